@@ -1,0 +1,152 @@
+#include "app/shared_state.h"
+
+int Converter_Type = LOOMWRIGHT_CONVERTER_TYPE;
+
+QString Program_Folder;
+QString Master_Folder;
+QString Projects_Folder;
+QString Language_Folder;
+QString Template_Folder;
+
+QString Project_Name;
+QString Project_Folder;
+
+QString ParGen_File;
+QString BACnet_BDT_File;
+QString ModbusM_SetAccess_File;
+QString ModbusTCPM_SetAccess_File;
+QString MBus_File;
+QString MBus_Custom_RV_File;
+QString CAN_Rec_Frames_File;
+QString CAN_Send_Frames_File;
+QString CAN_Rec_Info_File;
+QString CAN_Send_Info_File;
+QString SDO_Server_CANopen_File;
+QString SDO_Client_CANopen_File;
+QString PDO_CANopen_File;
+QString DNETM_Net_File;
+QString DNETM_DefOff_File;
+QString J1939_Rec_Frames_File;
+QString J1939_Send_Frames_File;
+QString NMEA_Rec_Frames_File;
+QString NMEA_Send_Frames_File;
+QString KNX_SetAccess_File;
+QString DMX_Default_Values_File;
+QString SNMP_Manager_File;
+QString SNMP_Trap_File;
+QString BACnet_SetAccess_File;
+QString BACnet_SetAccess_File_2;
+
+QString Last_IP_Address = QStringLiteral("192.168.2.205");
+QString Language_Name = QStringLiteral("English");
+bool enable_internet = false;
+bool enable_update = false;
+bool enable_jump_field_tables = false;
+bool Double_Click_Auto_Size = false;
+
+TStringList *Lang_Strings = nullptr;
+TStringList *Copy_Row_List = nullptr;
+
+void Set_Folders(const QString &programFolder)
+{
+    Program_Folder = programFolder;
+    Master_Folder = programFolder + QStringLiteral("/MASTER");
+    Projects_Folder = programFolder + QStringLiteral("/PROJECTS");
+    Language_Folder = programFolder + QStringLiteral("/LANGUAGE");
+    if (Converter_Type >= 1001 && Converter_Type <= 1003)
+        Template_Folder = programFolder + QStringLiteral("/TEMPLATE");
+    else
+        Template_Folder.clear();
+}
+
+namespace {
+
+QString BACnet_Table_Name(int type)
+{
+    switch (type) {
+    case 0: return QStringLiteral("ModbusM_BACnet_SetAccess.xml");
+    case 2: return QStringLiteral("ModbusS_BACnet_SetAccess.xml");
+    case 3: return QStringLiteral("ModbusTCPM_BACnet_SetAccess.xml");
+    case 4: return QStringLiteral("ModbusTCPS_BACnet_SetAccess.xml");
+    case 6: return QStringLiteral("PROFIBUSs_BACnet_SetAccess.xml");
+    case 7: return QStringLiteral("CAN_BACnet_SetAccess.xml");
+    case 8: return QStringLiteral("CANopen_BACnet_SetAccess.xml");
+    case 9: return QStringLiteral("PROFINET_BACnet_SetAccess.xml");
+    case 10: return QStringLiteral("DeviceNetM_BACnet_SetAccess.xml");
+    case 11: return QStringLiteral("DeviceNetS_BACnet_SetAccess.xml");
+    case 12: return QStringLiteral("EtherNetIP_BACnet_SetAccess.xml");
+    case 13: return QStringLiteral("NMEA_BACnet_SetAccess.xml");
+    case 14: return QStringLiteral("Ethernet_BACnet_SetAccess.xml");
+    case 15: return QStringLiteral("J1939_BACnet_SetAccess.xml");
+    case 16:
+    case 2016: return QStringLiteral("KNX_BACnet_SetAccess.xml");
+    case 17:
+    case 18:
+    case 19: return QStringLiteral("SNMP_BACnet_SetAccess.xml");
+    default: return QString();
+    }
+}
+
+} // namespace
+
+void Set_Files()
+{
+    const QString base = Project_Folder + QLatin1Char('/');
+    auto path = [&](const char *name) { return base + QLatin1String(name); };
+    const int t = Converter_Type;
+
+    ParGen_File = path("ParGen.xml");
+    BACnet_BDT_File = path("BACnet_BDT.xml");
+
+    if (t == 0) ModbusM_SetAccess_File = path("ModbusM_SetAccess.xml");
+    if (t == 3) ModbusTCPM_SetAccess_File = path("ModbusTCPM_SetAccess.xml");
+    if (t == 1 || t == 20 || t == 21) MBus_File = path("M_Bus.xml");
+    if (t >= 1001 && t <= 1003) MBus_Custom_RV_File = path("M_Bus_Custom_RV.xml");
+    if (t == 7) {
+        CAN_Rec_Frames_File = path("CAN_Rec_Frames.xml");
+        CAN_Send_Frames_File = path("CAN_Send_Frames.xml");
+        CAN_Rec_Info_File = path("CAN_Rec_Info.xml");
+        CAN_Send_Info_File = path("CAN_Send_Info.xml");
+    }
+    if (t == 8) {
+        SDO_Server_CANopen_File = path("SDO_Server_CANopen.xml");
+        SDO_Client_CANopen_File = path("SDO_Client_CANopen.xml");
+        PDO_CANopen_File = path("PDO_CANopen.xml");
+    }
+    if (t == 10) {
+        DNETM_Net_File = path("DNETM_Net.xml");
+        DNETM_DefOff_File = path("DNETM_DefOff.xml");
+    }
+    if (t == 15) {
+        J1939_Rec_Frames_File = path("J1939_Rec_Frames.xml");
+        J1939_Send_Frames_File = path("J1939_Send_Frames.xml");
+    }
+    if (t == 13) {
+        NMEA_Rec_Frames_File = path("NMEA_Rec_Frames.xml");
+        NMEA_Send_Frames_File = path("NMEA_Send_Frames.xml");
+    }
+    if (t == 16 || t == 2016) KNX_SetAccess_File = path("KNX_SetAccess.xml");
+    if (t == 18) DMX_Default_Values_File = path("DMX_Default_Values.xml");
+    if (t == 19) SNMP_Manager_File = path("SNMP_Manager.xml");
+    if (t == 17) SNMP_Trap_File = path("SNMP_Trap.xml");
+
+    const QString table = BACnet_Table_Name(t);
+    if (!table.isEmpty()) {
+        BACnet_SetAccess_File = base + table;
+        BACnet_SetAccess_File_2 = BACnet_SetAccess_File;
+    }
+}
+
+void Clear_Project_State()
+{
+    Project_Name.clear();
+    Project_Folder.clear();
+    for (QString *p : {&ParGen_File, &BACnet_BDT_File, &ModbusM_SetAccess_File, &ModbusTCPM_SetAccess_File,
+                       &MBus_File, &MBus_Custom_RV_File, &CAN_Rec_Frames_File, &CAN_Send_Frames_File,
+                       &CAN_Rec_Info_File, &CAN_Send_Info_File, &SDO_Server_CANopen_File,
+                       &SDO_Client_CANopen_File, &PDO_CANopen_File, &DNETM_Net_File, &DNETM_DefOff_File,
+                       &J1939_Rec_Frames_File, &J1939_Send_Frames_File, &NMEA_Rec_Frames_File,
+                       &NMEA_Send_Frames_File, &KNX_SetAccess_File, &DMX_Default_Values_File,
+                       &SNMP_Manager_File, &SNMP_Trap_File, &BACnet_SetAccess_File, &BACnet_SetAccess_File_2})
+        p->clear();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// State shared by every window and subsystem of the program: the converter
+// model of this build, the folder layout, the open project and its file paths,
+// the settings and the text table. The main window fills it at start-up.
+
+#include <QString>
+
+class TStringList;
+
+// Converter model of this build. Set once at start from the build setting;
+// tests set it per case.
+extern int Converter_Type;
+
+// Folders (no trailing separator).
+extern QString Program_Folder;
+extern QString Master_Folder;
+extern QString Projects_Folder;
+extern QString Language_Folder;
+extern QString Template_Folder;
+
+// Open project: Project_Folder is empty while no project is open.
+extern QString Project_Name;
+extern QString Project_Folder;
+
+// Full paths of the project files of the current converter type (empty when
+// the type does not use the file).
+extern QString ParGen_File;
+extern QString BACnet_BDT_File;
+extern QString ModbusM_SetAccess_File;
+extern QString ModbusTCPM_SetAccess_File;
+extern QString MBus_File;
+extern QString MBus_Custom_RV_File;
+extern QString CAN_Rec_Frames_File;
+extern QString CAN_Send_Frames_File;
+extern QString CAN_Rec_Info_File;
+extern QString CAN_Send_Info_File;
+extern QString SDO_Server_CANopen_File;
+extern QString SDO_Client_CANopen_File;
+extern QString PDO_CANopen_File;
+extern QString DNETM_Net_File;
+extern QString DNETM_DefOff_File;
+extern QString J1939_Rec_Frames_File;
+extern QString J1939_Send_Frames_File;
+extern QString NMEA_Rec_Frames_File;
+extern QString NMEA_Send_Frames_File;
+extern QString KNX_SetAccess_File;
+extern QString DMX_Default_Values_File;
+extern QString SNMP_Manager_File;
+extern QString SNMP_Trap_File;
+extern QString BACnet_SetAccess_File;
+extern QString BACnet_SetAccess_File_2;
+
+// Settings.
+extern QString Last_IP_Address;      // default "192.168.2.205"
+extern QString Language_Name;        // default "English"
+extern bool enable_internet;
+extern bool enable_update;
+extern bool enable_jump_field_tables;
+extern bool Double_Click_Auto_Size;
+
+// Text table (2600 entries) and the row clipboard of the table dialogs.
+// Created by the main window and kept until exit.
+extern TStringList *Lang_Strings;
+extern TStringList *Copy_Row_List;
+
+// Sets the folder variables below the given program folder (joined with "/");
+// Template_Folder only for the special M-Bus editions.
+void Set_Folders(const QString &programFolder);
+
+// Fills the project file paths from Project_Folder and Converter_Type.
+void Set_Files();
+
+// Clears the open project and every project file path (used by tests and by
+// the open dialog when nothing was chosen).
+void Clear_Project_State();

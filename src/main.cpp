@@ -1,0 +1,7 @@
+// Program entry: hands over to the application shell.
+#include "app/shell/program.h"
+
+int main(int argc, char *argv[])
+{
+    return Loomwright_Main(argc, argv);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace pugi {
+class xml_document;
+class xml_node;
+struct xml_node_struct;
+}
+
+// A handle on one element of a TXmlDocument. Cheap to copy; valid while the
+// document lives and the element is not removed. Only element nodes count as
+// children: whitespace, comments and declarations are never children.
+class TXmlNode
+{
+public:
+    TXmlNode() = default;
+
+    bool IsNull() const { return FNode == nullptr; }
+    explicit operator bool() const { return FNode != nullptr; }
+
+    QString NodeName() const;
+
+    // Text content of the element (its first text or CDATA child); "" when none.
+    QString Text() const;
+    void SetText(const QString &text);
+
+    // Element children in document order.
+    int ChildCount() const;
+    TXmlNode Child(int index) const;                 // raises EListError when out of range
+    TXmlNode FindChild(const QString &name) const;   // first child element with that name; null when none
+    TXmlNode AddChild(const QString &name);          // appends a new child element
+    TXmlNode AddChild(const QString &name, const QString &text);
+    void AddComment(const QString &text);            // appends a comment node inside this element
+    void RemoveChild(const TXmlNode &child);
+
+    // Attributes keep their order of creation.
+    int AttributeCount() const;
+    QString AttributeName(int index) const;          // raises EListError when out of range
+    bool HasAttribute(const QString &name) const;
+    QString Attribute(const QString &name) const;    // raises EXmlError when missing
+    QString AttributeDef(const QString &name, const QString &defaultValue) const;
+    void SetAttribute(const QString &name, const QString &value); // adds at the end or replaces in place
+
+private:
+    friend class TXmlDocument;
+    explicit TXmlNode(pugi::xml_node_struct *node) : FNode(node) {}
+    pugi::xml_node_struct *FNode = nullptr;
+};
+
+// The XML document of a settings, project, job or scan file.
+//  - The root is the first element node; a leading declaration or comment does
+//    not hide it.
+//  - Files are written without an XML declaration, UTF-8, one element per line
+//    indented with a tab, attributes in their order; writing goes to a temporary
+//    file in the same folder that is then renamed over the target.
+//  - A malformed or unreadable file raises EXmlError naming the file (and, for a
+//    parse error, the position).
+class TXmlDocument
+{
+public:
+    TXmlDocument();
+    ~TXmlDocument();
+    TXmlDocument(const TXmlDocument &) = delete;
+    TXmlDocument &operator=(const TXmlDocument &) = delete;
+
+    void LoadFromFile(const QString &fileName);
+    void LoadFromString(const QString &xml);         // raises EXmlError on malformed text
+    void SaveToFile(const QString &fileName) const;  // raises EFileError when it cannot be written
+    QString SaveToString() const;
+
+    void Clear();                                    // removes every top-level node
+    bool IsEmpty() const;                            // no top-level node at all
+
+    TXmlNode Root() const;                           // first element node; null when none
+    TXmlNode AddRoot(const QString &name);           // appends a top-level element
+    void AddComment(const QString &text);            // appends a top-level comment (after the root when one exists)
+
+private:
+    std::unique_ptr<pugi::xml_document> FDoc;
+};
