@@ -1,5 +1,9 @@
 #include "app/shared_state.h"
 
+#include "platform/rtl/stringlist.h"
+
+#include <memory>
+
 int Converter_Type = LOOMWRIGHT_CONVERTER_TYPE;
 
 QString Program_Folder;
@@ -44,8 +48,31 @@ bool enable_update = false;
 bool enable_jump_field_tables = false;
 bool Double_Click_Auto_Size = false;
 
+QString SW_Code;
+QString SW_Desc;
+QString Main_Caption;
+
 TStringList *Lang_Strings = nullptr;
 TStringList *Copy_Row_List = nullptr;
+int Lang_Count = 0;
+
+namespace {
+// Owners of the shared lists; released when the process ends.
+std::unique_ptr<TStringList> Lang_Strings_Owner;
+std::unique_ptr<TStringList> Copy_Row_List_Owner;
+} // namespace
+
+void Create_Shared_Lists()
+{
+    if (!Lang_Strings_Owner) {
+        Lang_Strings_Owner = std::make_unique<TStringList>();
+        Lang_Strings = Lang_Strings_Owner.get();
+    }
+    if (!Copy_Row_List_Owner) {
+        Copy_Row_List_Owner = std::make_unique<TStringList>();
+        Copy_Row_List = Copy_Row_List_Owner.get();
+    }
+}
 
 void Set_Folders(const QString &programFolder)
 {
@@ -91,6 +118,14 @@ QString BACnet_Table_Name(int type)
 
 void Set_Files()
 {
+    if (Project_Folder.isEmpty()) {
+        // Without an open project the paths would name files at the root of
+        // the file system; every step tests Project_Folder first anyway.
+        const QString name = Project_Name;
+        Clear_Project_State();
+        Project_Name = name;
+        return;
+    }
     const QString base = Project_Folder + QLatin1Char('/');
     auto path = [&](const char *name) { return base + QLatin1String(name); };
     const int t = Converter_Type;

@@ -59,16 +59,31 @@ extern bool enable_update;
 extern bool enable_jump_field_tables;
 extern bool Double_Click_Auto_Size;
 
+// Edition texts of Converter_Type, filled at start-up: the software code shown
+// in the header of the main window and the dialogs, the description line and
+// the main window's caption.
+extern QString SW_Code;
+extern QString SW_Desc;
+extern QString Main_Caption;
+
 // Text table (2600 entries) and the row clipboard of the table dialogs.
 // Created by the main window and kept until exit.
 extern TStringList *Lang_Strings;
 extern TStringList *Copy_Row_List;
+// Number of text slots: 0 until the English texts are first set, then 2600.
+// Language files may set the indices below it.
+extern int Lang_Count;
+
+// Creates Lang_Strings and Copy_Row_List, empty, when they do not exist yet.
+// They live until the process ends.
+void Create_Shared_Lists();
 
 // Sets the folder variables below the given program folder (joined with "/");
 // Template_Folder only for the special M-Bus editions.
 void Set_Folders(const QString &programFolder);
 
-// Fills the project file paths from Project_Folder and Converter_Type.
+// Fills the project file paths from Project_Folder and Converter_Type. With no
+// project open every path is cleared: there is no file to name.
 void Set_Files();
 
 // Clears the open project and every project file path (used by tests and by

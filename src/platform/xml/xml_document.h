@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -52,11 +53,17 @@ private:
 // The XML document of a settings, project, job or scan file.
 //  - The root is the first element node; a leading declaration or comment does
 //    not hide it.
-//  - Files are written without an XML declaration, UTF-8, one element per line
-//    indented with a tab, attributes in their order; writing goes to a temporary
-//    file in the same folder that is then renamed over the target.
+//  - Files are written without an XML declaration, UTF-8 without BOM, one
+//    element per line indented with one tab per level, LF line ends, attributes
+//    in their order, comments where they were (also after the root); writing goes
+//    to a temporary file in the same folder that is then renamed over the target.
+//  - Reading detects UTF-8/UTF-16/UTF-32 by BOM or declaration.
 //  - A malformed or unreadable file raises EXmlError naming the file (and, for a
-//    parse error, the position).
+//    parse error, "line L, column C"); the document then keeps its previous
+//    content. A second top-level element counts as malformed.
+//  - Changes that would make the written file unreadable raise EXmlError: a
+//    second root, an invalid element or attribute name, changes through a null
+//    node. "--" in comment text is written as "- -".
 class TXmlDocument
 {
 public:
@@ -74,9 +81,12 @@ public:
     bool IsEmpty() const;                            // no top-level node at all
 
     TXmlNode Root() const;                           // first element node; null when none
-    TXmlNode AddRoot(const QString &name);           // appends a top-level element
+    TXmlNode AddRoot(const QString &name);           // the top-level element; EXmlError when a root exists
     void AddComment(const QString &text);            // appends a top-level comment (after the root when one exists)
 
 private:
+    // The parser works in place on the loaded text (no second copy of a large
+    // file), so the text lives as long as the tree made from it.
+    QByteArray FBuffer;
     std::unique_ptr<pugi::xml_document> FDoc;
 };

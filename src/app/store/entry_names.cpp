@@ -1,0 +1,33 @@
+#include "app/store/entry_names.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool Is_Safe_Entry_Name(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            return false;
+        if (c.unicode() < 0x20 || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+QString Find_Entry_Name(const QString &folder, const QString &name, TEntryKind kind)
+{
+    if (!Is_Safe_Entry_Name(name) || folder.isEmpty())
+        return QString();
+    auto isKind = [kind](const QFileInfo &fi) { return kind == TEntryKind::Folder ? fi.isDir() : fi.isFile(); };
+    if (isKind(QFileInfo(folder + QLatin1Char('/') + name)))
+        return name;
+    const QDir::Filters filter = (kind == TEntryKind::Folder ? QDir::Dirs : QDir::Files) | QDir::NoDotAndDotDot | QDir::Hidden
+                                 | QDir::System;
+    const QStringList entries = QDir(folder).entryList(filter, QDir::Name | QDir::IgnoreCase);
+    for (const QString &entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return entry;
+    return QString();
+}

@@ -1,0 +1,1112 @@
+#include "canvas.h"
+
+#include "bitmap.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPolygon>
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <set>
+#include <utility>
+
+struct TCanvas::SavedState
+{
+    TFont Font;
+    TPen Pen;
+    TBrush Brush;
+    TPoint PenPos;
+    int BkMode = OPAQUE;
+    bool Clipped = false;
+    QRegion Clip;
+};
+
+namespace {
+
+// How a pen mode combines the pen colour with the target; nullopt = draw nothing.
+// pmBlack and pmWhite replace the colour.
+std::optional<QPainter::CompositionMode> CompositionFor(TPenMode mode, TColor &color)
+{
+    switch (mode) {
+    case pmBlack: color = clBlack; return QPainter::CompositionMode_SourceOver;
+    case pmWhite: color = clWhite; return QPainter::CompositionMode_SourceOver;
+    case pmNop: return std::nullopt;
+    case pmNot: return QPainter::RasterOp_NotDestination;
+    case pmCopy: return QPainter::CompositionMode_SourceOver;
+    case pmNotCopy: return QPainter::RasterOp_NotSource;
+    case pmMergePenNot: return QPainter::RasterOp_SourceOrNotDestination;
+    case pmMaskPenNot: return QPainter::RasterOp_SourceAndNotDestination;
+    case pmMergeNotPen: return QPainter::RasterOp_NotSourceOrDestination;
+    case pmMaskNotPen: return QPainter::RasterOp_NotSourceAndDestination;
+    case pmMerge: return QPainter::RasterOp_SourceOrDestination;
+    case pmNotMerge: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case pmMask: return QPainter::RasterOp_SourceAndDestination;
+    case pmNotMask: return QPainter::RasterOp_NotSourceOrNotDestination;
+    case pmXor: return QPainter::RasterOp_SourceXorDestination;
+    case pmNotXor: return QPainter::RasterOp_NotSourceXorDestination;
+    }
+    return QPainter::CompositionMode_SourceOver;
+}
+
+bool IsNoColor(TColor c)
+{
+    return c == clNone || c == clDefault;
+}
+
+// On/off runs of the styled one-pixel pens, in pixels.
+std::vector<int> DashPattern(TPenStyle style)
+{
+    switch (style) {
+    case psDash: return {18, 6};
+    case psDot: return {3, 3};
+    case psDashDot: return {9, 6, 3, 6};
+    case psDashDotDot: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+    }
+}
+
+// The pixels of a one-pixel line from a towards b, b itself left out.
+void LinePixels(TPoint a, TPoint b, std::vector<QPoint> &out)
+{
+    int dx = std::abs(b.X - a.X);
+    int dy = -std::abs(b.Y - a.Y);
+    const int sx = a.X < b.X ? 1 : -1;
+    const int sy = a.Y < b.Y ? 1 : -1;
+    int err = dx + dy;
+    int x = a.X;
+    int y = a.Y;
+    while (x != b.X || y != b.Y) {
+        out.emplace_back(x, y);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+Qt::BrushStyle QtBrushStyle(TBrushStyle style)
+{
+    switch (style) {
+    case bsSolid: return Qt::SolidPattern;
+    case bsClear: return Qt::NoBrush;
+    case bsHorizontal: return Qt::HorPattern;
+    case bsVertical: return Qt::VerPattern;
+    case bsFDiagonal: return Qt::FDiagPattern;
+    case bsBDiagonal: return Qt::BDiagPattern;
+    case bsCross: return Qt::CrossPattern;
+    case bsDiagCross: return Qt::DiagCrossPattern;
+    }
+    return Qt::SolidPattern;
+}
+
+QBrush ToQBrush(const TBrush &brush)
+{
+    if (brush.Style() == bsClear || IsNoColor(brush.Color()))
+        return QBrush(Qt::NoBrush);
+    return QBrush(TColorToQColor(brush.Color()), QtBrushStyle(brush.Style()));
+}
+
+QPen CosmeticPen(TColor color)
+{
+    QPen pen(TColorToQColor(color));
+    pen.setWidth(1);
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+// Restores the painter's composition mode, pen and brush when leaving a primitive.
+class PainterScope
+{
+public:
+    explicit PainterScope(QPainter *p) : FPainter(p) { FPainter->save(); }
+    ~PainterScope() { FPainter->restore(); }
+    PainterScope(const PainterScope &) = delete;
+    PainterScope &operator=(const PainterScope &) = delete;
+
+private:
+    QPainter *FPainter;
+};
+
+// Text after "&" processing: the characters shown and which of them are underlined.
+struct PrefixedText
+{
+    QString Text;
+    std::vector<bool> Underlined;
+};
+
+PrefixedText ProcessPrefix(const QString &s, bool noPrefix)
+{
+    PrefixedText r;
+    if (noPrefix) {
+        r.Text = s;
+        r.Underlined.assign(static_cast<size_t>(s.size()), false);
+        return r;
+    }
+    r.Text.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c != QLatin1Char('&')) {
+            r.Text.append(c);
+            r.Underlined.push_back(false);
+            continue;
+        }
+        if (i + 1 >= s.size())
+            break; // a lone "&" at the end marks nothing and shows nothing
+        ++i;
+        r.Text.append(s.at(i));
+        r.Underlined.push_back(s.at(i) != QLatin1Char('&'));
+    }
+    return r;
+}
+
+} // namespace
+
+struct TCanvas::TextLine
+{
+    QString Text;
+    std::vector<bool> Underlined;
+    int Width = 0;
+};
+
+// ---------------------------------------------------------------- set-up
+
+TCanvas::TCanvas()
+{
+    FFont.OnChange = [this] { FFontDirty = true; };
+    FBrush.OnChange = [this] { FBkMode = FBrush.Style() == bsClear ? TRANSPARENT : OPAQUE; };
+}
+
+TCanvas::TCanvas(QPainter *painter) : TCanvas()
+{
+    Attach(painter);
+}
+
+TCanvas::~TCanvas() = default;
+
+void TCanvas::Attach(QPainter *painter)
+{
+    FPainter = painter;
+    FFontDirty = true;
+    if (FPainter) {
+        FPainter->setRenderHint(QPainter::Antialiasing, false);
+        FPainter->setRenderHint(QPainter::TextAntialiasing, false);
+        FPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    }
+}
+
+void TCanvas::Detach()
+{
+    FPainter = nullptr;
+    FSaved.clear();
+}
+
+void TCanvas::SetBkMode(int mode)
+{
+    FBkMode = mode == TRANSPARENT ? TRANSPARENT : OPAQUE;
+}
+
+const QFont &TCanvas::QtFont()
+{
+    if (FFontDirty) {
+        FQFont = FFont.ToQFont();
+        FFontDirty = false;
+    }
+    return FQFont;
+}
+
+QImage *TCanvas::Image() const
+{
+    if (!FPainter || !FPainter->isActive())
+        return nullptr;
+    QPaintDevice *device = FPainter->device();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    return static_cast<QImage *>(device);
+}
+
+QRegion TCanvas::DeviceRegion() const
+{
+    if (!FPainter || !FPainter->device())
+        return QRegion();
+    const QPaintDevice *d = FPainter->device();
+    return QRegion(0, 0, d->width(), d->height());
+}
+
+// ---------------------------------------------------------------- pixels and lines
+
+void TCanvas::PlotPixels(const std::vector<QPoint> &pixels, TColor color, TPenMode mode)
+{
+    if (!FPainter || pixels.empty())
+        return;
+    const auto composition = CompositionFor(mode, color);
+    if (!composition || IsNoColor(color))
+        return;
+    PainterScope scope(FPainter);
+    FPainter->setCompositionMode(*composition);
+    FPainter->setPen(CosmeticPen(color));
+    FPainter->setBrush(Qt::NoBrush);
+    FPainter->drawPoints(pixels.data(), static_cast<int>(pixels.size()));
+}
+
+// One-pixel pen along the points; each segment leaves out its end point, so a
+// closed outline paints every pixel once (which keeps XOR outlines reversible).
+void TCanvas::StrokeThin(const std::vector<TPoint> &points, bool closed)
+{
+    if (points.empty() || FPen.Style() == psClear)
+        return;
+    std::vector<QPoint> pixels;
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        LinePixels(points[i], points[i + 1], pixels);
+    if (closed && points.size() > 1)
+        LinePixels(points.back(), points.front(), pixels);
+    if (closed && points.size() == 1)
+        pixels.emplace_back(points[0].X, points[0].Y);
+
+    // Degenerate outlines run over themselves; paint each pixel once.
+    if (closed) {
+        std::set<std::pair<int, int>> seen;
+        std::vector<QPoint> unique;
+        unique.reserve(pixels.size());
+        for (const QPoint &p : pixels)
+            if (seen.insert({p.x(), p.y()}).second)
+                unique.push_back(p);
+        pixels.swap(unique);
+    }
+
+    const std::vector<int> pattern = DashPattern(FPen.Style());
+    if (pattern.empty()) {
+        PlotPixels(pixels, FPen.Color(), FPen.Mode());
+        return;
+    }
+    // Styled pens: the gaps take the background colour when the background is opaque.
+    std::vector<QPoint> on;
+    std::vector<QPoint> off;
+    int period = 0;
+    for (int n : pattern)
+        period += n;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        int pos = static_cast<int>(i % static_cast<size_t>(period));
+        size_t run = 0;
+        while (pos >= pattern[run]) {
+            pos -= pattern[run];
+            ++run;
+        }
+        (run % 2 == 0 ? on : off).push_back(pixels[i]);
+    }
+    if (FBkMode == OPAQUE && FBrush.Style() != bsClear)
+        PlotPixels(off, FBrush.Color(), FPen.Mode());
+    PlotPixels(on, FPen.Color(), FPen.Mode());
+}
+
+void TCanvas::StrokeWide(const std::vector<TPoint> &points, bool closed)
+{
+    if (!FPainter || points.empty() || FPen.Style() == psClear)
+        return;
+    TColor color = FPen.Color();
+    const auto composition = CompositionFor(FPen.Mode(), color);
+    if (!composition || IsNoColor(color))
+        return;
+    PainterScope scope(FPainter);
+    FPainter->setCompositionMode(*composition);
+    QPen pen(TColorToQColor(color), FPen.Width());
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    FPainter->setPen(pen);
+    FPainter->setBrush(Qt::NoBrush);
+    QPolygon poly;
+    for (const TPoint &p : points)
+        poly << QPoint(p.X, p.Y);
+    if (closed)
+        FPainter->drawPolygon(poly);
+    else
+        FPainter->drawPolyline(poly);
+}
+
+void TCanvas::MoveTo(int x, int y)
+{
+    FPenPos = TPoint(x, y);
+}
+
+void TCanvas::LineTo(int x, int y)
+{
+    const TPoint to(x, y);
+    if (FPen.Width() <= 1)
+        StrokeThin({FPenPos, to}, false);
+    else
+        StrokeWide({FPenPos, to}, false);
+    FPenPos = to;
+}
+
+void TCanvas::Polyline(const std::vector<TPoint> &points)
+{
+    if (FPen.Width() <= 1)
+        StrokeThin(points, false);
+    else
+        StrokeWide(points, false);
+}
+
+void TCanvas::FillSolid(const QRect &r, TColor color)
+{
+    if (!FPainter || r.isEmpty() || IsNoColor(color))
+        return;
+    FPainter->fillRect(r, TColorToQColor(color));
+}
+
+void TCanvas::Polygon(const std::vector<TPoint> &points)
+{
+    if (!FPainter || points.empty())
+        return;
+    // Fill first (alternate rule), then the outline with the line rules.
+    if (FBrush.Style() != bsClear && !IsNoColor(FBrush.Color()) && points.size() > 2) {
+        TColor penColor = FPen.Color();
+        const auto composition = CompositionFor(FPen.Mode(), penColor);
+        if (composition) {
+            PainterScope scope(FPainter);
+            FPainter->setCompositionMode(*composition);
+            FPainter->setPen(Qt::NoPen);
+            FPainter->setBrush(ToQBrush(FBrush));
+            QPolygon poly;
+            for (const TPoint &p : points)
+                poly << QPoint(p.X, p.Y);
+            FPainter->drawPolygon(poly, Qt::OddEvenFill);
+        }
+    }
+    if (FPen.Width() <= 1)
+        StrokeThin(points, true);
+    else
+        StrokeWide(points, true);
+}
+
+void TCanvas::Rectangle(int left, int top, int right, int bottom)
+{
+    if (!FPainter)
+        return;
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    const bool noPen = FPen.Style() == psClear;
+    TColor fillColor = FBrush.Color();
+    const auto composition = CompositionFor(FPen.Mode(), fillColor);
+    const bool fill = composition && FBrush.Style() != bsClear && !IsNoColor(FBrush.Color());
+
+    if (noPen) {
+        // Without a pen the filled area ends one pixel before right and bottom.
+        if (fill) {
+            PainterScope scope(FPainter);
+            FPainter->setCompositionMode(*composition);
+            FPainter->fillRect(QRect(left, top, right - left - 1, bottom - top - 1), ToQBrush(FBrush));
+        }
+        return;
+    }
+    if (right - left <= 0 || bottom - top <= 0)
+        return;
+    const int w = FPen.Width();
+    if (fill) {
+        PainterScope scope(FPainter);
+        FPainter->setCompositionMode(*composition);
+        // A one-pixel outline and the inside never overlap, so XOR pens stay reversible.
+        const QRect inside = w <= 1 ? QRect(left + 1, top + 1, right - left - 2, bottom - top - 2)
+                                    : QRect(left, top, right - left, bottom - top);
+        if (!inside.isEmpty())
+            FPainter->fillRect(inside, ToQBrush(FBrush));
+    }
+    if (w <= 1) {
+        StrokeThin({TPoint(left, top), TPoint(right - 1, top), TPoint(right - 1, bottom - 1), TPoint(left, bottom - 1)},
+                   true);
+        return;
+    }
+    // Wide pens: centred on the outline, or kept inside the rectangle for psInsideFrame.
+    TColor penColor = FPen.Color();
+    const auto penComposition = CompositionFor(FPen.Mode(), penColor);
+    if (!penComposition || IsNoColor(penColor))
+        return;
+    int l = left, t = top, r = right, b = bottom;
+    if (FPen.Style() != psInsideFrame) {
+        l -= (w - 1) / 2;
+        t -= (w - 1) / 2;
+        r += w / 2;
+        b += w / 2;
+    }
+    const int bw = std::min(w, (r - l + 1) / 2);
+    const int bh = std::min(w, (b - t + 1) / 2);
+    PainterScope scope(FPainter);
+    FPainter->setCompositionMode(*penComposition);
+    const QColor c = TColorToQColor(penColor);
+    FPainter->fillRect(QRect(l, t, r - l, bh), c);
+    FPainter->fillRect(QRect(l, b - bh, r - l, bh), c);
+    FPainter->fillRect(QRect(l, t + bh, bw, b - t - 2 * bh), c);
+    FPainter->fillRect(QRect(r - bw, t + bh, bw, b - t - 2 * bh), c);
+}
+
+namespace gfx_detail {
+
+// A shape as a pixel mask over its bounding box, judged at pixel centres, so
+// it stays inside (left, top, right, bottom) and is symmetric.
+struct ShapeMask
+{
+    int Left = 0, Top = 0, W = 0, H = 0;
+    std::vector<unsigned char> In;
+    bool At(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < W && y < H && In[static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x)];
+    }
+};
+
+ShapeMask RoundedMask(int left, int top, int right, int bottom, double rx, double ry)
+{
+    ShapeMask m;
+    m.Left = left;
+    m.Top = top;
+    m.W = right - left;
+    m.H = bottom - top;
+    m.In.assign(static_cast<size_t>(m.W) * static_cast<size_t>(m.H), 0);
+    rx = std::min(rx, m.W / 2.0);
+    ry = std::min(ry, m.H / 2.0);
+    for (int y = 0; y < m.H; ++y)
+        for (int x = 0; x < m.W; ++x) {
+            const double px = x + 0.5;
+            const double py = y + 0.5;
+            double dx = 0;
+            double dy = 0;
+            if (px < rx)
+                dx = px - rx;
+            else if (px > m.W - rx)
+                dx = px - (m.W - rx);
+            if (py < ry)
+                dy = py - ry;
+            else if (py > m.H - ry)
+                dy = py - (m.H - ry);
+            bool inside = true;
+            if (dx != 0 && dy != 0)
+                inside = (dx * dx) / (rx * rx) + (dy * dy) / (ry * ry) <= 1.0;
+            else if (dx != 0)
+                inside = std::abs(dx) <= rx && ry > 0;
+            else if (dy != 0)
+                inside = std::abs(dy) <= ry && rx > 0;
+            m.In[static_cast<size_t>(y) * static_cast<size_t>(m.W) + static_cast<size_t>(x)] = inside ? 1 : 0;
+        }
+    return m;
+}
+
+} // namespace gfx_detail
+
+void TCanvas::FillMask(const gfx_detail::ShapeMask &m)
+{
+    const bool withPen = FPen.Style() != psClear;
+    const int w = withPen ? FPen.Width() : 0;
+    // Outline: shape pixels within the pen width of the outside.
+    const auto onEdge = [&](int x, int y) {
+        for (int d = 1; d <= w; ++d)
+            for (auto [ox, oy] : {std::pair{d, 0}, std::pair{-d, 0}, std::pair{0, d}, std::pair{0, -d}})
+                if (!m.At(x + ox, y + oy))
+                    return true;
+        return false;
+    };
+    std::vector<QPoint> edge;
+    std::vector<QRect> runs;
+    for (int y = 0; y < m.H; ++y) {
+        int runStart = -1;
+        for (int x = 0; x <= m.W; ++x) {
+            bool inner = false;
+            if (x < m.W && m.At(x, y)) {
+                if (withPen && onEdge(x, y))
+                    edge.emplace_back(m.Left + x, m.Top + y);
+                else
+                    inner = true;
+            }
+            if (inner && runStart < 0)
+                runStart = x;
+            if (!inner && runStart >= 0) {
+                runs.emplace_back(m.Left + runStart, m.Top + y, x - runStart, 1);
+                runStart = -1;
+            }
+        }
+    }
+    TColor fillColor = FBrush.Color();
+    const auto composition = CompositionFor(FPen.Mode(), fillColor);
+    if (FPainter && composition && FBrush.Style() != bsClear && !IsNoColor(FBrush.Color()) && !runs.empty()) {
+        PainterScope scope(FPainter);
+        FPainter->setCompositionMode(*composition);
+        const QBrush brush = ToQBrush(FBrush);
+        for (const QRect &r : runs)
+            FPainter->fillRect(r, brush);
+    }
+    if (withPen)
+        PlotPixels(edge, FPen.Color(), FPen.Mode());
+}
+
+void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight)
+{
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    // Without a pen the shape ends one pixel short on the right and bottom, as with Rectangle.
+    if (FPen.Style() == psClear) {
+        --right;
+        --bottom;
+    }
+    if (right <= left || bottom <= top)
+        return;
+    const auto m = gfx_detail::RoundedMask(left, top, right, bottom, std::abs(cornerWidth) / 2.0, std::abs(cornerHeight) / 2.0);
+    FillMask(m);
+}
+
+void TCanvas::Ellipse(int left, int top, int right, int bottom)
+{
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    if (FPen.Style() == psClear) {
+        --right;
+        --bottom;
+    }
+    if (right <= left || bottom <= top)
+        return;
+    const auto m = gfx_detail::RoundedMask(left, top, right, bottom, (right - left) / 2.0, (bottom - top) / 2.0);
+    FillMask(m);
+}
+
+void TCanvas::FillRect(const TRect &r)
+{
+    if (!FPainter || r.IsEmpty() || FBrush.Style() == bsClear || IsNoColor(FBrush.Color()))
+        return;
+    FPainter->fillRect(r.ToQRect(), ToQBrush(FBrush));
+}
+
+void TCanvas::FrameRect(const TRect &r)
+{
+    if (!FPainter || r.IsEmpty() || FBrush.Style() == bsClear)
+        return;
+    const TColor c = FBrush.Color();
+    FillSolid(QRect(r.Left, r.Top, r.Width(), 1), c);
+    if (r.Height() > 1)
+        FillSolid(QRect(r.Left, r.Bottom - 1, r.Width(), 1), c);
+    if (r.Height() > 2) {
+        FillSolid(QRect(r.Left, r.Top + 1, 1, r.Height() - 2), c);
+        if (r.Width() > 1)
+            FillSolid(QRect(r.Right - 1, r.Top + 1, 1, r.Height() - 2), c);
+    }
+}
+
+void TCanvas::DrawFocusRect(const TRect &r)
+{
+    if (r.Width() <= 0 || r.Height() <= 0)
+        return;
+    std::vector<QPoint> ring;
+    const auto add = [&ring](int x, int y) {
+        // Every other pixel, on a checkerboard anchored at the device origin.
+        if (((x + y) & 1) == 0)
+            ring.emplace_back(x, y);
+    };
+    for (int x = r.Left; x < r.Right; ++x) {
+        add(x, r.Top);
+        if (r.Height() > 1)
+            add(x, r.Bottom - 1);
+    }
+    for (int y = r.Top + 1; y < r.Bottom - 1; ++y) {
+        add(r.Left, y);
+        if (r.Width() > 1)
+            add(r.Right - 1, y);
+    }
+    PlotPixels(ring, clWhite, pmXor);
+}
+
+TColor TCanvas::Pixels(int x, int y) const
+{
+    const QImage *img = Image();
+    if (!img || !img->valid(x, y))
+        return CLR_INVALID;
+    const QRgb p = img->pixel(x, y);
+    return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+void TCanvas::SetPixels(int x, int y, TColor color)
+{
+    if (!FPainter || IsNoColor(color))
+        return;
+    PainterScope scope(FPainter);
+    FPainter->setCompositionMode(QPainter::CompositionMode_Source);
+    FPainter->fillRect(QRect(x, y, 1, 1), TColorToQColor(color));
+}
+
+void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle style)
+{
+    const QImage *img = Image();
+    if (!img || !img->valid(x, y) || FBrush.Style() == bsClear || IsNoColor(FBrush.Color()))
+        return;
+    const int w = img->width();
+    const int h = img->height();
+    const TColor target = ColorToRGB(color) & 0xFFFFFF;
+    const auto at = [img](int px, int py) {
+        const QRgb p = img->pixel(px, py);
+        return RGB(qRed(p), qGreen(p), qBlue(p));
+    };
+    const auto inside = [&](int px, int py) {
+        const TColor c = at(px, py);
+        return style == fsBorder ? c != target : c == target;
+    };
+    if (!inside(x, y))
+        return;
+
+    // Scan-line fill into a mark map first; the image is only painted afterwards,
+    // so the fill colour can never be mistaken for the area being searched.
+    std::vector<unsigned char> marked(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    const auto idx = [w](int px, int py) { return static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px); };
+    std::vector<std::pair<int, int>> stack{{x, y}};
+    std::vector<std::array<int, 3>> spans; // y, x0, x1 (inclusive)
+    while (!stack.empty()) {
+        auto [sx, sy] = stack.back();
+        stack.pop_back();
+        if (marked[idx(sx, sy)] || !inside(sx, sy))
+            continue;
+        int x0 = sx;
+        while (x0 > 0 && !marked[idx(x0 - 1, sy)] && inside(x0 - 1, sy))
+            --x0;
+        int x1 = sx;
+        while (x1 + 1 < w && !marked[idx(x1 + 1, sy)] && inside(x1 + 1, sy))
+            ++x1;
+        for (int i = x0; i <= x1; ++i)
+            marked[idx(i, sy)] = 1;
+        spans.push_back({sy, x0, x1});
+        for (int ny : {sy - 1, sy + 1}) {
+            if (ny < 0 || ny >= h)
+                continue;
+            bool inRun = false;
+            for (int i = x0; i <= x1; ++i) {
+                const bool open = !marked[idx(i, ny)] && inside(i, ny);
+                if (open && !inRun)
+                    stack.emplace_back(i, ny);
+                inRun = open;
+            }
+        }
+    }
+    const QBrush brush = ToQBrush(FBrush);
+    for (const auto &s : spans)
+        FPainter->fillRect(QRect(s[1], s[0], s[2] - s[1] + 1, 1), brush);
+}
+
+// ---------------------------------------------------------------- text
+
+int TCanvas::TextWidth(const QString &text)
+{
+    return QFontMetrics(QtFont()).horizontalAdvance(text);
+}
+
+int TCanvas::TextHeight(const QString &)
+{
+    return QFontMetrics(QtFont()).height();
+}
+
+TSize TCanvas::TextExtent(const QString &text)
+{
+    const QFontMetrics fm(QtFont());
+    return TSize(fm.horizontalAdvance(text), fm.height());
+}
+
+void TCanvas::TextOut(int x, int y, const QString &text)
+{
+    const QFont &font = QtFont();
+    const QFontMetrics fm(font);
+    const int width = fm.horizontalAdvance(text);
+    if (FPainter) {
+        PainterScope scope(FPainter);
+        FPainter->setFont(font);
+        FPainter->translate(x, y);
+        if (FFont.Orientation() != 0)
+            FPainter->rotate(-FFont.Orientation() / 10.0);
+        if (FBkMode == OPAQUE && FBrush.Style() != bsClear)
+            FillSolid(QRect(0, 0, width, fm.height()), FBrush.Color());
+        if (!IsNoColor(FFont.Color())) {
+            FPainter->setPen(TColorToQColor(FFont.Color()));
+            FPainter->drawText(QPoint(0, fm.ascent()), text);
+        }
+    }
+    FPenPos = TPoint(x + width, y);
+}
+
+void TCanvas::TextRect(const TRect &r, int x, int y, const QString &text)
+{
+    if (!FPainter)
+        return;
+    const QFont &font = QtFont();
+    const QFontMetrics fm(font);
+    PainterScope scope(FPainter);
+    if (FPainter->hasClipping())
+        FPainter->setClipRect(r.ToQRect(), Qt::IntersectClip);
+    else
+        FPainter->setClipRect(r.ToQRect());
+    if (FBkMode == OPAQUE && FBrush.Style() != bsClear)
+        FillSolid(r.ToQRect(), FBrush.Color());
+    if (!IsNoColor(FFont.Color())) {
+        FPainter->setFont(font);
+        FPainter->setPen(TColorToQColor(FFont.Color()));
+        FPainter->drawText(QPoint(x, y + fm.ascent()), text);
+    }
+}
+
+namespace {
+
+// Tab stops: every n average character widths (n = 8, or the DT_TABSTOP count).
+int TabStopWidth(const QFontMetrics &fm, unsigned flags)
+{
+    int count = 8;
+    if (flags & DT_TABSTOP) {
+        const int n = static_cast<int>((flags >> 8) & 0xFF);
+        if (n > 0)
+            count = n;
+    }
+    return std::max(1, count * fm.averageCharWidth());
+}
+
+// Width of text with tabs expanded (when asked) from the start of the line.
+int MeasureLine(const QFontMetrics &fm, const QString &text, unsigned flags)
+{
+    if (!(flags & DT_EXPANDTABS) || !text.contains(QLatin1Char('\t')))
+        return fm.horizontalAdvance(text);
+    const int stop = TabStopWidth(fm, flags);
+    int x = 0;
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'), start);
+        x += fm.horizontalAdvance(text.mid(start, tab < 0 ? -1 : tab - start));
+        if (tab < 0)
+            break;
+        x = (x / stop + 1) * stop;
+        start = tab + 1;
+    }
+    return x;
+}
+
+} // namespace
+
+int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
+{
+    const QFontMetrics fm(QtFont());
+    const bool singleLine = flags & DT_SINGLELINE;
+    const int maxWidth = r.Width();
+    int lineHeight = fm.height();
+    if (flags & DT_EXTERNALLEADING)
+        lineHeight += std::max(0, fm.leading());
+
+    // Paragraphs at CR, LF or CR LF; one line only with DT_SINGLELINE.
+    QStringList paragraphs;
+    if (singleLine) {
+        QString s = text;
+        s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        paragraphs << s;
+    } else if (!text.isEmpty()) {
+        QString s = text;
+        s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        paragraphs = s.split(QLatin1Char('\n'));
+    }
+
+    const auto width = [&](const QString &s) { return MeasureLine(fm, s, flags); };
+    const auto slice = [](const PrefixedText &p, qsizetype from, qsizetype to) {
+        TextLine line;
+        line.Text = p.Text.mid(from, to - from);
+        line.Underlined.assign(p.Underlined.begin() + from, p.Underlined.begin() + to);
+        return line;
+    };
+
+    std::vector<TextLine> lines;
+    for (const QString &para : paragraphs) {
+        const PrefixedText p = ProcessPrefix(para, flags & DT_NOPREFIX);
+        if (!(flags & DT_WORDBREAK) || singleLine) {
+            lines.push_back(slice(p, 0, p.Text.size()));
+            continue;
+        }
+        // Greedy word wrap at blanks; the blanks at a break belong to no line.
+        const QString &s = p.Text;
+        const qsizetype n = s.size();
+        qsizetype start = 0;
+        if (n == 0)
+            lines.push_back(TextLine{});
+        while (start < n) {
+            qsizetype end = start; // end of the last word that fits
+            qsizetype pos = start;
+            // Leading blanks of a paragraph are kept with its first word.
+            while (pos < n && s.at(pos) == QLatin1Char(' '))
+                ++pos;
+            while (pos < n) {
+                qsizetype wordEnd = pos;
+                while (wordEnd < n && s.at(wordEnd) != QLatin1Char(' '))
+                    ++wordEnd;
+                if (end > start && width(s.mid(start, wordEnd - start)) > maxWidth)
+                    break;
+                if (end == start && width(s.mid(start, wordEnd - start)) > maxWidth) {
+                    // The first word alone is too wide: an edit control breaks it
+                    // where it stops fitting; otherwise it stands on its own line.
+                    if (flags & DT_EDITCONTROL) {
+                        qsizetype k = start + 1;
+                        while (k < wordEnd && width(s.mid(start, k + 1 - start)) <= maxWidth)
+                            ++k;
+                        end = k;
+                    } else {
+                        end = wordEnd;
+                    }
+                    pos = end;
+                    break;
+                }
+                end = wordEnd;
+                pos = wordEnd;
+                while (pos < n && s.at(pos) == QLatin1Char(' '))
+                    ++pos;
+            }
+            if (end == start) // only blanks left
+                end = n;
+            lines.push_back(slice(p, start, end));
+            start = end;
+            while (start < n && s.at(start) == QLatin1Char(' '))
+                ++start;
+        }
+    }
+
+    // Ellipses shorten lines that do not fit.
+    const QString dots = QStringLiteral("...");
+    const bool endEllipsis = flags & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS);
+    const bool pathEllipsis = flags & DT_PATH_ELLIPSIS;
+    for (TextLine &line : lines) {
+        if ((!endEllipsis && !pathEllipsis) || width(line.Text) <= maxWidth)
+            continue;
+        const qsizetype sep = pathEllipsis ? std::max(line.Text.lastIndexOf(QLatin1Char('\\')),
+                                                      line.Text.lastIndexOf(QLatin1Char('/')))
+                                           : -1;
+        TextLine shortened;
+        if (sep > 0) {
+            // Keep the last path element; take characters away before it.
+            const QString tail = line.Text.mid(sep);
+            qsizetype keep = sep;
+            while (keep > 0 && width(line.Text.left(keep) + dots + tail) > maxWidth)
+                --keep;
+            shortened.Text = line.Text.left(keep) + dots + tail;
+            shortened.Underlined.assign(line.Underlined.begin(), line.Underlined.begin() + keep);
+            shortened.Underlined.insert(shortened.Underlined.end(), 3, false);
+            shortened.Underlined.insert(shortened.Underlined.end(), line.Underlined.begin() + sep, line.Underlined.end());
+        }
+        if (sep <= 0 || width(shortened.Text) > maxWidth) {
+            qsizetype keep = line.Text.size();
+            while (keep > 0 && width(line.Text.left(keep) + dots) > maxWidth)
+                --keep;
+            shortened.Text = line.Text.left(keep) + dots;
+            shortened.Underlined.assign(line.Underlined.begin(), line.Underlined.begin() + keep);
+            shortened.Underlined.insert(shortened.Underlined.end(), 3, false);
+        }
+        line = std::move(shortened);
+    }
+
+    int maxLineWidth = 0;
+    for (TextLine &line : lines) {
+        line.Width = width(line.Text);
+        maxLineWidth = std::max(maxLineWidth, line.Width);
+    }
+    const int textHeight = static_cast<int>(lines.size()) * lineHeight;
+
+    if (flags & DT_CALCRECT) {
+        r.Right = r.Left + maxLineWidth;
+        r.Bottom = r.Top + textHeight;
+        return textHeight;
+    }
+
+    int y = r.Top;
+    if (singleLine && (flags & DT_VCENTER))
+        y = r.Top + (r.Height() - lineHeight) / 2;
+    else if (singleLine && (flags & DT_BOTTOM))
+        y = r.Bottom - lineHeight;
+    const int result = (singleLine && (flags & (DT_VCENTER | DT_BOTTOM))) ? y - r.Top + textHeight : textHeight;
+
+    if (!FPainter)
+        return result;
+    PainterScope scope(FPainter);
+    if (!(flags & DT_NOCLIP)) {
+        if (FPainter->hasClipping())
+            FPainter->setClipRect(r.ToQRect(), Qt::IntersectClip);
+        else
+            FPainter->setClipRect(r.ToQRect());
+    }
+    for (size_t i = 0; i < lines.size(); ++i, y += lineHeight) {
+        // An edit control shows no partly visible last line (the first always shows).
+        if ((flags & DT_EDITCONTROL) && i > 0 && y + lineHeight > r.Bottom)
+            break;
+        const TextLine &line = lines[i];
+        int x = r.Left;
+        if (flags & DT_CENTER)
+            x = r.Left + (r.Width() - line.Width) / 2;
+        else if (flags & DT_RIGHT)
+            x = r.Right - line.Width;
+        DrawTextLine(line, x, y, lineHeight, flags);
+    }
+    return result;
+}
+
+void TCanvas::DrawTextLine(const TextLine &line, int x, int y, int lineHeight, unsigned flags)
+{
+    const QFont &font = QtFont();
+    const QFontMetrics fm(font);
+    if (FBkMode == OPAQUE && FBrush.Style() != bsClear && !(flags & DT_PREFIXONLY))
+        FillSolid(QRect(x, y, line.Width, lineHeight), FBrush.Color());
+    if (IsNoColor(FFont.Color()))
+        return;
+    const QColor color = TColorToQColor(FFont.Color());
+    FPainter->setFont(font);
+    FPainter->setPen(color);
+    const int baseline = y + fm.ascent();
+    if (!(flags & DT_PREFIXONLY)) {
+        if ((flags & DT_EXPANDTABS) && line.Text.contains(QLatin1Char('\t'))) {
+            const int stop = TabStopWidth(fm, flags);
+            int cx = 0;
+            qsizetype start = 0;
+            while (true) {
+                const qsizetype tab = line.Text.indexOf(QLatin1Char('\t'), start);
+                const QString part = line.Text.mid(start, tab < 0 ? -1 : tab - start);
+                FPainter->drawText(QPoint(x + cx, baseline), part);
+                cx += fm.horizontalAdvance(part);
+                if (tab < 0)
+                    break;
+                cx = (cx / stop + 1) * stop;
+                start = tab + 1;
+            }
+        } else {
+            FPainter->drawText(QPoint(x, baseline), line.Text);
+        }
+    }
+    if (flags & DT_HIDEPREFIX)
+        return;
+    const int thickness = std::max(1, fm.lineWidth());
+    for (size_t i = 0; i < line.Underlined.size(); ++i) {
+        if (!line.Underlined[i])
+            continue;
+        const qsizetype at = static_cast<qsizetype>(i);
+        const int left = MeasureLine(fm, line.Text.left(at), flags);
+        const int charWidth = fm.horizontalAdvance(line.Text.at(at));
+        FPainter->fillRect(QRect(x + left, baseline + fm.underlinePos(), charWidth, thickness), color);
+    }
+}
+
+// ---------------------------------------------------------------- clipping and state
+
+TRect TCanvas::ClipRect() const
+{
+    if (!FPainter)
+        return TRect();
+    if (FPainter->hasClipping())
+        return TRect(FPainter->clipBoundingRect().toAlignedRect());
+    return TRect(DeviceRegion().boundingRect());
+}
+
+bool TCanvas::HasClip() const
+{
+    return FPainter && FPainter->hasClipping();
+}
+
+QRegion TCanvas::ClipRegion() const
+{
+    if (!FPainter)
+        return QRegion();
+    return FPainter->hasClipping() ? FPainter->clipRegion() : DeviceRegion();
+}
+
+void TCanvas::SetClipRect(const TRect &r)
+{
+    if (FPainter)
+        FPainter->setClipRect(r.ToQRect(), Qt::ReplaceClip);
+}
+
+void TCanvas::SetClipRegion(const QRegion &region)
+{
+    if (FPainter)
+        FPainter->setClipRegion(region, Qt::ReplaceClip);
+}
+
+void TCanvas::IntersectClipRect(const TRect &r)
+{
+    if (!FPainter)
+        return;
+    FPainter->setClipRect(r.ToQRect(), FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void TCanvas::ExcludeClipRect(const TRect &r)
+{
+    if (!FPainter)
+        return;
+    FPainter->setClipRegion(ClipRegion().subtracted(QRegion(r.ToQRect())), Qt::ReplaceClip);
+}
+
+void TCanvas::ClearClip()
+{
+    if (FPainter)
+        FPainter->setClipping(false);
+}
+
+int TCanvas::Save()
+{
+    SavedState s;
+    s.Font = FFont;
+    s.Pen = FPen;
+    s.Brush = FBrush;
+    s.PenPos = FPenPos;
+    s.BkMode = FBkMode;
+    s.Clipped = HasClip();
+    if (s.Clipped)
+        s.Clip = FPainter->clipRegion();
+    FSaved.push_back(std::move(s));
+    return static_cast<int>(FSaved.size());
+}
+
+void TCanvas::Restore()
+{
+    if (FSaved.empty())
+        return;
+    SavedState s = std::move(FSaved.back());
+    FSaved.pop_back();
+    FFont.Assign(s.Font);
+    FPen.Assign(s.Pen);
+    FBrush.Assign(s.Brush);
+    FPenPos = s.PenPos;
+    FBkMode = s.BkMode;
+    if (FPainter) {
+        if (s.Clipped)
+            FPainter->setClipRegion(s.Clip, Qt::ReplaceClip);
+        else
+            FPainter->setClipping(false);
+    }
+}
+
+// ---------------------------------------------------------------- copying pixels
+
+void TCanvas::CopyRect(const TRect &dest, TCanvas &source, const TRect &sourceRect)
+{
+    const QImage *src = source.Image();
+    if (!FPainter || !src || dest.IsEmpty() || sourceRect.IsEmpty())
+        return;
+    // A deep copy first: source and target may be the same image.
+    const QImage part = src->copy(sourceRect.ToQRect());
+    PainterScope scope(FPainter);
+    FPainter->setCompositionMode(QPainter::CompositionMode_Source);
+    FPainter->drawImage(dest.ToQRect(), part);
+}
+
+void TCanvas::Draw(int x, int y, const TGraphic &graphic)
+{
+    graphic.DrawOn(*this, Bounds(x, y, graphic.Width(), graphic.Height()));
+}
+
+void TCanvas::StretchDraw(const TRect &r, const TGraphic &graphic)
+{
+    graphic.DrawOn(*this, r);
+}

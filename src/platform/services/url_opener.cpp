@@ -1,0 +1,32 @@
+#include "platform/services/url_opener.h"
+
+#include "platform/services/service_slot.h"
+
+#include <QDesktopServices>
+
+namespace {
+
+class TRealUrlOpener final : public IUrlOpener
+{
+public:
+    bool Open(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+};
+
+TServiceSlot<IUrlOpener> &Slot()
+{
+    static TRealUrlOpener real;
+    static TServiceSlot<IUrlOpener> slot(real);
+    return slot;
+}
+
+} // namespace
+
+IUrlOpener &UrlOpener()
+{
+    return Slot().Get();
+}
+
+IUrlOpener *SetUrlOpener(IUrlOpener *service)
+{
+    return Slot().Set(service);
+}

@@ -1,0 +1,459 @@
+#include "platform/xml/xml_document.h"
+
+#include "platform/rtl/exceptions.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <atomic>
+#include <functional>
+#include <pugixml.hpp>
+#include <string>
+
+namespace {
+
+// Comments are kept so that a comment written after the root (table files carry
+// their software version that way) survives a load/save round trip. They never
+// count as children. Declarations, DOCTYPE and processing instructions are
+// skipped; whitespace-only text is dropped.
+constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_comments;
+constexpr unsigned kSaveFlags = pugi::format_indent | pugi::format_no_declaration;
+constexpr const char *kIndent = "\t";
+
+std::string Utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString FromUtf8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Positional access to the element children of one element is O(n) in pugixml.
+// Callers walk rows as "for i < ChildCount(): Child(i)", often with an inner loop
+// over each row's own children, so the last lookup of a few parents is
+// remembered per thread. Any structural change anywhere bumps the generation and
+// drops every cached answer.
+std::atomic<quint64> gGeneration{1};
+
+struct TChildCache
+{
+    pugi::xml_node_struct *Parent = nullptr;
+    int Count = -1;
+    int Index = -1;
+    pugi::xml_node_struct *Node = nullptr;
+};
+
+struct TChildCaches
+{
+    static constexpr int kSize = 8;
+    quint64 Generation = 0;
+    TChildCache Entries[kSize];
+    int Next = 0;
+};
+thread_local TChildCaches gCaches;
+
+void Changed()
+{
+    gGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+TChildCache &CacheFor(pugi::xml_node_struct *parent)
+{
+    const quint64 generation = gGeneration.load(std::memory_order_relaxed);
+    if (gCaches.Generation != generation) {
+        gCaches = TChildCaches();
+        gCaches.Generation = generation;
+    }
+    for (TChildCache &entry : gCaches.Entries) {
+        if (entry.Parent == parent)
+            return entry;
+    }
+    TChildCache &entry = gCaches.Entries[gCaches.Next];
+    gCaches.Next = (gCaches.Next + 1) % TChildCaches::kSize;
+    entry = TChildCache();
+    entry.Parent = parent;
+    return entry;
+}
+
+pugi::xml_node NextElement(pugi::xml_node node)
+{
+    while (node && node.type() != pugi::node_element)
+        node = node.next_sibling();
+    return node;
+}
+
+pugi::xml_node PreviousElement(pugi::xml_node node)
+{
+    while (node && node.type() != pugi::node_element)
+        node = node.previous_sibling();
+    return node;
+}
+
+bool IsNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_' || c == u':' || c.unicode() >= 0x80;
+}
+
+bool IsNameChar(QChar c)
+{
+    return IsNameStart(c) || c.isDigit() || c == u'-' || c == u'.';
+}
+
+// A bad name would be written as is and make the saved file unreadable.
+void CheckName(const QString &name, const char *what)
+{
+    bool ok = !name.isEmpty() && IsNameStart(name.front());
+    for (qsizetype i = 1; ok && i < name.size(); ++i)
+        ok = IsNameChar(name.at(i));
+    if (!ok)
+        throw EXmlError(QStringLiteral("\"%1\" is not a valid XML %2 name").arg(name, QLatin1String(what)));
+}
+
+// "--" may not appear in a comment, nor may it end with "-".
+std::string CommentText(const QString &text)
+{
+    QString safe = text;
+    while (safe.contains(QLatin1String("--")))
+        safe.replace(QLatin1String("--"), QLatin1String("- -"));
+    if (safe.endsWith(u'-'))
+        safe += u' ';
+    return Utf8(safe);
+}
+
+pugi::xml_node Wrap(pugi::xml_node_struct *node)
+{
+    return pugi::xml_node(node);
+}
+
+void RequireNode(pugi::xml_node_struct *node, const char *operation)
+{
+    if (!node)
+        throw EXmlError(QStringLiteral("XML %1 on a missing element").arg(QLatin1String(operation)));
+}
+
+// The parser reports the offset in its (UTF-8) working buffer; rebuild that
+// buffer to turn the offset into line and column.
+QByteArray WorkingBuffer(const QByteArray &raw, pugi::xml_encoding encoding)
+{
+    switch (encoding) {
+    case pugi::encoding_utf8:
+        return raw;
+    case pugi::encoding_utf16_le:
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(raw).operator QString().toUtf8();
+    case pugi::encoding_utf16_be:
+        return QStringDecoder(QStringDecoder::Utf16BE).decode(raw).operator QString().toUtf8();
+    case pugi::encoding_utf32_le:
+        return QStringDecoder(QStringDecoder::Utf32LE).decode(raw).operator QString().toUtf8();
+    case pugi::encoding_utf32_be:
+        return QStringDecoder(QStringDecoder::Utf32BE).decode(raw).operator QString().toUtf8();
+    case pugi::encoding_latin1:
+        return QString::fromLatin1(raw).toUtf8();
+    default:
+        return raw;
+    }
+}
+
+QString Position(const QByteArray &buffer, ptrdiff_t offset)
+{
+    if (offset < 0)
+        offset = 0;
+    if (offset > buffer.size())
+        offset = buffer.size();
+    int line = 1;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < offset; ++i) {
+        if (buffer.at(i) == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    // Columns count characters, not bytes: skip UTF-8 continuation bytes.
+    int column = 1;
+    for (qsizetype i = lineStart; i < offset; ++i) {
+        if ((static_cast<unsigned char>(buffer.at(i)) & 0xC0) != 0x80)
+            ++column;
+    }
+    return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
+
+// Parses `data` in place: it must stay alive and unchanged as long as the
+// result. In-place parsing overwrites the text, so on an error `original`
+// supplies it again to locate the error.
+std::unique_ptr<pugi::xml_document> Parse(QByteArray &data, pugi::xml_encoding encoding, const QString &source,
+                                          const std::function<QByteArray()> &original)
+{
+    auto doc = std::make_unique<pugi::xml_document>();
+    const pugi::xml_parse_result result = doc->load_buffer_inplace(data.data(), size_t(data.size()), kParseFlags, encoding);
+    if (!result) {
+        throw EXmlError(QStringLiteral("XML error in %1 at %2: %3")
+                            .arg(source, Position(WorkingBuffer(original(), result.encoding), result.offset),
+                                 QString::fromUtf8(result.description())));
+    }
+    // The parser accepts a second top-level element or stray text after the
+    // root; both make the file something no other reader accepts.
+    int elements = 0;
+    for (pugi::xml_node n = doc->first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_element && ++elements > 1)
+            throw EXmlError(QStringLiteral("XML error in %1: more than one root element (<%2> after <%3>)")
+                                .arg(source, FromUtf8(n.name()), FromUtf8(doc->document_element().name())));
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+            throw EXmlError(QStringLiteral("XML error in %1: text outside the root element").arg(source));
+    }
+    return doc;
+}
+
+struct TStringWriter : pugi::xml_writer
+{
+    std::string Text;
+    void write(const void *data, size_t size) override { Text.append(static_cast<const char *>(data), size); }
+};
+
+} // namespace
+
+// ---- TXmlNode -------------------------------------------------------------------
+
+QString TXmlNode::NodeName() const
+{
+    return FromUtf8(Wrap(FNode).name());
+}
+
+QString TXmlNode::Text() const
+{
+    return FromUtf8(Wrap(FNode).text().get());
+}
+
+void TXmlNode::SetText(const QString &text)
+{
+    RequireNode(FNode, "text change");
+    Wrap(FNode).text().set(Utf8(text).c_str());
+    Changed();
+}
+
+int TXmlNode::ChildCount() const
+{
+    if (!FNode)
+        return 0;
+    TChildCache &cache = CacheFor(FNode);
+    if (cache.Count < 0) {
+        int count = 0;
+        for (pugi::xml_node n = NextElement(Wrap(FNode).first_child()); n; n = NextElement(n.next_sibling()))
+            ++count;
+        cache.Count = count;
+    }
+    return cache.Count;
+}
+
+TXmlNode TXmlNode::Child(int index) const
+{
+    if (index < 0 || index >= ChildCount())
+        throw EListError::OutOfBounds(index);
+    TChildCache &cache = CacheFor(FNode);
+    pugi::xml_node n;
+    int at;
+    if (cache.Node && cache.Index <= index) {
+        n = Wrap(cache.Node);
+        at = cache.Index;
+    } else if (cache.Node && cache.Index - index < index) {
+        // Closer to the last position than to the start: walk back (reverse loops).
+        n = Wrap(cache.Node);
+        at = cache.Index;
+        while (at > index) {
+            n = PreviousElement(n.previous_sibling());
+            --at;
+        }
+    } else {
+        n = NextElement(Wrap(FNode).first_child());
+        at = 0;
+    }
+    while (at < index) {
+        n = NextElement(n.next_sibling());
+        ++at;
+    }
+    cache.Index = index;
+    cache.Node = n.internal_object();
+    return TXmlNode(n.internal_object());
+}
+
+TXmlNode TXmlNode::FindChild(const QString &name) const
+{
+    if (!FNode)
+        return TXmlNode();
+    return TXmlNode(Wrap(FNode).child(Utf8(name).c_str()).internal_object());
+}
+
+TXmlNode TXmlNode::AddChild(const QString &name)
+{
+    RequireNode(FNode, "child insertion");
+    CheckName(name, "element");
+    pugi::xml_node child = Wrap(FNode).append_child(Utf8(name).c_str());
+    Changed();
+    return TXmlNode(child.internal_object());
+}
+
+TXmlNode TXmlNode::AddChild(const QString &name, const QString &text)
+{
+    TXmlNode child = AddChild(name);
+    child.SetText(text);
+    return child;
+}
+
+void TXmlNode::AddComment(const QString &text)
+{
+    RequireNode(FNode, "comment insertion");
+    Wrap(FNode).append_child(pugi::node_comment).set_value(CommentText(text).c_str());
+    Changed();
+}
+
+void TXmlNode::RemoveChild(const TXmlNode &child)
+{
+    RequireNode(FNode, "child removal");
+    if (!child.FNode || Wrap(child.FNode).parent() != Wrap(FNode))
+        throw EXmlError(QStringLiteral("Element <%1> has no such child").arg(NodeName()));
+    Wrap(FNode).remove_child(Wrap(child.FNode));
+    Changed();
+}
+
+int TXmlNode::AttributeCount() const
+{
+    int count = 0;
+    for (pugi::xml_attribute a = Wrap(FNode).first_attribute(); a; a = a.next_attribute())
+        ++count;
+    return count;
+}
+
+QString TXmlNode::AttributeName(int index) const
+{
+    int at = 0;
+    for (pugi::xml_attribute a = Wrap(FNode).first_attribute(); a; a = a.next_attribute(), ++at) {
+        if (at == index && index >= 0)
+            return FromUtf8(a.name());
+    }
+    throw EListError::OutOfBounds(index);
+}
+
+bool TXmlNode::HasAttribute(const QString &name) const
+{
+    return bool(Wrap(FNode).attribute(Utf8(name).c_str()));
+}
+
+QString TXmlNode::Attribute(const QString &name) const
+{
+    if (!FNode)
+        throw EXmlError(QStringLiteral("Attribute \"%1\" read from a missing element").arg(name));
+    const pugi::xml_attribute a = Wrap(FNode).attribute(Utf8(name).c_str());
+    if (!a)
+        throw EXmlError(QStringLiteral("Element <%1> has no attribute \"%2\"").arg(NodeName(), name));
+    return FromUtf8(a.value());
+}
+
+QString TXmlNode::AttributeDef(const QString &name, const QString &defaultValue) const
+{
+    const pugi::xml_attribute a = Wrap(FNode).attribute(Utf8(name).c_str());
+    return a ? FromUtf8(a.value()) : defaultValue;
+}
+
+void TXmlNode::SetAttribute(const QString &name, const QString &value)
+{
+    RequireNode(FNode, "attribute change");
+    const std::string key = Utf8(name);
+    pugi::xml_node node = Wrap(FNode);
+    pugi::xml_attribute a = node.attribute(key.c_str());
+    if (!a) {
+        CheckName(name, "attribute");
+        a = node.append_attribute(key.c_str());
+    }
+    a.set_value(Utf8(value).c_str());
+}
+
+// ---- TXmlDocument ---------------------------------------------------------------
+
+TXmlDocument::TXmlDocument() : FDoc(std::make_unique<pugi::xml_document>()) {}
+
+TXmlDocument::~TXmlDocument()
+{
+    Changed();
+}
+
+// A failed load leaves the document as it was, so a caller that goes on after
+// the error never saves a half-read tree over a good file.
+void TXmlDocument::LoadFromFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EXmlError(QStringLiteral("Cannot read XML file \"%1\": %2").arg(fileName, file.errorString()));
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EXmlError(QStringLiteral("Cannot read XML file \"%1\": %2").arg(fileName, file.errorString()));
+    FDoc = Parse(data, pugi::encoding_auto, QStringLiteral("\"%1\"").arg(fileName), [&fileName] {
+        QFile again(fileName);
+        return again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
+    });
+    FBuffer = std::move(data);
+    Changed();
+}
+
+void TXmlDocument::LoadFromString(const QString &xml)
+{
+    QByteArray data = xml.toUtf8();
+    FDoc = Parse(data, pugi::encoding_utf8, QStringLiteral("text"), [&xml] { return xml.toUtf8(); });
+    FBuffer = std::move(data);
+    Changed();
+}
+
+void TXmlDocument::SaveToFile(const QString &fileName) const
+{
+    TStringWriter writer;
+    FDoc->save(writer, kIndent, kSaveFlags, pugi::encoding_utf8);
+
+    // QSaveFile writes a temporary file next to the target and renames it over
+    // the target on commit; any failure leaves the old file untouched.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
+    if (file.write(writer.Text.data(), qint64(writer.Text.size())) != qint64(writer.Text.size()) || !file.commit())
+        throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
+}
+
+QString TXmlDocument::SaveToString() const
+{
+    TStringWriter writer;
+    FDoc->save(writer, kIndent, kSaveFlags, pugi::encoding_utf8);
+    return QString::fromStdString(writer.Text);
+}
+
+void TXmlDocument::Clear()
+{
+    FDoc->reset();
+    FBuffer = QByteArray();
+    Changed();
+}
+
+bool TXmlDocument::IsEmpty() const
+{
+    return !FDoc->first_child();
+}
+
+TXmlNode TXmlDocument::Root() const
+{
+    return TXmlNode(FDoc->document_element().internal_object());
+}
+
+TXmlNode TXmlDocument::AddRoot(const QString &name)
+{
+    // A second top-level element would make the saved file unreadable.
+    if (FDoc->document_element())
+        throw EXmlError(QStringLiteral("The XML document already has a root element <%1>").arg(Root().NodeName()));
+    CheckName(name, "element");
+    pugi::xml_node root = FDoc->append_child(Utf8(name).c_str());
+    Changed();
+    return TXmlNode(root.internal_object());
+}
+
+void TXmlDocument::AddComment(const QString &text)
+{
+    FDoc->append_child(pugi::node_comment).set_value(CommentText(text).c_str());
+    Changed();
+}

@@ -1,0 +1,283 @@
+// Communication parameters of the BACnet/Modbus editions into the general
+// record and the K64/ESP32 block.
+
+#include "image/image_build.h"
+#include "image_test_util.h"
+
+#include <functional>
+
+using namespace image;
+using image_test::TProject;
+
+namespace {
+
+struct TRead
+{
+    std::unique_ptr<TImageBuild> Build;
+    uint32_t R32(int off) const { return Build->Par_Gen_Rec.U32(off); }
+    uint32_t R16(int off) const { return Build->Par_Gen_Rec.Bytes[off] | Build->Par_Gen_Rec.Bytes[off + 1] << 8; }
+    uint8_t R8(int off) const { return Build->Par_Gen_Rec.Bytes[off]; }
+    uint32_t B32(int off) const { return Build->Par_Block_2048.U32(off); }
+    uint32_t B16(int off) const
+    {
+        return Build->Par_Block_2048.Bytes[off] | Build->Par_Block_2048.Bytes[off + 1] << 8;
+    }
+    uint8_t B8(int off) const { return Build->Par_Block_2048.Bytes[off]; }
+    QByteArray R(int off, int n) const
+    {
+        return QByteArray(reinterpret_cast<const char *>(Build->Par_Gen_Rec.Bytes.data()) + off, n);
+    }
+    QByteArray B(int off, int n) const
+    {
+        return QByteArray(reinterpret_cast<const char *>(Build->Par_Block_2048.Bytes.data()) + off, n);
+    }
+};
+
+// Runs the reader of the converter type over the given ParGen.xml body
+// (nullptr: no ParGen.xml at all).
+TRead Read(int type, const char *body)
+{
+    TProject project(type);
+    if (body)
+        project.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen>%1</Par_Gen>").arg(QLatin1String(body)));
+    TRead r{std::make_unique<TImageBuild>(TImageSources::From_Shared_State())};
+    r.Build->Par_Gen_Rec.Default_Par_Gen(type);
+    r.Build->Par_Block_2048.Default_Par_Block();
+    switch (type) {
+    case 0: r.Build->Read_ParGen_ModbusM(); break;
+    case 2: r.Build->Read_ParGen_ModbusS(); break;
+    case 3: r.Build->Read_ParGen_ModbusTCPM(); break;
+    case 4: r.Build->Read_ParGen_ModbusTCPS(); break;
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(ParGenReaders, WithoutParGenOnlyTheEditionConstantsAreSet)
+{
+    const TRead r = Read(0, nullptr);
+    EXPECT_EQ(r.R8(rec::Interface_Code), 0x24);
+    EXPECT_EQ(r.R8(rec::Serial_Code), 0x10);
+    EXPECT_EQ(r.R(rec::BACnet_IP, 4), QByteArray(4, '\0'));
+    EXPECT_EQ(r.R16(rec::BACnet_Port), 0u);
+    EXPECT_EQ(r.R32(rec::Slaves_Present_Pos), 0xFFFFFFFFu);
+    EXPECT_FALSE(r.Build->Desc_32_Chars);
+    // The board block keeps its own defaults, apart from the two codes.
+    EXPECT_EQ(r.B8(blk::Interface_Code), 0x24);
+    EXPECT_EQ(r.B8(blk::Serial_Code), 0x10);
+    EXPECT_EQ(r.B(blk::BACnet_IP, 4), QByteArray::fromHex("c0a802cd"));
+    EXPECT_EQ(r.B32(blk::Slaves_Present_Pos), 0u);
+
+    struct Case { int type; uint8_t interfaceCode; uint8_t serialCode; };
+    for (const Case c : {Case{2, 0x24, 0x40}, Case{3, 0x25, 0}, Case{4, 0x64, 0}}) {
+        SCOPED_TRACE(c.type);
+        const TRead t = Read(c.type, nullptr);
+        EXPECT_EQ(t.R8(rec::Interface_Code), c.interfaceCode);
+        EXPECT_EQ(t.R8(rec::Serial_Code), c.serialCode);
+    }
+    EXPECT_EQ(Read(3, nullptr).B8(blk::Interface_Code), 0x25);
+}
+
+TEST(ParGenReaders, EmptyParGenGivesTheElementDefaults)
+{
+    const TRead r = Read(0, "");
+    EXPECT_EQ(r.R(rec::BACnet_IP, 12), QByteArray::fromHex("c0a80005ffffff00ffffffff"));
+    EXPECT_EQ(r.B(blk::BACnet_IP, 12), QByteArray::fromHex("c0a80005ffffff00ffffffff"));
+    EXPECT_EQ(r.R16(rec::BACnet_Port), 47808u);
+    EXPECT_EQ(r.B16(blk::BACnet_Port), 47808u);
+    EXPECT_EQ(r.R(rec::Name_Station, 16), QByteArray("devicename1") + QByteArray(5, '\0'));
+    EXPECT_EQ(r.B(blk::Name_Station, 16), QByteArray("devicename1") + QByteArray(5, '\0'));
+    EXPECT_EQ(r.R32(rec::BACnet_Dev_ID), 1u);
+    EXPECT_EQ(r.B32(blk::BACnet_Dev_ID), 1u);
+    EXPECT_EQ(r.R32(rec::BACnet_Flags), 0u);
+    EXPECT_EQ(r.R32(rec::Field_Baudrate), 115200u);
+    EXPECT_EQ(r.R32(rec::Ser_Baudrate), 115200u);
+    EXPECT_EQ(r.B32(blk::Modbus_Baudrate_1), 115200u);
+    EXPECT_EQ(r.B32(blk::Modbus_Baudrate_2), 115200u);
+    EXPECT_EQ(r.R32(rec::Req_TimeOut), 1000u);
+    EXPECT_EQ(r.R32(rec::Req_Cyclic), 100u);
+    EXPECT_EQ(r.B32(blk::Req_TimeOut), 1000u);
+    EXPECT_EQ(r.B32(blk::Req_Cyclic), 100u);
+    EXPECT_EQ(r.R8(rec::Serial_Code), 0x10);
+    EXPECT_EQ(r.B32(blk::RS232), 0u);
+    EXPECT_EQ(r.R32(rec::Slaves_Present_Pos), 0xFFFFFFFFu);
+    EXPECT_EQ(r.B32(blk::Slaves_Present_Pos), 0xFFFFFFFFu);
+}
+
+TEST(ParGenReaders, ModbusMasterSerialLine)
+{
+    const TRead r = Read(0, "<BACnet_Type>0</BACnet_Type><ModbusM_SERIAL>0</ModbusM_SERIAL>"
+                            "<ModbusM_BAUDRATE>4</ModbusM_BAUDRATE><ModbusM_PARITY>2</ModbusM_PARITY>"
+                            "<ModbusM_STOPBITS>1</ModbusM_STOPBITS><ModbusM_TIMEOUT>abc</ModbusM_TIMEOUT>"
+                            "<ModbusM_Slaves_Present>1</ModbusM_Slaves_Present>"
+                            "<ModbusM_Slaves_Present_Array_Position>$10</ModbusM_Slaves_Present_Array_Position>");
+    EXPECT_EQ(r.R32(rec::Field_Baudrate), 19200u);
+    EXPECT_EQ(r.R32(rec::Ser_Baudrate), 19200u);
+    EXPECT_EQ(r.R16(rec::Field_Parity), 2u);
+    EXPECT_EQ(r.R16(rec::Ser_Parity), 2u);
+    EXPECT_EQ(r.R32(rec::Field_Stop_Bits), 2u);
+    EXPECT_EQ(r.R32(rec::Ser_Stop_Bits), 2u);
+    EXPECT_EQ(r.B8(blk::Modbus_Parity_1), 2);
+    EXPECT_EQ(r.B8(blk::Modbus_Parity_2), 2);
+    EXPECT_EQ(r.B8(blk::Modbus_Stop_Bits_1), 2);
+    EXPECT_EQ(r.B8(blk::Modbus_Stop_Bits_2), 2);
+    // A text that is no number keeps the default.
+    EXPECT_EQ(r.R32(rec::Req_TimeOut), 1000u);
+    // RS232: 0x11 in the general record, a flag at 1520 on the boards, whose
+    // serial code stays 0x10.
+    EXPECT_EQ(r.R8(rec::Serial_Code), 0x11);
+    EXPECT_EQ(r.B32(blk::RS232), 1u);
+    EXPECT_EQ(r.B8(blk::Serial_Code), 0x10);
+    EXPECT_EQ(r.R32(rec::Slaves_Present_Pos), 16u);
+    EXPECT_EQ(r.B32(blk::Slaves_Present_Pos), 16u);
+
+    // Slaves-present off: -1 even with a position stored.
+    const TRead off = Read(0, "<ModbusM_Slaves_Present>0</ModbusM_Slaves_Present>"
+                              "<ModbusM_Slaves_Present_Array_Position>200</ModbusM_Slaves_Present_Array_Position>");
+    EXPECT_EQ(off.R32(rec::Slaves_Present_Pos), 0xFFFFFFFFu);
+}
+
+TEST(ParGenReaders, BaudIndexTables)
+{
+    struct Case { int index; uint32_t modbus; uint32_t mstp; };
+    const Case cases[] = {{0, 1200, 9600},     {1, 2400, 19200},  {2, 4800, 38400}, {3, 9600, 57600},
+                          {4, 19200, 76800},   {5, 38400, 115200}, {6, 57600, 9600}, {7, 115200, 9600},
+                          {8, 9600, 9600},     {-1, 9600, 9600}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.index);
+        const QByteArray body = QStringLiteral("<BACnet_Type>1</BACnet_Type><ModbusM_BAUDRATE>%1</ModbusM_BAUDRATE>"
+                                               "<BACnet_Ser_Baudrate>%1</BACnet_Ser_Baudrate>")
+                                    .arg(c.index)
+                                    .toLatin1();
+        const TRead r = Read(0, body.constData());
+        EXPECT_EQ(r.R32(rec::Field_Baudrate), c.modbus);
+        EXPECT_EQ(r.R32(rec::Ser_Baudrate), c.mstp);
+        EXPECT_EQ(r.B32(blk::MSTP_Baudrate), c.mstp);
+    }
+}
+
+TEST(ParGenReaders, MstpBranchStoresOddParityAsTwo)
+{
+    const TRead r = Read(0, "<BACnet_Type>1</BACnet_Type><BACnet_Ser_Baudrate>4</BACnet_Ser_Baudrate>"
+                            "<BACnet_Ser_Parity>1</BACnet_Ser_Parity><BACnet_Ser_ID>12</BACnet_Ser_ID>"
+                            "<BACnet_Ser_Max_Master>127</BACnet_Ser_Max_Master>"
+                            "<BACnet_Ser_Max_Info_Frames>3</BACnet_Ser_Max_Info_Frames>"
+                            "<BACnet_Ser_DEV_IDE>4711</BACnet_Ser_DEV_IDE><BACnet_Ser_Network>5</BACnet_Ser_Network>"
+                            "<BACnet_Ser_NAME_STA>mstp</BACnet_Ser_NAME_STA><BACnet_PORT>1</BACnet_PORT>"
+                            "<ModbusM_PARITY>1</ModbusM_PARITY>");
+    EXPECT_EQ(r.R32(rec::Ser_Baudrate), 76800u);
+    EXPECT_EQ(r.R16(rec::Ser_Parity), 2u);
+    EXPECT_EQ(r.B8(blk::MSTP_Parity), 2);
+    EXPECT_EQ(r.R8(rec::BACnet_Ser_MAC), 12);
+    EXPECT_EQ(r.R8(rec::BACnet_Ser_Max_Master), 127);
+    EXPECT_EQ(r.R8(rec::BACnet_Ser_Max_Info_Frames), 3);
+    EXPECT_EQ(r.R32(rec::BACnet_Ser_Dev_ID), 4711u);
+    EXPECT_EQ(r.R16(rec::BACnet_Ser_Network), 5u);
+    EXPECT_EQ(r.B8(blk::BACnet_Ser_MAC), 12);
+    EXPECT_EQ(r.B8(blk::BACnet_Ser_Max_Master), 127);
+    EXPECT_EQ(r.B8(blk::BACnet_Ser_Max_Info_Frames), 3);
+    EXPECT_EQ(r.B32(blk::BACnet_Ser_Dev_ID), 4711u);
+    EXPECT_EQ(r.B16(blk::BACnet_Ser_Network), 5u);
+    EXPECT_EQ(r.R(rec::Name_Station, 5), QByteArray("mstp", 5));
+    EXPECT_EQ(r.B(blk::Name_Station, 5), QByteArray("mstp", 5));
+    // The BACnet/IP elements are not read with MS/TP.
+    EXPECT_EQ(r.R16(rec::BACnet_Port), 0u);
+    EXPECT_EQ(r.R32(rec::BACnet_Dev_ID), 0u);
+    // The Modbus line's parity is not the MS/TP line's: stored unchanged.
+    EXPECT_EQ(r.R16(rec::Field_Parity), 1u);
+
+    for (const char *parity : {"0", "2"}) {
+        const QByteArray body = QByteArray("<BACnet_Type>1</BACnet_Type><BACnet_Ser_Parity>") + parity
+                                + "</BACnet_Ser_Parity>";
+        EXPECT_EQ(Read(0, body.constData()).R16(rec::Ser_Parity), uint32_t(atoi(parity)));
+    }
+}
+
+TEST(ParGenReaders, OtherBACnetTypesReadNeitherBranch)
+{
+    const TRead r = Read(0, "<BACnet_Type>2</BACnet_Type><BACnet_PORT>1</BACnet_PORT>"
+                            "<BACnet_Ser_Baudrate>4</BACnet_Ser_Baudrate><BACnet_NAME_STA>x</BACnet_NAME_STA>");
+    EXPECT_EQ(r.R16(rec::BACnet_Port), 0u);
+    EXPECT_EQ(r.R32(rec::BACnet_Dev_ID), 0u);
+    EXPECT_EQ(r.R(rec::Name_Station, 16), QByteArray(16, '\0'));
+    // The Modbus line does not take the first serial port either.
+    EXPECT_EQ(r.R32(rec::Ser_Baudrate), 9600u);
+    EXPECT_EQ(r.R32(rec::Field_Baudrate), 115200u);
+}
+
+TEST(ParGenReaders, GatewayAndFlags)
+{
+    const TRead off = Read(0, "<BACnet_GAT1>10</BACnet_GAT1><BACnet_EN_GAT>0</BACnet_EN_GAT>"
+                              "<BACnet_EN_BBMD>1</BACnet_EN_BBMD><BACnet_EN_FDR>1</BACnet_EN_FDR>"
+                              "<BACnet_Desc_Chars_Limit>1</BACnet_Desc_Chars_Limit>");
+    EXPECT_EQ(off.R(rec::BACnet_GAT, 4), QByteArray::fromHex("ffffffff"));
+    EXPECT_EQ(off.R32(rec::BACnet_Flags), 3u);
+    EXPECT_EQ(off.B32(blk::BACnet_Flags), 3u);
+    EXPECT_TRUE(off.Build->Desc_32_Chars);
+
+    // Flags count only when exactly "1".
+    const TRead on = Read(0, "<BACnet_GAT1>10</BACnet_GAT1><BACnet_EN_GAT>1</BACnet_EN_GAT>"
+                             "<BACnet_EN_BBMD>Y</BACnet_EN_BBMD><BACnet_Desc_Chars_Limit> 1</BACnet_Desc_Chars_Limit>"
+                             "<BACnet_IP3>300</BACnet_IP3>");
+    EXPECT_EQ(on.R(rec::BACnet_GAT, 4), QByteArray::fromHex("0aa80001"));
+    EXPECT_EQ(on.R32(rec::BACnet_Flags), 0u);
+    EXPECT_FALSE(on.Build->Desc_32_Chars);
+    EXPECT_EQ(on.R8(rec::BACnet_IP + 2), 300 & 0xFF);
+
+    // The TCP editions never set the BBMD and FDR flags.
+    for (int type : {3, 4}) {
+        const TRead t = Read(type, "<BACnet_EN_BBMD>1</BACnet_EN_BBMD><BACnet_EN_FDR>1</BACnet_EN_FDR>");
+        EXPECT_EQ(t.R32(rec::BACnet_Flags), 0u);
+    }
+    EXPECT_EQ(Read(2, "<BACnet_EN_BBMD>1</BACnet_EN_BBMD>").R32(rec::BACnet_Flags), 1u);
+}
+
+TEST(ParGenReaders, ModbusSlave)
+{
+    const TRead r = Read(2, "<MODBUS_SLAVE_SERIAL>0</MODBUS_SLAVE_SERIAL><MODBUS_SLAVE_BAUDRATE>3</MODBUS_SLAVE_BAUDRATE>"
+                            "<MODBUS_SLAVE_PARITY>1</MODBUS_SLAVE_PARITY>");
+    EXPECT_EQ(r.R8(rec::Serial_Code), 0x41);
+    EXPECT_EQ(r.R32(rec::Field_Baudrate), 9600u);
+    EXPECT_EQ(r.R32(rec::Ser_Baudrate), 9600u);
+    EXPECT_EQ(r.R16(rec::Field_Parity), 1u);
+    EXPECT_EQ(r.R16(rec::Ser_Parity), 1u);
+    EXPECT_EQ(r.R32(rec::Modbus_Slave_ID), 10u);
+    EXPECT_EQ(Read(2, "<MODBUS_SLAVE_IDDEVICE>33</MODBUS_SLAVE_IDDEVICE>").R32(rec::Modbus_Slave_ID), 33u);
+    EXPECT_EQ(Read(2, "<MODBUS_SLAVE_SERIAL>1</MODBUS_SLAVE_SERIAL>").R8(rec::Serial_Code), 0x40);
+}
+
+TEST(ParGenReaders, ModbusTcpMasterSecondInterface)
+{
+    const TRead r = Read(3, "<Modbus_TCP_Master_IP1>10</Modbus_TCP_Master_IP1>"
+                            "<Modbus_TCP_Master_EN_GAT>1</Modbus_TCP_Master_EN_GAT>"
+                            "<ModbusTCPM_PORT>1502</ModbusTCPM_PORT><ModbusTCPM_CYCLIC>20</ModbusTCPM_CYCLIC>");
+    const uint32_t cells[12] = {10, 168, 0, 6, 255, 255, 255, 0, 192, 168, 0, 1};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(r.R32(rec::IP2 + 4 * i), cells[i]) << i;
+    EXPECT_EQ(r.B(blk::IP2, 12), QByteArray::fromHex("0aa80006ffffff00c0a80001"));
+    EXPECT_EQ(r.R16(rec::IP_Port_2), 1502u);
+    EXPECT_EQ(r.R16(rec::IP_Port_3), 1502u);
+    EXPECT_EQ(r.B16(blk::IP_Port_2), 1502u);
+    EXPECT_EQ(r.B16(blk::IP_Port_3), 1502u);
+    EXPECT_EQ(r.R32(rec::Req_Cyclic), 20u);
+    EXPECT_EQ(r.B32(blk::Req_Cyclic), 20u);
+    EXPECT_EQ(r.R32(rec::Req_TimeOut), 1000u);
+    EXPECT_EQ(r.R8(rec::Serial_Code), 0);
+}
+
+TEST(ParGenReaders, ModbusTcpSlaveAddressFollowsTheBACnetType)
+{
+    const char *address = "<Modbus_TCP_Slave_IP1>10</Modbus_TCP_Slave_IP1><Modbus_TCP_Slave_IP2>0</Modbus_TCP_Slave_IP2>"
+                          "<Modbus_TCP_Slave_IP3>0</Modbus_TCP_Slave_IP3><Modbus_TCP_Slave_IP4>9</Modbus_TCP_Slave_IP4>";
+    const TRead ip = Read(4, (QByteArray("<BACnet_Type>0</BACnet_Type>") + address).constData());
+    EXPECT_EQ(ip.R(rec::BACnet_IP, 4), QByteArray::fromHex("c0a80005"));
+    EXPECT_EQ(ip.R32(rec::IP2), 10u);
+    EXPECT_EQ(ip.R32(rec::IP2 + 12), 9u);
+    EXPECT_EQ(ip.R32(rec::GAT2), 255u);
+    EXPECT_EQ(ip.R16(rec::IP_Port_2), 502u);
+
+    const TRead mstp = Read(4, (QByteArray("<BACnet_Type>1</BACnet_Type>") + address).constData());
+    EXPECT_EQ(mstp.R(rec::BACnet_IP, 12), QByteArray::fromHex("0a000009ffffff00ffffffff"));
+    EXPECT_EQ(mstp.R32(rec::IP2), 0u);
+}

@@ -1,0 +1,282 @@
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/canvas.h"
+
+#include <QFontMetrics>
+#include <gtest/gtest.h>
+
+// Text geometry is checked against the canvas's own measurements, never
+// against fixed pixel counts: the installed fonts decide the numbers.
+
+namespace {
+
+struct Ink
+{
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1; // inclusive extents of text pixels
+    bool Any() const { return right >= 0; }
+};
+
+// Bounds of every pixel that is not the background colour.
+Ink InkOf(TCanvas &c, int w, int h, TColor background = clWhite)
+{
+    Ink ink;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (c.Pixels(x, y) != background) {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+    return ink;
+}
+
+std::unique_ptr<TBitmap> Page(int w, int h)
+{
+    auto bmp = std::make_unique<TBitmap>(w, h); // white
+    TCanvas &c = *bmp->Canvas();
+    c.Font()->SetName(QStringLiteral("Verdana"));
+    c.Font()->SetSize(8);
+    c.Font()->SetColor(clBlack);
+    c.Brush()->SetStyle(bsClear);
+    return bmp;
+}
+
+} // namespace
+
+TEST(CanvasText, CalcRectWithWordBreakCountsTheLines)
+{
+    auto bmp = Page(10, 10);
+    TCanvas &c = *bmp->Canvas();
+    const int lineH = c.TextHeight(QStringLiteral("Ag"));
+    const QString text = QStringLiteral("Alpha beta");
+    const int wAlpha = c.TextWidth(QStringLiteral("Alpha"));
+    const int wAll = c.TextWidth(text);
+
+    struct Case { int width; int lines; int right; };
+    const Case cases[] = {
+        {wAlpha + (wAll - wAlpha) / 2, 2, std::max(wAlpha, c.TextWidth(QStringLiteral("beta")))}, // needs two
+        {wAll, 1, wAll},                                                                       // fits exactly
+        {wAll + 50, 1, wAll},                                                                  // narrows to the text
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.width);
+        TRect r = Rect(3, 4, 3 + k.width, 4);
+        const int h = c.DrawText(text, r, DT_CALCRECT | DT_WORDBREAK);
+        EXPECT_EQ(h, k.lines * lineH);
+        EXPECT_EQ(r.Top, 4);
+        EXPECT_EQ(r.Bottom - r.Top, k.lines * lineH);
+        EXPECT_EQ(r.Right - r.Left, k.right);
+    }
+    EXPECT_EQ(InkOf(c, 10, 10).Any(), false); // measuring draws nothing
+}
+
+TEST(CanvasText, LineBreaksAndLongWords)
+{
+    auto bmp = Page(10, 10);
+    TCanvas &c = *bmp->Canvas();
+    const int lineH = c.TextHeight(QStringLiteral("A"));
+    const auto lines = [&](const QString &text, int width, unsigned flags) {
+        TRect r = Rect(0, 0, width, 0);
+        return c.DrawText(text, r, flags | DT_CALCRECT) / lineH;
+    };
+    const int wide = 1000;
+    EXPECT_EQ(lines(QStringLiteral("one\r\ntwo\nthree\rfour"), wide, 0), 4);
+    EXPECT_EQ(lines(QStringLiteral("one\r\ntwo"), wide, DT_SINGLELINE), 1);
+    EXPECT_EQ(lines(QStringLiteral("a b c"), 0, DT_WORDBREAK), 3); // zero width: one word per line
+
+    // A word wider than the rectangle stays whole, unless the layout is an edit control's.
+    const QString word = QStringLiteral("Unbreakableword");
+    const int narrow = c.TextWidth(word) / 3;
+    TRect r = Rect(0, 0, narrow, 0);
+    EXPECT_EQ(c.DrawText(word, r, DT_CALCRECT | DT_WORDBREAK), lineH);
+    EXPECT_EQ(r.Width(), c.TextWidth(word));
+    EXPECT_GE(lines(word, narrow, DT_WORDBREAK | DT_EDITCONTROL), 3);
+
+    TRect empty = Rect(5, 5, 50, 5);
+    EXPECT_EQ(c.DrawText(QString(), empty, DT_CALCRECT | DT_WORDBREAK), 0);
+    EXPECT_EQ(empty, Rect(5, 5, 5, 5));
+}
+
+TEST(CanvasText, PrefixCharacters)
+{
+    auto bmp = Page(10, 10);
+    TCanvas &c = *bmp->Canvas();
+    struct Case { const char *text; unsigned flags; const char *shown; };
+    const Case cases[] = {
+        {"Save && close", 0, "Save & close"},
+        {"&Open", 0, "Open"},
+        {"a&&&b", 0, "a&b"},
+        {"Save && close", DT_NOPREFIX, "Save && close"},
+        {"end&", 0, "end"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.text);
+        TRect r = Rect(0, 0, 0, 0);
+        c.DrawText(QString::fromLatin1(k.text), r, DT_CALCRECT | DT_SINGLELINE | k.flags);
+        EXPECT_EQ(r.Width(), c.TextWidth(QString::fromLatin1(k.shown)));
+    }
+}
+
+TEST(CanvasText, PrefixUnderlinesTheNextCharacterOnly)
+{
+    const auto draw = [](const QString &text, unsigned flags) {
+        auto bmp = Page(60, 30);
+        bmp->Canvas()->DrawText(text, Rect(2, 2, 60, 30), DT_SINGLELINE | flags);
+        return bmp->Image().copy();
+    };
+    const QImage plain = draw(QStringLiteral("WW"), DT_NOPREFIX);
+    const QImage marked = draw(QStringLiteral("&WW"), 0);
+    const QImage escaped = draw(QStringLiteral("W&&W"), 0);
+    const QImage hidden = draw(QStringLiteral("&WW"), DT_HIDEPREFIX);
+    EXPECT_NE(marked, plain);
+    EXPECT_EQ(hidden, plain);
+    EXPECT_NE(escaped, plain);
+
+    // The underline sits below the glyphs, under the first letter only.
+    auto bmp = Page(60, 30);
+    TCanvas &c = *bmp->Canvas();
+    const int wW = c.TextWidth(QStringLiteral("W"));
+    int underlineRow = -1;
+    for (int y = 0; y < 30 && underlineRow < 0; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (marked.pixel(x, y) != plain.pixel(x, y)) {
+                underlineRow = y;
+                break;
+            }
+    ASSERT_GE(underlineRow, 0);
+    for (int x = 0; x < 60; ++x)
+        if (marked.pixel(x, underlineRow) != plain.pixel(x, underlineRow)) {
+            EXPECT_GE(x, 2);
+            EXPECT_LT(x, 2 + wW);
+        }
+}
+
+TEST(CanvasText, EllipsisShortensToTheWidth)
+{
+    auto bmp = Page(200, 30);
+    TCanvas &c = *bmp->Canvas();
+    const QString text = QStringLiteral("A rather long caption that does not fit");
+    const int width = c.TextWidth(QStringLiteral("A rather long"));
+
+    for (unsigned ellipsis : {DT_END_ELLIPSIS, DT_PATH_ELLIPSIS}) {
+        SCOPED_TRACE(ellipsis);
+        TRect r = Rect(0, 0, width, 0);
+        c.DrawText(text, r, DT_CALCRECT | DT_SINGLELINE | ellipsis);
+        EXPECT_LE(r.Width(), width);
+        EXPECT_GT(r.Width(), c.TextWidth(QStringLiteral("...")));
+    }
+    TRect fits = Rect(0, 0, 1000, 0);
+    c.DrawText(QStringLiteral("short"), fits, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS);
+    EXPECT_EQ(fits.Width(), c.TextWidth(QStringLiteral("short"))); // untouched when it fits
+
+    // A path keeps its file name.
+    const QString path = QStringLiteral("C:\\Programs\\Vendor\\Product\\settings.xml");
+    TRect p = Rect(0, 0, c.TextWidth(QStringLiteral("C:\\Pr...\\settings.xml")), 0);
+    c.DrawText(path, p, DT_CALCRECT | DT_SINGLELINE | DT_PATH_ELLIPSIS);
+    EXPECT_GE(p.Width(), c.TextWidth(QStringLiteral("...\\settings.xml")));
+
+    // Drawn without clipping, the shortened text still ends inside the rectangle.
+    c.DrawText(text, Rect(10, 5, 10 + width, 25), DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP);
+    const Ink ink = InkOf(c, 200, 30);
+    ASSERT_TRUE(ink.Any());
+    EXPECT_LT(ink.right, 10 + width);
+}
+
+TEST(CanvasText, AlignmentAndVerticalCentre)
+{
+    const QString s = QStringLiteral("Wg");
+    auto probe = Page(10, 10);
+    const int w = probe->Canvas()->TextWidth(s);
+    const int h = probe->Canvas()->TextHeight(s);
+    const TRect box = Rect(0, 0, 100, 40);
+    {
+        auto bmp = Page(100, 40);
+        TCanvas &c = *bmp->Canvas();
+        const int ret = c.DrawText(s, box, DT_SINGLELINE | DT_RIGHT | DT_VCENTER);
+        EXPECT_EQ(ret, (40 - h) / 2 + h);
+        const Ink ink = InkOf(c, 100, 40);
+        EXPECT_GE(ink.left, 100 - w);
+        EXPECT_GE(ink.top, (40 - h) / 2);
+        EXPECT_LT(ink.bottom, (40 - h) / 2 + h);
+    }
+    {
+        auto bmp = Page(100, 40);
+        TCanvas &c = *bmp->Canvas();
+        c.DrawText(s, box, DT_SINGLELINE | DT_CENTER | DT_BOTTOM);
+        const Ink ink = InkOf(c, 100, 40);
+        EXPECT_GE(ink.left, (100 - w) / 2);
+        EXPECT_LT(ink.right, (100 - w) / 2 + w);
+        EXPECT_GE(ink.top, 40 - h);
+    }
+}
+
+TEST(CanvasText, DrawTextClipsUnlessNoClip)
+{
+    for (bool noClip : {false, true}) {
+        auto bmp = Page(120, 20);
+        TCanvas &c = *bmp->Canvas();
+        c.DrawText(QStringLiteral("WWWWWWWW"), Rect(0, 0, 20, 20), DT_SINGLELINE | (noClip ? DT_NOCLIP : 0));
+        EXPECT_EQ(InkOf(c, 120, 20).right >= 20, noClip);
+    }
+}
+
+TEST(CanvasText, ExpandTabsGoToTheNextStop)
+{
+    auto bmp = Page(10, 10);
+    TCanvas &c = *bmp->Canvas();
+    const int stop = 8 * QFontMetrics(c.Font()->ToQFont()).averageCharWidth();
+    TRect r = Rect(0, 0, 0, 0);
+    c.DrawText(QStringLiteral("a\tb"), r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+    EXPECT_EQ(r.Width(), stop + c.TextWidth(QStringLiteral("b")));
+}
+
+TEST(CanvasText, TextOutBackgroundFollowsTheBrush)
+{
+    auto bmp = Page(60, 20);
+    TCanvas &c = *bmp->Canvas();
+    c.Brush()->SetColor(clRed);
+    c.FillRect(Rect(0, 0, 60, 20));
+
+    c.Brush()->SetStyle(bsClear); // transparent background: only glyph pixels change
+    c.TextOut(2, 2, QStringLiteral("ab"));
+    EXPECT_EQ(c.PenPos(), TPoint(2 + c.TextWidth(QStringLiteral("ab")), 2));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 60; ++x)
+            ASSERT_TRUE(c.Pixels(x, y) == clRed || c.Pixels(x, y) == clBlack) << x << "," << y;
+
+    c.Brush()->SetColor(clYellow); // opaque: the text cell is filled
+    c.TextOut(30, 2, QStringLiteral("i"));
+    EXPECT_EQ(c.Pixels(30, 2), clYellow);
+    EXPECT_EQ(c.Pixels(30 + c.TextWidth(QStringLiteral("i")), 2), clRed);
+
+    c.SetBkMode(TRANSPARENT); // transparent even with a solid brush
+    c.TextOut(45, 2, QStringLiteral("i"));
+    EXPECT_EQ(c.Pixels(45, 2), clRed);
+}
+
+TEST(CanvasText, TextRectClipsAndFillsItsRectangle)
+{
+    auto bmp = Page(60, 20);
+    TCanvas &c = *bmp->Canvas();
+    c.Brush()->SetColor(clYellow);
+    c.TextRect(Rect(0, 0, 8, 20), 0, 2, QStringLiteral("WWWWW"));
+    for (int y = 0; y < 20; ++y) {
+        EXPECT_EQ(c.Pixels(8, y), clWhite);
+        EXPECT_NE(c.Pixels(0, y), clWhite);
+    }
+    EXPECT_EQ(c.Pixels(7, 19), clYellow);
+    EXPECT_FALSE(c.HasClip()); // its clip does not stay behind
+}
+
+TEST(CanvasText, FontChangesApplyToTheNextCall)
+{
+    auto bmp = Page(10, 10);
+    TCanvas &c = *bmp->Canvas();
+    const int small = c.TextWidth(QStringLiteral("Hello"));
+    c.Font()->SetSize(16);
+    EXPECT_GT(c.TextWidth(QStringLiteral("Hello")), small);
+    c.Font()->SetStyle({fsBold});
+    const int bold = c.TextWidth(QStringLiteral("Hello"));
+    c.Font()->SetStyle({});
+    EXPECT_GT(bold, c.TextWidth(QStringLiteral("Hello")));
+}

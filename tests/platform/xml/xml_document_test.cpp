@@ -1,0 +1,343 @@
+#include "platform/rtl/exceptions.h"
+#include "platform/xml/xml_document.h"
+#include "support/golden.h"
+#include "support/program_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs `action`, expecting an exception of type E, and returns its message.
+template <class E, class F>
+QString MessageOf(F action)
+{
+    try {
+        action();
+    } catch (const E &e) {
+        return e.Message();
+    }
+    ADD_FAILURE() << "no exception raised";
+    return QString();
+}
+
+} // namespace
+
+// ---- reading --------------------------------------------------------------------
+
+TEST(XmlDocumentRoot, FirstElementIsRootWhateverComesBefore)
+{
+    const char *cases[] = {
+        "<Settings a=\"1\"/>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- written by hand -->\n<Settings a=\"1\"/>",
+        "<!--c1--><!--c2-->\n\n<Settings a=\"1\"></Settings>",
+        "<?xml version=\"1.0\"?><!DOCTYPE Settings><?tool run?><Settings a=\"1\"/>",
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?><Settings a=\"1\"/>",
+    };
+    TTempProgramFolder folder;
+    for (const char *text : cases) {
+        SCOPED_TRACE(text);
+        TXmlDocument doc;
+        doc.LoadFromFile(folder.WriteFile(QStringLiteral("s.xml"), QByteArray(text)));
+        ASSERT_FALSE(doc.Root().IsNull());
+        EXPECT_EQ(doc.Root().NodeName(), QStringLiteral("Settings"));
+        EXPECT_EQ(doc.Root().Attribute(QStringLiteral("a")), QStringLiteral("1"));
+    }
+}
+
+TEST(XmlDocumentRoot, Utf16FilesWithByteOrderMarkLoad)
+{
+    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<Table name=\"Zähler €\"><row/></Table>");
+    TTempProgramFolder folder;
+    for (auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        const QByteArray bytes = encoder.encode(xml);
+        TXmlDocument doc;
+        doc.LoadFromFile(folder.WriteFile(QStringLiteral("u16.xml"), bytes));
+        EXPECT_EQ(doc.Root().NodeName(), QStringLiteral("Table"));
+        EXPECT_EQ(doc.Root().Attribute(QStringLiteral("name")), QStringLiteral("Zähler €"));
+        EXPECT_EQ(doc.Root().ChildCount(), 1);
+    }
+}
+
+TEST(XmlDocumentRead, OnlyElementsAreChildren)
+{
+    TXmlDocument doc;
+    doc.LoadFromString(QStringLiteral("<t>\n  <!-- header -->\n  <row n=\"0\"/>\n  text between\n"
+                                      "  <other/>\n  <![CDATA[x]]>\n  <row n=\"2\"/>\n</t>"));
+    const TXmlNode root = doc.Root();
+    ASSERT_EQ(root.ChildCount(), 3);
+    EXPECT_EQ(root.Child(0).AttributeDef(QStringLiteral("n"), {}), QStringLiteral("0"));
+    EXPECT_EQ(root.Child(1).NodeName(), QStringLiteral("other"));
+    EXPECT_EQ(root.Child(2).AttributeDef(QStringLiteral("n"), {}), QStringLiteral("2"));
+    EXPECT_EQ(root.FindChild(QStringLiteral("row")).Attribute(QStringLiteral("n")), QStringLiteral("0"));
+    EXPECT_TRUE(root.FindChild(QStringLiteral("missing")).IsNull());
+
+    for (int bad : {-1, 3, 1000}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(MessageOf<EListError>([&] { root.Child(bad); }),
+                  QStringLiteral("List index out of bounds (%1)").arg(bad));
+    }
+}
+
+TEST(XmlDocumentRead, AttributesMissingVersusEmpty)
+{
+    TXmlDocument doc;
+    doc.LoadFromString(QStringLiteral("<Meter Name=\"\" Port=\"502\"/>"));
+    const TXmlNode meter = doc.Root();
+    EXPECT_TRUE(meter.HasAttribute(QStringLiteral("Name")));
+    EXPECT_EQ(meter.Attribute(QStringLiteral("Name")), QString());
+    EXPECT_EQ(meter.AttributeDef(QStringLiteral("Name"), QStringLiteral("dflt")), QString());
+    EXPECT_FALSE(meter.HasAttribute(QStringLiteral("Baud")));
+    EXPECT_EQ(meter.AttributeDef(QStringLiteral("Baud"), QStringLiteral("9600")), QStringLiteral("9600"));
+
+    const QString message = MessageOf<EXmlError>([&] { meter.Attribute(QStringLiteral("Baud")); });
+    EXPECT_TRUE(message.contains(QStringLiteral("Baud"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Meter"))) << message.toStdString();
+
+    EXPECT_EQ(meter.AttributeCount(), 2);
+    EXPECT_EQ(meter.AttributeName(1), QStringLiteral("Port"));
+    EXPECT_THROW(meter.AttributeName(2), EListError);
+    EXPECT_THROW(meter.AttributeName(-1), EListError);
+}
+
+TEST(XmlDocumentRead, MissingElementIsHarmlessToReadButRefusesChanges)
+{
+    TXmlDocument doc;
+    doc.LoadFromString(QStringLiteral("<a/>"));
+    TXmlNode none = doc.Root().FindChild(QStringLiteral("b"));
+    EXPECT_EQ(none.ChildCount(), 0);
+    EXPECT_EQ(none.Text(), QString());
+    EXPECT_EQ(none.AttributeDef(QStringLiteral("x"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_TRUE(none.FindChild(QStringLiteral("c")).IsNull());
+    EXPECT_THROW(none.Attribute(QStringLiteral("x")), EXmlError);
+    EXPECT_THROW(none.Child(0), EListError);
+    EXPECT_THROW(none.AddChild(QStringLiteral("c")), EXmlError);
+    EXPECT_THROW(none.SetAttribute(QStringLiteral("x"), QStringLiteral("1")), EXmlError);
+    EXPECT_THROW(none.SetText(QStringLiteral("t")), EXmlError);
+
+    EXPECT_TRUE(TXmlDocument().Root().IsNull());
+}
+
+// ---- bad input ------------------------------------------------------------------
+
+TEST(XmlDocumentErrors, TruncatedFileNamesFileAndPosition)
+{
+    TTempProgramFolder folder;
+    const QString path = folder.WriteText(QStringLiteral("ParGen.xml"),
+                                          QStringLiteral("<ParGen>\n\t<Row a=\"1\"/>\n\t<Row a=\"2\"/>\n\t<Row a="));
+    TXmlDocument doc;
+    const QString message = MessageOf<EXmlError>([&] { doc.LoadFromFile(path); });
+    EXPECT_TRUE(message.contains(path)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("line 4, column"))) << message.toStdString();
+}
+
+TEST(XmlDocumentErrors, ErrorPositionCountsCharactersNotBytes)
+{
+    TXmlDocument doc;
+    // The stray "<" after two non-ASCII characters sits in column 10 of line 2
+    // (byte 12: a byte count would be wrong).
+    const QString message = MessageOf<EXmlError>(
+        [&] { doc.LoadFromString(QStringLiteral("<a>\n<b t=\"äö\"<c/></a>")); });
+    EXPECT_TRUE(message.contains(QStringLiteral("line 2, column 10"))) << message.toStdString();
+}
+
+TEST(XmlDocumentErrors, MalformedOrUnreadableFilesRaiseWithTheName)
+{
+    const QByteArray contents[] = {
+        QByteArray(),
+        QByteArray("   \n"),
+        QByteArray("<!-- only a comment -->"),
+        QByteArray("plain text"),
+        QByteArray("<a>"),
+        QByteArray("<a></b>"),
+        QByteArray("<a x=\"1></a>"),
+        QByteArray("<a/><b/>"),
+        QByteArray("\x00\xFF\xFE\x01<a", 5),
+    };
+    TTempProgramFolder folder;
+    int n = 0;
+    for (const QByteArray &bytes : contents) {
+        SCOPED_TRACE(bytes.toStdString());
+        const QString path = folder.WriteFile(QStringLiteral("bad%1.xml").arg(n++), bytes);
+        TXmlDocument doc;
+        const QString message = MessageOf<EXmlError>([&] { doc.LoadFromFile(path); });
+        EXPECT_TRUE(message.contains(path)) << message.toStdString();
+    }
+
+    const QString missing = folder.FilePath(QStringLiteral("nowhere/missing.xml"));
+    TXmlDocument doc;
+    EXPECT_TRUE(MessageOf<EXmlError>([&] { doc.LoadFromFile(missing); }).contains(missing));
+    EXPECT_TRUE(MessageOf<EXmlError>([&] { doc.LoadFromFile(folder.Path()); }).contains(folder.Path()));
+}
+
+TEST(XmlDocumentErrors, FailedLoadKeepsThePreviousContent)
+{
+    TXmlDocument doc;
+    doc.LoadFromString(QStringLiteral("<good><row/></good>"));
+    EXPECT_THROW(doc.LoadFromString(QStringLiteral("<broken>")), EXmlError);
+    EXPECT_EQ(doc.Root().NodeName(), QStringLiteral("good"));
+    EXPECT_EQ(doc.Root().ChildCount(), 1);
+}
+
+// ---- writing --------------------------------------------------------------------
+
+TEST(XmlDocumentWrite, SavedFileHasNoDeclarationTabsAndAttributeOrder)
+{
+    TTempProgramFolder folder;
+    TXmlDocument doc;
+    doc.LoadFromFile(folder.WriteText(QStringLiteral("in.xml"),
+                                      QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                                     "<Table zeta=\"1\" alpha=\"2\" mid=\"3\">"
+                                                     "<row b=\"x\" a=\"y\"><cell>v</cell></row></Table>")));
+    TXmlNode row = doc.Root().Child(0);
+    row.SetAttribute(QStringLiteral("b"), QStringLiteral("changed"));   // replaced in place
+    row.SetAttribute(QStringLiteral("c"), QStringLiteral("new"));       // appended
+    doc.Root().AddChild(QStringLiteral("Name"), QStringLiteral("Main"));
+
+    const QString out = folder.FilePath(QStringLiteral("out.xml"));
+    doc.SaveToFile(out);
+    EXPECT_TRUE(BytesEqual(QByteArray("<Table zeta=\"1\" alpha=\"2\" mid=\"3\">\n"
+                                      "\t<row b=\"changed\" a=\"y\" c=\"new\">\n"
+                                      "\t\t<cell>v</cell>\n"
+                                      "\t</row>\n"
+                                      "\t<Name>Main</Name>\n"
+                                      "</Table>\n"),
+                           folder.ReadFile(QStringLiteral("out.xml"))));
+    // Only the target is left behind: the temporary file was renamed over it.
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST(XmlDocumentWrite, BuildFromScratchLikeAJobFile)
+{
+    TXmlDocument doc;
+    doc.LoadFromString(QStringLiteral("<old><x/></old>"));
+    doc.Clear();
+    EXPECT_TRUE(doc.IsEmpty());
+    TXmlNode root = doc.AddRoot(QStringLiteral("Job"));
+    root.AddChild(QStringLiteral("IP"), QStringLiteral("10.0.0.1"));
+    root.AddChild(QStringLiteral("Firmware"), QStringLiteral("1"));
+    EXPECT_THROW(doc.AddRoot(QStringLiteral("Second")), EXmlError);
+    EXPECT_TRUE(TextEquals(QStringLiteral("<Job>\n\t<IP>10.0.0.1</IP>\n\t<Firmware>1</Firmware>\n</Job>\n"),
+                           doc.SaveToString()));
+}
+
+TEST(XmlDocumentWrite, SpecialCharactersRoundTrip)
+{
+    const QString values[] = {
+        QStringLiteral("a & b"),
+        QStringLiteral("<tag> & </tag>"),
+        QStringLiteral("say \"hi\" and 'bye'"),
+        QStringLiteral("Zähler Größe € ñ 日本語 \U0001F600"),
+        QStringLiteral("  leading and trailing  "),
+        QStringLiteral("tab\there"),
+        QStringLiteral("line1\nline2"),
+        QStringLiteral("]]> and &amp; literally"),
+    };
+    TTempProgramFolder folder;
+    for (const QString &value : values) {
+        SCOPED_TRACE(value.toStdString());
+        TXmlDocument doc;
+        TXmlNode root = doc.AddRoot(QStringLiteral("r"));
+        root.SetAttribute(QStringLiteral("v"), value);
+        root.AddChild(QStringLiteral("t"), value);
+        const QString path = folder.FilePath(QStringLiteral("rt.xml"));
+        doc.SaveToFile(path);
+
+        TXmlDocument back;
+        back.LoadFromFile(path);
+        EXPECT_EQ(back.Root().Attribute(QStringLiteral("v")), value);
+        EXPECT_EQ(back.Root().FindChild(QStringLiteral("t")).Text(), value);
+    }
+}
+
+TEST(XmlDocumentWrite, CommentAfterRootRoundTrips)
+{
+    TTempProgramFolder folder;
+    const QString path = folder.WriteText(QStringLiteral("Points.xml"),
+                                          QStringLiteral("<Points>\n\t<row a=\"1\"/>\n</Points>\n<!--SW_VERSION = 1.805-->\n"));
+    TXmlDocument doc;
+    doc.LoadFromFile(path);
+    EXPECT_EQ(doc.Root().NodeName(), QStringLiteral("Points"));
+    EXPECT_EQ(doc.Root().ChildCount(), 1);
+    doc.SaveToFile(path);
+    EXPECT_TRUE(TextEquals(QStringLiteral("<Points>\n\t<row a=\"1\" />\n</Points>\n<!--SW_VERSION = 1.805-->\n"),
+                           folder.ReadText(QStringLiteral("Points.xml"))));
+
+    // Built the way a table writer does it.
+    TXmlDocument built;
+    built.AddRoot(QStringLiteral("Points")).AddChild(QStringLiteral("row"));
+    built.AddComment(QStringLiteral("SW_VERSION = 1.805"));
+    EXPECT_TRUE(TextEquals(QStringLiteral("<Points>\n\t<row />\n</Points>\n<!--SW_VERSION = 1.805-->\n"),
+                           built.SaveToString()));
+}
+
+TEST(XmlDocumentWrite, UnsafeNamesAndCommentsNeverProduceAnUnreadableFile)
+{
+    TXmlDocument doc;
+    TXmlNode root = doc.AddRoot(QStringLiteral("r"));
+    for (const QString &bad : {QString(), QStringLiteral("two words"), QStringLiteral("1abc"), QStringLiteral("a<b")}) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_THROW(root.AddChild(bad), EXmlError);
+        EXPECT_THROW(root.SetAttribute(bad, QStringLiteral("v")), EXmlError);
+    }
+    root.AddComment(QStringLiteral("a -- b -"));
+    doc.AddComment(QStringLiteral("--"));
+    TXmlDocument back;
+    back.LoadFromString(doc.SaveToString());
+    EXPECT_EQ(back.Root().NodeName(), QStringLiteral("r"));
+    EXPECT_EQ(back.Root().ChildCount(), 0);
+}
+
+TEST(XmlDocumentWrite, WriteFailureRaisesFileErrorAndKeepsTarget)
+{
+    TTempProgramFolder folder;
+    TXmlDocument doc;
+    doc.AddRoot(QStringLiteral("r"));
+    const QString inMissingFolder = folder.FilePath(QStringLiteral("no/such/folder/x.xml"));
+    const QString message = MessageOf<EFileError>([&] { doc.SaveToFile(inMissingFolder); });
+    EXPECT_TRUE(message.contains(inMissingFolder)) << message.toStdString();
+
+    // A folder in the way of the target: the write fails and the folder stays.
+    folder.MakeDir(QStringLiteral("taken.xml"));
+    EXPECT_THROW(doc.SaveToFile(folder.FilePath(QStringLiteral("taken.xml"))), EFileError);
+    EXPECT_TRUE(QFileInfo(folder.FilePath(QStringLiteral("taken.xml"))).isDir());
+}
+
+// ---- positional access stays right across changes ---------------------------------
+
+TEST(XmlDocumentChildren, IndexedWalkSurvivesNestingAndRemoval)
+{
+    TXmlDocument doc;
+    TXmlNode root = doc.AddRoot(QStringLiteral("t"));
+    for (int r = 0; r < 6; ++r) {
+        TXmlNode row = root.AddChild(QStringLiteral("row"));
+        row.SetAttribute(QStringLiteral("n"), QString::number(r));
+        for (int c = 0; c < 3; ++c)
+            row.AddChild(QStringLiteral("c"), QStringLiteral("%1.%2").arg(r).arg(c));
+        root.AddComment(QStringLiteral("after row %1").arg(r));   // never counted, whichever way we walk
+    }
+    // Nested walk, inner loop on each row between outer steps; backwards too.
+    for (int r = 0; r < root.ChildCount(); ++r) {
+        const TXmlNode row = root.Child(r);
+        ASSERT_EQ(row.Attribute(QStringLiteral("n")), QString::number(r));
+        for (int c = row.ChildCount() - 1; c >= 0; --c)
+            ASSERT_EQ(row.Child(c).Text(), QStringLiteral("%1.%2").arg(r).arg(c));
+    }
+    for (int r = root.ChildCount() - 1; r >= 0; --r)
+        ASSERT_EQ(root.Child(r).Attribute(QStringLiteral("n")), QString::number(r));
+    for (int r : {5, 2, 4, 0, 3, 1})
+        ASSERT_EQ(root.Child(r).Attribute(QStringLiteral("n")), QString::number(r));
+
+    root.RemoveChild(root.Child(2));
+    ASSERT_EQ(root.ChildCount(), 5);
+    EXPECT_EQ(root.Child(2).Attribute(QStringLiteral("n")), QStringLiteral("3"));
+    root.AddChild(QStringLiteral("row")).SetAttribute(QStringLiteral("n"), QStringLiteral("6"));
+    ASSERT_EQ(root.ChildCount(), 6);
+    EXPECT_EQ(root.Child(5).Attribute(QStringLiteral("n")), QStringLiteral("6"));
+
+    EXPECT_THROW(root.RemoveChild(root.Child(0).Child(0)), EXmlError);   // not a direct child
+    EXPECT_THROW(root.RemoveChild(TXmlNode()), EXmlError);
+}
