@@ -1,0 +1,175 @@
+#include "platform/ui/comctrls.h"
+
+#include "platform/ui/application.h"
+
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+#include <algorithm>
+
+// ---- TTabSheet ------------------------------------------------------------------------
+
+TTabSheet::TTabSheet(TComponent *owner) : TWinControl(owner)
+{
+    FControlStyle >> csSetCaption;
+    Handle()->setAutoFillBackground(false);
+}
+
+TPageControl *TTabSheet::PageControl() const { return dynamic_cast<TPageControl *>(Parent()); }
+
+void TTabSheet::SetPageControl(TPageControl *pageControl) { SetParent(pageControl); }
+
+int TTabSheet::PageIndex() const
+{
+    TPageControl *pc = PageControl();
+    if (!pc)
+        return -1;
+    auto it = std::find(pc->FPages.begin(), pc->FPages.end(), this);
+    return it == pc->FPages.end() ? -1 : int(it - pc->FPages.begin());
+}
+
+void TTabSheet::SetTabVisible(bool value)
+{
+    if (value == FTabVisible)
+        return;
+    FTabVisible = value;
+    if (TPageControl *pc = PageControl())
+        pc->SheetTabVisibleChanged(this);
+}
+
+void TTabSheet::SetTextBuf(const QString &text)
+{
+    TWinControl::SetTextBuf(text);
+    if (TPageControl *pc = PageControl())
+        pc->SheetTextChanged(this);
+}
+
+// ---- TPageControl ---------------------------------------------------------------------
+
+TPageControl::TPageControl(TComponent *owner) : TWinControl(owner, new TWidgetBridge<QTabWidget>())
+{
+    FTabs = static_cast<QTabWidget *>(Handle());
+    FControlStyle >> csClickEvents;
+    SetTabStop(true);
+    QObject::connect(FTabs, &QTabWidget::currentChanged, FTabs, [this](int) {
+        if (!FSyncing)
+            GuardedCall(this, [this] { Change(); });
+    });
+    SetBounds(0, 0, 289, 193);
+}
+
+TPageControl::~TPageControl()
+{
+    // The tab widget outlives this part of the object; its signals must not reach it.
+    FTabs->blockSignals(true);
+}
+
+TTabSheet *TPageControl::Pages(int index) const
+{
+    if (index < 0 || index >= PageCount())
+        throw EListError::OutOfBounds(index);
+    return FPages[size_t(index)];
+}
+
+void TPageControl::InsertChildWidget(TControl *child)
+{
+    auto *sheet = dynamic_cast<TTabSheet *>(child);
+    if (!sheet) {
+        TWinControl::InsertChildWidget(child);
+        return;
+    }
+    FPages.push_back(sheet);
+    FSyncing = true;
+    const QSignalBlocker block(FTabs);
+    const int index = FTabs->addTab(sheet->Handle(), sheet->Caption());
+    FTabs->setTabVisible(index, sheet->TabVisible());
+    FSyncing = false;
+}
+
+void TPageControl::RemoveChildWidget(TControl *child)
+{
+    // Compared by address: a sheet being destroyed is no longer a TTabSheet.
+    auto it = std::find_if(FPages.begin(), FPages.end(),
+                           [child](TTabSheet *s) { return static_cast<TControl *>(s) == child; });
+    if (it == FPages.end())
+        return;
+    FPages.erase(it);
+    FSyncing = true;
+    const QSignalBlocker block(FTabs);
+    const int index = child->Handle() ? FTabs->indexOf(child->Handle()) : -1;
+    if (index >= 0)
+        FTabs->removeTab(index);
+    FSyncing = false;
+}
+
+void TPageControl::SheetTextChanged(TTabSheet *sheet)
+{
+    const int index = FTabs->indexOf(sheet->Handle());
+    if (index >= 0)
+        FTabs->setTabText(index, sheet->Caption());
+}
+
+void TPageControl::SheetTabVisibleChanged(TTabSheet *sheet)
+{
+    const int index = FTabs->indexOf(sheet->Handle());
+    if (index < 0)
+        return;
+    FSyncing = true;
+    const QSignalBlocker block(FTabs);
+    FTabs->setTabVisible(index, sheet->TabVisible());
+    FSyncing = false;
+}
+
+TTabSheet *TPageControl::ActivePage() const
+{
+    QWidget *current = FTabs->currentWidget();
+    for (TTabSheet *s : FPages)
+        if (s->Handle() == current)
+            return s;
+    return nullptr;
+}
+
+void TPageControl::SetActivePage(TTabSheet *page)
+{
+    if (page && page->PageControl() != this)
+        return;
+    FSyncing = true;
+    const QSignalBlocker block(FTabs);
+    if (page)
+        FTabs->setCurrentWidget(page->Handle());
+    else
+        FTabs->setCurrentIndex(-1);
+    FSyncing = false;
+}
+
+int TPageControl::ActivePageIndex() const
+{
+    TTabSheet *page = ActivePage();
+    return page ? page->PageIndex() : -1;
+}
+
+void TPageControl::SetActivePageIndex(int index)
+{
+    SetActivePage(index >= 0 && index < PageCount() ? FPages[size_t(index)] : nullptr);
+}
+
+int TPageControl::TabIndex() const
+{
+    TTabSheet *active = ActivePage();
+    if (!active)
+        return -1;
+    int visibleIndex = 0;
+    for (TTabSheet *s : FPages) {
+        if (s == active)
+            return s->TabVisible() ? visibleIndex : -1;
+        if (s->TabVisible())
+            ++visibleIndex;
+    }
+    return -1;
+}
+
+void TPageControl::Change()
+{
+    if (OnChange)
+        OnChange(this);
+}
