@@ -1,0 +1,102 @@
+#pragma once
+
+// The BACnet EDE export: the objects the converter serves, written as the
+// semicolon-separated point list (layout 2) that BACnet engineering tools
+// import.
+//
+// The file: seven header lines, then one line per object; every line ends
+// with CR LF (the last one too); Windows-1252 text without a byte-order mark.
+// It is built whole in memory and then written to a temporary file beside the
+// target, which replaces the target only when everything was written.
+//
+// Errors are raised, never shown here: a project file that does not parse or
+// a table row without a needed attribute raises EXmlError, a file that cannot
+// be written raises EFileError. The launcher lets them reach the error box.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// One line of the file, its fields in column order.
+struct TBACnet_EDE_Obj
+{
+    QString Keyname;
+    QString DevObjInstance;
+    QString ObjectName;
+    QString ObjectType;
+    QString ObjectInstance;
+    QString Description;
+    QString UnitCode;
+};
+
+namespace ede {
+
+// The hardware code the first header line names for a converter type; empty
+// for the types without one (1001, 1002, 1003, 2016 and undefined types).
+QString Hardware_Code_Of_Type(int converterType);
+
+// The local time of the clock service as "hh:mm:ss dd/mm/yyyy".
+QString EDE_Timestamp();
+
+// The BACnet object type number of an object table type text that is already
+// trimmed and upper-cased; 0 for a text we do not know.
+int BACnet_Object_Type_Number(const QString &typeText);
+
+// True for the converter types whose objects come from a BACnet object table
+// file. The M-Bus editions (1, 21) and the template edition (1001) build
+// their point list from the M-Bus network instead, which is not done here.
+bool Has_Table_Objects(int converterType);
+
+// Where an export takes its input from.
+struct TEDESources
+{
+    int Converter_Type = 0;
+    QString Project_Name;
+    QString ParGen_File;
+    QString BACnet_SetAccess_File; // the edition's BACnet object table file
+
+    // The converter type, project name and file paths of the shared state.
+    static TEDESources From_Shared_State();
+};
+
+// One export run over the BACnet object table of a table-based edition.
+class TEDEExport
+{
+public:
+    explicit TEDEExport(const TEDESources &sources) : FSources(sources) {}
+
+    // Reads ParGen.xml and the object table and fills EDE_Objects, read rows
+    // first, then write rows, each in file order.
+    void Build_EDE_Objects_SetAccess();
+
+    // The header lines followed by one line per row, each without its line end.
+    QStringList EDE_Lines() const;
+    // The whole file as written.
+    QByteArray EDE_File_Bytes() const;
+    // Writes the file whole, replacing an existing one.
+    void Write_EDE_File(const QString &fileName) const;
+
+    // What the run read and built.
+    QString EDE_Device_Instance;    // as ParGen.xml holds it; empty without one
+    bool EDE_Desc_32_Chars = false; // object names of 32 characters instead of 16
+    std::vector<TBACnet_EDE_Obj> EDE_Objects;
+
+private:
+    void Load_EDE_ParGen();
+    void Make_EDE_SetAccess_Rows();
+
+    TEDESources FSources;
+};
+
+// Builds the point list of the sources and writes it to fileName. Returns
+// false, writing nothing, for the editions without a BACnet object table
+// (Has_Table_Objects false).
+bool Export_EDE_File(const TEDESources &sources, const QString &fileName);
+
+} // namespace ede
+
+// The export entry of the "BACnet EDE File" step, reading the converter type
+// and the open project from the shared state. Returns false, writing nothing,
+// for the M-Bus and template editions.
+bool Export_EDE_File(const QString &fileName);
