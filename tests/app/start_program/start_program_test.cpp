@@ -42,7 +42,7 @@ TEST(StartProgram, FailuresAreReportedNotMistakenForSuccess)
 TEST(StartProgram, GivesUpAfterTheTimeOutWithoutRealWaiting)
 {
     TTempProgramFolder dir;
-    const QString endless = dir.WriteScript("endless.sh", QStringLiteral("sleep 100\n"));
+    const QString endless = dir.WriteScript("endless.sh", QStringLiteral("exec sleep 100\n"));
     TScopedClock clock;
     QElapsedTimer t;
     t.start();

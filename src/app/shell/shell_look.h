@@ -1,0 +1,34 @@
+#pragma once
+
+// The look the shell's windows share: window colour and font, the white title
+// band with the software code and the description line, and the error box.
+
+#include <QString>
+
+class TForm;
+class TLabel;
+class TPanel;
+class TWinControl;
+
+// Background colour of the shell's windows.
+inline constexpr unsigned Shell_Form_Color = 15595512;
+
+// Fixed single border with only the system menu, screen-centred, the shell's
+// colour and font, and the given client size.
+void Style_Dialog(TForm *form, int clientWidth, int clientHeight);
+
+// A label of `form` on `parent` at (left, top), named `name`, in the shell's font.
+TLabel *Make_Label(TForm *form, TWinControl *parent, const QString &name, int left, int top);
+
+// The title band across the top of a dialog (69 pixels high) holding the
+// software code (large, grey) and the description line (bold).
+struct TTitleBand
+{
+    TPanel *Panel;
+    TLabel *L_SW_Code;
+    TLabel *L_SW_Desc;
+};
+TTitleBand Make_Title_Band(TForm *form, int width);
+
+// Modal error box (error icon, OK) with the text.
+void Show_Error(const QString &text);
