@@ -1,0 +1,251 @@
+#include "controls/grid/grid_aux_settings.h"
+
+#include "controls/grid/loom_string_grid.h"
+
+#define COPY(f) f = s->f
+
+void TFloatingFooter::SetColor(TColor value)
+{
+    FColor = value;
+    if (FOwner)
+        FOwner->Invalidate();
+}
+
+void TFloatingFooter::Assign(const TPersistent *Source)
+{
+    const auto *s = dynamic_cast<const TFloatingFooter *>(Source);
+    if (s == nullptr)
+        return;
+    COPY(FVisible);
+    COPY(FFooterStyle);
+    COPY(FColor);
+    COPY(FBorderColor);
+    COPY(FEnableCalculation);
+    COPY(FCalculateHiddenRows);
+}
+
+void TSortSettings::Assign(const TPersistent *Source)
+{
+    const auto *s = dynamic_cast<const TSortSettings *>(Source);
+    if (s == nullptr)
+        return;
+    COPY(FShow);
+    COPY(FSortFull);
+    COPY(FSortAutoFormat);
+    COPY(FIndexColor);
+    COPY(FAutoSortForGrouping);
+    COPY(FVirtualCells);
+    COPY(FHeaderColor);
+    COPY(FHeaderColorTo);
+    COPY(FHeaderMirrorColor);
+    COPY(FHeaderMirrorColorTo);
+    COPY(FIgnoreCase);
+    COPY(FColumn);
+    COPY(FRow);
+    COPY(FDirection);
+    COPY(FIndexSortKey);
+}
+
+void TDragDropSettings::Assign(const TPersistent *Source)
+{
+    const auto *s = dynamic_cast<const TDragDropSettings *>(Source);
+    if (s == nullptr)
+        return;
+    COPY(FOleDropTarget);
+    COPY(FOleAcceptFiles);
+    COPY(FOleAcceptText);
+    COPY(FOleAcceptURLs);
+    COPY(FOleAppendRows);
+    COPY(FShowCells);
+}
+
+void TDragScrollOptions::Assign(const TPersistent *Source)
+{
+    const auto *s = dynamic_cast<const TDragScrollOptions *>(Source);
+    if (s == nullptr)
+        return;
+    COPY(FActive);
+    COPY(FInitialDelay);
+    COPY(FRepeatDelay);
+    COPY(FMarginTop);
+    COPY(FMarginBottom);
+    COPY(FMarginLeft);
+    COPY(FMarginRight);
+}
+
+void TControlLook::Assign(const TPersistent *Source)
+{
+    const auto *s = dynamic_cast<const TControlLook *>(Source);
+    if (s == nullptr)
+        return;
+    COPY(FCheckSize);
+    COPY(FRadioSize);
+    COPY(FDropDownCount);
+    COPY(FProgressMarginX);
+    COPY(FProgressMarginY);
+    COPY(FControlStyle);
+    COPY(FFixedDropdownButton);
+    COPY(FDropDownAlwaysVisible);
+    COPY(FSpinButtonsAlwaysVisible);
+    COPY(FColor);
+    COPY(FCommentColor);
+    COPY(FFlatButton);
+    COPY(FProgressXP);
+    COPY(FProgressBorderColor);
+    COPY(FFixedGradientFrom);
+    COPY(FFixedGradientTo);
+}
+
+void TGrouping::Assign(const TPersistent *Source)
+{
+    const auto *s = dynamic_cast<const TGrouping *>(Source);
+    if (s == nullptr)
+        return;
+    COPY(FHeaderColor);
+    COPY(FHeaderColorTo);
+    COPY(FHeaderTextColor);
+    COPY(FSummaryColor);
+    COPY(FSummaryColorTo);
+    COPY(FSummaryTextColor);
+    COPY(FHeaderUnderline);
+    COPY(FHeaderLineWidth);
+    COPY(FHeaderLineColor);
+    COPY(FSummaryLine);
+    COPY(FSummaryLineColor);
+    COPY(FSummaryLineWidth);
+    COPY(FShowGroupCount);
+    COPY(FGroupCountFormat);
+    COPY(FSummary);
+}
+
+void TBalloonSettings::SetEnable(bool value)
+{
+    if (FEnable == value)
+        return;
+    FEnable = value;
+    if (OnEnableChange)
+        OnEnableChange(this);
+}
+
+void TBalloonSettings::Assign(const TPersistent *Source)
+{
+    const auto *s = dynamic_cast<const TBalloonSettings *>(Source);
+    if (s == nullptr)
+        return;
+    COPY(FTextColor);
+    COPY(FBackgroundColor);
+    COPY(FInitialDelay);
+    COPY(FAutoHideDelay);
+    COPY(FReshowDelay);
+    COPY(FTransparency);
+    SetEnable(s->FEnable);
+}
+
+void TShowModified::Assign(const TPersistent *Source)
+{
+    const auto *s = dynamic_cast<const TShowModified *>(Source);
+    if (s == nullptr)
+        return;
+    COPY(FColor);
+    COPY(FEnabled);
+}
+
+void TGridProgressAppearance::Assign(const TPersistent *Source)
+{
+    const auto *s = dynamic_cast<const TGridProgressAppearance *>(Source);
+    if (s == nullptr)
+        return;
+    COPY(FCompleteColor);
+    COPY(FCompleteFontColor);
+    COPY(FUnCompleteColor);
+    COPY(FUnCompleteFontColor);
+    COPY(FLevel0Color);
+    COPY(FLevel0ColorTo);
+    COPY(FLevel1Color);
+    COPY(FLevel1ColorTo);
+    COPY(FLevel2Color);
+    COPY(FLevel2ColorTo);
+    COPY(FLevel3Color);
+    COPY(FLevel3ColorTo);
+    COPY(FLevel1Perc);
+    COPY(FLevel2Perc);
+    COPY(FBorderColor);
+    COPY(FShowBorder);
+    COPY(FStacked);
+    COPY(FShowPercentage);
+    COPY(FCompletionSmooth);
+    COPY(FShowGradient);
+    COPY(FSteps);
+    if (OnChange)
+        OnChange(this);
+}
+
+void TFilterDropDown::Assign(const TPersistent *Source)
+{
+    const auto *s = dynamic_cast<const TFilterDropDown *>(Source);
+    if (s == nullptr)
+        return;
+    FFont.Assign(s->FFont);
+    COPY(FWidth);
+    COPY(FHeight);
+    COPY(FColumnWidth);
+    COPY(FColor);
+    COPY(FAutoSize);
+    FGlyph.Assign(s->FGlyph);
+    FGlyphActive.Assign(s->FGlyphActive);
+    if (OnChange)
+        OnChange(this);
+}
+
+void TFilterData::Assign(const TPersistent *Source)
+{
+    const auto *s = dynamic_cast<const TFilterData *>(Source);
+    if (s == nullptr)
+        return;
+    COPY(FColumn);
+    COPY(FCondition);
+    COPY(FCaseSensitive);
+    COPY(FOperation);
+}
+
+TFilter::TFilter(TLoomStringGrid *AOwner) : TCollection(TCollection::ItemClass<TFilterData>()), FGrid(AOwner) {}
+
+TFilterData *TFilter::Add()
+{
+    auto *item = static_cast<TFilterData *>(TCollection::Add());
+    item->SetOperation(Count() == 1 ? foNONE : foAND);
+    return item;
+}
+
+TFilterData *TFilter::GetColFilter(int Col)
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Items(i)->Column() == Col)
+            return Items(i);
+    TFilterData *item = Add();
+    item->SetColumn(Col);
+    return item;
+}
+
+void TFilter::RemoveColumnFilter(int Col)
+{
+    for (int i = Count() - 1; i >= 0; --i)
+        if (Items(i)->Column() == Col)
+            Delete(i);
+    if (FGrid)
+        FGrid->RepaintCell(FGrid->DisplColIndex(Col), 0);
+}
+
+void TBackGround::Assign(const TPersistent *Source)
+{
+    const auto *s = dynamic_cast<const TBackGround *>(Source);
+    if (s == nullptr)
+        return;
+    FBitmap.Assign(s->FBitmap);
+    COPY(FTop);
+    COPY(FLeft);
+    COPY(FDisplay);
+    COPY(FCells);
+    COPY(FColor);
+    COPY(FColorTo);
+}

@@ -1,0 +1,297 @@
+#include "controls/grid/grid_text.h"
+
+#include "platform/rtl/formatsettings.h"
+#include "platform/rtl/strutils.h"
+
+#include <QRegularExpression>
+
+namespace gridtext {
+
+namespace {
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// "<BR>" (any case) -> CR LF, each occurrence in turn.
+QString ReplaceBreakTag(QString text, const QString &tag)
+{
+    for (;;) {
+        const qsizetype p = text.indexOf(tag, 0, Qt::CaseInsensitive);
+        if (p < 0)
+            return text;
+        text.replace(p, tag.size(), QStringLiteral("\r\n"));
+    }
+}
+
+struct TControlTag
+{
+    qsizetype start = -1; // index of "<"
+    qsizetype end = -1;   // index after ">"
+    QString body;         // between "<" and ">"
+};
+
+// The attribute's value inside a tag body, quoted or bare; empty when absent.
+QString Attribute(const QString &body, const QString &name)
+{
+    const QRegularExpression re(QStringLiteral("\\b%1\\s*=\\s*(\"([^\"]*)\"|([^\\s>]*))").arg(name),
+                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(body);
+    if (!m.hasMatch())
+        return QString();
+    return m.capturedStart(2) >= 0 ? m.captured(2) : m.captured(3);
+}
+
+bool FindControl(const QString &text, const QString &id, TControlTag &tag)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype p = text.indexOf(QStringLiteral("<CONTROL"), from, Qt::CaseInsensitive);
+        if (p < 0)
+            return false;
+        const qsizetype q = text.indexOf(u'>', p);
+        if (q < 0)
+            return false;
+        const QString body = text.mid(p + 1, q - p - 1);
+        if (Attribute(body, QStringLiteral("ID")).compare(id, Qt::CaseInsensitive) == 0) {
+            tag.start = p;
+            tag.end = q + 1;
+            tag.body = body;
+            return true;
+        }
+        from = q + 1;
+    }
+}
+
+} // namespace
+
+QString HTMLStripTags(const QString &text)
+{
+    QString s = ReplaceBreakTag(text, QStringLiteral("<BR>"));
+    s = ReplaceBreakTag(s, QStringLiteral("<HR>"));
+    QString result;
+    result.reserve(s.size());
+    qsizetype i = 0;
+    while (i < s.size()) {
+        const qsizetype lt = s.indexOf(u'<', i);
+        if (lt < 0)
+            break;
+        result += QStringView(s).mid(i, lt - i);
+        const qsizetype gt = s.indexOf(u'>', lt);
+        if (gt < 0) {
+            i = lt;
+            break;
+        }
+        i = gt + 1;
+    }
+    result += QStringView(s).mid(i);
+    return result;
+}
+
+QString HTMLEncodeEntities(const QString &text, bool named)
+{
+    QString r;
+    r.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'&': r += QStringLiteral("&amp;"); break;
+        case u'"': r += QStringLiteral("&quot;"); break;
+        case u'<': r += QStringLiteral("&lt;"); break;
+        case u'>': r += QStringLiteral("&gt;"); break;
+        case 0xA0: r += named ? QStringLiteral("&nbsp;") : QString(c); break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
+QString HTMLDecodeEntities(const QString &text, bool named)
+{
+    QString r = text;
+    r.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    r.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    r.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    if (named)
+        r.replace(QStringLiteral("&nbsp;"), QString(QChar(0xA0)));
+    r.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return r;
+}
+
+bool GetHTMLControlValue(const QString &text, const QString &id, QString &value)
+{
+    TControlTag tag;
+    if (!FindControl(text, id, tag))
+        return false;
+    value = HTMLDecodeEntities(Attribute(tag.body, QStringLiteral("VALUE")), true);
+    return true;
+}
+
+bool SetHTMLControlValue(QString &text, const QString &id, const QString &value)
+{
+    TControlTag tag;
+    if (!FindControl(text, id, tag))
+        return false;
+    const QString width = Attribute(tag.body, QStringLiteral("WIDTH"));
+    const QString type = Attribute(tag.body, QStringLiteral("TYPE"));
+    const QString prop = Attribute(tag.body, QStringLiteral("PROP"));
+    const QString maxLen = Attribute(tag.body, QStringLiteral("MAXLEN"));
+    QString rebuilt = QStringLiteral("<CONTROL ID=\"%1\" VALUE=\"%2\" WIDTH=\"%3\" TYPE=\"%4\"")
+                          .arg(Attribute(tag.body, QStringLiteral("ID")), HTMLEncodeEntities(value, true), width, type);
+    if (!prop.isEmpty())
+        rebuilt += QStringLiteral(" PROP=\"%1\"").arg(HTMLEncodeEntities(prop, true));
+    if (!maxLen.isEmpty())
+        rebuilt += QStringLiteral(" MAXLEN=\"%1\"").arg(maxLen);
+    rebuilt += u'>';
+    text.replace(tag.start, tag.end - tag.start, rebuilt);
+    return true;
+}
+
+int ClassifyNumber(const QString &text)
+{
+    if (text.isEmpty())
+        return 2;
+    const TFormatSettings &fs = FormatSettings();
+    const QChar thousand = fs.ThousandSeparator;
+    const QChar decimal = fs.DecimalSeparator;
+    bool intLike = true, fixedLike = true, expLike = true, hasExp = false;
+    int lastThousand = 0; // 1-based; 0 = none yet
+    int decimals = 0, minus = 0;
+    const int n = int(text.size());
+    for (int i = 1; i <= n; ++i) {
+        const QChar c = text[i - 1];
+        const bool digit = IsDigit(c);
+        if (!digit && c != u'-')
+            intLike = false;
+        if (c == u'e' || c == u'E') {
+            if (hasExp)
+                expLike = false;
+            hasExp = true;
+        }
+        if (i > 1 && c == u'-') {
+            intLike = false;
+            fixedLike = false;
+        }
+        if (i == 1 && (c == u'e' || c == u'E'))
+            expLike = false;
+        if (i == n && (c == u'e' || c == u'E' || c == u'+' || c == u'-'))
+            expLike = false;
+        if (!digit && c != u'-' && c != thousand && c != decimal)
+            fixedLike = false;
+        const bool expChar = digit || c == thousand || c == decimal || c == u'e' || c == u'E' || c == u'+' || c == u'-';
+        if (!expChar || c == thousand)
+            expLike = false;
+        if (c == thousand) {
+            if (lastThousand > 0 && i - lastThousand < 4)
+                fixedLike = false;
+            lastThousand = i;
+        }
+        if (c == decimal)
+            ++decimals;
+        if (c == u'-')
+            ++minus;
+    }
+    int result = 2;
+    if (intLike) {
+        result = 0;
+    } else {
+        if (fixedLike && !hasExp)
+            result = 1;
+        if (expLike && hasExp) {
+            result = 5;
+            if (minus == 2)
+                minus = 1;
+        }
+    }
+    if (minus > 1 || decimals > 1)
+        result = 2;
+    return result;
+}
+
+QString NumericPart(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    const TFormatSettings &fs = FormatSettings();
+    QString s = Trim(text);
+    bool negative = s.startsWith(u'(') && s.endsWith(u')');
+    while (s.size() >= 2) {
+        const QChar c = s[0];
+        if (IsDigit(c) || c == fs.ThousandSeparator || c == fs.DecimalSeparator || c == u'e' || c == u'E')
+            break;
+        if (c == u'-')
+            negative = true;
+        s.remove(0, 1);
+    }
+    QString r;
+    for (QChar c : s) {
+        if (c == fs.ThousandSeparator)
+            continue;
+        if (c == fs.DecimalSeparator)
+            r += u'.';
+        else if (IsDigit(c) || c == u'-' || c == u'.' || c == u'e' || c == u'E' || c == u'+')
+            r += c;
+        else
+            break;
+    }
+    if (negative)
+        r.prepend(u'-');
+    return r;
+}
+
+int CountLines(const QString &text, bool multiLine)
+{
+    if (!multiLine)
+        return 1;
+    return 1 + int(text.count(u'\r'));
+}
+
+QString UnescapeNewLines(const QString &text)
+{
+    QString r = text;
+    r.replace(QStringLiteral("\\n"), QStringLiteral("\r"));
+    return r;
+}
+
+QString EncodeWideText(const QString &wide)
+{
+    QString r = QStringLiteral("|\\");
+    r.reserve(2 + wide.size() * 2);
+    for (QChar c : wide) {
+        r += QChar(char16_t(c.unicode() >> 8));
+        r += QChar(char16_t(c.unicode() & 0xFF));
+    }
+    return r;
+}
+
+QString DecodeWideText(const QString &text)
+{
+    if (!text.startsWith(QStringLiteral("|\\")))
+        return text;
+    QString r;
+    for (qsizetype i = 2; i + 1 < text.size(); i += 2)
+        r += QChar(char16_t(((text[i].unicode() & 0xFF) << 8) | (text[i + 1].unicode() & 0xFF)));
+    return r;
+}
+
+bool InsertURLAnchor(const QString &text, const QString &prefix, QString &result)
+{
+    if (!AsciiUpperCase(text).contains(prefix))
+        return false;
+    QString s = text;
+    s.replace(u'<', QStringLiteral("&lt;"));
+    s.replace(u'>', QStringLiteral("&gt;"));
+    const qsizetype start = AsciiUpperCase(s).indexOf(prefix);
+    auto isLinkChar = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'%'
+               || u == u'(' || u == u')' || u == u'-' || u == u'.' || u == u'/' || u == u':' || u == u'@'
+               || u == u'\\' || u == u'_' || u == u'{' || u == u'}';
+    };
+    qsizetype end = start;
+    while (end < s.size() && isLinkChar(s[end]))
+        ++end;
+    const QString link = s.mid(start, end - start);
+    result = s.left(start) + QStringLiteral("<a href=\"") + link + QStringLiteral("\">") + link
+             + QStringLiteral("</a>") + s.mid(end);
+    return true;
+}
+
+} // namespace gridtext

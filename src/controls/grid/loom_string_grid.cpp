@@ -1,0 +1,935 @@
+// The string grid: creation with its owned objects and defaults, teardown,
+// copying, the life-cycle steps, the update counter and the slots whose full
+// behaviour arrives with the painter, input and row-operation code.
+
+#include "controls/grid/loom_string_grid.h"
+
+#include "controls/grid/cell_checker.h"
+#include "controls/grid/cell_graphic.h"
+#include "controls/grid/control_list.h"
+#include "controls/grid/grid_text.h"
+#include "controls/grid/undo_redo.h"
+
+#include "platform/grid/inplace_edit.h"
+#include "platform/rtl/floatconv.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/strutils.h"
+#include "platform/ui/form.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QStyle>
+
+namespace {
+constexpr UINT_PTR GridTimerID = 111;
+constexpr int GridTimerInterval = 500;
+} // namespace
+
+TLoomStringGrid::TLoomStringGrid(TComponent *AOwner)
+    : TBaseGrid(AOwner), FGridItems(TCollection::ItemClass<TGridItem>())
+{
+    TControlStyle style = ControlStyle();
+    style << csAcceptsControls;
+    SetControlStyle(style);
+    const bool designFlag = Designing() && AOwner && !AOwner->HasState(csReading | csLoading);
+
+    cf = std::make_unique<TFont>();
+    FFocusHelper = std::make_unique<TFocusHelper>(this);
+    FSearchFooter = std::make_unique<TSearchFooter>(this, designFlag);
+    FSearchFooter->OnChange = [this](TObject *) { UpdateSearchFooter(); };
+    FFloatingFooter = std::make_unique<TFloatingFooter>(this);
+    FPrintSettings = std::make_unique<TPrintSettings>(this);
+    FHTMLSettings = std::make_unique<THTMLSettings>();
+    FSortSettings = std::make_unique<TSortSettings>(this);
+    FDragDropSettings = std::make_unique<TDragDropSettings>(this);
+    FDragScrollOptions = std::make_unique<TDragScrollOptions>();
+    FControlLook = std::make_unique<TControlLook>(this);
+    FNavigation = std::make_unique<TNavigation>();
+    FNavigation->OnChange = [this](TObject *) { NavigationChanged(); };
+    FColumnSize = std::make_unique<TColumnSize>(this);
+    FCellNode = std::make_unique<TCellNode>(this);
+    FBands = std::make_unique<TBands>();
+    FBands->OnChange = [this](TObject *) { Invalidate(); };
+    FSizeWhileTyping = std::make_unique<TSizeWhileTyping>();
+    FMouseActions = std::make_unique<TMouseActions>(this);
+    FMouseActions->OnChange = [this](TObject *) { MouseActionsChanged(); };
+    FMouseActions->OnIsDesigning = [this](TObject *, bool &designing) { designing = InDesignMode(); };
+    FMouseActions->OnInvalidate = [this](TObject *) { SettingsChanged(); };
+    FMouseActions->OnDisableEdit = [this](TObject *) { DisableEditing(); };
+    FGrouping = std::make_unique<TGrouping>();
+    FColumnHeaders = std::make_unique<TStringList>();
+    FColumnHeaders->OnChange = [this](TStringList &) { ColumnHeadersListChanged(); };
+    FOrigColSizes = std::make_unique<TIntList>(-1, -1);
+    FFixedFont.SetName(QStringLiteral("Tahoma"));
+    FFixedFont.SetStyle(TFontStyles{fsBold});
+    FFixedFont.OnChange = [this] { Invalidate(); };
+    if (Designing())
+        FActiveCellFont.SetName(QStringLiteral("Tahoma"));
+    FActiveCellFont.SetStyle(TFontStyles{fsBold});
+    FActiveCellFont.OnChange = [this] { Invalidate(); };
+    FRowHeaders = std::make_unique<TStringList>();
+    FRowHeaders->OnChange = [this](TStringList &) { ShowRowHeaders(); };
+    Sortlist = std::make_unique<TStringList>();
+    FLookupItems = std::make_unique<TStringList>();
+    FRowSelect = std::make_unique<TIntList>(0, 0);
+    FColSelect = std::make_unique<TIntList>(0, 0);
+    FSortIndexes = std::make_unique<TSortIndexList>(0, 0);
+    FSortRowXRef = std::make_unique<TIntList>(0, 0);
+    FUnSortRowXRef = std::make_unique<TIntList>(0, 0);
+    FMergedColumns = std::make_unique<TIntList>(0, 0);
+    FMergedColumns->OnChange = [this](TObject *, int, int) {
+        for (int c = 0; c < ColCount(); ++c)
+            for (int r = 0; r < RowCount(); ++r)
+                if (IsMergedCell(c, r) && IsBaseCell(c, r))
+                    SplitCells(c, r);
+        Invalidate();
+    };
+    FSelectedCells = std::make_unique<TIntList>(0, 0);
+    FSelectedRows = std::make_unique<TIntList>(0, 0);
+    FModifiedRows = std::make_unique<TIntList>(0, 0);
+    FEnabledRows = std::make_unique<TIntList>(0, 0);
+    FRowIndicator = std::make_unique<TBitmap>();
+    FBackGround = std::make_unique<TBackGround>(this);
+    FControlList = std::make_unique<TControlList>();
+    FProgressAppearance = std::make_unique<TGridProgressAppearance>();
+    FProgressAppearance->OnChange = [this](TObject *) { Invalidate(); };
+    FSyncGrid = std::make_unique<TSyncGrid>(this);
+    SetRowCount(10);
+    SetBounds(Left(), Top(), 400, 250);
+    FFilter = std::make_unique<TFilter>(this);
+    FBalloonSettings = std::make_unique<TBalloonSettings>();
+    FShowModified = std::make_unique<TShowModified>();
+    FShowModified->OnChange = [this](TObject *) { RepaintCol(0); };
+
+    FVisibleCol.fill(true);
+    FNumHidden = 0;
+    TBaseGrid::SetDefaultRowHeight(22);
+    FFixedRowHeight = 22;
+    FLoomGradTo = ColorToRGB(clBtnFace);
+    FBorderColor = FIsWinXP ? 0xB99D7F : 0x808080;
+    FScrollWidth = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+
+    FColumnOrder = std::make_unique<TIntList>(0, 0);
+    FCellGraphic = std::make_unique<TCellGraphic>();
+    FIgnoreColumns = std::make_unique<TIntList>(-1, -1);
+    FFilterDropDown = std::make_unique<TFilterDropDown>();
+    FFilterDropDown->OnChange = [this](TObject *) { Invalidate(); };
+    FFilterList = std::make_unique<TStringList>();
+    FFilterList->SetDuplicates(TDuplicates::dupIgnore);
+    FFilterList->SetSorted(true);
+    FOldLeftCol = LeftCol();
+    FOldTopRow = TopRow();
+
+    // Owner-form resize chain: the grid keeps the form's handler and gives it back.
+    if (auto *form = dynamic_cast<TCustomForm *>(AOwner); form && !Designing()) {
+        FResizeForm = form;
+        if (form->OnResize) {
+            FOnResize = form->OnResize;
+            ResizeAssigned = true;
+        }
+        form->OnResize = [this](TObject *Sender) { OwnerFormResize(Sender); };
+        PrevSizeX = form->Width();
+        PrevSizeY = form->Height();
+    }
+}
+
+TLoomStringGrid::~TLoomStringGrid()
+{
+    SetDestroying();
+    if (!Designing() && FResizeForm)
+        FResizeForm->OnResize = ResizeAssigned ? FOnResize : TNotifyEvent();
+    if (FGridTimerID != 0)
+        KillTimer(FGridTimerID);
+    FClearTextOnly = false;
+    FSaveHiddenCells = false;
+    UnHideColumnsAll();
+    // Rows hidden at teardown keep their cell records in the store entries;
+    // free those too, so nothing the grid owns outlives it.
+    FreeHiddenRowStore();
+    FreeAllOwnedCellProperties();
+}
+
+void TLoomStringGrid::FreeHiddenRowStore()
+{
+    for (int i = 0; i < FGridItems.Count(); ++i) {
+        auto *e = static_cast<TGridItem *>(FGridItems.Items(i));
+        for (int c = 0; c < e->Items()->Count(); ++c) {
+            if (auto *p = dynamic_cast<TCellProperties *>(e->Items()->GetObject(c))) {
+                TObject *g = p->GraphicObject();
+                if (g && typeid(*g) == typeid(TCellGraphic))
+                    delete g;
+                delete p;
+                e->Items()->PutObject(c, nullptr);
+            }
+        }
+    }
+    FGridItems.Clear();
+}
+
+void TLoomStringGrid::FreeAllOwnedCellProperties()
+{
+    // Cells beyond the present counts keep their records (the store outlives
+    // lowered counts), so the walk covers the largest counts ever set.
+    const int cols = std::max({ColCount(), FMaxColCount, TotalColCount()});
+    const int rows = std::max(RowCount(), FMaxRowCount);
+    for (int c = 0; c < cols; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            TCellProperties *p = PropsAt(c, r);
+            if (!p)
+                continue;
+            TObject *g = p->GraphicObject();
+            if (g && typeid(*g) == typeid(TCellGraphic))
+                delete g;
+            delete p;
+            SetGridObjects(c, r, nullptr);
+        }
+    }
+}
+
+void TLoomStringGrid::Assign(const TPersistent *Source)
+{
+    const auto *s = dynamic_cast<const TLoomStringGrid *>(Source);
+    if (s == nullptr)
+        return;
+    Font()->Assign(*s->Font());
+    FActiveCellColor = s->FActiveCellColor;
+    FActiveCellColorTo = s->FActiveCellColorTo;
+    FActiveCellFont.Assign(s->FActiveCellFont);
+    FActiveCellShow = s->FActiveCellShow;
+    SetActiveRowShow(s->ActiveRowShow());
+    SetAlign(s->Align());
+    FFilterDropDown->Assign(s->FFilterDropDown.get());
+    FAutoSize = s->FAutoSize;
+    FAutoFilterUpdate = s->FAutoFilterUpdate;
+    FMouseActions->Assign(s->FMouseActions.get());
+    FNavigation->Assign(s->FNavigation.get());
+    FGrouping->Assign(s->FGrouping.get());
+    FSearchFooter->Assign(s->FSearchFooter.get());
+    FPrintSettings->Assign(s->FPrintSettings.get());
+    FFilter->Assign(s->FFilter.get());
+    FHTMLSettings->Assign(s->FHTMLSettings.get());
+    FBands->Assign(s->FBands.get());
+    FCellNode->Assign(s->FCellNode.get());
+    FSortSettings->Assign(s->FSortSettings.get());
+    FDragScrollOptions->Assign(s->FDragScrollOptions.get());
+    FDragDropSettings->Assign(s->FDragDropSettings.get());
+    FProgressAppearance->Assign(s->FProgressAppearance.get());
+    FColumnSize->Assign(s->FColumnSize.get());
+    FSyncGrid->Assign(s->FSyncGrid.get());
+    FFocusHelper->Assign(s->FFocusHelper.get());
+    FFixedRowAlways = s->FFixedRowAlways;
+    SetColCount(s->ColCount());
+    SetRowCount(s->RowCount());
+    SetFixedRows(s->FixedRows());
+    SetFixedCols(s->FixedCols());
+    SetDefaultColWidth(s->DefaultColWidth());
+    SetDefaultRowHeight(s->DefaultRowHeight());
+    SetFixedRowHeight(s->FixedRowHeight());
+    SetFixedColWidth(s->FixedColWidth());
+    FInvalidEntryIcon = s->FInvalidEntryIcon;
+    SetOptions(s->Options());
+    for (int c = 0; c < ColCount(); ++c)
+        SetColWidths(c, s->ColWidths(c));
+    FColumnHeaders->Assign(s->FColumnHeaders.get());
+    for (int r = 0; r < RowCount(); ++r)
+        SetRowHeights(r, s->RowHeights(r));
+    FScrollWidth = s->FScrollWidth;
+    FScrollBarAlways = s->FScrollBarAlways;
+    SetScrollBars(s->ScrollBars());
+    FScrollColor = s->FScrollColor;
+    FScrollType = s->FScrollType;
+    AssignCells(Source);
+}
+
+void TLoomStringGrid::AssignCells(const TPersistent *Source)
+{
+    const auto *s = dynamic_cast<const TLoomStringGrid *>(Source);
+    if (s == nullptr)
+        return;
+    // Texts of every real cell; the cell stream with properties and graphics
+    // comes with the stream code.
+    for (int c = 0; c < s->TotalColCount(); ++c)
+        for (int r = 0; r < s->RowCount(); ++r)
+            SetGridCells(c, r, s->GridCells(c, r));
+}
+
+void TLoomStringGrid::Loaded()
+{
+    TBaseGrid::Loaded();
+    FOldCursor = Cursor();
+    ShowColumnHeaders();
+    ShowRowHeaders();
+    if (FAutoSize)
+        AutoSizeColumns(false, 4);
+    FFixedRowsMin = FixedRows();
+    FFixedColsMin = FixedCols();
+    FMinRowHeight = DefaultRowHeight();
+    FMinColWidth = 10;
+    FMaxRowCount = RowCount();
+    FLoaded = true;
+    if (Options().Contains(goAlwaysShowEditor)) {
+        FNavigation->SetAlwaysEdit(true);
+        SetOptions(Options() - goAlwaysShowEditor);
+    }
+    FSearchFooter->SetAutoThemeAdapt(false);
+    UpdateSearchFooter();
+    UpdateScrollBarAlways(false);
+    InitOrigColSizes();
+    SetColumnOrder();
+}
+
+void TLoomStringGrid::SetParent(TWinControl *AParent)
+{
+    TBaseGrid::SetParent(AParent);
+    if (AParent)
+        CreateWnd();
+}
+
+void TLoomStringGrid::CreateWnd()
+{
+    if (Destroying() || Parent() == nullptr)
+        return;
+    if (FGridTimerID == 0 && !Designing()) {
+        SetTimer(GridTimerID, GridTimerInterval);
+        FGridTimerID = GridTimerID;
+    }
+}
+
+void TLoomStringGrid::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    if (FIntegralHeight && FUpdateCount == 0 && DefaultRowHeight() > 0) {
+        const int h = GridWidth() > ClientWidth()
+                          ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                          : 0;
+        const int b = BorderStyle() == bsSingle ? 2 : 0;
+        AHeight = AHeight + b - ((AHeight - h - b) % DefaultRowHeight());
+    }
+    TBaseGrid::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TLoomStringGrid::Resize()
+{
+    TBaseGrid::Resize();
+    if (OnGridResize)
+        OnGridResize(this);
+    UpdateScrollBarAlways(false);
+    CellControlsUpdate(false);
+}
+
+void TLoomStringGrid::Invalidate()
+{
+    if (FEditChange) {
+        FEditChange = false;
+        return;
+    }
+    TBaseGrid::Invalidate();
+}
+
+void TLoomStringGrid::OwnerFormResize(TObject *Sender)
+{
+    if (Designing() || Destroying())
+        return;
+    if (FSizeWithForm && FResizeForm) {
+        const int dx = FResizeForm->Width() - PrevSizeX;
+        const int dy = FResizeForm->Height() - PrevSizeY;
+        if (Width() + dx > 0 && Height() + dy > 0) {
+            SetBounds(Left(), Top(), Width() + dx, Height() + dy);
+            PrevSizeX = FResizeForm->Width();
+            PrevSizeY = FResizeForm->Height();
+        }
+    }
+    if (ResizeAssigned && FOnResize) {
+        try {
+            FOnResize(Sender);
+        } catch (...) {
+            // The form's own handler must not stop the grid's resizing.
+        }
+    }
+    if (FColumnSize->Stretch())
+        StretchColumn(FColumnSize->StretchColumn());
+}
+
+void TLoomStringGrid::Notification(TComponent *AComponent, TOperation Operation)
+{
+    if (Operation == TOperation::opRemove) {
+        if (AComponent == FCellChecker)
+            FCellChecker = nullptr;
+        if (!Destroying() && FSyncGrid && AComponent == FSyncGrid->Grid())
+            FSyncGrid->SetGrid(nullptr);
+    }
+    TBaseGrid::Notification(AComponent, Operation);
+}
+
+void TLoomStringGrid::SetCellChecker(TLoomStringGridCheck *Value)
+{
+    if (FCellChecker)
+        RemoveFreeNotification(FCellChecker);
+    FCellChecker = Value;
+    if (FCellChecker)
+        FreeNotification(FCellChecker);
+}
+
+void TLoomStringGrid::SetBorderColor(TColor Value)
+{
+    FBorderColor = Value;
+    Invalidate();
+}
+
+TCustomForm *TLoomStringGrid::FindParentForm(TControl *AControl) const
+{
+    for (TControl *c = AControl; c; c = c->Parent())
+        if (auto *form = dynamic_cast<TCustomForm *>(c))
+            return form;
+    return nullptr;
+}
+
+// ---- update counter -------------------------------------------------------------------------
+
+void TLoomStringGrid::BeginUpdate()
+{
+    if (!Visible())
+        return;
+    ++FUpdateCount;
+    ScrollArea()->setUpdatesEnabled(false);
+}
+
+void TLoomStringGrid::EndUpdate()
+{
+    if (!Visible())
+        return;
+    if (FUpdateCount > 0)
+        --FUpdateCount;
+    if (Destroying() || FUpdateCount > 0)
+        return;
+    FSelChange = false;
+    ScrollArea()->setUpdatesEnabled(true);
+    Invalidate();
+}
+
+// ---- store slots -------------------------------------------------------------------------------
+
+bool TLoomStringGrid::IsFixed(int ACol, int ARow)
+{
+    bool fixed = false;
+    IsFixedCell(ACol, ARow, fixed);
+    return fixed;
+}
+
+int TLoomStringGrid::NodeIndentOfRow(int ARow)
+{
+    if (!GridHasNodes() || ARow < 0)
+        return 0;
+    const TCellProperties *p = PropsAt(0, ARow);
+    return p ? p->NodeLevel() * FCellNode->NodeIndent() : 0;
+}
+
+bool TLoomStringGrid::GridHasNodes() { return false; }
+
+void TLoomStringGrid::PaintCellInner(TCanvas *ACanvas, int ACol, int ARow, const TRect &ARect, TGridDrawState AState)
+{
+    TBaseGrid::PaintCellInner(ACanvas, ACol, ARow, ARect, AState);
+}
+
+void TLoomStringGrid::LastRowWritten()
+{
+    TBaseGrid::LastRowWritten();
+    UpdateFooter();
+}
+
+void TLoomStringGrid::DisplayTextHook(int ACol, int ARow, QString &Value) const
+{
+    TBaseGrid::DisplayTextHook(ACol, ARow, Value);
+    if (FURLShowInText || FGrouping->ShowGroupCount())
+        GetDisplText(ACol, ARow, Value);
+}
+
+void TLoomStringGrid::CellTextStored(int, int) {}
+
+bool TLoomStringGrid::HasCellBorderHandler() { return bool(OnGetCellBorder); }
+
+bool TLoomStringGrid::VCLStylesInUse() { return FUseVCLStyles; }
+
+void TLoomStringGrid::ChangeScale(int M, int D)
+{
+    TBaseGrid::ChangeScale(M, D);
+    if (Designing() || M == D || D == 0)
+        return;
+    FFixedFont.SetSize(int(RoundHalfEven(double(FFixedFont.Size()) * M / D)));
+    FActiveCellFont.SetSize(int(RoundHalfEven(double(FActiveCellFont.Size()) * M / D)));
+}
+
+// ---- platform slots -----------------------------------------------------------------------------
+
+void TLoomStringGrid::WndProc(TMessage &Message)
+{
+    if (Message.Msg == WM_TIMER && Message.WParam == FGridTimerID && FGridTimerID != 0) {
+        ++SearchTics; // the incremental-search time-out counts these
+        return;
+    }
+    TBaseGrid::WndProc(Message);
+}
+
+void TLoomStringGrid::Paint() { TBaseGrid::Paint(); }
+
+void TLoomStringGrid::CalcSizingState(int X, int Y, TGridState &State, int &Index, int &SizingPos, int &SizingOfs,
+                                      TGridDrawInfo &FixedInfo)
+{
+    TBaseGrid::CalcSizingState(X, Y, State, Index, SizingPos, SizingOfs, FixedInfo);
+}
+
+TInplaceEdit *TLoomStringGrid::CreateEditor() { return TBaseGrid::CreateEditor(); }
+
+bool TLoomStringGrid::CanEditShow() { return TBaseGrid::CanEditShow(); }
+
+void TLoomStringGrid::DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState)
+{
+    TBaseGrid::DrawCell(ACol, ARow, ARect, AState);
+}
+
+bool TLoomStringGrid::SelectCell(int ACol, int ARow) { return TBaseGrid::SelectCell(ACol, ARow); }
+
+QString TLoomStringGrid::GetEditMask(int ACol, int ARow)
+{
+    QString value = FEditMask;
+    if (OnGetEditMask)
+        OnGetEditMask(this, ACol, ARow, value);
+    return value;
+}
+
+int TLoomStringGrid::GetEditLimit() { return FMaxEditLength; }
+
+void TLoomStringGrid::ColWidthsChanged() { TBaseGrid::ColWidthsChanged(); }
+
+void TLoomStringGrid::ColumnMoved(int FromIndex, int ToIndex)
+{
+    TBaseGrid::ColumnMoved(FromIndex, ToIndex);
+    if (FColumnOrder->Count() == 0)
+        SetColumnOrder();
+    if (FromIndex >= 0 && FromIndex < FColumnOrder->Count() && ToIndex >= 0 && ToIndex < FColumnOrder->Count()) {
+        const int v = FColumnOrder->Items(FromIndex);
+        FColumnOrder->Delete(FromIndex);
+        FColumnOrder->Insert(ToIndex, v);
+    }
+}
+
+// ---- the grid's own slots ---------------------------------------------------------------------------
+
+void TLoomStringGrid::DoCalcFooter(int) {}
+void TLoomStringGrid::DoClickSort(int) {}
+void TLoomStringGrid::F2Pressed() {}
+
+void TLoomStringGrid::StoreEditorText(int ACol, int ARow, const QString &Value)
+{
+    TBaseGrid::SetEditText(ACol, ARow, Value);
+    SetCells(RealColIndex(ACol), ARow, Value);
+}
+
+void TLoomStringGrid::AdjustKeySelection(TGridRect &) {}
+
+void TLoomStringGrid::StoreCellValue(int ACol, int ARow, const QString &Value)
+{
+    if (UndoRedo())
+        UndoRedo()->RegisterChange(ACol, ARow, Cells(ACol, ARow), Value);
+    SetCells(ACol, ARow, Value);
+    if (FNumHidden > 0)
+        RepaintCell(DisplColIndex(ACol), ARow);
+}
+
+QString TLoomStringGrid::CurrentCell()
+{
+    const TPoint b = BaseCell(RealCol(), Row());
+    return GridCells(b.X, b.Y);
+}
+
+void TLoomStringGrid::SetCurrentCell(const QString &Value)
+{
+    const TPoint b = BaseCell(RealCol(), Row());
+    SetCells(b.X, b.Y, Value);
+}
+
+QString TLoomStringGrid::GetCurrentCellText()
+{
+    const TPoint b = BaseCell(RealCol(), Row());
+    return Cells(b.X, b.Y);
+}
+
+void TLoomStringGrid::SetCurrentCellText(const QString &Value)
+{
+    if (IsBaseCell(RealCol(), Row())) {
+        TBaseGrid::SetEditText(Col(), Row(), Value);
+    } else {
+        const TPoint b = BaseCell(RealCol(), Row());
+        TBaseGrid::SetEditText(DisplColIndex(b.X), b.Y, Value);
+    }
+}
+
+void TLoomStringGrid::RestoreCellCache() {}
+void TLoomStringGrid::ToggleCellCheck(int, int, bool) {}
+void TLoomStringGrid::ToggleRadioButton(int, int, bool) {}
+
+QString TLoomStringGrid::GetFormattedCell(int ACol, int ARow)
+{
+    QString s = Cells(ACol, ARow);
+    QString fmt = GetFloatFormat(ACol);
+    bool isFloat = gridtext::ClassifyNumber(s) <= 1;
+    if (OnGetFloatFormat) {
+        OnGetFloatFormat(this, ACol, ARow, isFloat, fmt);
+        if (isFloat && !fmt.isEmpty())
+            return Format(fmt, Floats(ACol, ARow));
+    }
+    return s;
+}
+
+QString TLoomStringGrid::GetFloatFormat(int) { return FFloatFormat; }
+
+void TLoomStringGrid::DoPrintGetPageNum(int, QString &) {}
+void TLoomStringGrid::QueryEditorProp(int, int, TEditLink *) {}
+
+void TLoomStringGrid::NotifyCheckBoxClick(int ACol, int ARow, bool State)
+{
+    if (OnCheckBoxClick)
+        OnCheckBoxClick(this, ACol, ARow, State);
+}
+
+void TLoomStringGrid::DoFixedEdit(int, int, bool &) {}
+
+void TLoomStringGrid::DoSelectionChanged(int, int, int, int)
+{
+    FSelChange = true;
+    if (OnSelectionChanged)
+        OnSelectionChanged(this);
+}
+
+void TLoomStringGrid::InplaceEditKeyUp(const QString &, int) {}
+void TLoomStringGrid::DoInsertRow(int ARow) { InsertRows(ARow, 1); }
+void TLoomStringGrid::DoRemoveRow(int ARow) { RemoveRows(ARow, 1); }
+
+void TLoomStringGrid::DoFilterDone()
+{
+    if (OnFilterDone)
+        OnFilterDone(this);
+}
+
+void TLoomStringGrid::ClampColSize(int ACol, int &AWidth)
+{
+    if (OnUpdateColumnSize)
+        OnUpdateColumnSize(this, ACol, AWidth);
+}
+
+void TLoomStringGrid::ClampAutoColSize(int ACol, int &AWidth)
+{
+    if (OnUpdateColumnSize)
+        OnUpdateColumnSize(this, ACol, AWidth);
+}
+
+void TLoomStringGrid::ColumnHeadersChanged() {}
+
+QString TLoomStringGrid::DoEllipsClick(const QString &Text)
+{
+    QString s = Text;
+    if (OnEllipsClick)
+        OnEllipsClick(this, RealCol(), Row(), s);
+    return s;
+}
+
+bool TLoomStringGrid::RowPassesFilter(int) { return true; }
+void TLoomStringGrid::BeforePaste() {}
+void TLoomStringGrid::AfterPaste() {}
+
+void TLoomStringGrid::SetRangeModified(const TGridRect &R)
+{
+    if (!FShowModified->Enabled())
+        return;
+    for (int r = R.Top; r <= R.Bottom; ++r)
+        SetRowModified(r, true);
+}
+
+QString TLoomStringGrid::GetCellValue(int ACol, int ARow) { return Cells(ACol, ARow); }
+QString TLoomStringGrid::GetSaveCellText(int ACol, int ARow)
+{
+    return FSaveVirtCells ? GetFormattedCell(ACol, ARow) : GridCells(ACol, ARow);
+}
+
+void TLoomStringGrid::LoadCellText(int ACol, int ARow, const QString &Value)
+{
+    QString v = Value;
+    if (OnLoadCell)
+        OnLoadCell(this, ACol, ARow, v);
+    SetGridCells(ACol, ARow, v);
+}
+
+void TLoomStringGrid::RecalcFooter() { CalcFooter(-1); }
+void TLoomStringGrid::BeginCellEdit() {}
+
+void TLoomStringGrid::CellsChanged(const TGridRect &R)
+{
+    if (OnCellsChanged)
+        OnCellsChanged(this, R);
+    CalcFooter(-1);
+}
+
+void TLoomStringGrid::CellsLoaded() { CalcFooter(-1); }
+
+TGridRect TLoomStringGrid::UsedCells()
+{
+    TGridRect used{-1, -1, -1, -1};
+    for (int c = 0; c < TotalColCount(); ++c) {
+        for (int r = 0; r < RowCount(); ++r) {
+            if (GridCells(c, r).isEmpty())
+                continue;
+            if (used.Left < 0) {
+                used = TGridRect{c, r, c, r};
+            } else {
+                used.Left = std::min(used.Left, c);
+                used.Top = std::min(used.Top, r);
+                used.Right = std::max(used.Right, c);
+                used.Bottom = std::max(used.Bottom, r);
+            }
+        }
+    }
+    return used;
+}
+
+void TLoomStringGrid::ClearAndRemoveRows(int ARow, int Count)
+{
+    for (int r = ARow; r < ARow + Count && r < RowCount(); ++r)
+        for (int c = 0; c < TotalColCount(); ++c)
+            SetCells(c, r, QString());
+    RemoveRowsInternal(ARow, Count, true);
+}
+
+bool TLoomStringGrid::DoCanAddRow() { return true; }
+bool TLoomStringGrid::DoCanInsertRow(int) { return true; }
+void TLoomStringGrid::WheelHook(int) {}
+void TLoomStringGrid::GrowRowCount() { SetRowCount(RowCount() + 1); }
+void TLoomStringGrid::SpareHook1() {}
+void TLoomStringGrid::SpareHook2(bool) {}
+void TLoomStringGrid::SpareHook3() {}
+void TLoomStringGrid::MouseActionsChanged() {}
+bool TLoomStringGrid::InDesignMode() { return Designing(); }
+void TLoomStringGrid::SettingsChanged() { Invalidate(); }
+void TLoomStringGrid::DisableEditing() { SetOptions(Options() - goEditing); }
+void TLoomStringGrid::InplaceEditKeyDown(WORD &, TShiftState) {}
+void TLoomStringGrid::InplaceEditWMKeyDown(WORD &, TShiftState) {}
+void TLoomStringGrid::NavigationChanged() {}
+void TLoomStringGrid::HomeRow() { SetRow(FixedRows()); }
+bool TLoomStringGrid::AllowFmtClipboard() { return FNavigation->AllowFmtClipboard(); }
+void TLoomStringGrid::FilterSelect(int) {}
+void TLoomStringGrid::FilterCheckSelect(int) {}
+void TLoomStringGrid::PaintDesignHelper() {}
+void TLoomStringGrid::DesignHelperClick() {}
+
+void TLoomStringGrid::NotifyCheckBoxChange(int ACol, int ARow, bool State)
+{
+    if (OnCheckBoxChange)
+        OnCheckBoxChange(this, ACol, ARow, State);
+}
+
+bool TLoomStringGrid::QueryRatingChange(int, int, int) { return true; }
+void TLoomStringGrid::NotifyColorSelect(int, int, TColor &) {}
+void TLoomStringGrid::NotifyImageSelect(int, int, int &) {}
+
+bool TLoomStringGrid::DoCellChanging(int OldRow, int OldCol, int NewRow, int NewCol)
+{
+    bool allow = true;
+    if (OnCellChanging)
+        OnCellChanging(this, OldRow, OldCol, NewRow, NewCol, allow);
+    return allow;
+}
+
+void TLoomStringGrid::DoScrollCell(int, int, int) {}
+bool TLoomStringGrid::DoCanShowFixedDropDown(int, int) { return true; }
+void TLoomStringGrid::DoStartBlockFocus(int, int) {}
+void TLoomStringGrid::DoEndBlockFocus(int, int) {}
+void TLoomStringGrid::ExportNotification(int, int) {}
+void TLoomStringGrid::ImportNotification(int, int) {}
+int TLoomStringGrid::GetVersionNr() { return 50397953; }
+QString TLoomStringGrid::GetVersionString() { return Version(); }
+
+bool TLoomStringGrid::ValidateCell(const QString &) { return true; }
+bool TLoomStringGrid::ValidateCellWide(const QString &NewValue) { return ValidateCell(NewValue); }
+
+void TLoomStringGrid::RemoveRows(int RowIndex, int RCount)
+{
+    FreeCellPropsRect(0, RowIndex, TotalColCount() - 1, RowIndex + RCount - 1);
+    RemoveRowsInternal(RowIndex, RCount, true);
+}
+
+void TLoomStringGrid::InsertRows(int RowIndex, int RCount, bool) { InsertRowsInternal(RowIndex, RCount, true); }
+
+void TLoomStringGrid::RemoveCols(int ColIndex, int CCount)
+{
+    // Columns right of the range move left over every row (hidden ones counted).
+    const int total = TotalColCount();
+    const int wide = ColCount();
+    if (CCount <= 0 || ColIndex < 0 || ColIndex >= total)
+        return;
+    CCount = std::min(CCount, total - ColIndex);
+    SetPlatformColCount(total);
+    FreeCellPropsRect(ColIndex, 0, ColIndex + CCount - 1, RowCount() - 1);
+    for (int r = 0; r < RowCount(); ++r) {
+        for (int c = ColIndex; c < total; ++c) {
+            const int from = c + CCount;
+            SetGridCells(c, r, from < total ? GridCells(from, r) : QString());
+            SetGridObjects(c, r, from < total ? GridObjects(from, r) : nullptr);
+        }
+    }
+    SetPlatformColCount(wide);
+    SetColCount(std::max(wide - CCount, 1));
+}
+
+void TLoomStringGrid::InsertCols(int ColIndex, int CCount)
+{
+    if (CCount <= 0 || ColIndex < 0)
+        return;
+    const int total = TotalColCount();
+    SetColCount(ColCount() + CCount);
+    for (int r = 0; r < RowCount(); ++r) {
+        for (int c = total - 1; c >= ColIndex; --c) {
+            SetGridCells(c + CCount, r, GridCells(c, r));
+            SetGridObjects(c + CCount, r, GridObjects(c, r));
+        }
+        for (int c = ColIndex; c < ColIndex + CCount; ++c) {
+            SetGridCells(c, r, QString());
+            SetGridObjects(c, r, nullptr);
+        }
+    }
+}
+
+void TLoomStringGrid::SubGroup(int) {}
+void TLoomStringGrid::SubUnGroup() {}
+void TLoomStringGrid::Group(int ColIndex) { FGroupColumn = ColIndex; }
+void TLoomStringGrid::UnGroup() { FGroupColumn = -1; }
+
+void TLoomStringGrid::SortSwapRows(int ARow1, int ARow2)
+{
+    for (int c = 0; c < TotalColCount(); ++c)
+        SwapCells(TGridCoord{c, ARow1}, TGridCoord{c, ARow2});
+}
+
+void TLoomStringGrid::ClearRect(int ACol1, int ARow1, int ACol2, int ARow2)
+{
+    FreeCellPropsRect(ACol1, ARow1, ACol2, ARow2);
+    for (int c = ACol1; c <= ACol2; ++c)
+        for (int r = ARow1; r <= ARow2; ++r)
+            SetGridCells(c, r, QString());
+    if (ACol1 <= 0 && ARow1 <= 0 && ACol2 >= TotalColCount() - 1 && ARow2 >= RowCount() - 1)
+        ClearHasCellProps();
+}
+
+void TLoomStringGrid::TrimRect(int ACol1, int ARow1, int ACol2, int ARow2)
+{
+    for (int c = ACol1; c <= ACol2; ++c)
+        for (int r = ARow1; r <= ARow2; ++r)
+            SetCells(c, r, Trim(Cells(c, r)));
+}
+
+void TLoomStringGrid::SaveColPositions() {}
+void TLoomStringGrid::LoadColPositions() {}
+void TLoomStringGrid::DoSetStyle(TLoomStyle) {}
+void TLoomStringGrid::SetComponentStyle(TLoomStyle AStyle) { DoSetStyle(AStyle); }
+void TLoomStringGrid::SetColorTones(const TColorTones &ATones) { FTones = ATones; }
+void TLoomStringGrid::QSort() {}
+void TLoomStringGrid::QSortIndexed() {}
+void TLoomStringGrid::QSortGroup() {}
+void TLoomStringGrid::QSortGroupIndexed() {}
+void TLoomStringGrid::QUnSort() {}
+void TLoomStringGrid::CalcFooter(int ACol) { DoCalcFooter(ACol); }
+
+// ---- services of the painter and row-operation code (simple versions) -------------------------
+
+void TLoomStringGrid::HideInplaceEdit()
+{
+    if (EditorMode())
+        HideEditor();
+}
+
+void TLoomStringGrid::CellControlsUpdate(bool)
+{
+    for (int i = 0; i < FControlList->Count(); ++i) {
+        TControlItem *item = FControlList->Control(i);
+        if (!item->FObject)
+            continue;
+        const int d = DisplRowIndex(item->FY);
+        if (IsHiddenRow(item->FY) || d >= RowCount()) {
+            item->FObject->Hide();
+            continue;
+        }
+        const TRect R = CellRect(item->FX, d);
+        item->FObject->SetBounds(R.Left - 1, R.Top - 1, R.Width() + 1, R.Height() + 1);
+    }
+}
+
+void TLoomStringGrid::AutoSizeCol(int ACol, int Extra)
+{
+    const int d = DisplColIndex(ACol);
+    if (d < 0 || d >= ColCount())
+        return;
+    int width = 0;
+    for (int r = 0; r < RowCount(); ++r)
+        width = std::max(width, Canvas()->TextWidth(Cells(ACol, r)) + 2 * FXYOffset.X);
+    width += Extra;
+    ClampAutoColSize(d, width);
+    if (width > 0)
+        SetColWidths(d, width);
+}
+
+void TLoomStringGrid::AutoSizeColumns(bool DoFixedCols, int Padding)
+{
+    const int from = DoFixedCols ? 0 : FixedCols();
+    for (int c = from; c < ColCount() - (DoFixedCols ? 0 : FFixedRightCols); ++c)
+        AutoSizeCol(RealColIndex(c), Padding);
+}
+
+void TLoomStringGrid::MoveColumn(int FromIndex, int ToIndex)
+{
+    if (FColumnOrder->Count() == 0)
+        SetColumnOrder();
+    TBaseGrid::MoveColumn(FromIndex, ToIndex);
+}
+
+void TLoomStringGrid::ResetColumnOrder()
+{
+    UnHideColumnsAll();
+    if (FColumnOrder->Count() == 0) {
+        SetColumnOrder();
+        return;
+    }
+    for (int pos = 0; pos < FColumnOrder->Count() && pos < ColCount(); ++pos) {
+        const int at = FColumnOrder->IndexOf(pos);
+        if (at > pos)
+            MoveColumn(at, pos);
+    }
+}
+
+int TLoomStringGrid::ColumnPosition(int ACol) const
+{
+    int p = ACol;
+    if (FColumnOrder->Count() > 0)
+        p = FColumnOrder->IndexOf(ACol);
+    if (FGroupColumn != -1 && ACol >= FGroupColumn && p > 0)
+        --p;
+    return p;
+}
+
+void TLoomStringGrid::SetColumnOrder()
+{
+    FColumnOrder->Clear();
+    for (int c = 0; c < ColCount(); ++c)
+        FColumnOrder->Add(c);
+}
+
+void TLoomStringGrid::InitOrigColSizes()
+{
+    FOrigColSizes->Clear();
+    for (int c = 0; c < ColCount(); ++c)
+        FOrigColSizes->Add(ColWidths(c));
+    FOldSize = Width();
+}
+
+void TLoomStringGrid::UpdateFooter() {}
+void TLoomStringGrid::UpdateSearchFooter() {}
+void TLoomStringGrid::UpdateScrollBarAlways(bool) {}
+void TLoomStringGrid::StretchColumn(int) {}
+
+TGridSpin *TLoomStringGrid::SpinEdit() { return FEditSpin; }

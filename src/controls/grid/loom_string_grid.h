@@ -1,0 +1,844 @@
+#pragma once
+
+// TLoomStringGrid: the full table control over the cell store.
+//
+// Index spaces. A real column (row) index counts hidden columns (rows) too; a
+// display index counts what the platform grid shows. Cells [c, r] takes a
+// real column and a display row. Hidden columns keep their cells in place
+// beyond ColCount; hidden rows move into the hidden-row store (TGridItem
+// entries holding the row's texts and cell objects over every real column).
+// TotalColCount = ColCount + NumHiddenColumns; only real columns 0..511 hide.
+//
+// Per-cell questions (colours, borders, alignment, editor kind, fixed,
+// editable, password, check texts, filter values) are virtual: each applies
+// the grid's rule, then fires its event; the column grid answers from its
+// column items first.
+//
+// The painting, input, sorting and row operations live in the painter and
+// input code; their slots are declared here with simple bodies until then.
+
+#include "controls/grid/base_grid.h"
+#include "controls/grid/grid_aux_settings.h"
+#include "controls/grid/grid_settings.h"
+#include "controls/grid/int_list.h"
+
+#include "controls/style/loomstyle.h"
+
+#include "platform/rtl/stringlist.h"
+
+#include <array>
+#include <memory>
+
+class TCellGraphic;
+class TControlList;
+class TLoomStringGridCheck;
+class TImageList;
+class TPopupMenu;
+class TEditLink;
+class TList;
+
+// Editor and window classes the editor and painter code provides; the grid
+// holds them by pointer and they stay null until that code creates them.
+class TGridCombo;
+class TGridSpin;
+class TGridCheckBox;
+class TGridEditBtn;
+class TGridUnitEditBtn;
+class TGridButton;
+class TGridTransEdit;
+class TGridTransCombo;
+class THeaderDragButton;
+class TGridFocusWindow;
+class TArrowWindow;
+class TFooterPanel;
+class TSearchPanel;
+
+// Events of the string grid (argument order as each event declares it).
+using TGetCellColorEvent =
+    std::function<void(TObject *Sender, int ARow, int ACol, TGridDrawState AState, TBrush *ABrush, TFont *AFont)>;
+using TGetCellBorderEvent =
+    std::function<void(TObject *Sender, int ARow, int ACol, TPen *APen, TCellBorders &Borders)>;
+using TGetAlignmentEvent =
+    std::function<void(TObject *Sender, int ARow, int ACol, TAlignment &HAlign, TVAlignment &VAlign)>;
+using TGetFormatEvent =
+    std::function<void(TObject *Sender, int ACol, TSortStyle &AStyle, QString &aPrefix, QString &aSuffix)>;
+using TGetEditorTypeEvent = std::function<void(TObject *Sender, int ACol, int ARow, TEditorType &AEditor)>;
+using TGridHintEvent = std::function<void(TObject *Sender, int ARow, int ACol, QString &HintStr)>;
+using TGetCellCursorEvent = std::function<void(TObject *Sender, int ACol, int ARow, int X, int Y, TCursor &ACursor)>;
+using TSearchFooterActionEvent =
+    std::function<void(TObject *Sender, const QString &Value, int ACol, int ARow, TSearchAction Action)>;
+using TExpandClickEvent = std::function<void(TObject *Sender, int ACol, int ARow, bool Expanded)>;
+using TRowColEvent = std::function<void(TObject *Sender, int ARow, int ACol)>;
+using TGetColumnFilterEvent = std::function<void(TObject *Sender, int Column, TStringList *Filter)>;
+using TDateTimeChangeEvent = std::function<void(TObject *Sender, int ACol, int ARow, double ADateTime)>;
+using TEditChangeEvent = std::function<void(TObject *Sender, int ACol, int ARow, const QString &Value)>;
+using TCheckBoxClickEvent = std::function<void(TObject *Sender, int ACol, int ARow, bool State)>;
+using TRowUpdateEvent = std::function<void(TObject *Sender, int OldRow, int NewRow)>;
+using TRowDisjunctSelectEvent = std::function<void(TObject *Sender, int ARow, bool AState, bool &Allow)>;
+using TRowDisjunctSelectedEvent = std::function<void(TObject *Sender, int ARow)>;
+using TGetEditMaskEvent = std::function<void(TObject *Sender, int ACol, int ARow, QString &Value)>;
+using TUpdateColumnSizeEvent = std::function<void(TObject *Sender, int ACol, int &AWidth)>;
+using TGetFloatFormatEvent =
+    std::function<void(TObject *Sender, int ACol, int ARow, bool &IsFloat, QString &FloatFormat)>;
+using TFilterSelectEvent = std::function<void(TObject *Sender, int Column, int ItemIndex, const QString &FriendlyName,
+                                              QString &FilterCondition)>;
+using TCellsChangedEvent = std::function<void(TObject *Sender, const TGridRect &R)>;
+using TEllipsClickEvent = std::function<void(TObject *Sender, int ACol, int ARow, QString &S)>;
+using TCellChangingEvent =
+    std::function<void(TObject *Sender, int OldRow, int OldCol, int NewRow, int NewCol, bool &Allow)>;
+using TLoadCellEvent = std::function<void(TObject *Sender, int ACol, int ARow, QString &Value)>;
+using TUnitChangedEvent = std::function<void(TObject *Sender, int ACol, int ARow, const QString &NewUnit)>;
+using TCalcFooterEvent = std::function<void(TObject *Sender, int ACol, QString &Value, int ARow)>;
+
+class TLoomStringGrid : public TBaseGrid, public ILoomStyle, public ILoomTones
+{
+public:
+    explicit TLoomStringGrid(TComponent *AOwner);
+    ~TLoomStringGrid() override;
+
+    // Look, layout and then the cells of another string grid.
+    void Assign(const TPersistent *Source) override;
+    void Loaded() override;
+    // Window creation steps: runs when the grid gets its parent.
+    virtual void CreateWnd();
+    void SetParent(TWinControl *AParent) override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    void Invalidate();
+
+    // ---- dimensions and fixed areas
+    int ColCount() const { return TBaseGrid::ColCount(); }
+    virtual void SetColCount(int Value);
+    int RowCount() const { return TBaseGrid::RowCount(); }
+    virtual void SetRowCount(int Value);
+    int FixedRows() const;
+    void SetFixedRows(int Value);
+    int FixedCols() const;
+    void SetFixedCols(int Value);
+    int Col() const { return TBaseGrid::Col(); }
+    void SetCol(int Value);
+    int Row() const { return TBaseGrid::Row(); }
+    void SetRow(int Value);
+    int TopRow() const { return TBaseGrid::TopRow(); }
+    void SetTopRow(int Value);
+    bool FixedRowAlways() const { return FFixedRowAlways; }
+    void SetFixedRowAlways(bool Value) { FFixedRowAlways = Value; }
+    bool FixedColAlways() const { return FFixedColAlways; }
+    void SetFixedColAlways(bool Value) { FFixedColAlways = Value; }
+    int FixedFooters() const { return FFixedFooters; }
+    void SetFixedFooters(int Value);
+    int FixedRightCols() const { return FFixedRightCols; }
+    void SetFixedRightCols(int Value);
+    int DefaultRowHeight() const { return TBaseGrid::DefaultRowHeight(); }
+    void SetDefaultRowHeight(int Value);
+    TAlignment DefaultAlignment() const { return FDefaultAlignment; }
+    void SetDefaultAlignment(TAlignment Value);
+    int FixedColWidth() const { return ColWidths(0); }
+    void SetFixedColWidth(int Value);
+    int FixedRowHeight() const { return FFixedRowHeight; }
+    void SetFixedRowHeight(int Value);
+    bool WordWrap() const { return FWordWrapEx; }
+    void SetWordWrap(bool Value);
+    TFont *FixedFont() { return &FFixedFont; }
+    void SetFixedFont(const TFont &Value);
+    TFont *ActiveCellFont() { return &FActiveCellFont; }
+    TStringList *ColumnHeaders() { return FColumnHeaders.get(); }
+    void SetColumnHeaders(const TStrings &Value);
+    TStringList *RowHeaders() { return FRowHeaders.get(); }
+    void SetRowHeaders(const TStrings &Value);
+    TStringList *LookupItems() { return FLookupItems.get(); }
+    void SetLookupItems(const TStrings *Value);
+    TIntList *MergedColumns() { return FMergedColumns.get(); }
+    void ClearColumnHeaders();
+    void ShowColumnHeaders();
+    void ClearRowHeaders();
+    void ShowRowHeaders();
+    QString Version();
+    int MaxRowCount() const { return FMaxRowCount; }
+    int GroupColumn() const { return FGroupColumn; }
+    int MaxColCount() const { return FMaxColCount; }
+
+    // ---- hidden columns and rows, real and display indexes
+    void HideColumn(int ColIndex) { HideColumns(ColIndex, ColIndex); }
+    void HideColumns(int FromCol, int ToCol);
+    void UnHideColumn(int ColIndex) { UnHideColumns(ColIndex, ColIndex); }
+    void UnHideColumns(int FromCol, int ToCol);
+    void UnHideColumnsAll();
+    bool IsHiddenColumn(int Colindex) const;
+    int NumHiddenColumns() const { return FNumHidden; }
+    int TotalColCount() const override;
+    int RealColIndex(int ACol) const;
+    int DisplColIndex(int ACol) const override;
+    int RealCol() const { return RealColIndex(Col()); }
+    void HideRow(int Rowindex) { HideRows(Rowindex, Rowindex); }
+    void HideRows(int FromRow, int ToRow);
+    void HideRowsEx(int FromRow, int ToRow);
+    void HideRowList(const TIntList &RowList);
+    void UnHideRow(int Rowindex);
+    void UnHideRows(int FromRow, int ToRow);
+    void UnHideRowsAll();
+    void UnHideRowList();
+    bool IsHiddenRow(int Rowindex) const;
+    int NumHiddenRows() const { return FGridItems.Count(); }
+    int TotalRowCount() const { return RowCount() + NumHiddenRows(); }
+    int RealRowIndex(int ARow) const;
+    int DisplRowIndex(int ARow) const;
+    int RealRow() const { return RealRowIndex(Row()); }
+    int AllColCount() const { return TotalColCount(); }
+    int AllRowCount() const { return TotalRowCount(); }
+    void HideSelection();
+    void UnHideSelection();
+    bool SelectionHidden() const { return FSelHidden; }
+    TCollection *GridItems() { return &FGridItems; }
+    int FilterLevel() const { return FFilterLevel; }
+
+    // ---- accessors on the store (real column; real row for the All... ones)
+    QString AllCells(int c, int r) const;
+    void SetAllCells(int c, int r, const QString &Value);
+    QString AllGridCells(int c, int r) const;
+    void SetAllGridCells(int c, int r, const QString &Value);
+    TObject *AllObjects(int c, int r) const;
+    void SetAllObjects(int c, int r, TObject *Value);
+    TObject *GetGridObjectEx(int c, int r) const;
+    QString OriginalCells(int c, int r) const;
+    void SetOriginalCells(int c, int r, const QString &Value);
+    QString UnSortedCells(int c, int r) const;
+    void SetUnSortedCells(int c, int r, const QString &Value);
+    int SortedRowIndex(int r) const;
+    int UnSortedRowIndex(int r) const;
+    int AllColWidths(int c) const;
+    void SetAllColWidths(int c, int Value);
+    TColor Colors(int c, int r) const;
+    void SetColors(int c, int r, TColor Value);
+    TColor ColorsTo(int c, int r) const;
+    void SetColorsTo(int c, int r, TColor Value);
+    TCellGradientDirection Gradients(int c, int r) const;
+    void SetGradients(int c, int r, TCellGradientDirection Value);
+    TColor FontColors(int c, int r) const;
+    void SetFontColors(int c, int r, TColor Value);
+    TFontStyles FontStyles(int c, int r) const;
+    void SetFontStyles(int c, int r, TFontStyles Value);
+    int FontSizes(int c, int r) const;
+    void SetFontSizes(int c, int r, int Value);
+    QString FontNames(int c, int r) const;
+    void SetFontNames(int c, int r, const QString &Value);
+    void SetFonts(int c, int r, const TFont &Value);
+    TAlignment Alignments(int c, int r) const;
+    void SetAlignments(int c, int r, TAlignment Value);
+    bool ReadOnly(int c, int r) const;
+    void SetReadOnly(int c, int r, bool Value);
+    bool WordWraps(int c, int r);
+    void SetWordWraps(int c, int r, bool Value);
+    void SetRowColor(int r, TColor Value);
+    void SetRowColorTo(int r, TColor Value);
+    void SetRowFontColor(int r, TColor Value);
+    TControl *CellControls(int c, int r) const;
+    void SetCellControls(int c, int r, TControl *AControl);
+    int LinesInCell(int c, int r) const;
+    QString StrippedCells(int c, int r) const;
+    TEditorType CurrentEditor() const { return FCurrentEditor; }
+    TControlList *ControlList() const { return FControlList.get(); }
+
+    // ---- update counter
+    void BeginUpdate();
+    void StartUpdate() { ++FUpdateCount; }
+    void EndUpdate();
+    void ResetUpdate() { FUpdateCount = 0; }
+    int UpdateCount() const { return FUpdateCount; }
+
+    // ---- typed cell access (real column; display row, real row for All...)
+    int Ints(int ACol, int ARow) const;
+    void SetInts(int ACol, int ARow, int Value);
+    int AllInts(int ACol, int ARow) const;
+    void SetAllInts(int ACol, int ARow, int Value);
+    double Floats(int ACol, int ARow);
+    void SetFloats(int ACol, int ARow, double Value);
+    double AllFloats(int ACol, int ARow) const;
+    void SetAllFloats(int ACol, int ARow, double Value);
+    double Dates(int ACol, int ARow) const;
+    void SetDates(int ACol, int ARow, double Value);
+    double Times(int ACol, int ARow) const;
+    void SetTimes(int ACol, int ARow, double Value);
+    QString ControlValues(int ACol, int ARow, const QString &ID) const;
+    void SetControlValues(int ACol, int ARow, const QString &ID, const QString &Value);
+    int PrintColWidth(int ACol) const;
+    int PrintColOffset(int ACol) const;
+
+    // ---- cell graphics
+    TCellType CellTypes(int ACol, int ARow) { return GetCellType(ACol, ARow); }
+    TCellGraphic *CellGraphics(int ACol, int ARow) { return GetCellGraphic(ACol, ARow); }
+    TIntList *CellImages(int ACol, int ARow);
+    TCellGraphic *CreateCellGraphic(int ACol, int ARow);
+    bool RemoveCellGraphic(int ACol, int ARow);
+    bool RemoveCellGraphicOfType(int ACol, int ARow, TCellType CellType);
+    TPoint CellGraphicSize(int ACol, int ARow) { return GetCellGraphicSize(ACol, ARow); }
+    bool IsSortIndicatorCell(int ACol, int ARow);
+    virtual void GetDisplText(int ACol, int ARow, QString &Value) const;
+
+    // ---- selection, row flags and repainting
+    bool RowSelect(int ARow);
+    void SetRowSelect(int ARow, bool Value);
+    bool ColSelect(int ACol);
+    void SetColSelect(int ACol, bool Value);
+    void SelectRows(int RowIndex, int RCount);
+    void UnSelectRows(int RowIndex, int RCount);
+    void SelectCols(int ColIndex, int CCount);
+    void UnSelectCols(int ColIndex, int CCount);
+    void SelectRange(int FromCol, int ToCol, int FromRow, int ToRow);
+    void FocusCell(int ACol, int ARow);
+    void ClearRowSelect();
+    void ClearColSelect();
+    int RowSelectCount();
+    int ColSelectCount();
+    void SelectionToRowSelect(bool All);
+    void SelectionToColSelect(bool All);
+    int ModifiedRowCount() const;
+    bool RowModified(int ARow) const;
+    void SetRowModified(int ARow, bool Value);
+    bool RowEnabled(int ARow) const;
+    void SetRowEnabled(int ARow, bool Value);
+    void RepaintRow(int ARow);
+    void RepaintCol(int ACol);
+    void RepaintRect(const TGridRect &r);
+    void SwapCells(TGridCoord FromCell, TGridCoord ToCell);
+    bool LastRowAboveSearchFooter();
+    void KeepRowsAboveSearchFooter();
+    TIntList *SelectedRows() const { return FSelectedRows.get(); }
+
+    // ---- per-cell queries callable by the application
+    TFont *GetCellFont(int ACol, int ARow);
+
+    // ---- settings objects
+    TSearchFooter *SearchFooter() const { return FSearchFooter.get(); }
+    TNavigation *Navigation() const { return FNavigation.get(); }
+    TMouseActions *MouseActions() const { return FMouseActions.get(); }
+    TSyncGrid *SyncGrid() const { return FSyncGrid.get(); }
+    TBands *Bands() const { return FBands.get(); }
+    TFocusHelper *FocusHelper() const { return FFocusHelper.get(); }
+    void SetFocusHelper(const TFocusHelper *Value) { FFocusHelper->Assign(Value); }
+    TCellNode *CellNode() const { return FCellNode.get(); }
+    TSizeWhileTyping *SizeWhileTyping() const { return FSizeWhileTyping.get(); }
+    TColumnSize *ColumnSize() const { return FColumnSize.get(); }
+    THTMLSettings *HTMLSettings() const { return FHTMLSettings.get(); }
+    TPrintSettings *PrintSettings() const { return FPrintSettings.get(); }
+    TFloatingFooter *FloatingFooter() const { return FFloatingFooter.get(); }
+    TSortSettings *SortSettings() const { return FSortSettings.get(); }
+    TDragDropSettings *DragDropSettings() const { return FDragDropSettings.get(); }
+    TDragScrollOptions *DragScrollOptions() const { return FDragScrollOptions.get(); }
+    TControlLook *ControlLook() const { return FControlLook.get(); }
+    TGrouping *Grouping() const { return FGrouping.get(); }
+    TBalloonSettings *BalloonSettings() const { return FBalloonSettings.get(); }
+    TShowModified *ShowModified() const { return FShowModified.get(); }
+    TGridProgressAppearance *ProgressAppearance() const { return FProgressAppearance.get(); }
+    TFilterDropDown *FilterDropDown() const { return FFilterDropDown.get(); }
+    TFilter *Filter() const { return FFilter.get(); }
+    TBackGround *BackGround() const { return FBackGround.get(); }
+    TStringList *FilterList() const { return FFilterList.get(); }
+    TIntList *SortIndexes() const { return FSortIndexes.get(); }
+    TIntList *SortRowXRef() const { return FSortRowXRef.get(); }
+    TIntList *ColumnOrder() const { return FColumnOrder.get(); }
+    TLoomStringGridCheck *CellChecker() const { return FCellChecker; }
+    void SetCellChecker(TLoomStringGridCheck *Value);
+    TImageList *GridImages() const { return FGridImages; }
+    void SetGridImages(TImageList *Value) { FGridImages = Value; }
+    TEditLink *EditLink() const { return FEditLink; }
+    void SetEditLink(TEditLink *Value) { FEditLink = Value; }
+    TGridCombo *Combobox() const { return EditCombo; }
+    TGridSpin *SpinEdit();
+
+    // ---- plain settings of the grid
+    QString FloatFormat() const { return FFloatFormat; }
+    void SetFloatFormat(const QString &Value) { FFloatFormat = Value; }
+    QString CheckTrue() const { return FCheckTrue; }
+    void SetCheckTrue(const QString &Value) { FCheckTrue = Value; }
+    QString CheckFalse() const { return FCheckFalse; }
+    void SetCheckFalse(const QString &Value) { FCheckFalse = Value; }
+    QChar PasswordChar() const { return FPasswordChar; }
+    QString XMLEncoding() const { return FXMLEncoding; }
+    QString FilterDropDownClear() const { return FFilterDropDownClear; }
+    void SetFilterDropDownClear(const QString &Value) { FFilterDropDownClear = Value; }
+    bool FilterDropDownAuto() const { return FFilterDropDownAuto; }
+    void SetFilterDropDownAuto(bool Value) { FFilterDropDownAuto = Value; }
+    bool FilterIncremental() const { return FFilterIncremental; }
+    void SetFilterIncremental(bool Value) { FFilterIncremental = Value; }
+    int FilterCol() const { return FFilterCol; }
+    void SetFilterCol(int Value) { FFilterCol = Value; }
+    bool FilterActive() const { return FFilterActive; }
+    void SetFilterActive(bool Value) { FFilterActive = Value; }
+    bool AutoFilterUpdate() const { return FAutoFilterUpdate; }
+    void SetAutoFilterUpdate(bool Value) { FAutoFilterUpdate = Value; }
+    TGridLook Look() const { return FLook; }
+    TColor SelectionColor() const { return FSelectionColor; }
+    TColor ActiveCellColor() const { return FActiveCellColor; }
+    bool ActiveCellShow() const { return FActiveCellShow; }
+    void SetActiveCellShow(bool Value) { FActiveCellShow = Value; }
+    TColor BorderColor() const { return FBorderColor; }
+    void SetBorderColor(TColor Value);
+    TEditorType DefaultEditor() const { return FDefaultEditor; }
+    void SetDefaultEditor(TEditorType Value) { FDefaultEditor = Value; }
+    TVAlignment VAlignment() const { return FVAlignment; }
+    void SetVAlignment(TVAlignment Value) { FVAlignment = Value; }
+    bool ShowNullDates() const { return FShowNullDates; }
+    void SetShowNullDates(bool Value) { FShowNullDates = Value; }
+    bool URLShowInText() const { return FURLShowInText; }
+    void SetURLShowInText(bool Value) { FURLShowInText = Value; }
+    bool IntegralHeight() const { return FIntegralHeight; }
+    void SetIntegralHeight(bool Value) { FIntegralHeight = Value; }
+    bool EditDisable() const { return FEditDisable; }
+    int MaxEditLength() const { return FMaxEditLength; }
+    void SetMaxEditLength(int Value) { FMaxEditLength = Value; }
+    QString EditMask() const { return FEditMask; }
+    void SetEditMask(const QString &Value) { FEditMask = Value; }
+    bool UseHTMLHints() const { return FUseHTMLHints; }
+    void SetUseHTMLHints(bool Value) { FUseHTMLHints = Value; }
+    bool IsLoaded() const { return FLoaded; }
+    TScrollBarAlways ScrollBarAlways() const { return FScrollBarAlways; }
+    void SetScrollBarAlways(TScrollBarAlways Value) { FScrollBarAlways = Value; }
+    void UpdateScrollBarAlways(bool Force);
+    void StretchColumn(int ACol);
+    TCustomForm *FindParentForm(TControl *AControl) const;
+    // The grid's timer (500 ms) runs from window creation; tests may stop it.
+    bool GridTimerRunning() const { return FGridTimerID != 0; }
+
+    // ---- row operations (the row-operation code replaces these bodies)
+    void RemoveRowsInternal(int ARow, int Count, bool RemoveControls);
+    void InsertRowsInternal(int ARow, int Count, bool Flag);
+    void HideInplaceEdit();
+    void CellControlsUpdate(bool Rebuild);
+    void AutoSizeCol(int ACol, int Extra = 0);
+    void AutoSizeColumns(bool DoFixedCols, int Padding);
+    void MoveColumn(int FromIndex, int ToIndex);
+    void ResetColumnOrder();
+    int ColumnPosition(int ACol) const;
+    void SetColumnOrder();
+    void InitOrigColSizes();
+    void UpdateFooter();
+    void UpdateSearchFooter();
+    void SetStyle(TLoomStyle AStyle) { DoSetStyle(AStyle); }
+    void SetComponentStyle(TLoomStyle AStyle) override;
+    void SetColorTones(const TColorTones &ATones) override;
+
+    // ---- events
+    TGetCellColorEvent OnGetCellColor;
+    TGetCellColorEvent OnGetCellPrintColor;
+    TGetCellBorderEvent OnGetCellBorder;
+    TGetCellBorderEvent OnGetCellPrintBorder;
+    TGetAlignmentEvent OnGetAlignment;
+    TGetFormatEvent OnGetFormat;
+    TGetEditorTypeEvent OnGetEditorType;
+    TRowColBoolEvent OnIsFixedCell;
+    TRowColBoolEvent OnCanEditCell;
+    TRowColBoolEvent OnIsPasswordCell;
+    TColRowBoolEvent OnGetWordWrap;
+    TColRowBoolEvent OnHasComboBox;
+    TColRowBoolEvent OnHasSpinEdit;
+    TColRowTextEvent OnGetCheckTrue;
+    TColRowTextEvent OnGetCheckFalse;
+    TGridHintEvent OnGridHint;
+    TGridHintEvent OnGridWideHint;
+    TGetCellCursorEvent OnGetCellCursor;
+    TSearchFooterActionEvent OnSearchFooterAction;
+    TCellEvent OnButtonClick;
+    TExpandClickEvent OnExpandClick;
+    TRowColEvent OnComboCloseUp;
+    TRowColEvent OnComboDropDown;
+    TRowColEvent OnDatePickerCloseUp;
+    TRowColEvent OnDatePickerDropDown;
+    TGetColumnFilterEvent OnGetColumnFilter;
+    TDateTimeChangeEvent OnDateTimeChange;
+    TEditChangeEvent OnEditChange;
+    TCheckBoxClickEvent OnCheckBoxClick;
+    TCheckBoxClickEvent OnCheckBoxChange;
+    TRowUpdateEvent OnRowUpdate;
+    TRowDisjunctSelectEvent OnRowDisjunctSelect;
+    TRowDisjunctSelectedEvent OnRowDisjunctSelected;
+    TGetEditMaskEvent OnGetEditMask;
+    TUpdateColumnSizeEvent OnUpdateColumnSize;
+    TGetFloatFormatEvent OnGetFloatFormat;
+    TFilterSelectEvent OnFilterSelect;
+    TGridNotifyEvent OnFilterDone;
+    TCellsChangedEvent OnCellsChanged;
+    TEllipsClickEvent OnEllipsClick;
+    TCellChangingEvent OnCellChanging;
+    TLoadCellEvent OnLoadCell;
+    TUnitChangedEvent OnUnitChanged;
+    TCalcFooterEvent OnCalcFooter;
+    TGridNotifyEvent OnGridResize;
+    TGridNotifyEvent OnSelectionChanged;
+    TGridNotifyEvent OnEditingDone;
+
+    // ======== virtual slots of the string grid ========
+    // Store slots of the base grid.
+    bool IsFixed(int ACol, int ARow) override;
+    int NodeIndentOfRow(int ARow) override;
+    bool GridHasNodes() override;
+    void PaintCellInner(TCanvas *ACanvas, int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;
+    void LastRowWritten() override;
+    void DisplayTextHook(int ACol, int ARow, QString &Value) const override;
+    void QueryNewCellProperties(int ACol, int ARow, TFont *AFont, TBrush *ABrush, TColor &AColorTo,
+                                TColor &AMirrorColor, TColor &AMirrorColorTo, TAlignment &HA, TVAlignment &VA,
+                                bool &WW, TCellGradientDirection &GD) override;
+    void CellTextStored(int ACol, int ARow) override;
+    bool HasCellBorderHandler() override;
+    bool VCLStylesInUse() override;
+    void GetVisualProperties(int ACol, int ARow, TGridDrawState &AState, bool Print, bool Select, bool Remap,
+                             TBrush *ABrush, TColor &AColorTo, TColor &AMirrorColor, TColor &AMirrorColorTo,
+                             TFont *AFont, TAlignment &HA, TVAlignment &VA, bool &WW,
+                             TCellGradientDirection &GD) override;
+    void ChangeScale(int M, int D) override;
+
+    // The grid's own slots, in order.
+    virtual void DoCalcFooter(int ACol);
+    virtual void DoClickSort(int ACol);
+    virtual void F2Pressed();
+    virtual void StoreEditorText(int ACol, int ARow, const QString &Value);
+    virtual void AdjustKeySelection(TGridRect &Selection);
+    virtual void StoreCellValue(int ACol, int ARow, const QString &Value);
+    virtual QString CurrentCell();
+    virtual void SetCurrentCell(const QString &Value);
+    virtual QString GetCurrentCellText();
+    virtual void SetCurrentCellText(const QString &Value);
+    virtual void RestoreCellCache();
+    virtual void ToggleCellCheck(int ACol, int ARow, bool FromClick);
+    virtual void ToggleRadioButton(int ACol, int ARow, bool FromClick);
+    virtual QString GetFormattedCell(int ACol, int ARow);
+    virtual QString GetFloatFormat(int ACol);
+    virtual TCellType GetCellType(int ACol, int ARow);
+    virtual TCellGraphic *GetCellGraphic(int ACol, int ARow);
+    virtual TPoint GetCellGraphicSize(int ACol, int ARow);
+    virtual TPoint CalcCellGraphicSize(int ACol, int ARow, int ExtraHeight);
+    virtual TPoint GetCellGraphicArea(int ACol, int ARow, double Scale, int AvailWidth, int AvailHeight);
+    virtual void DoPrintGetPageNum(int PageNr, QString &PageText);
+    virtual void QueryEditorProp(int ACol, int ARow, TEditLink *AEditLink);
+    // ACol is the REAL column for every path that toggles a box: a mouse
+    // click maps its display column through RealColIndex before calling, as
+    // the Space key does, so handlers see one kind of index.
+    virtual void NotifyCheckBoxClick(int ACol, int ARow, bool State);
+    virtual void DoFixedEdit(int ACol, int ARow, bool &Allow);
+    virtual void DoSelectionChanged(int ALeft, int ATop, int ARight, int ABottom);
+    virtual void InplaceEditKeyUp(const QString &Text, int CaretPos);
+    virtual void DoInsertRow(int ARow);
+    virtual void DoRemoveRow(int ARow);
+    virtual void DoFilterDone();
+    virtual void ClampColSize(int ACol, int &AWidth);
+    virtual void ClampAutoColSize(int ACol, int &AWidth);
+    virtual void ColumnHeadersChanged();
+    virtual QString DoEllipsClick(const QString &Text);
+    virtual bool RowPassesFilter(int ARow);
+    virtual void BeforePaste();
+    virtual void AfterPaste();
+    virtual void SetRangeModified(const TGridRect &R);
+    virtual QString GetCellValue(int ACol, int ARow);
+    virtual QString GetSaveCellText(int ACol, int ARow);
+    virtual void LoadCellText(int ACol, int ARow, const QString &Value);
+    virtual void RecalcFooter();
+    virtual void BeginCellEdit();
+    virtual void DoCanEditCell(int ACol, int ARow, bool &CanEdit);
+    virtual void DoSearchFooterAction(const QString &Value, int ACol, int ARow, TSearchAction Action);
+    virtual void DoButtonClick(int ACol, int ARow);
+    virtual void DoExpandClick(int ACol, int ARow, bool Expanded);
+    virtual void DoComboCloseUp(int ACol, int ARow);
+    virtual void DoComboDropDown(int ACol, int ARow);
+    virtual void DoGetCellCursor(int ACol, int ARow, int X, int Y);
+    virtual void CellsChanged(const TGridRect &R);
+    virtual void CellsLoaded();
+    virtual void DoGridHint(int ACol, int ARow, QString &Hint, QString &WideHint);
+    virtual void DoGetCellColor(int ACol, int ARow, TGridDrawState AState, TBrush *ABrush, TFont *AFont);
+    virtual void DoGetCellPrintColor(int ACol, int ARow, TGridDrawState AState, TBrush *ABrush, TFont *AFont);
+    virtual void DoGetCellBorder(int ACol, int ARow, TPen *APen, TCellBorders &Borders);
+    virtual void DoGetCellPrintBorder(int ACol, int ARow, TPen *APen, TCellBorders &Borders);
+    virtual void DoGetAlignment(int ACol, int ARow, TAlignment &HAlign, TVAlignment &VAlign);
+    virtual void DoGetFormat(int ACol, TSortStyle &AStyle, QString &aPrefix, QString &aSuffix);
+    virtual void DoGetEditorType(int ACol, int ARow, TEditorType &AEditor);
+    virtual void GetColumnEditorType(int ACol, int ARow, TEditorType &AEditor);
+    virtual bool HasNoEditor(int ACol, int ARow);
+    virtual void IsFixedCell(int ACol, int ARow, bool &IsFixed);
+    virtual void CanEditCellQuery(int ACol, int ARow, bool &CanEdit);
+    virtual void DoIsPasswordCell(int ACol, int ARow, bool &IsPassword);
+    virtual void DoGetWordWrap(int ACol, int ARow, bool &WordWrap);
+    virtual bool HasComboBox(int ACol, int ARow);
+    virtual bool HasSpinEdit(int ACol, int ARow);
+    virtual void GetCheckTrue(int ACol, int ARow, QString &Value);
+    virtual void GetCheckFalse(int ACol, int ARow, QString &Value);
+    virtual bool BuildFilterList(int ACol);
+    virtual TGridRect UsedCells();
+    virtual void ClearAndRemoveRows(int ARow, int Count);
+    virtual bool DoCanAddRow();
+    virtual bool DoCanInsertRow(int ARow);
+    virtual void WheelHook(int WheelDelta);
+    virtual void GrowRowCount();
+    virtual void SpareHook1();
+    virtual void SpareHook2(bool IsFormula);
+    virtual void SpareHook3();
+    virtual void MouseActionsChanged();
+    virtual bool InDesignMode();
+    virtual void SettingsChanged();
+    virtual void DisableEditing();
+    virtual void InplaceEditKeyDown(WORD &Key, TShiftState Shift);
+    virtual void InplaceEditWMKeyDown(WORD &Key, TShiftState Shift);
+    virtual void NavigationChanged();
+    virtual void HomeRow();
+    virtual bool AllowFmtClipboard();
+    virtual void FilterSelect(int ItemIndex);
+    virtual void FilterCheckSelect(int ItemIndex);
+    virtual void PaintDesignHelper();
+    virtual void DesignHelperClick();
+    virtual void NotifyCheckBoxChange(int ACol, int ARow, bool State);
+    virtual bool QueryRatingChange(int ACol, int ARow, int Value);
+    virtual void NotifyColorSelect(int ACol, int ARow, TColor &AColor);
+    virtual void NotifyImageSelect(int ACol, int ARow, int &ImageIndex);
+    virtual bool DoCellChanging(int OldRow, int OldCol, int NewRow, int NewCol);
+    virtual void DoScrollCell(int ACol, int ARow, int ScrollPosition);
+    virtual bool DoCanShowFixedDropDown(int ACol, int ARow);
+    virtual void DoStartBlockFocus(int ACol, int ARow);
+    virtual void DoEndBlockFocus(int ACol, int ARow);
+    virtual TImageList *GetCellImageList(int ACol, int ARow);
+    virtual void ExportNotification(int AState, int ARow);
+    virtual void ImportNotification(int AState, int ARow);
+    virtual void AssignCells(const TPersistent *Source);
+    virtual int GetVersionNr();
+    virtual QString GetVersionString();
+    virtual bool ValidateCell(const QString &NewValue);
+    virtual bool ValidateCellWide(const QString &NewValue);
+    virtual void RemoveRowsEx(int RowIndex, int RCount);
+    virtual void RemoveRows(int RowIndex, int RCount);
+    virtual void InsertRows(int RowIndex, int RCount, bool UpdateCellControls = true);
+    virtual void RemoveCols(int ColIndex, int CCount);
+    virtual void InsertCols(int ColIndex, int CCount);
+    virtual void SubGroup(int ColIndex);
+    virtual void SubUnGroup();
+    virtual void Group(int ColIndex);
+    virtual void UnGroup();
+    virtual void SortSwapRows(int ARow1, int ARow2);
+    virtual void ClearRect(int ACol1, int ARow1, int ACol2, int ARow2);
+    virtual void TrimRect(int ACol1, int ARow1, int ACol2, int ARow2);
+    virtual void SaveColPositions();
+    virtual void LoadColPositions();
+    virtual void DoSetStyle(TLoomStyle AStyle);
+    virtual void QSort();
+    virtual void QSortIndexed();
+    virtual void QSortGroup();
+    virtual void QSortGroupIndexed();
+    virtual void QUnSort();
+    virtual void CalcFooter(int ACol);
+
+protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+    void WndProc(TMessage &Message) override;
+    void Resize() override;
+    void Paint() override;
+    void CalcSizingState(int X, int Y, TGridState &State, int &Index, int &SizingPos, int &SizingOfs,
+                         TGridDrawInfo &FixedInfo) override;
+    TInplaceEdit *CreateEditor() override;
+    bool CanEditShow() override;
+    void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;
+    bool SelectCell(int ACol, int ARow) override;
+    QString GetEditMask(int ACol, int ARow) override;
+    int GetEditLimit() override;
+    void ColWidthsChanged() override;
+    void ColumnMoved(int FromIndex, int ToIndex) override;
+
+    // The platform grid's column count, for the row copies that must cover
+    // every real column for a moment (no footer, scroll-bar or item upkeep).
+    void SetPlatformColCount(int Value) { TBaseGrid::SetColCount(Value); }
+    void SetPlatformRowCount(int Value) { TBaseGrid::SetRowCount(Value); }
+    bool Loading() const { return HasState(csLoading); }
+    bool Designing() const { return HasState(csDesigning); }
+    int FixedRowsMin() const { return FFixedRowsMin; }
+    int FixedColsMin() const { return FFixedColsMin; }
+    void ColumnHeadersListChanged();
+
+    // One row of every real column into a list (texts with their objects), and back.
+    std::unique_ptr<TStringList> CopyRow(int ADisplRow) const;
+    void PasteRow(int ADisplRow, const TStringList &Items);
+    void MoveRowData(int FromRow, int ToRow);
+    void ClearRowData(int ARow);
+
+    TGridCombo *EditCombo = nullptr;
+
+private:
+    void OwnerFormResize(TObject *Sender);
+    void ApplyRowColorReset(int r, bool brushTo);
+    void GrowRowList(TIntList &list, int ARow);
+    bool UsesDisjunctRows() const;
+    void FreeHiddenRowStore();
+    void FreeAllOwnedCellProperties();
+    void PropagateWidthsAfterHide(int d);
+    void SyncRow(int Value);
+    TGridRect FullNormalSelection(int Top, int Bottom) const;
+
+    // owned objects, in creation order
+    std::unique_ptr<TFont> cf;
+    std::unique_ptr<TFocusHelper> FFocusHelper;
+    std::unique_ptr<TSearchFooter> FSearchFooter;
+    std::unique_ptr<TFloatingFooter> FFloatingFooter;
+    std::unique_ptr<TPrintSettings> FPrintSettings;
+    std::unique_ptr<THTMLSettings> FHTMLSettings;
+    std::unique_ptr<TSortSettings> FSortSettings;
+    std::unique_ptr<TDragDropSettings> FDragDropSettings;
+    std::unique_ptr<TDragScrollOptions> FDragScrollOptions;
+    std::unique_ptr<TControlLook> FControlLook;
+    std::unique_ptr<TNavigation> FNavigation;
+    std::unique_ptr<TColumnSize> FColumnSize;
+    std::unique_ptr<TCellNode> FCellNode;
+    std::unique_ptr<TBands> FBands;
+    std::unique_ptr<TSizeWhileTyping> FSizeWhileTyping;
+    std::unique_ptr<TMouseActions> FMouseActions;
+    std::unique_ptr<TGrouping> FGrouping;
+    std::unique_ptr<TStringList> FColumnHeaders;
+    std::unique_ptr<TIntList> FOrigColSizes;
+    TFont FFixedFont;
+    TFont FActiveCellFont;
+    std::unique_ptr<TStringList> FRowHeaders;
+    std::unique_ptr<TStringList> Sortlist;
+    std::unique_ptr<TStringList> FLookupItems;
+    std::unique_ptr<TIntList> FRowSelect;
+    std::unique_ptr<TIntList> FColSelect;
+    std::unique_ptr<TSortIndexList> FSortIndexes;
+    std::unique_ptr<TIntList> FSortRowXRef;
+    std::unique_ptr<TIntList> FUnSortRowXRef;
+    std::unique_ptr<TIntList> FMergedColumns;
+    std::unique_ptr<TIntList> FSelectedCells;
+    std::unique_ptr<TIntList> FSelectedRows;
+    std::unique_ptr<TIntList> FModifiedRows;
+    std::unique_ptr<TIntList> FEnabledRows;
+    std::unique_ptr<TBitmap> FRowIndicator;
+    std::unique_ptr<TBackGround> FBackGround;
+    std::unique_ptr<TControlList> FControlList;
+    std::unique_ptr<TGridProgressAppearance> FProgressAppearance;
+    std::unique_ptr<TSyncGrid> FSyncGrid;
+    TCollection FGridItems;
+    std::unique_ptr<TFilter> FFilter;
+    std::unique_ptr<TBalloonSettings> FBalloonSettings;
+    std::unique_ptr<TShowModified> FShowModified;
+    std::vector<TObject *> FNotifierList;
+    std::unique_ptr<TIntList> FColumnOrder;
+    std::unique_ptr<TCellGraphic> FCellGraphic;
+    std::unique_ptr<TIntList> FIgnoreColumns;
+    std::unique_ptr<TFilterDropDown> FFilterDropDown;
+    std::unique_ptr<TStringList> FFilterList;
+
+    // run-time windows and editors, made by the editor and painter code
+    TGridFocusWindow *FFocusWindow = nullptr;
+    TArrowWindow *ArwU = nullptr, *ArwD = nullptr, *ArwL = nullptr, *ArwR = nullptr;
+    TGridSpin *FEditSpin = nullptr;
+    TGridCheckBox *EditCheck = nullptr;
+    TGridEditBtn *EditBtn = nullptr;
+    TGridUnitEditBtn *UnitEditBtn = nullptr;
+    TGridButton *GridButton = nullptr;
+    TGridTransEdit *EditTrans = nullptr;
+    TGridTransCombo *ComboTrans = nullptr;
+    THeaderDragButton *MoveButton = nullptr;
+    TFooterPanel *FFooterPanel = nullptr;
+    TSearchPanel *FSearchPanel = nullptr;
+
+    // references to other components
+    TLoomStringGridCheck *FCellChecker = nullptr;
+    TImageList *FGridImages = nullptr;
+    TEditLink *FEditLink = nullptr;
+
+    // hidden columns and rows
+    std::array<bool, 513> FVisibleCol;
+    std::array<std::int16_t, 513> FAllColWidths{};
+    int FNumHidden = 0;
+    int FFilterLevel = 0;
+    TGridRect FOldSelection;
+    bool FSelHidden = false;
+    int FLastReportedRow = -1;
+
+    // dimensions
+    bool FFixedRowAlways = false;
+    bool FFixedColAlways = false;
+    int FFixedRowsMin = 0;
+    int FFixedColsMin = 0;
+    int FMaxRowCount = 0;
+    int FMaxColCount = 0;
+    int FFixedFooters = 0;
+    int FFixedRightCols = 0;
+    TAlignment FDefaultAlignment = taLeftJustify;
+    int FFixedRowHeight = 22;
+    bool FWordWrapEx = true;
+
+    // defaults
+    QString FFloatFormat = QStringLiteral("%.2f");
+    QString FCheckTrue = QStringLiteral("Y");
+    QString FCheckFalse = QStringLiteral("N");
+    QChar FPasswordChar = u'*';
+    QString FXMLEncoding = QStringLiteral("ISO-8859-1");
+    QString FFilterDropDownClear = QStringLiteral("(All)");
+    TGridLook FLook = glXP;
+    TColor FSelectionColor = 0xEACAB6;
+    TColor FSelectionColorTo = clNone;
+    TColor FSelectionMirrorColor = clNone;
+    TColor FSelectionMirrorColorTo = clNone;
+    TColor FSelectionTextColor = 0;
+    int FSelectionColorMixerFactor = 50;
+    TColor FActiveCellColor = 0x808080;
+    TColor FActiveCellColorTo = clNone;
+    bool FActiveCellShow = false;
+    TColor FDisabledFontColor = 0xC0C0C0;
+    TColor FHintColor = clInfoBk;
+    TColor FHighlightColor = clHighlight;
+    TColor FHighLightTextColor = clHighlightText;
+    TColor FURLColor = 0xFF0000;
+    TColor FLoomGradFrom = 0xFFFFFF;
+    TColor FLoomGradTo = 0;
+    TColor FLoomGradMirrorFrom = clNone;
+    TColor FLoomGradMirrorTo = clNone;
+    TColor FBorderColor = 0xB99D7F;
+    TColorTones FTones;
+    TScrollType FScrollType = ssNormal;
+    TColor FScrollColor = clNone;
+    int FScrollWidth = 0;
+    bool FIsFlat = false;
+    TEditorType FDefaultEditor = edNormal;
+    TVAlignment FVAlignment = vtaTop;
+    TInvalidEntryIcon FInvalidEntryIcon = ieWarning;
+    TOfficeTheme FOldOfficeTheme = otUnknown;
+    THoverFixedCells FHoverFixedCells = hfNone;
+    int FHoverFixedX = -1;
+    int FHoverFixedY = -1;
+    THintShowLargeTextPos FHintShowLargeTextPos = hpCell;
+    TFilterDropDownColumns FFilterDropDownColumns = fdNormal;
+    int FFilterCol = -1;
+    bool FFilterIncremental = false;
+    bool FFilterDropDownAuto = false;
+    bool FFilterActive = false;
+    TMouseSelectMode FMouseSelectMode = msNormal;
+    int FMouseSelectStart = -1;
+    TPoint FXYOffset{2, 2};
+    TPoint FPushedCellButton{-1, -1};
+    TPoint FClipTopLeft{-1, -1};
+    TPoint FLastHintPos{-1, -1};
+    int FLastTabCol = -1, FLastTabRow = -1, FHoverlink = -1, FOleDragCol = -1, FLastDesignChoice = -1;
+    int FGroupColumn = -1, FOldSize = -1, FOldRowSel = -1, FComboIdx = -1, Colclicked = -1, Rowclicked = -1;
+    int FPrintPageFrom = 1, FPrintPageTo = 1, FPrintPageNum = 0;
+    int FMinRowHeight = 0, FMaxRowHeight = 0, FMinColWidth = 0, FMaxColWidth = 0;
+    int FUpdateCount = 0;
+    int FNumCellControls = 0;
+    int FZoomFactor = 0, FPaintCount = 0, SearchTics = 0;
+    bool FShowColNrs = true, FFitCellsInGrid = true, FFilterNormalCellsOnly = true, FLastValidation = true;
+    bool FAutoFilterUpdate = true, FUseInternalHintClass = true, FShowDesignHelper = true, FEnhRowColMove = true;
+    bool FUseDisabledFont = true, FEnableWheel = true, FIntelliZoom = true, FLoadFirstRow = true;
+    bool FShowSelection = true, FQuoteEmptyCells = true, FEnableHTML = true, FShowNullDates = true;
+    bool FSaveFixedCells = true, FSaveVirtCells = true, FSaveWithHTML = true, ColchgFlg = true;
+    bool FLoaded = false, FEditDisable = false, FEditChange = false, FSelChange = false;
+    bool FSaveHiddenCells = false, FClearTextOnly = false, FUseVCLStyles = false;
+    bool FIntegralHeight = false, FURLShowInText = false, FUseHTMLHints = false, FSizeWithForm = false;
+    bool FAutoSize = false, FUseEnabledRows = false, FIsWinXP = true, FIsWin7 = true, FIsComCtl6 = true;
+    bool FIsWinVista = true;
+    TScrollBarAlways FScrollBarAlways = saNone;
+    int FMaxEditLength = 0;
+    QString FEditMask;
+    TEditorType FCurrentEditor = edNormal;
+    int FOldLeftCol = 0, FOldTopRow = 0;
+    std::array<int, 512> FPrintColWidth{};
+    std::array<int, 512> FPrintColOffset{};
+    UINT_PTR FGridTimerID = 0;
+    TCursor FOldCursor = crDefault;
+
+    // owner-form resize chain
+    TNotifyEvent FOnResize;
+    bool ResizeAssigned = false;
+    TCustomForm *FResizeForm = nullptr;
+    int PrevSizeX = 0, PrevSizeY = 0;
+};

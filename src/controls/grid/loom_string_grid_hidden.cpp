@@ -1,0 +1,497 @@
+// Hidden columns and rows and the mappings between real and display indexes.
+
+#include "controls/grid/loom_string_grid.h"
+
+#include "controls/grid/control_list.h"
+
+#include "platform/ui/control.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+constexpr int HideableColumns = 512;
+
+TGridItem *Entry(const TCollection &store, int i) { return static_cast<TGridItem *>(store.Items(i)); }
+} // namespace
+
+// ---- columns -------------------------------------------------------------------------------
+
+bool TLoomStringGrid::IsHiddenColumn(int Colindex) const
+{
+    if (Colindex < 0 || Colindex >= HideableColumns)
+        return false;
+    return !FVisibleCol[std::size_t(Colindex)];
+}
+
+int TLoomStringGrid::TotalColCount() const { return ColCount() + FNumHidden; }
+
+int TLoomStringGrid::DisplColIndex(int ACol) const
+{
+    if (ACol >= HideableColumns || FNumHidden == 0 || ACol <= 0)
+        return ACol;
+    int hidden = 0;
+    for (int c = 0; c < ACol; ++c)
+        if (!FVisibleCol[std::size_t(c)])
+            ++hidden;
+    return ACol - hidden;
+}
+
+int TLoomStringGrid::RealColIndex(int ACol) const
+{
+    if (ACol >= HideableColumns || FNumHidden == 0)
+        return ACol;
+    // A display column beyond the last shown one has no real column below 512;
+    // answering 0 there would send writes to column 0, so such an index maps
+    // past the hideable range instead, where it is left as it is.
+    if (ACol < 0)
+        return ACol;
+    int visible = 0;
+    for (int j = 0; j < HideableColumns; ++j) {
+        if (!FVisibleCol[std::size_t(j)])
+            continue;
+        if (visible == ACol)
+            return j;
+        ++visible;
+    }
+    return ACol + FNumHidden;
+}
+
+void TLoomStringGrid::HideColumns(int FromCol, int ToCol)
+{
+    HideInplaceEdit();
+    for (int c = std::max(FromCol, 0); c <= ToCol; ++c) {
+        // Only the hideable range has flags; a column beyond it never hides.
+        if (c >= HideableColumns)
+            break;
+        if (!FVisibleCol[std::size_t(c)] || c >= TotalColCount() || ColCount() < 2)
+            continue;
+        const int d = DisplColIndex(c);
+        FAllColWidths[std::size_t(c)] = std::int16_t(ColWidths(d));
+        for (int i = d; i <= ColCount() - 2; ++i)
+            SetColWidths(i, ColWidths(i + 1));
+        ++FNumHidden;
+        FVisibleCol[std::size_t(c)] = false;
+        if (Col() == ColCount() - 1 && Col() > 0)
+            TBaseGrid::SetCol(Col() - 1);
+        SetColCount(ColCount() - 1);
+    }
+    Invalidate();
+}
+
+void TLoomStringGrid::UnHideColumns(int FromCol, int ToCol)
+{
+    HideInplaceEdit();
+    for (int c = std::max(FromCol, 0); c <= ToCol && c < HideableColumns; ++c) {
+        if (FVisibleCol[std::size_t(c)])
+            continue;
+        --FNumHidden;
+        FVisibleCol[std::size_t(c)] = true;
+        SetColCount(ColCount() + 1);
+        for (int i = ColCount() - 1; i >= DisplColIndex(c + 1) && i > 0; --i)
+            SetColWidths(i, ColWidths(i - 1));
+        SetColWidths(DisplColIndex(c), FAllColWidths[std::size_t(c)]);
+    }
+    Invalidate();
+}
+
+void TLoomStringGrid::UnHideColumnsAll()
+{
+    if (FNumHidden > 0)
+        UnHideColumns(0, std::min(TotalColCount(), HideableColumns - 1));
+}
+
+// ---- row copies ----------------------------------------------------------------------------
+
+std::unique_ptr<TStringList> TLoomStringGrid::CopyRow(int ADisplRow) const
+{
+    auto items = std::make_unique<TStringList>();
+    const int n = ColCount(); // widened by the caller to every real column
+    for (int c = 0; c < n; ++c)
+        items->AddObject(GridCells(c, ADisplRow), GridObjects(c, ADisplRow));
+    return items;
+}
+
+void TLoomStringGrid::PasteRow(int ADisplRow, const TStringList &Items)
+{
+    for (int c = 0; c < Items.Count(); ++c) {
+        SetGridCells(c, ADisplRow, Items.Get(c));
+        SetGridObjects(c, ADisplRow, Items.GetObject(c));
+    }
+}
+
+void TLoomStringGrid::MoveRowData(int FromRow, int ToRow)
+{
+    const int n = std::max(ColCount(), TotalColCount());
+    for (int c = 0; c < n; ++c) {
+        SetGridCells(c, ToRow, GridCells(c, FromRow));
+        SetGridObjects(c, ToRow, GridObjects(c, FromRow));
+    }
+    SetRowHeights(ToRow, RowHeights(FromRow));
+}
+
+void TLoomStringGrid::ClearRowData(int ARow)
+{
+    const int n = std::max(ColCount(), TotalColCount());
+    for (int c = 0; c < n; ++c) {
+        SetGridCells(c, ARow, QString());
+        SetGridObjects(c, ARow, nullptr);
+    }
+}
+
+// Row removal and insertion as hiding and showing need them: whole rows (every
+// real column) move, objects are never freed, heights travel with the rows.
+void TLoomStringGrid::RemoveRowsInternal(int ARow, int Count, bool RemoveControls)
+{
+    if (ARow >= RowCount() || Count <= 0)
+        return;
+    Count = std::min(Count, RowCount() - ARow);
+    const int oldRow = Row();
+    const int oldTop = TopRow();
+    const int wide = ColCount();
+    SetPlatformColCount(wide + FNumHidden);
+    for (int r = ARow; r + Count < RowCount(); ++r)
+        MoveRowData(r + Count, r);
+    for (int r = RowCount() - Count; r < RowCount(); ++r)
+        ClearRowData(r);
+    SetPlatformColCount(wide);
+    const int newCount = std::max(RowCount() - Count, 1);
+    SetPlatformRowCount(newCount);
+    SetNormalRowCount(RowCount());
+    if (RowCount() > FixedRows()) {
+        if (oldRow < RowCount() && oldRow >= FixedRows())
+            TBaseGrid::SetRow(oldRow);
+        if (oldTop < RowCount() && oldTop >= FixedRows())
+            TBaseGrid::SetTopRow(oldTop);
+    } else {
+        HideSelection();
+    }
+    (void)RemoveControls;
+}
+
+void TLoomStringGrid::InsertRowsInternal(int ARow, int Count, bool)
+{
+    if (Count <= 0)
+        return;
+    const int oldCount = RowCount();
+    const int wide = ColCount();
+    SetPlatformRowCount(oldCount + Count);
+    SetNormalRowCount(RowCount());
+    SetPlatformColCount(wide + FNumHidden);
+    for (int r = oldCount - 1; r >= ARow; --r)
+        MoveRowData(r, r + Count);
+    for (int r = ARow; r < ARow + Count && r < RowCount(); ++r) {
+        ClearRowData(r);
+        SetRowHeights(r, DefaultRowHeight());
+    }
+    SetPlatformColCount(wide);
+    auto shift = [&](TIntList &list) {
+        for (int i = 0; i < Count; ++i)
+            if (ARow <= list.Count())
+                list.Insert(std::min(ARow, list.Count()), 0);
+    };
+    shift(*FModifiedRows);
+    shift(*FEnabledRows);
+}
+
+void TLoomStringGrid::RemoveRowsEx(int RowIndex, int RCount) { RemoveRowsInternal(RowIndex, RCount, false); }
+
+// ---- rows ---------------------------------------------------------------------------------
+
+bool TLoomStringGrid::IsHiddenRow(int Rowindex) const
+{
+    for (int i = 0; i < FGridItems.Count(); ++i)
+        if (Entry(FGridItems, i)->Idx() == Rowindex)
+            return true;
+    return false;
+}
+
+int TLoomStringGrid::DisplRowIndex(int ARow) const
+{
+    const int n = FGridItems.Count();
+    if (n == 0)
+        return ARow;
+    int below = 0;
+    for (int i = 0; i < n; ++i)
+        if (Entry(FGridItems, i)->Idx() < ARow)
+            ++below;
+    return ARow - below;
+}
+
+int TLoomStringGrid::RealRowIndex(int ARow) const
+{
+    if (ARow < 0)
+        return -1;
+    const int n = FGridItems.Count();
+    if (n == 0)
+        return ARow;
+    std::set<int> hidden;
+    for (int i = 0; i < n; ++i)
+        hidden.insert(Entry(FGridItems, i)->Idx());
+    int count = 0;
+    for (int r = 0;; ++r) {
+        if (!hidden.count(r))
+            ++count;
+        if (count > ARow)
+            return r;
+    }
+}
+
+void TLoomStringGrid::HideRows(int FromRow, int ToRow)
+{
+    if (ToRow < FromRow)
+        return;
+    int p = 0;
+    std::set<int> already;
+    for (int i = 0; i < FGridItems.Count(); ++i) {
+        const int idx = Entry(FGridItems, i)->Idx();
+        if (idx < FromRow)
+            ++p;
+        if (idx >= FromRow && idx <= ToRow)
+            already.insert(idx);
+    }
+    const int k = int(already.size());
+    if (k == ToRow - FromRow + 1)
+        return;
+    const int D = FromRow - p;
+    const int wide = ColCount();
+    SetPlatformColCount(wide + FNumHidden);
+    int pos = p;
+    int displ = D;
+    for (int r = FromRow; r <= ToRow; ++r) {
+        if (already.count(r)) {
+            ++pos; // keep the store ascending: step over the entry already there
+            continue;
+        }
+        if (displ >= RowCount())
+            break;
+        auto *entry = static_cast<TGridItem *>(FGridItems.Insert(pos));
+        entry->SetItems(CopyRow(displ));
+        entry->SetIdx(r);
+        entry->SetHeight(RowHeights(displ));
+        ++pos;
+        ++displ;
+    }
+    if (TControl *control = CellControls(1, D))
+        control->Hide();
+    const int leaving = displ - D;
+    // The rows leave the grid; their objects now live in the store entries.
+    for (int r = D; r < D + leaving; ++r)
+        for (int c = 0; c < ColCount(); ++c)
+            SetGridObjects(c, r, nullptr);
+    SetPlatformColCount(wide);
+    RemoveRowsInternal(D, leaving, false);
+    CellControlsUpdate(false);
+}
+
+void TLoomStringGrid::HideRowsEx(int FromRow, int ToRow)
+{
+    if (IsHiddenRow(FromRow) || ToRow < FromRow)
+        return;
+    const int D = DisplRowIndex(FromRow);
+    const int wide = ColCount();
+    SetPlatformColCount(wide + FNumHidden);
+    int taken = 0;
+    for (int r = FromRow; r <= ToRow && D + taken < RowCount(); ++r, ++taken) {
+        auto *entry = static_cast<TGridItem *>(FGridItems.Add());
+        entry->SetItems(CopyRow(D + taken));
+        entry->SetIdx(r);
+        // No height is kept for these rows; they come back at the default height.
+        entry->SetHeight(DefaultRowHeight());
+        for (int c = 0; c < ColCount(); ++c)
+            SetGridObjects(c, D + taken, nullptr);
+    }
+    SetPlatformColCount(wide);
+    RemoveRowsEx(D, taken);
+    CellControlsUpdate(false);
+}
+
+void TLoomStringGrid::UnHideRow(int Rowindex) { UnHideRows(Rowindex, Rowindex); }
+
+void TLoomStringGrid::UnHideRows(int FromRow, int ToRow)
+{
+    if (!IsHiddenRow(FromRow))
+        return;
+    const bool modified = FShowModified->Enabled();
+    FShowModified->SetEnabled(false);
+    for (int r = FromRow; r <= ToRow; ++r) {
+        int index = -1;
+        int below = 0;
+        for (int i = 0; i < FGridItems.Count(); ++i) {
+            const int idx = Entry(FGridItems, i)->Idx();
+            if (idx == r)
+                index = i;
+            else if (idx < r)
+                ++below;
+        }
+        if (index < 0)
+            continue;
+        TGridItem *entry = Entry(FGridItems, index);
+        const int D = r - below;
+        InsertRowsInternal(D, 1, false);
+        const int wide = ColCount();
+        SetPlatformColCount(wide + FNumHidden);
+        PasteRow(D, *entry->Items());
+        SetPlatformColCount(wide);
+        SetRowHeights(D, entry->Height());
+        delete entry;
+    }
+    if (FControlList) {
+        for (int i = 0; i < FControlList->Count(); ++i) {
+            TControlItem *item = FControlList->Control(i);
+            if (item->FY >= FromRow && item->FY <= ToRow && item->FObject)
+                item->FObject->Show();
+        }
+    }
+    FShowModified->SetEnabled(modified);
+    CellControlsUpdate(false);
+}
+
+void TLoomStringGrid::UnHideRowsAll()
+{
+    while (FGridItems.Count() > 0) {
+        const int first = Entry(FGridItems, 0)->Idx();
+        int last = first;
+        for (int i = 1; i < FGridItems.Count(); ++i) {
+            const int idx = Entry(FGridItems, i)->Idx();
+            if (idx != last + 1)
+                break;
+            last = idx;
+        }
+        const int before = FGridItems.Count();
+        UnHideRows(first, last);
+        if (FGridItems.Count() == before)
+            break; // nothing could be shown; do not spin
+    }
+}
+
+void TLoomStringGrid::HideRowList(const TIntList &RowList)
+{
+    std::vector<int> heights(static_cast<std::size_t>(RowCount()));
+    for (int r = 0; r < RowCount(); ++r)
+        heights[std::size_t(r)] = RowHeights(r);
+    const int wide = ColCount();
+    SetPlatformColCount(wide + FNumHidden);
+    std::set<int> listed;
+    for (int i = 0; i < RowList.Count(); ++i) {
+        const int r = RowList[i];
+        if (r < 0 || r >= RowCount() || listed.count(r))
+            continue;
+        listed.insert(r);
+        auto *entry = static_cast<TGridItem *>(FGridItems.Add());
+        entry->SetItems(CopyRow(r));
+        entry->SetIdx(r);
+        entry->SetHeight(heights[std::size_t(r)]);
+        // List levels count from 1, so that they never meet the level 0 of
+        // rows hidden one by one.
+        entry->SetLevel(FFilterLevel + 1);
+    }
+    ++FFilterLevel;
+    int target = 0;
+    for (int r = 0; r < RowCount(); ++r) {
+        if (listed.count(r))
+            continue;
+        if (target != r) {
+            MoveRowData(r, target);
+            SetRowHeights(target, heights[std::size_t(r)]);
+        }
+        ++target;
+    }
+    for (int r = target; r < RowCount(); ++r)
+        ClearRowData(r);
+    SetPlatformColCount(wide);
+    SetRowCount(std::max(RowCount() - int(listed.size()), 1));
+    CellControlsUpdate(false);
+}
+
+void TLoomStringGrid::UnHideRowList()
+{
+    if (FFilterLevel <= 0)
+        return;
+    const int level = FFilterLevel;
+    int n = 0;
+    for (int i = 0; i < FGridItems.Count(); ++i)
+        if (Entry(FGridItems, i)->Level() == level)
+            ++n;
+    const int f = FFloatingFooter->Visible() ? 2 : 1;
+    int s = RowCount() - f;
+    if (Row() >= RowCount())
+        FocusCell(FixedCols(), FixedRows());
+    SetRowCount(RowCount() + n);
+    const int wide = ColCount();
+    SetPlatformColCount(wide + FNumHidden);
+    int e = FGridItems.Count() - 1;
+    for (int t = RowCount() - f; t >= 0; --t) {
+        while (e >= 0 && Entry(FGridItems, e)->Level() != level)
+            --e;
+        if (e >= 0 && Entry(FGridItems, e)->Idx() == t) {
+            PasteRow(t, *Entry(FGridItems, e)->Items());
+            SetRowHeights(t, Entry(FGridItems, e)->Height());
+            --e;
+        } else if (t > s && s >= 0) {
+            MoveRowData(s, t);
+            --s;
+        }
+    }
+    SetPlatformColCount(wide);
+    // Only the entries of the level just shown leave the store: rows hidden
+    // by other means (HideRows, lower levels) keep theirs.
+    for (int i = FGridItems.Count() - 1; i >= 0; --i)
+        if (Entry(FGridItems, i)->Level() == level)
+            delete Entry(FGridItems, i);
+    CellControlsUpdate(false);
+}
+
+// ---- current row, top row, selection ---------------------------------------------------------
+
+void TLoomStringGrid::SetRow(int Value)
+{
+    if (Col() < 0 || Col() > ColCount() - 1)
+        MoveColRow(FixedCols(), Value, true, true);
+    TBaseGrid::SetRow(Value);
+    if (Row() != FLastReportedRow && OnRowUpdate) {
+        OnRowUpdate(this, FLastReportedRow, Row());
+        FLastReportedRow = Row();
+    }
+    if (FMouseActions->DisjunctRowSelect())
+        SelectionToRowSelect(false);
+    SyncRow(Value);
+    if (Row() == RowCount() - 1 && FSearchFooter->Visible())
+        KeepRowsAboveSearchFooter();
+}
+
+void TLoomStringGrid::SyncRow(int Value)
+{
+    TLoomStringGrid *other = FSyncGrid->Grid();
+    if (other && FSyncGrid->SelectionRow() && Value < other->RowCount())
+        other->SetRow(Value);
+}
+
+void TLoomStringGrid::SetTopRow(int Value)
+{
+    if (Value < FixedRows() || Value > RowCount() - 1)
+        return;
+    TBaseGrid::SetTopRow(Value);
+}
+
+void TLoomStringGrid::HideSelection()
+{
+    FOldSelection = Selection();
+    // The selection goes just outside the grid; the platform grid refuses
+    // cells outside it, so the anchor and current cell stay, and only the
+    // flag tells the painter not to show it.
+    FSelHidden = true;
+}
+
+void TLoomStringGrid::UnHideSelection()
+{
+    FSelHidden = false;
+    if (FOldSelection.Top < RowCount() && FOldSelection.Left < ColCount() && FOldSelection.Bottom < RowCount()
+        && FOldSelection.Right < ColCount()) {
+        SetSelection(FOldSelection);
+        return;
+    }
+    const int top = FFixedRowAlways && FixedRows() >= RowCount() ? 0 : std::min(FixedRows(), RowCount() - 1);
+    const int left = FFixedColAlways && FixedCols() >= ColCount() ? 0 : std::min(FixedCols(), ColCount() - 1);
+    SetSelection(GridRect(left, top, left, top));
+}

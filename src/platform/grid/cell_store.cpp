@@ -1,0 +1,240 @@
+#include "platform/grid/cell_store.h"
+
+#include "platform/grid/grid_types.h"
+
+#include <algorithm>
+
+namespace {
+
+// Rows up to this far past the dense part still extend it; a write further
+// out goes to the side map.
+constexpr std::size_t DenseSlack = 65536;
+
+} // namespace
+
+// ---- one row ------------------------------------------------------------------------
+
+QString TGridCellStore::Row::Text(int col) const
+{
+    if (col < 0 || std::size_t(col) >= ends.size())
+        return QString();
+    const std::uint32_t start = col == 0 ? 0 : ends[std::size_t(col) - 1];
+    const std::uint32_t end = ends[std::size_t(col)];
+    if (end == start)
+        return QString();
+    return QString(reinterpret_cast<const QChar *>(chars.data() + start), qsizetype(end - start));
+}
+
+void TGridCellStore::Row::SetText(int col, const QString &text, int columnHint)
+{
+    const std::size_t c = std::size_t(col);
+    if (c >= ends.size()) {
+        if (text.isEmpty())
+            return;
+        if (ends.capacity() == 0 && columnHint > 0) {
+            // A new row: room for a whole row of texts like this one, so a
+            // row filled cell by cell allocates once or twice, not a dozen times.
+            ends.reserve(std::max(c + 1, std::size_t(columnHint)));
+            chars.reserve(std::min<std::size_t>(std::size_t(columnHint) * std::size_t(text.size() + 1), 4096));
+        }
+        ends.resize(c + 1, std::uint32_t(chars.size()));
+    }
+    const std::uint32_t start = c == 0 ? 0 : ends[c - 1];
+    const std::uint32_t end = ends[c];
+    const std::uint32_t oldLen = end - start;
+    const std::uint32_t newLen = std::uint32_t(text.size());
+    if (newLen > oldLen)
+        chars.insert(chars.begin() + end, newLen - oldLen, u'\0');
+    else if (newLen < oldLen)
+        chars.erase(chars.begin() + start + newLen, chars.begin() + end);
+    if (newLen != oldLen) {
+        const std::int64_t delta = std::int64_t(newLen) - std::int64_t(oldLen);
+        for (std::size_t k = c; k < ends.size(); ++k)
+            ends[k] = std::uint32_t(std::int64_t(ends[k]) + delta);
+    }
+    std::copy_n(reinterpret_cast<const char16_t *>(text.constData()), newLen, chars.begin() + start);
+}
+
+TObject *TGridCellStore::Row::Object(int col) const
+{
+    if (col < 0 || std::size_t(col) >= objects.size())
+        return nullptr;
+    return objects[std::size_t(col)];
+}
+
+void TGridCellStore::Row::SetObject(int col, TObject *object)
+{
+    const std::size_t c = std::size_t(col);
+    if (c >= objects.size()) {
+        if (!object)
+            return;
+        objects.resize(c + 1, nullptr);
+    }
+    objects[c] = object;
+}
+
+void TGridCellStore::Row::MoveCell(int from, int to)
+{
+    const std::size_t lo = std::size_t(std::min(from, to));
+    const std::size_t hi = std::size_t(std::max(from, to));
+    if (ends.size() > lo) {
+        if (ends.size() <= hi)
+            ends.resize(hi + 1, std::uint32_t(chars.size()));
+        const std::size_t f = std::size_t(from);
+        const std::uint32_t start = f == 0 ? 0 : ends[f - 1];
+        const std::uint32_t end = ends[f];
+        const std::vector<char16_t> piece(chars.begin() + start, chars.begin() + end);
+        const std::uint32_t len = end - start;
+        chars.erase(chars.begin() + start, chars.begin() + end);
+        for (std::size_t k = f; k < ends.size(); ++k)
+            ends[k] -= len;
+        ends.erase(ends.begin() + std::ptrdiff_t(f));
+        const std::size_t t = std::size_t(to);
+        const std::uint32_t at = t == 0 ? 0 : ends[t - 1];
+        chars.insert(chars.begin() + at, piece.begin(), piece.end());
+        ends.insert(ends.begin() + std::ptrdiff_t(t), at);
+        for (std::size_t k = t; k < ends.size(); ++k)
+            ends[k] += len;
+    }
+    if (objects.size() > lo) {
+        if (objects.size() <= hi)
+            objects.resize(hi + 1, nullptr);
+        auto first = objects.begin() + std::ptrdiff_t(lo);
+        auto last = objects.begin() + std::ptrdiff_t(hi) + 1;
+        if (from < to)
+            std::rotate(first, first + 1, last);
+        else
+            std::rotate(first, last - 1, last);
+    }
+}
+
+// ---- the store ----------------------------------------------------------------------
+
+void TGridCellStore::CheckWrite(int col, int row)
+{
+    if (col < 0 || row < 0 || col >= MaxColumns)
+        throw EInvalidGridOperation::IndexOutOfRange();
+}
+
+const TGridCellStore::Row *TGridCellStore::FindRow(int row) const
+{
+    if (row < 0)
+        return nullptr;
+    if (std::size_t(row) < FRows.size())
+        return &FRows[std::size_t(row)];
+    if (FFarRows.empty())
+        return nullptr;
+    auto it = FFarRows.find(row);
+    return it == FFarRows.end() ? nullptr : &it->second;
+}
+
+TGridCellStore::Row *TGridCellStore::FindRow(int row)
+{
+    return const_cast<Row *>(static_cast<const TGridCellStore *>(this)->FindRow(row));
+}
+
+TGridCellStore::Row &TGridCellStore::RowFor(int row)
+{
+    const std::size_t r = std::size_t(row);
+    if (r < FRows.size())
+        return FRows[r];
+    if (r >= FRows.size() * 2 + DenseSlack)
+        return FFarRows[row];
+    const std::size_t oldSize = FRows.size();
+    FRows.resize(r + 1);
+    // Rows the dense part now covers leave the side map, so every row lives in one place.
+    for (auto it = FFarRows.lower_bound(int(oldSize)); it != FFarRows.end() && std::size_t(it->first) <= r;) {
+        FRows[std::size_t(it->first)] = std::move(it->second);
+        it = FFarRows.erase(it);
+    }
+    return FRows[r];
+}
+
+QString TGridCellStore::Text(int col, int row) const
+{
+    const Row *r = FindRow(row);
+    return r ? r->Text(col) : QString();
+}
+
+void TGridCellStore::SetText(int col, int row, const QString &text)
+{
+    CheckWrite(col, row);
+    if (text.isEmpty()) {
+        if (Row *r = FindRow(row))
+            r->SetText(col, text, 0);
+        return;
+    }
+    RowFor(row).SetText(col, text, FColumnHint);
+}
+
+TObject *TGridCellStore::Object(int col, int row) const
+{
+    const Row *r = FindRow(row);
+    return r ? r->Object(col) : nullptr;
+}
+
+void TGridCellStore::SetObject(int col, int row, TObject *object)
+{
+    CheckWrite(col, row);
+    if (!object) {
+        if (Row *r = FindRow(row))
+            r->SetObject(col, nullptr);
+        return;
+    }
+    RowFor(row).SetObject(col, object);
+}
+
+bool TGridCellStore::IsEmpty(int col, int row) const
+{
+    const Row *r = FindRow(row);
+    return !r || (r->Text(col).isEmpty() && !r->Object(col));
+}
+
+void TGridCellStore::MoveColumn(int from, int to)
+{
+    if (from == to || from < 0 || to < 0)
+        return;
+    for (Row &r : FRows)
+        r.MoveCell(from, to);
+    for (auto &[index, r] : FFarRows)
+        r.MoveCell(from, to);
+}
+
+void TGridCellStore::MoveRow(int from, int to)
+{
+    if (from == to || from < 0 || to < 0)
+        return;
+    const int lo = std::min(from, to);
+    const int hi = std::max(from, to);
+    if (std::size_t(lo) >= FRows.size() && FFarRows.empty())
+        return; // nothing stored in the span
+    if (std::size_t(hi) >= FRows.size()) {
+        // Pull the span into the dense part (the grid's moves stay inside its rows).
+        const std::size_t oldSize = FRows.size();
+        FRows.resize(std::size_t(hi) + 1);
+        for (auto it = FFarRows.lower_bound(int(oldSize)); it != FFarRows.end() && it->first <= hi;) {
+            FRows[std::size_t(it->first)] = std::move(it->second);
+            it = FFarRows.erase(it);
+        }
+    }
+    auto first = FRows.begin() + lo;
+    auto last = FRows.begin() + hi + 1;
+    if (from < to)
+        std::rotate(first, first + 1, last);
+    else
+        std::rotate(first, last - 1, last);
+}
+
+void TGridCellStore::Clear()
+{
+    std::vector<Row>().swap(FRows);
+    FFarRows.clear();
+}
+
+int TGridCellStore::RowExtent() const
+{
+    int extent = int(FRows.size());
+    if (!FFarRows.empty())
+        extent = std::max(extent, FFarRows.rbegin()->first + 1);
+    return extent;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// The text and object store behind a string grid.
+//
+// Cells are addressed by (column, row) and are independent of the grid's
+// counts: a cell written once keeps its text and object when the counts are
+// lowered and shows them again when they grow. A cell never written reads as
+// the empty text and a null object, for any index, negative ones included.
+//
+// Layout: one record per row; a row keeps the texts of its cells packed one
+// after the other in a single UTF-16 buffer with the end offset of each cell,
+// and its objects in a separate array made only when the row gets one. A grid
+// of short texts costs a few dozen bytes per cell, not a string object and a
+// heap block per cell. Rows far beyond the used range go to a small side map,
+// so a stray write to a huge row index does not allocate every row before it.
+
+#include <QString>
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class TObject;
+
+class TGridCellStore
+{
+public:
+    // Columns from this index on cannot be written (see SetText).
+    static constexpr int MaxColumns = 1 << 20;
+
+    QString Text(int col, int row) const;
+    // Writing a negative index or a column from MaxColumns on raises
+    // EInvalidGridOperation; an empty text for a cell never written stores nothing.
+    void SetText(int col, int row, const QString &text);
+    TObject *Object(int col, int row) const;
+    void SetObject(int col, int row, TObject *object);
+    bool IsEmpty(int col, int row) const;
+
+    // Moves column `from` to `to` in every stored row; the columns in between
+    // shift by one. Cells outside that span keep their place.
+    void MoveColumn(int from, int to);
+    // The same for rows.
+    void MoveRow(int from, int to);
+    // Empties every cell.
+    void Clear();
+
+    // Rows that hold anything are below this index (side map included).
+    int RowExtent() const;
+    // The number of columns a row usually has: a new row makes room for that
+    // many cells at once instead of growing cell by cell.
+    void SetColumnHint(int columns) { FColumnHint = std::max(columns, 0); }
+
+private:
+    struct Row
+    {
+        std::vector<std::uint32_t> ends; // end of cell c's text in `chars`
+        std::vector<char16_t> chars;
+        std::vector<TObject *> objects;  // empty until the row gets an object
+        bool Empty() const { return chars.empty() && objects.empty(); }
+        QString Text(int col) const;
+        void SetText(int col, const QString &text, int columnHint);
+        TObject *Object(int col) const;
+        void SetObject(int col, TObject *object);
+        void MoveCell(int from, int to);
+    };
+
+    const Row *FindRow(int row) const;
+    Row *FindRow(int row);
+    // The row record for writing, made when missing.
+    Row &RowFor(int row);
+    static void CheckWrite(int col, int row);
+
+    std::vector<Row> FRows;
+    std::map<int, Row> FFarRows;
+    int FColumnHint = 0;
+};

@@ -1,0 +1,100 @@
+#pragma once
+
+// The widget behind a grid: a scroll area whose viewport is the grid's client
+// area. The viewport's paint, mouse and wheel events go to the grid control
+// (in viewport coordinates, which are the grid's client coordinates); the
+// scroll area itself carries the border, the two scroll bars and the focus.
+// Used by the grid sources only.
+
+#include "platform/grid/custom_grid.h"
+
+#include "platform/ui/control_widget.h"
+
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
+class TCustomGrid::TGridWidget : public TWidgetBridge<QAbstractScrollArea>
+{
+public:
+    TGridWidget()
+    {
+        setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setMouseTracking(true);
+        viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+        viewport()->setAutoFillBackground(false);
+        for (int bar = 0; bar < 2; ++bar) {
+            Info[bar] = TGridScrollInfo{0, GRID_SCROLL_RANGE, 0, 0};
+            ApplyInfo(bar);
+        }
+        horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
+        verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
+    }
+
+    // The Qt event being handled belongs to the viewport.
+    bool IsViewportEvent(const QEvent *e) const { return e && e == FViewportEvent; }
+
+    bool CallDefault(QEvent *e) override
+    {
+        if (IsViewportEvent(e))
+            return QAbstractScrollArea::viewportEvent(e);
+        return QAbstractScrollArea::event(e);
+    }
+
+    // Lays the viewport and bars out now, also while hidden (Qt would wait
+    // for the first show), so that geometry and pictures of hidden grids hold.
+    void Relayout() { setViewportMargins(0, 0, 0, 0); }
+
+    // The classic scroll state of each bar (0: horizontal, 1: vertical).
+    TGridScrollInfo Info[2];
+
+    // The Qt value for the position of a bar's classic state.
+    int QtValue(int bar) const { return Info[bar].Pos; }
+
+    void ApplyInfo(int bar)
+    {
+        const TGridScrollInfo &i = Info[bar];
+        QScrollBar *sb = bar == 0 ? horizontalScrollBar() : verticalScrollBar();
+        const int page = std::max(i.Page, 0);
+        const int qmax = std::max(i.Min, page > 0 ? i.Max - page + 1 : i.Max);
+        sb->setRange(i.Min, qmax);
+        sb->setPageStep(std::max(page, 1));
+        sb->setSingleStep(1);
+        sb->setValue(std::clamp(i.Pos, i.Min, qmax));
+    }
+
+protected:
+    bool viewportEvent(QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::Paint:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            if (TControl *c = Control()) {
+                const QEvent *saved = FViewportEvent;
+                FViewportEvent = e;
+                const bool result = DeliverToControl(c, e);
+                FViewportEvent = saved;
+                // Handled here: an event Qt's default left ignored must not
+                // travel on to the scroll area as a second message.
+                if (e->type() != QEvent::Paint)
+                    e->accept();
+                return result;
+            }
+            break;
+        default:
+            break;
+        }
+        return QAbstractScrollArea::viewportEvent(e);
+    }
+    // The grid scrolls by whole cells through its own handlers.
+    void scrollContentsBy(int, int) override {}
+
+private:
+    const QEvent *FViewportEvent = nullptr;
+};

@@ -1,0 +1,174 @@
+// The cell store: merged areas, display hooks, cell properties and their
+// lifetime, real-row accessors.
+
+#include "grid_fixture.h"
+
+#include "controls/grid/cell_graphic.h"
+#include "controls/grid/grid_text.h"
+
+using namespace cgridtest;
+
+namespace {
+
+class TTag : public TObject
+{
+};
+
+using CellStore = GridTest<TLoomStringGrid>;
+
+TEST_F(CellStore, MergedAreaMapsEveryCellToItsBase)
+{
+    Fill(5, 5);
+    Grid->MergeCells(1, 1, 3, 2);
+    EXPECT_EQ(Grid->BaseCell(3, 2), TPoint(1, 1));
+    EXPECT_EQ(Grid->CellSpan(3, 2), TPoint(2, 1));
+    EXPECT_EQ(Grid->CellExt(2, 1), TPoint(1, 1));
+    EXPECT_EQ(Grid->FullCell(2, 2), (TCellArea{1, 1, 3, 2}));
+    int merged = 0;
+    int nonBase = 0;
+    for (int c = 1; c <= 3; ++c)
+        for (int r = 1; r <= 2; ++r) {
+            merged += Grid->IsMergedCell(c, r);
+            nonBase += Grid->IsMergedNonBaseCell(c, r);
+            EXPECT_EQ(Grid->Cells(c, r), QStringLiteral("c1r1"));
+        }
+    EXPECT_EQ(merged, 6);
+    EXPECT_EQ(nonBase, 5);
+    EXPECT_FALSE(Grid->IsMergedCell(4, 2));
+
+    Grid->SetCells(3, 2, QStringLiteral("x"));
+    EXPECT_EQ(Grid->GridCells(1, 1), QStringLiteral("x"));
+    EXPECT_EQ(Grid->GridCells(3, 2), QStringLiteral("c3r2")); // the hidden text stays
+}
+
+TEST_F(CellStore, SplitShowsTheOldTextsAgainAndKeepsProperties)
+{
+    Fill(5, 5);
+    Grid->MergeCells(1, 1, 3, 2);
+    Grid->SplitCells(2, 2);
+    EXPECT_EQ(Grid->MergeCount(), 0);
+    for (int c = 1; c <= 3; ++c)
+        for (int r = 1; r <= 2; ++r) {
+            EXPECT_FALSE(Grid->IsMergedCell(c, r));
+            EXPECT_EQ(Grid->Cells(c, r), QStringLiteral("c%1r%2").arg(c).arg(r));
+            EXPECT_TRUE(Grid->HasCellProperties(c, r));
+        }
+}
+
+TEST_F(CellStore, OneCellMergeIsNotMerged)
+{
+    Grid->MergeCells(2, 2, 1, 1);
+    EXPECT_TRUE(Grid->HasCellProperties(2, 2));
+    EXPECT_FALSE(Grid->IsMergedCell(2, 2));
+    EXPECT_EQ(Grid->CellSpan(2, 2), TPoint(0, 0));
+}
+
+TEST_F(CellStore, AttachingAnObjectKeepsTheTextAndReadingCreatesNothing)
+{
+    TTag tag;
+    EXPECT_EQ(Grid->Objects(1, 1), nullptr);
+    EXPECT_FALSE(Grid->HasCellProperties(1, 1));
+
+    Grid->SetObjects(1, 1, &tag);
+    EXPECT_EQ(Grid->Cells(1, 1), QString());
+    EXPECT_EQ(Grid->Objects(1, 1), &tag);
+    EXPECT_TRUE(Grid->HasCellProperties(1, 1));
+
+    Grid->SetCells(2, 1, QStringLiteral("text"));
+    Grid->SetObjects(2, 1, &tag);
+    EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("text"));
+}
+
+TEST_F(CellStore, DisplayHookRunsOnlyBelowTheNormalRowCount)
+{
+    Fill(3, 4);
+    int calls = 0;
+    Grid->OnGetDisplText = [&](TObject *, int, int, QString &v) {
+        ++calls;
+        v += QStringLiteral("!");
+    };
+    EXPECT_EQ(Grid->Cells(1, 3), QStringLiteral("c1r3!"));
+    // A cell beyond the row count (the store keeps it) is returned raw.
+    Grid->SetGridCells(1, 6, QStringLiteral("far"));
+    EXPECT_EQ(Grid->Cells(1, 6), QStringLiteral("far"));
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(CellStore, WideHookReturnsTheEncodedFormEvenForAscii)
+{
+    Grid->SetCells(1, 1, QStringLiteral("ab"));
+    Grid->OnGetDisplWideText = [](TObject *, int, int, QString &) {};
+    const QString s = Grid->Cells(1, 1);
+    EXPECT_TRUE(s.startsWith(QStringLiteral("|\\")));
+    EXPECT_EQ(gridtext::DecodeWideText(s), QStringLiteral("ab"));
+}
+
+TEST_F(CellStore, RowColorNoneDropsPlainPropertiesButKeepsGraphics)
+{
+    Grid->SetColCount(4);
+    Grid->SetRowColor(2, clRed);
+    EXPECT_EQ(Grid->Colors(1, 2), clRed);
+    TCellGraphic *g = Grid->CreateCellGraphic(2, 2);
+    g->SetCheckBox(true, false, false, haLeft, vaTop);
+
+    Grid->SetRowColor(2, clNone);
+    EXPECT_FALSE(Grid->HasCellProperties(1, 2));
+    EXPECT_EQ(Grid->Colors(1, 2), clNone);
+    EXPECT_TRUE(Grid->HasCellProperties(2, 2));
+    EXPECT_EQ(Grid->Colors(2, 2), clNone);
+    EXPECT_EQ(Grid->GetCellType(2, 2), ctCheckBox);
+}
+
+TEST_F(CellStore, CreateCellGraphicOnAnEmptyCellLeavesTheTextEmpty)
+{
+    TCellGraphic *g = Grid->CreateCellGraphic(1, 1);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Grid->Cells(1, 1), QString());
+    EXPECT_EQ(Grid->GetCellGraphic(1, 1), g);
+    EXPECT_TRUE(Grid->RemoveCellGraphic(1, 1));
+    EXPECT_FALSE(Grid->RemoveCellGraphic(1, 1));
+}
+
+TEST_F(CellStore, PropertiesBeyondALoweredRowCountDieWithTheGrid)
+{
+    // Under the leak checker: records of rows cut off by a lower RowCount, of
+    // hidden rows and of hidden columns are all freed with the grid.
+    Grid->SetColCount(5);
+    Grid->SetRowCount(20);
+    Grid->SetColors(2, 15, clRed);
+    Grid->CreateCellGraphic(3, 16)->SetCheckBox(true, false, false, haLeft, vaTop);
+    Grid->SetColors(4, 3, clBlue);
+    Grid->HideColumn(4);
+    Grid->SetColors(1, 5, clGreen);
+    Grid->HideRow(5);
+    Grid->SetRowCount(10);
+    EXPECT_EQ(Grid->NumHiddenRows(), 1);
+}
+
+TEST_F(CellStore, AllCellsReachesHiddenRows)
+{
+    Fill(3, 8);
+    Grid->HideRow(4);
+    EXPECT_EQ(Grid->AllCells(1, 4), QStringLiteral("c1r4"));
+    EXPECT_EQ(Grid->AllCells(1, 5), QStringLiteral("c1r5"));
+    EXPECT_EQ(Grid->AllCells(-1, 5), QString());
+    Grid->SetAllCells(1, 4, QStringLiteral("changed"));
+    Grid->UnHideRow(4);
+    EXPECT_EQ(Grid->Cells(1, 4), QStringLiteral("changed"));
+}
+
+TEST_F(CellStore, ColumnHeadersFillRowZeroWithLineBreaks)
+{
+    Grid->SetColCount(3);
+    TStringList headers;
+    headers.Add(QStringLiteral("a\\nb"));
+    headers.Add(QStringLiteral("c"));
+    headers.Add(QStringLiteral("d"));
+    headers.Add(QStringLiteral("beyond"));
+    Grid->SetColumnHeaders(headers);
+    EXPECT_EQ(Grid->Cells(0, 0), QStringLiteral("a\rb"));
+    EXPECT_EQ(Grid->Cells(2, 0), QStringLiteral("d"));
+    EXPECT_EQ(Grid->GridCells(3, 0), QString());
+}
+
+} // namespace

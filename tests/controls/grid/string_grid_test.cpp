@@ -1,0 +1,183 @@
+// The string grid's defaults, life cycle, fixed areas, selection and row flags.
+
+#include "grid_fixture.h"
+
+using namespace cgridtest;
+
+namespace {
+
+using StringGrid = GridTest<TLoomStringGrid>;
+
+TEST_F(StringGrid, Defaults)
+{
+    EXPECT_EQ(Grid->RowCount(), 10);
+    EXPECT_EQ(Grid->DefaultRowHeight(), 22);
+    EXPECT_EQ(Grid->FixedRowHeight(), 22);
+    EXPECT_EQ(Grid->FloatFormat(), QStringLiteral("%.2f"));
+    EXPECT_EQ(Grid->CheckTrue(), QStringLiteral("Y"));
+    EXPECT_EQ(Grid->CheckFalse(), QStringLiteral("N"));
+    EXPECT_EQ(Grid->PasswordChar(), u'*');
+    EXPECT_EQ(Grid->FilterDropDownClear(), QStringLiteral("(All)"));
+    EXPECT_EQ(Grid->Look(), glXP);
+    EXPECT_EQ(Grid->SelectionColor(), 0xEACAB6);
+    EXPECT_EQ(Grid->GridLineWidth(), 1);
+    EXPECT_EQ(Grid->GridLineColor(), 0xC0C0C0);
+    EXPECT_FALSE(Grid->DefaultDrawing());
+    EXPECT_EQ(Grid->Width(), 400);
+    EXPECT_EQ(Grid->Height(), 250);
+    EXPECT_EQ(Grid->FixedFont()->Name(), QStringLiteral("Tahoma"));
+    EXPECT_TRUE(Grid->FixedFont()->Style().Contains(fsBold));
+    EXPECT_TRUE(Grid->GridTimerRunning());
+    EXPECT_EQ(Grid->NormalRowCount(), 10);
+    EXPECT_EQ(Grid->ControlLook()->CheckSize(), 15);
+    EXPECT_TRUE(Grid->Navigation()->AdvanceSkipReadOnlyCells());
+}
+
+TEST(StringGridForm, ResizeHandlersGoBackInOrder)
+{
+    std::unique_ptr<TForm> form(CreateNewForm<TForm>(nullptr));
+    int calls = 0;
+    form->OnResize = [&](TObject *) { ++calls; };
+    auto *first = new TLoomStringGrid(form.get());
+    auto *second = new TLoomStringGrid(form.get());
+    form->OnResize(form.get());
+    EXPECT_EQ(calls, 1); // chained through both grids to the form's own handler
+    delete second;
+    delete first;
+    form->OnResize(form.get());
+    EXPECT_EQ(calls, 2); // the form's handler is back
+
+    std::unique_ptr<TForm> bare(CreateNewForm<TForm>(nullptr));
+    delete new TLoomStringGrid(bare.get());
+    EXPECT_FALSE(bool(bare->OnResize));
+}
+
+TEST_F(StringGrid, LoadedMovesAlwaysShowEditorToNavigation)
+{
+    Grid->BeginLoading();
+    Grid->SetOptions(Grid->Options() + goAlwaysShowEditor);
+    Grid->EndLoading();
+    EXPECT_FALSE(Grid->Options().Contains(goAlwaysShowEditor));
+    EXPECT_TRUE(Grid->Navigation()->AlwaysEdit());
+    EXPECT_TRUE(Grid->IsLoaded());
+}
+
+TEST_F(StringGrid, FixedRowAlwaysCapsAndRestores)
+{
+    Grid->SetFixedRowAlways(true);
+    Grid->SetRowCount(3);
+    Grid->SetFixedRows(5);
+    EXPECT_EQ(Grid->FixedRows(), 2);
+    Grid->SetRowCount(10);
+    EXPECT_EQ(Grid->FixedRows(), 5);
+    Grid->SetFixedRows(0);
+    EXPECT_EQ(Grid->FixedRows(), 1);
+}
+
+TEST_F(StringGrid, FixedRowAlwaysMakesTheLoneRowFixed)
+{
+    Grid->SetFixedRowAlways(true);
+    Grid->SetFixedRows(1);
+    Grid->SetRowCount(1);
+    bool fixed = false;
+    Grid->IsFixedCell(2, 1, fixed);
+    EXPECT_TRUE(fixed);
+}
+
+TEST_F(StringGrid, SelectRowsClipsToTheGrid)
+{
+    Grid->SetColCount(4);
+    Grid->SetRowCount(8);
+    Grid->SelectRows(5, 10);
+    EXPECT_EQ(Grid->Selection().Top, 5);
+    EXPECT_EQ(Grid->Selection().Bottom, 7);
+    EXPECT_TRUE(Grid->RowSelect(6));
+    EXPECT_FALSE(Grid->RowSelect(4));
+}
+
+TEST_F(StringGrid, DisjunctRowFlags)
+{
+    Grid->MouseActions()->SetDisjunctRowSelect(true);
+    int asked = 0;
+    int told = 0;
+    bool allow = false;
+    Grid->OnRowDisjunctSelect = [&](TObject *, int, bool, bool &Allow) {
+        ++asked;
+        Allow = allow;
+    };
+    Grid->OnRowDisjunctSelected = [&](TObject *, int) { ++told; };
+    Grid->SetRowSelect(3, true);
+    EXPECT_FALSE(Grid->RowSelect(3)); // refused
+    EXPECT_EQ(told, 0);
+    allow = true;
+    Grid->SetRowSelect(3, true);
+    EXPECT_TRUE(Grid->RowSelect(3));
+    Grid->SetRowSelect(3, true); // the same value: not asked, still told
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(told, 2);
+    Grid->SetRowSelect(0, true); // a fixed row is flagged but not listed
+    EXPECT_EQ(Grid->SelectedRows()->Count(), 1);
+}
+
+TEST_F(StringGrid, FlagErrors)
+{
+    try {
+        (void)Grid->RowSelect(99);
+        ADD_FAILURE();
+    } catch (const ELoomGridError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Invalid row 99 accessed"));
+    }
+    try {
+        Grid->SetRowSelect(-1, true);
+        ADD_FAILURE();
+    } catch (const ELoomGridError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Invalid row accessed"));
+    }
+    try {
+        (void)Grid->ColSelect(Grid->ColCount());
+        ADD_FAILURE();
+    } catch (const ELoomGridError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Invalid column accessed"));
+    }
+    // A stray huge row never grows the flag lists without end.
+    EXPECT_THROW(Grid->SetRowModified(50000000, true), ELoomGridError);
+}
+
+TEST_F(StringGrid, DisablingTheCurrentRowMovesAway)
+{
+    Grid->SetColCount(3);
+    Grid->SetRow(1);
+    Grid->SetRowEnabled(1, false);
+    EXPECT_EQ(Grid->Row(), 2);
+    EXPECT_FALSE(Grid->RowEnabled(1));
+    EXPECT_TRUE(Grid->RowEnabled(9));
+}
+
+TEST_F(StringGrid, RowUpdateFiresOncePerChange)
+{
+    Grid->SetColCount(3);
+    std::vector<std::pair<int, int>> seen;
+    Grid->OnRowUpdate = [&](TObject *, int o, int n) { seen.emplace_back(o, n); };
+    Grid->SetRow(3);
+    Grid->SetRow(3);
+    Grid->SetRow(5);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], std::make_pair(3, 5));
+}
+
+TEST_F(StringGrid, FilterListOfAColumn)
+{
+    Grid->SetColCount(3);
+    Grid->SetRowCount(4);
+    Grid->SetFilterDropDownAuto(true);
+    Grid->SetCells(1, 1, QStringLiteral("a b"));
+    Grid->SetCells(1, 2, QStringLiteral("c"));
+    Grid->SetCells(1, 3, QStringLiteral("c"));
+    ASSERT_TRUE(Grid->BuildFilterList(1));
+    ASSERT_EQ(Grid->FilterList()->Count(), 3);
+    EXPECT_EQ(Grid->FilterList()->Get(0), QStringLiteral("(All)"));
+    EXPECT_EQ(Grid->FilterList()->Get(1), QStringLiteral("a b=\"a b\""));
+    EXPECT_EQ(Grid->FilterList()->Get(2), QStringLiteral("c"));
+}
+
+} // namespace

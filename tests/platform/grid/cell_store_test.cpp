@@ -1,0 +1,143 @@
+// The cell store: texts and objects by (column, row), independent of any count.
+
+#include "platform/grid/cell_store.h"
+#include "platform/grid/grid_types.h"
+#include "platform/rtl/object.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TTag : public TObject
+{
+};
+
+TEST(GridCellStore, NeverWrittenCellsAreEmptyForAnyIndex)
+{
+    TGridCellStore store;
+    store.SetText(2, 3, QStringLiteral("x"));
+    for (auto [c, r] : {std::pair{0, 0}, {-1, 3}, {2, -1}, {1000, 3}, {2, 1000000}, {-5, -5}}) {
+        EXPECT_EQ(store.Text(c, r), QString()) << c << "," << r;
+        EXPECT_EQ(store.Object(c, r), nullptr) << c << "," << r;
+    }
+}
+
+TEST(GridCellStore, TextsOfARowStayApartWhenNeighboursChangeLength)
+{
+    TGridCellStore store;
+    store.SetText(0, 0, QStringLiteral("one"));
+    store.SetText(1, 0, QStringLiteral("two"));
+    store.SetText(4, 0, QStringLiteral("five"));
+    store.SetText(0, 0, QStringLiteral("a much longer first cell"));
+    store.SetText(1, 0, QString());
+    store.SetText(3, 0, QStringLiteral("4"));
+    EXPECT_EQ(store.Text(0, 0), QStringLiteral("a much longer first cell"));
+    EXPECT_EQ(store.Text(1, 0), QString());
+    EXPECT_EQ(store.Text(2, 0), QString());
+    EXPECT_EQ(store.Text(3, 0), QStringLiteral("4"));
+    EXPECT_EQ(store.Text(4, 0), QStringLiteral("five"));
+    store.SetText(0, 0, QStringLiteral("s"));
+    EXPECT_EQ(store.Text(0, 0), QStringLiteral("s"));
+    EXPECT_EQ(store.Text(4, 0), QStringLiteral("five"));
+}
+
+TEST(GridCellStore, ObjectsAreKeptBesideTheTextsAndNotOwned)
+{
+    TGridCellStore store;
+    TTag a;
+    TTag b;
+    store.SetObject(3, 1, &a);
+    store.SetText(3, 1, QStringLiteral("t"));
+    store.SetObject(0, 7, &b);
+    EXPECT_EQ(store.Object(3, 1), &a);
+    EXPECT_EQ(store.Object(0, 7), &b);
+    EXPECT_EQ(store.Object(2, 1), nullptr);
+    store.SetObject(3, 1, nullptr);
+    EXPECT_EQ(store.Object(3, 1), nullptr);
+    EXPECT_EQ(store.Text(3, 1), QStringLiteral("t"));
+}
+
+TEST(GridCellStore, BadWritesRaiseAndChangeNothing)
+{
+    TGridCellStore store;
+    EXPECT_THROW(store.SetText(-1, 0, QStringLiteral("x")), EInvalidGridOperation);
+    EXPECT_THROW(store.SetText(0, -1, QStringLiteral("x")), EInvalidGridOperation);
+    EXPECT_THROW(store.SetText(TGridCellStore::MaxColumns, 0, QStringLiteral("x")), EInvalidGridOperation);
+    EXPECT_THROW(store.SetObject(-1, 0, nullptr), EInvalidGridOperation);
+    EXPECT_EQ(store.RowExtent(), 0);
+}
+
+TEST(GridCellStore, AFarRowDoesNotAllocateTheRowsBeforeIt)
+{
+    TGridCellStore store;
+    store.SetText(1, 2000000000, QStringLiteral("far"));
+    store.SetText(1, 5, QStringLiteral("near"));
+    EXPECT_EQ(store.Text(1, 2000000000), QStringLiteral("far"));
+    EXPECT_EQ(store.Text(1, 5), QStringLiteral("near"));
+    EXPECT_EQ(store.RowExtent(), 2000000001);
+    // A row in the side map joins the dense part once that grows past it.
+    store.SetText(0, 70000, QStringLiteral("mid"));
+    store.SetText(0, 70010, QStringLiteral("x"));
+    EXPECT_EQ(store.Text(0, 70000), QStringLiteral("mid"));
+}
+
+struct MoveCase
+{
+    int from;
+    int to;
+    const char *expected; // cells 0..8 afterwards, "-" for an empty one
+};
+
+class GridCellStoreMove : public ::testing::TestWithParam<MoveCase>
+{
+};
+
+TEST_P(GridCellStoreMove, ColumnsAndRowsShiftBetweenTheTwoIndexes)
+{
+    const MoveCase m = GetParam();
+    TGridCellStore columns;
+    TGridCellStore rows;
+    TTag tags[6];
+    for (int i = 0; i < 6; ++i) {
+        const QString s(QChar(u'a' + i));
+        columns.SetText(i, 3, s);
+        columns.SetObject(i, 3, &tags[i]);
+        rows.SetText(3, i, s);
+        rows.SetObject(3, i, &tags[i]);
+    }
+    columns.MoveColumn(m.from, m.to);
+    rows.MoveRow(m.from, m.to);
+    QString across;
+    QString down;
+    for (int i = 0; i < 9; ++i) {
+        across += columns.Text(i, 3).isEmpty() ? QStringLiteral("-") : columns.Text(i, 3);
+        down += rows.Text(3, i).isEmpty() ? QStringLiteral("-") : rows.Text(3, i);
+        // Each object travels with its text.
+        const QString c = columns.Text(i, 3);
+        EXPECT_EQ(columns.Object(i, 3), c.isEmpty() ? nullptr : &tags[c[0].unicode() - u'a']) << i;
+        const QString r = rows.Text(3, i);
+        EXPECT_EQ(rows.Object(3, i), r.isEmpty() ? nullptr : &tags[r[0].unicode() - u'a']) << i;
+    }
+    EXPECT_EQ(across, QString::fromLatin1(m.expected));
+    EXPECT_EQ(down, QString::fromLatin1(m.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, GridCellStoreMove,
+                         ::testing::Values(MoveCase{1, 4, "acdebf---"}, MoveCase{4, 1, "aebcdf---"},
+                                           MoveCase{0, 5, "bcdefa---"}, MoveCase{5, 0, "fabcde---"},
+                                           MoveCase{2, 8, "abdef---c"}, MoveCase{8, 2, "ab-cdef--"}));
+
+TEST(GridCellStore, MovingLeavesCellsOutsideTheSpanAlone)
+{
+    TGridCellStore store;
+    store.SetText(9, 0, QStringLiteral("beyond"));
+    store.SetText(1, 0, QStringLiteral("b"));
+    store.MoveColumn(1, 3);
+    EXPECT_EQ(store.Text(3, 0), QStringLiteral("b"));
+    EXPECT_EQ(store.Text(9, 0), QStringLiteral("beyond"));
+    store.SetText(0, 9, QStringLiteral("low"));
+    store.MoveRow(2, 4);
+    EXPECT_EQ(store.Text(0, 9), QStringLiteral("low"));
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+// The string grid: cells that outlive the counts, row and column copies,
+// counts against fixed counts, moving columns and rows with their data.
+
+#include "grid_test_util.h"
+
+#include "platform/rtl/object.h"
+
+using namespace gridtest;
+
+namespace {
+
+class TTag : public TObject
+{
+};
+
+using StringGrid = GridFixture<>;
+
+TEST_F(StringGrid, LoweringAndRaisingColCountShowsTheOldTextsAgain)
+{
+    Grid->SetColCount(5);
+    Grid->SetRowCount(4);
+    for (int c = 0; c < 5; ++c)
+        Grid->SetCells(c, 2, QStringLiteral("c%1").arg(c));
+    Grid->SetColCount(3);
+    EXPECT_EQ(Grid->Rows(2)->Count(), 3);
+    Grid->SetColCount(5);
+    EXPECT_EQ(Grid->Cells(3, 2), QStringLiteral("c3"));
+    EXPECT_EQ(Grid->Cells(4, 2), QStringLiteral("c4"));
+    EXPECT_EQ(Grid->Rows(2)->Strings(4), QStringLiteral("c4"));
+}
+
+TEST_F(StringGrid, LoweringAndRaisingRowCountKeepsTextsAndObjects)
+{
+    TTag tag;
+    Grid->SetRowCount(10);
+    Grid->SetCells(1, 8, QStringLiteral("row 8"));
+    Grid->SetObjects(1, 8, &tag);
+    Grid->SetRowCount(3);
+    Grid->SetRowCount(10);
+    EXPECT_EQ(Grid->Cells(1, 8), QStringLiteral("row 8"));
+    EXPECT_EQ(Grid->Objects(1, 8), &tag);
+}
+
+TEST_F(StringGrid, RowsAndColsAreCopiesWithObjects)
+{
+    TTag a;
+    TTag b;
+    Grid->SetColCount(3);
+    Grid->SetRowCount(3);
+    Grid->SetCells(0, 1, QStringLiteral("x"));
+    Grid->SetCells(2, 1, QStringLiteral("z"));
+    Grid->SetObjects(2, 1, &a);
+    std::unique_ptr<TStringList> row = Grid->Rows(1);
+    ASSERT_EQ(row->Count(), 3);
+    EXPECT_EQ(row->ToStringList(), (QStringList{QStringLiteral("x"), QString(), QStringLiteral("z")}));
+    EXPECT_EQ(row->Objects(2), &a);
+    // A copy: changing it leaves the grid alone until it is written back.
+    row->SetStrings(1, QStringLiteral("y"));
+    EXPECT_EQ(Grid->Cells(1, 1), QString());
+
+    // The usual swap of two rows through a scratch list.
+    Grid->SetCells(1, 2, QStringLiteral("other"));
+    Grid->SetObjects(1, 2, &b);
+    std::unique_ptr<TStringList> scratch = Grid->Rows(1);
+    Grid->SetRows(1, *Grid->Rows(2));
+    Grid->SetRows(2, *scratch);
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("other"));
+    EXPECT_EQ(Grid->Objects(1, 1), &b);
+    EXPECT_EQ(Grid->Cells(2, 1), QString());
+    EXPECT_EQ(Grid->Objects(2, 1), nullptr);
+    EXPECT_EQ(Grid->Cells(2, 2), QStringLiteral("z"));
+    EXPECT_EQ(Grid->Objects(2, 2), &a);
+
+    // A short list empties the rest of the column.
+    TStringList shortList;
+    shortList.Add(QStringLiteral("top"));
+    Grid->SetCols(2, shortList);
+    EXPECT_EQ(Grid->Cols(2)->ToStringList(), (QStringList{QStringLiteral("top"), QString(), QString()}));
+}
+
+TEST_F(StringGrid, CountsAndFixedCountsStayConsistent)
+{
+    Grid->SetColCount(5);
+    Grid->SetRowCount(5);
+    Grid->SetFixedRows(2);
+    EXPECT_THROW(Grid->SetFixedRows(5), EInvalidGridOperation);
+    EXPECT_THROW(Grid->SetFixedCols(-1), EInvalidGridOperation);
+    EXPECT_EQ(Grid->FixedRows(), 2);
+    Grid->SetRowCount(2); // at the fixed count: the fixed count gives way
+    EXPECT_EQ(Grid->RowCount(), 2);
+    EXPECT_EQ(Grid->FixedRows(), 1);
+    Grid->SetColCount(0);
+    EXPECT_EQ(Grid->ColCount(), 1);
+    EXPECT_EQ(Grid->FixedCols(), 0);
+    EXPECT_EQ(Grid->Col(), 0);
+}
+
+TEST_F(StringGrid, SettingFixedCountsPutsTheCurrentCellAtTheFirstNormalCell)
+{
+    Grid->SetColCount(6);
+    Grid->SetRowCount(6);
+    Grid->SetCol(4);
+    Grid->SetRow(5);
+    Grid->SetFixedCols(2);
+    EXPECT_EQ(Grid->Col(), 2);
+    EXPECT_EQ(Grid->Row(), 1);
+    EXPECT_EQ(Grid->LeftCol(), 2);
+}
+
+TEST_F(StringGrid, ACurrentCellBeyondALoweredCountMovesInEvenWhenRefused)
+{
+    Grid->SetRowCount(10);
+    Grid->SetRow(9);
+    Grid->OnSelectCell = [](TObject *, int, int, bool &can) { can = false; };
+    Grid->SetRowCount(4);
+    EXPECT_EQ(Grid->Row(), 3);
+    EXPECT_EQ(Grid->Selection(), GridRect(1, 3, 1, 3));
+}
+
+TEST_F(StringGrid, BadIndexesRaiseForWritesAndMoves)
+{
+    EXPECT_THROW(Grid->SetCells(-1, 0, QStringLiteral("x")), EInvalidGridOperation);
+    EXPECT_EQ(Grid->Cells(-1, -1), QString());
+    EXPECT_THROW(Grid->SetColWidths(Grid->ColCount(), 10), EInvalidGridOperation);
+    EXPECT_EQ(Grid->ColWidths(99), Grid->DefaultColWidth());
+    EXPECT_THROW(Grid->MoveColumn(0, Grid->ColCount()), EInvalidGridOperation);
+    EXPECT_THROW(Grid->MoveColRow(Grid->ColCount(), 1, true, true), EInvalidGridOperation);
+    EXPECT_THROW(Grid->SetSelection(GridRect(1, 1, 9, 9)), EInvalidGridOperation);
+}
+
+TEST_F(StringGrid, MovingAColumnMovesItsCellsWidthAndTheCurrentCell)
+{
+    Grid->SetColCount(6);
+    std::vector<std::pair<int, int>> moved;
+    Grid->OnColumnMoved = [&](TObject *, int from, int to) { moved.emplace_back(from, to); };
+    for (int c = 0; c < 6; ++c)
+        Grid->SetCells(c, 1, QString::number(c));
+    Grid->SetColWidths(2, 30);
+    Grid->SetCol(2);
+    Grid->MoveColumn(2, 4);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0], std::make_pair(2, 4));
+    EXPECT_EQ(Grid->Rows(1)->ToStringList().join(u','), QStringLiteral("0,1,3,4,2,5"));
+    EXPECT_EQ(Grid->ColWidths(4), 30);
+    EXPECT_EQ(Grid->ColWidths(2), Grid->DefaultColWidth());
+    EXPECT_EQ(Grid->Col(), 4);
+}
+
+TEST_F(StringGrid, MovingARowMovesItsCellsAndHeight)
+{
+    Grid->SetRowCount(6);
+    std::vector<std::pair<int, int>> moved;
+    Grid->OnRowMoved = [&](TObject *, int from, int to) { moved.emplace_back(from, to); };
+    for (int r = 0; r < 6; ++r)
+        Grid->SetCells(1, r, QString::number(r));
+    Grid->SetRowHeights(4, 40);
+    Grid->MoveRow(4, 1);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(Grid->Cols(1)->ToStringList().join(u','), QStringLiteral("0,4,1,2,3,5"));
+    EXPECT_EQ(Grid->RowHeights(1), 40);
+    EXPECT_EQ(Grid->RowHeights(4), Grid->DefaultRowHeight());
+}
+
+TEST_F(StringGrid, DefaultSizesResetEveryColumnAndRow)
+{
+    Grid->SetColWidths(1, 10);
+    Grid->SetRowHeights(2, 50);
+    Grid->SetDefaultColWidth(70);
+    Grid->SetDefaultRowHeight(30);
+    EXPECT_EQ(Grid->ColWidths(1), 70);
+    EXPECT_EQ(Grid->RowHeights(2), 30);
+    // Sizes of new columns are the default too.
+    Grid->SetColWidths(3, 12);
+    Grid->SetColCount(8);
+    EXPECT_EQ(Grid->ColWidths(7), 70);
+    EXPECT_EQ(Grid->ColWidths(3), 12);
+}
+
+} // namespace
