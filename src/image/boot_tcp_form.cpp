@@ -9,6 +9,7 @@
 #include "platform/services/clock_service.h"
 #include "platform/services/message_box_service.h"
 #include "platform/services/pinger.h"
+#include "platform/ui/make_control.h"
 #include "platform/ui/application.h"
 
 TFBootTCP *FBootTCP = nullptr;
@@ -49,9 +50,7 @@ const char *Hardware_Code(int type)
 
 TLabel *Make_Label(TComponent *owner, TWinControl *parent, const QString &name, int left, int top)
 {
-    auto *label = new TLabel(owner);
-    label->SetName(name);
-    label->SetParent(parent);
+    auto *label = Make_Control<TLabel>(owner, parent, name);
     label->SetLeft(left);
     label->SetTop(top);
     label->SetCaption(QString());
@@ -60,10 +59,7 @@ TLabel *Make_Label(TComponent *owner, TWinControl *parent, const QString &name, 
 
 TEdit *Make_Edit(TComponent *owner, TWinControl *parent, const QString &name, int left, int top)
 {
-    auto *edit = new TEdit(owner);
-    edit->SetName(name);
-    edit->SetParent(parent);
-    edit->SetBounds(left, top, 45, 21);
+    auto *edit = Make_Control<TEdit>(owner, parent, name, left, top, 45, 21);
     edit->SetText(QStringLiteral("0"));
     edit->SetTabStop(true);
     return edit;
@@ -71,20 +67,12 @@ TEdit *Make_Edit(TComponent *owner, TWinControl *parent, const QString &name, in
 
 TCheckBox *Make_Check(TComponent *owner, TWinControl *parent, const QString &name, int left, int top)
 {
-    auto *box = new TCheckBox(owner);
-    box->SetName(name);
-    box->SetParent(parent);
-    box->SetBounds(left, top, 270, 17);
-    return box;
+    return Make_Control<TCheckBox>(owner, parent, name, left, top, 270, 17);
 }
 
 TPbButton *Make_Button(TComponent *owner, TWinControl *parent, const QString &name, int left, int top, int width)
 {
-    auto *button = new TPbButton(owner);
-    button->SetName(name);
-    button->SetParent(parent);
-    button->SetBounds(left, top, width, 28);
-    return button;
+    return Make_Control<TPbButton>(owner, parent, name, left, top, width, 28);
 }
 
 void Show_Error(const QString &text)

@@ -7,6 +7,7 @@
 #include "params/pargen_check.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/services/message_box_service.h"
+#include "platform/ui/make_control.h"
 #include "platform/ui/application.h"
 
 TFParGen *FParGen = nullptr;
@@ -82,9 +83,7 @@ void TFParGen::Register(TControl *control, const TText &text)
 
 TLabel *TFParGen::New_Label(TWinControl *parent, const char *name, int left, int top, const TText &text)
 {
-    auto *label = new TLabel(this);
-    label->SetName(QLatin1String(name));
-    label->SetParent(parent);
+    auto *label = Make_Control<TLabel>(this, parent, QLatin1String(name));
     label->SetLeft(left);
     label->SetTop(top);
     Register(label, text);
@@ -93,10 +92,7 @@ TLabel *TFParGen::New_Label(TWinControl *parent, const char *name, int left, int
 
 TEdit *TFParGen::New_Edit(TWinControl *parent, const char *name, int left, int top, int width, int maxLength)
 {
-    auto *edit = new TEdit(this);
-    edit->SetName(QLatin1String(name));
-    edit->SetParent(parent);
-    edit->SetBounds(left, top, width, kEdit_Height);
+    auto *edit = Make_Control<TEdit>(this, parent, QLatin1String(name), left, top, width, kEdit_Height);
     edit->SetMaxLength(maxLength);
     edit->SetTabStop(true);
     FControls.insert(edit->Name(), edit);
@@ -123,10 +119,7 @@ TComboBox *TFParGen::New_Combo(TWinControl *parent, const char *name, int left, 
 TCheckBox *TFParGen::New_Check(TWinControl *parent, const char *name, int left, int top, int width,
                                const TText &text)
 {
-    auto *box = new TCheckBox(this);
-    box->SetName(QLatin1String(name));
-    box->SetParent(parent);
-    box->SetBounds(left, top, width, kCheck_Height);
+    auto *box = Make_Control<TCheckBox>(this, parent, QLatin1String(name), left, top, width, kCheck_Height);
     box->SetTabStop(true);
     Register(box, text);
     box->OnClick = [this](TObject *sender) { On_Click(sender); };

@@ -1,6 +1,7 @@
 #include "app/shell/shell_look.h"
 
 #include "platform/services/message_box_service.h"
+#include "platform/ui/make_control.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/stdctrls.h"
@@ -19,9 +20,7 @@ void Style_Dialog(TForm *form, int clientWidth, int clientHeight)
 
 TLabel *Make_Label(TForm *form, TWinControl *parent, const QString &name, int left, int top)
 {
-    auto *label = new TLabel(form);
-    label->SetName(name);
-    label->SetParent(parent);
+    auto *label = Make_Control<TLabel>(form, parent, name);
     label->SetLeft(left);
     label->SetTop(top);
     label->SetParentFont(false);

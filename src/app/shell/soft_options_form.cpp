@@ -9,6 +9,8 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/services/message_box_service.h"
 #include "platform/services/url_opener.h"
+#include "platform/ui/make_control.h"
+#include "platform/ui/stdctrls.h"
 
 #include <QUrl>
 
@@ -31,18 +33,12 @@ constexpr int kFlagSize = 48;
 TPbButton *Make_Button(TComponent *owner, TWinControl *parent, const QString &name, int left, int top, int width,
                        int height)
 {
-    auto *button = new TPbButton(owner);
-    button->SetName(name);
-    button->SetParent(parent);
-    button->SetBounds(left, top, width, height);
-    return button;
+    return Make_Control<TPbButton>(owner, parent, name, left, top, width, height);
 }
 
 TLabel *Make_Label(TComponent *owner, TWinControl *parent, const QString &name, int left, int top)
 {
-    auto *label = new TLabel(owner);
-    label->SetName(name);
-    label->SetParent(parent);
+    auto *label = Make_Control<TLabel>(owner, parent, name);
     label->SetLeft(left);
     label->SetTop(top);
     label->SetCaption(QString());
@@ -51,11 +47,7 @@ TLabel *Make_Label(TComponent *owner, TWinControl *parent, const QString &name, 
 
 TCheckBox *Make_Check(TComponent *owner, TWinControl *parent, const QString &name, int left, int top, int width)
 {
-    auto *box = new TCheckBox(owner);
-    box->SetName(name);
-    box->SetParent(parent);
-    box->SetBounds(left, top, width, 17);
-    return box;
+    return Make_Control<TCheckBox>(owner, parent, name, left, top, width, 17);
 }
 
 TTabSheet *Make_Sheet(TComponent *owner, TPageControl *pages, const QString &name)
