@@ -156,6 +156,15 @@ public:
     TFileDialogOptions SaveMIB;
 
 private:
+    // The step of a button once the project check has passed (or the
+    // project-free buttons); errors leave it for Btn_Click to show.
+    void Run_Button(TObject *Sender);
+    // The table dialog a table step button opens; nullptr for other buttons.
+    TForm *Table_Dialog_Of(TObject *Sender) const;
+    // The M-Bus scan step.
+    void Scan_Decode();
+    // Loads ParGen_File into XML1 and finds its root; false without one.
+    bool Load_ParGen_Root(TXmlNode &root);
     void Create_Controls();
     void Apply_Layout();
     void Show_Project_Labels(bool open);

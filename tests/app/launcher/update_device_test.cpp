@@ -1,0 +1,209 @@
+// "Update Device": build, write, then the transfer dialog of the edition;
+// and the BACnet type read from ParGen.xml that picks the road and the BDT step.
+
+#include "launcher_fixture.h"
+
+#include "params/pargen_form.h"
+
+#include <optional>
+
+namespace {
+
+// What the transfer dialog saw when it was shown.
+struct TSeen
+{
+    QWidget *Window = nullptr;
+    bool Banks_Written = false;
+    int BACnetType = -1;
+};
+
+const char *const Requests_Bad_Address =
+    "<BACnet_to_Modbus><Modbus_Read>"
+    "<row Slave_ID=\"1\" Type=\"Holding Register\" Address=\"1O0\" NPoint=\"10\" PollTime=\"1000\" MaxError=\"3\" "
+    "Position=\"0\" Bit=\"0\" Float_Conv=\"N\" Endian=\"Little\" Operation=\"\" Signed=\"N\" Swap_W=\"N\" "
+    "Mnemonic=\"r\"/>"
+    "</Modbus_Read><Modbus_Write/></BACnet_to_Modbus>";
+
+} // namespace
+
+class UpdateDeviceTest : public LauncherTest
+{
+protected:
+    // Records the shown window, whether the first bank file was there and
+    // the transfer dialog's BACnet type at that moment.
+    void Watch()
+    {
+        Modal.Script = [this](QWidget *w) {
+            Seen.Window = w;
+            Seen.Banks_Written = QFile::exists(Project_File(QStringLiteral("bin/bank1.bin")));
+            Seen.BACnetType = FBootTCP->BACnetType;
+        };
+    }
+    TSeen Seen;
+};
+
+TEST_F(UpdateDeviceTest, BuildsWritesThenShowsTheEthernetDialogWithTheBACnetType)
+{
+    Open_Project_Of(0);
+    Write_BACnet_Type(QStringLiteral("2"));
+    ASSERT_FALSE(QFile::exists(Project_File(QStringLiteral("bin/bank1.bin"))));
+    Watch();
+
+    Press(Main->Btn_CreateBin);
+
+    EXPECT_TRUE(Boxes.Calls.empty()) << (Boxes.Calls.empty() ? "" : Boxes.Calls[0].Text.toStdString());
+    ASSERT_TRUE(Shown_Only(FBootTCP));
+    EXPECT_TRUE(Seen.Banks_Written);
+    EXPECT_EQ(Seen.BACnetType, 2);
+}
+
+TEST_F(UpdateDeviceTest, AFailedBuildShowsTheErrorAndNoTransferDialog)
+{
+    Open_Project_Of(0);
+    Write_BACnet_Type(QStringLiteral("0"));
+    Write_Project_File(QStringLiteral("ModbusM_SetAccess.xml"), Requests_Bad_Address);
+    FBootTCP->BACnetType = 7;
+
+    Press(Main->Btn_CreateBin);
+
+    ASSERT_EQ(Boxes.Calls.size(), 1u);
+    EXPECT_EQ(Boxes.Calls[0].Icon, TMsgIcon::Error);
+    EXPECT_TRUE(Boxes.Calls[0].Text.contains(QStringLiteral("1O0"))) << Boxes.Calls[0].Text.toStdString();
+    EXPECT_TRUE(Modal.Windows.empty());
+    EXPECT_EQ(FBootTCP->BACnetType, 7);
+    EXPECT_FALSE(QFile::exists(Project_File(QStringLiteral("bin/bank1.bin"))));
+}
+
+TEST_F(UpdateDeviceTest, ADamagedParGenEndsTheClickWithTheErrorBox)
+{
+    Open_Project_Of(1);
+    Write_Project_File(QStringLiteral("ParGen.xml"), "<Par_Gen><BACnet_Type>1</Par_Gen>");
+
+    Press(Main->Btn_CreateBin);
+
+    ASSERT_EQ(Boxes.Calls.size(), 1u);
+    EXPECT_EQ(Boxes.Calls[0].Icon, TMsgIcon::Error);
+    EXPECT_TRUE(Boxes.Calls[0].Text.contains(QStringLiteral("ParGen.xml")));
+    EXPECT_TRUE(Modal.Windows.empty());
+}
+
+// The transfer dialog per edition and BACnet type. `Type_Text` null: no
+// ParGen.xml. `Expected_Type` null: BACnetType left as it was.
+struct TRoadCase
+{
+    int Converter;
+    const char *Type_Text;
+    bool Serial;
+    std::optional<int> Expected_Type;
+};
+
+void PrintTo(const TRoadCase &c, std::ostream *os)
+{
+    *os << "type " << c.Converter << " BACnet_Type " << (c.Type_Text ? c.Type_Text : "(no file)");
+}
+
+class UpdateDeviceRoads : public UpdateDeviceTest, public ::testing::WithParamInterface<TRoadCase>
+{
+};
+
+TEST_P(UpdateDeviceRoads, OpensTheDialogOfTheRoad)
+{
+    const TRoadCase c = GetParam();
+    Open_Project_Of(c.Converter);
+    if (c.Type_Text)
+        Write_BACnet_Type(QString::fromLatin1(c.Type_Text));
+    const int before = 7;
+    FBootTCP->BACnetType = before;
+    Watch();
+
+    Press(Main->Btn_CreateBin);
+
+    EXPECT_TRUE(Boxes.Calls.empty());
+    EXPECT_TRUE(Shown_Only(c.Serial ? static_cast<TForm *>(FBootSer) : FBootTCP));
+    EXPECT_EQ(FBootTCP->BACnetType, c.Expected_Type.value_or(before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, UpdateDeviceRoads,
+    ::testing::Values(
+        // M-Bus boards: MS/TP over the serial line, the rest over Ethernet; BACnetType untouched.
+        TRoadCase{1, "1", true, std::nullopt}, TRoadCase{1, "0", false, std::nullopt},
+        TRoadCase{1, "2", false, std::nullopt}, TRoadCase{1, nullptr, false, std::nullopt},
+        TRoadCase{1, "MS/TP", false, std::nullopt}, TRoadCase{20, "1", true, std::nullopt},
+        TRoadCase{20, "2", false, std::nullopt},
+        // Editions that hand the BACnet type to the Ethernet dialog.
+        TRoadCase{0, "1", false, 1}, TRoadCase{0, nullptr, false, 0}, TRoadCase{8, "1", false, 1},
+        TRoadCase{21, "2", false, 2}, TRoadCase{2016, "1", false, 1}, TRoadCase{17, "x", false, 0},
+        // Editions that leave it alone.
+        TRoadCase{10, "1", false, std::nullopt}, TRoadCase{14, "2", false, std::nullopt},
+        TRoadCase{1001, "1", false, std::nullopt}));
+
+TEST_F(LauncherTest, BACnetTypeFallsBackToZeroWhenItCannotBeRead)
+{
+    Open_Project_Of(0);
+    EXPECT_EQ(Main->Get_Type_BACnet(), 0);   // no ParGen.xml
+    const std::pair<const char *, int> cases[] = {
+        {"<Par_Gen><BACnet_Type>2</BACnet_Type></Par_Gen>", 2},
+        {"<?xml version=\"1.0\"?><!-- c --><Par_Gen><BACnet_Type>1</BACnet_Type></Par_Gen>", 1},
+        {"<Par_Gen><BACnet_Type>$2</BACnet_Type></Par_Gen>", 2},
+        {"<Par_Gen><BACnet_Type></BACnet_Type></Par_Gen>", 0},
+        {"<Par_Gen><BACnet_Type>1.5</BACnet_Type></Par_Gen>", 0},
+        {"<Par_Gen><Other>1</Other></Par_Gen>", 0},
+        {"<Par_Gen><Group><BACnet_Type>1</BACnet_Type></Group></Par_Gen>", 0},
+    };
+    for (const auto &[xml, expected] : cases) {
+        SCOPED_TRACE(xml);
+        Write_Project_File(QStringLiteral("ParGen.xml"), xml);
+        EXPECT_EQ(Main->Get_Type_BACnet(), expected);
+    }
+}
+
+// The BDT step of the CANopen edition follows the BACnet type.
+TEST_F(LauncherTest, BDTButtonFollowsTheBACnetTypeAfterSetCommunication)
+{
+    Open_Project_Of(8);
+    TPbButton *bdt = Main->Btn_BACnet_BDT_Access;
+
+    Write_BACnet_Type(QStringLiteral("1"));
+    Press(Main->Btn_Prm_Gen);
+    EXPECT_TRUE(Modal.Windows.size() == 1 && Modal.Windows[0] == FParGen->Handle());
+    EXPECT_FALSE(bdt->Enabled());
+
+    Write_BACnet_Type(QStringLiteral("0"));
+    Press(Main->Btn_Prm_Gen);
+    EXPECT_TRUE(bdt->Enabled());
+    EXPECT_TRUE(Boxes.Calls.empty());
+}
+
+TEST_F(LauncherTest, BDTButtonIsEnabledOnlyForExactlyZero)
+{
+    Open_Project_Of(8);
+    TPbButton *bdt = Main->Btn_BACnet_BDT_Access;
+    const std::pair<const char *, bool> cases[] = {
+        {"<Par_Gen><BACnet_Type>0</BACnet_Type></Par_Gen>", true},
+        {"<Par_Gen><BACnet_Type>2</BACnet_Type></Par_Gen>", false},
+        {"<Par_Gen><BACnet_Type> 0</BACnet_Type></Par_Gen>", false},
+        {"<Par_Gen><BACnet_Type>00</BACnet_Type></Par_Gen>", false},
+        {"<Par_Gen><BACnet_Type></BACnet_Type></Par_Gen>", false},
+        {"<Par_Gen><Other>1</Other></Par_Gen>", true},
+    };
+    for (const auto &[xml, enabled] : cases) {
+        SCOPED_TRACE(xml);
+        bdt->SetEnabled(!enabled);
+        Write_Project_File(QStringLiteral("ParGen.xml"), xml);
+        Main->Enable_BDT_Table();
+        EXPECT_EQ(bdt->Enabled(), enabled);
+    }
+    QFile::remove(Project_File(QStringLiteral("ParGen.xml")));
+    bdt->SetEnabled(false);
+    Main->Enable_BDT_Table();
+    EXPECT_TRUE(bdt->Enabled());
+}
+
+TEST_F(LauncherTest, BDTButtonOfOtherEditionsIsLeftAlone)
+{
+    Open_Project_Of(0);
+    Write_BACnet_Type(QStringLiteral("1"));
+    Press(Main->Btn_Prm_Gen);
+    EXPECT_TRUE(Main->Btn_BACnet_BDT_Access->Enabled());
+}
