@@ -148,8 +148,8 @@ void TBaseGrid::SetCells(int c, int r, const QString &Value)
         const TPoint b = PropsAt(c, r)->GetBaseCell(c, r);
         StoreText(b.X, b.Y, Value);
         CellTextStored(b.X, b.Y);
-        if (Parent())
-            RepaintCell(c, r);
+        if (Parent() && ShownCol(c) >= 0)
+            RepaintCell(ShownCol(c), r);
     } else {
         StoreText(c, r, Value);
     }

@@ -154,8 +154,8 @@ public:
     ~TBaseGrid() override;
 
     // ---- cells (all indexes zero-based, fixed cells included)
-    QString Cells(int c, int r) const;
-    void SetCells(int c, int r, const QString &Value);
+    QString Cells(int c, int r) const override;
+    void SetCells(int c, int r, const QString &Value) override;
     // The raw text: no merge mapping, no hooks.
     QString GridCells(int c, int r) const { return TStringGrid::Cells(c, r); }
     void SetGridCells(int c, int r, const QString &Value) { TStringGrid::SetCells(c, r, Value); }

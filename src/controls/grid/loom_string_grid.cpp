@@ -19,6 +19,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QStyle>
+#include <vector>
 
 namespace {
 constexpr UINT_PTR GridTimerID = 111;
@@ -169,20 +170,19 @@ void TLoomStringGrid::FreeHiddenRowStore()
 void TLoomStringGrid::FreeAllOwnedCellProperties()
 {
     // Cells beyond the present counts keep their records (the store outlives
-    // lowered counts), so the walk covers the largest counts ever set.
-    const int cols = std::max({ColCount(), FMaxColCount, TotalColCount()});
-    const int rows = std::max(RowCount(), FMaxRowCount);
-    for (int c = 0; c < cols; ++c) {
-        for (int r = 0; r < rows; ++r) {
-            TCellProperties *p = PropsAt(c, r);
-            if (!p)
-                continue;
-            TObject *g = p->GraphicObject();
-            if (g && typeid(*g) == typeid(TCellGraphic))
-                delete g;
-            delete p;
-            SetGridObjects(c, r, nullptr);
-        }
+    // lowered counts), so the walk covers every stored record.
+    std::vector<TPoint> owned;
+    ForEachStoredObject([&owned](int c, int r, TObject *o) {
+        if (dynamic_cast<TCellProperties *>(o))
+            owned.push_back(TPoint{c, r});
+    });
+    for (const TPoint &cell : owned) {
+        TCellProperties *p = PropsAt(cell.X, cell.Y);
+        TObject *g = p->GraphicObject();
+        if (g && typeid(*g) == typeid(TCellGraphic))
+            delete g;
+        delete p;
+        SetGridObjects(cell.X, cell.Y, nullptr);
     }
 }
 
@@ -531,8 +531,6 @@ void TLoomStringGrid::StoreCellValue(int ACol, int ARow, const QString &Value)
     if (UndoRedo())
         UndoRedo()->RegisterChange(ACol, ARow, Cells(ACol, ARow), Value);
     SetCells(ACol, ARow, Value);
-    if (FNumHidden > 0)
-        RepaintCell(DisplColIndex(ACol), ARow);
 }
 
 QString TLoomStringGrid::CurrentCell()

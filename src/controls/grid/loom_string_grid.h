@@ -107,17 +107,17 @@ public:
 
     // ---- dimensions and fixed areas
     int ColCount() const { return TBaseGrid::ColCount(); }
-    virtual void SetColCount(int Value);
+    void SetColCount(int Value) override;
     int RowCount() const { return TBaseGrid::RowCount(); }
-    virtual void SetRowCount(int Value);
+    void SetRowCount(int Value) override;
     int FixedRows() const;
     void SetFixedRows(int Value);
     int FixedCols() const;
     void SetFixedCols(int Value);
     int Col() const { return TBaseGrid::Col(); }
-    void SetCol(int Value);
+    void SetCol(int Value) override;
     int Row() const { return TBaseGrid::Row(); }
-    void SetRow(int Value);
+    void SetRow(int Value) override;
     int TopRow() const { return TBaseGrid::TopRow(); }
     void SetTopRow(int Value);
     bool FixedRowAlways() const { return FFixedRowAlways; }
@@ -636,6 +636,13 @@ protected:
     int GetEditLimit() override;
     void ColWidthsChanged() override;
     void ColumnMoved(int FromIndex, int ToIndex) override;
+    // The store is indexed by real column: a display column maps to its real
+    // one, a hidden real column shows nowhere.
+    int StoreCol(int ACol) const override { return RealColIndex(ACol); }
+    int ShownCol(int AStoreCol) const override
+    {
+        return IsHiddenColumn(AStoreCol) ? -1 : DisplColIndex(AStoreCol);
+    }
 
     // The platform grid's column count, for the row copies that must cover
     // every real column for a moment (no footer, scroll-bar or item upkeep).

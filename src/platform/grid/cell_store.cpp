@@ -238,3 +238,16 @@ int TGridCellStore::RowExtent() const
         extent = std::max(extent, FFarRows.rbegin()->first + 1);
     return extent;
 }
+
+void TGridCellStore::ForEachObject(const std::function<void(int, int, TObject *)> &visit) const
+{
+    const auto visitRow = [&visit](int r, const Row &row) {
+        for (std::size_t c = 0; c < row.objects.size(); ++c)
+            if (row.objects[c])
+                visit(int(c), r, row.objects[c]);
+    };
+    for (std::size_t r = 0; r < FRows.size(); ++r)
+        visitRow(int(r), FRows[r]);
+    for (const auto &[r, row] : FFarRows)
+        visitRow(r, row);
+}

@@ -17,6 +17,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
 
     // Rows that hold anything are below this index (side map included).
     int RowExtent() const;
+    // Calls visit(col, row, object) for every cell holding an object, far rows
+    // included; the visitor must not write to the store.
+    void ForEachObject(const std::function<void(int col, int row, TObject *object)> &visit) const;
     // The number of columns a row usually has: a new row makes room for that
     // many cells at once instead of growing cell by cell.
     void SetColumnHint(int columns) { FColumnHint = std::max(columns, 0); }

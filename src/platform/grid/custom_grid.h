@@ -57,11 +57,12 @@ public:
     ~TCustomGrid() override;
 
     // ---- counts. Values below 1 become 1; a count at or below its fixed count
-    // lowers the fixed count to count - 1.
+    // lowers the fixed count to count - 1. Virtual so that a derived grid
+    // keeping state per column or row hears every write, through any pointer.
     int ColCount() const { return FColCount; }
-    void SetColCount(int value);
+    virtual void SetColCount(int value);
     int RowCount() const { return FRowCount; }
-    void SetRowCount(int value);
+    virtual void SetRowCount(int value);
     // Must stay below the count (EInvalidGridOperation otherwise). Setting one
     // puts the current cell, the anchor and the top-left cell at (FixedCols, FixedRows).
     int FixedCols() const { return FFixedCols; }
@@ -119,11 +120,11 @@ public:
     TPoint ClientToScreen(const TPoint &p) const;
     TPoint ScreenToClient(const TPoint &p) const;
 
-    // ---- current cell and selection
+    // ---- current cell and selection (the setters are virtual like the counts')
     int Col() const { return FCurrent.X; }
-    void SetCol(int value);
+    virtual void SetCol(int value);
     int Row() const { return FCurrent.Y; }
-    void SetRow(int value);
+    virtual void SetRow(int value);
     // The block from the anchor to the current cell; with goRowSelect the
     // whole width of the scrolling columns.
     TGridRect Selection() const;

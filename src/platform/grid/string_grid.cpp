@@ -5,7 +5,9 @@ TStringGrid::TStringGrid(TComponent *owner) : TDrawGrid(owner) { FStore.SetColum
 void TStringGrid::SetCells(int ACol, int ARow, const QString &value)
 {
     FStore.SetText(ACol, ARow, value);
-    InvalidateCell(ACol, ARow);
+    const int shown = ShownCol(ACol);
+    if (shown >= 0)
+        InvalidateCell(shown, ARow);
 }
 
 void TStringGrid::SetObjects(int ACol, int ARow, TObject *value) { FStore.SetObject(ACol, ARow, value); }
@@ -49,13 +51,13 @@ void TStringGrid::SetCols(int ACol, const TStrings &value)
 void TStringGrid::DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState)
 {
     if (DefaultDrawing())
-        Canvas()->TextRect(ARect, ARect.Left + 2, ARect.Top + 2, FStore.Text(ACol, ARow));
+        Canvas()->TextRect(ARect, ARect.Left + 2, ARect.Top + 2, FStore.Text(StoreCol(ACol), ARow));
     TDrawGrid::DrawCell(ACol, ARow, ARect, AState);
 }
 
 QString TStringGrid::GetEditText(int ACol, int ARow)
 {
-    QString value = FStore.Text(ACol, ARow);
+    QString value = FStore.Text(StoreCol(ACol), ARow);
     if (OnGetEditText)
         OnGetEditText(this, ACol, ARow, value);
     return value;
@@ -63,14 +65,19 @@ QString TStringGrid::GetEditText(int ACol, int ARow)
 
 void TStringGrid::SetEditText(int ACol, int ARow, const QString &Value)
 {
-    if (Value != FStore.Text(ACol, ARow))
-        SetCells(ACol, ARow, Value);
+    // The editor's text goes to the store as it is: a derived grid's cell
+    // rules apply to writes through Cells, not to this one.
+    const int storeCol = StoreCol(ACol);
+    if (Value != FStore.Text(storeCol, ARow)) {
+        FStore.SetText(storeCol, ARow, Value);
+        InvalidateCell(ACol, ARow);
+    }
     TDrawGrid::SetEditText(ACol, ARow, Value);
 }
 
 void TStringGrid::ColumnMoved(int FromIndex, int ToIndex)
 {
-    FStore.MoveColumn(FromIndex, ToIndex);
+    FStore.MoveColumn(StoreCol(FromIndex), StoreCol(ToIndex));
     InvalidateGrid();
     TDrawGrid::ColumnMoved(FromIndex, ToIndex);
 }

@@ -10,6 +10,11 @@
 //
 // With DefaultDrawing each cell shows its text 2 pixels in from its
 // top-left corner; the editor edits the cell's text.
+//
+// Cells and Objects take the store's column index. A derived grid may show
+// fewer store columns than it keeps (hiding some): StoreCol and ShownCol map
+// between the grid's columns and the store's, and painting, the editor,
+// repainting after a write and moving a column go through them.
 
 #include "platform/grid/cell_store.h"
 #include "platform/grid/draw_grid.h"
@@ -23,8 +28,10 @@ class TStringGrid : public TDrawGrid
 public:
     explicit TStringGrid(TComponent *owner);
 
-    QString Cells(int ACol, int ARow) const { return FStore.Text(ACol, ARow); }
-    void SetCells(int ACol, int ARow, const QString &value);
+    // Virtual so that a derived grid's cell rules (merged areas, hooks) hold
+    // for calls through a base pointer too.
+    virtual QString Cells(int ACol, int ARow) const { return FStore.Text(ACol, ARow); }
+    virtual void SetCells(int ACol, int ARow, const QString &value);
     TObject *Objects(int ACol, int ARow) const { return FStore.Object(ACol, ARow); }
     void SetObjects(int ACol, int ARow, TObject *value);
 
@@ -37,6 +44,17 @@ public:
     void SetCols(int ACol, const TStrings &value);
 
 protected:
+    // The store column shown at grid column ACol, and the grid column showing
+    // store column AStoreCol (-1 when none shows it). The identity here.
+    virtual int StoreCol(int ACol) const { return ACol; }
+    virtual int ShownCol(int AStoreCol) const { return AStoreCol; }
+    // Every stored object with its store cell, beyond the counts too; the
+    // visitor must not write to the grid's cells.
+    void ForEachStoredObject(const std::function<void(int ACol, int ARow, TObject *AObject)> &visit) const
+    {
+        FStore.ForEachObject(visit);
+    }
+
     void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;
     QString GetEditText(int ACol, int ARow) override;
     void SetEditText(int ACol, int ARow, const QString &Value) override;

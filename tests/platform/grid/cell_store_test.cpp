@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 namespace {
 
 class TTag : public TObject
@@ -138,6 +142,26 @@ TEST(GridCellStore, MovingLeavesCellsOutsideTheSpanAlone)
     store.SetText(0, 9, QStringLiteral("low"));
     store.MoveRow(2, 4);
     EXPECT_EQ(store.Text(0, 9), QStringLiteral("low"));
+}
+
+
+TEST(GridCellStoreObjects, EveryObjectIsVisitedFarRowsIncluded)
+{
+    TGridCellStore store;
+    TObject a, b, c;
+    store.SetObject(3, 0, &a);
+    store.SetObject(0, 7, &b);
+    store.SetObject(2, 2000000000, &c);
+    store.SetText(5, 5, QStringLiteral("text only"));
+    std::vector<std::tuple<int, int, TObject *>> seen;
+    store.ForEachObject([&](int col, int row, TObject *o) { seen.emplace_back(col, row, o); });
+    std::sort(seen.begin(), seen.end(), [](const auto &x, const auto &y) {
+        return std::make_pair(std::get<1>(x), std::get<0>(x)) < std::make_pair(std::get<1>(y), std::get<0>(y));
+    });
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], std::make_tuple(3, 0, &a));
+    EXPECT_EQ(seen[1], std::make_tuple(0, 7, &b));
+    EXPECT_EQ(seen[2], std::make_tuple(2, 2000000000, &c));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "platform/rtl/object.h"
 
+#include <set>
+
 using namespace gridtest;
 
 namespace {
@@ -174,6 +176,99 @@ TEST_F(StringGrid, DefaultSizesResetEveryColumnAndRow)
     Grid->SetColCount(8);
     EXPECT_EQ(Grid->ColWidths(7), 70);
     EXPECT_EQ(Grid->ColWidths(3), 12);
+}
+
+// A grid that keeps store column 1 to itself: it never shows, so grid column
+// c shows store column c + 1 from column 1 on.
+class HoldingGrid : public TStringGrid
+{
+public:
+    using TStringGrid::TStringGrid;
+    using TStringGrid::SetEditText;
+
+protected:
+    int StoreCol(int ACol) const override { return ACol < 1 ? ACol : ACol + 1; }
+    int ShownCol(int AStoreCol) const override
+    {
+        return AStoreCol < 1 ? AStoreCol : AStoreCol == 1 ? -1 : AStoreCol - 1;
+    }
+};
+
+using MappedStringGrid = GridFixture<HoldingGrid>;
+
+TEST_F(MappedStringGrid, MovingAColumnMovesTheStoreColumnsItShows)
+{
+    for (int s = 0; s < 6; ++s)
+        Grid->SetCells(s, 1, QString::number(s));
+    Grid->MoveColumn(1, 3); // shows store columns 2..4
+    QStringList row;
+    for (int s = 0; s < 6; ++s)
+        row << Grid->Cells(s, 1);
+    EXPECT_EQ(row.join(','), QStringLiteral("0,1,3,4,2,5"));
+}
+
+TEST_F(MappedStringGrid, TheEditorUsesTheShownStoreColumn)
+{
+    Grid->SetCells(1, 1, QStringLiteral("kept"));
+    Grid->SetCells(2, 1, QStringLiteral("shown"));
+    ShowFocused();
+    Grid->SetOptions(Grid->Options() + goEditing);
+    Grid->FocusCell(1, 1, true);
+    Grid->ShowEditor();
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), QStringLiteral("shown"));
+    Grid->SetEditText(1, 1, QStringLiteral("edited"));
+    EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("edited"));
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("kept"));
+}
+
+TEST_F(MappedStringGrid, AWriteRepaintsTheCellShowingItsStoreColumn)
+{
+    ShowFocused();
+    std::set<std::pair<int, int>> drawn;
+    Grid->OnDrawCell = [&](TObject *, int c, int r, const TRect &, TGridDrawState) { drawn.insert({c, r}); };
+    QApplication::processEvents();
+    drawn.clear();
+    Grid->SetCells(3, 2, QStringLiteral("x")); // shows at grid column 2
+    QApplication::processEvents();
+    EXPECT_TRUE(drawn.count({2, 2}));
+    EXPECT_FALSE(drawn.count({3, 2}));
+    drawn.clear();
+    Grid->SetCells(1, 2, QStringLiteral("x")); // shows nowhere
+    QApplication::processEvents();
+    EXPECT_TRUE(drawn.empty());
+}
+
+// Counts, the current cell and the texts are virtual: a derived grid hears
+// every write, through a base pointer too.
+class ListeningGrid : public TStringGrid
+{
+public:
+    using TStringGrid::TStringGrid;
+    QStringList Heard;
+    void SetColCount(int v) override { Heard << QStringLiteral("cols %1").arg(v); TStringGrid::SetColCount(v); }
+    void SetRowCount(int v) override { Heard << QStringLiteral("rows %1").arg(v); TStringGrid::SetRowCount(v); }
+    void SetCol(int v) override { Heard << QStringLiteral("col %1").arg(v); TStringGrid::SetCol(v); }
+    void SetRow(int v) override { Heard << QStringLiteral("row %1").arg(v); TStringGrid::SetRow(v); }
+    QString Cells(int c, int r) const override { return QStringLiteral("[%1]").arg(TStringGrid::Cells(c, r)); }
+    void SetCells(int c, int r, const QString &v) override { TStringGrid::SetCells(c, r, v.toUpper()); }
+};
+
+using StringGridSlots = GridFixture<ListeningGrid>;
+
+TEST_F(StringGridSlots, AccessorsThroughABasePointerReachTheDerivedGrid)
+{
+    ListeningGrid &grid = *Grid;
+    grid.Heard.clear();
+    TCustomGrid *base = Grid;
+    base->SetColCount(7);
+    base->SetRowCount(9);
+    base->SetCol(3);
+    base->SetRow(4);
+    EXPECT_EQ(grid.Heard.join(','), QStringLiteral("cols 7,rows 9,col 3,row 4"));
+    TStringGrid *strings = Grid;
+    strings->SetCells(2, 2, QStringLiteral("ab"));
+    EXPECT_EQ(strings->Cells(2, 2), QStringLiteral("[AB]"));
 }
 
 } // namespace
