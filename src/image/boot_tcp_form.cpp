@@ -75,10 +75,6 @@ TPbButton *Make_Button(TComponent *owner, TWinControl *parent, const QString &na
     return Make_Control<TPbButton>(owner, parent, name, left, top, width, 28);
 }
 
-void Show_Error(const QString &text)
-{
-    MessageBoxes().Show(text, QStringLiteral("Error"), TMsgIcon::Error, TMsgButtons::OK);
-}
 
 TUpdateChoices Choices_Of(const TFBootTCP &form)
 {

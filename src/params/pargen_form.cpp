@@ -733,7 +733,7 @@ int TFParGen::Used_Bytes_Configuration() const
 
 void TFParGen::Show_Error(const QString &text) const
 {
-    MessageBoxes().Show(text, QStringLiteral("Error"), TMsgIcon::Error, TMsgButtons::OK);
+    ::Show_Error(text);
 }
 
 // ---- texts -----------------------------------------------------------------------------

@@ -63,7 +63,3 @@ TTitleBand Make_Title_Band(TForm *form, int width)
     return band;
 }
 
-void Show_Error(const QString &text)
-{
-    MessageBoxes().Show(text, QStringLiteral("Error"), TMsgIcon::Error, TMsgButtons::OK);
-}

@@ -3,6 +3,8 @@
 // The look the shell's windows share: window colour and font, the white title
 // band with the software code and the description line, and the error box.
 
+#include "platform/services/message_box_service.h"
+
 #include <QString>
 
 class TForm;
@@ -30,5 +32,3 @@ struct TTitleBand
 };
 TTitleBand Make_Title_Band(TForm *form, int width);
 
-// Modal error box (error icon, OK) with the text.
-void Show_Error(const QString &text);

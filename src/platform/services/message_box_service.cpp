@@ -105,3 +105,8 @@ QList<TModalResult> MsgButtonResults(TMsgButtons buttons)
     }
     return {mrOk};
 }
+
+void Show_Error(const QString &text)
+{
+    MessageBoxes().Show(text, QStringLiteral("Error"), TMsgIcon::Error, TMsgButtons::OK);
+}

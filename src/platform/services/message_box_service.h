@@ -26,5 +26,8 @@ public:
 IMessageBoxService &MessageBoxes();
 IMessageBoxService *SetMessageBoxes(IMessageBoxService *service);
 
+// The program's error box: error icon, OK, caption "Error".
+void Show_Error(const QString &text);
+
 // The buttons a set offers, as modal results, in display order.
 QList<TModalResult> MsgButtonResults(TMsgButtons buttons);
