@@ -44,8 +44,11 @@ void TCustomGrid::Dispatch(TMessage &m)
         Relayout();
         UpdateScrollRange();
         InvalidateDrawInfo();
+        // The editor follows the current cell as after any layout change: when
+        // code moved the current cell, what was typed is stored in its own cell
+        // first instead of the editor sliding over a cell it does not edit.
         if (FInplaceEdit && FInplaceEdit->Visible() && FInplaceCol >= 0)
-            FInplaceEdit->UpdateLoc(CellRect(FCurrent.X, FCurrent.Y));
+            UpdateEdit();
         return;
     case WM_SETFOCUS: {
         TCustomControl::Dispatch(m);

@@ -293,4 +293,25 @@ TEST(GridModule, InitialisesOnce)
     EXPECT_FALSE(gridmodule::HookInstalled());
 }
 
+// Undo works on real columns; with a column hidden to the left, the current
+// cell lands on the display column that shows the undone cell.
+TEST_F(UndoRedo, UndoWithAHiddenColumnMovesToTheDisplayColumn)
+{
+    Fill(6, 4);
+    TLoomGridUndoRedo undo(nullptr);
+    Grid->SetUndoRedo(&undo);
+    Grid->HideColumn(1);
+    undo.RegisterChange(4, 2, Grid->AllCells(4, 2), QStringLiteral("new"));
+    Grid->SetAllCells(4, 2, QStringLiteral("new"));
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    undo.Undo();
+    EXPECT_EQ(Grid->AllCells(4, 2), QStringLiteral("c4r2"));
+    EXPECT_EQ(Grid->Col(), 3);
+    EXPECT_EQ(Grid->Row(), 2);
+    undo.Redo();
+    EXPECT_EQ(Grid->AllCells(4, 2), QStringLiteral("new"));
+    EXPECT_EQ(Grid->Col(), 3);
+}
+
 } // namespace

@@ -40,7 +40,27 @@ TEST_F(Hidden, ColumnMappings)
     EXPECT_FALSE(Grid->IsHiddenColumn(512));
     EXPECT_FALSE(Grid->IsHiddenColumn(600));
     // A display column past every hideable one maps past the range, never onto column 0.
-    EXPECT_NE(Grid->RealColIndex(511), 0);
+    EXPECT_EQ(Grid->RealColIndex(511), 512);
+}
+
+TEST_F(Hidden, ColumnMappingsRoundTripAcrossTheHideableEdge)
+{
+    Grid->SetColCount(600);
+    Grid->SetRowCount(2);
+    for (int c : {0, 2, 7})
+        Grid->HideColumn(c);
+    EXPECT_EQ(Grid->NumHiddenColumns(), 3);
+    int shown = 0;
+    for (int c = 0; c < 600; ++c) {
+        if (Grid->IsHiddenColumn(c))
+            continue;
+        ++shown;
+        ASSERT_EQ(Grid->RealColIndex(Grid->DisplColIndex(c)), c) << "column " << c;
+    }
+    EXPECT_EQ(shown, 597);
+    EXPECT_EQ(Grid->RealColIndex(0), 1);
+    EXPECT_EQ(Grid->RealColIndex(4), 6);
+    EXPECT_EQ(Grid->RealColIndex(5), 8);
 }
 
 TEST_F(Hidden, HideAndShowRestoreTheWidths)

@@ -4,6 +4,7 @@
 #include "grid_test_util.h"
 
 #include <QPlainTextEdit>
+#include <functional>
 
 using namespace gridtest;
 
@@ -213,6 +214,37 @@ TEST_F(GridEditing, TheEditTextHookFeedsTheEditor)
     Key(Qt::Key_F2);
     ASSERT_TRUE(EditorShown());
     EXPECT_EQ(Editor()->Text(), QStringLiteral("RAW"));
+}
+
+// Code that moves the current cell leaves the editor where it was; the next
+// layout change (width, size, column move) must store what was typed into the
+// cell it was typed in before the editor follows the current cell.
+TEST_F(GridEditing, LayoutChangesAfterACodeMoveStoreTheTypedText)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TStringGrid &)> Change;
+    };
+    const TCase cases[] = {
+        {"column width", [](TStringGrid &g) { g.SetColWidths(3, g.ColWidths(3) + 7); }},
+        {"control size", [](TStringGrid &g) { g.SetBounds(g.Left(), g.Top(), g.Width() + 20, g.Height() + 10); }},
+        {"column move", [](TStringGrid &g) { g.MoveColumn(4, 5); }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->SetSelection(GridRect(1, 1, 1, 1));
+        Grid->SetCells(1, 1, QString());
+        Stored.clear();
+        TypeText(QStringLiteral("abc"));
+        ASSERT_TRUE(EditorShown());
+        Grid->SetSelection(GridRect(2, 2, 2, 2));
+        c.Change(*Grid);
+        EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("abc"));
+        EXPECT_EQ(Stored, (std::vector<QString>{QStringLiteral("1,1=abc")}));
+        EXPECT_EQ(Grid->Cells(2, 2), QString());
+        Key(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+    }
 }
 
 } // namespace
