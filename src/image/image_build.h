@@ -106,6 +106,11 @@ public:
     // dialog's checks (read once per build). A missing file or a value the
     // dialog would refuse raises EProjectValueError: the build stops.
     const TParGen_Values &ParGen();
+    // A text value of ParGen() as an integer that must fit [low, high] (the
+    // byte field it goes into): EProjectValueError naming ParGen.xml, the
+    // element and the control when it does not, EConvertError when it is no
+    // integer. For the values the dialog does not check for the current choices.
+    int ParGen_Field(QString TParGen_Values::*member, int64_t low, int64_t high);
 
     // The raw elements of ParGen.xml (each with its own default). Readers
     // should take ParGen() instead: its values are the ones the dialog shows.

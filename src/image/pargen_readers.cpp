@@ -104,6 +104,11 @@ const TParGen_Values &TImageBuild::ParGen()
     return *FParGen;
 }
 
+int TImageBuild::ParGen_Field(QString TParGen_Values::*member, int64_t low, int64_t high)
+{
+    return TFields(ParGen(), FSources.ParGen_File).Int(member, low, high);
+}
+
 int TImageBuild::Read_BACnet_Part(const TParGen_Values &v, bool k64Copy, bool bbmdFlags)
 {
     TParGenRec &r = Par_Gen_Rec;

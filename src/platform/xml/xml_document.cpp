@@ -290,6 +290,28 @@ void Repair_Utf8(pugi::xml_document &doc)
     doc.traverse(repair);
     for (pugi::xml_node node : repair.Empty_Text)
         node.parent().remove_child(node);
+    // Two texts next to each other (a processing instruction or an empty text
+    // stood between them) would be one text after a save: join them now.
+    struct TAdjacent : pugi::xml_tree_walker
+    {
+        std::vector<pugi::xml_node> First;
+        bool for_each(pugi::xml_node &node) override
+        {
+            if (node.type() == pugi::node_pcdata && node.next_sibling().type() == pugi::node_pcdata
+                && (node.previous_sibling().type() != pugi::node_pcdata))
+                First.push_back(node);
+            return true;
+        }
+    } adjacent;
+    doc.traverse(adjacent);
+    for (pugi::xml_node node : adjacent.First) {
+        std::string joined = node.value();
+        while (node.next_sibling().type() == pugi::node_pcdata) {
+            joined += node.next_sibling().value();
+            node.parent().remove_child(node.next_sibling());
+        }
+        node.set_value(joined.c_str());
+    }
 }
 
 // Parses `data` in place: it must stay alive and unchanged as long as the
