@@ -1,5 +1,6 @@
 #include "export/ede_file.h"
 
+#include "app/project/project_values.h"
 #include "app/shared_state.h"
 #include "image/bacnet_objects.h"
 #include "image/project_files.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace ede {
 
@@ -40,12 +42,24 @@ const TTypeNumber Type_Numbers[] = {
     {"OCTET STRING", 47},         {"POSITIVE INTEGER VALUE", 48},
 };
 
+// The reason a field cannot stand in the file, for the refusal message.
+QString Field_Break_Reason(const QString &text)
+{
+    const QString what = text.contains(QLatin1Char(';')) ? QStringLiteral("\";\"") : QStringLiteral("a line break");
+    return QStringLiteral("the text holds %1, which would break the lines of the EDE file").arg(what);
+}
+
 QString Two(int v)
 {
     return QString::number(v).rightJustified(2, QLatin1Char('0'));
 }
 
 } // namespace
+
+bool Breaks_EDE_Field(const QString &text)
+{
+    return text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
 
 QString Hardware_Code_Of_Type(int converterType)
 {
@@ -112,55 +126,54 @@ void TEDEExport::Load_EDE_ParGen()
 {
     EDE_Device_Instance.clear();
     EDE_Desc_32_Chars = false;
-    image::TProjectFiles files;
-    const image::TParGenFile pg(files.Open(FSources.ParGen_File));
-    if (!pg.Exists())
-        return;
+    // The values the image is built from: a missing file or a value the dialog
+    // refuses stops the export as it stops the build.
+    const TParGen_Values v = Read_Checked_ParGen(FSources.ParGen_File, FSources.Converter_Type);
     // The device instance of the side the converter serves BACnet on.
-    const char *element = pg.Int("BACnet_Type", 0) == 1 ? "BACnet_Ser_DEV_IDE" : "BACnet_DEV_IDE";
-    EDE_Device_Instance = pg.Text(element, QString());
-    EDE_Desc_32_Chars = pg.Flag("BACnet_Desc_Chars_Limit");
+    const bool mstp = v.CB_BACnet_Type == 1;
+    QString TParGen_Values::*member = mstp ? &TParGen_Values::E_BACnet_Ser_Dev_Ide : &TParGen_Values::E_BACnet_Dev_Ide;
+    // Written as the file holds it once it is known to be a device instance.
+    Checked_Field(FSources.ParGen_File, ParGen_Element_Of(member),
+                  mstp ? QStringLiteral("E_BACnet_Ser_Dev_Ide") : QStringLiteral("E_BACnet_Dev_Ide"), v.*member, 0,
+                  4194303);
+    EDE_Device_Instance = v.*member;
+    EDE_Desc_32_Chars = mstp ? v.CB_BACnet_MSTP_Desc_Limit : v.CB_BACnet_IP_Desc_Limit;
 }
 
 void TEDEExport::Make_EDE_SetAccess_Rows()
 {
     image::TProjectFiles files;
-    const TXmlDocument *doc = files.Open(FSources.BACnet_SetAccess_File);
-    if (!doc)
-        return;
-    const TXmlNode root = doc->Root();
-    // A table without one of its sections counts as having no rows there, as
-    // the image builder reads it.
-    const auto section = [&root](const char *name) {
-        return root.IsNull() ? TXmlNode() : root.FindChild(QLatin1String(name));
-    };
-    const TXmlNode readRows = section("BACnet_in_Read");
-    const TXmlNode writeRows = section("BACnet_in_Write");
-    const int readCount = readRows.IsNull() ? 0 : readRows.ChildCount();
-    const int writeCount = writeRows.IsNull() ? 0 : writeRows.ChildCount();
+    // Exactly the objects of the image's first object section, listed read
+    // rows first, then write rows, each in file order.
+    std::vector<image::TBACnet_Object> objects =
+        image::Read_BACnet_Objects(files.Open(FSources.BACnet_SetAccess_File), FSources.BACnet_SetAccess_File,
+                                   EDE_Desc_32_Chars, image::Object_Type_Count, FSources.Converter_Type);
+    std::stable_sort(objects.begin(), objects.end(), [](const image::TBACnet_Object &a, const image::TBACnet_Object &b) {
+        return a.Written != b.Written ? !a.Written : a.Row < b.Row;
+    });
     const int nameLimit = EDE_Desc_32_Chars ? 32 : 16;
-    EDE_Objects.reserve(std::size_t(readCount) + std::size_t(writeCount));
-
-    const auto addRow = [&](const TXmlNode &row, bool writeRow, int index) {
-        const int type = BACnet_Object_Type_Number(AsciiUpperCase(Trim(row.Attribute(QStringLiteral("Data_Type")))));
-        const QString mnemonic = row.Attribute(QStringLiteral("Mnemonic"));
-        // The instance the image gives the object of this row, so the list
-        // names the objects the device actually serves.
-        const int instance = image::Object_Instance_Of_Row(writeRow, index, readCount);
+    EDE_Objects.reserve(objects.size());
+    for (const image::TBACnet_Object &object : objects) {
+        // A separator or a line break in a field would shift the columns or
+        // split the line for every tool that reads the file.
+        if (Breaks_EDE_Field(object.Mnemonic))
+            throw EProjectValueError(Project_Value_Message(
+                FSources.BACnet_SetAccess_File,
+                QStringLiteral("%1 row %2")
+                    .arg(object.Written ? QStringLiteral("BACnet_in_Write") : QStringLiteral("BACnet_in_Read"))
+                    .arg(object.Row + 1),
+                QStringLiteral("Mnemonic"), Field_Break_Reason(object.Mnemonic)));
+        const QString type = QLatin1String(image::Object_Type_Names[std::size_t(object.Type_Index)]);
         TBACnet_EDE_Obj o;
         o.DevObjInstance = EDE_Device_Instance;
-        o.ObjectName = mnemonic.left(nameLimit);
-        o.ObjectType = QString::number(type);
-        o.ObjectInstance = QString::number(instance);
-        o.Keyname = EDE_Device_Instance + QLatin1Char('_') + mnemonic + QLatin1Char('_') + o.ObjectInstance;
+        o.ObjectName = object.Mnemonic.left(nameLimit);
+        o.ObjectType = QString::number(BACnet_Object_Type_Number(type));
+        o.ObjectInstance = QString::number(object.Entry.Instance);
+        o.Keyname = EDE_Device_Instance + QLatin1Char('_') + object.Mnemonic + QLatin1Char('_') + o.ObjectInstance;
         o.Description = o.ObjectName;
-        o.UnitCode = row.Attribute(QStringLiteral("Eng_Unit"));
+        o.UnitCode = object.Eng_Unit_Text;
         EDE_Objects.push_back(std::move(o));
-    };
-    for (int r = 0; r < readCount; ++r)
-        addRow(readRows.Child(r), false, r);
-    for (int w = 0; w < writeCount; ++w)
-        addRow(writeRows.Child(w), true, w);
+    }
 }
 
 void TEDEExport::Build_EDE_Objects_SetAccess()
@@ -172,6 +185,18 @@ void TEDEExport::Build_EDE_Objects_SetAccess()
 
 QStringList TEDEExport::EDE_Lines() const
 {
+    if (Breaks_EDE_Field(FSources.Project_Name))
+        throw EProjectValueError(QStringLiteral("The project name \"%1\" cannot be exported: %2")
+                                     .arg(FSources.Project_Name, Field_Break_Reason(FSources.Project_Name)));
+    for (std::size_t i = 0; i < EDE_Objects.size(); ++i) {
+        const TBACnet_EDE_Obj &o = EDE_Objects[i];
+        for (const QString *field : {&o.Keyname, &o.DevObjInstance, &o.ObjectName, &o.ObjectType, &o.ObjectInstance,
+                                     &o.Description, &o.UnitCode})
+            if (Breaks_EDE_Field(*field))
+                throw EProjectValueError(QStringLiteral("EDE object %1 (\"%2\") cannot be exported: %3")
+                                             .arg(i + 1)
+                                             .arg(o.ObjectName, Field_Break_Reason(*field)));
+    }
     QStringList lines;
     lines.reserve(7 + int(EDE_Objects.size()));
     lines << QStringLiteral("PROJECT_NAME; ") + Maker + QLatin1Char('-') + Hardware_Code_Of_Type(FSources.Converter_Type)

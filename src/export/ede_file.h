@@ -9,9 +9,16 @@
 // It is built whole in memory and then written to a temporary file beside the
 // target, which replaces the target only when everything was written.
 //
-// Errors are raised, never shown here: a project file that does not parse or
-// a table row without a needed attribute raises EXmlError, a file that cannot
-// be written raises EFileError. The launcher lets them reach the error box.
+// The objects are exactly those of the device image (the image's own reader
+// and checks), and ParGen.xml is read and checked as the image build reads it.
+//
+// Errors are raised, never shown here, and nothing is written after one: a
+// project file that does not parse or a table row without a needed attribute
+// raises EXmlError; a missing ParGen.xml, a value the dialog or the image
+// refuses, or a field that would break the file (";", CR, LF in a mnemonic or
+// the project name) raises EProjectValueError naming file, row and field; a
+// file that cannot be written raises EFileError. The launcher lets them reach
+// the error box.
 
 #include <QByteArray>
 #include <QString>
@@ -31,6 +38,9 @@ struct TBACnet_EDE_Obj
 };
 
 namespace ede {
+
+// True when the text holds ";", CR or LF: as a field it would break the file.
+bool Breaks_EDE_Field(const QString &text);
 
 // The hardware code the first header line names for a converter type; empty
 // for the types without one (1001, 1002, 1003, 2016 and undefined types).
@@ -66,8 +76,8 @@ class TEDEExport
 public:
     explicit TEDEExport(const TEDESources &sources) : FSources(sources) {}
 
-    // Reads ParGen.xml and the object table and fills EDE_Objects, read rows
-    // first, then write rows, each in file order.
+    // Reads ParGen.xml and the object table and fills EDE_Objects with the
+    // image's objects, read rows first, then write rows, each in file order.
     void Build_EDE_Objects_SetAccess();
 
     // The header lines followed by one line per row, each without its line end.
@@ -78,7 +88,7 @@ public:
     void Write_EDE_File(const QString &fileName) const;
 
     // What the run read and built.
-    QString EDE_Device_Instance;    // as ParGen.xml holds it; empty without one
+    QString EDE_Device_Instance;    // the checked device instance, as ParGen.xml holds it
     bool EDE_Desc_32_Chars = false; // object names of 32 characters instead of 16
     std::vector<TBACnet_EDE_Obj> EDE_Objects;
 

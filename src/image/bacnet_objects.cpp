@@ -1,5 +1,6 @@
 #include "image/bacnet_objects.h"
 
+#include "app/project/project_values.h"
 #include "image/image_errors.h"
 #include "image/project_files.h"
 #include "platform/rtl/strtoint.h"
@@ -65,33 +66,92 @@ void TBACnetObjectTable::Clear()
     FText.fill(0);
 }
 
-void TBACnetObjectTable::Load(const TXmlDocument *doc, uint32_t base, bool desc32, int typeCount,
-                              int converterType, const std::function<void(int typeIndex)> &count)
+namespace {
+
+QString Section_Row(bool written, int row)
 {
+    return QStringLiteral("%1 row %2").arg(written ? QStringLiteral("BACnet_in_Write") : QStringLiteral("BACnet_in_Read"))
+        .arg(row + 1);
+}
+
+} // namespace
+
+std::vector<TBACnet_Object> Read_BACnet_Objects(const TXmlDocument *doc, const QString &fileName, bool desc32,
+                                                int typeCount, int converterType)
+{
+    std::vector<TBACnet_Object> objects;
     if (!doc)
-        return;
-    const int nameLimit = desc32 ? 32 : 16;
+        return objects;
+    const QString file = fileName.isEmpty() ? QStringLiteral("BACnet object table") : fileName;
     const int recordCount = Object_Record_Count(desc32);
-    // The text area follows the last record the section carries.
-    const uint32_t nameOrigin = base + uint32_t(recordCount) * Object_Record_Size;
-    int k = 1; // byte 0 of the text area is the empty name
     const bool swapOption = Has_Swap_Option(converterType);
 
     const TXmlNode root = doc->Root();
     TSectionRows readRows(root.IsNull() ? TXmlNode() : root.FindChild(QStringLiteral("BACnet_in_Read")));
     TSectionRows writeRows(root.IsNull() ? TXmlNode() : root.FindChild(QStringLiteral("BACnet_in_Write")));
 
-    auto add = [&](const TXmlNode &row, int typeIndex, int instance, bool written) {
-        if (Count() >= recordCount)
+    auto add = [&](const TXmlNode &row, int typeIndex, int index, int instance, bool written) {
+        if (int(objects.size()) >= recordCount)
             throw EImageBuildError(
                 QStringLiteral("The BACnet object table holds more objects than the configuration image can carry (%1).")
                     .arg(recordCount));
-        TBACnet_Obj_Entry e;
-        e.Eng_Unit = static_cast<uint16_t>(Attr_Int(row, QStringLiteral("Eng_Unit")));
-        e.Position = static_cast<uint32_t>(Attr_Int64(row, QStringLiteral("Position")));
-        e.Bit = static_cast<uint8_t>(StrToIntDef(row.Attribute(QStringLiteral("Bit")), 0));
-        e.Length = static_cast<uint8_t>(Attr_Int(row, QStringLiteral("Length")));
-        const QString name = row.Attribute(QStringLiteral("Mnemonic")).left(nameLimit);
+        const QString where = Section_Row(written, index);
+        auto field = [&](const char *name, int64_t low, int64_t high) {
+            const QString attr = QLatin1String(name);
+            return Checked_Field(file, where, attr, row.Attribute(attr), low, high);
+        };
+        TBACnet_Object o;
+        o.Type_Index = typeIndex;
+        o.Written = written;
+        o.Row = index;
+        TBACnet_Obj_Entry &e = o.Entry;
+        e.Eng_Unit = static_cast<uint16_t>(field("Eng_Unit", 0, 0xFFFF));
+        o.Eng_Unit_Text = row.Attribute(QStringLiteral("Eng_Unit"));
+        e.Position = static_cast<uint32_t>(field("Position", 0, 0xFFFFFFFFll));
+        // A bit text that is no number counts as bit 0; a number must fit its byte.
+        const QString bitText = row.Attribute(QStringLiteral("Bit"));
+        int64_t bit = 0;
+        if (TryStrToInt64(bitText, bit))
+            e.Bit = static_cast<uint8_t>(Checked_Field(file, where, QStringLiteral("Bit"), bitText, 0, 0xFF));
+        e.Length = static_cast<uint8_t>(field("Length", 0, 0xFF));
+        o.Mnemonic = row.Attribute(QStringLiteral("Mnemonic"));
+        e.Obj_Flags = written ? 1 : 0;
+        if (swapOption && row.HasAttribute(QStringLiteral("Swap")) && row.Attribute(QStringLiteral("Swap")) == QLatin1String("Y"))
+            e.Obj_Flags |= 2;
+        // The record holds 16 bits of the instance: two objects must never share one.
+        if (instance > 0xFFFF)
+            throw EProjectValueError(Project_Value_Message(
+                file, where, QStringLiteral("instance"),
+                QStringLiteral("the object instance %1 is out of range (0 to 65535)").arg(instance)));
+        e.Instance = static_cast<uint16_t>(instance);
+        objects.push_back(std::move(o));
+    };
+
+    for (int t = 0; t < typeCount; ++t) {
+        // Instances follow the grid rows: a read object is its read row's
+        // number, a write object comes after every read row.
+        const int readTotal = readRows.Size();
+        for (int r = 0; r < readRows.Size(); ++r)
+            if (readRows.Type(r) == t)
+                add(readRows.Row(r), t, r, Object_Instance_Of_Row(false, r, readTotal), false);
+        for (int w = 0; w < writeRows.Size(); ++w)
+            if (writeRows.Type(w) == t)
+                add(writeRows.Row(w), t, w, Object_Instance_Of_Row(true, w, readTotal), true);
+    }
+    return objects;
+}
+
+void TBACnetObjectTable::Load(const TXmlDocument *doc, const QString &fileName, uint32_t base, bool desc32,
+                              int typeCount, int converterType, const std::function<void(int typeIndex)> &count)
+{
+    const std::vector<TBACnet_Object> objects = Read_BACnet_Objects(doc, fileName, desc32, typeCount, converterType);
+    const int nameLimit = desc32 ? 32 : 16;
+    // The text area follows the last record the section carries.
+    const uint32_t nameOrigin = base + uint32_t(Object_Record_Count(desc32)) * Object_Record_Size;
+    int k = 1; // byte 0 of the text area is the empty name
+    for (const TBACnet_Object &o : objects) {
+        TBACnet_Obj_Entry e = o.Entry;
+        const QString name = o.Mnemonic.left(nameLimit);
         if (name.isEmpty()) {
             e.Text_Address = nameOrigin;
         } else {
@@ -102,24 +162,8 @@ void TBACnetObjectTable::Load(const TXmlDocument *doc, uint32_t base, bool desc3
                 FText[k++] = static_cast<uint8_t>(c.unicode() & 0xFF);
             FText[k++] = 0;
         }
-        e.Obj_Flags = written ? 1 : 0;
-        if (swapOption && row.HasAttribute(QStringLiteral("Swap")) && row.Attribute(QStringLiteral("Swap")) == QLatin1String("Y"))
-            e.Obj_Flags |= 2;
-        e.Instance = static_cast<uint16_t>(instance);
         FEntries.push_back(e);
-        count(typeIndex);
-    };
-
-    for (int t = 0; t < typeCount; ++t) {
-        // Instances follow the grid rows: a read object is its read row's
-        // number, a write object comes after every read row.
-        const int readTotal = readRows.Size();
-        for (int r = 0; r < readRows.Size(); ++r)
-            if (readRows.Type(r) == t)
-                add(readRows.Row(r), t, Object_Instance_Of_Row(false, r, readTotal), false);
-        for (int w = 0; w < writeRows.Size(); ++w)
-            if (writeRows.Type(w) == t)
-                add(writeRows.Row(w), t, Object_Instance_Of_Row(true, w, readTotal), true);
+        count(o.Type_Index);
     }
 }
 

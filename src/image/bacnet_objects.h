@@ -50,6 +50,30 @@ inline int Object_Instance_Of_Row(bool writeRow, int rowIndex, int readRowCount)
     return writeRow ? readRowCount + rowIndex + 1 : rowIndex + 1;
 }
 
+// One object of the project's BACnet object table as the image serves it:
+// the row it comes from and the values of its record. The image and the EDE
+// export both take their objects from Read_BACnet_Objects, so the point list
+// names exactly the objects the device holds.
+struct TBACnet_Object
+{
+    int Type_Index = 0;   // place in Object_Type_Names
+    bool Written = false; // from the write section
+    int Row = 0;          // index within its section, from 0
+    QString Mnemonic;     // the row's whole text
+    QString Eng_Unit_Text; // the unit as the row holds it (its value is Entry.Eng_Unit)
+    TBACnet_Obj_Entry Entry; // every field but the text address
+};
+
+// The objects of an object table file (nullptr: no file, no objects) in the
+// order of the image: grouped by the first `typeCount` types of the fixed
+// order, read rows before write rows, each in file order. Rows of other types
+// are not objects. Every field is checked against the record field it goes
+// into: a value that does not fit raises EProjectValueError naming the file,
+// section, row and field; more objects than a section carries raise
+// EImageBuildError. `fileName` names the file in messages.
+std::vector<TBACnet_Object> Read_BACnet_Objects(const TXmlDocument *doc, const QString &fileName, bool desc32,
+                                                int typeCount, int converterType);
+
 class TBACnetObjectTable
 {
 public:
@@ -62,8 +86,13 @@ public:
     // fixed order; `count` is called once per object with its type index.
     // Rows of a matching type are read strictly. More objects than the image
     // carries stop the build.
+    void Load(const TXmlDocument *doc, const QString &fileName, uint32_t base, bool desc32, int typeCount,
+              int converterType, const std::function<void(int typeIndex)> &count);
     void Load(const TXmlDocument *doc, uint32_t base, bool desc32, int typeCount, int converterType,
-              const std::function<void(int typeIndex)> &count);
+              const std::function<void(int typeIndex)> &count)
+    {
+        Load(doc, QString(), base, desc32, typeCount, converterType, count);
+    }
 
     // Writes the object section (67584 bytes) with the given text area.
     std::size_t Write_Section(TBankBuffer &bank, std::size_t position, bool desc32,

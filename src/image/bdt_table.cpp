@@ -1,5 +1,6 @@
 #include "image/bdt_table.h"
 
+#include "app/project/project_values.h"
 #include "app/validators/address_checks.h"
 #include "image/image_errors.h"
 #include "platform/rtl/strtoint.h"
@@ -22,7 +23,7 @@ void Read_Address(const TXmlNode &row, const QString &name, uint32_t &field)
 
 } // namespace
 
-void TBDTTable::Load(const TXmlDocument *doc)
+void TBDTTable::Load(const TXmlDocument *doc, const QString &fileName)
 {
     if (!doc)
         return;
@@ -43,8 +44,14 @@ void TBDTTable::Load(const TXmlDocument *doc)
                        : 0;
         Read_Address(row, QStringLiteral("IP_Address"), e.IP_Address);
         Read_Address(row, QStringLiteral("SubNet_Mask"), e.Mask);
-        if (row.HasAttribute(QStringLiteral("Port")))
-            e.Port = static_cast<uint16_t>(StrToIntDef(row.Attribute(QStringLiteral("Port")), 0));
+        if (row.HasAttribute(QStringLiteral("Port"))) {
+            const QString port = row.Attribute(QStringLiteral("Port"));
+            int64_t value = 0;
+            if (TryStrToInt64(port, value))
+                value = Checked_Field(fileName.isEmpty() ? QStringLiteral("BACnet BDT table") : fileName,
+                                      QStringLiteral("row %1").arg(i + 1), QStringLiteral("Port"), port, 0, 0xFFFF);
+            e.Port = static_cast<uint16_t>(value);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "image/image_bytes.h"
 
+#include <QString>
 #include <array>
 #include <cstdint>
 
@@ -29,9 +30,12 @@ public:
     void Clear() { FEntries.fill(TBDT_Entry{}); }
 
     // Fills the entries from the rows of the table file (nullptr: no file, the
-    // table stays as it is). Bad addresses and ports leave their fields as they
-    // were; a file with more peers than the section holds stops the build.
-    void Load(const TXmlDocument *doc);
+    // table stays as it is). Bad addresses leave their fields as they were and
+    // a port that is no number counts as 0; a port number outside 0..65535
+    // raises EProjectValueError naming `fileName`, the row and the field, and
+    // a file with more peers than the section holds stops the build.
+    void Load(const TXmlDocument *doc, const QString &fileName);
+    void Load(const TXmlDocument *doc) { Load(doc, QString()); }
 
     const TBDT_Entry &Entry(int i) const { return FEntries[i]; }
 

@@ -68,7 +68,7 @@ TImageBuild::TImageBuild(const TImageSources &sources) : FSources(sources) {}
 
 void TImageBuild::Load_BACnet_Objects()
 {
-    BACnet_Obj_Table.Load(FFiles.Open(FSources.BACnet_SetAccess_File), Bank1_Base, Desc_32_Chars,
+    BACnet_Obj_Table.Load(FFiles.Open(FSources.BACnet_SetAccess_File), FSources.BACnet_SetAccess_File, Bank1_Base, Desc_32_Chars,
                           Object_Type_Count, FSources.Converter_Type,
                           [this](int t) { Increment(Par_Gen_Rec.Bytes, Par_Gen_Count_Offset(t)); });
 }
@@ -77,7 +77,7 @@ void TImageBuild::Load_BACnet_Objects_Base(uint32_t base)
 {
     // The boards of the second table know no BIT STRING VALUE objects.
     Par_Block_2048.Set_U32(blk::Object_Address, base);
-    BACnet_Obj_Table_2.Load(FFiles.Open(FSources.BACnet_SetAccess_File), base, Desc_32_Chars,
+    BACnet_Obj_Table_2.Load(FFiles.Open(FSources.BACnet_SetAccess_File), FSources.BACnet_SetAccess_File, base, Desc_32_Chars,
                             Object_Type_Count - 1, FSources.Converter_Type,
                             [this](int t) { Increment(Par_Block_2048.Bytes, Par_Block_Count_Offset(t)); });
 }
@@ -90,13 +90,13 @@ void TImageBuild::Clear_Block_Object_Counts()
 
 int TImageBuild::Load_Requests(const QString &fileName, bool tcp)
 {
-    return Req_Table.Load(FFiles.Open(fileName), tcp);
+    return Req_Table.Load(FFiles.Open(fileName), fileName, tcp);
 }
 
 void TImageBuild::Load_BDT()
 {
     Par_Gen_Rec.Set_U32(rec::BDT_Address, BDT_Device_Address);
-    BDT_Table.Load(FFiles.Open(FSources.BACnet_BDT_File));
+    BDT_Table.Load(FFiles.Open(FSources.BACnet_BDT_File), FSources.BACnet_BDT_File);
 }
 
 void TImageBuild::Write_Bank1()

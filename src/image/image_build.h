@@ -5,6 +5,7 @@
 // or of another converter type can reach the image. The finished banks are
 // handed out as a TBinImage; only then are files written.
 
+#include "app/project/pargen_values.h"
 #include "image/bacnet_objects.h"
 #include "image/bdt_table.h"
 #include "image/image_bytes.h"
@@ -14,6 +15,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace image {
@@ -100,10 +102,23 @@ public:
     TBankBuffer Bank1_ESP32_Buf{"the ESP32 parameter bank", 131073};
     TBankBuffer Bank2_ESP32_Buf{"the ESP32 table bank", 131073};
 
-private:
+    // ParGen.xml as the Set Communication dialog reads it, checked with the
+    // dialog's checks (read once per build). A missing file or a value the
+    // dialog would refuse raises EProjectValueError: the build stops.
+    const TParGen_Values &ParGen();
+    // A text value of ParGen() as an integer that must fit [low, high] (the
+    // byte field it goes into): EProjectValueError naming ParGen.xml, the
+    // element and the control when it does not, EConvertError when it is no
+    // integer. For the values the dialog does not check for the current choices.
+    int ParGen_Field(QString TParGen_Values::*member, int64_t low, int64_t high);
+
+    // The raw elements of ParGen.xml (each with its own default). Readers
+    // should take ParGen() instead: its values are the ones the dialog shows.
     TParGenFile Open_ParGen();
+
+private:
     // The BACnet side common to the four readers; returns the BACnet type.
-    int Read_BACnet_Part(const TParGenFile &pg, bool k64Copy, bool bbmdFlags);
+    int Read_BACnet_Part(const TParGen_Values &v, bool k64Copy, bool bbmdFlags);
 
     void Load_BACnet_Objects();
     void Load_BACnet_Objects_Base(uint32_t base);
@@ -114,6 +129,7 @@ private:
 
     TImageSources FSources;
     TProjectFiles FFiles;
+    std::unique_ptr<TParGen_Values> FParGen;
 };
 
 } // namespace image

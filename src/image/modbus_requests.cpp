@@ -1,5 +1,6 @@
 #include "image/modbus_requests.h"
 
+#include "app/project/project_values.h"
 #include "image/image_errors.h"
 #include "image/project_files.h"
 #include "platform/rtl/strtoint.h"
@@ -40,51 +41,70 @@ uint8_t Scaling_Code(const QString &operation)
     return 0;
 }
 
-// The slave's dotted address: the first three parts end at a dot, the fourth
-// is the rest. Every part must be an integer (a missing part is an empty text,
-// which is none).
-uint32_t Strict_IPv4(const QString &text)
+// One row of a request file with the place it is named by in messages.
+class TRow
 {
-    QString rest = text;
-    uint32_t octet[4];
-    for (int i = 0; i < 3; ++i) {
-        const qsizetype dot = rest.indexOf(QLatin1Char('.'));
-        const QString part = dot < 0 ? rest : rest.left(dot);
-        rest = dot < 0 ? QString() : rest.mid(dot + 1);
-        octet[i] = static_cast<uint32_t>(StrToInt(part));
-    }
-    octet[3] = static_cast<uint32_t>(StrToInt(rest));
-    return IPv4_Value(octet[0], octet[1], octet[2], octet[3]);
-}
+public:
+    TRow(const TXmlNode &row, const QString &file, const QString &where) : Node(row), File(file), Where(where) {}
+    TXmlNode Node;
 
-TReq_Entry Read_Row(const TXmlNode &row, bool tcp, bool write)
+    int64_t Field(const char *name, int64_t low, int64_t high) const
+    {
+        const QString attr = QLatin1String(name);
+        return Checked_Field(File, Where, attr, Node.Attribute(attr), low, high);
+    }
+
+    // The slave's dotted address: the first three parts end at a dot, the
+    // fourth is the rest. Every part must be an octet (a missing part is an
+    // empty text, which is none).
+    uint32_t IPv4(const char *name) const
+    {
+        const QString attr = QLatin1String(name);
+        QString rest = Node.Attribute(attr);
+        uint32_t octet[4];
+        for (int i = 0; i < 4; ++i) {
+            const qsizetype dot = i == 3 ? -1 : rest.indexOf(QLatin1Char('.'));
+            const QString part = dot < 0 ? rest : rest.left(dot);
+            rest = dot < 0 ? QString() : rest.mid(dot + 1);
+            octet[i] = static_cast<uint32_t>(Checked_Field(File, Where, attr, part, 0, 255));
+        }
+        return IPv4_Value(octet[0], octet[1], octet[2], octet[3]);
+    }
+
+private:
+    QString File;
+    QString Where;
+};
+
+TReq_Entry Read_Row(const TRow &r, bool tcp, bool write)
 {
+    const TXmlNode &row = r.Node;
     TReq_Entry e;
     if (tcp) {
-        e.IP_Address = Strict_IPv4(row.Attribute(QStringLiteral("IP_Address")));
-        e.Port = static_cast<uint16_t>(row.HasAttribute(QStringLiteral("Port")) ? Attr_Int(row, QStringLiteral("Port")) : 502);
+        e.IP_Address = r.IPv4("IP_Address");
+        e.Port = static_cast<uint16_t>(row.HasAttribute(QStringLiteral("Port")) ? r.Field("Port", 0, 0xFFFF) : 502);
     }
-    e.Slave_ID = static_cast<uint8_t>(Attr_Int(row, QStringLiteral("Slave_ID")));
+    e.Slave_ID = static_cast<uint8_t>(r.Field("Slave_ID", 0, 0xFF));
     int nPoint;
     if (!write) {
         e.Function = Read_Function(row.Attribute(QStringLiteral("Type")));
-        nPoint = Attr_Int(row, QStringLiteral("NPoint"));
-        // 64-bit arithmetic: a hand-edited point count must not overflow.
-        const int64_t n = nPoint;
-        const int64_t bytes = (e.Function == 1 || e.Function == 2) ? (n + 7) / 8 : n * 2;
-        e.Data_Bytes = static_cast<uint8_t>(bytes & 0xFF);
+        // The data byte count is one byte of the record: at most 255 bytes of
+        // answer (2040 bits or 127 registers).
+        const bool bits = e.Function == 1 || e.Function == 2;
+        nPoint = static_cast<int>(r.Field("NPoint", 0, bits ? 2040 : 127));
+        e.Data_Bytes = static_cast<uint8_t>(bits ? (nPoint + 7) / 8 : nPoint * 2);
     } else {
-        nPoint = Attr_Int(row, QStringLiteral("NPoint"));
+        nPoint = static_cast<int>(r.Field("NPoint", 0, 0xFFFF));
         e.Function = Write_Function(row.Attribute(QStringLiteral("Type")), nPoint);
     }
     e.NPoint = static_cast<uint16_t>(nPoint);
-    e.Address = static_cast<uint16_t>(Attr_Int(row, QStringLiteral("Address")));
-    e.Poll_Time = static_cast<uint32_t>(Attr_Int64(row, QStringLiteral("PollTime")));
-    e.MaxError = static_cast<uint32_t>(Attr_Int64(row, QStringLiteral("MaxError")));
+    e.Address = static_cast<uint16_t>(r.Field("Address", 0, 0xFFFF));
+    e.Poll_Time = static_cast<uint32_t>(r.Field("PollTime", 0, 0xFFFFFFFFll));
+    e.MaxError = static_cast<uint32_t>(r.Field("MaxError", 0, 0xFFFFFFFFll));
     if (write)
         e.Req_Flags = AsciiUpperCase(row.Attribute(QStringLiteral("OnChange"))) == QLatin1String("Y") ? 1 : 0;
-    e.Position = static_cast<uint16_t>(Attr_Int(row, QStringLiteral("Position")));
-    e.Bit = static_cast<uint16_t>(Attr_Int(row, QStringLiteral("Bit")));
+    e.Position = static_cast<uint16_t>(r.Field("Position", 0, 0xFFFF));
+    e.Bit = static_cast<uint16_t>(r.Field("Bit", 0, 0xFFFF));
 
     e.Options = 0;
     if (Attr_Is(row, QStringLiteral("Float_Conv"), QStringLiteral("Y"))) {
@@ -110,13 +130,14 @@ TReq_Entry Read_Row(const TXmlNode &row, bool tcp, bool write)
 
 } // namespace
 
-int TRequestTable::Load(const TXmlDocument *doc, bool tcp)
+int TRequestTable::Load(const TXmlDocument *doc, const QString &fileName, bool tcp)
 {
     if (!doc)
         return 0;
     const TXmlNode root = doc->Root();
     if (root.IsNull())
         return 0;
+    const QString file = fileName.isEmpty() ? QStringLiteral("Modbus request table") : fileName;
     for (bool write : {false, true}) {
         const TXmlNode section = root.FindChild(write ? QStringLiteral("Modbus_Write") : QStringLiteral("Modbus_Read"));
         if (section.IsNull())
@@ -127,7 +148,8 @@ int TRequestTable::Load(const TXmlDocument *doc, bool tcp)
                 throw EImageBuildError(
                     QStringLiteral("The Modbus request tables hold more requests than the configuration image can carry (%1).")
                         .arg(Request_Table_Entries));
-            FEntries.push_back(Read_Row(section.Child(i), tcp, write));
+            const QString where = QStringLiteral("%1 row %2").arg(section.NodeName()).arg(i + 1);
+            FEntries.push_back(Read_Row(TRow(section.Child(i), file, where), tcp, write));
         }
     }
     return Count();

@@ -4,6 +4,7 @@
 
 #include "image/image_bytes.h"
 
+#include <QString>
 #include <cstdint>
 #include <vector>
 
@@ -42,7 +43,11 @@ public:
     // file, no requests). `tcp` selects the Modbus TCP master form, which adds
     // the slave's address and port. Returns the number of rows read. More rows
     // than the section holds stop the build.
-    int Load(const TXmlDocument *doc, bool tcp);
+    // Every field is checked against the record field it goes into: a value
+    // that does not fit raises EProjectValueError naming `fileName`, the
+    // section, the row and the field.
+    int Load(const TXmlDocument *doc, const QString &fileName, bool tcp);
+    int Load(const TXmlDocument *doc, bool tcp) { return Load(doc, QString(), tcp); }
 
     int Count() const { return static_cast<int>(FEntries.size()); }
     const TReq_Entry &Entry(int i) const { return FEntries[i]; }

@@ -1,25 +1,23 @@
 // ParGen.xml readers of the BACnet/Modbus editions: they copy the converter's
 // communication parameters into the general parameter record and, for the
-// Modbus masters, into the parameter block of the K64 and ESP32 boards.
+// Modbus masters, into the parameter block of the K64 and ESP32 boards. The
+// values come from the Set Communication dialog's own reader and have passed
+// its checks, so the image holds what the dialog shows.
 
 #include "image/image_build.h"
+
+#include "app/project/project_values.h"
 
 namespace image {
 
 namespace {
 
-// BACnet MS/TP rates by the settings dialog's list index.
-uint32_t MSTP_Baudrate(int index)
-{
-    static const uint32_t rates[] = {9600, 19200, 38400, 57600, 76800, 115200};
-    return index >= 0 && index < 6 ? rates[index] : 9600;
-}
-
-// Modbus RTU rates by the settings dialog's list index.
+// Modbus RTU rates by the settings dialog's list index (the reader keeps the
+// index within the list).
 uint32_t Modbus_Baudrate(int index)
 {
     static const uint32_t rates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
-    return index >= 0 && index < 8 ? rates[index] : 9600;
+    return index >= 0 && index < 8 ? rates[index] : 115200;
 }
 
 // The MS/TP parity code the device firmware expects: the dialog's "odd" (1)
@@ -35,29 +33,49 @@ uint32_t Stop_Bits_Code(int index)
     return index == 1 ? 2 : 0;
 }
 
+using V = TParGen_Values;
+
 struct TQuad
 {
     int v[4];
 };
 
-// Four octet elements (<prefix>1 .. <prefix>4) with their defaults.
-TQuad Read_Quad(const TParGenFile &pg, const char *prefix, TQuad defaults)
+// The values the image takes from ParGen.xml, each checked against the byte
+// field it goes into. The dialog's checks ran first; this catches what the
+// dialog does not show for the current choices but the image still carries
+// (the BACnet/IP address on MS/TP, the Modbus TCP master port).
+class TFields
 {
-    TQuad q;
-    for (int i = 0; i < 4; ++i) {
-        const QByteArray name = QByteArray(prefix) + QByteArray::number(i + 1);
-        q.v[i] = pg.Int(name.constData(), defaults.v[i]);
-    }
-    return q;
-}
+public:
+    TFields(const V &values, const QString &path) : v(values), Path(path) {}
+    const V &v;
 
-// A gateway: all 255 unless its enable element is "1".
-TQuad Read_Gateway(const TParGenFile &pg, const char *prefix, const char *enable)
+    int Int(QString V::*member, int64_t low, int64_t high) const
+    {
+        const QString element = ParGen_Element_Of(member);
+        return static_cast<int>(Checked_Field(Path, element, Control_Of(member), v.*member, low, high));
+    }
+
+    TQuad Quad(QString V::*a, QString V::*b, QString V::*c, QString V::*d) const
+    {
+        return {{Int(a, 0, 255), Int(b, 0, 255), Int(c, 0, 255), Int(d, 0, 255)}};
+    }
+
+private:
+    static QString Control_Of(QString V::*member)
+    {
+        for (const TParGen_Element &e : ParGen_Elements())
+            if (e.Text == member)
+                return QString::fromUtf16(e.Control);
+        return QString();
+    }
+    QString Path;
+};
+
+// A gateway: all 255 unless its switch is on.
+TQuad Gateway(const TFields &f, bool enabled, QString V::*a, QString V::*b, QString V::*c, QString V::*d)
 {
-    TQuad q = Read_Quad(pg, prefix, {{192, 168, 0, 1}});
-    if (!pg.Flag(enable))
-        q = {{255, 255, 255, 255}};
-    return q;
+    return enabled ? f.Quad(a, b, c, d) : TQuad{{255, 255, 255, 255}};
 }
 
 void Put_Octets(std::span<uint8_t> area, int offset, const TQuad &q)
@@ -79,17 +97,30 @@ TParGenFile TImageBuild::Open_ParGen()
     return TParGenFile(FFiles.Open(FSources.ParGen_File));
 }
 
-int TImageBuild::Read_BACnet_Part(const TParGenFile &pg, bool k64Copy, bool bbmdFlags)
+const TParGen_Values &TImageBuild::ParGen()
+{
+    if (!FParGen)
+        FParGen = std::make_unique<TParGen_Values>(Read_Checked_ParGen(FSources.ParGen_File, FSources.Converter_Type));
+    return *FParGen;
+}
+
+int TImageBuild::ParGen_Field(QString TParGen_Values::*member, int64_t low, int64_t high)
+{
+    return TFields(ParGen(), FSources.ParGen_File).Int(member, low, high);
+}
+
+int TImageBuild::Read_BACnet_Part(const TParGen_Values &v, bool k64Copy, bool bbmdFlags)
 {
     TParGenRec &r = Par_Gen_Rec;
     TParBlock2048 &b = Par_Block_2048;
+    const TFields f(v, FSources.ParGen_File);
 
-    const int bacnetType = pg.Int("BACnet_Type", 0);
-    Desc_32_Chars = pg.Flag("BACnet_Desc_Chars_Limit");
+    const int bacnetType = v.CB_BACnet_Type;
+    Desc_32_Chars = bacnetType == 0 ? v.CB_BACnet_IP_Desc_Limit : v.CB_BACnet_MSTP_Desc_Limit;
 
-    const TQuad ip = Read_Quad(pg, "BACnet_IP", {{192, 168, 0, 5}});
-    const TQuad sm = Read_Quad(pg, "BACnet_SM", {{255, 255, 255, 0}});
-    const TQuad gat = Read_Gateway(pg, "BACnet_GAT", "BACnet_EN_GAT");
+    const TQuad ip = f.Quad(&V::E_IP1, &V::E_IP2, &V::E_IP3, &V::E_IP4);
+    const TQuad sm = f.Quad(&V::E_SM1, &V::E_SM2, &V::E_SM3, &V::E_SM4);
+    const TQuad gat = Gateway(f, v.CB_EN_GAT, &V::E_GAT1, &V::E_GAT2, &V::E_GAT3, &V::E_GAT4);
     Put_Octets(r.Bytes, rec::BACnet_IP, ip);
     Put_Octets(r.Bytes, rec::BACnet_SM, sm);
     Put_Octets(r.Bytes, rec::BACnet_GAT, gat);
@@ -100,9 +131,9 @@ int TImageBuild::Read_BACnet_Part(const TParGenFile &pg, bool k64Copy, bool bbmd
     }
 
     if (bacnetType == 0) {
-        const int port = pg.Int("BACnet_PORT", 47808);
-        const QString name = pg.Text("BACnet_NAME_STA", QStringLiteral("devicename1"));
-        const int devId = pg.Int("BACnet_DEV_IDE", 1);
+        const int port = f.Int(&V::E_PORT, 0, 65535);
+        const QString name = v.E_BACnet_Name_Station;
+        const int devId = f.Int(&V::E_BACnet_Dev_Ide, 0, 4194303);
         r.Set_U16(rec::BACnet_Port, port);
         Put_Name_16(r.Bytes, rec::Name_Station, name);
         r.Set_U32(rec::BACnet_Dev_ID, devId);
@@ -113,23 +144,25 @@ int TImageBuild::Read_BACnet_Part(const TParGenFile &pg, bool k64Copy, bool bbmd
         }
         if (bbmdFlags) {
             uint32_t flags = r.U32(rec::BACnet_Flags);
-            if (pg.Flag("BACnet_EN_BBMD"))
+            if (v.CB_BACnet_IP_EN_BBMD)
                 flags |= 1;
-            if (pg.Flag("BACnet_EN_FDR"))
+            if (v.CB_BACnet_IP_EN_FDR)
                 flags |= 2;
             r.Set_U32(rec::BACnet_Flags, flags);
             if (k64Copy)
                 b.Set_U32(blk::BACnet_Flags, flags);
         }
     } else if (bacnetType == 1) {
-        const uint32_t baud = MSTP_Baudrate(pg.Int("BACnet_Ser_Baudrate", 0));
-        const uint32_t parity = MSTP_Parity_Code(pg.Int("BACnet_Ser_Parity", 0));
-        const int mac = pg.Int("BACnet_Ser_ID", 0);
-        const int maxMaster = pg.Int("BACnet_Ser_Max_Master", 1);
-        const int maxInfo = pg.Int("BACnet_Ser_Max_Info_Frames", 1);
-        const int devId = pg.Int("BACnet_Ser_DEV_IDE", 0);
-        const int network = pg.Int("BACnet_Ser_Network", 1);
-        const QString name = pg.Text("BACnet_Ser_NAME_STA", QStringLiteral("devicename1"));
+        const std::span<const int> rates = Baud_Items_BACnet_Ser(FSources.Converter_Type);
+        const int baudIndex = v.CB_BACnet_Ser_Baud;
+        const uint32_t baud = static_cast<uint32_t>(baudIndex >= 0 && baudIndex < int(rates.size()) ? rates[baudIndex] : 9600);
+        const uint32_t parity = MSTP_Parity_Code(v.CB_BACnet_Ser_Parity);
+        const int mac = f.Int(&V::E_BACnet_Ser_ID, 0, 127);
+        const int maxMaster = f.Int(&V::E_BACnet_Ser_MaxMaster, 1, 127);
+        const int maxInfo = f.Int(&V::E_BACnet_Ser_MaxInfoFrames, 1, 100);
+        const int devId = f.Int(&V::E_BACnet_Ser_Dev_Ide, 0, 4194303);
+        const int network = f.Int(&V::E_BACnet_Ser_Network, 1, 65534);
+        const QString name = v.E_BACnet_Ser_Name_Station;
         r.Set_U32(rec::Ser_Baudrate, baud);
         r.Set_U16(rec::Ser_Parity, parity);
         r.Set_U8(rec::BACnet_Ser_MAC, mac);
@@ -162,47 +195,48 @@ void TImageBuild::Read_ParGen_ModbusM()
     b.Set_U8(blk::Interface_Code, 0x24);
     b.Set_U8(blk::Serial_Code, 0x10);
 
-    const TParGenFile pg = Open_ParGen();
-    if (!pg.Exists())
-        return;
-    const int bacnetType = Read_BACnet_Part(pg, true, true);
+    const TParGen_Values &v = ParGen();
+    const TFields f(v, FSources.ParGen_File);
+    const int bacnetType = Read_BACnet_Part(v, true, true);
 
-    const bool rs232 = pg.Text_Is("ModbusM_SERIAL", "0");
+    const bool rs232 = v.CB_Serial_Modbus_Master == 0;
     r.Set_U8(rec::Serial_Code, rs232 ? 0x11 : 0x10);
     b.Set_U32(blk::RS232, rs232 ? 1 : 0);
 
-    const uint32_t baud = Modbus_Baudrate(pg.Int("ModbusM_BAUDRATE", 7));
+    const uint32_t baud = Modbus_Baudrate(v.CB_Baud_Modbus_Master);
     r.Set_U32(rec::Field_Baudrate, baud);
     if (bacnetType == 0)
         r.Set_U32(rec::Ser_Baudrate, baud);
     b.Set_U32(blk::Modbus_Baudrate_1, baud);
     b.Set_U32(blk::Modbus_Baudrate_2, baud);
 
-    const int parity = pg.Int("ModbusM_PARITY", 0);
+    const int parity = v.CB_Par_Modbus_Master;
     r.Set_U16(rec::Field_Parity, parity);
     if (bacnetType == 0)
         r.Set_U16(rec::Ser_Parity, parity);
     b.Set_U8(blk::Modbus_Parity_1, parity);
     b.Set_U8(blk::Modbus_Parity_2, parity);
 
-    const uint32_t stopBits = Stop_Bits_Code(pg.Int("ModbusM_STOPBITS", 0));
+    const uint32_t stopBits = Stop_Bits_Code(v.CB_StopBits_Modbus_Master);
     r.Set_U32(rec::Field_Stop_Bits, stopBits);
     if (bacnetType == 0)
         r.Set_U32(rec::Ser_Stop_Bits, stopBits);
     b.Set_U8(blk::Modbus_Stop_Bits_1, stopBits);
     b.Set_U8(blk::Modbus_Stop_Bits_2, stopBits);
 
-    const int timeout = pg.Int("ModbusM_TIMEOUT", 1000);
-    const int cyclic = pg.Int("ModbusM_CYCLIC", 100);
+    const int timeout = f.Int(&V::E_TO_Modbus_Master, 0, 100000);
+    const int cyclic = f.Int(&V::E_CD_Modbus_Master, 0, 10000);
     r.Set_U32(rec::Req_TimeOut, timeout);
     r.Set_U32(rec::Req_Cyclic, cyclic);
     b.Set_U32(blk::Req_TimeOut, timeout);
     b.Set_U32(blk::Req_Cyclic, cyclic);
 
-    const int slavesPresent =
-        pg.Flag("ModbusM_Slaves_Present") ? pg.Int("ModbusM_Slaves_Present_Array_Position", -1) : -1;
-    r.Set_U32(rec::Slaves_Present_Pos, static_cast<uint32_t>(slavesPresent));
-    b.Set_U32(blk::Slaves_Present_Pos, static_cast<uint32_t>(slavesPresent));
+    // Without the switch the device gets "none" (all ones).
+    const uint32_t slavesPresent = v.CB_Modbus_Master_Slaves_Present
+                                       ? static_cast<uint32_t>(f.Int(&V::E_Modbus_Master_Array_Pos, 0, 1422))
+                                       : 0xFFFFFFFFu;
+    r.Set_U32(rec::Slaves_Present_Pos, slavesPresent);
+    b.Set_U32(blk::Slaves_Present_Pos, slavesPresent);
 }
 
 void TImageBuild::Read_ParGen_ModbusS()
@@ -212,21 +246,20 @@ void TImageBuild::Read_ParGen_ModbusS()
     r.Set_U16(rec::Port_Flags, 0);
     r.Set_U8(rec::Serial_Code, 0x40);
 
-    const TParGenFile pg = Open_ParGen();
-    if (!pg.Exists())
-        return;
-    const int bacnetType = Read_BACnet_Part(pg, false, true);
+    const TParGen_Values &v = ParGen();
+    const TFields f(v, FSources.ParGen_File);
+    const int bacnetType = Read_BACnet_Part(v, false, true);
 
-    r.Set_U8(rec::Serial_Code, pg.Text_Is("MODBUS_SLAVE_SERIAL", "0") ? 0x41 : 0x40);
-    const uint32_t baud = Modbus_Baudrate(pg.Int("MODBUS_SLAVE_BAUDRATE", 7));
+    r.Set_U8(rec::Serial_Code, v.CB_Serial_Modbus_Slave == 0 ? 0x41 : 0x40);
+    const uint32_t baud = Modbus_Baudrate(v.CB_Baud_Modbus_Slave);
     r.Set_U32(rec::Field_Baudrate, baud);
     if (bacnetType == 0)
         r.Set_U32(rec::Ser_Baudrate, baud);
-    const int parity = pg.Int("MODBUS_SLAVE_PARITY", 0);
+    const int parity = v.CB_Par_Modbus_Slave;
     r.Set_U16(rec::Field_Parity, parity);
     if (bacnetType == 0)
         r.Set_U16(rec::Ser_Parity, parity);
-    r.Set_U32(rec::Modbus_Slave_ID, pg.Int("MODBUS_SLAVE_IDDEVICE", 10));
+    r.Set_U32(rec::Modbus_Slave_ID, f.Int(&V::E_ID_Modbus_Slave, 1, 247));
 }
 
 void TImageBuild::Read_ParGen_ModbusTCPM()
@@ -237,14 +270,17 @@ void TImageBuild::Read_ParGen_ModbusTCPM()
     r.Set_U16(rec::Port_Flags, 0);
     b.Set_U8(blk::Interface_Code, 0x25);
 
-    const TParGenFile pg = Open_ParGen();
-    if (!pg.Exists())
-        return;
-    Read_BACnet_Part(pg, true, false);
+    const TParGen_Values &v = ParGen();
+    const TFields f(v, FSources.ParGen_File);
+    Read_BACnet_Part(v, true, false);
 
-    const TQuad ip = Read_Quad(pg, "Modbus_TCP_Master_IP", {{192, 168, 0, 6}});
-    const TQuad sm = Read_Quad(pg, "Modbus_TCP_Master_SM", {{255, 255, 255, 0}});
-    const TQuad gat = Read_Gateway(pg, "Modbus_TCP_Master_GAT", "Modbus_TCP_Master_EN_GAT");
+    const TQuad ip = f.Quad(&V::E_Modbus_TCP_Master_IP1, &V::E_Modbus_TCP_Master_IP2, &V::E_Modbus_TCP_Master_IP3,
+                            &V::E_Modbus_TCP_Master_IP4);
+    const TQuad sm = f.Quad(&V::E_Modbus_TCP_Master_SM1, &V::E_Modbus_TCP_Master_SM2, &V::E_Modbus_TCP_Master_SM3,
+                            &V::E_Modbus_TCP_Master_SM4);
+    const TQuad gat = Gateway(f, v.CB_Modbus_TCP_Master_GAT_En, &V::E_Modbus_TCP_Master_GAT1,
+                              &V::E_Modbus_TCP_Master_GAT2, &V::E_Modbus_TCP_Master_GAT3,
+                              &V::E_Modbus_TCP_Master_GAT4);
     Put_Cells(r, rec::IP2, ip);
     Put_Cells(r, rec::SM2, sm);
     Put_Cells(r, rec::GAT2, gat);
@@ -252,14 +288,15 @@ void TImageBuild::Read_ParGen_ModbusTCPM()
     Put_Octets(b.Bytes, blk::SM2, sm);
     Put_Octets(b.Bytes, blk::GAT2, gat);
 
-    const int port = pg.Int("ModbusTCPM_PORT", 502);
+    // The dialog never shows this port; the file's value still has to fit.
+    const int port = f.Int(&V::E_Port_Modbus_TCP_Master, 0, 65535);
     r.Set_U16(rec::IP_Port_2, port);
     r.Set_U16(rec::IP_Port_3, port);
     b.Set_U16(blk::IP_Port_2, port);
     b.Set_U16(blk::IP_Port_3, port);
 
-    const int timeout = pg.Int("ModbusTCPM_TIMEOUT", 1000);
-    const int cyclic = pg.Int("ModbusTCPM_CYCLIC", 100);
+    const int timeout = f.Int(&V::E_TO_Modbus_TCP_Master, 0, 100000);
+    const int cyclic = f.Int(&V::E_CD_Modbus_TCP_Master, 0, 10000);
     r.Set_U32(rec::Req_TimeOut, timeout);
     r.Set_U32(rec::Req_Cyclic, cyclic);
     b.Set_U32(blk::Req_TimeOut, timeout);
@@ -273,16 +310,19 @@ void TImageBuild::Read_ParGen_ModbusTCPS()
     r.Set_U16(rec::Port_Flags, 0);
     r.Set_U8(rec::Serial_Code, 0);
 
-    const TParGenFile pg = Open_ParGen();
-    if (!pg.Exists())
-        return;
-    const int bacnetType = Read_BACnet_Part(pg, false, false);
+    const TParGen_Values &v = ParGen();
+    const TFields f(v, FSources.ParGen_File);
+    const int bacnetType = Read_BACnet_Part(v, false, false);
 
     // One Ethernet port: with MS/TP the Modbus TCP address is the port's own
     // address, otherwise it belongs to the second interface.
-    const TQuad ip = Read_Quad(pg, "Modbus_TCP_Slave_IP", {{192, 168, 0, 5}});
-    const TQuad sm = Read_Quad(pg, "Modbus_TCP_Slave_SM", {{255, 255, 255, 0}});
-    const TQuad gat = Read_Gateway(pg, "Modbus_TCP_Slave_GAT", "Modbus_TCP_Slave_EN_GAT");
+    const TQuad ip = f.Quad(&V::E_Modbus_TCP_Slave_IP1, &V::E_Modbus_TCP_Slave_IP2, &V::E_Modbus_TCP_Slave_IP3,
+                            &V::E_Modbus_TCP_Slave_IP4);
+    const TQuad sm = f.Quad(&V::E_Modbus_TCP_Slave_SM1, &V::E_Modbus_TCP_Slave_SM2, &V::E_Modbus_TCP_Slave_SM3,
+                            &V::E_Modbus_TCP_Slave_SM4);
+    const TQuad gat = Gateway(f, v.CB_Modbus_TCP_Slave_GAT_En, &V::E_Modbus_TCP_Slave_GAT1,
+                              &V::E_Modbus_TCP_Slave_GAT2, &V::E_Modbus_TCP_Slave_GAT3,
+                              &V::E_Modbus_TCP_Slave_GAT4);
     if (bacnetType == 1) {
         Put_Octets(r.Bytes, rec::BACnet_IP, ip);
         Put_Octets(r.Bytes, rec::BACnet_SM, sm);
@@ -292,7 +332,7 @@ void TImageBuild::Read_ParGen_ModbusTCPS()
         Put_Cells(r, rec::SM2, sm);
         Put_Cells(r, rec::GAT2, gat);
     }
-    const int port = pg.Int("ModbusTCPS_PORT", 502);
+    const int port = f.Int(&V::E_Port_Modbus_TCP_Slave, 0, 65535);
     r.Set_U16(rec::IP_Port_2, port);
     r.Set_U16(rec::IP_Port_3, port);
 }

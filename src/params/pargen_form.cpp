@@ -4,7 +4,7 @@
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
 #include "params/pargen_bytes.h"
-#include "params/pargen_check.h"
+#include "app/project/pargen_check.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/services/message_box_service.h"
 #include "platform/ui/make_control.h"

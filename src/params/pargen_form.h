@@ -13,8 +13,8 @@
 //    then writes the whole file and closes with mrOk;
 //  - Cancel asks before discarding changes.
 
-#include "params/pargen_layout.h"
-#include "params/pargen_values.h"
+#include "app/project/pargen_layout.h"
+#include "app/project/pargen_values.h"
 #include "platform/ui/form.h"
 #include "platform/ui/stdctrls.h"
 

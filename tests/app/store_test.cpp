@@ -317,6 +317,7 @@ TEST(EntryNames, SafeNames)
         {"", false},           {".", false},        {"..", false},       {"a/b", false},        {"../x", false},
         {"a\\b", false},       {"..\\x", false},    {"tab\tname", false}, {"line\nbreak", false}, {"\x01", false},
         {QString(QChar(0x7F)), false},              {QString(QChar(0x85)), false},
+        {QString(QChar(0xD83D)), false},            {QStringLiteral("\U0001F600"), true},
     };
     for (const auto &[name, safe] : cases)
         EXPECT_EQ(Is_Safe_Entry_Name(name), safe) << name.toStdString();
@@ -338,12 +339,12 @@ protected:
 
 TEST_F(ProjectStoreTest, NewProjectKeepsTheNameAsTypedAndOpensIt)
 {
-    EXPECT_EQ(Create_New_Project(QStringLiteral(" P1")), std::nullopt);
-    EXPECT_TRUE(Is_Dir(Folder->FilePath("PROJECTS/ P1/bin")));
-    EXPECT_EQ(Project_Name, QStringLiteral(" P1"));
-    EXPECT_EQ(Project_Folder, Folder->FilePath("PROJECTS/ P1"));
-    EXPECT_EQ(ParGen_File, Folder->FilePath("PROJECTS/ P1/ParGen.xml"));
-    EXPECT_EQ(BACnet_SetAccess_File, Folder->FilePath("PROJECTS/ P1/ModbusM_BACnet_SetAccess.xml"));
+    EXPECT_EQ(Create_New_Project(QStringLiteral("P  1")), std::nullopt);
+    EXPECT_TRUE(Is_Dir(Folder->FilePath("PROJECTS/P  1/bin")));
+    EXPECT_EQ(Project_Name, QStringLiteral("P  1"));
+    EXPECT_EQ(Project_Folder, Folder->FilePath("PROJECTS/P  1"));
+    EXPECT_EQ(ParGen_File, Folder->FilePath("PROJECTS/P  1/ParGen.xml"));
+    EXPECT_EQ(BACnet_SetAccess_File, Folder->FilePath("PROJECTS/P  1/ModbusM_BACnet_SetAccess.xml"));
 }
 
 TEST_F(ProjectStoreTest, RefusedProjectNamesChangeNothing)
@@ -355,6 +356,11 @@ TEST_F(ProjectStoreTest, RefusedProjectNamesChangeNothing)
         {"", 32},          {"Plant", 31},      {"PLANT", 31},       {".", 30},         {"..", 30},
         {"../evil", 30},   {"a/b", 30},        {"a\\b", 30},        {"x\ty", 30},      {"x\ny", 30},
         {QString(QChar(0x1B)), 30},
+        // Names that would break an export's fields or never be found again.
+        {"semi;colon", 30}, {";", 30},          {" ", 30},           {" P1", 30},       {"P1 ", 30},
+        {QStringLiteral("P1\u00A0"), 30},
+        {QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), 30},
+        {QString(QChar(0xDC00)), 30},
     };
     for (const auto &[name, text] : cases) {
         EXPECT_EQ(Create_New_Project(name), std::optional<int>(text)) << name.toStdString();

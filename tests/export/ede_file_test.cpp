@@ -2,6 +2,7 @@
 // written by hand; the expected files are written out from the file layout.
 
 #include "ede_test_util.h"
+#include "app/project/project_values.h"
 #include "export/ede_file.h"
 #include "image/bacnet_objects.h"
 #include "platform/rtl/exceptions.h"
@@ -87,7 +88,8 @@ TEST(EdeExport, InstancesAreThoseOfTheImage)
     ASSERT_TRUE(Export_EDE_File(p.Output()));
 
     // Written out by hand: read row r is r + 1, write row w is 5 + w + 1.
-    const std::vector<std::pair<int, int>> expected = {{0, 1}, {5, 2}, {39, 3}, {0, 4}, {0, 5},
+    // The row of the unknown type is no object: it is not listed.
+    const std::vector<std::pair<int, int>> expected = {{0, 1}, {5, 2}, {39, 3}, {0, 5},
                                                        {1, 6}, {5, 7}, {2, 8}};
     std::multiset<std::pair<int, int>> listed;
     for (int i = 0; i < int(expected.size()); ++i) {
@@ -130,8 +132,9 @@ TEST(EdeExport, WriteRowsWithoutReadSectionStartAtOne)
 
 // ---- Row fields --------------------------------------------------------------
 
-// Each type text in turn, as a read row; blanks around it and the case do not
-// matter, a text we do not know is type 0.
+// Each type text in turn, as a read row; the case does not matter. A text the
+// image does not know (blanks around it included) makes no object, so the row
+// is not listed (-1), and the listed ones keep their row's instance.
 TEST(EdeExport, ObjectTypeNumbers)
 {
     const struct
@@ -140,14 +143,14 @@ TEST(EdeExport, ObjectTypeNumbers)
         int Number;
     } cases[] = {
         {"Analog Input", 0},           {"ANALOG OUT", 1},         {"analog value", 2},
-        {"  Binary Input  ", 3},       {"Binary Out", 4},         {"Binary Value", 5},
+        {"  Binary Input  ", -1},      {"Binary Out", 4},         {"Binary Value", 5},
         {"Multi State Input", 13},     {"Multi State Output", 14}, {"Multi State Value", 19},
         {"Life Safety Point", 21},     {"Life Safety Zone", 22},  {"Accumulator", 23},
         {"Access Door", 30},           {"Bit String Value", 39},  {"CharacterString Value", 40},
         {"DateTime Value", 44},        {"Integer Value", 45},     {"Large Analog Value", 46},
         {"Octet String", 47},          {"Positive Integer Value", 48},
-        {"", 0},                       {"Analog", 0},             {"Analog Inputs", 0},
-        {"Binary  Value", 0},
+        {"", -1},                      {"Analog", -1},            {"Analog Inputs", -1},
+        {"Binary  Value", -1},         {" Analog Input", -1},     {"Analog Inpt", -1},
     };
     TProject p(0);
     p.Write_ParGen(Plant_ParGen);
@@ -158,12 +161,15 @@ TEST(EdeExport, ObjectTypeNumbers)
     ASSERT_TRUE(Export_EDE_File(p.Output()));
 
     const QStringList lines = p.Output_Lines();
-    ASSERT_EQ(lines.size(), 7 + int(std::size(cases)));
+    int line = 7;
     for (int i = 0; i < int(std::size(cases)); ++i) {
-        const QStringList f = lines[7 + i].split(QLatin1Char(';'));
+        if (cases[i].Number < 0)
+            continue;
+        const QStringList f = lines.value(line++).split(QLatin1Char(';'));
         EXPECT_EQ(f.value(3), QString::number(cases[i].Number)) << '"' << cases[i].Text << '"';
         EXPECT_EQ(f.value(4), QString::number(i + 1)) << '"' << cases[i].Text << '"';
     }
+    EXPECT_EQ(lines.size(), line);
 }
 
 // The device instance comes from the side the converter serves BACnet on and
@@ -176,7 +182,7 @@ TEST(EdeExport, DeviceInstanceAndNameLength)
     const struct
     {
         const char *Case;
-        const char *ParGen; // nullptr: no ParGen.xml
+        const char *ParGen;
         const char *Device;
         int NameLength;
     } cases[] = {
@@ -186,17 +192,15 @@ TEST(EdeExport, DeviceInstanceAndNameLength)
         {"no type", "<BACnet_DEV_IDE>1234</BACnet_DEV_IDE><BACnet_Ser_DEV_IDE>77</BACnet_Ser_DEV_IDE>", "1234", 16},
         {"type not a number", "<BACnet_Type>one</BACnet_Type><BACnet_DEV_IDE>1234</BACnet_DEV_IDE><BACnet_Ser_DEV_IDE>77</BACnet_Ser_DEV_IDE>", "1234", 16},
         {"text kept as stored", "<BACnet_DEV_IDE>0042</BACnet_DEV_IDE>", "0042", 16},
-        {"MS/TP without its instance", "<BACnet_Type>1</BACnet_Type><BACnet_DEV_IDE>1234</BACnet_DEV_IDE>", "", 16},
+        {"MS/TP without its instance", "<BACnet_Type>1</BACnet_Type><BACnet_DEV_IDE>1234</BACnet_DEV_IDE>", "1", 16},
         {"32-character names", "<BACnet_DEV_IDE>5</BACnet_DEV_IDE><BACnet_Desc_Chars_Limit>1</BACnet_Desc_Chars_Limit>", "5", 32},
         {"option off", "<BACnet_DEV_IDE>5</BACnet_DEV_IDE><BACnet_Desc_Chars_Limit>0</BACnet_Desc_Chars_Limit>", "5", 16},
         {"option not exactly 1", "<BACnet_DEV_IDE>5</BACnet_DEV_IDE><BACnet_Desc_Chars_Limit> 1</BACnet_Desc_Chars_Limit>", "5", 16},
-        {"no ParGen.xml", nullptr, "", 16},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Case);
         TProject p(0);
-        if (c.ParGen)
-            p.Write_ParGen(ParGen(QString::fromLatin1(c.ParGen)));
+        p.Write_ParGen(ParGen(QString::fromLatin1(c.ParGen)));
         p.Write_Table(Object_Table({{"Analog Input", name40, "62"}}, {}));
         ASSERT_TRUE(Export_EDE_File(p.Output()));
         const QString device = QString::fromLatin1(c.Device);
@@ -210,10 +214,10 @@ TEST(EdeExport, FieldsAreWrittenAsStored)
 {
     TProject p(0);
     p.Write_ParGen(Plant_ParGen);
-    p.Write_Table(Object_Table({{"Analog Input", " a b ", " 62"}, {"Binary Input", "", ""}}, {}));
+    p.Write_Table(Object_Table({{"Analog Input", " a b ", " 62"}, {"Binary Input", "", "95"}}, {}));
     ASSERT_TRUE(Export_EDE_File(p.Output()));
     EXPECT_EQ(p.Row_Fields(0), QStringList({"1234_ a b _1", "1234", " a b ", "0", "1", " a b ", " 62"}));
-    EXPECT_EQ(p.Row_Fields(1), QStringList({"1234__2", "1234", "", "3", "2", "", ""}));
+    EXPECT_EQ(p.Row_Fields(1), QStringList({"1234__2", "1234", "", "3", "2", "", "95"}));
 }
 
 // ---- Header ------------------------------------------------------------------
@@ -235,6 +239,7 @@ TEST(EdeExport, FirstLineNamesTheHardwareOfTheEdition)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Type);
         TProject p(c.Type);
+        p.Write_ParGen(QStringLiteral("<Par_Gen/>"));
         ASSERT_TRUE(Export_EDE_File(p.Output()));
         const QStringList lines = p.Output_Lines();
         ASSERT_EQ(lines.size(), 7);
@@ -255,6 +260,7 @@ TEST(EdeExport, TimestampIsTheClockTimeZeroPadded)
     };
     for (const auto &c : cases) {
         TProject p(0, c.Now);
+        p.Write_ParGen(Plant_ParGen);
         ASSERT_TRUE(Export_EDE_File(p.Output()));
         EXPECT_EQ(p.Output_Lines().value(2), QStringLiteral("TIMESTAMP_OF_LAST_CHANGE;") + c.Text + ";;;;;;");
     }
@@ -323,6 +329,7 @@ TEST(EdeExport, BadProjectFilesRaiseAndKeepTheOldFile)
 TEST(EdeExport, UnwritableTargetRaisesFileError)
 {
     TProject p(0);
+    p.Write_ParGen(Plant_ParGen);
     const QString target = p.Path(QStringLiteral("no such folder/out.csv"));
     try {
         Export_EDE_File(target);
@@ -337,9 +344,95 @@ TEST(EdeExport, UnwritableTargetRaisesFileError)
 TEST(EdeExport, ExistingFileIsReplaced)
 {
     TProject p(0);
+    p.Write_ParGen(Plant_ParGen);
     p.Write(p.Output(), QByteArray(10000, 'x'));
     ASSERT_TRUE(Export_EDE_File(p.Output()));
     EXPECT_TRUE(BytesMatchGoldenFile(Golden("ede_header_only_type0.csv"), TProject::Read(p.Output())));
 }
 
 } // namespace
+
+// ---- The export and the image agree; nothing breaks the file ---------------------
+
+namespace {
+
+// Runs the export; returns the refusal's message ("" when the file was written).
+QString Export_Message(const TProject &p)
+{
+    p.Write(p.Output(), "old list\r\n");
+    try {
+        Export_EDE_File(p.Output());
+    } catch (const EProjectValueError &e) {
+        EXPECT_EQ(TProject::Read(p.Output()), QByteArray("old list\r\n")) << "a refused export wrote";
+        return e.Message();
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(TProject::Read(p.Output()), QByteArray("old list\r\n")) << "a refused export wrote";
+        return e.Message();
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST(EdeExport, AFieldThatWouldBreakTheFileStopsTheExport)
+{
+    const struct
+    {
+        const char *Case;
+        TRow Row;
+        const char *Project;
+        const char *Message; // the start of the message; nullptr: the file is written
+    } cases[] = {
+        {"semicolon in a mnemonic", {"Analog Input", "a;b", "62"}, "Plant",
+         "ModbusM_BACnet_SetAccess.xml, BACnet_in_Read row 1, Mnemonic: the text holds \";\""},
+        {"CR LF in a mnemonic", {"Analog Input", "a\r\nb", "62"}, "Plant",
+         "ModbusM_BACnet_SetAccess.xml, BACnet_in_Read row 1, Mnemonic: the text holds a line break"},
+        {"LF in a mnemonic", {"Analog Input", "a\nb", "62"}, "Plant",
+         "ModbusM_BACnet_SetAccess.xml, BACnet_in_Read row 1, Mnemonic: the text holds a line break"},
+        {"unit the image refuses", {"Analog Input", "T", "62;7"}, "Plant",
+         "ModbusM_BACnet_SetAccess.xml, BACnet_in_Read row 1, Eng_Unit: '62;7' is not a valid integer value"},
+        {"unit out of range", {"Analog Input", "T", "70000"}, "Plant",
+         "ModbusM_BACnet_SetAccess.xml, BACnet_in_Read row 1, Eng_Unit: the value 70000 is out of range"},
+        {"project named semi;colon", {"Analog Input", "T", "62"}, "semi;colon",
+         "The project name \"semi;colon\" cannot be exported: the text holds \";\""},
+        {"plain row", {"Analog Input", "T", "62"}, "Plant", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TProject p(0);
+        Project_Name = QLatin1String(c.Project);
+        p.Write_ParGen(Plant_ParGen);
+        // CR and LF travel through the file as character references.
+        p.Write_Table(Object_Table({c.Row}, {}).replace(QLatin1String("\r"), QLatin1String("&#13;"))
+                          .replace(QLatin1String("\n"), QLatin1String("&#10;")));
+        const QString message = Export_Message(p);
+        if (!c.Message) {
+            EXPECT_EQ(message, QString());
+            continue;
+        }
+        EXPECT_TRUE(message.startsWith(QLatin1String(c.Message))) << message.toStdString();
+    }
+}
+
+TEST(EdeExport, WithoutParGenOrWithARefusedValueNothingIsExported)
+{
+    const struct
+    {
+        const char *Case;
+        const char *ParGen; // nullptr: no file
+        const char *Message;
+    } cases[] = {
+        {"no ParGen.xml", nullptr, "ParGen.xml"},
+        {"device instance the dialog refuses", "<BACnet_Type>0</BACnet_Type><BACnet_DEV_IDE>4194304</BACnet_DEV_IDE>",
+         "ParGen.xml, BACnet_DEV_IDE, E_BACnet_Dev_Ide: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TProject p(0);
+        if (c.ParGen)
+            p.Write_ParGen(ParGen(QLatin1String(c.ParGen)));
+        p.Write_Table(Object_Table({{"Analog Input", "T", "62"}}, {}));
+        const QString message = Export_Message(p);
+        EXPECT_TRUE(message.contains(QLatin1String(c.Message))) << message.toStdString();
+    }
+}

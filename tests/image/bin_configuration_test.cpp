@@ -36,7 +36,7 @@ const char *const Typical_ParGen =
     "<BACnet_EN_BBMD>1</BACnet_EN_BBMD><BACnet_EN_FDR>0</BACnet_EN_FDR>"
     "<BACnet_Type>0</BACnet_Type><BACnet_Ser_Baudrate>3</BACnet_Ser_Baudrate>"
     "<ModbusM_SERIAL>1</ModbusM_SERIAL><ModbusM_BAUDRATE>4</ModbusM_BAUDRATE><ModbusM_PARITY>2</ModbusM_PARITY>"
-    "<ModbusM_STOPBITS>1</ModbusM_STOPBITS><ModbusM_TIMEOUT>500</ModbusM_TIMEOUT><ModbusM_CYCLIC>50</ModbusM_CYCLIC>"
+    "<ModbusM_STOPBITS>0</ModbusM_STOPBITS><ModbusM_TIMEOUT>500</ModbusM_TIMEOUT><ModbusM_CYCLIC>50</ModbusM_CYCLIC>"
     "<ModbusM_Slaves_Present>1</ModbusM_Slaves_Present>"
     "<ModbusM_Slaves_Present_Array_Position>300</ModbusM_Slaves_Present_Array_Position>"
     "</Par_Gen>";
@@ -121,7 +121,7 @@ QByteArray Typical_Bank1()
     g.U32(b + 12, 19200);  // BACnet/IP: the Modbus line is the first serial port
     g.U16(b + 16, 8);
     g.U16(b + 18, 2);
-    g.U32(b + 20, 2);
+    g.U32(b + 20, 0);
     g.U32(b + 24, 0);
     g.U32(b + 32, 500);
     g.U32(b + 36, 50);
@@ -130,7 +130,7 @@ QByteArray Typical_Bank1()
     g.U32(b + 60, 19200);
     g.U16(b + 64, 8);
     g.U16(b + 66, 2);
-    g.U32(b + 68, 2);
+    g.U32(b + 68, 0);
     g.U32(b + 72, 2);      // requests
     g.Text(b + 80, "Plant");
     g.U8(b + 96, 0x24);
@@ -178,8 +178,6 @@ QByteArray Typical_Board_Block(uint32_t requests, uint32_t objects, uint32_t bdt
     g.U32(416, 19200);
     g.U8(427, 2);
     g.U8(428, 2);
-    g.U8(433, 2);
-    g.U8(434, 2);
     g.Bytes(436, {8, 8, 8, 8, 8, 8, 8, 8});
     g.U32(1380, 1);
     g.U32(1388, bdt);
@@ -204,6 +202,7 @@ QByteArray Typical_Table_Bank(uint32_t base)
 TEST(BinConfiguration, EmptyType0ProjectGivesFiveBanksOfTheirSizes)
 {
     TProject p(0);
+    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
     Build_And_Save();
     const int sizes[] = {102520, 2048, 100472, 2048, 100472};
     for (int i = 0; i < 5; ++i)
@@ -243,6 +242,7 @@ TEST(BinConfiguration, EmptyType0ProjectGivesFiveBanksOfTheirSizes)
 TEST(BinConfiguration, TypicalType0ProjectMatchesTheHandBuiltImages)
 {
     TProject p(0);
+    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
     Write_Typical(p);
     Build_And_Save();
     EXPECT_TRUE(Same_Bytes(p.Read_Bin(QStringLiteral("bank1.bin")), Typical_Bank1()));
@@ -255,6 +255,7 @@ TEST(BinConfiguration, TypicalType0ProjectMatchesTheHandBuiltImages)
 TEST(BinConfiguration, TwoBuildsInARowGiveIdenticalBanks)
 {
     TProject p(0);
+    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
     Write_Typical(p);
     Build_And_Save();
     std::vector<QByteArray> first;
@@ -269,6 +270,7 @@ TEST(BinConfiguration, TwoBuildsInARowGiveIdenticalBanks)
 TEST(BinConfiguration, BadRequestRowStopsTheBuildAndWritesNothing)
 {
     TProject p(0);
+    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
     Write_Typical(p);
     for (const char *name : Type0_Banks)
         p.Write_Bin(QLatin1String(name), QByteArray("earlier build"));
@@ -278,7 +280,7 @@ TEST(BinConfiguration, BadRequestRowStopsTheBuildAndWritesNothing)
         Create_Bin_Configuration();
         FAIL() << "the build went through";
     } catch (const EConvertError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'abc' is not a valid integer value"));
+        EXPECT_EQ(e.Message(), QStringLiteral("ModbusM_SetAccess.xml, Modbus_Write row 1, Address: 'abc' is not a valid integer value"));
     }
     // Nothing of the failed build can be written, and the earlier banks stay.
     EXPECT_THROW(Save_Bin_Files(), EImageBuildError);
@@ -290,6 +292,7 @@ TEST(BinConfiguration, BadRequestRowStopsTheBuildAndWritesNothing)
 TEST(BinConfiguration, TooManyObjectsStopTheBuild)
 {
     TProject p(0);
+    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
     QString rows;
     for (int i = 0; i < 2048; ++i)
         rows += QStringLiteral("<row Data_Type=\"Analog Value\" Eng_Unit=\"95\" Position=\"%1\" Bit=\"0\" Length=\"4\" Mnemonic=\"AV_%1\"/>").arg(i);
@@ -312,6 +315,7 @@ TEST(BinConfiguration, BankSizesOfTheOtherEditions)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
         TProject p(c.type);
+        p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
         Build_And_Save();
         QStringList sorted = c.files;
         sorted.sort(Qt::CaseInsensitive);
@@ -327,6 +331,7 @@ TEST(BinConfiguration, BankSizesOfTheOtherEditions)
 TEST(BinConfiguration, ModbusTcpMasterPutsTheRequestsFirstOnTheK64)
 {
     TProject p(3);
+    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
     p.Write(QStringLiteral("ModbusTCPM_BACnet_SetAccess.xml"), QLatin1String(Typical_Objects));
     p.Write(QStringLiteral("ModbusTCPM_SetAccess.xml"),
             QStringLiteral("<BACnet_to_Modbus><Modbus_Read><row IP_Address=\"192.168.0.6\" Slave_ID=\"1\" "
@@ -364,6 +369,7 @@ TEST(BinConfiguration, SlaveEditionsCarryNoRequests)
     for (int type : {2, 4}) {
         SCOPED_TRACE(type);
         TProject p(type);
+        p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
         // A request file of a master edition lying in the folder is not read.
         p.Write(QStringLiteral("ModbusM_SetAccess.xml"), QLatin1String(Typical_Requests));
         p.Write(QStringLiteral("ModbusTCPM_SetAccess.xml"), QLatin1String(Typical_Requests));
@@ -377,6 +383,7 @@ TEST(BinConfiguration, SlaveEditionsCarryNoRequests)
 TEST(BinConfiguration, BitStringObjectsReachBank1Only)
 {
     TProject p(0);
+    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
     p.Write(QStringLiteral("ModbusM_BACnet_SetAccess.xml"),
             QStringLiteral("<BACnet_to_Modbus><BACnet_in_Read>"
                            "<row Data_Type=\"Bit String Value\" Eng_Unit=\"95\" Position=\"1\" Bit=\"0\" Length=\"2\" Mnemonic=\"BS\"/>"
@@ -392,6 +399,7 @@ TEST(BinConfiguration, BitStringObjectsReachBank1Only)
 TEST(BinConfiguration, ThirtyTwoCharacterNamesHalveTheRecords)
 {
     TProject p(0);
+    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
     p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><BACnet_Desc_Chars_Limit>1</BACnet_Desc_Chars_Limit></Par_Gen>"));
     p.Write(QStringLiteral("ModbusM_BACnet_SetAccess.xml"), QLatin1String(Typical_Objects));
     Build_And_Save();
@@ -412,6 +420,7 @@ TEST(BinConfiguration, TypesWithoutABuilderWriteNoFile)
     for (int type : {1, 5, 6, 10, 13, 14, 17, 1001}) {
         SCOPED_TRACE(type);
         TProject p(type);
+        p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
         p.Write_Bin(QStringLiteral("bank1.bin"), QByteArray("kept"));
         EXPECT_NO_THROW(Build_And_Save());
         EXPECT_EQ(p.Bin_Entries(), QStringList{QStringLiteral("bank1.bin")});
@@ -422,6 +431,7 @@ TEST(BinConfiguration, TypesWithoutABuilderWriteNoFile)
 TEST(BinConfiguration, WriteFailureIsReportedAndLeavesTheEarlierBanks)
 {
     TProject p(0);
+    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
     for (const char *name : Type0_Banks)
         p.Write_Bin(QLatin1String(name), QByteArray("earlier build"));
     // A folder where the third bank file belongs cannot be replaced by a file.
@@ -442,6 +452,7 @@ TEST(BinConfiguration, WriteFailureIsReportedAndLeavesTheEarlierBanks)
 TEST(BinConfiguration, MissingBinFolderIsCreated)
 {
     TProject p(4);
+    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
     ASSERT_TRUE(QDir(Project_Folder + QStringLiteral("/bin")).removeRecursively());
     Build_And_Save();
     EXPECT_EQ(p.Read_Bin(QStringLiteral("bank1.bin")).size(), 102400);
@@ -452,6 +463,7 @@ TEST(BinConfiguration, MalformedProjectFileStopsTheBuild)
     for (const char *file : {"ParGen.xml", "ModbusM_BACnet_SetAccess.xml", "ModbusM_SetAccess.xml"}) {
         SCOPED_TRACE(file);
         TProject p(0);
+        p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
         Write_Typical(p);
         p.Write(QLatin1String(file), QStringLiteral("<Par_Gen><BACnet_IP1>10</Par_Gen>"));
         try {

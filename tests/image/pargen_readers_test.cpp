@@ -1,6 +1,7 @@
 // Communication parameters of the BACnet/Modbus editions into the general
 // record and the K64/ESP32 block.
 
+#include "app/project/project_values.h"
 #include "image/image_build.h"
 #include "image_test_util.h"
 
@@ -54,29 +55,12 @@ TRead Read(int type, const char *body)
 
 } // namespace
 
-TEST(ParGenReaders, WithoutParGenOnlyTheEditionConstantsAreSet)
+TEST(ParGenReaders, WithoutParGenNothingIsRead)
 {
-    const TRead r = Read(0, nullptr);
-    EXPECT_EQ(r.R8(rec::Interface_Code), 0x24);
-    EXPECT_EQ(r.R8(rec::Serial_Code), 0x10);
-    EXPECT_EQ(r.R(rec::BACnet_IP, 4), QByteArray(4, '\0'));
-    EXPECT_EQ(r.R16(rec::BACnet_Port), 0u);
-    EXPECT_EQ(r.R32(rec::Slaves_Present_Pos), 0xFFFFFFFFu);
-    EXPECT_FALSE(r.Build->Desc_32_Chars);
-    // The board block keeps its own defaults, apart from the two codes.
-    EXPECT_EQ(r.B8(blk::Interface_Code), 0x24);
-    EXPECT_EQ(r.B8(blk::Serial_Code), 0x10);
-    EXPECT_EQ(r.B(blk::BACnet_IP, 4), QByteArray::fromHex("c0a802cd"));
-    EXPECT_EQ(r.B32(blk::Slaves_Present_Pos), 0u);
-
-    struct Case { int type; uint8_t interfaceCode; uint8_t serialCode; };
-    for (const Case c : {Case{2, 0x24, 0x40}, Case{3, 0x25, 0}, Case{4, 0x64, 0}}) {
-        SCOPED_TRACE(c.type);
-        const TRead t = Read(c.type, nullptr);
-        EXPECT_EQ(t.R8(rec::Interface_Code), c.interfaceCode);
-        EXPECT_EQ(t.R8(rec::Serial_Code), c.serialCode);
+    for (int type : {0, 2, 3, 4}) {
+        SCOPED_TRACE(type);
+        EXPECT_THROW(Read(type, nullptr), EProjectValueError);
     }
-    EXPECT_EQ(Read(3, nullptr).B8(blk::Interface_Code), 0x25);
 }
 
 TEST(ParGenReaders, EmptyParGenGivesTheElementDefaults)
@@ -99,8 +83,9 @@ TEST(ParGenReaders, EmptyParGenGivesTheElementDefaults)
     EXPECT_EQ(r.R32(rec::Req_Cyclic), 100u);
     EXPECT_EQ(r.B32(blk::Req_TimeOut), 1000u);
     EXPECT_EQ(r.B32(blk::Req_Cyclic), 100u);
-    EXPECT_EQ(r.R8(rec::Serial_Code), 0x10);
-    EXPECT_EQ(r.B32(blk::RS232), 0u);
+    // The dialog's first serial line is RS232.
+    EXPECT_EQ(r.R8(rec::Serial_Code), 0x11);
+    EXPECT_EQ(r.B32(blk::RS232), 1u);
     EXPECT_EQ(r.R32(rec::Slaves_Present_Pos), 0xFFFFFFFFu);
     EXPECT_EQ(r.B32(blk::Slaves_Present_Pos), 0xFFFFFFFFu);
 }
@@ -109,21 +94,16 @@ TEST(ParGenReaders, ModbusMasterSerialLine)
 {
     const TRead r = Read(0, "<BACnet_Type>0</BACnet_Type><ModbusM_SERIAL>0</ModbusM_SERIAL>"
                             "<ModbusM_BAUDRATE>4</ModbusM_BAUDRATE><ModbusM_PARITY>2</ModbusM_PARITY>"
-                            "<ModbusM_STOPBITS>1</ModbusM_STOPBITS><ModbusM_TIMEOUT>abc</ModbusM_TIMEOUT>"
+                            "<ModbusM_STOPBITS>0</ModbusM_STOPBITS><ModbusM_TIMEOUT>250</ModbusM_TIMEOUT>"
                             "<ModbusM_Slaves_Present>1</ModbusM_Slaves_Present>"
                             "<ModbusM_Slaves_Present_Array_Position>$10</ModbusM_Slaves_Present_Array_Position>");
     EXPECT_EQ(r.R32(rec::Field_Baudrate), 19200u);
     EXPECT_EQ(r.R32(rec::Ser_Baudrate), 19200u);
     EXPECT_EQ(r.R16(rec::Field_Parity), 2u);
     EXPECT_EQ(r.R16(rec::Ser_Parity), 2u);
-    EXPECT_EQ(r.R32(rec::Field_Stop_Bits), 2u);
-    EXPECT_EQ(r.R32(rec::Ser_Stop_Bits), 2u);
     EXPECT_EQ(r.B8(blk::Modbus_Parity_1), 2);
     EXPECT_EQ(r.B8(blk::Modbus_Parity_2), 2);
-    EXPECT_EQ(r.B8(blk::Modbus_Stop_Bits_1), 2);
-    EXPECT_EQ(r.B8(blk::Modbus_Stop_Bits_2), 2);
-    // A text that is no number keeps the default.
-    EXPECT_EQ(r.R32(rec::Req_TimeOut), 1000u);
+    EXPECT_EQ(r.R32(rec::Req_TimeOut), 250u);
     // RS232: 0x11 in the general record, a flag at 1520 on the boards, whose
     // serial code stays 0x10.
     EXPECT_EQ(r.R8(rec::Serial_Code), 0x11);
@@ -131,6 +111,15 @@ TEST(ParGenReaders, ModbusMasterSerialLine)
     EXPECT_EQ(r.B8(blk::Serial_Code), 0x10);
     EXPECT_EQ(r.R32(rec::Slaves_Present_Pos), 16u);
     EXPECT_EQ(r.B32(blk::Slaves_Present_Pos), 16u);
+
+    // Two stop bits (without parity, as the dialog demands) are stored as 2.
+    const TRead two = Read(0, "<ModbusM_STOPBITS>1</ModbusM_STOPBITS><ModbusM_SERIAL>1</ModbusM_SERIAL>");
+    EXPECT_EQ(two.R32(rec::Field_Stop_Bits), 2u);
+    EXPECT_EQ(two.R32(rec::Ser_Stop_Bits), 2u);
+    EXPECT_EQ(two.B8(blk::Modbus_Stop_Bits_1), 2);
+    EXPECT_EQ(two.B8(blk::Modbus_Stop_Bits_2), 2);
+    EXPECT_EQ(two.R8(rec::Serial_Code), 0x10);
+    EXPECT_EQ(two.B32(blk::RS232), 0u);
 
     // Slaves-present off: -1 even with a position stored.
     const TRead off = Read(0, "<ModbusM_Slaves_Present>0</ModbusM_Slaves_Present>"
@@ -141,9 +130,11 @@ TEST(ParGenReaders, ModbusMasterSerialLine)
 TEST(ParGenReaders, BaudIndexTables)
 {
     struct Case { int index; uint32_t modbus; uint32_t mstp; };
+    // An index the dialog's list does not hold reads as the list's default
+    // (115200 for Modbus, 57600 for MS/TP), as the dialog shows it.
     const Case cases[] = {{0, 1200, 9600},     {1, 2400, 19200},  {2, 4800, 38400}, {3, 9600, 57600},
-                          {4, 19200, 76800},   {5, 38400, 115200}, {6, 57600, 9600}, {7, 115200, 9600},
-                          {8, 9600, 9600},     {-1, 9600, 9600}};
+                          {4, 19200, 76800},   {5, 38400, 115200}, {6, 57600, 57600}, {7, 115200, 57600},
+                          {8, 115200, 57600},  {-1, 115200, 57600}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.index);
         const QByteArray body = QStringLiteral("<BACnet_Type>1</BACnet_Type><ModbusM_BAUDRATE>%1</ModbusM_BAUDRATE>"
@@ -194,15 +185,14 @@ TEST(ParGenReaders, MstpBranchStoresOddParityAsTwo)
     }
 }
 
-TEST(ParGenReaders, OtherBACnetTypesReadNeitherBranch)
+TEST(ParGenReaders, ABACnetTypeTheDialogDoesNotListReadsAsBACnetIP)
 {
     const TRead r = Read(0, "<BACnet_Type>2</BACnet_Type><BACnet_PORT>1</BACnet_PORT>"
                             "<BACnet_Ser_Baudrate>4</BACnet_Ser_Baudrate><BACnet_NAME_STA>x</BACnet_NAME_STA>");
-    EXPECT_EQ(r.R16(rec::BACnet_Port), 0u);
-    EXPECT_EQ(r.R32(rec::BACnet_Dev_ID), 0u);
-    EXPECT_EQ(r.R(rec::Name_Station, 16), QByteArray(16, '\0'));
-    // The Modbus line does not take the first serial port either.
-    EXPECT_EQ(r.R32(rec::Ser_Baudrate), 9600u);
+    EXPECT_EQ(r.R16(rec::BACnet_Port), 1u);
+    EXPECT_EQ(r.R32(rec::BACnet_Dev_ID), 1u);
+    EXPECT_EQ(r.R(rec::Name_Station, 2), QByteArray("x", 2));
+    EXPECT_EQ(r.R32(rec::Ser_Baudrate), 115200u);
     EXPECT_EQ(r.R32(rec::Field_Baudrate), 115200u);
 }
 
@@ -218,12 +208,10 @@ TEST(ParGenReaders, GatewayAndFlags)
 
     // Flags count only when exactly "1".
     const TRead on = Read(0, "<BACnet_GAT1>10</BACnet_GAT1><BACnet_EN_GAT>1</BACnet_EN_GAT>"
-                             "<BACnet_EN_BBMD>Y</BACnet_EN_BBMD><BACnet_Desc_Chars_Limit> 1</BACnet_Desc_Chars_Limit>"
-                             "<BACnet_IP3>300</BACnet_IP3>");
+                             "<BACnet_EN_BBMD>Y</BACnet_EN_BBMD><BACnet_Desc_Chars_Limit> 1</BACnet_Desc_Chars_Limit>");
     EXPECT_EQ(on.R(rec::BACnet_GAT, 4), QByteArray::fromHex("0aa80001"));
     EXPECT_EQ(on.R32(rec::BACnet_Flags), 0u);
     EXPECT_FALSE(on.Build->Desc_32_Chars);
-    EXPECT_EQ(on.R8(rec::BACnet_IP + 2), 300 & 0xFF);
 
     // The TCP editions never set the BBMD and FDR flags.
     for (int type : {3, 4}) {

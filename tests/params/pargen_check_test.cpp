@@ -4,7 +4,7 @@
 
 #include "params_fixture.h"
 
-#include "params/pargen_check.h"
+#include "app/project/pargen_check.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 
 #include "params_fixture.h"
 
-#include "params/pargen_values.h"
+#include "app/project/pargen_values.h"
 #include "platform/rtl/exceptions.h"
 #include "support/golden.h"
 

@@ -4,7 +4,7 @@
 #include "params_fixture.h"
 
 #include "params/pargen_bytes.h"
-#include "params/pargen_layout.h"
+#include "app/project/pargen_layout.h"
 #include "platform/rtl/exceptions.h"
 
 namespace {

@@ -7,6 +7,10 @@ bool Is_Safe_Entry_Name(const QString &name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
+    // A lone surrogate has no file-system spelling: the entry made would have
+    // another name on disk and never be found again.
+    if (!name.isValidUtf16())
+        return false;
     for (const QChar c : name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
             return false;
@@ -14,6 +18,13 @@ bool Is_Safe_Entry_Name(const QString &name)
             return false;
     }
     return true;
+}
+
+bool Is_Valid_Project_Name(const QString &name)
+{
+    if (!Is_Safe_Entry_Name(name) || name.contains(QLatin1Char(';')))
+        return false;
+    return !name.front().isSpace() && !name.back().isSpace();
 }
 
 QString Find_Entry_Name(const QString &folder, const QString &name, TEntryKind kind)

@@ -7,9 +7,15 @@
 
 // True when the name can stand for exactly one entry inside a folder: not
 // empty, not "." or "..", and free of path separators ("/" and "\") and
-// control characters. Every name typed by the user or read from a file is
+// control characters and unpaired UTF-16 surrogates. Every name typed by the user or read from a file is
 // checked with this before anything is created or opened with it.
 bool Is_Safe_Entry_Name(const QString &name);
+
+// A name a new project may take: a safe entry name without ";" (the project
+// name is a field of the semicolon-separated exports) and without blanks at
+// either end (a name that differs from its trimmed self in a list or a typed
+// reference only by blanks is never found again).
+bool Is_Valid_Project_Name(const QString &name);
 
 enum class TEntryKind { Folder, File };
 

@@ -31,7 +31,7 @@ std::optional<int> Create_New_Project(const QString &name)
 {
     if (name.isEmpty())
         return 32;
-    if (!Is_Safe_Entry_Name(name))
+    if (!Is_Valid_Project_Name(name))
         return 30;
     if (!Find_Entry_Name(Projects_Folder, name, TEntryKind::Folder).isEmpty())
         return 31;

@@ -7,17 +7,20 @@
 #include <QStringDecoder>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 namespace {
 
 // Comments are kept so that a comment written after the root (table files carry
 // their software version that way) survives a load/save round trip. They never
 // count as children. Declarations, DOCTYPE and processing instructions are
-// skipped; whitespace-only text is dropped.
-constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_comments;
+// skipped. Whitespace-only text is kept where it is an element's whole content
+// (a password of blanks is a value); between elements it is layout and dropped.
+constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_ws_pcdata_single;
 constexpr unsigned kSaveFlags = pugi::format_indent | pugi::format_no_declaration;
 constexpr const char *kIndent = "\t";
 
@@ -28,7 +31,13 @@ std::string Utf8(const QString &text)
 
 QString FromUtf8(const char *text)
 {
-    return QString::fromUtf8(text);
+    // QString::fromUtf8 drops a leading U+FEFF as a byte-order mark; inside a
+    // document it is a character of the text.
+    const QString result = QString::fromUtf8(text);
+    if (static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB
+        && static_cast<unsigned char>(text[2]) == 0xBF)
+        return QChar(0xFEFF) + result;
+    return result;
 }
 
 // Positional access to the element children of one element is O(n) in pugixml.
@@ -112,10 +121,62 @@ void CheckName(const QString &name, const char *what)
         throw EXmlError(QStringLiteral("\"%1\" is not a valid XML %2 name").arg(name, QLatin1String(what)));
 }
 
-// "--" may not appear in a comment, nor may it end with "-".
+// Text that cannot survive a save and a load is refused before it reaches the
+// tree: a NUL would end the text there, and a lone UTF-16 surrogate has no
+// UTF-8 form (it would come back as another character).
+void CheckText(const QString &text, const char *what)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() == 0)
+            throw EXmlError(QStringLiteral("The %1 holds the character NUL (at position %2), which an XML file cannot keep")
+                                .arg(QLatin1String(what)).arg(i + 1));
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            throw EXmlError(QStringLiteral("The %1 holds an unpaired UTF-16 surrogate (at position %2), which an XML "
+                                           "file cannot keep")
+                                .arg(QLatin1String(what)).arg(i + 1));
+    }
+}
+
+// Every raw CR the writer produces comes from element text (attribute values
+// are written with character references already, comments and CDATA never
+// hold one): a reader turns a raw CR into LF, so it is written as a reference.
+std::string Serialized(const pugi::xml_document &doc)
+{
+    struct TWriter : pugi::xml_writer
+    {
+        std::string Text;
+        void write(const void *data, size_t size) override
+        {
+            const char *p = static_cast<const char *>(data);
+            const char *end = p + size;
+            while (p < end) {
+                const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
+                if (!cr) {
+                    Text.append(p, size_t(end - p));
+                    break;
+                }
+                Text.append(p, size_t(cr - p));
+                Text += "&#13;";
+                p = cr + 1;
+            }
+        }
+    } writer;
+    doc.save(writer, kIndent, kSaveFlags, pugi::encoding_utf8);
+    return std::move(writer.Text);
+}
+
+// "--" may not appear in a comment, nor may it end with "-". A CR would come
+// back as LF; comments are notes, so it is simply dropped.
 std::string CommentText(const QString &text)
 {
     QString safe = text;
+    safe.remove(QChar(u'\r'));
+    safe.remove(QChar(u'\0'));
     while (safe.contains(QLatin1String("--")))
         safe.replace(QLatin1String("--"), QLatin1String("- -"));
     if (safe.endsWith(u'-'))
@@ -179,6 +240,80 @@ QString Position(const QByteArray &buffer, ptrdiff_t offset)
     return QStringLiteral("line %1, column %2").arg(line).arg(column);
 }
 
+// Bytes that are no UTF-8 reach the tree as they stand; every reader sees
+// them as U+FFFD. They are replaced by that character in the tree itself, so
+// a name read from the document finds its node again and a save writes what
+// was read.
+//
+// A text node left empty (a character reference to NUL, an empty CDATA
+// section) is dropped: it would hide the element's next text from Text()
+// until a save removed it, so a save and a load would change what is read.
+class TUtf8Repair : public pugi::xml_tree_walker
+{
+public:
+    std::vector<pugi::xml_node> Empty_Text;
+
+    bool for_each(pugi::xml_node &node) override
+    {
+        if ((node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) && !*node.value()) {
+            Empty_Text.push_back(node);
+            return true;
+        }
+        if (!Valid(node.name()))
+            node.set_name(Fixed(node.name()).c_str());
+        if (!Valid(node.value()))
+            node.set_value(Fixed(node.value()).c_str());
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            if (!Valid(a.name()))
+                a.set_name(Fixed(a.name()).c_str());
+            if (!Valid(a.value()))
+                a.set_value(Fixed(a.value()).c_str());
+        }
+        return true;
+    }
+
+private:
+    static bool Valid(const char *text)
+    {
+        // Plain ASCII, the usual case, needs no decoder.
+        const char *p = text;
+        while (*p && static_cast<unsigned char>(*p) < 0x80)
+            ++p;
+        return !*p || QByteArrayView(text).isValidUtf8();
+    }
+    static std::string Fixed(const char *text) { return FromUtf8(text).toStdString(); }
+};
+
+void Repair_Utf8(pugi::xml_document &doc)
+{
+    TUtf8Repair repair;
+    doc.traverse(repair);
+    for (pugi::xml_node node : repair.Empty_Text)
+        node.parent().remove_child(node);
+    // Two texts next to each other (a processing instruction or an empty text
+    // stood between them) would be one text after a save: join them now.
+    struct TAdjacent : pugi::xml_tree_walker
+    {
+        std::vector<pugi::xml_node> First;
+        bool for_each(pugi::xml_node &node) override
+        {
+            if (node.type() == pugi::node_pcdata && node.next_sibling().type() == pugi::node_pcdata
+                && (node.previous_sibling().type() != pugi::node_pcdata))
+                First.push_back(node);
+            return true;
+        }
+    } adjacent;
+    doc.traverse(adjacent);
+    for (pugi::xml_node node : adjacent.First) {
+        std::string joined = node.value();
+        while (node.next_sibling().type() == pugi::node_pcdata) {
+            joined += node.next_sibling().value();
+            node.parent().remove_child(node.next_sibling());
+        }
+        node.set_value(joined.c_str());
+    }
+}
+
 // Parses `data` in place: it must stay alive and unchanged as long as the
 // result. In-place parsing overwrites the text, so on an error `original`
 // supplies it again to locate the error.
@@ -192,6 +327,7 @@ std::unique_ptr<pugi::xml_document> Parse(QByteArray &data, pugi::xml_encoding e
                             .arg(source, Position(WorkingBuffer(original(), result.encoding), result.offset),
                                  QString::fromUtf8(result.description())));
     }
+    Repair_Utf8(*doc);
     // The parser accepts a second top-level element or stray text after the
     // root; both make the file something no other reader accepts.
     int elements = 0;
@@ -204,12 +340,6 @@ std::unique_ptr<pugi::xml_document> Parse(QByteArray &data, pugi::xml_encoding e
     }
     return doc;
 }
-
-struct TStringWriter : pugi::xml_writer
-{
-    std::string Text;
-    void write(const void *data, size_t size) override { Text.append(static_cast<const char *>(data), size); }
-};
 
 } // namespace
 
@@ -228,7 +358,20 @@ QString TXmlNode::Text() const
 void TXmlNode::SetText(const QString &text)
 {
     RequireNode(FNode, "text change");
-    Wrap(FNode).text().set(Utf8(text).c_str());
+    CheckText(text, "text of an XML element");
+    pugi::xml_node node = Wrap(FNode);
+    // A text written into CDATA would keep a CR raw; element text is always
+    // written as ordinary (escaped) text.
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_cdata) {
+            node.insert_child_before(pugi::node_pcdata, child);
+            node.remove_child(child);
+            break;
+        }
+        if (child.type() == pugi::node_pcdata)
+            break;
+    }
+    node.text().set(Utf8(text).c_str());
     Changed();
 }
 
@@ -295,6 +438,7 @@ TXmlNode TXmlNode::AddChild(const QString &name)
 
 TXmlNode TXmlNode::AddChild(const QString &name, const QString &text)
 {
+    CheckText(text, "text of an XML element");
     TXmlNode child = AddChild(name);
     child.SetText(text);
     return child;
@@ -358,6 +502,7 @@ QString TXmlNode::AttributeDef(const QString &name, const QString &defaultValue)
 void TXmlNode::SetAttribute(const QString &name, const QString &value)
 {
     RequireNode(FNode, "attribute change");
+    CheckText(value, "value of an XML attribute");
     const std::string key = Utf8(name);
     pugi::xml_node node = Wrap(FNode);
     pugi::xml_attribute a = node.attribute(key.c_str());
@@ -384,13 +529,17 @@ void TXmlDocument::LoadFromFile(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EXmlError(QStringLiteral("Cannot read XML file \"%1\": %2").arg(fileName, file.errorString()));
-    QByteArray data = file.readAll();
+    const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EXmlError(QStringLiteral("Cannot read XML file \"%1\": %2").arg(fileName, file.errorString()));
-    FDoc = Parse(data, pugi::encoding_auto, QStringLiteral("\"%1\"").arg(fileName), [&fileName] {
-        QFile again(fileName);
-        return again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
-    });
+    LoadFromBytes(data, QStringLiteral("\"%1\"").arg(fileName));
+}
+
+void TXmlDocument::LoadFromBytes(const QByteArray &bytes, const QString &source)
+{
+    QByteArray data = bytes;
+    data.detach();
+    FDoc = Parse(data, pugi::encoding_auto, source, [&bytes] { return bytes; });
     FBuffer = std::move(data);
     Changed();
 }
@@ -405,23 +554,26 @@ void TXmlDocument::LoadFromString(const QString &xml)
 
 void TXmlDocument::SaveToFile(const QString &fileName) const
 {
-    TStringWriter writer;
-    FDoc->save(writer, kIndent, kSaveFlags, pugi::encoding_utf8);
+    const std::string text = Serialized(*FDoc);
 
     // QSaveFile writes a temporary file next to the target and renames it over
     // the target on commit; any failure leaves the old file untouched.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
-    if (file.write(writer.Text.data(), qint64(writer.Text.size())) != qint64(writer.Text.size()) || !file.commit())
+    if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
         throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
 }
 
 QString TXmlDocument::SaveToString() const
 {
-    TStringWriter writer;
-    FDoc->save(writer, kIndent, kSaveFlags, pugi::encoding_utf8);
-    return QString::fromStdString(writer.Text);
+    return QString::fromStdString(Serialized(*FDoc));
+}
+
+QByteArray TXmlDocument::SaveToBytes() const
+{
+    const std::string text = Serialized(*FDoc);
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 void TXmlDocument::Clear()

@@ -61,9 +61,13 @@ private:
 //  - A malformed or unreadable file raises EXmlError naming the file (and, for a
 //    parse error, "line L, column C"); the document then keeps its previous
 //    content. A second top-level element counts as malformed.
+//  - A save and a load give back every text and attribute value as it was:
+//    whitespace-only element text is kept, CR is written as "&#13;". Text that
+//    an XML file cannot keep (NUL, an unpaired UTF-16 surrogate) raises
+//    EXmlError when it is set, so it never reaches a file.
 //  - Changes that would make the written file unreadable raise EXmlError: a
 //    second root, an invalid element or attribute name, changes through a null
-//    node. "--" in comment text is written as "- -".
+//    node. "--" in comment text is written as "- -"; CR in a comment is dropped.
 class TXmlDocument
 {
 public:
@@ -74,8 +78,11 @@ public:
 
     void LoadFromFile(const QString &fileName);
     void LoadFromString(const QString &xml);         // raises EXmlError on malformed text
+    // The bytes of a file as LoadFromFile reads them; `source` names them in errors.
+    void LoadFromBytes(const QByteArray &bytes, const QString &source);
     void SaveToFile(const QString &fileName) const;  // raises EFileError when it cannot be written
     QString SaveToString() const;
+    QByteArray SaveToBytes() const;                  // the bytes SaveToFile writes
 
     void Clear();                                    // removes every top-level node
     bool IsEmpty() const;                            // no top-level node at all

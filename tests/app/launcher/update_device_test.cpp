@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         TRoadCase{1, "MS/TP", false, std::nullopt}, TRoadCase{20, "1", true, std::nullopt},
         TRoadCase{20, "2", false, std::nullopt},
         // Editions that hand the BACnet type to the Ethernet dialog.
-        TRoadCase{0, "1", false, 1}, TRoadCase{0, nullptr, false, 0}, TRoadCase{8, "1", false, 1},
+        TRoadCase{0, "1", false, 1}, TRoadCase{0, "0", false, 0}, TRoadCase{8, "1", false, 1},
         TRoadCase{21, "2", false, 2}, TRoadCase{2016, "1", false, 1}, TRoadCase{17, "x", false, 0},
         // Editions that leave it alone.
         TRoadCase{10, "1", false, std::nullopt}, TRoadCase{14, "2", false, std::nullopt},

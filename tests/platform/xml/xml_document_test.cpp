@@ -253,6 +253,120 @@ TEST(XmlDocumentWrite, SpecialCharactersRoundTrip)
     }
 }
 
+// Values that used to change on the way through a file: blank-only text came
+// back empty, CR LF as LF, a NUL cut the text.
+TEST(XmlDocumentWrite, EveryStoredValueComesBackAsSaved)
+{
+    const QString values[] = {
+        QStringLiteral(" "),                      // an SNMP contact of one blank
+        QStringLiteral("        "),               // a password of eight blanks
+        QStringLiteral("\t"),
+        QStringLiteral("\n"),
+        QStringLiteral("line1\r\nline2"),
+        QStringLiteral("\r"),
+        QStringLiteral("cr\rin the middle"),
+        QStringLiteral(" \r\n "),
+        QString(),
+        QStringLiteral("\x01\x1f control"),
+        QStringLiteral("pair \U0001F600 kept"),
+        QString(QChar(0xFEFF)) + QStringLiteral("leading zero-width no-break space"),
+    };
+    TTempProgramFolder folder;
+    const QString path = folder.FilePath(QStringLiteral("values.xml"));
+    for (const QString &value : values) {
+        SCOPED_TRACE(value.toStdString());
+        TXmlDocument doc;
+        TXmlNode root = doc.AddRoot(QStringLiteral("Par_Gen"));
+        root.AddChild(QStringLiteral("SNMP_CONTACT"), value);
+        root.AddChild(QStringLiteral("Rows")).AddChild(QStringLiteral("row")).SetAttribute(QStringLiteral("Mnemonic"), value);
+        doc.SaveToFile(path);
+
+        TXmlDocument back;
+        back.LoadFromFile(path);
+        EXPECT_EQ(back.Root().FindChild(QStringLiteral("SNMP_CONTACT")).Text(), value);
+        EXPECT_EQ(back.Root().FindChild(QStringLiteral("Rows")).Child(0).Attribute(QStringLiteral("Mnemonic")), value);
+        // An empty text is written "<a></a>" and read back as "<a />".
+        if (!value.isEmpty())
+            EXPECT_EQ(back.SaveToBytes(), doc.SaveToBytes());
+    }
+    // Whitespace between elements stays layout, never an element's text.
+    TXmlDocument layout;
+    layout.LoadFromString(QStringLiteral("<r>\n\t<a> </a>\n\t<b>\n</b>\n</r>"));
+    EXPECT_EQ(layout.Root().ChildCount(), 2);
+    EXPECT_EQ(layout.Root().Text(), QString());
+    EXPECT_EQ(layout.Root().Child(0).Text(), QStringLiteral(" "));
+    EXPECT_EQ(layout.Root().Child(1).Text(), QStringLiteral("\n"));
+}
+
+// Bytes that are no UTF-8 read as U+FFFD everywhere, names included, so a
+// name read from the document finds its node, and a save writes what was read.
+TEST(XmlDocumentRead, BytesThatAreNoUtf8ReadAsReplacementCharacters)
+{
+    TXmlDocument doc;
+    doc.LoadFromBytes(QByteArray("<r \xff=\"1\" a=\"x\xfey\"><\xc3>\xbf</\xc3></r>"), QStringLiteral("bytes"));
+    const TXmlNode root = doc.Root();
+    const QString name = root.AttributeName(0);
+    EXPECT_EQ(name, QString(QChar(0xFFFD)));
+    EXPECT_EQ(root.Attribute(name), QStringLiteral("1"));
+    EXPECT_EQ(root.Attribute(QStringLiteral("a")), QStringLiteral("x") + QChar(0xFFFD) + QStringLiteral("y"));
+    EXPECT_EQ(root.Child(0).NodeName(), QString(QChar(0xFFFD)));
+    EXPECT_EQ(root.FindChild(QString(QChar(0xFFFD))).Text(), QString(QChar(0xFFFD)));
+
+    TXmlDocument back;
+    back.LoadFromBytes(doc.SaveToBytes(), QStringLiteral("saved"));
+    EXPECT_EQ(back.SaveToBytes(), doc.SaveToBytes());
+    EXPECT_TRUE(back.SaveToBytes().isValidUtf8());
+}
+
+// What a reader sees is what a save keeps: texts split by something the
+// reader skips are one text, an empty text hides nothing.
+TEST(XmlDocumentRead, TextsReadAsTheyWillBeSaved)
+{
+    const struct
+    {
+        const char *Xml;
+        const char *Text;
+    } cases[] = {
+        {"<a>x<?pi data?>y</a>", "xy"},
+        {"<a>&#0;<b/>y</a>", "y"},
+        {"<a><![CDATA[]]>x</a>", "x"},
+        {"<a>x<![CDATA[]]>y</a>", "xy"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Xml);
+        TXmlDocument doc;
+        doc.LoadFromString(QLatin1String(c.Xml));
+        EXPECT_EQ(doc.Root().Text(), QLatin1String(c.Text));
+        TXmlDocument back;
+        back.LoadFromBytes(doc.SaveToBytes(), QStringLiteral("saved"));
+        EXPECT_EQ(back.Root().Text(), QLatin1String(c.Text));
+    }
+}
+
+TEST(XmlDocumentWrite, TextAFileCannotKeepIsRefusedBeforeAnythingChanges)
+{
+    const QString bad[] = {
+        QString(QStringLiteral("cut")) + QChar(0) + QStringLiteral("here"),
+        QString(QChar(0xD800)),                                   // lone high surrogate
+        QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b"), // lone low surrogate
+        QString(QChar(0xDBFF)) + QStringLiteral("x"),
+    };
+    for (const QString &value : bad) {
+        TXmlDocument doc;
+        TXmlNode root = doc.AddRoot(QStringLiteral("r"));
+        TXmlNode child = root.AddChild(QStringLiteral("t"), QStringLiteral("old"));
+        root.SetAttribute(QStringLiteral("v"), QStringLiteral("old"));
+        const QString message = MessageOf<EXmlError>([&] { child.SetText(value); });
+        EXPECT_TRUE(message.contains(QLatin1String("NUL")) || message.contains(QLatin1String("surrogate")))
+            << message.toStdString();
+        EXPECT_THROW(root.SetAttribute(QStringLiteral("v"), value), EXmlError);
+        EXPECT_THROW(root.AddChild(QStringLiteral("u"), value), EXmlError);
+        EXPECT_EQ(root.ChildCount(), 1);
+        EXPECT_EQ(child.Text(), QStringLiteral("old"));
+        EXPECT_EQ(root.Attribute(QStringLiteral("v")), QStringLiteral("old"));
+    }
+}
+
 TEST(XmlDocumentWrite, CommentAfterRootRoundTrips)
 {
     TTempProgramFolder folder;

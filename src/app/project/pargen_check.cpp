@@ -1,8 +1,8 @@
-#include "params/pargen_check.h"
+#include "app/project/pargen_check.h"
 
 #include "app/texts/lang_table.h"
 #include "app/validators/address_checks.h"
-#include "params/pargen_layout.h"
+#include "app/project/pargen_layout.h"
 #include "platform/rtl/strtoint.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 // them are shown, and the folding of each box. The dialog applies the result
 // to its controls; nothing here touches a window.
 
-#include "params/pargen_values.h"
+#include "app/project/pargen_values.h"
 
 #include <QString>
 #include <array>

@@ -1,4 +1,4 @@
-#include "params/pargen_layout.h"
+#include "app/project/pargen_layout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "params/pargen_values.h"
+#include "app/project/pargen_values.h"
 
 #include "app/validators/keyword_readers.h"
 #include "platform/rtl/exceptions.h"

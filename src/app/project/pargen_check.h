@@ -4,7 +4,7 @@
 // shows, in a fixed order, against its range. Works on the values as typed; the
 // dialog shows the refusal in its error box and writes nothing.
 
-#include "params/pargen_values.h"
+#include "app/project/pargen_values.h"
 
 #include <QString>
 #include <optional>

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds one fuzz target with clang's libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs it.
+#   scripts/fuzz.sh NAME [SECONDS] [extra libFuzzer options...]
+# NAME is the target's file fuzz/NAME_fuzz.cpp. Inputs that find new paths are
+# kept in build/fuzz-clang/corpus/NAME (the seeds in fuzz/corpus/NAME are only
+# read); a crash, leak or failed invariant is saved as fuzz/corpus/NAME/crash-*
+# so that the replay test of ./test.sh keeps it fixed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ $# -lt 1 ]; then
+  echo "usage: $0 NAME [SECONDS] [libFuzzer options...]" >&2
+  ls fuzz/*_fuzz.cpp 2>/dev/null | sed 's|fuzz/\(.*\)_fuzz.cpp|  \1|' >&2
+  exit 2
+fi
+name=$1
+seconds=${2:-60}
+shift $(( $# >= 2 ? 2 : 1 ))
+if [ ! -f "fuzz/${name}_fuzz.cpp" ]; then
+  echo "No fuzz target fuzz/${name}_fuzz.cpp" >&2
+  exit 2
+fi
+./scripts/ensure-deps.sh
+
+build=build/fuzz-clang
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
+    -DLOOMWRIGHT_FUZZ=ON -DLOOMWRIGHT_SANITIZE=ON -DLOOMWRIGHT_TESTS=OFF
+fi
+cmake --build "$build" --target "fuzz_${name}" -j "${FUZZ_JOBS:-3}"
+
+seeds="fuzz/corpus/${name}"
+work="$build/corpus/${name}"
+mkdir -p "$seeds" "$work"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+exec "$build/fuzz/fuzz_${name}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+  -artifact_prefix="$seeds/" "$@" "$work" "$seeds"

@@ -1,0 +1,48 @@
+#include "app/project/project_values.h"
+
+#include "app/project/pargen_check.h"
+#include "platform/rtl/strtoint.h"
+
+#include <QFileInfo>
+
+QString Project_Value_Message(const QString &path, const QString &row, const QString &field, const QString &reason)
+{
+    return QStringLiteral("%1, %2, %3: %4").arg(QFileInfo(path).fileName(), row, field, reason);
+}
+
+QString ParGen_Element_Of(QString TParGen_Values::*member)
+{
+    for (const TParGen_Element &e : ParGen_Elements())
+        if (e.Text == member)
+            return QString::fromUtf16(e.Element);
+    return QString();
+}
+
+TParGen_Values Read_Checked_ParGen(const QString &path, int type)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        throw EProjectValueError(
+            QStringLiteral("%1: the file is missing. Open Set Communication and confirm the parameters with OK first.")
+                .arg(path.isEmpty() ? QStringLiteral("ParGen.xml") : path));
+    TParGen_Values values;
+    values.Load_ParGen(path, type);
+    if (const std::optional<TParGen_Refusal> refusal = Validate_ParGen(values, type)) {
+        const TParGen_Element *e = Find_ParGen_Element_By_Control(refusal->Control);
+        const QString row = e ? QString::fromUtf16(e->Element) : refusal->Control;
+        throw EProjectValueError(Project_Value_Message(path, row, refusal->Control, refusal->Message));
+    }
+    return values;
+}
+
+int64_t Checked_Field(const QString &path, const QString &row, const QString &field, const QString &text,
+                      int64_t low, int64_t high)
+{
+    int64_t value = 0;
+    if (!TryStrToInt64(text, value))
+        throw EConvertError(
+            Project_Value_Message(path, row, field, QStringLiteral("'%1' is not a valid integer value").arg(text)));
+    if (value < low || value > high)
+        throw EProjectValueError(Project_Value_Message(
+            path, row, field, QStringLiteral("the value %1 is out of range (%2 to %3)").arg(text).arg(low).arg(high)));
+    return value;
+}

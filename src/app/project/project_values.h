@@ -1,0 +1,41 @@
+#pragma once
+
+// The one road by which a build or an export takes values from the project's
+// files: the reader the dialogs use, the checks the dialogs run on OK, and a
+// refusal that names file, row and field. The device image and the EDE export
+// read ParGen.xml only through Read_Checked_ParGen, so they can never take a
+// value the Set Communication dialog would show otherwise or refuse.
+
+#include "app/project/pargen_values.h"
+#include "platform/rtl/exceptions.h"
+
+#include <QString>
+#include <cstdint>
+
+// A project file holds what its dialog would refuse, or is missing where it
+// is needed. The message is complete: "<file>, <row>, <field>: <reason>".
+class EProjectValueError : public Exception
+{
+public:
+    explicit EProjectValueError(const QString &message) : Exception(message) {}
+};
+
+// ParGen.xml read as the dialog reads it, then checked as the dialog checks it
+// on OK for the converter type. Raises EProjectValueError when the file is
+// missing or holds a refused value (with the dialog's message, the element
+// and the control), EXmlError when it does not parse.
+TParGen_Values Read_Checked_ParGen(const QString &path, int type);
+
+// The element of ParGen.xml that holds a text member ("" when none).
+QString ParGen_Element_Of(QString TParGen_Values::*member);
+
+// "<file name>, <row>, <field>: <reason>", the form of every refusal.
+QString Project_Value_Message(const QString &path, const QString &row, const QString &field, const QString &reason);
+
+// An integer field of a project file as a byte field of the device takes it:
+// the value when the text is an integer within [low, high]. A text that is no
+// integer raises EConvertError, a value outside the range EProjectValueError,
+// both naming file, row and field (a value that would be cut to fit its field
+// is never taken).
+int64_t Checked_Field(const QString &path, const QString &row, const QString &field, const QString &text,
+                      int64_t low, int64_t high);
