@@ -9,6 +9,7 @@
 #include "app/shell/soft_options_form.h"
 #include "app/texts/lang_table.h"
 #include "app/texts/language_file.h"
+#include "image/boot_ser_form.h"
 #include "image/boot_tcp_form.h"
 #include "params/pargen_form.h"
 #include "platform/rtl/stringlist.h"
