@@ -1,7 +1,11 @@
 #include "image/image_build.h"
 
+#include "app/converter_types.h"
 #include "app/shared_state.h"
+#include "image/canopen_image.h"
 #include "image/image_errors.h"
+#include "image/snmp_agent_image.h"
+#include "image/snmp_manager_image.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QDir>
@@ -56,21 +60,33 @@ TImageSources TImageSources::From_Shared_State()
     s.ModbusM_SetAccess_File = ::ModbusM_SetAccess_File;
     s.ModbusTCPM_SetAccess_File = ::ModbusTCPM_SetAccess_File;
     s.BACnet_BDT_File = ::BACnet_BDT_File;
+    s.SNMP_Trap_File = ::SNMP_Trap_File;
+    s.SNMP_Manager_File = ::SNMP_Manager_File;
+    s.SDO_Server_CANopen_File = ::SDO_Server_CANopen_File;
+    s.SDO_Client_CANopen_File = ::SDO_Client_CANopen_File;
+    s.PDO_CANopen_File = ::PDO_CANopen_File;
     return s;
 }
 
 bool Has_Image_Builder(int converterType)
 {
-    return converterType == 0 || converterType == 2 || converterType == 3 || converterType == 4;
+    return converterType == 0 || converterType == 2 || converterType == 3 || converterType == 4
+           || converterType == converter::CANopen || converterType == converter::SNMP_Agent
+           || converterType == converter::SNMP_Manager;
 }
 
 TImageBuild::TImageBuild(const TImageSources &sources) : FSources(sources) {}
 
-void TImageBuild::Load_BACnet_Objects()
+void TImageBuild::Load_BACnet_Objects(uint32_t base)
 {
-    BACnet_Obj_Table.Load(FFiles.Open(FSources.BACnet_SetAccess_File), FSources.BACnet_SetAccess_File, Bank1_Base, Desc_32_Chars,
+    BACnet_Obj_Table.Load(FFiles.Open(FSources.BACnet_SetAccess_File), FSources.BACnet_SetAccess_File, base, Desc_32_Chars,
                           Object_Type_Count, FSources.Converter_Type,
                           [this](int t) { Increment(Par_Gen_Rec.Bytes, Par_Gen_Count_Offset(t)); });
+}
+
+uint32_t TImageBuild::Object_Count(int typeIndex) const
+{
+    return Par_Gen_Rec.U32(Par_Gen_Count_Offset(typeIndex));
 }
 
 void TImageBuild::Load_BACnet_Objects_Base(uint32_t base)
@@ -246,6 +262,9 @@ TBinImage Build_Bin_Image(const TImageSources &sources)
     case 2: build->Create_Bin_ModbusS(); break;
     case 3: build->Create_Bin_ModbusTCPM(); break;
     case 4: build->Create_Bin_ModbusTCPS(); break;
+    case converter::CANopen: TCANopenImage{*build}.Create_Bin_CANopen(); break;
+    case converter::SNMP_Agent: TSNMPAgentImage{*build}.Create_Bin_SNMP_Agent(); break;
+    case converter::SNMP_Manager: TSNMPManagerImage{*build}.Create_Bin_SNMP_Manager(); break;
     }
     return build->Result();
 }

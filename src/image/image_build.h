@@ -29,6 +29,11 @@ struct TImageSources
     QString ModbusM_SetAccess_File;
     QString ModbusTCPM_SetAccess_File;
     QString BACnet_BDT_File;
+    QString SNMP_Trap_File;
+    QString SNMP_Manager_File;
+    QString SDO_Server_CANopen_File;
+    QString SDO_Client_CANopen_File;
+    QString PDO_CANopen_File;
 
     // The converter type and project file paths of the shared program state.
     static TImageSources From_Shared_State();
@@ -116,15 +121,22 @@ public:
     // should take ParGen() instead: its values are the ones the dialog shows.
     TParGenFile Open_ParGen();
 
+    // Shared steps of the edition builders.
+    TProjectFiles &Files() { return FFiles; }
+    // Objects of the edition's table file with their texts addressed from
+    // `base`, counted per type in the general record.
+    void Load_BACnet_Objects(uint32_t base = Bank1_Base);
+    // Objects of one type (index in the fixed type order) the last load counted.
+    uint32_t Object_Count(int typeIndex) const;
+    void Load_BDT();
+
 private:
     // The BACnet side common to the four readers; returns the BACnet type.
     int Read_BACnet_Part(const TParGen_Values &v, bool k64Copy, bool bbmdFlags);
 
-    void Load_BACnet_Objects();
     void Load_BACnet_Objects_Base(uint32_t base);
     void Clear_Block_Object_Counts();
     int Load_Requests(const QString &fileName, bool tcp);
-    void Load_BDT();
     void Write_Bank1();
 
     TImageSources FSources;

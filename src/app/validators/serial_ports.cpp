@@ -1,6 +1,6 @@
 #include "app/validators/serial_ports.h"
 
-#include <QSerialPortInfo>
+#include "platform/services/serial_port_list.h"
 
 #include <algorithm>
 
@@ -65,9 +65,5 @@ QStringList Order_COM_Port_Names(QStringList names)
 
 QStringList List_COM_Ports()
 {
-    QStringList names;
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &port : ports)
-        names.append(port.portName());
-    return Order_COM_Port_Names(std::move(names));
+    return Order_COM_Port_Names(SerialPortList().PortNames());
 }

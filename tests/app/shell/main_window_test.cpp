@@ -9,6 +9,7 @@
 #include "app/shell/soft_options_form.h"
 #include "app/texts/lang_table.h"
 #include "app/texts/language_file.h"
+#include "image/boot_ser_form.h"
 #include "image/boot_tcp_form.h"
 #include "params/pargen_form.h"
 #include "platform/rtl/stringlist.h"
@@ -39,7 +40,7 @@ TEST_F(ShellTest, ChangeLanguageRelabelsTheMainWindowAndTheThirtyOneDialogsInOrd
     Folder->WriteFile(QStringLiteral("LANGUAGE/Deutsch.lng"),
                       QStringLiteral("STR0 = Anfang\nSTR17 = Gerät aktualisieren\nSTR33 = Konfiguration öffnen\n"
                                      "STR38 = Optionen\nSTR57 = Ethernet-Update\nSTR106 = M-Bus Netz\n"
-                                     "STR123 = Kommunikation\n")
+                                     "STR123 = Kommunikation\nSTR73 = Serielles Update\n")
                           .toLatin1());
     Language_Name = QStringLiteral("Deutsch");
     Load_Language();
@@ -50,10 +51,11 @@ TEST_F(ShellTest, ChangeLanguageRelabelsTheMainWindowAndTheThirtyOneDialogsInOrd
     Set_Lang_Trace = nullptr;
 
     // The dialogs with their own record of it, in the order of the change (the
-    // communication, Ethernet update and options dialogs are checked by their texts).
+    // communication, Ethernet and serial update and options dialogs are checked by their texts).
     QStringList expected = Relabelled;
     expected.removeAll(QStringLiteral("TFSoftOptions"));
     expected.removeAll(QStringLiteral("TFBootTCP"));
+    expected.removeAll(QStringLiteral("TFBootSer"));
     expected.removeAll(QStringLiteral("TFParGen"));
     EXPECT_EQ(trace, expected);
 
@@ -63,6 +65,7 @@ TEST_F(ShellTest, ChangeLanguageRelabelsTheMainWindowAndTheThirtyOneDialogsInOrd
     EXPECT_EQ(FOpenConf->Caption(), QStringLiteral("Konfiguration öffnen"));
     EXPECT_EQ(FSoftOptions->Caption(), QStringLiteral("Optionen"));
     EXPECT_EQ(FBootTCP->Caption(), QStringLiteral("Ethernet-Update"));
+    EXPECT_EQ(FBootSer->Caption(), QStringLiteral("Serielles Update"));
     EXPECT_EQ(FParGen->Caption(), QStringLiteral("Kommunikation"));
     // The project labels follow only at the next new or open project.
     EXPECT_EQ(w->L_Name_Conf->Caption(), QStringLiteral("None Configuration Opened "));

@@ -322,26 +322,6 @@ void TFDNet::Set_Lang()
     Trace_Set_Lang("TFDNet");
 }
 
-TFBootSer *FBootSer = nullptr;
-
-TFBootSer::TFBootSer(TComponent *owner) : TForm(owner)
-{
-    SetName(QStringLiteral("FBootSer"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFBootSer::~TFBootSer()
-{
-    if (FBootSer == this)
-        FBootSer = nullptr;
-}
-
-void TFBootSer::Set_Lang()
-{
-    Trace_Set_Lang("TFBootSer");
-}
-
 TFProfinetFileName *FProfinetFileName = nullptr;
 
 TFProfinetFileName::TFProfinetFileName(TComponent *owner) : TForm(owner)

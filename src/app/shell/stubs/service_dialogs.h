@@ -169,15 +169,8 @@ public:
 };
 extern TFDNet *FDNet;
 
-// Serial update dialog.
-class TFBootSer : public TForm
-{
-public:
-    explicit TFBootSer(TComponent *owner);
-    ~TFBootSer() override;
-    void Set_Lang();
-};
-extern TFBootSer *FBootSer;
+// Serial update dialog: the real one.
+#include "image/boot_ser_form.h"
 
 // GSDML file name dialog.
 class TFProfinetFileName : public TForm

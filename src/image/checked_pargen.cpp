@@ -1,0 +1,59 @@
+#include "image/checked_pargen.h"
+
+#include <algorithm>
+
+namespace image {
+
+uint8_t TCheckedParGen::U8(const char *element, int defaultValue) const
+{
+    return Fit_U8(FPg.Int(element, defaultValue), FPlace, QLatin1String(element));
+}
+
+uint16_t TCheckedParGen::U16(const char *element, int defaultValue) const
+{
+    return Fit_U16(FPg.Int(element, defaultValue), FPlace, QLatin1String(element));
+}
+
+uint32_t TCheckedParGen::U32(const char *element, int defaultValue) const
+{
+    return Fit_U32(FPg.Int(element, defaultValue), FPlace, QLatin1String(element));
+}
+
+TOctets TCheckedParGen::Octets(const char *prefix, TOctets defaults) const
+{
+    TOctets octets;
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray name = QByteArray(prefix) + QByteArray::number(i + 1);
+        octets[i] = U8(name.constData(), defaults[i]);
+    }
+    return octets;
+}
+
+TOctets TCheckedParGen::Gateway(const char *prefix, const char *enable) const
+{
+    if (!FPg.Flag(enable))
+        return {255, 255, 255, 255};
+    return Octets(prefix, {192, 168, 0, 1});
+}
+
+uint32_t TCheckedParGen::MSTP_Baudrate(const char *element) const
+{
+    static const uint32_t rates[] = {9600, 19200, 38400, 57600, 76800, 115200};
+    const int index = FPg.Int(element, 0);
+    return index >= 0 && index < 6 ? rates[index] : 9600;
+}
+
+uint16_t TCheckedParGen::MSTP_Parity(const char *element) const
+{
+    const uint16_t parity = U16(element, 0);
+    return parity == 1 ? 2 : parity;
+}
+
+void Put_Text(std::span<uint8_t> area, std::size_t offset, int width, int limit, const QString &text)
+{
+    const int n = std::min<int>(std::min(width, limit), static_cast<int>(text.size()));
+    for (int i = 0; i < width; ++i)
+        area[offset + i] = i < n ? static_cast<uint8_t>(text.at(i).unicode() & 0xFF) : 0;
+}
+
+} // namespace image
