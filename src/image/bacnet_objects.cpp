@@ -66,7 +66,7 @@ void TBACnetObjectTable::Clear()
 }
 
 void TBACnetObjectTable::Load(const TXmlDocument *doc, uint32_t base, bool desc32, int typeCount,
-                              int converterType, const std::function<void(int typeIndex)> &count)
+                              int converterType, const std::function<void(int typeIndex)> &count, TObjectRows rows)
 {
     if (!doc)
         return;
@@ -78,8 +78,10 @@ void TBACnetObjectTable::Load(const TXmlDocument *doc, uint32_t base, bool desc3
     const bool swapOption = Has_Swap_Option(converterType);
 
     const TXmlNode root = doc->Root();
-    TSectionRows readRows(root.IsNull() ? TXmlNode() : root.FindChild(QStringLiteral("BACnet_in_Read")));
-    TSectionRows writeRows(root.IsNull() ? TXmlNode() : root.FindChild(QStringLiteral("BACnet_in_Write")));
+    const bool reads = rows != TObjectRows::Write_Only;
+    const bool writes = rows != TObjectRows::Read_Only;
+    TSectionRows readRows(root.IsNull() || !reads ? TXmlNode() : root.FindChild(QStringLiteral("BACnet_in_Read")));
+    TSectionRows writeRows(root.IsNull() || !writes ? TXmlNode() : root.FindChild(QStringLiteral("BACnet_in_Write")));
 
     auto add = [&](const TXmlNode &row, int typeIndex, int instance, bool written) {
         if (Count() >= recordCount)

@@ -39,6 +39,15 @@ struct TBACnet_Obj_Entry
 // names, 1023 with 32-character names.
 inline int Object_Record_Count(bool desc32) { return desc32 ? 1023 : 2047; }
 
+// Which sections of the object table file become objects. The DMX edition
+// takes only the read rows (direction IN) or only the write rows (OUT).
+enum class TObjectRows
+{
+    Read_And_Write,
+    Read_Only,
+    Write_Only
+};
+
 // The BACnet instance of the object made from a row of the object table file:
 // a read row's number counting from 1, a write row numbered on after every
 // read row. Rows of other types in between leave gaps. `rowIndex` counts from
@@ -62,8 +71,10 @@ public:
     // fixed order; `count` is called once per object with its type index.
     // Rows of a matching type are read strictly. More objects than the image
     // carries stop the build.
+    // A section that is not read counts no rows: the write rows of a
+    // write-only table are numbered from 1.
     void Load(const TXmlDocument *doc, uint32_t base, bool desc32, int typeCount, int converterType,
-              const std::function<void(int typeIndex)> &count);
+              const std::function<void(int typeIndex)> &count, TObjectRows rows = TObjectRows::Read_And_Write);
 
     // Writes the object section (67584 bytes) with the given text area.
     std::size_t Write_Section(TBankBuffer &bank, std::size_t position, bool desc32,

@@ -1,6 +1,7 @@
 #include "image/image_build.h"
 
 #include "app/shared_state.h"
+#include "image/fieldbus_images.h"
 #include "image/image_errors.h"
 #include "platform/rtl/exceptions.h"
 
@@ -56,21 +57,30 @@ TImageSources TImageSources::From_Shared_State()
     s.ModbusM_SetAccess_File = ::ModbusM_SetAccess_File;
     s.ModbusTCPM_SetAccess_File = ::ModbusTCPM_SetAccess_File;
     s.BACnet_BDT_File = ::BACnet_BDT_File;
+    s.CAN_Rec_Frames_File = ::CAN_Rec_Frames_File;
+    s.CAN_Send_Frames_File = ::CAN_Send_Frames_File;
+    s.CAN_Rec_Info_File = ::CAN_Rec_Info_File;
+    s.CAN_Send_Info_File = ::CAN_Send_Info_File;
+    s.J1939_Rec_Frames_File = ::J1939_Rec_Frames_File;
+    s.J1939_Send_Frames_File = ::J1939_Send_Frames_File;
+    s.KNX_SetAccess_File = ::KNX_SetAccess_File;
+    s.DMX_Default_Values_File = ::DMX_Default_Values_File;
     return s;
 }
 
 bool Has_Image_Builder(int converterType)
 {
-    return converterType == 0 || converterType == 2 || converterType == 3 || converterType == 4;
+    return converterType == 0 || converterType == 2 || converterType == 3 || converterType == 4
+           || Find_Fieldbus_Builder(converterType) != nullptr;
 }
 
 TImageBuild::TImageBuild(const TImageSources &sources) : FSources(sources) {}
 
-void TImageBuild::Load_BACnet_Objects()
+void TImageBuild::Load_BACnet_Objects(uint32_t base, TObjectRows rows)
 {
-    BACnet_Obj_Table.Load(FFiles.Open(FSources.BACnet_SetAccess_File), Bank1_Base, Desc_32_Chars,
+    BACnet_Obj_Table.Load(FFiles.Open(FSources.BACnet_SetAccess_File), base, Desc_32_Chars,
                           Object_Type_Count, FSources.Converter_Type,
-                          [this](int t) { Increment(Par_Gen_Rec.Bytes, Par_Gen_Count_Offset(t)); });
+                          [this](int t) { Increment(Par_Gen_Rec.Bytes, Par_Gen_Count_Offset(t)); }, rows);
 }
 
 void TImageBuild::Load_BACnet_Objects_Base(uint32_t base)
@@ -241,6 +251,10 @@ TBinImage Build_Bin_Image(const TImageSources &sources)
     // A fresh context per build: the 32-character option starts cleared and
     // every table and record starts empty.
     auto build = std::make_unique<TImageBuild>(sources);
+    if (const TFieldbus_Builder *fieldbus = Find_Fieldbus_Builder(sources.Converter_Type)) {
+        fieldbus->Build(*build);
+        return build->Result();
+    }
     switch (sources.Converter_Type) {
     case 0: build->Create_Bin_ModbusM(); break;
     case 2: build->Create_Bin_ModbusS(); break;

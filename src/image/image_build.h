@@ -27,6 +27,15 @@ struct TImageSources
     QString ModbusM_SetAccess_File;
     QString ModbusTCPM_SetAccess_File;
     QString BACnet_BDT_File;
+    // Tables of the field-bus editions.
+    QString CAN_Rec_Frames_File;
+    QString CAN_Send_Frames_File;
+    QString CAN_Rec_Info_File;
+    QString CAN_Send_Info_File;
+    QString J1939_Rec_Frames_File;
+    QString J1939_Send_Frames_File;
+    QString KNX_SetAccess_File;
+    QString DMX_Default_Values_File;
 
     // The converter type and project file paths of the shared program state.
     static TImageSources From_Shared_State();
@@ -86,6 +95,16 @@ public:
     void Read_ParGen_ModbusTCPS();
 
     const TImageSources &Sources() const { return FSources; }
+
+    // Services of the edition builders kept in files of their own.
+    // A project file of this build: nullptr when it does not exist.
+    const TXmlDocument *Open_File(const QString &fileName) { return FFiles.Open(fileName); }
+    TParGenFile Open_ParGen();
+    // Fills BACnet_Obj_Table for an object section at the device address
+    // `base`, counting the objects per type into Par_Gen_Rec.
+    void Load_BACnet_Objects(uint32_t base = Bank1_Base, TObjectRows rows = TObjectRows::Read_And_Write);
+    void Load_BDT();
+
     bool Desc_32_Chars = false;
     TParGenRec Par_Gen_Rec;
     TParBlock2048 Par_Block_2048;
@@ -101,15 +120,12 @@ public:
     TBankBuffer Bank2_ESP32_Buf{"the ESP32 table bank", 131073};
 
 private:
-    TParGenFile Open_ParGen();
     // The BACnet side common to the four readers; returns the BACnet type.
     int Read_BACnet_Part(const TParGenFile &pg, bool k64Copy, bool bbmdFlags);
 
-    void Load_BACnet_Objects();
     void Load_BACnet_Objects_Base(uint32_t base);
     void Clear_Block_Object_Counts();
     int Load_Requests(const QString &fileName, bool tcp);
-    void Load_BDT();
     void Write_Bank1();
 
     TImageSources FSources;

@@ -409,7 +409,7 @@ TEST(BinConfiguration, ThirtyTwoCharacterNamesHalveTheRecords)
 
 TEST(BinConfiguration, TypesWithoutABuilderWriteNoFile)
 {
-    for (int type : {1, 5, 6, 10, 13, 14, 17, 1001}) {
+    for (int type : {1, 5, 10, 13, 14, 17, 1001}) {
         SCOPED_TRACE(type);
         TProject p(type);
         p.Write_Bin(QStringLiteral("bank1.bin"), QByteArray("kept"));
