@@ -5,6 +5,7 @@
 #include "app/converter_types.h"
 #include "image/bin_configuration.h"
 #include "image/image_errors.h"
+#include "image/knx_image.h"
 #include "image_test_util.h"
 #include "platform/rtl/exceptions.h"
 
@@ -245,6 +246,9 @@ const TBadCase Bad_Cases[] = {
     {converter::J1939, "J1939_Send_Frames.xml",
      "<Transmit_J1939><row Priority=\"8\" DP=\"0\" PGN=\"1\" SA=\"1\"/></Transmit_J1939>",
      "J1939_Send_Frames.xml, row 1, Priority: 8 does not fit its field (0 to 7)"},
+    {converter::J1939, "J1939_Rec_Frames.xml",
+     "<Receive_J1939><row TP_NByte=\"40000\"/><row TP_NByte=\"40000\"/><row TP_NByte=\"1\"/></Receive_J1939>",
+     "J1939_Rec_Frames.xml, row 3, TP_NByte: 80000 does not fit its field (0 to 65535)"},
     {converter::KNX, "KNX_SetAccess.xml", "<BACnet_to_KNX><KNX_in_Read/></BACnet_to_KNX>",
      "KNX_SetAccess.xml has no section KNX_in_Write"},
     {converter::KNX, "KNX_SetAccess.xml",
@@ -590,6 +594,71 @@ TEST(KNXImage, DeviceAddressOfTheConverter)
         p.Write(QStringLiteral("ParGen.xml"), QLatin1String(c.parGen));
         Build_And_Save();
         EXPECT_EQ(Le16(p.Read_Bin(QStringLiteral("bank1.bin")), 67584 + 462), c.address);
+    }
+}
+
+TEST(KNXImage, AddressCodes)
+{
+    const struct
+    {
+        const char *text;
+        bool group;
+        uint16_t code;
+    } cases[] = {{"1/2/3", true, 0x0A03},     {"1/2", true, 0x0802},      {" 1 / 2 / 3 ", true, 0x0A03},
+                 {"1/2/3/4", true, 0x0A00},   {"40/9/300", true, 16684},  {"1/x/3", true, 0x0803},
+                 {"4660", true, 0x1234},      {"1.1.20", false, 0x1114},  {"1.1.5", false, 0x1105},
+                 {"1.5", false, 0x1005},      {"4660", false, 0x1234},    {"17.16.256", false, 0x1000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(image::KNX_Address_From_Text(QLatin1String(c.text), c.group), c.code);
+    }
+}
+
+// ---- Every edition end to end ----------------------------------------------
+
+TEST(FieldbusImages, EveryEditionWritesItsBank1OfItsSizeAndTheSameBytesTwice)
+{
+    const struct
+    {
+        int type;
+        int size;
+        int block;
+    } cases[] = {{converter::PROFIBUS, 102400, 0x18800}, {converter::CAN, 102520, 0x18800},
+                 {converter::PROFINET, 102520, 0x18800}, {converter::DNetS, 102400, 0x18800},
+                 {converter::EtherNetIP, 102400, 0x18800}, {converter::J1939, 102520, 0x18800},
+                 {converter::KNX, 82040, 0x10800},      {converter::KNX_OEM, 82040, 0x10800},
+                 {converter::DMX, 70144, 0x10800}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        TProject p(c.type);
+        // BBMD on: only the editions with a BDT section grow by it.
+        p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><BACnet_EN_BBMD>1</BACnet_EN_BBMD></Par_Gen>"));
+        Build_And_Save();
+        const QByteArray first = p.Read_Bin(QStringLiteral("bank1.bin"));
+        EXPECT_EQ(p.Bin_Entries(), QStringList{QStringLiteral("bank1.bin")});
+        ASSERT_EQ(first.size(), c.size);
+        EXPECT_EQ(Le32(first, c.block + 2044), image_test::Sum_Bytes(first, c.block, 2044));
+        Build_And_Save();
+        EXPECT_EQ(p.Read_Bin(QStringLiteral("bank1.bin")), first);
+    }
+}
+
+TEST(FieldbusImages, CutsTheDeviceTakesAreKept)
+{
+    {
+        // The frame length is kept as its low byte.
+        TProject p(converter::CAN);
+        p.Write(QStringLiteral("CAN_Rec_Frames.xml"),
+                QStringLiteral("<R><Receive_Frames><row Cob_Id=\"1\" Type=\"\" Dimension=\"264\" TimeOut=\"0\"/></Receive_Frames></R>"));
+        Build_And_Save();
+        EXPECT_EQ(uint8_t(p.Read_Bin(QStringLiteral("bank1.bin"))[67584 + 14]), 8);
+    }
+    {
+        // The PROFIBUS station address is kept as its low byte.
+        TProject p(converter::PROFIBUS);
+        p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><PROFIBUS_SLAVE_ID_DEV>266</PROFIBUS_SLAVE_ID_DEV></Par_Gen>"));
+        Build_And_Save();
+        EXPECT_EQ(uint8_t(p.Read_Bin(QStringLiteral("bank1.bin"))[100352 + 620]), 10);
     }
 }
 
