@@ -41,12 +41,12 @@ const TFuzzCase Cases[] = {
     {converter::DMX,        "DMX_Default_Values.xml", 70144,  0x10800},
     {converter::CAN,        "ParGen.xml",             102520, 0x18800},
     {converter::PROFINET,   "ParGen.xml",             102520, 0x18800},
-    {converter::PROFIBUS,   "ParGen.xml",             102400, 0x18800},
+    {converter::PROFIBUS_Slave,   "ParGen.xml",             102400, 0x18800},
     {converter::EtherNetIP, "ParGen.xml",             102400, 0x18800},
     {converter::J1939,      "ParGen.xml",             102520, 0x18800},
     {converter::KNX_OEM,    "ParGen.xml",             82040,  0x10800},
     {converter::DMX,        "ParGen.xml",             70144,  0x10800},
-    {converter::DNetS,      "ParGen.xml",             102400, 0x18800},
+    {converter::DeviceNet_Slave,      "ParGen.xml",             102400, 0x18800},
 };
 // clang-format on
 

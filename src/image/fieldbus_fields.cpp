@@ -18,7 +18,7 @@ void Refuse_Field_Value(const QString &where, int64_t value, TFieldRange range)
                                .arg(qlonglong(range.Max)));
 }
 
-int64_t Fit_Field(int64_t value, TFieldRange range, const QString &where)
+int64_t Fit_Range(int64_t value, TFieldRange range, const QString &where)
 {
     if (value < range.Min || value > range.Max)
         Refuse_Field_Value(where, value, range);
@@ -63,7 +63,7 @@ int64_t TTableRow::Int(const char *attribute, TFieldRange range) const
     int value = 0;
     if (!TryStrToInt(text, value))
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value (%2)").arg(text, Where(attribute)));
-    return Fit_Field(value, range, Where(attribute));
+    return Fit_Range(value, range, Where(attribute));
 }
 
 int64_t TTableRow::Int_Def(const char *attribute, int64_t defaultValue, TFieldRange range) const
@@ -71,17 +71,17 @@ int64_t TTableRow::Int_Def(const char *attribute, int64_t defaultValue, TFieldRa
     int value = 0;
     if (!Has(attribute) || !TryStrToInt(FNode.Attribute(QLatin1String(attribute)), value))
         return defaultValue;
-    return Fit_Field(value, range, Where(attribute));
+    return Fit_Range(value, range, Where(attribute));
 }
 
-TCheckedParGen::TCheckedParGen(const TParGenFile &pg, const QString &fileName)
+TParGenFields::TParGenFields(const TParGenFile &pg, const QString &fileName)
     : FPg(pg), FFile(QFileInfo(fileName).fileName())
 {
 }
 
-int64_t TCheckedParGen::Int(const char *element, int defaultValue, TFieldRange range) const
+int64_t TParGenFields::Int(const char *element, int defaultValue, TFieldRange range) const
 {
-    return Fit_Field(FPg.Int(element, defaultValue), range, QStringLiteral("%1, %2").arg(FFile, QLatin1String(element)));
+    return Fit_Range(FPg.Int(element, defaultValue), range, QStringLiteral("%1, %2").arg(FFile, QLatin1String(element)));
 }
 
 } // namespace image

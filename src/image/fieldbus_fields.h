@@ -30,7 +30,7 @@ inline constexpr TFieldRange U32_Field{0, 0x7FFFFFFF};
 [[noreturn]] void Refuse_Field_Value(const QString &where, int64_t value, TFieldRange range);
 
 // Checks a value against its field's range; `where` names it in the message.
-int64_t Fit_Field(int64_t value, TFieldRange range, const QString &where);
+int64_t Fit_Range(int64_t value, TFieldRange range, const QString &where);
 
 // One row of a table file. `number` counts from 1 in file order.
 class TTableRow
@@ -63,10 +63,10 @@ private:
 
 // ParGen.xml read element by element with defaults, each number checked
 // against the field it is stored in.
-class TCheckedParGen
+class TParGenFields
 {
 public:
-    TCheckedParGen(const TParGenFile &pg, const QString &fileName);
+    TParGenFields(const TParGenFile &pg, const QString &fileName);
 
     bool Exists() const { return FPg.Exists(); }
     const TParGenFile &File() const { return FPg; }

@@ -16,10 +16,10 @@ namespace {
 
 // clang-format off
 const std::array<TFieldbus_Builder, 9> Fieldbus_Builders = {{
-    {converter::PROFIBUS,   Create_Bin_PROFIBUS},
+    {converter::PROFIBUS_Slave,   Create_Bin_PROFIBUS},
     {converter::CAN,        Create_Bin_CAN},
     {converter::PROFINET,   Create_Bin_PROFINET},
-    {converter::DNetS,      Create_Bin_DNetS},
+    {converter::DeviceNet_Slave,      Create_Bin_DNetS},
     {converter::EtherNetIP, Create_Bin_EtherNetIP},
     {converter::J1939,      Create_Bin_J1939},
     {converter::KNX,        Create_Bin_KNX},
@@ -28,9 +28,9 @@ const std::array<TFieldbus_Builder, 9> Fieldbus_Builders = {{
 }};
 // clang-format on
 
-TCheckedParGen Open_Checked_ParGen(TImageBuild &b)
+TParGenFields Open_Checked_ParGen(TImageBuild &b)
 {
-    return TCheckedParGen(b.Open_ParGen(), b.Sources().ParGen_File);
+    return TParGenFields(b.Open_ParGen(), b.Sources().ParGen_File);
 }
 
 void Read_ParGen_PROFINET(TImageBuild &b)
@@ -40,7 +40,7 @@ void Read_ParGen_PROFINET(TImageBuild &b)
     r.Set_U16(rec::Port_Flags, 0);
     r.Set_U16(rec::IP_Port_3, 34963);
 
-    const TCheckedParGen pg = Open_Checked_ParGen(b);
+    const TParGenFields pg = Open_Checked_ParGen(b);
     if (!pg.Exists())
         return;
     Read_BACnet_Part(pg, General_Record_BACnet, r.Bytes, b.Desc_32_Chars);
@@ -57,7 +57,7 @@ void Read_ParGen_PROFINET(TImageBuild &b)
 void Read_ParGen_PROFIBUS(TImageBuild &b)
 {
     TParGenRec &r = b.Par_Gen_Rec;
-    const TCheckedParGen pg = Open_Checked_ParGen(b);
+    const TParGenFields pg = Open_Checked_ParGen(b);
     if (!pg.Exists())
         return;
     Read_BACnet_Part(pg, PROFIBUS_BACnet, r.Bytes, b.Desc_32_Chars);
@@ -74,7 +74,7 @@ void Read_ParGen_EtherNetIP(TImageBuild &b)
     r.Set_U8(rec::Interface_Code, 0xA4);
     r.Set_U16(rec::Port_Flags, 0);
 
-    const TCheckedParGen pg = Open_Checked_ParGen(b);
+    const TParGenFields pg = Open_Checked_ParGen(b);
     if (!pg.Exists())
         return;
     const int bacnetType = Read_BACnet_Part(pg, EtherNetIP_BACnet, r.Bytes, b.Desc_32_Chars, TAddressRead::BACnet_IP_Only);

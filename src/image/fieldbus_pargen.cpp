@@ -57,7 +57,7 @@ const TBACnetPartLayout DNetS_BACnet = {
     knx::BACnet_Dev_ID};
 // clang-format on
 
-std::array<int, 4> Read_Octets(const TCheckedParGen &pg, const char *prefix, std::array<int, 4> defaults)
+std::array<int, 4> Read_Octets(const TParGenFields &pg, const char *prefix, std::array<int, 4> defaults)
 {
     std::array<int, 4> octets;
     for (int i = 0; i < 4; ++i) {
@@ -67,7 +67,7 @@ std::array<int, 4> Read_Octets(const TCheckedParGen &pg, const char *prefix, std
     return octets;
 }
 
-std::array<int, 4> Read_Gateway(const TCheckedParGen &pg, const char *prefix, const char *enable,
+std::array<int, 4> Read_Gateway(const TParGenFields &pg, const char *prefix, const char *enable,
                                 std::array<int, 4> defaults)
 {
     const std::array<int, 4> octets = Read_Octets(pg, prefix, defaults);
@@ -86,7 +86,7 @@ void Put_Octet_Cells(std::span<uint8_t> record, int offset, const std::array<int
         Put_U32(record, offset + 4 * i, static_cast<uint32_t>(octets[i]));
 }
 
-int Read_BACnet_Part(const TCheckedParGen &pg, const TBACnetPartLayout &l, std::span<uint8_t> r, bool &desc32,
+int Read_BACnet_Part(const TParGenFields &pg, const TBACnetPartLayout &l, std::span<uint8_t> r, bool &desc32,
                      TAddressRead addresses)
 {
     const int bacnetType = pg.Index("BACnet_Type", 0);

@@ -90,7 +90,7 @@ class TDataPosition
 public:
     uint16_t Take(const TTableRow &row, uint16_t bytes)
     {
-        const auto pos = static_cast<uint16_t>(Fit_Field(FTotal, U16_Field, row.Where("TP_NByte")));
+        const auto pos = static_cast<uint16_t>(Fit_Range(FTotal, U16_Field, row.Where("TP_NByte")));
         FTotal += bytes;
         return pos;
     }
@@ -183,7 +183,7 @@ uint32_t Read_ParGen_J1939(TImageBuild &b)
     r.Set_U16(rec::Port_Flags, 0);
     r.Set_U16(rec::IP_Port_3, 34963);
 
-    const TCheckedParGen pg(b.Open_ParGen(), b.Sources().ParGen_File);
+    const TParGenFields pg(b.Open_ParGen(), b.Sources().ParGen_File);
     if (!pg.Exists())
         return 0;
     Read_BACnet_Part(pg, General_Record_BACnet, r.Bytes, b.Desc_32_Chars);

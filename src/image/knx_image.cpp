@@ -122,7 +122,7 @@ private:
         if (apci == QLatin1String("WRITE"))
             e.KNX_APCI = 128;
         else if (apci != QLatin1String("READ"))
-            e.KNX_APCI = static_cast<uint16_t>(Fit_Field(StrToIntDef(apci, 0), U16_Field, row.Where("APCI")));
+            e.KNX_APCI = static_cast<uint16_t>(Fit_Range(StrToIntDef(apci, 0), U16_Field, row.Where("APCI")));
         e.KNX_Priority = static_cast<uint8_t>(KNX_Priority_From_Text(row.Text("Priority")));
         e.KNX_Flags = 0;
         if (Is_Yes(row, "Extended"))
@@ -149,14 +149,14 @@ private:
         const QString bitMode = row.Text("Bit_Mode");
         const int position = StrToIntDef(row.Text("Position"), 0);
         if (AsciiUpperCase(bitMode) == QLatin1String("NO")) {
-            e.Array_Pos = static_cast<uint16_t>(Fit_Field(position, U16_Field, row.Where("Position")));
+            e.Array_Pos = static_cast<uint16_t>(Fit_Range(position, U16_Field, row.Where("Position")));
         } else {
             e.KNX_Flags |= 0x0040;
-            const int bit = static_cast<int>(Fit_Field(StrToIntDef(bitMode, 0), {0, 7}, row.Where("Bit_Mode")));
+            const int bit = static_cast<int>(Fit_Range(StrToIntDef(bitMode, 0), {0, 7}, row.Where("Bit_Mode")));
             e.Array_Pos = static_cast<uint16_t>(
-                Fit_Field(int64_t(position) * 8 + bit, U16_Field, row.Where("Position") + QStringLiteral(" (as a bit number)")));
+                Fit_Range(int64_t(position) * 8 + bit, U16_Field, row.Where("Position") + QStringLiteral(" (as a bit number)")));
         }
-        e.KNX_Length = static_cast<uint8_t>(Fit_Field(StrToIntDef(row.Text("Length"), 1), U8_Field, row.Where("Length")));
+        e.KNX_Length = static_cast<uint8_t>(Fit_Range(StrToIntDef(row.Text("Length"), 1), U8_Field, row.Where("Length")));
         e.KNX_TimeOut = static_cast<uint32_t>(row.Int_Def("TimeOut", 0, U32_Field));
         return e;
     }
@@ -168,7 +168,7 @@ private:
         const QString t = text.trimmed();
         const QChar separator = group ? u'/' : u'.';
         if (!t.contains(separator))
-            return static_cast<uint16_t>(Fit_Field(StrToIntDef(t, 0), U16_Field, row.Where(attribute)));
+            return static_cast<uint16_t>(Fit_Range(StrToIntDef(t, 0), U16_Field, row.Where(attribute)));
         return KNX_Address_From_Text(t, group);
     }
 
@@ -181,7 +181,7 @@ void Read_ParGen_KNX(TImageBuild &b, TKNXParRec &k)
     k.Set_U32(knx::KNX_Table_Address, KNX_Table_Device_Address);
     k.Set_U32(knx::KNX_Table_Address_2, KNX_Table_Device_Address);
 
-    const TCheckedParGen pg(b.Open_ParGen(), b.Sources().ParGen_File);
+    const TParGenFields pg(b.Open_ParGen(), b.Sources().ParGen_File);
     if (!pg.Exists())
         return;
     Read_BACnet_Part(pg, KNX_BACnet, k.Bytes, b.Desc_32_Chars);

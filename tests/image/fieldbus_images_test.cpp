@@ -259,11 +259,11 @@ const TBadCase Bad_Cases[] = {
      "Priority=\"Low\" Format=\"None\" Extended=\"N\" ReTest=\"N\" On_Command=\"N\" On_Change=\"N\" On_Timer=\"N\" "
      "Position=\"9000\" Bit_Mode=\"3\" Length=\"1\" TimeOut=\"0\"/></KNX_in_Write></BACnet_to_KNX>",
      "KNX_SetAccess.xml, row 1, Position (as a bit number): 72003 does not fit its field (0 to 65535)"},
-    {converter::PROFIBUS, "ParGen.xml", "<Par_Gen><BACnet_IP2>300</BACnet_IP2></Par_Gen>",
+    {converter::PROFIBUS_Slave, "ParGen.xml", "<Par_Gen><BACnet_IP2>300</BACnet_IP2></Par_Gen>",
      "ParGen.xml, BACnet_IP2: 300 does not fit its field (0 to 255)"},
     {converter::DMX, "ParGen.xml", "<Par_Gen><DMX_Num_Channels>70000</DMX_Num_Channels></Par_Gen>",
      "ParGen.xml, DMX_Num_Channels: 70000 does not fit its field (0 to 65535)"},
-    {converter::DNetS, "ParGen.xml", "<Par_Gen><BACnet_Type>1</BACnet_Type><BACnet_Ser_ID>256</BACnet_Ser_ID></Par_Gen>",
+    {converter::DeviceNet_Slave, "ParGen.xml", "<Par_Gen><BACnet_Type>1</BACnet_Type><BACnet_Ser_ID>256</BACnet_Ser_ID></Par_Gen>",
      "ParGen.xml, BACnet_Ser_ID: 256 does not fit its field (0 to 255)"},
     {converter::EtherNetIP, "ParGen.xml", "<Par_Gen><EtherNetIP_NB_IN>-1</EtherNetIP_NB_IN></Par_Gen>",
      "ParGen.xml, EtherNetIP_NB_IN: -1 does not fit its field (0 to 2147483647)"},
@@ -305,7 +305,7 @@ TEST(CANImage, MoreFramesThanTheTableHoldsStopTheBuild)
 
 TEST(IOBlockImages, ProfibusCountsChangePlacesInTheHandBuiltBank)
 {
-    TProject p(converter::PROFIBUS);
+    TProject p(converter::PROFIBUS_Slave);
     p.Write(QStringLiteral("ParGen.xml"),
             QStringLiteral("<Par_Gen><BACnet_Type>0</BACnet_Type><BACnet_EN_GAT>1</BACnet_EN_GAT>"
                            "<BACnet_EN_BBMD>1</BACnet_EN_BBMD><PROFIBUS_SLAVE_ID_DEV>12</PROFIBUS_SLAVE_ID_DEV>"
@@ -623,8 +623,8 @@ TEST(FieldbusImages, EveryEditionWritesItsBank1OfItsSizeAndTheSameBytesTwice)
         int type;
         int size;
         int block;
-    } cases[] = {{converter::PROFIBUS, 102400, 0x18800}, {converter::CAN, 102520, 0x18800},
-                 {converter::PROFINET, 102520, 0x18800}, {converter::DNetS, 102400, 0x18800},
+    } cases[] = {{converter::PROFIBUS_Slave, 102400, 0x18800}, {converter::CAN, 102520, 0x18800},
+                 {converter::PROFINET, 102520, 0x18800}, {converter::DeviceNet_Slave, 102400, 0x18800},
                  {converter::EtherNetIP, 102400, 0x18800}, {converter::J1939, 102520, 0x18800},
                  {converter::KNX, 82040, 0x10800},      {converter::KNX_OEM, 82040, 0x10800},
                  {converter::DMX, 70144, 0x10800}};
@@ -655,7 +655,7 @@ TEST(FieldbusImages, CutsTheDeviceTakesAreKept)
     }
     {
         // The PROFIBUS station address is kept as its low byte.
-        TProject p(converter::PROFIBUS);
+        TProject p(converter::PROFIBUS_Slave);
         p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><PROFIBUS_SLAVE_ID_DEV>266</PROFIBUS_SLAVE_ID_DEV></Par_Gen>"));
         Build_And_Save();
         EXPECT_EQ(uint8_t(p.Read_Bin(QStringLiteral("bank1.bin"))[100352 + 620]), 10);
@@ -738,7 +738,7 @@ TEST(DMXImage, WithoutDirectionTheChannelsAreSentAndWriteObjectsCountFromOne)
 
 TEST(DeviceNetSlaveImage, CountsBaudAndMstpFieldsInTheHandBuiltBank)
 {
-    TProject p(converter::DNetS);
+    TProject p(converter::DeviceNet_Slave);
     p.Write(QStringLiteral("ParGen.xml"),
             QStringLiteral("<Par_Gen><BACnet_Type>1</BACnet_Type><BACnet_Ser_Baudrate>3</BACnet_Ser_Baudrate>"
                            "<BACnet_Ser_Parity>2</BACnet_Ser_Parity><BACnet_Ser_ID>5</BACnet_Ser_ID>"
@@ -798,7 +798,7 @@ TEST(DeviceNetSlaveImage, BitRateByValue)
                  {nullptr, 125000}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.parGen ? c.parGen : "no ParGen.xml");
-        TProject p(converter::DNetS);
+        TProject p(converter::DeviceNet_Slave);
         if (c.parGen)
             p.Write(QStringLiteral("ParGen.xml"), QLatin1String(c.parGen));
         Build_And_Save();
