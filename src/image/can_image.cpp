@@ -49,6 +49,7 @@ public:
         if (!doc)
             return 0;
         const TXmlNode rows = Section(doc, fileName, section);
+        const QString name = File_Name(fileName);
         int n = 0;
         for (int i = 0; i < rows.ChildCount(); ++i) {
             // Rows are taken by position whatever their element names.
@@ -57,7 +58,7 @@ public:
                 throw EImageBuildError(
                     QStringLiteral("The CAN frame tables hold more frames than the configuration image can carry (%1).")
                         .arg(CAN_Frame_Entries));
-            const TTableRow row(fileName, i + 1, node);
+            const TTableRow row(name, i + 1, node);
             TCAN_Frame_Entry e;
             e.Cob_Ident = static_cast<uint32_t>(row.Int("Cob_Id", Cob_Id_Field));
             if (row.Has("Type") && row.Text("Type") == QLatin1String("2.0B (29 bits)"))
@@ -87,9 +88,10 @@ public:
         if (root.IsNull())
             return;
         const int count = std::min(frames, root.ChildCount());
+        const QString name = File_Name(fileName);
         static const char *const byteNames[8] = {"B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8"};
         for (int i = 0; i < count; ++i) {
-            const TTableRow row(fileName, i + 1, root.Child(i));
+            const TTableRow row(name, i + 1, root.Child(i));
             TCAN_Frame_Entry &e = FEntries[first + i];
             for (int b = 0; b < 8; ++b)
                 e.Byte_Pos[b] = e.Data_Len > b ? static_cast<uint16_t>(row.Int(byteNames[b], U16_Field)) : Unmapped;

@@ -25,9 +25,9 @@ int64_t Fit_Range(int64_t value, TFieldRange range, const QString &where)
     return value;
 }
 
-TTableRow::TTableRow(const QString &fileName, int number, const TXmlNode &node)
-    : FFile(QFileInfo(fileName).fileName()), FNumber(number), FNode(node)
+QString File_Name(const QString &path)
 {
+    return QFileInfo(path).fileName();
 }
 
 QString TTableRow::Where(const char *attribute) const

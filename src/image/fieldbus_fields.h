@@ -32,11 +32,18 @@ inline constexpr TFieldRange U32_Field{0, 0x7FFFFFFF};
 // Checks a value against its field's range; `where` names it in the message.
 int64_t Fit_Range(int64_t value, TFieldRange range, const QString &where);
 
-// One row of a table file. `number` counts from 1 in file order.
+// The file's name without its folder, as the messages name it.
+QString File_Name(const QString &path);
+
+// One row of a table file. `fileName` is the name the messages give the file
+// (File_Name of its path, taken once per file); `number` counts from 1.
 class TTableRow
 {
 public:
-    TTableRow(const QString &fileName, int number, const TXmlNode &node);
+    TTableRow(const QString &fileName, int number, const TXmlNode &node)
+        : FFile(fileName), FNumber(number), FNode(node)
+    {
+    }
 
     const TXmlNode &Node() const { return FNode; }
     QString Where(const char *attribute) const;

@@ -115,8 +115,9 @@ struct TJ1939Tables
         if (root.IsNull())
             return;
         TDataPosition p;
+        const QString name = File_Name(fileName);
         for (int i = 0; i < root.ChildCount(); ++i) {
-            const TTableRow row(fileName, i + 1, root.Child(i));
+            const TTableRow row(name, i + 1, root.Child(i));
             TJ1939_PGN_Entry e;
             const int64_t dp = row.Int_Def("DP", 0, DP_Field);
             const int64_t pgn = row.Int_Def("PGN", 0, Rx_PGN_Field);
@@ -141,8 +142,9 @@ struct TJ1939Tables
         if (root.IsNull())
             return;
         TDataPosition p;
+        const QString name = File_Name(fileName);
         for (int i = 0; i < root.ChildCount(); ++i) {
-            const TTableRow row(fileName, i + 1, root.Child(i));
+            const TTableRow row(name, i + 1, root.Child(i));
             TJ1939_PGN_Entry e;
             const int64_t priority = row.Int_Def("Priority", 0, Priority_Field);
             const int64_t dp = row.Int_Def("DP", 0, DP_Field);

@@ -78,8 +78,9 @@ public:
         if (rows.IsNull())
             throw EXmlError(QStringLiteral("%1 has no section KNX_in_Write.").arg(QFileInfo(fileName).fileName()));
         const QChar separator = Get_Decimal_Separator();
+        const QString name = File_Name(fileName);
         for (int i = 0; i < rows.ChildCount(); ++i) {
-            const TTableRow row(fileName, i + 1, rows.Child(i));
+            const TTableRow row(name, i + 1, rows.Child(i));
             if (row.Has("Enable") && AsciiUpperCase(row.Text("Enable").trimmed()) != QLatin1String("Y"))
                 continue;
             if (int(FEntries.size()) >= KNX_Table_Entries)
