@@ -1,5 +1,6 @@
 #include "export/ede_file.h"
 
+#include "app/converter_types.h"
 #include "app/project/project_values.h"
 #include "app/shared_state.h"
 #include "image/bacnet_objects.h"
@@ -126,6 +127,7 @@ void TEDEExport::Load_EDE_ParGen()
 {
     EDE_Device_Instance.clear();
     EDE_Desc_32_Chars = false;
+    EDE_Object_Rows = image::TObjectRows::Read_And_Write;
     // The values the image is built from: a missing file or a value the dialog
     // refuses stops the export as it stops the build.
     const TParGen_Values v = Read_Checked_ParGen(FSources.ParGen_File, FSources.Converter_Type);
@@ -138,6 +140,9 @@ void TEDEExport::Load_EDE_ParGen()
                   4194303);
     EDE_Device_Instance = v.*member;
     EDE_Desc_32_Chars = mstp ? v.CB_BACnet_MSTP_Desc_Limit : v.CB_BACnet_IP_Desc_Limit;
+    // The DMX edition serves the read rows (direction IN) or the write rows (OUT).
+    if (FSources.Converter_Type == converter::DMX)
+        EDE_Object_Rows = v.CB_DMX_DMX != 0 ? image::TObjectRows::Write_Only : image::TObjectRows::Read_Only;
 }
 
 void TEDEExport::Make_EDE_SetAccess_Rows()
@@ -147,7 +152,8 @@ void TEDEExport::Make_EDE_SetAccess_Rows()
     // rows first, then write rows, each in file order.
     std::vector<image::TBACnet_Object> objects =
         image::Read_BACnet_Objects(files.Open(FSources.BACnet_SetAccess_File), FSources.BACnet_SetAccess_File,
-                                   EDE_Desc_32_Chars, image::Object_Type_Count, FSources.Converter_Type);
+                                   EDE_Desc_32_Chars, image::Object_Type_Count, FSources.Converter_Type,
+                                   EDE_Object_Rows);
     std::stable_sort(objects.begin(), objects.end(), [](const image::TBACnet_Object &a, const image::TBACnet_Object &b) {
         return a.Written != b.Written ? !a.Written : a.Row < b.Row;
     });

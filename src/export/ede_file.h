@@ -20,6 +20,8 @@
 // file that cannot be written raises EFileError. The launcher lets them reach
 // the error box.
 
+#include "image/bacnet_objects.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -90,6 +92,8 @@ public:
     // What the run read and built.
     QString EDE_Device_Instance;    // the checked device instance, as ParGen.xml holds it
     bool EDE_Desc_32_Chars = false; // object names of 32 characters instead of 16
+    // The object table sections the image serves (the DMX edition serves one direction).
+    image::TObjectRows EDE_Object_Rows = image::TObjectRows::Read_And_Write;
     std::vector<TBACnet_EDE_Obj> EDE_Objects;
 
 private:

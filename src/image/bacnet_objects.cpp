@@ -77,7 +77,7 @@ QString Section_Row(bool written, int row)
 } // namespace
 
 std::vector<TBACnet_Object> Read_BACnet_Objects(const TXmlDocument *doc, const QString &fileName, bool desc32,
-                                                int typeCount, int converterType)
+                                                int typeCount, int converterType, TObjectRows rows)
 {
     std::vector<TBACnet_Object> objects;
     if (!doc)
@@ -87,8 +87,10 @@ std::vector<TBACnet_Object> Read_BACnet_Objects(const TXmlDocument *doc, const Q
     const bool swapOption = Has_Swap_Option(converterType);
 
     const TXmlNode root = doc->Root();
-    TSectionRows readRows(root.IsNull() ? TXmlNode() : root.FindChild(QStringLiteral("BACnet_in_Read")));
-    TSectionRows writeRows(root.IsNull() ? TXmlNode() : root.FindChild(QStringLiteral("BACnet_in_Write")));
+    const bool reads = rows != TObjectRows::Write_Only;
+    const bool writes = rows != TObjectRows::Read_Only;
+    TSectionRows readRows(root.IsNull() || !reads ? TXmlNode() : root.FindChild(QStringLiteral("BACnet_in_Read")));
+    TSectionRows writeRows(root.IsNull() || !writes ? TXmlNode() : root.FindChild(QStringLiteral("BACnet_in_Write")));
 
     auto add = [&](const TXmlNode &row, int typeIndex, int index, int instance, bool written) {
         if (int(objects.size()) >= recordCount)
@@ -142,9 +144,10 @@ std::vector<TBACnet_Object> Read_BACnet_Objects(const TXmlDocument *doc, const Q
 }
 
 void TBACnetObjectTable::Load(const TXmlDocument *doc, const QString &fileName, uint32_t base, bool desc32,
-                              int typeCount, int converterType, const std::function<void(int typeIndex)> &count)
+                              int typeCount, int converterType, const std::function<void(int typeIndex)> &count,
+                              TObjectRows rows)
 {
-    const std::vector<TBACnet_Object> objects = Read_BACnet_Objects(doc, fileName, desc32, typeCount, converterType);
+    const std::vector<TBACnet_Object> objects = Read_BACnet_Objects(doc, fileName, desc32, typeCount, converterType, rows);
     const int nameLimit = desc32 ? 32 : 16;
     // The text area follows the last record the section carries.
     const uint32_t nameOrigin = base + uint32_t(Object_Record_Count(desc32)) * Object_Record_Size;

@@ -39,6 +39,15 @@ struct TBACnet_Obj_Entry
 // names, 1023 with 32-character names.
 inline int Object_Record_Count(bool desc32) { return desc32 ? 1023 : 2047; }
 
+// Which sections of the object table file become objects. The DMX edition
+// takes only the read rows (direction IN) or only the write rows (OUT).
+enum class TObjectRows
+{
+    Read_And_Write,
+    Read_Only,
+    Write_Only
+};
+
 // The BACnet instance of the object made from a row of the object table file:
 // a read row's number counting from 1, a write row numbered on after every
 // read row. Rows of other types in between leave gaps. `rowIndex` counts from
@@ -70,9 +79,12 @@ struct TBACnet_Object
 // are not objects. Every field is checked against the record field it goes
 // into: a value that does not fit raises EProjectValueError naming the file,
 // section, row and field; more objects than a section carries raise
-// EImageBuildError. `fileName` names the file in messages.
+// EImageBuildError. `fileName` names the file in messages. A section that
+// `rows` leaves out counts no rows: the write rows of a write-only table are
+// numbered from 1.
 std::vector<TBACnet_Object> Read_BACnet_Objects(const TXmlDocument *doc, const QString &fileName, bool desc32,
-                                                int typeCount, int converterType);
+                                                int typeCount, int converterType,
+                                                TObjectRows rows = TObjectRows::Read_And_Write);
 
 class TBACnetObjectTable
 {
@@ -87,11 +99,12 @@ public:
     // Rows of a matching type are read strictly. More objects than the image
     // carries stop the build.
     void Load(const TXmlDocument *doc, const QString &fileName, uint32_t base, bool desc32, int typeCount,
-              int converterType, const std::function<void(int typeIndex)> &count);
+              int converterType, const std::function<void(int typeIndex)> &count,
+              TObjectRows rows = TObjectRows::Read_And_Write);
     void Load(const TXmlDocument *doc, uint32_t base, bool desc32, int typeCount, int converterType,
-              const std::function<void(int typeIndex)> &count)
+              const std::function<void(int typeIndex)> &count, TObjectRows rows = TObjectRows::Read_And_Write)
     {
-        Load(doc, QString(), base, desc32, typeCount, converterType, count);
+        Load(doc, QString(), base, desc32, typeCount, converterType, count, rows);
     }
 
     // Writes the object section (67584 bytes) with the given text area.

@@ -1,5 +1,7 @@
 #include "image/checked_pargen.h"
 
+#include "image/par_records.h"
+
 #include <algorithm>
 
 namespace image {
@@ -38,15 +40,12 @@ TOctets TCheckedParGen::Gateway(const char *prefix, const char *enable) const
 
 uint32_t TCheckedParGen::MSTP_Baudrate(const char *element) const
 {
-    static const uint32_t rates[] = {9600, 19200, 38400, 57600, 76800, 115200};
-    const int index = FPg.Int(element, 0);
-    return index >= 0 && index < 6 ? rates[index] : 9600;
+    return image::MSTP_Baudrate(FPg.Int(element, 0));
 }
 
 uint16_t TCheckedParGen::MSTP_Parity(const char *element) const
 {
-    const uint16_t parity = U16(element, 0);
-    return parity == 1 ? 2 : parity;
+    return static_cast<uint16_t>(MSTP_Parity_Code(U16(element, 0)));
 }
 
 void Put_Text(std::span<uint8_t> area, std::size_t offset, int width, int limit, const QString &text)

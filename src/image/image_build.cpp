@@ -3,6 +3,7 @@
 #include "app/converter_types.h"
 #include "app/shared_state.h"
 #include "image/canopen_image.h"
+#include "image/fieldbus_images.h"
 #include "image/image_errors.h"
 #include "image/snmp_agent_image.h"
 #include "image/snmp_manager_image.h"
@@ -65,6 +66,14 @@ TImageSources TImageSources::From_Shared_State()
     s.SDO_Server_CANopen_File = ::SDO_Server_CANopen_File;
     s.SDO_Client_CANopen_File = ::SDO_Client_CANopen_File;
     s.PDO_CANopen_File = ::PDO_CANopen_File;
+    s.CAN_Rec_Frames_File = ::CAN_Rec_Frames_File;
+    s.CAN_Send_Frames_File = ::CAN_Send_Frames_File;
+    s.CAN_Rec_Info_File = ::CAN_Rec_Info_File;
+    s.CAN_Send_Info_File = ::CAN_Send_Info_File;
+    s.J1939_Rec_Frames_File = ::J1939_Rec_Frames_File;
+    s.J1939_Send_Frames_File = ::J1939_Send_Frames_File;
+    s.KNX_SetAccess_File = ::KNX_SetAccess_File;
+    s.DMX_Default_Values_File = ::DMX_Default_Values_File;
     return s;
 }
 
@@ -72,16 +81,16 @@ bool Has_Image_Builder(int converterType)
 {
     return converterType == 0 || converterType == 2 || converterType == 3 || converterType == 4
            || converterType == converter::CANopen || converterType == converter::SNMP_Agent
-           || converterType == converter::SNMP_Manager;
+           || converterType == converter::SNMP_Manager || Find_Fieldbus_Builder(converterType) != nullptr;
 }
 
 TImageBuild::TImageBuild(const TImageSources &sources) : FSources(sources) {}
 
-void TImageBuild::Load_BACnet_Objects(uint32_t base)
+void TImageBuild::Load_BACnet_Objects(uint32_t base, TObjectRows rows)
 {
     BACnet_Obj_Table.Load(FFiles.Open(FSources.BACnet_SetAccess_File), FSources.BACnet_SetAccess_File, base, Desc_32_Chars,
                           Object_Type_Count, FSources.Converter_Type,
-                          [this](int t) { Increment(Par_Gen_Rec.Bytes, Par_Gen_Count_Offset(t)); });
+                          [this](int t) { Increment(Par_Gen_Rec.Bytes, Par_Gen_Count_Offset(t)); }, rows);
 }
 
 uint32_t TImageBuild::Object_Count(int typeIndex) const
@@ -257,6 +266,10 @@ TBinImage Build_Bin_Image(const TImageSources &sources)
     // A fresh context per build: the 32-character option starts cleared and
     // every table and record starts empty.
     auto build = std::make_unique<TImageBuild>(sources);
+    if (const TFieldbus_Builder *fieldbus = Find_Fieldbus_Builder(sources.Converter_Type)) {
+        fieldbus->Build(*build);
+        return build->Result();
+    }
     switch (sources.Converter_Type) {
     case 0: build->Create_Bin_ModbusM(); break;
     case 2: build->Create_Bin_ModbusS(); break;

@@ -34,6 +34,15 @@ struct TImageSources
     QString SDO_Server_CANopen_File;
     QString SDO_Client_CANopen_File;
     QString PDO_CANopen_File;
+    // Tables of the field-bus editions.
+    QString CAN_Rec_Frames_File;
+    QString CAN_Send_Frames_File;
+    QString CAN_Rec_Info_File;
+    QString CAN_Send_Info_File;
+    QString J1939_Rec_Frames_File;
+    QString J1939_Send_Frames_File;
+    QString KNX_SetAccess_File;
+    QString DMX_Default_Values_File;
 
     // The converter type and project file paths of the shared program state.
     static TImageSources From_Shared_State();
@@ -125,7 +134,7 @@ public:
     TProjectFiles &Files() { return FFiles; }
     // Objects of the edition's table file with their texts addressed from
     // `base`, counted per type in the general record.
-    void Load_BACnet_Objects(uint32_t base = Bank1_Base);
+    void Load_BACnet_Objects(uint32_t base = Bank1_Base, TObjectRows rows = TObjectRows::Read_And_Write);
     // Objects of one type (index in the fixed type order) the last load counted.
     uint32_t Object_Count(int typeIndex) const;
     void Load_BDT();

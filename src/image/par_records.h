@@ -145,6 +145,14 @@ public:
     std::array<uint8_t, blk::Size> Bytes;
 };
 
+// BACnet MS/TP rate by the settings dialog's list index (9600 outside the list).
+uint32_t MSTP_Baudrate(int index);
+
+// The MS/TP parity code the device firmware expects: the dialog's "odd" (1)
+// is stored as 2, like "even". Kept in this one place on purpose: the stored
+// value is what the devices in the field have always received.
+uint32_t MSTP_Parity_Code(int index);
+
 // Stores a station name one byte per character (the low byte of each UTF-16
 // unit) into a 16-byte field, zero-filled. The settings dialog keeps names to
 // 15 characters; a longer hand-edited name is cut at the field's end so that

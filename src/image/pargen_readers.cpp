@@ -20,13 +20,6 @@ uint32_t Modbus_Baudrate(int index)
     return index >= 0 && index < 8 ? rates[index] : 115200;
 }
 
-// The MS/TP parity code the device firmware expects: the dialog's "odd" (1)
-// is stored as 2, like "even". Kept in this one place on purpose: the stored
-// value is what the devices in the field have always received.
-uint32_t MSTP_Parity_Code(int index)
-{
-    return index == 1 ? 2 : static_cast<uint32_t>(index);
-}
 
 uint32_t Stop_Bits_Code(int index)
 {
@@ -91,6 +84,17 @@ void Put_Cells(TParGenRec &r, int offset, const TQuad &q)
 }
 
 } // namespace
+
+uint32_t MSTP_Baudrate(int index)
+{
+    static const uint32_t rates[] = {9600, 19200, 38400, 57600, 76800, 115200};
+    return index >= 0 && index < 6 ? rates[index] : 9600;
+}
+
+uint32_t MSTP_Parity_Code(int index)
+{
+    return index == 1 ? 2 : static_cast<uint32_t>(index);
+}
 
 TParGenFile TImageBuild::Open_ParGen()
 {

@@ -48,6 +48,11 @@ int TParGenFile::Int(const char *element, int defaultValue) const
     return node.IsNull() ? defaultValue : StrToIntDef(node.Text(), defaultValue);
 }
 
+bool TParGenFile::Has(const char *element) const
+{
+    return !FRoot.IsNull() && !FRoot.FindChild(QLatin1String(element)).IsNull();
+}
+
 bool TParGenFile::Flag(const char *element) const
 {
     return Text_Is(element, "1");

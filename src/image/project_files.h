@@ -41,6 +41,8 @@ public:
     explicit TParGenFile(const TXmlDocument *doc) : FRoot(doc ? doc->Root() : TXmlNode()) {}
 
     bool Exists() const { return !FRoot.IsNull(); }
+    // True when the element is present (whatever its text).
+    bool Has(const char *element) const;
     // The element's integer value; the default when it is missing or no integer.
     int Int(const char *element, int defaultValue) const;
     // On only when the text is exactly "1".
