@@ -1,4 +1,4 @@
-#include "app/shell/shell_look.h"
+#include "app/shell_look.h"
 
 #include "platform/services/message_box_service.h"
 #include "platform/ui/make_control.h"

@@ -1,7 +1,8 @@
 #pragma once
 
-// The look the shell's windows share: window colour and font, the white title
-// band with the software code and the description line, and the error box.
+// The look the program's dialogs share: window colour and font, the white
+// title band with the software code and the description line. Every window of
+// the main window and of the subsystems' dialogs builds on it.
 
 #include "platform/services/message_box_service.h"
 
@@ -12,10 +13,10 @@ class TLabel;
 class TPanel;
 class TWinControl;
 
-// Background colour of the shell's windows.
+// Background colour of the program's windows (red 248, green 247, blue 237).
 inline constexpr unsigned Shell_Form_Color = 15595512;
 
-// Fixed single border with only the system menu, screen-centred, the shell's
+// Fixed single border with only the system menu, screen-centred, the program's
 // colour and font, and the given client size.
 void Style_Dialog(TForm *form, int clientWidth, int clientHeight);
 

@@ -1,6 +1,7 @@
 #include "params/pargen_form.h"
 
 #include "app/shared_state.h"
+#include "app/shell_look.h"
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
 #include "params/pargen_bytes.h"
@@ -16,7 +17,6 @@ namespace {
 
 using B = TParGen_Box;
 
-constexpr TColor kBackground = 15595512;   // red 248, green 247, blue 237
 constexpr int kBox_Width = 296;
 constexpr int kWide_Left = 82;
 constexpr int kWide_Width = 192;
@@ -49,13 +49,8 @@ TFParGen::TFParGen(TComponent *owner) : TForm(owner)
 {
     SetName(QStringLiteral("FParGen"));
     SetCaption(QStringLiteral("Set Communication"));
-    SetBorderStyle(bsSingle);
-    SetBorderIcons({biSystemMenu});
-    SetPosition(poScreenCenter);
-    SetColor(kBackground);
-    Font()->SetName(QStringLiteral("Verdana"));
-    Font()->SetHeight(-11);
-    SetClientWidth(312);
+    // The client height follows the open group boxes (Arrange).
+    Style_Dialog(this, 312, ClientHeight());
 
     Create_Controls();
 

@@ -1,10 +1,11 @@
-#include "app/shell/about_form.h"
+#include "shell/about_form.h"
 
 #include "app/editions.h"
 #include "app/shared_state.h"
-#include "app/shell/version_check.h"
+#include "app/shell_look.h"
 #include "controls/button/pbbutton.h"
 #include "platform/services/url_opener.h"
+#include "shell/version_check.h"
 
 #include <QImage>
 #include <QPainter>
@@ -14,7 +15,6 @@ TFAbout *FAbout = nullptr;
 
 namespace {
 
-constexpr TColor kBackground = 15595512;
 constexpr TColor kTextColor = 3355443;
 
 // The pictures that come with the window: a plain mark with the brand's initial.
@@ -64,15 +64,8 @@ TFAbout::TFAbout(TComponent *owner) : TForm(owner)
 {
     SetName(QStringLiteral("FAbout"));
     SetCaption(QStringLiteral("About..."));
-    SetBorderStyle(bsSingle);
-    SetBorderIcons({biSystemMenu});
-    SetPosition(poScreenCenter);
-    SetColor(kBackground);
-    Font()->SetName(QStringLiteral("Verdana"));
-    Font()->SetSize(8);
+    Style_Dialog(this, 406, 148);
     Font()->SetColor(kTextColor);
-    SetClientWidth(406);
-    SetClientHeight(148);
 
     Image2 = Make_Picture(this, QStringLiteral("Image2"), Brand_Mark(QColor(0x1F, 0x4E, 0x9A), QLatin1Char('B')));
     I_Tolvek = Make_Picture(this, QStringLiteral("I_Tolvek"), Brand_Mark(QColor(0x2E, 0x7D, 0x32), QLatin1Char('T')));

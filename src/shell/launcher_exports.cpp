@@ -1,9 +1,9 @@
 // The main window's export steps: the file-name questions, then the writer.
 
 #include "app/shared_state.h"
-#include "app/shell/launcher_exports.h"
-#include "app/shell/main_form.h"
-#include "app/shell/stubs/service_dialogs.h"
+#include "shell/launcher_exports.h"
+#include "shell/main_form.h"
+#include "shell/stubs/service_dialogs.h"
 #include "app/texts/lang_table.h"
 #include "export/csv_export_file.h"
 #include "export/ede_file.h"

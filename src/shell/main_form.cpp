@@ -1,14 +1,7 @@
-#include "app/shell/main_form.h"
+#include "shell/main_form.h"
 
 #include "app/shared_state.h"
-#include "app/shell/about_form.h"
-#include "app/shell/new_project_form.h"
-#include "app/shell/open_conf_form.h"
-#include "app/shell/shell_lists.h"
-#include "app/shell/shell_look.h"
-#include "app/shell/soft_options_form.h"
-#include "app/shell/stubs/service_dialogs.h"
-#include "app/shell/version_check.h"
+#include "app/shell_look.h"
 #include "app/startup.h"
 #include "app/store/project_store.h"
 #include "app/store/settings.h"
@@ -19,6 +12,12 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/services/url_opener.h"
 #include "platform/ui/extctrls.h"
+#include "shell/about_form.h"
+#include "shell/new_project_form.h"
+#include "shell/open_conf_form.h"
+#include "shell/soft_options_form.h"
+#include "shell/stubs/service_dialogs.h"
+#include "shell/version_check.h"
 
 #include <QCoreApplication>
 #include <QImage>

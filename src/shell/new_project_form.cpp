@@ -1,13 +1,13 @@
-#include "app/shell/new_project_form.h"
+#include "shell/new_project_form.h"
 
 #include "app/shared_state.h"
-#include "app/shell/set_lang_trace.h"
-#include "app/shell/shell_look.h"
+#include "app/shell_look.h"
 #include "app/store/project_store.h"
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/stdctrls.h"
+#include "shell/set_lang_trace.h"
 
 TFNew_Project *FNew_Project = nullptr;
 

@@ -1,14 +1,14 @@
-#include "app/shell/open_conf_form.h"
+#include "shell/open_conf_form.h"
 
 #include "app/shared_state.h"
-#include "app/shell/set_lang_trace.h"
-#include "app/shell/shell_look.h"
+#include "app/shell_look.h"
 #include "app/store/project_store.h"
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/stdctrls.h"
+#include "shell/set_lang_trace.h"
 
 TFOpenConf *FOpenConf = nullptr;
 

@@ -1,15 +1,15 @@
-#include "app/shell/program.h"
+#include "shell/program.h"
 
-#include "app/shell/about_form.h"
-#include "app/shell/main_form.h"
-#include "app/shell/new_project_form.h"
-#include "app/shell/open_conf_form.h"
-#include "app/shell/soft_options_form.h"
-#include "app/shell/stubs/service_dialogs.h"
 #include "image/boot_tcp_form.h"
 #include "params/pargen_form.h"
 #include "platform/ui/application.h"
 #include "platform/ui/extctrls.h"
+#include "shell/about_form.h"
+#include "shell/main_form.h"
+#include "shell/new_project_form.h"
+#include "shell/open_conf_form.h"
+#include "shell/soft_options_form.h"
+#include "shell/stubs/service_dialogs.h"
 
 #include <QApplication>
 

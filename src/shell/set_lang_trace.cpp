@@ -1,4 +1,4 @@
-#include "app/shell/set_lang_trace.h"
+#include "shell/set_lang_trace.h"
 
 QStringList *Set_Lang_Trace = nullptr;
 

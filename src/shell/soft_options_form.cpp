@@ -1,7 +1,7 @@
-#include "app/shell/soft_options_form.h"
+#include "shell/soft_options_form.h"
 
 #include "app/shared_state.h"
-#include "app/shell/version_check.h"
+#include "app/shell_look.h"
 #include "app/store/entry_names.h"
 #include "app/texts/lang_table.h"
 #include "app/texts/language_file.h"
@@ -11,6 +11,7 @@
 #include "platform/services/url_opener.h"
 #include "platform/ui/make_control.h"
 #include "platform/ui/stdctrls.h"
+#include "shell/version_check.h"
 
 #include <QUrl>
 
@@ -20,7 +21,6 @@ TFSoftOptions *FSoftOptions = nullptr;
 
 namespace {
 
-constexpr TColor kBackground = 15595512;
 const QString kLangExtension = QStringLiteral(".lng");
 const QString kFlagExtension = QStringLiteral(".bmp");
 const QString kDefaultFlag = QStringLiteral("DefaultFlag.bmp");
@@ -63,14 +63,7 @@ TTabSheet *Make_Sheet(TComponent *owner, TPageControl *pages, const QString &nam
 TFSoftOptions::TFSoftOptions(TComponent *owner) : TForm(owner)
 {
     SetName(QStringLiteral("FSoftOptions"));
-    SetBorderStyle(bsSingle);
-    SetBorderIcons({biSystemMenu});
-    SetPosition(poScreenCenter);
-    SetColor(kBackground);
-    Font()->SetName(QStringLiteral("Verdana"));
-    Font()->SetSize(8);
-    SetClientWidth(509);
-    SetClientHeight(373);
+    Style_Dialog(this, 509, 373);
 
     // ---- title
     P_Title = new TPanel(this);

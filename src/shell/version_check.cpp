@@ -1,4 +1,4 @@
-#include "app/shell/version_check.h"
+#include "shell/version_check.h"
 
 #include "app/editions.h"
 #include "app/shared_state.h"

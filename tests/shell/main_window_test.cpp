@@ -3,16 +3,16 @@
 
 #include "shell_fixture.h"
 
-#include "app/shell/about_form.h"
-#include "app/shell/new_project_form.h"
-#include "app/shell/open_conf_form.h"
-#include "app/shell/soft_options_form.h"
 #include "app/texts/lang_table.h"
 #include "app/texts/language_file.h"
 #include "image/boot_tcp_form.h"
 #include "params/pargen_form.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/extctrls.h"
+#include "shell/about_form.h"
+#include "shell/new_project_form.h"
+#include "shell/open_conf_form.h"
+#include "shell/soft_options_form.h"
 
 #include <QDir>
 

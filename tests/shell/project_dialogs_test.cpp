@@ -2,10 +2,10 @@
 
 #include "shell_fixture.h"
 
-#include "app/shell/new_project_form.h"
-#include "app/shell/open_conf_form.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/stdctrls.h"
+#include "shell/new_project_form.h"
+#include "shell/open_conf_form.h"
 
 #include <QDir>
 

@@ -6,12 +6,12 @@
 // are recorded and never leave the process.
 
 #include "app/app_fixture.h"
-#include "app/shell/main_form.h"
-#include "app/shell/program.h"
-#include "app/shell/set_lang_trace.h"
 #include "controls/button/pbbutton.h"
 #include "platform/ui/application.h"
 #include "platform/xml/xml_document.h"
+#include "shell/main_form.h"
+#include "shell/program.h"
+#include "shell/set_lang_trace.h"
 #include "support/fake_services.h"
 
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 
 #include "shell_fixture.h"
 
-#include "app/shell/new_project_form.h"
-#include "app/shell/open_conf_form.h"
 #include "app/texts/lang_table.h"
 #include "platform/ui/extctrls.h"
+#include "shell/new_project_form.h"
+#include "shell/open_conf_form.h"
 
 #include <QDir>
 #include <QFile>

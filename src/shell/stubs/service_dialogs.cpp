@@ -1,6 +1,6 @@
-#include "app/shell/stubs/service_dialogs.h"
+#include "shell/stubs/service_dialogs.h"
 
-#include "app/shell/set_lang_trace.h"
+#include "shell/set_lang_trace.h"
 
 TFMeter_Bus *FMeter_Bus = nullptr;
 

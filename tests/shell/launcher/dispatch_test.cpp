@@ -3,9 +3,9 @@
 
 #include "launcher_fixture.h"
 
-#include "app/shell/about_form.h"
 #include "app/main_layout.h"
 #include "params/pargen_form.h"
+#include "shell/about_form.h"
 
 namespace {
 

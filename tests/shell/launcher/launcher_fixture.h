@@ -3,9 +3,9 @@
 // The program's windows of one converter type with a project "Plant" open
 // (or none), every outside effect faked as in the shell tests.
 
-#include "app/shell/shell_fixture.h"
-#include "app/shell/stubs/service_dialogs.h"
 #include "image/boot_tcp_form.h"
+#include "shell/shell_fixture.h"
+#include "shell/stubs/service_dialogs.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 
 #include "options_fixture.h"
 
-#include "app/shell/about_form.h"
 #include "app/texts/language_file.h"
 #include "controls/button/pbbutton.h"
+#include "shell/about_form.h"
 
 #include <QUrlQuery>
 #include <memory>

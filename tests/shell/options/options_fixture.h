@@ -7,10 +7,10 @@
 
 #include "app/app_fixture.h"
 
-#include "app/shell/version_check.h"
 #include "app/texts/lang_table.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
+#include "shell/version_check.h"
 #include "support/fake_services.h"
 
 #include <QColor>

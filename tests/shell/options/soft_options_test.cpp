@@ -4,11 +4,11 @@
 
 #include "options_fixture.h"
 
-#include "app/shell/soft_options_form.h"
 #include "app/store/settings.h"
 #include "app/texts/language_file.h"
 #include "controls/button/pbbutton.h"
 #include "platform/rtl/stringlist.h"
+#include "shell/soft_options_form.h"
 #include "support/loopback_server.h"
 
 #include <QFile>
