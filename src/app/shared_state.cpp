@@ -1,5 +1,6 @@
 #include "app/shared_state.h"
 
+#include "app/editions.h"
 #include "platform/rtl/list.h"
 #include "platform/rtl/stringlist.h"
 
@@ -106,7 +107,7 @@ void Set_Folders(const QString &programFolder)
     Master_Folder = programFolder + QStringLiteral("/MASTER");
     Projects_Folder = programFolder + QStringLiteral("/PROJECTS");
     Language_Folder = programFolder + QStringLiteral("/LANGUAGE");
-    if (Converter_Type >= 1001 && Converter_Type <= 1003)
+    if (Is_Template_Edition(Converter_Type))
         Template_Folder = programFolder + QStringLiteral("/TEMPLATE");
     else
         Template_Folder.clear();

@@ -11,6 +11,7 @@
 #include "params/pargen_form.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/services/url_opener.h"
+#include "platform/ui/background_work.h"
 #include "platform/ui/extctrls.h"
 #include "shell/about_form.h"
 #include "shell/new_project_form.h"
@@ -424,16 +425,19 @@ void TFWeftwrightFirmWare::Change_Language()
 void TFWeftwrightFirmWare::Timer_UpdateTimer(TObject *)
 {
     Timer_Update->SetEnabled(false);
-    // Blocks until the server answers or gives up; a failure reads as "no
-    // newer version".
-    if (Check_Version()) {
-        LL_Update->SetCaption(Download_Link_Caption(19));
-        LL_Update->SetVisible(true);
-    } else {
-        LL_Update->SetVisible(false);
-    }
-    Timer_Update->SetInterval(Next_Check_Interval);
-    Timer_Update->SetEnabled(true);
+    // The request runs beside the windows (it may wait for its time-out); a
+    // failure reads as "no newer version". The next check is timed from the
+    // answer.
+    Run_In_Background(Handle(), [] { return Check_Version(); }, [this](bool newer) {
+        if (newer) {
+            LL_Update->SetCaption(Download_Link_Caption(19));
+            LL_Update->SetVisible(true);
+        } else {
+            LL_Update->SetVisible(false);
+        }
+        Timer_Update->SetInterval(Next_Check_Interval);
+        Timer_Update->SetEnabled(true);
+    });
 }
 
 void TFWeftwrightFirmWare::LL_UpdateLinkClick(TObject *, const QString &Link, TSysLinkType)

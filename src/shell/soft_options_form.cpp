@@ -9,6 +9,7 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/services/message_box_service.h"
 #include "platform/services/url_opener.h"
+#include "platform/ui/background_work.h"
 #include "platform/ui/make_control.h"
 #include "platform/ui/stdctrls.h"
 #include "shell/version_check.h"
@@ -238,8 +239,10 @@ void TFSoftOptions::Create_Lang_List()
 
 int TFSoftOptions::Page_Count() const
 {
+    // An empty LANGUAGE folder still shows one (empty) page: "Page 1 / 1"
+    // without a Next button that leads nowhere.
     const int count = Lang_File_List ? Lang_File_List->Count() : 0;
-    return (count + Lang_Entries - 1) / Lang_Entries;
+    return std::max(1, (count + Lang_Entries - 1) / Lang_Entries);
 }
 
 void TFSoftOptions::Update_Lang_Page(int Num_Page)
@@ -356,11 +359,19 @@ void TFSoftOptions::CB_En_ConClick(TObject *)
 
 void TFSoftOptions::Btn_Check_UpdateClick(TObject *)
 {
-    if (Check_Version())
-        LL_Check_Update->SetCaption(Download_Link_Caption(52));
-    else
-        LL_Check_Update->SetCaption(Lang_Text(53));
-    LL_Check_Update->SetVisible(true);
+    // The request may wait for its time-out: it runs beside the windows and
+    // the answer shows when it comes. The button waits for it.
+    Btn_Check_Update->SetEnabled(false);
+    Run_In_Background(
+        Handle(), [] { return Check_Version(); },
+        [this](bool newer) {
+            if (newer)
+                LL_Check_Update->SetCaption(Download_Link_Caption(52));
+            else
+                LL_Check_Update->SetCaption(Lang_Text(53));
+            LL_Check_Update->SetVisible(true);
+            Btn_Check_Update->SetEnabled(CB_Update->Enabled() && CB_Update->Checked());
+        });
 }
 
 void TFSoftOptions::LL_Check_UpdateLinkClick(TObject *, const QString &Link, TSysLinkType)

@@ -2,6 +2,7 @@
 // links and the buttons that work before a project is open.
 
 #include "shell_fixture.h"
+#include "support/background_wait.h"
 
 #include "app/texts/lang_table.h"
 #include "app/texts/language_file.h"
@@ -92,6 +93,7 @@ TEST_F(ShellTest, VersionCheckShowsTheDownloadLinkOnlyWhileANewerVersionIsReport
     Timers.AdvanceTime(59999);
     EXPECT_TRUE(Http.Calls.empty());
     Timers.AdvanceTime(1);
+    ASSERT_TRUE(uitest::Wait_For_Background_Work());
     ASSERT_EQ(Http.Calls.size(), 1u);
     EXPECT_FALSE(w->LL_Update->Visible());
     EXPECT_EQ(w->Timer_Update->Interval(), 7200000);
@@ -102,6 +104,7 @@ TEST_F(ShellTest, VersionCheckShowsTheDownloadLinkOnlyWhileANewerVersionIsReport
     Timers.AdvanceTime(7200000 - 1);
     EXPECT_EQ(Http.Calls.size(), 1u);
     Timers.AdvanceTime(1);
+    ASSERT_TRUE(uitest::Wait_For_Background_Work());
     ASSERT_EQ(Http.Calls.size(), 2u);
     EXPECT_TRUE(w->LL_Update->Visible());
     const QString caption = w->LL_Update->Caption();
@@ -113,6 +116,7 @@ TEST_F(ShellTest, VersionCheckShowsTheDownloadLinkOnlyWhileANewerVersionIsReport
     // The same version as this build: the link goes away again.
     Http.Reply(200, "VER. 1.805");
     Timers.AdvanceTime(7200000);
+    ASSERT_TRUE(uitest::Wait_For_Background_Work());
     ASSERT_EQ(Http.Calls.size(), 3u);
     EXPECT_FALSE(w->LL_Update->Visible());
     for (const THttpCall &call : Http.Calls)

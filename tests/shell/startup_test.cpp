@@ -2,6 +2,7 @@
 // language and last project it prepares, and the settings written at close.
 
 #include "shell_fixture.h"
+#include "support/background_wait.h"
 
 #include "app/texts/lang_table.h"
 #include "platform/ui/extctrls.h"
@@ -204,6 +205,7 @@ TEST_F(ShellTest, UpdateTimerRunsOnlyWhenBothInternetFlagsAreSet)
         EXPECT_EQ(w->Timer_Update->Interval(), 60000);
         // Two hours later: the server was asked only when the timer runs.
         Timers.AdvanceTime(2 * 3600 * 1000);
+        ASSERT_TRUE(uitest::Wait_For_Background_Work());
         EXPECT_EQ(Http.Calls.empty(), !c.Runs);
         Http.Calls.clear();
         Application->Reset();

@@ -2,9 +2,31 @@
 
 #include "shell/set_lang_trace.h"
 
+#include "platform/ui/stdctrls.h"
+
+TPlaceholder_Form::TPlaceholder_Form(TComponent *owner, const QString &title) : TForm(owner)
+{
+    SetCaption(title);
+    SetBorderStyle(bsSingle);
+    SetBorderIcons({biSystemMenu});
+    SetPosition(poScreenCenter);
+    SetClientWidth(320);
+    SetClientHeight(120);
+    // The window says what it stands for.
+    auto *label = new TLabel(this);
+    label->SetName(QStringLiteral("L_Placeholder"));
+    label->SetParent(this);
+    label->SetAutoSize(false);
+    label->SetWordWrap(true);
+    label->SetAlignment(taCenter);
+    label->SetLayout(tlCenter);
+    label->SetBounds(8, 8, 304, 104);
+    label->SetCaption(title);
+}
+
 TFMeter_Bus *FMeter_Bus = nullptr;
 
-TFMeter_Bus::TFMeter_Bus(TComponent *owner) : TForm(owner)
+TFMeter_Bus::TFMeter_Bus(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("M-Bus / wireless M-Bus network editor"))
 {
     SetName(QStringLiteral("FMeter_Bus"));
     // Each dialog puts its texts on itself when it is created.
@@ -24,7 +46,7 @@ void TFMeter_Bus::Set_Lang()
 
 TFNewIDNode *FNewIDNode = nullptr;
 
-TFNewIDNode::TFNewIDNode(TComponent *owner) : TForm(owner)
+TFNewIDNode::TFNewIDNode(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("New node address of the M-Bus network editor"))
 {
     SetName(QStringLiteral("FNewIDNode"));
     // Each dialog puts its texts on itself when it is created.
@@ -44,7 +66,7 @@ void TFNewIDNode::Set_Lang()
 
 TFBACnet_Eng_Unit *FBACnet_Eng_Unit = nullptr;
 
-TFBACnet_Eng_Unit::TFBACnet_Eng_Unit(TComponent *owner) : TForm(owner)
+TFBACnet_Eng_Unit::TFBACnet_Eng_Unit(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("BACnet engineering-unit picker"))
 {
     SetName(QStringLiteral("FBACnet_Eng_Unit"));
     // Each dialog puts its texts on itself when it is created.
@@ -64,7 +86,7 @@ void TFBACnet_Eng_Unit::Set_Lang()
 
 TFSetAccess *FSetAccess = nullptr;
 
-TFSetAccess::TFSetAccess(TComponent *owner) : TForm(owner)
+TFSetAccess::TFSetAccess(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Modbus RTU master request tables"))
 {
     SetName(QStringLiteral("FSetAccess"));
     // Each dialog puts its texts on itself when it is created.
@@ -84,7 +106,7 @@ void TFSetAccess::Set_Lang()
 
 TFBACnetSetAccess *FBACnetSetAccess = nullptr;
 
-TFBACnetSetAccess::TFBACnetSetAccess(TComponent *owner) : TForm(owner)
+TFBACnetSetAccess::TFBACnetSetAccess(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("BACnet object tables of the Modbus master editions"))
 {
     SetName(QStringLiteral("FBACnetSetAccess"));
     // Each dialog puts its texts on itself when it is created.
@@ -104,7 +126,7 @@ void TFBACnetSetAccess::Set_Lang()
 
 TFBACnetSetAccess_ModSlave *FBACnetSetAccess_ModSlave = nullptr;
 
-TFBACnetSetAccess_ModSlave::TFBACnetSetAccess_ModSlave(TComponent *owner) : TForm(owner)
+TFBACnetSetAccess_ModSlave::TFBACnetSetAccess_ModSlave(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("BACnet object tables of the other editions"))
 {
     SetName(QStringLiteral("FBACnetSetAccess_ModSlave"));
     // Each dialog puts its texts on itself when it is created.
@@ -124,7 +146,7 @@ void TFBACnetSetAccess_ModSlave::Set_Lang()
 
 TFSetAccessTCP *FSetAccessTCP = nullptr;
 
-TFSetAccessTCP::TFSetAccessTCP(TComponent *owner) : TForm(owner)
+TFSetAccessTCP::TFSetAccessTCP(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Modbus TCP master request tables"))
 {
     SetName(QStringLiteral("FSetAccessTCP"));
     // Each dialog puts its texts on itself when it is created.
@@ -144,7 +166,7 @@ void TFSetAccessTCP::Set_Lang()
 
 TF_Rec_Info *F_Rec_Info = nullptr;
 
-TF_Rec_Info::TF_Rec_Info(TComponent *owner) : TForm(owner)
+TF_Rec_Info::TF_Rec_Info(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("CAN receive info table"))
 {
     SetName(QStringLiteral("F_Rec_Info"));
     // Each dialog puts its texts on itself when it is created.
@@ -164,7 +186,7 @@ void TF_Rec_Info::Set_Lang()
 
 TF_Sen_Info *F_Sen_Info = nullptr;
 
-TF_Sen_Info::TF_Sen_Info(TComponent *owner) : TForm(owner)
+TF_Sen_Info::TF_Sen_Info(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("CAN send info table"))
 {
     SetName(QStringLiteral("F_Sen_Info"));
     // Each dialog puts its texts on itself when it is created.
@@ -184,7 +206,7 @@ void TF_Sen_Info::Set_Lang()
 
 TFCAN_Rec_Frames *FCAN_Rec_Frames = nullptr;
 
-TFCAN_Rec_Frames::TFCAN_Rec_Frames(TComponent *owner) : TForm(owner)
+TFCAN_Rec_Frames::TFCAN_Rec_Frames(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("CAN receive frames"))
 {
     SetName(QStringLiteral("FCAN_Rec_Frames"));
     // Each dialog puts its texts on itself when it is created.
@@ -204,7 +226,7 @@ void TFCAN_Rec_Frames::Set_Lang()
 
 TFCAN_Send_Frame *FCAN_Send_Frame = nullptr;
 
-TFCAN_Send_Frame::TFCAN_Send_Frame(TComponent *owner) : TForm(owner)
+TFCAN_Send_Frame::TFCAN_Send_Frame(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("CAN send frames"))
 {
     SetName(QStringLiteral("FCAN_Send_Frame"));
     // Each dialog puts its texts on itself when it is created.
@@ -224,7 +246,7 @@ void TFCAN_Send_Frame::Set_Lang()
 
 TFSet_PDO_Access *FSet_PDO_Access = nullptr;
 
-TFSet_PDO_Access::TFSet_PDO_Access(TComponent *owner) : TForm(owner)
+TFSet_PDO_Access::TFSet_PDO_Access(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("CANopen PDO table"))
 {
     SetName(QStringLiteral("FSet_PDO_Access"));
     // Each dialog puts its texts on itself when it is created.
@@ -244,7 +266,7 @@ void TFSet_PDO_Access::Set_Lang()
 
 TFSet_SDO_Client_Access *FSet_SDO_Client_Access = nullptr;
 
-TFSet_SDO_Client_Access::TFSet_SDO_Client_Access(TComponent *owner) : TForm(owner)
+TFSet_SDO_Client_Access::TFSet_SDO_Client_Access(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("CANopen SDO client table"))
 {
     SetName(QStringLiteral("FSet_SDO_Client_Access"));
     // Each dialog puts its texts on itself when it is created.
@@ -264,7 +286,7 @@ void TFSet_SDO_Client_Access::Set_Lang()
 
 TFSet_SDO_Server_Access *FSet_SDO_Server_Access = nullptr;
 
-TFSet_SDO_Server_Access::TFSet_SDO_Server_Access(TComponent *owner) : TForm(owner)
+TFSet_SDO_Server_Access::TFSet_SDO_Server_Access(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("CANopen SDO server table"))
 {
     SetName(QStringLiteral("FSet_SDO_Server_Access"));
     // Each dialog puts its texts on itself when it is created.
@@ -284,7 +306,7 @@ void TFSet_SDO_Server_Access::Set_Lang()
 
 TFDefOffset *FDefOffset = nullptr;
 
-TFDefOffset::TFDefOffset(TComponent *owner) : TForm(owner)
+TFDefOffset::TFDefOffset(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("DeviceNet offset table"))
 {
     SetName(QStringLiteral("FDefOffset"));
     // Each dialog puts its texts on itself when it is created.
@@ -304,7 +326,7 @@ void TFDefOffset::Set_Lang()
 
 TFDNet *FDNet = nullptr;
 
-TFDNet::TFDNet(TComponent *owner) : TForm(owner)
+TFDNet::TFDNet(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("DeviceNet network table"))
 {
     SetName(QStringLiteral("FDNet"));
     // Each dialog puts its texts on itself when it is created.
@@ -324,7 +346,7 @@ void TFDNet::Set_Lang()
 
 TFBootSer *FBootSer = nullptr;
 
-TFBootSer::TFBootSer(TComponent *owner) : TForm(owner)
+TFBootSer::TFBootSer(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Serial update dialog"))
 {
     SetName(QStringLiteral("FBootSer"));
     // Each dialog puts its texts on itself when it is created.
@@ -344,7 +366,7 @@ void TFBootSer::Set_Lang()
 
 TFProfinetFileName *FProfinetFileName = nullptr;
 
-TFProfinetFileName::TFProfinetFileName(TComponent *owner) : TForm(owner)
+TFProfinetFileName::TFProfinetFileName(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("GSDML file name dialog"))
 {
     SetName(QStringLiteral("FProfinetFileName"));
     // Each dialog puts its texts on itself when it is created.
@@ -364,7 +386,7 @@ void TFProfinetFileName::Set_Lang()
 
 TFKNXAccess *FKNXAccess = nullptr;
 
-TFKNXAccess::TFKNXAccess(TComponent *owner) : TForm(owner)
+TFKNXAccess::TFKNXAccess(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("KNX tables"))
 {
     SetName(QStringLiteral("FKNXAccess"));
     // Each dialog puts its texts on itself when it is created.
@@ -384,7 +406,7 @@ void TFKNXAccess::Set_Lang()
 
 TFMBus_Custom *FMBus_Custom = nullptr;
 
-TFMBus_Custom::TFMBus_Custom(TComponent *owner) : TForm(owner)
+TFMBus_Custom::TFMBus_Custom(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("M-Bus custom variables"))
 {
     SetName(QStringLiteral("FMBus_Custom"));
 }
@@ -397,7 +419,7 @@ TFMBus_Custom::~TFMBus_Custom()
 
 TFDMXDefVal *FDMXDefVal = nullptr;
 
-TFDMXDefVal::TFDMXDefVal(TComponent *owner) : TForm(owner)
+TFDMXDefVal::TFDMXDefVal(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("DMX default values"))
 {
     SetName(QStringLiteral("FDMXDefVal"));
 }
@@ -410,7 +432,7 @@ TFDMXDefVal::~TFDMXDefVal()
 
 TFSNMPManagerAccess *FSNMPManagerAccess = nullptr;
 
-TFSNMPManagerAccess::TFSNMPManagerAccess(TComponent *owner) : TForm(owner)
+TFSNMPManagerAccess::TFSNMPManagerAccess(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("SNMP manager table"))
 {
     SetName(QStringLiteral("FSNMPManagerAccess"));
     // Each dialog puts its texts on itself when it is created.
@@ -430,7 +452,7 @@ void TFSNMPManagerAccess::Set_Lang()
 
 TFConf_BAC_MBus_Quendari *FConf_BAC_MBus_Quendari = nullptr;
 
-TFConf_BAC_MBus_Quendari::TFConf_BAC_MBus_Quendari(TComponent *owner) : TForm(owner)
+TFConf_BAC_MBus_Quendari::TFConf_BAC_MBus_Quendari(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Template-based configuration of the special M-Bus editions"))
 {
     SetName(QStringLiteral("FConf_BAC_MBus_Quendari"));
     // Each dialog puts its texts on itself when it is created.
@@ -450,7 +472,7 @@ void TFConf_BAC_MBus_Quendari::Set_Lang()
 
 TFScanDecode *FScanDecode = nullptr;
 
-TFScanDecode::TFScanDecode(TComponent *owner) : TForm(owner)
+TFScanDecode::TFScanDecode(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Scan & Decode dialog"))
 {
     SetName(QStringLiteral("FScanDecode"));
 }
@@ -463,7 +485,7 @@ TFScanDecode::~TFScanDecode()
 
 TFTemplate_Creation *FTemplate_Creation = nullptr;
 
-TFTemplate_Creation::TFTemplate_Creation(TComponent *owner) : TForm(owner)
+TFTemplate_Creation::TFTemplate_Creation(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Device template editor"))
 {
     SetName(QStringLiteral("FTemplate_Creation"));
     // Each dialog puts its texts on itself when it is created.
@@ -483,7 +505,7 @@ void TFTemplate_Creation::Set_Lang()
 
 TFInsertKeyWireless *FInsertKeyWireless = nullptr;
 
-TFInsertKeyWireless::TFInsertKeyWireless(TComponent *owner) : TForm(owner)
+TFInsertKeyWireless::TFInsertKeyWireless(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Wireless M-Bus key entry"))
 {
     SetName(QStringLiteral("FInsertKeyWireless"));
 }
@@ -496,7 +518,7 @@ TFInsertKeyWireless::~TFInsertKeyWireless()
 
 TFScanModbusStart *FScanModbusStart = nullptr;
 
-TFScanModbusStart::TFScanModbusStart(TComponent *owner) : TForm(owner)
+TFScanModbusStart::TFScanModbusStart(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Scan start address"))
 {
     SetName(QStringLiteral("FScanModbusStart"));
 }
@@ -509,7 +531,7 @@ TFScanModbusStart::~TFScanModbusStart()
 
 TFSNMP_Trap_Access *FSNMP_Trap_Access = nullptr;
 
-TFSNMP_Trap_Access::TFSNMP_Trap_Access(TComponent *owner) : TForm(owner)
+TFSNMP_Trap_Access::TFSNMP_Trap_Access(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("SNMP agent tables"))
 {
     SetName(QStringLiteral("FSNMP_Trap_Access"));
 }
@@ -522,7 +544,7 @@ TFSNMP_Trap_Access::~TFSNMP_Trap_Access()
 
 TFBACnet_BDT *FBACnet_BDT = nullptr;
 
-TFBACnet_BDT::TFBACnet_BDT(TComponent *owner) : TForm(owner)
+TFBACnet_BDT::TFBACnet_BDT(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("BACnet broadcast distribution table"))
 {
     SetName(QStringLiteral("FBACnet_BDT"));
 }
@@ -535,7 +557,7 @@ TFBACnet_BDT::~TFBACnet_BDT()
 
 TFModbusStartAdd_SD *FModbusStartAdd_SD = nullptr;
 
-TFModbusStartAdd_SD::TFModbusStartAdd_SD(TComponent *owner) : TForm(owner)
+TFModbusStartAdd_SD::TFModbusStartAdd_SD(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Scan start address of the Scan & Decode dialog"))
 {
     SetName(QStringLiteral("FModbusStartAdd_SD"));
 }
@@ -548,7 +570,7 @@ TFModbusStartAdd_SD::~TFModbusStartAdd_SD()
 
 TFReceiveJ1939 *FReceiveJ1939 = nullptr;
 
-TFReceiveJ1939::TFReceiveJ1939(TComponent *owner) : TForm(owner)
+TFReceiveJ1939::TFReceiveJ1939(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("J1939 receive PGN table"))
 {
     SetName(QStringLiteral("FReceiveJ1939"));
     // Each dialog puts its texts on itself when it is created.
@@ -568,7 +590,7 @@ void TFReceiveJ1939::Set_Lang()
 
 TFTransmitJ1939 *FTransmitJ1939 = nullptr;
 
-TFTransmitJ1939::TFTransmitJ1939(TComponent *owner) : TForm(owner)
+TFTransmitJ1939::TFTransmitJ1939(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("J1939 transmit PGN table"))
 {
     SetName(QStringLiteral("FTransmitJ1939"));
     // Each dialog puts its texts on itself when it is created.
@@ -588,7 +610,7 @@ void TFTransmitJ1939::Set_Lang()
 
 TFReceiveNMEA *FReceiveNMEA = nullptr;
 
-TFReceiveNMEA::TFReceiveNMEA(TComponent *owner) : TForm(owner)
+TFReceiveNMEA::TFReceiveNMEA(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("NMEA 2000 receive PGN table"))
 {
     SetName(QStringLiteral("FReceiveNMEA"));
     // Each dialog puts its texts on itself when it is created.
@@ -608,7 +630,7 @@ void TFReceiveNMEA::Set_Lang()
 
 TFTransmitNMEA *FTransmitNMEA = nullptr;
 
-TFTransmitNMEA::TFTransmitNMEA(TComponent *owner) : TForm(owner)
+TFTransmitNMEA::TFTransmitNMEA(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("NMEA 2000 transmit PGN table"))
 {
     SetName(QStringLiteral("FTransmitNMEA"));
     // Each dialog puts its texts on itself when it is created.

@@ -9,8 +9,17 @@
 
 #include <QString>
 
+// What every stand-in shares: it opens centred on the screen with a caption
+// that says what it stands for, a fixed border with a close box and a size
+// that fits any screen; Escape closes it.
+class TPlaceholder_Form : public TForm
+{
+public:
+    TPlaceholder_Form(TComponent *owner, const QString &title);
+};
+
 // M-Bus / wireless M-Bus network editor.
-class TFMeter_Bus : public TForm
+class TFMeter_Bus : public TPlaceholder_Form
 {
 public:
     explicit TFMeter_Bus(TComponent *owner);
@@ -20,7 +29,7 @@ public:
 extern TFMeter_Bus *FMeter_Bus;
 
 // New node address of the M-Bus network editor.
-class TFNewIDNode : public TForm
+class TFNewIDNode : public TPlaceholder_Form
 {
 public:
     explicit TFNewIDNode(TComponent *owner);
@@ -30,7 +39,7 @@ public:
 extern TFNewIDNode *FNewIDNode;
 
 // BACnet engineering-unit picker.
-class TFBACnet_Eng_Unit : public TForm
+class TFBACnet_Eng_Unit : public TPlaceholder_Form
 {
 public:
     explicit TFBACnet_Eng_Unit(TComponent *owner);
@@ -40,7 +49,7 @@ public:
 extern TFBACnet_Eng_Unit *FBACnet_Eng_Unit;
 
 // Modbus RTU master request tables.
-class TFSetAccess : public TForm
+class TFSetAccess : public TPlaceholder_Form
 {
 public:
     explicit TFSetAccess(TComponent *owner);
@@ -50,7 +59,7 @@ public:
 extern TFSetAccess *FSetAccess;
 
 // BACnet object tables of the Modbus master editions.
-class TFBACnetSetAccess : public TForm
+class TFBACnetSetAccess : public TPlaceholder_Form
 {
 public:
     explicit TFBACnetSetAccess(TComponent *owner);
@@ -60,7 +69,7 @@ public:
 extern TFBACnetSetAccess *FBACnetSetAccess;
 
 // BACnet object tables of the other editions.
-class TFBACnetSetAccess_ModSlave : public TForm
+class TFBACnetSetAccess_ModSlave : public TPlaceholder_Form
 {
 public:
     explicit TFBACnetSetAccess_ModSlave(TComponent *owner);
@@ -70,7 +79,7 @@ public:
 extern TFBACnetSetAccess_ModSlave *FBACnetSetAccess_ModSlave;
 
 // Modbus TCP master request tables.
-class TFSetAccessTCP : public TForm
+class TFSetAccessTCP : public TPlaceholder_Form
 {
 public:
     explicit TFSetAccessTCP(TComponent *owner);
@@ -80,7 +89,7 @@ public:
 extern TFSetAccessTCP *FSetAccessTCP;
 
 // CAN receive info table.
-class TF_Rec_Info : public TForm
+class TF_Rec_Info : public TPlaceholder_Form
 {
 public:
     explicit TF_Rec_Info(TComponent *owner);
@@ -90,7 +99,7 @@ public:
 extern TF_Rec_Info *F_Rec_Info;
 
 // CAN send info table.
-class TF_Sen_Info : public TForm
+class TF_Sen_Info : public TPlaceholder_Form
 {
 public:
     explicit TF_Sen_Info(TComponent *owner);
@@ -100,7 +109,7 @@ public:
 extern TF_Sen_Info *F_Sen_Info;
 
 // CAN receive frames.
-class TFCAN_Rec_Frames : public TForm
+class TFCAN_Rec_Frames : public TPlaceholder_Form
 {
 public:
     explicit TFCAN_Rec_Frames(TComponent *owner);
@@ -110,7 +119,7 @@ public:
 extern TFCAN_Rec_Frames *FCAN_Rec_Frames;
 
 // CAN send frames.
-class TFCAN_Send_Frame : public TForm
+class TFCAN_Send_Frame : public TPlaceholder_Form
 {
 public:
     explicit TFCAN_Send_Frame(TComponent *owner);
@@ -120,7 +129,7 @@ public:
 extern TFCAN_Send_Frame *FCAN_Send_Frame;
 
 // CANopen PDO table.
-class TFSet_PDO_Access : public TForm
+class TFSet_PDO_Access : public TPlaceholder_Form
 {
 public:
     explicit TFSet_PDO_Access(TComponent *owner);
@@ -130,7 +139,7 @@ public:
 extern TFSet_PDO_Access *FSet_PDO_Access;
 
 // CANopen SDO client table.
-class TFSet_SDO_Client_Access : public TForm
+class TFSet_SDO_Client_Access : public TPlaceholder_Form
 {
 public:
     explicit TFSet_SDO_Client_Access(TComponent *owner);
@@ -140,7 +149,7 @@ public:
 extern TFSet_SDO_Client_Access *FSet_SDO_Client_Access;
 
 // CANopen SDO server table.
-class TFSet_SDO_Server_Access : public TForm
+class TFSet_SDO_Server_Access : public TPlaceholder_Form
 {
 public:
     explicit TFSet_SDO_Server_Access(TComponent *owner);
@@ -150,7 +159,7 @@ public:
 extern TFSet_SDO_Server_Access *FSet_SDO_Server_Access;
 
 // DeviceNet offset table.
-class TFDefOffset : public TForm
+class TFDefOffset : public TPlaceholder_Form
 {
 public:
     explicit TFDefOffset(TComponent *owner);
@@ -160,7 +169,7 @@ public:
 extern TFDefOffset *FDefOffset;
 
 // DeviceNet network table.
-class TFDNet : public TForm
+class TFDNet : public TPlaceholder_Form
 {
 public:
     explicit TFDNet(TComponent *owner);
@@ -170,7 +179,7 @@ public:
 extern TFDNet *FDNet;
 
 // Serial update dialog.
-class TFBootSer : public TForm
+class TFBootSer : public TPlaceholder_Form
 {
 public:
     explicit TFBootSer(TComponent *owner);
@@ -180,7 +189,7 @@ public:
 extern TFBootSer *FBootSer;
 
 // GSDML file name dialog.
-class TFProfinetFileName : public TForm
+class TFProfinetFileName : public TPlaceholder_Form
 {
 public:
     explicit TFProfinetFileName(TComponent *owner);
@@ -193,7 +202,7 @@ public:
 extern TFProfinetFileName *FProfinetFileName;
 
 // KNX tables.
-class TFKNXAccess : public TForm
+class TFKNXAccess : public TPlaceholder_Form
 {
 public:
     explicit TFKNXAccess(TComponent *owner);
@@ -203,7 +212,7 @@ public:
 extern TFKNXAccess *FKNXAccess;
 
 // M-Bus custom variables.
-class TFMBus_Custom : public TForm
+class TFMBus_Custom : public TPlaceholder_Form
 {
 public:
     explicit TFMBus_Custom(TComponent *owner);
@@ -212,7 +221,7 @@ public:
 extern TFMBus_Custom *FMBus_Custom;
 
 // DMX default values.
-class TFDMXDefVal : public TForm
+class TFDMXDefVal : public TPlaceholder_Form
 {
 public:
     explicit TFDMXDefVal(TComponent *owner);
@@ -221,7 +230,7 @@ public:
 extern TFDMXDefVal *FDMXDefVal;
 
 // SNMP manager table.
-class TFSNMPManagerAccess : public TForm
+class TFSNMPManagerAccess : public TPlaceholder_Form
 {
 public:
     explicit TFSNMPManagerAccess(TComponent *owner);
@@ -231,7 +240,7 @@ public:
 extern TFSNMPManagerAccess *FSNMPManagerAccess;
 
 // Template-based configuration of the special M-Bus editions.
-class TFConf_BAC_MBus_Quendari : public TForm
+class TFConf_BAC_MBus_Quendari : public TPlaceholder_Form
 {
 public:
     explicit TFConf_BAC_MBus_Quendari(TComponent *owner);
@@ -241,7 +250,7 @@ public:
 extern TFConf_BAC_MBus_Quendari *FConf_BAC_MBus_Quendari;
 
 // Scan & Decode dialog.
-class TFScanDecode : public TForm
+class TFScanDecode : public TPlaceholder_Form
 {
 public:
     explicit TFScanDecode(TComponent *owner);
@@ -257,7 +266,7 @@ public:
 extern TFScanDecode *FScanDecode;
 
 // Device template editor.
-class TFTemplate_Creation : public TForm
+class TFTemplate_Creation : public TPlaceholder_Form
 {
 public:
     explicit TFTemplate_Creation(TComponent *owner);
@@ -267,7 +276,7 @@ public:
 extern TFTemplate_Creation *FTemplate_Creation;
 
 // Wireless M-Bus key entry.
-class TFInsertKeyWireless : public TForm
+class TFInsertKeyWireless : public TPlaceholder_Form
 {
 public:
     explicit TFInsertKeyWireless(TComponent *owner);
@@ -276,7 +285,7 @@ public:
 extern TFInsertKeyWireless *FInsertKeyWireless;
 
 // Scan start address.
-class TFScanModbusStart : public TForm
+class TFScanModbusStart : public TPlaceholder_Form
 {
 public:
     explicit TFScanModbusStart(TComponent *owner);
@@ -285,7 +294,7 @@ public:
 extern TFScanModbusStart *FScanModbusStart;
 
 // SNMP agent tables.
-class TFSNMP_Trap_Access : public TForm
+class TFSNMP_Trap_Access : public TPlaceholder_Form
 {
 public:
     explicit TFSNMP_Trap_Access(TComponent *owner);
@@ -294,7 +303,7 @@ public:
 extern TFSNMP_Trap_Access *FSNMP_Trap_Access;
 
 // BACnet broadcast distribution table.
-class TFBACnet_BDT : public TForm
+class TFBACnet_BDT : public TPlaceholder_Form
 {
 public:
     explicit TFBACnet_BDT(TComponent *owner);
@@ -303,7 +312,7 @@ public:
 extern TFBACnet_BDT *FBACnet_BDT;
 
 // Scan start address of the Scan & Decode dialog.
-class TFModbusStartAdd_SD : public TForm
+class TFModbusStartAdd_SD : public TPlaceholder_Form
 {
 public:
     explicit TFModbusStartAdd_SD(TComponent *owner);
@@ -312,7 +321,7 @@ public:
 extern TFModbusStartAdd_SD *FModbusStartAdd_SD;
 
 // J1939 receive PGN table.
-class TFReceiveJ1939 : public TForm
+class TFReceiveJ1939 : public TPlaceholder_Form
 {
 public:
     explicit TFReceiveJ1939(TComponent *owner);
@@ -322,7 +331,7 @@ public:
 extern TFReceiveJ1939 *FReceiveJ1939;
 
 // J1939 transmit PGN table.
-class TFTransmitJ1939 : public TForm
+class TFTransmitJ1939 : public TPlaceholder_Form
 {
 public:
     explicit TFTransmitJ1939(TComponent *owner);
@@ -332,7 +341,7 @@ public:
 extern TFTransmitJ1939 *FTransmitJ1939;
 
 // NMEA 2000 receive PGN table.
-class TFReceiveNMEA : public TForm
+class TFReceiveNMEA : public TPlaceholder_Form
 {
 public:
     explicit TFReceiveNMEA(TComponent *owner);
@@ -342,7 +351,7 @@ public:
 extern TFReceiveNMEA *FReceiveNMEA;
 
 // NMEA 2000 transmit PGN table.
-class TFTransmitNMEA : public TForm
+class TFTransmitNMEA : public TPlaceholder_Form
 {
 public:
     explicit TFTransmitNMEA(TComponent *owner);

@@ -9,10 +9,15 @@
 #include "controls/button/pbbutton.h"
 #include "platform/rtl/stringlist.h"
 #include "shell/soft_options_form.h"
+#include "support/background_wait.h"
 #include "support/loopback_server.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSemaphore>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -117,16 +122,16 @@ TEST_F(SoftOptionsTest, OnePageOrNoLanguageAtAll)
     EXPECT_FALSE(Dialog->Btn_Prev->Visible());
     EXPECT_FALSE(Dialog->Btn_Next->Visible());
 
-    // Empty folder: nothing to choose, "page 1 of 0", Next shown but without effect.
+    // Empty folder: nothing to choose, one empty page and no Next.
     for (const char *name : {"b", "A", "c", "D", "e", "F"})
         QFile::remove(Folder->FilePath(QStringLiteral("LANGUAGE/%1.lng").arg(QString::fromLatin1(name))));
     Dialog->FormShow(Dialog.get());
     EXPECT_TRUE(Shown_Languages(*Dialog).isEmpty());
     for (TImage *flag : Dialog->Img_Lang)
         EXPECT_FALSE(flag->Visible());
-    EXPECT_EQ(Dialog->L_Page_Lang->Caption(), QStringLiteral("Page 1 / 0"));
+    EXPECT_EQ(Dialog->L_Page_Lang->Caption(), QStringLiteral("Page 1 / 1"));
     EXPECT_FALSE(Dialog->Btn_Prev->Visible());
-    EXPECT_TRUE(Dialog->Btn_Next->Visible());
+    EXPECT_FALSE(Dialog->Btn_Next->Visible());
     Next();
     EXPECT_EQ(Dialog->Show_Page, 1);
     EXPECT_TRUE(Shown_Languages(*Dialog).isEmpty());
@@ -391,6 +396,7 @@ TEST_F(SoftOptionsTest, ManualCheckShowsTheDownloadLinkOnlyForANewerVersion)
 
     Http.Reply(200, "VER. 1.806");
     d.Btn_Check_UpdateClick(d.Btn_Check_Update);
+    ASSERT_TRUE(uitest::Wait_For_Background_Work());
     ASSERT_TRUE(d.LL_Check_Update->Visible());
     EXPECT_EQ(d.LL_Check_Update->Caption(),
               QStringLiteral("<a href=\"http://127.0.0.1:9/Home/download/download.asp#GT52214\">"
@@ -404,15 +410,73 @@ TEST_F(SoftOptionsTest, ManualCheckShowsTheDownloadLinkOnlyForANewerVersion)
     for (const QByteArray &reply : {QByteArray("VER. 1.805"), QByteArray("VER. 0.000")}) {
         Http.Reply(200, reply);
         d.Btn_Check_UpdateClick(d.Btn_Check_Update);
+        ASSERT_TRUE(uitest::Wait_For_Background_Work());
         EXPECT_EQ(d.LL_Check_Update->Caption(), QStringLiteral("No Update Available"));
         EXPECT_TRUE(d.LL_Check_Update->Visible());
     }
     d.Btn_Check_UpdateClick(d.Btn_Check_Update);   // no answer at all
+    ASSERT_TRUE(uitest::Wait_For_Background_Work());
     EXPECT_EQ(d.LL_Check_Update->Caption(), QStringLiteral("No Update Available"));
     EXPECT_EQ(Boxes.Calls.size(), 0u);   // a failure is never announced
 
     d.FormShow(&d);
     EXPECT_FALSE(d.LL_Check_Update->Visible());
+}
+
+// A server that takes its time: the request must wait on a worker thread
+// while the window goes on, and the answer is shown on the GUI thread.
+class THeldHttpClient : public TScopedHttpClient
+{
+public:
+    QSemaphore Release;
+    std::atomic<bool> Asked_On_Gui_Thread{true};
+    std::atomic<bool> Asked{false};
+
+protected:
+    THttpResponse DoGet(const QString &host, quint16 port, const QByteArray &pathAndQuery,
+                        const THttpHeaders &headers, int timeoutMs) override
+    {
+        Asked_On_Gui_Thread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        Asked = true;
+        Release.acquire();
+        return TScopedHttpClient::DoGet(host, port, pathAndQuery, headers, timeoutMs);
+    }
+};
+
+TEST_F(SoftOptionsTest, TheCheckWaitsForTheServerBesideTheWindow)
+{
+    THeldHttpClient held;
+    held.Reply(200, "VER. 1.806");
+    enable_internet = enable_update = true;
+    Create_And_Show();
+    Click(Dialog->Btn_Check_Update);   // returns while the server holds the answer
+    QElapsedTimer asked;
+    asked.start();
+    while (!held.Asked && asked.elapsed() < 5000)
+        QThread::msleep(1);
+    ASSERT_TRUE(held.Asked);
+    EXPECT_FALSE(held.Asked_On_Gui_Thread);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Dialog->LL_Check_Update->Visible());
+    EXPECT_FALSE(Dialog->Btn_Check_Update->Enabled());
+
+    held.Release.release();
+    ASSERT_TRUE(uitest::Wait_For_Background_Work());
+    EXPECT_TRUE(Dialog->LL_Check_Update->Visible());
+    EXPECT_TRUE(Dialog->LL_Check_Update->Caption().contains(QStringLiteral("New Version Available")));
+    EXPECT_TRUE(Dialog->Btn_Check_Update->Enabled());
+}
+
+// A window closed before the answer comes takes no answer.
+TEST_F(SoftOptionsTest, AnAnswerForAWindowThatIsGoneIsDropped)
+{
+    THeldHttpClient held;
+    enable_internet = enable_update = true;
+    Create_And_Show();
+    Click(Dialog->Btn_Check_Update);
+    Dialog.reset();
+    held.Release.release();
+    EXPECT_TRUE(uitest::Wait_For_Background_Work());
 }
 
 TEST_F(SoftOptionsTest, TheCheckButtonAsksTheServerThroughTheRealClient)
@@ -424,6 +488,10 @@ TEST_F(SoftOptionsTest, TheCheckButtonAsksTheServerThroughTheRealClient)
     Create_And_Show();
     ASSERT_TRUE(Dialog->Btn_Check_Update->Enabled());
     Click(Dialog->Btn_Check_Update);
+    // The request runs beside the window: the button waits for the answer.
+    EXPECT_FALSE(Dialog->Btn_Check_Update->Enabled());
+    ASSERT_TRUE(uitest::Wait_For_Background_Work());
+    EXPECT_TRUE(Dialog->Btn_Check_Update->Enabled());
     EXPECT_TRUE(server.WaitForRequest(0).startsWith("GET /home/download/GetversionSW.asp?nomesw=PX52214 HTTP/1.0\r\n"));
     EXPECT_TRUE(Dialog->LL_Check_Update->Caption().contains(QStringLiteral("#GT52214\">New Version Available")));
 }
