@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test configuration (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test headless through CTest.
+# UndefinedBehaviorSanitizer) and runs every test through CTest: first the
+# headless tests (offscreen), then the real-display suite (CTest label
+# "display") on a private Xvfb that lives as long as this script.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/ensure-deps.sh
@@ -9,4 +11,23 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/test
 export QT_QPA_PLATFORM=offscreen
 cd build/test
-ctest --output-on-failure -j "$(nproc)" "$@"
+status=0
+ctest --output-on-failure -j "$(nproc)" -LE display "$@" || status=$?
+
+# Xvfb picks a free display number itself and writes it to the file.
+number_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$number_file"' EXIT
+for _ in $(seq 100); do
+  [ -s "$number_file" ] && break
+  sleep 0.1
+done
+if [ ! -s "$number_file" ]; then
+  echo "test.sh: Xvfb did not start; the real-display suite cannot run" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$number_file")"
+echo "Real-display suite on Xvfb $DISPLAY"
+ctest --output-on-failure -L display "$@" || status=$?
+exit "$status"

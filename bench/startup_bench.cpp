@@ -2,9 +2,9 @@
 // created in order (the main window first, with its folders, settings, texts
 // and layout), then the main window is shown and painted.
 
-#include "app/shell/main_form.h"
-#include "app/shell/program.h"
 #include "platform/ui/application.h"
+#include "shell/main_form.h"
+#include "shell/program.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

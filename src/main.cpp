@@ -1,5 +1,5 @@
 // Program entry: hands over to the application shell.
-#include "app/shell/program.h"
+#include "shell/program.h"
 
 int main(int argc, char *argv[])
 {

@@ -1,5 +1,7 @@
 #include "app/shared_state.h"
 
+#include "app/editions.h"
+#include "platform/rtl/list.h"
 #include "platform/rtl/stringlist.h"
 
 #include <memory>
@@ -56,22 +58,47 @@ TStringList *Lang_Strings = nullptr;
 TStringList *Copy_Row_List = nullptr;
 int Lang_Count = 0;
 
+TList *List_Slave_MBus = nullptr;
+TList *List_Slave_wMBus = nullptr;
+TStringList *MIB_Read_Names = nullptr;
+TStringList *MIB_Write_Names = nullptr;
+
 namespace {
+
 // Owners of the shared lists; released when the process ends.
 std::unique_ptr<TStringList> Lang_Strings_Owner;
 std::unique_ptr<TStringList> Copy_Row_List_Owner;
+std::unique_ptr<TList> Slave_MBus_Owner;
+std::unique_ptr<TList> Slave_wMBus_Owner;
+std::unique_ptr<TStringList> MIB_Read_Owner;
+std::unique_ptr<TStringList> MIB_Write_Owner;
+
+template <class T>
+void Make_Shared(std::unique_ptr<T> &owner, T *&shared)
+{
+    if (!owner)
+        owner = std::make_unique<T>();
+    shared = owner.get();
+}
+
 } // namespace
 
 void Create_Shared_Lists()
 {
-    if (!Lang_Strings_Owner) {
-        Lang_Strings_Owner = std::make_unique<TStringList>();
-        Lang_Strings = Lang_Strings_Owner.get();
-    }
-    if (!Copy_Row_List_Owner) {
-        Copy_Row_List_Owner = std::make_unique<TStringList>();
-        Copy_Row_List = Copy_Row_List_Owner.get();
-    }
+    Make_Shared(Lang_Strings_Owner, Lang_Strings);
+    Make_Shared(Copy_Row_List_Owner, Copy_Row_List);
+}
+
+void Create_Scan_Lists()
+{
+    Make_Shared(Slave_MBus_Owner, List_Slave_MBus);
+    Make_Shared(Slave_wMBus_Owner, List_Slave_wMBus);
+}
+
+void Create_MIB_Lists()
+{
+    Make_Shared(MIB_Read_Owner, MIB_Read_Names);
+    Make_Shared(MIB_Write_Owner, MIB_Write_Names);
 }
 
 void Set_Folders(const QString &programFolder)
@@ -80,7 +107,7 @@ void Set_Folders(const QString &programFolder)
     Master_Folder = programFolder + QStringLiteral("/MASTER");
     Projects_Folder = programFolder + QStringLiteral("/PROJECTS");
     Language_Folder = programFolder + QStringLiteral("/LANGUAGE");
-    if (Converter_Type >= 1001 && Converter_Type <= 1003)
+    if (Is_Template_Edition(Converter_Type))
         Template_Folder = programFolder + QStringLiteral("/TEMPLATE");
     else
         Template_Folder.clear();

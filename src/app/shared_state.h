@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class TList;
 class TStringList;
 
 // Converter model of this build. Set once at start from the build setting;
@@ -74,9 +75,19 @@ extern TStringList *Copy_Row_List;
 // Language files may set the indices below it.
 extern int Lang_Count;
 
-// Creates Lang_Strings and Copy_Row_List, empty, when they do not exist yet.
-// They live until the process ends.
-void Create_Shared_Lists();
+// Lists the main window creates at start-up for other subsystems: the meters
+// found by the M-Bus scans (wired and wireless) and the object names the SNMP
+// MIB export collects.
+extern TList *List_Slave_MBus;
+extern TList *List_Slave_wMBus;
+extern TStringList *MIB_Read_Names;
+extern TStringList *MIB_Write_Names;
+
+// Each creates its lists empty when they do not exist yet. They live until the
+// process ends.
+void Create_Shared_Lists();  // Lang_Strings, Copy_Row_List
+void Create_Scan_Lists();    // List_Slave_MBus, List_Slave_wMBus
+void Create_MIB_Lists();     // MIB_Read_Names, MIB_Write_Names
 
 // Sets the folder variables below the given program folder (joined with "/");
 // Template_Folder only for the special M-Bus editions.

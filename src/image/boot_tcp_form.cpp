@@ -1,5 +1,6 @@
 #include "image/boot_tcp_form.h"
 
+#include "app/editions.h"
 #include "app/shared_state.h"
 #include "app/start_program.h"
 #include "app/texts/lang_table.h"
@@ -33,11 +34,31 @@ struct THardwareCode
 };
 
 constexpr THardwareCode Hardware_Codes[] = {
-    {0, "GT52214"},  {1, "GT52210"},    {2, "GT52215"},    {3, "GT52216"},    {4, "GT52217"},
-    {6, "GT52218"},  {7, "GT52219"},    {8, "GT52220"},    {9, "GT52221"},    {10, "GT52222"},
-    {11, "GT52223"}, {12, "GT52224"},   {13, "GT52225"},   {14, "GT52226"},   {15, "GT52227"},
-    {16, "GT52232"}, {17, "GT52228"},   {18, "GT52213"},   {19, "GT52212"},   {20, "KRV001"},
-    {21, "GT52211"}, {1001, "GT52229"}, {1002, "GT52231"}, {1003, "GT52230"}, {2016, "NR-OL-TQ4-XC"},
+    {Type_Modbus_Master, "GT52214"},
+    {Type_MBus, "GT52210"},
+    {Type_Modbus_Slave, "GT52215"},
+    {Type_Modbus_TCP_Master, "GT52216"},
+    {Type_Modbus_TCP_Slave, "GT52217"},
+    {Type_PROFIBUS_Slave, "GT52218"},
+    {Type_CAN, "GT52219"},
+    {Type_CANopen, "GT52220"},
+    {Type_PROFINET, "GT52221"},
+    {Type_DeviceNet_Master, "GT52222"},
+    {Type_DeviceNet_Slave, "GT52223"},
+    {Type_EtherNet_IP, "GT52224"},
+    {Type_NMEA_2000, "GT52225"},
+    {Type_Ethernet, "GT52226"},
+    {Type_J1939, "GT52227"},
+    {Type_KNX, "GT52232"},
+    {Type_SNMP, "GT52228"},
+    {Type_DMX, "GT52213"},
+    {Type_SNMP_Manager, "GT52212"},
+    {Type_MBus_KRV, "KRV001"},
+    {Type_Wireless_MBus, "GT52211"},
+    {Type_Template_BACnet_MBus, "GT52229"},
+    {Type_Template_PROFINET_MBus, "GT52231"},
+    {Type_Template_Modbus_TCP_MBus, "GT52230"},
+    {Type_KNX_OEM, "NR-OL-TQ4-XC"},
 };
 
 const char *Hardware_Code(int type)
@@ -277,6 +298,22 @@ void TFBootTCP::E_IP3KeyPress(TObject *, QChar &Key) { Dot_To_Next(E_IP4, Key); 
 
 void TFBootTCP::PbButton1Click(TObject *)
 {
+    // The window stays live between the attempts; Next and a second ping wait
+    // until this test has its answer.
+    struct TBusy
+    {
+        TFBootTCP *Form;
+        explicit TBusy(TFBootTCP *form) : Form(form)
+        {
+            Form->Btn_Next->SetEnabled(false);
+            Form->Btn_Ping->SetEnabled(false);
+        }
+        ~TBusy()
+        {
+            Form->Btn_Next->SetEnabled(true);
+            Form->Btn_Ping->SetEnabled(true);
+        }
+    } busy(this);
     Esegui_Ping = false;
     IClock &clock = Clock();
     const qint64 start = clock.TickMs();

@@ -1,6 +1,8 @@
 #include "params/pargen_form.h"
 
+#include "app/editions.h"
 #include "app/shared_state.h"
+#include "app/shell_look.h"
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
 #include "params/pargen_bytes.h"
@@ -16,7 +18,6 @@ namespace {
 
 using B = TParGen_Box;
 
-constexpr TColor kBackground = 15595512;   // red 248, green 247, blue 237
 constexpr int kBox_Width = 296;
 constexpr int kWide_Left = 82;
 constexpr int kWide_Width = 192;
@@ -49,19 +50,19 @@ TFParGen::TFParGen(TComponent *owner) : TForm(owner)
 {
     SetName(QStringLiteral("FParGen"));
     SetCaption(QStringLiteral("Set Communication"));
-    SetBorderStyle(bsSingle);
-    SetBorderIcons({biSystemMenu});
-    SetPosition(poScreenCenter);
-    SetColor(kBackground);
-    Font()->SetName(QStringLiteral("Verdana"));
-    Font()->SetHeight(-11);
-    SetClientWidth(312);
+    // The client height follows the open group boxes (Arrange).
+    Style_Dialog(this, 312, ClientHeight());
 
     Create_Controls();
 
     OnCreate = [this](TObject *sender) { FormCreate(sender); };
     OnShow = [this](TObject *sender) { FormShow(sender); };
     OnActivate = [this](TObject *sender) { FormActivate(sender); };
+    // Escape and the close box leave as Cancel does, with its question.
+    OnCloseQuery = [this](TObject *, bool &canClose) {
+        if (ModalResult() != mrOk)
+            canClose = Confirm_Discard();
+    };
 }
 
 TFParGen::~TFParGen()
@@ -459,7 +460,7 @@ void TFParGen::Create_Box_Contents()
 void TFParGen::FormCreate(TObject *)
 {
     L_SW_Code->SetCaption(SW_Code);
-    if (Converter_Type == 20)
+    if (Converter_Type == Type_MBus_KRV)
         static_cast<TComboBox *>(Find_Control(QStringLiteral("CB_BACnet_Type")))->SetEnabled(false);
     Values_To_Controls(TParGen_Values());
     FIs_Change = false;
@@ -702,12 +703,19 @@ void TFParGen::Octet_KeyPress(TObject *Sender, QChar &Key)
     Key = QChar(0);
 }
 
-void TFParGen::Btn_Cancel_Click(TObject *)
+bool TFParGen::Confirm_Discard()
 {
     if (FIs_Change &&
         MessageBoxes().Show(Lang_Text(267), QStringLiteral("Confirm"), TMsgIcon::Question, TMsgButtons::YesNo) != mrYes)
-        return;
-    SetModalResult(mrCancel);
+        return false;
+    FIs_Change = false;   // dropped: the close that follows asks no more
+    return true;
+}
+
+void TFParGen::Btn_Cancel_Click(TObject *)
+{
+    if (Confirm_Discard())
+        SetModalResult(mrCancel);
 }
 
 void TFParGen::Btn_OK_Click(TObject *)

@@ -40,6 +40,8 @@ public:
     void FormActivate(TObject *Sender);
     void Btn_OK_Click(TObject *Sender);
     void Btn_Cancel_Click(TObject *Sender);
+    // Leaving without OK: after a change, asks whether to drop it; true to go.
+    bool Confirm_Discard();
     void On_Change(TObject *Sender);        // every edit and combo
     void On_Click(TObject *Sender);         // every check box
     void Octet_KeyPress(TObject *Sender, QChar &Key);   // the 84 address-octet edits

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -413,6 +414,49 @@ TEST_F(ParGenFormTest, CancelAsksOnlyAfterAChange)
         });
         EXPECT_EQ(Boxes.Calls.size(), 1u);
     }
+}
+
+TEST_F(ParGenFormTest, EscapeLeavesAsCancelDoesWithItsQuestion)
+{
+    // As in the program, the main window comes first (Escape never closes it).
+    TForm *mainWindow = nullptr;
+    Application->CreateForm(mainWindow);
+    Create(0);
+    auto escape = [] {
+        Edit("E_IP4")->SetFocus();
+        QWidget *target = Edit("E_IP4")->Handle();
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+        QCoreApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+        QCoreApplication::sendEvent(target, &up);
+    };
+    // Unchanged: Escape closes without a question.
+    EXPECT_EQ(Show(escape), mrCancel);
+    EXPECT_TRUE(Boxes.Calls.empty());
+
+    // Changed: the question; "No" keeps the window and the typed value, "Yes"
+    // closes it. A real modal loop, as the close is decided between events.
+    TServiceGuard<IModalRunner> real(&SetModalRunner, nullptr);
+    Boxes.Answers = {mrNo, mrYes};
+    bool open_After_No = false;
+    QString value_After_No;
+    QTimer::singleShot(0, [&] {
+        QApplication::setActiveWindow(FParGen->Handle());
+        Edit("E_IP4")->SetText(QStringLiteral("6"));
+        escape();
+    });
+    QTimer::singleShot(100, [&] {
+        open_After_No = FParGen->Handle()->isVisible() && Boxes.Calls.size() == 1;
+        value_After_No = Edit("E_IP4")->Text();
+        escape();
+    });
+    EXPECT_EQ(FParGen->ShowModal(), mrCancel);
+    EXPECT_TRUE(open_After_No);
+    EXPECT_EQ(value_After_No, QStringLiteral("6"));
+    ASSERT_EQ(Boxes.Calls.size(), 2u);
+    for (const TMessageBoxCall &call : Boxes.Calls)
+        EXPECT_EQ(call.Text, QStringLiteral("Do you want to exit without saving changes?"));
+    EXPECT_FALSE(QFileInfo::exists(Path()));
 }
 
 // ---- boxes and layout -----------------------------------------------------------------

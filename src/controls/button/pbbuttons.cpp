@@ -269,6 +269,18 @@ void PbDrawButtonFace(TCanvas &canvas, const TPbFace &f)
     if (!f.WordWrap)
         while (!caption.isEmpty() && canvas.TextWidth(caption) > tw)
             caption.chop(1);
+    // A button too narrow for even the first character (the 11-pixel fold
+    // buttons with "-" and "+") shows that character centred on the whole
+    // face rather than a blank square.
+    if (caption.isEmpty() && !f.Caption.isEmpty() && !hasGlyph && !f.HasPopup && f.Style != bsShape) {
+        const QString first = f.Caption.left(1);
+        TRect calcFirst(0, 0, 0, 0);
+        canvas.DrawText(first, calcFirst, DT_CALCRECT);
+        if (!f.Enabled)
+            canvas.Font()->SetColor(clGray);
+        canvas.DrawText(first, TRect(d, (H - calcFirst.Bottom) / 2 + d, W + d, H + d), DT_CENTER);
+        return;
+    }
     TRect calc(0, 0, tw, 0);
     canvas.DrawText(caption, calc, DT_CALCRECT | DT_WORDBREAK);
     const int th = calc.Bottom;

@@ -78,10 +78,14 @@ QStringList ConvertFileFilter(const QString &classicFilter)
         }
         if (patterns.isEmpty())
             patterns << QStringLiteral("*");
-        // Qt reads the patterns from the last parenthesised group, so a
-        // description that already shows them in parentheses still works.
-        result << QStringLiteral("%1 (%2)").arg(description.isEmpty() ? patterns.join(u' ') : description,
-                                               patterns.join(u' '));
+        // Qt reads the patterns from the last parenthesised group. A
+        // description that already ends with them ("CSV (*.csv)") is shown as
+        // it stands instead of with the patterns twice.
+        const QString shown = QStringLiteral("(%1)").arg(patterns.join(u' '));
+        if (description.endsWith(shown))
+            result << description;
+        else
+            result << QStringLiteral("%1 %2").arg(description.isEmpty() ? patterns.join(u' ') : description, shown);
     }
     return result;
 }

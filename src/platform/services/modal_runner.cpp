@@ -19,6 +19,9 @@ public:
         QPointer<QWidget> guard(window);
         window->setWindowModality(Qt::ApplicationModal);
         window->show();
+        // The dialog takes the keyboard at once, with or without a window manager.
+        window->raise();
+        window->activateWindow();
         // One batch of events at a time, then a look at the result: a handler
         // that sets the modal result ends the wait as soon as it returns, and
         // there is no nested loop object that something would have to quit.

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -101,6 +103,21 @@ void TApplication::HandleException(TObject *sender, const std::exception &e)
         // The error box itself failed: nothing sensible is left to tell.
         qWarning("Error while showing an exception: %s", e.what());
     }
+}
+
+void TApplication::HandleExceptionLater(TControl *sender, std::exception_ptr error)
+{
+    QPointer<QWidget> alive(sender ? sender->Handle() : nullptr);
+    QMetaObject::invokeMethod(
+        qApp,
+        [this, sender, alive, error] {
+            try {
+                std::rethrow_exception(error);
+            } catch (...) {
+                HandleException(alive ? sender : nullptr);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TApplication::ShowException(const std::exception &e)

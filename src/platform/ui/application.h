@@ -83,6 +83,10 @@ public:
     void HandleException(TObject *sender);
     void HandleException(TObject *sender, const std::exception &e);
     void ShowException(const std::exception &e);
+    // Reports the exception from the event loop, after the current event (for
+    // errors raised where no window may open, as in a paint pass). The
+    // sender is passed on only while it still exists.
+    void HandleExceptionLater(TControl *sender, std::exception_ptr error);
     TExceptionEvent OnException;
 
     // Test support: forget the main form, clear Terminated, destroy the forms.

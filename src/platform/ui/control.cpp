@@ -458,10 +458,25 @@ void TControl::HandleTimerEvent(QEvent *event)
 
 bool TControl::DeliverNativeEvent(QEvent *event)
 {
+    const bool paint = event->type() == QEvent::Paint;
     try {
-        return HandleNativeEvent(event);
+        const bool result = HandleNativeEvent(event);
+        if (paint)
+            FPaintFailureReported = false;
+        return result;
     } catch (...) {
-        Application->HandleException(this);
+        if (!paint) {
+            Application->HandleException(this);
+            return true;
+        }
+        // A modal error box opened inside a paint pass would run an event
+        // loop in the middle of painting (and every repaint behind the box
+        // would fail again). The error is reported once the paint is over,
+        // and once until the control paints again without an error.
+        if (!FPaintFailureReported) {
+            FPaintFailureReported = true;
+            Application->HandleExceptionLater(this, std::current_exception());
+        }
         return true;
     }
 }
@@ -863,7 +878,7 @@ void TControl::SetBounds(int left, int top, int width, int height)
 void TControl::ApplyBounds()
 {
     if (QWidget *w = Handle())
-        w->setGeometry(FLeft, FTop, FWidth, FHeight);
+        w->setGeometry(FLeft, FTop - (FParent ? FParent->ClientScrollY() : 0), FWidth, FHeight);
 }
 
 void TControl::SetClientWidth(int v) { SetWidth(v + (FWidth - ClientWidth())); }

@@ -362,6 +362,7 @@ private:
     std::map<int, UINT_PTR> FTimers; // Qt timer id -> control timer id
     bool FClicked = false;                 // a left press started inside
     bool FPendingDouble = false;           // a second press held back for its double click
+    bool FPaintFailureReported = false;    // set from a failed paint until one succeeds
     TMessage FPendingPress;
     qint64 FLastPressTime = -1;
     QPoint FLastPressPos;

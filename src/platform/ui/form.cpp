@@ -7,8 +7,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QScreen>
+#include <QStyle>
+#include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
 
 TCustomForm::TCustomForm(TComponent *owner) : TWinControl(owner, new TWidgetBridge<QWidget>())
 {
@@ -134,8 +140,63 @@ void TCustomForm::SetFormStyle(TFormStyle style)
     ApplyWindowFlags();
 }
 
+namespace {
+
+// The screen area a window of this widget may take, and the frame a window
+// manager adds (known once the window is on screen).
+struct TScreenRoom
+{
+    QRect Area;
+    QSize Frame;
+};
+
+TScreenRoom Screen_Room(const QWidget *w)
+{
+    TScreenRoom room;
+    QScreen *screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        room.Area = screen->availableGeometry();
+    if (w && w->isVisible())
+        room.Frame = QSize(std::max(0, w->frameGeometry().width() - w->width()),
+                           std::max(0, w->frameGeometry().height() - w->height()));
+    return room;
+}
+
+// Width x height cut to the room (plus a scroll bar's width when the height is cut).
+QSize Window_Size_In(const TScreenRoom &room, const QWidget *w, int width, int height)
+{
+    QSize size(width, height);
+    if (room.Area.isEmpty())
+        return size;
+    const int maxHeight = room.Area.height() - room.Frame.height();
+    if (maxHeight > 0 && size.height() > maxHeight) {
+        size.setHeight(maxHeight);
+        size.setWidth(size.width() + (w ? w->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16));
+    }
+    const int maxWidth = room.Area.width() - room.Frame.width();
+    if (maxWidth > 0 && size.width() > maxWidth)
+        size.setWidth(maxWidth);
+    return size;
+}
+
+} // namespace
+
 void TCustomForm::SetBounds(int left, int top, int width, int height)
 {
+    // A window on screen that grows keeps all of itself inside the screen's
+    // available area (a dialog whose group boxes open moves up).
+    if (const QWidget *shownWindow = Handle(); shownWindow && shownWindow->isVisible()) {
+        const TScreenRoom room = Screen_Room(shownWindow);
+        if (!room.Area.isEmpty()) {
+            const QSize shown = Window_Size_In(room, shownWindow, std::max(width, 0), std::max(height, 0));
+            const int outerHeight = shown.height() + room.Frame.height();
+            const int outerWidth = shown.width() + room.Frame.width();
+            if (top + outerHeight > room.Area.bottom() + 1)
+                top = std::max(room.Area.top(), room.Area.bottom() + 1 - outerHeight);
+            if (left + outerWidth > room.Area.right() + 1)
+                left = std::max(room.Area.left(), room.Area.right() + 1 - outerWidth);
+        }
+    }
     TWinControl::SetBounds(left, top, width, height);
     QWidget *w = Handle();
     if (!w)
@@ -143,11 +204,80 @@ void TCustomForm::SetBounds(int left, int top, int width, int height)
     // Fixed borders keep the size the program gave; the user cannot drag it.
     if (FBorderStyle == bsSingle || FBorderStyle == bsDialog || FBorderStyle == bsToolWindow
         || FBorderStyle == bsNone)
-        w->setFixedSize(Width(), Height());
+        w->setFixedSize(WindowSize());
     else {
         w->setMinimumSize(0, 0);
         w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
+    UpdateClientScroll();
+}
+
+QSize TCustomForm::WindowSize() const
+{
+    const QWidget *w = Handle();
+    return Window_Size_In(Screen_Room(w), w, Width(), Height());
+}
+
+void TCustomForm::UpdateClientScroll()
+{
+    QWidget *w = Handle();
+    if (!w)
+        return;
+    const QSize shown = WindowSize();
+    const int overflow = Height() - shown.height();
+    if (overflow <= 0) {
+        if (FScrollBar)
+            FScrollBar->hide();
+        SetClientScrollY(0);
+        return;
+    }
+    if (!FScrollBar) {
+        FScrollBar = new QScrollBar(Qt::Vertical, w);
+        FScrollBar->setObjectName(QStringLiteral("FormScrollBar"));
+        FScrollBar->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(FScrollBar, &QScrollBar::valueChanged, FScrollBar,
+                         [this](int value) { GuardedCall(this, [this, value] { SetClientScrollY(value); }); });
+    }
+    const int extent = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    FScrollBar->setGeometry(shown.width() - extent, 0, extent, shown.height());
+    FScrollBar->setRange(0, overflow);
+    FScrollBar->setPageStep(shown.height());
+    FScrollBar->setSingleStep(20);
+    FScrollBar->show();
+    FScrollBar->raise();
+    if (FScrollY > overflow)
+        SetClientScrollY(overflow);
+}
+
+void TCustomForm::SetClientScrollY(int y)
+{
+    y = std::clamp(y, 0, std::max(0, Height() - WindowSize().height()));
+    if (FScrollBar && FScrollBar->value() != y) {
+        const QSignalBlocker block(FScrollBar);
+        FScrollBar->setValue(y);
+    }
+    if (y == FScrollY)
+        return;
+    FScrollY = y;
+    for (TControl *child : FControls)
+        child->ApplyBounds();
+    if (FScrollBar && FScrollBar->isVisible())
+        FScrollBar->raise();
+}
+
+void TCustomForm::ScrollIntoView(TWinControl *control)
+{
+    if (!control || Height() <= WindowSize().height())
+        return;
+    int top = 0;
+    for (TControl *c = control; c && c != this; c = c->Parent())
+        top += c->Top();
+    const int visible = WindowSize().height();
+    constexpr int margin = 8;
+    if (top < FScrollY)
+        SetClientScrollY(top - margin);
+    else if (top + control->Height() > FScrollY + visible)
+        SetClientScrollY(top + control->Height() + margin - visible);
 }
 
 void TCustomForm::PlaceWindow()
@@ -177,15 +307,30 @@ void TCustomForm::PlaceWindow()
     }
     if (area.isEmpty())
         return;
-    SetBounds(area.left() + (area.width() - Width()) / 2, area.top() + (area.height() - Height()) / 2, Width(),
-              Height());
+    const QSize shown = WindowSize();
+    SetBounds(area.left() + (area.width() - shown.width()) / 2,
+              std::max(area.top(), area.top() + (area.height() - shown.height()) / 2), Width(), Height());
+}
+
+void TCustomForm::LinkToMainForm()
+{
+    // A window manager keeps a transient above its main window and lists it
+    // with it; dialogs shown while the main form is on screen belong to it.
+    TCustomForm *main = Application->MainForm();
+    QWidget *w = Handle();
+    if (!main || main == this || !w || !main->Handle() || !main->Handle()->isVisible())
+        return;
+    w->winId();
+    if (QWindow *window = w->windowHandle())
+        window->setTransientParent(main->Handle()->windowHandle());
 }
 
 void TCustomForm::ApplyBounds()
 {
-    // Left and Top place the window (its frame); the size is the client area.
+    // Left and Top place the window (its frame); the size is the client area,
+    // cut to the screen.
     if (QWidget *w = Handle()) {
-        w->resize(Width(), Height());
+        w->resize(WindowSize());
         w->move(Left(), Top());
     }
 }
@@ -199,6 +344,7 @@ void TCustomForm::SetVisible(bool visible)
         return;
     if (visible) {
         AfterConstruction();
+        LinkToMainForm();
         w->show(); // the Show event runs OnShow
         w->activateWindow();
     } else {
@@ -216,6 +362,7 @@ TModalResult TCustomForm::ShowModal()
     FInModal = true;
     QPointer<QWidget> alive(w);
     w->setWindowModality(Qt::ApplicationModal);
+    LinkToMainForm();
     TModalResult result = mrCancel;
     auto finish = [&] {
         if (!alive)
@@ -375,6 +522,7 @@ void TCustomForm::FocusControlChanged(TWinControl *control)
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         (*it)->Perform(CM_ENTER);
     Screen->SetActive(this, control);
+    ScrollIntoView(control);
     TMessage m{CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control), 0};
     Broadcast(m);
 }
@@ -429,6 +577,12 @@ void TCustomForm::CMDialogKey(TMessage &m)
         break;
     }
     TWinControl::Dispatch(m);
+    // Escape that no control took (no Cancel button, or it is hidden) does
+    // what the close box does; the main form stays.
+    if (key == VK_ESCAPE && m.Result == 0 && shift.Empty() && Application->MainForm() != this) {
+        Close();
+        m.Result = 1;
+    }
 }
 
 bool TCustomForm::HandleNativeEvent(QEvent *event)
@@ -462,6 +616,28 @@ bool TCustomForm::HandleNativeEvent(QEvent *event)
         }
         return result;
     }
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+        // A form draws nothing of its own: Qt fills its background and its
+        // controls paint themselves. No message round trip for the window.
+        return FBridge->CallDefault(event);
+    case QEvent::Resize: {
+        // The window cut to the screen keeps the size the program set.
+        QWidget *w = Handle();
+        if (w && w->size() == WindowSize()) {
+            UpdateClientScroll();
+            return FBridge->CallDefault(event);
+        }
+        const bool result = TWinControl::HandleNativeEvent(event);
+        UpdateClientScroll();
+        return result;
+    }
+    case QEvent::Wheel:
+        if (FScrollBar && FScrollBar->isVisible()) {
+            QCoreApplication::sendEvent(FScrollBar, event);
+            return true;
+        }
+        return TWinControl::HandleNativeEvent(event);
     case QEvent::Close:
         // The close box: the form decides (OnCloseQuery, OnClose).
         event->ignore();

@@ -22,13 +22,24 @@
 // Dialog keys. CM_DIALOGKEY reaching the form: Tab / Shift+Tab move the focus
 // in Tab order, the arrows to the next/previous control of the same parent;
 // every other key is broadcast to the controls (the Default button takes
-// Enter, the Cancel button Escape). CM_DIALOGCHAR is broadcast ("&" captions).
+// Enter, the Cancel button Escape). Escape that no control takes closes every
+// form but the main form, as its close box would (Close: OnCloseQuery may
+// still keep it open). CM_DIALOGCHAR is broadcast ("&" captions).
+//
+// Screen. A window never opens larger than the available area of its screen:
+// Width/Height and the children's places stay as the program set them, the
+// window shows the part that fits and a vertical scroll bar moves the client
+// (the focused control is kept in view). Every form but the main form is
+// shown as a transient of the main form while the main form is on screen.
 
 #include "platform/ui/wincontrol.h"
 
 #include "platform/services/modal_result.h"
 
 #include <QPointer>
+#include <QSize>
+
+class QScrollBar;
 
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 using enum TCloseAction;
@@ -104,6 +115,12 @@ public:
     TPosition Position() const { return FPosition; }
     void SetPosition(TPosition position) { FPosition = position; }
     void SetBounds(int left, int top, int width, int height) override;
+    // The size of the window on screen: Width x Height, cut to the screen's
+    // available area (plus the scroll bar's width when the height is cut).
+    QSize WindowSize() const;
+    // The client's scroll position (0 while the whole form fits).
+    int ClientScrollY() const override { return FScrollY; }
+    void SetClientScrollY(int y);
 
     // ---- focus
     TWinControl *ActiveControl() const { return FActiveControl; }
@@ -145,6 +162,9 @@ private:
     friend class TWinControl;
     void ApplyWindowFlags();
     void PlaceWindow();
+    void LinkToMainForm();
+    void UpdateClientScroll();
+    void ScrollIntoView(TWinControl *control);
     void CMDialogKey(TMessage &message);
     void FocusControlChanged(TWinControl *control);
     void ControlDestroying(TControl *control);
@@ -163,6 +183,8 @@ private:
     TWinControl *FActiveControl = nullptr;   // has (or will get) the focus
     TWinControl *FFocusedControl = nullptr;  // last one entered (OnEnter ran)
     bool FKeyPreview = false;
+    QScrollBar *FScrollBar = nullptr;   // owned by the window widget
+    int FScrollY = 0;
 };
 
 class TForm : public TCustomForm

@@ -144,7 +144,10 @@ void TLabel::UpdateLook()
 {
     FLabel->setAlignment(HorizontalOf(FAlignment) | VerticalOf(FLayout));
     FLabel->setWordWrap(FWordWrap);
-    FLabel->setAutoFillBackground(!FTransparent);
+    // A label with its parent's colour lets the parent show through: panels,
+    // tab sheets and group boxes the style paints (or whose colour changes
+    // later) would otherwise show a box of a stale colour behind the text.
+    FLabel->setAutoFillBackground(!FTransparent && !ParentColor());
     ApplyColor();
 }
 

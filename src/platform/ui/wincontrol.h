@@ -41,6 +41,9 @@ public:
     bool ContainsControl(const TControl *control) const; // anywhere below
     // The widget child controls' widgets are placed in.
     virtual QWidget *ClientWidget() const { return Handle(); }
+    // How far the client area is scrolled up: children keep their Top and are
+    // drawn this many pixels higher (a form taller than the screen scrolls).
+    virtual int ClientScrollY() const { return 0; }
 
     // ---- focus
     bool CanFocus() const;

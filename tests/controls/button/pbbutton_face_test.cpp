@@ -315,6 +315,28 @@ TEST(PbButtonFace, LongCaptionIsCutOrWrapped)
     EXPECT_GT(wrapped.Height(), lineHeight) << "more than one line";
 }
 
+// The fold buttons of the group boxes are 11 pixels wide with "-" or "+":
+// less room than one character; the character still shows, centred.
+TEST(PbButtonFace, ACaptionWiderThanATinyButtonStillShowsItsFirstCharacter)
+{
+    TFont font;
+    font.SetName(QStringLiteral("Verdana"));
+    font.SetSize(8);
+    font.SetColor(clBlack);
+    for (const char *text : {"-", "+"}) {
+        SCOPED_TRACE(text);
+        TPbFace f = BaseFace();
+        f.W = 11;
+        f.H = 11;
+        f.Font = &font;
+        f.Caption = QString::fromLatin1(text);
+        const TBox ink = FindBox(PaintFace(f), Is(clBlack), 1, 1, f.W - 1, f.H - 1);
+        ASSERT_FALSE(ink.Empty()) << "a blank square";
+        // Centred: as much room on the left as on the right, within a pixel.
+        EXPECT_NEAR(ink.Left, f.W - 1 - ink.Right, 2);
+    }
+}
+
 TEST(PbButtonFace, PopupArrowSitsElevenPixelsFromTheRight)
 {
     TPbFace f = BaseFace();

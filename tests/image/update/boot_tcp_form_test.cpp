@@ -290,6 +290,48 @@ TEST_F(BootTcpDialog, NextWithoutAFoundDeviceShowsItsMessageAndStays)
     EXPECT_EQ(Last_IP_Address, QStringLiteral("10.0.0.1"));
 }
 
+// The ping keeps the window live between its attempts; a click on Next in
+// that time must not report "not found" for a device that then answers.
+class TPingerClickingNext : public TScopedPinger
+{
+public:
+    TFBootTCP *Form = nullptr;
+    std::vector<bool> Next_Enabled;
+    std::vector<bool> Ping_Enabled;
+    TPingResult Ping(const QString &host, int timeoutMs, const QByteArray &payload) override
+    {
+        Next_Enabled.push_back(Form->Btn_Next->Enabled());
+        Ping_Enabled.push_back(Form->Btn_Ping->Enabled());
+        return TScopedPinger::Ping(host, timeoutMs, payload);
+    }
+};
+
+TEST_F(BootTcpDialog, NextAndPingWaitWhileAPingRuns)
+{
+    TUpdateProject project(0);
+    TScopedMessageBoxes boxes;
+    TPingerClickingNext pinger;
+    TFBootTCP *f = Open();
+    pinger.Form = f;
+    pinger.QueueReply();
+    pinger.QueueReply();
+    Click(f->Btn_Ping);
+
+    ASSERT_EQ(pinger.Next_Enabled.size(), 2u);
+    EXPECT_EQ(pinger.Next_Enabled, (std::vector<bool>{false, false}));
+    EXPECT_EQ(pinger.Ping_Enabled, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(f->Btn_Next->Enabled());
+    EXPECT_TRUE(f->Btn_Ping->Enabled());
+    EXPECT_EQ(f->LPing->Caption(), QStringLiteral("Device Found!"));
+    EXPECT_TRUE(boxes.Calls.empty());
+
+    // An echo client that fails gives both buttons back too.
+    pinger.QueueError(QStringLiteral("no route"));
+    Click(f->Btn_Ping);
+    EXPECT_TRUE(f->Btn_Next->Enabled());
+    EXPECT_TRUE(f->Btn_Ping->Enabled());
+}
+
 TEST_F(BootTcpDialog, NextStoresTheAddressAsEditedAfterThePingWithoutPingingAgain)
 {
     TUpdateProject project(0);

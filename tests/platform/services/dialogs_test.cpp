@@ -121,8 +121,12 @@ TEST(FileDialogService, ClassicFilterBecomesQtNameFilters)
     const Case cases[] = {
         {QString(), {}},
         {QStringLiteral("Text|*.txt"), {QStringLiteral("Text (*.txt)")}},
+        // A description that already names its patterns keeps them once.
         {QStringLiteral("EDE file (*.csv)|*.csv|All files|*.*"),
-         {QStringLiteral("EDE file (*.csv) (*.csv)"), QStringLiteral("All files (*.*)")}},
+         {QStringLiteral("EDE file (*.csv)"), QStringLiteral("All files (*.*)")}},
+        {QStringLiteral("CSV (MS-DOS) (*.csv)|*.csv"), {QStringLiteral("CSV (MS-DOS) (*.csv)")}},
+        // Other patterns in the description: Qt's patterns are added.
+        {QStringLiteral("EDE file (*.csv)|*.txt"), {QStringLiteral("EDE file (*.csv) (*.txt)")}},
         {QStringLiteral("Logs|*.txt;*.log"), {QStringLiteral("Logs (*.txt *.log)")}},
         {QStringLiteral("Logs| *.txt ; ;*.log |"), {QStringLiteral("Logs (*.txt *.log)")}},
         {QStringLiteral("Text|*.txt|Dangling"), {QStringLiteral("Text (*.txt)")}},

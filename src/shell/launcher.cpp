@@ -1,0 +1,249 @@
+// What the main window's buttons do.
+
+#include "app/editions.h"
+#include "app/shared_state.h"
+#include "shell/about_form.h"
+#include "shell/launcher_exports.h"
+#include "shell/main_form.h"
+#include "app/shell_look.h"
+#include "shell/soft_options_form.h"
+#include "shell/stubs/service_dialogs.h"
+#include "app/store/settings.h"
+#include "app/texts/lang_table.h"
+#include "controls/button/pbbutton.h"
+#include "image/bin_configuration.h"
+#include "image/boot_tcp_form.h"
+#include "params/pargen_form.h"
+#include "platform/rtl/strtoint.h"
+#include "platform/services/message_box_service.h"
+#include "platform/ui/application.h"
+#include "platform/ui/extctrls.h"
+
+#include <QFileInfo>
+#include <utility>
+
+namespace {
+
+bool Is_One_Of(int type, std::initializer_list<int> types)
+{
+    for (int t : types)
+        if (t == type)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TFWeftwrightFirmWare::Btn_Click(TObject *Sender)
+{
+    // An error of a step (a table that does not convert, a file that cannot
+    // be written, a damaged ParGen.xml) ends this click with the error box;
+    // whatever came after it in the step does not happen.
+    try {
+        Run_Button(Sender);
+    } catch (...) {
+        Application->HandleException(this);
+    }
+}
+
+void TFWeftwrightFirmWare::Run_Button(TObject *Sender)
+{
+    if (Sender == Btn_New) {
+        Create_New_Project();
+        return;
+    }
+    if (Sender == Btn_Open) {
+        Open_Project();
+        return;
+    }
+    if (Sender == Btn_Close) {
+        Close();
+        return;
+    }
+    if (Sender == Btn_Info) {
+        FAbout->ShowModal();
+        return;
+    }
+    if (Sender == Btn_Opz) {
+        if (FSoftOptions->ShowModal() == mrOk) {
+            Save_Setting();
+            Timer_Update->SetEnabled(enable_internet && enable_update);
+        }
+        return;
+    }
+    // Every other step needs an open project.
+    if (Project_Folder.isEmpty()) {
+        Show_Error(Lang_Text(18));
+        return;
+    }
+
+    if (Sender == Btn_Prm_Gen) {
+        FParGen->ShowModal();
+        // The BACnet type may have changed, and with it the BDT step.
+        Enable_BDT_Table();
+        return;
+    }
+    if (Sender == Btn_MBus) {
+        if (Is_One_Of(Converter_Type, {Type_MBus, Type_MBus_KRV, Type_Wireless_MBus}))
+            FMeter_Bus->ShowModal();
+        else
+            FConf_BAC_MBus_Quendari->ShowModal();
+        return;
+    }
+    if (Sender == Btn_BACnet_Objects_Map) {
+        BACnet_Objects_Map();
+        return;
+    }
+    if (Sender == Btn_BACnet_EDE_File) {
+        BACnet_EDE_File();
+        return;
+    }
+    if (Sender == Btn_PROFINET_Map) {
+        PROFINET_Map_231();
+        return;
+    }
+    if (Sender == Btn_CANopen_EDS) {
+        Build_EDS_File();
+        return;
+    }
+    if (Sender == Btn_PROFINET_XML) {
+        PROFINET_XML();
+        return;
+    }
+    if (Sender == Btn_PROFIBUS_GSD) {
+        Create_GSD_File();
+        return;
+    }
+    if (Sender == Btn_SNMP_MIB) {
+        Export_MIB_File();
+        return;
+    }
+    if (Sender == Btn_ScanDecode) {
+        Scan_Decode();
+        return;
+    }
+    if (Sender == Btn_CreateBin) {
+        Update_Device();
+        return;
+    }
+    if (TForm *dialog = Table_Dialog_Of(Sender))
+        dialog->ShowModal();
+}
+
+TForm *TFWeftwrightFirmWare::Table_Dialog_Of(TObject *Sender) const
+{
+    const std::pair<TPbButton *, TForm *> tables[] = {
+        {Btn_ModM_SetAccess, FSetAccess},
+        {Btn_ModM_BACnet_SetAccess, FBACnetSetAccess},
+        {Btn_ModTCPM_BACnet_SetAccess, FBACnetSetAccess},
+        {Btn_ModTCPM_SetAccess, FSetAccessTCP},
+        {Btn_ModS_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
+        {Btn_ModTCPS_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
+        {Btn_PROFIBUSs_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
+        {Btn_CAN_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
+        {Btn_PROFINET_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
+        {Btn_DeviceNetM_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
+        {Btn_DeviceNetS_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
+        {Btn_EtherNetIP_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
+        {Btn_J1939_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
+        {Btn_NMEA_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
+        {Btn_Ethernet_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
+        {Btn_KNX_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
+        {Btn_DMX_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
+        {Btn_SNMP_Manager_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
+        {Btn_CAN_Rec_Frame, FCAN_Rec_Frames},
+        {Btn_CAN_Rec_Info, F_Rec_Info},
+        {Btn_CAN_Send_Frame, FCAN_Send_Frame},
+        {Btn_CAN_Send_Info, F_Sen_Info},
+        {Btn_SDO_Server_CANopen, FSet_SDO_Server_Access},
+        {Btn_SDO_Client_CANopen, FSet_SDO_Client_Access},
+        {Btn_PDO_CANopen, FSet_PDO_Access},
+        {Btn_DNet_Net, FDNet},
+        {Btn_DNet_Offset, FDefOffset},
+        {Btn_J1939_Rec_Frame, FReceiveJ1939},
+        {Btn_J1939_Send_Frame, FTransmitJ1939},
+        {Btn_NMEA_Rec_Frame, FReceiveNMEA},
+        {Btn_NMEA_Send_Frame, FTransmitNMEA},
+        {Btn_KNX_Access, FKNXAccess},
+        {Btn_DMX_Default, FDMXDefVal},
+        {Btn_SNMP_Manager_Access, FSNMPManagerAccess},
+        {Btn_SNMP_Trap, FSNMP_Trap_Access},
+        {Btn_BACnet_BDT_Access, FBACnet_BDT},
+    };
+    for (const auto &[button, dialog] : tables)
+        if (button && Sender == button)
+            return dialog;
+    return nullptr;
+}
+
+void TFWeftwrightFirmWare::Scan_Decode()
+{
+    // A new scan may replace the network the project already has: ask first.
+    if (QFileInfo::exists(MBus_File)
+        && MessageBoxes().Show(Lang_Text(1278), QStringLiteral("Warning"), TMsgIcon::Warning, TMsgButtons::YesNo)
+               == mrNo)
+        return;
+    FScanDecode->XML_Code_Dev = Get_XML_Code_Dev(Converter_Type);
+    FScanDecode->FileName_MBus = MBus_File;
+    FScanDecode->Form_Type = Get_Scan_Form_Type(Converter_Type);
+    FScanDecode->ShowModal();
+}
+
+void TFWeftwrightFirmWare::Update_Device()
+{
+    // Both raise on failure, so no transfer dialog opens over a failed build.
+    Create_Bin_Configuration();
+    Save_Bin_Files();
+
+    if (Converter_Type == Type_MBus || Converter_Type == Type_MBus_KRV) {
+        // These boards update over the serial line when BACnet runs on MS/TP
+        // (the newer MS/TP board has Ethernet and takes the Ethernet road).
+        const int t = Get_Type_BACnet();
+        if (t == 0 || t == 2)
+            FBootTCP->ShowModal();
+        else
+            FBootSer->ShowModal();
+        return;
+    }
+    if (Is_One_Of(Converter_Type, {Type_Modbus_Master, Type_Modbus_Slave, Type_Modbus_TCP_Master,
+                                  Type_Modbus_TCP_Slave, Type_PROFIBUS_Slave, Type_CAN, Type_CANopen,
+                                  Type_PROFINET, Type_EtherNet_IP, Type_J1939, Type_KNX, Type_SNMP, Type_DMX,
+                                  Type_SNMP_Manager, Type_Wireless_MBus, Type_KNX_OEM}))
+        FBootTCP->BACnetType = Get_Type_BACnet();
+    FBootTCP->ShowModal();
+}
+
+bool TFWeftwrightFirmWare::Load_ParGen_Root(TXmlNode &root)
+{
+    // A damaged file raises here, on purpose: the error box says which file.
+    XML1.LoadFromFile(ParGen_File);
+    root = XML1.Root();
+    return bool(root);
+}
+
+int TFWeftwrightFirmWare::Get_Type_BACnet()
+{
+    if (ParGen_File.isEmpty() || !QFileInfo::exists(ParGen_File))
+        return 0;
+    TXmlNode root;
+    if (!Load_ParGen_Root(root))
+        return 0;
+    const TXmlNode type = root.FindChild(QStringLiteral("BACnet_Type"));
+    return type ? StrToIntDef(type.Text(), 0) : 0;
+}
+
+void TFWeftwrightFirmWare::Enable_BDT_Table()
+{
+    // Only the CANopen edition offers the BDT step with another BACnet type
+    // than BACnet/IP; there the table means nothing unless BACnet/IP is in use.
+    if (Converter_Type != Type_CANopen || !Btn_BACnet_BDT_Access)
+        return;
+    if (ParGen_File.isEmpty() || !QFileInfo::exists(ParGen_File)) {
+        Btn_BACnet_BDT_Access->SetEnabled(true);
+        return;
+    }
+    TXmlNode root;
+    const bool readable = Load_ParGen_Root(root);
+    const TXmlNode type = readable ? root.FindChild(QStringLiteral("BACnet_Type")) : TXmlNode();
+    Btn_BACnet_BDT_Access->SetEnabled(!type || type.Text() == QLatin1String("0"));
+}

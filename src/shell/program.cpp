@@ -1,0 +1,80 @@
+#include "shell/program.h"
+
+#include "image/boot_tcp_form.h"
+#include "params/pargen_form.h"
+#include "platform/ui/application.h"
+#include "platform/ui/extctrls.h"
+#include "shell/about_form.h"
+#include "shell/main_form.h"
+#include "shell/new_project_form.h"
+#include "shell/open_conf_form.h"
+#include "shell/soft_options_form.h"
+#include "shell/stubs/service_dialogs.h"
+
+#include <QApplication>
+
+void Create_Application_Forms()
+{
+    Application->CreateForm(FWeftwrightFirmWare);
+    Application->CreateForm(FNew_Project);
+    Application->CreateForm(FOpenConf);
+    Application->CreateForm(FAbout);
+    Application->CreateForm(FBootTCP);
+    Application->CreateForm(FParGen);
+    Application->CreateForm(FMeter_Bus);
+    Application->CreateForm(FNewIDNode);
+    Application->CreateForm(FBACnet_Eng_Unit);
+    Application->CreateForm(FSetAccess);
+    Application->CreateForm(FBACnetSetAccess);
+    Application->CreateForm(FBACnetSetAccess_ModSlave);
+    Application->CreateForm(FSetAccessTCP);
+    Application->CreateForm(F_Rec_Info);
+    Application->CreateForm(F_Sen_Info);
+    Application->CreateForm(FCAN_Rec_Frames);
+    Application->CreateForm(FCAN_Send_Frame);
+    Application->CreateForm(FSet_PDO_Access);
+    Application->CreateForm(FSet_SDO_Client_Access);
+    Application->CreateForm(FSet_SDO_Server_Access);
+    Application->CreateForm(FDefOffset);
+    Application->CreateForm(FDNet);
+    Application->CreateForm(FBootSer);
+    Application->CreateForm(FProfinetFileName);
+    Application->CreateForm(FSoftOptions);
+    Application->CreateForm(FKNXAccess);
+    Application->CreateForm(FMBus_Custom);
+    Application->CreateForm(FDMXDefVal);
+    Application->CreateForm(FSNMPManagerAccess);
+    Application->CreateForm(FConf_BAC_MBus_Quendari);
+    Application->CreateForm(FScanDecode);
+    Application->CreateForm(FTemplate_Creation);
+    Application->CreateForm(FInsertKeyWireless);
+    Application->CreateForm(FScanModbusStart);
+    Application->CreateForm(FSNMP_Trap_Access);
+    Application->CreateForm(FBACnet_BDT);
+    Application->CreateForm(FModbusStartAdd_SD);
+    Application->CreateForm(FReceiveJ1939);
+    Application->CreateForm(FTransmitJ1939);
+    Application->CreateForm(FReceiveNMEA);
+    Application->CreateForm(FTransmitNMEA);
+
+    // The options dialog re-labels the windows and switches the version check
+    // through the main window.
+    FSoftOptions->OnChangeLanguage = [] {
+        if (FWeftwrightFirmWare)
+            FWeftwrightFirmWare->Change_Language();
+    };
+    FSoftOptions->OnSetUpdateTimer = [](bool enabled) {
+        if (FWeftwrightFirmWare)
+            FWeftwrightFirmWare->Timer_Update->SetEnabled(enabled);
+    };
+}
+
+int Loomwright_Main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    Application->Initialize();
+    Application->SetTitle(QStringLiteral("Loomwright"));
+    Create_Application_Forms();
+    Application->Run();
+    return 0;
+}

@@ -1,0 +1,629 @@
+#include "shell/stubs/service_dialogs.h"
+
+#include "shell/set_lang_trace.h"
+
+#include "platform/ui/stdctrls.h"
+
+TPlaceholder_Form::TPlaceholder_Form(TComponent *owner, const QString &title) : TForm(owner)
+{
+    SetCaption(title);
+    SetBorderStyle(bsSingle);
+    SetBorderIcons({biSystemMenu});
+    SetPosition(poScreenCenter);
+    SetClientWidth(320);
+    SetClientHeight(120);
+    // The window says what it stands for.
+    auto *label = new TLabel(this);
+    label->SetName(QStringLiteral("L_Placeholder"));
+    label->SetParent(this);
+    label->SetAutoSize(false);
+    label->SetWordWrap(true);
+    label->SetAlignment(taCenter);
+    label->SetLayout(tlCenter);
+    label->SetBounds(8, 8, 304, 104);
+    label->SetCaption(title);
+}
+
+TFMeter_Bus *FMeter_Bus = nullptr;
+
+TFMeter_Bus::TFMeter_Bus(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("M-Bus / wireless M-Bus network editor"))
+{
+    SetName(QStringLiteral("FMeter_Bus"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFMeter_Bus::~TFMeter_Bus()
+{
+    if (FMeter_Bus == this)
+        FMeter_Bus = nullptr;
+}
+
+void TFMeter_Bus::Set_Lang()
+{
+    Trace_Set_Lang("TFMeter_Bus");
+}
+
+TFNewIDNode *FNewIDNode = nullptr;
+
+TFNewIDNode::TFNewIDNode(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("New node address of the M-Bus network editor"))
+{
+    SetName(QStringLiteral("FNewIDNode"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFNewIDNode::~TFNewIDNode()
+{
+    if (FNewIDNode == this)
+        FNewIDNode = nullptr;
+}
+
+void TFNewIDNode::Set_Lang()
+{
+    Trace_Set_Lang("TFNewIDNode");
+}
+
+TFBACnet_Eng_Unit *FBACnet_Eng_Unit = nullptr;
+
+TFBACnet_Eng_Unit::TFBACnet_Eng_Unit(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("BACnet engineering-unit picker"))
+{
+    SetName(QStringLiteral("FBACnet_Eng_Unit"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFBACnet_Eng_Unit::~TFBACnet_Eng_Unit()
+{
+    if (FBACnet_Eng_Unit == this)
+        FBACnet_Eng_Unit = nullptr;
+}
+
+void TFBACnet_Eng_Unit::Set_Lang()
+{
+    Trace_Set_Lang("TFBACnet_Eng_Unit");
+}
+
+TFSetAccess *FSetAccess = nullptr;
+
+TFSetAccess::TFSetAccess(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Modbus RTU master request tables"))
+{
+    SetName(QStringLiteral("FSetAccess"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFSetAccess::~TFSetAccess()
+{
+    if (FSetAccess == this)
+        FSetAccess = nullptr;
+}
+
+void TFSetAccess::Set_Lang()
+{
+    Trace_Set_Lang("TFSetAccess");
+}
+
+TFBACnetSetAccess *FBACnetSetAccess = nullptr;
+
+TFBACnetSetAccess::TFBACnetSetAccess(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("BACnet object tables of the Modbus master editions"))
+{
+    SetName(QStringLiteral("FBACnetSetAccess"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFBACnetSetAccess::~TFBACnetSetAccess()
+{
+    if (FBACnetSetAccess == this)
+        FBACnetSetAccess = nullptr;
+}
+
+void TFBACnetSetAccess::Set_Lang()
+{
+    Trace_Set_Lang("TFBACnetSetAccess");
+}
+
+TFBACnetSetAccess_ModSlave *FBACnetSetAccess_ModSlave = nullptr;
+
+TFBACnetSetAccess_ModSlave::TFBACnetSetAccess_ModSlave(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("BACnet object tables of the other editions"))
+{
+    SetName(QStringLiteral("FBACnetSetAccess_ModSlave"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFBACnetSetAccess_ModSlave::~TFBACnetSetAccess_ModSlave()
+{
+    if (FBACnetSetAccess_ModSlave == this)
+        FBACnetSetAccess_ModSlave = nullptr;
+}
+
+void TFBACnetSetAccess_ModSlave::Set_Lang()
+{
+    Trace_Set_Lang("TFBACnetSetAccess_ModSlave");
+}
+
+TFSetAccessTCP *FSetAccessTCP = nullptr;
+
+TFSetAccessTCP::TFSetAccessTCP(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Modbus TCP master request tables"))
+{
+    SetName(QStringLiteral("FSetAccessTCP"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFSetAccessTCP::~TFSetAccessTCP()
+{
+    if (FSetAccessTCP == this)
+        FSetAccessTCP = nullptr;
+}
+
+void TFSetAccessTCP::Set_Lang()
+{
+    Trace_Set_Lang("TFSetAccessTCP");
+}
+
+TF_Rec_Info *F_Rec_Info = nullptr;
+
+TF_Rec_Info::TF_Rec_Info(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("CAN receive info table"))
+{
+    SetName(QStringLiteral("F_Rec_Info"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TF_Rec_Info::~TF_Rec_Info()
+{
+    if (F_Rec_Info == this)
+        F_Rec_Info = nullptr;
+}
+
+void TF_Rec_Info::Set_Lang()
+{
+    Trace_Set_Lang("TF_Rec_Info");
+}
+
+TF_Sen_Info *F_Sen_Info = nullptr;
+
+TF_Sen_Info::TF_Sen_Info(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("CAN send info table"))
+{
+    SetName(QStringLiteral("F_Sen_Info"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TF_Sen_Info::~TF_Sen_Info()
+{
+    if (F_Sen_Info == this)
+        F_Sen_Info = nullptr;
+}
+
+void TF_Sen_Info::Set_Lang()
+{
+    Trace_Set_Lang("TF_Sen_Info");
+}
+
+TFCAN_Rec_Frames *FCAN_Rec_Frames = nullptr;
+
+TFCAN_Rec_Frames::TFCAN_Rec_Frames(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("CAN receive frames"))
+{
+    SetName(QStringLiteral("FCAN_Rec_Frames"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFCAN_Rec_Frames::~TFCAN_Rec_Frames()
+{
+    if (FCAN_Rec_Frames == this)
+        FCAN_Rec_Frames = nullptr;
+}
+
+void TFCAN_Rec_Frames::Set_Lang()
+{
+    Trace_Set_Lang("TFCAN_Rec_Frames");
+}
+
+TFCAN_Send_Frame *FCAN_Send_Frame = nullptr;
+
+TFCAN_Send_Frame::TFCAN_Send_Frame(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("CAN send frames"))
+{
+    SetName(QStringLiteral("FCAN_Send_Frame"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFCAN_Send_Frame::~TFCAN_Send_Frame()
+{
+    if (FCAN_Send_Frame == this)
+        FCAN_Send_Frame = nullptr;
+}
+
+void TFCAN_Send_Frame::Set_Lang()
+{
+    Trace_Set_Lang("TFCAN_Send_Frame");
+}
+
+TFSet_PDO_Access *FSet_PDO_Access = nullptr;
+
+TFSet_PDO_Access::TFSet_PDO_Access(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("CANopen PDO table"))
+{
+    SetName(QStringLiteral("FSet_PDO_Access"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFSet_PDO_Access::~TFSet_PDO_Access()
+{
+    if (FSet_PDO_Access == this)
+        FSet_PDO_Access = nullptr;
+}
+
+void TFSet_PDO_Access::Set_Lang()
+{
+    Trace_Set_Lang("TFSet_PDO_Access");
+}
+
+TFSet_SDO_Client_Access *FSet_SDO_Client_Access = nullptr;
+
+TFSet_SDO_Client_Access::TFSet_SDO_Client_Access(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("CANopen SDO client table"))
+{
+    SetName(QStringLiteral("FSet_SDO_Client_Access"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFSet_SDO_Client_Access::~TFSet_SDO_Client_Access()
+{
+    if (FSet_SDO_Client_Access == this)
+        FSet_SDO_Client_Access = nullptr;
+}
+
+void TFSet_SDO_Client_Access::Set_Lang()
+{
+    Trace_Set_Lang("TFSet_SDO_Client_Access");
+}
+
+TFSet_SDO_Server_Access *FSet_SDO_Server_Access = nullptr;
+
+TFSet_SDO_Server_Access::TFSet_SDO_Server_Access(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("CANopen SDO server table"))
+{
+    SetName(QStringLiteral("FSet_SDO_Server_Access"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFSet_SDO_Server_Access::~TFSet_SDO_Server_Access()
+{
+    if (FSet_SDO_Server_Access == this)
+        FSet_SDO_Server_Access = nullptr;
+}
+
+void TFSet_SDO_Server_Access::Set_Lang()
+{
+    Trace_Set_Lang("TFSet_SDO_Server_Access");
+}
+
+TFDefOffset *FDefOffset = nullptr;
+
+TFDefOffset::TFDefOffset(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("DeviceNet offset table"))
+{
+    SetName(QStringLiteral("FDefOffset"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFDefOffset::~TFDefOffset()
+{
+    if (FDefOffset == this)
+        FDefOffset = nullptr;
+}
+
+void TFDefOffset::Set_Lang()
+{
+    Trace_Set_Lang("TFDefOffset");
+}
+
+TFDNet *FDNet = nullptr;
+
+TFDNet::TFDNet(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("DeviceNet network table"))
+{
+    SetName(QStringLiteral("FDNet"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFDNet::~TFDNet()
+{
+    if (FDNet == this)
+        FDNet = nullptr;
+}
+
+void TFDNet::Set_Lang()
+{
+    Trace_Set_Lang("TFDNet");
+}
+
+TFProfinetFileName *FProfinetFileName = nullptr;
+
+TFProfinetFileName::TFProfinetFileName(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("GSDML file name dialog"))
+{
+    SetName(QStringLiteral("FProfinetFileName"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFProfinetFileName::~TFProfinetFileName()
+{
+    if (FProfinetFileName == this)
+        FProfinetFileName = nullptr;
+}
+
+void TFProfinetFileName::Set_Lang()
+{
+    Trace_Set_Lang("TFProfinetFileName");
+}
+
+TFKNXAccess *FKNXAccess = nullptr;
+
+TFKNXAccess::TFKNXAccess(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("KNX tables"))
+{
+    SetName(QStringLiteral("FKNXAccess"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFKNXAccess::~TFKNXAccess()
+{
+    if (FKNXAccess == this)
+        FKNXAccess = nullptr;
+}
+
+void TFKNXAccess::Set_Lang()
+{
+    Trace_Set_Lang("TFKNXAccess");
+}
+
+TFMBus_Custom *FMBus_Custom = nullptr;
+
+TFMBus_Custom::TFMBus_Custom(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("M-Bus custom variables"))
+{
+    SetName(QStringLiteral("FMBus_Custom"));
+}
+
+TFMBus_Custom::~TFMBus_Custom()
+{
+    if (FMBus_Custom == this)
+        FMBus_Custom = nullptr;
+}
+
+TFDMXDefVal *FDMXDefVal = nullptr;
+
+TFDMXDefVal::TFDMXDefVal(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("DMX default values"))
+{
+    SetName(QStringLiteral("FDMXDefVal"));
+}
+
+TFDMXDefVal::~TFDMXDefVal()
+{
+    if (FDMXDefVal == this)
+        FDMXDefVal = nullptr;
+}
+
+TFSNMPManagerAccess *FSNMPManagerAccess = nullptr;
+
+TFSNMPManagerAccess::TFSNMPManagerAccess(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("SNMP manager table"))
+{
+    SetName(QStringLiteral("FSNMPManagerAccess"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFSNMPManagerAccess::~TFSNMPManagerAccess()
+{
+    if (FSNMPManagerAccess == this)
+        FSNMPManagerAccess = nullptr;
+}
+
+void TFSNMPManagerAccess::Set_Lang()
+{
+    Trace_Set_Lang("TFSNMPManagerAccess");
+}
+
+TFConf_BAC_MBus_Quendari *FConf_BAC_MBus_Quendari = nullptr;
+
+TFConf_BAC_MBus_Quendari::TFConf_BAC_MBus_Quendari(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Template-based configuration of the special M-Bus editions"))
+{
+    SetName(QStringLiteral("FConf_BAC_MBus_Quendari"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFConf_BAC_MBus_Quendari::~TFConf_BAC_MBus_Quendari()
+{
+    if (FConf_BAC_MBus_Quendari == this)
+        FConf_BAC_MBus_Quendari = nullptr;
+}
+
+void TFConf_BAC_MBus_Quendari::Set_Lang()
+{
+    Trace_Set_Lang("TFConf_BAC_MBus_Quendari");
+}
+
+TFScanDecode *FScanDecode = nullptr;
+
+TFScanDecode::TFScanDecode(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Scan & Decode dialog"))
+{
+    SetName(QStringLiteral("FScanDecode"));
+}
+
+TFScanDecode::~TFScanDecode()
+{
+    if (FScanDecode == this)
+        FScanDecode = nullptr;
+}
+
+TFTemplate_Creation *FTemplate_Creation = nullptr;
+
+TFTemplate_Creation::TFTemplate_Creation(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Device template editor"))
+{
+    SetName(QStringLiteral("FTemplate_Creation"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFTemplate_Creation::~TFTemplate_Creation()
+{
+    if (FTemplate_Creation == this)
+        FTemplate_Creation = nullptr;
+}
+
+void TFTemplate_Creation::Set_Lang()
+{
+    Trace_Set_Lang("TFTemplate_Creation");
+}
+
+TFInsertKeyWireless *FInsertKeyWireless = nullptr;
+
+TFInsertKeyWireless::TFInsertKeyWireless(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Wireless M-Bus key entry"))
+{
+    SetName(QStringLiteral("FInsertKeyWireless"));
+}
+
+TFInsertKeyWireless::~TFInsertKeyWireless()
+{
+    if (FInsertKeyWireless == this)
+        FInsertKeyWireless = nullptr;
+}
+
+TFScanModbusStart *FScanModbusStart = nullptr;
+
+TFScanModbusStart::TFScanModbusStart(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Scan start address"))
+{
+    SetName(QStringLiteral("FScanModbusStart"));
+}
+
+TFScanModbusStart::~TFScanModbusStart()
+{
+    if (FScanModbusStart == this)
+        FScanModbusStart = nullptr;
+}
+
+TFSNMP_Trap_Access *FSNMP_Trap_Access = nullptr;
+
+TFSNMP_Trap_Access::TFSNMP_Trap_Access(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("SNMP agent tables"))
+{
+    SetName(QStringLiteral("FSNMP_Trap_Access"));
+}
+
+TFSNMP_Trap_Access::~TFSNMP_Trap_Access()
+{
+    if (FSNMP_Trap_Access == this)
+        FSNMP_Trap_Access = nullptr;
+}
+
+TFBACnet_BDT *FBACnet_BDT = nullptr;
+
+TFBACnet_BDT::TFBACnet_BDT(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("BACnet broadcast distribution table"))
+{
+    SetName(QStringLiteral("FBACnet_BDT"));
+}
+
+TFBACnet_BDT::~TFBACnet_BDT()
+{
+    if (FBACnet_BDT == this)
+        FBACnet_BDT = nullptr;
+}
+
+TFModbusStartAdd_SD *FModbusStartAdd_SD = nullptr;
+
+TFModbusStartAdd_SD::TFModbusStartAdd_SD(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Scan start address of the Scan & Decode dialog"))
+{
+    SetName(QStringLiteral("FModbusStartAdd_SD"));
+}
+
+TFModbusStartAdd_SD::~TFModbusStartAdd_SD()
+{
+    if (FModbusStartAdd_SD == this)
+        FModbusStartAdd_SD = nullptr;
+}
+
+TFReceiveJ1939 *FReceiveJ1939 = nullptr;
+
+TFReceiveJ1939::TFReceiveJ1939(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("J1939 receive PGN table"))
+{
+    SetName(QStringLiteral("FReceiveJ1939"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFReceiveJ1939::~TFReceiveJ1939()
+{
+    if (FReceiveJ1939 == this)
+        FReceiveJ1939 = nullptr;
+}
+
+void TFReceiveJ1939::Set_Lang()
+{
+    Trace_Set_Lang("TFReceiveJ1939");
+}
+
+TFTransmitJ1939 *FTransmitJ1939 = nullptr;
+
+TFTransmitJ1939::TFTransmitJ1939(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("J1939 transmit PGN table"))
+{
+    SetName(QStringLiteral("FTransmitJ1939"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFTransmitJ1939::~TFTransmitJ1939()
+{
+    if (FTransmitJ1939 == this)
+        FTransmitJ1939 = nullptr;
+}
+
+void TFTransmitJ1939::Set_Lang()
+{
+    Trace_Set_Lang("TFTransmitJ1939");
+}
+
+TFReceiveNMEA *FReceiveNMEA = nullptr;
+
+TFReceiveNMEA::TFReceiveNMEA(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("NMEA 2000 receive PGN table"))
+{
+    SetName(QStringLiteral("FReceiveNMEA"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFReceiveNMEA::~TFReceiveNMEA()
+{
+    if (FReceiveNMEA == this)
+        FReceiveNMEA = nullptr;
+}
+
+void TFReceiveNMEA::Set_Lang()
+{
+    Trace_Set_Lang("TFReceiveNMEA");
+}
+
+TFTransmitNMEA *FTransmitNMEA = nullptr;
+
+TFTransmitNMEA::TFTransmitNMEA(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("NMEA 2000 transmit PGN table"))
+{
+    SetName(QStringLiteral("FTransmitNMEA"));
+    // Each dialog puts its texts on itself when it is created.
+    OnCreate = [this](TObject *) { Set_Lang(); };
+}
+
+TFTransmitNMEA::~TFTransmitNMEA()
+{
+    if (FTransmitNMEA == this)
+        FTransmitNMEA = nullptr;
+}
+
+void TFTransmitNMEA::Set_Lang()
+{
+    Trace_Set_Lang("TFTransmitNMEA");
+}

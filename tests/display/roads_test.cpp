@@ -1,0 +1,165 @@
+// Roads a user takes, with real keys and clicks through the X server: a new
+// configuration, Set Communication and its OK, closing the program; Tab and
+// Enter in a dialog; Set Communication grown by MS/TP on a 1280x1024 screen.
+
+#include "support/real_display.h"
+
+#include "app/shared_state.h"
+#include "controls/button/pbbutton.h"
+#include "params/pargen_form.h"
+#include "platform/ui/application.h"
+#include "platform/ui/stdctrls.h"
+#include "shell/main_form.h"
+#include "shell/new_project_form.h"
+#include "shell/program.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QScreen>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace display;
+
+namespace {
+
+class DisplayRoads : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Available())
+            GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(DisplayRoads, NewConfigurationSetCommunicationOkAndClose)
+{
+    TDisplayWorld world;
+    Clear_Project_State();
+    Create_Application_Forms();
+    TFWeftwrightFirmWare *main = FWeftwrightFirmWare;
+    main->Show();
+    QString parGenFile;
+    TWinControl *beforeTab = nullptr;
+
+    TRoad road;
+    road.When(QStringLiteral("the main window on screen"), [main] { return Exposed(main->Handle()); })
+        .Do([main] { Click(main->Btn_New); })
+        .When(QStringLiteral("the new-project dialog"),
+              [] { return FNew_Project && Exposed(FNew_Project->Handle()) && FNew_Project->E_New_Proj->Focused(); })
+        .Do([] {
+            Type_Text(QStringLiteral("Road"));
+            Key(QStringLiteral("Return"));
+        })
+        .When(QStringLiteral("project Road open"),
+              [] { return Project_Name == QLatin1String("Road") && !FNew_Project->Handle()->isVisible(); })
+        .Do([main, &parGenFile] {
+            parGenFile = ParGen_File;
+            Click(main->Btn_Prm_Gen);
+        })
+        .When(QStringLiteral("Set Communication on screen"),
+              [] { return FParGen && Exposed(FParGen->Handle()) && Screen->ActiveControl() != nullptr; })
+        .Do([&beforeTab] {
+            beforeTab = Screen->ActiveControl();
+            Key(QStringLiteral("Tab"));
+        })
+        .When(QStringLiteral("Tab to move the focus"),
+              [&beforeTab] { return Screen->ActiveControl() && Screen->ActiveControl() != beforeTab; })
+        .Do([] { Click(FParGen->Btn_OK); })
+        .When(QStringLiteral("Set Communication closed by OK"), [] { return !FParGen->Handle()->isVisible(); })
+        .Do([main] { Click(main->Btn_Close); })
+        .When(QStringLiteral("the program to end"), [] { return Application->Terminated(); });
+    road.Start();
+    EXPECT_TRUE(road.Run_To_End(60000)) << "stopped at: " << road.Waiting_For().toStdString();
+    EXPECT_EQ(Project_Name, QStringLiteral("Road"));
+    EXPECT_TRUE(QFileInfo::exists(parGenFile)) << parGenFile.toStdString();
+    EXPECT_TRUE(world.Box_Texts().isEmpty()) << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+TEST_F(DisplayRoads, TabMovesTheFocusAndEnterTakesTheDefaultButton)
+{
+    TDisplayWorld world;
+    auto *dialog = CreateNewForm<TForm>(nullptr);
+    dialog->SetBorderStyle(bsSingle);
+    dialog->SetPosition(poScreenCenter);
+    dialog->SetClientWidth(240);
+    dialog->SetClientHeight(100);
+    auto *first = new TEdit(dialog);
+    first->SetParent(dialog);
+    first->SetBounds(10, 10, 100, 21);
+    auto *second = new TEdit(dialog);
+    second->SetParent(dialog);
+    second->SetBounds(10, 40, 100, 21);
+    auto *ok = new TButton(dialog);
+    ok->SetParent(dialog);
+    ok->SetBounds(150, 70, 75, 25);
+    ok->SetModalResult(mrOk);
+    ok->SetDefault(true);
+
+    TRoad road;
+    road.When(QStringLiteral("the dialog with the focus in the first edit"),
+              [=] { return Exposed(dialog->Handle()) && first->Focused(); })
+        .Do([] { Key(QStringLiteral("Tab")); })
+        .When(QStringLiteral("Tab to reach the second edit"), [=] { return second->Focused(); })
+        .Do([] { Key(QStringLiteral("shift+Tab")); })
+        .When(QStringLiteral("Shift+Tab to come back"), [=] { return first->Focused(); })
+        .Do([] { Type_Text(QStringLiteral("x")); })
+        .When(QStringLiteral("the typed character"), [=] { return first->Text() == QLatin1String("x"); })
+        .Do([] { Key(QStringLiteral("Return")); });
+    road.Start();
+    QTimer::singleShot(15000, dialog->Handle(), [dialog] {
+        if (dialog->InModal())
+            dialog->SetModalResult(mrAbort);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+    delete dialog;
+}
+
+TEST_F(DisplayRoads, SetCommunicationWithMstpFitsTheScreenAndOkIsReachable)
+{
+    TDisplayWorld world;
+    FParGen = Make_Form<TFParGen>();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    bool fits = false;
+    int logicalHeight = 0;
+
+    TRoad road;
+    road.When(QStringLiteral("Set Communication on screen"), [] { return Exposed(FParGen->Handle()); })
+        .Do([] {
+            // "BACnet MS/TP": the dialog grows by the serial box.
+            auto *type = dynamic_cast<TComboBox *>(FParGen->Find_Control(QStringLiteral("CB_BACnet_Type")));
+            ASSERT_NE(type, nullptr);
+            QComboBox *combo = type->Widget();
+            const int index = combo->findText(QStringLiteral("BACnet MS/TP"));
+            ASSERT_GE(index, 0);
+            combo->setCurrentIndex(index);
+            emit combo->activated(index);
+        })
+        .When(QStringLiteral("the grown dialog"), [] { return FParGen->Btn_OK->Visible(); })
+        .Do([&] {
+            logicalHeight = FParGen->Height();
+            const QRect frame = FParGen->Handle()->frameGeometry();
+            fits = area.contains(frame);
+            // The focus on OK brings it into view; then a real click on it.
+            FParGen->Btn_OK->SetFocus();
+        })
+        .When(QStringLiteral("OK inside the window"), [] {
+            QWidget *ok = FParGen->Btn_OK->Handle();
+            const QRect shown(ok->mapTo(FParGen->Handle(), QPoint(0, 0)), ok->size());
+            return FParGen->Handle()->rect().contains(shown);
+        })
+        .Do([] { Click(FParGen->Btn_OK); });
+    road.Start();
+    QTimer::singleShot(15000, FParGen->Handle(), [] {
+        if (FParGen->InModal())
+            FParGen->SetModalResult(mrAbort);
+    });
+    EXPECT_EQ(FParGen->ShowModal(), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+    EXPECT_TRUE(fits) << "the dialog of " << logicalHeight << " px does not fit " << area.height() << " px";
+    EXPECT_TRUE(world.Box_Texts().isEmpty()) << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
+    delete FParGen;
+}

@@ -1,0 +1,82 @@
+// Every window of the program on a real X display: shown as the program
+// shows it, compared with its own rendering, closed with a real Escape.
+// A new dialog joins with one LW_DISPLAY_WINDOW line.
+
+#include "support/real_display.h"
+
+#include "image/boot_tcp_form.h"
+#include "params/pargen_form.h"
+#include "shell/about_form.h"
+#include "shell/main_form.h"
+#include "shell/new_project_form.h"
+#include "shell/open_conf_form.h"
+#include "shell/program.h"
+#include "shell/soft_options_form.h"
+#include "shell/stubs/service_dialogs.h"
+
+using display::Make_Form;
+
+LW_DISPLAY_MAIN_WINDOW(Main_Window, [] {
+    Create_Application_Forms();
+    return FWeftwrightFirmWare;
+});
+LW_DISPLAY_WINDOW(Set_Communication, [] { return FParGen = Make_Form<TFParGen>(); });
+LW_DISPLAY_WINDOW(Ethernet_Update, [] { return FBootTCP = Make_Form<TFBootTCP>(); });
+LW_DISPLAY_WINDOW(Options, [] { return FSoftOptions = Make_Form<TFSoftOptions>(); });
+LW_DISPLAY_WINDOW(About, [] { return FAbout = Make_Form<TFAbout>(); });
+LW_DISPLAY_WINDOW(New_Project, [] { return FNew_Project = Make_Form<TFNew_Project>(); });
+LW_DISPLAY_WINDOW(Open_Project, [] { return FOpenConf = Make_Form<TFOpenConf>(); });
+
+// The stand-ins of the dialogs still to come, one test each.
+namespace {
+
+struct TPlaceholder
+{
+    const char *Name;
+    display::TFormFactory Make;
+};
+
+const TPlaceholder Placeholders[] = {
+    {"FMeter_Bus", [] { return display::Make_Form<TFMeter_Bus>(); }},
+    {"FNewIDNode", [] { return display::Make_Form<TFNewIDNode>(); }},
+    {"FBACnet_Eng_Unit", [] { return display::Make_Form<TFBACnet_Eng_Unit>(); }},
+    {"FSetAccess", [] { return display::Make_Form<TFSetAccess>(); }},
+    {"FBACnetSetAccess", [] { return display::Make_Form<TFBACnetSetAccess>(); }},
+    {"FBACnetSetAccess_ModSlave", [] { return display::Make_Form<TFBACnetSetAccess_ModSlave>(); }},
+    {"FSetAccessTCP", [] { return display::Make_Form<TFSetAccessTCP>(); }},
+    {"F_Rec_Info", [] { return display::Make_Form<TF_Rec_Info>(); }},
+    {"F_Sen_Info", [] { return display::Make_Form<TF_Sen_Info>(); }},
+    {"FCAN_Rec_Frames", [] { return display::Make_Form<TFCAN_Rec_Frames>(); }},
+    {"FCAN_Send_Frame", [] { return display::Make_Form<TFCAN_Send_Frame>(); }},
+    {"FSet_PDO_Access", [] { return display::Make_Form<TFSet_PDO_Access>(); }},
+    {"FSet_SDO_Client_Access", [] { return display::Make_Form<TFSet_SDO_Client_Access>(); }},
+    {"FSet_SDO_Server_Access", [] { return display::Make_Form<TFSet_SDO_Server_Access>(); }},
+    {"FDefOffset", [] { return display::Make_Form<TFDefOffset>(); }},
+    {"FDNet", [] { return display::Make_Form<TFDNet>(); }},
+    {"FBootSer", [] { return display::Make_Form<TFBootSer>(); }},
+    {"FProfinetFileName", [] { return display::Make_Form<TFProfinetFileName>(); }},
+    {"FKNXAccess", [] { return display::Make_Form<TFKNXAccess>(); }},
+    {"FMBus_Custom", [] { return display::Make_Form<TFMBus_Custom>(); }},
+    {"FDMXDefVal", [] { return display::Make_Form<TFDMXDefVal>(); }},
+    {"FSNMPManagerAccess", [] { return display::Make_Form<TFSNMPManagerAccess>(); }},
+    {"FConf_BAC_MBus_Quendari", [] { return display::Make_Form<TFConf_BAC_MBus_Quendari>(); }},
+    {"FScanDecode", [] { return display::Make_Form<TFScanDecode>(); }},
+    {"FTemplate_Creation", [] { return display::Make_Form<TFTemplate_Creation>(); }},
+    {"FInsertKeyWireless", [] { return display::Make_Form<TFInsertKeyWireless>(); }},
+    {"FScanModbusStart", [] { return display::Make_Form<TFScanModbusStart>(); }},
+    {"FSNMP_Trap_Access", [] { return display::Make_Form<TFSNMP_Trap_Access>(); }},
+    {"FBACnet_BDT", [] { return display::Make_Form<TFBACnet_BDT>(); }},
+    {"FModbusStartAdd_SD", [] { return display::Make_Form<TFModbusStartAdd_SD>(); }},
+    {"FReceiveJ1939", [] { return display::Make_Form<TFReceiveJ1939>(); }},
+    {"FTransmitJ1939", [] { return display::Make_Form<TFTransmitJ1939>(); }},
+    {"FReceiveNMEA", [] { return display::Make_Form<TFReceiveNMEA>(); }},
+    {"FTransmitNMEA", [] { return display::Make_Form<TFTransmitNMEA>(); }},
+};
+
+[[maybe_unused]] const int Placeholders_Registered = [] {
+    for (const TPlaceholder &p : Placeholders)
+        display::Register_Window((std::string("Placeholder_") + p.Name).c_str(), p.Make, true, __FILE__, __LINE__);
+    return 0;
+}();
+
+} // namespace

@@ -1,0 +1,398 @@
+#include "support/real_display.h"
+
+#include "app/editions.h"
+#include "app/shared_state.h"
+#include "app/texts/lang_table.h"
+#include "platform/services/modal_runner.h"
+#include "platform/ui/application.h"
+#include "shell/main_form.h"
+#include "support/fake_services.h"
+#include "support/program_folder.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace display {
+
+namespace {
+
+bool gAvailable = false;
+QString gReason = QStringLiteral("the real-display suite runs under ./test.sh, which starts a private Xvfb");
+
+// ":N" or ":N.S" of a local server: its socket must exist.
+bool Local_Server_Answers(const QString &name, QString &why)
+{
+    if (name.isEmpty()) {
+        why = QStringLiteral("DISPLAY is not set");
+        return false;
+    }
+    if (!name.startsWith(QLatin1Char(':')))
+        return true;   // a remote or unusual display: let Qt try it
+    QString number = name.mid(1);
+    number = number.left(number.indexOf(QLatin1Char('.')) < 0 ? number.size() : number.indexOf(QLatin1Char('.')));
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X") + number;
+    if (!QFileInfo::exists(socket)) {
+        why = QStringLiteral("no X server on DISPLAY %1 (%2 is missing)").arg(name, socket);
+        return false;
+    }
+    return true;
+}
+
+void Xdotool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        ADD_FAILURE() << "xdotool " << args.join(u' ').toStdString() << " failed: "
+                      << p.readAllStandardError().toStdString() << p.errorString().toStdString();
+}
+
+bool Near(QRgb a, QRgb b)
+{
+    constexpr int tolerance = 24;
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+           && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// Black, or (nearly) one colour: nothing was painted.
+bool Blank(const QImage &image)
+{
+    if (image.isNull() || image.width() == 0 || image.height() == 0)
+        return true;
+    qint64 black = 0;
+    QHash<QRgb, int> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y) | 0xff000000u;
+            if (qRed(p) < 8 && qGreen(p) < 8 && qBlue(p) < 8)
+                ++black;
+            if (colours.size() < 8)
+                colours.insert(p, 1);
+        }
+    const qint64 total = qint64(image.width()) * image.height();
+    return black * 10 > total * 9 || colours.size() < 2;
+}
+
+} // namespace
+
+void Choose_Platform()
+{
+    if (qEnvironmentVariable("LW_REAL_DISPLAY") != QLatin1String("1")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return;
+    }
+    QString why;
+    if (Local_Server_Answers(qEnvironmentVariable("DISPLAY"), why)) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        gAvailable = true;
+        return;
+    }
+    gReason = why + QStringLiteral("; the real-display suite runs under ./test.sh, which starts a private Xvfb");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+bool Available()
+{
+    return gAvailable && QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+QString Unavailable_Reason()
+{
+    return gReason;
+}
+
+// ---- input ---------------------------------------------------------------------------
+
+void Key(const QString &keys)
+{
+    Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+}
+
+void Type_Text(const QString &text)
+{
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
+void Click_At(QPoint global)
+{
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+             QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void Click(TControl *control)
+{
+    QWidget *w = control->Handle();
+    Click_At(w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2)));
+}
+
+// ---- screen --------------------------------------------------------------------------
+
+bool Exposed(const QWidget *window)
+{
+    return window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
+}
+
+TScreenCheck Check_Screen(QWidget *window, const QString &name)
+{
+    TScreenCheck check;
+    // Let pending paints reach the server before reading it back.
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    check.Screen = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                       .toImage()
+                       .convertToFormat(QImage::Format_RGB32);
+    check.Own = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    check.Screen_Blank = Blank(check.Screen);
+
+    QStringList faults;
+    if (!screen->availableGeometry().contains(area))
+        faults << QStringLiteral("the window (%1,%2 %3x%4) does not lie inside the screen's available area")
+                      .arg(area.x())
+                      .arg(area.y())
+                      .arg(area.width())
+                      .arg(area.height());
+    if (check.Screen_Blank)
+        faults << QStringLiteral("the screen shows a black or blank window");
+    if (Blank(check.Own))
+        faults << QStringLiteral("the window renders itself blank");
+    if (check.Screen.size() != check.Own.size()) {
+        faults << QStringLiteral("screen %1x%2, own rendering %3x%4")
+                      .arg(check.Screen.width())
+                      .arg(check.Screen.height())
+                      .arg(check.Own.width())
+                      .arg(check.Own.height());
+    } else {
+        check.Total = check.Screen.width() * check.Screen.height();
+        for (int y = 0; y < check.Screen.height(); ++y)
+            for (int x = 0; x < check.Screen.width(); ++x)
+                if (!Near(check.Screen.pixel(x, y), check.Own.pixel(x, y)))
+                    ++check.Differing;
+        // A caret that blinked between the two pictures, nothing more.
+        if (check.Differing * 200 > check.Total)
+            faults << QStringLiteral("%1 of %2 pixels differ from the window's own rendering")
+                          .arg(check.Differing)
+                          .arg(check.Total);
+    }
+    if (!faults.isEmpty()) {
+        const QString base = QCoreApplication::applicationDirPath() + QStringLiteral("/display-") + name;
+        check.Screen.save(base + QStringLiteral("-screen.png"));
+        check.Own.save(base + QStringLiteral("-own.png"));
+        check.Failure = faults.join(QStringLiteral("; ")) + QStringLiteral(" (pictures: ") + base
+                        + QStringLiteral("-screen.png, -own.png)");
+    }
+    return check;
+}
+
+// ---- roads ----------------------------------------------------------------------------
+
+TRoad &TRoad::When(const QString &what, std::function<bool()> condition)
+{
+    FSteps.push_back({what, std::move(condition), nullptr});
+    return *this;
+}
+
+TRoad &TRoad::Do(std::function<void()> action)
+{
+    if (FSteps.empty() || FSteps.back().Action)
+        FSteps.push_back({QString(), nullptr, nullptr});
+    FSteps.back().Action = std::move(action);
+    return *this;
+}
+
+void TRoad::Start()
+{
+    FNext = 0;
+    if (!FTimer) {
+        FTimer = new QTimer();
+        FTimer->setInterval(20);
+        QObject::connect(FTimer, &QTimer::timeout, FTimer, [this] { Poll(); });
+    }
+    FTimer->start();
+}
+
+void TRoad::Poll()
+{
+    // One step per tick at most: the program reacts to an action before the
+    // next condition is looked at.
+    if (Done()) {
+        FTimer->stop();
+        return;
+    }
+    TStep &step = FSteps[FNext];
+    if (step.Condition && !step.Condition())
+        return;
+    ++FNext;
+    if (step.Action)
+        step.Action();
+}
+
+bool TRoad::Run_To_End(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!Done() && clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return Done();
+}
+
+QString TRoad::Waiting_For() const
+{
+    if (Done())
+        return QStringLiteral("(done)");
+    return FSteps[FNext].What.isEmpty() ? QStringLiteral("step %1").arg(FNext) : FSteps[FNext].What;
+}
+
+TRoad::~TRoad()
+{
+    delete FTimer;
+}
+
+// ---- world ----------------------------------------------------------------------------
+
+struct TDisplayWorld::TImpl
+{
+    TTempProgramFolder Folder;
+    TScopedMessageBoxes Boxes;
+    TScopedTimers Timers;
+    TScopedHttpClient Http;
+    TScopedUrlOpener Urls;
+    IModalRunner *Previous_Runner = nullptr;
+    int Saved_Type = 0;
+};
+
+TDisplayWorld::TDisplayWorld(int converterType) : FImpl(std::make_unique<TImpl>())
+{
+    FImpl->Saved_Type = Converter_Type;
+    FImpl->Boxes.DefaultAnswer = mrYes;
+    // The program's own modal loop, as a user meets it.
+    FImpl->Previous_Runner = SetModalRunner(nullptr);
+    Converter_Type = converterType;
+    Set_Start_Program_Folder(FImpl->Folder.Path());
+    Set_Folders(FImpl->Folder.Path());
+    for (const QString &folder : {Master_Folder, Projects_Folder, Language_Folder})
+        QDir().mkpath(folder);
+    Create_Shared_Lists();
+    Set_Default_Texts();
+    Set_Edition_Texts();
+    Project_Name = QStringLiteral("Plant");
+    Project_Folder = Projects_Folder + QStringLiteral("/Plant");
+    QDir().mkpath(Project_Folder + QStringLiteral("/bin"));
+    Set_Files();
+}
+
+TDisplayWorld::~TDisplayWorld()
+{
+    Application->Reset();
+    QCoreApplication::processEvents();
+    Clear_Project_State();
+    Set_Start_Program_Folder(QString());
+    Set_Folders(QString());
+    Converter_Type = FImpl->Saved_Type;
+    SetModalRunner(FImpl->Previous_Runner);
+}
+
+QString TDisplayWorld::Program_Folder_Path() const
+{
+    return FImpl->Folder.Path();
+}
+
+QStringList TDisplayWorld::Box_Texts() const
+{
+    QStringList texts;
+    for (const TMessageBoxCall &call : FImpl->Boxes.Calls)
+        texts << call.Text;
+    return texts;
+}
+
+// ---- registered windows ------------------------------------------------------------------
+
+namespace {
+
+class TWindowTest : public ::testing::Test
+{
+public:
+    TWindowTest(QString name, TFormFactory factory, bool modal)
+        : FName(std::move(name)), FFactory(std::move(factory)), FModal(modal)
+    {
+    }
+
+    void TestBody() override
+    {
+        if (!Available())
+            GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+        TDisplayWorld world;
+        TCustomForm *form = FFactory();
+        ASSERT_NE(form, nullptr);
+        // Forms the application owns go with the world; the others here.
+        std::unique_ptr<TCustomForm> owned(form->Owner() ? nullptr : form);
+        QWidget *window = form->Handle();
+        TScreenCheck check;
+        bool checked = false;
+        TRoad road;
+        road.When(QStringLiteral("the window on screen"), [window] { return Exposed(window); })
+            .Do([&] {
+                check = Check_Screen(window, FName);
+                checked = true;
+                Key(QStringLiteral("Escape"));
+            });
+        if (FModal) {
+            road.When(QStringLiteral("Escape to close the window"), [window] { return !window->isVisible(); });
+            road.Start();
+            // A dialog that ignores Escape is closed after the time-out so the suite goes on.
+            QTimer::singleShot(10000, form->Handle(), [form] {
+                if (form->InModal())
+                    form->SetModalResult(mrAbort);
+            });
+            const TModalResult result = form->ShowModal();
+            EXPECT_EQ(result, mrCancel) << "Escape did not close the window (" << road.Waiting_For().toStdString()
+                                        << ")";
+        } else {
+            form->Show();
+            road.When(QStringLiteral("Escape to leave the window open"), [] { return true; });
+            road.Start();
+            EXPECT_TRUE(road.Run_To_End(10000)) << "stopped at: " << road.Waiting_For().toStdString();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(window->isVisible()) << "Escape closed a window that is not a dialog";
+            EXPECT_FALSE(Application->Terminated());
+        }
+        ASSERT_TRUE(checked) << "the window never showed";
+        EXPECT_TRUE(check.Failure.isEmpty()) << check.Failure.toStdString();
+        EXPECT_TRUE(world.Box_Texts().isEmpty()) << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
+    }
+
+private:
+    QString FName;
+    TFormFactory FFactory;
+    bool FModal;
+};
+
+} // namespace
+
+int Register_Window(const char *name, TFormFactory factory, bool modal, const char *file, int line)
+{
+    const QString n = QString::fromLatin1(name);
+    ::testing::RegisterTest("DisplayWindow", name, nullptr, nullptr, file, line,
+                            [n, factory, modal]() -> ::testing::Test * { return new TWindowTest(n, factory, modal); });
+    return 0;
+}
+
+} // namespace display

@@ -1,0 +1,156 @@
+#pragma once
+
+// The real-display suite: windows shown on an X server (a private Xvfb that
+// ./test.sh starts), grabbed back from the server and compared with their own
+// rendering, and driven by real key and mouse events that go through the X
+// server (XTest, by xdotool), not events posted inside Qt.
+//
+// A window joins the suite with one line in a test file of tests/display:
+//
+//     LW_DISPLAY_WINDOW(About, [] { return Make_Form<TFAbout>(); });
+//
+// which registers the test DisplayWindow.About: the window is made by the
+// factory (inside a temporary program folder with an open project "Plant"
+// and the English texts), shown as the program shows it (modal through the
+// real modal runner, or LW_DISPLAY_MAIN_WINDOW for a window that is not
+// modal), compared with its own rendering, checked not to be black or blank,
+// and closed with a real Escape.
+//
+// Without a reachable X display (DISPLAY unset, or the test run outside
+// ./test.sh) every test of the suite is skipped with the reason.
+
+#include "platform/ui/form.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TControl;
+class TTempProgramFolder;
+
+namespace display {
+
+// ---- the X display --------------------------------------------------------------------
+
+// Chooses the platform before the QApplication exists: xcb when the program
+// runs as part of the display suite (LW_REAL_DISPLAY=1) and DISPLAY names a
+// server that answers, else offscreen.
+void Choose_Platform();
+bool Available();
+QString Unavailable_Reason();
+
+// ---- real input through the X server ------------------------------------------------
+
+// xdotool key names: "Escape", "Return", "Tab", "shift+Tab".
+void Key(const QString &keys);
+void Type_Text(const QString &text);
+void Click_At(QPoint global);
+// A left click in the middle of the control as it shows on screen.
+void Click(TControl *control);
+
+// ---- screen against own rendering -------------------------------------------------------
+
+struct TScreenCheck
+{
+    QImage Screen;   // what the X server shows in the window's client area
+    QImage Own;      // the window rendered by itself (QWidget::grab)
+    int Differing = 0;
+    int Total = 0;
+    bool Screen_Blank = false;
+    QString Failure;   // empty when the check passed
+};
+
+// Grabs the client area of `window` from the screen (QScreen::grabWindow of
+// the whole display, cut to the window) and compares it with the window's
+// own rendering. Pixels may differ by a little (a blinking caret); the
+// screen must not be black or of one colour. On failure both images are
+// saved beside the test program as display-<name>-screen.png / -own.png.
+TScreenCheck Check_Screen(QWidget *window, const QString &name);
+
+// True once the window is mapped and exposed on the server and its first
+// paint is done.
+bool Exposed(const QWidget *window);
+
+// ---- roads: steps that wait for a condition, then act ------------------------------------
+
+// Steps run from a timer, so they go on inside the modal loops the program
+// opens: each step waits for its condition (polled every 20 ms) and then
+// runs its action. Actions send input and return; they never wait.
+class TRoad
+{
+public:
+    TRoad &When(const QString &what, std::function<bool()> condition);
+    TRoad &Do(std::function<void()> action);
+    void Start();
+    // Spins the event loop until every step ran or the time is up.
+    bool Run_To_End(int timeoutMs = 30000);
+    bool Done() const { return FNext >= FSteps.size(); }
+    // The step the road stopped at, for the failure message.
+    QString Waiting_For() const;
+    ~TRoad();
+
+private:
+    struct TStep
+    {
+        QString What;
+        std::function<bool()> Condition;
+        std::function<void()> Action;
+    };
+    void Poll();
+    std::vector<TStep> FSteps;
+    size_t FNext = 0;
+    class QTimer *FTimer = nullptr;
+};
+
+// ---- the shared state a window needs ----------------------------------------------------
+
+// A temporary program folder with its folders, an open project "Plant" of
+// the converter type and the English texts; message boxes, timers, HTTP and
+// URLs are faked (message boxes answer Yes and are recorded) and the modal
+// runner is the real one. Undone by the destructor.
+class TDisplayWorld
+{
+public:
+    explicit TDisplayWorld(int converterType = 0);
+    ~TDisplayWorld();
+    TDisplayWorld(const TDisplayWorld &) = delete;
+    TDisplayWorld &operator=(const TDisplayWorld &) = delete;
+    QString Program_Folder_Path() const;
+    // Texts of the message boxes shown so far.
+    QStringList Box_Texts() const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+// ---- registration --------------------------------------------------------------------
+
+using TFormFactory = std::function<TCustomForm *()>;
+
+// Registers DisplayWindow.<name>; returns a dummy value for a static.
+int Register_Window(const char *name, TFormFactory factory, bool modal, const char *file, int line);
+
+// Makes a form of class T as the program does (FormCreate runs).
+template <class T>
+T *Make_Form()
+{
+    return CreateNewForm<T>(nullptr);
+}
+
+} // namespace display
+
+#define LW_DISPLAY_JOIN2(a, b) a##b
+#define LW_DISPLAY_JOIN(a, b) LW_DISPLAY_JOIN2(a, b)
+// A modal dialog of the program.
+#define LW_DISPLAY_WINDOW(name, factory)                                                                           \
+    [[maybe_unused]] static const int LW_DISPLAY_JOIN(lw_display_window_, name) =                                  \
+        ::display::Register_Window(#name, factory, true, __FILE__, __LINE__)
+// A window the program shows without a modal loop (the main window).
+#define LW_DISPLAY_MAIN_WINDOW(name, factory)                                                                      \
+    [[maybe_unused]] static const int LW_DISPLAY_JOIN(lw_display_window_, name) =                                  \
+        ::display::Register_Window(#name, factory, false, __FILE__, __LINE__)
