@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -750,11 +751,17 @@ void TBaseNodeTree::DoFreeNode(PTreeNode node)
         FCheckNode = nullptr;
     if (node == FLastSearchNode)
         FLastSearchNode = nullptr;
+    // The slot is released also when a handler raises.
+    struct TRelease
+    {
+        TNodeStore &Store;
+        PTreeNode Node;
+        ~TRelease() { Store.Release(Node); }
+    } release{FStore, node};
     if (node->States.Contains(vsSelected))
         RemoveFromSelectionInternally(node);
     if (node->States.Contains(vsInitialized) || node->States.Contains(vsOnFreeNodeCallRequired))
         Fire(OnFreeNode, this, node);
-    FStore.Release(node);
 }
 
 void TBaseNodeTree::DeleteNodeEx(PTreeNode node, bool reindex, bool parentClearing)
@@ -800,9 +807,18 @@ void TBaseNodeTree::DeleteNodeEx(PTreeNode node, bool reindex, bool parentCleari
         ChangeStates({}, {tsHint});
     if (!parentClearing)
         StopCacheValidation();
-    DeleteChildren(node, false);
+    // A handler that raises while the subtree is freed does not stop the
+    // teardown: the node still leaves the tree, then the error goes on.
+    std::exception_ptr failure;
+    try {
+        DeleteChildren(node, false);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     UnlinkNode(node, false, parentClearing, reindex);
     DoFreeNode(node);
+    if (failure)
+        std::rethrow_exception(failure);
     if (!parentClearing) {
         if (parent != FRoot)
             UpdateHiddenChildrenFlag(parent);
@@ -833,6 +849,7 @@ void TBaseNodeTree::DeleteChildren(PTreeNode node, bool resetHasChildren)
         explicit TFreeing(int &d) : Depth(d) { ++Depth; }
         ~TFreeing() { --Depth; }
     } freeing(FFreeingDepth);
+    std::exception_ptr failure;
     {
         struct TPrivateUpdate
         {
@@ -851,7 +868,14 @@ void TBaseNodeTree::DeleteChildren(PTreeNode node, bool resetHasChildren)
             child->States.Include(vsDeleting);
             if (prev)
                 prev->FNextSibling = 0;
-            DeleteNodeEx(child, false, true);
+            // Every child goes, also after a handler raised; the first error is
+            // raised again once the node is consistent.
+            try {
+                DeleteNodeEx(child, false, true);
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
             child = prev;
         }
         if (resetHasChildren)
@@ -883,6 +907,8 @@ void TBaseNodeTree::DeleteChildren(PTreeNode node, bool resetHasChildren)
             DoChange(FLastChangedNode);
         EnsureNodeSelected();
     }
+    if (failure)
+        std::rethrow_exception(failure);
     if (!node->States.Contains(vsDeleting))
         NoteStructureChange(node == FRoot ? nullptr : node, crChildDeleted);
 }

@@ -234,3 +234,26 @@ TEST(TreeSafety, PositionCacheMatchesALinearWalk)
     EXPECT_FALSE(tree.TreeStates().Contains(tsUseCache));
     ExpectConsistent(tree);
 }
+
+TEST(TreeSafety, AThrowingOnFreeNodeStillFreesEveryNode)
+{
+    TBaseNodeTree tree(nullptr);
+    tree.SetRootNodeCount(3);
+    for (PTreeNode top : tree.ChildNodes(nullptr))
+        tree.SetChildCount(top, 4);
+    tree.TotalCount(); // initialises all 15 nodes
+    int freed = 0;
+    tree.OnFreeNode = [&](TBaseNodeTree *, PTreeNode) {
+        if (++freed % 4 == 0)
+            throw Exception(QStringLiteral("release failed"));
+    };
+    EXPECT_THROW(tree.Clear(), Exception);
+    EXPECT_EQ(freed, 15);
+    EXPECT_TRUE(tree.IsEmpty());
+    EXPECT_EQ(tree.Store().LiveCount(), 1u); // only the root is left
+    EXPECT_EQ(tree.UpdateCount(), 0u);
+    ExpectConsistent(tree);
+    tree.OnFreeNode = nullptr;
+    tree.AddChild(nullptr);
+    ExpectConsistent(tree);
+}
