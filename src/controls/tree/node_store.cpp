@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr size_t CommitStep = size_t(1) << 20;
+constexpr size_t CommitStep = size_t(2) << 20;
 
 } // namespace
 
@@ -29,11 +30,21 @@ TNodeStore::TNodeStore()
         if (p != MAP_FAILED) {
             FBase = static_cast<char *>(p);
             FReserved = size;
+            // Large pages where the system offers them: a big tree then costs
+            // a few page faults instead of one per 4 KiB.
+            madvise(FBase, FReserved, MADV_HUGEPAGE);
             break;
         }
     }
     if (!FBase)
         throw ENodeTreeError(QStringLiteral("Out of memory for tree nodes."));
+    FLiveReserved = (FReserved / 64 + 4095) & ~size_t(4095);
+    void *bits = mmap(nullptr, FLiveReserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (bits == MAP_FAILED) {
+        munmap(FBase, FReserved);
+        throw ENodeTreeError(QStringLiteral("Out of memory for tree nodes."));
+    }
+    FLive = static_cast<uint64_t *>(bits);
 }
 
 TNodeStore::~TNodeStore()
@@ -41,6 +52,7 @@ TNodeStore::~TNodeStore()
     if (FBase) {
         LW_UNPOISON(FBase, FCommitted);
         munmap(FBase, FReserved);
+        munmap(FLive, FLiveReserved);
     }
 }
 
@@ -56,7 +68,8 @@ void TNodeStore::Reset(size_t slotSize)
     FUsedEnd = FirstOffset;
     FLiveCount = 0;
     FFreeHead = 0;
-    std::fill(FLive.begin(), FLive.end(), 0);
+    if (FCommitted)
+        madvise(FLive, std::min(FLiveReserved, (FCommitted / 64 + 4095) & ~size_t(4095)), MADV_DONTNEED);
 }
 
 void TNodeStore::Commit(size_t end)
@@ -65,11 +78,22 @@ void TNodeStore::Commit(size_t end)
         return;
     if (end > FReserved || end / 8 >= TreeLink)
         throw ENodeTreeError(QStringLiteral("Out of memory for tree nodes."));
-    size_t newCommitted = std::min(FReserved, (end + CommitStep - 1) / CommitStep * CommitStep);
+    // Grow by a quarter of what is there (at least 2 MiB), so a large tree
+    // needs few steps.
+    const size_t step = std::max(CommitStep, FCommitted / 4);
+    size_t newCommitted = std::min(FReserved, (std::max(end, FCommitted + step) + CommitStep - 1) / CommitStep * CommitStep);
     if (mprotect(FBase + FCommitted, newCommitted - FCommitted, PROT_READ | PROT_WRITE) != 0)
         throw ENodeTreeError(QStringLiteral("Out of memory for tree nodes."));
+#ifdef MADV_POPULATE_WRITE
+    // Fault the new pages in with one call (ignored where unsupported).
+    madvise(FBase + FCommitted, newCommitted - FCommitted, MADV_POPULATE_WRITE);
+#endif
+    const size_t oldBits = (FCommitted / 64 + 4095) & ~size_t(4095);
+    const size_t newBits = std::min(FLiveReserved, (newCommitted / 64 + 4095) & ~size_t(4095));
+    if (newBits > oldBits &&
+        mprotect(reinterpret_cast<char *>(FLive) + oldBits, newBits - oldBits, PROT_READ | PROT_WRITE) != 0)
+        throw ENodeTreeError(QStringLiteral("Out of memory for tree nodes."));
     FCommitted = newCommitted;
-    FLive.resize((FCommitted / 8 + 63) / 64, 0);
 }
 
 void TNodeStore::SetLive(size_t offset, bool live)
@@ -90,12 +114,13 @@ PTreeNode TNodeStore::Allocate()
         uint32_t next;
         std::memcpy(&next, slot, sizeof next);
         FFreeHead = next;
+        std::memset(slot, 0, FSlotSize);
     } else {
+        // Never handed out since the last reset: still zero from the system.
         Commit(FUsedEnd + FSlotSize);
         slot = FBase + FUsedEnd;
         FUsedEnd += FSlotSize;
     }
-    std::memset(slot, 0, FSlotSize);
     SetLive(size_t(slot - FBase), true);
     ++FLiveCount;
     return reinterpret_cast<PTreeNode>(slot);

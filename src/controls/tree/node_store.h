@@ -78,5 +78,8 @@ private:
     size_t FSlotSize = sizeof(TTreeNode);
     size_t FLiveCount = 0;
     uint32_t FFreeHead = 0; // link of the first free slot
-    std::vector<uint64_t> FLive; // one bit per 8-byte unit: a live slot starts here
+    // One bit per 8-byte unit: a live slot starts here. It lives in a range
+    // of its own, made accessible together with the slots.
+    uint64_t *FLive = nullptr;
+    size_t FLiveReserved = 0;
 };
