@@ -1089,7 +1089,7 @@ void TBaseNodeTree::FullExpand(PTreeNode node)
         TBaseNodeTree *Tree;
         ~TEnd() { Tree->EndUpdate(); }
     } end{this};
-    PTreeNode stop = node && node != FRoot ? GetNextNoInit(GetLastNoInit(node)) : nullptr;
+    PTreeNode stop = node && node != FRoot ? NextAfterSubtree(node) : nullptr;
     for (PTreeNode run = node && node != FRoot ? node : GetFirst(); run && run != stop; run = GetNext(run))
         if (!run->States.Contains(vsExpanded) && run->States.Contains(vsHasChildren))
             ToggleNode(run);

@@ -896,6 +896,10 @@ PTreeNode TBaseNodeTree::GetNodeAt(int, int y, bool relative, int &nodeTop)
         position -= FOffsetY;
     if (position < 0)
         position = 0;
+    // Below the last row there is no node (the cache's closing entry marks
+    // that end and must not be taken for a row).
+    if (position >= int64_t(FRoot->TotalHeight) - FRoot->NodeHeight)
+        return nullptr;
     PTreeNode run = nullptr;
     uint32_t top = 0;
     if (FStates.Contains(tsUseCache) && !FPositionCache.empty()) {

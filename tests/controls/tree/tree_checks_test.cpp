@@ -217,3 +217,21 @@ TEST(TreeChecks, StateTablesAndImageIndex)
         EXPECT_EQ(tree.CheckImageIndex(nullptr, r.Type, r.State, r.Enabled), r.Index)
             << int(r.Type) << "/" << int(r.State);
 }
+
+TEST(TreeChecks, SetCheckStateForAllSkipsDisabledStatesInOneUpdate)
+{
+    TBaseNodeTree tree(nullptr);
+    tree.SetRootNodeCount(4);
+    std::vector<PTreeNode> nodes;
+    for (PTreeNode n : tree.Nodes()) {
+        n->CheckType = ctCheckBox;
+        nodes.push_back(n);
+    }
+    nodes[1]->CheckState = csUncheckedDisabled;
+    std::vector<TTreeUpdateState> updates;
+    tree.OnUpdating = [&](TBaseNodeTree *, TTreeUpdateState s) { updates.push_back(s); };
+    tree.SetCheckStateForAll(csCheckedNormal, false, true);
+    EXPECT_EQ(tree.CheckedCount(), 3);
+    EXPECT_EQ(nodes[1]->CheckState, csUncheckedDisabled);
+    EXPECT_EQ(updates, (std::vector<TTreeUpdateState>{usBegin, usEnd}));
+}

@@ -280,3 +280,19 @@ TEST(TreeNavigation, RootAndNilArgumentsFollowTheRules)
         EXPECT_EQ(e.Message(), QStringLiteral("Node must not be the hidden root node."));
     }
 }
+
+TEST(TreeNavigation, LeavesFromBothEnds)
+{
+    TBaseNodeTree tree(nullptr);
+    PTreeNode A = tree.AddChild(nullptr);
+    PTreeNode a1 = tree.AddChild(A);
+    PTreeNode B = tree.AddChild(nullptr);
+    PTreeNode b1 = tree.AddChild(B);
+    PTreeNode b2 = tree.AddChild(B);
+    EXPECT_EQ(tree.GetFirstLeaf(), a1);
+    EXPECT_EQ(tree.GetNextLeaf(a1), b1);
+    EXPECT_EQ(tree.GetPreviousLeaf(nullptr), b2); // the last top-level node has children
+    EXPECT_EQ(tree.GetPreviousLeaf(b1), a1);
+    EXPECT_EQ(tree.GetLastChild(B), b2);
+    EXPECT_EQ(tree.GetLastVisibleChild(nullptr), B);
+}

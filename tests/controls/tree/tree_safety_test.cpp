@@ -257,3 +257,32 @@ TEST(TreeSafety, AThrowingOnFreeNodeStillFreesEveryNode)
     tree.AddChild(nullptr);
     ExpectConsistent(tree);
 }
+
+TEST(TreeSafety, BelowTheLastRowThereIsNoNodeWithOrWithoutTheCache)
+{
+    TBaseNodeTree tree(nullptr);
+    tree.SetRootNodeCount(2500);
+    const int bottom = 2500 * 18;
+    EXPECT_EQ(tree.GetNodeAt(0, bottom - 1), tree.GetLastNoInit());
+    EXPECT_EQ(tree.GetNodeAt(0, bottom), nullptr);
+    tree.ValidateCache();
+    EXPECT_EQ(tree.GetNodeAt(0, bottom - 1), tree.GetLastNoInit());
+    EXPECT_EQ(tree.GetNodeAt(0, bottom), nullptr);
+    EXPECT_EQ(tree.GetNodeAt(0, bottom + 5), nullptr);
+    EXPECT_EQ(tree.AbsoluteIndex(tree.GetLastNoInit()), 2499u);
+}
+
+TEST(TreeSafety, FullExpandOfALeafStaysInItsSubtree)
+{
+    TBaseNodeTree tree(nullptr);
+    PTreeNode leaf = tree.AddChild(nullptr);
+    PTreeNode other = tree.AddChild(nullptr);
+    tree.AddChild(other);
+    tree.FullExpand(leaf);
+    EXPECT_FALSE(tree.Expanded(other));
+    tree.FullExpand();
+    EXPECT_TRUE(tree.Expanded(other));
+    tree.FullCollapse();
+    EXPECT_FALSE(tree.Expanded(other));
+    ExpectConsistent(tree);
+}
