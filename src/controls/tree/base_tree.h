@@ -1,0 +1,695 @@
+#pragma once
+
+// TBaseNodeTree: the node model of the tree control.
+//
+// A tree of small node records made on demand. The tree holds no content: it
+// asks its owner through events (OnInitNode, OnInitChildren, OnGetText of the
+// string tree...) the first time a node is needed. This class is the whole
+// model - nodes, counts and heights, navigation, update blocks, change
+// notification, properties, options and check boxes - and works without a
+// window. Everything that needs one (painting, scroll bars, timers, hit
+// tests) goes through the virtual window hooks at the end of the class, which
+// do nothing here; the tree view control (tree_view.h) overrides them.
+//
+// Safety rules of the public calls (the tree's own decisions):
+// - Every node argument is checked: a node of another tree, a deleted node or
+//   a pointer that is no node raises ETreeAssertion without reading it. A
+//   freed slot may be reused by a later node; a stale pointer then names
+//   that newer node of the same tree (never freed memory).
+// - No node can be freed while one of the tree's event handlers runs
+//   (OnInitNode, OnFreeNode, OnChecked, OnChange, ... every event): DeleteNode,
+//   DeleteChildren, Clear, DeleteSelectedNodes, shrinking a child count,
+//   HasChildren := false and the NodeDataSize / RootNodeCount rebuilds raise
+//   ETreeAssertion there, and the tree stays unchanged. The operation that
+//   called the handler may still be using the node, so this is the one rule
+//   that keeps every pointer on the stack valid. Adding nodes from a handler
+//   is allowed (slots never move), except while nodes are being freed.
+// - Node enumerations (Nodes(), ChildNodes()... in a range-for) count as an
+//   iteration: deleting or clearing while one is active raises the iteration
+//   assertion, as inside IterateSubtree.
+
+#include "controls/tree/node_store.h"
+#include "controls/tree/tree_options.h"
+#include "controls/tree/tree_types.h"
+
+#include "platform/rtl/component.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <thread>
+
+class TBaseNodeTree;
+class TImageList;
+
+// Events (Sender is the tree).
+using TTreeInitNodeEvent =
+    std::function<void(TBaseNodeTree *Sender, PTreeNode ParentNode, PTreeNode Node, TTreeNodeInitStates &InitialStates)>;
+using TTreeFreeNodeEvent = std::function<void(TBaseNodeTree *Sender, PTreeNode Node)>;
+using TTreeInitChildrenEvent = std::function<void(TBaseNodeTree *Sender, PTreeNode Node, uint32_t &ChildCount)>;
+using TTreeGetNodeDataSizeEvent = std::function<void(TBaseNodeTree *Sender, int &NodeDataSize)>;
+using TTreeChangeEvent = std::function<void(TBaseNodeTree *Sender, PTreeNode Node)>;
+using TTreeStructureChangeEvent = std::function<void(TBaseNodeTree *Sender, PTreeNode Node, TChangeReason Reason)>;
+using TTreeStateChangeEvent =
+    std::function<void(TBaseNodeTree *Sender, TNodeTreeStates Enter, TNodeTreeStates Leave)>;
+using TTreeUpdatingEvent = std::function<void(TBaseNodeTree *Sender, TTreeUpdateState State)>;
+using TTreeOperationEvent = std::function<void(TBaseNodeTree *Sender, TTreeOperationKind OperationKind)>;
+using TTreeAllowEvent = std::function<void(TBaseNodeTree *Sender, PTreeNode Node, bool &Allowed)>;
+using TTreeCheckChangingEvent =
+    std::function<void(TBaseNodeTree *Sender, PTreeNode Node, TCheckState &NewState, bool &Allowed)>;
+using TTreeFocusChangingEvent = std::function<void(TBaseNodeTree *Sender, PTreeNode OldNode, PTreeNode NewNode,
+                                                   TColumnIndex OldColumn, TColumnIndex NewColumn, bool &Allowed)>;
+using TTreeFocusChangedEvent = std::function<void(TBaseNodeTree *Sender, PTreeNode Node, TColumnIndex Column)>;
+using TTreeHotNodeEvent = std::function<void(TBaseNodeTree *Sender, PTreeNode OldNode, PTreeNode NewNode)>;
+using TTreeGetImageEvent = std::function<void(TBaseNodeTree *Sender, PTreeNode Node, TTreeImageKind Kind,
+                                              TColumnIndex Column, bool &Ghosted, TImageIndex &ImageIndex)>;
+using TTreeGetImageExEvent =
+    std::function<void(TBaseNodeTree *Sender, PTreeNode Node, TTreeImageKind Kind, TColumnIndex Column,
+                       bool &Ghosted, TImageIndex &ImageIndex, TImageList *&ImageList)>;
+using TTreeNodeCopiedEvent = std::function<void(TBaseNodeTree *Sender, PTreeNode Node)>;
+using TTreeGetNodeProc = std::function<void(TBaseNodeTree *Sender, PTreeNode Node, void *Data, bool &Abort)>;
+
+// A walk over nodes of one kind, usable in a range-for:
+//   for (PTreeNode n : tree.Nodes()) ...
+enum class TVZTreeNodeEnumerationMode {
+    vneAll, vneChecked, vneChild, vneCutCopy, vneInitialized, vneLeaf, vneLevel, vneNoInit, vneSelected,
+    vneVisible, vneVisibleChild, vneVisibleNoInitChild, vneVisibleNoInit,
+};
+using enum TVZTreeNodeEnumerationMode;
+
+struct TTreeNodeEnumeration
+{
+    TVZTreeNodeEnumerationMode FMode = vneAll;
+    TBaseNodeTree *FTree = nullptr;
+    bool FConsiderChildrenAbove = false;
+    PTreeNode FNode = nullptr;
+    uint32_t FNodeLevel = 0;
+    TCheckState FState = csCheckedNormal;
+    bool FIncludeFiltered = false;
+
+    // The node after `node` (the first one for nil), filtered nodes skipped
+    // where the mode says so.
+    PTreeNode NextOf(PTreeNode node) const;
+
+    class Iterator
+    {
+    public:
+        // Starts the walk: the first node is looked up with the guard in place.
+        explicit Iterator(const TTreeNodeEnumeration *e);
+        Iterator(const Iterator &) = delete;
+        Iterator &operator=(const Iterator &) = delete;
+        ~Iterator();
+        PTreeNode operator*() const { return FNode; }
+        Iterator &operator++();
+        bool operator!=(std::nullptr_t) const { return FNode != nullptr; }
+
+    private:
+        const TTreeNodeEnumeration *FEnumeration;
+        PTreeNode FNode;
+    };
+    Iterator begin() const;
+    std::nullptr_t end() const { return nullptr; }
+};
+
+// The window side of a tree: the tree view control implements it and attaches
+// itself with SetWindow; without one the tree runs headless.
+class TNodeTreeWindow
+{
+public:
+    virtual ~TNodeTreeWindow() = default;
+    virtual void TreeInvalidate() = 0;
+    virtual void TreeInvalidateNode(PTreeNode node) = 0;
+    virtual void TreeInvalidateToBottom(PTreeNode node) = 0;
+    virtual void TreeUpdateScrollBars(bool doRepaint) = 0;
+    virtual void TreeScrollIntoView(PTreeNode node, bool center, bool horizontally) = 0;
+    virtual void TreeStartTimer(int id, uint32_t ms) = 0;
+    virtual void TreeKillTimer(int id) = 0;
+};
+
+class TBaseNodeTree : public TComponent
+{
+public:
+    explicit TBaseNodeTree(TComponent *owner);
+    ~TBaseNodeTree() override;
+
+    // ---- the record, the store and the root
+    PTreeNode RootNode() const { return FRoot; }
+    // Raw links (the root for a top-level node's parent; nil for the root's parent).
+    PTreeNode ParentOf(const TTreeNode *n) const { return FStore.At(n->FParent); }
+    PTreeNode NextSiblingOf(const TTreeNode *n) const { return FStore.At(n->FNextSibling); }
+    PTreeNode PrevSiblingOf(const TTreeNode *n) const { return FStore.At(n->FPrevSibling); }
+    PTreeNode FirstChildOf(const TTreeNode *n) const { return FStore.At(n->FFirstChild); }
+    PTreeNode LastChildOf(const TTreeNode *n) const { return FStore.At(n->FLastChild); }
+    // True when `node` is a live node of this tree (the root included).
+    bool IsNodeOf(const void *node) const { return node && FStore.IsLive(node); }
+    // The tree that owns a node (nil when no live tree does).
+    static TBaseNodeTree *TreeFromNode(PTreeNode node);
+    const TNodeStore &Store() const { return FStore; }
+
+    // ---- creation, insertion, deletion
+    virtual PTreeNode AddChild(PTreeNode parent, void *userData = nullptr);
+    PTreeNode InsertNode(PTreeNode node, TTreeNodeAttachMode mode, void *userData = nullptr);
+    void DeleteNode(PTreeNode node) { DeleteNodeEx(node, true, false); }
+    void DeleteNodeEx(PTreeNode node, bool reindex, bool parentClearing);
+    void DeleteChildren(PTreeNode node, bool resetHasChildren = false);
+    virtual void DeleteSelectedNodes();
+    virtual void Clear();
+    void ClearChecked();
+    // Address of the node's user data; nil for nil and the root.
+    unsigned char *GetNodeData(PTreeNode node);
+    template <typename T>
+    T *GetNodeData(PTreeNode node)
+    {
+        return reinterpret_cast<T *>(GetNodeData(node));
+    }
+    void SetNodeData(PTreeNode node, void *userData);
+    uint32_t GetNodeLevel(PTreeNode node) const;
+    bool HasAsParent(PTreeNode node, PTreeNode potentialParent) const;
+    bool IsEmpty() const { return FRoot->ChildCount == 0; }
+    void InitRecursive(PTreeNode node, uint32_t levels = 0xFFFFFFFFu, bool visibleOnly = true);
+    // Re-initialises a node (OnInitNode with ivsReInit), and its children when recursive.
+    void ReinitNode(PTreeNode node, bool recursive);
+    void ToggleNode(PTreeNode node);
+    void FullExpand(PTreeNode node = nullptr);
+    void FullCollapse(PTreeNode node = nullptr);
+
+    // ---- navigation (see tree_navigation.cpp)
+    PTreeNode GetFirst(bool considerChildrenAbove = false);
+    PTreeNode GetFirstNoInit(bool considerChildrenAbove = false);
+    PTreeNode GetNext(PTreeNode node, bool considerChildrenAbove = false);
+    PTreeNode GetNextNoInit(PTreeNode node, bool considerChildrenAbove = false);
+    PTreeNode GetFirstInitialized(bool considerChildrenAbove = false);
+    PTreeNode GetNextInitialized(PTreeNode node, bool considerChildrenAbove = false);
+    PTreeNode GetFirstChecked(TCheckState state = csCheckedNormal, bool considerChildrenAbove = false);
+    PTreeNode GetNextChecked(PTreeNode node, TCheckState state = csCheckedNormal, bool considerChildrenAbove = false);
+    PTreeNode GetFirstCutCopy(bool considerChildrenAbove = false);
+    PTreeNode GetNextCutCopy(PTreeNode node, bool considerChildrenAbove = false);
+    PTreeNode GetFirstSelected(bool considerChildrenAbove = false);
+    PTreeNode GetNextSelected(PTreeNode node, bool considerChildrenAbove = false);
+    PTreeNode GetFirstLeaf();
+    PTreeNode GetNextLeaf(PTreeNode node);
+    PTreeNode GetFirstLevel(uint32_t nodeLevel);
+    PTreeNode GetNextLevel(PTreeNode node, uint32_t nodeLevel);
+    PTreeNode GetFirstChild(PTreeNode node);
+    PTreeNode GetFirstChildNoInit(PTreeNode node);
+    PTreeNode GetNextSibling(PTreeNode node);
+    PTreeNode GetNextSiblingNoInit(PTreeNode node);
+    PTreeNode GetNextVisibleSibling(PTreeNode node, bool includeFiltered = false);
+    PTreeNode GetNextVisibleSiblingNoInit(PTreeNode node, bool includeFiltered = false);
+    PTreeNode GetFirstVisibleChild(PTreeNode node, bool includeFiltered = false);
+    PTreeNode GetFirstVisibleChildNoInit(PTreeNode node, bool includeFiltered = false);
+    PTreeNode GetFirstVisible(PTreeNode node = nullptr, bool considerChildrenAbove = true, bool includeFiltered = false);
+    PTreeNode GetFirstVisibleNoInit(PTreeNode node = nullptr, bool considerChildrenAbove = true,
+                                    bool includeFiltered = false);
+    PTreeNode GetNextVisible(PTreeNode node, bool considerChildrenAbove = true);
+    PTreeNode GetNextVisibleNoInit(PTreeNode node, bool considerChildrenAbove = true);
+    PTreeNode GetLast(PTreeNode node = nullptr, bool considerChildrenAbove = false);
+    PTreeNode GetLastNoInit(PTreeNode node = nullptr, bool considerChildrenAbove = false);
+    PTreeNode GetLastChild(PTreeNode node);
+    PTreeNode GetLastChildNoInit(PTreeNode node);
+    PTreeNode GetLastInitialized(PTreeNode node = nullptr, bool considerChildrenAbove = false);
+    PTreeNode GetPrevious(PTreeNode node, bool considerChildrenAbove = false);
+    PTreeNode GetPreviousNoInit(PTreeNode node, bool considerChildrenAbove = false);
+    PTreeNode GetPreviousInitialized(PTreeNode node, bool considerChildrenAbove = false);
+    PTreeNode GetPreviousChecked(PTreeNode node, TCheckState state = csCheckedNormal, bool considerChildrenAbove = false);
+    PTreeNode GetPreviousCutCopy(PTreeNode node, bool considerChildrenAbove = false);
+    PTreeNode GetPreviousSelected(PTreeNode node, bool considerChildrenAbove = false);
+    PTreeNode GetPreviousLeaf(PTreeNode node);
+    PTreeNode GetPreviousLevel(PTreeNode node, uint32_t nodeLevel);
+    PTreeNode GetPreviousSibling(PTreeNode node);
+    PTreeNode GetPreviousSiblingNoInit(PTreeNode node);
+    PTreeNode GetPreviousVisibleSibling(PTreeNode node, bool includeFiltered = false);
+    PTreeNode GetPreviousVisibleSiblingNoInit(PTreeNode node, bool includeFiltered = false);
+    PTreeNode GetLastVisibleChild(PTreeNode node, bool includeFiltered = false);
+    PTreeNode GetLastVisibleChildNoInit(PTreeNode node, bool includeFiltered = false);
+    PTreeNode GetLastVisible(PTreeNode node = nullptr, bool considerChildrenAbove = true, bool includeFiltered = false);
+    PTreeNode GetLastVisibleNoInit(PTreeNode node = nullptr, bool considerChildrenAbove = true,
+                                   bool includeFiltered = false);
+    PTreeNode GetPreviousVisible(PTreeNode node, bool considerChildrenAbove = true);
+    PTreeNode GetPreviousVisibleNoInit(PTreeNode node, bool considerChildrenAbove = true);
+    PTreeNode GetVisibleParent(PTreeNode node, bool includeFiltered = false);
+    bool GetEffectivelyFiltered(PTreeNode node) const;
+    bool GetEffectivelyVisible(PTreeNode node) const;
+    uint32_t AbsoluteIndex(PTreeNode node);
+    PTreeNode GetNodeAt(int x, int y);
+    PTreeNode GetNodeAt(int x, int y, bool relative, int &nodeTop);
+    PTreeNode IterateSubtree(PTreeNode node, const TTreeGetNodeProc &callback, void *data,
+                             TTreeNodeStates filter = {}, bool doInit = false, bool childNodesOnly = false);
+    TNodeArray GetSortedSelection(bool resolve);
+    TNodeArray GetSortedCutCopySet(bool resolve);
+
+    TTreeNodeEnumeration Nodes(bool considerChildrenAbove = false);
+    TTreeNodeEnumeration CheckedNodes(TCheckState state = csCheckedNormal, bool considerChildrenAbove = false);
+    TTreeNodeEnumeration ChildNodes(PTreeNode node);
+    TTreeNodeEnumeration CutCopyNodes(bool considerChildrenAbove = false);
+    TTreeNodeEnumeration InitializedNodes(bool considerChildrenAbove = false);
+    TTreeNodeEnumeration LeafNodes();
+    TTreeNodeEnumeration LevelNodes(uint32_t nodeLevel);
+    TTreeNodeEnumeration NoInitNodes(bool considerChildrenAbove = false);
+    TTreeNodeEnumeration SelectedNodes(bool considerChildrenAbove = false);
+    TTreeNodeEnumeration VisibleNodes(PTreeNode node = nullptr, bool considerChildrenAbove = true,
+                                      bool includeFiltered = false);
+    TTreeNodeEnumeration VisibleChildNodes(PTreeNode node, bool includeFiltered = false);
+    TTreeNodeEnumeration VisibleChildNoInitNodes(PTreeNode node, bool includeFiltered = false);
+    TTreeNodeEnumeration VisibleNoInitNodes(PTreeNode node = nullptr, bool considerChildrenAbove = true,
+                                            bool includeFiltered = false);
+
+    // ---- update blocks, synchronous mode, assignment
+    virtual void BeginUpdate();
+    virtual void EndUpdate();
+    void BeginSynch();
+    void EndSynch();
+    void Assign(const TPersistent *source) override;
+    uint32_t UpdateCount() const { return FUpdateCount; }
+
+    // ---- long operations
+    void StartOperation(TTreeOperationKind kind);
+    void EndOperation(TTreeOperationKind kind);
+    bool OperationCanceled() const { return FOperationCount > 0 && FOperationCanceled; }
+    void CancelOperation() { if (FOperationCount > 0) FOperationCanceled = true; }
+    uint32_t OperationCount() const { return FOperationCount; }
+
+    // ---- tree states
+    TNodeTreeStates TreeStates() const { return FStates; }
+    void SetTreeStates(TNodeTreeStates value) { FStates = value; }
+    void ChangeStates(TNodeTreeStates enterStates, TNodeTreeStates leaveStates);
+
+    // ---- position cache
+    bool BuildPositionCache();
+    void InvalidatePositionCache();
+    // Builds the position cache now when it is not valid (used before hit tests).
+    void ValidateCache();
+    uint32_t PositionCacheSize() const;
+    const TCache &PositionCache() const { return FPositionCache; }
+    static int CompactNodeArray(TNodeArray &nodes, int count);
+
+    // ---- tree properties
+    uint32_t DefaultNodeHeight() const { return FDefaultNodeHeight; }
+    void SetDefaultNodeHeight(uint32_t value);
+    int NodeDataSize() const { return FNodeDataSize; }
+    void SetNodeDataSize(int value);
+    uint32_t RootNodeCount() const { return FRoot->ChildCount; }
+    void SetRootNodeCount(uint32_t value);
+    uint32_t Indent() const { return FIndent; }
+    void SetIndent(uint32_t value);
+    int Margin() const { return FMargin; }
+    void SetMargin(int value);
+    int TextMargin() const { return FTextMargin; }
+    void SetTextMargin(int value);
+    uint32_t ChangeDelay() const { return FChangeDelay; }
+    void SetChangeDelay(uint32_t value) { FChangeDelay = value; }
+    uint32_t AnimationDuration() const { return FAnimationDuration; }
+    void SetAnimationDuration(uint32_t value);
+    uint32_t EditDelay() const { return FEditDelay; }
+    void SetEditDelay(uint32_t value) { FEditDelay = value; }
+    uint32_t AutoExpandDelay() const { return FAutoExpandDelay; }
+    void SetAutoExpandDelay(uint32_t value) { FAutoExpandDelay = value; }
+    uint32_t AutoScrollDelay() const { return FAutoScrollDelay; }
+    void SetAutoScrollDelay(uint32_t value) { FAutoScrollDelay = value; }
+    uint16_t AutoScrollInterval() const { return FAutoScrollInterval; }
+    void SetAutoScrollInterval(int value);
+    uint32_t BottomSpace() const { return FBottomSpace; }
+    void SetBottomSpace(uint32_t value);
+    TTreeNodeAttachMode DefaultPasteMode() const { return FDefaultPasteMode; }
+    void SetDefaultPasteMode(TTreeNodeAttachMode value) { FDefaultPasteMode = value; }
+    TTreeNodeAlignment NodeAlignment() const { return FNodeAlignment; }
+    void SetNodeAlignment(TTreeNodeAlignment value);
+    TTreeButtonStyle ButtonStyle() const { return FButtonStyle; }
+    void SetButtonStyle(TTreeButtonStyle value);
+    TTreeButtonFillMode ButtonFillMode() const { return FButtonFillMode; }
+    void SetButtonFillMode(TTreeButtonFillMode value);
+    TTreeLineStyle LineStyle() const { return FLineStyle; }
+    void SetLineStyle(TTreeLineStyle value);
+    TTreeLineMode LineMode() const { return FLineMode; }
+    void SetLineMode(TTreeLineMode value);
+    uint32_t SelectionCurveRadius() const { return FSelectionCurveRadius; }
+    void SetSelectionCurveRadius(uint32_t value);
+    uint8_t SelectionBlendFactor() const { return FSelectionBlendFactor; }
+    void SetSelectionBlendFactor(uint8_t value) { FSelectionBlendFactor = value; }
+    TTreeDrawSelectionMode DrawSelectionMode() const { return FDrawSelectionMode; }
+    void SetDrawSelectionMode(TTreeDrawSelectionMode value) { FDrawSelectionMode = value; }
+    TTreeHintMode HintMode() const { return FHintMode; }
+    void SetHintMode(TTreeHintMode value) { FHintMode = value; }
+    THintAnimationType HintAnimation() const { return FAnimationType; }
+    void SetHintAnimation(THintAnimationType value) { FAnimationType = value; }
+    TTreeIncrementalSearch IncrementalSearch() const { return FIncrementalSearch; }
+    void SetIncrementalSearch(TTreeIncrementalSearch value);
+    TTreeSearchDirection IncrementalSearchDirection() const { return FSearchDirection; }
+    void SetIncrementalSearchDirection(TTreeSearchDirection value) { FSearchDirection = value; }
+    TTreeSearchStart IncrementalSearchStart() const { return FSearchStart; }
+    void SetIncrementalSearchStart(TTreeSearchStart value) { FSearchStart = value; }
+    uint32_t IncrementalSearchTimeout() const { return FSearchTimeout; }
+    void SetIncrementalSearchTimeout(uint32_t value) { FSearchTimeout = value; }
+    const QString &SearchBuffer() const { return FSearchBuffer; }
+    TTreeDragType DragType() const { return FDragType; }
+    void SetDragType(TTreeDragType value) { FDragType = value; }
+    TTreeDragImageKind DragImageKind() const { return FDragImageKind; }
+    void SetDragImageKind(TTreeDragImageKind value) { FDragImageKind = value; }
+    TDragOperations DragOperations() const { return FDragOperations; }
+    void SetDragOperations(TDragOperations value) { FDragOperations = value; }
+    int DragWidth() const { return FDragWidth; }
+    void SetDragWidth(int value) { FDragWidth = value; }
+    int DragHeight() const { return FDragHeight; }
+    void SetDragHeight(int value) { FDragHeight = value; }
+    const QString &EmptyListMessage() const { return FEmptyListMessage; }
+    void SetEmptyListMessage(const QString &value);
+    bool WantTabs() const { return FWantTabs; }
+    void SetWantTabs(bool value) { FWantTabs = value; }
+    const QString &AccessibleName() const { return FAccessibleName; }
+    void SetAccessibleName(const QString &value) { FAccessibleName = value; }
+    TCheckImageKind CheckImageKind() const { return FCheckImageKind; }
+    void SetCheckImageKind(TCheckImageKind value);
+    TImageList *Images() const { return FImages; }
+    void SetImages(TImageList *value);
+    TImageList *StateImages() const { return FStateImages; }
+    void SetStateImages(TImageList *value);
+    TImageList *CustomCheckImages() const { return FCustomCheckImages; }
+    void SetCustomCheckImages(TImageList *value);
+
+    TCustomNodeTreeOptions &TreeOptions() { return *FOptions; }
+    const TCustomNodeTreeOptions &TreeOptions() const { return *FOptions; }
+    void SetTreeOptions(const TCustomNodeTreeOptions &value) { FOptions->Assign(&value); }
+    TScrollBarOptions &ScrollBarOptions() { return *FScrollBarOptions; }
+    void SetScrollBarOptions(const TScrollBarOptions &value) { FScrollBarOptions->Assign(&value); }
+    TTreeColors &Colors() { return *FColors; }
+    const TTreeColors &Colors() const { return *FColors; }
+    void SetColors(const TTreeColors &value) { FColors->Assign(&value); }
+
+    // Read-only and run-time properties.
+    uint32_t VisibleCount() const { return FVisibleCount; }
+    // Initialises every node, then counts them (the root excluded).
+    uint32_t TotalCount();
+    int CheckedCount();
+    int CutCopyCount();
+    int SelectedCount() const { return FSelectionCount; }
+    bool SelectionLocked() const { return FSelectionLocked; }
+    void SetSelectionLocked(bool value) { FSelectionLocked = value; }
+    PTreeNode FocusedNode() const { return FFocusedNode; }
+    void SetFocusedNode(PTreeNode node);
+    TColumnIndex FocusedColumn() const { return FFocusedColumn; }
+    void SetFocusedColumn(TColumnIndex value);
+    PTreeNode HotNode() const { return FCurrentHotNode; }
+    PTreeNode DropTargetNode() const { return FDropTargetNode; }
+    void SetDropTargetNode(PTreeNode node);
+    int OffsetX() const { return FOffsetX; }
+    int OffsetY() const { return FOffsetY; }
+    uint32_t RangeX() const { return FRangeX; }
+    uint32_t RangeY() const { return FRangeY; }
+
+    // ---- node properties
+    uint32_t ChildCount(PTreeNode node) const;
+    void SetChildCount(PTreeNode node, uint32_t newChildCount);
+    bool ChildrenInitialized(PTreeNode node) const;
+    bool Expanded(PTreeNode node) const;
+    void SetExpanded(PTreeNode node, bool value);
+    bool FullyVisible(PTreeNode node) const;
+    void SetFullyVisible(PTreeNode node, bool value);
+    bool HasChildren(PTreeNode node) const;
+    void SetHasChildren(PTreeNode node, bool value);
+    bool IsDisabled(PTreeNode node) const;
+    void SetIsDisabled(PTreeNode node, bool value);
+    bool IsFiltered(PTreeNode node) const;
+    void SetIsFiltered(PTreeNode node, bool value);
+    bool IsVisible(PTreeNode node);
+    void SetIsVisible(PTreeNode node, bool value);
+    bool MultiLine(PTreeNode node) const;
+    void SetMultiLine(PTreeNode node, bool value);
+    uint32_t GetNodeHeight(PTreeNode node) const;
+    void SetNodeHeight(PTreeNode node, uint32_t value);
+    PTreeNode NodeParent(PTreeNode node) const;
+    bool Selected(PTreeNode node) const;
+    void SetSelected(PTreeNode node, bool value);
+    uint8_t VerticalAlignment(PTreeNode node) const;
+    void SetVerticalAlignment(PTreeNode node, int value);
+    bool VisiblePath(PTreeNode node) const;
+    void SetVisiblePath(PTreeNode node, bool value);
+    TCheckState CheckState(PTreeNode node) const;
+    void SetCheckState(PTreeNode node, TCheckState value);
+    TCheckType CheckType(PTreeNode node) const;
+    void SetCheckType(PTreeNode node, TCheckType value);
+    void SetCheckStateForAll(TCheckState checkState, bool selectedOnly, bool excludeDisabled = true);
+
+    // ---- selection (the part the model needs; the mouse and keys come later)
+    void AddToSelection(PTreeNode node);
+    void RemoveFromSelection(PTreeNode node);
+    void ClearSelection();
+    void SelectAll(bool visibleOnly);
+
+    // ---- check boxes
+    static TCheckState NextCheckState(TCheckType type, TCheckState state);
+    // The image to draw for a check (-1 for none); `node` may be nil.
+    int CheckImageIndex(PTreeNode node, TCheckType type, TCheckState state, bool enabled) const;
+
+    // ---- events
+    TTreeInitNodeEvent OnInitNode;
+    TTreeFreeNodeEvent OnFreeNode;
+    TTreeInitChildrenEvent OnInitChildren;
+    TTreeGetNodeDataSizeEvent OnGetNodeDataSize;
+    TTreeChangeEvent OnChange;
+    TTreeStructureChangeEvent OnStructureChange;
+    TTreeStateChangeEvent OnStateChange;
+    TTreeUpdatingEvent OnUpdating;
+    TTreeOperationEvent OnStartOperation;
+    TTreeOperationEvent OnEndOperation;
+    TTreeChangeEvent OnResetNode;
+    TTreeAllowEvent OnExpanding;
+    TTreeAllowEvent OnCollapsing;
+    TTreeChangeEvent OnExpanded;
+    TTreeChangeEvent OnCollapsed;
+    TTreeCheckChangingEvent OnChecking;
+    TTreeChangeEvent OnChecked;
+    TTreeChangeEvent OnAddToSelection;
+    TTreeChangeEvent OnRemoveFromSelection;
+    TTreeFocusChangingEvent OnFocusChanging;
+    TTreeFocusChangedEvent OnFocusChanged;
+    TTreeHotNodeEvent OnHotChange;
+    TTreeGetImageEvent OnGetImageIndex;
+    TTreeGetImageExEvent OnGetImageIndexEx;
+
+    // The image of a node: OnGetImageIndexEx (list preset to Images, or
+    // StateImages for ikState) or else OnGetImageIndex (nil list).
+    TImageList *DoGetImageIndex(PTreeNode node, TTreeImageKind kind, TColumnIndex column, bool &ghosted,
+                                TImageIndex &index);
+    bool NodeHasImage(PTreeNode node, TTreeImageKind kind, TColumnIndex column);
+
+protected:
+    // ---- internal routines other tree classes build on
+    uint32_t ReserveInternalData(uint32_t size);
+    PTreeNode NewNodeRecord();
+    void ChangeTotalCount(PTreeNode node, int64_t value, bool relative);
+    void ChangeTotalHeight(PTreeNode node, int64_t value, bool relative);
+    void InitializeNode(PTreeNode node);
+    void InitNodeChildren(PTreeNode node);
+    void LinkNode(PTreeNode node, PTreeNode destination, TTreeNodeAttachMode mode);
+    void UnlinkNode(PTreeNode node, bool keepFocus, bool parentClearing, bool reindex);
+    void NoteChange(PTreeNode node);
+    void NoteStructureChange(PTreeNode node, TChangeReason reason);
+    void NotePendingChange(bool structure, PTreeNode node, TChangeReason reason);
+    virtual void DoChange(PTreeNode node);
+    virtual void DoStructureChange(PTreeNode node, TChangeReason reason);
+    void InvalidatePositionCacheState();
+    void StopCacheValidation();
+    int LevelDifference(PTreeNode node1, PTreeNode node2) const;
+    uint32_t VisibleChildCount(PTreeNode node) const;
+    void UpdateHiddenChildrenFlag(PTreeNode node);
+    void UpdateAllHiddenChildrenFlags();
+    void EnsureNodeSelected();
+    void ResetRangeAnchor();
+    bool AddToSelectionInternally(PTreeNode node, bool constrained);
+    bool RemoveFromSelectionInternally(PTreeNode node);
+    void ClearSelectionInternally();
+    bool MoveFocus(PTreeNode node, TColumnIndex column);
+    virtual void DoFreeNode(PTreeNode node);
+    virtual void DoInitNode(PTreeNode parent, PTreeNode node, TTreeNodeInitStates &initStates);
+    virtual bool DoInitChildren(PTreeNode node, uint32_t &childCount);
+    virtual void DoGetNodeDataSize(int &size);
+    bool DoChecking(PTreeNode node, TCheckState &newState);
+    virtual void DoChecked(PTreeNode node);
+    virtual void ApplyCheckClick(PTreeNode node, TCheckState newState);
+    bool PropagateCheckState(PTreeNode node, TCheckState value);
+    virtual bool UpdateParentCheckState(PTreeNode node, TCheckState newState);
+    virtual void DoUpdating(TTreeUpdateState state);
+    bool DoFocusChanging(PTreeNode oldNode, PTreeNode newNode, TColumnIndex oldColumn, TColumnIndex newColumn);
+    void DoFocusChanged(PTreeNode node, TColumnIndex column);
+    virtual void DoResetNode(PTreeNode node);
+    // Class-specific reactions to a change of the text source, default none.
+    virtual void NodeContentChanged(PTreeNode node) {}
+
+    // Checks a node argument: nil and the root are refused where `allowRoot` /
+    // `allowNil` say so; a node of another tree or a deleted node always.
+    void CheckNode(PTreeNode node, bool allowNil, bool allowRoot) const;
+    // Refuses freeing nodes while a handler runs or an iteration is active.
+    void CheckCanFreeNodes() const;
+    void CheckCanAddNodes() const;
+    // Raw tests without argument checks.
+    bool FullyVisibleRaw(PTreeNode node) const;
+    bool VisiblePathRaw(PTreeNode node) const;
+    bool EffectivelyFilteredRaw(PTreeNode node) const
+    {
+        return node->States.Contains(vsFiltered) && !FOptions->PaintOptions().Contains(toShowFilteredNodes);
+    }
+    bool EffectivelyVisibleRaw(PTreeNode node) const
+    {
+        return node->States.Contains(vsVisible) && !EffectivelyFilteredRaw(node);
+    }
+    // Children-above order is used: the argument asks for it and the option is set.
+    bool ChildrenAbove(bool consider) const
+    {
+        return consider && FOptions->PaintOptions().Contains(toChildrenAbove);
+    }
+    void EnsureInitialized(PTreeNode node)
+    {
+        if (node && node != FRoot && !node->States.Contains(vsInitialized))
+            InitializeNode(node);
+    }
+    void EnsureChildren(PTreeNode node)
+    {
+        if (node != FRoot && node->States.Contains(vsHasChildren) && node->ChildCount == 0)
+            InitNodeChildren(node);
+    }
+    // The node after the whole subtree of `node` in tree order (no initialising).
+    PTreeNode NextAfterSubtree(PTreeNode node) const;
+    PTreeNode NextVisibleAfter(PTreeNode node, bool init);
+    PTreeNode GetNextVisibleImpl(PTreeNode node, bool considerChildrenAbove, bool init);
+    PTreeNode GetPreviousVisibleImpl(PTreeNode node, bool considerChildrenAbove, bool init);
+    PTreeNode GetFirstVisibleImpl(PTreeNode node, bool considerChildrenAbove, bool includeFiltered, bool init);
+    PTreeNode NextInOrder(PTreeNode node, bool considerChildrenAbove, bool init);
+    PTreeNode PreviousInOrder(PTreeNode node, bool considerChildrenAbove, bool init);
+    PTreeNode LastInSubtree(PTreeNode node, bool considerChildrenAbove, bool init);
+    void CheckUserDataSpace(const void *userData);
+    void ResolveNodeDataSize();
+
+    // Fires a handler with the event guard held.
+    template <typename F, typename... A>
+    void Fire(const F &handler, A &&...args)
+    {
+        if (!handler)
+            return;
+        TEventGuard guard(this);
+        handler(std::forward<A>(args)...);
+    }
+    struct TEventGuard
+    {
+        explicit TEventGuard(TBaseNodeTree *t) : Tree(t) { ++Tree->FEventDepth; }
+        ~TEventGuard() { --Tree->FEventDepth; }
+        TBaseNodeTree *Tree;
+    };
+
+    // ---- window hooks (nothing happens without a window)
+    virtual bool HasWindow() const { return FWindow != nullptr; }
+    virtual void InvalidateAll() { if (FWindow) FWindow->TreeInvalidate(); }
+    virtual void InvalidateNode(PTreeNode node) { if (FWindow) FWindow->TreeInvalidateNode(node); }
+    virtual void InvalidateToBottom(PTreeNode node) { if (FWindow) FWindow->TreeInvalidateToBottom(node); }
+    virtual void UpdateScrollBars(bool doRepaint) { if (FWindow) FWindow->TreeUpdateScrollBars(doRepaint); }
+    virtual void UpdateVerticalScrollBar(bool doRepaint) { UpdateScrollBars(doRepaint); }
+    virtual void ScrollIntoView(PTreeNode node, bool center, bool horizontally)
+    {
+        if (FWindow)
+            FWindow->TreeScrollIntoView(node, center, horizontally);
+    }
+    virtual void StartTreeTimer(int id, uint32_t ms) { if (FWindow) FWindow->TreeStartTimer(id, ms); }
+    virtual void KillTreeTimer(int id) { if (FWindow) FWindow->TreeKillTimer(id); }
+    virtual void RebuildButtonImages() {}
+
+public:
+    // The window of the tree (nil: headless). The window outlives its tree or
+    // detaches itself first.
+    void SetWindow(TNodeTreeWindow *window) { FWindow = window; }
+    TNodeTreeWindow *Window() const { return FWindow; }
+    // A tree timer expired (5: change, 6: structure change).
+    void TreeTimerExpired(int id);
+
+protected:
+
+    friend struct TTreeNodeEnumeration;
+    friend class TCustomNodeTreeOptions;
+    friend class TCustomStringTreeOptions;
+    friend class TTreeColors;
+    friend class TScrollBarOptions;
+
+    // Fields.
+    TNodeStore FStore;
+    uint32_t FTotalInternalDataSize = 0;
+    PTreeNode FRoot = nullptr;
+    uint32_t FDefaultNodeHeight = 18;
+    uint32_t FIndent = 18;
+    std::unique_ptr<TCustomNodeTreeOptions> FOptions;
+    uint32_t FUpdateCount = 0;
+    uint32_t FSynchUpdateCount = 0;
+    int FNodeDataSize = -1;
+    TNodeTreeStates FStates;
+    PTreeNode FLastSelected = nullptr;
+    PTreeNode FFocusedNode = nullptr;
+    TColumnIndex FFocusedColumn = NoColumn;
+    TChangeReason FLastStructureChangeReason = crIgnore;
+    PTreeNode FLastStructureChangeNode = nullptr;
+    PTreeNode FLastChangedNode = nullptr;
+    PTreeNode FCurrentHotNode = nullptr;
+    THintAnimationType FAnimationType = THintAnimationType::hatSystemDefault;
+    TTreeHintMode FHintMode = TTreeHintMode::hmDefault;
+    uint32_t FChangeDelay = 0;
+    uint32_t FEditDelay = 1000;
+    TCache FPositionCache;
+    uint32_t FVisibleCount = 0;
+    uint32_t FStartIndex = 0;
+    TNodeArray FSelection;
+    int FSelectionCount = 0;
+    bool FSelectionLocked = false;
+    PTreeNode FRangeAnchor = nullptr;
+    PTreeNode FCheckNode = nullptr;
+    TCheckState FPendingCheckState = csUncheckedNormal;
+    uint32_t FCheckPropagationCount = 0;
+    int FLastSelectionLevel = -1;
+    int FMargin = 4;
+    int FTextMargin = 4;
+    uint32_t FAnimationDuration = 200;
+    bool FWantTabs = false;
+    TTreeNodeAlignment FNodeAlignment = naProportional;
+    QString FEmptyListMessage;
+    TImageList *FImages = nullptr;
+    TImageList *FStateImages = nullptr;
+    TImageList *FCustomCheckImages = nullptr;
+    TCheckImageKind FCheckImageKind = ckSystemDefault;
+    std::unique_ptr<TTreeColors> FColors;
+    TTreeButtonStyle FButtonStyle = TTreeButtonStyle::bsRectangle;
+    TTreeButtonFillMode FButtonFillMode = TTreeButtonFillMode::fmTreeColor;
+    TTreeLineStyle FLineStyle = TTreeLineStyle::lsDotted;
+    TTreeLineMode FLineMode = TTreeLineMode::lmNormal;
+    uint32_t FSelectionCurveRadius = 0;
+    uint8_t FSelectionBlendFactor = 128;
+    TTreeDrawSelectionMode FDrawSelectionMode = TTreeDrawSelectionMode::smDottedRectangle;
+    TTreeDragImageKind FDragImageKind = TTreeDragImageKind::diComplete;
+    TDragOperations FDragOperations{TDragOperation::doCopy, TDragOperation::doMove};
+    PTreeNode FDropTargetNode = nullptr;
+    TTreeDragType FDragType = TTreeDragType::dtOLE;
+    int FDragWidth = 200;
+    int FDragHeight = 350;
+    std::unique_ptr<TScrollBarOptions> FScrollBarOptions;
+    uint16_t FAutoScrollInterval = 1;
+    uint32_t FAutoScrollDelay = 1000;
+    uint32_t FAutoExpandDelay = 1000;
+    int FOffsetX = 0;
+    int FOffsetY = 0;
+    uint32_t FRangeX = 0;
+    uint32_t FRangeY = 0;
+    uint32_t FBottomSpace = 0;
+    TTreeNodeAttachMode FDefaultPasteMode = amAddChildLast;
+    TTreeIncrementalSearch FIncrementalSearch = TTreeIncrementalSearch::isNone;
+    uint32_t FSearchTimeout = 1000;
+    QString FSearchBuffer;
+    PTreeNode FLastSearchNode = nullptr;
+    TTreeSearchDirection FSearchDirection = TTreeSearchDirection::sdForward;
+    TTreeSearchStart FSearchStart = TTreeSearchStart::ssFocusedNode;
+    uint32_t FOperationCount = 0;
+    bool FOperationCanceled = false;
+    PTreeNode FNextNodeToSelect = nullptr;
+    QString FAccessibleName;
+
+    TNodeTreeWindow *FWindow = nullptr;
+
+    // Guards of the safety rules above.
+    int FEventDepth = 0;      // handlers running
+    int FFreeingDepth = 0;    // nodes being freed
+    int FEnumerators = 0;     // active node enumerations
+    std::thread::id FMainThread;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+// The memory every node of one tree lives in.
+//
+// One tree reserves one large range of address space and hands out equal,
+// zero-filled slots from it (record + user data + internal data). A link
+// between nodes is the slot's byte offset divided by 8, so it fits 32 bits;
+// 0 is "no node". Slots never move while the tree lives, a freed slot goes to
+// a free list and is poisoned for AddressSanitizer, and a bitmap of live slot
+// starts lets every public call check in constant time that a node pointer is
+// a live node of this very tree (a node of another tree, a deleted node or any
+// other pointer is refused without reading its memory).
+
+#include "controls/tree/tree_types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TNodeStore
+{
+public:
+    // The link value of the hidden root's parent (the tree itself).
+    static constexpr uint32_t TreeLink = 0xFFFFFFFFu;
+
+    TNodeStore();
+    ~TNodeStore();
+    TNodeStore(const TNodeStore &) = delete;
+    TNodeStore &operator=(const TNodeStore &) = delete;
+
+    // Bytes per slot (a multiple of 8, at least the record).
+    size_t SlotSize() const { return FSlotSize; }
+    // Drops every slot and starts over with slots of `slotSize` bytes.
+    void Reset(size_t slotSize);
+
+    // A zero-filled slot. Raises ENodeTreeError when the address range is used up.
+    PTreeNode Allocate();
+    void Release(PTreeNode node);
+
+    PTreeNode At(uint32_t link) const
+    {
+        return (link == 0 || link == TreeLink) ? nullptr
+                                               : reinterpret_cast<PTreeNode>(FBase + size_t(link) * 8);
+    }
+    uint32_t LinkOf(const TTreeNode *node) const
+    {
+        return node ? uint32_t(size_t(reinterpret_cast<const char *>(node) - FBase) >> 3) : 0;
+    }
+    // True when `p` is the start of a live slot of this store.
+    bool IsLive(const void *p) const
+    {
+        const char *c = static_cast<const char *>(p);
+        if (c < FBase + FirstOffset || c >= FBase + FUsedEnd)
+            return false;
+        const size_t unit = size_t(c - FBase) >> 3;
+        return (reinterpret_cast<uintptr_t>(c) & 7) == 0 && (FLive[unit >> 6] >> (unit & 63) & 1) != 0;
+    }
+    // True when `p` points into this store's range (live or not).
+    bool InRange(const void *p) const
+    {
+        const char *c = static_cast<const char *>(p);
+        return c >= FBase && c < FBase + FReserved;
+    }
+
+    size_t LiveCount() const { return FLiveCount; }
+    // Bytes of the range in use (slots handed out at least once).
+    size_t BytesInUse() const { return FUsedEnd - FirstOffset; }
+
+private:
+    static constexpr size_t FirstOffset = 64;
+    void Commit(size_t end);
+    void SetLive(size_t offset, bool live);
+
+    char *FBase = nullptr;
+    size_t FReserved = 0;  // bytes of address space reserved
+    size_t FCommitted = 0; // bytes made accessible
+    size_t FUsedEnd = FirstOffset;
+    size_t FSlotSize = sizeof(TTreeNode);
+    size_t FLiveCount = 0;
+    uint32_t FFreeHead = 0; // link of the first free slot
+    // One bit per 8-byte unit: a live slot starts here. It lives in a range
+    // of its own, made accessible together with the slots.
+    uint64_t *FLive = nullptr;
+    size_t FLiveReserved = 0;
+};

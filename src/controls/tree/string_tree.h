@@ -1,0 +1,85 @@
+#pragma once
+
+// TCustomNodeStringTree / TNodeStringTree: a tree whose cells show texts that
+// the owner supplies through OnGetText (or OnGetCellText) each time they are
+// needed; the tree keeps no text itself. A cell whose handler leaves the text
+// alone shows DefaultText ("Node").
+
+#include "controls/tree/base_tree.h"
+
+#include <QStringList>
+
+class TCustomNodeStringTree;
+
+struct TVSTGetCellTextEventArgs
+{
+    PTreeNode Node = nullptr;
+    TColumnIndex Column = NoColumn;
+    QString CellText;
+    QString StaticText;
+    TTreeExportMode ExportType = emAll;
+    TVSTGetCellTextEventArgs() = default;
+    TVSTGetCellTextEventArgs(PTreeNode node, TColumnIndex column, TTreeExportMode exportType = emAll)
+        : Node(node), Column(column), ExportType(exportType)
+    {
+    }
+};
+
+using TVSTGetTextEvent = std::function<void(TBaseNodeTree *Sender, PTreeNode Node, TColumnIndex Column,
+                                            TVSTTextType TextType, QString &CellText)>;
+using TVSTGetCellTextEvent = std::function<void(TCustomNodeStringTree *Sender, TVSTGetCellTextEventArgs &E)>;
+using TVSTNewTextEvent =
+    std::function<void(TBaseNodeTree *Sender, PTreeNode Node, TColumnIndex Column, const QString &NewText)>;
+using TVSTGetImageTextEvent = std::function<void(TBaseNodeTree *Sender, PTreeNode Node, TTreeImageKind Kind,
+                                                 TColumnIndex Column, QString &ImageText)>;
+
+class TCustomNodeStringTree : public TBaseNodeTree
+{
+public:
+    explicit TCustomNodeStringTree(TComponent *owner);
+    ~TCustomNodeStringTree() override;
+
+    const QString &DefaultText() const { return FDefaultText; }
+    void SetDefaultText(const QString &value);
+
+    TCustomStringTreeOptions &TreeOptions() { return static_cast<TCustomStringTreeOptions &>(*FOptions); }
+    const TCustomStringTreeOptions &TreeOptions() const
+    {
+        return static_cast<const TCustomStringTreeOptions &>(*FOptions);
+    }
+
+    // The cell text (DefaultText when no handler changes it).
+    QString GetText(PTreeNode node, TColumnIndex column = NoColumn);
+    QString Text(PTreeNode node, TColumnIndex column = NoColumn) { return GetText(node, column); }
+    void SetText(PTreeNode node, TColumnIndex column, const QString &value);
+    QString GetStaticText(PTreeNode node, TColumnIndex column = NoColumn);
+    QString GetImageText(PTreeNode node, TTreeImageKind kind, TColumnIndex column = NoColumn);
+    // The texts from the node up to (not including) the root, each followed by the delimiter.
+    QString Path(PTreeNode node, TColumnIndex column, QChar delimiter);
+
+    PTreeNode AddChild(PTreeNode parent, void *userData = nullptr) override;
+
+    // The cached width of a node's main-column text (0: not measured); nil
+    // for nil and the root. The painting side fills it.
+    int32_t *CachedTextWidthOf(PTreeNode node);
+    void ResetCachedWidths(PTreeNode node, bool recursive);
+
+    TVSTGetTextEvent OnGetText;
+    TVSTGetCellTextEvent OnGetCellText;
+    TVSTNewTextEvent OnNewText;
+    TVSTGetImageTextEvent OnGetImageText;
+
+protected:
+    virtual void DoGetText(TVSTGetCellTextEventArgs &args);
+    virtual void DoNewText(PTreeNode node, TColumnIndex column, const QString &text);
+    void NodeContentChanged(PTreeNode node) override;
+
+    uint32_t FInternalDataOffset = 0;
+    QString FDefaultText = QStringLiteral("Node");
+};
+
+class TNodeStringTree : public TCustomNodeStringTree
+{
+public:
+    using TCustomNodeStringTree::TCustomNodeStringTree;
+};
