@@ -10,8 +10,10 @@
 #include "platform/rtl/strutils.h"
 
 #include <QLocale>
+#include <QPainter>
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace {
 
@@ -168,14 +170,67 @@ TRenderer::TRenderer(TCanvas &canvas, const TRect &area, const THTMLDrawArgs &ar
     FPixelsPerInchY = args.PixelsPerInchY > 0 ? args.PixelsPerInchY : 96;
 }
 
+namespace {
+
+// The font slots of this thread, the most recent last; a few fonts serve
+// every cell of a table.
+std::vector<std::unique_ptr<TFontSlot>> &FontSlots()
+{
+    thread_local std::vector<std::unique_ptr<TFontSlot>> fontSlots;
+    return fontSlots;
+}
+
+constexpr size_t MaxFontSlots = 16;
+constexpr qsizetype MaxCachedRun = 64;
+constexpr qsizetype MaxCachedWidths = 4096;
+
+} // namespace
+
 const QFontMetrics &TRenderer::Metrics()
 {
     const TFont &f = *FCanvas.Font();
-    if (!FMetrics || !SameFontShape(f, FMetricsFont)) {
-        FMetricsFont = f;
-        FMetrics.emplace(f.ToQFont());
+    if (!FSlot || !SameFontShape(f, FSlot->Font)) {
+        auto &known = FontSlots();
+        FSlot = nullptr;
+        for (const auto &slot : known)
+            if (SameFontShape(f, slot->Font)) {
+                FSlot = slot.get();
+                break;
+            }
+        if (!FSlot) {
+            if (known.size() >= MaxFontSlots)
+                known.erase(known.begin());
+            known.push_back(std::make_unique<TFontSlot>(f));
+            FSlot = known.back().get();
+        }
     }
-    return *FMetrics;
+    return FSlot->Metrics;
+}
+
+int TRenderer::PlainWidth(QStringView text)
+{
+    const QFontMetrics &fm = Metrics();
+    if (text.size() > MaxCachedRun)
+        return fm.horizontalAdvance(text.toString());
+    QHash<QString, int> &widths = FSlot->Widths;
+    const QString key = text.toString();
+    const auto it = widths.constFind(key);
+    if (it != widths.constEnd())
+        return it.value();
+    if (widths.size() >= MaxCachedWidths)
+        widths.clear();
+    const int w = fm.horizontalAdvance(key);
+    widths.insert(key, w);
+    return w;
+}
+
+qsizetype TRenderer::NextBlank(qsizetype from)
+{
+    if (FBlankFrom >= 0 && from >= FBlankFrom && (FBlankAt < 0 || from <= FBlankAt))
+        return FBlankAt;
+    FBlankFrom = from;
+    FBlankAt = FText.indexOf(u' ', from);
+    return FBlankAt;
 }
 
 qsizetype TRenderer::NextLt(qsizetype from)
@@ -193,14 +248,31 @@ int TRenderer::RunWidth(const QString &run, int maxWidth)
     const QFontMetrics &fm = Metrics();
     const QString shown = ShownText(run);
     const int tabStop = std::max(1, 8 * fm.averageCharWidth());
+    const auto plainWidth = [&](QStringView s) {
+        if (s.size() <= LongRun)
+            return PlainWidth(s);
+        // Very long texts are measured word by word (pieces of at most 64
+        // characters), in time proportional to their length; repeated words
+        // come from the width cache.
+        long long w = 0;
+        for (qsizetype at = 0; at < s.size();) {
+            qsizetype end = std::min(s.size(), at + MaxCachedRun);
+            const qsizetype blank = s.mid(at, end - at).indexOf(u' ');
+            if (blank >= 0)
+                end = at + blank + 1;
+            w += PlainWidth(s.mid(at, end - at));
+            at = end;
+        }
+        return AddSat(w, 0);
+    };
     const auto width = [&](QStringView s) {
         if (!s.contains(u'\t'))
-            return fm.horizontalAdvance(s.toString());
+            return plainWidth(s);
         long long x = 0;
         qsizetype start = 0;
         for (;;) {
             const qsizetype tab = s.indexOf(u'\t', start);
-            x += fm.horizontalAdvance(s.mid(start, tab < 0 ? -1 : tab - start).toString());
+            x += plainWidth(s.mid(start, tab < 0 ? -1 : tab - start));
             if (tab < 0)
                 return AddSat(x, 0);
             x = (x / tabStop + 1) * tabStop;
@@ -267,6 +339,8 @@ bool TRenderer::Render(const QString &input)
         TBrush Brush;
         ~TRestore()
         {
+            if (QPainter *p = R.FCanvas.Painter(); p && R.FPainterSaved)
+                p->restore();
             R.FCanvas.Pen()->SetColor(PenColor);
             R.FCanvas.Pen()->SetWidth(PenWidth);
             R.FCanvas.SetBrush(Brush);
@@ -275,6 +349,10 @@ bool TRenderer::Render(const QString &input)
     } restore{*this, savedPenColor, savedPenWidth, savedBrush};
 
     FCanvas.Brush()->SetStyle(bsClear);
+    if (QPainter *p = FCanvas.Painter(); p && !FArgs.MeasureOnly && !FArgs.HitTestOnly) {
+        p->save(); // runs drawn straight through the painter leave it as it was
+        FPainterSaved = true;
+    }
 
     FOut.HitControlRect = TRect();
     FOut.HitControlValue.clear();
@@ -404,7 +482,7 @@ TLineEnd TRenderer::Line(TMode mode, qsizetype from, qsizetype limit)
         const qsizetype segEnd = (lt < 0 || lt > limit) ? limit : lt;
         qsizetype runEnd = segEnd;
         if (FArgs.WrapWords) {
-            const qsizetype blank = FText.indexOf(u' ', FPos);
+            const qsizetype blank = NextBlank(FPos);
             if (blank >= 0 && blank < segEnd)
                 runEnd = blank + 1;
         }
@@ -437,9 +515,9 @@ void TRenderer::Run(TMode mode, qsizetype from, qsizetype runEnd, qsizetype)
         if (FState.Subscript)
             FSubOffset = std::max(FSubOffset, h / 4);
         FLineHeight = std::max(FLineHeight, h);
-        FOut.PlainText += run;
     }
     if (FState.Hidden) {
+        FOut.PlainText += run;
         FPos = runEnd;
         return;
     }
@@ -467,7 +545,9 @@ void TRenderer::Run(TMode mode, qsizetype from, qsizetype runEnd, qsizetype)
                 k = std::min(shown.size(), k * 2);
             shown.truncate(k);
         }
-        if (FState.Shadow) {
+        // A run that starts beyond the right edge cannot be seen.
+        const bool visible = FX < FBox.Right && FCanvas.Painter();
+        if (visible && FState.Shadow) {
             const TColor color = FCanvas.Font()->Color();
             FCanvas.Font()->SetColor(FArgs.ShadowColor);
             TRect shadow = box;
@@ -475,8 +555,9 @@ void TRenderer::Run(TMode mode, qsizetype from, qsizetype runEnd, qsizetype)
             DrawRunText(shown, shadow, FLineFlags);
             FCanvas.Font()->SetColor(color);
         }
-        DrawRunText(shown, box, FLineFlags);
-        if (FState.ErrorUnderline)
+        if (visible)
+            DrawRunText(shown, box, FLineFlags);
+        if (visible && FState.ErrorUnderline)
             DrawZigZag(box.Left, box.Left + runWidth, box.Bottom);
         FX = AddSat(FX, runWidth);
         FLineWidth = AddSat(FLineWidth, runWidth);
@@ -517,6 +598,7 @@ void TRenderer::Run(TMode mode, qsizetype from, qsizetype runEnd, qsizetype)
         return;
     }
     FPos = runEnd;
+    FOut.PlainText += run;
     const bool endsBlank = run.endsWith(u' ');
     FTrailingBlank = endsBlank ? RunWidth(QStringLiteral(" "), -1) : 0;
     FLineHasText = true;
@@ -530,7 +612,28 @@ void TRenderer::DrawRunText(const QString &run, const TRect &box, unsigned flags
         FCanvas.TextOut(box.Left, box.Bottom - GhHeight(), ShownText(run));
         return;
     }
-    FCanvas.DrawText(run, box, flags);
+    QPainter *painter = FCanvas.Painter();
+    const QFontMetrics &fm = Metrics();
+    const int lineHeight = fm.height() + std::max(0, fm.leading());
+    const int y = box.Bottom - lineHeight;
+    // Most runs are plain words that fit their box: draw them straight away,
+    // as the canvas's DrawText would (bottom line, text background), without
+    // its general layout. Prefixes, tabs, ellipses and clipping go through it.
+    const bool plain = painter && !(flags & (DT_RTLREADING | DT_NOCLIP)) && !run.contains(u'&')
+                       && !run.contains(u'\t') && y >= box.Top;
+    const int width = plain ? PlainWidth(run) : 0;
+    if (!plain || width > box.Width()) {
+        FCanvas.DrawText(run, box, flags);
+        return;
+    }
+    const TBrush &brush = *FCanvas.Brush();
+    if (FCanvas.BkMode() == OPAQUE && brush.Style() != bsClear && brush.Color() != clNone && width > 0)
+        painter->fillRect(QRect(box.Left, y, width, lineHeight), TColorToQColor(brush.Color()));
+    if (font.Color() == clNone || font.Color() == clDefault)
+        return;
+    painter->setFont(FSlot->QtFont);
+    painter->setPen(TColorToQColor(font.Color()));
+    painter->drawText(QPoint(box.Left, y + fm.ascent()), run);
 }
 
 void TRenderer::DrawZigZag(int left, int right, int bottom)
@@ -554,19 +657,21 @@ void TRenderer::DrawZigZag(int left, int right, int bottom)
 
 bool TRenderer::Tag(TMode mode, qsizetype gt)
 {
-    const QString tag = FText.mid(FPos + 1, gt - FPos - 1); // between "<" and ">"
+    const QStringView tag = QStringView(FText).mid(FPos + 1, gt - FPos - 1); // between "<" and ">"
     if (tag.isEmpty())
         return true;
     const bool drawing = mode == TMode::Draw;
     const bool measuring = mode == TMode::Measure;
-    const QString up = AsciiUpperCase(tag);
     TFont &font = *FCanvas.Font();
     const auto setStyle = [&font](TFontStyle s, bool on) {
         TFontStyles styles = font.Style();
         font.SetStyle(on ? styles + s : styles - s);
     };
-    const QChar c0 = up.at(0);
-    const QChar c1 = up.size() > 1 ? up.at(1) : QChar();
+    const auto upper = [](QChar c) { return (c >= u'a' && c <= u'z') ? QChar(c.unicode() - 32) : c; };
+    const auto is = [&tag](const char16_t *name) { return tag.compare(QStringView(name), Qt::CaseInsensitive) == 0; };
+    const auto starts = [&tag](const char16_t *name) { return tag.startsWith(QStringView(name), Qt::CaseInsensitive); };
+    const QChar c0 = upper(tag.at(0));
+    const QChar c1 = tag.size() > 1 ? upper(tag.at(1)) : QChar();
 
     if (c0 == u'/') {
         if (FText.size() - FPos <= 3)
@@ -574,7 +679,7 @@ bool TRenderer::Tag(TMode mode, qsizetype gt)
         switch (c1.unicode()) {
         case u'A': CloseAnchor(mode); break;
         case u'B':
-            if (up == QLatin1StringView("/B"))
+            if (is(u"/B"))
                 setStyle(fsBold, false);
             else
                 font.SetColor(FBaseFont.Color());
@@ -608,15 +713,15 @@ bool TRenderer::Tag(TMode mode, qsizetype gt)
             break;
         case u'R': font.SetOrientation(FBaseFont.Orientation()); break;
         case u'S':
-            if (up.startsWith(QLatin1StringView("/SU")))
+            if (starts(u"/SU"))
                 FState.Superscript = FState.Subscript = false;
-            else if (up.startsWith(QLatin1StringView("/SH")))
+            else if (starts(u"/SH"))
                 FState.Shadow = false;
             else
                 setStyle(fsStrikeOut, false);
             break;
         case u'U':
-            if (up == QLatin1StringView("/U") || FState.ListLevel == 0)
+            if (is(u"/U") || FState.ListLevel == 0)
                 setStyle(fsUnderline, false);
             else
                 --FState.ListLevel;
@@ -628,9 +733,9 @@ bool TRenderer::Tag(TMode mode, qsizetype gt)
     }
 
     switch (c0.unicode()) {
-    case u'A': OpenAnchor(mode, tag); break;
+    case u'A': OpenAnchor(mode, tag.toString()); break;
     case u'B':
-        if (up == QLatin1StringView("B")) {
+        if (is(u"B")) {
             setStyle(fsBold, true);
         } else if (c1 == u'R') {
             FLineEnded = true;
@@ -639,18 +744,18 @@ bool TRenderer::Tag(TMode mode, qsizetype gt)
             if (!FArgs.BlinkVisible)
                 font.SetColor(FEntryBrushColor);
         } else if (c1 == u'O') {
-            BodyTag(mode, tag);
+            BodyTag(mode, tag.toString());
         }
         break;
     case u'C': {
         const qsizetype blank = tag.indexOf(u' ');
-        return ControlTag(mode, blank < 0 ? QString() : tag.mid(blank + 1));
+        return ControlTag(mode, blank < 0 ? QString() : tag.mid(blank + 1).toString());
     }
     case u'E':
         if (drawing)
             FState.ErrorUnderline = true;
         break;
-    case u'F': FontTag(mode, up); break;
+    case u'F': FontTag(mode, AsciiUpperCase(tag.toString())); break;
     case u'H':
         if (c1 == u'I') {
             if (drawing) {
@@ -672,10 +777,10 @@ bool TRenderer::Tag(TMode mode, qsizetype gt)
         }
         break;
     case u'I':
-        if (up == QLatin1StringView("I")) {
+        if (is(u"I")) {
             setStyle(fsItalic, true);
         } else if (c1 == u'N') {
-            const THTMLTagAttributes attrs(QStringView(tag).mid(3));
+            const THTMLTagAttributes attrs(tag.mid(3));
             const QString x = attrs.Quoted(u"x");
             if (IsWholeNumber(x)) {
                 const int n = std::min(HTMLStrToInt(x), MaxObjectSize);
@@ -685,29 +790,29 @@ bool TRenderer::Tag(TMode mode, qsizetype gt)
                 }
             }
         } else if (c1 == u'M') {
-            return ImageTag(mode, tag);
+            return ImageTag(mode, tag.toString());
         }
         break;
     case u'L': ListItem(mode); return !FLineFull;
-    case u'P': ParagraphTag(mode, up); break;
+    case u'P': ParagraphTag(mode, AsciiUpperCase(tag.toString())); break;
     case u'R': {
-        const THTMLTagAttributes attrs(QStringView(tag).mid(1));
+        const THTMLTagAttributes attrs(tag.mid(1));
         if (const auto *a = attrs.FirstStartingWith(u'a'); a && a->Quoted)
             font.SetOrientation(std::clamp(HTMLStrToInt(a->Value), 0, 360) * 10);
         break;
     }
     case u'S':
-        if (up == QLatin1StringView("S"))
+        if (is(u"S"))
             setStyle(fsStrikeOut, true);
         else if (c1 == u'H')
             FState.Shadow = true;
-        else if (up == QLatin1StringView("SUB"))
+        else if (is(u"SUB"))
             FState.Subscript = true;
-        else if (up == QLatin1StringView("SUP"))
+        else if (is(u"SUP"))
             FState.Superscript = true;
         break;
     case u'U':
-        if (up == QLatin1StringView("U")) {
+        if (is(u"U")) {
             setStyle(fsUnderline, true);
         } else {
             ++FState.ListLevel;

@@ -15,6 +15,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -68,6 +69,18 @@ struct TLineEnd
     qsizetype Next = 0;        // the next line starts here (later when text was dropped)
 };
 
+// Metrics of one font shape with the widths of short runs measured in it,
+// kept between calls (cells repeat their words and fonts) on the window thread.
+struct TFontSlot
+{
+    TFont Font;
+    QFont QtFont;
+    QFontMetrics Metrics;
+    QHash<QString, int> Widths;
+
+    explicit TFontSlot(const TFont &font) : Font(font), QtFont(font.ToQFont()), Metrics(QtFont) {}
+};
+
 class TRenderer
 {
 public:
@@ -100,10 +113,13 @@ private:
 
     // ---- measuring
     const QFontMetrics &Metrics();
+    // Width of a plain run (no prefixes, no tabs) in the current font.
+    int PlainWidth(QStringView text);
     int GhHeight() { return Metrics().height(); }
     // Width of a run as the line flags draw it ("&" prefixes, tabs, ellipsis when maxWidth >= 0).
     int RunWidth(const QString &run, int maxWidth);
     qsizetype NextLt(qsizetype from);
+    qsizetype NextBlank(qsizetype from);
     void SetBackground(TColor color);
     TColor Background() const;
     bool HoverApplies() const;
@@ -147,10 +163,12 @@ private:
     bool FSecondPass = false; // the drawing or hit-testing pass over a measured line
 
     // Metrics cache: the font the metrics belong to.
-    TFont FMetricsFont;
-    std::optional<QFontMetrics> FMetrics;
+    struct TFontSlot *FSlot = nullptr;
+    bool FPainterSaved = false;
     qsizetype FLtFrom = -1;
     qsizetype FLtAt = -1;
+    qsizetype FBlankFrom = -1;
+    qsizetype FBlankAt = -1;
 };
 
 // ---- shared small helpers

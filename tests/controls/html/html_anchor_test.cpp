@@ -125,10 +125,11 @@ TEST(HtmlAnchors, HoverOnlyUnderlinesTheHoverAnchorInItsColour)
         int longest = 0;
         for (int y = 0; y < gh + 2; ++y)
             longest = std::max(longest, CountPixels(c, TRect(1, y, 1 + w, y + 1), k.firstColor));
-        if (k.hover == 1)
+        if (k.hover == 1) {
             EXPECT_GE(longest, w - 1);
-        else
+        } else {
             EXPECT_LT(longest, w - 1);
+        }
     }
 }
 

@@ -56,7 +56,7 @@ std::vector<Hostile> HostileCases()
         {"megabyte of lt", QString(1 << 20, u'<')},
         {"megabyte of tags", Repeat(QStringLiteral("<B>"), (1 << 20) / 3)},
         {"megabyte of breaks", Repeat(QStringLiteral("\r\n"), 1 << 19)},
-        {"control chars", QString::fromUtf16(u"\u0000\u0001\t\u200B\uFFFF\uD800x")},
+        {"control chars", QString::fromUtf16(u"\u0000\u0001\t\u200B\uFFFF") + QChar(0xD800) + QStringLiteral("x")},
     };
 }
 
