@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -31,17 +30,25 @@ namespace {
     std::abort();
 }
 
-TBitmap &Page()
+QGuiApplication *&App()
 {
-    static TBitmap *page = [] {
-        auto *b = new TBitmap(320, 160);
-        b->Canvas()->Font()->SetName(QStringLiteral("Tahoma"));
-        b->Canvas()->Font()->SetSize(8);
-        b->Canvas()->Font()->SetColor(clBlack);
-        b->Canvas()->Brush()->SetColor(clWhite);
-        return b;
-    }();
-    return *page;
+    static QGuiApplication *app = nullptr;
+    return app;
+}
+
+void EndApp()
+{
+    delete App();
+    App() = nullptr;
+}
+
+void SetUp(TCanvas &c)
+{
+    c.Font()->SetName(QStringLiteral("Tahoma"));
+    c.Font()->SetSize(8);
+    c.Font()->SetColor(clBlack);
+    c.Brush()->SetColor(clWhite);
+    c.FillRect(TRect(0, 0, 320, 160));
 }
 
 } // namespace
@@ -49,7 +56,7 @@ TBitmap &Page()
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
+    App() = new QGuiApplication(*argc, *argv);
     return 0;
 }
 
@@ -61,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int width = 8 + data[1] * 2;
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2));
 
-    TCanvas &c = *Page().Canvas();
-    c.Brush()->SetColor(clWhite);
-    c.FillRect(TRect(0, 0, 320, 160));
+    TBitmap page(320, 160);
+    TCanvas &c = *page.Canvas();
+    SetUp(c);
     const TFont font = *c.Font();
     const TColor penColor = c.Pen()->Color();
     const TColor brushColor = c.Brush()->Color();
@@ -140,5 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString marked = HTMLTagMatches(text, QStringLiteral("a"), QStringLiteral("hi"), false);
     if (marked.size() > 16 * (text.size() + 1))
         Fail("highlighting grew without bound", text);
+    // The application ends before the font caches Qt made while drawing: an
+    // exit handler registered after them runs first.
+    static const bool exitHandler = std::atexit(EndApp) == 0;
+    (void)exitHandler;
     return 0;
 }

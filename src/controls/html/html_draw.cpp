@@ -9,8 +9,10 @@
 
 #include "platform/rtl/strutils.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QPainter>
+#include <QStaticText>
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -172,12 +174,19 @@ TRenderer::TRenderer(TCanvas &canvas, const TRect &area, const THTMLDrawArgs &ar
 
 namespace {
 
-// The font slots of this thread, the most recent last; a few fonts serve
-// every cell of a table.
+// The font slots, the most recent last; a few fonts serve every cell of a
+// table. Painting happens on the window thread only. The list is emptied when
+// the application object ends, while the font caches its fonts use exist.
 std::vector<std::unique_ptr<TFontSlot>> &FontSlots()
 {
-    thread_local std::vector<std::unique_ptr<TFontSlot>> fontSlots;
-    return fontSlots;
+    static auto *fontSlots = new std::vector<std::unique_ptr<TFontSlot>>();
+    return *fontSlots;
+}
+
+// Fonts must not outlive the application object that owns the font caches.
+void ForgetFontSlots()
+{
+    FontSlots().clear();
 }
 
 constexpr size_t MaxFontSlots = 16;
@@ -198,6 +207,11 @@ const QFontMetrics &TRenderer::Metrics()
                 break;
             }
         if (!FSlot) {
+            static const bool registered = [] {
+                qAddPostRoutine(ForgetFontSlots);
+                return true;
+            }();
+            (void)registered;
             if (known.size() >= MaxFontSlots)
                 known.erase(known.begin());
             known.push_back(std::make_unique<TFontSlot>(f));
@@ -627,13 +641,40 @@ void TRenderer::DrawRunText(const QString &run, const TRect &box, unsigned flags
         return;
     }
     const TBrush &brush = *FCanvas.Brush();
-    if (FCanvas.BkMode() == OPAQUE && brush.Style() != bsClear && brush.Color() != clNone && width > 0)
+    const bool opaque = FCanvas.BkMode() == OPAQUE && brush.Style() != bsClear && brush.Color() != clNone;
+    if (opaque && width > 0)
         painter->fillRect(QRect(box.Left, y, width, lineHeight), TColorToQColor(brush.Color()));
     if (font.Color() == clNone || font.Color() == clDefault)
         return;
-    painter->setFont(FSlot->QtFont);
-    painter->setPen(TColorToQColor(font.Color()));
-    painter->drawText(QPoint(box.Left, y + fm.ascent()), run);
+    // Blanks show nothing unless a line runs under or through them.
+    const TFontStyles lines = font.Style() * TFontStyles{fsUnderline, fsStrikeOut};
+    if (lines.Empty() && run.trimmed().isEmpty())
+        return;
+    if (FPainterSlot != FSlot) {
+        painter->setFont(FSlot->QtFont);
+        FPainterSlot = FSlot;
+    }
+    if (FPainterColor != font.Color()) {
+        painter->setPen(TColorToQColor(font.Color()));
+        FPainterColor = font.Color();
+    }
+    if (run.size() > MaxCachedRun) {
+        painter->drawText(QPoint(box.Left, y + fm.ascent()), run);
+        return;
+    }
+    // Laid-out runs are kept with their font: a repaint draws them without a new layout.
+    QHash<QString, QStaticText> &texts = FSlot->Texts;
+    auto it = texts.find(run);
+    if (it == texts.end()) {
+        if (texts.size() >= MaxCachedWidths)
+            texts.clear();
+        QStaticText text(run);
+        text.setTextFormat(Qt::PlainText);
+        text.setPerformanceHint(QStaticText::AggressiveCaching);
+        text.prepare(QTransform(), FSlot->QtFont);
+        it = texts.insert(run, text);
+    }
+    painter->drawStaticText(QPoint(box.Left, y), it.value());
 }
 
 void TRenderer::DrawZigZag(int left, int right, int bottom)

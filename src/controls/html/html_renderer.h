@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
+#include <QStaticText>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -70,13 +71,14 @@ struct TLineEnd
 };
 
 // Metrics of one font shape with the widths of short runs measured in it,
-// kept between calls (cells repeat their words and fonts) on the window thread.
+// kept between calls (cells repeat their words and fonts).
 struct TFontSlot
 {
     TFont Font;
     QFont QtFont;
     QFontMetrics Metrics;
     QHash<QString, int> Widths;
+    QHash<QString, QStaticText> Texts;
 
     explicit TFontSlot(const TFont &font) : Font(font), QtFont(font.ToQFont()), Metrics(QtFont) {}
 };
@@ -165,6 +167,9 @@ private:
     // Metrics cache: the font the metrics belong to.
     struct TFontSlot *FSlot = nullptr;
     bool FPainterSaved = false;
+    // What the painter was last given for runs drawn straight through it.
+    const TFontSlot *FPainterSlot = nullptr;
+    TColor FPainterColor = clNone;
     qsizetype FLtFrom = -1;
     qsizetype FLtAt = -1;
     qsizetype FBlankFrom = -1;

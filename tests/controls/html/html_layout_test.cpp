@@ -180,6 +180,23 @@ TEST(HtmlLayout, ParagraphAlignmentHoldsForFollowingLines)
     EXPECT_NEAR(mid, 150, 4);
 }
 
+TEST(HtmlLayout, PlainRunsDrawLikeTheCanvas)
+{
+    // Runs are drawn straight through the painter; the pixels are those the
+    // canvas's own DrawText gives at the run's place.
+    for (const QString &word : {QStringLiteral("Wg"), QStringLiteral("abc xyz"), QStringLiteral("1234567")}) {
+        auto html = Page(120, 30);
+        auto plain = Page(120, 30);
+        THTMLDrawResult out;
+        for (int round = 0; round < 2; ++round) // the second time from the caches
+            HTMLDrawText(*html->Canvas(), word, TRect(0, 0, 120, 30), THTMLDrawArgs{}, out);
+        TCanvas &p = *plain->Canvas();
+        p.Brush()->SetStyle(bsClear);
+        p.DrawText(word, TRect(1, 0, 120, Height(p)), DT_SINGLELINE | DT_BOTTOM | DT_EXTERNALLEADING | DT_NOPREFIX);
+        EXPECT_TRUE(html->Image() == plain->Image()) << word.toStdString();
+    }
+}
+
 TEST(HtmlLayout, CanvasStateIsRestored)
 {
     auto bmp = Page();
