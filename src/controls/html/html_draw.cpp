@@ -650,9 +650,9 @@ void TRenderer::DrawRunText(const QString &run, const TRect &box, unsigned flags
     const TFontStyles lines = font.Style() * TFontStyles{fsUnderline, fsStrikeOut};
     if (lines.Empty() && run.trimmed().isEmpty())
         return;
-    if (FPainterSlot != FSlot) {
+    if (FPainterSlot != FSlot->Serial) {
         painter->setFont(FSlot->QtFont);
-        FPainterSlot = FSlot;
+        FPainterSlot = FSlot->Serial;
     }
     if (FPainterColor != font.Color()) {
         painter->setPen(TColorToQColor(font.Color()));

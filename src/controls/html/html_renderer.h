@@ -80,7 +80,20 @@ struct TFontSlot
     QHash<QString, int> Widths;
     QHash<QString, QStaticText> Texts;
 
-    explicit TFontSlot(const TFont &font) : Font(font), QtFont(font.ToQFont()), Metrics(QtFont) {}
+    // Tells slots apart even when a new one takes the memory of a dropped one.
+    const quint64 Serial;
+
+    explicit TFontSlot(const TFont &font)
+        : Font(font), QtFont(font.ToQFont()), Metrics(QtFont), Serial(NextSerial())
+    {
+    }
+
+private:
+    static quint64 NextSerial()
+    {
+        static quint64 serial = 0;
+        return ++serial;
+    }
 };
 
 class TRenderer
@@ -168,7 +181,7 @@ private:
     struct TFontSlot *FSlot = nullptr;
     bool FPainterSaved = false;
     // What the painter was last given for runs drawn straight through it.
-    const TFontSlot *FPainterSlot = nullptr;
+    quint64 FPainterSlot = 0;
     TColor FPainterColor = clNone;
     qsizetype FLtFrom = -1;
     qsizetype FLtAt = -1;
