@@ -11,10 +11,12 @@
 #include <QString>
 #include <cstdint>
 
+class TBitmap;
 class TCanvas;
 class TImageList;
 class TPictureContainer;
-class TPictureCache;
+class THTMLPictureCache;
+using TPictureCache = THTMLPictureCache;
 class TWinControl;
 
 struct THTMLDrawArgs
@@ -42,6 +44,10 @@ struct THTMLDrawArgs
     TPictureContainer *PictureContainer = nullptr;
     TWinControl *Window = nullptr;
     uint8_t ReadingOrder = 0;
+    // Resolution of the canvas, for pictures from image lists, shell icons and
+    // pictures: their sizes are given at 96 dpi and scaled to it.
+    int PixelsPerInchX = 96;
+    int PixelsPerInchY = 96;
 };
 
 struct THTMLDrawResult
@@ -67,3 +73,26 @@ struct THTMLDrawResult
 // an anchor, or an in-text control.
 bool HTMLDrawText(TCanvas &Canvas, const QString &Text, const TRect &Area,
                   const THTMLDrawArgs &Args, THTMLDrawResult &Out);
+
+// The colours of the HI tag (background, text), shared by every caller;
+// clHighlight and clHighlightText until set.
+void SetHTMLHighlightColors(TColor backColor, TColor textColor);
+TColor HTMLHighlightBackColor();
+TColor HTMLHighlightTextColor();
+
+// Drawing flags for a reading order: on a right-to-left system locale, order 1
+// flips the horizontal alignment, and any order but 0 adds DT_RTLREADING.
+unsigned BiDiDrawTextFlags(unsigned flags, uint8_t readingOrder);
+
+// Stretches the whole bitmap into r.
+void HTMLStretchBitmap(TCanvas &canvas, const TRect &r, const TBitmap &bitmap);
+
+// Draws the desktop's icon for a file or folder name (a number is taken as an
+// icon of the generic kinds) at (x, y) and gives its size (16 x 16 small,
+// 32 x 32 large). Printing stretches it by scale. Headless desktops may have
+// no icons: then only the size is given.
+TSize HTMLDrawShellIcon(TCanvas &canvas, int x, int y, double scale, bool printing, bool draw, bool large,
+                        const QString &name);
+
+// True when the path names an existing folder.
+bool IsFolderPath(const QString &path);

@@ -1,0 +1,440 @@
+#include "controls/html/html_picture.h"
+
+#include "platform/gfx/canvas.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/strutils.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+namespace {
+
+std::uint8_t ByteAt(const QByteArray &d, qsizetype i)
+{
+    return i >= 0 && i < d.size() ? static_cast<std::uint8_t>(d.at(i)) : 0;
+}
+
+std::uint16_t WordAt(const QByteArray &d, qsizetype i)
+{
+    return static_cast<std::uint16_t>(ByteAt(d, i) | (ByteAt(d, i + 1) << 8));
+}
+
+// A graphic control extension directly followed by an image descriptor: one frame.
+bool IsFrameStart(const QByteArray &d, qsizetype j)
+{
+    return j + 9 < d.size() && ByteAt(d, j) == 0x21 && ByteAt(d, j + 1) == 0xF9 && ByteAt(d, j + 2) == 0x04
+           && ByteAt(d, j + 8) == 0x2C;
+}
+
+// The file as written, or else the file whose path matches it without regard
+// to case, one folder at a time (sources in tags arrive upper-cased).
+QString ResolvePathNoCase(const QString &written)
+{
+    QString path = written;
+    path.replace(u'\\', u'/');
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const bool absolute = path.startsWith(u'/');
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    QString current = absolute ? QStringLiteral("/") : QStringLiteral(".");
+    for (const QString &part : parts) {
+        const QDir dir(current);
+        QString found;
+        if (QFileInfo::exists(dir.filePath(part))) {
+            found = part;
+        } else {
+            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                                      QDir::Name);
+            for (const QString &e : entries)
+                if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                    found = e;
+                    break;
+                }
+        }
+        if (found.isEmpty())
+            return path;
+        current = dir.filePath(found);
+    }
+    return current;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- THTMLPicture
+
+THTMLPicture::THTMLPicture() = default;
+THTMLPicture::~THTMLPicture() = default;
+
+std::unique_ptr<TGraphic> THTMLPicture::Clone() const
+{
+    auto copy = std::make_unique<THTMLPicture>();
+    copy->Assign(this);
+    copy->FStretched = FStretched;
+    return copy;
+}
+
+int THTMLPicture::Width() const { return FImage.isNull() ? 0 : FImage.width() * 96 / FLogPixX; }
+int THTMLPicture::Height() const { return FImage.isNull() ? 0 : FImage.height() * 96 / FLogPixY; }
+
+int THTMLPicture::GetMaxWidth() const
+{
+    if (FImage.isNull())
+        return 0;
+    return FAnimMaxX != 0 ? FAnimMaxX : Width();
+}
+
+int THTMLPicture::GetMaxHeight() const
+{
+    if (FImage.isNull())
+        return 0;
+    return FAnimMaxY != 0 ? FAnimMaxY : Height();
+}
+
+void THTMLPicture::Reset()
+{
+    FDatastream.clear();
+    FIsEmpty = true;
+    FImage = QImage();
+    FFrameCount = -1;
+    FNextCount = -1;
+    FTimerCount = -1;
+    FFrame = 1;
+    FFrameXPos = FFrameYPos = FAnimMaxX = FAnimMaxY = 0;
+}
+
+void THTMLPicture::LoadFromData(const QByteArray &data)
+{
+    FDatastream = data;
+    FIsEmpty = false;
+    FFrameCount = -1;
+    LoadPictureData();
+    Changed();
+}
+
+void THTMLPicture::LoadFromStream(TStream *stream)
+{
+    if (!stream)
+        return;
+    QByteArray bytes(static_cast<qsizetype>(stream->Size()), '\0');
+    stream->Seek(0, TSeekOrigin::soBeginning);
+    const int64_t got = stream->Read(bytes.data(), bytes.size());
+    bytes.truncate(static_cast<qsizetype>(std::max<int64_t>(0, got)));
+    LoadFromData(bytes);
+}
+
+void THTMLPicture::SaveToStream(TStream *stream) const
+{
+    if (stream && !FDatastream.isEmpty())
+        stream->WriteBuffer(FDatastream);
+}
+
+void THTMLPicture::ReadData(TStream *stream)
+{
+    if (!stream)
+        return;
+    QByteArray bytes(static_cast<qsizetype>(stream->Size() - stream->Position()), '\0');
+    const int64_t got = stream->Read(bytes.data(), bytes.size());
+    bytes.truncate(static_cast<qsizetype>(std::max<int64_t>(0, got)));
+    FDatastream = bytes;
+    FIsEmpty = false;
+    FFrameCount = -1;
+    LoadPictureData();
+}
+
+void THTMLPicture::LoadFromFile(const QString &fileName)
+{
+    try {
+        QFile f(ResolvePathNoCase(fileName));
+        if (!f.open(QIODevice::ReadOnly))
+            throw EFileError(QStringLiteral("Cannot open file \"%1\"").arg(fileName));
+        LoadFromData(f.readAll());
+    } catch (const Exception &) {
+        Reset();
+    }
+}
+
+void THTMLPicture::LoadFromResourceName(const QString &name)
+{
+    QString path = QStringLiteral(":/") + name;
+    if (!QFile::exists(path)) {
+        path.clear();
+        const QStringList entries = QDir(QStringLiteral(":/")).entryList(QDir::Files);
+        for (const QString &e : entries)
+            if (e.compare(name, Qt::CaseInsensitive) == 0)
+                path = QStringLiteral(":/") + e;
+        if (path.isEmpty())
+            return;
+    }
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        LoadFromData(f.readAll()); // bytes that are no picture raise to the caller
+}
+
+void THTMLPicture::LoadFromURL(const QString &url)
+{
+    const QString upper = AsciiUpperCase(url);
+    if (upper.startsWith(QLatin1StringView("RES://"))) {
+        FID = url;
+        const QString rest = url.mid(6);
+        if (!rest.isEmpty())
+            LoadFromResourceName(rest);
+    } else if (upper.startsWith(QLatin1StringView("FILE://"))) {
+        FID = url;
+        const QString rest = url.mid(7);
+        if (!rest.isEmpty())
+            LoadFromFile(rest);
+    } else if (!FAsynch) {
+        FURL = url;
+        FID = url;
+    } else if (!FThreadBusy) {
+        // Downloads are not made: the picture stays empty.
+        FURL = url;
+        FThreadBusy = true;
+    }
+}
+
+void THTMLPicture::Assign(const TGraphic *source)
+{
+    Reset();
+    if (!source)
+        return;
+    const auto *pic = dynamic_cast<const THTMLPicture *>(source);
+    if (!pic || pic->FIsEmpty)
+        return;
+    FDatastream = pic->FDatastream;
+    FIsEmpty = false;
+    LoadPictureData();
+    Changed();
+}
+
+void THTMLPicture::DrawOn(TCanvas &canvas, const TRect &r) const
+{
+    if (FIsEmpty || FImage.isNull())
+        return;
+    QPainter *p = canvas.Painter();
+    if (!p)
+        return;
+    if (FStretched) {
+        p->drawImage(r.ToQRect(), FImage);
+    } else {
+        const int w = FImage.width() * 96 / FLogPixX;
+        const int h = FImage.height() * 96 / FLogPixY;
+        p->drawImage(QRect(r.Left, r.Top, w, h), FImage);
+    }
+}
+
+void THTMLPicture::SetFrame(int n)
+{
+    FFrame = n;
+    if (!FDatastream.isEmpty()) {
+        LoadPictureData();
+        if (OnFrameChange)
+            OnFrameChange();
+    }
+}
+
+void THTMLPicture::FrameNext()
+{
+    const int count = CountGIFFrames();
+    SetFrame(FFrame >= count ? 1 : FFrame + 1);
+}
+
+void THTMLPicture::FramePrev()
+{
+    const int count = CountGIFFrames();
+    SetFrame(FFrame <= 1 ? std::max(1, count) : FFrame - 1);
+}
+
+bool THTMLPicture::HasGIFSignature() const
+{
+    return FDatastream.size() >= 5 && FDatastream.startsWith("GIF8");
+}
+
+int THTMLPicture::CountGIFFrames()
+{
+    if (FFrameCount != -1)
+        return FFrameCount;
+    if (!HasGIFSignature())
+        return -1;
+    int count = 0;
+    for (qsizetype j = 0; j < FDatastream.size(); ++j)
+        if (IsFrameStart(FDatastream, j))
+            ++count;
+    FFrameCount = count;
+    return count;
+}
+
+int THTMLPicture::GetFrameTime(int n) const
+{
+    if (!HasGIFSignature())
+        return -1;
+    int count = 0;
+    for (qsizetype j = 0; j < FDatastream.size(); ++j)
+        if (IsFrameStart(FDatastream, j) && ++count == n)
+            return WordAt(FDatastream, j + 4);
+    return -1;
+}
+
+bool THTMLPicture::Step()
+{
+    if (FFrameCount < 2 || FIsEmpty)
+        return false;
+    bool changed = false;
+    if (FNextCount == -1)
+        (void)GetFrameTime(FFrame);
+    if (FTimerCount * 10 >= FNextCount) {
+        FrameNext();
+        FNextCount += std::max(0, GetFrameTime(FFrame));
+        changed = true;
+    }
+    ++FTimerCount;
+    return changed;
+}
+
+void THTMLPicture::LoadPictureData()
+{
+    FFrameXPos = FFrameYPos = FAnimMaxX = FAnimMaxY = 0;
+    FImage = QImage();
+    if (FDatastream.isEmpty())
+        throw Exception(QStringLiteral("Empty image stream created"));
+
+    QBuffer buffer(&FDatastream);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+
+    QImage image;
+    if (HasGIFSignature() && CountGIFFrames() > 0) {
+        FAnimMaxX = WordAt(FDatastream, 6);
+        FAnimMaxY = WordAt(FDatastream, 8);
+        // The frame's box inside the logical screen (the four words after the
+        // image descriptor's introducer; a truncated file gives zeros).
+        int frameW = 0, frameH = 0, counter = 1;
+        for (qsizetype j = 0; j < FDatastream.size(); ++j) {
+            if (!IsFrameStart(FDatastream, j))
+                continue;
+            if (counter == FFrame) {
+                FFrameXPos = WordAt(FDatastream, j + 9);
+                FFrameYPos = WordAt(FDatastream, j + 11);
+                frameW = WordAt(FDatastream, j + 13);
+                frameH = WordAt(FDatastream, j + 15);
+                break;
+            }
+            ++counter;
+        }
+        // The decoder composes frames onto the logical screen; read up to the
+        // wanted one and keep its own box, which is drawn at its offset.
+        const int wanted = std::max(1, std::min(FFrame, FFrameCount));
+        for (int i = 1; i <= wanted; ++i) {
+            QImage next = reader.read();
+            if (next.isNull())
+                break;
+            image = std::move(next);
+        }
+        if (!image.isNull() && image.width() == FAnimMaxX && image.height() == FAnimMaxY && frameW > 0 && frameH > 0
+            && FFrameXPos + frameW <= image.width() && FFrameYPos + frameH <= image.height()
+            && (frameW != image.width() || frameH != image.height()))
+            image = image.copy(FFrameXPos, FFrameYPos, frameW, frameH);
+    } else {
+        image = reader.read();
+    }
+    if (image.isNull())
+        throw Exception(QStringLiteral("Could not load image. Invalid format"));
+    FImage = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// ---------------------------------------------------------------- THTMLPictureCache
+
+THTMLPictureCache::~THTMLPictureCache() { ClearPictures(); }
+
+THTMLPicture *THTMLPictureCache::AddPicture()
+{
+    FItems.push_back(std::make_unique<THTMLPicture>());
+    return FItems.back().get();
+}
+
+THTMLPicture *THTMLPictureCache::FindPicture(const QString &id) const
+{
+    for (const auto &p : FItems)
+        if (p->ID() == id)
+            return p.get();
+    return nullptr;
+}
+
+THTMLPicture *THTMLPictureCache::GetPicture(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EListError::OutOfBounds(index);
+    return FItems[static_cast<size_t>(index)].get();
+}
+
+void THTMLPictureCache::SetPicture(int index, std::unique_ptr<THTMLPicture> picture)
+{
+    if (index < 0 || index >= Count())
+        throw EListError::OutOfBounds(index);
+    FItems[static_cast<size_t>(index)] = std::move(picture);
+}
+
+void THTMLPictureCache::ClearPictures() { FItems.clear(); }
+
+bool THTMLPictureCache::Animate()
+{
+    bool changed = false;
+    for (const auto &p : FItems)
+        if (p && p->Step())
+            changed = true;
+    return changed;
+}
+
+// ---------------------------------------------------------------- container
+
+TPictureItem::TPictureItem() : FPicture(std::make_unique<THTMLPicture>()) {}
+TPictureItem::~TPictureItem() = default;
+
+void TPictureItem::Assign(const TPersistent *source)
+{
+    const auto *item = dynamic_cast<const TPictureItem *>(source);
+    if (!item) {
+        TCollectionItem::Assign(source); // raises the conversion error
+        return;
+    }
+    FName = item->FName;
+    FTag = item->FTag;
+    FPicture->Assign(item->FPicture.get());
+}
+
+TPictureCollection::TPictureCollection(TPictureContainer *owner)
+    : TCollection(TCollection::ItemClass<TPictureItem>(), owner), FOwner(owner)
+{
+}
+
+bool TPictureCollection::Animate()
+{
+    bool changed = false;
+    for (int i = 0; i < Count(); ++i)
+        if (GetItem(i)->Picture()->Step())
+            changed = true;
+    return changed;
+}
+
+TPictureContainer::TPictureContainer(TComponent *owner)
+    : TComponent(owner), FItems(std::make_unique<TPictureCollection>(this))
+{
+}
+
+TPictureContainer::~TPictureContainer() = default;
+
+THTMLPicture *TPictureContainer::FindPicture(const QString &name) const
+{
+    for (int i = 0; i < FItems->Count(); ++i) {
+        TPictureItem *item = FItems->GetItem(i);
+        if (item->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return item->Picture();
+    }
+    return nullptr;
+}

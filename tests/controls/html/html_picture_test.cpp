@@ -1,0 +1,218 @@
+// Pictures of mini-HTML text: decoding, GIF frames, URL loading, the cache
+// and the container.
+
+#include "controls/html/html_picture.h"
+
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/stringlist.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A GIF89a with a 40 x 30 logical screen and three 1 x 1 frames at (0, 0),
+// (5, 6) and (10, 12) with delays 10, 20 and 30.
+QByteArray ThreeFrameGif()
+{
+    QByteArray g("GIF89a");
+    const auto word = [&g](int v) {
+        g.append(char(v & 0xFF));
+        g.append(char((v >> 8) & 0xFF));
+    };
+    word(40);
+    word(30);
+    g.append(char(0x80)); // global colour table of two entries
+    g.append(char(0));
+    g.append(char(0));
+    g.append(QByteArray::fromHex("000000FFFFFF"));
+    const int frames[3][3] = {{0, 0, 10}, {5, 6, 20}, {10, 12, 30}};
+    for (const auto &f : frames) {
+        g.append(QByteArray::fromHex("21F90400"));
+        word(f[2]);
+        g.append(QByteArray::fromHex("0000"));
+        g.append(char(0x2C));
+        word(f[0]);
+        word(f[1]);
+        word(1);
+        word(1);
+        g.append(char(0));
+        g.append(QByteArray::fromHex("0202440100")); // one pixel of colour 0
+    }
+    g.append(char(0x3B));
+    return g;
+}
+
+QByteArray Png(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(HtmlPicture, GifFramesOffsetsAndDelays)
+{
+    THTMLPicture pic;
+    int frameChanges = 0;
+    pic.OnFrameChange = [&] { ++frameChanges; };
+    pic.LoadFromData(ThreeFrameGif());
+    EXPECT_FALSE(pic.GetEmpty());
+    EXPECT_TRUE(pic.HasGIFSignature());
+    EXPECT_EQ(pic.CountGIFFrames(), 3);
+    EXPECT_EQ(pic.GetMaxWidth(), 40);
+    EXPECT_EQ(pic.GetMaxHeight(), 30);
+    EXPECT_EQ(pic.GetFrameTime(1), 10);
+    EXPECT_EQ(pic.GetFrameTime(3), 30);
+    EXPECT_EQ(pic.GetFrameTime(4), -1);
+
+    pic.SetFrame(2);
+    EXPECT_EQ(frameChanges, 1);
+    EXPECT_EQ(pic.FrameXPos(), 5);
+    EXPECT_EQ(pic.FrameYPos(), 6);
+    EXPECT_EQ(pic.Width(), 1);
+    EXPECT_EQ(pic.Height(), 1);
+
+    pic.SetFrame(3);
+    pic.FrameNext();
+    EXPECT_EQ(pic.Frame(), 1);
+    EXPECT_EQ(pic.FrameXPos(), 0);
+    pic.FramePrev();
+    EXPECT_EQ(pic.Frame(), 3);
+    EXPECT_EQ(pic.FrameYPos(), 12);
+}
+
+TEST(HtmlPicture, TruncatedAndBrokenDataStayWithinTheirBytes)
+{
+    const QByteArray gif = ThreeFrameGif();
+    // Every cut of the file: the scans stay inside the bytes; decoding either
+    // gives a picture or raises the decoding error.
+    for (qsizetype cut = 0; cut <= gif.size(); ++cut) {
+        THTMLPicture pic;
+        try {
+            pic.LoadFromData(gif.left(cut));
+        } catch (const Exception &) {
+        }
+        EXPECT_LE(pic.CountGIFFrames(), 3);
+        EXPECT_GE(pic.GetFrameTime(1), -1);
+    }
+    THTMLPicture broken;
+    EXPECT_THROW(broken.LoadFromData(QByteArray("not a picture")), Exception);
+    EXPECT_EQ(broken.Width(), 0);
+}
+
+TEST(HtmlPicture, OtherFormatsHaveNoFrames)
+{
+    THTMLPicture pic;
+    pic.LoadFromData(Png(7, 5));
+    EXPECT_EQ(pic.CountGIFFrames(), -1);
+    EXPECT_EQ(pic.Width(), 7);
+    EXPECT_EQ(pic.GetMaxWidth(), 7);
+    EXPECT_EQ(pic.GetMaxHeight(), 5);
+    EXPECT_EQ(pic.GetFrameTime(1), -1);
+    EXPECT_FALSE(pic.Step());
+}
+
+TEST(HtmlPicture, UrlLoadingFilesAndNothingElse)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("x.png"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Png(3, 4));
+    f.close();
+
+    THTMLPicture file;
+    file.SetAsynch(false);
+    const QString url = QStringLiteral("FiLe://") + path;
+    file.LoadFromURL(url);
+    EXPECT_FALSE(file.GetEmpty());
+    EXPECT_EQ(file.Width(), 3);
+    EXPECT_EQ(file.ID(), url);
+
+    THTMLPicture missing;
+    missing.LoadFromURL(QStringLiteral("file://") + dir.filePath(QStringLiteral("none.png")));
+    EXPECT_TRUE(missing.GetEmpty());
+
+    // A file that is no picture: empty, nothing raised.
+    QFile junk(dir.filePath(QStringLiteral("junk.png")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("junk");
+    junk.close();
+    THTMLPicture bad;
+    bad.LoadFromFile(junk.fileName());
+    EXPECT_TRUE(bad.GetEmpty());
+
+    THTMLPicture web;
+    web.LoadFromURL(QStringLiteral("http://127.0.0.1:9/x.png"));
+    EXPECT_TRUE(web.GetEmpty());
+    EXPECT_EQ(web.URL(), QStringLiteral("http://127.0.0.1:9/x.png"));
+    EXPECT_TRUE(web.ID().isEmpty());
+    EXPECT_TRUE(web.ThreadBusy());
+    THTMLPicture sync;
+    sync.SetAsynch(false);
+    sync.LoadFromURL(QStringLiteral("http://127.0.0.1:9/y.png"));
+    EXPECT_TRUE(sync.GetEmpty());
+    EXPECT_EQ(sync.ID(), QStringLiteral("http://127.0.0.1:9/y.png"));
+
+    THTMLPicture res;
+    res.LoadFromURL(QStringLiteral("RES://no-such-resource"));
+    EXPECT_TRUE(res.GetEmpty());
+    EXPECT_EQ(res.ID(), QStringLiteral("RES://no-such-resource"));
+}
+
+TEST(HtmlPicture, AssignCopiesOnlyPictures)
+{
+    THTMLPicture source;
+    source.LoadFromData(Png(6, 2));
+    THTMLPicture copy;
+    int changes = 0;
+    copy.OnChange = [&] { ++changes; };
+    copy.Assign(&source);
+    EXPECT_EQ(copy.Width(), 6);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(copy.SaveToData(), source.SaveToData());
+
+    TBitmap other(5, 5);
+    copy.Assign(&other);
+    EXPECT_TRUE(copy.GetEmpty());
+    EXPECT_EQ(copy.Width(), 0);
+}
+
+TEST(HtmlPicture, CacheAndContainerLookups)
+{
+    THTMLPictureCache cache;
+    THTMLPicture *a = cache.AddPicture();
+    a->SetID(QStringLiteral("FILE://A.BMP"));
+    cache.AddPicture()->SetID(QStringLiteral("RES://B"));
+    EXPECT_EQ(cache.FindPicture(QStringLiteral("FILE://A.BMP")), a);
+    EXPECT_EQ(cache.FindPicture(QStringLiteral("file://a.bmp")), nullptr);
+    EXPECT_EQ(cache.Count(), 2);
+    EXPECT_THROW(cache.GetPicture(2), EListError);
+    cache.ClearPictures();
+    EXPECT_EQ(cache.Count(), 0);
+
+    TPictureContainer container;
+    TPictureItem *item = container.Items()->Add();
+    item->SetName(QStringLiteral("LOGO"));
+    item->SetTag(4);
+    item->Picture()->LoadFromData(Png(2, 2));
+    EXPECT_EQ(container.FindPicture(QStringLiteral("Logo")), item->Picture());
+
+    TPictureItem *second = container.Items()->Add();
+    second->Assign(item);
+    EXPECT_EQ(second->Name(), QStringLiteral("LOGO"));
+    EXPECT_EQ(second->Tag(), 4);
+    EXPECT_EQ(second->Picture()->Width(), 2);
+    TStringList notAnItem;
+    EXPECT_THROW(second->Assign(&notAnItem), EConvertError);
+}
+
+} // namespace
