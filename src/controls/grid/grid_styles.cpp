@@ -302,7 +302,7 @@ void TLoomStringGrid::SetLook(TGridLook Value)
         break;
     }
     }
-    FScrollType = ssNormal;
+    SetScrollType(ssNormal);
     SetBorderStyle(bsSingle);
     FBorderColor = 0xB99D7F;
     Invalidate();
@@ -331,10 +331,6 @@ void TLoomStringGrid::DoSetStyle(TLoomStyle AStyle)
     }
     if (row->SetLook) {
         SetLook(row->Look);
-        if (AStyle == tsWindowsXP) {
-            FLook = glCustom; // set twice: the second write applies the look again
-            SetLook(glXP);
-        }
     }
     if (row->SetGradient) {
         FLoomGradFrom = row->From;
@@ -405,7 +401,7 @@ void TLoomStringGrid::SetComponentStyle(TLoomStyle AStyle)
     FComponentStyle = AStyle;
     DoSetStyle(AStyle);
     if (AStyle != tsCustom && FScrollType == ssMetro)
-        FScrollType = ssNormal;
+        SetScrollType(ssNormal);
 }
 
 void TLoomStringGrid::SetTheme(TXPColorScheme Scheme)
@@ -441,7 +437,7 @@ void TLoomStringGrid::SetColorTones(const TColorTones &ATones)
     FTones = ATones;
     SetLook(glClassic);
     FIsFlat = true;
-    FScrollType = ssMetro;
+    SetScrollType(ssMetro);
     SetFixedColor(ATones.Foreground.BrushColor);
     FFixedFont.SetColor(ATones.Foreground.TextColor);
     FFixedFont.SetName(GetDefaultFontName());
@@ -469,6 +465,28 @@ void TLoomStringGrid::SetColorTones(const TColorTones &ATones)
     FSearchFooter->SetColorTo(ATones.Foreground.BrushColor);
     FCellNode->SetNodeType(cnFlat);
     Invalidate();
+}
+
+void TLoomStringGrid::UpdateOfficeTheme()
+{
+    if (Designing())
+        return;
+    const TOfficeTheme theme = DetectOfficeTheme();
+    if (theme != FOldOfficeTheme) {
+        static const struct
+        {
+            TOfficeTheme Theme;
+            TLoomStyle Style;
+        } map[] = {{ot2003Blue, tsOffice2003Blue},     {ot2003Silver, tsOffice2003Silver},
+                   {ot2003Olive, tsOffice2003Olive},   {ot2003Classic, tsOffice2003Classic},
+                   {ot2007Blue, tsOffice2007Luna},     {ot2007Silver, tsOffice2007Silver},
+                   {ot2007Black, tsOffice2007Obsidian}, {ot2010Blue, tsOffice2010Blue},
+                   {ot2010Silver, tsOffice2010Silver}, {ot2010Black, tsOffice2010Black}};
+        for (const auto &m : map)
+            if (m.Theme == theme)
+                SetComponentStyle(m.Style);
+    }
+    FOldOfficeTheme = theme;
 }
 
 // ---- the grid timer -------------------------------------------------------------------------------------

@@ -30,7 +30,7 @@ int TScrollControl::Fixed() const
     return g ? (FDirection == sdVertical ? g->FixedRows() : g->FixedCols()) : 0;
 }
 
-int TScrollControl::Visible() const
+int TScrollControl::VisibleCount() const
 {
     const TLoomStringGrid *g = GetGrid();
     return g ? (FDirection == sdVertical ? g->VisibleRowCount() : g->VisibleColCount()) : 0;
@@ -77,7 +77,7 @@ int TScrollControl::GetTrackLength() const
     return l;
 }
 
-bool TScrollControl::HasThumb() const { return GetGrid() && Visible() < Count() - Fixed(); }
+bool TScrollControl::HasThumb() const { return GetGrid() && VisibleCount() < Count() - Fixed(); }
 
 void TScrollControl::GetThumb(int &Start, int &Length) const
 {
@@ -89,7 +89,7 @@ void TScrollControl::GetThumb(int &Start, int &Length) const
     const int n = Count();
     const int normal = n - Fixed();
     // A grid without normal rows has nothing to scroll: the thumb fills the track.
-    const double v = n > 0 ? double(Visible()) / n : 1.0;
+    const double v = n > 0 ? double(VisibleCount()) / n : 1.0;
     const double p = normal > 0 ? double(First() - Fixed()) / normal : 0.0;
     Start = GetTrackStart() + int(RoundHalfEven(L * p));
     Length = std::max(20, int(RoundHalfEven(L * v)));
@@ -129,9 +129,9 @@ void TScrollControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     int start = 0, length = 0;
     GetThumb(start, length);
     if (pos < start) {
-        SetFirst(std::max(Fixed(), First() - Visible()));
+        SetFirst(std::max(Fixed(), First() - VisibleCount()));
     } else if (pos >= start + length) {
-        SetFirst(std::max(Fixed(), std::min(First() + Visible(), Count() - Visible())));
+        SetFirst(std::max(Fixed(), std::min(First() + VisibleCount(), Count() - VisibleCount())));
     } else {
         FDownOnScroller = true;
         FDownPos = pos;
@@ -151,7 +151,7 @@ void TScrollControl::MouseMove(TShiftState Shift, int X, int Y)
     if (span <= 0)
         return; // nothing to map the movement onto
     const int moved = int(RoundHalfEven(double(pos - FDownPos) / span * Count()));
-    SetFirst(std::max(Fixed(), std::min(moved + FDownRow, Count() - Visible())));
+    SetFirst(std::max(Fixed(), std::min(moved + FDownRow, Count() - VisibleCount())));
     Invalidate();
 }
 

@@ -52,7 +52,7 @@ protected:
 
 private:
     int Extent() const; // the control's length along its direction
-    int Visible() const;
+    int VisibleCount() const;
     int Count() const;
     int Fixed() const;
     int First() const;

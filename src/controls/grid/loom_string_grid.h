@@ -485,6 +485,9 @@ public:
     TLoomStyle ComponentStyle() const { return FComponentStyle; }
     // Writes the look's colour scheme (nothing when the look is unchanged).
     void SetLook(TGridLook Value);
+    // Follows the desktop's Office colour theme: applies the matching style
+    // when the theme differs from the last one seen.
+    void UpdateOfficeTheme();
     // Applies an older-kind colour scheme (no repaint).
     void SetTheme(TXPColorScheme Scheme);
     // The fourteen colours of the fixed cells' gradients. The normal ones are

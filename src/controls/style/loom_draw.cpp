@@ -503,7 +503,8 @@ void DrawTransparentBitmap(TCanvas &Canvas, const TBitmap &Bitmap, TColor BackCo
 {
     if (Bitmap.Empty())
         return;
-    QImage img = Bitmap.ToImage().convertToFormat(QImage::Format_RGB32);
+    // The raw pixels: the bitmap's own transparency setting plays no part here.
+    QImage img = Bitmap.Image().convertToFormat(QImage::Format_RGB32);
     const QRgb key = img.pixel(0, 0);
     const QRgb back = TColorToQColor(BackColor).rgb();
     for (int y = 0; y < img.height(); ++y) {
