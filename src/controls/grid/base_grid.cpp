@@ -651,7 +651,7 @@ void TBaseGrid::FreeCellObject(int ACol, int ARow)
 
 void TBaseGrid::FreeAllCellProperties() { FreeCellPropsRect(0, 0, ColCount() - 1, RowCount() - 1); }
 
-// ---- platform overrides (painting and keys follow in the painter) ------------------------------
+// ---- platform overrides (painting, keys and wheel: base_grid_paint.cpp) -------------------------
 
 void TBaseGrid::Notification(TComponent *AComponent, TOperation Operation)
 {
@@ -660,28 +660,7 @@ void TBaseGrid::Notification(TComponent *AComponent, TOperation Operation)
     TObjStringGrid::Notification(AComponent, Operation);
 }
 
-void TBaseGrid::Paint() { TObjStringGrid::Paint(); }
-
-void TBaseGrid::DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState)
-{
-    TObjStringGrid::DrawCell(ACol, ARow, ARect, AState);
-}
-
 bool TBaseGrid::SelectCell(int ACol, int ARow) { return TObjStringGrid::SelectCell(ACol, ARow); }
-
-void TBaseGrid::TopLeftChanged() { TObjStringGrid::TopLeftChanged(); }
-
-void TBaseGrid::KeyDown(WORD &Key, TShiftState Shift) { TObjStringGrid::KeyDown(Key, Shift); }
-
-bool TBaseGrid::DoMouseWheelDown(TShiftState Shift, const TPoint &MousePos)
-{
-    return TObjStringGrid::DoMouseWheelDown(Shift, MousePos);
-}
-
-bool TBaseGrid::DoMouseWheelUp(TShiftState Shift, const TPoint &MousePos)
-{
-    return TObjStringGrid::DoMouseWheelUp(Shift, MousePos);
-}
 
 QString TBaseGrid::GetEditText(int ACol, int ARow) { return TObjStringGrid::GetEditText(ACol, ARow); }
 

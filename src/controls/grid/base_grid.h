@@ -198,6 +198,20 @@ public:
     TPoint CellSize(int c, int r) const;
     void RepaintCell(int c, int r);
 
+    // ---- painting
+    // The full cell (background, lines, content) on any canvas.
+    void PaintCell(TCanvas *ACanvas, int ACol, int ARow, const TRect &ARect, TGridDrawState AState);
+    // Background and lines only, in the given rectangle.
+    void PaintCellExt(TCanvas *ACanvas, int ACol, int ARow, const TRect &ARect, TGridDrawState AState);
+    int FixedColsWidth() const;
+    int FixedRowsHeight() const;
+    // Moves the current cell onto the base cell of its merged area.
+    void FocusBaseCell();
+    void RepaintMergedFixedRows();
+    void RepaintMergedFixedCols();
+    // The grid (or its editor) has the keyboard focus.
+    bool GridFocused() const;
+
     // ---- properties
     bool DefaultDrawing() const { return FDefaultDrawing; }
     void SetDefaultDrawing(bool Value);
@@ -303,6 +317,7 @@ protected:
 private:
     friend class TCellProperties;
     void StoreText(int c, int r, const QString &Value);
+    void RenderCell(TCanvas *ACanvas, int ACol, int ARow, const TRect &ARect, TGridDrawState AState, bool Full);
 
     bool FDefaultDrawing = false;
     int FGridLineWidth = 1;

@@ -267,3 +267,29 @@ TPoint TCellGraphic::GetPictureSize(int cw, int rh, bool) const
         return TPoint(w, h);
     }
 }
+
+void TCellGraphic::SetProgress(TColor Color, TColor BackColor)
+{
+    FCellType = ctProgress;
+    FCellColor = Color;
+    FCellColorTo = BackColor;
+    FCellBoolean = false;
+    FCellErrFrom = 0;
+    FCellErrLen = 100;
+}
+
+void TCellGraphic::SetRating(int Count, TColor EmptyColor, TColor FullColor)
+{
+    FCellType = ctRating;
+    FCellAngle = Count;
+    FCellColor = EmptyColor;
+    FCellColorTo = FullColor;
+}
+
+void TCellGraphic::SetShape(int Shape, TColor FillColor, TColor BorderColor)
+{
+    FCellType = ctShape;
+    FCellAngle = Shape;
+    FCellColor = FillColor;
+    FCellColorTo = BorderColor;
+}

@@ -44,6 +44,13 @@ public:
     // Width in the low 16 bits of the index field, height in the high 16 bits.
     void SetButton(int bw, int bh, const QString &caption, TCellHAlign hal, TCellVAlign val);
     void SetBitButton(int bw, int bh, const QString &caption, TBitmap *Glyph, TCellHAlign hal, TCellVAlign val);
+    // A progress bar over the cell's value (0..100): bar colour and the
+    // colour of the rest; the text takes the two colours inverted.
+    void SetProgress(TColor Color, TColor BackColor);
+    // Count stars of 16 x 16 pixels, full ones in FullColor, empty in EmptyColor.
+    void SetRating(int Count, TColor EmptyColor, TColor FullColor);
+    // A shape (TCellShape order) filled in FillColor with a BorderColor outline.
+    void SetShape(int Shape, TColor FillColor, TColor BorderColor);
     // Brought into 0..360 (360 itself stays).
     void SetAngle(int AAngle);
 
@@ -83,6 +90,11 @@ public:
     QString CellText() const { return FCellText; }
     void SetCellText(const QString &v) { FCellText = v; }
     QVariant CellVar() const { return FCellVar; }
+    // The two colours of progress bars, ratings and shapes.
+    TColor CellColor() const { return FCellColor; }
+    void SetCellColor(TColor v) { FCellColor = v; }
+    TColor CellColorTo() const { return FCellColorTo; }
+    void SetCellColorTo(TColor v) { FCellColorTo = v; }
     void SetCellVar(const QVariant &v) { FCellVar = v; }
 
     // The object the type refers to (bitmap, picture, file picture, image
@@ -119,5 +131,7 @@ private:
     int FCellErrLen = 0;
     QString FCellText;
     QVariant FCellVar;
+    TColor FCellColor = clNone;
+    TColor FCellColorTo = clNone;
     TCheckBoxState FCellCheckBoxState = TCheckBoxState::cbUnchecked;
 };

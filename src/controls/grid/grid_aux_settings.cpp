@@ -73,29 +73,6 @@ void TDragScrollOptions::Assign(const TPersistent *Source)
     COPY(FMarginRight);
 }
 
-void TControlLook::Assign(const TPersistent *Source)
-{
-    const auto *s = dynamic_cast<const TControlLook *>(Source);
-    if (s == nullptr)
-        return;
-    COPY(FCheckSize);
-    COPY(FRadioSize);
-    COPY(FDropDownCount);
-    COPY(FProgressMarginX);
-    COPY(FProgressMarginY);
-    COPY(FControlStyle);
-    COPY(FFixedDropdownButton);
-    COPY(FDropDownAlwaysVisible);
-    COPY(FSpinButtonsAlwaysVisible);
-    COPY(FColor);
-    COPY(FCommentColor);
-    COPY(FFlatButton);
-    COPY(FProgressXP);
-    COPY(FProgressBorderColor);
-    COPY(FFixedGradientFrom);
-    COPY(FFixedGradientTo);
-}
-
 void TGrouping::Assign(const TPersistent *Source)
 {
     const auto *s = dynamic_cast<const TGrouping *>(Source);
@@ -176,6 +153,7 @@ void TGridProgressAppearance::Assign(const TPersistent *Source)
     COPY(FCompletionSmooth);
     COPY(FShowGradient);
     COPY(FSteps);
+    COPY(FStyle);
     if (OnChange)
         OnChange(this);
 }

@@ -95,32 +95,109 @@ public:
     GRID_PROP(int, MarginRight, 50)
 };
 
-enum class TGridControlStyle { csClassic, csFlat, csWinXP, csGlyph, csTheme, csMetro };
+// How check boxes and radio buttons are drawn.
+enum class TGridControlStyle { csClassic, csFlat, csWinXP, csBorland, csLoom, csGlyph, csTheme };
 
+// A setting of a look object that repaints its grid when written.
+#define LOOK_PROP(Type, Name, Default)                                                                             \
+public:                                                                                                            \
+    Type Name() const { return F##Name; }                                                                          \
+    void Set##Name(Type value)                                                                                     \
+    {                                                                                                              \
+        F##Name = value;                                                                                           \
+        Repaint();                                                                                                 \
+    }                                                                                                              \
+                                                                                                                   \
+private:                                                                                                           \
+    Type F##Name = Default;                                                                                        \
+                                                                                                                   \
+public:
+
+// The look of the controls inside cells and of the fixed cells' gradients.
+// The gradient setters forward to the grid's own gradient colours (the ones
+// the painter reads): From/To only when the value is not clNone, mirrors
+// always, hover and pressed colours without a repaint.
 class TControlLook : public TPersistent
 {
 public:
-    explicit TControlLook(TLoomStringGrid *AOwner) : FOwner(AOwner) {}
+    explicit TControlLook(TLoomStringGrid *AOwner);
+    // Copies from another control look into the storage (no forwarding, no repaint).
     void Assign(const TPersistent *Source) override;
-    GRID_PROP(int, CheckSize, 15)
-    GRID_PROP(int, RadioSize, 10)
+    // Back to the constructor's colours.
+    void Init();
+
+    LOOK_PROP(int, CheckSize, 15)
+    LOOK_PROP(int, RadioSize, 10)
+    LOOK_PROP(TColor, Color, clBlack)
+    LOOK_PROP(TGridControlStyle, ControlStyle, TGridControlStyle::csTheme)
+    LOOK_PROP(TColor, CommentColor, clRed)
+    LOOK_PROP(bool, FlatButton, false)
+    LOOK_PROP(bool, ProgressXP, false)
+    LOOK_PROP(int, ProgressMarginX, 2)
+    LOOK_PROP(int, ProgressMarginY, 2)
+    LOOK_PROP(bool, DropDownAlwaysVisible, false)
+    LOOK_PROP(bool, SpinButtonsAlwaysVisible, false)
+    LOOK_PROP(bool, NoDisabledCheckRadioLook, false)
+    LOOK_PROP(bool, NoDisabledButtonLook, false)
+    GRID_PROP(bool, FixedDropDownButton, false)
+    GRID_PROP(bool, CheckAlwaysActive, false)
+    GRID_PROP(bool, RadioAlwaysActive, false)
     GRID_PROP(int, DropDownCount, 8)
-    GRID_PROP(int, ProgressMarginX, 2)
-    GRID_PROP(int, ProgressMarginY, 2)
-    GRID_PROP(TGridControlStyle, ControlStyle, TGridControlStyle::csTheme)
-    GRID_PROP(bool, FixedDropdownButton, false)
-    GRID_PROP(bool, DropDownAlwaysVisible, false)
-    GRID_PROP(bool, SpinButtonsAlwaysVisible, false)
-    GRID_PROP(TColor, Color, clBlack)
-    GRID_PROP(TColor, CommentColor, clRed)
-    GRID_PROP(bool, FlatButton, false)
-    GRID_PROP(bool, ProgressXP, false)
+    GRID_PROP(int, HintMaxWidth, 0)
     GRID_PROP(TColor, ProgressBorderColor, clGray)
-    GRID_PROP(TColor, FixedGradientFrom, clNone)
-    GRID_PROP(TColor, FixedGradientTo, clNone)
+
+    TBitmap *CheckedGlyph() { return &FCheckedGlyph; }
+    TBitmap *UnCheckedGlyph() { return &FUnCheckedGlyph; }
+    TBitmap *RadioOnGlyph() { return &FRadioOnGlyph; }
+    TBitmap *RadioOffGlyph() { return &FRadioOffGlyph; }
+    void SetCheckedGlyph(const TBitmap &v);
+    void SetUnCheckedGlyph(const TBitmap &v);
+    void SetRadioOnGlyph(const TBitmap &v);
+    void SetRadioOffGlyph(const TBitmap &v);
+
+    TColor FixedGradientFrom() const { return FFixedGradientFrom; }
+    void SetFixedGradientFrom(TColor v);
+    TColor FixedGradientTo() const { return FFixedGradientTo; }
+    void SetFixedGradientTo(TColor v);
+    TColor FixedGradientMirrorFrom() const { return FFixedGradientMirrorFrom; }
+    void SetFixedGradientMirrorFrom(TColor v);
+    TColor FixedGradientMirrorTo() const { return FFixedGradientMirrorTo; }
+    void SetFixedGradientMirrorTo(TColor v);
+    // Hover (index 0..4: From, To, MirrorFrom, MirrorTo, Border) and pressed colours.
+    TColor FixedGradientHoverFrom() const { return FHover[0]; }
+    void SetFixedGradientHoverFrom(TColor v) { SetHover(0, v); }
+    TColor FixedGradientHoverTo() const { return FHover[1]; }
+    void SetFixedGradientHoverTo(TColor v) { SetHover(1, v); }
+    TColor FixedGradientHoverMirrorFrom() const { return FHover[2]; }
+    void SetFixedGradientHoverMirrorFrom(TColor v) { SetHover(2, v); }
+    TColor FixedGradientHoverMirrorTo() const { return FHover[3]; }
+    void SetFixedGradientHoverMirrorTo(TColor v) { SetHover(3, v); }
+    TColor FixedGradientHoverBorder() const { return FHover[4]; }
+    void SetFixedGradientHoverBorder(TColor v) { SetHover(4, v); }
+    TColor FixedGradientDownFrom() const { return FDown[0]; }
+    void SetFixedGradientDownFrom(TColor v) { SetDown(0, v); }
+    TColor FixedGradientDownTo() const { return FDown[1]; }
+    void SetFixedGradientDownTo(TColor v) { SetDown(1, v); }
+    TColor FixedGradientDownMirrorFrom() const { return FDown[2]; }
+    void SetFixedGradientDownMirrorFrom(TColor v) { SetDown(2, v); }
+    TColor FixedGradientDownMirrorTo() const { return FDown[3]; }
+    void SetFixedGradientDownMirrorTo(TColor v) { SetDown(3, v); }
+    TColor FixedGradientDownBorder() const { return FDown[4]; }
+    void SetFixedGradientDownBorder(TColor v) { SetDown(4, v); }
 
 private:
+    void Repaint();
+    void SetHover(int i, TColor v);
+    void SetDown(int i, TColor v);
+
     TLoomStringGrid *FOwner;
+    TBitmap FCheckedGlyph, FUnCheckedGlyph, FRadioOnGlyph, FRadioOffGlyph;
+    TColor FFixedGradientFrom = clNone;
+    TColor FFixedGradientTo = clNone;
+    TColor FFixedGradientMirrorFrom = clNone;
+    TColor FFixedGradientMirrorTo = clNone;
+    TColor FHover[5] = {0x808080, 0xFFFFFF, clNone, clNone, 0xC0C0C0};
+    TColor FDown[5] = {0x808080, 0xC0C0C0, clNone, clNone, 0x808080};
 };
 
 class TGrouping : public TPersistent
@@ -166,36 +243,68 @@ class TShowModified : public TPersistent
 {
 public:
     void Assign(const TPersistent *Source) override;
-    GRID_PROP(TColor, Color, 0xFFFF)
+    TColor Color() const { return FColor; }
+    void SetColor(TColor value)
+    {
+        FColor = value;
+        if (OnChange)
+            OnChange(this);
+    }
     GRID_PROP(bool, Enabled, false)
     TAuxNotify OnChange;
+
+private:
+    TColor FColor = 0xFFFF;
+
+public:
 };
+
+// A setting that stores only a different value and then fires OnChange.
+#define CHANGE_PROP(Type, Name, Default)                                                                           \
+public:                                                                                                            \
+    Type Name() const { return F##Name; }                                                                          \
+    void Set##Name(Type value)                                                                                     \
+    {                                                                                                              \
+        if (F##Name == value)                                                                                      \
+            return;                                                                                                \
+        F##Name = value;                                                                                           \
+        if (OnChange)                                                                                              \
+            OnChange(this);                                                                                        \
+    }                                                                                                              \
+                                                                                                                   \
+private:                                                                                                           \
+    Type F##Name = Default;                                                                                        \
+                                                                                                                   \
+public:
+
+enum class TProgressStyle { psXP, psClassic };
 
 class TGridProgressAppearance : public TPersistent
 {
 public:
     void Assign(const TPersistent *Source) override;
-    GRID_PROP(TColor, CompleteColor, 0xFF)
-    GRID_PROP(TColor, CompleteFontColor, 0xFF0000)
-    GRID_PROP(TColor, UnCompleteColor, clNone)
-    GRID_PROP(TColor, UnCompleteFontColor, clWindowText)
-    GRID_PROP(TColor, Level0Color, 0xFF00)
-    GRID_PROP(TColor, Level0ColorTo, 0xE1FFE1)
-    GRID_PROP(TColor, Level1Color, 0xFFFF)
-    GRID_PROP(TColor, Level1ColorTo, 0xCAFFFF)
-    GRID_PROP(TColor, Level2Color, 0x53A9FF)
-    GRID_PROP(TColor, Level2ColorTo, 0xA8D3FF)
-    GRID_PROP(TColor, Level3Color, 0xFF)
-    GRID_PROP(TColor, Level3ColorTo, 0xCACAFF)
-    GRID_PROP(int, Level1Perc, 70)
-    GRID_PROP(int, Level2Perc, 90)
-    GRID_PROP(TColor, BorderColor, 0)
-    GRID_PROP(bool, ShowBorder, false)
-    GRID_PROP(bool, Stacked, false)
-    GRID_PROP(bool, ShowPercentage, true)
-    GRID_PROP(bool, CompletionSmooth, true)
-    GRID_PROP(bool, ShowGradient, true)
-    GRID_PROP(int, Steps, 11)
+    CHANGE_PROP(TColor, CompleteColor, 0xFF)
+    CHANGE_PROP(TColor, CompleteFontColor, 0xFF0000)
+    CHANGE_PROP(TColor, UnCompleteColor, clNone)
+    CHANGE_PROP(TColor, UnCompleteFontColor, clWindowText)
+    CHANGE_PROP(TColor, Level0Color, 0xFF00)
+    CHANGE_PROP(TColor, Level0ColorTo, 0xE1FFE1)
+    CHANGE_PROP(TColor, Level1Color, 0xFFFF)
+    CHANGE_PROP(TColor, Level1ColorTo, 0xCAFFFF)
+    CHANGE_PROP(TColor, Level2Color, 0x53A9FF)
+    CHANGE_PROP(TColor, Level2ColorTo, 0xA8D3FF)
+    CHANGE_PROP(TColor, Level3Color, 0xFF)
+    CHANGE_PROP(TColor, Level3ColorTo, 0xCACAFF)
+    CHANGE_PROP(int, Level1Perc, 70)
+    CHANGE_PROP(int, Level2Perc, 90)
+    CHANGE_PROP(TColor, BorderColor, 0)
+    CHANGE_PROP(bool, ShowBorder, false)
+    CHANGE_PROP(bool, Stacked, false)
+    CHANGE_PROP(bool, ShowPercentage, true)
+    CHANGE_PROP(bool, CompletionSmooth, true)
+    CHANGE_PROP(bool, ShowGradient, true)
+    CHANGE_PROP(int, Steps, 11)
+    CHANGE_PROP(TProgressStyle, Style, TProgressStyle::psXP)
     TAuxNotify OnChange;
 };
 
@@ -256,17 +365,20 @@ using enum TBackgroundCells;
 class TBackGround : public TPersistent
 {
 public:
-    explicit TBackGround(TLoomStringGrid *AGrid) {}
+    explicit TBackGround(TLoomStringGrid *AGrid) : FGrid(AGrid) {}
     void Assign(const TPersistent *Source) override;
     TBitmap *Bitmap() { return &FBitmap; }
-    GRID_PROP(int, Top, 0)
-    GRID_PROP(int, Left, 0)
-    GRID_PROP(TBackgroundDisplay, Display, bdTile)
-    GRID_PROP(TBackgroundCells, Cells, bcNormal)
-    GRID_PROP(TColor, Color, clWindow)
-    GRID_PROP(TColor, ColorTo, clBtnFace)
+    void SetBitmap(const TBitmap &value);
+    LOOK_PROP(int, Top, 0)
+    LOOK_PROP(int, Left, 0)
+    LOOK_PROP(TBackgroundDisplay, Display, bdTile)
+    LOOK_PROP(TBackgroundCells, Cells, bcNormal)
+    LOOK_PROP(TColor, Color, clWindow)
+    LOOK_PROP(TColor, ColorTo, clBtnFace)
 
 private:
+    void Repaint();
+    TLoomStringGrid *FGrid;
     TBitmap FBitmap;
 };
 

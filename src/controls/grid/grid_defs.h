@@ -94,6 +94,10 @@ using enum TGridLook;
 enum class TScrollType { ssNormal, ssFlat, ssEncarta, ssMetro };
 using enum TScrollType;
 
+// The older colour schemes of the fixed cells.
+enum class TXPColorScheme { xpNone, xpBlue, xpGreen, xpGray, vistaAero };
+using enum TXPColorScheme;
+
 enum class TScrollBarAlways { saNone, saVert, saHorz, saBoth };
 using enum TScrollBarAlways;
 

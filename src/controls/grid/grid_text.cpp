@@ -294,4 +294,44 @@ bool InsertURLAnchor(const QString &text, const QString &prefix, QString &result
     return true;
 }
 
+int GetCellTextKind(const QString &text, bool html)
+{
+    if (text.startsWith(QStringLiteral("{\\")))
+        return 2;
+    if (text.startsWith(u'='))
+        return 3;
+    if (text.startsWith(QStringLiteral("|\\")))
+        return 5;
+    if (html && text.contains(u'<')) {
+        if (text.contains(QStringLiteral("</")) || text.contains(QStringLiteral("<B"), Qt::CaseInsensitive)
+            || text.contains(QStringLiteral("<I"), Qt::CaseInsensitive)
+            || text.contains(QStringLiteral("<C"), Qt::CaseInsensitive))
+            return 1;
+    }
+    return 0;
+}
+
+QString CutFirstLine(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u'\r' || text[i] == u'\n')
+            return text.left(i);
+    return text;
+}
+
+bool IsURL(const QString &text)
+{
+    return text.contains(QStringLiteral("://")) || text.contains(QStringLiteral("mailto:"), Qt::CaseInsensitive);
+}
+
+QString StripURLScheme(const QString &text)
+{
+    const qsizetype p = text.indexOf(QStringLiteral("://"));
+    if (p >= 0)
+        return text.mid(p + 3);
+    if (text.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive))
+        return text.mid(7);
+    return text;
+}
+
 } // namespace gridtext

@@ -46,4 +46,15 @@ QString DecodeWideText(const QString &text);
 // element; false when the text does not hold the prefix.
 bool InsertURLAnchor(const QString &text, const QString &prefix, QString &result);
 
+// The kind of a cell text: 0 plain, 1 HTML (only with html on, for a text
+// holding "</", "<B", "<I" or "<C", any case), 2 rich text ("{\\" first),
+// 3 formula ("=" first), 5 encoded wide text ("|\\" first).
+int GetCellTextKind(const QString &text, bool html);
+// The text up to its first line break (CR or LF).
+QString CutFirstLine(const QString &text);
+// A text holding "://" or "mailto:".
+bool IsURL(const QString &text);
+// The text without its scheme ("http://", "mailto:" ...).
+QString StripURLScheme(const QString &text);
+
 } // namespace gridtext

@@ -10,6 +10,7 @@
 #include "controls/grid/grid_text.h"
 #include "controls/grid/undo_redo.h"
 
+#include "platform/gfx/canvas.h"
 #include "platform/grid/inplace_edit.h"
 #include "platform/rtl/floatconv.h"
 #include "platform/rtl/format.h"
@@ -425,11 +426,6 @@ int TLoomStringGrid::NodeIndentOfRow(int ARow)
 
 bool TLoomStringGrid::GridHasNodes() { return false; }
 
-void TLoomStringGrid::PaintCellInner(TCanvas *ACanvas, int ACol, int ARow, const TRect &ARect, TGridDrawState AState)
-{
-    TBaseGrid::PaintCellInner(ACanvas, ACol, ARow, ARect, AState);
-}
-
 void TLoomStringGrid::LastRowWritten()
 {
     TBaseGrid::LastRowWritten();
@@ -463,13 +459,46 @@ void TLoomStringGrid::ChangeScale(int M, int D)
 void TLoomStringGrid::WndProc(TMessage &Message)
 {
     if (Message.Msg == WM_TIMER && Message.WParam == FGridTimerID && FGridTimerID != 0) {
-        ++SearchTics; // the incremental-search time-out counts these
+        GridTimerTick();
         return;
     }
     TBaseGrid::WndProc(Message);
 }
 
-void TLoomStringGrid::Paint() { TBaseGrid::Paint(); }
+void TLoomStringGrid::Paint()
+{
+    TCanvas &canvas = *Canvas();
+    canvas.Pen()->SetStyle(psSolid);
+    canvas.Brush()->SetStyle(bsSolid);
+    TBaseGrid::Paint();
+    // A frame around the cell being edited.
+    if (EditorMode()) {
+        const TRect r = CellRect(Col(), Row());
+        const bool lines = Options().Contains(goHorzLine) || Options().Contains(goVertLine);
+        canvas.Pen()->SetColor(GridLineWidth() < 1 || !lines ? Color() : GridLineColor());
+        canvas.Brush()->SetStyle(bsClear);
+        canvas.Rectangle(r);
+        canvas.Brush()->SetStyle(bsSolid);
+    }
+    canvas.Pen()->SetColor(clBlack);
+    // The sizing line of a column or row border being dragged.
+    if (FSizeLinePos >= 0) {
+        canvas.Pen()->SetStyle(psDot);
+        canvas.Pen()->SetMode(pmXor);
+        canvas.Pen()->SetColor(clWhite);
+        const TRect last = CellRect(ColCount() - 1, RowCount() - 1);
+        if (FSizeLineVert) {
+            canvas.MoveTo(FSizeLinePos, 0);
+            canvas.LineTo(FSizeLinePos, last.IsEmpty() ? Height() : std::min(Height(), last.Bottom));
+        } else {
+            canvas.MoveTo(0, FSizeLinePos);
+            canvas.LineTo(last.IsEmpty() ? Width() : std::min(Width(), last.Right), FSizeLinePos);
+        }
+        canvas.Pen()->SetMode(pmCopy);
+        canvas.Pen()->SetStyle(psSolid);
+        canvas.Pen()->SetColor(clBlack);
+    }
+}
 
 void TLoomStringGrid::CalcSizingState(int X, int Y, TGridState &State, int &Index, int &SizingPos, int &SizingOfs,
                                       TGridDrawInfo &FixedInfo)
@@ -824,9 +853,6 @@ void TLoomStringGrid::TrimRect(int ACol1, int ARow1, int ACol2, int ARow2)
 
 void TLoomStringGrid::SaveColPositions() {}
 void TLoomStringGrid::LoadColPositions() {}
-void TLoomStringGrid::DoSetStyle(TLoomStyle) {}
-void TLoomStringGrid::SetComponentStyle(TLoomStyle AStyle) { DoSetStyle(AStyle); }
-void TLoomStringGrid::SetColorTones(const TColorTones &ATones) { FTones = ATones; }
 void TLoomStringGrid::QSort() {}
 void TLoomStringGrid::QSortIndexed() {}
 void TLoomStringGrid::QSortGroup() {}

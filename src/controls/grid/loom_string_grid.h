@@ -26,6 +26,7 @@
 
 #include "platform/rtl/stringlist.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -48,6 +49,7 @@ class TGridButton;
 class TGridTransEdit;
 class TGridTransCombo;
 class THeaderDragButton;
+class TScrollControl;
 class TGridFocusWindow;
 class TArrowWindow;
 class TFooterPanel;
@@ -58,6 +60,8 @@ using TGetCellColorEvent =
     std::function<void(TObject *Sender, int ARow, int ACol, TGridDrawState AState, TBrush *ABrush, TFont *AFont)>;
 using TGetCellBorderEvent =
     std::function<void(TObject *Sender, int ARow, int ACol, TPen *APen, TCellBorders &Borders)>;
+using TGetCellBorderPropEvent = std::function<void(TObject *Sender, int ARow, int ACol, TPen *LeftPen, TPen *TopPen,
+                                                   TPen *RightPen, TPen *BottomPen)>;
 using TGetAlignmentEvent =
     std::function<void(TObject *Sender, int ARow, int ACol, TAlignment &HAlign, TVAlignment &VAlign)>;
 using TGetFormatEvent =
@@ -399,6 +403,135 @@ public:
     // The grid's timer (500 ms) runs from window creation; tests may stop it.
     bool GridTimerRunning() const { return FGridTimerID != 0; }
 
+    // ---- look of the cells: each setter stores and repaints (on change)
+    void SetSelectionColor(TColor Value) { SetPaintValue(FSelectionColor, Value); }
+    TColor SelectionColorTo() const { return FSelectionColorTo; }
+    void SetSelectionColorTo(TColor Value) { SetPaintValue(FSelectionColorTo, Value); }
+    TColor SelectionMirrorColor() const { return FSelectionMirrorColor; }
+    void SetSelectionMirrorColor(TColor Value) { SetPaintValue(FSelectionMirrorColor, Value); }
+    TColor SelectionMirrorColorTo() const { return FSelectionMirrorColorTo; }
+    void SetSelectionMirrorColorTo(TColor Value) { SetPaintValue(FSelectionMirrorColorTo, Value); }
+    TColor SelectionTextColor() const { return FSelectionTextColor; }
+    void SetSelectionTextColor(TColor Value) { SetPaintValue(FSelectionTextColor, Value); }
+    bool SelectionColorMixer() const { return FSelectionColorMixer; }
+    void SetSelectionColorMixer(bool Value) { SetPaintValue(FSelectionColorMixer, Value); }
+    int SelectionColorMixerFactor() const { return FSelectionColorMixerFactor; }
+    // Kept in 0..100.
+    void SetSelectionColorMixerFactor(int Value) { SetPaintValue(FSelectionColorMixerFactor, std::clamp(Value, 0, 100)); }
+    bool SelectionRectangle() const { return FSelectionRectangle; }
+    void SetSelectionRectangle(bool Value) { SetPaintValue(FSelectionRectangle, Value); }
+    bool SelectionResizer() const { return FSelectionResizer; }
+    void SetSelectionResizer(bool Value) { SetPaintValue(FSelectionResizer, Value); }
+    TColor SelectionRectangleColor() const { return FSelectionRectangleColor; }
+    void SetSelectionRectangleColor(TColor Value) { SetPaintValue(FSelectionRectangleColor, Value); }
+    bool ShowSelection() const { return FShowSelection; }
+    void SetShowSelection(bool Value);
+    void SetActiveCellColor(TColor Value) { SetPaintValue(FActiveCellColor, Value); }
+    TColor ActiveCellColorTo() const { return FActiveCellColorTo; }
+    void SetActiveCellColorTo(TColor Value) { SetPaintValue(FActiveCellColorTo, Value); }
+    TColor URLColor() const { return FURLColor; }
+    void SetURLColor(TColor Value);
+    bool URLShow() const { return FURLShow; }
+    void SetURLShow(bool Value) { SetPaintValue(FURLShow, Value); }
+    bool URLFull() const { return FURLFull; }
+    void SetURLFull(bool Value);
+    bool URLUnderlineOnHover() const { return FURLUnderlineOnHover; }
+    void SetURLUnderlineOnHover(bool Value) { SetPaintValue(FURLUnderlineOnHover, Value); }
+    TColor DisabledFontColor() const { return FDisabledFontColor; }
+    void SetDisabledFontColor(TColor Value) { SetPaintValue(FDisabledFontColor, Value); }
+    bool UseDisabledFont() const { return FUseDisabledFont; }
+    void SetUseDisabledFont(bool Value) { SetPaintValue(FUseDisabledFont, Value); }
+    bool Flat() const { return FIsFlat; }
+    void SetFlat(bool Value);
+    bool HideFocusRect() const { return FHideFocusRect; }
+    void SetHideFocusRect(bool Value) { SetPaintValue(FHideFocusRect, Value); }
+    bool EnableHTML() const { return FEnableHTML; }
+    void SetEnableHTML(bool Value) { SetPaintValue(FEnableHTML, Value); }
+    bool Multilinecells() const { return FMultilineCells; }
+    void SetMultilinecells(bool Value) { SetPaintValue(FMultilineCells, Value); }
+    bool EnhTextSize() const { return FEnhTextSize; }
+    void SetEnhTextSize(bool Value) { SetPaintValue(FEnhTextSize, Value); }
+    TPoint XYOffset() const { return FXYOffset; }
+    void SetXYOffset(TPoint Value);
+    bool XYOffsetTopLeftOnly() const { return FXYOffsetTopLeftOnly; }
+    void SetXYOffsetTopLeftOnly(bool Value) { SetPaintValue(FXYOffsetTopLeftOnly, Value); }
+    int ZoomFactor() const { return FZoomFactor; }
+    THoverFixedCells HoverFixedCells() const { return FHoverFixedCells; }
+    void SetHoverFixedCells(THoverFixedCells Value) { SetPaintValue(FHoverFixedCells, Value); }
+    // The fixed cell under the mouse ((-1, -1) for none) and the mouse-held flag,
+    // set by the mouse code and read by the fixed-cell looks.
+    void SetHoverFixedCell(int ACol, int ARow);
+    TPoint HoverFixedCell() const { return TPoint(FHoverFixedX, FHoverFixedY); }
+    bool MouseDownMove() const { return FMouseDownMove; }
+    void SetMouseDownMove(bool Value) { FMouseDownMove = Value; }
+    void SetHoverRowIdx(int ARow);
+    bool NoImageAndText() const { return FNoImageAndText; }
+    void SetNoImageAndText(bool Value) { SetPaintValue(FNoImageAndText, Value); }
+    bool EnableBlink() const { return FEnableBlink; }
+    void SetEnableBlink(bool Value) { FEnableBlink = Value; }
+    bool BlinkOn() const { return FBlinkOn; }
+    bool Hovering() const { return FHovering; }
+    void SetHovering(bool Value) { FHovering = Value; }
+    TScrollType ScrollType() const { return FScrollType; }
+    // ssMetro makes the two thin scroll indicators (once) and shows them.
+    void SetScrollType(TScrollType Value);
+    TScrollControl *VertScrollIndicator() const { return FScrollVert; }
+    TScrollControl *HorzScrollIndicator() const { return FScrollHorz; }
+    // The floating header shown while a column is dragged (made on first use, hidden).
+    THeaderDragButton *HeaderDragButton();
+    TColor HintColor() const { return FHintColor; }
+    void SetHintColor(TColor Value) { FHintColor = Value; }
+    const TColorTones &ColorTones() const { return FTones; }
+    TLoomStyle ComponentStyle() const { return FComponentStyle; }
+    // Writes the look's colour scheme (nothing when the look is unchanged).
+    void SetLook(TGridLook Value);
+    // Follows the desktop's Office colour theme: applies the matching style
+    // when the theme differs from the last one seen.
+    void UpdateOfficeTheme();
+    // Applies an older-kind colour scheme (no repaint).
+    void SetTheme(TXPColorScheme Scheme);
+    // The fourteen colours of the fixed cells' gradients. The normal ones are
+    // stored as RGB and repaint; hover and pressed are stored unchanged.
+    TColor LoomGradientFrom() const { return FLoomGradFrom; }
+    void SetLoomGradientFrom(TColor Value) { SetPaintValue(FLoomGradFrom, ColorToRGB(Value)); }
+    TColor LoomGradientTo() const { return FLoomGradTo; }
+    void SetLoomGradientTo(TColor Value) { SetPaintValue(FLoomGradTo, ColorToRGB(Value)); }
+    TColor LoomGradientMirrorFrom() const { return FLoomGradMirrorFrom; }
+    void SetLoomGradientMirrorFrom(TColor Value) { SetPaintValue(FLoomGradMirrorFrom, ColorToRGB(Value)); }
+    TColor LoomGradientMirrorTo() const { return FLoomGradMirrorTo; }
+    void SetLoomGradientMirrorTo(TColor Value) { SetPaintValue(FLoomGradMirrorTo, ColorToRGB(Value)); }
+    TColor LoomGradientHoverFrom() const { return FLoomGradHover[0]; }
+    TColor LoomGradientHoverTo() const { return FLoomGradHover[1]; }
+    TColor LoomGradientHoverMirrorFrom() const { return FLoomGradHover[2]; }
+    TColor LoomGradientHoverMirrorTo() const { return FLoomGradHover[3]; }
+    TColor LoomGradientHoverBorder() const { return FLoomGradHover[4]; }
+    TColor LoomGradientDownFrom() const { return FLoomGradDown[0]; }
+    TColor LoomGradientDownTo() const { return FLoomGradDown[1]; }
+    TColor LoomGradientDownMirrorFrom() const { return FLoomGradDown[2]; }
+    TColor LoomGradientDownMirrorTo() const { return FLoomGradDown[3]; }
+    TColor LoomGradientDownBorder() const { return FLoomGradDown[4]; }
+    // Index 0 From, 1 To, 2 MirrorFrom, 3 MirrorTo, 4 Border.
+    void SetLoomGradientHover(int Index, TColor Value) { FLoomGradHover[std::size_t(Index)] = Value; }
+    void SetLoomGradientDown(int Index, TColor Value) { FLoomGradDown[std::size_t(Index)] = Value; }
+
+    // ---- painting services
+    // True when the cell lies in the current selection (display column).
+    bool IsSelected(int ACol, int ARow);
+    // Horizontal and vertical alignment of a cell as painted.
+    void GetCellAlignment(int ACol, int ARow, TAlignment &HAlign, TVAlignment &VAlign);
+    void GetFontProperties(int ACol, int RCol, int ARow, TGridDrawState &AState, TFont *AFont, TBrush *ABrush,
+                           bool Remap);
+    // SelectionColor mixed into a cell colour by the mixer factor when the mixer is on.
+    TColor BlendSelectionColor(TColor ASelectionColor, TColor CellColor, bool Mixer, int Factor) const;
+    // The sizing lines drawn while a column (row) border is dragged: XOR, so a
+    // second call removes the line. Kept as state and painted with the cells.
+    void DrawColSizeLine(int X);
+    void DrawRowSizeLine(int Y);
+    int SizeLinePos() const { return FSizeLinePos; }
+    // One tick of the grid's 500 ms timer (also what WM_TIMER 111 runs).
+    void GridTimerTick();
+    int TimerTicks() const { return FTimerTicks; }
+
     // ---- row operations (the row-operation code replaces these bodies)
     void RemoveRowsInternal(int ARow, int Count, bool RemoveControls);
     void InsertRowsInternal(int ARow, int Count, bool Flag);
@@ -422,6 +555,7 @@ public:
     TGetCellColorEvent OnGetCellPrintColor;
     TGetCellBorderEvent OnGetCellBorder;
     TGetCellBorderEvent OnGetCellPrintBorder;
+    TGetCellBorderPropEvent OnGetCellBorderProp;
     TGetAlignmentEvent OnGetAlignment;
     TGetFormatEvent OnGetFormat;
     TGetEditorTypeEvent OnGetEditorType;
@@ -507,6 +641,16 @@ public:
     virtual TPoint GetCellGraphicSize(int ACol, int ARow);
     virtual TPoint CalcCellGraphicSize(int ACol, int ARow, int ExtraHeight);
     virtual TPoint GetCellGraphicArea(int ACol, int ARow, double Scale, int AvailWidth, int AvailHeight);
+    // ---- the cell painter
+    virtual void PaintCellContent(TCanvas *ACanvas, int ACol, int ARow, TRect ARect, TGridDrawState AState);
+    virtual TCellGraphic *GetCellGraphicLayout(int ACol, int ARow, TCellVAlign &VAlign, TCellHAlign &HAlign,
+                                               bool &DrawText, int &Height, int &Width);
+    virtual void PaintCheckBox(TCanvas *ACanvas, TRect ARect, bool Checked, TCheckBoxState State, bool TriState,
+                               TGridControlStyle Style, bool Grayed, bool Enabled);
+    virtual void PaintRadioGroup(TCanvas *ACanvas, TRect ARect, bool Upward, double Scale, TGridControlStyle Style,
+                                 int ARow, int ACol, bool Selected, const TStrings *Items, bool Disabled,
+                                 bool Horizontal, int Index, int Count);
+    virtual void PaintSortGlyph(TCanvas *ACanvas, int ACol, int Y, int X);
     virtual void DoPrintGetPageNum(int PageNr, QString &PageText);
     virtual void QueryEditorProp(int ACol, int ARow, TEditLink *AEditLink);
     // ACol is the REAL column for every path that toggles a box: a mouse
@@ -672,6 +816,29 @@ private:
     void PropagateWidthsAfterHide(int d);
     void SyncRow(int Value);
     TGridRect FullNormalSelection(int Top, int Bottom) const;
+
+    template <class T>
+    void SetPaintValue(T &Field, const T &Value)
+    {
+        if (Field == Value)
+            return;
+        Field = Value;
+        Invalidate();
+    }
+    // Painter steps (loom_string_grid_paint.cpp, loom_string_grid_text_paint.cpp,
+    // cell_graphic_paint.cpp).
+    struct TCellPaint;
+    void PaintFixedLook(TCanvas &C, TCellPaint &P);
+    void PaintFixedEdges(TCanvas &C, TCellPaint &P);
+    void PaintTreeLines(TCanvas &C, TCellPaint &P);
+    void PaintCellText(TCanvas &C, TCellPaint &P);
+    void PaintCellBorders(TCanvas &C, int RCol, int ARow, TRect ARect);
+    void PaintCellBackgroundGradient(TCanvas &C, const TRect &R);
+    void PaintCellBackgroundBitmap(TCanvas &C, TCellPaint &P, const TRect &R);
+    void PaintCellGraphic(TCanvas &C, TCellPaint &P, TRect &R);
+    void PaintNode(TCanvas &C, TCellPaint &P, TRect R);
+    void PaintCellButton(TCanvas &C, TCellPaint &P, TRect &R);
+    bool IsSortHeaderCell(int ACol, int RCol, int ARow);
 
     // owned objects, in creation order
     std::unique_ptr<TFont> cf;
@@ -841,6 +1008,22 @@ private:
     std::array<int, 512> FPrintColWidth{};
     std::array<int, 512> FPrintColOffset{};
     UINT_PTR FGridTimerID = 0;
+    bool FSelectionColorMixer = false, FSelectionRectangle = false, FSelectionResizer = false;
+    TColor FSelectionRectangleColor = clBlack;
+    bool FURLShow = false, FURLFull = false, FURLUnderlineOnHover = false, FHideFocusRect = false;
+    bool FMultilineCells = false, FEnhTextSize = false, FXYOffsetTopLeftOnly = false, FNoImageAndText = false;
+    bool FMouseDownMove = false, FEnableBlink = false, FBlinkOn = false, FHovering = false;
+    std::array<TColor, 5> FLoomGradHover{0x808080, 0xFFFFFF, clNone, clNone, 0xC0C0C0};
+    std::array<TColor, 5> FLoomGradDown{0x808080, 0xC0C0C0, clNone, clNone, 0x808080};
+    TLoomStyle FComponentStyle = tsCustom;
+    int FSizeLinePos = -1;
+    bool FSizeLineVert = true;
+    int FTimerTicks = 0;
+    TScrollControl *FScrollVert = nullptr;
+    TScrollControl *FScrollHorz = nullptr;
+    int FVAlignFlag = 0;
+    int FPaintTextWidth = 0;
+    TColor FUnselBrush = clNone, FUnselFont = clNone;
     TCursor FOldCursor = crDefault;
 
     // owner-form resize chain

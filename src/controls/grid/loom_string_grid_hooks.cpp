@@ -294,15 +294,3 @@ void TLoomStringGrid::QueryNewCellProperties(int ACol, int ARow, TFont *AFont, T
     }
 }
 
-void TLoomStringGrid::GetVisualProperties(int ACol, int ARow, TGridDrawState &, bool, bool, bool, TBrush *ABrush,
-                                          TColor &, TColor &, TColor &, TFont *AFont, TAlignment &HA,
-                                          TVAlignment &VA, bool &WW, TCellGradientDirection &)
-{
-    HA = FDefaultAlignment;
-    VA = FVAlignment;
-    WW = FWordWrapEx;
-    (void)ACol;
-    (void)ARow;
-    (void)ABrush;
-    (void)AFont;
-}

@@ -1,0 +1,153 @@
+// Colour arithmetic and banded gradients of the drawing routines.
+
+#include "controls/style/loom_draw.h"
+#include "controls/style/resource_bitmaps.h"
+
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/canvas.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+std::unique_ptr<TBitmap> Surface(int w, int h, TColor fill = 0x123456)
+{
+    auto bmp = std::make_unique<TBitmap>();
+    bmp->SetSize(w, h);
+    bmp->Canvas()->Brush()->SetColor(fill);
+    bmp->Canvas()->FillRect(TRect(0, 0, w, h));
+    return bmp;
+}
+
+TEST(LoomDraw, ColourArithmetic)
+{
+    struct Blend
+    {
+        TColor A, B;
+        int Percent;
+        TColor Expected;
+    };
+    const Blend blends[] = {
+        {clWhite, clBlack, 50, 0x808080}, // 127.5 rounds to the even 128
+        {clWhite, clBlack, 100, clWhite},
+        {clWhite, clBlack, 150, clWhite},
+        {clWhite, clBlack, 0, clBlack},
+        {clNone, clBlack, 50, clBlack},
+        {clWhite, clNone, 50, clWhite},
+        {0xEACAB6, 0x0000FF, 50, RGB(0xDA, 0x65, 0x75)}, // (182+255)/2=218.5->218, 202/2=101, 234/2=117
+    };
+    for (const Blend &b : blends)
+        EXPECT_EQ(BlendColors(b.A, b.B, b.Percent), b.Expected) << std::hex << b.A << " " << b.B << " " << b.Percent;
+
+    EXPECT_EQ(InterpolateColor(clBlack, clWhite, 0, 100, 50), 0x808080);
+    EXPECT_EQ(InterpolateColor(clBlack, clNone, 0, 100, 50), clBlack);
+    EXPECT_EQ(HalveColor(0xFF8001), 0x7F4000);
+    EXPECT_EQ(ScaleColor(0x646464, 7), 0x6B6B6B);   // 100 + 7
+    EXPECT_EQ(ScaleColor(0x646464, -20), 0x505050); // 100 - 20
+    EXPECT_EQ(ScaleColor(0xFFFFFF, 7), 0xFFFFFF);   // kept at 255
+}
+
+TEST(LoomDraw, GradientBandsRunFromFirstToLastColour)
+{
+    auto bmp = Surface(50, 10);
+    TCanvas &c = *bmp->Canvas();
+    DrawGradient(c, clBlack, clWhite, 200, TRect(0, 0, 50, 10), true);
+    EXPECT_EQ(c.Pixels(0, 5), clBlack);
+    EXPECT_EQ(c.Pixels(49, 5), clWhite);
+    // Steps are cut to the width - 1: every column its own band, rising.
+    std::set<TColor> seen;
+    for (int x = 0; x < 50; ++x) {
+        seen.insert(c.Pixels(x, 5));
+        if (x > 0) {
+            EXPECT_GE(GetRValue(c.Pixels(x, 5)), GetRValue(c.Pixels(x - 1, 5)));
+        }
+    }
+    EXPECT_EQ(seen.size(), 50u);
+
+    auto solid = Surface(20, 20);
+    DrawGradient(*solid->Canvas(), 0x00FF00, clNone, 64, TRect(2, 2, 10, 10), false);
+    EXPECT_EQ(solid->Canvas()->Pixels(5, 9), 0x00FF00);
+    EXPECT_EQ(solid->Canvas()->Pixels(5, 10), 0x123456);
+}
+
+TEST(LoomDraw, MirroredFillSplitsAtTheMiddleAndFramesTheBorder)
+{
+    auto bmp = Surface(20, 40);
+    TCanvas &c = *bmp->Canvas();
+    FillGradientRect(c, TRect(0, 0, 20, 40), clWhite, clWhite, clBlack, clBlack, true, clRed, false);
+    EXPECT_EQ(c.Pixels(10, 19), clWhite);
+    EXPECT_EQ(c.Pixels(10, 20), clBlack);
+    EXPECT_EQ(c.Pixels(0, 10), clRed);
+    EXPECT_EQ(c.Pixels(19, 30), clRed);
+    auto lines = Surface(20, 40);
+    FillGradientRect(*lines->Canvas(), TRect(0, 0, 20, 40), clWhite, clNone, clNone, clNone, true, clRed, true);
+    EXPECT_EQ(lines->Canvas()->Pixels(0, 10), clRed);
+    EXPECT_EQ(lines->Canvas()->Pixels(19, 10), clRed);
+    EXPECT_EQ(lines->Canvas()->Pixels(10, 0), clWhite); // lines only: no top edge
+}
+
+TEST(LoomDraw, SelectionBarHasRoundedEndsAndItsFill)
+{
+    auto bmp = Surface(30, 20, clWhite);
+    TCanvas &c = *bmp->Canvas();
+    DrawSelectionGradient(c, 0xFDF8F1, clNone, clNone, clNone, 0xFDFBF6, 0xFDF5E7, 0xFDDE99, 0xFCEDCB, clWhite,
+                          TRect(0, 0, 30, 20), 0);
+    EXPECT_EQ(c.Pixels(0, 0), clWhite);     // outer corner
+    EXPECT_EQ(c.Pixels(1, 0), 0xFCEDCB);    // inner corner
+    EXPECT_EQ(c.Pixels(10, 0), 0xFDDE99);   // top border
+    EXPECT_EQ(c.Pixels(0, 8), 0xFDDE99);    // left border
+    EXPECT_EQ(c.Pixels(10, 8), 0xFDF8F1);   // fill
+}
+
+TEST(LoomDraw, ProgressBarFillsItsShareAndFramesIt)
+{
+    auto bmp = Surface(104, 20, clWhite);
+    TCanvas &c = *bmp->Canvas();
+    c.Brush()->SetColor(clWhite);
+    DrawProgressBar(c, TRect(0, 0, 104, 20), clRed, clWhite, clLime, clBlack, 25, 2, 2, 0, 100, QString(), clBlack);
+    // Inner bar from x = 2 to 102 (100 px): 25 px red, then green.
+    EXPECT_EQ(c.Pixels(3, 3), clRed);
+    EXPECT_EQ(c.Pixels(26, 3), clRed);
+    EXPECT_EQ(c.Pixels(27, 3), clLime);
+    EXPECT_EQ(c.Pixels(1, 10), clBlack); // border one pixel out
+}
+
+TEST(LoomDraw, StarShapesAndTransparentBitmaps)
+{
+    auto bmp = Surface(20, 20, clWhite);
+    DrawCellShape(*bmp->Canvas(), 0, 0, 16, 16, csStar, clYellow, clGray);
+    EXPECT_EQ(bmp->Canvas()->Pixels(8, 9), clYellow);
+    EXPECT_EQ(bmp->Canvas()->Pixels(1, 15), clWhite);
+
+    // The filter glyph on a given back colour: its see-through pixels take it.
+    auto glyph = Surface(16, 16, clWhite);
+    DrawResourceBitmap(*glyph->Canvas(), 0x00FF00, TRect(0, 0, 16, 16), QStringLiteral("LSGFILT"));
+    EXPECT_EQ(glyph->Canvas()->Pixels(0, 0), 0x00FF00);
+    EXPECT_EQ(glyph->Canvas()->Pixels(8, 4), clBlack);
+    EXPECT_EQ(ResourceBitmap(QStringLiteral("nothing")), nullptr);
+}
+
+TEST(LoomDraw, BuiltInBitmapsHaveTheirSizesAndKeyCorners)
+{
+    struct Size
+    {
+        const char *Name;
+        int W, H;
+    };
+    const Size sizes[] = {{"LSGCHK01", 20, 20}, {"LSGCHK04", 20, 20}, {"LSGCHK05", 16, 16}, {"LSGCHK08", 16, 16},
+                          {"LSGRAD01", 16, 16}, {"LSGRAD08", 16, 16}, {"LSGLEAFCLOSE", 16, 16},
+                          {"LSGLEAFOPEN", 16, 16}, {"XPNODEC", 9, 9},  {"XPNODEO", 9, 9}, {"LSGFILT", 16, 16},
+                          {"metrocheckon", 16, 16}, {"metroradiooff", 16, 16}};
+    for (const Size &s : sizes) {
+        const TBitmap *b = ResourceBitmap(QString::fromLatin1(s.Name));
+        ASSERT_NE(b, nullptr) << s.Name;
+        EXPECT_EQ(b->Width(), s.W) << s.Name;
+        EXPECT_EQ(b->Height(), s.H) << s.Name;
+        EXPECT_EQ(b->TransparentColor(), clFuchsia) << s.Name;
+    }
+    // Checked and unchecked differ.
+    EXPECT_NE(ResourceBitmap(QStringLiteral("LSGCHK05"))->ToImage(), ResourceBitmap(QStringLiteral("LSGCHK06"))->ToImage());
+}
+
+} // namespace
