@@ -446,3 +446,47 @@ TEST_F(WirelessScan, KeysAreRefusedWhileNotListening)
 }
 
 } // namespace
+
+// ---- with in-memory UDP -------------------------------------------------------------
+
+#include "support/fake_udp.h"
+
+namespace {
+
+TEST(ScanEngineFakeUdp, GarbageAnswersFailTheStartAndBindErrorsReachTheCaller)
+{
+    TScopedClock clock;
+    TScopedUdp udp;
+    TMBusScanDecode engine;
+    engine.Hand_Back = [](std::function<void()> fn) { fn(); };
+    ASSERT_TRUE(engine.Start_Scan(TScanType::saPrimaryAddress, TSelectHard::shEthernet, QStringLiteral("127.0.0.1"),
+                                  2400, 1, false, false, 3, false, 0, true, nullptr));
+    ASSERT_EQ(udp.Endpoints.size(), 1u);
+    TFakeUdpEndpoint &link = *udp.Endpoints[0];
+    engine.Scan_Step();
+    ASSERT_EQ(link.Sent().size(), 1u);
+    EXPECT_EQ(link.Sent()[0].Port, 10000);
+    // An over-long datagram never becomes the answer; the remote option adds 10 s.
+    link.Deliver(QByteArray(4000, 'x'));
+    clock.Advance(10999);
+    engine.Scan_Step();
+    EXPECT_EQ(engine.Step_Scan(), 1);
+    // A wrong reply fails the start at once.
+    link.Deliver("\n\rAnalyzer_Mode Enabled?\n\r");
+    engine.Scan_Step();
+    EXPECT_EQ(engine.Result(), 2);
+    EXPECT_EQ(engine.Step_Scan(), 200);
+    for (int i = 0; i < 2000 && engine.InScan(); ++i) {
+        engine.Scan_Step();
+        clock.Advance(40);
+    }
+    EXPECT_FALSE(engine.InScan());
+
+    link.RefuseBind = true;
+    EXPECT_THROW(engine.Start_Scan_Wireless(TSelectHard::shEthernet, QStringLiteral("127.0.0.1"), 10001, 5, 0, false,
+                                            nullptr),
+                 ESocketError);
+    EXPECT_FALSE(engine.InScan());
+}
+
+} // namespace
