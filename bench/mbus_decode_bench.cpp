@@ -99,11 +99,13 @@ void BM_PrimaryScan251Addresses(benchmark::State &state)
     meter.Records = {Hex("04 13 39 30 00 00")};
     converter.Meters = {meter};
     size_t found = 0;
+    // One engine for every run: its counters and the converter's stay in step.
+    TMBusScanDecode engine;
+    engine.Converter_Port = converter.Port();
+    engine.Local_Address = QStringLiteral("127.0.0.1");
+    engine.Hand_Back = [](std::function<void()> fn) { fn(); };
     for (auto _ : state) {
-        TMBusScanDecode engine;
-        engine.Converter_Port = converter.Port();
-        engine.Local_Address = QStringLiteral("127.0.0.1");
-        engine.Hand_Back = [](std::function<void()> fn) { fn(); };
+        Clear_Slave_List(engine.List_Slave_MBus);
         clock.Settle = [&] { Wait_Settled(converter, engine); };
         engine.Start_Scan(TScanType::saPrimaryAddress, TSelectHard::shEthernet, QStringLiteral("127.0.0.1"), 2400, 1,
                           false, false, 3, false, 0, false, nullptr);

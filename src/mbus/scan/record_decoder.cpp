@@ -41,13 +41,20 @@ const std::array<TDataField, 16> &Data_Fields()
     return t;
 }
 
-// "$XX" for every byte value, shared so that filling a variable copies no text.
+// "$XX" for every byte value, over static storage so that filling a variable
+// copies no text and counts no references.
 const std::array<QString, 256> &Hex_Dollar()
 {
+    static char16_t text[256][3];
     static const std::array<QString, 256> t = [] {
+        static const char kHex[] = "0123456789ABCDEF";
         std::array<QString, 256> a;
-        for (int i = 0; i < 256; ++i)
-            a[size_t(i)] = QStringLiteral("$%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
+        for (int i = 0; i < 256; ++i) {
+            text[i][0] = u'$';
+            text[i][1] = char16_t(kHex[i >> 4]);
+            text[i][2] = char16_t(kHex[i & 15]);
+            a[size_t(i)] = QString::fromRawData(reinterpret_cast<const QChar *>(text[i]), 3);
+        }
         return a;
     }();
     return t;

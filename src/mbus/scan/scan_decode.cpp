@@ -74,6 +74,12 @@ void TMBusScanDecode::Run()
     FRunSignal.notify_all();
 }
 
+QString TMBusScanDecode::Report_Error() const
+{
+    std::lock_guard<std::mutex> lock(FAnswerLock);
+    return FReportError;
+}
+
 void TMBusScanDecode::Park()
 {
     FAbortScan = true;
@@ -514,6 +520,10 @@ void TMBusScanDecode::Scan_Decode()
 void TMBusScanDecode::Close_Scan(bool endNotice)
 {
     Close_Link();
+    {
+        std::lock_guard<std::mutex> errorLock(FAnswerLock);
+        FReportError.clear();
+    }
     if (!SaveXMLFile.isEmpty()) {
         std::lock_guard<std::mutex> lock(FResultsLock);
         try {
@@ -521,8 +531,10 @@ void TMBusScanDecode::Close_Scan(bool endNotice)
                 Save_XML_File_DLL(SaveXMLFile, List_Slave_MBus);
             else
                 Save_Wireless_XML_File_DLL(SaveXMLFile, List_Slave_wMBus);
-        } catch (...) {
-            // The scan's results stay in memory; the report is optional.
+        } catch (const Exception &e) {
+            // The results stay in memory; the failure is kept for the caller to show.
+            std::lock_guard<std::mutex> errorLock(FAnswerLock);
+            FReportError = e.Message();
         }
     }
     if (endNotice)

@@ -81,8 +81,10 @@ public:
     // binds ("" = every address).
     quint16 Converter_Port = 10000;
     QString Local_Address;
-    // When not empty, the closing step writes the scan report there.
+    // When not empty, the closing step writes the scan report there; a failed
+    // write leaves its message in Report_Error() (empty after a good one).
     QString SaveXMLFile;
+    QString Report_Error() const;
 
     // Datagrams sent and answers received; telegrams refused as malformed.
     int Sent_Count() const { return FSent; }
@@ -148,6 +150,7 @@ private:
     QByteArray FAns;
     uint32_t FStart_Send = 0;
     uint32_t FTimeOut_Calc = 0;
+    QString FReportError;
 
     // Wired scan progress.
     int FID_Dev_Primary = -1;

@@ -74,35 +74,77 @@ long double Pow10L(int n)
     return 1.0L / r;
 }
 
+// Appends n with at least two digits (Two_Digits) to a character buffer.
+char *Put_Two(char *p, int n)
+{
+    char tmp[12];
+    int len = 0;
+    do {
+        tmp[len++] = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    if (len == 1)
+        *p++ = '0';
+    while (len > 0)
+        *p++ = tmp[--len];
+    return p;
+}
+
 QString Time_Point_Text(int dataField, const uint8_t *b, QString &description)
 {
     auto year = [](uint8_t dayByte, uint8_t monthByte) {
         return ((dayByte & 0xE0) >> 5) | ((monthByte & 0xF0) >> 1);
     };
-    const QChar slash = u'/', colon = u':', blank = u' ';
+    char buf[48];
+    char *p = buf;
+    auto date = [&p, &year](uint8_t day, uint8_t month) {
+        p = Put_Two(p, day & 0x1F);
+        *p++ = '/';
+        p = Put_Two(p, month & 0x0F);
+        *p++ = '/';
+        p = Put_Two(p, year(day, month));
+    };
     switch (dataField) {
     case 2:
         description = QStringLiteral("Time Point Date (Type G)");
-        return Two_Digits(b[0] & 0x1F) + slash + Two_Digits(b[1] & 0x0F) + slash + Two_Digits(year(b[0], b[1]));
+        date(b[0], b[1]);
+        break;
     case 4:
         description = QStringLiteral("Time Point Date and Time (Type F)");
-        return Two_Digits(b[2] & 0x1F) + slash + Two_Digits(b[3] & 0x0F) + slash + Two_Digits(year(b[2], b[3]))
-               + blank + Two_Digits(b[1] & 0x1F) + colon + Two_Digits(b[0] & 0x3F);
+        date(b[2], b[3]);
+        *p++ = ' ';
+        p = Put_Two(p, b[1] & 0x1F);
+        *p++ = ':';
+        p = Put_Two(p, b[0] & 0x3F);
+        break;
     case 3:
         description = QStringLiteral("Time Point Extended Time Point (Type J)");
-        return Two_Digits(b[2] & 0x1F) + colon + Two_Digits(b[1] & 0x3F) + colon + Two_Digits(b[0] & 0x3F);
+        p = Put_Two(p, b[2] & 0x1F);
+        *p++ = ':';
+        p = Put_Two(p, b[1] & 0x3F);
+        *p++ = ':';
+        p = Put_Two(p, b[0] & 0x3F);
+        break;
     case 6: {
         description = QStringLiteral("Time Point Extended Date and Time Point (Type I)");
         static const char *const kDays[] = {"", "Monday ", "Tuesday ", "Wednesday ", "Thursday ",
                                             "Friday ", "Saturday ", "Sunday "};
-        return QLatin1String(kDays[(b[2] >> 5) & 7]) + Two_Digits(b[3] & 0x1F) + slash + Two_Digits(b[4] & 0x0F)
-               + slash + Two_Digits(year(b[3], b[4])) + blank + Two_Digits(b[2] & 0x1F) + colon
-               + Two_Digits(b[1] & 0x3F) + colon + Two_Digits(b[0] & 0x3F);
+        for (const char *d = kDays[(b[2] >> 5) & 7]; *d; ++d)
+            *p++ = *d;
+        date(b[3], b[4]);
+        *p++ = ' ';
+        p = Put_Two(p, b[2] & 0x1F);
+        *p++ = ':';
+        p = Put_Two(p, b[1] & 0x3F);
+        *p++ = ':';
+        p = Put_Two(p, b[0] & 0x3F);
+        break;
     }
     default:
         description.clear();
         return QString();
     }
+    return QString::fromLatin1(buf, qsizetype(p - buf));
 }
 
 // Date text of the combinable date entries: data field 2 a Type G date, 4 a
@@ -127,46 +169,57 @@ const std::array<TPrimary, 128> &Primary_Table()
 {
     static const std::array<TPrimary, 128> table = [] {
         std::array<TPrimary, 128> t;
-        auto set = [&t](int from, int to, uint16_t group, const char *text, int bits, int base) {
+        // Texts over static storage: copying them into a variable counts no references.
+        auto raw = [](const char16_t *text) {
+            return QString::fromRawData(reinterpret_cast<const QChar *>(text),
+                                        qsizetype(std::char_traits<char16_t>::length(text)));
+        };
+        auto set = [&t, &raw](int from, int to, uint16_t group, const char16_t *text, int bits, int base) {
             for (int k = from; k <= to; ++k)
-                t[size_t(k)] = {group, QString::fromUtf8(text),
-                                bits < 0 ? kNoFactor : (k & ((1 << bits) - 1)) + base};
+                t[size_t(k)] = {group, raw(text), bits < 0 ? kNoFactor : (k & ((1 << bits) - 1)) + base};
         };
-        auto units = [&t](int from, uint16_t group, const char *prefix) {
-            static const char *const kUnits[] = {"Seconds", "Minutes", "Hours", "Days"};
+        auto units = [&t, &raw](int from, uint16_t group, const char16_t *const texts[4]) {
             for (int i = 0; i < 4; ++i)
-                t[size_t(from + i)] = {group, QString::fromUtf8(prefix) + QLatin1String(kUnits[i]), kNoFactor};
+                t[size_t(from + i)] = {group, raw(texts[i]), kNoFactor};
         };
-        set(0x00, 0x07, 0, "Energy Wh", 3, -3);
-        set(0x08, 0x0F, 1, "Energy J", 3, 0);
-        set(0x10, 0x17, 2, "Volume m3", 3, -6);
-        set(0x18, 0x1F, 3, "Mass kg", 3, -3);
-        units(0x20, 4, "On Time ");
-        units(0x24, 5, "Operating Time ");
-        set(0x28, 0x2F, 6, "Power W", 3, -3);
-        set(0x30, 0x37, 7, "Power J/h", 3, 0);
-        set(0x38, 0x3F, 8, "Volume Flow m3/h", 3, -6);
-        set(0x40, 0x47, 9, "Volume Flow ext. m3/min", 3, -7);
-        set(0x48, 0x4F, 10, "Volume Flow ext. m3/s", 3, -9);
-        set(0x50, 0x57, 11, "Mass Flow kg/h", 3, -3);
-        set(0x58, 0x5B, 12, "Flow Temperature °C", 2, -3);
-        set(0x5C, 0x5F, 13, "Return Temperature °C", 2, -3);
-        set(0x60, 0x63, 14, "Temperature Difference K", 2, -3);
-        set(0x64, 0x67, 15, "External Temperature °C", 2, -3);
-        set(0x68, 0x6B, 16, "Pressure bar", 2, -3);
-        set(0x6C, 0x6D, 20, "", -1, 0);        // time point: text by data field
-        set(0x6E, 0x6E, 22, "Units for H.C.A.", -1, 0);
-        set(0x6F, 0x6F, kNoGroupCode, "", -1, 0);
-        units(0x70, 17, "Averaging Duration ");
-        units(0x74, 18, "Actuality Duration ");
-        set(0x78, 0x78, 23, "Fabrication No", -1, 0);
-        set(0x79, 0x79, 24, "Identification", -1, 0);
-        set(0x7A, 0x7A, 25, "Bus Address", -1, 0);
-        set(0x7B, 0x7B, 19, "", -1, 0);
-        set(0x7C, 0x7C, 21, "Vif in following String", -1, 0);
-        set(0x7D, 0x7D, 19, "", -1, 0);
-        set(0x7E, 0x7E, kNoGroupCode, "", -1, 0); // never reaches here: the walk ends first
-        set(0x7F, 0x7F, kNoGroupCode, "Manufacturer Specific", -1, 0);
+        static const char16_t *const kOnTime[] = {u"On Time Seconds", u"On Time Minutes", u"On Time Hours",
+                                                  u"On Time Days"};
+        static const char16_t *const kOperating[] = {u"Operating Time Seconds", u"Operating Time Minutes",
+                                                     u"Operating Time Hours", u"Operating Time Days"};
+        static const char16_t *const kAveraging[] = {u"Averaging Duration Seconds", u"Averaging Duration Minutes",
+                                                     u"Averaging Duration Hours", u"Averaging Duration Days"};
+        static const char16_t *const kActuality[] = {u"Actuality Duration Seconds", u"Actuality Duration Minutes",
+                                                     u"Actuality Duration Hours", u"Actuality Duration Days"};
+        set(0x00, 0x07, 0, u"Energy Wh", 3, -3);
+        set(0x08, 0x0F, 1, u"Energy J", 3, 0);
+        set(0x10, 0x17, 2, u"Volume m3", 3, -6);
+        set(0x18, 0x1F, 3, u"Mass kg", 3, -3);
+        units(0x20, 4, kOnTime);
+        units(0x24, 5, kOperating);
+        set(0x28, 0x2F, 6, u"Power W", 3, -3);
+        set(0x30, 0x37, 7, u"Power J/h", 3, 0);
+        set(0x38, 0x3F, 8, u"Volume Flow m3/h", 3, -6);
+        set(0x40, 0x47, 9, u"Volume Flow ext. m3/min", 3, -7);
+        set(0x48, 0x4F, 10, u"Volume Flow ext. m3/s", 3, -9);
+        set(0x50, 0x57, 11, u"Mass Flow kg/h", 3, -3);
+        set(0x58, 0x5B, 12, u"Flow Temperature °C", 2, -3);
+        set(0x5C, 0x5F, 13, u"Return Temperature °C", 2, -3);
+        set(0x60, 0x63, 14, u"Temperature Difference K", 2, -3);
+        set(0x64, 0x67, 15, u"External Temperature °C", 2, -3);
+        set(0x68, 0x6B, 16, u"Pressure bar", 2, -3);
+        set(0x6C, 0x6D, 20, u"", -1, 0);        // time point: text by data field
+        set(0x6E, 0x6E, 22, u"Units for H.C.A.", -1, 0);
+        set(0x6F, 0x6F, kNoGroupCode, u"", -1, 0);
+        units(0x70, 17, kAveraging);
+        units(0x74, 18, kActuality);
+        set(0x78, 0x78, 23, u"Fabrication No", -1, 0);
+        set(0x79, 0x79, 24, u"Identification", -1, 0);
+        set(0x7A, 0x7A, 25, u"Bus Address", -1, 0);
+        set(0x7B, 0x7B, 19, u"", -1, 0);
+        set(0x7C, 0x7C, 21, u"Vif in following String", -1, 0);
+        set(0x7D, 0x7D, 19, u"", -1, 0);
+        set(0x7E, 0x7E, kNoGroupCode, u"", -1, 0); // never reaches here: the walk ends first
+        set(0x7F, 0x7F, kNoGroupCode, u"Manufacturer Specific", -1, 0);
         return t;
     }();
     return table;

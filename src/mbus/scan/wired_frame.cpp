@@ -75,10 +75,15 @@ TAnswerKind Classify_Answer(const uint8_t *data, int len)
 
 QString Secondary_Address_Text(uint32_t id)
 {
-    QString s = QString::number(id, 16).toUpper();
-    if (s.size() < 2)
-        s.prepend(u'0');
-    return s;
+    static const char kHex[] = "0123456789ABCDEF";
+    char buf[8];
+    int n = 0;
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        const int nib = int((id >> shift) & 15);
+        if (n > 0 || nib != 0 || shift < 8)
+            buf[n++] = kHex[nib];
+    }
+    return QString::fromLatin1(buf, n);
 }
 
 TWiredDecode Decode_Wired_Frame(TSlaveMBusList &list, TRecordDecoder &decoder, int Index,

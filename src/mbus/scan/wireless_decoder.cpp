@@ -5,6 +5,7 @@
 #include "platform/rtl/datetime.h"
 
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -139,6 +140,19 @@ TMode7 Decrypt_Mode7(uint8_t *b, int end, const TSlave_wMBus &slave)
     return TMode7::Written;
 }
 
+// The local time of a telegram, to the second; the clock is read once per second.
+TDateTime Telegram_Time()
+{
+    thread_local std::time_t second = -1;
+    thread_local TDateTime value = 0;
+    const std::time_t t = std::time(nullptr);
+    if (t != second) {
+        second = t;
+        value = Now();
+    }
+    return value;
+}
+
 bool Starts_With_Fillers(const uint8_t *b, int pos, int end)
 {
     return pos + 1 <= end && b[pos] == 0x2F && b[pos + 1] == 0x2F;
@@ -172,7 +186,7 @@ TWirelessDecode Decode_Wireless_Frame(TRadioModule module, const uint8_t *datagr
         return r;
     uint8_t b[kMaxDatagram];
     std::memcpy(b, datagram, size_t(len));
-    const TDateTime now = Now();
+    const TDateTime now = Telegram_Time();
 
     const uint8_t ci = b[10];
     const bool llaIsAla = ci == 0x7A || ci == 0x8C || ci == 0x8D;

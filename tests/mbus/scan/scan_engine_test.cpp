@@ -133,6 +133,16 @@ TEST_F(ScanEngine, SilentConverterFailsTheStartAndTriesTheCloseThreeTimes)
     EXPECT_TRUE(Notices_Copy().empty());
 }
 
+TEST_F(ScanEngine, AReportThatCannotBeWrittenIsKeptAsAnError)
+{
+    Converter.Silent = true;
+    Engine.SaveXMLFile = QStringLiteral("/nonexistent-folder/for/the/report.xml");
+    ASSERT_TRUE(Start_Primary());
+    Run_To_End();
+    EXPECT_FALSE(Engine.InScan());
+    EXPECT_FALSE(Engine.Report_Error().isEmpty());
+}
+
 TEST_F(ScanEngine, AnswerTimeoutSurvivesTheTickWrap)
 {
     Clock.Advance(qint64(0xFFFFFF00) - Clock.TickMs());
