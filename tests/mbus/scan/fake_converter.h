@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/services/udp_service.h"
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// A converter on loopback UDP for the scan tests: it answers the converter's
+// text commands, emulates wired meters behind its analyzer mode (primary and
+// secondary addressing, collisions) and a Telit or RadioCrafts radio module
+// behind its configuration mode. Every datagram it receives is recorded.
+class TFakeConverter
+{
+public:
+    struct TMeter
+    {
+        uint8_t Primary = 0;
+        uint32_t Id = 0;                 // 8 BCD digits, e.g. 0x12345678
+        uint16_t Manufacturer = 0x0442;
+        uint8_t Version = 1;
+        uint8_t Medium = 7;
+        std::vector<QByteArray> Records; // record area of each frame; all but the last end in 1F
+    };
+
+    enum class TRadio { Telit, RadioCrafts };
+
+    explicit TFakeConverter(const QString &address = QStringLiteral("127.0.0.1"), quint16 port = 0);
+    ~TFakeConverter();
+
+    quint16 Port() const;
+    QString Address() const { return FAddress; }
+
+    std::vector<TMeter> Meters;
+    TRadio Radio = TRadio::Telit;
+    bool Silent = false;                 // answers nothing at all
+    bool Answer_Disable = true;          // answers the analyzer/configuration-off command
+
+    // The frame the converter sends for frame i of a meter.
+    static QByteArray Frame(const TMeter &meter, size_t i);
+
+    std::vector<QByteArray> Received() const;
+    int Received_Count() const { return FReceivedCount; }
+    int Replied_Count() const { return FRepliedCount; }
+    int Count(const QByteArray &datagram) const;
+    int Selections() const;              // secondary selection frames received
+
+    // Sends a datagram to whoever sent the last command (a radio telegram).
+    void Inject(const QByteArray &datagram);
+
+private:
+    void Handle(const QByteArray &d, const QString &host, quint16 port);
+    QByteArray Answer(const QByteArray &d);
+    void Reply(const QByteArray &d);
+
+    QString FAddress;
+    std::unique_ptr<IUdpEndpoint> FEndpoint;
+    mutable std::mutex FLock;
+    std::vector<QByteArray> FReceived;
+    std::atomic<int> FReceivedCount{0}, FRepliedCount{0};
+    QString FPeerHost;
+    quint16 FPeerPort = 0;
+    int FLastAddress = -1;
+    size_t FFrameIndex = 0;
+    int FSelected = -1;
+    bool FAfterM = false;
+};
+
+// Waits (real time, bounded) until the converter has seen everything the scan
+// sent and the scan has received everything the converter sent.
+template <class Engine>
+bool Wait_Settled(const TFakeConverter &c, const Engine &e, int timeoutMs = 5000);

@@ -1,0 +1,462 @@
+// Data record walk, value information and the wired response frame.
+#include "mbus/scan/record_decoder.h"
+#include "mbus/scan/value_decoder.h"
+#include "mbus/scan/wired_frame.h"
+#include "platform/rtl/formatsettings.h"
+#include "scan_test_util.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TFormatSettings Dot_Settings()
+{
+    TFormatSettings s = TFormatSettings::Invariant();
+    s.DecimalSeparator = u'.';
+    return s;
+}
+
+struct TDecoded
+{
+    TVariableList List;
+    int Result = -1;
+    int Errors = 0;
+};
+
+TDecoded Walk(const std::vector<uint8_t> &area, bool wireless = false)
+{
+    TRecordDecoder d;
+    d.Wireless = wireless;
+    TDecoded r;
+    r.Result = d.Decode_Records(r.List, int(area.size()) - 1, area.data());
+    r.Errors = d.Errors;
+    return r;
+}
+
+// The worked frame: meter 5, ID 12345678, ABB, version 1, water, three records.
+const char *kWorkedFrame =
+    "68 1F 1F 68 08 05 72 78 56 34 12 42 04 01 07 2A 00 00 00 04 13 39 30 00 00 02 5A 01 01 04 6D 1E 0E AF 29 5E 16";
+
+TEST(MBusWiredFrame, WorkedFrameDecodesHeaderAndThreeVariables)
+{
+    FormatSettingsGuard guard(Dot_Settings());
+    const auto f = Hex(kWorkedFrame);
+    ASSERT_EQ(Classify_Answer(f.data(), int(f.size())), TAnswerKind::LongFrame);
+    TSlaveMBusList list;
+    TRecordDecoder decoder;
+    const TWiredDecode r = Decode_Wired_Frame(list, decoder, -1, f.data(), int(f.size()));
+    ASSERT_EQ(r.Index, 0);
+    EXPECT_EQ(r.Complete, 1);
+    const TSlave_MBus &s = *list[0];
+    EXPECT_EQ(s.Primary_Addresss, 5);
+    EXPECT_EQ(s.Secondary_Addresss, "12345678");
+    EXPECT_EQ(s.Manufacture, 1090);
+    EXPECT_EQ(s.descManufacture, "ABB");
+    EXPECT_EQ(s.Version, 1);
+    EXPECT_EQ(s.Medium, 7);
+    EXPECT_EQ(s.descmedium, "Water");
+    ASSERT_EQ(s.List_Var.size(), 3u);
+
+    struct TRow { const char *DataField, *Desc, *Value; int Type; int32_t A; const char *Tot, *Dif; };
+    const TRow rows[] = {
+        {"32 Bit Integer", "Volume m3", "12.345", 2, 12345, "39300000", "$04"},
+        {"16 Bit Integer", "Flow Temperature \u00B0C", "25.7", 12, 257, "0101", "$02"},
+        {"32 Bit Integer", "Time Point Date and Time (Type F)", "15/09/21 14:30", 20, 0x29AF0E1E, "1E0EAF29", "$04"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const TVariable_MBus &v = *s.List_Var[size_t(i)];
+        EXPECT_EQ(v.DataFieldStr, rows[i].DataField);
+        EXPECT_EQ(v.Desc_Type_Data, QString::fromUtf8(rows[i].Desc));
+        EXPECT_EQ(v.ValueStr, rows[i].Value);
+        EXPECT_EQ(v.type_data, rows[i].Type);
+        EXPECT_EQ(v.dato_A, rows[i].A);
+        EXPECT_EQ(v.totdati, rows[i].Tot);
+        EXPECT_EQ(v.DIF, rows[i].Dif);
+        EXPECT_EQ(v.FunctionFieldStr, "Istantaneous value");
+        EXPECT_EQ(v.storage_number, 0);
+        EXPECT_EQ(v.tarif, 0);
+        EXPECT_EQ(v.device, 0);
+        EXPECT_EQ(v.DIFE, "");
+        EXPECT_EQ(v.VIFE, "");
+        EXPECT_EQ(v.Type_Data_Vife, 0);
+        EXPECT_TRUE(v.Real_Wireless_Var);
+        EXPECT_TRUE(v.Enable);
+    }
+}
+
+TEST(MBusWiredFrame, DecimalSeparatorComesFromTheLocale)
+{
+    TFormatSettings s = Dot_Settings();
+    s.DecimalSeparator = u',';
+    FormatSettingsGuard guard(s);
+    const auto r = Walk(Hex("04 13 39 30 00 00"));
+    ASSERT_EQ(r.List.size(), 1u);
+    EXPECT_EQ(r.List[0]->ValueStr, "12,345");
+}
+
+TEST(MBusWiredFrame, FollowUpFrameAddsToTheSameSlave)
+{
+    FormatSettingsGuard guard(Dot_Settings());
+    const auto f1 = Hex("68 16 16 68 08 05 72 78 56 34 12 42 04 01 07 2A 00 00 00 04 13 39 30 00 00 1F AA 16");
+    const auto f2 = Hex("68 13 13 68 08 05 72 78 56 34 12 42 04 01 07 2B 00 00 00 02 5A 01 01 6A 16");
+    ASSERT_TRUE(Is_Valid_Long_Frame(f1.data(), int(f1.size())));
+    ASSERT_TRUE(Is_Valid_Long_Frame(f2.data(), int(f2.size())));
+    TSlaveMBusList list;
+    TRecordDecoder decoder;
+    const TWiredDecode a = Decode_Wired_Frame(list, decoder, -1, f1.data(), int(f1.size()));
+    EXPECT_EQ(a.Complete, 0);
+    const TWiredDecode b = Decode_Wired_Frame(list, decoder, a.Index, f2.data(), int(f2.size()));
+    EXPECT_EQ(b.Index, a.Index);
+    EXPECT_EQ(b.Complete, 1);
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_EQ(list[0]->List_Var.size(), 2u);
+    EXPECT_EQ(list[0]->List_Var[0]->Desc_Type_Data, "Volume m3");
+    EXPECT_EQ(list[0]->List_Var[1]->ValueStr, "25.7");
+}
+
+TEST(MBusWiredFrame, SecondaryAddressKeepsNoLeadingZeros)
+{
+    EXPECT_EQ(Secondary_Address_Text(0x00001234), "1234");
+    EXPECT_EQ(Secondary_Address_Text(0x44332211), "44332211");
+    EXPECT_EQ(Secondary_Address_Text(0), "00");
+}
+
+TEST(MBusWiredFrame, RequestFramesMatchTheLinkLayer)
+{
+    const int mask[8] = {3, 0, -1, -1, -1, -1, -1, -1};
+    const int full[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const struct { QByteArray Got; const char *Want; } rows[] = {
+        {Frame_SND_NKE(0xFF), "10 40 FF 3F 16"},
+        {Frame_SND_NKE(0xFD), "10 40 FD 3D 16"},
+        {Frame_SND_NKE(0x05), "10 40 05 45 16"},
+        {Frame_REQ_UD2(0x7B, 0x05), "10 7B 05 80 16"},
+        {Frame_REQ_UD2(0x5B, 0x05), "10 5B 05 60 16"},
+        {Frame_REQ_UD2(0x7B, 0xFD), "10 7B FD 78 16"},
+        {Frame_App_Reset(0x73, 0x05), "68 03 03 68 73 05 50 C8 16"},
+        {Frame_App_Reset(0x53, 0x05), "68 03 03 68 53 05 50 A8 16"},
+        {Frame_App_Reset(0x73, 0xFF), "68 03 03 68 73 FF 50 C2 16"},
+        {Frame_Select(0x73, mask), "68 0B 0B 68 73 FD 52 FF FF FF 30 FF FF FF FF EB 16"},
+        {Frame_Select(0x73, full), "68 0B 0B 68 73 FD 52 78 56 34 12 FF FF FF FF D2 16"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(r.Got.toHex(' ').toUpper(), QByteArray(r.Want)) << r.Want;
+}
+
+TEST(MBusWiredFrame, AnswerClassification)
+{
+    const struct { const char *Bytes; TAnswerKind Kind; } rows[] = {
+        {"E5", TAnswerKind::Ack},
+        {"E5 E5", TAnswerKind::Other},
+        {"4E 4F 5F 53 4C 41 56 45 0A 0D", TAnswerKind::NoSlave},
+        {"4E 4F 5F 53 4C 41 56 45 0A", TAnswerKind::Other},
+        {kWorkedFrame, TAnswerKind::LongFrame},
+        // wrong checksum
+        {"68 1F 1F 68 08 05 72 78 56 34 12 42 04 01 07 2A 00 00 00 04 13 39 30 00 00 02 5A 01 01 04 6D 1E 0E AF 29 5F 16", TAnswerKind::Other},
+        // length field disagrees with the datagram (one byte dropped, checksum fixed)
+        {"68 1F 1F 68 08 05 72 78 56 34 12 42 04 01 07 2A 00 00 00 04 13 39 30 00 00 02 5A 01 01 04 6D 1E 0E AF 5E 16", TAnswerKind::Other},
+        // the two length bytes differ
+        {"68 1F 1E 68 08 05 72 78 56 34 12 42 04 01 07 2A 00 00 00 04 13 39 30 00 00 02 5A 01 01 04 6D 1E 0E AF 29 5E 16", TAnswerKind::Other},
+        // no stop byte
+        {"68 1F 1F 68 08 05 72 78 56 34 12 42 04 01 07 2A 00 00 00 04 13 39 30 00 00 02 5A 01 01 04 6D 1E 0E AF 29 5E 17", TAnswerKind::Other},
+        // too short to hold the fixed header (21 bytes)
+        {"68 0F 0F 68 08 05 72 78 56 34 12 42 04 01 07 2A 00 00 00 67 16", TAnswerKind::Other},
+    };
+    for (const auto &r : rows) {
+        const auto b = Hex(r.Bytes);
+        EXPECT_EQ(Classify_Answer(b.data(), int(b.size())), r.Kind) << r.Bytes;
+    }
+}
+
+TEST(MBusRecordWalk, StructuralCases)
+{
+    FormatSettingsGuard guard(Dot_Settings());
+    {
+        SCOPED_TRACE("plain 32-bit record");
+        const auto r = Walk(Hex("04 13 10 27 00 00"));
+        ASSERT_EQ(r.List.size(), 1u);
+        EXPECT_EQ(r.List[0]->dato_A, 10000);
+        EXPECT_EQ(r.List[0]->totdati, "10270000");
+        EXPECT_EQ(r.List[0]->vifvalue, 0x13);
+        EXPECT_EQ(r.List[0]->casovif, 0);
+    }
+    {
+        SCOPED_TRACE("DIFEs: storage, tariff, subunit");
+        const auto r = Walk(Hex("C4 8A 11 13 10 27 00 00"));
+        ASSERT_EQ(r.List.size(), 1u);
+        const TVariable_MBus &v = *r.List[0];
+        EXPECT_EQ(v.storage_number, 53);
+        EXPECT_EQ(v.tarif, 4);
+        EXPECT_EQ(v.device, 0);
+        EXPECT_EQ(v.numdife, 2);
+        EXPECT_EQ(v.DIFE, "$8A $11 ");
+    }
+    {
+        SCOPED_TRACE("subunit bit of the second DIFE");
+        const auto r = Walk(Hex("84 80 40 13 01 00 00 00"));
+        ASSERT_EQ(r.List.size(), 1u);
+        EXPECT_EQ(r.List[0]->device, 2);
+    }
+    {
+        SCOPED_TRACE("1F announces more records");
+        const auto r = Walk(Hex("04 13 10 27 00 00 1F"));
+        EXPECT_EQ(r.Result, 0);
+        EXPECT_EQ(r.List.size(), 1u);
+    }
+    {
+        SCOPED_TRACE("0F manufacturer data ends the walk");
+        const auto r = Walk(Hex("0F 01 02 03 04 13 10 27 00 00"));
+        EXPECT_EQ(r.Result, 1);
+        EXPECT_TRUE(r.List.empty());
+    }
+    {
+        SCOPED_TRACE("idle fillers: wireless placeholders");
+        const auto r = Walk(Hex("2F 2F 04 13 39 30 00 00"), true);
+        ASSERT_EQ(r.List.size(), 3u);
+        EXPECT_FALSE(r.List[0]->Real_Wireless_Var);
+        EXPECT_FALSE(r.List[0]->errata);
+        EXPECT_FALSE(r.List[1]->Real_Wireless_Var);
+        EXPECT_TRUE(r.List[2]->Real_Wireless_Var);
+    }
+    {
+        SCOPED_TRACE("idle fillers: nothing in a wired frame");
+        const auto r = Walk(Hex("2F 2F 04 13 39 30 00 00"), false);
+        ASSERT_EQ(r.List.size(), 1u);
+        EXPECT_EQ(r.List[0]->ValueStr, "12.345");
+    }
+    {
+        SCOPED_TRACE("plain-text unit arrives reversed");
+        const auto r = Walk(Hex("01 7C 04 68 2F 33 6D 05"));
+        ASSERT_EQ(r.List.size(), 1u);
+        EXPECT_EQ(r.List[0]->VIF_ASCII, "m3/h");
+        EXPECT_EQ(r.List[0]->casovif, 101);
+        EXPECT_EQ(r.List[0]->type_data, 21);
+        EXPECT_EQ(r.List[0]->Desc_Type_Data, "Vif in following String");
+    }
+    {
+        SCOPED_TRACE("LVAR 03: three ASCII characters");
+        const auto r = Walk(Hex("0D FD 0C 03 41 42 43 04 13 01 00 00 00"));
+        ASSERT_EQ(r.List.size(), 2u);
+        EXPECT_EQ(r.List[0]->DataFieldStr, "Variable Length - ASCII String with 3characters");
+        EXPECT_EQ(r.List[0]->descdim, "Variable length: ASCII string with 3 characters");
+        EXPECT_EQ(r.List[0]->nbyte, 3);
+        EXPECT_EQ(r.List[0]->totdati, "414243");
+        EXPECT_EQ(r.List[0]->ValueStr, "0");
+        EXPECT_EQ(r.List[0]->Desc_Type_Data, "Model Version");
+        EXPECT_EQ(r.List[1]->ValueStr, "0.001");
+    }
+    {
+        SCOPED_TRACE("LVAR C2: two BCD bytes, four digits");
+        const auto r = Walk(Hex("0D 13 C2 45 23"));
+        ASSERT_EQ(r.List.size(), 1u);
+        EXPECT_EQ(r.List[0]->DataFieldStr, "Variable Length - Positive BCD Number with 4 digits");
+        EXPECT_EQ(r.List[0]->descdim, "Variable length: Positive BCD number with 2 *2 digits");
+        EXPECT_EQ(r.List[0]->ValueStr, "2.345");
+    }
+    {
+        SCOPED_TRACE("reserved LVAR is kept with its error");
+        const auto r = Walk(Hex("0D 13 FB 04 13 01 00 00 00"));
+        ASSERT_EQ(r.List.size(), 2u);
+        EXPECT_TRUE(r.List[0]->errata);
+        EXPECT_EQ(r.List[0]->sterror, "Non analizabile");
+        EXPECT_EQ(r.List[0]->DataFieldStr, "Variable Length - Reserved");
+    }
+    {
+        SCOPED_TRACE("selection for readout ends the walk");
+        const auto r = Walk(Hex("04 13 01 00 00 00 08 13 04 13 01 00 00 00"));
+        EXPECT_EQ(r.List.size(), 1u);
+    }
+    {
+        SCOPED_TRACE("VIF 7E ends the walk");
+        const auto r = Walk(Hex("01 7E 05 04 13 01 00 00 00"));
+        EXPECT_TRUE(r.List.empty());
+    }
+    {
+        SCOPED_TRACE("DIF 8F with a DIFE is skipped");
+        const auto r = Walk(Hex("8F 00 13 04 13 01 00 00 00"));
+        ASSERT_EQ(r.List.size(), 1u);
+        EXPECT_EQ(r.List[0]->ValueStr, "0.001");
+    }
+    {
+        SCOPED_TRACE("function field and BCD flag");
+        const auto r = Walk(Hex("2C 06 00 25 00 00"));
+        ASSERT_EQ(r.List.size(), 1u);
+        EXPECT_EQ(r.List[0]->FunctionFieldStr, "Minimum value");
+        EXPECT_TRUE(r.List[0]->Is_BCD);
+        EXPECT_EQ(r.List[0]->Desc_Type_Data, "Energy Wh");
+        EXPECT_EQ(r.List[0]->ValueStr, "2500000");
+    }
+    {
+        SCOPED_TRACE("dato_B folds bytes beyond the eighth");
+        const auto r = Walk(Hex("07 13 01 02 03 04 05 06 07 08"));
+        ASSERT_EQ(r.List.size(), 1u);
+        EXPECT_EQ(uint32_t(r.List[0]->dato_A), 0x04030201u);
+        EXPECT_EQ(uint32_t(r.List[0]->dato_B), 0x08070605u);
+    }
+}
+
+// Records that claim more bytes than the area holds end the walk with an
+// error; the records before them stay and nothing past the area is read
+// (the sanitizer build checks the reads: each area is an exact-size vector).
+TEST(MBusRecordWalk, RecordsRunningPastTheAreaAreRefused)
+{
+    FormatSettingsGuard guard(Dot_Settings());
+    const struct { const char *Area; size_t Kept; } rows[] = {
+        {"04 13 39 30 00 00 04 13 39", 1},        // data cut short
+        {"04 13 39 30 00 00 84", 1},              // DIFE missing
+        {"04 13 39 30 00 00 84 80", 1},           // DIFE chain runs out
+        {"04 13 39 30 00 00 04", 1},              // VIF missing
+        {"04 13 39 30 00 00 04 93", 1},           // VIFE missing
+        {"04 13 39 30 00 00 04 7C 05 61 62", 1},  // plain-text unit cut short
+        {"04 13 39 30 00 00 0D 13", 1},           // LVAR missing
+        {"04 13 39 30 00 00 0D 13 BF 01", 1},     // ASCII string cut short
+        {"84 80 80 80 80 80 80 80 80 80 80 80 13 00 00 00 00", 0}, // eleven DIFEs
+        {"04 93 80 80 80 80 80 80 80 80 80 80 00 00 00 00 00", 0}, // eleven VIFEs
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Area);
+        const auto r = Walk(Hex(row.Area));
+        EXPECT_EQ(r.List.size(), row.Kept);
+        EXPECT_EQ(r.Errors, 1);
+    }
+}
+
+TEST(MBusRecordWalk, TenVifesAreAccepted)
+{
+    FormatSettingsGuard guard(Dot_Settings());
+    const auto r = Walk(Hex("04 93 80 80 80 80 80 80 80 80 80 00 01 00 00 00"));
+    ASSERT_EQ(r.List.size(), 1u);
+    EXPECT_EQ(r.Errors, 0);
+    EXPECT_EQ(r.List[0]->VIFE, "$80 $80 $80 $80 $80 $80 $80 $80 $80 $00 ");
+}
+
+// Each row: DIF, VIF, VIFEs and data of one record -> description, code, group, value.
+TEST(MBusValueInformation, ExtensionAndCombinableTables)
+{
+    FormatSettingsGuard guard(Dot_Settings());
+    const struct { const char *Record; const char *Desc; int Code; int Group; const char *Value; } rows[] = {
+        {"04 93 3B 39 30 00 00",
+         "Volume m3 - Accumulation Only if Positive Contributions (Forward Flow Contribution)", 95, 2, "12.345"},
+        {"01 FD 17 05", "Error Flag (Binary)", 18, 19, "5"},
+        {"01 FD 97 3B 05",
+         "Error Flag (Binary) - Accumulation Only if Positive Contributions (Forward Flow Contribution)", 18, 19, "5"},
+        {"02 FB 7A 39 30", "Cum. Max. of Active Power W", 69, 19, "1234.5"},
+        {"02 AB FC 01 39 30", "Power W - At Phase L1", 0, 6, "12345"},
+        {"02 83 0A 39 30", "Energy Wh - Reserved", 0, 0, "12345"},
+        {"02 83 42 71 23", "Energy Wh - Date(/Time) of Begin of First Lower Limit Exceed", 99, 0, "17/03/19"},
+        // further rows from the same tables
+        {"04 FD 4C 01 00 00 00", "Electric Units Volts", 38, 19, "1000"},
+        {"01 FB 1A 05", "Relative Humidity %", 141, 19, "0.5"},
+        {"01 FD 10 05", "Customer LOcation", 11, 19, "5"},
+        {"01 FD 1D 05", "Responce Delay Time [Bit-Times]", 23, 19, "5"},
+        {"01 FB 21 05", "Volume 0,1 Feet 3", 55, 19, "5"},
+        {"01 FD 23 05", "Reserved", 0, 19, "5"},
+        {"01 93 74 05", "Volume m3 - Moltiplicative Correction Factor: 10^(-2)", 103, 2, "0.00005"},
+        {"01 93 7D 05", "Volume m3 - Multiplicative Cerrection Factor: 10^(3)", 105, 2, "5"},
+        {"01 93 79 05", "Volume m3 - Additive Correction Constant: 10^(-2) * Unit of VIF", 104, 2, "0.00005"},
+        {"01 93 55 05", "Volume m3 - Duration 01 of Last Lower Limit Exceed", 100, 2, "0.005"},
+        {"01 93 66 05", "Volume m3 - Duration 02 of Last", 101, 2, "0.005"},
+        {"01 93 A2 3B 05",
+         "Volume m3 - Per Hour - Accumulation Only if Positive Contributions (Forward Flow Contribution)", 72, 2, "0.005"},
+        {"01 FB 58 05", "Flow Temperature \u00B0F", 63, 19, "0.005"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Record);
+        const auto r = Walk(Hex(row.Record));
+        ASSERT_EQ(r.List.size(), 1u);
+        const TVariable_MBus &v = *r.List[0];
+        EXPECT_EQ(v.Desc_Type_Data, QString::fromUtf8(row.Desc));
+        EXPECT_EQ(v.Type_Data_Vife, row.Code);
+        EXPECT_EQ(v.type_data, row.Group);
+        EXPECT_EQ(v.ValueStr, row.Value);
+    }
+}
+
+TEST(MBusValueInformation, TimePointsAndSpecialVifs)
+{
+    FormatSettingsGuard guard(Dot_Settings());
+    const struct { const char *Record; const char *Desc; int Group; const char *Value; } rows[] = {
+        {"04 6D 1E 0E AF 29", "Time Point Date and Time (Type F)", 20, "15/09/21 14:30"},
+        {"04 6C 1E 0E AF 29", "Time Point Date and Time (Type F)", 20, "15/09/21 14:30"},
+        {"02 6C AF 29", "Time Point Date (Type G)", 20, "15/09/21"},
+        {"03 6C 05 04 03", "Time Point Extended Time Point (Type J)", 20, "03:04:05"},
+        {"06 6D 05 04 23 AF 29 00", "Time Point Extended Date and Time Point (Type I)", 20, "Monday 15/09/21 03:04:05"},
+        {"01 6D 07", "", 20, "7"},
+        {"02 7F 39 30", "Manufacturer Specific", 65535, "12345"},
+        {"01 6F 07", "", 65535, "7"},
+        {"01 22 07", "On Time Hours", 4, "7"},
+        {"01 76 07", "Actuality Duration Hours", 18, "7"},
+        {"05 13 00 00 C0 3F", "Volume m3", 2, "0.0015"},
+        {"05 2B 00 00 C0 7F", "Power W", 6, "NAN"},
+        {"05 2B 00 00 80 7F", "Power W", 6, "INF"},
+        {"01 13 FF", "Volume m3", 2, "-0.001"},
+        {"07 06 FF FF FF FF FF FF FF 7F", "Energy Wh", 0, "9.22337203685478E21"},
+        {"01 10 01", "Volume m3", 2, "1E-6"},
+        {"0A 13 45 F3", "Volume m3", 2, "-0.345"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Record);
+        const auto r = Walk(Hex(row.Record));
+        ASSERT_EQ(r.List.size(), 1u);
+        EXPECT_EQ(r.List[0]->Desc_Type_Data, row.Desc);
+        EXPECT_EQ(r.List[0]->type_data, row.Group);
+        EXPECT_EQ(r.List[0]->ValueStr, row.Value);
+    }
+}
+
+TEST(MBusValueInformation, SharedConversions)
+{
+    const uint8_t a[] = {0x11, 0x22, 0x33, 0x44};
+    const uint8_t b[] = {0x45, 0xF3};
+    const uint8_t c[] = {0xF9};
+    EXPECT_EQ(BCD_To_Int(a, 4), 44332211);
+    EXPECT_EQ(BCD_To_Int(b, 2), -345);
+    EXPECT_EQ(BCD_To_Int(c, 1), -9);
+    EXPECT_EQ(Trova_Man(0x0442), "ABB");
+    EXPECT_EQ(Trova_Man(0), "???");
+    EXPECT_EQ(Trova_Man(1024), "A??");
+    EXPECT_EQ(Trova_Man(0x8442), "?BB");
+    EXPECT_EQ(Desc_Medium(7), "Water");
+    EXPECT_EQ(Desc_Medium(8), "Heat Cost Allocator.");
+    EXPECT_EQ(Desc_Medium(12), "Heat (inlet) ");
+    EXPECT_EQ(Desc_Medium(16), "Other");
+    EXPECT_EQ(Desc_Medium(22), "Cold Water");
+    EXPECT_EQ(Desc_Medium(200), "Other");
+    EXPECT_EQ(Two_Digits(7), "07");
+    EXPECT_EQ(Two_Digits(12), "12");
+    EXPECT_EQ(Two_Digits(123), "123");
+    EXPECT_EQ(Power_Ten(3), 1000);
+    EXPECT_EQ(Format_Scaled(123456789012345, -20, u'.'), "1.23456789012345E-6");
+    EXPECT_EQ(Format_Scaled(1, 15, u'.'), "1E15");
+    EXPECT_EQ(Format_Scaled(1, 14, u'.'), "100000000000000");
+    EXPECT_EQ(Format_Scaled(1, -5, u'.'), "0.00001");
+    EXPECT_EQ(Format_General(0.1L + 0.2L, u'.'), "0.3");
+}
+
+TEST(MBusScanRecords, ListsAndLookup)
+{
+    TSlaveWMBusList list;
+    EXPECT_EQ(Find_Wireless_Slave(list, 0x0442, 0x12345678, 1, 7), -1);
+    for (uint8_t version : {uint8_t(1), uint8_t(2)}) {
+        auto s = std::make_unique<TSlave_wMBus>();
+        s->ALA_Manufacturer = 0x0442;
+        s->ALA_Address = 0x12345678;
+        s->ALA_Version = version;
+        s->ALA_DeviceType = 7;
+        s->List_Var.push_back(std::make_unique<TVariable_MBus>());
+        list.push_back(std::move(s));
+    }
+    EXPECT_EQ(Find_Wireless_Slave(list, 0x0442, 0x12345678, 2, 7), 1);
+    EXPECT_EQ(Find_Wireless_Slave(list, 0x0442, 0x12345678, 3, 7), -1);
+    list[0]->Cancel_Var();
+    EXPECT_TRUE(list[0]->List_Var.empty());
+    Clear_Slave_List(list);
+    EXPECT_TRUE(list.empty());
+
+    const TVariable_MBus v;
+    EXPECT_EQ(v.vifvalue, -1);
+    EXPECT_TRUE(v.Enable);
+    EXPECT_FALSE(v.Real_Wireless_Var);
+}
+
+} // namespace

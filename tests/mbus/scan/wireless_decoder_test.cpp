@@ -1,0 +1,251 @@
+// Radio telegrams: link layer, plain rule, modes 5 and 7, malformed telegrams.
+#include "mbus/scan/aes_crypto.h"
+#include "mbus/scan/wireless_decoder.h"
+#include "platform/rtl/formatsettings.h"
+#include "scan_test_util.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *kVector1 = "14 44 42 04 78 56 34 12 01 07 7A 2A 00 00 00 04 13 39 30 00 00 00 50";
+const char *kVector2 = "21 44 42 04 78 56 34 12 01 07 8C 20 11 7A 2A 00 10 05 A3 0D CA 1A CD 4D CC 3D DB BA C6 C9 70 8C EF FA 00 50";
+const char *kVector2Rc = "22 44 42 04 78 56 34 12 01 07 8C 20 11 7A 2A 00 10 05 A3 0D CA 1A CD 4D CC 3D DB BA C6 C9 70 8C EF FA A0";
+const char *kVector3 =
+    "33 44 42 04 78 56 34 12 01 07 8C 20 11 90 0F 00 2C 25 01 02 03 04 AA AA AA AA AA AA AA AA 7A 2A 00 10 07 00 "
+    "94 BB 77 4F 1C AB 28 80 5C BC FA 01 1A BA 64 34 00 50";
+
+std::array<uint8_t, 16> Key_K()
+{
+    std::array<uint8_t, 16> k;
+    for (int i = 0; i < 16; ++i)
+        k[size_t(i)] = uint8_t(i);
+    return k;
+}
+
+class WirelessDecode : public ::testing::Test
+{
+protected:
+    WirelessDecode() : FGuard(Settings()) { Decoder.Wireless = true; }
+
+    static TFormatSettings Settings()
+    {
+        TFormatSettings s = TFormatSettings::Invariant();
+        s.DecimalSeparator = u'.';
+        return s;
+    }
+
+    TWirelessDecode Feed(const char *hex, TRadioModule module = TRadioModule::rmTelit)
+    {
+        const auto d = Hex(hex);
+        return Decode_Wireless_Frame(module, d.data(), int(d.size()), List, Decoder);
+    }
+
+    void Expect_Vector2_Variables(const TSlave_wMBus &s)
+    {
+        ASSERT_EQ(s.List_Var.size(), 8u);
+        for (size_t i : {0u, 1u, 4u, 5u, 6u, 7u})
+            EXPECT_FALSE(s.List_Var[i]->Real_Wireless_Var) << i;
+        EXPECT_EQ(s.List_Var[2]->Desc_Type_Data, "Volume m3");
+        EXPECT_EQ(s.List_Var[2]->ValueStr, "12.345");
+        EXPECT_EQ(s.List_Var[3]->ValueStr, "25.7");
+        EXPECT_FALSE(s.Cripted);
+    }
+
+    FormatSettingsGuard FGuard;
+    TRecordDecoder Decoder;
+    TSlaveWMBusList List;
+};
+
+TEST_F(WirelessDecode, PlainShortHeaderGivesOneVariableAndItsRssi)
+{
+    const TWirelessDecode r = Feed(kVector1);
+    EXPECT_EQ(r.Outcome, TTelegramOutcome::Decoded);
+    ASSERT_EQ(r.Index, 0);
+    const TSlave_wMBus &s = *List[0];
+    EXPECT_EQ(s.Message_Type, 0x44);
+    EXPECT_EQ(s.ALA_Manu_str, "ABB");
+    EXPECT_EQ(s.ALA_Manufacturer, 0x0442);
+    EXPECT_EQ(uint32_t(s.ALA_Address), 0x12345678u);
+    EXPECT_EQ(s.ALA_Version, 1);
+    EXPECT_EQ(s.ALA_DeviceType, 7);
+    EXPECT_EQ(s.LLA_Manu_str, "ABB");
+    EXPECT_EQ(s.RSSI, -82);
+    EXPECT_FALSE(s.Cripted);
+    EXPECT_EQ(s.RadioCrafts_Ind_Tab_Decript, -1);
+    ASSERT_EQ(s.List_Var.size(), 1u);
+    EXPECT_EQ(s.List_Var[0]->Desc_Type_Data, "Volume m3");
+    EXPECT_EQ(s.List_Var[0]->ValueStr, "12.345");
+}
+
+TEST_F(WirelessDecode, Mode5IsDecryptedOnceTheKeyIsEntered)
+{
+    TWirelessDecode r = Feed(kVector2);
+    EXPECT_EQ(r.Outcome, TTelegramOutcome::Encrypted);
+    ASSERT_EQ(r.Index, 0);
+    EXPECT_TRUE(List[0]->Cripted);
+    EXPECT_TRUE(List[0]->List_Var.empty());
+
+    List[0]->Key = Key_K();
+    List[0]->Enable_Key = true;
+    r = Feed(kVector2);
+    EXPECT_EQ(r.Outcome, TTelegramOutcome::Decoded);
+    Expect_Vector2_Variables(*List[0]);
+
+    // The same telegram from the RadioCrafts module: its own RSSI rule.
+    r = Feed(kVector2Rc, TRadioModule::rmRadioCrafts);
+    EXPECT_EQ(r.Outcome, TTelegramOutcome::Decoded);
+    EXPECT_EQ(List[0]->RSSI, -47);
+    Expect_Vector2_Variables(*List[0]);
+    EXPECT_EQ(List.size(), 1u);
+}
+
+TEST_F(WirelessDecode, Mode5WithAWrongKeyShowsTheMeterEncrypted)
+{
+    Feed(kVector2);
+    List[0]->Key.fill(0xFF);
+    List[0]->Enable_Key = true;
+    const TWirelessDecode r = Feed(kVector2);
+    EXPECT_EQ(r.Outcome, TTelegramOutcome::DecryptionFailed);
+    EXPECT_TRUE(List[0]->Cripted);
+    EXPECT_TRUE(List[0]->List_Var.empty());
+}
+
+TEST_F(WirelessDecode, Mode7DerivesTheMessageKey)
+{
+    TWirelessDecode r = Feed(kVector3);
+    EXPECT_EQ(r.Outcome, TTelegramOutcome::Encrypted);
+    EXPECT_TRUE(List[0]->Cripted);
+
+    List[0]->Key = Key_K();
+    List[0]->Enable_Key = true;
+    r = Feed(kVector3);
+    EXPECT_EQ(r.Outcome, TTelegramOutcome::Decoded);
+    Expect_Vector2_Variables(*List[0]);
+
+    // A wrong key drops the telegram: variables, time and RSSI stay.
+    const double before = List[0]->DateTime;
+    List[0]->RSSI = 5;
+    List[0]->Key.fill(0xFF);
+    r = Feed(kVector3);
+    EXPECT_EQ(r.Outcome, TTelegramOutcome::DecryptionFailed);
+    EXPECT_EQ(r.Index, 0);
+    EXPECT_EQ(List[0]->RSSI, 5);
+    EXPECT_EQ(List[0]->DateTime, before);
+    Expect_Vector2_Variables(*List[0]);
+}
+
+TEST_F(WirelessDecode, RepeatersWithOtherLinkAddressesUpdateOneMeter)
+{
+    // CI 72: the meter's own address follows the CI; the link layer carries the repeater's.
+    const char *viaA = "1E 44 42 04 11 11 11 11 01 07 72 78 56 34 12 42 04 01 07 2A 00 00 00 2F 2F 04 13 39 30 00 00 00 50";
+    const char *viaB = "1E 44 42 04 22 22 22 22 01 07 72 78 56 34 12 42 04 01 07 2B 00 00 00 2F 2F 04 13 39 30 00 00 00 40";
+    EXPECT_EQ(Feed(viaA).Outcome, TTelegramOutcome::Decoded);
+    EXPECT_EQ(Feed(viaB).Outcome, TTelegramOutcome::Decoded);
+    ASSERT_EQ(List.size(), 1u);
+    EXPECT_EQ(uint32_t(List[0]->LLA_Address), 0x11111111u);
+    EXPECT_EQ(uint32_t(List[0]->ALA_Address), 0x12345678u);
+    EXPECT_EQ(List[0]->RSSI, -66);
+    EXPECT_EQ(List[0]->List_Var.size(), 3u);
+
+    // Another version byte is another meter.
+    const char *other = "1E 44 42 04 22 22 22 22 01 07 72 78 56 34 12 42 04 02 07 2B 00 00 00 2F 2F 04 13 39 30 00 00 00 40";
+    Feed(other);
+    EXPECT_EQ(List.size(), 2u);
+}
+
+TEST_F(WirelessDecode, PlainRuleByCi)
+{
+    const struct { const char *Telegram; TTelegramOutcome Outcome; } rows[] = {
+        // CI 72, mode 0, no fillers: not readable
+        {"1C 44 42 04 78 56 34 12 01 07 72 78 56 34 12 42 04 01 07 2A 00 00 00 04 13 39 30 00 00 00 50", TTelegramOutcome::Encrypted},
+        // CI 7A mode 5 with fillers in plain
+        {"16 44 42 04 78 56 34 12 01 07 7A 2A 00 10 05 2F 2F 04 13 39 30 00 00 00 50", TTelegramOutcome::Decoded},
+        // CI 8C + 78: always readable
+        {"13 44 42 04 78 56 34 12 01 07 8C 20 11 78 04 13 39 30 00 00 00 50", TTelegramOutcome::Decoded},
+        // an unknown CI decodes nothing
+        {"14 44 42 04 78 56 34 12 01 07 51 2A 00 00 00 04 13 39 30 00 00 00 50", TTelegramOutcome::Encrypted},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Telegram);
+        List.clear();
+        EXPECT_EQ(Feed(row.Telegram).Outcome, row.Outcome);
+    }
+}
+
+TEST_F(WirelessDecode, MalformedDatagramsAreSkipped)
+{
+    const struct { const char *Telegram; TTelegramOutcome Outcome; } rows[] = {
+        {"14 44 42 04 78 56 34 12 01 07 7A 2A 00 00 00 04 13 39 30 00 00 00", TTelegramOutcome::Skipped}, // L does not match
+        {"08 44 42 04 78 56 34 12 01 07 50", TTelegramOutcome::Skipped},                                  // no CI
+        {"0C 44 42 04 78 56 34 12 01 07 72 78 56 00 50", TTelegramOutcome::Skipped},                     // CI 72 without the long header
+        {"0D 44 42 04 78 56 34 12 01 07 7A 2A 00 10 00 50", TTelegramOutcome::Skipped},                  // CW cut off
+        {"0C 44 42 04 78 56 34 12 01 07 8C 20 11 00 50", TTelegramOutcome::Skipped},                     // no inner CI
+        {"0E 44 42 04 78 56 34 12 01 07 8C 20 11 90 0F 00 50", TTelegramOutcome::Skipped},               // AFL cut off
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Telegram);
+        const TWirelessDecode r = Feed(row.Telegram);
+        EXPECT_EQ(r.Outcome, row.Outcome);
+        EXPECT_EQ(r.Index, -1);
+    }
+    EXPECT_TRUE(List.empty());
+
+    std::vector<uint8_t> huge(kMaxDatagram + 1, 0);
+    huge[0] = uint8_t((kMaxDatagram + 1 - 3) & 0xFF);
+    EXPECT_FALSE(Is_Complete_Telegram(TRadioModule::rmTelit, huge.data(), int(huge.size())));
+}
+
+// A mode-5 telegram whose block count runs past its end is not decrypted and
+// not decoded; every shorter cut of the three vectors stays inside its bytes.
+TEST_F(WirelessDecode, CutTelegramsStayInsideTheirBytes)
+{
+    for (const char *v : {kVector1, kVector2, kVector3}) {
+        const auto full = Hex(v);
+        for (size_t n = 1; n <= full.size(); ++n) {
+            std::vector<uint8_t> d(full.begin(), full.begin() + long(n));
+            d[0] = uint8_t(n >= 3 ? n - 3 : 0);
+            TSlaveWMBusList list;
+            auto s = std::make_unique<TSlave_wMBus>();
+            s->ALA_Manufacturer = 0x0442;
+            s->ALA_Address = 0x12345678;
+            s->ALA_Version = 1;
+            s->ALA_DeviceType = 7;
+            s->Key = Key_K();
+            s->Enable_Key = true;
+            list.push_back(std::move(s));
+            const TWirelessDecode r = Decode_Wireless_Frame(TRadioModule::rmTelit, d.data(), int(d.size()), list, Decoder);
+            EXPECT_EQ(r.Index < 0, r.Outcome == TTelegramOutcome::Skipped) << n;
+            EXPECT_LE(list.size(), 1u);
+        }
+    }
+    auto big = Hex(kVector2);
+    big[16] = 0xF0; // fifteen blocks announced, one present
+    List.clear();
+    Feed(kVector2);
+    List[0]->Key = Key_K();
+    List[0]->Enable_Key = true;
+    const TWirelessDecode r = Decode_Wireless_Frame(TRadioModule::rmTelit, big.data(), int(big.size()), List, Decoder);
+    EXPECT_EQ(r.Outcome, TTelegramOutcome::DecryptionFailed);
+    EXPECT_TRUE(List[0]->Cripted);
+}
+
+TEST(AesCrypto, CmacMatchesRfc4493)
+{
+    const auto key = Hex("2b7e151628aed2a6abf7158809cf4f3c");
+    const auto msg = Hex("6bc1bee22e409f96e93d7e117393172a");
+    uint8_t mac[16];
+    ASSERT_TRUE(Aes128_Cmac(key.data(), msg.data(), msg.size(), mac));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(mac), 16).toHex(), "070a16b46b4d4144f79bdd9dd04a287c");
+
+    const auto k = Key_K();
+    const auto kdf = Hex("00 01 02 03 04 78 56 34 12 07 07 07 07 07 07 07");
+    ASSERT_TRUE(Aes128_Cmac(k.data(), kdf.data(), kdf.size(), mac));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(mac), 16).toHex(' ').toUpper(),
+              "26 DC 79 58 E7 BF 39 D7 9B 29 73 BE 43 A2 03 FB");
+
+    uint8_t odd[15] = {};
+    EXPECT_FALSE(Aes128_Cbc_Decrypt(k.data(), k.data(), odd, sizeof odd));
+}
+
+} // namespace
