@@ -2,8 +2,10 @@
 // shows it, compared with its own rendering, closed with a real Escape.
 // A new dialog joins with one LW_DISPLAY_WINDOW line.
 
+#include "support/grid_paint_demo.h"
 #include "support/real_display.h"
 
+#include "image/boot_ser_form.h"
 #include "image/boot_tcp_form.h"
 #include "params/pargen_form.h"
 #include "shell/about_form.h"
@@ -22,10 +24,12 @@ LW_DISPLAY_MAIN_WINDOW(Main_Window, [] {
 });
 LW_DISPLAY_WINDOW(Set_Communication, [] { return FParGen = Make_Form<TFParGen>(); });
 LW_DISPLAY_WINDOW(Ethernet_Update, [] { return FBootTCP = Make_Form<TFBootTCP>(); });
+LW_DISPLAY_WINDOW(Serial_Update, [] { return FBootSer = Make_Form<TFBootSer>(); });
 LW_DISPLAY_WINDOW(Options, [] { return FSoftOptions = Make_Form<TFSoftOptions>(); });
 LW_DISPLAY_WINDOW(About, [] { return FAbout = Make_Form<TFAbout>(); });
 LW_DISPLAY_WINDOW(New_Project, [] { return FNew_Project = Make_Form<TFNew_Project>(); });
 LW_DISPLAY_WINDOW(Open_Project, [] { return FOpenConf = Make_Form<TFOpenConf>(); });
+LW_DISPLAY_WINDOW(Grid_Paint_Demo, [] { return CreateGridPaintDemoForm(); });
 
 // The stand-ins of the dialogs still to come, one test each.
 namespace {
@@ -53,7 +57,6 @@ const TPlaceholder Placeholders[] = {
     {"FSet_SDO_Server_Access", [] { return display::Make_Form<TFSet_SDO_Server_Access>(); }},
     {"FDefOffset", [] { return display::Make_Form<TFDefOffset>(); }},
     {"FDNet", [] { return display::Make_Form<TFDNet>(); }},
-    {"FBootSer", [] { return display::Make_Form<TFBootSer>(); }},
     {"FProfinetFileName", [] { return display::Make_Form<TFProfinetFileName>(); }},
     {"FKNXAccess", [] { return display::Make_Form<TFKNXAccess>(); }},
     {"FMBus_Custom", [] { return display::Make_Form<TFMBus_Custom>(); }},

@@ -2,6 +2,7 @@
 // written by hand; the expected files are written out from the file layout.
 
 #include "ede_test_util.h"
+#include "app/converter_types.h"
 #include "app/project/project_values.h"
 #include "export/ede_file.h"
 #include "image/bacnet_objects.h"
@@ -128,6 +129,49 @@ TEST(EdeExport, WriteRowsWithoutReadSectionStartAtOne)
     ASSERT_TRUE(Export_EDE_File(p.Output()));
     EXPECT_EQ(p.Row_Fields(0), QStringList({"1234_A_1", "1234", "A", "1", "1", "A", "95"}));
     EXPECT_EQ(p.Row_Fields(1), QStringList({"1234_B_2", "1234", "B", "4", "2", "B", "95"}));
+}
+
+// The DMX edition serves only the read rows (direction IN) or only the write
+// rows (OUT): the list holds exactly those objects, numbered as the image
+// numbers them (write rows from 1 when the read section is not served).
+TEST(EdeExport, DMXListsTheDirectionTheImageServes)
+{
+    const QString table = Object_Table({{"Analog Input", "IN_1"}, {"Analog Input", "IN_2"}}, {{"Analog Out", "OUT_1"}});
+    const struct
+    {
+        const char *Direction;
+        QStringList Names;
+        QStringList Instances;
+    } cases[] = {
+        {"0", {"IN_1", "IN_2"}, {"1", "2"}},
+        {"1", {"OUT_1"}, {"1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Direction);
+        TProject p(converter::DMX);
+        p.Write_ParGen(ParGen(QStringLiteral("<BACnet_Type>0</BACnet_Type><BACnet_DEV_IDE>1234</BACnet_DEV_IDE>"
+                                             "<DMX_DMX>%1</DMX_DMX>")
+                                  .arg(QLatin1String(c.Direction))));
+        p.Write_Table(table);
+        ASSERT_TRUE(Export_EDE_File(p.Output()));
+        ASSERT_EQ(p.Output_Lines().size(), 7 + c.Names.size());
+        for (int i = 0; i < c.Names.size(); ++i) {
+            const QStringList f = p.Row_Fields(i);
+            ASSERT_EQ(f.size(), 7) << "row " << i;
+            EXPECT_EQ(f[2], c.Names[i]);
+            EXPECT_EQ(f[4], c.Instances[i]);
+        }
+
+        // The image builder's own objects of the same file and direction.
+        TXmlDocument doc;
+        doc.LoadFromString(table);
+        const std::vector<image::TBACnet_Object> objects = image::Read_BACnet_Objects(
+            &doc, QString(), false, image::Object_Type_Count, converter::DMX,
+            c.Direction == QLatin1String("0") ? image::TObjectRows::Read_Only : image::TObjectRows::Write_Only);
+        ASSERT_EQ(int(objects.size()), c.Names.size());
+        for (int i = 0; i < int(objects.size()); ++i)
+            EXPECT_EQ(QString::number(objects[i].Entry.Instance), c.Instances[i]);
+    }
 }
 
 // ---- Row fields --------------------------------------------------------------
