@@ -23,11 +23,18 @@ fi
 ./scripts/ensure-deps.sh
 
 build=build/fuzz-clang
+mkdir -p "$build"
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
-    -DLOOMWRIGHT_FUZZ=ON -DLOOMWRIGHT_SANITIZE=ON -DLOOMWRIGHT_TESTS=OFF
+  (
+    flock 9
+    if [ ! -f "$build/CMakeCache.txt" ]; then
+      CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
+        -DLOOMWRIGHT_FUZZ=ON -DLOOMWRIGHT_SANITIZE=ON -DLOOMWRIGHT_TESTS=OFF
+    fi
+  ) 9>"$build/.configure-lock"
 fi
-cmake --build "$build" --target "fuzz_${name}" -j "${FUZZ_JOBS:-3}"
+# Several targets may be fuzzed at once: one build at a time in the shared folder.
+flock "$build/.build-lock" cmake --build "$build" --target "fuzz_${name}" -j "${FUZZ_JOBS:-3}"
 
 seeds="fuzz/corpus/${name}"
 work="$build/corpus/${name}"

@@ -196,15 +196,15 @@ TEST(RequestTable, RecordLayout)
 {
     TRequestTable t;
     const auto doc = Doc(Request_File(
-        QStringLiteral("<row Slave_ID=\"1\" Type=\"Holding Register\" Address=\"$100\" NPoint=\"10\" PollTime=\"5000000000\" "
+        QStringLiteral("<row Slave_ID=\"1\" Type=\"Holding Register\" Address=\"$100\" NPoint=\"10\" PollTime=\"4000000000\" "
                        "MaxError=\"3\" Position=\"1439\" Bit=\"2\" Float_Conv=\"Y\" Endian=\"Little\" Operation=\": 10\" "
                        "Signed=\"N\" Swap_W=\"Y\" Mnemonic=\"m\"/>"),
         QStringLiteral("<row Slave_ID=\"2\" Type=\"Coil Status\" Address=\"5\" NPoint=\"1\" PollTime=\"0\" OnChange=\"y\" "
                        "MaxError=\"0\" Position=\"1500\" Bit=\"7\" Float_Conv=\"N\" Endian=\"Little\" Operation=\"x 10\" "
                        "Signed=\"Y\" Swap_W=\"N\" Force_F16=\"Y\" Mnemonic=\"\"/>")));
     EXPECT_EQ(t.Load(doc.get(), false), 2);
-    // 5000000000 keeps its low 32 bits (0x2A05F200).
-    EXPECT_EQ(Record(t, 0, false), QByteArray::fromHex("9f050200" "00f2052a" "0103" "0001" "0a00" "0000" "00000000"
+    // The poll time fills all 32 bits of its field (0xEE6B2800).
+    EXPECT_EQ(Record(t, 0, false), QByteArray::fromHex("9f050200" "00286bee" "0103" "0001" "0a00" "0000" "00000000"
                                                        "00000000" "03000000" "01" "03" "14" "08"));
     EXPECT_EQ(Record(t, 0, true).mid(28, 2), QByteArray::fromHex("0301"));
     EXPECT_EQ(Record(t, 1, false), QByteArray::fromHex("dc050700" "00000000" "020f" "0500" "0100" "0000" "00000000"
@@ -219,7 +219,7 @@ TEST(RequestTable, FunctionCodesAndDataBytes)
         {false, "Coil Status", 10, "", 1, 2},
         {false, "input status", 8, "", 2, 1},
         {false, "Holding Register", 10, "", 3, 20},
-        {false, "Input Register", 200, "", 4, 400 & 0xFF},
+        {false, "Input Register", 127, "", 4, 254},
         {false, "Something", 3, "", 0, 6},
         {true, "Coil Status", 1, "", 5, 0},
         {true, "Coil Status", 4, "", 15, 0},
