@@ -12,8 +12,9 @@ namespace {
 // Every live tree, so that a bare node pointer can be traced to its tree.
 std::vector<TBaseNodeTree *> &LiveTrees()
 {
-    static std::vector<TBaseNodeTree *> trees;
-    return trees;
+    // Never destroyed, so a tree that outlives static destruction still finds it.
+    static auto *trees = new std::vector<TBaseNodeTree *>;
+    return *trees;
 }
 
 constexpr uint8_t DefaultAlign = 50;
