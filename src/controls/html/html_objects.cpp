@@ -319,13 +319,18 @@ bool TRenderer::ControlTag(TMode mode, const QString &attributes)
     int w = width;
     int h = GhHeight() + 10;
     const bool small = c.Type == QLatin1String("CHECK") || c.Type == QLatin1String("RADIO");
-    FLineHeight = small ? 16 : 23;
-    if (height > 25)
-        FLineHeight = height - 2;
     if (c.Type == QLatin1String("BUTTON") || c.Type == QLatin1String("COMBO"))
         h = 25;
     if (small)
         w = h = 16;
+    // A control that goes to the next line leaves this line's height alone.
+    if (!ObjectFits(w)) {
+        FLineFull = true;
+        return false;
+    }
+    FLineHeight = small ? 16 : 23;
+    if (height > 25)
+        FLineHeight = height - 2;
 
     if (mode == TMode::Draw)
         DrawControl(c, FX, width, height);
@@ -346,10 +351,6 @@ bool TRenderer::ControlTag(TMode mode, const QString &attributes)
         }
     }
 
-    if (!ObjectFits(w)) {
-        FLineFull = true;
-        return false;
-    }
     FLineWidth = AddSat(FLineWidth, w);
     FX = AddSat(FX, w);
     FLineHeight = std::max(FLineHeight, h);

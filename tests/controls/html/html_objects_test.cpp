@@ -234,6 +234,20 @@ TEST(HtmlControls, GeometryAndHitAreas)
     EXPECT_EQ(none.TotalHeight, gh);
 }
 
+TEST(HtmlControls, AControlMovedToTheNextLineLeavesThisLinesHeight)
+{
+    auto bmp = Page(200, 100);
+    TCanvas &c = *bmp->Canvas();
+    const int gh = Height(c);
+    const QString text = QStringLiteral("<CONTROL TYPE=\"COMBO\" ID=\"a\" WIDTH=\"50\">"
+                                        "<CONTROL TYPE=\"EDIT\" ID=\"b\" WIDTH=\"50\">");
+    const TRect area(0, 0, 1 + 60, 100);
+    EXPECT_EQ(Measure(c, text, area).TotalHeight, 25 + std::max(23, gh + 10));
+    THTMLDrawResult out;
+    HTMLDrawText(c, text, area, THTMLDrawArgs{}, out);
+    EXPECT_EQ(out.TotalHeight, 25 + std::max(23, gh + 10));
+}
+
 TEST(HtmlControls, DrawnLooks)
 {
     const TRect area(0, 0, 200, 40);
