@@ -156,6 +156,26 @@ void BM_ScrollStep(benchmark::State &state)
 }
 BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// The same with word wrap off: the bench's texts are a little wider than the
+// default column, so with wrap on each cell also searches its break.
+void BM_ScrollStepNoWrap(benchmark::State &state)
+{
+    TScroller<TStringGrid> plain;
+    TScroller<TLoomColumnGrid> loom;
+    loom.T.Grid->SetWordWrap(false);
+    double plainSum = 0, loomSum = 0;
+    int n = 0;
+    for (auto _ : state) {
+        plainSum += plain.Step();
+        loomSum += loom.Step();
+        ++n;
+    }
+    state.counters["plain_ms"] = plainSum / n;
+    state.counters["loom_ms"] = loomSum / n;
+    state.counters["ratio"] = plainSum > 0 ? loomSum / plainSum : 0;
+}
+BENCHMARK(BM_ScrollStepNoWrap)->Unit(benchmark::kMillisecond)->Iterations(200);
+
 // The same page with every look feature the tool's grids use on: a check-box
 // column, a tagged text per row, a merged area in view.
 void BM_ScrollStepToolLook(benchmark::State &state)

@@ -218,7 +218,18 @@ void TCanvas::SetBkMode(int mode)
 const QFont &TCanvas::QtFont()
 {
     if (FFontDirty) {
-        FQFont = FFont.ToQFont();
+        // Painters reassign fonts often (once or twice per table cell); making a
+        // Qt font is dear, so only a change of face, size or style makes one.
+        const bool same = FFont.Name() == FQFontSource.Name() && FFont.Height() == FQFontSource.Height()
+                          && FFont.Style() == FQFontSource.Style() && FFont.Charset() == FQFontSource.Charset()
+                          && FFont.Pitch() == FQFontSource.Pitch()
+                          && FFont.Orientation() == FQFontSource.Orientation();
+        if (!same || !FQFontMade) {
+            FQFont = FFont.ToQFont();
+            FQFontSource.Assign(FFont);
+            FQFontMade = true;
+            FCharAdvance.assign(256, -1);
+        }
         FFontDirty = false;
     }
     return FQFont;
@@ -284,6 +295,20 @@ void TCanvas::StrokeThin(const std::vector<TPoint> &points, bool closed)
     }
 
     const std::vector<int> pattern = DashPattern(FPen.Style());
+    // A solid copy-mode line along one axis is a one-pixel rectangle: fill it
+    // (the same pixels, far cheaper than plotting them one by one).
+    if (pattern.empty() && !closed && points.size() == 2 && FPen.Mode() == pmCopy && !pixels.empty()
+        && (points[0].X == points[1].X || points[0].Y == points[1].Y)) {
+        int l = pixels.front().x(), r = l, t = pixels.front().y(), b = t;
+        for (const QPoint &p : pixels) {
+            l = std::min(l, p.x());
+            r = std::max(r, p.x());
+            t = std::min(t, p.y());
+            b = std::max(b, p.y());
+        }
+        FillSolid(QRect(l, t, r - l + 1, b - t + 1), FPen.Color());
+        return;
+    }
     if (pattern.empty()) {
         PlotPixels(pixels, FPen.Color(), FPen.Mode());
         return;
@@ -792,6 +817,27 @@ int MeasureLine(const QFontMetrics &fm, const QString &text, unsigned flags)
 
 } // namespace
 
+// An upper bound of the text's width: the sum of its characters' own advances
+// plus one pixel each (kerning and shaping move a Latin-1 text by less);
+// -1 when the text holds characters the bound does not cover.
+int TCanvas::SurelyFitsBound(const QString &text)
+{
+    const QFont &font = QtFont();
+    if (FCharAdvance.size() != 256)
+        FCharAdvance.assign(256, -1);
+    int sum = 0;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= 256 || u < 32 || u == 127)
+            return -1;
+        int &a = FCharAdvance[u];
+        if (a < 0)
+            a = QFontMetrics(font).horizontalAdvance(ch);
+        sum += a + 1;
+    }
+    return sum;
+}
+
 int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
 {
     const QFontMetrics fm(QtFont());
@@ -816,7 +862,17 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
         paragraphs = s.split(QLatin1Char('\n'));
     }
 
-    const auto width = [&](const QString &s) { return MeasureLine(fm, s, flags); };
+    // Measuring shapes the text, the dearest step here; the same string is
+    // often measured twice in a row (a paragraph that fits, then its line).
+    QString lastMeasured;
+    int lastWidth = -1;
+    const auto width = [&](const QString &s) {
+        if (lastWidth < 0 || s != lastMeasured) {
+            lastMeasured = s;
+            lastWidth = MeasureLine(fm, s, flags);
+        }
+        return lastWidth;
+    };
     const auto slice = [](const PrefixedText &p, qsizetype from, qsizetype to) {
         TextLine line;
         line.Text = p.Text.mid(from, to - from);
@@ -834,6 +890,15 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
         // Greedy word wrap at blanks; the blanks at a break belong to no line.
         const QString &s = p.Text;
         const qsizetype n = s.size();
+        // A paragraph that fits whole has no break: one line without its trailing blanks.
+        const int bound = SurelyFitsBound(s);
+        if (n > 0 && ((bound >= 0 && bound <= maxWidth) || width(s) <= maxWidth)) {
+            qsizetype end = n;
+            while (end > 0 && s.at(end - 1) == QLatin1Char(' '))
+                --end;
+            lines.push_back(slice(p, 0, end == 0 ? n : end));
+            continue;
+        }
         qsizetype start = 0;
         if (n == 0)
             lines.push_back(TextLine{});
@@ -853,10 +918,18 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
                     // The first word alone is too wide: an edit control breaks it
                     // where it stops fitting; otherwise it stands on its own line.
                     if (flags & DT_EDITCONTROL) {
-                        qsizetype k = start + 1;
-                        while (k < wordEnd && width(s.mid(start, k + 1 - start)) <= maxWidth)
-                            ++k;
-                        end = k;
+                        // The longest prefix that fits (at least one character);
+                        // prefix widths only grow, so a binary search finds it.
+                        qsizetype lo = start + 1;
+                        qsizetype hi = wordEnd;
+                        while (lo < hi) {
+                            const qsizetype mid = lo + (hi - lo + 1) / 2;
+                            if (width(s.mid(start, mid - start)) <= maxWidth)
+                                lo = mid;
+                            else
+                                hi = mid - 1;
+                        }
+                        end = lo;
                     } else {
                         end = wordEnd;
                     }
@@ -910,9 +983,13 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
         line = std::move(shortened);
     }
 
+    // Line widths are needed to place centred and right-aligned lines and for
+    // the calculated rectangle; left-aligned lines are drawn without them.
+    const bool needWidths = (flags & (DT_CALCRECT | DT_CENTER | DT_RIGHT)) != 0
+                            || (FBkMode == OPAQUE && FBrush.Style() != bsClear);
     int maxLineWidth = 0;
     for (TextLine &line : lines) {
-        line.Width = width(line.Text);
+        line.Width = needWidths ? width(line.Text) : 0;
         maxLineWidth = std::max(maxLineWidth, line.Width);
     }
     const int textHeight = static_cast<int>(lines.size()) * lineHeight;

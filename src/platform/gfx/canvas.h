@@ -200,5 +200,11 @@ private:
     int FBkMode = OPAQUE;
     bool FFontDirty = true;
     QFont FQFont;
+    TFont FQFontSource; // the font FQFont was made from (its colour plays no part)
+    bool FQFontMade = false;
+    // Advances of the Latin-1 characters in FQFont (-1: not measured yet), for
+    // the cheap "surely fits" test of DrawText.
+    std::vector<int> FCharAdvance;
+    int SurelyFitsBound(const QString &text);
     std::vector<SavedState> FSaved;
 };
