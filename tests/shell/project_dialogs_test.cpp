@@ -43,21 +43,21 @@ TEST_F(ShellTest, NewProjectRefusesBadNamesWithTheirTextAndStaysOpen)
               QStringList{QStringLiteral("Plant")});
 }
 
-TEST_F(ShellTest, EnterInTheNewProjectNameRunsOkAndKeepsALeadingBlank)
+TEST_F(ShellTest, EnterInTheNewProjectNameRunsOkAndKeepsTheNameAsTyped)
 {
     Start();
     Modal.Scripts.push_back([](QWidget *) {
         // The name field starts empty at every showing.
         EXPECT_EQ(FNew_Project->E_New_Proj->Text(), QString());
-        FNew_Project->E_New_Proj->SetText(QStringLiteral(" Plant"));
+        FNew_Project->E_New_Proj->SetText(QStringLiteral("Plant  2"));
         QChar key(13);
         FNew_Project->E_New_ProjKeyPress(FNew_Project->E_New_Proj, key);
         EXPECT_EQ(key, QChar(0));
     });
     FNew_Project->E_New_Proj->SetText(QStringLiteral("left over"));
     EXPECT_EQ(FNew_Project->ShowModal(), mrOk);
-    EXPECT_EQ(Project_Name, QStringLiteral(" Plant"));
-    EXPECT_TRUE(QDir(Folder->FilePath(QStringLiteral("PROJECTS/ Plant/bin"))).exists());
+    EXPECT_EQ(Project_Name, QStringLiteral("Plant  2"));
+    EXPECT_TRUE(QDir(Folder->FilePath(QStringLiteral("PROJECTS/Plant  2/bin"))).exists());
     EXPECT_FALSE(ParGen_File.isEmpty());
 }
 
