@@ -88,9 +88,10 @@ bool Blank(const QImage &image)
 
 } // namespace
 
-void Choose_Platform()
+void Choose_Platform(const char *programPath)
 {
-    if (qEnvironmentVariable("LW_REAL_DISPLAY") != QLatin1String("1")) {
+    const QString program = QFileInfo(QString::fromLocal8Bit(programPath ? programPath : "")).fileName();
+    if (program != QLatin1String("test_display") && qEnvironmentVariable("LW_REAL_DISPLAY") != QLatin1String("1")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return;
     }

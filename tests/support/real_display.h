@@ -37,9 +37,9 @@ namespace display {
 // ---- the X display --------------------------------------------------------------------
 
 // Chooses the platform before the QApplication exists: xcb when the program
-// runs as part of the display suite (LW_REAL_DISPLAY=1) and DISPLAY names a
-// server that answers, else offscreen.
-void Choose_Platform();
+// is the display suite (test_display, or LW_REAL_DISPLAY=1) and DISPLAY names
+// a server that answers, else offscreen.
+void Choose_Platform(const char *programPath);
 bool Available();
 QString Unavailable_Reason();
 

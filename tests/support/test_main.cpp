@@ -1,13 +1,21 @@
 // Shared entry of every test program: one QApplication for the whole run,
-// headless (offscreen) unless the program runs in the real-display suite.
+// headless (offscreen) unless the program is the real-display suite.
 #include "support/real_display.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
+// Allocations system libraries make once and keep until exit (the session
+// bus of the xcb platform among them); the same list as support/lsan.supp,
+// here so that it holds however the program is started.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\n";
+}
+
 int main(int argc, char **argv)
 {
-    display::Choose_Platform();
+    display::Choose_Platform(argc > 0 ? argv[0] : nullptr);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
