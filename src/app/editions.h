@@ -4,35 +4,10 @@
 // codes and texts the shell shows, and the scan values handed to the scan
 // dialog. The per-model layout of the main window lives in main_layout.h.
 
+#include "app/converter_types.h"
+
 #include <QString>
 #include <span>
-
-// The converter models (values of Converter_Type).
-inline constexpr int Type_Modbus_Master = 0;
-inline constexpr int Type_MBus = 1;
-inline constexpr int Type_Modbus_Slave = 2;
-inline constexpr int Type_Modbus_TCP_Master = 3;
-inline constexpr int Type_Modbus_TCP_Slave = 4;
-inline constexpr int Type_PROFIBUS_Slave = 6;
-inline constexpr int Type_CAN = 7;
-inline constexpr int Type_CANopen = 8;
-inline constexpr int Type_PROFINET = 9;
-inline constexpr int Type_DeviceNet_Master = 10;
-inline constexpr int Type_DeviceNet_Slave = 11;
-inline constexpr int Type_EtherNet_IP = 12;
-inline constexpr int Type_NMEA_2000 = 13;
-inline constexpr int Type_Ethernet = 14;
-inline constexpr int Type_J1939 = 15;
-inline constexpr int Type_KNX = 16;
-inline constexpr int Type_SNMP = 17;
-inline constexpr int Type_DMX = 18;
-inline constexpr int Type_SNMP_Manager = 19;
-inline constexpr int Type_MBus_KRV = 20;
-inline constexpr int Type_Wireless_MBus = 21;
-inline constexpr int Type_Template_BACnet_MBus = 1001;
-inline constexpr int Type_Template_PROFINET_MBus = 1002;
-inline constexpr int Type_Template_Modbus_TCP_MBus = 1003;
-inline constexpr int Type_KNX_OEM = 2016;
 
 struct TEdition
 {

@@ -460,7 +460,7 @@ void TFParGen::Create_Box_Contents()
 void TFParGen::FormCreate(TObject *)
 {
     L_SW_Code->SetCaption(SW_Code);
-    if (Converter_Type == Type_MBus_KRV)
+    if (Converter_Type == converter::MBus_RV)
         static_cast<TComboBox *>(Find_Control(QStringLiteral("CB_BACnet_Type")))->SetEnabled(false);
     Values_To_Controls(TParGen_Values());
     FIs_Change = false;

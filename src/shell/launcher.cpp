@@ -84,7 +84,7 @@ void TFWeftwrightFirmWare::Run_Button(TObject *Sender)
         return;
     }
     if (Sender == Btn_MBus) {
-        if (Is_One_Of(Converter_Type, {Type_MBus, Type_MBus_KRV, Type_Wireless_MBus}))
+        if (Is_One_Of(Converter_Type, {converter::MBus, converter::MBus_RV, converter::Wireless_MBus}))
             FMeter_Bus->ShowModal();
         else
             FConf_BAC_MBus_Quendari->ShowModal();
@@ -195,7 +195,7 @@ void TFWeftwrightFirmWare::Update_Device()
     Create_Bin_Configuration();
     Save_Bin_Files();
 
-    if (Converter_Type == Type_MBus || Converter_Type == Type_MBus_KRV) {
+    if (Converter_Type == converter::MBus || Converter_Type == converter::MBus_RV) {
         // These boards update over the serial line when BACnet runs on MS/TP
         // (the newer MS/TP board has Ethernet and takes the Ethernet road).
         const int t = Get_Type_BACnet();
@@ -205,10 +205,10 @@ void TFWeftwrightFirmWare::Update_Device()
             FBootSer->ShowModal();
         return;
     }
-    if (Is_One_Of(Converter_Type, {Type_Modbus_Master, Type_Modbus_Slave, Type_Modbus_TCP_Master,
-                                  Type_Modbus_TCP_Slave, Type_PROFIBUS_Slave, Type_CAN, Type_CANopen,
-                                  Type_PROFINET, Type_EtherNet_IP, Type_J1939, Type_KNX, Type_SNMP, Type_DMX,
-                                  Type_SNMP_Manager, Type_Wireless_MBus, Type_KNX_OEM}))
+    if (Is_One_Of(Converter_Type, {converter::Modbus_RTU_Master, converter::Modbus_RTU_Slave, converter::Modbus_TCP_Master,
+                                  converter::Modbus_TCP_Slave, converter::PROFIBUS_Slave, converter::CAN, converter::CANopen,
+                                  converter::PROFINET, converter::EtherNetIP, converter::J1939, converter::KNX, converter::SNMP_Agent, converter::DMX,
+                                  converter::SNMP_Manager, converter::Wireless_MBus, converter::KNX_OEM}))
         FBootTCP->BACnetType = Get_Type_BACnet();
     FBootTCP->ShowModal();
 }
@@ -236,7 +236,7 @@ void TFWeftwrightFirmWare::Enable_BDT_Table()
 {
     // Only the CANopen edition offers the BDT step with another BACnet type
     // than BACnet/IP; there the table means nothing unless BACnet/IP is in use.
-    if (Converter_Type != Type_CANopen || !Btn_BACnet_BDT_Access)
+    if (Converter_Type != converter::CANopen || !Btn_BACnet_BDT_Access)
         return;
     if (ParGen_File.isEmpty() || !QFileInfo::exists(ParGen_File)) {
         Btn_BACnet_BDT_Access->SetEnabled(true);
