@@ -20,7 +20,7 @@ bool Is_Valid_Project_Name(const QString &name);
 enum class TEntryKind { Folder, File };
 
 // The name under which `name` exists in `folder`, matched without regard to
-// case as the original platform did: the exact spelling when it exists,
+// case, as project and language names always were: the exact spelling when it exists,
 // otherwise the first matching entry in case-insensitive order. Empty when
 // there is none (or the name is not safe).
 QString Find_Entry_Name(const QString &folder, const QString &name, TEntryKind kind);

@@ -141,8 +141,8 @@ QStringList List_Language_Files()
     QStringList names;
     if (Language_Folder.isEmpty())
         return names;
-    // Symbolic links are left out as the original platform left out reparse
-    // points; read-only files are listed (an installed program's files are).
+    // Symbolic links are left out (a language file is a plain file in the
+    // folder); read-only files are listed (an installed program's files are).
     const QFileInfoList entries =
         QDir(Language_Folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &fi : entries) {

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// Small string routines in the shape the ported algorithms use: positions are
-// 1-based and 0 means "not found", as in the texts those algorithms were written
-// against, so a port can keep its arithmetic unchanged.
+// Small string routines with 1-based positions where 0 means "not found":
+// the text algorithms of the grid and the parsers count that way, so their
+// arithmetic reads as it is written.
 
 // Remove every character up to and including the blank (control characters
 // count as blanks) at both ends, at the start or at the end.

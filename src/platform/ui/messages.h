@@ -3,7 +3,7 @@
 // Window messages of the control layer. Every control handles its input and
 // notifications as numbered message records (TMessage), dispatched through
 // Perform -> WndProc -> Dispatch -> DefaultHandler. The numbers are the classic
-// ones: ported handlers compare, store and post them as plain integers.
+// ones: handlers compare, store and post them as plain integers.
 
 #include <cstdint>
 #include <initializer_list>
