@@ -78,6 +78,7 @@ public:
     GRID_PROP(bool, OleAcceptFiles, true)
     GRID_PROP(bool, OleAcceptText, true)
     GRID_PROP(bool, OleAcceptURLs, true)
+    GRID_PROP(bool, OleEntireRows, false)
     GRID_PROP(bool, OleAppendRows, false)
     GRID_PROP(bool, ShowCells, true)
 };

@@ -355,6 +355,7 @@ void TLoomStringGrid::Notification(TComponent *AComponent, TOperation Operation)
     if (Operation == TOperation::opRemove) {
         if (AComponent == FCellChecker)
             FCellChecker = nullptr;
+        std::erase(FNotifierList, static_cast<TObject *>(AComponent));
         if (!Destroying() && FSyncGrid && AComponent == FSyncGrid->Grid())
             FSyncGrid->SetGrid(nullptr);
     }
@@ -620,17 +621,7 @@ void TLoomStringGrid::NotifyCheckBoxClick(int ACol, int ARow, bool State)
 
 void TLoomStringGrid::DoFixedEdit(int, int, bool &) {}
 
-void TLoomStringGrid::DoSelectionChanged(int, int, int, int)
-{
-    FSelChange = true;
-    if (OnSelectionChanged)
-        OnSelectionChanged(this);
-}
-
 void TLoomStringGrid::InplaceEditKeyUp(const QString &, int) {}
-void TLoomStringGrid::DoInsertRow(int ARow) { InsertRows(ARow, 1); }
-void TLoomStringGrid::DoRemoveRow(int ARow) { RemoveRows(ARow, 1); }
-
 void TLoomStringGrid::DoFilterDone()
 {
     if (OnFilterDone)
@@ -672,11 +663,6 @@ void TLoomStringGrid::SetRangeModified(const TGridRect &R)
 }
 
 QString TLoomStringGrid::GetCellValue(int ACol, int ARow) { return Cells(ACol, ARow); }
-QString TLoomStringGrid::GetSaveCellText(int ACol, int ARow)
-{
-    return FSaveVirtCells ? GetFormattedCell(ACol, ARow) : GridCells(ACol, ARow);
-}
-
 void TLoomStringGrid::LoadCellText(int ACol, int ARow, const QString &Value)
 {
     QString v = Value;
@@ -688,34 +674,7 @@ void TLoomStringGrid::LoadCellText(int ACol, int ARow, const QString &Value)
 void TLoomStringGrid::RecalcFooter() { CalcFooter(-1); }
 void TLoomStringGrid::BeginCellEdit() {}
 
-void TLoomStringGrid::CellsChanged(const TGridRect &R)
-{
-    if (OnCellsChanged)
-        OnCellsChanged(this, R);
-    CalcFooter(-1);
-}
-
 void TLoomStringGrid::CellsLoaded() { CalcFooter(-1); }
-
-TGridRect TLoomStringGrid::UsedCells()
-{
-    TGridRect used{-1, -1, -1, -1};
-    for (int c = 0; c < TotalColCount(); ++c) {
-        for (int r = 0; r < RowCount(); ++r) {
-            if (GridCells(c, r).isEmpty())
-                continue;
-            if (used.Left < 0) {
-                used = TGridRect{c, r, c, r};
-            } else {
-                used.Left = std::min(used.Left, c);
-                used.Top = std::min(used.Top, r);
-                used.Right = std::max(used.Right, c);
-                used.Bottom = std::max(used.Bottom, r);
-            }
-        }
-    }
-    return used;
-}
 
 void TLoomStringGrid::ClearAndRemoveRows(int ARow, int Count)
 {
@@ -776,53 +735,6 @@ QString TLoomStringGrid::GetVersionString() { return Version(); }
 bool TLoomStringGrid::ValidateCell(const QString &) { return true; }
 bool TLoomStringGrid::ValidateCellWide(const QString &NewValue) { return ValidateCell(NewValue); }
 
-void TLoomStringGrid::RemoveRows(int RowIndex, int RCount)
-{
-    FreeCellPropsRect(0, RowIndex, TotalColCount() - 1, RowIndex + RCount - 1);
-    RemoveRowsInternal(RowIndex, RCount, true);
-}
-
-void TLoomStringGrid::InsertRows(int RowIndex, int RCount, bool) { InsertRowsInternal(RowIndex, RCount, true); }
-
-void TLoomStringGrid::RemoveCols(int ColIndex, int CCount)
-{
-    // Columns right of the range move left over every row (hidden ones counted).
-    const int total = TotalColCount();
-    const int wide = ColCount();
-    if (CCount <= 0 || ColIndex < 0 || ColIndex >= total)
-        return;
-    CCount = std::min(CCount, total - ColIndex);
-    SetPlatformColCount(total);
-    FreeCellPropsRect(ColIndex, 0, ColIndex + CCount - 1, RowCount() - 1);
-    for (int r = 0; r < RowCount(); ++r) {
-        for (int c = ColIndex; c < total; ++c) {
-            const int from = c + CCount;
-            SetGridCells(c, r, from < total ? GridCells(from, r) : QString());
-            SetGridObjects(c, r, from < total ? GridObjects(from, r) : nullptr);
-        }
-    }
-    SetPlatformColCount(wide);
-    SetColCount(std::max(wide - CCount, 1));
-}
-
-void TLoomStringGrid::InsertCols(int ColIndex, int CCount)
-{
-    if (CCount <= 0 || ColIndex < 0)
-        return;
-    const int total = TotalColCount();
-    SetColCount(ColCount() + CCount);
-    for (int r = 0; r < RowCount(); ++r) {
-        for (int c = total - 1; c >= ColIndex; --c) {
-            SetGridCells(c + CCount, r, GridCells(c, r));
-            SetGridObjects(c + CCount, r, GridObjects(c, r));
-        }
-        for (int c = ColIndex; c < ColIndex + CCount; ++c) {
-            SetGridCells(c, r, QString());
-            SetGridObjects(c, r, nullptr);
-        }
-    }
-}
-
 void TLoomStringGrid::SubGroup(int) {}
 void TLoomStringGrid::SubUnGroup() {}
 void TLoomStringGrid::Group(int ColIndex) { FGroupColumn = ColIndex; }
@@ -834,23 +746,6 @@ void TLoomStringGrid::SortSwapRows(int ARow1, int ARow2)
         SwapCells(TGridCoord{c, ARow1}, TGridCoord{c, ARow2});
 }
 
-void TLoomStringGrid::ClearRect(int ACol1, int ARow1, int ACol2, int ARow2)
-{
-    FreeCellPropsRect(ACol1, ARow1, ACol2, ARow2);
-    for (int c = ACol1; c <= ACol2; ++c)
-        for (int r = ARow1; r <= ARow2; ++r)
-            SetGridCells(c, r, QString());
-    if (ACol1 <= 0 && ARow1 <= 0 && ACol2 >= TotalColCount() - 1 && ARow2 >= RowCount() - 1)
-        ClearHasCellProps();
-}
-
-void TLoomStringGrid::TrimRect(int ACol1, int ARow1, int ACol2, int ARow2)
-{
-    for (int c = ACol1; c <= ACol2; ++c)
-        for (int r = ARow1; r <= ARow2; ++r)
-            SetCells(c, r, Trim(Cells(c, r)));
-}
-
 void TLoomStringGrid::SaveColPositions() {}
 void TLoomStringGrid::LoadColPositions() {}
 void TLoomStringGrid::QSort() {}
@@ -858,8 +753,6 @@ void TLoomStringGrid::QSortIndexed() {}
 void TLoomStringGrid::QSortGroup() {}
 void TLoomStringGrid::QSortGroupIndexed() {}
 void TLoomStringGrid::QUnSort() {}
-void TLoomStringGrid::CalcFooter(int ACol) { DoCalcFooter(ACol); }
-
 // ---- services of the painter and row-operation code (simple versions) -------------------------
 
 void TLoomStringGrid::HideInplaceEdit()
@@ -882,27 +775,6 @@ void TLoomStringGrid::CellControlsUpdate(bool)
         const TRect R = CellRect(item->FX, d);
         item->FObject->SetBounds(R.Left - 1, R.Top - 1, R.Width() + 1, R.Height() + 1);
     }
-}
-
-void TLoomStringGrid::AutoSizeCol(int ACol, int Extra)
-{
-    const int d = DisplColIndex(ACol);
-    if (d < 0 || d >= ColCount())
-        return;
-    int width = 0;
-    for (int r = 0; r < RowCount(); ++r)
-        width = std::max(width, Canvas()->TextWidth(Cells(ACol, r)) + 2 * FXYOffset.X);
-    width += Extra;
-    ClampAutoColSize(d, width);
-    if (width > 0)
-        SetColWidths(d, width);
-}
-
-void TLoomStringGrid::AutoSizeColumns(bool DoFixedCols, int Padding)
-{
-    const int from = DoFixedCols ? 0 : FixedCols();
-    for (int c = from; c < ColCount() - (DoFixedCols ? 0 : FFixedRightCols); ++c)
-        AutoSizeCol(RealColIndex(c), Padding);
 }
 
 void TLoomStringGrid::MoveColumn(int FromIndex, int ToIndex)

@@ -94,6 +94,13 @@ using TLoadCellEvent = std::function<void(TObject *Sender, int ACol, int ARow, Q
 using TUnitChangedEvent = std::function<void(TObject *Sender, int ACol, int ARow, const QString &NewUnit)>;
 using TCalcFooterEvent = std::function<void(TObject *Sender, int ACol, QString &Value, int ARow)>;
 
+// row and column operations: types
+enum class TSortDirection { sdAscending, sdDescending };
+using enum TSortDirection;
+using TAutoDeleteRowEvent = std::function<void(TObject *Sender, int ARow)>;
+using TColumnCalcEvent = std::function<void(TObject *Sender, int ACol, int FromRow, int ToRow, double &Res)>;
+class TGridChangeNotifier;
+
 class TLoomStringGrid : public TBaseGrid, public ILoomStyle, public ILoomTones
 {
 public:
@@ -1031,4 +1038,153 @@ private:
     bool ResizeAssigned = false;
     TCustomForm *FResizeForm = nullptr;
     int PrevSizeX = 0, PrevSizeY = 0;
+
+    // ======== row and column operations, calculations, change notification, selection ========
+    // (loom_string_grid_ops.cpp, loom_string_grid_calc.cpp, loom_string_grid_select.cpp)
+    // Index rule: the structural operations clip their spans to the grid (an
+    // empty span after clipping does nothing, counts beyond int are cut);
+    // lookups of a single row or column outside the grid raise ELoomGridError.
+public:
+    void AddRow();
+    void AddColumn();
+    // Deletes display rows through the store's row moves, keeping heights,
+    // hidden-row indexes, per-row lists and cell controls in step.
+    virtual void RemoveRowsInternal(int RowIndex, int RCount);
+    void ClearRows(int RowIndex, int RCount);
+    void ClearCols(int ColIndex, int CCount);
+    void ClearNormalRows(int RowIndex, int RCount);
+    void ClearNormalCols(int ColIndex, int CCount);
+    void ClearNormalCells();
+    void Clear();
+    void ClearAll();
+    void ClearSelection();
+    void TrimColumn(int ACol);
+    void TrimRow(int ARow);
+    void TrimAll();
+    void ColorRect(int ACol1, int ARow1, int ACol2, int ARow2, TColor AColor);
+    void RemoveDuplicates(int ACol, bool CaseFlag);
+    void RemoveSelectedRows();
+    void RemoveUnSelectedRows();
+    void RemoveSelectedCols();
+    void RemoveUnSelectedCols();
+    void HideSelectedRows();
+    void HideUnSelectedRows();
+    void MergeColumnCells(int ColIndex, bool MainMerge);
+    void MergeRowCells(int RowIndex, bool MainMerge);
+    void SplitColumnCells(int ColIndex);
+    void SplitRowCells(int RowIndex);
+    void SplitAllCells();
+    void MergeCols(int ColIndex1, int ColIndex2, const QString &Separator);
+    void SwapColumns(int ACol1, int ACol2);
+    void SwapRows(int ARow1, int ARow2);
+    int ColumnAtPosition(int APos);
+    int ColumnByHeader(const QString &AValue) const;
+    bool ExcelClipboardFormat() const { return FExcelClipboardFormat; }
+    void SetExcelClipboardFormat(bool Value) { FExcelClipboardFormat = Value; }
+    bool IsCell(const QString &SubStr, int &ACol, int &ARow) const;
+    bool IsWideCell(int ACol, int ARow) const;
+    void SelectCells(int FromCol, int FromRow, int ToCol, int ToRow);
+    QString SelectedText();
+
+    // calculations and sizing
+    double ColumnSum(int ACol, int FromRow, int ToRow);
+    double ColumnAvg(int ACol, int FromRow, int ToRow);
+    double ColumnMin(int ACol, int FromRow, int ToRow);
+    double ColumnMax(int ACol, int FromRow, int ToRow);
+    double ColumnStdDev(int ACol, int FromRow, int ToRow);
+    double ColumnDistinct(int ACol, int FromRow, int ToRow);
+    double ColumnCustomCalc(int ACol, int FromRow, int ToRow);
+    double GroupCustomCalc(int ACol, int FromRow, int ToRow);
+    double RowSum(int ARow, int FromCol, int ToCol);
+    double RowAvg(int ARow, int FromCol, int ToCol);
+    double RowMin(int ARow, int FromCol, int ToCol);
+    double RowMax(int ARow, int FromCol, int ToCol);
+    void AutoNumberCol(int ACol);
+    void AutoNumberRow(int ARow);
+    void AutoSizeRow(int ARow, int Extra = 0);
+    void AutoSizeRows(bool DoFixedRows, int Extra);
+    void AutoFitColumns(bool DoFixedCells);
+    void SizeToCols();
+    void SizeToRows();
+    void SizeToCells();
+    void SetRowHeightForLines(int ARow, int Lines, int Extra);
+    int AutoNumberStart() const { return FAutoNumberStart; }
+    void SetAutoNumberStart(int Value) { FAutoNumberStart = Value; }
+    int AutoNumberOffset() const { return FAutoNumberOffset; }
+    void SetAutoNumberOffset(int Value) { FAutoNumberOffset = Value; }
+    TSortDirection AutoNumberDirection() const { return FAutoNumberDirection; }
+    void SetAutoNumberDirection(TSortDirection Value) { FAutoNumberDirection = Value; }
+    bool SizeGrowOnly() const { return FSizeGrowOnly; }
+    void SetSizeGrowOnly(bool Value) { FSizeGrowOnly = Value; }
+    int MinColWidth() const { return FMinColWidth; }
+    void SetMinColWidth(int Value) { FMinColWidth = Value; }
+    int MaxColWidth() const { return FMaxColWidth; }
+    void SetMaxColWidth(int Value) { FMaxColWidth = Value; }
+    int MinRowHeight() const { return FMinRowHeight; }
+    void SetMinRowHeight(int Value) { FMinRowHeight = Value; }
+    int MaxRowHeight() const { return FMaxRowHeight; }
+    void SetMaxRowHeight(int Value) { FMaxRowHeight = Value; }
+    TIntList *IgnoreColumns() const { return FIgnoreColumns.get(); }
+    bool IsIgnoredColumn(int ACol) const;
+    TColumnCalcEvent OnColumnCalc;
+    TColumnCalcEvent OnGroupCalc;
+
+    // change notification, floating footer and save range
+    void RegisterNotifier(TGridChangeNotifier *ANotifier);
+    void UnRegisterNotifier(TGridChangeNotifier *ANotifier);
+    int NotifierCount() const { return int(FNotifierList.size()); }
+    TColumnCalcType GetColumnCalc(int ACol) const;
+    void SetColumnCalc(int ACol, TColumnCalcType Value);
+    void RecalcFooter(int ACol);
+    bool SaveFixedCols() const { return FSaveFixedCols; }
+    void SetSaveFixedCols(bool Value) { FSaveFixedCols = Value; }
+    bool SaveFixedRows() const { return FSaveFixedRows; }
+    void SetSaveFixedRows(bool Value) { FSaveFixedRows = Value; }
+    bool SaveFixedCells() const { return FSaveFixedCells; }
+    void SetSaveFixedCells(bool Value) { FSaveFixedCells = Value; }
+    bool SaveWithHTML() const { return FSaveWithHTML; }
+    void SetSaveWithHTML(bool Value) { FSaveWithHTML = Value; }
+    bool SaveVirtCells() const { return FSaveVirtCells; }
+    void SetSaveVirtCells(bool Value) { FSaveVirtCells = Value; }
+    int SaveStartCol() const;
+    int SaveStartRow() const;
+    int SaveEndCol() const;
+    int SaveEndRow() const;
+    int SaveColCount() const;
+    int SaveRowCount() const;
+    TAutoDeleteRowEvent OnAutoDeleteRow;
+    TLoadCellEvent OnSaveCell;
+
+    // selection API
+    int SelectedCellsCount();
+    TGridCoord GetSelectedCell(int Index) const;
+    bool GetSelectedCells(int ACol, int ARow);
+    void SetSelectedCells(int ACol, int ARow, bool Value);
+    void ClearSelectedCells();
+    void ClearModifiedRows();
+    int SelectedColCount();
+    int SelectedRowCount();
+    int GetSelectedRow(int Index);
+    void Select();
+    TStrings *GetHiddenRowStrings(int Index) const;
+    bool HasCellBorderEvent() const { return bool(OnGetCellBorder); }
+
+private:
+    // The one place rows leave the grid: store rows, heights, per-row lists,
+    // hidden-row indexes (when ShiftHidden), cell controls, FMaxRowCount.
+    void DeleteGridRows(int RowIndex, int RCount, bool ShiftHidden);
+    void RestoreCurrentAfterRemoval(int OldRow, int OldTop);
+    void ClearCellRange(int ACol1, int ARow1, int ACol2, int ARow2);
+    bool ColumnValue(int ACol, int ARow, bool AllRows, double &Value);
+    void SizeColToContent(int ACol, bool GrowOnly);
+    void SizeRowToContent(int ARow, bool GrowOnly, int Extra);
+    bool RowCounts(int ARow, bool AllRows) const;
+
+    int FAutoNumberStart = 0;
+    int FAutoNumberOffset = 0;
+    TSortDirection FAutoNumberDirection = TSortDirection::sdAscending;
+    bool FSizeGrowOnly = false;
+    bool FSaveFixedCols = false;
+    bool FSaveFixedRows = false;
+    bool FExcelClipboardFormat = false;
 };

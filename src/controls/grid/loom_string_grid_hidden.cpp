@@ -140,24 +140,15 @@ void TLoomStringGrid::ClearRowData(int ARow)
 }
 
 // Row removal and insertion as hiding and showing need them: whole rows (every
-// real column) move, objects are never freed, heights travel with the rows.
+// real column) move as store records, objects are never freed, heights
+// travel with the rows. The hidden-row store is the caller's.
 void TLoomStringGrid::RemoveRowsInternal(int ARow, int Count, bool RemoveControls)
 {
-    if (ARow >= RowCount() || Count <= 0)
+    if (ARow < 0 || ARow >= RowCount() || Count <= 0)
         return;
-    Count = std::min(Count, RowCount() - ARow);
     const int oldRow = Row();
     const int oldTop = TopRow();
-    const int wide = ColCount();
-    SetPlatformColCount(wide + FNumHidden);
-    for (int r = ARow; r + Count < RowCount(); ++r)
-        MoveRowData(r + Count, r);
-    for (int r = RowCount() - Count; r < RowCount(); ++r)
-        ClearRowData(r);
-    SetPlatformColCount(wide);
-    const int newCount = std::max(RowCount() - Count, 1);
-    SetPlatformRowCount(newCount);
-    SetNormalRowCount(RowCount());
+    DeleteGridRows(ARow, Count, false);
     if (RowCount() > FixedRows()) {
         if (oldRow < RowCount() && oldRow >= FixedRows())
             TBaseGrid::SetRow(oldRow);
@@ -171,24 +162,19 @@ void TLoomStringGrid::RemoveRowsInternal(int ARow, int Count, bool RemoveControl
 
 void TLoomStringGrid::InsertRowsInternal(int ARow, int Count, bool)
 {
-    if (Count <= 0)
+    if (Count <= 0 || Count > (1 << 24) - RowCount())
         return;
     const int oldCount = RowCount();
-    const int wide = ColCount();
+    ARow = std::clamp(ARow, 0, oldCount);
     SetPlatformRowCount(oldCount + Count);
     SetNormalRowCount(RowCount());
-    SetPlatformColCount(wide + FNumHidden);
-    for (int r = oldCount - 1; r >= ARow; --r)
-        MoveRowData(r, r + Count);
-    for (int r = ARow; r < ARow + Count && r < RowCount(); ++r) {
-        ClearRowData(r);
-        SetRowHeights(r, DefaultRowHeight());
-    }
-    SetPlatformColCount(wide);
+    StoreInsertRows(ARow, Count, oldCount + Count);
+    ShiftRowHeights(ARow, Count, oldCount + Count, true);
     auto shift = [&](TIntList &list) {
+        if (ARow > list.Count())
+            return;
         for (int i = 0; i < Count; ++i)
-            if (ARow <= list.Count())
-                list.Insert(std::min(ARow, list.Count()), 0);
+            list.Insert(ARow, 0);
     };
     shift(*FModifiedRows);
     shift(*FEnabledRows);

@@ -108,6 +108,29 @@ void TGridCellStore::Row::MoveCell(int from, int to)
     }
 }
 
+void TGridCellStore::Row::ClearTexts(int col1, int col2)
+{
+    if (col1 < 0 || std::size_t(col1) >= ends.size() || col2 < col1)
+        return;
+    const std::size_t c1 = std::size_t(col1);
+    if (std::size_t(col2) + 1 >= ends.size()) {
+        // Everything from col1 on: the tail simply goes.
+        chars.resize(c1 == 0 ? 0 : ends[c1 - 1]);
+        ends.resize(c1);
+        return;
+    }
+    const std::size_t c2 = std::size_t(col2);
+    const std::uint32_t start = c1 == 0 ? 0 : ends[c1 - 1];
+    const std::uint32_t len = ends[c2] - start;
+    if (len == 0)
+        return;
+    chars.erase(chars.begin() + start, chars.begin() + start + len);
+    for (std::size_t k = c1; k <= c2; ++k)
+        ends[k] = start;
+    for (std::size_t k = c2 + 1; k < ends.size(); ++k)
+        ends[k] -= len;
+}
+
 // ---- the store ----------------------------------------------------------------------
 
 void TGridCellStore::CheckWrite(int col, int row)
@@ -223,6 +246,89 @@ void TGridCellStore::MoveRow(int from, int to)
         std::rotate(first, first + 1, last);
     else
         std::rotate(first, last - 1, last);
+}
+
+void TGridCellStore::RemoveRows(int at, int count, int limit)
+{
+    if (count <= 0 || at < 0 || at >= limit)
+        return;
+    count = std::min(count, limit - at);
+    const std::size_t D = FRows.size();
+    if (std::size_t(at) < D) {
+        const std::size_t first = std::size_t(at);
+        const std::size_t end = std::min(std::size_t(limit), D);
+        const std::size_t n = std::size_t(count);
+        if (first + n < end) {
+            std::rotate(FRows.begin() + std::ptrdiff_t(first), FRows.begin() + std::ptrdiff_t(first + n),
+                        FRows.begin() + std::ptrdiff_t(end));
+            for (std::size_t r = end - n; r < end; ++r)
+                FRows[r] = Row();
+        } else {
+            for (std::size_t r = first; r < end; ++r)
+                FRows[r] = Row();
+        }
+    }
+    if (FFarRows.empty())
+        return;
+    // Far rows inside the span move up too; one that lands in the dense part
+    // takes the (emptied) record there.
+    std::map<int, Row> kept;
+    for (auto &[k, row] : FFarRows) {
+        if (k < at || k >= limit) {
+            kept.emplace(k, std::move(row));
+        } else if (k >= at + count) {
+            const int to = k - count;
+            if (std::size_t(to) < FRows.size())
+                FRows[std::size_t(to)] = std::move(row);
+            else
+                kept.emplace(to, std::move(row));
+        }
+    }
+    FFarRows.swap(kept);
+}
+
+void TGridCellStore::InsertRows(int at, int count, int limit)
+{
+    if (count <= 0 || at < 0 || at >= limit)
+        return;
+    count = std::min(count, limit - at);
+    if (!FFarRows.empty()) {
+        // Far rows lie beyond the dense part and stay there after moving down.
+        std::map<int, Row> kept;
+        for (auto &[k, row] : FFarRows) {
+            if (k < at || k >= limit)
+                kept.emplace(k, std::move(row));
+            else if (k < limit - count)
+                kept.emplace(k + count, std::move(row));
+        }
+        FFarRows.swap(kept);
+    }
+    const std::size_t D = FRows.size();
+    if (std::size_t(at) >= D)
+        return;
+    const std::size_t n = std::size_t(count);
+    const std::size_t end = std::min(std::size_t(limit), D + n);
+    if (end > D)
+        FRows.resize(end);
+    // The last n records of the span (rows falling off its end, or fresh
+    // empty ones) come round to the front and are emptied.
+    std::rotate(FRows.begin() + std::ptrdiff_t(at), FRows.begin() + std::ptrdiff_t(end - n),
+                FRows.begin() + std::ptrdiff_t(end));
+    for (std::size_t r = std::size_t(at); r < std::size_t(at) + n; ++r)
+        FRows[r] = Row();
+}
+
+void TGridCellStore::ClearTexts(int col1, int row1, int col2, int row2)
+{
+    if (col2 < col1 || row2 < row1 || col2 < 0 || row2 < 0)
+        return;
+    col1 = std::max(col1, 0);
+    row1 = std::max(row1, 0);
+    const std::size_t dense = std::min(FRows.size(), std::size_t(row2) + 1);
+    for (std::size_t r = std::size_t(row1); r < dense; ++r)
+        FRows[r].ClearTexts(col1, col2);
+    for (auto it = FFarRows.lower_bound(row1); it != FFarRows.end() && it->first <= row2; ++it)
+        it->second.ClearTexts(col1, col2);
 }
 
 void TGridCellStore::Clear()

@@ -42,6 +42,19 @@ public:
     void MoveColumn(int from, int to);
     // The same for rows.
     void MoveRow(int from, int to);
+    // Row insertion and removal inside the first `limit` rows (the grid's
+    // rows): whole row records move, no cell is copied. InsertRows makes
+    // `count` empty rows at `at`; the rows from `at` move down and the last
+    // `count` rows below `limit` are dropped. RemoveRows drops the rows
+    // [at, at + count); the rows behind move up and the last `count` rows
+    // below `limit` become empty. Rows from `limit` on stay where they are.
+    // Bad spans (negative, empty, at >= limit) do nothing; a count reaching
+    // past `limit` is cut there.
+    void InsertRows(int at, int count, int limit);
+    void RemoveRows(int at, int count, int limit);
+    // Empties the texts of the cells in columns col1..col2 and rows
+    // row1..row2 (inclusive, already inside the grid); objects stay.
+    void ClearTexts(int col1, int row1, int col2, int row2);
     // Empties every cell.
     void Clear();
 
@@ -66,6 +79,7 @@ private:
         TObject *Object(int col) const;
         void SetObject(int col, TObject *object);
         void MoveCell(int from, int to);
+        void ClearTexts(int col1, int col2);
     };
 
     const Row *FindRow(int row) const;

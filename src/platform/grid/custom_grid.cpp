@@ -733,6 +733,26 @@ void TCustomGrid::MoveRow(int FromIndex, int ToIndex)
     UpdateEdit();
 }
 
+void TCustomGrid::ShiftRowHeights(int At, int Count, int Limit, bool Insert)
+{
+    Limit = std::min(Limit, FRowCount);
+    if (FRowHeights.empty() || Count <= 0 || At < 0 || At >= Limit)
+        return;
+    Count = std::min(Count, Limit - At);
+    auto first = FRowHeights.begin() + At;
+    auto last = FRowHeights.begin() + Limit;
+    if (Insert) {
+        std::rotate(first, last - Count, last);
+        std::fill(first, first + Count, FDefaultRowHeight);
+    } else {
+        std::rotate(first, first + Count, last);
+        std::fill(last - Count, last, FDefaultRowHeight);
+    }
+    InvalidateDrawInfo();
+    InvalidateGrid();
+    RowHeightsChanged();
+}
+
 void TCustomGrid::ColumnMoved(int, int) {}
 void TCustomGrid::RowMoved(int, int) {}
 

@@ -195,6 +195,10 @@ protected:
     virtual void RowHeightsChanged();
     virtual void ColumnMoved(int FromIndex, int ToIndex);
     virtual void RowMoved(int FromIndex, int ToIndex);
+    // Row heights follow an insertion (removal) of Count rows at At within the
+    // first Limit rows, as the cell store's rows do: the heights behind move,
+    // inserted rows (and rows that come free at the end) get the default.
+    void ShiftRowHeights(int At, int Count, int Limit, bool Insert);
     // The sizing state for a press (or hover) at (X, Y): gsColSizing within
     // 3 px left to 4 px right of a scrolling column's right border in the
     // fixed rows (goColSizing), gsRowSizing likewise for row borders in the

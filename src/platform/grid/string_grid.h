@@ -55,6 +55,12 @@ protected:
         FStore.ForEachObject(visit);
     }
 
+    // Row insertion and removal in the store (see TGridCellStore); only the
+    // cells move: counts, heights and the current cell are the caller's.
+    void StoreInsertRows(int At, int Count, int Limit) { FStore.InsertRows(At, Count, Limit); }
+    void StoreRemoveRows(int At, int Count, int Limit) { FStore.RemoveRows(At, Count, Limit); }
+    void StoreClearTexts(int Col1, int Row1, int Col2, int Row2) { FStore.ClearTexts(Col1, Row1, Col2, Row2); }
+
     void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;
     QString GetEditText(int ACol, int ARow) override;
     void SetEditText(int ACol, int ARow, const QString &Value) override;
