@@ -16,12 +16,15 @@ void TFloatingFooter::Assign(const TPersistent *Source)
     const auto *s = dynamic_cast<const TFloatingFooter *>(Source);
     if (s == nullptr)
         return;
-    COPY(FVisible);
     COPY(FFooterStyle);
     COPY(FColor);
     COPY(FBorderColor);
     COPY(FEnableCalculation);
     COPY(FCalculateHiddenRows);
+    COPY(FColumn);
+    COPY(FCustomTemplate);
+    COPY(FShowHint);
+    SetVisible(s->FVisible);
 }
 
 void TSortSettings::Assign(const TPersistent *Source)
@@ -85,14 +88,13 @@ void TGrouping::Assign(const TPersistent *Source)
     COPY(FSummaryColorTo);
     COPY(FSummaryTextColor);
     COPY(FHeaderUnderline);
-    COPY(FHeaderLineWidth);
-    COPY(FHeaderLineColor);
     COPY(FSummaryLine);
-    COPY(FSummaryLineColor);
-    COPY(FSummaryLineWidth);
     COPY(FShowGroupCount);
     COPY(FGroupCountFormat);
-    COPY(FSummary);
+    COPY(FMergeHeader);
+    COPY(FMergeSummary);
+    COPY(FAutoCheckGroup);
+    COPY(FAutoSelectGroup);
 }
 
 void TBalloonSettings::SetEnable(bool value)

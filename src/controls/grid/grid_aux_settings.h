@@ -29,12 +29,19 @@ class TFloatingFooter : public TPersistent
 public:
     explicit TFloatingFooter(TLoomStringGrid *AOwner) : FOwner(AOwner) {}
     void Assign(const TPersistent *Source) override;
-    GRID_PROP(bool, Visible, false)
-    GRID_PROP(TFooterStyle, FooterStyle, fsFixedLastRow)
+    // Visible and FooterStyle also set the grid's FixedFooters (1 for a shown
+    // footer of style fsFixedLastRow, else 0) and whether the grid paints its
+    // last row among the cells.
+    GRID_PROP_SET(bool, Visible, false)
+    GRID_PROP_SET(TFooterStyle, FooterStyle, fsFixedLastRow)
     GRID_PROP_SET(TColor, Color, clBtnFace)
     GRID_PROP(TColor, BorderColor, clNone)
     GRID_PROP(bool, EnableCalculation, true)
     GRID_PROP(bool, CalculateHiddenRows, true)
+    GRID_PROP(int, Height, 0)
+    GRID_PROP(int, Column, 0)
+    GRID_PROP(QString, CustomTemplate, QString())
+    GRID_PROP(bool, ShowHint, false)
     std::function<void(TObject *Sender, int ACol, QString &Value, int ARow)> OnCalcFooter;
 
 private:
@@ -220,6 +227,10 @@ public:
     GRID_PROP(bool, ShowGroupCount, false)
     GRID_PROP(QString, GroupCountFormat, QString())
     GRID_PROP(bool, Summary, false)
+    GRID_PROP(bool, MergeHeader, false)
+    GRID_PROP(bool, MergeSummary, false)
+    GRID_PROP(bool, AutoSelectGroup, false)
+    GRID_PROP(bool, AutoCheckGroup, false)
 };
 
 class TBalloonSettings : public TPersistent

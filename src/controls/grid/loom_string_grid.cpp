@@ -545,7 +545,6 @@ void TLoomStringGrid::ColumnMoved(int FromIndex, int ToIndex)
 // ---- the grid's own slots ---------------------------------------------------------------------------
 
 void TLoomStringGrid::DoCalcFooter(int) {}
-void TLoomStringGrid::DoClickSort(int) {}
 void TLoomStringGrid::F2Pressed() {}
 
 void TLoomStringGrid::StoreEditorText(int ACol, int ARow, const QString &Value)
@@ -684,8 +683,6 @@ void TLoomStringGrid::ClearAndRemoveRows(int ARow, int Count)
     RemoveRowsInternal(ARow, Count, true);
 }
 
-bool TLoomStringGrid::DoCanAddRow() { return true; }
-bool TLoomStringGrid::DoCanInsertRow(int) { return true; }
 void TLoomStringGrid::WheelHook(int) {}
 void TLoomStringGrid::GrowRowCount() { SetRowCount(RowCount() + 1); }
 void TLoomStringGrid::SpareHook1() {}
@@ -715,18 +712,7 @@ bool TLoomStringGrid::QueryRatingChange(int, int, int) { return true; }
 void TLoomStringGrid::NotifyColorSelect(int, int, TColor &) {}
 void TLoomStringGrid::NotifyImageSelect(int, int, int &) {}
 
-bool TLoomStringGrid::DoCellChanging(int OldRow, int OldCol, int NewRow, int NewCol)
-{
-    bool allow = true;
-    if (OnCellChanging)
-        OnCellChanging(this, OldRow, OldCol, NewRow, NewCol, allow);
-    return allow;
-}
-
 void TLoomStringGrid::DoScrollCell(int, int, int) {}
-bool TLoomStringGrid::DoCanShowFixedDropDown(int, int) { return true; }
-void TLoomStringGrid::DoStartBlockFocus(int, int) {}
-void TLoomStringGrid::DoEndBlockFocus(int, int) {}
 void TLoomStringGrid::ExportNotification(int, int) {}
 void TLoomStringGrid::ImportNotification(int, int) {}
 int TLoomStringGrid::GetVersionNr() { return 50397953; }

@@ -98,6 +98,12 @@ using TCalcFooterEvent = std::function<void(TObject *Sender, int ACol, QString &
 enum class TSortDirection { sdAscending, sdDescending };
 using enum TSortDirection;
 using TAutoDeleteRowEvent = std::function<void(TObject *Sender, int ARow)>;
+using TClickSortEvent = std::function<void(TObject *Sender, int ACol)>;
+using TCanAddRowEvent = std::function<void(TObject *Sender, bool &CanAdd)>;
+using TCanInsertRowEvent = std::function<void(TObject *Sender, int ARow, bool &CanInsert)>;
+using TRowChangingEvent = std::function<void(TObject *Sender, int OldRow, int NewRow, bool &Allow)>;
+using TColChangingEvent = std::function<void(TObject *Sender, int OldCol, int NewCol, bool &Allow)>;
+using TCanShowFixedDropDownEvent = std::function<void(TObject *Sender, int ACol, bool &CanShow)>;
 using TColumnCalcEvent = std::function<void(TObject *Sender, int ACol, int FromRow, int ToRow, double &Res)>;
 class TGridChangeNotifier;
 
@@ -1136,6 +1142,8 @@ public:
     TColumnCalcType GetColumnCalc(int ACol) const;
     void SetColumnCalc(int ACol, TColumnCalcType Value);
     void RecalcFooter(int ACol);
+    // The footer's Visible and FooterStyle settings changed.
+    void FloatingFooterChanged();
     bool SaveFixedCols() const { return FSaveFixedCols; }
     void SetSaveFixedCols(bool Value) { FSaveFixedCols = Value; }
     bool SaveFixedRows() const { return FSaveFixedRows; }
@@ -1153,6 +1161,14 @@ public:
     int SaveColCount() const;
     int SaveRowCount() const;
     TAutoDeleteRowEvent OnAutoDeleteRow;
+    TClickSortEvent OnClickSort;
+    TCanAddRowEvent OnCanAddRow;
+    TCanInsertRowEvent OnCanInsertRow;
+    TRowChangingEvent OnRowChanging;
+    TColChangingEvent OnColChanging;
+    TCanShowFixedDropDownEvent OnCanShowFixedDropDown;
+    TGridNotifyEvent OnStartBlockFocus;
+    TGridNotifyEvent OnEndBlockFocus;
     TLoadCellEvent OnSaveCell;
 
     // selection API

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -318,26 +319,28 @@ void TLoomStringGrid::SizeColToContent(int ACol, bool GrowOnly)
         QString text = Cells(rc, r);
         int width = 0;
         if (!text.isEmpty()) {
-            if (FEnableHTML && gridtext::GetCellTextKind(text, true) == 1)
+            if (FEnableHTML && text.contains(u'<') && gridtext::GetCellTextKind(text, true) == 1)
                 text = gridtext::HTMLStripTags(text);
             const bool fixed = r < FixedRows() || ACol < FixedCols();
             const TCellProperties *p = props ? PropsAt(rc, r) : nullptr;
-            for (const QString &line : text.split(u'\r')) {
-                int w = 0;
-                if (p && (p->FontSize() != 0 || !p->FontStyle().Empty() || !p->FontName().isEmpty())) {
-                    TFont f;
-                    f.Assign(fixed ? FFixedFont : *Font());
-                    if (p->FontSize() != 0)
-                        f.SetSize(p->FontSize());
-                    if (!p->FontStyle().Empty())
-                        f.SetStyle(p->FontStyle());
-                    if (!p->FontName().isEmpty())
-                        f.SetName(p->FontName());
-                    w = QFontMetrics(f.ToQFont()).horizontalAdvance(line);
-                } else {
-                    w = (fixed ? fixedMetrics : normalMetrics).horizontalAdvance(line);
-                }
-                width = std::max(width, w);
+            std::unique_ptr<QFontMetrics> own;
+            if (p && (p->FontSize() != 0 || !p->FontStyle().Empty() || !p->FontName().isEmpty())) {
+                TFont f;
+                f.Assign(fixed ? FFixedFont : *Font());
+                if (p->FontSize() != 0)
+                    f.SetSize(p->FontSize());
+                if (!p->FontStyle().Empty())
+                    f.SetStyle(p->FontStyle());
+                if (!p->FontName().isEmpty())
+                    f.SetName(p->FontName());
+                own = std::make_unique<QFontMetrics>(f.ToQFont());
+            }
+            const QFontMetrics &fm = own ? *own : fixed ? fixedMetrics : normalMetrics;
+            if (text.contains(u'\r')) {
+                for (const QString &line : text.split(u'\r'))
+                    width = std::max(width, fm.horizontalAdvance(line));
+            } else {
+                width = fm.horizontalAdvance(text);
             }
         }
         if (props && PropsAt(rc, r))

@@ -79,18 +79,18 @@ void TLoomStringGrid::DeleteGridRows(int RowIndex, int RCount, bool ShiftHidden)
             if (above > 0)
                 moved.emplace_back(e, e->Idx() - above);
         }
-        // Cell controls: those in the removed rows go, those below move up.
+        // Cell controls: those in the removed rows go, the others lose the
+        // removed rows above them (real row indexes, hidden rows included).
         for (int i = FControlList->Count() - 1; i >= 0; --i) {
             TControlItem *item = FControlList->Control(i);
-            if (IsHiddenRow(item->FY))
-                continue;
+            const bool hidden = IsHiddenRow(item->FY);
             const int d = DisplRowIndex(item->FY);
-            if (d >= RowIndex && d < RowIndex + RCount) {
+            if (!hidden && d >= RowIndex && d < RowIndex + RCount) {
                 if (item->FObject)
                     item->FObject->Hide();
                 FControlList->RemoveControl(i);
-            } else if (d >= RowIndex + RCount) {
-                item->FY -= RCount;
+            } else {
+                item->FY -= std::clamp(d - RowIndex, 0, RCount);
             }
         }
         for (auto &[e, idx] : moved)

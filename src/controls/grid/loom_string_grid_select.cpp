@@ -126,6 +126,30 @@ void TLoomStringGrid::CalcFooter(int ACol)
     DoCalcFooter(ACol);
 }
 
+// ---- floating footer settings that reach the grid --------------------------------------
+
+void TFloatingFooter::SetVisible(bool value)
+{
+    FVisible = value;
+    if (FOwner)
+        FOwner->FloatingFooterChanged();
+}
+
+void TFloatingFooter::SetFooterStyle(TFooterStyle value)
+{
+    FFooterStyle = value;
+    if (FOwner)
+        FOwner->FloatingFooterChanged();
+}
+
+void TLoomStringGrid::FloatingFooterChanged()
+{
+    const bool lastRow = FFloatingFooter->Visible() && FFloatingFooter->FooterStyle() == fsFixedLastRow;
+    SetFixedFooters(lastRow ? 1 : 0);
+    SetHideLastRow(lastRow);
+    Invalidate();
+}
+
 // ---- save range and used area -------------------------------------------------------------
 
 int TLoomStringGrid::SaveStartCol() const { return FSaveFixedCells || FSaveFixedCols ? 0 : FixedCols(); }
@@ -221,6 +245,63 @@ void TLoomStringGrid::DoSelectionChanged(int ALeft, int ATop, int ARight, int AB
     FSelChange = true;
     if (OnSelectionChanged)
         OnSelectionChanged(this);
+}
+
+// ---- event hooks ------------------------------------------------------------------------
+
+void TLoomStringGrid::DoClickSort(int ACol)
+{
+    if (OnClickSort)
+        OnClickSort(this, ACol);
+}
+
+bool TLoomStringGrid::DoCanAddRow()
+{
+    bool can = true;
+    if (OnCanAddRow)
+        OnCanAddRow(this, can);
+    return can;
+}
+
+bool TLoomStringGrid::DoCanInsertRow(int ARow)
+{
+    bool can = true;
+    if (OnCanInsertRow)
+        OnCanInsertRow(this, ARow, can);
+    return can;
+}
+
+bool TLoomStringGrid::DoCellChanging(int OldRow, int OldCol, int NewRow, int NewCol)
+{
+    bool allow = true;
+    if (NewRow != OldRow && OnRowChanging)
+        OnRowChanging(this, OldRow, NewRow, allow);
+    if (NewCol != OldCol && OnColChanging)
+        OnColChanging(this, OldCol, NewCol, allow);
+    if ((NewRow != OldRow || NewCol != OldCol) && OnCellChanging)
+        OnCellChanging(this, OldRow, OldCol, NewRow, NewCol, allow);
+    return allow;
+}
+
+bool TLoomStringGrid::DoCanShowFixedDropDown(int ACol, int ARow)
+{
+    (void)ARow;
+    bool can = true;
+    if (OnCanShowFixedDropDown)
+        OnCanShowFixedDropDown(this, ACol, can);
+    return can;
+}
+
+void TLoomStringGrid::DoStartBlockFocus(int, int)
+{
+    if (OnStartBlockFocus)
+        OnStartBlockFocus(this);
+}
+
+void TLoomStringGrid::DoEndBlockFocus(int, int)
+{
+    if (OnEndBlockFocus)
+        OnEndBlockFocus(this);
 }
 
 // ---- selected cells -----------------------------------------------------------------------

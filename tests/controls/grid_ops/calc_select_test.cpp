@@ -144,6 +144,38 @@ TEST_F(Calc, FooterColumnResults)
     EXPECT_EQ(Grid->Cells(1, 9), QStringLiteral("28.00"));
 }
 
+TEST_F(Calc, TheFooterRowIsAFixedFooterOnlyInItsLastRowStyle)
+{
+    Grid->SetColCount(3);
+    Grid->SetRowCount(5);
+    Grid->FloatingFooter()->SetVisible(true);
+    EXPECT_EQ(Grid->FixedFooters(), 1);
+    EXPECT_TRUE(Grid->HideLastRow());
+    Grid->FloatingFooter()->SetFooterStyle(fsColumnPreview);
+    EXPECT_EQ(Grid->FixedFooters(), 0);
+    EXPECT_FALSE(Grid->HideLastRow());
+    TFloatingFooter copy(nullptr);
+    copy.Assign(Grid->FloatingFooter());
+    EXPECT_TRUE(copy.Visible());
+    EXPECT_EQ(copy.FooterStyle(), fsColumnPreview);
+}
+
+TEST_F(Calc, GroupingAssignCopiesTheLookButNotTheLines)
+{
+    TGrouping a, b;
+    a.SetMergeHeader(true);
+    a.SetAutoCheckGroup(true);
+    a.SetSummary(true);
+    a.SetSummaryLineWidth(5);
+    a.SetHeaderLineColor(0x123456);
+    b.Assign(&a);
+    EXPECT_TRUE(b.MergeHeader());
+    EXPECT_TRUE(b.AutoCheckGroup());
+    EXPECT_FALSE(b.Summary());
+    EXPECT_EQ(b.SummaryLineWidth(), 2);
+    EXPECT_EQ(b.HeaderLineColor(), TColor(0xFF0000));
+}
+
 TEST_F(Calc, SaveRangeAndUsedCells)
 {
     Grid->SetColCount(5);

@@ -1,0 +1,171 @@
+// Row and column operations of the table control at table size: 20 columns x
+// 100,000 rows.
+//   InsertRows(50000, 1) and RemoveRows(50000, 1): goal < 1 ms each
+//   AutoSizeCol of one column: goal < 30 ms
+//   ClearRect of the whole grid: goal < 40 ms, one change notification
+// Peer in the same run: QStandardItemModel::insertRow / removeRow at the same
+// size and place (Qt's standard model), for the ratio.
+// Build in Release with -DLOOMWRIGHT_BENCH=ON.
+
+#include "controls/grid/grid_notifier.h"
+#include "controls/grid/loom_string_grid.h"
+
+#include "platform/ui/form.h"
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int Cols = 20;
+constexpr int Rows = 100000;
+
+QApplication &App()
+{
+    static int argc = 1;
+    static char name[] = "grid_ops_bench";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+class CountingNotifier : public TGridChangeNotifier
+{
+public:
+    using TGridChangeNotifier::TGridChangeNotifier;
+    void CellsChanged(const TGridRect &) override { ++calls; }
+    int calls = 0;
+};
+
+struct Table
+{
+    std::unique_ptr<TForm> form;
+    TLoomStringGrid *grid = nullptr;
+
+    Table()
+    {
+        App();
+        form.reset(CreateNewForm<TForm>(nullptr));
+        form->SetBounds(0, 0, 800, 600);
+        grid = new TLoomStringGrid(form.get());
+        grid->SetParent(form.get());
+        grid->SetColCount(Cols);
+        grid->SetRowCount(Rows);
+        Fill();
+    }
+    void Fill()
+    {
+        for (int r = 0; r < Rows; ++r) {
+            const QString number = QString::number(r);
+            for (int c = 0; c < Cols; ++c)
+                grid->SetCells(c, r, QStringLiteral("c%1:").arg(c) + number);
+        }
+    }
+};
+
+Table &Shared()
+{
+    static Table t;
+    return t;
+}
+
+void BM_InsertRows(benchmark::State &state)
+{
+    Table &t = Shared();
+    for (auto _ : state) {
+        t.grid->InsertRows(50000, 1);
+        state.PauseTiming();
+        t.grid->RemoveRows(50000, 1);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InsertRows)->Unit(benchmark::kMicrosecond);
+
+void BM_RemoveRows(benchmark::State &state)
+{
+    Table &t = Shared();
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.grid->InsertRows(50000, 1);
+        state.ResumeTiming();
+        t.grid->RemoveRows(50000, 1);
+    }
+    if (t.grid->RowCount() != Rows || t.grid->Cells(3, 50000) != QStringLiteral("c3:50000"))
+        state.SkipWithError("rows did not come back in place");
+}
+BENCHMARK(BM_RemoveRows)->Unit(benchmark::kMicrosecond);
+
+void BM_AutoSizeCol(benchmark::State &state)
+{
+    Table &t = Shared();
+    for (auto _ : state) {
+        t.grid->SetColWidths(5, 10);
+        t.grid->AutoSizeCol(5);
+    }
+}
+BENCHMARK(BM_AutoSizeCol)->Unit(benchmark::kMillisecond);
+
+void BM_ClearRectWholeGrid(benchmark::State &state)
+{
+    Table t; // its own table: the clear empties it
+    CountingNotifier notifier(nullptr);
+    t.grid->RegisterNotifier(&notifier);
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.Fill();
+        notifier.calls = 0;
+        state.ResumeTiming();
+        t.grid->ClearRect(0, 0, Cols - 1, Rows - 1);
+    }
+    state.counters["notifications"] = notifier.calls;
+    t.grid->UnRegisterNotifier(&notifier);
+}
+BENCHMARK(BM_ClearRectWholeGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- the peer ----------------------------------------------------------------------------
+
+QStandardItemModel &PeerModel()
+{
+    static QStandardItemModel *model = [] {
+        App();
+        auto *m = new QStandardItemModel(Rows, Cols);
+        for (int r = 0; r < Rows; ++r) {
+            const QString number = QString::number(r);
+            for (int c = 0; c < Cols; ++c)
+                m->setItem(r, c, new QStandardItem(QStringLiteral("c%1:").arg(c) + number));
+        }
+        return m;
+    }();
+    return *model;
+}
+
+void BM_Peer_QStandardItemModel_InsertRow(benchmark::State &state)
+{
+    QStandardItemModel &m = PeerModel();
+    for (auto _ : state) {
+        m.insertRow(50000);
+        state.PauseTiming();
+        m.removeRow(50000);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Peer_QStandardItemModel_InsertRow)->Unit(benchmark::kMicrosecond);
+
+void BM_Peer_QStandardItemModel_RemoveRow(benchmark::State &state)
+{
+    QStandardItemModel &m = PeerModel();
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.insertRow(50000);
+        state.ResumeTiming();
+        m.removeRow(50000);
+    }
+}
+BENCHMARK(BM_Peer_QStandardItemModel_RemoveRow)->Unit(benchmark::kMicrosecond);
+
+} // namespace
