@@ -54,10 +54,47 @@ bool ClipRange(int &lo, int &hi, int first, int last)
     return lo <= hi;
 }
 
+// Per-row flag lists: a block of entries leaves (or empty ones come in) at
+// once, so that a long run costs one pass over the list.
+void ReplaceEntries(TIntList &list, const std::vector<int> &items)
+{
+    list.Clear();
+    for (int v : items)
+        list.Add(v);
+}
+
 void DeleteEntries(TIntList &list, int at, int count)
 {
-    for (int i = 0; i < count && at < list.Count(); ++i)
+    if (at >= list.Count() || count <= 0)
+        return;
+    if (count == 1) {
         list.Delete(at);
+        return;
+    }
+    std::vector<int> items;
+    for (int i = 0; i < list.Count(); ++i)
+        if (i < at || i >= at + count)
+            items.push_back(list.Items(i));
+    ReplaceEntries(list, items);
+}
+
+void InsertEntries(TIntList &list, int at, int count)
+{
+    if (at > list.Count() || count <= 0)
+        return;
+    if (count == 1) {
+        list.Insert(at, 0);
+        return;
+    }
+    std::vector<int> items;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (i == at)
+            items.insert(items.end(), std::size_t(count), 0);
+        items.push_back(list.Items(i));
+    }
+    if (at == list.Count())
+        items.insert(items.end(), std::size_t(count), 0);
+    ReplaceEntries(list, items);
 }
 
 } // namespace
@@ -146,10 +183,16 @@ void TLoomStringGrid::RemoveRows(int RowIndex, int RCount)
     HideInplaceEdit();
     const int oldRow = Row();
     const int oldTop = TopRow();
+    // The platform lowers the fixed rows when too few rows remain; a grid
+    // left without any of its normal rows hides its selection.
+    const int fixedBefore = FixedRows();
     BeginUpdate();
     FreeCellPropsRect(0, RowIndex, TotalColCount() - 1, RowIndex + RCount - 1);
     DeleteGridRows(RowIndex, RCount, true);
-    RestoreCurrentAfterRemoval(oldRow, oldTop);
+    if (RowCount() - FFixedFooters <= fixedBefore)
+        HideSelection();
+    else
+        RestoreCurrentAfterRemoval(oldRow, oldTop);
     EndUpdate();
     CellsChanged(GridRect(0, RowIndex, ColCount() - 1, RowIndex + RCount));
     if (FControlList->Count() > 0)
@@ -181,17 +224,10 @@ void TLoomStringGrid::InsertRows(int RowIndex, int RCount, bool UpdateCellContro
     FMaxRowCount = std::max(FMaxRowCount, RowCount());
     StoreInsertRows(RowIndex, RCount, oldCount + RCount);
     ShiftRowHeights(RowIndex, RCount, oldCount + RCount, true);
-    auto insert = [&](TIntList &list) {
-        if (RowIndex > list.Count())
-            return;
-        for (int i = 0; i < RCount; ++i)
-            list.Insert(RowIndex, 0);
-    };
-    // Flag lists are never longer than the rows (they grow on demand), so
-    // this costs at most the rows behind the insertion point.
-    insert(*FModifiedRows);
-    insert(*FEnabledRows);
-    insert(*FRowSelect);
+    // Flag lists are never longer than the rows (they grow on demand).
+    InsertEntries(*FModifiedRows, RowIndex, RCount);
+    InsertEntries(*FEnabledRows, RowIndex, RCount);
+    InsertEntries(*FRowSelect, RowIndex, RCount);
     for (int i = 0; i < FSelectedRows->Count(); ++i)
         if (FSelectedRows->Items(i) >= RowIndex)
             FSelectedRows->SetItems(i, FSelectedRows->Items(i) + RCount);

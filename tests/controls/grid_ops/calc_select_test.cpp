@@ -4,6 +4,7 @@
 #include "controls/grid/grid_fixture.h"
 
 #include "controls/grid/cell_graphic.h"
+#include "controls/grid/grid_stream_records.h"
 
 #include <QFontMetrics>
 
@@ -293,6 +294,32 @@ TEST_F(Selecting, HiddenRowStrings)
     ASSERT_NE(Grid->GetHiddenRowStrings(3), nullptr);
     EXPECT_EQ(Grid->GetHiddenRowStrings(3)->Get(1), QStringLiteral("hidden"));
     EXPECT_EQ(Grid->GetHiddenRowStrings(2), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Calc, StreamRecordsOwnWhatTheyCarry)
+{
+    TComponent owner(nullptr);
+    auto *cell = new TGridCellIO(&owner);
+    cell->SetCol(3);
+    cell->SetRow(65535);
+    cell->SetCell(QStringLiteral("x"));
+    EXPECT_EQ(cell->Row(), 65535);
+    auto *props = new TGridCellPropIO(&owner, Grid);
+    props->CellProperties()->SetCellSpanX(2);
+    EXPECT_EQ(props->CellProperties()->OwnerGrid(), Grid);
+    auto *list = new TGridSLIO(&owner);
+    list->Strings()->SetCommaText(QStringLiteral("a,b"));
+    EXPECT_EQ(list->Strings()->Count(), 2);
+    new TGridGraphicIO(&owner);
+    new TGridBMPIO(&owner);
+    new TGridIconIO(&owner);
+    new TGridPicIO(&owner);
+    new TGridFilePicIO(&owner);
+    EXPECT_EQ(owner.ComponentCount(), 8);
 }
 
 } // namespace
