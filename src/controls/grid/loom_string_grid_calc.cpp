@@ -16,12 +16,17 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace {
 
-int LimitValue(int value, int lo, int hi)
+// Sizes stay inside what the geometry can add up without overflow.
+constexpr std::int64_t MaxCellSize = 32767;
+
+int LimitValue(std::int64_t wide, int lo, int hi)
 {
+    int value = int(std::clamp<std::int64_t>(wide, 0, MaxCellSize));
     if (lo > 0 && value < lo)
         value = lo;
     if (hi > 0 && value > hi)
@@ -365,7 +370,7 @@ void TLoomStringGrid::AutoSizeCol(int ACol, int Extra)
         BadColumn();
     SizeColToContent(ACol, FSizeGrowOnly);
     if (Extra != 0)
-        SetColWidths(ACol, std::max(LimitValue(ColWidths(ACol) + Extra, FMinColWidth, FMaxColWidth), 0));
+        SetColWidths(ACol, LimitValue(std::int64_t(ColWidths(ACol)) + Extra, FMinColWidth, FMaxColWidth));
 }
 
 void TLoomStringGrid::AutoSizeColumns(bool DoFixedCols, int Extra)
@@ -413,7 +418,7 @@ void TLoomStringGrid::AutoSizeRow(int ARow, int Extra)
         BadRow();
     SizeRowToContent(ARow, FSizeGrowOnly, Extra);
     if (Extra != 0)
-        SetRowHeights(ARow, std::max(LimitValue(RowHeights(ARow) + Extra, FMinRowHeight, FMaxRowHeight), 0));
+        SetRowHeights(ARow, LimitValue(std::int64_t(RowHeights(ARow)) + Extra, FMinRowHeight, FMaxRowHeight));
 }
 
 void TLoomStringGrid::AutoSizeRows(bool DoFixedRows, int Extra)
@@ -430,7 +435,8 @@ void TLoomStringGrid::SetRowHeightForLines(int ARow, int Lines, int Extra)
     if (ARow < 0 || ARow >= RowCount())
         BadRow();
     const int h = QFontMetrics(Font()->ToQFont()).height();
-    SetRowHeights(ARow, std::max(LimitValue(Extra + Lines * (h + h / 8), FMinRowHeight, FMaxRowHeight), 0));
+    SetRowHeights(ARow, LimitValue(std::int64_t(Extra) + std::int64_t(Lines) * (h + h / 8), FMinRowHeight,
+                                   FMaxRowHeight));
 }
 
 void TLoomStringGrid::AutoFitColumns(bool DoFixedCells)

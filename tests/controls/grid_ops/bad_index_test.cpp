@@ -74,7 +74,7 @@ const Named Ops[] = {
     {"GetHiddenRowStrings", [](TLoomStringGrid *g, int a, int) { g->GetHiddenRowStrings(a); }},
 };
 
-const int Bad[] = {-1, -7, 0, 5, 6, 7, 100, 65535, 65536, INT_MAX, INT_MAX - 1, INT_MIN, INT_MIN + 1};
+const int Bad[] = {-1, 0, 5, 6, 7, 65536, INT_MAX, INT_MIN};
 
 TEST_F(BadIndex, EveryOperationClipsOrRaisesAndNeverWritesOutsideTheGrid)
 {

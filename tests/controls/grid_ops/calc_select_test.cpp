@@ -25,7 +25,8 @@ TEST_F(Calc, ColumnAggregates)
     Grid->SetColCount(3);
     Grid->SetRowCount(5);
     Grid->SetFixedRows(1);
-    SetColumn(Grid, 1, {"4", "x", "2", "6"});
+    // "1.2.3" is no number (a plain word reads as 0 in the typed access).
+    SetColumn(Grid, 1, {"4", "1.2.3", "2", "6"});
     EXPECT_DOUBLE_EQ(Grid->ColumnSum(1, -1, -1), 12);
     // Every row of the range counts in the divisor: 12 / 4.
     EXPECT_DOUBLE_EQ(Grid->ColumnAvg(1, -1, -1), 3);
@@ -46,7 +47,7 @@ TEST_F(Calc, RowAggregates)
     Grid->SetColCount(5);
     Grid->SetRowCount(2);
     Grid->SetCells(1, 1, QStringLiteral("1"));
-    Grid->SetCells(2, 1, QStringLiteral("a"));
+    Grid->SetCells(2, 1, QStringLiteral("1.2.3"));
     Grid->SetCells(3, 1, QStringLiteral("5"));
     EXPECT_DOUBLE_EQ(Grid->RowSum(1, 1, 3), 6);
     EXPECT_DOUBLE_EQ(Grid->RowAvg(1, 1, 3), 2);
