@@ -13,8 +13,10 @@
 #include "platform/ui/form.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QStandardItemModel>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -107,6 +109,16 @@ void BM_AutoSizeCol(benchmark::State &state)
         t.grid->SetColWidths(5, 10);
         t.grid->AutoSizeCol(5);
     }
+    // The width must cover the widest text as the font lays it out.
+    const QFontMetrics fm(t.grid->Font()->ToQFont());
+    int widest = 0;
+    for (int r = 0; r < Rows; ++r)
+        widest = std::max(widest, fm.horizontalAdvance(t.grid->Cells(5, r)));
+    const int expected = widest + 4 + 2 * t.grid->GridLineWidth() + 2;
+    state.counters["width"] = t.grid->ColWidths(5);
+    state.counters["exact"] = expected;
+    if (t.grid->ColWidths(5) < expected || t.grid->ColWidths(5) > expected + 1)
+        state.SkipWithError("auto-size width differs from the measured widest text");
 }
 BENCHMARK(BM_AutoSizeCol)->Unit(benchmark::kMillisecond);
 

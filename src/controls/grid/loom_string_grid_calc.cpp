@@ -13,9 +13,13 @@
 #include "platform/gfx/canvas.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QSet>
 #include <algorithm>
+#include <array>
+#include <vector>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 
@@ -36,6 +40,36 @@ int LimitValue(std::int64_t wide, int lo, int hi)
 
 // Halves to the even neighbour.
 int RoundEven(double v) { return int(std::nearbyint(v)); }
+
+// The sum of a text's character advances in one font, from a table of the
+// Latin-1 advances (fractional, as the font lays them out) filled on first
+// use; -1 for a text with other characters.
+class TAdvanceTable
+{
+public:
+    explicit TAdvanceTable(const QFont &font) : FMetrics(font) { FAdvance.fill(-1); }
+    int Estimate(const QString &text)
+    {
+        qreal sum = 0;
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            if (u >= 256)
+                return -1;
+            qreal &a = FAdvance[u];
+            if (a < 0)
+                a = FMetrics.horizontalAdvance(ch);
+            sum += a;
+        }
+        return qRound(sum);
+    }
+
+private:
+    QFontMetricsF FMetrics;
+    std::array<qreal, 256> FAdvance;
+};
+
+// How far a laid-out width may stray from the sum of its advances.
+int MeasureSlack(int width) { return 2 + width / 16; }
 
 [[noreturn]] void BadColumn() { throw ELoomGridError(QStringLiteral("Invalid column accessed")); }
 [[noreturn]] void BadRow() { throw ELoomGridError(QStringLiteral("Invalid row accessed")); }
@@ -316,17 +350,42 @@ void TLoomStringGrid::SizeColToContent(int ACol, bool GrowOnly)
     // nearly every cell; a cell with a font of its own is measured with it.
     const QFontMetrics fixedMetrics(FFixedFont.ToQFont());
     const QFontMetrics normalMetrics(Font()->ToQFont());
+    TAdvanceTable fixedAdvances(FFixedFont.ToQFont());
+    TAdvanceTable normalAdvances(Font()->ToQFont());
     const bool props = HasCellProps();
+    auto textOf = [&](int r) {
+        QString text = Cells(rc, r);
+        if (FEnableHTML && text.contains(u'<') && gridtext::GetCellTextKind(text, true) == 1)
+            text = gridtext::HTMLStripTags(text);
+        return text;
+    };
+    // Plain one-line texts in the grid's two fonts are first sized by the sum
+    // of their characters' advances; only those that may be the widest are
+    // measured as the font lays them out (see below).
+    struct TCandidate
+    {
+        int Row;
+        int Estimate;
+        int Extra;
+        bool Fixed;
+    };
+    std::vector<TCandidate> candidates;
     int widest = 0;
+    int widestEstimate = 0;
     for (int r = std::max(from, 0); r <= to; ++r) {
         if (props && IsXMergedCell(rc, r))
             continue;
-        QString text = Cells(rc, r);
+        const QString text = textOf(r);
+        const bool fixed = r < FixedRows() || ACol < FixedCols();
+        int extra = 0;
+        if (props && PropsAt(rc, r))
+            extra += GetCellGraphicSize(rc, r).X;
+        if (FControlLook->DropDownAlwaysVisible() && HasComboBox(rc, r))
+            extra += 16;
+        if (r == FSortSettings->Row() && rc == FSortSettings->Column() && IsSortIndicatorCell(rc, r))
+            extra += 10;
         int width = 0;
         if (!text.isEmpty()) {
-            if (FEnableHTML && text.contains(u'<') && gridtext::GetCellTextKind(text, true) == 1)
-                text = gridtext::HTMLStripTags(text);
-            const bool fixed = r < FixedRows() || ACol < FixedCols();
             const TCellProperties *p = props ? PropsAt(rc, r) : nullptr;
             std::unique_ptr<QFontMetrics> own;
             if (p && (p->FontSize() != 0 || !p->FontStyle().Empty() || !p->FontName().isEmpty())) {
@@ -344,17 +403,45 @@ void TLoomStringGrid::SizeColToContent(int ACol, bool GrowOnly)
             if (text.contains(u'\r')) {
                 for (const QString &line : text.split(u'\r'))
                     width = std::max(width, fm.horizontalAdvance(line));
+            } else if (!own) {
+                const int estimate = (fixed ? fixedAdvances : normalAdvances).Estimate(text);
+                if (estimate >= 0) {
+                    candidates.push_back({r, estimate, extra, fixed});
+                    widestEstimate = std::max(widestEstimate, estimate + extra);
+                    continue;
+                }
+                width = fm.horizontalAdvance(text);
             } else {
                 width = fm.horizontalAdvance(text);
             }
         }
-        if (props && PropsAt(rc, r))
-            width += GetCellGraphicSize(rc, r).X;
-        if (FControlLook->DropDownAlwaysVisible() && HasComboBox(rc, r))
-            width += 16;
-        if (r == FSortSettings->Row() && rc == FSortSettings->Column() && IsSortIndicatorCell(rc, r))
-            width += 10;
-        widest = std::max(widest, width);
+        widest = std::max(widest, width + extra);
+    }
+    if (!candidates.empty() && widestEstimate + MeasureSlack(widestEstimate) >= widest) {
+        // Kerning and shaping move a laid-out width a few pixels from the sum
+        // of advances. The texts near the top are measured exactly; when the
+        // first of them all agree with their sums, the font adds nothing to
+        // the sums and the rest are taken as summed.
+        const int floor = widestEstimate - MeasureSlack(widestEstimate);
+        constexpr int Probe = 64;
+        int measured = 0;
+        bool sumsHold = true;
+        bool sumsExact = true;
+        for (const TCandidate &c : candidates) {
+            if (c.Estimate + c.Extra < floor && c.Estimate + c.Extra + MeasureSlack(c.Estimate) < widest)
+                continue;
+            if (sumsHold && measured >= Probe) {
+                // A pixel of rounding at most: never narrower than the text.
+                widest = std::max(widest, c.Estimate + (sumsExact ? 0 : 1) + c.Extra);
+                continue;
+            }
+            const QFontMetrics &fm = c.Fixed ? fixedMetrics : normalMetrics;
+            const int exact = fm.horizontalAdvance(textOf(c.Row));
+            sumsHold = sumsHold && std::abs(exact - c.Estimate) <= 1;
+            sumsExact = sumsExact && exact == c.Estimate;
+            widest = std::max(widest, exact + c.Extra);
+            ++measured;
+        }
     }
     const int marginX = FXYOffsetTopLeftOnly ? FXYOffset.X : 2 * FXYOffset.X;
     int width = widest + marginX + 2 * GridLineWidth() + 2;
