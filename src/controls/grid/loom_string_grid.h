@@ -1048,8 +1048,9 @@ private:
     // ======== row and column operations, calculations, change notification, selection ========
     // (loom_string_grid_ops.cpp, loom_string_grid_calc.cpp, loom_string_grid_select.cpp)
     // Index rule: the structural operations clip their spans to the grid (an
-    // empty span after clipping does nothing, counts beyond int are cut);
-    // lookups of a single row or column outside the grid raise ELoomGridError.
+    // empty span after clipping does nothing); an insertion that would pass
+    // the row or column limit, and a lookup of a single row or column outside
+    // the grid, raise ELoomGridError.
 public:
     void AddRow();
     void AddColumn();
