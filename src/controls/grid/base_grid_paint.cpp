@@ -88,6 +88,12 @@ void TBaseGrid::RenderCell(TCanvas *ACanvas, int ACol, int ARow, const TRect &AR
         return;
     }
 
+    // A merged area painted through its base cell is not painted again for
+    // its other cells in this pass.
+    if (Full)
+        if (TCellProperties *own = PropsAt(ACol, ARow); own && (own->CellSpanX() > 0 || own->CellSpanY() > 0))
+            own->SetPaintID(FPaintID);
+
     if (Full && IsFixed(ACol, ARow)) {
         AState >> gdSelected;
         AState << gdFixed;

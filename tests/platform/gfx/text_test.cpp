@@ -1,5 +1,6 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"
+#include "platform/gfx/font_face.h"
 
 #include <QFontMetrics>
 #include <gtest/gtest.h>
@@ -280,3 +281,110 @@ TEST(CanvasText, FontChangesApplyToTheNextCall)
     c.Font()->SetStyle({});
     EXPECT_GT(bold, c.TextWidth(QStringLiteral("Hello")));
 }
+
+namespace {
+
+// Measuring from the advance table must agree with Qt laying the text out in
+// the same font, or word breaks and alignment would drift from the drawing.
+TEST(CanvasText, TableWidthsAgreeWithLaidOutText)
+{
+    const QString samples[] = {
+        QStringLiteral("c3:500000"), QStringLiteral("Temperature AV Wa To"), QStringLiteral("fi fl ffi"),
+        QStringLiteral("äöü ÄÖÜ ß é ñ ©®"), QStringLiteral("  leading and trailing  "), QStringLiteral("WWWWiiii1111"),
+        QStringLiteral("a\u00A0b"), QStringLiteral("x & y < z > w"),
+    };
+    struct FontCase
+    {
+        const char *Name;
+        int Size;
+        TFontStyles Style;
+    };
+    const FontCase fonts[] = {{"Verdana", 8, {}},       {"Tahoma", 8, {fsBold}},      {"Arial", 11, {fsItalic}},
+                              {"Segoe UI", 9, {}},       {"Courier New", 10, {}},       {"Verdana", 8, {fsUnderline}}};
+    for (const FontCase &f : fonts) {
+        auto bmp = Page(10, 10);
+        TCanvas &c = *bmp->Canvas();
+        c.Font()->SetName(QString::fromLatin1(f.Name));
+        c.Font()->SetSize(f.Size);
+        c.Font()->SetStyle(f.Style);
+        const QFontMetrics fm(c.Font()->ToQFont());
+        // The Latin-1 samples are measured from the table, not laid out.
+        EXPECT_TRUE(TFontFace::For(*c.Font())->FromTable(samples[3]));
+        for (const QString &s : samples) {
+            SCOPED_TRACE(QStringLiteral("%1 %2: %3").arg(QLatin1String(f.Name)).arg(f.Size).arg(s).toStdString());
+            EXPECT_EQ(c.TextWidth(s), fm.horizontalAdvance(s));
+            TRect r = Rect(0, 0, 0, 0);
+            c.DrawText(s, r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+            EXPECT_EQ(r.Width(), fm.horizontalAdvance(s));
+        }
+        // Text outside Latin-1 is measured by Qt itself.
+        const QString greek = QStringLiteral("αβγ δ");
+        EXPECT_EQ(c.TextWidth(greek), fm.horizontalAdvance(greek));
+    }
+}
+
+// Text that fits its rectangle is drawn without a clip; the pixels must be
+// those of the clipped drawing, for every alignment.
+TEST(CanvasText, TextInsideItsRectangleDrawsTheSameWithoutAClip)
+{
+    const unsigned aligns[] = {DT_LEFT, DT_CENTER, DT_RIGHT, DT_LEFT | DT_VCENTER, DT_RIGHT | DT_BOTTOM};
+    for (unsigned a : aligns) {
+        for (const QString &s : {QStringLiteral("Fits"), QStringLiteral("jQ_y|"), QStringLiteral("ÄÅjg"), QStringLiteral("much too wide a text")}) {
+            SCOPED_TRACE(s.toStdString());
+            auto clipped = Page(120, 30);
+            auto free = Page(120, 30);
+            const TRect box = Rect(10, 5, 70, 25);
+            clipped->Canvas()->DrawText(s, box, a | DT_SINGLELINE);
+            free->Canvas()->DrawText(s, box, a | DT_SINGLELINE | DT_NOCLIP);
+            const Ink ink = InkOf(*clipped->Canvas(), 120, 30);
+            ASSERT_TRUE(ink.Any());
+            EXPECT_GE(ink.left, 10);
+            EXPECT_LT(ink.right, 70);
+            if (s.size() < 6) // fits: no pixel differs from the unclipped drawing
+                EXPECT_EQ(clipped->ToImage(), free->ToImage());
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The no-clip decision: whenever a face says a line's ink lies inside a
+// rectangle, drawing it unclipped leaves no pixel outside.
+TEST(CanvasText, InkWithinIsNeverWrong)
+{
+    const char *names[] = {"Verdana", "Tahoma", "Arial", "Courier New"};
+    const TFontStyles styles[] = {{}, {fsBold}, {fsItalic}, {fsBold, fsItalic}, {fsUnderline}};
+    const QString texts[] = {QStringLiteral("fj"), QStringLiteral("Wavy"), QStringLiteral("ÄÖÜ gjpqy"),
+                             QStringLiteral("/\\|"), QStringLiteral("f"), QStringLiteral("_")};
+    int decided = 0;
+    for (const char *name : names)
+        for (const TFontStyles &style : styles)
+            for (int size : {8, 14})
+                for (const QString &text : texts) {
+                    auto bmp = Page(200, 60);
+                    TCanvas &c = *bmp->Canvas();
+                    c.Font()->SetName(QString::fromLatin1(name));
+                    c.Font()->SetSize(size);
+                    c.Font()->SetStyle(style);
+                    const auto face = TFontFace::For(*c.Font());
+                    // The tightest box the face accepts: start at the text's own place.
+                    const int w = face->Width(text);
+                    const TRect box = Rect(20, 10, 20 + w + 12, 10 + face->Height() + 8);
+                    if (!face->InkWithin(text, 20, 10, w, box))
+                        continue;
+                    ++decided;
+                    c.DrawText(text, box, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+                    const Ink ink = InkOf(c, 200, 60);
+                    SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QLatin1String(name)).arg(size).arg(text).toStdString());
+                    ASSERT_TRUE(ink.Any());
+                    EXPECT_GE(ink.left, box.Left);
+                    EXPECT_LT(ink.right, box.Right);
+                    EXPECT_GE(ink.top, box.Top);
+                    EXPECT_LT(ink.bottom, box.Bottom);
+                }
+    EXPECT_GT(decided, 50); // the fast road is really taken
+}
+
+} // namespace
