@@ -126,6 +126,23 @@ QPen CosmeticPen(TColor color)
     return pen;
 }
 
+// True when every segment runs along an axis.
+bool AxisSegments(const std::vector<TPoint> &points)
+{
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        if (points[i].X != points[i + 1].X && points[i].Y != points[i + 1].Y)
+            return false;
+    return true;
+}
+
+// The pixels of an axis segment from a towards b, b left out (empty when a = b).
+QRect AxisSegmentRect(TPoint a, TPoint b)
+{
+    if (a.Y == b.Y)
+        return a.X <= b.X ? QRect(a.X, a.Y, b.X - a.X, 1) : QRect(b.X + 1, a.Y, a.X - b.X, 1);
+    return a.Y <= b.Y ? QRect(a.X, a.Y, 1, b.Y - a.Y) : QRect(a.X, b.Y + 1, 1, a.Y - b.Y);
+}
+
 // Restores the painter's composition mode, pen and brush when leaving a primitive.
 class PainterScope
 {
@@ -274,17 +291,13 @@ void TCanvas::StrokeThin(const std::vector<TPoint> &points, bool closed)
 {
     if (points.empty() || FPen.Style() == psClear)
         return;
-    // A solid copy-mode line along one axis is a one-pixel rectangle without
-    // its end point: fill it (far cheaper than plotting pixels one by one).
-    if (!closed && points.size() == 2 && FPen.Mode() == pmCopy && DashPattern(FPen.Style()).empty()
-        && (points[0].X == points[1].X || points[0].Y == points[1].Y) && points[0] != points[1]) {
-        const TPoint a = points[0], b = points[1];
-        QRect line;
-        if (a.Y == b.Y)
-            line = a.X < b.X ? QRect(a.X, a.Y, b.X - a.X, 1) : QRect(b.X + 1, a.Y, a.X - b.X, 1);
-        else
-            line = a.Y < b.Y ? QRect(a.X, a.Y, 1, b.Y - a.Y) : QRect(a.X, b.Y + 1, 1, a.Y - b.Y);
-        FillSolid(line, FPen.Color());
+    // Solid copy-mode segments along the axes are one-pixel rectangles without
+    // their end points: fill them (far cheaper than plotting pixels one by one;
+    // a corner shared by two segments is painted twice with the same colour).
+    if (!closed && points.size() >= 2 && FPen.Mode() == pmCopy && DashPattern(FPen.Style()).empty()
+        && AxisSegments(points)) {
+        for (size_t i = 0; i + 1 < points.size(); ++i)
+            FillSolid(AxisSegmentRect(points[i], points[i + 1]), FPen.Color());
         return;
     }
     std::vector<QPoint> pixels;
@@ -377,6 +390,13 @@ void TCanvas::MoveTo(int x, int y)
 void TCanvas::LineTo(int x, int y)
 {
     const TPoint to(x, y);
+    // The grid lines of every table cell come this way: no point list for them.
+    if (FPen.Width() <= 1 && FPen.Mode() == pmCopy && FPen.Style() == psSolid
+        && (FPenPos.X == x || FPenPos.Y == y)) {
+        FillSolid(AxisSegmentRect(FPenPos, to), FPen.Color());
+        FPenPos = to;
+        return;
+    }
     if (FPen.Width() <= 1)
         StrokeThin({FPenPos, to}, false);
     else
@@ -1008,12 +1028,9 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
     }
 
     // Line widths place centred and right-aligned lines, size the calculated
-    // rectangle and the opaque background; cheap ones also tell whether the
-    // text stays inside r, where it needs no clip.
-    bool allCheap = true;
-    for (const TextLine &line : lines)
-        allCheap = allCheap && face.FromTable(line.Text);
-    const bool needWidths = allCheap || (flags & (DT_CALCRECT | DT_CENTER | DT_RIGHT)) != 0
+    // rectangle and the opaque background; left-aligned lines are drawn
+    // without them.
+    const bool needWidths = (flags & (DT_CALCRECT | DT_CENTER | DT_RIGHT)) != 0
                             || (FBkMode == OPAQUE && FBrush.Style() != bsClear);
     int maxLineWidth = 0;
     for (TextLine &line : lines) {
@@ -1038,16 +1055,13 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
     if (!FPainter)
         return result;
 
-    // Where each line goes; text wholly inside r is drawn without a clip
-    // (setting and dropping a clip costs more than drawing a short text).
-    struct Placed
-    {
-        const TextLine *Line;
-        int X;
-        int Y;
-    };
-    QVarLengthArray<Placed, 2> placed;
-    bool inside = allCheap;
+    PainterScope scope(FPainter);
+    if (!(flags & DT_NOCLIP)) {
+        if (FPainter->hasClipping())
+            FPainter->setClipRect(r.ToQRect(), Qt::IntersectClip);
+        else
+            FPainter->setClipRect(r.ToQRect());
+    }
     for (qsizetype i = 0; i < lines.size(); ++i, y += lineHeight) {
         // An edit control shows no partly visible last line (the first always shows).
         if ((flags & DT_EDITCONTROL) && i > 0 && y + lineHeight > r.Bottom)
@@ -1058,28 +1072,12 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
             x = r.Left + (r.Width() - line.Width) / 2;
         else if (flags & DT_RIGHT)
             x = r.Right - line.Width;
-        placed.push_back({&line, x, y});
-        inside = inside && face.InkWithin(line.Text, x, y, line.Width, r);
+        DrawTextLine(line, x, y, lineHeight, flags);
     }
-    if (placed.empty())
-        return result;
-    if ((flags & DT_NOCLIP) || inside) {
-        for (const Placed &p : placed)
-            DrawTextLine(*p.Line, p.X, p.Y, lineHeight, flags);
-        return result;
-    }
-    PainterScope scope(FPainter);
-    if (FPainter->hasClipping())
-        FPainter->setClipRect(r.ToQRect(), Qt::IntersectClip);
-    else
-        FPainter->setClipRect(r.ToQRect());
-    for (const Placed &p : placed)
-        DrawTextLine(*p.Line, p.X, p.Y, lineHeight, flags);
     return result;
 }
 
-// Draws one line at (x, y). The painter keeps the text's font and pen
-// afterwards; every canvas primitive sets its own.
+// Draws one line at (x, y) (inside the caller's painter scope).
 void TCanvas::DrawTextLine(const TextLine &line, int x, int y, int lineHeight, unsigned flags)
 {
     const TFontFace &face = Face();

@@ -49,13 +49,6 @@ TFontFace::TFontFace(const TFont &font)
         if (std::abs(a - whole) >= 1e-6 || whole < 0 || whole >= 1e6)
             continue;
         FAdvance[std::size_t(u)] = static_cast<std::int32_t>(whole);
-        const QRect ink = FMetrics.boundingRect(ch);
-        if (ink.isEmpty())
-            continue; // blanks
-        FInkLeft[std::size_t(u)] = static_cast<std::int16_t>(ink.left());
-        FInkRight[std::size_t(u)] = static_cast<std::int16_t>(ink.right() + 1 - Round64(FAdvance[std::size_t(u)]));
-        FInkTop = std::min(FInkTop, ink.top());
-        FInkBottom = std::max(FInkBottom, ink.bottom() + 1);
     }
 }
 
@@ -105,18 +98,3 @@ int TFontFace::Width(const QString &text, qsizetype from, qsizetype length) cons
     return Round64(sum);
 }
 
-bool TFontFace::InkWithin(const QString &text, int x, int y, int width, const TRect &r) const
-{
-    if (text.isEmpty())
-        return true;
-    if (!FromTable(text))
-        return false;
-    // Glyphs after the first stand at fractional positions: one pixel of
-    // rounding on the right.
-    // Underlines (of the font or of "&" prefixes) run along the whole advance.
-    const int left = std::min(x, x + FInkLeft[text.front().unicode()]);
-    const int right = std::max(x + width, x + width + FInkRight[text.back().unicode()] + 1);
-    const int baseline = y + FAscent;
-    const int bottom = std::max(FInkBottom, FUnderlinePos + std::max(1, FLineWidth));
-    return left >= r.Left && right <= r.Right && baseline + FInkTop >= r.Top && baseline + bottom <= r.Bottom;
-}

@@ -15,7 +15,6 @@
 // measured exactly without laying it out. Other texts are measured by Qt.
 
 #include "graphics.h"
-#include "types.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -40,11 +39,6 @@ public:
     int AverageCharWidth() const { return FAverageCharWidth; }
     int LineWidth() const { return FLineWidth; }
     int UnderlinePos() const { return FUnderlinePos; }
-    // Whether every pixel of a table text drawn as one line at (x, y) (the
-    // line's top) with the given advance width lies inside r: then a clip to r
-    // changes nothing. False when the text is not all in the table.
-    bool InkWithin(const QString &text, int x, int y, int width, const TRect &r) const;
-
     int Width(const QString &text) const;
     int Width(QChar ch) const;
     // Width of text.mid(from, length) (length < 0: to the end).
@@ -71,13 +65,6 @@ private:
     int FAverageCharWidth = 0;
     int FLineWidth = 1;
     int FUnderlinePos = 0;
-    // Ink of the table's glyphs: left of the start, beyond the advance on the
-    // right (both may be negative), and the highest and lowest ink rows
-    // relative to the baseline over all of them.
-    std::array<std::int16_t, 256> FInkLeft{};
-    std::array<std::int16_t, 256> FInkRight{};
-    int FInkTop = 0;
-    int FInkBottom = 0;
     // Advance of each Latin-1 character in 1/64 pixel; -1 for characters the
     // table does not answer for (control characters, the soft hyphen).
     std::array<std::int32_t, 256> FAdvance{};
