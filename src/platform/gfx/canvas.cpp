@@ -867,6 +867,47 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
     if (flags & DT_EXTERNALLEADING)
         lineHeight += std::max(0, face.Leading());
 
+    // Most texts (every table cell, nearly) are one line that needs no
+    // breaking, prefix or ellipsis: placed and drawn straight away, with the
+    // same result as the general road below.
+    const bool wordBreak = (flags & DT_WORDBREAK) && !singleLine;
+    if (!text.isEmpty() && !HasLineBreak(text) && ((flags & DT_NOPREFIX) || !text.contains(QLatin1Char('&')))
+        && !((flags & DT_EXPANDTABS) && text.contains(QLatin1Char('\t')))
+        && !(wordBreak && text.back() == QLatin1Char(' '))) {
+        const bool opaque = FBkMode == OPAQUE && FBrush.Style() != bsClear;
+        const bool ellipsis = flags & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS);
+        const bool needWidth = wordBreak || ellipsis || opaque || (flags & (DT_CALCRECT | DT_CENTER | DT_RIGHT));
+        const int w = needWidth ? face.Width(text) : 0;
+        if (!((wordBreak || ellipsis) && w > maxWidth)) {
+            if (flags & DT_CALCRECT) {
+                r.Right = r.Left + w;
+                r.Bottom = r.Top + lineHeight;
+                return lineHeight;
+            }
+            int y = r.Top;
+            if (singleLine && (flags & DT_VCENTER))
+                y = r.Top + (r.Height() - lineHeight) / 2;
+            else if (singleLine && (flags & DT_BOTTOM))
+                y = r.Bottom - lineHeight;
+            const int result = (singleLine && (flags & (DT_VCENTER | DT_BOTTOM))) ? y - r.Top + lineHeight : lineHeight;
+            if (!FPainter)
+                return result;
+            int x = r.Left;
+            if (flags & DT_CENTER)
+                x = r.Left + (r.Width() - w) / 2;
+            else if (flags & DT_RIGHT)
+                x = r.Right - w;
+            PainterScope scope(FPainter);
+            if (!(flags & DT_NOCLIP))
+                FPainter->setClipRect(r.ToQRect(), FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+            TextLine line;
+            line.Text = text;
+            line.Width = w;
+            DrawTextLine(line, x, y, lineHeight, flags);
+            return result;
+        }
+    }
+
     // Paragraphs at CR, LF or CR LF; one line only with DT_SINGLELINE. Most
     // texts are one short line: the small arrays below then need no heap.
     QVarLengthArray<QString, 1> paragraphs;
