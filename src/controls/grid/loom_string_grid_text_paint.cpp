@@ -4,6 +4,7 @@
 #include "controls/grid/grid_cell_paint.h"
 
 #include "controls/grid/cell_graphic.h"
+#include "controls/grid/column_grid.h"
 #include "controls/grid/grid_text.h"
 #include "controls/html/html_draw.h"
 #include "controls/html/html_text.h"
@@ -283,12 +284,25 @@ void TLoomStringGrid::SetFilterDropDownRow(int Value)
 
 bool TLoomStringGrid::ColumnHasFilterList(int ACol)
 {
-    // The list may be the one an open drop-down shows: keep it.
-    TStringList keep;
-    keep.Assign(FFilterList.get());
-    const bool has = BuildFilterList(ACol);
-    FFilterList->Assign(&keep);
-    return has;
+    // Asked for every cell of the filter row at every paint, so the list is
+    // not built (that reads the whole column; it is done when it opens).
+    // A column grid offers each column's own list.
+    if (const auto *grid = dynamic_cast<const TLoomColumnGrid *>(this)) {
+        const TGridColumnItem *item = grid->ItemOf(ACol);
+        return item && item->Filter()->Count() > 0;
+    }
+    // An automatic list holds a text per row, and the clearing entry.
+    const bool autoList = FFilterDropDownAuto && (ACol >= FixedCols() || FFilterDropDownColumns == fdAll)
+                          && (RowCount() - FFixedFooters > FixedRows() || !FFilterDropDownClear.isEmpty()
+                              || (!FFilterIncremental && NumHiddenRows() > 0));
+    if (!OnGetColumnFilter)
+        return autoList;
+    // The handler sees a list that is empty or not as the real one would be.
+    TStringList list;
+    if (autoList)
+        list.Add(FFilterDropDownClear);
+    OnGetColumnFilter(this, ACol, &list);
+    return list.Count() > 0;
 }
 
 void TLoomStringGrid::PaintFilterGlyph(TCanvas &C, int RCol, const TRect &R)

@@ -153,6 +153,29 @@ TEST_F(PaintTest, FilterRowShowsTheGlyphWhereTheColumnHasAFilterList)
     EXPECT_EQ(darkAtRight(img, h2), 0);
 }
 
+// The string grid decides the filter glyph from its rows without building
+// the list (that reads the whole column); its handler still has the last word.
+TEST(FilterRow, StringGridDecidesWithoutReadingTheColumn)
+{
+    {
+        TLoomStringGrid grid(nullptr);
+        grid.SetColCount(3);
+        grid.SetRowCount(3);
+        EXPECT_FALSE(grid.ColumnHasFilterList(1));
+        grid.SetFilterDropDownAuto(true);
+        EXPECT_TRUE(grid.ColumnHasFilterList(1));
+        EXPECT_FALSE(grid.ColumnHasFilterList(0)); // a fixed column
+        grid.OnGetColumnFilter = [](TObject *, int Column, TStringList *Filter) {
+            if (Column == 2)
+                Filter->Clear();
+        };
+        EXPECT_TRUE(grid.ColumnHasFilterList(1));
+        EXPECT_FALSE(grid.ColumnHasFilterList(2));
+        EXPECT_EQ(grid.FilterList()->Count(), 0); // never built
+    }
+    Application->Reset();
+}
+
 TEST_F(PaintTest, IndicatorCellsDrawFromTheCellValue)
 {
     const auto count = [](const QImage &img, const TRect &r, TColor c) {
