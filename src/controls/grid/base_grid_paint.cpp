@@ -98,7 +98,9 @@ void TBaseGrid::RenderCell(TCanvas *ACanvas, int ACol, int ARow, const TRect &AR
         AState >> gdSelected;
         AState << gdFixed;
     }
-    const TRect R = Full ? CellRect(ACol, ARow) : ARect;
+    // The platform grid hands every cell its own rectangle; only a cell with
+    // properties (a merged area, an embedded control) has another.
+    const TRect R = Full && PropsAt(ACol, ARow) ? CellRect(ACol, ARow) : ARect;
 
     // A merged area scrolled under the fixed cells must not paint over them.
     const int L = ACol >= FixedCols() ? FixedColsWidth() : 0;
