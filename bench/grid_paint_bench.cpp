@@ -4,8 +4,10 @@
 //   setting the counts and the first paint (goal < 50 ms);
 //   one scroll step = repaint of the page (goal < 5 ms, within 1.5 x the plain grid);
 //   bytes per stored short cell (goal < 32).
-// Build in Release with -DLOOMWRIGHT_BENCH=ON; the byte count needs a build
-// without sanitizers (it reads the allocator's own statistics).
+// The scroll steps report wall time and the painting thread's CPU time
+// (*_cpu_ms, cpu_ratio): on a busy shared machine the CPU figures are the
+// steadier ones. Build in Release with -DLOOMWRIGHT_BENCH=ON; the byte count
+// needs a build without sanitizers (it reads the allocator's own statistics).
 
 #include "controls/grid/column_grid.h"
 
