@@ -4,8 +4,10 @@
 //   setting the counts and the first paint (goal < 50 ms);
 //   one scroll step = repaint of the page (goal < 5 ms, within 1.5 x the plain grid);
 //   bytes per stored short cell (goal < 32).
-// Build in Release with -DLOOMWRIGHT_BENCH=ON; the byte count needs a build
-// without sanitizers (it reads the allocator's own statistics).
+// The scroll steps report wall time and the painting thread's CPU time
+// (*_cpu_ms, cpu_ratio): on a busy shared machine the CPU figures are the
+// steadier ones. Build in Release with -DLOOMWRIGHT_BENCH=ON; the byte count
+// needs a build without sanitizers (it reads the allocator's own statistics).
 
 #include "controls/grid/column_grid.h"
 
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <malloc.h>
 
 namespace {
@@ -67,6 +70,15 @@ void FillRows(TGrid &grid, int from, int to)
         for (int c = 0; c < Cols; ++c)
             grid.SetCells(c, r, QStringLiteral("c%1:").arg(c) + n);
     }
+}
+
+// The thread's CPU time in ms: on a busy shared machine wall time mostly
+// measures the other processes; CPU time is what painting itself costs.
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 QImage &Target(QWidget *w)
@@ -125,16 +137,20 @@ struct TScroller
         W->render(&Target(W)); // warm up fonts and glyph caches
     }
     ~TScroller() { delete T.Form; }
+    double CpuMs = 0; // of the last step
     double Step()
     {
         Top += T.Grid->VisibleRowCount();
         if (Top > 500000 + 3900)
             Top = 500000;
         QElapsedTimer timer;
+        const double cpu = ThreadCpuMs();
         timer.start();
         T.Grid->SetTopRow(Top);
         W->render(&Target(W));
-        return double(timer.nsecsElapsed()) / 1e6;
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        CpuMs = ThreadCpuMs() - cpu;
+        return ms;
     }
 };
 
@@ -142,16 +158,21 @@ void BM_ScrollStep(benchmark::State &state)
 {
     TScroller<TStringGrid> plain;
     TScroller<TLoomColumnGrid> loom;
-    double plainSum = 0, loomSum = 0;
+    double plainSum = 0, loomSum = 0, plainCpu = 0, loomCpu = 0;
     int n = 0;
     for (auto _ : state) {
         plainSum += plain.Step();
+        plainCpu += plain.CpuMs;
         loomSum += loom.Step();
+        loomCpu += loom.CpuMs;
         ++n;
     }
     state.counters["plain_ms"] = plainSum / n;
     state.counters["loom_ms"] = loomSum / n;
     state.counters["ratio"] = plainSum > 0 ? loomSum / plainSum : 0;
+    state.counters["plain_cpu_ms"] = plainCpu / n;
+    state.counters["loom_cpu_ms"] = loomCpu / n;
+    state.counters["cpu_ratio"] = plainCpu > 0 ? loomCpu / plainCpu : 0;
     state.counters["cells_shown"] = double(loom.T.Grid->VisibleColCount() + 1) * (loom.T.Grid->VisibleRowCount() + 2);
 }
 BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -163,16 +184,21 @@ void BM_ScrollStepNoWrap(benchmark::State &state)
     TScroller<TStringGrid> plain;
     TScroller<TLoomColumnGrid> loom;
     loom.T.Grid->SetWordWrap(false);
-    double plainSum = 0, loomSum = 0;
+    double plainSum = 0, loomSum = 0, plainCpu = 0, loomCpu = 0;
     int n = 0;
     for (auto _ : state) {
         plainSum += plain.Step();
+        plainCpu += plain.CpuMs;
         loomSum += loom.Step();
+        loomCpu += loom.CpuMs;
         ++n;
     }
     state.counters["plain_ms"] = plainSum / n;
     state.counters["loom_ms"] = loomSum / n;
     state.counters["ratio"] = plainSum > 0 ? loomSum / plainSum : 0;
+    state.counters["plain_cpu_ms"] = plainCpu / n;
+    state.counters["loom_cpu_ms"] = loomCpu / n;
+    state.counters["cpu_ratio"] = plainCpu > 0 ? loomCpu / plainCpu : 0;
 }
 BENCHMARK(BM_ScrollStepNoWrap)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -187,13 +213,15 @@ void BM_ScrollStepToolLook(benchmark::State &state)
         loom.T.Grid->SetCells(3, r, r % 2 ? QStringLiteral("Y") : QStringLiteral("N"));
         loom.T.Grid->SetCells(5, r, QStringLiteral("a <B>bold</B> word"));
     }
-    double sum = 0;
+    double sum = 0, cpu = 0;
     int n = 0;
     for (auto _ : state) {
         sum += loom.Step();
+        cpu += loom.CpuMs;
         ++n;
     }
     state.counters["loom_ms"] = sum / n;
+    state.counters["loom_cpu_ms"] = cpu / n;
 }
 BENCHMARK(BM_ScrollStepToolLook)->Unit(benchmark::kMillisecond)->Iterations(200);
 

@@ -88,11 +88,19 @@ void TBaseGrid::RenderCell(TCanvas *ACanvas, int ACol, int ARow, const TRect &AR
         return;
     }
 
+    // A merged area painted through its base cell is not painted again for
+    // its other cells in this pass.
+    if (Full)
+        if (TCellProperties *own = PropsAt(ACol, ARow); own && (own->CellSpanX() > 0 || own->CellSpanY() > 0))
+            own->SetPaintID(FPaintID);
+
     if (Full && IsFixed(ACol, ARow)) {
         AState >> gdSelected;
         AState << gdFixed;
     }
-    const TRect R = Full ? CellRect(ACol, ARow) : ARect;
+    // The platform grid hands every cell its own rectangle; only a cell with
+    // properties (a merged area, an embedded control) has another.
+    const TRect R = Full && PropsAt(ACol, ARow) ? CellRect(ACol, ARow) : ARect;
 
     // A merged area scrolled under the fixed cells must not paint over them.
     const int L = ACol >= FixedCols() ? FixedColsWidth() : 0;

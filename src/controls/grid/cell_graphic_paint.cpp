@@ -14,9 +14,42 @@
 #include "platform/gfx/frame_draw.h"
 #include "platform/rtl/floatconv.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
+
+// The cell's integer value for indicators; 0 when the text holds none.
+int CellIntValue(const QString &text)
+{
+    bool ok = false;
+    const long long v = text.trimmed().toLongLong(&ok);
+    return ok ? int(std::clamp<long long>(v, INT_MIN, INT_MAX)) : 0;
+}
+
+TLevelProgressLook LevelProgressLook(const TGridProgressAppearance &a, TColor brush)
+{
+    TLevelProgressLook look;
+    const TColor from[] = {a.Level0Color(), a.Level1Color(), a.Level2Color(), a.Level3Color()};
+    const TColor to[] = {a.Level0ColorTo(), a.Level1ColorTo(), a.Level2ColorTo(), a.Level3ColorTo()};
+    for (int i = 0; i < 4; ++i) {
+        look.LevelColor[i] = from[i];
+        look.LevelColorTo[i] = to[i];
+    }
+    look.Level1Perc = a.Level1Perc();
+    look.Level2Perc = a.Level2Perc();
+    look.ShowBorder = a.ShowBorder();
+    look.BorderColor = a.BorderColor();
+    look.Stacked = a.Stacked();
+    look.ShowPercentage = a.ShowPercentage();
+    look.CompletionSmooth = a.CompletionSmooth();
+    look.Gradient = a.ShowGradient();
+    look.Steps = a.Steps();
+    look.FontColor = a.CompleteFontColor();
+    look.UnCompleteColor = a.UnCompleteColor() == clNone ? brush : a.UnCompleteColor();
+    return look;
+}
 
 bool IsCheckKind(TCellType t)
 {
@@ -341,6 +374,27 @@ void TLoomStringGrid::PaintCellGraphic(TCanvas &C, TCellPaint &P, TRect &R)
         DrawProgressBar(C, pr, bar, barFont, rest, restFont, value, FControlLook->ProgressMarginX(),
                         FControlLook->ProgressMarginY(), g->CellErrFrom(), g->CellErrLen(), g->CellText(),
                         FControlLook->ProgressBorderColor());
+        break;
+    }
+    case ctProgressPie:
+        DrawProgressPie(C, TRect(Pl.Left, Pl.Top, Pl.Left + 20, Pl.Top + 20), g->CellColor(), g->CellAngle());
+        break;
+    case ctRangeIndicator: {
+        const TRect rr(R.Left + FControlLook->ProgressMarginX(), R.Top + FControlLook->ProgressMarginY(),
+                       R.Right - FControlLook->ProgressMarginX(), R.Bottom - FControlLook->ProgressMarginY());
+        DrawCenteredBar(C, rr, CellIntValue(Cells(P.RCol, P.Row)), g->CellColorTo(), g->CellColor(), g->CellBoolean(),
+                        g->CellIndex());
+        break;
+    }
+    case ctXPProgress: {
+        const TRect xr(R.Left + FControlLook->ProgressMarginX(), R.Top + FControlLook->ProgressMarginY(),
+                       R.Right - FControlLook->ProgressMarginX() - 1, R.Bottom - FControlLook->ProgressMarginY() - 1);
+        // Percent of the value's range; an empty range shows nothing done.
+        const double from = g->CellErrFrom();
+        const double span = double(g->CellErrLen()) - from;
+        const double v = CellIntValue(Cells(P.RCol, P.Row));
+        const int percent = span == 0 ? 0 : int(std::clamp(std::round(std::abs(v - from) * 100.0 / span), 0.0, 100.0));
+        DrawLevelProgressBar(C, xr, percent, LevelProgressLook(*FProgressAppearance, C.Brush()->Color()));
         break;
     }
     case ctComment:

@@ -1,30 +1,14 @@
 #pragma once
 
 // The small text routines the cell store and the typed cell access lean on:
-// the mini-HTML helpers (tag stripping, entities, CONTROL tag values), the
-// number recognition of display texts, line counting and the "|\" wide-text
-// form. Stateless; they read the regional settings at each call.
+// the number recognition of display texts, line counting, the "|\" wide-text
+// form and the cell text kinds. Tag stripping, entities and CONTROL tag values
+// belong to the mini-HTML renderer (controls/html/html_text.h). Stateless;
+// they read the regional settings at each call.
 
 #include <QString>
 
 namespace gridtext {
-
-// The plain text of a tagged string: "<BR>" and "<HR>" (any case) become
-// CR LF, every other complete tag is removed; a "<" without a closing ">"
-// and everything after it stays.
-QString HTMLStripTags(const QString &text);
-
-// Escape and unescape "&", '"', "<" and ">" (with Named also a few named
-// entities such as &nbsp;).
-QString HTMLEncodeEntities(const QString &text, bool named = false);
-QString HTMLDecodeEntities(const QString &text, bool named = false);
-
-// The entity-decoded VALUE of the CONTROL tag whose ID matches; false when the
-// text holds no such control.
-bool GetHTMLControlValue(const QString &text, const QString &id, QString &value);
-// Rewrites that tag's VALUE (entity-encoded), keeping its other attributes;
-// false (text unchanged) when there is no such control.
-bool SetHTMLControlValue(QString &text, const QString &id, const QString &value);
 
 // 0 integer, 1 decimal number, 2 not a number, 5 number with exponent.
 int ClassifyNumber(const QString &text);

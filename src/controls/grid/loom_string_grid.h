@@ -612,6 +612,28 @@ public:
     TGridNotifyEvent OnGridResize;
     TGridNotifyEvent OnSelectionChanged;
     TGridNotifyEvent OnEditingDone;
+    // painting hooks
+    using TGetCellGradientEvent =
+        std::function<void(TObject *Sender, int ARow, int ACol, TColor &Color, TColor &ColorTo, TColor &ColorMirror,
+                           TColor &ColorMirrorTo, TCellGradientDirection &GD)>;
+    using TCustomCellDrawEvent = std::function<void(TObject *Sender, TCanvas *Canvas, int ACol, int ARow,
+                                                    TGridDrawState AState, const TRect &ARect, bool Printing)>;
+    TGetCellGradientEvent OnGetCellGradient;
+    TCustomCellDrawEvent OnCustomCellBkgDraw;
+    TCustomCellDrawEvent OnCustomCellDraw;
+    // The row whose cells show the filter button, where the column has a
+    // filter list (filter drop-down on, or OnGetColumnFilter gives items).
+    int FilterDropDownRow() const { return FFilterDropDownRow; }
+    void SetFilterDropDownRow(int Value);
+    // Whether the column has a filter list, without touching the list the
+    // drop-down shows.
+    bool ColumnHasFilterList(int ACol);
+
+private:
+    int FFilterDropDownRow = 0;
+    void PaintFilterGlyph(TCanvas &C, int RCol, const TRect &R);
+
+public:
 
     // ======== virtual slots of the string grid ========
     // Store slots of the base grid.

@@ -6,6 +6,7 @@
 #include "controls/grid/cell_graphic.h"
 #include "controls/grid/control_list.h"
 #include "controls/grid/grid_text.h"
+#include "controls/html/html_text.h"
 
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/datetime.h"
@@ -373,7 +374,7 @@ void TLoomStringGrid::SetCellControls(int c, int r, TControl *AControl)
 
 int TLoomStringGrid::LinesInCell(int c, int r) const { return gridtext::CountLines(Cells(c, r), true); }
 
-QString TLoomStringGrid::StrippedCells(int c, int r) const { return gridtext::HTMLStripTags(Cells(c, r)); }
+QString TLoomStringGrid::StrippedCells(int c, int r) const { return HTMLStripTags(Cells(c, r)); }
 
 // ---- typed access ---------------------------------------------------------------------------------
 
@@ -460,7 +461,7 @@ void TLoomStringGrid::SetTimes(int ACol, int ARow, double Value) { SetCells(ACol
 QString TLoomStringGrid::ControlValues(int ACol, int ARow, const QString &ID) const
 {
     QString value;
-    if (!gridtext::GetHTMLControlValue(Cells(ACol, ARow), ID, value))
+    if (!GetHTMLControlValue(Cells(ACol, ARow), ID, value))
         return QString();
     return value;
 }
@@ -468,7 +469,7 @@ QString TLoomStringGrid::ControlValues(int ACol, int ARow, const QString &ID) co
 void TLoomStringGrid::SetControlValues(int ACol, int ARow, const QString &ID, const QString &Value)
 {
     QString text = Cells(ACol, ARow);
-    if (gridtext::SetHTMLControlValue(text, ID, Value))
+    if (SetHTMLControlValue(text, ID, Value))
         SetCells(ACol, ARow, text);
 }
 

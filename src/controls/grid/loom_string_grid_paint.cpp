@@ -153,6 +153,11 @@ void TLoomStringGrid::GetVisualProperties(int ACol, int ARow, TGridDrawState &AS
         DoGetCellPrintColor(rc, ARow, AState, ABrush, AFont);
     else
         DoGetCellColor(rc, ARow, AState, ABrush, AFont);
+    if (OnGetCellGradient) {
+        TColor color = ABrush->Color();
+        OnGetCellGradient(this, ARow, ACol, color, AColorTo, AMirrorColor, AMirrorColorTo, GD);
+        ABrush->SetColor(color);
+    }
 
     FUnselBrush = ABrush->Color();
     FUnselFont = AFont->Color();
@@ -230,6 +235,7 @@ void TLoomStringGrid::PaintCellContent(TCanvas *ACanvas, int ACol, int ARow, TRe
     P.R = ARect;
     P.State = AState;
     P.WW = FWordWrapEx;
+    P.FilterGlyph = ARow == FFilterDropDownRow && ColumnHasFilterList(P.RCol);
     GetVisualProperties(ACol, ARow, P.State, false, false, true, C.Brush(), P.ColorTo, P.Mirror, P.MirrorTo,
                         C.Font(), P.HA, P.VA, P.WW, P.GD);
 
@@ -283,6 +289,9 @@ void TLoomStringGrid::PaintCellContent(TCanvas *ACanvas, int ACol, int ARow, TRe
         C.Brush()->SetColor(bc);
     }
 
+    if (OnCustomCellBkgDraw)
+        OnCustomCellBkgDraw(this, &C, ACol, ARow, P.State, P.R, false);
+
     // Buttons that always show.
     const int rightEdge = P.R.Right;
     if (!IsFixed(ACol, ARow) && (FControlLook->DropDownAlwaysVisible() || FControlLook->SpinButtonsAlwaysVisible())) {
@@ -332,12 +341,14 @@ void TLoomStringGrid::PaintCellContent(TCanvas *ACanvas, int ACol, int ARow, TRe
         const TRect r(P.R.Left + 1, P.R.Top + 1, P.R.Right - GridLineWidth(), P.R.Bottom - GridLineWidth());
         draw->OnDrawCell(this, ACol, ARow, r, P.State);
     }
+    if (OnCustomCellDraw)
+        OnCustomCellDraw(this, &C, ACol, ARow, P.State, P.R, false);
 
     // Focus rectangle around the current cell (the base cell of a merged area).
-    if (!FHideFocusRect && GridFocused() && !Options().Contains(goRowSelect) && Col() >= FixedCols()
-        && Row() >= FixedRows()) {
+    // (Asking for the focus costs more than the other tests: it comes last.)
+    if (!FHideFocusRect && !Options().Contains(goRowSelect) && Col() >= FixedCols() && Row() >= FixedRows()) {
         const TPoint b = BaseCell(ACol, ARow);
-        if (b.X == Col() && b.Y == Row()) {
+        if (b.X == Col() && b.Y == Row() && GridFocused()) {
             const int g = GridLineWidth() - 1;
             TRect f(P.R.Left - g, P.R.Top - g, P.R.Right + g - 1, P.R.Bottom + g - 1);
             C.DrawFocusRect(f);

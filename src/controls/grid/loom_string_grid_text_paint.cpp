@@ -4,11 +4,16 @@
 #include "controls/grid/grid_cell_paint.h"
 
 #include "controls/grid/cell_graphic.h"
+#include "controls/grid/column_grid.h"
 #include "controls/grid/grid_text.h"
 #include "controls/html/html_draw.h"
+#include "controls/html/html_text.h"
 #include "controls/style/loom_draw.h"
 
+#include "platform/gfx/bitmap.h"
+
 #include "platform/gfx/canvas.h"
+#include "platform/rtl/stringlist.h"
 
 #include <QGuiApplication>
 
@@ -80,6 +85,9 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
         tr.Left += GridLineWidth();
         tr.Top += GridLineWidth();
     }
+
+    if (P.FilterGlyph)
+        PaintFilterGlyph(C, P.RCol, tr);
 
     // A normal cell left out of a disjunct selection goes back to the plain colours.
     if (ACol >= FixedCols() && ARow >= FixedRows() && !FMouseDownMove
@@ -210,7 +218,7 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
     }
     if (kind == 2) {
         // Rich text is shown as its plain words: there is no rich-text renderer here.
-        text = gridtext::HTMLStripTags(text);
+        text = HTMLStripTags(text);
     }
 
     if (sortHeader && P.HA == taCenter)
@@ -251,6 +259,10 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
     }
     if (!text.isEmpty())
         C.DrawText(text, tr, flags);
+    // The error range of a value cell: a red zigzag under those characters.
+    if (const TCellGraphic *g = GetCellGraphic(P.RCol, ARow);
+        g && (g->CellType() == ctEmpty || g->CellType() == ctValue) && g->CellErrLen() > 0)
+        DrawErrorUnderline(C, text, tr, C.TextHeight(QStringLiteral("hg")), g->CellErrFrom(), g->CellErrLen());
     if (sortHeader) {
         const int w = std::max(0, std::min(tr.Right - tr.Left - 16, measured));
         int x = tr.Left + 8;
@@ -262,6 +274,52 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
     }
     if (url)
         C.Font()->SetStyle(keepStyle);
+}
+
+void TLoomStringGrid::SetFilterDropDownRow(int Value)
+{
+    FFilterDropDownRow = Value;
+    Invalidate();
+}
+
+bool TLoomStringGrid::ColumnHasFilterList(int ACol)
+{
+    // Asked for every cell of the filter row at every paint, so the list is
+    // not built (that reads the whole column; it is done when it opens).
+    // A column grid offers each column's own list.
+    if (const auto *grid = dynamic_cast<const TLoomColumnGrid *>(this)) {
+        const TGridColumnItem *item = grid->ItemOf(ACol);
+        return item && item->Filter()->Count() > 0;
+    }
+    // An automatic list holds a text per row, and the clearing entry.
+    const bool autoList = FFilterDropDownAuto && (ACol >= FixedCols() || FFilterDropDownColumns == fdAll)
+                          && (RowCount() - FFixedFooters > FixedRows() || !FFilterDropDownClear.isEmpty()
+                              || (!FFilterIncremental && NumHiddenRows() > 0));
+    if (!OnGetColumnFilter)
+        return autoList;
+    // The handler sees a list that is empty or not as the real one would be.
+    TStringList list;
+    if (autoList)
+        list.Add(FFilterDropDownClear);
+    OnGetColumnFilter(this, ACol, &list);
+    return list.Count() > 0;
+}
+
+void TLoomStringGrid::PaintFilterGlyph(TCanvas &C, int RCol, const TRect &R)
+{
+    bool filtered = false;
+    if (FFilterActive)
+        for (int i = 0; i < FFilter->Count(); ++i)
+            filtered = filtered || FFilter->Items(i)->Column() == RCol;
+    TBitmap *glyph = filtered ? FFilterDropDown->GlyphActive() : FFilterDropDown->Glyph();
+    if (glyph->Empty()) {
+        DrawResourceBitmap(C, FixedColor(), TRect(R.Right - 16, R.Top, R.Right, R.Bottom), QStringLiteral("LSGFILT"));
+        return;
+    }
+    TBitmap bmp;
+    bmp.Assign(*glyph);
+    bmp.SetTransparent(true);
+    C.Draw(R.Right - 16, R.Top, bmp);
 }
 
 void TLoomStringGrid::PaintCellBorders(TCanvas &C, int RCol, int ARow, TRect ARect)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -115,11 +116,19 @@ void DrawGradient(TCanvas &Canvas, TColor FromColor, TColor ToColor, int Steps, 
         return;
     if (R.Bottom < R.Top)
         std::swap(R.Top, R.Bottom);
-    TKeep keep(Canvas);
     if (ToColor == clNone || FromColor == clNone) {
+        // One colour: a plain fill, painted for every table cell, so only the
+        // brush is kept rather than the whole drawing state.
+        const TBrushStyle style = Canvas.Brush()->Style();
+        const TColor color = Canvas.Brush()->Color();
+        const int bk = Canvas.BkMode();
         Solid(Canvas, R, FromColor == clNone ? ToColor : FromColor);
+        Canvas.Brush()->SetStyle(style);
+        Canvas.Brush()->SetColor(color);
+        Canvas.SetBkMode(bk);
         return;
     }
+    TKeep keep(Canvas);
     const TColor a = ColorToRGB(FromColor);
     const TColor b = ColorToRGB(ToColor);
     const int S = Horizontal ? R.Right - R.Left - 1 : R.Bottom - R.Top - 1;
@@ -288,6 +297,109 @@ void DrawProgressBar(TCanvas &Canvas, TRect R, TColor CompleteColor, TColor Comp
         Canvas.Brush()->SetStyle(bsSolid);
         Canvas.Brush()->SetColor(oldBrush);
         Canvas.FrameRect(R);
+    }
+}
+
+void DrawProgressPie(TCanvas &Canvas, const TRect &R, TColor Color, int Value)
+{
+    const int w = R.Right - R.Left;
+    const int h = R.Bottom - R.Top;
+    if (w <= 2 || h <= 2)
+        return;
+    TKeep keep(Canvas);
+    Canvas.Pen()->SetStyle(psSolid);
+    Canvas.Pen()->SetWidth(1);
+    Canvas.Pen()->SetColor(Color);
+    Canvas.Brush()->SetStyle(bsSolid);
+    Canvas.Brush()->SetColor(clWhite);
+    Canvas.Ellipse(R);
+    const int value = std::clamp(Value, 0, 100);
+    if (value == 0)
+        return;
+    Canvas.Brush()->SetColor(Color);
+    if (value == 100) {
+        Canvas.Ellipse(R);
+        return;
+    }
+    // The sector as a polygon: the centre, then points along the rim one
+    // degree apart from twelve o'clock clockwise.
+    const double cx = R.Left + (w - 1) / 2.0;
+    const double cy = R.Top + (h - 1) / 2.0;
+    const double rx = (w - 1) / 2.0;
+    const double ry = (h - 1) / 2.0;
+    const int degrees = value * 360 / 100;
+    std::vector<TPoint> pts;
+    pts.reserve(std::size_t(degrees) + 2);
+    pts.emplace_back(Nearest(cx), Nearest(cy));
+    for (int d = 0; d <= degrees; ++d) {
+        const double a = d * std::numbers::pi / 180.0;
+        pts.emplace_back(Nearest(cx + rx * std::sin(a)), Nearest(cy - ry * std::cos(a)));
+    }
+    Canvas.Polygon(pts);
+}
+
+void DrawCenteredBar(TCanvas &Canvas, const TRect &R, int Value, TColor ColorPositive, TColor ColorNegative,
+                     bool ZeroLine, int Maximum)
+{
+    if (Maximum <= 0 || R.Right <= R.Left || R.Bottom <= R.Top)
+        return;
+    const int mid = R.Left + (R.Right - R.Left) / 2;
+    const int half = (R.Right - R.Left) / 2;
+    const long long v = std::clamp<long long>(Value, -static_cast<long long>(Maximum), Maximum);
+    const int len = static_cast<int>((v < 0 ? -v : v) * half / Maximum);
+    if (v > 0)
+        Solid(Canvas, TRect(mid, R.Top, mid + len, R.Bottom), ColorPositive);
+    else if (v < 0)
+        Solid(Canvas, TRect(mid - len, R.Top, mid, R.Bottom), ColorNegative);
+    if (ZeroLine)
+        Solid(Canvas, TRect(mid, R.Top, mid + 1, R.Bottom), clGray);
+}
+
+void DrawLevelProgressBar(TCanvas &Canvas, const TRect &R, int Percentage, const TLevelProgressLook &Look)
+{
+    const int w = R.Right - R.Left;
+    if (w <= 0 || R.Bottom <= R.Top)
+        return;
+    TKeep keep(Canvas);
+    const int perc = std::clamp(Percentage, 0, 100);
+    const int l1 = std::clamp(Look.Level1Perc, 0, 100);
+    const int l2 = std::clamp(Look.Level2Perc, l1, 100);
+    const auto levelOf = [&](int p) { return p >= 100 ? 3 : p >= l2 ? 2 : p >= l1 ? 1 : 0; };
+    int done = perc * w / 100;
+    if (!Look.CompletionSmooth && Look.Steps > 0) {
+        const int steps = std::min(Look.Steps, w);
+        done = (done * steps / w) * w / steps;
+    }
+    const auto fill = [&](int from, int to, int level) {
+        if (to <= from)
+            return;
+        const TRect part(R.Left + from, R.Top, R.Left + to, R.Bottom);
+        if (Look.Gradient && Look.LevelColorTo[level] != clNone)
+            DrawGradient(Canvas, Look.LevelColor[level], Look.LevelColorTo[level], 16, part, false);
+        else
+            Solid(Canvas, part, Look.LevelColor[level]);
+    };
+    Solid(Canvas, TRect(R.Left + done, R.Top, R.Right, R.Bottom), Look.UnCompleteColor);
+    if (Look.Stacked) {
+        const int e1 = l1 * w / 100;
+        const int e2 = l2 * w / 100;
+        fill(0, std::min(done, e1), 0);
+        fill(e1, std::min(done, e2), 1);
+        fill(e2, std::min(done, w), perc >= 100 ? 3 : 2);
+    } else {
+        fill(0, done, levelOf(perc));
+    }
+    if (Look.ShowBorder) {
+        Canvas.Brush()->SetStyle(bsSolid);
+        Canvas.Brush()->SetColor(Look.BorderColor);
+        Canvas.FrameRect(R);
+    }
+    if (Look.ShowPercentage) {
+        const QString text = QString::number(perc) + u'%';
+        Canvas.Font()->SetColor(Look.FontColor);
+        Canvas.SetBkMode(TRANSPARENT);
+        Canvas.Brush()->SetStyle(bsClear);
+        Canvas.DrawText(text, R, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
 }
 

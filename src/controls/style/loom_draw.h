@@ -49,6 +49,45 @@ void DrawProgressBar(TCanvas &Canvas, TRect R, TColor CompleteColor, TColor Comp
                      double Min, double Max, const QString &FormatText, TColor BorderColor, bool UpwardY = false);
 void DrawDownTriangle(TCanvas &Canvas, int X, int Y, TColor Color);
 
+// A round progress indicator in R: a circle outlined in Color with the sector
+// of Value percent (clamped to 0..100) filled in Color, clockwise from twelve
+// o'clock; the rest of the disc white.
+void DrawProgressPie(TCanvas &Canvas, const TRect &R, TColor Color, int Value);
+
+// A bar from R's horizontal middle: a positive Value to the right in
+// ColorPositive, a negative one to the left in ColorNegative, its length
+// |Value| / Maximum of half the width (Value clamped to +-Maximum; nothing for
+// a Maximum of 0 or less). With ZeroLine a one-pixel grey line marks the middle.
+void DrawCenteredBar(TCanvas &Canvas, const TRect &R, int Value, TColor ColorPositive, TColor ColorNegative,
+                     bool ZeroLine, int Maximum);
+
+// The look of a multi-level progress bar.
+struct TLevelProgressLook
+{
+    // Level 0 below Level1Perc, level 1 from Level1Perc, level 2 from
+    // Level2Perc, level 3 at 100 percent; each From to To (a vertical
+    // gradient when Gradient is on, else From alone).
+    TColor LevelColor[4] = {0x00FF00, 0x00FFFF, 0x53A9FF, 0x0000FF};
+    TColor LevelColorTo[4] = {0xE1FFE1, 0xCAFFFF, 0xA8D3FF, 0xCACAFF};
+    int Level1Perc = 70;
+    int Level2Perc = 90;
+    bool ShowBorder = false;
+    TColor BorderColor = 0;
+    // Stacked: the done part shows each level it passed in that level's
+    // colour; otherwise all of it takes the colour of the level reached.
+    bool Stacked = false;
+    bool ShowPercentage = true;
+    // Off: the done part grows in Steps equal blocks.
+    bool CompletionSmooth = true;
+    bool Gradient = true;
+    int Steps = 11;
+    TColor FontColor = 0xFF0000;
+    TColor UnCompleteColor = clWhite;
+};
+// A multi-level progress bar of Percentage (clamped to 0..100) in R, with the
+// percentage text centred in the canvas font.
+void DrawLevelProgressBar(TCanvas &Canvas, const TRect &R, int Percentage, const TLevelProgressLook &Look);
+
 enum class TCellShape {
     csRectangle,
     csCircle,

@@ -1,12 +1,14 @@
 #include "canvas.h"
 
 #include "bitmap.h"
+#include "font_face.h"
 
 #include <QFontMetrics>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPolygon>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -124,6 +126,23 @@ QPen CosmeticPen(TColor color)
     return pen;
 }
 
+// True when every segment runs along an axis.
+bool AxisSegments(const std::vector<TPoint> &points)
+{
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        if (points[i].X != points[i + 1].X && points[i].Y != points[i + 1].Y)
+            return false;
+    return true;
+}
+
+// The pixels of an axis segment from a towards b, b left out (empty when a = b).
+QRect AxisSegmentRect(TPoint a, TPoint b)
+{
+    if (a.Y == b.Y)
+        return a.X <= b.X ? QRect(a.X, a.Y, b.X - a.X, 1) : QRect(b.X + 1, a.Y, a.X - b.X, 1);
+    return a.Y <= b.Y ? QRect(a.X, a.Y, 1, b.Y - a.Y) : QRect(a.X, b.Y + 1, 1, a.Y - b.Y);
+}
+
 // Restores the painter's composition mode, pen and brush when leaving a primitive.
 class PainterScope
 {
@@ -147,9 +166,9 @@ struct PrefixedText
 PrefixedText ProcessPrefix(const QString &s, bool noPrefix)
 {
     PrefixedText r;
-    if (noPrefix) {
+    // No "&": nothing is underlined (an empty list stands for that).
+    if (noPrefix || !s.contains(QLatin1Char('&'))) {
         r.Text = s;
-        r.Underlined.assign(static_cast<size_t>(s.size()), false);
         return r;
     }
     r.Text.reserve(s.size());
@@ -215,24 +234,21 @@ void TCanvas::SetBkMode(int mode)
     FBkMode = mode == TRANSPARENT ? TRANSPARENT : OPAQUE;
 }
 
-const QFont &TCanvas::QtFont()
+const TFontFace &TCanvas::Face()
 {
-    if (FFontDirty) {
-        // Painters reassign fonts often (once or twice per table cell); making a
-        // Qt font is dear, so only a change of face, size or style makes one.
-        const bool same = FFont.Name() == FQFontSource.Name() && FFont.Height() == FQFontSource.Height()
-                          && FFont.Style() == FQFontSource.Style() && FFont.Charset() == FQFontSource.Charset()
-                          && FFont.Pitch() == FQFontSource.Pitch()
-                          && FFont.Orientation() == FQFontSource.Orientation();
-        if (!same || !FQFontMade) {
-            FQFont = FFont.ToQFont();
-            FQFontSource.Assign(FFont);
-            FQFontMade = true;
-            FCharAdvance.assign(256, -1);
-        }
+    // Painters reassign fonts often (once or twice per table cell); the face
+    // of a font is made once and shared, so a reassignment costs a lookup.
+    if (FFontDirty || !FFace) {
+        if (!FFace || !FFace->Describes(FFont))
+            FFace = TFontFace::For(FFont);
         FFontDirty = false;
     }
-    return FQFont;
+    return *FFace;
+}
+
+const QFont &TCanvas::QtFont()
+{
+    return Face().Font();
 }
 
 QImage *TCanvas::Image() const
@@ -275,6 +291,15 @@ void TCanvas::StrokeThin(const std::vector<TPoint> &points, bool closed)
 {
     if (points.empty() || FPen.Style() == psClear)
         return;
+    // Solid copy-mode segments along the axes are one-pixel rectangles without
+    // their end points: fill them (far cheaper than plotting pixels one by one;
+    // a corner shared by two segments is painted twice with the same colour).
+    if (!closed && points.size() >= 2 && FPen.Mode() == pmCopy && DashPattern(FPen.Style()).empty()
+        && AxisSegments(points)) {
+        for (size_t i = 0; i + 1 < points.size(); ++i)
+            FillSolid(AxisSegmentRect(points[i], points[i + 1]), FPen.Color());
+        return;
+    }
     std::vector<QPoint> pixels;
     for (size_t i = 0; i + 1 < points.size(); ++i)
         LinePixels(points[i], points[i + 1], pixels);
@@ -365,6 +390,13 @@ void TCanvas::MoveTo(int x, int y)
 void TCanvas::LineTo(int x, int y)
 {
     const TPoint to(x, y);
+    // The grid lines of every table cell come this way: no point list for them.
+    if (FPen.Width() <= 1 && FPen.Mode() == pmCopy && FPen.Style() == psSolid
+        && (FPenPos.X == x || FPenPos.Y == y)) {
+        FillSolid(AxisSegmentRect(FPenPos, to), FPen.Color());
+        FPenPos = to;
+        return;
+    }
     if (FPen.Width() <= 1)
         StrokeThin({FPenPos, to}, false);
     else
@@ -608,7 +640,10 @@ void TCanvas::FillRect(const TRect &r)
 {
     if (!FPainter || r.IsEmpty() || FBrush.Style() == bsClear || IsNoColor(FBrush.Color()))
         return;
-    FPainter->fillRect(r.ToQRect(), ToQBrush(FBrush));
+    if (FBrush.Style() == bsSolid)
+        FPainter->fillRect(r.ToQRect(), TColorToQColor(FBrush.Color())); // no brush to make
+    else
+        FPainter->fillRect(r.ToQRect(), ToQBrush(FBrush));
 }
 
 void TCanvas::FrameRect(const TRect &r)
@@ -727,36 +762,35 @@ void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle style)
 
 int TCanvas::TextWidth(const QString &text)
 {
-    return QFontMetrics(QtFont()).horizontalAdvance(text);
+    return Face().Width(text);
 }
 
 int TCanvas::TextHeight(const QString &)
 {
-    return QFontMetrics(QtFont()).height();
+    return Face().Height();
 }
 
 TSize TCanvas::TextExtent(const QString &text)
 {
-    const QFontMetrics fm(QtFont());
-    return TSize(fm.horizontalAdvance(text), fm.height());
+    const TFontFace &face = Face();
+    return TSize(face.Width(text), face.Height());
 }
 
 void TCanvas::TextOut(int x, int y, const QString &text)
 {
-    const QFont &font = QtFont();
-    const QFontMetrics fm(font);
-    const int width = fm.horizontalAdvance(text);
+    const TFontFace &face = Face();
+    const int width = face.Width(text);
     if (FPainter) {
         PainterScope scope(FPainter);
-        FPainter->setFont(font);
+        FPainter->setFont(face.Font());
         FPainter->translate(x, y);
         if (FFont.Orientation() != 0)
             FPainter->rotate(-FFont.Orientation() / 10.0);
         if (FBkMode == OPAQUE && FBrush.Style() != bsClear)
-            FillSolid(QRect(0, 0, width, fm.height()), FBrush.Color());
+            FillSolid(QRect(0, 0, width, face.Height()), FBrush.Color());
         if (!IsNoColor(FFont.Color())) {
             FPainter->setPen(TColorToQColor(FFont.Color()));
-            FPainter->drawText(QPoint(0, fm.ascent()), text);
+            FPainter->drawText(QPoint(0, face.Ascent()), text);
         }
     }
     FPenPos = TPoint(x + width, y);
@@ -766,8 +800,7 @@ void TCanvas::TextRect(const TRect &r, int x, int y, const QString &text)
 {
     if (!FPainter)
         return;
-    const QFont &font = QtFont();
-    const QFontMetrics fm(font);
+    const TFontFace &face = Face();
     PainterScope scope(FPainter);
     if (FPainter->hasClipping())
         FPainter->setClipRect(r.ToQRect(), Qt::IntersectClip);
@@ -776,16 +809,16 @@ void TCanvas::TextRect(const TRect &r, int x, int y, const QString &text)
     if (FBkMode == OPAQUE && FBrush.Style() != bsClear)
         FillSolid(r.ToQRect(), FBrush.Color());
     if (!IsNoColor(FFont.Color())) {
-        FPainter->setFont(font);
+        FPainter->setFont(face.Font());
         FPainter->setPen(TColorToQColor(FFont.Color()));
-        FPainter->drawText(QPoint(x, y + fm.ascent()), text);
+        FPainter->drawText(QPoint(x, y + face.Ascent()), text);
     }
 }
 
 namespace {
 
 // Tab stops: every n average character widths (n = 8, or the DT_TABSTOP count).
-int TabStopWidth(const QFontMetrics &fm, unsigned flags)
+int TabStopWidth(const TFontFace &face, unsigned flags)
 {
     int count = 8;
     if (flags & DT_TABSTOP) {
@@ -793,20 +826,30 @@ int TabStopWidth(const QFontMetrics &fm, unsigned flags)
         if (n > 0)
             count = n;
     }
-    return std::max(1, count * fm.averageCharWidth());
+    return std::max(1, count * face.AverageCharWidth());
 }
 
+bool HasLineBreak(const QString &text)
+{
+    for (const QChar ch : text)
+        if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r'))
+            return true;
+    return false;
+}
+
+} // namespace
+
 // Width of text with tabs expanded (when asked) from the start of the line.
-int MeasureLine(const QFontMetrics &fm, const QString &text, unsigned flags)
+int TCanvas::LineWidth(const TFontFace &face, const QString &text, unsigned flags) const
 {
     if (!(flags & DT_EXPANDTABS) || !text.contains(QLatin1Char('\t')))
-        return fm.horizontalAdvance(text);
-    const int stop = TabStopWidth(fm, flags);
+        return face.Width(text);
+    const int stop = TabStopWidth(face, flags);
     int x = 0;
     qsizetype start = 0;
     while (true) {
         const qsizetype tab = text.indexOf(QLatin1Char('\t'), start);
-        x += fm.horizontalAdvance(text.mid(start, tab < 0 ? -1 : tab - start));
+        x += face.Width(text, start, tab < 0 ? -1 : tab - start);
         if (tab < 0)
             break;
         x = (x / stop + 1) * stop;
@@ -815,72 +858,108 @@ int MeasureLine(const QFontMetrics &fm, const QString &text, unsigned flags)
     return x;
 }
 
-} // namespace
-
-// An upper bound of the text's width: the sum of its characters' own advances
-// plus one pixel each (kerning and shaping move a Latin-1 text by less);
-// -1 when the text holds characters the bound does not cover.
-int TCanvas::SurelyFitsBound(const QString &text)
-{
-    const QFont &font = QtFont();
-    if (FCharAdvance.size() != 256)
-        FCharAdvance.assign(256, -1);
-    int sum = 0;
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u >= 256 || u < 32 || u == 127)
-            return -1;
-        int &a = FCharAdvance[u];
-        if (a < 0)
-            a = QFontMetrics(font).horizontalAdvance(ch);
-        sum += a + 1;
-    }
-    return sum;
-}
-
 int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
 {
-    const QFontMetrics fm(QtFont());
+    const TFontFace &face = Face();
     const bool singleLine = flags & DT_SINGLELINE;
     const int maxWidth = r.Width();
-    int lineHeight = fm.height();
+    int lineHeight = face.Height();
     if (flags & DT_EXTERNALLEADING)
-        lineHeight += std::max(0, fm.leading());
+        lineHeight += std::max(0, face.Leading());
 
-    // Paragraphs at CR, LF or CR LF; one line only with DT_SINGLELINE.
-    QStringList paragraphs;
-    if (singleLine) {
+    // Most texts (every table cell, nearly) are one line that needs no
+    // breaking, prefix or ellipsis: placed and drawn straight away, with the
+    // same result as the general road below.
+    const bool wordBreak = (flags & DT_WORDBREAK) && !singleLine;
+    if (!text.isEmpty() && !HasLineBreak(text) && ((flags & DT_NOPREFIX) || !text.contains(QLatin1Char('&')))
+        && !((flags & DT_EXPANDTABS) && text.contains(QLatin1Char('\t')))
+        && !(wordBreak && text.back() == QLatin1Char(' '))) {
+        const bool opaque = FBkMode == OPAQUE && FBrush.Style() != bsClear;
+        const bool ellipsis = flags & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS);
+        const bool needWidth = wordBreak || ellipsis || opaque || (flags & (DT_CALCRECT | DT_CENTER | DT_RIGHT));
+        const int w = needWidth ? face.Width(text) : 0;
+        if (!((wordBreak || ellipsis) && w > maxWidth)) {
+            if (flags & DT_CALCRECT) {
+                r.Right = r.Left + w;
+                r.Bottom = r.Top + lineHeight;
+                return lineHeight;
+            }
+            int y = r.Top;
+            if (singleLine && (flags & DT_VCENTER))
+                y = r.Top + (r.Height() - lineHeight) / 2;
+            else if (singleLine && (flags & DT_BOTTOM))
+                y = r.Bottom - lineHeight;
+            const int result = (singleLine && (flags & (DT_VCENTER | DT_BOTTOM))) ? y - r.Top + lineHeight : lineHeight;
+            if (!FPainter)
+                return result;
+            int x = r.Left;
+            if (flags & DT_CENTER)
+                x = r.Left + (r.Width() - w) / 2;
+            else if (flags & DT_RIGHT)
+                x = r.Right - w;
+            PainterScope scope(FPainter);
+            if (!(flags & DT_NOCLIP))
+                FPainter->setClipRect(r.ToQRect(), FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+            TextLine line;
+            line.Text = text;
+            line.Width = w;
+            DrawTextLine(line, x, y, lineHeight, flags);
+            return result;
+        }
+    }
+
+    // Paragraphs at CR, LF or CR LF; one line only with DT_SINGLELINE. Most
+    // texts are one short line: the small arrays below then need no heap.
+    QVarLengthArray<QString, 1> paragraphs;
+    if (!HasLineBreak(text)) {
+        if (singleLine || !text.isEmpty())
+            paragraphs.append(text);
+    } else if (singleLine) {
         QString s = text;
         s.replace(QLatin1String("\r\n"), QLatin1String(" "));
         s.replace(QLatin1Char('\r'), QLatin1Char(' '));
         s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        paragraphs << s;
-    } else if (!text.isEmpty()) {
+        paragraphs.append(s);
+    } else {
         QString s = text;
         s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        paragraphs = s.split(QLatin1Char('\n'));
+        for (const QString &p : s.split(QLatin1Char('\n')))
+            paragraphs.append(p);
     }
 
-    // Measuring shapes the text, the dearest step here; the same string is
-    // often measured twice in a row (a paragraph that fits, then its line).
+    // Latin-1 texts are measured from the face's advance table; others are
+    // shaped, and the same string is often measured twice in a row (a
+    // paragraph that fits, then its line), so the last answer is kept.
     QString lastMeasured;
     int lastWidth = -1;
     const auto width = [&](const QString &s) {
+        if (face.FromTable(s))
+            return LineWidth(face, s, flags);
         if (lastWidth < 0 || s != lastMeasured) {
             lastMeasured = s;
-            lastWidth = MeasureLine(fm, s, flags);
+            lastWidth = LineWidth(face, s, flags);
         }
         return lastWidth;
     };
+    // Width of s.mid(from, length), without making that string when the
+    // table can answer.
+    const bool tabs = (flags & DT_EXPANDTABS) != 0;
+    const auto widthOf = [&](const QString &s, qsizetype from, qsizetype length) {
+        const QStringView part = QStringView(s).mid(from, length);
+        if (face.FromTable(part) && !(tabs && part.contains(QLatin1Char('\t'))))
+            return face.Width(s, from, length);
+        return width(s.mid(from, length));
+    };
     const auto slice = [](const PrefixedText &p, qsizetype from, qsizetype to) {
         TextLine line;
-        line.Text = p.Text.mid(from, to - from);
-        line.Underlined.assign(p.Underlined.begin() + from, p.Underlined.begin() + to);
+        line.Text = from == 0 && to == p.Text.size() ? p.Text : p.Text.mid(from, to - from);
+        if (!p.Underlined.empty())
+            line.Underlined.assign(p.Underlined.begin() + from, p.Underlined.begin() + to);
         return line;
     };
 
-    std::vector<TextLine> lines;
+    QVarLengthArray<TextLine, 2> lines;
     for (const QString &para : paragraphs) {
         const PrefixedText p = ProcessPrefix(para, flags & DT_NOPREFIX);
         if (!(flags & DT_WORDBREAK) || singleLine) {
@@ -891,8 +970,7 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
         const QString &s = p.Text;
         const qsizetype n = s.size();
         // A paragraph that fits whole has no break: one line without its trailing blanks.
-        const int bound = SurelyFitsBound(s);
-        if (n > 0 && ((bound >= 0 && bound <= maxWidth) || width(s) <= maxWidth)) {
+        if (n > 0 && width(s) <= maxWidth) {
             qsizetype end = n;
             while (end > 0 && s.at(end - 1) == QLatin1Char(' '))
                 --end;
@@ -912,9 +990,9 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
                 qsizetype wordEnd = pos;
                 while (wordEnd < n && s.at(wordEnd) != QLatin1Char(' '))
                     ++wordEnd;
-                if (end > start && width(s.mid(start, wordEnd - start)) > maxWidth)
+                if (end > start && widthOf(s, start, wordEnd - start) > maxWidth)
                     break;
-                if (end == start && width(s.mid(start, wordEnd - start)) > maxWidth) {
+                if (end == start && widthOf(s, start, wordEnd - start) > maxWidth) {
                     // The first word alone is too wide: an edit control breaks it
                     // where it stops fitting; otherwise it stands on its own line.
                     if (flags & DT_EDITCONTROL) {
@@ -924,7 +1002,7 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
                         qsizetype hi = wordEnd;
                         while (lo < hi) {
                             const qsizetype mid = lo + (hi - lo + 1) / 2;
-                            if (width(s.mid(start, mid - start)) <= maxWidth)
+                            if (widthOf(s, start, mid - start) <= maxWidth)
                                 lo = mid;
                             else
                                 hi = mid - 1;
@@ -954,6 +1032,12 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
     const QString dots = QStringLiteral("...");
     const bool endEllipsis = flags & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS);
     const bool pathEllipsis = flags & DT_PATH_ELLIPSIS;
+    const auto underlinedPart = [](const TextLine &line, qsizetype from, qsizetype to, std::vector<bool> &out) {
+        if (line.Underlined.empty())
+            out.insert(out.end(), static_cast<size_t>(to - from), false);
+        else
+            out.insert(out.end(), line.Underlined.begin() + from, line.Underlined.begin() + to);
+    };
     for (TextLine &line : lines) {
         if ((!endEllipsis && !pathEllipsis) || width(line.Text) <= maxWidth)
             continue;
@@ -968,23 +1052,25 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
             while (keep > 0 && width(line.Text.left(keep) + dots + tail) > maxWidth)
                 --keep;
             shortened.Text = line.Text.left(keep) + dots + tail;
-            shortened.Underlined.assign(line.Underlined.begin(), line.Underlined.begin() + keep);
+            underlinedPart(line, 0, keep, shortened.Underlined);
             shortened.Underlined.insert(shortened.Underlined.end(), 3, false);
-            shortened.Underlined.insert(shortened.Underlined.end(), line.Underlined.begin() + sep, line.Underlined.end());
+            underlinedPart(line, sep, line.Text.size(), shortened.Underlined);
         }
         if (sep <= 0 || width(shortened.Text) > maxWidth) {
             qsizetype keep = line.Text.size();
             while (keep > 0 && width(line.Text.left(keep) + dots) > maxWidth)
                 --keep;
             shortened.Text = line.Text.left(keep) + dots;
-            shortened.Underlined.assign(line.Underlined.begin(), line.Underlined.begin() + keep);
+            shortened.Underlined.clear();
+            underlinedPart(line, 0, keep, shortened.Underlined);
             shortened.Underlined.insert(shortened.Underlined.end(), 3, false);
         }
         line = std::move(shortened);
     }
 
-    // Line widths are needed to place centred and right-aligned lines and for
-    // the calculated rectangle; left-aligned lines are drawn without them.
+    // Line widths place centred and right-aligned lines, size the calculated
+    // rectangle and the opaque background; left-aligned lines are drawn
+    // without them.
     const bool needWidths = (flags & (DT_CALCRECT | DT_CENTER | DT_RIGHT)) != 0
                             || (FBkMode == OPAQUE && FBrush.Style() != bsClear);
     int maxLineWidth = 0;
@@ -1009,6 +1095,7 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
 
     if (!FPainter)
         return result;
+
     PainterScope scope(FPainter);
     if (!(flags & DT_NOCLIP)) {
         if (FPainter->hasClipping())
@@ -1016,7 +1103,7 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
         else
             FPainter->setClipRect(r.ToQRect());
     }
-    for (size_t i = 0; i < lines.size(); ++i, y += lineHeight) {
+    for (qsizetype i = 0; i < lines.size(); ++i, y += lineHeight) {
         // An edit control shows no partly visible last line (the first always shows).
         if ((flags & DT_EDITCONTROL) && i > 0 && y + lineHeight > r.Bottom)
             break;
@@ -1031,28 +1118,31 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
     return result;
 }
 
+// Draws one line at (x, y) (inside the caller's painter scope).
 void TCanvas::DrawTextLine(const TextLine &line, int x, int y, int lineHeight, unsigned flags)
 {
-    const QFont &font = QtFont();
-    const QFontMetrics fm(font);
+    const TFontFace &face = Face();
     if (FBkMode == OPAQUE && FBrush.Style() != bsClear && !(flags & DT_PREFIXONLY))
         FillSolid(QRect(x, y, line.Width, lineHeight), FBrush.Color());
     if (IsNoColor(FFont.Color()))
         return;
     const QColor color = TColorToQColor(FFont.Color());
-    FPainter->setFont(font);
-    FPainter->setPen(color);
-    const int baseline = y + fm.ascent();
-    if (!(flags & DT_PREFIXONLY)) {
+    const QFont &font = face.Font();
+    if (FPainter->font() != font)
+        FPainter->setFont(font);
+    if (FPainter->pen().color() != color || FPainter->pen().style() != Qt::SolidLine || FPainter->pen().widthF() > 1)
+        FPainter->setPen(color);
+    const int baseline = y + face.Ascent();
+    if (!(flags & DT_PREFIXONLY) && !line.Text.isEmpty()) {
         if ((flags & DT_EXPANDTABS) && line.Text.contains(QLatin1Char('\t'))) {
-            const int stop = TabStopWidth(fm, flags);
+            const int stop = TabStopWidth(face, flags);
             int cx = 0;
             qsizetype start = 0;
             while (true) {
                 const qsizetype tab = line.Text.indexOf(QLatin1Char('\t'), start);
                 const QString part = line.Text.mid(start, tab < 0 ? -1 : tab - start);
                 FPainter->drawText(QPoint(x + cx, baseline), part);
-                cx += fm.horizontalAdvance(part);
+                cx += face.Width(part);
                 if (tab < 0)
                     break;
                 cx = (cx / stop + 1) * stop;
@@ -1062,16 +1152,16 @@ void TCanvas::DrawTextLine(const TextLine &line, int x, int y, int lineHeight, u
             FPainter->drawText(QPoint(x, baseline), line.Text);
         }
     }
-    if (flags & DT_HIDEPREFIX)
+    if ((flags & DT_HIDEPREFIX) || line.Underlined.empty())
         return;
-    const int thickness = std::max(1, fm.lineWidth());
+    const int thickness = std::max(1, face.LineWidth());
     for (size_t i = 0; i < line.Underlined.size(); ++i) {
         if (!line.Underlined[i])
             continue;
         const qsizetype at = static_cast<qsizetype>(i);
-        const int left = MeasureLine(fm, line.Text.left(at), flags);
-        const int charWidth = fm.horizontalAdvance(line.Text.at(at));
-        FPainter->fillRect(QRect(x + left, baseline + fm.underlinePos(), charWidth, thickness), color);
+        const int left = LineWidth(face, line.Text.left(at), flags);
+        const int charWidth = face.Width(line.Text.at(at));
+        FPainter->fillRect(QRect(x + left, baseline + face.UnderlinePos(), charWidth, thickness), color);
     }
 }
 

@@ -42,6 +42,7 @@ struct ShapeMask;
 }
 class QImage;
 class TGraphic;
+class TFontFace;
 
 // DrawText format flags, classic values.
 inline constexpr unsigned DT_TOP = 0x0;
@@ -183,7 +184,9 @@ private:
     struct SavedState;
     struct TextLine;
 
+    const TFontFace &Face();
     const QFont &QtFont();
+    int LineWidth(const TFontFace &face, const QString &text, unsigned flags) const;
     void PlotPixels(const std::vector<QPoint> &pixels, TColor color, TPenMode mode);
     void StrokeThin(const std::vector<TPoint> &points, bool closed);
     void StrokeWide(const std::vector<TPoint> &points, bool closed);
@@ -199,12 +202,6 @@ private:
     TPoint FPenPos;
     int FBkMode = OPAQUE;
     bool FFontDirty = true;
-    QFont FQFont;
-    TFont FQFontSource; // the font FQFont was made from (its colour plays no part)
-    bool FQFontMade = false;
-    // Advances of the Latin-1 characters in FQFont (-1: not measured yet), for
-    // the cheap "surely fits" test of DrawText.
-    std::vector<int> FCharAdvance;
-    int SurelyFitsBound(const QString &text);
+    std::shared_ptr<const TFontFace> FFace;
     std::vector<SavedState> FSaved;
 };

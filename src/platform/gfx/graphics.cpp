@@ -174,8 +174,10 @@ QFont TFont::ToQFont() const
     f.setUnderline(FStyle.Contains(fsUnderline));
     f.setStrikeOut(FStyle.Contains(fsStrikeOut));
     // Classic text is drawn without smoothing; it also keeps text on a bitmap
-    // free of blended fringes that would spoil a transparent colour.
-    f.setStyleStrategy(QFont::NoAntialias);
+    // free of blended fringes that would spoil a transparent colour. It is
+    // neither kerned nor shaped either: a text is as wide as its characters'
+    // advances, which keeps measuring cheap (see TFontFace).
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferNoShaping));
     f.setKerning(false);
 
     int pixels = 0;

@@ -7,6 +7,7 @@
 #include "platform/gfx/canvas.h"
 
 #include <gtest/gtest.h>
+#include <climits>
 #include <set>
 
 namespace {
@@ -148,6 +149,115 @@ TEST(LoomDraw, BuiltInBitmapsHaveTheirSizesAndKeyCorners)
     }
     // Checked and unchecked differ.
     EXPECT_NE(ResourceBitmap(QStringLiteral("LSGCHK05"))->ToImage(), ResourceBitmap(QStringLiteral("LSGCHK06"))->ToImage());
+}
+
+} // namespace
+
+namespace {
+
+int CountColour(TBitmap &bmp, const TRect &r, TColor c)
+{
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x)
+            n += bmp.Canvas()->Pixels(x, y) == c;
+    return n;
+}
+
+TEST(LoomDraw, ProgressPieFillsItsShareClockwiseFromTwelve)
+{
+    struct Case
+    {
+        int Value;
+        bool TopRight, BottomRight, BottomLeft, TopLeft; // quadrants filled
+    };
+    const Case cases[] = {
+        {0, false, false, false, false},   {25, true, false, false, false}, {50, true, true, false, false},
+        {75, true, true, true, false},     {100, true, true, true, true},   {-5, false, false, false, false},
+        {250, true, true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Value);
+        auto bmp = Surface(40, 40, clSilver);
+        DrawProgressPie(*bmp->Canvas(), TRect(10, 10, 30, 30), clRed, c.Value);
+        // Probes in the middle of each quadrant of the disc, away from the sector edges.
+        EXPECT_EQ(bmp->Canvas()->Pixels(24, 14) == clRed, c.TopRight);
+        EXPECT_EQ(bmp->Canvas()->Pixels(24, 24) == clRed, c.BottomRight);
+        EXPECT_EQ(bmp->Canvas()->Pixels(14, 24) == clRed, c.BottomLeft);
+        EXPECT_EQ(bmp->Canvas()->Pixels(14, 14) == clRed, c.TopLeft);
+        // Outside the disc nothing changes; the rim is always drawn.
+        EXPECT_EQ(bmp->Canvas()->Pixels(10, 10), clSilver);
+        EXPECT_EQ(bmp->Canvas()->Pixels(20, 10), clRed);
+    }
+}
+
+TEST(LoomDraw, CenteredBarGrowsFromTheMiddle)
+{
+    struct Case
+    {
+        int Value, Maximum;
+        int PositivePixels, NegativePixels;
+    };
+    // A 100 x 10 area: half a width is 50 pixels.
+    const Case cases[] = {
+        {0, 10, 0, 0},      {5, 10, 250, 0},   {-5, 10, 0, 250},  {10, 10, 500, 0},
+        {99, 10, 500, 0},   {-99, 10, 0, 500}, {5, 0, 0, 0},      {INT_MIN, 7, 0, 500},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Value);
+        auto bmp = Surface(100, 10, clWhite);
+        DrawCenteredBar(*bmp->Canvas(), TRect(0, 0, 100, 10), c.Value, clLime, clRed, false, c.Maximum);
+        EXPECT_EQ(CountColour(*bmp, TRect(50, 0, 100, 10), clLime), c.PositivePixels);
+        EXPECT_EQ(CountColour(*bmp, TRect(0, 0, 50, 10), clRed), c.NegativePixels);
+    }
+    auto bmp = Surface(100, 10, clWhite);
+    DrawCenteredBar(*bmp->Canvas(), TRect(0, 0, 100, 10), 0, clLime, clRed, true, 10);
+    EXPECT_EQ(CountColour(*bmp, TRect(50, 0, 51, 10), clGray), 10);
+}
+
+TEST(LoomDraw, LevelProgressBarTakesTheColourOfItsLevel)
+{
+    TLevelProgressLook look;
+    look.Gradient = false;
+    look.ShowPercentage = false;
+    look.UnCompleteColor = clWhite;
+    struct Case
+    {
+        int Percent;
+        bool Stacked;
+        TColor AtStart, AtEighty;
+        int Done; // pixels of the 100-pixel bar not white
+    };
+    const Case cases[] = {
+        {50, false, look.LevelColor[0], clWhite, 50},
+        {80, false, look.LevelColor[1], clWhite, 80},
+        {95, false, look.LevelColor[2], look.LevelColor[2], 95},
+        {100, false, look.LevelColor[3], look.LevelColor[3], 100},
+        {95, true, look.LevelColor[0], look.LevelColor[1], 95},
+        {-10, false, clWhite, clWhite, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Percent);
+        look.Stacked = c.Stacked;
+        auto bmp = Surface(100, 6, clSilver);
+        DrawLevelProgressBar(*bmp->Canvas(), TRect(0, 0, 100, 6), c.Percent, look);
+        EXPECT_EQ(bmp->Canvas()->Pixels(1, 3), c.AtStart);
+        EXPECT_EQ(bmp->Canvas()->Pixels(80, 3), c.AtEighty);
+        EXPECT_EQ(600 - CountColour(*bmp, TRect(0, 0, 100, 6), clWhite), c.Done * 6);
+    }
+    // Not smooth: the done part grows in whole steps (10 steps of 10 pixels).
+    look.Stacked = false;
+    look.CompletionSmooth = false;
+    look.Steps = 10;
+    auto bmp = Surface(100, 6, clSilver);
+    DrawLevelProgressBar(*bmp->Canvas(), TRect(0, 0, 100, 6), 47, look);
+    EXPECT_EQ(600 - CountColour(*bmp, TRect(0, 0, 100, 6), clWhite), 40 * 6);
+    // The percentage is written in the font colour.
+    look.ShowPercentage = true;
+    look.FontColor = clBlue;
+    bmp = Surface(100, 16, clSilver);
+    DrawLevelProgressBar(*bmp->Canvas(), TRect(0, 0, 100, 16), 30, look);
+    EXPECT_GT(CountColour(*bmp, TRect(0, 0, 100, 16), clBlue), 10);
 }
 
 } // namespace

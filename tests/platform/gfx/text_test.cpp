@@ -1,5 +1,6 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"
+#include "platform/gfx/font_face.h"
 
 #include <QFontMetrics>
 #include <gtest/gtest.h>
@@ -280,3 +281,46 @@ TEST(CanvasText, FontChangesApplyToTheNextCall)
     c.Font()->SetStyle({});
     EXPECT_GT(bold, c.TextWidth(QStringLiteral("Hello")));
 }
+
+namespace {
+
+// Measuring from the advance table must agree with Qt laying the text out in
+// the same font, or word breaks and alignment would drift from the drawing.
+TEST(CanvasText, TableWidthsAgreeWithLaidOutText)
+{
+    const QString samples[] = {
+        QStringLiteral("c3:500000"), QStringLiteral("Temperature AV Wa To"), QStringLiteral("fi fl ffi"),
+        QStringLiteral("äöü ÄÖÜ ß é ñ ©®"), QStringLiteral("  leading and trailing  "), QStringLiteral("WWWWiiii1111"),
+        QStringLiteral("a\u00A0b"), QStringLiteral("x & y < z > w"),
+    };
+    struct FontCase
+    {
+        const char *Name;
+        int Size;
+        TFontStyles Style;
+    };
+    const FontCase fonts[] = {{"Verdana", 8, {}},       {"Tahoma", 8, {fsBold}},      {"Arial", 11, {fsItalic}},
+                              {"Segoe UI", 9, {}},       {"Courier New", 10, {}},       {"Verdana", 8, {fsUnderline}}};
+    for (const FontCase &f : fonts) {
+        auto bmp = Page(10, 10);
+        TCanvas &c = *bmp->Canvas();
+        c.Font()->SetName(QString::fromLatin1(f.Name));
+        c.Font()->SetSize(f.Size);
+        c.Font()->SetStyle(f.Style);
+        const QFontMetrics fm(c.Font()->ToQFont());
+        // The Latin-1 samples are measured from the table, not laid out.
+        EXPECT_TRUE(TFontFace::For(*c.Font())->FromTable(samples[3]));
+        for (const QString &s : samples) {
+            SCOPED_TRACE(QStringLiteral("%1 %2: %3").arg(QLatin1String(f.Name)).arg(f.Size).arg(s).toStdString());
+            EXPECT_EQ(c.TextWidth(s), fm.horizontalAdvance(s));
+            TRect r = Rect(0, 0, 0, 0);
+            c.DrawText(s, r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+            EXPECT_EQ(r.Width(), fm.horizontalAdvance(s));
+        }
+        // Text outside Latin-1 is measured by Qt itself.
+        const QString greek = QStringLiteral("αβγ δ");
+        EXPECT_EQ(c.TextWidth(greek), fm.horizontalAdvance(greek));
+    }
+}
+
+} // namespace

@@ -1,11 +1,10 @@
 // One picture per look of the painting demo grid (merged area, check-box
 // column, progress column, tagged text), compared with its golden PNG.
 //
-// The goldens were made once with LOOMWRIGHT_UPDATE_GOLDENS=1 and checked by
-// eye. The cell with the tagged text is left out of the comparison: its
-// pixels belong to the mini-HTML renderer, which has tests of its own.
-// Text pixels come from the installed fonts; a golden mismatch on another
-// machine first needs its fonts checked.
+// The goldens were made with LOOMWRIGHT_UPDATE_GOLDENS=1 and checked by eye;
+// the tagged text's cell shows "a" and a bold "bold" (its last word wraps
+// below the cell). Text pixels come from the installed fonts; a golden
+// mismatch on another machine first needs its fonts checked.
 
 #include "paint_fixture.h"
 
@@ -38,12 +37,14 @@ TEST_F(PaintTest, EveryLookMatchesItsGolden)
         SCOPED_TRACE(l.Name);
         Make(l.Look);
         Grid->ControlLook()->SetControlStyle(TGridControlStyle::csWinXP);
-        QImage img = Cells().convertToFormat(QImage::Format_RGB32);
-        // Blank the tagged text's cell (see the file comment).
+        const QImage img = Cells().convertToFormat(QImage::Format_RGB32);
+        // The tagged text is drawn: dark pixels in its cell, bold ones among them.
         const TRect t = Grid->CellRect(GridPaintDemoTaggedCol, 1);
+        int dark = 0;
         for (int y = t.Top; y < t.Bottom; ++y)
             for (int x = t.Left; x < t.Right; ++x)
-                img.setPixel(x, y, qRgb(255, 0, 255));
+                dark += qGray(img.pixel(x, y)) < 100;
+        EXPECT_GT(dark, 20);
         const QString path = GoldenPath(QStringLiteral("look_%1.png").arg(QLatin1String(l.Name)));
         if (update) {
             QDir().mkpath(QFileInfo(path).absolutePath());
