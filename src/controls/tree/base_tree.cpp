@@ -188,6 +188,7 @@ void TBaseNodeTree::ChangeTotalCount(PTreeNode node, int64_t value, bool relativ
 void TBaseNodeTree::ChangeTotalHeight(PTreeNode node, int64_t value, bool relative)
 {
     ReleaseFromWorker();
+    ++FCacheGeneration; // row tops change
     if (!relative)
         value -= node->TotalHeight;
     if (value != 0) {
@@ -290,6 +291,7 @@ void TBaseNodeTree::InitRecursive(PTreeNode node, uint32_t levels, bool visibleO
 void TBaseNodeTree::LinkNode(PTreeNode node, PTreeNode destination, TTreeNodeAttachMode mode)
 {
     ReleaseFromWorker();
+    ++FCacheGeneration; // row tops change
     const uint32_t self = FStore.LinkOf(node);
     PTreeNode parent = nullptr;
     switch (mode) {
@@ -382,6 +384,7 @@ void TBaseNodeTree::LinkNode(PTreeNode node, PTreeNode destination, TTreeNodeAtt
 void TBaseNodeTree::UnlinkNode(PTreeNode node, bool keepFocus, bool parentClearing, bool reindex)
 {
     ReleaseFromWorker();
+    ++FCacheGeneration; // row tops change
     if (!node || node == FRoot)
         throw ETreeAssertion(QStringLiteral("Node must neither be nil nor the root node."));
     if (node == FFocusedNode && !keepFocus) {
@@ -1187,6 +1190,9 @@ void TBaseNodeTree::ToggleNode(PTreeNode node)
         InvalidatePositionCache();
         UpdateScrollBars(true);
         InvalidateToBottom(node);
+        if (FWindow && FStore.IsLive(node) && node->States.Contains(vsExpanded) && node->ChildCount > 0 &&
+            !FStates.Contains(tsPainting))
+            FWindow->TreeNodeExpanded(node);
     }
 }
 

@@ -130,6 +130,9 @@ public:
     virtual void TreeRequestValidation() {}
     // Button style, fill mode, line style or a colour changed.
     virtual void TreeBuildButtonBitmaps() {}
+    // A node was expanded outside an update block (the window may scroll
+    // its new children into view).
+    virtual void TreeNodeExpanded(PTreeNode node) {}
 };
 
 class TBaseNodeTree : public TComponent

@@ -35,9 +35,14 @@ bool TNodeTreeView::NodeTop(PTreeNode node, int &top)
     if (!t.EffectivelyVisibleRaw(node))
         return false;
     t.TakeWorkerResult();
-    uint64_t sum = 0;
-    if (t.FStates.Contains(tsUseCache) && t.FPositionCache.size() > 1) {
-        // Walk back to the nearest cached node (at most CacheThreshold rows).
+    // Walk back to the nearest row whose top is known: a node of the position
+    // cache, or one of the last rows located (keyboard focus moves by a row).
+    if (FTopMemoGeneration != t.FCacheGeneration) {
+        FTopMemoGeneration = t.FCacheGeneration;
+        FTopMemo.fill(TRowTop{});
+    }
+    const bool useCache = t.FStates.Contains(tsUseCache) && t.FPositionCache.size() > 1;
+    if (useCache) {
         const auto &cache = t.FPositionCache;
         if (FCacheIndexOf != cache.data() || FCacheIndex.size() != cache.size() - 1 ||
             FCacheIndexGeneration != t.FCacheGeneration) {
@@ -47,24 +52,34 @@ bool TNodeTreeView::NodeTop(PTreeNode node, int &top)
                 FCacheIndex.emplace(cache[i].Node, cache[i].AbsoluteTop);
             FCacheIndexOf = cache.data();
         }
-        PTreeNode run = node;
-        for (;;) {
+    }
+    uint64_t sum = 0;
+    PTreeNode run = node;
+    for (;;) {
+        bool known = false;
+        for (const TRowTop &m : FTopMemo)
+            if (m.Node == run) {
+                sum += uint64_t(m.Top);
+                known = true;
+                break;
+            }
+        if (known)
+            break;
+        if (useCache) {
             auto it = FCacheIndex.find(run);
             if (it != FCacheIndex.end()) {
                 sum += it->second;
                 break;
             }
-            run = t.GetPreviousVisibleImpl(run, true, false);
-            if (!run)
-                break;
-            sum += run->NodeHeight;
         }
-        top = int(sum);
-        return true;
-    }
-    for (PTreeNode run = t.GetPreviousVisibleImpl(node, true, false); run; run = t.GetPreviousVisibleImpl(run, true, false))
+        run = t.GetPreviousVisibleImpl(run, true, false);
+        if (!run)
+            break;
         sum += run->NodeHeight;
+    }
     top = int(sum);
+    FTopMemo[FTopMemoNext] = TRowTop{node, top};
+    FTopMemoNext = (FTopMemoNext + 1) % FTopMemo.size();
     return true;
 }
 
@@ -606,5 +621,25 @@ void TNodeTreeView::HandleScroll(bool vertical, int code, int trackPos)
             break;
         default: break;
         }
+    }
+}
+
+void TNodeTreeView::TreeNodeExpanded(PTreeNode node)
+{
+    TBaseNodeTree &t = *FTree;
+    if (!t.FOptions->AutoOptions().Contains(toAutoScrollOnExpand) || t.FOptions->PaintOptions().Contains(toChildrenAbove))
+        return;
+    int top = 0;
+    if (!NodeTop(node, top))
+        return;
+    const int clientHeight = ClientRect().Height();
+    const int block = int(node->TotalHeight);
+    if (block <= clientHeight) {
+        // The whole block fits: bring its last row into view.
+        if (top + block + t.FOffsetY > clientHeight)
+            SetOffsetY(clientHeight - top - block);
+    } else {
+        // Otherwise the node becomes the top row.
+        SetOffsetY(-top);
     }
 }

@@ -317,17 +317,16 @@ int TNodeTreeView::NodeContentWidth(PTreeNode node, TColumnIndex column)
     if (cached && *cached > 0 && column == NoColumn)
         return *cached;
     const QString text = strings->GetText(node, column);
-    TCanvas *canvas = Canvas();
     int width = 2 * FTree->FTextMargin;
     if (!text.isEmpty()) {
-        if (canvas->HandleAllocated()) {
-            canvas->SetFont(*Font());
-            width += canvas->TextWidth(text);
-        } else {
-            TBitmap scratch(1, 1);
-            scratch.Canvas()->SetFont(*Font());
-            width += scratch.Canvas()->TextWidth(text);
-        }
+        // One measuring canvas for the control, in the control's font.
+        if (!FMeasureBitmap)
+            FMeasureBitmap = std::make_unique<TBitmap>(1, 1);
+        TCanvas &canvas = *FMeasureBitmap->Canvas();
+        if (!(canvas.Font()->Name() == Font()->Name() && canvas.Font()->Height() == Font()->Height() &&
+              canvas.Font()->Style() == Font()->Style()))
+            canvas.SetFont(*Font());
+        width += canvas.TextWidth(text);
     }
     if (cached && column == NoColumn)
         *cached = width;

@@ -2,6 +2,7 @@
 
 #include "controls/tree/tree_view.h"
 #include "controls/tree/tree_widget.h"
+#include "controls/tree/string_tree.h"
 
 #include "platform/ui/application.h"
 #include "platform/ui/control_widget.h"
@@ -193,6 +194,13 @@ void TNodeTreeView::Dispatch(TMessage &m)
     case CM_MOUSELEAVE:
         HandleMouseLeave();
         TCustomControl::Dispatch(m);
+        return;
+    case CM_FONTCHANGED:
+        TCustomControl::Dispatch(m);
+        // Cached text widths were measured in the old font.
+        if (auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get()))
+            strings->ResetCachedWidths(nullptr, true);
+        UpdateScrollBars(true);
         return;
     case WM_SIZE:
         TCustomControl::Dispatch(m);

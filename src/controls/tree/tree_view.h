@@ -130,6 +130,10 @@ public:
     void TreeKillTimer(int id) override;
     void TreeRequestValidation() override;
     void TreeBuildButtonBitmaps() override { BuildButtonBitmaps(true, true); }
+    void TreeNodeExpanded(PTreeNode node) override;
+
+    // The widget of the client area (the scroll area's viewport).
+    QWidget *ClientWidget() const override;
 
     // ---- geometry (tree_geometry.cpp)
     TRect ClientRect() const override;
@@ -240,7 +244,6 @@ protected:
     void Resize() override;
     void DoEnter() override;
     void DoExit() override;
-    QWidget *ClientWidget() const override;
     bool HandleNativeEvent(QEvent *event) override;
 
 private:
@@ -285,10 +288,20 @@ private:
     std::array<uint8_t, 8> FLinePattern{};
     std::unique_ptr<TImageList> FCheckImages;
     QImage FRowBuffer;
+    std::unique_ptr<TBitmap> FMeasureBitmap;
     // Node -> top of the position cache's entries (for NodeTop).
     std::unordered_map<PTreeNode, uint32_t> FCacheIndex;
     const TCacheEntry *FCacheIndexOf = nullptr;
     uint32_t FCacheIndexGeneration = 0;
+    // The last rows located (node -> tree top), valid for one cache generation.
+    struct TRowTop
+    {
+        PTreeNode Node = nullptr;
+        int Top = 0;
+    };
+    std::array<TRowTop, 8> FTopMemo{};
+    size_t FTopMemoNext = 0;
+    uint32_t FTopMemoGeneration = ~0u;
 
     // Mouse and hot tracking.
     TPoint FLastClickPos;

@@ -302,8 +302,9 @@ TEST(TreeViewMouse, OddEventOrdersKeepTheTreeConsistent)
     f.View->Perform(CM_MOUSELEAVE);
     EXPECT_EQ(f.Tree().HotNode(), nullptr);
     ExpectConsistent(f.Tree());
-    if (PTreeNode n = f.Tree().FocusedNode())
+    if (PTreeNode n = f.Tree().FocusedNode()) {
         EXPECT_TRUE(f.Tree().IsNodeOf(n));
+    }
 }
 
 TEST(TreeViewMouse, DeletingInOnExpandingIsRefusedAndLeavesTheTreeWhole)

@@ -8,6 +8,7 @@
 #include "platform/gfx/bitmap.h"
 
 #include <QPainter>
+#include <random>
 
 using namespace tree_test;
 
@@ -313,4 +314,44 @@ TEST(TreeViewPaintSupport, LineSegmentsButtonsAndVerticalPlacement)
     EXPECT_NE(minus.pixelColor(4, 2).rgb(), ink.rgb());
     for (int y = 2; y <= 6; ++y)
         EXPECT_EQ(plus.pixelColor(4, y).rgb(), ink.rgb());
+}
+
+TEST(TreeViewGeometry, RowTopsAgreeWithALinearWalkWithAndWithoutTheCache)
+{
+    TViewFixture f(200, 100);
+    f.AddTopLevel(50);
+    TBaseNodeTree &t = f.Tree();
+    for (PTreeNode top : f.Top) {
+        t.SetChildCount(top, 99);
+        t.SetExpanded(top, true);
+    }
+    std::mt19937 random(11);
+    auto check = [&](const char *what) {
+        std::vector<PTreeNode> rows;
+        std::vector<int> tops;
+        int y = 0;
+        for (PTreeNode n = t.GetFirstVisible(); n; n = t.GetNextVisible(n)) {
+            rows.push_back(n);
+            tops.push_back(y);
+            y += int(t.GetNodeHeight(n));
+        }
+        for (int k = 0; k < 40; ++k) {
+            const size_t i = random() % rows.size();
+            // Neighbours too: the remembered rows must not leak between them.
+            for (size_t j : {i, i + 1 < rows.size() ? i + 1 : i, i > 0 ? i - 1 : i}) {
+                const TRect r = f.View->GetDisplayRect(rows[j], NoColumn, false);
+                ASSERT_EQ(r.Top - t.OffsetY(), tops[j]) << what << " row " << j;
+            }
+        }
+    };
+    check("no cache");
+    t.ValidateCache();
+    ASSERT_TRUE(t.TreeStates().Contains(tsUseCache));
+    check("cache");
+    for (int k = 0; k < 30; ++k)
+        t.SetNodeHeight(t.GetFirst(), 18 + k);
+    t.ToggleNode(f.Top[3]);
+    check("after changes");
+    t.ValidateCache();
+    check("new cache");
 }
