@@ -41,14 +41,17 @@ bool TNodeTreeView::NodeTop(PTreeNode node, int &top)
         FTopMemoGeneration = t.FCacheGeneration;
         FTopMemo.fill(TRowTop{});
     }
-    const bool useCache = t.FStates.Contains(tsUseCache) && t.FPositionCache.size() > 1;
+    const bool useCache = t.FStates.Contains(tsUseCache) && !t.FPositionCache.empty();
     if (useCache) {
         const auto &cache = t.FPositionCache;
-        if (FCacheIndexOf != cache.data() || FCacheIndex.size() != cache.size() - 1 ||
+        if (FCacheIndexOf != cache.data() || FCacheIndexSize != cache.size() ||
             FCacheIndexGeneration != t.FCacheGeneration) {
             FCacheIndexGeneration = t.FCacheGeneration;
+            FCacheIndexSize = cache.size();
             FCacheIndex.clear();
-            for (size_t i = 0; i + 1 < cache.size(); ++i)
+            // Every entry is a row and its top (the cache holds every
+            // CacheThreshold-th visible row and no closing entry).
+            for (size_t i = 0; i < cache.size(); ++i)
                 FCacheIndex.emplace(cache[i].Node, cache[i].AbsoluteTop);
             FCacheIndexOf = cache.data();
         }

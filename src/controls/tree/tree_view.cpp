@@ -267,14 +267,12 @@ void TNodeTreeView::KeyUp(WORD &key, TShiftState shift)
 QImage TNodeTreeView::RenderClient()
 {
     const TRect client = ClientRect();
-    TBitmap bitmap;
-    bitmap.SetWidth(std::max(client.Width(), 1));
-    bitmap.SetHeight(std::max(client.Height(), 1));
+    TBitmap bitmap(std::max(client.Width(), 1), std::max(client.Height(), 1));
     TCanvas &canvas = *bitmap.Canvas();
     canvas.SetFont(*Font());
     const TRect window(FEffectiveOffsetX, -FTree->FOffsetY, client.Width() + FEffectiveOffsetX,
                        client.Height() - FTree->FOffsetY);
     PaintTree(canvas, window, TPoint(0, 0),
               {poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark, poGridLines});
-    return *canvas.Image();
+    return bitmap.Image().convertToFormat(QImage::Format_RGB32);
 }

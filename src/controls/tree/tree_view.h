@@ -293,6 +293,7 @@ private:
     std::unordered_map<PTreeNode, uint32_t> FCacheIndex;
     const TCacheEntry *FCacheIndexOf = nullptr;
     uint32_t FCacheIndexGeneration = 0;
+    size_t FCacheIndexSize = 0;
     // The last rows located (node -> tree top), valid for one cache generation.
     struct TRowTop
     {

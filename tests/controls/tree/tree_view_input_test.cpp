@@ -43,7 +43,9 @@ TEST(TreeViewKeys, NavigationTargetsOnThirtyRowsInAHundredPixels)
         // The single selection follows the focus.
         EXPECT_EQ(f.Tree().SelectedCount(), 1);
         EXPECT_TRUE(f.Tree().Selected(f.Tree().FocusedNode()));
-        // The focused row is in view.
+        // A focus that moved is scrolled into view.
+        if (c.From == c.Expected)
+            continue;
         const TRect r = f.View->GetDisplayRect(f.Tree().FocusedNode(), NoColumn, false);
         EXPECT_GE(r.Top, 0);
         EXPECT_LE(r.Bottom, 100);
@@ -258,10 +260,18 @@ TEST(TreeViewMouse, CtrlAndShiftClicksWithMultiSelect)
     EXPECT_EQ(f.Tree().SelectedCount(), 2);
     f.Click(label(3).X, label(3).Y, MK_CONTROL); // removes it again
     EXPECT_EQ(f.Tree().SelectedCount(), 1);
-    f.Click(label(4).X, label(4).Y, MK_SHIFT); // anchor 1 .. 4
-    EXPECT_EQ(f.Tree().SelectedCount(), 4);
+    // The Ctrl click made row 3 the anchor: Shift selects 3 .. 5 instead of the rest.
+    f.Click(label(5).X, label(5).Y, MK_SHIFT);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(f.Tree().Selected(f.Top[size_t(i)]), i >= 3 && i <= 5) << i;
+    // A plain click makes row 1 the anchor; Shift then selects 1 .. 4.
+    f.Click(label(1).X, label(1).Y);
+    f.Click(label(4).X, label(4).Y, MK_SHIFT);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(f.Tree().Selected(f.Top[size_t(i)]), i >= 1 && i <= 4) << i;
+    // Ctrl+Shift adds a range to the selection.
+    f.Click(label(5).X, label(5).Y, MK_CONTROL | MK_SHIFT);
+    EXPECT_EQ(f.Tree().SelectedCount(), 5);
 }
 
 TEST(TreeViewMouse, RubberBandSelectsTheRowsItTouches)

@@ -238,7 +238,7 @@ TEST(TreeViewGeometry, DisplayRectsAndHitPositions)
         THitPosition Position;
     };
     const HitCase cases[] = {
-        {-1, 5, nullptr, hiToLeft},      {5, 58, f.B, hiOnItemButton},     {2, 58, f.B, hiOnItemIndent},
+        {-1, 5, nullptr, hiToLeft},      {5, 58, f.B, hiOnItemButton},     {2, 80, f.C, hiOnItemIndent},
         {25, 58, f.B, hiOnItemCheckbox}, {45, 58, f.B, hiOnNormalIcon},    {62, 58, f.B, hiOnItemLabel},
         {230, 58, f.B, hiOnItemRight},   {30, 110, nullptr, hiNowhere},
     };

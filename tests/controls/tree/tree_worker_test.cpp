@@ -68,7 +68,7 @@ TEST(TreeWorker, BuildsTheCacheOfALargeTreeAndHitTestsAgree)
     ASSERT_TRUE(WaitForCache(tree));
     EXPECT_TRUE(tree.TreeStates().Contains(tsUseCache));
     EXPECT_FALSE(tree.TreeStates().Contains(tsValidating));
-    EXPECT_EQ(tree.PositionCache().size(), 5u + 1u);
+    EXPECT_EQ(tree.PositionCache().size(), 5u); // every 2000th row
     std::mt19937 random(7);
     const int height = int(tree.RangeY());
     for (int k = 0; k < 50; ++k) {
