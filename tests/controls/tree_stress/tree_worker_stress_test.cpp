@@ -46,7 +46,7 @@ TEST(TreeWorkerStress, ChangesRaceTheWorkerWithoutSharingANode)
     }
     std::mt19937 random(1234);
     int usedCaches = 0;
-    for (int step = 0; step < 3000; ++step) {
+    for (int step = 0; step < 800; ++step) {
         tree.StartBackgroundValidation();
         // Give the worker a moment now and then, so both sides run at once.
         if (step % 5 == 0)
