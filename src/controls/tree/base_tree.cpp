@@ -1,4 +1,5 @@
 #include "controls/tree/base_tree.h"
+#include "controls/tree/tree_worker.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -46,11 +47,15 @@ TBaseNodeTree::TBaseNodeTree(TComponent *owner) : TComponent(owner)
     FRoot->NodeHeight = uint16_t(FDefaultNodeHeight);
     FRoot->TotalCount = 1;
     FRoot->Align = DefaultAlign;
+    static uint64_t serials = 0;
+    FSerial = ++serials;
     LiveTrees().push_back(this);
+    tree_worker::AddWorkerReference();
 }
 
 TBaseNodeTree::~TBaseNodeTree()
 {
+    tree_worker::ReleaseWorkerReference(this);
     StopCacheValidation();
     FOptions->SetMiscOptions(FOptions->MiscOptions() - TTreeMiscOptions{toReadOnly});
     IncludeState(csDestroying);
@@ -140,6 +145,7 @@ uint32_t TBaseNodeTree::ReserveInternalData(uint32_t size)
 
 PTreeNode TBaseNodeTree::NewNodeRecord()
 {
+    ReleaseFromWorker();
     ResolveNodeDataSize();
     const size_t needed = (sizeof(TTreeNode) + size_t(std::max(FNodeDataSize, 0)) + FTotalInternalDataSize + 7) & ~size_t(7);
     if (FStore.SlotSize() != needed) {
@@ -170,6 +176,7 @@ void TBaseNodeTree::DoGetNodeDataSize(int &size)
 
 void TBaseNodeTree::ChangeTotalCount(PTreeNode node, int64_t value, bool relative)
 {
+    ReleaseFromWorker();
     if (!relative)
         value -= node->TotalCount;
     if (value == 0)
@@ -180,6 +187,8 @@ void TBaseNodeTree::ChangeTotalCount(PTreeNode node, int64_t value, bool relativ
 
 void TBaseNodeTree::ChangeTotalHeight(PTreeNode node, int64_t value, bool relative)
 {
+    ReleaseFromWorker();
+    ++FCacheGeneration; // row tops change
     if (!relative)
         value -= node->TotalHeight;
     if (value != 0) {
@@ -199,6 +208,7 @@ void TBaseNodeTree::ChangeTotalHeight(PTreeNode node, int64_t value, bool relati
 
 void TBaseNodeTree::InitializeNode(PTreeNode node)
 {
+    ReleaseFromWorker();
     struct TInitializingGuard
     {
         PTreeNode Node;
@@ -241,6 +251,7 @@ void TBaseNodeTree::InitializeNode(PTreeNode node)
 
 void TBaseNodeTree::InitNodeChildren(PTreeNode node)
 {
+    ReleaseFromWorker();
     if (!node || node == FRoot || !node->States.Contains(vsHasChildren))
         return;
     uint32_t count = node->ChildCount;
@@ -279,6 +290,8 @@ void TBaseNodeTree::InitRecursive(PTreeNode node, uint32_t levels, bool visibleO
 
 void TBaseNodeTree::LinkNode(PTreeNode node, PTreeNode destination, TTreeNodeAttachMode mode)
 {
+    ReleaseFromWorker();
+    ++FCacheGeneration; // row tops change
     const uint32_t self = FStore.LinkOf(node);
     PTreeNode parent = nullptr;
     switch (mode) {
@@ -370,6 +383,8 @@ void TBaseNodeTree::LinkNode(PTreeNode node, PTreeNode destination, TTreeNodeAtt
 
 void TBaseNodeTree::UnlinkNode(PTreeNode node, bool keepFocus, bool parentClearing, bool reindex)
 {
+    ReleaseFromWorker();
+    ++FCacheGeneration; // row tops change
     if (!node || node == FRoot)
         throw ETreeAssertion(QStringLiteral("Node must neither be nil nor the root node."));
     if (node == FFocusedNode && !keepFocus) {
@@ -582,18 +597,111 @@ int TBaseNodeTree::CompactNodeArray(TNodeArray &nodes, int count)
 
 void TBaseNodeTree::StopCacheValidation()
 {
-    ChangeStates({tsStopValidation}, {tsUseCache});
+    ReleaseFromWorker();
+    ++FCacheGeneration;
+    ChangeStates({tsStopValidation}, {tsUseCache, tsValidating});
 }
 
 void TBaseNodeTree::InvalidatePositionCacheState()
 {
-    ChangeStates({tsValidationNeeded}, {tsUseCache});
+    ReleaseFromWorker();
+    ++FCacheGeneration;
+    ChangeStates({tsValidationNeeded}, {tsUseCache, tsValidating});
+    if (FWindow && FVisibleCount > CacheThreshold)
+        FWindow->TreeRequestValidation();
 }
 
 void TBaseNodeTree::InvalidatePositionCache()
 {
     StopCacheValidation();
     FStartIndex = 0;
+    if (!FStates.Contains(tsValidationNeeded))
+        ChangeStates({tsValidationNeeded}, {});
+    if (FWindow && FVisibleCount > CacheThreshold)
+        FWindow->TreeRequestValidation();
+}
+
+void TBaseNodeTree::ReleaseFromWorkerSlow()
+{
+    if (std::this_thread::get_id() != FMainThread)
+        return;
+    tree_worker::RemoveTree(this);
+}
+
+TBaseNodeTree *TBaseNodeTree::TreeFromSerial(uint64_t serial)
+{
+    for (TBaseNodeTree *tree : LiveTrees())
+        if (tree->FSerial == serial)
+            return tree;
+    return nullptr;
+}
+
+bool TBaseNodeTree::StartBackgroundValidation()
+{
+    TakeWorkerResult();
+    if (FStates.Contains(tsUseCache) || !FStates.Contains(tsValidationNeeded) || FVisibleCount <= CacheThreshold ||
+        !tree_worker::WorkerRunning() || FWorkerHolds.load(std::memory_order_acquire))
+        return false;
+    ChangeStates({tsValidating}, {tsStopValidation});
+    tree_worker::AddTree(this, FCacheGeneration);
+    return true;
+}
+
+bool TBaseNodeTree::TakeWorkerResult()
+{
+    TCache cache;
+    uint32_t generation = 0;
+    bool ready = false;
+    {
+        // The worker fills the slot before it lets go of the tree (clearing
+        // FWorkerHolds with release); while it holds the tree, hands off.
+        if (FWorkerHolds.load(std::memory_order_acquire))
+            return false;
+        ready = FWorkerResultReady;
+        if (ready) {
+            cache = std::move(FWorkerCache);
+            generation = FWorkerCacheGeneration;
+            FWorkerCache.clear();
+            FWorkerResultReady = false;
+        }
+    }
+    if (!ready)
+        return false;
+    if (generation != FCacheGeneration || FStates.Contains(tsUseCache)) {
+        ChangeStates({}, {tsValidating});
+        return false;
+    }
+    FPositionCache = std::move(cache);
+    FStartIndex = uint32_t(FPositionCache.size());
+    ChangeStates({tsUseCache}, {tsValidating, tsValidationNeeded, tsStopValidation});
+    return true;
+}
+
+bool TBaseNodeTree::BuildCacheForWorker(uint32_t visibleCount, TCache &cache) const
+{
+    auto *self = const_cast<TBaseNodeTree *>(this);
+    const uint32_t size = visibleCount < 2 ? 0 : (visibleCount + CacheThreshold - 1) / CacheThreshold;
+    cache.clear();
+    cache.reserve(size + 1);
+    PTreeNode run = self->GetFirstVisibleImpl(nullptr, true, false, false);
+    uint32_t top = 0;
+    uint32_t step = 0;
+    PTreeNode last = nullptr;
+    uint32_t walked = 0;
+    while (run) {
+        if ((walked & 1023) == 0 && FWorkerStop.load(std::memory_order_relaxed))
+            return false;
+        if (step == 0 && cache.size() < size)
+            cache.push_back(TCacheEntry{run, top});
+        step = (step + 1) % CacheThreshold;
+        top += run->NodeHeight;
+        last = run;
+        ++walked;
+        run = self->GetNextVisibleImpl(run, true, false);
+    }
+    if (last && cache.size() < size)
+        cache.push_back(TCacheEntry{last, top});
+    return walked > 1;
 }
 
 bool TBaseNodeTree::BuildPositionCache()
@@ -767,6 +875,7 @@ void TBaseNodeTree::DoFreeNode(PTreeNode node)
 
 void TBaseNodeTree::DeleteNodeEx(PTreeNode node, bool reindex, bool parentClearing)
 {
+    ReleaseFromWorker();
     CheckNode(node, true, true);
     if (!node || node == FRoot || FOptions->MiscOptions().Contains(toReadOnly))
         return;
@@ -836,6 +945,7 @@ void TBaseNodeTree::DeleteNodeEx(PTreeNode node, bool reindex, bool parentCleari
 
 void TBaseNodeTree::DeleteChildren(PTreeNode node, bool resetHasChildren)
 {
+    ReleaseFromWorker();
     CheckNode(node, true, true);
     if (!node || node->ChildCount == 0 || FOptions->MiscOptions().Contains(toReadOnly)) {
         if (resetHasChildren && node && !FOptions->MiscOptions().Contains(toReadOnly))
@@ -916,6 +1026,7 @@ void TBaseNodeTree::DeleteChildren(PTreeNode node, bool resetHasChildren)
 
 void TBaseNodeTree::Clear()
 {
+    ReleaseFromWorker();
     if (FRoot->ChildCount == 0 || (FOptions->MiscOptions().Contains(toReadOnly) && !HasState(csDestroying)))
         return;
     CheckCanFreeNodes();
@@ -1020,6 +1131,7 @@ bool TBaseNodeTree::HasAsParent(PTreeNode node, PTreeNode potentialParent) const
 
 void TBaseNodeTree::ToggleNode(PTreeNode node)
 {
+    ReleaseFromWorker();
     CheckNode(node, true, true);
     if (!node || node == FRoot || node->States.Contains(vsToggling))
         return;
@@ -1078,6 +1190,9 @@ void TBaseNodeTree::ToggleNode(PTreeNode node)
         InvalidatePositionCache();
         UpdateScrollBars(true);
         InvalidateToBottom(node);
+        if (FWindow && FStore.IsLive(node) && node->States.Contains(vsExpanded) && node->ChildCount > 0 &&
+            !FStates.Contains(tsPainting))
+            FWindow->TreeNodeExpanded(node);
     }
 }
 
@@ -1123,6 +1238,7 @@ void TBaseNodeTree::DoResetNode(PTreeNode node)
 
 void TBaseNodeTree::ReinitNode(PTreeNode node, bool recursive)
 {
+    ReleaseFromWorker();
     CheckNode(node, true, true);
     if (!node || node == FRoot) {
         for (PTreeNode child = FirstChildOf(FRoot); child; child = NextSiblingOf(child))
@@ -1239,6 +1355,7 @@ void TBaseNodeTree::DoUpdating(TTreeUpdateState state)
 
 bool TBaseNodeTree::AddToSelectionInternally(PTreeNode node, bool constrained)
 {
+    ReleaseFromWorker();
     if (node->States.Contains(vsSelected))
         return false;
     if (constrained && !FOptions->SelectionOptions().Contains(toMultiSelect) && FSelectionCount > 0)
@@ -1255,6 +1372,7 @@ bool TBaseNodeTree::AddToSelectionInternally(PTreeNode node, bool constrained)
 
 bool TBaseNodeTree::RemoveFromSelectionInternally(PTreeNode node)
 {
+    ReleaseFromWorker();
     if (!node->States.Contains(vsSelected))
         return false;
     auto end = FSelection.begin() + FSelectionCount;

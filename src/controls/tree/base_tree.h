@@ -35,6 +35,7 @@
 #include "platform/rtl/component.h"
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -124,6 +125,14 @@ public:
     virtual void TreeScrollIntoView(PTreeNode node, bool center, bool horizontally) = 0;
     virtual void TreeStartTimer(int id, uint32_t ms) = 0;
     virtual void TreeKillTimer(int id) = 0;
+    // The position cache became invalid: the window lets the worker rebuild
+    // it once the current change is over (its event loop is idle).
+    virtual void TreeRequestValidation() {}
+    // Button style, fill mode, line style or a colour changed.
+    virtual void TreeBuildButtonBitmaps() {}
+    // A node was expanded outside an update block (the window may scroll
+    // its new children into view).
+    virtual void TreeNodeExpanded(PTreeNode node) {}
 };
 
 class TBaseNodeTree : public TComponent
@@ -276,6 +285,25 @@ public:
 
     // ---- position cache
     bool BuildPositionCache();
+    // Lets the worker thread rebuild the cache when it is not valid and the
+    // tree has more than CacheThreshold visible nodes (main thread only; the
+    // window does this when its event loop is idle). True when queued.
+    bool StartBackgroundValidation();
+    // Takes a cache the worker finished, when it still matches the tree
+    // (main thread). True when the cache is in use now.
+    bool TakeWorkerResult();
+    // Must run before anything changes a node record or the options the
+    // worker reads: makes sure the worker does not read this tree meanwhile.
+    void ReleaseFromWorker()
+    {
+        if (FWorkerHolds.load(std::memory_order_acquire))
+            ReleaseFromWorkerSlow();
+    }
+    // True while the worker has the tree queued or is building its cache.
+    bool WorkerHoldsTree() const { return FWorkerHolds.load(std::memory_order_acquire); }
+    uint64_t Serial() const { return FSerial; }
+    // The live tree with this serial number (main thread); nil when gone.
+    static TBaseNodeTree *TreeFromSerial(uint64_t serial);
     void InvalidatePositionCache();
     // Builds the position cache now when it is not valid (used before hit tests).
     void ValidateCache();
@@ -589,7 +617,7 @@ protected:
     }
     virtual void StartTreeTimer(int id, uint32_t ms) { if (FWindow) FWindow->TreeStartTimer(id, ms); }
     virtual void KillTreeTimer(int id) { if (FWindow) FWindow->TreeKillTimer(id); }
-    virtual void RebuildButtonImages() {}
+    virtual void RebuildButtonImages() { if (FWindow) FWindow->TreeBuildButtonBitmaps(); }
 
 public:
     // The window of the tree (nil: headless). The window outlives its tree or
@@ -606,6 +634,7 @@ protected:
     friend class TCustomStringTreeOptions;
     friend class TTreeColors;
     friend class TScrollBarOptions;
+    friend class TNodeTreeView;
 
     // Fields.
     TNodeStore FStore;
@@ -686,6 +715,21 @@ protected:
     QString FAccessibleName;
 
     TNodeTreeWindow *FWindow = nullptr;
+
+    // Background validation (see tree_worker.h). FWorkerHolds and FWorkerStop
+    // are shared with the worker; the hand-over slot (FWorkerCache,
+    // FWorkerCacheGeneration, FWorkerResultReady) is guarded by the worker's lock.
+    friend struct TTreeWorkerAccess;
+    void ReleaseFromWorkerSlow();
+    // The worker's build: reads the visible nodes only; false when stopped.
+    bool BuildCacheForWorker(uint32_t visibleCount, TCache &cache) const;
+    std::atomic<bool> FWorkerHolds{false};
+    std::atomic<bool> FWorkerStop{false};
+    TCache FWorkerCache;
+    uint32_t FWorkerCacheGeneration = 0;
+    bool FWorkerResultReady = false;
+    uint32_t FCacheGeneration = 0; // main thread: grows with every invalidation
+    uint64_t FSerial = 0;
 
     // Guards of the safety rules above.
     int FEventDepth = 0;      // handlers running

@@ -113,6 +113,7 @@ void TCustomNodeStringTree::NodeContentChanged(PTreeNode node)
 {
     if (node && node != FRoot) {
         *CachedTextWidthOf(node) = 0;
+        ReleaseFromWorker();
         node->States.Exclude(vsHeightMeasured);
     }
     InvalidateNode(node);

@@ -115,6 +115,7 @@ bool TBaseNodeTree::PropagateCheckState(PTreeNode node, TCheckState value)
         PTreeNode Node;
         ~TChecking() { Node->States.Exclude(vsChecking); }
     } checking{node};
+    ReleaseFromWorker();
     node->States.Include(vsChecking);
     EnsureInitialized(node);
     if (node->CheckState == value)

@@ -11,6 +11,8 @@ void TCustomNodeTreeOptions::SetPaintOptions(TTreePaintOptions value)
 {
     if (value == FPaintOptions)
         return;
+    // The worker reads the paint options (children above, filtered nodes).
+    FOwner->ReleaseFromWorker();
     const TTreePaintOptions old = FPaintOptions;
     TTreePaintOptions added = value - old;
     const TTreePaintOptions removed = old - value;

@@ -16,6 +16,7 @@ const QString InvalidParameter = QStringLiteral("Invalid parameter.");
 
 void TBaseNodeTree::SetChildCount(PTreeNode node, uint32_t newChildCount)
 {
+    ReleaseFromWorker();
     CheckNode(node, true, true);
     if (FOptions->MiscOptions().Contains(toReadOnly))
         return;
@@ -96,6 +97,7 @@ uint32_t TBaseNodeTree::GetNodeHeight(PTreeNode node) const
 
 void TBaseNodeTree::SetNodeHeight(PTreeNode node, uint32_t value)
 {
+    ReleaseFromWorker();
     CheckNode(node, true, true);
     if (!node || node == FRoot || FOptions->MiscOptions().Contains(toReadOnly))
         return;
@@ -127,6 +129,7 @@ bool TBaseNodeTree::IsVisible(PTreeNode node)
 
 void TBaseNodeTree::SetIsVisible(PTreeNode node, bool value)
 {
+    ReleaseFromWorker();
     if (!node || node == FRoot)
         throw ETreeAssertion(InvalidParameter);
     CheckNode(node, false, false);
@@ -174,6 +177,7 @@ bool TBaseNodeTree::IsFiltered(PTreeNode node) const
 
 void TBaseNodeTree::SetIsFiltered(PTreeNode node, bool value)
 {
+    ReleaseFromWorker();
     if (!node || node == FRoot)
         throw ETreeAssertion(InvalidParameter);
     CheckNode(node, false, false);
@@ -229,6 +233,7 @@ bool TBaseNodeTree::Expanded(PTreeNode node) const
 
 void TBaseNodeTree::SetExpanded(PTreeNode node, bool value)
 {
+    ReleaseFromWorker();
     CheckNode(node, true, true);
     if (!node || node == FRoot || node->States.Contains(vsExpanded) == value)
         return;
@@ -245,6 +250,7 @@ bool TBaseNodeTree::FullyVisible(PTreeNode node) const
 
 void TBaseNodeTree::SetFullyVisible(PTreeNode node, bool value)
 {
+    ReleaseFromWorker();
     if (!node || node == FRoot)
         throw ETreeAssertion(InvalidParameter);
     CheckNode(node, false, false);
@@ -269,6 +275,7 @@ bool TBaseNodeTree::VisiblePath(PTreeNode node) const
 
 void TBaseNodeTree::SetVisiblePath(PTreeNode node, bool value)
 {
+    ReleaseFromWorker();
     if (!node || node == FRoot)
         throw ETreeAssertion(InvalidParameter);
     CheckNode(node, false, false);
@@ -287,6 +294,7 @@ bool TBaseNodeTree::HasChildren(PTreeNode node) const
 
 void TBaseNodeTree::SetHasChildren(PTreeNode node, bool value)
 {
+    ReleaseFromWorker();
     CheckNode(node, true, true);
     if (!node || FOptions->MiscOptions().Contains(toReadOnly))
         return;
@@ -308,6 +316,7 @@ bool TBaseNodeTree::IsDisabled(PTreeNode node) const
 
 void TBaseNodeTree::SetIsDisabled(PTreeNode node, bool value)
 {
+    ReleaseFromWorker();
     CheckNode(node, true, true);
     if (!node || node->States.Contains(vsDisabled) == value)
         return;
@@ -327,6 +336,7 @@ bool TBaseNodeTree::MultiLine(PTreeNode node) const
 
 void TBaseNodeTree::SetMultiLine(PTreeNode node, bool value)
 {
+    ReleaseFromWorker();
     CheckNode(node, true, true);
     if (!node || node == FRoot || node->States.Contains(vsMultiline) == value)
         return;
@@ -355,6 +365,7 @@ bool TBaseNodeTree::Selected(PTreeNode node) const
 
 void TBaseNodeTree::SetSelected(PTreeNode node, bool value)
 {
+    ReleaseFromWorker();
     CheckNode(node, true, true);
     if (FSelectionLocked || !node || node == FRoot || node->States.Contains(vsSelected) == value)
         return;
@@ -386,6 +397,7 @@ uint8_t TBaseNodeTree::VerticalAlignment(PTreeNode node) const
 
 void TBaseNodeTree::SetVerticalAlignment(PTreeNode node, int value)
 {
+    ReleaseFromWorker();
     CheckNode(node, false, true);
     value = std::clamp(value, 0, 100);
     if (node->Align == value)
@@ -400,6 +412,7 @@ void TBaseNodeTree::SetVerticalAlignment(PTreeNode node, int value)
 
 void TBaseNodeTree::SetDefaultNodeHeight(uint32_t value)
 {
+    ReleaseFromWorker();
     if (value == 0)
         value = 18;
     if (value == FDefaultNodeHeight)
@@ -421,6 +434,7 @@ void TBaseNodeTree::SetDefaultNodeHeight(uint32_t value)
 
 void TBaseNodeTree::SetNodeDataSize(int value)
 {
+    ReleaseFromWorker();
     if (value < -1)
         value = -1;
     if (value == FNodeDataSize)
@@ -437,6 +451,7 @@ void TBaseNodeTree::SetNodeDataSize(int value)
 
 void TBaseNodeTree::SetRootNodeCount(uint32_t value)
 {
+    ReleaseFromWorker();
     if (value == FRoot->ChildCount)
         return;
     if (value < FRoot->ChildCount)
@@ -453,6 +468,7 @@ void TBaseNodeTree::SetRootNodeCount(uint32_t value)
 
 void TBaseNodeTree::SetIndent(uint32_t value)
 {
+    ReleaseFromWorker();
     if (value == FIndent)
         return;
     FIndent = value;
@@ -464,6 +480,7 @@ void TBaseNodeTree::SetIndent(uint32_t value)
 
 void TBaseNodeTree::SetMargin(int value)
 {
+    ReleaseFromWorker();
     if (value == FMargin)
         return;
     FMargin = value;
@@ -473,6 +490,7 @@ void TBaseNodeTree::SetMargin(int value)
 
 void TBaseNodeTree::SetTextMargin(int value)
 {
+    ReleaseFromWorker();
     if (value == FTextMargin)
         return;
     FTextMargin = value;
@@ -481,6 +499,7 @@ void TBaseNodeTree::SetTextMargin(int value)
 
 void TBaseNodeTree::SetAnimationDuration(uint32_t value)
 {
+    ReleaseFromWorker();
     FAnimationDuration = value;
     TTreeAnimationOptions options = FOptions->AnimationOptions();
     if (value != 0)
@@ -492,11 +511,13 @@ void TBaseNodeTree::SetAnimationDuration(uint32_t value)
 
 void TBaseNodeTree::SetAutoScrollInterval(int value)
 {
+    ReleaseFromWorker();
     FAutoScrollInterval = uint16_t(std::clamp(value, 1, 1000));
 }
 
 void TBaseNodeTree::SetBottomSpace(uint32_t value)
 {
+    ReleaseFromWorker();
     if (value == FBottomSpace)
         return;
     FBottomSpace = value;
@@ -506,6 +527,7 @@ void TBaseNodeTree::SetBottomSpace(uint32_t value)
 
 void TBaseNodeTree::SetNodeAlignment(TTreeNodeAlignment value)
 {
+    ReleaseFromWorker();
     if (value == FNodeAlignment)
         return;
     FNodeAlignment = value;
@@ -515,6 +537,7 @@ void TBaseNodeTree::SetNodeAlignment(TTreeNodeAlignment value)
 
 void TBaseNodeTree::SetButtonStyle(TTreeButtonStyle value)
 {
+    ReleaseFromWorker();
     if (value == FButtonStyle)
         return;
     FButtonStyle = value;
@@ -525,6 +548,7 @@ void TBaseNodeTree::SetButtonStyle(TTreeButtonStyle value)
 
 void TBaseNodeTree::SetButtonFillMode(TTreeButtonFillMode value)
 {
+    ReleaseFromWorker();
     if (value == FButtonFillMode)
         return;
     FButtonFillMode = value;
@@ -535,15 +559,18 @@ void TBaseNodeTree::SetButtonFillMode(TTreeButtonFillMode value)
 
 void TBaseNodeTree::SetLineStyle(TTreeLineStyle value)
 {
+    ReleaseFromWorker();
     if (value == FLineStyle)
         return;
     FLineStyle = value;
+    RebuildButtonImages();
     if (HasWindow())
         InvalidateAll();
 }
 
 void TBaseNodeTree::SetLineMode(TTreeLineMode value)
 {
+    ReleaseFromWorker();
     if (value == FLineMode)
         return;
     FLineMode = value;
@@ -553,6 +580,7 @@ void TBaseNodeTree::SetLineMode(TTreeLineMode value)
 
 void TBaseNodeTree::SetSelectionCurveRadius(uint32_t value)
 {
+    ReleaseFromWorker();
     if (value == FSelectionCurveRadius)
         return;
     FSelectionCurveRadius = value;
@@ -562,6 +590,7 @@ void TBaseNodeTree::SetSelectionCurveRadius(uint32_t value)
 
 void TBaseNodeTree::SetEmptyListMessage(const QString &value)
 {
+    ReleaseFromWorker();
     if (value == FEmptyListMessage)
         return;
     FEmptyListMessage = value;
@@ -570,6 +599,7 @@ void TBaseNodeTree::SetEmptyListMessage(const QString &value)
 
 void TBaseNodeTree::SetIncrementalSearch(TTreeIncrementalSearch value)
 {
+    ReleaseFromWorker();
     if (value == FIncrementalSearch)
         return;
     FIncrementalSearch = value;
@@ -582,6 +612,7 @@ void TBaseNodeTree::SetIncrementalSearch(TTreeIncrementalSearch value)
 
 void TBaseNodeTree::SetCheckImageKind(TCheckImageKind value)
 {
+    ReleaseFromWorker();
     if (value == FCheckImageKind)
         return;
     FCheckImageKind = value;
@@ -591,6 +622,7 @@ void TBaseNodeTree::SetCheckImageKind(TCheckImageKind value)
 
 void TBaseNodeTree::SetImages(TImageList *value)
 {
+    ReleaseFromWorker();
     if (value == FImages)
         return;
     FImages = value;
@@ -599,6 +631,7 @@ void TBaseNodeTree::SetImages(TImageList *value)
 
 void TBaseNodeTree::SetStateImages(TImageList *value)
 {
+    ReleaseFromWorker();
     if (value == FStateImages)
         return;
     FStateImages = value;
@@ -608,6 +641,7 @@ void TBaseNodeTree::SetStateImages(TImageList *value)
 
 void TBaseNodeTree::SetCustomCheckImages(TImageList *value)
 {
+    ReleaseFromWorker();
     if (value == FCustomCheckImages)
         return;
     FCustomCheckImages = value;

@@ -1,43 +1,100 @@
+// TNodeTreeView: construction, the widget, window messages and timers.
+
 #include "controls/tree/tree_view.h"
+#include "controls/tree/tree_widget.h"
+#include "controls/tree/string_tree.h"
+
+#include "platform/ui/application.h"
+#include "platform/ui/control_widget.h"
+
+#include <QAbstractScrollArea>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
 
 TNodeTreeView::TNodeTreeView(TComponent *owner, std::unique_ptr<TBaseNodeTree> tree)
-    : TCustomControl(owner), FTree(std::move(tree))
+    : TCustomControl(owner, new TTreeWidget()), FTree(std::move(tree))
 {
+    FWidget = static_cast<TTreeWidget *>(Handle());
+    FControlStyle = TControlStyle{csCaptureMouse, csOpaque, csDoubleClicks, csClickEvents};
+    SetColor(clWindow);
+    for (bool vertical : {false, true}) {
+        QScrollBar *sb = vertical ? FWidget->verticalScrollBar() : FWidget->horizontalScrollBar();
+        QObject::connect(sb, &QAbstractSlider::actionTriggered, FWidget,
+                         [this, vertical](int action) { ScrollBarAction(vertical, action); });
+        QObject::connect(sb, &QAbstractSlider::sliderReleased, FWidget, [this, vertical] {
+            QScrollBar *bar = vertical ? FWidget->verticalScrollBar() : FWidget->horizontalScrollBar();
+            const UINT msg = vertical ? WM_VSCROLL : WM_HSCROLL;
+            const int pos = bar->sliderPosition();
+            GuardedCall(this, [&] {
+                Perform(msg, MAKEWPARAM(SB_THUMBPOSITION, pos), 0);
+                Perform(msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+            });
+        });
+    }
     SetBounds(0, 0, 200, 100);
     SetTabStop(true);
     FTree->SetWindow(this);
+    BuildButtonBitmaps(true, true);
+    FWidget->Relayout();
+    UpdateScrollBars(false);
 }
 
 TNodeTreeView::~TNodeTreeView()
 {
     // The nodes are freed (with their OnFreeNode) while the window still stands.
+    FTree->ReleaseFromWorker();
     FTree->SetWindow(nullptr);
     FTree.reset();
 }
 
+QWidget *TNodeTreeView::ClientWidget() const
+{
+    return FWidget->viewport();
+}
+
+TRect TNodeTreeView::ClientRect() const
+{
+    if (!FWidget)
+        return TCustomControl::ClientRect();
+    const int fw = FWidget->frameWidth();
+    const int ext = FWidget->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FWidget);
+    const int w = Width() - 2 * fw - (FVertBarShown ? ext : 0);
+    const int h = Height() - 2 * fw - (FHorzBarShown ? ext : 0);
+    return TRect(0, 0, std::max(w, 0), std::max(h, 0));
+}
+
+// ---- the model's window requests
+
 void TNodeTreeView::TreeInvalidate()
 {
-    Invalidate();
+    if (FTree->FUpdateCount == 0)
+        FWidget->viewport()->update();
 }
 
-void TNodeTreeView::TreeInvalidateNode(PTreeNode)
+void TNodeTreeView::TreeInvalidateNode(PTreeNode node)
 {
-    Invalidate();
+    if (!node || node == FTree->FRoot)
+        TreeInvalidate();
+    else
+        InvalidateNode(node);
 }
 
-void TNodeTreeView::TreeInvalidateToBottom(PTreeNode)
+void TNodeTreeView::TreeInvalidateToBottom(PTreeNode node)
 {
-    Invalidate();
+    InvalidateToBottom(node);
 }
 
 void TNodeTreeView::TreeUpdateScrollBars(bool doRepaint)
 {
-    if (doRepaint)
-        Invalidate();
+    UpdateScrollBars(doRepaint);
 }
 
-void TNodeTreeView::TreeScrollIntoView(PTreeNode, bool, bool)
+void TNodeTreeView::TreeScrollIntoView(PTreeNode node, bool center, bool horizontally)
 {
+    ScrollIntoView(node, center, horizontally);
 }
 
 void TNodeTreeView::TreeStartTimer(int id, uint32_t ms)
@@ -50,12 +107,172 @@ void TNodeTreeView::TreeKillTimer(int id)
     KillTimer(UINT_PTR(id));
 }
 
-void TNodeTreeView::Dispatch(TMessage &message)
+void TNodeTreeView::TreeRequestValidation()
 {
-    if (message.Msg == WM_TIMER && (message.WParam == 5 || message.WParam == 6)) {
-        KillTimer(message.WParam);
-        FTree->TreeTimerExpired(int(message.WParam));
+    // Queued once the change that invalidated the cache is over: the worker
+    // must not start reading while the change is still writing nodes.
+    if (FValidationPosted)
+        return;
+    FValidationPosted = true;
+    QTimer::singleShot(0, FWidget, [this] {
+        FValidationPosted = false;
+        RunValidation();
+    });
+}
+
+void TNodeTreeView::RunValidation()
+{
+    FTree->StartBackgroundValidation();
+}
+
+// ---- messages
+
+void TNodeTreeView::Dispatch(TMessage &m)
+{
+    switch (m.Msg) {
+    case WM_PAINT: {
+        QEvent *e = TakeNativeEvent(m);
+        if (e && e->type() == QEvent::Paint && FWidget->IsViewportEvent(e)) {
+            QPainter painter(FWidget->viewport());
+            TCanvas *canvas = Canvas();
+            canvas->Attach(&painter);
+            struct TDetach
+            {
+                TCanvas *c;
+                ~TDetach() { c->Detach(); }
+            } detach{canvas};
+            canvas->SetFont(*Font());
+            const QRect r = static_cast<QPaintEvent *>(e)->rect();
+            const TRect update(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+            const TRect window(update.Left + FEffectiveOffsetX, update.Top - FTree->FOffsetY,
+                               update.Right + FEffectiveOffsetX, update.Bottom - FTree->FOffsetY);
+            PaintTree(*canvas, window, update.TopLeft(),
+                      {poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark, poGridLines});
+            return;
+        }
+        if (e) {
+            FWidget->CallDefault(e);
+            return;
+        }
+        Repaint();
         return;
     }
-    TCustomControl::Dispatch(message);
+    case WM_TIMER:
+        if (m.WParam == 5 || m.WParam == 6) {
+            KillTimer(m.WParam);
+            FTree->TreeTimerExpired(int(m.WParam));
+            return;
+        }
+        break;
+    case WM_GETDLGCODE:
+        m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        if (FTree->FWantTabs)
+            m.Result |= DLGC_WANTTAB;
+        return;
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
+        const bool vertical = m.Msg == WM_VSCROLL;
+        QScrollBar *sb = vertical ? FWidget->verticalScrollBar() : FWidget->horizontalScrollBar();
+        HandleScroll(vertical, m.WParamLo(), sb->sliderPosition());
+        m.Result = 0;
+        return;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+        HandleButtonMessage(m);
+        return;
+    case WM_MOUSEWHEEL:
+        HandleMouseWheel(m);
+        return;
+    case CM_MOUSELEAVE:
+        HandleMouseLeave();
+        TCustomControl::Dispatch(m);
+        return;
+    case CM_FONTCHANGED:
+        TCustomControl::Dispatch(m);
+        // Cached text widths were measured in the old font.
+        if (auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get()))
+            strings->ResetCachedWidths(nullptr, true);
+        UpdateScrollBars(true);
+        return;
+    case WM_SIZE:
+        TCustomControl::Dispatch(m);
+        if (!FTree->FStates.Contains(tsSizing) && ClientHeight() > 0) {
+            FTree->ChangeStates({tsSizing}, {});
+            struct TLeave
+            {
+                TBaseNodeTree *t;
+                ~TLeave() { t->ChangeStates({}, {tsSizing}); }
+            } leave{FTree.get()};
+            FWidget->Relayout();
+            UpdateScrollBars(true);
+        }
+        return;
+    default:
+        break;
+    }
+    TCustomControl::Dispatch(m);
+}
+
+bool TNodeTreeView::HandleNativeEvent(QEvent *event)
+{
+    return TCustomControl::HandleNativeEvent(event);
+}
+
+void TNodeTreeView::Paint()
+{
+    FWidget->viewport()->update();
+}
+
+void TNodeTreeView::Resize()
+{
+    TCustomControl::Resize();
+}
+
+void TNodeTreeView::DoEnter()
+{
+    TCustomControl::DoEnter();
+    if (FTree->FFocusedNode)
+        InvalidateNode(FTree->FFocusedNode);
+    TreeInvalidate();
+}
+
+void TNodeTreeView::DoExit()
+{
+    TCustomControl::DoExit();
+    TreeInvalidate();
+}
+
+void TNodeTreeView::KeyDown(WORD &key, TShiftState shift)
+{
+    TCustomControl::KeyDown(key, shift);
+    if (key != 0)
+        HandleKeyDown(key, shift);
+}
+
+void TNodeTreeView::KeyUp(WORD &key, TShiftState shift)
+{
+    TCustomControl::KeyUp(key, shift);
+    if (key != 0)
+        HandleKeyUpCheck(key);
+}
+
+QImage TNodeTreeView::RenderClient()
+{
+    const TRect client = ClientRect();
+    TBitmap bitmap(std::max(client.Width(), 1), std::max(client.Height(), 1));
+    TCanvas &canvas = *bitmap.Canvas();
+    canvas.SetFont(*Font());
+    const TRect window(FEffectiveOffsetX, -FTree->FOffsetY, client.Width() + FEffectiveOffsetX,
+                       client.Height() - FTree->FOffsetY);
+    PaintTree(canvas, window, TPoint(0, 0),
+              {poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark, poGridLines});
+    return bitmap.Image().convertToFormat(QImage::Format_RGB32);
 }

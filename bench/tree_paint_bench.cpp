@@ -1,0 +1,250 @@
+// Painting and input of the tree control at scan size: 1,000,000 nodes (1000
+// top-level nodes of 999 children each), all expanded, in a 1280 x 800 window.
+//   first paint (goal < 20 ms);
+//   one scroll step = repaint of the page (goal < 5 ms), beside Qt's own
+//   QTreeView over a virtual model of the same shape in the same run;
+//   expanding a collapsed parent of 999 children (goal < 2 ms plus its repaint);
+//   the Down key held for 1000 steps, each repainted (goal < 50 ms in all).
+// Build in Release with -DLOOMWRIGHT_BENCH=ON.
+
+#include "controls/tree/string_tree.h"
+#include "controls/tree/tree_view.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThread>
+#include <QTreeView>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int TopCount = 1000;
+constexpr int ChildCount = 999;
+
+QApplication &App()
+{
+    static int argc = 1;
+    static char name[] = "tree_paint_bench";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+double Ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+struct TBigTree
+{
+    std::unique_ptr<TNodeTreeView> View;
+    TBaseNodeTree *Tree = nullptr;
+    double BuildMs = 0;
+
+    TBigTree()
+    {
+        App();
+        auto tree = std::make_unique<TNodeStringTree>(nullptr);
+        auto *strings = tree.get();
+        strings->OnGetText = [](TBaseNodeTree *t, PTreeNode n, TColumnIndex, TVSTTextType, QString &text) {
+            text = t->GetNodeLevel(n) == 0 ? QStringLiteral("Meter %1").arg(n->Index)
+                                           : QStringLiteral("Value %1").arg(n->Index);
+        };
+        View = std::make_unique<TNodeTreeView>(nullptr, std::move(tree));
+        Tree = &View->Tree();
+        View->SetBounds(0, 0, 1280, 800);
+        QElapsedTimer timer;
+        timer.start();
+        Tree->BeginUpdate();
+        Tree->SetRootNodeCount(TopCount);
+        for (PTreeNode top = Tree->GetFirst(); top; top = Tree->GetNextSibling(top)) {
+            Tree->SetChildCount(top, ChildCount);
+            Tree->SetExpanded(top, true);
+        }
+        Tree->EndUpdate();
+        BuildMs = Ms(timer);
+        WaitForCache();
+    }
+    // Lets the worker finish the position cache (the idle state of the program).
+    void WaitForCache()
+    {
+        Tree->StartBackgroundValidation();
+        QElapsedTimer timer;
+        timer.start();
+        while (!Tree->TreeStates().Contains(tsUseCache) && timer.elapsed() < 10000) {
+            QApplication::processEvents();
+            Tree->TakeWorkerResult();
+            QThread::usleep(100);
+        }
+    }
+    QImage Paint() { return View->RenderClient(); }
+};
+
+TBigTree &Big()
+{
+    static TBigTree *tree = new TBigTree();
+    return *tree;
+}
+
+// A model of the same shape for Qt's own tree view.
+class TShapeModel : public QAbstractItemModel
+{
+public:
+    QModelIndex index(int row, int column, const QModelIndex &parent) const override
+    {
+        if (column != 0)
+            return {};
+        if (!parent.isValid())
+            return row < TopCount ? createIndex(row, 0, quintptr(0)) : QModelIndex();
+        if (parent.internalId() != 0)
+            return {};
+        return row < ChildCount ? createIndex(row, 0, quintptr(parent.row() + 1)) : QModelIndex();
+    }
+    QModelIndex parent(const QModelIndex &child) const override
+    {
+        if (!child.isValid() || child.internalId() == 0)
+            return {};
+        return createIndex(int(child.internalId() - 1), 0, quintptr(0));
+    }
+    int rowCount(const QModelIndex &parent) const override
+    {
+        if (!parent.isValid())
+            return TopCount;
+        return parent.internalId() == 0 ? ChildCount : 0;
+    }
+    int columnCount(const QModelIndex &) const override { return 1; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        return index.internalId() == 0 ? QStringLiteral("Meter %1").arg(index.row())
+                                       : QStringLiteral("Value %1").arg(index.row());
+    }
+};
+
+struct TQtPeer
+{
+    TShapeModel Model;
+    QTreeView View;
+    QImage Target;
+    TQtPeer()
+    {
+        App();
+        View.setHeaderHidden(true);
+        View.setUniformRowHeights(true);
+        View.setModel(&Model);
+        View.resize(1280, 800);
+        View.expandAll();
+        Target = QImage(View.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        View.viewport()->render(&Target);
+    }
+    double Step(int row)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        View.scrollTo(Model.index(row, 0, Model.index(500, 0, {})), QAbstractItemView::PositionAtTop);
+        View.viewport()->render(&Target);
+        return Ms(timer);
+    }
+};
+
+void BM_FirstPaint(benchmark::State &state)
+{
+    TBigTree &big = Big();
+    double ms = 0;
+    int n = 0;
+    for (auto _ : state) {
+        // A fresh view of the middle of the tree: its nodes were never painted.
+        big.View->ScrollToOffset(0, -int(big.Tree->RangeY() / 2) - n * 40000);
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(big.Paint());
+        ms += Ms(timer);
+        ++n;
+    }
+    state.counters["paint_ms"] = ms / n;
+    state.counters["build_ms"] = big.BuildMs;
+}
+BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ScrollStep(benchmark::State &state)
+{
+    TBigTree &big = Big();
+    TQtPeer peer;
+    big.View->ScrollToOffset(0, -int(big.Tree->RangeY() / 2));
+    big.Paint();
+    double loom = 0, qt = 0;
+    int n = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        big.View->ScrollToOffset(0, big.Tree->OffsetY() - 18);
+        benchmark::DoNotOptimize(big.Paint());
+        loom += Ms(timer);
+        qt += peer.Step(n % ChildCount);
+        ++n;
+    }
+    state.counters["loom_ms"] = loom / n;
+    state.counters["qt_ms"] = qt / n;
+    state.counters["ratio"] = qt > 0 ? loom / qt : 0;
+}
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_ExpandParentOf999(benchmark::State &state)
+{
+    TBigTree &big = Big();
+    big.View->ScrollToOffset(0, 0);
+    PTreeNode parent = big.Tree->GetFirst();
+    double toggle = 0, repaint = 0;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (big.Tree->Expanded(parent))
+            big.Tree->ToggleNode(parent);
+        big.WaitForCache();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        big.Tree->ToggleNode(parent);
+        toggle += Ms(timer);
+        timer.restart();
+        benchmark::DoNotOptimize(big.Paint());
+        repaint += Ms(timer);
+        ++n;
+    }
+    state.counters["expand_ms"] = toggle / n;
+    state.counters["repaint_ms"] = repaint / n;
+}
+BENCHMARK(BM_ExpandParentOf999)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_Down1000(benchmark::State &state)
+{
+    TBigTree &big = Big();
+    double ms = 0;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        big.View->ScrollToOffset(0, 0);
+        big.Tree->SetFocusedNode(big.Tree->GetFirst());
+        big.Tree->ClearSelection();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 1000; ++i) {
+            WORD key = VK_DOWN;
+            big.View->HandleKeyDown(key, {});
+            benchmark::DoNotOptimize(big.Paint());
+        }
+        ms += Ms(timer);
+        ++n;
+    }
+    state.counters["down1000_ms"] = ms / n;
+}
+BENCHMARK(BM_Down1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace

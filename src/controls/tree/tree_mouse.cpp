@@ -1,0 +1,468 @@
+// TNodeTreeView: mouse buttons, moves, the wheel and hot tracking.
+
+#include "controls/tree/tree_view.h"
+
+#include "platform/ui/keys.h"
+
+#include <QGuiApplication>
+#include <QStyleHints>
+
+#include <cmath>
+
+namespace {
+
+TShiftState ShiftOf(WPARAM keys)
+{
+    TShiftState shift;
+    if (keys & MK_SHIFT)
+        shift << ssShift;
+    if (keys & MK_CONTROL)
+        shift << ssCtrl;
+    if (GetKeyState(VK_MENU) < 0)
+        shift << ssAlt;
+    return shift;
+}
+
+int DragThreshold()
+{
+    return QGuiApplication::styleHints()->startDragDistance();
+}
+
+} // namespace
+
+// ---- the button messages
+
+void TNodeTreeView::HandleButtonMessage(TMessage &m)
+{
+    TBaseNodeTree &t = *FTree;
+    const int x = GET_X_LPARAM(m.LParam);
+    const int y = GET_Y_LPARAM(m.LParam);
+    THitInfo hit;
+    auto inherited = [&] { TCustomControl::Dispatch(m); };
+    const TTreeSelectionOptions so = t.FOptions->SelectionOptions();
+    switch (m.Msg) {
+    case WM_LBUTTONDOWN:
+        t.ChangeStates({tsLeftButtonDown}, {});
+        inherited();
+        GetHitTestInfoAt(x, y, true, hit);
+        ProcessMouseDown(m, hit);
+        return;
+    case WM_LBUTTONUP:
+        t.ChangeStates({}, {tsNodeHeightTracking, tsNodeHeightTrackPending, tsLeftButtonDown});
+        GetHitTestInfoAt(x, y, true, hit);
+        ProcessMouseUp(m, hit);
+        inherited();
+        return;
+    case WM_LBUTTONDBLCLK: {
+        t.ChangeStates({tsLeftDblClick}, {});
+        struct TLeave
+        {
+            TBaseNodeTree *t;
+            ~TLeave() { t->ChangeStates({}, {tsLeftDblClick}); }
+        } leave{&t};
+        inherited();
+        GetHitTestInfoAt(x, y, true, hit);
+        ProcessMouseDblClick(m, hit);
+        return;
+    }
+    case WM_RBUTTONDOWN:
+        t.ChangeStates({tsRightButtonDown}, {});
+        inherited();
+        if (so.Contains(toRightClickSelect)) {
+            GetHitTestInfoAt(x, y, true, hit);
+            ProcessMouseDown(m, hit);
+        }
+        return;
+    case WM_RBUTTONUP:
+        t.ChangeStates({}, {tsPopupMenuShown, tsRightButtonDown});
+        inherited();
+        if (so.Contains(toRightClickSelect)) {
+            GetHitTestInfoAt(x, y, true, hit);
+            ProcessMouseUp(m, hit);
+        }
+        return;
+    case WM_RBUTTONDBLCLK:
+        t.ChangeStates({tsRightDblClick}, {});
+        inherited();
+        if (so.Contains(toRightClickSelect)) {
+            GetHitTestInfoAt(x, y, true, hit);
+            ProcessMouseDblClick(m, hit);
+        }
+        t.ChangeStates({}, {tsRightDblClick});
+        return;
+    case WM_MBUTTONDOWN:
+        t.ChangeStates({tsMiddleButtonDown}, {});
+        inherited();
+        StopWheelPanning();
+        if (so.Contains(toMiddleClickSelect)) {
+            GetHitTestInfoAt(x, y, true, hit);
+            ProcessMouseDown(m, hit);
+        }
+        return;
+    case WM_MBUTTONUP:
+        t.ChangeStates({}, {tsMiddleButtonDown});
+        inherited();
+        if (so.Contains(toMiddleClickSelect)) {
+            GetHitTestInfoAt(x, y, true, hit);
+            ProcessMouseUp(m, hit);
+        }
+        return;
+    case WM_MBUTTONDBLCLK:
+        t.ChangeStates({tsMiddleDblClick}, {});
+        inherited();
+        if (so.Contains(toMiddleClickSelect)) {
+            GetHitTestInfoAt(x, y, true, hit);
+            ProcessMouseDblClick(m, hit);
+        }
+        t.ChangeStates({}, {tsMiddleDblClick});
+        return;
+    default:
+        inherited();
+        return;
+    }
+}
+
+void TNodeTreeView::StopWheelPanning()
+{
+    FTree->ChangeStates({}, {tsWheelPanning, tsWheelScrolling});
+}
+
+// ---- check boxes by mouse
+
+void TNodeTreeView::MouseCheckPress(PTreeNode node)
+{
+    TBaseNodeTree &t = *FTree;
+    if (t.FStates.Contains(tsKeyCheckPending) || t.FStates.Contains(tsMouseCheckPending) ||
+        node->States.Contains(vsDisabled))
+        return;
+    TCheckState newState = TBaseNodeTree::NextCheckState(node->CheckType, node->CheckState);
+    if (!(t.FStates.Contains(tsLeftButtonDown)) || !t.DoChecking(node, newState))
+        return;
+    t.ChangeStates({tsMouseCheckPending}, {});
+    t.FCheckNode = node;
+    t.FPendingCheckState = newState;
+    node->CheckState = PressedStateOf(node->CheckState);
+    InvalidateNode(node);
+}
+
+void TNodeTreeView::MouseCheckRelease(const THitInfo &hit)
+{
+    TBaseNodeTree &t = *FTree;
+    t.ChangeStates({}, {tsMouseCheckPending});
+    PTreeNode node = t.FCheckNode;
+    t.FCheckNode = nullptr;
+    if (!node || !t.FStore.IsLive(node))
+        return;
+    if (hit.HitNode == node && hit.HitPositions.Contains(hiOnItem)) {
+        node->CheckState = UnpressedStateOf(node->CheckState);
+        t.ApplyCheckClick(node, t.FPendingCheckState);
+    } else {
+        node->CheckState = UnpressedStateOf(node->CheckState);
+    }
+    if (t.FStore.IsLive(node))
+        InvalidateNode(node);
+}
+
+// ---- press, release, double click
+
+void TNodeTreeView::ProcessMouseDown(TMessage &message, THitInfo &hit)
+{
+    TBaseNodeTree &t = *FTree;
+    if (t.FStates.Contains(tsWheelPanning) || t.FStates.Contains(tsWheelScrolling)) {
+        StopWheelPanning();
+        return;
+    }
+    if (!Focused() && CanFocus()) {
+        SetFocus();
+        GetHitTestInfoAt(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam), true, hit);
+    }
+    const TTreeSelectionOptions so = t.FOptions->SelectionOptions();
+    const TTreeMiscOptions mo = t.FOptions->MiscOptions();
+    TShiftState shift = ShiftOf(message.WParam);
+    FAltPressed = shift.Contains(ssAlt);
+    shift >> ssAlt;
+    const bool modifier = shift.Contains(ssShift) || shift.Contains(ssCtrl);
+    const bool multi = so.Contains(toMultiSelect);
+    PTreeNode node = hit.HitNode;
+    if (node && !t.FStore.IsLive(node))
+        node = hit.HitNode = nullptr;
+
+    const bool labelHit = !FAltPressed && !so.Contains(toSimpleDrawSelection) &&
+                          (hit.HitPositions.Contains(hiOnItemLabel) || hit.HitPositions.Contains(hiOnNormalIcon));
+    const bool cellHit = !FAltPressed && !labelHit && node && !hit.HitPositions.Contains(hiNowhere) &&
+                         !hit.HitPositions.Contains(hiOnItemButton) && !hit.HitPositions.Contains(hiOnItemCheckbox) &&
+                         so.Contains(toFullRowSelect);
+    const bool anyHit = labelHit || cellHit;
+    const bool nodeSelected = anyHit && node->States.Contains(vsSelected);
+    const bool fullRowDrag = (!multi || so.Contains(toDisableDrawSelection))
+                                 ? mo.Contains(toFullRowDrag)
+                                 : cellHit && mo.Contains(toFullRowDrag) && !hit.HitPositions.Contains(hiNowhere) &&
+                                       (nodeSelected || labelHit);
+    // No automatic drag in this control (the drag mode is manual and nothing allows one).
+    const bool dragPossible = false;
+
+    if (node && hit.HitPositions.Contains(hiOnItemButton) && node->States.Contains(vsHasChildren)) {
+        t.ToggleNode(node);
+        return;
+    }
+    if (node && hit.HitPositions.Contains(hiOnItemCheckbox)) {
+        if (mo.Contains(toCheckSupport))
+            MouseCheckPress(node);
+        return;
+    }
+    if ((!modifier && !t.IsEmpty()) || t.FSelectionCount == 0) {
+        PTreeNode levelNode = node ? node : t.GetLastVisible();
+        t.FLastSelectionLevel = levelNode ? int(t.GetNodeLevel(levelNode)) : -1;
+    }
+    if (multi && !modifier && anyHit && dragPossible && nodeSelected && !t.FSelectionLocked)
+        t.ChangeStates({tsClearPending}, {});
+    const bool selectNow = !dragPossible;
+    if (!so.Contains(toDisableDrawSelection) && !labelHit && !fullRowDrag && multi) {
+        t.ChangeStates({tsDrawSelPending}, {});
+        FDrawSelShiftState = shift;
+        const int ax = GET_X_LPARAM(message.LParam) + FEffectiveOffsetX;
+        const int ay = GET_Y_LPARAM(message.LParam) - t.FOffsetY;
+        FNewSelRect = TRect(ax, ay, ax, ay);
+        FLastSelRect = TRect();
+    }
+    if (!t.FSelectionLocked &&
+        ((multi && !cellHit && !labelHit && !fullRowDrag && !modifier) ||
+         (anyHit && (!nodeSelected || selectNow) && (!modifier || !multi)))) {
+        if (t.FStates.Contains(tsClearPending))
+            throw ETreeAssertion(QStringLiteral("Pending and direct clearance are mutual exclusive!"));
+        if (nodeSelected || (FAltPressed && node && !hit.HitPositions.Contains(hiNowhere))) {
+            const bool several = t.FSelectionCount > 1;
+            t.ClearSelectionInternally();
+            t.AddToSelectionInternally(node, false);
+            if (several) {
+                TreeInvalidate();
+                t.NoteChange(nullptr);
+            }
+        } else if (!(hit.HitPositions.Contains(hiNowhere) && so.Contains(toAlwaysSelectNode))) {
+            ClearSelectionEx(false);
+        }
+    }
+    if (!so.Contains(toDisableDrawSelection) && !labelHit && !fullRowDrag &&
+        (multi || hit.HitPositions.Contains(hiNowhere)) && !cellHit)
+        return;
+    FLastClickPos = TPoint(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+    if (anyHit && node && t.DoFocusChanging(t.FFocusedNode, node, t.FFocusedColumn, NoColumn)) {
+        PTreeNode lastFocused = t.FFocusedNode;
+        const bool changed = node != t.FFocusedNode;
+        if (changed) {
+            if (t.FFocusedNode)
+                InvalidateNode(t.FFocusedNode);
+            t.FFocusedNode = node;
+            InvalidateNode(node);
+        }
+        if (multi && modifier) {
+            ApplyClickSelection(lastFocused, node, shift, dragPossible);
+        } else {
+            if (!modifier)
+                t.FRangeAnchor = node;
+            if (!node->States.Contains(vsSelected)) {
+                t.AddToSelection(node);
+                InvalidateNode(node);
+            }
+        }
+        if (changed) {
+            ScrollIntoView(node, so.Contains(toCenterScrollIntoView),
+                           !t.FOptions->AutoOptions().Contains(toDisableAutoscrollOnFocus) &&
+                               !so.Contains(toFullRowSelect));
+            t.DoFocusChanged(node, t.FFocusedColumn);
+        }
+    }
+    if (t.FSelectionCount == 0)
+        t.NoteChange(nullptr);
+}
+
+void TNodeTreeView::ProcessMouseUp(TMessage &message, const THitInfo &hit)
+{
+    (void)message;
+    TBaseNodeTree &t = *FTree;
+    if (t.FStates.Contains(tsDrawSelPending) || t.FStates.Contains(tsDrawSelecting)) {
+        t.ChangeStates({}, {tsDrawSelPending, tsDrawSelecting, tsToggleFocusedSelection});
+        TreeInvalidate();
+    }
+    if (t.FStates.Contains(tsClearPending)) {
+        const bool wasSelected = t.FFocusedNode && t.FFocusedNode->States.Contains(vsSelected);
+        t.ClearSelection();
+        if (wasSelected && t.FFocusedNode)
+            t.AddToSelection(t.FFocusedNode);
+    }
+    if (t.FStates.Contains(tsToggleFocusedSelection) && hit.HitNode == t.FFocusedNode && hit.HitNode) {
+        PTreeNode node = hit.HitNode;
+        if (!node->States.Contains(vsSelected))
+            t.AddToSelection(node);
+        else if (!(t.FOptions->SelectionOptions().Contains(toAlwaysSelectNode) && t.FSelectionCount == 1))
+            t.RemoveFromSelection(node);
+        InvalidateNode(node);
+    }
+    t.ChangeStates({}, {tsOLEDragPending, tsOLEDragging, tsClearPending, tsDrawSelPending, tsToggleFocusedSelection,
+                        tsScrollPending, tsScrolling});
+    KillTimer(4);
+    if (t.FStates.Contains(tsMouseCheckPending))
+        MouseCheckRelease(hit);
+    if (hit.HitNode && t.FStore.IsLive(hit.HitNode) && OnNodeClick) {
+        TBaseNodeTree::TEventGuard guard(&t);
+        OnNodeClick(this, hit);
+    }
+}
+
+void TNodeTreeView::ProcessMouseDblClick(TMessage &message, const THitInfo &hit)
+{
+    (void)message;
+    TBaseNodeTree &t = *FTree;
+    PTreeNode node = hit.HitNode;
+    if (node && !t.FStore.IsLive(node))
+        return;
+    if (node && OnNodeDblClick) {
+        TBaseNodeTree::TEventGuard guard(&t);
+        OnNodeDblClick(this, hit);
+    }
+    if (!node || !t.FStore.IsLive(node))
+        return;
+    const THitPositions p = hit.HitPositions;
+    if (p.Contains(hiOnItemCheckbox)) {
+        if (!t.FStates.Contains(tsKeyCheckPending) && !t.FStates.Contains(tsMouseCheckPending) &&
+            !node->States.Contains(vsDisabled) && t.FOptions->MiscOptions().Contains(toCheckSupport))
+            MouseCheckPress(node);
+        return;
+    }
+    const bool toggleOnDbl = t.FOptions->MiscOptions().Contains(toToggleOnDblClick);
+    if (p.Contains(hiOnItemButton) ||
+        (toggleOnDbl && (p.Contains(hiOnItemLabel) || p.Contains(hiOnNormalIcon) || p.Contains(hiOnStateIcon) ||
+                         (t.FOptions->SelectionOptions().Contains(toFullRowSelect) && p.Contains(hiOnItem)))))
+        t.ToggleNode(node);
+}
+
+// ---- moves
+
+bool TNodeTreeView::UpdateSelectionRect(int x, int y)
+{
+    TBaseNodeTree &t = *FTree;
+    if (t.FStates.Contains(tsDrawSelecting))
+        FLastSelRect = FNewSelRect;
+    const TRect client = ClientRect();
+    const int maxX = std::max(client.Width(), int(t.FRangeX));
+    const int maxY = std::max(client.Height(), int(t.FRangeY));
+    FNewSelRect.Right = std::clamp(x + FEffectiveOffsetX, 0, maxX);
+    FNewSelRect.Bottom = std::clamp(y - t.FOffsetY, 0, maxY);
+    return !(FNewSelRect == FLastSelRect);
+}
+
+void TNodeTreeView::MouseMove(TShiftState shift, int x, int y)
+{
+    TBaseNodeTree &t = *FTree;
+    if (t.FStates.Contains(tsNodeHeightTrackPending))
+        t.ChangeStates({tsNodeHeightTracking}, {tsNodeHeightTrackPending});
+    if (!t.FStates.Contains(tsDrawSelPending)) {
+        if (t.FStates.Contains(tsNodeHeightTracking)) {
+            if (FHeightTrackNode && t.FStore.IsLive(FHeightTrackNode))
+                t.SetNodeHeight(FHeightTrackNode, uint32_t(std::max(1, y - FHeightTrackPoint.Y)));
+        } else if (!t.FStates.Contains(tsDrawSelecting)) {
+            UpdateHotTrack(x, y);
+            TCustomControl::MouseMove(shift, x, y);
+        } else if (UpdateSelectionRect(x, y)) {
+            if (ApplyRubberBand())
+                TreeInvalidate();
+            else
+                TreeInvalidate();
+        }
+        return;
+    }
+    // A rubber band waiting for the drag threshold.
+    if (UpdateSelectionRect(x, y)) {
+        const TRect r = FNewSelRect;
+        if (std::abs(r.Right - r.Left) > DragThreshold() || std::abs(r.Bottom - r.Top) > DragThreshold()) {
+            if (t.FStates.Contains(tsClearPending)) {
+                t.ChangeStates({}, {tsClearPending});
+                t.ClearSelection();
+            }
+            t.ChangeStates({tsDrawSelecting}, {tsDrawSelPending});
+            ApplyRubberBand();
+            TreeInvalidate();
+        }
+    }
+}
+
+void TNodeTreeView::UpdateHotTrack(int x, int y)
+{
+    TBaseNodeTree &t = *FTree;
+    THitInfo hit;
+    GetHitTestInfoAt(x, y, true, hit);
+    PTreeNode hot = nullptr;
+    if (hit.HitNode && (hit.HitPositions.Contains(hiOnItemCheckbox) || hit.HitPositions.Contains(hiOnItemLabel) ||
+                        (t.FOptions->SelectionOptions().Contains(toFullRowSelect) &&
+                         !hit.HitPositions.Contains(hiNowhere))))
+        hot = hit.HitNode;
+    const bool repaint = t.FOptions->PaintOptions().Contains(toHotTrack) ||
+                         t.FOptions->MiscOptions().Contains(toCheckSupport);
+    PTreeNode old = t.FCurrentHotNode;
+    if (hot != old) {
+        if (t.OnHotChange) {
+            TBaseNodeTree::TEventGuard guard(&t);
+            t.OnHotChange(&t, old, hot);
+        }
+        if (old && repaint && t.FStore.IsLive(old))
+            InvalidateNode(old);
+        t.FCurrentHotNode = hot;
+    }
+    const bool buttonHit = hot && hit.HitPositions.Contains(hiOnItemButtonExact);
+    if (hot && (buttonHit != FHotNodeButtonHit || (hot != old && repaint))) {
+        FHotNodeButtonHit = buttonHit;
+        InvalidateNode(hot);
+    } else if (!hot) {
+        FHotNodeButtonHit = false;
+    }
+}
+
+void TNodeTreeView::HandleMouseLeave()
+{
+    TBaseNodeTree &t = *FTree;
+    t.ChangeStates({}, {tsHint});
+    if (!t.FStates.Contains(tsWheelPanning) && !t.FStates.Contains(tsWheelScrolling)) {
+        KillTimer(4);
+        t.ChangeStates({}, {tsScrolling, tsScrollPending});
+    }
+    if (PTreeNode old = t.FCurrentHotNode) {
+        if (t.OnHotChange) {
+            TBaseNodeTree::TEventGuard guard(&t);
+            t.OnHotChange(&t, old, nullptr);
+        }
+        if ((t.FOptions->PaintOptions().Contains(toHotTrack) || t.FOptions->MiscOptions().Contains(toCheckSupport)) &&
+            t.FStore.IsLive(old))
+            InvalidateNode(old);
+        t.FCurrentHotNode = nullptr;
+    }
+}
+
+// ---- the wheel
+
+void TNodeTreeView::HandleMouseWheel(TMessage &m)
+{
+    TBaseNodeTree &t = *FTree;
+    StopWheelPanning();
+    const WPARAM keys = m.WParam & 0xFFFF;
+    const int delta = GET_WHEEL_DELTA_WPARAM(m.WParam);
+    if (OnMouseWheel) {
+        bool handled = false;
+        TShiftState shift = ShiftOf(keys);
+        OnMouseWheel(this, shift, delta, TPoint(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)), handled);
+        if (handled) {
+            m.Result = 1;
+            return;
+        }
+    }
+    m.Result = 1;
+    const double count = delta / 120.0;
+    const TRect client = ClientRect();
+    const int lines = std::max(1, QGuiApplication::styleHints()->wheelScrollLines());
+    if (client.Height() < int(t.FRangeY) && !(keys & MK_SHIFT)) {
+        const double distance = (keys & MK_CONTROL) ? client.Height() * count : lines * count * t.FDefaultNodeHeight;
+        SetOffsetY(t.FOffsetY + int(std::trunc(distance)));
+    } else {
+        const double distance = (keys & MK_CONTROL) ? client.Width() * count : double(t.FIndent) * lines * count;
+        SetOffsetX(t.FOffsetX + int(std::trunc(distance)));
+    }
+}

@@ -1,0 +1,550 @@
+// TNodeTreeView: the painting pass and the painting of each row element
+// (tree lines, buttons, check images, images, selection, drop mark, rubber
+// band) and of the string tree's text.
+
+#include "controls/tree/tree_view.h"
+
+#include "controls/tree/string_tree.h"
+
+#include "platform/gfx/canvas.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+int RoundHalfEven(double v)
+{
+    return int(std::nearbyint(v));
+}
+
+QColor Q(TColor c)
+{
+    return TColorToQColor(ColorToRGB(c));
+}
+
+// The 8 x 8 two-colour tile of a line pattern (bit 0: line colour).
+QImage PatternTile(const std::array<uint8_t, 8> &pattern, QColor line, QColor back)
+{
+    QImage tile(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            tile.setPixelColor(x, y, (pattern[size_t(y)] >> (7 - x)) & 1 ? back : line);
+    return tile;
+}
+
+// Blends every opaque pixel of `image` halfway toward `color`.
+void Blend50(QImage &image, QColor color)
+{
+    const int r = color.red(), g = color.green(), b = color.blue();
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            if (qAlpha(p) == 0)
+                continue;
+            line[x] = qRgba((qRed(p) + r) / 2, (qGreen(p) + g) / 2, (qBlue(p) + b) / 2, qAlpha(p));
+        }
+    }
+}
+
+} // namespace
+
+// The state of one pass that the element painters share.
+struct TNodeTreeView::TPaintPass
+{
+    int RowTop = 0;     // tree y of the current row
+    int WindowLeft = 0; // tree x of the buffer's left edge
+};
+
+// ---- line images and lines
+
+int TNodeTreeView::BuildLineImages(PTreeNode node, TLineImage &lineImage)
+{
+    TBaseNodeTree &t = *FTree;
+    const TTreePaintOptions po = t.FOptions->PaintOptions();
+    int selected = 0;
+    int levels = 0;
+    for (PTreeNode run = t.ParentOf(node); run && run != t.FRoot; run = t.ParentOf(run)) {
+        ++levels;
+        if (run->States.Contains(vsSelected))
+            ++selected;
+    }
+    const bool showRoot = po.Contains(toShowRoot);
+    if (showRoot)
+        ++levels;
+    lineImage.assign(size_t(levels), ltNone);
+    if (!po.Contains(toShowTreeLines) || levels == 0)
+        return selected;
+    PTreeNode parent = t.ParentOf(node);
+    size_t p = size_t(levels - 1);
+    if (!po.Contains(toChildrenAbove)) {
+        if (parent != t.FRoot) {
+            lineImage[p] = VisibleSiblingAfter(node) ? ltTopDownRight : ltTopRight;
+            // Ancestors other than the top-level one fill the levels to the left.
+            PTreeNode run = parent;
+            size_t q = p;
+            while (t.ParentOf(run) != t.FRoot && q > 0) {
+                --q;
+                lineImage[q] = VisibleSiblingAfter(run) ? ltTopDown : ltNone;
+                run = t.ParentOf(run);
+            }
+        }
+        if (showRoot) {
+            if (parent == t.FRoot) {
+                const bool first = FirstVisibleChildIs(t.FRoot, node);
+                const bool last = LastVisibleChildIs(t.FRoot, node);
+                lineImage[0] = first && last ? ltRight : last ? ltTopRight : first ? ltBottomRight : ltTopDownRight;
+            } else {
+                PTreeNode top = node;
+                while (t.ParentOf(top) != t.FRoot)
+                    top = t.ParentOf(top);
+                lineImage[0] = VisibleSiblingAfter(top) ? ltTopDown : ltNone;
+            }
+        }
+    } else {
+        if (parent != t.FRoot || VisibleSiblingAfter(node))
+            lineImage[p] = VisibleSiblingBefore(node) ? ltTopDownRight : ltBottomRight;
+        else
+            lineImage[p] = VisibleSiblingBefore(node) ? ltTopRight : ltRight;
+        PTreeNode run = parent;
+        size_t q = p;
+        while (run && run != t.FRoot && q > 0) {
+            --q;
+            lineImage[q] = VisibleSiblingBefore(run) ? ltTopDown : ltNone;
+            run = t.ParentOf(run);
+        }
+    }
+    return selected;
+}
+
+void TNodeTreeView::DrawDottedHorzLine(TCanvas &canvas, int left, int right, int top)
+{
+    QPainter *p = canvas.Painter();
+    if (!p)
+        return;
+    const QImage tile = PatternTile(FLinePattern, Q(canvas.Font()->Color()), Q(BackgroundColor()));
+    p->fillRect(QRect(std::min(left, right), top, std::abs(right - left) + 1, 1), QBrush(tile));
+}
+
+void TNodeTreeView::DrawDottedVertLine(TCanvas &canvas, int top, int bottom, int left)
+{
+    QPainter *p = canvas.Painter();
+    if (!p)
+        return;
+    const QImage tile = PatternTile(FLinePattern, Q(canvas.Font()->Color()), Q(BackgroundColor()));
+    p->fillRect(QRect(left, std::min(top, bottom), 1, std::abs(bottom - top) + 1), QBrush(tile));
+}
+
+void TNodeTreeView::PaintTreeLines(TTreePaintInfo &info, int vAlign, int indentSize, const TLineImage &lineImage)
+{
+    TBaseNodeTree &t = *FTree;
+    info.Canvas->Font()->SetColor(t.Colors().ColorOf(TTreeColorIndex::TreeLineColor));
+    int x = info.CellRect.Left;
+    for (int i = 0; i < indentSize && i < int(lineImage.size()); ++i) {
+        DrawLineSegments(info, x, info.CellRect.Top, info.CellRect.Height(), vAlign, lineImage[size_t(i)], false);
+        x += int(t.FIndent);
+    }
+}
+
+void TNodeTreeView::PaintNodeButton(TCanvas &canvas, PTreeNode node, const TRect &r, int buttonX, int buttonY)
+{
+    TBaseNodeTree &t = *FTree;
+    const bool hot = node == t.FCurrentHotNode && FHotNodeButtonHit;
+    const bool selected = node->States.Contains(vsSelected);
+    const TBitmap *bm;
+    if (node->States.Contains(vsExpanded))
+        bm = hot ? (selected ? FSelectedHotMinusBM.get() : FHotMinusBM.get()) : FMinusBM.get();
+    else
+        bm = hot ? (selected ? FSelectedHotPlusBM.get() : FHotPlusBM.get()) : FPlusBM.get();
+    canvas.Draw(r.Left + buttonX, r.Top + buttonY, *bm);
+}
+
+// ---- images
+
+void TNodeTreeView::PlaceImageInCell(TImageList *images, int vAlign, TRect &r, TTreeImageInfo &slot)
+{
+    slot.Images = images;
+    slot.XPos = r.Left - 1;
+    r.Left += images->Width() + 2;
+    slot.YPos = r.Top + vAlign - images->Height() / 2;
+}
+
+void TNodeTreeView::PaintImage(TTreePaintInfo &info, TTreeImageInfoIndex which, bool doOverlay)
+{
+    TBaseNodeTree &t = *FTree;
+    TTreeImageInfo &slot = info.ImageInfo[size_t(which)];
+    if (!slot.Images || slot.Index < 0)
+        return;
+    PTreeNode node = info.Node;
+    const bool cut = node->States.Contains(vsCutOrCopy) && t.FStates.Contains(tsCutPending);
+    const bool focused = Focused() || t.FOptions->PaintOptions().Contains(toGhostedIfUnfocused);
+    const bool enabled = !node->States.Contains(vsDisabled) && Enabled();
+    const bool selected = node->States.Contains(vsSelected);
+    bool blend = false;
+    if (t.FOptions->PaintOptions().Contains(toUseBlendedImages) && focused)
+        blend = slot.Ghosted || cut ||
+                (selected && !t.FOptions->SelectionOptions().Contains(toFullRowSelect) &&
+                 !t.FOptions->MiscOptions().Contains(toGridExtensions));
+    TImageList *images = slot.Images;
+    if (!blend) {
+        images->Draw(*info.Canvas, slot.XPos, slot.YPos, slot.Index, enabled);
+    } else {
+        QImage image(images->Width(), images->Height(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            TCanvas c(&p);
+            images->Draw(c, 0, 0, slot.Index, enabled);
+        }
+        Blend50(image, selected && !slot.Ghosted ? Q(clHighlight) : Q(BackgroundColor()));
+        if (QPainter *p = info.Canvas->Painter())
+            p->drawImage(slot.XPos, slot.YPos, image);
+    }
+    if (doOverlay && which == iiNormal) {
+        bool ghosted = false;
+        TImageIndex overlay = -1;
+        TImageList *list = t.DoGetImageIndex(node, ikOverlay, info.Column, ghosted, overlay);
+        if (!list)
+            list = t.FImages;
+        if (overlay >= 0 && list && !(overlay == slot.Index && list == slot.Images))
+            list->Draw(*info.Canvas, slot.XPos, slot.YPos, overlay, enabled);
+    }
+}
+
+void TNodeTreeView::PaintCheckImage(TCanvas &canvas, const TTreeImageInfo &slot, bool selected)
+{
+    (void)selected;
+    if (slot.Images && slot.Index >= 0)
+        slot.Images->Draw(canvas, slot.XPos, slot.YPos, slot.Index, true);
+}
+
+// ---- cell background, drop mark, rubber band
+
+void TNodeTreeView::PrepareCellBackground(TTreePaintInfo &info, int windowOrgX, int maxWidth)
+{
+    (void)windowOrgX;
+    (void)maxWidth;
+    TBaseNodeTree &t = *FTree;
+    TCanvas &c = *info.Canvas;
+    PTreeNode node = info.Node;
+    TRect inner = info.ContentRect;
+    if (!t.FOptions->MiscOptions().Contains(toGridExtensions) && info.NodeWidth < inner.Width())
+        inner.Right = inner.Left + info.NodeWidth;
+    const bool fullRow = t.FOptions->SelectionOptions().Contains(toFullRowSelect);
+    const bool inFocusedColumn = info.Column == t.FFocusedColumn || fullRow;
+    if (inFocusedColumn && info.PaintOptions.Contains(poDrawSelection)) {
+        bool fill = false;
+        if (node == t.FDropTargetNode) {
+            if (FLastDropMode == dmOnNode || node->States.Contains(vsSelected)) {
+                c.Brush()->SetColor(t.Colors().ColorOf(TTreeColorIndex::DropTargetColor));
+                c.Pen()->SetColor(t.Colors().ColorOf(TTreeColorIndex::DropTargetBorderColor));
+                fill = true;
+            }
+        } else if (node->States.Contains(vsSelected) && !fullRow) {
+            c.Brush()->SetColor(SelectionColor(false));
+            c.Pen()->SetColor(SelectionColor(true));
+            fill = true;
+        }
+        if (fill && !inner.IsEmpty()) {
+            c.Brush()->SetStyle(bsSolid);
+            const int radius = int(t.FSelectionCurveRadius);
+            c.RoundRect(inner, radius, radius);
+        }
+    }
+    if (inFocusedColumn && info.PaintOptions.Contains(poDrawFocusRect) && PaintFocused() && node == t.FFocusedNode) {
+        c.Font()->SetColor(clWhite);
+        c.Brush()->SetColor(clBlack);
+        c.DrawFocusRect(t.FOptions->MiscOptions().Contains(toGridExtensions) ? info.CellRect : inner);
+    }
+}
+
+void TNodeTreeView::PaintDropMark(TCanvas &canvas, const TRect &r)
+{
+    if (FLastDropMode != dmAbove && FLastDropMode != dmBelow)
+        return;
+    const TPen savedPen = *canvas.Pen();
+    const TBrush savedBrush = *canvas.Brush();
+    canvas.Pen()->SetStyle(psClear);
+    canvas.Brush()->SetColor(FTree->Colors().ColorOf(TTreeColorIndex::DropMarkColor));
+    canvas.Brush()->SetStyle(bsSolid);
+    const int L = r.Left, T = r.Top, R = r.Right, B = r.Bottom;
+    if (FLastDropMode == dmAbove)
+        canvas.Polygon({TPoint(L + 2, T), TPoint(R - 2, T), TPoint(R - 2, T + 6), TPoint(R - 6, T + 2),
+                        TPoint(L + 6, T + 2), TPoint(L + 2, T + 6)});
+    else
+        canvas.Polygon({TPoint(L + 2, B - 1), TPoint(R - 2, B - 1), TPoint(R - 2, B - 8), TPoint(R - 7, B - 3),
+                        TPoint(L + 7, B - 3), TPoint(L + 2, B - 8)});
+    canvas.SetPen(savedPen);
+    canvas.SetBrush(savedBrush);
+}
+
+void TNodeTreeView::PaintSelectionRectangle(TCanvas &canvas, int windowOrgX, const TRect &targetRect,
+                                            const TRect &selRect)
+{
+    TBaseNodeTree &t = *FTree;
+    TRect shifted = targetRect;
+    shifted.Left += windowOrgX;
+    shifted.Right += windowOrgX;
+    TRect inter;
+    if (!IntersectRect(inter, shifted, selRect))
+        return;
+    if (t.FDrawSelectionMode == TTreeDrawSelectionMode::smBlendedRectangle) {
+        if (QPainter *p = canvas.Painter()) {
+            QColor blend = Q(t.Colors().ColorOf(TTreeColorIndex::SelectionRectangleBlendColor));
+            blend.setAlpha(t.FSelectionBlendFactor);
+            p->fillRect(inter.ToQRect(), blend);
+        }
+        canvas.Brush()->SetColor(t.Colors().ColorOf(TTreeColorIndex::SelectionRectangleBorderColor));
+        canvas.FrameRect(selRect);
+    } else {
+        canvas.Font()->SetColor(clWhite);
+        canvas.Brush()->SetColor(clBlack);
+        canvas.DrawFocusRect(selRect);
+    }
+}
+
+// ---- content (the string tree's text)
+
+int TNodeTreeView::NodeContentWidth(PTreeNode node, TColumnIndex column)
+{
+    auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get());
+    if (!strings || !node || node == FTree->FRoot)
+        return 0;
+    int32_t *cached = strings->CachedTextWidthOf(node);
+    if (cached && *cached > 0 && column == NoColumn)
+        return *cached;
+    const QString text = strings->GetText(node, column);
+    int width = 2 * FTree->FTextMargin;
+    if (!text.isEmpty()) {
+        // One measuring canvas for the control, in the control's font.
+        if (!FMeasureBitmap)
+            FMeasureBitmap = std::make_unique<TBitmap>(1, 1);
+        TCanvas &canvas = *FMeasureBitmap->Canvas();
+        if (!(canvas.Font()->Name() == Font()->Name() && canvas.Font()->Height() == Font()->Height() &&
+              canvas.Font()->Style() == Font()->Style()))
+            canvas.SetFont(*Font());
+        width += canvas.TextWidth(text);
+    }
+    if (cached && column == NoColumn)
+        *cached = width;
+    return width;
+}
+
+void TNodeTreeView::PaintNodeContent(TTreePaintInfo &info)
+{
+    auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get());
+    if (!strings)
+        return;
+    TBaseNodeTree &t = *FTree;
+    PTreeNode node = info.Node;
+    const QString text = strings->GetText(node, info.Column);
+    if (text.isEmpty())
+        return;
+    TCanvas &c = *info.Canvas;
+    c.SetFont(*Font());
+    c.Font()->SetColor(Enabled() ? t.Colors().NodeFontColor() : t.Colors().ColorOf(TTreeColorIndex::DisabledColor));
+    if (t.FOptions->PaintOptions().Contains(toHotTrack) && node == t.FCurrentHotNode) {
+        c.Font()->SetStyle(c.Font()->Style() << fsUnderline);
+        c.Font()->SetColor(t.Colors().ColorOf(TTreeColorIndex::HotColor));
+    }
+    if (info.PaintOptions.Contains(poDrawSelection) &&
+        (info.Column == t.FFocusedColumn || t.FOptions->SelectionOptions().Contains(toFullRowSelect))) {
+        const bool dropTarget = node == t.FDropTargetNode;
+        if ((dropTarget && (FLastDropMode == dmOnNode || node->States.Contains(vsSelected))) ||
+            (!dropTarget && node->States.Contains(vsSelected) && PaintFocused()))
+            c.Font()->SetColor(t.Colors().ColorOf(TTreeColorIndex::SelectionTextColor));
+    }
+    if (node->States.Contains(vsDisabled))
+        c.Font()->SetColor(t.Colors().ColorOf(TTreeColorIndex::DisabledColor));
+    TRect r = info.ContentRect;
+    r.Left += t.FTextMargin;
+    r.Right -= t.FTextMargin;
+    c.SetBkMode(TRANSPARENT);
+    c.Brush()->SetStyle(bsClear);
+    c.DrawText(text, r, DT_NOPREFIX | DT_VCENTER | DT_SINGLELINE | DT_LEFT);
+    c.Brush()->SetStyle(bsSolid);
+}
+
+// ---- the pass
+
+void TNodeTreeView::PaintTree(TCanvas &targetCanvas, const TRect &window, TPoint target,
+                              TTreeInternalPaintOptions options)
+{
+    TBaseNodeTree &t = *FTree;
+    if (t.FStates.Contains(tsPainting) || window.IsEmpty())
+        return;
+    t.ChangeStates({tsPainting}, {});
+    struct TLeave
+    {
+        TBaseNodeTree *Tree;
+        ~TLeave() { Tree->ChangeStates({}, {tsPainting}); }
+    } leave{&t};
+    if (OnBeforePaint) {
+        TBaseNodeTree::TEventGuard guard(&t);
+        OnBeforePaint(this, &targetCanvas);
+    }
+    t.TakeWorkerResult();
+    const TTreePaintOptions po = t.FOptions->PaintOptions();
+    QPainter *targetPainter = targetCanvas.Painter();
+    if (!targetPainter)
+        return;
+
+    // Rubber band, in tree coordinates.
+    TRect selRect(std::min(FNewSelRect.Left, FNewSelRect.Right), std::min(FNewSelRect.Top, FNewSelRect.Bottom),
+                  std::max(FNewSelRect.Left, FNewSelRect.Right), std::max(FNewSelRect.Top, FNewSelRect.Bottom));
+    const bool drawSelRect = IsMouseSelecting() && !selRect.IsEmpty() && t.FStates.Contains(tsLeftButtonDown);
+
+    if (!(!po.Contains(toAlwaysHideSelection) && (Focused() || !po.Contains(toHideSelection))))
+        options.Exclude(poDrawSelection);
+    if (po.Contains(toHideFocusRect))
+        options.Exclude(poDrawFocusRect);
+
+    const TRect client = ClientRect();
+    const int maxRight = std::max(client.Width(), int(t.FRangeX));
+    const int bottomLimit = target.Y + window.Height();
+    int nodeTop = 0;
+    PTreeNode node = t.GetNodeAt(0, window.Top, false, nodeTop);
+    if (!node)
+        nodeTop = window.Top;
+    int rowTarget = target.Y + nodeTop - window.Top;
+    selRect.Top -= nodeTop;
+    selRect.Bottom -= nodeTop;
+
+    const int width = window.Width();
+    const bool checks = ShowsCheckImages();
+    TLineImage lineImage;
+    while (node && rowTarget < bottomLimit) {
+        int selectLevel = BuildLineImages(node, lineImage);
+        const int levels = int(lineImage.size());
+        int buttonX = RoundHalfEven((int(t.FIndent) - FPlusBM->Width()) / 2.0) + 1;
+        if (!po.Contains(toFixedIndent))
+            buttonX += (levels - 1) * int(t.FIndent);
+        t.EnsureInitialized(node);
+        if (!t.FStore.IsLive(node))
+            break;
+        if (node->States.Contains(vsSelected) && !po.Contains(toChildrenAbove))
+            ++selectLevel;
+        const int height = node->NodeHeight;
+        if (height > 0 && (selectLevel > 0 || !options.Contains(poSelectedOnly))) {
+            if (FRowBuffer.width() != width || FRowBuffer.height() != height)
+                FRowBuffer = QImage(width, height, QImage::Format_RGB32);
+            QPainter painter(&FRowBuffer);
+            painter.translate(-window.Left, 0);
+            painter.setBrushOrigin(0, -(nodeTop & 7));
+            TCanvas canvas(&painter);
+            canvas.SetFont(*Font());
+
+            TTreePaintInfo info;
+            info.Canvas = &canvas;
+            info.PaintOptions = options;
+            info.Node = node;
+            info.Column = NoColumn;
+            int buttonY = 0;
+            int vAlign = 0;
+            const bool hasImages = t.FImages != nullptr;
+            const bool hasStateImages = t.FStateImages != nullptr;
+            VerticalPositions(hasImages, hasStateImages, buttonY, vAlign, node);
+
+            bool customDraw = false;
+            (void)customDraw;
+            EraseNodeBackground(info, TRect(window.Left, 0, window.Right, height));
+
+            info.CellRect = TRect(0, 0, maxRight, height);
+            info.ContentRect = info.CellRect;
+            info.ContentRect.Left += t.FMargin;
+            info.NodeWidth = NodeContentWidth(node, NoColumn);
+            if (checks) {
+                const int index = t.CheckImageIndex(node, ctNone, csUncheckedNormal, true);
+                if (index >= 0) {
+                    info.ImageInfo[iiCheck].Index = index;
+                    PlaceImageInCell(CheckImages(), vAlign, info.ContentRect, info.ImageInfo[iiCheck]);
+                }
+            }
+            if (hasStateImages) {
+                bool ghosted = false;
+                TImageIndex index = -1;
+                TImageList *list = t.DoGetImageIndex(node, ikState, NoColumn, ghosted, index);
+                if (index >= 0) {
+                    info.ImageInfo[iiState].Index = index;
+                    info.ImageInfo[iiState].Ghosted = ghosted;
+                    PlaceImageInCell(list ? list : t.FStateImages, vAlign, info.ContentRect, info.ImageInfo[iiState]);
+                }
+            }
+            if (hasImages || t.OnGetImageIndexEx) {
+                bool ghosted = false;
+                TImageIndex index = -1;
+                const bool selected = node->States.Contains(vsSelected);
+                TImageList *list = t.DoGetImageIndex(node, selected ? ikSelected : ikNormal, NoColumn, ghosted, index);
+                if (index < 0 && selected)
+                    list = t.DoGetImageIndex(node, ikNormal, NoColumn, ghosted, index);
+                if (!list)
+                    list = t.FImages;
+                if (index >= 0 && list) {
+                    info.ImageInfo[iiNormal].Index = index;
+                    info.ImageInfo[iiNormal].Ghosted = ghosted;
+                    PlaceImageInCell(list, vAlign, info.ContentRect, info.ImageInfo[iiNormal]);
+                }
+            }
+            // The content moves right by the indentation.
+            const int shift = (po.Contains(toFixedIndent) ? 1 : levels) * int(t.FIndent);
+            info.ContentRect.Left += shift;
+            for (int i : {iiNormal, iiState, iiCheck})
+                info.ImageInfo[size_t(i)].XPos += shift;
+
+            PrepareCellBackground(info, window.Left, maxRight);
+            if (po.Contains(toShowTreeLines))
+                PaintTreeLines(info, vAlign, levels, lineImage);
+            if (po.Contains(toShowButtons) && node->States.Contains(vsHasChildren) &&
+                !(node->States.Contains(vsAllChildrenHidden) && t.FOptions->AutoOptions().Contains(toAutoHideButtons)))
+                PaintNodeButton(canvas, node, info.CellRect, buttonX, buttonY);
+            if (info.ImageInfo[iiCheck].Index >= 0)
+                PaintCheckImage(canvas, info.ImageInfo[iiCheck], node->States.Contains(vsSelected));
+            PaintImage(info, iiState, false);
+            PaintImage(info, iiNormal, true);
+            PaintNodeContent(info);
+            if (OnAfterCellPaint) {
+                TBaseNodeTree::TEventGuard guard(&t);
+                OnAfterCellPaint(this, &canvas, node, NoColumn, info.CellRect);
+            }
+            if (node == t.FDropTargetNode && po.Contains(toShowDropmark) && options.Contains(poDrawDropMark))
+                PaintDropMark(canvas, info.CellRect);
+            if (drawSelRect)
+                PaintSelectionRectangle(canvas, 0, TRect(window.Left, 0, window.Right, height), selRect);
+            painter.end();
+            targetPainter->drawImage(QPoint(target.X, rowTarget), FRowBuffer);
+        }
+        rowTarget += height;
+        nodeTop += height;
+        selRect.Top -= height;
+        selRect.Bottom -= height;
+        node = t.GetNextVisible(node, true);
+    }
+
+    // The area below the last row.
+    if (rowTarget < bottomLimit) {
+        const QRect below(target.X, rowTarget, width, bottomLimit - rowTarget);
+        targetPainter->fillRect(below, Q(BackgroundColor()));
+        if (drawSelRect) {
+            targetPainter->save();
+            targetPainter->translate(target.X - window.Left, rowTarget);
+            TCanvas canvas(targetPainter);
+            PaintSelectionRectangle(canvas, 0, TRect(window.Left, 0, window.Right, bottomLimit - rowTarget), selRect);
+            targetPainter->restore();
+        }
+    }
+    if (t.FRoot->ChildCount == 0 && !t.FEmptyListMessage.isEmpty()) {
+        targetCanvas.Font()->SetColor(clGrayText);
+        targetCanvas.SetBkMode(TRANSPARENT);
+        targetCanvas.Brush()->SetStyle(bsClear);
+        TRect r(t.FOffsetX + 2, 2, t.FOffsetX + client.Width(), client.Height() - 2);
+        targetCanvas.DrawText(t.FEmptyListMessage, r, DT_LEFT | DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX);
+        targetCanvas.Brush()->SetStyle(bsSolid);
+    }
+    if (OnAfterPaint) {
+        TBaseNodeTree::TEventGuard guard(&t);
+        OnAfterPaint(this, &targetCanvas);
+    }
+}

@@ -1,0 +1,310 @@
+// TNodeTreeView: the expand buttons, the tree-line pattern, line segments,
+// vertical placement in a row, row erasing and the built-in check images.
+
+#include "controls/tree/tree_view.h"
+
+#include "platform/gfx/canvas.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+TColor ColorIndex(const TBaseNodeTree &t, TTreeColorIndex index)
+{
+    return t.Colors().ColorOf(index);
+}
+
+// Nearest integer, halves to the even neighbour.
+int RoundHalfEven(double v)
+{
+    return int(std::nearbyint(v));
+}
+
+} // namespace
+
+void TNodeTreeView::BuildButtonBitmaps(bool needButtons, bool needLines)
+{
+    TBaseNodeTree &t = *FTree;
+    if (needButtons) {
+        auto make = [&](bool plus) {
+            auto bm = std::make_unique<TBitmap>();
+            bm->SetPixelFormat(pf32bit);
+            bm->SetSize(9, 9);
+            const TColor fill = TColor(0x00FF00FF); // magenta: transparent
+            bm->SetTransparentColor(fill);
+            bm->SetTransparent(true);
+            TCanvas &c = *bm->Canvas();
+            c.Brush()->SetStyle(bsSolid);
+            c.Brush()->SetColor(fill);
+            c.FillRect(TRect(0, 0, 9, 9));
+            const int w = 9;
+            if (t.FButtonStyle == TTreeButtonStyle::bsTriangle) {
+                c.Brush()->SetColor(clBlack);
+                c.Pen()->SetColor(clBlack);
+                if (plus)
+                    c.Polygon({TPoint(2, 0), TPoint(6, 4), TPoint(2, 8)});
+                else
+                    c.Polygon({TPoint(0, 2), TPoint(8, 2), TPoint(4, 6)});
+                return bm;
+            }
+            switch (t.FButtonFillMode) {
+            case TTreeButtonFillMode::fmTreeColor: c.Brush()->SetColor(BackgroundColor()); break;
+            case TTreeButtonFillMode::fmWindowColor: c.Brush()->SetColor(clWindow); break;
+            case TTreeButtonFillMode::fmShaded: c.Brush()->SetColor(clBtnFace); break;
+            case TTreeButtonFillMode::fmTransparent: break;
+            }
+            c.Pen()->SetColor(ColorIndex(t, TTreeColorIndex::TreeLineColor));
+            c.Rectangle(0, 0, w, 9);
+            c.Pen()->SetColor(t.Colors().NodeFontColor());
+            c.MoveTo(2, w / 2);
+            c.LineTo(w - 2, w / 2);
+            if (plus) {
+                c.MoveTo(w / 2, 2);
+                c.LineTo(w / 2, w - 2);
+            }
+            return bm;
+        };
+        FMinusBM = make(false);
+        FHotMinusBM = make(false);
+        FSelectedHotMinusBM = make(false);
+        FPlusBM = make(true);
+        FHotPlusBM = make(true);
+        FSelectedHotPlusBM = make(true);
+    }
+    if (needLines) {
+        switch (t.FLineStyle) {
+        case TTreeLineStyle::lsSolid: FLinePattern.fill(0); break;
+        case TTreeLineStyle::lsDotted:
+        case TTreeLineStyle::lsCustomStyle:
+            for (size_t i = 0; i < FLinePattern.size(); ++i)
+                FLinePattern[i] = (i % 2 == 0) ? 0x55 : 0xAA;
+            break;
+        }
+    }
+}
+
+void TNodeTreeView::DrawLineSegments(TTreePaintInfo &info, int x, int y, int h, int vAlign, TTreeLineType style,
+                                     bool reverse)
+{
+    const int indent = int(FTree->FIndent);
+    const int half = RoundHalfEven(indent / 2.0);
+    const int target = reverse ? x : x + indent;
+    TCanvas &c = *info.Canvas;
+    switch (style) {
+    case ltNone:
+        break;
+    case ltBottomRight:
+        DrawDottedVertLine(c, y + vAlign, y + h, x + half);
+        DrawDottedHorzLine(c, x + half, target, y + vAlign);
+        break;
+    case ltTopDown:
+        DrawDottedVertLine(c, y, y + h, x + half);
+        break;
+    case ltTopDownRight:
+        DrawDottedVertLine(c, y, y + h, x + half);
+        DrawDottedHorzLine(c, x + half, target, y + vAlign);
+        break;
+    case ltRight:
+        DrawDottedHorzLine(c, x + half, target, y + vAlign);
+        break;
+    case ltTopRight:
+        DrawDottedVertLine(c, y, y + vAlign, x + half);
+        DrawDottedHorzLine(c, x + half, target, y + vAlign);
+        break;
+    case ltLeft:
+        DrawDottedVertLine(c, y, y + h, reverse ? x + indent : x);
+        break;
+    case ltLeftBottom:
+        DrawDottedVertLine(c, y, y + h, reverse ? x + indent : x);
+        DrawDottedHorzLine(c, x, x + indent, y + h);
+        break;
+    }
+}
+
+bool TNodeTreeView::VisibleSiblingAfter(PTreeNode node)
+{
+    TBaseNodeTree &t = *FTree;
+    for (PTreeNode run = t.NextSiblingOf(node); run; run = t.NextSiblingOf(run))
+        if (t.EffectivelyVisibleRaw(run))
+            return true;
+    return false;
+}
+
+bool TNodeTreeView::VisibleSiblingBefore(PTreeNode node)
+{
+    TBaseNodeTree &t = *FTree;
+    for (PTreeNode run = t.PrevSiblingOf(node); run; run = t.PrevSiblingOf(run))
+        if (t.EffectivelyVisibleRaw(run))
+            return true;
+    return false;
+}
+
+bool TNodeTreeView::FirstVisibleChildIs(PTreeNode parent, PTreeNode node)
+{
+    TBaseNodeTree &t = *FTree;
+    for (PTreeNode run = t.FirstChildOf(parent); run; run = t.NextSiblingOf(run))
+        if (t.EffectivelyVisibleRaw(run))
+            return run == node;
+    return false;
+}
+
+bool TNodeTreeView::LastVisibleChildIs(PTreeNode parent, PTreeNode node)
+{
+    TBaseNodeTree &t = *FTree;
+    for (PTreeNode run = t.LastChildOf(parent); run; run = t.PrevSiblingOf(run))
+        if (t.EffectivelyVisibleRaw(run))
+            return run == node;
+    return false;
+}
+
+void TNodeTreeView::VerticalPositions(bool hasImages, bool hasStateImages, int &buttonTop, int &imageCentre,
+                                      PTreeNode node)
+{
+    TBaseNodeTree &t = *FTree;
+    const int height = node->NodeHeight;
+    const int align = node->Align;
+    int c = 0;
+    switch (t.FNodeAlignment) {
+    case naFromBottom: c = height - align; break;
+    case naFromTop: c = align; break;
+    case naProportional:
+        if (hasImages || hasStateImages) {
+            const int p = hasImages ? t.FImages->Height() : t.FStateImages->Height();
+            c = RoundHalfEven(double((height - p) * align) / 100.0) + p / 2;
+        } else if (t.FOptions->PaintOptions().Contains(toShowButtons)) {
+            const int p = FPlusBM->Height();
+            c = RoundHalfEven(double((height - p) * align) / 100.0) + p / 2;
+        } else {
+            c = RoundHalfEven(double(height * align) / 100.0);
+        }
+        break;
+    }
+    imageCentre = c;
+    buttonTop = c - FPlusBM->Height() / 2 - FPlusBM->Height() % 2;
+}
+
+TColor TNodeTreeView::BackgroundColor() const
+{
+    return Color() == clNone ? clWindow : Color();
+}
+
+bool TNodeTreeView::PaintFocused() const
+{
+    return Focused() || FTree->FOptions->PaintOptions().Contains(toPopupMode);
+}
+
+TColor TNodeTreeView::SelectionColor(bool border) const
+{
+    const TTreeColors &c = FTree->Colors();
+    if (PaintFocused())
+        return c.ColorOf(border ? TTreeColorIndex::FocusedSelectionBorderColor : TTreeColorIndex::FocusedSelectionColor);
+    return c.ColorOf(border ? TTreeColorIndex::UnfocusedSelectionBorderColor
+                            : TTreeColorIndex::UnfocusedSelectionColor);
+}
+
+void TNodeTreeView::EraseNodeBackground(TTreePaintInfo &info, TRect r)
+{
+    TBaseNodeTree &t = *FTree;
+    TColor color = BackgroundColor();
+    TItemEraseAction action = eaDefault;
+    if (OnBeforeItemErase) {
+        TBaseNodeTree::TEventGuard guard(&t);
+        OnBeforeItemErase(this, info.Canvas, info.Node, r, color, action);
+    }
+    TCanvas &c = *info.Canvas;
+    if (action == eaNone)
+        return;
+    c.Brush()->SetStyle(bsSolid);
+    if (action == eaDefault && info.PaintOptions.Contains(poDrawSelection) &&
+        t.FOptions->SelectionOptions().Contains(toFullRowSelect) && info.Node->States.Contains(vsSelected) &&
+        !t.FOptions->PaintOptions().Contains(toUseBlendedSelection)) {
+        if (t.FOptions->PaintOptions().Contains(toShowHorzGridLines)) {
+            c.Brush()->SetColor(color);
+            c.FillRect(TRect(r.Left, r.Bottom - 1, r.Right, r.Bottom));
+            --r.Bottom;
+        }
+        c.Brush()->SetColor(SelectionColor(false));
+        c.Pen()->SetColor(SelectionColor(true));
+        const int radius = int(t.FSelectionCurveRadius);
+        c.RoundRect(r, radius, radius);
+        return;
+    }
+    c.Brush()->SetColor(color);
+    c.FillRect(r);
+}
+
+TImageList *TNodeTreeView::CheckImages()
+{
+    if (FCheckImages)
+        return FCheckImages.get();
+    // 25 images of 16 x 16, the classic order: 0 empty; 1-4 radio button
+    // unchecked (normal, hot, pressed, disabled); 5-8 radio button checked;
+    // 9-12 check box unchecked; 13-16 checked; 17-20 mixed; 21-24 push button.
+    constexpr int size = 16;
+    constexpr int count = 25;
+    QImage strip(size * count, size, QImage::Format_RGB32);
+    const QColor key(255, 0, 255);
+    strip.fill(key);
+    QPainter p(&strip);
+    const QColor frame(128, 128, 128);
+    const QColor dark(64, 64, 64);
+    const QColor white(255, 255, 255);
+    const QColor face(212, 208, 200);
+    const QColor mark(0, 0, 0);
+    const QColor greyMark(128, 128, 128);
+    for (int i = 1; i < count; ++i) {
+        const int x0 = i * size;
+        const int group = (i - 1) / 4; // 0 radio off, 1 radio on, 2 box off, 3 box on, 4 mixed, 5 button
+        const int state = (i - 1) % 4; // 0 normal, 1 hot, 2 pressed, 3 disabled
+        const QColor fill = state == 2 || state == 3 ? face : white;
+        const QColor ink = state == 3 ? greyMark : mark;
+        if (group <= 1) {
+            // A round button drawn pixel by pixel (no antialiasing).
+            for (int y = 0; y < 13; ++y)
+                for (int x = 0; x < 13; ++x) {
+                    const int dx = x - 6, dy = y - 6;
+                    const int d2 = dx * dx + dy * dy;
+                    if (d2 <= 36 && d2 >= 26)
+                        strip.setPixelColor(x0 + 1 + x, 1 + y, dy + dx < 0 ? frame : dark);
+                    else if (d2 < 26)
+                        strip.setPixelColor(x0 + 1 + x, 1 + y, fill);
+                    if (group == 1 && d2 <= 5)
+                        strip.setPixelColor(x0 + 1 + x, 1 + y, ink);
+                }
+            continue;
+        }
+        if (group == 5) {
+            p.fillRect(x0 + 1, 1, 14, 14, face);
+            p.setPen(state == 2 ? dark : white);
+            p.drawLine(x0 + 1, 1, x0 + 14, 1);
+            p.drawLine(x0 + 1, 1, x0 + 1, 14);
+            p.setPen(state == 2 ? white : dark);
+            p.drawLine(x0 + 1, 14, x0 + 14, 14);
+            p.drawLine(x0 + 14, 1, x0 + 14, 14);
+            continue;
+        }
+        // A 13 x 13 box at (1, 1): a one-pixel frame, the face inside.
+        p.fillRect(x0 + 1, 1, 13, 13, frame);
+        p.fillRect(x0 + 2, 2, 11, 11, fill);
+        if (group == 3) {
+            // The check mark: a short stroke down and a long one up, 3 pixels thick.
+            for (int k = 0; k < 7; ++k) {
+                const int x = x0 + 4 + k;
+                const int y = k < 3 ? 6 + k : 8 - (k - 2);
+                for (int d = 0; d < 3; ++d)
+                    strip.setPixelColor(x, y + d, ink);
+            }
+        } else if (group == 4) {
+            p.fillRect(x0 + 5, 5, 5, 5, state == 3 ? greyMark : dark);
+        }
+    }
+    p.end();
+    TBitmap bitmap;
+    bitmap.LoadFromImage(strip);
+    FCheckImages = std::make_unique<TImageList>(size, size);
+    FCheckImages->AddMasked(bitmap, TColor(0x00FF00FF));
+    return FCheckImages.get();
+}

@@ -1,0 +1,91 @@
+// The tree control on a real X display: a scan-like tree (root shown, lines,
+// buttons, check boxes) shown in a window and compared with its own
+// rendering, and real clicks through the X server that focus and check nodes.
+
+#include "support/real_display.h"
+
+#include "controls/tree/string_tree.h"
+#include "controls/tree/tree_view.h"
+
+#include "platform/ui/form.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace display;
+
+namespace {
+
+// A form holding a tree of 6 meters with 3 values each, the first expanded,
+// every node with a check box.
+TForm *CreateTreeDemoForm(TNodeTreeView **viewOut = nullptr)
+{
+    TForm *form = CreateNewForm<TForm>(nullptr);
+    form->SetCaption(QStringLiteral("Tree painting"));
+    auto tree = std::make_unique<TNodeStringTree>(nullptr);
+    tree->OnGetText = [](TBaseNodeTree *t, PTreeNode n, TColumnIndex, TVSTTextType, QString &text) {
+        text = t->GetNodeLevel(n) == 0 ? QStringLiteral("Meter %1").arg(n->Index + 1)
+                                       : QStringLiteral("Value %1").arg(n->Index + 1);
+    };
+    auto *view = new TNodeTreeView(form, std::move(tree));
+    view->SetParent(form);
+    TBaseNodeTree &t = view->Tree();
+    t.TreeOptions().SetMiscOptions(t.TreeOptions().MiscOptions() + TTreeMiscOptions{toCheckSupport});
+    t.TreeOptions().SetSelectionOptions({toMultiSelect});
+    t.SetRootNodeCount(6);
+    for (PTreeNode top = t.GetFirst(); top; top = t.GetNextSibling(top))
+        t.SetChildCount(top, 3);
+    for (PTreeNode n = t.GetFirst(); n; n = t.GetNext(n))
+        t.SetCheckType(n, ctCheckBox);
+    t.SetExpanded(t.GetFirst(), true);
+    form->SetClientWidth(260);
+    form->SetClientHeight(200);
+    view->SetAlign(alClient);
+    if (viewOut)
+        *viewOut = view;
+    return form;
+}
+
+} // namespace
+
+LW_DISPLAY_WINDOW(Tree_Paint_Demo, [] { return CreateTreeDemoForm(); });
+
+TEST(DisplayTree, RealClicksFocusAndCheckNodes)
+{
+    if (!Available())
+        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    TNodeTreeView *view = nullptr;
+    TForm *form = CreateTreeDemoForm(&view);
+    TBaseNodeTree &t = view->Tree();
+    PTreeNode meter1 = t.GetFirst();
+    PTreeNode value2 = t.GetNext(t.GetFirstChild(meter1));
+    // Rows of 18: Meter 1, Value 1, Value 2 (row 2), ...; Margin 4 and the
+    // levels' indent put a level-1 label at x 4 + 2 * 18 + 18 + 8 and its
+    // check box at x 4 + 2 * 18 + 8.
+    auto at = [view](int x, int y) { return view->ClientWidget()->mapToGlobal(QPoint(x, y)); };
+    form->Show();
+    TRoad road;
+    road.When(QStringLiteral("the tree on screen"), [form] { return Exposed(form->Handle()); })
+        .Do([&] { Click_At(at(4 + 36 + 18 + 8, 2 * 18 + 9)); })
+        .When(QStringLiteral("Value 2 focused"), [&] { return t.FocusedNode() == value2; })
+        .Do([&] { Click_At(at(4 + 36 + 8, 2 * 18 + 9)); })
+        .When(QStringLiteral("Value 2 checked"), [&] { return t.CheckState(value2) == csCheckedNormal; });
+    road.Start();
+    EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
+    EXPECT_TRUE(view->Focused());
+    EXPECT_TRUE(t.Selected(value2));
+    // What the server shows equals the tree's own rendering of the new state.
+    const QImage own = view->RenderClient();
+    QWidget *client = view->ClientWidget();
+    const TScreenCheck check = Check_Screen(client, QStringLiteral("tree-after-clicks"));
+    EXPECT_TRUE(check.Failure.isEmpty()) << check.Failure.toStdString();
+    const QImage grabbed = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(grabbed.size(), own.size());
+    int differing = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            if (grabbed.pixel(x, y) != own.pixel(x, y))
+                ++differing;
+    EXPECT_EQ(differing, 0);
+    delete form;
+}
