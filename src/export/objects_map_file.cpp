@@ -31,7 +31,10 @@ const QString CSV = QStringLiteral("CharacterString Value Object");
 
 bool Breaks_Field(const QString &text)
 {
-    return text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+    // A separator or line break shifts the columns; a double quote makes
+    // spreadsheet readers take the rest of the line as one quoted field.
+    return text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\r'))
+           || text.contains(QLatin1Char('\n'));
 }
 
 void Refuse_Field(const QString &file, const QString &row, const QString &field, const QString &text)
@@ -39,7 +42,7 @@ void Refuse_Field(const QString &file, const QString &row, const QString &field,
     if (Breaks_Field(text))
         throw EProjectValueError(Project_Value_Message(
             file, row, field,
-            QStringLiteral("\"%1\" holds \";\" or a line break, which would shift the columns of the objects map")
+            QStringLiteral("\"%1\" holds \";\", a double quote or a line break, which would shift the columns of the objects map")
                 .arg(text)));
 }
 

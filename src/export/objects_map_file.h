@@ -13,8 +13,8 @@
 //
 // Errors are raised and nothing is written after one: a project file that
 // does not parse or a table row without Data_Type or Mnemonic (EXmlError), an
-// Eng_Unit that is no integer (EConvertError), a name or kind that holds ";"
-// or a line break, which would shift the columns (EProjectValueError naming
+// Eng_Unit that is no integer (EConvertError), a name or kind that holds ";",
+// a double quote or a line break, which would shift the columns (EProjectValueError naming
 // file, row and field), a file that cannot be written (EFileError).
 
 #include <QString>

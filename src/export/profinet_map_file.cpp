@@ -22,7 +22,10 @@ QString Child_Text(const TXmlNode &node, const char *name)
 
 bool Breaks_Field(const QString &text)
 {
-    return text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+    // A separator or line break shifts the columns; a double quote makes
+    // spreadsheet readers take the rest of the line as one quoted field.
+    return text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\r'))
+           || text.contains(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -72,7 +75,7 @@ QStringList PROFINET_Map_Lines(const QString &customFile, const QString &templat
                                                                                    : QStringLiteral("Secondary");
         const QString id = Child_Text(device, "ID_MBus");
         if (Breaks_Field(id))
-            refuse(QStringLiteral("ID_MBus"), QStringLiteral("the text holds \";\" or a line break"));
+            refuse(QStringLiteral("ID_MBus"), QStringLiteral("the text holds \";\", a double quote or a line break"));
         const QString head = QLatin1Char(';') + idType + QLatin1Char(';') + id + QLatin1Char(';');
         if (Child_Text(device, "Node_State") == QLatin1String("1"))
             lines << range() + head + QStringLiteral("Node State;Read Only;");
@@ -102,7 +105,7 @@ QStringList PROFINET_Map_Lines(const QString &customFile, const QString &templat
             if (Breaks_Field(description))
                 throw EProjectValueError(Project_Value_Message(
                     templateFile, QStringLiteral("Var %1").arg(v + 1), QStringLiteral("Description"),
-                    QStringLiteral("the name \"%1\" holds \";\" or a line break").arg(description)));
+                    QStringLiteral("the name \"%1\" holds \";\", a double quote or a line break").arg(description)));
             const QString options = Child_Text(var, "Options");
             const QString access = options == QLatin1String("1")   ? QStringLiteral("Read/Write")
                                    : options == QLatin1String("3") ? QStringLiteral("Read/Write*")

@@ -9,7 +9,7 @@
 // Windows-1252 text, CR LF line ends, written whole. Errors are raised and
 // nothing is written after one: a project or template file that does not
 // parse (EXmlError); a template name that is not a plain file name, or a
-// field that holds ";" or a line break, which would shift the columns
+// field that holds ";", a double quote or a line break, which would shift the columns
 // (EProjectValueError, naming device and field); a file that cannot be
 // written (EFileError). A device whose template does not exist gives no
 // lines.

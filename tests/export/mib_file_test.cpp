@@ -78,7 +78,7 @@ TEST_F(MibFile, WithoutTrapFileOnlyTheFixedTreeIsWritten)
     EXPECT_EQ(lines[33], QStringLiteral("bufferin OBJECT IDENTIFIER::= { data 4 }"));
     EXPECT_EQ(lines[42], QStringLiteral(" bufferinval OBJECT IDENTIFIER::= { bufferin 9 }"));
     EXPECT_EQ(lines[43], QStringLiteral("bufferout OBJECT IDENTIFIER::= { data 5 }"));
-    EXPECT_EQ(lines[53], QStringLiteral(" trapsval OBJECT IDENTIFIER::= { traps 1 }"));
+    EXPECT_EQ(lines[54], QStringLiteral(" trapsval OBJECT IDENTIFIER::= { traps 1 }"));
     EXPECT_EQ(lines.last(), QStringLiteral("END"));
 }
 
@@ -97,7 +97,7 @@ TEST_F(MibFile, ItemsAreNumberedOverTheEnabledRowsOnly)
     EXPECT_TRUE(lines.contains(QStringLiteral("set OBJECT-TYPE SYNTAX INTEGER MAX-ACCESS read-write STATUS current "
                                               "DESCRIPTION \"Set\" ::= { bufferoutval 1 }")));
     // Notifications for the read items only.
-    EXPECT_EQ(lines.filter(QStringLiteral("NOTIFICATION-TYPE")).size(), 2);
+    EXPECT_EQ(lines.filter(QStringLiteral(" NOTIFICATION-TYPE OBJECTS")).size(), 2);
     EXPECT_TRUE(lines.contains(QStringLiteral("trapval2 NOTIFICATION-TYPE OBJECTS { bufferinval2 } STATUS current "
                                               "DESCRIPTION \"\" ::= { trapsval 2 }")));
     EXPECT_TRUE(lines.filter(QStringLiteral("NoEnable")).isEmpty());

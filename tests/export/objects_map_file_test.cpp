@@ -17,6 +17,9 @@ TEST(ObjectsMap, UnitTextNamesKnownUnitsAndNumbersTheOthers)
     EXPECT_EQ(objmap::Unit_Text(95), QStringLiteral("no-units"));
     EXPECT_EQ(objmap::Unit_Text(62), QStringLiteral("degrees-Celsius"));
     EXPECT_EQ(objmap::Unit_Text(172), QStringLiteral("ohm-meters"));
+    // Every number up to 236 has its name, 207 too.
+    EXPECT_EQ(objmap::Unit_Text(207), QStringLiteral("per-mille"));
+    EXPECT_EQ(objmap::Unit_Text(236), QStringLiteral("minutes-per-degree-kelvin"));
     EXPECT_EQ(objmap::Unit_Text(237), QStringLiteral("unknown (237)"));
     EXPECT_EQ(objmap::Unit_Text(-1), QStringLiteral("unknown (-1)"));
 }
@@ -27,7 +30,7 @@ TEST(ObjectsMap, TableEditionListsReadThenWriteRowsWithPerKindInstances)
     p.Write_Table(Object_Table({{QStringLiteral("Analog Input"), QStringLiteral("Temperature_Room_1"), QStringLiteral("62")},
                                 {QStringLiteral("Octet String"), QStringLiteral("Raw"), QStringLiteral("95")},
                                 {QStringLiteral("Analog Input "), QStringLiteral("Blank"), QStringLiteral("95")},
-                                {QStringLiteral("analog input"), QStringLiteral("Second"), QStringLiteral("207")}},
+                                {QStringLiteral("analog input"), QStringLiteral("Second"), QStringLiteral("237")}},
                                {{QStringLiteral("Analog Input"), QStringLiteral("Set"), QStringLiteral("95")},
                                 {QStringLiteral("Binary Out"), QStringLiteral("Pump"), QStringLiteral("95")}}));
     const QStringList lines = objmap::Objects_Map_Lines(objmap::TObjectsMapSources::From_Shared_State());
@@ -36,7 +39,7 @@ TEST(ObjectsMap, TableEditionListsReadThenWriteRowsWithPerKindInstances)
                          QStringLiteral("Temperature_Room; 0; Analog Input; degrees-Celsius;Read;"),
                          QStringLiteral("Raw; ; Octet String; no-units;Read;"),
                          QStringLiteral("Blank; ; Analog Input ; no-units;Read;"),
-                         QStringLiteral("Second; 1; analog input; unknown (207);Read;"),
+                         QStringLiteral("Second; 1; analog input; unknown (237);Read;"),
                          QStringLiteral("Set; 2; Analog Input; no-units;Write;"),
                          QStringLiteral("Pump; 0; Binary Out; no-units;Write;"),
                      }));
@@ -79,10 +82,12 @@ TEST(ObjectsMap, ParGenChoosesNameLengthAndTheDmxDirection)
 TEST(ObjectsMap, FieldsThatWouldShiftTheColumnsAreRefused)
 {
     TProject p(0);
-    p.Write_Table(Object_Table({{QStringLiteral("Analog Input"), QStringLiteral("A;B")}}, {}));
-    p.Write(p.Output(), "old");
-    EXPECT_THROW(Build_Objects_Map(p.Output()), EProjectValueError);
-    EXPECT_EQ(TProject::Read(p.Output()), QByteArray("old"));
+    for (const char *name : {"A;B", "\"A"}) {
+        p.Write_Table(Object_Table({{QStringLiteral("Analog Input"), QLatin1String(name)}}, {}));
+        p.Write(p.Output(), "old");
+        EXPECT_THROW(Build_Objects_Map(p.Output()), EProjectValueError) << name;
+        EXPECT_EQ(TProject::Read(p.Output()), QByteArray("old")) << name;
+    }
 }
 
 TEST(ObjectsMap, MBusEditionListsNodesVariablesAndDeviceObjects)
