@@ -15,6 +15,7 @@
 #include "shell/new_project_form.h"
 #include "shell/open_conf_form.h"
 #include "shell/soft_options_form.h"
+#include "export/profinet_file_name_form.h"
 
 #include <QDir>
 
