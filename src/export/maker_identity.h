@@ -1,8 +1,11 @@
 #pragma once
 
-// The maker's identity as the description files carry it. The numbers are
-// those assigned to the maker by the field-bus organisations and IANA; one
-// table, so a change reaches every export at once.
+// The maker's identity as the description files carry it: contact data, the
+// PROFIBUS ident number, the PROFINET vendor ID and the private enterprise
+// number. The values here stand in until the numbers the field-bus
+// organisations and IANA assigned to the maker are entered; they are kept in
+// this one table so that the change reaches every export (and its golden
+// files) at once.
 
 namespace maker {
 

@@ -48,13 +48,13 @@ TFProfinetFileName::TFProfinetFileName(TComponent *owner) : TForm(owner)
     L_SW_Desc->Font()->SetColor(clGray);
 
     Label1 = Make_Label(this, this, QStringLiteral("Label1"), 16, 76);
-    Label2 = Make_Label(this, this, QStringLiteral("Label2"), 16, 100);
-    L_XML_Fix1 = Make_Label(this, this, QStringLiteral("L_XML_Fix1"), 16, 122);
-    Label4 = Make_Label(this, this, QStringLiteral("Label4"), 190, 100);
-    E_XML_User = Make_Control<TEdit>(this, this, QStringLiteral("E_XML_User"), 190, 118, 267, 21);
+    Label2 = Make_Label(this, this, QStringLiteral("Label2"), 12, 100);
+    L_XML_Fix1 = Make_Label(this, this, QStringLiteral("L_XML_Fix1"), 12, 122);
+    Label4 = Make_Label(this, this, QStringLiteral("Label4"), 186, 100);
+    E_XML_User = Make_Control<TEdit>(this, this, QStringLiteral("E_XML_User"), 186, 118, 267, 21);
     E_XML_User->SetText(QString());
-    Label5 = Make_Label(this, this, QStringLiteral("Label5"), 463, 100);
-    L_XML_Fix2 = Make_Label(this, this, QStringLiteral("L_XML_Fix2"), 463, 122);
+    Label5 = Make_Label(this, this, QStringLiteral("Label5"), 456, 100);
+    L_XML_Fix2 = Make_Label(this, this, QStringLiteral("L_XML_Fix2"), 456, 122);
 
     P_Button = new TPanel(this);
     P_Button->SetName(QStringLiteral("P_Button"));
