@@ -18,6 +18,9 @@ except ImportError:
     sys.exit(77)
 
 samples, base = sys.argv[1], sys.argv[2]
+if not os.path.isfile(os.path.join(base, "SNMPv2-SMI.txt")):
+    print("SKIP: no base SMI modules in %s (set LW_BASE_MIBS)" % base)
+    sys.exit(77)
 files = sorted(glob.glob(os.path.join(samples, "*.mib")))
 if not files:
     print("no .mib files in", samples)

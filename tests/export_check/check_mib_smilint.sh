@@ -3,6 +3,7 @@
 # levels 1 to 3 are errors, 4 and above recommendations and warnings.
 # Usage: check_mib_smilint.sh <samples folder> <base modules folder>
 command -v smilint >/dev/null 2>&1 || { echo "SKIP: smilint (Debian package smitools) is not installed"; exit 77; }
+[ -f "$2/SNMPv2-SMI.txt" ] || { echo "SKIP: no base SMI modules in $2 (set LW_BASE_MIBS)"; exit 77; }
 status=0
 found=0
 for f in "$1"/*.mib; do
