@@ -7,6 +7,12 @@
 #include "app/texts/lang_table.h"
 #include "export/csv_export_file.h"
 #include "export/ede_file.h"
+#include "export/eds_file.h"
+#include "export/gsd_file.h"
+#include "export/gsdml_file.h"
+#include "export/mib_file.h"
+#include "export/objects_map_file.h"
+#include "export/profinet_map_file.h"
 #include "platform/services/file_dialog_service.h"
 #include "platform/services/message_box_service.h"
 
@@ -50,38 +56,15 @@ void TFWeftwrightFirmWare::Build_EDS_File()
 void TFWeftwrightFirmWare::PROFINET_XML()
 {
     if (FProfinetFileName->ShowModal() == mrOk)
-        Create_GSDML_File(FProfinetFileName->Name_File_XML);
+        gsdml::Create_GSDML_File(FileDialogs(), MessageBoxes(), FProfinetFileName->Name_File_XML);
 }
 
-// ---- writers not present in this build --------------------------------------
-// Each answers false and touches nothing, so the step simply ends.
-
-bool Build_Objects_Map(const QString &)
+void Create_GSD_File()
 {
-    return false;
+    gsd::Create_GSD_File(FileDialogs(), MessageBoxes());
 }
 
-bool Export_PROFINET_Map_File(const QString &)
+void Export_MIB_File()
 {
-    return false;
-}
-
-bool Write_EDS_File(const QString &)
-{
-    return false;
-}
-
-bool Create_GSDML_File(const QString &)
-{
-    return false;
-}
-
-bool Create_GSD_File()
-{
-    return false;
-}
-
-bool Export_MIB_File()
-{
-    return false;
+    mib::Export_MIB_File(FileDialogs(), MessageBoxes(), FWeftwrightFirmWare->SaveMIB);
 }

@@ -7,6 +7,7 @@
 
 #include "image/boot_ser_form.h"
 #include "image/boot_tcp_form.h"
+#include "export/profinet_file_name_form.h"
 #include "params/pargen_form.h"
 #include "shell/about_form.h"
 #include "shell/main_form.h"
@@ -25,6 +26,7 @@ LW_DISPLAY_MAIN_WINDOW(Main_Window, [] {
 LW_DISPLAY_WINDOW(Set_Communication, [] { return FParGen = Make_Form<TFParGen>(); });
 LW_DISPLAY_WINDOW(Ethernet_Update, [] { return FBootTCP = Make_Form<TFBootTCP>(); });
 LW_DISPLAY_WINDOW(Serial_Update, [] { return FBootSer = Make_Form<TFBootSer>(); });
+LW_DISPLAY_WINDOW(PROFINET_File_Name, [] { return FProfinetFileName = Make_Form<TFProfinetFileName>(); });
 LW_DISPLAY_WINDOW(Options, [] { return FSoftOptions = Make_Form<TFSoftOptions>(); });
 LW_DISPLAY_WINDOW(About, [] { return FAbout = Make_Form<TFAbout>(); });
 LW_DISPLAY_WINDOW(New_Project, [] { return FNew_Project = Make_Form<TFNew_Project>(); });
@@ -57,7 +59,6 @@ const TPlaceholder Placeholders[] = {
     {"FSet_SDO_Server_Access", [] { return display::Make_Form<TFSet_SDO_Server_Access>(); }},
     {"FDefOffset", [] { return display::Make_Form<TFDefOffset>(); }},
     {"FDNet", [] { return display::Make_Form<TFDNet>(); }},
-    {"FProfinetFileName", [] { return display::Make_Form<TFProfinetFileName>(); }},
     {"FKNXAccess", [] { return display::Make_Form<TFKNXAccess>(); }},
     {"FMBus_Custom", [] { return display::Make_Form<TFMBus_Custom>(); }},
     {"FDMXDefVal", [] { return display::Make_Form<TFDMXDefVal>(); }},

@@ -15,6 +15,7 @@
 #include "shell/new_project_form.h"
 #include "shell/open_conf_form.h"
 #include "shell/soft_options_form.h"
+#include "export/profinet_file_name_form.h"
 
 #include <QDir>
 
@@ -41,7 +42,8 @@ TEST_F(ShellTest, ChangeLanguageRelabelsTheMainWindowAndTheThirtyOneDialogsInOrd
     Folder->WriteFile(QStringLiteral("LANGUAGE/Deutsch.lng"),
                       QStringLiteral("STR0 = Anfang\nSTR17 = Gerät aktualisieren\nSTR33 = Konfiguration öffnen\n"
                                      "STR38 = Optionen\nSTR57 = Ethernet-Update\nSTR106 = M-Bus Netz\n"
-                                     "STR123 = Kommunikation\nSTR73 = Serielles Update\n")
+                                     "STR123 = Kommunikation\nSTR73 = Serielles Update\n"
+                                     "STR782 = PROFINET XML Dateiname\n")
                           .toLatin1());
     Language_Name = QStringLiteral("Deutsch");
     Load_Language();
@@ -58,6 +60,7 @@ TEST_F(ShellTest, ChangeLanguageRelabelsTheMainWindowAndTheThirtyOneDialogsInOrd
     expected.removeAll(QStringLiteral("TFBootTCP"));
     expected.removeAll(QStringLiteral("TFBootSer"));
     expected.removeAll(QStringLiteral("TFParGen"));
+    expected.removeAll(QStringLiteral("TFProfinetFileName"));
     EXPECT_EQ(trace, expected);
 
     EXPECT_EQ(w->L_Begin->Caption(), QStringLiteral("Anfang"));
@@ -68,6 +71,7 @@ TEST_F(ShellTest, ChangeLanguageRelabelsTheMainWindowAndTheThirtyOneDialogsInOrd
     EXPECT_EQ(FBootTCP->Caption(), QStringLiteral("Ethernet-Update"));
     EXPECT_EQ(FBootSer->Caption(), QStringLiteral("Serielles Update"));
     EXPECT_EQ(FParGen->Caption(), QStringLiteral("Kommunikation"));
+    EXPECT_EQ(FProfinetFileName->Caption(), QStringLiteral("PROFINET XML Dateiname"));
     // The project labels follow only at the next new or open project.
     EXPECT_EQ(w->L_Name_Conf->Caption(), QStringLiteral("None Configuration Opened "));
 }

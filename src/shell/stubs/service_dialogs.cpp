@@ -344,26 +344,6 @@ void TFDNet::Set_Lang()
     Trace_Set_Lang("TFDNet");
 }
 
-TFProfinetFileName *FProfinetFileName = nullptr;
-
-TFProfinetFileName::TFProfinetFileName(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("GSDML file name dialog"))
-{
-    SetName(QStringLiteral("FProfinetFileName"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFProfinetFileName::~TFProfinetFileName()
-{
-    if (FProfinetFileName == this)
-        FProfinetFileName = nullptr;
-}
-
-void TFProfinetFileName::Set_Lang()
-{
-    Trace_Set_Lang("TFProfinetFileName");
-}
-
 TFKNXAccess *FKNXAccess = nullptr;
 
 TFKNXAccess::TFKNXAccess(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("KNX tables"))

@@ -181,18 +181,8 @@ extern TFDNet *FDNet;
 // Serial update dialog: the real one.
 #include "image/boot_ser_form.h"
 
-// GSDML file name dialog.
-class TFProfinetFileName : public TPlaceholder_Form
-{
-public:
-    explicit TFProfinetFileName(TComponent *owner);
-    ~TFProfinetFileName() override;
-    void Set_Lang();
-
-    // The composed GSDML file name, valid after OK.
-    QString Name_File_XML;
-};
-extern TFProfinetFileName *FProfinetFileName;
+// GSDML file name dialog: the real one.
+#include "export/profinet_file_name_form.h"
 
 // KNX tables.
 class TFKNXAccess : public TPlaceholder_Form

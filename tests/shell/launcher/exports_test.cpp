@@ -3,6 +3,8 @@
 
 #include "launcher_fixture.h"
 
+#include <QFileInfo>
+
 namespace {
 
 const QString Overwrite = QStringLiteral("The File already exists! Do you want to overwrite the file?");
@@ -110,8 +112,8 @@ TEST_F(ExportTest, AWriterErrorReachesTheErrorBox)
     EXPECT_FALSE(QFile::exists(Project_File(QStringLiteral("points.csv"))));
 }
 
-// The map exports share the CSV questions; their writers are not in this
-// build, so an existing file must come through untouched whatever the answer.
+// The map exports share the CSV questions: after No an existing file comes
+// through untouched.
 TEST_F(ExportTest, MapExportsAskBeforeOverwriting)
 {
     Open_Project_Of(1002);
@@ -150,4 +152,42 @@ TEST_F(ExportTest, EDSAsksBeforeOverwritingLikeTheCsvExports)
         EXPECT_EQ(Boxes.Calls[0].Icon, TMsgIcon::Question);
         EXPECT_EQ(Read_Project_File(QStringLiteral("node.eds")), QByteArray("keep me"));
     }
+}
+
+// Each description-file button writes its file through its writer.
+TEST_F(ExportTest, EveryExportButtonWritesItsFile)
+{
+    Open_Project_Of(6);
+    Write_Project_File(QStringLiteral("ParGen.xml"),
+                       "<Par_Gen><PROFIBUS_SLAVE_NB_OUT>100</PROFIBUS_SLAVE_NB_OUT>"
+                       "<PROFIBUS_SLAVE_NB_IN>20</PROFIBUS_SLAVE_NB_IN></Par_Gen>");
+    Write_Project_File(QFileInfo(BACnet_SetAccess_File).fileName(), Objects);
+    Files.Choose(Project_File(QStringLiteral("objects")));
+    Press(Main->Btn_BACnet_Objects_Map);
+    EXPECT_TRUE(Read_Project_File(QStringLiteral("objects.csv")).contains("AI_1; 0; Analog Input; degrees-Celsius;Read;"));
+    Files.Choose(Project_File(QStringLiteral("slave")));
+    Press(Main->Btn_PROFIBUS_GSD);
+    EXPECT_TRUE(Read_Project_File(QStringLiteral("slave.gsd")).contains("Max_Module=3\r\n"));
+
+    Open_Project_Of(8);
+    Files.Choose(Project_File(QStringLiteral("node.eds")));
+    Press(Main->Btn_CANopen_EDS);
+    EXPECT_TRUE(Read_Project_File(QStringLiteral("node.eds")).startsWith("[FileInfo]\r\n"));
+
+    Open_Project_Of(17);
+    Write_Project_File(QStringLiteral("SNMP_Trap.xml"),
+                       "<SNMP_Trap><SNMP_Trap_Read><row Enable=\"Y\" Type=\"INT\" Description=\"Temp\"/>"
+                       "</SNMP_Trap_Read><SNMP_Trap_Write/></SNMP_Trap>");
+    Files.Choose(Project_File(QStringLiteral("gateway.mib")));
+    Press(Main->Btn_SNMP_MIB);
+    EXPECT_TRUE(Read_Project_File(QStringLiteral("gateway.mib")).contains("temp OBJECT-TYPE SYNTAX INTEGER"));
+
+    Open_Project_Of(9);
+    Modal.Script = [](QWidget *) { FProfinetFileName->Btn_OKClick(FProfinetFileName->Btn_OK); };
+    Files.Choose(Project_File(QStringLiteral("any.xml")));
+    Press(Main->Btn_PROFINET_XML);
+    const QStringList written = QDir(Project_Folder).entryList({QStringLiteral("GSDML-V2.31-Brenlo-GT52221-*.xml")});
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(Read_Project_File(written[0]).startsWith("\xEF\xBB\xBF<?xml"));
+    EXPECT_TRUE(Boxes.Calls.empty());
 }
