@@ -325,9 +325,9 @@ TEST(EdeExport, TextIsWindows1252)
 
 // ---- Editions without an object table -----------------------------------------
 
-TEST(EdeExport, MBusAndTemplateEditionsWriteNothingHere)
+TEST(EdeExport, EditionsWithoutAPointListWriteNothing)
 {
-    for (int type : {1, 21, 1001}) {
+    for (int type : {20, 1002, 1003}) {
         SCOPED_TRACE(type);
         TProject p(type);
         EXPECT_FALSE(Export_EDE_File(p.Output()));
