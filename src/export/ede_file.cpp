@@ -111,8 +111,7 @@ int BACnet_Object_Type_Number(const QString &typeText)
 bool Has_Table_Objects(int converterType)
 {
     return converterType != converter::MBus && converterType != converter::Wireless_MBus
-           && converterType != converter::MBus_RV && converterType != converter::MBus_BACnet_IP
-           && converterType != converter::MBus_PROFINET && converterType != converter::MBus_Modbus_TCP;
+           && converterType != converter::MBus_BACnet_IP;
 }
 
 TEDESources TEDESources::From_Shared_State()
@@ -258,10 +257,8 @@ bool Export_EDE_File(const TEDESources &sources, const QString &fileName)
         run.Build_EDE_Objects_MBus();
     else if (type == converter::MBus_BACnet_IP)
         run.Build_EDE_Objects_Templates();
-    else if (Has_Table_Objects(type))
-        run.Build_EDE_Objects_SetAccess();
     else
-        return false;
+        run.Build_EDE_Objects_SetAccess();
     run.Write_EDE_File(fileName);
     return true;
 }

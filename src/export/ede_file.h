@@ -122,9 +122,8 @@ private:
     TEDESources FSources;
 };
 
-// Builds the point list of the sources and writes it to fileName. Returns
-// false, writing nothing, for the editions without a point list (the wired
-// M-Bus edition 20 and the special editions 1002 and 1003).
+// Builds the point list of the sources and writes it to fileName; true when
+// it was written.
 bool Export_EDE_File(const TEDESources &sources, const QString &fileName);
 
 } // namespace ede

@@ -75,7 +75,8 @@ void TMBusGen2Image::Read_MBus_Nodes(uint32_t base)
         if (Network.MBus_Nodes.size() > 255)
             throw EImageBuildError(QStringLiteral("The M-Bus network has %1 wired nodes; the converter reads at most 255.")
                                        .arg(Network.MBus_Nodes.size()));
-        uint8_t trailer[11];
+        // Ten bytes of fields and one spare byte.
+        uint8_t trailer[11] = {};
         const uint32_t delay = pg.Required("Meter_Req_Delay", 2);
         Put_U8(trailer, 0, pg.Required("Meter_Baud", 1));
         Put_U8(trailer, 1, pg.Required("Meter_Par", 1));
