@@ -490,6 +490,58 @@ TEST(MBusGen2, OverfullWirelessAreaStopsTheBuildWithTheMessage)
     EXPECT_TRUE(p.Bin_Entries().isEmpty());
 }
 
+TEST(MBusGen2, LimitsOfTheImageStopTheBuild)
+{
+    struct Case
+    {
+        const char *name;
+        int type;
+        QString nodes;
+        const char *message;
+    };
+    auto vars = [](int n, const char *attrs) {
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s += Var(QLatin1String(attrs));
+        return s;
+    };
+    QString meters;
+    for (int n = 0; n < 33; ++n)
+        meters += QStringLiteral("<Nodo MBus_Type=\"0\" wMBus_Add=\"%1\">").arg(n) + Var("Type=\"0\"") + QStringLiteral("</Nodo>");
+    const Case cases[] = {
+        // 2045 analog values and the four device objects: one record too many.
+        {"objects", converter::Wireless_MBus, QStringLiteral("<Nodo MBus_Type=\"0\">") + vars(2045, "Type=\"0\"") + QStringLiteral("</Nodo>"),
+         "more BACnet objects"},
+        {"meters", converter::Wireless_MBus, meters, "wireless meters"},
+        // 64 bytes each: the 16-bit positions end at 65536.
+        {"positions", converter::MBus, QStringLiteral("<Nodo>") + vars(1025, "Dim=\"7\" Length=\"64\"") + QStringLiteral("</Nodo>"),
+         "exchange memory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TProject p(c.type);
+        p.Write(QStringLiteral("M_Bus.xml"), Network(c.nodes));
+        try {
+            Create_Bin_Configuration();
+            ADD_FAILURE() << "no error";
+        } catch (const EImageBuildError &e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.message))) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(p.Bin_Entries().isEmpty());
+    }
+}
+
+TEST(MBusGen1, Type20WithMSTPWritesNoBank2)
+{
+    TProject p(converter::MBus_RV);
+    p.Write(QStringLiteral("ParGen.xml"), ParGen(QStringLiteral("<BACnet_Type>1</BACnet_Type>") + Meter_Elements));
+    Build_And_Save();
+    EXPECT_EQ(p.Bin_Entries(), QStringList({"bank1.bin", "bank3.bin"}));
+    // bank 3 is the second-generation image, bank 1 the MS/TP layout
+    EXPECT_EQ(p.Read_Bin(QStringLiteral("bank3.bin")).size(), 165880);
+    EXPECT_EQ(Le32(p.Read_Bin(QStringLiteral("bank1.bin")), 0), 12u);
+}
+
 // ---- special editions ------------------------------------------------------------
 
 TEST(MBusRV, Type1001WithoutDevices)
