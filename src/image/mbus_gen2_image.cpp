@@ -39,9 +39,14 @@ void TMBusGen2Image::Read_MBus_Nodes(uint32_t base)
     // The wireless edition polls wired meters only when the board has the M-Bus line.
     const bool takeWired = type != converter::Wireless_MBus || (pg.Exists() && pg.Int("Sel_Dev_MBus_Present", 0) == 1);
 
-    const QString &file = FBuild.Sources().MBus_File;
-    Network = Read_MBus_Network(FBuild.Files().Open(file), file, TMBusRules::Gen2, takeWired);
-    Plan_MBus_Positions(Network, TMBusRules::Gen2);
+    // The ESP32 pass lays out the same network for other addresses: it is
+    // read and planned once.
+    if (!FNetwork_Read) {
+        const QString &file = FBuild.Sources().MBus_File;
+        Network = Read_MBus_Network(FBuild.Files().Open(file), file, TMBusRules::Gen2, takeWired);
+        Plan_MBus_Positions(Network, TMBusRules::Gen2);
+        FNetwork_Read = true;
+    }
 
     // The meter table has 32 records and a one-byte count.
     if (Network.wMBus_Nodes.size() > std::size_t(wMBus_Meter_Records))

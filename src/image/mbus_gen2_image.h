@@ -61,6 +61,7 @@ public:
 
 private:
     uint32_t FBase = 0; // device address of the object section
+    bool FNetwork_Read = false;
     TImageBuild &FBuild;
 };
 
