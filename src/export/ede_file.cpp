@@ -110,7 +110,8 @@ int BACnet_Object_Type_Number(const QString &typeText)
 
 bool Has_Table_Objects(int converterType)
 {
-    return converterType != 1 && converterType != 21 && converterType != 1001;
+    return converterType != converter::MBus && converterType != converter::Wireless_MBus
+           && converterType != converter::MBus_BACnet_IP;
 }
 
 TEDESources TEDESources::From_Shared_State()
@@ -120,6 +121,9 @@ TEDESources TEDESources::From_Shared_State()
     s.Project_Name = ::Project_Name;
     s.ParGen_File = ::ParGen_File;
     s.BACnet_SetAccess_File = ::BACnet_SetAccess_File_2;
+    s.MBus_File = ::MBus_File;
+    s.MBus_Custom_RV_File = ::MBus_Custom_RV_File;
+    s.Template_Folder = ::Template_Folder;
     return s;
 }
 
@@ -247,10 +251,14 @@ void TEDEExport::Write_EDE_File(const QString &fileName) const
 
 bool Export_EDE_File(const TEDESources &sources, const QString &fileName)
 {
-    if (!Has_Table_Objects(sources.Converter_Type))
-        return false;
     TEDEExport run(sources);
-    run.Build_EDE_Objects_SetAccess();
+    const int type = sources.Converter_Type;
+    if (type == converter::MBus || type == converter::Wireless_MBus)
+        run.Build_EDE_Objects_MBus();
+    else if (type == converter::MBus_BACnet_IP)
+        run.Build_EDE_Objects_Templates();
+    else
+        run.Build_EDE_Objects_SetAccess();
     run.Write_EDE_File(fileName);
     return true;
 }

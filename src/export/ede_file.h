@@ -23,6 +23,7 @@
 #include "image/bacnet_objects.h"
 
 #include <QByteArray>
+#include <cstdint>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -56,9 +57,14 @@ QString EDE_Timestamp();
 int BACnet_Object_Type_Number(const QString &typeText);
 
 // True for the converter types whose objects come from a BACnet object table
-// file. The M-Bus editions (1, 21) and the template edition (1001) build
-// their point list from the M-Bus network instead, which is not done here.
+// file. The M-Bus editions (1, 21) list the objects of their M-Bus network,
+// the template edition (1001) those of its devices.
 bool Has_Table_Objects(int converterType);
+
+// "W-" + the wireless address in 8 upper-case hexadecimal digits for a
+// wireless node, else "S-" (secondary address) or "P-" (primary) + the
+// address in decimal.
+QString EDE_Node_Key(int idType, uint32_t id, bool wireless, uint32_t wMBusAdd);
 
 // Where an export takes its input from.
 struct TEDESources
@@ -67,6 +73,9 @@ struct TEDESources
     QString Project_Name;
     QString ParGen_File;
     QString BACnet_SetAccess_File; // the edition's BACnet object table file
+    QString MBus_File;             // M-Bus editions
+    QString MBus_Custom_RV_File;   // template edition
+    QString Template_Folder;
 
     // The converter type, project name and file paths of the shared state.
     static TEDESources From_Shared_State();
@@ -81,6 +90,12 @@ public:
     // Reads ParGen.xml and the object table and fills EDE_Objects with the
     // image's objects, read rows first, then write rows, each in file order.
     void Build_EDE_Objects_SetAccess();
+    // The M-Bus editions (1, 21): the objects of the M-Bus image, node by
+    // node (wired nodes first), then the four device objects.
+    void Build_EDE_Objects_MBus();
+    // The template edition (1001): the converter reset object, then the
+    // objects of the devices in device order.
+    void Build_EDE_Objects_Templates();
 
     // The header lines followed by one line per row, each without its line end.
     QStringList EDE_Lines() const;
@@ -98,19 +113,21 @@ public:
 
 private:
     void Load_EDE_ParGen();
+    // The device instance text of the M-Bus and template editions (empty
+    // without ParGen.xml or the element); `mstpChoices` reads the MS/TP
+    // instance when BACnet_Type is 1 or 2.
+    void Load_Device_Instance(bool mstpChoices);
     void Make_EDE_SetAccess_Rows();
 
     TEDESources FSources;
 };
 
-// Builds the point list of the sources and writes it to fileName. Returns
-// false, writing nothing, for the editions without a BACnet object table
-// (Has_Table_Objects false).
+// Builds the point list of the sources and writes it to fileName; true when
+// it was written.
 bool Export_EDE_File(const TEDESources &sources, const QString &fileName);
 
 } // namespace ede
 
 // The export entry of the "BACnet EDE File" step, reading the converter type
-// and the open project from the shared state. Returns false, writing nothing,
-// for the M-Bus and template editions.
+// and the open project from the shared state.
 bool Export_EDE_File(const QString &fileName);

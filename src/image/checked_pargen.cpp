@@ -2,6 +2,8 @@
 
 #include "image/par_records.h"
 
+#include "app/project/project_values.h"
+
 #include <algorithm>
 
 namespace image {
@@ -19,6 +21,15 @@ uint16_t TCheckedParGen::U16(const char *element, int defaultValue) const
 uint32_t TCheckedParGen::U32(const char *element, int defaultValue) const
 {
     return Fit_U32(FPg.Int(element, defaultValue), FPlace, QLatin1String(element));
+}
+
+uint32_t TCheckedParGen::Required(const char *element, int bytes) const
+{
+    const QString name = QLatin1String(element);
+    if (!FPg.Has(element))
+        throw EProjectValueError(Project_Value_Message(FPlace.File, name, name, QStringLiteral("the element is missing")));
+    const int64_t high = bytes == 1 ? 0xFF : bytes == 2 ? 0xFFFF : 0xFFFFFFFFll;
+    return static_cast<uint32_t>(Checked_Field(FPlace.File, name, name, FPg.Text(element, QString()), 0, high));
 }
 
 TOctets TCheckedParGen::Octets(const char *prefix, TOctets defaults) const

@@ -23,6 +23,8 @@ public:
     TCheckedParGen(const TParGenFile &pg, const QString &fileName) : FPg(pg), FPlace{fileName, QString(), 0} {}
 
     bool Exists() const { return FPg.Exists(); }
+    bool Has(const char *element) const { return FPg.Has(element); }
+    bool Text_Is(const char *element, const char *text) const { return FPg.Text_Is(element, text); }
     int Int(const char *element, int defaultValue) const { return FPg.Int(element, defaultValue); }
     bool Flag(const char *element) const { return FPg.Flag(element); }
     QString Text(const char *element, const QString &defaultValue) const { return FPg.Text(element, defaultValue); }
@@ -30,6 +32,10 @@ public:
     uint8_t U8(const char *element, int defaultValue) const;
     uint16_t U16(const char *element, int defaultValue) const;
     uint32_t U32(const char *element, int defaultValue) const;
+    // An element the image cannot do without: a missing element raises
+    // EProjectValueError and a text that is no integer EConvertError, both
+    // naming the file and the element; the value must fit `bytes` bytes.
+    uint32_t Required(const char *element, int bytes) const;
 
     // <prefix>1 .. <prefix>4, one byte each.
     TOctets Octets(const char *prefix, TOctets defaults) const;

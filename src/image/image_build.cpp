@@ -5,6 +5,7 @@
 #include "image/canopen_image.h"
 #include "image/fieldbus_images.h"
 #include "image/image_errors.h"
+#include "image/mbus_images.h"
 #include "image/snmp_agent_image.h"
 #include "image/snmp_manager_image.h"
 #include "platform/rtl/exceptions.h"
@@ -74,6 +75,9 @@ TImageSources TImageSources::From_Shared_State()
     s.J1939_Send_Frames_File = ::J1939_Send_Frames_File;
     s.KNX_SetAccess_File = ::KNX_SetAccess_File;
     s.DMX_Default_Values_File = ::DMX_Default_Values_File;
+    s.MBus_File = ::MBus_File;
+    s.MBus_Custom_RV_File = ::MBus_Custom_RV_File;
+    s.Template_Folder = ::Template_Folder;
     return s;
 }
 
@@ -81,7 +85,8 @@ bool Has_Image_Builder(int converterType)
 {
     return converterType == 0 || converterType == 2 || converterType == 3 || converterType == 4
            || converterType == converter::CANopen || converterType == converter::SNMP_Agent
-           || converterType == converter::SNMP_Manager || Find_Fieldbus_Builder(converterType) != nullptr;
+           || converterType == converter::SNMP_Manager || Find_Fieldbus_Builder(converterType) != nullptr
+           || Is_MBus_Edition(converterType);
 }
 
 TImageBuild::TImageBuild(const TImageSources &sources) : FSources(sources) {}
@@ -266,6 +271,8 @@ TBinImage Build_Bin_Image(const TImageSources &sources)
     // A fresh context per build: the 32-character option starts cleared and
     // every table and record starts empty.
     auto build = std::make_unique<TImageBuild>(sources);
+    if (Is_MBus_Edition(sources.Converter_Type))
+        return Build_MBus_Image(*build);
     if (const TFieldbus_Builder *fieldbus = Find_Fieldbus_Builder(sources.Converter_Type)) {
         fieldbus->Build(*build);
         return build->Result();

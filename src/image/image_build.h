@@ -43,6 +43,10 @@ struct TImageSources
     QString J1939_Send_Frames_File;
     QString KNX_SetAccess_File;
     QString DMX_Default_Values_File;
+    // The M-Bus editions.
+    QString MBus_File;
+    QString MBus_Custom_RV_File;
+    QString Template_Folder;
 
     // The converter type and project file paths of the shared program state.
     static TImageSources From_Shared_State();

@@ -325,13 +325,16 @@ TEST(EdeExport, TextIsWindows1252)
 
 // ---- Editions without an object table -----------------------------------------
 
-TEST(EdeExport, MBusAndTemplateEditionsWriteNothingHere)
+// These editions list the objects of their M-Bus network or devices, not of
+// an object table (ede_mbus_test.cpp): without any file, the device objects.
+TEST(EdeExport, MBusAndTemplateEditionsDoNotReadAnObjectTable)
 {
     for (int type : {1, 21, 1001}) {
         SCOPED_TRACE(type);
         TProject p(type);
-        EXPECT_FALSE(Export_EDE_File(p.Output()));
-        EXPECT_FALSE(QFileInfo::exists(p.Output()));
+        p.Write(p.Path(QStringLiteral("MBus_BACnet_SetAccess.xml")), "not even XML");
+        EXPECT_TRUE(Export_EDE_File(p.Output()));
+        EXPECT_EQ(p.Output_Lines().size(), type == 1001 ? 8 : 11);
     }
 }
 

@@ -417,7 +417,7 @@ TEST(BinConfiguration, ThirtyTwoCharacterNamesHalveTheRecords)
 
 TEST(BinConfiguration, TypesWithoutABuilderWriteNoFile)
 {
-    for (int type : {1, 5, 10, 13, 14, 1001}) {
+    for (int type : {5, 10, 13, 14}) {
         SCOPED_TRACE(type);
         TProject p(type);
         p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
