@@ -32,6 +32,13 @@ LW_DISPLAY_WINDOW(About, [] { return FAbout = Make_Form<TFAbout>(); });
 LW_DISPLAY_WINDOW(New_Project, [] { return FNew_Project = Make_Form<TFNew_Project>(); });
 LW_DISPLAY_WINDOW(Open_Project, [] { return FOpenConf = Make_Form<TFOpenConf>(); });
 LW_DISPLAY_WINDOW(Grid_Paint_Demo, [] { return CreateGridPaintDemoForm(); });
+LW_DISPLAY_WINDOW(Modbus_Requests, [] { return FSetAccess = Make_Form<TFSetAccess>(); });
+LW_DISPLAY_WINDOW(Modbus_TCP_Requests, [] { return FSetAccessTCP = Make_Form<TFSetAccessTCP>(); });
+LW_DISPLAY_WINDOW(BACnet_Objects, [] { return FBACnetSetAccess = Make_Form<TFBACnetSetAccess>(); });
+LW_DISPLAY_WINDOW(BACnet_Objects_Other_Editions,
+                  [] { return FBACnetSetAccess_ModSlave = Make_Form<TFBACnetSetAccess_ModSlave>(); });
+LW_DISPLAY_WINDOW(Eng_Unit_Picker, [] { return FBACnet_Eng_Unit = Make_Form<TFBACnet_Eng_Unit>(); });
+LW_DISPLAY_WINDOW(BACnet_BDT, [] { return FBACnet_BDT = Make_Form<TFBACnet_BDT>(); });
 
 // The stand-ins of the dialogs still to come, one test each.
 namespace {
@@ -45,11 +52,6 @@ struct TPlaceholder
 const TPlaceholder Placeholders[] = {
     {"FMeter_Bus", [] { return display::Make_Form<TFMeter_Bus>(); }},
     {"FNewIDNode", [] { return display::Make_Form<TFNewIDNode>(); }},
-    {"FBACnet_Eng_Unit", [] { return display::Make_Form<TFBACnet_Eng_Unit>(); }},
-    {"FSetAccess", [] { return display::Make_Form<TFSetAccess>(); }},
-    {"FBACnetSetAccess", [] { return display::Make_Form<TFBACnetSetAccess>(); }},
-    {"FBACnetSetAccess_ModSlave", [] { return display::Make_Form<TFBACnetSetAccess_ModSlave>(); }},
-    {"FSetAccessTCP", [] { return display::Make_Form<TFSetAccessTCP>(); }},
     {"F_Rec_Info", [] { return display::Make_Form<TF_Rec_Info>(); }},
     {"F_Sen_Info", [] { return display::Make_Form<TF_Sen_Info>(); }},
     {"FCAN_Rec_Frames", [] { return display::Make_Form<TFCAN_Rec_Frames>(); }},
@@ -69,7 +71,6 @@ const TPlaceholder Placeholders[] = {
     {"FInsertKeyWireless", [] { return display::Make_Form<TFInsertKeyWireless>(); }},
     {"FScanModbusStart", [] { return display::Make_Form<TFScanModbusStart>(); }},
     {"FSNMP_Trap_Access", [] { return display::Make_Form<TFSNMP_Trap_Access>(); }},
-    {"FBACnet_BDT", [] { return display::Make_Form<TFBACnet_BDT>(); }},
     {"FModbusStartAdd_SD", [] { return display::Make_Form<TFModbusStartAdd_SD>(); }},
     {"FReceiveJ1939", [] { return display::Make_Form<TFReceiveJ1939>(); }},
     {"FTransmitJ1939", [] { return display::Make_Form<TFTransmitJ1939>(); }},

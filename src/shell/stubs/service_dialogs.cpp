@@ -64,106 +64,6 @@ void TFNewIDNode::Set_Lang()
     Trace_Set_Lang("TFNewIDNode");
 }
 
-TFBACnet_Eng_Unit *FBACnet_Eng_Unit = nullptr;
-
-TFBACnet_Eng_Unit::TFBACnet_Eng_Unit(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("BACnet engineering-unit picker"))
-{
-    SetName(QStringLiteral("FBACnet_Eng_Unit"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFBACnet_Eng_Unit::~TFBACnet_Eng_Unit()
-{
-    if (FBACnet_Eng_Unit == this)
-        FBACnet_Eng_Unit = nullptr;
-}
-
-void TFBACnet_Eng_Unit::Set_Lang()
-{
-    Trace_Set_Lang("TFBACnet_Eng_Unit");
-}
-
-TFSetAccess *FSetAccess = nullptr;
-
-TFSetAccess::TFSetAccess(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Modbus RTU master request tables"))
-{
-    SetName(QStringLiteral("FSetAccess"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFSetAccess::~TFSetAccess()
-{
-    if (FSetAccess == this)
-        FSetAccess = nullptr;
-}
-
-void TFSetAccess::Set_Lang()
-{
-    Trace_Set_Lang("TFSetAccess");
-}
-
-TFBACnetSetAccess *FBACnetSetAccess = nullptr;
-
-TFBACnetSetAccess::TFBACnetSetAccess(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("BACnet object tables of the Modbus master editions"))
-{
-    SetName(QStringLiteral("FBACnetSetAccess"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFBACnetSetAccess::~TFBACnetSetAccess()
-{
-    if (FBACnetSetAccess == this)
-        FBACnetSetAccess = nullptr;
-}
-
-void TFBACnetSetAccess::Set_Lang()
-{
-    Trace_Set_Lang("TFBACnetSetAccess");
-}
-
-TFBACnetSetAccess_ModSlave *FBACnetSetAccess_ModSlave = nullptr;
-
-TFBACnetSetAccess_ModSlave::TFBACnetSetAccess_ModSlave(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("BACnet object tables of the other editions"))
-{
-    SetName(QStringLiteral("FBACnetSetAccess_ModSlave"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFBACnetSetAccess_ModSlave::~TFBACnetSetAccess_ModSlave()
-{
-    if (FBACnetSetAccess_ModSlave == this)
-        FBACnetSetAccess_ModSlave = nullptr;
-}
-
-void TFBACnetSetAccess_ModSlave::Set_Lang()
-{
-    Trace_Set_Lang("TFBACnetSetAccess_ModSlave");
-}
-
-TFSetAccessTCP *FSetAccessTCP = nullptr;
-
-TFSetAccessTCP::TFSetAccessTCP(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Modbus TCP master request tables"))
-{
-    SetName(QStringLiteral("FSetAccessTCP"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFSetAccessTCP::~TFSetAccessTCP()
-{
-    if (FSetAccessTCP == this)
-        FSetAccessTCP = nullptr;
-}
-
-void TFSetAccessTCP::Set_Lang()
-{
-    Trace_Set_Lang("TFSetAccessTCP");
-}
-
 TF_Rec_Info *F_Rec_Info = nullptr;
 
 TF_Rec_Info::TF_Rec_Info(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("CAN receive info table"))
@@ -500,19 +400,6 @@ TFSNMP_Trap_Access::~TFSNMP_Trap_Access()
 {
     if (FSNMP_Trap_Access == this)
         FSNMP_Trap_Access = nullptr;
-}
-
-TFBACnet_BDT *FBACnet_BDT = nullptr;
-
-TFBACnet_BDT::TFBACnet_BDT(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("BACnet broadcast distribution table"))
-{
-    SetName(QStringLiteral("FBACnet_BDT"));
-}
-
-TFBACnet_BDT::~TFBACnet_BDT()
-{
-    if (FBACnet_BDT == this)
-        FBACnet_BDT = nullptr;
 }
 
 TFModbusStartAdd_SD *FModbusStartAdd_SD = nullptr;

@@ -38,56 +38,6 @@ public:
 };
 extern TFNewIDNode *FNewIDNode;
 
-// BACnet engineering-unit picker.
-class TFBACnet_Eng_Unit : public TPlaceholder_Form
-{
-public:
-    explicit TFBACnet_Eng_Unit(TComponent *owner);
-    ~TFBACnet_Eng_Unit() override;
-    void Set_Lang();
-};
-extern TFBACnet_Eng_Unit *FBACnet_Eng_Unit;
-
-// Modbus RTU master request tables.
-class TFSetAccess : public TPlaceholder_Form
-{
-public:
-    explicit TFSetAccess(TComponent *owner);
-    ~TFSetAccess() override;
-    void Set_Lang();
-};
-extern TFSetAccess *FSetAccess;
-
-// BACnet object tables of the Modbus master editions.
-class TFBACnetSetAccess : public TPlaceholder_Form
-{
-public:
-    explicit TFBACnetSetAccess(TComponent *owner);
-    ~TFBACnetSetAccess() override;
-    void Set_Lang();
-};
-extern TFBACnetSetAccess *FBACnetSetAccess;
-
-// BACnet object tables of the other editions.
-class TFBACnetSetAccess_ModSlave : public TPlaceholder_Form
-{
-public:
-    explicit TFBACnetSetAccess_ModSlave(TComponent *owner);
-    ~TFBACnetSetAccess_ModSlave() override;
-    void Set_Lang();
-};
-extern TFBACnetSetAccess_ModSlave *FBACnetSetAccess_ModSlave;
-
-// Modbus TCP master request tables.
-class TFSetAccessTCP : public TPlaceholder_Form
-{
-public:
-    explicit TFSetAccessTCP(TComponent *owner);
-    ~TFSetAccessTCP() override;
-    void Set_Lang();
-};
-extern TFSetAccessTCP *FSetAccessTCP;
-
 // CAN receive info table.
 class TF_Rec_Info : public TPlaceholder_Form
 {
@@ -177,6 +127,12 @@ public:
     void Set_Lang();
 };
 extern TFDNet *FDNet;
+
+// The point table dialogs and the unit picker: the real ones.
+#include "tables/points/bacnet_object_forms.h"
+#include "tables/points/bdt_form.h"
+#include "tables/points/eng_unit_form.h"
+#include "tables/points/modbus_request_forms.h"
 
 // Serial update dialog: the real one.
 #include "image/boot_ser_form.h"
@@ -284,15 +240,6 @@ public:
     ~TFSNMP_Trap_Access() override;
 };
 extern TFSNMP_Trap_Access *FSNMP_Trap_Access;
-
-// BACnet broadcast distribution table.
-class TFBACnet_BDT : public TPlaceholder_Form
-{
-public:
-    explicit TFBACnet_BDT(TComponent *owner);
-    ~TFBACnet_BDT() override;
-};
-extern TFBACnet_BDT *FBACnet_BDT;
 
 // Scan start address of the Scan & Decode dialog.
 class TFModbusStartAdd_SD : public TPlaceholder_Form

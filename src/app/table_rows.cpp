@@ -1,0 +1,115 @@
+#include "app/table_rows.h"
+
+#include "app/shared_state.h"
+#include "app/texts/lang_table.h"
+#include "controls/grid/column_grid.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/services/message_box_service.h"
+
+#include <QChar>
+
+namespace {
+
+// Real data columns 1 .. last, hidden columns included.
+int Last_Data_Col(const TLoomColumnGrid *grid)
+{
+    return grid->AllColCount() - 1;
+}
+
+void Copy_Row_Cells(TLoomColumnGrid *grid, int from, int to)
+{
+    for (int c = 1; c <= Last_Data_Col(grid); ++c)
+        grid->SetAllCells(c, to, grid->AllCells(c, from));
+}
+
+void Empty_Row(TLoomColumnGrid *grid, int row)
+{
+    for (int c = 1; c <= Last_Data_Col(grid); ++c)
+        grid->SetAllCells(c, row, QString());
+}
+
+bool Is_Check_Column(const TLoomColumnGrid *grid, int realCol)
+{
+    const TGridColumnItem *item = grid->ItemOf(realCol);
+    return item && item->Editor() == edDataCheckBox;
+}
+
+} // namespace
+
+void Insert_Grid_Row(int row, TLoomColumnGrid *grid)
+{
+    if (row < 1 || row >= grid->RowCount())
+        return;
+    grid->BeginUpdate();
+    for (int r = grid->RowCount() - 2; r >= row; --r)
+        Copy_Row_Cells(grid, r, r + 1);
+    Empty_Row(grid, row);
+    grid->EndUpdate();
+}
+
+void Delete_Grid_Row(int row, TLoomColumnGrid *grid)
+{
+    if (row < 1 || row >= grid->RowCount())
+        return;
+    grid->BeginUpdate();
+    for (int r = row; r <= grid->RowCount() - 2; ++r)
+        Copy_Row_Cells(grid, r + 1, r);
+    Empty_Row(grid, grid->RowCount() - 1);
+    grid->EndUpdate();
+}
+
+void Copy_Grid_Row(TLoomColumnGrid *grid, int row)
+{
+    Copy_Row_List->Clear();
+    for (int c = 1; c <= Last_Data_Col(grid); ++c)
+        Copy_Row_List->Add(grid->AllCells(c, row));
+}
+
+bool Paste_Grid_Row(TLoomColumnGrid *grid, int row, bool copied)
+{
+    if (!copied) {
+        Show_Error(Lang_Text(1043));
+        return false;
+    }
+    if (grid->AllColCount() != Copy_Row_List->Count() + 1) {
+        Show_Error(Lang_Text(1042));
+        return false;
+    }
+    if (row < 1 || row >= grid->RowCount())
+        return false;
+    bool used = false;
+    for (int c = 1; c <= Last_Data_Col(grid) && !used; ++c)
+        used = !Is_Check_Column(grid, c) && !grid->AllCells(c, row).trimmed().isEmpty();
+    if (used
+        && MessageBoxes().Show(Lang_Text(1041), QStringLiteral("Confirm"), TMsgIcon::Question, TMsgButtons::YesNo)
+               != mrYes)
+        return false;
+    grid->BeginUpdate();
+    for (int c = 1; c <= Last_Data_Col(grid); ++c)
+        grid->SetAllCells(c, row, Copy_Row_List->Strings(c - 1));
+    grid->EndUpdate();
+    return true;
+}
+
+void Grid_Enter_Next_Cell(TLoomColumnGrid *grid, QChar &key)
+{
+    if (!enable_jump_field_tables || key != QChar(13))
+        return;
+    const int col = grid->Col();
+    const int row = grid->Row();
+    if (col > 0 && row > 0) {
+        if (col < grid->ColCount() - 1) {
+            grid->SetCol(col + 1);
+        } else {
+            grid->SetCol(1);
+            grid->SetRow(row == grid->RowCount() - 1 ? 1 : row + 1);
+        }
+    }
+    key = QChar(0);
+}
+
+void Grid_DblClick_AutoSize(TLoomColumnGrid *grid, int row, int col)
+{
+    if (Double_Click_Auto_Size && row == 0)
+        grid->AutoSizeCol(col, 0);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// Row operations shared by every table dialog: open an empty row, remove a
+// row, copy a row to the one-row clipboard (Copy_Row_List) and paste it back,
+// Enter to the next cell and the header double click that fits a column.
+//
+// Column 0 holds the row numbers and is never touched; the number of rows
+// never changes. Every data column counts, hidden ones included (their cells
+// move with their row and are copied and pasted like the others).
+
+class TLoomColumnGrid;
+class QChar;
+
+// Moves the rows from `row` down by one (the last row's content is dropped)
+// and empties `row`.
+void Insert_Grid_Row(int row, TLoomColumnGrid *grid);
+// Moves the rows below `row` up by one and empties the last row.
+void Delete_Grid_Row(int row, TLoomColumnGrid *grid);
+// Copy_Row_List := the texts of the data columns of `row`, in column order.
+void Copy_Grid_Row(TLoomColumnGrid *grid, int row);
+// Pastes Copy_Row_List into `row`: an error box (text 1043) when nothing was
+// copied in this showing, another (text 1042) when the copied row has another
+// shape; asks (text 1041) before overwriting a row that holds text outside
+// its check-box columns. Returns true when the row was pasted.
+bool Paste_Grid_Row(TLoomColumnGrid *grid, int row, bool copied);
+// Key-press body of a table: with enable_jump_field_tables, Enter moves to the
+// next cell (the next row's first data cell after the last column, row 1
+// after the last row) and is swallowed.
+void Grid_Enter_Next_Cell(TLoomColumnGrid *grid, QChar &key);
+// Cell double-click body: with Double_Click_Auto_Size, a double click on the
+// header row fits that column to its content.
+void Grid_DblClick_AutoSize(TLoomColumnGrid *grid, int row, int col);

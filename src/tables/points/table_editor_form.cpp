@@ -1,0 +1,374 @@
+#include "tables/points/table_editor_form.h"
+
+#include "app/shared_state.h"
+#include "app/shell_look.h"
+#include "app/table_rows.h"
+#include "app/texts/lang_table.h"
+#include "controls/button/pbbutton.h"
+#include "controls/grid/column_grid.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/services/message_box_service.h"
+#include "platform/ui/comctrls.h"
+#include "platform/ui/extctrls.h"
+#include "platform/ui/make_control.h"
+#include "platform/ui/stdctrls.h"
+
+#include <QFileInfo>
+
+void Table_Error(const QString &text)
+{
+    MessageBoxes().Show(text, QStringLiteral("Error"), TMsgIcon::Error, TMsgButtons::OK);
+}
+
+TTable_Editor_Form::TTable_Editor_Form(TComponent *owner, const QString &name, TVariant variant,
+                                       std::vector<TTable_Spec> specs, bool sheets)
+    : TForm(owner), FVariant(variant), FSpecs(std::move(specs))
+{
+    SetName(name);
+    SetBorderStyle(bsSizeable);
+    SetBorderIcons({biSystemMenu, biMaximize});
+    SetPosition(poScreenCenter);
+    SetColor(TColor(Shell_Form_Color));
+    Font()->SetName(QStringLiteral("Verdana"));
+    Font()->SetHeight(-11);
+    SetClientHeight(337);
+    FCopied.assign(FSpecs.size(), false);
+    FPress.assign(FSpecs.size(), {-1, -1});
+    Create_Controls(sheets);
+    OnShow = [this](TObject *sender) { FormShow(sender); };
+}
+
+TTable_Editor_Form::~TTable_Editor_Form() = default;
+
+void TTable_Editor_Form::Create_Controls(bool sheets)
+{
+    P_Title = Make_Control<TPanel>(this, this, QStringLiteral("P_Title"));
+    P_Title->SetAlign(TAlign::alTop);
+    P_Title->SetHeight(69);
+    P_Title->SetBevelOuter(bvNone);
+    P_Title->SetShowCaption(false);
+    P_Title->SetColor(TColor(Shell_Form_Color));
+
+    L_SW_Code = Make_Control<TLabel>(this, P_Title, QStringLiteral("L_SW_Code"));
+    L_SW_Code->SetParentFont(false);
+    L_SW_Code->Font()->SetName(QStringLiteral("Verdana"));
+    L_SW_Code->Font()->SetHeight(-32);
+    L_SW_Code->Font()->SetColor(clGray);
+    L_SW_Code->SetLeft(16);
+    L_SW_Code->SetTop(8);
+    L_SW_Code->SetCaption(QString());
+
+    L_SW_Desc = Make_Control<TLabel>(this, P_Title, QStringLiteral("L_SW_Desc"));
+    L_SW_Desc->SetParentFont(false);
+    L_SW_Desc->Font()->SetName(QStringLiteral("Verdana"));
+    L_SW_Desc->Font()->SetHeight(-11);
+    L_SW_Desc->Font()->SetStyle({fsBold});
+    L_SW_Desc->Font()->SetColor(clGray);
+    L_SW_Desc->SetLeft(16);
+    L_SW_Desc->SetTop(42);
+    L_SW_Desc->SetCaption(QString());
+
+    P_Button = Make_Control<TPanel>(this, this, QStringLiteral("P_Button"));
+    P_Button->SetAlign(TAlign::alBottom);
+    P_Button->SetHeight(40);
+    P_Button->SetBevelOuter(bvNone);
+    P_Button->SetShowCaption(false);
+    P_Button->SetColor(TColor(Shell_Form_Color));
+
+    auto button = [this](const char *name) {
+        auto *b = Make_Control<TPbButton>(this, P_Button, QLatin1String(name));
+        b->SetStyle(TPbButtonStyle::bsEncarta);
+        b->SetTabStop(true);
+        return b;
+    };
+    Btn_OK = button("Btn_OK");
+    Btn_OK->OnClick = [this](TObject *sender) { Btn_OKClick(sender); };
+    Btn_Cancel = button("Btn_Cancel");
+    Btn_Cancel->SetModalResult(mrCancel);
+    Btn_DelRow = button("Btn_DelRow");
+    Btn_DelRow->OnClick = [this](TObject *sender) { Btn_DelRowClick(sender); };
+    Btn_InsRow = button("Btn_InsRow");
+    Btn_InsRow->OnClick = [this](TObject *sender) { Btn_InsRowClick(sender); };
+    if (FVariant == TVariant::Clip) {
+        Btn_CopyRow = button("Btn_CopyRow");
+        Btn_CopyRow->OnClick = [this](TObject *sender) { Btn_CopyRowClick(sender); };
+        Btn_PasteRow = button("Btn_PasteRow");
+        Btn_PasteRow->OnClick = [this](TObject *sender) { Btn_PasteRowClick(sender); };
+    }
+    Place_Buttons(16);
+
+    if (sheets) {
+        PageControl1 = Make_Control<TPageControl>(this, this, QStringLiteral("PageControl1"));
+        PageControl1->SetAlign(TAlign::alClient);
+    }
+    for (size_t t = 0; t < FSpecs.size(); ++t) {
+        TWinControl *parent = this;
+        if (PageControl1) {
+            auto *sheet = new TTabSheet(this);
+            sheet->SetName(FSpecs[t].Sheet_Name);
+            sheet->SetPageControl(PageControl1);
+            FSheets.push_back(sheet);
+            parent = sheet;
+        }
+        FGrids.push_back(Create_Grid(parent, FSpecs[t], int(t)));
+    }
+    if (PageControl1)
+        PageControl1->SetActivePageIndex(0);
+}
+
+void TTable_Editor_Form::Place_Buttons(int okLeft)
+{
+    const int lefts[] = {okLeft, 134, 252, FVariant == TVariant::Clip ? 370 : 368, 488, 606};
+    TPbButton *buttons[] = {Btn_OK, Btn_Cancel, Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow};
+    for (int i = 0; i < 6; ++i)
+        if (buttons[i])
+            buttons[i]->SetBounds(lefts[i], 6, 110, 28);
+}
+
+TLoomColumnGrid *TTable_Editor_Form::Create_Grid(TWinControl *parent, const TTable_Spec &spec, int table)
+{
+    auto *grid = Make_Control<TLoomColumnGrid>(this, parent, spec.Grid_Name);
+    grid->SetAlign(TAlign::alClient);
+    grid->SetColCount(int(spec.Columns.size()) + 1);
+    grid->SetRowCount(2);
+    grid->SetFixedCols(1);
+    grid->SetFixedRows(1);
+    grid->SetDefaultRowHeight(22);
+    grid->SetScrollBars(ssBoth);
+    grid->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect,
+                                  goColSizing, goEditing});
+    grid->FixedFont()->SetStyle({fsBold});
+    grid->SetColWidths(0, 40);
+    for (size_t c = 0; c < spec.Columns.size(); ++c) {
+        const TColumn_Spec &col = spec.Columns[c];
+        TGridColumnItem *item = grid->Columns()->Items(int(c) + 1);
+        item->SetEditor(col.Editor);
+        item->SetName(col.Attribute);
+        if (!col.Items.isEmpty())
+            item->ComboItems()->AddStrings(col.Items);
+        grid->SetColWidths(int(c) + 1, col.Width);
+    }
+    grid->Columns()->Items(0)->SetReadOnly(true);
+
+    grid->OnMouseDown = [this, table](TObject *, TMouseButton, TShiftState, int X, int Y) {
+        FPress[size_t(table)] = {X, Y};
+    };
+    grid->OnDblClick = [this, table, grid](TObject *) {
+        int col = -1, row = -1;
+        grid->MouseToCell(FPress[size_t(table)].first, FPress[size_t(table)].second, col, row);
+        if (col >= 0 && row >= 0)
+            Grid_DblClickCell(table, row, col);
+    };
+    grid->OnSetEditText = [this, table, grid](TObject *, int ACol, int ARow, const QString &value) {
+        const TGridColumnItem *item = grid->ItemOf(grid->RealColIndex(ACol));
+        if (item && item->Editor() == edComboList && item->ComboItems()->IndexOf(value) >= 0)
+            Grid_ComboChange(table, ACol, ARow, value);
+    };
+    if (FVariant == TVariant::Clip) {
+        grid->SetShowHint(true);
+        grid->OnGridHint = [this, table](TObject *, int ARow, int ACol, QString &hint) {
+            hint = ARow == 0 && ACol >= 1 ? Column_Hint(table, ACol) : QString();
+        };
+        grid->OnKeyPress = [grid](TObject *, QChar &key) { Grid_Enter_Next_Cell(grid, key); };
+    }
+    return grid;
+}
+
+int TTable_Editor_Form::Active_Table() const
+{
+    if (!PageControl1)
+        return 0;
+    const TTabSheet *active = PageControl1->ActivePage();
+    for (size_t t = 0; t < FSheets.size(); ++t)
+        if (FSheets[t] == active)
+            return int(t);
+    return 0;
+}
+
+void TTable_Editor_Form::Set_Headers(int table)
+{
+    TLoomColumnGrid *grid = Grid(table);
+    const TTable_Spec &spec = Spec(table);
+    grid->SetAllCells(0, 0, spec.N_Title >= 0 ? Lang_Text(spec.N_Title) : QStringLiteral("N"));
+    for (size_t c = 0; c < spec.Columns.size(); ++c) {
+        const TColumn_Spec &col = spec.Columns[c];
+        grid->SetAllCells(int(c) + 1, 0, col.Title >= 0 ? Lang_Text(col.Title) : col.Fixed_Title);
+    }
+    if (TTabSheet *sheet = Sheet(table); sheet && spec.Sheet_Title >= 0)
+        sheet->SetCaption(Lang_Text(spec.Sheet_Title));
+}
+
+void TTable_Editor_Form::Set_Items(int table, int col, const QStringList &items)
+{
+    TGridColumnItem *item = Grid(table)->Columns()->Items(col);
+    item->ComboItems()->Clear();
+    item->ComboItems()->AddStrings(items);
+}
+
+void TTable_Editor_Form::Set_Data_Rows(int rows)
+{
+    for (TLoomColumnGrid *grid : FGrids)
+        if (grid->RowCount() != rows + 1)
+            grid->SetRowCount(rows + 1);
+}
+
+void TTable_Editor_Form::Clear_Tables()
+{
+    const int rows = Data_Rows();
+    Set_Data_Rows(rows);
+    for (size_t t = 0; t < FGrids.size(); ++t) {
+        TLoomColumnGrid *grid = FGrids[t];
+        grid->BeginUpdate();
+        const int cols = grid->AllColCount();
+        for (int r = 1; r <= rows; ++r) {
+            grid->SetAllCells(0, r, QString::number(r));
+            for (int c = 1; c < cols; ++c)
+                grid->SetAllCells(c, r, Fresh_Cell(int(t), c));
+        }
+        grid->EndUpdate();
+    }
+}
+
+void TTable_Editor_Form::Load_Tables()
+{
+    const TTable_Load load = Read_Table_File(File_Path(), Root_Name(), FSpecs, Data_Rows());
+    for (size_t t = 0; t < FGrids.size() && t < load.Tables.size(); ++t) {
+        TLoomColumnGrid *grid = FGrids[t];
+        grid->BeginUpdate();
+        const TTable_Rows &rows = load.Tables[t];
+        for (size_t i = 0; i < rows.size(); ++i)
+            for (int c = 1; c < rows[i].size() && c < grid->AllColCount(); ++c)
+                grid->SetAllCells(c, int(i) + 1, rows[i][c]);
+        grid->EndUpdate();
+    }
+    FLoad_Error = load.Error;
+    if (!FLoad_Error.isEmpty())
+        Table_Error(FLoad_Error);
+}
+
+void TTable_Editor_Form::FormShow(TObject *)
+{
+    Prepare_Show();
+    Clear_Tables();
+    FCopied.assign(FSpecs.size(), false);
+    Load_Tables();
+}
+
+TTable_Rows TTable_Editor_Form::Table_Rows(int table) const
+{
+    const TLoomColumnGrid *grid = Grid(table);
+    const int key = Spec(table).Key_Col;
+    const int cols = grid->AllColCount();
+    TTable_Rows rows;
+    for (int r = 1; r < grid->RowCount(); ++r) {
+        if (grid->AllCells(key, r).trimmed().isEmpty())
+            break;
+        TTable_Row row;
+        row.reserve(cols);
+        row << QString();
+        for (int c = 1; c < cols; ++c)
+            row << grid->AllCells(c, r);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+TTable_Rows TTable_Editor_Form::All_Rows(int table) const
+{
+    const TLoomColumnGrid *grid = Grid(table);
+    const int cols = grid->AllColCount();
+    TTable_Rows rows;
+    for (int r = 1; r < grid->RowCount(); ++r) {
+        TTable_Row row;
+        row << QString();
+        for (int c = 1; c < cols; ++c)
+            row << grid->AllCells(c, r);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool TTable_Editor_Form::Controllo_dati()
+{
+    std::vector<TTable_Rows> tables;
+    for (int t = 0; t < Table_Count(); ++t)
+        tables.push_back(Rows_To_Check(t));
+    if (const TRefusal refusal = Check_Tables(tables)) {
+        Table_Error(*refusal);
+        return false;
+    }
+    return true;
+}
+
+bool TTable_Editor_Form::Confirm_Overwrite() const
+{
+    if (FLoad_Error.isEmpty())
+        return true;
+    const QString text = QStringLiteral("%1 could not be read whole when the dialog opened:\n%2\n\n"
+                                        "Write the tables as they are shown over it?")
+                             .arg(QFileInfo(File_Path()).fileName(), FLoad_Error);
+    return MessageBoxes().Show(text, QStringLiteral("Confirm"), TMsgIcon::Warning, TMsgButtons::YesNo) == mrYes;
+}
+
+void TTable_Editor_Form::Btn_OKClick(TObject *)
+{
+    if (!Controllo_dati())
+        return;
+    if (!Confirm_Overwrite())
+        return;
+    std::vector<TTable_Rows> tables;
+    for (int t = 0; t < Table_Count(); ++t)
+        tables.push_back(Table_Rows(t));
+    try {
+        Write_Table_File(File_Path(), Root_Name(), Version_Comment(), FSpecs, tables);
+    } catch (const Exception &e) {
+        Table_Error(e.Message());
+        return;
+    }
+    FLoad_Error.clear();
+    SetModalResult(mrOk);
+}
+
+void TTable_Editor_Form::Btn_DelRowClick(TObject *)
+{
+    const int table = Active_Table();
+    TLoomColumnGrid *grid = Grid(table);
+    const int row = grid->Row();
+    if (row < 1)
+        return;
+    if (MessageBoxes().Show(Lang_Text(Delete_Question()) + QString::number(row), QStringLiteral("Confirm"),
+                            TMsgIcon::Question, TMsgButtons::YesNo)
+        != mrYes)
+        return;
+    Delete_Grid_Row(row, grid);
+}
+
+void TTable_Editor_Form::Btn_InsRowClick(TObject *)
+{
+    TLoomColumnGrid *grid = Grid(Active_Table());
+    Insert_Grid_Row(grid->Row(), grid);
+}
+
+void TTable_Editor_Form::Btn_CopyRowClick(TObject *)
+{
+    const int table = Active_Table();
+    TLoomColumnGrid *grid = Grid(table);
+    if (grid->Row() < 1)
+        return;
+    Copy_Grid_Row(grid, grid->Row());
+    FCopied.assign(FSpecs.size(), false);
+    FCopied[size_t(table)] = true;
+}
+
+void TTable_Editor_Form::Btn_PasteRowClick(TObject *)
+{
+    const int table = Active_Table();
+    TLoomColumnGrid *grid = Grid(table);
+    Paste_Grid_Row(grid, grid->Row(), FCopied[size_t(table)]);
+}
+
+void TTable_Editor_Form::Grid_DblClickCell(int table, int ARow, int ACol)
+{
+    if (FVariant == TVariant::Clip)
+        Grid_DblClick_AutoSize(Grid(table), ARow, ACol);
+}

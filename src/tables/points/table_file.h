@@ -1,0 +1,85 @@
+#pragma once
+
+// The point table files and their tables without any window: what a table
+// looks like (its columns, the attribute and load default of each), reading a
+// file into rows of cell texts and writing rows back, and the row message of
+// every check. The dialogs put these rows into their grids and take them back.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "controls/grid/grid_defs.h"
+
+// One data column of a table (column 0, the row number, is not described).
+struct TColumn_Spec
+{
+    int Title = -1;                      // header text index; -1: Fixed_Title
+    QString Fixed_Title;
+    int Width = 64;
+    TEditorType Editor = edNormal;
+    QStringList Items;                   // pick list (edComboList)
+    QString Attribute;                   // attribute of the "row" element
+    std::optional<QString> Default;      // text when the attribute is missing; none: required
+};
+
+struct TTable_Spec
+{
+    QString Grid_Name;                   // ACG_...
+    QString Sheet_Name;                  // TS_... (empty: the table has no tab sheet)
+    int Sheet_Title = -1;                // tab caption text index
+    int N_Title = -1;                    // header of column 0 (-1: "N")
+    QString Section;                     // section element (empty: rows directly under the root)
+    int Key_Col = 1;                     // the table ends at the first row whose key, trimmed, is empty
+    std::vector<TColumn_Spec> Columns;   // data columns 1..n
+};
+
+// Cells of one row: index = grid column (index 0, the row number, stays empty).
+using TTable_Row = QStringList;
+using TTable_Rows = std::vector<TTable_Row>;
+
+// The result of reading a table file.
+struct TTable_Load
+{
+    std::vector<TTable_Rows> Tables;     // one per spec, rows in file order
+    // Empty when the file was read whole. Otherwise what went wrong, naming the
+    // file: the rows read until then are kept in Tables.
+    QString Error;
+};
+
+// Reads `path`: the root must be named `root`; each table's rows come from its
+// section (or the root's children when the spec has no section). A missing
+// attribute takes its column's default, a required one stops the load there.
+// More rows than `capacity` stop the load too (the rows beyond the table would
+// be lost by the next save). A file that cannot be parsed or has another root
+// gives no rows. A file that does not exist gives empty tables and no error.
+TTable_Load Read_Table_File(const QString &path, const QString &root, const std::vector<TTable_Spec> &specs,
+                            int capacity);
+// The same from bytes, as a file that held them would be read (`source` names it).
+TTable_Load Read_Table_Bytes(const QByteArray &bytes, const QString &source, const QString &root,
+                             const std::vector<TTable_Spec> &specs, int capacity);
+
+// Writes the whole file: the root, each table's section with one "row" per
+// row (attributes in column order, texts as they are), then the comment.
+// Raises EFileError when the file cannot be written.
+void Write_Table_File(const QString &path, const QString &root, const QString &comment,
+                      const std::vector<TTable_Spec> &specs, const std::vector<TTable_Rows> &tables);
+QByteArray Table_File_Bytes(const QString &root, const QString &comment, const std::vector<TTable_Spec> &specs,
+                            const std::vector<TTable_Rows> &tables);
+
+// The rows in use: from the first, up to the first whose key cell, trimmed, is empty.
+TTable_Rows Used_Rows(const TTable_Rows &rows, int keyCol);
+
+// Message of a refused row: prefix text + row number + sentence text (+ bound
+// when given), joined with nothing between them.
+QString Row_Message(int prefix, int row, int sentence, std::optional<int> bound = std::nullopt);
+
+// A numeric cell as the checks read it: the whole text an integer, else `substitute`.
+int Cell_Int(const QString &text, int substitute);
+
+// The "0", "1", ... "n - 1" of a Position pick list.
+QStringList Number_Items(int n);
+
+// A refused check: the message to show.
+using TRefusal = std::optional<QString>;

@@ -1,0 +1,133 @@
+// The broadcast distribution table dialog and the row clipboard.
+
+#include "points_fixture.h"
+
+#include "support/golden.h"
+#include "tables/points/bdt_form.h"
+
+#include <QChar>
+
+namespace {
+
+class BDTTest : public PointsTest
+{
+protected:
+    TFBACnet_BDT *Show()
+    {
+        Converter_Type = 0;
+        if (!FBACnet_BDT)
+            Application->CreateForm(FBACnet_BDT);
+        FBACnet_BDT->FormShow(nullptr);
+        return FBACnet_BDT;
+    }
+};
+
+TEST_F(BDTTest, BadPortBelowAGapNamesItsRowAGoodTableIsSavedUpToTheGap)
+{
+    TFBACnet_BDT *form = Show();
+    TLoomColumnGrid *g = form->ACG();
+    EXPECT_EQ(g->AllCells(1, 10), QStringLiteral("Y"));
+    Type_Row(g, 1, {"Y", "192.168.1.125", "255.255.255.0", "47808", ""});
+    Type_Row(g, 2, {"N", "999.1.1.1", "", "", "far site"});
+    Type_Row(g, 4, {"Y", "10.0.0.1", "255.0.0.0", "65536", ""});
+    form->Btn_OKClick(nullptr);
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_EQ(Errors()[0], QStringLiteral("Error row 4!! Port must be between 0 and 65535"));
+    EXPECT_FALSE(QFileInfo::exists(BACnet_BDT_File));
+
+    g->SetAllCells(4, 4, QStringLiteral("65535"));
+    form->Btn_OKClick(nullptr);
+    EXPECT_EQ(form->ModalResult(), mrOk);
+    EXPECT_TRUE(BytesMatchGoldenFile(Golden("BACnet_BDT.xml"), Read(BACnet_BDT_File)));
+}
+
+TEST_F(BDTTest, AddressAndMaskRules)
+{
+    const std::pair<QStringList, const char *> cases[] = {
+        {{"y", "1.2.3", "255.0.0.0", "1"}, "Error row 1!! IP Address must be a valid TCP IP Address (Ex. 192.168.1.125)"},
+        {{"Y", "1.2.3.4.5", "255.0.0.0", "1"}, "Error row 1!! IP Address must be a valid TCP IP Address (Ex. 192.168.1.125)"},
+        {{"Y", "1.2.3.256", "255.0.0.0", "1"}, "Error row 1!! IP Address must be a valid TCP IP Address (Ex. 192.168.1.125)"},
+        {{"Y", "1.2.3.4 ", "255.0.0.0", "1"}, "Error row 1!! IP Address must be a valid TCP IP Address (Ex. 192.168.1.125)"},
+        {{"Y", "1.2.3.4", "255.0.0", "1"}, "Error row 1!! SubNet Mask must be a valid Mask (Ex. 255.255.255.0)"},
+        {{"Y", "1.2.3.4", "255.0.0.0", ""}, "Error row 1!! Port must be between 0 and 65535"},
+        {{" Y", "1.2.3", "", ""}, ""},
+        {{"Y", "1. 2.3.4", "255.0.0.0", "0"}, ""},
+    };
+    TFBACnet_BDT *form = Show();
+    for (const auto &[cells, message] : cases) {
+        Boxes.Calls.clear();
+        Type_Row(form->ACG(), 1, cells);
+        form->SetModalResult(mrNone);
+        form->Btn_OKClick(nullptr);
+        EXPECT_EQ(Errors().join(QString()), QLatin1String(message)) << cells.join(',').toStdString();
+    }
+}
+
+TEST_F(BDTTest, PasteNeedsACopyOfThisShowingAndAsksBeforeOverwriting)
+{
+    TFBACnet_BDT *form = Show();
+    TLoomColumnGrid *g = form->ACG();
+    Copy_Row_List->Add(QStringLiteral("left over from another dialog"));
+    g->SetRow(1);
+    form->Btn_PasteRowClick(nullptr);
+    EXPECT_EQ(Errors(), QStringList{QStringLiteral("Error!!! Copy a valid row before Paste it")});
+
+    Type_Row(g, 1, {"Y", "10.0.0.1", "255.0.0.0", "47808", "one"});
+    Type_Row(g, 2, {"N", "10.0.0.2", "", "", "two"});
+    g->SetRow(1);
+    form->Btn_CopyRowClick(nullptr);
+    EXPECT_TRUE(form->Do_Copy());
+    g->SetRow(2);
+    Boxes.Answers = {mrNo};
+    form->Btn_PasteRowClick(nullptr);
+    EXPECT_EQ(Boxes.Calls.back().Text, QStringLiteral("Row Already used. Do you want to overwrite the values?"));
+    EXPECT_EQ(g->AllCells(5, 2), QStringLiteral("two"));
+    // A row holding only its check box is free.
+    g->SetRow(3);
+    const size_t asked = Boxes.Calls.size();
+    form->Btn_PasteRowClick(nullptr);
+    EXPECT_EQ(Boxes.Calls.size(), asked);
+    EXPECT_EQ(g->AllCells(5, 3), QStringLiteral("one"));
+    // A new showing forgets the copy.
+    form = Show();
+    g->SetRow(4);
+    form->Btn_PasteRowClick(nullptr);
+    EXPECT_EQ(Errors().last(), QStringLiteral("Error!!! Copy a valid row before Paste it"));
+}
+
+TEST_F(BDTTest, EnterMovesToTheNextCellAndWrapsToTheFirstRow)
+{
+    TFBACnet_BDT *form = Show();
+    TLoomColumnGrid *g = form->ACG();
+    enable_jump_field_tables = true;
+    g->SetRow(10);
+    g->SetCol(5);
+    QChar key(13);
+    g->OnKeyPress(g, key);
+    EXPECT_EQ(key, QChar(0));
+    EXPECT_EQ(g->Row(), 1);
+    EXPECT_EQ(g->Col(), 1);
+    key = QChar(13);
+    g->OnKeyPress(g, key);
+    EXPECT_EQ(g->Col(), 2);
+    enable_jump_field_tables = false;
+    key = QChar(13);
+    g->OnKeyPress(g, key);
+    EXPECT_EQ(key, QChar(13));
+    EXPECT_EQ(g->Col(), 2);
+}
+
+TEST_F(BDTTest, FileWithMissingAttributesLoadsWithDefaultsAndMoreThanTenRowsIsReported)
+{
+    QByteArray rows;
+    for (int i = 0; i < 12; ++i)
+        rows += "<row IP_Address=\"10.0.0." + QByteArray::number(i) + "\"/>";
+    Write(BACnet_BDT_File, "<BACnet_BDT>" + rows + "</BACnet_BDT>");
+    TFBACnet_BDT *form = Show();
+    EXPECT_EQ(form->ACG()->AllCells(1, 1), QStringLiteral("Y"));
+    EXPECT_EQ(form->ACG()->AllCells(2, 10), QStringLiteral("10.0.0.9"));
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors()[0].contains(QStringLiteral("BACnet_BDT.xml")));
+}
+
+} // namespace
