@@ -219,7 +219,10 @@ void TLoomInplaceEdit::WndProc(TMessage &Message)
 
 void TLoomInplaceEdit::Revert(const QString &SavedOldCellText)
 {
+    // The refused value stays in the editor only; the cell keeps its text.
+    FGrid->FNoEditChange = true;
     SetText(FGrid->FNewCellText);
+    FGrid->FNoEditChange = false;
     if (FGrid->Navigation()->EditSelectAll())
         SelectAll();
     else

@@ -18,7 +18,9 @@
 #include "controls/grid/loom_inplace_edit.h"
 #include "controls/grid/undo_redo.h"
 
+#include <QComboBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 
 namespace {
 
@@ -159,7 +161,7 @@ void TLoomStringGrid::BeginCellEditAt(int ACol, int ARow)
 
 bool TLoomStringGrid::CanEditShow()
 {
-    if (FValidating)
+    if (FValidating || Destroying())
         return false;
     bool r = TBaseGrid::CanEditShow();
     if (Designing())
@@ -201,6 +203,8 @@ bool TLoomStringGrid::CanEditShow()
 
 void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
 {
+    if (Destroying())
+        return;
     FEditing = true;
     FSpecialEditor = true;
     FEditActive = true;
@@ -220,7 +224,14 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
         LoadComboItems(rc, ARow);
         cb->SetDropDownCount(ControlLook()->DropDownCount());
         QueryEditorProp(rc, ARow, EditLink());
-        cb->SetStyle(EditControl == edComboEdit ? csDropDown : csDropDownList);
+        const TComboBoxStyle style = EditControl == edComboEdit ? csDropDown : csDropDownList;
+        if (cb->Style() != style) {
+            // The edit field a list style drops is deleted later; it must not
+            // take the combo's focus with it when it goes.
+            if (QLineEdit *edit = cb->Widget()->lineEdit())
+                edit->setFocusProxy(nullptr);
+            cb->SetStyle(style);
+        }
         cb->SetBounds(cell.Left, cell.Top, w, h);
         const int count = cb->Items()->Count();
         bool forced = false;
@@ -543,10 +554,12 @@ bool TLoomStringGrid::SelectCell(int ACol, int ARow)
             else
                 t = InplaceEditor()->Text();
             if (!ValidateCell(t)) {
+                FNoEditChange = true;
                 if (FSpecialEditor && EditCtrl && EditCtrl == EditCombo)
                     EditCombo->SetText(FNewCellText);
                 else if (InplaceEditor())
                     InplaceEditor()->SetText(FNewCellText);
+                FNoEditChange = false;
                 return false;
             }
             if (!FSpecialEditor && InplaceEditor())

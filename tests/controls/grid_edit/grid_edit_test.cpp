@@ -295,9 +295,13 @@ TEST_F(GridEdit, PastedTextIsStoredOrRefusedByKind)
     Key(Qt::Key_F2);
     ASSERT_TRUE(EditorShown());
     Editor()->SetText(QString());
-    QString big(70 * 1024, u'x');
+    // More than 64 KB, words of 79 letters, with control characters.
+    QString big;
+    while (big.size() <= 64 * 1024)
+        big += QString(79, u'x') + u' ';
     big[5] = QChar(7);
-    big[6] = QChar(0);
+    big[6] = QChar(0x1b);
+    big[7] = u'\t';
     QApplication::clipboard()->setText(big);
     Editor()->Perform(WM_PASTE);
     EXPECT_EQ(Editor()->Text(), big);
