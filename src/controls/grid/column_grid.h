@@ -212,6 +212,8 @@ public:
     void DoGetAlignment(int ACol, int ARow, TAlignment &HAlign, TVAlignment &VAlign) override;
     void DoGetFormat(int ACol, TSortStyle &AStyle, QString &aPrefix, QString &aSuffix) override;
     void GetColumnEditorType(int ACol, int ARow, TEditorType &AEditor) override;
+    // editing: the combo editor takes the column's items (column_grid_edit.cpp)
+    void LoadComboItems(int ACol, int ARow) override;
     void IsFixedCell(int ACol, int ARow, bool &IsFixed) override;
     void CanEditCellQuery(int ACol, int ARow, bool &CanEdit) override;
     void DoIsPasswordCell(int ACol, int ARow, bool &IsPassword) override;

@@ -138,6 +138,7 @@ TLoomStringGrid::TLoomStringGrid(TComponent *AOwner)
 TLoomStringGrid::~TLoomStringGrid()
 {
     SetDestroying();
+    EditTeardown();
     if (!Designing() && FResizeForm)
         FResizeForm->OnResize = ResizeAssigned ? FOnResize : TNotifyEvent();
     if (FGridTimerID != 0)
@@ -459,6 +460,8 @@ void TLoomStringGrid::ChangeScale(int M, int D)
 
 void TLoomStringGrid::WndProc(TMessage &Message)
 {
+    if (EditWndProc(Message))
+        return;
     if (Message.Msg == WM_TIMER && Message.WParam == FGridTimerID && FGridTimerID != 0) {
         GridTimerTick();
         return;
@@ -507,16 +510,10 @@ void TLoomStringGrid::CalcSizingState(int X, int Y, TGridState &State, int &Inde
     TBaseGrid::CalcSizingState(X, Y, State, Index, SizingPos, SizingOfs, FixedInfo);
 }
 
-TInplaceEdit *TLoomStringGrid::CreateEditor() { return TBaseGrid::CreateEditor(); }
-
-bool TLoomStringGrid::CanEditShow() { return TBaseGrid::CanEditShow(); }
-
 void TLoomStringGrid::DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState)
 {
     TBaseGrid::DrawCell(ACol, ARow, ARect, AState);
 }
-
-bool TLoomStringGrid::SelectCell(int ACol, int ARow) { return TBaseGrid::SelectCell(ACol, ARow); }
 
 QString TLoomStringGrid::GetEditMask(int ACol, int ARow)
 {
@@ -590,10 +587,6 @@ void TLoomStringGrid::SetCurrentCellText(const QString &Value)
     }
 }
 
-void TLoomStringGrid::RestoreCellCache() {}
-void TLoomStringGrid::ToggleCellCheck(int, int, bool) {}
-void TLoomStringGrid::ToggleRadioButton(int, int, bool) {}
-
 QString TLoomStringGrid::GetFormattedCell(int ACol, int ARow)
 {
     QString s = Cells(ACol, ARow);
@@ -610,7 +603,6 @@ QString TLoomStringGrid::GetFormattedCell(int ACol, int ARow)
 QString TLoomStringGrid::GetFloatFormat(int) { return FFloatFormat; }
 
 void TLoomStringGrid::DoPrintGetPageNum(int, QString &) {}
-void TLoomStringGrid::QueryEditorProp(int, int, TEditLink *) {}
 
 void TLoomStringGrid::NotifyCheckBoxClick(int ACol, int ARow, bool State)
 {
@@ -671,7 +663,6 @@ void TLoomStringGrid::LoadCellText(int ACol, int ARow, const QString &Value)
 }
 
 void TLoomStringGrid::RecalcFooter() { CalcFooter(-1); }
-void TLoomStringGrid::BeginCellEdit() {}
 
 void TLoomStringGrid::CellsLoaded() { CalcFooter(-1); }
 
@@ -718,8 +709,6 @@ void TLoomStringGrid::ImportNotification(int, int) {}
 int TLoomStringGrid::GetVersionNr() { return 50397953; }
 QString TLoomStringGrid::GetVersionString() { return Version(); }
 
-bool TLoomStringGrid::ValidateCell(const QString &) { return true; }
-bool TLoomStringGrid::ValidateCellWide(const QString &NewValue) { return ValidateCell(NewValue); }
 
 void TLoomStringGrid::SubGroup(int) {}
 void TLoomStringGrid::SubUnGroup() {}
@@ -740,12 +729,6 @@ void TLoomStringGrid::QSortGroup() {}
 void TLoomStringGrid::QSortGroupIndexed() {}
 void TLoomStringGrid::QUnSort() {}
 // ---- services of the painter and row-operation code (simple versions) -------------------------
-
-void TLoomStringGrid::HideInplaceEdit()
-{
-    if (EditorMode())
-        HideEditor();
-}
 
 void TLoomStringGrid::CellControlsUpdate(bool)
 {

@@ -1226,4 +1226,190 @@ private:
     bool FSaveFixedCols = false;
     bool FSaveFixedRows = false;
     bool FExcelClipboardFormat = false;
+    // ======== editing (loom_string_grid_edit.cpp, loom_string_grid_check.cpp) ========
+public:
+    using TCellValidateEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, QString &Value, bool &Valid)>;
+    using TComboChangeEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, int AItemIndex, const QString &ASelection)>;
+    using TComboObjectChangeEvent = std::function<void(TObject *Sender, int ACol, int ARow, int AItemIndex,
+                                                       const QString &ASelection, TObject *AObject)>;
+    using TGetEditorPropEvent = std::function<void(TObject *Sender, int ACol, int ARow, TEditLink *AEditLink)>;
+    using TKeyPressGridEvent = std::function<void(TObject *Sender, QChar &Key)>;
+    using TRadioButtonClickEvent = std::function<void(TObject *Sender, int ACol, int ARow)>;
+
+    TCellValidateEvent OnCellValidate;
+    TCellValidateEvent OnCellValidateWide;
+    TCellEvent OnEditCellDone;
+    TComboChangeEvent OnComboChange;
+    TComboObjectChangeEvent OnComboObjectChange;
+    TGetEditorPropEvent OnGetEditorProp;
+    TRadioButtonClickEvent OnRadioButtonClick;
+    std::function<void(TObject *Sender, int ARow)> OnAutoAddRow;
+
+    // Editability and the editor of the current cell.
+    bool IsEditable(int ACol, int ARow);
+    bool IsPassword(int ACol, int ARow);
+    bool IsClickableCell(int ACol, int ARow);
+    bool WantsEditorTab() const;
+    bool EditModeActive() const { return EditMode; }
+    TEditorType EditControlKind() const { return EditControl; }
+    bool Editing() const { return FEditing; }
+    bool GridModified() const { return FGridModified; }
+    void SetGridModified(bool Value) { FGridModified = Value; }
+    bool AlwaysValidate() const { return FAlwaysValidate; }
+    void SetAlwaysValidate(bool Value) { FAlwaysValidate = Value; }
+    bool LastValidation() const { return FLastValidation; }
+    QString CellCache() const { return FCellCache; }
+    QChar StartEditChar() const { return FStartEditChar; }
+    void ShowInplaceEdit();
+    void ShowCellEdit();
+    void HideCellEdit();
+    void UpdateEditMode();
+    void DoneInplaceEdit(WORD Key, TShiftState Shift);
+    void PostEditingDone(int ACol, int ARow);
+    void EditCell(int ACol, int ARow);
+    void GotoCell(int ACol, int ARow);
+    void AdvanceEditCell(int ACol, int ARow, bool DoEdit, bool Repeated, bool Forward, bool AutoEdit, bool Force);
+    bool TabAdvance(bool Backward);
+    bool TabCellSelectable(int ACol, int ARow);
+    int FirstTabStopCol(int ARow);
+    int LastTabStopCol(int ARow);
+    int FirstNavigableCol() const;
+    int VisibleFixedRightCols() const;
+    bool IsLastNormalRow() const;
+    void AppendRow();
+    // The special editors; made on first use, owned by the grid.
+    TGridCombo *EditComboBox();
+    TGridCheckBox *EditCheckBox();
+    TWinControl *EditCtrlShown() const { return EditCtrl; }
+    // The shared item list of the combo editor.
+    void ClearComboString();
+    void AddComboString(const QString &S);
+    void AddComboStringObject(const QString &S, TObject *AObject);
+    bool RemoveComboString(const QString &S);
+    bool SetComboSelectionString(const QString &S);
+    void SetComboSelection(int Idx) { FComboIdx = Idx; }
+    int GetComboCount();
+    int GetComboIndex(int ACol, int ARow);
+    void SetComboIndex(int ACol, int ARow, int Value);
+    // Events raised by the combo editor for the current cell.
+    void ComboSelectionChanged(int AItemIndex, const QString &ASelection, TObject *AObject);
+    void ComboEditChanged(const QString &Text);
+    void EditTextChanged(const QString &Value);
+    // The editor's text as the cell being edited: the validation pair.
+    QString OldCellText() const { return FOldCellText; }
+    QString NewCellText() const { return FNewCellText; }
+    void SetOldCellText(const QString &Value) { FOldCellText = Value; }
+    bool NoAutoAdvance() const { return FNoAutoAdvance; }
+    void SetNoAutoAdvance(bool Value) { FNoAutoAdvance = Value; }
+    void SetLButFlg(bool Value) { FLButFlg = Value; }
+    bool LButFlg() const { return FLButFlg; }
+    bool NoEditChange() const { return FNoEditChange; }
+    // Completion of typed text from LookupItems.
+    bool Lookup() const { return FLookup; }
+    void SetLookup(bool Value) { FLookup = Value; }
+    bool LookupCaseSensitive() const { return FLookupCaseSensitive; }
+    void SetLookupCaseSensitive(bool Value) { FLookupCaseSensitive = Value; }
+    bool LookupHistory() const { return FLookupHistory; }
+    void SetLookupHistory(bool Value) { FLookupHistory = Value; }
+    QString ValidChars() const { return FValidChars; }
+    bool ExcelStyleDecimalSeparator() const { return FExcelStyleDecimalSeparator; }
+    void SetExcelStyleDecimalSeparator(bool Value) { FExcelStyleDecimalSeparator = Value; }
+    void SetValidChars(const QString &Value) { FValidChars = Value; }
+    void SetNoEditChange(bool Value) { FNoEditChange = Value; }
+
+    // Check boxes, radio buttons and cell images.
+    void AddCheckBox(int ACol, int ARow, bool State, bool Data);
+    void AddCheckBox(int ACol, int ARow, TCheckBoxState State);
+    void RemoveCheckBox(int ACol, int ARow);
+    void AddCheckBoxColumn(int ACol, bool DefaultState = false, bool DataCheckBox = false);
+    void RemoveCheckBoxColumn(int ACol);
+    bool HasCheckBox(int ACol, int ARow);
+    bool HasDataCheckBox(int ACol, int ARow);
+    bool IsInCheckBox(int ACol, int ARow, int XPos, int YPos);
+    bool GetCheckBoxState(int ACol, int ARow, bool &State);
+    bool IsChecked(int ACol, int ARow);
+    bool SetCheckBoxState(int ACol, int ARow, bool State);
+    bool SetCheckBoxState(int ACol, int ARow, TCheckBoxState State);
+    bool ToggleCheckBox(int ACol, int ARow);
+    void CheckAll(int ACol);
+    void UnCheckAll(int ACol);
+    void AddRadioButton(int ACol, int ARow, bool State = false);
+    void RemoveRadioButton(int ACol, int ARow);
+    bool HasRadioButton(int ACol, int ARow);
+    bool IsRadioButtonChecked(int ACol, int ARow);
+    bool SetRadioButtonState(int ACol, int ARow, bool State);
+    void AddRadioButtonColumn(int ACol);
+    void RemoveRadioButtonColumn(int ACol);
+    void SetRadioButtonColumnIndex(int ACol, int Index);
+    int GetRadioButtonColumnIndex(int ACol);
+    void AddImageIdx(int ACol, int ARow, int Aidx, TCellHAlign hal, TCellVAlign val);
+    void RemoveImageIdx(int ACol, int ARow);
+    bool GetImageIdx(int ACol, int ARow, int &idx);
+    void SetImageIdx(int ACol, int ARow, int Idx);
+    void AddDataImage(int ACol, int ARow, int Aidx, TCellHAlign hal, TCellVAlign val);
+    void RemoveDataImage(int ACol, int ARow);
+    bool HasDataImage(int ACol, int ARow);
+    bool IsDataCellType(int ACol, int ARow);
+    // The checked state written with events (CheckAll, paste): ARow is a display row.
+    bool SetCheckBoxStateWithEvents(int ACol, int ARow, bool State);
+
+protected:
+    void KeyDown(WORD &Key, TShiftState Shift) override;
+    void KeyPress(QChar &Key) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void SetEditText(int ACol, int ARow, const QString &Value) override;
+    // The message paths of editing: typed characters and the end-of-edit
+    // notice. True when the message was handled.
+    bool EditWndProc(TMessage &Message);
+    // Before the grid goes away: editors closed without storing, then freed.
+    void EditTeardown();
+    // Loads the combo editor's items for an edit of the cell (the column grid
+    // gives its column's items).
+    virtual void LoadComboItems(int ACol, int ARow);
+
+private:
+    friend class TLoomInplaceEdit;
+    friend class TGridCombo;
+    friend class TGridCheckBox;
+    void BeginCellEditAt(int ACol, int ARow);
+    void ShowEditControl(int ACol, int ARow);
+    void HideEditControl(int ACol, int ARow);
+    bool WMCharStartsEdit(QChar Key);
+    bool ToggleAtCell(int RCol, int ARow, bool FromClick);
+    bool EditRowGone() const;
+    TCellGraphic *CheckGraphic(int ACol, int ARow);
+    TCellVAlign NewBoxVAlign() const;
+
+    TEditorType EditControl = edNormal;
+    bool EditMode = false;
+    bool FEditing = false;
+    bool FValidating = false;
+    bool FSpecialEditor = false;
+    bool FEditActive = false;
+    bool FEntered = false;
+    bool FShowEditProcess = false;
+    bool FNoEditChange = false;
+    bool FBlockKill = false;
+    bool FNoAutoAdvance = false;
+    bool FLButFlg = false;
+    bool FGridModified = false;
+    bool FAlwaysValidate = false;
+    bool FDisableChange = false;
+    bool FForceSel = false;
+    bool FEditSession = false;   // an edit whose end is still to be told (OnEditingDone)
+    bool FCancelSpecial = false; // the special editor closes by Escape: nothing is stored
+    bool FLookup = false, FLookupCaseSensitive = false, FLookupHistory = false;
+    QString FValidChars;
+    bool FExcelStyleDecimalSeparator = false;
+    QString FCellCache;
+    QString FOldCellText;
+    QString FNewCellText;
+    QChar FStartEditChar;
+    int FOldCol = -1, FOldRow = -1;
+    int FAECol = -1, FAERow = -1;
+    TWinControl *EditCtrl = nullptr;
+    UINT FEditDoneMsg = 0;
+public:
 };

@@ -1,0 +1,115 @@
+// Editing a cell of a table at table size (20 columns x 100,000 rows) through
+// the key path: F2 opens the editor on the current cell, ten characters are
+// typed, Enter validates, stores and closes (goal < 2 ms for the whole
+// sequence, with no repaint of the whole grid on the way). The cells painted
+// while the events are handled are counted and reported beside the number of
+// cells a full repaint draws.
+// Build in Release with -DLOOMWRIGHT_BENCH=ON.
+
+#include "controls/grid/column_grid.h"
+
+#include "platform/ui/form.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Cols = 20;
+constexpr int Rows = 100000;
+
+QApplication &App()
+{
+    static int argc = 1;
+    static char name[] = "grid_edit_bench";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+// Counts the cells painted.
+class TCountingGrid : public TLoomColumnGrid
+{
+public:
+    using TLoomColumnGrid::TLoomColumnGrid;
+    long long Painted = 0;
+
+protected:
+    void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override
+    {
+        ++Painted;
+        TLoomColumnGrid::DrawCell(ACol, ARow, ARect, AState);
+    }
+};
+
+void Key(int key, const QString &text)
+{
+    QWidget *w = QApplication::focusWidget();
+    if (!w)
+        return;
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &down);
+    if ((w = QApplication::focusWidget())) {
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(w, &up);
+    }
+}
+
+void BM_EditCell(benchmark::State &state)
+{
+    App();
+    TForm *form = CreateNewForm<TForm>(nullptr);
+    form->SetBounds(0, 0, 1280, 800);
+    auto *grid = new TCountingGrid(form);
+    grid->SetParent(form);
+    grid->SetAlign(alClient);
+    grid->SetColCount(Cols);
+    grid->SetRowCount(Rows);
+    for (int r = 0; r < Rows; ++r)
+        grid->SetCells(2, r, QStringLiteral("v%1").arg(r));
+    grid->OnCellValidate = [](TObject *, int, int, QString &, bool &) {};
+    form->Show();
+    QApplication::setActiveWindow(form->Handle());
+    grid->SetFocus();
+    QApplication::processEvents();
+    grid->Painted = 0;
+    form->Repaint();
+    QApplication::processEvents();
+    const long long full = grid->Painted;
+
+    const QString typed = QStringLiteral("abcdefghij");
+    long long painted = 0;
+    double totalMs = 0;
+    int runs = 0;
+    int row = 1;
+    for (auto _ : state) {
+        static_cast<TCustomGrid *>(grid)->FocusCell(2, row, true);
+        QApplication::processEvents();
+        grid->Painted = 0;
+        QElapsedTimer t;
+        t.start();
+        Key(Qt::Key_F2, QString());
+        for (QChar c : typed)
+            Key(c.toUpper().unicode(), QString(c));
+        Key(Qt::Key_Return, QStringLiteral("\r"));
+        QApplication::processEvents();
+        totalMs += t.nsecsElapsed() / 1e6;
+        painted += grid->Painted;
+        ++runs;
+        if (grid->Cells(2, row) != typed)
+            state.SkipWithError("the typed text was not stored");
+        row = row % 40 + 1;
+    }
+    state.counters["sequence_ms"] = runs ? totalMs / runs : 0;
+    state.counters["cells_painted"] = runs ? double(painted) / runs : 0;
+    state.counters["full_repaint_cells"] = double(full);
+    delete form;
+}
+BENCHMARK(BM_EditCell)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+} // namespace

@@ -1,0 +1,121 @@
+// The drop-down pop-up window and its opening button.
+
+#include "controls/editors/dropdown_form.h"
+
+#include "controls/editors/dropdown_draw.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+TDropDownForm::TDropDownForm(TComponent *AOwner) : TForm(AOwner) { SetBorderStyle(bsNone); }
+
+TDropDownForm::THit TDropDownForm::HitTest(const TPoint &P) const
+{
+    if (Sizeable && P.X > Width() - 10 && P.Y > Height() - 10)
+        return THit::BottomRight;
+    return THit::Nowhere;
+}
+
+void TDropDownForm::ActivationLost(QWidget *Active)
+{
+    if (BlockActivate || !Visible())
+        return;
+    FDeActivate = QDateTime::currentMSecsSinceEpoch();
+    for (QWidget *w = Active; w; w = w->parentWidget())
+        if (w == Handle())
+            return; // one of the pop-up's own windows
+    if (OnHideDropDown)
+        OnHideDropDown(CancelOnDeActivate);
+    else
+        Hide();
+}
+
+void TDropDownForm::DrawBackground(TCanvas &Canvas)
+{
+    const int bw = DropDownBorderWidth;
+    TRect r(bw, bw, ClientWidth() - bw, ClientHeight() - bw);
+    if (DropDownColor != clNone && DropDownColorTo != clNone) {
+        DrawSteppedGradient(Canvas, DropDownColor, DropDownColorTo, 80, r, DropDownGradient == gdHorizontal);
+    } else if (DropDownColor != clNone) {
+        Canvas.Brush()->SetStyle(bsSolid);
+        Canvas.Brush()->SetColor(DropDownColor);
+        Canvas.FillRect(r);
+    }
+    if (bw > 0) {
+        Canvas.Brush()->SetStyle(bsClear);
+        Canvas.Pen()->SetWidth(bw);
+        Canvas.Pen()->SetColor(DropDownBorderColor);
+        Canvas.Rectangle(bw / 2, bw / 2, ClientWidth(), ClientHeight());
+        Canvas.Pen()->SetWidth(1);
+        Canvas.Brush()->SetStyle(bsSolid);
+    }
+}
+
+// ---- the button ------------------------------------------------------------------------------------
+
+TDropDownEditButton::TDropDownEditButton(TComponent *AOwner) : TCustomControl(AOwner)
+{
+    TCustomControl::SetBounds(0, 0, 16, 25);
+}
+
+void TDropDownEditButton::SetButtonWidth(int Value)
+{
+    FBWidth = Value;
+    SetBounds(Left(), Top(), Value, Height());
+}
+
+void TDropDownEditButton::SetBounds(int ALeft, int ATop, int, int AHeight)
+{
+    // Whatever the parent asks, the control keeps its button's width.
+    TCustomControl::SetBounds(ALeft, ATop, FBWidth, AHeight);
+}
+
+void TDropDownEditButton::Paint()
+{
+    TCanvas &c = *Canvas();
+    const TRect r = ClientRect();
+    if (ButtonColor != clNone) {
+        const TColor face = Down ? ButtonColorDown : Hot ? ButtonColorHot : ButtonColor;
+        c.Brush()->SetColor(face);
+        c.Pen()->SetColor(face);
+        c.FillRect(r);
+        if (ButtonBorderColor != clNone) {
+            c.Pen()->SetColor(ButtonBorderColor);
+            c.MoveTo(0, 0);
+            c.LineTo(0, r.Bottom);
+        }
+        const TColor arrow = Down ? ButtonTextColorDown : Hot ? ButtonTextColorHot : ButtonTextColor;
+        c.Brush()->SetColor(arrow);
+        c.Pen()->SetColor(arrow);
+    } else {
+        c.Brush()->SetColor(clBtnFace);
+        c.FillRect(r);
+        c.Pen()->SetColor(clBtnFace);
+        c.MoveTo(Width() - 2, 0);
+        c.LineTo(0, 0);
+        c.LineTo(0, Height() - 1);
+        c.Pen()->SetColor(clWhite);
+        c.MoveTo(Width() - 3, 1);
+        c.LineTo(1, 1);
+        c.LineTo(1, Height() - 2);
+        c.Brush()->SetColor(clBlack);
+        c.Pen()->SetColor(clBlack);
+    }
+    c.Polygon({TPoint(5, 7), TPoint(11, 7), TPoint(8, 10)});
+}
+
+void TDropDownEditButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+    if (Button == mbLeft) {
+        Down = true;
+        Invalidate();
+    }
+}
+
+void TDropDownEditButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    Down = false;
+    Invalidate();
+    TCustomControl::MouseUp(Button, Shift, X, Y);
+}

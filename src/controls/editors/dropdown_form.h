@@ -1,0 +1,77 @@
+#pragma once
+
+// The pop-up window of the drop-down edits and the button at the right edge
+// of such an edit that opens it.
+//
+// TDropDownForm: a borderless window with an optional sizing corner (the
+// bottom-right 10 x 10 pixels when Sizeable); losing the activation to a
+// window that is not one of its own closes it through OnHideDropDown, with
+// CancelOnDeActivate as the cancel flag. Its background is a solid colour or
+// a gradient inside a border.
+//
+// TDropDownEditButton: a control that always keeps its button width and
+// paints a drop-down arrow in the classic or the coloured look.
+
+#include "controls/editors/dropdown_appearance.h"
+
+#include "platform/ui/form.h"
+#include "platform/ui/wincontrol.h"
+
+#include <functional>
+
+class TDropDownForm : public TForm
+{
+public:
+    explicit TDropDownForm(TComponent *AOwner);
+
+    bool Shadow = true;
+    bool Sizeable = false;
+    bool CancelOnDeActivate = true;
+    bool BlockActivate = false;
+    // The background the owning edit asks for.
+    TColor DropDownColor = clWindow;
+    TColor DropDownColorTo = clNone;
+    TColor DropDownBorderColor = clGray;
+    int DropDownBorderWidth = 1;
+    TGradientDirection DropDownGradient = gdVertical;
+    // Closes the pop-up (the owner's hide; the argument says cancel).
+    std::function<void(bool Cancel)> OnHideDropDown;
+    TNotifyEvent OnSizing;
+
+    enum class THit { Nowhere, BottomRight };
+    // Where a client point lies: only the sizing corner answers.
+    THit HitTest(const TPoint &P) const;
+    // The activation went to `Active` (null: another program): the pop-up
+    // stays when that window is its own or one of its children.
+    void ActivationLost(QWidget *Active);
+    qint64 DeActivateTime() const { return FDeActivate; }
+    // Fills the client area as the owner's colours say.
+    void DrawBackground(TCanvas &Canvas);
+
+private:
+    qint64 FDeActivate = 0;
+};
+
+class TDropDownEditButton : public TCustomControl
+{
+public:
+    explicit TDropDownEditButton(TComponent *AOwner);
+
+    int ButtonWidth() const { return FBWidth; }
+    void SetButtonWidth(int Value);
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    TWinControl *FocusControl = nullptr;
+    TColor ButtonColor = clNone, ButtonColorHot = clNone, ButtonColorDown = clNone;
+    TColor ButtonTextColor = clNone, ButtonTextColorHot = clNone, ButtonTextColorDown = clNone;
+    TColor ButtonBorderColor = clNone;
+    bool Hot = false;
+    bool Down = false;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+private:
+    int FBWidth = 16;
+};

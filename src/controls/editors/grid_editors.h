@@ -1,0 +1,72 @@
+#pragma once
+
+// The combo and check-box cell editors of the table control. Each grid makes
+// one of each on first use and keeps it hidden between edits; the grid places
+// it over the cell, loads it and stores its value when the edit ends.
+//
+// TGridCombo serves edComboEdit (free text with a list) and edComboList
+// (items only): Enter, Tab, Escape and the arrows that leave the cell are
+// its own, it completes typed text from its items and the grid's lookup
+// list, and it reports selection changes to the grid.
+//
+// TGridCheckBox serves edCheckBox: Space and a click toggle it, the closing
+// keys end the edit; the cell keeps its text.
+
+#include "controls/editors/flat_combo.h"
+
+#include "platform/ui/stdctrls.h"
+
+class TLoomStringGrid;
+
+class TGridCombo : public TLsgComboBox
+{
+public:
+    explicit TGridCombo(TLoomStringGrid *AGrid);
+
+    // Widens the dropped list to the widest item.
+    void SizeDropDownWidth();
+    // Completes the text from the items (then the grid's lookup list).
+    void DoChange();
+    // Before the grid goes away: no more calls into it.
+    void Detach() { FGrid = nullptr; }
+    // The value the edit gives the cell: the text, or for a list without a
+    // selected item (an empty list) the cell's own text, so that such a list
+    // never erases it.
+    QString EditValue() const;
+
+    bool WorkMode = true;
+    TNotifyEvent OnReturnKey;
+
+protected:
+    void KeyDown(WORD &Key, TShiftState Shift) override;
+    void KeyPress(QChar &Key) override;
+    void KeyUp(WORD &Key, TShiftState Shift) override;
+    void Change() override;
+    void Select() override;
+    void DoExit() override;
+    void Dispatch(TMessage &Message) override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint &MousePos) override;
+
+private:
+    void Revalidated(bool Accepted);
+    TLoomStringGrid *FGrid;
+    int FIndexAtKey = -1;
+};
+
+class TGridCheckBox : public TCheckBox
+{
+public:
+    explicit TGridCheckBox(TLoomStringGrid *AGrid);
+    void ReCreate() {}
+    void Detach() { FGrid = nullptr; }
+    // The state as the user changes it (a click, or Space).
+    void ToggleByUser() { Toggle(); }
+
+protected:
+    void KeyDown(WORD &Key, TShiftState Shift) override;
+    void DoExit() override;
+    void Dispatch(TMessage &Message) override;
+
+private:
+    TLoomStringGrid *FGrid;
+};

@@ -1,0 +1,168 @@
+// The drop-down family's settings and drawing routines, and the flat combo's
+// own rules; numbers from the settings' stated defaults and formulas.
+
+#include "controls/editors/dropdown_appearance.h"
+#include "controls/editors/dropdown_draw.h"
+#include "controls/editors/dropdown_form.h"
+#include "controls/editors/flat_combo.h"
+
+#include "platform/gfx/bitmap.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DropDownSettings, DefaultsAndNotifications)
+{
+    THeaderAppearance header(nullptr);
+    TFooterAppearance footer(nullptr);
+    EXPECT_EQ(header.Font()->Name(), QStringLiteral("Tahoma"));
+    EXPECT_NE(footer.Font()->Name(), QStringLiteral("Tahoma"));
+    EXPECT_TRUE(header.Visible());
+    EXPECT_EQ(header.Height(), 22);
+    EXPECT_EQ(header.BorderWidth(), 1);
+    EXPECT_EQ(header.ImageIndex(), -1);
+    EXPECT_EQ(header.Color(), TColor(0xC0C0C0));
+    EXPECT_EQ(header.ColorTo(), TColor(0xFFFFFF));
+    EXPECT_EQ(header.ButtonAlignment(), baRight);
+    EXPECT_TRUE(footer.SizeGrip());
+
+    int changes = 0;
+    header.OnChange = [&](TObject *) { ++changes; };
+    header.SetColor(clRed);
+    header.SetHeight(30);
+    header.SetCaption(QStringLiteral("x"));
+    header.SetVisible(true);
+    EXPECT_EQ(changes, 0);
+    header.SetVisible(false);
+    EXPECT_EQ(changes, 1);
+
+    int buttonChanges = 0;
+    header.OnButtonsChanged = [&](TObject *) { ++buttonChanges; };
+    THeaderButton *b = header.Buttons()->Add();
+    const int afterAdd = buttonChanges;
+    b->SetHeight(12);
+    EXPECT_EQ(buttonChanges, afterAdd) << "a button's height tells nothing";
+    b->SetWidth(40);
+    EXPECT_EQ(buttonChanges, afterAdd + 1);
+    b->SetWidth(40);
+    EXPECT_EQ(buttonChanges, afterAdd + 1);
+
+    // Copies only from its own class; anything else is ignored.
+    THeaderAppearance copy(nullptr);
+    copy.Assign(&header);
+    EXPECT_FALSE(copy.Visible());
+    EXPECT_EQ(copy.Height(), 30);
+    EXPECT_EQ(copy.Buttons()->Count(), 1);
+    EXPECT_EQ(copy.Buttons()->Items(0)->Width(), 40);
+    copy.Assign(&footer);
+    EXPECT_EQ(copy.Height(), 30);
+}
+
+TEST(DropDownSettings, ButtonAppearanceColoursAndCopy)
+{
+    TLoomButtonAppearance a;
+    // #E1F0F5 / #B2D2F9 with red and green lowered by 10 %: #CAD8F5 / #A0BDF9.
+    EXPECT_EQ(a.Get(TLoomButtonAppearance::ColorChecked), TColor(0xF5D8CA));
+    EXPECT_EQ(a.Get(TLoomButtonAppearance::ColorCheckedTo), TColor(0xF9BDA0));
+    EXPECT_EQ(a.Get(TLoomButtonAppearance::BorderColorDown), TColor(0x800000));
+    int changes = 0;
+    a.OnChange = [&](TObject *) { ++changes; };
+    a.Set(TLoomButtonAppearance::Color, clRed);
+    a.Set(TLoomButtonAppearance::Color, clRed);
+    EXPECT_EQ(changes, 1);
+    TLoomButtonAppearance b;
+    b.Font()->SetName(QStringLiteral("Courier"));
+    b.Assign(&a);
+    EXPECT_EQ(b.Get(TLoomButtonAppearance::Color), clRed);
+    EXPECT_EQ(b.Font()->Name(), QStringLiteral("Courier")) << "the font is not copied";
+}
+
+TEST(DropDownDrawing, BlendAndAdjust)
+{
+    // 20 % of a black border over white: #CCCCCC.
+    EXPECT_EQ(BlendColor(clBlack, clWhite, 20), TColor(0xCCCCCC));
+    EXPECT_EQ(BlendColor(clRed, clWhite, 100), clRed);
+    EXPECT_EQ(BlendColor(clRed, clWhite, 0), clWhite);
+    // Positive percents leave non-zero components; zero ones take the percent.
+    EXPECT_EQ(AdjustColorComponents(RGB(100, 0, 50), 20, 30, -50), RGB(100, 30, 25));
+}
+
+TEST(DropDownDrawing, SteppedGradientAndText)
+{
+    TBitmap bmp;
+    bmp.SetWidth(20);
+    bmp.SetHeight(10);
+    TCanvas &c = *bmp.Canvas();
+    c.Brush()->SetColor(clWhite);
+    c.FillRect(TRect(0, 0, 20, 10));
+    // No steps: one band of the start colour, the far edge left out.
+    DrawSteppedGradient(c, clRed, clBlue, 0, TRect(0, 0, 20, 10), true);
+    EXPECT_EQ(c.Pixels(0, 5), clRed);
+    EXPECT_EQ(c.Pixels(18, 5), clRed);
+    EXPECT_EQ(c.Pixels(19, 5), clWhite);
+
+    EXPECT_EQ(MeasureText(c, QString()), TPoint(0, 0));
+    const QString text = QStringLiteral("a rather long caption");
+    const int w = MeasureText(c, text).X / 2;
+    const QString cut = CropText(c, text, w, true);
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("...")));
+    EXPECT_LT(MeasureText(c, cut).X, w);
+    const QString longer = text.left(cut.size() - 3 + 1) + QStringLiteral("...");
+    EXPECT_GE(MeasureText(c, longer).X, w) << "the longest cut that fits";
+    EXPECT_EQ(CropText(c, QStringLiteral("ab"), 1000, true), QStringLiteral("ab"));
+}
+
+TEST(FlatCombo, ButtonWidthRangeSelectItemAndFocusColour)
+{
+    TForm *form = CreateNewForm<TForm>(nullptr);
+    auto *combo = new TLsgComboBox(form);
+    combo->SetParent(form);
+    for (int w : {13, 33})
+        combo->SetButtonWidth(w);
+    EXPECT_EQ(combo->ButtonWidth(), 19);
+    combo->SetButtonWidth(14);
+    EXPECT_EQ(combo->ButtonWidth(), 14);
+    combo->SetButtonWidth(32);
+    EXPECT_EQ(combo->ButtonWidth(), 32);
+    combo->Items()->Add(QStringLiteral("one"));
+    combo->Items()->Add(QStringLiteral("two"));
+    combo->SetItemIndex(0);
+    combo->SelectItem(QStringLiteral("zzz"));
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    combo->SelectItem(QStringLiteral("two"));
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    // A label to the left, its top level with the combo's.
+    combo->SetBounds(100, 50, 120, 21);
+    combo->SetLabelCaption(QStringLiteral("Name"));
+    ASSERT_NE(combo->ComboLabel(), nullptr);
+    EXPECT_EQ(combo->ComboLabel()->Top(), 50);
+    EXPECT_LT(combo->ComboLabel()->Left(), 100 - 4);
+    combo->SetLabelPosition(lpTopLeft);
+    EXPECT_EQ(combo->ComboLabel()->Left(), 100);
+    EXPECT_EQ(combo->ComboLabel()->Top(), 50 - combo->ComboLabel()->Height() - 4);
+    delete form;
+    Application->Reset();
+}
+
+TEST(DropDownButton, KeepsItsButtonWidth)
+{
+    TForm *form = CreateNewForm<TForm>(nullptr);
+    auto *button = new TDropDownEditButton(form);
+    button->SetParent(form);
+    button->SetBounds(0, 0, 30, 20);
+    EXPECT_EQ(button->Width(), 16);
+    EXPECT_EQ(button->Height(), 20);
+    auto *drop = new TDropDownForm(form);
+    drop->SetBounds(0, 0, 100, 80);
+    drop->Sizeable = true;
+    EXPECT_EQ(drop->HitTest(TPoint(95, 75)), TDropDownForm::THit::BottomRight);
+    EXPECT_EQ(drop->HitTest(TPoint(85, 75)), TDropDownForm::THit::Nowhere);
+    delete form;
+    Application->Reset();
+}
+
+} // namespace

@@ -1,0 +1,359 @@
+// Editing cells of the table control through real key and mouse events: the
+// text editor with validation and the end-of-edit notices, the combo and
+// check-box cells, typed characters, the TAB walk and the editor's safety
+// when its row or grid goes away.
+
+#include "platform/grid/grid_test_util.h"
+
+#include "controls/editors/grid_editors.h"
+#include "controls/grid/column_grid.h"
+#include "controls/grid/loom_inplace_edit.h"
+
+#include <QClipboard>
+#include <QComboBox>
+
+using namespace gridtest;
+
+namespace {
+
+// A column grid as the table dialogs use it: no goEditing in the stored
+// options, column 1 read-only, column 2 edNormal, column 3 edComboList with
+// A, B, C, column 4 a data check box, column 5 edNormal.
+class GridEdit : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        Form = CreateNewForm<TForm>(nullptr);
+        Form->SetBounds(0, 0, 640, 400);
+        Grid = new TLoomColumnGrid(Form);
+        Grid->SetParent(Form);
+        Grid->SetBounds(10, 10, 600, 300);
+        Grid->SetColCount(6);
+        Grid->SetRowCount(8);
+        Grid->SetOptions(Grid->Options() - goEditing);
+        Grid->Columns()->Items(1)->SetReadOnly(true);
+        Grid->Columns()->Items(3)->SetEditor(edComboList);
+        for (const char *s : {"A", "B", "C"})
+            Grid->Columns()->Items(3)->ComboItems()->Add(QString::fromLatin1(s));
+        Grid->Columns()->Items(4)->SetEditor(edDataCheckBox);
+        for (int r = 1; r < 8; ++r) {
+            Grid->SetCells(1, r, QStringLiteral("ro%1").arg(r));
+            Grid->SetCells(2, r, QStringLiteral("old%1").arg(r));
+            Grid->SetCells(3, r, QStringLiteral("A"));
+            Grid->SetCells(4, r, QStringLiteral("N"));
+        }
+        Grid->OnCellValidate = [this](TObject *, int c, int r, QString &v, bool &valid) {
+            Log.push_back(QStringLiteral("validate %1,%2,%3").arg(c).arg(r).arg(v));
+            if (Refuse) {
+                valid = false;
+                if (!Replacement.isEmpty())
+                    v = Replacement;
+            }
+        };
+        Grid->OnEditCellDone = [this](TObject *, int c, int r) {
+            Log.push_back(QStringLiteral("done %1,%2").arg(c).arg(r));
+        };
+        Grid->OnKeyPress = [this](TObject *, QChar &k) {
+            if (k.unicode() == 13)
+                Log.push_back(QStringLiteral("enter"));
+        };
+        Grid->OnComboChange = [this](TObject *, int c, int r, int i, const QString &s) {
+            Log.push_back(QStringLiteral("combo %1,%2,%3,%4").arg(c).arg(r).arg(i).arg(s));
+        };
+        Grid->OnCheckBoxClick = [this](TObject *, int c, int r, bool state) {
+            Log.push_back(QStringLiteral("check %1,%2,%3").arg(c).arg(r).arg(state));
+        };
+        ShowActive(Form);
+        Grid->SetFocus();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        delete Form;
+        UiTest::TearDown();
+    }
+    TInplaceEdit *Editor() const { return Grid->InplaceEditor(); }
+    bool EditorShown() const { return Editor() && Editor()->Visible(); }
+    QComboBox *ComboWidget() const { return Grid->Combobox() ? Grid->Combobox()->Widget() : nullptr; }
+    int Count(const QString &prefix) const
+    {
+        return int(std::count_if(Log.begin(), Log.end(), [&](const QString &s) { return s.startsWith(prefix); }));
+    }
+
+    TForm *Form = nullptr;
+    TLoomColumnGrid *Grid = nullptr;
+    std::vector<QString> Log;
+    bool Refuse = false;
+    QString Replacement;
+};
+
+TEST_F(GridEdit, TypedTextIsValidatedOnceStoredAndToldDoneAfterTheEnterHandler)
+{
+    ClickCell(*Grid, 2, 1);
+    ASSERT_EQ(Grid->Col(), 2);
+    EXPECT_TRUE(Grid->Options().Contains(goEditing)) << "the gate switches editing on for a writable column";
+    TypeText(QStringLiteral("x"));
+    ASSERT_TRUE(EditorShown());
+    EXPECT_EQ(Editor()->Text(), QStringLiteral("x"));
+    TypeText(QStringLiteral("yz"));
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::processEvents();
+    EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("xyz"));
+    EXPECT_FALSE(EditorShown());
+    EXPECT_EQ(Log, (std::vector<QString>{QStringLiteral("validate 2,1,xyz"), QStringLiteral("enter"),
+                                         QStringLiteral("done 2,1")}));
+    EXPECT_TRUE(Grid->GridModified());
+    EXPECT_EQ(Grid->Row(), 1) << "no advance without AdvanceOnEnter";
+}
+
+TEST_F(GridEdit, EscapeRestoresTheTextTheCellHad)
+{
+    ClickCell(*Grid, 2, 1);
+    TypeText(QStringLiteral("typed"));
+    ASSERT_EQ(Grid->Cells(2, 1), QStringLiteral("typed")) << "the cell follows its editor while typing";
+    Key(Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(EditorShown());
+    EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("old1"));
+    EXPECT_EQ(Count(QStringLiteral("validate")), 0);
+    EXPECT_EQ(Count(QStringLiteral("done 2,1")), 1);
+}
+
+TEST_F(GridEdit, ARefusedValueKeepsTheEditorOpenWithTheTypedText)
+{
+    Refuse = true;
+    ClickCell(*Grid, 2, 1);
+    TypeText(QStringLiteral("bad"));
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::processEvents();
+    ASSERT_TRUE(EditorShown());
+    EXPECT_EQ(Editor()->Text(), QStringLiteral("bad"));
+    EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("old1"));
+    EXPECT_FALSE(Grid->LastValidation());
+    EXPECT_FALSE(Grid->GridModified()) << "a refused value marks nothing modified";
+    EXPECT_EQ(Count(QStringLiteral("validate")), 1) << "the Enter character does not validate again";
+    EXPECT_EQ(Count(QStringLiteral("done")), 0);
+    // Leaving the cell validates again and stays when refused.
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Grid->Row(), 1);
+    // A handler that corrects the value: the editor shows the correction.
+    Replacement = QStringLiteral("0");
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_TRUE(EditorShown());
+    EXPECT_EQ(Editor()->Text(), QStringLiteral("0"));
+    Refuse = false;
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::processEvents();
+    EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("0"));
+    EXPECT_FALSE(EditorShown());
+    EXPECT_EQ(Count(QStringLiteral("done 2,1")), 1);
+}
+
+TEST_F(GridEdit, LeavingACellValidatesItAndReadOnlyColumnsOpenNothing)
+{
+    ClickCell(*Grid, 2, 1);
+    TypeText(QStringLiteral("moved"));
+    ClickCell(*Grid, 1, 3);
+    QApplication::processEvents();
+    EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("moved"));
+    EXPECT_EQ(Count(QStringLiteral("validate 2,1,moved")), 1);
+    EXPECT_EQ(Grid->Col(), 1);
+    EXPECT_FALSE(Grid->Options().Contains(goEditing)) << "the gate switches editing off for a read-only column";
+    TypeText(QStringLiteral("q"));
+    EXPECT_FALSE(EditorShown());
+    EXPECT_EQ(Grid->Cells(1, 3), QStringLiteral("ro3"));
+    // An unchanged text is accepted without asking.
+    Log.clear();
+    ClickCell(*Grid, 2, 2);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(EditorShown());
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Count(QStringLiteral("validate")), 0);
+}
+
+TEST_F(GridEdit, TypingAnyUnicodeLetterStartsAnEditWithIt)
+{
+    for (const QString &ch : {QStringLiteral("\u00e9"), QStringLiteral("\u20ac"), QStringLiteral("\u0416")}) {
+        ClickCell(*Grid, 2, 2);
+        Press(0, Qt::NoModifier, ch);
+        QApplication::processEvents();
+        ASSERT_TRUE(EditorShown()) << ch.toStdString();
+        EXPECT_EQ(Editor()->Text(), ch);
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        EXPECT_EQ(Grid->Cells(2, 2), ch);
+    }
+}
+
+TEST_F(GridEdit, ComboListOpensOnItsItemAndReportsAChoiceOnce)
+{
+    ClickCell(*Grid, 3, 2);
+    Key(Qt::Key_F2);
+    QApplication::processEvents();
+    ASSERT_NE(ComboWidget(), nullptr);
+    ASSERT_TRUE(Grid->Combobox()->Visible());
+    EXPECT_EQ(Grid->Combobox()->ItemIndex(), 0);
+    EXPECT_EQ(Count(QStringLiteral("combo")), 0) << "a cell holding an item opens without a change";
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Log, (std::vector<QString>{QStringLiteral("combo 3,2,1,B")}));
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::processEvents();
+    EXPECT_EQ(Grid->Cells(3, 2), QStringLiteral("B"));
+    EXPECT_FALSE(Grid->Combobox()->Visible());
+    EXPECT_EQ(Count(QStringLiteral("validate 3,2,B")), 1);
+    EXPECT_EQ(Count(QStringLiteral("done 3,2")), 1);
+    EXPECT_TRUE(Grid->Focused());
+}
+
+TEST_F(GridEdit, ComboListWithAnUnknownTextOrNoItemsNeverLosesTheCell)
+{
+    Grid->SetCells(3, 3, QStringLiteral("Z"));
+    ClickCell(*Grid, 3, 3);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Grid->Combobox()->Visible());
+    EXPECT_EQ(Grid->Combobox()->ItemIndex(), 0);
+    EXPECT_EQ(Log, (std::vector<QString>{QStringLiteral("combo 3,3,0,A")}));
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Grid->Combobox()->Visible());
+    EXPECT_EQ(Grid->Cells(3, 3), QStringLiteral("Z")) << "Escape stores nothing";
+
+    Grid->Columns()->Items(3)->ComboItems()->Clear();
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Grid->Combobox()->Visible());
+    EXPECT_EQ(Grid->Combobox()->ItemIndex(), -1);
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_FALSE(Grid->Combobox()->Visible());
+    EXPECT_EQ(Grid->Cells(3, 3), QStringLiteral("Z"));
+}
+
+TEST_F(GridEdit, SpaceAndAClickToggleACheckCellAndReportTheSameColumn)
+{
+    // A hidden column left of the check column: display 3 shows real column 4.
+    Grid->HideColumn(3);
+    ASSERT_EQ(Grid->RealColIndex(3), 4);
+    ClickCell(*Grid, 3, 2);
+    EXPECT_EQ(Grid->Cells(4, 2), QStringLiteral("Y"));
+    Key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_EQ(Grid->Cells(4, 2), QStringLiteral("N"));
+    EXPECT_FALSE(EditorShown());
+    EXPECT_EQ(Log, (std::vector<QString>{QStringLiteral("check 4,2,1"), QStringLiteral("check 4,2,0")}));
+    // A read-only check column toggles neither way.
+    Grid->Columns()->Items(4)->SetReadOnly(true);
+    ClickCell(*Grid, 3, 3);
+    Key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_EQ(Grid->Cells(4, 3), QStringLiteral("N"));
+}
+
+TEST_F(GridEdit, TabWalksTheEditableCellsAndWraps)
+{
+    Grid->SetOptions(Grid->Options() + goTabs);
+    ClickCell(*Grid, 2, 1);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Grid->Col(), 3);
+    EXPECT_TRUE(Grid->Combobox() && Grid->Combobox()->Visible()) << "the walk opens the editor of the cell reached";
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Grid->Col(), 4) << "a check cell is a stop too";
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Grid->Col(), 5);
+    EXPECT_TRUE(EditorShown());
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Grid->Row(), 2);
+    EXPECT_EQ(Grid->Col(), 2) << "read-only column 1 is no stop";
+}
+
+TEST_F(GridEdit, AnEditorOutlivesItsRowsWithoutTouchingThem)
+{
+    ClickCell(*Grid, 2, 7);
+    TypeText(QStringLiteral("gone"));
+    ASSERT_TRUE(EditorShown());
+    Grid->SetRowCount(4);
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::processEvents();
+    EXPECT_EQ(Grid->RowCount(), 4);
+    // And the grid may go while an editor is open.
+    ClickCell(*Grid, 3, 2);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Grid->Combobox()->Visible());
+    delete Grid;
+    Grid = nullptr;
+    QApplication::processEvents();
+}
+
+TEST_F(GridEdit, AGridDestroyedWithItsTextEditorOpen)
+{
+    ClickCell(*Grid, 2, 1);
+    TypeText(QStringLiteral("abc"));
+    ASSERT_TRUE(EditorShown());
+    delete Grid;
+    Grid = nullptr;
+    QApplication::processEvents();
+}
+
+TEST_F(GridEdit, PastedTextIsStoredOrRefusedByKind)
+{
+    ClickCell(*Grid, 2, 1);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(EditorShown());
+    Editor()->SetText(QString());
+    // More than 64 KB, words of 79 letters, with control characters.
+    QString big;
+    while (big.size() <= 64 * 1024)
+        big += QString(79, u'x') + u' ';
+    big[5] = QChar(7);
+    big[6] = QChar(0x1b);
+    big[7] = u'\t';
+    QApplication::clipboard()->setText(big);
+    Editor()->Perform(WM_PASTE);
+    EXPECT_EQ(Editor()->Text(), big);
+    EXPECT_EQ(Grid->Cells(2, 1), big) << "a paste reaches the cell at once";
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Grid->Cells(2, 1), big);
+}
+
+// The character rule per editor kind.
+TEST(InplaceEditKinds, EachKindTakesItsCharacters)
+{
+    struct Case
+    {
+        TEditorType kind;
+        QString text;
+        int selStart;
+        char16_t ch;
+        char16_t expect; // 0: refused
+        bool beep;
+    };
+    const Case cases[] = {
+        {edNormal, "", 0, u'\u20ac', u'\u20ac', false},
+        {edNumeric, "", 0, u'-', u'-', false},
+        {edNumeric, "12", 2, u'-', 0, true},
+        {edNumeric, "1", 1, u'a', 0, true},
+        {edNumeric, "1", 1, 22, 0, true},
+        {edPositiveNumeric, "", 0, u'-', 0, true},
+        {edFloat, "1.5", 3, u'.', 0, false},
+        {edFloat, "15", 2, u',', 0, false},
+        {edFloat, "15", 2, u'x', 0, false},
+        {edPositiveFloat, "", 0, u'-', 0, false},
+        {edCapital, "", 0, u'\u00e9', u'\u00c9', false},
+        {edUpperCase, "", 0, u'a', u'A', false},
+        {edLowerCase, "", 0, u'Q', u'q', false},
+        {edValidChars, "", 0, u'1', u'1', false},
+        {edValidChars, "", 0, u'2', 0, true},
+        {edValidChars, "", 0, 8, 8, false},
+    };
+    for (const Case &c : cases) {
+        bool beep = false;
+        const QChar got = TLoomInplaceEdit::FilterChar(c.kind, QChar(c.ch), c.text, c.selStart, 0, false,
+                                                       QStringLiteral("01"), beep);
+        EXPECT_EQ(got.unicode(), c.expect) << int(c.kind) << " " << c.text.toStdString() << " " << int(c.ch);
+        EXPECT_EQ(beep, c.beep) << int(c.kind) << " " << int(c.ch);
+    }
+    EXPECT_TRUE(TLoomInplaceEdit::PasteAllowed(edValidChars, QStringLiteral("0101"), QStringLiteral("01")));
+    EXPECT_FALSE(TLoomInplaceEdit::PasteAllowed(edValidChars, QStringLiteral("012"), QStringLiteral("01")));
+    EXPECT_FALSE(TLoomInplaceEdit::PasteAllowed(edValidChars, QStringLiteral("0"), QString()));
+    EXPECT_FALSE(TLoomInplaceEdit::PasteAllowed(edNumeric, QStringLiteral("12a"), QString()));
+    EXPECT_FALSE(TLoomInplaceEdit::PasteAllowed(edPositiveNumeric, QStringLiteral("-1"), QString()));
+    EXPECT_TRUE(TLoomInplaceEdit::PasteAllowed(edFloat, QStringLiteral("1.5"), QString()));
+    EXPECT_FALSE(TLoomInplaceEdit::PasteAllowed(edFloat, QStringLiteral("1e5"), QString()));
+}
+
+} // namespace
