@@ -9,6 +9,7 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "controls/grid/grid_text.h"
+#include "controls/html/html_text.h"
 
 #include "platform/gfx/canvas.h"
 
@@ -356,7 +357,7 @@ void TLoomStringGrid::SizeColToContent(int ACol, bool GrowOnly)
     auto textOf = [&](int r) {
         QString text = Cells(rc, r);
         if (FEnableHTML && text.contains(u'<') && gridtext::GetCellTextKind(text, true) == 1)
-            text = gridtext::HTMLStripTags(text);
+            text = HTMLStripTags(text);
         return text;
     };
     // Plain one-line texts in the grid's two fonts are first sized by the sum

@@ -7,6 +7,7 @@
 #include "controls/grid/cell_graphic.h"
 #include "controls/grid/grid_notifier.h"
 #include "controls/grid/grid_text.h"
+#include "controls/html/html_text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -216,7 +217,7 @@ QString TLoomStringGrid::GetSaveCellText(int ACol, int ARow)
     // Rich text is written as it is stored: joining its lines would glue a
     // control word to the text after it and lose that text.
     if (gridtext::GetCellTextKind(text, true) == 1 && !FSaveWithHTML)
-        text = gridtext::HTMLStripTags(text);
+        text = HTMLStripTags(text);
     if (OnSaveCell)
         OnSaveCell(this, ACol, ARow, text);
     return text;
