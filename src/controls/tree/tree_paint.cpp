@@ -543,6 +543,9 @@ void TNodeTreeView::PaintTree(TCanvas &targetCanvas, const TRect &window, TPoint
         targetCanvas.DrawText(t.FEmptyListMessage, r, DT_LEFT | DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX);
         targetCanvas.Brush()->SetStyle(bsSolid);
     }
+    // A large tree painted without its position cache gets it rebuilt.
+    if (!t.FStates.Contains(tsUseCache) && t.FVisibleCount > CacheThreshold && !t.WorkerHoldsTree())
+        TreeRequestValidation();
     if (OnAfterPaint) {
         TBaseNodeTree::TEventGuard guard(&t);
         OnAfterPaint(this, &targetCanvas);
