@@ -251,7 +251,10 @@ void TNodeTreeView::PrepareCellBackground(TTreePaintInfo &info, int windowOrgX, 
         if (fill && !inner.IsEmpty()) {
             c.Brush()->SetStyle(bsSolid);
             const int radius = int(t.FSelectionCurveRadius);
-            c.RoundRect(inner, radius, radius);
+            if (radius == 0)
+                c.Rectangle(inner); // the same pixels, without a corner mask
+            else
+                c.RoundRect(inner, radius, radius);
         }
     }
     if (inFocusedColumn && info.PaintOptions.Contains(poDrawFocusRect) && PaintFocused() && node == t.FFocusedNode) {
