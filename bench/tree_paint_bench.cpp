@@ -195,7 +195,11 @@ BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
 void BM_ScrollStep(benchmark::State &state)
 {
     TBigTree &big = Big();
-    TQtPeer peer;
+    // LW_TREE_BENCH_NO_PEER=1 leaves Qt's view out (its expandAll of a million
+    // rows takes long on a loaded machine).
+    std::unique_ptr<TQtPeer> peer;
+    if (qEnvironmentVariableIsEmpty("LW_TREE_BENCH_NO_PEER"))
+        peer = std::make_unique<TQtPeer>();
     big.View->ScrollToOffset(0, -int(big.Tree->RangeY() / 2));
     big.Paint();
     double loom = 0, qt = 0;
@@ -206,7 +210,8 @@ void BM_ScrollStep(benchmark::State &state)
         big.View->ScrollToOffset(0, big.Tree->OffsetY() - 18);
         benchmark::DoNotOptimize(big.Paint());
         loom += Ms(timer);
-        qt += peer.Step(n % ChildCount);
+        if (peer)
+            qt += peer->Step(n % ChildCount);
         ++n;
     }
     state.counters["loom_ms"] = loom / n;
