@@ -639,10 +639,10 @@ TBaseNodeTree *TBaseNodeTree::TreeFromSerial(uint64_t serial)
 bool TBaseNodeTree::StartBackgroundValidation()
 {
     TakeWorkerResult();
-    if (FStates.Contains(tsUseCache) || !FStates.Contains(tsValidationNeeded) || FVisibleCount <= CacheThreshold ||
+    if (FStates.Contains(tsUseCache) || FVisibleCount <= CacheThreshold ||
         !tree_worker::WorkerRunning() || FWorkerHolds.load(std::memory_order_acquire))
         return false;
-    ChangeStates({tsValidating}, {tsStopValidation});
+    ChangeStates({tsValidating}, {tsStopValidation, tsValidationNeeded});
     tree_worker::AddTree(this, FCacheGeneration);
     return true;
 }

@@ -251,7 +251,10 @@ void TNodeTreeView::PrepareCellBackground(TTreePaintInfo &info, int windowOrgX, 
         if (fill && !inner.IsEmpty()) {
             c.Brush()->SetStyle(bsSolid);
             const int radius = int(t.FSelectionCurveRadius);
-            c.RoundRect(inner, radius, radius);
+            if (radius == 0)
+                c.Rectangle(inner); // the same pixels, without a corner mask
+            else
+                c.RoundRect(inner, radius, radius);
         }
     }
     if (inFocusedColumn && info.PaintOptions.Contains(poDrawFocusRect) && PaintFocused() && node == t.FFocusedNode) {
@@ -543,6 +546,9 @@ void TNodeTreeView::PaintTree(TCanvas &targetCanvas, const TRect &window, TPoint
         targetCanvas.DrawText(t.FEmptyListMessage, r, DT_LEFT | DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX);
         targetCanvas.Brush()->SetStyle(bsSolid);
     }
+    // A large tree painted without its position cache gets it rebuilt.
+    if (!t.FStates.Contains(tsUseCache) && t.FVisibleCount > CacheThreshold && !t.WorkerHoldsTree())
+        TreeRequestValidation();
     if (OnAfterPaint) {
         TBaseNodeTree::TEventGuard guard(&t);
         OnAfterPaint(this, &targetCanvas);

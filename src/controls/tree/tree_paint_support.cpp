@@ -229,7 +229,10 @@ void TNodeTreeView::EraseNodeBackground(TTreePaintInfo &info, TRect r)
         c.Brush()->SetColor(SelectionColor(false));
         c.Pen()->SetColor(SelectionColor(true));
         const int radius = int(t.FSelectionCurveRadius);
-        c.RoundRect(r, radius, radius);
+        if (radius == 0)
+            c.Rectangle(r);
+        else
+            c.RoundRect(r, radius, radius);
         return;
     }
     c.Brush()->SetColor(color);
