@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 
 namespace {
 
@@ -75,6 +76,11 @@ struct TWorld
         Requests = requests;
         Application->CreateForm(FSetAccess);
         Application->CreateForm(FBACnetSetAccess);
+        // The forms go before the application's own statics do.
+        std::atexit([] {
+            delete FSetAccess;
+            delete FBACnetSetAccess;
+        });
     }
     QApplication *App;
     QTemporaryDir Dir;
