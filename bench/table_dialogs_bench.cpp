@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 
 namespace {
 
@@ -75,6 +76,11 @@ struct TWorld
         Requests = requests;
         Application->CreateForm(FSetAccess);
         Application->CreateForm(FBACnetSetAccess);
+        // The forms go before the application's own statics do.
+        std::atexit([] {
+            delete FSetAccess;
+            delete FBACnetSetAccess;
+        });
     }
     QApplication *App;
     QTemporaryDir Dir;
@@ -142,24 +148,25 @@ void BM_BACnetObjects_OK(benchmark::State &state)
 }
 BENCHMARK(BM_BACnetObjects_OK)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Peer: the request cells of both tables (2 x 2001 rows) into a standard item model on show.
+// Peer: the request cells of both tables into two standard item models, the first shown.
 void BM_Peer_QStandardItemModel_Show(benchmark::State &state)
 {
     TWorld &w = World();
     for (auto _ : state) {
-        QStandardItemModel model(2001, 17);
+        QStandardItemModel read(2001, 15), write(2001, 17);
+        QStandardItemModel *models[] = {&read, &write};
         for (int t = 0; t < 2; ++t)
             for (size_t r = 0; r < w.Requests[size_t(t)].size(); ++r) {
                 const TTable_Row &row = w.Requests[size_t(t)][r];
                 for (int c = 1; c < row.size(); ++c)
-                    model.setItem(int(r) + 1, c, new QStandardItem(row[c]));
+                    models[t]->setItem(int(r) + 1, c, new QStandardItem(row[c]));
             }
         QTableView view;
-        view.setModel(&model);
+        view.setModel(&read);
         view.resize(1165, 228);
         view.show();
         QApplication::processEvents();
-        benchmark::DoNotOptimize(model.rowCount());
+        benchmark::DoNotOptimize(write.rowCount());
     }
 }
 BENCHMARK(BM_Peer_QStandardItemModel_Show)->Unit(benchmark::kMillisecond)->Iterations(10);

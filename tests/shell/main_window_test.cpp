@@ -14,6 +14,7 @@
 #include "shell/about_form.h"
 #include "shell/new_project_form.h"
 #include "shell/open_conf_form.h"
+#include "shell/stubs/service_dialogs.h"
 #include "shell/soft_options_form.h"
 #include "export/profinet_file_name_form.h"
 
@@ -43,7 +44,9 @@ TEST_F(ShellTest, ChangeLanguageRelabelsTheMainWindowAndTheThirtyOneDialogsInOrd
                       QStringLiteral("STR0 = Anfang\nSTR17 = Gerät aktualisieren\nSTR33 = Konfiguration öffnen\n"
                                      "STR38 = Optionen\nSTR57 = Ethernet-Update\nSTR106 = M-Bus Netz\n"
                                      "STR123 = Kommunikation\nSTR73 = Serielles Update\n"
-                                     "STR782 = PROFINET XML Dateiname\n")
+                                     "STR782 = PROFINET XML Dateiname\n"
+                                     "STR268 = Einheit\nSTR351 = BACnet Objekte\nSTR383 = Modbus Anfragen\n"
+                                     "STR442 = BACnet Objekte 2\nSTR477 = Modbus TCP Anfragen\n")
                           .toLatin1());
     Language_Name = QStringLiteral("Deutsch");
     Load_Language();
@@ -54,8 +57,12 @@ TEST_F(ShellTest, ChangeLanguageRelabelsTheMainWindowAndTheThirtyOneDialogsInOrd
     Set_Lang_Trace = nullptr;
 
     // The dialogs with their own record of it, in the order of the change (the
-    // communication, Ethernet and serial update and options dialogs are checked by their texts).
+    // communication, Ethernet and serial update, options, unit picker and
+    // point table dialogs are checked by their texts).
     QStringList expected = Relabelled;
+    for (const char *name : {"TFBACnet_Eng_Unit", "TFBACnetSetAccess", "TFSetAccess", "TFBACnetSetAccess_ModSlave",
+                             "TFSetAccessTCP"})
+        expected.removeAll(QLatin1String(name));
     expected.removeAll(QStringLiteral("TFSoftOptions"));
     expected.removeAll(QStringLiteral("TFBootTCP"));
     expected.removeAll(QStringLiteral("TFBootSer"));
@@ -72,6 +79,11 @@ TEST_F(ShellTest, ChangeLanguageRelabelsTheMainWindowAndTheThirtyOneDialogsInOrd
     EXPECT_EQ(FBootSer->Caption(), QStringLiteral("Serielles Update"));
     EXPECT_EQ(FParGen->Caption(), QStringLiteral("Kommunikation"));
     EXPECT_EQ(FProfinetFileName->Caption(), QStringLiteral("PROFINET XML Dateiname"));
+    EXPECT_EQ(FBACnet_Eng_Unit->Caption(), QStringLiteral("Einheit"));
+    EXPECT_EQ(FBACnetSetAccess->Caption(), QStringLiteral("BACnet Objekte"));
+    EXPECT_EQ(FSetAccess->Caption(), QStringLiteral("Modbus Anfragen"));
+    EXPECT_EQ(FBACnetSetAccess_ModSlave->Caption(), QStringLiteral("BACnet Objekte 2"));
+    EXPECT_EQ(FSetAccessTCP->Caption(), QStringLiteral("Modbus TCP Anfragen"));
     // The project labels follow only at the next new or open project.
     EXPECT_EQ(w->L_Name_Conf->Caption(), QStringLiteral("None Configuration Opened "));
 }

@@ -16,22 +16,25 @@ using namespace bacnet_tables;
 
 namespace {
 
+// The master dialog serves the RTU edition unless this is the TCP one; the
+// other dialog takes the other editions' tables whatever the type.
+TObject_Edition Edition_For(int converterType, bool master)
+{
+    if (!master)
+        return Other_Edition_Of(converterType);
+    return Edition_Of(converterType == converter::Modbus_TCP_Master ? converter::Modbus_TCP_Master
+                                                                    : converter::Modbus_RTU_Master);
+}
+
 constexpr int Col_Type = 1, Col_Unit = 2, Col_Position = 3, Col_Length = 5, Col_Swap = 6;
 
 } // namespace
 
 TBACnet_Object_Form::TBACnet_Object_Form(TComponent *owner, const QString &name, int converterType, bool master)
     : TTable_Editor_Form(owner, name, TVariant::Plain,
-                         Specs(master ? Edition_Of(converterType == converter::Modbus_TCP_Master
-                                                       ? converter::Modbus_TCP_Master
-                                                       : converter::Modbus_RTU_Master)
-                                      : Edition_Of(converterType),
-                               0, 0),
-                         true)
+                         Specs(Edition_For(converterType, master), 0, 0), true),
+      FEdition(Edition_For(converterType, master))
 {
-    FEdition = master ? Edition_Of(converterType == converter::Modbus_TCP_Master ? converter::Modbus_TCP_Master
-                                                                                : converter::Modbus_RTU_Master)
-                      : Edition_Of(converterType);
     OnCreate = [this](TObject *sender) { FormCreate(sender); };
 }
 

@@ -115,6 +115,13 @@ TObject_Edition Edition_Of(int type)
         e.Write_Length_Editable = true;
         return e;
     }
+    return Other_Edition_Of(type);
+}
+
+TObject_Edition Other_Edition_Of(int type)
+{
+    TObject_Edition e;
+    e.Type = type;
     e.Comment = QStringLiteral("SW_VERSION = 1.301");
     for (const TEdition_Row &row : Editions) {
         if (row.Type != type)

@@ -25,7 +25,12 @@ struct TObject_Edition
     QString Element_IN, Element_OUT;
 };
 
+// The edition of a converter type: the Modbus master editions (0, 3) get the
+// master dialog's tables, every other type those of the other dialog.
 TObject_Edition Edition_Of(int converterType);
+// The other dialog's tables for any type (a type without its own row gets
+// fixed sizes, a hidden Swap column and "SW_VERSION = 1.301").
+TObject_Edition Other_Edition_Of(int converterType);
 
 // Read and write table of an edition, with Position lists of the given sizes.
 std::vector<TTable_Spec> Specs(const TObject_Edition &edition, int nIn, int nOut);

@@ -3,6 +3,7 @@
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
+#include "controls/grid/column_grid.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/stdctrls.h"
 #include "tables/points/bdt_table.h"
@@ -14,6 +15,9 @@ TFBACnet_BDT::TFBACnet_BDT(TComponent *owner)
       FHint_BDT(std::make_unique<TStringList>())
 {
     Place_Buttons(18);
+    // The enable box sits in the middle of its cell; an address has at most 15 characters.
+    ACG()->Columns()->Items(1)->SetAlignment(taCenter);
+    ACG()->Columns()->Items(2)->SetEditLength(15);
     OnCreate = [this](TObject *sender) { FormCreate(sender); };
 }
 

@@ -60,6 +60,17 @@ TEST_F(ModbusRequestsTest, OneByteTooFarIsRefusedWithRowAndRuleAndNothingIsWritt
     EXPECT_EQ(form->ACG_Modbus_Read()->AllCells(7, 1), QStringLiteral("1190"));
 }
 
+TEST_F(ModbusRequestsTest, FailedSaveIsShownAndTheDialogStaysOpen)
+{
+    TFSetAccess *form = Rtu();
+    ModbusM_SetAccess_File = Path("no such folder/ModbusM_SetAccess.xml");
+    Type_Row(form->ACG_Modbus_Read(), 1, Read_Row(QStringLiteral("0")));
+    form->Btn_OKClick(nullptr);
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors()[0].contains(QStringLiteral("ModbusM_SetAccess.xml"))) << Errors()[0].toStdString();
+    EXPECT_EQ(form->ModalResult(), mrNone);
+}
+
 TEST_F(ModbusRequestsTest, RtuChecksGiveTheExactMessageOfTheFirstRefusal)
 {
     using modbus_tables::Check;
@@ -77,7 +88,6 @@ TEST_F(ModbusRequestsTest, RtuChecksGiveTheExactMessageOfTheFirstRefusal)
         cells.prepend(QString());
         return cells;
     };
-    auto read = [&](QStringList r) { return std::vector<TTable_Rows>{{row(r)}, {}}; };
     const TCase cases[] = {
         {"coil span past the end", Read_Row("1200", "Coil Status", "2000", "7"), {},
          "Error row 1!! [Modbus Read] Too many bytes to save starting from the Position indicate"},
@@ -106,7 +116,6 @@ TEST_F(ModbusRequestsTest, RtuChecksGiveTheExactMessageOfTheFirstRefusal)
         const TRefusal refusal = Check(false, tables);
         EXPECT_EQ(refusal.value_or(QString()), c.Message) << c.Name;
     }
-    (void)read;
 }
 
 TEST_F(ModbusRequestsTest, FailureInTheWriteTableAfterAGoodReadTableWritesNothing)
