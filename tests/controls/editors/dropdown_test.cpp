@@ -20,7 +20,7 @@ TEST(DropDownSettings, DefaultsAndNotifications)
     THeaderAppearance header(nullptr);
     TFooterAppearance footer(nullptr);
     EXPECT_EQ(header.Font()->Name(), QStringLiteral("Tahoma"));
-    EXPECT_NE(footer.Font()->Name(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(footer.Font()->Name(), TFont().Name()) << "the footer keeps the default font";
     EXPECT_TRUE(header.Visible());
     EXPECT_EQ(header.Height(), 22);
     EXPECT_EQ(header.BorderWidth(), 1);
@@ -94,8 +94,7 @@ TEST(DropDownDrawing, BlendAndAdjust)
 TEST(DropDownDrawing, SteppedGradientAndText)
 {
     TBitmap bmp;
-    bmp.SetWidth(20);
-    bmp.SetHeight(10);
+    bmp.SetSize(20, 10);
     TCanvas &c = *bmp.Canvas();
     c.Brush()->SetColor(clWhite);
     c.FillRect(TRect(0, 0, 20, 10));
