@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <functional>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -77,10 +78,6 @@ void BM_EditCell(benchmark::State &state)
     QApplication::setActiveWindow(form->Handle());
     grid->SetFocus();
     QApplication::processEvents();
-    grid->Painted = 0;
-    form->Repaint();
-    QApplication::processEvents();
-    const long long full = grid->Painted;
 
     const QString typed = QStringLiteral("abcdefghij");
     long long painted = 0;
@@ -90,6 +87,7 @@ void BM_EditCell(benchmark::State &state)
     for (auto _ : state) {
         static_cast<TCustomGrid *>(grid)->FocusCell(2, row, true);
         QApplication::processEvents();
+        const QString expected = grid->Cells(2, row) + typed; // F2 puts the caret at the end
         grid->Painted = 0;
         QElapsedTimer t;
         t.start();
@@ -101,13 +99,32 @@ void BM_EditCell(benchmark::State &state)
         totalMs += t.nsecsElapsed() / 1e6;
         painted += grid->Painted;
         ++runs;
-        if (grid->Cells(2, row) != typed)
-            state.SkipWithError("the typed text was not stored");
+        if (grid->Cells(2, row) != expected) {
+            const std::string why = QStringLiteral("the typed text was not stored: cell (2,%1) holds \"%2\", current (%3,%4), focus %5")
+                                        .arg(row).arg(grid->Cells(2, row)).arg(grid->Col()).arg(grid->Row())
+                                        .arg(QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+                                        .toStdString();
+            state.SkipWithError(why.c_str());
+            break;
+        }
         row = row % 40 + 1;
     }
+    // Where the painting happens: F2, one typed character, Enter, each
+    // followed by the paint it caused.
+    static_cast<TCustomGrid *>(grid)->FocusCell(2, 50, true);
+    QApplication::processEvents();
+    auto paintedBy = [&](const std::function<void()> &step) {
+        grid->Painted = 0;
+        step();
+        QApplication::processEvents();
+        return double(grid->Painted);
+    };
+    state.counters["cells_f2"] = paintedBy([] { Key(Qt::Key_F2, QString()); });
+    state.counters["cells_char"] = paintedBy([] { Key(Qt::Key_A, QStringLiteral("a")); });
+    state.counters["cells_enter"] = paintedBy([] { Key(Qt::Key_Return, QStringLiteral("\r")); });
+    state.counters["visible_cells"] = double(grid->VisibleColCount() + 1) * (grid->VisibleRowCount() + 1);
     state.counters["sequence_ms"] = runs ? totalMs / runs : 0;
     state.counters["cells_painted"] = runs ? double(painted) / runs : 0;
-    state.counters["full_repaint_cells"] = double(full);
     delete form;
 }
 BENCHMARK(BM_EditCell)->Unit(benchmark::kMillisecond)->Iterations(50);

@@ -22,6 +22,13 @@ TLsgComboBox::~TLsgComboBox()
     FLabel = nullptr;
 }
 
+void TLsgComboBox::Notification(TComponent *AComponent, TOperation Operation)
+{
+    TComboBox::Notification(AComponent, Operation);
+    if (Operation == TOperation::opRemove && AComponent == FLabel)
+        FLabel = nullptr;
+}
+
 void TLsgComboBox::SetBorderColor(TColor Value)
 {
     if (FBorderColor == Value)
@@ -132,6 +139,8 @@ void TLsgComboBox::SetLabelCaption(const QString &Value)
         FLabel = new TLabel(nullptr);
         FLabel->SetParent(Parent());
         FLabel->SetFocusControl(this);
+        // The label lives on the combo's parent, which may free it first.
+        FLabel->FreeNotification(this);
     }
     FLabel->SetText(Value);
     UpdateLabel();

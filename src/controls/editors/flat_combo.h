@@ -83,6 +83,7 @@ public:
     TNotifyEvent OnDropUp;
 
 protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
     void DoEnter() override;
     void DoExit() override;
     void UpdateLabel();

@@ -20,7 +20,7 @@ TEST(DropDownSettings, DefaultsAndNotifications)
     THeaderAppearance header(nullptr);
     TFooterAppearance footer(nullptr);
     EXPECT_EQ(header.Font()->Name(), QStringLiteral("Tahoma"));
-    EXPECT_NE(footer.Font()->Name(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(footer.Font()->Name(), TFont().Name()) << "the footer keeps the default font";
     EXPECT_TRUE(header.Visible());
     EXPECT_EQ(header.Height(), 22);
     EXPECT_EQ(header.BorderWidth(), 1);
@@ -94,16 +94,19 @@ TEST(DropDownDrawing, BlendAndAdjust)
 TEST(DropDownDrawing, SteppedGradientAndText)
 {
     TBitmap bmp;
-    bmp.SetWidth(20);
-    bmp.SetHeight(10);
+    bmp.SetSize(20, 10);
     TCanvas &c = *bmp.Canvas();
     c.Brush()->SetColor(clWhite);
     c.FillRect(TRect(0, 0, 20, 10));
-    // No steps: one band of the start colour, the far edge left out.
+    // No steps: one band of the start colour. The far edge moves in by one
+    // and the band is one pixel wider than its step, so it ends on pixel 19.
     DrawSteppedGradient(c, clRed, clBlue, 0, TRect(0, 0, 20, 10), true);
     EXPECT_EQ(c.Pixels(0, 5), clRed);
-    EXPECT_EQ(c.Pixels(18, 5), clRed);
-    EXPECT_EQ(c.Pixels(19, 5), clWhite);
+    EXPECT_EQ(c.Pixels(19, 5), clRed);
+    // Two steps: the second band starts at the middle with the halfway colour.
+    DrawSteppedGradient(c, clBlack, RGB(200, 0, 0), 2, TRect(0, 0, 20, 10), true);
+    EXPECT_EQ(c.Pixels(0, 5), clBlack);
+    EXPECT_EQ(c.Pixels(12, 5), RGB(100, 0, 0));
 
     EXPECT_EQ(MeasureText(c, QString()), TPoint(0, 0));
     const QString text = QStringLiteral("a rather long caption");
