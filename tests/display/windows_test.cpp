@@ -30,6 +30,10 @@ LW_DISPLAY_WINDOW(About, [] { return FAbout = Make_Form<TFAbout>(); });
 LW_DISPLAY_WINDOW(New_Project, [] { return FNew_Project = Make_Form<TFNew_Project>(); });
 LW_DISPLAY_WINDOW(Open_Project, [] { return FOpenConf = Make_Form<TFOpenConf>(); });
 LW_DISPLAY_WINDOW(Grid_Paint_Demo, [] { return CreateGridPaintDemoForm(); });
+LW_DISPLAY_WINDOW(MBus_Network_Editor, [] { return FMeter_Bus = Make_Form<TFMeter_Bus>(); });
+LW_DISPLAY_WINDOW(New_Node_Address, [] { return FNewIDNode = Make_Form<TFNewIDNode>(); });
+LW_DISPLAY_WINDOW(MBus_Device_Configuration, [] { return FConf_BAC_MBus_Quendari = Make_Form<TFConf_BAC_MBus_Quendari>(); });
+LW_DISPLAY_WINDOW(Template_Editor, [] { return FTemplate_Creation = Make_Form<TFTemplate_Creation>(); });
 
 // The stand-ins of the dialogs still to come, one test each.
 namespace {
@@ -41,8 +45,6 @@ struct TPlaceholder
 };
 
 const TPlaceholder Placeholders[] = {
-    {"FMeter_Bus", [] { return display::Make_Form<TFMeter_Bus>(); }},
-    {"FNewIDNode", [] { return display::Make_Form<TFNewIDNode>(); }},
     {"FBACnet_Eng_Unit", [] { return display::Make_Form<TFBACnet_Eng_Unit>(); }},
     {"FSetAccess", [] { return display::Make_Form<TFSetAccess>(); }},
     {"FBACnetSetAccess", [] { return display::Make_Form<TFBACnetSetAccess>(); }},
@@ -62,9 +64,7 @@ const TPlaceholder Placeholders[] = {
     {"FMBus_Custom", [] { return display::Make_Form<TFMBus_Custom>(); }},
     {"FDMXDefVal", [] { return display::Make_Form<TFDMXDefVal>(); }},
     {"FSNMPManagerAccess", [] { return display::Make_Form<TFSNMPManagerAccess>(); }},
-    {"FConf_BAC_MBus_Quendari", [] { return display::Make_Form<TFConf_BAC_MBus_Quendari>(); }},
     {"FScanDecode", [] { return display::Make_Form<TFScanDecode>(); }},
-    {"FTemplate_Creation", [] { return display::Make_Form<TFTemplate_Creation>(); }},
     {"FInsertKeyWireless", [] { return display::Make_Form<TFInsertKeyWireless>(); }},
     {"FScanModbusStart", [] { return display::Make_Form<TFScanModbusStart>(); }},
     {"FSNMP_Trap_Access", [] { return display::Make_Form<TFSNMP_Trap_Access>(); }},

@@ -394,12 +394,28 @@ void TLoomPageControl::SelectNextPage(bool goForward)
         Change_Tab(next->PageIndex());
 }
 
+QString TLoomPageControl::Strip_Text(const TLoomTabSheet *page) const
+{
+    // A bold or italic active font is wider than the strip's font: the active
+    // tab gets blanks enough to hold its text.
+    const TFontStyles style = FActiveFont.Style();
+    if (page != FActivePage || !(style.Contains(fsBold) || style.Contains(fsItalic)))
+        return page->FTabCaption;
+    const QFontMetrics active(FActiveFont.ToQFont());
+    const QFontMetrics plain(Font()->ToQFont());
+    const int difference = active.horizontalAdvance(page->FTabCaption) - plain.horizontalAdvance(page->FTabCaption);
+    QString filler;
+    while (plain.horizontalAdvance(filler) < difference)
+        filler += QLatin1Char(' ');
+    return page->FTabCaption + filler;
+}
+
 QStringList TLoomPageControl::Tabs() const
 {
     QStringList tabs;
     for (TLoomTabSheet *p : FPages)
         if (p->FTabShowing)
-            tabs << p->FTabCaption;
+            tabs << Strip_Text(p);
     return tabs;
 }
 
@@ -550,7 +566,7 @@ void TLoomPageControl::Layout()
     for (TLoomTabSheet *p : FPages) {
         if (!p->FTabShowing)
             continue;
-        const int length = metrics.horizontalAdvance(p->FTabCaption) + (vertical ? FDummyHeight : FDummyWidth) + 8;
+        const int length = metrics.horizontalAdvance(Strip_Text(p)) + (vertical ? FDummyHeight : FDummyWidth) + 8;
         if (FMultiLine && along > 2 && along + length > room) {
             along = 2;
             across += depth;

@@ -139,7 +139,8 @@ public:
     void SetActivePageIndex(int index);
     TLoomTabSheet *FindNextPage(TLoomTabSheet *curPage, bool goForward, bool checkTabVisible) const;
     void SelectNextPage(bool goForward);
-    // The strip's texts, one per showing tab in page order.
+    // The strip's texts, one per showing tab in page order (the active one
+    // padded with blanks when the active font is bold or italic).
     QStringList Tabs() const;
     int TabIndex() const { return FTabIndex; }
 
@@ -239,6 +240,7 @@ private:
     bool Change_Allowed(int toPage);
     void Change_Tab(int pageIndex);
     void Sync_Tabs();
+    QString Strip_Text(const TLoomTabSheet *page) const;
     void Layout();
     void MarginChanged(TMarginSize newValue, TMarginSize oldValue, int index);
     void Close_Active_Page();

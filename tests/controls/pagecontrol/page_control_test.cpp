@@ -203,3 +203,15 @@ TEST(TabGradient, SixteenBandsTheLastOneStepShort)
     EXPECT_EQ(GetRValue(QColorToTColor(bitmap.Image().pixelColor(5, 31))), 150);   // 15 x 10
     EXPECT_EQ(GetRValue(QColorToTColor(bitmap.Image().pixelColor(5, 16))), 80);
 }
+
+TEST_F(PageControlTest, ABoldActiveFontPadsTheActiveTabText)
+{
+    Add(QStringLiteral("A"), QStringLiteral("Wide caption  "));
+    Add(QStringLiteral("B"), QStringLiteral("Other  "));
+    EXPECT_EQ(Pc->Tabs()[0], QStringLiteral("Wide caption"));
+    Pc->ActiveFont()->SetStyle({fsBold});
+    Pc->SetActivePageIndex(1);
+    Pc->SetActivePageIndex(0);
+    EXPECT_TRUE(Pc->Tabs()[0].startsWith(QStringLiteral("Wide caption ")));
+    EXPECT_EQ(Pc->Tabs()[1], QStringLiteral("Other"));   // only the active tab
+}
