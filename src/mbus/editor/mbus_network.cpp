@@ -15,23 +15,23 @@ const QString kZero = QStringLiteral("0");
 
 QString Flag(bool value) { return value ? kOne : kZero; }
 
+// Stands for a missing attribute: no XML text can hold this character, so one
+// look-up answers both whether the attribute is there and its text.
+const QString kMissing = QStringLiteral("\x01");
+
 // The attribute as a number; `def` when missing or not a number.
 int Int_Attr(const TXmlNode &node, const char *name, int def)
 {
-    const QString key = QLatin1String(name);
-    if (!node.HasAttribute(key))
-        return def;
+    const QString text = node.AttributeDef(QLatin1String(name), kMissing);
     int value = 0;
-    return TryStrToInt(node.Attribute(key), value) ? value : def;
+    return text != kMissing && TryStrToInt(text, value) ? value : def;
 }
 
 int64_t Int64_Attr(const TXmlNode &node, const char *name, int64_t def)
 {
-    const QString key = QLatin1String(name);
-    if (!node.HasAttribute(key))
-        return def;
+    const QString text = node.AttributeDef(QLatin1String(name), kMissing);
     int64_t value = 0;
-    return TryStrToInt64(node.Attribute(key), value) ? value : def;
+    return text != kMissing && TryStrToInt64(text, value) ? value : def;
 }
 
 QString Text_Attr(const TXmlNode &node, const char *name)
