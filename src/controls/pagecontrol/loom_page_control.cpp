@@ -79,6 +79,11 @@ TLoomTabSheet::~TLoomTabSheet()
 {
     if (FLoomPageControl)
         FLoomPageControl->DetachPage(this);
+    // A closed page that dies leaves no entry behind that could open it again.
+    if (FClosedBy)
+        for (auto &closed : FClosedBy->FClosedTabList)
+            if (closed.second == this)
+                closed.second = nullptr;
 }
 
 void TLoomTabSheet::SetLoomPageControl(TLoomPageControl *control)
@@ -273,8 +278,11 @@ TLoomPageControl::~TLoomPageControl()
     for (TLoomTabSheet *p : FPages)
         p->FLoomPageControl = nullptr;
     for (auto &closed : FClosedTabList)
-        if (closed.second)
-            closed.second->FLoomPageControl = nullptr;
+        if (closed.second) {
+            if (closed.second->FLoomPageControl == this)
+                closed.second->FLoomPageControl = nullptr;
+            closed.second->FClosedBy = nullptr;
+        }
 }
 
 TLoomTabSheet *TLoomPageControl::Pages(int index) const
@@ -431,8 +439,8 @@ void TLoomPageControl::Sync_Tabs()
 bool TLoomPageControl::OpenClosedTab(const QString &tabName)
 {
     for (auto &closed : FClosedTabList)
-        if (closed.first.compare(tabName, Qt::CaseInsensitive) == 0) {
-            if (closed.second && closed.second->FLoomPageControl != this)
+        if (closed.second && closed.first.compare(tabName, Qt::CaseInsensitive) == 0) {
+            if (closed.second->FLoomPageControl != this)
                 closed.second->SetLoomPageControl(this);
             return true;
         }
@@ -465,6 +473,7 @@ void TLoomPageControl::Close_Active_Page()
         delete page;
     } else {
         FClosedTabList.emplace_back(page->Name(), page);
+        page->FClosedBy = this;
         DetachPage(page);
         page->SetVisible(false);
     }

@@ -115,6 +115,7 @@ private:
     int FImageIndex = -1;
     int FImageIndexDummy = 0;
     TLoomPageControl *FLoomPageControl = nullptr;
+    TLoomPageControl *FClosedBy = nullptr;   // the control whose closed list holds this page
     bool FTabVisible = true;
     bool FTabShowing = false;
     bool FHighlighted = false;

@@ -154,6 +154,15 @@ TEST_F(PageControlTest, CloseButtonKeepsClosedPagesForReopening)
     EXPECT_FALSE(Pc->OpenClosedTab(QStringLiteral("B")));
     Pc->OpenAllClosedTabs();
     EXPECT_EQ(Pc->PageCount(), 1);   // an attached page is not attached twice
+
+    // A closed page that is freed can no longer be opened again.
+    Pc->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.Left + 5, r.Top + 5));
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(r.Left + 5, r.Top + 5));
+    EXPECT_EQ(Pc->PageCount(), 0);
+    delete a;
+    EXPECT_FALSE(Pc->OpenClosedTab(QStringLiteral("A")));
+    Pc->OpenAllClosedTabs();
+    EXPECT_EQ(Pc->PageCount(), 0);
 }
 
 TEST_F(PageControlTest, MarginsLengthenTheTabs)
