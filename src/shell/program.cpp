@@ -1,6 +1,7 @@
 #include "shell/program.h"
 
 #include "image/boot_tcp_form.h"
+#include "mbus/editor/mbus_lists.h"
 #include "params/pargen_form.h"
 #include "platform/ui/application.h"
 #include "platform/ui/extctrls.h"
@@ -15,6 +16,19 @@
 
 void Create_Application_Forms()
 {
+    // The scan and the exports ask the M-Bus unit table through the application.
+    Install_MBus_EngUnit_Table();
+    // The template editor names a new template through the new-configuration dialog.
+    TFTemplate_Creation::Ask_Template_Name = [](QString &templatePath) {
+        if (!FNew_Project)
+            return false;
+        FNew_Project->Type_Form = 1;
+        const bool ok = FNew_Project->ShowModal() == mrOk;
+        FNew_Project->Type_Form = 0;
+        if (ok)
+            templatePath = FNew_Project->Template_Name;
+        return ok;
+    };
     Application->CreateForm(FWeftwrightFirmWare);
     Application->CreateForm(FNew_Project);
     Application->CreateForm(FOpenConf);

@@ -39,6 +39,10 @@ LW_DISPLAY_WINDOW(BACnet_Objects_Other_Editions,
                   [] { return FBACnetSetAccess_ModSlave = Make_Form<TFBACnetSetAccess_ModSlave>(); });
 LW_DISPLAY_WINDOW(Eng_Unit_Picker, [] { return FBACnet_Eng_Unit = Make_Form<TFBACnet_Eng_Unit>(); });
 LW_DISPLAY_WINDOW(BACnet_BDT, [] { return FBACnet_BDT = Make_Form<TFBACnet_BDT>(); });
+LW_DISPLAY_WINDOW(MBus_Network_Editor, [] { return FMeter_Bus = Make_Form<TFMeter_Bus>(); });
+LW_DISPLAY_WINDOW(New_Node_Address, [] { return FNewIDNode = Make_Form<TFNewIDNode>(); });
+LW_DISPLAY_WINDOW(MBus_Device_Configuration, [] { return FConf_BAC_MBus_Quendari = Make_Form<TFConf_BAC_MBus_Quendari>(); });
+LW_DISPLAY_WINDOW(Template_Editor, [] { return FTemplate_Creation = Make_Form<TFTemplate_Creation>(); });
 
 // The stand-ins of the dialogs still to come, one test each.
 namespace {
@@ -50,8 +54,6 @@ struct TPlaceholder
 };
 
 const TPlaceholder Placeholders[] = {
-    {"FMeter_Bus", [] { return display::Make_Form<TFMeter_Bus>(); }},
-    {"FNewIDNode", [] { return display::Make_Form<TFNewIDNode>(); }},
     {"F_Rec_Info", [] { return display::Make_Form<TF_Rec_Info>(); }},
     {"F_Sen_Info", [] { return display::Make_Form<TF_Sen_Info>(); }},
     {"FCAN_Rec_Frames", [] { return display::Make_Form<TFCAN_Rec_Frames>(); }},
@@ -65,9 +67,7 @@ const TPlaceholder Placeholders[] = {
     {"FMBus_Custom", [] { return display::Make_Form<TFMBus_Custom>(); }},
     {"FDMXDefVal", [] { return display::Make_Form<TFDMXDefVal>(); }},
     {"FSNMPManagerAccess", [] { return display::Make_Form<TFSNMPManagerAccess>(); }},
-    {"FConf_BAC_MBus_Quendari", [] { return display::Make_Form<TFConf_BAC_MBus_Quendari>(); }},
     {"FScanDecode", [] { return display::Make_Form<TFScanDecode>(); }},
-    {"FTemplate_Creation", [] { return display::Make_Form<TFTemplate_Creation>(); }},
     {"FInsertKeyWireless", [] { return display::Make_Form<TFInsertKeyWireless>(); }},
     {"FScanModbusStart", [] { return display::Make_Form<TFScanModbusStart>(); }},
     {"FSNMP_Trap_Access", [] { return display::Make_Form<TFSNMP_Trap_Access>(); }},

@@ -68,6 +68,10 @@ TEST_F(ShellTest, ChangeLanguageRelabelsTheMainWindowAndTheThirtyOneDialogsInOrd
     expected.removeAll(QStringLiteral("TFBootSer"));
     expected.removeAll(QStringLiteral("TFParGen"));
     expected.removeAll(QStringLiteral("TFProfinetFileName"));
+    expected.removeAll(QStringLiteral("TFNewIDNode"));
+    expected.removeAll(QStringLiteral("TFMeter_Bus"));
+    expected.removeAll(QStringLiteral("TFConf_BAC_MBus_Quendari"));
+    expected.removeAll(QStringLiteral("TFTemplate_Creation"));
     EXPECT_EQ(trace, expected);
 
     EXPECT_EQ(w->L_Begin->Caption(), QStringLiteral("Anfang"));

@@ -24,46 +24,6 @@ TPlaceholder_Form::TPlaceholder_Form(TComponent *owner, const QString &title) : 
     label->SetCaption(title);
 }
 
-TFMeter_Bus *FMeter_Bus = nullptr;
-
-TFMeter_Bus::TFMeter_Bus(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("M-Bus / wireless M-Bus network editor"))
-{
-    SetName(QStringLiteral("FMeter_Bus"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFMeter_Bus::~TFMeter_Bus()
-{
-    if (FMeter_Bus == this)
-        FMeter_Bus = nullptr;
-}
-
-void TFMeter_Bus::Set_Lang()
-{
-    Trace_Set_Lang("TFMeter_Bus");
-}
-
-TFNewIDNode *FNewIDNode = nullptr;
-
-TFNewIDNode::TFNewIDNode(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("New node address of the M-Bus network editor"))
-{
-    SetName(QStringLiteral("FNewIDNode"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFNewIDNode::~TFNewIDNode()
-{
-    if (FNewIDNode == this)
-        FNewIDNode = nullptr;
-}
-
-void TFNewIDNode::Set_Lang()
-{
-    Trace_Set_Lang("TFNewIDNode");
-}
-
 TF_Rec_Info *F_Rec_Info = nullptr;
 
 TF_Rec_Info::TF_Rec_Info(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("CAN receive info table"))
@@ -310,26 +270,6 @@ void TFSNMPManagerAccess::Set_Lang()
     Trace_Set_Lang("TFSNMPManagerAccess");
 }
 
-TFConf_BAC_MBus_Quendari *FConf_BAC_MBus_Quendari = nullptr;
-
-TFConf_BAC_MBus_Quendari::TFConf_BAC_MBus_Quendari(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Template-based configuration of the special M-Bus editions"))
-{
-    SetName(QStringLiteral("FConf_BAC_MBus_Quendari"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFConf_BAC_MBus_Quendari::~TFConf_BAC_MBus_Quendari()
-{
-    if (FConf_BAC_MBus_Quendari == this)
-        FConf_BAC_MBus_Quendari = nullptr;
-}
-
-void TFConf_BAC_MBus_Quendari::Set_Lang()
-{
-    Trace_Set_Lang("TFConf_BAC_MBus_Quendari");
-}
-
 TFScanDecode *FScanDecode = nullptr;
 
 TFScanDecode::TFScanDecode(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Scan & Decode dialog"))
@@ -341,26 +281,6 @@ TFScanDecode::~TFScanDecode()
 {
     if (FScanDecode == this)
         FScanDecode = nullptr;
-}
-
-TFTemplate_Creation *FTemplate_Creation = nullptr;
-
-TFTemplate_Creation::TFTemplate_Creation(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Device template editor"))
-{
-    SetName(QStringLiteral("FTemplate_Creation"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFTemplate_Creation::~TFTemplate_Creation()
-{
-    if (FTemplate_Creation == this)
-        FTemplate_Creation = nullptr;
-}
-
-void TFTemplate_Creation::Set_Lang()
-{
-    Trace_Set_Lang("TFTemplate_Creation");
 }
 
 TFInsertKeyWireless *FInsertKeyWireless = nullptr;

@@ -18,26 +18,6 @@ public:
     TPlaceholder_Form(TComponent *owner, const QString &title);
 };
 
-// M-Bus / wireless M-Bus network editor.
-class TFMeter_Bus : public TPlaceholder_Form
-{
-public:
-    explicit TFMeter_Bus(TComponent *owner);
-    ~TFMeter_Bus() override;
-    void Set_Lang();
-};
-extern TFMeter_Bus *FMeter_Bus;
-
-// New node address of the M-Bus network editor.
-class TFNewIDNode : public TPlaceholder_Form
-{
-public:
-    explicit TFNewIDNode(TComponent *owner);
-    ~TFNewIDNode() override;
-    void Set_Lang();
-};
-extern TFNewIDNode *FNewIDNode;
-
 // CAN receive info table.
 class TF_Rec_Info : public TPlaceholder_Form
 {
@@ -129,6 +109,12 @@ public:
 extern TFDNet *FDNet;
 
 // The point table dialogs and the unit picker: the real ones.
+// M-Bus network editor and its new-node address dialog: the real ones.
+#include "mbus/editor/meter_bus_form.h"
+#include "mbus/editor/new_id_node_form.h"
+// Device configuration of the special M-Bus editions and the template editor: the real ones.
+#include "mbus/editor/conf_mbus_form.h"
+#include "mbus/editor/template_form.h"
 #include "tables/points/bacnet_object_forms.h"
 #include "tables/points/bdt_form.h"
 #include "tables/points/eng_unit_form.h"
@@ -178,16 +164,6 @@ public:
 };
 extern TFSNMPManagerAccess *FSNMPManagerAccess;
 
-// Template-based configuration of the special M-Bus editions.
-class TFConf_BAC_MBus_Quendari : public TPlaceholder_Form
-{
-public:
-    explicit TFConf_BAC_MBus_Quendari(TComponent *owner);
-    ~TFConf_BAC_MBus_Quendari() override;
-    void Set_Lang();
-};
-extern TFConf_BAC_MBus_Quendari *FConf_BAC_MBus_Quendari;
-
 // Scan & Decode dialog.
 class TFScanDecode : public TPlaceholder_Form
 {
@@ -203,16 +179,6 @@ public:
     int Form_Type = 0;
 };
 extern TFScanDecode *FScanDecode;
-
-// Device template editor.
-class TFTemplate_Creation : public TPlaceholder_Form
-{
-public:
-    explicit TFTemplate_Creation(TComponent *owner);
-    ~TFTemplate_Creation() override;
-    void Set_Lang();
-};
-extern TFTemplate_Creation *FTemplate_Creation;
 
 // Wireless M-Bus key entry.
 class TFInsertKeyWireless : public TPlaceholder_Form

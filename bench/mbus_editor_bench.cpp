@@ -1,0 +1,134 @@
+// The M-Bus network editor with a network of 250 nodes x 50 variables.
+//
+// Targets: load + show the editor (read M_Bus.xml, fill the tree) < 150 ms;
+// OK (write the whole file) < 100 ms. The peer in the same run: filling a
+// QTreeWidget directly with the same items, which is what the tree costs at
+// the least.
+
+#include "app/converter_types.h"
+#include "app/shared_state.h"
+#include "app/texts/lang_table.h"
+#include "mbus/editor/mbus_network.h"
+#include "mbus/editor/meter_bus_form.h"
+#include "platform/services/modal_runner.h"
+#include "platform/ui/application.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Nodes = 250;
+constexpr int Variables = 50;
+
+QApplication &App()
+{
+    static int argc = 1;
+    static char name[] = "mbus_editor_bench";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+std::vector<TNodo> Network()
+{
+    std::vector<TNodo> nodes;
+    for (int i = 0; i < Nodes; ++i) {
+        TNodo n;
+        n.Enable = true;
+        n.Node_ID_Primary = i;
+        n.Node_ID_Secondary = 10000000 + i;
+        n.Description = QStringLiteral("Meter %1").arg(i);
+        for (int j = 0; j < Variables; ++j) {
+            TVariabile v;
+            v.Enable = true;
+            v.Description = QStringLiteral("Value %1 (U0S%2T0)").arg(j).arg(j);
+            v.Type_Of_Data = j % 26;
+            v.Position = j % 100 + 1;
+            v.BACnet_EngUnit = 95;
+            n.Var_List.push_back(v);
+        }
+        nodes.push_back(n);
+    }
+    return nodes;
+}
+
+// Shows the window and closes it at once (what a modal showing costs without the user).
+class TAt_Once_Runner : public IModalRunner
+{
+public:
+    TModalResult Run(QWidget *, const std::function<TModalResult()> &) override { return mrCancel; }
+};
+
+struct TSetup
+{
+    TSetup()
+    {
+        App();
+        Set_Default_Texts();
+        Converter_Type = converter::MBus;
+        MBus_File = Dir.filePath(QStringLiteral("M_Bus.xml"));
+        Write_MBus_Network(MBus_File, Network(), Converter_Type);
+        SetModalRunner(&Runner);
+        Application->CreateForm(FMeter_Bus);
+    }
+    QTemporaryDir Dir;
+    TAt_Once_Runner Runner;
+};
+
+TSetup &Setup()
+{
+    static TSetup setup;
+    return setup;
+}
+
+void BM_LoadAndShowEditor(benchmark::State &state)
+{
+    Setup();
+    for (auto _ : state) {
+        FMeter_Bus->ShowModal();
+        benchmark::DoNotOptimize(FMeter_Bus->Nodi_List.size());
+    }
+    state.counters["nodes"] = double(FMeter_Bus->Nodi_List.size());
+}
+BENCHMARK(BM_LoadAndShowEditor)->Unit(benchmark::kMillisecond);
+
+void BM_OkWritesNetwork(benchmark::State &state)
+{
+    Setup();
+    const std::vector<TNodo> nodes = Network();
+    for (auto _ : state) {
+        state.PauseTiming();
+        FMeter_Bus->Nodi_List = nodes;
+        state.ResumeTiming();
+        FMeter_Bus->PbButton2Click(nullptr);
+    }
+}
+BENCHMARK(BM_OkWritesNetwork)->Unit(benchmark::kMillisecond);
+
+// The peer: the same 12,751 items straight into a QTreeWidget.
+void BM_Peer_QTreeWidgetFill(benchmark::State &state)
+{
+    App();
+    for (auto _ : state) {
+        QTreeWidget tree;
+        auto *root = new QTreeWidgetItem(QStringList{QStringLiteral("M-Bus Network")});
+        tree.addTopLevelItem(root);
+        for (int i = 0; i < Nodes; ++i) {
+            auto *node = new QTreeWidgetItem(root, QStringList{QStringLiteral("ID %1 - Meter %1").arg(i)});
+            for (int j = 0; j < Variables; ++j)
+                new QTreeWidgetItem(node, QStringList{QStringLiteral("VAR - Value %1").arg(j)});
+        }
+        root->setExpanded(true);
+        benchmark::DoNotOptimize(tree.topLevelItemCount());
+    }
+}
+BENCHMARK(BM_Peer_QTreeWidgetFill)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,1014 @@
+#include "controls/pagecontrol/loom_page_control.h"
+
+#include "platform/gfx/canvas.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/ui/application.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/messages.h"
+
+#include <QFontMetrics>
+#include <cmath>
+
+namespace {
+
+constexpr int Close_Normal = 0;
+constexpr int Close_Hot = 1;
+constexpr int Close_Pressed = 2;
+
+bool Vertical_Tabs(TTabPosition p) { return p == tpLeft || p == tpRight; }
+
+} // namespace
+
+// ---- gradient ------------------------------------------------------------------------------
+
+void DrawTabGradient(TCanvas &canvas, TColor from, TColor to, bool horizontal, const TRect &r, int steps)
+{
+    if (steps <= 0)
+        steps = 1;
+    const TColor a = ColorToRGB(from);
+    const TColor b = ColorToRGB(to);
+    const double dr = double(GetRValue(b) - GetRValue(a)) / steps;
+    const double dg = double(GetGValue(b) - GetGValue(a)) / steps;
+    const double db = double(GetBValue(b) - GetBValue(a)) / steps;
+    const double d = double(horizontal ? r.Width() : r.Height()) / steps;
+    for (int n = 0; n < steps; ++n) {
+        const int red = GetRValue(a) + int(std::nearbyint(n * dr));
+        const int green = GetGValue(a) + int(std::nearbyint(n * dg));
+        const int blue = GetBValue(a) + int(std::nearbyint(n * db));
+        const TColor c = RGB(red, green, blue);
+        canvas.Pen()->SetColor(c);
+        canvas.Brush()->SetColor(c);
+        canvas.Brush()->SetStyle(bsSolid);
+        const int start = int(std::nearbyint(n * d));
+        const int end = start + int(std::nearbyint(d)) + 1;
+        if (horizontal)
+            canvas.FillRect(TRect(r.Left + start, r.Top, std::min(r.Left + end, r.Right), r.Bottom));
+        else
+            canvas.FillRect(TRect(r.Left, r.Top + start, r.Right, std::min(r.Top + end, r.Bottom)));
+    }
+}
+
+// ---- TTabMargin ------------------------------------------------------------------------------
+
+void TTabMargin::SetMargin(int index, TMarginSize value)
+{
+    TMarginSize &field = index == 0 ? FLeftMargin : index == 1 ? FTopMargin : FRightMargin;
+    if (field == value)
+        return;
+    if (FOnMarginChange)
+        FOnMarginChange(value, field, index);
+    field = value;
+}
+
+void TTabMargin::Assign(const TTabMargin &source)
+{
+    FLeftMargin = source.FLeftMargin;
+    FTopMargin = source.FTopMargin;
+    FRightMargin = source.FRightMargin;
+}
+
+// ---- TLoomTabSheet ---------------------------------------------------------------------------
+
+TLoomTabSheet::TLoomTabSheet(TComponent *owner) : TCustomControl(owner)
+{
+    FControlStyle >> csSetCaption;
+    SetVisible(false);
+}
+
+TLoomTabSheet::~TLoomTabSheet()
+{
+    if (FLoomPageControl)
+        FLoomPageControl->DetachPage(this);
+    // A closed page that dies leaves no entry behind that could open it again.
+    if (FClosedBy)
+        for (auto &closed : FClosedBy->FClosedTabList)
+            if (closed.second == this)
+                closed.second = nullptr;
+}
+
+void TLoomTabSheet::SetLoomPageControl(TLoomPageControl *control)
+{
+    if (control == FLoomPageControl)
+        return;
+    if (FLoomPageControl)
+        FLoomPageControl->DetachPage(this);
+    if (control) {
+        SetParent(control);
+        control->AttachPage(this);
+        if (FTextColor == clBlack)
+            FTextColor = control->FDefaultTextColor;
+        if (FTabColor == clNone)
+            FTabColor = control->FDefaultTabColor;
+        if (FTabColorTo == clNone)
+            FTabColorTo = control->FDefaultTabColorTo;
+    }
+}
+
+void TLoomTabSheet::SetCaption(const QString &caption)
+{
+    FTabCaption = FShowClose ? caption + QLatin1Char(' ') : caption.left(std::max(0, int(caption.size()) - 2));
+    TControl::SetCaption(caption);
+    if (FLoomPageControl)
+        FLoomPageControl->Sync_Tabs();
+}
+
+void TLoomTabSheet::SetColorTo(TColor value)
+{
+    FColorTo = value;
+    Invalidate();
+    if (FLoomPageControl)
+        FLoomPageControl->Invalidate();
+}
+
+void TLoomTabSheet::SetTabColor(TColor value)
+{
+    FTabColor = value;
+    if (FLoomPageControl)
+        FLoomPageControl->Invalidate();
+}
+
+void TLoomTabSheet::SetTabColorTo(TColor value)
+{
+    FTabColorTo = value;
+    if (FLoomPageControl)
+        FLoomPageControl->Invalidate();
+}
+
+void TLoomTabSheet::SetTextColor(TColor value)
+{
+    FTextColor = value;
+    if (FLoomPageControl)
+        FLoomPageControl->Invalidate();
+}
+
+void TLoomTabSheet::SetTabGradientDirection(TGradientDirection value)
+{
+    if (value == FTabGradientDirection)
+        return;
+    FTabGradientDirection = value;
+    if (FLoomPageControl)
+        FLoomPageControl->Invalidate();
+}
+
+void TLoomTabSheet::SetShowClose(bool value)
+{
+    FShowClose = value;
+    SetCaption(Caption());
+    if (FLoomPageControl)
+        FLoomPageControl->Invalidate();
+}
+
+void TLoomTabSheet::SetImageIndex(int value)
+{
+    FImageIndex = value < 0 ? -1 : value;
+    FImageIndexDummy = value < 0 ? 0 : value;
+    SetCaption(Caption());
+}
+
+void TLoomTabSheet::SetTabEnable(bool value)
+{
+    if (!value && FLoomPageControl && FLoomPageControl->ActivePage() == this)
+        throw Exception(QStringLiteral("Can not disable active tab."));
+    FTabEnable = value;
+    if (FLoomPageControl)
+        FLoomPageControl->Invalidate();
+}
+
+void TLoomTabSheet::SetTabVisible(bool value)
+{
+    if (value == FTabVisible)
+        return;
+    FTabVisible = value;
+    FTabShowing = FLoomPageControl && FTabVisible;
+    if (!FLoomPageControl)
+        return;
+    TLoomPageControl *pc = FLoomPageControl;
+    if (!FTabShowing && pc->FActivePage == this) {
+        // The tab at the same place, or the last one, takes over.
+        const int old = pc->FTabIndex;
+        pc->Sync_Tabs();
+        const int count = int(pc->Tabs().size());
+        pc->FActivePage = nullptr;
+        SetVisible(false);
+        if (count > 0) {
+            const int index = std::min(old, count - 1);
+            int seen = -1;
+            for (TLoomTabSheet *p : pc->FPages)
+                if (p->FTabShowing && ++seen == index) {
+                    pc->SwitchActivePage(p);
+                    break;
+                }
+        }
+    }
+    pc->Sync_Tabs();
+}
+
+int TLoomTabSheet::PageIndex() const
+{
+    if (!FLoomPageControl)
+        return -1;
+    const auto &pages = FLoomPageControl->FPages;
+    const auto it = std::find(pages.begin(), pages.end(), this);
+    return it == pages.end() ? -1 : int(it - pages.begin());
+}
+
+void TLoomTabSheet::SetPageIndex(int value)
+{
+    if (!FLoomPageControl)
+        return;
+    auto &pages = FLoomPageControl->FPages;
+    const int last = int(pages.size()) - 1;
+    if (value < 0)
+        throw EListError::OutOfBounds(value);
+    if (value > last)
+        throw Exception(QStringLiteral("%1 is an invalid PageIndex value.  PageIndex must be between 0 and %2")
+                            .arg(value)
+                            .arg(last));
+    const int old = PageIndex();
+    pages.erase(pages.begin() + old);
+    pages.insert(pages.begin() + value, this);
+    FLoomPageControl->Sync_Tabs();
+}
+
+int TLoomTabSheet::TabIndex() const
+{
+    if (!FTabShowing || !FLoomPageControl)
+        return -1;
+    int index = 0;
+    for (TLoomTabSheet *p : FLoomPageControl->FPages) {
+        if (p == this)
+            return index;
+        if (p->FTabShowing)
+            ++index;
+    }
+    return -1;
+}
+
+void TLoomTabSheet::Paint()
+{
+    TCanvas &canvas = *Canvas();
+    canvas.Brush()->SetColor(Color());
+    canvas.Brush()->SetStyle(bsSolid);
+    canvas.FillRect(ClientRect());
+    if (FColorTo != clNone)
+        DrawTabGradient(canvas, Color(), FColorTo, false, ClientRect(), 64);
+}
+
+void TLoomTabSheet::VisibleChanged()
+{
+    TCustomControl::VisibleChanged();
+    TNotifyEvent &event = Visible() ? OnShow : OnHide;
+    if (event)
+        GuardedCall(this, [&] { event(this); });
+}
+
+// ---- TLoomPageControl ------------------------------------------------------------------------
+
+TLoomPageControl::TLoomPageControl(TComponent *owner) : TCustomControl(owner)
+{
+    Font()->SetName(QStringLiteral("Tahoma"));
+    FActiveFont.SetName(QStringLiteral("Tahoma"));
+    FTabMargin.FOnMarginChange = [this](TMarginSize n, TMarginSize o, int i) { MarginChanged(n, o, i); };
+    SetTabStop(true);
+    SetBounds(0, 0, 289, 193);
+}
+
+TLoomPageControl::~TLoomPageControl()
+{
+    for (TLoomTabSheet *p : FPages)
+        p->FLoomPageControl = nullptr;
+    for (auto &closed : FClosedTabList)
+        if (closed.second) {
+            if (closed.second->FLoomPageControl == this)
+                closed.second->FLoomPageControl = nullptr;
+            closed.second->FClosedBy = nullptr;
+        }
+}
+
+TLoomTabSheet *TLoomPageControl::Pages(int index) const
+{
+    if (index < 0 || index >= PageCount())
+        throw EListError::OutOfBounds(index);
+    return FPages[size_t(index)];
+}
+
+void TLoomPageControl::AttachPage(TLoomTabSheet *page)
+{
+    FPages.push_back(page);
+    page->FLoomPageControl = this;
+    page->FTabShowing = page->FTabVisible;
+    page->SetVisible(false);
+    Sync_Tabs();
+    if (!FActivePage && page->FTabShowing)
+        SwitchActivePage(page);
+}
+
+void TLoomPageControl::DetachPage(TLoomTabSheet *page)
+{
+    TLoomTabSheet *next = FindNextPage(page, true, true);
+    if (next == page)
+        next = nullptr;
+    page->FLoomPageControl = nullptr;
+    page->FTabShowing = false;
+    FPages.erase(std::remove(FPages.begin(), FPages.end(), page), FPages.end());
+    if (FActivePage == page) {
+        FActivePage = nullptr;
+        if (next)
+            SwitchActivePage(next);
+    }
+    Sync_Tabs();
+}
+
+int TLoomPageControl::ActivePageIndex() const { return FActivePage ? FActivePage->PageIndex() : -1; }
+
+void TLoomPageControl::SetActivePageIndex(int index)
+{
+    SetActivePage(index >= 0 && index < PageCount() ? FPages[size_t(index)] : nullptr);
+}
+
+void TLoomPageControl::SetActivePage(TLoomTabSheet *page)
+{
+    if (page && page->FLoomPageControl != this)
+        return;
+    SwitchActivePage(page);
+    if (!page) {
+        if (FActivePage)
+            FActivePage->SetVisible(false);
+        FActivePage = nullptr;
+    }
+    Sync_Tabs();
+}
+
+void TLoomPageControl::SwitchActivePage(TLoomTabSheet *page)
+{
+    if (!page || page == FActivePage || !page->FTabEnable)
+        return;
+    TLoomTabSheet *old = FActivePage;
+    Layout();
+    page->BringToFront();
+    page->SetVisible(true);
+    if (old)
+        old->SetVisible(false);
+    FActivePage = page;
+    Sync_Tabs();
+}
+
+TLoomTabSheet *TLoomPageControl::FindNextPage(TLoomTabSheet *curPage, bool goForward, bool checkTabVisible) const
+{
+    const int count = PageCount();
+    if (count == 0)
+        return nullptr;
+    int start = -1;
+    for (int i = 0; i < count; ++i)
+        if (FPages[size_t(i)] == curPage)
+            start = i;
+    if (start < 0)
+        start = goForward ? count - 1 : 0;
+    int i = start;
+    do {
+        i = goForward ? (i + 1) % count : (i == 0 ? count - 1 : i - 1);
+        TLoomTabSheet *p = FPages[size_t(i)];
+        if (!checkTabVisible || p->FTabVisible)
+            return p;
+    } while (i != start);
+    return nullptr;
+}
+
+bool TLoomPageControl::Change_Allowed(int toPage)
+{
+    bool allow = true;
+    if (OnCanChange)
+        OnCanChange(this, ActivePageIndex(), toPage, allow);
+    return allow;
+}
+
+void TLoomPageControl::Change_Tab(int pageIndex)
+{
+    TLoomTabSheet *page = pageIndex >= 0 && pageIndex < PageCount() ? FPages[size_t(pageIndex)] : nullptr;
+    if (!page || page == FActivePage || !page->FTabEnable)
+        return;
+    if (!Change_Allowed(pageIndex))
+        return;
+    SwitchActivePage(page);
+    if (OnChange)
+        OnChange(this);
+    Invalidate();
+}
+
+void TLoomPageControl::SelectNextPage(bool goForward)
+{
+    TLoomTabSheet *next = FindNextPage(FActivePage, goForward, true);
+    if (next && next != FActivePage)
+        Change_Tab(next->PageIndex());
+}
+
+QString TLoomPageControl::Strip_Text(const TLoomTabSheet *page) const
+{
+    // A bold or italic active font is wider than the strip's font: the active
+    // tab gets blanks enough to hold its text.
+    const TFontStyles style = FActiveFont.Style();
+    if (page != FActivePage || !(style.Contains(fsBold) || style.Contains(fsItalic)))
+        return page->FTabCaption;
+    const QFontMetrics active(FActiveFont.ToQFont());
+    const QFontMetrics plain(Font()->ToQFont());
+    const int difference = active.horizontalAdvance(page->FTabCaption) - plain.horizontalAdvance(page->FTabCaption);
+    QString filler;
+    while (plain.horizontalAdvance(filler) < difference)
+        filler += QLatin1Char(' ');
+    return page->FTabCaption + filler;
+}
+
+QStringList TLoomPageControl::Tabs() const
+{
+    QStringList tabs;
+    for (TLoomTabSheet *p : FPages)
+        if (p->FTabShowing)
+            tabs << Strip_Text(p);
+    return tabs;
+}
+
+void TLoomPageControl::Sync_Tabs()
+{
+    FTabIndex = FActivePage ? FActivePage->TabIndex() : -1;
+    Layout();
+    Invalidate();
+}
+
+// ---- closing -----------------------------------------------------------------------------
+
+bool TLoomPageControl::OpenClosedTab(const QString &tabName)
+{
+    for (auto &closed : FClosedTabList)
+        if (closed.second && closed.first.compare(tabName, Qt::CaseInsensitive) == 0) {
+            if (closed.second->FLoomPageControl != this)
+                closed.second->SetLoomPageControl(this);
+            return true;
+        }
+    return false;
+}
+
+void TLoomPageControl::OpenAllClosedTabs()
+{
+    for (auto &closed : FClosedTabList)
+        if (closed.second && closed.second->FLoomPageControl != this)
+            closed.second->SetLoomPageControl(this);
+}
+
+void TLoomPageControl::Close_Active_Page()
+{
+    TLoomTabSheet *page = FActivePage;
+    if (!page)
+        return;
+    TLoomTabSheet *next = FindNextPage(page, true, true);
+    bool canClose = true;
+    if (page->OnCanClose)
+        page->OnCanClose(page, canClose);
+    if (!canClose)
+        return;
+    if (page->OnClose)
+        page->OnClose(page);
+    if (next && next != page)
+        SwitchActivePage(next);
+    if (FFreeOnClose) {
+        delete page;
+    } else {
+        FClosedTabList.emplace_back(page->Name(), page);
+        page->FClosedBy = this;
+        DetachPage(page);
+        page->SetVisible(false);
+    }
+    Invalidate();
+}
+
+// ---- look --------------------------------------------------------------------------------
+
+void TLoomPageControl::SetTabPosition(TTabPosition value)
+{
+    if (value == FTabPosition)
+        return;
+    FTabPosition = value;
+    ApplyMarginSizes();
+    Sync_Tabs();
+}
+
+void TLoomPageControl::SetTabStyle(TTabStyle value) { Store(FTabStyle, value); }
+
+void TLoomPageControl::SetMultiLine(bool value)
+{
+    FMultiLine = value;
+    Sync_Tabs();
+}
+
+void TLoomPageControl::SetTabSplitLine(bool value)
+{
+    if (value && FTabStyle == tsDotNet)
+        throw Exception(QStringLiteral("TabSplitLine must be false when TabStyle is tsDotNet"));
+    Store(FTabSplitLine, value);
+}
+
+void TLoomPageControl::SetDefaultTextColor(TColor v)
+{
+    for (TLoomTabSheet *p : FPages)
+        if (p->FTextColor == FDefaultTextColor)
+            p->FTextColor = v;
+    FDefaultTextColor = v;
+    Invalidate();
+}
+
+void TLoomPageControl::SetDefaultTabColor(TColor v)
+{
+    for (TLoomTabSheet *p : FPages)
+        if (p->FTabColor == FDefaultTabColor)
+            p->FTabColor = v;
+    FDefaultTabColor = v;
+    Invalidate();
+}
+
+void TLoomPageControl::SetDefaultTabColorTo(TColor v)
+{
+    for (TLoomTabSheet *p : FPages)
+        if (p->FTabColorTo == FDefaultTabColorTo)
+            p->FTabColorTo = v;
+    FDefaultTabColorTo = v;
+    Invalidate();
+}
+
+void TLoomPageControl::ApplyMarginSizes()
+{
+    if (Vertical_Tabs(FTabPosition))
+        FDummyHeight = FTabMargin.RightMargin() + FTabMargin.TopMargin();
+    else
+        FDummyWidth = FTabMargin.RightMargin() + FTabMargin.LeftMargin();
+    FPropertiesLoaded = true;
+    Sync_Tabs();
+}
+
+void TLoomPageControl::MarginChanged(TMarginSize newValue, TMarginSize oldValue, int index)
+{
+    if (!FPropertiesLoaded)
+        return;
+    const bool vertical = Vertical_Tabs(FTabPosition);
+    if (index == 0 && !vertical)
+        FDummyWidth = FTabMargin.RightMargin() + newValue;
+    else if (index == 1 && vertical)
+        FDummyHeight = FTabMargin.RightMargin() + newValue;
+    else if (index == 2) {
+        if (vertical)
+            FDummyHeight += newValue - oldValue;
+        else
+            FDummyWidth += newValue - oldValue;
+    }
+    Sync_Tabs();
+}
+
+// ---- geometry ------------------------------------------------------------------------------
+
+void TLoomPageControl::Layout()
+{
+    FTabRects.clear();
+    const QFontMetrics metrics(Font()->ToQFont());
+    const int depth = metrics.height() + 6;
+    const bool vertical = Vertical_Tabs(FTabPosition);
+    const int room = (vertical ? Height() : Width()) - 4;
+    int along = 2;
+    int across = 0;
+    for (TLoomTabSheet *p : FPages) {
+        if (!p->FTabShowing)
+            continue;
+        const int length = metrics.horizontalAdvance(Strip_Text(p)) + (vertical ? FDummyHeight : FDummyWidth) + 8;
+        if (FMultiLine && along > 2 && along + length > room) {
+            along = 2;
+            across += depth;
+        }
+        TRect r;
+        switch (FTabPosition) {
+        case tpLeft:
+            r = TRect(2 + across, along, 2 + across + depth, along + length);
+            break;
+        case tpRight:
+            r = TRect(Width() - 2 - across - depth, along, Width() - 2 - across, along + length);
+            break;
+        case tpBottom:
+            r = TRect(along, Height() - 2 - across - depth, along + length, Height() - 2 - across);
+            break;
+        case tpTop:
+            r = TRect(along, 2 + across, along + length, 2 + across + depth);
+            break;
+        }
+        FTabRects.push_back(r);
+        along += length;
+    }
+    const TRect area = PageArea();
+    for (TLoomTabSheet *p : FPages)
+        p->SetBounds(area.Left, area.Top, std::max(0, area.Width()), std::max(0, area.Height()));
+}
+
+TRect TLoomPageControl::PageArea() const
+{
+    int R = 2, B = 2, L = Width() - 2, T = Height() - 2;
+    for (const TRect &r : FTabRects) {
+        R = std::max(R, r.Right);
+        B = std::max(B, r.Bottom);
+        L = std::min(L, r.Left);
+        T = std::min(T, r.Top);
+    }
+    switch (FTabPosition) {
+    case tpLeft:
+        return TRect(R + 4, 4, Width() - 4, Height() - 4);
+    case tpRight:
+        return TRect(4, 4, L - 4, Height() - 4);
+    case tpBottom:
+        return TRect(4, 4, Width() - 4, T - 4);
+    case tpTop:
+        break;
+    }
+    return TRect(4, B + 4, Width() - 4, Height() - 4);
+}
+
+TRect TLoomPageControl::PageTabRect(int pageIndex) const
+{
+    if (pageIndex < 0 || pageIndex >= PageCount())
+        return {};
+    const int tab = FPages[size_t(pageIndex)]->TabIndex();
+    return tab >= 0 && tab < int(FTabRects.size()) ? FTabRects[size_t(tab)] : TRect();
+}
+
+int TLoomPageControl::PageAtPoint(int x, int y) const
+{
+    for (int i = 0; i < PageCount(); ++i) {
+        const TRect r = PageTabRect(i);
+        if (r.Width() > 0 && x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom)
+            return i;
+    }
+    return -1;
+}
+
+bool TLoomPageControl::PtInCloseButton(int pageIndex, int x, int y) const
+{
+    TRect r = PageTabRect(pageIndex);
+    if (r.Width() <= 0)
+        return false;
+    r.Left += FTabMargin.LeftMargin();
+    r.Right += FTabMargin.LeftMargin();
+    TRect button;
+    if (FTabPosition == tpLeft) {
+        r.Bottom -= FTabMargin.TopMargin();
+        button = TRect(r.Left + 2, r.Bottom - 13, r.Left + 14, r.Bottom - 2);
+    } else {
+        r.Top += FTabMargin.TopMargin();
+        button = TRect(r.Left + 2, r.Top + 2, r.Left + 14, r.Top + 13);
+    }
+    return x >= button.Left && x < button.Right && y >= button.Top && y < button.Bottom;
+}
+
+void TLoomPageControl::Resize()
+{
+    TCustomControl::Resize();
+    Layout();
+}
+
+void TLoomPageControl::FontChanged()
+{
+    TCustomControl::FontChanged();
+    Sync_Tabs();
+}
+
+// ---- mouse and keys ------------------------------------------------------------------------
+
+void TLoomPageControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TCustomControl::MouseDown(button, shift, x, y);
+    if (button != mbLeft)
+        return;
+    const int active = ActivePageIndex();
+    if (FActivePage && FActivePage->FShowClose && PtInCloseButton(active, x, y)) {
+        FClosePressed = true;
+        Invalidate();
+        return;
+    }
+    const int page = PageAtPoint(x, y);
+    if (page >= 0)
+        Change_Tab(page);
+}
+
+void TLoomPageControl::MouseMove(TShiftState shift, int x, int y)
+{
+    TCustomControl::MouseMove(shift, x, y);
+    if (FTabHoverColor == clNone)
+        return;
+    const int page = PageAtPoint(x, y);
+    if (page != FHoverTab) {
+        FHoverTab = page;
+        Invalidate();
+    }
+    if (FActivePage && FActivePage->FShowClose) {
+        const bool in = PtInCloseButton(ActivePageIndex(), x, y);
+        if (in != FHoverClosedButton) {
+            FHoverClosedButton = in;
+            Invalidate();
+        }
+    }
+}
+
+void TLoomPageControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TCustomControl::MouseUp(button, shift, x, y);
+    const bool pressed = FClosePressed;
+    FClosePressed = false;
+    if (button == mbLeft && pressed && FActivePage && FActivePage->FShowClose
+        && PtInCloseButton(ActivePageIndex(), x, y))
+        Close_Active_Page();
+    else if (pressed)
+        Invalidate();
+}
+
+void TLoomPageControl::Dispatch(TMessage &message)
+{
+    // Ctrl+Tab on the control or one of its children turns the pages.
+    if (message.Msg == CM_CHILDKEY && message.WParam == VK_TAB && (GetKeyState(VK_CONTROL) < 0)) {
+        SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
+        message.Result = 1;
+        return;
+    }
+    if (message.Msg == CM_MOUSELEAVE && FHoverTab != -1) {
+        FHoverTab = -1;
+        Invalidate();
+    }
+    TCustomControl::Dispatch(message);
+}
+
+// ---- painting ------------------------------------------------------------------------------
+
+void TLoomPageControl::Paint() { PaintTabs(*Canvas()); }
+
+void TLoomPageControl::Paint_Close_Button(TCanvas &canvas, int x0, int y0, bool leftTabs, int state)
+{
+    // (x0, y0) is the origin; for left tabs y0 is the bottom the button sits on.
+    const TRect box = leftTabs ? TRect(x0 + 2, y0 - 13, x0 + 14, y0 - 2) : TRect(x0 + 2, y0 + 2, x0 + 14, y0 + 13);
+    canvas.Brush()->SetStyle(bsSolid);
+    canvas.Brush()->SetColor(state == Close_Pressed ? clSilver : clWhite);
+    canvas.Pen()->SetColor(state == Close_Normal ? clGray : clBlack);
+    canvas.Rectangle(box);
+    canvas.Pen()->SetColor(state == Close_Hot ? clGray : clBlack);
+    const int top = leftTabs ? y0 - 15 : y0;
+    canvas.MoveTo(x0 + 5, top + 9);
+    canvas.LineTo(x0 + 11, top + 4);
+    canvas.MoveTo(x0 + 6, top + 9);
+    canvas.LineTo(x0 + 10, top + 4);
+    canvas.MoveTo(x0 + 5, top + 5);
+    canvas.LineTo(x0 + 11, top + 10);
+    canvas.MoveTo(x0 + 6, top + 5);
+    canvas.LineTo(x0 + 10, top + 10);
+}
+
+void TLoomPageControl::Paint_Tab(TCanvas &canvas, TLoomTabSheet *p, const TRect &r, bool active, int B, int T, int L,
+                                 int R)
+{
+    const bool hovered = !active && p->PageIndex() == FHoverTab
+                         && (FTabHoverColor != clNone || FTabHoverColorTo != clNone);
+    TColor from = p->FTabColor;
+    TColor to = p->FTabColorTo;
+    TGradientDirection dir = p->FTabGradientDirection;
+    if (active && FActiveColor != clNone) {
+        from = FActiveColor;
+        to = FActiveColorTo;
+    } else if (hovered) {
+        from = FTabHoverColor;
+        to = FTabHoverColorTo;
+        dir = p->FHoverGradientDirection;
+    }
+    // Fill.
+    TRect fill = r;
+    switch (FTabPosition) {
+    case tpLeft: fill.Left -= 1; break;
+    case tpTop: fill.Top -= 1; break;
+    case tpBottom: fill.Bottom += 1; break;
+    case tpRight: fill.Right += 1; break;
+    }
+    if (to == clNone) {
+        canvas.Brush()->SetStyle(bsSolid);
+        canvas.Brush()->SetColor(from);
+        canvas.FillRect(fill);
+    } else {
+        TRect g = fill;
+        g.Right -= 1;
+        if (dir == gdVertical)
+            g.Bottom -= 1;
+        DrawTabGradient(canvas, from, to, dir == gdHorizontal, g, 16);
+    }
+    // Outline.
+    canvas.Brush()->SetStyle(bsClear);
+    canvas.Pen()->SetColor(FTabBorderColor);
+    const bool dotNet = FTabStyle == tsDotNet;
+    auto poly = [&](std::initializer_list<TPoint> pts) { canvas.Polyline(std::vector<TPoint>(pts)); };
+    // The page after this one in the strip (a flat tab gets no separator above the active tab).
+    TLoomTabSheet *nextPage = nullptr;
+    for (int i = p->PageIndex() + 1; i < PageCount(); ++i)
+        if (FPages[size_t(i)]->FTabShowing) {
+            nextPage = FPages[size_t(i)];
+            break;
+        }
+    const bool nextActive = nextPage && nextPage == FActivePage;
+    switch (FTabPosition) {
+    case tpLeft:
+        if (active)
+            poly({TPoint(r.Right, r.Top), TPoint(r.Left - 1, r.Top), TPoint(r.Left - 1, r.Bottom), TPoint(r.Right, r.Bottom)});
+        else if (dotNet) {
+            poly({TPoint(r.Right, r.Top), TPoint(r.Right, r.Bottom)});
+            if (!nextActive || r.Bottom > B - 3) {
+                canvas.Pen()->SetColor(FActiveColor);
+                poly({TPoint(r.Left + 1, r.Bottom - 2), TPoint(r.Right - 2, r.Bottom - 2)});
+                poly({TPoint(r.Left + 1, r.Bottom - 3), TPoint(r.Right - 2, r.Bottom - 3)});
+            }
+        } else {
+            const int j = r.Right < R || FTabSheet3D || FTabSplitLine ? 0 : 1;
+            canvas.Rectangle(r.Left - 1, r.Top, r.Right + j, r.Bottom > Height() - 5 ? r.Bottom : r.Bottom + 1);
+        }
+        break;
+    case tpRight:
+        if (active)
+            poly({TPoint(r.Left - 1, r.Top), TPoint(r.Right, r.Top), TPoint(r.Right, r.Bottom), TPoint(r.Left - 1, r.Bottom)});
+        else if (dotNet) {
+            poly({TPoint(r.Left - 1, r.Top), TPoint(r.Left - 1, r.Bottom)});
+            if (!nextActive || r.Bottom > B - 3) {
+                canvas.Pen()->SetColor(FActiveColor);
+                poly({TPoint(r.Left + 2, r.Bottom - 2), TPoint(r.Right - 1, r.Bottom - 2)});
+                poly({TPoint(r.Left + 2, r.Bottom - 3), TPoint(r.Right - 1, r.Bottom - 3)});
+            }
+        } else {
+            const int j = r.Left > L || FTabSheet3D || FTabSplitLine ? 0 : 1;
+            canvas.Rectangle(r.Left - j, r.Top, r.Right, r.Bottom > Height() - 5 ? r.Bottom : r.Bottom + 1);
+        }
+        break;
+    case tpTop:
+        if (active)
+            poly({TPoint(r.Left, r.Bottom), TPoint(r.Left, r.Top), TPoint(r.Right, r.Top), TPoint(r.Right, r.Bottom)});
+        else if (dotNet) {
+            poly({TPoint(r.Left, r.Bottom), TPoint(r.Right, r.Bottom)});
+            if (!nextActive || r.Right > R - 3) {
+                canvas.Pen()->SetColor(FActiveColor);
+                poly({TPoint(r.Right - 2, r.Bottom - 3), TPoint(r.Right - 2, r.Top + 2)});
+                poly({TPoint(r.Right - 3, r.Bottom - 3), TPoint(r.Right - 3, r.Top + 2)});
+            }
+        } else {
+            const int j = r.Bottom < B || FTabSheet3D || FTabSplitLine ? 0 : 1;
+            canvas.Rectangle(r.Left, r.Top, r.Right > Width() - 5 ? r.Right : r.Right + 1, r.Bottom + j);
+        }
+        break;
+    case tpBottom:
+        if (active)
+            poly({TPoint(r.Left, r.Top - 1), TPoint(r.Left, r.Bottom), TPoint(r.Right, r.Bottom), TPoint(r.Right, r.Top - 1)});
+        else if (dotNet) {
+            poly({TPoint(r.Left, r.Top - 1), TPoint(r.Right, r.Top - 1)});
+            if (!nextActive || r.Right > R - 3) {
+                canvas.Pen()->SetColor(FActiveColor);
+                poly({TPoint(r.Right - 2, r.Bottom - 3), TPoint(r.Right - 2, r.Top + 2)});
+                poly({TPoint(r.Right - 3, r.Bottom - 3), TPoint(r.Right - 3, r.Top + 2)});
+            }
+        } else {
+            const int j = r.Top > T || FTabSheet3D || FTabSplitLine ? 0 : 1;
+            canvas.Rectangle(r.Left, r.Top - j, r.Right > Width() - 5 ? r.Right : r.Right + 1, r.Bottom);
+        }
+        break;
+    }
+
+    // Content: close button, then the text (turned on vertical tabs).
+    const int lower = active ? FLowerActive : 0;
+    TFont font(active || FTabPosition == tpBottom ? FActiveFont : *Font());
+    font.SetColor(p->FTabEnable ? p->FTextColor : TColor(8421504));
+    int x = 0, y = 0;
+    switch (FTabPosition) {
+    case tpLeft:
+        x = r.Left + 1 + lower + FTabMargin.LeftMargin();
+        y = r.Bottom - 4 - (p->FShowClose ? 13 : 0) - FTabMargin.TopMargin();
+        font.SetOrientation(900);
+        if (p->FShowClose)
+            Paint_Close_Button(canvas, r.Left + FTabMargin.LeftMargin() + lower, r.Bottom - FTabMargin.TopMargin(), true,
+                               active && FClosePressed ? Close_Pressed : active && FHoverClosedButton ? Close_Hot : Close_Normal);
+        break;
+    case tpRight:
+        x = r.Right - 1 - lower - FTabMargin.LeftMargin();
+        y = r.Top + 4 + (p->FShowClose ? 17 : 0) + FTabMargin.TopMargin();
+        font.SetOrientation(-900);
+        if (p->FShowClose)
+            Paint_Close_Button(canvas, r.Left + FTabMargin.LeftMargin() - lower + 2, r.Top + FTabMargin.TopMargin(), false,
+                               Close_Normal);
+        break;
+    case tpTop:
+    case tpBottom:
+        x = r.Left + (p->FShowClose ? 18 : 4) + FTabMargin.LeftMargin();
+        y = r.Top + 1 + (FTabPosition == tpTop ? lower : lower + (active ? 1 : 0)) + FTabMargin.TopMargin();
+        if (p->FShowClose)
+            Paint_Close_Button(canvas, r.Left + FTabMargin.LeftMargin(), r.Top + FTabMargin.TopMargin() + lower, false,
+                               active && FClosePressed ? Close_Pressed : active && FHoverClosedButton ? Close_Hot : Close_Normal);
+        break;
+    }
+    canvas.SetFont(font);
+    canvas.Brush()->SetStyle(bsClear);
+    canvas.TextOut(x, y, p->Caption());
+    canvas.SetFont(*Font());
+    if (active && FShowFocus && Focused()) {
+        canvas.Pen()->SetColor(clBlack);
+        canvas.DrawFocusRect(TRect(r.Left + 5, r.Top + 3, r.Right - 5, r.Bottom - 3));
+    }
+}
+
+void TLoomPageControl::PaintTabs(TCanvas &canvas)
+{
+    const int w = Width();
+    const int h = Height();
+    const TColor parentColor = Parent() ? Parent()->Color() : clBtnFace;
+    canvas.SetFont(*Font());
+    canvas.Brush()->SetStyle(bsSolid);
+    canvas.Brush()->SetColor(parentColor);
+    canvas.FillRect(TRect(0, 0, w, h));
+
+    // Bounds over the visible tabs.
+    int B = 0, T = FTabRects.empty() ? h : FTabRects.front().Top, L = w, R = 0;
+    for (const TRect &r : FTabRects) {
+        B = std::max(B, r.Bottom);
+        T = std::min(T, r.Top);
+        L = std::min(L, r.Left);
+        R = std::max(R, r.Right);
+    }
+    if (FTabRects.empty()) {
+        B = 2;
+        T = h - 2;
+        R = 2;
+        L = w - 2;
+    }
+
+    // Strip background.
+    canvas.Brush()->SetColor(FTabBackGroundColor);
+    switch (FTabPosition) {
+    case tpLeft: canvas.FillRect(TRect(0, 0, R, h - 1)); break;
+    case tpRight: canvas.FillRect(TRect(L, 0, w, h - 1)); break;
+    case tpBottom: canvas.FillRect(TRect(0, T, w, h)); break;
+    case tpTop: canvas.FillRect(TRect(0, 0, w, B)); break;
+    }
+
+    // The page area in the control's colour, or in the active page's own.
+    const bool coloured = FActivePage && (FActivePage->FColorTo != clNone || FActivePage->Color() != Color());
+    TRect inner = TRect(1, 1, w - 1, h - 1);
+    switch (FTabPosition) {
+    case tpLeft: inner.Left = R + 1; break;
+    case tpRight: inner.Right = L - 1; break;
+    case tpBottom: inner.Bottom = T - 1; break;
+    case tpTop: inner.Top = B + 1; break;
+    }
+    canvas.Brush()->SetColor(coloured ? FActivePage->Color() : Color());
+    canvas.FillRect(inner);
+
+    // Flat page frame.
+    if (!FTabSheet3D) {
+        canvas.Pen()->SetColor(FTabSheetBorderColor);
+        canvas.Brush()->SetStyle(bsClear);
+        switch (FTabPosition) {
+        case tpLeft:
+            canvas.Polyline({TPoint(R, 0), TPoint(R, h - 2), TPoint(w - 2, h - 2), TPoint(w - 2, 0), TPoint(R, 0)});
+            canvas.Pen()->SetColor(Color());
+            canvas.Polyline({TPoint(R, h - 1), TPoint(w - 1, h - 1)});
+            canvas.Polyline({TPoint(w - 1, 0), TPoint(w - 1, h)});
+            break;
+        case tpTop:
+            canvas.Polyline({TPoint(0, B), TPoint(0, h - 1), TPoint(w - 1, h - 1), TPoint(w - 1, B), TPoint(0, B)});
+            break;
+        case tpBottom:
+            canvas.Polyline({TPoint(0, 0), TPoint(0, T - 1), TPoint(w - 1, T - 1), TPoint(w - 1, 0), TPoint(0, 0)});
+            break;
+        case tpRight:
+            canvas.Polyline({TPoint(0, 0), TPoint(0, h - 1), TPoint(L - 1, h - 1), TPoint(L - 1, 0), TPoint(0, 0)});
+            break;
+        }
+        // The frame line along the active tab is hidden, so the tab opens into its page.
+        if (!FTabSplitLine && FActivePage) {
+            const TRect a = PageTabRect(ActivePageIndex());
+            if (a.Width() > 0) {
+                canvas.Pen()->SetColor(coloured ? FActivePage->Color() : Color());
+                switch (FTabPosition) {
+                case tpLeft: canvas.Polyline({TPoint(R, a.Top + 1), TPoint(R, a.Bottom + FTabOverlap)}); break;
+                case tpRight: canvas.Polyline({TPoint(L - 1, a.Top + 1), TPoint(L - 1, a.Bottom + FTabOverlap)}); break;
+                case tpTop: canvas.Polyline({TPoint(a.Left + 1, B), TPoint(a.Right + FTabOverlap, B)}); break;
+                case tpBottom: canvas.Polyline({TPoint(a.Left + 1, T - 1), TPoint(a.Right + FTabOverlap, T - 1)}); break;
+                }
+            }
+        }
+    }
+
+    // Tabs, the last first.
+    for (int i = PageCount() - 1; i >= 0; --i) {
+        TLoomTabSheet *p = FPages[size_t(i)];
+        if (!p->FTabShowing)
+            continue;
+        Paint_Tab(canvas, p, PageTabRect(i), p == FActivePage, B, T, L, R);
+    }
+
+    // Hover outline.
+    if (FHoverTab >= 0 && FHoverTab < PageCount() && FPages[size_t(FHoverTab)] != FActivePage
+        && FTabHoverBorder != clNone) {
+        const TRect r = PageTabRect(FHoverTab);
+        canvas.Pen()->SetColor(FTabHoverBorder);
+        canvas.Brush()->SetStyle(bsClear);
+        canvas.Rectangle(r);
+    }
+}

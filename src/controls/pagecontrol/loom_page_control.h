@@ -1,0 +1,289 @@
+#pragma once
+
+// TLoomPageControl: a stack of pages (TLoomTabSheet), each with one tab, of
+// which one page is shown; the control lays out and paints its tab strip
+// itself (colours or gradients per tab, an active colour, hover colours, flat
+// or classic tabs, turned text on vertical tabs, margins around the tab text,
+// close buttons with a list of closed pages that can be opened again).
+//
+// A tab's length along the strip is its strip text plus the reserved image
+// size (the margins); its depth across the strip follows the font.
+
+#include "platform/gfx/graphics.h"
+#include "platform/ui/wincontrol.h"
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TLoomPageControl;
+
+enum class TGradientDirection { gdVertical, gdHorizontal };
+using enum TGradientDirection;
+enum class TTabStyle { tsClassic, tsDotNet };
+using enum TTabStyle;
+enum class TTabPosition { tpTop, tpBottom, tpLeft, tpRight };
+using enum TTabPosition;
+
+using TMarginSize = int;
+using TMarginChange = std::function<void(TMarginSize NewValue, TMarginSize OldValue, int Index)>;
+using TCanCloseEvent = std::function<void(TObject *Sender, bool &CanClose)>;
+using TCanChangeEvent = std::function<void(TObject *Sender, int FromPage, int ToPage, bool &AllowChange)>;
+
+// Margins around the tab content. A change calls the event (new, old, index)
+// before the value is stored; Assign copies without it.
+class TTabMargin
+{
+public:
+    int LeftMargin() const { return FLeftMargin; }
+    int TopMargin() const { return FTopMargin; }
+    int RightMargin() const { return FRightMargin; }
+    void SetLeftMargin(TMarginSize v) { SetMargin(0, v); }
+    void SetTopMargin(TMarginSize v) { SetMargin(1, v); }
+    void SetRightMargin(TMarginSize v) { SetMargin(2, v); }
+    void Assign(const TTabMargin &source);
+    TMarginChange FOnMarginChange;
+
+private:
+    void SetMargin(int index, TMarginSize value);
+    TMarginSize FLeftMargin = 0;
+    TMarginSize FTopMargin = 0;
+    TMarginSize FRightMargin = 0;
+};
+
+class TLoomTabSheet : public TCustomControl
+{
+public:
+    explicit TLoomTabSheet(TComponent *owner);
+    ~TLoomTabSheet() override;
+
+    TLoomPageControl *LoomPageControl() const { return FLoomPageControl; }
+    void SetLoomPageControl(TLoomPageControl *control);
+
+    // Writing the caption also sets the strip text: the caption plus one blank
+    // with a close button, else the caption without its last two characters.
+    void SetCaption(const QString &caption);
+    QString TabCaption() const { return FTabCaption; }
+
+    TColor ColorTo() const { return FColorTo; }
+    void SetColorTo(TColor value);
+    TColor TabColor() const { return FTabColor; }
+    void SetTabColor(TColor value);
+    TColor TabColorTo() const { return FTabColorTo; }
+    void SetTabColorTo(TColor value);
+    TColor TextColor() const { return FTextColor; }
+    void SetTextColor(TColor value);
+    TGradientDirection TabGradientDirection() const { return FTabGradientDirection; }
+    void SetTabGradientDirection(TGradientDirection value);
+    TGradientDirection HoverGradientDirection() const { return FHoverGradientDirection; }
+    void SetHoverGradientDirection(TGradientDirection value) { FHoverGradientDirection = value; }
+    bool ShowClose() const { return FShowClose; }
+    void SetShowClose(bool value);
+    bool TabEnable() const { return FTabEnable; }
+    void SetTabEnable(bool value);   // raises on the active page
+    bool TabVisible() const { return FTabVisible; }
+    void SetTabVisible(bool value);
+    bool TabShowing() const { return FTabShowing; }
+    bool Highlighted() const { return FHighlighted; }
+    void SetHighlighted(bool value) { FHighlighted = value; }
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int value);
+    int PageIndex() const;
+    void SetPageIndex(int value);    // raises for an index past the last page
+    // The tab index: the showing tabs before it, -1 when its own is not showing.
+    int TabIndex() const;
+
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TNotifyEvent OnClose;
+    TCanCloseEvent OnCanClose;
+
+protected:
+    void Paint() override;
+    void VisibleChanged() override;
+
+private:
+    friend class TLoomPageControl;
+    QString FTabCaption;
+    TColor FTextColor = clBlack;
+    TColor FTabColor = clNone;
+    TColor FTabColorTo = clNone;
+    bool FShowClose = false;
+    TGradientDirection FTabGradientDirection = gdVertical;
+    TGradientDirection FHoverGradientDirection = gdVertical;
+    int FImageIndex = -1;
+    int FImageIndexDummy = 0;
+    TLoomPageControl *FLoomPageControl = nullptr;
+    TLoomPageControl *FClosedBy = nullptr;   // the control whose closed list holds this page
+    bool FTabVisible = true;
+    bool FTabShowing = false;
+    bool FHighlighted = false;
+    bool FTabEnable = true;
+    TColor FColorTo = clNone;
+};
+
+class TLoomPageControl : public TCustomControl
+{
+public:
+    explicit TLoomPageControl(TComponent *owner);
+    ~TLoomPageControl() override;
+
+    static QString Version() { return QStringLiteral("1.4.0.0"); }
+
+    // ---- pages
+    int PageCount() const { return int(FPages.size()); }
+    TLoomTabSheet *Pages(int index) const;
+    TLoomTabSheet *ActivePage() const { return FActivePage; }
+    void SetActivePage(TLoomTabSheet *page);
+    int ActivePageIndex() const;
+    void SetActivePageIndex(int index);
+    TLoomTabSheet *FindNextPage(TLoomTabSheet *curPage, bool goForward, bool checkTabVisible) const;
+    void SelectNextPage(bool goForward);
+    // The strip's texts, one per showing tab in page order (the active one
+    // padded with blanks when the active font is bold or italic).
+    QStringList Tabs() const;
+    int TabIndex() const { return FTabIndex; }
+
+    // ---- closed pages
+    bool OpenClosedTab(const QString &tabName);
+    void OpenAllClosedTabs();
+    int ClosedTabCount() const { return int(FClosedTabList.size()); }
+    QString ClosedTabName(int index) const { return FClosedTabList[size_t(index)].first; }
+
+    // ---- look
+    TTabPosition TabPosition() const { return FTabPosition; }
+    void SetTabPosition(TTabPosition value);
+    TTabStyle TabStyle() const { return FTabStyle; }
+    void SetTabStyle(TTabStyle value);
+    bool MultiLine() const { return FMultiLine; }
+    void SetMultiLine(bool value);
+    TFont *ActiveFont() { return &FActiveFont; }
+    TColor ActiveColor() const { return FActiveColor; }
+    void SetActiveColor(TColor v) { Store(FActiveColor, v); }
+    TColor ActiveColorTo() const { return FActiveColorTo; }
+    void SetActiveColorTo(TColor v) { Store(FActiveColorTo, v); }
+    TColor DefaultTextColor() const { return FDefaultTextColor; }
+    void SetDefaultTextColor(TColor v);
+    TColor DefaultTabColor() const { return FDefaultTabColor; }
+    void SetDefaultTabColor(TColor v);
+    TColor DefaultTabColorTo() const { return FDefaultTabColorTo; }
+    void SetDefaultTabColorTo(TColor v);
+    TColor TabBorderColor() const { return FTabBorderColor; }
+    void SetTabBorderColor(TColor v) { Store(FTabBorderColor, v); }
+    TColor TabHoverColor() const { return FTabHoverColor; }
+    void SetTabHoverColor(TColor v) { Store(FTabHoverColor, v); }
+    TColor TabHoverColorTo() const { return FTabHoverColorTo; }
+    void SetTabHoverColorTo(TColor v) { Store(FTabHoverColorTo, v); }
+    TColor TabHoverBorder() const { return FTabHoverBorder; }
+    void SetTabHoverBorder(TColor v) { Store(FTabHoverBorder, v); }
+    TColor TabSheetBorderColor() const { return FTabSheetBorderColor; }
+    void SetTabSheetBorderColor(TColor v) { Store(FTabSheetBorderColor, v); }
+    TColor TabBackGroundColor() const { return FTabBackGroundColor; }
+    void SetTabBackGroundColor(TColor v) { Store(FTabBackGroundColor, v); }
+    bool TabSheet3D() const { return FTabSheet3D; }
+    void SetTabSheet3D(bool v) { Store(FTabSheet3D, v); }
+    bool TabSplitLine() const { return FTabSplitLine; }
+    void SetTabSplitLine(bool value);   // raises for true with tsDotNet
+    bool RoundEdges() const { return FRoundEdges; }
+    void SetRoundEdges(bool v) { Store(FRoundEdges, v); }
+    bool ShowFocus() const { return FShowFocus; }
+    void SetShowFocus(bool v) { Store(FShowFocus, v); }
+    bool FreeOnClose() const { return FFreeOnClose; }
+    void SetFreeOnClose(bool v) { FFreeOnClose = v; }
+    int LowerActive() const { return FLowerActive; }
+    void SetLowerActive(int v) { Store(FLowerActive, v); }
+    int TabOverlap() const { return FTabOverlap; }
+    void SetTabOverlap(int v) { Store(FTabOverlap, std::clamp(v, 0, 15)); }
+    TTabMargin *TabMargin() { return &FTabMargin; }
+    // The room every tab reserves beside its text (the images and margins).
+    int DummyImagesWidth() const { return FDummyWidth; }
+    int DummyImagesHeight() const { return FDummyHeight; }
+    void ApplyMarginSizes();
+    int HoverTab() const { return FHoverTab; }
+
+    // ---- geometry
+    // The tab of a page (empty when not showing), and the page at a point (-1 none).
+    TRect PageTabRect(int pageIndex) const;
+    int PageAtPoint(int x, int y) const;
+    bool PtInCloseButton(int pageIndex, int x, int y) const;
+    // Where the pages lie.
+    TRect PageArea() const;
+
+    TNotifyEvent OnChange;
+    TCanChangeEvent OnCanChange;
+
+    // Paints the strip and the frame on a canvas the size of the control.
+    void PaintTabs(TCanvas &canvas);
+
+protected:
+    void Paint() override;
+    void Resize() override;
+    void FontChanged() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void Dispatch(TMessage &message) override;
+
+private:
+    friend class TLoomTabSheet;
+    template <class T>
+    void Store(T &field, const T &value)
+    {
+        if (field != value) {
+            field = value;
+            Invalidate();
+        }
+    }
+    void AttachPage(TLoomTabSheet *page);
+    void DetachPage(TLoomTabSheet *page);
+    void SwitchActivePage(TLoomTabSheet *page);
+    bool Change_Allowed(int toPage);
+    void Change_Tab(int pageIndex);
+    void Sync_Tabs();
+    QString Strip_Text(const TLoomTabSheet *page) const;
+    void Layout();
+    void MarginChanged(TMarginSize newValue, TMarginSize oldValue, int index);
+    void Close_Active_Page();
+    void Paint_Tab(TCanvas &canvas, TLoomTabSheet *page, const TRect &r, bool active, int B, int T, int L, int R);
+    void Paint_Close_Button(TCanvas &canvas, int x0, int y0, bool leftTabs, int state);
+
+    std::vector<TLoomTabSheet *> FPages;
+    TLoomTabSheet *FActivePage = nullptr;
+    std::vector<std::pair<QString, TLoomTabSheet *>> FClosedTabList;
+    std::vector<TRect> FTabRects;   // by tab index
+    int FTabIndex = -1;
+    TTabMargin FTabMargin;
+    int FDummyWidth = 0;
+    int FDummyHeight = 0;
+    TFont FActiveFont;
+    TColor FDefaultTextColor = clBlack;
+    TColor FDefaultTabColor = clBtnFace;
+    TColor FDefaultTabColorTo = clNone;
+    TColor FActiveColor = clBtnFace;
+    TColor FActiveColorTo = clNone;
+    TColor FTabBorderColor = TColor(8421504);
+    TColor FTabHoverColor = clNone;
+    TColor FTabHoverColorTo = clNone;
+    TColor FTabHoverBorder = clNone;
+    TColor FTabSheetBorderColor = TColor(8421504);
+    TColor FTabBackGroundColor = clBtnFace;
+    bool FTabSheet3D = false;
+    bool FTabSplitLine = false;
+    bool FRoundEdges = false;
+    bool FShowFocus = false;
+    bool FHoverClosedButton = false;
+    bool FFreeOnClose = false;
+    bool FMultiLine = false;
+    bool FPropertiesLoaded = true;
+    int FTabOverlap = 0;
+    int FLowerActive = 2;
+    int FHoverTab = -1;
+    bool FClosePressed = false;
+    TTabStyle FTabStyle = tsClassic;
+    TTabPosition FTabPosition = tpTop;
+};
+
+// One band of colour per step from `from` to `to` over the rectangle; the
+// last band is one step short of `to`.
+void DrawTabGradient(TCanvas &canvas, TColor from, TColor to, bool horizontal, const TRect &r, int steps);

@@ -1,0 +1,160 @@
+// The device configuration window of the special editions and the template
+// editor, driven through their controls.
+
+#include "app/converter_types.h"
+#include "app/shared_state.h"
+#include "app/texts/lang_table.h"
+#include "controls/button/pbbutton.h"
+#include "controls/grid/loom_string_grid.h"
+#include "mbus/editor/conf_mbus_form.h"
+#include "mbus/editor/template_form.h"
+#include "platform/ui/application.h"
+#include "platform/ui/stdctrls.h"
+#include "platform/xml/xml_document.h"
+#include "support/fake_services.h"
+#include "support/program_folder.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DeviceFormsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FSaved = {MBus_Custom_RV_File, ParGen_File, Template_Folder};
+        FSavedType = Converter_Type;
+        Set_Default_Texts();
+        MBus_Custom_RV_File = Folder.FilePath(QStringLiteral("M_Bus_Custom_RV.xml"));
+        ParGen_File = Folder.FilePath(QStringLiteral("ParGen.xml"));
+        Template_Folder = Folder.MakeDir(QStringLiteral("TEMPLATE"));
+    }
+    void TearDown() override
+    {
+        Application->Reset();
+        TFTemplate_Creation::Ask_Template_Name = nullptr;
+        MBus_Custom_RV_File = FSaved[0];
+        ParGen_File = FSaved[1];
+        Template_Folder = FSaved[2];
+        Converter_Type = FSavedType;
+    }
+
+    std::vector<QString> Errors() const
+    {
+        std::vector<QString> texts;
+        for (const auto &call : Boxes.Calls)
+            if (call.Icon == TMsgIcon::Error)
+                texts.push_back(call.Text);
+        return texts;
+    }
+
+    TTempProgramFolder Folder;
+    TScopedMessageBoxes Boxes;
+    TScopedModalRunner Modal;
+
+private:
+    QStringList FSaved;
+    int FSavedType = 0;
+};
+
+} // namespace
+
+TEST_F(DeviceFormsTest, TemplateEditorWritesTheTemplateTheUserNames)
+{
+    Converter_Type = converter::MBus_BACnet_IP;
+    Application->CreateForm(FTemplate_Creation);
+    const QString target = Template_Folder + QStringLiteral("/Meter.xml");
+    TFTemplate_Creation::Ask_Template_Name = [&](QString &path) {
+        path = target;
+        return true;
+    };
+    Modal.Scripts.push_back([this](QWidget *) {
+        TFTemplate_Creation *f = FTemplate_Creation;
+        EXPECT_EQ(f->ACG_BACnet->Cells(0, 3), QStringLiteral("3"));   // row numbers after the erase
+        const char *rows[3][12] = {{"0", "0", "4", "0", "2", "0", "0", "", "", "0", "NS xx'yy'zzz'", "NS"},
+                                   {"0", "1", "4", "0", "2", "0", "0", "", "", "0", "IN xx'yy'zzz'", "IN"},
+                                   {"2", "5", "4", "0", "2", "0", "2", "ABC", "62", "3", "Meter xx'yy'zzz'", "F"}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 12; ++c)
+                f->ACG_BACnet->SetCells(c + 1, r + 1, QLatin1String(rows[r][c]));
+        // A bad frame order is refused with the row number, and nothing is written.
+        f->ACG_BACnet->SetCells(1, 3, QStringLiteral("-1"));
+        f->Btn_Create_TemplateClick(f->Btn_Create_Template);
+        EXPECT_EQ(Errors().back(), Lang_Text(1461) + QStringLiteral("3") + Lang_Text(1462));
+        EXPECT_FALSE(QFileInfo::exists(Template_Folder + QStringLiteral("/Meter.xml")));
+        f->ACG_BACnet->SetCells(1, 3, QStringLiteral("2"));
+        f->Btn_Create_TemplateClick(f->Btn_Create_Template);
+        f->SetModalResult(mrCancel);
+    });
+    FTemplate_Creation->ShowModal();
+    TXmlDocument doc;
+    doc.LoadFromFile(target);
+    const TXmlNode vars = doc.Root().FindChild(QStringLiteral("List_Variables"));
+    ASSERT_EQ(vars.ChildCount(), 3);
+    const TXmlNode frame = vars.Child(2).FindChild(QStringLiteral("Frame"));
+    ASSERT_EQ(frame.ChildCount(), 2);
+    EXPECT_EQ(frame.Child(0).Text(), QStringLiteral("10"));
+    EXPECT_EQ(frame.Child(1).Text(), QStringLiteral("188"));
+}
+
+TEST_F(DeviceFormsTest, ProfinetEditionRefusesTooManyBytesAndWritesTheCountInAutomaticMode)
+{
+    std::vector<TStruct_BACnet> objects(3);
+    objects[2].FrameNumber = 1;
+    objects[2].ObjectType = 2;
+    Create_Template_XML_File(Template_Folder + QStringLiteral("/Heat.xml"), objects, {});
+    Folder.WriteFile(QStringLiteral("ParGen.xml"), "<Par_Gen><PROFINET_NB_OUT>12</PROFINET_NB_OUT></Par_Gen>");
+    Converter_Type = converter::MBus_PROFINET;
+    Application->CreateForm(FConf_BAC_MBus_Quendari);
+    Modal.Scripts.push_back([this](QWidget *) {
+        TFConf_BAC_MBus_Quendari *f = FConf_BAC_MBus_Quendari;
+        for (const QString &e : Errors())
+            ADD_FAILURE() << e.toStdString();
+        EXPECT_EQ(f->Caption(), Lang_Text(1929));
+        EXPECT_EQ(f->PROFINET_Bytes.Num_Byte_Max, 12);
+        ASSERT_EQ(f->CB_Sel_Template->Items()->Count(), 1);
+        f->CB_NodeState->SetChecked(true);
+        f->Btn_AddClick(f->Btn_Add);   // 4 for the node state + 4 for the object-type-2 variable
+        EXPECT_EQ(f->L_MBus_NumByte->Caption(), QStringLiteral("Bytes Used : 8"));
+        f->CB_NodeState->SetChecked(false);
+        f->Btn_AddClick(f->Btn_Add);   // 12 in all: refused (the limit itself is too many)
+        f->Btn_OKClick(f->Btn_OK);
+        EXPECT_EQ(Errors().back(), QStringLiteral("Error!! Too many Bytes used. The Number bytes must be between 0 and 12"));
+        EXPECT_EQ(f->ModalResult(), mrNone);
+        f->ACG1->SetRow(2);
+        f->Btn_DeleteClick(f->Btn_Delete);
+        f->Btn_OKClick(f->Btn_OK);
+    });
+    EXPECT_EQ(FConf_BAC_MBus_Quendari->ShowModal(), mrOk);
+    TXmlDocument doc;
+    doc.LoadFromFile(MBus_Custom_RV_File);
+    const TXmlNode devices = doc.Root().FindChild(QStringLiteral("List_Devices"));
+    ASSERT_EQ(devices.ChildCount(), 1);
+    EXPECT_EQ(devices.Child(0).FindChild(QStringLiteral("Num_Variables")).Text(), QStringLiteral("1"));
+    // Not automatic: ParGen.xml is left as it was.
+    EXPECT_EQ(Folder.ReadFile(QStringLiteral("ParGen.xml")), QByteArray("<Par_Gen><PROFINET_NB_OUT>12</PROFINET_NB_OUT></Par_Gen>"));
+}
+
+TEST_F(DeviceFormsTest, ADamagedDeviceFileIsReportedAndKeptUnlessTheUserAgrees)
+{
+    Folder.WriteFile(QStringLiteral("M_Bus_Custom_RV.xml"), "<Configuration_MBus_BACnet><List_Devices>");
+    Converter_Type = converter::MBus_BACnet_IP;
+    Application->CreateForm(FConf_BAC_MBus_Quendari);
+    Modal.Scripts.push_back([this](QWidget *) {
+        TFConf_BAC_MBus_Quendari *f = FConf_BAC_MBus_Quendari;
+        ASSERT_EQ(Errors().size(), 1u);
+        EXPECT_TRUE(Errors()[0].contains(QStringLiteral("M_Bus_Custom_RV.xml")));
+        EXPECT_FALSE(f->CB_Sel_Template->Enabled());   // no template in the folder
+        f->Btn_AddClick(f->Btn_Add);
+        EXPECT_EQ(Errors().back(), Lang_Text(1215));
+        Boxes.Answers = {mrNo};
+        f->Btn_OKClick(f->Btn_OK);
+        EXPECT_EQ(f->ModalResult(), mrNone);
+        f->SetModalResult(mrCancel);
+    });
+    FConf_BAC_MBus_Quendari->ShowModal();
+    EXPECT_EQ(Folder.ReadFile(QStringLiteral("M_Bus_Custom_RV.xml")), QByteArray("<Configuration_MBus_BACnet><List_Devices>"));
+}
