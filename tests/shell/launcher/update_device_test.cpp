@@ -110,15 +110,25 @@ TEST_P(UpdateDeviceRoads, OpensTheDialogOfTheRoad)
 {
     const TRoadCase c = GetParam();
     Open_Project_Of(c.Converter);
-    if (c.Type_Text)
-        Write_BACnet_Type(QString::fromLatin1(c.Type_Text));
+    if (c.Type_Text) {
+        const QString type = QString::fromLatin1(c.Type_Text);
+        if (c.Converter == 1 || c.Converter == 20 || c.Converter == 21)
+            // The M-Bus images also read the meter line of the communication file.
+            Write_Project_File(QStringLiteral("ParGen.xml"),
+                               QStringLiteral("<Par_Gen><BACnet_Type>%1</BACnet_Type><Meter_Baud>2</Meter_Baud>"
+                                              "<Meter_Par>0</Meter_Par><Meter_Req_Delay>100</Meter_Req_Delay></Par_Gen>")
+                                   .arg(type)
+                                   .toUtf8());
+        else
+            Write_BACnet_Type(type);
+    }
     const int before = 7;
     FBootTCP->BACnetType = before;
     Watch();
 
     Press(Main->Btn_CreateBin);
 
-    EXPECT_TRUE(Boxes.Calls.empty());
+    EXPECT_TRUE(Boxes.Calls.empty()) << (Boxes.Calls.empty() ? "" : Boxes.Calls[0].Text.toStdString());
     EXPECT_TRUE(Shown_Only(c.Serial ? static_cast<TForm *>(FBootSer) : FBootTCP));
     EXPECT_EQ(FBootTCP->BACnetType, c.Expected_Type.value_or(before));
 }
