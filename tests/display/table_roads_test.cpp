@@ -19,6 +19,7 @@
 #include "tables/points/modbus_request_forms.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -44,7 +45,20 @@ void Type_Cell(TLoomColumnGrid *grid, int col, int row, const QString &text)
     const TRect r = grid->CellRect(col, row);
     const TPoint p = grid->ClientToScreen(TPoint(r.Left + (r.Right - r.Left) / 2, r.Top + (r.Bottom - r.Top) / 2));
     Click_At(QPoint(p.X, p.Y));
-    Type_Text(text);
+    const TGridColumnItem *column = grid->Columns()->Items(grid->RealColIndex(col));
+    const int target = column->Editor() == edComboList ? column->ComboItems()->IndexOf(text) : -1;
+    if (target < 0) {
+        Type_Text(text);
+    } else {
+        // A list cell: F2 drops the list on the cell's item (the first one for
+        // an empty cell), the arrows walk to the wanted one.
+        const int start = std::max(0, column->ComboItems()->IndexOf(grid->AllCells(col, row)));
+        Key(QStringLiteral("F2"));
+        for (int i = start; i < target; ++i)
+            Key(QStringLiteral("Down"));
+        for (int i = target; i < start; ++i)
+            Key(QStringLiteral("Up"));
+    }
     Key(QStringLiteral("Return"));
 }
 
