@@ -63,7 +63,7 @@ struct TWorld
                                    "Little", "None", "N", "N", "N", QStringLiteral("write %1").arg(i)});
         }
         Write_Table_File(ModbusM_SetAccess_File, modbus_tables::Root_Name(), modbus_tables::Version_Comment(false),
-                         modbus_tables::Specs(false), requests);
+                         modbus_tables::Shapes(false), requests);
         std::vector<TTable_Rows> objects(2);
         for (int i = 0; i < 1000; ++i) {
             const QString pos = QString::number(i);
@@ -72,7 +72,7 @@ struct TWorld
         }
         const bacnet_tables::TObject_Edition edition = bacnet_tables::Edition_Of(0);
         Write_Table_File(BACnet_SetAccess_File, bacnet_tables::Root_Name(), edition.Comment,
-                         bacnet_tables::Specs(edition, 1439, 1439), objects);
+                         bacnet_tables::Shapes(edition, 1439, 1439), objects);
         Requests = requests;
         Application->CreateForm(FSetAccess);
         Application->CreateForm(FBACnetSetAccess);

@@ -29,7 +29,7 @@ namespace {
 struct TKind
 {
     QString Root;
-    std::vector<TTable_Spec> Specs;
+    std::vector<TTable_Shape> Shapes;
     int Capacity;
 };
 
@@ -50,20 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bacnet_tables::TObject_Edition other = bacnet_tables::Edition_Of(19);
     TKind k;
     switch (kind) {
-    case 0: k = {modbus_tables::Root_Name(), modbus_tables::Specs(false), modbus_tables::Table_Rows}; break;
-    case 1: k = {modbus_tables::Root_Name(), modbus_tables::Specs(true), modbus_tables::Table_Rows}; break;
-    case 2: k = {bacnet_tables::Root_Name(), bacnet_tables::Specs(master, 1439, 1439), 1000}; break;
-    case 3: k = {bacnet_tables::Root_Name(), bacnet_tables::Specs(other, 1440, 1440), 2000}; break;
-    default: k = {bdt_table::Root_Name(), bdt_table::Specs(), bdt_table::Table_Rows}; break;
+    case 0: k = {modbus_tables::Root_Name(), modbus_tables::Shapes(false), modbus_tables::Table_Rows}; break;
+    case 1: k = {modbus_tables::Root_Name(), modbus_tables::Shapes(true), modbus_tables::Table_Rows}; break;
+    case 2: k = {bacnet_tables::Root_Name(), bacnet_tables::Shapes(master, 1439, 1439), 1000}; break;
+    case 3: k = {bacnet_tables::Root_Name(), bacnet_tables::Shapes(other, 1440, 1440), 2000}; break;
+    default: k = {bdt_table::Root_Name(), bdt_table::Shapes(), bdt_table::Table_Rows}; break;
     }
     const QString source = QStringLiteral("fuzz.xml");
     TTable_Load load;
     try {
-        load = Read_Table_Bytes(bytes, source, k.Root, k.Specs, k.Capacity);
+        load = Read_Table_Bytes(bytes, source, k.Root, k.Shapes, k.Capacity);
     } catch (...) {
         Fail("reading threw");
     }
-    if (load.Tables.size() != k.Specs.size())
+    if (load.Tables.size() != k.Shapes.size())
         Fail("table count");
     if (!load.Error.isEmpty() && !load.Error.contains(source))
         Fail("error does not name the file", load.Error);
@@ -71,19 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (int(load.Tables[t].size()) > k.Capacity)
             Fail("more rows than the table holds");
         for (const TTable_Row &row : load.Tables[t])
-            if (row.size() != int(k.Specs[t].Columns.size()) + 1)
+            if (row.size() != int(k.Shapes[t].Columns.size()) + 1)
                 Fail("row shape");
     }
     if (load.Error.isEmpty()) {
-        const QByteArray written = Table_File_Bytes(k.Root, QStringLiteral("SW_VERSION = 1.805"), k.Specs, load.Tables);
-        const TTable_Load again = Read_Table_Bytes(written, source, k.Root, k.Specs, k.Capacity);
+        const QByteArray written = Table_File_Bytes(k.Root, QStringLiteral("SW_VERSION = 1.805"), k.Shapes, load.Tables);
+        const TTable_Load again = Read_Table_Bytes(written, source, k.Root, k.Shapes, k.Capacity);
         if (!again.Error.isEmpty() || again.Tables != load.Tables)
             Fail("round trip", again.Error);
     }
 
     std::vector<TTable_Rows> used;
     for (size_t t = 0; t < load.Tables.size(); ++t)
-        used.push_back(Used_Rows(load.Tables[t], k.Specs[t].Key_Col));
+        used.push_back(Used_Rows(load.Tables[t], k.Shapes[t].Key_Col));
     TRefusal refusal;
     try {
         switch (kind) {

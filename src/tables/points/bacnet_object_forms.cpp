@@ -32,7 +32,7 @@ constexpr int Col_Type = 1, Col_Unit = 2, Col_Position = 3, Col_Length = 5, Col_
 
 TBACnet_Object_Form::TBACnet_Object_Form(TComponent *owner, const QString &name, int converterType, bool master)
     : TTable_Editor_Form(owner, name, TVariant::Plain,
-                         Specs(Edition_For(converterType, master), 0, 0), true),
+                         Shapes(Edition_For(converterType, master), 0, 0), true),
       FEdition(Edition_For(converterType, master))
 {
     OnCreate = [this](TObject *sender) { FormCreate(sender); };

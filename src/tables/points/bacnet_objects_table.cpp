@@ -94,7 +94,7 @@ const TLength_Rule *Rule_Of(const TLength_Rule (&rules)[N], const QString &type,
     return nullptr;
 }
 
-TColumn_Spec Column(int title, int width, TEditorType editor, const char *attr, std::optional<QString> def = {})
+TColumn_Shape Column(int title, int width, TEditorType editor, const char *attr, std::optional<QString> def = {})
 {
     return {title, {}, width, editor, {}, QLatin1String(attr), std::move(def)};
 }
@@ -169,12 +169,12 @@ QStringList Write_Types(const TObject_Edition &e)
     return items;
 }
 
-std::vector<TTable_Spec> Specs(const TObject_Edition &e, int nIn, int nOut)
+std::vector<TTable_Shape> Shapes(const TObject_Edition &e, int nIn, int nOut)
 {
-    std::vector<TTable_Spec> specs;
+    std::vector<TTable_Shape> shapes;
     for (int t = 0; t < 2; ++t) {
         const bool write = t == 1;
-        TTable_Spec s;
+        TTable_Shape s;
         s.Grid_Name = write ? QStringLiteral("ACG_BACnet_in_Write") : QStringLiteral("ACG_BACnet_in_Read");
         s.Sheet_Name = write ? QStringLiteral("TS_BACnet_in_Write") : QStringLiteral("TS_BACnet_in_Read");
         s.Section = write ? QStringLiteral("BACnet_in_Write") : QStringLiteral("BACnet_in_Read");
@@ -183,7 +183,7 @@ std::vector<TTable_Spec> Specs(const TObject_Edition &e, int nIn, int nOut)
         const int base = e.Master ? (write ? 366 : 359) : (write ? 457 : 450);
         s.N_Title = base;
         s.Sheet_Title = e.Master ? (write ? 358 : 357) : (write ? 449 : 448);
-        auto combo = [](TColumn_Spec c, QStringList items) {
+        auto combo = [](TColumn_Shape c, QStringList items) {
             c.Items = std::move(items);
             return c;
         };
@@ -193,14 +193,14 @@ std::vector<TTable_Spec> Specs(const TObject_Edition &e, int nIn, int nOut)
         s.Columns.push_back(combo(Column(base + 4, 64, edComboList, "Bit"), Number_Items(8)));
         s.Columns.push_back(Column(base + 5, 64, edNormal, "Length"));
         if (!e.Master) {
-            TColumn_Spec swap = Column(-1, 40, edDataCheckBox, "Swap", QStringLiteral("N"));
+            TColumn_Shape swap = Column(-1, 40, edDataCheckBox, "Swap", QStringLiteral("N"));
             swap.Fixed_Title = QStringLiteral("Swap");
             s.Columns.push_back(swap);
         }
         s.Columns.push_back(Column(base + 6, 250, edNormal, "Mnemonic"));
-        specs.push_back(std::move(s));
+        shapes.push_back(std::move(s));
     }
-    return specs;
+    return shapes;
 }
 
 int CheckLengthData(const QString &type)

@@ -33,7 +33,7 @@ TObject_Edition Edition_Of(int converterType);
 TObject_Edition Other_Edition_Of(int converterType);
 
 // Read and write table of an edition, with Position lists of the given sizes.
-std::vector<TTable_Spec> Specs(const TObject_Edition &edition, int nIn, int nOut);
+std::vector<TTable_Shape> Shapes(const TObject_Edition &edition, int nIn, int nOut);
 inline QString Root_Name() { return QStringLiteral("BACnet_to_Modbus"); }
 
 // Data Type pick lists.

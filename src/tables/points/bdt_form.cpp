@@ -11,7 +11,7 @@
 TFBACnet_BDT *FBACnet_BDT = nullptr;
 
 TFBACnet_BDT::TFBACnet_BDT(TComponent *owner)
-    : TTable_Editor_Form(owner, QStringLiteral("FBACnet_BDT"), TVariant::Clip, bdt_table::Specs(), false),
+    : TTable_Editor_Form(owner, QStringLiteral("FBACnet_BDT"), TVariant::Clip, bdt_table::Shapes(), false),
       FHint_BDT(std::make_unique<TStringList>())
 {
     Place_Buttons(18);

@@ -5,9 +5,9 @@
 
 namespace bdt_table {
 
-std::vector<TTable_Spec> Specs()
+std::vector<TTable_Shape> Shapes()
 {
-    TTable_Spec s;
+    TTable_Shape s;
     s.Grid_Name = QStringLiteral("ACG");
     s.N_Title = 2114;
     s.Key_Col = 2;

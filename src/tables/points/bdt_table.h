@@ -9,7 +9,7 @@ namespace bdt_table {
 
 constexpr int Table_Rows = 10;
 
-std::vector<TTable_Spec> Specs();
+std::vector<TTable_Shape> Shapes();
 inline QString Root_Name() { return QStringLiteral("BACnet_BDT"); }
 // "SW_VERSION = ..." of the converter type; empty for a type without a version here.
 QString Version_Comment(int converterType);

@@ -11,7 +11,7 @@ TFSetAccess *FSetAccess = nullptr;
 TFSetAccessTCP *FSetAccessTCP = nullptr;
 
 TModbus_Request_Form::TModbus_Request_Form(TComponent *owner, const QString &name, bool tcp)
-    : TTable_Editor_Form(owner, name, TVariant::Plain, modbus_tables::Specs(tcp), true), FTcp(tcp)
+    : TTable_Editor_Form(owner, name, TVariant::Plain, modbus_tables::Shapes(tcp), true), FTcp(tcp)
 {
     OnCreate = [this](TObject *sender) { FormCreate(sender); };
 }

@@ -15,15 +15,15 @@ QStringList Write_Types() { return {QStringLiteral("Coil Status"), QStringLitera
 QStringList Bits() { return Number_Items(8); }
 QStringList Endians() { return {QStringLiteral("Little"), QStringLiteral("Big")}; }
 
-TColumn_Spec Text(int title, int width, const char *attr, std::optional<QString> def = std::nullopt)
+TColumn_Shape Text(int title, int width, const char *attr, std::optional<QString> def = std::nullopt)
 {
     return {title, {}, width, edNormal, {}, QLatin1String(attr), std::move(def)};
 }
-TColumn_Spec Pick(int title, int width, QStringList items, const char *attr, std::optional<QString> def = std::nullopt)
+TColumn_Shape Pick(int title, int width, QStringList items, const char *attr, std::optional<QString> def = std::nullopt)
 {
     return {title, {}, width, edComboList, std::move(items), QLatin1String(attr), std::move(def)};
 }
-TColumn_Spec Check_Box(int title, int width, const char *attr, std::optional<QString> def = std::nullopt)
+TColumn_Shape Check_Box(int title, int width, const char *attr, std::optional<QString> def = std::nullopt)
 {
     return {title, {}, width, edDataCheckBox, {}, QLatin1String(attr), std::move(def)};
 }
@@ -39,15 +39,15 @@ QStringList Operation_Items()
             QStringLiteral("x 0.02")};
 }
 
-std::vector<TTable_Spec> Specs(bool tcp)
+std::vector<TTable_Shape> Shapes(bool tcp)
 {
     const QStringList positions = Number_Items(Memory_Size);
-    TTable_Spec read;
+    TTable_Shape read;
     read.Grid_Name = QStringLiteral("ACG_Modbus_Read");
     read.Sheet_Name = QStringLiteral("TS_Modbus_Read");
     read.Section = QStringLiteral("Modbus_Read");
     read.Key_Col = 1;
-    TTable_Spec write;
+    TTable_Shape write;
     write.Grid_Name = QStringLiteral("ACG_Modbus_Write");
     write.Sheet_Name = QStringLiteral("TS_Modbus_Write");
     write.Section = QStringLiteral("Modbus_Write");

@@ -14,7 +14,7 @@ constexpr int Table_Rows = 2000;
 
 // The read table (index 0) and the write table (index 1) of the RTU (`tcp`
 // false) or TCP dialog.
-std::vector<TTable_Spec> Specs(bool tcp);
+std::vector<TTable_Shape> Shapes(bool tcp);
 
 inline QString Root_Name() { return QStringLiteral("BACnet_to_Modbus"); }
 // "SW_VERSION = 1.805" (RTU) or "SW_VERSION = 1.701" (TCP).

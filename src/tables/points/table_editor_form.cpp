@@ -21,8 +21,8 @@ void Table_Error(const QString &text)
 }
 
 TTable_Editor_Form::TTable_Editor_Form(TComponent *owner, const QString &name, TVariant variant,
-                                       std::vector<TTable_Spec> specs, bool sheets)
-    : TForm(owner), FVariant(variant), FSpecs(std::move(specs))
+                                       std::vector<TTable_Shape> shapes, bool sheets)
+    : TForm(owner), FVariant(variant), FShapes(std::move(shapes))
 {
     SetName(name);
     SetBorderStyle(bsSizeable);
@@ -32,8 +32,8 @@ TTable_Editor_Form::TTable_Editor_Form(TComponent *owner, const QString &name, T
     Font()->SetName(QStringLiteral("Verdana"));
     Font()->SetHeight(-11);
     SetClientHeight(337);
-    FCopied.assign(FSpecs.size(), false);
-    FPress.assign(FSpecs.size(), {-1, -1});
+    FCopied.assign(FShapes.size(), false);
+    FPress.assign(FShapes.size(), {-1, -1});
     Create_Controls(sheets);
     OnShow = [this](TObject *sender) { FormShow(sender); };
 }
@@ -101,16 +101,16 @@ void TTable_Editor_Form::Create_Controls(bool sheets)
         PageControl1 = Make_Control<TPageControl>(this, this, QStringLiteral("PageControl1"));
         PageControl1->SetAlign(TAlign::alClient);
     }
-    for (size_t t = 0; t < FSpecs.size(); ++t) {
+    for (size_t t = 0; t < FShapes.size(); ++t) {
         TWinControl *parent = this;
         if (PageControl1) {
             auto *sheet = new TTabSheet(this);
-            sheet->SetName(FSpecs[t].Sheet_Name);
+            sheet->SetName(FShapes[t].Sheet_Name);
             sheet->SetPageControl(PageControl1);
             FSheets.push_back(sheet);
             parent = sheet;
         }
-        FGrids.push_back(Create_Grid(parent, FSpecs[t], int(t)));
+        FGrids.push_back(Create_Grid(parent, FShapes[t], int(t)));
     }
     if (PageControl1)
         PageControl1->SetActivePageIndex(0);
@@ -125,11 +125,11 @@ void TTable_Editor_Form::Place_Buttons(int okLeft)
             buttons[i]->SetBounds(lefts[i], 6, 110, 28);
 }
 
-TLoomColumnGrid *TTable_Editor_Form::Create_Grid(TWinControl *parent, const TTable_Spec &spec, int table)
+TLoomColumnGrid *TTable_Editor_Form::Create_Grid(TWinControl *parent, const TTable_Shape &shape, int table)
 {
-    auto *grid = Make_Control<TLoomColumnGrid>(this, parent, spec.Grid_Name);
+    auto *grid = Make_Control<TLoomColumnGrid>(this, parent, shape.Grid_Name);
     grid->SetAlign(TAlign::alClient);
-    grid->SetColCount(int(spec.Columns.size()) + 1);
+    grid->SetColCount(int(shape.Columns.size()) + 1);
     grid->SetRowCount(2);
     grid->SetFixedCols(1);
     grid->SetFixedRows(1);
@@ -139,8 +139,8 @@ TLoomColumnGrid *TTable_Editor_Form::Create_Grid(TWinControl *parent, const TTab
                                   goColSizing, goEditing});
     grid->FixedFont()->SetStyle({fsBold});
     grid->SetColWidths(0, 40);
-    for (size_t c = 0; c < spec.Columns.size(); ++c) {
-        const TColumn_Spec &col = spec.Columns[c];
+    for (size_t c = 0; c < shape.Columns.size(); ++c) {
+        const TColumn_Shape &col = shape.Columns[c];
         TGridColumnItem *item = grid->Columns()->Items(int(c) + 1);
         item->SetEditor(col.Editor);
         item->SetName(col.Attribute);
@@ -188,14 +188,14 @@ int TTable_Editor_Form::Active_Table() const
 void TTable_Editor_Form::Set_Headers(int table)
 {
     TLoomColumnGrid *grid = Grid(table);
-    const TTable_Spec &spec = Spec(table);
-    grid->SetAllCells(0, 0, spec.N_Title >= 0 ? Lang_Text(spec.N_Title) : QStringLiteral("N"));
-    for (size_t c = 0; c < spec.Columns.size(); ++c) {
-        const TColumn_Spec &col = spec.Columns[c];
+    const TTable_Shape &shape = Shape(table);
+    grid->SetAllCells(0, 0, shape.N_Title >= 0 ? Lang_Text(shape.N_Title) : QStringLiteral("N"));
+    for (size_t c = 0; c < shape.Columns.size(); ++c) {
+        const TColumn_Shape &col = shape.Columns[c];
         grid->SetAllCells(int(c) + 1, 0, col.Title >= 0 ? Lang_Text(col.Title) : col.Fixed_Title);
     }
-    if (TTabSheet *sheet = Sheet(table); sheet && spec.Sheet_Title >= 0)
-        sheet->SetCaption(Lang_Text(spec.Sheet_Title));
+    if (TTabSheet *sheet = Sheet(table); sheet && shape.Sheet_Title >= 0)
+        sheet->SetCaption(Lang_Text(shape.Sheet_Title));
 }
 
 void TTable_Editor_Form::Set_Items(int table, int col, const QStringList &items)
@@ -231,7 +231,7 @@ void TTable_Editor_Form::Clear_Tables()
 
 void TTable_Editor_Form::Load_Tables()
 {
-    const TTable_Load load = Read_Table_File(File_Path(), Root_Name(), FSpecs, Data_Rows());
+    const TTable_Load load = Read_Table_File(File_Path(), Root_Name(), FShapes, Data_Rows());
     for (size_t t = 0; t < FGrids.size() && t < load.Tables.size(); ++t) {
         TLoomColumnGrid *grid = FGrids[t];
         grid->BeginUpdate();
@@ -250,14 +250,14 @@ void TTable_Editor_Form::FormShow(TObject *)
 {
     Prepare_Show();
     Clear_Tables();
-    FCopied.assign(FSpecs.size(), false);
+    FCopied.assign(FShapes.size(), false);
     Load_Tables();
 }
 
 TTable_Rows TTable_Editor_Form::Table_Rows(int table) const
 {
     const TLoomColumnGrid *grid = Grid(table);
-    const int key = Spec(table).Key_Col;
+    const int key = Shape(table).Key_Col;
     const int cols = grid->AllColCount();
     TTable_Rows rows;
     for (int r = 1; r < grid->RowCount(); ++r) {
@@ -320,7 +320,7 @@ void TTable_Editor_Form::Btn_OKClick(TObject *)
     for (int t = 0; t < Table_Count(); ++t)
         tables.push_back(Table_Rows(t));
     try {
-        Write_Table_File(File_Path(), Root_Name(), Version_Comment(), FSpecs, tables);
+        Write_Table_File(File_Path(), Root_Name(), Version_Comment(), FShapes, tables);
     } catch (const Exception &e) {
         Table_Error(e.Message());
         return;
@@ -356,7 +356,7 @@ void TTable_Editor_Form::Btn_CopyRowClick(TObject *)
     if (grid->Row() < 1)
         return;
     Copy_Grid_Row(grid, grid->Row());
-    FCopied.assign(FSpecs.size(), false);
+    FCopied.assign(FShapes.size(), false);
     FCopied[size_t(table)] = true;
 }
 

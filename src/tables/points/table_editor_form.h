@@ -36,7 +36,7 @@ class TTable_Editor_Form : public TForm
 public:
     enum class TVariant { Plain, Clip };
 
-    TTable_Editor_Form(TComponent *owner, const QString &name, TVariant variant, std::vector<TTable_Spec> specs,
+    TTable_Editor_Form(TComponent *owner, const QString &name, TVariant variant, std::vector<TTable_Shape> shapes,
                        bool sheets);
     ~TTable_Editor_Form() override;
 
@@ -56,7 +56,7 @@ public:
     int Table_Count() const { return int(FGrids.size()); }
     TLoomColumnGrid *Grid(int table) const { return FGrids[size_t(table)]; }
     TTabSheet *Sheet(int table) const { return FSheets.empty() ? nullptr : FSheets[size_t(table)]; }
-    const TTable_Spec &Spec(int table) const { return FSpecs[size_t(table)]; }
+    const TTable_Shape &Shape(int table) const { return FShapes[size_t(table)]; }
     // The table of the active tab sheet (the first without sheets).
     int Active_Table() const;
 
@@ -107,7 +107,7 @@ protected:
     // Header hint of a data column (Clip variant); empty for none.
     virtual QString Column_Hint(int table, int col) const { return QString(); }
 
-    // Writes the header row of a table from its specs' text indices.
+    // Writes the header row of a table from its shapes' text indices.
     void Set_Headers(int table);
     // Writes a pick list into a column of a table.
     void Set_Items(int table, int col, const QStringList &items);
@@ -117,13 +117,13 @@ protected:
 
 private:
     void Create_Controls(bool sheets);
-    TLoomColumnGrid *Create_Grid(TWinControl *parent, const TTable_Spec &spec, int table);
+    TLoomColumnGrid *Create_Grid(TWinControl *parent, const TTable_Shape &shape, int table);
     void Clear_Tables();
     void Load_Tables();
     bool Confirm_Overwrite() const;
 
     TVariant FVariant;
-    std::vector<TTable_Spec> FSpecs;
+    std::vector<TTable_Shape> FShapes;
     std::vector<TLoomColumnGrid *> FGrids;
     std::vector<TTabSheet *> FSheets;
     std::vector<bool> FCopied;

@@ -15,19 +15,19 @@ QString File_Name_Of(const QString &path)
 }
 
 TTable_Load Read_Document(const TXmlDocument &doc, const QString &source, const QString &rootName,
-                          const std::vector<TTable_Spec> &specs, int capacity)
+                          const std::vector<TTable_Shape> &shapes, int capacity)
 {
     TTable_Load load;
-    load.Tables.resize(specs.size());
+    load.Tables.resize(shapes.size());
     const TXmlNode root = doc.Root();
     if (!root || root.NodeName() != rootName) {
         load.Error = QStringLiteral("%1: not a table file of this dialog (root element \"%2\", expected \"%3\")")
                          .arg(File_Name_Of(source), root ? root.NodeName() : QString(), rootName);
         return load;
     }
-    for (size_t t = 0; t < specs.size(); ++t) {
-        const TTable_Spec &spec = specs[t];
-        const TXmlNode section = spec.Section.isEmpty() ? root : root.FindChild(spec.Section);
+    for (size_t t = 0; t < shapes.size(); ++t) {
+        const TTable_Shape &shape = shapes[t];
+        const TXmlNode section = shape.Section.isEmpty() ? root : root.FindChild(shape.Section);
         if (!section)
             continue;
         const int n = section.ChildCount();
@@ -35,7 +35,7 @@ TTable_Load Read_Document(const TXmlDocument &doc, const QString &source, const 
             if (i >= capacity) {
                 load.Error = QStringLiteral("%1: %2 holds %3 rows, the table only %4; the rows from %5 on are not shown")
                                  .arg(File_Name_Of(source),
-                                      spec.Section.isEmpty() ? rootName : spec.Section)
+                                      shape.Section.isEmpty() ? rootName : shape.Section)
                                  .arg(n)
                                  .arg(capacity)
                                  .arg(capacity + 1);
@@ -43,9 +43,9 @@ TTable_Load Read_Document(const TXmlDocument &doc, const QString &source, const 
             }
             const TXmlNode node = section.Child(i);
             TTable_Row row;
-            row.reserve(int(spec.Columns.size()) + 1);
+            row.reserve(int(shape.Columns.size()) + 1);
             row << QString();
-            for (const TColumn_Spec &col : spec.Columns) {
+            for (const TColumn_Shape &col : shape.Columns) {
                 if (node.HasAttribute(col.Attribute)) {
                     row << node.Attribute(col.Attribute);
                 } else if (col.Default) {
@@ -54,7 +54,7 @@ TTable_Load Read_Document(const TXmlDocument &doc, const QString &source, const 
                     load.Error = QStringLiteral("%1: %2, row %3: the attribute \"%4\" is missing; "
                                                 "the rows from %3 on are not shown")
                                      .arg(File_Name_Of(source),
-                                          spec.Section.isEmpty() ? rootName : spec.Section)
+                                          shape.Section.isEmpty() ? rootName : shape.Section)
                                      .arg(i + 1)
                                      .arg(col.Attribute);
                     return load;
@@ -69,26 +69,26 @@ TTable_Load Read_Document(const TXmlDocument &doc, const QString &source, const 
 } // namespace
 
 TTable_Load Read_Table_Bytes(const QByteArray &bytes, const QString &source, const QString &root,
-                             const std::vector<TTable_Spec> &specs, int capacity)
+                             const std::vector<TTable_Shape> &shapes, int capacity)
 {
     TXmlDocument doc;
     try {
         doc.LoadFromBytes(bytes, source);
     } catch (const Exception &e) {
         TTable_Load load;
-        load.Tables.resize(specs.size());
+        load.Tables.resize(shapes.size());
         load.Error = e.Message();
         return load;
     }
-    return Read_Document(doc, source, root, specs, capacity);
+    return Read_Document(doc, source, root, shapes, capacity);
 }
 
-TTable_Load Read_Table_File(const QString &path, const QString &root, const std::vector<TTable_Spec> &specs,
+TTable_Load Read_Table_File(const QString &path, const QString &root, const std::vector<TTable_Shape> &shapes,
                             int capacity)
 {
     if (path.isEmpty() || !QFileInfo::exists(path)) {
         TTable_Load load;
-        load.Tables.resize(specs.size());
+        load.Tables.resize(shapes.size());
         return load;
     }
     TXmlDocument doc;
@@ -96,29 +96,29 @@ TTable_Load Read_Table_File(const QString &path, const QString &root, const std:
         doc.LoadFromFile(path);
     } catch (const Exception &e) {
         TTable_Load load;
-        load.Tables.resize(specs.size());
+        load.Tables.resize(shapes.size());
         load.Error = e.Message();
         return load;
     }
-    return Read_Document(doc, path, root, specs, capacity);
+    return Read_Document(doc, path, root, shapes, capacity);
 }
 
 namespace {
 
 void Fill_Document(TXmlDocument &doc, const QString &rootName, const QString &comment,
-                   const std::vector<TTable_Spec> &specs, const std::vector<TTable_Rows> &tables)
+                   const std::vector<TTable_Shape> &shapes, const std::vector<TTable_Rows> &tables)
 {
     TXmlNode root = doc.AddRoot(rootName);
-    for (size_t t = 0; t < specs.size(); ++t) {
-        const TTable_Spec &spec = specs[t];
-        TXmlNode section = spec.Section.isEmpty() ? root : root.AddChild(spec.Section);
+    for (size_t t = 0; t < shapes.size(); ++t) {
+        const TTable_Shape &shape = shapes[t];
+        TXmlNode section = shape.Section.isEmpty() ? root : root.AddChild(shape.Section);
         if (t >= tables.size())
             continue;
         for (const TTable_Row &row : tables[t]) {
             TXmlNode node = section.AddChild(QStringLiteral("row"));
-            for (size_t c = 0; c < spec.Columns.size(); ++c) {
+            for (size_t c = 0; c < shape.Columns.size(); ++c) {
                 const int col = int(c) + 1;
-                node.SetAttribute(spec.Columns[c].Attribute, col < row.size() ? row[col] : QString());
+                node.SetAttribute(shape.Columns[c].Attribute, col < row.size() ? row[col] : QString());
             }
         }
     }
@@ -129,18 +129,18 @@ void Fill_Document(TXmlDocument &doc, const QString &rootName, const QString &co
 } // namespace
 
 void Write_Table_File(const QString &path, const QString &root, const QString &comment,
-                      const std::vector<TTable_Spec> &specs, const std::vector<TTable_Rows> &tables)
+                      const std::vector<TTable_Shape> &shapes, const std::vector<TTable_Rows> &tables)
 {
     TXmlDocument doc;
-    Fill_Document(doc, root, comment, specs, tables);
+    Fill_Document(doc, root, comment, shapes, tables);
     doc.SaveToFile(path);
 }
 
-QByteArray Table_File_Bytes(const QString &root, const QString &comment, const std::vector<TTable_Spec> &specs,
+QByteArray Table_File_Bytes(const QString &root, const QString &comment, const std::vector<TTable_Shape> &shapes,
                             const std::vector<TTable_Rows> &tables)
 {
     TXmlDocument doc;
-    Fill_Document(doc, root, comment, specs, tables);
+    Fill_Document(doc, root, comment, shapes, tables);
     return doc.SaveToBytes();
 }
 

@@ -13,7 +13,7 @@
 #include "controls/grid/grid_defs.h"
 
 // One data column of a table (column 0, the row number, is not described).
-struct TColumn_Spec
+struct TColumn_Shape
 {
     int Title = -1;                      // header text index; -1: Fixed_Title
     QString Fixed_Title;
@@ -24,7 +24,7 @@ struct TColumn_Spec
     std::optional<QString> Default;      // text when the attribute is missing; none: required
 };
 
-struct TTable_Spec
+struct TTable_Shape
 {
     QString Grid_Name;                   // ACG_...
     QString Sheet_Name;                  // TS_... (empty: the table has no tab sheet)
@@ -32,7 +32,7 @@ struct TTable_Spec
     int N_Title = -1;                    // header of column 0 (-1: "N")
     QString Section;                     // section element (empty: rows directly under the root)
     int Key_Col = 1;                     // the table ends at the first row whose key, trimmed, is empty
-    std::vector<TColumn_Spec> Columns;   // data columns 1..n
+    std::vector<TColumn_Shape> Columns;   // data columns 1..n
 };
 
 // Cells of one row: index = grid column (index 0, the row number, stays empty).
@@ -42,30 +42,30 @@ using TTable_Rows = std::vector<TTable_Row>;
 // The result of reading a table file.
 struct TTable_Load
 {
-    std::vector<TTable_Rows> Tables;     // one per spec, rows in file order
+    std::vector<TTable_Rows> Tables;     // one per shape, rows in file order
     // Empty when the file was read whole. Otherwise what went wrong, naming the
     // file: the rows read until then are kept in Tables.
     QString Error;
 };
 
 // Reads `path`: the root must be named `root`; each table's rows come from its
-// section (or the root's children when the spec has no section). A missing
+// section (or the root's children when the shape has no section). A missing
 // attribute takes its column's default, a required one stops the load there.
 // More rows than `capacity` stop the load too (the rows beyond the table would
 // be lost by the next save). A file that cannot be parsed or has another root
 // gives no rows. A file that does not exist gives empty tables and no error.
-TTable_Load Read_Table_File(const QString &path, const QString &root, const std::vector<TTable_Spec> &specs,
+TTable_Load Read_Table_File(const QString &path, const QString &root, const std::vector<TTable_Shape> &shapes,
                             int capacity);
 // The same from bytes, as a file that held them would be read (`source` names it).
 TTable_Load Read_Table_Bytes(const QByteArray &bytes, const QString &source, const QString &root,
-                             const std::vector<TTable_Spec> &specs, int capacity);
+                             const std::vector<TTable_Shape> &shapes, int capacity);
 
 // Writes the whole file: the root, each table's section with one "row" per
 // row (attributes in column order, texts as they are), then the comment.
 // Raises EFileError when the file cannot be written.
 void Write_Table_File(const QString &path, const QString &root, const QString &comment,
-                      const std::vector<TTable_Spec> &specs, const std::vector<TTable_Rows> &tables);
-QByteArray Table_File_Bytes(const QString &root, const QString &comment, const std::vector<TTable_Spec> &specs,
+                      const std::vector<TTable_Shape> &shapes, const std::vector<TTable_Rows> &tables);
+QByteArray Table_File_Bytes(const QString &root, const QString &comment, const std::vector<TTable_Shape> &shapes,
                             const std::vector<TTable_Rows> &tables);
 
 // The rows in use: from the first, up to the first whose key cell, trimmed, is empty.
