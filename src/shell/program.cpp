@@ -5,6 +5,7 @@
 #include "params/pargen_form.h"
 #include "platform/ui/application.h"
 #include "platform/ui/extctrls.h"
+#include "platform/ui/stdctrls.h"
 #include "shell/about_form.h"
 #include "shell/main_form.h"
 #include "shell/new_project_form.h"
@@ -28,6 +29,16 @@ void Create_Application_Forms()
         if (ok)
             templatePath = FNew_Project->Template_Name;
         return ok;
+    };
+    // A double click on a variable's unit in the M-Bus editor opens the unit picker.
+    TFMeter_Bus::Eng_Unit_Picker = [](QString &unit) {
+        if (!FBACnet_Eng_Unit)
+            return false;
+        FBACnet_Eng_Unit->Set_Selected(unit);
+        if (FBACnet_Eng_Unit->ShowModal() != mrOk)
+            return false;
+        unit = FBACnet_Eng_Unit->E_Selected_EU->Text();
+        return true;
     };
     Application->CreateForm(FWeftwrightFirmWare);
     Application->CreateForm(FNew_Project);

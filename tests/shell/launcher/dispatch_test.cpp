@@ -5,6 +5,7 @@
 
 #include "app/main_layout.h"
 #include "params/pargen_form.h"
+#include "platform/ui/stdctrls.h"
 #include "shell/about_form.h"
 
 namespace {
@@ -159,4 +160,27 @@ TEST_F(LauncherTest, ScanWithoutANetworkOpensAtOnceWithTheWirelessSettings)
     EXPECT_EQ(FScanDecode->XML_Code_Dev, 12);
     EXPECT_EQ(FScanDecode->FileName_MBus, Project_File(QStringLiteral("M_Bus.xml")));
     EXPECT_EQ(FScanDecode->Form_Type, 1);
+}
+
+// A double click on a variable's unit in the M-Bus editor goes through the
+// unit picker: it opens on the unit typed so far, and OK hands its choice back.
+TEST_F(LauncherTest, TheMBusEditorPicksUnitsThroughTheUnitPicker)
+{
+    Open_Project_Of(1);
+    ASSERT_TRUE(TFMeter_Bus::Eng_Unit_Picker);
+    QString shownWith;
+    Modal.Scripts.push_back([&](QWidget *) {
+        shownWith = FBACnet_Eng_Unit->E_Selected_EU->Text();
+        FBACnet_Eng_Unit->E_Selected_EU->SetText(QStringLiteral("98"));
+        FBACnet_Eng_Unit->SetModalResult(mrOk);
+    });
+    QString unit = QStringLiteral("62");
+    EXPECT_TRUE(TFMeter_Bus::Eng_Unit_Picker(unit));
+    EXPECT_EQ(shownWith, QStringLiteral("62"));
+    EXPECT_EQ(unit, QStringLiteral("98"));
+
+    // Cancel leaves the unit as it was.
+    Modal.Scripts.push_back([](QWidget *) { FBACnet_Eng_Unit->SetModalResult(mrCancel); });
+    EXPECT_FALSE(TFMeter_Bus::Eng_Unit_Picker(unit));
+    EXPECT_EQ(unit, QStringLiteral("98"));
 }
