@@ -218,7 +218,29 @@ void TGridCombo::KeyPress(QChar &Key)
     default:
         break;
     }
-    TLsgComboBox::KeyPress(Key);
+    const int before = ItemIndex();
+    if (Style() == csDropDownList && Key.unicode() >= 32) {
+        // A typed character picks the next item that starts with it (from
+        // the item after the selected one, round to the start), as a list
+        // box does; a character no item starts with changes nothing.
+        const int count = Items()->Count();
+        const QString typed = QString(Key).toUpper();
+        for (int n = 1; n <= count; ++n) {
+            const int i = (std::max(before, -1) + n) % count;
+            if (Items()->Get(i).toUpper().startsWith(typed)) {
+                SetItemIndex(i);
+                break;
+            }
+        }
+        Key = QChar();
+    } else {
+        TLsgComboBox::KeyPress(Key);
+    }
+    const int after = ItemIndex();
+    if (FGrid && !FGrid->Destroying() && after != before && after >= 0) {
+        FGrid->EditTextChanged(Items()->Get(after));
+        FGrid->ComboSelectionChanged(after, Items()->Get(after), Items()->GetObject(after));
+    }
 }
 
 void TGridCombo::KeyUp(WORD &Key, TShiftState Shift)

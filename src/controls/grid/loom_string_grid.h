@@ -1246,6 +1246,31 @@ public:
     TGetEditorPropEvent OnGetEditorProp;
     TRadioButtonClickEvent OnRadioButtonClick;
     std::function<void(TObject *Sender, int ARow)> OnAutoAddRow;
+    // Clipboard events of the text editor; Sender is the editor.
+    using TClipboardAllowEvent = std::function<void(TObject *Sender, bool &Allow)>;
+    using TClipboardBeforePasteCellEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, QString &Value, bool &Allow)>;
+    using TClipboardAfterPasteCellEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, const QString &Value)>;
+    TClipboardAllowEvent OnClipboardCopy;
+    TClipboardAllowEvent OnClipboardCut;
+    TClipboardAllowEvent OnClipboardPaste;
+    TClipboardBeforePasteCellEvent OnClipboardBeforePasteCell;
+    TClipboardAfterPasteCellEvent OnClipboardAfterPasteCell;
+    // A double click inside the text editor (row first).
+    TRowColEvent OnDblClickCell;
+    // The text editor grew a row while typing.
+    std::function<void(TObject *Sender, int ARow)> OnEndRowSize;
+    // The balloon shown on the editor after a refused validation (nothing
+    // while both texts are empty).
+    QString InvalidEntryTitle() const { return FInvalidEntryTitle; }
+    void SetInvalidEntryTitle(const QString &Value) { FInvalidEntryTitle = Value; }
+    QString InvalidEntryText() const { return FInvalidEntryText; }
+    void SetInvalidEntryText(const QString &Value) { FInvalidEntryText = Value; }
+    TInvalidEntryIcon InvalidEntryIcon() const { return FInvalidEntryIcon; }
+    void SetInvalidEntryIcon(TInvalidEntryIcon Value) { FInvalidEntryIcon = Value; }
+    // The last balloon shown (title, text), for the tests and the display suite.
+    QString LastBalloon() const { return FLastBalloon; }
 
     // Editability and the editor of the current cell.
     bool IsEditable(int ACol, int ARow);
@@ -1379,6 +1404,13 @@ private:
     bool WMCharStartsEdit(QChar Key);
     bool ToggleAtCell(int RCol, int ARow, bool FromClick);
     bool EditRowGone() const;
+    void ShowInvalidEntryBalloon();
+    // The first normal row whose text in the sort column starts with the
+    // upper-cased S, or -1 (the type-ahead search of a grid without editing).
+    int TypeAheadRow(const QString &S);
+    // Repaints what the end of an edit changed on the screen: the edited
+    // cell and what shows the current cell (not the whole grid).
+    void RepaintEditedCell(int ACol, int ARow);
     TCellGraphic *CheckGraphic(int ACol, int ARow);
     TCellVAlign NewBoxVAlign() const;
 
@@ -1400,6 +1432,10 @@ private:
     bool FForceSel = false;
     bool FEditSession = false;   // an edit whose end is still to be told (OnEditingDone)
     bool FCancelSpecial = false; // the special editor closes by Escape: nothing is stored
+    QString FSearchInc; // the type-ahead text
+    QString FInvalidEntryTitle;
+    QString FInvalidEntryText;
+    QString FLastBalloon;
     bool FLookup = false, FLookupCaseSensitive = false, FLookupHistory = false;
     QString FValidChars;
     bool FExcelStyleDecimalSeparator = false;
