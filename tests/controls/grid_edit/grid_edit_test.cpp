@@ -11,6 +11,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QScreen>
 
 using namespace gridtest;
 
@@ -480,6 +481,59 @@ TEST_F(GridEdit, TypingOnAGridWithoutEditingGoesToTheRowThatStartsWithIt)
     TypeText(QStringLiteral("r"));
     EXPECT_EQ(Grid->Row(), 1);
     EXPECT_FALSE(EditorShown());
+}
+
+// Counts the cells painted.
+class TCountingGrid : public TLoomColumnGrid
+{
+public:
+    using TLoomColumnGrid::TLoomColumnGrid;
+    std::vector<std::pair<int, int>> Painted;
+
+protected:
+    void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override
+    {
+        Painted.emplace_back(ACol, ARow);
+        TLoomColumnGrid::DrawCell(ACol, ARow, ARect, AState);
+    }
+};
+
+// Committing an edit repaints what changed: the edited cell and the row's
+// mark in the fixed column, not the grid; also in a window the grid does not
+// fit into (the grid getting the focus back must not scroll the form).
+TEST_F(GridEdit, EnterRepaintsTheEditedCellNotTheGrid)
+{
+    TForm *form = CreateNewForm<TForm>(nullptr);
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    form->SetBounds(0, 0, screen.width(), screen.height() + 200);
+    auto *grid = new TCountingGrid(form);
+    grid->SetParent(form);
+    grid->SetAlign(alClient);
+    grid->SetColCount(20);
+    grid->SetRowCount(1000);
+    grid->OnCellValidate = [](TObject *, int, int, QString &, bool &) {};
+    ShowActive(form);
+    grid->SetFocus();
+    static_cast<TCustomGrid *>(grid)->FocusCell(12, 40, true);
+    QApplication::processEvents();
+    const int top = grid->TopRow();
+    Key(Qt::Key_F2);
+    TypeText(QStringLiteral("abc"));
+    QApplication::processEvents();
+    grid->Painted.clear();
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::processEvents();
+    EXPECT_EQ(grid->Cells(12, 40), QStringLiteral("abc"));
+    EXPECT_EQ(grid->TopRow(), top);
+    // The edited cell and the mark, each with the neighbours that share
+    // their grid lines: a handful of cells, never the 20 x 20 on the screen.
+    std::sort(grid->Painted.begin(), grid->Painted.end());
+    grid->Painted.erase(std::unique(grid->Painted.begin(), grid->Painted.end()), grid->Painted.end());
+    EXPECT_LE(grid->Painted.size(), 6u);
+    for (const auto &[c, r] : grid->Painted)
+        EXPECT_TRUE((c == 0 || c == 11 || c == 12) && (r == 39 || r == 40)) << c << "," << r;
+    EXPECT_TRUE(std::count(grid->Painted.begin(), grid->Painted.end(), std::make_pair(12, 40)) == 1);
+    delete form;
 }
 
 // The character rule per editor kind.
