@@ -420,6 +420,16 @@ TEST_F(GridEdit, TheArrowsAtTheTextEdgesWalkOutOfTheCell)
     EXPECT_EQ(Grid->Col(), 4);
     EXPECT_FALSE(EditorShown());
     EXPECT_EQ(Grid->Cells(4, 1), QStringLiteral("N"));
+    // The same from a free-text combo.
+    Grid->Columns()->Items(5)->SetEditor(edComboEdit);
+    ClickCell(*Grid, 5, 3);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Grid->Combobox()->Visible());
+    Grid->Combobox()->SetSelStart(0);
+    Key(Qt::Key_Left);
+    EXPECT_EQ(Grid->Col(), 4);
+    EXPECT_FALSE(Grid->Combobox()->Visible());
+    Grid->Columns()->Items(5)->SetEditor(edNormal);
     // Off, the arrows only move the caret.
     Grid->Navigation()->SetCursorWalkEditor(false);
     ClickCell(*Grid, 2, 2);
