@@ -1408,9 +1408,6 @@ private:
     // The first normal row whose text in the sort column starts with the
     // upper-cased S, or -1 (the type-ahead search of a grid without editing).
     int TypeAheadRow(const QString &S);
-    // Repaints what the end of an edit changed on the screen: the edited
-    // cell and what shows the current cell (not the whole grid).
-    void RepaintEditedCell(int ACol, int ARow);
     TCellGraphic *CheckGraphic(int ACol, int ARow);
     TCellVAlign NewBoxVAlign() const;
 
