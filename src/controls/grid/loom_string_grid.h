@@ -1291,8 +1291,9 @@ public:
     void SetArrowColor(TColor Value) { FArrowColor = Value; }
 
     // Cells as wide strings: the texts are UTF-16 already, so the same text.
-    QString GetWideCells(int ACol, int ARow) const { return Cells(ACol, ARow); }
-    void SetWideCells(int ACol, int ARow, const QString &Value) { SetCells(ACol, ARow, Value); }
+    // A cell outside the grid raises ELoomGridError.
+    QString GetWideCells(int ACol, int ARow) const;
+    void SetWideCells(int ACol, int ARow, const QString &Value);
 
     TPrintGetPageNumEvent OnPrintGetPageNum;
     TScrollCellEvent OnScrollCell;

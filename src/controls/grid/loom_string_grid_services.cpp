@@ -122,6 +122,32 @@ void TLoomStringGrid::SetSelection(const TGridRect &Value)
         RepaintRow(Selection().Bottom);
 }
 
+// ---- wide-string view of the cells -------------------------------------------------------------
+
+namespace {
+
+void CheckCell(int ACol, int ARow, int Cols, int Rows)
+{
+    if (ACol < 0 || ACol >= Cols)
+        throw ELoomGridError(QStringLiteral("Invalid column accessed"));
+    if (ARow < 0 || ARow >= Rows)
+        throw ELoomGridError(QStringLiteral("Invalid row accessed"));
+}
+
+} // namespace
+
+QString TLoomStringGrid::GetWideCells(int ACol, int ARow) const
+{
+    CheckCell(ACol, ARow, TotalColCount(), RowCount());
+    return Cells(ACol, ARow);
+}
+
+void TLoomStringGrid::SetWideCells(int ACol, int ARow, const QString &Value)
+{
+    CheckCell(ACol, ARow, TotalColCount(), RowCount());
+    SetCells(ACol, ARow, Value);
+}
+
 // ---- look setters --------------------------------------------------------------------------------
 
 void TLoomStringGrid::SetBackGround(const TBackGround *Value)

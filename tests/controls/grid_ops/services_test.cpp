@@ -129,7 +129,7 @@ TEST_F(Services, SelectionListenerHearsEachCellChangeUntilUnregistered)
     TRecorder first, second;
     Grid->RegisterSelListener(&first);
     Grid->RegisterSelListener(&second); // one listener: the second replaces the first
-    Grid->FocusCell(2, 3);
+    Grid->MoveColRow(2, 3, true, true);
     ASSERT_FALSE(second.Cells.empty());
     EXPECT_EQ(second.Cells.back(), std::make_pair(2, 3));
     EXPECT_TRUE(first.Cells.empty());
@@ -137,7 +137,7 @@ TEST_F(Services, SelectionListenerHearsEachCellChangeUntilUnregistered)
     Grid->UnRegisterSelListener(&first);
     EXPECT_EQ(Grid->SelListener(), nullptr);
     const size_t heard = second.Cells.size();
-    Grid->FocusCell(1, 1);
+    Grid->MoveColRow(1, 1, true, true);
     EXPECT_EQ(second.Cells.size(), heard);
 }
 
