@@ -121,13 +121,14 @@ BENCHMARK(BM_LoadAndShowEditor)->Unit(benchmark::kMillisecond);
 void BM_OkWritesNetwork(benchmark::State &state)
 {
     Setup();
-    const std::vector<TNodo> nodes = Network();
     for (auto _ : state) {
+        // The editor as the user has it before OK: the network loaded, the tree full.
         state.PauseTiming();
-        FMeter_Bus->Nodi_List = nodes;
+        FMeter_Bus->ShowModal();
         state.ResumeTiming();
         FMeter_Bus->PbButton2Click(nullptr);
     }
+    state.counters["nodes"] = double(Nodes);
 }
 BENCHMARK(BM_OkWritesNetwork)->Unit(benchmark::kMillisecond);
 
