@@ -2,6 +2,8 @@
 
 #include "points_fixture.h"
 
+#include "controls/button/pbbutton.h"
+
 #include "support/golden.h"
 #include "tables/points/snmp_manager_form.h"
 
