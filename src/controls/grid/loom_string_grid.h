@@ -114,6 +114,8 @@ using enum TScrollHintType;
 enum class TDragScrollDirection { dsUp, dsDown, dsLeft, dsRight };
 using enum TDragScrollDirection;
 using TDragScrollDirections = TGridSet<TDragScrollDirection>;
+enum class TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
+using enum TIntelliPan;
 
 class TLoomStringGrid : public TBaseGrid, public ILoomStyle, public ILoomTones
 {
@@ -1491,6 +1493,17 @@ public:
     bool DragScrollTimerRunning() const { return FDragScrollTimer != 0; }
     TDragScrollDirections DragScrollDirections() const { return FDragScrollDir; }
 
+    // Panning with the middle button: started by a press, one step per timer
+    // tick towards where the mouse is, stopped by any button or key.
+    TIntelliPan IntelliPan() const { return FIntelliPan; }
+    void SetIntelliPan(TIntelliPan Value) { FIntelliPan = Value; }
+    bool Panning() const { return FWheelPan; }
+    TPoint PanOrigin() const { return FWheelPanPos; }
+    void StartPanning(const TPoint &Origin);
+    void StopPanning();
+    // One step with the mouse at client point P.
+    void PanStep(const TPoint &P);
+
     // Stretching and proportional sizes.
     void StretchRightColumn() { StretchColumn(ColCount() - 1); }
     bool ColumnSized() const { return FColSized; }
@@ -1550,5 +1563,9 @@ private:
     bool FDragScrollWasEmpty = true;
     std::vector<int> FKnownColWidths;
     std::vector<int> FKnownRowHeights;
+    TIntelliPan FIntelliPan = ipVertical;
+    bool FWheelPan = false;
+    TPoint FWheelPanPos;
+    bool FPanHintsWere = false;
 public:
 };

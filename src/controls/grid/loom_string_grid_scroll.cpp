@@ -17,6 +17,7 @@
 #include "platform/ui/keys.h"
 
 #include <QCursor>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -25,14 +26,45 @@ namespace {
 
 // The grid's own timer for scrolling while something is dragged over it.
 constexpr UINT_PTR DragScrollTimerID = 0x4453;
+// The panning timer and its interval.
+constexpr UINT_PTR PanTimerID = 999;
+constexpr int PanTimerInterval = 10;
 
 } // namespace
 
 bool TLoomStringGrid::KeysWndProc(TMessage &Message)
 {
+    if (FWheelPan) {
+        switch (Message.Msg) {
+        case WM_TIMER:
+            if (Message.WParam == PanTimerID) {
+                const TPoint p = ScreenToClient(TPoint(QCursor::pos().x(), QCursor::pos().y()));
+                PanStep(p);
+                return true;
+            }
+            break;
+        case WM_MBUTTONDOWN:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_KEYDOWN:
+            StopPanning();
+            if (Message.Msg == WM_MBUTTONDOWN)
+                return true;
+            break;
+        default:
+            break;
+        }
+    } else if (Message.Msg == WM_MBUTTONDOWN && FIntelliPan != ipNone && RowCount() > FixedRows()) {
+        StartPanning(TPoint(short(Message.LParam & 0xFFFF), short((Message.LParam >> 16) & 0xFFFF)));
+        return true;
+    }
     switch (Message.Msg) {
     case WM_KEYDOWN:
         WMKeyDown(Message);
+        return true;
+    case CM_ENABLEDCHANGED:
+        TBaseGrid::WndProc(Message);
+        Invalidate();
         return true;
     case WM_SIZE:
         WMSize(Message);
@@ -606,4 +638,94 @@ void TLoomStringGrid::DragScrollTick()
         SetLeftCol(LeftCol() - 1);
     if (dir.Contains(dsRight) && LeftCol() + VisibleColCount() < ColCount())
         SetLeftCol(LeftCol() + 1);
+}
+
+// ---- panning ----------------------------------------------------------------------------------
+
+void TLoomStringGrid::StartPanning(const TPoint &Origin)
+{
+    if (FWheelPan)
+        return;
+    FWheelPan = true;
+    FWheelPanPos = Origin;
+    FPanHintsWere = ShowHint();
+    SetShowHint(false);
+    SetTimer(PanTimerID, PanTimerInterval);
+    SetMouseCapture(true);
+    Handle()->setCursor(Qt::SizeAllCursor);
+}
+
+void TLoomStringGrid::StopPanning()
+{
+    if (!FWheelPan)
+        return;
+    SetMouseCapture(false);
+    KillTimer(PanTimerID);
+    Handle()->unsetCursor();
+    SetShowHint(FPanHintsWere);
+    FWheelPan = false;
+}
+
+void TLoomStringGrid::PanStep(const TPoint &P)
+{
+    int v = 0;
+    int h = 0;
+    if (FIntelliPan != ipHorizontal) {
+        if (P.Y < FWheelPanPos.Y - 5)
+            v = -1;
+        else if (P.Y > FWheelPanPos.Y + 5)
+            v = 1;
+    }
+    if (FIntelliPan != ipVertical) {
+        if (P.X > FWheelPanPos.X + 5)
+            h = 1;
+        else if (P.X < FWheelPanPos.X - 5)
+            h = -1;
+    }
+    // The cursor shows the direction; the window system's arrows stand in
+    // for the program's own pictures.
+    Qt::CursorShape shape = Qt::SizeAllCursor;
+    if (v != 0 && h == 0)
+        shape = Qt::SizeVerCursor;
+    else if (h != 0 && v == 0)
+        shape = Qt::SizeHorCursor;
+    else if (h != 0 && v != 0)
+        shape = h == v ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    const TGridRect before = Selection();
+    // The current cell into the normal area first.
+    const int lastRow = RowCount() - FixedFooters() - 1;
+    const int lastCol = ColCount() - FixedRightCols() - 1;
+    if (lastRow < FixedRows() || lastCol < FixedCols())
+        return;
+    const int row = std::clamp(Row(), FixedRows(), lastRow);
+    const int col = std::clamp(Col(), FixedCols(), lastCol);
+    if (row != Row() || col != Col())
+        MoveColRow(col, row, true, false);
+    if (MouseActions()->WheelAction() == waScroll) {
+        const int maxLeft = std::max(FixedCols(), ColCount() - VisibleColCount());
+        const int maxTop = std::max(FixedRows(), RowCount() - VisibleRowCount());
+        const int left = std::clamp(LeftCol() + h, FixedCols(), maxLeft);
+        const int top = std::clamp(TopRow() + v, FixedRows(), maxTop);
+        if (left != LeftCol())
+            SetLeftCol(left);
+        if (top != TopRow())
+            SetTopRow(top);
+    } else {
+        int c = Col();
+        int r = Row();
+        if (h < 0 && c > FixedCols())
+            --c;
+        else if (h > 0 && c < lastCol)
+            ++c;
+        if (v < 0 && r > FixedRows())
+            --r;
+        else if (v > 0 && r < lastRow)
+            ++r;
+        if (c != Col() || r != Row())
+            MoveColRow(c, r, true, true);
+    }
+    Handle()->setCursor(shape);
+    const TGridRect s = Selection();
+    if (s != before)
+        SelectionChanged(s.Left, s.Top, s.Right, s.Bottom);
 }

@@ -517,6 +517,32 @@ TEST_F(GridKeys, DragScrollingRunsOnlyNearTheEdges)
     EXPECT_FALSE(Grid->DragScrollTimerRunning()) << "leaving stops it";
 }
 
+TEST_F(GridKeys, PanningMovesTowardsTheMouseInItsDirectionsOnly)
+{
+    GoTo(3, 5);
+    Grid->Perform(WM_MBUTTONDOWN, 0, MAKELPARAM(100, 100));
+    ASSERT_TRUE(Grid->Panning());
+    Grid->PanStep(TPoint(103, 200));
+    EXPECT_EQ(Grid->Row(), 6) << "below the origin: one row down";
+    Grid->PanStep(TPoint(300, 102));
+    EXPECT_EQ(Grid->Col(), 3) << "vertical panning never moves sideways";
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Grid->Panning()) << "any key stops it";
+
+    Grid->SetIntelliPan(ipHorizontal);
+    Grid->StartPanning(TPoint(100, 100));
+    Grid->PanStep(TPoint(100, 300));
+    Grid->PanStep(TPoint(20, 300));
+    EXPECT_EQ(Grid->Row(), 6) << "horizontal panning never changes the row";
+    EXPECT_EQ(Grid->Col(), 2);
+    Grid->Perform(WM_MBUTTONDOWN, 0, MAKELPARAM(100, 100));
+    EXPECT_FALSE(Grid->Panning());
+
+    Grid->SetIntelliPan(ipNone);
+    Grid->Perform(WM_MBUTTONDOWN, 0, MAKELPARAM(100, 100));
+    EXPECT_FALSE(Grid->Panning());
+}
+
 TEST_F(GridKeys, FocusWithAlwaysEditOpensTheEditor)
 {
     auto *other = new TEdit(Form.get());
