@@ -526,14 +526,15 @@ TEST_F(GridKeys, PanningMovesTowardsTheMouseInItsDirectionsOnly)
     EXPECT_EQ(Grid->Row(), 6) << "below the origin: one row down";
     Grid->PanStep(TPoint(300, 102));
     EXPECT_EQ(Grid->Col(), 3) << "vertical panning never moves sideways";
-    Key(Qt::Key_Escape);
-    EXPECT_FALSE(Grid->Panning()) << "any key stops it";
+    Key(Qt::Key_Down);
+    EXPECT_FALSE(Grid->Panning()) << "a key stops it";
+    EXPECT_EQ(Grid->Row(), 7) << "and then does what it does";
 
     Grid->SetIntelliPan(ipHorizontal);
     Grid->StartPanning(TPoint(100, 100));
     Grid->PanStep(TPoint(100, 300));
     Grid->PanStep(TPoint(20, 300));
-    EXPECT_EQ(Grid->Row(), 6) << "horizontal panning never changes the row";
+    EXPECT_EQ(Grid->Row(), 7) << "horizontal panning never changes the row";
     EXPECT_EQ(Grid->Col(), 2);
     Grid->Perform(WM_MBUTTONDOWN, 0, MAKELPARAM(100, 100));
     EXPECT_FALSE(Grid->Panning());
