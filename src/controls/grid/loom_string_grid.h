@@ -1504,8 +1504,6 @@ public:
     using TClipboardEvent = std::function<void(TObject *Sender, bool &Allow)>;
     using TRadioClickEvent = std::function<void(TObject *Sender, int ACol, int ARow, int AIdx)>;
     using TScrollHintEvent = std::function<void(TObject *Sender, int ARow, QString &HintStr)>;
-    using TScrollCellEvent = std::function<void(TObject *Sender, int ACol, int ARow, int ScrollPosition,
-                                                int ScrollMin, int ScrollMax)>;
     using TDragScrollEvent = std::function<void(TObject *Sender, int TopRow, int LeftCol,
                                                 TDragScrollDirections &DragScrollDir, bool &CanScroll)>;
     TClipboardEvent OnClipboardCut;
