@@ -30,7 +30,7 @@ namespace {
 // opens an editor uses the text editor.
 bool IsSpecialKind(TEditorType k) { return k == edComboEdit || k == edComboList || k == edCheckBox; }
 
-bool IsCheckType(TCellType t)
+[[maybe_unused]] bool IsCheckType(TCellType t)
 {
     return t == ctCheckBox || t == ctDataCheckBox || t == ctVirtCheckBox || t == ctRowCheckBox
            || t == ctTriStateCheckBox;
@@ -748,38 +748,7 @@ void TLoomStringGrid::KeyPress(QChar &Key)
     }
 }
 
-void TLoomStringGrid::KeyDown(WORD &Key, TShiftState Shift)
-{
-    if (Key == VK_TAB && Options().Contains(goTabs) && !Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl)) {
-        TabAdvance(Shift.Contains(ssShift));
-        Key = 0;
-        return;
-    }
-    TBaseGrid::KeyDown(Key, Shift);
-    if (Key != VK_SPACE || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt) || EditorMode() || FSpecialEditor)
-        return;
-    const int rc = RealCol();
-    const int r = Row();
-    if (!IsClickableCell(rc, r))
-        return;
-    bool e = Options().Contains(goEditing) || MouseActions()->RangeSelectAndEdit();
-    CanEditCellQuery(rc, r, e);
-    const TCellType t = GetCellType(rc, r);
-    if (IsCheckType(t) && (e || ControlLook()->CheckAlwaysActive())) {
-        if (ToggleAtCell(rc, r, true)) {
-            if (ShowModified()->Enabled())
-                SetRowModified(RealRowIndex(r), true);
-            bool state = false;
-            GetCheckBoxState(rc, r, state);
-            NotifyCheckBoxClick(rc, r, state);
-        }
-    } else if (t == ctRadioButton && (e || ControlLook()->RadioAlwaysActive())) {
-        SetRadioButtonColumnIndex(rc, r);
-        if (OnRadioButtonClick)
-            OnRadioButtonClick(this, rc, r);
-    }
-    Key = 0;
-}
+// KeyDown: see loom_string_grid_keys.cpp.
 
 void TLoomStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
