@@ -270,45 +270,6 @@ void TFSNMPManagerAccess::Set_Lang()
     Trace_Set_Lang("TFSNMPManagerAccess");
 }
 
-TFScanDecode *FScanDecode = nullptr;
-
-TFScanDecode::TFScanDecode(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Scan & Decode dialog"))
-{
-    SetName(QStringLiteral("FScanDecode"));
-}
-
-TFScanDecode::~TFScanDecode()
-{
-    if (FScanDecode == this)
-        FScanDecode = nullptr;
-}
-
-TFInsertKeyWireless *FInsertKeyWireless = nullptr;
-
-TFInsertKeyWireless::TFInsertKeyWireless(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Wireless M-Bus key entry"))
-{
-    SetName(QStringLiteral("FInsertKeyWireless"));
-}
-
-TFInsertKeyWireless::~TFInsertKeyWireless()
-{
-    if (FInsertKeyWireless == this)
-        FInsertKeyWireless = nullptr;
-}
-
-TFScanModbusStart *FScanModbusStart = nullptr;
-
-TFScanModbusStart::TFScanModbusStart(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Scan start address"))
-{
-    SetName(QStringLiteral("FScanModbusStart"));
-}
-
-TFScanModbusStart::~TFScanModbusStart()
-{
-    if (FScanModbusStart == this)
-        FScanModbusStart = nullptr;
-}
-
 TFSNMP_Trap_Access *FSNMP_Trap_Access = nullptr;
 
 TFSNMP_Trap_Access::TFSNMP_Trap_Access(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("SNMP agent tables"))
@@ -320,19 +281,6 @@ TFSNMP_Trap_Access::~TFSNMP_Trap_Access()
 {
     if (FSNMP_Trap_Access == this)
         FSNMP_Trap_Access = nullptr;
-}
-
-TFModbusStartAdd_SD *FModbusStartAdd_SD = nullptr;
-
-TFModbusStartAdd_SD::TFModbusStartAdd_SD(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Scan start address of the Scan & Decode dialog"))
-{
-    SetName(QStringLiteral("FModbusStartAdd_SD"));
-}
-
-TFModbusStartAdd_SD::~TFModbusStartAdd_SD()
-{
-    if (FModbusStartAdd_SD == this)
-        FModbusStartAdd_SD = nullptr;
 }
 
 TFReceiveJ1939 *FReceiveJ1939 = nullptr;
