@@ -14,6 +14,7 @@
 #include "mbus/scan/scan_modbus_start_form.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/application.h"
+#include "platform/ui/extctrls.h"
 #include "platform/ui/stdctrls.h"
 #include "scan_test_util.h"
 #include "support/fake_services.h"
@@ -97,7 +98,9 @@ protected:
         }
         ASSERT_FALSE(Form->Engine().InScan());
         QCoreApplication::processEvents();
-        Form->T_InScanTimer(nullptr);
+        ASSERT_TRUE(Form->T_InScan->Enabled());
+        Timers.AdvanceTime(1000);
+        EXPECT_FALSE(Form->T_InScan->Enabled());
     }
 
     // Waits until the progress list has `lines` lines.
@@ -128,6 +131,7 @@ protected:
     FormatSettingsGuard FFormat;
     TTempProgramFolder Folder;
     TScopedClock Clock;
+    TScopedTimers Timers;   // the window's poll timer fires when the test says so
     TScopedMessageBoxes Boxes;
     TScopedModalRunner Modal;
     TFakeConverter Converter;
@@ -340,12 +344,23 @@ TEST(ScanDialogWireless, MetersHeardFillTheTableAndAKeyMakesOneReadable)
 {
     FormatSettingsGuard format(ScanDialog_Settings());
     TScopedClock clock;
+    TScopedTimers timers;
     TScopedMessageBoxes boxes;
     TScopedModalRunner modal;
     TTempProgramFolder folder;
     TFakeConverter converter(QStringLiteral("127.0.0.2"));
     const QString savedParGen = ParGen_File;
     ParGen_File.clear();
+    // The window and its threads go before the converter and the fakes, also when a check fails.
+    struct TEnd
+    {
+        QString Saved;
+        ~TEnd()
+        {
+            Application->Reset();
+            ParGen_File = Saved;
+        }
+    } end{savedParGen};
     Set_Default_Texts();
     Application->CreateForm(FScanDecode);
     Application->CreateForm(FInsertKeyWireless);
@@ -424,7 +439,7 @@ TEST(ScanDialogWireless, MetersHeardFillTheTableAndAKeyMakesOneReadable)
 
     form->BtnClick(form->Btn_StopScan);
     settle([&] { return !engine->InScan(); });
-    form->T_InScanTimer(nullptr);
+    timers.AdvanceTime(1000);
     EXPECT_EQ(form->Style(), 5);
     form->BtnClick(form->Btn_SaveConf);
     const QString text = folder.ReadText(QStringLiteral("M_Bus.xml"));
@@ -434,9 +449,6 @@ TEST(ScanDialogWireless, MetersHeardFillTheTableAndAKeyMakesOneReadable)
     EXPECT_TRUE(text.contains(QStringLiteral("wMBus_Key_16=\"15\"")));
     EXPECT_TRUE(text.contains(QStringLiteral("<Variabile Enable=\"0\" Position=\"3\"")));
     EXPECT_TRUE(text.contains(QStringLiteral("<Variabile Enable=\"1\" Position=\"4\"")));
-
-    Application->Reset();
-    ParGen_File = savedParGen;
 }
 
 // ---- the small dialogs ------------------------------------------------------------------
