@@ -30,9 +30,14 @@
 
 namespace {
 
+// The build names this source relative to the build folder (the parent of
+// the test program's folder), whatever folder the test runs in.
 QString Golden(const char *name)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/golden/") + QLatin1String(name);
+    QFileInfo source(QStringLiteral(__FILE__));
+    if (source.isRelative())
+        source = QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + QStringLiteral(__FILE__));
+    return source.absolutePath() + QStringLiteral("/golden/") + QLatin1String(name);
 }
 
 TFakeConverter::TMeter Meter(uint8_t a, uint32_t id, const char *records)
