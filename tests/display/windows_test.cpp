@@ -58,6 +58,10 @@ LW_DISPLAY_WINDOW(MBus_Network_Editor, [] { return FMeter_Bus = Make_Form<TFMete
 LW_DISPLAY_WINDOW(New_Node_Address, [] { return FNewIDNode = Make_Form<TFNewIDNode>(); });
 LW_DISPLAY_WINDOW(MBus_Device_Configuration, [] { return FConf_BAC_MBus_Quendari = Make_Form<TFConf_BAC_MBus_Quendari>(); });
 LW_DISPLAY_WINDOW(Template_Editor, [] { return FTemplate_Creation = Make_Form<TFTemplate_Creation>(); });
+LW_DISPLAY_WINDOW(Scan_Decode, [] { return FScanDecode = Make_Form<TFScanDecode>(); });
+LW_DISPLAY_WINDOW(Wireless_Key_Entry, [] { return FInsertKeyWireless = Make_Form<TFInsertKeyWireless>(); });
+LW_DISPLAY_WINDOW(Scan_Start_Register, [] { return FScanModbusStart = Make_Form<TFScanModbusStart>(); });
+LW_DISPLAY_WINDOW(Scan_Start_Addresses, [] { return FModbusStartAdd_SD = Make_Form<TFModbusStartAdd_SD>(); });
 
 // The stand-ins of the dialogs still to come, one test each.
 namespace {
@@ -79,10 +83,6 @@ const TPlaceholder Placeholders[] = {
     {"FDefOffset", [] { return display::Make_Form<TFDefOffset>(); }},
     {"FDNet", [] { return display::Make_Form<TFDNet>(); }},
     {"FMBus_Custom", [] { return display::Make_Form<TFMBus_Custom>(); }},
-    {"FScanDecode", [] { return display::Make_Form<TFScanDecode>(); }},
-    {"FInsertKeyWireless", [] { return display::Make_Form<TFInsertKeyWireless>(); }},
-    {"FScanModbusStart", [] { return display::Make_Form<TFScanModbusStart>(); }},
-    {"FModbusStartAdd_SD", [] { return display::Make_Form<TFModbusStartAdd_SD>(); }},
     {"FReceiveJ1939", [] { return display::Make_Form<TFReceiveJ1939>(); }},
     {"FTransmitJ1939", [] { return display::Make_Form<TFTransmitJ1939>(); }},
     {"FReceiveNMEA", [] { return display::Make_Form<TFReceiveNMEA>(); }},

@@ -217,58 +217,6 @@ TFMBus_Custom::~TFMBus_Custom()
         FMBus_Custom = nullptr;
 }
 
-TFScanDecode *FScanDecode = nullptr;
-
-TFScanDecode::TFScanDecode(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Scan & Decode dialog"))
-{
-    SetName(QStringLiteral("FScanDecode"));
-}
-
-TFScanDecode::~TFScanDecode()
-{
-    if (FScanDecode == this)
-        FScanDecode = nullptr;
-}
-
-TFInsertKeyWireless *FInsertKeyWireless = nullptr;
-
-TFInsertKeyWireless::TFInsertKeyWireless(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Wireless M-Bus key entry"))
-{
-    SetName(QStringLiteral("FInsertKeyWireless"));
-}
-
-TFInsertKeyWireless::~TFInsertKeyWireless()
-{
-    if (FInsertKeyWireless == this)
-        FInsertKeyWireless = nullptr;
-}
-
-TFScanModbusStart *FScanModbusStart = nullptr;
-
-TFScanModbusStart::TFScanModbusStart(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Scan start address"))
-{
-    SetName(QStringLiteral("FScanModbusStart"));
-}
-
-TFScanModbusStart::~TFScanModbusStart()
-{
-    if (FScanModbusStart == this)
-        FScanModbusStart = nullptr;
-}
-
-TFModbusStartAdd_SD *FModbusStartAdd_SD = nullptr;
-
-TFModbusStartAdd_SD::TFModbusStartAdd_SD(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("Scan start address of the Scan & Decode dialog"))
-{
-    SetName(QStringLiteral("FModbusStartAdd_SD"));
-}
-
-TFModbusStartAdd_SD::~TFModbusStartAdd_SD()
-{
-    if (FModbusStartAdd_SD == this)
-        FModbusStartAdd_SD = nullptr;
-}
-
 TFReceiveJ1939 *FReceiveJ1939 = nullptr;
 
 TFReceiveJ1939::TFReceiveJ1939(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("J1939 receive PGN table"))

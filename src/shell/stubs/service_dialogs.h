@@ -124,6 +124,11 @@ extern TFDNet *FDNet;
 #include "tables/points/snmp_manager_form.h"
 #include "tables/points/snmp_trap_form.h"
 
+// Scan & Decode and its key and start-address dialogs: the real ones.
+#include "mbus/scan/insert_key_form.h"
+#include "mbus/scan/scan_decode_form.h"
+#include "mbus/scan/scan_modbus_start_form.h"
+
 // Serial update dialog: the real one.
 #include "image/boot_ser_form.h"
 
@@ -138,49 +143,6 @@ public:
     ~TFMBus_Custom() override;
 };
 extern TFMBus_Custom *FMBus_Custom;
-
-// Scan & Decode dialog.
-class TFScanDecode : public TPlaceholder_Form
-{
-public:
-    explicit TFScanDecode(TComponent *owner);
-    ~TFScanDecode() override;
-
-    // Set by the main window before showing: the device code (selects the
-    // save options and the code written to the network file), the project's
-    // M_Bus.xml path and the scan kind (1 wireless, 0 wired).
-    int XML_Code_Dev = 0;
-    QString FileName_MBus;
-    int Form_Type = 0;
-};
-extern TFScanDecode *FScanDecode;
-
-// Wireless M-Bus key entry.
-class TFInsertKeyWireless : public TPlaceholder_Form
-{
-public:
-    explicit TFInsertKeyWireless(TComponent *owner);
-    ~TFInsertKeyWireless() override;
-};
-extern TFInsertKeyWireless *FInsertKeyWireless;
-
-// Scan start address.
-class TFScanModbusStart : public TPlaceholder_Form
-{
-public:
-    explicit TFScanModbusStart(TComponent *owner);
-    ~TFScanModbusStart() override;
-};
-extern TFScanModbusStart *FScanModbusStart;
-
-// Scan start address of the Scan & Decode dialog.
-class TFModbusStartAdd_SD : public TPlaceholder_Form
-{
-public:
-    explicit TFModbusStartAdd_SD(TComponent *owner);
-    ~TFModbusStartAdd_SD() override;
-};
-extern TFModbusStartAdd_SD *FModbusStartAdd_SD;
 
 // J1939 receive PGN table.
 class TFReceiveJ1939 : public TPlaceholder_Form

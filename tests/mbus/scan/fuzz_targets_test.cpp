@@ -17,14 +17,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <random>
 
 namespace {
 
 std::vector<QByteArray> Seeds(const char *name)
 {
-    const QDir dir(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../../fuzz/corpus/")
-                   + QLatin1String(name));
+    // The build may name this source relative to the build folder, the
+    // parent of the test program's folder.
+    QFileInfo source(QStringLiteral(__FILE__));
+    if (source.isRelative())
+        source = QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + QStringLiteral(__FILE__));
+    const QDir dir(source.absolutePath() + QStringLiteral("/../../../fuzz/corpus/") + QLatin1String(name));
     std::vector<QByteArray> seeds;
     for (const QString &f : dir.entryList(QDir::Files, QDir::Name)) {
         QFile file(dir.filePath(f));
