@@ -1539,16 +1539,12 @@ public:
     using TScrollHintEvent = std::function<void(TObject *Sender, int ARow, QString &HintStr)>;
     using TDragScrollEvent = std::function<void(TObject *Sender, int TopRow, int LeftCol,
                                                 TDragScrollDirections &DragScrollDir, bool &CanScroll)>;
-    TClipboardEvent OnClipboardCut;
-    TClipboardEvent OnClipboardCopy;
-    TClipboardEvent OnClipboardPaste;
     TCanInsertRowEvent OnCanDeleteRow;
     TAutoDeleteRowEvent OnAutoInsertRow;
     TRadioClickEvent OnRadioClick;
     TScrollHintEvent OnScrollHint;
     TDragScrollEvent OnDragScroll;
     TCellEvent OnEndColumnSize;
-    TCellEvent OnEndRowSize;
 
     // The selection when the current key began, and the cell before it.
     TGridRect MoveSelection() const { return FMoveSelection; }
@@ -1648,7 +1644,6 @@ private:
 
     TGridRect FMoveSelection{};
     TGridCoord FLastKeyCell{-1, -1};
-    QString FSearchInc;
     bool FScrollLock = false;
     bool FBlockFocus = false;
     bool FScrollProportional = false;

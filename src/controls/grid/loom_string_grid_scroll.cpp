@@ -332,7 +332,7 @@ void TLoomStringGrid::RowHeightsChanged()
                     SetRowHeights(r, int(RoundHalfEven(RowHeights(r) * factor)));
         }
         if (OnEndRowSize)
-            OnEndRowSize(this, 0, sized);
+            OnEndRowSize(this, sized);
     }
     FRowSized = false;
     if (n <= 4096) {
