@@ -43,6 +43,13 @@ LW_DISPLAY_WINDOW(MBus_Network_Editor, [] { return FMeter_Bus = Make_Form<TFMete
 LW_DISPLAY_WINDOW(New_Node_Address, [] { return FNewIDNode = Make_Form<TFNewIDNode>(); });
 LW_DISPLAY_WINDOW(MBus_Device_Configuration, [] { return FConf_BAC_MBus_Quendari = Make_Form<TFConf_BAC_MBus_Quendari>(); });
 LW_DISPLAY_WINDOW(Template_Editor, [] { return FTemplate_Creation = Make_Form<TFTemplate_Creation>(); });
+LW_DISPLAY_WINDOW(CANopen_PDO, [] { return FSet_PDO_Access = Make_Form<TFSet_PDO_Access>(); });
+LW_DISPLAY_WINDOW(DeviceNet_Network, [] { return FDNet = Make_Form<TFDNet>(); });
+LW_DISPLAY_WINDOW(DeviceNet_Offsets, [] { return FDefOffset = Make_Form<TFDefOffset>(); });
+LW_DISPLAY_WINDOW(J1939_Receive, [] { return FReceiveJ1939 = Make_Form<TFReceiveJ1939>(); });
+LW_DISPLAY_WINDOW(J1939_Transmit, [] { return FTransmitJ1939 = Make_Form<TFTransmitJ1939>(); });
+LW_DISPLAY_WINDOW(NMEA_Receive, [] { return FReceiveNMEA = Make_Form<TFReceiveNMEA>(); });
+LW_DISPLAY_WINDOW(NMEA_Transmit, [] { return FTransmitNMEA = Make_Form<TFTransmitNMEA>(); });
 
 // The stand-ins of the dialogs still to come, one test each.
 namespace {
@@ -58,11 +65,8 @@ const TPlaceholder Placeholders[] = {
     {"F_Sen_Info", [] { return display::Make_Form<TF_Sen_Info>(); }},
     {"FCAN_Rec_Frames", [] { return display::Make_Form<TFCAN_Rec_Frames>(); }},
     {"FCAN_Send_Frame", [] { return display::Make_Form<TFCAN_Send_Frame>(); }},
-    {"FSet_PDO_Access", [] { return display::Make_Form<TFSet_PDO_Access>(); }},
     {"FSet_SDO_Client_Access", [] { return display::Make_Form<TFSet_SDO_Client_Access>(); }},
     {"FSet_SDO_Server_Access", [] { return display::Make_Form<TFSet_SDO_Server_Access>(); }},
-    {"FDefOffset", [] { return display::Make_Form<TFDefOffset>(); }},
-    {"FDNet", [] { return display::Make_Form<TFDNet>(); }},
     {"FKNXAccess", [] { return display::Make_Form<TFKNXAccess>(); }},
     {"FMBus_Custom", [] { return display::Make_Form<TFMBus_Custom>(); }},
     {"FDMXDefVal", [] { return display::Make_Form<TFDMXDefVal>(); }},
@@ -72,10 +76,6 @@ const TPlaceholder Placeholders[] = {
     {"FScanModbusStart", [] { return display::Make_Form<TFScanModbusStart>(); }},
     {"FSNMP_Trap_Access", [] { return display::Make_Form<TFSNMP_Trap_Access>(); }},
     {"FModbusStartAdd_SD", [] { return display::Make_Form<TFModbusStartAdd_SD>(); }},
-    {"FReceiveJ1939", [] { return display::Make_Form<TFReceiveJ1939>(); }},
-    {"FTransmitJ1939", [] { return display::Make_Form<TFTransmitJ1939>(); }},
-    {"FReceiveNMEA", [] { return display::Make_Form<TFReceiveNMEA>(); }},
-    {"FTransmitNMEA", [] { return display::Make_Form<TFTransmitNMEA>(); }},
 };
 
 [[maybe_unused]] const int Placeholders_Registered = [] {

@@ -229,9 +229,14 @@ void TTable_Editor_Form::Clear_Tables()
     }
 }
 
+TTable_Load TTable_Editor_Form::Read_File() const
+{
+    return Read_Table_File(File_Path(), Root_Name(), FShapes, Data_Rows());
+}
+
 void TTable_Editor_Form::Load_Tables()
 {
-    const TTable_Load load = Read_Table_File(File_Path(), Root_Name(), FShapes, Data_Rows());
+    const TTable_Load load = Read_File();
     for (size_t t = 0; t < FGrids.size() && t < load.Tables.size(); ++t) {
         TLoomColumnGrid *grid = FGrids[t];
         grid->BeginUpdate();
@@ -258,10 +263,12 @@ TTable_Rows TTable_Editor_Form::Table_Rows(int table) const
 {
     const TLoomColumnGrid *grid = Grid(table);
     const int key = Shape(table).Key_Col;
+    const bool raw = Shape(table).Key_Raw;
     const int cols = grid->AllColCount();
     TTable_Rows rows;
     for (int r = 1; r < grid->RowCount(); ++r) {
-        if (grid->AllCells(key, r).trimmed().isEmpty())
+        const QString keyText = grid->AllCells(key, r);
+        if (raw ? keyText.isEmpty() : keyText.trimmed().isEmpty())
             break;
         TTable_Row row;
         row.reserve(cols);

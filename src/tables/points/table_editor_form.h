@@ -102,6 +102,9 @@ protected:
     TTable_Rows All_Rows(int table) const;
     // The first refusal among the tables' rows to check; none when all pass.
     virtual TRefusal Check_Tables(const std::vector<TTable_Rows> &tables) const = 0;
+    // Reads the dialog's file into rows of cells (a dialog with rules of its
+    // own for some attributes reads it itself).
+    virtual TTable_Load Read_File() const;
     // Text index of the Delete Row question.
     virtual int Delete_Question() const = 0;
     // Header hint of a data column (Clip variant); empty for none.

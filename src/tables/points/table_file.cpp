@@ -144,11 +144,11 @@ QByteArray Table_File_Bytes(const QString &root, const QString &comment, const s
     return doc.SaveToBytes();
 }
 
-TTable_Rows Used_Rows(const TTable_Rows &rows, int keyCol)
+TTable_Rows Used_Rows(const TTable_Rows &rows, int keyCol, bool raw)
 {
     TTable_Rows used;
     for (const TTable_Row &row : rows) {
-        if (keyCol >= row.size() || row[keyCol].trimmed().isEmpty())
+        if (keyCol >= row.size() || (raw ? row[keyCol].isEmpty() : row[keyCol].trimmed().isEmpty()))
             break;
         used.push_back(row);
     }

@@ -32,6 +32,7 @@ struct TTable_Shape
     int N_Title = -1;                    // header of column 0 (-1: "N")
     QString Section;                     // section element (empty: rows directly under the root)
     int Key_Col = 1;                     // the table ends at the first row whose key, trimmed, is empty
+    bool Key_Raw = false;                // ... or, when set, whose key is empty as it stands (blanks count)
     std::vector<TColumn_Shape> Columns;   // data columns 1..n
 };
 
@@ -68,8 +69,9 @@ void Write_Table_File(const QString &path, const QString &root, const QString &c
 QByteArray Table_File_Bytes(const QString &root, const QString &comment, const std::vector<TTable_Shape> &shapes,
                             const std::vector<TTable_Rows> &tables);
 
-// The rows in use: from the first, up to the first whose key cell, trimmed, is empty.
-TTable_Rows Used_Rows(const TTable_Rows &rows, int keyCol);
+// The rows in use: from the first, up to the first whose key cell, trimmed, is
+// empty (with `raw`: empty as it stands).
+TTable_Rows Used_Rows(const TTable_Rows &rows, int keyCol, bool raw = false);
 
 // Message of a refused row: prefix text + row number + sentence text (+ bound
 // when given), joined with nothing between them.
