@@ -68,7 +68,7 @@ void Tables(const QByteArray &bytes, const TKind &k)
     }
     std::vector<TTable_Rows> used;
     for (size_t t = 0; t < load.Tables.size(); ++t)
-        used.push_back(Used_Rows(load.Tables[t], k.Shapes[t].Key_Col, k.Shapes[t].Key_Raw));
+        used.push_back(Used_Rows(load.Tables[t], k.Shapes[t]));
     TRefusal refusal;
     try {
         refusal = k.Check(used);

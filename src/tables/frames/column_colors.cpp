@@ -2,11 +2,15 @@
 
 #include "controls/grid/column_grid.h"
 
+void Color_Shape(TTable_Shape &shape, std::initializer_list<std::pair<int, std::uint32_t>> colors)
+{
+    for (const auto &[col, rgb] : colors)
+        if (col >= 1 && col <= int(shape.Columns.size()))
+            shape.Columns[size_t(col) - 1].Color = Web_Color(rgb);
+}
+
 void Color_Columns(TLoomColumnGrid *grid, std::initializer_list<std::pair<int, std::uint32_t>> colors)
 {
-    for (const auto &[col, rgb] : colors) {
-        // TColor keeps blue in the high byte and red in the low one.
-        const std::uint32_t bgr = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-        grid->Columns()->Items(col)->SetColor(static_cast<TColor>(bgr));
-    }
+    for (const auto &[col, rgb] : colors)
+        grid->Columns()->Items(col)->SetColor(Web_Color(rgb));
 }

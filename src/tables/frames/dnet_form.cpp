@@ -1,12 +1,9 @@
 #include "tables/frames/dnet_form.h"
 
 #include "app/shared_state.h"
-#include "app/shell_look.h"
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
-#include "controls/grid/column_grid.h"
 #include "platform/ui/stdctrls.h"
-#include "tables/frames/column_colors.h"
 #include "tables/frames/dnet_table.h"
 
 TFDNet *FDNet = nullptr;
@@ -14,10 +11,6 @@ TFDNet *FDNet = nullptr;
 TFDNet::TFDNet(TComponent *owner)
     : TTable_Editor_Form(owner, QStringLiteral("FDNet"), TVariant::Plain, dnet_table::Shapes(), false)
 {
-    LSG()->SetColWidths(0, 45);
-    Color_Columns(LSG(), {{1, 0xCEFFCE}, {2, 0xFFFFD5}, {3, 0xFFFFD5}});
-    // The mnemonic has the window's colour (blue first in a TColor).
-    LSG()->Columns()->Items(4)->SetColor(TColor(Shell_Form_Color));
     OnCreate = [this](TObject *sender) { FormCreate(sender); };
 }
 

@@ -6,7 +6,6 @@
 #include "controls/grid/column_grid.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/stdctrls.h"
-#include "tables/frames/column_colors.h"
 #include "tables/frames/j1939_tables.h"
 
 TFReceiveJ1939 *FReceiveJ1939 = nullptr;
@@ -18,12 +17,6 @@ TJ1939_Form::TJ1939_Form(TComponent *owner, const QString &name, bool transmit)
       FTransmit(transmit), FHints(std::make_unique<TStringList>())
 {
     TLoomColumnGrid *grid = sga();
-    if (transmit)
-        Color_Columns(grid, {{1, 0xE0FAFE}, {2, 0xE0FAFE}, {3, 0xE0FAFE}, {4, 0xE0FAFE}, {5, 0xFFFFA8},
-                             {6, 0xCAFFCA}, {7, 0xCAFFCA}, {8, 0xCAFFCA}, {9, 0xCAFFCA}});
-    else
-        Color_Columns(grid, {{1, 0xE0FAFE}, {2, 0xE0FAFE}, {3, 0xE0FAFE}, {4, 0xFFFFA8}, {5, 0xCAFFCA},
-                             {6, 0xCAFFCA}, {7, 0xFCD6F4}, {8, 0xFFD8B0}, {9, 0xFFD8B0}});
     // The frame keeps the press for its double click; the row number click comes after it.
     auto press = grid->OnMouseDown;
     grid->OnMouseDown = [this, grid, press](TObject *sender, TMouseButton button, TShiftState shift, int X, int Y) {
@@ -97,9 +90,22 @@ void TJ1939_Form::Prepare_Show()
     Set_Limit();
 }
 
-TTable_Load TJ1939_Form::Read_File() const
+void TJ1939_Form::Load_Tables()
 {
-    return FTransmit ? j1939_tables::Read_Transmit_File(File_Path()) : TTable_Editor_Form::Read_File();
+    // The transmit file has reading rules of its own (the byte count, the flags or the single type).
+    if (!FTransmit) {
+        TTable_Editor_Form::Load_Tables();
+        return;
+    }
+    const TTable_Load load = j1939_tables::Read_Transmit_File(File_Path());
+    TLoomColumnGrid *grid = sga();
+    grid->BeginUpdate();
+    const TTable_Rows &rows = load.Tables[0];
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (int c = 1; c < rows[i].size() && c < grid->AllColCount(); ++c)
+            grid->SetAllCells(c, int(i) + 1, rows[i][c]);
+    grid->EndUpdate();
+    Report_Load_Error(load.Error);
 }
 
 TRefusal TJ1939_Form::Check_Tables(const std::vector<TTable_Rows> &tables) const

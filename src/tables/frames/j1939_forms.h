@@ -31,7 +31,7 @@ protected:
     QString Version_Comment() const override;
     int Data_Rows() const override;
     void Prepare_Show() override;
-    TTable_Load Read_File() const override;
+    void Load_Tables() override;
     TRefusal Check_Tables(const std::vector<TTable_Rows> &tables) const override;
     int Delete_Question() const override { return FTransmit ? 2543 : 2447; }
     QString Column_Hint(int table, int col) const override;

@@ -1,6 +1,7 @@
 #include "tables/frames/j1939_tables.h"
 
 #include "app/texts/lang_table.h"
+#include "tables/frames/column_colors.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/xml/xml_document.h"
 
@@ -73,7 +74,7 @@ std::vector<TTable_Shape> Receive_Shapes()
     s.Grid_Name = QStringLiteral("sga");
     s.N_Title = 2414;
     s.Key_Col = 2;
-    s.Key_Raw = true;
+    s.Key_Trimmed = false;
     s.Columns = {
         {2415, {}, 65, edComboList, Data_Pages, QStringLiteral("DP"), Empty},
         {2416, {}, 85, edNormal, {}, QStringLiteral("PGN"), Empty},
@@ -86,6 +87,8 @@ std::vector<TTable_Shape> Receive_Shapes()
         {2423, {}, 65, edNormal, {}, QStringLiteral("OnReq_Time"), QStringLiteral("1000")},
         {2424, {}, 120, edNormal, {}, QStringLiteral("Mnemonic"), Empty},
     };
+    Color_Shape(s, {{1, 0xE0FAFE}, {2, 0xE0FAFE}, {3, 0xE0FAFE}, {4, 0xFFFFA8}, {5, 0xCAFFCA}, {6, 0xCAFFCA},
+                    {7, 0xFCD6F4}, {8, 0xFFD8B0}, {9, 0xFFD8B0}, {10, 0xFFFFFF}});
     return {s};
 }
 
@@ -96,7 +99,7 @@ std::vector<TTable_Shape> Transmit_Shapes()
     s.N_Title = 2514;
     // The PGN ends the table, as in the receive table.
     s.Key_Col = 3;
-    s.Key_Raw = true;
+    s.Key_Trimmed = false;
     s.Columns = {
         {2515, {}, 50, edNormal, {}, QStringLiteral("Priority"), Empty},
         {2516, {}, 65, edComboList, Data_Pages, QStringLiteral("DP"), Empty},
@@ -109,6 +112,8 @@ std::vector<TTable_Shape> Transmit_Shapes()
         {2523, {}, 70, edNormal, {}, QStringLiteral("SendTimer"), Empty},
         {2524, {}, 115, edNormal, {}, QStringLiteral("Mnemonic"), Empty},
     };
+    Color_Shape(s, {{1, 0xE0FAFE}, {2, 0xE0FAFE}, {3, 0xE0FAFE}, {4, 0xE0FAFE}, {5, 0xFFFFA8}, {6, 0xCAFFCA},
+                    {7, 0xCAFFCA}, {8, 0xCAFFCA}, {9, 0xCAFFCA}, {10, 0xFFFFFF}});
     return {s};
 }
 

@@ -4,7 +4,6 @@
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
 #include "platform/ui/stdctrls.h"
-#include "tables/frames/column_colors.h"
 #include "tables/frames/nmea_tables.h"
 
 TFReceiveNMEA *FReceiveNMEA = nullptr;
@@ -15,12 +14,6 @@ TNMEA_Form::TNMEA_Form(TComponent *owner, const QString &name, bool transmit)
                          transmit ? nmea_tables::Transmit_Shapes() : nmea_tables::Receive_Shapes(), false),
       FTransmit(transmit)
 {
-    if (transmit)
-        Color_Columns(sga(), {{1, 0xE0FAFE}, {2, 0xE0FAFE}, {3, 0xE0FAFE}, {4, 0xFFFFA8}, {5, 0xFFFFA8},
-                              {6, 0xFFFFA8}, {7, 0xCAFFCA}, {8, 0xCAFFCA}});
-    else
-        Color_Columns(sga(), {{1, 0xE0FAFE}, {2, 0xE0FAFE}, {3, 0xFFFFA8}, {4, 0xFFFFA8}, {5, 0xFFFFA8},
-                              {6, 0xFFFFA8}, {7, 0xCAFFCA}});
     OnCreate = [this](TObject *sender) { FormCreate(sender); };
 }
 

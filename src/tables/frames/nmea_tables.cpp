@@ -1,6 +1,7 @@
 #include "tables/frames/nmea_tables.h"
 
 #include "app/texts/lang_table.h"
+#include "tables/frames/column_colors.h"
 
 #include <cstdint>
 
@@ -27,7 +28,7 @@ std::vector<TTable_Shape> Receive_Shapes()
     s.Grid_Name = QStringLiteral("sga");
     s.N_Title = 886;
     s.Key_Col = 1;
-    s.Key_Raw = true;
+    s.Key_Trimmed = false;
     s.Columns = {
         {887, {}, 80, edNormal, {}, QStringLiteral("PGN"), Empty},
         {888, {}, 95, edNormal, {}, QStringLiteral("SA"), Empty},
@@ -38,6 +39,8 @@ std::vector<TTable_Shape> Receive_Shapes()
         {893, {}, 74, edDataCheckBox, {}, QStringLiteral("Delete"), No},
         {894, {}, 195, edNormal, {}, QStringLiteral("Mnemonic"), Empty},
     };
+    Color_Shape(s, {{1, 0xE0FAFE}, {2, 0xE0FAFE}, {3, 0xFFFFA8}, {4, 0xFFFFA8}, {5, 0xFFFFA8}, {6, 0xFFFFA8},
+                    {7, 0xCAFFCA}, {8, 0xFFFFFF}});
     return {s};
 }
 
@@ -48,7 +51,7 @@ std::vector<TTable_Shape> Transmit_Shapes()
     s.N_Title = 910;
     // The PGN ends the table, as in the receive table.
     s.Key_Col = 2;
-    s.Key_Raw = true;
+    s.Key_Trimmed = false;
     s.Columns = {
         {911, {}, 50, edNormal, {}, QStringLiteral("Priority"), Empty},
         {912, {}, 85, edNormal, {}, QStringLiteral("PGN"), Empty},
@@ -61,6 +64,8 @@ std::vector<TTable_Shape> Transmit_Shapes()
         {918, {}, 70, edNormal, {}, QStringLiteral("SendTimer"), Empty},
         {919, {}, 80, edNormal, {}, QStringLiteral("Mnemonic"), Empty},
     };
+    Color_Shape(s, {{1, 0xE0FAFE}, {2, 0xE0FAFE}, {3, 0xE0FAFE}, {4, 0xFFFFA8}, {5, 0xFFFFA8}, {6, 0xFFFFA8},
+                    {7, 0xCAFFCA}, {8, 0xCAFFCA}, {9, 0xFFFFFF}});
     return {s};
 }
 

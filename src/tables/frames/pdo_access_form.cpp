@@ -5,7 +5,6 @@
 #include "controls/button/pbbutton.h"
 #include "platform/ui/comctrls.h"
 #include "platform/ui/stdctrls.h"
-#include "tables/frames/column_colors.h"
 #include "tables/frames/pdo_table.h"
 
 TFSet_PDO_Access *FSet_PDO_Access = nullptr;
@@ -13,13 +12,6 @@ TFSet_PDO_Access *FSet_PDO_Access = nullptr;
 TFSet_PDO_Access::TFSet_PDO_Access(TComponent *owner)
     : TTable_Editor_Form(owner, QStringLiteral("FSet_PDO_Access"), TVariant::Plain, pdo_table::Shapes(), true)
 {
-    for (int t = 0; t < 2; ++t) {
-        TLoomColumnGrid *grid = Grid(t);
-        Color_Columns(grid, {{1, 0xE0FAFE}, {2, 0xE0FAFE}, {11, 0xA8FFA8}});
-        for (int c = 3; c <= 10; ++c)
-            Color_Columns(grid, {{c, 0xFCD6F4}});
-    }
-    Color_Columns(sgb(), {{12, 0xA8FFA8}});
     OnCreate = [this](TObject *sender) { FormCreate(sender); };
 }
 

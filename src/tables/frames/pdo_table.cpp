@@ -1,5 +1,7 @@
 #include "tables/frames/pdo_table.h"
 
+#include "tables/frames/column_colors.h"
+
 namespace pdo_table {
 
 namespace {
@@ -15,6 +17,8 @@ TTable_Shape Shape(bool transmit)
     s.N_Title = t;
     s.Section = transmit ? QStringLiteral("Transmit_PDO") : QStringLiteral("Receive_PDO");
     s.Key_Col = 1;
+    // A file without one of the two sections is damaged, not an empty table.
+    s.Section_Required = true;
     // Every attribute is required: a row without one ends the load there.
     s.Columns.push_back({t + 1, {}, 65, edNormal, {}, QStringLiteral("COB-ID"), std::nullopt});
     s.Columns.push_back({t + 2, {}, 65, edNormal, {}, QStringLiteral("Dimension"), std::nullopt});
@@ -28,6 +32,9 @@ TTable_Shape Shape(bool transmit)
         s.Columns.push_back({649, {}, 65, edNormal, {}, QStringLiteral("TimeOut"), std::nullopt});
         s.Columns.push_back({650, {}, 173, edNormal, {}, QStringLiteral("Mnemonic"), std::nullopt});
     }
+    Color_Shape(s, {{1, 0xE0FAFE}, {2, 0xE0FAFE}, {11, 0xA8FFA8}, {12, transmit ? 0xA8FFA8u : 0xFFFFFFu}, {13, 0xFFFFFF}});
+    for (int c = 3; c <= 10; ++c)
+        Color_Shape(s, {{c, 0xFCD6F4}});
     return s;
 }
 
