@@ -15,6 +15,7 @@
 #include "tables/points/table_editor_form.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 TFDefOffset *FDefOffset = nullptr;
 
@@ -30,6 +31,16 @@ TPanel *Make_Panel(TForm *form, const char *name, TAlign align, int height)
     panel->SetShowCaption(false);
     panel->SetColor(TColor(Shell_Form_Color));
     return panel;
+}
+
+// A grid keeps one row below its header: with no data that row stays empty
+// (and is never taken back).
+void Set_Rows(TLoomColumnGrid *grid, int rows)
+{
+    grid->SetRowCount(std::max(rows, 1) + 1);
+    if (rows == 0)
+        for (int c = 0; c < grid->ColCount(); ++c)
+            grid->SetAllCells(c, 1, QString());
 }
 
 TLabel *Top_Label(TForm *form, TWinControl *parent, const char *name)
@@ -79,7 +90,7 @@ TFDefOffset::TFDefOffset(TComponent *owner) : TForm(owner)
     ACG_DN_Slaves = Make_Control<TLoomColumnGrid>(this, Panel1, QStringLiteral("ACG_DN_Slaves"));
     ACG_DN_Slaves->SetAlign(TAlign::alClient);
     ACG_DN_Slaves->SetColCount(4);
-    ACG_DN_Slaves->SetRowCount(1);
+    ACG_DN_Slaves->SetRowCount(2);
     ACG_DN_Slaves->SetFixedCols(0);
     ACG_DN_Slaves->SetFixedRows(1);
     ACG_DN_Slaves->SetDefaultRowHeight(22);
@@ -122,7 +133,7 @@ TLoomColumnGrid *TFDefOffset::Make_Byte_Grid(TTabSheet *sheet, const QString &na
     auto *grid = Make_Control<TLoomColumnGrid>(this, sheet, name);
     grid->SetAlign(TAlign::alClient);
     grid->SetColCount(3);
-    grid->SetRowCount(1);
+    grid->SetRowCount(2);
     grid->SetFixedCols(1);
     grid->SetFixedRows(1);
     grid->SetDefaultRowHeight(22);
@@ -192,7 +203,7 @@ void TFDefOffset::Load_Slave_DN()
 {
     def_offset::TNetwork_Load load = def_offset::Load_Slave_DN(DNETM_Net_File);
     ACG_DN_Slaves->BeginUpdate();
-    ACG_DN_Slaves->SetRowCount(int(load.Rows.size()) + 1);
+    Set_Rows(ACG_DN_Slaves, int(load.Rows.size()));
     for (size_t r = 0; r < load.Rows.size(); ++r)
         for (int c = 0; c < 4; ++c)
             ACG_DN_Slaves->SetAllCells(c, int(r) + 1, load.Rows[r][c]);
@@ -210,7 +221,7 @@ void TFDefOffset::Load_Offset_Slave_DN()
 
 void TFDefOffset::Select_First()
 {
-    if (ACG_DN_Slaves->RowCount() < 2) {
+    if (List_Slaves_DN.empty()) {
         Update_Slave_DN();
         return;
     }
@@ -235,7 +246,7 @@ void TFDefOffset::Fill_Byte_Grid(TLoomColumnGrid *grid, const def_offset::TByte_
 {
     const int bytes = offsets.Count();
     grid->BeginUpdate();
-    grid->SetRowCount(bytes + 1);
+    Set_Rows(grid, bytes);
     for (int b = 0; b < bytes; ++b) {
         grid->SetAllCells(0, b + 1, QString::number(b));
         grid->SetAllCells(1, b + 1, offsets.Strings(b));
@@ -247,8 +258,8 @@ void TFDefOffset::Fill_Byte_Grid(TLoomColumnGrid *grid, const def_offset::TByte_
 void TFDefOffset::Update_Slave_DN()
 {
     if (Slave_Before_Select < 0 || Slave_Before_Select >= int(List_Slaves_DN.size())) {
-        ACG_ByteIN->SetRowCount(1);
-        ACG_ByteOUT->SetRowCount(1);
+        Set_Rows(ACG_ByteIN, 0);
+        Set_Rows(ACG_ByteOUT, 0);
         return;
     }
     const TSlave_DN &slave = List_Slaves_DN[size_t(Slave_Before_Select)];

@@ -68,8 +68,9 @@ TEST_F(DefOffsetTest, EditsSurviveSwitchingSlavesAndReachTheFile)
     form->ACG_ByteOUT->SetAllCells(1, 1, QStringLiteral("100"));
     form->ACG_ByteOUT->SetAllCells(2, 1, QStringLiteral("cmd"));
     Pick(form, 2);
-    // A slave without input bytes: the header row only.
-    EXPECT_EQ(form->ACG_ByteIN->RowCount(), 1);
+    // A slave without input bytes: no byte below the header.
+    EXPECT_EQ(form->ACG_ByteIN->AllCells(0, 1), QString());
+    EXPECT_EQ(form->ACG_ByteIN->AllCells(1, 1), QString());
     EXPECT_EQ(form->ACG_ByteOUT->AllCells(1, 1), QStringLiteral("None"));
     form->ACG_ByteOUT->SetAllCells(1, 3, QStringLiteral("101"));
     form->ACG_ByteOUT->SetAllCells(2, 3, QStringLiteral("speed"));
@@ -111,7 +112,9 @@ TEST_F(DefOffsetTest, OffsetNodesFollowTheSlavesByPosition)
     EXPECT_EQ(Errors(), QStringList());
     const QString written = QString::fromUtf8(Read(DNETM_DefOff_File));
     EXPECT_EQ(written.count(QStringLiteral("<Nodo_DNET")), 2);
-    EXPECT_EQ(written.count(QStringLiteral("<row")), 4);
+    // Exactly the bytes of the network: 1 + 1 for the first slave, 0 + 3 for the second.
+    EXPECT_EQ(written.count(QStringLiteral("<row")), 5);
+    EXPECT_FALSE(written.contains(QStringLiteral("Mnemonic=\"x\"")));
 }
 
 TEST_F(DefOffsetTest, DamagedFilesAreReportedAndKeptUnlessTheUserAgrees)
@@ -147,8 +150,8 @@ TEST_F(DefOffsetTest, DamagedFilesAreReportedAndKeptUnlessTheUserAgrees)
 TEST_F(DefOffsetTest, NoSlavesGiveEmptyByteTablesAndAnOkWritesTheRootAlone)
 {
     TFDefOffset *form = Open();
-    EXPECT_EQ(form->ACG_DN_Slaves->RowCount(), 1);
-    EXPECT_EQ(form->ACG_ByteIN->RowCount(), 1);
+    EXPECT_EQ(form->ACG_DN_Slaves->AllCells(0, 1), QString());
+    EXPECT_EQ(form->ACG_ByteIN->AllCells(0, 1), QString());
     EXPECT_EQ(form->Slave_Before_Select, -1);
     form->bitbtn1Click(nullptr);
     EXPECT_EQ(form->ModalResult(), mrOk);

@@ -150,6 +150,13 @@ TEST_F(PdoTest, ARowWithoutAnAttributeIsReportedWithTheFileAndTheFileIsKept)
     form->Btn_OKClick(nullptr);
     EXPECT_NE(form->ModalResult(), mrOk);
     EXPECT_EQ(Read(PDO_CANopen_File), damaged);
+
+    // A file without the transmit section is damaged as well, not an empty table.
+    Boxes.Calls.clear();
+    Write(PDO_CANopen_File, "<EtherNetIP_to_SDO_CANopen><Receive_PDO/></EtherNetIP_to_SDO_CANopen>");
+    Open();
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors()[0].contains(QStringLiteral("Transmit_PDO"))) << Errors()[0].toStdString();
 }
 
 // ---- DeviceNet network ----------------------------------------------------
