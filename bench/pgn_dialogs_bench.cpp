@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 
 namespace {
 
@@ -137,16 +136,14 @@ struct TWorld
         Application->CreateForm(FTransmitJ1939);
         Application->CreateForm(FReceiveNMEA);
         Application->CreateForm(FTransmitNMEA);
-        // The forms go before the application's own statics do.
-        std::atexit([] {
-            delete FSet_PDO_Access;
-            delete FDNet;
-            delete FDefOffset;
-            delete FReceiveJ1939;
-            delete FTransmitJ1939;
-            delete FReceiveNMEA;
-            delete FTransmitNMEA;
-        });
+    }
+    // The windows go while Qt's own statics still live, and before the
+    // application object (see main below).
+    ~TWorld()
+    {
+        Application->DestroyForms();
+        SetMessageBoxes(nullptr);
+        delete App;
     }
     QApplication *App;
     QTemporaryDir Dir;
@@ -154,10 +151,13 @@ struct TWorld
     QString Big_Net_File, Big_DefOff_File;
 };
 
+TWorld *The_World = nullptr;
+
 TWorld &World()
 {
-    static TWorld *world = new TWorld;
-    return *world;
+    if (!The_World)
+        The_World = new TWorld;
+    return *The_World;
 }
 
 template <class F>
@@ -226,3 +226,17 @@ void BM_DefOffset_65535Bytes_LoadAndShow(benchmark::State &state)
 BENCHMARK(BM_DefOffset_65535Bytes_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
+
+// Our own entry: the world is taken down after the run, while every static
+// of Qt and of the program still lives.
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete The_World;
+    The_World = nullptr;
+    return 0;
+}
