@@ -50,6 +50,10 @@ LW_DISPLAY_WINDOW(BACnet_Objects_Other_Editions,
                   [] { return FBACnetSetAccess_ModSlave = Make_Form<TFBACnetSetAccess_ModSlave>(); });
 LW_DISPLAY_WINDOW(Eng_Unit_Picker, [] { return FBACnet_Eng_Unit = Make_Form<TFBACnet_Eng_Unit>(); });
 LW_DISPLAY_WINDOW(BACnet_BDT, [] { return FBACnet_BDT = Make_Form<TFBACnet_BDT>(); });
+LW_DISPLAY_WINDOW(KNX_Access, [] { return FKNXAccess = Make_Form<TFKNXAccess>(); });
+LW_DISPLAY_WINDOW(DMX_Default_Values, [] { return FDMXDefVal = Make_Form<TFDMXDefVal>(); });
+LW_DISPLAY_WINDOW(SNMP_Manager_Access, [] { return FSNMPManagerAccess = Make_Form<TFSNMPManagerAccess>(); });
+LW_DISPLAY_WINDOW(SNMP_Trap_Access, [] { return FSNMP_Trap_Access = Make_Form<TFSNMP_Trap_Access>(); });
 LW_DISPLAY_WINDOW(MBus_Network_Editor, [] { return FMeter_Bus = Make_Form<TFMeter_Bus>(); });
 LW_DISPLAY_WINDOW(New_Node_Address, [] { return FNewIDNode = Make_Form<TFNewIDNode>(); });
 LW_DISPLAY_WINDOW(MBus_Device_Configuration, [] { return FConf_BAC_MBus_Quendari = Make_Form<TFConf_BAC_MBus_Quendari>(); });
@@ -78,14 +82,10 @@ const TPlaceholder Placeholders[] = {
     {"FCAN_Send_Frame", [] { return display::Make_Form<TFCAN_Send_Frame>(); }},
     {"FSet_SDO_Client_Access", [] { return display::Make_Form<TFSet_SDO_Client_Access>(); }},
     {"FSet_SDO_Server_Access", [] { return display::Make_Form<TFSet_SDO_Server_Access>(); }},
-    {"FKNXAccess", [] { return display::Make_Form<TFKNXAccess>(); }},
     {"FMBus_Custom", [] { return display::Make_Form<TFMBus_Custom>(); }},
-    {"FDMXDefVal", [] { return display::Make_Form<TFDMXDefVal>(); }},
-    {"FSNMPManagerAccess", [] { return display::Make_Form<TFSNMPManagerAccess>(); }},
     {"FScanDecode", [] { return display::Make_Form<TFScanDecode>(); }},
     {"FInsertKeyWireless", [] { return display::Make_Form<TFInsertKeyWireless>(); }},
     {"FScanModbusStart", [] { return display::Make_Form<TFScanModbusStart>(); }},
-    {"FSNMP_Trap_Access", [] { return display::Make_Form<TFSNMP_Trap_Access>(); }},
     {"FModbusStartAdd_SD", [] { return display::Make_Form<TFModbusStartAdd_SD>(); }},
 };
 

@@ -462,6 +462,8 @@ void TLoomStringGrid::WndProc(TMessage &Message)
 {
     if (EditWndProc(Message))
         return;
+    if (KeysWndProc(Message))
+        return;
     if (Message.Msg == WM_TIMER && Message.WParam == FGridTimerID && FGridTimerID != 0) {
         GridTimerTick();
         return;
@@ -525,7 +527,6 @@ QString TLoomStringGrid::GetEditMask(int ACol, int ARow)
 
 int TLoomStringGrid::GetEditLimit() { return FMaxEditLength; }
 
-void TLoomStringGrid::ColWidthsChanged() { TBaseGrid::ColWidthsChanged(); }
 
 void TLoomStringGrid::ColumnMoved(int FromIndex, int ToIndex)
 {
@@ -794,6 +795,5 @@ void TLoomStringGrid::InitOrigColSizes()
 void TLoomStringGrid::UpdateFooter() {}
 void TLoomStringGrid::UpdateSearchFooter() {}
 void TLoomStringGrid::UpdateScrollBarAlways(bool) {}
-void TLoomStringGrid::StretchColumn(int) {}
 
 TGridSpin *TLoomStringGrid::SpinEdit() { return FEditSpin; }

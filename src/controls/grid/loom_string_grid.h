@@ -121,6 +121,16 @@ public:
     virtual void CellSelected(int ACol, int ARow) = 0;
 };
 
+// keyboard, window messages and scroll bars: types
+class THTMLHintWindow;
+enum class TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
+using enum TScrollHintType;
+enum class TDragScrollDirection { dsUp, dsDown, dsLeft, dsRight };
+using enum TDragScrollDirection;
+using TDragScrollDirections = TGridSet<TDragScrollDirection>;
+enum class TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
+using enum TIntelliPan;
+
 class TLoomStringGrid : public TBaseGrid, public ILoomStyle, public ILoomTones
 {
 public:
@@ -1322,6 +1332,31 @@ public:
     TGetEditorPropEvent OnGetEditorProp;
     TRadioButtonClickEvent OnRadioButtonClick;
     std::function<void(TObject *Sender, int ARow)> OnAutoAddRow;
+    // Clipboard events of the text editor; Sender is the editor.
+    using TClipboardAllowEvent = std::function<void(TObject *Sender, bool &Allow)>;
+    using TClipboardBeforePasteCellEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, QString &Value, bool &Allow)>;
+    using TClipboardAfterPasteCellEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, const QString &Value)>;
+    TClipboardAllowEvent OnClipboardCopy;
+    TClipboardAllowEvent OnClipboardCut;
+    TClipboardAllowEvent OnClipboardPaste;
+    TClipboardBeforePasteCellEvent OnClipboardBeforePasteCell;
+    TClipboardAfterPasteCellEvent OnClipboardAfterPasteCell;
+    // A double click inside the text editor (row first).
+    TRowColEvent OnDblClickCell;
+    // The text editor grew a row while typing.
+    std::function<void(TObject *Sender, int ARow)> OnEndRowSize;
+    // The balloon shown on the editor after a refused validation (nothing
+    // while both texts are empty).
+    QString InvalidEntryTitle() const { return FInvalidEntryTitle; }
+    void SetInvalidEntryTitle(const QString &Value) { FInvalidEntryTitle = Value; }
+    QString InvalidEntryText() const { return FInvalidEntryText; }
+    void SetInvalidEntryText(const QString &Value) { FInvalidEntryText = Value; }
+    TInvalidEntryIcon InvalidEntryIcon() const { return FInvalidEntryIcon; }
+    void SetInvalidEntryIcon(TInvalidEntryIcon Value) { FInvalidEntryIcon = Value; }
+    // The last balloon shown (title, text), for the tests and the display suite.
+    QString LastBalloon() const { return FLastBalloon; }
 
     // Editability and the editor of the current cell.
     bool IsEditable(int ACol, int ARow);
@@ -1455,6 +1490,10 @@ private:
     bool WMCharStartsEdit(QChar Key);
     bool ToggleAtCell(int RCol, int ARow, bool FromClick);
     bool EditRowGone() const;
+    void ShowInvalidEntryBalloon();
+    // The first normal row whose text in the sort column starts with the
+    // upper-cased S, or -1 (the type-ahead search of a grid without editing).
+    int TypeAheadRow(const QString &S);
     TCellGraphic *CheckGraphic(int ACol, int ARow);
     TCellVAlign NewBoxVAlign() const;
 
@@ -1476,6 +1515,10 @@ private:
     bool FForceSel = false;
     bool FEditSession = false;   // an edit whose end is still to be told (OnEditingDone)
     bool FCancelSpecial = false; // the special editor closes by Escape: nothing is stored
+    QString FSearchInc; // the type-ahead text
+    QString FInvalidEntryTitle;
+    QString FInvalidEntryText;
+    QString FLastBalloon;
     bool FLookup = false, FLookupCaseSensitive = false, FLookupHistory = false;
     QString FValidChars;
     bool FExcelStyleDecimalSeparator = false;
@@ -1487,5 +1530,149 @@ private:
     int FAECol = -1, FAERow = -1;
     TWinControl *EditCtrl = nullptr;
     UINT FEditDoneMsg = 0;
+
+    // ======== keyboard, window messages, scroll bars and stretching ========
+    // (loom_string_grid_keys.cpp, loom_string_grid_scroll.cpp)
+public:
+    using TClipboardEvent = std::function<void(TObject *Sender, bool &Allow)>;
+    using TRadioClickEvent = std::function<void(TObject *Sender, int ACol, int ARow, int AIdx)>;
+    using TScrollHintEvent = std::function<void(TObject *Sender, int ARow, QString &HintStr)>;
+    using TDragScrollEvent = std::function<void(TObject *Sender, int TopRow, int LeftCol,
+                                                TDragScrollDirections &DragScrollDir, bool &CanScroll)>;
+    TClipboardEvent OnClipboardCut;
+    TClipboardEvent OnClipboardCopy;
+    TClipboardEvent OnClipboardPaste;
+    TCanInsertRowEvent OnCanDeleteRow;
+    TAutoDeleteRowEvent OnAutoInsertRow;
+    TRadioClickEvent OnRadioClick;
+    TScrollHintEvent OnScrollHint;
+    TDragScrollEvent OnDragScroll;
+    TCellEvent OnEndColumnSize;
+    TCellEvent OnEndRowSize;
+
+    // The selection when the current key began, and the cell before it.
+    TGridRect MoveSelection() const { return FMoveSelection; }
+    TGridCoord LastKeyCell() const { return FLastKeyCell; }
+    QString SearchInc() const { return FSearchInc; }
+    void SetSearchInc(const QString &Value) { FSearchInc = Value; }
+    // Repaints the selection for the looks that draw it specially, notes the
+    // change and fires OnSelectionChanged.
+    void SelectionChanged(int ALeft, int ATop, int ARight, int ABottom);
+    // The selection as tab-separated lines, and back from the clipboard.
+    void CopySelectionToClipboard();
+    void CutSelectionToClipboard();
+    void PasteSelectionFromClipboard();
+
+    // Zoom steps in pixels on every column width and row height, -10..10 in all.
+    void Zoom(int x);
+    bool ScrollLock() const { return FScrollLock; }
+    bool EnableWheel() const { return FEnableWheel; }
+    void SetEnableWheel(bool Value) { FEnableWheel = Value; }
+    bool IntelliZoom() const { return FIntelliZoom; }
+    void SetIntelliZoom(bool Value) { FIntelliZoom = Value; }
+    bool BlockFocus() const { return FBlockFocus; }
+    void SetBlockFocus(bool Value) { FBlockFocus = Value; }
+    bool SelChange() const { return FSelChange; }
+
+    // Scroll bars.
+    TColor ScrollColor() const { return FScrollColor; }
+    void SetScrollColor(TColor Value);
+    int ScrollWidth() const { return FScrollWidth; }
+    void SetScrollWidth(int Value);
+    bool ScrollProportional() const { return FScrollProportional; }
+    void SetScrollProportional(bool Value);
+    TScrollHintType ScrollHints() const { return FScrollHints; }
+    void SetScrollHints(TScrollHintType Value) { FScrollHints = Value; }
+    bool ScrollSynch() const { return FScrollSynch; }
+    void SetScrollSynch(bool Value) { FScrollSynch = Value; }
+    // The thumbs computed from the pixel extents of the rows and columns.
+    void UpdateVScrollBar();
+    void UpdateHScrollBar();
+    // Shows or hides the flat bars by what lies out of view.
+    void FlatShowScrollBars();
+    bool ScrollHintShowing() const { return FScrollHintShow; }
+    QString ScrollHintText() const { return FScrollHintText; }
+    THTMLHintWindow *ScrollHintWindow() const { return FScrollHintWnd; }
+    // Drag scrolling: the drag-over handling (State 0 enter, 1 leave, 2 move)
+    // and one tick of its timer.
+    void DragScrollOver(int X, int Y, int State);
+    void DragScrollTick();
+    bool DragScrollTimerRunning() const { return FDragScrollTimer != 0; }
+    TDragScrollDirections DragScrollDirections() const { return FDragScrollDir; }
+
+    // Panning with the middle button: started by a press, one step per timer
+    // tick towards where the mouse is, stopped by any button or key.
+    TIntelliPan IntelliPan() const { return FIntelliPan; }
+    void SetIntelliPan(TIntelliPan Value) { FIntelliPan = Value; }
+    bool Panning() const { return FWheelPan; }
+    TPoint PanOrigin() const { return FWheelPanPos; }
+    void StartPanning(const TPoint &Origin);
+    void StopPanning();
+    // One step with the mouse at client point P.
+    void PanStep(const TPoint &P);
+
+    // Stretching and proportional sizes.
+    void StretchRightColumn() { StretchColumn(ColCount() - 1); }
+    bool ColumnSized() const { return FColSized; }
+    // The user sized column (row) Index from OldSize: the mouse code calls
+    // these before the width (height) changes.
+    void NoteUserColSizing(int Index, int OldSize);
+    void NoteUserRowSizing(int Index, int OldSize);
+
+protected:
+    void KeyUp(WORD &Key, TShiftState Shift) override;
+    void TopLeftChanged() override;
+    void SizeChanged(int OldColCount, int OldRowCount) override;
+    void RowHeightsChanged() override;
+    void DoEnter() override;
+    void DoExit() override;
+    // The key handler that runs before the platform's: true when it handled the message.
+    void WMKeyDown(TMessage &Message);
+    // The window messages of this area; true when the message was handled.
+    bool KeysWndProc(TMessage &Message);
+
+private:
+    void WMSize(TMessage &Message);
+    void WMScroll(TMessage &Message, bool Horz);
+    bool HomeEndKeys(TMessage &Message, WORD Key, TShiftState Shift);
+    bool SkipFixedCellKeys(WORD &Key, TShiftState Shift);
+    void KeyCommands(TMessage &Message, WORD Key, TShiftState Shift);
+    void ClickableCellKey(WORD Key);
+    void FireKeyDown(WORD Key, TShiftState Shift);
+    void ScrollOnlyKey(WORD Key);
+    void ShowScrollHint(bool Horz, int Target);
+    void HideScrollHint();
+    void ApplyFlatBarProps();
+    void CopyScrollInfoToFlat();
+    void ToggleDisjunctCells(TShiftState Shift, const TGridRect &Before);
+
+    TGridRect FMoveSelection{};
+    TGridCoord FLastKeyCell{-1, -1};
+    QString FSearchInc;
+    bool FScrollLock = false;
+    bool FBlockFocus = false;
+    bool FScrollProportional = false;
+    TScrollHintType FScrollHints = shNone;
+    bool FScrollSynch = false;
+    bool FScrollHintShow = false;
+    QString FScrollHintText;
+    THTMLHintWindow *FScrollHintWnd = nullptr;
+    bool FIsColChanging = false;
+    bool FColSized = false;
+    bool FRowSized = false;
+    int Colclickedsize = -1;
+    int Rowclickedsize = -1;
+    bool FInStretch = false;
+    bool FStretched = false;
+    bool FDisableSize = false;
+    UINT_PTR FDragScrollTimer = 0;
+    TDragScrollDirections FDragScrollDir;
+    bool FDragScrollWasEmpty = true;
+    std::vector<int> FKnownColWidths;
+    std::vector<int> FKnownRowHeights;
+    TIntelliPan FIntelliPan = ipVertical;
+    bool FWheelPan = false;
+    TPoint FWheelPanPos;
+    bool FPanHintsWere = false;
 public:
 };

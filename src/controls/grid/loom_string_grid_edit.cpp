@@ -17,10 +17,12 @@
 #include "controls/grid/cell_graphic.h"
 #include "controls/grid/loom_inplace_edit.h"
 #include "controls/grid/undo_redo.h"
+#include "controls/html/html_text.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QToolTip>
 
 namespace {
 
@@ -28,7 +30,7 @@ namespace {
 // opens an editor uses the text editor.
 bool IsSpecialKind(TEditorType k) { return k == edComboEdit || k == edComboList || k == edCheckBox; }
 
-bool IsCheckType(TCellType t)
+[[maybe_unused]] bool IsCheckType(TCellType t)
 {
     return t == ctCheckBox || t == ctDataCheckBox || t == ctVirtCheckBox || t == ctRowCheckBox
            || t == ctTriStateCheckBox;
@@ -508,8 +510,26 @@ bool TLoomStringGrid::ValidateCell(const QString &NewValue)
         FLastValidation = false;
         SetCells(ACol, ARow, FOldCellText);
         FEditing = true;
+        ShowInvalidEntryBalloon();
     }
     return valid;
+}
+
+void TLoomStringGrid::ShowInvalidEntryBalloon()
+{
+    if (FInvalidEntryTitle.isEmpty() && FInvalidEntryText.isEmpty())
+        return;
+    TWinControl *target = FSpecialEditor && EditCtrl ? EditCtrl : InplaceEditor();
+    if (!target || !target->Visible())
+        target = this;
+    FLastBalloon = FInvalidEntryTitle + u'\n' + FInvalidEntryText;
+    QString html;
+    if (!FInvalidEntryTitle.isEmpty())
+        html = QStringLiteral("<b>%1</b>").arg(FInvalidEntryTitle.toHtmlEscaped());
+    if (!FInvalidEntryText.isEmpty())
+        html += (html.isEmpty() ? QString() : QStringLiteral("<br>")) + FInvalidEntryText.toHtmlEscaped();
+    QWidget *w = target->Handle();
+    QToolTip::showText(w->mapToGlobal(QPoint(w->width() / 2, w->height())), html, w);
 }
 
 bool TLoomStringGrid::ValidateCellWide(const QString &NewValue)
@@ -613,6 +633,19 @@ bool TLoomStringGrid::SelectCell(int ACol, int ARow)
     return result;
 }
 
+int TLoomStringGrid::TypeAheadRow(const QString &S)
+{
+    if (RowCount() < 2)
+        return -1;
+    const int col = !SortSettings()->Show() ? FixedCols() : SortSettings()->Column();
+    if (col < 0 || col >= TotalColCount())
+        return -1;
+    for (int r = FixedRows(); r < RowCount(); ++r)
+        if (HTMLStripTags(Cells(col, r)).left(S.size()).toUpper() == S)
+            return r;
+    return -1;
+}
+
 // ---- keys and the mouse ------------------------------------------------------------------------------
 
 bool TLoomStringGrid::WMCharStartsEdit(QChar Key)
@@ -689,6 +722,22 @@ void TLoomStringGrid::KeyPress(QChar &Key)
             }
         }
     }
+    if (!Options().Contains(goEditing) && Navigation()->AutoGotoWhenSorted() && !Key.isNull() && ch != 13) {
+        if (Navigation()->AutoGotoIncremental()) {
+            if (ch == 8)
+                FSearchInc.chop(1);
+            else
+                FSearchInc += Key;
+            SearchTics = 0;
+        } else {
+            FSearchInc = Key;
+        }
+        const int r = FSearchInc.isEmpty() ? -1 : TypeAheadRow(FSearchInc.toUpper());
+        if (r < 0)
+            FSearchInc.clear();
+        else
+            SetRow(r);
+    }
     TCustomControl::KeyPress(Key);
     if (Key.unicode() == 13 && !Options().Contains(goAlwaysShowEditor)) {
         if (EditorMode() || EditMode)
@@ -699,38 +748,7 @@ void TLoomStringGrid::KeyPress(QChar &Key)
     }
 }
 
-void TLoomStringGrid::KeyDown(WORD &Key, TShiftState Shift)
-{
-    if (Key == VK_TAB && Options().Contains(goTabs) && !Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl)) {
-        TabAdvance(Shift.Contains(ssShift));
-        Key = 0;
-        return;
-    }
-    TBaseGrid::KeyDown(Key, Shift);
-    if (Key != VK_SPACE || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt) || EditorMode() || FSpecialEditor)
-        return;
-    const int rc = RealCol();
-    const int r = Row();
-    if (!IsClickableCell(rc, r))
-        return;
-    bool e = Options().Contains(goEditing) || MouseActions()->RangeSelectAndEdit();
-    CanEditCellQuery(rc, r, e);
-    const TCellType t = GetCellType(rc, r);
-    if (IsCheckType(t) && (e || ControlLook()->CheckAlwaysActive())) {
-        if (ToggleAtCell(rc, r, true)) {
-            if (ShowModified()->Enabled())
-                SetRowModified(RealRowIndex(r), true);
-            bool state = false;
-            GetCheckBoxState(rc, r, state);
-            NotifyCheckBoxClick(rc, r, state);
-        }
-    } else if (t == ctRadioButton && (e || ControlLook()->RadioAlwaysActive())) {
-        SetRadioButtonColumnIndex(rc, r);
-        if (OnRadioButtonClick)
-            OnRadioButtonClick(this, rc, r);
-    }
-    Key = 0;
-}
+// KeyDown: see loom_string_grid_keys.cpp.
 
 void TLoomStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {

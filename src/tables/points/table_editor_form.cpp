@@ -164,6 +164,13 @@ TLoomColumnGrid *TTable_Editor_Form::Create_Grid(TWinControl *parent, const TTab
     grid->OnMouseDown = [this, table](TObject *, TMouseButton, TShiftState, int X, int Y) {
         FPress[size_t(table)] = {X, Y};
     };
+    grid->OnClick = [this, table, grid](TObject *) {
+        int col = -1, row = -1;
+        grid->MouseToCell(FPress[size_t(table)].first, FPress[size_t(table)].second, col, row);
+        if (col >= 0 && row >= 0)
+            Grid_ClickCell(table, row, col);
+    };
+    grid->OnCheckBoxClick = [this, table](TObject *, int ACol, int ARow, bool) { Grid_CheckBoxClick(table, ACol, ARow); };
     grid->OnDblClick = [this, table, grid](TObject *) {
         int col = -1, row = -1;
         grid->MouseToCell(FPress[size_t(table)].first, FPress[size_t(table)].second, col, row);
@@ -268,6 +275,7 @@ void TTable_Editor_Form::FormShow(TObject *)
     Clear_Tables();
     FCopied.assign(FShapes.size(), false);
     Load_Tables();
+    After_Load();
 }
 
 TTable_Rows TTable_Editor_Form::Table_Rows(int table) const
@@ -279,7 +287,7 @@ TTable_Rows TTable_Editor_Form::Table_Rows(int table) const
     TTable_Rows rows;
     for (int r = 1; r < grid->RowCount(); ++r) {
         const QString keyText = grid->AllCells(key, r);
-        if ((trimmed ? keyText.trimmed() : keyText).isEmpty())
+        if (key > 0 && (trimmed ? keyText.trimmed() : keyText).isEmpty())
             break;
         TTable_Row row;
         row.reserve(cols);

@@ -1,0 +1,120 @@
+// The table control's key path at size: 20 columns x 1,000,000 rows,
+// 1,000 x Page Down through the whole key handling (the grid's own handler,
+// the platform's navigation, the selection notice), goal < 20 ms including
+// the repaints. Two ways of repainting are measured:
+//   - coalesced: the keys arrive faster than the screen refreshes, as with a
+//     held key, and the event loop paints once after them;
+//   - each: every key is followed by its own paint.
+// The cells painted are counted for both and reported beside the cells of
+// one visible page.
+// Build in Release with -DLOOMWRIGHT_BENCH=ON.
+
+#include "controls/grid/column_grid.h"
+
+#include "platform/ui/form.h"
+#include "platform/ui/keys.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Cols = 20;
+constexpr int Rows = 1000000;
+
+QApplication &App()
+{
+    static int argc = 1;
+    static char name[] = "grid_keys_bench";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+class TCountingGrid : public TLoomColumnGrid
+{
+public:
+    using TLoomColumnGrid::TLoomColumnGrid;
+    long long Painted = 0;
+
+protected:
+    void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override
+    {
+        ++Painted;
+        TLoomColumnGrid::DrawCell(ACol, ARow, ARect, AState);
+    }
+};
+
+struct TTable
+{
+    TForm *Form = nullptr;
+    TCountingGrid *Grid = nullptr;
+};
+
+TTable &Table()
+{
+    static TTable t = [] {
+        App();
+        TTable n;
+        n.Form = CreateNewForm<TForm>(nullptr);
+        n.Form->SetBounds(0, 0, 1024, 700);
+        n.Grid = new TCountingGrid(n.Form);
+        n.Grid->SetParent(n.Form);
+        n.Grid->SetAlign(alClient);
+        n.Grid->SetColCount(Cols);
+        n.Grid->SetRowCount(Rows);
+        for (int r = 1; r < Rows; r += 997)
+            n.Grid->SetCells(1, r, QStringLiteral("row %1").arg(r));
+        n.Form->Show();
+        QApplication::setActiveWindow(n.Form->Handle());
+        n.Grid->SetFocus();
+        QApplication::processEvents();
+        return n;
+    }();
+    return t;
+}
+
+void PageDowns(TCountingGrid *g, bool paintEach)
+{
+    const LPARAM data = KeyDataFor(VK_NEXT, false, false, false, false);
+    for (int i = 0; i < 1000; ++i) {
+        g->KeyStroke(VK_NEXT, data, QChar(), nullptr);
+        g->KeyRelease(VK_NEXT, data, nullptr);
+        if (paintEach)
+            QApplication::processEvents();
+    }
+    QApplication::processEvents();
+}
+
+void Run(benchmark::State &state, bool paintEach)
+{
+    TTable &t = Table();
+    long long painted = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.Grid->FocusCell(2, 1);
+        t.Grid->SetTopRow(1);
+        QApplication::processEvents();
+        t.Grid->Painted = 0;
+        state.ResumeTiming();
+        PageDowns(t.Grid, paintEach);
+        painted += t.Grid->Painted;
+        ++runs;
+    }
+    state.counters["row_reached"] = t.Grid->Row();
+    state.counters["cells_painted"] = runs ? double(painted) / runs : 0;
+    state.counters["page_cells"] = double(t.Grid->VisibleColCount() + 1) * (t.Grid->VisibleRowCount() + 2);
+}
+
+void BM_PageDown1000_Coalesced(benchmark::State &state) { Run(state, false); }
+BENCHMARK(BM_PageDown1000_Coalesced)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_PageDown1000_PaintEach(benchmark::State &state) { Run(state, true); }
+BENCHMARK(BM_PageDown1000_PaintEach)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
