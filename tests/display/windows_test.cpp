@@ -62,6 +62,13 @@ LW_DISPLAY_WINDOW(Scan_Decode, [] { return FScanDecode = Make_Form<TFScanDecode>
 LW_DISPLAY_WINDOW(Wireless_Key_Entry, [] { return FInsertKeyWireless = Make_Form<TFInsertKeyWireless>(); });
 LW_DISPLAY_WINDOW(Scan_Start_Register, [] { return FScanModbusStart = Make_Form<TFScanModbusStart>(); });
 LW_DISPLAY_WINDOW(Scan_Start_Addresses, [] { return FModbusStartAdd_SD = Make_Form<TFModbusStartAdd_SD>(); });
+LW_DISPLAY_WINDOW(CANopen_PDO, [] { return FSet_PDO_Access = Make_Form<TFSet_PDO_Access>(); });
+LW_DISPLAY_WINDOW(DeviceNet_Network, [] { return FDNet = Make_Form<TFDNet>(); });
+LW_DISPLAY_WINDOW(DeviceNet_Offsets, [] { return FDefOffset = Make_Form<TFDefOffset>(); });
+LW_DISPLAY_WINDOW(J1939_Receive, [] { return FReceiveJ1939 = Make_Form<TFReceiveJ1939>(); });
+LW_DISPLAY_WINDOW(J1939_Transmit, [] { return FTransmitJ1939 = Make_Form<TFTransmitJ1939>(); });
+LW_DISPLAY_WINDOW(NMEA_Receive, [] { return FReceiveNMEA = Make_Form<TFReceiveNMEA>(); });
+LW_DISPLAY_WINDOW(NMEA_Transmit, [] { return FTransmitNMEA = Make_Form<TFTransmitNMEA>(); });
 
 // The stand-ins of the dialogs still to come, one test each.
 namespace {
@@ -77,16 +84,9 @@ const TPlaceholder Placeholders[] = {
     {"F_Sen_Info", [] { return display::Make_Form<TF_Sen_Info>(); }},
     {"FCAN_Rec_Frames", [] { return display::Make_Form<TFCAN_Rec_Frames>(); }},
     {"FCAN_Send_Frame", [] { return display::Make_Form<TFCAN_Send_Frame>(); }},
-    {"FSet_PDO_Access", [] { return display::Make_Form<TFSet_PDO_Access>(); }},
     {"FSet_SDO_Client_Access", [] { return display::Make_Form<TFSet_SDO_Client_Access>(); }},
     {"FSet_SDO_Server_Access", [] { return display::Make_Form<TFSet_SDO_Server_Access>(); }},
-    {"FDefOffset", [] { return display::Make_Form<TFDefOffset>(); }},
-    {"FDNet", [] { return display::Make_Form<TFDNet>(); }},
     {"FMBus_Custom", [] { return display::Make_Form<TFMBus_Custom>(); }},
-    {"FReceiveJ1939", [] { return display::Make_Form<TFReceiveJ1939>(); }},
-    {"FTransmitJ1939", [] { return display::Make_Form<TFTransmitJ1939>(); }},
-    {"FReceiveNMEA", [] { return display::Make_Form<TFReceiveNMEA>(); }},
-    {"FTransmitNMEA", [] { return display::Make_Form<TFTransmitNMEA>(); }},
 };
 
 [[maybe_unused]] const int Placeholders_Registered = [] {

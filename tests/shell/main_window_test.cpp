@@ -73,6 +73,9 @@ TEST_F(ShellTest, ChangeLanguageRelabelsTheMainWindowAndTheThirtyOneDialogsInOrd
     expected.removeAll(QStringLiteral("TFMeter_Bus"));
     expected.removeAll(QStringLiteral("TFConf_BAC_MBus_Quendari"));
     expected.removeAll(QStringLiteral("TFTemplate_Creation"));
+    for (const char *name : {"TFSet_PDO_Access", "TFDefOffset", "TFDNet", "TFReceiveJ1939", "TFTransmitJ1939",
+                             "TFReceiveNMEA", "TFTransmitNMEA"})
+        expected.removeAll(QLatin1String(name));
     EXPECT_EQ(trace, expected);
 
     EXPECT_EQ(w->L_Begin->Caption(), QStringLiteral("Anfang"));

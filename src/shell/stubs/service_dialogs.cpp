@@ -104,26 +104,6 @@ void TFCAN_Send_Frame::Set_Lang()
     Trace_Set_Lang("TFCAN_Send_Frame");
 }
 
-TFSet_PDO_Access *FSet_PDO_Access = nullptr;
-
-TFSet_PDO_Access::TFSet_PDO_Access(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("CANopen PDO table"))
-{
-    SetName(QStringLiteral("FSet_PDO_Access"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFSet_PDO_Access::~TFSet_PDO_Access()
-{
-    if (FSet_PDO_Access == this)
-        FSet_PDO_Access = nullptr;
-}
-
-void TFSet_PDO_Access::Set_Lang()
-{
-    Trace_Set_Lang("TFSet_PDO_Access");
-}
-
 TFSet_SDO_Client_Access *FSet_SDO_Client_Access = nullptr;
 
 TFSet_SDO_Client_Access::TFSet_SDO_Client_Access(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("CANopen SDO client table"))
@@ -164,46 +144,6 @@ void TFSet_SDO_Server_Access::Set_Lang()
     Trace_Set_Lang("TFSet_SDO_Server_Access");
 }
 
-TFDefOffset *FDefOffset = nullptr;
-
-TFDefOffset::TFDefOffset(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("DeviceNet offset table"))
-{
-    SetName(QStringLiteral("FDefOffset"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFDefOffset::~TFDefOffset()
-{
-    if (FDefOffset == this)
-        FDefOffset = nullptr;
-}
-
-void TFDefOffset::Set_Lang()
-{
-    Trace_Set_Lang("TFDefOffset");
-}
-
-TFDNet *FDNet = nullptr;
-
-TFDNet::TFDNet(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("DeviceNet network table"))
-{
-    SetName(QStringLiteral("FDNet"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFDNet::~TFDNet()
-{
-    if (FDNet == this)
-        FDNet = nullptr;
-}
-
-void TFDNet::Set_Lang()
-{
-    Trace_Set_Lang("TFDNet");
-}
-
 TFMBus_Custom *FMBus_Custom = nullptr;
 
 TFMBus_Custom::TFMBus_Custom(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("M-Bus custom variables"))
@@ -217,82 +157,3 @@ TFMBus_Custom::~TFMBus_Custom()
         FMBus_Custom = nullptr;
 }
 
-TFReceiveJ1939 *FReceiveJ1939 = nullptr;
-
-TFReceiveJ1939::TFReceiveJ1939(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("J1939 receive PGN table"))
-{
-    SetName(QStringLiteral("FReceiveJ1939"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFReceiveJ1939::~TFReceiveJ1939()
-{
-    if (FReceiveJ1939 == this)
-        FReceiveJ1939 = nullptr;
-}
-
-void TFReceiveJ1939::Set_Lang()
-{
-    Trace_Set_Lang("TFReceiveJ1939");
-}
-
-TFTransmitJ1939 *FTransmitJ1939 = nullptr;
-
-TFTransmitJ1939::TFTransmitJ1939(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("J1939 transmit PGN table"))
-{
-    SetName(QStringLiteral("FTransmitJ1939"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFTransmitJ1939::~TFTransmitJ1939()
-{
-    if (FTransmitJ1939 == this)
-        FTransmitJ1939 = nullptr;
-}
-
-void TFTransmitJ1939::Set_Lang()
-{
-    Trace_Set_Lang("TFTransmitJ1939");
-}
-
-TFReceiveNMEA *FReceiveNMEA = nullptr;
-
-TFReceiveNMEA::TFReceiveNMEA(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("NMEA 2000 receive PGN table"))
-{
-    SetName(QStringLiteral("FReceiveNMEA"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFReceiveNMEA::~TFReceiveNMEA()
-{
-    if (FReceiveNMEA == this)
-        FReceiveNMEA = nullptr;
-}
-
-void TFReceiveNMEA::Set_Lang()
-{
-    Trace_Set_Lang("TFReceiveNMEA");
-}
-
-TFTransmitNMEA *FTransmitNMEA = nullptr;
-
-TFTransmitNMEA::TFTransmitNMEA(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("NMEA 2000 transmit PGN table"))
-{
-    SetName(QStringLiteral("FTransmitNMEA"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFTransmitNMEA::~TFTransmitNMEA()
-{
-    if (FTransmitNMEA == this)
-        FTransmitNMEA = nullptr;
-}
-
-void TFTransmitNMEA::Set_Lang()
-{
-    Trace_Set_Lang("TFTransmitNMEA");
-}

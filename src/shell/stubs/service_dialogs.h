@@ -58,16 +58,6 @@ public:
 };
 extern TFCAN_Send_Frame *FCAN_Send_Frame;
 
-// CANopen PDO table.
-class TFSet_PDO_Access : public TPlaceholder_Form
-{
-public:
-    explicit TFSet_PDO_Access(TComponent *owner);
-    ~TFSet_PDO_Access() override;
-    void Set_Lang();
-};
-extern TFSet_PDO_Access *FSet_PDO_Access;
-
 // CANopen SDO client table.
 class TFSet_SDO_Client_Access : public TPlaceholder_Form
 {
@@ -88,26 +78,6 @@ public:
 };
 extern TFSet_SDO_Server_Access *FSet_SDO_Server_Access;
 
-// DeviceNet offset table.
-class TFDefOffset : public TPlaceholder_Form
-{
-public:
-    explicit TFDefOffset(TComponent *owner);
-    ~TFDefOffset() override;
-    void Set_Lang();
-};
-extern TFDefOffset *FDefOffset;
-
-// DeviceNet network table.
-class TFDNet : public TPlaceholder_Form
-{
-public:
-    explicit TFDNet(TComponent *owner);
-    ~TFDNet() override;
-    void Set_Lang();
-};
-extern TFDNet *FDNet;
-
 // The point table dialogs and the unit picker: the real ones.
 // M-Bus network editor and its new-node address dialog: the real ones.
 #include "mbus/editor/meter_bus_form.h"
@@ -121,6 +91,12 @@ extern TFDNet *FDNet;
 #include "tables/points/eng_unit_form.h"
 #include "tables/points/knx_access_form.h"
 #include "tables/points/modbus_request_forms.h"
+// CANopen PDO, DeviceNet master, J1939 and NMEA 2000 tables: the real ones.
+#include "tables/frames/def_offset_form.h"
+#include "tables/frames/dnet_form.h"
+#include "tables/frames/j1939_forms.h"
+#include "tables/frames/nmea_forms.h"
+#include "tables/frames/pdo_access_form.h"
 #include "tables/points/snmp_manager_form.h"
 #include "tables/points/snmp_trap_form.h"
 
@@ -144,42 +120,3 @@ public:
 };
 extern TFMBus_Custom *FMBus_Custom;
 
-// J1939 receive PGN table.
-class TFReceiveJ1939 : public TPlaceholder_Form
-{
-public:
-    explicit TFReceiveJ1939(TComponent *owner);
-    ~TFReceiveJ1939() override;
-    void Set_Lang();
-};
-extern TFReceiveJ1939 *FReceiveJ1939;
-
-// J1939 transmit PGN table.
-class TFTransmitJ1939 : public TPlaceholder_Form
-{
-public:
-    explicit TFTransmitJ1939(TComponent *owner);
-    ~TFTransmitJ1939() override;
-    void Set_Lang();
-};
-extern TFTransmitJ1939 *FTransmitJ1939;
-
-// NMEA 2000 receive PGN table.
-class TFReceiveNMEA : public TPlaceholder_Form
-{
-public:
-    explicit TFReceiveNMEA(TComponent *owner);
-    ~TFReceiveNMEA() override;
-    void Set_Lang();
-};
-extern TFReceiveNMEA *FReceiveNMEA;
-
-// NMEA 2000 transmit PGN table.
-class TFTransmitNMEA : public TPlaceholder_Form
-{
-public:
-    explicit TFTransmitNMEA(TComponent *owner);
-    ~TFTransmitNMEA() override;
-    void Set_Lang();
-};
-extern TFTransmitNMEA *FTransmitNMEA;

@@ -25,8 +25,13 @@ TTable_Editor_Form::TTable_Editor_Form(TComponent *owner, const QString &name, T
     : TForm(owner), FVariant(variant), FShapes(std::move(shapes))
 {
     SetName(name);
-    SetBorderStyle(bsSizeable);
-    SetBorderIcons({biSystemMenu, biMaximize});
+    if (FVariant == TVariant::Own) {
+        SetBorderStyle(bsDialog);
+        SetBorderIcons({biSystemMenu});
+    } else {
+        SetBorderStyle(bsSizeable);
+        SetBorderIcons({biSystemMenu, biMaximize});
+    }
     SetPosition(poScreenCenter);
     SetColor(TColor(Shell_Form_Color));
     Font()->SetName(QStringLiteral("Verdana"));
@@ -85,10 +90,12 @@ void TTable_Editor_Form::Create_Controls(bool sheets)
     Btn_OK->OnClick = [this](TObject *sender) { Btn_OKClick(sender); };
     Btn_Cancel = button("Btn_Cancel");
     Btn_Cancel->SetModalResult(mrCancel);
-    Btn_DelRow = button("Btn_DelRow");
-    Btn_DelRow->OnClick = [this](TObject *sender) { Btn_DelRowClick(sender); };
-    Btn_InsRow = button("Btn_InsRow");
-    Btn_InsRow->OnClick = [this](TObject *sender) { Btn_InsRowClick(sender); };
+    if (FVariant != TVariant::Own) {
+        Btn_DelRow = button("Btn_DelRow");
+        Btn_DelRow->OnClick = [this](TObject *sender) { Btn_DelRowClick(sender); };
+        Btn_InsRow = button("Btn_InsRow");
+        Btn_InsRow->OnClick = [this](TObject *sender) { Btn_InsRowClick(sender); };
+    }
     if (FVariant == TVariant::Clip) {
         Btn_CopyRow = button("Btn_CopyRow");
         Btn_CopyRow->OnClick = [this](TObject *sender) { Btn_CopyRowClick(sender); };
@@ -96,6 +103,8 @@ void TTable_Editor_Form::Create_Controls(bool sheets)
         Btn_PasteRow->OnClick = [this](TObject *sender) { Btn_PasteRowClick(sender); };
     }
     Place_Buttons(16);
+    if (FVariant == TVariant::Own)
+        return;
 
     if (sheets) {
         PageControl1 = Make_Control<TPageControl>(this, this, QStringLiteral("PageControl1"));
@@ -138,7 +147,7 @@ TLoomColumnGrid *TTable_Editor_Form::Create_Grid(TWinControl *parent, const TTab
     grid->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect,
                                   goColSizing, goEditing});
     grid->FixedFont()->SetStyle({fsBold});
-    grid->SetColWidths(0, 40);
+    grid->SetColWidths(0, shape.N_Width);
     for (size_t c = 0; c < shape.Columns.size(); ++c) {
         const TColumn_Shape &col = shape.Columns[c];
         TGridColumnItem *item = grid->Columns()->Items(int(c) + 1);
@@ -146,6 +155,8 @@ TLoomColumnGrid *TTable_Editor_Form::Create_Grid(TWinControl *parent, const TTab
         item->SetName(col.Attribute);
         if (!col.Items.isEmpty())
             item->ComboItems()->AddStrings(col.Items);
+        if (col.Color != clNone)
+            item->SetColor(col.Color);
         grid->SetColWidths(int(c) + 1, col.Width);
     }
     grid->Columns()->Items(0)->SetReadOnly(true);
@@ -248,7 +259,12 @@ void TTable_Editor_Form::Load_Tables()
                 grid->SetAllCells(c, int(i) + 1, rows[i][c]);
         grid->EndUpdate();
     }
-    FLoad_Error = load.Error;
+    Report_Load_Error(load.Error);
+}
+
+void TTable_Editor_Form::Report_Load_Error(const QString &error)
+{
+    FLoad_Error = error;
     if (!FLoad_Error.isEmpty())
         Table_Error(FLoad_Error);
 }
@@ -266,10 +282,12 @@ TTable_Rows TTable_Editor_Form::Table_Rows(int table) const
 {
     const TLoomColumnGrid *grid = Grid(table);
     const int key = Shape(table).Key_Col;
+    const bool trimmed = Shape(table).Key_Trimmed;
     const int cols = grid->AllColCount();
     TTable_Rows rows;
     for (int r = 1; r < grid->RowCount(); ++r) {
-        if (key > 0 && grid->AllCells(key, r).trimmed().isEmpty())
+        const QString keyText = grid->AllCells(key, r);
+        if (key > 0 && (trimmed ? keyText.trimmed() : keyText).isEmpty())
             break;
         TTable_Row row;
         row.reserve(cols);
@@ -324,9 +342,7 @@ void TTable_Editor_Form::Btn_OKClick(TObject *)
         return;
     if (!Confirm_Overwrite())
         return;
-    std::vector<TTable_Rows> tables;
-    for (int t = 0; t < Table_Count(); ++t)
-        tables.push_back(Table_Rows(t));
+    const std::vector<TTable_Rows> tables = Rows_To_Write();
     try {
         Write_Table_File(File_Path(), Root_Name(), Version_Comment(), FShapes, tables);
     } catch (const Exception &e) {
@@ -337,8 +353,18 @@ void TTable_Editor_Form::Btn_OKClick(TObject *)
     SetModalResult(mrOk);
 }
 
+std::vector<TTable_Rows> TTable_Editor_Form::Rows_To_Write() const
+{
+    std::vector<TTable_Rows> tables;
+    for (int t = 0; t < Table_Count(); ++t)
+        tables.push_back(Table_Rows(t));
+    return tables;
+}
+
 void TTable_Editor_Form::Btn_DelRowClick(TObject *)
 {
+    if (FGrids.empty())
+        return;
     const int table = Active_Table();
     TLoomColumnGrid *grid = Grid(table);
     const int row = grid->Row();
@@ -353,12 +379,16 @@ void TTable_Editor_Form::Btn_DelRowClick(TObject *)
 
 void TTable_Editor_Form::Btn_InsRowClick(TObject *)
 {
+    if (FGrids.empty())
+        return;
     TLoomColumnGrid *grid = Grid(Active_Table());
     Insert_Grid_Row(grid->Row(), grid);
 }
 
 void TTable_Editor_Form::Btn_CopyRowClick(TObject *)
 {
+    if (FGrids.empty())
+        return;
     const int table = Active_Table();
     TLoomColumnGrid *grid = Grid(table);
     if (grid->Row() < 1)
@@ -370,6 +400,8 @@ void TTable_Editor_Form::Btn_CopyRowClick(TObject *)
 
 void TTable_Editor_Form::Btn_PasteRowClick(TObject *)
 {
+    if (FGrids.empty())
+        return;
     const int table = Active_Table();
     TLoomColumnGrid *grid = Grid(table);
     Paste_Grid_Row(grid, grid->Row(), FCopied[size_t(table)]);

@@ -17,6 +17,10 @@
 //    Clip variant: besides, Copy Row and Paste Row through the one row
 //    clipboard of the program, header hints, Enter to the next cell and a
 //    header double click that fits the column.
+//    Own variant: a fixed dialog with only OK and Cancel and no tables of the
+//    frame; the dialog builds its own body, reads its file its own way
+//    (Load_Tables) and hands the rows to write to the frame (Rows_To_Write),
+//    so the check, the overwrite question and the writing stay the frame's.
 
 #include "platform/ui/form.h"
 #include "tables/points/table_file.h"
@@ -34,7 +38,7 @@ class TLoomColumnGrid;
 class TTable_Editor_Form : public TForm
 {
 public:
-    enum class TVariant { Plain, Clip };
+    enum class TVariant { Plain, Clip, Own };
 
     TTable_Editor_Form(TComponent *owner, const QString &name, TVariant variant, std::vector<TTable_Shape> shapes,
                        bool sheets);
@@ -113,6 +117,15 @@ protected:
     // Header hint of a data column (Clip variant); empty for none.
     virtual QString Column_Hint(int table, int col) const { return QString(); }
 
+    // Fills the tables from the file; a dialog with its own body reads its own
+    // way and reports a damaged file with Report_Load_Error.
+    virtual void Load_Tables();
+    // Remembers and shows what went wrong while reading the file: the next OK
+    // asks before it writes over that file.
+    void Report_Load_Error(const QString &error);
+    // The rows OK writes, one list per shape: the rows in use of each table.
+    virtual std::vector<TTable_Rows> Rows_To_Write() const;
+
     // Writes the header row of a table from its shapes' text indices.
     void Set_Headers(int table);
     // Writes a pick list into a column of a table.
@@ -125,7 +138,6 @@ private:
     void Create_Controls(bool sheets);
     TLoomColumnGrid *Create_Grid(TWinControl *parent, const TTable_Shape &shape, int table);
     void Clear_Tables();
-    void Load_Tables();
     bool Confirm_Overwrite() const;
 
     TVariant FVariant;

@@ -28,6 +28,10 @@ TTable_Load Read_Document(const TXmlDocument &doc, const QString &source, const 
     for (size_t t = 0; t < shapes.size(); ++t) {
         const TTable_Shape &shape = shapes[t];
         const TXmlNode section = shape.Section.isEmpty() ? root : root.FindChild(shape.Section);
+        if (!section && shape.Section_Required) {
+            load.Error = QStringLiteral("%1: the section \"%2\" is missing").arg(File_Name_Of(source), shape.Section);
+            return load;
+        }
         if (!section)
             continue;
         const int n = section.ChildCount();
@@ -146,17 +150,22 @@ QByteArray Table_File_Bytes(const QString &root, const QString &comment, const s
     return doc.SaveToBytes();
 }
 
-TTable_Rows Used_Rows(const TTable_Rows &rows, int keyCol)
+TTable_Rows Used_Rows(const TTable_Rows &rows, int keyCol, bool trimmed)
 {
     TTable_Rows used;
     if (keyCol <= 0)
         return rows;
     for (const TTable_Row &row : rows) {
-        if (keyCol >= row.size() || row[keyCol].trimmed().isEmpty())
+        if (keyCol >= row.size() || (trimmed ? row[keyCol].trimmed() : row[keyCol]).isEmpty())
             break;
         used.push_back(row);
     }
     return used;
+}
+
+TTable_Rows Used_Rows(const TTable_Rows &rows, const TTable_Shape &shape)
+{
+    return Used_Rows(rows, shape.Key_Col, shape.Key_Trimmed);
 }
 
 QString Row_Message(int prefix, int row, int sentence, std::optional<int> bound)

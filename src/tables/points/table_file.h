@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/grid/grid_defs.h"
+#include "platform/gfx/color.h"
 
 // One data column of a table (column 0, the row number, is not described).
 struct TColumn_Shape
@@ -22,6 +23,7 @@ struct TColumn_Shape
     QStringList Items;                   // pick list (edComboList)
     QString Attribute;                   // attribute of the "row" element
     std::optional<QString> Default;      // text when the attribute is missing; none: required
+    TColor Color = clNone;               // background of the column's cells (clNone: the grid's)
 };
 
 struct TTable_Shape
@@ -39,6 +41,15 @@ struct TTable_Shape
     // table has no key and every row is in use.
     int Key_Col = 1;
     std::vector<TColumn_Shape> Columns;   // data columns 1..n
+    // Whether the key is trimmed before the empty test. Tables whose key may
+    // not start with a blank take the cell as it is: a key of blanks then
+    // counts as a row (and is refused by the check) instead of silently
+    // ending the table.
+    bool Key_Trimmed = true;
+    int N_Width = 40;                    // width of column 0, the row number
+    // A file whose root lacks the section is damaged (reported and kept)
+    // rather than read as an empty table.
+    bool Section_Required = false;
 };
 
 // Cells of one row: index = grid column (index 0, the row number, stays empty).
@@ -74,8 +85,11 @@ void Write_Table_File(const QString &path, const QString &root, const QString &c
 QByteArray Table_File_Bytes(const QString &root, const QString &comment, const std::vector<TTable_Shape> &shapes,
                             const std::vector<TTable_Rows> &tables);
 
-// The rows in use: from the first, up to the first whose key cell, trimmed, is empty.
-TTable_Rows Used_Rows(const TTable_Rows &rows, int keyCol);
+// The rows in use: from the first, up to the first whose key cell (trimmed
+// unless `trimmed` is false) is empty.
+TTable_Rows Used_Rows(const TTable_Rows &rows, int keyCol, bool trimmed = true);
+// The same with the key rule of a table's shape.
+TTable_Rows Used_Rows(const TTable_Rows &rows, const TTable_Shape &shape);
 
 // Message of a refused row: prefix text + row number + sentence text (+ bound
 // when given), joined with nothing between them.
