@@ -48,8 +48,9 @@ void TCAN_Byte_Map_Form::Create_Body()
         Of_Label[k] = Make_Control<TLabel>(this, p, QStringLiteral("StaticText%1").arg(k + 11), 302, 14, 60, 13);
         Not_In_Use[k] = Make_Control<TLabel>(this, p, QStringLiteral("Label%1").arg(k + 19), 362, 14, 62, 13);
         Not_In_Use[k]->SetVisible(false);
+        auto leave = [this, k](TObject *) { FRefused = Take_Field(k) ? -1 : k; };
         if (FDirection == TDirection::Receive) {
-            Edit[k]->OnExit = [this, k](TObject *) { Take_Field(k); };
+            Edit[k]->OnExit = leave;
         } else {
             // Every change of the text is taken while it is a valid position;
             // a text on its way to one ("n", "no" ... "none") is not a fault.
@@ -62,7 +63,7 @@ void TCAN_Byte_Map_Form::Create_Body()
                 if (const auto pos = can_byte_maps::Position_Of(Edit[k]->Text(), Num_Byte_Max))
                     Data_arr.Data[size_t(f)].Pos[size_t(k)] = *pos;
             };
-            Edit[k]->OnExit = [this, k](TObject *) { Take_Field(k); };
+            Edit[k]->OnExit = leave;
         }
     }
 }
@@ -104,6 +105,7 @@ QString TCAN_Byte_Map_Form::File_Path() const
 void TCAN_Byte_Map_Form::Prepare_Show()
 {
     Num_Byte_Max = can_byte_maps::Memory_Size;
+    FRefused = -1;
     Data_arr = {};
     ListBox1->Clear();
 }
@@ -131,6 +133,7 @@ void TCAN_Byte_Map_Form::Load_Tables()
 void TCAN_Byte_Map_Form::ListBox1Click(TObject *)
 {
     const int f = ListBox1->ItemIndex();
+    FRefused = -1;
     if (f < 0 || f >= int(Data_arr.Data.size()))
         return;
     const can_byte_maps::TRecInfo &info = Data_arr.Data[size_t(f)];
@@ -191,6 +194,10 @@ TRefusal TCAN_Byte_Map_Form::Check_Tables(const std::vector<TTable_Rows> &) cons
 void TCAN_Byte_Map_Form::bitbtn1Click(TObject *Sender)
 {
     // A value still being typed is taken before anything is checked or written.
+    if (FRefused >= 0) {
+        FRefused = -1;
+        return;
+    }
     if (!Take_Fields())
         return;
     Btn_OKClick(Sender);

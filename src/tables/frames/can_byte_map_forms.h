@@ -66,6 +66,10 @@ private:
     can_byte_maps::TDirection FDirection;
     // Set while the dialog writes the fields itself.
     bool FShowing = false;
+    // The field whose text was refused when it was last left (-1: none). OK
+    // right after it stops without showing the same box a second time: the
+    // press on the button is what left the field.
+    int FRefused = -1;
 };
 
 class TF_Rec_Info : public TCAN_Byte_Map_Form

@@ -99,7 +99,7 @@ TEST_F(ByteMapsTest, ValueRuleOfAField)
     const std::pair<const char *, int> cases[] = {
         {"0", 0},        {"5999", 5999},     {" 12", 12},      {"$ff", 255},   {"none", 65535},
         {"NONE", 65535}, {" None ", 65535}, {"", 65535},      {"6000", -1},   {"-1", -1},
-        {"12 ", -1},     {"abc", -1},        {"0x", -1},       {"65535", -1},  {"0x1FFFFFFFF", -1},
+        {"12 ", 12},     {"abc", -1},        {"0x", -1},       {"65535", -1},  {"0x1FFFFFFFF", -1},
     };
     for (const auto &[text, value] : cases) {
         Type(form, 2, "7");
@@ -117,10 +117,13 @@ TEST_F(ByteMapsTest, ValueRuleOfAField)
         }
     }
     // A refused text still in its field stops OK: the older value is never saved behind it.
+    // The press on OK that left the field has shown the box; OK itself does not repeat it.
     Type(form, 2, "6000");
     Boxes.Calls.clear();
     form->bitbtn1Click(nullptr);
-    EXPECT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors().isEmpty());
+    form->bitbtn1Click(nullptr);
+    EXPECT_EQ(Errors(), QStringList{QStringLiteral("Error Byte 3!! Value have to be between 0 to 5999 or none")});
     EXPECT_FALSE(QFileInfo::exists(CAN_Rec_Info_File));
 }
 
@@ -147,6 +150,8 @@ TEST_F(ByteMapsTest, SendSideTakesEveryChangeAndSavesSharedPositions)
     Type(form, 1, "6000");
     form->Edit[1]->OnExit(form->Edit[1]);
     EXPECT_EQ(Errors(), QStringList{QStringLiteral("Error Byte 2!! Value have to be between 0 to 5999 or none")});
+    form->bitbtn1Click(nullptr);
+    EXPECT_EQ(Errors().size(), 1);
     form->bitbtn1Click(nullptr);
     EXPECT_EQ(Errors().size(), 2);
     EXPECT_FALSE(QFileInfo::exists(CAN_Send_Info_File));

@@ -102,7 +102,7 @@ TEST_F(ImageFromDialogsTest, CANFramesAndTheirByteMaps)
         {0x123, 0, 1000, 0, 3, {10, X, 12, X, X, X, X, X}},
         {0x80000123, 0, 0, 0, 8, {20, 21, 22, 23, 24, 25, 26, 5999}},
         {0x7FF, 0, 0, 1, 2, {100, 101, X, X, X, X, X, X}},   // on data change: no timer
-        {0x1FFFFFFF, 500, 0, 1, 1, {10, X, X, X, X, X, X, X}},
+        {0x9FFFFFFF, 500, 0, 1, 1, {10, X, X, X, X, X, X, X}},   // 29-bit flag in bit 31
     };
     for (int i = 0; i < 4; ++i) {
         const int o = table + 32 * i;
