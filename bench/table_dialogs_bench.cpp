@@ -25,7 +25,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 
 namespace {
 
@@ -82,11 +81,19 @@ struct TWorld
         Requests = requests;
         Application->CreateForm(FSetAccess);
         Application->CreateForm(FBACnetSetAccess);
-        // The forms go before the application's own statics do.
-        std::atexit([] {
-            delete FSetAccess;
-            delete FBACnetSetAccess;
-        });
+    }
+    // Forms are windows: they must go while Qt's own statics still live
+    // (a window's destructor asks Qt's thread storage, which an exit handler
+    // run after Qt's statics would find destroyed), and before the
+    // QApplication, so that the application object's own destructor at exit
+    // finds nothing left to destroy.
+    ~TWorld()
+    {
+        Application->DestroyForms();
+        FSetAccess = nullptr;
+        FBACnetSetAccess = nullptr;
+        SetMessageBoxes(nullptr);
+        delete App;
     }
     QApplication *App;
     QTemporaryDir Dir;
@@ -94,10 +101,13 @@ struct TWorld
     std::vector<TTable_Rows> Requests;
 };
 
+TWorld *The_World = nullptr;
+
 TWorld &World()
 {
-    static TWorld *world = new TWorld;
-    return *world;
+    if (!The_World)
+        The_World = new TWorld;
+    return *The_World;
 }
 
 void Show_Once(TTable_Editor_Form *form)
@@ -278,3 +288,17 @@ void BM_Peer_QStandardItemModel_Show(benchmark::State &state)
 BENCHMARK(BM_Peer_QStandardItemModel_Show)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
+
+// Our own entry: the world is taken down after the run, while every static
+// of Qt and of the program still lives.
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete The_World;
+    The_World = nullptr;
+    return 0;
+}

@@ -3,6 +3,9 @@
 // A new dialog joins with one LW_DISPLAY_WINDOW line.
 
 #include "support/grid_paint_demo.h"
+
+#include "controls/grid/column_grid.h"
+#include "platform/ui/application.h"
 #include "support/real_display.h"
 
 #include "image/boot_ser_form.h"
@@ -32,6 +35,14 @@ LW_DISPLAY_WINDOW(About, [] { return FAbout = Make_Form<TFAbout>(); });
 LW_DISPLAY_WINDOW(New_Project, [] { return FNew_Project = Make_Form<TFNew_Project>(); });
 LW_DISPLAY_WINDOW(Open_Project, [] { return FOpenConf = Make_Form<TFOpenConf>(); });
 LW_DISPLAY_WINDOW(Grid_Paint_Demo, [] { return CreateGridPaintDemoForm(); });
+// The picture of dragged cells: shown without a modal loop, never active.
+LW_DISPLAY_MAIN_WINDOW(Cell_Drag_Picture, [] {
+    TForm *host = CreateNewForm<TForm>(Application);
+    host->SetBounds(0, 0, 400, 240);
+    TLoomStringGrid *grid = CreateGridPaintDemo(host, host);
+    grid->SetBounds(0, 0, 380, 200);
+    return grid->SelectionToForm(GridRect(0, 0, 2, 3));
+});
 LW_DISPLAY_WINDOW(Modbus_Requests, [] { return FSetAccess = Make_Form<TFSetAccess>(); });
 LW_DISPLAY_WINDOW(Modbus_TCP_Requests, [] { return FSetAccessTCP = Make_Form<TFSetAccessTCP>(); });
 LW_DISPLAY_WINDOW(BACnet_Objects, [] { return FBACnetSetAccess = Make_Form<TFBACnetSetAccess>(); });

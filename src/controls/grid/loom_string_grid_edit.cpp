@@ -607,6 +607,7 @@ bool TLoomStringGrid::SelectCell(int ACol, int ARow)
                  || (FixedRowAlways() && RowCount() <= FixedRows());
     else
         result = TBaseGrid::SelectCell(ACol, ARow);
+    NotifySelListener(ACol, ARow);
     if (result)
         FCellCache = Cells(RCol, ARow);
     return result;
