@@ -216,20 +216,17 @@ struct TFrames_World
         Application->CreateForm(F_Rec_Info);
         Application->CreateForm(FSet_SDO_Server_Access);
         Application->CreateForm(FSet_SDO_Client_Access);
-        std::atexit([] {
-            delete FCAN_Rec_Frames;
-            delete F_Rec_Info;
-            delete FSet_SDO_Server_Access;
-            delete FSet_SDO_Client_Access;
-        });
+        // The forms go with the others when the world is taken down.
     }
     QTemporaryDir Dir;
 };
 
+TFrames_World *The_Frames_World = nullptr;
+
 TTable_Editor_Form *Frames_Form(int which)
 {
-    static TFrames_World *world = new TFrames_World;
-    (void)world;
+    if (!The_Frames_World)
+        The_Frames_World = new TFrames_World;
     TTable_Editor_Form *forms[] = {FCAN_Rec_Frames, F_Rec_Info, FSet_SDO_Server_Access, FSet_SDO_Client_Access};
     return forms[which];
 }
@@ -298,6 +295,8 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    delete The_Frames_World;
+    The_Frames_World = nullptr;
     delete The_World;
     The_World = nullptr;
     return 0;
