@@ -2,7 +2,10 @@
 // dialog with 1,000 read and 1,000 write requests, the BACnet object dialog
 // with 1,000 read and 1,000 write objects (its object limit), and the tables
 // of the other editions full: 512 KNX requests, 512 DMX channels, 496 SNMP
-// manager requests (version 3), 256 + 256 SNMP trap rows. Measured: the
+// manager requests (version 3), 256 + 256 SNMP trap rows; the CAN receive
+// frame table with 500 frames and their byte map (8 bytes each, every
+// position once), the SDO server table with 500 + 500 objects and the SDO
+// client table with 256 + 256 transfers. Measured: the
 // show (clear, number, read the file into the grids, paint once) and OK (take
 // the rows back, check every row, write the file). The peer: the same cells
 // put into Qt's QStandardItemModel shown in a QTableView.
@@ -15,6 +18,9 @@
 #include "tables/points/modbus_request_forms.h"
 #include "tables/points/bacnet_objects_table.h"
 #include "tables/points/modbus_requests_table.h"
+#include "tables/frames/can_byte_map_forms.h"
+#include "tables/frames/can_frame_forms.h"
+#include "tables/frames/sdo_forms.h"
 #include "tables/points/dmx_defval_form.h"
 #include "tables/points/dmx_defval_table.h"
 #include "tables/points/knx_access_form.h"
@@ -249,6 +255,103 @@ BENCHMARK(BM_SNMPManager_OK)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SNMPTrap_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SNMPTrap_OK)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The CAN and CANopen tables, full, in a project folder of their own.
+struct TFrames_World
+{
+    TFrames_World()
+    {
+        World();
+        CAN_Rec_Frames_File = Dir.filePath(QStringLiteral("CAN_Rec_Frames.xml"));
+        CAN_Rec_Info_File = Dir.filePath(QStringLiteral("CAN_Rec_Info.xml"));
+        SDO_Server_CANopen_File = Dir.filePath(QStringLiteral("SDO_Server_CANopen.xml"));
+        SDO_Client_CANopen_File = Dir.filePath(QStringLiteral("SDO_Client_CANopen.xml"));
+        using can_frames::TDirection;
+        std::vector<TTable_Rows> frames(1);
+        std::vector<can_byte_maps::TRecInfo> maps;
+        for (int i = 0; i < can_frames::Table_Rows; ++i) {
+            frames[0].push_back({QString(), QStringLiteral("0x%1").arg(i, 0, 16), "2.0A (11 bits)", "8", "1000",
+                                 QStringLiteral("frame %1").arg(i)});
+            can_byte_maps::TRecInfo info;
+            info.Dim = 8;
+            for (int k = 0; k < 8; ++k)
+                info.Pos[size_t(k)] = uint16_t(i * 8 + k);
+            maps.push_back(info);
+        }
+        Write_Table_File(CAN_Rec_Frames_File, can_frames::Root_Name(TDirection::Receive), can_frames::Version_Comment(),
+                         can_frames::Shapes(TDirection::Receive), frames);
+        Write_Table_File(CAN_Rec_Info_File, can_byte_maps::Root_Name(TDirection::Receive),
+                         can_byte_maps::Version_Comment(), can_byte_maps::Info_Shapes(), {can_byte_maps::Info_Rows(maps)});
+        for (const sdo_tables::TRole role : {sdo_tables::TRole::Server, sdo_tables::TRole::Client}) {
+            const bool server = role == sdo_tables::TRole::Server;
+            std::vector<TTable_Rows> pages(2);
+            for (int p = 0; p < 2; ++p)
+                for (int i = 0; i < sdo_tables::Table_Rows(role); ++i) {
+                    const QString a = QString::number(i * 4);
+                    const QStringList addresses = {a, QString::number(i * 4 + 1), QString::number(i * 4 + 2),
+                                                   QString::number(i * 4 + 3)};
+                    TTable_Row row;
+                    row << QString();
+                    if (server)
+                        row << QStringLiteral("0x%1").arg(0x2000 + i, 0, 16) << "0" << "4";
+                    else
+                        row << "5" << QStringLiteral("0x%1").arg(0x2000 + i, 0, 16) << "0" << "4" << "1000";
+                    if (!server && p == 1)
+                        row << "Y";
+                    row << addresses << QStringLiteral("object %1").arg(i);
+                    pages[size_t(p)].push_back(row);
+                }
+            Write_Table_File(server ? SDO_Server_CANopen_File : SDO_Client_CANopen_File, sdo_tables::Root_Name(),
+                             QString(), sdo_tables::Shapes(role), pages);
+        }
+        Application->CreateForm(FCAN_Rec_Frames);
+        Application->CreateForm(F_Rec_Info);
+        Application->CreateForm(FSet_SDO_Server_Access);
+        Application->CreateForm(FSet_SDO_Client_Access);
+        // The forms go with the others when the world is taken down.
+    }
+    QTemporaryDir Dir;
+};
+
+TFrames_World *The_Frames_World = nullptr;
+
+TTable_Editor_Form *Frames_Form(int which)
+{
+    if (!The_Frames_World)
+        The_Frames_World = new TFrames_World;
+    TTable_Editor_Form *forms[] = {FCAN_Rec_Frames, F_Rec_Info, FSet_SDO_Server_Access, FSet_SDO_Client_Access};
+    return forms[which];
+}
+
+void BM_Frames_LoadAndShow(benchmark::State &state)
+{
+    TWorld &w = World();
+    TTable_Editor_Form *form = Frames_Form(int(state.range(0)));
+    for (auto _ : state)
+        Show_Once(form);
+    if (w.Boxes.Count)
+        state.SkipWithError(qPrintable(w.Boxes.Last));
+}
+
+void BM_Frames_OK(benchmark::State &state)
+{
+    TWorld &w = World();
+    TTable_Editor_Form *form = Frames_Form(int(state.range(0)));
+    form->FormShow(nullptr);
+    for (auto _ : state) {
+        form->SetModalResult(mrNone);
+        // The byte map's OK first takes its fields, as the button does.
+        if (auto *map = dynamic_cast<TCAN_Byte_Map_Form *>(form))
+            map->bitbtn1Click(nullptr);
+        else
+            form->Btn_OKClick(nullptr);
+    }
+    if (w.Boxes.Count || form->ModalResult() != mrOk)
+        state.SkipWithError(qPrintable(w.Boxes.Last));
+}
+// 0: CAN receive frames (500), 1: their byte map (500 frames), 2: SDO server (500 + 500), 3: SDO client (256 + 256).
+BENCHMARK(BM_Frames_LoadAndShow)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Frames_OK)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // Peer: the request cells of both tables into two standard item models, the first shown.
 void BM_Peer_QStandardItemModel_Show(benchmark::State &state)
 {
@@ -283,6 +386,8 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    delete The_Frames_World;
+    The_Frames_World = nullptr;
     delete The_World;
     The_World = nullptr;
     return 0;

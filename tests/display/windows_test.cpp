@@ -57,6 +57,12 @@ LW_DISPLAY_WINDOW(SNMP_Trap_Access, [] { return FSNMP_Trap_Access = Make_Form<TF
 LW_DISPLAY_WINDOW(MBus_Network_Editor, [] { return FMeter_Bus = Make_Form<TFMeter_Bus>(); });
 LW_DISPLAY_WINDOW(New_Node_Address, [] { return FNewIDNode = Make_Form<TFNewIDNode>(); });
 LW_DISPLAY_WINDOW(MBus_Device_Configuration, [] { return FConf_BAC_MBus_Quendari = Make_Form<TFConf_BAC_MBus_Quendari>(); });
+LW_DISPLAY_WINDOW(CAN_Receive_Frames, [] { return FCAN_Rec_Frames = Make_Form<TFCAN_Rec_Frames>(); });
+LW_DISPLAY_WINDOW(CAN_Send_Frames, [] { return FCAN_Send_Frame = Make_Form<TFCAN_Send_Frame>(); });
+LW_DISPLAY_WINDOW(CAN_Receive_Byte_Maps, [] { return F_Rec_Info = Make_Form<TF_Rec_Info>(); });
+LW_DISPLAY_WINDOW(CAN_Send_Byte_Maps, [] { return F_Sen_Info = Make_Form<TF_Sen_Info>(); });
+LW_DISPLAY_WINDOW(SDO_Server_Table, [] { return FSet_SDO_Server_Access = Make_Form<TFSet_SDO_Server_Access>(); });
+LW_DISPLAY_WINDOW(SDO_Client_Table, [] { return FSet_SDO_Client_Access = Make_Form<TFSet_SDO_Client_Access>(); });
 LW_DISPLAY_WINDOW(Template_Editor, [] { return FTemplate_Creation = Make_Form<TFTemplate_Creation>(); });
 LW_DISPLAY_WINDOW(Scan_Decode, [] { return FScanDecode = Make_Form<TFScanDecode>(); });
 LW_DISPLAY_WINDOW(Wireless_Key_Entry, [] { return FInsertKeyWireless = Make_Form<TFInsertKeyWireless>(); });
@@ -80,12 +86,6 @@ struct TPlaceholder
 };
 
 const TPlaceholder Placeholders[] = {
-    {"F_Rec_Info", [] { return display::Make_Form<TF_Rec_Info>(); }},
-    {"F_Sen_Info", [] { return display::Make_Form<TF_Sen_Info>(); }},
-    {"FCAN_Rec_Frames", [] { return display::Make_Form<TFCAN_Rec_Frames>(); }},
-    {"FCAN_Send_Frame", [] { return display::Make_Form<TFCAN_Send_Frame>(); }},
-    {"FSet_SDO_Client_Access", [] { return display::Make_Form<TFSet_SDO_Client_Access>(); }},
-    {"FSet_SDO_Server_Access", [] { return display::Make_Form<TFSet_SDO_Server_Access>(); }},
     {"FMBus_Custom", [] { return display::Make_Form<TFMBus_Custom>(); }},
 };
 

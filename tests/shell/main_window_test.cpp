@@ -47,7 +47,8 @@ TEST_F(ShellTest, ChangeLanguageRelabelsTheMainWindowAndTheThirtyOneDialogsInOrd
                                      "STR782 = PROFINET XML Dateiname\n"
                                      "STR268 = Einheit\nSTR351 = BACnet Objekte\nSTR383 = Modbus Anfragen\n"
                                      "STR442 = BACnet Objekte 2\nSTR477 = Modbus TCP Anfragen\n"
-                                     "STR942 = KNX Zugriff\nSTR1095 = SNMP Manager Zugriff\n")
+                                     "STR942 = KNX Zugriff\nSTR1095 = SNMP Manager Zugriff\n"
+                                     "STR536 = CAN Empfang\nSTR605 = CAN Senden Info\nSTR740 = SDO Server\n")
                           .toLatin1());
     Language_Name = QStringLiteral("Deutsch");
     Load_Language();
@@ -74,7 +75,8 @@ TEST_F(ShellTest, ChangeLanguageRelabelsTheMainWindowAndTheThirtyOneDialogsInOrd
     expected.removeAll(QStringLiteral("TFConf_BAC_MBus_Quendari"));
     expected.removeAll(QStringLiteral("TFTemplate_Creation"));
     for (const char *name : {"TFSet_PDO_Access", "TFDefOffset", "TFDNet", "TFReceiveJ1939", "TFTransmitJ1939",
-                             "TFReceiveNMEA", "TFTransmitNMEA"})
+                             "TFReceiveNMEA", "TFTransmitNMEA", "TFCAN_Rec_Frames", "TFCAN_Send_Frame",
+                             "TF_Rec_Info", "TF_Sen_Info", "TFSet_SDO_Client_Access", "TFSet_SDO_Server_Access"})
         expected.removeAll(QLatin1String(name));
     EXPECT_EQ(trace, expected);
 
@@ -94,6 +96,9 @@ TEST_F(ShellTest, ChangeLanguageRelabelsTheMainWindowAndTheThirtyOneDialogsInOrd
     EXPECT_EQ(FSetAccess->Caption(), QStringLiteral("Modbus Anfragen"));
     EXPECT_EQ(FBACnetSetAccess_ModSlave->Caption(), QStringLiteral("BACnet Objekte 2"));
     EXPECT_EQ(FSetAccessTCP->Caption(), QStringLiteral("Modbus TCP Anfragen"));
+    EXPECT_EQ(FCAN_Rec_Frames->Caption(), QStringLiteral("CAN Empfang"));
+    EXPECT_EQ(F_Sen_Info->Caption(), QStringLiteral("CAN Senden Info"));
+    EXPECT_EQ(FSet_SDO_Server_Access->Caption(), QStringLiteral("SDO Server"));
     // The project labels follow only at the next new or open project.
     EXPECT_EQ(w->L_Name_Conf->Caption(), QStringLiteral("None Configuration Opened "));
 }

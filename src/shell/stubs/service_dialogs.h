@@ -18,65 +18,10 @@ public:
     TPlaceholder_Form(TComponent *owner, const QString &title);
 };
 
-// CAN receive info table.
-class TF_Rec_Info : public TPlaceholder_Form
-{
-public:
-    explicit TF_Rec_Info(TComponent *owner);
-    ~TF_Rec_Info() override;
-    void Set_Lang();
-};
-extern TF_Rec_Info *F_Rec_Info;
-
-// CAN send info table.
-class TF_Sen_Info : public TPlaceholder_Form
-{
-public:
-    explicit TF_Sen_Info(TComponent *owner);
-    ~TF_Sen_Info() override;
-    void Set_Lang();
-};
-extern TF_Sen_Info *F_Sen_Info;
-
-// CAN receive frames.
-class TFCAN_Rec_Frames : public TPlaceholder_Form
-{
-public:
-    explicit TFCAN_Rec_Frames(TComponent *owner);
-    ~TFCAN_Rec_Frames() override;
-    void Set_Lang();
-};
-extern TFCAN_Rec_Frames *FCAN_Rec_Frames;
-
-// CAN send frames.
-class TFCAN_Send_Frame : public TPlaceholder_Form
-{
-public:
-    explicit TFCAN_Send_Frame(TComponent *owner);
-    ~TFCAN_Send_Frame() override;
-    void Set_Lang();
-};
-extern TFCAN_Send_Frame *FCAN_Send_Frame;
-
-// CANopen SDO client table.
-class TFSet_SDO_Client_Access : public TPlaceholder_Form
-{
-public:
-    explicit TFSet_SDO_Client_Access(TComponent *owner);
-    ~TFSet_SDO_Client_Access() override;
-    void Set_Lang();
-};
-extern TFSet_SDO_Client_Access *FSet_SDO_Client_Access;
-
-// CANopen SDO server table.
-class TFSet_SDO_Server_Access : public TPlaceholder_Form
-{
-public:
-    explicit TFSet_SDO_Server_Access(TComponent *owner);
-    ~TFSet_SDO_Server_Access() override;
-    void Set_Lang();
-};
-extern TFSet_SDO_Server_Access *FSet_SDO_Server_Access;
+// CAN frame tables and byte maps, CANopen SDO server and client tables: the real ones.
+#include "tables/frames/can_byte_map_forms.h"
+#include "tables/frames/can_frame_forms.h"
+#include "tables/frames/sdo_forms.h"
 
 // The point table dialogs and the unit picker: the real ones.
 // M-Bus network editor and its new-node address dialog: the real ones.
