@@ -620,6 +620,8 @@ void TLoomStringGrid::WMLButtonDblClk(TMessage &Message)
 {
     const int x = GET_X_LPARAM(Message.LParam);
     const int y = GET_Y_LPARAM(Message.LParam);
+    // The second press of a double click: its release is this press's.
+    FMouseKeepDown = true;
     int ACol = -1;
     int ARow = -1;
     MouseToCell(x, y, ACol, ARow);

@@ -23,7 +23,7 @@ namespace {
 // stored, column 1 read-only, column 4 a data check box, 8 columns x 12 rows.
 class GridMouse : public UiTest
 {
-protected:
+public:
     void SetUp() override
     {
         QApplication::setWheelScrollLines(3);
@@ -125,9 +125,9 @@ TEST_F(GridMouse, AClickMakesTheCellCurrentAndReportsRowThenColumnOnce)
 TEST_F(GridMouse, AClickWithAHiddenColumnLeftOfItReportsTheDisplayColumn)
 {
     Grid->HideColumn(2);
-    ClickCell(*Grid, 3, 4);
-    EXPECT_EQ(Grid->Col(), 3);
-    EXPECT_EQ(Log, std::vector<QString>{QStringLiteral("click 4,3")});
+    ClickCell(*Grid, 5, 4); // real column 6
+    EXPECT_EQ(Grid->Col(), 5);
+    EXPECT_EQ(Log, std::vector<QString>{QStringLiteral("click 4,5")});
 }
 
 TEST_F(GridMouse, OnCanClickCellRefusingLeavesEverythingAsItWas)
@@ -172,11 +172,13 @@ TEST_F(GridMouse, ARangeDragSelectsAndTellsTheSelection)
 {
     int changes = 0;
     Grid->OnSelectionChanged = [&changes](TObject *) { ++changes; };
-    Press(At(2, 2));
+    // From the read-only column: a writable cell switches editing on, and
+    // with editing on a drag moves the current cell instead.
+    Press(At(1, 2));
     Move(At(4, 5), Qt::LeftButton);
     Release(At(4, 5));
     QApplication::processEvents();
-    EXPECT_EQ(Grid->Selection(), (TGridRect{2, 2, 4, 5}));
+    EXPECT_EQ(Grid->Selection(), (TGridRect{1, 2, 4, 5}));
     EXPECT_GE(changes, 1);
 }
 

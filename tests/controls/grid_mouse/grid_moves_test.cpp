@@ -115,6 +115,7 @@ TEST_F(GridMoves, RowsMoveWithTheirFlagsAndTheEventComesOnce)
     Grid->OnRowMoved = [&](TObject *, int f, int t) {
         moved.push_back(QStringLiteral("%1->%2 %3").arg(f).arg(t).arg(Grid->Cells(1, t)));
     };
+    Grid->MouseActions()->SetDisjunctRowSelect(true);
     Grid->SetRowSelect(2, true);
     Grid->SetRowHeights(2, 40);
     Grid->MoveRow(2, 6);
