@@ -24,16 +24,18 @@ namespace {
 constexpr int Nodes = 250;
 constexpr int Variables = 50;
 
+QApplication *The_App = nullptr;
+
 QApplication &App()
 {
     static int argc = 1;
     static char name[] = "mbus_editor_bench";
     static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
+    if (!The_App) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
+        The_App = new QApplication(argc, argv);
+    }
+    return *The_App;
 }
 
 std::vector<TNodo> Network()
@@ -59,11 +61,17 @@ std::vector<TNodo> Network()
     return nodes;
 }
 
-// Shows the window and closes it at once (what a modal showing costs without the user).
+// Shows the window (the editor loads the network as it is shown), lets it
+// paint once and closes it: what a modal showing costs without the user.
 class TAt_Once_Runner : public IModalRunner
 {
 public:
-    TModalResult Run(QWidget *, const std::function<TModalResult()> &) override { return mrCancel; }
+    TModalResult Run(QWidget *window, const std::function<TModalResult()> &) override
+    {
+        window->show();
+        QApplication::processEvents();
+        return mrCancel;
+    }
 };
 
 struct TSetup
@@ -78,14 +86,25 @@ struct TSetup
         SetModalRunner(&Runner);
         Application->CreateForm(FMeter_Bus);
     }
+    // The editor is a window: it goes while Qt still runs, before the
+    // application object (see main).
+    ~TSetup()
+    {
+        Application->DestroyForms();
+        FMeter_Bus = nullptr;
+        SetModalRunner(nullptr);
+    }
     QTemporaryDir Dir;
     TAt_Once_Runner Runner;
 };
 
+TSetup *The_Setup = nullptr;
+
 TSetup &Setup()
 {
-    static TSetup setup;
-    return setup;
+    if (!The_Setup)
+        The_Setup = new TSetup;
+    return *The_Setup;
 }
 
 void BM_LoadAndShowEditor(benchmark::State &state)
@@ -102,13 +121,14 @@ BENCHMARK(BM_LoadAndShowEditor)->Unit(benchmark::kMillisecond);
 void BM_OkWritesNetwork(benchmark::State &state)
 {
     Setup();
-    const std::vector<TNodo> nodes = Network();
     for (auto _ : state) {
+        // The editor as the user has it before OK: the network loaded, the tree full.
         state.PauseTiming();
-        FMeter_Bus->Nodi_List = nodes;
+        FMeter_Bus->ShowModal();
         state.ResumeTiming();
         FMeter_Bus->PbButton2Click(nullptr);
     }
+    state.counters["nodes"] = double(Nodes);
 }
 BENCHMARK(BM_OkWritesNetwork)->Unit(benchmark::kMillisecond);
 
@@ -132,3 +152,17 @@ void BM_Peer_QTreeWidgetFill(benchmark::State &state)
 BENCHMARK(BM_Peer_QTreeWidgetFill)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Our own entry: the editor and the application go after the run, while
+// every static of Qt and of the program still lives.
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete The_Setup;
+    delete The_App;
+    return 0;
+}

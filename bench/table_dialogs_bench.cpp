@@ -1,6 +1,8 @@
 // The table dialogs at the largest tables they hold: the Modbus RTU request
 // dialog with 1,000 read and 1,000 write requests, the BACnet object dialog
-// with 1,000 read and 1,000 write objects (its object limit). Measured: the
+// with 1,000 read and 1,000 write objects (its object limit), and the tables
+// of the other editions full: 512 KNX requests, 512 DMX channels, 496 SNMP
+// manager requests (version 3), 256 + 256 SNMP trap rows. Measured: the
 // show (clear, number, read the file into the grids, paint once) and OK (take
 // the rows back, check every row, write the file). The peer: the same cells
 // put into Qt's QStandardItemModel shown in a QTableView.
@@ -13,13 +15,20 @@
 #include "tables/points/modbus_request_forms.h"
 #include "tables/points/bacnet_objects_table.h"
 #include "tables/points/modbus_requests_table.h"
+#include "tables/points/dmx_defval_form.h"
+#include "tables/points/dmx_defval_table.h"
+#include "tables/points/knx_access_form.h"
+#include "tables/points/knx_access_table.h"
+#include "tables/points/snmp_manager_form.h"
+#include "tables/points/snmp_manager_table.h"
+#include "tables/points/snmp_trap_form.h"
+#include "tables/points/snmp_trap_table.h"
 
 #include <QApplication>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 
 namespace {
 
@@ -74,24 +83,77 @@ struct TWorld
         Write_Table_File(BACnet_SetAccess_File, bacnet_tables::Root_Name(), edition.Comment,
                          bacnet_tables::Shapes(edition, 1439, 1439), objects);
         Requests = requests;
+        Write_Edition_Tables();
         Application->CreateForm(FSetAccess);
         Application->CreateForm(FBACnetSetAccess);
-        // The forms go before the application's own statics do.
-        std::atexit([] {
-            delete FSetAccess;
-            delete FBACnetSetAccess;
-        });
+        Application->CreateForm(FKNXAccess);
+        Application->CreateForm(FDMXDefVal);
+        Application->CreateForm(FSNMPManagerAccess);
+        Application->CreateForm(FSNMP_Trap_Access);
     }
+    // Forms are windows: they must go while Qt's own statics still live
+    // (a window's destructor asks Qt's thread storage, which an exit handler
+    // run after Qt's statics would find destroyed), and before the
+    // QApplication, so that the application object's own destructor at exit
+    // finds nothing left to destroy.
+    ~TWorld()
+    {
+        Application->DestroyForms();
+        FSetAccess = nullptr;
+        FBACnetSetAccess = nullptr;
+        FKNXAccess = nullptr;
+        FDMXDefVal = nullptr;
+        FSNMPManagerAccess = nullptr;
+        FSNMP_Trap_Access = nullptr;
+        SetMessageBoxes(nullptr);
+        delete App;
+    }
+    void Write_Edition_Tables()
+    {
+        KNX_SetAccess_File = Dir.filePath(QStringLiteral("KNX_SetAccess.xml"));
+        DMX_Default_Values_File = Dir.filePath(QStringLiteral("DMX_Default_Values.xml"));
+        SNMP_Manager_File = Dir.filePath(QStringLiteral("SNMP_Manager.xml"));
+        SNMP_Trap_File = Dir.filePath(QStringLiteral("SNMP_Trap.xml"));
+        std::vector<TTable_Rows> knx(1), dmx(1), manager(1), traps(2);
+        for (int i = 0; i < 512; ++i) {
+            const QString n = QString::number(i);
+            knx[0].push_back({QString(), "Y", QStringLiteral("1.1.%1").arg(i % 256), QStringLiteral("1/1/%1").arg(i % 255 + 1),
+                              "Write", "Normal", "None", "0.5", "N", "N", "N", "Y", "Y", "1000", QString::number(i * 2),
+                              "No", "2", "100", QStringLiteral("request %1").arg(i)});
+            dmx[0].push_back({QString(), QString::number(i % 256), QStringLiteral("channel %1").arg(i + 1)});
+        }
+        for (int i = 0; i < 496; ++i)
+            manager[0].push_back({QString(), "Y", "192.168.0.20", "3", "Ravine", QStringLiteral("1.3.6.1.4.1.%1").arg(i),
+                                  "Int", "Get", "N", "N", "Y", "1000", QString::number(i), "2", "None", "N", "ops",
+                                  "auth1", "priv1", "Auth Priv", "SHA", "AES", QStringLiteral("request %1").arg(i)});
+        for (int i = 0; i < 256; ++i) {
+            traps[0].push_back({QString(), "Y", "Ravine", "Int", "Y", "N", "Y", "1000", QString::number(i), "0", "16",
+                                QStringLiteral("read%1").arg(i), "192.168.1.125", "None", QString()});
+            traps[1].push_back({QString(), "Y", "Thimble", "Int", QString::number(i), "0", "16",
+                                QStringLiteral("write%1").arg(i), "None", QString()});
+        }
+        Write_Table_File(KNX_SetAccess_File, knx_table::Root_Name(), knx_table::Version_Comment(16), knx_table::Shapes(), knx);
+        Write_Table_File(DMX_Default_Values_File, dmx_table::Root_Name(), dmx_table::Version_Comment(18),
+                         dmx_table::Shapes(), dmx);
+        Write_Table_File(SNMP_Manager_File, snmp_manager_table::Root_Name(), snmp_manager_table::Version_Comment(19),
+                         snmp_manager_table::Shapes(), manager);
+        Write_Table_File(SNMP_Trap_File, snmp_trap_table::Root_Name(), snmp_trap_table::Version_Comment(17),
+                         snmp_trap_table::Shapes(), traps);
+    }
+
     QApplication *App;
     QTemporaryDir Dir;
     TCountingBoxes Boxes;
     std::vector<TTable_Rows> Requests;
 };
 
+TWorld *The_World = nullptr;
+
 TWorld &World()
 {
-    static TWorld *world = new TWorld;
-    return *world;
+    if (!The_World)
+        The_World = new TWorld;
+    return *The_World;
 }
 
 void Show_Once(TTable_Editor_Form *form)
@@ -148,6 +210,45 @@ void BM_BACnetObjects_OK(benchmark::State &state)
 }
 BENCHMARK(BM_BACnetObjects_OK)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The tables of the other editions, each full: show, then OK.
+void Load_And_Show(benchmark::State &state, TTable_Editor_Form *form)
+{
+    TWorld &w = World();
+    for (auto _ : state)
+        Show_Once(form);
+    if (w.Boxes.Count)
+        state.SkipWithError(qPrintable(w.Boxes.Last));
+}
+
+void OK(benchmark::State &state, TTable_Editor_Form *form)
+{
+    TWorld &w = World();
+    form->FormShow(nullptr);
+    for (auto _ : state) {
+        form->SetModalResult(mrNone);
+        form->Btn_OKClick(nullptr);
+    }
+    if (w.Boxes.Count || form->ModalResult() != mrOk)
+        state.SkipWithError(qPrintable(w.Boxes.Last));
+}
+
+void BM_KNXAccess_LoadAndShow(benchmark::State &state) { World(); Load_And_Show(state, FKNXAccess); }
+void BM_KNXAccess_OK(benchmark::State &state) { World(); OK(state, FKNXAccess); }
+void BM_DMXDefaults_LoadAndShow(benchmark::State &state) { World(); Load_And_Show(state, FDMXDefVal); }
+void BM_DMXDefaults_OK(benchmark::State &state) { World(); OK(state, FDMXDefVal); }
+void BM_SNMPManager_LoadAndShow(benchmark::State &state) { World(); Load_And_Show(state, FSNMPManagerAccess); }
+void BM_SNMPManager_OK(benchmark::State &state) { World(); OK(state, FSNMPManagerAccess); }
+void BM_SNMPTrap_LoadAndShow(benchmark::State &state) { World(); Load_And_Show(state, FSNMP_Trap_Access); }
+void BM_SNMPTrap_OK(benchmark::State &state) { World(); OK(state, FSNMP_Trap_Access); }
+BENCHMARK(BM_KNXAccess_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_KNXAccess_OK)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DMXDefaults_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DMXDefaults_OK)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SNMPManager_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SNMPManager_OK)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SNMPTrap_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SNMPTrap_OK)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // Peer: the request cells of both tables into two standard item models, the first shown.
 void BM_Peer_QStandardItemModel_Show(benchmark::State &state)
 {
@@ -172,3 +273,17 @@ void BM_Peer_QStandardItemModel_Show(benchmark::State &state)
 BENCHMARK(BM_Peer_QStandardItemModel_Show)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
+
+// Our own entry: the world is taken down after the run, while every static
+// of Qt and of the program still lives.
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete The_World;
+    The_World = nullptr;
+    return 0;
+}

@@ -1,6 +1,8 @@
 // The point table files as the table dialogs read them: the Modbus request
-// tables (RTU and TCP), the BACnet object tables of two editions and the BDT
-// table. The first byte picks the table kind, the rest is the file.
+// tables (RTU and TCP), the BACnet object tables of two editions, the BDT
+// table, the KNX access table, the DMX default values (24 channels), the SNMP
+// manager table and the SNMP trap tables. The first byte picks the table
+// kind, the rest is the file.
 // Invariants:
 //  - reading never throws: a damaged file comes back as an error naming it;
 //  - no table holds more rows than its capacity, every row one cell per column;
@@ -11,9 +13,14 @@
 #include "app/texts/lang_table.h"
 #include "tables/points/bacnet_objects_table.h"
 #include "tables/points/bdt_table.h"
+#include "tables/points/dmx_defval_table.h"
+#include "tables/points/knx_access_table.h"
 #include "tables/points/modbus_requests_table.h"
+#include "tables/points/snmp_manager_table.h"
+#include "tables/points/snmp_trap_table.h"
 #include "tables/points/table_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)texts;
     if (size < 1)
         return 0;
-    const int kind = data[0] % 5;
+    const int kind = data[0] % 9;
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
     const bacnet_tables::TObject_Edition master = bacnet_tables::Edition_Of(0);
     const bacnet_tables::TObject_Edition other = bacnet_tables::Edition_Of(19);
@@ -54,7 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 1: k = {modbus_tables::Root_Name(), modbus_tables::Shapes(true), modbus_tables::Table_Rows}; break;
     case 2: k = {bacnet_tables::Root_Name(), bacnet_tables::Shapes(master, 1439, 1439), 1000}; break;
     case 3: k = {bacnet_tables::Root_Name(), bacnet_tables::Shapes(other, 1440, 1440), 2000}; break;
-    default: k = {bdt_table::Root_Name(), bdt_table::Shapes(), bdt_table::Table_Rows}; break;
+    case 4: k = {bdt_table::Root_Name(), bdt_table::Shapes(), bdt_table::Table_Rows}; break;
+    case 5: k = {knx_table::Root_Name(), knx_table::Shapes(), knx_table::Table_Rows}; break;
+    case 6: k = {dmx_table::Root_Name(), dmx_table::Shapes(), 24}; break;
+    case 7: k = {snmp_manager_table::Root_Name(), snmp_manager_table::Shapes(), snmp_manager_table::Table_Rows}; break;
+    default: k = {snmp_trap_table::Root_Name(), snmp_trap_table::Shapes(), snmp_trap_table::Table_Rows}; break;
     }
     const QString source = QStringLiteral("fuzz.xml");
     TTable_Load load;
@@ -91,12 +102,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 1: refusal = modbus_tables::Check(true, used); break;
         case 2: refusal = bacnet_tables::Check(master, bacnet_tables::TObject_Sizes(), used); break;
         case 3: refusal = bacnet_tables::Check(other, bacnet_tables::TObject_Sizes{1440, 1440, false, 1}, used); break;
-        default: refusal = bdt_table::Check(load.Tables[0]); break;
+        case 4: refusal = bdt_table::Check(load.Tables[0]); break;
+        case 5: refusal = knx_table::Check(used[0], u'.'); break;
+        case 6: refusal = dmx_table::Check(load.Tables[0]); break;
+        case 7: refusal = snmp_manager_table::Check(used[0]); break;
+        default: refusal = snmp_trap_table::Check(used[0], used[1]); break;
         }
     } catch (...) {
         Fail("check threw");
     }
-    if (refusal && !refusal->startsWith(QStringLiteral("Error row ")) && !refusal->startsWith(Lang_Text(1154)))
+    // Table-wide refusals: the BACnet object limit, the SNMP text room and
+    // the SNMP object names that must differ.
+    const QString whole[] = {Lang_Text(1154), Lang_Text(2332), Lang_Text(2080)};
+    if (refusal && !refusal->startsWith(QStringLiteral("Error row "))
+        && std::none_of(std::begin(whole), std::end(whole), [&](const QString &w) { return refusal->startsWith(w); }))
         Fail("refusal text", *refusal);
     return 0;
 }

@@ -3,6 +3,9 @@
 // A new dialog joins with one LW_DISPLAY_WINDOW line.
 
 #include "support/grid_paint_demo.h"
+
+#include "controls/grid/column_grid.h"
+#include "platform/ui/application.h"
 #include "support/real_display.h"
 
 #include "image/boot_ser_form.h"
@@ -32,6 +35,14 @@ LW_DISPLAY_WINDOW(About, [] { return FAbout = Make_Form<TFAbout>(); });
 LW_DISPLAY_WINDOW(New_Project, [] { return FNew_Project = Make_Form<TFNew_Project>(); });
 LW_DISPLAY_WINDOW(Open_Project, [] { return FOpenConf = Make_Form<TFOpenConf>(); });
 LW_DISPLAY_WINDOW(Grid_Paint_Demo, [] { return CreateGridPaintDemoForm(); });
+// The picture of dragged cells: shown without a modal loop, never active.
+LW_DISPLAY_MAIN_WINDOW(Cell_Drag_Picture, [] {
+    TForm *host = CreateNewForm<TForm>(Application);
+    host->SetBounds(0, 0, 400, 240);
+    TLoomStringGrid *grid = CreateGridPaintDemo(host, host);
+    grid->SetBounds(0, 0, 380, 200);
+    return grid->SelectionToForm(GridRect(0, 0, 2, 3));
+});
 LW_DISPLAY_WINDOW(Modbus_Requests, [] { return FSetAccess = Make_Form<TFSetAccess>(); });
 LW_DISPLAY_WINDOW(Modbus_TCP_Requests, [] { return FSetAccessTCP = Make_Form<TFSetAccessTCP>(); });
 LW_DISPLAY_WINDOW(BACnet_Objects, [] { return FBACnetSetAccess = Make_Form<TFBACnetSetAccess>(); });
@@ -39,6 +50,10 @@ LW_DISPLAY_WINDOW(BACnet_Objects_Other_Editions,
                   [] { return FBACnetSetAccess_ModSlave = Make_Form<TFBACnetSetAccess_ModSlave>(); });
 LW_DISPLAY_WINDOW(Eng_Unit_Picker, [] { return FBACnet_Eng_Unit = Make_Form<TFBACnet_Eng_Unit>(); });
 LW_DISPLAY_WINDOW(BACnet_BDT, [] { return FBACnet_BDT = Make_Form<TFBACnet_BDT>(); });
+LW_DISPLAY_WINDOW(KNX_Access, [] { return FKNXAccess = Make_Form<TFKNXAccess>(); });
+LW_DISPLAY_WINDOW(DMX_Default_Values, [] { return FDMXDefVal = Make_Form<TFDMXDefVal>(); });
+LW_DISPLAY_WINDOW(SNMP_Manager_Access, [] { return FSNMPManagerAccess = Make_Form<TFSNMPManagerAccess>(); });
+LW_DISPLAY_WINDOW(SNMP_Trap_Access, [] { return FSNMP_Trap_Access = Make_Form<TFSNMP_Trap_Access>(); });
 LW_DISPLAY_WINDOW(MBus_Network_Editor, [] { return FMeter_Bus = Make_Form<TFMeter_Bus>(); });
 LW_DISPLAY_WINDOW(New_Node_Address, [] { return FNewIDNode = Make_Form<TFNewIDNode>(); });
 LW_DISPLAY_WINDOW(MBus_Device_Configuration, [] { return FConf_BAC_MBus_Quendari = Make_Form<TFConf_BAC_MBus_Quendari>(); });
@@ -63,14 +78,10 @@ const TPlaceholder Placeholders[] = {
     {"FSet_SDO_Server_Access", [] { return display::Make_Form<TFSet_SDO_Server_Access>(); }},
     {"FDefOffset", [] { return display::Make_Form<TFDefOffset>(); }},
     {"FDNet", [] { return display::Make_Form<TFDNet>(); }},
-    {"FKNXAccess", [] { return display::Make_Form<TFKNXAccess>(); }},
     {"FMBus_Custom", [] { return display::Make_Form<TFMBus_Custom>(); }},
-    {"FDMXDefVal", [] { return display::Make_Form<TFDMXDefVal>(); }},
-    {"FSNMPManagerAccess", [] { return display::Make_Form<TFSNMPManagerAccess>(); }},
     {"FScanDecode", [] { return display::Make_Form<TFScanDecode>(); }},
     {"FInsertKeyWireless", [] { return display::Make_Form<TFInsertKeyWireless>(); }},
     {"FScanModbusStart", [] { return display::Make_Form<TFScanModbusStart>(); }},
-    {"FSNMP_Trap_Access", [] { return display::Make_Form<TFSNMP_Trap_Access>(); }},
     {"FModbusStartAdd_SD", [] { return display::Make_Form<TFModbusStartAdd_SD>(); }},
     {"FReceiveJ1939", [] { return display::Make_Form<TFReceiveJ1939>(); }},
     {"FTransmitJ1939", [] { return display::Make_Form<TFTransmitJ1939>(); }},

@@ -46,7 +46,8 @@ TEST_F(ShellTest, ChangeLanguageRelabelsTheMainWindowAndTheThirtyOneDialogsInOrd
                                      "STR123 = Kommunikation\nSTR73 = Serielles Update\n"
                                      "STR782 = PROFINET XML Dateiname\n"
                                      "STR268 = Einheit\nSTR351 = BACnet Objekte\nSTR383 = Modbus Anfragen\n"
-                                     "STR442 = BACnet Objekte 2\nSTR477 = Modbus TCP Anfragen\n")
+                                     "STR442 = BACnet Objekte 2\nSTR477 = Modbus TCP Anfragen\n"
+                                     "STR942 = KNX Zugriff\nSTR1095 = SNMP Manager Zugriff\n")
                           .toLatin1());
     Language_Name = QStringLiteral("Deutsch");
     Load_Language();
@@ -61,7 +62,7 @@ TEST_F(ShellTest, ChangeLanguageRelabelsTheMainWindowAndTheThirtyOneDialogsInOrd
     // point table dialogs are checked by their texts).
     QStringList expected = Relabelled;
     for (const char *name : {"TFBACnet_Eng_Unit", "TFBACnetSetAccess", "TFSetAccess", "TFBACnetSetAccess_ModSlave",
-                             "TFSetAccessTCP"})
+                             "TFSetAccessTCP", "TFKNXAccess", "TFSNMPManagerAccess"})
         expected.removeAll(QLatin1String(name));
     expected.removeAll(QStringLiteral("TFSoftOptions"));
     expected.removeAll(QStringLiteral("TFBootTCP"));
@@ -78,6 +79,8 @@ TEST_F(ShellTest, ChangeLanguageRelabelsTheMainWindowAndTheThirtyOneDialogsInOrd
     EXPECT_EQ(w->Btn_CreateBin->Caption(), QStringLiteral("Gerät aktualisieren"));
     EXPECT_EQ(w->Btn_MBus->Caption(), QStringLiteral("M-Bus Netz"));
     EXPECT_EQ(FOpenConf->Caption(), QStringLiteral("Konfiguration öffnen"));
+    EXPECT_EQ(FKNXAccess->Caption(), QStringLiteral("KNX Zugriff"));
+    EXPECT_EQ(FSNMPManagerAccess->Caption(), QStringLiteral("SNMP Manager Zugriff"));
     EXPECT_EQ(FSoftOptions->Caption(), QStringLiteral("Optionen"));
     EXPECT_EQ(FBootTCP->Caption(), QStringLiteral("Ethernet-Update"));
     EXPECT_EQ(FBootSer->Caption(), QStringLiteral("Serielles Update"));

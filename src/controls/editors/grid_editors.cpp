@@ -218,11 +218,73 @@ void TGridCombo::KeyPress(QChar &Key)
     default:
         break;
     }
-    TLsgComboBox::KeyPress(Key);
+    const int before = ItemIndex();
+    if (Style() == csDropDownList && Key.unicode() >= 32) {
+        // A typed character picks the next item that starts with it (from
+        // the item after the selected one, round to the start), as a list
+        // box does; a character no item starts with changes nothing.
+        const int count = Items()->Count();
+        const QString typed = QString(Key).toUpper();
+        for (int n = 1; n <= count; ++n) {
+            const int i = (std::max(before, -1) + n) % count;
+            if (Items()->Get(i).toUpper().startsWith(typed)) {
+                SetItemIndex(i);
+                break;
+            }
+        }
+        Key = QChar();
+    } else {
+        TLsgComboBox::KeyPress(Key);
+    }
+    const int after = ItemIndex();
+    if (FGrid && !FGrid->Destroying() && after != before && after >= 0) {
+        FGrid->EditTextChanged(Items()->Get(after));
+        FGrid->ComboSelectionChanged(after, Items()->Get(after), Items()->GetObject(after));
+    }
+}
+
+// Left at the start, or Right at the end, of a free-text combo's text
+// leaves the cell when the grid walks with the cursor.
+bool TGridCombo::WalkOut(WORD Key, TShiftState Shift)
+{
+    TNavigation *nav = FGrid->Navigation();
+    if ((Key != VK_LEFT && Key != VK_RIGHT) || Style() != csDropDown || !nav->CursorWalkEditor() || SelLength() > 0
+        || Shift.Contains(ssShift) || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt))
+        return false;
+    const bool forward = Key == VK_RIGHT;
+    if (SelStart() != (forward ? int(Text().size()) : 0))
+        return false;
+    TLoomStringGrid *grid = FGrid;
+    const int col = grid->Col();
+    const int row = grid->Row();
+    const int next = forward ? col + grid->CellSpan(grid->RealCol(), row).X + 1 : col - 1;
+    const bool nextInGrid = forward ? col < grid->ColCount() - 1 - grid->FixedRightCols() : col > grid->FixedCols();
+    if (nextInGrid && grid->IsClickableCell(grid->RealColIndex(next), row)) {
+        if (grid->ValidateCell(Text())) {
+            grid->HideInplaceEdit();
+            grid->SetCol(next);
+        }
+        return true;
+    }
+    // The grid taking the focus closes the combo and stores its text.
+    if (grid->CanFocus())
+        grid->SetFocus();
+    const TAdvanceDirection dir = nav->AdvanceDirection();
+    nav->SetAdvanceDirection(adLeftRight);
+    grid->AdvanceEditCell(col, row, true, false, forward, true, true);
+    nav->SetAdvanceDirection(dir);
+    if (nav->CursorWalkAlwaysEdit())
+        grid->ShowEditor();
+    return true;
 }
 
 void TGridCombo::KeyUp(WORD &Key, TShiftState Shift)
 {
+    if (FGrid && !FGrid->Destroying() && Visible() && WalkOut(Key, Shift)) {
+        Key = 0;
+        FGrid->FNoAutoAdvance = false;
+        return;
+    }
     if (FGrid)
         FGrid->FNoAutoAdvance = false;
     if (Key != VK_RETURN)

@@ -49,6 +49,7 @@ protected:
 
 private:
     void Revalidated(bool Accepted);
+    bool WalkOut(WORD Key, TShiftState Shift);
     TLoomStringGrid *FGrid;
     int FIndexAtKey = -1;
 };

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace {
@@ -66,11 +67,34 @@ void TLoomInplaceEdit::UpdateContents()
     SetVAlign(ha == taRightJustify);
     SetPasswordChar(Kind() == edPassword || FGrid->IsPassword(FGrid->RealCol(), FGrid->Row()) ? FGrid->PasswordChar()
                                                                                               : QChar());
+    Colorize();
     FColE = FGrid->Col();
     FRowE = FGrid->Row();
     FLengthLimit = FGrid->GetEditLimit();
     FSwallowEnterChar = false;
     FGrid->QueryEditorProp(FGrid->RealCol(), FGrid->Row(), nullptr);
+}
+
+// The editor looks like the cell it covers: the cell's colour (as painted
+// when not selected) and font.
+void TLoomInplaceEdit::Colorize()
+{
+    TGridDrawState state;
+    TBrush brush;
+    TFont font;
+    TColor colorTo = clNone;
+    TColor mirror = clNone;
+    TColor mirrorTo = clNone;
+    TAlignment ha = taLeftJustify;
+    TVAlignment va = vtaTop;
+    bool ww = false;
+    TCellGradientDirection gd{};
+    brush.SetColor(FGrid->Color());
+    font.Assign(*FGrid->Font());
+    FGrid->GetVisualProperties(FGrid->Col(), FGrid->Row(), state, false, false, true, &brush, colorTo, mirror,
+                               mirrorTo, &font, ha, va, ww, gd);
+    SetColor(brush.Color() == clNone ? FGrid->Color() : brush.Color());
+    Font()->Assign(font);
 }
 
 // ---- the kind table ----------------------------------------------------------------------------------
@@ -175,6 +199,27 @@ void TLoomInplaceEdit::WndProc(TMessage &Message)
         Paste();
         Message.Result = 0;
         return;
+    case WM_COPY:
+    case WM_CUT: {
+        bool allow = true;
+        const auto &event = Message.Msg == WM_COPY ? FGrid->OnClipboardCopy : FGrid->OnClipboardCut;
+        if (event)
+            event(this, allow);
+        if (allow)
+            TInplaceEdit::WndProc(Message);
+        return;
+    }
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        if (Message.WParam == VK_BACK)
+            FAltBack = Message.Msg == WM_SYSKEYDOWN;
+        break;
+    case WM_LBUTTONDBLCLK: {
+        TInplaceEdit::WndProc(Message);
+        if (FGrid && !FGrid->Destroying() && FGrid->OnDblClickCell)
+            FGrid->OnDblClickCell(FGrid, FGrid->Row(), FGrid->Col());
+        return;
+    }
     case WM_KILLFOCUS: {
         TInplaceEdit::WndProc(Message);
         if (!FGrid || FGrid->Destroying())
@@ -185,6 +230,9 @@ void TLoomInplaceEdit::WndProc(TMessage &Message)
         FGrid->SpareHook2(false);
         const auto to = reinterpret_cast<HWND>(Message.WParam);
         const bool toGrid = to && to == FGrid->Handle();
+        FGrid->InplaceEditKeyUp(Text(), -1);
+        if (FAltBack)
+            return;
         if (!toGrid && Visible()) {
             // The focus went to another window: the value is validated and the
             // editor closed, whatever the answer (a refused value is not stored).
@@ -203,13 +251,33 @@ void TLoomInplaceEdit::WndProc(TMessage &Message)
         FGotFocus = true;
         FGrid->FNoEditChange = false;
         FLengthLimit = FGrid->GetEditLimit();
+        SetMaxLength(FLengthLimit);
+        if (!EditMask().isEmpty() && !FGrid->LButFlg() && FGrid->Navigation()->ImproveMaskSel()) {
+            SetSelStart(0);
+            SetSelLength(1);
+            return;
+        }
         if (!FGrid->Navigation()->EditSelectAll())
             Deselect();
+        if (FGrid->LButFlg()) {
+            // Opened by a click: the caret goes where the pointer is.
+            const TPoint p = ScreenToClient(TPoint(QCursor::pos().x(), QCursor::pos().y()));
+            if (p.X >= 0 && p.Y >= 0 && p.X < Width() && p.Y < Height()) {
+                SetSelStart(CharFromPos(p));
+                SetSelLength(0);
+                FGrid->SetLButFlg(false);
+            }
+        }
         return;
     case WM_GETDLGCODE:
         TInplaceEdit::WndProc(Message);
         if (FGrid->WantsEditorTab())
             Message.Result |= DLGC_WANTTAB;
+        return;
+    case CM_WANTSPECIALKEY:
+        TInplaceEdit::WndProc(Message);
+        if (Message.WParam == VK_TAB && FGrid->WantsEditorTab())
+            Message.Result = 1;
         return;
     default:
         break;
@@ -267,13 +335,32 @@ bool TLoomInplaceEdit::WMKeyDown(TMessage &Message)
             FGrid->PostMessage(WM_KEYDOWN, VK_TAB, 0);
         return true;
     }
-    if ((key == VK_UP && CaretOnFirstLine()) || (key == VK_DOWN && CaretOnLastLine())) {
+    const bool shiftWalk = shift.Contains(ssShift) && nav->CursorWalkEditor()
+                           && ((key == VK_LEFT && CaretPos() == 0) || (key == VK_RIGHT && CaretPos() == TextLength()));
+    const bool arrowExit = (key == VK_UP && CaretOnFirstLine()) || (key == VK_DOWN && CaretOnLastLine());
+    if (shiftWalk || arrowExit) {
+        FGrid->FValidating = true;
+        FGrid->SetCurrentCell(text);
+        FGrid->FValidating = false;
         if (!FGrid->ValidateCell(text)) {
             Revert(saved);
+            Invalidate();
             return true;
         }
         SetText(FGrid->FNewCellText);
-        return false;
+        if (shiftWalk) {
+            FGrid->HideInplaceEdit();
+            if (FGrid->CanFocus())
+                FGrid->SetFocus();
+            return true;
+        }
+        TInplaceEdit::WndProc(Message);
+        if (FGrid && FGrid->MouseActions()->DisjunctRowSelect()) {
+            FGrid->ClearRowSelect();
+            FGrid->SetRowSelect(FGrid->Row(), true);
+        }
+        TakeNativeEvent(Message);
+        return true;
     }
     if (key == VK_RETURN && !shift.Contains(ssCtrl) && !nav->LineFeedOnEnter()) {
         if (!FGrid->ValidateCell(text)) {
@@ -348,10 +435,16 @@ bool TLoomInplaceEdit::WMChar(TMessage &Message)
 
 void TLoomInplaceEdit::Paste()
 {
-    const QString clip = QApplication::clipboard()->text();
-    if (clip.isEmpty())
+    QString text = QApplication::clipboard()->text();
+    bool allow = !text.isEmpty();
+    if (FGrid->OnClipboardPaste)
+        FGrid->OnClipboardPaste(this, allow);
+    if (!allow)
         return;
-    QString text = clip;
+    if (FGrid->OnClipboardBeforePasteCell)
+        FGrid->OnClipboardBeforePasteCell(this, FGrid->Col(), FGrid->Row(), text, allow);
+    if (!allow || !FGrid || FGrid->Destroying())
+        return;
     if (FLengthLimit > 0 && text.size() > FLengthLimit)
         return;
     if (text.endsWith(QStringLiteral("\r\n")) && text.count(QStringLiteral("\r\n")) == 1)
@@ -381,6 +474,8 @@ void TLoomInplaceEdit::Paste()
         }
     }
     FGrid->SetCurrentCellText(Text());
+    if (FGrid->OnClipboardAfterPasteCell)
+        FGrid->OnClipboardAfterPasteCell(this, FGrid->Col(), FGrid->Row(), Text());
 }
 
 // ---- key overrides -----------------------------------------------------------------------------------
@@ -400,6 +495,17 @@ void TLoomInplaceEdit::KeyDown(WORD &Key, TShiftState Shift)
     }
     if (Key == VK_RETURN && !FGrid->Navigation()->AllowCtrlEnter() && (FGrid->WordWrap() || FGrid->Multilinecells()))
         FGrid->FEditing = false;
+    if (Key == VK_RETURN && (Shift.Contains(ssCtrl) || Shift.Contains(ssShift)) && FGrid->SizeWhileTyping()->Height()
+        && FGrid->Multilinecells()) {
+        // The row grows for the line about to be added.
+        const bool synch = FGrid->ColumnSize()->SynchWithGrid();
+        FGrid->ColumnSize()->SetSynchWithGrid(false);
+        const int lines = gridtext::CountLines(Text() + QStringLiteral("\r\n "), true);
+        FGrid->SetRowHeightForLines(FGrid->Row(), lines, 0);
+        FGrid->ColumnSize()->SetSynchWithGrid(synch);
+        if (FGrid->OnEndRowSize)
+            FGrid->OnEndRowSize(FGrid, FGrid->Row());
+    }
     FGrid->InplaceEditKeyDown(Key, Shift);
     TInplaceEdit::KeyDown(Key, Shift);
 }
@@ -416,8 +522,54 @@ void TLoomInplaceEdit::KeyPress(QChar &Key)
     TInplaceEdit::KeyPress(Key);
 }
 
+// Left at the start of the text, or Right at its end, leaves the cell when
+// the grid walks with the cursor: a check-box cell beside it becomes current
+// (it opens no editor), any other cell is reached as Enter would advance.
+bool TLoomInplaceEdit::WalkOut(WORD Key, TShiftState Shift)
+{
+    TNavigation *nav = FGrid->Navigation();
+    if ((Key != VK_LEFT && Key != VK_RIGHT) || !nav->CursorWalkEditor() || SelLength() > 0
+        || Shift.Contains(ssShift) || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt))
+        return false;
+    const bool forward = Key == VK_RIGHT;
+    if (forward ? FOldSelStart != TextLength() : (CaretPos() != 0 || FSelKeyDown != 0))
+        return false;
+    TLoomStringGrid *grid = FGrid;
+    const int col = grid->Col();
+    const int row = grid->Row();
+    const int next = forward ? col + grid->CellSpan(grid->RealCol(), row).X + 1 : col - 1;
+    const bool nextInGrid = forward ? col < grid->ColCount() - 1 - grid->FixedRightCols() : col > grid->FixedCols();
+    if (nextInGrid && grid->IsClickableCell(grid->RealColIndex(next), row)) {
+        if (grid->ValidateCell(Text())) {
+            grid->HideInplaceEdit();
+            grid->SetCol(next);
+        }
+        return true;
+    }
+    if (!forward) {
+        if (!grid->ValidateCell(Text()))
+            return true;
+        grid->HideInplaceEdit();
+    }
+    const TAdvanceDirection dir = nav->AdvanceDirection();
+    nav->SetAdvanceDirection(adLeftRight);
+    grid->AdvanceEditCell(col, row, true, false, forward, true, true);
+    nav->SetAdvanceDirection(dir);
+    if (!nav->CursorWalkAlwaysEdit())
+        grid->HideInplaceEdit();
+    return true;
+}
+
 void TLoomInplaceEdit::KeyUp(WORD &Key, TShiftState Shift)
 {
+    if (!FGrid || FGrid->Destroying() || !Visible()) {
+        TInplaceEdit::KeyUp(Key, Shift);
+        return;
+    }
+    if (WalkOut(Key, Shift) || Key == VK_LEFT || Key == VK_RIGHT) {
+        Key = 0;
+        return;
+    }
     TInplaceEdit::KeyUp(Key, Shift);
     if (!FGrid || FGrid->Destroying() || !Visible())
         return;
@@ -425,6 +577,22 @@ void TLoomInplaceEdit::KeyUp(WORD &Key, TShiftState Shift)
         FGrid->InplaceEditKeyUp(Text(), CaretPos());
     FGrid->SpareHook2(Text().startsWith(u'='));
     DoLookup();
+    SizeWhileTyping();
+}
+
+void TLoomInplaceEdit::SizeWhileTyping()
+{
+    TSizeWhileTyping *sw = FGrid->SizeWhileTyping();
+    if (sw->Width())
+        FGrid->SizeColToContent(FGrid->Col(), true);
+    if (sw->Height() && FGrid->WordWrap()) {
+        const bool synch = FGrid->ColumnSize()->SynchWithGrid();
+        FGrid->ColumnSize()->SetSynchWithGrid(false);
+        FGrid->AutoSizeRow(FGrid->Row());
+        FGrid->ColumnSize()->SetSynchWithGrid(synch);
+        if (FGrid->OnEndRowSize)
+            FGrid->OnEndRowSize(FGrid, FGrid->Row());
+    }
 }
 
 void TLoomInplaceEdit::DoLookup()

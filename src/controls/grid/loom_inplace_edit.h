@@ -50,6 +50,9 @@ private:
     void Paste();
     void Revert(const QString &SavedOldCellText);
     void DoLookup();
+    bool WalkOut(WORD Key, TShiftState Shift);
+    void SizeWhileTyping();
+    void Colorize();
     TEditorType Kind() const;
 
 public:
@@ -68,4 +71,5 @@ private:
     int FColE = -1;
     int FRowE = -1;
     bool FSwallowEnterChar = false; // a refused Enter: its character must not validate again
+    bool FAltBack = false;          // Alt+Backspace held: the focus loss it causes ends nothing
 };

@@ -586,7 +586,6 @@ QString TLoomStringGrid::GetFormattedCell(int ACol, int ARow)
 
 QString TLoomStringGrid::GetFloatFormat(int) { return FFloatFormat; }
 
-void TLoomStringGrid::DoPrintGetPageNum(int, QString &) {}
 
 void TLoomStringGrid::NotifyCheckBoxClick(int ACol, int ARow, bool State)
 {
@@ -687,11 +686,11 @@ bool TLoomStringGrid::QueryRatingChange(int, int, int) { return true; }
 void TLoomStringGrid::NotifyColorSelect(int, int, TColor &) {}
 void TLoomStringGrid::NotifyImageSelect(int, int, int &) {}
 
-void TLoomStringGrid::DoScrollCell(int, int, int) {}
 void TLoomStringGrid::ExportNotification(int, int) {}
 void TLoomStringGrid::ImportNotification(int, int) {}
-int TLoomStringGrid::GetVersionNr() { return 50397953; }
-QString TLoomStringGrid::GetVersionString() { return Version(); }
+// 6.2.1.3 (the column grid has its own stamp).
+int TLoomStringGrid::GetVersionNr() { return 100794627; }
+QString TLoomStringGrid::GetVersionString() { return Version() + QStringLiteral(" Sep, 2012"); }
 
 
 void TLoomStringGrid::SubGroup(int) {}

@@ -110,6 +110,20 @@ using TColChangingEvent = std::function<void(TObject *Sender, int OldCol, int Ne
 using TCanShowFixedDropDownEvent = std::function<void(TObject *Sender, int ACol, bool &CanShow)>;
 using TColumnCalcEvent = std::function<void(TObject *Sender, int ACol, int FromRow, int ToRow, double &Res)>;
 class TGridChangeNotifier;
+class TForm;
+using TPrintGetPageNumEvent =
+    std::function<void(TObject *Sender, int PageNum, int PageColNum, QString &PageNumString)>;
+using TScrollCellEvent = std::function<void(TObject *Sender, int ACol, int ARow, int ScrollPosition, int ScrollMin,
+                                            int ScrollMax)>;
+
+// The one selection listener a grid may have: told the cell that becomes
+// current each time the grid agrees to a cell change.
+class ITLoomStringGridSelect
+{
+public:
+    virtual ~ITLoomStringGridSelect() = default;
+    virtual void CellSelected(int ACol, int ARow) = 0;
+};
 
 class TLoomStringGrid : public TBaseGrid, public ILoomStyle, public ILoomTones
 {
@@ -391,7 +405,7 @@ public:
     TColor SelectionColor() const { return FSelectionColor; }
     TColor ActiveCellColor() const { return FActiveCellColor; }
     bool ActiveCellShow() const { return FActiveCellShow; }
-    void SetActiveCellShow(bool Value) { FActiveCellShow = Value; }
+    void SetActiveCellShow(bool Value) { SetPaintValue(FActiveCellShow, Value); }
     TColor BorderColor() const { return FBorderColor; }
     void SetBorderColor(TColor Value);
     TEditorType DefaultEditor() const { return FDefaultEditor; }
@@ -403,7 +417,7 @@ public:
     bool URLShowInText() const { return FURLShowInText; }
     void SetURLShowInText(bool Value) { FURLShowInText = Value; }
     bool IntegralHeight() const { return FIntegralHeight; }
-    void SetIntegralHeight(bool Value) { FIntegralHeight = Value; }
+    void SetIntegralHeight(bool Value);
     bool EditDisable() const { return FEditDisable; }
     int MaxEditLength() const { return FMaxEditLength; }
     void SetMaxEditLength(int Value) { FMaxEditLength = Value; }
@@ -614,7 +628,7 @@ public:
     TUnitChangedEvent OnUnitChanged;
     TCalcFooterEvent OnCalcFooter;
     TGridNotifyEvent OnGridResize;
-    TGridNotifyEvent OnSelectionChanged;
+    std::function<void(TObject *Sender, int ALeft, int ATop, int ARight, int ABottom)> OnSelectionChanged;
     TGridNotifyEvent OnEditingDone;
     // painting hooks
     using TGetCellGradientEvent =
@@ -690,7 +704,7 @@ public:
                                  int ARow, int ACol, bool Selected, const TStrings *Items, bool Disabled,
                                  bool Horizontal, int Index, int Count);
     virtual void PaintSortGlyph(TCanvas *ACanvas, int ACol, int Y, int X);
-    virtual void DoPrintGetPageNum(int PageNr, QString &PageText);
+    virtual void DoPrintGetPageNum(int PageNum, int PageColNum, QString &PageNumString);
     virtual void QueryEditorProp(int ACol, int ARow, TEditLink *AEditLink);
     // ACol is the REAL column for every path that toggles a box: a mouse
     // click maps its display column through RealColIndex before calling, as
@@ -770,7 +784,7 @@ public:
     virtual void NotifyColorSelect(int ACol, int ARow, TColor &AColor);
     virtual void NotifyImageSelect(int ACol, int ARow, int &ImageIndex);
     virtual bool DoCellChanging(int OldRow, int OldCol, int NewRow, int NewCol);
-    virtual void DoScrollCell(int ACol, int ARow, int ScrollPosition);
+    virtual void DoScrollCell(int ACol, int ARow, int ScrollPosition, int ScrollMin, int ScrollMax);
     virtual bool DoCanShowFixedDropDown(int ACol, int ARow);
     virtual void DoStartBlockFocus(int ACol, int ARow);
     virtual void DoEndBlockFocus(int ACol, int ARow);
@@ -1230,6 +1244,68 @@ private:
     bool FSaveFixedCols = false;
     bool FSaveFixedRows = false;
     bool FExcelClipboardFormat = false;
+
+    // ======== selection snapshot, selection listener, look setters and small services ========
+    // (loom_string_grid_services.cpp; RemoveCheckedRows in loom_string_grid_ops.cpp)
+public:
+    // Removes, from the last row up to the first normal one, every row whose
+    // check box in CheckBoxColumn (real column) is in the given state.
+    void RemoveCheckedRows(int CheckBoxColumn, bool RemoveChecked);
+    // The picture of a cell range in a hidden, never-active, half-transparent
+    // window owned by the grid (drag feedback); the caller shows, moves and
+    // frees it. A corner outside the grid raises ELoomGridError.
+    TForm *SelectionToForm(const TGridRect &ARect);
+    void RegisterSelListener(ITLoomStringGridSelect *AListener) { FISelect = AListener; }
+    // Clears the listener whatever listener is given.
+    void UnRegisterSelListener(ITLoomStringGridSelect *AListener)
+    {
+        (void)AListener;
+        FISelect = nullptr;
+    }
+    ITLoomStringGridSelect *SelListener() const { return FISelect; }
+    // Tells the listener (when one is attached) that the cell became current.
+    void NotifySelListener(int ACol, int ARow);
+    // The cell under a screen point ((-1, -1) outside the cells).
+    void ScreenToCell(const TPoint &pt, int &ACol, int &ARow);
+    // True when the client point lies near a row or column border the user
+    // may drag (fixed rows with goColSizing, fixed columns with goRowSizing).
+    bool InSizingZone(int X, int Y);
+    // Writing the selection also repaints the active-cell headers and the
+    // active row when those are shown.
+    void SetSelection(const TGridRect &Value);
+
+    bool ShowDesignHelper() const { return FShowDesignHelper; }
+    void SetShowDesignHelper(bool Value) { SetPaintValue(FShowDesignHelper, Value); }
+    void SetShowModified(const TShowModified *Value) { FShowModified->Assign(Value); }
+    void SetBalloon(const TBalloonSettings *Value) { FBalloonSettings->Assign(Value); }
+    void SetProgressAppearance(const TGridProgressAppearance *Value) { FProgressAppearance->Assign(Value); }
+    void SetBackGround(const TBackGround *Value);
+    TBitmap *RowIndicator() const { return FRowIndicator.get(); }
+    void SetRowIndicator(const TBitmap *Value);
+    // The pair is also the mini-HTML renderer's highlight, shared by all grids.
+    TColor HighlightColor() const { return FHighlightColor; }
+    void SetHighlightColor(TColor Value);
+    TColor HighlightTextColor() const { return FHighLightTextColor; }
+    void SetHighlightTextColor(TColor Value);
+    bool AutoThemeAdapt() const { return FAutoThemeAdapt; }
+    void SetAutoThemeAdapt(bool Value);
+    void SetActiveCellFont(const TFont &Value) { FActiveCellFont.Assign(Value); }
+    // The colour of the four move-arrow windows.
+    TColor ArrowColor() const { return FArrowColor; }
+    void SetArrowColor(TColor Value) { FArrowColor = Value; }
+
+    // Cells as wide strings: the texts are UTF-16 already, so the same text.
+    // A cell outside the grid raises ELoomGridError.
+    QString GetWideCells(int ACol, int ARow) const;
+    void SetWideCells(int ACol, int ARow, const QString &Value);
+
+    TPrintGetPageNumEvent OnPrintGetPageNum;
+    TScrollCellEvent OnScrollCell;
+
+private:
+    ITLoomStringGridSelect *FISelect = nullptr;
+    bool FAutoThemeAdapt = false;
+    TColor FArrowColor = 0x00FF00; // lime, the arrows' own colour until set
     // ======== editing (loom_string_grid_edit.cpp, loom_string_grid_check.cpp) ========
 public:
     using TCellValidateEvent =
@@ -1250,6 +1326,31 @@ public:
     TGetEditorPropEvent OnGetEditorProp;
     TRadioButtonClickEvent OnRadioButtonClick;
     std::function<void(TObject *Sender, int ARow)> OnAutoAddRow;
+    // Clipboard events of the text editor; Sender is the editor.
+    using TClipboardAllowEvent = std::function<void(TObject *Sender, bool &Allow)>;
+    using TClipboardBeforePasteCellEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, QString &Value, bool &Allow)>;
+    using TClipboardAfterPasteCellEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, const QString &Value)>;
+    TClipboardAllowEvent OnClipboardCopy;
+    TClipboardAllowEvent OnClipboardCut;
+    TClipboardAllowEvent OnClipboardPaste;
+    TClipboardBeforePasteCellEvent OnClipboardBeforePasteCell;
+    TClipboardAfterPasteCellEvent OnClipboardAfterPasteCell;
+    // A double click inside the text editor (row first).
+    TRowColEvent OnDblClickCell;
+    // The text editor grew a row while typing.
+    std::function<void(TObject *Sender, int ARow)> OnEndRowSize;
+    // The balloon shown on the editor after a refused validation (nothing
+    // while both texts are empty).
+    QString InvalidEntryTitle() const { return FInvalidEntryTitle; }
+    void SetInvalidEntryTitle(const QString &Value) { FInvalidEntryTitle = Value; }
+    QString InvalidEntryText() const { return FInvalidEntryText; }
+    void SetInvalidEntryText(const QString &Value) { FInvalidEntryText = Value; }
+    TInvalidEntryIcon InvalidEntryIcon() const { return FInvalidEntryIcon; }
+    void SetInvalidEntryIcon(TInvalidEntryIcon Value) { FInvalidEntryIcon = Value; }
+    // The last balloon shown (title, text), for the tests and the display suite.
+    QString LastBalloon() const { return FLastBalloon; }
 
     // Editability and the editor of the current cell.
     bool IsEditable(int ACol, int ARow);
@@ -1383,6 +1484,10 @@ private:
     bool WMCharStartsEdit(QChar Key);
     bool ToggleAtCell(int RCol, int ARow, bool FromClick);
     bool EditRowGone() const;
+    void ShowInvalidEntryBalloon();
+    // The first normal row whose text in the sort column starts with the
+    // upper-cased S, or -1 (the type-ahead search of a grid without editing).
+    int TypeAheadRow(const QString &S);
     TCellGraphic *CheckGraphic(int ACol, int ARow);
     TCellVAlign NewBoxVAlign() const;
 
@@ -1404,6 +1509,10 @@ private:
     bool FForceSel = false;
     bool FEditSession = false;   // an edit whose end is still to be told (OnEditingDone)
     bool FCancelSpecial = false; // the special editor closes by Escape: nothing is stored
+    QString FSearchInc; // the type-ahead text
+    QString FInvalidEntryTitle;
+    QString FInvalidEntryText;
+    QString FLastBalloon;
     bool FLookup = false, FLookupCaseSensitive = false, FLookupHistory = false;
     QString FValidChars;
     bool FExcelStyleDecimalSeparator = false;

@@ -17,10 +17,12 @@
 #include "controls/grid/cell_graphic.h"
 #include "controls/grid/loom_inplace_edit.h"
 #include "controls/grid/undo_redo.h"
+#include "controls/html/html_text.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QToolTip>
 
 namespace {
 
@@ -508,8 +510,26 @@ bool TLoomStringGrid::ValidateCell(const QString &NewValue)
         FLastValidation = false;
         SetCells(ACol, ARow, FOldCellText);
         FEditing = true;
+        ShowInvalidEntryBalloon();
     }
     return valid;
+}
+
+void TLoomStringGrid::ShowInvalidEntryBalloon()
+{
+    if (FInvalidEntryTitle.isEmpty() && FInvalidEntryText.isEmpty())
+        return;
+    TWinControl *target = FSpecialEditor && EditCtrl ? EditCtrl : InplaceEditor();
+    if (!target || !target->Visible())
+        target = this;
+    FLastBalloon = FInvalidEntryTitle + u'\n' + FInvalidEntryText;
+    QString html;
+    if (!FInvalidEntryTitle.isEmpty())
+        html = QStringLiteral("<b>%1</b>").arg(FInvalidEntryTitle.toHtmlEscaped());
+    if (!FInvalidEntryText.isEmpty())
+        html += (html.isEmpty() ? QString() : QStringLiteral("<br>")) + FInvalidEntryText.toHtmlEscaped();
+    QWidget *w = target->Handle();
+    QToolTip::showText(w->mapToGlobal(QPoint(w->width() / 2, w->height())), html, w);
 }
 
 bool TLoomStringGrid::ValidateCellWide(const QString &NewValue)
@@ -607,9 +627,23 @@ bool TLoomStringGrid::SelectCell(int ACol, int ARow)
                  || (FixedRowAlways() && RowCount() <= FixedRows());
     else
         result = TBaseGrid::SelectCell(ACol, ARow);
+    NotifySelListener(ACol, ARow);
     if (result)
         FCellCache = Cells(RCol, ARow);
     return result;
+}
+
+int TLoomStringGrid::TypeAheadRow(const QString &S)
+{
+    if (RowCount() < 2)
+        return -1;
+    const int col = !SortSettings()->Show() ? FixedCols() : SortSettings()->Column();
+    if (col < 0 || col >= TotalColCount())
+        return -1;
+    for (int r = FixedRows(); r < RowCount(); ++r)
+        if (HTMLStripTags(Cells(col, r)).left(S.size()).toUpper() == S)
+            return r;
+    return -1;
 }
 
 // ---- keys and the mouse ------------------------------------------------------------------------------
@@ -687,6 +721,22 @@ void TLoomStringGrid::KeyPress(QChar &Key)
                 return;
             }
         }
+    }
+    if (!Options().Contains(goEditing) && Navigation()->AutoGotoWhenSorted() && !Key.isNull() && ch != 13) {
+        if (Navigation()->AutoGotoIncremental()) {
+            if (ch == 8)
+                FSearchInc.chop(1);
+            else
+                FSearchInc += Key;
+            SearchTics = 0;
+        } else {
+            FSearchInc = Key;
+        }
+        const int r = FSearchInc.isEmpty() ? -1 : TypeAheadRow(FSearchInc.toUpper());
+        if (r < 0)
+            FSearchInc.clear();
+        else
+            SetRow(r);
     }
     TCustomControl::KeyPress(Key);
     if (Key.unicode() == 13 && !Options().Contains(goAlwaysShowEditor)) {

@@ -499,6 +499,23 @@ void TLoomStringGrid::RemoveDuplicates(int ACol, bool CaseFlag)
     EndUpdate();
 }
 
+void TLoomStringGrid::RemoveCheckedRows(int CheckBoxColumn, bool RemoveChecked)
+{
+    if (CheckBoxColumn < 0 || CheckBoxColumn >= TotalColCount())
+        throw ELoomGridError(QStringLiteral("Invalid column accessed"));
+    // Bottom up, footer rows included: a removal never shifts a row still to be tested.
+    BeginUpdate();
+    try {
+        for (int r = RowCount() - 1; r >= FixedRows() && r < RowCount(); --r)
+            if (IsChecked(CheckBoxColumn, r) == RemoveChecked)
+                RemoveRows(r, 1);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
 void TLoomStringGrid::RemoveSelectedRows()
 {
     BeginUpdate();

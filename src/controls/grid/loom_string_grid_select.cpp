@@ -237,15 +237,11 @@ void TLoomStringGrid::DoRemoveRow(int ARow)
 
 void TLoomStringGrid::DoSelectionChanged(int ALeft, int ATop, int ARight, int ABottom)
 {
-    (void)ALeft;
-    (void)ATop;
-    (void)ARight;
-    (void)ABottom;
     if (FLook == glVista || FLook == glWin7 || FLook == glOffice2007)
         RepaintRect(Selection());
     FSelChange = true;
     if (OnSelectionChanged)
-        OnSelectionChanged(this);
+        OnSelectionChanged(this, ALeft, ATop, ARight, ABottom);
 }
 
 // ---- event hooks ------------------------------------------------------------------------

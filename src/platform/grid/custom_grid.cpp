@@ -438,6 +438,11 @@ void TCustomGrid::InvalidateGrid()
 
 void TCustomGrid::DrawCell(int, int, const TRect &, TGridDrawState) {}
 
+namespace {
+// The region of the paint event being handled (null outside one).
+const QRegion *gPaintRegion = nullptr;
+} // namespace
+
 void TCustomGrid::PaintViewport(QEvent *event)
 {
     QPainter painter(FGridWidget->viewport());
@@ -452,6 +457,14 @@ void TCustomGrid::PaintViewport(QEvent *event)
     canvas->Brush()->SetColor(Color());
     canvas->Brush()->SetStyle(bsSolid);
     FPaintRect = static_cast<QPaintEvent *>(event)->rect();
+    // Cells outside the dirty region are left alone, also when they lie in
+    // its bounding box (an edited cell and its row's indicator far apart).
+    const QRegion region = static_cast<QPaintEvent *>(event)->region();
+    gPaintRegion = &region;
+    struct TForget
+    {
+        ~TForget() { gPaintRegion = nullptr; }
+    } forget;
     Paint();
 }
 
@@ -551,6 +564,8 @@ void TCustomGrid::PaintCells(TCanvas &canvas, const QRect &dirty)
                 continue;
             const int c = col.index;
             const TRect rect(col.pos, y, col.pos + col.size, y + h);
+            if (gPaintRegion && !gPaintRegion->intersects(QRect(col.pos, y, col.size + 1, h + 1)))
+                continue;
             TGridDrawState state;
             const bool fixed = fixedRow || c < FFixedCols;
             if (fixed) {

@@ -274,6 +274,11 @@ void TCustomForm::ScrollIntoView(TWinControl *control)
         top += c->Top();
     const int visible = WindowSize().height();
     constexpr int margin = 8;
+    // A control taller than the window that already shows in it stays where
+    // it is: scrolling to its far edge would move what the user works on (a
+    // grid getting the focus back from its cell editor) out of sight.
+    if (control->Height() >= visible && top < FScrollY + visible && top + control->Height() > FScrollY)
+        return;
     if (top < FScrollY)
         SetClientScrollY(top - margin);
     else if (top + control->Height() > FScrollY + visible)

@@ -145,27 +145,35 @@ void CheckText(const QString &text, const char *what)
 // Every raw CR the writer produces comes from element text (attribute values
 // are written with character references already, comments and CDATA never
 // hold one): a reader turns a raw CR into LF, so it is written as a reference.
+struct TCrWriter : pugi::xml_writer
+{
+    std::string Text;
+    // Called with the text so far when it has grown past the chunk size (a
+    // file is written in chunks instead of being held whole).
+    std::function<void(std::string &)> Flush;
+    void write(const void *data, size_t size) override
+    {
+        const char *p = static_cast<const char *>(data);
+        const char *end = p + size;
+        while (p < end) {
+            const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
+            if (!cr) {
+                Text.append(p, size_t(end - p));
+                break;
+            }
+            Text.append(p, size_t(cr - p));
+            Text += "&#13;";
+            p = cr + 1;
+        }
+        if (Flush && Text.size() >= kChunk)
+            Flush(Text);
+    }
+    static constexpr size_t kChunk = 1 << 16;
+};
+
 std::string Serialized(const pugi::xml_document &doc)
 {
-    struct TWriter : pugi::xml_writer
-    {
-        std::string Text;
-        void write(const void *data, size_t size) override
-        {
-            const char *p = static_cast<const char *>(data);
-            const char *end = p + size;
-            while (p < end) {
-                const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
-                if (!cr) {
-                    Text.append(p, size_t(end - p));
-                    break;
-                }
-                Text.append(p, size_t(cr - p));
-                Text += "&#13;";
-                p = cr + 1;
-            }
-        }
-    } writer;
+    TCrWriter writer;
     doc.save(writer, kIndent, kSaveFlags, pugi::encoding_utf8);
     return std::move(writer.Text);
 }
@@ -503,14 +511,16 @@ void TXmlNode::SetAttribute(const QString &name, const QString &value)
 {
     RequireNode(FNode, "attribute change");
     CheckText(value, "value of an XML attribute");
-    const std::string key = Utf8(name);
+    // UTF-8 straight from the string (no second copy): files of many
+    // thousand rows set hundreds of thousands of attributes.
+    const QByteArray key = name.toUtf8();
     pugi::xml_node node = Wrap(FNode);
-    pugi::xml_attribute a = node.attribute(key.c_str());
+    pugi::xml_attribute a = node.attribute(key.constData());
     if (!a) {
         CheckName(name, "attribute");
-        a = node.append_attribute(key.c_str());
+        a = node.append_attribute(key.constData());
     }
-    a.set_value(Utf8(value).c_str());
+    a.set_value(value.toUtf8().constData());
 }
 
 // ---- TXmlDocument ---------------------------------------------------------------
@@ -554,14 +564,24 @@ void TXmlDocument::LoadFromString(const QString &xml)
 
 void TXmlDocument::SaveToFile(const QString &fileName) const
 {
-    const std::string text = Serialized(*FDoc);
-
     // QSaveFile writes a temporary file next to the target and renames it over
-    // the target on commit; any failure leaves the old file untouched.
+    // the target on commit; any failure leaves the old file untouched. The
+    // text goes out in chunks as it is produced: a large document is never
+    // held whole a second time.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
+    bool ok = true;
+    TCrWriter writer;
+    writer.Text.reserve(TCrWriter::kChunk + 4096);
+    writer.Flush = [&file, &ok](std::string &text) {
+        if (ok && file.write(text.data(), qint64(text.size())) != qint64(text.size()))
+            ok = false;
+        text.clear();
+    };
+    FDoc->save(writer, kIndent, kSaveFlags, pugi::encoding_utf8);
+    writer.Flush(writer.Text);
+    if (!ok || !file.commit())
         throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
 }
 

@@ -204,26 +204,6 @@ void TFDNet::Set_Lang()
     Trace_Set_Lang("TFDNet");
 }
 
-TFKNXAccess *FKNXAccess = nullptr;
-
-TFKNXAccess::TFKNXAccess(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("KNX tables"))
-{
-    SetName(QStringLiteral("FKNXAccess"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFKNXAccess::~TFKNXAccess()
-{
-    if (FKNXAccess == this)
-        FKNXAccess = nullptr;
-}
-
-void TFKNXAccess::Set_Lang()
-{
-    Trace_Set_Lang("TFKNXAccess");
-}
-
 TFMBus_Custom *FMBus_Custom = nullptr;
 
 TFMBus_Custom::TFMBus_Custom(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("M-Bus custom variables"))
@@ -235,39 +215,6 @@ TFMBus_Custom::~TFMBus_Custom()
 {
     if (FMBus_Custom == this)
         FMBus_Custom = nullptr;
-}
-
-TFDMXDefVal *FDMXDefVal = nullptr;
-
-TFDMXDefVal::TFDMXDefVal(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("DMX default values"))
-{
-    SetName(QStringLiteral("FDMXDefVal"));
-}
-
-TFDMXDefVal::~TFDMXDefVal()
-{
-    if (FDMXDefVal == this)
-        FDMXDefVal = nullptr;
-}
-
-TFSNMPManagerAccess *FSNMPManagerAccess = nullptr;
-
-TFSNMPManagerAccess::TFSNMPManagerAccess(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("SNMP manager table"))
-{
-    SetName(QStringLiteral("FSNMPManagerAccess"));
-    // Each dialog puts its texts on itself when it is created.
-    OnCreate = [this](TObject *) { Set_Lang(); };
-}
-
-TFSNMPManagerAccess::~TFSNMPManagerAccess()
-{
-    if (FSNMPManagerAccess == this)
-        FSNMPManagerAccess = nullptr;
-}
-
-void TFSNMPManagerAccess::Set_Lang()
-{
-    Trace_Set_Lang("TFSNMPManagerAccess");
 }
 
 TFScanDecode *FScanDecode = nullptr;
@@ -307,19 +254,6 @@ TFScanModbusStart::~TFScanModbusStart()
 {
     if (FScanModbusStart == this)
         FScanModbusStart = nullptr;
-}
-
-TFSNMP_Trap_Access *FSNMP_Trap_Access = nullptr;
-
-TFSNMP_Trap_Access::TFSNMP_Trap_Access(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("SNMP agent tables"))
-{
-    SetName(QStringLiteral("FSNMP_Trap_Access"));
-}
-
-TFSNMP_Trap_Access::~TFSNMP_Trap_Access()
-{
-    if (FSNMP_Trap_Access == this)
-        FSNMP_Trap_Access = nullptr;
 }
 
 TFModbusStartAdd_SD *FModbusStartAdd_SD = nullptr;

@@ -117,24 +117,18 @@ extern TFDNet *FDNet;
 #include "mbus/editor/template_form.h"
 #include "tables/points/bacnet_object_forms.h"
 #include "tables/points/bdt_form.h"
+#include "tables/points/dmx_defval_form.h"
 #include "tables/points/eng_unit_form.h"
+#include "tables/points/knx_access_form.h"
 #include "tables/points/modbus_request_forms.h"
+#include "tables/points/snmp_manager_form.h"
+#include "tables/points/snmp_trap_form.h"
 
 // Serial update dialog: the real one.
 #include "image/boot_ser_form.h"
 
 // GSDML file name dialog: the real one.
 #include "export/profinet_file_name_form.h"
-
-// KNX tables.
-class TFKNXAccess : public TPlaceholder_Form
-{
-public:
-    explicit TFKNXAccess(TComponent *owner);
-    ~TFKNXAccess() override;
-    void Set_Lang();
-};
-extern TFKNXAccess *FKNXAccess;
 
 // M-Bus custom variables.
 class TFMBus_Custom : public TPlaceholder_Form
@@ -144,25 +138,6 @@ public:
     ~TFMBus_Custom() override;
 };
 extern TFMBus_Custom *FMBus_Custom;
-
-// DMX default values.
-class TFDMXDefVal : public TPlaceholder_Form
-{
-public:
-    explicit TFDMXDefVal(TComponent *owner);
-    ~TFDMXDefVal() override;
-};
-extern TFDMXDefVal *FDMXDefVal;
-
-// SNMP manager table.
-class TFSNMPManagerAccess : public TPlaceholder_Form
-{
-public:
-    explicit TFSNMPManagerAccess(TComponent *owner);
-    ~TFSNMPManagerAccess() override;
-    void Set_Lang();
-};
-extern TFSNMPManagerAccess *FSNMPManagerAccess;
 
 // Scan & Decode dialog.
 class TFScanDecode : public TPlaceholder_Form
@@ -197,15 +172,6 @@ public:
     ~TFScanModbusStart() override;
 };
 extern TFScanModbusStart *FScanModbusStart;
-
-// SNMP agent tables.
-class TFSNMP_Trap_Access : public TPlaceholder_Form
-{
-public:
-    explicit TFSNMP_Trap_Access(TComponent *owner);
-    ~TFSNMP_Trap_Access() override;
-};
-extern TFSNMP_Trap_Access *FSNMP_Trap_Access;
 
 // Scan start address of the Scan & Decode dialog.
 class TFModbusStartAdd_SD : public TPlaceholder_Form

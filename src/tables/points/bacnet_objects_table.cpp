@@ -3,6 +3,7 @@
 #include "app/converter_types.h"
 #include "app/texts/lang_table.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/strtoint.h"
 #include "platform/xml/xml_document.h"
 
 #include <QFileInfo>
@@ -278,6 +279,22 @@ struct TColumns
     int Type = 1, Unit = 2, Position = 3, Bit = 4, Length = 5;
 };
 
+// The configuration image keeps every object's Length as one byte read as a
+// whole number, binary objects included: a row whose Length is anything else
+// would pass here and stop Update Device later, so it is refused here.
+bool Length_Fits_Image(const QString &text)
+{
+    int64_t length = 0;
+    return TryStrToInt64(text, length) && length >= 0 && length <= 255;
+}
+
+TRefusal Length_Refusal(int prefix, int r, bool write)
+{
+    return Lang_Text(prefix) + QString::number(r)
+           + (write ? QStringLiteral("!! [BACnet in Write] Length must be a whole number between 0 and 255")
+                    : QStringLiteral("!! [BACnet in Read] Length must be a whole number between 0 and 255"));
+}
+
 TRefusal Check_Read_Row(const TObject_Edition &e, const TObject_Sizes &s, const TTable_Row &row, int r)
 {
     auto cell = [&row](int c) { return c < row.size() ? row[c] : QString(); };
@@ -308,6 +325,8 @@ TRefusal Check_Read_Row(const TObject_Edition &e, const TObject_Sizes &s, const 
     }
     if (last >= top)
         return refuse(e.Master ? 377 : 471);
+    if (!Length_Fits_Image(cell(c.Length)))
+        return Length_Refusal(prefix, r, false);
     return std::nullopt;
 }
 
@@ -369,6 +388,8 @@ TRefusal Check_Write_Row(const TObject_Edition &e, const TObject_Sizes &s, const
     }
     if (last >= top)
         return refuse(e.Master ? 381 : 475);
+    if (!Length_Fits_Image(cell(c.Length)))
+        return Length_Refusal(prefix, r, true);
     return std::nullopt;
 }
 

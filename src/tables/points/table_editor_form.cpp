@@ -153,6 +153,13 @@ TLoomColumnGrid *TTable_Editor_Form::Create_Grid(TWinControl *parent, const TTab
     grid->OnMouseDown = [this, table](TObject *, TMouseButton, TShiftState, int X, int Y) {
         FPress[size_t(table)] = {X, Y};
     };
+    grid->OnClick = [this, table, grid](TObject *) {
+        int col = -1, row = -1;
+        grid->MouseToCell(FPress[size_t(table)].first, FPress[size_t(table)].second, col, row);
+        if (col >= 0 && row >= 0)
+            Grid_ClickCell(table, row, col);
+    };
+    grid->OnCheckBoxClick = [this, table](TObject *, int ACol, int ARow, bool) { Grid_CheckBoxClick(table, ACol, ARow); };
     grid->OnDblClick = [this, table, grid](TObject *) {
         int col = -1, row = -1;
         grid->MouseToCell(FPress[size_t(table)].first, FPress[size_t(table)].second, col, row);
@@ -252,6 +259,7 @@ void TTable_Editor_Form::FormShow(TObject *)
     Clear_Tables();
     FCopied.assign(FShapes.size(), false);
     Load_Tables();
+    After_Load();
 }
 
 TTable_Rows TTable_Editor_Form::Table_Rows(int table) const
@@ -261,7 +269,7 @@ TTable_Rows TTable_Editor_Form::Table_Rows(int table) const
     const int cols = grid->AllColCount();
     TTable_Rows rows;
     for (int r = 1; r < grid->RowCount(); ++r) {
-        if (grid->AllCells(key, r).trimmed().isEmpty())
+        if (key > 0 && grid->AllCells(key, r).trimmed().isEmpty())
             break;
         TTable_Row row;
         row.reserve(cols);

@@ -71,6 +71,10 @@ public:
     virtual void Grid_DblClickCell(int table, int ARow, int ACol);
     // A pick made in a pick-list cell of a table.
     virtual void Grid_ComboChange(int table, int ACol, int ARow, const QString &text) {}
+    // A click on a cell of a table (row and column as displayed).
+    virtual void Grid_ClickCell(int table, int ARow, int ACol) {}
+    // A check box of a table toggled by the user (real column).
+    virtual void Grid_CheckBoxClick(int table, int ACol, int ARow) {}
 
     // Checks every row of every table; shows the first refusal and gives false.
     bool Controllo_dati();
@@ -93,6 +97,8 @@ protected:
     virtual int Data_Rows() const = 0;
     // Before the tables are cleared: sizes, pick lists, pages.
     virtual void Prepare_Show() {}
+    // After the file was read into the tables (also when it could not be read whole).
+    virtual void After_Load() {}
     // Text of a cell of a fresh row (the enable column of the Clip dialogs).
     virtual QString Fresh_Cell(int table, int col) const { return QString(); }
     // The rows of a table the check looks at: those in use (up to the first

@@ -111,11 +111,13 @@ void Fill_Document(TXmlDocument &doc, const QString &rootName, const QString &co
     TXmlNode root = doc.AddRoot(rootName);
     for (size_t t = 0; t < shapes.size(); ++t) {
         const TTable_Shape &shape = shapes[t];
+        for (const QString &empty : shape.Empty_Sections)
+            root.AddChild(empty);
         TXmlNode section = shape.Section.isEmpty() ? root : root.AddChild(shape.Section);
         if (t >= tables.size())
             continue;
         for (const TTable_Row &row : tables[t]) {
-            TXmlNode node = section.AddChild(QStringLiteral("row"));
+            TXmlNode node = section.AddChild(shape.Row_Name);
             for (size_t c = 0; c < shape.Columns.size(); ++c) {
                 const int col = int(c) + 1;
                 node.SetAttribute(shape.Columns[c].Attribute, col < row.size() ? row[col] : QString());
@@ -147,6 +149,8 @@ QByteArray Table_File_Bytes(const QString &root, const QString &comment, const s
 TTable_Rows Used_Rows(const TTable_Rows &rows, int keyCol)
 {
     TTable_Rows used;
+    if (keyCol <= 0)
+        return rows;
     for (const TTable_Row &row : rows) {
         if (keyCol >= row.size() || row[keyCol].trimmed().isEmpty())
             break;

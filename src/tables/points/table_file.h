@@ -31,7 +31,13 @@ struct TTable_Shape
     int Sheet_Title = -1;                // tab caption text index
     int N_Title = -1;                    // header of column 0 (-1: "N")
     QString Section;                     // section element (empty: rows directly under the root)
-    int Key_Col = 1;                     // the table ends at the first row whose key, trimmed, is empty
+    // Sections written empty just before this table's section (a table the
+    // dialog does not edit, whose section readers still expect).
+    QStringList Empty_Sections;
+    QString Row_Name = QStringLiteral("row"); // element of one row (readers take any name)
+    // The table ends at the first row whose key, trimmed, is empty; 0: the
+    // table has no key and every row is in use.
+    int Key_Col = 1;
     std::vector<TColumn_Shape> Columns;   // data columns 1..n
 };
 

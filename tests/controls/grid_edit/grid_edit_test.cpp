@@ -11,6 +11,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QScreen>
 
 using namespace gridtest;
 
@@ -270,6 +271,19 @@ TEST_F(GridEdit, AnEditorOutlivesItsRowsWithoutTouchingThem)
     Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::processEvents();
     EXPECT_EQ(Grid->RowCount(), 4);
+    // A list editor whose row is removed under it: closing stores nothing
+    // into the row that moved up.
+    Grid->SetCells(3, 3, QStringLiteral("C"));
+    ClickCell(*Grid, 3, 2);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Grid->Combobox()->Visible());
+    Key(Qt::Key_Down);
+    ASSERT_EQ(Grid->Combobox()->ItemIndex(), 1);
+    Grid->RemoveRows(2, 1);
+    QApplication::processEvents();
+    EXPECT_FALSE(Grid->Combobox()->Visible());
+    EXPECT_EQ(Grid->RowCount(), 3);
+    EXPECT_EQ(Grid->Cells(3, 2), QStringLiteral("C"));
     // And the grid may go while an editor is open.
     ClickCell(*Grid, 3, 2);
     Key(Qt::Key_F2);
@@ -308,6 +322,228 @@ TEST_F(GridEdit, PastedTextIsStoredOrRefusedByKind)
     EXPECT_EQ(Grid->Cells(2, 1), big) << "a paste reaches the cell at once";
     Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_EQ(Grid->Cells(2, 1), big);
+    // A number column refuses the same text, and a number with a control
+    // character in it; the cell keeps its value.
+    Grid->Columns()->Items(5)->SetEditor(edNumeric);
+    Grid->SetCells(5, 1, QStringLiteral("42"));
+    ClickCell(*Grid, 5, 1);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(EditorShown());
+    Editor()->SelectAll();
+    Editor()->Perform(WM_PASTE);
+    QApplication::clipboard()->setText(QStringLiteral("1\a2"));
+    Editor()->Perform(WM_PASTE);
+    EXPECT_EQ(Editor()->Text(), QStringLiteral("42"));
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Grid->Cells(5, 1), QStringLiteral("42"));
+}
+
+TEST_F(GridEdit, ALetterTypedOnAListCellPicksTheItemItStarts)
+{
+    // On the closed cell: the letter opens the list on its item.
+    ClickCell(*Grid, 3, 2);
+    TypeText(QStringLiteral("c"));
+    ASSERT_TRUE(Grid->Combobox()->Visible());
+    EXPECT_EQ(Grid->Combobox()->ItemIndex(), 2);
+    EXPECT_EQ(Log, (std::vector<QString>{QStringLiteral("combo 3,2,2,C")}));
+    // In the open list: the next item starting with the letter; none, nothing.
+    TypeText(QStringLiteral("b"));
+    EXPECT_EQ(Grid->Combobox()->ItemIndex(), 1);
+    TypeText(QStringLiteral("z"));
+    EXPECT_EQ(Grid->Combobox()->ItemIndex(), 1);
+    EXPECT_EQ(Count(QStringLiteral("combo")), 2) << "one change per letter that moved the selection";
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Grid->Cells(3, 2), QStringLiteral("B"));
+    // A list without items takes a letter without a change and keeps the cell.
+    Grid->Columns()->Items(3)->ComboItems()->Clear();
+    ClickCell(*Grid, 3, 3);
+    TypeText(QStringLiteral("a"));
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Grid->Cells(3, 3), QStringLiteral("A"));
+}
+
+TEST_F(GridEdit, ClipboardEventsMayVetoOrChangeAPaste)
+{
+    ClickCell(*Grid, 2, 1);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(EditorShown());
+    Editor()->SelectAll();
+    std::vector<QString> events;
+    bool allowPaste = false;
+    Grid->OnClipboardPaste = [&](TObject *, bool &allow) {
+        events.push_back(QStringLiteral("paste %1").arg(allow));
+        allow = allowPaste;
+    };
+    Grid->OnClipboardBeforePasteCell = [&](TObject *, int c, int r, QString &v, bool &) {
+        events.push_back(QStringLiteral("before %1,%2,%3").arg(c).arg(r).arg(v));
+        v = v.toUpper();
+    };
+    Grid->OnClipboardAfterPasteCell = [&](TObject *, int c, int r, const QString &v) {
+        events.push_back(QStringLiteral("after %1,%2,%3").arg(c).arg(r).arg(v));
+    };
+    Grid->OnClipboardCopy = [&](TObject *, bool &allow) { allow = false; };
+    QApplication::clipboard()->setText(QStringLiteral("new"));
+    Editor()->Perform(WM_PASTE);
+    EXPECT_EQ(Editor()->Text(), QStringLiteral("old1")) << "a vetoed paste changes nothing";
+    allowPaste = true;
+    Editor()->Perform(WM_PASTE);
+    EXPECT_EQ(Editor()->Text(), QStringLiteral("NEW"));
+    EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("NEW"));
+    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("paste 1"), QStringLiteral("paste 1"),
+                                            QStringLiteral("before 2,1,new"), QStringLiteral("after 2,1,NEW")}));
+    Editor()->SelectAll();
+    Editor()->Perform(WM_COPY);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("new")) << "a vetoed copy leaves the clipboard";
+}
+
+TEST_F(GridEdit, TheArrowsAtTheTextEdgesWalkOutOfTheCell)
+{
+    Grid->Navigation()->SetCursorWalkEditor(true);
+    ClickCell(*Grid, 2, 1);
+    Key(Qt::Key_F2);
+    TypeText(QStringLiteral("x"));
+    // The caret was at the end before the key: Right leaves for the next cell
+    // and opens its editor; the typed text is stored on the way.
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Grid->Col(), 3);
+    EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("old1x"));
+    EXPECT_EQ(Count(QStringLiteral("validate 2,1,old1x")), 1);
+    EXPECT_TRUE(Grid->Combobox()->Visible()) << "the walk edits the cell it reaches";
+    Key(Qt::Key_Escape);
+    // Left at the start of a text beside a check cell: the check cell becomes
+    // current, without an editor.
+    ClickCell(*Grid, 5, 1);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(EditorShown());
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Left);
+    EXPECT_EQ(Grid->Col(), 4);
+    EXPECT_FALSE(EditorShown());
+    EXPECT_EQ(Grid->Cells(4, 1), QStringLiteral("N"));
+    // The same from a free-text combo.
+    Grid->Columns()->Items(5)->SetEditor(edComboEdit);
+    ClickCell(*Grid, 5, 3);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Grid->Combobox()->Visible());
+    Grid->Combobox()->SetSelStart(0);
+    Key(Qt::Key_Left);
+    EXPECT_EQ(Grid->Col(), 4);
+    EXPECT_FALSE(Grid->Combobox()->Visible());
+    Grid->Columns()->Items(5)->SetEditor(edNormal);
+    // Off, the arrows only move the caret.
+    Grid->Navigation()->SetCursorWalkEditor(false);
+    ClickCell(*Grid, 2, 2);
+    Key(Qt::Key_F2);
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Grid->Col(), 2);
+    EXPECT_TRUE(EditorShown());
+}
+
+TEST_F(GridEdit, TheEditorTakesTheCellsLookAndARefusalShowsItsBalloon)
+{
+    Grid->SetColors(2, 1, clYellow);
+    Grid->SetFontColors(2, 1, clRed);
+    ClickCell(*Grid, 2, 1);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(EditorShown());
+    EXPECT_EQ(Editor()->Color(), clYellow);
+    EXPECT_EQ(Editor()->Font()->Color(), clRed);
+    Key(Qt::Key_Escape);
+    ClickCell(*Grid, 2, 2);
+    Key(Qt::Key_F2);
+    EXPECT_EQ(Editor()->Color(), Grid->Color()) << "a plain cell: the grid's colour";
+    Key(Qt::Key_Escape);
+
+    Refuse = true;
+    Grid->SetInvalidEntryTitle(QStringLiteral("Wrong value"));
+    Grid->SetInvalidEntryText(QStringLiteral("Digits only"));
+    TypeText(QStringLiteral("abc"));
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_TRUE(EditorShown());
+    EXPECT_EQ(Grid->LastBalloon(), QStringLiteral("Wrong value\nDigits only"));
+}
+
+TEST_F(GridEdit, TheColumnGrowsWhileTyping)
+{
+    Grid->SizeWhileTyping()->SetWidth(true);
+    const int before = Grid->ColWidths(2);
+    ClickCell(*Grid, 2, 1);
+    TypeText(QString(40, u'w'));
+    EXPECT_GT(Grid->ColWidths(2), before);
+}
+
+TEST_F(GridEdit, TypingOnAGridWithoutEditingGoesToTheRowThatStartsWithIt)
+{
+    Grid->Navigation()->SetAutoGotoWhenSorted(true);
+    Grid->Navigation()->SetAutoGotoIncremental(true);
+    Grid->SetCells(1, 5, QStringLiteral("zeta"));
+    Grid->SetCells(1, 6, QStringLiteral("<B>Ze</B>bra"));
+    ClickCell(*Grid, 1, 2);
+    ASSERT_FALSE(Grid->Options().Contains(goEditing));
+    TypeText(QStringLiteral("z"));
+    EXPECT_EQ(Grid->Row(), 5);
+    TypeText(QStringLiteral("eb"));
+    EXPECT_EQ(Grid->Row(), 6) << "the text of the cell without its tags";
+    Key(Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    EXPECT_EQ(Grid->Row(), 5);
+    TypeText(QStringLiteral("q"));
+    EXPECT_EQ(Grid->Row(), 5) << "no match: the row stays and the text is forgotten";
+    TypeText(QStringLiteral("r"));
+    EXPECT_EQ(Grid->Row(), 1);
+    EXPECT_FALSE(EditorShown());
+}
+
+// Counts the cells painted.
+class TCountingGrid : public TLoomColumnGrid
+{
+public:
+    using TLoomColumnGrid::TLoomColumnGrid;
+    std::vector<std::pair<int, int>> Painted;
+
+protected:
+    void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override
+    {
+        Painted.emplace_back(ACol, ARow);
+        TLoomColumnGrid::DrawCell(ACol, ARow, ARect, AState);
+    }
+};
+
+// Committing an edit repaints what changed: the edited cell and the row's
+// mark in the fixed column, not the grid; also in a window the grid does not
+// fit into (the grid getting the focus back must not scroll the form).
+TEST_F(GridEdit, EnterRepaintsTheEditedCellNotTheGrid)
+{
+    TForm *form = CreateNewForm<TForm>(nullptr);
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    form->SetBounds(0, 0, screen.width(), screen.height() + 200);
+    auto *grid = new TCountingGrid(form);
+    grid->SetParent(form);
+    grid->SetAlign(alClient);
+    grid->SetColCount(20);
+    grid->SetRowCount(1000);
+    grid->OnCellValidate = [](TObject *, int, int, QString &, bool &) {};
+    ShowActive(form);
+    grid->SetFocus();
+    static_cast<TCustomGrid *>(grid)->FocusCell(12, 40, true);
+    QApplication::processEvents();
+    const int top = grid->TopRow();
+    Key(Qt::Key_F2);
+    TypeText(QStringLiteral("abc"));
+    QApplication::processEvents();
+    grid->Painted.clear();
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::processEvents();
+    EXPECT_EQ(grid->Cells(12, 40), QStringLiteral("abc"));
+    EXPECT_EQ(grid->TopRow(), top);
+    // The edited cell and the mark, each with the neighbours that share
+    // their grid lines: a handful of cells, never the 20 x 20 on the screen.
+    std::sort(grid->Painted.begin(), grid->Painted.end());
+    grid->Painted.erase(std::unique(grid->Painted.begin(), grid->Painted.end()), grid->Painted.end());
+    EXPECT_LE(grid->Painted.size(), 6u);
+    for (const auto &[c, r] : grid->Painted)
+        EXPECT_TRUE((c == 0 || c == 11 || c == 12) && (r == 39 || r == 40)) << c << "," << r;
+    EXPECT_TRUE(std::count(grid->Painted.begin(), grid->Painted.end(), std::make_pair(12, 40)) == 1);
+    delete form;
 }
 
 // The character rule per editor kind.
@@ -357,3 +593,4 @@ TEST(InplaceEditKinds, EachKindTakesItsCharacters)
 }
 
 } // namespace
+

@@ -72,6 +72,12 @@ const Named Ops[] = {
     {"GetSelectedCells", [](TLoomStringGrid *g, int a, int b) { g->GetSelectedCells(a, b); }},
     {"GetSelectedRow", [](TLoomStringGrid *g, int a, int) { g->GetSelectedRow(a); }},
     {"GetHiddenRowStrings", [](TLoomStringGrid *g, int a, int) { g->GetHiddenRowStrings(a); }},
+    {"RemoveCheckedRows", [](TLoomStringGrid *g, int a, int b) { g->RemoveCheckedRows(a, b > 0); }},
+    {"SelectionToForm", [](TLoomStringGrid *g, int a, int b) { delete g->SelectionToForm(GridRect(a, b, b, a)); }},
+    {"SelectionToForm2", [](TLoomStringGrid *g, int a, int b) { delete g->SelectionToForm(GridRect(1, 1, a, b)); }},
+    {"InSizingZone", [](TLoomStringGrid *g, int a, int b) { g->InSizingZone(a, b); }},
+    {"GetWideCells", [](TLoomStringGrid *g, int a, int b) { (void)g->GetWideCells(a, b); }},
+    {"SetWideCells", [](TLoomStringGrid *g, int a, int b) { g->SetWideCells(a, b, QStringLiteral("w")); }},
 };
 
 const int Bad[] = {-1, 0, 5, 6, 7, 65536, INT_MAX, INT_MIN};

@@ -88,7 +88,16 @@ TEST_F(BACnetObjectsTest, MasterEditionRowRules)
         {false, {"Analog Input", "95", "1436", "", "4", ""},
          "Error row 1!! [BACnet in Read] Too many bytes to save starting from the Position indicate"},
         {false, {"Analog Input", "95", "1435", "", "4", ""}, ""},
-        {false, {"Octet String", "95", "5", "", "abc", ""}, ""},
+        // The image keeps Length as a one-byte whole number for every object,
+        // binary ones included: rows that could never build are refused here.
+        {false, {"Octet String", "95", "5", "", "abc", ""},
+         "Error row 1!! [BACnet in Read] Length must be a whole number between 0 and 255"},
+        {false, {"Octet String", "95", "0", "", "256", ""},
+         "Error row 1!! [BACnet in Read] Length must be a whole number between 0 and 255"},
+        {false, {"Octet String", "95", "0", "", "255", ""}, ""},
+        {false, {"Binary Input", "95", "7", "3", "", ""},
+         "Error row 1!! [BACnet in Read] Length must be a whole number between 0 and 255"},
+        {false, {"Binary Value", "95", "7", "3", "1", ""}, ""},
         {false, {"Binary Input", "95", "1438", "", "", ""},
          "Error row 1!! [BACnet in Read] Bit must be between 0 and 7"},
         {false, {"Analog Input", "65536", "0", "", "4", ""},
@@ -196,6 +205,13 @@ TEST_F(BACnetObjectsTest, OtherEditionBitStringAndOctetRules)
     EXPECT_FALSE(Check(Edition_Of(18), s, tables));
     s.NByte_IN = 1439;
     tables = {{Row({"Bit String Value", "95", "1437", "", "16", "N", ""})}, {}};
+    EXPECT_FALSE(Check(Edition_Of(2), s, tables));
+    // A binary write object whose Length was never filled (a row from an
+    // older file: the preset fills it only when the type is picked).
+    tables = {{}, {Row({"Binary Out", "95", "0", "2", "", "N", ""})}};
+    EXPECT_EQ(Check(Edition_Of(2), s, tables).value_or(QString()),
+              QStringLiteral("Error row 1!! [BACnet in Write] Length must be a whole number between 0 and 255"));
+    tables[1][0][5] = QStringLiteral("1");
     EXPECT_FALSE(Check(Edition_Of(2), s, tables));
 }
 

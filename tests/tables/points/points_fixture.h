@@ -23,7 +23,8 @@ protected:
     {
         FSavedType = Converter_Type;
         FSaved = {ParGen_File, ModbusM_SetAccess_File, ModbusTCPM_SetAccess_File, BACnet_SetAccess_File,
-                  BACnet_SetAccess_File_2, BACnet_BDT_File, SW_Code};
+                  BACnet_SetAccess_File_2, BACnet_BDT_File, SW_Code, KNX_SetAccess_File, DMX_Default_Values_File,
+                  SNMP_Manager_File, SNMP_Trap_File};
         Set_Default_Texts();
         Create_Shared_Lists();
         Copy_Row_List->Clear();
@@ -33,6 +34,10 @@ protected:
         BACnet_SetAccess_File = Path("ModbusM_BACnet_SetAccess.xml");
         BACnet_SetAccess_File_2 = Path("Other_BACnet_SetAccess.xml");
         BACnet_BDT_File = Path("BACnet_BDT.xml");
+        KNX_SetAccess_File = Path("KNX_SetAccess.xml");
+        DMX_Default_Values_File = Path("DMX_Default_Values.xml");
+        SNMP_Manager_File = Path("SNMP_Manager.xml");
+        SNMP_Trap_File = Path("SNMP_Trap.xml");
         SW_Code = QStringLiteral("LW-0001");
         FJump = enable_jump_field_tables;
         FAuto = Double_Click_Auto_Size;
@@ -48,6 +53,10 @@ protected:
         BACnet_SetAccess_File_2 = FSaved[4];
         BACnet_BDT_File = FSaved[5];
         SW_Code = FSaved[6];
+        KNX_SetAccess_File = FSaved[7];
+        DMX_Default_Values_File = FSaved[8];
+        SNMP_Manager_File = FSaved[9];
+        SNMP_Trap_File = FSaved[10];
         enable_jump_field_tables = FJump;
         Double_Click_Auto_Size = FAuto;
     }
