@@ -1559,15 +1559,13 @@ public:
     TControlComboSelectEvent OnControlComboSelect;
     TRowColBoolEvent OnCanClickCell; // (Sender, ARow, ACol, var Allow)
     TRowColEvent OnClickCell;
-    TRowColEvent OnDblClickCell;
-    TRowColEvent OnRightClickCell;
+    TRowColEvent OnRightClickCell; // (OnDblClickCell: with the editor's events)
     TCheckBoxClickEvent OnCheckBoxMouseUp;
     TRadioClickEvent OnRadioMouseUp;
     TRadioClickEvent OnRadioClick;
     TColRowAllowEvent OnColumnSize;
     TColRowAllowEvent OnRowSize;
-    TIndexEvent OnEndColumnSize;
-    TIndexEvent OnEndRowSize;
+    TIndexEvent OnEndColumnSize; // (OnEndRowSize: with the editor's events)
     TSizingEvent OnColumnSizing;
     TSizingEvent OnRowSizing;
     TColRowAllowEvent OnColumnMove;
@@ -1670,7 +1668,6 @@ private:
     void HideSizeHint();
     void UpdateHoverFixedCell(int ACol, int ARow);
     void UpdateMouseCursor(int X, int Y, int ACol, int ARow);
-    bool InSizingZone(int X, int Y);
     void ShiftCellControls(bool Columns, int FromIndex, int ToIndex);
     TShiftState KeyShiftState() const;
     void ViewportCursorReset();

@@ -59,20 +59,7 @@ Qt::CursorShape ShapeOf(TCursor c)
 
 } // namespace
 
-// ---- sizing zone and veto -------------------------------------------------------------------
-
-bool TLoomStringGrid::InSizingZone(int X, int Y)
-{
-    int c = -1;
-    int r = -1;
-    MouseToCell(X, Y, c, r);
-    if (c < 0 || r < 0)
-        return false;
-    const TRect R = CellRect(c, r);
-    if (r <= FixedRows() && Options().Contains(goColSizing) && (X - R.Left < 4 || R.Right - X < 4))
-        return true;
-    return c <= FixedCols() && Options().Contains(goRowSizing) && (Y - R.Top <= 3 || R.Bottom - Y <= 3);
-}
+// ---- sizing veto -------------------------------------------------------------------
 
 void TLoomStringGrid::CalcSizingState(int X, int Y, TGridState &State, int &Index, int &SizingPos, int &SizingOfs,
                                       TGridDrawInfo &FixedInfo)

@@ -171,7 +171,7 @@ TEST_F(GridMouse, ADataCheckBoxTogglesOnlyInAWritableColumn)
 TEST_F(GridMouse, ARangeDragSelectsAndTellsTheSelection)
 {
     int changes = 0;
-    Grid->OnSelectionChanged = [&changes](TObject *) { ++changes; };
+    Grid->OnSelectionChanged = [&changes](TObject *, int, int, int, int) { ++changes; };
     // From the read-only column: a writable cell switches editing on, and
     // with editing on a drag moves the current cell instead.
     Press(At(1, 2));
