@@ -293,3 +293,13 @@ void TCellGraphic::SetShape(int Shape, TColor FillColor, TColor BorderColor)
     FCellColor = FillColor;
     FCellColorTo = BorderColor;
 }
+
+void TCellGraphic::SetRadioGroup(TStrings *Items, bool Horizontal, int Index)
+{
+    FreeBitmap();
+    FCellType = ctRadio;
+    SetObject(Items);
+    FCellCreated = true;
+    FCellBoolean = Horizontal;
+    FCellIndex = Index;
+}

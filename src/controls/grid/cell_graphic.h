@@ -41,6 +41,9 @@ public:
     void SetCheckBox(bool Value, bool Data, bool Flat, TCellHAlign hal, TCellVAlign val);
     void SetCheckBox(TCheckBoxState Value, bool Flat, TCellHAlign hal, TCellVAlign val);
     void SetRadioButton(bool Value, bool Flat, TCellHAlign hal, TCellVAlign val);
+    // A group of radio items (the record owns the list); Index -1 keeps the
+    // chosen item as the cell's text instead of an index.
+    void SetRadioGroup(TStrings *Items, bool Horizontal, int Index);
     // Width in the low 16 bits of the index field, height in the high 16 bits.
     void SetButton(int bw, int bh, const QString &caption, TCellHAlign hal, TCellVAlign val);
     void SetBitButton(int bw, int bh, const QString &caption, TBitmap *Glyph, TCellHAlign hal, TCellVAlign val);

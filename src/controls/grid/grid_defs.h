@@ -113,7 +113,7 @@ using enum THintShowLargeTextPos;
 enum class TFilterDropDownColumns { fdNormal, fdAll };
 using enum TFilterDropDownColumns;
 
-enum class TMouseSelectMode { msNormal, msColumn, msRow };
+enum class TMouseSelectMode { msNormal, msColumn, msRow, msAll, msURL, msResize };
 using enum TMouseSelectMode;
 
 // Which click shows a column's pop-up menu.

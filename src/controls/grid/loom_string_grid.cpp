@@ -462,7 +462,10 @@ void TLoomStringGrid::WndProc(TMessage &Message)
 {
     if (EditWndProc(Message))
         return;
+    // The keyboard side sees a press first: it ends middle-button panning.
     if (KeysWndProc(Message))
+        return;
+    if (MouseWndProc(Message))
         return;
     if (Message.Msg == WM_TIMER && Message.WParam == FGridTimerID && FGridTimerID != 0) {
         GridTimerTick();
@@ -506,12 +509,6 @@ void TLoomStringGrid::Paint()
     }
 }
 
-void TLoomStringGrid::CalcSizingState(int X, int Y, TGridState &State, int &Index, int &SizingPos, int &SizingOfs,
-                                      TGridDrawInfo &FixedInfo)
-{
-    TBaseGrid::CalcSizingState(X, Y, State, Index, SizingPos, SizingOfs, FixedInfo);
-}
-
 void TLoomStringGrid::DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState)
 {
     TBaseGrid::DrawCell(ACol, ARow, ARect, AState);
@@ -527,18 +524,6 @@ QString TLoomStringGrid::GetEditMask(int ACol, int ARow)
 
 int TLoomStringGrid::GetEditLimit() { return FMaxEditLength; }
 
-
-void TLoomStringGrid::ColumnMoved(int FromIndex, int ToIndex)
-{
-    TBaseGrid::ColumnMoved(FromIndex, ToIndex);
-    if (FColumnOrder->Count() == 0)
-        SetColumnOrder();
-    if (FromIndex >= 0 && FromIndex < FColumnOrder->Count() && ToIndex >= 0 && ToIndex < FColumnOrder->Count()) {
-        const int v = FColumnOrder->Items(FromIndex);
-        FColumnOrder->Delete(FromIndex);
-        FColumnOrder->Insert(ToIndex, v);
-    }
-}
 
 // ---- the grid's own slots ---------------------------------------------------------------------------
 
@@ -744,13 +729,6 @@ void TLoomStringGrid::CellControlsUpdate(bool)
         const TRect R = CellRect(item->FX, d);
         item->FObject->SetBounds(R.Left - 1, R.Top - 1, R.Width() + 1, R.Height() + 1);
     }
-}
-
-void TLoomStringGrid::MoveColumn(int FromIndex, int ToIndex)
-{
-    if (FColumnOrder->Count() == 0)
-        SetColumnOrder();
-    TBaseGrid::MoveColumn(FromIndex, ToIndex);
 }
 
 void TLoomStringGrid::ResetColumnOrder()

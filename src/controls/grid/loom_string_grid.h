@@ -49,6 +49,10 @@ class TGridButton;
 class TGridTransEdit;
 class TGridTransCombo;
 class THeaderDragButton;
+class THTMLHintWindow;
+struct THTMLDrawResult;
+class TEdit;
+class TComboBox;
 class TScrollControl;
 class TGridFocusWindow;
 class TArrowWindow;
@@ -1670,4 +1674,194 @@ private:
     TPoint FWheelPanPos;
     bool FPanHintsWere = false;
 public:
+
+    // ======== mouse input, moves and wheel ========
+    // (loom_string_grid_mouse.cpp: press, release, double click, right button;
+    //  loom_string_grid_mouse_move.cpp: move, cursor, sizing, hover, hints, wheel;
+    //  loom_string_grid_moves.cpp: moving rows and columns, ScrollInView)
+public:
+    using TColRowAllowEvent = std::function<void(TObject *Sender, int Index, bool &Allow)>;
+    using TIndexEvent = std::function<void(TObject *Sender, int Index)>;
+    using TSizingEvent = std::function<void(TObject *Sender, int Index, int Size)>;
+    using TRadioClickEvent = std::function<void(TObject *Sender, int ACol, int ARow, int AIdx)>;
+    using TRatingChangeEvent = std::function<void(TObject *Sender, int ACol, int ARow, double &NewRate, bool &Allow)>;
+    using TFixedEditEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, TFixedCellEditor AEditor, TStrings *Values)>;
+
+    using TAnchorClickEvent =
+        std::function<void(TObject *Sender, int ARow, int ACol, const QString &Anchor, bool &AutoHandle)>;
+    using TControlClickEvent = std::function<void(TObject *Sender, int ARow, int ACol, const QString &CtrlID,
+                                                  const QString &CtrlType, const QString &CtrlVal)>;
+    using TControlComboListEvent =
+        std::function<void(TObject *Sender, int ARow, int ACol, const QString &CtrlID, const QString &CtrlType,
+                           const QString &CtrlVal, TStrings *Values, bool &Edit, int &DropCount)>;
+    using TControlComboSelectEvent = std::function<void(TObject *Sender, int ARow, int ACol, int ItemIndex,
+                                                        const QString &CtrlID, const QString &CtrlValue)>;
+
+    using TAnchorEvent = std::function<void(TObject *Sender, int ARow, int ACol, const QString &Anchor)>;
+    TAnchorClickEvent OnAnchorClick;
+    TAnchorEvent OnAnchorEnter;
+    TAnchorEvent OnAnchorExit;
+    TControlClickEvent OnControlClick;
+    TControlClickEvent OnControlEditDone;
+    TControlComboListEvent OnControlComboList;
+    TControlComboSelectEvent OnControlComboSelect;
+    TRowColBoolEvent OnCanClickCell; // (Sender, ARow, ACol, var Allow)
+    TRowColEvent OnClickCell;
+    TRowColEvent OnRightClickCell; // (OnDblClickCell: with the editor's events)
+    TCheckBoxClickEvent OnCheckBoxMouseUp;
+    TRadioClickEvent OnRadioMouseUp;
+    TRadioClickEvent OnRadioClick;
+    TColRowAllowEvent OnColumnSize;
+    TColRowAllowEvent OnRowSize;
+    TIndexEvent OnEndColumnSize; // (OnEndRowSize: with the editor's events)
+    TSizingEvent OnColumnSizing;
+    TSizingEvent OnRowSizing;
+    TColRowAllowEvent OnColumnMove;
+    TColRowAllowEvent OnRowMove;
+    TColRowAllowEvent OnColumnMoving;
+    TColRowAllowEvent OnRowMoving;
+    TColRowAllowEvent OnCanSort; // (Sender, ACol, var DoSort)
+    TRatingChangeEvent OnRatingChange;
+    TFixedEditEvent OnFixedEdit;
+
+    bool EnableWheel() const { return FEnableWheel; }
+    void SetEnableWheel(bool Value) { FEnableWheel = Value; }
+    bool IntelliZoom() const { return FIntelliZoom; }
+    void SetIntelliZoom(bool Value) { FIntelliZoom = Value; }
+    bool EnhRowColMove() const { return FEnhRowColMove; }
+    void SetEnhRowColMove(bool Value) { FEnhRowColMove = Value; }
+    bool HintShowCells() const { return FHintShowCells; }
+    void SetHintShowCells(bool Value) { FHintShowCells = Value; }
+    bool HintShowLargeText() const { return FHintShowLargeText; }
+    void SetHintShowLargeText(bool Value) { FHintShowLargeText = Value; }
+    THintShowLargeTextPos HintShowLargeTextPos() const { return FHintShowLargeTextPos; }
+    void SetHintShowLargeTextPos(THintShowLargeTextPos Value) { FHintShowLargeTextPos = Value; }
+    bool HintShowSizing() const { return FHintShowSizing; }
+    void SetHintShowSizing(bool Value) { FHintShowSizing = Value; }
+    bool HTMLHint() const { return FHTMLHint; }
+    void SetHTMLHint(bool Value) { FHTMLHint = Value; }
+    bool FixedAsButtons() const { return FFixedAsButtons; }
+    void SetFixedAsButtons(bool Value) { FFixedAsButtons = Value; }
+    // Lines per wheel notch when WheelIncrement is below 1 (the desktop's setting).
+    int WheelScrollLines() const;
+
+    // Moving rows and columns (display indexes); cell controls follow their cells.
+    void MoveRow(int FromIndex, int ToIndex);
+    void MoveRows(int FromIndex, int ToIndex, int Count);
+    // Scrolls so that the cell shows; a cell far away ends up about in the middle.
+    void ScrollInView(int ColIndex, int RowIndex);
+
+    // The hint of the cell under a client point, as the hint request fills it.
+    struct TCellHintInfo
+    {
+        TPoint CursorPos;      // client coordinates
+        TPoint HintPos;        // screen coordinates on return
+        int HintMaxWidth = 0;
+        QString HintStr;
+        bool HTMLWindow = false; // the hint renders its tags
+        TColor Color = clInfoBk;
+    };
+    void FillCellHint(TCellHintInfo &Info);
+    // Shows the hint of the cell under the mouse now (what the hint pause does).
+    void ShowCellHint();
+    void CancelCellHint();
+    THTMLHintWindow *CellHintWindow() const { return FCellHintWnd; }
+    THTMLHintWindow *SizeHintWindow() const { return FScrollHintWnd; }
+    bool SizeHintShowing() const { return FScrollHintShow; }
+
+    // Fixed cells edited in place (MouseActions FixedRowsEdit / FixedColsEdit).
+    void ShowFixedCellEditor(int ACol, int ARow);
+    TWinControl *FixedCellEditor() const;
+    bool EndFixedCellEdit(bool Store);
+    // The editor of an EDIT, PASSWORD, MASK or COMBO control in a cell text
+    // (RealCol: the real column; CtrlRect: the control in client pixels).
+    void ShowCellControlEditor(const QString &CellText, const QString &CtrlType, int ARow, int RealCol, int ACol,
+                               const TRect &CtrlRect, const QString &CtrlValue, const QString &CtrlID);
+    // Writes the edited value into the control's VALUE and closes the editor.
+    void EndCellControlEdit();
+    TWinControl *CellControlEditor() const { return FCtrlEditing ? (FCtrlType == QLatin1String("COMBO") ? static_cast<TWinControl *>(FComboControl) : FEditControl) : nullptr; }
+    // Radio-group cells: offsets of the press from the cell's left and top.
+    void RadioGroupClick(int ACol, int ARow, int XOffset, int YOffset);
+
+    TMouseSelectMode MouseSelectMode() const { return FMouseSelectMode; }
+    // The cursor the grid shows over its cells right now (crDefault: the normal one).
+    TCursor MouseCursor() const { return FGridCursor; }
+    TPoint ClickedCell() const { return TPoint(Colclicked, Rowclicked); }
+
+protected:
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void RowMoved(int FromIndex, int ToIndex) override;
+    bool EndColumnDrag(int &Origin, int &Destination, const TPoint &MousePt) override;
+    bool EndRowDrag(int &Origin, int &Destination, const TPoint &MousePt) override;
+    bool DoMouseWheelDown(TShiftState Shift, const TPoint &MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, const TPoint &MousePos) override;
+    // The mouse messages of the grid ahead of the platform's; true when handled.
+    bool MouseWndProc(TMessage &Message);
+
+private:
+    void WMLButtonDown(TMessage &Message);
+    void WMLButtonUp(TMessage &Message);
+    void WMLButtonDblClk(TMessage &Message);
+    void WMRButtonDown(TMessage &Message);
+    void WMRButtonUp(TMessage &Message);
+    bool WMMouseWheel(TMessage &Message);
+    void CMMouseLeave(TMessage &Message);
+    void PlatformMessage(TMessage &Message);
+    bool SortClick(int ACol, int ARow, int X, int Y);
+    bool CellTextPress(int ACol, int ARow, int X, int Y);
+    void TrackAnchor(int ACol, int ARow, int X, int Y);
+    bool HitCellText(int ACol, int ARow, int X, int Y, THTMLDrawResult &Out);
+    void ShowSizeHint(int X, int Y);
+    void HideSizeHint();
+    void UpdateHoverFixedCell(int ACol, int ARow);
+    void UpdateMouseCursor(int X, int Y, int ACol, int ARow);
+    void ShiftCellControls(bool Columns, int FromIndex, int ToIndex);
+    TShiftState KeyShiftState() const;
+    void ViewportCursorReset();
+
+    bool FDoOnClick = false;
+    bool FMouseKeepDown = false;
+    bool FDblClk = false;
+    bool FMouseResize = false;
+    bool FSelectionClick = false;
+    bool ColMoveFlg = false;
+    bool ColSizeFlg = false;
+    bool FFixedCellPushed = false;
+    bool FSyncedMove = false;
+    bool FEnhMoveEnded = false;
+    bool FMoveAllowed = true;
+    bool FSizingCursorShown = false;
+    TCursor FGridCursor = crDefault;
+    bool FHintShowCells = false;
+    bool FHintShowLargeText = false;
+    bool FHintShowSizing = false;
+    bool FHTMLHint = false;
+    bool FFixedAsButtons = false;
+    bool FScrollHintShow = false;
+    int Colclickedsize = 0, Rowclickedsize = 0;
+    int Clickposx = 0, Clickposy = 0, Clickposdx = 0, Clickposdy = 0;
+    int Movecell = -1, MoveOfsX = 0, MoveOfsY = 0;
+    int FMoveColInd = -1, FMoveRowInd = -1;
+    int FWheelRest = 0;
+    TPoint FLastMousePos{-1, -1};
+    TGridRect FPressSelection;
+    int FOldKeepLeftCol = 0;
+    TPoint FHintCell{-1, -1};
+    bool FHintArmed = false;
+    UINT_PTR FHintTimerID = 0;
+    THTMLHintWindow *FCellHintWnd = nullptr;
+    THTMLHintWindow *FScrollHintWnd = nullptr;
+    TEdit *FFixedEdit = nullptr;
+    TComboBox *FFixedCombo = nullptr;
+    int FFixedColEdit = -1, FFixedRowEdit = -1;
+    TEdit *FEditControl = nullptr;
+    TComboBox *FComboControl = nullptr;
+    TPoint FCtrlXY{-1, -1};
+    QString FCtrlID, FCtrlType;
+    bool FCtrlEditing = false;
+    bool FCtrlDown = false;
+    QString FAnchor;
+    bool FOverAnchor = false;
 };

@@ -750,40 +750,6 @@ void TLoomStringGrid::KeyPress(QChar &Key)
 
 // KeyDown: see loom_string_grid_keys.cpp.
 
-void TLoomStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
-{
-    int c = -1;
-    int r = -1;
-    MouseToCell(X, Y, c, r);
-    if (Button == mbLeft && !Shift.Contains(ssDouble))
-        FLButFlg = true;
-    TBaseGrid::MouseDown(Button, Shift, X, Y);
-    if (Button != mbLeft || Shift.Contains(ssDouble) || c < 0 || r < 0 || Destroying())
-        return;
-    const int rc = RealColIndex(c);
-    const bool radio = HasRadioButton(rc, r);
-    if (!(HasCheckBox(rc, r) || radio) || !IsInCheckBox(rc, r, X, Y))
-        return;
-    HideInplaceEdit();
-    bool toggled;
-    if (radio) {
-        toggled = HasRadioButton(rc, r);
-        ToggleRadioButton(rc, r, true);
-        if (OnRadioButtonClick)
-            OnRadioButtonClick(this, rc, r);
-    } else {
-        toggled = ToggleAtCell(rc, r, true);
-    }
-    if (!toggled)
-        return;
-    if (ShowModified()->Enabled())
-        SetRowModified(RealRowIndex(r), true);
-    bool state = false;
-    GetCheckBoxState(rc, r, state);
-    // The real column, as for Space: one kind of index for every toggle.
-    NotifyCheckBoxClick(rc, r, state);
-}
-
 // ---- cursor operations, advancing and the TAB walk ----------------------------------------------------
 
 void TLoomStringGrid::GotoCell(int ACol, int ARow)

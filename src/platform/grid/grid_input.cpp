@@ -362,10 +362,22 @@ void TCustomGrid::MouseMove(TShiftState shift, int x, int y)
         MoveAndScroll(y, CalcCoordFromPoint(x, y, di).Y, false);
         break;
     case gsColSizing:
-    case gsRowSizing:
+    case gsRowSizing: {
+        // Only the strips under the old and the new line repaint: a drag
+        // across a wide table must not repaint every cell on every move.
+        const int old = FSizingPos;
         FSizingPos = (FGridState == gsRowSizing ? y : x) + FSizingOfs;
-        InvalidateGrid();
+        if (old != FSizingPos && FGridWidget->isVisible()) {
+            QWidget *vp = FGridWidget->viewport();
+            for (int pos : {old, FSizingPos}) {
+                if (FGridState == gsColSizing)
+                    vp->update(QRect(pos - 1, 0, 3, vp->height()));
+                else
+                    vp->update(QRect(0, pos - 1, vp->width(), 3));
+            }
+        }
         break;
+    }
     default:
         UpdateSizingCursor(x, y);
         break;
