@@ -1539,16 +1539,14 @@ private:
     // (loom_string_grid_keys.cpp, loom_string_grid_scroll.cpp)
 public:
     using TClipboardEvent = std::function<void(TObject *Sender, bool &Allow)>;
-    using TRadioClickEvent = std::function<void(TObject *Sender, int ACol, int ARow, int AIdx)>;
     using TScrollHintEvent = std::function<void(TObject *Sender, int ARow, QString &HintStr)>;
     using TDragScrollEvent = std::function<void(TObject *Sender, int TopRow, int LeftCol,
                                                 TDragScrollDirections &DragScrollDir, bool &CanScroll)>;
     TCanInsertRowEvent OnCanDeleteRow;
     TAutoDeleteRowEvent OnAutoInsertRow;
-    TRadioClickEvent OnRadioClick;
     TScrollHintEvent OnScrollHint;
+
     TDragScrollEvent OnDragScroll;
-    TCellEvent OnEndColumnSize;
 
     // The selection when the current key began, and the cell before it.
     TGridRect MoveSelection() const { return FMoveSelection; }
@@ -1566,10 +1564,6 @@ public:
     // Zoom steps in pixels on every column width and row height, -10..10 in all.
     void Zoom(int x);
     bool ScrollLock() const { return FScrollLock; }
-    bool EnableWheel() const { return FEnableWheel; }
-    void SetEnableWheel(bool Value) { FEnableWheel = Value; }
-    bool IntelliZoom() const { return FIntelliZoom; }
-    void SetIntelliZoom(bool Value) { FIntelliZoom = Value; }
     bool BlockFocus() const { return FBlockFocus; }
     void SetBlockFocus(bool Value) { FBlockFocus = Value; }
     bool SelChange() const { return FSelChange; }
@@ -1839,8 +1833,6 @@ private:
     bool FHintShowSizing = false;
     bool FHTMLHint = false;
     bool FFixedAsButtons = false;
-    bool FScrollHintShow = false;
-    int Colclickedsize = 0, Rowclickedsize = 0;
     int Clickposx = 0, Clickposy = 0, Clickposdx = 0, Clickposdy = 0;
     int Movecell = -1, MoveOfsX = 0, MoveOfsY = 0;
     int FMoveColInd = -1, FMoveRowInd = -1;
@@ -1852,7 +1844,6 @@ private:
     bool FHintArmed = false;
     UINT_PTR FHintTimerID = 0;
     THTMLHintWindow *FCellHintWnd = nullptr;
-    THTMLHintWindow *FScrollHintWnd = nullptr;
     TEdit *FFixedEdit = nullptr;
     TComboBox *FFixedCombo = nullptr;
     int FFixedColEdit = -1, FFixedRowEdit = -1;

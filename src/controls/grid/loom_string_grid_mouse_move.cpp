@@ -464,9 +464,15 @@ bool TLoomStringGrid::WMMouseWheel(TMessage &Message)
     const int delta = GET_WHEEL_DELTA_WPARAM(Message.WParam);
     const bool ctrl = (Message.WParam & MK_CONTROL) != 0;
     Message.Result = 1;
-    // Ctrl with IntelliZoom is the zoom's; the rows stay where they are.
-    if (ctrl && FIntelliZoom)
+    // Ctrl with IntelliZoom zooms instead; the rows stay where they are.
+    if (ctrl && FIntelliZoom) {
+        const int step = WheelScrollLines();
+        Zoom(delta < 0 ? step : -step);
+        // Every cell fits its text again at the new size.
+        AutoSizeColumns(true, 4);
+        AutoSizeRows(true, 4);
         return true;
+    }
     if (!FEnableWheel || (FFixedRowAlways && RowCount() == 1))
         return true;
     // A drag in progress keeps its rows: the wheel waits until the release.

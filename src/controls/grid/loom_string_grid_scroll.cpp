@@ -280,7 +280,7 @@ void TLoomStringGrid::ColWidthsChanged()
                     SetColWidths(c, int(RoundHalfEven(ColWidths(c) * factor)));
         }
         if (OnEndColumnSize)
-            OnEndColumnSize(this, sized, 0);
+            OnEndColumnSize(this, sized);
         int w = ColWidths(sized);
         ClampColSize(sized, w);
         if (w != ColWidths(sized))
