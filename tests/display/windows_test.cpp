@@ -75,24 +75,4 @@ LW_DISPLAY_WINDOW(J1939_Receive, [] { return FReceiveJ1939 = Make_Form<TFReceive
 LW_DISPLAY_WINDOW(J1939_Transmit, [] { return FTransmitJ1939 = Make_Form<TFTransmitJ1939>(); });
 LW_DISPLAY_WINDOW(NMEA_Receive, [] { return FReceiveNMEA = Make_Form<TFReceiveNMEA>(); });
 LW_DISPLAY_WINDOW(NMEA_Transmit, [] { return FTransmitNMEA = Make_Form<TFTransmitNMEA>(); });
-
-// The stand-ins of the dialogs still to come, one test each.
-namespace {
-
-struct TPlaceholder
-{
-    const char *Name;
-    display::TFormFactory Make;
-};
-
-const TPlaceholder Placeholders[] = {
-    {"FMBus_Custom", [] { return display::Make_Form<TFMBus_Custom>(); }},
-};
-
-[[maybe_unused]] const int Placeholders_Registered = [] {
-    for (const TPlaceholder &p : Placeholders)
-        display::Register_Window((std::string("Placeholder_") + p.Name).c_str(), p.Make, true, __FILE__, __LINE__);
-    return 0;
-}();
-
-} // namespace
+LW_DISPLAY_WINDOW(MBus_Custom, [] { return FMBus_Custom = Make_Form<TFMBus_Custom>(); });

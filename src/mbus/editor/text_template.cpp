@@ -138,5 +138,9 @@ std::vector<TDevice_MBus> Import_Devices_Template(const QString &fileName)
     QFile file(fileName);
     if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
         return {};
-    return Parse_Devices_Template(QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    // The break that ends the last line starts no line of its own.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return Parse_Devices_Template(lines);
 }

@@ -23,17 +23,3 @@ TPlaceholder_Form::TPlaceholder_Form(TComponent *owner, const QString &title) : 
     label->SetBounds(8, 8, 304, 104);
     label->SetCaption(title);
 }
-
-TFMBus_Custom *FMBus_Custom = nullptr;
-
-TFMBus_Custom::TFMBus_Custom(TComponent *owner) : TPlaceholder_Form(owner, QStringLiteral("M-Bus custom variables"))
-{
-    SetName(QStringLiteral("FMBus_Custom"));
-}
-
-TFMBus_Custom::~TFMBus_Custom()
-{
-    if (FMBus_Custom == this)
-        FMBus_Custom = nullptr;
-}
-

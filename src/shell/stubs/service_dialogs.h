@@ -56,12 +56,6 @@ public:
 // GSDML file name dialog: the real one.
 #include "export/profinet_file_name_form.h"
 
-// M-Bus custom variables.
-class TFMBus_Custom : public TPlaceholder_Form
-{
-public:
-    explicit TFMBus_Custom(TComponent *owner);
-    ~TFMBus_Custom() override;
-};
-extern TFMBus_Custom *FMBus_Custom;
+// Text template window of the M-Bus editor: the real one.
+#include "mbus/editor/mbus_custom_form.h"
 
