@@ -405,7 +405,10 @@ void TLoomStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     int c = -1;
     int r = -1;
     MouseToCell(X, Y, c, r);
-    if (Button == mbLeft && !Shift.Contains(ssDouble))
+    // Only with caret positioning does the editor a press opens put its caret
+    // under the pointer; otherwise a flag left over from a plain click would
+    // move the caret of an edit that typing starts later.
+    if (Button == mbLeft && !Shift.Contains(ssDouble) && MouseActions()->CaretPositioning())
         FLButFlg = true;
 
     if (Button == mbLeft && !Shift.Contains(ssDouble) && MouseActions()->RangeSelectAndEdit()

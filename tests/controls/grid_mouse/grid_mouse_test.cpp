@@ -655,3 +655,25 @@ TEST_F(GridMouse, EventsInOddOrdersLeaveTheGridWhole)
 }
 
 } // namespace
+
+namespace {
+
+// A click moves to an editable cell of the column grid; the first letter typed
+// there starts the edit and replaces the cell's text, as with the keyboard.
+TEST_F(GridMouse, AClickThenTypingReplacesTheCellText)
+{
+    Press(At(2, 1));
+    Release(At(2, 1));
+    QApplication::processEvents();
+    ASSERT_EQ(Grid->Col(), 2);
+    ASSERT_EQ(Grid->Row(), 1);
+    TypeText(QStringLiteral("Typed"));
+    QApplication::processEvents();
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), QStringLiteral("Typed"));
+    Key(Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("Typed"));
+}
+
+} // namespace
