@@ -1791,6 +1791,7 @@ protected:
     bool EndRowDrag(int &Origin, int &Destination, const TPoint &MousePt) override;
     bool DoMouseWheelDown(TShiftState Shift, const TPoint &MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, const TPoint &MousePos) override;
+    bool WheelStep(bool Down, TShiftState Shift, const TPoint &MousePos);
     // The mouse messages of the grid ahead of the platform's; true when handled.
     bool MouseWndProc(TMessage &Message);
 

@@ -557,40 +557,26 @@ bool TLoomStringGrid::WMMouseWheel(TMessage &Message)
 
 bool TLoomStringGrid::DoMouseWheelDown(TShiftState Shift, const TPoint &MousePos)
 {
-    if (MouseActions()->WheelAction() == waScroll || !FEnableWheel) {
-        bool handled = false;
-        if (OnMouseWheelDown)
-            OnMouseWheelDown(this, Shift, MousePos, handled);
-        return handled;
-    }
-    const bool direct = MouseActions()->DirectEdit();
-    MouseActions()->SetDirectEdit(false);
-    const bool editing = EditorMode();
-    bool result = false;
-    try {
-        const int keepLeft = LeftCol();
-        result = TBaseGrid::DoMouseWheelDown(Shift, MousePos);
-        if (Options().Contains(goRowSelect) && Navigation()->KeepHorizScroll() && LeftCol() != keepLeft)
-            SetLeftCol(keepLeft);
-        if (editing && CanFocus())
-            SetFocus();
-    } catch (...) {
-        MouseActions()->SetDirectEdit(direct);
-        throw;
-    }
-    MouseActions()->SetDirectEdit(direct);
-    return result;
+    return WheelStep(true, Shift, MousePos);
 }
 
 bool TLoomStringGrid::DoMouseWheelUp(TShiftState Shift, const TPoint &MousePos)
 {
+    return WheelStep(false, Shift, MousePos);
+}
+
+// One wheel step in either direction: the user's event alone when the wheel
+// only scrolls, else the platform's row step without starting a direct edit.
+bool TLoomStringGrid::WheelStep(bool Down, TShiftState Shift, const TPoint &MousePos)
+{
     if (MouseActions()->WheelAction() == waScroll || !FEnableWheel) {
         bool handled = false;
-        if (OnMouseWheelUp)
-            OnMouseWheelUp(this, Shift, MousePos, handled);
+        const auto &event = Down ? OnMouseWheelDown : OnMouseWheelUp;
+        if (event)
+            event(this, Shift, MousePos, handled);
         return handled;
     }
-    if (Row() >= RowCount() || Col() >= ColCount())
+    if (!Down && (Row() >= RowCount() || Col() >= ColCount()))
         return true;
     const bool direct = MouseActions()->DirectEdit();
     MouseActions()->SetDirectEdit(false);
@@ -598,7 +584,7 @@ bool TLoomStringGrid::DoMouseWheelUp(TShiftState Shift, const TPoint &MousePos)
     bool result = false;
     try {
         const int keepLeft = LeftCol();
-        result = TBaseGrid::DoMouseWheelUp(Shift, MousePos);
+        result = Down ? TBaseGrid::DoMouseWheelDown(Shift, MousePos) : TBaseGrid::DoMouseWheelUp(Shift, MousePos);
         if (Options().Contains(goRowSelect) && Navigation()->KeepHorizScroll() && LeftCol() != keepLeft)
             SetLeftCol(keepLeft);
         if (editing && CanFocus())
