@@ -471,7 +471,11 @@ void TLoomStringGrid::WndProc(TMessage &Message)
         GridTimerTick();
         return;
     }
+    const int oldRow = Row();
     TBaseGrid::WndProc(Message);
+    // Whatever moved the current row, a synchronised grid follows it.
+    if (!Destroying() && Row() != oldRow && FSyncGrid->SelectionRow())
+        SyncSelection();
 }
 
 void TLoomStringGrid::Paint()

@@ -474,6 +474,10 @@ public:
     void SetURLColor(TColor Value);
     bool URLShow() const { return FURLShow; }
     void SetURLShow(bool Value) { SetPaintValue(FURLShow, Value); }
+    // With URLShow a left click opens a link cell; with URLEdit a right
+    // click edits its text instead.
+    bool URLEdit() const { return FURLEdit; }
+    void SetURLEdit(bool Value) { FURLEdit = Value; }
     bool URLFull() const { return FURLFull; }
     void SetURLFull(bool Value);
     bool URLUnderlineOnHover() const { return FURLUnderlineOnHover; }
@@ -1783,6 +1787,28 @@ public:
     TCursor MouseCursor() const { return FGridCursor; }
     TPoint ClickedCell() const { return TPoint(Colclicked, Rowclicked); }
 
+    // Fixed columns and rows sized by dragging their borders (MouseActions
+    // SizeFixedCol / SizeFixedRow): true while the pointer is over such a
+    // border, and while a drag of one is running.
+    bool FixedSizingHovered() const { return FSizeFixed || FSizeFixedR; }
+    bool FixedSizingActive() const { return FSizingFixed || FSizingFixedR; }
+    // The corner at the bottom right of the selection (SelectionResizer with
+    // SelectionRectangle) that grows or shrinks the selection when dragged.
+    bool InSelectionResizer(int X, int Y);
+    using TSelectionResizeEvent =
+        std::function<void(TObject *Sender, const TGridRect &OrigSelection, const TGridRect &NewSelection)>;
+    TSelectionResizeEvent OnSelectionResize;
+    TSelectionResizeEvent OnSelectionResized;
+    // Which half of an always-visible spin button the last press hit; the
+    // spin editor reads it when it opens on that press.
+    bool SpinUpClicked() const { return FSpinUpClick; }
+    bool SpinDownClicked() const { return FSpinDnClick; }
+    // Chooses the next item of a radio-group cell, the first after the last
+    // (RealCol: real column). FromKey: asked by a key, so the cell must be
+    // editable unless ControlLook RadioAlwaysActive. The new index, -1 when
+    // nothing changed.
+    int CycleRadioCell(int RealCol, int ARow, bool FromKey);
+
 protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
@@ -1856,4 +1882,24 @@ private:
     bool FCtrlDown = false;
     QString FAnchor;
     bool FOverAnchor = false;
+
+    // Fixed-cell sizing, the selection resizer and disjunct selection by mouse.
+    void FixedSizingHover(int X, int Y, bool ValidCell);
+    bool StartFixedSizing(int X, int Y);
+    void EndFixedSizing(int X, int Y);
+    void StartSelectionResize(TMessage &Message, int X, int Y);
+    void SelectionResizeMove(int X, int Y);
+    bool DisjunctPress(TMessage &Message, int ACol, int ARow, TShiftState Keys);
+    bool DisjunctRelease(int ACol, int ARow);
+    bool DisjunctCellRelease(TShiftState Shift, int X, int Y);
+    void SyncSelection();
+    bool FSizeFixed = false, FSizingFixed = false, FSizeFixedR = false, FSizingFixedR = false;
+    int FSizingFixedCol = -1, FSizeFixedX = 0, FSizingFixedRow = -1, FSizeFixedY = 0;
+    bool FMouseDownClear = false;  // a press cleared the disjunct rows or columns
+    bool FDeselectState = false;   // the release deselects the pressed row or column
+    bool FSpinUpClick = false, FSpinDnClick = false;
+    TGridRect FDropSelection{};
+    bool FSyncing = false;         // guards two grids synchronised with each other
+    bool FScrollSyncing = false;
+    bool FURLEdit = false;
 };

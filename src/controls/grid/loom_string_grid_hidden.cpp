@@ -446,11 +446,9 @@ void TLoomStringGrid::SetRow(int Value)
         KeepRowsAboveSearchFooter();
 }
 
-void TLoomStringGrid::SyncRow(int Value)
+void TLoomStringGrid::SyncRow(int)
 {
-    TLoomStringGrid *other = FSyncGrid->Grid();
-    if (other && FSyncGrid->SelectionRow() && Value < other->RowCount())
-        other->SetRow(Value);
+    SyncSelection();
 }
 
 void TLoomStringGrid::SetTopRow(int Value)

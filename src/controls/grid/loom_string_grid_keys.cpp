@@ -242,6 +242,11 @@ void TLoomStringGrid::ClickableCellKey(WORD Key)
                 GetCheckBoxState(rc, r, state);
                 NotifyCheckBoxClick(rc, r, state);
             }
+        } else if (t == ctRadio && (canEdit || ControlLook()->RadioAlwaysActive())) {
+            // The gate was asked above, with RadioAlwaysActive taken into account.
+            const int idx = CycleRadioCell(bc, br, false);
+            if (idx >= 0 && OnRadioClick)
+                OnRadioClick(this, rc, r, idx);
         } else if (t == ctRadioButton && (canEdit || ControlLook()->RadioAlwaysActive())) {
             SetRadioButtonColumnIndex(rc, r);
             if (OnRadioButtonClick)
@@ -668,6 +673,8 @@ void TLoomStringGrid::KeyDown(WORD &Key, TShiftState Shift)
         if (target >= FixedRows() && target < RowCount())
             MoveColRow(Col(), target, !Shift.Contains(ssShift), true);
     }
+    // A synchronised grid takes the new column and row.
+    SyncSelection();
 }
 
 // ---- the key-up step ---------------------------------------------------------------------------

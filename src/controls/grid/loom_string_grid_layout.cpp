@@ -79,9 +79,7 @@ void TLoomStringGrid::SetFixedCols(int Value)
 void TLoomStringGrid::SetCol(int Value)
 {
     TBaseGrid::SetCol(Value);
-    TLoomStringGrid *other = FSyncGrid->Grid();
-    if (other && FSyncGrid->SelectionColumn() && Value < other->ColCount())
-        other->SetCol(Value);
+    SyncSelection();
 }
 
 void TLoomStringGrid::SetFixedFooters(int Value)

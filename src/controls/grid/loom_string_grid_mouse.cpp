@@ -8,6 +8,7 @@
 
 #include "controls/grid/cell_graphic.h"
 #include "controls/grid/control_list.h"
+#include "controls/grid/grid_text.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/grid/inplace_edit.h"
@@ -100,11 +101,20 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
     FMouseDownMove = true;
     FMouseKeepDown = true;
     FEnhMoveEnded = false;
+    FSpinUpClick = false;
+    FSpinDnClick = false;
     int ACol = -1;
     int ARow = -1;
     MouseToCell(x, y, ACol, ARow);
     FPressSelection = Selection();
     CancelCellHint();
+
+    // The resizer corner of the selection starts a resize drag, whatever the cell.
+    if (InSelectionResizer(x, y)) {
+        StartSelectionResize(Message, x, y);
+        Message.Result = 1;
+        return;
+    }
 
     // A press that starts editing only inside the selection (range select and edit).
     if (Options().Contains(goEditing) && MouseActions()->RangeSelectAndEdit()) {
@@ -121,7 +131,20 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
             return;
     }
 
+    if (FMouseSelectMode == msResize) {
+        StartSelectionResize(Message, x, y);
+        return;
+    }
+
     // Prepare a normal press.
+    // A plain press on a normal cell starts a new disjunct cell list; Ctrl
+    // (without Shift or Alt) adds to it.
+    if (MouseActions()->DisjunctCellSelect() && !(keys.Contains(ssCtrl) && !keys.Contains(ssShift) && !keys.Contains(ssAlt))
+        && ACol >= 0 && ARow >= 0 && ACol < ColCount() && ARow < RowCount() && !IsFixed(ACol, ARow)
+        && ACol >= FixedCols() && ARow >= FixedRows()) {
+        ClearSelectedCells();
+        Invalidate();
+    }
     Movecell = -1;
     FMoveColInd = -1;
     FMoveRowInd = -1;
@@ -170,6 +193,10 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
             ARow = b.Y;
         }
     }
+    // A drag of a fixed column's or row's border (the move over it armed it).
+    if (StartFixedSizing(x, y))
+        return;
+
     const int RCol = RealColIndex(ACol);
     const TRect cellR = CellRect(ACol, ARow);
     const bool stdFixed = ACol < FixedCols() || ARow < FixedRows();
@@ -186,6 +213,13 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
     }
 
     const TCellType ctype = GetCellType(RCol, ARow);
+    // An always-visible spin button: which half the press hit.
+    if (ControlLook()->SpinButtonsAlwaysVisible() && HasSpinEdit(RCol, ARow) && x > cellR.Right - 18) {
+        if (y > cellR.Top + (cellR.Bottom - cellR.Top) / 2)
+            FSpinDnClick = true;
+        else
+            FSpinUpClick = true;
+    }
     // Radio groups choose an item where they are hit.
     if (IsRadioGroup(ctype) && (IsEditable(ACol, ARow) || ControlLook()->RadioAlwaysActive())) {
         HideInplaceEdit();
@@ -223,6 +257,10 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
         Clickposdx = Clickposx;
         Clickposdy = Clickposy;
     }
+
+    // Disjunct rows and columns: what the release will add or take away.
+    if (DisjunctPress(Message, ACol, ARow, keys))
+        return;
 
     // Anchors and CONTROL tags in the cell text.
     if (CellTextPress(ACol, ARow, x, y))
@@ -453,13 +491,8 @@ void TLoomStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         }
     }
 
-    if (Button == mbLeft && FSyncGrid->Grid()) {
-        TLoomStringGrid *other = FSyncGrid->Grid();
-        if (FSyncGrid->SelectionColumn() && Col() < other->ColCount())
-            other->SetCol(Col());
-        if (FSyncGrid->SelectionRow() && Row() < other->RowCount())
-            other->SetRow(Row());
-    }
+    if (Button == mbLeft)
+        SyncSelection();
 }
 
 void TLoomStringGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -471,6 +504,8 @@ void TLoomStringGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         Invalidate();
         return;
     }
+    if (Button == mbLeft && MouseActions()->DisjunctCellSelect() && !DisjunctCellRelease(Shift, X, Y))
+        return;
     TBaseGrid::MouseUp(Button, Shift, X, Y);
 }
 
@@ -500,6 +535,12 @@ void TLoomStringGrid::WMLButtonUp(TMessage &Message)
         if (d >= 0 && d < ColCount() && FCtrlXY.Y >= 0 && FCtrlXY.Y < RowCount())
             RepaintCell(d, FCtrlXY.Y);
     }
+    // The end of a drag of a fixed column's or row's border.
+    bool fixedSized = false;
+    if (FSizingFixed || FSizingFixedR) {
+        EndFixedSizing(x, y);
+        fixedSized = true;
+    }
     // A fixed cell shown as a button comes up again and is clicked.
     if (FFixedCellPushed) {
         FFixedCellPushed = false;
@@ -518,6 +559,11 @@ void TLoomStringGrid::WMLButtonUp(TMessage &Message)
         && !(ARow < FixedRows() && colSizingRelease))
         OnClick(this);
     FDoOnClick = false;
+
+    // Disjunct rows and columns take the selection the press and drag made.
+    const bool rowDeselected = pressed ? DisjunctRelease(ACol, ARow) : false;
+    FDeselectState = false;
+    FMouseDownClear = false;
 
     // The end of an enhanced column or row move: the move happens here.
     bool moved = false;
@@ -550,10 +596,26 @@ void TLoomStringGrid::WMLButtonUp(TMessage &Message)
     PlatformMessage(Message);
     if (Destroying())
         return;
+    if (rowDeselected)
+        FSelChange = false;
     if (GridState() == gsSelecting)
         SetGridState(gsNormal);
-    if (sizingRelease)
+    if (sizingRelease || fixedSized)
         ColSizeFlg = true;
+    // A resize of the selection by its corner ends: the cells taken along at
+    // the press are pasted over the new range when the grid allows editing.
+    if (FMouseResize) {
+        FMouseResize = false;
+        const TGridRect now = Selection();
+        if (OnSelectionResize)
+            OnSelectionResize(this, FDropSelection, now);
+        // An editing grid, also one whose current cell switched editing off.
+        if (Options().Contains(goEditing) || FEditDisable)
+            PasteSelectionFromClipboard();
+        if (OnSelectionResized)
+            OnSelectionResized(this, FDropSelection, Selection());
+        Invalidate();
+    }
     const TGridRect after = Selection();
     if (!(after == before) || (pressed && !(after == FPressSelection)))
         DoSelectionChanged(after.Left, after.Top, after.Right, after.Bottom);
@@ -752,6 +814,14 @@ void TLoomStringGrid::WMRButtonDown(TMessage &Message)
     }
     if (OnRightClickCell)
         OnRightClickCell(this, ARow, ACol);
+    // A link cell opens on a left click; the right click edits its text.
+    if (FURLShow && FURLEdit && !Destroying() && ACol < ColCount() && ARow < RowCount()
+        && ACol >= FixedCols() && ARow >= FixedRows() && gridtext::IsURL(Cells(RCol, ARow))) {
+        if (ACol != Col() || ARow != Row())
+            MoveColRow(ACol, ARow, true, true);
+        if (Col() == ACol && Row() == ARow)
+            ShowEditor();
+    }
 }
 
 void TLoomStringGrid::WMRButtonUp(TMessage &Message)

@@ -110,6 +110,7 @@ void TLoomStringGrid::MouseMove(TShiftState Shift, int X, int Y)
         SetHoverRowIdx(ARow);
     if (FHoverFixedCells != hfNone)
         UpdateHoverFixedCell(ACol, ARow);
+    FixedSizingHover(X, Y, valid);
 
     // Row and column selection drags from the fixed cells.
     if (FMouseSelectStart >= 0 && FMouseDownMove) {
@@ -173,7 +174,9 @@ void TLoomStringGrid::MouseMove(TShiftState Shift, int X, int Y)
     // What the next press does over the fixed cells.
     if (!Designing() && !FMouseDownMove) {
         TMouseSelectMode mode = msNormal;
-        if (valid) {
+        if (InSelectionResizer(X, Y))
+            mode = msResize;
+        else if (valid) {
             const int lastRow = RowCount() - 1 - (FFloatingFooter->Visible() && FFloatingFooter->FooterStyle() == fsFixedLastRow ? 1 : 0);
             if (ACol < FixedCols() && ARow < FixedRows() && MouseActions()->AllSelect())
                 mode = msAll;
@@ -208,7 +211,12 @@ void TLoomStringGrid::MouseMove(TShiftState Shift, int X, int Y)
         }
     }
 
-    TBaseGrid::MouseMove(Shift, X, Y);
+    // A resize by the selection's corner is ours alone: the platform's range
+    // drag would move the wrong end of the selection.
+    if (FMouseResize && GridState() == gsSelecting)
+        SelectionResizeMove(X, Y);
+    else
+        TBaseGrid::MouseMove(Shift, X, Y);
     if (Destroying())
         return;
     if (Navigation()->KeepHorizScroll() && FMouseDownMove && GridState() != gsColMoving && LeftCol() != FOldKeepLeftCol
@@ -225,7 +233,12 @@ void TLoomStringGrid::MouseMove(TShiftState Shift, int X, int Y)
         const TRect cr = CellRect(Colclicked, Rowclicked);
         OnRowSizing(this, Rowclicked, Y - cr.Top - Clickposdy);
     }
-    if ((GridState() == gsColSizing || GridState() == gsRowSizing) && FHintShowSizing)
+    if (FSizingFixed && OnColumnSizing)
+        OnColumnSizing(this, 0, FSizeFixedX);
+    if (FSizingFixedR && OnRowSizing)
+        OnRowSizing(this, 0, FSizeFixedY);
+    if ((GridState() == gsColSizing || GridState() == gsRowSizing || FSizingFixed || FSizingFixedR)
+        && FHintShowSizing)
         ShowSizeHint(X, Y);
 
     FOverAnchor = false;
@@ -263,7 +276,11 @@ void TLoomStringGrid::UpdateMouseCursor(int X, int Y, int ACol, int ARow)
     if (!area || GridState() == gsColMoving || GridState() == gsRowMoving)
         return;
     TCursor want = crDefault;
-    if (GridState() == gsColSizing) {
+    if (FSizeFixed || FSizingFixed) {
+        want = crHSplit;
+    } else if (FSizeFixedR || FSizingFixedR) {
+        want = crVSplit;
+    } else if (GridState() == gsColSizing) {
         want = crHSplit;
     } else if (GridState() == gsRowSizing) {
         want = crVSplit;
@@ -307,7 +324,12 @@ void TLoomStringGrid::ShowSizeHint(int X, int Y)
 {
     QString text;
     TRect anchor;
-    if (GridState() == gsColSizing) {
+    if (FSizingFixed || FSizingFixedR) {
+        // A fixed border tells where its line is, at the grid's top-left cell.
+        anchor = CellRect(0, 0);
+        text = FSizingFixed ? QStringLiteral("cw=<b>%1</b>").arg(FSizeFixedX)
+                            : QStringLiteral("rh=<b>%1</b>").arg(FSizeFixedY);
+    } else if (GridState() == gsColSizing) {
         const int c = Colclicked >= 0 ? Colclicked : ColCount() - 1;
         const int r = Colclicked >= 0 ? std::max(Rowclicked, 0) : 0;
         anchor = CellRect(c, r);
@@ -436,6 +458,8 @@ void TLoomStringGrid::CMMouseLeave(TMessage &Message)
 {
     PlatformMessage(Message);
     FMouseSelectMode = msNormal;
+    FSizeFixed = false;
+    FSizeFixedR = false;
     if (FHoverFixedCells != hfNone)
         SetHoverFixedCell(-1, -1);
     if (HoverRow() && FHoverRowIdx >= 0)

@@ -403,11 +403,20 @@ void TLoomStringGrid::TopLeftChanged()
     CellControlsUpdate(false);
     FOldLeftCol = LeftCol();
     FOldTopRow = TopRow();
-    if (TLoomStringGrid *other = FSyncGrid->Grid(); other && other != this) {
-        if (FSyncGrid->ScrollVertical() && other->TopRow() != TopRow() && TopRow() < other->RowCount())
-            other->SetTopRow(TopRow());
-        if (FSyncGrid->ScrollHorizontal() && other->LeftCol() != LeftCol() && LeftCol() < other->ColCount())
-            other->SetLeftCol(LeftCol());
+    // Two grids that scroll each other stop after one round, also when the
+    // other grid cannot take the same top row and answers with its own.
+    if (TLoomStringGrid *other = FSyncGrid->Grid(); other && other != this && !FScrollSyncing && !other->FScrollSyncing) {
+        FScrollSyncing = true;
+        try {
+            if (FSyncGrid->ScrollVertical() && other->TopRow() != TopRow() && TopRow() < other->RowCount())
+                other->SetTopRow(TopRow());
+            if (FSyncGrid->ScrollHorizontal() && other->LeftCol() != LeftCol() && LeftCol() < other->ColCount())
+                other->SetLeftCol(LeftCol());
+        } catch (...) {
+            FScrollSyncing = false;
+            throw;
+        }
+        FScrollSyncing = false;
     }
     if (FScrollVert)
         FScrollVert->Invalidate();

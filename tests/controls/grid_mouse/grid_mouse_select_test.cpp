@@ -1,0 +1,499 @@
+// The table control's less common mouse roads, driven by real Qt events:
+// sizing fixed columns and rows by their borders, the resizer corner of the
+// selection, disjunct rows, columns and cells by click, Space on radio-group
+// cells, a synchronised grid, right-click editing of link cells and the
+// halves of an always-visible spin button.
+
+#include "platform/grid/grid_test_util.h"
+
+#include "controls/grid/cell_graphic.h"
+#include "controls/grid/grid_windows.h"
+#include "controls/grid/loom_string_grid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+
+using namespace gridtest;
+
+namespace {
+
+// 6 columns x 12 rows, one fixed column and row, texts "c/r".
+class GridMouseSelect : public GridFixture<TLoomStringGrid>
+{
+protected:
+    void SetUp() override
+    {
+        GridFixture::SetUp();
+        Grid->SetColCount(6);
+        Grid->SetRowCount(12);
+        for (int c = 0; c < 6; ++c)
+            for (int r = 0; r < 12; ++r)
+                Grid->SetCells(c, r, QStringLiteral("%1/%2").arg(c).arg(r));
+        Grid->OnClickCell = [this](TObject *, int r, int c) { Log.push_back(QStringLiteral("click %1,%2").arg(r).arg(c)); };
+        ShowFocused();
+    }
+    TRect Rect(int c, int r) const { return Grid->TCustomGrid::CellRect(c, r); }
+    QPoint At(int c, int r) const { return Middle(Rect(c, r)); }
+    void Move(QPoint p, Qt::MouseButtons b = Qt::NoButton) { MouseAt(*Grid, QEvent::MouseMove, p, b); }
+    void Press(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        MouseAt(*Grid, QEvent::MouseButtonPress, p, Qt::LeftButton, m);
+    }
+    void Release(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        MouseAt(*Grid, QEvent::MouseButtonRelease, p, Qt::NoButton, m);
+        QApplication::processEvents();
+    }
+    void Click(int c, int r, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        Move(At(c, r));
+        ClickCell(*Grid, c, r, m);
+    }
+    std::vector<int> FlaggedRows()
+    {
+        std::vector<int> v;
+        for (int r = 0; r < Grid->RowCount(); ++r)
+            if (Grid->RowSelect(r))
+                v.push_back(r);
+        return v;
+    }
+    std::vector<int> FlaggedCols()
+    {
+        std::vector<int> v;
+        for (int c = 0; c < Grid->ColCount(); ++c)
+            if (Grid->ColSelect(c))
+                v.push_back(c);
+        return v;
+    }
+    void ExpectWhole() const
+    {
+        EXPECT_GE(Grid->Row(), 0);
+        EXPECT_LT(Grid->Row(), Grid->RowCount());
+        EXPECT_GE(Grid->Col(), 0);
+        EXPECT_LT(Grid->Col(), Grid->ColCount());
+        const TGridRect s = Grid->Selection();
+        EXPECT_LE(s.Left, s.Right);
+        EXPECT_LE(s.Top, s.Bottom);
+        EXPECT_LT(s.Right, Grid->ColCount());
+        EXPECT_LT(s.Bottom, Grid->RowCount());
+        EXPECT_EQ(Grid->GridState(), gsNormal);
+        EXPECT_FALSE(Grid->FixedSizingActive());
+    }
+
+    std::vector<QString> Log;
+};
+
+// ---- fixed columns and rows sized by their borders --------------------------------------------------
+
+TEST_F(GridMouseSelect, DraggingTheFixedColumnsBorderSizesItWithLineHintAndEvents)
+{
+    Grid->MouseActions()->SetSizeFixedCol(true);
+    Grid->SetHintShowSizing(true);
+    Grid->SetColWidths(0, 40);
+    std::vector<QString> ev;
+    Grid->OnColumnSizing = [&](TObject *, int c, int w) { ev.push_back(QStringLiteral("sizing %1 %2").arg(c).arg(w)); };
+    Grid->OnEndColumnSize = [&](TObject *, int c) { ev.push_back(QStringLiteral("end %1").arg(c)); };
+    const TGridRect before = Grid->Selection();
+
+    // The border lies right after column 0 and its grid line, in any row.
+    const QPoint on(41, At(2, 5).y());
+    Move(on);
+    EXPECT_TRUE(Grid->FixedSizingHovered());
+    EXPECT_EQ(Grid->MouseCursor(), crHSplit);
+    Press(on);
+    EXPECT_TRUE(Grid->FixedSizingActive());
+    Move(on + QPoint(25, 0), Qt::LeftButton);
+    ASSERT_NE(Grid->SizeHintWindow(), nullptr);
+    EXPECT_TRUE(Grid->SizeHintShowing());
+    EXPECT_EQ(Grid->SizeHintWindow()->HintText(), QStringLiteral("cw=<b>66</b>"));
+    Release(on + QPoint(25, 0));
+
+    EXPECT_EQ(Grid->ColWidths(0), 65);
+    EXPECT_EQ(ev, (std::vector<QString>{QStringLiteral("sizing 0 66"), QStringLiteral("end 0")}));
+    EXPECT_FALSE(Grid->SizeHintShowing());
+    EXPECT_TRUE(Log.empty()) << "a sizing press clicks no cell";
+    EXPECT_EQ(Grid->Selection(), before);
+    ExpectWhole();
+
+    // A press and release without a move keeps the width.
+    const QPoint now(66, At(2, 5).y());
+    Move(now);
+    Press(now);
+    Release(now);
+    EXPECT_EQ(Grid->ColWidths(0), 65);
+
+    // The application may change the final width.
+    Grid->OnUpdateColumnSize = [](TObject *, int, int &w) { w = 30; };
+    Move(now);
+    Press(now);
+    Release(now + QPoint(10, 0));
+    EXPECT_EQ(Grid->ColWidths(0), 30);
+}
+
+TEST_F(GridMouseSelect, FixedBordersStayInertWithoutTheSettingOrWhenRefused)
+{
+    const int w = Grid->ColWidths(0);
+    const QPoint on(w + 1, At(2, 5).y());
+    // Setting off: an ordinary press on the cell right of the border.
+    Move(on);
+    EXPECT_FALSE(Grid->FixedSizingHovered());
+    Press(on);
+    Release(on + QPoint(20, 0));
+    EXPECT_EQ(Grid->ColWidths(0), w);
+
+    // Setting on, but the application refuses to size column 0.
+    Grid->MouseActions()->SetSizeFixedCol(true);
+    Grid->OnColumnSize = [](TObject *, int c, bool &allow) { allow = c != 0; };
+    Move(on);
+    EXPECT_FALSE(Grid->FixedSizingHovered());
+    EXPECT_NE(Grid->MouseCursor(), crHSplit);
+    Press(on);
+    Move(on + QPoint(20, 0), Qt::LeftButton);
+    Release(on + QPoint(20, 0));
+    EXPECT_EQ(Grid->ColWidths(0), w);
+    ExpectWhole();
+}
+
+TEST_F(GridMouseSelect, DraggingTheFixedRowsBorderSizesIt)
+{
+    Grid->MouseActions()->SetSizeFixedRow(true);
+    Grid->SetHintShowSizing(true);
+    Grid->SetRowHeights(0, 20);
+    std::vector<int> ended;
+    Grid->OnEndRowSize = [&](TObject *, int r) { ended.push_back(r); };
+    const QPoint on(At(3, 2).x(), 21);
+    Move(on);
+    EXPECT_TRUE(Grid->FixedSizingHovered());
+    EXPECT_EQ(Grid->MouseCursor(), crVSplit);
+    Press(on);
+    Move(on + QPoint(0, 12), Qt::LeftButton);
+    EXPECT_EQ(Grid->SizeHintWindow()->HintText(), QStringLiteral("rh=<b>33</b>"));
+    Release(on + QPoint(0, 12));
+    EXPECT_EQ(Grid->RowHeights(0), 32);
+    EXPECT_EQ(ended, std::vector<int>{0});
+    ExpectWhole();
+}
+
+// ---- the selection resizer corner -----------------------------------------------------------------------
+
+TEST_F(GridMouseSelect, DraggingTheSelectionsCornerGrowsAndShrinksItFromItsTopLeft)
+{
+    Grid->SetSelectionRectangle(true);
+    Grid->SetSelectionResizer(true);
+    Grid->SetSelection(TGridRect{2, 2, 3, 3});
+    std::vector<std::pair<TGridRect, TGridRect>> resize, resized;
+    Grid->OnSelectionResize = [&](TObject *, const TGridRect &o, const TGridRect &n) { resize.emplace_back(o, n); };
+    Grid->OnSelectionResized = [&](TObject *, const TGridRect &o, const TGridRect &n) { resized.emplace_back(o, n); };
+
+    const TRect br = Rect(3, 3);
+    const QPoint corner(br.Right - 3, br.Bottom - 3);
+    Move(corner);
+    EXPECT_EQ(Grid->MouseSelectMode(), msResize);
+    EXPECT_EQ(Grid->MouseCursor(), crSelectAll);
+    Press(corner);
+    EXPECT_EQ(Grid->Selection(), (TGridRect{2, 2, 3, 3})) << "the press keeps the selection";
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("2/2\t3/2\r\n2/3\t3/3"));
+    Move(At(4, 6), Qt::LeftButton);
+    EXPECT_EQ(Grid->Selection(), (TGridRect{2, 2, 4, 6}));
+    Release(At(4, 6));
+    EXPECT_EQ(Grid->Selection(), (TGridRect{2, 2, 4, 6}));
+    ASSERT_EQ(resize.size(), 1u);
+    EXPECT_EQ(resize[0].first, (TGridRect{2, 2, 3, 3}));
+    EXPECT_EQ(resize[0].second, (TGridRect{2, 2, 4, 6}));
+    ASSERT_EQ(resized.size(), 1u);
+    EXPECT_EQ(Grid->Cells(4, 6), QStringLiteral("4/6")) << "a grid without editing pastes nothing";
+    ExpectWhole();
+
+    // Dragged above and left of its top-left the selection shrinks to that cell.
+    const TRect br2 = Rect(4, 6);
+    const QPoint corner2(br2.Right - 2, br2.Bottom - 2);
+    Move(corner2);
+    Press(corner2);
+    Move(At(1, 1), Qt::LeftButton);
+    Release(At(1, 1));
+    EXPECT_EQ(Grid->Selection(), (TGridRect{2, 2, 2, 2}));
+    ExpectWhole();
+}
+
+TEST_F(GridMouseSelect, TheCornerIsAnOrdinaryPressWithoutTheResizer)
+{
+    Grid->SetSelectionRectangle(true);
+    Grid->SetSelection(TGridRect{2, 2, 3, 3});
+    const TRect br = Rect(3, 3);
+    const QPoint corner(br.Right - 3, br.Bottom - 3);
+    Move(corner);
+    EXPECT_NE(Grid->MouseSelectMode(), msResize);
+    Press(corner);
+    Release(corner);
+    EXPECT_EQ(Grid->Selection(), (TGridRect{3, 3, 3, 3}));
+}
+
+// ---- disjunct selection by click ----------------------------------------------------------------------
+
+TEST_F(GridMouseSelect, CtrlClicksAddAndRemoveDisjunctRows)
+{
+    Grid->SetOptions(Grid->Options() + goRowSelect);
+    Grid->MouseActions()->SetDisjunctRowSelect(true);
+    Click(2, 2);
+    EXPECT_EQ(FlaggedRows(), std::vector<int>{2});
+    Click(2, 5, Qt::ControlModifier);
+    EXPECT_EQ(FlaggedRows(), (std::vector<int>{2, 5}));
+    Click(3, 8, Qt::ControlModifier);
+    EXPECT_EQ(FlaggedRows(), (std::vector<int>{2, 5, 8}));
+    Click(2, 2, Qt::ControlModifier);
+    EXPECT_EQ(FlaggedRows(), (std::vector<int>{5, 8})) << "Ctrl on a flagged row takes it out";
+    Click(2, 7);
+    EXPECT_EQ(FlaggedRows(), std::vector<int>{7}) << "a plain click starts again";
+    Click(2, 9, Qt::ShiftModifier);
+    EXPECT_EQ(FlaggedRows(), (std::vector<int>{7, 8, 9})) << "Shift spans from the previous row";
+    ExpectWhole();
+}
+
+TEST_F(GridMouseSelect, WithoutCtrlWhenAskedRowsToggleOnPlainClicks)
+{
+    Grid->SetOptions(Grid->Options() + goRowSelect);
+    Grid->MouseActions()->SetDisjunctRowSelect(true);
+    Grid->MouseActions()->SetDisjunctRowSelectNoCtrl(true);
+    Click(2, 2);
+    Click(2, 4);
+    EXPECT_EQ(FlaggedRows(), (std::vector<int>{2, 4}));
+    Click(2, 2);
+    EXPECT_EQ(FlaggedRows(), std::vector<int>{4});
+}
+
+TEST_F(GridMouseSelect, CtrlClicksAddAndRemoveDisjunctColumns)
+{
+    Grid->MouseActions()->SetDisjunctColSelect(true);
+    Click(2, 3);
+    EXPECT_EQ(FlaggedCols(), std::vector<int>{2});
+    Click(4, 3, Qt::ControlModifier);
+    EXPECT_EQ(FlaggedCols(), (std::vector<int>{2, 4}));
+    Click(2, 5, Qt::ControlModifier);
+    EXPECT_EQ(FlaggedCols(), std::vector<int>{4});
+    Click(3, 3);
+    EXPECT_EQ(FlaggedCols(), std::vector<int>{3});
+}
+
+TEST_F(GridMouseSelect, ClicksCollectDisjunctCellsAndTheApplicationMayRefuseOne)
+{
+    Grid->MouseActions()->SetDisjunctCellSelect(true);
+    Click(2, 2);
+    Click(4, 5, Qt::ControlModifier);
+    EXPECT_TRUE(Grid->GetSelectedCells(2, 2));
+    EXPECT_TRUE(Grid->GetSelectedCells(4, 5));
+    EXPECT_EQ(Grid->SelectedCellsCount(), 2);
+    Click(2, 2, Qt::ControlModifier);
+    EXPECT_FALSE(Grid->GetSelectedCells(2, 2));
+    EXPECT_EQ(Grid->SelectedCellsCount(), 1);
+    Click(3, 3);
+    EXPECT_EQ(Grid->SelectedCellsCount(), 1);
+    EXPECT_TRUE(Grid->GetSelectedCells(3, 3));
+
+    Grid->OnSelectCell = [](TObject *, int c, int, bool &can) { can = c != 5; };
+    Click(5, 4, Qt::ControlModifier);
+    EXPECT_FALSE(Grid->GetSelectedCells(5, 4));
+    EXPECT_TRUE(Grid->GetSelectedCells(3, 3));
+    ExpectWhole();
+}
+
+// ---- Space on radio-group cells --------------------------------------------------------------------
+
+TEST_F(GridMouseSelect, SpaceChoosesTheNextRadioItemAndWrapsWhereTheCellMayBeEdited)
+{
+    auto *items = new TStringList;
+    items->Add(QStringLiteral("a"));
+    items->Add(QStringLiteral("b"));
+    items->Add(QStringLiteral("c"));
+    Grid->CreateCellGraphic(2, 3)->SetRadioGroup(items, false, 1);
+    std::vector<int> chosen;
+    Grid->OnRadioClick = [&](TObject *, int c, int r, int i) {
+        EXPECT_EQ(c, 2);
+        EXPECT_EQ(r, 3);
+        chosen.push_back(i);
+    };
+    Grid->FocusCell(2, 3);
+    Grid->SetRow(3);
+    Grid->SetCol(2);
+    Key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_TRUE(chosen.empty()) << "a cell that may not be edited keeps its item";
+    EXPECT_EQ(Grid->CellGraphics(2, 3)->CellIndex(), 1);
+
+    Grid->ControlLook()->SetRadioAlwaysActive(true);
+    Key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    Key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_EQ(chosen, (std::vector<int>{2, 0}));
+    EXPECT_EQ(Grid->CellGraphics(2, 3)->CellIndex(), 0);
+    EXPECT_EQ(Grid->Cells(2, 3), QStringLiteral("a"));
+}
+
+TEST_F(GridMouseSelect, ARadioGroupKeptAsTextCyclesFromItsText)
+{
+    auto *items = new TStringList;
+    items->Add(QStringLiteral("a"));
+    items->Add(QStringLiteral("b"));
+    items->Add(QStringLiteral("c"));
+    Grid->CreateCellGraphic(2, 3)->SetRadioGroup(items, true, -1);
+    Grid->SetCells(2, 3, QStringLiteral("b"));
+    EXPECT_EQ(Grid->CycleRadioCell(2, 3, false), 2);
+    EXPECT_EQ(Grid->Cells(2, 3), QStringLiteral("c"));
+    EXPECT_EQ(Grid->CycleRadioCell(2, 3, false), 0);
+    EXPECT_EQ(Grid->Cells(2, 3), QStringLiteral("a"));
+    EXPECT_EQ(Grid->CycleRadioCell(3, 3, false), -1) << "no radio group there";
+    EXPECT_EQ(Grid->CycleRadioCell(2, 3, true), -1) << "a key needs an editable cell";
+}
+
+// ---- the synchronised grid -----------------------------------------------------------------------------
+
+class GridSync : public GridMouseSelect
+{
+protected:
+    void SetUp() override
+    {
+        GridMouseSelect::SetUp();
+        Other = new TLoomStringGrid(Form);
+        Other->SetParent(Form);
+        Other->SetBounds(10, 320, 400, 70);
+        Other->SetColCount(6);
+        Other->SetRowCount(12);
+        Grid->SyncGrid()->SetGrid(Other);
+        Grid->SyncGrid()->SetSelectionRow(true);
+        Grid->SyncGrid()->SetSelectionColumn(true);
+        Grid->SyncGrid()->SetScrollVertical(true);
+        QApplication::processEvents();
+        Grid->SetFocus();
+    }
+    TLoomStringGrid *Other = nullptr;
+};
+
+TEST_F(GridSync, KeysAndClicksCarryColumnAndRowToTheOtherGrid)
+{
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Other->Row(), 3);
+    EXPECT_EQ(Other->Col(), 2);
+    Click(4, 6);
+    EXPECT_EQ(Other->Row(), 6);
+    EXPECT_EQ(Other->Col(), 4);
+}
+
+TEST_F(GridSync, TwoGridsFollowingEachOtherSettle)
+{
+    Other->SyncGrid()->SetGrid(Grid);
+    Other->SyncGrid()->SetSelectionRow(true);
+    Other->SyncGrid()->SetSelectionColumn(true);
+    Other->SyncGrid()->SetScrollVertical(true);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Other->Row(), 2);
+    Other->SetRow(7);
+    EXPECT_EQ(Grid->Row(), 7);
+    Other->SetCol(3);
+    EXPECT_EQ(Grid->Col(), 3);
+    Grid->SetRowCount(100);
+    Other->SetRowCount(100);
+    Grid->SetTopRow(9);
+    EXPECT_EQ(Other->TopRow(), 9);
+    Other->SetTopRow(4);
+    EXPECT_EQ(Grid->TopRow(), 4);
+}
+
+// ---- right-click editing of link cells and spin-button halves ----------------------------------------
+
+TEST_F(GridMouseSelect, ARightClickEditsALinkCellOnlyWithURLEdit)
+{
+    Grid->SetOptions(Grid->Options() + goEditing);
+    Grid->SetURLShow(true);
+    Grid->SetCells(3, 4, QStringLiteral("http://example.org/"));
+    auto right = [this](QPoint p) {
+        QWidget *vp = Viewport(*Grid);
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(p), vp->mapToGlobal(QPointF(p)), Qt::RightButton,
+                         Qt::RightButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(p), vp->mapToGlobal(QPointF(p)), Qt::RightButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &up);
+        QApplication::processEvents();
+    };
+    right(At(3, 4));
+    EXPECT_FALSE(Grid->EditorMode());
+    Grid->SetURLEdit(true);
+    right(At(3, 4));
+    EXPECT_EQ(Grid->Col(), 3);
+    EXPECT_EQ(Grid->Row(), 4);
+    EXPECT_TRUE(Grid->EditorMode());
+    Grid->HideInplaceEdit();
+    // A cell that is no link is not opened by the right button.
+    right(At(2, 6));
+    EXPECT_FALSE(Grid->EditorMode());
+}
+
+TEST_F(GridMouseSelect, APressTellsWhichHalfOfAnAlwaysVisibleSpinButtonItHit)
+{
+    Grid->ControlLook()->SetSpinButtonsAlwaysVisible(true);
+    Grid->OnHasSpinEdit = [](TObject *, int c, int r, bool &has) { has = c == 2 && r == 3; };
+    const TRect R = Rect(2, 3);
+    Press(QPoint(R.Right - 5, R.Top + 2));
+    Release(QPoint(R.Right - 5, R.Top + 2));
+    EXPECT_TRUE(Grid->SpinUpClicked());
+    EXPECT_FALSE(Grid->SpinDownClicked());
+    Press(QPoint(R.Right - 5, R.Bottom - 2));
+    Release(QPoint(R.Right - 5, R.Bottom - 2));
+    EXPECT_TRUE(Grid->SpinDownClicked());
+    EXPECT_FALSE(Grid->SpinUpClicked());
+    Press(QPoint(R.Left + 3, R.Top + 2));
+    Release(QPoint(R.Left + 3, R.Top + 2));
+    EXPECT_FALSE(Grid->SpinDownClicked() || Grid->SpinUpClicked()) << "left of the button";
+}
+
+// ---- odd orders --------------------------------------------------------------------------------------
+
+TEST_F(GridMouseSelect, OddOrdersAroundTheseDragsLeaveTheGridWhole)
+{
+    Grid->MouseActions()->SetSizeFixedCol(true);
+    Grid->MouseActions()->SetDisjunctRowSelect(true);
+    Grid->MouseActions()->SetDisjunctCellSelect(true);
+    Grid->SetSelectionRectangle(true);
+    Grid->SetSelectionResizer(true);
+    const int w = Grid->ColWidths(0);
+
+    // A wheel and a leave in the middle of a fixed-border drag.
+    const QPoint on(w + 1, At(2, 5).y());
+    Move(on);
+    Press(on);
+    Wheel(*Grid, -120);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(Viewport(*Grid), &leave);
+    Release(on + QPoint(5, 0));
+    EXPECT_EQ(Grid->ColWidths(0), w + 5);
+    ExpectWhole();
+
+    // A release without a press, twice.
+    Release(At(3, 3));
+    Release(At(3, 3), Qt::ControlModifier);
+    ExpectWhole();
+
+    // A corner drag ended outside the grid, then the rows shrink under it.
+    Grid->SetSelection(TGridRect{2, 2, 3, 3});
+    const TRect br = Rect(3, 3);
+    Move(QPoint(br.Right - 2, br.Bottom - 2));
+    Press(QPoint(br.Right - 2, br.Bottom - 2));
+    Move(QPoint(1000, 1000), Qt::LeftButton);
+    Release(QPoint(1000, 1000));
+    ExpectWhole();
+    Grid->SetRowCount(2);
+    Grid->SetColCount(2);
+    Click(1, 1, Qt::ControlModifier);
+    Key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    ExpectWhole();
+
+    // No normal rows or columns at all.
+    Grid->SetRowCount(1);
+    Grid->SetColCount(1);
+    Move(QPoint(5, 5));
+    Press(QPoint(5, 5));
+    Release(QPoint(5, 5));
+    ExpectWhole();
+}
+
+} // namespace
