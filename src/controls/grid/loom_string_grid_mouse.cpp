@@ -789,8 +789,9 @@ void TLoomStringGrid::WMRButtonDown(TMessage &Message)
     if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount())
         return;
     const int RCol = RealColIndex(ACol);
+    const bool listedCell = MouseActions()->DisjunctCellSelect() && GetSelectedCells(ACol, ARow);
     if (MouseActions()->SelectOnRightClick() && !IsFixed(ACol, ARow) && ACol >= FixedCols() && ARow >= FixedRows()
-        && GridState() == gsNormal) {
+        && GridState() == gsNormal && !listedCell) {
         if (!IsClickableCell(RCol, ARow) && OnRightClickCell) {
             if (ACol != Col() || ARow != Row())
                 FocusCell(ACol, ARow);
@@ -809,6 +810,24 @@ void TLoomStringGrid::WMRButtonDown(TMessage &Message)
                 const int d = DisplColIndex(b.X);
                 if (d >= 0 && d < ColCount() && b.Y < RowCount())
                     MoveColRow(d, b.Y, true, true);
+            }
+        }
+        // Disjunct rows: Ctrl flips the row; a right press inside a multi-row
+        // selection that has a popup menu keeps it for the menu; otherwise
+        // the row alone is selected.
+        if (MouseActions()->DisjunctRowSelect() && ARow < RowCount()) {
+            const int rr = MouseActions()->RowSelectPersistent() ? RealRowIndex(ARow) : ARow;
+            const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+            if (ctrl || MouseActions()->DisjunctRowSelectNoCtrl()) {
+                SetRowSelect(rr, !RowSelect(rr));
+            } else if (RowSelectCount() > 1 && PopupMenu()) {
+                if (!RowSelect(rr)) {
+                    ClearRowSelect();
+                    SetRowSelect(rr, true);
+                }
+            } else {
+                ClearRowSelect();
+                SetRowSelect(rr, true);
             }
         }
     }

@@ -190,7 +190,7 @@ TEST_F(GridMouseSelect, DraggingTheSelectionsCornerGrowsAndShrinksItFromItsTopLe
     const QPoint corner(br.Right - 3, br.Bottom - 3);
     Move(corner);
     EXPECT_EQ(Grid->MouseSelectMode(), msResize);
-    EXPECT_EQ(Grid->MouseCursor(), crSelectAll);
+    EXPECT_EQ(Grid->MouseCursor(), TCursor(8012)) << "the select-all cursor";
     Press(corner);
     EXPECT_EQ(Grid->Selection(), (TGridRect{2, 2, 3, 3})) << "the press keeps the selection";
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("2/2\t3/2\r\n2/3\t3/3"));
@@ -248,6 +248,32 @@ TEST_F(GridMouseSelect, CtrlClicksAddAndRemoveDisjunctRows)
     Click(2, 9, Qt::ShiftModifier);
     EXPECT_EQ(FlaggedRows(), (std::vector<int>{7, 8, 9})) << "Shift spans from the previous row";
     ExpectWhole();
+}
+
+TEST_F(GridMouseSelect, RightClicksSelectADisjunctRowOrFlipItWithCtrl)
+{
+    Grid->SetOptions(Grid->Options() + goRowSelect);
+    Grid->MouseActions()->SetDisjunctRowSelect(true);
+    Grid->MouseActions()->SetSelectOnRightClick(true);
+    Grid->OnRightClickCell = [](TObject *, int, int) {};
+    auto right = [this](int c, int r, Qt::KeyboardModifiers m) {
+        QWidget *vp = Viewport(*Grid);
+        const QPointF p(At(c, r));
+        QMouseEvent down(QEvent::MouseButtonPress, p, vp->mapToGlobal(p), Qt::RightButton, Qt::RightButton, m);
+        QCoreApplication::sendEvent(vp, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, p, vp->mapToGlobal(p), Qt::RightButton, Qt::NoButton, m);
+        QCoreApplication::sendEvent(vp, &up);
+        QApplication::processEvents();
+    };
+    Click(2, 2);
+    Click(2, 5, Qt::ControlModifier);
+    EXPECT_EQ(FlaggedRows(), (std::vector<int>{2, 5}));
+    right(2, 8, Qt::NoModifier);
+    EXPECT_EQ(FlaggedRows(), std::vector<int>{8});
+    right(2, 3, Qt::ControlModifier);
+    EXPECT_EQ(FlaggedRows(), (std::vector<int>{3, 8}));
+    right(2, 8, Qt::ControlModifier);
+    EXPECT_EQ(FlaggedRows(), std::vector<int>{3});
 }
 
 TEST_F(GridMouseSelect, WithoutCtrlWhenAskedRowsToggleOnPlainClicks)
