@@ -247,6 +247,12 @@ TEST_F(GridMouseSelect, CtrlClicksAddAndRemoveDisjunctRows)
     EXPECT_EQ(FlaggedRows(), std::vector<int>{7}) << "a plain click starts again";
     Click(2, 9, Qt::ShiftModifier);
     EXPECT_EQ(FlaggedRows(), (std::vector<int>{7, 8, 9})) << "Shift spans from the previous row";
+    // A Ctrl drag adds the rows it spans.
+    Move(At(2, 2));
+    Press(At(2, 2), Qt::ControlModifier);
+    MouseAt(*Grid, QEvent::MouseMove, At(2, 4), Qt::LeftButton, Qt::ControlModifier);
+    Release(At(2, 4), Qt::ControlModifier);
+    EXPECT_EQ(FlaggedRows(), (std::vector<int>{2, 3, 4, 7, 8, 9}));
     ExpectWhole();
 }
 
