@@ -17,6 +17,22 @@
 namespace {
 
 int Nearest(double v) { return int(RoundHalfEven(v)); }
+
+// N / D (D > 0) rounded to the nearest integer, halves to even: the same
+// result as Nearest(double(N) / D) for the small values of a gradient step,
+// without going through floating point for every band of every cell.
+int NearestRatio(int N, int D)
+{
+    int q = N / D;
+    int r = N % D;
+    if (r < 0) {
+        --q;
+        r += D;
+    }
+    if (2 * r > D || (2 * r == D && (q & 1) != 0))
+        ++q;
+    return q;
+}
 int Byte(int v) { return std::clamp(v, 0, 255); }
 
 struct TKeep
@@ -140,9 +156,9 @@ void DrawGradient(TCanvas &Canvas, TColor FromColor, TColor ToColor, int Steps, 
     const int bandLen = int(B + 1);
     for (int k = 0; k <= Steps; ++k) {
         const int off = int(k * B);
-        const TColor c = RGB(Byte(GetRValue(a) + Nearest(double(k) * dr / Steps)),
-                             Byte(GetGValue(a) + Nearest(double(k) * dg / Steps)),
-                             Byte(GetBValue(a) + Nearest(double(k) * db / Steps)));
+        const TColor c = RGB(Byte(GetRValue(a) + NearestRatio(k * dr, Steps)),
+                             Byte(GetGValue(a) + NearestRatio(k * dg, Steps)),
+                             Byte(GetBValue(a) + NearestRatio(k * db, Steps)));
         if (Horizontal) {
             const int s = R.Left + off;
             Solid(Canvas, TRect(s, R.Top, std::min(R.Right, s + bandLen), R.Bottom), c);

@@ -72,6 +72,23 @@ TEST(LoomDraw, GradientBandsRunFromFirstToLastColour)
     EXPECT_EQ(solid->Canvas()->Pixels(5, 10), 0x123456);
 }
 
+TEST(LoomDraw, GradientBandsRoundHalvesToEvenBothWays)
+{
+    // Two steps over three columns: the middle band lies half way, 2.5 of 5.
+    struct Case
+    {
+        TColor From, To;
+        int MiddleRed;
+    } cases[] = {{RGB(0, 0, 0), RGB(5, 0, 0), 2}, {RGB(5, 0, 0), RGB(0, 0, 0), 3}, {RGB(0, 0, 0), RGB(3, 0, 0), 2},
+                 {RGB(3, 0, 0), RGB(0, 0, 0), 1}, {RGB(10, 0, 0), RGB(17, 0, 0), 14}};
+    for (const Case &k : cases) {
+        auto bmp = Surface(3, 4);
+        DrawGradient(*bmp->Canvas(), k.From, k.To, 2, TRect(0, 0, 3, 4), true);
+        EXPECT_EQ(int(GetRValue(bmp->Canvas()->Pixels(1, 2))), k.MiddleRed) << GetRValue(k.From) << " to " << GetRValue(k.To);
+        EXPECT_EQ(bmp->Canvas()->Pixels(2, 2), k.To);
+    }
+}
+
 TEST(LoomDraw, MirroredFillSplitsAtTheMiddleAndFramesTheBorder)
 {
     auto bmp = Surface(20, 40);
