@@ -9,6 +9,10 @@
 #include "platform/rtl/format.h"
 
 #include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <map>
+#include <tuple>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -125,6 +129,35 @@ TColor BlendColors(TColor Color, TColor Color2, int Percent)
 
 // ---- gradients ----------------------------------------------------------------------------------
 
+namespace {
+
+// The bands of a gradient from A to B (RGB colours) in Steps steps (at least
+// 1, at most the rectangle's extent less 1); each band reaches the next one.
+void DrawGradientBands(TCanvas &Canvas, TColor a, TColor b, int Steps, const TRect &R, bool Horizontal)
+{
+    const int S = Horizontal ? R.Right - R.Left - 1 : R.Bottom - R.Top - 1;
+    const double B = double(std::max(S, 1)) / Steps;
+    const int dr = GetRValue(b) - GetRValue(a);
+    const int dg = GetGValue(b) - GetGValue(a);
+    const int db = GetBValue(b) - GetBValue(a);
+    const int bandLen = int(B + 1);
+    for (int k = 0; k <= Steps; ++k) {
+        const int off = int(k * B);
+        const TColor c = RGB(Byte(GetRValue(a) + NearestRatio(k * dr, Steps)),
+                             Byte(GetGValue(a) + NearestRatio(k * dg, Steps)),
+                             Byte(GetBValue(a) + NearestRatio(k * db, Steps)));
+        if (Horizontal) {
+            const int s = R.Left + off;
+            Solid(Canvas, TRect(s, R.Top, std::min(R.Right, s + bandLen), R.Bottom), c);
+        } else {
+            const int s = R.Top + off;
+            Solid(Canvas, TRect(R.Left, s, R.Right, std::min(R.Bottom, s + bandLen)), c);
+        }
+    }
+}
+
+} // namespace
+
 void DrawGradient(TCanvas &Canvas, TColor FromColor, TColor ToColor, int Steps, const TRect &Rect, bool Horizontal)
 {
     TRect R = Rect;
@@ -144,29 +177,39 @@ void DrawGradient(TCanvas &Canvas, TColor FromColor, TColor ToColor, int Steps, 
         Canvas.SetBkMode(bk);
         return;
     }
-    TKeep keep(Canvas);
     const TColor a = ColorToRGB(FromColor);
     const TColor b = ColorToRGB(ToColor);
     const int S = Horizontal ? R.Right - R.Left - 1 : R.Bottom - R.Top - 1;
     Steps = std::max(1, std::min(Steps, S));
-    const double B = double(std::max(S, 1)) / Steps;
-    const int dr = GetRValue(b) - GetRValue(a);
-    const int dg = GetGValue(b) - GetGValue(a);
-    const int db = GetBValue(b) - GetBValue(a);
-    const int bandLen = int(B + 1);
-    for (int k = 0; k <= Steps; ++k) {
-        const int off = int(k * B);
-        const TColor c = RGB(Byte(GetRValue(a) + NearestRatio(k * dr, Steps)),
-                             Byte(GetGValue(a) + NearestRatio(k * dg, Steps)),
-                             Byte(GetBValue(a) + NearestRatio(k * db, Steps)));
-        if (Horizontal) {
-            const int s = R.Left + off;
-            Solid(Canvas, TRect(s, R.Top, std::min(R.Right, s + bandLen), R.Bottom), c);
-        } else {
-            const int s = R.Top + off;
-            Solid(Canvas, TRect(R.Left, s, R.Right, std::min(R.Bottom, s + bandLen)), c);
+
+    // Every header cell of a table paints the same gradient: the bands are
+    // drawn once into an image and the image is copied after that. The
+    // bands cover the whole rectangle, so the copy paints what they paint.
+    QPainter *p = Canvas.Painter();
+    const int w = R.Right - R.Left;
+    const int h = R.Bottom - R.Top;
+    const bool cacheable = p && w > 0 && w * h <= 64 * 1024 && p->device() && p->device()->devicePixelRatio() == 1.0
+                           && p->compositionMode() == QPainter::CompositionMode_SourceOver && p->opacity() == 1.0;
+    if (cacheable) {
+        using TKey = std::tuple<TColor, TColor, int, int, int, bool>;
+        static std::map<TKey, QImage> cache;
+        const TKey key{a, b, Steps, w, h, Horizontal};
+        auto it = cache.find(key);
+        if (it == cache.end()) {
+            if (cache.size() >= 64)
+                cache.clear();
+            QImage img(w, h, QImage::Format_RGB32);
+            QPainter ip(&img);
+            TCanvas ic(&ip);
+            DrawGradientBands(ic, a, b, Steps, TRect(0, 0, w, h), Horizontal);
+            ip.end();
+            it = cache.emplace(key, std::move(img)).first;
         }
+        p->drawImage(R.Left, R.Top, it->second);
+        return;
     }
+    TKeep keep(Canvas);
+    DrawGradientBands(Canvas, a, b, Steps, R, Horizontal);
 }
 
 void DrawSteppedGradient(TCanvas &Canvas, TColor FromColor, TColor ToColor, int Steps, const TRect &R,
