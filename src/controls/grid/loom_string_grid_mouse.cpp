@@ -651,9 +651,12 @@ bool TLoomStringGrid::SortClick(int ACol, int ARow, int X, int Y)
     int pc = -1;
     int pr = -1;
     MouseToCell(Clickposx, Clickposy, pc, pr);
-    if (R.Right - X < 16 && ControlLook()->FixedDropDownButton() && DoCanShowFixedDropDown(ACol, ARow))
-        return false;
     const int RCol = RealColIndex(ACol);
+    // The drop-down button of a header, or its filter button, is no sort click.
+    if (R.Right - X < 16
+        && ((ControlLook()->FixedDropDownButton() && DoCanShowFixedDropDown(ACol, ARow))
+            || BuildFilterList(RCol)))
+        return false;
     if (ARow != FSortSettings->Row() || pr != FSortSettings->Row() || FixedRows() < 1 || !FSortSettings->Show()
         || FEnhMoveEnded || RowCount() <= 2 || IsInCheckBox(RCol, ARow, X, Y) || ACol < FixedCols())
         return false;
