@@ -109,6 +109,32 @@ TEST_F(DisplayGridMouse, DraggingAHeaderBorderSizesTheColumn)
     EXPECT_TRUE(Clicks.empty()) << "a border press is no click on the header";
 }
 
+TEST_F(DisplayGridMouse, DraggingTheFixedColumnsBorderSizesIt)
+{
+    Grid->MouseActions()->SetSizeFixedCol(true);
+    Grid->SetColWidths(0, 40);
+    const int y = (Grid->TCustomGrid::CellRect(2, 5).Top + Grid->TCustomGrid::CellRect(2, 5).Bottom) / 2;
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
+        .Do([=, this] {
+            MoveTo(Screen(43, y));
+            MoveTo(Screen(41, y));
+        })
+        .When(QStringLiteral("the fixed border under the pointer"), [this] { return Grid->FixedSizingHovered(); })
+        .Do([] { Xdo({QStringLiteral("mousedown"), QStringLiteral("1")}); })
+        .When(QStringLiteral("the fixed border taken"), [this] { return Grid->FixedSizingActive(); })
+        .Do([=, this] {
+            for (int dx = 5; dx <= 20; dx += 5)
+                MoveTo(Screen(41 + dx, y));
+            Xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+        })
+        .When(QStringLiteral("column 0 sized to 60"), [this] { return Grid->ColWidths(0) == 60; })
+        .Do([this] { Dialog->SetModalResult(mrOk); });
+    Run(road);
+    EXPECT_EQ(Grid->ColWidths(0), 60);
+    EXPECT_TRUE(Clicks.empty()) << "a border press is no click on the cell";
+}
+
 TEST_F(DisplayGridMouse, AWheelNotchMovesTheCurrentRowByThreeLines)
 {
     TRoad road;
