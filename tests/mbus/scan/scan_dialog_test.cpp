@@ -238,13 +238,23 @@ TEST_F(ScanDialog, StopAndAbortEndTheScanAndTheWindowStaysUsable)
     Finish_Scan();
     EXPECT_EQ(Progress().size(), 251);
 
-    // Closing in the middle of a scan parks the worker; the window goes cleanly.
+    // Closing in the middle of a scan: the worker still switches the
+    // converter's analyzer mode off, and the reply arrives while the link is
+    // open; then the worker parks and the window goes cleanly.
     Form->BtnClick(Form->Btn_NewScan);
     Form->BtnClick(Form->Btn_StartScan);
     Wait_For_Lines(2);
+    const int disables = Converter.Count(ConverterText::Disable_Analyzer);
     TCloseAction action = caHide;
     Form->FormClose(nullptr, action);
+    for (int i = 0; i < 10000 && (Form->Engine().InScan() || Form->Engine().Worker_Running()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(Form->Engine().InScan());
+    EXPECT_FALSE(Form->Engine().Worker_Running());
+    EXPECT_EQ(Converter.Count(ConverterText::Disable_Analyzer), disables + 1);
+    EXPECT_EQ(Converter.Received().back(), ConverterText::Disable_Analyzer);
+    EXPECT_TRUE(Wait_Settled(Converter, Form->Engine()));
+    EXPECT_EQ(Form->Engine().Step_Scan(), 203);
 }
 
 TEST_F(ScanDialog, ASilentConverterEndsWithAnalyzerNotFound)
