@@ -63,7 +63,8 @@ protected:
         };
     }
 
-    bool Start(TScanType type, bool sndNke = false, int cutAfter = 3, int baud = 2400, int parity = 1)
+    // No parity by default: a pseudo-terminal takes no parity setting.
+    bool Start(TScanType type, bool sndNke = false, int cutAfter = 3, int baud = 2400, int parity = 0)
     {
         return Engine.Start_Scan(type, TSelectHard::shSerial, Line.Device(), baud, parity, false, sndNke, cutAfter,
                                  false, 0, false, Recorder());
@@ -103,12 +104,11 @@ TEST_F(SerialScan, PrimarySearchReadsTheMetersAndStops)
     ASSERT_TRUE(Start(TScanType::saPrimaryAddress, true));
     EXPECT_EQ(Engine.ComPort(), Line.Device());
 
-    // The line runs at the scan's settings: 2400 baud, even parity, 8 data bits.
+    // The line runs at the scan's settings: 2400 baud, 8 data bits, 1 stop bit.
     termios t{};
     ASSERT_EQ(::tcgetattr(Line.Terminal_Fd(), &t), 0);
     EXPECT_EQ(::cfgetospeed(&t), speed_t(B2400));
-    EXPECT_TRUE(t.c_cflag & PARENB);
-    EXPECT_FALSE(t.c_cflag & PARODD);
+    EXPECT_FALSE(t.c_cflag & PARENB);
     EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
     EXPECT_FALSE(t.c_cflag & CSTOPB);
 
@@ -204,7 +204,9 @@ TEST_F(SerialScan, SilenceAndAbortEndTheScanAndThePortCanBeOpenedAgain)
 }
 
 // A port that cannot be opened fails the start with the port's error; the
-// engine stays idle. A bare port name is looked up under /dev.
+// engine stays idle. A bare port name is looked up under /dev. The scan's
+// parity goes to the port: a pseudo-terminal, which has no parity, refuses
+// even parity.
 TEST_F(SerialScan, APortThatCannotBeOpenedFailsTheStart)
 {
     QTemporaryDir dir;
@@ -214,23 +216,31 @@ TEST_F(SerialScan, APortThatCannotBeOpenedFailsTheStart)
     f.close();
     struct TCase
     {
-        QString Address, Device, Message;
+        QString Address, Device;
+        int Parity;
+        QString Message;
     } cases[] = {
-        {file, file, QStringLiteral("Invalid device handle, access denied (Error: -1) ")},
-        {QStringLiteral("ttyLoomwrightNoSuchPort"), QStringLiteral("/dev/ttyLoomwrightNoSuchPort"),
+        {file, file, 0, QStringLiteral("Invalid device handle, access denied (Error: -1) ")},
+        {QStringLiteral("ttyLoomwrightNoSuchPort"), QStringLiteral("/dev/ttyLoomwrightNoSuchPort"), 0,
          QStringLiteral("Error accessing specified device (Error: 2) ")},
+        {Line.Device(), Line.Device(), 1, QStringLiteral("Error updating DataControlBlock")},
     };
     for (const TCase &c : cases) {
         try {
-            Engine.Start_Scan(TScanType::saPrimaryAddress, TSelectHard::shSerial, c.Address, 2400, 1, false, false, 3,
-                              false, 0, false, Recorder());
+            Engine.Start_Scan(TScanType::saPrimaryAddress, TSelectHard::shSerial, c.Address, 2400, c.Parity, false,
+                              false, 3, false, 0, false, Recorder());
             ADD_FAILURE() << "no error for " << c.Address.toStdString();
         } catch (const ECommError &e) {
-            EXPECT_EQ(e.Message(), c.Message);
+            EXPECT_TRUE(e.Message().startsWith(c.Message)) << e.Message().toStdString();
         }
         EXPECT_EQ(Engine.ComPort(), c.Device);
         EXPECT_FALSE(Engine.InScan());
     }
+    // The port was closed again: a start without parity opens it.
+    ASSERT_TRUE(Start(TScanType::saPrimaryAddress));
+    Engine.Abort_Scan();
+    Run_To_End();
+    EXPECT_FALSE(Engine.InScan());
     // The wireless scan has no serial path.
     EXPECT_THROW(Engine.Start_Scan_Wireless(TSelectHard::shSerial, QString(), 10001, 5, 0, false, nullptr), Exception);
     EXPECT_FALSE(Engine.InScan());
