@@ -188,7 +188,7 @@ void TComm::Open()
 // On the event thread: opens the device and wires its signals.
 void TComm::Port_Opened()
 {
-    FPacket.clear();
+    FPacket.Clear();
     FScanned = 0;
     FLinesKnown = false;
     FCountersKnown = false;
@@ -252,7 +252,7 @@ void TComm::Close()
             FGapTimer = nullptr;
             delete FLineTimer;
             FLineTimer = nullptr;
-            FPacket.clear();
+            FPacket.Clear();
             FContext->deleteLater(); // with the thread's end at the latest
         },
         Qt::BlockingQueuedConnection);
@@ -305,13 +305,10 @@ void TComm::Port_Received()
     if (!FPort)
         return;
     if (OnRxPacket) {
-        FPacket.append(FPort->readAll());
-        while (FPacket.size() >= MaxPacket) {
-            const QByteArray whole = FPacket.left(MaxPacket);
-            FPacket.remove(0, MaxPacket);
+        const QByteArray bytes = FPort->readAll();
+        for (const QByteArray &whole : FPacket.Feed(bytes.constData(), bytes.size()))
             OnRxPacket(whole);
-        }
-        if (FPacket.isEmpty())
+        if (FPacket.Empty())
             FGapTimer->stop();
         else
             FGapTimer->start(std::max(RxGapMs, 1));
@@ -330,11 +327,9 @@ void TComm::Port_Received()
 
 void TComm::Flush_Packet()
 {
-    if (FPacket.isEmpty() || !OnRxPacket)
-        return;
-    const QByteArray packet = FPacket;
-    FPacket.clear();
-    OnRxPacket(packet);
+    const QByteArray packet = FPacket.Flush();
+    if (!packet.isEmpty() && OnRxPacket)
+        OnRxPacket(packet);
 }
 
 void TComm::Port_Written()
@@ -515,7 +510,7 @@ void TComm::PurgeIn()
     On_Port([this] {
         FPort->clear(QSerialPort::Input);
         FScanned = 0;
-        FPacket.clear();
+        FPacket.Clear();
         FGapTimer->stop();
     });
 }

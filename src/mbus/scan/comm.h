@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mbus/scan/rx_packetizer.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QByteArray>
@@ -212,7 +213,7 @@ private:
     TCommEventChars FEventChars{this};
 
     // Event-thread state.
-    QByteArray FPacket;
+    TRxPacketizer FPacket{MaxPacket};
     qint64 FScanned = 0;            // received bytes already looked at for the event character
     TModemLines FLines;
     bool FLinesKnown = false;
