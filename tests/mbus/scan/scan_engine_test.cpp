@@ -447,6 +447,27 @@ TEST_F(WirelessScan, TelitSetUpKeyRegistrationAndStop)
     EXPECT_EQ(Converter.Count(ConverterText::Disable_Configuration), 1);
 }
 
+// The window closing while the scan listens: the converter's configuration
+// mode is switched off before the link closes, then the worker parks.
+TEST_F(WirelessScan, ParkWhileListeningSwitchesTheConfigurationModeOff)
+{
+    Clock.OnSleep = [this](int) { Wait_Settled(Converter, Engine); };
+    Engine.Start_Thread();
+    Engine.Run();
+    ASSERT_TRUE(Start(5));
+    for (int i = 0; i < 20000 && Engine.Step_Scan() != 134; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(Engine.Step_Scan(), 134);
+    Engine.Park();
+    for (int i = 0; i < 20000 && (Engine.InScan() || Engine.Worker_Running()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(Engine.InScan());
+    EXPECT_FALSE(Engine.Worker_Running());
+    EXPECT_EQ(Converter.Count(ConverterText::Disable_Configuration), 1);
+    EXPECT_EQ(Converter.Received().back(), ConverterText::Disable_Configuration);
+    EXPECT_TRUE(Wait_Settled(Converter, Engine));
+}
+
 TEST_F(WirelessScan, TelitModeN1SkipsThreeRegisters)
 {
     ASSERT_TRUE(Start(15));
