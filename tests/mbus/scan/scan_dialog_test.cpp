@@ -10,6 +10,7 @@
 #include "controls/grid/loom_string_grid.h"
 #include "fake_converter.h"
 #include "fake_serial_line.h"
+#include "mbus/scan/comm.h"
 #include "mbus/scan/insert_key_form.h"
 #include "mbus/scan/scan_decode_form.h"
 #include "mbus/scan/scan_modbus_start_form.h"
@@ -268,6 +269,14 @@ TEST_F(ScanDialog, SecondaryScanOverASerialPort)
     TMBusScanDecode *engine = &Form->Engine();
     Clock.OnSleep = [&line, engine](int) { Wait_Line_Settled(line, *engine); };
     Form->CB_HardwareType->SetItemIndex(1);
+    // A port that is not there: the start raises to the button's handler
+    // and the window stays at its options.
+    Form->CB_ComPort->Items()->Add(QStringLiteral("ttyLoomwrightNoSuchPort"));
+    Form->CB_ComPort->SetItemIndex(Form->CB_ComPort->Items()->Count() - 1);
+    EXPECT_THROW(Form->BtnClick(Form->Btn_StartScan), ECommError);
+    EXPECT_EQ(Form->Style(), 1);
+    EXPECT_FALSE(Form->Engine().InScan());
+
     Form->CB_ComPort->Items()->Add(line.Device().mid(5)); // the name under /dev
     Form->CB_ComPort->SetItemIndex(Form->CB_ComPort->Items()->Count() - 1);
     Form->CB_MBus_Parity->SetItemIndex(0); // a pseudo-terminal has no parity
