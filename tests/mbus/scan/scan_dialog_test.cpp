@@ -259,8 +259,10 @@ TEST_F(ScanDialog, StopAndAbortEndTheScanAndTheWindowStaysUsable)
     EXPECT_EQ(Form->Engine().Step_Scan(), 203);
 }
 
-// The window's serial choice: a secondary scan over a serial port (a
-// pseudo-terminal with two meters) shows its progress and the meters found.
+// The window's serial start path. Every style disables the hardware list at
+// "Ethernet", so a user cannot choose it; set directly, a secondary scan over
+// a serial port (a pseudo-terminal with two meters) shows its progress and
+// the meters found.
 TEST_F(ScanDialog, SecondaryScanOverASerialPort)
 {
     TFakeSerialLine line;
