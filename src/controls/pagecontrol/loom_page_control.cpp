@@ -755,6 +755,12 @@ bool TLoomPageControl::PtInCloseButton(int pageIndex, int x, int y) const
     TRect button;
     if (FTabPosition == tpLeft) {
         r.Bottom -= FTabMargin.TopMargin();
+        if (!FTabBackGroundActive.Empty()) {
+            // The active tab's own picture lies a little further in.
+            r.Left += 2;
+            r.Right += 2;
+            r.Bottom += FTabOverlap;
+        }
         button = TRect(r.Left + 2, r.Bottom - 13, r.Left + 14, r.Bottom - 2);
     } else {
         r.Top += FTabMargin.TopMargin();
