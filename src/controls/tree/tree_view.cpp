@@ -44,6 +44,9 @@ TNodeTreeView::TNodeTreeView(TComponent *owner, std::unique_ptr<TBaseNodeTree> t
 
 TNodeTreeView::~TNodeTreeView()
 {
+    if (FTree->FStates.Contains(tsWheelPanning) || FTree->FStates.Contains(tsWheelScrolling))
+        StopWheelPanning();
+    FEditLink.reset();
     // The nodes are freed (with their OnFreeNode) while the window still stands.
     FTree->ReleaseFromWorker();
     FTree->SetWindow(nullptr);
@@ -141,6 +144,11 @@ void TNodeTreeView::Dispatch(TMessage &m)
                 TCanvas *c;
                 ~TDetach() { c->Detach(); }
             } detach{canvas};
+            if (!FAnimationFrame.isNull()) {
+                // An expand or collapse is sliding: show its picture.
+                painter.drawImage(0, 0, FAnimationFrame);
+                return;
+            }
             canvas->SetFont(*Font());
             const QRect r = static_cast<QPaintEvent *>(e)->rect();
             const TRect update(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
@@ -161,6 +169,14 @@ void TNodeTreeView::Dispatch(TMessage &m)
         if (m.WParam == 5 || m.WParam == 6) {
             KillTimer(m.WParam);
             FTree->TreeTimerExpired(int(m.WParam));
+            return;
+        }
+        if (m.WParam == 4) {
+            ScrollTimerExpired();
+            return;
+        }
+        if (m.WParam == 2) {
+            BeginEditing();
             return;
         }
         break;
@@ -247,11 +263,18 @@ void TNodeTreeView::DoEnter()
 void TNodeTreeView::DoExit()
 {
     TCustomControl::DoExit();
+    StopWheelPanning();
     TreeInvalidate();
 }
 
 void TNodeTreeView::KeyDown(WORD &key, TShiftState shift)
 {
+    // A key ends wheel panning and does nothing else, as a click does.
+    if (FTree->FStates.Contains(tsWheelPanning) || FTree->FStates.Contains(tsWheelScrolling)) {
+        StopWheelPanning();
+        key = 0;
+        return;
+    }
     TCustomControl::KeyDown(key, shift);
     if (key != 0)
         HandleKeyDown(key, shift);
