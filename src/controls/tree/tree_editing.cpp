@@ -1,13 +1,16 @@
 // TNodeTreeView: starting, ending and cancelling node editing, the selection
 // as a whole, starting a drag, and the questions the hint window asks.
 //
-// The editor itself is an edit link (ITreeEditLink) made by OnCreateEditor;
-// the tree owns the link it is given. A link may call back into the tree from
+// The editor itself is an edit link (ITreeEditLink) made by OnCreateEditor,
+// or for a string tree without such a handler a TStringEditLink; the tree
+// owns the link it is given. A link may call back into the tree from
 // its own methods (a link that ends the edit from BeginEdit, say): a link the
 // tree lets go of while one of its methods runs is kept until that call has
 // returned.
 
 #include "controls/tree/tree_view.h"
+#include "controls/tree/string_edit_link.h"
+#include "controls/tree/string_tree.h"
 
 #include "platform/ui/form.h"
 
@@ -112,6 +115,9 @@ void TNodeTreeView::BeginEditing()
         TBaseNodeTree::TEventGuard guard(&t);
         OnCreateEditor(this, node, FEditColumn, made);
     }
+    // A string tree edits its text itself when the handler gives no editor.
+    if (!made && dynamic_cast<TCustomNodeStringTree *>(FTree.get()))
+        made = new TStringEditLink();
     if (!made)
         return;
     FEditLink.reset(made);

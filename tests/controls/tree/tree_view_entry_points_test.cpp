@@ -4,6 +4,12 @@
 
 #include "tree_view_fixture.h"
 
+#include "controls/tree/string_edit_link.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 #include <QCursor>
 
 using namespace tree_test;
@@ -182,8 +188,9 @@ TEST(TreeEditing, RefusalsLeaveNoEditorOpen)
         EXPECT_FALSE(f.View->IsEditing());
         EXPECT_EQ(f.View->EditLink(), nullptr);
         EXPECT_EQ(f.Created > 0, c.Created);
-        if (c.Created)
+        if (c.Created) {
             EXPECT_TRUE(f.Log.Destroyed);
+        }
         EXPECT_FALSE(f.Tree().TreeStates().Contains(tsEditing));
     }
     // Bad arguments are assertions.
@@ -198,6 +205,67 @@ TEST(TreeEditing, RefusalsLeaveNoEditorOpen)
     };
     EXPECT_TRUE(f.View->CanEdit(f.Top[0], NoColumn));
     EXPECT_FALSE(f.View->CanEdit(f.Top[1], NoColumn));
+}
+
+TEST(TreeEditing, StringTreeEditsItsOwnTextWithF2)
+{
+    TViewFixture f(180, 100);
+    f.AddTopLevel(5);
+    f.Tree().TreeOptions().SetMiscOptions(f.Tree().TreeOptions().MiscOptions() + TTreeMiscOptions{toEditable});
+    std::vector<QString> texts;
+    f.Strings->OnNewText = [&](TBaseNodeTree *, PTreeNode node, TColumnIndex, const QString &text) {
+        texts.push_back(QStringLiteral("%1=%2").arg(node->Index).arg(text));
+    };
+    auto open = [&f]() -> QLineEdit * {
+        f.Key(VK_F2);
+        auto *link = dynamic_cast<TStringEditLink *>(f.View->EditLink());
+        return link ? qobject_cast<QLineEdit *>(link->Edit()) : nullptr;
+    };
+    auto press = [](QWidget *w, int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    // F2 without a focused node opens nothing.
+    f.Key(VK_F2);
+    EXPECT_FALSE(f.View->IsEditing());
+    f.Tree().SetFocusedNode(f.Top[2]);
+    QLineEdit *edit = open();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(f.View->IsEditing());
+    EXPECT_EQ(edit->text(), QStringLiteral("N2"));
+    EXPECT_FALSE(edit->isHidden());
+    // Over the text row, at least 30 pixels wide.
+    const TRect text = f.View->GetDisplayRect(f.Top[2], NoColumn, true, true);
+    EXPECT_EQ(edit->geometry().top(), text.Top);
+    EXPECT_EQ(edit->geometry().left(), text.Left);
+    EXPECT_GE(edit->geometry().width(), 30);
+    // Enter stores a changed text.
+    edit->setText(QStringLiteral("renamed"));
+    edit->setModified(true);
+    press(edit, Qt::Key_Return);
+    EXPECT_FALSE(f.View->IsEditing());
+    EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("2=renamed")});
+    // Escape in the editor, or on the tree, drops the change.
+    for (bool inEditor : {true, false}) {
+        edit = open();
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QStringLiteral("dropped"));
+        edit->setModified(true);
+        if (inEditor)
+            press(edit, Qt::Key_Escape);
+        else
+            f.Key(VK_ESCAPE);
+        EXPECT_FALSE(f.View->IsEditing());
+        EXPECT_EQ(texts.size(), 1u);
+    }
+    // An unchanged text is not stored again.
+    edit = open();
+    ASSERT_NE(edit, nullptr);
+    press(edit, Qt::Key_Enter);
+    EXPECT_EQ(texts.size(), 1u);
+    // Read-only: F2 does nothing.
+    f.Tree().TreeOptions().SetMiscOptions(f.Tree().TreeOptions().MiscOptions() + TTreeMiscOptions{toReadOnly});
+    EXPECT_EQ(open(), nullptr);
 }
 
 TEST(TreeEntryPoints, DragStartsHintsAndWholeSelection)
