@@ -264,6 +264,11 @@ void TNodeTreeView::DoExit()
 {
     TCustomControl::DoExit();
     StopWheelPanning();
+    // A click-to-edit waiting for its timer is dropped with the focus.
+    if (FTree->FStates.Contains(tsEditPending)) {
+        KillTimer(2);
+        FTree->ChangeStates({}, {tsEditPending});
+    }
     TreeInvalidate();
 }
 
