@@ -204,6 +204,52 @@ TEST(TreeAnimation, AreasAndRatesOfEachToggleKind)
     }
 }
 
+TEST(TreeAnimation, ExpandingSlidesTheRowsBelowDownAPixelAStep)
+{
+    // Row 1 opens 54 pixels of children in a client 100 high: the rows from
+    // y 36 down slide 54 steps of one pixel. What the first step uncovers is
+    // filled with the background; later steps drag that fill along.
+    TScopedClock clock;
+    TViewFixture f(180, 100);
+    AddParents(f, 10, 3);
+    f.Tree().TreeOptions().SetAnimationOptions({toAnimatedToggle});
+    f.Tree().SetAnimationDuration(200);
+    const QImage before = f.View->RenderClient();
+    std::vector<QImage> frames;
+    clock.OnSleep = [&](int) {
+        if (frames.empty() || frames.back() != f.View->AnimationFrame())
+            frames.push_back(f.View->AnimationFrame());
+    };
+    f.Tree().ToggleNode(f.Top[1]);
+    clock.OnSleep = nullptr;
+    ASSERT_EQ(frames.size(), 54u);
+    const QRgb background = before.pixel(before.width() - 1, 50);
+    auto rowIs = [](const QImage &image, int y, const std::function<QRgb(int)> &expected) {
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != expected(x))
+                return false;
+        return true;
+    };
+    for (size_t n : {size_t(0), size_t(9), size_t(53)}) {
+        SCOPED_TRACE(n);
+        const QImage &frame = frames[n];
+        const int shift = int(n) + 1;
+        for (int y = 0; y < 100; ++y) {
+            bool ok;
+            if (y < 36)
+                ok = rowIs(frame, y, [&](int x) { return before.pixel(x, y); });
+            else if (y < 37 + shift)
+                ok = rowIs(frame, y, [&](int) { return background; });
+            else
+                ok = rowIs(frame, y, [&](int x) { return before.pixel(x, y - shift); });
+            EXPECT_TRUE(ok) << "row " << y;
+        }
+    }
+    // The last frame shows the old row 2 where the tree now draws it.
+    const QImage after = f.View->RenderClient();
+    EXPECT_TRUE(rowIs(frames.back(), 95, [&](int x) { return after.pixel(x, 95); }));
+}
+
 TEST(TreeAnimation, AnimatedTogglesEndExactlyLikeUnanimatedOnes)
 {
     TScopedClock clock;
