@@ -328,6 +328,28 @@ TEST(TreeEntryPoints, DragStartsHintsAndWholeSelection)
     f.Tree().TreeOptions().SetMiscOptions(f.Tree().TreeOptions().MiscOptions() - TTreeMiscOptions{toReadOnly});
     EXPECT_TRUE(f.View->ExecuteAction(QKeySequence::Delete));
     EXPECT_EQ(f.Tree().RootNodeCount(), 0u);
+    // Inverting: all selected -> none, with one change; nothing to invert
+    // reports none.
+    f.AddTopLevel(4);
+    int changes = 0;
+    f.Tree().OnChange = [&](TBaseNodeTree *, PTreeNode) { ++changes; };
+    f.View->SelectAll(false);
+    ASSERT_EQ(f.Tree().SelectedCount(), 4);
+    changes = 0;
+    f.View->InvertSelection(false);
+    EXPECT_EQ(f.Tree().SelectedCount(), 0);
+    EXPECT_EQ(changes, 1);
+    f.View->InvertSelection(true);
+    EXPECT_EQ(f.Tree().SelectedCount(), 4);
+    EXPECT_EQ(changes, 2);
+    f.View->ClearSelection();
+    EXPECT_EQ(changes, 3);
+    f.View->ClearSelection();
+    EXPECT_EQ(changes, 3);
+    f.Tree().Clear();
+    const int beforeEmpty = changes;
+    f.View->InvertSelection(false);
+    EXPECT_EQ(changes, beforeEmpty);
     // Cancelling outside a long operation does nothing.
     f.View->CancelOperation();
     EXPECT_FALSE(f.Tree().OperationCanceled());
