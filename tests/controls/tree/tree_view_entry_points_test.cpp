@@ -5,6 +5,8 @@
 #include "tree_view_fixture.h"
 
 #include "controls/tree/string_edit_link.h"
+#include "platform/ui/form.h"
+#include "platform/ui/ui_test_util.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -266,6 +268,55 @@ TEST(TreeEditing, StringTreeEditsItsOwnTextWithF2)
     // Read-only: F2 does nothing.
     f.Tree().TreeOptions().SetMiscOptions(f.Tree().TreeOptions().MiscOptions() + TTreeMiscOptions{toReadOnly});
     EXPECT_EQ(open(), nullptr);
+}
+
+TEST(TreeEditing, ASecondClickOnTheSelectedLabelEditsAfterTheDelay)
+{
+    // Clicks start editing only in a focused tree, so this one is shown.
+    TForm *form = CreateNewForm<TForm>(nullptr);
+    form->SetBounds(0, 0, 300, 200);
+    auto owned = std::make_unique<TNodeStringTree>(nullptr);
+    TNodeStringTree *strings = owned.get();
+    auto *view = new TNodeTreeView(form, std::move(owned));
+    view->SetParent(form);
+    view->SetBounds(0, 0, 200, 150);
+    strings->OnGetText = [](TBaseNodeTree *, PTreeNode n, TColumnIndex, TVSTTextType, QString &text) {
+        text = QStringLiteral("N%1").arg(n->Index);
+    };
+    TBaseNodeTree &t = view->Tree();
+    t.SetRootNodeCount(5);
+    t.TreeOptions().SetMiscOptions(t.TreeOptions().MiscOptions() + TTreeMiscOptions{toEditable});
+    uitest::ShowActive(form);
+    view->SetFocus();
+    ASSERT_TRUE(view->Focused());
+    const int x = 4 + 18 + 6;
+    const int y = 18 + 9;
+    auto click = [&] {
+        view->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        view->Perform(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    };
+    click();
+    PTreeNode node = t.GetNextSibling(t.GetFirst());
+    ASSERT_EQ(t.FocusedNode(), node);
+    EXPECT_FALSE(t.TreeStates().Contains(tsEditPending));
+    // The second click waits for the edit timer.
+    click();
+    EXPECT_TRUE(t.TreeStates().Contains(tsEditPending));
+    EXPECT_FALSE(view->IsEditing());
+    view->Perform(WM_TIMER, 2, 0);
+    EXPECT_TRUE(view->IsEditing());
+    EXPECT_NE(dynamic_cast<TStringEditLink *>(view->EditLink()), nullptr);
+    EXPECT_FALSE(t.TreeStates().Contains(tsEditPending));
+    EXPECT_TRUE(view->CancelEditNode());
+    // A double click drops the pending edit.
+    view->SetFocus();
+    click();
+    ASSERT_TRUE(t.TreeStates().Contains(tsEditPending));
+    view->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+    view->Perform(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    EXPECT_FALSE(t.TreeStates().Contains(tsEditPending));
+    EXPECT_FALSE(view->IsEditing());
+    delete form;
 }
 
 TEST(TreeEntryPoints, DragStartsHintsAndWholeSelection)
