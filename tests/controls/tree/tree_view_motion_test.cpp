@@ -250,13 +250,22 @@ TEST(TreeAnimation, ExpandingSlidesTheRowsBelowDownAPixelAStep)
     EXPECT_TRUE(rowIs(frames.back(), 95, [&](int x) { return after.pixel(x, 95); }));
 }
 
-TEST(TreeAnimation, AnimatedTogglesEndExactlyLikeUnanimatedOnes)
+namespace {
+
+// Runs the same toggles on an animated and a plain tree; after each the two
+// must look and count the same.
+void ExpectAnimatedTogglesMatchPlainOnes(bool childrenAbove)
 {
     TScopedClock clock;
     TViewFixture animated(180, 100);
     TViewFixture plain(180, 100);
     AddParents(animated, 10, 3);
     AddParents(plain, 10, 3);
+    if (childrenAbove) {
+        for (TViewFixture *f : {&animated, &plain})
+            f->Tree().TreeOptions().SetPaintOptions(f->Tree().TreeOptions().PaintOptions() +
+                                                    TTreePaintOptions{toChildrenAbove});
+    }
     animated.Tree().TreeOptions().SetAnimationOptions({toAnimatedToggle, toAdvancedAnimatedToggle});
     animated.Tree().SetAnimationDuration(200);
     int animations = 0;
@@ -284,7 +293,7 @@ TEST(TreeAnimation, AnimatedTogglesEndExactlyLikeUnanimatedOnes)
         const qint64 t0 = clock.TickMs();
         s.Do(animated);
         s.Do(plain);
-        if (s.Animates) {
+        if (s.Animates && !childrenAbove) {
             EXPECT_EQ(animations, before + 1);
             // The animation used its time budget.
             EXPECT_GE(clock.TickMs() - t0, 150);
@@ -295,6 +304,8 @@ TEST(TreeAnimation, AnimatedTogglesEndExactlyLikeUnanimatedOnes)
         EXPECT_EQ(animated.Tree().VisibleCount(), plain.Tree().VisibleCount());
         EXPECT_EQ(animated.View->RenderClient(), plain.View->RenderClient());
     }
+    // Children above slide the other way; they animate too.
+    EXPECT_GE(animations, 3);
     // Without the option (or inside an update block) nothing animates.
     const int before = animations;
     animated.Tree().TreeOptions().SetAnimationOptions({});
@@ -304,6 +315,20 @@ TEST(TreeAnimation, AnimatedTogglesEndExactlyLikeUnanimatedOnes)
     animated.Tree().ToggleNode(animated.Top[2]);
     animated.Tree().EndUpdate();
     EXPECT_EQ(animations, before);
+}
+
+} // namespace
+
+TEST(TreeAnimation, AnimatedTogglesEndExactlyLikeUnanimatedOnes)
+{
+    {
+        SCOPED_TRACE("tree order");
+        ExpectAnimatedTogglesMatchPlainOnes(false);
+    }
+    {
+        SCOPED_TRACE("children above");
+        ExpectAnimatedTogglesMatchPlainOnes(true);
+    }
 }
 
 // ---- wheel panning ------------------------------------------------------------------------
