@@ -44,8 +44,14 @@ TNodeTreeView::TNodeTreeView(TComponent *owner, std::unique_ptr<TBaseNodeTree> t
 
 TNodeTreeView::~TNodeTreeView()
 {
-    if (FTree->FStates.Contains(tsWheelPanning) || FTree->FStates.Contains(tsWheelScrolling))
-        StopWheelPanning();
+    // No handler runs from here on: the owner may be half gone already.
+    if (FPanningWindow) {
+        if (QWidget::mouseGrabber() == ClientWidget())
+            ClientWidget()->releaseMouse();
+        FPanningWindow.reset();
+    }
+    FTree->FStates.Exclude(tsWheelPanning);
+    FTree->FStates.Exclude(tsWheelScrolling);
     FEditLink.reset();
     // The nodes are freed (with their OnFreeNode) while the window still stands.
     FTree->ReleaseFromWorker();
