@@ -8,6 +8,7 @@
 #include "support/fake_services.h"
 
 #include <QCursor>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 
@@ -370,6 +371,21 @@ TEST(TreeWheelPanning, MiddlePressOpensTheShapedWindowOnlyWhenTheTreeScrolls)
     g.Tree().TreeOptions().SetMiscOptions(g.Tree().TreeOptions().MiscOptions() - TTreeMiscOptions{toWheelPanning});
     MiddleDown(g, 50, 50);
     EXPECT_FALSE(Panning(g));
+    // A tree destroyed while panning takes its window along and reports no
+    // end of panning on the way.
+    TViewFixture h(180, 100);
+    h.AddTopLevel(30);
+    MiddleDown(h, 50, 50);
+    ASSERT_TRUE(Panning(h));
+    QPointer<QWidget> panningWindow = h.View->PanningWindow();
+    int stateEvents = 0;
+    h.Tree().OnStateChange = [&](TBaseNodeTree *, TNodeTreeStates, TNodeTreeStates leave) {
+        if (leave.Contains(tsWheelPanning) || leave.Contains(tsWheelScrolling))
+            ++stateEvents;
+    };
+    h.View.reset();
+    EXPECT_TRUE(panningWindow.isNull());
+    EXPECT_EQ(stateEvents, 0);
 }
 
 TEST(TreeWheelPanning, ScrollsFasterTheFartherTheMouseIsFromTheOrigin)
