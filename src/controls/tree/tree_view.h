@@ -12,6 +12,10 @@
 //   tree_mouse.cpp        mouse buttons, moves, the wheel, hot tracking
 //   tree_keys.cpp         keyboard commands
 //   tree_selection.cpp    click, range and rubber-band selection
+//   tree_autoscroll.cpp   auto-scroll at the edges, wheel panning
+//   tree_animation.cpp    the step animation, animated expand and collapse
+//   tree_editing.cpp      editing, drag, hint and whole-selection entry points
+//   string_edit_link.cpp  the string tree's own node editor
 //
 // Coordinates: tree coordinates start at the top of the first top-level node;
 // client y = tree y + OffsetY (OffsetY <= 0), client x = tree x - effective
