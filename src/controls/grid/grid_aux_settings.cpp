@@ -11,20 +11,57 @@ void TFloatingFooter::SetColor(TColor value)
         FOwner->Invalidate();
 }
 
+void TFloatingFooter::SetBorderColor(TColor value)
+{
+    if (value == FBorderColor)
+        return;
+    FBorderColor = value;
+    if (FOwner)
+        FOwner->UpdateFooter();
+}
+
+void TFloatingFooter::SetHeight(int value)
+{
+    FHeight = value;
+    if (FOwner)
+        FOwner->FloatingFooterHeightChanged();
+}
+
+void TFloatingFooter::SetColumn(int value)
+{
+    FColumn = value;
+    if (FOwner)
+        FOwner->UpdateFooter();
+}
+
+void TFloatingFooter::SetCustomTemplate(QString value)
+{
+    FCustomTemplate = value;
+    if (FOwner)
+        FOwner->UpdateFooter();
+}
+
+void TFloatingFooter::SetShowHint(bool value)
+{
+    FShowHint = value;
+    if (FOwner)
+        FOwner->FloatingFooterHintChanged();
+}
+
 void TFloatingFooter::Assign(const TPersistent *Source)
 {
     const auto *s = dynamic_cast<const TFloatingFooter *>(Source);
     if (s == nullptr)
         return;
-    COPY(FFooterStyle);
-    COPY(FColor);
-    COPY(FBorderColor);
-    COPY(FEnableCalculation);
+    // The border colour, the calculation switch and the height stay the
+    // grid's own.
     COPY(FCalculateHiddenRows);
+    COPY(FColor);
     COPY(FColumn);
     COPY(FCustomTemplate);
-    COPY(FShowHint);
+    COPY(FFooterStyle);
     SetVisible(s->FVisible);
+    SetShowHint(s->FShowHint);
 }
 
 void TSortSettings::Assign(const TPersistent *Source)

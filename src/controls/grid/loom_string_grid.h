@@ -1246,6 +1246,9 @@ private:
     void SizeColToContent(int ACol, bool GrowOnly);
     void SizeRowToContent(int ARow, bool GrowOnly, int Extra);
     bool RowCounts(int ARow, bool AllRows) const;
+    // Merges each run of two or more equal texts down column Index
+    // (AlongColumn) or across row Index.
+    void MergeEqualRuns(bool AlongColumn, int Index, bool MainMerge);
 
     int FAutoNumberStart = 0;
     int FAutoNumberOffset = 0;
@@ -1856,4 +1859,30 @@ private:
     bool FCtrlDown = false;
     QString FAnchor;
     bool FOverAnchor = false;
+
+    // ======== floating footer panel and platform style colours ========
+    // (footer_panel.cpp, loom_string_grid_footer.cpp)
+public:
+    using TFooterPaintEvent = std::function<void(TObject *Sender, int ACol, const TRect &ARect, TCanvas *ACanvas)>;
+    // Paints a footer cell (or the whole footer, with fsCustomPaint) instead
+    // of the cell painter.
+    TFooterPaintEvent OnFooterPaint;
+    // Fires once the footer panel is placed in the grid.
+    TGridNotifyEvent OnCreatedFloatingFooter;
+    TFooterPanel *FooterPanel() const { return FFooterPanel; }
+    TCanvas *GetFooterCanvas();
+    // The footer's Height, ShowHint or look changed: the panel follows.
+    void FloatingFooterHeightChanged();
+    void FloatingFooterHintChanged();
+    // Takes the grid, line and text colours of the active platform style, or
+    // leaves the style mode when the plain look ("Windows") is active.
+    void ApplyVCLStyle();
+    bool UseVCLStyles() const { return FUseVCLStyles; }
+
+private:
+    friend class TFooterPanel;
+    void PlaceFooterPanel();
+    // The footer row is no cell to move to; the current row stays above
+    // the footer panel.
+    bool FooterSelectCell(int ARow, bool &Allow);
 };

@@ -559,6 +559,8 @@ bool TLoomStringGrid::SelectCell(int ACol, int ARow)
         return true;
     if (!Parent())
         return TBaseGrid::SelectCell(ACol, ARow);
+    if (bool allow = true; FooterSelectCell(ARow, allow) && !allow)
+        return false;
     if (ACol < 0 || ARow < 0)
         return false;
     const int RCol = RealColIndex(ACol);

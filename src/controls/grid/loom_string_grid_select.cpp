@@ -143,14 +143,6 @@ void TFloatingFooter::SetFooterStyle(TFooterStyle value)
         FOwner->FloatingFooterChanged();
 }
 
-void TLoomStringGrid::FloatingFooterChanged()
-{
-    const bool lastRow = FFloatingFooter->Visible() && FFloatingFooter->FooterStyle() == fsFixedLastRow;
-    SetFixedFooters(lastRow ? 1 : 0);
-    SetHideLastRow(lastRow);
-    Invalidate();
-}
-
 // ---- save range and used area -------------------------------------------------------------
 
 int TLoomStringGrid::SaveStartCol() const { return FSaveFixedCells || FSaveFixedCols ? 0 : FixedCols(); }
