@@ -1161,6 +1161,10 @@ public:
     void AutoSizeRow(int ARow, int Extra = 0);
     void AutoSizeRows(bool DoFixedRows, int Extra);
     void AutoFitColumns(bool DoFixedCells);
+    // Widens each column (from nothing, or from its width with SizeGrowOnly)
+    // and heightens each row to the largest cell text plus graphic, extra
+    // and text margin; rows never shrink.
+    void AutoSizeCells(bool DoFixedCells, int ExtraX, int ExtraY);
     void SizeToCols();
     void SizeToRows();
     void SizeToCells();
@@ -1199,6 +1203,12 @@ public:
     void SetSaveFixedCols(bool Value) { FSaveFixedCols = Value; }
     bool SaveFixedRows() const { return FSaveFixedRows; }
     void SetSaveFixedRows(bool Value) { FSaveFixedRows = Value; }
+    // ClearTextOnly: clearing keeps the cells' properties. SaveHiddenCells:
+    // the columns given to clearing are display columns, mapped to the real ones.
+    bool ClearTextOnly() const { return FClearTextOnly; }
+    void SetClearTextOnly(bool Value) { FClearTextOnly = Value; }
+    bool SaveHiddenCells() const { return FSaveHiddenCells; }
+    void SetSaveHiddenCells(bool Value) { FSaveHiddenCells = Value; }
     bool SaveFixedCells() const { return FSaveFixedCells; }
     void SetSaveFixedCells(bool Value) { FSaveFixedCells = Value; }
     bool SaveWithHTML() const { return FSaveWithHTML; }

@@ -362,9 +362,20 @@ void TLoomStringGrid::ClearCellRange(int ACol1, int ARow1, int ACol2, int ARow2)
 {
     if (!ClipRange(ACol1, ACol2, 0, TotalColCount() - 1) || !ClipRange(ARow1, ARow2, 0, RowCount() - 1))
         return;
-    FreeCellPropsRect(ACol1, ARow1, ACol2, ARow2);
-    StoreClearTexts(ACol1, ARow1, ACol2, ARow2);
-    if (ACol1 == 0 && ARow1 == 0 && ACol2 >= TotalColCount() - 1 && ARow2 >= RowCount() - 1)
+    if (FSaveHiddenCells) {
+        // Display columns: each clears the real column it shows.
+        for (int c = ACol1; c <= ACol2 && c < ColCount(); ++c) {
+            const int rc = RealColIndex(c);
+            if (!FClearTextOnly)
+                FreeCellPropsRect(rc, ARow1, rc, ARow2);
+            StoreClearTexts(rc, ARow1, rc, ARow2);
+        }
+    } else {
+        if (!FClearTextOnly)
+            FreeCellPropsRect(ACol1, ARow1, ACol2, ARow2);
+        StoreClearTexts(ACol1, ARow1, ACol2, ARow2);
+    }
+    if (!FClearTextOnly && ACol1 == 0 && ARow1 == 0 && ACol2 >= TotalColCount() - 1 && ARow2 >= RowCount() - 1)
         ClearHasCellProps();
     Invalidate();
 }
@@ -374,7 +385,10 @@ void TLoomStringGrid::ClearRect(int ACol1, int ARow1, int ACol2, int ARow2)
     if (ACol2 < ACol1 || ARow2 < ARow1)
         return;
     ClearCellRange(ACol1, ARow1, ACol2, ARow2);
-    CellsChanged(GridRect(ACol1, ARow1, ACol2, ARow2));
+    if (FSaveHiddenCells && ACol1 >= 0 && ACol2 < ColCount())
+        CellsChanged(GridRect(RealColIndex(ACol1), ARow1, RealColIndex(ACol2), ARow2));
+    else
+        CellsChanged(GridRect(ACol1, ARow1, ACol2, ARow2));
 }
 
 void TLoomStringGrid::ClearRows(int RowIndex, int RCount)

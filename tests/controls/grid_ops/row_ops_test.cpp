@@ -453,6 +453,36 @@ TEST_F(RowOps, ClearVariantsCoverTheirAreas)
     }
 }
 
+// ClearTextOnly keeps the cells' properties; with SaveHiddenCells the
+// columns given are display columns, and the notification names real ones.
+TEST_F(RowOps, ClearFlagsKeepPropertiesAndMapHiddenColumns)
+{
+    Fill(6, 4);
+    Grid->SetFixedRows(1);
+    Grid->SetFixedCols(1);
+    Grid->SetColors(2, 1, 0x00FF00);
+    Grid->SetClearTextOnly(true);
+    Grid->ClearRect(2, 1, 2, 1);
+    EXPECT_TRUE(Grid->Cells(2, 1).isEmpty());
+    EXPECT_EQ(Grid->Colors(2, 1), TColor(0x00FF00));
+    Grid->SetClearTextOnly(false);
+    Grid->ClearRect(2, 1, 2, 1);
+    EXPECT_NE(Grid->Colors(2, 1), TColor(0x00FF00));
+
+    Grid->HideColumn(2);
+    std::vector<TGridRect> told;
+    Grid->OnCellsChanged = [&told](TObject *, const TGridRect &R) { told.push_back(R); };
+    Grid->SetSaveHiddenCells(true);
+    // Display column 2 shows real column 3.
+    Grid->ClearRect(2, 2, 2, 2);
+    EXPECT_TRUE(Grid->AllCells(3, 2).isEmpty());
+    EXPECT_EQ(Grid->AllCells(2, 2), QStringLiteral("c2r2")) << "the hidden column keeps its text";
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].Left, 3);
+    EXPECT_EQ(told[0].Right, 3);
+    Grid->SetSaveHiddenCells(false);
+}
+
 TEST_F(RowOps, TrimAndDuplicates)
 {
     Grid->SetColCount(2);
