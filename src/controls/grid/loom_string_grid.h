@@ -1429,6 +1429,11 @@ public:
     QString OldCellText() const { return FOldCellText; }
     QString NewCellText() const { return FNewCellText; }
     void SetOldCellText(const QString &Value) { FOldCellText = Value; }
+    // The snapshot a click takes of the cell it lands on (BeginCellEdit).
+    int OldCol() const { return FOldCol; }
+    int OldRow() const { return FOldRow; }
+    QString OldCellTextWide() const { return FOldCellTextWide; }
+    bool OldModifiedValue() const { return FOldModifiedValue; }
     bool NoAutoAdvance() const { return FNoAutoAdvance; }
     void SetNoAutoAdvance(bool Value) { FNoAutoAdvance = Value; }
     void SetLButFlg(bool Value) { FLButFlg = Value; }
@@ -1544,6 +1549,8 @@ private:
     QString FNewCellText;
     QChar FStartEditChar;
     int FOldCol = -1, FOldRow = -1;
+    QString FOldCellTextWide;
+    bool FOldModifiedValue = false;
     int FAECol = -1, FAERow = -1;
     TWinControl *EditCtrl = nullptr;
     UINT FEditDoneMsg = 0;

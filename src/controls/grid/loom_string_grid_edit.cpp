@@ -159,6 +159,9 @@ void TLoomStringGrid::BeginCellEditAt(int ACol, int ARow)
     FOldRow = ARow;
     const int rc = RealColIndex(ACol);
     FOldCellText = rc >= 0 && ARow >= 0 && ARow < RowCount() && rc < TotalColCount() ? GridCells(rc, ARow) : QString();
+    // Texts are UTF-16 already: the wide text is the same text.
+    FOldCellTextWide = FOldCellText;
+    FOldModifiedValue = FGridModified;
 }
 
 bool TLoomStringGrid::CanEditShow()

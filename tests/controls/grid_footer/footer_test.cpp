@@ -1,7 +1,8 @@
 // The floating footer's panel: where it sits and how high, what it paints in
 // each style (lined up with the grid's columns, also scrolled), its template
 // text, clicks and hints; the footer row as a cell the user cannot move to;
-// the colours of an active platform style; the module's shutdown.
+// the snapshot a click takes of its cell; the colours of an active platform
+// style; the module's shutdown.
 
 #include "platform/grid/grid_test_util.h"
 
@@ -399,6 +400,28 @@ TEST_F(Footer, CreatedEventFiresWhenThePanelIsPlaced)
     EXPECT_TRUE(grid->FooterPanel()->Visible());
     EXPECT_EQ(grid->GetFooterCanvas(), grid->FooterPanel()->Canvas());
     delete form;
+}
+
+// ---- the cell snapshot a click takes ----------------------------------------------------------
+
+TEST_F(Footer, AClickRecordsTheCellItLandsOnBeforeAnyEdit)
+{
+    Show();
+    Grid->SetFocus();
+    Grid->SetGridModified(true);
+    ClickCell(*Grid, 2, 3);
+    EXPECT_EQ(Grid->OldCol(), 2);
+    EXPECT_EQ(Grid->OldRow(), 3);
+    EXPECT_EQ(Grid->OldCellText(), QStringLiteral("2/3"));
+    EXPECT_EQ(Grid->OldCellTextWide(), QStringLiteral("2/3"));
+    EXPECT_TRUE(Grid->OldModifiedValue());
+    // With a column hidden before it, the stored text of the real column.
+    Grid->SetGridModified(false);
+    Grid->HideColumn(1);
+    ClickCell(*Grid, 1, 4);
+    EXPECT_EQ(Grid->OldCol(), 1);
+    EXPECT_EQ(Grid->OldCellText(), QStringLiteral("2/4"));
+    EXPECT_FALSE(Grid->OldModifiedValue());
 }
 
 // ---- platform style colours ----------------------------------------------------------------
