@@ -4,48 +4,33 @@
 
 #define COPY(f) f = s->f
 
-void TFloatingFooter::SetColor(TColor value)
+// Every footer setting stores its value and then lets the grid follow.
+template <class T>
+void TFloatingFooter::Store(T &Field, const T &Value, void (TLoomStringGrid::*Follow)())
 {
-    FColor = value;
+    Field = Value;
     if (FOwner)
-        FOwner->Invalidate();
+        (FOwner->*Follow)();
 }
+
+void TFloatingFooter::SetVisible(bool value) { Store(FVisible, value, &TLoomStringGrid::FloatingFooterChanged); }
+void TFloatingFooter::SetFooterStyle(TFooterStyle value)
+{
+    Store(FFooterStyle, value, &TLoomStringGrid::FloatingFooterChanged);
+}
+void TFloatingFooter::SetColor(TColor value) { Store(FColor, value, &TLoomStringGrid::Invalidate); }
+void TFloatingFooter::SetHeight(int value) { Store(FHeight, value, &TLoomStringGrid::FloatingFooterHeightChanged); }
+void TFloatingFooter::SetColumn(int value) { Store(FColumn, value, &TLoomStringGrid::UpdateFooter); }
+void TFloatingFooter::SetCustomTemplate(QString value)
+{
+    Store(FCustomTemplate, value, &TLoomStringGrid::UpdateFooter);
+}
+void TFloatingFooter::SetShowHint(bool value) { Store(FShowHint, value, &TLoomStringGrid::FloatingFooterHintChanged); }
 
 void TFloatingFooter::SetBorderColor(TColor value)
 {
-    if (value == FBorderColor)
-        return;
-    FBorderColor = value;
-    if (FOwner)
-        FOwner->UpdateFooter();
-}
-
-void TFloatingFooter::SetHeight(int value)
-{
-    FHeight = value;
-    if (FOwner)
-        FOwner->FloatingFooterHeightChanged();
-}
-
-void TFloatingFooter::SetColumn(int value)
-{
-    FColumn = value;
-    if (FOwner)
-        FOwner->UpdateFooter();
-}
-
-void TFloatingFooter::SetCustomTemplate(QString value)
-{
-    FCustomTemplate = value;
-    if (FOwner)
-        FOwner->UpdateFooter();
-}
-
-void TFloatingFooter::SetShowHint(bool value)
-{
-    FShowHint = value;
-    if (FOwner)
-        FOwner->FloatingFooterHintChanged();
+    if (value != FBorderColor)
+        Store(FBorderColor, value, &TLoomStringGrid::UpdateFooter);
 }
 
 void TFloatingFooter::Assign(const TPersistent *Source)

@@ -46,6 +46,8 @@ public:
     std::function<void(TObject *Sender, int ACol, QString &Value, int ARow)> OnCalcFooter;
 
 private:
+    template <class T>
+    void Store(T &Field, const T &Value, void (TLoomStringGrid::*Follow)());
     TLoomStringGrid *FOwner;
 };
 

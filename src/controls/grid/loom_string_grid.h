@@ -1896,6 +1896,11 @@ public:
     void ApplyVCLStyle();
     bool UseVCLStyles() const { return FUseVCLStyles; }
 
+protected:
+    // A click: OnClick, then the snapshot of the current cell (BeginCellEdit),
+    // so that the value before an edit is known.
+    void Click() override;
+
 private:
     friend class TFooterPanel;
     void PlaceFooterPanel();

@@ -153,6 +153,15 @@ bool TLoomStringGrid::EditRowGone() const
 
 void TLoomStringGrid::BeginCellEdit() { BeginCellEditAt(Col(), Row()); }
 
+void TLoomStringGrid::Click()
+{
+    TBaseGrid::Click();
+    if (Destroying())
+        return;
+    FEntered = false;
+    BeginCellEdit();
+}
+
 void TLoomStringGrid::BeginCellEditAt(int ACol, int ARow)
 {
     FOldCol = ACol;

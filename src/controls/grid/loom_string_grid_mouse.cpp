@@ -316,7 +316,6 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
         if (OnMouseDown)
             OnMouseDown(this, mbLeft, KeyShiftState(), x, y);
         Click();
-        BeginCellEdit();
         return;
     }
 

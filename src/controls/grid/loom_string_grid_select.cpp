@@ -127,22 +127,6 @@ void TLoomStringGrid::CalcFooter(int ACol)
     DoCalcFooter(ACol);
 }
 
-// ---- floating footer settings that reach the grid --------------------------------------
-
-void TFloatingFooter::SetVisible(bool value)
-{
-    FVisible = value;
-    if (FOwner)
-        FOwner->FloatingFooterChanged();
-}
-
-void TFloatingFooter::SetFooterStyle(TFooterStyle value)
-{
-    FFooterStyle = value;
-    if (FOwner)
-        FOwner->FloatingFooterChanged();
-}
-
 // ---- save range and used area -------------------------------------------------------------
 
 int TLoomStringGrid::SaveStartCol() const { return FSaveFixedCells || FSaveFixedCols ? 0 : FixedCols(); }
