@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include "controls/grid/grid_module.h"
 #include "image/boot_tcp_form.h"
 #include "mbus/editor/mbus_lists.h"
 #include "params/pargen_form.h"
@@ -97,9 +98,13 @@ void Create_Application_Forms()
 int Loomwright_Main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    gridmodule::InitializeStringGridModule();
+    gridmodule::InitializeColumnGridModule();
     Application->Initialize();
     Application->SetTitle(QStringLiteral("Loomwright"));
     Create_Application_Forms();
     Application->Run();
+    // The table control's process-wide state is released at the end.
+    gridmodule::FinalizeStringGridModule();
     return 0;
 }

@@ -4,11 +4,33 @@
 
 #define COPY(f) f = s->f
 
-void TFloatingFooter::SetColor(TColor value)
+// Every footer setting stores its value and then lets the grid follow.
+template <class T>
+void TFloatingFooter::Store(T &Field, const T &Value, void (TLoomStringGrid::*Follow)())
 {
-    FColor = value;
+    Field = Value;
     if (FOwner)
-        FOwner->Invalidate();
+        (FOwner->*Follow)();
+}
+
+void TFloatingFooter::SetVisible(bool value) { Store(FVisible, value, &TLoomStringGrid::FloatingFooterChanged); }
+void TFloatingFooter::SetFooterStyle(TFooterStyle value)
+{
+    Store(FFooterStyle, value, &TLoomStringGrid::FloatingFooterChanged);
+}
+void TFloatingFooter::SetColor(TColor value) { Store(FColor, value, &TLoomStringGrid::Invalidate); }
+void TFloatingFooter::SetHeight(int value) { Store(FHeight, value, &TLoomStringGrid::FloatingFooterHeightChanged); }
+void TFloatingFooter::SetColumn(int value) { Store(FColumn, value, &TLoomStringGrid::UpdateFooter); }
+void TFloatingFooter::SetCustomTemplate(QString value)
+{
+    Store(FCustomTemplate, value, &TLoomStringGrid::UpdateFooter);
+}
+void TFloatingFooter::SetShowHint(bool value) { Store(FShowHint, value, &TLoomStringGrid::FloatingFooterHintChanged); }
+
+void TFloatingFooter::SetBorderColor(TColor value)
+{
+    if (value != FBorderColor)
+        Store(FBorderColor, value, &TLoomStringGrid::UpdateFooter);
 }
 
 void TFloatingFooter::Assign(const TPersistent *Source)
@@ -16,15 +38,15 @@ void TFloatingFooter::Assign(const TPersistent *Source)
     const auto *s = dynamic_cast<const TFloatingFooter *>(Source);
     if (s == nullptr)
         return;
-    COPY(FFooterStyle);
-    COPY(FColor);
-    COPY(FBorderColor);
-    COPY(FEnableCalculation);
+    // The border colour, the calculation switch and the height stay the
+    // grid's own.
     COPY(FCalculateHiddenRows);
+    COPY(FColor);
     COPY(FColumn);
     COPY(FCustomTemplate);
-    COPY(FShowHint);
+    COPY(FFooterStyle);
     SetVisible(s->FVisible);
+    SetShowHint(s->FShowHint);
 }
 
 void TSortSettings::Assign(const TPersistent *Source)

@@ -35,16 +35,19 @@ public:
     GRID_PROP_SET(bool, Visible, false)
     GRID_PROP_SET(TFooterStyle, FooterStyle, fsFixedLastRow)
     GRID_PROP_SET(TColor, Color, clBtnFace)
-    GRID_PROP(TColor, BorderColor, clNone)
+    GRID_PROP_SET(TColor, BorderColor, clNone)
     GRID_PROP(bool, EnableCalculation, true)
     GRID_PROP(bool, CalculateHiddenRows, true)
-    GRID_PROP(int, Height, 0)
-    GRID_PROP(int, Column, 0)
-    GRID_PROP(QString, CustomTemplate, QString())
-    GRID_PROP(bool, ShowHint, false)
+    // The panel is Height - 1 high (a positive Height only).
+    GRID_PROP_SET(int, Height, 0)
+    GRID_PROP_SET(int, Column, 0)
+    GRID_PROP_SET(QString, CustomTemplate, QString())
+    GRID_PROP_SET(bool, ShowHint, false)
     std::function<void(TObject *Sender, int ACol, QString &Value, int ARow)> OnCalcFooter;
 
 private:
+    template <class T>
+    void Store(T &Field, const T &Value, void (TLoomStringGrid::*Follow)());
     TLoomStringGrid *FOwner;
 };
 

@@ -30,6 +30,7 @@ struct TModuleState
     int stringGridInits = 0;
     int columnGridInits = 0;
     TMoveWatcher *hook = nullptr;
+    bool ole = false;
     TLoomStringGrid *focusGrid = nullptr;
     int gridEditDone = 0;
     int dtpShiftFocus = 0;
@@ -49,6 +50,7 @@ void InitializeStringGridModule()
     TModuleState &s = State();
     if (s.stringGridInits++ > 0)
         return;
+    s.ole = true;
     s.focusGrid = nullptr;
     if (!s.hook && QCoreApplication::instance()) {
         s.hook = new TMoveWatcher();
@@ -76,6 +78,7 @@ void FinalizeStringGridModule()
         return;
     if (--s.stringGridInits > 0)
         return;
+    s.ole = false;
     if (s.hook) {
         if (QCoreApplication::instance())
             QCoreApplication::instance()->removeEventFilter(s.hook);
@@ -102,5 +105,6 @@ bool DateTimePickersAvailable() { return true; }
 TLoomStringGrid *FocusFrameGrid() { return State().focusGrid; }
 void SetFocusFrameGrid(TLoomStringGrid *grid) { State().focusGrid = grid; }
 bool HookInstalled() { return State().hook != nullptr; }
+bool OleInitialized() { return State().ole; }
 
 } // namespace gridmodule

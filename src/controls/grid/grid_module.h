@@ -31,5 +31,8 @@ bool DateTimePickersAvailable();
 TLoomStringGrid *FocusFrameGrid();
 void SetFocusFrameGrid(TLoomStringGrid *grid);
 bool HookInstalled();
+// Drag and drop between programs is set up for the thread by the first
+// initialisation and released by the last finalisation.
+bool OleInitialized();
 
 } // namespace gridmodule

@@ -7,6 +7,7 @@
 #include "controls/grid/cell_checker.h"
 #include "controls/grid/cell_graphic.h"
 #include "controls/grid/control_list.h"
+#include "controls/grid/footer_panel.h"
 #include "controls/grid/grid_text.h"
 #include "controls/grid/undo_redo.h"
 
@@ -107,6 +108,8 @@ TLoomStringGrid::TLoomStringGrid(TComponent *AOwner)
     FNumHidden = 0;
     TBaseGrid::SetDefaultRowHeight(22);
     FFixedRowHeight = 22;
+    FFooterPanel = new TFooterPanel(this);
+    FFloatingFooter->SetHeight(22);
     FLoomGradTo = ColorToRGB(clBtnFace);
     FBorderColor = FIsWinXP ? 0xB99D7F : 0x808080;
     FScrollWidth = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -278,6 +281,7 @@ void TLoomStringGrid::Loaded()
     UpdateScrollBarAlways(false);
     InitOrigColSizes();
     SetColumnOrder();
+    ApplyVCLStyle();
 }
 
 void TLoomStringGrid::SetParent(TWinControl *AParent)
@@ -291,6 +295,7 @@ void TLoomStringGrid::CreateWnd()
 {
     if (Destroying() || Parent() == nullptr)
         return;
+    PlaceFooterPanel();
     if (FGridTimerID == 0 && !Designing()) {
         SetTimer(GridTimerID, GridTimerInterval);
         FGridTimerID = GridTimerID;
@@ -325,6 +330,8 @@ void TLoomStringGrid::Invalidate()
         return;
     }
     TBaseGrid::Invalidate();
+    if (FFooterPanel && FFloatingFooter && FFloatingFooter->Visible() && !Loading())
+        FFooterPanel->Invalidate();
 }
 
 void TLoomStringGrid::OwnerFormResize(TObject *Sender)
@@ -472,6 +479,8 @@ void TLoomStringGrid::WndProc(TMessage &Message)
         return;
     }
     const int oldRow = Row();
+    if (Message.Msg == CM_STYLECHANGED)
+        ApplyVCLStyle();
     TBaseGrid::WndProc(Message);
     // Whatever moved the current row, a synchronised grid follows it.
     if (!Destroying() && Row() != oldRow && FSyncGrid->SelectionRow())
@@ -774,7 +783,6 @@ void TLoomStringGrid::InitOrigColSizes()
     FOldSize = Width();
 }
 
-void TLoomStringGrid::UpdateFooter() {}
 void TLoomStringGrid::UpdateSearchFooter() {}
 void TLoomStringGrid::UpdateScrollBarAlways(bool) {}
 

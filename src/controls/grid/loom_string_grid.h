@@ -1165,6 +1165,10 @@ public:
     void AutoSizeRow(int ARow, int Extra = 0);
     void AutoSizeRows(bool DoFixedRows, int Extra);
     void AutoFitColumns(bool DoFixedCells);
+    // Widens each column (from nothing, or from its width with SizeGrowOnly)
+    // and heightens each row to the largest cell text plus graphic, extra
+    // and text margin; rows never shrink.
+    void AutoSizeCells(bool DoFixedCells, int ExtraX, int ExtraY);
     void SizeToCols();
     void SizeToRows();
     void SizeToCells();
@@ -1203,6 +1207,12 @@ public:
     void SetSaveFixedCols(bool Value) { FSaveFixedCols = Value; }
     bool SaveFixedRows() const { return FSaveFixedRows; }
     void SetSaveFixedRows(bool Value) { FSaveFixedRows = Value; }
+    // ClearTextOnly: clearing keeps the cells' properties. SaveHiddenCells:
+    // the columns given to clearing are display columns, mapped to the real ones.
+    bool ClearTextOnly() const { return FClearTextOnly; }
+    void SetClearTextOnly(bool Value) { FClearTextOnly = Value; }
+    bool SaveHiddenCells() const { return FSaveHiddenCells; }
+    void SetSaveHiddenCells(bool Value) { FSaveHiddenCells = Value; }
     bool SaveFixedCells() const { return FSaveFixedCells; }
     void SetSaveFixedCells(bool Value) { FSaveFixedCells = Value; }
     bool SaveWithHTML() const { return FSaveWithHTML; }
@@ -1250,6 +1260,9 @@ private:
     void SizeColToContent(int ACol, bool GrowOnly);
     void SizeRowToContent(int ARow, bool GrowOnly, int Extra);
     bool RowCounts(int ARow, bool AllRows) const;
+    // Merges each run of two or more equal texts down column Index
+    // (AlongColumn) or across row Index.
+    void MergeEqualRuns(bool AlongColumn, int Index, bool MainMerge);
 
     int FAutoNumberStart = 0;
     int FAutoNumberOffset = 0;
@@ -1420,6 +1433,11 @@ public:
     QString OldCellText() const { return FOldCellText; }
     QString NewCellText() const { return FNewCellText; }
     void SetOldCellText(const QString &Value) { FOldCellText = Value; }
+    // The snapshot a click takes of the cell it lands on (BeginCellEdit).
+    int OldCol() const { return FOldCol; }
+    int OldRow() const { return FOldRow; }
+    QString OldCellTextWide() const { return FOldCellTextWide; }
+    bool OldModifiedValue() const { return FOldModifiedValue; }
     bool NoAutoAdvance() const { return FNoAutoAdvance; }
     void SetNoAutoAdvance(bool Value) { FNoAutoAdvance = Value; }
     void SetLButFlg(bool Value) { FLButFlg = Value; }
@@ -1535,6 +1553,8 @@ private:
     QString FNewCellText;
     QChar FStartEditChar;
     int FOldCol = -1, FOldRow = -1;
+    QString FOldCellTextWide;
+    bool FOldModifiedValue = false;
     int FAECol = -1, FAERow = -1;
     TWinControl *EditCtrl = nullptr;
     UINT FEditDoneMsg = 0;
@@ -1902,4 +1922,35 @@ private:
     bool FSyncing = false;         // guards two grids synchronised with each other
     bool FScrollSyncing = false;
     bool FURLEdit = false;
+
+    // ======== floating footer panel and platform style colours ========
+    // (footer_panel.cpp, loom_string_grid_footer.cpp)
+public:
+    using TFooterPaintEvent = std::function<void(TObject *Sender, int ACol, const TRect &ARect, TCanvas *ACanvas)>;
+    // Paints a footer cell (or the whole footer, with fsCustomPaint) instead
+    // of the cell painter.
+    TFooterPaintEvent OnFooterPaint;
+    // Fires once the footer panel is placed in the grid.
+    TGridNotifyEvent OnCreatedFloatingFooter;
+    TFooterPanel *FooterPanel() const { return FFooterPanel; }
+    TCanvas *GetFooterCanvas();
+    // The footer's Height, ShowHint or look changed: the panel follows.
+    void FloatingFooterHeightChanged();
+    void FloatingFooterHintChanged();
+    // Takes the grid, line and text colours of the active platform style, or
+    // leaves the style mode when the plain look ("Windows") is active.
+    void ApplyVCLStyle();
+    bool UseVCLStyles() const { return FUseVCLStyles; }
+
+protected:
+    // A click: OnClick, then the snapshot of the current cell (BeginCellEdit),
+    // so that the value before an edit is known.
+    void Click() override;
+
+private:
+    friend class TFooterPanel;
+    void PlaceFooterPanel();
+    // The footer row is no cell to move to; the current row stays above
+    // the footer panel.
+    bool FooterSelectCell(int ARow, bool &Allow);
 };

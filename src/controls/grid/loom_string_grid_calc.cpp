@@ -15,6 +15,7 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -607,6 +608,54 @@ void TLoomStringGrid::SizeToCells()
     SizeToCols();
     SizeToRows();
     SetScrollBars(bars);
+}
+
+void TLoomStringGrid::AutoSizeCells(bool DoFixedCells, int ExtraX, int ExtraY)
+{
+    // Many width and height changes: one repaint at the end.
+    BeginUpdate();
+    const int c0 = DoFixedCells ? 0 : FixedCols();
+    const int r0 = DoFixedCells ? 0 : FixedRows();
+    std::vector<int> widths;
+    for (int c = 0; c < ColCount(); ++c)
+        widths.push_back(FSizeGrowOnly ? ColWidths(c) : 0);
+    std::vector<bool> measured(size_t(ColCount()), false);
+    const bool props = HasCellProps();
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
+    for (int r = r0; r < RowCount(); ++r) {
+        for (int c = c0; c < ColCount(); ++c) {
+            const int rc = RealColIndex(c);
+            const bool fixed = c < FixedCols() || r < FixedRows();
+            TFont font;
+            font.Assign(fixed ? FFixedFont : *Font());
+            TBrush brush;
+            DoGetCellColor(rc, r, fixed ? TGridDrawState{gdFixed} : TGridDrawState{}, &brush, &font);
+            const QFontMetrics fm(font.ToQFont());
+            QString text = Cells(rc, r);
+            if (FEnableHTML && text.contains(u'<') && gridtext::GetCellTextKind(text, true) == 1)
+                text = HTMLStripTags(text);
+            int tw = 0;
+            int lines = 0;
+            for (const QString &line : text.split(lineBreak)) {
+                tw = std::max(tw, fm.horizontalAdvance(line));
+                ++lines;
+            }
+            const TPoint g = props && PropsAt(rc, r) ? GetCellGraphicSize(rc, r) : TPoint(0, 0);
+            const int w = LimitValue(std::int64_t(tw) + g.X + ExtraX + FXYOffset.X, FMinColWidth, FMaxColWidth);
+            const int h = LimitValue(std::int64_t(lines) * fm.height() + g.Y + ExtraY + FXYOffset.Y, FMinRowHeight,
+                                     FMaxRowHeight);
+            if (!(props && IsXMergedCell(rc, r)) && w > widths[size_t(c)]) {
+                widths[size_t(c)] = w;
+                measured[size_t(c)] = true;
+            }
+            if (!(props && IsYMergedCell(rc, r)) && h > RowHeights(r))
+                SetRowHeights(r, h);
+        }
+    }
+    for (int c = c0; c < ColCount(); ++c)
+        if (measured[size_t(c)])
+            SetColWidths(c, widths[size_t(c)]);
+    EndUpdate();
 }
 
 bool TLoomStringGrid::IsIgnoredColumn(int ACol) const { return FIgnoreColumns->HasValue(ACol); }

@@ -153,12 +153,24 @@ bool TLoomStringGrid::EditRowGone() const
 
 void TLoomStringGrid::BeginCellEdit() { BeginCellEditAt(Col(), Row()); }
 
+void TLoomStringGrid::Click()
+{
+    TBaseGrid::Click();
+    if (Destroying())
+        return;
+    FEntered = false;
+    BeginCellEdit();
+}
+
 void TLoomStringGrid::BeginCellEditAt(int ACol, int ARow)
 {
     FOldCol = ACol;
     FOldRow = ARow;
     const int rc = RealColIndex(ACol);
     FOldCellText = rc >= 0 && ARow >= 0 && ARow < RowCount() && rc < TotalColCount() ? GridCells(rc, ARow) : QString();
+    // Texts are UTF-16 already: the wide text is the same text.
+    FOldCellTextWide = FOldCellText;
+    FOldModifiedValue = FGridModified;
 }
 
 bool TLoomStringGrid::CanEditShow()
@@ -559,6 +571,8 @@ bool TLoomStringGrid::SelectCell(int ACol, int ARow)
         return true;
     if (!Parent())
         return TBaseGrid::SelectCell(ACol, ARow);
+    if (bool allow = true; FooterSelectCell(ARow, allow) && !allow)
+        return false;
     if (ACol < 0 || ARow < 0)
         return false;
     const int RCol = RealColIndex(ACol);

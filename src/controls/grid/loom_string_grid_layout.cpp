@@ -99,6 +99,8 @@ void TLoomStringGrid::SetDefaultRowHeight(int Value)
     TBaseGrid::SetDefaultRowHeight(Value);
     if (Designing())
         FFixedRowHeight = Value;
+    // The footer row is a row of the grid: it keeps the rows' height.
+    FFloatingFooter->SetHeight(Value);
 }
 
 void TLoomStringGrid::SetDefaultAlignment(TAlignment Value)

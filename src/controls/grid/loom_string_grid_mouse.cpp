@@ -354,7 +354,6 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
         if (OnMouseDown)
             OnMouseDown(this, mbLeft, KeyShiftState(), x, y);
         Click();
-        BeginCellEdit();
         return;
     }
 

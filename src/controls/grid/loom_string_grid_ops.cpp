@@ -362,9 +362,20 @@ void TLoomStringGrid::ClearCellRange(int ACol1, int ARow1, int ACol2, int ARow2)
 {
     if (!ClipRange(ACol1, ACol2, 0, TotalColCount() - 1) || !ClipRange(ARow1, ARow2, 0, RowCount() - 1))
         return;
-    FreeCellPropsRect(ACol1, ARow1, ACol2, ARow2);
-    StoreClearTexts(ACol1, ARow1, ACol2, ARow2);
-    if (ACol1 == 0 && ARow1 == 0 && ACol2 >= TotalColCount() - 1 && ARow2 >= RowCount() - 1)
+    if (FSaveHiddenCells) {
+        // Display columns: each clears the real column it shows.
+        for (int c = ACol1; c <= ACol2 && c < ColCount(); ++c) {
+            const int rc = RealColIndex(c);
+            if (!FClearTextOnly)
+                FreeCellPropsRect(rc, ARow1, rc, ARow2);
+            StoreClearTexts(rc, ARow1, rc, ARow2);
+        }
+    } else {
+        if (!FClearTextOnly)
+            FreeCellPropsRect(ACol1, ARow1, ACol2, ARow2);
+        StoreClearTexts(ACol1, ARow1, ACol2, ARow2);
+    }
+    if (!FClearTextOnly && ACol1 == 0 && ARow1 == 0 && ACol2 >= TotalColCount() - 1 && ARow2 >= RowCount() - 1)
         ClearHasCellProps();
     Invalidate();
 }
@@ -374,7 +385,10 @@ void TLoomStringGrid::ClearRect(int ACol1, int ARow1, int ACol2, int ARow2)
     if (ACol2 < ACol1 || ARow2 < ARow1)
         return;
     ClearCellRange(ACol1, ARow1, ACol2, ARow2);
-    CellsChanged(GridRect(ACol1, ARow1, ACol2, ARow2));
+    if (FSaveHiddenCells && ACol1 >= 0 && ACol2 < ColCount())
+        CellsChanged(GridRect(RealColIndex(ACol1), ARow1, RealColIndex(ACol2), ARow2));
+    else
+        CellsChanged(GridRect(ACol1, ARow1, ACol2, ARow2));
 }
 
 void TLoomStringGrid::ClearRows(int RowIndex, int RCount)
@@ -633,44 +647,43 @@ void TLoomStringGrid::MergeColumnCells(int ColIndex, bool MainMerge)
 {
     if (ColIndex < 0 || ColIndex >= TotalColCount())
         throw ELoomGridError(QStringLiteral("Invalid column accessed"));
-    const int first = FixedRows();
-    const int last = RowCount() - FFixedFooters - 1;
-    if (last <= first)
-        return;
-    int start = first;
-    for (int r = first + 1; r <= last; ++r) {
-        const bool same =
-            GridCells(ColIndex, r) == GridCells(ColIndex, r - 1) && (MainMerge || RowSpanIdentical(r - 1, r));
-        if (same)
-            continue;
-        if (r - start >= 2)
-            MergeCells(ColIndex, start, 1, r - start);
-        start = r;
-    }
-    if (last + 1 - start >= 2)
-        MergeCells(ColIndex, start, 1, last + 1 - start);
+    MergeEqualRuns(true, ColIndex, MainMerge);
 }
 
 void TLoomStringGrid::MergeRowCells(int RowIndex, bool MainMerge)
 {
     if (RowIndex < 0 || RowIndex >= RowCount())
         throw ELoomGridError(QStringLiteral("Invalid row accessed"));
-    const int first = FixedCols();
-    const int last = ColCount() - FFixedRightCols - 1;
+    MergeEqualRuns(false, RowIndex, MainMerge);
+}
+
+void TLoomStringGrid::MergeEqualRuns(bool AlongColumn, int Index, bool MainMerge)
+{
+    // The normal cells of the line: below the fixed rows and above the
+    // footer rows, or right of the fixed columns and left of the fixed right ones.
+    const int first = AlongColumn ? FixedRows() : FixedCols();
+    const int last = AlongColumn ? RowCount() - FFixedFooters - 1 : ColCount() - FFixedRightCols - 1;
     if (last <= first)
         return;
+    auto text = [&](int i) { return AlongColumn ? GridCells(Index, i) : GridCells(i, Index); };
+    // A sub-merge follows the merged areas beside the line.
+    auto sameAreas = [&](int i) { return AlongColumn ? RowSpanIdentical(i - 1, i) : ColSpanIdentical(i - 1, i); };
+    auto merge = [&](int from, int count) {
+        if (count < 2)
+            return;
+        if (AlongColumn)
+            MergeCells(Index, from, 1, count);
+        else
+            MergeCells(from, Index, count, 1);
+    };
     int start = first;
-    for (int c = first + 1; c <= last; ++c) {
-        const bool same =
-            GridCells(c, RowIndex) == GridCells(c - 1, RowIndex) && (MainMerge || ColSpanIdentical(c - 1, c));
-        if (same)
+    for (int i = first + 1; i <= last; ++i) {
+        if (text(i) == text(i - 1) && (MainMerge || sameAreas(i)))
             continue;
-        if (c - start >= 2)
-            MergeCells(start, RowIndex, c - start, 1);
-        start = c;
+        merge(start, i - start);
+        start = i;
     }
-    if (last + 1 - start >= 2)
-        MergeCells(start, RowIndex, last + 1 - start, 1);
+    merge(start, last + 1 - start);
 }
 
 void TLoomStringGrid::SplitColumnCells(int ColIndex)

@@ -127,30 +127,6 @@ void TLoomStringGrid::CalcFooter(int ACol)
     DoCalcFooter(ACol);
 }
 
-// ---- floating footer settings that reach the grid --------------------------------------
-
-void TFloatingFooter::SetVisible(bool value)
-{
-    FVisible = value;
-    if (FOwner)
-        FOwner->FloatingFooterChanged();
-}
-
-void TFloatingFooter::SetFooterStyle(TFooterStyle value)
-{
-    FFooterStyle = value;
-    if (FOwner)
-        FOwner->FloatingFooterChanged();
-}
-
-void TLoomStringGrid::FloatingFooterChanged()
-{
-    const bool lastRow = FFloatingFooter->Visible() && FFloatingFooter->FooterStyle() == fsFixedLastRow;
-    SetFixedFooters(lastRow ? 1 : 0);
-    SetHideLastRow(lastRow);
-    Invalidate();
-}
-
 // ---- save range and used area -------------------------------------------------------------
 
 int TLoomStringGrid::SaveStartCol() const { return FSaveFixedCells || FSaveFixedCols ? 0 : FixedCols(); }

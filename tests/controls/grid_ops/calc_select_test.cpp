@@ -107,6 +107,44 @@ TEST_F(Calc, AutoSizeColFollowsTheWidestTextIncludingTheHeader)
     EXPECT_EQ(Grid->ColWidths(1), 60);
 }
 
+TEST_F(Calc, AutoSizeCellsFitsColumnsAndGrowsRowsToTheirTexts)
+{
+    Grid->SetColCount(3);
+    Grid->SetRowCount(4);
+    Grid->SetFixedRows(1);
+    Grid->SetFixedCols(1);
+    const QString wide = QStringLiteral("A fairly wide text");
+    Grid->SetCells(1, 1, QStringLiteral("x"));
+    Grid->SetCells(1, 2, wide);
+    Grid->SetCells(2, 3, QStringLiteral("one\rtwo\rthree"));
+    Grid->SetCells(1, 0, QStringLiteral("A header far wider than anything below it"));
+    const int before0 = Grid->ColWidths(0);
+    const QFontMetrics fm(Grid->Font()->ToQFont());
+    const TPoint off = Grid->XYOffset();
+    Grid->AutoSizeCells(false, 3, 1);
+    // The widest normal text decides (the header is a fixed cell: not asked).
+    EXPECT_EQ(Grid->ColWidths(1), fm.horizontalAdvance(wide) + 3 + off.X);
+    EXPECT_EQ(Grid->ColWidths(0), before0) << "fixed columns stay";
+    // Three lines make the row three lines high; rows never shrink.
+    EXPECT_EQ(Grid->RowHeights(3), 3 * fm.height() + 1 + off.Y);
+    EXPECT_EQ(Grid->RowHeights(1), Grid->DefaultRowHeight());
+    // A narrow column shrinks to its text; grow-only keeps it wide.
+    Grid->SetColWidths(2, 400);
+    Grid->SetSizeGrowOnly(true);
+    Grid->AutoSizeCells(false, 0, 0);
+    EXPECT_EQ(Grid->ColWidths(2), 400);
+    Grid->SetSizeGrowOnly(false);
+    Grid->SetMaxColWidth(50);
+    Grid->AutoSizeCells(false, 0, 0);
+    EXPECT_EQ(Grid->ColWidths(1), 50) << "limited to MaxColWidth";
+    EXPECT_LT(Grid->ColWidths(2), 400);
+    // With the fixed cells, the header widens its column.
+    Grid->SetMaxColWidth(0);
+    Grid->AutoSizeCells(true, 0, 0);
+    EXPECT_EQ(Grid->ColWidths(1),
+              QFontMetrics(Grid->FixedFont()->ToQFont()).horizontalAdvance(Grid->Cells(1, 0)) + off.X);
+}
+
 TEST_F(Calc, AutoFitColumnsOnAnExactFitChangesNothing)
 {
     Grid->SetColCount(3);

@@ -8,6 +8,7 @@
 
 #include "platform/grid/cell_store.h"
 
+#include <array>
 #include <map>
 #include <random>
 
@@ -291,6 +292,68 @@ TEST_F(RowOps, MergeColumnCellsJoinsRunsOfEqualTexts)
     EXPECT_FALSE(Grid->IsMergedCell(1, 2));
 }
 
+// Runs of equal texts along a column and along a row merge the same way; a
+// sub-merge (MainMerge off) also ends a run where the neighbouring merged
+// areas end.
+TEST_F(RowOps, MergeRunsAlongColumnsAndRowsAlike)
+{
+    struct Case
+    {
+        bool AlongColumn;
+        bool MainMerge;
+        bool Neighbours; // merged areas A,A | B,B,B beside the run
+        const char *Texts;
+        // span length (cells) at each of the five positions; 0 = not merged
+        std::array<int, 5> Spans;
+    };
+    const Case cases[] = {
+        {true, true, false, "AABBB", {2, 0, 3, 0, 0}},
+        {false, true, false, "AABBB", {2, 0, 3, 0, 0}},
+        {true, true, false, "ABABA", {0, 0, 0, 0, 0}},
+        {false, true, false, "ABBBB", {0, 4, 0, 0, 0}},
+        {true, true, false, "xxxxx", {5, 0, 0, 0, 0}},
+        {false, true, false, "xxxxx", {5, 0, 0, 0, 0}},
+        {true, false, true, "xxxxx", {2, 0, 3, 0, 0}},
+        {false, false, true, "xxxxx", {2, 0, 3, 0, 0}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.Texts) + (k.AlongColumn ? " column" : " row") + (k.MainMerge ? " main" : " sub"));
+        Grid->SplitAllCells();
+        Grid->SetColCount(7);
+        Grid->SetRowCount(7);
+        Grid->SetFixedRows(1);
+        Grid->SetFixedCols(1);
+        Grid->ClearNormalCells();
+        // Position i (0..4) is row i + 1 of column 2, or column i + 1 of row 2.
+        auto at = [&](int i) { return k.AlongColumn ? TPoint(2, i + 1) : TPoint(i + 1, 2); };
+        for (int i = 0; i < 5; ++i)
+            Grid->SetCells(at(i).X, at(i).Y, QString(QChar::fromLatin1(k.Texts[i])));
+        if (k.Neighbours) {
+            if (k.AlongColumn) {
+                Grid->MergeCells(1, 1, 1, 2);
+                Grid->MergeCells(1, 3, 1, 3);
+            } else {
+                Grid->MergeCells(1, 1, 2, 1);
+                Grid->MergeCells(3, 1, 3, 1);
+            }
+        }
+        if (k.AlongColumn)
+            Grid->MergeColumnCells(2, k.MainMerge);
+        else
+            Grid->MergeRowCells(2, k.MainMerge);
+        for (int i = 0; i < 5; ++i) {
+            const TPoint p = at(i);
+            const TPoint span = Grid->CellSpan(p.X, p.Y);
+            const bool base = Grid->IsMergedCell(p.X, p.Y) && Grid->IsBaseCell(p.X, p.Y);
+            const int len = base ? (k.AlongColumn ? span.Y : span.X) + 1 : 0;
+            EXPECT_EQ(len, k.Spans[i]) << "position " << i;
+            if (base) {
+                EXPECT_EQ(k.AlongColumn ? span.X : span.Y, 0) << "one cell across";
+            }
+        }
+    }
+}
+
 TEST_F(RowOps, MergeColsJoinsTextsAndDropsTheSecondColumn)
 {
     Fill(4, 3);
@@ -388,6 +451,36 @@ TEST_F(RowOps, ClearVariantsCoverTheirAreas)
             for (int r = 0; r < 5; ++r)
                 EXPECT_EQ(Grid->Cells(c, r).isEmpty(), k.cleared(c, r)) << k.name << " " << c << "," << r;
     }
+}
+
+// ClearTextOnly keeps the cells' properties; with SaveHiddenCells the
+// columns given are display columns, and the notification names real ones.
+TEST_F(RowOps, ClearFlagsKeepPropertiesAndMapHiddenColumns)
+{
+    Fill(6, 4);
+    Grid->SetFixedRows(1);
+    Grid->SetFixedCols(1);
+    Grid->SetColors(2, 1, 0x00FF00);
+    Grid->SetClearTextOnly(true);
+    Grid->ClearRect(2, 1, 2, 1);
+    EXPECT_TRUE(Grid->Cells(2, 1).isEmpty());
+    EXPECT_EQ(Grid->Colors(2, 1), TColor(0x00FF00));
+    Grid->SetClearTextOnly(false);
+    Grid->ClearRect(2, 1, 2, 1);
+    EXPECT_NE(Grid->Colors(2, 1), TColor(0x00FF00));
+
+    Grid->HideColumn(2);
+    std::vector<TGridRect> told;
+    Grid->OnCellsChanged = [&told](TObject *, const TGridRect &R) { told.push_back(R); };
+    Grid->SetSaveHiddenCells(true);
+    // Display column 2 shows real column 3.
+    Grid->ClearRect(2, 2, 2, 2);
+    EXPECT_TRUE(Grid->AllCells(3, 2).isEmpty());
+    EXPECT_EQ(Grid->AllCells(2, 2), QStringLiteral("c2r2")) << "the hidden column keeps its text";
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].Left, 3);
+    EXPECT_EQ(told[0].Right, 3);
+    Grid->SetSaveHiddenCells(false);
 }
 
 TEST_F(RowOps, TrimAndDuplicates)
