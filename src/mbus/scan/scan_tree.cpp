@@ -29,8 +29,14 @@ TScan_Tree::TScan_Tree(TComponent *owner, TWinControl *parent, const QString &na
     FView->SetParent(parent);
     TBaseNodeTree &t = FView->Tree();
     t.SetNodeDataSize(int(sizeof(TMyRec *)));
-    t.TreeOptions().SetMiscOptions(t.TreeOptions().MiscOptions() + TTreeMiscOptions{toCheckSupport});
-    t.TreeOptions().SetSelectionOptions({toMultiSelect});
+    // The result trees' own option set (the meters fold open with the animation).
+    t.TreeOptions().SetAnimationOptions({toAnimatedToggle});
+    t.TreeOptions().SetAutoOptions({toAutoDropExpand, toAutoTristateTracking});
+    t.TreeOptions().SetMiscOptions({toCheckSupport, toFullRepaintOnResize, toInitOnSave, toToggleOnDblClick,
+                                    toWheelPanning});
+    t.TreeOptions().SetPaintOptions(
+        {toShowButtons, toShowRoot, toShowTreeLines, toThemeAware, toUseBlendedImages});
+    t.TreeOptions().SetSelectionOptions({toMultiSelect, toCenterScrollIntoView});
     t.SetImages(images);
     static_cast<TNodeStringTree &>(t).OnGetText = [](TBaseNodeTree *sender, PTreeNode node, TColumnIndex,
                                                      TVSTTextType, QString &text) {
