@@ -3,6 +3,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -91,16 +92,37 @@ void Variable_Length(uint8_t lvar, int &n, QString &text, QString &desc, bool &r
     }
 }
 
-QString Hex_Pairs(const uint8_t *bytes, int count)
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Gives a fresh variable's field a shared copy of a text. Copying and moving a
+// QString are inline; plain assignment is a library call, once per field and
+// record.
+inline void Share_Text(QString &field, const QString &text) { field = QString(text); }
+
+// The bytes as hex pairs, "0A1B".
+QString Hex_Pairs(TTextPool &pool, const uint8_t *bytes, int count)
 {
-    static const char kHex[] = "0123456789ABCDEF";
-    QString s(count * 2, Qt::Uninitialized);
-    QChar *d = s.data();
+    if (count == 0)
+        return QString(0, Qt::Uninitialized);
+    char16_t *d = pool.Reserve(2 * count);
     for (int i = 0; i < count; ++i) {
-        d[2 * i] = QLatin1Char(kHex[bytes[i] >> 4]);
-        d[2 * i + 1] = QLatin1Char(kHex[bytes[i] & 15]);
+        d[2 * i] = char16_t(kHexDigits[bytes[i] >> 4]);
+        d[2 * i + 1] = char16_t(kHexDigits[bytes[i] & 15]);
     }
-    return s;
+    return pool.Take(2 * count);
+}
+
+// The extension bytes as the decoder lists them, "$XX " each.
+QString Dollar_List(TTextPool &pool, const uint8_t *bytes, int count)
+{
+    char16_t *d = pool.Reserve(4 * count);
+    for (int i = 0; i < count; ++i) {
+        d[4 * i] = u'$';
+        d[4 * i + 1] = char16_t(kHexDigits[bytes[i] >> 4]);
+        d[4 * i + 2] = char16_t(kHexDigits[bytes[i] & 15]);
+        d[4 * i + 3] = u' ';
+    }
+    return pool.Take(4 * count);
 }
 
 } // namespace
@@ -128,6 +150,10 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
     if (Last < 0 || area == nullptr)
         return 1;
     Refresh_Stamp();
+    // Room for the records a typical area holds, so the list grows once.
+    const size_t expected = size_t(Last / 3 + 1);
+    if (list.capacity() - list.size() < expected)
+        list.reserve(std::max(list.size() + expected, 2 * list.capacity()));
     const QChar sep = FormatSettings().DecimalSeparator;
     const auto &fields = Data_Fields();
     const auto &hex = Hex_Dollar();
@@ -217,11 +243,11 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
 
         auto var = std::make_unique<TVariable_MBus>();
         var->Is_BCD = fields[size_t(code)].Bcd;
-        var->DataFieldStr = fieldText;
-        var->datagiorno = FDateText;
-        var->tempo = FTimeText;
+        var->DataFieldStr = std::move(fieldText);
+        Share_Text(var->datagiorno, FDateText);
+        Share_Text(var->tempo, FTimeText);
         var->Real_Wireless_Var = true;
-        var->DIF = hex[dif];
+        Share_Text(var->DIF, hex[dif]);
 
         if (code == 0x0F) {
             if (dif == 0x0F || dif == 0x1F)
@@ -237,7 +263,7 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
         }
 
         var->dimension = uint8_t(code);
-        var->descdim = fieldDesc;
+        var->descdim = std::move(fieldDesc);
         var->nbyte = length;
         if (code == 8)
             return result; // selection for readout ends the walk
@@ -255,11 +281,7 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
                 tariff = (tariff << 2) | ((difes[i] >> 4) & 3);
                 subunit = (subunit << 1) | ((difes[i] >> 6) & 1);
             }
-            QString difeText;
-            difeText.reserve(numDife * 4);
-            for (int i = 0; i < numDife; ++i)
-                difeText += hex[difes[i]] + QLatin1Char(' ');
-            var->DIFE = difeText;
+            var->DIFE = Dollar_List(FTexts, difes, numDife);
             var->numdife = numDife;
             var->storage_number = int64_t((storage << 1) | ((dif >> 6) & 1));
             var->tarif = uint16_t(tariff);
@@ -287,11 +309,7 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
             var->vifvalue = vif;
         }
         if (numVife > 0) {
-            QString vifeText;
-            vifeText.reserve(numVife * 4);
-            for (int i = 0; i < numVife; ++i)
-                vifeText += hex[vifes[i]] + QLatin1Char(' ');
-            var->VIFE = vifeText;
+            var->VIFE = Dollar_List(FTexts, vifes, numVife);
             var->PrinVIFE = vifes[0];
         }
 
@@ -303,7 +321,7 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
             else
                 b += v;
         }
-        var->totdati = Hex_Pairs(data, length);
+        var->totdati = Hex_Pairs(FTexts, data, length);
         var->dato_A = int32_t(a);
         var->dato_B = int32_t(b);
 
@@ -321,10 +339,11 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
         in.Data = App_Data_Val;
         in.Vifes = App_Vife_Val;
         in.DecimalSeparator = sep;
+        in.Texts = &FTexts;
         TVariable_MBus &v = *var;
         list.push_back(std::move(var));
         Decode_VIF(in, v);
-        v.FunctionFieldStr = Function_Field_Text(v.function_fild);
+        Share_Text(v.FunctionFieldStr, Function_Field_Text(v.function_fild));
         ++P;
     }
     return result;
