@@ -143,6 +143,8 @@ void TRecordDecoder::Refresh_Stamp()
     const TDateTime t = Now();
     FDateText = DateToStr(t);
     FTimeText = TimeToStr(t);
+    FDateSlot = {};
+    FTimeSlot = {};
 }
 
 int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t *area)
@@ -244,8 +246,8 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
         auto var = std::make_unique<TVariable_MBus>();
         var->Is_BCD = fields[size_t(code)].Bcd;
         var->DataFieldStr = std::move(fieldText);
-        Share_Text(var->datagiorno, FDateText);
-        Share_Text(var->tempo, FTimeText);
+        var->datagiorno = FTexts.Repeat(FDateSlot, FDateText);
+        var->tempo = FTexts.Repeat(FTimeSlot, FTimeText);
         var->Real_Wireless_Var = true;
         Share_Text(var->DIF, hex[dif]);
 
@@ -325,10 +327,13 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
         var->dato_A = int32_t(a);
         var->dato_B = int32_t(b);
 
-        std::memset(App_Data_Val, 0, size_t(std::min(length, kMaxDataBytes) + kDataSlack));
-        std::memcpy(App_Data_Val, data, size_t(std::min(length, kMaxDataBytes)));
-        std::memset(App_Vife_Val, 0, sizeof App_Vife_Val);
+        // The value decoder may read up to kDataSlack bytes past the data and
+        // the VIFE after the last: they must read as zero.
+        const int copied = std::min(length, kMaxDataBytes);
+        std::memcpy(App_Data_Val, data, size_t(copied));
+        std::memset(App_Data_Val + copied, 0, kDataSlack);
         std::memcpy(App_Vife_Val, vifes, size_t(numVife));
+        std::memset(App_Vife_Val + numVife, 0, sizeof App_Vife_Val - size_t(numVife));
 
         TVifInput in;
         in.VIF = vif;

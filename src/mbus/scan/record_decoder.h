@@ -38,6 +38,7 @@ private:
     QString FDateText, FTimeText;
     // The records' texts: one shared block for many of them.
     TTextPool FTexts;
+    TTextPool::TRepeated FDateSlot, FTimeSlot;
 };
 
 // The texts of the function field and of the data-field codes.

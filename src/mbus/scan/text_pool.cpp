@@ -1,39 +1,54 @@
 #include "mbus/scan/text_pool.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 // Characters per shared block: room for the texts of a few dozen records.
 constexpr qsizetype kBlockChars = 1024;
+// References added to a block at a time.
+constexpr int kChargeBatch = 256;
 
 } // namespace
 
-char16_t *TTextPool::Reserve(qsizetype length)
+TTextPool::~TTextPool()
 {
-    // One more for the terminating zero that QString keeps after its text.
-    if (length + 1 > FRoom) {
-        const qsizetype capacity = std::max(kBlockChars, length + 1);
-        auto block = QTypedArrayData<char16_t>::allocate(capacity);
-        if (block.first == nullptr)
-            qBadAlloc();
-        FBlock = QString(QString::DataPointer(block, 0));
-        FFree = block.second;
-        FRoom = capacity;
-    }
-    return FFree;
+    Release_Block();
 }
 
-QString TTextPool::Take(qsizetype length)
+void TTextPool::Release_Block()
 {
-    Q_ASSERT(length + 1 <= FRoom);
-    auto *header = FBlock.data_ptr().d_ptr();
-    header->ref();
-    char16_t *text = FFree;
-    text[length] = u'\0';
-    FFree += length + 1;
-    FRoom -= length + 1;
-    return QString(QString::DataPointer(header, text, length));
+    if (FHeader == nullptr)
+        return;
+    // Give back the references no string took, then the pool's own.
+    if (FCharged > 0)
+        FHeader->ref_.fetchAndSubRelease(FCharged);
+    FCharged = 0;
+    if (!FHeader->deref())
+        QTypedArrayData<char16_t>::deallocate(FHeader);
+    FHeader = nullptr;
+    FFree = nullptr;
+    FRoom = 0;
+}
+
+void TTextPool::New_Block(qsizetype minimum)
+{
+    Release_Block();
+    const qsizetype capacity = std::max(kBlockChars, minimum);
+    auto block = QTypedArrayData<char16_t>::allocate(capacity);
+    if (block.first == nullptr)
+        qBadAlloc();
+    FHeader = block.first;
+    FFree = block.second;
+    FRoom = capacity;
+    ++FGeneration;
+}
+
+void TTextPool::Charge()
+{
+    FHeader->ref_.fetchAndAddRelaxed(kChargeBatch);
+    FCharged = kChargeBatch;
 }
 
 QString TTextPool::Latin1(const char *text, qsizetype length)
@@ -41,5 +56,19 @@ QString TTextPool::Latin1(const char *text, qsizetype length)
     char16_t *d = Reserve(length);
     for (qsizetype i = 0; i < length; ++i)
         d[i] = char16_t(uchar(text[i]));
+    return Take(length);
+}
+
+QString TTextPool::Repeat(TRepeated &slot, const QString &text)
+{
+    if (slot.Text != nullptr && slot.Block == FGeneration && FHeader != nullptr)
+        return Share(slot.Text, slot.Length);
+    const qsizetype length = text.size();
+    char16_t *d = Reserve(length);
+    if (length > 0)
+        std::memcpy(d, text.utf16(), size_t(length) * sizeof(char16_t));
+    slot.Text = d;
+    slot.Length = length;
+    slot.Block = FGeneration;
     return Take(length);
 }

@@ -10,11 +10,13 @@
 
 namespace {
 
-// Number texts are laid out in a small character buffer, ready to be copied
-// into a string.
+// Number texts are laid out straight into the characters of their string:
+// a buffer of kNumberChars.
+constexpr int kNumberChars = 64;
+
 struct TNumberText
 {
-    char16_t Text[64];
+    char16_t *Text;
     int Length = 0;
 };
 
@@ -124,15 +126,6 @@ void Scaled_Text(TNumberText &out, int64_t mantissa, int exponent, char16_t sep)
     General_Text(out, static_cast<long double>(mantissa) * Pow10L(exponent), sep);
 }
 
-// The text as a string; from the pool when there is one.
-QString To_String(const char16_t *text, int length, TTextPool *pool)
-{
-    if (pool == nullptr)
-        return QString(reinterpret_cast<const QChar *>(text), length);
-    char16_t *d = pool->Reserve(length);
-    std::memcpy(d, text, size_t(length) * sizeof(char16_t));
-    return pool->Take(length);
-}
 
 long double Pow10L(int n)
 {
@@ -385,16 +378,18 @@ QString Two_Digits(int n)
 
 QString Format_General(long double value, QChar decimalSeparator)
 {
-    TNumberText t;
+    char16_t buf[kNumberChars];
+    TNumberText t{buf};
     General_Text(t, value, decimalSeparator.unicode());
-    return To_String(t.Text, t.Length, nullptr);
+    return QString(reinterpret_cast<const QChar *>(buf), t.Length);
 }
 
 QString Format_Scaled(int64_t mantissa, int exponent, QChar decimalSeparator)
 {
-    TNumberText t;
+    char16_t buf[kNumberChars];
+    TNumberText t{buf};
     Scaled_Text(t, mantissa, exponent, decimalSeparator.unicode());
-    return To_String(t.Text, t.Length, nullptr);
+    return QString(reinterpret_cast<const QChar *>(buf), t.Length);
 }
 
 void Decode_VIF(const TVifInput &in, TVariable_MBus &var)
@@ -570,16 +565,16 @@ void Decode_VIF(const TVifInput &in, TVariable_MBus &var)
                                            : QString::fromLatin1(dateText, dateLength);
         return;
     }
-    TNumberText t;
+    char16_t own[kNumberChars];
+    TNumberText t{in.Texts != nullptr ? in.Texts->Reserve(kNumberChars) : own};
     const char16_t sep = in.DecimalSeparator.unicode();
-    if (isFloat)
-    {
+    if (isFloat) {
         long double floatScale = 1.0L;
         for (int k = 0; k < factorCount; ++k)
             floatScale *= Pow10L(factors[k]);
         General_Text(t, floatValue * floatScale, sep);
-    }
-    else
+    } else {
         Scaled_Text(t, mantissa, anyFactor ? exponent : 0, sep);
-    var.ValueStr = To_String(t.Text, t.Length, in.Texts);
+    }
+    var.ValueStr = in.Texts != nullptr ? in.Texts->Take(t.Length) : QString(reinterpret_cast<const QChar *>(own), t.Length);
 }
