@@ -315,14 +315,14 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
             var->PrinVIFE = vifes[0];
         }
 
+        // Bytes 0..3 little-endian; the bytes from 4 on are summed in groups
+        // of four at the same shifts.
         uint32_t a = 0, b = 0;
-        for (int k = 0; k < length; ++k) {
-            const uint32_t v = uint32_t(data[k]) << (8 * (k % 4));
-            if (k < 4)
-                a += v;
-            else
-                b += v;
-        }
+        const int head = std::min(length, 4);
+        for (int k = 0; k < head; ++k)
+            a |= uint32_t(data[k]) << (8 * k);
+        for (int k = 4; k < length; ++k)
+            b += uint32_t(data[k]) << (8 * (k % 4));
         var->totdati = Hex_Pairs(FTexts, data, length);
         var->dato_A = int32_t(a);
         var->dato_B = int32_t(b);
@@ -332,8 +332,8 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
         const int copied = std::min(length, kMaxDataBytes);
         std::memcpy(App_Data_Val, data, size_t(copied));
         std::memset(App_Data_Val + copied, 0, kDataSlack);
+        std::memset(App_Vife_Val, 0, sizeof App_Vife_Val);
         std::memcpy(App_Vife_Val, vifes, size_t(numVife));
-        std::memset(App_Vife_Val + numVife, 0, sizeof App_Vife_Val - size_t(numVife));
 
         TVifInput in;
         in.VIF = vif;

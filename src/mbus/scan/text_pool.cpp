@@ -59,10 +59,8 @@ QString TTextPool::Latin1(const char *text, qsizetype length)
     return Take(length);
 }
 
-QString TTextPool::Repeat(TRepeated &slot, const QString &text)
+QString TTextPool::Place(TRepeated &slot, const QString &text)
 {
-    if (slot.Text != nullptr && slot.Block == FGeneration && FHeader != nullptr)
-        return Share(slot.Text, slot.Length);
     const qsizetype length = text.size();
     char16_t *d = Reserve(length);
     if (length > 0)

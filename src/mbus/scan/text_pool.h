@@ -50,9 +50,15 @@ public:
         qsizetype Length = 0;
         uint64_t Block = 0;
     };
-    QString Repeat(TRepeated &slot, const QString &text);
+    QString Repeat(TRepeated &slot, const QString &text)
+    {
+        if (slot.Text != nullptr && slot.Block == FGeneration && FHeader != nullptr)
+            return Share(slot.Text, slot.Length);
+        return Place(slot, text);
+    }
 
 private:
+    QString Place(TRepeated &slot, const QString &text);
     void New_Block(qsizetype minimum);
     void Release_Block();
     void Charge();
