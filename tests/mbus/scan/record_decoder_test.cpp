@@ -161,6 +161,18 @@ TEST(MBusWiredFrame, DecodedTextsStayIndependentStrings)
         EXPECT_FALSE(s.List_Var[2]->tempo.isEmpty());
     }
     Clear_Slave_List(list);
+
+    // Hundreds of fillers in one radio telegram: each placeholder carries the
+    // date and time, far more strings than characters in the block.
+    std::vector<uint8_t> fillers(700, 0x2F);
+    auto r = Walk(fillers, true);
+    ASSERT_EQ(r.List.size(), 700u);
+    const QString date = r.List[699]->datagiorno;
+    r.List.resize(350);
+    for (const auto &v : r.List) {
+        EXPECT_EQ(v->datagiorno, date);
+        EXPECT_FALSE(v->Real_Wireless_Var);
+    }
 }
 
 TEST(MBusWiredFrame, SecondaryAddressKeepsNoLeadingZeros)
