@@ -39,7 +39,7 @@ struct TFreeVariablesGuard
         while (f.Head != nullptr) {
             TFreeVariable *n = f.Head;
             f.Head = n->Next;
-            ::operator delete(n, sizeof(TVariable_MBus));
+            ::operator delete(n);
         }
         f.Count = 0;
     }
@@ -75,7 +75,7 @@ void TVariable_MBus::operator delete(void *p, size_t size) noexcept
         ++f.Count;
         return;
     }
-    ::operator delete(p, size);
+    ::operator delete(p);
 }
 
 namespace {
