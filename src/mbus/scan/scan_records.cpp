@@ -10,6 +10,13 @@ namespace {
 // sanitizer every variable comes from the heap, so that a use after free is
 // still caught.
 #if defined(__SANITIZE_ADDRESS__)
+#define LW_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LW_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(LW_ADDRESS_SANITIZER)
 constexpr int kKeptVariables = 0;
 #else
 constexpr int kKeptVariables = 256;
