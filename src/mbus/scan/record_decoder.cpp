@@ -3,6 +3,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -91,16 +92,37 @@ void Variable_Length(uint8_t lvar, int &n, QString &text, QString &desc, bool &r
     }
 }
 
-QString Hex_Pairs(const uint8_t *bytes, int count)
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Gives a fresh variable's field a shared copy of a text. Copying and moving a
+// QString are inline; plain assignment is a library call, once per field and
+// record.
+inline void Share_Text(QString &field, const QString &text) { field = QString(text); }
+
+// The bytes as hex pairs, "0A1B".
+QString Hex_Pairs(TTextPool &pool, const uint8_t *bytes, int count)
 {
-    static const char kHex[] = "0123456789ABCDEF";
-    QString s(count * 2, Qt::Uninitialized);
-    QChar *d = s.data();
+    if (count == 0)
+        return QString(0, Qt::Uninitialized);
+    char16_t *d = pool.Reserve(2 * count);
     for (int i = 0; i < count; ++i) {
-        d[2 * i] = QLatin1Char(kHex[bytes[i] >> 4]);
-        d[2 * i + 1] = QLatin1Char(kHex[bytes[i] & 15]);
+        d[2 * i] = char16_t(kHexDigits[bytes[i] >> 4]);
+        d[2 * i + 1] = char16_t(kHexDigits[bytes[i] & 15]);
     }
-    return s;
+    return pool.Take(2 * count);
+}
+
+// The extension bytes as the decoder lists them, "$XX " each.
+QString Dollar_List(TTextPool &pool, const uint8_t *bytes, int count)
+{
+    char16_t *d = pool.Reserve(4 * count);
+    for (int i = 0; i < count; ++i) {
+        d[4 * i] = u'$';
+        d[4 * i + 1] = char16_t(kHexDigits[bytes[i] >> 4]);
+        d[4 * i + 2] = char16_t(kHexDigits[bytes[i] & 15]);
+        d[4 * i + 3] = u' ';
+    }
+    return pool.Take(4 * count);
 }
 
 } // namespace
@@ -121,6 +143,8 @@ void TRecordDecoder::Refresh_Stamp()
     const TDateTime t = Now();
     FDateText = DateToStr(t);
     FTimeText = TimeToStr(t);
+    FDateSlot = {};
+    FTimeSlot = {};
 }
 
 int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t *area)
@@ -128,6 +152,10 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
     if (Last < 0 || area == nullptr)
         return 1;
     Refresh_Stamp();
+    // Room for the records a typical area holds, so the list grows once.
+    const size_t expected = size_t(Last / 3 + 1);
+    if (list.capacity() - list.size() < expected)
+        list.reserve(std::max(list.size() + expected, 2 * list.capacity()));
     const QChar sep = FormatSettings().DecimalSeparator;
     const auto &fields = Data_Fields();
     const auto &hex = Hex_Dollar();
@@ -217,11 +245,11 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
 
         auto var = std::make_unique<TVariable_MBus>();
         var->Is_BCD = fields[size_t(code)].Bcd;
-        var->DataFieldStr = fieldText;
-        var->datagiorno = FDateText;
-        var->tempo = FTimeText;
+        var->DataFieldStr = std::move(fieldText);
+        var->datagiorno = FTexts.Repeat(FDateSlot, FDateText);
+        var->tempo = FTexts.Repeat(FTimeSlot, FTimeText);
         var->Real_Wireless_Var = true;
-        var->DIF = hex[dif];
+        Share_Text(var->DIF, hex[dif]);
 
         if (code == 0x0F) {
             if (dif == 0x0F || dif == 0x1F)
@@ -237,7 +265,7 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
         }
 
         var->dimension = uint8_t(code);
-        var->descdim = fieldDesc;
+        var->descdim = std::move(fieldDesc);
         var->nbyte = length;
         if (code == 8)
             return result; // selection for readout ends the walk
@@ -255,11 +283,7 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
                 tariff = (tariff << 2) | ((difes[i] >> 4) & 3);
                 subunit = (subunit << 1) | ((difes[i] >> 6) & 1);
             }
-            QString difeText;
-            difeText.reserve(numDife * 4);
-            for (int i = 0; i < numDife; ++i)
-                difeText += hex[difes[i]] + QLatin1Char(' ');
-            var->DIFE = difeText;
+            var->DIFE = Dollar_List(FTexts, difes, numDife);
             var->numdife = numDife;
             var->storage_number = int64_t((storage << 1) | ((dif >> 6) & 1));
             var->tarif = uint16_t(tariff);
@@ -287,28 +311,27 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
             var->vifvalue = vif;
         }
         if (numVife > 0) {
-            QString vifeText;
-            vifeText.reserve(numVife * 4);
-            for (int i = 0; i < numVife; ++i)
-                vifeText += hex[vifes[i]] + QLatin1Char(' ');
-            var->VIFE = vifeText;
+            var->VIFE = Dollar_List(FTexts, vifes, numVife);
             var->PrinVIFE = vifes[0];
         }
 
+        // Bytes 0..3 little-endian; the bytes from 4 on are summed in groups
+        // of four at the same shifts.
         uint32_t a = 0, b = 0;
-        for (int k = 0; k < length; ++k) {
-            const uint32_t v = uint32_t(data[k]) << (8 * (k % 4));
-            if (k < 4)
-                a += v;
-            else
-                b += v;
-        }
-        var->totdati = Hex_Pairs(data, length);
+        const int head = std::min(length, 4);
+        for (int k = 0; k < head; ++k)
+            a |= uint32_t(data[k]) << (8 * k);
+        for (int k = 4; k < length; ++k)
+            b += uint32_t(data[k]) << (8 * (k % 4));
+        var->totdati = Hex_Pairs(FTexts, data, length);
         var->dato_A = int32_t(a);
         var->dato_B = int32_t(b);
 
-        std::memset(App_Data_Val, 0, size_t(std::min(length, kMaxDataBytes) + kDataSlack));
-        std::memcpy(App_Data_Val, data, size_t(std::min(length, kMaxDataBytes)));
+        // The value decoder may read up to kDataSlack bytes past the data and
+        // the VIFE after the last: they must read as zero.
+        const int copied = std::min(length, kMaxDataBytes);
+        std::memcpy(App_Data_Val, data, size_t(copied));
+        std::memset(App_Data_Val + copied, 0, kDataSlack);
         std::memset(App_Vife_Val, 0, sizeof App_Vife_Val);
         std::memcpy(App_Vife_Val, vifes, size_t(numVife));
 
@@ -321,10 +344,11 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
         in.Data = App_Data_Val;
         in.Vifes = App_Vife_Val;
         in.DecimalSeparator = sep;
+        in.Texts = &FTexts;
         TVariable_MBus &v = *var;
         list.push_back(std::move(var));
         Decode_VIF(in, v);
-        v.FunctionFieldStr = Function_Field_Text(v.function_fild);
+        Share_Text(v.FunctionFieldStr, Function_Field_Text(v.function_fild));
         ++P;
     }
     return result;

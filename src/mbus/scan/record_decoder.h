@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mbus/scan/scan_records.h"
+#include "mbus/scan/text_pool.h"
 #include "mbus/scan/value_decoder.h"
 
 #include <QString>
@@ -24,6 +25,9 @@ public:
     // DIF 1Fh announced more records in the next telegram.
     int Decode_Records(TVariableList &list, int Last, const uint8_t *area);
 
+    // The shared text blocks the decoded texts come from.
+    TTextPool &Texts() { return FTexts; }
+
 private:
     void Refresh_Stamp();
 
@@ -32,6 +36,9 @@ private:
     // Date and time texts of decoding, made again when the second changes.
     std::time_t FStampSecond = -1;
     QString FDateText, FTimeText;
+    // The records' texts: one shared block for many of them.
+    TTextPool FTexts;
+    TTextPool::TRepeated FDateSlot, FTimeSlot;
 };
 
 // The texts of the function field and of the data-field codes.

@@ -1,5 +1,90 @@
 #include "mbus/scan/scan_records.h"
 
+#include <new>
+
+namespace {
+
+// Freed variables kept for reuse by one thread. The list itself is plain data
+// so that it stays usable while the thread ends; its guard frees what it
+// holds then and sends later frees straight to the heap. Under the address
+// sanitizer every variable comes from the heap, so that a use after free is
+// still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define LW_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LW_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(LW_ADDRESS_SANITIZER)
+constexpr int kKeptVariables = 0;
+#else
+constexpr int kKeptVariables = 256;
+#endif
+
+struct TFreeVariable
+{
+    TFreeVariable *Next;
+};
+
+struct TFreeVariables
+{
+    TFreeVariable *Head;
+    int Count;
+    bool Closed;
+};
+
+thread_local TFreeVariables FreeVariables = {nullptr, 0, false};
+
+struct TFreeVariablesGuard
+{
+    bool Armed = false;
+    ~TFreeVariablesGuard()
+    {
+        TFreeVariables &f = FreeVariables;
+        f.Closed = true;
+        while (f.Head != nullptr) {
+            TFreeVariable *n = f.Head;
+            f.Head = n->Next;
+            ::operator delete(n);
+        }
+        f.Count = 0;
+    }
+};
+
+thread_local TFreeVariablesGuard FreeVariablesGuard;
+
+} // namespace
+
+void *TVariable_MBus::operator new(size_t size)
+{
+    TFreeVariables &f = FreeVariables;
+    if (size == sizeof(TVariable_MBus) && f.Head != nullptr) {
+        TFreeVariable *n = f.Head;
+        f.Head = n->Next;
+        --f.Count;
+        return n;
+    }
+    return ::operator new(size);
+}
+
+void TVariable_MBus::operator delete(void *p, size_t size) noexcept
+{
+    if (p == nullptr)
+        return;
+    TFreeVariables &f = FreeVariables;
+    if (size == sizeof(TVariable_MBus) && f.Count < kKeptVariables && !f.Closed) {
+        // Writing to the guard sets it up to empty the list when the thread ends.
+        FreeVariablesGuard.Armed = true;
+        auto *n = static_cast<TFreeVariable *>(p);
+        n->Next = f.Head;
+        f.Head = n;
+        ++f.Count;
+        return;
+    }
+    ::operator delete(p);
+}
+
 namespace {
 void Free_Last_First(TVariableList &list)
 {

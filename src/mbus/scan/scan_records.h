@@ -51,6 +51,12 @@ struct TVariable_MBus
     bool Real_Wireless_Var = false; // false only for an idle-filler placeholder
     bool Is_BCD = false;
     void *Node = nullptr;          // tree node showing the variable; not owned
+
+    // Every telegram replaces a meter's variables, so they are made and freed
+    // by the thousand while a scan runs: freed ones wait on a short list per
+    // thread for the next telegram instead of going back to the heap.
+    static void *operator new(size_t size);
+    static void operator delete(void *p, size_t size) noexcept;
 };
 
 using TVariableList = std::vector<std::unique_ptr<TVariable_MBus>>;

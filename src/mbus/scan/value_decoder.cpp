@@ -10,53 +10,122 @@
 
 namespace {
 
+// Number texts are laid out straight into the characters of their string:
+// a buffer of kNumberChars.
+constexpr int kNumberChars = 64;
+
+struct TNumberText
+{
+    char16_t *Text;
+    int Length = 0;
+};
+
 // Lays out significant digits (no leading or trailing zeros) whose first digit
 // has the decimal weight 10^(intDigits-1).
-QString Layout_Digits(bool negative, const char *digits, int count, int intDigits, QChar sep)
+void Layout_Digits(TNumberText &out, bool negative, const char *digits, int count, int intDigits, char16_t sep)
 {
-    char buf[64];
+    char16_t *buf = out.Text;
+    auto copy = [&buf](int p, const char *from, int n) {
+        for (int i = 0; i < n; ++i)
+            buf[p + i] = char16_t(from[i]);
+    };
     int p = 0;
     if (negative)
-        buf[p++] = '-';
+        buf[p++] = u'-';
     if (intDigits <= 15 && intDigits >= -4) {
         if (intDigits <= 0) {
-            buf[p++] = '0';
-            buf[p++] = '.';
+            buf[p++] = u'0';
+            buf[p++] = sep;
             for (int i = 0; i < -intDigits; ++i)
-                buf[p++] = '0';
-            std::memcpy(buf + p, digits, size_t(count));
+                buf[p++] = u'0';
+            copy(p, digits, count);
             p += count;
         } else if (count <= intDigits) {
-            std::memcpy(buf + p, digits, size_t(count));
+            copy(p, digits, count);
             p += count;
             for (int i = count; i < intDigits; ++i)
-                buf[p++] = '0';
+                buf[p++] = u'0';
         } else {
-            std::memcpy(buf + p, digits, size_t(intDigits));
+            copy(p, digits, intDigits);
             p += intDigits;
-            buf[p++] = '.';
-            std::memcpy(buf + p, digits + intDigits, size_t(count - intDigits));
+            buf[p++] = sep;
+            copy(p, digits + intDigits, count - intDigits);
             p += count - intDigits;
         }
     } else {
-        buf[p++] = digits[0];
+        buf[p++] = char16_t(digits[0]);
         if (count > 1) {
-            buf[p++] = '.';
-            std::memcpy(buf + p, digits + 1, size_t(count - 1));
+            buf[p++] = sep;
+            copy(p, digits + 1, count - 1);
             p += count - 1;
         }
-        buf[p++] = 'E';
+        buf[p++] = u'E';
         const int exp = intDigits - 1;
-        p += std::snprintf(buf + p, sizeof buf - size_t(p), "%d", exp);
+        char e[12];
+        const auto r = std::to_chars(e, e + sizeof e, exp);
+        copy(p, e, int(r.ptr - e));
+        p += int(r.ptr - e);
     }
-    QString text = QString::fromLatin1(buf, p);
-    if (sep != u'.') {
-        const qsizetype dot = text.indexOf(u'.');
-        if (dot >= 0)
-            text[dot] = sep;
-    }
-    return text;
+    out.Length = p;
 }
+
+void Set_Text(TNumberText &out, const char *text)
+{
+    out.Length = 0;
+    for (; *text; ++text)
+        out.Text[out.Length++] = char16_t(*text);
+}
+
+void General_Text(TNumberText &out, long double value, char16_t sep)
+{
+    if (std::isnan(value))
+        return Set_Text(out, "NAN");
+    if (std::isinf(value))
+        return Set_Text(out, value < 0 ? "-INF" : "INF");
+    if (value == 0)
+        return Set_Text(out, "0");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14Le", value);
+    // "[-]d.ddddddddddddddde[+-]x"
+    const bool negative = buf[0] == '-';
+    const char *p = buf + (negative ? 1 : 0);
+    char digits[16];
+    int count = 0;
+    digits[count++] = p[0];
+    const char *q = p + 2;
+    while (*q != 'e' && count < 15)
+        digits[count++] = *q++;
+    while (*q != 'e')
+        ++q;
+    const int exp = std::atoi(q + 1);
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    Layout_Digits(out, negative, digits, count, exp + 1, sep);
+}
+
+long double Pow10L(int n);
+
+void Scaled_Text(TNumberText &out, int64_t mantissa, int exponent, char16_t sep)
+{
+    if (mantissa == 0)
+        return Set_Text(out, "0");
+    constexpr int64_t kLimit = 1000000000000000LL; // 10^15
+    if (mantissa > -kLimit && mantissa < kLimit) {
+        while (mantissa % 10 == 0) {
+            mantissa /= 10;
+            ++exponent;
+        }
+        const bool negative = mantissa < 0;
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, negative ? -mantissa : mantissa);
+        const int count = int(r.ptr - digits);
+        const int intDigits = count + exponent;
+        if (intDigits <= 15 && intDigits >= -4)
+            return Layout_Digits(out, negative, digits, count, intDigits, sep);
+    }
+    General_Text(out, static_cast<long double>(mantissa) * Pow10L(exponent), sep);
+}
+
 
 long double Pow10L(int n)
 {
@@ -90,12 +159,13 @@ char *Put_Two(char *p, int n)
     return p;
 }
 
-QString Time_Point_Text(int dataField, const uint8_t *b, QString &description)
+// Writes the time point text of data field 2, 3, 4 or 6 into `buf` (48 bytes)
+// and returns its length; 0 for the other data fields.
+int Time_Point_Text(int dataField, const uint8_t *b, QString &description, char *buf)
 {
     auto year = [](uint8_t dayByte, uint8_t monthByte) {
         return ((dayByte & 0xE0) >> 5) | ((monthByte & 0xF0) >> 1);
     };
-    char buf[48];
     char *p = buf;
     auto date = [&p, &year](uint8_t day, uint8_t month) {
         p = Put_Two(p, day & 0x1F);
@@ -142,19 +212,19 @@ QString Time_Point_Text(int dataField, const uint8_t *b, QString &description)
     }
     default:
         description.clear();
-        return QString();
+        return 0;
     }
-    return QString::fromLatin1(buf, qsizetype(p - buf));
+    return int(p - buf);
 }
 
 // Date text of the combinable date entries: data field 2 a Type G date, 4 a
 // Type F date and time, anything else none.
-QString Combinable_Date_Text(int dataField, const uint8_t *b)
+int Combinable_Date_Text(int dataField, const uint8_t *b, char *buf)
 {
     if (dataField != 2 && dataField != 4)
-        return QString();
+        return 0;
     QString ignored;
-    return Time_Point_Text(dataField, b, ignored);
+    return Time_Point_Text(dataField, b, ignored, buf);
 }
 
 struct TPrimary
@@ -233,13 +303,20 @@ QChar Man_Letter(uint8_t value)
     return c >= 65 && c <= 90 ? QChar(c) : QChar(u'?');
 }
 
-QString Trova_Man(uint16_t code)
+void Trova_Man_Chars(uint16_t code, char letters[3])
 {
     // Each value is taken as an 8-bit quantity; the first can exceed 31 for
     // codes of 8000h and above and then gives "?".
-    const QChar letters[3] = {Man_Letter(uint8_t(code / 1024)), Man_Letter(uint8_t((code % 1024) / 32)),
-                              Man_Letter(uint8_t(code % 32))};
-    return QString(letters, 3);
+    const uint8_t values[3] = {uint8_t(code / 1024), uint8_t((code % 1024) / 32), uint8_t(code % 32)};
+    for (int i = 0; i < 3; ++i)
+        letters[i] = char(Man_Letter(values[i]).unicode());
+}
+
+QString Trova_Man(uint16_t code)
+{
+    char letters[3];
+    Trova_Man_Chars(code, letters);
+    return QString::fromLatin1(letters, 3);
 }
 
 const QString &Desc_Medium(uint8_t medium)
@@ -301,50 +378,18 @@ QString Two_Digits(int n)
 
 QString Format_General(long double value, QChar decimalSeparator)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    if (value == 0)
-        return QStringLiteral("0");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14Le", value);
-    // "[-]d.ddddddddddddddde[+-]x"
-    const bool negative = buf[0] == '-';
-    const char *p = buf + (negative ? 1 : 0);
-    char digits[16];
-    int count = 0;
-    digits[count++] = p[0];
-    const char *q = p + 2;
-    while (*q != 'e' && count < 15)
-        digits[count++] = *q++;
-    while (*q != 'e')
-        ++q;
-    const int exp = std::atoi(q + 1);
-    while (count > 1 && digits[count - 1] == '0')
-        --count;
-    return Layout_Digits(negative, digits, count, exp + 1, decimalSeparator);
+    char16_t buf[kNumberChars];
+    TNumberText t{buf};
+    General_Text(t, value, decimalSeparator.unicode());
+    return QString(reinterpret_cast<const QChar *>(buf), t.Length);
 }
 
 QString Format_Scaled(int64_t mantissa, int exponent, QChar decimalSeparator)
 {
-    if (mantissa == 0)
-        return QStringLiteral("0");
-    constexpr int64_t kLimit = 1000000000000000LL; // 10^15
-    if (mantissa > -kLimit && mantissa < kLimit) {
-        while (mantissa % 10 == 0) {
-            mantissa /= 10;
-            ++exponent;
-        }
-        const bool negative = mantissa < 0;
-        char digits[24];
-        const auto r = std::to_chars(digits, digits + sizeof digits, negative ? -mantissa : mantissa);
-        const int count = int(r.ptr - digits);
-        const int intDigits = count + exponent;
-        if (intDigits <= 15 && intDigits >= -4)
-            return Layout_Digits(negative, digits, count, intDigits, decimalSeparator);
-    }
-    return Format_General(static_cast<long double>(mantissa) * Pow10L(exponent), decimalSeparator);
+    char16_t buf[kNumberChars];
+    TNumberText t{buf};
+    Scaled_Text(t, mantissa, exponent, decimalSeparator.unicode());
+    return QString(reinterpret_cast<const QChar *>(buf), t.Length);
 }
 
 void Decode_VIF(const TVifInput &in, TVariable_MBus &var)
@@ -400,26 +445,29 @@ void Decode_VIF(const TVifInput &in, TVariable_MBus &var)
     const TPrimary &primary = Primary_Table()[size_t(key)];
     uint16_t group = primary.Group;
     QString description = primary.Text;
-    QString special;
+    // The value's text when it is not a number: a date or time, or the
+    // record's own characters (VIF 7Ch).
+    char dateText[48];
+    int dateLength = 0;
+    bool asciiValue = false;
     int exponent = 0;
     bool anyFactor = false;
-    long double floatScale = 1.0L;
+    // The factors in order: a float value is scaled by their product, taken
+    // in extended precision only when the value is a float.
+    int factors[2 + 2 * kMaxVifes];
+    int factorCount = 0;
     auto apply = [&](int factor) {
         if (factor == kNoFactor)
             return;
         exponent += factor;
         anyFactor = true;
-        floatScale *= Pow10L(factor);
+        factors[factorCount++] = factor;
     };
     apply(primary.Factor);
-    if (key == 0x6C || key == 0x6D) {
-        special = Time_Point_Text(in.DataField, b, description);
-    } else if (key == 0x7C) {
-        const int n = std::min(std::max(in.nbyte, 0), kMaxDataBytes);
-        special.reserve(n);
-        for (int i = 0; i < n; ++i)
-            special += QChar(b[i]);
-    }
+    if (key == 0x6C || key == 0x6D)
+        dateLength = Time_Point_Text(in.DataField, b, description, dateText);
+    else if (key == 0x7C)
+        asciiValue = in.nbyte > 0;
 
     // 3. Where the combinable VIFEs start.
     int code = kNoVifeCode;
@@ -435,24 +483,37 @@ void Decode_VIF(const TVifInput &in, TVariable_MBus &var)
         start = 0;
     }
 
-    // 4. Combinable VIFEs, at most ten.
+    // 4. Combinable VIFEs, at most ten. Their texts are joined once at the end.
+    const QString *appended[2 * kMaxVifes];
+    int appendedCount = 0;
+    qsizetype appendedLength = 0;
+    auto append = [&](const QString &text) {
+        if (text.isEmpty())
+            return;
+        appended[appendedCount++] = &text;
+        appendedLength += text.size();
+    };
     if (start >= 0) {
         int i = start;
         for (;;) {
             const uint8_t vife = in.Vifes[i];
             const TVifeEntry &e = Combinable_Vife(vife);
-            description += e.Text;
+            append(e.Text);
             apply(e.Factor);
             if (e.Date) {
-                const QString date = Combinable_Date_Text(in.DataField, b);
-                if (!date.isEmpty())
-                    special = date;
+                char date[48];
+                const int length = Combinable_Date_Text(in.DataField, b, date);
+                if (length > 0) {
+                    std::memcpy(dateText, date, size_t(length));
+                    dateLength = length;
+                    asciiValue = false;
+                }
             }
             if (code == kNoVifeCode)
                 code = e.Code;
             if ((vife & 0x7F) == 0x7C && i < 9) {
                 ++i;
-                description += Second_Extension_Text(in.Vifes[i]);
+                append(Second_Extension_Text(in.Vifes[i]));
             }
             if ((in.Vifes[i] & 0x80) && i < 9)
                 ++i;
@@ -464,12 +525,56 @@ void Decode_VIF(const TVifInput &in, TVariable_MBus &var)
     // 5./6. Results.
     var.type_data = group;
     var.Type_Data_Vife = code == kNoVifeCode ? 0 : code;
-    var.Desc_Type_Data = description;
-    if (!special.isEmpty())
-        var.ValueStr = special;
-    else if (isFloat)
-        var.ValueStr = Format_General(floatValue * floatScale, in.DecimalSeparator);
-    else
-        var.ValueStr = anyFactor ? Format_Scaled(mantissa, exponent, in.DecimalSeparator)
-                                 : Format_Scaled(mantissa, 0, in.DecimalSeparator);
+    if (appendedCount == 0) {
+        var.Desc_Type_Data = std::move(description);
+    } else {
+        const qsizetype length = description.size() + appendedLength;
+        QString own;
+        char16_t *d;
+        if (in.Texts != nullptr) {
+            d = in.Texts->Reserve(length);
+        } else {
+            own = QString(length, Qt::Uninitialized);
+            d = reinterpret_cast<char16_t *>(own.data());
+        }
+        char16_t *p = d;
+        auto copy = [&p](const QString &text) {
+            std::memcpy(p, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+            p += text.size();
+        };
+        copy(description);
+        for (int k = 0; k < appendedCount; ++k)
+            copy(*appended[k]);
+        var.Desc_Type_Data = in.Texts != nullptr ? in.Texts->Take(length) : std::move(own);
+    }
+    if (asciiValue) {
+        const int n = std::min(in.nbyte, kMaxDataBytes);
+        char16_t *d = in.Texts != nullptr ? in.Texts->Reserve(n) : nullptr;
+        if (d == nullptr) {
+            var.ValueStr = QString(n, Qt::Uninitialized);
+            d = reinterpret_cast<char16_t *>(var.ValueStr.data());
+        }
+        for (int i = 0; i < n; ++i)
+            d[i] = b[i];
+        if (in.Texts != nullptr)
+            var.ValueStr = in.Texts->Take(n);
+        return;
+    }
+    if (dateLength > 0) {
+        var.ValueStr = in.Texts != nullptr ? in.Texts->Latin1(dateText, dateLength)
+                                           : QString::fromLatin1(dateText, dateLength);
+        return;
+    }
+    char16_t own[kNumberChars];
+    TNumberText t{in.Texts != nullptr ? in.Texts->Reserve(kNumberChars) : own};
+    const char16_t sep = in.DecimalSeparator.unicode();
+    if (isFloat) {
+        long double floatScale = 1.0L;
+        for (int k = 0; k < factorCount; ++k)
+            floatScale *= Pow10L(factors[k]);
+        General_Text(t, floatValue * floatScale, sep);
+    } else {
+        Scaled_Text(t, mantissa, anyFactor ? exponent : 0, sep);
+    }
+    var.ValueStr = in.Texts != nullptr ? in.Texts->Take(t.Length) : QString(reinterpret_cast<const QChar *>(own), t.Length);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mbus/scan/scan_records.h"
+#include "mbus/scan/text_pool.h"
 
 #include <QChar>
 #include <QString>
@@ -26,6 +27,7 @@ struct TVifInput
     const uint8_t *Data = nullptr; // kMaxDataBytes + kDataSlack bytes, zero past the data
     const uint8_t *Vifes = nullptr;// kMaxVifes + 1 bytes, zero past the VIFEs
     QChar DecimalSeparator = u'.';
+    TTextPool *Texts = nullptr;    // where the texts are made; each its own string when null
 };
 
 // Fills type_data, Type_Data_Vife, Desc_Type_Data and ValueStr.
@@ -33,6 +35,7 @@ void Decode_VIF(const TVifInput &in, TVariable_MBus &var);
 
 QChar Man_Letter(uint8_t value);
 QString Trova_Man(uint16_t code);    // three letters of a manufacturer code
+void Trova_Man_Chars(uint16_t code, char letters[3]);
 const QString &Desc_Medium(uint8_t medium);
 // Reads the first `count` bytes as BCD, least significant pair first; a last
 // high nibble Fh negates. Nibbles Ah..Eh count as 10..14.

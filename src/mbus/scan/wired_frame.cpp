@@ -73,17 +73,26 @@ TAnswerKind Classify_Answer(const uint8_t *data, int len)
     return TAnswerKind::Other;
 }
 
-QString Secondary_Address_Text(uint32_t id)
+namespace {
+
+int Secondary_Address_Chars(uint32_t id, char buf[8])
 {
     static const char kHex[] = "0123456789ABCDEF";
-    char buf[8];
     int n = 0;
     for (int shift = 28; shift >= 0; shift -= 4) {
         const int nib = int((id >> shift) & 15);
         if (n > 0 || nib != 0 || shift < 8)
             buf[n++] = kHex[nib];
     }
-    return QString::fromLatin1(buf, n);
+    return n;
+}
+
+} // namespace
+
+QString Secondary_Address_Text(uint32_t id)
+{
+    char buf[8];
+    return QString::fromLatin1(buf, Secondary_Address_Chars(id, buf));
 }
 
 TWiredDecode Decode_Wired_Frame(TSlaveMBusList &list, TRecordDecoder &decoder, int Index,
@@ -96,9 +105,13 @@ TWiredDecode Decode_Wired_Frame(TSlaveMBusList &list, TRecordDecoder &decoder, i
         auto slave = std::make_unique<TSlave_MBus>();
         slave->Primary_Addresss = f[5];
         const uint32_t id = uint32_t(f[7]) | uint32_t(f[8]) << 8 | uint32_t(f[9]) << 16 | uint32_t(f[10]) << 24;
-        slave->Secondary_Addresss = Secondary_Address_Text(id);
+        // The header's texts come from the decoder's shared text blocks, as
+        // the records' do.
+        char text[8];
+        slave->Secondary_Addresss = decoder.Texts().Latin1(text, Secondary_Address_Chars(id, text));
         slave->Manufacture = f[11] | f[12] << 8;
-        slave->descManufacture = Trova_Man(uint16_t(slave->Manufacture));
+        Trova_Man_Chars(uint16_t(slave->Manufacture), text);
+        slave->descManufacture = decoder.Texts().Latin1(text, 3);
         slave->Version = f[13];
         slave->Medium = f[14];
         slave->descmedium = Desc_Medium(f[14]);

@@ -20,6 +20,15 @@ struct TLayout
     int Payload = -1;  // first byte of the record area
 };
 
+// A mode-7 configuration word with bit 13 set (bit 5 of its high byte) is
+// followed, after the CFE, by one byte and a four-byte field that travel in
+// plain. The encrypted blocks, and so the records, begin after them; reading
+// the blocks from anywhere inside those five bytes would decrypt a shifted
+// stream and drop every such telegram.
+constexpr int kMode7PrefixLength = 5;
+
+bool Has_Mode7_Prefix(uint8_t cwHi) { return (cwHi & 0x1F) == 0x07 && (cwHi & 0x20) != 0; }
+
 // Positions by CI and inner CI. `innerAt` is where the inner CI of an
 // extended link layer sits.
 TLayout Layout_For(const uint8_t *b, int end)
@@ -52,10 +61,15 @@ TLayout Layout_For(const uint8_t *b, int end)
     case 0x90:
         if (ci == 0x8C) {
             l.Kind = TLayoutKind::Afl90;
-            if (14 <= end)
-                l.Payload = b[14] + 21;
-            else
+            if (14 <= end) {
+                const int afll = b[14];
+                l.Payload = afll + 21;
+                // The configuration word's high byte sits at AFLL + 19.
+                if (afll + 19 <= end && Has_Mode7_Prefix(b[afll + 19]))
+                    l.Payload += kMode7PrefixLength;
+            } else {
                 l.Inner = -2;
+            }
         }
         break;
     default: break;
@@ -118,7 +132,7 @@ TMode7 Decrypt_Mode7(uint8_t *b, int end, const TSlave_wMBus &slave)
     const uint8_t cwLo = b[p + 3], cwHi = b[p + 4];
     if ((cwHi & 0x1F) != 0x07)
         return TMode7::NotApplicable;
-    const int start = p + 6;
+    const int start = p + 6 + (Has_Mode7_Prefix(cwHi) ? kMode7PrefixLength : 0);
     const int n = (cwLo >> 4) * 16;
     if (start + n - 1 > end)
         return TMode7::Failed;
@@ -239,8 +253,9 @@ TWirelessDecode Decode_Wireless_Frame(TRadioModule module, const uint8_t *datagr
                 failed = true;
         } else if (layout.Inner == 0x90) {
             const int afll = b[14];
-            if (afll + 22 <= end && b[afll + 15] == 0x7A && (b[afll + 19] & 0x07) == 0x07
-                && b[afll + 21] != 0x2F && b[afll + 22] != 0x2F) {
+            const int payload = layout.Payload; // AFLL + 21, after the plain prefix of bit 13
+            if (payload + 1 <= end && b[afll + 15] == 0x7A && (b[afll + 19] & 0x07) == 0x07
+                && b[payload] != 0x2F && b[payload + 1] != 0x2F) {
                 if (Decrypt_Mode7(b, end, s) == TMode7::Failed) {
                     r.Index = index;
                     r.Outcome = TTelegramOutcome::DecryptionFailed;

@@ -115,6 +115,66 @@ TEST(MBusWiredFrame, FollowUpFrameAddsToTheSameSlave)
     EXPECT_EQ(list[0]->List_Var[1]->ValueStr, "25.7");
 }
 
+// The decoded texts share storage blocks with the texts of other records and
+// other frames. Each must behave as a string of its own: it outlives the
+// decoder, a change to one leaves the others alone, and the texts of many
+// frames (many blocks) all keep their values.
+TEST(MBusWiredFrame, DecodedTextsStayIndependentStrings)
+{
+    FormatSettingsGuard guard(Dot_Settings());
+    const auto f = Hex(kWorkedFrame);
+    TSlaveMBusList list;
+    {
+        TRecordDecoder decoder;
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ(Decode_Wired_Frame(list, decoder, -1, f.data(), int(f.size())).Index, i);
+    }
+    ASSERT_EQ(list.size(), 300u);
+    // A copy taken before the change keeps the old text; the changed string
+    // does not write into its neighbours' characters.
+    TVariable_MBus &first = *list[0]->List_Var[0];
+    const QString before = first.totdati;
+    first.totdati.append(u"FFFF");
+    first.ValueStr[0] = u'9';
+    EXPECT_EQ(before, "39300000");
+    EXPECT_EQ(first.totdati, "39300000FFFF");
+    EXPECT_EQ(first.ValueStr, "92.345");
+    EXPECT_EQ(list[0]->List_Var[1]->totdati, "0101");
+    EXPECT_EQ(list[0]->List_Var[1]->ValueStr, "25.7");
+    EXPECT_EQ(list[0]->List_Var[1]->datagiorno, list[1]->List_Var[0]->datagiorno);
+    // Frees the strings in another order than they were made.
+    for (size_t i = 0; i < list.size(); i += 2)
+        list[i]->Destry();
+    for (size_t i = 1; i < list.size(); i += 2) {
+        SCOPED_TRACE(i);
+        const TSlave_MBus &s = *list[i];
+        EXPECT_EQ(s.Secondary_Addresss, "12345678");
+        EXPECT_EQ(s.descManufacture, "ABB");
+        ASSERT_EQ(s.List_Var.size(), 3u);
+        EXPECT_EQ(s.List_Var[0]->totdati, "39300000");
+        EXPECT_EQ(s.List_Var[0]->ValueStr, "12.345");
+        EXPECT_EQ(s.List_Var[1]->totdati, "0101");
+        EXPECT_EQ(s.List_Var[1]->ValueStr, "25.7");
+        EXPECT_EQ(s.List_Var[2]->ValueStr, "15/09/21 14:30");
+        EXPECT_EQ(s.List_Var[2]->datagiorno, list[1]->List_Var[0]->datagiorno);
+        EXPECT_FALSE(s.List_Var[2]->datagiorno.isEmpty());
+        EXPECT_FALSE(s.List_Var[2]->tempo.isEmpty());
+    }
+    Clear_Slave_List(list);
+
+    // Hundreds of fillers in one radio telegram: each placeholder carries the
+    // date and time, far more strings than characters in the block.
+    std::vector<uint8_t> fillers(700, 0x2F);
+    auto r = Walk(fillers, true);
+    ASSERT_EQ(r.List.size(), 700u);
+    const QString date = r.List[699]->datagiorno;
+    r.List.resize(350);
+    for (const auto &v : r.List) {
+        EXPECT_EQ(v->datagiorno, date);
+        EXPECT_FALSE(v->Real_Wireless_Var);
+    }
+}
+
 TEST(MBusWiredFrame, SecondaryAddressKeepsNoLeadingZeros)
 {
     EXPECT_EQ(Secondary_Address_Text(0x00001234), "1234");

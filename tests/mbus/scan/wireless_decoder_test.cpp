@@ -5,6 +5,7 @@
 #include "scan_test_util.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 namespace {
 
@@ -133,6 +134,92 @@ TEST_F(WirelessDecode, Mode7DerivesTheMessageKey)
     EXPECT_EQ(List[0]->RSSI, 5);
     EXPECT_EQ(List[0]->DateTime, before);
     Expect_Vector2_Variables(*List[0]);
+}
+
+// A mode-7 telegram whose configuration word has bit 13 set carries one byte
+// and a four-byte field in plain after the CFE; the encrypted blocks follow
+// them. The telegram is made here: the message key from the meter's key, the
+// message counter and the identification number (AES-CMAC), then AES-CBC with
+// a zero IV over the common plain block.
+std::vector<uint8_t> Mode7_Prefixed_Telegram(const std::array<uint8_t, 16> &key, bool encrypt)
+{
+    const auto plain = Hex("2F 2F 04 13 39 30 00 00 02 5A 01 01 2F 2F 2F 2F");
+    std::vector<uint8_t> blocks = plain;
+    if (encrypt) {
+        const auto kdf = Hex("00 01 02 03 04 78 56 34 12 07 07 07 07 07 07 07");
+        uint8_t kmsg[16];
+        EXPECT_TRUE(Aes128_Cmac(key.data(), kdf.data(), kdf.size(), kmsg));
+        EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+        const uint8_t iv[16] = {};
+        int out = 0, tail = 0;
+        EXPECT_EQ(EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, kmsg, iv), 1);
+        EVP_CIPHER_CTX_set_padding(ctx, 0);
+        EXPECT_EQ(EVP_EncryptUpdate(ctx, blocks.data(), &out, plain.data(), int(plain.size())), 1);
+        EXPECT_EQ(EVP_EncryptFinal_ex(ctx, blocks.data() + out, &tail), 1);
+        EVP_CIPHER_CTX_free(ctx);
+        EXPECT_EQ(out + tail, 16);
+    }
+    // Link layer, ELL, AFL (FCL: MCL, MCR, MAC; AT 5, MCR 01 02 03 04, 8-byte
+    // MAC), inner CI 7A, ACC, ST, CW 10 27 (mode 7, one block, bit 13), CFE,
+    // then the five plain bytes.
+    std::vector<uint8_t> t = Hex("00 44 42 04 78 56 34 12 01 07 8C 20 11 90 0F 00 2C 25 01 02 03 04 "
+                                 "AA AA AA AA AA AA AA AA 7A 2A 00 10 27 00 5A 01 02 03 04");
+    t.insert(t.end(), blocks.begin(), blocks.end());
+    t.push_back(0x00);
+    t.push_back(0x50); // RSSI -82
+    t[0] = uint8_t(t.size() - 3);
+    return t;
+}
+
+TEST_F(WirelessDecode, Mode7WithBit13DecryptsTheBlocksAfterThePlainPrefix)
+{
+    auto feed = [this](const std::vector<uint8_t> &t) {
+        return Decode_Wireless_Frame(TRadioModule::rmTelit, t.data(), int(t.size()), List, Decoder);
+    };
+    const auto telegram = Mode7_Prefixed_Telegram(Key_K(), true);
+    // The datagram is not changed by the decoding.
+    const auto copy = telegram;
+
+    TWirelessDecode r = feed(telegram);
+    EXPECT_EQ(r.Outcome, TTelegramOutcome::Encrypted);
+    ASSERT_EQ(r.Index, 0);
+    EXPECT_TRUE(List[0]->Cripted);
+    EXPECT_TRUE(List[0]->List_Var.empty());
+
+    List[0]->Key = Key_K();
+    List[0]->Enable_Key = true;
+    r = feed(telegram);
+    EXPECT_EQ(r.Outcome, TTelegramOutcome::Decoded);
+    Expect_Vector2_Variables(*List[0]);
+    EXPECT_EQ(List[0]->RSSI, -82);
+    EXPECT_EQ(telegram, copy);
+
+    // A wrong key drops the telegram; the variables of the last one stay.
+    List[0]->Key.fill(0xFF);
+    r = feed(telegram);
+    EXPECT_EQ(r.Outcome, TTelegramOutcome::DecryptionFailed);
+    Expect_Vector2_Variables(*List[0]);
+
+    // Blocks that arrive in plain after the prefix are read as they are, with
+    // or without a key: the filler test looks where the blocks begin.
+    const auto plain = Mode7_Prefixed_Telegram(Key_K(), false);
+    r = feed(plain);
+    EXPECT_EQ(r.Outcome, TTelegramOutcome::Decoded);
+    Expect_Vector2_Variables(*List[0]);
+    List[0]->Enable_Key = false;
+    List[0]->Cancel_Var();
+    r = feed(plain);
+    EXPECT_EQ(r.Outcome, TTelegramOutcome::Decoded);
+    Expect_Vector2_Variables(*List[0]);
+
+    // Without bit 13 the same bytes are read from right after the CFE: the
+    // prefix is taken for ciphertext and the telegram does not decrypt.
+    auto noBit = telegram;
+    noBit[34] = 0x07;
+    List[0]->Key = Key_K();
+    List[0]->Enable_Key = true;
+    r = feed(noBit);
+    EXPECT_EQ(r.Outcome, TTelegramOutcome::DecryptionFailed);
 }
 
 TEST_F(WirelessDecode, RepeatersWithOtherLinkAddressesUpdateOneMeter)
