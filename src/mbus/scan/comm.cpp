@@ -567,7 +567,9 @@ void TComm::SetXONState(bool state)
     });
 }
 
-bool TComm::CTS() const
+// One modem line, read on the port's thread; false when the port is closed
+// or the driver cannot tell.
+bool TComm::Line_Is_On(bool TModemLines::*line) const
 {
     std::lock_guard<std::recursive_mutex> lock(FLock);
     if (!Enabled())
@@ -575,38 +577,25 @@ bool TComm::CTS() const
     bool ok = false;
     TModemLines lines;
     On_Port([&] { lines = Read_Lines(&ok); });
-    return ok && lines.Cts;
+    return ok && lines.*line;
+}
+
+bool TComm::CTS() const
+{
+    return Line_Is_On(&TModemLines::Cts);
 }
 
 bool TComm::DSR() const
 {
-    std::lock_guard<std::recursive_mutex> lock(FLock);
-    if (!Enabled())
-        return false;
-    bool ok = false;
-    TModemLines lines;
-    On_Port([&] { lines = Read_Lines(&ok); });
-    return ok && lines.Dsr;
+    return Line_Is_On(&TModemLines::Dsr);
 }
 
 bool TComm::RING() const
 {
-    std::lock_guard<std::recursive_mutex> lock(FLock);
-    if (!Enabled())
-        return false;
-    bool ok = false;
-    TModemLines lines;
-    On_Port([&] { lines = Read_Lines(&ok); });
-    return ok && lines.Ring;
+    return Line_Is_On(&TModemLines::Ring);
 }
 
 bool TComm::RLSD() const
 {
-    std::lock_guard<std::recursive_mutex> lock(FLock);
-    if (!Enabled())
-        return false;
-    bool ok = false;
-    TModemLines lines;
-    On_Port([&] { lines = Read_Lines(&ok); });
-    return ok && lines.Rlsd;
+    return Line_Is_On(&TModemLines::Rlsd);
 }

@@ -189,6 +189,7 @@ private:
     void Port_Error(int errors);
     void Poll_Lines();
     TModemLines Read_Lines(bool *ok) const;
+    bool Line_Is_On(bool TModemLines::*line) const;
     void Post(uint32_t mask, uint32_t errors = 0);
     void Dispatch();
     void Flush_Packet();
