@@ -23,6 +23,8 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/wincontrol.h"
 
+#include <QBrush>
+
 #include <array>
 #include <unordered_map>
 #include <memory>
@@ -286,6 +288,17 @@ private:
     // Paint resources.
     std::unique_ptr<TBitmap> FPlusBM, FMinusBM, FHotPlusBM, FHotMinusBM, FSelectedHotPlusBM, FSelectedHotMinusBM;
     std::array<uint8_t, 8> FLinePattern{};
+    // The brush of the dotted lines, made once per pattern and colour pair
+    // (a tree page paints thousands of line pieces).
+    struct TLineBrush
+    {
+        std::array<uint8_t, 8> Pattern{};
+        QRgb Line = 0;
+        QRgb Back = 0;
+        QBrush Brush;
+    };
+    TLineBrush FLineBrush;
+    const QBrush &LineBrush(const QColor &line, const QColor &back);
     std::unique_ptr<TImageList> FCheckImages;
     QImage FRowBuffer;
     std::unique_ptr<TBitmap> FMeasureBitmap;
