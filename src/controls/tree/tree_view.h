@@ -222,6 +222,13 @@ public:
     void StopWheelPanning();
     bool HotNodeButtonHit() const { return FHotNodeButtonHit; }
 
+    // ---- timers and window messages (tree_view.cpp)
+    // The window timers by id: 1 expand (drop target), 5 change, 6 structure
+    // change, 7 search, 8 theme.
+    void TreeTimer(int id);
+    // Expands the drop target the drag has rested on (expand timer).
+    void ExpandDropTarget();
+
     // ---- keyboard (tree_keys.cpp)
     // The WM_KEYDOWN handling after OnKeyDown; `key` 0 afterwards when handled.
     void HandleKeyDown(WORD &key, TShiftState shift);
@@ -273,6 +280,11 @@ private:
     void RemoveTagged();
     void DoScrolled(int dx, int dy);
     void RunValidation();
+    void EndIncrementalSearch();
+    void HandleKillFocus();
+    void HandleCancelMode();
+    void HandleThemeChanged();
+    void RecreateWindow();
     TColor BackgroundColor() const;
     TColor SelectionColor(bool border) const;
     bool PaintFocused() const;
