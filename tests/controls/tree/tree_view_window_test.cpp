@@ -176,8 +176,11 @@ TEST(TreeViewWindow, AfterEachKeyTheScreenShowsWhatAFullPaintShows)
     TShownTree f;
     ASSERT_FALSE(f.OnScreen().isNull()) << "the offscreen screen hands out no window picture";
     f.Tree().TreeOptions().SetSelectionOptions({toMultiSelect});
+    // The one selected node is not the focused one: the key that moves the
+    // focus clears it, and its row must be painted anew.
     f.Tree().SetFocusedNode(f.Top[0]);
-    f.Tree().SetSelected(f.Top[0], true);
+    f.Tree().SetSelected(f.Top[2], true);
+    ASSERT_TRUE(f.OnScreen() == f.Fresh());
     struct Step
     {
         WORD Key;
