@@ -12,6 +12,7 @@
 #include "mbus/editor/meter_bus_form.h"
 #include "platform/services/modal_runner.h"
 #include "platform/ui/application.h"
+#include "platform/xml/xml_document.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -131,6 +132,33 @@ void BM_OkWritesNetwork(benchmark::State &state)
     state.counters["nodes"] = double(Nodes);
 }
 BENCHMARK(BM_OkWritesNetwork)->Unit(benchmark::kMillisecond);
+
+// The peer of the OK's write: the same network through a document tree
+// (built, then saved), as the file was written before it went out element by
+// element.
+void BM_Peer_DocumentTreeWrite(benchmark::State &state)
+{
+    Setup();
+    const std::vector<TNodo> nodes = Network();
+    const QString file = Setup().Dir.filePath(QStringLiteral("M_Bus_peer.xml"));
+    for (auto _ : state) {
+        TXmlDocument doc;
+        Build_MBus_Network(doc, nodes, Converter_Type);
+        doc.SaveToFile(file);
+    }
+}
+BENCHMARK(BM_Peer_DocumentTreeWrite)->Unit(benchmark::kMillisecond);
+
+// The write alone, element by element.
+void BM_WriteNetworkFile(benchmark::State &state)
+{
+    Setup();
+    const std::vector<TNodo> nodes = Network();
+    const QString file = Setup().Dir.filePath(QStringLiteral("M_Bus_peer.xml"));
+    for (auto _ : state)
+        Write_MBus_Network(file, nodes, Converter_Type);
+}
+BENCHMARK(BM_WriteNetworkFile)->Unit(benchmark::kMillisecond);
 
 // The peer: the same 12,751 items straight into a QTreeWidget.
 void BM_Peer_QTreeWidgetFill(benchmark::State &state)

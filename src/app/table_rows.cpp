@@ -91,7 +91,7 @@ bool Paste_Grid_Row(TLoomColumnGrid *grid, int row, bool copied)
     return true;
 }
 
-void Grid_Enter_Next_Cell(TLoomColumnGrid *grid, QChar &key)
+void Grid_Enter_Next_Cell(TLoomStringGrid *grid, QChar &key)
 {
     if (!enable_jump_field_tables || key != QChar(13))
         return;
@@ -108,7 +108,7 @@ void Grid_Enter_Next_Cell(TLoomColumnGrid *grid, QChar &key)
     key = QChar(0);
 }
 
-void Grid_DblClick_AutoSize(TLoomColumnGrid *grid, int row, int col)
+void Grid_DblClick_AutoSize(TLoomStringGrid *grid, int row, int col)
 {
     if (Double_Click_Auto_Size && row == 0)
         grid->AutoSizeCol(col, 0);

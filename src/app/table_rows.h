@@ -9,6 +9,7 @@
 // move with their row and are copied and pasted like the others).
 
 class TLoomColumnGrid;
+class TLoomStringGrid;
 class QChar;
 
 // Moves the rows from `row` down by one (the last row's content is dropped)
@@ -26,7 +27,7 @@ bool Paste_Grid_Row(TLoomColumnGrid *grid, int row, bool copied);
 // Key-press body of a table: with enable_jump_field_tables, Enter moves to the
 // next cell (the next row's first data cell after the last column, row 1
 // after the last row) and is swallowed.
-void Grid_Enter_Next_Cell(TLoomColumnGrid *grid, QChar &key);
+void Grid_Enter_Next_Cell(TLoomStringGrid *grid, QChar &key);
 // Cell double-click body: with Double_Click_Auto_Size, a double click on the
 // header row fits that column to its content.
-void Grid_DblClick_AutoSize(TLoomColumnGrid *grid, int row, int col);
+void Grid_DblClick_AutoSize(TLoomStringGrid *grid, int row, int col);

@@ -89,3 +89,59 @@ TEST(DisplayTree, RealClicksFocusAndCheckNodes)
     EXPECT_EQ(differing, 0);
     delete form;
 }
+
+// A real click focuses a row, then the middle button pans the tree: pressed,
+// moved 40 pixels down and released, it scrolls the content up while the
+// mouse is held and stops with the release.
+TEST(DisplayTree, RealClickThenMiddleButtonPan)
+{
+    if (!Available())
+        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    TNodeTreeView *view = nullptr;
+    TForm *form = CreateTreeDemoForm(&view);
+    TBaseNodeTree &t = view->Tree();
+    t.FullExpand();
+    t.TreeOptions().SetMiscOptions(t.TreeOptions().MiscOptions() + TTreeMiscOptions{toWheelPanning});
+    PTreeNode value1 = t.GetFirstChild(t.GetFirst());
+    auto at = [view](int x, int y) { return view->ClientWidget()->mapToGlobal(QPoint(x, y)); };
+    bool panned = false;
+    form->Show();
+    TRoad road;
+    road.When(QStringLiteral("the tree on screen"), [form] { return Exposed(form->Handle()); })
+        .Do([&] { Click_At(at(4 + 36 + 18 + 8, 18 + 9)); })
+        .When(QStringLiteral("Value 1 focused"), [&] { return t.FocusedNode() == value1; })
+        .Do([&] {
+            Move_To(at(120, 60));
+            Button_Down(2);
+        })
+        .When(QStringLiteral("panning started"), [&] { return t.TreeStates().Contains(tsWheelPanning); })
+        .Do([&] { Move_To(at(120, 100)); })
+        .When(QStringLiteral("the content scrolled"),
+              [&] {
+                  panned = panned || t.OffsetY() < 0;
+                  return panned;
+              })
+        .Do([&] { Button_Up(2); })
+        .When(QStringLiteral("panning ended"), [&] {
+            return !t.TreeStates().Contains(tsWheelPanning) && !t.TreeStates().Contains(tsWheelScrolling);
+        });
+    road.Start();
+    EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
+    EXPECT_TRUE(panned);
+    EXPECT_EQ(view->PanningWindow(), nullptr);
+    EXPECT_EQ(t.FocusedNode(), value1);
+    // The window shows the scrolled tree as the tree renders it.
+    const QImage own = view->RenderClient();
+    QWidget *client = view->ClientWidget();
+    const TScreenCheck check = Check_Screen(client, QStringLiteral("tree-after-pan"));
+    EXPECT_TRUE(check.Failure.isEmpty()) << check.Failure.toStdString();
+    const QImage grabbed = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(grabbed.size(), own.size());
+    int differing = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            if (grabbed.pixel(x, y) != own.pixel(x, y))
+                ++differing;
+    EXPECT_EQ(differing, 0);
+    delete form;
+}

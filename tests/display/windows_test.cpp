@@ -3,6 +3,7 @@
 // A new dialog joins with one LW_DISPLAY_WINDOW line.
 
 #include "support/grid_paint_demo.h"
+#include "support/page_control_demo.h"
 
 #include "controls/grid/column_grid.h"
 #include "platform/ui/application.h"
@@ -35,6 +36,7 @@ LW_DISPLAY_WINDOW(About, [] { return FAbout = Make_Form<TFAbout>(); });
 LW_DISPLAY_WINDOW(New_Project, [] { return FNew_Project = Make_Form<TFNew_Project>(); });
 LW_DISPLAY_WINDOW(Open_Project, [] { return FOpenConf = Make_Form<TFOpenConf>(); });
 LW_DISPLAY_WINDOW(Grid_Paint_Demo, [] { return CreateGridPaintDemoForm(); });
+LW_DISPLAY_WINDOW(Tab_Control_Demo, [] { return CreatePageControlDemoForm(); });
 // The picture of dragged cells: shown without a modal loop, never active.
 LW_DISPLAY_MAIN_WINDOW(Cell_Drag_Picture, [] {
     TForm *host = CreateNewForm<TForm>(Application);

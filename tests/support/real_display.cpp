@@ -133,6 +133,22 @@ void Click_At(QPoint global)
              QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+void Move_To(QPoint global)
+{
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+             QString::number(global.y())});
+}
+
+void Button_Down(int button)
+{
+    Xdotool({QStringLiteral("mousedown"), QString::number(button)});
+}
+
+void Button_Up(int button)
+{
+    Xdotool({QStringLiteral("mouseup"), QString::number(button)});
+}
+
 void Click(TControl *control)
 {
     QWidget *w = control->Handle();

@@ -51,6 +51,11 @@ void Type_Text(const QString &text);
 void Click_At(QPoint global);
 // A left click in the middle of the control as it shows on screen.
 void Click(TControl *control);
+// The pointer moved to a screen point; a button (1 left, 2 middle, 3 right)
+// pressed or released where the pointer is.
+void Move_To(QPoint global);
+void Button_Down(int button);
+void Button_Up(int button);
 
 // ---- screen against own rendering -------------------------------------------------------
 

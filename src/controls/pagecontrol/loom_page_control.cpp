@@ -7,6 +7,7 @@
 #include "platform/ui/messages.h"
 
 #include <QFontMetrics>
+#include <QPainter>
 #include <cmath>
 
 namespace {
@@ -46,6 +47,67 @@ void DrawTabGradient(TCanvas &canvas, TColor from, TColor to, bool horizontal, c
         else
             canvas.FillRect(TRect(r.Left, r.Top + start, r.Right, std::min(r.Top + end, r.Bottom)));
     }
+}
+
+// ---- pictures --------------------------------------------------------------------------------
+
+void StretchTabTransparentBitmap(TCanvas &canvas, const TBitmap &bitmap, const TRect &dest, const TRect &source,
+                                 TColor transparent)
+{
+    QPainter *painter = canvas.Painter();
+    if (!painter || bitmap.Empty() || dest.Width() <= 0 || dest.Height() <= 0 || source.Width() <= 0
+        || source.Height() <= 0)
+        return;
+    // A copy with the transparent colour's pixels see-through; the bitmap
+    // itself stays as it is.
+    QImage part = bitmap.Image().copy(source.ToQRect()).convertToFormat(QImage::Format_ARGB32);
+    const TColor key = ColorToRGB(transparent);
+    if (transparent != clNone) {
+        const QRgb keyRgb = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
+        for (int y = 0; y < part.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(part.scanLine(y));
+            for (int x = 0; x < part.width(); ++x)
+                if ((line[x] & 0xFFFFFFu) == (keyRgb & 0xFFFFFFu))
+                    line[x] = 0;
+        }
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->drawImage(dest.ToQRect(), part);
+    painter->restore();
+}
+
+void DrawBitmapVertical3(const TBitmap &bitmap, TCanvas &canvas, int x, int height, int y)
+{
+    if (bitmap.Empty())
+        return;
+    const TColor transparent = bitmap.TransparentColor();
+    const int w = bitmap.Width();
+    const int h = bitmap.Height();
+    const int half = h / 2;
+    StretchTabTransparentBitmap(canvas, bitmap, TRect(x, y, x + w, y + half), TRect(0, 0, w, half), transparent);
+    const int middle = std::max(0, half - 1);
+    StretchTabTransparentBitmap(canvas, bitmap, TRect(x, y + half, x + w, y + half + height - h),
+                                TRect(0, middle, w, std::min(h, middle + 2)), transparent);
+    StretchTabTransparentBitmap(canvas, bitmap, TRect(x, y + half + height - h, x + w, y + half + height - h + half),
+                                TRect(0, h - half, w, h), transparent);
+}
+
+void DrawBitmapHorizontal3(const TBitmap &bitmap, TCanvas &canvas, int x, int width, int y)
+{
+    if (bitmap.Empty())
+        return;
+    const TColor transparent = bitmap.TransparentColor();
+    const int w = bitmap.Width();
+    const int h = bitmap.Height();
+    const int half = w / 2;
+    StretchTabTransparentBitmap(canvas, bitmap, TRect(x, y, x + half, y + h), TRect(0, 0, half, h), transparent);
+    const int middle = std::max(0, half - 1);
+    StretchTabTransparentBitmap(canvas, bitmap, TRect(x + half, y, x + half + width - w, y + h),
+                                TRect(middle, 0, std::min(w, middle + 2), h), transparent);
+    StretchTabTransparentBitmap(canvas, bitmap, TRect(x + half + width - w, y, x + half + width - w + half, y + h),
+                                TRect(w - half, 0, w, h), transparent);
 }
 
 // ---- TTabMargin ------------------------------------------------------------------------------
@@ -533,12 +595,52 @@ void TLoomPageControl::SetDefaultTabColorTo(TColor v)
     Invalidate();
 }
 
+int TLoomPageControl::Images_Size() const
+{
+    if (!FImages)
+        return 0;
+    return Vertical_Tabs(FTabPosition) ? FImages->Height() : FImages->Width();
+}
+
+void TLoomPageControl::SetImages(TImageList *images)
+{
+    // Every tab reserves the image size along the strip beside its text.
+    if (Vertical_Tabs(FTabPosition))
+        FDummyHeight -= Images_Size();
+    else
+        FDummyWidth -= Images_Size();
+    FImages = images;
+    if (Vertical_Tabs(FTabPosition))
+        FDummyHeight += Images_Size();
+    else
+        FDummyWidth += Images_Size();
+    Sync_Tabs();
+}
+
+void TLoomPageControl::SetTabBackGround(const TBitmap &bitmap)
+{
+    FTabBackGround.Assign(bitmap);
+    Invalidate();
+}
+
+void TLoomPageControl::SetTabBackGroundActive(const TBitmap &bitmap)
+{
+    FTabBackGroundActive.Assign(bitmap);
+    Invalidate();
+}
+
+void TLoomPageControl::SetCloseGlyph(const TBitmap &bitmap)
+{
+    FCloseGlyph.Assign(bitmap);
+    Invalidate();
+}
+
 void TLoomPageControl::ApplyMarginSizes()
 {
     if (Vertical_Tabs(FTabPosition))
-        FDummyHeight = FTabMargin.RightMargin() + FTabMargin.TopMargin();
+        FDummyHeight = Images_Size() + FTabMargin.RightMargin() + FTabMargin.TopMargin();
     else
-        FDummyWidth = FTabMargin.RightMargin() + FTabMargin.LeftMargin();
+        FDummyWidth = Images_Size() + FTabMargin.RightMargin() + FTabMargin.LeftMargin();
     FPropertiesLoaded = true;
     Sync_Tabs();
 }
@@ -549,9 +651,9 @@ void TLoomPageControl::MarginChanged(TMarginSize newValue, TMarginSize oldValue,
         return;
     const bool vertical = Vertical_Tabs(FTabPosition);
     if (index == 0 && !vertical)
-        FDummyWidth = FTabMargin.RightMargin() + newValue;
+        FDummyWidth = Images_Size() + FTabMargin.RightMargin() + newValue;
     else if (index == 1 && vertical)
-        FDummyHeight = FTabMargin.RightMargin() + newValue;
+        FDummyHeight = Images_Size() + FTabMargin.RightMargin() + newValue;
     else if (index == 2) {
         if (vertical)
             FDummyHeight += newValue - oldValue;
@@ -653,6 +755,12 @@ bool TLoomPageControl::PtInCloseButton(int pageIndex, int x, int y) const
     TRect button;
     if (FTabPosition == tpLeft) {
         r.Bottom -= FTabMargin.TopMargin();
+        if (!FTabBackGroundActive.Empty()) {
+            // The active tab's own picture lies a little further in.
+            r.Left += 2;
+            r.Right += 2;
+            r.Bottom += FTabOverlap;
+        }
         button = TRect(r.Left + 2, r.Bottom - 13, r.Left + 14, r.Bottom - 2);
     } else {
         r.Top += FTabMargin.TopMargin();
@@ -745,6 +853,14 @@ void TLoomPageControl::Paint_Close_Button(TCanvas &canvas, int x0, int y0, bool 
 {
     // (x0, y0) is the origin; for left tabs y0 is the bottom the button sits on.
     const TRect box = leftTabs ? TRect(x0 + 2, y0 - 13, x0 + 14, y0 - 2) : TRect(x0 + 2, y0 + 2, x0 + 14, y0 + 13);
+    if (!FCloseGlyph.Empty()) {
+        // The user's picture in every state, cut to the button's 12 x 11.
+        const int w = std::min(12, FCloseGlyph.Width());
+        const int h = std::min(11, FCloseGlyph.Height());
+        StretchTabTransparentBitmap(canvas, FCloseGlyph, TRect(box.Left, box.Top, box.Left + w, box.Top + h),
+                                    TRect(0, 0, w, h), FCloseGlyph.TransparentColor());
+        return;
+    }
     canvas.Brush()->SetStyle(bsSolid);
     canvas.Brush()->SetColor(state == Close_Pressed ? clSilver : clWhite);
     canvas.Pen()->SetColor(state == Close_Normal ? clGray : clBlack);
@@ -761,9 +877,67 @@ void TLoomPageControl::Paint_Close_Button(TCanvas &canvas, int x0, int y0, bool 
     canvas.LineTo(x0 + 10, top + 10);
 }
 
+TPoint TLoomPageControl::Tab_Origin(const TLoomTabSheet *p, const TRect &r, bool active) const
+{
+    // Where the tab's content (close button, image, text) starts, before the margins.
+    const int lower = active ? FLowerActive : 0;
+    const bool bitmap = !FTabBackGround.Empty() || (active && !FTabBackGroundActive.Empty());
+    switch (FTabPosition) {
+    case tpLeft:
+        if (bitmap)
+            return TPoint(r.Left + 1 + lower - 2, r.Bottom - 4 - (p->FShowClose ? 13 : 0) - 3);
+        return TPoint(r.Left + 1 + lower, r.Bottom - 4 - (p->FShowClose ? 13 : 0));
+    case tpRight:
+        if (bitmap)
+            return TPoint(r.Right - 1 - lower - r.Width() / 3, r.Top + 4 + (p->FShowClose ? 17 : 0) - 3);
+        return TPoint(r.Right - 1 - lower, r.Top + 4 + (p->FShowClose ? 17 : 0));
+    case tpTop:
+        return TPoint(r.Left + (p->FShowClose ? 18 : 4), r.Top + 1 + lower);
+    case tpBottom:
+        break;
+    }
+    return TPoint(r.Left + (p->FShowClose ? 18 : 4), r.Top + (active ? lower + 1 : 0) + (bitmap ? 3 : 0));
+}
+
+void TLoomPageControl::Draw_Tab_BackGround(TCanvas &canvas, const TBitmap &bitmap, const TRect &r, int dx, int dy)
+{
+    // Vertical tabs stretch the picture along their height, horizontal ones
+    // along their width; the overlap lengthens both.
+    if (Vertical_Tabs(FTabPosition))
+        DrawBitmapVertical3(bitmap, canvas, r.Left + dx, r.Bottom + FTabOverlap - r.Top + 3, r.Top + dy);
+    else
+        DrawBitmapHorizontal3(bitmap, canvas, r.Left + dx, r.Right + FTabOverlap - r.Left + 2, r.Top + dy);
+}
+
+void TLoomPageControl::Paint_Active_BackGround(TCanvas &canvas, TLoomTabSheet *p, const TRect &r)
+{
+    const bool lowered = FLowerActive >= 1;
+    switch (FTabPosition) {
+    case tpTop: Draw_Tab_BackGround(canvas, FTabBackGroundActive, r, -2, lowered ? -1 : -2); break;
+    case tpBottom: Draw_Tab_BackGround(canvas, FTabBackGroundActive, r, -2, lowered ? -3 : -1); break;
+    case tpLeft: Draw_Tab_BackGround(canvas, FTabBackGroundActive, r, lowered ? 1 : 0, 0); break;
+    case tpRight: Draw_Tab_BackGround(canvas, FTabBackGroundActive, r, lowered ? -3 : -1, -2); break;
+    }
+    const TPoint origin = Tab_Origin(p, r, true);
+    Paint_Tab_Content(canvas, p, r, true, origin.X, origin.Y);
+}
+
 void TLoomPageControl::Paint_Tab(TCanvas &canvas, TLoomTabSheet *p, const TRect &r, bool active, int B, int T, int L,
                                  int R)
 {
+    const TPoint origin = Tab_Origin(p, r, active);
+    const int x0 = origin.X;
+    const int y0 = origin.Y;
+    if (!FTabBackGround.Empty()) {
+        switch (FTabPosition) {
+        case tpLeft: Draw_Tab_BackGround(canvas, FTabBackGround, r, 0, 0); break;
+        case tpRight: Draw_Tab_BackGround(canvas, FTabBackGround, r, -1, -2); break;
+        case tpTop: Draw_Tab_BackGround(canvas, FTabBackGround, r, -1, -2); break;
+        case tpBottom: Draw_Tab_BackGround(canvas, FTabBackGround, r, -2, -1); break;
+        }
+        Paint_Tab_Content(canvas, p, r, active, x0, y0);
+        return;
+    }
     const bool hovered = !active && p->PageIndex() == FHoverTab
                          && (FTabHoverColor != clNone || FTabHoverColorTo != clNone);
     TColor from = p->FTabColor;
@@ -872,35 +1046,61 @@ void TLoomPageControl::Paint_Tab(TCanvas &canvas, TLoomTabSheet *p, const TRect 
         break;
     }
 
-    // Content: close button, then the text (turned on vertical tabs).
+    Paint_Tab_Content(canvas, p, r, active, x0, y0);
+}
+
+int TLoomPageControl::Close_State(const TLoomTabSheet *page, bool active) const
+{
+    (void)page;
+    if (!active)
+        return Close_Normal;
+    return FClosePressed ? Close_Pressed : FHoverClosedButton ? Close_Hot : Close_Normal;
+}
+
+void TLoomPageControl::Paint_Tab_Content(TCanvas &canvas, TLoomTabSheet *p, const TRect &r, bool active, int x, int y)
+{
     const int lower = active ? FLowerActive : 0;
+    const int left = FTabMargin.LeftMargin();
+    const int top = FTabMargin.TopMargin();
+    const bool activeBitmap = !FTabBackGroundActive.Empty();
     TFont font(active || FTabPosition == tpBottom ? FActiveFont : *Font());
     font.SetColor(p->FTabEnable ? p->FTextColor : TColor(8421504));
-    int x = 0, y = 0;
     switch (FTabPosition) {
     case tpLeft:
-        x = r.Left + 1 + lower + FTabMargin.LeftMargin();
-        y = r.Bottom - 4 - (p->FShowClose ? 13 : 0) - FTabMargin.TopMargin();
+        x += left;
+        y -= top;
+        if (activeBitmap)
+            y += FTabOverlap + 3;
         font.SetOrientation(900);
         if (p->FShowClose)
-            Paint_Close_Button(canvas, r.Left + FTabMargin.LeftMargin() + lower, r.Bottom - FTabMargin.TopMargin(), true,
-                               active && FClosePressed ? Close_Pressed : active && FHoverClosedButton ? Close_Hot : Close_Normal);
+            Paint_Close_Button(canvas, r.Left + left + lower, r.Bottom - top + (activeBitmap ? FTabOverlap : 0), true,
+                               Close_State(p, active));
+        if (FImages && p->FImageIndex >= 0) {
+            FImages->Draw(canvas, x, y - 14, p->FImageIndex);
+            y -= FImages->Height();
+        }
         break;
     case tpRight:
-        x = r.Right - 1 - lower - FTabMargin.LeftMargin();
-        y = r.Top + 4 + (p->FShowClose ? 17 : 0) + FTabMargin.TopMargin();
+        x -= left;
+        y += top;
         font.SetOrientation(-900);
         if (p->FShowClose)
-            Paint_Close_Button(canvas, r.Left + FTabMargin.LeftMargin() - lower + 2, r.Top + FTabMargin.TopMargin(), false,
-                               Close_Normal);
+            Paint_Close_Button(canvas, r.Left + left - lower + 2, r.Top + top, false, Close_State(p, active));
+        if (FImages && p->FImageIndex >= 0) {
+            FImages->Draw(canvas, x - 14, y, p->FImageIndex);
+            y += FImages->Height();
+        }
         break;
     case tpTop:
     case tpBottom:
-        x = r.Left + (p->FShowClose ? 18 : 4) + FTabMargin.LeftMargin();
-        y = r.Top + 1 + (FTabPosition == tpTop ? lower : lower + (active ? 1 : 0)) + FTabMargin.TopMargin();
+        x += left;
+        y += top;
         if (p->FShowClose)
-            Paint_Close_Button(canvas, r.Left + FTabMargin.LeftMargin(), r.Top + FTabMargin.TopMargin() + lower, false,
-                               active && FClosePressed ? Close_Pressed : active && FHoverClosedButton ? Close_Hot : Close_Normal);
+            Paint_Close_Button(canvas, r.Left + left, r.Top + top + lower, false, Close_State(p, active));
+        if (FImages && p->FImageIndex >= 0) {
+            FImages->Draw(canvas, x - 2, y, p->FImageIndex);
+            x += FImages->Width();
+        }
         break;
     }
     canvas.SetFont(font);
@@ -911,6 +1111,8 @@ void TLoomPageControl::Paint_Tab(TCanvas &canvas, TLoomTabSheet *p, const TRect 
         canvas.Pen()->SetColor(clBlack);
         canvas.DrawFocusRect(TRect(r.Left + 5, r.Top + 3, r.Right - 5, r.Bottom - 3));
     }
+    if (OnDrawTab)
+        OnDrawTab(this, canvas, p->TabIndex(), r, active);
 }
 
 void TLoomPageControl::PaintTabs(TCanvas &canvas)
@@ -995,13 +1197,21 @@ void TLoomPageControl::PaintTabs(TCanvas &canvas)
         }
     }
 
-    // Tabs, the last first.
+    // Tabs, the last first; an active tab with a picture of its own comes
+    // last, over its neighbours.
+    TLoomTabSheet *deferred = nullptr;
     for (int i = PageCount() - 1; i >= 0; --i) {
         TLoomTabSheet *p = FPages[size_t(i)];
         if (!p->FTabShowing)
             continue;
+        if (p == FActivePage && !FTabBackGroundActive.Empty()) {
+            deferred = p;
+            continue;
+        }
         Paint_Tab(canvas, p, PageTabRect(i), p == FActivePage, B, T, L, R);
     }
+    if (deferred)
+        Paint_Active_BackGround(canvas, deferred, PageTabRect(deferred->PageIndex()));
 
     // Hover outline.
     if (FHoverTab >= 0 && FHoverTab < PageCount() && FPages[size_t(FHoverTab)] != FActivePage

@@ -9,6 +9,7 @@
 // A tab's length along the strip is its strip text plus the reserved image
 // size (the margins); its depth across the strip follows the font.
 
+#include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
 #include "platform/ui/wincontrol.h"
 
@@ -30,6 +31,11 @@ using TMarginSize = int;
 using TMarginChange = std::function<void(TMarginSize NewValue, TMarginSize OldValue, int Index)>;
 using TCanCloseEvent = std::function<void(TObject *Sender, bool &CanClose)>;
 using TCanChangeEvent = std::function<void(TObject *Sender, int FromPage, int ToPage, bool &AllowChange)>;
+// Owner drawing of one tab: called for every visible tab once the control has
+// painted it, with the canvas being painted, the tab index in the strip, the
+// tab's rectangle and whether it is the active page's tab.
+using TDrawTabEvent =
+    std::function<void(TObject *Control, TCanvas &Canvas, int TabIndex, const TRect &Rect, bool Active)>;
 
 // Margins around the tab content. A change calls the event (new, old, index)
 // before the value is stored; Assign copies without it.
@@ -196,6 +202,18 @@ public:
     int TabOverlap() const { return FTabOverlap; }
     void SetTabOverlap(int v) { Store(FTabOverlap, std::clamp(v, 0, 15)); }
     TTabMargin *TabMargin() { return &FTabMargin; }
+    // The tab images; the list stays the caller's and must outlive its use
+    // here (set none before freeing it). Each tab reserves room for one image.
+    TImageList *Images() const { return FImages; }
+    void SetImages(TImageList *images);
+    // Pictures of the tabs, drawn in three slices (the middle stretched), and
+    // of the close buttons (empty: the built-in cross). Copied, not shared.
+    const TBitmap &TabBackGround() const { return FTabBackGround; }
+    void SetTabBackGround(const TBitmap &bitmap);
+    const TBitmap &TabBackGroundActive() const { return FTabBackGroundActive; }
+    void SetTabBackGroundActive(const TBitmap &bitmap);
+    const TBitmap &CloseGlyph() const { return FCloseGlyph; }
+    void SetCloseGlyph(const TBitmap &bitmap);
     // The room every tab reserves beside its text (the images and margins).
     int DummyImagesWidth() const { return FDummyWidth; }
     int DummyImagesHeight() const { return FDummyHeight; }
@@ -212,6 +230,7 @@ public:
 
     TNotifyEvent OnChange;
     TCanChangeEvent OnCanChange;
+    TDrawTabEvent OnDrawTab;
 
     // Paints the strip and the frame on a canvas the size of the control.
     void PaintTabs(TCanvas &canvas);
@@ -246,7 +265,13 @@ private:
     void MarginChanged(TMarginSize newValue, TMarginSize oldValue, int index);
     void Close_Active_Page();
     void Paint_Tab(TCanvas &canvas, TLoomTabSheet *page, const TRect &r, bool active, int B, int T, int L, int R);
+    void Paint_Tab_Content(TCanvas &canvas, TLoomTabSheet *page, const TRect &r, bool active, int x, int y);
+    void Paint_Active_BackGround(TCanvas &canvas, TLoomTabSheet *page, const TRect &r);
+    void Draw_Tab_BackGround(TCanvas &canvas, const TBitmap &bitmap, const TRect &r, int dx, int dy);
+    TPoint Tab_Origin(const TLoomTabSheet *page, const TRect &r, bool active) const;
     void Paint_Close_Button(TCanvas &canvas, int x0, int y0, bool leftTabs, int state);
+    int Close_State(const TLoomTabSheet *page, bool active) const;
+    int Images_Size() const;
 
     std::vector<TLoomTabSheet *> FPages;
     TLoomTabSheet *FActivePage = nullptr;
@@ -257,6 +282,10 @@ private:
     int FDummyWidth = 0;
     int FDummyHeight = 0;
     TFont FActiveFont;
+    TImageList *FImages = nullptr;
+    TBitmap FTabBackGround;
+    TBitmap FTabBackGroundActive;
+    TBitmap FCloseGlyph;
     TColor FDefaultTextColor = clBlack;
     TColor FDefaultTabColor = clBtnFace;
     TColor FDefaultTabColorTo = clNone;
@@ -283,6 +312,16 @@ private:
     TTabStyle FTabStyle = tsClassic;
     TTabPosition FTabPosition = tpTop;
 };
+
+// Copies the source part of a bitmap stretched over dest, leaving the pixels
+// of the transparent colour out (the background shows through them).
+void StretchTabTransparentBitmap(TCanvas &canvas, const TBitmap &bitmap, const TRect &dest, const TRect &source,
+                                 TColor transparent);
+// A bitmap drawn in three slices, transparent in its bottom-left pixel's
+// colour: the first half, its two middle rows (columns) stretched over what
+// the bitmap lacks of `height` (`width`), then the second half.
+void DrawBitmapVertical3(const TBitmap &bitmap, TCanvas &canvas, int x, int height, int y);
+void DrawBitmapHorizontal3(const TBitmap &bitmap, TCanvas &canvas, int x, int width, int y);
 
 // One band of colour per step from `from` to `to` over the rectangle; the
 // last band is one step short of `to`.

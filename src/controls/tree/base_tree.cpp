@@ -1160,6 +1160,8 @@ void TBaseNodeTree::ToggleNode(PTreeNode node)
             return;
         const bool shown = FullyVisible(node) && !GetEffectivelyFiltered(node);
         const uint32_t rows = VisibleChildCount(node);
+        if (FWindow && FUpdateCount == 0 && !FStates.Contains(tsCollapsing) && VisiblePath(node))
+            FWindow->TreeAnimateToggle(node, -childHeights(node));
         ChangeTotalHeight(node, -childHeights(node), true);
         node->States.Exclude(vsExpanded);
         if (shown || VisiblePath(node))
@@ -1179,6 +1181,9 @@ void TBaseNodeTree::ToggleNode(PTreeNode node)
             InitNodeChildren(node);
         if (node->ChildCount == 0)
             return;
+        if (FWindow && FUpdateCount == 0 && !FStates.Contains(tsExpanding) && !FStates.Contains(tsPainting) &&
+            VisiblePath(node) && node->States.Contains(vsVisible))
+            FWindow->TreeAnimateToggle(node, childHeights(node));
         node->States.Include(vsExpanded);
         ChangeTotalHeight(node, childHeights(node), true);
         if (VisiblePath(node) && node->States.Contains(vsVisible))

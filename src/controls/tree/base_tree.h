@@ -133,6 +133,9 @@ public:
     // A node was expanded outside an update block (the window may scroll
     // its new children into view).
     virtual void TreeNodeExpanded(PTreeNode node) {}
+    // A node is about to show (delta > 0) or hide (delta < 0) that many
+    // pixels of children, outside an update block: the window may animate it.
+    virtual void TreeAnimateToggle(PTreeNode node, int64_t delta) {}
 };
 
 class TBaseNodeTree : public TComponent

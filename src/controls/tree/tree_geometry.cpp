@@ -401,6 +401,11 @@ void TNodeTreeView::SetOffsetY(int value)
 
 bool TNodeTreeView::ScrollToOffset(int x, int y, TScrollUpdateOptions options)
 {
+    return ScrollToOffset(x, y, options, nullptr);
+}
+
+bool TNodeTreeView::ScrollToOffset(int x, int y, TScrollUpdateOptions options, const TRect *clip)
+{
     TBaseNodeTree &t = *FTree;
     const TRect client = ClientRect();
     // Clamp in 64 bits: a range near the 32-bit limit must not wrap.
@@ -415,9 +420,15 @@ bool TNodeTreeView::ScrollToOffset(int x, int y, TScrollUpdateOptions options)
     t.FOffsetX = newX;
     t.FOffsetY = newY;
     FEffectiveOffsetX = -newX;
+    if (t.FStates.Contains(tsHint))
+        t.ChangeStates({}, {tsHint});
     if (t.FUpdateCount == 0) {
-        if (options.Contains(suoScrollClientArea) && !t.FStates.Contains(tsToggling))
-            FWidget->viewport()->scroll(dx, dy);
+        if (options.Contains(suoScrollClientArea) && !t.FStates.Contains(tsToggling)) {
+            if (clip)
+                FWidget->viewport()->scroll(dx, dy, QRect(clip->Left, clip->Top, clip->Width(), clip->Height()));
+            else
+                FWidget->viewport()->scroll(dx, dy);
+        }
         if (options.Contains(suoUpdateNCArea)) {
             FSyncingBars = true;
             if (dx != 0 && !t.FStates.Contains(tsSizing))
@@ -426,6 +437,12 @@ bool TNodeTreeView::ScrollToOffset(int x, int y, TScrollUpdateOptions options)
                 FWidget->verticalScrollBar()->setValue(-newY);
             FSyncingBars = false;
         }
+    }
+    // The row under a mouse that stood still changed.
+    if (FWidget->isVisible()) {
+        const TPoint cursor = CursorClientPos();
+        if (ClientRect().Contains(cursor))
+            UpdateHotTrack(cursor.X, cursor.Y);
     }
     DoScrolled(dx, dy);
     return true;

@@ -50,6 +50,15 @@ void TNodeTreeView::HandleCommandKey(WORD &key, TShiftState shift)
         if (IsMouseSelecting()) {
             t.ChangeStates({}, {tsDrawSelPending, tsDrawSelecting});
             TreeInvalidate();
+        } else if (IsEditing()) {
+            CancelEditNode();
+        }
+        key = 0;
+        return;
+    case VK_F2:
+        if (shift.Empty() && focused && CanEdit(focused, t.FFocusedColumn)) {
+            FEditColumn = t.FFocusedColumn;
+            BeginEditing();
         }
         key = 0;
         return;

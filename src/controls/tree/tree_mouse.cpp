@@ -23,7 +23,7 @@ TShiftState ShiftOf(WPARAM keys)
     return shift;
 }
 
-int DragThreshold()
+int SystemDragThreshold()
 {
     return QGuiApplication::styleHints()->startDragDistance();
 }
@@ -90,17 +90,35 @@ void TNodeTreeView::HandleButtonMessage(TMessage &m)
         }
         t.ChangeStates({}, {tsRightDblClick});
         return;
-    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
         t.ChangeStates({tsMiddleButtonDown}, {});
         inherited();
+        const TRect client = ClientRect();
+        if (t.FOptions->MiscOptions().Contains(toWheelPanning) && !t.FStates.Contains(tsWheelPanning) &&
+            !t.FStates.Contains(tsWheelScrolling) &&
+            (int64_t(client.Width()) < int64_t(t.FRangeX) || int64_t(client.Height()) < int64_t(t.FRangeY))) {
+            FLastClickPos = TPoint(x, y);
+            StartWheelPanning(FLastClickPos);
+            return;
+        }
         StopWheelPanning();
         if (so.Contains(toMiddleClickSelect)) {
             GetHitTestInfoAt(x, y, true, hit);
             ProcessMouseDown(m, hit);
         }
         return;
+    }
     case WM_MBUTTONUP:
         t.ChangeStates({}, {tsMiddleButtonDown});
+        if (t.FStates.Contains(tsWheelPanning) || t.FStates.Contains(tsWheelScrolling)) {
+            // A click without a move keeps panning until the next click; a
+            // release after moving the mouse ends it.
+            if (t.FStates.Contains(tsWheelScrolling))
+                t.ChangeStates({}, {tsWheelPanning});
+            else
+                StopWheelPanning();
+            return;
+        }
         inherited();
         if (so.Contains(toMiddleClickSelect)) {
             GetHitTestInfoAt(x, y, true, hit);
@@ -120,11 +138,6 @@ void TNodeTreeView::HandleButtonMessage(TMessage &m)
         inherited();
         return;
     }
-}
-
-void TNodeTreeView::StopWheelPanning()
-{
-    FTree->ChangeStates({}, {tsWheelPanning, tsWheelScrolling});
 }
 
 // ---- check boxes by mouse
@@ -172,6 +185,13 @@ void TNodeTreeView::ProcessMouseDown(TMessage &message, THitInfo &hit)
         StopWheelPanning();
         return;
     }
+    // A pending edit start is dropped; an open edit ends first and may refuse.
+    if (t.FStates.Contains(tsEditPending)) {
+        KillTimer(2);
+        t.ChangeStates({}, {tsEditPending});
+    }
+    if (t.FStates.Contains(tsEditing) && !FinishEditing())
+        return;
     if (!Focused() && CanFocus()) {
         SetFocus();
         GetHitTestInfoAt(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam), true, hit);
@@ -242,6 +262,10 @@ void TNodeTreeView::ProcessMouseDown(TMessage &message, THitInfo &hit)
             ClearSelectionEx(false);
         }
     }
+    // A second click on the label of the selected node may start editing on release.
+    if (Focused() && node && nodeSelected && !modifier &&
+        (hit.HitPositions.Contains(hiOnItemLabel) || (mo.Contains(toGridExtensions) && hit.HitPositions.Contains(hiOnItem))))
+        t.ChangeStates({tsEditPending}, {});
     if (!so.Contains(toDisableDrawSelection) && !labelHit && !fullRowDrag &&
         (multi || hit.HitPositions.Contains(hiNowhere)) && !cellHit)
         return;
@@ -307,12 +331,25 @@ void TNodeTreeView::ProcessMouseUp(TMessage &message, const THitInfo &hit)
         TBaseNodeTree::TEventGuard guard(&t);
         OnNodeClick(this, hit);
     }
+    if (t.FStates.Contains(tsEditPending)) {
+        if (hit.HitNode && hit.HitNode == t.FFocusedNode && hit.HitPositions.Contains(hiOnItem) &&
+            t.FOptions->MiscOptions().Contains(toEditOnClick) && CanEdit(t.FFocusedNode, t.FFocusedColumn)) {
+            FEditColumn = t.FFocusedColumn;
+            SetTimer(2, int(t.FEditDelay));
+        } else {
+            t.ChangeStates({}, {tsEditPending});
+        }
+    }
 }
 
 void TNodeTreeView::ProcessMouseDblClick(TMessage &message, const THitInfo &hit)
 {
     (void)message;
     TBaseNodeTree &t = *FTree;
+    if (t.FStates.Contains(tsEditPending)) {
+        KillTimer(2);
+        t.ChangeStates({}, {tsEditPending});
+    }
     PTreeNode node = hit.HitNode;
     if (node && !t.FStore.IsLive(node))
         return;
@@ -360,10 +397,18 @@ void TNodeTreeView::MouseMove(TShiftState shift, int x, int y)
         if (t.FStates.Contains(tsNodeHeightTracking)) {
             if (FHeightTrackNode && t.FStore.IsLive(FHeightTrackNode))
                 t.SetNodeHeight(FHeightTrackNode, uint32_t(std::max(1, y - FHeightTrackPoint.Y)));
-        } else if (!t.FStates.Contains(tsDrawSelecting)) {
+            return;
+        }
+        if (t.FStates.Contains(tsOLEDragPending) &&
+            (std::abs(x - FLastClickPos.X) >= FDragThreshold || std::abs(y - FLastClickPos.Y) >= FDragThreshold)) {
+            StartOleDrag();
+            return;
+        }
+        PanningMouseMove(x, y);
+        if (!t.FStates.Contains(tsDrawSelecting)) {
             UpdateHotTrack(x, y);
             TCustomControl::MouseMove(shift, x, y);
-        } else if (UpdateSelectionRect(x, y)) {
+        } else if (!t.FStates.Contains(tsScrolling) && UpdateSelectionRect(x, y)) {
             if (ApplyRubberBand())
                 TreeInvalidate();
             else
@@ -374,7 +419,7 @@ void TNodeTreeView::MouseMove(TShiftState shift, int x, int y)
     // A rubber band waiting for the drag threshold.
     if (UpdateSelectionRect(x, y)) {
         const TRect r = FNewSelRect;
-        if (std::abs(r.Right - r.Left) > DragThreshold() || std::abs(r.Bottom - r.Top) > DragThreshold()) {
+        if (std::abs(r.Right - r.Left) > SystemDragThreshold() || std::abs(r.Bottom - r.Top) > SystemDragThreshold()) {
             if (t.FStates.Contains(tsClearPending)) {
                 t.ChangeStates({}, {tsClearPending});
                 t.ClearSelection();

@@ -259,17 +259,22 @@ void TNodeTreeView::InvertSelection(bool visibleOnly)
     TBaseNodeTree &t = *FTree;
     if (!t.FOptions->SelectionOptions().Contains(toMultiSelect) || t.FSelectionLocked)
         return;
+    // Nodes nobody asked for yet stay uninitialised (they cannot be selected).
     TNodeArray toAdd;
-    for (PTreeNode run = visibleOnly ? t.GetFirstVisible() : t.GetFirst(); run;
-         run = visibleOnly ? t.GetNextVisible(run) : t.GetNext(run)) {
+    bool changed = false;
+    for (PTreeNode run = t.FirstChildOf(t.FRoot); run;
+         run = visibleOnly ? t.GetNextVisibleNoInit(run, false) : t.GetNextNoInit(run, false)) {
         if (run->States.Contains(vsSelected))
-            t.RemoveFromSelectionInternally(run);
+            changed = t.RemoveFromSelectionInternally(run) || changed;
         else
             toAdd.push_back(run);
     }
-    AddNodesToSelection(toAdd);
+    changed = AddNodesToSelection(toAdd) || changed;
     TreeInvalidate();
-    t.NoteChange(nullptr);
+    if (changed)
+        t.NoteChange(nullptr);
+    if (t.FSelectionCount == 0)
+        t.FNextNodeToSelect = nullptr;
 }
 
 void TNodeTreeView::FocusNode(PTreeNode node, bool scroll)

@@ -44,6 +44,15 @@ TNodeTreeView::TNodeTreeView(TComponent *owner, std::unique_ptr<TBaseNodeTree> t
 
 TNodeTreeView::~TNodeTreeView()
 {
+    // No handler runs from here on: the owner may be half gone already.
+    if (FPanningWindow) {
+        if (QWidget::mouseGrabber() == ClientWidget())
+            ClientWidget()->releaseMouse();
+        FPanningWindow.reset();
+    }
+    FTree->FStates.Exclude(tsWheelPanning);
+    FTree->FStates.Exclude(tsWheelScrolling);
+    FEditLink.reset();
     // The nodes are freed (with their OnFreeNode) while the window still stands.
     FTree->ReleaseFromWorker();
     FTree->SetWindow(nullptr);
@@ -141,6 +150,11 @@ void TNodeTreeView::Dispatch(TMessage &m)
                 TCanvas *c;
                 ~TDetach() { c->Detach(); }
             } detach{canvas};
+            if (!FAnimationFrame.isNull()) {
+                // An expand or collapse is sliding: show its picture.
+                painter.drawImage(0, 0, FAnimationFrame);
+                return;
+            }
             canvas->SetFont(*Font());
             const QRect r = static_cast<QPaintEvent *>(e)->rect();
             const TRect update(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
@@ -160,6 +174,14 @@ void TNodeTreeView::Dispatch(TMessage &m)
     case WM_TIMER:
         if (m.WParam == 1 || (m.WParam >= 5 && m.WParam <= 8)) {
             TreeTimer(int(m.WParam));
+            return;
+        }
+        if (m.WParam == 4) {
+            ScrollTimerExpired();
+            return;
+        }
+        if (m.WParam == 2) {
+            BeginEditing();
             return;
         }
         break;
@@ -362,10 +384,22 @@ void TNodeTreeView::DoExit()
 {
     // The rows are repainted by WM_KILLFOCUS.
     TCustomControl::DoExit();
+    StopWheelPanning();
+    // A click-to-edit waiting for its timer is dropped with the focus.
+    if (FTree->FStates.Contains(tsEditPending)) {
+        KillTimer(2);
+        FTree->ChangeStates({}, {tsEditPending});
+    }
 }
 
 void TNodeTreeView::KeyDown(WORD &key, TShiftState shift)
 {
+    // A key ends wheel panning and does nothing else, as a click does.
+    if (FTree->FStates.Contains(tsWheelPanning) || FTree->FStates.Contains(tsWheelScrolling)) {
+        StopWheelPanning();
+        key = 0;
+        return;
+    }
     TCustomControl::KeyDown(key, shift);
     if (key != 0)
         HandleKeyDown(key, shift);

@@ -12,6 +12,10 @@
 //   tree_mouse.cpp        mouse buttons, moves, the wheel, hot tracking
 //   tree_keys.cpp         keyboard commands
 //   tree_selection.cpp    click, range and rubber-band selection
+//   tree_autoscroll.cpp   auto-scroll at the edges, wheel panning
+//   tree_animation.cpp    the step animation, animated expand and collapse
+//   tree_editing.cpp      editing, drag, hint and whole-selection entry points
+//   string_edit_link.cpp  the string tree's own node editor
 //
 // Coordinates: tree coordinates start at the top of the first top-level node;
 // client y = tree y + OffsetY (OffsetY <= 0), client x = tree x - effective
@@ -24,6 +28,7 @@
 #include "platform/ui/wincontrol.h"
 
 #include <QBrush>
+#include <QKeySequence>
 
 #include <array>
 #include <unordered_map>
@@ -32,6 +37,60 @@
 
 class QAbstractScrollArea;
 class QScrollBar;
+class QWidget;
+class TNodeTreeView;
+
+// Directions of auto-scrolling and wheel panning.
+enum class TScrollDirection { sdLeft, sdUp, sdRight, sdDown };
+using enum TScrollDirection;
+using TScrollDirections = TEnumSet<TScrollDirection, uint8_t>;
+
+// How an area moves during a toggle animation.
+enum class TToggleAnimationMode { tamScrollUp, tamScrollDown, tamNoScroll };
+using enum TToggleAnimationMode;
+
+// The state of one expand or collapse animation.
+struct TToggleAnimationData
+{
+    TColor Brush = clWindow;   // fills the stripe uncovered by the first step
+    TRect R1;
+    TRect R2;
+    TToggleAnimationMode Mode1 = tamNoScroll;
+    TToggleAnimationMode Mode2 = tamNoScroll;
+    double ScaleFactor = 0;
+    double MissedSteps = 0;
+};
+// The step routine of RunAnimation: (step, step size, data); false stops.
+using TAnimationCallback = std::function<bool(int Step, int StepSize, void *Data)>;
+
+// The in-place editor of a node, opened by EditNode or a delayed click.
+class ITreeEditLink
+{
+public:
+    virtual ~ITreeEditLink() = default;
+    virtual bool BeginEdit() = 0;
+    virtual bool CancelEdit() = 0;
+    virtual bool EndEdit() = 0;
+    virtual bool PrepareEdit(TNodeTreeView *Tree, PTreeNode Node, TColumnIndex Column) = 0;
+    virtual TRect GetBounds() = 0;
+    virtual void ProcessMessage(TMessage &Message) = 0;
+    virtual void SetBounds(const TRect &R) = 0;
+};
+
+enum class TTreeHintKind { vhkText, vhkOwnerDraw };
+using enum TTreeHintKind;
+
+// The drag manager of a tree: only what the tree itself asks of it here
+// (whether it is the current drop target of a drag).
+class TTreeDragManager
+{
+public:
+    bool IsDropTarget() const { return FIsDropTarget; }
+    void SetIsDropTarget(bool value) { FIsDropTarget = value; }
+
+private:
+    bool FIsDropTarget = false;
+};
 
 enum class THitPosition {
     hiAbove, hiBelow, hiNowhere, hiOnItem, hiOnItemButton, hiOnItemButtonExact, hiOnItemCheckbox, hiOnItemIndent,
@@ -111,6 +170,18 @@ using TTreeNodeClickEvent = std::function<void(TNodeTreeView *Sender, const THit
 using TTreeKeyActionEvent = std::function<void(TNodeTreeView *Sender, WORD &CharCode, TShiftState &Shift,
                                                bool &DoDefault)>;
 using TTreeGetCursorEvent = std::function<void(TNodeTreeView *Sender, TCursor &Cursor)>;
+using TTreeCreateEditorEvent =
+    std::function<void(TNodeTreeView *Sender, PTreeNode Node, TColumnIndex Column, ITreeEditLink *&EditLink)>;
+using TTreeEditingEvent =
+    std::function<void(TNodeTreeView *Sender, PTreeNode Node, TColumnIndex Column, bool &Allowed)>;
+using TTreeEditChangeEvent = std::function<void(TNodeTreeView *Sender, PTreeNode Node, TColumnIndex Column)>;
+using TTreeEditCancelEvent = std::function<void(TNodeTreeView *Sender, TColumnIndex Column)>;
+using TTreeDrawHintEvent = std::function<void(TNodeTreeView *Sender, TCanvas *HintCanvas, PTreeNode Node,
+                                              const TRect &R, TColumnIndex Column)>;
+using TTreeGetHintSizeEvent =
+    std::function<void(TNodeTreeView *Sender, PTreeNode Node, TColumnIndex Column, TRect &R)>;
+using TTreeGetHintKindEvent =
+    std::function<void(TNodeTreeView *Sender, PTreeNode Node, TColumnIndex Column, TTreeHintKind &Kind)>;
 
 class TNodeTreeView : public TCustomControl, public TNodeTreeWindow
 {
@@ -229,6 +300,67 @@ public:
     // Expands the drop target the drag has rested on (expand timer).
     void ExpandDropTarget();
 
+    // ---- auto-scroll, wheel panning (tree_autoscroll.cpp)
+    bool AutoScrollAllowed() const;
+    TScrollDirections ScrollDirectionsAt(int x, int y);
+    void StartAutoScroll(int x, int y);
+    void ScrollOnTimer();
+    // Scrolls within `clip` (client coordinates; nil: the client area).
+    bool ScrollToOffset(int x, int y, TScrollUpdateOptions options, const TRect *clip);
+    void StartWheelPanning(TPoint position);
+    void UpdatePanningCursor(int x, int y);
+    TScrollDirections ScrollDirections() const { return FScrollDirections; }
+    // The panning window (nil when not panning) and the name of the panning
+    // cursor in use ("TREE_MOVEN"..., empty when none).
+    QWidget *PanningWindow() const { return FPanningWindow.get(); }
+    const QString &PanningCursorName() const { return FPanningCursorName; }
+    TPoint LastClickPos() const { return FLastClickPos; }
+    TTreeDragManager *DragManager() { return &FDragManager; }
+    // The cursor position in client coordinates (the screen's cursor).
+    TPoint CursorClientPos() const;
+
+    // ---- toggle animation (tree_animation.cpp)
+    // Runs `callback` over `duration` ms in about `steps` steps, then once
+    // more with (0, 0) for the final frame.
+    void RunAnimation(int steps, uint32_t duration, const TAnimationCallback &callback, void *data);
+    bool ToggleAnimationStep(int step, int stepSize, void *data);
+    // Fills `data` for the toggle of `node` by `delta` pixels (negative: a
+    // collapse); false when nothing is to be animated.
+    bool PlanToggleAnimation(PTreeNode node, int64_t delta, TToggleAnimationData &data, int &rate1, int &rate2);
+    int PrepareToggleAnimation(TToggleAnimationData &data, int &rate1, int &rate2);
+    // The picture shown while an animation runs (empty otherwise).
+    const QImage &AnimationFrame() const { return FAnimationFrame; }
+    void TreeAnimateToggle(PTreeNode node, int64_t delta) override;
+
+    // ---- editing, drag and hint entry points (tree_editing.cpp)
+    bool EditNode(PTreeNode node, TColumnIndex column);
+    bool EndEditNode();
+    bool CancelEditNode();
+    virtual bool CanEdit(PTreeNode node, TColumnIndex column);
+    bool IsEditing() const;
+    void BeginEditing();
+    bool FinishEditing();
+    bool CancelEditing();
+    void PlaceEditor();
+    ITreeEditLink *EditLink() const { return FEditLink.get(); }
+    TColumnIndex EditColumn() const { return FEditColumn; }
+    void ClearSelection() { ClearSelectionEx(true); }
+    void SelectAll(bool visibleOnly);
+    void BeginDrag(bool immediate, int threshold = -1);
+    bool Dragging() const;
+    int DragThreshold() const { return FDragThreshold; }
+    void StartOleDrag();
+    void CancelOperation() { FTree->CancelOperation(); }
+    bool CanFocus() const;
+    // The standard edit actions: select all and delete (copy, cut and paste
+    // are not handled).
+    bool ExecuteAction(QKeySequence::StandardKey action);
+    virtual void GetTextInfo(PTreeNode node, TColumnIndex column, TFont *font, TRect &r, QString &text);
+    void DoDrawHint(TCanvas *canvas, PTreeNode node, const TRect &r, TColumnIndex column);
+    void DoGetHintSize(PTreeNode node, TColumnIndex column, TRect &r);
+    void DoGetHintKind(PTreeNode node, TColumnIndex column, TTreeHintKind &kind);
+    virtual TTreeHintKind DefaultHintKind() const { return vhkText; }
+
     // ---- keyboard (tree_keys.cpp)
     // The WM_KEYDOWN handling after OnKeyDown; `key` 0 afterwards when handled.
     void HandleKeyDown(WORD &key, TShiftState shift);
@@ -243,6 +375,13 @@ public:
     TTreeNodeClickEvent OnNodeDblClick;
     TTreeKeyActionEvent OnKeyAction;
     TTreeGetCursorEvent OnGetCursor;
+    TTreeCreateEditorEvent OnCreateEditor;
+    TTreeEditingEvent OnEditing;
+    TTreeEditChangeEvent OnEdited;
+    TTreeEditCancelEvent OnEditCancelled;
+    TTreeDrawHintEvent OnDrawHint;
+    TTreeGetHintSizeEvent OnGetHintSize;
+    TTreeGetHintKindEvent OnGetHintKind;
 
 protected:
     void Dispatch(TMessage &message) override;
@@ -340,4 +479,27 @@ private:
     TPoint FHeightTrackPoint;
     TDropMode FLastDropMode = dmNowhere;
     bool FAltPressed = false;
+
+    // Auto-scroll and wheel panning.
+    class TPanningWindow;
+    TScrollDirections FScrollDirections;
+    int64_t FDragScrollStart = 0;
+    std::unique_ptr<QWidget> FPanningWindow;
+    QString FPanningCursorName;
+    TTreeDragManager FDragManager;
+    void ScrollTimerExpired();
+    void PanningMouseMove(int x, int y);
+
+    // Toggle animation: the frame shown while it runs.
+    QImage FAnimationFrame;
+    void ScrollAnimationArea(const TRect &area, int delta, bool up, bool first, TColor fill);
+
+    // Editing and dragging.
+    struct TLinkCall;
+    std::unique_ptr<ITreeEditLink> FEditLink;
+    std::vector<std::unique_ptr<ITreeEditLink>> FRetiredLinks;
+    int FLinkCallDepth = 0;
+    void ReleaseEditLink();
+    TColumnIndex FEditColumn = NoColumn;
+    int FDragThreshold = 0;
 };

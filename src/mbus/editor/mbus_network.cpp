@@ -13,8 +13,6 @@ namespace {
 const QString kOne = QStringLiteral("1");
 const QString kZero = QStringLiteral("0");
 
-QString Flag(bool value) { return value ? kOne : kZero; }
-
 // Stands for a missing attribute: no XML text can hold this character, so one
 // look-up answers both whether the attribute is there and its text.
 const QString kMissing = QStringLiteral("\x01");
@@ -177,66 +175,104 @@ TMBus_Load_Result Read_MBus_Network(const QString &fileName, int converterType)
     return Read_Document(doc, fileName, converterType);
 }
 
-void Build_MBus_Network(TXmlDocument &doc, const std::vector<TNodo> &nodes, int converterType)
+namespace {
+
+// Builds the network as a document tree, with the element and attribute
+// calls of the file writer: one description of the file serves both.
+class TDocument_Sink
+{
+public:
+    explicit TDocument_Sink(TXmlDocument &doc) : FDoc(doc) {}
+    void StartElement(const QString &name)
+    {
+        FOpen.push_back(FOpen.empty() ? FDoc.AddRoot(name) : FOpen.back().AddChild(name));
+    }
+    void Attribute(const QString &name, QStringView value) { FOpen.back().SetAttribute(name, value.toString()); }
+    void Attribute(const QString &name, long long value) { FOpen.back().SetAttribute(name, QString::number(value)); }
+    void EndElement() { FOpen.pop_back(); }
+    void Comment(const QString &text) { FDoc.AddComment(text); }
+
+private:
+    TXmlDocument &FDoc;
+    std::vector<TXmlNode> FOpen;
+};
+
+long long Flag_Value(bool value) { return value ? 1 : 0; }
+
+template <class TSink>
+void Emit_MBus_Network(TSink &out, const std::vector<TNodo> &nodes, int converterType)
 {
     const bool wireless = Is_Wireless_Edition(converterType);
-    doc.Clear();
-    TXmlNode root = doc.AddRoot(QStringLiteral("M-Bus_Network"));
-    doc.AddComment(wireless ? QStringLiteral("SW_VERSION = 1.005") : QStringLiteral("SW_VERSION = 1.608"));
+    out.StartElement(QStringLiteral("M-Bus_Network"));
     for (const TNodo &n : nodes) {
-        TXmlNode x = root.AddChild(QStringLiteral("Nodo"));
-        x.SetAttribute(QStringLiteral("Enable_Node"), Flag(n.Enable));
-        x.SetAttribute(QStringLiteral("ID_Primary"), QString::number(n.Node_ID_Primary));
-        x.SetAttribute(QStringLiteral("ID_Secondary"), QString::number(n.Node_ID_Secondary));
-        x.SetAttribute(QStringLiteral("Descrizione"), n.Description);
-        x.SetAttribute(QStringLiteral("Send_SND_NKE"), QString::number(n.Send_SNK));
-        x.SetAttribute(QStringLiteral("Reset_App"), QString::number(n.Reset_App));
-        x.SetAttribute(QStringLiteral("Node_State"), QString::number(n.Node_State));
-        x.SetAttribute(QStringLiteral("Ident_Num"), QString::number(n.Ident_Num));
-        x.SetAttribute(QStringLiteral("BCDtoINT_IN"), QString::number(n.BCDtoINT_IN));
-        x.SetAttribute(QStringLiteral("Swap_IN"), QString::number(n.Swap_Ident));
-        x.SetAttribute(QStringLiteral("Node_ID_Type"), QString::number(n.Node_ID_Type));
-        x.SetAttribute(QStringLiteral("Var_List_Type"), QString::number(n.Var_List_Type));
-        x.SetAttribute(QStringLiteral("Cut_After"), QString::number(n.Cut_After));
-        x.SetAttribute(QStringLiteral("NS_VarType"), QString::number(n.NS_VarType));
-        x.SetAttribute(QStringLiteral("IN_VarType"), QString::number(n.IN_VarType));
+        out.StartElement(QStringLiteral("Nodo"));
+        out.Attribute(QStringLiteral("Enable_Node"), Flag_Value(n.Enable));
+        out.Attribute(QStringLiteral("ID_Primary"), (long long)n.Node_ID_Primary);
+        out.Attribute(QStringLiteral("ID_Secondary"), (long long)n.Node_ID_Secondary);
+        out.Attribute(QStringLiteral("Descrizione"), QStringView(n.Description));
+        out.Attribute(QStringLiteral("Send_SND_NKE"), (long long)n.Send_SNK);
+        out.Attribute(QStringLiteral("Reset_App"), (long long)n.Reset_App);
+        out.Attribute(QStringLiteral("Node_State"), (long long)n.Node_State);
+        out.Attribute(QStringLiteral("Ident_Num"), (long long)n.Ident_Num);
+        out.Attribute(QStringLiteral("BCDtoINT_IN"), (long long)n.BCDtoINT_IN);
+        out.Attribute(QStringLiteral("Swap_IN"), (long long)n.Swap_Ident);
+        out.Attribute(QStringLiteral("Node_ID_Type"), (long long)n.Node_ID_Type);
+        out.Attribute(QStringLiteral("Var_List_Type"), (long long)n.Var_List_Type);
+        out.Attribute(QStringLiteral("Cut_After"), (long long)n.Cut_After);
+        out.Attribute(QStringLiteral("NS_VarType"), (long long)n.NS_VarType);
+        out.Attribute(QStringLiteral("IN_VarType"), (long long)n.IN_VarType);
         if (wireless) {
-            x.SetAttribute(QStringLiteral("MBus_Type"), QString::number(n.MBus_Type));
-            x.SetAttribute(QStringLiteral("wMBus_ManID"), n.wMBus_ManID);
-            x.SetAttribute(QStringLiteral("wMBus_Add"), n.wMBus_Add);
-            x.SetAttribute(QStringLiteral("wMBus_Ver"), n.wMBus_Ver);
-            x.SetAttribute(QStringLiteral("wMBus_DevType"), n.wMBus_DevType);
-            x.SetAttribute(QStringLiteral("wMBus_En_Key"), QString::number(n.wMBus_En_Key));
+            out.Attribute(QStringLiteral("MBus_Type"), (long long)n.MBus_Type);
+            out.Attribute(QStringLiteral("wMBus_ManID"), QStringView(n.wMBus_ManID));
+            out.Attribute(QStringLiteral("wMBus_Add"), QStringView(n.wMBus_Add));
+            out.Attribute(QStringLiteral("wMBus_Ver"), QStringView(n.wMBus_Ver));
+            out.Attribute(QStringLiteral("wMBus_DevType"), QStringView(n.wMBus_DevType));
+            out.Attribute(QStringLiteral("wMBus_En_Key"), (long long)n.wMBus_En_Key);
             for (int k = 0; k < 16; ++k)
-                x.SetAttribute(QStringLiteral("wMBus_Key_%1").arg(k + 1), n.wMBus_Key[size_t(k)]);
+                out.Attribute(QStringLiteral("wMBus_Key_%1").arg(k + 1), QStringView(n.wMBus_Key[size_t(k)]));
         }
         for (const TVariabile &v : n.Var_List) {
-            TXmlNode y = x.AddChild(QStringLiteral("Variabile"));
-            y.SetAttribute(QStringLiteral("Enable"), Flag(v.Enable));
-            y.SetAttribute(QStringLiteral("Desc"), v.Description);
-            y.SetAttribute(QStringLiteral("Type"), QString::number(v.Type_Of_Data));
-            y.SetAttribute(QStringLiteral("Fun_Field"), QString::number(v.Function_Field));
-            y.SetAttribute(QStringLiteral("Dim"), QString::number(v.Dimension));
-            y.SetAttribute(QStringLiteral("Unit"), QString::number(v.Unita));
-            y.SetAttribute(QStringLiteral("StoNumber"), QString::number(v.Storage_Number));
-            y.SetAttribute(QStringLiteral("Tariff"), QString::number(v.Tariff));
-            y.SetAttribute(QStringLiteral("VIFE"), QString::number(v.VIFE));
-            y.SetAttribute(QStringLiteral("BCDtoINT"), Flag(v.BCDtoINT));
-            y.SetAttribute(QStringLiteral("VIF_ASCII"), v.VIF_ASCII);
-            y.SetAttribute(QStringLiteral("Length"), QString::number(v.Length));
-            y.SetAttribute(QStringLiteral("Position"), QString::number(v.Position));
-            y.SetAttribute(QStringLiteral("BACnet_EngUnits"), QString::number(v.BACnet_EngUnit));
-            y.SetAttribute(QStringLiteral("BACnet_DataType"), QString::number(v.BACnet_DataType));
-            y.SetAttribute(QStringLiteral("Post_Operation"), QString::number(v.Post_Operation));
+            out.StartElement(QStringLiteral("Variabile"));
+            out.Attribute(QStringLiteral("Enable"), Flag_Value(v.Enable));
+            out.Attribute(QStringLiteral("Desc"), QStringView(v.Description));
+            out.Attribute(QStringLiteral("Type"), (long long)v.Type_Of_Data);
+            out.Attribute(QStringLiteral("Fun_Field"), (long long)v.Function_Field);
+            out.Attribute(QStringLiteral("Dim"), (long long)v.Dimension);
+            out.Attribute(QStringLiteral("Unit"), (long long)v.Unita);
+            out.Attribute(QStringLiteral("StoNumber"), (long long)v.Storage_Number);
+            out.Attribute(QStringLiteral("Tariff"), (long long)v.Tariff);
+            out.Attribute(QStringLiteral("VIFE"), (long long)v.VIFE);
+            out.Attribute(QStringLiteral("BCDtoINT"), Flag_Value(v.BCDtoINT));
+            out.Attribute(QStringLiteral("VIF_ASCII"), QStringView(v.VIF_ASCII));
+            out.Attribute(QStringLiteral("Length"), (long long)v.Length);
+            out.Attribute(QStringLiteral("Position"), (long long)v.Position);
+            out.Attribute(QStringLiteral("BACnet_EngUnits"), (long long)v.BACnet_EngUnit);
+            out.Attribute(QStringLiteral("BACnet_DataType"), (long long)v.BACnet_DataType);
+            out.Attribute(QStringLiteral("Post_Operation"), (long long)v.Post_Operation);
+            out.EndElement();
         }
+        out.EndElement();
     }
+    out.EndElement();
+    out.Comment(wireless ? QStringLiteral("SW_VERSION = 1.005") : QStringLiteral("SW_VERSION = 1.608"));
+}
+
+} // namespace
+
+void Build_MBus_Network(TXmlDocument &doc, const std::vector<TNodo> &nodes, int converterType)
+{
+    doc.Clear();
+    TDocument_Sink sink(doc);
+    Emit_MBus_Network(sink, nodes, converterType);
 }
 
 void Write_MBus_Network(const QString &fileName, const std::vector<TNodo> &nodes, int converterType)
 {
-    TXmlDocument doc;
-    Build_MBus_Network(doc, nodes, converterType);
-    doc.SaveToFile(fileName);
+    // Straight to the file, element by element: a network of thousands of
+    // variables needs no document tree in between.
+    TXmlFileWriter writer(fileName);
+    Emit_MBus_Network(writer, nodes, converterType);
+    writer.Commit();
 }
 
 // ---- the profile of the image builders and exports ---------------------------------------

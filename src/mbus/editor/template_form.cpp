@@ -1,6 +1,7 @@
 #include "mbus/editor/template_form.h"
 
 #include "app/shared_state.h"
+#include "app/table_rows.h"
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
 #include "controls/grid/loom_string_grid.h"
@@ -68,6 +69,15 @@ TFTemplate_Creation::TFTemplate_Creation(TComponent *owner) : TForm(owner)
     TS_MBus_Requests = Make_Control<TTabSheet>(this, PageControl1, QStringLiteral("TS_MBus_Requests"));
     ACG_BACnet = Make_Table(this, TS_BACnet_Objects, QStringLiteral("ACG_BACnet"), 13);
     ACG_MBus = Make_Table(this, TS_MBus_Requests, QStringLiteral("ACG_MBus"), 8);
+    for (TLoomStringGrid *grid : {ACG_BACnet, ACG_MBus}) {
+        grid->SetShowHint(true);
+        grid->OnKeyPress = [this, grid](TObject *, QChar &key) { ACG_KeyPress(grid, key); };
+        grid->OnGridHint = [this, grid](TObject *, int ARow, int ACol, QString &hint) {
+            ACG_GridHint(grid, ARow, ACol, hint);
+        };
+        grid->OnClickCell = [this, grid](TObject *, int ARow, int ACol) { ACG_ClickCell(grid, ARow, ACol); };
+        grid->OnDblClickCell = [this, grid](TObject *, int ARow, int ACol) { ACG_DblClickCell(grid, ARow, ACol); };
+    }
 
     int x = 8;
     auto button = [&](TPbButton *&b, const char *name, void (TFTemplate_Creation::*handler)(TObject *)) {
@@ -115,6 +125,15 @@ void TFTemplate_Creation::Set_Lang()
         ACG_BACnet->SetCells(c, 0, Lang_Text(1420 + c));
     for (int c = 0; c < 8; ++c)
         ACG_MBus->SetCells(c, 0, Lang_Text(1433 + c));
+    // Object table: columns 1 to 12 take texts 1441 to 1452, the row-number
+    // column none; request table: columns 0 to 7 take texts 1453 to 1460.
+    Hint_BACnet.clear();
+    Hint_BACnet << QString();
+    for (int c = 1; c < 13; ++c)
+        Hint_BACnet << Lang_Text(1440 + c);
+    Hint_MBus.clear();
+    for (int c = 0; c < 8; ++c)
+        Hint_MBus << Lang_Text(1453 + c);
     const std::pair<TPbButton *, int> buttons[] = {{Btn_Create_Template, 1404}, {Btn_Cancel, 1405},
                                                    {Btn_DelRow, 1406},          {Btn_InsRow, 1407},
                                                    {Btn_CopyRow, 1408},         {Btn_PasteRow, 1409},
@@ -137,6 +156,25 @@ void TFTemplate_Creation::FormShow(TObject *)
 TLoomStringGrid *TFTemplate_Creation::Active_Grid() const
 {
     return PageControl1->ActivePage() == TS_MBus_Requests ? ACG_MBus : ACG_BACnet;
+}
+
+void TFTemplate_Creation::ACG_KeyPress(TLoomStringGrid *grid, QChar &key) { Grid_Enter_Next_Cell(grid, key); }
+
+void TFTemplate_Creation::ACG_GridHint(TLoomStringGrid *grid, int ARow, int ACol, QString &hint)
+{
+    const QStringList &hints = grid == ACG_BACnet ? Hint_BACnet : Hint_MBus;
+    hint = ARow == 0 && ACol >= 0 && ACol < hints.size() ? hints[ACol] : QString();
+}
+
+void TFTemplate_Creation::ACG_ClickCell(TLoomStringGrid *grid, int ARow, int ACol)
+{
+    if (ACol == 0 && ARow >= 1)
+        grid->SelectRows(ARow, 1);
+}
+
+void TFTemplate_Creation::ACG_DblClickCell(TLoomStringGrid *grid, int ARow, int ACol)
+{
+    Grid_DblClick_AutoSize(grid, ARow, ACol);
 }
 
 void TFTemplate_Creation::Erase_Table(TLoomStringGrid *grid)

@@ -7,6 +7,7 @@
 #include "mbus/editor/device_template.h"
 #include "platform/ui/form.h"
 
+#include <QStringList>
 #include <functional>
 
 class TLabel;
@@ -31,6 +32,9 @@ public:
     std::vector<TStruct_MBus> List_MBus;
     bool Do_Copy_BACnet = false;
     bool Do_Copy_MBus = false;
+    // The header hints of the two tables, by column (empty: no hint).
+    QStringList Hint_BACnet;
+    QStringList Hint_MBus;
 
     void Set_Lang();
     void FormCreate(TObject *Sender);
@@ -49,6 +53,13 @@ public:
     // Row numbers in column 0, every other cell empty.
     void Erase_Table(TLoomStringGrid *grid);
     TLoomStringGrid *Active_Grid() const;
+    // The events both tables share: Enter walks to the next cell, a click in
+    // the row-number column selects the row, a double click on the header
+    // fits the column, and the header shows the column's hint.
+    void ACG_KeyPress(TLoomStringGrid *grid, QChar &key);
+    void ACG_GridHint(TLoomStringGrid *grid, int ARow, int ACol, QString &hint);
+    void ACG_ClickCell(TLoomStringGrid *grid, int ARow, int ACol);
+    void ACG_DblClickCell(TLoomStringGrid *grid, int ARow, int ACol);
 
     TPanel *P_Title = nullptr;
     TLabel *L_SW_Code = nullptr;

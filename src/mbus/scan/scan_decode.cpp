@@ -1,5 +1,6 @@
 #include "mbus/scan/scan_decode.h"
 
+#include "mbus/scan/comm.h"
 #include "mbus/scan/scan_report.h"
 #include "mbus/scan/wired_frame.h"
 #include "platform/services/clock_service.h"
@@ -8,6 +9,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <chrono>
+#include <thread>
 
 namespace ConverterText {
 const QByteArray Enable_Analyzer("Brenlo_Enable_Analyzer_Mode");
@@ -48,6 +51,16 @@ TMBusScanDecode::TMBusScanDecode()
 
 TMBusScanDecode::~TMBusScanDecode()
 {
+    // A scan still running when the engine goes (the program ends) first
+    // gets its closing steps, so the converter is not left in its scan mode;
+    // a silent converter cannot hold the end up for longer than those steps take.
+    if (FInScan && FThread.joinable() && FRunning) {
+        FAbortScan = true;
+        const auto until = std::chrono::steady_clock::now()
+                           + std::chrono::milliseconds(3 * (FAdd_TimeOut + 1000) + 1000);
+        while (FInScan && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     {
         std::lock_guard<std::mutex> lock(FRunLock);
         FExit = true;
@@ -56,7 +69,10 @@ TMBusScanDecode::~TMBusScanDecode()
     FRunSignal.notify_all();
     if (FThread.joinable())
         FThread.join();
-    Close_Link();
+    if (FEndpoint)
+        FEndpoint->Close();
+    if (FComm)
+        FComm->Close();
 }
 
 void TMBusScanDecode::Start_Thread()
@@ -69,6 +85,7 @@ void TMBusScanDecode::Run()
 {
     {
         std::lock_guard<std::mutex> lock(FRunLock);
+        FPark_Pending = false;
         FRunning = true;
     }
     FRunSignal.notify_all();
@@ -82,8 +99,14 @@ QString TMBusScanDecode::Report_Error() const
 
 void TMBusScanDecode::Park()
 {
+    if (FInScan && FThread.joinable() && FRunning) {
+        // The worker parks itself after the closing steps.
+        FPark_Pending = true;
+        FAbortScan = true;
+        FRunSignal.notify_all();
+        return;
+    }
     FAbortScan = true;
-    Clock().Sleep(100);
     FInScan = false;
     std::lock_guard<std::mutex> lock(FRunLock);
     FRunning = false;
@@ -92,6 +115,13 @@ void TMBusScanDecode::Park()
 void TMBusScanDecode::Thread_Body()
 {
     while (!FExit) {
+        if (FPark_Pending && !FInScan) {
+            std::lock_guard<std::mutex> lock(FRunLock);
+            if (FPark_Pending) {
+                FPark_Pending = false;
+                FRunning = false;
+            }
+        }
         if (FInScan) {
             Scan_Step();
             Clock().Sleep(kPace);
@@ -131,8 +161,49 @@ void TMBusScanDecode::Open_Link(quint16 port)
 
 void TMBusScanDecode::Close_Link()
 {
+    if (FSelectHardware == TSelectHard::shSerial) {
+        if (FComm)
+            FComm->Close();
+        return;
+    }
     if (FEndpoint)
         FEndpoint->Close();
+}
+
+int TMBusScanDecode::Serial_Answer_Gap(int baudrate)
+{
+    // Three characters of 11 bits, but never under 50 ms: USB adapters hand
+    // bytes over in bursts some 16 ms apart, which must not split an answer.
+    return std::max(50, 33000 / std::max(baudrate, 1));
+}
+
+// The serial link of a wired scan. The line runs at the scan's baud rate and
+// parity (8 data bits, 1 stop bit), the settings the meters answer at.
+// Received bytes become one answer when the line has been quiet for the gap,
+// and then take the path of a datagram.
+void TMBusScanDecode::Open_Serial()
+{
+    if (!FComm)
+        FComm = std::make_unique<TComm>();
+    if (FComm->Enabled())
+        FComm->Close();
+    static const TBaudrate kRates[] = {br110, br300, br600, br1200, br2400, br4800, br9600, br14400, br19200,
+                                       br38400, br56000, br57600, br115200, br128000, br256000};
+    TBaudrate rate = br2400;
+    for (TBaudrate r : kRates)
+        if (Baudrate_Value(r) == FBaudrate)
+            rate = r;
+    FComm->SetDeviceName(FComPort);
+    FComm->SetBaudRate(rate);
+    FComm->SetParity(FParity == 1 ? paEven : FParity == 2 ? paOdd : paNone);
+    FComm->SetDatabits(da8);
+    FComm->SetStopbits(sb10);
+    FComm->SetFlowControl(fcNone);
+    FComm->SetReadBufSize(4096);
+    FComm->SetWriteBufSize(4096);
+    FComm->RxGapMs = Serial_Answer_Gap(FBaudrate);
+    FComm->OnRxPacket = [this](const QByteArray &packet) { UDP_Read(packet); };
+    FComm->Open();
 }
 
 void TMBusScanDecode::UDP_Read(const QByteArray &datagram)
@@ -177,8 +248,18 @@ void TMBusScanDecode::Send_Command(const QByteArray &bytes, quint16 port)
         FStart_Send = uint32_t(Clock().TickMs());
     }
     ++FSent;
-    if (FSelectHardware == TSelectHard::shEthernet && FEndpoint)
-        FEndpoint->SendTo(FIP_Address, port, bytes);
+    if (FSelectHardware == TSelectHard::shEthernet) {
+        if (FEndpoint)
+            FEndpoint->SendTo(FIP_Address, port, bytes);
+        return;
+    }
+    if (FComm && FComm->Enabled()) {
+        try {
+            FComm->Write(bytes.constData(), int(bytes.size()));
+        } catch (const ECommError &) {
+            // A request that could not go out gets no answer: its time-out follows.
+        }
+    }
 }
 
 bool TMBusScanDecode::Take_Answer(QByteArray &answer)
@@ -257,13 +338,16 @@ bool TMBusScanDecode::Start_Scan(TScanType ScanType, TSelectHard Select_Hardware
 {
     if (FInScan)
         return false;
-    if (Select_Hardware == TSelectHard::shSerial)
-        throw Exception(QStringLiteral("The serial link is not available for the scan"));
     FUpdate_Slave_List = std::move(Callback);
     FMBusType = TMBusType::mtWired;
     FScanType = ScanType;
     FSelectHardware = Select_Hardware;
-    FIP_Address = Address;
+    FIP_Address.clear();
+    FComPort.clear();
+    if (Select_Hardware == TSelectHard::shSerial)
+        FComPort = Address.startsWith(u'/') ? Address : QStringLiteral("/dev/") + Address;
+    else
+        FIP_Address = Address;
     FBaudrate = Baudrate;
     FParity = Parity;
     FApp_Reset = App_Reset;
@@ -272,7 +356,10 @@ bool TMBusScanDecode::Start_Scan(TScanType ScanType, TSelectHard Select_Hardware
     FFix_C_Field = Fix_C_Field;
     FFix_C_Field_Value = Fix_C_Field_Value;
     FAdd_TimeOut = Remote ? 10000 : 0;
-    Open_Link(FBoundPort);
+    if (Select_Hardware == TSelectHard::shSerial)
+        Open_Serial();
+    else
+        Open_Link(FBoundPort);
     FStep = 0;
     FStopScan = false;
     FAbortScan = false;
@@ -288,7 +375,7 @@ bool TMBusScanDecode::Start_Scan_Wireless(TSelectHard Select_Hardware, const QSt
     if (FInScan)
         return false;
     if (Select_Hardware == TSelectHard::shSerial)
-        throw Exception(QStringLiteral("The serial link is not available for the scan"));
+        throw Exception(QStringLiteral("The serial link is not available for the wireless scan"));
     FUpdateListWirelessSlave = std::move(Callback);
     FMBusType = TMBusType::mtWireless;
     FSelectHardware = Select_Hardware;

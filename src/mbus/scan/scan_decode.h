@@ -16,6 +16,7 @@
 #include <thread>
 
 class IUdpEndpoint;
+class TComm;
 
 enum class TScanType { saPrimaryAddress, saSecondaryAddress };
 enum class TSelectHard { shEthernet, shSerial };
@@ -46,7 +47,11 @@ public:
     // The worker thread: started once, parked while the dialog is hidden.
     void Start_Thread();
     void Run();     // the dialog is shown: let the worker run
-    void Park();    // the dialog closes: abort, InScan false, worker parked
+    // The dialog closes. A running scan is aborted and the worker goes on
+    // through the closing steps (the converter's mode is switched off before
+    // the link closes); it parks once the scan has ended. Without a running
+    // scan, or without a worker, it parks at once.
+    void Park();
 
     bool Start_Scan(TScanType ScanType, TSelectHard Select_Hardware, const QString &Address, int Baudrate,
                     int Parity, bool App_Reset, bool SND_NKE, int Cut_After, bool Fix_C_Field,
@@ -62,6 +67,7 @@ public:
     int Insert_Wireless_Key(int Index, const std::array<uint8_t, 16> &Key);
 
     bool InScan() const { return FInScan; }
+    bool Worker_Running() const { return FRunning; }   // false while parked
     int Result() const { return FResult; }
     int Step_Scan() const { return FStep; }
     TRadioModule RadioModule() const { return FRadioModule; }
@@ -86,6 +92,11 @@ public:
     QString SaveXMLFile;
     QString Report_Error() const;
 
+    // The serial device of a scan over the serial link ("" before the first).
+    QString ComPort() const { return FComPort; }
+    // Quiet time on the serial line that ends an answer, for a baud rate.
+    static int Serial_Answer_Gap(int baudrate);
+
     // Datagrams sent and answers received; telegrams refused as malformed.
     int Sent_Count() const { return FSent; }
     int Received_Count() const { return FReceived; }
@@ -97,6 +108,7 @@ private:
     void Open_Link(quint16 port);
     void Close_Link();
     void UDP_Read(const QByteArray &datagram);
+    void Open_Serial();
     void Send_Command(const QByteArray &bytes, quint16 port);
     bool Take_Answer(QByteArray &answer);
     void Notify(int Kind, int Value, int Found, int ScanKind);
@@ -124,6 +136,7 @@ private:
     TSelectHard FSelectHardware = TSelectHard::shEthernet;
     TMBusType FMBusType = TMBusType::mtWired;
     QString FIP_Address;
+    QString FComPort;
     int FBaudrate = 2400;
     int FParity = 1;
     bool FApp_Reset = false, FSND_NKE = false;
@@ -140,6 +153,7 @@ private:
     std::atomic<bool> FExit{false}, FInScan{false}, FStopScan{false}, FAbortScan{false};
     std::atomic<int> FResult{-1}, FStep{0};
     std::atomic<bool> FRunning{false};
+    std::atomic<bool> FPark_Pending{false};
     std::atomic<bool> FWireless_Receive_Message{false};
     std::atomic<TRadioModule> FRadioModule{TRadioModule::rmTelit};
     std::atomic<int> FSent{0}, FReceived{0}, FTelegramErrors{0}, FFrameErrors{0};
@@ -177,6 +191,7 @@ private:
     std::mutex FResultsLock;
 
     std::unique_ptr<IUdpEndpoint> FEndpoint;
+    std::unique_ptr<TComm> FComm;
     quint16 FBoundPort = 0;
 
     std::mutex FRunLock;

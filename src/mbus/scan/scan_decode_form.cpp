@@ -346,8 +346,9 @@ void TFScanDecode::Load_Converter_Address()
 
 void TFScanDecode::FormClose(TObject *, TCloseAction &)
 {
-    // Park aborts a running scan and waits for the worker to be idle, so the
-    // converter is not left mid-command by a window that is gone.
+    // Park aborts a running scan; the worker still runs the closing steps,
+    // so the converter's scan mode is switched off before the link closes,
+    // and parks afterwards. The window does not wait for it.
     TR_ScanDecode->Park();
 }
 

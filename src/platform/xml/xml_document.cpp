@@ -124,7 +124,7 @@ void CheckName(const QString &name, const char *what)
 // Text that cannot survive a save and a load is refused before it reaches the
 // tree: a NUL would end the text there, and a lone UTF-16 surrogate has no
 // UTF-8 form (it would come back as another character).
-void CheckText(const QString &text, const char *what)
+void CheckText(QStringView text, const char *what)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -628,4 +628,174 @@ void TXmlDocument::AddComment(const QString &text)
 {
     FDoc->append_child(pugi::node_comment).set_value(CommentText(text).c_str());
     Changed();
+}
+
+// ---- TXmlFileWriter ---------------------------------------------------------------------------
+
+struct TXmlFileWriter::TState
+{
+    explicit TState(const QString &fileName) : File(fileName), Name(fileName) {}
+    QSaveFile File;
+    QString Name;
+    std::string Text;
+    std::vector<std::string> Open;   // names of the elements not yet ended
+    bool StartTagOpen = false;       // the last start tag still takes attributes
+    bool Ok = true;
+
+    void Flush()
+    {
+        if (Ok && File.write(Text.data(), qint64(Text.size())) != qint64(Text.size()))
+            Ok = false;
+        Text.clear();
+    }
+    void Maybe_Flush()
+    {
+        if (Text.size() >= kChunk)
+            Flush();
+    }
+    void Indent(size_t depth) { Text.append(depth, '\t'); }
+    static constexpr size_t kChunk = 1 << 16;
+};
+
+namespace {
+
+void Append_Utf8(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// An attribute value as the document writer escapes it: the markup
+// characters by name, every control character by its two-digit number.
+void Append_Attribute_Value(std::string &out, QStringView value)
+{
+    const qsizetype n = value.size();
+    const char16_t *s = value.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c >= 0x80) {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+                Append_Utf8(out, QChar::surrogateToUcs4(c, s[i + 1]));
+                ++i;
+            } else {
+                Append_Utf8(out, c);
+            }
+            continue;
+        }
+        switch (c) {
+        case u'&': out += "&amp;"; break;
+        case u'<': out += "&lt;"; break;
+        case u'"': out += "&quot;"; break;
+        default:
+            if (c < 32) {
+                out += "&#";
+                out += char('0' + c / 10);
+                out += char('0' + c % 10);
+                out += ';';
+            } else {
+                out += char(c);
+            }
+        }
+    }
+}
+
+} // namespace
+
+TXmlFileWriter::TXmlFileWriter(const QString &fileName) : F(std::make_unique<TState>(fileName))
+{
+    if (!F->File.open(QIODevice::WriteOnly))
+        throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, F->File.errorString()));
+    F->Text.reserve(TState::kChunk + 4096);
+}
+
+// Without Commit the temporary file is removed and the target stays as it was.
+TXmlFileWriter::~TXmlFileWriter() = default;
+
+void TXmlFileWriter::StartElement(const QString &name)
+{
+    CheckName(name, "element");
+    if (F->StartTagOpen)
+        F->Text += ">\n";
+    F->Indent(F->Open.size());
+    F->Text += '<';
+    std::string utf8 = Utf8(name);
+    F->Text += utf8;
+    F->Open.push_back(std::move(utf8));
+    F->StartTagOpen = true;
+}
+
+void TXmlFileWriter::Attribute(const QString &name, QStringView value)
+{
+    if (!F->StartTagOpen)
+        throw EXmlError(QStringLiteral("The attribute \"%1\" comes after the element's content").arg(name));
+    CheckName(name, "attribute");
+    CheckText(value, "value of an XML attribute");
+    F->Text += ' ';
+    for (QChar c : name)
+        Append_Utf8(F->Text, c.unicode());
+    F->Text += "=\"";
+    Append_Attribute_Value(F->Text, value);
+    F->Text += '"';
+}
+
+void TXmlFileWriter::Attribute(const QString &name, long long value)
+{
+    if (!F->StartTagOpen)
+        throw EXmlError(QStringLiteral("The attribute \"%1\" comes after the element's content").arg(name));
+    CheckName(name, "attribute");
+    F->Text += ' ';
+    for (QChar c : name)
+        Append_Utf8(F->Text, c.unicode());
+    F->Text += "=\"";
+    F->Text += std::to_string(value);
+    F->Text += '"';
+}
+
+void TXmlFileWriter::EndElement()
+{
+    if (F->Open.empty())
+        throw EXmlError(QStringLiteral("No element is open"));
+    if (F->StartTagOpen) {
+        F->Text += " />\n";
+    } else {
+        F->Indent(F->Open.size() - 1);
+        F->Text += "</";
+        F->Text += F->Open.back();
+        F->Text += ">\n";
+    }
+    F->Open.pop_back();
+    F->StartTagOpen = false;
+    F->Maybe_Flush();
+}
+
+void TXmlFileWriter::Comment(const QString &text)
+{
+    if (!F->Open.empty())
+        throw EXmlError(QStringLiteral("A comment of the file comes after its elements"));
+    F->Text += "<!--";
+    F->Text += CommentText(text);
+    F->Text += "-->\n";
+}
+
+void TXmlFileWriter::Commit()
+{
+    if (!F->Open.empty())
+        throw EXmlError(QStringLiteral("The element <%1> is not ended").arg(QString::fromStdString(F->Open.back())));
+    F->Flush();
+    if (!F->Ok || !F->File.commit())
+        throw EFileError(
+            QStringLiteral("Cannot write file \"%1\": %2").arg(F->Name, F->File.errorString()));
 }

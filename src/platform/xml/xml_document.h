@@ -97,3 +97,33 @@ private:
     QByteArray FBuffer;
     std::unique_ptr<pugi::xml_document> FDoc;
 };
+
+// Writes an XML file element by element, without a document tree: for large
+// files that are written whole. The text is the one TXmlDocument::SaveToFile
+// writes for the same tree (tab indentation, no declaration, empty elements
+// closed with " />", the same escapes), with the same refusals (EXmlError for
+// an invalid name or for text an XML file cannot keep). Nothing replaces the
+// target until Commit; a writer that is destroyed without it leaves the old
+// file as it was.
+class TXmlFileWriter
+{
+public:
+    explicit TXmlFileWriter(const QString &fileName);   // raises EFileError when it cannot be written
+    ~TXmlFileWriter();
+    TXmlFileWriter(const TXmlFileWriter &) = delete;
+    TXmlFileWriter &operator=(const TXmlFileWriter &) = delete;
+
+    void StartElement(const QString &name);
+    // An attribute of the element just started (before its first child).
+    // Names are not looked up: each name is given once per element.
+    void Attribute(const QString &name, QStringView value);
+    void Attribute(const QString &name, long long value);
+    void EndElement();
+    void Comment(const QString &text);                   // a top-level comment
+    void Commit();                                       // raises EFileError when the file cannot be written
+
+private:
+    struct TState;
+    std::unique_ptr<TState> F;
+};
+

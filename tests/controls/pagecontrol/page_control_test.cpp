@@ -224,3 +224,298 @@ TEST_F(PageControlTest, ABoldActiveFontPadsTheActiveTabText)
     EXPECT_TRUE(Pc->Tabs()[0].startsWith(QStringLiteral("Wide caption ")));
     EXPECT_EQ(Pc->Tabs()[1], QStringLiteral("Other"));   // only the active tab
 }
+
+// ---- images, close glyph, owner drawing and pictures, in every tab position
+
+namespace {
+
+// A picture of one colour with its transparent (bottom-left) pixel in magenta.
+void Fill_Picture(TBitmap &b, int w, int h, TColor color)
+{
+    b.SetSize(w, h);
+    b.Canvas()->Brush()->SetColor(color);
+    b.Canvas()->Brush()->SetStyle(bsSolid);
+    b.Canvas()->FillRect(TRect(0, 0, w, h));
+    b.Canvas()->SetPixels(0, h - 1, clFuchsia);
+}
+
+const TTabPosition All_Positions[] = {tpLeft, tpTop, tpBottom, tpRight};
+
+const char *Name_Of(TTabPosition p)
+{
+    switch (p) {
+    case tpLeft: return "left";
+    case tpTop: return "top";
+    case tpBottom: return "bottom";
+    case tpRight: return "right";
+    }
+    return "?";
+}
+
+} // namespace
+
+TEST_F(PageControlTest, ImagesTakeRoomInEveryTabAndShowBesideTheText)
+{
+    TBitmap red;
+    Fill_Picture(red, 16, 16, clRed);
+    red.Canvas()->SetPixels(0, 15, clRed);   // no transparent pixel in the image list's picture
+    TImageList images(16, 16);
+    images.Add(red);
+    for (TTabPosition position : All_Positions) {
+        SCOPED_TRACE(Name_Of(position));
+        TearDown();
+        SetUp();
+        Pc->SetTabPosition(position);
+        TLoomTabSheet *a = Add(QStringLiteral("A"), QStringLiteral("Alpha  "));
+        Add(QStringLiteral("B"), QStringLiteral("Beta  "));
+        const bool vertical = position == tpLeft || position == tpRight;
+        auto length = [&](int page) {
+            const TRect r = Pc->PageTabRect(page);
+            return vertical ? r.Height() : r.Width();
+        };
+        const int before = length(1);
+        Pc->SetImages(&images);
+        EXPECT_EQ(length(1), before + 16);   // every tab reserves the image, with or without one
+        Pc->SetImages(nullptr);
+        EXPECT_EQ(length(1), before);
+        Pc->SetImages(&images);
+        a->SetImageIndex(0);
+        ASSERT_EQ(Pc->ActivePage(), a);
+
+        TBitmap bitmap(Pc->Width(), Pc->Height());
+        Pc->PaintTabs(*bitmap.Canvas());
+        // The image's top-left corner: from the text origin of the (active, lowered by 2) tab.
+        const TRect r = Pc->PageTabRect(0);
+        TPoint at;
+        switch (position) {
+        case tpLeft: at = TPoint(r.Left + 1 + 2, r.Bottom - 4 - 14); break;
+        case tpTop: at = TPoint(r.Left + 4 - 2, r.Top + 1 + 2); break;
+        case tpBottom: at = TPoint(r.Left + 4 - 2, r.Top + 2 + 1); break;
+        case tpRight: at = TPoint(r.Right - 1 - 2 - 14, r.Top + 4); break;
+        }
+        EXPECT_EQ(Pixel(bitmap, at.X + 1, at.Y + 1), clRed);
+        EXPECT_EQ(Pixel(bitmap, at.X + 8, at.Y + 8), clRed);
+        // The other page has no image at the same place of its tab.
+        const TRect o = Pc->PageTabRect(1);
+        EXPECT_NE(Pixel(bitmap, at.X + 1 + (o.Left - r.Left), at.Y + 1 + (o.Top - r.Top)), clRed);
+    }
+}
+
+TEST_F(PageControlTest, CloseGlyphAndCloseButtonInEveryPosition)
+{
+    TBitmap glyph;
+    Fill_Picture(glyph, 14, 14, clLime);   // larger than the button: cut to 12 x 11
+    for (TTabPosition position : All_Positions) {
+        SCOPED_TRACE(Name_Of(position));
+        TearDown();
+        SetUp();
+        Pc->SetTabPosition(position);
+        Pc->SetDefaultTabColor(clWhite);
+        Pc->SetActiveColor(clWhite);
+        TLoomTabSheet *a = Add(QStringLiteral("A"), QStringLiteral("Alpha  "));
+        Add(QStringLiteral("B"), QStringLiteral("Beta  "));
+        a->SetShowClose(true);
+        const TRect r = Pc->PageTabRect(0);
+        // The box's top-left corner as painted for the active tab (LowerActive 2).
+        TPoint box;
+        switch (position) {
+        case tpLeft: box = TPoint(r.Left + 2 + 2, r.Bottom - 13); break;
+        case tpTop:
+        case tpBottom: box = TPoint(r.Left + 2, r.Top + 2 + 2); break;
+        case tpRight: box = TPoint(r.Left - 2 + 2 + 2, r.Top + 2); break;
+        }
+        {
+            // The built-in button: a gray frame around white with a black cross.
+            TBitmap bitmap(Pc->Width(), Pc->Height());
+            Pc->PaintTabs(*bitmap.Canvas());
+            EXPECT_EQ(Pixel(bitmap, box.X, box.Y + 5), clGray);
+            EXPECT_EQ(Pixel(bitmap, box.X + 1, box.Y + 1), clWhite);
+            EXPECT_EQ(Pixel(bitmap, box.X + 3, box.Y + 7), clBlack);   // (x0 + 5, y0 + 9)
+        }
+        Pc->SetCloseGlyph(glyph);
+        {
+            TBitmap bitmap(Pc->Width(), Pc->Height());
+            Pc->PaintTabs(*bitmap.Canvas());
+            EXPECT_EQ(Pixel(bitmap, box.X + 1, box.Y + 1), clLime);
+            EXPECT_EQ(Pixel(bitmap, box.X + 3, box.Y + 7), clLime);   // no cross over the glyph
+            EXPECT_EQ(Pixel(bitmap, box.X + 11, box.Y + 10), clLime);
+            EXPECT_NE(Pixel(bitmap, box.X + 12, box.Y + 1), clLime);   // cut at 12 x 11
+            EXPECT_NE(Pixel(bitmap, box.X + 1, box.Y + 11), clLime);
+        }
+
+        // A click on the button asks OnCanClose, then closes with OnClose.
+        int asked = 0, closed = 0;
+        bool allow = false;
+        a->OnCanClose = [&](TObject *, bool &canClose) {
+            ++asked;
+            canClose = allow;
+        };
+        a->OnClose = [&](TObject *) { ++closed; };
+        const TPoint hit = position == tpLeft ? TPoint(r.Left + 6, r.Bottom - 6) : TPoint(r.Left + 6, r.Top + 6);
+        ASSERT_TRUE(Pc->PtInCloseButton(0, hit.X, hit.Y));
+        Pc->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(hit.X, hit.Y));
+        Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(hit.X, hit.Y));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(closed, 0);
+        EXPECT_EQ(Pc->PageCount(), 2);
+        allow = true;
+        Pc->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(hit.X, hit.Y));
+        Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(hit.X, hit.Y));
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(Pc->PageCount(), 1);
+        EXPECT_EQ(Pc->ClosedTabCount(), 1);
+        EXPECT_EQ(Pc->ActivePage()->Name(), QStringLiteral("B"));
+    }
+}
+
+TEST_F(PageControlTest, PressedCloseButtonIsSilverUntilTheMouseGoesUp)
+{
+    Editor_Look();
+    TLoomTabSheet *a = Add(QStringLiteral("A"), QStringLiteral("Nodes     "));
+    a->SetShowClose(true);
+    const TRect r = Pc->PageTabRect(0);
+    const TPoint hit(r.Left + 6, r.Bottom - 10 - 6);   // the button sits above the top margin
+    ASSERT_TRUE(Pc->PtInCloseButton(0, hit.X, hit.Y));
+    Pc->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(hit.X, hit.Y));
+    // Box from (x0 + 2, yb - 13) with x0 = left + 2 (lowered), yb = bottom - 10 (top margin).
+    const TPoint box(r.Left + 2 + 2, r.Bottom - 10 - 13);
+    {
+        TBitmap bitmap(Pc->Width(), Pc->Height());
+        Pc->PaintTabs(*bitmap.Canvas());
+        EXPECT_EQ(Pixel(bitmap, box.X + 1, box.Y + 1), clSilver);
+        EXPECT_EQ(Pixel(bitmap, box.X, box.Y + 5), clBlack);
+    }
+    // Released outside the button: nothing closes, the button is normal again.
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(r.Right + 40, r.Top + 2));
+    EXPECT_EQ(Pc->PageCount(), 1);
+    TBitmap bitmap(Pc->Width(), Pc->Height());
+    Pc->PaintTabs(*bitmap.Canvas());
+    EXPECT_EQ(Pixel(bitmap, box.X + 1, box.Y + 1), clWhite);
+    EXPECT_EQ(Pixel(bitmap, box.X, box.Y + 5), clGray);
+}
+
+TEST_F(PageControlTest, OwnerDrawingOfEveryVisibleTabAfterTheControlsOwn)
+{
+    for (TTabPosition position : All_Positions) {
+        SCOPED_TRACE(Name_Of(position));
+        TearDown();
+        SetUp();
+        Pc->SetTabPosition(position);
+        Add(QStringLiteral("A"), QStringLiteral("Alpha  "));
+        TLoomTabSheet *b = Add(QStringLiteral("B"), QStringLiteral("Beta  "));
+        Add(QStringLiteral("C"), QStringLiteral("Gamma  "));
+        b->SetTabVisible(false);
+        Pc->SetActivePageIndex(2);
+        struct TCall { int tab; TRect rect; bool active; };
+        std::vector<TCall> calls;
+        Pc->OnDrawTab = [&](TObject *control, TCanvas &canvas, int tab, const TRect &rect, bool active) {
+            EXPECT_EQ(control, Pc);
+            calls.push_back({tab, rect, active});
+            canvas.Brush()->SetStyle(bsSolid);
+            canvas.Brush()->SetColor(clFuchsia);
+            canvas.FillRect(TRect(rect.Left + 3, rect.Top + 3, rect.Left + 6, rect.Top + 6));
+        };
+        TBitmap bitmap(Pc->Width(), Pc->Height());
+        Pc->PaintTabs(*bitmap.Canvas());
+        ASSERT_EQ(calls.size(), 2u);   // the hidden tab is not drawn
+        EXPECT_EQ(calls[0].tab, 1);    // the last tab first
+        EXPECT_TRUE(calls[0].active);
+        EXPECT_EQ(calls[0].rect, Pc->PageTabRect(2));
+        EXPECT_EQ(calls[1].tab, 0);
+        EXPECT_FALSE(calls[1].active);
+        EXPECT_EQ(calls[1].rect, Pc->PageTabRect(0));
+        for (const TCall &c : calls)
+            EXPECT_EQ(Pixel(bitmap, c.rect.Left + 4, c.rect.Top + 4), clFuchsia);
+    }
+}
+
+TEST(TabPictures, ThreeSlicesWithTheMiddleStretchedAndTheCornerColourLeftOut)
+{
+    // Rows (columns) 0-2 red, 3 lime, 4 blue, 5-7 yellow; the bottom-left pixel is the transparent colour.
+    auto strip = [](bool vertical) {
+        auto b = std::make_unique<TBitmap>();
+        b->SetSize(vertical ? 6 : 8, vertical ? 8 : 6);
+        const TColor colours[8] = {clRed, clRed, clRed, clLime, clBlue, clYellow, clYellow, clYellow};
+        for (int i = 0; i < 8; ++i)
+            for (int j = 0; j < 6; ++j)
+                b->Canvas()->SetPixels(vertical ? j : i, vertical ? i : j, colours[i]);
+        b->Canvas()->SetPixels(0, b->Height() - 1, clFuchsia);
+        return b;
+    };
+    // Along the stretch: 0-2 red, 3 lime (first half); 4-9 lime, 10-15 blue (2 rows over 12); 16 blue,
+    // 17-19 yellow (second half).
+    const struct { int at; TColor color; } expected[] = {{0, clRed},   {2, clRed},   {3, clLime},   {4, clLime},
+                                                         {9, clLime},  {10, clBlue}, {15, clBlue},  {16, clBlue},
+                                                         {17, clYellow}, {19, clYellow}, {20, clWhite}};
+    for (bool vertical : {true, false}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        auto b = strip(vertical);
+        TBitmap canvas(40, 40);
+        canvas.Canvas()->Brush()->SetColor(clWhite);
+        canvas.Canvas()->FillRect(TRect(0, 0, 40, 40));
+        if (vertical)
+            DrawBitmapVertical3(*b, *canvas.Canvas(), 5, 20, 5);
+        else
+            DrawBitmapHorizontal3(*b, *canvas.Canvas(), 5, 20, 5);
+        for (const auto &e : expected) {
+            const int x = vertical ? 5 + 3 : 5 + e.at;
+            const int y = vertical ? 5 + e.at : 5 + 3;
+            EXPECT_EQ(Pixel(canvas, x, y), e.color) << e.at;
+        }
+        // The bitmap's bottom-left pixel shows the background; its neighbour does not.
+        EXPECT_EQ(Pixel(canvas, 5, vertical ? 5 + 19 : 5 + 5), clWhite);
+        EXPECT_EQ(Pixel(canvas, 5, vertical ? 5 + 18 : 5 + 4), vertical ? clYellow : clRed);
+        // The source keeps its colours.
+        EXPECT_EQ(Pixel(*b, 0, b->Height() - 1), clFuchsia);
+    }
+}
+
+TEST_F(PageControlTest, BackGroundPicturesReplaceTheTabFillInEveryPosition)
+{
+    TBitmap plain, active;
+    Fill_Picture(plain, 24, 24, clBlue);
+    Fill_Picture(active, 24, 24, clLime);
+    for (TTabPosition position : All_Positions) {
+        SCOPED_TRACE(Name_Of(position));
+        TearDown();
+        SetUp();
+        Pc->SetTabPosition(position);
+        Pc->SetDefaultTabColor(clWhite);
+        Pc->SetActiveColor(clWhite);
+        Pc->TabMargin()->SetRightMargin(30);   // room beside the text to look at
+        Pc->ApplyMarginSizes();
+        Add(QStringLiteral("A"), QStringLiteral("A  "));
+        Add(QStringLiteral("B"), QStringLiteral("B  "));
+        const bool vertical = position == tpLeft || position == tpRight;
+        // A point of each tab away from its text: near the far end of the tab.
+        auto probe = [&](int page) {
+            const TRect r = Pc->PageTabRect(page);
+            const int middle = vertical ? (r.Left + r.Right) / 2 : (r.Top + r.Bottom) / 2;
+            switch (position) {
+            case tpLeft: return TPoint(middle, r.Top + 6);      // the text starts at the bottom
+            case tpRight: return TPoint(middle, r.Bottom - 6);  // the text starts at the top
+            default: return TPoint(r.Right - 8, middle);        // the text starts at the left
+            }
+        };
+        Pc->SetTabBackGround(plain);
+        {
+            TBitmap bitmap(Pc->Width(), Pc->Height());
+            Pc->PaintTabs(*bitmap.Canvas());
+            EXPECT_EQ(Pixel(bitmap, probe(0).X, probe(0).Y), clBlue);
+            EXPECT_EQ(Pixel(bitmap, probe(1).X, probe(1).Y), clBlue);
+        }
+        Pc->SetTabBackGroundActive(active);
+        {
+            TBitmap bitmap(Pc->Width(), Pc->Height());
+            Pc->PaintTabs(*bitmap.Canvas());
+            EXPECT_EQ(Pixel(bitmap, probe(0).X, probe(0).Y), clLime);   // the active tab's own picture
+            EXPECT_EQ(Pixel(bitmap, probe(1).X, probe(1).Y), clBlue);
+        }
+        // Without pictures the tabs are filled again.
+        Pc->SetTabBackGround(TBitmap());
+        Pc->SetTabBackGroundActive(TBitmap());
+        TBitmap bitmap(Pc->Width(), Pc->Height());
+        Pc->PaintTabs(*bitmap.Canvas());
+        EXPECT_EQ(Pixel(bitmap, probe(1).X, probe(1).Y), clWhite);
+    }
+}

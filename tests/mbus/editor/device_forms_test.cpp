@@ -8,7 +8,9 @@
 #include "controls/grid/loom_string_grid.h"
 #include "mbus/editor/conf_mbus_form.h"
 #include "mbus/editor/template_form.h"
+#include "platform/grid/grid_test_util.h"
 #include "platform/ui/application.h"
+#include "platform/ui/comctrls.h"
 #include "platform/ui/stdctrls.h"
 #include "platform/xml/xml_document.h"
 #include "support/fake_services.h"
@@ -98,6 +100,74 @@ TEST_F(DeviceFormsTest, TemplateEditorWritesTheTemplateTheUserNames)
     ASSERT_EQ(frame.ChildCount(), 2);
     EXPECT_EQ(frame.Child(0).Text(), QStringLiteral("10"));
     EXPECT_EQ(frame.Child(1).Text(), QStringLiteral("188"));
+}
+
+TEST_F(DeviceFormsTest, TemplateTablesShowHeaderHintsAndAnswerEnterClickAndDoubleClick)
+{
+    using namespace gridtest;
+    Converter_Type = converter::MBus_BACnet_IP;
+    Application->CreateForm(FTemplate_Creation);
+    const bool savedJump = enable_jump_field_tables;
+    const bool savedFit = Double_Click_Auto_Size;
+    Modal.Scripts.push_back([](QWidget *) {
+        TFTemplate_Creation *f = FTemplate_Creation;
+        TLoomStringGrid *objects = f->ACG_BACnet;
+        TLoomStringGrid *requests = f->ACG_MBus;
+
+        // Header hints by column, on the header row only; the row-number column of the object table has none.
+        struct THintCase { TLoomStringGrid *grid; int row, col; QString hint; };
+        const THintCase hints[] = {{objects, 0, 1, Lang_Text(1441)},  {objects, 0, 12, Lang_Text(1452)},
+                                   {objects, 0, 0, QString()},        {objects, 3, 5, QString()},
+                                   {requests, 0, 0, Lang_Text(1453)}, {requests, 0, 7, Lang_Text(1460)},
+                                   {requests, 2, 7, QString()}};
+        for (const THintCase &h : hints) {
+            QString hint = QStringLiteral("stale");
+            ASSERT_TRUE(h.grid->OnGridHint);
+            h.grid->OnGridHint(h.grid, h.row, h.col, hint);
+            EXPECT_EQ(hint, h.hint) << h.grid->Name().toStdString() << " " << h.row << "," << h.col;
+        }
+
+        // A click on a row number selects the whole row.
+        ClickCell(*objects, 0, 4);
+        EXPECT_EQ(objects->Selection().Top, 4);
+        EXPECT_EQ(objects->Selection().Bottom, 4);
+        EXPECT_EQ(objects->Selection().Left, 1);
+        EXPECT_EQ(objects->Selection().Right, objects->ColCount() - 1);
+
+        // Enter in the last column walks to the first data cell of the next row.
+        enable_jump_field_tables = true;
+        objects->SetFocus();
+        objects->SetRow(2);
+        objects->SetCol(12);
+        QApplication::processEvents();
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        EXPECT_EQ(objects->Col(), 1);
+        EXPECT_EQ(objects->Row(), 3);
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        EXPECT_EQ(objects->Col(), 2);
+
+        // A double click on a header fits its column, when the setting asks for it.
+        requests->SetCells(3, 5, QStringLiteral("a rather long text that is wider than the column"));
+        const int narrow = requests->ColWidths(3);
+        const QPoint header = Middle(requests->CellRect(3, 0));
+        Double_Click_Auto_Size = false;
+        f->PageControl1->SetActivePage(f->TS_MBus_Requests);
+        QApplication::processEvents();
+        MouseAt(*requests, QEvent::MouseButtonPress, header, Qt::LeftButton);
+        MouseAt(*requests, QEvent::MouseButtonDblClick, header, Qt::LeftButton);
+        MouseAt(*requests, QEvent::MouseButtonRelease, header, Qt::NoButton);
+        EXPECT_EQ(requests->ColWidths(3), narrow);
+        Double_Click_Auto_Size = true;
+        QApplication::processEvents();
+        MouseAt(*requests, QEvent::MouseButtonPress, header, Qt::LeftButton);
+        MouseAt(*requests, QEvent::MouseButtonDblClick, header, Qt::LeftButton);
+        MouseAt(*requests, QEvent::MouseButtonRelease, header, Qt::NoButton);
+        EXPECT_GT(requests->ColWidths(3), narrow);
+        f->SetModalResult(mrCancel);
+    });
+    FTemplate_Creation->ShowModal();
+    enable_jump_field_tables = savedJump;
+    Double_Click_Auto_Size = savedFit;
 }
 
 TEST_F(DeviceFormsTest, ProfinetEditionRefusesTooManyBytesAndWritesTheCountInAutomaticMode)

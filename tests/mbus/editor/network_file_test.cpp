@@ -4,6 +4,7 @@
 #include "app/converter_types.h"
 #include "mbus/editor/mbus_lists.h"
 #include "mbus/editor/mbus_network.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/xml/xml_document.h"
 #include "support/program_folder.h"
 
@@ -146,6 +147,55 @@ TEST(MBusNetworkFile, WriterGoldenForTheWirelessEdition)
     EXPECT_EQ(doc.SaveToString().toStdString(), expected.toStdString());
     // Read back: the same network.
     EXPECT_EQ(Read(doc.SaveToString(), converter::Wireless_MBus).Nodes.at(0), n);
+}
+
+TEST(MBusNetworkFile, TheFileWriterWritesTheBytesOfTheDocumentTree)
+{
+    // Every character an attribute can hold, markup and control characters,
+    // non-ASCII and a character outside the BMP.
+    QString every;
+    for (char16_t c = 1; c < 128; ++c)
+        every += QChar(c);
+    every += QStringLiteral("\u00e9\u4e2d\u20ac") + QString::fromUcs4(U"\U0001F600");
+    TNodo tricky;
+    tricky.Description = every;
+    tricky.Node_ID_Primary = -5;
+    tricky.wMBus_Add = QStringLiteral("a\"b'c&d<e>f");
+    tricky.wMBus_Key[3] = QStringLiteral("\t\r\n");
+    TVariabile v;
+    v.Description = every;
+    v.VIF_ASCII = QStringLiteral("  ");
+    v.Storage_Number = 4294967295u;
+    v.Position = -1;
+    tricky.Var_List = {v, v};
+    TNodo bare;   // no variables: an empty element
+    const std::vector<std::vector<TNodo>> networks = {{}, {bare}, {tricky, bare, tricky}};
+    TTempProgramFolder folder;
+    const QString file = folder.FilePath(QStringLiteral("M_Bus.xml"));
+    for (int type : {converter::MBus, converter::Wireless_MBus, converter::MBus_RV})
+        for (size_t i = 0; i < networks.size(); ++i) {
+            TXmlDocument doc;
+            Build_MBus_Network(doc, networks[i], type);
+            Write_MBus_Network(file, networks[i], type);
+            EXPECT_EQ(folder.ReadFile(QStringLiteral("M_Bus.xml")).toStdString(), doc.SaveToBytes().toStdString())
+                << "type " << type << ", network " << i;
+        }
+    // The network comes back as it was written.
+    Write_MBus_Network(file, {tricky}, converter::Wireless_MBus);
+    const TMBus_Load_Result back = Read_MBus_Network(file, converter::Wireless_MBus);
+    ASSERT_TRUE(back.Complete()) << back.Error.toStdString();
+    ASSERT_EQ(back.Nodes.size(), 1u);
+    EXPECT_EQ(back.Nodes[0].Description, every);
+    EXPECT_EQ(back.Nodes[0].wMBus_Key[3], QStringLiteral("\t\r\n"));
+
+    // Text a file cannot keep is refused, and the file on disk stays as it was.
+    const QByteArray before = folder.ReadFile(QStringLiteral("M_Bus.xml"));
+    for (const QString &bad : {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QString(QChar(0xD800))}) {
+        TNodo broken = tricky;
+        broken.Var_List[1].Description = bad;
+        EXPECT_THROW(Write_MBus_Network(file, {bare, broken}, converter::MBus), EXmlError);
+        EXPECT_EQ(folder.ReadFile(QStringLiteral("M_Bus.xml")), before);
+    }
 }
 
 TEST(MBusNetworkFile, TheWiredEditionsWriteNoWirelessAttributesAndTheirOwnVersion)

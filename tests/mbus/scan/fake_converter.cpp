@@ -23,7 +23,7 @@ quint16 TFakeConverter::Port() const
     return FEndpoint->LocalPort();
 }
 
-QByteArray TFakeConverter::Frame(const TMeter &m, size_t i)
+QByteArray TFakeWiredBus::Frame(const TFakeMeter &m, size_t i)
 {
     QByteArray f;
     f.append(char(0x08)).append(char(m.Primary)).append(char(0x72));
@@ -101,6 +101,78 @@ void TFakeConverter::Handle(const QByteArray &d, const QString &host, quint16 po
     ++FReceivedCount;
 }
 
+bool TFakeWiredBus::Is_Link_Frame(const QByteArray &d)
+{
+    const auto *b = reinterpret_cast<const uint8_t *>(d.constData());
+    const int n = int(d.size());
+    return (n == 5 && b[0] == 0x10 && b[4] == 0x16) || (n == 9 && b[0] == 0x68 && b[1] == 0x03 && b[6] == 0x50)
+           || (n == 17 && b[0] == 0x68 && b[1] == 0x0B && b[6] == 0x52);
+}
+
+QByteArray TFakeWiredBus::Answer(std::vector<TFakeMeter> &meters, const QByteArray &d)
+{
+    const auto *b = reinterpret_cast<const uint8_t *>(d.constData());
+    const int n = int(d.size());
+    auto meter_at = [&meters](int a) -> TFakeMeter * {
+        for (TFakeMeter &m : meters)
+            if (m.Primary == a)
+                return &m;
+        return nullptr;
+    };
+    if (n == 5 && b[0] == 0x10 && b[4] == 0x16) {
+        const int c = b[1], a = b[2];
+        if (c == 0x40) {
+            if (a == 0xFD) {
+                const bool any = FSelected >= 0;
+                FSelected = -1;
+                return any ? QByteArray(1, char(0xE5)) : QByteArray();
+            }
+            return meter_at(a) ? QByteArray(1, char(0xE5)) : QByteArray();
+        }
+        if (c == 0x7B || c == 0x5B) {
+            TFakeMeter *m = a == 0xFD ? (FSelected >= 0 ? &meters[size_t(FSelected)] : nullptr) : meter_at(a);
+            if (a != FLastAddress) {
+                FLastAddress = a;
+                FFrameIndex = 0;
+            }
+            if (m == nullptr || FFrameIndex >= m->Records.size())
+                return QByteArray();
+            return Frame(*m, FFrameIndex++);
+        }
+        return QByteArray();
+    }
+    if (n == 9 && b[0] == 0x68 && b[1] == 0x03 && b[6] == 0x50)
+        return meter_at(b[5]) ? QByteArray(1, char(0xE5)) : QByteArray();
+    if (n == 17 && b[0] == 0x68 && b[1] == 0x0B && b[6] == 0x52) {
+        FLastAddress = -1;
+        int matches = 0, which = -1;
+        for (size_t i = 0; i < meters.size(); ++i) {
+            bool match = true;
+            for (int k = 0; k < 4 && match; ++k) {
+                const uint8_t mask = b[7 + k], id = uint8_t(meters[i].Id >> (8 * k));
+                for (int shift : {0, 4}) {
+                    const int nib = (mask >> shift) & 0x0F;
+                    if (nib != 0x0F && nib != ((id >> shift) & 0x0F))
+                        match = false;
+                }
+            }
+            if (match) {
+                ++matches;
+                which = int(i);
+            }
+        }
+        if (matches == 0)
+            return No_Slave_Answer ? ::No_Slave_Answer() : QByteArray();
+        if (matches == 1) {
+            FSelected = which;
+            return QByteArray(1, char(0xE5));
+        }
+        return QByteArray("\xE5\xE5", 2); // several meters at once
+    }
+
+    return QByteArray();
+}
+
 QByteArray TFakeConverter::Answer(const QByteArray &d)
 {
     using namespace ConverterText;
@@ -117,65 +189,10 @@ QByteArray TFakeConverter::Answer(const QByteArray &d)
     if (d == Type_Radio_Module)
         return Radio == TRadio::Telit ? Telit : RadioCrafts;
 
+    if (TFakeWiredBus::Is_Link_Frame(d))
+        return FBus.Answer(Meters, d);
     const auto *b = reinterpret_cast<const uint8_t *>(d.constData());
     const int n = int(d.size());
-    auto meter_at = [this](int a) -> TMeter * {
-        for (TMeter &m : Meters)
-            if (m.Primary == a)
-                return &m;
-        return nullptr;
-    };
-    // Wired link layer.
-    if (n == 5 && b[0] == 0x10 && b[4] == 0x16) {
-        const int c = b[1], a = b[2];
-        if (c == 0x40) {
-            if (a == 0xFD) {
-                const bool any = FSelected >= 0;
-                FSelected = -1;
-                return any ? QByteArray(1, char(0xE5)) : QByteArray();
-            }
-            return meter_at(a) ? QByteArray(1, char(0xE5)) : QByteArray();
-        }
-        if (c == 0x7B || c == 0x5B) {
-            TMeter *m = a == 0xFD ? (FSelected >= 0 ? &Meters[size_t(FSelected)] : nullptr) : meter_at(a);
-            if (a != FLastAddress) {
-                FLastAddress = a;
-                FFrameIndex = 0;
-            }
-            if (m == nullptr || FFrameIndex >= m->Records.size())
-                return QByteArray();
-            return Frame(*m, FFrameIndex++);
-        }
-        return QByteArray();
-    }
-    if (n == 9 && b[0] == 0x68 && b[1] == 0x03 && b[6] == 0x50)
-        return meter_at(b[5]) ? QByteArray(1, char(0xE5)) : QByteArray();
-    if (n == 17 && b[0] == 0x68 && b[1] == 0x0B && b[6] == 0x52) {
-        FLastAddress = -1;
-        int matches = 0, which = -1;
-        for (size_t i = 0; i < Meters.size(); ++i) {
-            bool match = true;
-            for (int k = 0; k < 4 && match; ++k) {
-                const uint8_t mask = b[7 + k], id = uint8_t(Meters[i].Id >> (8 * k));
-                for (int shift : {0, 4}) {
-                    const int nib = (mask >> shift) & 0x0F;
-                    if (nib != 0x0F && nib != ((id >> shift) & 0x0F))
-                        match = false;
-                }
-            }
-            if (match) {
-                ++matches;
-                which = int(i);
-            }
-        }
-        if (matches == 0)
-            return No_Slave_Answer();
-        if (matches == 1) {
-            FSelected = which;
-            return QByteArray(1, char(0xE5));
-        }
-        return QByteArray("\xE5\xE5", 2); // several meters at once
-    }
 
     // Radio modules.
     if (Radio == TRadio::Telit)

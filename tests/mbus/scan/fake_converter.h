@@ -10,6 +10,38 @@
 #include <mutex>
 #include <vector>
 
+// A wired meter of the fakes below.
+struct TFakeMeter
+{
+    uint8_t Primary = 0;
+    uint32_t Id = 0;                 // 8 BCD digits, e.g. 0x12345678
+    uint16_t Manufacturer = 0x0442;
+    uint8_t Version = 1;
+    uint8_t Medium = 7;
+    std::vector<QByteArray> Records; // record area of each frame; all but the last end in 1F
+};
+
+// The meters of a wired M-Bus line: answers link-layer frames (SND_NKE,
+// REQ_UD2, application reset, secondary selection) as the meters would.
+// Several meters selected at once answer with garbled bytes.
+class TFakeWiredBus
+{
+public:
+    // Behind the converter, a selection nobody matches gets the converter's
+    // no-meter answer; on a bare line it gets silence.
+    bool No_Slave_Answer = true;
+    // The frame the meters send for frame i of a meter.
+    static QByteArray Frame(const TFakeMeter &meter, size_t i);
+    static bool Is_Link_Frame(const QByteArray &frame);
+    // The answer to one frame (empty: silence).
+    QByteArray Answer(std::vector<TFakeMeter> &meters, const QByteArray &frame);
+
+private:
+    int FLastAddress = -1;
+    size_t FFrameIndex = 0;
+    int FSelected = -1;
+};
+
 // A converter on loopback UDP for the scan tests: it answers the converter's
 // text commands, emulates wired meters behind its analyzer mode (primary and
 // secondary addressing, collisions) and a Telit or RadioCrafts radio module
@@ -17,15 +49,7 @@
 class TFakeConverter
 {
 public:
-    struct TMeter
-    {
-        uint8_t Primary = 0;
-        uint32_t Id = 0;                 // 8 BCD digits, e.g. 0x12345678
-        uint16_t Manufacturer = 0x0442;
-        uint8_t Version = 1;
-        uint8_t Medium = 7;
-        std::vector<QByteArray> Records; // record area of each frame; all but the last end in 1F
-    };
+    using TMeter = TFakeMeter;
 
     enum class TRadio { Telit, RadioCrafts };
 
@@ -40,8 +64,7 @@ public:
     bool Silent = false;                 // answers nothing at all
     bool Answer_Disable = true;          // answers the analyzer/configuration-off command
 
-    // The frame the converter sends for frame i of a meter.
-    static QByteArray Frame(const TMeter &meter, size_t i);
+    static QByteArray Frame(const TMeter &meter, size_t i) { return TFakeWiredBus::Frame(meter, i); }
 
     std::vector<QByteArray> Received() const;
     int Received_Count() const { return FReceivedCount; }
@@ -64,9 +87,7 @@ private:
     std::atomic<int> FReceivedCount{0}, FRepliedCount{0};
     QString FPeerHost;
     quint16 FPeerPort = 0;
-    int FLastAddress = -1;
-    size_t FFrameIndex = 0;
-    int FSelected = -1;
+    TFakeWiredBus FBus;
     bool FAfterM = false;
 };
 

@@ -1,4 +1,4 @@
-// Runs the three M-Bus fuzz targets over their seed corpus and over
+// Runs the M-Bus fuzz targets over their seed corpus and over
 // deterministic mutations of it (cuts, byte flips, inserted bytes), so their
 // invariants are checked in every test run, not only under the fuzzer.
 #define LLVMFuzzerTestOneInput Fuzz_MBus_Frame
@@ -9,6 +9,9 @@
 #undef LLVMFuzzerTestOneInput
 #define LLVMFuzzerTestOneInput Fuzz_WMBus_Telegram
 #include "../../../fuzz/wmbus_telegram_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput Fuzz_Serial_Answer
+#include "../../../fuzz/serial_answer_fuzz.cpp"
 #undef LLVMFuzzerTestOneInput
 
 #include "platform/rtl/formatsettings.h"
@@ -80,6 +83,7 @@ TEST(MBusFuzzTargets, SeedsAndMutationsKeepTheInvariants)
     Mutate_And_Run("mbus_frame", &Fuzz_MBus_Frame, false);
     Mutate_And_Run("mbus_record", &Fuzz_MBus_Record, true);
     Mutate_And_Run("wmbus_telegram", &Fuzz_WMBus_Telegram, true);
+    Mutate_And_Run("serial_answer", &Fuzz_Serial_Answer, true);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "controls/grid/column_grid.h"
 #include "controls/grid/loom_string_grid.h"
 #include "fake_converter.h"
+#include "fake_serial_line.h"
+#include "mbus/scan/comm.h"
 #include "mbus/scan/insert_key_form.h"
 #include "mbus/scan/scan_decode_form.h"
 #include "mbus/scan/scan_modbus_start_form.h"
@@ -238,13 +240,59 @@ TEST_F(ScanDialog, StopAndAbortEndTheScanAndTheWindowStaysUsable)
     Finish_Scan();
     EXPECT_EQ(Progress().size(), 251);
 
-    // Closing in the middle of a scan parks the worker; the window goes cleanly.
+    // Closing in the middle of a scan: the worker still switches the
+    // converter's analyzer mode off, and the reply arrives while the link is
+    // open; then the worker parks and the window goes cleanly.
     Form->BtnClick(Form->Btn_NewScan);
     Form->BtnClick(Form->Btn_StartScan);
     Wait_For_Lines(2);
+    const int disables = Converter.Count(ConverterText::Disable_Analyzer);
     TCloseAction action = caHide;
     Form->FormClose(nullptr, action);
+    for (int i = 0; i < 10000 && (Form->Engine().InScan() || Form->Engine().Worker_Running()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(Form->Engine().InScan());
+    EXPECT_FALSE(Form->Engine().Worker_Running());
+    EXPECT_EQ(Converter.Count(ConverterText::Disable_Analyzer), disables + 1);
+    EXPECT_EQ(Converter.Received().back(), ConverterText::Disable_Analyzer);
+    EXPECT_TRUE(Wait_Settled(Converter, Form->Engine()));
+    EXPECT_EQ(Form->Engine().Step_Scan(), 203);
+}
+
+// The window's serial start path. Every style disables the hardware list at
+// "Ethernet", so a user cannot choose it; set directly, a secondary scan over
+// a serial port (a pseudo-terminal with two meters) shows its progress and
+// the meters found.
+TEST_F(ScanDialog, SecondaryScanOverASerialPort)
+{
+    TFakeSerialLine line;
+    ASSERT_FALSE(line.Device().isEmpty());
+    line.Meters = {Meter(1, 0x00000012, kMeter5), Meter(2, 0x00000034, kMeter17)};
+    TMBusScanDecode *engine = &Form->Engine();
+    Clock.OnSleep = [&line, engine](int) { Wait_Line_Settled(line, *engine); };
+    Form->CB_HardwareType->SetItemIndex(1);
+    // A port that is not there: the start raises to the button's handler
+    // and the window stays at its options.
+    Form->CB_ComPort->Items()->Add(QStringLiteral("ttyLoomwrightNoSuchPort"));
+    Form->CB_ComPort->SetItemIndex(Form->CB_ComPort->Items()->Count() - 1);
+    EXPECT_THROW(Form->BtnClick(Form->Btn_StartScan), ECommError);
+    EXPECT_EQ(Form->Style(), 1);
+    EXPECT_FALSE(Form->Engine().InScan());
+
+    Form->CB_ComPort->Items()->Add(line.Device().mid(5)); // the name under /dev
+    Form->CB_ComPort->SetItemIndex(Form->CB_ComPort->Items()->Count() - 1);
+    Form->CB_MBus_Parity->SetItemIndex(0); // a pseudo-terminal has no parity
+    Form->CB_ScanBy->SetItemIndex(1);
+    Form->BtnClick(Form->Btn_StartScan);
+    EXPECT_EQ(Form->Style(), 2);
+    Finish_Scan();
+    EXPECT_EQ(Progress(), (QStringList{Lang_Text(1327), "ID = 00000012", "ID = 00000034", Lang_Text(1328)}));
+    EXPECT_EQ(Form->Engine().ComPort(), line.Device());
+    EXPECT_EQ(Form->L_Num_Slave->Caption(), "2");
+    EXPECT_EQ(Form->VST->Root_Count(), 2u);
+    EXPECT_TRUE(Converter.Received().empty()); // nothing went to the converter
+    EXPECT_TRUE(Texts().empty());
+    Clock.OnSleep = nullptr; // the line goes before the fixture
 }
 
 TEST_F(ScanDialog, ASilentConverterEndsWithAnalyzerNotFound)

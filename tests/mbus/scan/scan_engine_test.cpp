@@ -268,6 +268,42 @@ TEST_F(ScanEngine, BrokenFramesAreCountedNotDecoded)
     EXPECT_TRUE(Engine.List_Slave_MBus.empty());
 }
 
+// The window closing in the middle of a scan (Park): the worker aborts, still
+// switches the converter's analyzer mode off while the link is open, takes in
+// the reply, and only then parks. The next show finds it idle.
+TEST_F(ScanEngine, ParkDuringAScanSwitchesTheConverterModeOffBeforeTheLinkCloses)
+{
+    Converter.Meters = {Meter(5, 0x12345678, {"04 13 39 30 00 00"})};
+    Clock.OnSleep = [this](int) { Wait_Settled(Converter, Engine); };
+    Engine.Start_Thread();
+    Engine.Run();
+    ASSERT_TRUE(Start_Primary());
+    auto wait = [](auto done) {
+        for (int i = 0; i < 20000 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+    ASSERT_TRUE(wait([this] { return Notices_Copy().size() >= 3; }));
+    Engine.Park();
+    ASSERT_TRUE(wait([this] { return !Engine.InScan() && !Engine.Worker_Running(); }));
+    EXPECT_EQ(Converter.Count(ConverterText::Disable_Analyzer), 1);
+    EXPECT_EQ(Converter.Received().back(), ConverterText::Disable_Analyzer);
+    EXPECT_TRUE(Wait_Settled(Converter, Engine)); // the reply came in before the link closed
+    EXPECT_EQ(Engine.Step_Scan(), 203);
+    EXPECT_NE(Notices_Copy().back().Kind, 3); // an abort: no end notice
+
+    // Parked: a start is taken but nothing runs until the window shows again.
+    const int sent = Engine.Sent_Count();
+    ASSERT_TRUE(Start_Primary());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Engine.Sent_Count(), sent);
+    Engine.Run();
+    ASSERT_TRUE(wait([this] { return Converter.Count(ConverterText::Enable_Analyzer) == 2; }));
+    Engine.Abort_Scan();
+    ASSERT_TRUE(wait([this] { return !Engine.InScan(); }));
+    EXPECT_EQ(Converter.Received().back(), ConverterText::Disable_Analyzer);
+}
+
 TEST_F(ScanEngine, WorkerThreadRunsTheScanAndWritesTheReport)
 {
     QTemporaryDir dir;
@@ -409,6 +445,27 @@ TEST_F(WirelessScan, TelitSetUpKeyRegistrationAndStop)
     EXPECT_FALSE(Engine.InScan());
     EXPECT_EQ(Engine.Result(), 1);
     EXPECT_EQ(Converter.Count(ConverterText::Disable_Configuration), 1);
+}
+
+// The window closing while the scan listens: the converter's configuration
+// mode is switched off before the link closes, then the worker parks.
+TEST_F(WirelessScan, ParkWhileListeningSwitchesTheConfigurationModeOff)
+{
+    Clock.OnSleep = [this](int) { Wait_Settled(Converter, Engine); };
+    Engine.Start_Thread();
+    Engine.Run();
+    ASSERT_TRUE(Start(5));
+    for (int i = 0; i < 20000 && Engine.Step_Scan() != 134; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(Engine.Step_Scan(), 134);
+    Engine.Park();
+    for (int i = 0; i < 20000 && (Engine.InScan() || Engine.Worker_Running()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(Engine.InScan());
+    EXPECT_FALSE(Engine.Worker_Running());
+    EXPECT_EQ(Converter.Count(ConverterText::Disable_Configuration), 1);
+    EXPECT_EQ(Converter.Received().back(), ConverterText::Disable_Configuration);
+    EXPECT_TRUE(Wait_Settled(Converter, Engine));
 }
 
 TEST_F(WirelessScan, TelitModeN1SkipsThreeRegisters)

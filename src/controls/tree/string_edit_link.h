@@ -1,0 +1,41 @@
+#pragma once
+
+// TStringEditLink: the editor a string tree opens over a node's text when
+// OnCreateEditor supplies none - a single-line edit (TTreeEdit) on the tree's
+// client area. Enter accepts, Escape cancels; leaving the editor accepts the
+// text with toAutoAcceptEditChange, else cancels.
+
+#include "controls/tree/tree_view.h"
+
+#include <QPointer>
+
+class TTreeEdit;
+
+class TStringEditLink : public ITreeEditLink
+{
+public:
+    TStringEditLink() = default;
+    ~TStringEditLink() override;
+
+    bool BeginEdit() override;
+    bool CancelEdit() override;
+    bool EndEdit() override;
+    bool PrepareEdit(TNodeTreeView *Tree, PTreeNode Node, TColumnIndex Column) override;
+    TRect GetBounds() override;
+    void ProcessMessage(TMessage &Message) override;
+    void SetBounds(const TRect &R) override;
+
+    PTreeNode Node() const { return FNode; }
+    TColumnIndex Column() const { return FColumn; }
+    // The edit control (nil before PrepareEdit).
+    QWidget *Edit() const;
+
+private:
+    friend class TTreeEdit;
+    QPointer<TTreeEdit> FEdit;
+    TNodeTreeView *FTree = nullptr;
+    PTreeNode FNode = nullptr;
+    TColumnIndex FColumn = NoColumn;
+    TRect FTextBounds;
+    bool FStopping = false;
+};
