@@ -279,4 +279,43 @@ void BM_Down1000(benchmark::State &state)
 }
 BENCHMARK(BM_Down1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same keys on the shown window: each key is followed by the paint the
+// window asks for, so whatever a key invalidates (a row, a strip after a
+// scroll, or the whole client) is what gets painted and measured.
+void BM_Down1000Window(benchmark::State &state)
+{
+    TBigTree &big = Big();
+    // A control without a parent shows only when its widget is shown itself.
+    big.View->Handle()->show();
+    QApplication::processEvents();
+    // Rows painted (a whole-client repaint of this window is 45 rows).
+    int rows = 0;
+    big.View->OnAfterCellPaint = [&](TNodeTreeView *, TCanvas *, PTreeNode, TColumnIndex, const TRect &) { ++rows; };
+    double ms = 0;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        big.View->ScrollToOffset(0, 0);
+        big.Tree->SetFocusedNode(big.Tree->GetFirst());
+        big.Tree->ClearSelection();
+        big.View->Update();
+        rows = 0;
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 1000; ++i) {
+            WORD key = VK_DOWN;
+            big.View->HandleKeyDown(key, {});
+            big.View->Update();
+        }
+        ms += Ms(timer);
+        ++n;
+    }
+    big.View->OnAfterCellPaint = nullptr;
+    big.View->Handle()->hide();
+    state.counters["down1000_ms"] = ms / n;
+    state.counters["rows_per_key"] = double(rows) / 1000.0;
+}
+BENCHMARK(BM_Down1000Window)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace

@@ -732,6 +732,11 @@ protected:
     uint32_t FWorkerCacheGeneration = 0;
     bool FWorkerResultReady = false;
     uint32_t FCacheGeneration = 0; // main thread: grows with every invalidation
+    // The last row GetNodeAt found (main thread, one cache generation): the
+    // next look-up nearby (the next row painted, a key's step) walks from it.
+    PTreeNode FNodeAtMemo = nullptr;
+    uint32_t FNodeAtMemoTop = 0;
+    uint32_t FNodeAtMemoGeneration = ~0u;
     uint64_t FSerial = 0;
 
     // Guards of the safety rules above.

@@ -290,7 +290,13 @@ void TNodeTreeView::HandleNavigationKey(WORD &key, TShiftState shift)
     // After the key.
     focused = t.FFocusedNode && t.FStore.IsLive(t.FFocusedNode) ? t.FFocusedNode : nullptr;
     bool cleared = false;
+    // Without a whole repaint the rows whose selection look changes are
+    // repainted one by one: the node that loses the selection here (at most
+    // one, or the whole tree is repainted anyway) and the focused node.
+    TNodeArray deselected;
     if (clearFirst && (start != focused || t.FSelectionCount != 1)) {
+        if (!repaint && !rangeSelect)
+            deselected.assign(t.FSelection.begin(), t.FSelection.begin() + t.FSelectionCount);
         t.ClearSelection();
         cleared = true;
     }
@@ -304,8 +310,15 @@ void TNodeTreeView::HandleNavigationKey(WORD &key, TShiftState shift)
         if (focused != start || cleared)
             t.AddToSelection(focused);
     }
-    if (repaint || cleared || rangeSelect)
+    if (repaint || rangeSelect) {
         TreeInvalidate();
+    } else if (cleared) {
+        for (PTreeNode node : deselected)
+            if (t.FStore.IsLive(node))
+                InvalidateNode(node);
+        if (t.FFocusedNode && t.FStore.IsLive(t.FFocusedNode))
+            InvalidateNode(t.FFocusedNode);
+    }
     key = 0;
 }
 

@@ -920,10 +920,33 @@ PTreeNode TBaseNodeTree::GetNodeAt(int, int y, bool relative, int &nodeTop)
     }
     if (!run)
         run = GetFirstVisibleNoInit(nullptr, true);
+    // Start from the row found last time when it is nearer than the cache's entry.
+    if (FNodeAtMemo && FNodeAtMemoGeneration == FCacheGeneration && run) {
+        const int64_t memoTop = FNodeAtMemoTop;
+        if (position >= memoTop && memoTop > int64_t(top)) {
+            run = FNodeAtMemo;
+            top = FNodeAtMemoTop;
+        } else if (position < memoTop && memoTop - position < position - int64_t(top)) {
+            PTreeNode back = FNodeAtMemo;
+            uint32_t backTop = FNodeAtMemoTop;
+            while (back && int64_t(backTop) > position) {
+                back = GetPreviousVisibleImpl(back, true, false);
+                if (back)
+                    backTop -= back->NodeHeight;
+            }
+            if (back) {
+                run = back;
+                top = backTop;
+            }
+        }
+    }
     while (run) {
         const uint32_t bottom = top + run->NodeHeight;
         if (int64_t(bottom) > position) {
             nodeTop = relative ? int(top) + FOffsetY : int(top);
+            FNodeAtMemo = run;
+            FNodeAtMemoTop = top;
+            FNodeAtMemoGeneration = FCacheGeneration;
             return run;
         }
         top = bottom;

@@ -120,13 +120,26 @@ int TNodeTreeView::BuildLineImages(PTreeNode node, TLineImage &lineImage)
     return selected;
 }
 
+const QBrush &TNodeTreeView::LineBrush(const QColor &line, const QColor &back)
+{
+    const QRgb l = line.rgb(), b = back.rgb();
+    if (FLineBrush.Brush.style() == Qt::NoBrush || FLineBrush.Pattern != FLinePattern || FLineBrush.Line != l ||
+        FLineBrush.Back != b) {
+        FLineBrush.Pattern = FLinePattern;
+        FLineBrush.Line = l;
+        FLineBrush.Back = b;
+        FLineBrush.Brush = QBrush(PatternTile(FLinePattern, line, back));
+    }
+    return FLineBrush.Brush;
+}
+
 void TNodeTreeView::DrawDottedHorzLine(TCanvas &canvas, int left, int right, int top)
 {
     QPainter *p = canvas.Painter();
     if (!p)
         return;
-    const QImage tile = PatternTile(FLinePattern, Q(canvas.Font()->Color()), Q(BackgroundColor()));
-    p->fillRect(QRect(std::min(left, right), top, std::abs(right - left) + 1, 1), QBrush(tile));
+    p->fillRect(QRect(std::min(left, right), top, std::abs(right - left) + 1, 1),
+                LineBrush(Q(canvas.Font()->Color()), Q(BackgroundColor())));
 }
 
 void TNodeTreeView::DrawDottedVertLine(TCanvas &canvas, int top, int bottom, int left)
@@ -134,8 +147,8 @@ void TNodeTreeView::DrawDottedVertLine(TCanvas &canvas, int top, int bottom, int
     QPainter *p = canvas.Painter();
     if (!p)
         return;
-    const QImage tile = PatternTile(FLinePattern, Q(canvas.Font()->Color()), Q(BackgroundColor()));
-    p->fillRect(QRect(left, std::min(top, bottom), 1, std::abs(bottom - top) + 1), QBrush(tile));
+    p->fillRect(QRect(left, std::min(top, bottom), 1, std::abs(bottom - top) + 1),
+                LineBrush(Q(canvas.Font()->Color()), Q(BackgroundColor())));
 }
 
 void TNodeTreeView::PaintTreeLines(TTreePaintInfo &info, int vAlign, int indentSize, const TLineImage &lineImage)

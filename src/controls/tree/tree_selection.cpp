@@ -285,11 +285,13 @@ void TNodeTreeView::FocusNode(PTreeNode node, bool scroll)
     PTreeNode old = t.FFocusedNode;
     if (!t.MoveFocus(node, t.FFocusedColumn) || t.FFocusedNode != node)
         return;
-    if (old && t.FStore.IsLive(old))
-        InvalidateNode(old);
     if (scroll && node)
         ScrollIntoView(node, t.FOptions->SelectionOptions().Contains(toCenterScrollIntoView),
                        !t.FOptions->AutoOptions().Contains(toDisableAutoscrollOnFocus));
+    // Both rows are invalidated where they stand after the scroll: a scroll
+    // moves the picture and only the uncovered strip is painted again.
+    if (old && t.FStore.IsLive(old))
+        InvalidateNode(old);
     if (node)
         InvalidateNode(node);
     t.DoFocusChanged(node, t.FFocusedColumn);

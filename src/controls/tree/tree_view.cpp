@@ -172,9 +172,8 @@ void TNodeTreeView::Dispatch(TMessage &m)
         return;
     }
     case WM_TIMER:
-        if (m.WParam == 5 || m.WParam == 6) {
-            KillTimer(m.WParam);
-            FTree->TreeTimerExpired(int(m.WParam));
+        if (m.WParam == 1 || (m.WParam >= 5 && m.WParam <= 8)) {
+            TreeTimer(int(m.WParam));
             return;
         }
         if (m.WParam == 4) {
@@ -186,6 +185,18 @@ void TNodeTreeView::Dispatch(TMessage &m)
             return;
         }
         break;
+    case WM_KILLFOCUS:
+        TCustomControl::Dispatch(m);
+        HandleKillFocus();
+        return;
+    case WM_CANCELMODE:
+        HandleCancelMode();
+        TCustomControl::Dispatch(m);
+        return;
+    case WM_THEMECHANGED:
+        TCustomControl::Dispatch(m);
+        HandleThemeChanged();
+        return;
     case WM_GETDLGCODE:
         m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
         if (FTree->FWantTabs)
@@ -245,7 +256,110 @@ void TNodeTreeView::Dispatch(TMessage &m)
 
 bool TNodeTreeView::HandleNativeEvent(QEvent *event)
 {
+    // The desktop's theme changed: the tree hears it as WM_THEMECHANGED.
+    if (event->type() == QEvent::ThemeChange) {
+        GuardedCall(this, [&] { Perform(WM_THEMECHANGED, 0, 0); });
+        return TCustomControl::HandleNativeEvent(event);
+    }
     return TCustomControl::HandleNativeEvent(event);
+}
+
+// ---- timers
+
+void TNodeTreeView::TreeTimer(int id)
+{
+    switch (id) {
+    case 1:
+        ExpandDropTarget();
+        break;
+    case 5:
+    case 6:
+        KillTimer(UINT_PTR(id));
+        FTree->TreeTimerExpired(id);
+        break;
+    case 7:
+        EndIncrementalSearch();
+        break;
+    case 8:
+        KillTimer(8);
+        RecreateWindow();
+        break;
+    default:
+        break;
+    }
+}
+
+void TNodeTreeView::ExpandDropTarget()
+{
+    TBaseNodeTree &t = *FTree;
+    KillTimer(1);
+    PTreeNode target = t.FDropTargetNode;
+    if (!target || !t.FStore.IsLive(target))
+        return;
+    if (t.HasChildren(target) && !target->States.Contains(vsExpanded)) {
+        t.ToggleNode(target);
+        Update();
+    }
+}
+
+void TNodeTreeView::EndIncrementalSearch()
+{
+    TBaseNodeTree &t = *FTree;
+    t.ChangeStates({}, {tsIncrementalSearching});
+    KillTimer(7);
+    t.FSearchBuffer.clear();
+    t.FLastSearchNode = nullptr;
+}
+
+void TNodeTreeView::HandleKillFocus()
+{
+    TBaseNodeTree &t = *FTree;
+    StopWheelPanning();
+    for (UINT_PTR id : {1, 2, 3, 4, 7})
+        KillTimer(id);
+    t.FSearchBuffer.clear();
+    t.FLastSearchNode = nullptr;
+    t.ChangeStates({}, {tsEditPending, tsNodeHeightTracking, tsNodeHeightTrackPending, tsIncrementalSearching,
+                        tsLeftButtonDown, tsMiddleButtonDown, tsOLEDragPending, tsRightButtonDown, tsScrolling,
+                        tsScrollPending, tsVCLDragPending});
+    // A ghosted tree without a selection changes only the focused row's look.
+    if (t.FSelectionCount == 0 && t.FOptions->PaintOptions().Contains(toGhostedIfUnfocused)) {
+        if (t.FFocusedNode && t.FStore.IsLive(t.FFocusedNode))
+            InvalidateNode(t.FFocusedNode);
+    } else {
+        TreeInvalidate();
+    }
+}
+
+void TNodeTreeView::HandleCancelMode()
+{
+    TBaseNodeTree &t = *FTree;
+    for (UINT_PTR id : {1, 2, 3, 4, 7, 8})
+        KillTimer(id);
+    t.FSearchBuffer.clear();
+    t.FLastSearchNode = nullptr;
+    t.ChangeStates({}, {tsClearPending, tsDrawSelPending, tsDrawSelecting, tsEditPending, tsIncrementalSearching,
+                        tsOLEDragPending, tsVCLDragPending});
+}
+
+void TNodeTreeView::HandleThemeChanged()
+{
+    // No desktop theme draws the tree here (the classic look is the
+    // reference), so the tree never uses themes and never changes its own
+    // window theme: every theme change recreates the window once, later.
+    FTree->ChangeStates({}, {tsUseThemes});
+    SetTimer(8, 500);
+}
+
+void TNodeTreeView::RecreateWindow()
+{
+    // The widget stays; what a new window would build again is rebuilt: the
+    // button and line pictures, the scroll bars, the whole picture. The
+    // nodes are the model's and stay as they are.
+    BuildButtonBitmaps(true, true);
+    FWidget->Relayout();
+    UpdateScrollBars(true);
+    TreeInvalidate();
 }
 
 void TNodeTreeView::Paint()
@@ -268,6 +382,7 @@ void TNodeTreeView::DoEnter()
 
 void TNodeTreeView::DoExit()
 {
+    // The rows are repainted by WM_KILLFOCUS.
     TCustomControl::DoExit();
     StopWheelPanning();
     // A click-to-edit waiting for its timer is dropped with the focus.
@@ -275,7 +390,6 @@ void TNodeTreeView::DoExit()
         KillTimer(2);
         FTree->ChangeStates({}, {tsEditPending});
     }
-    TreeInvalidate();
 }
 
 void TNodeTreeView::KeyDown(WORD &key, TShiftState shift)

@@ -27,6 +27,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/wincontrol.h"
 
+#include <QBrush>
 #include <QKeySequence>
 
 #include <array>
@@ -292,6 +293,13 @@ public:
     void StopWheelPanning();
     bool HotNodeButtonHit() const { return FHotNodeButtonHit; }
 
+    // ---- timers and window messages (tree_view.cpp)
+    // The window timers by id: 1 expand (drop target), 5 change, 6 structure
+    // change, 7 search, 8 theme.
+    void TreeTimer(int id);
+    // Expands the drop target the drag has rested on (expand timer).
+    void ExpandDropTarget();
+
     // ---- auto-scroll, wheel panning (tree_autoscroll.cpp)
     bool AutoScrollAllowed() const;
     TScrollDirections ScrollDirectionsAt(int x, int y);
@@ -411,6 +419,11 @@ private:
     void RemoveTagged();
     void DoScrolled(int dx, int dy);
     void RunValidation();
+    void EndIncrementalSearch();
+    void HandleKillFocus();
+    void HandleCancelMode();
+    void HandleThemeChanged();
+    void RecreateWindow();
     TColor BackgroundColor() const;
     TColor SelectionColor(bool border) const;
     bool PaintFocused() const;
@@ -426,6 +439,17 @@ private:
     // Paint resources.
     std::unique_ptr<TBitmap> FPlusBM, FMinusBM, FHotPlusBM, FHotMinusBM, FSelectedHotPlusBM, FSelectedHotMinusBM;
     std::array<uint8_t, 8> FLinePattern{};
+    // The brush of the dotted lines, made once per pattern and colour pair
+    // (a tree page paints thousands of line pieces).
+    struct TLineBrush
+    {
+        std::array<uint8_t, 8> Pattern{};
+        QRgb Line = 0;
+        QRgb Back = 0;
+        QBrush Brush;
+    };
+    TLineBrush FLineBrush;
+    const QBrush &LineBrush(const QColor &line, const QColor &back);
     std::unique_ptr<TImageList> FCheckImages;
     QImage FRowBuffer;
     std::unique_ptr<TBitmap> FMeasureBitmap;

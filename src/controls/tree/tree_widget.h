@@ -9,6 +9,48 @@
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+// A scroll bar that repaints only when its picture changes. On a tall tree
+// the thumb moves by one pixel every few hundred rows; a repaint of the bar
+// (and of the frame under it) for each row scrolled cost more than painting
+// the row itself.
+class TTreeScrollBar : public QScrollBar
+{
+public:
+    explicit TTreeScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) {}
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change == SliderValueChange && FPainted && ThumbRect() == FPaintedThumb &&
+            AtEnd() == FPaintedAtEnd)
+            return;
+        QScrollBar::sliderChange(change);
+    }
+    void paintEvent(QPaintEvent *e) override
+    {
+        QScrollBar::paintEvent(e);
+        FPainted = true;
+        FPaintedThumb = ThumbRect();
+        FPaintedAtEnd = AtEnd();
+    }
+
+private:
+    QRect ThumbRect() const
+    {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        return style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+    }
+    // A style may draw the arrows differently at either end.
+    int AtEnd() const { return value() <= minimum() ? 1 : value() >= maximum() ? 2 : 0; }
+
+    bool FPainted = false;
+    QRect FPaintedThumb;
+    int FPaintedAtEnd = 0;
+};
 
 // The widget behind a tree: a scroll area whose viewport is the client area.
 // The viewport's paint, mouse and wheel events go to the tree control in
@@ -20,6 +62,8 @@ public:
     TTreeWidget()
     {
         setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+        setVerticalScrollBar(new TTreeScrollBar(Qt::Vertical));
+        setHorizontalScrollBar(new TTreeScrollBar(Qt::Horizontal));
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setMouseTracking(true);

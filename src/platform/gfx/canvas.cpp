@@ -294,10 +294,15 @@ void TCanvas::StrokeThin(const std::vector<TPoint> &points, bool closed)
     // Solid copy-mode segments along the axes are one-pixel rectangles without
     // their end points: fill them (far cheaper than plotting pixels one by one;
     // a corner shared by two segments is painted twice with the same colour).
-    if (!closed && points.size() >= 2 && FPen.Mode() == pmCopy && DashPattern(FPen.Style()).empty()
-        && AxisSegments(points)) {
+    // A closed outline (a rectangle's frame) takes the same road when its
+    // closing segment runs along an axis too: in copy mode a pixel painted
+    // twice looks the same, so no pixel needs to be told apart from another.
+    if (points.size() >= 2 && FPen.Mode() == pmCopy && DashPattern(FPen.Style()).empty() && AxisSegments(points)
+        && (!closed || points.back().X == points.front().X || points.back().Y == points.front().Y)) {
         for (size_t i = 0; i + 1 < points.size(); ++i)
             FillSolid(AxisSegmentRect(points[i], points[i + 1]), FPen.Color());
+        if (closed)
+            FillSolid(AxisSegmentRect(points.back(), points.front()), FPen.Color());
         return;
     }
     std::vector<QPoint> pixels;

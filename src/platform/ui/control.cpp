@@ -443,6 +443,14 @@ bool TControl::KillTimer(UINT_PTR id)
     return false;
 }
 
+bool TControl::TimerRunning(UINT_PTR id) const
+{
+    for (const auto &[qtId, own] : FTimers)
+        if (own == id)
+            return true;
+    return false;
+}
+
 void TControl::HandleTimerEvent(QEvent *event)
 {
     auto *te = static_cast<QTimerEvent *>(event);

@@ -157,6 +157,7 @@ public:
     // KillTimer. Setting an id again restarts it with the new interval.
     void SetTimer(UINT_PTR id, int ms);
     bool KillTimer(UINT_PTR id);
+    bool TimerRunning(UINT_PTR id) const;
 
     // ---- the widget
     HWND Handle() const { return FWidget.data(); }

@@ -378,3 +378,127 @@ TEST(TreeViewScroll, ScrollIntoViewExpandsTheParentsAndTheBarFollowsTheRange)
     EXPECT_FALSE(f.View->ScrollBarShown(true));
     EXPECT_EQ(f.Tree().OffsetY(), 0);
 }
+
+// ---- odd input, one table
+
+TEST(TreeViewBadInput, OddOrdersAndRefusedChangesLeaveAWholeTree)
+{
+    // A tree of 6 meters (the second and fourth with 4 values), check boxes,
+    // multi-select; row r's label lies at (48, r * 18 + 9).
+    struct TOddTree : TViewFixture
+    {
+        TOddTree() : TViewFixture(200, 100)
+        {
+            AddTopLevel(6);
+            Tree().SetChildCount(Top[1], 4);
+            Tree().SetChildCount(Top[3], 4);
+            Tree().TreeOptions().SetSelectionOptions({toMultiSelect});
+            Tree().TreeOptions().SetMiscOptions(Tree().TreeOptions().MiscOptions() +
+                                                TTreeMiscOptions{toCheckSupport, toToggleOnDblClick});
+            for (PTreeNode n : Top)
+                Tree().SetCheckType(n, ctCheckBox);
+        }
+        void DeleteInOnExpanding()
+        {
+            Tree().OnExpanding = [](TBaseNodeTree *t, PTreeNode n, bool &) { t->DeleteNode(n); };
+        }
+    };
+    struct Row
+    {
+        const char *Name;
+        std::function<void(TOddTree &)> Act;
+    };
+    const Row rows[] = {
+        {"release without press", [](TOddTree &f) { f.Release(30, 27); f.Release(48, 9); f.Release(-3, 500); }},
+        {"double click without press", [](TOddTree &f) {
+             f.View->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(48, 27));
+             f.Release(48, 27);
+         }},
+        {"wheel and focus loss during a drag", [](TOddTree &f) {
+             f.Press(150, 5);
+             f.Move(40, 60);
+             f.View->Perform(WM_MOUSEWHEEL, MAKEWPARAM(MK_LBUTTON, -120), 0);
+             f.View->Perform(WM_KILLFOCUS, 0, 0);
+             f.Move(40, 90);
+             f.Release(40, 90);
+         }},
+        {"cancel mode during a rubber band", [](TOddTree &f) {
+             f.Press(150, 5);
+             f.Move(40, 50);
+             f.View->Perform(WM_CANCELMODE, 0, 0);
+             f.Move(40, 80);
+             f.Release(40, 80);
+         }},
+        {"check box released after its node was deleted", [](TOddTree &f) {
+             f.Press(30, 27);
+             f.Tree().DeleteNode(f.Top[1]);
+             f.Release(30, 27);
+         }},
+        {"space released after its node was deleted", [](TOddTree &f) {
+             f.Tree().SetFocusedNode(f.Top[2]);
+             f.KeyDownOnly(VK_SPACE);
+             f.Tree().DeleteNode(f.Top[2]);
+             f.KeyUpOnly(VK_SPACE);
+         }},
+        {"keys on a tree emptied meanwhile", [](TOddTree &f) {
+             f.Tree().SetFocusedNode(f.Top[3]);
+             f.Tree().Clear();
+             for (WORD k : {VK_DOWN, VK_UP, VK_NEXT, VK_PRIOR, VK_HOME, VK_END, VK_LEFT, VK_RIGHT, VK_BACK,
+                            VK_SPACE, VK_ADD, VK_SUBTRACT, VK_MULTIPLY, VK_DIVIDE})
+                 for (TShiftState s : {TShiftState{}, TShiftState{ssShift}, TShiftState{ssCtrl}})
+                     f.Key(k, s);
+         }},
+        {"expand by key of a node deleted in OnExpanding", [](TOddTree &f) {
+             f.Tree().SetFocusedNode(f.Top[1]);
+             f.DeleteInOnExpanding();
+             f.Key(VK_ADD);
+             f.Key(VK_RIGHT);
+             f.Key(VK_MULTIPLY);
+         }},
+        {"expand by double click of a node deleted in OnExpanding", [](TOddTree &f) {
+             f.DeleteInOnExpanding();
+             f.View->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(48, 27));
+             f.Release(48, 27);
+         }},
+        {"expand by the drop timer of a node deleted in OnExpanding", [](TOddTree &f) {
+             f.DeleteInOnExpanding();
+             f.Tree().SetDropTargetNode(f.Top[3]);
+             f.View->Perform(WM_TIMER, 1, 0);
+         }},
+        {"full expand with a node deleted in OnExpanding", [](TOddTree &f) {
+             f.DeleteInOnExpanding();
+             f.Tree().FullExpand();
+         }},
+        {"every tree timer on an empty tree", [](TOddTree &f) {
+             f.Tree().Clear();
+             for (WPARAM id = 1; id <= 8; ++id)
+                 f.View->Perform(WM_TIMER, id, 0);
+             f.View->Perform(WM_THEMECHANGED, 0, 0);
+             f.View->Perform(WM_TIMER, 8, 0);
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.Name);
+        TOddTree f;
+        // A change the tree refuses is reported with its error; nothing else escapes.
+        try {
+            row.Act(f);
+        } catch (const ETreeAssertion &) {
+        }
+        f.Tree().OnExpanding = nullptr;
+        ExpectConsistent(f.Tree());
+        if (PTreeNode n = f.Tree().FocusedNode()) {
+            EXPECT_TRUE(f.Tree().IsNodeOf(n));
+        }
+        EXPECT_FALSE(f.Tree().TreeStates().Contains(tsKeyCheckPending));
+        // The tree still works: a click focuses the first row, a key moves on.
+        f.View->Perform(WM_CANCELMODE, 0, 0);
+        if (f.Tree().RootNodeCount() > 0) {
+            f.View->ScrollToOffset(0, 0);
+            f.Click(48, 9);
+            EXPECT_EQ(f.Tree().FocusedNode(), f.Tree().GetFirstVisible());
+            f.Key(VK_DOWN);
+            EXPECT_EQ(f.Tree().FocusedNode(), f.Tree().GetNextVisible(f.Tree().GetFirstVisible()));
+        }
+    }
+}
