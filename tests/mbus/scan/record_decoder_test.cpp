@@ -3,18 +3,12 @@
 #include "mbus/scan/value_decoder.h"
 #include "mbus/scan/wired_frame.h"
 #include "platform/rtl/formatsettings.h"
+#include "scan_notices.h"
 #include "scan_test_util.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-TFormatSettings Dot_Settings()
-{
-    TFormatSettings s = TFormatSettings::Invariant();
-    s.DecimalSeparator = u'.';
-    return s;
-}
 
 struct TDecoded
 {

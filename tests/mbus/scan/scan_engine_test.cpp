@@ -4,6 +4,7 @@
 #include "mbus/scan/scan_report.h"
 #include "mbus/scan/wired_frame.h"
 #include "platform/rtl/formatsettings.h"
+#include "scan_notices.h"
 #include "scan_test_util.h"
 #include "support/fake_services.h"
 
@@ -14,47 +15,19 @@
 
 namespace {
 
-struct TNotice
-{
-    int Kind, Value, Found, ScanKind;
-    bool operator==(const TNotice &o) const
-    {
-        return Kind == o.Kind && Value == o.Value && Found == o.Found && ScanKind == o.ScanKind;
-    }
-};
-
-std::ostream &operator<<(std::ostream &os, const TNotice &n)
-{
-    return os << "(" << n.Kind << "," << std::hex << n.Value << std::dec << "," << n.Found << "," << n.ScanKind << ")";
-}
-
 QByteArray Bytes(const char *hex) { return HexBytes(hex); }
 
-class ScanEngine : public ::testing::Test
+class ScanEngine : public ::testing::Test, public TNoticeRecorder
 {
 protected:
     explicit ScanEngine(const QString &converterAddress = QStringLiteral("127.0.0.1"))
-        : FFormat(Settings()), Converter(converterAddress)
+        : FFormat(Dot_Settings()), Converter(converterAddress)
     {
         Engine.Converter_Port = Converter.Port();
         Engine.Local_Address = QStringLiteral("127.0.0.1");
         Engine.Hand_Back = [](std::function<void()> fn) { fn(); };
     }
 
-    static TFormatSettings Settings()
-    {
-        TFormatSettings s = TFormatSettings::Invariant();
-        s.DecimalSeparator = u'.';
-        return s;
-    }
-
-    TUpdateSlaveList Recorder()
-    {
-        return [this](int k, int v, int f, int s) {
-            std::lock_guard<std::mutex> lock(FNoticeLock);
-            Notices.push_back({k, v, f, s});
-        };
-    }
 
     bool Start_Primary(bool sndNke = false, int cutAfter = 3, bool appReset = false)
     {
@@ -81,18 +54,11 @@ protected:
     }
     void Run_To_End() { Run_Until([] { return false; }); }
 
-    std::vector<TNotice> Notices_Copy()
-    {
-        std::lock_guard<std::mutex> lock(FNoticeLock);
-        return Notices;
-    }
 
     FormatSettingsGuard FFormat;
     TScopedClock Clock;
     TFakeConverter Converter;
     TMBusScanDecode Engine;
-    std::mutex FNoticeLock;
-    std::vector<TNotice> Notices;
 };
 
 TFakeConverter::TMeter Meter(uint8_t a, uint32_t id, std::vector<const char *> frames)

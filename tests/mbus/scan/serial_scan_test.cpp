@@ -4,6 +4,7 @@
 #include "mbus/scan/comm.h"
 #include "mbus/scan/scan_decode.h"
 #include "platform/rtl/formatsettings.h"
+#include "scan_notices.h"
 #include "scan_test_util.h"
 #include "support/fake_services.h"
 
@@ -13,20 +14,6 @@
 #include <termios.h>
 
 namespace {
-
-struct TNotice
-{
-    int Kind, Value, Found, ScanKind;
-    bool operator==(const TNotice &o) const
-    {
-        return Kind == o.Kind && Value == o.Value && Found == o.Found && ScanKind == o.ScanKind;
-    }
-};
-
-std::ostream &operator<<(std::ostream &os, const TNotice &n)
-{
-    return os << "(" << n.Kind << "," << std::hex << n.Value << std::dec << "," << n.Found << "," << n.ScanKind << ")";
-}
 
 TFakeMeter Meter(uint8_t a, uint32_t id, std::vector<const char *> frames)
 {
@@ -38,14 +25,7 @@ TFakeMeter Meter(uint8_t a, uint32_t id, std::vector<const char *> frames)
     return m;
 }
 
-TFormatSettings Dot_Settings()
-{
-    TFormatSettings s = TFormatSettings::Invariant();
-    s.DecimalSeparator = u'.';
-    return s;
-}
-
-class SerialScan : public ::testing::Test
+class SerialScan : public ::testing::Test, public TNoticeRecorder
 {
 protected:
     SerialScan() : FFormat(Dot_Settings())
@@ -55,13 +35,6 @@ protected:
 
     void SetUp() override { ASSERT_FALSE(Line.Device().isEmpty()) << "no pseudo-terminal"; }
 
-    TUpdateSlaveList Recorder()
-    {
-        return [this](int k, int v, int f, int s) {
-            std::lock_guard<std::mutex> lock(FNoticeLock);
-            Notices.push_back({k, v, f, s});
-        };
-    }
 
     // No parity by default: a pseudo-terminal takes no parity setting.
     bool Start(TScanType type, bool sndNke = false, int cutAfter = 3, int baud = 2400, int parity = 0)
@@ -81,18 +54,11 @@ protected:
     }
     void Run_To_End() { Run_Until([] { return false; }); }
 
-    std::vector<TNotice> Notices_Copy()
-    {
-        std::lock_guard<std::mutex> lock(FNoticeLock);
-        return Notices;
-    }
 
     FormatSettingsGuard FFormat;
     TScopedClock Clock;
     TFakeSerialLine Line;
     TMBusScanDecode Engine;
-    std::mutex FNoticeLock;
-    std::vector<TNotice> Notices;
 };
 
 // The primary search talks M-Bus frames only (no converter commands), reads a
