@@ -6,8 +6,15 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/ensure-deps.sh
+# ccache: paths below this clone are hashed relative to it and the build folder
+# is not part of the hash, so a second clone of the same commit hits the cache.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-25G}"
+# Line tables only (-g1): sanitizer reports and gdb back-traces keep file and
+# line, at a fraction of full debug information's size and link time.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DLOOMWRIGHT_TESTS=ON -DLOOMWRIGHT_SANITIZE=ON -DCMAKE_CXX_FLAGS="-O1"
+  -DLOOMWRIGHT_TESTS=ON -DLOOMWRIGHT_SANITIZE=ON -DCMAKE_CXX_FLAGS="-O1" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1"
 cmake --build build/test
 export QT_QPA_PLATFORM=offscreen
 cd build/test

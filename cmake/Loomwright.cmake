@@ -2,18 +2,6 @@
 
 set(LW_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
-# Qt headers every library precompiles once.
-set(LW_PCH_HEADERS
-  <QtCore/QString>
-  <QtCore/QStringList>
-  <QtCore/QList>
-  <QtCore/QByteArray>
-  <QtCore/QObject>
-  <vector>
-  <memory>
-  <functional>
-  <string>)
-
 # lw_add_library(<name> <folder> [exclude-regex] DEPS <targets...>)
 # Builds one static library from every .cpp below <folder> (minus those matching
 # the optional exclude regex). A folder without sources yields an interface
@@ -31,12 +19,9 @@ function(lw_add_library name folder)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_compile_options(${name} PRIVATE ${LW_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-    target_precompile_headers(${name} PRIVATE ${LW_PCH_HEADERS})
-    target_compile_definitions(${name} PUBLIC LOOMWRIGHT_CONVERTER_TYPE=${LOOMWRIGHT_CONVERTER_TYPE})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
-    target_compile_definitions(${name} INTERFACE LOOMWRIGHT_CONVERTER_TYPE=${LOOMWRIGHT_CONVERTER_TYPE})
   endif()
 endfunction()

@@ -4,6 +4,8 @@
 #include "platform/rtl/list.h"
 #include "platform/rtl/stringlist.h"
 
+#include "converter_type_setting.h"
+
 #include <memory>
 
 int Converter_Type = LOOMWRIGHT_CONVERTER_TYPE;
