@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Measures what a clean build of the test configuration costs: clones the
+# current commit into a temporary folder, builds it on two cores without the
+# compiler cache (as a fresh CI machine would) and prints the CPU minutes, the
+# wall time and the largest test program. With --tests it also runs the
+# headless tests. A measurement for the developers, not a test; CI does not run it.
+#
+#   scripts/build-budget.sh [--tests] [--cores 0,1] [--cache]
+#
+# --cache keeps ccache on (a second clone of the same commit on a warm cache).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cores=0,1
+run_tests=0
+use_cache=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --tests) run_tests=1 ;;
+    --cores) cores=$2; shift ;;
+    --cache) use_cache=1 ;;
+    *) echo "usage: $0 [--tests] [--cores LIST] [--cache]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+git clone -q "$here" "$work/clone"
+cd "$work/clone"
+"$here/scripts/ensure-deps.sh"
+if [ "$use_cache" = 1 ]; then
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+else
+  export CCACHE_DISABLE=1
+fi
+jobs=$(echo "$cores" | tr ',' '\n' | wc -l)
+
+measure() {  # measure LABEL COMMAND...
+  local label=$1; shift
+  local log="$work/$label.time"
+  taskset -c "$cores" /usr/bin/time -f "%U %S %e" -o "$log" "$@" > "$work/$label.log" 2>&1 || {
+    tail -30 "$work/$label.log" >&2; echo "$label failed" >&2; exit 1; }
+  read -r user sys wall < "$log"
+  awk -v l="$label" -v u="$user" -v s="$sys" -v w="$wall" -v c="$cores" 'BEGIN {
+    printf "%-10s %6.1f CPU-min (user %.0f s + sys %.0f s), %5.1f min wall on cores %s\n",
+           l, (u + s) / 60, u, s, w / 60, c }'
+}
+
+measure configure cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DLOOMWRIGHT_TESTS=ON -DLOOMWRIGHT_SANITIZE=ON -DCMAKE_CXX_FLAGS="-O1" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1"
+measure build cmake --build build/test -j "$jobs"
+largest=$(ls -S build/test/tests/test_* | head -n1)
+printf 'largest test program: %s, %d MB; build folder %s\n' "$(basename "$largest")" \
+  "$(( $(stat -c %s "$largest") / 1000000 ))" "$(du -sh build/test | cut -f1)"
+if [ "$run_tests" = 1 ]; then
+  export QT_QPA_PLATFORM=offscreen
+  measure tests ctest --test-dir build/test -j "$jobs" -LE display
+fi
