@@ -50,7 +50,7 @@ measure configure cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DLOOMWRIGHT_TESTS=ON -DLOOMWRIGHT_SANITIZE=ON -DCMAKE_CXX_FLAGS="-O1" \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1"
 measure build cmake --build build/test -j "$jobs"
-largest=$(ls -S build/test/tests/test_* | head -n1)
+largest=$(ls -S build/test/tests/test_* | sed -n 1p)
 printf 'largest test program: %s, %d MB; build folder %s\n' "$(basename "$largest")" \
   "$(( $(stat -c %s "$largest") / 1000000 ))" "$(du -sh build/test | cut -f1)"
 if [ "$run_tests" = 1 ]; then
