@@ -33,7 +33,7 @@ if [ "$use_cache" = 1 ]; then
 else
   export CCACHE_DISABLE=1
 fi
-jobs=$(echo "$cores" | tr ',' '\n' | wc -l)
+jobs=$(taskset -c "$cores" nproc)
 
 measure() {  # measure LABEL COMMAND...
   local label=$1; shift
