@@ -39,7 +39,7 @@ void TCANopenImage::Read_ParGen_CANopen()
         r.Set_U32(Table_Addresses + 4 * t, Table_Device_Addresses[t]);
 
     const TParGenFile file = FBuild.Open_ParGen();
-    const TCheckedParGen pg(file, FBuild.Sources().ParGen_File);
+    const TCheckedParGen pg(file, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
     if (!pg.Exists())
         return;
 

@@ -66,7 +66,7 @@ void TMBusGen1Image::Read_ParGen_MBus()
     r.Set_U16(rec::IP_Port_3, 10001);
 
     const TParGenFile file = FBuild.Open_ParGen();
-    const TCheckedParGen pg(file, FBuild.Sources().ParGen_File);
+    const TCheckedParGen pg(file, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
     if (!pg.Exists())
         return;
     const TOctets ip = pg.Octets("BACnet_IP", {192, 168, 0, 5});
@@ -105,7 +105,7 @@ void TMBusGen1Image::Load_MBus_Network()
     Bank1.Write(Header + 5, trailerOffset);
 
     const TParGenFile file2 = FBuild.Open_ParGen();
-    const TCheckedParGen pg(file2, FBuild.Sources().ParGen_File);
+    const TCheckedParGen pg(file2, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
     if (pg.Exists()) {
         uint8_t trailer[6];
         Put_U8(trailer, 0, pg.Required("Meter_Baud", 1));
@@ -131,7 +131,7 @@ void TMBusGen1Image::Build_MBus_MSTP()
                                         TMBusRules::Gen1_MSTP);
 
     const TParGenFile pgFile = FBuild.Open_ParGen();
-    const TCheckedParGen pg(pgFile, FBuild.Sources().ParGen_File);
+    const TCheckedParGen pg(pgFile, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
     FBuild.Desc_32_Chars = pg.Exists() && pg.Flag("BACnet_Desc_Chars_Limit");
 
     pos = Bank1.Write_Zeros(pos, (4 - pos % 4) % 4);

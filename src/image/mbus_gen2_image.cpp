@@ -35,7 +35,7 @@ void TMBusGen2Image::Read_MBus_Nodes(uint32_t base)
     Par_MBus.Set_U8(mbus::Num_Meters, 0);
     const int type = FBuild.Sources().Converter_Type;
     const TParGenFile pgFile = FBuild.Open_ParGen();
-    const TCheckedParGen pg(pgFile, FBuild.Sources().ParGen_File);
+    const TCheckedParGen pg(pgFile, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
     // The wireless edition polls wired meters only when the board has the M-Bus line.
     const bool takeWired = type != converter::Wireless_MBus || (pg.Exists() && pg.Int("Sel_Dev_MBus_Present", 0) == 1);
 
