@@ -2,10 +2,13 @@
 // ParGen.xml files are written as the dialog writes them, each with one
 // element changed (to the dialog's limits, one past them, a random value
 // inside, or for elements the dialog does not limit a handful of values
-// around the field widths), and the two sides are compared:
+// around the field widths; and to texts that are no number), and the two
+// sides are compared:
 //   - whenever the dialog's check accepts the file, Update Device and every
 //     export of the edition that reads ParGen.xml build;
-//   - whenever Update Device refuses, the dialog refuses too, with a message.
+//   - whenever Update Device refuses, the dialog refuses too, with a message;
+//     the one exception is a meter element of the M-Bus builders that is no
+//     number, which stops their build by design.
 // The dialog's limits are written here once more, as the dialog shows them
 // to the user, so a rule changed on one side only shows up: a dialog that
 // takes more than the builders, or a builder that refuses what the dialog
@@ -24,6 +27,8 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/xml/xml_document.h"
 #include "support/fake_services.h"
+
+#include <QFileInfo>
 
 #include <functional>
 #include <map>
@@ -170,12 +175,22 @@ std::vector<const TParGen_Element *> Number_Elements(const QString &path)
     return out;
 }
 
-// Update Device: "" when the bank files were written, else the error's text.
+// The first- and second-generation M-Bus builders stop on a meter element
+// that is missing or no whole number, whatever the dialog of the edition
+// checks (the wireless edition's dialog has no M-Bus check).
+bool Part_Stops_Build(int type, const QString &element)
+{
+    const bool mbus = type == converter::MBus || type == converter::MBus_RV || type == converter::Wireless_MBus;
+    return mbus && (element == QLatin1String("Meter_Baud") || element == QLatin1String("Meter_Par")
+                    || element == QLatin1String("Meter_Req_Delay"));
+}
+
+// Update Device's build (the writing of the bank files that follows does not
+// look at ParGen.xml): nullopt when the image was built, else the error's text.
 std::optional<QString> Update_Device()
 {
     try {
         Create_Bin_Configuration();
-        Save_Bin_Files();
     } catch (const Exception &e) {
         return e.Message();
     }
@@ -230,6 +245,29 @@ std::optional<TParGen_Refusal> Dialog_Check(const QString &path, int type)
     return Validate_ParGen(values, type);
 }
 
+// Some thousand files are written and replaced whole (each replacement
+// waits for the disk): the project lives in memory when the machine has a
+// memory file system, which changes nothing but the time.
+class TMemoryTempDir
+{
+public:
+    TMemoryTempDir() : FOld(qgetenv("TMPDIR"))
+    {
+        if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+            qputenv("TMPDIR", "/dev/shm");
+    }
+    ~TMemoryTempDir()
+    {
+        if (FOld.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", FOld);
+    }
+
+private:
+    QByteArray FOld;
+};
+
 class ParGenProperty : public ::testing::TestWithParam<int>
 {
 protected:
@@ -241,6 +279,7 @@ TEST_P(ParGenProperty, WhatTheDialogAcceptsIsBuiltAndWhatTheBuildRefusesTheDialo
     const int type = GetParam();
     const std::vector<TLimit> limits = Dialog_Limits();
     std::mt19937 random(0x5EED0000u + unsigned(type));
+    const TMemoryTempDir inMemory;
     TProject p(type);
 
     for (const auto &[baselineName, baseline] : Baselines(type)) {
@@ -272,16 +311,22 @@ TEST_P(ParGenProperty, WhatTheDialogAcceptsIsBuiltAndWhatTheBuildRefusesTheDialo
             } else {
                 values = {-1, 256, 65536, 864001, 2147483647};
             }
-            std::map<int64_t, bool> accepted;
-            for (const int64_t value : values) {
-                SCOPED_TRACE(QStringLiteral("%1 (%2) = %3").arg(QString::fromUtf16(element->Element), control).arg(value).toStdString());
+            // One file per value: the dialog's verdict, then Update Device and
+            // the exports. Returns whether the dialog accepted.
+            const auto check = [&](const QString &text) {
+                SCOPED_TRACE(QStringLiteral("%1 (%2) = '%3'").arg(QString::fromUtf16(element->Element), control, text).toStdString());
                 V v = baseline;
-                v.*element->Text = QString::number(value);
+                v.*element->Text = text;
                 v.Save_ParGen(ParGen_File, type);
                 const std::optional<TParGen_Refusal> refusal = Dialog_Check(ParGen_File, type);
-                accepted[value] = !refusal;
                 const std::optional<QString> build = Update_Device();
                 if (!refusal) {
+                    bool number = false;
+                    text.toLongLong(&number);
+                    if (!number && Part_Stops_Build(type, QString::fromUtf16(element->Element))) {
+                        EXPECT_TRUE(build) << "a meter element that is no number stops the M-Bus build";
+                        return true;
+                    }
                     EXPECT_FALSE(build) << "the dialog accepts, Update Device refuses: " << build->toStdString();
                     for (const TExport &e : exports) {
                         const std::optional<QString> failed = Run_Export(e, p);
@@ -293,7 +338,15 @@ TEST_P(ParGenProperty, WhatTheDialogAcceptsIsBuiltAndWhatTheBuildRefusesTheDialo
                 if (build) {
                     EXPECT_TRUE(refusal) << "Update Device refuses what the dialog accepts: " << build->toStdString();
                 }
-            }
+                return !refusal;
+            };
+            std::map<int64_t, bool> accepted;
+            for (const int64_t value : values)
+                accepted[value] = check(QString::number(value));
+            // Texts that are no number: a default for the builders where the
+            // dialog lets them through.
+            for (const char *text : {"x", ""})
+                check(QLatin1String(text));
             if (!limit)
                 continue;
             // The dialog's own range, whenever it checks the edit: always
