@@ -138,10 +138,9 @@ void TEDEExport::Load_EDE_ParGen()
     // The device instance of the side the converter serves BACnet on.
     const bool mstp = v.CB_BACnet_Type == 1;
     QString TParGen_Values::*member = mstp ? &TParGen_Values::E_BACnet_Ser_Dev_Ide : &TParGen_Values::E_BACnet_Dev_Ide;
-    // Written as the file holds it once it is known to be a device instance.
-    Checked_Field(FSources.ParGen_File, ParGen_Element_Of(member),
-                  mstp ? QStringLiteral("E_BACnet_Ser_Dev_Ide") : QStringLiteral("E_BACnet_Dev_Ide"), v.*member, 0,
-                  4194303);
+    // Written as the file holds it: the dialog's check has passed, so it is
+    // a device instance wherever the dialog shows the edit, and the text the
+    // dialog saved where it does not.
     EDE_Device_Instance = v.*member;
     EDE_Desc_32_Chars = mstp ? v.CB_BACnet_MSTP_Desc_Limit : v.CB_BACnet_IP_Desc_Limit;
     // The DMX edition serves the read rows (direction IN) or the write rows (OUT).

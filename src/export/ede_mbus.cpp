@@ -6,6 +6,7 @@
 
 #include "app/converter_types.h"
 #include "export/ede_file.h"
+#include "image/checked_pargen.h"
 #include "image/image_build.h"
 #include "image/mbus_gen2_image.h"
 #include "image/mbus_rv_image.h"
@@ -63,8 +64,11 @@ void TEDEExport::Load_Device_Instance(bool mstpChoices)
     const char *element = mstpChoices && (bacnetType == 1 || bacnetType == 2) ? "BACnet_Ser_DEV_IDE" : "BACnet_DEV_IDE";
     if (pg.Has(element)) {
         const QString text = pg.Text(element, QString());
-        // Written as the file holds it once it is known to be a device instance.
-        Checked_Field(FSources.ParGen_File, QLatin1String(element), QLatin1String(element), text, 0, 4194303);
+        // Written as the file holds it. A text that is no device instance
+        // stops the export only when the Set Communication dialog refuses
+        // the file too: what the dialog saves, the export takes.
+        if (image::Dialog_Refuses_ParGen(FSources.ParGen_File, FSources.Converter_Type))
+            Checked_Field(FSources.ParGen_File, QLatin1String(element), QLatin1String(element), text, 0, 4194303);
         EDE_Device_Instance = text;
     }
     EDE_Desc_32_Chars = pg.Flag("BACnet_Desc_Chars_Limit");

@@ -148,7 +148,7 @@ void Read_ParGen_CAN(TImageBuild &b)
     r.Set_U16(rec::Port_Flags, 0);
     r.Set_U32(rec::CAN_Table_Address, Fieldbus_Table_Address);
 
-    const TParGenFields pg(b.Open_ParGen(), b.Sources().ParGen_File);
+    const TParGenFields pg(b.Open_ParGen(), b.Sources().ParGen_File, b.Sources().Converter_Type);
     if (!pg.Exists())
         return;
     Read_BACnet_Part(pg, General_Record_BACnet, r.Bytes, b.Desc_32_Chars);

@@ -39,7 +39,7 @@ void TCANopenImage::Read_ParGen_CANopen()
         r.Set_U32(Table_Addresses + 4 * t, Table_Device_Addresses[t]);
 
     const TParGenFile file = FBuild.Open_ParGen();
-    const TCheckedParGen pg(file, FBuild.Sources().ParGen_File);
+    const TCheckedParGen pg(file, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
     if (!pg.Exists())
         return;
 
@@ -85,7 +85,8 @@ void TCANopenImage::Read_ParGen_CANopen()
     r.Set_U32(CANopen_Flags, canFlags);
     // The delay is set in seconds and stored in milliseconds.
     const int64_t delay = int64_t(pg.Int("CANopen_Delay", 10)) * 1000;
-    r.Set_U32(Start_Delay, Fit_Field(delay, 4, pg.Place(), QStringLiteral("CANopen_Delay")));
+    r.Set_U32(Start_Delay,
+              ParGen_Field_Value(delay, 4, pg.Place(), QStringLiteral("CANopen_Delay"), FBuild.Sources().Converter_Type));
     r.Set_U32(SDO_TimeOut, pg.U32("CANopen_SDO_TimeOut", 10000));
 }
 

@@ -2,25 +2,54 @@
 
 #include "image/par_records.h"
 
+#include "app/project/pargen_check.h"
 #include "app/project/project_values.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/strtoint.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace image {
 
+bool Dialog_Refuses_ParGen(const QString &path, int converterType)
+{
+    try {
+        TParGen_Values values;
+        values.Load_ParGen(path, converterType);
+        return Validate_ParGen(values, converterType).has_value();
+    } catch (const Exception &) {
+        return true;
+    }
+}
+
+uint32_t ParGen_Field_Value(int64_t value, int bytes, const TFieldPlace &place, const QString &element,
+                            int converterType)
+{
+    const int64_t high = bytes == 1 ? 0xFF : bytes == 2 ? 0xFFFF : 0xFFFFFFFFll;
+    if ((value < 0 || value > high) && Dialog_Refuses_ParGen(place.File, converterType))
+        return Fit_Field(value, bytes, place, element);
+    return static_cast<uint32_t>(value) & static_cast<uint32_t>(high);
+}
+
+uint32_t TCheckedParGen::Field(int64_t value, int bytes, const char *element) const
+{
+    return ParGen_Field_Value(value, bytes, FPlace, QLatin1String(element), FType);
+}
+
 uint8_t TCheckedParGen::U8(const char *element, int defaultValue) const
 {
-    return Fit_U8(FPg.Int(element, defaultValue), FPlace, QLatin1String(element));
+    return static_cast<uint8_t>(Field(FPg.Int(element, defaultValue), 1, element));
 }
 
 uint16_t TCheckedParGen::U16(const char *element, int defaultValue) const
 {
-    return Fit_U16(FPg.Int(element, defaultValue), FPlace, QLatin1String(element));
+    return static_cast<uint16_t>(Field(FPg.Int(element, defaultValue), 2, element));
 }
 
 uint32_t TCheckedParGen::U32(const char *element, int defaultValue) const
 {
-    return Fit_U32(FPg.Int(element, defaultValue), FPlace, QLatin1String(element));
+    return Field(FPg.Int(element, defaultValue), 4, element);
 }
 
 uint32_t TCheckedParGen::Required(const char *element, int bytes) const
@@ -28,8 +57,11 @@ uint32_t TCheckedParGen::Required(const char *element, int bytes) const
     const QString name = QLatin1String(element);
     if (!FPg.Has(element))
         throw EProjectValueError(Project_Value_Message(FPlace.File, name, name, QStringLiteral("the element is missing")));
-    const int64_t high = bytes == 1 ? 0xFF : bytes == 2 ? 0xFFFF : 0xFFFFFFFFll;
-    return static_cast<uint32_t>(Checked_Field(FPlace.File, name, name, FPg.Text(element, QString()), 0, high));
+    int64_t value = 0;
+    if (!TryStrToInt64(FPg.Text(element, QString()), value))
+        throw EConvertError(Project_Value_Message(
+            FPlace.File, name, name, QStringLiteral("'%1' is not a valid integer value").arg(FPg.Text(element, QString()))));
+    return Field(value, bytes, element);
 }
 
 TOctets TCheckedParGen::Octets(const char *prefix, TOctets defaults) const

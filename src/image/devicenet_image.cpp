@@ -21,7 +21,7 @@ void Read_ParGen_DNetS(TImageBuild &b, TKNXParRec &k)
 {
     k.Set_U8(knx::Interface_Code, 0xA4);
 
-    const TParGenFields pg(b.Open_ParGen(), b.Sources().ParGen_File);
+    const TParGenFields pg(b.Open_ParGen(), b.Sources().ParGen_File, b.Sources().Converter_Type);
     if (!pg.Exists())
         return;
     Read_BACnet_Part(pg, DNetS_BACnet, k.Bytes, b.Desc_32_Chars);

@@ -27,7 +27,7 @@ int Read_ParGen_DMX(TImageBuild &b, TKNXParRec &k)
     k.Set_U32(knx::DMX_Table_Address, DMX_Table_Device_Address);
     k.Set_U32(knx::Obj_Section_Base, Upper_Bank_Base);
 
-    const TParGenFields pg(b.Open_ParGen(), b.Sources().ParGen_File);
+    const TParGenFields pg(b.Open_ParGen(), b.Sources().ParGen_File, b.Sources().Converter_Type);
     if (!pg.Exists())
         return direction;
     Read_BACnet_Part(pg, DMX_BACnet, k.Bytes, b.Desc_32_Chars);

@@ -1,5 +1,6 @@
 #include "image/fieldbus_fields.h"
 
+#include "image/checked_pargen.h"
 #include "image/image_errors.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strtoint.h"
@@ -74,14 +75,23 @@ int64_t TTableRow::Int_Def(const char *attribute, int64_t defaultValue, TFieldRa
     return Fit_Range(value, range, Where(attribute));
 }
 
-TParGenFields::TParGenFields(const TParGenFile &pg, const QString &fileName)
-    : FPg(pg), FFile(QFileInfo(fileName).fileName())
+TParGenFields::TParGenFields(const TParGenFile &pg, const QString &fileName, int converterType)
+    : FPg(pg), FPath(fileName), FFile(QFileInfo(fileName).fileName()), FType(converterType)
 {
 }
 
 int64_t TParGenFields::Int(const char *element, int defaultValue, TFieldRange range) const
 {
-    return Fit_Range(FPg.Int(element, defaultValue), range, QStringLiteral("%1, %2").arg(FFile, QLatin1String(element)));
+    const int value = FPg.Int(element, defaultValue);
+    if (value >= range.Min && value <= range.Max)
+        return value;
+    const QString where = QStringLiteral("%1, %2").arg(FFile, QLatin1String(element));
+    // A plain field takes what the dialog lets through, cut to its width.
+    const uint32_t bits = static_cast<uint32_t>(value);
+    const bool plain = range.Min == 0 && (range.Max == U8_Field.Max || range.Max == U16_Field.Max || range.Max == U32_Field.Max);
+    if (!plain || Dialog_Refuses_ParGen(FPath, FType))
+        Refuse_Field_Value(where, value, range);
+    return range.Max == U8_Field.Max ? bits & 0xFFu : range.Max == U16_Field.Max ? bits & 0xFFFFu : bits;
 }
 
 } // namespace image

@@ -68,16 +68,19 @@ private:
     TXmlNode FNode;
 };
 
-// ParGen.xml read element by element with defaults, each number checked
-// against the field it is stored in.
+// ParGen.xml read element by element with defaults, each number stored in
+// its field: a number outside a plain field (U8_Field, U16_Field, U32_Field)
+// stops the build only when the Set Communication dialog refuses the file as
+// well, else it keeps its low bits; outside a range of the reader's own it
+// always stops the build.
 class TParGenFields
 {
 public:
-    TParGenFields(const TParGenFile &pg, const QString &fileName);
+    TParGenFields(const TParGenFile &pg, const QString &fileName, int converterType);
 
     bool Exists() const { return FPg.Exists(); }
     const TParGenFile &File() const { return FPg; }
-    // Missing or no integer: the default. A number outside the field stops the build.
+    // Missing or no integer: the default; then the rule above.
     int64_t Int(const char *element, int defaultValue, TFieldRange range) const;
     // Any integer (an index, a branch): missing or no integer gives the default.
     int Index(const char *element, int defaultValue) const { return FPg.Int(element, defaultValue); }
@@ -87,7 +90,9 @@ public:
 
 private:
     TParGenFile FPg;
+    QString FPath;
     QString FFile;
+    int FType;
 };
 
 } // namespace image

@@ -30,7 +30,7 @@ const std::array<TFieldbus_Builder, 9> Fieldbus_Builders = {{
 
 TParGenFields Open_Checked_ParGen(TImageBuild &b)
 {
-    return TParGenFields(b.Open_ParGen(), b.Sources().ParGen_File);
+    return TParGenFields(b.Open_ParGen(), b.Sources().ParGen_File, b.Sources().Converter_Type);
 }
 
 void Read_ParGen_PROFINET(TImageBuild &b)

@@ -124,11 +124,11 @@ public:
     // dialog's checks (read once per build). A missing file or a value the
     // dialog would refuse raises EProjectValueError: the build stops.
     const TParGen_Values &ParGen();
-    // A text value of ParGen() as an integer that must fit [low, high] (the
-    // byte field it goes into): EProjectValueError naming ParGen.xml, the
-    // element and the control when it does not, EConvertError when it is no
-    // integer. For the values the dialog does not check for the current choices.
-    int ParGen_Field(QString TParGen_Values::*member, int64_t low, int64_t high);
+    // A text value of ParGen() as the device field of `bytes` bytes takes it:
+    // its low bits, or the element's default when the text is no integer.
+    // The dialog's check passed, so this matters only for values the dialog
+    // does not check for the current choices.
+    uint32_t ParGen_Field(QString TParGen_Values::*member, int bytes);
 
     // The raw elements of ParGen.xml (each with its own default). Readers
     // should take ParGen() instead: its values are the ones the dialog shows.

@@ -185,7 +185,7 @@ uint32_t Read_ParGen_J1939(TImageBuild &b)
     r.Set_U16(rec::Port_Flags, 0);
     r.Set_U16(rec::IP_Port_3, 34963);
 
-    const TParGenFields pg(b.Open_ParGen(), b.Sources().ParGen_File);
+    const TParGenFields pg(b.Open_ParGen(), b.Sources().ParGen_File, b.Sources().Converter_Type);
     if (!pg.Exists())
         return 0;
     Read_BACnet_Part(pg, General_Record_BACnet, r.Bytes, b.Desc_32_Chars);

@@ -182,7 +182,7 @@ void Read_ParGen_KNX(TImageBuild &b, TKNXParRec &k)
     k.Set_U32(knx::KNX_Table_Address, KNX_Table_Device_Address);
     k.Set_U32(knx::KNX_Table_Address_2, KNX_Table_Device_Address);
 
-    const TParGenFields pg(b.Open_ParGen(), b.Sources().ParGen_File);
+    const TParGenFields pg(b.Open_ParGen(), b.Sources().ParGen_File, b.Sources().Converter_Type);
     if (!pg.Exists())
         return;
     Read_BACnet_Part(pg, KNX_BACnet, k.Bytes, b.Desc_32_Chars);

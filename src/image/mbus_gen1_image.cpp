@@ -43,6 +43,13 @@ uint8_t Node_Count(std::size_t nodes)
     return uint8_t(nodes);
 }
 
+// The trailer's delay field holds 16 bits: a longer delay the dialog accepts
+// (up to 864000 ms) is stored cut to the field, as the device expects it.
+uint16_t Meter_Req_Delay_Field(const TCheckedParGen &pg)
+{
+    return static_cast<uint16_t>(pg.Required("Meter_Req_Delay", 4) & 0xFFFF);
+}
+
 } // namespace
 
 int TMBusGen1Image::Read_BACnet_Type()
@@ -59,7 +66,7 @@ void TMBusGen1Image::Read_ParGen_MBus()
     r.Set_U16(rec::IP_Port_3, 10001);
 
     const TParGenFile file = FBuild.Open_ParGen();
-    const TCheckedParGen pg(file, FBuild.Sources().ParGen_File);
+    const TCheckedParGen pg(file, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
     if (!pg.Exists())
         return;
     const TOctets ip = pg.Octets("BACnet_IP", {192, 168, 0, 5});
@@ -98,12 +105,12 @@ void TMBusGen1Image::Load_MBus_Network()
     Bank1.Write(Header + 5, trailerOffset);
 
     const TParGenFile file2 = FBuild.Open_ParGen();
-    const TCheckedParGen pg(file2, FBuild.Sources().ParGen_File);
+    const TCheckedParGen pg(file2, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
     if (pg.Exists()) {
         uint8_t trailer[6];
         Put_U8(trailer, 0, pg.Required("Meter_Baud", 1));
         Put_U8(trailer, 1, pg.Required("Meter_Par", 1));
-        Put_U16(trailer, 2, pg.Required("Meter_Req_Delay", 2));
+        Put_U16(trailer, 2, Meter_Req_Delay_Field(pg));
         Put_U8(trailer, 4, pg.U8("Meter_NS_Error_Code", 255));
         Put_U8(trailer, 5, Node_Count(Network.MBus_Nodes.size()));
         Bank1.Write(pos, trailer);
@@ -124,7 +131,7 @@ void TMBusGen1Image::Build_MBus_MSTP()
                                         TMBusRules::Gen1_MSTP);
 
     const TParGenFile pgFile = FBuild.Open_ParGen();
-    const TCheckedParGen pg(pgFile, FBuild.Sources().ParGen_File);
+    const TCheckedParGen pg(pgFile, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
     FBuild.Desc_32_Chars = pg.Exists() && pg.Flag("BACnet_Desc_Chars_Limit");
 
     pos = Bank1.Write_Zeros(pos, (4 - pos % 4) % 4);
@@ -150,7 +157,7 @@ void TMBusGen1Image::Build_MBus_MSTP()
     Put_U8(t, 3, pg.U8("BACnet_Ser_ID", 0));
     Put_U8(t, 4, pg.Required("Meter_Baud", 1));
     Put_U8(t, 5, pg.Required("Meter_Par", 1));
-    Put_U16(t, 6, pg.Required("Meter_Req_Delay", 2));
+    Put_U16(t, 6, Meter_Req_Delay_Field(pg));
     Put_U8(t, 8, Node_Count(Network.MBus_Nodes.size()));
     Put_U8(t, 9, pg.U8("Meter_NS_Error_Code", 255));
     Put_U32(t, 10, ai);

@@ -35,7 +35,7 @@ void TMBusGen2Image::Read_MBus_Nodes(uint32_t base)
     Par_MBus.Set_U8(mbus::Num_Meters, 0);
     const int type = FBuild.Sources().Converter_Type;
     const TParGenFile pgFile = FBuild.Open_ParGen();
-    const TCheckedParGen pg(pgFile, FBuild.Sources().ParGen_File);
+    const TCheckedParGen pg(pgFile, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
     // The wireless edition polls wired meters only when the board has the M-Bus line.
     const bool takeWired = type != converter::Wireless_MBus || (pg.Exists() && pg.Int("Sel_Dev_MBus_Present", 0) == 1);
 
@@ -80,12 +80,14 @@ void TMBusGen2Image::Read_MBus_Nodes(uint32_t base)
         if (Network.MBus_Nodes.size() > 255)
             throw EImageBuildError(QStringLiteral("The M-Bus network has %1 wired nodes; the converter reads at most 255.")
                                        .arg(Network.MBus_Nodes.size()));
-        // Ten bytes of fields and one spare byte.
+        // Ten bytes of fields and one spare byte. The delay goes in twice: cut
+        // to the 16-bit field, and whole in the 32-bit one, which is where a
+        // delay above 65535 ms (the dialog allows 864000) reaches the device.
         uint8_t trailer[11] = {};
-        const uint32_t delay = pg.Required("Meter_Req_Delay", 2);
+        const uint32_t delay = pg.Required("Meter_Req_Delay", 4);
         Put_U8(trailer, 0, pg.Required("Meter_Baud", 1));
         Put_U8(trailer, 1, pg.Required("Meter_Par", 1));
-        Put_U16(trailer, 2, delay);
+        Put_U16(trailer, 2, delay & 0xFFFF);
         Put_U8(trailer, 4, pg.U8("Meter_NS_Error_Code", 255));
         Put_U8(trailer, 5, uint32_t(Network.MBus_Nodes.size()));
         Put_U32(trailer, 6, delay);

@@ -51,7 +51,7 @@ uint32_t TParMBusRec::Read_ParGen_MBus(const TParGenFile &file, const QString &f
         Set_U16(54, 10001);
         Set_U16(56, 10001);
     }
-    const TCheckedParGen pg(file, fileName);
+    const TCheckedParGen pg(file, fileName, converterType);
     if (!pg.Exists())
         return deviceInstance;
 

@@ -105,7 +105,7 @@ void TParRVRec::Default_Parameters_RV()
 
 void TParRVRec::Read_ParGen_RV(const TParGenFile &file, const QString &fileName, int converterType)
 {
-    const TCheckedParGen pg(file, fileName);
+    const TCheckedParGen pg(file, fileName, converterType);
     if (!pg.Exists())
         return;
     const bool profinet = converterType == converter::MBus_PROFINET;

@@ -7,6 +7,7 @@
 #include "image/image_build.h"
 
 #include "app/project/project_values.h"
+#include "platform/rtl/strtoint.h"
 
 namespace image {
 
@@ -33,36 +34,41 @@ struct TQuad
     int v[4];
 };
 
-// The values the image takes from ParGen.xml, each checked against the byte
-// field it goes into. The dialog's checks ran first; this catches what the
-// dialog does not show for the current choices but the image still carries
-// (the BACnet/IP address on MS/TP, the Modbus TCP master port).
+// The values the image takes from ParGen.xml. The dialog's checks ran first,
+// so every value the dialog shows for the current choices is within its
+// range. The others (the BACnet/IP address on MS/TP, the Modbus TCP master
+// port the dialog never shows) are stored in the width of their field, and a
+// text that is no integer gives the element's default, as the device has
+// always taken them.
 class TFields
 {
 public:
-    TFields(const V &values, const QString &path) : v(values), Path(path) {}
+    TFields(const V &values) : v(values) {}
     const V &v;
 
-    int Int(QString V::*member, int64_t low, int64_t high) const
+    // The value's low `bytes` bytes (1, 2 or 4).
+    uint32_t Int(QString V::*member, int bytes) const
     {
-        const QString element = ParGen_Element_Of(member);
-        return static_cast<int>(Checked_Field(Path, element, Control_Of(member), v.*member, low, high));
+        int64_t value = 0;
+        if (!TryStrToInt64(v.*member, value))
+            value = StrToIntDef(Default_Of(member), 0);
+        const uint32_t mask = bytes == 1 ? 0xFFu : bytes == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+        return static_cast<uint32_t>(value) & mask;
     }
 
     TQuad Quad(QString V::*a, QString V::*b, QString V::*c, QString V::*d) const
     {
-        return {{Int(a, 0, 255), Int(b, 0, 255), Int(c, 0, 255), Int(d, 0, 255)}};
+        return {{int(Int(a, 1)), int(Int(b, 1)), int(Int(c, 1)), int(Int(d, 1))}};
     }
 
 private:
-    static QString Control_Of(QString V::*member)
+    static QString Default_Of(QString V::*member)
     {
         for (const TParGen_Element &e : ParGen_Elements())
             if (e.Text == member)
-                return QString::fromUtf16(e.Control);
+                return QString::fromUtf16(e.Default_Text);
         return QString();
     }
-    QString Path;
 };
 
 // A gateway: all 255 unless its switch is on.
@@ -108,16 +114,16 @@ const TParGen_Values &TImageBuild::ParGen()
     return *FParGen;
 }
 
-int TImageBuild::ParGen_Field(QString TParGen_Values::*member, int64_t low, int64_t high)
+uint32_t TImageBuild::ParGen_Field(QString TParGen_Values::*member, int bytes)
 {
-    return TFields(ParGen(), FSources.ParGen_File).Int(member, low, high);
+    return TFields(ParGen()).Int(member, bytes);
 }
 
 int TImageBuild::Read_BACnet_Part(const TParGen_Values &v, bool k64Copy, bool bbmdFlags)
 {
     TParGenRec &r = Par_Gen_Rec;
     TParBlock2048 &b = Par_Block_2048;
-    const TFields f(v, FSources.ParGen_File);
+    const TFields f(v);
 
     const int bacnetType = v.CB_BACnet_Type;
     Desc_32_Chars = bacnetType == 0 ? v.CB_BACnet_IP_Desc_Limit : v.CB_BACnet_MSTP_Desc_Limit;
@@ -135,9 +141,9 @@ int TImageBuild::Read_BACnet_Part(const TParGen_Values &v, bool k64Copy, bool bb
     }
 
     if (bacnetType == 0) {
-        const int port = f.Int(&V::E_PORT, 0, 65535);
+        const int port = f.Int(&V::E_PORT, 2);
         const QString name = v.E_BACnet_Name_Station;
-        const int devId = f.Int(&V::E_BACnet_Dev_Ide, 0, 4194303);
+        const int devId = f.Int(&V::E_BACnet_Dev_Ide, 4);
         r.Set_U16(rec::BACnet_Port, port);
         Put_Name_16(r.Bytes, rec::Name_Station, name);
         r.Set_U32(rec::BACnet_Dev_ID, devId);
@@ -161,11 +167,11 @@ int TImageBuild::Read_BACnet_Part(const TParGen_Values &v, bool k64Copy, bool bb
         const int baudIndex = v.CB_BACnet_Ser_Baud;
         const uint32_t baud = static_cast<uint32_t>(baudIndex >= 0 && baudIndex < int(rates.size()) ? rates[baudIndex] : 9600);
         const uint32_t parity = MSTP_Parity_Code(v.CB_BACnet_Ser_Parity);
-        const int mac = f.Int(&V::E_BACnet_Ser_ID, 0, 127);
-        const int maxMaster = f.Int(&V::E_BACnet_Ser_MaxMaster, 1, 127);
-        const int maxInfo = f.Int(&V::E_BACnet_Ser_MaxInfoFrames, 1, 100);
-        const int devId = f.Int(&V::E_BACnet_Ser_Dev_Ide, 0, 4194303);
-        const int network = f.Int(&V::E_BACnet_Ser_Network, 1, 65534);
+        const int mac = f.Int(&V::E_BACnet_Ser_ID, 1);
+        const int maxMaster = f.Int(&V::E_BACnet_Ser_MaxMaster, 1);
+        const int maxInfo = f.Int(&V::E_BACnet_Ser_MaxInfoFrames, 1);
+        const int devId = f.Int(&V::E_BACnet_Ser_Dev_Ide, 4);
+        const int network = f.Int(&V::E_BACnet_Ser_Network, 2);
         const QString name = v.E_BACnet_Ser_Name_Station;
         r.Set_U32(rec::Ser_Baudrate, baud);
         r.Set_U16(rec::Ser_Parity, parity);
@@ -200,7 +206,7 @@ void TImageBuild::Read_ParGen_ModbusM()
     b.Set_U8(blk::Serial_Code, 0x10);
 
     const TParGen_Values &v = ParGen();
-    const TFields f(v, FSources.ParGen_File);
+    const TFields f(v);
     const int bacnetType = Read_BACnet_Part(v, true, true);
 
     const bool rs232 = v.CB_Serial_Modbus_Master == 0;
@@ -228,8 +234,8 @@ void TImageBuild::Read_ParGen_ModbusM()
     b.Set_U8(blk::Modbus_Stop_Bits_1, stopBits);
     b.Set_U8(blk::Modbus_Stop_Bits_2, stopBits);
 
-    const int timeout = f.Int(&V::E_TO_Modbus_Master, 0, 100000);
-    const int cyclic = f.Int(&V::E_CD_Modbus_Master, 0, 10000);
+    const int timeout = f.Int(&V::E_TO_Modbus_Master, 4);
+    const int cyclic = f.Int(&V::E_CD_Modbus_Master, 4);
     r.Set_U32(rec::Req_TimeOut, timeout);
     r.Set_U32(rec::Req_Cyclic, cyclic);
     b.Set_U32(blk::Req_TimeOut, timeout);
@@ -237,7 +243,7 @@ void TImageBuild::Read_ParGen_ModbusM()
 
     // Without the switch the device gets "none" (all ones).
     const uint32_t slavesPresent = v.CB_Modbus_Master_Slaves_Present
-                                       ? static_cast<uint32_t>(f.Int(&V::E_Modbus_Master_Array_Pos, 0, 1422))
+                                       ? static_cast<uint32_t>(f.Int(&V::E_Modbus_Master_Array_Pos, 4))
                                        : 0xFFFFFFFFu;
     r.Set_U32(rec::Slaves_Present_Pos, slavesPresent);
     b.Set_U32(blk::Slaves_Present_Pos, slavesPresent);
@@ -251,7 +257,7 @@ void TImageBuild::Read_ParGen_ModbusS()
     r.Set_U8(rec::Serial_Code, 0x40);
 
     const TParGen_Values &v = ParGen();
-    const TFields f(v, FSources.ParGen_File);
+    const TFields f(v);
     const int bacnetType = Read_BACnet_Part(v, false, true);
 
     r.Set_U8(rec::Serial_Code, v.CB_Serial_Modbus_Slave == 0 ? 0x41 : 0x40);
@@ -263,7 +269,7 @@ void TImageBuild::Read_ParGen_ModbusS()
     r.Set_U16(rec::Field_Parity, parity);
     if (bacnetType == 0)
         r.Set_U16(rec::Ser_Parity, parity);
-    r.Set_U32(rec::Modbus_Slave_ID, f.Int(&V::E_ID_Modbus_Slave, 1, 247));
+    r.Set_U32(rec::Modbus_Slave_ID, f.Int(&V::E_ID_Modbus_Slave, 4));
 }
 
 void TImageBuild::Read_ParGen_ModbusTCPM()
@@ -275,7 +281,7 @@ void TImageBuild::Read_ParGen_ModbusTCPM()
     b.Set_U8(blk::Interface_Code, 0x25);
 
     const TParGen_Values &v = ParGen();
-    const TFields f(v, FSources.ParGen_File);
+    const TFields f(v);
     Read_BACnet_Part(v, true, false);
 
     const TQuad ip = f.Quad(&V::E_Modbus_TCP_Master_IP1, &V::E_Modbus_TCP_Master_IP2, &V::E_Modbus_TCP_Master_IP3,
@@ -292,15 +298,15 @@ void TImageBuild::Read_ParGen_ModbusTCPM()
     Put_Octets(b.Bytes, blk::SM2, sm);
     Put_Octets(b.Bytes, blk::GAT2, gat);
 
-    // The dialog never shows this port; the file's value still has to fit.
-    const int port = f.Int(&V::E_Port_Modbus_TCP_Master, 0, 65535);
+    // The dialog never shows this port: the file's value in the field's width.
+    const int port = f.Int(&V::E_Port_Modbus_TCP_Master, 2);
     r.Set_U16(rec::IP_Port_2, port);
     r.Set_U16(rec::IP_Port_3, port);
     b.Set_U16(blk::IP_Port_2, port);
     b.Set_U16(blk::IP_Port_3, port);
 
-    const int timeout = f.Int(&V::E_TO_Modbus_TCP_Master, 0, 100000);
-    const int cyclic = f.Int(&V::E_CD_Modbus_TCP_Master, 0, 10000);
+    const int timeout = f.Int(&V::E_TO_Modbus_TCP_Master, 4);
+    const int cyclic = f.Int(&V::E_CD_Modbus_TCP_Master, 4);
     r.Set_U32(rec::Req_TimeOut, timeout);
     r.Set_U32(rec::Req_Cyclic, cyclic);
     b.Set_U32(blk::Req_TimeOut, timeout);
@@ -315,7 +321,7 @@ void TImageBuild::Read_ParGen_ModbusTCPS()
     r.Set_U8(rec::Serial_Code, 0);
 
     const TParGen_Values &v = ParGen();
-    const TFields f(v, FSources.ParGen_File);
+    const TFields f(v);
     const int bacnetType = Read_BACnet_Part(v, false, false);
 
     // One Ethernet port: with MS/TP the Modbus TCP address is the port's own
@@ -336,7 +342,7 @@ void TImageBuild::Read_ParGen_ModbusTCPS()
         Put_Cells(r, rec::SM2, sm);
         Put_Cells(r, rec::GAT2, gat);
     }
-    const int port = f.Int(&V::E_Port_Modbus_TCP_Slave, 0, 65535);
+    const int port = f.Int(&V::E_Port_Modbus_TCP_Slave, 2);
     r.Set_U16(rec::IP_Port_2, port);
     r.Set_U16(rec::IP_Port_3, port);
 }

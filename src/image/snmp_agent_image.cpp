@@ -136,7 +136,7 @@ void TSNMPAgentImage::Read_ParGen_SNMP_Agent()
     r.Set_U32(snmp::Obj_Section_Base, SNMP_Bank1_Base);
 
     const TParGenFile file = FBuild.Open_ParGen();
-    const TCheckedParGen pg(file, FBuild.Sources().ParGen_File);
+    const TCheckedParGen pg(file, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
     if (!pg.Exists())
         return;
 

@@ -65,7 +65,7 @@ void TSNMPManagerImage::Read_ParGen_SNMP_Manager()
     r.Set_U16(snmp::Port_Flags, 0);
 
     const TParGenFile file = FBuild.Open_ParGen();
-    const TCheckedParGen pg(file, FBuild.Sources().ParGen_File);
+    const TCheckedParGen pg(file, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
     if (!pg.Exists())
         return;
 

@@ -115,4 +115,31 @@ TEST(ObjectsMap, MBusEditionListsNodesVariablesAndDeviceObjects)
     EXPECT_TRUE(BytesMatchGoldenFile(Golden("objects_map_mbus.csv"), TProject::Read(p.Output())));
 }
 
+// The data types of a variable list of type 0 that give a row: below 19 an
+// analog input, 20 a date and time, 21 to 25 (25 the bus address) a positive
+// integer; 26 and above none.
+TEST(ObjectsMap, MBusDataTypesGiveTheirRows)
+{
+    const struct
+    {
+        int type;
+        const char *kind; // nullptr: no row
+    } cases[] = {{18, "Analog Input Object"},           {20, "DateTime Value Object"},
+                 {21, "Positive Integer Value Object"}, {24, "Positive Integer Value Object"},
+                 {25, "Positive Integer Value Object"}, {26, nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        TProject p(1);
+        p.Write(MBus_File, QStringLiteral("<M-Bus_Network><Nodo Enable_Node=\"1\" ID_Primary=\"7\" Var_List_Type=\"0\">"
+                                          "<Variabile Enable=\"1\" Type=\"%1\" Desc=\"V\"/></Nodo></M-Bus_Network>")
+                               .arg(c.type)
+                               .toUtf8());
+        ASSERT_TRUE(Build_Objects_Map(p.Output()));
+        const QStringList lines = p.Output_Lines();
+        const QString row = QStringLiteral("Primary ID Node - 7; V; 0; %1; no-units; Read;").arg(QLatin1String(c.kind));
+        EXPECT_EQ(lines.contains(row), c.kind != nullptr) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(lines.filter(QStringLiteral("; V; ")).size(), c.kind ? 1 : 0);
+    }
+}
+
 } // namespace

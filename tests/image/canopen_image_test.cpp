@@ -284,7 +284,10 @@ TEST(CANopenImage, BadRowsStopTheBuildAndWriteNothing)
          QStringLiteral("<P><Receive_PDO><row COB-ID=\"-1\" TimeOut=\"0\" Dimension=\"1\" Address_B1=\"1\"/></Receive_PDO></P>"),
          QStringLiteral("PDO_CANopen.xml, row 1 of Receive_PDO: COB-ID = -1 does not fit its field in the configuration "
                         "image (0 to 4294967295).")},
-        {"ParGen.xml", QStringLiteral("<Par_Gen><CANopen_Delay>5000000</CANopen_Delay></Par_Gen>"),
+        // Refused as the dialog refuses it (with the start delay in use).
+        {"ParGen.xml",
+         QStringLiteral("<Par_Gen><CANopen_Network_Start>1</CANopen_Network_Start><CANopen_Delay>5000000</CANopen_Delay>"
+                        "</Par_Gen>"),
          QStringLiteral("ParGen.xml: CANopen_Delay = 5000000000 does not fit its field in the configuration image "
                         "(0 to 4294967295).")},
     };

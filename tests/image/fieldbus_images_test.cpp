@@ -607,7 +607,8 @@ TEST(KNXImage, AddressCodes)
     } cases[] = {{"1/2/3", true, 0x0A03},     {"1/2", true, 0x0802},      {" 1 / 2 / 3 ", true, 0x0A03},
                  {"1/2/3/4", true, 0x0A00},   {"40/9/300", true, 16684},  {"1/x/3", true, 0x0803},
                  {"4660", true, 0x1234},      {"1.1.20", false, 0x1114},  {"1.1.5", false, 0x1105},
-                 {"1.5", false, 0x1005},      {"4660", false, 0x1234},    {"17.16.256", false, 0x1000}};
+                 {"1.5", false, 0x1005},      {"4660", false, 0x1234},    {"17.16.256", false, 0x1000},
+                 {"31/2047", true, 0xFFFF},   {"1/300", true, 0x092C}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(image::KNX_Address_From_Text(QLatin1String(c.text), c.group), c.code);

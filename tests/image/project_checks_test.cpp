@@ -160,29 +160,36 @@ TEST_F(ProjectChecks, AValueTheDialogRefusesStopsTheBuildWithTheDialogsMessage)
     }
 }
 
-// Values the dialog does not show for the current choices but the image
-// still carries must fit their fields as well.
-TEST_F(ProjectChecks, ParGenValuesOutsideTheirImageFieldStopTheBuild)
+// Values the dialog does not show for the current choices, so never checks,
+// are still carried by the image: the dialog saves them, so Update Device
+// builds them, each in the width of its field (the general parameter block
+// lies at 0x18800 of bank 1).
+TEST_F(ProjectChecks, ParGenValuesTheDialogDoesNotCheckGoIntoTheirFieldsCut)
 {
     struct Case
     {
         int Type;
         const char *Body;
-        const char *Where;
+        int Offset;   // in the block
+        int Width;
+        uint32_t Value;
     };
     const Case cases[] = {
-        {0, "<BACnet_Type>1</BACnet_Type><BACnet_IP3>300</BACnet_IP3>", "ParGen.xml, BACnet_IP3, E_IP3: "},
-        {0, "<BACnet_Type>1</BACnet_Type><BACnet_EN_GAT>1</BACnet_EN_GAT><BACnet_GAT1>-1</BACnet_GAT1>",
-         "ParGen.xml, BACnet_GAT1, E_GAT1: "},
-        {3, "<ModbusTCPM_PORT>70000</ModbusTCPM_PORT>", "ParGen.xml, ModbusTCPM_PORT, E_Port_Modbus_TCP_Master: "},
+        {0, "<BACnet_Type>1</BACnet_Type><BACnet_IP3>300</BACnet_IP3>", 42, 1, 300 & 0xFF},
+        {0, "<BACnet_Type>1</BACnet_Type><BACnet_EN_GAT>1</BACnet_EN_GAT><BACnet_GAT1>-1</BACnet_GAT1>", 48, 1, 0xFF},
+        {3, "<ModbusTCPM_PORT>70000</ModbusTCPM_PORT>", 54, 2, 70000 & 0xFFFF},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Body);
         TProject p(c.Type);
         p.Write(QStringLiteral("ParGen.xml"), Par_Gen(QLatin1String(c.Body)));
-        const QString message = Update_Device(p);
-        EXPECT_TRUE(message.startsWith(QLatin1String(c.Where))) << message.toStdString();
-        EXPECT_TRUE(message.contains(QLatin1String("out of range"))) << message.toStdString();
+        ASSERT_EQ(Update_Device(p), QString());
+        const QByteArray bank = p.Read_Bin(QStringLiteral("bank1.bin"));
+        ASSERT_GE(bank.size(), 0x18800 + 2048);
+        uint32_t v = 0;
+        for (int i = c.Width - 1; i >= 0; --i)
+            v = v << 8 | uint8_t(bank[0x18800 + c.Offset + i]);
+        EXPECT_EQ(v, c.Value);
     }
 }
 

@@ -287,6 +287,16 @@ TEST_F(GridKeys, CtrlDownMovesTheSelectedRowsAndDisabledRowsAreSteppedOver)
     EXPECT_EQ(Grid->Row(), 8);
     Key(Qt::Key_Up);
     EXPECT_EQ(Grid->Row(), 5);
+
+    // Up over a run of disabled rows that reaches the first normal row's
+    // neighbour lands on the first normal row.
+    Grid->SetRowEnabled(6, true);
+    Grid->SetRowEnabled(7, true);
+    for (int r = 2; r <= 4; ++r)
+        Grid->SetRowEnabled(r, false);
+    GoTo(2, 5);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(Grid->Row(), 1);
 }
 
 TEST_F(GridKeys, ScrollOnlyModeMovesTheViewNotTheCell)
@@ -356,6 +366,15 @@ TEST_F(GridKeys, ClipboardKeysCopyAndPasteInsideTheGrid)
     Key(Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(Grid->Cells(3, 3), QString());
     EXPECT_EQ(cb->text(), QStringLiteral("c3r3"));
+
+    // A row wider than the normal columns stops before a fixed right column.
+    Grid->SetFixedRightCols(1);
+    cb->setText(QStringLiteral("p\tq\tr\ts"));
+    GoTo(7, 5);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Grid->Cells(7, 5), QStringLiteral("p"));
+    EXPECT_EQ(Grid->Cells(8, 5), QStringLiteral("q"));
+    EXPECT_EQ(Grid->Cells(9, 5), QStringLiteral("c9r5")) << "the fixed right column keeps its text";
 }
 
 // Key sequences on grids without normal rows or columns, during an edit and

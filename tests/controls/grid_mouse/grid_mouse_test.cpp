@@ -212,6 +212,17 @@ TEST_F(GridMouse, AHeaderDoubleClickOnABorderAutoSizesTheColumnLeftOfItAndDoesNo
     const TRect h5 = Rect(5, 0);
     ClickAt(*Grid, QPoint(h5.Left + 20, h5.Top + 5));
     EXPECT_EQ(Count(QStringLiteral("sort 5")), 1);
+    EXPECT_EQ(Grid->SortSettings()->Column(), 5);
+    const bool first = Grid->SortSettings()->Direction();
+    EXPECT_TRUE(first) << "a new sort column starts ascending";
+
+    // A later click on the sorted column turns its direction, and back again.
+    ClickAt(*Grid, QPoint(h5.Left + 20, h5.Top + 5));
+    EXPECT_EQ(Count(QStringLiteral("sort 5")), 2);
+    EXPECT_EQ(Grid->SortSettings()->Column(), 5);
+    EXPECT_EQ(Grid->SortSettings()->Direction(), !first);
+    ClickAt(*Grid, QPoint(h5.Left + 20, h5.Top + 5));
+    EXPECT_EQ(Grid->SortSettings()->Direction(), first);
 }
 
 TEST_F(GridMouse, DoubleClicksAwayFromBordersAndOnCheckBoxes)

@@ -269,8 +269,14 @@ TEST_F(RowOps, ColumnByHeaderAndSwaps)
     EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("c3r2"));
     EXPECT_EQ(Grid->ColWidths(3), 77);
     EXPECT_EQ(Grid->SortSettings()->Column(), 3);
+    // Rows swap their heights with their cells.
+    Grid->SetRowHeights(1, 30);
+    Grid->SetRowHeights(2, 50);
     Grid->SwapRows(1, 2);
     EXPECT_EQ(Grid->Cells(0, 1), QStringLiteral("c0r2"));
+    EXPECT_EQ(Grid->Cells(0, 2), QStringLiteral("c0r1"));
+    EXPECT_EQ(Grid->RowHeights(1), 50);
+    EXPECT_EQ(Grid->RowHeights(2), 30);
 }
 
 // ---- merging ------------------------------------------------------------------------------

@@ -165,6 +165,23 @@ TEST_F(PageControlTest, CloseButtonKeepsClosedPagesForReopening)
     EXPECT_EQ(Pc->PageCount(), 0);
 }
 
+TEST_F(PageControlTest, ClosingTheActiveMiddleTabActivatesTheTabToItsRight)
+{
+    TLoomTabSheet *pages[3] = {Add(QStringLiteral("A"), QStringLiteral("One  ")),
+                               Add(QStringLiteral("B"), QStringLiteral("Two  ")),
+                               Add(QStringLiteral("C"), QStringLiteral("Three  "))};
+    for (TLoomTabSheet *p : pages)
+        p->SetShowClose(true);
+    Pc->SetActivePage(pages[1]);
+    ASSERT_EQ(Pc->ActivePage(), pages[1]);
+    const TRect r = Pc->PageTabRect(1);
+    ASSERT_TRUE(Pc->PtInCloseButton(1, r.Left + 5, r.Top + 5));
+    Pc->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.Left + 5, r.Top + 5));
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(r.Left + 5, r.Top + 5));
+    EXPECT_EQ(Pc->PageCount(), 2);
+    EXPECT_EQ(Pc->ActivePage(), pages[2]);
+}
+
 TEST_F(PageControlTest, MarginsLengthenTheTabs)
 {
     Editor_Look();

@@ -52,6 +52,32 @@ TEST_F(TriStateTest, LevelOneBoxUpdatesItsTriStateParent)
     EXPECT_FALSE(children[1]->States.Contains(vsChecking));
 }
 
+TEST(TreeChecks, AGrandchildMakesBothTriStateAncestorsMixed)
+{
+    TBaseNodeTree tree{nullptr};
+    tree.TreeOptions().SetMiscOptions({toCheckSupport});
+    const PTreeNode grand = tree.AddChild(nullptr);
+    const PTreeNode mid = tree.AddChild(grand);
+    const PTreeNode kids[2] = {tree.AddChild(mid), tree.AddChild(mid)};
+    grand->CheckType = ctTriStateCheckBox;
+    mid->CheckType = ctTriStateCheckBox;
+    for (PTreeNode k : kids)
+        k->CheckType = ctCheckBox;
+
+    tree.SetCheckState(kids[0], csCheckedNormal);
+    EXPECT_EQ(mid->CheckState, csMixedNormal);
+    EXPECT_EQ(grand->CheckState, csMixedNormal);
+
+    // All grandchildren checked: both levels follow to checked; one unchecked
+    // again: both back to mixed.
+    tree.SetCheckState(kids[1], csCheckedNormal);
+    EXPECT_EQ(mid->CheckState, csCheckedNormal);
+    EXPECT_EQ(grand->CheckState, csCheckedNormal);
+    tree.SetCheckState(kids[0], csUncheckedNormal);
+    EXPECT_EQ(mid->CheckState, csMixedNormal);
+    EXPECT_EQ(grand->CheckState, csMixedNormal);
+}
+
 TEST_F(TriStateTest, CheckingTheParentChecksEachChildFirst)
 {
     tree.SetCheckState(parent, csCheckedNormal);

@@ -265,6 +265,27 @@ TEST(TreeEditing, StringTreeEditsItsOwnTextWithF2)
     ASSERT_NE(edit, nullptr);
     press(edit, Qt::Key_Enter);
     EXPECT_EQ(texts.size(), 1u);
+    // Focus moving away from the editor: by default the typed text is kept;
+    // without the auto-accept option it is dropped.
+    ASSERT_TRUE(f.Strings->TreeOptions().StringOptions().Contains(toAutoAcceptEditChange));
+    for (bool autoAccept : {true, false}) {
+        SCOPED_TRACE(autoAccept ? "auto-accept" : "no auto-accept");
+        TTreeStringOptions options = f.Strings->TreeOptions().StringOptions();
+        if (autoAccept)
+            options += TTreeStringOptions{toAutoAcceptEditChange};
+        else
+            options -= TTreeStringOptions{toAutoAcceptEditChange};
+        f.Strings->TreeOptions().SetStringOptions(options);
+        texts.clear();
+        edit = open();
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QStringLiteral("typed"));
+        edit->setModified(true);
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(edit, &out);
+        EXPECT_FALSE(f.View->IsEditing());
+        EXPECT_EQ(texts, autoAccept ? std::vector<QString>{QStringLiteral("2=typed")} : std::vector<QString>{});
+    }
     // Read-only: F2 does nothing.
     f.Tree().TreeOptions().SetMiscOptions(f.Tree().TreeOptions().MiscOptions() + TTreeMiscOptions{toReadOnly});
     EXPECT_EQ(open(), nullptr);

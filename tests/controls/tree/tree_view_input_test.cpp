@@ -50,6 +50,15 @@ TEST(TreeViewKeys, NavigationTargetsOnThirtyRowsInAHundredPixels)
         EXPECT_GE(r.Top, 0);
         EXPECT_LE(r.Bottom, 100);
     }
+
+    // Rows that exactly fill the client area (five rows of 18 in 90 pixels):
+    // Page Down from row 0 stops at row 4, the last row fully in view.
+    TViewFixture f(180, 90);
+    f.AddTopLevel(30);
+    ASSERT_EQ(f.View->ClientRect().Height(), 90);
+    f.Tree().SetFocusedNode(f.Top[0]);
+    f.Key(VK_NEXT);
+    EXPECT_EQ(f.IndexOf(f.Tree().FocusedNode()), 4);
 }
 
 TEST(TreeViewKeys, ShiftPageDownSelectsTheRangeWithMultiSelect)

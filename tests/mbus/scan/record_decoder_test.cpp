@@ -308,6 +308,13 @@ TEST(MBusRecordWalk, StructuralCases)
         EXPECT_EQ(r.List[0]->ValueStr, "2.345");
     }
     {
+        SCOPED_TRACE("LVAR D2: two BCD bytes of a negative number");
+        const auto r = Walk(Hex("0D 13 D2 45 23"));
+        ASSERT_EQ(r.List.size(), 1u);
+        EXPECT_FALSE(r.List[0]->errata);
+        EXPECT_EQ(r.List[0]->ValueStr, "-2.345");
+    }
+    {
         SCOPED_TRACE("reserved LVAR is kept with its error");
         const auto r = Walk(Hex("0D 13 FB 04 13 01 00 00 00"));
         ASSERT_EQ(r.List.size(), 2u);

@@ -241,6 +241,20 @@ TEST_F(WirelessDecode, RepeatersWithOtherLinkAddressesUpdateOneMeter)
     EXPECT_EQ(List.size(), 2u);
 }
 
+TEST_F(WirelessDecode, LongHeaderVersionAndDeviceTypeAreTheMetersOwn)
+{
+    // Link layer: version 01, device type 07 (a repeater); the CI 72 header:
+    // version 05, device type 03 (the meter).
+    const char *t = "1E 44 42 04 11 11 11 11 01 07 72 78 56 34 12 42 04 05 03 2A 00 00 00 2F 2F 04 13 39 30 00 00 00 50";
+    EXPECT_EQ(Feed(t).Outcome, TTelegramOutcome::Decoded);
+    ASSERT_EQ(List.size(), 1u);
+    const TSlave_wMBus &s = *List[0];
+    EXPECT_EQ(s.ALA_Version, 5);
+    EXPECT_EQ(s.ALA_DeviceType, 3);
+    EXPECT_EQ(s.LLA_Version, 1);
+    EXPECT_EQ(s.LLA_DeviceType, 7);
+}
+
 TEST_F(WirelessDecode, PlainRuleByCi)
 {
     const struct { const char *Telegram; TTelegramOutcome Outcome; } rows[] = {

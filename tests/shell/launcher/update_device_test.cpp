@@ -217,3 +217,49 @@ TEST_F(LauncherTest, BDTButtonOfOtherEditionsIsLeftAlone)
     Press(Main->Btn_Prm_Gen);
     EXPECT_TRUE(Main->Btn_BACnet_BDT_Access->Enabled());
 }
+
+// The longest meter request delay Set Communication takes (864000) is saved
+// through the dialog and sent by Update Device: the 16-bit trailer fields hold
+// its low 16 bits (00 2F), the second-generation trailer's 32-bit field the
+// whole value (00 2F 0D 00).
+TEST_F(UpdateDeviceTest, TheDialogsLongestMeterDelayIsBuilt)
+{
+    const QByteArray cut("\x00\x2F", 2), whole("\x00\x2F\x0D\x00", 4);
+    auto le32 = [](const QByteArray &b, int off) {
+        return uint32_t(uint8_t(b[off])) | uint32_t(uint8_t(b[off + 1])) << 8 | uint32_t(uint8_t(b[off + 2])) << 16
+               | uint32_t(uint8_t(b[off + 3])) << 24;
+    };
+    for (int type : {1, 20, 21}) {
+        SCOPED_TRACE(type);
+        Boxes.Calls.clear();
+        Modal.Windows.clear();
+        Open_Project_Of(type);
+        Modal.Scripts.push_back([](QWidget *) {
+            auto *edit = dynamic_cast<TEdit *>(FParGen->Find_Control(QStringLiteral("E_CD_Mbus")));
+            ASSERT_NE(edit, nullptr);
+            edit->SetText(QStringLiteral("864000"));
+            FParGen->Btn_OK_Click(nullptr);
+        });
+        Press(Main->Btn_Prm_Gen);
+        ASSERT_TRUE(Boxes.Calls.empty()) << Boxes.Calls[0].Text.toStdString();
+        ASSERT_TRUE(Read_Project_File(QStringLiteral("ParGen.xml")).contains("<Meter_Req_Delay>864000</Meter_Req_Delay>"));
+
+        Press(Main->Btn_CreateBin);
+        ASSERT_TRUE(Boxes.Calls.empty()) << Boxes.Calls[0].Text.toStdString();
+        const QByteArray bank1 = Read_Project_File(QStringLiteral("bin/bank1.bin"));
+        if (type != 21) {
+            // First generation: the 6-byte trailer at the offset bank 1 names.
+            const int trailer = int(le32(bank1, 2053));
+            EXPECT_EQ(bank1.mid(trailer + 2, 2), cut);
+        }
+        // Second generation: the wired area at 0x19000 of the main image
+        // (device address 0x60000 + 0x8800), its 11-byte trailer where the
+        // area's header points.
+        const QByteArray main = type == 1 ? Read_Project_File(QStringLiteral("bin/bank3.bin")) : bank1;
+        if (type == 20)
+            continue; // type 20 sends its first-generation banks (bank 3 joins banks 1 and 2)
+        const int trailer = 0x19000 + int(le32(main, 0x19000 + 5) - 0x8800);
+        EXPECT_EQ(main.mid(trailer + 2, 2), cut);
+        EXPECT_EQ(main.mid(trailer + 6, 4), whole);
+    }
+}

@@ -91,6 +91,11 @@ TEST_F(ModbusRequestsTest, RtuChecksGiveTheExactMessageOfTheFirstRefusal)
     const TCase cases[] = {
         {"coil span past the end", Read_Row("1200", "Coil Status", "2000", "7"), {},
          "Error row 1!! [Modbus Read] Too many bytes to save starting from the Position indicate"},
+        // The last byte of the exchange memory (Memory_Size 1439) holds 8
+        // coils from bit 0; a ninth needs a byte past the end.
+        {"8 coils in the last byte", Read_Row("1438", "Coil Status", "8", "0"), {}, none},
+        {"9 coils from the last byte", Read_Row("1438", "Coil Status", "9", "0"), {},
+         "Error row 1!! [Modbus Read] Too many bytes to save starting from the Position indicate"},
         {"register NPoint 126", Read_Row("0", "Input Register", "126"), {},
          "Error row 1!! [Modbus Read] NPoint must be between 1 and 125"},
         {"slave abc", QStringList{"abc", "Holding Register", "0", "1", "1", "0", "0", "0"}, {},
