@@ -496,7 +496,7 @@ void Decode_VIF(const TVifInput &in, TVariable_MBus &var)
     }
 
     // 4. Combinable VIFEs, at most ten. Their texts are joined once at the end.
-    const QString *appended[2 * kMaxVifes];
+    const QString *appended[2 * kMaxVifes + 2];
     int appendedCount = 0;
     qsizetype appendedLength = 0;
     auto append = [&](const QString &text) {
@@ -505,6 +505,12 @@ void Decode_VIF(const TVifInput &in, TVariable_MBus &var)
         appended[appendedCount++] = &text;
         appendedLength += text.size();
     };
+    // A plain-text unit names the quantity's unit: it follows the description.
+    if (key == 0x7C && !var.VIF_ASCII.isEmpty()) {
+        static const QString kUnitSeparator = QStringLiteral(": ");
+        append(kUnitSeparator);
+        append(var.VIF_ASCII);
+    }
     if (start >= 0) {
         int i = start;
         for (;;) {

@@ -375,7 +375,7 @@ TEST(MBusRecordWalk, StructuralCases)
         EXPECT_EQ(r.List[0]->VIF_ASCII, "m3/h");
         EXPECT_EQ(r.List[0]->casovif, 101);
         EXPECT_EQ(r.List[0]->type_data, 21);
-        EXPECT_EQ(r.List[0]->Desc_Type_Data, "Vif in following String");
+        EXPECT_EQ(r.List[0]->Desc_Type_Data, "Vif in following String: m3/h");
         EXPECT_EQ(r.List[0]->ValueStr, "5");
     }
     {
@@ -549,27 +549,28 @@ TEST(MBusValueInformation, TimePointsAndSpecialVifs)
     }
 }
 
-// A plain-text unit only names the unit; the data field carries the value,
-// read as under any other VIF, and further VIFEs still scale it.
+// A plain-text unit only names the unit, which follows the description; the
+// data field carries the value, read as under any other VIF, and further
+// VIFEs still scale it.
 TEST(MBusValueInformation, PlainTextUnitKeepsTheNumberOfTheDataField)
 {
     FormatSettingsGuard guard(Dot_Settings());
     const struct { const char *Record; const char *Unit; const char *Desc; const char *Value; int Code; } rows[] = {
         // 8-digit BCD counter 3571, unit "pcs"
-        {"0C 7C 03 73 63 70 71 35 00 00", "pcs", "Vif in following String", "3571", 0},
+        {"0C 7C 03 73 63 70 71 35 00 00", "pcs", "Vif in following String: pcs", "3571", 0},
         // 32-bit integer 541 with VIFE 75h (x 10^-1), unit "%RH"
         {"04 FC 03 48 52 25 75 1D 02 00 00", "%RH",
-         "Vif in following String - Moltiplicative Correction Factor: 10^(-1)", "54.1", 103},
+         "Vif in following String: %RH - Moltiplicative Correction Factor: 10^(-1)", "54.1", 103},
         // 16-bit integer -2
-        {"02 7C 01 43 FE FF", "C", "Vif in following String", "-2", 0},
+        {"02 7C 01 43 FE FF", "C", "Vif in following String: C", "-2", 0},
         // 32-bit real 1.5
-        {"05 7C 01 4C 00 00 C0 3F", "L", "Vif in following String", "1.5", 0},
+        {"05 7C 01 4C 00 00 C0 3F", "L", "Vif in following String: L", "1.5", 0},
         // 24-bit integer 70000 (11 70 01)
-        {"03 7C 02 68 6B 70 11 01", "kh", "Vif in following String", "70000", 0},
+        {"03 7C 02 68 6B 70 11 01", "kh", "Vif in following String: kh", "70000", 0},
         // variable-length ASCII data: the text, last character first
-        {"0D 7C 02 61 62 03 43 42 41", "ba", "Vif in following String", "ABC", 0},
+        {"0D 7C 02 61 62 03 43 42 41", "ba", "Vif in following String: ba", "ABC", 0},
         // variable-length BCD data
-        {"0D 7C 01 56 C2 34 12", "V", "Vif in following String", "1234", 0},
+        {"0D 7C 01 56 C2 34 12", "V", "Vif in following String: V", "1234", 0},
         // an empty unit text
         {"01 7C 00 09", "", "Vif in following String", "9", 0},
     };
