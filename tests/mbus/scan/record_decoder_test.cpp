@@ -466,6 +466,49 @@ TEST(MBusRecordWalk, RecordsRunningPastTheAreaAreRefused)
     }
 }
 
+// The texts and lengths of the LVAR ranges, at their edges; the value of a
+// binary or floating-point variable-length field stays 0.
+TEST(MBusRecordWalk, VariableLengthTextsByLvar)
+{
+    FormatSettingsGuard guard(Dot_Settings());
+    const struct { const char *Record; const char *Text; const char *Desc; int N; const char *Value; } rows[] = {
+        {"0D 13 00", "Variable Length - ASCII String with 0characters",
+         "Variable length: ASCII string with 0 characters", 0, ""},
+        {"0D 13 C0", "Variable Length - Positive BCD Number with 0 digits",
+         "Variable length: Positive BCD number with 0 *2 digits", 0, "0"},
+        {"0D 13 C1 07", "Variable Length - Positive BCD Number with 2 digits",
+         "Variable length: Positive BCD number with 1 *2 digits", 1, "0.007"},
+        {"0D 13 D1 07", "Variable Length - Negative BCD Number with 2 digits",
+         "Variable length: Negative BCD number with 1 *2 digits", 1, "-0.007"},
+        {"0D 13 E2 01 02", "Variable Length - Binary Number with 2 Bytes",
+         "Variable length: Binary number with 2 bytes", 2, "0"},
+        {"0D 13 F0", "Variable Length - Floating Point Number with 0 Bytes",
+         "Variable length: Floating Point number with 0 bytes", 0, "0"},
+        {"0D 13 FA 01 02 03 04 05 06 07 08 09 0A", "Variable Length - Floating Point Number with 10 Bytes",
+         "Variable length: Floating Point number with 10 bytes", 10, "0"},
+        {"0D 13 FF", "Variable Length - Reserved", "Variable length: Reserved", 0, "0"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Record);
+        const auto r = Walk(Hex(row.Record));
+        ASSERT_EQ(r.List.size(), 1u);
+        EXPECT_EQ(r.List[0]->DataFieldStr, row.Text);
+        EXPECT_EQ(r.List[0]->descdim, row.Desc);
+        EXPECT_EQ(r.List[0]->nbyte, row.N);
+        EXPECT_EQ(r.List[0]->ValueStr, row.Value);
+    }
+    // ASCII at the longest length: 191 characters.
+    std::vector<uint8_t> area = {0x0D, 0x78, 0xBF};
+    for (int i = 0; i < 0xBF; ++i)
+        area.push_back(uint8_t('A' + i % 26));
+    const auto r = Walk(area);
+    ASSERT_EQ(r.List.size(), 1u);
+    EXPECT_EQ(r.List[0]->DataFieldStr, "Variable Length - ASCII String with 191characters");
+    ASSERT_EQ(r.List[0]->ValueStr.size(), 191);
+    EXPECT_EQ(r.List[0]->ValueStr.front(), QChar(u'A' + 190 % 26));
+    EXPECT_EQ(r.List[0]->ValueStr.back(), QChar(u'A'));
+}
+
 TEST(MBusRecordWalk, TenVifesAreAccepted)
 {
     FormatSettingsGuard guard(Dot_Settings());
