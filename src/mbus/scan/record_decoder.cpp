@@ -269,7 +269,9 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
         if (dif == 0x1F)
             result = 0;
 
-        auto var = std::make_unique<TVariable_MBus>();
+        // Every member has its initializer: zeroing the whole record first,
+        // as value-initialization would, is wasted work.
+        auto var = std::make_unique_for_overwrite<TVariable_MBus>();
         var->Is_BCD = fields[size_t(code)].Bcd;
         var->DataFieldStr = std::move(fieldText);
         var->datagiorno = FTexts.Repeat(FDateSlot, FDateText);
