@@ -28,9 +28,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t area = size - 21;
     if (list[0]->List_Var.size() > area)
         std::abort();
+    // Only variable data records are walked; any other answer gets a note
+    // and no variables, never values read from bytes of another structure.
+    if (Answer_Structure(data[6]) != TAnswerStructure::Variable) {
+        if (!list[0]->List_Var.empty() || list[0]->Answer_Note.isEmpty() || r.Complete != 1)
+            std::abort();
+    } else if (!list[0]->Answer_Note.isEmpty()) {
+        std::abort();
+    }
     for (const auto &v : list[0]->List_Var) {
         if (v->totdati.size() != 2 * qsizetype(v->nbyte) || v->function_fild > 3 || v->ValueStr.isNull())
             std::abort();
+        // Value texts never carry control characters from the telegram.
+        for (QChar c : v->ValueStr)
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+                std::abort();
     }
     return 0;
 }

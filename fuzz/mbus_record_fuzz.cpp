@@ -34,6 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         if (v->ValueStr.isNull() && !v->errata)
             std::abort();
+        for (QChar c : v->ValueStr)
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+                std::abort(); // control characters of ASCII data are shown as "?"
+        // An ASCII field's value is its text: one character per byte.
+        if (v->dimension == 13 && v->nbyte == int(v->totdati.size() / 2) && v->descdim.startsWith(QLatin1String("Variable length: ASCII"))
+            && v->ValueStr.size() != v->nbyte)
+            std::abort();
     }
     // The walk is a function of its input.
     TRecordDecoder again;

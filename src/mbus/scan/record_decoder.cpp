@@ -61,7 +61,7 @@ const std::array<QString, 256> &Hex_Dollar()
     return t;
 }
 
-void Variable_Length(uint8_t lvar, int &n, QString &text, QString &desc, bool &reserved)
+void Make_Variable_Length(uint8_t lvar, int &n, QString &text, QString &desc, bool &reserved)
 {
     reserved = false;
     if (lvar <= 0xBF) {
@@ -90,6 +90,28 @@ void Variable_Length(uint8_t lvar, int &n, QString &text, QString &desc, bool &r
         desc = QStringLiteral("Variable length: Reserved");
         reserved = true;
     }
+}
+
+// The texts of every LVAR value, made once: a variable-length record then
+// copies its texts instead of formatting them.
+struct TVariableLength
+{
+    int Length = 0;
+    QString Text, Desc;
+    bool Reserved = false;
+};
+
+const std::array<TVariableLength, 256> &Variable_Lengths()
+{
+    static const std::array<TVariableLength, 256> t = [] {
+        std::array<TVariableLength, 256> a;
+        for (int i = 0; i < 256; ++i) {
+            TVariableLength &e = a[size_t(i)];
+            Make_Variable_Length(uint8_t(i), e.Length, e.Text, e.Desc, e.Reserved);
+        }
+        return a;
+    }();
+    return t;
 }
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -231,7 +253,11 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
         if (code == 13) {
             if (!next(lvar))
                 return truncated();
-            Variable_Length(lvar, length, fieldText, fieldDesc, reservedLvar);
+            const TVariableLength &e = Variable_Lengths()[lvar];
+            length = e.Length;
+            Share_Text(fieldText, e.Text);
+            Share_Text(fieldDesc, e.Desc);
+            reservedLvar = e.Reserved;
         }
         if (P + length > Last) {
             ++Errors;
@@ -243,7 +269,9 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
         if (dif == 0x1F)
             result = 0;
 
-        auto var = std::make_unique<TVariable_MBus>();
+        // Every member has its initializer: zeroing the whole record first,
+        // as value-initialization would, is wasted work.
+        auto var = std::make_unique_for_overwrite<TVariable_MBus>();
         var->Is_BCD = fields[size_t(code)].Bcd;
         var->DataFieldStr = std::move(fieldText);
         var->datagiorno = FTexts.Repeat(FDateSlot, FDateText);
@@ -303,10 +331,10 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
             var->casovif = 100;
         } else if (vif == 0x7C || vif == 0xFC) {
             var->casovif = 101;
-            QString unit(textLen, Qt::Uninitialized);
+            char16_t *unit = FTexts.Reserve(textLen);
             for (int i = 0; i < textLen; ++i)
-                unit[i] = QChar(text[textLen - 1 - i]);
-            var->VIF_ASCII = unit;
+                unit[i] = text[textLen - 1 - i];
+            var->VIF_ASCII = FTexts.Take(textLen);
         } else if (vif != 0x7B && vif != 0x7D) {
             var->vifvalue = vif;
         }

@@ -73,6 +73,9 @@ struct TSlave_MBus
     QString descManufacture;
     QString descmedium;
     QString description;
+    // Set when the answer's data could not be read as data records (a fixed
+    // data structure or an unknown CI): the results tree shows it.
+    QString Answer_Note;
     TVariableList List_Var;        // owned, in decoding order
     void *Node = nullptr;          // not owned
 

@@ -204,6 +204,8 @@ void TFScanDecode::Show_Slave_in_Tree()
                          + QString::number(slave->Medium),
                      true, true);
         slave->Node = root;
+        if (!slave->Answer_Note.isEmpty())
+            VST->Add(root, slave->Answer_Note, false, false);
         for (const auto &v : slave->List_Var) {
             TScan_Tree::TNode child = VST->Add(root, Variable_Caption(*v), true, true);
             v->Node = child;

@@ -159,6 +159,15 @@ char *Put_Two(char *p, int n)
     return p;
 }
 
+// The value text of a date and time that the meter marks invalid.
+constexpr char kInvalidTime[] = "Invalid time";
+
+int Invalid_Time_Text(char *buf)
+{
+    std::memcpy(buf, kInvalidTime, sizeof kInvalidTime - 1);
+    return int(sizeof kInvalidTime - 1);
+}
+
 // Writes the time point text of data field 2, 3, 4 or 6 into `buf` (48 bytes)
 // and returns its length; 0 for the other data fields.
 int Time_Point_Text(int dataField, const uint8_t *b, QString &description, char *buf)
@@ -181,6 +190,10 @@ int Time_Point_Text(int dataField, const uint8_t *b, QString &description, char 
         break;
     case 4:
         description = QStringLiteral("Time Point Date and Time (Type F)");
+        // The meter sets the top bit of the minute byte when its clock is not
+        // valid: the fields then hold no date to show.
+        if (b[0] & 0x80)
+            return Invalid_Time_Text(buf);
         date(b[2], b[3]);
         *p++ = ' ';
         p = Put_Two(p, b[1] & 0x1F);
@@ -446,10 +459,11 @@ void Decode_VIF(const TVifInput &in, TVariable_MBus &var)
     uint16_t group = primary.Group;
     QString description = primary.Text;
     // The value's text when it is not a number: a date or time, or the
-    // record's own characters (VIF 7Ch).
+    // characters of a variable-length ASCII field. A plain-text unit (7Ch)
+    // only names the unit: its data field still carries the number.
     char dateText[48];
     int dateLength = 0;
-    bool asciiValue = false;
+    bool asciiValue = in.DataField == 13 && in.LVAR <= 0xBF;
     int exponent = 0;
     bool anyFactor = false;
     // The factors in order: a float value is scaled by their product, taken
@@ -466,8 +480,6 @@ void Decode_VIF(const TVifInput &in, TVariable_MBus &var)
     apply(primary.Factor);
     if (key == 0x6C || key == 0x6D)
         dateLength = Time_Point_Text(in.DataField, b, description, dateText);
-    else if (key == 0x7C)
-        asciiValue = in.nbyte > 0;
 
     // 3. Where the combinable VIFEs start.
     int code = kNoVifeCode;
@@ -484,7 +496,7 @@ void Decode_VIF(const TVifInput &in, TVariable_MBus &var)
     }
 
     // 4. Combinable VIFEs, at most ten. Their texts are joined once at the end.
-    const QString *appended[2 * kMaxVifes];
+    const QString *appended[2 * kMaxVifes + 2];
     int appendedCount = 0;
     qsizetype appendedLength = 0;
     auto append = [&](const QString &text) {
@@ -493,6 +505,12 @@ void Decode_VIF(const TVifInput &in, TVariable_MBus &var)
         appended[appendedCount++] = &text;
         appendedLength += text.size();
     };
+    // A plain-text unit names the quantity's unit: it follows the description.
+    if (key == 0x7C && !var.VIF_ASCII.isEmpty()) {
+        static const QString kUnitSeparator = QStringLiteral(": ");
+        append(kUnitSeparator);
+        append(var.VIF_ASCII);
+    }
     if (start >= 0) {
         int i = start;
         for (;;) {
@@ -548,14 +566,18 @@ void Decode_VIF(const TVifInput &in, TVariable_MBus &var)
         var.Desc_Type_Data = in.Texts != nullptr ? in.Texts->Take(length) : std::move(own);
     }
     if (asciiValue) {
+        // The telegram sends the text last character first. Control
+        // characters would corrupt the tree and the report files.
         const int n = std::min(in.nbyte, kMaxDataBytes);
         char16_t *d = in.Texts != nullptr ? in.Texts->Reserve(n) : nullptr;
         if (d == nullptr) {
             var.ValueStr = QString(n, Qt::Uninitialized);
             d = reinterpret_cast<char16_t *>(var.ValueStr.data());
         }
-        for (int i = 0; i < n; ++i)
-            d[i] = b[i];
+        for (int i = 0; i < n; ++i) {
+            const uint8_t c = b[n - 1 - i];
+            d[i] = c < 0x20 || (c >= 0x7F && c <= 0x9F) ? u'?' : char16_t(c);
+        }
         if (in.Texts != nullptr)
             var.ValueStr = in.Texts->Take(n);
         return;

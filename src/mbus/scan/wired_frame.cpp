@@ -95,12 +95,76 @@ QString Secondary_Address_Text(uint32_t id)
     return QString::fromLatin1(buf, Secondary_Address_Chars(id, buf));
 }
 
+TAnswerStructure Answer_Structure(uint8_t ci)
+{
+    switch (ci) {
+    case 0x72:
+    case 0x76:
+    case 0x7A:
+        return TAnswerStructure::Variable;
+    case 0x73:
+    case 0x77:
+        return TAnswerStructure::Fixed;
+    default:
+        return TAnswerStructure::Other;
+    }
+}
+
+const QString &Fixed_Structure_Note()
+{
+    static const QString text = QStringLiteral("Fixed data structure: data not decoded");
+    return text;
+}
+
+QString Undecoded_Structure_Note(uint8_t ci)
+{
+    return QStringLiteral("Data structure of CI field $%1: data not decoded")
+        .arg(QString::number(ci, 16).toUpper().rightJustified(2, u'0'));
+}
+
+namespace {
+
+// A fixed-structure answer: identification number (eight BCD digits), access
+// number, status, medium and units, two counters. The units and the medium
+// are packed into bits the scan does not interpret, so only the
+// identification and the status are taken; 77h sends the number most
+// significant byte first.
+void Read_Fixed_Header(TSlave_MBus &slave, TRecordDecoder &decoder, const uint8_t *f)
+{
+    const bool msbFirst = f[6] == 0x77;
+    uint32_t id = 0;
+    for (int i = 0; i < 4; ++i)
+        id |= uint32_t(f[7 + i]) << (msbFirst ? 8 * (3 - i) : 8 * i);
+    char text[8];
+    slave.Secondary_Addresss = decoder.Texts().Latin1(text, Secondary_Address_Chars(id, text));
+    slave.Status = f[12];
+}
+
+} // namespace
+
 TWiredDecode Decode_Wired_Frame(TSlaveMBusList &list, TRecordDecoder &decoder, int Index,
                                 const uint8_t *f, int len)
 {
     TWiredDecode r;
     if (f == nullptr || len <= 21)
         return r;
+    const TAnswerStructure structure = Answer_Structure(f[6]);
+    if (structure != TAnswerStructure::Variable) {
+        // Reading these answers as variable records makes up values from
+        // bytes that mean something else: the meter is listed, its data are not.
+        if (Index < 0 || Index >= int(list.size())) {
+            auto slave = std::make_unique<TSlave_MBus>();
+            slave->Primary_Addresss = f[5];
+            if (structure == TAnswerStructure::Fixed)
+                Read_Fixed_Header(*slave, decoder, f);
+            list.push_back(std::move(slave));
+            Index = int(list.size()) - 1;
+        }
+        list[size_t(Index)]->Answer_Note =
+            structure == TAnswerStructure::Fixed ? Fixed_Structure_Note() : Undecoded_Structure_Note(f[6]);
+        r.Index = Index;
+        return r;
+    }
     if (Index < 0 || Index >= int(list.size())) {
         auto slave = std::make_unique<TSlave_MBus>();
         slave->Primary_Addresss = f[5];

@@ -32,8 +32,21 @@ struct TWiredDecode
     int Complete = 1;   // 0 when a DIF 1Fh announced a further frame
 };
 
+// How the data of an answer are laid out, by its CI field: variable data
+// records behind the 12-byte header (72h, 76h, and 7Ah, which is read the same
+// way), the fixed data structure of older meters (73h, 77h), or anything else.
+enum class TAnswerStructure { Variable, Fixed, Other };
+TAnswerStructure Answer_Structure(uint8_t ci);
+
+// The results tree's note for an answer whose data are not decoded.
+const QString &Fixed_Structure_Note();
+QString Undecoded_Structure_Note(uint8_t ci);
+
 // Decodes a long frame that passed Is_Valid_Long_Frame. Index < 0 starts a new
 // slave from the frame's header; otherwise the records join slave Index.
+// Only variable data records are decoded: for any other structure the slave
+// gets no variables and a note (`Answer_Note`) says why; a fixed-structure
+// answer still gives the meter's identification number and status.
 TWiredDecode Decode_Wired_Frame(TSlaveMBusList &list, TRecordDecoder &decoder, int Index,
                                 const uint8_t *frame, int len);
 

@@ -26,12 +26,17 @@ quint16 TFakeConverter::Port() const
 QByteArray TFakeWiredBus::Frame(const TFakeMeter &m, size_t i)
 {
     QByteArray f;
-    f.append(char(0x08)).append(char(m.Primary)).append(char(0x72));
-    for (int k = 0; k < 4; ++k)
-        f.append(char((m.Id >> (8 * k)) & 0xFF));
-    f.append(char(m.Manufacturer & 0xFF)).append(char(m.Manufacturer >> 8));
-    f.append(char(m.Version)).append(char(m.Medium)).append(char(0x2A + i)).append('\0').append('\0').append('\0');
-    f.append(m.Records.at(i));
+    f.append(char(0x08)).append(char(m.Primary));
+    if (!m.Application_Data.isEmpty()) {
+        f.append(m.Application_Data);
+    } else {
+        f.append(char(0x72));
+        for (int k = 0; k < 4; ++k)
+            f.append(char((m.Id >> (8 * k)) & 0xFF));
+        f.append(char(m.Manufacturer & 0xFF)).append(char(m.Manufacturer >> 8));
+        f.append(char(m.Version)).append(char(m.Medium)).append(char(0x2A + i)).append('\0').append('\0').append('\0');
+        f.append(m.Records.at(i));
+    }
     uint8_t cs = 0;
     for (char c : f)
         cs = uint8_t(cs + uint8_t(c));

@@ -19,6 +19,9 @@ struct TFakeMeter
     uint8_t Version = 1;
     uint8_t Medium = 7;
     std::vector<QByteArray> Records; // record area of each frame; all but the last end in 1F
+    // When set, every answer carries these bytes from the CI field on instead
+    // of the variable-structure header and Records.
+    QByteArray Application_Data;
 };
 
 // The meters of a wired M-Bus line: answers link-layer frames (SND_NKE,

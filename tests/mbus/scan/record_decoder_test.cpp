@@ -169,6 +169,96 @@ TEST(MBusWiredFrame, DecodedTextsStayIndependentStrings)
     }
 }
 
+// A long frame with CI, the rest of its body and the checksum worked out.
+std::vector<uint8_t> Long_Frame(uint8_t address, const char *body)
+{
+    std::vector<uint8_t> f = {0x68, 0, 0, 0x68, 0x08, address};
+    const auto b = Hex(body);
+    f.insert(f.end(), b.begin(), b.end());
+    f[1] = f[2] = uint8_t(f.size() - 4);
+    uint8_t cs = 0;
+    for (size_t i = 4; i < f.size(); ++i)
+        cs = uint8_t(cs + f[i]);
+    f.push_back(cs);
+    f.push_back(0x16);
+    return f;
+}
+
+// Only variable data records are walked. A fixed data structure gives the
+// meter with its identification number and status and a note; another CI
+// gives the meter by its primary address and a note; neither gives variables.
+TEST(MBusWiredFrame, AnswersWithoutVariableRecordsGiveNoVariables)
+{
+    FormatSettingsGuard guard(Dot_Settings());
+    // ID 31415926, access 11, status 04, medium and units C9 08, counter 1
+    // 00004321 (BCD), counter 2 0.
+    const struct { const char *Body; const char *Secondary; int Status; const char *Note; } rows[] = {
+        {"73 26 59 41 31 11 04 C9 08 21 43 00 00 00 00 00 00", "31415926", 4,
+         "Fixed data structure: data not decoded"},
+        {"77 31 41 59 26 11 04 C9 08 00 00 43 21 00 00 00 00", "31415926", 4,
+         "Fixed data structure: data not decoded"},
+        {"70 00 04 13 39 30 00 00 04 13 39 30 00 00 04 13 39 30", "", 0,
+         "Data structure of CI field $70: data not decoded"},
+        {"78 04 13 39 30 00 00 04 13 39 30 00 00 04 13 39 30 00", "", 0,
+         "Data structure of CI field $78: data not decoded"},
+        {"B8 04 13 39 30 00 00 04 13 39 30 00 00 04 13 39 30 00", "", 0,
+         "Data structure of CI field $B8: data not decoded"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Body);
+        const auto f = Long_Frame(7, row.Body);
+        ASSERT_EQ(Classify_Answer(f.data(), int(f.size())), TAnswerKind::LongFrame);
+        TSlaveMBusList list;
+        TRecordDecoder decoder;
+        const TWiredDecode r = Decode_Wired_Frame(list, decoder, -1, f.data(), int(f.size()));
+        ASSERT_EQ(r.Index, 0);
+        EXPECT_EQ(r.Complete, 1);
+        ASSERT_EQ(list.size(), 1u);
+        const TSlave_MBus &s = *list[0];
+        EXPECT_EQ(s.Primary_Addresss, 7);
+        EXPECT_EQ(s.Secondary_Addresss, row.Secondary);
+        EXPECT_EQ(s.Status, row.Status);
+        EXPECT_EQ(s.Manufacture, 0);
+        EXPECT_EQ(s.descManufacture, "");
+        EXPECT_EQ(s.descmedium, "");
+        EXPECT_TRUE(s.List_Var.empty());
+        EXPECT_EQ(s.Answer_Note, row.Note);
+        EXPECT_EQ(decoder.Errors, 0);
+    }
+
+    // The variable structures are walked as before, with no note.
+    for (const char *ci : {"72", "76", "7A"}) {
+        SCOPED_TRACE(ci);
+        const QByteArray body = QByteArray(ci) + " 78 56 34 12 42 04 01 07 2A 00 00 00 04 13 39 30 00 00 02 5A 01 01";
+        const auto f = Long_Frame(5, body.constData());
+        TSlaveMBusList list;
+        TRecordDecoder decoder;
+        const TWiredDecode r = Decode_Wired_Frame(list, decoder, -1, f.data(), int(f.size()));
+        ASSERT_EQ(r.Index, 0);
+        EXPECT_EQ(list[0]->Secondary_Addresss, "12345678");
+        EXPECT_EQ(list[0]->descManufacture, "ABB");
+        ASSERT_EQ(list[0]->List_Var.size(), 2u);
+        EXPECT_EQ(list[0]->List_Var[1]->ValueStr, "25.7");
+        EXPECT_TRUE(list[0]->Answer_Note.isEmpty());
+    }
+
+    // A fixed-structure follow-up frame adds nothing to the read under way
+    // and says so on its meter.
+    TSlaveMBusList list;
+    TRecordDecoder decoder;
+    const auto first = Long_Frame(5, "72 78 56 34 12 42 04 01 07 2A 00 00 00 04 13 39 30 00 00 1F");
+    const TWiredDecode a = Decode_Wired_Frame(list, decoder, -1, first.data(), int(first.size()));
+    ASSERT_EQ(a.Complete, 0);
+    const auto second = Long_Frame(5, "73 26 59 41 31 11 04 C9 08 21 43 00 00 00 00 00 00");
+    const TWiredDecode b = Decode_Wired_Frame(list, decoder, a.Index, second.data(), int(second.size()));
+    EXPECT_EQ(b.Index, a.Index);
+    EXPECT_EQ(b.Complete, 1);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->Secondary_Addresss, "12345678");
+    EXPECT_EQ(list[0]->List_Var.size(), 1u);
+    EXPECT_EQ(list[0]->Answer_Note, "Fixed data structure: data not decoded");
+}
+
 TEST(MBusWiredFrame, SecondaryAddressKeepsNoLeadingZeros)
 {
     EXPECT_EQ(Secondary_Address_Text(0x00001234), "1234");
@@ -285,7 +375,8 @@ TEST(MBusRecordWalk, StructuralCases)
         EXPECT_EQ(r.List[0]->VIF_ASCII, "m3/h");
         EXPECT_EQ(r.List[0]->casovif, 101);
         EXPECT_EQ(r.List[0]->type_data, 21);
-        EXPECT_EQ(r.List[0]->Desc_Type_Data, "Vif in following String");
+        EXPECT_EQ(r.List[0]->Desc_Type_Data, "Vif in following String: m3/h");
+        EXPECT_EQ(r.List[0]->ValueStr, "5");
     }
     {
         SCOPED_TRACE("LVAR 03: three ASCII characters");
@@ -295,7 +386,7 @@ TEST(MBusRecordWalk, StructuralCases)
         EXPECT_EQ(r.List[0]->descdim, "Variable length: ASCII string with 3 characters");
         EXPECT_EQ(r.List[0]->nbyte, 3);
         EXPECT_EQ(r.List[0]->totdati, "414243");
-        EXPECT_EQ(r.List[0]->ValueStr, "0");
+        EXPECT_EQ(r.List[0]->ValueStr, "CBA");
         EXPECT_EQ(r.List[0]->Desc_Type_Data, "Model Version");
         EXPECT_EQ(r.List[1]->ValueStr, "0.001");
     }
@@ -382,6 +473,49 @@ TEST(MBusRecordWalk, RecordsRunningPastTheAreaAreRefused)
     }
 }
 
+// The texts and lengths of the LVAR ranges, at their edges; the value of a
+// binary or floating-point variable-length field stays 0.
+TEST(MBusRecordWalk, VariableLengthTextsByLvar)
+{
+    FormatSettingsGuard guard(Dot_Settings());
+    const struct { const char *Record; const char *Text; const char *Desc; int N; const char *Value; } rows[] = {
+        {"0D 13 00", "Variable Length - ASCII String with 0characters",
+         "Variable length: ASCII string with 0 characters", 0, ""},
+        {"0D 13 C0", "Variable Length - Positive BCD Number with 0 digits",
+         "Variable length: Positive BCD number with 0 *2 digits", 0, "0"},
+        {"0D 13 C1 07", "Variable Length - Positive BCD Number with 2 digits",
+         "Variable length: Positive BCD number with 1 *2 digits", 1, "0.007"},
+        {"0D 13 D1 07", "Variable Length - Negative BCD Number with 2 digits",
+         "Variable length: Negative BCD number with 1 *2 digits", 1, "-0.007"},
+        {"0D 13 E2 01 02", "Variable Length - Binary Number with 2 Bytes",
+         "Variable length: Binary number with 2 bytes", 2, "0"},
+        {"0D 13 F0", "Variable Length - Floating Point Number with 0 Bytes",
+         "Variable length: Floating Point number with 0 bytes", 0, "0"},
+        {"0D 13 FA 01 02 03 04 05 06 07 08 09 0A", "Variable Length - Floating Point Number with 10 Bytes",
+         "Variable length: Floating Point number with 10 bytes", 10, "0"},
+        {"0D 13 FF", "Variable Length - Reserved", "Variable length: Reserved", 0, "0"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Record);
+        const auto r = Walk(Hex(row.Record));
+        ASSERT_EQ(r.List.size(), 1u);
+        EXPECT_EQ(r.List[0]->DataFieldStr, row.Text);
+        EXPECT_EQ(r.List[0]->descdim, row.Desc);
+        EXPECT_EQ(r.List[0]->nbyte, row.N);
+        EXPECT_EQ(r.List[0]->ValueStr, row.Value);
+    }
+    // ASCII at the longest length: 191 characters.
+    std::vector<uint8_t> area = {0x0D, 0x78, 0xBF};
+    for (int i = 0; i < 0xBF; ++i)
+        area.push_back(uint8_t('A' + i % 26));
+    const auto r = Walk(area);
+    ASSERT_EQ(r.List.size(), 1u);
+    EXPECT_EQ(r.List[0]->DataFieldStr, "Variable Length - ASCII String with 191characters");
+    ASSERT_EQ(r.List[0]->ValueStr.size(), 191);
+    EXPECT_EQ(r.List[0]->ValueStr.front(), QChar(u'A' + 190 % 26));
+    EXPECT_EQ(r.List[0]->ValueStr.back(), QChar(u'A'));
+}
+
 TEST(MBusRecordWalk, TenVifesAreAccepted)
 {
     FormatSettingsGuard guard(Dot_Settings());
@@ -461,6 +595,106 @@ TEST(MBusValueInformation, TimePointsAndSpecialVifs)
         ASSERT_EQ(r.List.size(), 1u);
         EXPECT_EQ(r.List[0]->Desc_Type_Data, row.Desc);
         EXPECT_EQ(r.List[0]->type_data, row.Group);
+        EXPECT_EQ(r.List[0]->ValueStr, row.Value);
+    }
+}
+
+// A plain-text unit only names the unit, which follows the description; the
+// data field carries the value, read as under any other VIF, and further
+// VIFEs still scale it.
+TEST(MBusValueInformation, PlainTextUnitKeepsTheNumberOfTheDataField)
+{
+    FormatSettingsGuard guard(Dot_Settings());
+    const struct { const char *Record; const char *Unit; const char *Desc; const char *Value; int Code; } rows[] = {
+        // 8-digit BCD counter 3571, unit "pcs"
+        {"0C 7C 03 73 63 70 71 35 00 00", "pcs", "Vif in following String: pcs", "3571", 0},
+        // 32-bit integer 541 with VIFE 75h (x 10^-1), unit "%RH"
+        {"04 FC 03 48 52 25 75 1D 02 00 00", "%RH",
+         "Vif in following String: %RH - Moltiplicative Correction Factor: 10^(-1)", "54.1", 103},
+        // 16-bit integer -2
+        {"02 7C 01 43 FE FF", "C", "Vif in following String: C", "-2", 0},
+        // 32-bit real 1.5
+        {"05 7C 01 4C 00 00 C0 3F", "L", "Vif in following String: L", "1.5", 0},
+        // 24-bit integer 70000 (11 70 01)
+        {"03 7C 02 68 6B 70 11 01", "kh", "Vif in following String: kh", "70000", 0},
+        // variable-length ASCII data: the text, last character first
+        {"0D 7C 02 61 62 03 43 42 41", "ba", "Vif in following String: ba", "ABC", 0},
+        // variable-length BCD data
+        {"0D 7C 01 56 C2 34 12", "V", "Vif in following String: V", "1234", 0},
+        // an empty unit text
+        {"01 7C 00 09", "", "Vif in following String", "9", 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Record);
+        const auto r = Walk(Hex(row.Record));
+        ASSERT_EQ(r.List.size(), 1u);
+        const TVariable_MBus &v = *r.List[0];
+        EXPECT_EQ(v.VIF_ASCII, row.Unit);
+        EXPECT_EQ(v.Desc_Type_Data, row.Desc);
+        EXPECT_EQ(v.ValueStr, row.Value);
+        EXPECT_EQ(v.type_data, 21);
+        EXPECT_EQ(v.casovif, 101);
+        EXPECT_EQ(v.Type_Data_Vife, row.Code);
+    }
+    // The record after a plain-text unit is read from the right place.
+    const auto r = Walk(Hex("0C 7C 03 73 63 70 71 35 00 00 02 5A 01 01"));
+    ASSERT_EQ(r.List.size(), 2u);
+    EXPECT_EQ(r.List[1]->ValueStr, "25.7");
+}
+
+// Variable-length ASCII data under any VIF: the value is the text, last
+// character first as the telegram sends it, control characters as "?". The
+// raw bytes stay in totdati as received.
+TEST(MBusValueInformation, AsciiDataGivesItsTextAsTheValue)
+{
+    FormatSettingsGuard guard(Dot_Settings());
+    const struct { const char *Record; const char *Desc; const char *Value; const char *Tot; int Group; } rows[] = {
+        {"0D 78 0A 38 37 36 35 34 33 32 31 42 41", "Fabrication No", "AB12345678", "38373635343332314241", 23},
+        {"0D FD 0C 06 31 30 32 37 51 58", "Model Version", "XQ7201", "313032375158", 19},
+        {"0D 79 04 34 33 32 31", "Identification", "1234", "34333231", 24},
+        {"0D 13 03 43 42 41", "Volume m3", "ABC", "434241", 2},
+        {"0D FD 11 04 00 41 0A 42", "Customer", "B?A?", "00410A42", 19},
+        {"0D FD 11 03 E9 85 7F", "Customer", "??\u00E9", "E9857F", 19},
+        {"0D 78 00", "Fabrication No", "", "", 23},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Record);
+        const auto r = Walk(Hex(row.Record));
+        ASSERT_EQ(r.List.size(), 1u);
+        const TVariable_MBus &v = *r.List[0];
+        EXPECT_EQ(v.Desc_Type_Data, row.Desc);
+        EXPECT_EQ(v.ValueStr, QString::fromUtf8(row.Value));
+        EXPECT_FALSE(v.ValueStr.isNull());
+        EXPECT_EQ(v.totdati, row.Tot);
+        EXPECT_EQ(v.type_data, row.Group);
+        EXPECT_EQ(v.dimension, 13);
+    }
+    // Bytes of the next record never leak into the text.
+    const auto r = Walk(Hex("0D 78 02 32 31 04 13 39 30 00 00"));
+    ASSERT_EQ(r.List.size(), 2u);
+    EXPECT_EQ(r.List[0]->ValueStr, "12");
+    EXPECT_EQ(r.List[1]->ValueStr, "12.345");
+}
+
+// A date and time whose minute byte has its top bit set is marked invalid by
+// the meter: no date is shown. The other bits of the minute byte do not matter.
+TEST(MBusValueInformation, InvalidDateTimeIsNotShownAsADate)
+{
+    FormatSettingsGuard guard(Dot_Settings());
+    const struct { const char *Record; const char *Desc; const char *Value; } rows[] = {
+        {"04 6D 9E 0E AF 29", "Time Point Date and Time (Type F)", "Invalid time"},
+        {"04 6C 80 00 00 00", "Time Point Date and Time (Type F)", "Invalid time"},
+        {"04 6D 5E 0E AF 29", "Time Point Date and Time (Type F)", "15/09/21 14:30"},
+        {"04 83 42 9E 0E AF 29", "Energy Wh - Date(/Time) of Begin of First Lower Limit Exceed", "Invalid time"},
+        {"04 83 42 1E 0E AF 29", "Energy Wh - Date(/Time) of Begin of First Lower Limit Exceed", "15/09/21 14:30"},
+        // Type G has no such bit: its first byte's top bit is a year bit.
+        {"02 6C AF 29", "Time Point Date (Type G)", "15/09/21"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Record);
+        const auto r = Walk(Hex(row.Record));
+        ASSERT_EQ(r.List.size(), 1u);
+        EXPECT_EQ(r.List[0]->Desc_Type_Data, row.Desc);
         EXPECT_EQ(r.List[0]->ValueStr, row.Value);
     }
 }

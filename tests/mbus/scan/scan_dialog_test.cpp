@@ -211,6 +211,31 @@ TEST_F(ScanDialog, WiredScanShowsProgressAndTheTickedResultIsSavedAsTheNetwork)
     EXPECT_TRUE(Form->Engine().List_Slave_MBus.empty());
 }
 
+// A meter that answers with the fixed data structure is listed with its
+// identification number and a note line instead of made-up variables.
+TEST_F(ScanDialog, FixedStructureAnswerShowsTheMeterAndANote)
+{
+    TFakeConverter::TMeter fixed;
+    fixed.Primary = 9;
+    fixed.Records = {QByteArray()};
+    // CI 73h, identification 31 41 59 26 (least significant byte first),
+    // access, status, medium and units, two counters.
+    fixed.Application_Data = HexBytes("73 26 59 41 31 11 00 C9 08 21 43 00 00 00 00 00 00");
+    Converter.Meters = {Meter(5, 0x12345678, kMeter5), fixed};
+    Form->BtnClick(Form->Btn_StartScan);
+    Finish_Scan();
+    EXPECT_EQ(Progress().at(9), QStringLiteral("ID = 9\t"));
+    TScan_Tree &tree = *Form->VST;
+    ASSERT_EQ(tree.Root_Count(), 2u);
+    EXPECT_EQ(tree.Child_Count(tree.First_Root()), 3u);
+    TScan_Tree::TNode meter9 = tree.Child(nullptr, 1);
+    EXPECT_EQ(tree.Caption(meter9),
+              "Primary Address = 9 - Secondary Address = 31415926 - Manufacturer = (0) - Version = 0 - Type = 0");
+    ASSERT_EQ(tree.Child_Count(meter9), 1u);
+    EXPECT_EQ(tree.Caption(tree.Child(meter9, 0)), "Fixed data structure: data not decoded");
+    EXPECT_EQ(tree.Child_Count(tree.Child(meter9, 0)), 0u);
+}
+
 TEST_F(ScanDialog, StopAndAbortEndTheScanAndTheWindowStaysUsable)
 {
     Converter.Meters = {Meter(5, 0x12345678, kMeter5)};

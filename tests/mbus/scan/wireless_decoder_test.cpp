@@ -222,6 +222,184 @@ TEST_F(WirelessDecode, Mode7WithBit13DecryptsTheBlocksAfterThePlainPrefix)
     EXPECT_EQ(r.Outcome, TTelegramOutcome::DecryptionFailed);
 }
 
+// Radio telegrams carry the same records as wired answers: ASCII data give
+// their text, a plain-text unit keeps the data field's number.
+TEST_F(WirelessDecode, AsciiDataAndPlainTextUnitsInARadioTelegram)
+{
+    const TWirelessDecode r =
+        Feed("1E 44 42 04 78 56 34 12 01 07 7A 2A 00 00 00 0D 78 04 34 33 32 31 0C 7C 02 68 6B 71 35 00 00 00 50");
+    EXPECT_EQ(r.Outcome, TTelegramOutcome::Decoded);
+    const TSlave_wMBus &s = *List[0];
+    ASSERT_EQ(s.List_Var.size(), 2u);
+    EXPECT_EQ(s.List_Var[0]->Desc_Type_Data, "Fabrication No");
+    EXPECT_EQ(s.List_Var[0]->ValueStr, "1234");
+    EXPECT_EQ(s.List_Var[0]->totdati, "34333231");
+    EXPECT_EQ(s.List_Var[1]->VIF_ASCII, "kh");
+    EXPECT_EQ(s.List_Var[1]->ValueStr, "3571");
+}
+
+// AES-CMAC written out from its definition over single AES-128 block
+// encryptions (OpenSSL's ECB mode), so that the message keys of the vectors
+// below do not come from the code under test.
+void Aes_Block(const uint8_t key[16], const uint8_t in[16], uint8_t out[16])
+{
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    int n = 0;
+    EXPECT_EQ(EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key, nullptr), 1);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    EXPECT_EQ(EVP_EncryptUpdate(ctx, out, &n, in, 16), 1);
+    EXPECT_EQ(n, 16);
+    EVP_CIPHER_CTX_free(ctx);
+}
+
+std::array<uint8_t, 16> Cmac_One_Block(const uint8_t key[16], const uint8_t message[16])
+{
+    auto doubled = [](const std::array<uint8_t, 16> &v) {
+        std::array<uint8_t, 16> d;
+        for (int i = 0; i < 16; ++i)
+            d[size_t(i)] = uint8_t(v[size_t(i)] << 1 | (i < 15 ? v[size_t(i) + 1] >> 7 : 0));
+        if (v[0] & 0x80)
+            d[15] ^= 0x87;
+        return d;
+    };
+    std::array<uint8_t, 16> l{}, zero{};
+    Aes_Block(key, zero.data(), l.data());
+    const std::array<uint8_t, 16> k1 = doubled(l);
+    std::array<uint8_t, 16> last, mac;
+    for (int i = 0; i < 16; ++i)
+        last[size_t(i)] = message[i] ^ k1[size_t(i)];
+    Aes_Block(key, last.data(), mac.data());
+    return mac;
+}
+
+std::vector<uint8_t> Cbc_Encrypt_Zero_Iv(const std::array<uint8_t, 16> &key, const std::vector<uint8_t> &plain)
+{
+    std::vector<uint8_t> out(plain.size());
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    const uint8_t iv[16] = {};
+    int n = 0, tail = 0;
+    EXPECT_EQ(EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, key.data(), iv), 1);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    EXPECT_EQ(EVP_EncryptUpdate(ctx, out.data(), &n, plain.data(), int(plain.size())), 1);
+    EXPECT_EQ(EVP_EncryptFinal_ex(ctx, out.data() + n, &tail), 1);
+    EXPECT_EQ(size_t(n + tail), plain.size());
+    EVP_CIPHER_CTX_free(ctx);
+    return out;
+}
+
+// Two mode-7 telegrams of a meter of their own, made here from the layout
+// rules: the message key is the CMAC of 00, the message counter, the
+// identification number and seven 07h under the meter's key; the blocks are
+// AES-CBC with a zero IV. The plain records use the text, plain-text-unit and
+// invalid-time paths; every expected value below is worked out by hand.
+struct TMode7Vector
+{
+    std::vector<uint8_t> Telegram;
+    std::array<uint8_t, 16> MessageKey;
+};
+
+TMode7Vector Mode7_Vector(const std::array<uint8_t, 16> &key, const char *head, const char *mcr, const char *tail,
+                          const char *plain, bool telit)
+{
+    TMode7Vector v;
+    const auto h = Hex(head);
+    const auto counter = Hex(mcr);
+    std::array<uint8_t, 16> kdf{};
+    std::copy(counter.begin(), counter.end(), kdf.begin() + 1);
+    std::copy(h.begin() + 4, h.begin() + 8, kdf.begin() + 5);
+    std::fill(kdf.begin() + 9, kdf.end(), uint8_t(0x07));
+    v.MessageKey = Cmac_One_Block(key.data(), kdf.data());
+    v.Telegram = h;
+    for (const auto &part : {counter, Hex(tail), Cbc_Encrypt_Zero_Iv(v.MessageKey, Hex(plain))})
+        v.Telegram.insert(v.Telegram.end(), part.begin(), part.end());
+    if (telit)
+        v.Telegram.push_back(0x00);
+    v.Telegram.push_back(0x50);
+    v.Telegram[0] = uint8_t(v.Telegram.size() - (telit ? 3 : 1));
+    return v;
+}
+
+TEST(WirelessMode7Vectors, TestCmacAgreesWithTheRfcExample)
+{
+    const auto key = Hex("2b7e151628aed2a6abf7158809cf4f3c");
+    const auto msg = Hex("6bc1bee22e409f96e93d7e117393172a");
+    const auto mac = Cmac_One_Block(key.data(), msg.data());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(mac.data()), 16).toHex(), "070a16b46b4d4144f79bdd9dd04a287c");
+}
+
+TEST_F(WirelessDecode, Mode7VectorsDecryptAndDecode)
+{
+    std::array<uint8_t, 16> key;
+    for (int i = 0; i < 16; ++i)
+        key[size_t(i)] = uint8_t(0xA0 + 3 * i);
+
+    // Vector A: manufacturer "ELS" (1593h), ID 44332211, version 2, type 7;
+    // AFL with MCL (AT 5), KI, MCR 10 00 00 00 and an 8-byte MAC (AFLL 11h);
+    // CW 20 07: two blocks, mode 7.
+    const TMode7Vector a = Mode7_Vector(
+        key, "00 44 93 15 11 22 33 44 02 07 8C 20 11 90 11 00 2E 25 01 00", "10 00 00 00",
+        "BB BB BB BB BB BB BB BB 7A 3C 00 20 07 00",
+        "2F 2F 0D 78 04 34 33 32 31 04 6D 9E 0E AF 29 0C 7C 02 68 6B 71 35 00 00 2F 2F 2F 2F 2F 2F 2F 2F", true);
+    // Vector B: the same meter, FCL with MCL and MCR only (AFLL 07h), MCR
+    // 11 00 00 00; CW 10 27: one block, mode 7, bit 13, so five plain bytes
+    // follow the CFE before the block. RadioCrafts module.
+    const TMode7Vector b = Mode7_Vector(
+        key, "00 44 93 15 11 22 33 44 02 07 8C 20 12 90 07 00 28 05", "11 00 00 00",
+        "7A 3D 00 10 27 00 5A 01 02 03 04",
+        "2F 2F 0D FD 0C 03 37 32 52 01 FD 17 05 2F 2F 2F", false);
+
+    // The message keys differ: the counter is part of the derivation.
+    EXPECT_NE(a.MessageKey, b.MessageKey);
+    // The blocks on the air are not the plain records.
+    EXPECT_NE(a.Telegram[38], 0x2F);
+
+    auto feed = [this](const TMode7Vector &v, TRadioModule module) {
+        return Decode_Wireless_Frame(module, v.Telegram.data(), int(v.Telegram.size()), List, Decoder);
+    };
+    // Without a key the meter is listed, encrypted.
+    EXPECT_EQ(feed(a, TRadioModule::rmTelit).Outcome, TTelegramOutcome::Encrypted);
+    ASSERT_EQ(List.size(), 1u);
+    EXPECT_EQ(List[0]->ALA_Manu_str, "ELS");
+    EXPECT_EQ(uint32_t(List[0]->ALA_Address), 0x44332211u);
+    EXPECT_TRUE(List[0]->List_Var.empty());
+
+    List[0]->Key = key;
+    List[0]->Enable_Key = true;
+    ASSERT_EQ(feed(a, TRadioModule::rmTelit).Outcome, TTelegramOutcome::Decoded);
+    {
+        const TVariableList &vars = List[0]->List_Var;
+        ASSERT_EQ(vars.size(), 13u); // 2 + 3 records + 8 fillers
+        EXPECT_FALSE(vars[0]->Real_Wireless_Var);
+        EXPECT_EQ(vars[2]->Desc_Type_Data, "Fabrication No");
+        EXPECT_EQ(vars[2]->ValueStr, "1234");
+        EXPECT_EQ(vars[3]->Desc_Type_Data, "Time Point Date and Time (Type F)");
+        EXPECT_EQ(vars[3]->ValueStr, "Invalid time");
+        EXPECT_EQ(vars[3]->totdati, "9E0EAF29");
+        EXPECT_EQ(vars[4]->VIF_ASCII, "kh");
+        EXPECT_EQ(vars[4]->ValueStr, "3571");
+        for (size_t i = 5; i < 13; ++i)
+            EXPECT_FALSE(vars[i]->Real_Wireless_Var) << i;
+    }
+
+    ASSERT_EQ(feed(b, TRadioModule::rmRadioCrafts).Outcome, TTelegramOutcome::Decoded);
+    {
+        ASSERT_EQ(List.size(), 1u);
+        const TVariableList &vars = List[0]->List_Var;
+        ASSERT_EQ(vars.size(), 7u); // 2 + 2 records + 3 fillers
+        EXPECT_EQ(vars[2]->Desc_Type_Data, "Model Version");
+        EXPECT_EQ(vars[2]->ValueStr, "R27");
+        EXPECT_EQ(vars[3]->Desc_Type_Data, "Error Flag (Binary)");
+        EXPECT_EQ(vars[3]->ValueStr, "5");
+        EXPECT_EQ(List[0]->RSSI, 41); // 50h as signed, halved, plus one
+    }
+
+    // Another key: both telegrams are dropped and the last records stay.
+    List[0]->Key[0] ^= 1;
+    EXPECT_EQ(feed(a, TRadioModule::rmTelit).Outcome, TTelegramOutcome::DecryptionFailed);
+    EXPECT_EQ(feed(b, TRadioModule::rmRadioCrafts).Outcome, TTelegramOutcome::DecryptionFailed);
+    EXPECT_EQ(List[0]->List_Var.size(), 7u);
+}
+
 TEST_F(WirelessDecode, RepeatersWithOtherLinkAddressesUpdateOneMeter)
 {
     // CI 72: the meter's own address follows the CI; the link layer carries the repeater's.
