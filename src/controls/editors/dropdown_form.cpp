@@ -4,10 +4,23 @@
 
 #include "controls/editors/dropdown_draw.h"
 
-#include <QDateTime>
+#include "platform/services/clock_service.h"
+
 #include <QWidget>
 
-TDropDownForm::TDropDownForm(TComponent *AOwner) : TForm(AOwner) { SetBorderStyle(bsNone); }
+TDropDownForm::TDropDownForm(TComponent *AOwner) : TForm(AOwner)
+{
+    SetBorderStyle(bsNone);
+    SetFormStyle(fsStayOnTop);
+    // The edit keeps the keyboard while its pop-up is open.
+    Handle()->setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+void TDropDownForm::AdjustClientRect(TRect &Rect) const
+{
+    Rect = TRect(Rect.Left + ClientInset, Rect.Top + ClientInset, Rect.Right - ClientInset,
+                 Rect.Bottom - ClientInset);
+}
 
 TDropDownForm::THit TDropDownForm::HitTest(const TPoint &P) const
 {
@@ -20,7 +33,7 @@ void TDropDownForm::ActivationLost(QWidget *Active)
 {
     if (BlockActivate || !Visible())
         return;
-    FDeActivate = QDateTime::currentMSecsSinceEpoch();
+    FDeActivate = Clock().TickMs();
     for (QWidget *w = Active; w; w = w->parentWidget())
         if (w == Handle())
             return; // one of the pop-up's own windows

@@ -39,6 +39,7 @@ public:
     TNotifyEvent OnSizing;
 
     enum class THit { Nowhere, BottomRight };
+    // The tick (Clock().TickMs()) of the last loss of activation; 0 never.
     // Where a client point lies: only the sizing corner answers.
     THit HitTest(const TPoint &P) const;
     // The activation went to `Active` (null: another program): the pop-up
@@ -47,6 +48,11 @@ public:
     qint64 DeActivateTime() const { return FDeActivate; }
     // Fills the client area as the owner's colours say.
     void DrawBackground(TCanvas &Canvas);
+    // Aligned children keep this far from every edge (the pop-up's border).
+    int ClientInset = 0;
+
+protected:
+    void AdjustClientRect(TRect &Rect) const override;
 
 private:
     qint64 FDeActivate = 0;
