@@ -2,6 +2,8 @@
 
 #include "controls/editors/dropdown_edit.h"
 
+#include "controls/editors/dropdown_bars.h"
+
 #include "controls/style/loom_draw.h"
 
 #include "platform/services/clock_service.h"
@@ -244,6 +246,7 @@ void TLoomCustomDropDown::DoDropDown()
     FDropDownForm->DropDownBorderWidth = FDropDownBorderWidth;
     FDropDownForm->DropDownGradient = FDropDownGradient;
     FDropDownForm->ClientInset = FDropDownBorderWidth;
+    InitializeBars();
     const TPoint P = Parent() ? Parent()->ClientToScreen(TPoint(Left(), Top())) : ClientToScreen(TPoint(0, 0));
     FDropDownForm->SetBounds(P.X, P.Y, FDropDownForm->Width(), FDropDownForm->Height());
     SizeDropDown();
@@ -327,7 +330,40 @@ void TLoomCustomDropDown::ControlKeyPress(QChar &Key) { Perform(WM_CHAR, Key.uni
 void TLoomCustomDropDown::HeaderChanged()
 {
     if (FDropDownForm && FDroppedDown)
-        FDropDownForm->Invalidate();
+        InitializeBars();
+}
+
+void TLoomCustomDropDown::InitializeBars()
+{
+    TDropDownForm *form = FDropDownForm;
+    if (!form)
+        return;
+    auto bind = [this, form](TLoomBar *bar, TBarAppearance *settings, TAlign align) {
+        bar->SetDropDown(this);
+        bar->SetHeight(settings->Height());
+        bar->CreateButtons();
+        bar->SetVisible(settings->Visible());
+        bar->SetAlign(align);
+        (void)form;
+    };
+    if (!form->Header && FDropDownHeader->Visible()) {
+        form->Header = new TLoomHeader(form);
+        form->Header->SetParent(form);
+    }
+    if (form->Header) {
+        bind(form->Header, FDropDownHeader.get(), TAlign::alTop);
+        form->Header->OnDrawBackGround = OnDrawHeader;
+        form->Header->OnGetText = OnGetHeaderText;
+    }
+    if (!form->Footer && FDropDownFooter->Visible()) {
+        form->Footer = new TLoomFooter(form);
+        form->Footer->SetParent(form);
+    }
+    if (form->Footer) {
+        bind(form->Footer, FDropDownFooter.get(), TAlign::alBottom);
+        form->Footer->OnDrawBackGround = OnDrawFooter;
+        form->Footer->OnGetText = OnGetFooterText;
+    }
 }
 
 void TLoomCustomDropDown::SetDropDownWidth(int Value)

@@ -320,6 +320,8 @@ protected:
 private:
     void ToggleDropDown();
     void HeaderChanged();
+    // Creates or refreshes the pop-up's header and footer bars from the settings.
+    void InitializeBars();
     void ButtonPressed();
 
     TDropDownTextRules FRules;

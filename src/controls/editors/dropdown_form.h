@@ -19,6 +19,9 @@
 
 #include <functional>
 
+class TLoomHeader;
+class TLoomFooter;
+
 class TDropDownForm : public TForm
 {
 public:
@@ -50,6 +53,9 @@ public:
     void DrawBackground(TCanvas &Canvas);
     // Aligned children keep this far from every edge (the pop-up's border).
     int ClientInset = 0;
+    // The header and footer bars, made on demand by the drop-down edit.
+    TLoomHeader *Header = nullptr;
+    TLoomFooter *Footer = nullptr;
 
 protected:
     void AdjustClientRect(TRect &Rect) const override;
