@@ -194,6 +194,9 @@ void BM_SpinAutoRepeatTiming(benchmark::State &state)
         spin->Button()->UpButton()->Perform(WM_LBUTTONUP, 0, MAKELPARAM(-50, 2));
         worst = std::max(worst, WorstRepeatError(clicks, pressed));
         state.counters["repeats"] = double(clicks.size());
+        if (qEnvironmentVariableIsSet("LW_BENCH_TRACE"))
+            for (qint64 t : clicks)
+                fprintf(stderr, "click %lld\n", (long long)(t - pressed));
     }
     state.counters["worst_ms"] = worst;
     delete form;
