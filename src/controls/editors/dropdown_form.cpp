@@ -83,9 +83,57 @@ void TDropDownEditButton::SetBounds(int ALeft, int ATop, int, int AHeight)
     TCustomControl::SetBounds(ALeft, ATop, FBWidth, AHeight);
 }
 
+void TDropDownEditButton::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == CM_MOUSEENTER || Message.Msg == CM_MOUSELEAVE) {
+        Hot = Message.Msg == CM_MOUSEENTER;
+        Invalidate();
+    }
+    TCustomControl::Dispatch(Message);
+}
+
+void TDropDownEditButton::PaintButtonStyle(TCanvas &c)
+{
+    TRect r = ClientRect();
+    c.Brush()->SetStyle(bsSolid);
+    c.Brush()->SetColor(clBtnFace);
+    c.FillRect(r);
+    if (!Flat || Hot || Down) {
+        // Raised (or etched) edge; pressed: sunken.
+        const TColor light = Down ? clBtnShadow : clBtnHighlight, dark = Down ? clBtnHighlight : clBtnShadow;
+        c.Pen()->SetColor(light);
+        c.MoveTo(0, r.Bottom - 1);
+        c.LineTo(0, 0);
+        c.LineTo(r.Right - 1, 0);
+        c.Pen()->SetColor(dark);
+        c.LineTo(r.Right - 1, r.Bottom - 1);
+        c.LineTo(0, r.Bottom - 1);
+        if (Etched && !Down) {
+            c.Pen()->SetColor(clBtnShadow);
+            c.MoveTo(1, r.Bottom - 2);
+            c.LineTo(1, 1);
+            c.LineTo(r.Right - 2, 1);
+        }
+    }
+    if (!Caption.isEmpty()) {
+        TRect t(r.Left + 3, r.Top + 1, r.Right - 3, r.Bottom - 1);
+        if (Down)
+            OffsetRect(t, 1, 1);
+        if (FocusControl)
+            c.SetFont(*FocusControl->Font());
+        c.Brush()->SetStyle(bsClear);
+        c.DrawText(Caption, t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        c.Brush()->SetStyle(bsSolid);
+    }
+}
+
 void TDropDownEditButton::Paint()
 {
     TCanvas &c = *Canvas();
+    if (ButtonStyle == bsButton) {
+        PaintButtonStyle(c);
+        return;
+    }
     const TRect r = ClientRect();
     if (ButtonColor != clNone) {
         const TColor face = Down ? ButtonColorDown : Hot ? ButtonColorHot : ButtonColor;

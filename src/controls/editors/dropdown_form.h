@@ -64,6 +64,11 @@ private:
     qint64 FDeActivate = 0;
 };
 
+// bsDropDown: the arrow button of a drop-down; bsButton: a push button with
+// a caption (Caption) in the edit's font, flat or etched when asked.
+enum class TDropButtonStyle { bsButton, bsDropDown };
+using enum TDropButtonStyle;
+
 class TDropDownEditButton : public TCustomControl
 {
 public:
@@ -78,9 +83,15 @@ public:
     TColor ButtonBorderColor = clNone;
     bool Hot = false;
     bool Down = false;
+    TDropButtonStyle ButtonStyle = bsDropDown;
+    QString Caption;
+    bool Flat = false;
+    bool Etched = false;
 
 protected:
     void Paint() override;
+    void PaintButtonStyle(TCanvas &Canvas);
+    void Dispatch(TMessage &Message) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
