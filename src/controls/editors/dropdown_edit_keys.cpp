@@ -2,6 +2,7 @@
 
 #include "controls/editors/dropdown_edit.h"
 
+#include "platform/rtl/formatsettings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/keys.h"
 
@@ -108,6 +109,10 @@ void TLoomCustomDropDown::KeyPress(QChar &Key)
 
 void TLoomCustomDropDown::Dispatch(TMessage &Message)
 {
+    // The keypad's decimal key types the locale's separator when asked.
+    if (Message.Msg == WM_CHAR && FExcelStyleDecimalSeparator && (Message.LParam & KF_KEYPAD_BIT) &&
+        (Message.WParam == u'.' || Message.WParam == u','))
+        Message.WParam = FormatSettings().DecimalSeparator.unicode();
     if (Message.Msg == CM_WANTSPECIALKEY && FDroppedDown &&
         (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE)) {
         Message.Result = 1;

@@ -379,14 +379,20 @@ void TLsgSpinEdit::KeyDown(WORD &Key, TShiftState Shift)
 
 void TLsgSpinEdit::KeyPress(QChar &Key)
 {
-    if (ExcelStyleDecimalSeparator && Key == u'.' &&
-        (QGuiApplication::keyboardModifiers() & Qt::KeypadModifier))
-        Key = FormatSettings().DecimalSeparator;
     if (!Key.isNull() && !IsValidChar(Key)) {
         Key = QChar();
         QApplication::beep();
     }
     TEdit::KeyPress(Key);
+}
+
+void TLsgSpinEdit::Dispatch(TMessage &Message)
+{
+    // The keypad's decimal key types the locale's separator when asked.
+    if (Message.Msg == WM_CHAR && ExcelStyleDecimalSeparator && (Message.LParam & KF_KEYPAD_BIT) &&
+        Message.WParam == u'.')
+        Message.WParam = FormatSettings().DecimalSeparator.unicode();
+    TEdit::Dispatch(Message);
 }
 
 void TLsgSpinEdit::NativeClipboard(UINT Msg)

@@ -146,6 +146,7 @@ protected:
     void DoExit() override;
     void Resize() override;
     void NativeClipboard(UINT Msg) override;
+    void Dispatch(TMessage &Message) override;
 
 private:
     void Step(int Direction, bool Page);

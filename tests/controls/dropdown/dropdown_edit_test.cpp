@@ -313,6 +313,25 @@ TEST_F(DropDownEdit, TypingFollowsTheEditType)
     EXPECT_EQ(Edit->Text(), QStringLiteral("12"));
 }
 
+TEST_F(DropDownEdit, TheKeypadDecimalKeyTypesTheLocaleSeparator)
+{
+    TFormatSettings comma = TFormatSettings::Invariant();
+    comma.DecimalSeparator = u',';
+    comma.ThousandSeparator = u' ';
+    FormatSettingsGuard guard(comma);
+    Edit->SetEditType(etFloat);
+    Edit->SetPrecision(2);
+    Edit->SetPlainText(QStringLiteral("1"));
+    Edit->Widget()->setCursorPosition(1);
+    Edit->KeyStroke(0x6E, KF_KEYPAD_BIT, QChar(u'.'), nullptr);
+    EXPECT_EQ(Edit->RawText(), QStringLiteral("1")) << "a point is no separator here";
+    Edit->SetExcelStyleDecimalSeparator(true);
+    Edit->KeyStroke(0x6E, KF_KEYPAD_BIT, QChar(u'.'), nullptr);
+    EXPECT_EQ(Edit->RawText(), QStringLiteral("1,"));
+    Edit->KeyStroke(0xBE, 0, QChar(u'.'), nullptr);
+    EXPECT_EQ(Edit->RawText(), QStringLiteral("1,")) << "the main keyboard's point stays a point";
+}
+
 TEST_F(DropDownEdit, TheLabelFollowsTheEdit)
 {
     Edit->SetBounds(100, 50, 200, 21);
