@@ -183,6 +183,10 @@ void TLoomCustomDropDown::SetDropDownControl(TControl *Value)
     FControl = Value;
     if (FControl) {
         FControl->FreeNotification(this);
+        // The form first takes the control's own size, so that filling the
+        // form keeps that size rather than shrinking the control into a form
+        // that was never shown.
+        SizeDropDown();
         PlaceDropDownControl();
         if (auto *w = dynamic_cast<TWinControl *>(FControl)) {
             w->OnKeyDown = [this](TObject *, WORD &Key, TShiftState Shift) { ControlKeyDown(Key, Shift); };
@@ -221,7 +225,9 @@ void TLoomCustomDropDown::SizeDropDown()
     if (FDropDownWidth > 0)
         w = FDropDownWidth;
     else if (FControl && FControl->Visible())
-        w = FControl->Width();
+        // The control fills the form inside its border: counting the border
+        // keeps the width from shrinking at every opening.
+        w = FControl->Width() + 2 * FDropDownBorderWidth;
     int h = FDropDownHeight;
     if (h <= 0) {
         h = 2 * FDropDownBorderWidth;

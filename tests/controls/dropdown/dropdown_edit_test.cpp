@@ -8,6 +8,9 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/stdctrls.h"
 
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -330,6 +333,61 @@ TEST_F(DropDownEdit, TheKeypadDecimalKeyTypesTheLocaleSeparator)
     EXPECT_EQ(Edit->RawText(), QStringLiteral("1,"));
     Edit->KeyStroke(0xBE, 0, QChar(u'.'), nullptr);
     EXPECT_EQ(Edit->RawText(), QStringLiteral("1,")) << "the main keyboard's point stays a point";
+}
+
+TEST_F(DropDownEdit, SizedFromItsBarsAndHostedControl)
+{
+    Edit->SetDropDownWidth(0);
+    Edit->SetDropDownHeight(0);
+    auto *hosted = new TListBox(Edit->DropDownForm());
+    hosted->SetBounds(0, 0, 170, 100);
+    Edit->SetDropDownControl(hosted);
+    Edit->SetDropPosition(dpUp);
+    for (int opening = 0; opening < 3; ++opening) {
+        Edit->ShowDropDown();
+        ASSERT_TRUE(Open());
+        EXPECT_EQ(hosted->Parent(), Edit->DropDownForm());
+        EXPECT_EQ(hosted->Width(), 170);
+        EXPECT_EQ(hosted->Height(), 100);
+        EXPECT_EQ(Edit->DropDownForm()->Width(), 172) << "the list inside a one-pixel border";
+        EXPECT_EQ(Edit->DropDownForm()->Height(), 2 * 1 + 22 + 22 + 100) << "border, header, footer and the list";
+        Edit->HideDropDown(false);
+        Edit->SetDropDownHeight(-1 - opening); // forget the user size: sized from the list again
+    }
+    Edit->DropDownHeader()->SetVisible(false);
+    Edit->DropDownFooter()->SetVisible(false);
+    Edit->SetDropDownHeight(0);
+    Edit->ShowDropDown();
+    EXPECT_EQ(Edit->DropDownForm()->Height(), 2 + 100 + 44) << "the list takes over the space the hidden bars left";
+}
+
+TEST_F(DropDownEdit, AScreenTooSmallForThePopUpKeepsItClosed)
+{
+    Edit->ScreenQuery = [](TPoint) { return TDropDownScreen{40, TRect(0, 0, 60, 40)}; };
+    Edit->ShowDropDown();
+    EXPECT_FALSE(Open());
+    EXPECT_FALSE(Edit->DroppedDown());
+    EXPECT_TRUE(DropUps.empty());
+}
+
+TEST_F(DropDownEdit, AMegabyteOfPastedText)
+{
+    QGuiApplication::clipboard()->setText(QString(1 << 20, u'7'));
+    Edit->SetEditType(etNumeric);
+    Edit->SetText(QStringLiteral("1"));
+    QElapsedTimer t;
+    t.start();
+    Edit->PasteFromClipboard();
+    EXPECT_EQ(Edit->RawText().size(), (1 << 20) + 1) << "a long integer is still an integer";
+    QGuiApplication::clipboard()->setText(QString(1 << 20, u'x'));
+    Edit->SetText(QStringLiteral("1"));
+    Edit->PasteFromClipboard();
+    EXPECT_EQ(Edit->RawText(), QStringLiteral("1")) << "letters are refused";
+    Edit->SetMaxLength(100);
+    Edit->SetEditType(etString);
+    Edit->PasteFromClipboard();
+    EXPECT_EQ(Edit->RawText(), QStringLiteral("1")) << "longer than the maximum: refused";
+    EXPECT_LT(t.elapsed(), 5000);
 }
 
 TEST_F(DropDownEdit, TheLabelFollowsTheEdit)
