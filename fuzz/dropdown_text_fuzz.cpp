@@ -2,7 +2,8 @@
 // clipboard is anybody's). Byte 0 picks the edit type, byte 1 the precision,
 // byte 2 sign, prefix and suffix; the rest (UTF-8) is pasted whole, then
 // typed character by character. Invariants:
-//  - the selection always lies inside the text;
+//  - the selection always lies inside the text, and typing, deleting and
+//    pasting never eat into the prefix or the suffix;
 //  - a refused paste changes no character of the text;
 //  - an accepted paste into a numeric edit leaves an integer;
 //  - a value set with SetText keeps the prefix in front and the suffix behind.
@@ -25,6 +26,8 @@ void CheckSelection(const TDropDownTextRules &r)
 {
     if (r.SelStart() < 0 || r.SelLength() < 0 || r.SelStart() + r.SelLength() > r.Raw().size())
         Fail("selection outside the text", r.Raw());
+    if (!r.Raw().startsWith(r.Prefix) || !r.Raw().endsWith(r.Suffix))
+        Fail("prefix or suffix lost", r.Raw());
 }
 
 } // namespace

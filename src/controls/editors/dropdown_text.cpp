@@ -159,6 +159,19 @@ void TDropDownTextRules::SetSelection(int Start, int Length)
     FSelLength = std::clamp(Length, 0, n - FSelStart);
 }
 
+void TDropDownTextRules::ClipToValue()
+{
+    // The prefix and the suffix are fixed: no selection or caret reaches into them.
+    if ((Prefix.isEmpty() && Suffix.isEmpty()) || !FRaw.startsWith(Prefix) || !FRaw.endsWith(Suffix) ||
+        FRaw.size() < Prefix.size() + Suffix.size())
+        return;
+    const int lo = int(Prefix.size()), hi = int(FRaw.size() - Suffix.size());
+    const int start = std::clamp(FSelStart, lo, hi);
+    const int end = std::clamp(FSelStart + FSelLength, lo, hi);
+    FSelStart = start;
+    FSelLength = std::max(0, end - start);
+}
+
 bool TDropDownTextRules::WholeValueSelected() const
 {
     const QString t = GetText();
@@ -426,6 +439,9 @@ void TDropDownTextRules::Backspace()
 
 void TDropDownTextRules::DeleteForward()
 {
+    ClipToValue();
+    if (FSelLength == 0 && FSelStart >= ValueEnd() && !Suffix.isEmpty())
+        return;
     if (FSelLength > 0)
         FRaw.remove(FSelStart, FSelLength);
     else if (FSelStart < int(FRaw.size()))
@@ -498,6 +514,7 @@ bool TDropDownTextRules::TypeChar(QChar C)
 {
     if (!EditorEnabled || ReadOnly)
         return false;
+    ClipToValue();
     const QChar dec = DecSep();
     const bool nothingSelected = FSelLength == 0;
     const int caret = FSelStart;
@@ -652,9 +669,10 @@ TDropDownTextRules::TKeyResult TDropDownTextRules::KeyDown(int Key, bool Shift)
             SetSelection(pre, 0);
         return TKeyResult::Handled;
     }
-    if (Key == kDelete && FSelStart >= pre) {
+    if (Key == kDelete) {
         if (!EditorEnabled || ReadOnly)
             return TKeyResult::Drop;
+        ClipToValue();
         TDropDownTextRules probe = *this;
         probe.DeleteForward();
         if (LengthLimit > 0 && IntegerDigits(probe.GetText()) - 1 > LengthLimit)

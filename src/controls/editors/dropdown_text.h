@@ -109,6 +109,7 @@ public:
 private:
     bool IsNumberType() const { return FEditType == etNumeric || FEditType == etFloat || FEditType == etMoney; }
     bool WholeValueSelected() const;
+    void ClipToValue();
     void Insert(const QString &S);
     void Backspace();
     void ToggleSign();

@@ -210,6 +210,18 @@ TEST(DropDownText, PrefixAndSuffixHoldTheCaret)
     EXPECT_EQ(r.KeyDown(0x24, true), TDropDownTextRules::TKeyResult::Handled);
     EXPECT_EQ(r.SelStart(), 1);
     EXPECT_EQ(r.SelLength(), 2) << "Shift+Home selects the value";
+    // Neither Delete in the prefix nor typing over a selection that reaches
+    // into prefix and suffix eats them.
+    r.SetSelection(0, 0);
+    if (r.KeyDown(0x2E, false) == TDropDownTextRules::TKeyResult::Pass)
+        r.DeleteForward();
+    EXPECT_EQ(r.Raw(), QStringLiteral("<b>"));
+    r.SetSelection(0, 4);
+    r.TypeChar(u'z');
+    EXPECT_EQ(r.Raw(), QStringLiteral("<z>"));
+    r.SetSelection(0, 3);
+    r.TypeChar(QChar(8));
+    EXPECT_EQ(r.Raw(), QStringLiteral("<>"));
 }
 
 TEST(DropDownText, LengthLimitCountsDigitsBeforeTheSeparator)
