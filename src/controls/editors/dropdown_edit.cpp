@@ -17,9 +17,34 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScreen>
 
 namespace {
+
+// The drop-down edit's top layer: content painting and the custom border,
+// drawn over the platform edit; it takes no input.
+class TDropDownEditLayer : public QWidget
+{
+public:
+    using TPaint = std::function<void(TCanvas &)>;
+    TDropDownEditLayer(QWidget *parent, TPaint paint) : QWidget(parent), FPaint(std::move(paint))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        TCanvas canvas(&painter);
+        FPaint(canvas);
+    }
+
+private:
+    TPaint FPaint;
+};
 
 // Key data of a key message: only Alt travels in it.
 LPARAM AltKeyData(TShiftState Shift) { return Shift.Contains(ssAlt) ? LPARAM(KF_ALTDOWN_BIT) : 0; }
@@ -66,6 +91,8 @@ TLoomCustomDropDown::TLoomCustomDropDown(TComponent *AOwner)
     FDropDownFooter->OnChange = [this](TObject *) { HeaderChanged(); };
     FDropDownFooter->OnButtonsChanged = [this](TObject *) { HeaderChanged(); };
     FLabelFont.OnChange = [this] { UpdateLabel(); };
+    FOverlay = new TDropDownEditLayer(Widget(), [this](TCanvas &c) { PaintOverlay(c); });
+    FOverlay->setGeometry(0, 0, Width(), Height());
     SetSelectionColorStyle(scOffice2007);
     SetComponentStyle(tsOffice2007Luna);
     // The pop-up closes when the focus goes to a window that is not its own.
@@ -445,6 +472,8 @@ void TLoomCustomDropDown::SetBounds(int ALeft, int ATop, int AWidth, int AHeight
 void TLoomCustomDropDown::Resize()
 {
     TEdit::Resize();
+    if (FOverlay)
+        FOverlay->setGeometry(0, 0, Width(), Height());
     ResizeControls();
 }
 

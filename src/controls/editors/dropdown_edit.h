@@ -285,9 +285,11 @@ protected:
     virtual void DropDownResized() {}
     virtual void WheelDown() {}
     virtual void WheelUp() {}
-    // With typing disabled and the focus in the edit: the value shown
-    // highlighted (selected).
-    virtual void PaintEditContent();
+    // With typing disabled and the focus in the edit: the value drawn
+    // highlighted over the edit (a black-framed highlight box, the value in
+    // the highlight text colour). Descendants that show a preview (a colour,
+    // an image) draw it here. Canvas draws on the edit's top layer.
+    virtual void PaintEditContent(TCanvas &Canvas);
     virtual void SetEditRect();
     virtual void ResizeControls();
 
@@ -313,7 +315,10 @@ protected:
     void PushRules();
     void SetModifiedFlag(bool Value);
     void UpdateLabel();
+    // Repaints the layer with the edit's content painting and custom border.
     void UpdateBorders();
+    // What the top layer draws: PaintEditContent, then the custom border.
+    void PaintOverlay(TCanvas &Canvas);
 
     bool FDroppedDown = false;
 
@@ -364,7 +369,8 @@ private:
     bool FLabelAlwaysEnabled = false;
     bool FInitDone = false;
     bool FDestroying = false;
-    TSize FWantedSize, FPlacedSize;   // of the last opening, before and after the cut to the screen
+    TSize FWantedSize, FPlacedSize;
+    QWidget *FOverlay = nullptr;   // the top layer over the edit's text   // of the last opening, before and after the cut to the screen
 };
 
 // The drop-down edit as a finished control: the base with its pop-up form

@@ -17,7 +17,7 @@ void TLoomCustomDropDown::SetEditorEnabled(bool Value)
 {
     FEditorEnabled = Value;
     FRules.EditorEnabled = Value;
-    PaintEditContent();
+    UpdateBorders();
 }
 
 void TLoomCustomDropDown::KeyDown(WORD &Key, TShiftState Shift)
@@ -335,7 +335,7 @@ void TLoomCustomDropDown::DoEnter()
         else if (EditType() == etFloat || EditType() == etMoney)
             SelectBeforeDecimal();
     }
-    PaintEditContent();
+    UpdateBorders();
     UpdateBorders();
 }
 
@@ -373,7 +373,7 @@ void TLoomCustomDropDown::MouseDown(TMouseButton Button, TShiftState Shift, int 
 void TLoomCustomDropDown::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TEdit::MouseUp(Button, Shift, X, Y);
-    PaintEditContent();
+    UpdateBorders();
 }
 
 bool TLoomCustomDropDown::DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint &MousePos)
@@ -386,11 +386,3 @@ bool TLoomCustomDropDown::DoMouseWheel(TShiftState Shift, int WheelDelta, const 
     return handled;
 }
 
-void TLoomCustomDropDown::PaintEditContent()
-{
-    if (FEditorEnabled || !FFocusDraw || !Focused())
-        return;
-    QLineEdit *e = Widget();
-    const QSignalBlocker block(e);
-    e->setSelection(int(Prefix().size()), int(Text().size()));
-}

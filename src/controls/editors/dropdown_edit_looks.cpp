@@ -99,12 +99,35 @@ std::optional<TColor> TLoomCustomDropDown::ShownBorderColor() const
 
 void TLoomCustomDropDown::UpdateBorders()
 {
-    const auto colour = ShownBorderColor();
-    QString sheet;
-    if (colour)
-        sheet = QStringLiteral("QLineEdit { border: 1px solid %1; }").arg(TColorToQColor(*colour).name());
-    if (Widget()->styleSheet() != sheet)
-        Widget()->setStyleSheet(sheet);
+    if (FOverlay)
+        FOverlay->update();
+}
+
+void TLoomCustomDropDown::PaintEditContent(TCanvas &Canvas)
+{
+    if (FEditorEnabled || !FFocusDraw || !Focused() || HasState(csDesigning))
+        return;
+    const TRect r(2, 2, Width() - FButtonWidth - 1, Height() - 2);
+    Canvas.Pen()->SetColor(clBlack);
+    Canvas.Brush()->SetStyle(bsSolid);
+    Canvas.Brush()->SetColor(clHighlight);
+    Canvas.Rectangle(r.Left, r.Top, r.Right, r.Bottom);
+    TRect t(r.Left + 2, r.Top, r.Right - 3, r.Bottom);
+    Canvas.SetFont(*Font());
+    Canvas.Font()->SetColor(clHighlightText);
+    Canvas.Brush()->SetStyle(bsClear);
+    Canvas.DrawText(Text(), t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    Canvas.Brush()->SetStyle(bsSolid);
+}
+
+void TLoomCustomDropDown::PaintOverlay(TCanvas &Canvas)
+{
+    PaintEditContent(Canvas);
+    if (const auto colour = ShownBorderColor()) {
+        Canvas.Brush()->SetStyle(bsSolid);
+        Canvas.Brush()->SetColor(*colour);
+        Canvas.FrameRect(TRect(0, 0, Width(), Height()));
+    }
 }
 
 QString TLoomCustomDropDown::Version() const

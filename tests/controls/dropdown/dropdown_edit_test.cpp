@@ -8,6 +8,7 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/stdctrls.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -388,6 +389,31 @@ TEST_F(DropDownEdit, AMegabyteOfPastedText)
     Edit->PasteFromClipboard();
     EXPECT_EQ(Edit->RawText(), QStringLiteral("1")) << "longer than the maximum: refused";
     EXPECT_LT(t.elapsed(), 5000);
+}
+
+TEST_F(DropDownEdit, BorderAndContentDrawnOverTheEdit)
+{
+    auto pixel = [this](int x, int y) { return QColor(Edit->Handle()->grab().toImage().pixel(x, y)); };
+    const QColor red(255, 0, 0), blue(0, 0, 255);
+    EXPECT_NE(pixel(0, 0), red);
+    Edit->SetBorderColor(0x0000FF);
+    EXPECT_EQ(pixel(0, 0), red);
+    EXPECT_EQ(pixel(Edit->Width() - 1, Edit->Height() - 1), red);
+    Edit->SetFocusBorderColor(0xFF0000);
+    Form->Handle()->activateWindow();
+    QApplication::processEvents();
+    Edit->SetFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(Edit->Focused());
+    EXPECT_EQ(pixel(0, 0), blue) << "the focus colour while focused";
+    // Typing disabled, focused: the value drawn in a highlight box.
+    Edit->SetText(QStringLiteral("value"));
+    Edit->SetEditorEnabled(false);
+    const QColor highlight = TColorToQColor(clHighlight);
+    EXPECT_EQ(pixel(4, Edit->Height() / 2), highlight);
+    EXPECT_EQ(pixel(2, 2), QColor(0, 0, 0)) << "its black frame";
+    Edit->SetEditorEnabled(true);
+    EXPECT_NE(pixel(4, Edit->Height() / 2), highlight);
 }
 
 TEST_F(DropDownEdit, TheLabelFollowsTheEdit)

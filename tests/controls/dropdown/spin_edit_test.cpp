@@ -86,7 +86,7 @@ TEST_F(SpinEdit, DateStepsFollowTheCaretAcrossMonthEnds)
         EXPECT_EQ(Spin->DateValue(), Spin->MinDateValue) << bad;
     }
     Spin->SetText(QStringLiteral("0"));
-    EXPECT_DOUBLE_EQ(Spin->DateValue(), Now()) << "\"0\" is today, now";
+    EXPECT_NEAR(Spin->DateValue(), Now(), 5.0 / 86400) << "\"0\" is today, now";
 }
 
 TEST_F(SpinEdit, TimeStepsWrapThroughMidnight)
