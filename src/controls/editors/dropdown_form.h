@@ -51,6 +51,8 @@ public:
     qint64 DeActivateTime() const { return FDeActivate; }
     // Fills the client area as the owner's colours say.
     void DrawBackground(TCanvas &Canvas);
+    // The pop-up keeps the size its drop-down edit gives it.
+    void UpdateSize() {}
     // Aligned children keep this far from every edge (the pop-up's border).
     int ClientInset = 0;
     // The header and footer bars, made on demand by the drop-down edit.

@@ -134,6 +134,45 @@ TEST_F(DropDownBars, TheFooterDrawsItsSizeGrip)
     EXPECT_EQ(QColor(plain.pixel(squares[0].x() + 1, squares[0].y() + 1)), QColor(0x80, 0x80, 0x80));
 }
 
+TEST_F(DropDownBars, GroupedButtonsAndTheEditsBarEvents)
+{
+    int drawn = 0;
+    QString asked;
+    Edit->OnDrawHeader = [&](TObject *, TCanvas *, const TRect &r) {
+        ++drawn;
+        EXPECT_EQ(r.Width(), Header()->Width());
+    };
+    Edit->OnGetHeaderText = [&](TObject *, QString &text) { asked = text = QStringLiteral("<b>Got</b>"); };
+    Edit->DropDownHeader()->SetCaption(QStringLiteral("plain"));
+    for (int i = 0; i < 3; ++i)
+        Edit->DropDownHeader()->Buttons()->Add()->SetCaption(QStringLiteral("B%1").arg(i));
+    Edit->ShowDropDown();
+    Header()->Handle()->grab();
+    EXPECT_GE(drawn, 1) << "the edit's handler paints the background";
+    EXPECT_EQ(asked, QStringLiteral("<b>Got</b>"));
+    // Buttons of one group behave like radio buttons.
+    TLoomButton *a = Header()->Buttons(0), *b = Header()->Buttons(1), *c = Header()->Buttons(2);
+    for (TLoomButton *x : {a, b, c})
+        x->GroupIndex = 1;
+    a->SetDown(true);
+    EXPECT_TRUE(a->Down());
+    b->SetDown(true);
+    EXPECT_TRUE(b->Down());
+    EXPECT_FALSE(a->Down()) << "the other button of the group came up";
+    b->SetDown(false);
+    EXPECT_TRUE(b->Down()) << "without AllowAllUp the last one stays down";
+    c->Style = tasCheck;
+    c->GroupIndex = 0;
+    c->SetDown(true);
+    EXPECT_TRUE(c->Down());
+    EXPECT_TRUE(b->Down()) << "a check button is in no group";
+    c->SetDown(false);
+    EXPECT_FALSE(c->Down());
+    TLoomButton plain(nullptr);
+    plain.SetDown(true);
+    EXPECT_FALSE(plain.Down()) << "an ungrouped push button is only ever up";
+}
+
 TEST(DropDownBarList, NamesTheBadIndex)
 {
     TDbgList list;

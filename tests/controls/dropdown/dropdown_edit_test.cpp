@@ -416,6 +416,38 @@ TEST_F(DropDownEdit, BorderAndContentDrawnOverTheEdit)
     EXPECT_NE(pixel(4, Edit->Height() / 2), highlight);
 }
 
+TEST_F(DropDownEdit, LeavingTheEditFormatsItsNumber)
+{
+    FormatSettingsGuard guard(TFormatSettings::Invariant());
+    auto *other = new TEdit(Form);
+    other->SetParent(Form);
+    other->SetBounds(20, 100, 80, 21);
+    Form->Handle()->activateWindow();
+    QApplication::processEvents();
+    Edit->SetEditType(etFloat);
+    Edit->SetPrecision(2);
+    Edit->SetFocus();
+    Edit->SetPlainText(QStringLiteral("3.1"));
+    int changes = 0;
+    Edit->OnChange = [&](TObject *) { ++changes; };
+    other->SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Edit->RawText(), QStringLiteral("3.10"));
+    EXPECT_EQ(changes, 0) << "the rewrite is no change of the user's";
+    Edit->SetEditType(etNumeric);
+    Edit->SetFocus();
+    Edit->SetPlainText(QString());
+    other->SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Edit->RawText(), QStringLiteral("0"));
+    Edit->SetAllowNumericNullValue(true);
+    Edit->SetFocus();
+    Edit->SetPlainText(QString());
+    other->SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Edit->RawText(), QString()) << "allowed to stay empty";
+}
+
 TEST_F(DropDownEdit, TheLabelFollowsTheEdit)
 {
     Edit->SetBounds(100, 50, 200, 21);
