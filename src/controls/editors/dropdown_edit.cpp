@@ -46,6 +46,39 @@ private:
     TPaint FPaint;
 };
 
+// While a pop-up is open: a mouse press on any window that is neither the
+// pop-up nor its edit, or the program losing the activation, takes the
+// activation from the pop-up.
+class TPopUpWatch : public QObject
+{
+public:
+    TPopUpWatch(QWidget *edit, TDropDownForm *form) : FEdit(edit), FForm(form) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ApplicationDeactivate) {
+            Lost(nullptr);
+        } else if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            for (QWidget *p = w; p; p = p->parentWidget())
+                if (p == FEdit || p == FForm->Handle())
+                    return false;
+            Lost(w);
+        }
+        return false;
+    }
+
+private:
+    void Lost(QWidget *active)
+    {
+        if (FForm->Visible())
+            GuardedCall(FForm, [this, active] { FForm->ActivationLost(active); });
+    }
+    QWidget *FEdit;
+    TDropDownForm *FForm;
+};
+
 // Key data of a key message: only Alt travels in it.
 LPARAM AltKeyData(TShiftState Shift) { return Shift.Contains(ssAlt) ? LPARAM(KF_ALTDOWN_BIT) : 0; }
 
@@ -111,6 +144,8 @@ TLoomCustomDropDown::~TLoomCustomDropDown()
     FDestroying = true;
     // No more focus notices while the edit goes.
     QObject::disconnect(qApp, nullptr, Widget(), nullptr);
+    if (FWatch)
+        qApp->removeEventFilter(FWatch.get());
     if (FDropDownForm) {
         FDropDownForm->OnHide = nullptr;
         FDropDownForm->OnHideDropDown = nullptr;
@@ -311,6 +346,9 @@ void TLoomCustomDropDown::DoDropDown()
     FPlacedSize = TSize(place.Bounds.Width(), place.Bounds.Height());
     FDropDownForm->Show();
     FDropDownForm->Handle()->raise();
+    if (!FWatch)
+        FWatch = std::make_unique<TPopUpWatch>(Widget(), FDropDownForm);
+    qApp->installEventFilter(FWatch.get());
     FocusDropDownControl();
 }
 
@@ -325,6 +363,8 @@ void TLoomCustomDropDown::DoHideDropDown(bool CancelChanges)
     const TSize keep = now == FPlacedSize ? FWantedSize : now;
     FUserDropDownWidth = keep.cx;
     FUserDropDownHeight = keep.cy;
+    if (FWatch)
+        qApp->removeEventFilter(FWatch.get());
     FDropDownForm->Hide();
     if (FDroppedDown)
         DropDownHidden();

@@ -55,6 +55,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class TImageList;
 class TLabel;
 
@@ -370,7 +371,8 @@ private:
     bool FInitDone = false;
     bool FDestroying = false;
     TSize FWantedSize, FPlacedSize;
-    QWidget *FOverlay = nullptr;   // the top layer over the edit's text   // of the last opening, before and after the cut to the screen
+    QWidget *FOverlay = nullptr;   // the top layer over the edit's text
+    std::unique_ptr<QObject> FWatch; // closes the pop-up on a press elsewhere   // of the last opening, before and after the cut to the screen
 };
 
 // The drop-down edit as a finished control: the base with its pop-up form

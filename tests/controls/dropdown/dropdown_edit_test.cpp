@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 using namespace dropdowntest;
@@ -206,6 +207,29 @@ TEST_F(DropDownEdit, TheButtonWaitsAQuarterSecondAfterTheLossOfActivation)
     inner->SetParent(Edit->DropDownForm());
     Edit->DropDownForm()->ActivationLost(inner->Handle());
     EXPECT_TRUE(Open());
+}
+
+TEST_F(DropDownEdit, APressElsewhereClosesThePopUp)
+{
+    auto press = [](QWidget *w) {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(3, 3), w->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+        QMouseEvent r(QEvent::MouseButtonRelease, QPointF(3, 3), w->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &r);
+    };
+    Edit->ShowDropDown();
+    ASSERT_TRUE(Open());
+    press(Edit->DropDownForm()->Handle());
+    EXPECT_TRUE(Open()) << "a press on the pop-up itself";
+    press(Edit->Widget());
+    EXPECT_TRUE(Open()) << "a press in the edit";
+    press(Form->Handle());
+    EXPECT_FALSE(Open()) << "a press on the owner form";
+    EXPECT_EQ(DropUps, std::vector<bool>{true});
+    press(Form->Handle());
+    EXPECT_EQ(DropUps.size(), 1u);
 }
 
 TEST_F(DropDownEdit, TheUserSizeIsKeptUntilTheWidthChanges)
