@@ -89,6 +89,21 @@ TEST_F(SpinEdit, DateStepsFollowTheCaretAcrossMonthEnds)
     EXPECT_NEAR(Spin->DateValue(), Now(), 5.0 / 86400) << "\"0\" is today, now";
 }
 
+TEST_F(SpinEdit, StepsPastTheCalendarsEndsRaiseAndKeepTheValue)
+{
+    Spin->SetSpinType(sptDate);
+    const struct { const char *text; int caret, dir; } cases[] = {
+        {"01.01.0001", 0, -1}, {"01.01.0001", 4, -1}, {"01.01.0001", 8, -1},
+        {"31.12.9999", 0, +1}, {"31.12.9999", 4, +1}, {"31.12.9999", 8, +1},
+    };
+    for (const auto &c : cases) {
+        Spin->SetText(QString::fromLatin1(c.text));
+        Spin->SetSelStart(c.caret);
+        EXPECT_THROW(c.dir > 0 ? Spin->StepUp(false) : Spin->StepDown(false), EConvertError) << c.text << " " << c.caret;
+        EXPECT_EQ(Spin->Text(), QString::fromLatin1(c.text));
+    }
+}
+
 TEST_F(SpinEdit, TimeStepsWrapThroughMidnight)
 {
     Spin->SetShowSeconds(false);
@@ -208,6 +223,21 @@ TEST_F(SpinEdit, ButtonLayout)
     EXPECT_GE(Spin->Button()->Width(), 20);
     EXPECT_EQ(Spin->Button()->UpButton()->ButtonDirection(), bdRight);
     EXPECT_EQ(Spin->Button()->DownButton()->ButtonDirection(), bdLeft);
+}
+
+TEST_F(SpinEdit, ColouredButtons)
+{
+    TLsgSpinButton *pair = Spin->Button();
+    pair->ButtonColor = 0x00FFFF;     // yellow
+    pair->ButtonColorDown = 0xFF0000; // blue
+    TLoomTimerSpeedButton *up = pair->UpButton();
+    auto face = [up] { return QColor(up->Handle()->grab().toImage().pixel(1, 1)); };
+    EXPECT_EQ(face(), QColor(255, 255, 0));
+    TStepTimers timers(Clock);
+    up->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    EXPECT_EQ(face(), QColor(0, 0, 255)) << "pressed";
+    up->Perform(WM_LBUTTONUP, 0, MAKELPARAM(-20, 2));
+    EXPECT_EQ(face(), QColor(255, 255, 0));
 }
 
 TEST_F(SpinEdit, AutoRepeatOnTheTimerService)
