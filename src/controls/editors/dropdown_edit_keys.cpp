@@ -234,10 +234,14 @@ QString TLoomCustomDropDown::GetText() const
 
 void TLoomCustomDropDown::SetText(const QString &Value)
 {
+    // Like any new text of the edit window, a changed text tells OnChange.
+    const QString before = Widget()->text();
     PullRules();
     FRules.SetText(Value);
     TEdit::SetTextBuf(FRules.Raw());
     SetModified(false);
+    if (Widget()->text() != before)
+        Change();
 }
 
 void TLoomCustomDropDown::SetTextBuf(const QString &Text)
@@ -250,8 +254,11 @@ void TLoomCustomDropDown::SetTextBuf(const QString &Text)
 
 void TLoomCustomDropDown::SetPlainText(const QString &Raw)
 {
+    const QString before = Widget()->text();
     TEdit::SetTextBuf(Raw);
     FRules.SetPlainText(Raw);
+    if (Raw != before)
+        Change();
 }
 
 void TLoomCustomDropDown::SetEditType(TDropDownEditType Value)
@@ -356,7 +363,6 @@ void TLoomCustomDropDown::DoExit()
             FRules.SetFloatValue(FRules.GetFloatValue());
         }
         FRules.Modified = modified;
-        FRules.BlockChange = true;
         PushRules();
     }
     TEdit::DoExit();

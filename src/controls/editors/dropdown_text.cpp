@@ -251,7 +251,7 @@ void TDropDownTextRules::SetFloatValue(double Value)
     case etNumeric: SetText(Format(FixedFormat(FPrecision, u'n'), Value)); break;
     case etMoney:
         SetText(Format(FixedFormat(FPrecision, u'f'), Value));
-        FormatMoney();
+        RegroupKeepingNotice();
         break;
     case etHex: {
         // Truncated toward zero; values past 64 bits stop at its ends.
@@ -273,7 +273,7 @@ void TDropDownTextRules::SetIntValue(int64_t Value)
     case etFloat: SetText(QString::number(Value)); break;
     case etMoney:
         SetText(QString::number(Value));
-        FormatMoney();
+        RegroupKeepingNotice();
         break;
     case etHex: SetText(QString::number(quint64(Value), 16)); break;
     default: return;
@@ -339,6 +339,15 @@ void TDropDownTextRules::FormatMoney()
     FRaw = raw;
     FSelStart = std::clamp(caret + int(raw.size()) - oldLength, 0, int(raw.size()));
     FSelLength = 0;
+}
+
+void TDropDownTextRules::RegroupKeepingNotice()
+{
+    // The regrouping follows a change that is told anyway: only its own
+    // notice would be swallowed, so the one notice of the change stays.
+    const bool blocked = BlockChange;
+    FormatMoney();
+    BlockChange = blocked;
 }
 
 // ---- selection ------------------------------------------------------------------------------------
@@ -582,7 +591,7 @@ bool TDropDownTextRules::TypeChar(QChar C)
         if (changed && C != dec) {
             const QString t = GetText();
             if (!t.isEmpty() && t != QLatin1String("-"))
-                FormatMoney();
+                RegroupKeepingNotice();
         }
         break;
     }

@@ -110,6 +110,7 @@ private:
     bool IsNumberType() const { return FEditType == etNumeric || FEditType == etFloat || FEditType == etMoney; }
     bool WholeValueSelected() const;
     void ClipToValue();
+    void RegroupKeepingNotice();
     void Insert(const QString &S);
     void Backspace();
     void ToggleSign();

@@ -329,9 +329,16 @@ TEST_F(DropDownEdit, TypingFollowsTheEditType)
     EXPECT_EQ(changes, 3);
     EXPECT_TRUE(Edit->Modified());
     Edit->SetEditType(etMoney);
+    changes = 0;
     Edit->SetFloatValue(1234567.5);
     EXPECT_EQ(Edit->RawText(), QStringLiteral("1,234,567.50"));
     EXPECT_DOUBLE_EQ(Edit->GetFloatValue(), 1234567.5);
+    EXPECT_EQ(changes, 1);
+    // Each typed digit is one change, its regrouping none more.
+    Edit->Widget()->setCursorPosition(1);
+    TypeText(Edit, QStringLiteral("98"));
+    EXPECT_EQ(Edit->RawText(), QStringLiteral("198,234,567.50"));
+    EXPECT_EQ(changes, 3);
     // Prefix and suffix around the value; Text() is the value.
     Edit->SetEditType(etNumeric);
     Edit->SetPrefix(QStringLiteral("$"));
@@ -457,7 +464,7 @@ TEST_F(DropDownEdit, LeavingTheEditFormatsItsNumber)
     other->SetFocus();
     QApplication::processEvents();
     EXPECT_EQ(Edit->RawText(), QStringLiteral("3.10"));
-    EXPECT_EQ(changes, 0) << "the rewrite is no change of the user's";
+    EXPECT_EQ(changes, 1) << "the new text tells OnChange once";
     Edit->SetEditType(etNumeric);
     Edit->SetFocus();
     Edit->SetPlainText(QString());
@@ -470,6 +477,26 @@ TEST_F(DropDownEdit, LeavingTheEditFormatsItsNumber)
     other->SetFocus();
     QApplication::processEvents();
     EXPECT_EQ(Edit->RawText(), QString()) << "allowed to stay empty";
+}
+
+TEST_F(DropDownEdit, GoingAwayWhileOpen)
+{
+    auto *hosted = new TListBox(Edit->DropDownForm());
+    Edit->SetDropDownControl(hosted);
+    Edit->SetFocusControl(hosted);
+    Edit->ShowDropDown();
+    ASSERT_TRUE(Open());
+    delete hosted;
+    EXPECT_EQ(Edit->DropDownControl(), nullptr);
+    EXPECT_EQ(Edit->FocusControl(), nullptr);
+    Edit->HideDropDown(false);
+    Edit->ShowDropDown();
+    EXPECT_TRUE(Open()) << "opens without its control";
+    // The edit goes with its pop-up open; nothing of it is called afterwards.
+    delete Edit;
+    Edit = nullptr;
+    QApplication::processEvents();
+    EXPECT_EQ(DropUps.size(), 1u);
 }
 
 TEST_F(DropDownEdit, TheLabelFollowsTheEdit)
