@@ -12,7 +12,9 @@ TDropDownForm::TDropDownForm(TComponent *AOwner) : TForm(AOwner)
 {
     SetBorderStyle(bsNone);
     SetFormStyle(fsStayOnTop);
-    // The edit keeps the keyboard while its pop-up is open.
+    // A borderless tool window on top: no task bar entry; the edit keeps the
+    // keyboard while its pop-up is open.
+    Handle()->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     Handle()->setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
