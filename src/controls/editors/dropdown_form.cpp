@@ -7,6 +7,7 @@
 #include "platform/services/clock_service.h"
 
 #include <QWidget>
+#include <QWindow>
 
 TDropDownForm::TDropDownForm(TComponent *AOwner) : TForm(AOwner)
 {
@@ -29,6 +30,21 @@ TDropDownForm::THit TDropDownForm::HitTest(const TPoint &P) const
     if (Sizeable && P.X > Width() - 10 && P.Y > Height() - 10)
         return THit::BottomRight;
     return THit::Nowhere;
+}
+
+void TDropDownForm::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    TForm::MouseDown(Button, Shift, X, Y);
+    if (Button == mbLeft && HitTest(TPoint(X, Y)) == THit::BottomRight)
+        if (QWindow *w = Handle()->windowHandle())
+            w->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+}
+
+void TDropDownForm::Resize()
+{
+    TForm::Resize();
+    if (Visible() && OnSizing)
+        OnSizing(this);
 }
 
 void TDropDownForm::ActivationLost(QWidget *Active)

@@ -61,6 +61,10 @@ public:
 
 protected:
     void AdjustClientRect(TRect &Rect) const override;
+    // A press in the sizing corner starts the window system's sizing.
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // Sizing by the user tells OnSizing.
+    void Resize() override;
 
 private:
     qint64 FDeActivate = 0;

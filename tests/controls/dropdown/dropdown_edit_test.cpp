@@ -499,6 +499,34 @@ TEST_F(DropDownEdit, GoingAwayWhileOpen)
     EXPECT_EQ(DropUps.size(), 1u);
 }
 
+class TResizeCounting : public TLoomCustomDropDown
+{
+public:
+    explicit TResizeCounting(TComponent *owner) : TLoomCustomDropDown(owner) { Init(); }
+    int Resized = 0;
+
+protected:
+    void DropDownResized() override { ++Resized; }
+};
+
+TEST_F(DropDownEdit, SizingTheOpenPopUpIsTold)
+{
+    auto *edit = new TResizeCounting(Form);
+    edit->SetParent(Form);
+    edit->ScreenQuery = Edit->ScreenQuery;
+    edit->ShowDropDown();
+    ASSERT_TRUE(edit->DroppedDown());
+    EXPECT_EQ(edit->Resized, 0) << "placing the pop-up is no sizing by the user";
+    TDropDownForm *f = edit->DropDownForm();
+    f->SetBounds(f->Left(), f->Top(), f->Width() + 30, f->Height() + 20);
+    EXPECT_EQ(edit->Resized, 1);
+    EXPECT_EQ(f->HitTest(TPoint(f->Width() - 5, f->Height() - 5)), TDropDownForm::THit::BottomRight);
+    edit->SetDropDownSizeable(false);
+    edit->HideDropDown(false);
+    edit->ShowDropDown();
+    EXPECT_EQ(f->HitTest(TPoint(f->Width() - 5, f->Height() - 5)), TDropDownForm::THit::Nowhere);
+}
+
 TEST_F(DropDownEdit, TheLabelFollowsTheEdit)
 {
     Edit->SetBounds(100, 50, 200, 21);
