@@ -2,6 +2,7 @@
 // shows it, compared with its own rendering, closed with a real Escape.
 // A new dialog joins with one LW_DISPLAY_WINDOW line.
 
+#include "support/dropdown_demo.h"
 #include "support/grid_paint_demo.h"
 #include "support/page_control_demo.h"
 
@@ -37,6 +38,7 @@ LW_DISPLAY_WINDOW(New_Project, [] { return FNew_Project = Make_Form<TFNew_Projec
 LW_DISPLAY_WINDOW(Open_Project, [] { return FOpenConf = Make_Form<TFOpenConf>(); });
 LW_DISPLAY_WINDOW(Grid_Paint_Demo, [] { return CreateGridPaintDemoForm(); });
 LW_DISPLAY_WINDOW(Tab_Control_Demo, [] { return CreatePageControlDemoForm(); });
+LW_DISPLAY_WINDOW(Drop_Down_Demo, [] { return CreateDropDownDemoForm(); });
 // The picture of dragged cells: shown without a modal loop, never active.
 LW_DISPLAY_MAIN_WINDOW(Cell_Drag_Picture, [] {
     TForm *host = CreateNewForm<TForm>(Application);

@@ -4,10 +4,26 @@
 
 #include "controls/editors/dropdown_draw.h"
 
-#include <QDateTime>
-#include <QWidget>
+#include "platform/services/clock_service.h"
 
-TDropDownForm::TDropDownForm(TComponent *AOwner) : TForm(AOwner) { SetBorderStyle(bsNone); }
+#include <QWidget>
+#include <QWindow>
+
+TDropDownForm::TDropDownForm(TComponent *AOwner) : TForm(AOwner)
+{
+    SetBorderStyle(bsNone);
+    SetFormStyle(fsStayOnTop);
+    // A borderless tool window on top: no task bar entry; the edit keeps the
+    // keyboard while its pop-up is open.
+    Handle()->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    Handle()->setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+void TDropDownForm::AdjustClientRect(TRect &Rect) const
+{
+    Rect = TRect(Rect.Left + ClientInset, Rect.Top + ClientInset, Rect.Right - ClientInset,
+                 Rect.Bottom - ClientInset);
+}
 
 TDropDownForm::THit TDropDownForm::HitTest(const TPoint &P) const
 {
@@ -16,11 +32,26 @@ TDropDownForm::THit TDropDownForm::HitTest(const TPoint &P) const
     return THit::Nowhere;
 }
 
+void TDropDownForm::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    TForm::MouseDown(Button, Shift, X, Y);
+    if (Button == mbLeft && HitTest(TPoint(X, Y)) == THit::BottomRight)
+        if (QWindow *w = Handle()->windowHandle())
+            w->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+}
+
+void TDropDownForm::Resize()
+{
+    TForm::Resize();
+    if (Visible() && OnSizing)
+        OnSizing(this);
+}
+
 void TDropDownForm::ActivationLost(QWidget *Active)
 {
     if (BlockActivate || !Visible())
         return;
-    FDeActivate = QDateTime::currentMSecsSinceEpoch();
+    FDeActivate = Clock().TickMs();
     for (QWidget *w = Active; w; w = w->parentWidget())
         if (w == Handle())
             return; // one of the pop-up's own windows
@@ -70,9 +101,57 @@ void TDropDownEditButton::SetBounds(int ALeft, int ATop, int, int AHeight)
     TCustomControl::SetBounds(ALeft, ATop, FBWidth, AHeight);
 }
 
+void TDropDownEditButton::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == CM_MOUSEENTER || Message.Msg == CM_MOUSELEAVE) {
+        Hot = Message.Msg == CM_MOUSEENTER;
+        Invalidate();
+    }
+    TCustomControl::Dispatch(Message);
+}
+
+void TDropDownEditButton::PaintButtonStyle(TCanvas &c)
+{
+    TRect r = ClientRect();
+    c.Brush()->SetStyle(bsSolid);
+    c.Brush()->SetColor(clBtnFace);
+    c.FillRect(r);
+    if (!Flat || Hot || Down) {
+        // Raised (or etched) edge; pressed: sunken.
+        const TColor light = Down ? clBtnShadow : clBtnHighlight, dark = Down ? clBtnHighlight : clBtnShadow;
+        c.Pen()->SetColor(light);
+        c.MoveTo(0, r.Bottom - 1);
+        c.LineTo(0, 0);
+        c.LineTo(r.Right - 1, 0);
+        c.Pen()->SetColor(dark);
+        c.LineTo(r.Right - 1, r.Bottom - 1);
+        c.LineTo(0, r.Bottom - 1);
+        if (Etched && !Down) {
+            c.Pen()->SetColor(clBtnShadow);
+            c.MoveTo(1, r.Bottom - 2);
+            c.LineTo(1, 1);
+            c.LineTo(r.Right - 2, 1);
+        }
+    }
+    if (!Caption.isEmpty()) {
+        TRect t(r.Left + 3, r.Top + 1, r.Right - 3, r.Bottom - 1);
+        if (Down)
+            OffsetRect(t, 1, 1);
+        if (FocusControl)
+            c.SetFont(*FocusControl->Font());
+        c.Brush()->SetStyle(bsClear);
+        c.DrawText(Caption, t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        c.Brush()->SetStyle(bsSolid);
+    }
+}
+
 void TDropDownEditButton::Paint()
 {
     TCanvas &c = *Canvas();
+    if (ButtonStyle == bsButton) {
+        PaintButtonStyle(c);
+        return;
+    }
     const TRect r = ClientRect();
     if (ButtonColor != clNone) {
         const TColor face = Down ? ButtonColorDown : Hot ? ButtonColorHot : ButtonColor;

@@ -19,6 +19,9 @@
 
 #include <functional>
 
+class TLoomHeader;
+class TLoomFooter;
+
 class TDropDownForm : public TForm
 {
 public:
@@ -39,6 +42,7 @@ public:
     TNotifyEvent OnSizing;
 
     enum class THit { Nowhere, BottomRight };
+    // The tick (Clock().TickMs()) of the last loss of activation; 0 never.
     // Where a client point lies: only the sizing corner answers.
     THit HitTest(const TPoint &P) const;
     // The activation went to `Active` (null: another program): the pop-up
@@ -47,10 +51,29 @@ public:
     qint64 DeActivateTime() const { return FDeActivate; }
     // Fills the client area as the owner's colours say.
     void DrawBackground(TCanvas &Canvas);
+    // The pop-up keeps the size its drop-down edit gives it.
+    void UpdateSize() {}
+    // Aligned children keep this far from every edge (the pop-up's border).
+    int ClientInset = 0;
+    // The header and footer bars, made on demand by the drop-down edit.
+    TLoomHeader *Header = nullptr;
+    TLoomFooter *Footer = nullptr;
+
+protected:
+    void AdjustClientRect(TRect &Rect) const override;
+    // A press in the sizing corner starts the window system's sizing.
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // Sizing by the user tells OnSizing.
+    void Resize() override;
 
 private:
     qint64 FDeActivate = 0;
 };
+
+// bsDropDown: the arrow button of a drop-down; bsButton: a push button with
+// a caption (Caption) in the edit's font, flat or etched when asked.
+enum class TDropButtonStyle { bsButton, bsDropDown };
+using enum TDropButtonStyle;
 
 class TDropDownEditButton : public TCustomControl
 {
@@ -66,9 +89,15 @@ public:
     TColor ButtonBorderColor = clNone;
     bool Hot = false;
     bool Down = false;
+    TDropButtonStyle ButtonStyle = bsDropDown;
+    QString Caption;
+    bool Flat = false;
+    bool Etched = false;
 
 protected:
     void Paint() override;
+    void PaintButtonStyle(TCanvas &Canvas);
+    void Dispatch(TMessage &Message) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 

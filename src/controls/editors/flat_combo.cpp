@@ -7,13 +7,110 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QApplication>
+#include <QCompleter>
 #include <QLabel>
+#include <QPainter>
+
+namespace {
+
+// Draws the combo's own border and button over the platform combo; takes no input.
+class TComboOverlay : public QWidget
+{
+public:
+    TComboOverlay(QWidget *parent, TLsgComboBox *combo) : QWidget(parent), FCombo(combo)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const TComboLook look = FCombo->Look();
+        if (!ComboPaintsItself(look))
+            return;
+        QPainter painter(this);
+        TCanvas canvas(&painter);
+        PaintFlatCombo(canvas, look);
+    }
+
+private:
+    TLsgComboBox *FCombo;
+};
+
+} // namespace
 
 TLsgComboBox::TLsgComboBox(TComponent *AOwner) : TComboBox(AOwner)
 {
     // The system's vertical scroll-bar width + 2 at the standard metric.
     FButtonWidth = 19;
     FNormalColor = Color();
+    FOverlay = new TComboOverlay(Widget(), this);
+    FOverlay->setGeometry(0, 0, Width(), Height());
+}
+
+TComboLook TLsgComboBox::Look() const
+{
+    TComboLook l;
+    l.Width = Width();
+    l.Height = Height();
+    l.ButtonWidth = FButtonWidth;
+    l.Enabled = Enabled();
+    l.Focused = FHasFocus;
+    l.MouseInControl = FMouseInControl;
+    l.ButtonHover = FButtonHover;
+    l.MouseDown = QApplication::mouseButtons() & (Qt::LeftButton | Qt::RightButton);
+    l.Flat = FFlat;
+    l.Simple = Style() == TComboBoxStyle::csSimple;
+    l.IsVista = IsVista;
+    l.DisabledBorder = FDisabledBorder;
+    l.FocusBorder = FFocusBorder;
+    l.Color = Color();
+    l.ParentColor = Parent() ? Parent()->Color() : clBtnFace;
+    l.BorderColor = FBorderColor;
+    l.FocusBorderColor = FFocusBorderColor;
+    l.FlatLineColor = FFlatLineColor;
+    l.ButtonColor = ButtonColor;
+    l.ButtonColorHot = ButtonColorHot;
+    l.ButtonColorDown = ButtonColorDown;
+    l.ButtonBorderColor = ButtonBorderColor;
+    l.ButtonTextColor = ButtonTextColor;
+    l.ButtonTextColorDown = ButtonTextColorDown;
+    return l;
+}
+
+void TLsgComboBox::SetAutoComplete(bool Value)
+{
+    FAutoComplete = Value;
+    if (Widget()->isEditable() && Widget()->completer())
+        Widget()->completer()->setCompletionMode(Value ? QCompleter::InlineCompletion
+                                                       : QCompleter::UnfilteredPopupCompletion);
+}
+
+void TLsgComboBox::TrackMouse(UINT Msg, LPARAM LParam)
+{
+    const bool hover = FButtonHover;
+    const bool inside = FMouseInControl;
+    if (Msg == CM_MOUSEENTER && Enabled()) {
+        FMouseInControl = true;
+    } else if (Msg == CM_MOUSELEAVE) {
+        if (Enabled())
+            FMouseInControl = false;
+        FButtonHover = false;
+    } else if (Msg == WM_MOUSEMOVE) {
+        const int x = GET_X_LPARAM(LParam);
+        FButtonHover = Width() - FButtonWidth < x && x < Width();
+    }
+    if (hover != FButtonHover || inside != FMouseInControl)
+        FOverlay->update();
+}
+
+void TLsgComboBox::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == CM_MOUSEENTER || Message.Msg == CM_MOUSELEAVE || Message.Msg == WM_MOUSEMOVE)
+        TrackMouse(Message.Msg, Message.LParam);
+    TComboBox::Dispatch(Message);
 }
 
 TLsgComboBox::~TLsgComboBox()
@@ -110,6 +207,8 @@ void TLsgComboBox::Loaded()
 void TLsgComboBox::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     TComboBox::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (FOverlay)
+        FOverlay->setGeometry(0, 0, Width(), Height());
     if (!HasState(csDestroying))
         UpdateLabel();
 }

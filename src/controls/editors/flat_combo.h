@@ -5,8 +5,11 @@
 // label beside it. The table control's combo cell editor derives from it.
 //
 // The behaviour (colours while focused, the button width's range, the label
-// placement) lives here; the drawing itself is left to the platform combo,
-// which paints the frame and the drop-down button in the current style.
+// placement) lives here; the platform combo paints itself, and the combo's
+// own border and button (flat_combo_paint.h) are drawn over it when its
+// settings ask for them.
+
+#include "controls/editors/flat_combo_paint.h"
 
 #include "platform/ui/stdctrls.h"
 
@@ -82,10 +85,18 @@ public:
 
     TNotifyEvent OnDropUp;
 
+    // ---- own drawing (flat_combo_paint.h)
+    // The look the own drawing uses now.
+    TComboLook Look() const;
+    // False: the list completes typed text no more.
+    bool AutoComplete() const { return FAutoComplete; }
+    void SetAutoComplete(bool Value);
+
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void DoEnter() override;
     void DoExit() override;
+    void Dispatch(TMessage &Message) override;
     void UpdateLabel();
 
 private:
@@ -114,4 +125,11 @@ private:
     TColor FNormalColor = clWindow;
     TLabelPosition FLabelPosition = lpLeftTop;
     TLabel *FLabel = nullptr;
+
+    // ---- own drawing: the layer over the platform combo, the mouse state it shows
+    void TrackMouse(UINT Msg, LPARAM LParam);
+    QWidget *FOverlay = nullptr;
+    bool FMouseInControl = false;
+    bool FButtonHover = false;
+    bool FAutoComplete = true;
 };

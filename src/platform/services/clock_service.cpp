@@ -43,6 +43,10 @@ public:
         auto *timer = new QTimer();
         timer->setSingleShot(!periodic);
         timer->setInterval(intervalMs < 0 ? 0 : intervalMs);
+        // Short timers (auto-repeat, animation) keep their period: Qt's coarse
+        // kind may fire 5 % off, 20 ms on a 400 ms repeat.
+        if (intervalMs < 1000)
+            timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer, &QTimer::timeout, [this, id, periodic, callback = std::move(callback)] {
             if (!periodic)
                 Stop(id);

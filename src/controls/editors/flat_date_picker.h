@@ -1,0 +1,95 @@
+#pragma once
+
+// TLsgDateTimePicker: the platform's date or time picker (Qt's date-time
+// edit, with a calendar pop-up or up/down arrows) with an optional flat
+// "metro" look: a one-pixel border in chosen colours and a drop-down button
+// of its own colours. The table control's date editor derives from it.
+//
+// The metro drawing is PaintPickerMetro, a routine over a canvas, drawn on
+// top of the native picker; without MetroStyle nothing of it is drawn.
+
+#include "platform/rtl/datetime.h"
+#include "platform/ui/wincontrol.h"
+
+#include <optional>
+
+class QDateTimeEdit;
+
+enum class TDateTimeKind { dtkDate, dtkTime };
+using enum TDateTimeKind;
+enum class TDTDateMode { dmComboBox, dmUpDown };
+using enum TDTDateMode;
+
+// What the metro look draws and with which colours.
+struct TPickerLook
+{
+    int Width = 0, Height = 0;
+    bool Enabled = true;
+    bool Focused = false;
+    bool MouseInControl = false;
+    bool ButtonHover = false;
+    bool MouseDown = false;
+    bool DisabledBorder = false;
+    bool FocusBorder = false;
+    TDateTimeKind Kind = dtkDate;
+    int ButtonWidth = 0;
+    TColor Color = clWindow, ParentColor = clBtnFace;
+    TColor BorderColor = clNone, FocusBorderColor = clNone;
+    TColor ButtonColor = clNone, ButtonColorHot = clNone, ButtonColorDown = clNone, ButtonBorderColor = clNone;
+    TColor ButtonTextColor = clNone, ButtonTextColorDown = clNone;
+};
+
+// The border colour of the frame the metro look draws; none: no own frame.
+std::optional<TColor> PickerBorderColor(const TPickerLook &Look);
+// The metro look: the frame, then (not for a time picker) the own button.
+void PaintPickerMetro(TCanvas &Canvas, const TPickerLook &Look);
+
+class TLsgDateTimePicker : public TWinControl
+{
+public:
+    explicit TLsgDateTimePicker(TComponent *AOwner);
+
+    TDateTime Date() const;
+    void SetDate(TDateTime Value);
+    TDateTime Time() const { return Date(); }
+    void SetTime(TDateTime Value) { SetDate(Value); }
+    TDateTimeKind Kind() const { return FKind; }
+    void SetKind(TDateTimeKind Value);
+    TDTDateMode DateMode() const { return FDateMode; }
+    void SetDateMode(TDTDateMode Value);
+
+    bool MetroStyle() const { return FMetroStyle; }
+    void SetMetroStyle(bool Value);
+    TColor BorderColor() const { return FBorderColor; }
+    void SetBorderColor(TColor Value);
+    TColor FocusBorderColor = clNone;
+    bool DisabledBorder = false;
+    bool FocusBorder = false;
+    TColor ButtonColor = clNone, ButtonColorHot = clNone, ButtonColorDown = clNone, ButtonBorderColor = clNone;
+    TColor ButtonTextColor = clNone, ButtonTextColorHot = clNone, ButtonTextColorDown = clNone;
+    int ButtonWidth() const { return FButtonWidth; }
+    QString Version() const { return QStringLiteral("1.0.0.0"); }
+    uint32_t GetVersionNr() const { return 0x01000000; }
+    // The look the metro drawing uses now.
+    TPickerLook Look() const;
+    QDateTimeEdit *Widget() const;
+
+    TNotifyEvent OnChange;
+
+protected:
+    void Dispatch(TMessage &Message) override;
+    void DoEnter() override;
+    void DoExit() override;
+    void Resize() override;
+
+private:
+    TDateTimeKind FKind = dtkDate;
+    TDTDateMode FDateMode = dmComboBox;
+    bool FMetroStyle = false;
+    TColor FBorderColor = clNone;
+    int FButtonWidth;
+    bool FMouseInControl = false;
+    bool FButtonHover = false;
+    bool FHasFocus = false;
+    QWidget *FOverlay;
+};

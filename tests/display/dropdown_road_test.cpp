@@ -1,0 +1,118 @@
+// A drop-down list used with real keys through the X server: Alt+Down opens
+// the pop-up on the screen, Down chooses the next line, Enter closes it with
+// that line in the edit.
+
+#include "support/dropdown_demo.h"
+#include "support/real_display.h"
+
+#include "controls/editors/dropdown_edit.h"
+#include "platform/ui/form.h"
+#include "platform/ui/stdctrls.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <memory>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace display;
+
+namespace {
+
+class DisplayDropDown : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Available())
+            GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    }
+};
+
+TEST_F(DisplayDropDown, AltDownOpensTheListAndEnterTakesTheChosenLine)
+{
+    TDisplayWorld world;
+    TDropDownDemo demo = CreateDropDownDemo();
+    std::unique_ptr<TForm> owned(demo.Form);
+    TLoomCustomDropDown *edit = demo.List;
+    QWidget *popup = edit->DropDownForm()->Handle();
+    int dropUps = 0;
+    edit->OnDropUp = [&dropUps](TObject *, bool cancelled) {
+        if (!cancelled)
+            ++dropUps;
+    };
+
+    TRoad road;
+    road.When(QStringLiteral("the form on screen with the list focused"),
+              [=] { return Exposed(demo.Form->Handle()) && edit->Focused(); })
+        .Do([] { Key(QStringLiteral("alt+Down")); })
+        .When(QStringLiteral("the pop-up on screen below the edit"),
+              [=] {
+                  return edit->DroppedDown() && Exposed(popup) &&
+                         popup->geometry().top() == edit->ClientToScreen(TPoint(0, 0)).Y + edit->Height() - 1;
+              })
+        .Do([] { Key(QStringLiteral("Down")); })
+        .When(QStringLiteral("the second line chosen"), [=] { return demo.Items->ItemIndex() == 1; })
+        .Do([] { Key(QStringLiteral("Return")); })
+        .When(QStringLiteral("the pop-up closed with the line in the edit"),
+              [=, &dropUps] {
+                  return !edit->DroppedDown() && !popup->isVisible() && dropUps == 1 &&
+                         edit->Text() == QLatin1String("Modbus TCP");
+              })
+        .Do([=] { demo.Form->SetModalResult(mrOk); });
+    road.Start();
+    QTimer::singleShot(20000, demo.Form->Handle(), [form = demo.Form] {
+        if (form->InModal())
+            form->SetModalResult(mrAbort);
+    });
+    EXPECT_EQ(demo.Form->ShowModal(), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+    EXPECT_EQ(edit->Text(), QStringLiteral("Modbus TCP"));
+}
+
+TEST_F(DisplayDropDown, TheButtonClosesAnOpenPopUpAndOpensItAgainLater)
+{
+    TDisplayWorld world;
+    TDropDownDemo demo = CreateDropDownDemo();
+    std::unique_ptr<TForm> owned(demo.Form);
+    TLoomCustomDropDown *edit = demo.List;
+    QWidget *popup = edit->DropDownForm()->Handle();
+    // Each click lands on another pixel of the button: a pointer that does not
+    // move gives xdotool no motion to wait for.
+    auto nudge = std::make_shared<int>(0);
+    auto clickButton = [edit, nudge] {
+        TControl *b = edit->DropDownButton();
+        const TPoint p = b->ClientToScreen(TPoint(b->Width() / 2 - 2 + (*nudge)++ % 4, b->Height() / 2));
+        Click_At(QPoint(p.X, p.Y));
+    };
+    auto closedAt = std::make_shared<QElapsedTimer>();
+
+    TRoad road;
+    road.When(QStringLiteral("the form on screen"), [=] { return Exposed(demo.Form->Handle()); })
+        .Do(clickButton)
+        .When(QStringLiteral("the pop-up opened by the button"), [=] { return edit->DroppedDown() && Exposed(popup); })
+        .Do(clickButton)
+        .When(QStringLiteral("the press on the button closed it"),
+              [=] {
+                  if (edit->DroppedDown())
+                      return false;
+                  closedAt->start();
+                  return true;
+              })
+        .When(QStringLiteral("still closed half a second after the click"),
+              [=] { return !edit->DroppedDown() && closedAt->elapsed() > 500; })
+        .Do(clickButton)
+        .When(QStringLiteral("a later click opens it again"), [=] { return edit->DroppedDown() && Exposed(popup); })
+        .Do([] { Key(QStringLiteral("Escape")); })
+        .When(QStringLiteral("Escape closed it, the form still open"),
+              [=] { return !edit->DroppedDown() && demo.Form->InModal(); })
+        .Do([=] { demo.Form->SetModalResult(mrOk); });
+    road.Start();
+    QTimer::singleShot(20000, demo.Form->Handle(), [form = demo.Form] {
+        if (form->InModal())
+            form->SetModalResult(mrAbort);
+    });
+    EXPECT_EQ(demo.Form->ShowModal(), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+    EXPECT_EQ(edit->Text(), QStringLiteral("Modbus RTU")) << "nothing was chosen";
+}
+
+} // namespace
