@@ -26,6 +26,12 @@ protected:
         Grid = NewGrid();
     }
 
+    void TearDown() override
+    {
+        delete Form;
+        UiTest::TearDown();
+    }
+
     TLoomStringGrid *NewGrid()
     {
         auto *g = new TLoomStringGrid(Form);
