@@ -195,7 +195,11 @@ QStringList SplitRecords(const QString &text, QChar delimiter)
                 ++j;
             }
             fieldStart = false;
-            if (j >= n) { // never closed: opens nothing beyond this line
+            // A quote that never closes, or closes with text glued to it,
+            // opens nothing beyond this line.
+            const bool properClose =
+                j < n && (j + 1 == n || isBreak(j + 1) || (!delimiter.isNull() && text[j + 1] == delimiter));
+            if (j >= n || (crossed && !properClose)) {
                 ++i;
                 continue;
             }
@@ -246,7 +250,7 @@ QStringList SplitFields(const QString &s, QChar d, bool javaCSV)
                 return fields;
             pos = next + 1;
         } else {
-            fields << Finish(s.mid(pos, sep - pos), javaCSV);
+            fields << Finish(s.mid(from, sep - from), javaCSV);
             pos = sep + 1;
         }
     }
@@ -259,7 +263,7 @@ QStringList SplitFields(const QString &s, QChar d, bool javaCSV)
                 --to;
             fields << Finish(Undouble(s, from, to), javaCSV);
         } else {
-            fields << Finish(s.mid(pos), javaCSV);
+            fields << Finish(s.mid(from), javaCSV);
         }
     }
     return fields;

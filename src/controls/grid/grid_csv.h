@@ -33,7 +33,8 @@ QStringList SplitLines(const QString &text);
 
 // The records of a text: like SplitLines, except that a line break inside a
 // field that opens with a double quote stays in the field (as CR LF) until
-// the quote closes. A quote that never closes opens no multi-line field.
+// the quote closes. A quote that never closes, or closes with text right
+// after it, opens no multi-line field.
 QStringList SplitRecords(const QString &text, QChar delimiter);
 
 // The fields of one record. With JavaCSV "~" becomes CR LF and a field of

@@ -269,6 +269,8 @@ void TLoomStringGrid::LoadFromFile(const QString &FileName)
             throw ELoomGridError(QStringLiteral("File contains no data or corrupt file ") + FileName);
         SetColCount(a + cols);
         SetRowCount(b + rows);
+        if (a + cols == 0 || b + rows == 0)
+            throw ELoomGridError(QStringLiteral("File contains no data or corrupt file ") + FileName);
     }
     if (ColCount() == 0 || RowCount() == 0)
         throw ELoomGridError(QStringLiteral("File contains no data or corrupt file ") + FileName);

@@ -39,6 +39,17 @@ protected:
         return g;
     }
 
+    // A grid of one normal cell, for readers that grow it.
+    TLoomStringGrid *NewEmptyGrid()
+    {
+        TLoomStringGrid *g = NewGrid();
+        g->SetFixedRows(0);
+        g->SetFixedCols(0);
+        g->SetColCount(1);
+        g->SetRowCount(1);
+        return g;
+    }
+
     QString Path(const QString &name) const { return Dir.filePath(name); }
 
     static QByteArray ReadBytes(const QString &path)
