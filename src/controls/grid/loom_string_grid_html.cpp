@@ -132,7 +132,7 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
         TColor to = clNone, mirror = clNone, mirrorTo = clNone;
         TAlignment ha = taLeftJustify;
         TVAlignment va = vtaTop;
-        bool ww = false;
+        bool ww = WordWrap();
         TCellGradientDirection gd = GradientVertical;
         GetVisualProperties(c, r, state, false, false, true, &brush, to, mirror, mirrorTo, &font, ha, va, ww, gd);
         GetCellAlignment(c, r, ha, va);

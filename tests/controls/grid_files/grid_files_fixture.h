@@ -13,6 +13,21 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <ostream>
+
+// Readable failure messages for texts, byte arrays and rows of texts.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QByteArray &b, std::ostream *os) { *os << '"' << b.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']';
+}
+inline void PrintTo(const QList<QStringList> &rows, std::ostream *os)
+{
+    for (const QStringList &r : rows)
+        PrintTo(r, os);
+}
+
 namespace gridfilestest {
 
 using namespace gridtest;
