@@ -88,7 +88,7 @@ int RoundHalfEven(double v) { return int(std::nearbyint(v)); }
 
 // Grids larger than this are refused by the readers: counts read from a file
 // or stream are checked before any memory is sized by them.
-constexpr int MaxLoadCount = 1 << 24;
+constexpr int MaxLoadCount = 1 << 20;
 
 } // namespace
 

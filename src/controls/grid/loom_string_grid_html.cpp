@@ -20,7 +20,7 @@ namespace {
 
 const QChar q = QLatin1Char('"');
 // Cell indexes beyond this are refused by the XML reader.
-constexpr int MaxXMLCount = 1 << 24;
+constexpr int MaxXMLCount = 1 << 20;
 
 QString Quoted(const QString &s) { return q + s + q; }
 
