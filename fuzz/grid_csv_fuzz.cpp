@@ -73,8 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QStringList fields = gridcsv::SplitFields(records.front(), QLatin1Char(','), false);
         QString expected = NormalBreaks(text);
         if (!field.startsWith(QLatin1Char('"'))) {
+            // The reader drops an unquoted field's leading blanks (the ",end"
+            // after it keeps the record long enough for all of them).
             qsizetype lead = 0;
-            while (lead < expected.size() && expected.size() - lead > 2 && expected[lead] == QLatin1Char(' '))
+            while (lead < expected.size() && expected[lead] == QLatin1Char(' '))
                 ++lead;
             expected = expected.mid(lead);
         }

@@ -127,7 +127,7 @@ void TLoomStringGrid::StringToColumnStates(const QString &Value)
             SetDefaultColWidth(ColWidths(sc));
     }
     for (int c = 0; c < ColCount() && !widths.isEmpty(); ++c)
-        SetColWidths(c, ListInt(widths, c));
+        SetColWidths(c, std::clamp(ListInt(widths, c), 0, 32767));
     if (stretch)
         ColumnSize()->SetStretch(true);
 }
@@ -148,7 +148,7 @@ void TLoomStringGrid::LoadColSizes()
         return;
     TColumnStore s = OpenStore(*ColumnSize());
     for (int c = 0; c < ColCount(); ++c) {
-        const int w = s.File->ReadInteger(s.Section, QStringLiteral("Col%1").arg(c), ColWidths(c));
+        const int w = std::clamp(s.File->ReadInteger(s.Section, QStringLiteral("Col%1").arg(c), ColWidths(c)), 0, 32767);
         if (w != ColWidths(c))
             SetColWidths(c, w);
     }

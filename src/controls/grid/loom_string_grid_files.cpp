@@ -90,6 +90,10 @@ int RoundHalfEven(double v) { return int(std::nearbyint(v)); }
 // or stream are checked before any memory is sized by them.
 constexpr int MaxLoadCount = 1 << 20;
 
+// Column widths and row heights read from outside are held to what the
+// grid's geometry can add up without overflow.
+int SaneSize(int v) { return std::clamp(v, 0, 32767); }
+
 } // namespace
 
 void TLoomStringGrid::FileProgress(int &Last, int Value)
@@ -154,6 +158,20 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
     // malformed or truncated stream leaves the grid as it was.
     const gridbin::TCellStream s = gridbin::DecodeCellStream(Stream.ReadRest());
     const gridbin::TGridHeader &h = s.Header;
+    // Every property, graphic and picture is also taken once into scratch
+    // objects, so that a bad value or picture is found before the grid changes.
+    for (const gridbin::TCellEntry &e : s.Cells) {
+        if (e.HasProp) {
+            TCellProperties scratch(nullptr, 0, 0);
+            gridbin::ApplyCellProperties(e.Properties, scratch);
+        }
+        if (e.HasGraphic) {
+            TCellGraphic scratch;
+            gridbin::ApplyCellGraphic(e.Graphic, scratch);
+            if (e.Payload && scratch.CellType() != ctImages)
+                gridbin::ApplyGraphicPayload(*e.Payload, scratch);
+        }
+    }
     QList<int> widths, heights;
     if (h.FullGrid) {
         if (h.ColCount < 0 || h.RowCount < 0 || h.ColCount > MaxLoadCount || h.RowCount > MaxLoadCount ||
@@ -167,9 +185,9 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
         SetRowCount(h.RowCount);
         SetColCount(h.ColCount);
         for (int c = 0; c < h.ColCount && c < widths.size(); ++c)
-            SetColWidths(c, widths[c]);
+            SetColWidths(c, SaneSize(widths[c]));
         for (int r = 0; r < h.RowCount && r < heights.size(); ++r)
-            SetRowHeights(r, heights[r]);
+            SetRowHeights(r, SaneSize(heights[r]));
     }
     int originCol = 0, originRow = 0;
     if (!h.FullGrid && !s.Cells.empty()) {
@@ -286,7 +304,7 @@ void TLoomStringGrid::LoadFromFile(const QString &FileName)
             const int index = LeadingInt(line.mid(3, comma < 0 ? -1 : comma - 3));
             const int width = comma < 0 ? 0 : LeadingInt(line.mid(comma + 1));
             if (index >= 0 && index < ColCount())
-                SetColWidths(index, width);
+                SetColWidths(index, SaneSize(width));
         } else {
             const qsizetype c1 = line.indexOf(QLatin1Char(','));
             const qsizetype c2 = c1 < 0 ? -1 : line.indexOf(QLatin1Char(','), c1 + 1);
@@ -367,7 +385,7 @@ void TLoomStringGrid::LoadFromStream(TStream &Stream)
             const int w = StrictInt(comma < 0 ? QString() : rest.mid(comma + 1));
             if (c < 0 || c >= ColCount())
                 throw ELoomGridError(QStringLiteral("Grid index out of range"));
-            SetColWidths(c, w);
+            SetColWidths(c, SaneSize(w));
             continue;
         }
         const qsizetype c1 = line.indexOf(QLatin1Char(','));
