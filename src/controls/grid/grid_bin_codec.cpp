@@ -74,7 +74,7 @@ private:
     qsizetype FPos;
 };
 
-TBinValue ReadValue(TCursor &in, int depth)
+TBinValue ReadValueFrom(TCursor &in, int depth)
 {
     TBinValue v;
     v.Type = TValueType(in.Byte());
@@ -142,7 +142,7 @@ TBinValue ReadValue(TCursor &in, int depth)
         if (depth > 0)
             throw EReadError(QStringLiteral("Invalid property value"));
         for (;;) {
-            TBinValue item = ReadValue(in, depth + 1);
+            TBinValue item = ReadValueFrom(in, depth + 1);
             if (item.Type == vaNull)
                 break;
             if (!item.IsText())
@@ -167,7 +167,7 @@ TBinRecord ReadFrom(TCursor &in)
         const QString name = in.ShortString();
         if (name.isEmpty())
             break;
-        TBinValue value = ReadValue(in, 0);
+        TBinValue value = ReadValueFrom(in, 0);
         if (value.Type == vaNull)
             throw EReadError(QStringLiteral("Invalid property value"));
         rec.Properties.push_back({name, std::move(value)});
@@ -261,47 +261,10 @@ void TBinRecordWriter::Name(const QString &name) { PutShortString(FBytes, name);
 void TBinRecordWriter::Integer(const QString &name, std::int32_t value)
 {
     Name(name);
-    if (value >= -128 && value <= 127) {
-        FBytes.append(char(vaInt8));
-        FBytes.append(char(value));
-    } else if (value >= -32768 && value <= 32767) {
-        FBytes.append(char(vaInt16));
-        FBytes.append(char(value & 0xFF));
-        FBytes.append(char((value >> 8) & 0xFF));
-    } else {
-        FBytes.append(char(vaInt32));
-        PutInt32(FBytes, std::uint32_t(value));
-    }
+    AppendIntegerValue(FBytes, value);
 }
 
-void TBinRecordWriter::TextValue(const QString &value)
-{
-    const TValueType t = TextValueType(value);
-    FBytes.append(char(t));
-    switch (t) {
-    case vaWString:
-        PutInt32(FBytes, std::uint32_t(value.size()));
-        for (QChar c : value) {
-            FBytes.append(char(c.unicode() & 0xFF));
-            FBytes.append(char(c.unicode() >> 8));
-        }
-        break;
-    case vaUTF8String: {
-        const QByteArray u = value.toUtf8();
-        PutInt32(FBytes, std::uint32_t(u.size()));
-        FBytes.append(u);
-        break;
-    }
-    case vaLString:
-        PutInt32(FBytes, std::uint32_t(value.size()));
-        FBytes.append(value.toLatin1());
-        break;
-    default:
-        FBytes.append(char(value.size()));
-        FBytes.append(value.toLatin1());
-        break;
-    }
-}
+void TBinRecordWriter::TextValue(const QString &value) { AppendTextValue(FBytes, value); }
 
 void TBinRecordWriter::Text(const QString &name, const QString &value)
 {
@@ -358,6 +321,72 @@ void TBinRecordWriter::TextList(const QString &name, const QStringList &items)
 }
 
 QByteArray TBinRecordWriter::Finish() const { return FBytes + QByteArray(2, '\0'); }
+
+void AppendShortString(QByteArray &out, const QString &s) { PutShortString(out, s); }
+
+void AppendIntegerValue(QByteArray &out, std::int32_t value)
+{
+    if (value >= -128 && value <= 127) {
+        out.append(char(vaInt8));
+        out.append(char(value));
+    } else if (value >= -32768 && value <= 32767) {
+        out.append(char(vaInt16));
+        out.append(char(value & 0xFF));
+        out.append(char((value >> 8) & 0xFF));
+    } else {
+        out.append(char(vaInt32));
+        PutInt32(out, std::uint32_t(value));
+    }
+}
+
+void AppendTextValue(QByteArray &out, const QString &value)
+{
+    // Pure ASCII (the common case) is measured and written in one pass.
+    bool ascii = true;
+    for (QChar c : value)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii && !value.isEmpty()) {
+        if (value.size() >= 256) {
+            out.append(char(vaLString));
+            PutInt32(out, std::uint32_t(value.size()));
+        } else {
+            out.append(char(vaString));
+            out.append(char(value.size()));
+        }
+        const qsizetype at = out.size();
+        out.resize(at + value.size());
+        char *p = out.data() + at;
+        for (QChar c : value)
+            *p++ = char(c.unicode());
+        return;
+    }
+    const TValueType t = TextValueType(value);
+    out.append(char(t));
+    if (t == vaWString) {
+        PutInt32(out, std::uint32_t(value.size()));
+        for (QChar c : value) {
+            out.append(char(c.unicode() & 0xFF));
+            out.append(char(c.unicode() >> 8));
+        }
+    } else if (t == vaUTF8String) {
+        const QByteArray u = value.toUtf8();
+        PutInt32(out, std::uint32_t(u.size()));
+        out.append(u);
+    } else { // the empty text
+        out.append(char(0));
+    }
+}
+
+TBinValue ReadValue(const QByteArray &bytes, qsizetype &pos)
+{
+    TCursor in(bytes, pos);
+    TBinValue v = ReadValueFrom(in, 0);
+    pos = in.Pos();
+    return v;
+}
 
 TBinRecord ReadRecord(const QByteArray &bytes, qsizetype &pos)
 {

@@ -100,6 +100,14 @@ TValueType TextValueType(const QString &text);
 QByteArray EncodeExtended(double value);
 double DecodeExtended(const char *bytes);
 
+// Single values for encoders that build records of a fixed shape themselves:
+// a short string (names), an integer value and a text value, each appended.
+void AppendShortString(QByteArray &out, const QString &s);
+void AppendIntegerValue(QByteArray &out, std::int32_t value);
+void AppendTextValue(QByteArray &out, const QString &value);
+// One value at `pos` (type byte and payload); `pos` moves past it.
+TBinValue ReadValue(const QByteArray &bytes, qsizetype &pos);
+
 // Reads one record from the stream's position; EReadError on malformed data.
 TBinRecord ReadRecord(TStream &stream);
 // The same over bytes, from `pos`, which moves past the record.

@@ -9,6 +9,7 @@
 #include "platform/rtl/stringlist.h"
 
 #include <array>
+#include <cstring>
 #include <span>
 
 namespace gridbin {
@@ -192,6 +193,43 @@ TBinRecord Expect(const QByteArray &bytes, qsizetype &pos, const QString &classN
     return rec;
 }
 
+// A TGridCellIO record read without building a generic record: its
+// properties are matched on their raw names.
+void ReadCell(const QByteArray &bytes, qsizetype &pos, TCellEntry &e)
+{
+    static const QByteArray head = QByteArrayLiteral("TPF0\x0BTGridCellIO\x00");
+    if (bytes.size() - pos < head.size() || std::memcmp(bytes.constData() + pos, head.constData(), head.size()) != 0)
+        throw EReadError(ErrFormat);
+    pos += head.size();
+    const auto name = [&](const char *want, qsizetype len, qsizetype at) {
+        return len == qsizetype(std::strlen(want)) && std::memcmp(bytes.constData() + at, want, len) == 0;
+    };
+    for (;;) {
+        if (pos >= bytes.size())
+            throw EReadError(QStringLiteral("Stream read error"));
+        const qsizetype len = std::uint8_t(bytes[pos++]);
+        if (len == 0)
+            break;
+        if (bytes.size() - pos < len)
+            throw EReadError(QStringLiteral("Stream read error"));
+        const qsizetype at = pos;
+        pos += len;
+        const TBinProperty p{QString(), ReadValue(bytes, pos)};
+        if (name("Col", len, at))
+            ReadInt(&p, e.Col);
+        else if (name("Row", len, at))
+            ReadInt(&p, e.Row);
+        else if (name("Cell", len, at))
+            ReadText(&p, e.Text);
+        else if (name("HasProp", len, at))
+            ReadBool(&p, e.HasProp);
+        else
+            throw EReadError(QStringLiteral("Unknown property ") + QString::fromUtf8(bytes.constData() + at, len));
+    }
+    if (pos >= bytes.size() || bytes[pos++] != 0)
+        throw EReadError(ErrFormat);
+}
+
 } // namespace
 
 bool ColorToIdent(TColor color, QString &ident)
@@ -238,14 +276,27 @@ QByteArray EncodeHeader(const TGridHeader &h)
     return w.Finish();
 }
 
+// The cell record is by far the most frequent: its fixed parts are kept
+// ready and the values appended straight into the stream.
+void AppendCell(QByteArray &out, int col, int row, const QString &text, bool hasProp)
+{
+    static const QByteArray head = QByteArrayLiteral("TPF0\x0BTGridCellIO\x00\x03" "Col");
+    out += head;
+    AppendIntegerValue(out, std::int32_t(std::uint16_t(col)));
+    out += QByteArrayLiteral("\x03" "Row");
+    AppendIntegerValue(out, std::int32_t(std::uint16_t(row)));
+    if (!text.isEmpty()) {
+        out += QByteArrayLiteral("\x04" "Cell");
+        AppendTextValue(out, text);
+    }
+    out += hasProp ? QByteArrayLiteral("\x07HasProp\x09\x00\x00") : QByteArrayLiteral("\x07HasProp\x08\x00\x00");
+}
+
 QByteArray EncodeCell(int col, int row, const QString &text, bool hasProp)
 {
-    TBinRecordWriter w(QStringLiteral("TGridCellIO"));
-    w.Integer(QStringLiteral("Col"), std::int32_t(std::uint16_t(col)));
-    w.Integer(QStringLiteral("Row"), std::int32_t(std::uint16_t(row)));
-    w.Text(QStringLiteral("Cell"), text);
-    w.Boolean(QStringLiteral("HasProp"), hasProp);
-    return w.Finish();
+    QByteArray out;
+    AppendCell(out, col, row, text, hasProp);
+    return out;
 }
 
 QByteArray EncodeCellProperties(const TCellProperties &p, bool hasGraphic)
@@ -422,11 +473,7 @@ TCellStream DecodeCellStream(const QByteArray &bytes)
     ReadInt(head.Find(QStringLiteral("ID")), s.Header.ID);
     while (pos < bytes.size() - 1) {
         TCellEntry e;
-        const TBinRecord cell = Expect(bytes, pos, QStringLiteral("TGridCellIO"));
-        ReadInt(cell.Find(QStringLiteral("Col")), e.Col);
-        ReadInt(cell.Find(QStringLiteral("Row")), e.Row);
-        ReadText(cell.Find(QStringLiteral("Cell")), e.Text);
-        ReadBool(cell.Find(QStringLiteral("HasProp")), e.HasProp);
+        ReadCell(bytes, pos, e);
         if (e.HasProp) {
             e.Properties = Expect(bytes, pos, QStringLiteral("TGridCellPropIO"));
             ReadBool(e.Properties.Find(QStringLiteral("HasGraphic")), e.HasGraphic);

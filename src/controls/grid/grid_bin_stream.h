@@ -53,6 +53,7 @@ struct TCellStream
 QByteArray EncodeHeader(const TGridHeader &header);
 // Col and Row are cut to 16 bits.
 QByteArray EncodeCell(int col, int row, const QString &text, bool hasProp);
+void AppendCell(QByteArray &out, int col, int row, const QString &text, bool hasProp);
 QByteArray EncodeCellProperties(const TCellProperties &props, bool hasGraphic);
 QByteArray EncodeCellGraphic(const TCellGraphic &graphic);
 // The content record of a graphic of the given type, or empty when the type

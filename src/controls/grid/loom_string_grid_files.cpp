@@ -123,14 +123,22 @@ void TLoomStringGrid::SaveRectToBinStream(const TGridRect &Rect, TStream &Stream
     h.RowHeights = heights.join(QLatin1Char(','));
 
     QByteArray out = gridbin::EncodeHeader(h);
+    // Without merged cells or cell properties the merge mapping and the
+    // property lookups can be skipped.
+    const bool merges = MergeCount() > 0;
+    const bool anyProps = HasCellProps();
     ExportNotification(esExportStart, Rect.Top);
     int last = -1;
     for (int r = Rect.Top; r <= Rect.Bottom; ++r) {
         ExportNotification(esExportNextRow, r);
         for (int c = Rect.Left; c <= Rect.Right; ++c) {
-            const TPoint base = BaseCell(c, r);
-            TCellProperties *props = HasCellProperties(c, r) ? CellProperties(c, r) : nullptr;
-            out += gridbin::EncodeCell(c, r, GridCells(base.X, base.Y), props != nullptr);
+            TCellProperties *props = anyProps && HasCellProperties(c, r) ? CellProperties(c, r) : nullptr;
+            if (merges) {
+                const TPoint base = BaseCell(c, r);
+                gridbin::AppendCell(out, c, r, GridCells(base.X, base.Y), props != nullptr);
+            } else {
+                gridbin::AppendCell(out, c, r, GridCells(c, r), props != nullptr);
+            }
             if (!props)
                 continue;
             TCellGraphic *g = GetCellGraphic(c, r);

@@ -12,6 +12,8 @@
 #include "platform/rtl/streams.h"
 
 #include <QDir>
+#include <QHash>
+#include <unordered_map>
 #include <QFile>
 #include <QFileInfo>
 #include <pugixml.hpp>
@@ -123,12 +125,30 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
     table << tag;
 
     QStringList styles;
+    // Cells of the same look share one class; the look is compared as its
+    // parts before any CSS text is built for it.
+    struct TLook
+    {
+        TColor Bg, Fg;
+        int Size, Style;
+        QString Name;
+        int HA, VA;
+        bool operator==(const TLook &) const = default;
+    };
+    struct TLookHash
+    {
+        std::size_t operator()(const TLook &l) const
+        {
+            return qHashMulti(0, l.Bg, l.Fg, l.Size, l.Style, l.Name, l.HA, l.VA);
+        }
+    };
+    std::unordered_map<TLook, qsizetype, TLookHash> looks;
     int imageNo = 1;
+    TBrush brush;
+    TFont font;
     const auto styleOf = [&](int c, int r, bool header) {
         TGridDrawState state;
-        TBrush brush;
         brush.SetColor(clNone);
-        TFont font;
         TColor to = clNone, mirror = clNone, mirrorTo = clNone;
         TAlignment ha = taLeftJustify;
         TVAlignment va = vtaTop;
@@ -139,35 +159,42 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
         TColor bg = brush.Color();
         if (header || IsFixed(c, r))
             bg = FixedColor();
-        QStringList css;
-        if (bg != clNone && hs.SaveColor())
-            css << QStringLiteral("background-color: #") + gridtext::ColorToHTMLHex(ColorToRGB(bg));
-        if (font.Color() != clNone && hs.SaveColor())
-            css << QStringLiteral("color: #") + gridtext::ColorToHTMLHex(ColorToRGB(font.Color()));
-        css << QStringLiteral("font-size:%1pt").arg(font.Size());
-        if (font.Style().Contains(fsItalic))
-            css << QStringLiteral("font-style: italic");
-        if (font.Style().Contains(fsBold))
-            css << QStringLiteral("font-weight: bold");
-        css << QStringLiteral("font-family: ") + font.Name();
-        if (ha == taRightJustify)
-            css << QStringLiteral("text-align: right");
-        else if (ha == taCenter)
-            css << QStringLiteral("text-align: center");
-        css << (va == vtaTop      ? QStringLiteral("vertical-align: top")
-                : va == vtaCenter ? QStringLiteral("vertical-align: middle")
-                                  : QStringLiteral("vertical-align: bottom"));
-        const QString style = css.join(QLatin1Char(';'));
-        qsizetype idx = styles.indexOf(style);
-        if (idx < 0) {
-            styles << style;
-            idx = styles.size() - 1;
+        const TLook look{hs.SaveColor() ? bg : clNone, hs.SaveColor() ? font.Color() : clNone, font.Size(),
+                         font.Style().Bits(), font.Name(), int(ha), int(va)};
+        auto it = looks.find(look);
+        if (it == looks.end()) {
+            QStringList css;
+            if (look.Bg != clNone)
+                css << QStringLiteral("background-color: #") + gridtext::ColorToHTMLHex(ColorToRGB(look.Bg));
+            if (look.Fg != clNone)
+                css << QStringLiteral("color: #") + gridtext::ColorToHTMLHex(ColorToRGB(look.Fg));
+            css << QStringLiteral("font-size:%1pt").arg(look.Size);
+            if (font.Style().Contains(fsItalic))
+                css << QStringLiteral("font-style: italic");
+            if (font.Style().Contains(fsBold))
+                css << QStringLiteral("font-weight: bold");
+            css << QStringLiteral("font-family: ") + look.Name;
+            if (ha == taRightJustify)
+                css << QStringLiteral("text-align: right");
+            else if (ha == taCenter)
+                css << QStringLiteral("text-align: center");
+            css << (va == vtaTop      ? QStringLiteral("vertical-align: top")
+                    : va == vtaCenter ? QStringLiteral("vertical-align: middle")
+                                      : QStringLiteral("vertical-align: bottom"));
+            const QString style = css.join(QLatin1Char(';'));
+            // Two looks can still give one text (colours off): one class.
+            qsizetype idx = styles.indexOf(style);
+            if (idx < 0) {
+                styles << style;
+                idx = styles.size() - 1;
+            }
+            it = looks.emplace(look, idx).first;
         }
         struct
         {
             qsizetype Class;
             bool WordWrap;
-        } result{idx, ww};
+        } result{it->second, ww};
         return result;
     };
     const auto spans = [&](int c, int r) {
@@ -249,16 +276,20 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
             if (URLShow())
                 text = WrapLinks(text, cellText, URLFull());
             const auto st = styleOf(c, r, false);
-            QString td = QStringLiteral("<TD class=") + Quoted(QStringLiteral("c%1").arg(st.Class)) + spans(c, r);
+            QString td = QLatin1String("<TD class=\"c") + QString::number(st.Class) + QLatin1Char('"') + spans(c, r);
             if (!st.WordWrap)
                 td += QStringLiteral(" nowrap");
             if (!header && c - firstCol < hs.ColWidths()->Count())
                 td += QStringLiteral(" width=") + QString::number(hs.ColWidths()->Items(c - firstCol));
             if (text.trimmed().isEmpty())
                 text = QStringLiteral("&nbsp;");
-            line += td + QLatin1Char('>') + content(c, r, text) + QStringLiteral("</td>");
+            line += td;
+            line += QLatin1Char('>');
+            line += content(c, r, text);
+            line += QLatin1String("</td>");
         }
-        table << line + QStringLiteral("</TR>");
+        line += QLatin1String("</TR>");
+        table << line;
     }
     ExportNotification(esExportDone, -1);
     table << QStringLiteral("</TABLE>");
@@ -268,14 +299,20 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
         table << QStringLiteral("</HTML>");
 
     QString out;
+    qsizetype size = 64;
+    for (const QString &l : table)
+        size += l.size() + 2;
+    out.reserve(size);
     for (const QString &l : prolog)
         out += l + QLatin1String("\r\n");
     out += QLatin1String("<style>\r\n");
     for (int i = 0; i < styles.size(); ++i)
         out += QStringLiteral(".c%1 {").arg(i) + styles[i] + QLatin1String("}\r\n");
     out += QLatin1String("</style>\r\n");
-    for (const QString &l : table)
-        out += l + QLatin1String("\r\n");
+    for (const QString &l : table) {
+        out += l;
+        out += QLatin1String("\r\n");
+    }
     return out;
 }
 
