@@ -276,20 +276,71 @@ QByteArray EncodeHeader(const TGridHeader &h)
     return w.Finish();
 }
 
-// The cell record is by far the most frequent: its fixed parts are kept
-// ready and the values appended straight into the stream.
+// The cell record is by far the most frequent: it is written straight into
+// the stream's bytes, its fixed parts copied and its values encoded in place.
 void AppendCell(QByteArray &out, int col, int row, const QString &text, bool hasProp)
 {
-    static const QByteArray head = QByteArrayLiteral("TPF0\x0BTGridCellIO\x00\x03" "Col");
-    out += head;
-    AppendIntegerValue(out, std::int32_t(std::uint16_t(col)));
-    out += QByteArrayLiteral("\x03" "Row");
-    AppendIntegerValue(out, std::int32_t(std::uint16_t(row)));
-    if (!text.isEmpty()) {
+    bool ascii = true;
+    for (QChar ch : text)
+        if (ch.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (!ascii) { // rare: the general value writer
+        out += QByteArrayLiteral("TPF0\x0BTGridCellIO\x00\x03" "Col");
+        AppendIntegerValue(out, std::int32_t(std::uint16_t(col)));
+        out += QByteArrayLiteral("\x03" "Row");
+        AppendIntegerValue(out, std::int32_t(std::uint16_t(row)));
         out += QByteArrayLiteral("\x04" "Cell");
         AppendTextValue(out, text);
+        out += hasProp ? QByteArrayLiteral("\x07HasProp\x09\x00\x00") : QByteArrayLiteral("\x07HasProp\x08\x00\x00");
+        return;
     }
-    out += hasProp ? QByteArrayLiteral("\x07HasProp\x09\x00\x00") : QByteArrayLiteral("\x07HasProp\x08\x00\x00");
+    const qsizetype at = out.size();
+    if (out.capacity() - at < 80 + text.size())
+        out.reserve(std::max<qsizetype>(out.capacity() * 2, at + 80 + text.size()));
+    out.resize(at + 80 + text.size());
+    char *p = out.data() + at;
+    const auto put = [&p](const char *bytes, std::size_t n) {
+        std::memcpy(p, bytes, n);
+        p += n;
+    };
+    const auto integer = [&p](std::uint16_t v) {
+        if (v <= 127) {
+            *p++ = char(vaInt8);
+            *p++ = char(v);
+        } else if (v <= 32767) {
+            *p++ = char(vaInt16);
+            *p++ = char(v & 0xFF);
+            *p++ = char(v >> 8);
+        } else {
+            *p++ = char(vaInt32);
+            *p++ = char(v & 0xFF);
+            *p++ = char(v >> 8);
+            *p++ = 0;
+            *p++ = 0;
+        }
+    };
+    put("TPF0\x0BTGridCellIO\x00\x03" "Col", 21);
+    integer(std::uint16_t(col));
+    put("\x03" "Row", 4);
+    integer(std::uint16_t(row));
+    if (!text.isEmpty()) {
+        put("\x04" "Cell", 5);
+        const auto n = std::uint32_t(text.size());
+        if (n >= 256) {
+            *p++ = char(vaLString);
+            for (int k = 0; k < 4; ++k)
+                *p++ = char((n >> (8 * k)) & 0xFF);
+        } else {
+            *p++ = char(vaString);
+            *p++ = char(n);
+        }
+        for (QChar ch : text)
+            *p++ = char(ch.unicode());
+    }
+    put(hasProp ? "\x07HasProp\x09\x00\x00" : "\x07HasProp\x08\x00\x00", 11);
+    out.truncate(p - out.constData());
 }
 
 QByteArray EncodeCell(int col, int row, const QString &text, bool hasProp)

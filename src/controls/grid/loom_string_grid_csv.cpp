@@ -90,6 +90,10 @@ void TLoomStringGrid::WriteCSV(const QString &FileName, bool Unicode, bool Appen
     for (int r = SaveStartRow(); r <= SaveEndRow(); ++r) {
         ExportNotification(esExportNextRow, r);
         for (int c = SaveStartCol(); c <= SaveEndCol() + hidden; ++c) {
+            // Growing by doubling ourselves: appending alone reallocates far
+            // more often on large files.
+            if (text.capacity() - text.size() < 4096)
+                text.reserve(text.capacity() * 2 + 4096);
             if (c > SaveStartCol())
                 text += o.Delimiter;
             text += gridcsv::EncodeField(GetSaveCellText(hidden ? c : RealColIndex(c), r), o);

@@ -132,6 +132,10 @@ void TLoomStringGrid::SaveRectToBinStream(const TGridRect &Rect, TStream &Stream
     for (int r = Rect.Top; r <= Rect.Bottom; ++r) {
         ExportNotification(esExportNextRow, r);
         for (int c = Rect.Left; c <= Rect.Right; ++c) {
+            // Growing by doubling ourselves: appending alone reallocates far
+            // more often on large streams.
+            if (out.capacity() - out.size() < 4096)
+                out.reserve(out.capacity() * 2 + 4096);
             TCellProperties *props = anyProps && HasCellProperties(c, r) ? CellProperties(c, r) : nullptr;
             if (merges) {
                 const TPoint base = BaseCell(c, r);
