@@ -683,6 +683,8 @@ public:
     void StringToColumnStates(const QString &Value);
     void SaveColSizes();
     void LoadColSizes();
+    void SaveVisualProps(const QString &FileName);
+    void LoadVisualProps(const QString &FileName);
     QChar Delimiter() const { return FDelimiter; }
     void SetDelimiter(QChar Value) { FDelimiter = Value; }
     bool AlwaysQuotes() const { return FAlwaysQuotes; }
