@@ -685,6 +685,8 @@ public:
     void LoadColSizes();
     void SaveVisualProps(const QString &FileName);
     void LoadVisualProps(const QString &FileName);
+    void SavePrintSettings(const QString &Key, const QString &Section);
+    void LoadPrintSettings(const QString &Key, const QString &Section);
     QChar Delimiter() const { return FDelimiter; }
     void SetDelimiter(QChar Value) { FDelimiter = Value; }
     bool AlwaysQuotes() const { return FAlwaysQuotes; }
