@@ -31,7 +31,7 @@ QString BreaksToVTab(const QString &s)
     return out;
 }
 
-QString Finish(QString field, bool javaCSV)
+QString FinishField(QString field, bool javaCSV)
 {
     if (javaCSV)
         return gridtext::TildeToLines(field);
@@ -228,6 +228,10 @@ QStringList SplitRecords(const QString &text, QChar delimiter)
 
 QStringList SplitFields(const QString &s, QChar d, bool javaCSV)
 {
+    // Most records hold no line-break mark at all: then no field is scanned
+    // for one.
+    const bool marks = javaCSV ? s.contains(QLatin1Char('~')) || s.contains(QLatin1Char('^')) : s.contains(VTab);
+    const auto Finish = [marks](QString field, bool java) { return marks ? FinishField(std::move(field), java) : field; };
     QStringList fields;
     const qsizetype end = s.size();
     qsizetype pos = 0;
