@@ -111,9 +111,19 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
                << QStringLiteral("\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">")
                << QStringLiteral("<HTML xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\" lang=\"en\">");
     }
-    QStringList table;
+    // The table lines go straight into one text that grows by doubling.
+    QString table;
+    const auto room = [&table](qsizetype n) {
+        if (table.capacity() - table.size() < n)
+            table.reserve(std::max(table.capacity() * 2, table.size() + n));
+    };
+    const auto addLine = [&](const QString &l) {
+        room(l.size() + 2);
+        table += l;
+        table += QLatin1String("\r\n");
+    };
     if (!hs.PrefixTag().isEmpty())
-        table << hs.PrefixTag();
+        addLine(hs.PrefixTag());
     QString tag = QStringLiteral("<TABLE BORDER=") + Quoted(QString::number(hs.BorderSize())) + QLatin1Char(' ') +
                   QStringLiteral("CELLSPACING=") + Quoted(QString::number(hs.CellSpacing())) + QLatin1Char(' ') +
                   QStringLiteral("CELLPADDING=") + Quoted(QString::number(hs.CellPadding())) + QLatin1Char(' ');
@@ -122,7 +132,7 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
     if (!hs.TableStyle().isEmpty())
         tag += QLatin1Char(' ') + hs.TableStyle() + QLatin1Char(' ');
     tag += QStringLiteral(" WIDTH=") + Quoted(QString::number(hs.Width()) + QLatin1Char('%')) + QLatin1Char('>');
-    table << tag;
+    addLine(tag);
 
     QStringList styles;
     // Cells of the same look share one class; the look is compared as its
@@ -256,13 +266,14 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
                 td += QStringLiteral(" WIDTH=") + QString::number(hs.ColWidths()->Items(c));
             line += td + QLatin1Char('>') + content(c, 0, text) + QStringLiteral("</td>");
         }
-        table << line + QStringLiteral("</TR>");
+        addLine(line + QStringLiteral("</TR>"));
         bodyStart = 1;
     }
     ExportNotification(esExportStart, bodyStart);
     for (int r = bodyStart; r < RowCount(); ++r) {
         ExportNotification(esExportNextRow, r);
-        QString line = QStringLiteral("<TR>");
+        room(4096);
+        table += QLatin1String("<TR>");
         for (int c = firstCol; c < ColCount(); ++c) {
             if (IsMergedNonBaseCell(c, r))
                 continue;
@@ -283,37 +294,30 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
                 td += QStringLiteral(" width=") + QString::number(hs.ColWidths()->Items(c - firstCol));
             if (text.trimmed().isEmpty())
                 text = QStringLiteral("&nbsp;");
-            line += td;
-            line += QLatin1Char('>');
-            line += content(c, r, text);
-            line += QLatin1String("</td>");
+            const QString cell = content(c, r, text);
+            room(td.size() + cell.size() + 8);
+            table += td;
+            table += QLatin1Char('>');
+            table += cell;
+            table += QLatin1String("</td>");
         }
-        line += QLatin1String("</TR>");
-        table << line;
+        table += QLatin1String("</TR>\r\n");
     }
     ExportNotification(esExportDone, -1);
-    table << QStringLiteral("</TABLE>");
+    addLine(QStringLiteral("</TABLE>"));
     if (!hs.SuffixTag().isEmpty())
-        table << hs.SuffixTag();
+        addLine(hs.SuffixTag());
     if (hs.XHTML())
-        table << QStringLiteral("</HTML>");
+        addLine(QStringLiteral("</HTML>"));
 
     QString out;
-    qsizetype size = 64;
-    for (const QString &l : table)
-        size += l.size() + 2;
-    out.reserve(size);
     for (const QString &l : prolog)
         out += l + QLatin1String("\r\n");
     out += QLatin1String("<style>\r\n");
     for (int i = 0; i < styles.size(); ++i)
         out += QStringLiteral(".c%1 {").arg(i) + styles[i] + QLatin1String("}\r\n");
     out += QLatin1String("</style>\r\n");
-    for (const QString &l : table) {
-        out += l;
-        out += QLatin1String("\r\n");
-    }
-    return out;
+    return out + table;
 }
 
 void TLoomStringGrid::WriteHTMLFile(const QString &FileName, bool, bool Unicode, bool Append)
