@@ -54,7 +54,8 @@ QString JoinLines(const QStringList &lines)
 
 void WriteFile(const QString &fileName, const QByteArray &bytes) { TMemoryStream(bytes).SaveToFile(fileName); }
 
-int RoundHalfEven(double v) { return int(std::nearbyint(v)); }
+// Progress values from rows read out of a file stay within int even for absurd rows.
+int RoundHalfEven(double v) { return int(std::nearbyint(std::clamp(v, -1e9, 1e9))); }
 
 // The longest line of a text (only its first line unless multiLine).
 int LongestLine(const QString &text, bool multiLine)

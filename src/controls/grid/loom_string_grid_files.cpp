@@ -84,7 +84,8 @@ int StrictInt(const QString &s)
     return v;
 }
 
-int RoundHalfEven(double v) { return int(std::nearbyint(v)); }
+// Progress values from rows read out of a file stay within int even for absurd rows.
+int RoundHalfEven(double v) { return int(std::nearbyint(std::clamp(v, -1e9, 1e9))); }
 
 // Grids larger than this are refused by the readers: counts read from a file
 // or stream are checked before any memory is sized by them.
