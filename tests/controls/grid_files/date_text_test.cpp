@@ -65,7 +65,8 @@ TEST_F(DateText, DateSteps)
     EXPECT_EQ(AddToDate(0, 0, 0, d, 2), d + 2);
     EXPECT_EQ(AddToDate(0, 2, 0, d, 0), EncodeDate(2024, 3, 31));
     EXPECT_THROW(AddToDate(0, 3, 0, d, 0), EConvertError); // 31 April
-    EXPECT_THROW(AddToDate(0, 13, 0, d, 0), EConvertError); // more than a year
+    EXPECT_EQ(AddToDate(0, 13, 0, EncodeDate(2024, 1, 15), 0), EncodeDate(2025, 2, 15));
+    EXPECT_THROW(AddToDate(0, 25, 0, EncodeDate(2024, 1, 15), 0), EConvertError); // one year boundary only
     EXPECT_THROW(AddToDate(1, 0, 0, EncodeDate(2024, 2, 29), 0), EConvertError);
 }
 
