@@ -522,23 +522,26 @@ TCellStream DecodeCellStream(const QByteArray &bytes)
     ReadText(head.Find(QStringLiteral("RowHeights")), s.Header.RowHeights);
     ReadBool(head.Find(QStringLiteral("FullGrid")), s.Header.FullGrid);
     ReadInt(head.Find(QStringLiteral("ID")), s.Header.ID);
+    // No cell record is shorter than 40 bytes: room for as many as can fit.
+    s.Cells.reserve(std::size_t((bytes.size() - pos) / 40));
     while (pos < bytes.size() - 1) {
         TCellEntry e;
         ReadCell(bytes, pos, e);
         if (e.HasProp) {
-            e.Properties = Expect(bytes, pos, QStringLiteral("TGridCellPropIO"));
-            ReadBool(e.Properties.Find(QStringLiteral("HasGraphic")), e.HasGraphic);
+            e.Records = std::make_unique<TCellRecords>();
+            e.Records->Properties = Expect(bytes, pos, QStringLiteral("TGridCellPropIO"));
+            ReadBool(e.Records->Properties.Find(QStringLiteral("HasGraphic")), e.HasGraphic);
         }
         if (e.HasGraphic) {
-            e.Graphic = Expect(bytes, pos, QStringLiteral("TGridGraphicIO"));
+            e.Records->Graphic = Expect(bytes, pos, QStringLiteral("TGridGraphicIO"));
             TCellType t = ctNone;
-            if (const TBinProperty *p = e.Graphic.Find(QStringLiteral("CellGraphic.CellType"))) {
+            if (const TBinProperty *p = e.Records->Graphic.Find(QStringLiteral("CellGraphic.CellType"))) {
                 if (p->Value.Type != vaIdent || !CellTypeFromName(p->Value.Text, t))
                     throw EReadError(QStringLiteral("Invalid property value"));
             }
             const QString cls = PayloadClass(t);
             if (!cls.isEmpty())
-                e.Payload = Expect(bytes, pos, cls);
+                e.Records->Payload = Expect(bytes, pos, cls);
         }
         s.Cells.push_back(std::move(e));
     }

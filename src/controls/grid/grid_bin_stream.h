@@ -30,18 +30,25 @@ struct TGridHeader
     int ID = 0;
 };
 
+// The records that follow a cell's text record when it has properties.
+struct TCellRecords
+{
+    TBinRecord Properties;             // TGridCellPropIO
+    TBinRecord Graphic;                // TGridGraphicIO, when HasGraphic
+    std::optional<TBinRecord> Payload; // the content record of the graphic's type
+};
+
 // One cell as read from a stream: its text record and the records that belong
-// to it, already checked for the right class order.
+// to it, already checked for the right class order. Kept small: a stream of
+// a large grid holds millions of them.
 struct TCellEntry
 {
     int Col = 0; // the 16-bit index written
     int Row = 0;
     QString Text;
     bool HasProp = false;
-    TBinRecord Properties; // TGridCellPropIO, when HasProp
     bool HasGraphic = false;
-    TBinRecord Graphic;                // TGridGraphicIO, when HasGraphic
-    std::optional<TBinRecord> Payload; // the content record of the graphic's type
+    std::unique_ptr<TCellRecords> Records; // when HasProp
 };
 
 struct TCellStream

@@ -176,13 +176,13 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
     for (const gridbin::TCellEntry &e : s.Cells) {
         if (e.HasProp) {
             TCellProperties scratch(nullptr, 0, 0);
-            gridbin::ApplyCellProperties(e.Properties, scratch);
+            gridbin::ApplyCellProperties(e.Records->Properties, scratch);
         }
         if (e.HasGraphic) {
             TCellGraphic scratch;
-            gridbin::ApplyCellGraphic(e.Graphic, scratch);
-            if (e.Payload && scratch.CellType() != ctImages)
-                gridbin::ApplyGraphicPayload(*e.Payload, scratch);
+            gridbin::ApplyCellGraphic(e.Records->Graphic, scratch);
+            if (e.Records->Payload && scratch.CellType() != ctImages)
+                gridbin::ApplyGraphicPayload(*e.Records->Payload, scratch);
         }
     }
     QList<int> widths, heights;
@@ -223,23 +223,23 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
         }
         if (e.HasProp) {
             TCellProperties *props = CellProperties(c, r);
-            gridbin::ApplyCellProperties(e.Properties, *props);
+            gridbin::ApplyCellProperties(e.Records->Properties, *props);
             props->SetOwnerCol(c);
             props->SetOwnerRow(r);
         }
         if (e.HasGraphic) {
             TCellGraphic *g = CreateCellGraphic(c, r);
-            gridbin::ApplyCellGraphic(e.Graphic, *g);
+            gridbin::ApplyCellGraphic(e.Records->Graphic, *g);
             if (g->CellType() == ctImages) {
                 const bool horizontal = g->CellBoolean();
                 g->SetMultiImage(c, r, horizontal ? 0 : 1, g->CellHAlign(), g->CellVAlign(), nullptr);
-                if (e.Payload) {
-                    if (const gridbin::TBinProperty *p = e.Payload->Find(QStringLiteral("Strings.Strings")))
+                if (e.Records->Payload) {
+                    if (const gridbin::TBinProperty *p = e.Records->Payload->Find(QStringLiteral("Strings.Strings")))
                         for (const QString &item : p->Value.List)
                             g->Images()->Add(LeadingInt(item));
                 }
-            } else if (e.Payload) {
-                gridbin::ApplyGraphicPayload(*e.Payload, *g);
+            } else if (e.Records->Payload) {
+                gridbin::ApplyGraphicPayload(*e.Records->Payload, *g);
             }
         }
     }
