@@ -719,8 +719,6 @@ void TLoomStringGrid::SortSwapRows(int ARow1, int ARow2)
         SwapCells(TGridCoord{c, ARow1}, TGridCoord{c, ARow2});
 }
 
-void TLoomStringGrid::SaveColPositions() {}
-void TLoomStringGrid::LoadColPositions() {}
 void TLoomStringGrid::QSort() {}
 void TLoomStringGrid::QSortIndexed() {}
 void TLoomStringGrid::QSortGroup() {}

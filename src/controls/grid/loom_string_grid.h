@@ -30,6 +30,7 @@
 #include <array>
 #include <memory>
 
+class TStream;
 class TCellGraphic;
 class TControlList;
 class TLoomStringGridCheck;
@@ -644,6 +645,75 @@ public:
     TGridNotifyEvent OnGridResize;
     std::function<void(TObject *Sender, int ALeft, int ATop, int ARight, int ABottom)> OnSelectionChanged;
     TGridNotifyEvent OnEditingDone;
+
+    // ---- grid files: binary cell stream, text grid file and text line stream,
+    // delimited, fixed-width and column-aligned text, HTML and XML, column
+    // layout. The formats live in grid_bin_stream, grid_text_file, grid_csv,
+    // grid_html and grid_xml; these members walk the cells and place them.
+    // Files are written whole (temporary file, then rename).
+    // The states ExportNotification receives.
+    enum TExportState { esExportStart, esExportNextRow, esExportDone };
+    void SaveRectToBinStream(const TGridRect &Rect, TStream &Stream);
+    void SaveToBinStream(TStream &Stream);
+    void LoadAtPointFromBinStream(const TPoint &Point, TStream &Stream);
+    void LoadFromBinStream(TStream &Stream);
+    void SaveToBinFile(const QString &FileName);
+    void LoadFromBinFile(const QString &FileName);
+    void SaveToFile(const QString &FileName, bool Unicode = true);
+    void LoadFromFile(const QString &FileName);
+    void SaveToStream(TStream &Stream);
+    void LoadFromStream(TStream &Stream);
+    double CellToReal(int ACol, int ARow);
+    void SaveToCSV(const QString &FileName, bool Unicode = true);
+    void AppendToCSV(const QString &FileName, bool Unicode = true);
+    void LoadFromCSV(const QString &FileName, int MaxRows = -1);
+    void InsertFromCSV(const QString &FileName, int MaxRows = -1);
+    void LoadFromCSVStream(TStream &AStream, int MaxRows = -1);
+    void SaveToASCII(const QString &FileName, bool Unicode = true);
+    void AppendToASCII(const QString &FileName, bool Unicode = true);
+    void SaveToFixed(const QString &FileName, TIntList *Positions);
+    void LoadFromFixed(const QString &FileName, TIntList *Positions, bool DoTrim = true, int MaxRows = -1);
+    QString SaveToHTMLString(const QString &dir);
+    void SaveToHTML(const QString &FileName, bool Show = false, bool Unicode = true);
+    void AppendToHTML(const QString &FileName, bool Show = false, bool Unicode = true);
+    void SaveToXML(const QString &FileName, const QString &ListDescr, const QString &RecordDescr,
+                   const TStrings *FieldDescr, bool ExportEmptyCells = false);
+    void LoadFromXML(const QString &FileName, bool LevelToRow = false, bool LoadFieldDescr = false);
+    QString ColumnStatesToString();
+    void StringToColumnStates(const QString &Value);
+    void SaveColSizes();
+    void LoadColSizes();
+    void SaveVisualProps(const QString &FileName);
+    void LoadVisualProps(const QString &FileName);
+    void SavePrintSettings(const QString &Key, const QString &Section);
+    void LoadPrintSettings(const QString &Key, const QString &Section);
+    QChar Delimiter() const { return FDelimiter; }
+    void SetDelimiter(QChar Value) { FDelimiter = Value; }
+    bool AlwaysQuotes() const { return FAlwaysQuotes; }
+    void SetAlwaysQuotes(bool Value) { FAlwaysQuotes = Value; }
+    bool JavaCSV() const { return FJavaCSV; }
+    void SetJavaCSV(bool Value) { FJavaCSV = Value; }
+    bool QuoteEmptyCells() const { return FQuoteEmptyCells; }
+    void SetQuoteEmptyCells(bool Value) { FQuoteEmptyCells = Value; }
+    bool LoadFirstRow() const { return FLoadFirstRow; }
+    void SetLoadFirstRow(bool Value) { FLoadFirstRow = Value; }
+    bool OemConvert() const { return FOemConvert; }
+    void SetOemConvert(bool Value) { FOemConvert = Value; }
+    std::function<void(TObject *Sender, int Progress)> OnFileProgress;
+
+private:
+    void FileProgress(int &Last, int Value);
+    void WriteCSV(const QString &FileName, bool Unicode, bool Append);
+    void ParseCSVLines(QStringList Lines, int MaxRows, bool Insert);
+    void WriteASCII(const QString &FileName, bool Unicode, bool Append);
+    void WriteHTMLFile(const QString &FileName, bool Show, bool Unicode, bool Append);
+    QChar FDelimiter{0};
+    bool FAlwaysQuotes = false;
+    bool FJavaCSV = false;
+    bool FOemConvert = false;
+
+public:
+    // ---- end of grid files
     // painting hooks
     using TGetCellGradientEvent =
         std::function<void(TObject *Sender, int ARow, int ACol, TColor &Color, TColor &ColorTo, TColor &ColorMirror,

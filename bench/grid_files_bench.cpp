@@ -1,0 +1,179 @@
+// The grid's file formats at table size: 20 columns x 100,000 rows of mixed
+// texts and numbers.
+//   SaveToCSV < 250 ms, LoadFromCSV (with detection) < 400 ms,
+//   binary cell stream save < 150 ms and load < 250 ms, HTML export < 400 ms.
+// Peer, in the same run: Python's csv module (C accelerated, Debian's python3)
+// writing and reading the same file; the goal is at least 3x faster than it.
+// Build in Release with -DLOOMWRIGHT_BENCH=ON.
+
+#include "controls/grid/loom_string_grid.h"
+
+#include "platform/rtl/streams.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int Cols = 20;
+constexpr int Rows = 100000;
+
+QApplication &App()
+{
+    static int argc = 1;
+    static char name[] = "grid_files_bench";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+QTemporaryDir &Dir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString CsvPath() { return Dir().filePath(QStringLiteral("table.csv")); }
+
+// Every fourth cell a number, every 97th a text that needs quoting.
+QString CellText(int c, int r)
+{
+    if ((c + r) % 4 == 0)
+        return QString::number(r * 31 + c) + QStringLiteral(".25");
+    if ((c * 7 + r) % 97 == 0)
+        return QStringLiteral("say \"hi\", %1").arg(r);
+    return QStringLiteral("item %1/%2").arg(c).arg(r);
+}
+
+std::unique_ptr<TLoomStringGrid> FilledGrid()
+{
+    App();
+    auto g = std::make_unique<TLoomStringGrid>(nullptr);
+    g->SetFixedRows(0);
+    g->SetFixedCols(0);
+    g->SetColCount(Cols);
+    g->SetRowCount(Rows);
+    g->HTMLSettings()->SetExportImages(false);
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c)
+            g->SetCells(c, r, CellText(c, r));
+    return g;
+}
+
+TLoomStringGrid &Source()
+{
+    static std::unique_ptr<TLoomStringGrid> g = FilledGrid();
+    return *g;
+}
+
+void BM_SaveToCSV(benchmark::State &state)
+{
+    TLoomStringGrid &g = Source();
+    for (auto _ : state)
+        g.SaveToCSV(CsvPath(), true);
+}
+BENCHMARK(BM_SaveToCSV)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LoadFromCSV(benchmark::State &state)
+{
+    Source().SaveToCSV(CsvPath(), true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto g = std::make_unique<TLoomStringGrid>(nullptr);
+        g->SetFixedRows(0);
+        g->SetFixedCols(0);
+        state.ResumeTiming();
+        g->LoadFromCSV(CsvPath());
+        benchmark::DoNotOptimize(g->RowCount());
+        state.PauseTiming();
+        g.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadFromCSV)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SaveToBinStream(benchmark::State &state)
+{
+    TLoomStringGrid &g = Source();
+    for (auto _ : state) {
+        TMemoryStream ms;
+        g.SaveToBinStream(ms);
+        benchmark::DoNotOptimize(ms.Size());
+    }
+}
+BENCHMARK(BM_SaveToBinStream)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LoadFromBinStream(benchmark::State &state)
+{
+    TMemoryStream ms;
+    Source().SaveToBinStream(ms);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto g = std::make_unique<TLoomStringGrid>(nullptr);
+        ms.SetPosition(0);
+        state.ResumeTiming();
+        g->LoadFromBinStream(ms);
+        benchmark::DoNotOptimize(g->RowCount());
+        state.PauseTiming();
+        g.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadFromBinStream)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SaveToHTMLString(benchmark::State &state)
+{
+    TLoomStringGrid &g = Source();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g.SaveToHTMLString(QString()).size());
+}
+BENCHMARK(BM_SaveToHTMLString)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Python times its own csv work (the interpreter's start is not counted).
+double PythonMs(const char *mode)
+{
+    const QString script = QStringLiteral(R"(
+import csv, sys, time
+path, mode = sys.argv[1], sys.argv[2]
+if mode == 'read':
+    t = time.perf_counter()
+    with open(path, newline='', encoding='utf-8-sig') as f:
+        rows = list(csv.reader(f))
+    print((time.perf_counter() - t) * 1000)
+else:
+    with open(path, newline='', encoding='utf-8-sig') as f:
+        rows = list(csv.reader(f))
+    t = time.perf_counter()
+    with open(path + '.py.csv', 'w', newline='', encoding='utf-8') as f:
+        csv.writer(f).writerows(rows)
+    print((time.perf_counter() - t) * 1000)
+)");
+    QProcess p;
+    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, CsvPath(), QString::fromLatin1(mode)});
+    p.waitForFinished(600000);
+    return p.readAllStandardOutput().trimmed().toDouble();
+}
+
+void BM_PythonCsvWrite(benchmark::State &state)
+{
+    Source().SaveToCSV(CsvPath(), true);
+    for (auto _ : state)
+        state.SetIterationTime(PythonMs("write") / 1000.0);
+}
+BENCHMARK(BM_PythonCsvWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_PythonCsvRead(benchmark::State &state)
+{
+    Source().SaveToCSV(CsvPath(), true);
+    for (auto _ : state)
+        state.SetIterationTime(PythonMs("read") / 1000.0);
+}
+BENCHMARK(BM_PythonCsvRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+} // namespace

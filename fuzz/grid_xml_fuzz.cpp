@@ -1,0 +1,46 @@
+// XML lists read by the grid. Invariants:
+//  - loading raises nothing but the base error class;
+//  - a refused file leaves the grid as it was.
+
+#include "grid_files_common.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <memory>
+
+using namespace gridfuzz;
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    EnsureApplication();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    EnsureApplication();
+    if (size > 1 << 16)
+        return 0;
+    static QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("list.xml"));
+    {
+        QFile f(name);
+        if (!f.open(QIODevice::WriteOnly))
+            Fail("cannot write the input file");
+        f.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    for (int mode = 0; mode < 2; ++mode) {
+        std::unique_ptr<TLoomStringGrid> g(NewGrid());
+        const QString before = Snapshot(*g);
+        try {
+            g->LoadFromXML(name, mode == 1, mode == 1);
+        } catch (const Exception &) {
+            if (Snapshot(*g) != before)
+                Fail("a refused file changed the grid");
+        } catch (...) {
+            Fail("foreign exception");
+        }
+    }
+    return 0;
+}

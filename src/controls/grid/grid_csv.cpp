@@ -1,0 +1,276 @@
+#include "controls/grid/grid_csv.h"
+
+#include "controls/grid/grid_text_codes.h"
+
+namespace gridcsv {
+
+namespace {
+
+const QChar Quote = QLatin1Char('"');
+const QChar VTab = QChar(11);
+
+bool HasLineBreak(const QString &s) { return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')); }
+
+// Every CR LF, lone CR or lone LF becomes one character 11.
+QString BreaksToVTab(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('\r')) {
+            out += VTab;
+            if (i + 1 < s.size() && s[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('\n')) {
+            out += VTab;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString FinishField(QString field, bool javaCSV)
+{
+    if (javaCSV)
+        return gridtext::TildeToLines(field);
+    gridtext::VTabToCRLF(field);
+    return field;
+}
+
+// Leading blanks removed as long as at least two characters remain.
+qsizetype SkipBlanks(const QString &s, qsizetype from, qsizetype end)
+{
+    while (from < end && end - from > 2 && s[from] == QLatin1Char(' '))
+        ++from;
+    return from;
+}
+
+// Position of the closing quote of a quoted field whose text starts at
+// `from`: the last quote of the first run of odd length followed by another
+// character, or a quote ending the range; -1 when none.
+qsizetype ClosingQuote(const QString &s, qsizetype from, qsizetype end)
+{
+    qsizetype run = 0;
+    for (qsizetype i = from; i < end; ++i) {
+        if (s[i] == Quote) {
+            ++run;
+            if (i == end - 1)
+                return i;
+        } else {
+            if (run % 2 == 1)
+                return i - 1;
+            run = 0;
+        }
+    }
+    return -1;
+}
+
+QString Undouble(const QString &s, qsizetype from, qsizetype to)
+{
+    return gridtext::UndoubleChar(Quote, s.mid(from, to - from));
+}
+
+} // namespace
+
+QString EncodeField(const QString &text, const TCSVWriteOptions &o)
+{
+    const QChar d = o.Delimiter;
+    QString s = gridtext::DoubleQuotes(text);
+    bool quoted = false;
+    if (o.AlwaysQuotes || (!s.contains(d) && s.contains(Quote))) {
+        s = Quote + s + Quote;
+        quoted = true;
+    }
+    if (s.isEmpty()) {
+        if (o.JavaCSV)
+            return QStringLiteral("^");
+        return o.QuoteEmptyCells ? QStringLiteral("\"\"") : s;
+    }
+    if (s.contains(d) || HasLineBreak(s)) {
+        if (o.JavaCSV)
+            s = BreaksToVTab(s).replace(VTab, QLatin1Char('~'));
+        else if (quoted)
+            s = BreaksToVTab(s);
+        else
+            s = Quote + BreaksToVTab(s) + Quote;
+    }
+    return s;
+}
+
+QChar DetectDelimiter(const QString &line1, const QString &line2)
+{
+    static const QString Candidates = QStringLiteral(",;#\t|@*-+&");
+    int best = 0;
+    QChar found(0);
+    for (QChar c : Candidates) {
+        const int n1 = gridtext::CountSingleChars(c, line1);
+        const int n2 = gridtext::CountSingleChars(c, line2);
+        if (n1 == n2 && n1 > best) {
+            best = n1;
+            found = c;
+        }
+    }
+    if (!found.isNull())
+        return found;
+    for (QChar c : Candidates) {
+        const int n1 = gridtext::CountChar(c, line1);
+        const int n2 = gridtext::CountChar(c, line2);
+        if (n1 == n2 && n1 > best) {
+            best = n1;
+            found = c;
+        }
+    }
+    if (!found.isNull())
+        return found;
+    for (QChar c : Candidates) {
+        const int n1 = gridtext::CountChar(c, line1);
+        const int n2 = gridtext::CountChar(c, line2);
+        if (n1 > best || n2 > best) {
+            best = std::max(n1, n2);
+            found = c;
+        }
+    }
+    return found;
+}
+
+QStringList SplitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines << text.mid(start, i - start);
+            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
+}
+
+QStringList SplitRecords(const QString &text, QChar delimiter)
+{
+    QStringList records;
+    const qsizetype n = text.size();
+    const auto isBreak = [&](qsizetype at) { return text[at] == QLatin1Char('\r') || text[at] == QLatin1Char('\n'); };
+    const auto lineEnd = [&](qsizetype at) {
+        return text[at] == QLatin1Char('\r') && at + 1 < n && text[at + 1] == QLatin1Char('\n') ? at + 2 : at + 1;
+    };
+    QString current;
+    qsizetype segment = 0;
+    bool fieldStart = true;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        if (isBreak(i)) {
+            current += QStringView(text).mid(segment, i - segment);
+            records << current;
+            current.clear();
+            i = segment = lineEnd(i);
+            fieldStart = true;
+            continue;
+        }
+        if (fieldStart && c == QLatin1Char(' ')) {
+            ++i;
+            continue;
+        }
+        if (fieldStart && c == Quote) {
+            qsizetype j = i + 1;
+            bool crossed = false;
+            while (j < n) {
+                if (text[j] == Quote) {
+                    if (j + 1 < n && text[j + 1] == Quote) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                crossed = crossed || isBreak(j);
+                ++j;
+            }
+            fieldStart = false;
+            // A quote that never closes, or closes with text glued to it,
+            // opens nothing beyond this line.
+            const bool properClose =
+                j < n && (j + 1 == n || isBreak(j + 1) || (!delimiter.isNull() && text[j + 1] == delimiter));
+            if (j >= n || (crossed && !properClose)) {
+                ++i;
+                continue;
+            }
+            if (crossed) {
+                current += QStringView(text).mid(segment, i - segment);
+                for (qsizetype k = i; k <= j;) {
+                    if (isBreak(k)) {
+                        current += QStringLiteral("\r\n");
+                        k = lineEnd(k);
+                    } else {
+                        current += text[k++];
+                    }
+                }
+                segment = j + 1;
+            }
+            i = j + 1;
+            continue;
+        }
+        fieldStart = !delimiter.isNull() && c == delimiter;
+        ++i;
+    }
+    if (segment < n || !current.isEmpty())
+        records << current + text.mid(segment);
+    return records;
+}
+
+QStringList SplitFields(const QString &s, QChar d, bool javaCSV)
+{
+    // Most records hold no line-break mark at all: then no field is scanned
+    // for one.
+    const bool marks = javaCSV ? s.contains(QLatin1Char('~')) || s.contains(QLatin1Char('^')) : s.contains(VTab);
+    const auto Finish = [marks](QString field, bool java) { return marks ? FinishField(std::move(field), java) : field; };
+    QStringList fields;
+    const qsizetype end = s.size();
+    qsizetype pos = 0;
+    while (!d.isNull()) {
+        const qsizetype sep = s.indexOf(d, pos);
+        if (sep < 0)
+            break;
+        qsizetype from = SkipBlanks(s, pos, end);
+        if (from < end && s[from] == Quote) {
+            ++from;
+            const qsizetype close = ClosingQuote(s, from, end);
+            if (close < 0) {
+                // No closing quote: the rest of the record is the field.
+                fields << Finish(Undouble(s, from, end), javaCSV);
+                return fields;
+            }
+            fields << Finish(Undouble(s, from, close), javaCSV);
+            const qsizetype next = s.indexOf(d, close + 1);
+            if (next < 0)
+                return fields;
+            pos = next + 1;
+        } else {
+            fields << Finish(s.mid(from, sep - from), javaCSV);
+            pos = sep + 1;
+        }
+    }
+    if (pos < end) {
+        qsizetype from = SkipBlanks(s, pos, end);
+        qsizetype to = end;
+        if (s[from] == Quote) {
+            ++from;
+            if (to > from && s[to - 1] == Quote)
+                --to;
+            fields << Finish(Undouble(s, from, to), javaCSV);
+        } else {
+            fields << Finish(s.mid(from), javaCSV);
+        }
+    }
+    return fields;
+}
+
+} // namespace gridcsv

@@ -1,0 +1,46 @@
+#pragma once
+
+// Delimited text as the grid writes and reads it: field quoting, separator
+// detection, record splitting and field splitting. No grid here; the grid's
+// SaveToCSV / LoadFromCSV walk their cells and call these.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace gridcsv {
+
+struct TCSVWriteOptions
+{
+    QChar Delimiter = QLatin1Char(',');
+    bool AlwaysQuotes = false;
+    bool QuoteEmptyCells = true;
+    bool JavaCSV = false;
+};
+
+// One field as written. A line break inside a field never ends the line: it
+// becomes character 11 inside double quotes ("~" with JavaCSV), whatever
+// other quoting the field got, so every reader sees one line per row.
+QString EncodeField(const QString &text, const TCSVWriteOptions &options);
+
+// The separator chosen from the first two lines among ",;#\t|@*-+&", or
+// QChar(0) when none of them occurs.
+QChar DetectDelimiter(const QString &line1, const QString &line2);
+
+// The lines of a text, split at CR LF, CR or LF; a final line break adds no
+// empty line.
+QStringList SplitLines(const QString &text);
+
+// The records of a text: like SplitLines, except that a line break inside a
+// field that opens with a double quote stays in the field (as CR LF) until
+// the quote closes. A quote that never closes, or closes with text right
+// after it, opens no multi-line field.
+QStringList SplitRecords(const QString &text, QChar delimiter);
+
+// The fields of one record. With JavaCSV "~" becomes CR LF and a field of
+// exactly "^" the empty text; otherwise character 11 becomes CR LF. A record
+// without the delimiter (or with delimiter QChar(0)) is one field; an empty
+// rest after the last delimiter adds no field.
+QStringList SplitFields(const QString &record, QChar delimiter, bool javaCSV);
+
+} // namespace gridcsv

@@ -1,0 +1,380 @@
+// Delimited, fixed-width and column-aligned text files of the grid. The field
+// rules are in grid_csv; here the cells are walked and placed.
+
+#include "controls/grid/grid_csv.h"
+#include "controls/grid/grid_text_codes.h"
+#include "controls/grid/loom_string_grid.h"
+
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/streams.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+
+QByteArray ReadFileBytes(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+    return f.readAll();
+}
+
+bool HasBom(const QByteArray &b)
+{
+    return b.startsWith("\xEF\xBB\xBF") || b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF");
+}
+
+// A byte-order mark decides; without one, well-formed UTF-8 is taken as such
+// and anything else as the ANSI (or, for OEM files, the OEM) code page.
+QString DecodeFile(const QByteArray &bytes, bool oem)
+{
+    if (!HasBom(bytes) && oem)
+        return DecodeOem(bytes);
+    if (!HasBom(bytes) && IsValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    return DecodeText(bytes, TTextEncoding::Ansi);
+}
+
+QString JoinLines(const QStringList &lines)
+{
+    qsizetype size = 0;
+    for (const QString &l : lines)
+        size += l.size() + 2;
+    QString text;
+    text.reserve(size);
+    for (const QString &l : lines) {
+        text += l;
+        text += QLatin1String("\r\n");
+    }
+    return text;
+}
+
+void WriteFile(const QString &fileName, const QByteArray &bytes) { TMemoryStream(bytes).SaveToFile(fileName); }
+
+// Progress values from rows read out of a file stay within int even for absurd rows.
+int RoundHalfEven(double v) { return int(std::nearbyint(std::clamp(v, -1e9, 1e9))); }
+
+// The longest line of a text (only its first line unless multiLine).
+int LongestLine(const QString &text, bool multiLine)
+{
+    int longest = 0;
+    for (const QString &l : gridcsv::SplitLines(text)) {
+        longest = std::max(longest, int(l.size()));
+        if (!multiLine)
+            break;
+    }
+    return longest;
+}
+
+} // namespace
+
+// ---- delimited text -----------------------------------------------------------------------
+
+void TLoomStringGrid::WriteCSV(const QString &FileName, bool Unicode, bool Append)
+{
+    gridcsv::TCSVWriteOptions o;
+    o.Delimiter = FDelimiter.isNull() ? QLatin1Char(',') : FDelimiter;
+    o.AlwaysQuotes = FAlwaysQuotes;
+    o.QuoteEmptyCells = FQuoteEmptyCells;
+    o.JavaCSV = FJavaCSV;
+    QString text;
+    if (Append)
+        text = DecodeFile(ReadFileBytes(FileName), FOemConvert);
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r')))
+        text += QLatin1String("\r\n");
+    const int hidden = SaveHiddenCells() ? NumHiddenColumns() : 0;
+    ExportNotification(esExportStart, SaveStartRow());
+    int last = -1;
+    for (int r = SaveStartRow(); r <= SaveEndRow(); ++r) {
+        ExportNotification(esExportNextRow, r);
+        for (int c = SaveStartCol(); c <= SaveEndCol() + hidden; ++c) {
+            // Growing by doubling ourselves: appending alone reallocates far
+            // more often on large files.
+            if (text.capacity() - text.size() < 4096)
+                text.reserve(text.capacity() * 2 + 4096);
+            if (c > SaveStartCol())
+                text += o.Delimiter;
+            text += gridcsv::EncodeField(GetSaveCellText(hidden ? c : RealColIndex(c), r), o);
+        }
+        text += QLatin1String("\r\n");
+        if (OnFileProgress)
+            FileProgress(last, RoundHalfEven(100.0 * r / std::max(1, RowCount() - 1)));
+    }
+    ExportNotification(esExportDone, -1);
+    QByteArray bytes;
+    if (FOemConvert)
+        bytes = EncodeOem(text); // console tools read neither a mark nor UTF-8
+    else if (Unicode)
+        bytes = QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+    else
+        bytes = EncodeAnsi(text);
+    WriteFile(FileName, bytes);
+}
+
+void TLoomStringGrid::SaveToCSV(const QString &FileName, bool Unicode) { WriteCSV(FileName, Unicode, false); }
+void TLoomStringGrid::AppendToCSV(const QString &FileName, bool Unicode) { WriteCSV(FileName, Unicode, true); }
+
+void TLoomStringGrid::LoadFromCSV(const QString &FileName, int MaxRows)
+{
+    const QByteArray bytes = ReadFileBytes(FileName);
+    if (bytes.isEmpty())
+        return;
+    TMemoryStream ms(bytes);
+    LoadFromCSVStream(ms, MaxRows);
+}
+
+void TLoomStringGrid::InsertFromCSV(const QString &FileName, int MaxRows)
+{
+    const QByteArray bytes = ReadFileBytes(FileName);
+    if (bytes.isEmpty())
+        return;
+    ParseCSVLines(QStringList{DecodeFile(bytes, FOemConvert)}, MaxRows, true);
+}
+
+void TLoomStringGrid::LoadFromCSVStream(TStream &AStream, int MaxRows)
+{
+    ParseCSVLines(QStringList{DecodeFile(AStream.ReadRest(), FOemConvert)}, MaxRows, false);
+}
+
+// The one entry in Lines is the whole decoded text.
+void TLoomStringGrid::ParseCSVLines(QStringList Lines, int MaxRows, bool Insert)
+{
+    const QString text = Lines.isEmpty() ? QString() : Lines.front();
+    Lines.clear();
+    // Detection looks at the first two physical lines.
+    QString l1, l2;
+    {
+        const auto next = [&text](qsizetype &at) {
+            qsizetype e = at;
+            while (e < text.size() && text[e] != QLatin1Char('\r') && text[e] != QLatin1Char('\n'))
+                ++e;
+            const QString line = text.mid(at, e - at);
+            if (e < text.size() && text[e] == QLatin1Char('\r') && e + 1 < text.size() && text[e + 1] == QLatin1Char('\n'))
+                ++e;
+            at = e + 1;
+            return line;
+        };
+        qsizetype at = 0;
+        if (at < text.size())
+            l1 = next(at);
+        if (at < text.size())
+            l2 = next(at);
+    }
+    const QChar delimiter = FDelimiter.isNull() ? gridcsv::DetectDelimiter(l1, l2) : FDelimiter;
+    QStringList records = gridcsv::SplitRecords(text, delimiter);
+    if (records.isEmpty())
+        throw Exception(QStringLiteral("File is empty"));
+    if (!FLoadFirstRow)
+        records.removeFirst();
+    if (MaxRows > 0 && records.size() > MaxRows)
+        records = records.mid(0, MaxRows);
+
+    // Every field is split before the grid changes.
+    std::vector<QStringList> rows;
+    rows.reserve(std::size_t(records.size()));
+    for (const QString &rec : records)
+        rows.push_back(gridcsv::SplitFields(rec, delimiter, FJavaCSV));
+    records.clear();
+
+    int firstRow = SaveStartRow();
+    const int firstCol = SaveStartCol();
+    const int hidden = SaveHiddenCells() ? NumHiddenColumns() : 0;
+    QStringList footerTexts;
+    bool footerPut = false;
+    if (Insert) {
+        firstRow = RowCount();
+        if (FloatingFooter()->Visible()) {
+            footerPut = true;
+            for (int c = 0; c < ColCount(); ++c) {
+                footerTexts << Cells(c, RowCount() - 1);
+                SetCells(c, RowCount() - 1, QString());
+            }
+            firstRow = RowCount() - 1;
+        }
+    }
+    int maxCol = 0;
+    for (const QStringList &f : rows)
+        maxCol = std::max(maxCol, int(f.size()));
+    if (firstCol + maxCol > ColCount() + hidden)
+        SetColCount(firstCol + maxCol - hidden);
+    const int needRows = firstRow + int(rows.size()) + FixedFooters();
+    if (needRows > RowCount())
+        SetRowCount(needRows);
+    int last = -1;
+    int row = firstRow;
+    for (std::size_t i = 0; i < rows.size(); ++i, ++row) {
+        const QStringList &fields = rows[i];
+        for (int k = 0; k < fields.size(); ++k)
+            LoadCellText(firstCol + k, row, fields[k]);
+        if (OnFileProgress)
+            FileProgress(last, RoundHalfEven(100.0 * double(i + 1) / double(rows.size())));
+    }
+    SetRowCount(row + FixedFooters());
+    FMaxRowCount = RowCount();
+    if (footerPut && FloatingFooter()->Visible())
+        for (int c = 0; c < footerTexts.size() && c < ColCount(); ++c)
+            SetCells(c, RowCount() - 1, footerTexts[c]);
+    CellsChanged(TGridRect{0, 0, ColCount(), RowCount()});
+    CellsLoaded();
+}
+
+// ---- column-aligned text ------------------------------------------------------------------
+
+void TLoomStringGrid::WriteASCII(const QString &FileName, bool Unicode, bool Append)
+{
+    QStringList lines;
+    if (Append && QFileInfo::exists(FileName))
+        lines = gridcsv::SplitLines(DecodeFile(ReadFileBytes(FileName), false));
+    const int hidden = SaveHiddenCells() ? NumHiddenColumns() : 0;
+    const int firstCol = SaveFixedCells() || SaveFixedCols() ? 0 : FixedCols();
+    const int firstRow = SaveFixedCells() || SaveFixedRows() ? 0 : FixedRows();
+    const int colCount = ColCount() + hidden;
+    const auto realCol = [&](int c) { return hidden ? c : RealColIndex(c); };
+    // Widths are kept whole and every column is exported, however wide.
+    std::vector<int> widths(std::size_t(std::max(colCount, 0)), 0);
+    for (int c = firstCol; c < colCount; ++c)
+        for (int r = 0; r < RowCount(); ++r)
+            widths[std::size_t(c)] =
+                std::max(widths[std::size_t(c)], LongestLine(GetSaveCellText(realCol(c), r), Multilinecells()));
+    const auto align = [](QString t, int width, TAlignment a) {
+        if (a == taRightJustify) {
+            while (t.size() < width)
+                t.prepend(QLatin1Char(' '));
+        } else if (a == taCenter) {
+            while (t.size() < width)
+                t = QLatin1Char(' ') + t + QLatin1Char(' ');
+        }
+        const int pad = width - int(t.size()) + 1;
+        if (pad > 0)
+            t += QString(pad, QLatin1Char(' '));
+        return t;
+    };
+    ExportNotification(esExportStart, firstRow);
+    for (int r = firstRow; r < RowCount(); ++r) {
+        ExportNotification(esExportNextRow, r);
+        QString line;
+        QStringList more;
+        int offset = 0;
+        for (int c = firstCol; c < colCount; ++c) {
+            const int width = widths[std::size_t(c)];
+            QString t = GetSaveCellText(realCol(c), r);
+            TAlignment ha = taLeftJustify;
+            TVAlignment va = vtaTop;
+            GetCellAlignment(realCol(c), r, ha, va);
+            if (Multilinecells() && t.contains(QLatin1String("\r\n"))) {
+                const QStringList parts = t.split(QStringLiteral("\r\n"));
+                t = parts.front();
+                for (int k = 1; k < parts.size(); ++k) {
+                    if (more.size() < k)
+                        more << QString();
+                    QString &cont = more[k - 1];
+                    if (cont.size() < offset)
+                        cont += QString(offset - cont.size(), QLatin1Char(' '));
+                    cont += align(parts[k], width, ha);
+                }
+            }
+            if (const qsizetype br = t.indexOf(QLatin1String("\r\n")); br >= 0)
+                t = t.left(br);
+            line += align(t, width, ha);
+            offset += width + 1;
+        }
+        lines << line;
+        lines << more;
+    }
+    ExportNotification(esExportDone, -1);
+    const QString text = JoinLines(lines);
+    WriteFile(FileName, Unicode ? EncodeText(text, TTextEncoding::Utf16) : EncodeAnsi(text));
+}
+
+void TLoomStringGrid::SaveToASCII(const QString &FileName, bool Unicode) { WriteASCII(FileName, Unicode, false); }
+void TLoomStringGrid::AppendToASCII(const QString &FileName, bool Unicode) { WriteASCII(FileName, Unicode, true); }
+
+// ---- fixed-width text ---------------------------------------------------------------------
+
+void TLoomStringGrid::SaveToFixed(const QString &FileName, TIntList *Positions)
+{
+    const int hidden = SaveHiddenCells() ? NumHiddenColumns() : 0;
+    const int endCol = SaveEndCol() + hidden;
+    for (int c = SaveStartCol(); c <= endCol; ++c) {
+        if (c - SaveStartCol() < Positions->Count())
+            continue;
+        int longest = 0;
+        for (int r = SaveStartRow(); r <= SaveEndRow(); ++r)
+            longest = std::max(longest, LongestLine(GetSaveCellText(c, r), Multilinecells()));
+        Positions->Add(longest + 1);
+    }
+    QStringList lines;
+    ExportNotification(esExportStart, SaveStartRow());
+    for (int r = SaveStartRow(); r <= SaveEndRow(); ++r) {
+        ExportNotification(esExportNextRow, r);
+        QString line;
+        for (int c = SaveStartCol(); c <= endCol; ++c) {
+            const int w = std::max(0, Positions->Items(c - SaveStartCol()));
+            QString t = GetSaveCellText(c, r);
+            if (t.size() > w)
+                t.truncate(w);
+            else
+                t += QString(w - t.size(), QLatin1Char(' '));
+            line += t;
+        }
+        lines << line;
+    }
+    ExportNotification(esExportDone, -1);
+    try {
+        WriteFile(FileName, EncodeAnsi(JoinLines(lines)));
+    } catch (const EFileError &) {
+        throw ELoomGridError(QStringLiteral("Cannot Create file ") + FileName);
+    }
+}
+
+void TLoomStringGrid::LoadFromFixed(const QString &FileName, TIntList *Positions, bool DoTrim, int MaxRows)
+{
+    QByteArray bytes;
+    try {
+        bytes = ReadFileBytes(FileName);
+    } catch (const EFileError &) {
+        throw ELoomGridError(QStringLiteral("File ") + FileName + QStringLiteral(" not found"));
+    }
+    if (Positions->Count() < 2)
+        throw ELoomGridError(QStringLiteral("Fixed-width positions need at least two entries"));
+    std::vector<int> pos;
+    for (int i = 0; i < Positions->Count(); ++i)
+        pos.push_back(Positions->Items(i));
+    if (!std::is_sorted(pos.begin(), pos.end())) {
+        // Sorting the caller's list in place as well, as the reader reads
+        // the positions ascending.
+        std::sort(pos.begin(), pos.end());
+        Positions->Clear();
+        for (int p : pos)
+            Positions->Add(p);
+    }
+    if (pos.front() < 1)
+        throw ELoomGridError(QStringLiteral("Fixed-width positions start at 1"));
+    QStringList lines = gridcsv::SplitLines(DecodeFile(bytes, false));
+    if (MaxRows != -1)
+        lines = lines.mid(0, std::max(1, MaxRows));
+    SetColCount(FixedCols() + int(pos.size()) - 1);
+    int row = SaveStartRow();
+    if (row + lines.size() > RowCount())
+        SetRowCount(row + int(lines.size()));
+    for (const QString &line : lines) {
+        for (std::size_t k = 1; k < pos.size(); ++k) {
+            QString field = line.mid(pos[k - 1] - 1, pos[k] - pos[k - 1]);
+            if (DoTrim) {
+                qsizetype a = 0, b = field.size();
+                while (a < b && field[a].unicode() <= ' ')
+                    ++a;
+                while (b > a && field[b - 1].unicode() <= ' ')
+                    --b;
+                field = field.mid(a, b - a);
+            }
+            LoadCellText(SaveStartCol() + int(k) - 1, row, field);
+        }
+        ++row;
+    }
+    CellsChanged(TGridRect{0, 0, ColCount(), RowCount()});
+    CellsLoaded();
+}

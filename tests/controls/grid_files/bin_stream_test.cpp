@@ -1,0 +1,220 @@
+// The grid's binary cell stream: rectangles saved and loaded at a point with
+// their properties and graphics, full-grid streams, and streams that are
+// truncated, lie about their counts or nest records wrongly.
+
+#include "grid_files_fixture.h"
+
+#include "controls/grid/cell_graphic.h"
+#include "controls/grid/grid_bin_stream.h"
+
+#include "platform/gfx/bitmap.h"
+#include "platform/rtl/streams.h"
+
+using namespace gridfilestest;
+
+namespace {
+
+using BinStream = GridFiles;
+
+QByteArray SaveRect(TLoomStringGrid &g, TGridRect r)
+{
+    TMemoryStream ms;
+    g.SaveRectToBinStream(r, ms);
+    return ms.Data();
+}
+
+void LoadAt(TLoomStringGrid &g, TPoint p, const QByteArray &bytes)
+{
+    TMemoryStream ms(bytes);
+    g.LoadAtPointFromBinStream(p, ms);
+}
+
+TEST_F(BinStream, RectangleArrivesAtThePointWithPropertiesAndCheckState)
+{
+    Fill(*Grid, {{"a", "b", "x"}, {"c", "d", "y"}, {"z", "z", "z"}});
+    Grid->CellProperties(0, 0)->SetFontStyle(TFontStyles{fsBold});
+    Grid->CellProperties(0, 0)->SetBrushColor(clBtnFace);
+    Grid->CellProperties(0, 0)->SetCellObject(reinterpret_cast<TObject *>(Grid));
+    Grid->AddCheckBox(1, 1, true, false);
+    const QByteArray bytes = SaveRect(*Grid, TGridRect{0, 0, 1, 1});
+
+    TLoomStringGrid *target = NewGrid();
+    target->SetColCount(6);
+    target->SetRowCount(6);
+    LoadAt(*target, TPoint{3, 3}, bytes);
+    EXPECT_EQ(target->Cells(3, 3), QStringLiteral("a"));
+    EXPECT_EQ(target->Cells(4, 3), QStringLiteral("b"));
+    EXPECT_EQ(target->Cells(3, 4), QStringLiteral("c"));
+    EXPECT_EQ(target->Cells(4, 4), QStringLiteral("d"));
+    EXPECT_EQ(target->Cells(5, 3), QString());
+    ASSERT_TRUE(target->HasCellProperties(3, 3));
+    EXPECT_TRUE(target->CellProperties(3, 3)->FontStyle().Contains(fsBold));
+    EXPECT_EQ(target->CellProperties(3, 3)->BrushColor(), clBtnFace);
+    EXPECT_EQ(target->CellProperties(3, 3)->OwnerCol(), 3);
+    // A pointer of the writing grid is never planted in the target's cell.
+    EXPECT_EQ(target->CellProperties(3, 3)->CellObject(), nullptr);
+    TCellGraphic *g = target->CellGraphics(4, 4);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->CellType(), ctCheckBox);
+    EXPECT_TRUE(g->CellBoolean());
+}
+
+TEST_F(BinStream, EmptyTextAfterAFilledCellLoadsEmpty)
+{
+    Fill(*Grid, {{"full", ""}});
+    const QByteArray bytes = SaveRect(*Grid, TGridRect{0, 0, 1, 0});
+    TLoomStringGrid *target = NewGrid();
+    target->SetCells(1, 0, QStringLiteral("old"));
+    LoadAt(*target, TPoint{0, 0}, bytes);
+    EXPECT_EQ(target->Cells(0, 0), QStringLiteral("full"));
+    EXPECT_EQ(target->Cells(1, 0), QString());
+}
+
+TEST_F(BinStream, TargetPropertiesStayWhenTheSourceHasNone)
+{
+    Fill(*Grid, {{"plain", "x"}});
+    const QByteArray bytes = SaveRect(*Grid, TGridRect{0, 0, 0, 0});
+    TLoomStringGrid *target = NewGrid();
+    target->CellProperties(1, 1)->SetFontColor(0x123456);
+    LoadAt(*target, TPoint{1, 1}, bytes);
+    EXPECT_EQ(target->Cells(1, 1), QStringLiteral("plain"));
+    EXPECT_EQ(target->CellProperties(1, 1)->FontColor(), 0x123456);
+}
+
+TEST_F(BinStream, BitmapAndRadioPayloadsTravel)
+{
+    Fill(*Grid, {{"pic", "radio"}});
+    auto *bmp = new TBitmap(3, 2);
+    bmp->Canvas()->Brush()->SetColor(0x0000FF);
+    bmp->Canvas()->FillRect(TRect{0, 0, 3, 2});
+    TCellGraphic *g = Grid->CreateCellGraphic(0, 0);
+    g->SetBitmap(bmp, false, haLeft, vaTop);
+    g->SetCellCreated(true);
+    auto *items = new TStringList;
+    items->Add(QStringLiteral("one"));
+    items->Add(QStringLiteral("two"));
+    Grid->CreateCellGraphic(1, 0)->SetRadioGroup(items, true, 1);
+    const QByteArray bytes = SaveRect(*Grid, TGridRect{0, 0, 1, 0});
+
+    TLoomStringGrid *target = NewGrid();
+    LoadAt(*target, TPoint{0, 0}, bytes);
+    TCellGraphic *tg = target->CellGraphics(0, 0);
+    ASSERT_NE(tg, nullptr);
+    ASSERT_EQ(tg->CellType(), ctBitmap);
+    ASSERT_NE(tg->Bitmap(), nullptr);
+    EXPECT_EQ(tg->Bitmap()->Width(), 3);
+    EXPECT_EQ(tg->Bitmap()->Image().pixel(1, 1), qRgb(255, 0, 0));
+    TCellGraphic *rg = target->CellGraphics(1, 0);
+    ASSERT_NE(rg, nullptr);
+    ASSERT_EQ(rg->CellType(), ctRadio);
+    auto *list = static_cast<TStrings *>(rg->CellBitmap());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->Strings(1), QStringLiteral("two"));
+    EXPECT_EQ(rg->CellIndex(), 1);
+}
+
+TEST_F(BinStream, BorrowedBitmapStaysBehind)
+{
+    Fill(*Grid, {{"pic"}});
+    TBitmap shared(2, 2);
+    Grid->CreateCellGraphic(0, 0)->SetBitmap(&shared, false, haLeft, vaTop);
+    const QByteArray bytes = SaveRect(*Grid, TGridRect{0, 0, 0, 0});
+    const gridbin::TCellStream s = gridbin::DecodeCellStream(bytes);
+    ASSERT_EQ(s.Cells.size(), 1u);
+    EXPECT_TRUE(s.Cells[0].HasProp);
+    EXPECT_FALSE(s.Cells[0].HasGraphic);
+}
+
+TEST_F(BinStream, FullGridSetsCountsAndSizes)
+{
+    Fill(*Grid, {{"a", "b"}, {"c", "d"}, {"e", "f"}});
+    Grid->SetColWidths(1, 99);
+    Grid->SetRowHeights(2, 33);
+    TMemoryStream ms;
+    Grid->SaveToBinStream(ms);
+    TLoomStringGrid *target = NewGrid();
+    target->SetColCount(9);
+    target->SetRowCount(9);
+    target->SetCells(8, 8, QStringLiteral("gone"));
+    ms.SetPosition(0);
+    target->LoadFromBinStream(ms);
+    EXPECT_EQ(target->ColCount(), 2);
+    EXPECT_EQ(target->RowCount(), 3);
+    EXPECT_EQ(target->ColWidths(1), 99);
+    EXPECT_EQ(target->RowHeights(2), 33);
+    EXPECT_EQ(CellsOf(*target), (QList<QStringList>{{"a", "b"}, {"c", "d"}, {"e", "f"}}));
+}
+
+TEST_F(BinStream, BinaryFileRoundTrip)
+{
+    Fill(*Grid, {{"é", "日本"}, {"a\r\nb", ""}});
+    Grid->SaveToBinFile(Path("cells.bin"));
+    TLoomStringGrid *target = NewGrid();
+    target->LoadFromBinFile(Path("cells.bin"));
+    EXPECT_EQ(CellsOf(*target), CellsOf(*Grid));
+    EXPECT_THROW(target->LoadFromBinFile(Path("missing.bin")), EFileError);
+}
+
+TEST_F(BinStream, OneStrayByteAfterTheLastRecordIsIgnored)
+{
+    Fill(*Grid, {{"a", "b"}});
+    const QByteArray bytes = SaveRect(*Grid, TGridRect{0, 0, 0, 0}) + QByteArray(1, 'x');
+    TLoomStringGrid *target = NewGrid();
+    LoadAt(*target, TPoint{1, 1}, bytes);
+    EXPECT_EQ(target->Cells(1, 1), QStringLiteral("a"));
+}
+
+// Bad streams raise the stream error and leave the grid as it was: no cell
+// of a stream that fails later is placed.
+TEST_F(BinStream, BadStreamsLoadNothing)
+{
+    Fill(*Grid, {{"a", "b"}, {"c", "d"}});
+    Grid->CellProperties(1, 1)->SetFontSize(12);
+    const QByteArray good = SaveRect(*Grid, TGridRect{0, 0, 1, 1});
+
+    gridbin::TGridHeader lie;
+    lie.ColCount = 1 << 16;
+    lie.RowCount = 1 << 15; // 2^31 cells promised
+    lie.FullGrid = true;
+    const QByteArray lyingCounts = gridbin::EncodeHeader(lie) + gridbin::EncodeCell(0, 0, QStringLiteral("x"), false);
+    // A properties record where a cell record belongs.
+    const QByteArray wrongNesting = gridbin::EncodeHeader({}) + gridbin::EncodeCellProperties(
+                                                                    *Grid->CellProperties(1, 1), false);
+    // A cell announcing properties that never come.
+    const QByteArray missingProps = gridbin::EncodeHeader({}) + gridbin::EncodeCell(0, 0, QStringLiteral("x"), true) +
+                                    gridbin::EncodeCell(1, 0, QStringLiteral("y"), false);
+
+    QList<QByteArray> bad{lyingCounts, wrongNesting, missingProps, QByteArray("TPF0"), QByteArray()};
+    for (qsizetype n = 1; n < good.size() - 1; n += 7)
+        bad << good.left(n);
+    for (const QByteArray &b : bad) {
+        TLoomStringGrid *target = NewGrid();
+        target->SetColCount(4);
+        target->SetRowCount(4);
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                target->SetCells(c, r, QStringLiteral("keep"));
+        EXPECT_THROW(LoadAt(*target, TPoint{0, 0}, b), EReadError) << b.size();
+        EXPECT_EQ(target->ColCount(), 4);
+        EXPECT_EQ(target->RowCount(), 4);
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                EXPECT_EQ(target->Cells(c, r), QStringLiteral("keep"));
+    }
+}
+
+TEST_F(BinStream, RecordsBeyondTheGridAreDropped)
+{
+    Fill(*Grid, {{"a", "b", "-"}, {"c", "d", "-"}});
+    const QByteArray bytes = SaveRect(*Grid, TGridRect{0, 0, 1, 1});
+    TLoomStringGrid *target = NewGrid();
+    target->SetColCount(3);
+    target->SetRowCount(3);
+    LoadAt(*target, TPoint{2, 2}, bytes);
+    EXPECT_EQ(target->Cells(2, 2), QStringLiteral("a"));
+    EXPECT_EQ(target->ColCount(), 3);
+    EXPECT_EQ(target->RowCount(), 3);
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+// Delimited text: the written fields, separator detection, round trips of
+// awkward cells, files exchanged with Python's csv module in both
+// directions, and malformed files.
+
+#include "grid_files_fixture.h"
+
+#include "controls/grid/grid_csv.h"
+
+#include "platform/rtl/streams.h"
+
+using namespace gridfilestest;
+
+namespace {
+
+using Csv = GridFiles;
+
+const QString VT = QString(QChar(11));
+
+TEST(GridCsvCodec, WrittenFields)
+{
+    struct Case
+    {
+        QString Text;
+        bool Always, Java;
+        QString Field;
+    };
+    const Case cases[] = {
+        {"plain", false, false, "plain"},
+        {"", false, false, "\"\""},
+        {"x\"y", false, false, "\"x\"\"y\""},
+        {"a,b", false, false, "\"a,b\""},
+        {"a,\"b", false, false, "\"a,\"\"b\""},
+        {"a,b\r\nc", false, false, "\"a,b" + VT + "c\""},
+        {"a\r\nb", false, false, "\"a" + VT + "b\""},
+        {"a\nb", false, false, "\"a" + VT + "b\""},
+        {"q\"\r\nz", false, false, "\"q\"\"" + VT + "z\""},
+        {"plain", true, false, "\"plain\""},
+        {"", true, false, "\"\""},
+        {"", false, true, "^"},
+        {"a\r\nb", false, true, "a~b"},
+    };
+    for (const Case &c : cases) {
+        gridcsv::TCSVWriteOptions o;
+        o.AlwaysQuotes = c.Always;
+        o.JavaCSV = c.Java;
+        EXPECT_EQ(gridcsv::EncodeField(c.Text, o), c.Field) << c.Text.toStdString();
+    }
+    gridcsv::TCSVWriteOptions noQuotes;
+    noQuotes.QuoteEmptyCells = false;
+    EXPECT_EQ(gridcsv::EncodeField(QString(), noQuotes), QString());
+}
+
+TEST(GridCsvCodec, DelimiterDetection)
+{
+    struct Case
+    {
+        const char *L1, *L2;
+        char Expected;
+    };
+    const Case cases[] = {
+        {"a;b;c", "1;2;3", ';'},  {"a,b;c", "1,2", ','}, {"a|b|c", "", '|'},   {"a\tb", "1\t2", '\t'},
+        {"a,,b", "c,,d", ','},    {"abc", "def", 0},     {"a;b", "1;2;3;4", ';'},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(gridcsv::DetectDelimiter(QString::fromLatin1(c.L1), QString::fromLatin1(c.L2)),
+                  QChar(c.Expected))
+            << c.L1;
+}
+
+TEST(GridCsvCodec, FieldSplitting)
+{
+    struct Case
+    {
+        QString Record;
+        QStringList Fields;
+    };
+    const Case cases[] = {
+        {"a,b,c", {"a", "b", "c"}},
+        {"\"x\"\"y\",z", {"x\"y", "z"}},
+        {"\"a,b\",c", {"a,b", "c"}},
+        {"  a,  \"q\"", {"a", "q"}},
+        {"a,b,", {"a", "b"}},
+        {"\"l1" + VT + "l2\",x", {"l1\r\nl2", "x"}},
+        {"\"open,x", {"open,x"}},
+        {"", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(gridcsv::SplitFields(c.Record, QLatin1Char(','), false), c.Fields) << c.Record.toStdString();
+    EXPECT_EQ(gridcsv::SplitFields(QStringLiteral("a~b,^"), QLatin1Char(','), true),
+              (QStringList{"a\r\nb", ""}));
+    EXPECT_EQ(gridcsv::SplitFields(QStringLiteral("one line"), QChar(0), false), QStringList{"one line"});
+}
+
+TEST(GridCsvCodec, RecordsKeepQuotedLineBreaks)
+{
+    const QString text = QStringLiteral("a,\"b\r\nc\"\r\nd,e\rf,\"g\nh\"\n\"never closed\nz");
+    EXPECT_EQ(gridcsv::SplitRecords(text, QLatin1Char(',')),
+              (QStringList{"a,\"b\r\nc\"", "d,e", "f,\"g\r\nh\"", "\"never closed", "z"}));
+}
+
+TEST_F(Csv, RoundTripOfAwkwardCells)
+{
+    const QList<QStringList> rows{{"x\"y", "a,b", "a\r\nb", ""},
+                                  {"  lead", "tail  ", "é€日本", "q\"\r\nz"},
+                                  {"1", "2.5", "-3", "a;b"}};
+    for (bool unicode : {true, false}) {
+        for (bool always : {false, true}) {
+            Fill(*Grid, rows);
+            Grid->SetAlwaysQuotes(always);
+            Grid->SaveToCSV(Path("r.csv"), unicode);
+            TLoomStringGrid *t = NewEmptyGrid();
+            t->LoadFromCSV(Path("r.csv"));
+            QList<QStringList> expected = rows;
+            if (!unicode)
+                expected[1][2] = QStringLiteral("é€??");
+            if (!always) // leading blanks of an unquoted field are dropped on reading
+                expected[1][0] = QStringLiteral("lead");
+            EXPECT_EQ(CellsOf(*t), expected) << unicode << always;
+        }
+    }
+}
+
+TEST_F(Csv, JavaStyleAndOptions)
+{
+    Fill(*Grid, {{"", "a\r\nb"}});
+    Grid->SetJavaCSV(true);
+    Grid->SaveToCSV(Path("j.csv"), false);
+    EXPECT_EQ(ReadBytes(Path("j.csv")), QByteArray("^,a~b\r\n"));
+    TLoomStringGrid *t = NewEmptyGrid();
+    t->SetJavaCSV(true);
+    t->SetCells(0, 0, QStringLiteral("old"));
+    t->LoadFromCSV(Path("j.csv"));
+    EXPECT_EQ(t->Cells(0, 0), QString());
+    EXPECT_EQ(t->Cells(1, 0), QStringLiteral("a\r\nb"));
+
+    Fill(*Grid, {{"a", "b"}});
+    Grid->SetJavaCSV(false);
+    Grid->SetDelimiter(QLatin1Char(';'));
+    Grid->SaveToCSV(Path("s.csv"), true);
+    EXPECT_EQ(ReadBytes(Path("s.csv")), QByteArray("\xEF\xBB\xBF" "a;b\r\n"));
+    Grid->AppendToCSV(Path("s.csv"), true);
+    EXPECT_EQ(ReadBytes(Path("s.csv")), QByteArray("\xEF\xBB\xBF" "a;b\r\na;b\r\n"));
+    EXPECT_THROW(Grid->AppendToCSV(Path("missing.csv"), true), EFileError);
+
+    Grid->SetOemConvert(true);
+    Fill(*Grid, {{"Größe"}});
+    Grid->SaveToCSV(Path("o.csv"), false);
+    EXPECT_EQ(ReadBytes(Path("o.csv")), QByteArray("Gr\x94\xE1" "e\r\n"));
+}
+
+TEST_F(Csv, MaxRowsAndFirstRow)
+{
+    WriteBytes(Path("five.csv"), "h1,h2\r\n1,2\r\n3,4\r\n5,6\r\n7,8\r\n");
+    TLoomStringGrid *t = NewGrid();
+    t->SetFixedRows(1);
+    t->SetFixedCols(0);
+    t->SetSaveFixedCells(false);
+    t->LoadFromCSV(Path("five.csv"), 2);
+    EXPECT_EQ(t->RowCount(), 1 + 2 + t->FixedFooters());
+    EXPECT_EQ(t->Cells(1, 2), QStringLiteral("2"));
+    t->SetLoadFirstRow(false);
+    t->LoadFromCSV(Path("five.csv"), -1);
+    EXPECT_EQ(t->RowCount(), 1 + 4);
+    EXPECT_EQ(t->Cells(0, 1), QStringLiteral("1"));
+    EXPECT_EQ(t->Cells(0, 4), QStringLiteral("7"));
+}
+
+TEST_F(Csv, MalformedFilesLoadWhatTheyHold)
+{
+    // Unbalanced quotes, mixed line ends, NUL bytes, no delimiter at all.
+    static const char raw[] = "a,\"open\r\nb,c\rd,e\n\"x\",\"y\"\"\r\nn\0l,2\r\n";
+    WriteBytes(Path("bad.csv"), QByteArray(raw, sizeof raw - 1));
+    TLoomStringGrid *t = NewEmptyGrid();
+    t->LoadFromCSV(Path("bad.csv"));
+    EXPECT_EQ(CellsOf(*t), (QList<QStringList>{{"a", "open"}, {"b", "c"}, {"d", "e"}, {"x", "y\""},
+                                                {QString::fromUtf8("n\0l", 3), "2"}}));
+
+    WriteBytes(Path("nodelim.csv"), "one cell\r\nanother\r\n");
+    t->LoadFromCSV(Path("nodelim.csv"));
+    EXPECT_EQ(t->Cells(0, 1), QStringLiteral("another"));
+
+    WriteBytes(Path("empty.csv"), QByteArray());
+    t->LoadFromCSV(Path("empty.csv"));
+    EXPECT_EQ(t->Cells(0, 1), QStringLiteral("another"));
+    TMemoryStream noLines(QByteArray(""));
+    t->SetCells(0, 0, QStringLiteral("keep"));
+    EXPECT_THROW(t->LoadFromCSVStream(noLines), Exception);
+    EXPECT_EQ(t->Cells(0, 0), QStringLiteral("keep"));
+}
+
+TEST_F(Csv, HundredMegabyteField)
+{
+    QByteArray big(100 << 20, 'x');
+    WriteBytes(Path("big.csv"), "a,\"" + big + "\"\r\nb,c\r\n");
+    big.clear();
+    TLoomStringGrid *t = NewEmptyGrid();
+    t->LoadFromCSV(Path("big.csv"));
+    EXPECT_EQ(t->Cells(1, 0).size(), 100 << 20);
+    EXPECT_EQ(t->Cells(1, 1), QStringLiteral("c"));
+}
+
+const QString PyRead = QStringLiteral(R"(
+import csv, json, sys
+with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
+    rows = [[c.replace('\x0b', '\r\n') for c in r] for r in csv.reader(f)]
+print(json.dumps(rows))
+)");
+
+const QString PyWrite = QStringLiteral(R"(
+import csv, json, sys
+rows = json.loads(sys.argv[2])
+with open(sys.argv[1], 'w', newline='', encoding='utf-8') as f:
+    csv.writer(f).writerows(rows)
+)");
+
+const QList<QStringList> PeerRows{{"x\"y", "a,b", "a\r\nb", ""},
+                                  {"é€日本", "q\"\r\nz", "\"", ","},
+                                  {"1", "2.5", "-3", "tab\there"}};
+
+// Python's csv module reads what the grid writes, cell for cell. A line
+// break in a cell travels as character 11 (one line per row for every
+// reader), which the comparison maps back to CR LF.
+TEST_F(Csv, PythonReadsTheGridsFile)
+{
+    Fill(*Grid, PeerRows);
+    Grid->SaveToCSV(Path("peer.csv"), true);
+    EXPECT_EQ(PythonRows(PyRead, {Path("peer.csv")}), PeerRows);
+}
+
+TEST_F(Csv, GridReadsPythonsFile)
+{
+    QJsonArray rows;
+    for (const QStringList &r : PeerRows)
+        rows.append(QJsonArray::fromStringList(r));
+    ASSERT_EQ(RunPython(PyWrite, {Path("py.csv"), QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}),
+              0);
+    TLoomStringGrid *t = NewEmptyGrid();
+    t->LoadFromCSV(Path("py.csv"));
+    EXPECT_EQ(CellsOf(*t), PeerRows);
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+// The grid's print settings in a section of a key file.
+
+#include "grid_files_fixture.h"
+
+#include "controls/grid/grid_settings.h"
+
+#include "platform/rtl/inifile.h"
+
+using namespace gridfilestest;
+
+namespace {
+
+using PrintStore = GridFiles;
+
+TEST_F(PrintStore, EmptySectionGivesTheDefaults)
+{
+    TPrintSettings &p = *Grid->PrintSettings();
+    p.SetCentered(false);
+    p.SetRepeatFixedRows(true);
+    p.Font()->SetName(QStringLiteral("Courier"));
+    Grid->LoadPrintSettings(Path("none.ini"), QStringLiteral("Print"));
+    EXPECT_EQ(p.ColumnSpacing(), 20);
+    EXPECT_EQ(p.RowSpacing(), 20);
+    EXPECT_EQ(p.TitleSpacing(), 20);
+    EXPECT_EQ(p.LeftSize(), 100);
+    EXPECT_EQ(p.FooterSize(), 100);
+    EXPECT_EQ(p.Font()->Name(), QStringLiteral("Arial"));
+    EXPECT_EQ(p.Font()->Size(), 10);
+    EXPECT_EQ(p.HeaderFont()->Color(), 0);
+    EXPECT_TRUE(p.Centered());
+    EXPECT_FALSE(p.RepeatFixedRows());
+    EXPECT_EQ(p.Borders(), pbNoborder);
+}
+
+TEST_F(PrintStore, RoundTripAndRanges)
+{
+    TPrintSettings &p = *Grid->PrintSettings();
+    p.SetColumnSpacing(7);
+    p.SetCentered(false);
+    p.SetBorders(pbAround);
+    p.SetDate(ppBottomRight);
+    p.SetOrientation(poLandscape);
+    p.HeaderFont()->SetStyle(TFontStyles{fsItalic});
+    p.TitleLines()->Add(QStringLiteral("first"));
+    p.TitleLines()->Add(QStringLiteral("second"));
+    Grid->SavePrintSettings(Path("p.ini"), QStringLiteral("Print"));
+    TIniFile ini(Path("p.ini"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Print"), QStringLiteral("TitleLines"), QString()),
+              QStringLiteral("first\\nsecond"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Print"), QStringLiteral("Centered"), QString()), QStringLiteral("N"));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Print"), QStringLiteral("HeaderFontStyle"), -1), 2);
+
+    TLoomStringGrid *t = NewGrid();
+    TPrintSettings &q = *t->PrintSettings();
+    q.HeaderFont()->SetStyle(TFontStyles{fsBold});
+    t->LoadPrintSettings(Path("p.ini"), QStringLiteral("Print"));
+    EXPECT_EQ(q.ColumnSpacing(), 7);
+    EXPECT_FALSE(q.Centered());
+    EXPECT_EQ(q.Borders(), pbAround);
+    EXPECT_EQ(q.Date(), ppBottomRight);
+    EXPECT_EQ(q.Orientation(), poLandscape);
+    EXPECT_EQ(q.HeaderFont()->Style(), (TFontStyles{fsBold, fsItalic})); // styles are only added
+    ASSERT_EQ(q.TitleLines()->Count(), 2);
+    EXPECT_EQ(q.TitleLines()->Strings(1), QStringLiteral("second"));
+
+    ini.WriteInteger(QStringLiteral("Print"), QStringLiteral("Borders"), 9);
+    ini.WriteInteger(QStringLiteral("Print"), QStringLiteral("Date"), 7);
+    ini.WriteString(QStringLiteral("Print"), QStringLiteral("Centered"), QStringLiteral("y"));
+    ini.UpdateFile();
+    t->LoadPrintSettings(Path("p.ini"), QStringLiteral("Print"));
+    EXPECT_EQ(q.Borders(), pbAround);
+    EXPECT_EQ(q.Date(), ppNone);
+    EXPECT_FALSE(q.Centered());
+}
+
+} // namespace
