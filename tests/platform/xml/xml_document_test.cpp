@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -418,6 +419,49 @@ TEST(XmlDocumentWrite, WriteFailureRaisesFileErrorAndKeepsTarget)
     folder.MakeDir(QStringLiteral("taken.xml"));
     EXPECT_THROW(doc.SaveToFile(folder.FilePath(QStringLiteral("taken.xml"))), EFileError);
     EXPECT_TRUE(QFileInfo(folder.FilePath(QStringLiteral("taken.xml"))).isDir());
+}
+
+// Text beside child elements (mixed content) comes back whole, whitespace
+// included: a reader drops blank text there as layout unless it is written as
+// references.
+TEST(XmlDocumentWrite, MixedContentRoundTripsWhole)
+{
+    const struct
+    {
+        const char *Xml;
+        const char *Saved;   // what the first save writes
+    } cases[] = {
+        {"<a><r>&#9;<b/>y</r></a>", "<a>\n\t<r>&#9;<b />y</r>\n</a>\n"},
+        {"<a><r>&#32;&#10;<!--c--></r></a>", "<a>\n\t<r>&#32;&#10;<!--c-->\n\t</r>\n</a>\n"},
+        {"<a><r><b/>&#9;</r></a>", "<a>\n\t<r>\n\t\t<b />&#9;</r>\n</a>\n"},
+        {"<a><r>x <b/> y<c>z</c>&#13;</r></a>", "<a>\n\t<r>x <b /> y<c>z</c>&#13;</r>\n</a>\n"},
+        {"<a><r>&#9;</r><s> </s></a>", "<a>\n\t<r>\t</r>\n\t<s> </s>\n</a>\n"},
+    };
+    // Every element's name and text, depth first.
+    const auto texts = [](const TXmlDocument &doc) {
+        QStringList out;
+        std::function<void(const TXmlNode &)> walk = [&](const TXmlNode &node) {
+            out << node.NodeName() + QLatin1Char('=') + node.Text();
+            for (int i = 0; i < node.ChildCount(); ++i)
+                walk(node.Child(i));
+        };
+        walk(doc.Root());
+        return out;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Xml);
+        TXmlDocument doc;
+        doc.LoadFromString(QString::fromUtf8(c.Xml));
+        const QByteArray saved = doc.SaveToBytes();
+        EXPECT_EQ(saved, QByteArray(c.Saved));
+        TXmlDocument back;
+        back.LoadFromBytes(saved, QStringLiteral("saved"));
+        EXPECT_EQ(texts(back), texts(doc));
+        EXPECT_EQ(back.SaveToBytes(), saved);
+    }
+    TXmlDocument doc;
+    doc.LoadFromString(QStringLiteral("<a><r>&#9;<b/>y</r></a>"));
+    EXPECT_EQ(doc.Root().Child(0).Text(), QStringLiteral("\t"));
 }
 
 // ---- positional access stays right across changes ---------------------------------
