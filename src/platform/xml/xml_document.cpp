@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -38,11 +39,20 @@ QString FromUtf8(const char *text)
     return result;
 }
 
+pugi::xml_node Wrap(pugi::xml_node_struct *node)
+{
+    return pugi::xml_node(node);
+}
+
 // Positional access to the element children of one element is O(n) in pugixml.
-// Callers walk rows as "for i < ChildCount(): Child(i)", often with an inner loop
-// over each row's own children, so the last lookup of a few parents is
-// remembered per thread. Any structural change anywhere bumps the generation and
-// drops every cached answer.
+// Callers walk rows as "for i < ChildCount(): Child(i)", often with inner loops
+// over each row's own children (and theirs), so each thread remembers, per
+// parent, the child count and the last position asked for. A walk stays
+// amortised O(1) per step whatever its nesting: an entry is never given up for
+// a parent below it, so the outer loops keep theirs while the inner loops come
+// and go. A change that frees nodes (removal, load, clear, a document's end)
+// bumps the generation and drops every remembered answer; appending a child
+// only updates its parent's count.
 std::atomic<quint64> gGeneration{1};
 
 struct TChildCache
@@ -51,14 +61,18 @@ struct TChildCache
     int Count = -1;
     int Index = -1;
     pugi::xml_node_struct *Node = nullptr;
+    quint64 Used = 0;
 };
 
 struct TChildCaches
 {
-    static constexpr int kSize = 8;
+    // Enough for a few walks side by side; more only while the nesting is deeper.
+    static constexpr size_t kSize = 16;
+    static constexpr size_t kMaxSize = 512;
     quint64 Generation = 0;
-    TChildCache Entries[kSize];
-    int Next = 0;
+    quint64 Clock = 0;
+    size_t Last = 0;   // the entry of the latest lookup, looked at first
+    std::vector<TChildCache> Entries;
 };
 thread_local TChildCaches gCaches;
 
@@ -67,22 +81,83 @@ void Changed()
     gGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
-TChildCache &CacheFor(pugi::xml_node_struct *parent)
+void Current_Caches()
 {
     const quint64 generation = gGeneration.load(std::memory_order_relaxed);
     if (gCaches.Generation != generation) {
-        gCaches = TChildCaches();
+        gCaches.Entries.clear();
+        gCaches.Last = 0;
         gCaches.Generation = generation;
     }
+}
+
+// `parent` gained a last child. This thread's entry for it stays right (the
+// positions before the new child do not move); every other thread's cache is
+// dropped, as it cannot be reached from here.
+void Child_Appended(pugi::xml_node_struct *parent)
+{
+    const quint64 before = gGeneration.fetch_add(1, std::memory_order_relaxed);
+    if (gCaches.Generation != before)
+        return;
+    gCaches.Generation = before + 1;
     for (TChildCache &entry : gCaches.Entries) {
-        if (entry.Parent == parent)
-            return entry;
+        if (entry.Parent == parent && entry.Count >= 0)
+            ++entry.Count;
     }
-    TChildCache &entry = gCaches.Entries[gCaches.Next];
-    gCaches.Next = (gCaches.Next + 1) % TChildCaches::kSize;
-    entry = TChildCache();
-    entry.Parent = parent;
-    return entry;
+}
+
+TChildCache &CacheFor(pugi::xml_node_struct *parent)
+{
+    Current_Caches();
+    std::vector<TChildCache> &entries = gCaches.Entries;
+    const quint64 now = ++gCaches.Clock;
+    if (gCaches.Last < entries.size() && entries[gCaches.Last].Parent == parent) {
+        entries[gCaches.Last].Used = now;
+        return entries[gCaches.Last];
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].Parent == parent) {
+            entries[i].Used = now;
+            gCaches.Last = i;
+            return entries[i];
+        }
+    }
+    size_t slot = entries.size();
+    if (entries.size() >= TChildCaches::kSize) {
+        // The least recently used entry that is no ancestor of `parent`: the
+        // loops around the one asking go on after it.
+        bool ancestor[TChildCaches::kMaxSize];
+        std::fill_n(ancestor, entries.size(), false);
+        for (pugi::xml_node_struct *up = Wrap(parent).parent().internal_object(); up;
+             up = Wrap(up).parent().internal_object()) {
+            for (size_t i = 0; i < entries.size(); ++i) {
+                if (entries[i].Parent == up)
+                    ancestor[i] = true;
+            }
+        }
+        quint64 oldest = ~quint64(0);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (!ancestor[i] && entries[i].Used < oldest) {
+                oldest = entries[i].Used;
+                slot = i;
+            }
+        }
+        if (slot == entries.size() && entries.size() >= TChildCaches::kMaxSize) {
+            for (size_t i = 0; i < entries.size(); ++i) {
+                if (entries[i].Used < oldest) {
+                    oldest = entries[i].Used;
+                    slot = i;
+                }
+            }
+        }
+    }
+    if (slot == entries.size())
+        entries.emplace_back();
+    entries[slot] = TChildCache();
+    entries[slot].Parent = parent;
+    entries[slot].Used = now;
+    gCaches.Last = slot;
+    return entries[slot];
 }
 
 pugi::xml_node NextElement(pugi::xml_node node)
@@ -364,11 +439,6 @@ std::string CommentText(const QString &text)
     return Utf8(safe);
 }
 
-pugi::xml_node Wrap(pugi::xml_node_struct *node)
-{
-    return pugi::xml_node(node);
-}
-
 void RequireNode(pugi::xml_node_struct *node, const char *operation)
 {
     if (!node)
@@ -551,8 +621,8 @@ void TXmlNode::SetText(const QString &text)
         if (child.type() == pugi::node_pcdata)
             break;
     }
+    // Only text nodes change: the element children keep their positions.
     node.text().set(Utf8(text).c_str());
-    Changed();
 }
 
 int TXmlNode::ChildCount() const
@@ -587,6 +657,14 @@ TXmlNode TXmlNode::Child(int index) const
             n = PreviousElement(n.previous_sibling());
             --at;
         }
+    } else if (cache.Count - 1 - index < index) {
+        // Closer to the end than to the start (a walk from the last row back).
+        n = PreviousElement(Wrap(FNode).last_child());
+        at = cache.Count - 1;
+        while (at > index) {
+            n = PreviousElement(n.previous_sibling());
+            --at;
+        }
     } else {
         n = NextElement(Wrap(FNode).first_child());
         at = 0;
@@ -612,7 +690,7 @@ TXmlNode TXmlNode::AddChild(const QString &name)
     RequireNode(FNode, "child insertion");
     CheckName(name, "element");
     pugi::xml_node child = Wrap(FNode).append_child(Utf8(name).c_str());
-    Changed();
+    Child_Appended(FNode);
     return TXmlNode(child.internal_object());
 }
 
@@ -627,8 +705,8 @@ TXmlNode TXmlNode::AddChild(const QString &name, const QString &text)
 void TXmlNode::AddComment(const QString &text)
 {
     RequireNode(FNode, "comment insertion");
+    // A comment is no child: the element children keep their positions.
     Wrap(FNode).append_child(pugi::node_comment).set_value(CommentText(text).c_str());
-    Changed();
 }
 
 void TXmlNode::RemoveChild(const TXmlNode &child)
