@@ -219,13 +219,13 @@ TEST_F(ProjectChecks, TableValuesOutsideTheirFieldStopTheBuild)
     const QString good = Object_Row("Analog Input", "62", "0", "0", "2");
     const QString goodRequest = Request_Row("1", "Holding Register", "0", "2", "100");
     auto objects = [](const QString &read, const QString &write = QString()) {
-        return QStringLiteral("<BACnet_SetAccess><BACnet_in_Read>%1</BACnet_in_Read><BACnet_in_Write>%2</BACnet_in_Write>"
-                              "</BACnet_SetAccess>")
+        return QStringLiteral("<BACnet_to_Modbus><BACnet_in_Read>%1</BACnet_in_Read><BACnet_in_Write>%2</BACnet_in_Write>"
+                              "</BACnet_to_Modbus>")
             .arg(read, write);
     };
     auto requests = [](const QString &read, const QString &write = QString()) {
-        return QStringLiteral("<Modbus_SetAccess><Modbus_Read>%1</Modbus_Read><Modbus_Write>%2</Modbus_Write>"
-                              "</Modbus_SetAccess>")
+        return QStringLiteral("<BACnet_to_Modbus><Modbus_Read>%1</Modbus_Read><Modbus_Write>%2</Modbus_Write>"
+                              "</BACnet_to_Modbus>")
             .arg(read, write);
     };
     // 65,536 read rows, of which only the first is an object, and one write

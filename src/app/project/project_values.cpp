@@ -1,6 +1,7 @@
 #include "app/project/project_values.h"
 
 #include "app/project/pargen_check.h"
+#include "app/shared_state.h"
 #include "platform/rtl/strtoint.h"
 
 #include <QFileInfo>
@@ -8,6 +9,37 @@
 QString Project_Value_Message(const QString &path, const QString &row, const QString &field, const QString &reason)
 {
     return QStringLiteral("%1, %2, %3: %4").arg(QFileInfo(path).fileName(), row, field, reason);
+}
+
+QString Table_Root_Message(const QString &path, const QString &found, const QString &expected)
+{
+    return QStringLiteral("%1: not a table file of this dialog (root element \"%2\", expected \"%3\")")
+        .arg(QFileInfo(path).fileName(), found, expected);
+}
+
+QString Expected_Table_Root(const QString &path)
+{
+    const struct
+    {
+        const QString *File;
+        const char *Root;
+    } tables[] = {
+        {&BACnet_SetAccess_File, "BACnet_to_Modbus"},
+        {&BACnet_SetAccess_File_2, "BACnet_to_Modbus"},
+        {&ModbusM_SetAccess_File, "BACnet_to_Modbus"},
+        {&ModbusTCPM_SetAccess_File, "BACnet_to_Modbus"},
+        {&BACnet_BDT_File, "BACnet_BDT"},
+        {&KNX_SetAccess_File, "BACnet_to_KNX"},
+        {&DMX_Default_Values_File, "DMX_Default_Values"},
+        {&SNMP_Manager_File, "SNMP_Agent_Access"},
+        {&SNMP_Trap_File, "SNMP_Trap"},
+    };
+    if (path.isEmpty())
+        return QString();
+    for (const auto &t : tables)
+        if (!t.File->isEmpty() && QFileInfo(*t.File) == QFileInfo(path))
+            return QLatin1String(t.Root);
+    return QString();
 }
 
 QString ParGen_Element_Of(QString TParGen_Values::*member)

@@ -29,6 +29,14 @@ TParGen_Values Read_Checked_ParGen(const QString &path, int type);
 // The element of ParGen.xml that holds a text member ("" when none).
 QString ParGen_Element_Of(QString TParGen_Values::*member);
 
+// The refusal of a table file whose root element is not the one its dialog
+// writes: the dialog does not load it, and a build or an export refuses it
+// with the same words.
+QString Table_Root_Message(const QString &path, const QString &found, const QString &expected);
+// The root element the dialog of the project's table file `path` writes; ""
+// for a file that is no such table file.
+QString Expected_Table_Root(const QString &path);
+
 // "<file name>, <row>, <field>: <reason>", the form of every refusal.
 QString Project_Value_Message(const QString &path, const QString &row, const QString &field, const QString &reason);
 
