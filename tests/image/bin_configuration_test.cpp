@@ -358,7 +358,7 @@ TEST(BinConfiguration, BankSizesOfTheOtherEditions)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
         TProject p(c.type);
-        p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
+        p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><BACnet_PORT>47808</BACnet_PORT><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
         Build_And_Save();
         QStringList sorted = c.files;
         sorted.sort(Qt::CaseInsensitive);
@@ -374,7 +374,7 @@ TEST(BinConfiguration, BankSizesOfTheOtherEditions)
 TEST(BinConfiguration, ModbusTcpMasterPutsTheRequestsFirstOnTheK64)
 {
     TProject p(3);
-    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
+    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><BACnet_PORT>47808</BACnet_PORT><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
     p.Write(QStringLiteral("ModbusTCPM_BACnet_SetAccess.xml"), QLatin1String(Typical_Objects));
     p.Write(QStringLiteral("ModbusTCPM_SetAccess.xml"),
             QStringLiteral("<BACnet_to_Modbus><Modbus_Read><row IP_Address=\"192.168.0.6\" Slave_ID=\"1\" "
@@ -412,7 +412,7 @@ TEST(BinConfiguration, SlaveEditionsCarryNoRequests)
     for (int type : {2, 4}) {
         SCOPED_TRACE(type);
         TProject p(type);
-        p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
+        p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><BACnet_PORT>47808</BACnet_PORT><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
         // A request file of a master edition lying in the folder is not read.
         p.Write(QStringLiteral("ModbusM_SetAccess.xml"), QLatin1String(Typical_Requests));
         p.Write(QStringLiteral("ModbusTCPM_SetAccess.xml"), QLatin1String(Typical_Requests));
@@ -453,7 +453,7 @@ TEST(BinConfiguration, ThirtyTwoCharacterNamesHalveTheRecords)
     EXPECT_EQ(Le32(p.Read_Bin(QStringLiteral("bank2_ESP32.bin")), 8), 0x310000u + 0x3FF0 + 1);
 
     // The option does not outlive its project: the next build starts cleared.
-    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen/>"));
+    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><BACnet_Desc_Chars_Limit>0</BACnet_Desc_Chars_Limit></Par_Gen>"));
     Build_And_Save();
     EXPECT_EQ(Le32(p.Read_Bin(QStringLiteral("bank1.bin")), 8), 0x4F800u + 0x7FF0 + 1);
 }
@@ -495,7 +495,7 @@ TEST(BinConfiguration, WriteFailureIsReportedAndLeavesTheEarlierBanks)
 TEST(BinConfiguration, MissingBinFolderIsCreated)
 {
     TProject p(4);
-    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
+    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><BACnet_PORT>47808</BACnet_PORT><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
     ASSERT_TRUE(QDir(Project_Folder + QStringLiteral("/bin")).removeRecursively());
     Build_And_Save();
     EXPECT_EQ(p.Read_Bin(QStringLiteral("bank1.bin")).size(), 102400);

@@ -57,7 +57,12 @@ TParGen_Values Read_Checked_ParGen(const QString &path, int type)
             QStringLiteral("%1: the file is missing. Open Set Communication and confirm the parameters with OK first.")
                 .arg(path.isEmpty() ? QStringLiteral("ParGen.xml") : path));
     TParGen_Values values;
-    values.Load_ParGen(path, type);
+    std::vector<TParGen_Note> notes;
+    values.Load_ParGen(path, type, {}, &notes);
+    // The dialog would show another item than the file names: nothing is
+    // built from a value the user has not seen.
+    if (!notes.empty())
+        throw EProjectValueError(ParGen_Note_Message(path, notes.front()));
     if (const std::optional<TParGen_Refusal> refusal = Validate_ParGen(values, type)) {
         const TParGen_Element *e = Find_ParGen_Element_By_Control(refusal->Control);
         const QString row = e ? QString::fromUtf16(e->Element) : refusal->Control;
