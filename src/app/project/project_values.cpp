@@ -71,6 +71,17 @@ TParGen_Values Read_Checked_ParGen(const QString &path, int type)
     return values;
 }
 
+void Check_ParGen_Loads(const QString &path, int type)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    TParGen_Values values;
+    std::vector<TParGen_Note> notes;
+    values.Load_ParGen(path, type, {}, &notes);
+    if (!notes.empty())
+        throw EProjectValueError(ParGen_Note_Message(path, notes.front()));
+}
+
 int64_t Checked_Field(const QString &path, const QString &row, const QString &field, const QString &text,
                       int64_t low, int64_t high)
 {

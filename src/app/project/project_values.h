@@ -26,6 +26,13 @@ public:
 // and the control), EXmlError when it does not parse.
 TParGen_Values Read_Checked_ParGen(const QString &path, int type);
 
+// ParGen.xml read as the Set Communication dialog loads it, for exports that
+// take single elements of it: raises EProjectValueError, with the dialog's
+// words, for a file the dialog refuses to load (none of its values) or a value
+// it would show as another item; EXmlError when it does not parse. A missing
+// file is left to the caller.
+void Check_ParGen_Loads(const QString &path, int type);
+
 // The element of ParGen.xml that holds a text member ("" when none).
 QString ParGen_Element_Of(QString TParGen_Values::*member);
 
