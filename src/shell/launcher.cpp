@@ -1,6 +1,7 @@
 // What the main window's buttons do.
 
 #include "app/editions.h"
+#include "app/project/project_values.h"
 #include "app/shared_state.h"
 #include "shell/about_form.h"
 #include "shell/launcher_exports.h"
@@ -13,6 +14,7 @@
 #include "controls/button/pbbutton.h"
 #include "image/bin_configuration.h"
 #include "image/boot_tcp_form.h"
+#include "mbus/editor/mbus_network.h"
 #include "params/pargen_form.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/services/message_box_service.h"
@@ -191,6 +193,16 @@ void TFWeftwrightFirmWare::Scan_Decode()
 
 void TFWeftwrightFirmWare::Update_Device()
 {
+    // ParGen.xml as the Set Communication dialog loads it (whatever parts of
+    // it the edition's image reads).
+    Check_ParGen_Loads(ParGen_File, Converter_Type);
+    // The network as the M-Bus editor reads it: a file the editor refuses to
+    // load is refused here with the editor's words, before anything is built.
+    if (!MBus_File.isEmpty() && QFileInfo::exists(MBus_File)) {
+        const TMBus_Load_Result network = Read_MBus_Network(MBus_File, Converter_Type);
+        if (!network.Complete())
+            throw EProjectValueError(network.Error);
+    }
     // Both raise on failure, so no transfer dialog opens over a failed build.
     Create_Bin_Configuration();
     Save_Bin_Files();

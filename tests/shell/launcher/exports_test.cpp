@@ -183,6 +183,10 @@ TEST_F(ExportTest, EveryExportButtonWritesItsFile)
     EXPECT_TRUE(Read_Project_File(QStringLiteral("gateway.mib")).contains("temp OBJECT-TYPE SYNTAX INTEGER"));
 
     Open_Project_Of(9);
+    // The PROFIBUS edition's file holds none of the PROFINET values: the
+    // dialog would refuse it, and so would the export.
+    Write_Project_File(QStringLiteral("ParGen.xml"),
+                       "<Par_Gen><PROFINET_NB_OUT>64</PROFINET_NB_OUT><PROFINET_NB_IN>32</PROFINET_NB_IN></Par_Gen>");
     Modal.Script = [](QWidget *) { FProfinetFileName->Btn_OKClick(FProfinetFileName->Btn_OK); };
     Files.Choose(Project_File(QStringLiteral("any.xml")));
     Press(Main->Btn_PROFINET_XML);
