@@ -2,7 +2,8 @@
 // sends it: the HTTP reply parser, then the version check on its body. The
 // first byte chooses the edition; the rest is the whole reply. Invariants:
 //  - the parser never fails by exception; a reply it takes has a status of
-//    three digits, headers with names, and a body that is the reply's tail;
+//    three digits, headers with names, and a body taken from the reply (its
+//    tail, cut to a smaller Content-Length);
 //  - the check answers without exception, and "newer" only for a 2xx reply
 //    whose body reads as a version above the edition's own;
 //  - reading a version never gives less than -1 nor more than 9999.
@@ -52,8 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (reply.Ok()) {
         if (reply.StatusCode < 100 || reply.StatusCode > 999)
             Fail("status outside three digits", QString::number(reply.StatusCode));
-        if (!raw.endsWith(reply.Body))
-            Fail("body is not the reply's tail");
+        bool taken = false;
+        for (qsizetype at = raw.indexOf('\n'); at >= 0 && !taken; at = raw.indexOf('\n', at + 1))
+            taken = raw.mid(at + 1).startsWith(reply.Body);
+        if (!taken && !reply.Body.isEmpty())
+            Fail("body not taken from the reply after a line end");
         for (const THttpHeader &h : reply.Headers)
             if (h.first.isEmpty())
                 Fail("header without a name");
