@@ -135,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         TMemoryEndpoint *link = udp.Last;
         size_t next = 0;
+        bool aborted = false;
         int sent = link ? link->Sent : 0;
         for (int step = 0; step < 20000 && engine.InScan(); ++step) {
             try {
@@ -150,11 +151,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 link->Deliver(answers[next++]);
             }
             clock.Sleep(50);
-            if (next >= answers.size() && step > 5000)
+            // The user ends a scan that would run on (once: a second press
+            // would start the closing steps again).
+            if (!aborted && next >= answers.size() && step > 5000) {
                 engine.Abort_Scan();
+                aborted = true;
+            }
         }
         if (engine.InScan())
-            Fail("the scan did not end once its answers ran out");
+            Fail("the scan did not end once its answers ran out (step)", engine.Step_Scan());
         std::lock_guard<std::mutex> lock(engine.Results_Lock());
         if (engine.List_Slave_MBus.size() > answers.size())
             Fail("more meters than answers", qint64(engine.List_Slave_MBus.size()));
