@@ -146,9 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 sent = link->Sent;
                 if (next < answers.size())
                     link->Deliver(answers[next++]);
-            } else if (link && next < answers.size() && answers[next].size() > 0 && (step % 7) == 3) {
-                // Unasked datagrams too: radio telegrams arrive on their own.
-                link->Deliver(answers[next++]);
+            } else if (link && next < answers.size() && (step % 7) == 3) {
+                // Unasked datagrams too: radio telegrams arrive on their own
+                // (an empty one is a quiet moment).
+                if (!answers[next].isEmpty())
+                    link->Deliver(answers[next]);
+                ++next;
             }
             clock.Sleep(50);
             // The user ends a scan that would run on (once: a second press

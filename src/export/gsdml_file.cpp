@@ -155,7 +155,7 @@ TPROFINET_Sizes Load_Sizes(const QString &parGenFile, bool mbus)
     if (parGenFile.isEmpty() || !QFileInfo::exists(parGenFile))
         return s;
     // A file the dialog would not load is refused here in its words.
-    Check_ParGen_Loads(parGenFile, Converter_Type);
+    Check_ParGen_Loads(parGenFile, mbus ? converter::MBus_PROFINET : converter::PROFINET);
     TXmlDocument doc;
     doc.LoadFromFile(parGenFile);
     const image::TParGenFile pargen(&doc);
