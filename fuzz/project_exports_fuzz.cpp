@@ -6,8 +6,10 @@
 //  - every export either writes its file or stops with an Exception-derived
 //    error, and a stopped export leaves the earlier file as it was;
 //  - a written CSV file has CR LF line ends only;
-//  - a ParGen.xml the dialog does not load stops every export that reads it.
+//  - a ParGen.xml the dialog of the export's edition does not load stops
+//    every export that reads it.
 
+#include "app/converter_types.h"
 #include "app/project/pargen_values.h"
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
@@ -21,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
@@ -112,18 +115,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Write(files[i], parts[i]);
     }
 
-    // Whether the Set Communication dialog loads ParGen.xml.
-    bool parGenLoads = true;
-    if (QFileInfo::exists(ParGen_File)) {
+    // Whether the Set Communication dialog of an edition loads ParGen.xml.
+    const auto loads = [](int edition) {
+        if (!QFileInfo::exists(ParGen_File))
+            return true;
         TParGen_Values values;
         std::vector<TParGen_Note> notes;
         try {
-            values.Load_ParGen(ParGen_File, type, {}, &notes);
-            parGenLoads = notes.empty();
+            values.Load_ParGen(ParGen_File, edition, {}, &notes);
+            return notes.empty();
         } catch (const Exception &) {
-            parGenLoads = false;
+            return false;
         }
-    }
+    };
+    const bool parGenLoads = loads(type);
 
     TAnswers answers;
     const QString gsd = Folder().filePath(QStringLiteral("out.gsd"));
@@ -132,9 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("the GSD export took a ParGen.xml the dialog does not load");
 
     const QString gsdml = Folder().filePath(QStringLiteral("out.xml"));
-    if (Run("GSDML", gsdml, [&] { gsdml::Write_GSDML_File(ParGen_File, gsdml); }) && !parGenLoads)
+    if (Run("GSDML", gsdml, [&] { gsdml::Write_GSDML_File(ParGen_File, gsdml); }) && !loads(converter::PROFINET))
         Fail("the GSDML export took a ParGen.xml the dialog does not load");
-    if (Run("GSDML M-Bus", gsdml, [&] { gsdml::Write_GSDML_File_MBus(ParGen_File, gsdml); }) && !parGenLoads)
+    if (Run("GSDML M-Bus", gsdml, [&] { gsdml::Write_GSDML_File_MBus(ParGen_File, gsdml); })
+        && !loads(converter::MBus_PROFINET))
         Fail("the M-Bus GSDML export took a ParGen.xml the dialog does not load");
 
     const QString map = Folder().filePath(QStringLiteral("map.csv"));
