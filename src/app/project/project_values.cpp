@@ -33,6 +33,17 @@ QString Expected_Table_Root(const QString &path)
         {&DMX_Default_Values_File, "DMX_Default_Values"},
         {&SNMP_Manager_File, "SNMP_Agent_Access"},
         {&SNMP_Trap_File, "SNMP_Trap"},
+        {&CAN_Rec_Frames_File, "PROFINET_to_Receive_CAN"},
+        {&CAN_Send_Frames_File, "PROFINET_to_Send_CAN"},
+        {&CAN_Rec_Info_File, "Receive_Frames_Info"},
+        {&CAN_Send_Info_File, "Send_Frames_Info"},
+        {&SDO_Server_CANopen_File, "EtherNetIP_to_SDO_CANopen"},
+        {&SDO_Client_CANopen_File, "EtherNetIP_to_SDO_CANopen"},
+        {&PDO_CANopen_File, "EtherNetIP_to_SDO_CANopen"},
+        {&DNETM_Net_File, "DNET_Net"},
+        {&NMEA_Rec_Frames_File, "Receive_NMEA_2000"},
+        {&NMEA_Send_Frames_File, "Receive_NMEA_2000"},
+        {&J1939_Rec_Frames_File, "Receive_J1939"},
     };
     if (path.isEmpty())
         return QString();
