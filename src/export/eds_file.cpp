@@ -176,6 +176,7 @@ void TEDSExport::Load_PDO_Table(const QString &pdoFile)
         return;
     TXmlDocument doc;
     doc.LoadFromFile(pdoFile);
+    Check_Table_Root(doc, pdoFile);
     const TXmlNode root = doc.Root();
     if (root.IsNull())
         return;
@@ -221,6 +222,7 @@ void TEDSExport::Load_SDO_Server_Table(const QString &sdoFile)
         return;
     TXmlDocument doc;
     doc.LoadFromFile(sdoFile);
+    Check_Table_Root(doc, sdoFile);
     const TXmlNode root = doc.Root();
     if (root.IsNull())
         return;

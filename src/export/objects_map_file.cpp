@@ -204,6 +204,7 @@ std::vector<TBACnet_Obj_216> Build_Objects_From_Table(const QString &tableFile, 
         return rows;
     TXmlDocument doc;
     doc.LoadFromFile(tableFile);
+    Check_Table_Root(doc, tableFile);
     const TXmlNode root = doc.Root();
     if (root.IsNull())
         return rows;

@@ -40,10 +40,7 @@ const TXmlDocument *TProjectFiles::Open(const QString &fileName)
         doc->LoadFromFile(fileName);
         // A table file its dialog refuses to load is refused here as well,
         // with the dialog's words: nothing is built from a file of another kind.
-        const QString expected = Expected_Table_Root(fileName);
-        const TXmlNode root = doc->Root();
-        if (!expected.isEmpty() && (!root || root.NodeName() != expected))
-            throw EProjectValueError(Table_Root_Message(fileName, root ? root.NodeName() : QString(), expected));
+        Check_Table_Root(*doc, fileName);
     }
     const TXmlDocument *result = doc.get();
     FDocs.emplace(fileName, std::move(doc));

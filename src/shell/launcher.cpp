@@ -14,7 +14,6 @@
 #include "controls/button/pbbutton.h"
 #include "image/bin_configuration.h"
 #include "image/boot_tcp_form.h"
-#include "mbus/editor/mbus_network.h"
 #include "params/pargen_form.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/services/message_box_service.h"
@@ -198,11 +197,7 @@ void TFWeftwrightFirmWare::Update_Device()
     Check_ParGen_Loads(ParGen_File, Converter_Type);
     // The network as the M-Bus editor reads it: a file the editor refuses to
     // load is refused here with the editor's words, before anything is built.
-    if (!MBus_File.isEmpty() && QFileInfo::exists(MBus_File)) {
-        const TMBus_Load_Result network = Read_MBus_Network(MBus_File, Converter_Type);
-        if (!network.Complete())
-            throw EProjectValueError(network.Error);
-    }
+    Refuse_Unreadable_MBus_Network();
     // Both raise on failure, so no transfer dialog opens over a failed build.
     Create_Bin_Configuration();
     Save_Bin_Files();

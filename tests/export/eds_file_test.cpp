@@ -29,16 +29,16 @@ protected:
 
     void Write_PDO(const QString &rx, const QString &tx = QString())
     {
-        Project.Write(PDO_CANopen_File, (QStringLiteral("<PDO_CANopen><Receive_PDO>") + rx
+        Project.Write(PDO_CANopen_File, (QStringLiteral("<EtherNetIP_to_SDO_CANopen><Receive_PDO>") + rx
                                          + QStringLiteral("</Receive_PDO><Transmit_PDO>") + tx
-                                         + QStringLiteral("</Transmit_PDO></PDO_CANopen>"))
+                                         + QStringLiteral("</Transmit_PDO></EtherNetIP_to_SDO_CANopen>"))
                                             .toUtf8());
     }
     void Write_SDO(const QString &read, const QString &write = QString())
     {
-        Project.Write(SDO_Server_CANopen_File, (QStringLiteral("<SDO_Server><SDO_Read>") + read
+        Project.Write(SDO_Server_CANopen_File, (QStringLiteral("<EtherNetIP_to_SDO_CANopen><SDO_Read>") + read
                                                 + QStringLiteral("</SDO_Read><SDO_Write>") + write
-                                                + QStringLiteral("</SDO_Write></SDO_Server>"))
+                                                + QStringLiteral("</SDO_Write></EtherNetIP_to_SDO_CANopen>"))
                                                    .toUtf8());
     }
     QStringList Out_Lines() const
@@ -191,6 +191,18 @@ TEST_F(EdsFile, ObjectOutsideTheManufacturerRangeIsRefusedByRow)
         }
         EXPECT_EQ(TProject::Read(Out), QByteArray("old"));
     }
+    // A file whose root the table dialog refuses is refused here in its words.
+    Project.Write(Out, "old");
+    Project.Write(SDO_Server_CANopen_File, "<SDO_Server><SDO_Read/></SDO_Server>");
+    try {
+        Write_EDS_File(Out);
+        ADD_FAILURE() << "exported";
+    } catch (const EProjectValueError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("SDO_Server_CANopen.xml: not a table file of this dialog (root element "
+                                              "\"SDO_Server\", expected \"EtherNetIP_to_SDO_CANopen\")"));
+    }
+    EXPECT_EQ(TProject::Read(Out), QByteArray("old"));
+
     // Both ends of the range are objects of the sheet.
     Write_SDO(Sdo_Row(0x2000, 1, 1), Sdo_Row(0x5FFF, 2, 2));
     Write_EDS_File(Out);

@@ -3,6 +3,7 @@
 #include "app/project/pargen_check.h"
 #include "app/shared_state.h"
 #include "platform/rtl/strtoint.h"
+#include "platform/xml/xml_document.h"
 
 #include <QFileInfo>
 
@@ -80,6 +81,14 @@ TParGen_Values Read_Checked_ParGen(const QString &path, int type)
         throw EProjectValueError(Project_Value_Message(path, row, refusal->Control, refusal->Message));
     }
     return values;
+}
+
+void Check_Table_Root(const TXmlDocument &doc, const QString &path)
+{
+    const QString expected = Expected_Table_Root(path);
+    const TXmlNode root = doc.Root();
+    if (!expected.isEmpty() && (!root || root.NodeName() != expected))
+        throw EProjectValueError(Table_Root_Message(path, root ? root.NodeName() : QString(), expected));
 }
 
 void Check_ParGen_Loads(const QString &path, int type)

@@ -12,6 +12,8 @@
 #include <QString>
 #include <cstdint>
 
+class TXmlDocument;
+
 // A project file holds what its dialog would refuse, or is missing where it
 // is needed. The message is complete: "<file>, <row>, <field>: <reason>".
 class EProjectValueError : public Exception
@@ -25,6 +27,11 @@ public:
 // missing or holds a refused value (with the dialog's message, the element
 // and the control), EXmlError when it does not parse.
 TParGen_Values Read_Checked_ParGen(const QString &path, int type);
+
+// A table file read by a build or an export: raises EProjectValueError with
+// Table_Root_Message when its root is not the one its dialog writes (nothing
+// for a file that is no table file of a dialog).
+void Check_Table_Root(const TXmlDocument &doc, const QString &path);
 
 // ParGen.xml read as the Set Communication dialog loads it, for exports that
 // take single elements of it: raises EProjectValueError, with the dialog's
