@@ -78,6 +78,45 @@ void BM_MBus_Update_Device(benchmark::State &state)
     Clear_Project_State();
 }
 
+// A network of 100,000 elements (9,091 nodes of 10 variables) is more than
+// the image holds: Update Device refuses it, in well under a second.
+void BM_MBus_Update_Device_Refuses_100k_Elements(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Converter_Type = converter::MBus;
+    Set_Folders(dir.path());
+    Project_Name = QStringLiteral("Huge");
+    Project_Folder = Projects_Folder + QStringLiteral("/Huge");
+    QDir().mkpath(Project_Folder + QStringLiteral("/bin"));
+    Set_Files();
+    Write(ParGen_File, QStringLiteral("<Par_Gen><BACnet_Type>0</BACnet_Type><Sel_Dev_MBus_Present>1</Sel_Dev_MBus_Present>"
+                                      "<Meter_Baud>3</Meter_Baud><Meter_Par>2</Meter_Par><Meter_Req_Delay>100</Meter_Req_Delay>"
+                                      "</Par_Gen>"));
+    QString xml = QStringLiteral("<M-Bus_Network>");
+    for (int n = 0; n < 9091; ++n) {
+        xml += QStringLiteral("<Nodo Enable_Node=\"1\" MBus_Type=\"1\" Node_ID_Type=\"1\" ID_Secondary=\"%1\" Descrizione=\"Meter %2\">")
+                   .arg(12345000 + n)
+                   .arg(n);
+        for (int v = 0; v < 10; ++v)
+            xml += QStringLiteral("<Variabile Enable=\"1\" Desc=\"N%1_Energy%2\" Type=\"0\" Fun_Field=\"0\" Dim=\"2\" "
+                                  "StoNumber=\"%2\" BACnet_EngUnits=\"19\"/>")
+                       .arg(n)
+                       .arg(v);
+        xml += QStringLiteral("</Nodo>");
+    }
+    Write(MBus_File, xml + QStringLiteral("</M-Bus_Network>"));
+    for (auto _ : state) {
+        try {
+            Create_Bin_Configuration();
+            state.SkipWithError("the network was taken");
+        } catch (const std::exception &) {
+        } catch (...) {
+        }
+    }
+    Clear_Project_State();
+}
+
 } // namespace
 
 BENCHMARK(BM_MBus_Update_Device)->Arg(converter::MBus)->Arg(converter::Wireless_MBus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MBus_Update_Device_Refuses_100k_Elements)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,9 @@
 // ParGen.xml as the Set Communication dialog, the device image and the EDE
 // export read it. The first input byte picks the converter type (0, 2, 3, 4),
 // the rest is the file. Invariants:
-//  - the dialog's reader either reads the file or raises EXmlError;
+//  - the dialog's reader either reads the file, raises EXmlError, or refuses
+//    a file of none of its values with EProjectValueError; a value outside
+//    its list is noted, never read silently as another;
 //  - what the dialog reads, saves and reads again saves to the same bytes;
 //  - the image build refuses exactly what the dialog refuses (with the
 //    dialog's message), and when it builds, the record holds the values the
@@ -25,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -121,10 +124,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The dialog's view.
     TParGen_Values values;
     bool readable = true;
+    QString emptyMessage;
+    std::vector<TParGen_Note> notes;
     try {
-        values.Load_ParGen(ParGen_File, type);
+        values.Load_ParGen(ParGen_File, type, {}, &notes);
     } catch (const EXmlError &) {
         readable = false;
+    } catch (const EProjectValueError &e) {
+        readable = false;
+        emptyMessage = e.Message();
     }
     std::optional<TParGen_Refusal> refusal;
     if (readable) {
@@ -134,7 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         values.Save_ParGen(copy, type);
         const QByteArray first = Read(copy);
         TParGen_Values again;
-        again.Load_ParGen(copy, type);
+        std::vector<TParGen_Note> againNotes;
+        again.Load_ParGen(copy, type, {}, &againNotes);
+        if (!againNotes.empty())
+            Fail("the dialog saved a value outside its list", ParGen_Note_Message(copy, againNotes.front()));
         again.Save_ParGen(copy, type);
         if (Read(copy) != first)
             Fail("a saved ParGen.xml reads back differently", QString::fromUtf8(first));
@@ -148,21 +159,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Create_Bin_Configuration();
         built = true;
     } catch (const EProjectValueError &e) {
-        if (!readable)
-            Fail("an unreadable file gave a value error", e.Message());
-        if (refusal && !e.Message().contains(refusal->Message))
+        if (!readable && e.Message() != emptyMessage)
+            Fail("the build refused a file the dialog does not read with another message", e.Message());
+        if (readable && !notes.empty() && e.Message() != ParGen_Note_Message(ParGen_File, notes.front()))
+            Fail("the build refused a value outside its list with another message", e.Message());
+        if (readable && notes.empty() && refusal && !e.Message().contains(refusal->Message))
             Fail("the build refused with another message than the dialog", e.Message() + " / " + refusal->Message);
     } catch (const EXmlError &e) {
-        if (readable)
+        if (readable || !emptyMessage.isEmpty())
             Fail("the build could not read what the dialog reads", e.Message());
     } catch (const EConvertError &e) {
         // A value the dialog does not show for the current choices, which the
         // image still carries, is no number.
-        if (!readable || refusal)
+        if (!readable || refusal || !notes.empty())
             Fail("the build refused what the dialog refuses with another error", e.Message());
     } catch (const Exception &e) {
         Fail("unexpected build error", e.Message());
     }
+    if (built && !notes.empty())
+        Fail("the build took a value outside its list", ParGen_Note_Message(ParGen_File, notes.front()));
     if (built && (!readable || refusal))
         Fail("the build took a file the dialog refuses", refusal ? refusal->Message : QStringLiteral("unreadable"));
     if (!built) {

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Builds the thread stress tests (CTest label "tsan") with ThreadSanitizer in a
-# build directory of their own (build/tsan) and runs them. Kept apart from
-# ./test.sh because a second full configuration would double the CI time;
-# only the stress programs are built here.
+# Builds the thread tests with ThreadSanitizer in a build directory of their
+# own (build/tsan) and runs them: the stress test programs (CTest label
+# "tsan"), the M-Bus scan's tests (its worker, listener and serial threads)
+# and the services' tests (UDP listener, HTTP, process waits). Kept apart
+# from ./test.sh because a second full configuration would double the CI
+# time; only these programs are built here. Qt and glib are not built with
+# TSan: tests/support/tsan.supp suppresses reports that run through them, so
+# any warning left is about our own code, and the run fails on it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLOOMWRIGHT_TESTS=ON \
@@ -12,7 +16,11 @@ if [ -z "$targets" ]; then
   echo "tsan.sh: no stress test programs found" >&2
   exit 1
 fi
+threaded="test_mbus_scan test_platform_services"
 # shellcheck disable=SC2086
-cmake --build build/tsan -j"${TSAN_JOBS:-3}" --target $targets
+cmake --build build/tsan -j"${TSAN_JOBS:-3}" --target $targets $threaded
+export TSAN_OPTIONS="suppressions=$PWD/tests/support/tsan.supp:halt_on_error=0:exitcode=66:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 cd build/tsan
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L tsan "$@"
+# Every test of the threaded programs; a warning fails the run (exit code 66).
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -R '^(test_mbus_scan|test_platform_services):' "$@"

@@ -56,6 +56,8 @@ void TEDEExport::Load_Device_Instance(bool mstpChoices)
 {
     EDE_Device_Instance.clear();
     EDE_Desc_32_Chars = false;
+    // A file the dialog would not load is refused here in its words.
+    Check_ParGen_Loads(FSources.ParGen_File, FSources.Converter_Type);
     image::TProjectFiles files;
     const image::TParGenFile pg(files.Open(FSources.ParGen_File));
     if (!pg.Exists())

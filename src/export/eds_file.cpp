@@ -27,6 +27,9 @@ const QString Product = QStringLiteral("Converter BACnet / CANopen");
 
 // The largest number of mapping entries a PDO mapping object holds.
 constexpr int Max_PDO_Dimension = 64;
+// The objects of the SDO server rows: the manufacturer-specific range.
+constexpr uint16_t First_Manufacturer_Object = 0x2000;
+constexpr uint16_t Last_Manufacturer_Object = 0x5FFF;
 
 QString Hex(uint32_t v, int digits)
 {
@@ -173,6 +176,7 @@ void TEDSExport::Load_PDO_Table(const QString &pdoFile)
         return;
     TXmlDocument doc;
     doc.LoadFromFile(pdoFile);
+    Check_Table_Root(doc, pdoFile);
     const TXmlNode root = doc.Root();
     if (root.IsNull())
         return;
@@ -218,6 +222,7 @@ void TEDSExport::Load_SDO_Server_Table(const QString &sdoFile)
         return;
     TXmlDocument doc;
     doc.LoadFromFile(sdoFile);
+    Check_Table_Root(doc, sdoFile);
     const TXmlNode root = doc.Root();
     if (root.IsNull())
         return;
@@ -231,6 +236,15 @@ void TEDSExport::Load_SDO_Server_Table(const QString &sdoFile)
             const image::TFieldPlace place{sdoFile, listName, i + 1};
             const uint16_t index = image::Fit_U16(StrToInt(row.Attribute(QStringLiteral("Index"))), place,
                                                   QStringLiteral("Index"));
+            // The sheet writes the communication objects (0x1000 on) itself: an
+            // object outside the manufacturer range, which the dialog refuses,
+            // would give a second section of the same object.
+            if (index < First_Manufacturer_Object || index > Last_Manufacturer_Object)
+                throw EProjectValueError(Project_Value_Message(
+                    sdoFile, QStringLiteral("%1 row %2").arg(listName).arg(i + 1), QStringLiteral("Index"),
+                    QStringLiteral("%1 (0x%2) is no manufacturer object (0x2000 to 0x5FFF)")
+                        .arg(index)
+                        .arg(Hex4(index))));
             const uint8_t sub = image::Fit_U8(StrToInt(row.Attribute(QStringLiteral("SubIndex"))), place,
                                               QStringLiteral("SubIndex"));
             const uint8_t bytes = image::Fit_U8(StrToInt(row.Attribute(QStringLiteral("NByte"))), place,

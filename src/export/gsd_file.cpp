@@ -1,5 +1,7 @@
 #include "export/gsd_file.h"
 
+#include "app/project/project_values.h"
+
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
 #include "export/export_file.h"
@@ -176,6 +178,8 @@ bool Create_GSD_File(IFileDialogService &dialogs, IMessageBoxService &boxes)
         boxes.Show(Lang_Text(535), QStringLiteral("Error"), TMsgIcon::Error, TMsgButtons::OK);
         return false;
     }
+    // A file the dialog would not load is refused here in its words.
+    Check_ParGen_Loads(ParGen_File, Converter_Type);
     TXmlDocument doc;
     doc.LoadFromFile(ParGen_File);
     const image::TParGenFile pargen(&doc);

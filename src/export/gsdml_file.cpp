@@ -1,5 +1,7 @@
 #include "export/gsdml_file.h"
 
+#include "app/project/project_values.h"
+
 #include "app/converter_types.h"
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
@@ -152,6 +154,8 @@ TPROFINET_Sizes Load_Sizes(const QString &parGenFile, bool mbus)
     s.Station_Name = defaultName;
     if (parGenFile.isEmpty() || !QFileInfo::exists(parGenFile))
         return s;
+    // A file the dialog would not load is refused here in its words.
+    Check_ParGen_Loads(parGenFile, mbus ? converter::MBus_PROFINET : converter::PROFINET);
     TXmlDocument doc;
     doc.LoadFromFile(parGenFile);
     const image::TParGenFile pargen(&doc);

@@ -138,6 +138,7 @@ void Collect_MIB_Objects(const QString &trapFile)
         return;
     TXmlDocument doc;
     doc.LoadFromFile(trapFile);
+    Check_Table_Root(doc, trapFile);
     const TXmlNode root = doc.Root();
     if (root.IsNull())
         return;

@@ -204,6 +204,7 @@ std::vector<TBACnet_Obj_216> Build_Objects_From_Table(const QString &tableFile, 
         return rows;
     TXmlDocument doc;
     doc.LoadFromFile(tableFile);
+    Check_Table_Root(doc, tableFile);
     const TXmlNode root = doc.Root();
     if (root.IsNull())
         return rows;
@@ -244,8 +245,11 @@ std::vector<TBACnet_Obj_216> Build_Objects_From_Tables(const TObjectsMapSources 
     bool takeWrite = true;
     const bool hasParGen = !s.ParGen_File.isEmpty() && QFileInfo::exists(s.ParGen_File);
     TXmlDocument doc;
-    if (hasParGen)
+    if (hasParGen) {
+        // A file the dialog would not load is refused here in its words.
+        Check_ParGen_Loads(s.ParGen_File, s.Converter_Type);
         doc.LoadFromFile(s.ParGen_File);
+    }
     const image::TParGenFile pargen(hasParGen ? &doc : nullptr);
     if (s.Converter_Type == converter::DMX) {
         // The DMX edition serves one direction only.

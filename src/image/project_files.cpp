@@ -1,5 +1,7 @@
 #include "image/project_files.h"
 
+#include "app/project/project_values.h"
+
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/rtl/strutils.h"
@@ -36,6 +38,9 @@ const TXmlDocument *TProjectFiles::Open(const QString &fileName)
     if (!fileName.isEmpty() && QFileInfo(fileName).isFile()) {
         doc = std::make_unique<TXmlDocument>();
         doc->LoadFromFile(fileName);
+        // A table file its dialog refuses to load is refused here as well,
+        // with the dialog's words: nothing is built from a file of another kind.
+        Check_Table_Root(*doc, fileName);
     }
     const TXmlDocument *result = doc.get();
     FDocs.emplace(fileName, std::move(doc));

@@ -484,8 +484,9 @@ void TFParGen::FormShow(TObject *)
     };
 
     TParGen_Values values;
+    std::vector<TParGen_Note> notes;
     try {
-        values.Load_ParGen(ParGen_File, Converter_Type, usedBytes);
+        values.Load_ParGen(ParGen_File, Converter_Type, usedBytes, &notes);
     } catch (const Exception &e) {
         // A file that cannot be parsed is not replaced by defaults behind the
         // user's back: the error is shown and the dialog closes untouched.
@@ -496,6 +497,18 @@ void TFParGen::FormShow(TObject *)
     Values_To_Controls(values);
     FIs_Change = false;
     RePosition_Objects();
+    // Values shown as another item than the file names: the user is told
+    // which element and what the dialog shows, before OK would save it.
+    QStringList shownOtherwise;
+    for (const TParGen_Note &note : notes) {
+        auto *combo = dynamic_cast<TComboBox *>(Find_Control(QString::fromUtf16(note.Element->Control)));
+        const QString shown = combo && note.Shown >= 0 && note.Shown < combo->Items()->Count()
+                                  ? (*combo->Items())[note.Shown]
+                                  : QString();
+        shownOtherwise << ParGen_Note_Message(ParGen_File, note, shown);
+    }
+    if (!shownOtherwise.isEmpty())
+        Show_Error(shownOtherwise.join(QLatin1Char('\n')));
     if (!countError.isEmpty())
         Show_Error(countError);
 }

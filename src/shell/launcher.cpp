@@ -1,6 +1,7 @@
 // What the main window's buttons do.
 
 #include "app/editions.h"
+#include "app/project/project_values.h"
 #include "app/shared_state.h"
 #include "shell/about_form.h"
 #include "shell/launcher_exports.h"
@@ -191,6 +192,12 @@ void TFWeftwrightFirmWare::Scan_Decode()
 
 void TFWeftwrightFirmWare::Update_Device()
 {
+    // ParGen.xml as the Set Communication dialog loads it (whatever parts of
+    // it the edition's image reads).
+    Check_ParGen_Loads(ParGen_File, Converter_Type);
+    // The network as the M-Bus editor reads it: a file the editor refuses to
+    // load is refused here with the editor's words, before anything is built.
+    Refuse_Unreadable_MBus_Network();
     // Both raise on failure, so no transfer dialog opens over a failed build.
     Create_Bin_Configuration();
     Save_Bin_Files();

@@ -1,5 +1,6 @@
 // The main window's export steps: the file-name questions, then the writer.
 
+#include "app/project/project_values.h"
 #include "app/shared_state.h"
 #include "shell/launcher_exports.h"
 #include "shell/main_form.h"
@@ -13,13 +14,24 @@
 #include "export/mib_file.h"
 #include "export/objects_map_file.h"
 #include "export/profinet_map_file.h"
+#include "mbus/editor/mbus_network.h"
 #include "platform/services/file_dialog_service.h"
 #include "platform/services/message_box_service.h"
 
 #include <QFileInfo>
 
+void Refuse_Unreadable_MBus_Network()
+{
+    if (MBus_File.isEmpty() || !QFileInfo::exists(MBus_File))
+        return;
+    const TMBus_Load_Result network = Read_MBus_Network(MBus_File, Converter_Type);
+    if (!network.Complete())
+        throw EProjectValueError(network.Error);
+}
+
 void TFWeftwrightFirmWare::BACnet_Objects_Map()
 {
+    Refuse_Unreadable_MBus_Network();
     const QString fileName = Choose_CSV_Export_File(FileDialogs(), MessageBoxes(), Project_Folder);
     if (!fileName.isEmpty())
         Build_Objects_Map(fileName);
@@ -27,6 +39,7 @@ void TFWeftwrightFirmWare::BACnet_Objects_Map()
 
 void TFWeftwrightFirmWare::BACnet_EDE_File()
 {
+    Refuse_Unreadable_MBus_Network();
     Run_BACnet_EDE_Export(FileDialogs(), MessageBoxes());
 }
 

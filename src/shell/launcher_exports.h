@@ -10,3 +10,9 @@ void Create_GSD_File();
 // SNMP MIB export (type 17) through the main window's MIB save dialog, with
 // its own overwrite question.
 void Export_MIB_File();
+
+// The project's M_Bus.xml as the M-Bus editor reads it: raises
+// EProjectValueError with the editor's message (naming the file) when the
+// editor would refuse it. Update Device and the exports that read the network
+// run it first. Nothing when the edition has no network file or it is missing.
+void Refuse_Unreadable_MBus_Network();

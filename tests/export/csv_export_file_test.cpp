@@ -77,7 +77,7 @@ TEST_F(CsvExportFile, ExistingFileIsOverwrittenOnlyAfterYes)
 TEST_F(CsvExportFile, EdeStepExportsTheChosenFile)
 {
     TProject p(0);
-    p.Write_ParGen(QStringLiteral("<Par_Gen/>"));
+    p.Write_ParGen(QStringLiteral("<Par_Gen><BACnet_PORT>47808</BACnet_PORT></Par_Gen>"));
     p.Write(p.Output(), "old\r\n");
 
     Dialogs.Choose(p.Path(QStringLiteral("out")));

@@ -232,9 +232,9 @@ TEST(EdeExport, DeviceInstanceAndNameLength)
     } cases[] = {
         {"BACnet/IP", "<BACnet_Type>0</BACnet_Type><BACnet_DEV_IDE>1234</BACnet_DEV_IDE><BACnet_Ser_DEV_IDE>77</BACnet_Ser_DEV_IDE>", "1234", 16},
         {"MS/TP", "<BACnet_Type>1</BACnet_Type><BACnet_DEV_IDE>1234</BACnet_DEV_IDE><BACnet_Ser_DEV_IDE>77</BACnet_Ser_DEV_IDE>", "77", 16},
-        {"MS/TP with second port", "<BACnet_Type>2</BACnet_Type><BACnet_DEV_IDE>1234</BACnet_DEV_IDE><BACnet_Ser_DEV_IDE>77</BACnet_Ser_DEV_IDE>", "1234", 16},
+        {"type left empty", "<BACnet_Type></BACnet_Type><BACnet_DEV_IDE>1234</BACnet_DEV_IDE><BACnet_Ser_DEV_IDE>77</BACnet_Ser_DEV_IDE>", "1234", 16},
         {"no type", "<BACnet_DEV_IDE>1234</BACnet_DEV_IDE><BACnet_Ser_DEV_IDE>77</BACnet_Ser_DEV_IDE>", "1234", 16},
-        {"type not a number", "<BACnet_Type>one</BACnet_Type><BACnet_DEV_IDE>1234</BACnet_DEV_IDE><BACnet_Ser_DEV_IDE>77</BACnet_Ser_DEV_IDE>", "1234", 16},
+        {"BACnet/IP without the MS/TP instance", "<BACnet_Type>0</BACnet_Type><BACnet_DEV_IDE>1234</BACnet_DEV_IDE>", "1234", 16},
         {"text kept as stored", "<BACnet_DEV_IDE>0042</BACnet_DEV_IDE>", "0042", 16},
         {"MS/TP without its instance", "<BACnet_Type>1</BACnet_Type><BACnet_DEV_IDE>1234</BACnet_DEV_IDE>", "1", 16},
         {"32-character names", "<BACnet_DEV_IDE>5</BACnet_DEV_IDE><BACnet_Desc_Chars_Limit>1</BACnet_Desc_Chars_Limit>", "5", 32},
@@ -283,7 +283,7 @@ TEST(EdeExport, FirstLineNamesTheHardwareOfTheEdition)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Type);
         TProject p(c.Type);
-        p.Write_ParGen(QStringLiteral("<Par_Gen/>"));
+        p.Write_ParGen(QStringLiteral("<Par_Gen><BACnet_PORT>47808</BACnet_PORT></Par_Gen>"));
         ASSERT_TRUE(Export_EDE_File(p.Output()));
         const QStringList lines = p.Output_Lines();
         ASSERT_EQ(lines.size(), 7);
@@ -350,16 +350,16 @@ TEST(EdeExport, BadProjectFilesRaiseAndKeepTheOldFile)
         const char *ParGen;
         const char *Table;
     } cases[] = {
-        {"table does not parse", "<Par_Gen/>", "<BACnet_to_Modbus><BACnet_in_Read><row"},
+        {"table does not parse", "<Par_Gen><BACnet_PORT>47808</BACnet_PORT></Par_Gen>", "<BACnet_to_Modbus><BACnet_in_Read><row"},
         {"ParGen does not parse", "<Par_Gen><BACnet_DEV_IDE>1</Par_Gen>", "<BACnet_to_Modbus/>"},
         {"row without mnemonic",
-         "<Par_Gen/>",
+         "<Par_Gen><BACnet_PORT>47808</BACnet_PORT></Par_Gen>",
          "<BACnet_to_Modbus><BACnet_in_Read><row Data_Type=\"Analog Input\" Eng_Unit=\"62\"/></BACnet_in_Read></BACnet_to_Modbus>"},
         {"row without type",
-         "<Par_Gen/>",
+         "<Par_Gen><BACnet_PORT>47808</BACnet_PORT></Par_Gen>",
          "<BACnet_to_Modbus><BACnet_in_Write><row Eng_Unit=\"62\" Mnemonic=\"m\"/></BACnet_in_Write></BACnet_to_Modbus>"},
         {"row without unit",
-         "<Par_Gen/>",
+         "<Par_Gen><BACnet_PORT>47808</BACnet_PORT></Par_Gen>",
          "<BACnet_to_Modbus><BACnet_in_Read><row Data_Type=\"Analog Input\" Mnemonic=\"m\"/></BACnet_in_Read></BACnet_to_Modbus>"},
     };
     for (const auto &c : cases) {

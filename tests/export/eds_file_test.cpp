@@ -4,6 +4,7 @@
 // read by a strict INI reader.
 
 #include "ede_test_util.h"
+#include "app/project/project_values.h"
 #include "export/eds_file.h"
 #include "image/image_errors.h"
 #include "support/golden.h"
@@ -28,16 +29,16 @@ protected:
 
     void Write_PDO(const QString &rx, const QString &tx = QString())
     {
-        Project.Write(PDO_CANopen_File, (QStringLiteral("<PDO_CANopen><Receive_PDO>") + rx
+        Project.Write(PDO_CANopen_File, (QStringLiteral("<EtherNetIP_to_SDO_CANopen><Receive_PDO>") + rx
                                          + QStringLiteral("</Receive_PDO><Transmit_PDO>") + tx
-                                         + QStringLiteral("</Transmit_PDO></PDO_CANopen>"))
+                                         + QStringLiteral("</Transmit_PDO></EtherNetIP_to_SDO_CANopen>"))
                                             .toUtf8());
     }
     void Write_SDO(const QString &read, const QString &write = QString())
     {
-        Project.Write(SDO_Server_CANopen_File, (QStringLiteral("<SDO_Server><SDO_Read>") + read
+        Project.Write(SDO_Server_CANopen_File, (QStringLiteral("<EtherNetIP_to_SDO_CANopen><SDO_Read>") + read
                                                 + QStringLiteral("</SDO_Read><SDO_Write>") + write
-                                                + QStringLiteral("</SDO_Write></SDO_Server>"))
+                                                + QStringLiteral("</SDO_Write></EtherNetIP_to_SDO_CANopen>"))
                                                    .toUtf8());
     }
     QStringList Out_Lines() const
@@ -153,6 +154,60 @@ TEST_F(EdsFile, BadRowsEndTheExportAndWriteNothing)
         EXPECT_THROW(Write_EDS_File(Out), Exception) << c.Name;
         EXPECT_EQ(TProject::Read(Out), QByteArray("old")) << c.Name;
     }
+}
+
+// An SDO server row naming an object the sheet writes itself (0x1000 on) or
+// beyond the manufacturer range is refused with the file, the row and the
+// index; the sheet is not written, so it never holds one object twice.
+TEST_F(EdsFile, ObjectOutsideTheManufacturerRangeIsRefusedByRow)
+{
+    const struct
+    {
+        QString Read, Write, Message;
+    } cases[] = {
+        {Sdo_Row(0x2000, 1, 1) + Sdo_Row(4096, 1, 4), QString(),
+         QStringLiteral("SDO_Server_CANopen.xml, SDO_Read row 2, Index: 4096 (0x1000) is no manufacturer object "
+                        "(0x2000 to 0x5FFF)")},
+        {QString(), Sdo_Row(0x1400, 0, 1),
+         QStringLiteral("SDO_Server_CANopen.xml, SDO_Write row 1, Index: 5120 (0x1400) is no manufacturer object "
+                        "(0x2000 to 0x5FFF)")},
+        {Sdo_Row(0x6000, 1, 2), QString(),
+         QStringLiteral("SDO_Server_CANopen.xml, SDO_Read row 1, Index: 24576 (0x6000) is no manufacturer object "
+                        "(0x2000 to 0x5FFF)")},
+        {Sdo_Row(0x1FFF, 1, 2), QString(),
+         QStringLiteral("SDO_Server_CANopen.xml, SDO_Read row 1, Index: 8191 (0x1FFF) is no manufacturer object "
+                        "(0x2000 to 0x5FFF)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Message.toStdString());
+        Project.Write(Out, "old");
+        Write_PDO(QString());
+        Write_SDO(c.Read, c.Write);
+        try {
+            Write_EDS_File(Out);
+            ADD_FAILURE() << "exported";
+        } catch (const EProjectValueError &e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+        EXPECT_EQ(TProject::Read(Out), QByteArray("old"));
+    }
+    // A file whose root the table dialog refuses is refused here in its words.
+    Project.Write(Out, "old");
+    Project.Write(SDO_Server_CANopen_File, "<SDO_Server><SDO_Read/></SDO_Server>");
+    try {
+        Write_EDS_File(Out);
+        ADD_FAILURE() << "exported";
+    } catch (const EProjectValueError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("SDO_Server_CANopen.xml: not a table file of this dialog (root element "
+                                              "\"SDO_Server\", expected \"EtherNetIP_to_SDO_CANopen\")"));
+    }
+    EXPECT_EQ(TProject::Read(Out), QByteArray("old"));
+
+    // Both ends of the range are objects of the sheet.
+    Write_SDO(Sdo_Row(0x2000, 1, 1), Sdo_Row(0x5FFF, 2, 2));
+    Write_EDS_File(Out);
+    EXPECT_TRUE(Out_Lines().contains(QStringLiteral("[2000sub1]")));
+    EXPECT_TRUE(Out_Lines().contains(QStringLiteral("[5FFFsub2]")));
 }
 
 } // namespace

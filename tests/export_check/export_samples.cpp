@@ -118,7 +118,9 @@ void Write_Samples()
         QString(), {QStringLiteral("1A1DsubC"), QStringLiteral("706DsubC"), QStringLiteral("701Asub8")});
 
     // GSDML files.
-    Write(QStringLiteral("pargen_plain.xml"), QStringLiteral("<Par_Gen/>"));
+    // The sizes at their defaults (a file of none of its values is refused).
+    Write(QStringLiteral("pargen_plain.xml"),
+          QStringLiteral("<Par_Gen><PROFINET_NB_OUT>1439</PROFINET_NB_OUT><PROFINET_NB_IN>1439</PROFINET_NB_IN></Par_Gen>"));
     gsdml::Write_GSDML_File(Path(QStringLiteral("pargen_plain.xml")), Path(QStringLiteral("gsdml_type9.xml")));
     gsdml::Write_GSDML_File_MBus(Path(QStringLiteral("pargen_plain.xml")), Path(QStringLiteral("gsdml_type1002.xml")));
     Write(QStringLiteral("pargen_odd.xml"),

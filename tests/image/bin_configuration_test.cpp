@@ -1,10 +1,12 @@
 // "Update Device" image: Create_Bin_Configuration and Save_Bin_Files over
 // project folders written by hand.
 
+#include "app/project/project_values.h"
 #include "image/bin_configuration.h"
 #include "image/image_errors.h"
 #include "image_test_util.h"
 #include "platform/rtl/exceptions.h"
+#include "tables/points/table_file.h"
 
 #include <QDir>
 
@@ -289,6 +291,47 @@ TEST(BinConfiguration, BadRequestRowStopsTheBuildAndWritesNothing)
     EXPECT_EQ(p.Bin_Entries().size(), 5);
 }
 
+// A table file of another kind (its root is not the one the dialog writes) is
+// refused with the words the dialog shows for it, naming the file; nothing is
+// built from it and the earlier banks stay.
+TEST(BinConfiguration, TableFileTheDialogRefusesStopsTheBuild)
+{
+    const struct
+    {
+        const char *File;
+        QString Text;
+        const char *Found, *Expected;
+    } cases[] = {
+        {"ModbusM_BACnet_SetAccess.xml", QString::fromLatin1(Typical_Objects).replace(QStringLiteral("BACnet_to_Modbus"), QStringLiteral("SNMP_Trap")),
+         "SNMP_Trap", "BACnet_to_Modbus"},
+        {"ModbusM_SetAccess.xml", QString::fromLatin1(Typical_Requests).replace(QStringLiteral("BACnet_to_Modbus"), QStringLiteral("BACnet_BDT")),
+         "BACnet_BDT", "BACnet_to_Modbus"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File);
+        TProject p(0);
+        p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
+        Write_Typical(p);
+        for (const char *name : Type0_Banks)
+            p.Write_Bin(QLatin1String(name), QByteArray("earlier build"));
+        p.Write(QLatin1String(c.File), c.Text);
+        const QString message = QStringLiteral("%1: not a table file of this dialog (root element \"%2\", expected \"%3\")")
+                                    .arg(QLatin1String(c.File), QLatin1String(c.Found), QLatin1String(c.Expected));
+        try {
+            Create_Bin_Configuration();
+            ADD_FAILURE() << "the build went through";
+        } catch (const EProjectValueError &e) {
+            EXPECT_EQ(e.Message(), message);
+        }
+        EXPECT_THROW(Save_Bin_Files(), EImageBuildError);
+        for (const char *name : Type0_Banks)
+            EXPECT_EQ(p.Read_Bin(QLatin1String(name)), QByteArray("earlier build")) << name;
+        // The dialog's own reader says the same.
+        const TTable_Load load = Read_Table_File(p.Path(QLatin1String(c.File)), QLatin1String(c.Expected), {}, 10);
+        EXPECT_EQ(load.Error, message);
+    }
+}
+
 TEST(BinConfiguration, TooManyObjectsStopTheBuild)
 {
     TProject p(0);
@@ -315,7 +358,7 @@ TEST(BinConfiguration, BankSizesOfTheOtherEditions)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
         TProject p(c.type);
-        p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
+        p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><BACnet_PORT>47808</BACnet_PORT><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
         Build_And_Save();
         QStringList sorted = c.files;
         sorted.sort(Qt::CaseInsensitive);
@@ -331,7 +374,7 @@ TEST(BinConfiguration, BankSizesOfTheOtherEditions)
 TEST(BinConfiguration, ModbusTcpMasterPutsTheRequestsFirstOnTheK64)
 {
     TProject p(3);
-    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
+    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><BACnet_PORT>47808</BACnet_PORT><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
     p.Write(QStringLiteral("ModbusTCPM_BACnet_SetAccess.xml"), QLatin1String(Typical_Objects));
     p.Write(QStringLiteral("ModbusTCPM_SetAccess.xml"),
             QStringLiteral("<BACnet_to_Modbus><Modbus_Read><row IP_Address=\"192.168.0.6\" Slave_ID=\"1\" "
@@ -369,7 +412,7 @@ TEST(BinConfiguration, SlaveEditionsCarryNoRequests)
     for (int type : {2, 4}) {
         SCOPED_TRACE(type);
         TProject p(type);
-        p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
+        p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><BACnet_PORT>47808</BACnet_PORT><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
         // A request file of a master edition lying in the folder is not read.
         p.Write(QStringLiteral("ModbusM_SetAccess.xml"), QLatin1String(Typical_Requests));
         p.Write(QStringLiteral("ModbusTCPM_SetAccess.xml"), QLatin1String(Typical_Requests));
@@ -410,7 +453,7 @@ TEST(BinConfiguration, ThirtyTwoCharacterNamesHalveTheRecords)
     EXPECT_EQ(Le32(p.Read_Bin(QStringLiteral("bank2_ESP32.bin")), 8), 0x310000u + 0x3FF0 + 1);
 
     // The option does not outlive its project: the next build starts cleared.
-    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen/>"));
+    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><BACnet_Desc_Chars_Limit>0</BACnet_Desc_Chars_Limit></Par_Gen>"));
     Build_And_Save();
     EXPECT_EQ(Le32(p.Read_Bin(QStringLiteral("bank1.bin")), 8), 0x4F800u + 0x7FF0 + 1);
 }
@@ -452,7 +495,7 @@ TEST(BinConfiguration, WriteFailureIsReportedAndLeavesTheEarlierBanks)
 TEST(BinConfiguration, MissingBinFolderIsCreated)
 {
     TProject p(4);
-    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
+    p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><BACnet_PORT>47808</BACnet_PORT><ModbusM_SERIAL>1</ModbusM_SERIAL></Par_Gen>"));
     ASSERT_TRUE(QDir(Project_Folder + QStringLiteral("/bin")).removeRecursively());
     Build_And_Save();
     EXPECT_EQ(p.Read_Bin(QStringLiteral("bank1.bin")).size(), 102400);

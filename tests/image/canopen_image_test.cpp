@@ -116,28 +116,28 @@ const char *const Typical_ParGen =
     "<CANopen_Network_Start>0</CANopen_Network_Start><CANopen_SDO_TimeOut>3000</CANopen_SDO_TimeOut></Par_Gen>";
 
 const char *const Typical_SDO_Server =
-    "<SDO_Server><SDO_Read>"
+    "<EtherNetIP_to_SDO_CANopen><SDO_Read>"
     "<row Index=\"$2000\" SubIndex=\"1\" NByte=\"3\" Address_B1=\"10\" Address_B2=\"11\"/>"
     "</SDO_Read><SDO_Write>"
     "<row Index=\"8193\" SubIndex=\"2\" NByte=\"4\" Address_B1=\"20\" Address_B2=\"21\" Address_B3=\"22\" Address_B4=\"23\"/>"
-    "</SDO_Write></SDO_Server>";
+    "</SDO_Write></EtherNetIP_to_SDO_CANopen>";
 
 const char *const Typical_SDO_Client =
-    "<SDO_Client><SDO_Read>"
+    "<EtherNetIP_to_SDO_CANopen><SDO_Read>"
     "<row Index=\"0x6000\" SubIndex=\"1\" Device_ID=\"3\" Poll_Time=\"100\" NByte=\"2\" Address_B1=\"30\" Address_B2=\"31\" "
     "Address_B3=\"32\" Address_B4=\"33\"/>"
     "</SDO_Read><SDO_Write>"
     "<row Index=\"0x6200\" SubIndex=\"1\" Device_ID=\"3\" Poll_Time=\"0\" NByte=\"1\" Address_B1=\"40\" On_Change=\"Y\"/>"
-    "</SDO_Write></SDO_Client>";
+    "</SDO_Write></EtherNetIP_to_SDO_CANopen>";
 
 const char *const Typical_PDO =
-    "<PDO><Receive_PDO>"
+    "<EtherNetIP_to_SDO_CANopen><Receive_PDO>"
     "<row COB-ID=\"513\" TimeOut=\"1000\" Dimension=\"8\" Address_B1=\"50\" Address_B2=\"51\" Address_B3=\"52\" "
     "Address_B4=\"53\" Address_B5=\"54\" Address_B6=\"55\" Address_B7=\"56\" Address_B8=\"57\"/>"
     "</Receive_PDO><Transmit_PDO>"
     "<row COB-ID=\"385\" Send_Time=\"500\" Dimension=\"2\" Address_B1=\"60\" Address_B2=\"61\" On_Change=\"Y\"/>"
     "<row COB-ID=\"$182\" Send_Time=\"0\" Dimension=\"1\" Address_B1=\"62\" On_Change=\"y\"/>"
-    "</Transmit_PDO></PDO>";
+    "</Transmit_PDO></EtherNetIP_to_SDO_CANopen>";
 
 void Write_Typical(const TProject &p)
 {
@@ -263,25 +263,25 @@ TEST(CANopenImage, BadRowsStopTheBuildAndWriteNothing)
     const Case cases[] = {
         // Two bytes need the second slot.
         {"SDO_Server_CANopen.xml",
-         QStringLiteral("<S><SDO_Read><row Index=\"1\" SubIndex=\"1\" NByte=\"2\" Address_B1=\"1\"/></SDO_Read></S>"), QString()},
+         QStringLiteral("<EtherNetIP_to_SDO_CANopen><SDO_Read><row Index=\"1\" SubIndex=\"1\" NByte=\"2\" Address_B1=\"1\"/></SDO_Read></EtherNetIP_to_SDO_CANopen>"), QString()},
         {"SDO_Client_CANopen.xml",
-         QStringLiteral("<S><SDO_Write><row Index=\"1\" SubIndex=\"1\" Device_ID=\"2\" Poll_Time=\"x\" NByte=\"1\" "
-                        "Address_B1=\"1\"/></SDO_Write></S>"),
+         QStringLiteral("<EtherNetIP_to_SDO_CANopen><SDO_Write><row Index=\"1\" SubIndex=\"1\" Device_ID=\"2\" Poll_Time=\"x\" NByte=\"1\" "
+                        "Address_B1=\"1\"/></SDO_Write></EtherNetIP_to_SDO_CANopen>"),
          QStringLiteral("'x' is not a valid integer value")},
         {"PDO_CANopen.xml",
-         QStringLiteral("<P><Receive_PDO/><Transmit_PDO><row COB-ID=\"1\" Send_Time=\"0\" Dimension=\"1\" "
+         QStringLiteral("<EtherNetIP_to_SDO_CANopen><Receive_PDO/><Transmit_PDO><row COB-ID=\"1\" Send_Time=\"0\" Dimension=\"1\" "
                         "Address_B1=\"1\"/><row COB-ID=\"2\" Send_Time=\"0\" Dimension=\"1\" Address_B1=\"70000\"/>"
-                        "</Transmit_PDO></P>"),
+                        "</Transmit_PDO></EtherNetIP_to_SDO_CANopen>"),
          QStringLiteral("PDO_CANopen.xml, row 2 of Transmit_PDO: Address_B1 = 70000 does not fit its field in the "
                         "configuration image (0 to 65535).")},
         {"SDO_Server_CANopen.xml",
-         QStringLiteral("<S><SDO_Read><row Index=\"1\" SubIndex=\"256\" NByte=\"1\" Address_B1=\"1\"/></SDO_Read></S>"),
+         QStringLiteral("<EtherNetIP_to_SDO_CANopen><SDO_Read><row Index=\"1\" SubIndex=\"256\" NByte=\"1\" Address_B1=\"1\"/></SDO_Read></EtherNetIP_to_SDO_CANopen>"),
          QStringLiteral("SDO_Server_CANopen.xml, row 1 of SDO_Read: SubIndex = 256 does not fit its field in the "
                         "configuration image (0 to 255).")},
-        {"PDO_CANopen.xml", QStringLiteral("<P><Receive_PDO>%1</Receive_PDO></P>").arg(pdos),
+        {"PDO_CANopen.xml", QStringLiteral("<EtherNetIP_to_SDO_CANopen><Receive_PDO>%1</Receive_PDO></EtherNetIP_to_SDO_CANopen>").arg(pdos),
          QStringLiteral("PDO_CANopen.xml: the list Receive_PDO holds more rows than the configuration image can carry (128).")},
         {"PDO_CANopen.xml",
-         QStringLiteral("<P><Receive_PDO><row COB-ID=\"-1\" TimeOut=\"0\" Dimension=\"1\" Address_B1=\"1\"/></Receive_PDO></P>"),
+         QStringLiteral("<EtherNetIP_to_SDO_CANopen><Receive_PDO><row COB-ID=\"-1\" TimeOut=\"0\" Dimension=\"1\" Address_B1=\"1\"/></Receive_PDO></EtherNetIP_to_SDO_CANopen>"),
          QStringLiteral("PDO_CANopen.xml, row 1 of Receive_PDO: COB-ID = -1 does not fit its field in the configuration "
                         "image (0 to 4294967295).")},
         // Refused as the dialog refuses it (with the start delay in use).
@@ -314,8 +314,8 @@ TEST(CANopenImage, MissingListsAreEmptyTables)
 {
     TProject p(converter::CANopen);
     p.Write(QStringLiteral("PDO_CANopen.xml"),
-            QStringLiteral("<PDO><Transmit_PDO><row COB-ID=\"7\" Send_Time=\"1\" Dimension=\"0\" Address_B1=\"9\"/>"
-                           "</Transmit_PDO></PDO>"));
+            QStringLiteral("<EtherNetIP_to_SDO_CANopen><Transmit_PDO><row COB-ID=\"7\" Send_Time=\"1\" Dimension=\"0\" Address_B1=\"9\"/>"
+                           "</Transmit_PDO></EtherNetIP_to_SDO_CANopen>"));
     Build_And_Save();
     const QByteArray bank1 = p.Read_Bin(QStringLiteral("bank1.bin"));
     EXPECT_EQ(Le32(bank1, Block + 220), 0u);

@@ -232,15 +232,15 @@ struct TBadCase
 
 const TBadCase Bad_Cases[] = {
     {converter::CAN, "CAN_Rec_Frames.xml",
-     "<R><Receive_Frames><row Cob_Id=\"1\" Type=\"2.0A (11 bits)\" Dimension=\"2\"/></Receive_Frames></R>",
+     "<PROFINET_to_Receive_CAN><Receive_Frames><row Cob_Id=\"1\" Type=\"2.0A (11 bits)\" Dimension=\"2\"/></Receive_Frames></PROFINET_to_Receive_CAN>",
      "CAN_Rec_Frames.xml, row 1, TimeOut is missing"},
     {converter::CAN, "CAN_Rec_Frames.xml",
-     "<R><Receive_Frames><row Cob_Id=\"1\" Type=\"\" Dimension=\"2\" TimeOut=\"-5\"/></Receive_Frames></R>",
+     "<PROFINET_to_Receive_CAN><Receive_Frames><row Cob_Id=\"1\" Type=\"\" Dimension=\"2\" TimeOut=\"-5\"/></Receive_Frames></PROFINET_to_Receive_CAN>",
      "CAN_Rec_Frames.xml, row 1, TimeOut: -5 does not fit its field (0 to 2147483647)"},
     {converter::CAN, "CAN_Rec_Frames.xml",
-     "<R><Receive_Frames><row Cob_Id=\"abc\" Type=\"\" Dimension=\"2\" TimeOut=\"5\"/></Receive_Frames></R>",
+     "<PROFINET_to_Receive_CAN><Receive_Frames><row Cob_Id=\"abc\" Type=\"\" Dimension=\"2\" TimeOut=\"5\"/></Receive_Frames></PROFINET_to_Receive_CAN>",
      "'abc' is not a valid integer value (CAN_Rec_Frames.xml, row 1, Cob_Id)"},
-    {converter::CAN, "CAN_Rec_Frames.xml", "<R><Frames/></R>", "CAN_Rec_Frames.xml has no section Receive_Frames"},
+    {converter::CAN, "CAN_Rec_Frames.xml", "<PROFINET_to_Receive_CAN><Frames/></PROFINET_to_Receive_CAN>", "CAN_Rec_Frames.xml has no section Receive_Frames"},
     {converter::J1939, "J1939_Rec_Frames.xml", "<Receive_J1939><row DP=\"0\" PGN=\"65226\" SA=\"300\"/></Receive_J1939>",
      "J1939_Rec_Frames.xml, row 1, SA: 300 does not fit its field (0 to 255)"},
     {converter::J1939, "J1939_Send_Frames.xml",
@@ -294,9 +294,9 @@ TEST(CANImage, MoreFramesThanTheTableHoldsStopTheBuild)
     QString rows;
     for (int i = 0; i < 513; ++i)
         rows += QStringLiteral("<row Cob_Id=\"%1\" Type=\"2.0A (11 bits)\" Dimension=\"1\" TimeOut=\"0\"/>").arg(i);
-    p.Write(QStringLiteral("CAN_Rec_Frames.xml"), QStringLiteral("<R><Receive_Frames>%1</Receive_Frames></R>").arg(rows));
+    p.Write(QStringLiteral("CAN_Rec_Frames.xml"), QStringLiteral("<PROFINET_to_Receive_CAN><Receive_Frames>%1</Receive_Frames></PROFINET_to_Receive_CAN>").arg(rows));
     p.Write(QStringLiteral("CAN_Send_Frames.xml"),
-            QStringLiteral("<S><Send_Frames>%1</Send_Frames></S>").arg(rows.replace(QStringLiteral("TimeOut"), QStringLiteral("Send_Type=\"\" Timer_Send"))));
+            QStringLiteral("<PROFINET_to_Send_CAN><Send_Frames>%1</Send_Frames></PROFINET_to_Send_CAN>").arg(rows.replace(QStringLiteral("TimeOut"), QStringLiteral("Send_Type=\"\" Timer_Send"))));
     EXPECT_THROW(Create_Bin_Configuration(), EImageBuildError);
     EXPECT_TRUE(p.Bin_Entries().isEmpty());
 }
@@ -650,7 +650,7 @@ TEST(FieldbusImages, CutsTheDeviceTakesAreKept)
         // The frame length is kept as its low byte.
         TProject p(converter::CAN);
         p.Write(QStringLiteral("CAN_Rec_Frames.xml"),
-                QStringLiteral("<R><Receive_Frames><row Cob_Id=\"1\" Type=\"\" Dimension=\"264\" TimeOut=\"0\"/></Receive_Frames></R>"));
+                QStringLiteral("<PROFINET_to_Receive_CAN><Receive_Frames><row Cob_Id=\"1\" Type=\"\" Dimension=\"264\" TimeOut=\"0\"/></Receive_Frames></PROFINET_to_Receive_CAN>"));
         Build_And_Save();
         EXPECT_EQ(uint8_t(p.Read_Bin(QStringLiteral("bank1.bin"))[67584 + 14]), 8);
     }

@@ -63,9 +63,11 @@ TEST(ParGenReaders, WithoutParGenNothingIsRead)
     }
 }
 
-TEST(ParGenReaders, EmptyParGenGivesTheElementDefaults)
+// Every element the file does not hold takes its default (the file holds one
+// element, at its default, since a file of none is refused).
+TEST(ParGenReaders, MissingElementsGiveTheirDefaults)
 {
-    const TRead r = Read(0, "");
+    const TRead r = Read(0, "<BACnet_PORT>47808</BACnet_PORT>");
     EXPECT_EQ(r.R(rec::BACnet_IP, 12), QByteArray::fromHex("c0a80005ffffff00ffffffff"));
     EXPECT_EQ(r.B(blk::BACnet_IP, 12), QByteArray::fromHex("c0a80005ffffff00ffffffff"));
     EXPECT_EQ(r.R16(rec::BACnet_Port), 47808u);
@@ -129,22 +131,71 @@ TEST(ParGenReaders, ModbusMasterSerialLine)
 
 TEST(ParGenReaders, BaudIndexTables)
 {
-    struct Case { int index; uint32_t modbus; uint32_t mstp; };
-    // An index the dialog's list does not hold reads as the list's default
+    struct Case { int modbusIndex; int mstpIndex; uint32_t modbus; uint32_t mstp; };
+    // "-1", the dialog's own "no selection", reads as the list's default
     // (115200 for Modbus, 57600 for MS/TP), as the dialog shows it.
-    const Case cases[] = {{0, 1200, 9600},     {1, 2400, 19200},  {2, 4800, 38400}, {3, 9600, 57600},
-                          {4, 19200, 76800},   {5, 38400, 115200}, {6, 57600, 57600}, {7, 115200, 57600},
-                          {8, 115200, 57600},  {-1, 115200, 57600}};
+    const Case cases[] = {{0, 0, 1200, 9600},     {1, 1, 2400, 19200},  {2, 2, 4800, 38400}, {3, 3, 9600, 57600},
+                          {4, 4, 19200, 76800},   {5, 5, 38400, 115200}, {6, 3, 57600, 57600}, {7, 3, 115200, 57600},
+                          {-1, -1, 115200, 57600}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.index);
+        SCOPED_TRACE(c.modbusIndex);
         const QByteArray body = QStringLiteral("<BACnet_Type>1</BACnet_Type><ModbusM_BAUDRATE>%1</ModbusM_BAUDRATE>"
-                                               "<BACnet_Ser_Baudrate>%1</BACnet_Ser_Baudrate>")
-                                    .arg(c.index)
+                                               "<BACnet_Ser_Baudrate>%2</BACnet_Ser_Baudrate>")
+                                    .arg(c.modbusIndex)
+                                    .arg(c.mstpIndex)
                                     .toLatin1();
         const TRead r = Read(0, body.constData());
         EXPECT_EQ(r.R32(rec::Field_Baudrate), c.modbus);
         EXPECT_EQ(r.R32(rec::Ser_Baudrate), c.mstp);
         EXPECT_EQ(r.B32(blk::MSTP_Baudrate), c.mstp);
+    }
+}
+
+// A value the dialog's list does not hold would be shown, and saved back, as
+// another item: the build refuses it, naming the file, the element, the value
+// and what the dialog shows.
+TEST(ParGenReaders, ValuesOutsideTheirListAreRefused)
+{
+    const struct
+    {
+        const char *Body;
+        const char *Message;
+    } cases[] = {
+        {"<ModbusM_BAUDRATE>99</ModbusM_BAUDRATE>",
+         "ParGen.xml, ModbusM_BAUDRATE: \"99\" is no item of the list (8 items); it is shown as item 7"},
+        {"<ModbusM_BAUDRATE>8</ModbusM_BAUDRATE>",
+         "ParGen.xml, ModbusM_BAUDRATE: \"8\" is no item of the list (8 items); it is shown as item 7"},
+        {"<BACnet_Type>1</BACnet_Type><BACnet_Ser_Baudrate>6</BACnet_Ser_Baudrate>",
+         "ParGen.xml, BACnet_Ser_Baudrate: \"6\" is no item of the list (6 items); it is shown as item 3"},
+        {"<BACnet_Type>2</BACnet_Type><BACnet_PORT>1</BACnet_PORT>",
+         "ParGen.xml, BACnet_Type: \"2\" is no item of the list (2 items); it is shown as item 0"},
+        {"<ModbusM_PARITY>odd</ModbusM_PARITY>",
+         "ParGen.xml, ModbusM_PARITY: \"odd\" is no item of the list (3 items); it is shown as item 0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Body);
+        try {
+            Read(0, c.Body);
+            ADD_FAILURE() << "read";
+        } catch (const EProjectValueError &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message));
+        }
+    }
+}
+
+// A file of none of the type's elements (another file under the name, or one
+// emptied by damage) is refused by name, whatever its root.
+TEST(ParGenReaders, FileOfNoneOfItsValuesIsRefused)
+{
+    for (const char *body : {"", "<Unknown>1</Unknown>"}) {
+        SCOPED_TRACE(body);
+        try {
+            Read(0, body);
+            ADD_FAILURE() << "read";
+        } catch (const EProjectValueError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("ParGen.xml: the file holds none of the communication parameters "
+                                                  "(root element \"Par_Gen\")"));
+        }
     }
 }
 
@@ -185,9 +236,9 @@ TEST(ParGenReaders, MstpBranchStoresOddParityAsTwo)
     }
 }
 
-TEST(ParGenReaders, ABACnetTypeTheDialogDoesNotListReadsAsBACnetIP)
+TEST(ParGenReaders, WithoutABACnetTypeTheSheetReadsAsBACnetIP)
 {
-    const TRead r = Read(0, "<BACnet_Type>2</BACnet_Type><BACnet_PORT>1</BACnet_PORT>"
+    const TRead r = Read(0, "<BACnet_PORT>1</BACnet_PORT>"
                             "<BACnet_Ser_Baudrate>4</BACnet_Ser_Baudrate><BACnet_NAME_STA>x</BACnet_NAME_STA>");
     EXPECT_EQ(r.R16(rec::BACnet_Port), 1u);
     EXPECT_EQ(r.R32(rec::BACnet_Dev_ID), 1u);

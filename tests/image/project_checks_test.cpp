@@ -72,20 +72,9 @@ TEST_F(ProjectChecks, TheImageHoldsWhatTheDialogShows)
         EXPECT_EQ(r.Bytes[rec::Serial_Code], 0x11);
     };
     const Case cases[] = {
-        {"<BACnet_Type>2</BACnet_Type>", bacnetIp},
         {"<BACnet_Type>-1</BACnet_Type>", bacnetIp},
-        {"<BACnet_Type>65535</BACnet_Type>", bacnetIp},
-        {"<ModbusM_PARITY>8</ModbusM_PARITY>",
-         [](const TParGenRec &r, const TParGen_Values &v) {
-             EXPECT_EQ(v.CB_Par_Modbus_Master, 0);
-             EXPECT_EQ(U16(r, rec::Field_Parity), 0u);
-         }},
-        {"<ModbusM_BAUDRATE>8</ModbusM_BAUDRATE>",
-         [](const TParGenRec &r, const TParGen_Values &v) {
-             EXPECT_EQ(v.CB_Baud_Modbus_Master, 7);
-             EXPECT_EQ(r.U32(rec::Field_Baudrate), 115200u);
-         }},
-        {"", rs232},
+        {"<BACnet_Type>0</BACnet_Type>", bacnetIp},
+        {"<ModbusM_SERIAL>0</ModbusM_SERIAL>", rs232},
         {"<ModbusM_SERIAL>00</ModbusM_SERIAL>", rs232},
         {"<ModbusM_SERIAL>-0</ModbusM_SERIAL>", rs232},
         {"<BACnet_Type>1</BACnet_Type>",
@@ -109,6 +98,30 @@ TEST_F(ProjectChecks, TheImageHoldsWhatTheDialogShows)
         build.Create_Bin_ModbusM();
         c.Check(build.Par_Gen_Rec, shown);
         EXPECT_EQ(Update_Device(p), QString());
+    }
+
+    // What the dialog could only show as another item, or a file of none of
+    // its values, is refused with the words the dialog shows.
+    const struct
+    {
+        const char *Body;
+        const char *Message;
+    } refused[] = {
+        {"<BACnet_Type>2</BACnet_Type>",
+         "ParGen.xml, BACnet_Type: \"2\" is no item of the list (2 items); it is shown as item 0"},
+        {"<BACnet_Type>65535</BACnet_Type>",
+         "ParGen.xml, BACnet_Type: \"65535\" is no item of the list (2 items); it is shown as item 0"},
+        {"<ModbusM_PARITY>8</ModbusM_PARITY>",
+         "ParGen.xml, ModbusM_PARITY: \"8\" is no item of the list (3 items); it is shown as item 0"},
+        {"<ModbusM_BAUDRATE>99</ModbusM_BAUDRATE>",
+         "ParGen.xml, ModbusM_BAUDRATE: \"99\" is no item of the list (8 items); it is shown as item 7"},
+        {"", "ParGen.xml: the file holds none of the communication parameters (root element \"Par_Gen\")"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.Body);
+        TProject p(0);
+        p.Write(QStringLiteral("ParGen.xml"), Par_Gen(QLatin1String(c.Body)));
+        EXPECT_EQ(Update_Device(p), QString::fromUtf8(c.Message));
     }
 }
 
@@ -226,13 +239,13 @@ TEST_F(ProjectChecks, TableValuesOutsideTheirFieldStopTheBuild)
     const QString good = Object_Row("Analog Input", "62", "0", "0", "2");
     const QString goodRequest = Request_Row("1", "Holding Register", "0", "2", "100");
     auto objects = [](const QString &read, const QString &write = QString()) {
-        return QStringLiteral("<BACnet_SetAccess><BACnet_in_Read>%1</BACnet_in_Read><BACnet_in_Write>%2</BACnet_in_Write>"
-                              "</BACnet_SetAccess>")
+        return QStringLiteral("<BACnet_to_Modbus><BACnet_in_Read>%1</BACnet_in_Read><BACnet_in_Write>%2</BACnet_in_Write>"
+                              "</BACnet_to_Modbus>")
             .arg(read, write);
     };
     auto requests = [](const QString &read, const QString &write = QString()) {
-        return QStringLiteral("<Modbus_SetAccess><Modbus_Read>%1</Modbus_Read><Modbus_Write>%2</Modbus_Write>"
-                              "</Modbus_SetAccess>")
+        return QStringLiteral("<BACnet_to_Modbus><Modbus_Read>%1</Modbus_Read><Modbus_Write>%2</Modbus_Write>"
+                              "</BACnet_to_Modbus>")
             .arg(read, write);
     };
     // 65,536 read rows, of which only the first is an object, and one write
@@ -281,7 +294,7 @@ TEST_F(ProjectChecks, TableValuesOutsideTheirFieldStopTheBuild)
 
     // The same rows with values that fit build.
     TProject p(0);
-    p.Write(QStringLiteral("ParGen.xml"), Par_Gen(QString()));
+    p.Write(QStringLiteral("ParGen.xml"), Par_Gen(QStringLiteral("<ModbusM_SERIAL>0</ModbusM_SERIAL>")));
     p.Write(QFileInfo(BACnet_SetAccess_File).fileName(),
             objects(Object_Row("Analog Input", "65535", "4294967295", "255", "255")));
     p.Write(QFileInfo(ModbusM_SetAccess_File).fileName(),

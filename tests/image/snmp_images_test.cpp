@@ -406,7 +406,7 @@ TEST(SnmpManagerImage, ParGenWithoutManagerFileFillsTheBlockOnly)
 }
 
 const char *const Manager_Rows =
-    "<SNMP_Manager>"
+    "<SNMP_Agent_Access>"
     "<row Enable=\"Y\" IP_Address=\"192.168.0.20\" Version=\"1\" Community_String=\"public\" OID=\"1.3.6.1.2.1.1.3.0\" "
     "Type=\"Int\" Mode=\"Get\" On_Change=\"N\" On_Command=\"N\" On_Timer=\"Y\" Time=\"2000\" Position=\"4\" "
     "Number_Bytes=\"4\" ConvertFrom=\"Float * 10\" Cancel=\"N\"/>"
@@ -415,7 +415,7 @@ const char *const Manager_Rows =
     "Position=\"8\" Number_Bytes=\"2\" Cancel=\"Y\"/>"
     "<row Enable=\" y \" Version=\"3\" OID=\"1.3.6.1.4.1.9\" User=\"ops\" Auth_Pass=\"a1\" Security_Level=\"Auth NoPriv\" "
     "Auth_Mode=\"SHA\" Mode=\"Trap\" Position=\"12\" Time=\"abc\"/>"
-    "</SNMP_Manager>";
+    "</SNMP_Agent_Access>";
 
 TEST(SnmpManagerImage, RequestsPointIntoTheStringPool)
 {
@@ -491,7 +491,7 @@ TEST(SnmpManagerImage, SecurityAndVersionFlags)
         SCOPED_TRACE(c.attributes);
         TProject p(converter::SNMP_Manager);
         p.Write(QStringLiteral("SNMP_Manager.xml"),
-                QStringLiteral("<SNMP_Manager><row OID=\"1\" %1/></SNMP_Manager>").arg(QLatin1String(c.attributes)));
+                QStringLiteral("<SNMP_Agent_Access><row OID=\"1\" %1/></SNMP_Agent_Access>").arg(QLatin1String(c.attributes)));
         Build_And_Save();
         EXPECT_EQ(Le32(p.Read_Bin(QStringLiteral("bank1.bin")), Requests + 8), c.flags);
     }
@@ -520,7 +520,7 @@ TEST(SnmpManagerImage, MstpOnTheFieldPortAndTooManyRequests)
         for (int i = 0; i < 497; ++i)
             rows += QStringLiteral("<row OID=\"1.%1\"/>").arg(i);
         rows += QStringLiteral("<row Enable=\"N\"/>");
-        p.Write(QStringLiteral("SNMP_Manager.xml"), QStringLiteral("<SNMP_Manager>%1</SNMP_Manager>").arg(rows));
+        p.Write(QStringLiteral("SNMP_Manager.xml"), QStringLiteral("<SNMP_Agent_Access>%1</SNMP_Agent_Access>").arg(rows));
         EXPECT_THROW(Create_Bin_Configuration(), EImageBuildError);
         EXPECT_TRUE(p.Bin_Entries().isEmpty());
     }
@@ -533,7 +533,7 @@ TEST(SnmpManagerImage, PoolThatDoesNotFitTheBankStopsTheBuild)
     const QString longText(300, QLatin1Char('x'));
     for (int i = 0; i < 496; ++i)
         rows += QStringLiteral("<row OID=\"%1%2\"/>").arg(longText).arg(i);
-    p.Write(QStringLiteral("SNMP_Manager.xml"), QStringLiteral("<SNMP_Manager>%1</SNMP_Manager>").arg(rows));
+    p.Write(QStringLiteral("SNMP_Manager.xml"), QStringLiteral("<SNMP_Agent_Access>%1</SNMP_Agent_Access>").arg(rows));
     EXPECT_THROW(Create_Bin_Configuration(), EImageBuildError);
     EXPECT_TRUE(p.Bin_Entries().isEmpty());
 }

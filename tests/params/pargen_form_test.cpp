@@ -249,6 +249,46 @@ TEST_F(ParGenFormTest, DamagedFileIsReportedAndLeftAlone)
     EXPECT_EQ(Folder.ReadFile(QStringLiteral("ParGen.xml")), damaged);
 }
 
+// A file holding none of the values (another file under the name, or one
+// emptied by damage) is refused as a damaged one is, and left as it is.
+TEST_F(ParGenFormTest, FileOfNoneOfItsValuesIsReportedAndLeftAlone)
+{
+    for (const QByteArray &other : {QByteArray("<Par_Gen/>"), QByteArray("<BACnet_to_Modbus><BACnet_in_Read/></BACnet_to_Modbus>")}) {
+        SCOPED_TRACE(other.toStdString());
+        Folder.WriteFile(QStringLiteral("ParGen.xml"), other);
+        Create(0);
+        EXPECT_EQ(Show([&] {
+                      if (FParGen->ModalResult() == mrNone)
+                          Click(FParGen->Btn_OK);
+                  }),
+                  mrCancel);
+        ASSERT_EQ(Boxes.Calls.size(), 1u);
+        EXPECT_EQ(Boxes.Calls[0].Icon, TMsgIcon::Error);
+        EXPECT_TRUE(Boxes.Calls[0].Text.startsWith(
+            QStringLiteral("ParGen.xml: the file holds none of the communication parameters (root element")))
+            << Boxes.Calls[0].Text.toStdString();
+        EXPECT_EQ(Folder.ReadFile(QStringLiteral("ParGen.xml")), other);
+        Boxes.Calls.clear();
+        Application->Reset();
+    }
+}
+
+// A value its list does not hold is shown as another item, and the user is
+// told which element and what the dialog shows, before anything is saved.
+TEST_F(ParGenFormTest, ValueOutsideItsListIsReportedWithWhatTheDialogShows)
+{
+    Folder.WriteFile(QStringLiteral("ParGen.xml"),
+                     "<Par_Gen><ModbusM_BAUDRATE>99</ModbusM_BAUDRATE><ModbusM_PARITY>2</ModbusM_PARITY></Par_Gen>");
+    Create(0);
+    Show([&] {
+        EXPECT_EQ(Combo("CB_Baud_Modbus_Master")->Text(), QStringLiteral("115200"));
+        FParGen->SetModalResult(mrCancel);
+    });
+    ASSERT_EQ(Boxes.Calls.size(), 1u);
+    EXPECT_EQ(Boxes.Calls[0].Text, QStringLiteral("ParGen.xml, ModbusM_BAUDRATE: \"99\" is no item of the list (8 "
+                                                  "items); it is shown as \"115200\""));
+}
+
 // ---- the checks on OK ---------------------------------------------------------------
 
 TEST_F(ParGenFormTest, EachCheckRefusesThroughTheWindowAndWritesNothing)

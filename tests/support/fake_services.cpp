@@ -74,11 +74,13 @@ TFakeClock::TFakeClock(const QDateTime &start) : FNow(start) {}
 
 QDateTime TFakeClock::Now()
 {
+    std::lock_guard<std::mutex> hold(FLock);
     return FNow;
 }
 
 qint64 TFakeClock::TickMs()
 {
+    std::lock_guard<std::mutex> hold(FLock);
     return FTick;
 }
 
@@ -89,20 +91,21 @@ void TFakeClock::Sleep(int ms)
         SleptMs += ms;
         Advance(ms);
     }
-    if (OnSleep)
-        OnSleep(ms);
+    OnSleep(ms);
 }
 
 void TFakeClock::Advance(qint64 ms)
 {
     if (ms <= 0)
         return;
+    std::lock_guard<std::mutex> hold(FLock);
     FTick += ms;
     FNow = FNow.addMSecs(ms);
 }
 
 void TFakeClock::SetNow(const QDateTime &now)
 {
+    std::lock_guard<std::mutex> hold(FLock);
     FNow = now;
 }
 

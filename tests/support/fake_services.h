@@ -24,9 +24,11 @@
 #include <QDateTime>
 #include <QList>
 #include <QUrl>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -148,11 +150,39 @@ public:
     void Advance(qint64 ms);
     void SetNow(const QDateTime &now);   // moves the wall clock only; the tick is monotonic
 
-    int SleepCount = 0;
-    qint64 SleptMs = 0;
-    std::function<void(int ms)> OnSleep;   // runs after the time moved (e.g. to end a wait)
+    // Workers sleep on this clock while the test thread reads and moves it:
+    // the counts are atomic, the time and the hook are under a lock.
+    std::atomic<int> SleepCount{0};
+    std::atomic<qint64> SleptMs{0};
+
+    // Runs after the time moved (e.g. to end a wait). A test may replace or
+    // clear it at any time: the change waits for a call in progress, so the
+    // old hook never runs on after the change (nor on what it refers to).
+    class THook
+    {
+    public:
+        THook &operator=(std::function<void(int ms)> hook)
+        {
+            std::lock_guard<std::recursive_mutex> hold(FLock);
+            FHook = std::move(hook);
+            return *this;
+        }
+        THook &operator=(std::nullptr_t) { return *this = std::function<void(int ms)>(); }
+        void operator()(int ms)
+        {
+            std::lock_guard<std::recursive_mutex> hold(FLock);
+            if (FHook)
+                FHook(ms);
+        }
+
+    private:
+        std::recursive_mutex FLock;
+        std::function<void(int ms)> FHook;
+    };
+    THook OnSleep;
 
 private:
+    mutable std::mutex FLock;
     QDateTime FNow;
     qint64 FTick = 1000000;
 };

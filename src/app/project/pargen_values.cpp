@@ -1,5 +1,6 @@
 #include "app/project/pargen_values.h"
 
+#include "app/project/project_values.h"
 #include "app/validators/keyword_readers.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strtoint.h"
@@ -262,12 +263,28 @@ int Effective_BACnet_Type(const V &v, int type)
 
 // ---- reading --------------------------------------------------------------------------
 
-void Read_Element(const TParGen_Element &e, const TXmlNode &root, V &v, int type)
+// What one load met beyond the values themselves.
+struct TRead_Notes
+{
+    int Found = 0;                        // elements of the type present in the file
+    std::vector<TParGen_Note> *Notes = nullptr;
+};
+
+void Read_Element(const TParGen_Element &e, const TXmlNode &root, V &v, int type, TRead_Notes &read)
 {
     const TXmlNode node = root ? root.FindChild(QString::fromUtf16(e.Element)) : TXmlNode();
     // An element holding child elements has no single text: it counts as unreadable.
     const bool readable = node && node.ChildCount() == 0;
     const QString text = readable ? node.Text() : QString();
+    if (node)
+        ++read.Found;
+    // A value the combo has no item for is shown as another item: say so
+    // rather than replace it without a word (an empty text and the dialog's
+    // own "-1", no selection, are no such value).
+    const auto note = [&](int shown) {
+        if (read.Notes && !e.Fixed && readable && !text.isEmpty() && text != QLatin1String("-1"))
+            read.Notes->push_back(TParGen_Note{&e, text, shown, Items_Of(e, type)});
+    };
     switch (e.Kind) {
     case K::Text:
         v.*e.Text = e.Fixed ? QString::fromUtf16(e.Fixed) : readable ? text : QString::fromUtf16(e.Default_Text);
@@ -281,22 +298,31 @@ void Read_Element(const TParGen_Element &e, const TXmlNode &root, V &v, int type
             v.*e.Index = e.Default_Index;
         else if (readable && TryStrToInt(text, n) && n >= 0 && n < Items_Of(e, type))
             v.*e.Index = n;
-        else
+        else {
             v.*e.Index = e.Default_Index;
+            note(e.Default_Index);
+        }
         break;
     }
-    case K::Combo_Text:
+    case K::Combo_Text: {
         v.*e.Index = readable ? e.From_Text(text) : e.Default_Index;
+        bool listed = false;
+        for (int i = 0; i < e.Items && !listed; ++i)
+            listed = text == QString::fromUtf16(e.Item_Texts[i]);
+        if (!listed)
+            note(v.*e.Index);
         break;
+    }
     }
 }
 
-void Read_Group(G group, const TXmlNode &root, V &v, int type, const std::function<int()> &usedBytes)
+void Read_Group(G group, const TXmlNode &root, V &v, int type, const std::function<int()> &usedBytes,
+                TRead_Notes &read)
 {
     for (const TParGen_Element &e : Elements) {
         if (e.Group != group || !Applies(e, type))
             continue;
-        Read_Element(e, root, v, type);
+        Read_Element(e, root, v, type, read);
         // Reading a ticked automatic count acts like ticking the box: the output
         // size read a moment ago gives way to a fresh count. The box starts
         // unticked on every load, so the count is always the project's own.
@@ -354,8 +380,13 @@ void TParGen_Values::Set_Defaults()
     }
 }
 
-void TParGen_Values::Load_ParGen(const QString &path, int type, const std::function<int()> &usedBytes)
+void TParGen_Values::Load_ParGen(const QString &path, int type, const std::function<int()> &usedBytes,
+                                 std::vector<TParGen_Note> *notes)
 {
+    if (notes)
+        notes->clear();
+    TRead_Notes read;
+    read.Notes = notes;
     // Everything starts from the defaults, so a member the file or the type
     // does not set never shows a value of the project opened before.
     Set_Defaults();
@@ -366,23 +397,43 @@ void TParGen_Values::Load_ParGen(const QString &path, int type, const std::funct
     doc.LoadFromFile(path);   // EXmlError with the file name; the members stay at their defaults
     const TXmlNode root = doc.Root();
 
-    Read_Group(G::BACnet_IP, root, *this, type, usedBytes);
+    Read_Group(G::BACnet_IP, root, *this, type, usedBytes, read);
     if (type != 1001)
-        Read_Group(G::BACnet_IP_Desc_Limit, root, *this, type, usedBytes);
-    Read_Group(G::BACnet_IP_Tail, root, *this, type, usedBytes);
+        Read_Group(G::BACnet_IP_Desc_Limit, root, *this, type, usedBytes, read);
+    Read_Group(G::BACnet_IP_Tail, root, *this, type, usedBytes, read);
     if (Has_BACnet_Type_Group(type)) {
         if (type == 20)
             CB_BACnet_Type = 0;
         else
-            Read_Group(G::BACnet_Type, root, *this, type, usedBytes);
-        Read_Group(G::BACnet_MSTP, root, *this, type, usedBytes);
+            Read_Group(G::BACnet_Type, root, *this, type, usedBytes, read);
+        Read_Group(G::BACnet_MSTP, root, *this, type, usedBytes, read);
         // The element is the same wherever it stands: both boxes show it.
-        Read_Group(G::BACnet_MSTP_Desc_Limit, root, *this, type, usedBytes);
+        Read_Group(G::BACnet_MSTP_Desc_Limit, root, *this, type, usedBytes, read);
         if ((type == 1 || type == 20) && CB_BACnet_Type == 2)
-            Read_Group(G::Eth2, root, *this, type, usedBytes);
+            Read_Group(G::Eth2, root, *this, type, usedBytes, read);
     }
     for (G group : Field_Groups(type))
-        Read_Group(group, root, *this, type, usedBytes);
+        Read_Group(group, root, *this, type, usedBytes, read);
+    // A file of another kind, or one emptied by damage, would show every
+    // default and be saved over as such: it is refused instead.
+    if (read.Found == 0) {
+        Set_Defaults();
+        throw EProjectValueError(ParGen_Empty_Message(path, root ? root.NodeName() : QString()));
+    }
+}
+
+QString ParGen_Empty_Message(const QString &path, const QString &root)
+{
+    return QStringLiteral("%1: the file holds none of the communication parameters (root element \"%2\")")
+        .arg(QFileInfo(path).fileName(), root);
+}
+
+QString ParGen_Note_Message(const QString &path, const TParGen_Note &note, const QString &shown)
+{
+    return QStringLiteral("%1, %2: \"%3\" is no item of the list (%4 items); it is shown as %5")
+        .arg(QFileInfo(path).fileName(), QString::fromUtf16(note.Element->Element), note.Text)
+        .arg(note.Items)
+        .arg(shown.isEmpty() ? QStringLiteral("item %1").arg(note.Shown) : QStringLiteral("\"%1\"").arg(shown));
 }
 
 void TParGen_Values::Save_ParGen(const QString &path, int type) const

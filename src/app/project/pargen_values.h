@@ -11,6 +11,19 @@
 #include <QString>
 #include <functional>
 #include <span>
+#include <vector>
+
+struct TParGen_Element;
+
+// A value of the file that names no item of its combo: the combo shows item
+// `Shown` instead.
+struct TParGen_Note
+{
+    const TParGen_Element *Element = nullptr;
+    QString Text;     // the text of the file
+    int Shown = 0;    // the item shown
+    int Items = 0;    // items of the combo
+};
 
 struct TParGen_Values
 {
@@ -194,8 +207,12 @@ struct TParGen_Values
     //    no counter is given), as ticking the box does.
     //  - A file that cannot be parsed raises EXmlError naming it; the members are
     //    then the defaults, so nothing of an earlier project is carried over.
+    //  - A file that holds none of the type's elements is refused with
+    //    EProjectValueError (ParGen_Empty_Message); the members are the defaults.
+    //  - Every value shown as another item than the file names is listed in
+    //    `notes` when given.
     void Load_ParGen(const QString &path, int type = Converter_Type,
-                     const std::function<int()> &usedBytes = {});
+                     const std::function<int()> &usedBytes = {}, std::vector<TParGen_Note> *notes = nullptr);
 
     // Writes the whole file for the converter type: root `Par_Gen`, the elements
     // of the type's groups in file order, then the version comment. Raises
@@ -262,6 +279,12 @@ int BACnet_Type_Items(int type);        // 3 for type 1, 2 otherwise
 int BACnet_Ser_Baud_Items(int type);    // 9 for type 1, 6 otherwise
 // The baud rates of CB_BACnet_Ser_Baud by item, for the type.
 std::span<const int> Baud_Items_BACnet_Ser(int type);
+
+// "<file>, <element>: "<text>" is no item of the list (<n> items); it is shown
+// as <shown>", where `shown` is the item's text ("" gives its number).
+QString ParGen_Note_Message(const QString &path, const TParGen_Note &note, const QString &shown = QString());
+// "<file>: the file holds none of the communication parameters (root element "<root>")"
+QString ParGen_Empty_Message(const QString &path, const QString &root);
 
 // "SW_VERSION = x.yyy" of the type; empty for a type that has none.
 QString ParGen_Version_Text(int type);

@@ -1,13 +1,57 @@
 #include "app/project/project_values.h"
 
 #include "app/project/pargen_check.h"
+#include "app/shared_state.h"
 #include "platform/rtl/strtoint.h"
+#include "platform/xml/xml_document.h"
 
 #include <QFileInfo>
 
 QString Project_Value_Message(const QString &path, const QString &row, const QString &field, const QString &reason)
 {
     return QStringLiteral("%1, %2, %3: %4").arg(QFileInfo(path).fileName(), row, field, reason);
+}
+
+QString Table_Root_Message(const QString &path, const QString &found, const QString &expected)
+{
+    return QStringLiteral("%1: not a table file of this dialog (root element \"%2\", expected \"%3\")")
+        .arg(QFileInfo(path).fileName(), found, expected);
+}
+
+QString Expected_Table_Root(const QString &path)
+{
+    const struct
+    {
+        const QString *File;
+        const char *Root;
+    } tables[] = {
+        {&BACnet_SetAccess_File, "BACnet_to_Modbus"},
+        {&BACnet_SetAccess_File_2, "BACnet_to_Modbus"},
+        {&ModbusM_SetAccess_File, "BACnet_to_Modbus"},
+        {&ModbusTCPM_SetAccess_File, "BACnet_to_Modbus"},
+        {&BACnet_BDT_File, "BACnet_BDT"},
+        {&KNX_SetAccess_File, "BACnet_to_KNX"},
+        {&DMX_Default_Values_File, "DMX_Default_Values"},
+        {&SNMP_Manager_File, "SNMP_Agent_Access"},
+        {&SNMP_Trap_File, "SNMP_Trap"},
+        {&CAN_Rec_Frames_File, "PROFINET_to_Receive_CAN"},
+        {&CAN_Send_Frames_File, "PROFINET_to_Send_CAN"},
+        {&CAN_Rec_Info_File, "Receive_Frames_Info"},
+        {&CAN_Send_Info_File, "Send_Frames_Info"},
+        {&SDO_Server_CANopen_File, "EtherNetIP_to_SDO_CANopen"},
+        {&SDO_Client_CANopen_File, "EtherNetIP_to_SDO_CANopen"},
+        {&PDO_CANopen_File, "EtherNetIP_to_SDO_CANopen"},
+        {&DNETM_Net_File, "DNET_Net"},
+        {&NMEA_Rec_Frames_File, "Receive_NMEA_2000"},
+        {&NMEA_Send_Frames_File, "Receive_NMEA_2000"},
+        {&J1939_Rec_Frames_File, "Receive_J1939"},
+    };
+    if (path.isEmpty())
+        return QString();
+    for (const auto &t : tables)
+        if (!t.File->isEmpty() && QFileInfo(*t.File) == QFileInfo(path))
+            return QLatin1String(t.Root);
+    return QString();
 }
 
 QString ParGen_Element_Of(QString TParGen_Values::*member)
@@ -25,13 +69,37 @@ TParGen_Values Read_Checked_ParGen(const QString &path, int type)
             QStringLiteral("%1: the file is missing. Open Set Communication and confirm the parameters with OK first.")
                 .arg(path.isEmpty() ? QStringLiteral("ParGen.xml") : path));
     TParGen_Values values;
-    values.Load_ParGen(path, type);
+    std::vector<TParGen_Note> notes;
+    values.Load_ParGen(path, type, {}, &notes);
+    // The dialog would show another item than the file names: nothing is
+    // built from a value the user has not seen.
+    if (!notes.empty())
+        throw EProjectValueError(ParGen_Note_Message(path, notes.front()));
     if (const std::optional<TParGen_Refusal> refusal = Validate_ParGen(values, type)) {
         const TParGen_Element *e = Find_ParGen_Element_By_Control(refusal->Control);
         const QString row = e ? QString::fromUtf16(e->Element) : refusal->Control;
         throw EProjectValueError(Project_Value_Message(path, row, refusal->Control, refusal->Message));
     }
     return values;
+}
+
+void Check_Table_Root(const TXmlDocument &doc, const QString &path)
+{
+    const QString expected = Expected_Table_Root(path);
+    const TXmlNode root = doc.Root();
+    if (!expected.isEmpty() && (!root || root.NodeName() != expected))
+        throw EProjectValueError(Table_Root_Message(path, root ? root.NodeName() : QString(), expected));
+}
+
+void Check_ParGen_Loads(const QString &path, int type)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    TParGen_Values values;
+    std::vector<TParGen_Note> notes;
+    values.Load_ParGen(path, type, {}, &notes);
+    if (!notes.empty())
+        throw EProjectValueError(ParGen_Note_Message(path, notes.front()));
 }
 
 int64_t Checked_Field(const QString &path, const QString &row, const QString &field, const QString &text,

@@ -12,6 +12,8 @@
 #include <QString>
 #include <cstdint>
 
+class TXmlDocument;
+
 // A project file holds what its dialog would refuse, or is missing where it
 // is needed. The message is complete: "<file>, <row>, <field>: <reason>".
 class EProjectValueError : public Exception
@@ -26,8 +28,28 @@ public:
 // and the control), EXmlError when it does not parse.
 TParGen_Values Read_Checked_ParGen(const QString &path, int type);
 
+// A table file read by a build or an export: raises EProjectValueError with
+// Table_Root_Message when its root is not the one its dialog writes (nothing
+// for a file that is no table file of a dialog).
+void Check_Table_Root(const TXmlDocument &doc, const QString &path);
+
+// ParGen.xml read as the Set Communication dialog loads it, for exports that
+// take single elements of it: raises EProjectValueError, with the dialog's
+// words, for a file the dialog refuses to load (none of its values) or a value
+// it would show as another item; EXmlError when it does not parse. A missing
+// file is left to the caller.
+void Check_ParGen_Loads(const QString &path, int type);
+
 // The element of ParGen.xml that holds a text member ("" when none).
 QString ParGen_Element_Of(QString TParGen_Values::*member);
+
+// The refusal of a table file whose root element is not the one its dialog
+// writes: the dialog does not load it, and a build or an export refuses it
+// with the same words.
+QString Table_Root_Message(const QString &path, const QString &found, const QString &expected);
+// The root element the dialog of the project's table file `path` writes; ""
+// for a file that is no such table file.
+QString Expected_Table_Root(const QString &path);
 
 // "<file name>, <row>, <field>: <reason>", the form of every refusal.
 QString Project_Value_Message(const QString &path, const QString &row, const QString &field, const QString &reason);

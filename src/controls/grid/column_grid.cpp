@@ -819,10 +819,15 @@ void TLoomColumnGrid::LoadColumnPositions(const QString &Key, const QString &Sec
     TIniFile ini(Key);
     const int n = FColumnCollection->Count();
     std::vector<int> positions(std::size_t(n), -1);
+    std::vector<bool> taken(std::size_t(n), false);
     for (int i = 0; i < n; ++i) {
-        positions[std::size_t(i)] = ini.ReadInteger(Section, QStringLiteral("CP%1").arg(i), -1);
-        if (positions[std::size_t(i)] < 0 || positions[std::size_t(i)] >= n)
-            return; // an incomplete or foreign section changes nothing
+        const int p = ini.ReadInteger(Section, QStringLiteral("CP%1").arg(i), -1);
+        // An incomplete or foreign section changes nothing; nor does one that
+        // names a position twice (a column would be lost and another doubled).
+        if (p < 0 || p >= n || taken[std::size_t(p)])
+            return;
+        taken[std::size_t(p)] = true;
+        positions[std::size_t(i)] = p;
     }
     ResetColumnOrder();
     for (int j = 0; j < n; ++j)

@@ -7,6 +7,7 @@
 #include "platform/xml/xml_document.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -158,6 +159,19 @@ TMBus_Load_Result Read_MBus_Network_Bytes(const QByteArray &bytes, const QString
         return failed;
     }
     return Read_Document(doc, source, converterType);
+}
+
+QString Import_MBus_Network(const QByteArray &bytes, const QString &source, const QString &target, int converterType)
+{
+    // A file the editor would refuse (not XML, or a node it cannot read) would
+    // replace a good network with one nobody can use.
+    const TMBus_Load_Result probe = Read_MBus_Network_Bytes(bytes, source, converterType);
+    if (!probe.Complete())
+        return probe.Error;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return QStringLiteral("Cannot write \"%1\": %2").arg(target, out.errorString());
+    return QString();
 }
 
 TMBus_Load_Result Read_MBus_Network(const QString &fileName, int converterType)

@@ -95,6 +95,12 @@ struct TMBus_Load_Result
 TMBus_Load_Result Read_MBus_Network(const QString &fileName, int converterType);
 TMBus_Load_Result Read_MBus_Network_Bytes(const QByteArray &bytes, const QString &source, int converterType);
 
+// Import Network: `bytes` (read from `source`) replace the network file
+// `target` only when the editor reads them whole; otherwise the target stays
+// as it was and the editor's message (naming `source`) is returned. A write
+// failure is returned too; "" when imported.
+QString Import_MBus_Network(const QByteArray &bytes, const QString &source, const QString &target, int converterType);
+
 // The editor's writer: the whole network, built from nothing, written over the
 // file in one step (a failure raises and leaves the old file as it was).
 void Build_MBus_Network(TXmlDocument &doc, const std::vector<TNodo> &nodes, int converterType);

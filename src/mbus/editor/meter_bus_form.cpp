@@ -1112,19 +1112,10 @@ void TFMeter_Bus::Btn_ImportNet_Click(TObject *)
             Show_Error(QStringLiteral("Cannot read \"%1\": %2").arg(chosen.FileName, in.errorString()));
             return;
         }
-        const QByteArray bytes = in.readAll();
-        // A file that is no XML document would replace the network with
-        // something no reader can use: refuse it and keep the project's file.
-        try {
-            TXmlDocument probe;
-            probe.LoadFromBytes(bytes, chosen.FileName);
-        } catch (const Exception &e) {
-            Show_Error(e.Message());
-            return;
-        }
-        QSaveFile out(MBus_File);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-            Show_Error(QStringLiteral("Cannot write \"%1\": %2").arg(MBus_File, out.errorString()));
+        // A file the editor would not load is refused: the project's network stays.
+        const QString refused = Import_MBus_Network(in.readAll(), chosen.FileName, MBus_File, Converter_Type);
+        if (!refused.isEmpty()) {
+            Show_Error(refused);
             return;
         }
     }

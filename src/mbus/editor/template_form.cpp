@@ -1,5 +1,7 @@
 #include "mbus/editor/template_form.h"
 
+#include "mbus/editor/template_csv.h"
+
 #include "app/shared_state.h"
 #include "app/table_rows.h"
 #include "app/texts/lang_table.h"
@@ -287,24 +289,8 @@ void TFTemplate_Creation::Import_CSV(TLoomStringGrid *grid, const QString &fileN
         Show_Error(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString()));
         return;
     }
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    for (int n = 1; n < lines.size() && n < grid->RowCount(); ++n) {
-        QString rest = lines[n].trimmed();
-        if (rest.isEmpty())
-            continue;
-        int col = firstCol;
-        while (col < grid->ColCount()) {
-            const int semi = rest.indexOf(QLatin1Char(';'));
-            if (semi < 0) {
-                grid->SetCells(col, n, rest.trimmed());
-                break;
-            }
-            grid->SetCells(col++, n, rest.left(semi).trimmed());
-            rest = rest.mid(semi + 1).trimmed();
-            if (rest.isEmpty())
-                break;
-        }
-    }
+    for (const TTemplate_CSV_Cell &cell : Template_CSV_Cells(file.readAll(), firstCol, grid->ColCount(), grid->RowCount()))
+        grid->SetCells(cell.Col, cell.Row, cell.Text);
 }
 
 void TFTemplate_Creation::Btn_EraseClick(TObject *)

@@ -238,9 +238,10 @@ THttpResponse ParseHttpReply(const QByteArray &raw)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines.at(i);
         const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;   // not a header line: ignored rather than trusted
-        response.Headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        const QByteArray name = colon > 0 ? line.left(colon).trimmed() : QByteArray();
+        if (name.isEmpty())
+            continue;   // not a header line (no name before a colon): ignored rather than trusted
+        response.Headers.append({name, line.mid(colon + 1).trimmed()});
     }
     response.Body = raw.mid(bodyStart);
     for (const THttpHeader &header : std::as_const(response.Headers)) {

@@ -122,38 +122,41 @@ private:
                     continue;
                 return Error(QStringLiteral("Receiving the echo reply failed: %1").arg(ErrnoText(errno)));
             }
-            const int bytes = Match(reinterpret_cast<const unsigned char *>(buffer.constData()), int(n), raw, sequence);
+            const int bytes = Echo_Reply_Payload(reinterpret_cast<const unsigned char *>(buffer.constData()), int(n), raw,
+                                                 FIdentifier, sequence);
             if (bytes >= 0 && from.sin_addr.s_addr == target.s_addr)
                 return TPingResult{TPingOutcome::Reply, bytes, QString()};
         }
     }
 
-    // Payload size of our echo reply in `data`, or -1 for anything else (other
-    // ICMP traffic a raw socket sees, our own request on loopback, short packets).
-    int Match(const unsigned char *data, int size, bool raw, quint16 sequence) const
-    {
-        int offset = 0;
-        if (raw) {
-            if (size < 20)
-                return -1;
-            offset = (data[0] & 0x0F) * 4;
-        }
-        if (size - offset < kIcmpHeader)
-            return -1;
-        const unsigned char *icmp = data + offset;
-        if (icmp[0] != 0 || icmp[1] != 0)
-            return -1;
-        // A datagram socket replaces the identifier with its own and filters by it.
-        if (raw && quint16(icmp[4] << 8 | icmp[5]) != FIdentifier)
-            return -1;
-        if (quint16(icmp[6] << 8 | icmp[7]) != sequence)
-            return -1;
-        return size - offset - kIcmpHeader;
-    }
-
     const quint16 FIdentifier = quint16(::getpid());
     quint16 FSequence = 0;
 };
+
+} // namespace
+
+int Echo_Reply_Payload(const unsigned char *data, int size, bool raw, quint16 identifier, quint16 sequence)
+{
+    int offset = 0;
+    if (raw) {
+        if (size < 20)
+            return -1;
+        offset = (data[0] & 0x0F) * 4;
+    }
+    if (size - offset < kIcmpHeader)
+        return -1;
+    const unsigned char *icmp = data + offset;
+    if (icmp[0] != 0 || icmp[1] != 0)
+        return -1;
+    // A datagram socket replaces the identifier with its own and filters by it.
+    if (raw && quint16(icmp[4] << 8 | icmp[5]) != identifier)
+        return -1;
+    if (quint16(icmp[6] << 8 | icmp[7]) != sequence)
+        return -1;
+    return size - offset - kIcmpHeader;
+}
+
+namespace {
 
 TServiceSlot<IPinger> &Slot()
 {

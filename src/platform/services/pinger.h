@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 enum class TPingOutcome { Reply, Timeout, Error };
 
@@ -20,6 +21,12 @@ public:
     virtual ~IPinger() = default;
     virtual TPingResult Ping(const QString &host, int timeoutMs, const QByteArray &payload) = 0;
 };
+
+// The payload size of the echo reply numbered `sequence` in a received packet
+// (with its IPv4 header when `raw`; a raw socket also checks `identifier`), or
+// -1 for anything else: other ICMP traffic, our own request on loopback, a
+// short or cut packet. Never reads outside `size` bytes.
+int Echo_Reply_Payload(const unsigned char *data, int size, bool raw, quint16 identifier, quint16 sequence);
 
 IPinger &Pinger();
 IPinger *SetPinger(IPinger *service);

@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -21,8 +22,6 @@ namespace {
 // skipped. Whitespace-only text is kept where it is an element's whole content
 // (a password of blanks is a value); between elements it is layout and dropped.
 constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_ws_pcdata_single;
-constexpr unsigned kSaveFlags = pugi::format_indent | pugi::format_no_declaration;
-constexpr const char *kIndent = "\t";
 
 std::string Utf8(const QString &text)
 {
@@ -40,11 +39,20 @@ QString FromUtf8(const char *text)
     return result;
 }
 
+pugi::xml_node Wrap(pugi::xml_node_struct *node)
+{
+    return pugi::xml_node(node);
+}
+
 // Positional access to the element children of one element is O(n) in pugixml.
-// Callers walk rows as "for i < ChildCount(): Child(i)", often with an inner loop
-// over each row's own children, so the last lookup of a few parents is
-// remembered per thread. Any structural change anywhere bumps the generation and
-// drops every cached answer.
+// Callers walk rows as "for i < ChildCount(): Child(i)", often with inner loops
+// over each row's own children (and theirs), so each thread remembers, per
+// parent, the child count and the last position asked for. A walk stays
+// amortised O(1) per step whatever its nesting: an entry is never given up for
+// a parent below it, so the outer loops keep theirs while the inner loops come
+// and go. A change that frees nodes (removal, load, clear, a document's end)
+// bumps the generation and drops every remembered answer; appending a child
+// only updates its parent's count.
 std::atomic<quint64> gGeneration{1};
 
 struct TChildCache
@@ -53,14 +61,18 @@ struct TChildCache
     int Count = -1;
     int Index = -1;
     pugi::xml_node_struct *Node = nullptr;
+    quint64 Used = 0;
 };
 
 struct TChildCaches
 {
-    static constexpr int kSize = 8;
+    // Enough for a few walks side by side; more only while the nesting is deeper.
+    static constexpr size_t kSize = 16;
+    static constexpr size_t kMaxSize = 512;
     quint64 Generation = 0;
-    TChildCache Entries[kSize];
-    int Next = 0;
+    quint64 Clock = 0;
+    size_t Last = 0;   // the entry of the latest lookup, looked at first
+    std::vector<TChildCache> Entries;
 };
 thread_local TChildCaches gCaches;
 
@@ -69,22 +81,83 @@ void Changed()
     gGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
-TChildCache &CacheFor(pugi::xml_node_struct *parent)
+void Current_Caches()
 {
     const quint64 generation = gGeneration.load(std::memory_order_relaxed);
     if (gCaches.Generation != generation) {
-        gCaches = TChildCaches();
+        gCaches.Entries.clear();
+        gCaches.Last = 0;
         gCaches.Generation = generation;
     }
+}
+
+// `parent` gained a last child. This thread's entry for it stays right (the
+// positions before the new child do not move); every other thread's cache is
+// dropped, as it cannot be reached from here.
+void Child_Appended(pugi::xml_node_struct *parent)
+{
+    const quint64 before = gGeneration.fetch_add(1, std::memory_order_relaxed);
+    if (gCaches.Generation != before)
+        return;
+    gCaches.Generation = before + 1;
     for (TChildCache &entry : gCaches.Entries) {
-        if (entry.Parent == parent)
-            return entry;
+        if (entry.Parent == parent && entry.Count >= 0)
+            ++entry.Count;
     }
-    TChildCache &entry = gCaches.Entries[gCaches.Next];
-    gCaches.Next = (gCaches.Next + 1) % TChildCaches::kSize;
-    entry = TChildCache();
-    entry.Parent = parent;
-    return entry;
+}
+
+TChildCache &CacheFor(pugi::xml_node_struct *parent)
+{
+    Current_Caches();
+    std::vector<TChildCache> &entries = gCaches.Entries;
+    const quint64 now = ++gCaches.Clock;
+    if (gCaches.Last < entries.size() && entries[gCaches.Last].Parent == parent) {
+        entries[gCaches.Last].Used = now;
+        return entries[gCaches.Last];
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].Parent == parent) {
+            entries[i].Used = now;
+            gCaches.Last = i;
+            return entries[i];
+        }
+    }
+    size_t slot = entries.size();
+    if (entries.size() >= TChildCaches::kSize) {
+        // The least recently used entry that is no ancestor of `parent`: the
+        // loops around the one asking go on after it.
+        bool ancestor[TChildCaches::kMaxSize];
+        std::fill_n(ancestor, entries.size(), false);
+        for (pugi::xml_node_struct *up = Wrap(parent).parent().internal_object(); up;
+             up = Wrap(up).parent().internal_object()) {
+            for (size_t i = 0; i < entries.size(); ++i) {
+                if (entries[i].Parent == up)
+                    ancestor[i] = true;
+            }
+        }
+        quint64 oldest = ~quint64(0);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (!ancestor[i] && entries[i].Used < oldest) {
+                oldest = entries[i].Used;
+                slot = i;
+            }
+        }
+        if (slot == entries.size() && entries.size() >= TChildCaches::kMaxSize) {
+            for (size_t i = 0; i < entries.size(); ++i) {
+                if (entries[i].Used < oldest) {
+                    oldest = entries[i].Used;
+                    slot = i;
+                }
+            }
+        }
+    }
+    if (slot == entries.size())
+        entries.emplace_back();
+    entries[slot] = TChildCache();
+    entries[slot].Parent = parent;
+    entries[slot].Used = now;
+    gCaches.Last = slot;
+    return entries[slot];
 }
 
 pugi::xml_node NextElement(pugi::xml_node node)
@@ -142,39 +215,213 @@ void CheckText(QStringView text, const char *what)
     }
 }
 
-// Every raw CR the writer produces comes from element text (attribute values
-// are written with character references already, comments and CDATA never
-// hold one): a reader turns a raw CR into LF, so it is written as a reference.
-struct TCrWriter : pugi::xml_writer
+// The document writer. One element per line, indented with one tab per level;
+// an element whose only child is a text keeps it on its line; text beside other
+// nodes (mixed content) is written exactly where it stands, with no layout
+// after it. A reader drops whitespace-only text that is not an element's only
+// content as layout, so such text is written as character references and comes
+// back. A reader turns a raw CR into LF, so every CR of a text is a reference.
+class TTreeWriter
 {
+public:
     std::string Text;
     // Called with the text so far when it has grown past the chunk size (a
     // file is written in chunks instead of being held whole).
     std::function<void(std::string &)> Flush;
-    void write(const void *data, size_t size) override
+    static constexpr size_t kChunk = 1 << 16;
+
+    void Write(const pugi::xml_node &document);
+
+private:
+    enum : unsigned { kNewline = 1, kIndentFlag = 2 };
+    void Indent(unsigned depth) { Text.append(depth, '\t'); }
+    void Maybe_Flush()
     {
-        const char *p = static_cast<const char *>(data);
-        const char *end = p + size;
-        while (p < end) {
-            const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
-            if (!cr) {
-                Text.append(p, size_t(end - p));
-                break;
-            }
-            Text.append(p, size_t(cr - p));
-            Text += "&#13;";
-            p = cr + 1;
-        }
         if (Flush && Text.size() >= kChunk)
             Flush(Text);
     }
-    static constexpr size_t kChunk = 1 << 16;
+    void Element_Start(const pugi::xml_node &node);
+    void Character_Data(const pugi::xml_node &node);
+    void Escaped_Text(const char *s, bool whitespaceAsReferences);
+    void Attribute_Value(const char *s);
 };
+
+bool IsXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+void Append_Reference(std::string &out, unsigned char c)
+{
+    // Two digits, as attribute values have always been written.
+    out += "&#";
+    out += char('0' + c / 10);
+    out += char('0' + c % 10);
+    out += ';';
+}
+
+void TTreeWriter::Escaped_Text(const char *s, bool whitespaceAsReferences)
+{
+    const char *run = s;
+    for (; *s; ++s) {
+        const unsigned char c = static_cast<unsigned char>(*s);
+        const char *escape = nullptr;
+        switch (c) {
+        case '&': escape = "&amp;"; break;
+        case '<': escape = "&lt;"; break;
+        case '>': escape = "&gt;"; break;
+        case '\r': escape = "&#13;"; break;
+        case '\t': escape = whitespaceAsReferences ? "&#9;" : nullptr; break;
+        case '\n': escape = whitespaceAsReferences ? "&#10;" : nullptr; break;
+        case ' ': escape = whitespaceAsReferences ? "&#32;" : nullptr; break;
+        default:
+            if (c < 32) {
+                Text.append(run, size_t(s - run));
+                Append_Reference(Text, c);
+                run = s + 1;
+            }
+            continue;
+        }
+        if (!escape)
+            continue;
+        Text.append(run, size_t(s - run));
+        Text += escape;
+        run = s + 1;
+    }
+    Text.append(run, size_t(s - run));
+}
+
+void TTreeWriter::Attribute_Value(const char *s)
+{
+    const char *run = s;
+    for (; *s; ++s) {
+        const unsigned char c = static_cast<unsigned char>(*s);
+        if (c >= 32 && c != '&' && c != '<' && c != '"')
+            continue;
+        Text.append(run, size_t(s - run));
+        switch (c) {
+        case '&': Text += "&amp;"; break;
+        case '<': Text += "&lt;"; break;
+        case '"': Text += "&quot;"; break;
+        default: Append_Reference(Text, c);
+        }
+        run = s + 1;
+    }
+    Text.append(run, size_t(s - run));
+}
+
+void TTreeWriter::Character_Data(const pugi::xml_node &node)
+{
+    const char *value = node.value();
+    if (node.type() == pugi::node_cdata) {
+        // "]]>" cannot stand inside a section: it is split over two.
+        const char *s = value;
+        do {
+            Text += "<![CDATA[";
+            const char *start = s;
+            while (*s && !(s[0] == ']' && s[1] == ']' && s[2] == '>'))
+                ++s;
+            if (*s)
+                s += 2;
+            Text.append(start, size_t(s - start));
+            Text += "]]>";
+        } while (*s);
+        return;
+    }
+    bool whitespaceOnly = *value != 0;
+    for (const char *s = value; *s && whitespaceOnly; ++s)
+        whitespaceOnly = IsXmlSpace(*s);
+    const bool onlyChild = !node.previous_sibling() && !node.next_sibling();
+    Escaped_Text(value, whitespaceOnly && !onlyChild);
+}
+
+void TTreeWriter::Element_Start(const pugi::xml_node &node)
+{
+    Text += '<';
+    Text += node.name();
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        Text += ' ';
+        Text += a.name();
+        Text += "=\"";
+        Attribute_Value(a.value());
+        Text += '"';
+    }
+}
+
+void TTreeWriter::Write(const pugi::xml_node &document)
+{
+    unsigned flags = kIndentFlag;
+    unsigned depth = 0;
+    pugi::xml_node node = document.first_child();
+    if (!node)
+        return;
+    for (;;) {
+        bool descend = false;
+        const pugi::xml_node_type type = node.type();
+        if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+            Character_Data(node);
+            flags = 0;
+        } else {
+            if (flags & kNewline)
+                Text += '\n';
+            if (flags & kIndentFlag)
+                Indent(depth);
+            flags = kNewline | kIndentFlag;
+            if (type == pugi::node_element) {
+                Element_Start(node);
+                const pugi::xml_node first = node.first_child();
+                if (!first) {
+                    Text += " />";
+                } else if (!first.next_sibling()
+                           && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
+                    Text += '>';
+                    Character_Data(first);
+                    Text += "</";
+                    Text += node.name();
+                    Text += '>';
+                } else {
+                    Text += '>';
+                    descend = true;
+                }
+            } else if (type == pugi::node_comment) {
+                Text += "<!--";
+                Text += node.value();
+                Text += "-->";
+            }
+            // Declarations, DOCTYPE and processing instructions never reach the tree.
+        }
+        Maybe_Flush();
+        if (descend) {
+            node = node.first_child();
+            ++depth;
+            continue;
+        }
+        // On to the next node: close every element whose children are done.
+        while (!node.next_sibling()) {
+            node = node.parent();
+            if (node == document) {
+                if (flags & kNewline)
+                    Text += '\n';
+                return;
+            }
+            --depth;
+            if (flags & kNewline)
+                Text += '\n';
+            if (flags & kIndentFlag)
+                Indent(depth);
+            Text += "</";
+            Text += node.name();
+            Text += '>';
+            flags = kNewline | kIndentFlag;
+        }
+        node = node.next_sibling();
+    }
+}
 
 std::string Serialized(const pugi::xml_document &doc)
 {
-    TCrWriter writer;
-    doc.save(writer, kIndent, kSaveFlags, pugi::encoding_utf8);
+    TTreeWriter writer;
+    writer.Write(doc);
     return std::move(writer.Text);
 }
 
@@ -190,11 +437,6 @@ std::string CommentText(const QString &text)
     if (safe.endsWith(u'-'))
         safe += u' ';
     return Utf8(safe);
-}
-
-pugi::xml_node Wrap(pugi::xml_node_struct *node)
-{
-    return pugi::xml_node(node);
 }
 
 void RequireNode(pugi::xml_node_struct *node, const char *operation)
@@ -379,8 +621,8 @@ void TXmlNode::SetText(const QString &text)
         if (child.type() == pugi::node_pcdata)
             break;
     }
+    // Only text nodes change: the element children keep their positions.
     node.text().set(Utf8(text).c_str());
-    Changed();
 }
 
 int TXmlNode::ChildCount() const
@@ -415,6 +657,14 @@ TXmlNode TXmlNode::Child(int index) const
             n = PreviousElement(n.previous_sibling());
             --at;
         }
+    } else if (cache.Count - 1 - index < index) {
+        // Closer to the end than to the start (a walk from the last row back).
+        n = PreviousElement(Wrap(FNode).last_child());
+        at = cache.Count - 1;
+        while (at > index) {
+            n = PreviousElement(n.previous_sibling());
+            --at;
+        }
     } else {
         n = NextElement(Wrap(FNode).first_child());
         at = 0;
@@ -440,7 +690,7 @@ TXmlNode TXmlNode::AddChild(const QString &name)
     RequireNode(FNode, "child insertion");
     CheckName(name, "element");
     pugi::xml_node child = Wrap(FNode).append_child(Utf8(name).c_str());
-    Changed();
+    Child_Appended(FNode);
     return TXmlNode(child.internal_object());
 }
 
@@ -455,8 +705,8 @@ TXmlNode TXmlNode::AddChild(const QString &name, const QString &text)
 void TXmlNode::AddComment(const QString &text)
 {
     RequireNode(FNode, "comment insertion");
+    // A comment is no child: the element children keep their positions.
     Wrap(FNode).append_child(pugi::node_comment).set_value(CommentText(text).c_str());
-    Changed();
 }
 
 void TXmlNode::RemoveChild(const TXmlNode &child)
@@ -572,14 +822,14 @@ void TXmlDocument::SaveToFile(const QString &fileName) const
     if (!file.open(QIODevice::WriteOnly))
         throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
     bool ok = true;
-    TCrWriter writer;
-    writer.Text.reserve(TCrWriter::kChunk + 4096);
+    TTreeWriter writer;
+    writer.Text.reserve(TTreeWriter::kChunk + 4096);
     writer.Flush = [&file, &ok](std::string &text) {
         if (ok && file.write(text.data(), qint64(text.size())) != qint64(text.size()))
             ok = false;
         text.clear();
     };
-    FDoc->save(writer, kIndent, kSaveFlags, pugi::encoding_utf8);
+    writer.Write(*FDoc);
     writer.Flush(writer.Text);
     if (!ok || !file.commit())
         throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));

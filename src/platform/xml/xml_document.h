@@ -62,7 +62,8 @@ private:
 //    parse error, "line L, column C"); the document then keeps its previous
 //    content. A second top-level element counts as malformed.
 //  - A save and a load give back every text and attribute value as it was:
-//    whitespace-only element text is kept, CR is written as "&#13;". Text that
+//    whitespace-only element text is kept, also beside child elements (there
+//    it is written as character references), CR is written as "&#13;". Text that
 //    an XML file cannot keep (NUL, an unpaired UTF-16 surrogate) raises
 //    EXmlError when it is set, so it never reaches a file.
 //  - Changes that would make the written file unreadable raise EXmlError: a

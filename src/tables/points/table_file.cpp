@@ -1,5 +1,7 @@
 #include "tables/points/table_file.h"
 
+#include "app/project/project_values.h"
+
 #include "app/texts/lang_table.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strtoint.h"
@@ -21,8 +23,7 @@ TTable_Load Read_Document(const TXmlDocument &doc, const QString &source, const 
     load.Tables.resize(shapes.size());
     const TXmlNode root = doc.Root();
     if (!root || root.NodeName() != rootName) {
-        load.Error = QStringLiteral("%1: not a table file of this dialog (root element \"%2\", expected \"%3\")")
-                         .arg(File_Name_Of(source), root ? root.NodeName() : QString(), rootName);
+        load.Error = Table_Root_Message(source, root ? root.NodeName() : QString(), rootName);
         return load;
     }
     for (size_t t = 0; t < shapes.size(); ++t) {

@@ -229,6 +229,23 @@ TEST_F(ColumnGrid, ColumnPositionsNeedEveryKey)
     Item(0)->SetName(QStringLiteral("first"));
     Grid->LoadColumnPositions(ini, QStringLiteral("T")); // CP1, CP2 missing: nothing changes
     EXPECT_EQ(Item(0)->Name(), QStringLiteral("first"));
+
+    // A section naming one position twice would lose a column and double
+    // another: it changes nothing either.
+    Item(1)->SetName(QStringLiteral("second"));
+    Item(2)->SetName(QStringLiteral("third"));
+    {
+        TIniFile f(ini);
+        for (const char *key : {"CP0", "CP1", "CP2"})
+            f.WriteInteger(QStringLiteral("U"), QLatin1String(key), 0);
+        f.UpdateFile();
+    }
+    Grid->LoadColumnPositions(ini, QStringLiteral("U"));
+    EXPECT_EQ(Item(0)->Name(), QStringLiteral("first"));
+    EXPECT_EQ(Item(1)->Name(), QStringLiteral("second"));
+    EXPECT_EQ(Item(2)->Name(), QStringLiteral("third"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Item(i)->DefIdx(), i);
 }
 
 struct TProbeGrid : TLoomColumnGrid

@@ -6,6 +6,7 @@
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
 #include "controls/pagecontrol/loom_page_control.h"
+#include "mbus/editor/mbus_network.h"
 #include "mbus/editor/meter_bus_form.h"
 #include "mbus/editor/new_id_node_form.h"
 #include "platform/ui/application.h"
@@ -315,6 +316,8 @@ TEST_F(MeterBusFormTest, ImportReplacesTheFileEvenWhenLeftWithCancel)
     Folder.WriteFile(QStringLiteral("other.xml"), other);
     Folder.WriteFile(QStringLiteral("M_Bus.xml"), "<M-Bus_Network/>");
     Folder.WriteFile(QStringLiteral("broken.xml"), "<M-Bus_Network><Nodo>");
+    Folder.WriteFile(QStringLiteral("unreadable.xml"),
+                     "<M-Bus_Network><Nodo ID_Primary=\"3\"><Variabile Fun_Field=\"0\" Dim=\"0\"/></Nodo></M-Bus_Network>");
     Create(converter::MBus);
     Show([this](TFMeter_Bus *f) {
         // A file that is no XML document is refused and the project's network stays.
@@ -322,6 +325,15 @@ TEST_F(MeterBusFormTest, ImportReplacesTheFileEvenWhenLeftWithCancel)
         Boxes.Answers = {mrYes};
         f->Btn_ImportNet_Click(f->Btn_ImportNet);
         EXPECT_TRUE(Errors().back().contains(QStringLiteral("broken.xml")));
+        EXPECT_EQ(Folder.ReadFile(QStringLiteral("M_Bus.xml")), QByteArray("<M-Bus_Network/>"));
+
+        // Nor is an XML document the editor cannot read whole (a variable
+        // without its type): the editor's own message names the file.
+        Dialogs.Choose(Folder.FilePath(QStringLiteral("unreadable.xml")));
+        Boxes.Answers = {mrYes};
+        f->Btn_ImportNet_Click(f->Btn_ImportNet);
+        EXPECT_EQ(Errors().back(), Read_MBus_Network(Folder.FilePath(QStringLiteral("unreadable.xml")), converter::MBus).Error);
+        EXPECT_TRUE(Errors().back().contains(QStringLiteral("unreadable.xml")));
         EXPECT_EQ(Folder.ReadFile(QStringLiteral("M_Bus.xml")), QByteArray("<M-Bus_Network/>"));
 
         Dialogs.Choose(Folder.FilePath(QStringLiteral("other.xml")));

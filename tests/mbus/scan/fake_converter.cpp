@@ -96,7 +96,7 @@ void TFakeConverter::Handle(const QByteArray &d, const QString &host, quint16 po
         FReceived.push_back(d);
         FPeerHost = host;
         FPeerPort = port;
-        if (!Silent)
+        if (!Silent.Locked())
             answer = Answer(d);
     }
     // Counted before the reply leaves, so a waiter never sees the request
@@ -186,21 +186,21 @@ QByteArray TFakeConverter::Answer(const QByteArray &d)
     if (d.startsWith("Brenlo_S_M:"))
         return Serial_Done;
     if (d == Disable_Analyzer)
-        return Answer_Disable ? Analyzer_Disabled : QByteArray();
+        return Answer_Disable.Locked() ? Analyzer_Disabled : QByteArray();
     if (d == Enable_Configuration)
         return Configuration_Enabled;
     if (d == Disable_Configuration)
-        return Answer_Disable ? Configuration_Disabled : QByteArray();
+        return Answer_Disable.Locked() ? Configuration_Disabled : QByteArray();
     if (d == Type_Radio_Module)
-        return Radio == TRadio::Telit ? Telit : RadioCrafts;
+        return Radio.Locked() == TRadio::Telit ? Telit : RadioCrafts;
 
     if (TFakeWiredBus::Is_Link_Frame(d))
-        return FBus.Answer(Meters, d);
+        return FBus.Answer(Meters.Locked(), d);
     const auto *b = reinterpret_cast<const uint8_t *>(d.constData());
     const int n = int(d.size());
 
     // Radio modules.
-    if (Radio == TRadio::Telit)
+    if (Radio.Locked() == TRadio::Telit)
         return d.startsWith("AT") || d == "+++" ? QByteArray("OK\r") : QByteArray();
     if (n == 1) {
         switch (b[0]) {

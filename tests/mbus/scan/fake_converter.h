@@ -10,6 +10,35 @@
 #include <mutex>
 #include <vector>
 
+// A setting of a fake that a test changes while the fake's own thread reads
+// it: every change and every read holds the fake's lock. The fake's thread,
+// which already holds it, reads through Locked().
+template <class T>
+class TGuarded
+{
+public:
+    TGuarded(std::mutex &lock, T value = T()) : FLock(lock), FValue(std::move(value)) {}
+    TGuarded(const TGuarded &) = delete;
+    TGuarded &operator=(T value)
+    {
+        std::lock_guard<std::mutex> hold(FLock);
+        FValue = std::move(value);
+        return *this;
+    }
+    void clear() { *this = T(); }
+    T Get() const
+    {
+        std::lock_guard<std::mutex> hold(FLock);
+        return FValue;
+    }
+    T &Locked() { return FValue; }
+    const T &Locked() const { return FValue; }
+
+private:
+    std::mutex &FLock;
+    T FValue;
+};
+
 // A wired meter of the fakes below.
 struct TFakeMeter
 {
@@ -51,6 +80,9 @@ private:
 // behind its configuration mode. Every datagram it receives is recorded.
 class TFakeConverter
 {
+    // First, so that it is there before the settings that refer to it.
+    mutable std::mutex FLock;
+
 public:
     using TMeter = TFakeMeter;
 
@@ -62,10 +94,11 @@ public:
     quint16 Port() const;
     QString Address() const { return FAddress; }
 
-    std::vector<TMeter> Meters;
-    TRadio Radio = TRadio::Telit;
-    bool Silent = false;                 // answers nothing at all
-    bool Answer_Disable = true;          // answers the analyzer/configuration-off command
+    // Settings a test may change at any time (the listener reads them under the lock).
+    TGuarded<std::vector<TMeter>> Meters{FLock};
+    TGuarded<TRadio> Radio{FLock, TRadio::Telit};
+    TGuarded<bool> Silent{FLock, false};           // answers nothing at all
+    TGuarded<bool> Answer_Disable{FLock, true};    // answers the analyzer/configuration-off command
 
     static QByteArray Frame(const TMeter &meter, size_t i) { return TFakeWiredBus::Frame(meter, i); }
 
@@ -85,7 +118,6 @@ private:
 
     QString FAddress;
     std::unique_ptr<IUdpEndpoint> FEndpoint;
-    mutable std::mutex FLock;
     std::vector<QByteArray> FReceived;
     std::atomic<int> FReceivedCount{0}, FRepliedCount{0};
     QString FPeerHost;

@@ -82,7 +82,7 @@ void TFakeSerialLine::Handle(const QByteArray &frame)
         std::lock_guard<std::mutex> lock(FLock);
         FReceived.push_back(frame);
         if (!Silent)
-            answer = FBus.Answer(Meters, frame);
+            answer = FBus.Answer(Meters.Locked(), frame);
     }
     // Counted before the answer leaves, so a waiter never sees the request
     // without the answer it caused.

@@ -17,6 +17,9 @@
 // as on a bare line.
 class TFakeSerialLine
 {
+    // First, so that it is there before the settings that refer to it.
+    mutable std::mutex FLock;
+
 public:
     TFakeSerialLine();
     ~TFakeSerialLine();
@@ -26,7 +29,7 @@ public:
     QString Device() const { return FDevice; }
     int Terminal_Fd() const { return FSlave; }   // the scan's side, kept open by the line
 
-    std::vector<TFakeMeter> Meters;   // set before the scan
+    TGuarded<std::vector<TFakeMeter>> Meters{FLock};   // may change while the line runs
     std::atomic<bool> Silent{false};
 
     std::vector<QByteArray> Received() const;
@@ -41,7 +44,6 @@ private:
     int FMaster = -1, FSlave = -1;
     QString FDevice;
     std::atomic<bool> FStop{false};
-    mutable std::mutex FLock;
     std::vector<QByteArray> FReceived;
     std::atomic<int> FReceivedCount{0}, FRepliedCount{0};
     TFakeWiredBus FBus;

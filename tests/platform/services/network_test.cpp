@@ -126,6 +126,11 @@ TEST(HttpClient, ReplyParsingSurvivesGarbage)
             EXPECT_FALSE(response.Error.isEmpty());
         }
     }
+    // A line whose name is blanks before the colon is no header either.
+    const THttpResponse blank = ParseHttpReply("HTTP/1.0 200 OK\r\n \t: blank name\r\nX-A: 1\r\n\r\nb");
+    ASSERT_EQ(blank.Headers.size(), 1);
+    EXPECT_EQ(blank.Headers[0].first, QByteArray("X-A"));
+    EXPECT_EQ(blank.Headers[0].second, QByteArray("1"));
 }
 
 TEST(HttpClient, FakeRecordsRequestsAndReplies)

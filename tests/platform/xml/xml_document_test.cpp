@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -420,6 +421,49 @@ TEST(XmlDocumentWrite, WriteFailureRaisesFileErrorAndKeepsTarget)
     EXPECT_TRUE(QFileInfo(folder.FilePath(QStringLiteral("taken.xml"))).isDir());
 }
 
+// Text beside child elements (mixed content) comes back whole, whitespace
+// included: a reader drops blank text there as layout unless it is written as
+// references.
+TEST(XmlDocumentWrite, MixedContentRoundTripsWhole)
+{
+    const struct
+    {
+        const char *Xml;
+        const char *Saved;   // what the first save writes
+    } cases[] = {
+        {"<a><r>&#9;<b/>y</r></a>", "<a>\n\t<r>&#9;<b />y</r>\n</a>\n"},
+        {"<a><r>&#32;&#10;<!--c--></r></a>", "<a>\n\t<r>&#32;&#10;<!--c-->\n\t</r>\n</a>\n"},
+        {"<a><r><b/>&#9;</r></a>", "<a>\n\t<r>\n\t\t<b />&#9;</r>\n</a>\n"},
+        {"<a><r>x <b/> y<c>z</c>&#13;</r></a>", "<a>\n\t<r>x <b /> y<c>z</c>&#13;</r>\n</a>\n"},
+        {"<a><r>&#9;</r><s> </s></a>", "<a>\n\t<r>\t</r>\n\t<s> </s>\n</a>\n"},
+    };
+    // Every element's name and text, depth first.
+    const auto texts = [](const TXmlDocument &doc) {
+        QStringList out;
+        std::function<void(const TXmlNode &)> walk = [&](const TXmlNode &node) {
+            out << node.NodeName() + QLatin1Char('=') + node.Text();
+            for (int i = 0; i < node.ChildCount(); ++i)
+                walk(node.Child(i));
+        };
+        walk(doc.Root());
+        return out;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Xml);
+        TXmlDocument doc;
+        doc.LoadFromString(QString::fromUtf8(c.Xml));
+        const QByteArray saved = doc.SaveToBytes();
+        EXPECT_EQ(saved, QByteArray(c.Saved));
+        TXmlDocument back;
+        back.LoadFromBytes(saved, QStringLiteral("saved"));
+        EXPECT_EQ(texts(back), texts(doc));
+        EXPECT_EQ(back.SaveToBytes(), saved);
+    }
+    TXmlDocument doc;
+    doc.LoadFromString(QStringLiteral("<a><r>&#9;<b/>y</r></a>"));
+    EXPECT_EQ(doc.Root().Child(0).Text(), QStringLiteral("\t"));
+}
+
 // ---- positional access stays right across changes ---------------------------------
 
 TEST(XmlDocumentChildren, IndexedWalkSurvivesNestingAndRemoval)
@@ -454,4 +498,57 @@ TEST(XmlDocumentChildren, IndexedWalkSurvivesNestingAndRemoval)
 
     EXPECT_THROW(root.RemoveChild(root.Child(0).Child(0)), EXmlError);   // not a direct child
     EXPECT_THROW(root.RemoveChild(TXmlNode()), EXmlError);
+}
+
+// Walks as the readers nest them, deeper and wider than any small set of
+// remembered positions: rows of groups of cells, lists walked side by side,
+// a chain deeper than a few levels, and rows appended while walking.
+TEST(XmlDocumentChildren, NestedAndSideBySideWalksReadEveryChildInPlace)
+{
+    TXmlDocument doc;
+    TXmlNode root = doc.AddRoot(QStringLiteral("t"));
+    TXmlNode left = root.AddChild(QStringLiteral("left"));
+    TXmlNode right = root.AddChild(QStringLiteral("right"));
+    for (int r = 0; r < 40; ++r) {
+        TXmlNode row = left.AddChild(QStringLiteral("row"));
+        row.SetAttribute(QStringLiteral("n"), QString::number(r));
+        right.AddChild(QStringLiteral("row")).SetAttribute(QStringLiteral("n"), QString::number(100 + r));
+        for (int g = 0; g < 30; ++g) {
+            TXmlNode group = row.AddChild(QStringLiteral("g"));
+            for (int c = 0; c < 3; ++c)
+                group.AddChild(QStringLiteral("c"), QStringLiteral("%1.%2.%3").arg(r).arg(g).arg(c));
+        }
+    }
+    TXmlNode deep = root.AddChild(QStringLiteral("deep"));
+    for (int d = 0; d < 40; ++d) {
+        deep.AddChild(QStringLiteral("leaf"), QString::number(d));
+        deep = deep.AddChild(QStringLiteral("deep"));
+    }
+
+    for (int r = 0; r < left.ChildCount(); ++r) {
+        const TXmlNode row = left.Child(r);
+        ASSERT_EQ(row.Attribute(QStringLiteral("n")), QString::number(r));
+        ASSERT_EQ(right.Child(r).Attribute(QStringLiteral("n")), QString::number(100 + r));
+        for (int g = 0; g < row.ChildCount(); ++g) {
+            const TXmlNode group = row.Child(g);
+            for (int c = 0; c < group.ChildCount(); ++c)
+                ASSERT_EQ(group.Child(c).Text(), QStringLiteral("%1.%2.%3").arg(r).arg(g).arg(c));
+        }
+    }
+    // Down the chain and back up it, each level asked again after the ones below.
+    std::vector<TXmlNode> chain{root.Child(2)};
+    while (chain.back().ChildCount() == 2)
+        chain.push_back(chain.back().Child(1));
+    ASSERT_EQ(chain.size(), 41u);
+    for (size_t d = chain.size() - 1; d-- > 0;) {
+        ASSERT_EQ(chain[d].Child(0).Text(), QString::number(int(d)));
+        ASSERT_EQ(chain[d].Child(1).NodeName(), QStringLiteral("deep"));
+    }
+    // Rows appended during a walk are counted and found at the end.
+    for (int r = 0; r < 10; ++r) {
+        ASSERT_EQ(left.Child(r).Attribute(QStringLiteral("n")), QString::number(r));
+        left.AddChild(QStringLiteral("row")).SetAttribute(QStringLiteral("n"), QStringLiteral("new%1").arg(r));
+        ASSERT_EQ(left.ChildCount(), 41 + r);
+        ASSERT_EQ(left.Child(40 + r).Attribute(QStringLiteral("n")), QStringLiteral("new%1").arg(r));
+    }
 }

@@ -3,6 +3,8 @@
 
 #include "launcher_fixture.h"
 
+#include "mbus/editor/mbus_network.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -183,6 +185,10 @@ TEST_F(ExportTest, EveryExportButtonWritesItsFile)
     EXPECT_TRUE(Read_Project_File(QStringLiteral("gateway.mib")).contains("temp OBJECT-TYPE SYNTAX INTEGER"));
 
     Open_Project_Of(9);
+    // The PROFIBUS edition's file holds none of the PROFINET values: the
+    // dialog would refuse it, and so would the export.
+    Write_Project_File(QStringLiteral("ParGen.xml"),
+                       "<Par_Gen><PROFINET_NB_OUT>64</PROFINET_NB_OUT><PROFINET_NB_IN>32</PROFINET_NB_IN></Par_Gen>");
     Modal.Script = [](QWidget *) { FProfinetFileName->Btn_OKClick(FProfinetFileName->Btn_OK); };
     Files.Choose(Project_File(QStringLiteral("any.xml")));
     Press(Main->Btn_PROFINET_XML);
@@ -190,4 +196,27 @@ TEST_F(ExportTest, EveryExportButtonWritesItsFile)
     ASSERT_EQ(written.size(), 1);
     EXPECT_TRUE(Read_Project_File(written[0]).startsWith("\xEF\xBB\xBF<?xml"));
     EXPECT_TRUE(Boxes.Calls.empty());
+}
+
+// The exports that list the M-Bus network refuse an M_Bus.xml the editor
+// refuses, with the editor's message, before asking for a file.
+TEST_F(ExportTest, ANetworkTheEditorRefusesStopsTheNetworkExports)
+{
+    Open_Project_Of(1);
+    Write_Project_File(QStringLiteral("ParGen.xml"), "<Par_Gen><BACnet_Type>0</BACnet_Type></Par_Gen>");
+    Write_Project_File(QStringLiteral("M_Bus.xml"),
+                       "<M-Bus_Network><Nodo ID_Primary=\"3\"><Variabile Enable=\"1\" Fun_Field=\"0\" Dim=\"0\"/></Nodo>"
+                       "</M-Bus_Network>");
+    const QString message = Read_MBus_Network(MBus_File, Converter_Type).Error;
+    ASSERT_TRUE(message.contains(QStringLiteral("M_Bus.xml")));
+    for (TPbButton *button : {Main->Btn_BACnet_Objects_Map, Main->Btn_BACnet_EDE_File}) {
+        Files.Calls.clear();
+        Boxes.Calls.clear();
+        Files.Choose(Project_File(QStringLiteral("list.csv")));
+        Press(button);
+        EXPECT_TRUE(Files.Calls.empty());
+        ASSERT_EQ(Boxes.Calls.size(), 1u);
+        EXPECT_EQ(Boxes.Calls[0].Text, message);
+        EXPECT_FALSE(QFile::exists(Project_File(QStringLiteral("list.csv"))));
+    }
 }

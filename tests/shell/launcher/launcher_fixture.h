@@ -50,7 +50,9 @@ protected:
     static void Write_BACnet_Type(const QString &text)
     {
         Write_Project_File(QStringLiteral("ParGen.xml"),
-                           QStringLiteral("<Par_Gen><BACnet_Type>%1</BACnet_Type></Par_Gen>").arg(text).toUtf8());
+                           QStringLiteral("<Par_Gen><BACnet_PORT>47808</BACnet_PORT><BACnet_Type>%1</BACnet_Type></Par_Gen>")
+                               .arg(text)
+                               .toUtf8());
     }
 
     // True when exactly `form` was run modally.

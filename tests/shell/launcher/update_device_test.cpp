@@ -3,6 +3,7 @@
 
 #include "launcher_fixture.h"
 
+#include "mbus/editor/mbus_network.h"
 #include "params/pargen_form.h"
 
 #include <optional>
@@ -45,7 +46,7 @@ protected:
 TEST_F(UpdateDeviceTest, BuildsWritesThenShowsTheEthernetDialogWithTheBACnetType)
 {
     Open_Project_Of(0);
-    Write_BACnet_Type(QStringLiteral("2"));
+    Write_BACnet_Type(QStringLiteral("1"));
     ASSERT_FALSE(QFile::exists(Project_File(QStringLiteral("bin/bank1.bin"))));
     Watch();
 
@@ -54,7 +55,7 @@ TEST_F(UpdateDeviceTest, BuildsWritesThenShowsTheEthernetDialogWithTheBACnetType
     EXPECT_TRUE(Boxes.Calls.empty()) << (Boxes.Calls.empty() ? "" : Boxes.Calls[0].Text.toStdString());
     ASSERT_TRUE(Shown_Only(FBootTCP));
     EXPECT_TRUE(Seen.Banks_Written);
-    EXPECT_EQ(Seen.BACnetType, 2);
+    EXPECT_EQ(Seen.BACnetType, 1);
 }
 
 TEST_F(UpdateDeviceTest, AFailedBuildShowsTheErrorAndNoTransferDialog)
@@ -85,6 +86,57 @@ TEST_F(UpdateDeviceTest, ADamagedParGenEndsTheClickWithTheErrorBox)
     EXPECT_EQ(Boxes.Calls[0].Icon, TMsgIcon::Error);
     EXPECT_TRUE(Boxes.Calls[0].Text.contains(QStringLiteral("ParGen.xml")));
     EXPECT_TRUE(Modal.Windows.empty());
+}
+
+// A BACnet type the dialog's list does not hold (it would show another) ends
+// the click with the error box naming the file and the element; nothing is
+// built and no transfer dialog opens.
+TEST_F(UpdateDeviceTest, ABACnetTypeOutsideItsListEndsTheClickWithTheErrorBox)
+{
+    const std::pair<int, const char *> cases[] = {{1, "MS/TP"}, {21, "2"}, {17, "x"}, {0, "3"}};
+    for (const auto &[type, text] : cases) {
+        SCOPED_TRACE(text);
+        Open_Project_Of(type);
+        QFile::remove(Project_File(QStringLiteral("bin/bank1.bin")));
+        Write_BACnet_Type(QLatin1String(text));
+        Boxes.Calls.clear();
+        Modal.Windows.clear();
+
+        Press(Main->Btn_CreateBin);
+
+        ASSERT_EQ(Boxes.Calls.size(), 1u);
+        EXPECT_EQ(Boxes.Calls[0].Icon, TMsgIcon::Error);
+        EXPECT_TRUE(Boxes.Calls[0].Text.startsWith(QStringLiteral("ParGen.xml, BACnet_Type: \"%1\" is no item of the list")
+                                                       .arg(QLatin1String(text))))
+            << Boxes.Calls[0].Text.toStdString();
+        EXPECT_TRUE(Modal.Windows.empty());
+        EXPECT_FALSE(QFile::exists(Project_File(QStringLiteral("bin/bank1.bin"))));
+    }
+}
+
+// A network the M-Bus editor refuses to load is refused with the editor's
+// message, naming the file, before anything is built.
+TEST_F(UpdateDeviceTest, ANetworkTheEditorRefusesEndsTheClickWithItsMessage)
+{
+    Open_Project_Of(1);
+    Write_Project_File(QStringLiteral("ParGen.xml"),
+                       "<Par_Gen><BACnet_Type>0</BACnet_Type><Meter_Baud>2</Meter_Baud><Meter_Par>0</Meter_Par>"
+                       "<Meter_Req_Delay>100</Meter_Req_Delay></Par_Gen>");
+    const QByteArray network = "<M-Bus_Network><Nodo Enable_Node=\"1\" MBus_Type=\"1\" Node_ID_Type=\"0\" ID_Primary=\"5\">"
+                               "<Variabile Enable=\"1\" Desc=\"E\" Type=\"zero\" Fun_Field=\"0\" Dim=\"2\"/>"
+                               "</Nodo></M-Bus_Network>";
+    Write_Project_File(QStringLiteral("M_Bus.xml"), network);
+    const TMBus_Load_Result editor = Read_MBus_Network(MBus_File, Converter_Type);
+    ASSERT_FALSE(editor.Complete());
+
+    Press(Main->Btn_CreateBin);
+
+    ASSERT_EQ(Boxes.Calls.size(), 1u);
+    EXPECT_EQ(Boxes.Calls[0].Icon, TMsgIcon::Error);
+    EXPECT_EQ(Boxes.Calls[0].Text, editor.Error);
+    EXPECT_TRUE(Boxes.Calls[0].Text.contains(QStringLiteral("M_Bus.xml")));
+    EXPECT_TRUE(Modal.Windows.empty());
+    EXPECT_FALSE(QFile::exists(Project_File(QStringLiteral("bin/bank1.bin"))));
 }
 
 // The transfer dialog per edition and BACnet type. `Type_Text` null: no
@@ -139,13 +191,13 @@ INSTANTIATE_TEST_SUITE_P(
         // M-Bus boards: MS/TP over the serial line, the rest over Ethernet; BACnetType untouched.
         TRoadCase{1, "1", true, std::nullopt}, TRoadCase{1, "0", false, std::nullopt},
         TRoadCase{1, "2", false, std::nullopt}, TRoadCase{1, nullptr, false, std::nullopt},
-        TRoadCase{1, "MS/TP", false, std::nullopt}, TRoadCase{20, "1", true, std::nullopt},
+        TRoadCase{1, "", false, std::nullopt}, TRoadCase{20, "1", true, std::nullopt},
         TRoadCase{20, "2", false, std::nullopt},
         // Editions that hand the BACnet type to the Ethernet dialog.
         TRoadCase{0, "1", false, 1}, TRoadCase{0, "0", false, 0}, TRoadCase{8, "1", false, 1},
-        TRoadCase{21, "2", false, 2}, TRoadCase{2016, "1", false, 1}, TRoadCase{17, "x", false, 0},
+        TRoadCase{21, "1", false, 1}, TRoadCase{2016, "1", false, 1}, TRoadCase{17, "", false, 0},
         // Editions that leave it alone.
-        TRoadCase{10, "1", false, std::nullopt}, TRoadCase{14, "2", false, std::nullopt},
+        TRoadCase{10, "1", false, std::nullopt}, TRoadCase{14, "1", false, std::nullopt},
         TRoadCase{1001, "1", false, std::nullopt}));
 
 TEST_F(LauncherTest, BACnetTypeFallsBackToZeroWhenItCannotBeRead)

@@ -1,0 +1,177 @@
+// Picture files the program reads: bitmaps and icons of the controls, the
+// language flag pictures (any kind, chosen by the file's extension), and the
+// pictures a mini-HTML text names (file:// in an IMG tag, GIF frames read by
+// our own frame scanner). Byte 0 chooses the reader, byte 1 a GIF frame; the
+// rest is the file. Invariants:
+//  - a reader either loads or raises an Exception-derived error, and a failed
+//    load leaves the picture it was to replace as it was;
+//  - a loaded graphic has a size, and a bitmap saved and loaded again keeps it;
+//  - a GIF frame's box lies inside its logical screen, and the frame count
+//    is never below -1;
+//  - a mini-HTML text naming the file draws within its measured size.
+
+#include "controls/html/html_draw.h"
+#include "controls/html/html_picture.h"
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/canvas.h"
+#include "platform/rtl/exceptions.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+[[noreturn]] void Fail(const char *what, const QString &detail = QString())
+{
+    std::fprintf(stderr, "image_files invariant failed: %s %s\n", what, qPrintable(detail.left(200)));
+    std::abort();
+}
+
+QGuiApplication *&App()
+{
+    static QGuiApplication *app = nullptr;
+    return app;
+}
+
+QTemporaryDir &Dir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString Write(const QString &name, const QByteArray &bytes)
+{
+    const QString path = Dir().filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        Fail("cannot write the input", path);
+    return path;
+}
+
+void Check_Graphic(TGraphic &g, const QByteArray &file, bool bitmap)
+{
+    try {
+        g.LoadFromData(file);
+    } catch (const Exception &) {
+        return;
+    }
+    if (g.Empty())
+        Fail("a loaded graphic without a size");
+    if (bitmap) {
+        TBitmap again;
+        again.LoadFromData(g.SaveToData());
+        if (again.Width() != g.Width() || again.Height() != g.Height())
+            Fail("a saved bitmap reads back in another size");
+    }
+}
+
+// A flag picture: the kind comes from the extension; a file that does not
+// load leaves the picture shown before.
+void Check_Flag(const QByteArray &file, uint8_t kind)
+{
+    static const char *const extensions[] = {"bmp", "ico", "png", "jpg", "jpeg", "BMP", "gif", ""};
+    const QString path = Write(QStringLiteral("flag.%1").arg(QLatin1String(extensions[kind % 8])), file);
+    TPicture picture;
+    picture.Bitmap()->SetSize(3, 2);
+    try {
+        picture.LoadFromFile(path);
+    } catch (const Exception &) {
+        if (!picture.Graphic() || picture.Graphic()->Width() != 3 || picture.Graphic()->Height() != 2)
+            Fail("a failed load changed the picture");
+        return;
+    }
+    if (!picture.Graphic() || picture.Graphic()->Empty())
+        Fail("a loaded flag without a size");
+}
+
+void Check_Gif(const QByteArray &file, int frame)
+{
+    THTMLPicture picture;
+    try {
+        picture.LoadFromData(file);
+    } catch (const Exception &) {
+        return;
+    }
+    const int frames = picture.CountGIFFrames();
+    if (frames < -1)
+        Fail("frame count below -1");
+    if (frames > 0) {
+        try {
+            picture.SetFrame(1 + frame % frames);
+        } catch (const Exception &) {
+            return;
+        }
+    }
+    if (picture.FrameXPos() < 0 || picture.FrameYPos() < 0)
+        Fail("a frame outside its screen");
+    for (int i = 0; i < 3; ++i)
+        picture.Step();
+}
+
+void Check_Named_In_Html(const QByteArray &file)
+{
+    const QString path = Write(QStringLiteral("picture.gif"), file);
+    THTMLPictureCache cache;
+    TBitmap page(240, 120);
+    TCanvas &c = *page.Canvas();
+    THTMLDrawArgs args;
+    args.PictureCache = &cache;
+    const QString text = QStringLiteral("a<IMG src=\"file://%1\">b<BODY background=\"file://%1\">c").arg(path);
+    const TRect area(0, 0, 240, 120);
+    THTMLDrawArgs measureArgs = args;
+    measureArgs.MeasureOnly = true;
+    THTMLDrawResult measured, drawn;
+    HTMLDrawText(c, text, area, measureArgs, measured);
+    HTMLDrawText(c, text, area, args, drawn);
+    if (measured.TotalHeight <= 0 || drawn.TotalHeight > measured.TotalHeight || drawn.MaxLineWidth > measured.MaxLineWidth)
+        Fail("drawing outside the measured size");
+    if (cache.Count() > 1)
+        Fail("one file cached twice");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    App() = new QGuiApplication(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 2 || size > 1 << 18)
+        return 0;
+    const QByteArray file(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2));
+    switch (data[0] % 7) {
+    case 0: {
+        TBitmap b;
+        Check_Graphic(b, file, true);
+        break;
+    }
+    case 1: {
+        TIcon i;
+        Check_Graphic(i, file, false);
+        break;
+    }
+    case 2: {
+        TPngImage p;
+        Check_Graphic(p, file, false);
+        break;
+    }
+    case 3: {
+        TJPEGImage j;
+        Check_Graphic(j, file, false);
+        break;
+    }
+    case 4: Check_Flag(file, data[1]); break;
+    case 5: Check_Gif(file, data[1]); break;
+    case 6: Check_Named_In_Html(file); break;
+    }
+    return 0;
+}
