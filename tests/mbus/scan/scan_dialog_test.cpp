@@ -278,9 +278,11 @@ TEST_F(ScanDialog, StopAndAbortEndTheScanAndTheWindowStaysUsable)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(Form->Engine().InScan());
     EXPECT_FALSE(Form->Engine().Worker_Running());
+    // The last datagram may still be on its way to the fake converter when
+    // the worker has parked: count only once both sides have settled.
+    EXPECT_TRUE(Wait_Settled(Converter, Form->Engine()));
     EXPECT_EQ(Converter.Count(ConverterText::Disable_Analyzer), disables + 1);
     EXPECT_EQ(Converter.Received().back(), ConverterText::Disable_Analyzer);
-    EXPECT_TRUE(Wait_Settled(Converter, Form->Engine()));
     EXPECT_EQ(Form->Engine().Step_Scan(), 203);
 }
 
