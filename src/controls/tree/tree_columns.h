@@ -257,8 +257,7 @@ protected:
 private:
     friend class TNodeTreeColumn;
     friend class TTreeHeader;
-    friend class TTreeHeaderPaint;
-    friend class TTreeHeaderMouse;
+    friend class TNodeTreeView;
     // Repairs a map that is not a permutation of 0 .. Count - 1.
     void RepairPositionMap();
     void InvalidateColumnCell(TColumnIndex column);

@@ -213,6 +213,11 @@ void TNodeTreeView::ProcessMouseDown(TMessage &message, THitInfo &hit)
                          !hit.HitPositions.Contains(hiOnItemButton) && !hit.HitPositions.Contains(hiOnItemCheckbox) &&
                          so.Contains(toFullRowSelect);
     const bool anyHit = labelHit || cellHit;
+    // The column the click focuses; the header remembers it for the release.
+    if (UseColumns())
+        FHeader->Columns()->FClickIndex = hit.HitColumn;
+    const TColumnIndex newColumn = ClickFocusColumn(hit, labelHit);
+    const bool columnChanged = newColumn != t.FFocusedColumn;
     const bool nodeSelected = anyHit && node->States.Contains(vsSelected);
     const bool fullRowDrag = (!multi || so.Contains(toDisableDrawSelection))
                                  ? mo.Contains(toFullRowDrag)
@@ -270,9 +275,14 @@ void TNodeTreeView::ProcessMouseDown(TMessage &message, THitInfo &hit)
         (multi || hit.HitPositions.Contains(hiNowhere)) && !cellHit)
         return;
     FLastClickPos = TPoint(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
-    if (anyHit && node && t.DoFocusChanging(t.FFocusedNode, node, t.FFocusedColumn, NoColumn)) {
+    if (anyHit && node && t.DoFocusChanging(t.FFocusedNode, node, t.FFocusedColumn, newColumn)) {
         PTreeNode lastFocused = t.FFocusedNode;
-        const bool changed = node != t.FFocusedNode;
+        const bool changed = node != t.FFocusedNode || columnChanged;
+        if (columnChanged) {
+            InvalidateColumn(t.FFocusedColumn);
+            t.FFocusedColumn = newColumn;
+            InvalidateColumn(newColumn);
+        }
         if (changed) {
             if (t.FFocusedNode)
                 InvalidateNode(t.FFocusedNode);
@@ -302,7 +312,6 @@ void TNodeTreeView::ProcessMouseDown(TMessage &message, THitInfo &hit)
 
 void TNodeTreeView::ProcessMouseUp(TMessage &message, const THitInfo &hit)
 {
-    (void)message;
     TBaseNodeTree &t = *FTree;
     if (t.FStates.Contains(tsDrawSelPending) || t.FStates.Contains(tsDrawSelecting)) {
         t.ChangeStates({}, {tsDrawSelPending, tsDrawSelecting, tsToggleFocusedSelection});
@@ -327,6 +336,10 @@ void TNodeTreeView::ProcessMouseUp(TMessage &message, const THitInfo &hit)
     KillTimer(4);
     if (t.FStates.Contains(tsMouseCheckPending))
         MouseCheckRelease(hit);
+    if (UseColumns() && hit.HitColumn >= 0 && FHeader->Columns()->ClickIndex() == hit.HitColumn && OnColumnClick) {
+        TBaseNodeTree::TEventGuard guard(&t);
+        OnColumnClick(this, hit.HitColumn, ShiftOf(message.WParam));
+    }
     if (hit.HitNode && t.FStore.IsLive(hit.HitNode) && OnNodeClick) {
         TBaseNodeTree::TEventGuard guard(&t);
         OnNodeClick(this, hit);
