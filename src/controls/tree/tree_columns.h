@@ -38,8 +38,8 @@ using enum TNodeTreeColumnStyle;
 enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 using enum TBiDiMode;
 
+// Not exported unqualified: the button control has a layout type of the same names.
 enum class TTreeHeaderColumnLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
-using enum TTreeHeaderColumnLayout;
 
 enum class TTreeSortDirection { sdAscending, sdDescending };
 
@@ -160,7 +160,7 @@ private:
     TNodeTreeColumnStyle FStyle = vsText;
     TImageIndex FImageIndex = -1;
     TBiDiMode FBiDiMode = bdLeftToRight;
-    TTreeHeaderColumnLayout FLayout = blGlyphLeft;
+    TTreeHeaderColumnLayout FLayout = TTreeHeaderColumnLayout::blGlyphLeft;
     int FMargin = 4;
     int FSpacing = 3;
     TTreeColumnOptions FOptions = DefaultColumnOptions;

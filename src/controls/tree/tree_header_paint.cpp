@@ -75,6 +75,13 @@ void EdgeStyles(TTreeHeaderStyle style, TEdgeStyle &normal, TEdgeStyle &pressed,
 
 } // namespace
 
+namespace {
+constexpr TTreeHeaderColumnLayout blGlyphLeft = TTreeHeaderColumnLayout::blGlyphLeft;
+constexpr TTreeHeaderColumnLayout blGlyphRight = TTreeHeaderColumnLayout::blGlyphRight;
+constexpr TTreeHeaderColumnLayout blGlyphTop = TTreeHeaderColumnLayout::blGlyphTop;
+constexpr TTreeHeaderColumnLayout blGlyphBottom = TTreeHeaderColumnLayout::blGlyphBottom;
+} // namespace
+
 TCaptionLayout TNodeTreeColumn::LayoutCaptionAndGlyphs(TCanvas &canvas, const TRect &client, unsigned drawFormat,
                                                        bool showSortGlyph, bool showHeaderGlyph)
 {

@@ -78,11 +78,23 @@ public:
     }
     void HeaderHostColumnResized(TColumnIndex column) override
     {
-        if (FView->FDestroying)
+        if (FView->FDestroying || !FView->FWidget)
             return;
-        if (column >= 0)
-            FView->InvalidateColumn(column);
-        FView->TreeInvalidate();
+        TNodeTreeColumns &cols = *FView->FHeader->Columns();
+        if (!cols.IsValidColumn(column) || FView->FTree->FOptions->AutoOptions().Contains(toAutoSpanColumns)) {
+            FView->TreeInvalidate();
+            if (QWidget *w = FView->HeaderWidget())
+                w->update();
+            return;
+        }
+        // What changed lies from the column's left edge to the right end.
+        if (FView->FTree->FUpdateCount > 0)
+            return;
+        const TRect client = FView->ClientRect();
+        const int left = std::max(cols.Items(column)->Left(), 0);
+        FView->FWidget->viewport()->update(QRect(left, 0, std::max(client.Width() - left, 0), client.Height()));
+        if (QWidget *w = FView->HeaderWidget())
+            w->update(QRect(left, 0, std::max(w->width() - left, 0), w->height()));
     }
     void HeaderHostMainColumnChanged() override { FView->TreeInvalidate(); }
     void HeaderHostSetFocusedColumn(TColumnIndex column) override { FView->FTree->FFocusedColumn = column; }

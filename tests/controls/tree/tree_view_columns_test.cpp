@@ -148,8 +148,9 @@ TEST(TreeViewColumns, HitTestPerColumn)
         f.View->GetHitTestInfoAt(c.x, 5, true, hit);
         EXPECT_EQ(hit.HitColumn, c.column) << c.x;
         EXPECT_EQ(hit.HitPositions.Contains(hiOnItemLabel), c.label) << c.x;
-        if (c.column == InvalidColumn)
+        if (c.column == InvalidColumn) {
             EXPECT_TRUE(hit.HitPositions.Contains(hiNowhere)) << c.x;
+        }
     }
     // Display rectangles follow the column bounds.
     const TRect cell = f.View->GetDisplayRect(f.Top[1], 1, false);

@@ -39,8 +39,9 @@ TEST(HeaderMouse, SplitterZoneAroundAnEdge)
         const bool grabbed = f.Header->CanTrackColumnWidth(TPoint(x, TMouseFixture::Y));
         const bool expected = x >= 98 && x <= 104;
         EXPECT_EQ(grabbed, expected) << x;
-        if (grabbed)
+        if (grabbed) {
             EXPECT_EQ(f.Columns().TrackIndex(), 0) << x;
+        }
     }
     EXPECT_EQ(f.Header->CursorAt(TPoint(100, TMouseFixture::Y)), crHeaderSplit);
     EXPECT_EQ(f.Header->CursorAt(TPoint(50, TMouseFixture::Y)), crDefault);
