@@ -196,6 +196,10 @@ void TNodeTreeView::Dispatch(TMessage &m)
         HandleCancelMode();
         TCustomControl::Dispatch(m);
         return;
+    case CM_STYLECHANGED:
+        TCustomControl::Dispatch(m);
+        FStyleHook->Refresh();
+        return;
     case WM_THEMECHANGED:
         TCustomControl::Dispatch(m);
         HandleThemeChanged();

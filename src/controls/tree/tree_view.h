@@ -25,6 +25,7 @@
 
 #include "controls/tree/base_tree.h"
 #include "controls/tree/tree_header.h"
+#include "controls/tree/tree_styled_scrollbars.h"
 
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/wincontrol.h"
@@ -415,6 +416,8 @@ public:
     bool FocusNodeAndColumn(PTreeNode node, TColumnIndex column);
     TTreeColumnClickEvent OnColumnClick;
     TTreeColumnClickEvent OnColumnDblClick;
+    // The covers that paint the scroll bars in the active program style.
+    TVclStyleScrollBarsHook *StyleScrollBarsHook() const { return FStyleHook.get(); }
 
 protected:
     void Dispatch(TMessage &message) override;
@@ -544,6 +547,7 @@ private:
     std::unique_ptr<TTreeHeaderHost> FHeaderHost;
     std::unique_ptr<TTreeHeader> FHeader;
     THeaderWidget *FHeaderWidget = nullptr;
+    std::unique_ptr<TVclStyleScrollBarsHook> FStyleHook;
     bool FDestroying = false;
     void CreateHeader();
     // Places the header strip above the client area and lays the frame out.

@@ -251,6 +251,7 @@ void TNodeTreeView::CreateHeader()
     FHeaderHost = std::make_unique<THeaderHost>(this);
     FHeader = std::make_unique<TTreeHeader>(FHeaderHost.get());
     FHeaderWidget = new THeaderWidget(this, FWidget);
+    FStyleHook = std::make_unique<TVclStyleScrollBarsHook>(FWidget);
 }
 
 int TNodeTreeView::HeaderHeight() const
