@@ -666,8 +666,9 @@ void TNodeTreeView::HandleScroll(bool vertical, int code, int trackPos)
         switch (code) {
         case SB_LINELEFT: SetOffsetX(t.FOffsetX + inc); break;
         case SB_LINERIGHT: SetOffsetX(t.FOffsetX - inc); break;
-        case SB_PAGELEFT: SetOffsetX(t.FOffsetX + client.Width()); break;
-        case SB_PAGERIGHT: SetOffsetX(t.FOffsetX - client.Width()); break;
+        // A page is what scrolls: the client less the fixed columns.
+        case SB_PAGELEFT: SetOffsetX(t.FOffsetX + client.Width() - FHeader->Columns()->GetVisibleFixedWidth()); break;
+        case SB_PAGERIGHT: SetOffsetX(t.FOffsetX - client.Width() + FHeader->Columns()->GetVisibleFixedWidth()); break;
         case SB_THUMBPOSITION:
         case SB_THUMBTRACK:
             t.ChangeStates({tsThumbTracking}, {});

@@ -43,6 +43,9 @@ void TNodeTreeView::HandleButtonMessage(TMessage &m)
     switch (m.Msg) {
     case WM_LBUTTONDOWN:
         t.ChangeStates({tsLeftButtonDown}, {});
+        // A column drag or a splitter drag of the header owns the mouse.
+        if (!FHeader->States().Empty())
+            return;
         inherited();
         GetHitTestInfoAt(x, y, true, hit);
         ProcessMouseDown(m, hit);
@@ -479,6 +482,10 @@ void TNodeTreeView::HandleMouseLeave()
 {
     TBaseNodeTree &t = *FTree;
     t.ChangeStates({}, {tsHint});
+    // No column stays pressed or hot once the mouse is gone.
+    FHeader->Columns()->FDownIndex = NoColumn;
+    FHeader->Columns()->FHoverIndex = NoColumn;
+    FHeader->Columns()->FCheckBoxHit = false;
     if (!t.FStates.Contains(tsWheelPanning) && !t.FStates.Contains(tsWheelScrolling)) {
         KillTimer(4);
         t.ChangeStates({}, {tsScrolling, tsScrollPending});
@@ -520,7 +527,11 @@ void TNodeTreeView::HandleMouseWheel(TMessage &m)
         const double distance = (keys & MK_CONTROL) ? client.Height() * count : lines * count * t.FDefaultNodeHeight;
         SetOffsetY(t.FOffsetY + int(std::trunc(distance)));
     } else {
-        const double distance = (keys & MK_CONTROL) ? client.Width() * count : double(t.FIndent) * lines * count;
+        // The columns' average scrolled width (the indent without columns);
+        // a page leaves out the fixed columns.
+        TNodeTreeColumns &cols = *FHeader->Columns();
+        const double distance = (keys & MK_CONTROL) ? double(client.Width() - cols.GetVisibleFixedWidth()) * count
+                                                    : double(cols.GetScrollWidth()) * lines * count;
         SetOffsetX(t.FOffsetX + int(std::trunc(distance)));
     }
 }

@@ -337,3 +337,20 @@ TEST(TreeViewColumns, WithoutColumnsNothingChanges)
     f.View->GetHitTestInfoAt(30, 5, true, hit);
     EXPECT_EQ(hit.HitColumn, NoColumn);
 }
+
+TEST(TreeViewColumns, APageScrollsWhatIsNotFixed)
+{
+    TColumnsFixture f;
+    f.Col(0)->SetOptions(f.Col(0)->Options() + TTreeColumnOptions{coFixed});
+    f.Col(1)->SetWidth(400);
+    f.Col(2)->SetWidth(400);
+    const int w = f.View->ClientRect().Width();
+    f.View->Perform(WM_HSCROLL, 3, 0); // a page right
+    EXPECT_EQ(f.View->EffectiveOffsetX(), w - 100);
+    f.View->Perform(WM_HSCROLL, 2, 0); // a page left
+    EXPECT_EQ(f.View->EffectiveOffsetX(), 0);
+    // Ctrl+Right scrolls by the average width of the scrolled columns.
+    EXPECT_EQ(f.View->Header().Columns()->GetScrollWidth(), 400);
+    f.Key(VK_RIGHT, {ssCtrl});
+    EXPECT_EQ(f.View->EffectiveOffsetX(), 400);
+}
