@@ -678,7 +678,9 @@ void TTreeHeader::LoadFromStream(TStream &s)
         SetStyle(TTreeHeaderStyle(style >= 0 && style <= 2 ? style : 0));
         TFont font(FFont);
         font.SetColor(TColor(ReadInt(s)));
-        font.SetHeight(ReadInt(s));
+        // A font a thousand pixels high is no header font: larger values
+        // from a damaged record are limited.
+        font.SetHeight(std::clamp(ReadInt(s), -1000, 1000));
         const int32_t length = ReadInt(s);
         if (length < 0 || length > s.Size() - s.Position())
             throw EFileError(QStringLiteral("Stream read error"));

@@ -87,6 +87,10 @@ TCaptionLayout TNodeTreeColumn::LayoutCaptionAndGlyphs(TCanvas &canvas, const TR
 {
     TCaptionLayout out;
     TTreeHeader *header = Header();
+    // Margins and gaps far beyond any cell (a damaged record) are limited so
+    // that the arithmetic below stays within range.
+    const int margin = std::clamp(FMargin, 0, 1 << 20);
+    const int spacing = std::clamp(FSpacing, -(1 << 20), 1 << 20);
     const QString caption = GetText();
     const bool hasText = !caption.isEmpty();
     if (!hasText && !showHeaderGlyph && !showSortGlyph)
@@ -116,7 +120,7 @@ TCaptionLayout TNodeTreeColumn::LayoutCaptionAndGlyphs(TCanvas &canvas, const TR
     TPoint text(0, 0);
     int s = 0;
     if (hasText) {
-        s = FSpacing;
+        s = spacing;
         if (FOptions.Contains(coWrapCaption)) {
             if (FCaptionText.isEmpty())
                 FCaptionText = caption;
@@ -148,27 +152,27 @@ TCaptionLayout TNodeTreeColumn::LayoutCaptionAndGlyphs(TCanvas &canvas, const TR
         const bool sideLayout = FLayout == blGlyphLeft || FLayout == blGlyphRight;
         switch (alignment) {
         case taLeftJustify: {
-            int x = FMargin;
+            int x = margin;
             if (showSortGlyph && rtl) {
                 sortPos.X = x;
-                x += sort.X + FSpacing;
+                x += sort.X + spacing;
             }
             if (sideLayout) {
                 if (showHeaderGlyph && FLayout == blGlyphLeft) {
                     glyphPos.X = x;
-                    x += glyph.X + FSpacing;
+                    x += glyph.X + spacing;
                 }
                 textLeft = x;
                 x += text.X + s;
                 if (showHeaderGlyph && FLayout == blGlyphRight) {
                     glyphPos.X = x;
-                    x += glyph.X + FSpacing;
+                    x += glyph.X + spacing;
                 }
             } else {
                 textLeft = x;
                 if (showHeaderGlyph) {
                     glyphPos.X = std::max(Half(w - glyph.X), x);
-                    x = std::max(glyphPos.X + glyph.X + FSpacing, textLeft + text.X + s);
+                    x = std::max(glyphPos.X + glyph.X + spacing, textLeft + text.X + s);
                 } else {
                     x += text.X + s;
                 }
@@ -178,30 +182,30 @@ TCaptionLayout TNodeTreeColumn::LayoutCaptionAndGlyphs(TCanvas &canvas, const TR
             break;
         }
         case taRightJustify: {
-            int x = w - FMargin;
+            int x = w - margin;
             if (showSortGlyph && !rtl) {
                 x -= sort.X;
                 sortPos.X = x;
-                x -= FSpacing;
+                x -= spacing;
             }
             if (sideLayout) {
                 if (showHeaderGlyph && FLayout == blGlyphRight) {
                     glyphPos.X = x - glyph.X;
-                    x = glyphPos.X - FSpacing;
+                    x = glyphPos.X - spacing;
                 }
                 textLeft = x - text.X;
                 x = textLeft - s;
                 if (showHeaderGlyph && FLayout == blGlyphLeft) {
                     glyphPos.X = x - glyph.X;
-                    x = glyphPos.X - FSpacing;
+                    x = glyphPos.X - spacing;
                 }
             } else {
                 textLeft = x - text.X;
                 if (showHeaderGlyph) {
                     glyphPos.X = Half(w - glyph.X);
-                    if (glyphPos.X + glyph.X + FSpacing > x)
-                        glyphPos.X = x - glyph.X - FSpacing;
-                    x = std::min(textLeft - s, glyphPos.X - FSpacing);
+                    if (glyphPos.X + glyph.X + spacing > x)
+                        glyphPos.X = x - glyph.X - spacing;
+                    x = std::min(textLeft - s, glyphPos.X - spacing);
                 } else {
                     x = textLeft - s;
                 }
@@ -232,35 +236,35 @@ TCaptionLayout TNodeTreeColumn::LayoutCaptionAndGlyphs(TCanvas &canvas, const TR
                 r = std::max(textLeft + text.X, glyphPos.X + glyph.X);
             }
             if (showSortGlyph)
-                sortPos.X = rtl ? l - FSpacing - sort.X : r + FSpacing;
+                sortPos.X = rtl ? l - spacing - sort.X : r + spacing;
             break;
         }
         }
     }
 
-    int minX = FMargin, maxX = w - FMargin;
+    int minX = margin, maxX = w - margin;
     if (showSortGlyph) {
         if (!rtl) {
             if (sortPos.X + sort.X > maxX)
                 sortPos.X = maxX - sort.X;
             // The caption and glyph stop at the sort glyph.
-            maxX = sortPos.X - FSpacing;
+            maxX = sortPos.X - spacing;
         }
         if (sortPos.X < minX)
             sortPos.X = minX;
         if (rtl)
-            minX = sortPos.X + sort.X + FSpacing;
+            minX = sortPos.X + sort.X + spacing;
         out.SortGlyphPos = TPoint(sortPos.X + client.Left, sortPos.Y + client.Top);
     }
     if (showHeaderGlyph) {
         if (glyphPos.X + glyph.X > maxX)
             glyphPos.X = maxX - glyph.X;
         if (FLayout == blGlyphRight)
-            maxX = glyphPos.X - FSpacing;
+            maxX = glyphPos.X - spacing;
         if (glyphPos.X < minX)
             glyphPos.X = minX;
         if (FLayout == blGlyphLeft)
-            minX = glyphPos.X + glyph.X + FSpacing;
+            minX = glyphPos.X + glyph.X + spacing;
         if (!(header && Index() == header->FMainColumn && !FCheckBox))
             glyphPos.X -= 2;
         out.GlyphPos = TPoint(glyphPos.X + client.Left, glyphPos.Y + client.Top);

@@ -3,6 +3,7 @@
 
 #include "header_fixture.h"
 
+#include "platform/gfx/bitmap.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 
@@ -316,4 +317,28 @@ TEST(TreeHeaderStream, LyingRecordsAreRefused)
     g.Header->LoadFromStream(in);
     EXPECT_EQ(g.Columns().PositionToIndex(), (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(g.Col(1)->RawLeft(), 50);
+}
+
+TEST(TreeHeaderStream, OutlandishValuesAreLimited)
+{
+    // A column margin of 2^30 and a font 10^6 pixels high: the record loads,
+    // the font height is limited and the cell still lays out inside its area.
+    TBytes b;
+    b.I(-1).I(6).I(1);
+    b.W(QStringLiteral("A")).W(QString()).I(80).I(10).I(10000).I(0).I(-1).I(0).I(1 << 30).I(3).I(0).I(0x88FF).I(0).I(
+        0).I(Window);
+    b.I(0).I(50);
+    b.I(0).I(BtnFace).I(19).I(0x20A).I(0).I(WindowText).I(-1000000).I(6).A("Tahoma").I(0).I(0);
+    b.I(0).I(-1).I(0).I(0).I(10000).I(10).I(19).I(0).I(0).I(0).I(0);
+    THeaderFixture f;
+    TMemoryStream s(b.Data);
+    f.Header->LoadFromStream(s);
+    EXPECT_EQ(f.Header->Font().Height(), -1000);
+    ASSERT_EQ(f.Columns().Count(), 1);
+    EXPECT_EQ(f.Col(0)->Margin(), 1 << 30);
+    TBitmap page(100, 19);
+    TCaptionLayout layout =
+        f.Col(0)->LayoutCaptionAndGlyphs(*page.Canvas(), TRect(2, 2, 78, 17), 0x800, true, false);
+    EXPECT_GE(layout.SortGlyphPos.X, 2);
+    EXPECT_LE(layout.TextBounds.Right, 78);
 }
