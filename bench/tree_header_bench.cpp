@@ -4,7 +4,7 @@
 //   first paint of client area and header (goal < 5 ms);
 //   one horizontal scroll step of 20 pixels with its repaint (goal < 5 ms),
 //   beside Qt's QTreeView with an 8-column header over a model of the same
-//   shape in the same run;
+//   shape (the rows around the view expanded) in the same run;
 //   a column border dragged across 200 pixels in 50 mouse moves, each with
 //   the repaint of what it invalidates (goal < 50 ms in all);
 //   moving a column to another position with its repaint (goal < 10 ms).
@@ -200,7 +200,11 @@ struct TQtPeer
         View.resize(1280, 800);
         for (int i = 0; i < Columns; ++i)
             View.setColumnWidth(i, ColumnWidth);
-        View.expandAll();
+        // Only the parents around the shown rows are expanded: a horizontal
+        // step repaints the same 45 rows either way, and expanding a million
+        // rows in Qt's view takes minutes.
+        for (int row = 495; row <= 505; ++row)
+            View.expand(Model.index(row, 0, {}));
         View.scrollTo(Model.index(0, 0, Model.index(500, 0, {})), QAbstractItemView::PositionAtTop);
         Target = QImage(View.size(), QImage::Format_ARGB32_Premultiplied);
         View.render(&Target);

@@ -407,7 +407,10 @@ void TNodeTreeView::PaintCell(TTreePaintInfo &info, const TLineImage &lineImage,
     const bool hasStateImages = t.FStateImages != nullptr;
     info.ContentRect = info.CellRect;
     info.ContentRect.Left += t.FMargin;
-    info.NodeWidth = NodeContentWidth(node, info.Column);
+    // The content width bounds only the selection and focus marks: rows
+    // without them are not measured.
+    const bool marked = node->States.Contains(vsSelected) || node == t.FFocusedNode || node == t.FDropTargetNode;
+    info.NodeWidth = marked ? NodeContentWidth(node, info.Column) : 0;
     if (checks) {
         const int index = t.CheckImageIndex(node, ctNone, csUncheckedNormal, true);
         if (index >= 0) {
