@@ -1026,7 +1026,7 @@ void TNodeTreeColumns::ProcessHeaderClick(TPoint p, TMouseButton button, bool db
                     h->OnColumnVisibilityChanged(h, col, visible);
             };
             TTreeHeaderPopupOptions o = menu->Options();
-            if (h->FOptions.Contains(hoDblClickResize))
+            if (h->FOptions.Contains(hoDblClickResize) && h->FHost->HeaderHostHasNodes())
                 o.Include(poResizeToFitItem);
             else
                 o.Exclude(poResizeToFitItem);

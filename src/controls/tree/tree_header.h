@@ -74,6 +74,8 @@ public:
     virtual TShiftState HeaderHostShiftState() const { return {}; }
     virtual void HeaderHostCycleColumnCheck(TNodeTreeColumn *column) {}
     virtual int HeaderHostDragThreshold() const { return 5; }
+    // The tree has at least one top-level node.
+    virtual bool HeaderHostHasNodes() const { return true; }
 };
 
 enum class TTreeHeaderOption {

@@ -423,6 +423,7 @@ void TNodeTreeView::MouseMove(TShiftState shift, int x, int y)
         PanningMouseMove(x, y);
         if (!t.FStates.Contains(tsDrawSelecting)) {
             UpdateHotTrack(x, y);
+            UpdateCursor(x, y);
             TCustomControl::MouseMove(shift, x, y);
         } else if (!t.FStates.Contains(tsScrolling) && UpdateSelectionRect(x, y)) {
             if (ApplyRubberBand())

@@ -416,6 +416,12 @@ public:
     bool FocusNodeAndColumn(PTreeNode node, TColumnIndex column);
     TTreeColumnClickEvent OnColumnClick;
     TTreeColumnClickEvent OnColumnDblClick;
+    // The cursor over a hot node with toHotTrack (crDefault: the control's).
+    TCursor HotCursor() const { return FHotCursor; }
+    void SetHotCursor(TCursor value) { FHotCursor = value; }
+    // The cursor the client area shows at (x, y): a node splitter's, the hot
+    // cursor, or the control's; OnGetCursor has the last word.
+    TCursor CursorAt(int x, int y);
     // The covers that paint the scroll bars in the active program style.
     TVclStyleScrollBarsHook *StyleScrollBarsHook() const { return FStyleHook.get(); }
 
@@ -548,7 +554,9 @@ private:
     std::unique_ptr<TTreeHeader> FHeader;
     THeaderWidget *FHeaderWidget = nullptr;
     std::unique_ptr<TVclStyleScrollBarsHook> FStyleHook;
+    TCursor FHotCursor = crDefault;
     bool FDestroying = false;
+    void UpdateCursor(int x, int y);
     void CreateHeader();
     // Places the header strip above the client area and lays the frame out.
     void LayoutHeader();

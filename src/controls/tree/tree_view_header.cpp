@@ -109,6 +109,7 @@ public:
         return FView->GetMaxColumnWidth(column, smart);
     }
     bool HeaderHostOperationCanceled() const override { return false; }
+    bool HeaderHostHasNodes() const override { return FView->FTree->FRoot->ChildCount > 0; }
     TImageList *HeaderHostCheckImages() override { return FView->CheckImages(); }
     void HeaderHostPopupMenu(TPopupMenu *menu, TPoint screen) override
     {
@@ -481,6 +482,47 @@ bool TNodeTreeView::HandleColumnKey(WORD key, TShiftState shift)
     default:
         return false;
     }
+}
+
+// ---- the cursor
+
+TCursor TNodeTreeView::CursorAt(int x, int y)
+{
+    TBaseNodeTree &t = *FTree;
+    TCursor cursor = crDefault;
+    if (t.FOptions->MiscOptions().Contains(toNodeHeightResize)) {
+        THitInfo hit;
+        GetHitTestInfoAt(x, y, true, hit);
+        const bool upper = hit.HitPositions.Contains(hiUpperSplitter);
+        if (hit.HitNode && (upper || hit.HitPositions.Contains(hiLowerSplitter))) {
+            PTreeNode node = upper ? t.GetPreviousVisible(hit.HitNode, true) : hit.HitNode;
+            // Node heights are dragged at the edges of a fixed column's cells.
+            if (node && FHeader->Columns()->IsValidColumn(hit.HitColumn) &&
+                FHeader->Columns()->Items(hit.HitColumn)->Options().Contains(coFixed))
+                cursor = crVSplit;
+        }
+    }
+    if (cursor == crDefault) {
+        if (t.FOptions->PaintOptions().Contains(toHotTrack) && t.FCurrentHotNode && FHotCursor != crDefault)
+            cursor = FHotCursor;
+        else
+            cursor = Cursor();
+    }
+    if (OnGetCursor) {
+        TBaseNodeTree::TEventGuard guard(&t);
+        OnGetCursor(this, cursor);
+    }
+    return cursor;
+}
+
+void TNodeTreeView::UpdateCursor(int x, int y)
+{
+    const TCursor cursor = CursorAt(x, y);
+    QWidget *client = ClientWidget();
+    if (cursor == crDefault)
+        client->unsetCursor();
+    else
+        client->setCursor(CursorShapeOf(cursor));
 }
 
 // ---- the cells of a row

@@ -354,3 +354,23 @@ TEST(TreeViewColumns, APageScrollsWhatIsNotFixed)
     f.Key(VK_RIGHT, {ssCtrl});
     EXPECT_EQ(f.View->EffectiveOffsetX(), 400);
 }
+
+TEST(TreeViewColumns, HotCursorAndCursorEvent)
+{
+    TColumnsFixture f;
+    TTreePaintOptions po = f.Tree().TreeOptions().PaintOptions();
+    f.Tree().TreeOptions().SetPaintOptions(po + TTreePaintOptions{toHotTrack});
+    f.View->SetHotCursor(crHandPoint);
+    f.Move(30, 5, 0); // over the label of row 0
+    EXPECT_EQ(f.View->CursorAt(30, 5), crHandPoint);
+    EXPECT_EQ(f.View->ClientWidget()->cursor().shape(), Qt::PointingHandCursor);
+    f.View->OnGetCursor = [](TNodeTreeView *, TCursor &c) { c = crCross; };
+    EXPECT_EQ(f.View->CursorAt(30, 5), crCross);
+    f.View->OnGetCursor = nullptr;
+    // At the lower edge of a row in a fixed column, node heights may be dragged.
+    TTreeMiscOptions mo = f.Tree().TreeOptions().MiscOptions();
+    f.Tree().TreeOptions().SetMiscOptions(mo + TTreeMiscOptions{toNodeHeightResize});
+    f.Col(0)->SetOptions(f.Col(0)->Options() + TTreeColumnOptions{coFixed});
+    EXPECT_EQ(f.View->CursorAt(30, 17), crVSplit);
+    EXPECT_NE(f.View->CursorAt(130, 17), crVSplit);
+}
