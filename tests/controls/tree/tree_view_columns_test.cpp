@@ -374,3 +374,27 @@ TEST(TreeViewColumns, HotCursorAndCursorEvent)
     EXPECT_EQ(f.View->CursorAt(30, 17), crVSplit);
     EXPECT_NE(f.View->CursorAt(130, 17), crVSplit);
 }
+
+TEST(TreeViewColumns, TenThousandColumnsAndBadWidths)
+{
+    TColumnsFixture f;
+    TNodeTreeColumns &cols = *f.View->Header().Columns();
+    cols.BeginUpdate();
+    for (int i = 0; i < 10000; ++i)
+        cols.Add()->SetWidth(i % 3 == 0 ? -1 : 2147483647);
+    cols.EndUpdate();
+    EXPECT_EQ(cols.Count(), 10003);
+    EXPECT_EQ(cols.Items(3)->Width(), 10);       // -1: the minimum
+    EXPECT_EQ(cols.Items(4)->Width(), 10000);    // 2^31 - 1: the maximum
+    f.View->SetOffsetX(-2000000000);
+    EXPECT_GT(f.View->EffectiveOffsetX(), 0);
+    const QImage img = f.View->RenderClient();
+    EXPECT_FALSE(img.isNull());
+    f.View->RenderHeader();
+    THitInfo hit;
+    f.View->GetHitTestInfoAt(10, 5, true, hit);
+    EXPECT_GE(hit.HitColumn, 0);
+    EXPECT_NO_THROW(f.View->InvalidateColumn(20000));
+    EXPECT_FALSE(f.View->ScrollColumnIntoView(-7));
+    EXPECT_TRUE(f.View->ScrollColumnIntoView(9000));
+}
