@@ -416,6 +416,10 @@ public:
     bool FocusNodeAndColumn(PTreeNode node, TColumnIndex column);
     TTreeColumnClickEvent OnColumnClick;
     TTreeColumnClickEvent OnColumnDblClick;
+    bool TreeAllowsColumnFocus(TColumnIndex column) const override
+    {
+        return !UseColumns() || FHeader->AllowFocus(column);
+    }
     // The cursor over a hot node with toHotTrack (crDefault: the control's).
     TCursor HotCursor() const { return FHotCursor; }
     void SetHotCursor(TCursor value) { FHotCursor = value; }

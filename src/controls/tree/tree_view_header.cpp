@@ -215,6 +215,13 @@ protected:
             TTreeHeader &h = *FView->FHeader;
             const TPoint p = ClientPoint(e);
             h.HandleMouseMove(Shift(e), p);
+            // Column hints with hoShowHint.
+            const TColumnIndex hover = h.Columns()->HoverIndex();
+            const QString hint = h.Options().Contains(hoShowHint) && h.Columns()->IsValidColumn(hover)
+                                     ? h.Columns()->Items(hover)->Hint()
+                                     : QString();
+            if (toolTip() != hint)
+                setToolTip(hint);
             if (h.States().Empty()) {
                 const int cursor = h.CursorAt(p);
                 if (cursor == crHeaderSplit)

@@ -398,3 +398,27 @@ TEST(TreeViewColumns, TenThousandColumnsAndBadWidths)
     EXPECT_FALSE(f.View->ScrollColumnIntoView(-7));
     EXPECT_TRUE(f.View->ScrollColumnIntoView(9000));
 }
+
+TEST(TreeViewColumns, FocusMayNotMoveToAColumnThatRefusesIt)
+{
+    TColumnsFixture f;
+    TTreeSelectionOptions so = f.Tree().TreeOptions().SelectionOptions();
+    f.Tree().TreeOptions().SetSelectionOptions(so + TTreeSelectionOptions{toExtendedFocus});
+    f.Col(2)->SetOptions(f.Col(2)->Options() - TTreeColumnOptions{coAllowFocus});
+    std::vector<bool> answers;
+    f.Tree().OnFocusChanging = [&](TBaseNodeTree *, PTreeNode, PTreeNode, TColumnIndex, TColumnIndex, bool &a) {
+        answers.push_back(a);
+    };
+    EXPECT_FALSE(f.View->FocusNodeAndColumn(f.Top[0], 2));
+    EXPECT_TRUE(f.View->FocusNodeAndColumn(f.Top[0], 1));
+    EXPECT_EQ(f.Tree().FocusedColumn(), 1);
+    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+    // Column hints show on the strip under hoShowHint.
+    f.View->Header().SetOptions(f.View->Header().Options() + TTreeHeaderOptions{hoShowHint});
+    f.Col(1)->SetHint(QStringLiteral("The measured value"));
+    QWidget *strip = f.View->HeaderWidget();
+    QMouseEvent e(QEvent::MouseMove, QPointF(150, 8), strip->mapToGlobal(QPointF(150, 8)), Qt::NoButton,
+                  Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &e);
+    EXPECT_EQ(strip->toolTip(), QStringLiteral("The measured value"));
+}
