@@ -145,7 +145,6 @@ public:
 private:
     friend class TNodeTreeColumns;
     friend class TTreeHeader;
-    friend class TTreeHeaderPaint;
     void ChangedItem() { Changed(false); }
     // Runs after the item joined its collection.
     void AfterAdd();

@@ -314,7 +314,6 @@ public:
 private:
     friend class TNodeTreeColumn;
     friend class TNodeTreeColumns;
-    friend class TTreeHeaderPaint;
     void PaintCell(TCanvas &canvas, TColumnIndex index, const TRect &p, bool showRightBorder, bool ownerDraw);
     void DrawCaptionText(TCanvas &canvas, const QString &caption, bool wrap, unsigned format, bool hot,
                          bool enabled, TRect r);
