@@ -1,15 +1,12 @@
+// Columns: the width, option and position rules of one column, and the
+// collection's position map, lookups, auto-size fitting and header clicks.
+
 #include "controls/tree/tree_columns.h"
 
 #include "controls/tree/tree_header.h"
 #include "controls/tree/tree_header_popup.h"
 
-#include "platform/rtl/exceptions.h"
-#include "platform/rtl/streams.h"
-
-#include <QThread>
 #include <algorithm>
-#include <cstring>
-
 
 // ============================================================ TNodeTreeColumn
 
