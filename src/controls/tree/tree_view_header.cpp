@@ -486,6 +486,44 @@ bool TNodeTreeView::HandleColumnKey(WORD key, TShiftState shift)
             FocusNodeAndColumn(focused, column);
         return true;
     }
+    case VK_HOME:
+    case VK_END: {
+        // With grid extensions and without Ctrl only the column moves.
+        if (!t.FOptions->MiscOptions().Contains(toGridExtensions) || shift.Contains(ssCtrl))
+            return false;
+        const bool first = key == VK_HOME;
+        TColumnIndex column = first ? cols.GetFirstVisibleColumn(true) : cols.GetLastVisibleColumn(true);
+        while (column >= 0 && !t.DoFocusChanging(t.FFocusedNode, focused, t.FFocusedColumn, column))
+            column = first ? cols.GetNextVisibleColumn(column, true) : cols.GetPreviousVisibleColumn(column, true);
+        if (column >= 0 && !so.Contains(toFullRowSelect))
+            FocusNodeAndColumn(focused, column);
+        return true;
+    }
+    case VK_PRIOR:
+    case VK_NEXT: {
+        // Shift+Alt pages through the columns.
+        if (!shift.Contains(ssShift) || !shift.Contains(ssAlt))
+            return false;
+        const bool back = key == VK_PRIOR;
+        TColumnIndex column = t.FFocusedColumn;
+        if (!cols.IsValidColumn(column)) {
+            column = cols.GetFirstVisibleColumn();
+        } else {
+            int sum = cols.GetVisibleFixedWidth();
+            const int clientWidth = ClientRect().Width();
+            for (;;) {
+                const TColumnIndex next = back ? cols.GetPreviousVisibleColumn(column) : cols.GetNextVisibleColumn(column);
+                if (next < 0 || sum + cols.Items(column)->Width() >= clientWidth ||
+                    cols.Items(next)->Options().Contains(coFixed))
+                    break;
+                sum += cols.Items(column)->Width();
+                column = next;
+            }
+        }
+        if (column >= 0)
+            FocusNodeAndColumn(focused, column);
+        return true;
+    }
     default:
         return false;
     }

@@ -422,3 +422,38 @@ TEST(TreeViewColumns, FocusMayNotMoveToAColumnThatRefusesIt)
     QApplication::sendEvent(strip, &e);
     EXPECT_EQ(strip->toolTip(), QStringLiteral("The measured value"));
 }
+
+TEST(TreeViewColumns, HomeEndAndColumnPages)
+{
+    TColumnsFixture f;
+    for (int i = 0; i < 5; ++i)
+        f.View->Header().Columns()->Add()->SetWidth(100); // 8 columns
+    TTreeSelectionOptions so = f.Tree().TreeOptions().SelectionOptions();
+    f.Tree().TreeOptions().SetSelectionOptions(so + TTreeSelectionOptions{toExtendedFocus});
+    TTreeMiscOptions mo = f.Tree().TreeOptions().MiscOptions();
+    f.Tree().TreeOptions().SetMiscOptions(mo + TTreeMiscOptions{toGridExtensions});
+    f.Click(30, 40);
+    ASSERT_EQ(f.Tree().FocusedNode(), f.Top[2]);
+    f.Key(VK_END);
+    EXPECT_EQ(f.Tree().FocusedColumn(), 7);
+    EXPECT_EQ(f.Tree().FocusedNode(), f.Top[2]); // only the column moved
+    f.Key(VK_HOME);
+    EXPECT_EQ(f.Tree().FocusedColumn(), 0);
+    // A column page: as many columns as fit into the client width.
+    const int w = f.View->ClientRect().Width();
+    auto shiftAlt = [&](WORD vk) {
+        NoteInputState(Qt::ShiftModifier | Qt::AltModifier, Qt::NoButton);
+        f.View->KeyStroke(vk, KF_ALTDOWN_BIT, QChar(), nullptr);
+        f.View->KeyRelease(vk, KF_ALTDOWN_BIT, nullptr);
+        NoteInputState(Qt::NoModifier, Qt::NoButton);
+    };
+    shiftAlt(VK_NEXT);
+    int sum = 0, expected = 0;
+    while (sum + f.Col(expected)->Width() < w && expected < 7) {
+        sum += f.Col(expected)->Width();
+        ++expected;
+    }
+    EXPECT_EQ(f.Tree().FocusedColumn(), expected);
+    shiftAlt(VK_PRIOR);
+    EXPECT_LT(f.Tree().FocusedColumn(), expected);
+}
