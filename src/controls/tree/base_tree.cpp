@@ -1464,7 +1464,7 @@ void TBaseNodeTree::EnsureNodeSelected()
 bool TBaseNodeTree::DoFocusChanging(PTreeNode oldNode, PTreeNode newNode, TColumnIndex oldColumn,
                                     TColumnIndex newColumn)
 {
-    bool allowed = true;
+    bool allowed = newColumn == oldColumn || !FWindow || FWindow->TreeAllowsColumnFocus(newColumn);
     Fire(OnFocusChanging, this, oldNode, newNode, oldColumn, newColumn, allowed);
     return allowed;
 }

@@ -136,6 +136,8 @@ public:
     // A node is about to show (delta > 0) or hide (delta < 0) that many
     // pixels of children, outside an update block: the window may animate it.
     virtual void TreeAnimateToggle(PTreeNode node, int64_t delta) {}
+    // Whether the header lets a column take the focus (true without one).
+    virtual bool TreeAllowsColumnFocus(TColumnIndex column) const { return true; }
 };
 
 class TBaseNodeTree : public TComponent

@@ -57,8 +57,14 @@ bool TNodeTreeView::CanEdit(PTreeNode node, TColumnIndex column)
 {
     TBaseNodeTree &t = *FTree;
     const TTreeMiscOptions mo = t.FOptions->MiscOptions();
-    // Without header columns only the tree's options decide for column -1.
-    bool allowed = mo.Contains(toEditable) && Enabled() && !mo.Contains(toReadOnly) && column < 0;
+    // Without header columns only column -1 can be edited; with columns a
+    // real column that allows it (coEditable).
+    bool allowed = mo.Contains(toEditable) && Enabled() && !mo.Contains(toReadOnly);
+    if (UseColumns())
+        allowed = allowed && (column == NoColumn || (FHeader->Columns()->IsValidColumn(column) &&
+                                                     FHeader->Columns()->Items(column)->Options().Contains(coEditable)));
+    else
+        allowed = allowed && column < 0;
     if (OnEditing) {
         TBaseNodeTree::TEventGuard guard(&t);
         OnEditing(this, node, column, allowed);
@@ -71,8 +77,8 @@ bool TNodeTreeView::EditNode(PTreeNode node, TColumnIndex column)
     TBaseNodeTree &t = *FTree;
     if (!node)
         throw ETreeAssertion(QStringLiteral("Node must not be nil."));
-    // The tree has no header columns: -1 is the only valid column.
-    if (column != NoColumn)
+    // -1 (the whole row) or a column of the header.
+    if (column != NoColumn && !(UseColumns() && FHeader->Columns()->IsValidColumn(column)))
         throw ETreeAssertion(QStringLiteral("Column must be a valid column index (-1 if no header is shown)."));
     t.CheckNode(node, false, false);
     if (t.FStates.Contains(tsEditing) || t.FOptions->MiscOptions().Contains(toReadOnly))
@@ -192,7 +198,8 @@ void TNodeTreeView::PlaceEditor()
 {
     TBaseNodeTree &t = *FTree;
     PTreeNode node = t.FFocusedNode;
-    if (!t.FStates.Contains(tsEditing) || !node || !FEditLink || FEditColumn != NoColumn ||
+    if (!t.FStates.Contains(tsEditing) || !node || !FEditLink ||
+        (FEditColumn != NoColumn && !(UseColumns() && FHeader->Columns()->IsValidColumn(FEditColumn))) ||
         std::this_thread::get_id() != t.FMainThread)
         return;
     TRect r = GetDisplayRect(node, FEditColumn, true, !t.MultiLine(node));

@@ -94,38 +94,57 @@ TRect TNodeTreeView::GetDisplayRect(PTreeNode node, TColumnIndex column, bool te
     if (node == t.FRoot)
         throw ETreeAssertion(QStringLiteral("Node must not be the hidden root node."));
     t.CheckNode(node, false, false);
-    (void)column;
+    // A column index that names no column is the whole row.
+    const bool realColumn = UseColumns() && FHeader->Columns()->IsValidColumn(column);
+    if (!realColumn)
+        column = NoColumn;
+    const bool isMain = IsMainColumn(column);
     t.EnsureInitialized(node);
     int top = 0;
     if (!NodeTop(node, top))
         return TRect();
     const bool fixedIndent = t.FOptions->PaintOptions().Contains(toFixedIndent);
     int indent = 0;
-    if (!fixedIndent)
+    if (!fixedIndent && isMain)
         indent = int(t.GetNodeLevel(node)) * int(t.FIndent);
     const TRect client = ClientRect();
     TRect r(0, top, std::max(client.Width(), int(t.FRangeX)), top + node->NodeHeight);
-    r.Left -= FEffectiveOffsetX;
-    r.Right -= FEffectiveOffsetX;
+    if (realColumn) {
+        int left = 0, right = 0;
+        FHeader->Columns()->GetColumnBounds(column, left, right);
+        r.Left = left;
+        r.Right = right - 1;
+    } else {
+        r.Left -= FEffectiveOffsetX;
+        r.Right -= FEffectiveOffsetX;
+    }
     r.Top += t.FOffsetY;
     r.Bottom += t.FOffsetY;
     if (!textOnly)
         return r;
     int offset = t.FMargin + indent;
-    if (t.FOptions->PaintOptions().Contains(toShowRoot))
+    if (isMain && t.FOptions->PaintOptions().Contains(toShowRoot))
         offset += int(t.FIndent);
-    if (ShowsCheckImages() && node->CheckType != ctNone)
+    if (isMain && ShowsCheckImages() && node->CheckType != ctNone)
         offset += CheckImageWidth() + 2;
-    if (t.FStateImages && t.NodeHasImage(node, ikState, NoColumn))
+    if (t.FStateImages && t.NodeHasImage(node, ikState, column))
         offset += t.FStateImages->Width() + 2;
-    if (t.FImages && t.NodeHasImage(node, ikNormal, NoColumn))
+    if (t.FImages && t.NodeHasImage(node, ikNormal, column))
         offset += t.FImages->Width() + 2;
     r.Left += offset;
-    const int w = NodeContentWidth(node, NoColumn);
+    const int w = NodeContentWidth(node, column);
+    const TAlignment alignment = realColumn ? FHeader->Columns()->Items(column)->Alignment() : taLeftJustify;
     if (unclipped) {
         r.Right = r.Left + w - 1;
     } else if (w < r.Width()) {
-        r.Right = r.Left + w;
+        if (alignment == taRightJustify) {
+            r.Left = r.Right - w;
+        } else if (alignment == taCenter) {
+            r.Left = (r.Left + r.Right - w) / 2;
+            r.Right = r.Left + w;
+        } else {
+            r.Right = r.Left + w;
+        }
     }
     return r;
 }
@@ -173,7 +192,9 @@ void TNodeTreeView::GetHitTestInfoAt(int x, int y, bool relative, THitInfo &hitI
     else if (y > std::max(client.Height(), int(t.FRangeY)))
         hitInfo.HitPositions.Include(hiBelow);
     if (relative) {
-        x += FEffectiveOffsetX;
+        // Fixed columns do not scroll.
+        if (!UseColumns() || x >= FHeader->Columns()->GetVisibleFixedWidth())
+            x += FEffectiveOffsetX;
         y -= t.FOffsetY;
     }
     hitInfo.HitPoint = TPoint(x, y);
@@ -185,7 +206,15 @@ void TNodeTreeView::GetHitTestInfoAt(int x, int y, bool relative, THitInfo &hitI
     if (hitInfo.HitNode)
         t.EnsureInitialized(hitInfo.HitNode);
     hitInfo.HitColumn = NoColumn;
-    if (hitInfo.HitNode && t.FStore.IsLive(hitInfo.HitNode)) {
+    int cellX = x;
+    int cellWidth = std::max(client.Width(), int(t.FRangeX));
+    if (UseColumns()) {
+        int left = 0, right = 0;
+        hitInfo.HitColumn = FHeader->Columns()->ColumnAndBoundsAt(TPoint(x, 0), false, left, right);
+        cellX = x - left;
+        cellWidth = right - left;
+    }
+    if (hitInfo.HitNode && t.FStore.IsLive(hitInfo.HitNode) && hitInfo.HitColumn != InvalidColumn) {
         PTreeNode node = hitInfo.HitNode;
         hitInfo.HitPositions = THitPositions{hiOnItem};
         if (t.FOptions->MiscOptions().Contains(toNodeHeightResize)) {
@@ -194,7 +223,7 @@ void TNodeTreeView::GetHitTestInfoAt(int x, int y, bool relative, THitInfo &hitI
             else if (y >= nodeTop + int(node->NodeHeight) - 3)
                 hitInfo.HitPositions.Include(hiLowerSplitter);
         }
-        HitPositionsLeftToRight(hitInfo, x, std::max(client.Width(), int(t.FRangeX)));
+        HitPositionsLeftToRight(hitInfo, cellX, cellWidth);
     } else {
         hitInfo.HitNode = nullptr;
         hitInfo.HitPositions.Include(hiNowhere);
@@ -205,8 +234,10 @@ void TNodeTreeView::HitPositionsLeftToRight(THitInfo &hitInfo, int offset, int c
 {
     TBaseNodeTree &t = *FTree;
     PTreeNode node = hitInfo.HitNode;
-    const int indent = NodeIndentWidth(node);
-    if (offset < indent + t.FMargin) {
+    const TColumnIndex column = hitInfo.HitColumn;
+    const bool isMain = IsMainColumn(column);
+    const int indent = isMain ? NodeIndentWidth(node) : 0;
+    if (isMain && offset < indent + t.FMargin) {
         const size_t before = hitInfo.HitPositions.Bits();
         if (t.FOptions->PaintOptions().Contains(toShowButtons) && node->States.Contains(vsHasChildren)) {
             if (offset >= indent - int(t.FIndent))
@@ -218,30 +249,32 @@ void TNodeTreeView::HitPositionsLeftToRight(THitInfo &hitInfo, int offset, int c
             hitInfo.HitPositions.Include(hiOnItemIndent);
         return;
     }
+    if (!isMain && t.FOptions->MiscOptions().Contains(toReportMode))
+        return;
     int edge = indent + t.FMargin;
-    if (ShowsCheckImages() && node->CheckType != ctNone)
+    if (isMain && ShowsCheckImages() && node->CheckType != ctNone)
         edge += CheckImageWidth() + 2;
-    if (offset < edge) {
+    if (isMain && offset < edge) {
         hitInfo.HitPositions = THitPositions{hiOnItem};
         if (node->CheckType != ctNone)
             hitInfo.HitPositions.Include(hiOnItemCheckbox);
         return;
     }
-    if (t.FStateImages && t.NodeHasImage(node, ikState, NoColumn)) {
+    if (t.FStateImages && t.NodeHasImage(node, ikState, column)) {
         edge += t.FStateImages->Width() + 2;
         if (offset < edge) {
             hitInfo.HitPositions.Include(hiOnStateIcon);
             return;
         }
     }
-    if (t.FImages && t.NodeHasImage(node, ikNormal, NoColumn)) {
+    if (t.FImages && t.NodeHasImage(node, ikNormal, column)) {
         edge += t.FImages->Width() + 2;
         if (offset < edge) {
             hitInfo.HitPositions.Include(hiOnNormalIcon);
             return;
         }
     }
-    const int textWidth = NodeContentWidth(node, NoColumn);
+    const int textWidth = NodeContentWidth(node, column);
     if (textWidth > cellWidth - edge || offset < edge + textWidth)
         hitInfo.HitPositions.Include(hiOnItemLabel);
     else
@@ -288,6 +321,10 @@ int TNodeTreeView::MaxRightExtent()
 
 void TNodeTreeView::UpdateHorizontalRange()
 {
+    if (UseColumns()) {
+        FTree->FRangeX = uint32_t(std::max(FHeader->Columns()->TotalWidth(), 0));
+        return;
+    }
     FTree->FRangeX = uint32_t(std::max(MaxRightExtent(), 0));
 }
 
@@ -312,7 +349,7 @@ void TNodeTreeView::ApplyScrollInfo(bool vertical, bool show, int max, int page,
             FWidget->setVerticalScrollBarPolicy(show ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         else
             FWidget->setHorizontalScrollBarPolicy(show ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        FWidget->Relayout();
+        FWidget->Relayout(HeaderHeight());
     }
     // Classic range 0..max with a page of `page`: Qt's maximum is the last
     // position the top of the page can take.
@@ -444,6 +481,9 @@ bool TNodeTreeView::ScrollToOffset(int x, int y, TScrollUpdateOptions options, c
         if (ClientRect().Contains(cursor))
             UpdateHotTrack(cursor.X, cursor.Y);
     }
+    // The header scrolls with the columns.
+    if (QWidget *header = HeaderWidget(); dx != 0 && header && header->isVisible())
+        header->update();
     DoScrolled(dx, dy);
     return true;
 }
@@ -626,8 +666,9 @@ void TNodeTreeView::HandleScroll(bool vertical, int code, int trackPos)
         switch (code) {
         case SB_LINELEFT: SetOffsetX(t.FOffsetX + inc); break;
         case SB_LINERIGHT: SetOffsetX(t.FOffsetX - inc); break;
-        case SB_PAGELEFT: SetOffsetX(t.FOffsetX + client.Width()); break;
-        case SB_PAGERIGHT: SetOffsetX(t.FOffsetX - client.Width()); break;
+        // A page is what scrolls: the client less the fixed columns.
+        case SB_PAGELEFT: SetOffsetX(t.FOffsetX + client.Width() - FHeader->Columns()->GetVisibleFixedWidth()); break;
+        case SB_PAGERIGHT: SetOffsetX(t.FOffsetX - client.Width() + FHeader->Columns()->GetVisibleFixedWidth()); break;
         case SB_THUMBPOSITION:
         case SB_THUMBTRACK:
             t.ChangeStates({tsThumbTracking}, {});

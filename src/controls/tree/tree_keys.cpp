@@ -136,6 +136,10 @@ void TNodeTreeView::HandleCommandKey(WORD &key, TShiftState shift)
 void TNodeTreeView::HandleNavigationKey(WORD &key, TShiftState shift)
 {
     TBaseNodeTree &t = *FTree;
+    if (HandleColumnKey(key, shift)) {
+        key = 0;
+        return;
+    }
     const TTreeSelectionOptions so = t.FOptions->SelectionOptions();
     const bool ctrl = shift.Contains(ssCtrl);
     const bool shiftKey = shift.Contains(ssShift);

@@ -43,6 +43,9 @@ void TNodeTreeView::HandleButtonMessage(TMessage &m)
     switch (m.Msg) {
     case WM_LBUTTONDOWN:
         t.ChangeStates({tsLeftButtonDown}, {});
+        // A column drag or a splitter drag of the header owns the mouse.
+        if (!FHeader->States().Empty())
+            return;
         inherited();
         GetHitTestInfoAt(x, y, true, hit);
         ProcessMouseDown(m, hit);
@@ -213,6 +216,11 @@ void TNodeTreeView::ProcessMouseDown(TMessage &message, THitInfo &hit)
                          !hit.HitPositions.Contains(hiOnItemButton) && !hit.HitPositions.Contains(hiOnItemCheckbox) &&
                          so.Contains(toFullRowSelect);
     const bool anyHit = labelHit || cellHit;
+    // The column the click focuses; the header remembers it for the release.
+    if (UseColumns())
+        FHeader->Columns()->FClickIndex = hit.HitColumn;
+    const TColumnIndex newColumn = ClickFocusColumn(hit, labelHit);
+    const bool columnChanged = newColumn != t.FFocusedColumn;
     const bool nodeSelected = anyHit && node->States.Contains(vsSelected);
     const bool fullRowDrag = (!multi || so.Contains(toDisableDrawSelection))
                                  ? mo.Contains(toFullRowDrag)
@@ -270,9 +278,14 @@ void TNodeTreeView::ProcessMouseDown(TMessage &message, THitInfo &hit)
         (multi || hit.HitPositions.Contains(hiNowhere)) && !cellHit)
         return;
     FLastClickPos = TPoint(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
-    if (anyHit && node && t.DoFocusChanging(t.FFocusedNode, node, t.FFocusedColumn, NoColumn)) {
+    if (anyHit && node && t.DoFocusChanging(t.FFocusedNode, node, t.FFocusedColumn, newColumn)) {
         PTreeNode lastFocused = t.FFocusedNode;
-        const bool changed = node != t.FFocusedNode;
+        const bool changed = node != t.FFocusedNode || columnChanged;
+        if (columnChanged) {
+            InvalidateColumn(t.FFocusedColumn);
+            t.FFocusedColumn = newColumn;
+            InvalidateColumn(newColumn);
+        }
         if (changed) {
             if (t.FFocusedNode)
                 InvalidateNode(t.FFocusedNode);
@@ -302,7 +315,6 @@ void TNodeTreeView::ProcessMouseDown(TMessage &message, THitInfo &hit)
 
 void TNodeTreeView::ProcessMouseUp(TMessage &message, const THitInfo &hit)
 {
-    (void)message;
     TBaseNodeTree &t = *FTree;
     if (t.FStates.Contains(tsDrawSelPending) || t.FStates.Contains(tsDrawSelecting)) {
         t.ChangeStates({}, {tsDrawSelPending, tsDrawSelecting, tsToggleFocusedSelection});
@@ -327,6 +339,10 @@ void TNodeTreeView::ProcessMouseUp(TMessage &message, const THitInfo &hit)
     KillTimer(4);
     if (t.FStates.Contains(tsMouseCheckPending))
         MouseCheckRelease(hit);
+    if (UseColumns() && hit.HitColumn >= 0 && FHeader->Columns()->ClickIndex() == hit.HitColumn && OnColumnClick) {
+        TBaseNodeTree::TEventGuard guard(&t);
+        OnColumnClick(this, hit.HitColumn, ShiftOf(message.WParam));
+    }
     if (hit.HitNode && t.FStore.IsLive(hit.HitNode) && OnNodeClick) {
         TBaseNodeTree::TEventGuard guard(&t);
         OnNodeClick(this, hit);
@@ -407,6 +423,7 @@ void TNodeTreeView::MouseMove(TShiftState shift, int x, int y)
         PanningMouseMove(x, y);
         if (!t.FStates.Contains(tsDrawSelecting)) {
             UpdateHotTrack(x, y);
+            UpdateCursor(x, y);
             TCustomControl::MouseMove(shift, x, y);
         } else if (!t.FStates.Contains(tsScrolling) && UpdateSelectionRect(x, y)) {
             if (ApplyRubberBand())
@@ -466,6 +483,10 @@ void TNodeTreeView::HandleMouseLeave()
 {
     TBaseNodeTree &t = *FTree;
     t.ChangeStates({}, {tsHint});
+    // No column stays pressed or hot once the mouse is gone.
+    FHeader->Columns()->FDownIndex = NoColumn;
+    FHeader->Columns()->FHoverIndex = NoColumn;
+    FHeader->Columns()->FCheckBoxHit = false;
     if (!t.FStates.Contains(tsWheelPanning) && !t.FStates.Contains(tsWheelScrolling)) {
         KillTimer(4);
         t.ChangeStates({}, {tsScrolling, tsScrollPending});
@@ -507,7 +528,11 @@ void TNodeTreeView::HandleMouseWheel(TMessage &m)
         const double distance = (keys & MK_CONTROL) ? client.Height() * count : lines * count * t.FDefaultNodeHeight;
         SetOffsetY(t.FOffsetY + int(std::trunc(distance)));
     } else {
-        const double distance = (keys & MK_CONTROL) ? client.Width() * count : double(t.FIndent) * lines * count;
+        // The columns' average scrolled width (the indent without columns);
+        // a page leaves out the fixed columns.
+        TNodeTreeColumns &cols = *FHeader->Columns();
+        const double distance = (keys & MK_CONTROL) ? double(client.Width() - cols.GetVisibleFixedWidth()) * count
+                                                    : double(cols.GetScrollWidth()) * lines * count;
         SetOffsetX(t.FOffsetX + int(std::trunc(distance)));
     }
 }

@@ -380,8 +380,90 @@ void TNodeTreeView::PaintNodeContent(TTreePaintInfo &info)
     r.Right -= t.FTextMargin;
     c.SetBkMode(TRANSPARENT);
     c.Brush()->SetStyle(bsClear);
-    c.DrawText(text, r, DT_NOPREFIX | DT_VCENTER | DT_SINGLELINE | DT_LEFT);
+    unsigned align = DT_LEFT;
+    if (info.Column >= 0) {
+        // A real column cuts a text that does not fit with an ellipsis.
+        align = info.Alignment == taRightJustify ? DT_RIGHT : info.Alignment == taCenter ? DT_CENTER : DT_LEFT;
+        align |= DT_END_ELLIPSIS;
+    }
+    c.DrawText(text, r, DT_NOPREFIX | DT_VCENTER | DT_SINGLELINE | align);
     c.Brush()->SetStyle(bsSolid);
+}
+
+// One cell of a row: info.CellRect starts at x = 0 (the painter is moved to
+// the cell's left edge); tree lines, buttons and check images belong to the
+// main column only.
+void TNodeTreeView::PaintCell(TTreePaintInfo &info, const TLineImage &lineImage, int buttonX, int buttonY, int vAlign,
+                              bool isMain)
+{
+    TBaseNodeTree &t = *FTree;
+    const TTreePaintOptions po = t.FOptions->PaintOptions();
+    TCanvas &canvas = *info.Canvas;
+    PTreeNode node = info.Node;
+    const int levels = int(lineImage.size());
+    const int maxRight = info.CellRect.Right;
+    const bool checks = isMain && ShowsCheckImages();
+    const bool hasImages = t.FImages != nullptr;
+    const bool hasStateImages = t.FStateImages != nullptr;
+    info.ContentRect = info.CellRect;
+    info.ContentRect.Left += t.FMargin;
+    // The content width bounds only the selection and focus marks: rows
+    // without them are not measured.
+    const bool marked = node->States.Contains(vsSelected) || node == t.FFocusedNode || node == t.FDropTargetNode;
+    info.NodeWidth = marked ? NodeContentWidth(node, info.Column) : 0;
+    if (checks) {
+        const int index = t.CheckImageIndex(node, ctNone, csUncheckedNormal, true);
+        if (index >= 0) {
+            info.ImageInfo[iiCheck].Index = index;
+            PlaceImageInCell(CheckImages(), vAlign, info.ContentRect, info.ImageInfo[iiCheck]);
+        }
+    }
+    if (hasStateImages) {
+        bool ghosted = false;
+        TImageIndex index = -1;
+        TImageList *list = t.DoGetImageIndex(node, ikState, info.Column, ghosted, index);
+        if (index >= 0) {
+            info.ImageInfo[iiState].Index = index;
+            info.ImageInfo[iiState].Ghosted = ghosted;
+            PlaceImageInCell(list ? list : t.FStateImages, vAlign, info.ContentRect, info.ImageInfo[iiState]);
+        }
+    }
+    if (hasImages || t.OnGetImageIndexEx) {
+        bool ghosted = false;
+        TImageIndex index = -1;
+        const bool selected = node->States.Contains(vsSelected);
+        TImageList *list = t.DoGetImageIndex(node, selected ? ikSelected : ikNormal, info.Column, ghosted, index);
+        if (index < 0 && selected)
+            list = t.DoGetImageIndex(node, ikNormal, info.Column, ghosted, index);
+        if (!list)
+            list = t.FImages;
+        if (index >= 0 && list) {
+            info.ImageInfo[iiNormal].Index = index;
+            info.ImageInfo[iiNormal].Ghosted = ghosted;
+            PlaceImageInCell(list, vAlign, info.ContentRect, info.ImageInfo[iiNormal]);
+        }
+    }
+    // The content of the main column moves right by the indentation.
+    const int shift = isMain ? (po.Contains(toFixedIndent) ? 1 : levels) * int(t.FIndent) : 0;
+    info.ContentRect.Left += shift;
+    for (int i : {iiNormal, iiState, iiCheck})
+        info.ImageInfo[size_t(i)].XPos += shift;
+
+    PrepareCellBackground(info, 0, maxRight);
+    if (isMain && po.Contains(toShowTreeLines))
+        PaintTreeLines(info, vAlign, levels, lineImage);
+    if (isMain && po.Contains(toShowButtons) && node->States.Contains(vsHasChildren) &&
+        !(node->States.Contains(vsAllChildrenHidden) && t.FOptions->AutoOptions().Contains(toAutoHideButtons)))
+        PaintNodeButton(canvas, node, info.CellRect, buttonX, buttonY);
+    if (info.ImageInfo[iiCheck].Index >= 0)
+        PaintCheckImage(canvas, info.ImageInfo[iiCheck], node->States.Contains(vsSelected));
+    PaintImage(info, iiState, false);
+    PaintImage(info, iiNormal, true);
+    PaintNodeContent(info);
+    if (OnAfterCellPaint) {
+        TBaseNodeTree::TEventGuard guard(&t);
+        OnAfterCellPaint(this, &canvas, node, info.Column, info.CellRect);
+    }
 }
 
 // ---- the pass
@@ -430,7 +512,6 @@ void TNodeTreeView::PaintTree(TCanvas &targetCanvas, const TRect &window, TPoint
     selRect.Bottom -= nodeTop;
 
     const int width = window.Width();
-    const bool checks = ShowsCheckImages();
     TLineImage lineImage;
     while (node && rowTarget < bottomLimit) {
         int selectLevel = BuildLineImages(node, lineImage);
@@ -469,62 +550,11 @@ void TNodeTreeView::PaintTree(TCanvas &targetCanvas, const TRect &window, TPoint
             EraseNodeBackground(info, TRect(window.Left, 0, window.Right, height));
 
             info.CellRect = TRect(0, 0, maxRight, height);
-            info.ContentRect = info.CellRect;
-            info.ContentRect.Left += t.FMargin;
-            info.NodeWidth = NodeContentWidth(node, NoColumn);
-            if (checks) {
-                const int index = t.CheckImageIndex(node, ctNone, csUncheckedNormal, true);
-                if (index >= 0) {
-                    info.ImageInfo[iiCheck].Index = index;
-                    PlaceImageInCell(CheckImages(), vAlign, info.ContentRect, info.ImageInfo[iiCheck]);
-                }
-            }
-            if (hasStateImages) {
-                bool ghosted = false;
-                TImageIndex index = -1;
-                TImageList *list = t.DoGetImageIndex(node, ikState, NoColumn, ghosted, index);
-                if (index >= 0) {
-                    info.ImageInfo[iiState].Index = index;
-                    info.ImageInfo[iiState].Ghosted = ghosted;
-                    PlaceImageInCell(list ? list : t.FStateImages, vAlign, info.ContentRect, info.ImageInfo[iiState]);
-                }
-            }
-            if (hasImages || t.OnGetImageIndexEx) {
-                bool ghosted = false;
-                TImageIndex index = -1;
-                const bool selected = node->States.Contains(vsSelected);
-                TImageList *list = t.DoGetImageIndex(node, selected ? ikSelected : ikNormal, NoColumn, ghosted, index);
-                if (index < 0 && selected)
-                    list = t.DoGetImageIndex(node, ikNormal, NoColumn, ghosted, index);
-                if (!list)
-                    list = t.FImages;
-                if (index >= 0 && list) {
-                    info.ImageInfo[iiNormal].Index = index;
-                    info.ImageInfo[iiNormal].Ghosted = ghosted;
-                    PlaceImageInCell(list, vAlign, info.ContentRect, info.ImageInfo[iiNormal]);
-                }
-            }
-            // The content moves right by the indentation.
-            const int shift = (po.Contains(toFixedIndent) ? 1 : levels) * int(t.FIndent);
-            info.ContentRect.Left += shift;
-            for (int i : {iiNormal, iiState, iiCheck})
-                info.ImageInfo[size_t(i)].XPos += shift;
-
-            PrepareCellBackground(info, window.Left, maxRight);
-            if (po.Contains(toShowTreeLines))
-                PaintTreeLines(info, vAlign, levels, lineImage);
-            if (po.Contains(toShowButtons) && node->States.Contains(vsHasChildren) &&
-                !(node->States.Contains(vsAllChildrenHidden) && t.FOptions->AutoOptions().Contains(toAutoHideButtons)))
-                PaintNodeButton(canvas, node, info.CellRect, buttonX, buttonY);
-            if (info.ImageInfo[iiCheck].Index >= 0)
-                PaintCheckImage(canvas, info.ImageInfo[iiCheck], node->States.Contains(vsSelected));
-            PaintImage(info, iiState, false);
-            PaintImage(info, iiNormal, true);
-            PaintNodeContent(info);
-            if (OnAfterCellPaint) {
-                TBaseNodeTree::TEventGuard guard(&t);
-                OnAfterCellPaint(this, &canvas, node, NoColumn, info.CellRect);
-            }
+            if (UseColumns())
+                PaintRowCells(canvas, painter, node, window, height, options, lineImage, buttonX, buttonY, vAlign,
+                              window.Left - target.X);
+            else
+                PaintCell(info, lineImage, buttonX, buttonY, vAlign, true);
             if (node == t.FDropTargetNode && po.Contains(toShowDropmark) && options.Contains(poDrawDropMark))
                 PaintDropMark(canvas, info.CellRect);
             if (drawSelRect)

@@ -18,6 +18,7 @@ TNodeTreeView::TNodeTreeView(TComponent *owner, std::unique_ptr<TBaseNodeTree> t
     : TCustomControl(owner, new TTreeWidget()), FTree(std::move(tree))
 {
     FWidget = static_cast<TTreeWidget *>(Handle());
+    CreateHeader();
     FControlStyle = TControlStyle{csCaptureMouse, csOpaque, csDoubleClicks, csClickEvents};
     SetColor(clWindow);
     for (bool vertical : {false, true}) {
@@ -38,13 +39,14 @@ TNodeTreeView::TNodeTreeView(TComponent *owner, std::unique_ptr<TBaseNodeTree> t
     SetTabStop(true);
     FTree->SetWindow(this);
     BuildButtonBitmaps(true, true);
-    FWidget->Relayout();
+    FWidget->Relayout(HeaderHeight());
     UpdateScrollBars(false);
 }
 
 TNodeTreeView::~TNodeTreeView()
 {
     // No handler runs from here on: the owner may be half gone already.
+    FDestroying = true;
     if (FPanningWindow) {
         if (QWidget::mouseGrabber() == ClientWidget())
             ClientWidget()->releaseMouse();
@@ -71,7 +73,7 @@ TRect TNodeTreeView::ClientRect() const
     const int fw = FWidget->frameWidth();
     const int ext = FWidget->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FWidget);
     const int w = Width() - 2 * fw - (FVertBarShown ? ext : 0);
-    const int h = Height() - 2 * fw - (FHorzBarShown ? ext : 0);
+    const int h = Height() - 2 * fw - (FHorzBarShown ? ext : 0) - HeaderHeight();
     return TRect(0, 0, std::max(w, 0), std::max(h, 0));
 }
 
@@ -187,11 +189,16 @@ void TNodeTreeView::Dispatch(TMessage &m)
         break;
     case WM_KILLFOCUS:
         TCustomControl::Dispatch(m);
+        FHeader->ProcessHeaderMessage(m);
         HandleKillFocus();
         return;
     case WM_CANCELMODE:
         HandleCancelMode();
         TCustomControl::Dispatch(m);
+        return;
+    case CM_STYLECHANGED:
+        TCustomControl::Dispatch(m);
+        FStyleHook->Refresh();
         return;
     case WM_THEMECHANGED:
         TCustomControl::Dispatch(m);
@@ -244,8 +251,11 @@ void TNodeTreeView::Dispatch(TMessage &m)
                 TBaseNodeTree *t;
                 ~TLeave() { t->ChangeStates({}, {tsSizing}); }
             } leave{FTree.get()};
-            FWidget->Relayout();
+            FWidget->Relayout(HeaderHeight());
             UpdateScrollBars(true);
+            LayoutHeader();
+            FHeader->ProcessHeaderMessage(m);
+            FHeader->DistributeSpringWidth();
         }
         return;
     default:
@@ -357,7 +367,7 @@ void TNodeTreeView::RecreateWindow()
     // button and line pictures, the scroll bars, the whole picture. The
     // nodes are the model's and stay as they are.
     BuildButtonBitmaps(true, true);
-    FWidget->Relayout();
+    FWidget->Relayout(HeaderHeight());
     UpdateScrollBars(true);
     TreeInvalidate();
 }
@@ -365,6 +375,8 @@ void TNodeTreeView::RecreateWindow()
 void TNodeTreeView::Paint()
 {
     FWidget->viewport()->update();
+    if (QWidget *header = HeaderWidget())
+        header->update();
 }
 
 void TNodeTreeView::Resize()
@@ -399,6 +411,14 @@ void TNodeTreeView::KeyDown(WORD &key, TShiftState shift)
         StopWheelPanning();
         key = 0;
         return;
+    }
+    // Escape ends a column drag or a splitter drag first.
+    if (key == VK_ESCAPE && !FHeader->States().Empty()) {
+        TMessage m{WM_KEYDOWN, VK_ESCAPE, 0, 0};
+        if (FHeader->ProcessHeaderMessage(m)) {
+            key = 0;
+            return;
+        }
     }
     TCustomControl::KeyDown(key, shift);
     if (key != 0)

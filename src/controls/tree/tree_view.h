@@ -19,10 +19,13 @@
 //
 // Coordinates: tree coordinates start at the top of the first top-level node;
 // client y = tree y + OffsetY (OffsetY <= 0), client x = tree x - effective
-// horizontal offset. The header is hidden and there are no columns: every row
-// is one cell of column NoColumn, read left to right.
+// horizontal offset. Without header columns every row is one cell of column
+// NoColumn, read left to right; with columns a row is one cell per visible
+// column, and fixed columns do not scroll (tree_view_header.cpp).
 
 #include "controls/tree/base_tree.h"
+#include "controls/tree/tree_header.h"
+#include "controls/tree/tree_styled_scrollbars.h"
 
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/wincontrol.h"
@@ -180,6 +183,7 @@ using TTreeDrawHintEvent = std::function<void(TNodeTreeView *Sender, TCanvas *Hi
                                               const TRect &R, TColumnIndex Column)>;
 using TTreeGetHintSizeEvent =
     std::function<void(TNodeTreeView *Sender, PTreeNode Node, TColumnIndex Column, TRect &R)>;
+using TTreeColumnClickEvent = std::function<void(TNodeTreeView *Sender, TColumnIndex Column, TShiftState Shift)>;
 using TTreeGetHintKindEvent =
     std::function<void(TNodeTreeView *Sender, PTreeNode Node, TColumnIndex Column, TTreeHintKind &Kind)>;
 
@@ -383,6 +387,48 @@ public:
     TTreeGetHintSizeEvent OnGetHintSize;
     TTreeGetHintKindEvent OnGetHintKind;
 
+    // ---- header and columns (tree_view_header.cpp)
+    // The header above the client area; shown with hoVisible. Its columns
+    // split every row into cells.
+    TTreeHeader &Header() { return *FHeader; }
+    const TTreeHeader &Header() const { return *FHeader; }
+    // The header's height when shown, else 0.
+    int HeaderHeight() const;
+    // The header strip's widget (hidden without hoVisible).
+    QWidget *HeaderWidget() const;
+    // True when the header has columns.
+    bool UseColumns() const { return FHeader && FHeader->UseColumns(); }
+    // The column that shows the tree structure (NoColumn without columns).
+    TColumnIndex MainColumn() const { return FHeader ? FHeader->MainColumn() : NoColumn; }
+    bool IsMainColumn(TColumnIndex column) const { return column == NoColumn || column == MainColumn(); }
+    // The widest content of a column over all visible nodes (smart: only the
+    // nodes in view).
+    int GetMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth = false);
+    void InvalidateColumn(TColumnIndex column);
+    // Brings a column into view horizontally; false for no or a bad column.
+    bool ScrollColumnIntoView(TColumnIndex column, bool center = false);
+    // The tree sorted by a column (the header's click sort and sort changes
+    // come here).
+    virtual void SortTree(TColumnIndex column, TTreeSortDirection direction, bool doInit = true);
+    // The header as the window shows it, painted into an image.
+    QImage RenderHeader();
+    // Focuses a node and a column together (through OnFocusChanging).
+    bool FocusNodeAndColumn(PTreeNode node, TColumnIndex column);
+    TTreeColumnClickEvent OnColumnClick;
+    TTreeColumnClickEvent OnColumnDblClick;
+    bool TreeAllowsColumnFocus(TColumnIndex column) const override
+    {
+        return !UseColumns() || FHeader->AllowFocus(column);
+    }
+    // The cursor over a hot node with toHotTrack (crDefault: the control's).
+    TCursor HotCursor() const { return FHotCursor; }
+    void SetHotCursor(TCursor value) { FHotCursor = value; }
+    // The cursor the client area shows at (x, y): a node splitter's, the hot
+    // cursor, or the control's; OnGetCursor has the last word.
+    TCursor CursorAt(int x, int y);
+    // The covers that paint the scroll bars in the active program style.
+    TVclStyleScrollBarsHook *StyleScrollBarsHook() const { return FStyleHook.get(); }
+
 protected:
     void Dispatch(TMessage &message) override;
     void Paint() override;
@@ -502,4 +548,33 @@ private:
     void ReleaseEditLink();
     TColumnIndex FEditColumn = NoColumn;
     int FDragThreshold = 0;
+
+    // ---- header and columns (tree_view_header.cpp)
+    class THeaderHost;
+    class THeaderWidget;
+    friend class THeaderHost;
+    friend class THeaderWidget;
+    std::unique_ptr<TTreeHeaderHost> FHeaderHost;
+    std::unique_ptr<TTreeHeader> FHeader;
+    THeaderWidget *FHeaderWidget = nullptr;
+    std::unique_ptr<TVclStyleScrollBarsHook> FStyleHook;
+    TCursor FHotCursor = crDefault;
+    bool FDestroying = false;
+    void UpdateCursor(int x, int y);
+    void CreateHeader();
+    // Places the header strip above the client area and lays the frame out.
+    void LayoutHeader();
+    // Paints one row's cells, one per visible column; `scrollX` is the
+    // horizontal scroll of the pass (fixed columns ignore it).
+    void PaintRowCells(TCanvas &canvas, QPainter &painter, PTreeNode node, const TRect &window, int height,
+                       TTreeInternalPaintOptions options, const TLineImage &lineImage, int buttonX, int buttonY,
+                       int vAlign, int scrollX);
+    // One cell of a row (tree_paint.cpp).
+    void PaintCell(TTreePaintInfo &info, const TLineImage &lineImage, int buttonX, int buttonY, int vAlign,
+                   bool isMain);
+    // The column a click focuses (the focused column when it may not move).
+    TColumnIndex ClickFocusColumn(const THitInfo &hit, bool labelHit) const;
+    // Handles Tab and the column moves of Left/Right/Home/End with columns;
+    // true when the key was used.
+    bool HandleColumnKey(WORD key, TShiftState shift);
 };

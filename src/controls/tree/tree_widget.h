@@ -82,8 +82,9 @@ public:
         return QAbstractScrollArea::event(e);
     }
 
-    // Lays the viewport and bars out now, also while hidden.
-    void Relayout() { setViewportMargins(0, 0, 0, 0); }
+    // Lays the viewport and bars out now, also while hidden; `top` is the
+    // strip kept free above the viewport for the header.
+    void Relayout(int top = 0) { setViewportMargins(0, top, 0, 0); }
 
 protected:
     bool viewportEvent(QEvent *e) override

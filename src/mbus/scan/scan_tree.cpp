@@ -38,6 +38,13 @@ TScan_Tree::TScan_Tree(TComponent *owner, TWinControl *parent, const QString &na
         {toShowButtons, toShowRoot, toShowTreeLines, toThemeAware, toUseBlendedImages});
     t.TreeOptions().SetSelectionOptions({toMultiSelect, toCenterScrollIntoView});
     t.SetImages(images);
+    // The header stays hidden and without columns; its stored font is kept.
+    TFont headerFont;
+    headerFont.SetName(QStringLiteral("Tahoma"));
+    headerFont.SetHeight(-11);
+    FView->Header().SetFont(headerFont);
+    FView->Header().SetAutoSizeIndex(0);
+    FView->Header().SetMainColumn(NoColumn);
     static_cast<TNodeStringTree &>(t).OnGetText = [](TBaseNodeTree *sender, PTreeNode node, TColumnIndex,
                                                      TVSTTextType, QString &text) {
         if (TMyRec *rec = Rec(*sender, node))

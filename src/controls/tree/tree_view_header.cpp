@@ -1,0 +1,618 @@
+// TNodeTreeView: the header strip above the client area and everything in the
+// tree that changes with columns - the cells of a row, the widest content of a
+// column, column invalidation and scrolling, column focus by click and key.
+
+#include "controls/tree/tree_view.h"
+#include "controls/tree/tree_widget.h"
+
+#include "platform/gfx/canvas.h"
+#include "platform/ui/application.h"
+#include "platform/ui/control_widget.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/menus.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+// ---- the header's view of the tree
+
+class TNodeTreeView::THeaderHost : public TTreeHeaderHost
+{
+public:
+    explicit THeaderHost(TNodeTreeView *view) : FView(view) {}
+
+    bool HeaderHostHasWindow() const override { return FView->FWidget != nullptr; }
+    int HeaderHostClientWidth() const override { return FView->ClientRect().Width(); }
+    int HeaderHostClientHeight() const override { return FView->ClientRect().Height(); }
+    int HeaderHostWidth() const override { return FView->Width(); }
+    bool HeaderHostDestroying() const override { return FView->FDestroying; }
+    bool HeaderHostUpdating() const override { return FView->FTree->FUpdateCount > 0; }
+    bool HeaderHostEnabled() const override { return FView->Enabled(); }
+    int HeaderHostEffectiveOffsetX() const override { return FView->FEffectiveOffsetX; }
+    int HeaderHostRangeX() const override { return int(std::min<uint32_t>(FView->FTree->FRangeX, INT32_MAX)); }
+    int HeaderHostRangeY() const override { return int(std::min<uint32_t>(FView->FTree->FRangeY, INT32_MAX)); }
+    int HeaderHostIndent() const override { return int(FView->FTree->FIndent); }
+    TColor HeaderHostColor() const override { return FView->Color(); }
+    const TFont *HeaderHostFont() const override { return FView->Font(); }
+    bool HeaderHostAutoSort() const override
+    {
+        return FView->FTree->FOptions->AutoOptions().Contains(toAutoSort);
+    }
+    bool HeaderHostExtendedFocus() const override
+    {
+        return FView->FTree->FOptions->SelectionOptions().Contains(toExtendedFocus);
+    }
+    bool HeaderHostAutoChangeScale() const override
+    {
+        return FView->FTree->FOptions->AutoOptions().Contains(toAutoChangeScale);
+    }
+    TColor HeaderHostHotColor() const override
+    {
+        return FView->FTree->Colors().ColorOf(TTreeColorIndex::HeaderHotColor);
+    }
+    void HeaderHostInvalidate() override
+    {
+        if (FView->FWidget)
+            FView->TreeInvalidate();
+    }
+    void HeaderHostInvalidateHeader(const TRect &r) override
+    {
+        if (QWidget *w = FView->HeaderWidget())
+            w->update(r.ToQRect());
+    }
+    void HeaderHostUpdateHorizontalScrollBar() override
+    {
+        if (FView->FWidget && !FView->FDestroying)
+            FView->UpdateHorizontalScrollBar(false);
+    }
+    void HeaderHostRefreshNonClientArea() override { FView->LayoutHeader(); }
+    void HeaderHostEndEditNode() override
+    {
+        if (FView->IsEditing())
+            FView->EndEditNode();
+    }
+    void HeaderHostColumnResized(TColumnIndex column) override
+    {
+        if (FView->FDestroying || !FView->FWidget)
+            return;
+        TNodeTreeColumns &cols = *FView->FHeader->Columns();
+        if (!cols.IsValidColumn(column) || FView->FTree->FOptions->AutoOptions().Contains(toAutoSpanColumns)) {
+            FView->TreeInvalidate();
+            if (QWidget *w = FView->HeaderWidget())
+                w->update();
+            return;
+        }
+        // What changed lies from the column's left edge to the right end.
+        if (FView->FTree->FUpdateCount > 0)
+            return;
+        const TRect client = FView->ClientRect();
+        const int left = std::max(cols.Items(column)->Left(), 0);
+        FView->FWidget->viewport()->update(QRect(left, 0, std::max(client.Width() - left, 0), client.Height()));
+        if (QWidget *w = FView->HeaderWidget())
+            w->update(QRect(left, 0, std::max(w->width() - left, 0), w->height()));
+    }
+    void HeaderHostMainColumnChanged() override { FView->TreeInvalidate(); }
+    void HeaderHostSetFocusedColumn(TColumnIndex column) override { FView->FTree->FFocusedColumn = column; }
+    TColumnIndex HeaderHostFocusedColumn() const override { return FView->FTree->FFocusedColumn; }
+    void HeaderHostClearFocusedColumn() override { FView->FTree->FFocusedColumn = NoColumn; }
+    void HeaderHostSortTree(TColumnIndex column, TTreeSortDirection direction) override
+    {
+        FView->SortTree(column, direction, true);
+    }
+    int HeaderHostMaxColumnWidth(TColumnIndex column, bool smart) override
+    {
+        return FView->GetMaxColumnWidth(column, smart);
+    }
+    bool HeaderHostOperationCanceled() const override { return false; }
+    bool HeaderHostHasNodes() const override { return FView->FTree->FRoot->ChildCount > 0; }
+    TImageList *HeaderHostCheckImages() override { return FView->CheckImages(); }
+    void HeaderHostPopupMenu(TPopupMenu *menu, TPoint screen) override
+    {
+        menu->SetPopupComponent(FView);
+        menu->Popup(screen.X, screen.Y);
+    }
+    TPoint HeaderHostClientToScreen(TPoint p) const override
+    {
+        const QPoint q = FView->ClientWidget()->mapToGlobal(QPoint(p.X, p.Y));
+        return TPoint(q.x(), q.y());
+    }
+    TPoint HeaderHostScreenToClient(TPoint p) const override
+    {
+        const QPoint q = FView->ClientWidget()->mapFromGlobal(QPoint(p.X, p.Y));
+        return TPoint(q.x(), q.y());
+    }
+    TRect HeaderHostWindowRect() const override
+    {
+        QWidget *w = FView->FWidget;
+        const QPoint tl = w->mapToGlobal(QPoint(0, 0));
+        return TRect(tl.x(), tl.y(), tl.x() + w->width(), tl.y() + w->height());
+    }
+    TShiftState HeaderHostShiftState() const override
+    {
+        TShiftState s;
+        const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+        if (m & Qt::ShiftModifier)
+            s << ssShift;
+        if (m & Qt::ControlModifier)
+            s << ssCtrl;
+        if (m & Qt::AltModifier)
+            s << ssAlt;
+        return s;
+    }
+    void HeaderHostCycleColumnCheck(TNodeTreeColumn *column) override
+    {
+        const TCheckState s = column->CheckState();
+        column->SetCheckState(IsCheckedState(s) ? csUncheckedNormal : csCheckedNormal);
+    }
+
+private:
+    TNodeTreeView *FView;
+};
+
+// ---- the strip's widget
+
+class TNodeTreeView::THeaderWidget : public QWidget
+{
+public:
+    THeaderWidget(TNodeTreeView *view, QWidget *parent) : QWidget(parent), FView(view)
+    {
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        TCanvas canvas(&painter);
+        GuardedCall(FView, [&] {
+            TTreeHeader &h = *FView->FHeader;
+            h.PaintHeader(canvas, TRect(0, 0, width(), height()), FView->FEffectiveOffsetX);
+            if (!h.DragImage().isNull()) {
+                // The dragged column floats over the header, half transparent.
+                painter.setOpacity(0.55);
+                painter.drawImage(QPoint(h.DragImagePos().X, 0), h.DragImage());
+            }
+        });
+    }
+    TPoint ClientPoint(const QMouseEvent *e) const
+    {
+        const QPoint p = e->position().toPoint();
+        return TPoint(p.x(), p.y() - height());
+    }
+    static TShiftState Shift(const QMouseEvent *e)
+    {
+        TShiftState s;
+        if (e->modifiers() & Qt::ShiftModifier)
+            s << ssShift;
+        if (e->modifiers() & Qt::ControlModifier)
+            s << ssCtrl;
+        if (e->modifiers() & Qt::AltModifier)
+            s << ssAlt;
+        return s;
+    }
+    static TMouseButton Button(const QMouseEvent *e)
+    {
+        return e->button() == Qt::RightButton    ? TMouseButton::mbRight
+               : e->button() == Qt::MiddleButton ? TMouseButton::mbMiddle
+                                                 : TMouseButton::mbLeft;
+    }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (FView->CanFocus() && !FView->Focused())
+            FView->SetFocus();
+        GuardedCall(FView, [&] { FView->FHeader->HandleMouseDown(Button(e), Shift(e), ClientPoint(e)); });
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        GuardedCall(FView, [&] {
+            TTreeHeader &h = *FView->FHeader;
+            const TPoint p = ClientPoint(e);
+            h.HandleMouseMove(Shift(e), p);
+            // Column hints with hoShowHint.
+            const TColumnIndex hover = h.Columns()->HoverIndex();
+            const QString hint = h.Options().Contains(hoShowHint) && h.Columns()->IsValidColumn(hover)
+                                     ? h.Columns()->Items(hover)->Hint()
+                                     : QString();
+            if (toolTip() != hint)
+                setToolTip(hint);
+            if (h.States().Empty()) {
+                const int cursor = h.CursorAt(p);
+                if (cursor == crHeaderSplit)
+                    setCursor(Qt::SplitHCursor);
+                else if (cursor == crHeaderHeightSplit)
+                    setCursor(Qt::SplitVCursor);
+                else
+                    unsetCursor();
+            }
+        });
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        GuardedCall(FView, [&] { FView->FHeader->HandleMouseUp(Button(e), Shift(e), ClientPoint(e)); });
+    }
+    void mouseDoubleClickEvent(QMouseEvent *e) override
+    {
+        GuardedCall(FView, [&] {
+            TTreeHeader &h = *FView->FHeader;
+            if (!h.HandleDblClick(Button(e), Shift(e), ClientPoint(e)))
+                h.HandleMouseDown(Button(e), Shift(e), ClientPoint(e));
+        });
+    }
+    void leaveEvent(QEvent *) override
+    {
+        GuardedCall(FView, [&] { FView->FHeader->HoverEnded(); });
+    }
+
+private:
+    TNodeTreeView *FView;
+};
+
+void TNodeTreeView::CreateHeader()
+{
+    FHeaderHost = std::make_unique<THeaderHost>(this);
+    FHeader = std::make_unique<TTreeHeader>(FHeaderHost.get());
+    FHeaderWidget = new THeaderWidget(this, FWidget);
+    FStyleHook = std::make_unique<TVclStyleScrollBarsHook>(FWidget);
+}
+
+int TNodeTreeView::HeaderHeight() const
+{
+    return FHeader && FHeader->Options().Contains(hoVisible) ? FHeader->Height() : 0;
+}
+
+QWidget *TNodeTreeView::HeaderWidget() const
+{
+    return FHeaderWidget;
+}
+
+void TNodeTreeView::LayoutHeader()
+{
+    if (!FWidget || !FHeaderWidget || FDestroying)
+        return;
+    const int h = HeaderHeight();
+    FWidget->Relayout(h);
+    if (h > 0) {
+        const QRect vp = FWidget->viewport()->geometry();
+        FHeaderWidget->setGeometry(vp.left(), vp.top() - h, vp.width(), h);
+        FHeaderWidget->show();
+        FHeaderWidget->raise();
+        FHeaderWidget->update();
+    } else {
+        FHeaderWidget->hide();
+    }
+    UpdateScrollBars(true);
+}
+
+QImage TNodeTreeView::RenderHeader()
+{
+    const int h = std::max(HeaderHeight(), 1);
+    const int w = std::max(ClientRect().Width(), 1);
+    TBitmap bitmap(w, h);
+    FHeader->PaintHeader(*bitmap.Canvas(), TRect(0, 0, w, h), FEffectiveOffsetX);
+    return bitmap.Image().convertToFormat(QImage::Format_RGB32);
+}
+
+void TNodeTreeView::SortTree(TColumnIndex column, TTreeSortDirection direction, bool doInit)
+{
+    // Node order does not depend on the columns yet: the new sort column and
+    // direction show in the header, and the rows are painted again.
+    (void)column;
+    (void)direction;
+    (void)doInit;
+    TreeInvalidate();
+}
+
+// ---- columns in the tree
+
+int TNodeTreeView::GetMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth)
+{
+    TBaseNodeTree &t = *FTree;
+    const bool isMain = IsMainColumn(column);
+    const TTreePaintOptions po = t.FOptions->PaintOptions();
+    PTreeNode run = nullptr;
+    PTreeNode last = nullptr;
+    int nodeTop = 0;
+    if (useSmartColumnWidth) {
+        run = t.GetNodeAt(0, -t.FOffsetY, true, nodeTop);
+        int bottom = 0;
+        last = t.GetNodeAt(0, -t.FOffsetY + ClientRect().Height() - 1, true, bottom);
+        if (last)
+            last = t.GetNextVisible(last, true);
+    } else {
+        run = t.GetFirstVisible();
+    }
+    int result = 0;
+    bool withImage = false;
+    while (run && run != last) {
+        t.EnsureInitialized(run);
+        int width = t.FMargin;
+        if (isMain) {
+            if (po.Contains(toFixedIndent))
+                width += int(t.FIndent);
+            else
+                width += int(t.GetNodeLevel(run) + (po.Contains(toShowRoot) ? 1 : 0)) * int(t.FIndent);
+            if (ShowsCheckImages() && run->CheckType != ctNone)
+                width += CheckImageWidth() + 2;
+        }
+        if (t.FImages && (withImage || t.NodeHasImage(run, ikNormal, column))) {
+            withImage = true;
+            width += t.FImages->Width() + 2;
+        }
+        if (t.FStateImages && t.NodeHasImage(run, ikState, column))
+            width += t.FStateImages->Width() + 2;
+        width += NodeContentWidth(run, column);
+        result = std::max(result, width);
+        run = t.GetNextVisible(run, true);
+    }
+    if (po.Contains(toShowVertGridLines))
+        ++result;
+    return result;
+}
+
+void TNodeTreeView::InvalidateColumn(TColumnIndex column)
+{
+    if (FTree->FUpdateCount > 0 || !FWidget || !FHeader->Columns()->IsValidColumn(column))
+        return;
+    int left = 0, right = 0;
+    FHeader->Columns()->GetColumnBounds(column, left, right);
+    const TRect client = ClientRect();
+    FWidget->viewport()->update(QRect(left, 0, right - left, client.Height()));
+}
+
+bool TNodeTreeView::ScrollColumnIntoView(TColumnIndex column, bool center)
+{
+    TNodeTreeColumns &cols = *FHeader->Columns();
+    if (!UseColumns() || !cols.IsValidColumn(column))
+        return false;
+    TNodeTreeColumn *c = cols.Items(column);
+    const int l = c->Left();
+    const int w = c->Width();
+    const int clientWidth = ClientRect().Width();
+    const int fixedWidth = cols.GetVisibleFixedWidth();
+    if (center) {
+        SetOffsetX(-(c->RawLeft() - (clientWidth - w) / 2));
+        return true;
+    }
+    if (c->Options().Contains(coFixed))
+        return true;
+    int newOffset = FEffectiveOffsetX;
+    if (l + w > clientWidth)
+        newOffset = l + w + FEffectiveOffsetX - clientWidth;
+    else if (l < fixedWidth)
+        newOffset = FEffectiveOffsetX + l - fixedWidth;
+    if (newOffset != FEffectiveOffsetX)
+        SetOffsetX(-newOffset);
+    return true;
+}
+
+bool TNodeTreeView::FocusNodeAndColumn(PTreeNode node, TColumnIndex column)
+{
+    TBaseNodeTree &t = *FTree;
+    if (!t.DoFocusChanging(t.FFocusedNode, node, t.FFocusedColumn, column))
+        return false;
+    const bool columnChanged = column != t.FFocusedColumn;
+    if (columnChanged) {
+        InvalidateColumn(t.FFocusedColumn);
+        t.FFocusedColumn = column;
+        InvalidateColumn(column);
+    }
+    if (node && node != t.FFocusedNode) {
+        if (t.FFocusedNode)
+            InvalidateNode(t.FFocusedNode);
+        t.FFocusedNode = node;
+        InvalidateNode(node);
+    }
+    if (node)
+        ScrollIntoView(node, false, false);
+    ScrollColumnIntoView(column);
+    t.DoFocusChanged(t.FFocusedNode, t.FFocusedColumn);
+    return true;
+}
+
+TColumnIndex TNodeTreeView::ClickFocusColumn(const THitInfo &hit, bool labelHit) const
+{
+    const TBaseNodeTree &t = *FTree;
+    if (!UseColumns())
+        return t.FFocusedColumn;
+    const TTreeSelectionOptions so = t.FOptions->SelectionOptions();
+    TColumnIndex column = t.FFocusedColumn;
+    if (labelHit || so.Contains(toFullRowSelect) || t.FOptions->MiscOptions().Contains(toGridExtensions)) {
+        column = hit.HitColumn;
+        if (!so.Contains(toExtendedFocus))
+            column = MainColumn();
+    }
+    if (column != t.FFocusedColumn && !FHeader->AllowFocus(column))
+        column = t.FFocusedColumn;
+    return column;
+}
+
+bool TNodeTreeView::HandleColumnKey(WORD key, TShiftState shift)
+{
+    TBaseNodeTree &t = *FTree;
+    if (!UseColumns() || !FHeader->Options().Contains(hoVisible))
+        return false;
+    TNodeTreeColumns &cols = *FHeader->Columns();
+    const TTreeSelectionOptions so = t.FOptions->SelectionOptions();
+    const bool gridMoves = so.Contains(toExtendedFocus) && t.FOptions->MiscOptions().Contains(toGridExtensions);
+    PTreeNode focused = t.FFocusedNode && t.FStore.IsLive(t.FFocusedNode) ? t.FFocusedNode : nullptr;
+    switch (key) {
+    case VK_TAB: {
+        if (!so.Contains(toExtendedFocus))
+            return false;
+        const bool back = shift.Contains(ssShift);
+        PTreeNode node = focused ? focused : t.GetFirstVisible();
+        if (!node)
+            return true;
+        TColumnIndex column = back ? cols.GetPreviousVisibleColumn(t.FFocusedColumn, true)
+                                   : cols.GetNextVisibleColumn(t.FFocusedColumn, true);
+        if (t.FFocusedColumn < 0)
+            column = back ? cols.GetLastVisibleColumn(true) : cols.GetFirstVisibleColumn(true);
+        for (;;) {
+            if (column >= 0) {
+                if (t.DoFocusChanging(t.FFocusedNode, node, t.FFocusedColumn, column)) {
+                    FocusNodeAndColumn(node, column);
+                    return true;
+                }
+                column = back ? cols.GetPreviousVisibleColumn(column, true) : cols.GetNextVisibleColumn(column, true);
+                continue;
+            }
+            node = back ? t.GetPreviousVisible(node, true) : t.GetNextVisible(node, true);
+            if (!node)
+                return true;
+            column = back ? cols.GetLastVisibleColumn(true) : cols.GetFirstVisibleColumn(true);
+            if (column < 0)
+                return true;
+        }
+    }
+    case VK_LEFT:
+    case VK_RIGHT: {
+        if (shift.Contains(ssCtrl)) {
+            const int step = cols.GetScrollWidth();
+            SetOffsetX(t.FOffsetX + (key == VK_LEFT ? step : -step));
+            return true;
+        }
+        if (!gridMoves)
+            return false;
+        const TColumnIndex column = key == VK_LEFT ? cols.GetPreviousVisibleColumn(t.FFocusedColumn, true)
+                                                   : cols.GetNextVisibleColumn(t.FFocusedColumn, true);
+        if (column >= 0)
+            FocusNodeAndColumn(focused, column);
+        return true;
+    }
+    case VK_HOME:
+    case VK_END: {
+        // With grid extensions and without Ctrl only the column moves.
+        if (!t.FOptions->MiscOptions().Contains(toGridExtensions) || shift.Contains(ssCtrl))
+            return false;
+        const bool first = key == VK_HOME;
+        TColumnIndex column = first ? cols.GetFirstVisibleColumn(true) : cols.GetLastVisibleColumn(true);
+        while (column >= 0 && !t.DoFocusChanging(t.FFocusedNode, focused, t.FFocusedColumn, column))
+            column = first ? cols.GetNextVisibleColumn(column, true) : cols.GetPreviousVisibleColumn(column, true);
+        if (column >= 0 && !so.Contains(toFullRowSelect))
+            FocusNodeAndColumn(focused, column);
+        return true;
+    }
+    case VK_PRIOR:
+    case VK_NEXT: {
+        // Shift+Alt pages through the columns.
+        if (!shift.Contains(ssShift) || !shift.Contains(ssAlt))
+            return false;
+        const bool back = key == VK_PRIOR;
+        TColumnIndex column = t.FFocusedColumn;
+        if (!cols.IsValidColumn(column)) {
+            column = cols.GetFirstVisibleColumn();
+        } else {
+            int sum = cols.GetVisibleFixedWidth();
+            const int clientWidth = ClientRect().Width();
+            for (;;) {
+                const TColumnIndex next = back ? cols.GetPreviousVisibleColumn(column) : cols.GetNextVisibleColumn(column);
+                if (next < 0 || sum + cols.Items(column)->Width() >= clientWidth ||
+                    cols.Items(next)->Options().Contains(coFixed))
+                    break;
+                sum += cols.Items(column)->Width();
+                column = next;
+            }
+        }
+        if (column >= 0)
+            FocusNodeAndColumn(focused, column);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- the cursor
+
+TCursor TNodeTreeView::CursorAt(int x, int y)
+{
+    TBaseNodeTree &t = *FTree;
+    TCursor cursor = crDefault;
+    if (t.FOptions->MiscOptions().Contains(toNodeHeightResize)) {
+        THitInfo hit;
+        GetHitTestInfoAt(x, y, true, hit);
+        const bool upper = hit.HitPositions.Contains(hiUpperSplitter);
+        if (hit.HitNode && (upper || hit.HitPositions.Contains(hiLowerSplitter))) {
+            PTreeNode node = upper ? t.GetPreviousVisible(hit.HitNode, true) : hit.HitNode;
+            // Node heights are dragged at the edges of a fixed column's cells.
+            if (node && FHeader->Columns()->IsValidColumn(hit.HitColumn) &&
+                FHeader->Columns()->Items(hit.HitColumn)->Options().Contains(coFixed))
+                cursor = crVSplit;
+        }
+    }
+    if (cursor == crDefault) {
+        if (t.FOptions->PaintOptions().Contains(toHotTrack) && t.FCurrentHotNode && FHotCursor != crDefault)
+            cursor = FHotCursor;
+        else
+            cursor = Cursor();
+    }
+    if (OnGetCursor) {
+        TBaseNodeTree::TEventGuard guard(&t);
+        OnGetCursor(this, cursor);
+    }
+    return cursor;
+}
+
+void TNodeTreeView::UpdateCursor(int x, int y)
+{
+    const TCursor cursor = CursorAt(x, y);
+    QWidget *client = ClientWidget();
+    if (cursor == crDefault)
+        client->unsetCursor();
+    else
+        client->setCursor(CursorShapeOf(cursor));
+}
+
+// ---- the cells of a row
+
+void TNodeTreeView::PaintRowCells(TCanvas &canvas, QPainter &painter, PTreeNode node, const TRect &window,
+                                  int height, TTreeInternalPaintOptions options, const TLineImage &lineImage,
+                                  int buttonX, int buttonY, int vAlign, int scrollX)
+{
+    TNodeTreeColumns &cols = *FHeader->Columns();
+    const TColumnIndex mainColumn = MainColumn();
+    // Scrolled columns first, then the fixed ones over them.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (TNodeTreeColumn *c : cols.GetVisibleColumns()) {
+            const bool fixed = c->Options().Contains(coFixed);
+            if (fixed != (pass == 1))
+                continue;
+            const int left = c->RawLeft() + (fixed ? scrollX : 0);
+            const int width = c->Width();
+            if (left >= window.Right || left + width <= window.Left || width <= 0)
+                continue;
+            const TColumnIndex index = c->Index();
+            painter.save();
+            // Scrolled cells end where the fixed area begins.
+            const int clipLeft = fixed ? left : std::max(left, cols.GetVisibleFixedWidth() + scrollX);
+            if (clipLeft >= left + width) {
+                painter.restore();
+                continue;
+            }
+            painter.setClipRect(QRect(clipLeft, 0, left + width - clipLeft, height));
+            painter.translate(left, 0);
+            TTreePaintInfo info;
+            info.Canvas = &canvas;
+            info.PaintOptions = options;
+            info.Node = node;
+            info.Column = index;
+            info.Position = int(c->Position());
+            info.Alignment = c->Alignment();
+            info.CellRect = TRect(0, 0, width, height);
+            if (options.Contains(poColumnColor) && !c->Options().Contains(coParentColor) && c->Color() != Color()) {
+                canvas.Brush()->SetColor(c->Color());
+                canvas.Brush()->SetStyle(bsSolid);
+                canvas.FillRect(info.CellRect);
+            }
+            PaintCell(info, lineImage, buttonX, buttonY, vAlign, index == mainColumn);
+            painter.restore();
+        }
+    }
+}
