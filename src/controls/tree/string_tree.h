@@ -74,6 +74,11 @@ protected:
     virtual void DoNewText(PTreeNode node, TColumnIndex column, const QString &text);
     void NodeContentChanged(PTreeNode node) override;
 
+    // ==== Tree streams: the caption chunk (tree_stream_captions.cpp)
+    void WriteNodeChunks(TStream &stream, PTreeNode node) override;
+    bool ReadChunk(TStream &stream, int version, PTreeNode node, int chunkType, int chunkSize) override;
+    // ==== end of tree streams
+
     uint32_t FInternalDataOffset = 0;
     QString FDefaultText = QStringLiteral("Node");
 };

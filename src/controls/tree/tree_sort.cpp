@@ -1,0 +1,230 @@
+// Sorting of sibling lists: a stable top-down merge sort that relinks the
+// node records in place.
+
+#include "controls/tree/base_tree.h"
+
+#include <vector>
+
+namespace {
+
+// Keeps a long operation open for the duration of a scope.
+struct TOperationScope
+{
+    TOperationScope(TBaseNodeTree *tree, TTreeOperationKind kind) : Tree(tree), Kind(kind)
+    {
+        Tree->StartOperation(kind);
+    }
+    ~TOperationScope() { Tree->EndOperation(Kind); }
+    TBaseNodeTree *Tree;
+    TTreeOperationKind Kind;
+};
+
+} // namespace
+
+int TBaseNodeTree::DoCompareNodes(PTreeNode node1, PTreeNode node2, TColumnIndex column)
+{
+    int result = 0;
+    Fire(OnCompareNodes, this, node1, node2, column, result);
+    return result;
+}
+
+bool TBaseNodeTree::EndEditForStructureChange()
+{
+    if (FStates.Contains(tsEditPending)) {
+        KillTreeTimer(2);
+        ChangeStates({}, {tsEditPending});
+    }
+    return FWindow ? FWindow->TreeFinishEditing() : true;
+}
+
+// Both merges take from the front of the two lists; equal nodes keep their
+// order. A cancelled operation compares everything as equal, so the merges
+// still run to the end but keep the current order.
+PTreeNode TBaseNodeTree::MergeAscending(PTreeNode a, PTreeNode b, TColumnIndex column)
+{
+    TTreeNode head{};
+    PTreeNode tail = &head;
+    uint32_t headLink = 0;
+    auto append = [&](PTreeNode n) {
+        if (tail == &head)
+            headLink = FStore.LinkOf(n);
+        else
+            tail->FNextSibling = FStore.LinkOf(n);
+        tail = n;
+    };
+    while (a && b) {
+        const int c = OperationCanceled() ? 0 : DoCompareNodes(a, b, column);
+        if (c > 0) {
+            PTreeNode next = NextSiblingOf(b);
+            append(b);
+            b = next;
+        } else {
+            PTreeNode next = NextSiblingOf(a);
+            append(a);
+            a = next;
+        }
+    }
+    PTreeNode rest = a ? a : b;
+    if (rest)
+        append(rest);
+    return FStore.At(headLink);
+}
+
+PTreeNode TBaseNodeTree::MergeDescending(PTreeNode a, PTreeNode b, TColumnIndex column)
+{
+    TTreeNode head{};
+    PTreeNode tail = &head;
+    uint32_t headLink = 0;
+    auto append = [&](PTreeNode n) {
+        if (tail == &head)
+            headLink = FStore.LinkOf(n);
+        else
+            tail->FNextSibling = FStore.LinkOf(n);
+        tail = n;
+    };
+    while (a && b) {
+        const int c = OperationCanceled() ? 0 : DoCompareNodes(a, b, column);
+        if (c < 0) {
+            PTreeNode next = NextSiblingOf(b);
+            append(b);
+            b = next;
+        } else {
+            PTreeNode next = NextSiblingOf(a);
+            append(a);
+            a = next;
+        }
+    }
+    PTreeNode rest = a ? a : b;
+    if (rest)
+        append(rest);
+    return FStore.At(headLink);
+}
+
+// Sorts the first `count` nodes of `chain` and advances `chain` past them.
+PTreeNode TBaseNodeTree::MergeSortAscending(PTreeNode &chain, uint32_t count, TColumnIndex column)
+{
+    if (count <= 1) {
+        PTreeNode result = chain;
+        chain = NextSiblingOf(chain);
+        result->FNextSibling = 0;
+        return result;
+    }
+    PTreeNode a = MergeSortAscending(chain, count / 2, column);
+    PTreeNode b = MergeSortAscending(chain, (count + 1) / 2, column);
+    return MergeAscending(a, b, column);
+}
+
+PTreeNode TBaseNodeTree::MergeSortDescending(PTreeNode &chain, uint32_t count, TColumnIndex column)
+{
+    if (count <= 1) {
+        PTreeNode result = chain;
+        chain = NextSiblingOf(chain);
+        result->FNextSibling = 0;
+        return result;
+    }
+    PTreeNode a = MergeSortDescending(chain, count / 2, column);
+    PTreeNode b = MergeSortDescending(chain, (count + 1) / 2, column);
+    return MergeDescending(a, b, column);
+}
+
+void TBaseNodeTree::Sort(PTreeNode node, TColumnIndex column, TSortDirection direction, bool doInit)
+{
+    CheckNode(node, true, true);
+    StopCacheValidation();
+    if (!EndEditForStructureChange())
+        return;
+    if (!node)
+        node = FRoot;
+    if (node != FRoot && !node->States.Contains(vsHasChildren))
+        return;
+    if (doInit) {
+        if (node->ChildCount == 0)
+            InitNodeChildren(node);
+        else
+            for (PTreeNode child = FirstChildOf(node); child; child = NextSiblingOf(child))
+                EnsureInitialized(child);
+    }
+    if (node->ChildCount > 1) {
+        ReleaseFromWorker();
+        TOperationScope operation(this, okSortNode);
+        // The order before the sort: a comparison that raises leaves the
+        // sibling list cut into pieces, and this puts it back together.
+        std::vector<PTreeNode> before;
+        before.reserve(node->ChildCount);
+        for (PTreeNode child = FirstChildOf(node); child; child = NextSiblingOf(child))
+            before.push_back(child);
+        auto relink = [this, node](PTreeNode first) {
+            PTreeNode prev = nullptr;
+            uint32_t index = 0;
+            node->FFirstChild = FStore.LinkOf(first);
+            for (PTreeNode run = first; run; run = NextSiblingOf(run)) {
+                run->FPrevSibling = FStore.LinkOf(prev);
+                run->Index = index++;
+                prev = run;
+            }
+            node->FLastChild = FStore.LinkOf(prev);
+            ++FCacheGeneration;
+        };
+        struct TSortDepth
+        {
+            int &Depth;
+            explicit TSortDepth(int &d) : Depth(d) { ++Depth; }
+            ~TSortDepth() { --Depth; }
+        };
+        try {
+            TSortDepth depth(FSortDepth);
+            PTreeNode chain = FirstChildOf(node);
+            PTreeNode first = direction == sdAscending ? MergeSortAscending(chain, node->ChildCount, column)
+                                                       : MergeSortDescending(chain, node->ChildCount, column);
+            relink(first);
+        } catch (...) {
+            for (size_t i = 0; i + 1 < before.size(); ++i)
+                before[i]->FNextSibling = FStore.LinkOf(before[i + 1]);
+            before.back()->FNextSibling = 0;
+            relink(before.front());
+            InvalidatePositionCacheState();
+            throw;
+        }
+        InvalidatePositionCacheState();
+    }
+    if (FUpdateCount == 0) {
+        InvalidatePositionCache();
+        InvalidateAll();
+    }
+}
+
+void TBaseNodeTree::SortSubtree(PTreeNode node, TColumnIndex column, TSortDirection direction, bool doInit)
+{
+    Sort(node, column, direction, doInit);
+    const bool autoSort = FOptions->AutoOptions().Contains(toAutoSort);
+    for (PTreeNode child = FirstChildOf(node); child && !OperationCanceled(); child = NextSiblingOf(child)) {
+        if (doInit && !child->States.Contains(vsInitialized))
+            InitializeNode(child);
+        if (child->States.Contains(vsInitialized) && (!autoSort || child->States.Contains(vsExpanded)))
+            SortSubtree(child, column, direction, doInit);
+    }
+}
+
+void TBaseNodeTree::SortTree(TColumnIndex column, TSortDirection direction, bool doInit)
+{
+    if (FRoot->TotalCount <= 2)
+        return;
+    struct TUpdateCountScope
+    {
+        TBaseNodeTree *Tree;
+        explicit TUpdateCountScope(TBaseNodeTree *t) : Tree(t) { ++Tree->FUpdateCount; }
+        ~TUpdateCountScope() { --Tree->FUpdateCount; }
+    };
+    {
+        TUpdateCountScope update(this);
+        if (column >= NoColumn) {
+            TOperationScope operation(this, okSortTree);
+            SortSubtree(FRoot, column, direction, doInit);
+        }
+        InvalidatePositionCacheState();
+    }
+    if (FUpdateCount == 0) {
+        InvalidatePositionCache();
+        InvalidateAll();
+    }
+}
