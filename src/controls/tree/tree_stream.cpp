@@ -80,7 +80,7 @@ const TTreeNodeStates TransientStates{vsChecking, vsCutOrCopy, vsDeleting, vsOnF
 // transient ones and those the tree derives itself.
 constexpr uint32_t KnownStateBits = (1u << (unsigned(vsInitializing) + 1)) - 1;
 const TTreeNodeStates NotLoadedStates =
-    TransientStates + TTreeNodeStates{vsInitializing, vsToggling, vsAllChildrenHidden};
+    TransientStates + TTreeNodeStates{vsInitializing, vsToggling};
 
 struct TScopedUpdate
 {
@@ -372,7 +372,8 @@ void TBaseNodeTree::InsertStreamNode(TStream &stream, int version, PTreeNode nod
             ChangeTotalHeight(parent, heightAfter - heightBefore, true);
         FVisibleCount = FVisibleCount - rowsBefore + shownRows(node);
         for (PTreeNode n : subtree)
-            UpdateHiddenChildrenFlag(n);
+            if (n->ChildCount > 0)
+                UpdateHiddenChildrenFlag(n);
         if (parent != FRoot)
             UpdateHiddenChildrenFlag(parent);
         // Selection: stored selected nodes join the selection (multi-select)
