@@ -127,7 +127,7 @@ void TBaseNodeTree::MoveTo(PTreeNode source, PTreeNode target, TTreeNodeAttachMo
             {
                 TScopedUpdate update(this);
                 if (childrenOnly)
-                    DeleteChildren(source);
+                    DeleteChildren(source, true);
                 else
                     DeleteNodeEx(source, true, false);
             }
