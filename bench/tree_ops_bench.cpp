@@ -3,6 +3,7 @@
 // same keys) in the same run.
 
 #include "controls/tree/base_tree.h"
+#include "controls/tree/string_tree.h"
 #include "platform/rtl/streams.h"
 
 #include <QStandardItemModel>
@@ -49,13 +50,20 @@ void SetKeys(TBaseNodeTree &tree, const std::vector<int> &keys)
             *tree.GetNodeData<int>(c) = keys[k++];
 }
 
+// range(0): 0 = the comparison reads the keys through GetNodeData (checked),
+// 1 = straight from the record (TTreeNode::Data).
 void BM_TreeSortChildrenOf1000Parents(benchmark::State &state)
 {
     const std::vector<int> keys = Keys(1);
     auto tree = BuildTree(keys);
-    tree->OnCompareNodes = [](TBaseNodeTree *sender, PTreeNode a, PTreeNode b, TColumnIndex, int &result) {
-        result = *sender->GetNodeData<int>(a) - *sender->GetNodeData<int>(b);
-    };
+    if (state.range(0) == 0)
+        tree->OnCompareNodes = [](TBaseNodeTree *sender, PTreeNode a, PTreeNode b, TColumnIndex, int &result) {
+            result = *sender->GetNodeData<int>(a) - *sender->GetNodeData<int>(b);
+        };
+    else
+        tree->OnCompareNodes = [](TBaseNodeTree *, PTreeNode a, PTreeNode b, TColumnIndex, int &result) {
+            result = *reinterpret_cast<const int *>(a->Data()) - *reinterpret_cast<const int *>(b->Data());
+        };
     for (auto _ : state) {
         state.PauseTiming();
         SetKeys(*tree, keys);
@@ -66,7 +74,7 @@ void BM_TreeSortChildrenOf1000Parents(benchmark::State &state)
         tree->EndUpdate();
     }
 }
-BENCHMARK(BM_TreeSortChildrenOf1000Parents)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TreeSortChildrenOf1000Parents)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PeerQStandardItemModelSortChildrenOf1000Parents(benchmark::State &state)
 {
@@ -125,5 +133,29 @@ void BM_TreeLoadFromStream(benchmark::State &state)
     }
 }
 BENCHMARK(BM_TreeLoadFromStream)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_TreeCsvExport(benchmark::State &state)
+{
+    const std::vector<int> keys = Keys(4);
+    TNodeStringTree tree(nullptr);
+    tree.SetNodeDataSize(4);
+    tree.OnGetText = [](TBaseNodeTree *, PTreeNode node, TColumnIndex, TVSTTextType type, QString &text) {
+        if (type == ttNormal)
+            text = QString::number(*reinterpret_cast<const int *>(node->Data()));
+    };
+    tree.BeginUpdate();
+    size_t k = 0;
+    for (int p = 0; p < Parents; ++p) {
+        PTreeNode parent = tree.AddChild(nullptr);
+        for (int c = 0; c < ChildrenEach; ++c)
+            *tree.GetNodeData<int>(tree.AddChild(parent)) = keys[k++];
+    }
+    tree.EndUpdate();
+    for (auto _ : state) {
+        const QByteArray csv = tree.ContentToClipboard(QStringLiteral("CSV"), tstAll);
+        benchmark::DoNotOptimize(csv.size());
+    }
+}
+BENCHMARK(BM_TreeCsvExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -802,6 +802,7 @@ protected:
     PTreeNode MergeSortDescending(PTreeNode &chain, uint32_t count, TColumnIndex column);
     PTreeNode MergeAscending(PTreeNode a, PTreeNode b, TColumnIndex column);
     PTreeNode MergeDescending(PTreeNode a, PTreeNode b, TColumnIndex column);
+    void SortNodeRange(PTreeNode *nodes, PTreeNode *scratch, size_t count, TColumnIndex column, bool ascending);
     void SortSubtree(PTreeNode node, TColumnIndex column, TSortDirection direction, bool doInit);
     // Ends a pending or running edit before the order changes (false: the
     // edit could not end and the sort is abandoned).

@@ -3,6 +3,7 @@
 
 #include "controls/tree/base_tree.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -127,6 +128,32 @@ PTreeNode TBaseNodeTree::MergeSortDescending(PTreeNode &chain, uint32_t count, T
     return MergeDescending(a, b, column);
 }
 
+// Sorts `count` nodes at `nodes`; `scratch` has room for as many. The first
+// count / 2 nodes are sorted, then the rest, then both are merged: equal
+// nodes keep their order, a cancelled operation compares all as equal.
+void TBaseNodeTree::SortNodeRange(PTreeNode *nodes, PTreeNode *scratch, size_t count, TColumnIndex column,
+                                  bool ascending)
+{
+    if (count <= 1)
+        return;
+    const size_t half = count / 2;
+    SortNodeRange(nodes, scratch, half, column, ascending);
+    SortNodeRange(nodes + half, scratch, count - half, column, ascending);
+    std::copy(nodes, nodes + half, scratch);
+    PTreeNode *a = scratch, *aEnd = scratch + half;
+    PTreeNode *b = nodes + half, *bEnd = nodes + count;
+    PTreeNode *out = nodes;
+    while (a != aEnd && b != bEnd) {
+        const int c = OperationCanceled() ? 0 : DoCompareNodes(*a, *b, column);
+        if (ascending ? c > 0 : c < 0)
+            *out++ = *b++;
+        else
+            *out++ = *a++;
+    }
+    // What is left of the second half is already in place.
+    out = std::copy(a, aEnd, out);
+}
+
 void TBaseNodeTree::Sort(PTreeNode node, TColumnIndex column, TSortDirection direction, bool doInit)
 {
     CheckNode(node, true, true);
@@ -173,10 +200,17 @@ void TBaseNodeTree::Sort(PTreeNode node, TColumnIndex column, TSortDirection dir
         };
         try {
             TSortDepth depth(FSortDepth);
-            PTreeNode chain = FirstChildOf(node);
-            PTreeNode first = direction == sdAscending ? MergeSortAscending(chain, node->ChildCount, column)
-                                                       : MergeSortDescending(chain, node->ChildCount, column);
-            relink(first);
+            // The same top-down merge sort as on the sibling chain (the same
+            // halves, the same comparisons in the same order), run on an
+            // array of the nodes, which is kinder to the cache; the links
+            // are rebuilt once at the end.
+            std::vector<PTreeNode> nodes = before;
+            std::vector<PTreeNode> scratch(nodes.size());
+            SortNodeRange(nodes.data(), scratch.data(), nodes.size(), column, direction == sdAscending);
+            for (size_t i = 0; i + 1 < nodes.size(); ++i)
+                nodes[i]->FNextSibling = FStore.LinkOf(nodes[i + 1]);
+            nodes.back()->FNextSibling = 0;
+            relink(nodes.front());
         } catch (...) {
             for (size_t i = 0; i + 1 < before.size(); ++i)
                 before[i]->FNextSibling = FStore.LinkOf(before[i + 1]);
