@@ -36,6 +36,7 @@
 #include "platform/rtl/component.h"
 
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -44,6 +45,8 @@
 class TBaseNodeTree;
 class TImageList;
 class TStream;
+class TTreeDataObject;
+class QMimeData;
 
 // Events (Sender is the tree).
 using TTreeInitNodeEvent =
@@ -796,7 +799,35 @@ public:
     // fixes the counts, heights and selection (the root is refused).
     void InsertStreamNode(TStream &stream, int version, PTreeNode node);
 
+    // ---- clipboard and drops (tree_clipboard.cpp)
+    virtual void CopyToClipboard();
+    virtual void CutToClipboard();
+    virtual bool PasteFromClipboard();
+    void CancelCutOrCopy();
+    void FinishCutOrCopy();
+    void FlushClipboard();
+    // Inserts the nodes of a drop at `targetNode` (nil = root); `effect`
+    // is cleared when the nodes moved themselves. Never raises.
+    bool ProcessDrop(const QMimeData *data, PTreeNode targetNode, TDragOperations &effect, TTreeNodeAttachMode mode);
+    bool ProcessOLEData(TBaseNodeTree *source, const QMimeData *data, PTreeNode targetNode, TTreeNodeAttachMode mode,
+                        bool optimized);
+    // A data object of the selected nodes in every format of the tree.
+    TTreeDataObject *CreateDataObject(bool forClipboard);
+    // The format names the tree may offer (empty: all of its class).
+    const QStringList &ClipboardFormats() const { return FClipboardFormats; }
+    void SetClipboardFormats(const QStringList &value) { FClipboardFormats = value; }
+    // The nodes of a running drag of this tree.
+    const TNodeArray &DragSelection() const { return FDragSelection; }
+    void SetDragSelection(const TNodeArray &nodes) { FDragSelection = nodes; }
+
 protected:
+    virtual void RenderFormats(TTreeDataObject &data, const TNodeArray &nodes, bool forClipboard);
+    QByteArray RenderNativeData(const TNodeArray &nodes);
+    void MarkCutOrCopy();
+    bool HandToClipboard();
+    QStringList FClipboardFormats;
+    TNodeArray FDragSelection;
+
     virtual int DoCompareNodes(PTreeNode node1, PTreeNode node2, TColumnIndex column);
     PTreeNode MergeSortAscending(PTreeNode &chain, uint32_t count, TColumnIndex column);
     PTreeNode MergeSortDescending(PTreeNode &chain, uint32_t count, TColumnIndex column);
