@@ -223,9 +223,19 @@ void TBaseNodeTree::MarkCutOrCopy()
         n->States.Include(vsCutOrCopy);
 }
 
+namespace {
+
+// The system clipboard; nil without a GUI application.
+QClipboard *SystemClipboard()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+}
+
+} // namespace
+
 bool TBaseNodeTree::HandToClipboard()
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
+    QClipboard *clipboard = SystemClipboard();
     if (!clipboard)
         return false;
     clipboard->setMimeData(CreateDataObject(true));
@@ -302,7 +312,7 @@ bool TBaseNodeTree::PasteFromClipboard()
 {
     if (FOptions->MiscOptions().Contains(toReadOnly))
         return false;
-    QClipboard *clipboard = QGuiApplication::clipboard();
+    QClipboard *clipboard = SystemClipboard();
     const QMimeData *data = clipboard ? clipboard->mimeData() : nullptr;
     if (!data)
         RaiseTreeError(QStringLiteral("Clipboard operation failed."), 2007);
