@@ -9,6 +9,11 @@
 
 #include "platform/ui/form.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -143,5 +148,35 @@ TEST(DisplayTree, RealClickThenMiddleButtonPan)
             if (grabbed.pixel(x, y) != own.pixel(x, y))
                 ++differing;
     EXPECT_EQ(differing, 0);
+    delete form;
+}
+
+TEST(DisplayTree, CopiedNodesAreReadByAnotherProgram)
+{
+    if (!Available())
+        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        GTEST_SKIP() << "xclip is not installed";
+    TNodeTreeView *view = nullptr;
+    TForm *form = CreateTreeDemoForm(&view);
+    TBaseNodeTree &t = view->Tree();
+    form->Show();
+    PTreeNode meter1 = t.GetFirst();
+    t.AddToSelection(meter1);
+    t.AddToSelection(t.GetFirstChild(meter1));
+    t.CopyToClipboard();
+    // xclip asks the X server, which asks this program: the event loop
+    // must run while it reads.
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    QElapsedTimer clock;
+    clock.start();
+    while (xclip.state() != QProcess::NotRunning && clock.elapsed() < 15000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        xclip.waitForFinished(10);
+    }
+    ASSERT_EQ(xclip.state(), QProcess::NotRunning) << "xclip did not finish";
+    EXPECT_EQ(QString::fromUtf8(xclip.readAllStandardOutput()), QStringLiteral("Meter 1\r\n\tValue 1\r\n"));
+    EXPECT_TRUE(t.TreeStates().Contains(tsCopyPending));
     delete form;
 }
