@@ -180,3 +180,59 @@ TEST(DisplayTree, CopiedNodesAreReadByAnotherProgram)
     EXPECT_TRUE(t.TreeStates().Contains(tsCopyPending));
     delete form;
 }
+
+TEST(DisplayTree, ANodeDraggedThroughTheServerMovesThere)
+{
+    if (!Available())
+        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    TNodeTreeView *view = nullptr;
+    TForm *form = CreateTreeDemoForm(&view);
+    TBaseNodeTree &t = view->Tree();
+    view->SetDragAutomatic(true);
+    view->OnDragOver = [](TNodeTreeView *, TBaseNodeTree *, TDropMode, TDragOperations &, bool &accept) {
+        accept = true;
+    };
+    int drops = 0;
+    view->OnDragDrop = [&drops](TNodeTreeView *sender, TBaseNodeTree *, const QMimeData *data, TDropMode mode,
+                                TDragOperations &effect) {
+        ++drops;
+        TBaseNodeTree &tree = sender->Tree();
+        tree.ProcessDrop(data, tree.DropTargetNode(), effect, TNodeTreeView::AttachModeOf(mode));
+    };
+    // The demo's texts follow the position, so the nodes are told apart by
+    // their records.
+    std::vector<PTreeNode> meters;
+    for (PTreeNode n = t.GetFirstChild(nullptr); n; n = t.GetNextSibling(n))
+        meters.push_back(n);
+    auto order = [&t, &meters] {
+        QStringList names;
+        for (PTreeNode n = t.GetFirstChild(nullptr); n; n = t.GetNextSibling(n))
+            names << QString::number(std::find(meters.begin(), meters.end(), n) - meters.begin() + 1);
+        return names.join(QLatin1Char(' '));
+    };
+    // Meter 3 is row 5; it is dragged by its label to the right part of
+    // Meter 5's row (row 7), below its middle: it goes after Meter 5.
+    PTreeNode meter3 = t.GetNextSibling(t.GetNextSibling(t.GetFirst()));
+    auto at = [view](int x, int y) { return view->ClientWidget()->mapToGlobal(QPoint(x, y)); };
+    form->Show();
+    TRoad road;
+    road.When(QStringLiteral("the tree on screen"), [form] { return Exposed(form->Handle()); })
+        .Do([&] {
+            Move_To(at(4 + 36 + 10, 5 * 18 + 9));
+            Button_Down(1);
+        })
+        .When(QStringLiteral("Meter 3 pressed"), [&] { return t.FocusedNode() == meter3; })
+        .Do([&] { Move_To(at(4 + 36 + 10, 5 * 18 + 20)); })
+        .Do([&] { Move_To(at(150, 6 * 18 + 9)); })
+        .Do([&] { Move_To(at(200, 7 * 18 + 14)); })
+        .Do([&] { Move_To(at(201, 7 * 18 + 14)); })
+        .Do([&] { Button_Up(1); })
+        .When(QStringLiteral("the drop arrived"), [&] { return drops == 1; });
+    road.Start();
+    EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
+    EXPECT_EQ(order().toStdString(), "1 2 4 5 3 6");
+    EXPECT_EQ(t.GetFirstChild(t.GetFirst())->Index, 0u); // Meter 1 keeps its values
+    EXPECT_EQ(t.ChildCount(t.GetFirst()), 3u);
+    EXPECT_FALSE(t.TreeStates().Contains(tsOLEDragging));
+    delete form;
+}

@@ -234,9 +234,7 @@ void TNodeTreeView::BeginDrag(bool immediate, int threshold)
 
 void TNodeTreeView::StartOleDrag()
 {
-    // The drag runs until the button is released (ProcessMouseUp leaves the
-    // dragging state); moving data between windows is not part of it yet.
-    FTree->ChangeStates({tsOLEDragging}, {tsOLEDragPending});
+    RunDrag();
 }
 
 bool TNodeTreeView::Dragging() const
