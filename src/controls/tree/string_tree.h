@@ -105,6 +105,7 @@ public:
     TTreeNodeExportEvent OnAfterNodeExport;
 
 protected:
+    using TBaseNodeTree::TEventGuard;
     void RenderFormats(TTreeDataObject &data, const TNodeArray &nodes, bool forClipboard) override;
     TTreeExportStyle FExportStyle;
     friend class TTreeExporter;

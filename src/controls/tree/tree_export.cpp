@@ -65,14 +65,14 @@ private:
     {
         if (!T.OnBeforeNodeExport)
             return true;
-        TBaseNodeTree::TEventGuard guard(&T);
+        TCustomNodeStringTree::TEventGuard guard(&T);
         return T.OnBeforeNodeExport(&T, Type, node);
     }
     void NodeEvent(const TTreeNodeExportEvent &e, PTreeNode node)
     {
         if (!e)
             return;
-        TBaseNodeTree::TEventGuard guard(&T);
+        TCustomNodeStringTree::TEventGuard guard(&T);
         e(&T, Type, node);
     }
     uint32_t DeepestLevel(bool exportMode);
@@ -393,7 +393,7 @@ void TTreeExporter::Custom()
     auto fire = [this](const TTreeExportEvent &e) {
         if (!e)
             return;
-        TBaseNodeTree::TEventGuard guard(&T);
+        TCustomNodeStringTree::TEventGuard guard(&T);
         e(&T, Type);
     };
     fire(T.OnBeforeTreeExport);

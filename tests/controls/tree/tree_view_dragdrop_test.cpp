@@ -1,0 +1,135 @@
+// The drop side of the tree view, driven with Qt's drag events: the drop
+// mode, the suggested effect, OnDragOver and OnDragDrop, and data from
+// another tree or another program.
+
+#include "tree_view_fixture.h"
+
+#include "controls/tree/tree_clipboard.h"
+
+#include <QDropEvent>
+
+using namespace tree_test;
+using enum TDragOperation;
+
+namespace {
+
+// Sends a drag move (or the drop) at a client point; returns whether it was accepted.
+bool Send(TNodeTreeView &view, QEvent::Type type, QPoint at, const QMimeData *data,
+          Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction, Qt::KeyboardModifiers modifiers = {})
+{
+    if (type == QEvent::DragMove) {
+        QDragMoveEvent e(at, actions, data, Qt::LeftButton, modifiers);
+        view.HandleDragEvent(&e);
+        return e.isAccepted();
+    }
+    QDropEvent e(QPointF(at), actions, data, Qt::LeftButton, modifiers);
+    view.HandleDragEvent(&e);
+    return e.isAccepted();
+}
+
+} // namespace
+
+TEST(TreeViewDragDrop, DefaultEffectTable)
+{
+    TViewFixture f(200, 100);
+    TBaseNodeTree other(nullptr);
+    TBaseNodeTree *self = &f.Tree();
+    const TDragOperations all{doCopy, doMove, doLink};
+    struct Case
+    {
+        TBaseNodeTree *source;
+        Qt::KeyboardModifiers modifiers;
+        TDragOperations allowed;
+        TDragOperations expected;
+    };
+    const Case cases[] = {
+        {self, {}, all, {doMove}},
+        {&other, {}, all, {doCopy}},
+        {nullptr, {}, all, {doCopy}},
+        {self, Qt::ControlModifier, all, {doCopy}},
+        {&other, Qt::ShiftModifier, all, {doMove}},
+        {self, Qt::ControlModifier | Qt::ShiftModifier, all, {doLink}},
+        {self, Qt::AltModifier, all, {doLink}},
+        {self, Qt::AltModifier, {doCopy, doMove}, {doMove}},   // link not allowed: the base
+        {self, {}, {doCopy}, {doCopy}},                         // move not allowed: copy
+        {&other, Qt::ControlModifier, {doMove}, {doMove}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(f.View->DefaultDropEffect(c.source, c.modifiers, c.allowed).Bits(), c.expected.Bits());
+}
+
+TEST(TreeViewDragDrop, DropModesAndTheDropHandler)
+{
+    TViewFixture f(200, 100);
+    f.AddTopLevel(4);
+    TBaseNodeTree &t = f.Tree();
+    // The data of another tree: two nodes.
+    TNodeStringTree other(nullptr);
+    PTreeNode a = other.AddChild(nullptr);
+    other.AddChild(nullptr);
+    TTreeSelectionOptions s = other.TreeOptions().SelectionOptions();
+    s.Include(toMultiSelect);
+    other.TreeOptions().SetSelectionOptions(s);
+    other.AddToSelection(a);
+    other.AddToSelection(other.GetNextSibling(a));
+    std::unique_ptr<TTreeDataObject> data(other.CreateDataObject(false));
+
+    // Not accepted without OnDragOver.
+    EXPECT_FALSE(Send(*f.View, QEvent::DragMove, QPoint(150, 18 + 4), data.get()));
+    std::vector<TDropMode> modes;
+    f.View->OnDragOver = [&](TNodeTreeView *, TBaseNodeTree *source, TDropMode mode, TDragOperations &effect,
+                             bool &accept) {
+        EXPECT_EQ(source, &other);
+        EXPECT_EQ(effect.Bits(), TDragOperations{doCopy}.Bits());
+        modes.push_back(mode);
+        accept = true;
+    };
+    // Right of the text: above or below by the half of the row; on the label: on the node.
+    EXPECT_TRUE(Send(*f.View, QEvent::DragMove, QPoint(150, 18 + 4), data.get()));
+    EXPECT_EQ(t.DropTargetNode(), f.Top[1]);
+    EXPECT_TRUE(Send(*f.View, QEvent::DragMove, QPoint(150, 18 + 14), data.get()));
+    EXPECT_TRUE(Send(*f.View, QEvent::DragMove, QPoint(30, 18 + 9), data.get()));
+    EXPECT_EQ(modes, (std::vector<TDropMode>{dmAbove, dmBelow, dmOnNode}));
+
+    int drops = 0;
+    f.View->OnDragDrop = [&](TNodeTreeView *sender, TBaseNodeTree *, const QMimeData *d, TDropMode mode,
+                             TDragOperations &effect) {
+        ++drops;
+        EXPECT_EQ(sender->Tree().DropTargetNode(), f.Top[2]);
+        sender->Tree().ProcessDrop(d, sender->Tree().DropTargetNode(), effect, TNodeTreeView::AttachModeOf(mode));
+    };
+    EXPECT_TRUE(Send(*f.View, QEvent::Drop, QPoint(150, 2 * 18 + 14), data.get()));
+    EXPECT_EQ(drops, 1);
+    EXPECT_EQ(t.RootNodeCount(), 6u);
+    EXPECT_EQ(t.DropTargetNode(), nullptr);
+    EXPECT_EQ(other.RootNodeCount(), 2u); // copied: the source keeps its nodes
+    ExpectConsistent(t);
+
+    // A refused drag (effect none) fires no OnDragDrop; neither does a tree
+    // that takes no drops.
+    f.View->OnDragOver = [](TNodeTreeView *, TBaseNodeTree *, TDropMode, TDragOperations &, bool &accept) {
+        accept = false;
+    };
+    EXPECT_FALSE(Send(*f.View, QEvent::Drop, QPoint(150, 4), data.get()));
+    t.TreeOptions().SetMiscOptions(t.TreeOptions().MiscOptions() - TTreeMiscOptions{toAcceptOLEDrop});
+    f.View->OnDragOver = [](TNodeTreeView *, TBaseNodeTree *, TDropMode, TDragOperations &, bool &accept) {
+        accept = true;
+    };
+    EXPECT_FALSE(Send(*f.View, QEvent::Drop, QPoint(150, 4), data.get()));
+    EXPECT_EQ(drops, 1);
+
+    // Text of another program reaches the handler, which finds no nodes in it.
+    t.TreeOptions().SetMiscOptions(t.TreeOptions().MiscOptions() + TTreeMiscOptions{toAcceptOLEDrop});
+    QMimeData text;
+    text.setText(QStringLiteral("from elsewhere"));
+    bool inserted = true;
+    f.View->OnDragDrop = [&](TNodeTreeView *sender, TBaseNodeTree *source, const QMimeData *d, TDropMode mode,
+                             TDragOperations &effect) {
+        EXPECT_EQ(source, nullptr);
+        EXPECT_EQ(d->text(), QStringLiteral("from elsewhere"));
+        inserted = sender->Tree().ProcessDrop(d, nullptr, effect, TNodeTreeView::AttachModeOf(mode));
+    };
+    Send(*f.View, QEvent::Drop, QPoint(150, 4), &text);
+    EXPECT_FALSE(inserted);
+    EXPECT_EQ(t.RootNodeCount(), 6u);
+}
