@@ -6,6 +6,8 @@
 #include "controls/tree/string_tree.h"
 #include "platform/rtl/streams.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QStandardItemModel>
 #include <benchmark/benchmark.h>
 
@@ -157,5 +159,41 @@ void BM_TreeCsvExport(benchmark::State &state)
     }
 }
 BENCHMARK(BM_TreeCsvExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 100 parents with 999 children each, all selected, copied to the
+// clipboard: the node records and the HTML, RTF, CSV and text renderings.
+void BM_TreeCopy100000NodesToClipboard(benchmark::State &state)
+{
+    static int argc = 1;
+    static char name[] = "tree_ops_bench";
+    static char *argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication *app = new QGuiApplication(argc, argv);
+    (void)app;
+    TNodeStringTree tree(nullptr);
+    tree.SetNodeDataSize(4);
+    tree.OnGetText = [](TBaseNodeTree *, PTreeNode node, TColumnIndex, TVSTTextType type, QString &text) {
+        if (type == ttNormal)
+            text = QString::number(*reinterpret_cast<const int *>(node->Data()));
+    };
+    TTreeSelectionOptions s = tree.TreeOptions().SelectionOptions();
+    s.Include(toMultiSelect);
+    tree.TreeOptions().SetSelectionOptions(s);
+    tree.BeginUpdate();
+    for (int p = 0; p < 100; ++p) {
+        PTreeNode parent = tree.AddChild(nullptr);
+        *tree.GetNodeData<int>(parent) = p;
+        for (int c = 0; c < ChildrenEach; ++c)
+            *tree.GetNodeData<int>(tree.AddChild(parent)) = c;
+    }
+    tree.EndUpdate();
+    tree.SelectAll(false);
+    for (auto _ : state) {
+        tree.CopyToClipboard();
+        benchmark::DoNotOptimize(QGuiApplication::clipboard()->mimeData());
+    }
+    state.counters["nodes"] = double(tree.SelectedCount());
+}
+BENCHMARK(BM_TreeCopy100000NodesToClipboard)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

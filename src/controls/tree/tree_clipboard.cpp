@@ -429,18 +429,30 @@ void TCustomNodeStringTree::RenderFormats(TTreeDataObject &data, const TNodeArra
     // clipboard they are flagged only after the data object exists, so the
     // selection stands in for the cut/copy set here.
     const TVSTTextSourceType rendered = source == tstCutCopySet ? tstSelected : source;
+    // Formats that share a rendering (the two RTF forms, the two text
+    // forms) render it once.
+    QByteArray rtf, text;
+    bool haveRtf = false, haveText = false;
     for (const auto *format : TClipboardFormatList::EnumerateFormats(this, FClipboardFormats)) {
         const QString &d = format->Description;
         QByteArray block;
         if (d == QLatin1String("HTML Format"))
             block = ContentToHTML(rendered).toUtf8();
-        else if (d.startsWith(QLatin1String("Rich Text Format")))
-            block = ContentToRTF(rendered);
-        else if (d == QLatin1String("CSV"))
+        else if (d.startsWith(QLatin1String("Rich Text Format"))) {
+            if (!haveRtf) {
+                rtf = ContentToRTF(rendered);
+                haveRtf = true;
+            }
+            block = rtf;
+        } else if (d == QLatin1String("CSV"))
             block = ContentToText(rendered, FExportStyle.ListSeparator).toUtf8();
-        else if (d == StandardClipboardFormatDescription(13) || d == StandardClipboardFormatDescription(1))
-            block = ContentToText(rendered, QStringLiteral("\t")).toUtf8();
-        else
+        else if (d == StandardClipboardFormatDescription(13) || d == StandardClipboardFormatDescription(1)) {
+            if (!haveText) {
+                text = ContentToText(rendered, QStringLiteral("\t")).toUtf8();
+                haveText = true;
+            }
+            block = text;
+        } else
             continue;
         data.AddFormat(d, format->MimeType, block);
     }

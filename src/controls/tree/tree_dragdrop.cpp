@@ -207,6 +207,13 @@ bool TNodeTreeView::HandleDragEvent(QEvent *event)
         hit.HitNode = nullptr;
     const TDropMode mode = DropModeAt(point.y(), hit);
     if (hit.HitNode != t.FDropTargetNode || mode != FLastDropMode) {
+        if (hit.HitNode != t.FDropTargetNode) {
+            // A collapsed node the drag rests on opens after a while.
+            KillTimer(1);
+            if (hit.HitNode && t.FOptions->AutoOptions().Contains(toAutoDropExpand) &&
+                hit.HitNode->States.Contains(vsHasChildren) && !hit.HitNode->States.Contains(vsExpanded))
+                SetTimer(1, int(t.FAutoExpandDelay));
+        }
         if (t.FDropTargetNode)
             InvalidateNode(t.FDropTargetNode);
         t.FDropTargetNode = hit.HitNode;
