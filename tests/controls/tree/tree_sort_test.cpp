@@ -191,3 +191,67 @@ TEST(TreeSort, SortTreeLevelsColumnsAndAutoSort)
         EXPECT_EQ(compares, 0);
     }
 }
+
+namespace {
+
+// Reaches the merge sort of a sibling chain directly.
+class TChainTree : public TNumberTree
+{
+public:
+    std::vector<int> SortChain(TSortDirection direction)
+    {
+        PTreeNode chain = FirstChildOf(RootNode());
+        const uint32_t count = RootNode()->ChildCount;
+        PTreeNode first = direction == sdAscending ? MergeSortAscending(chain, count, NoColumn)
+                                                   : MergeSortDescending(chain, count, NoColumn);
+        std::vector<int> result;
+        for (PTreeNode n = first; n; n = NextSiblingOf(n))
+            result.push_back(Number(n));
+        // Put the links back in the sorted order so the tree stays whole.
+        std::vector<PTreeNode> nodes;
+        for (PTreeNode n = first; n; n = NextSiblingOf(n))
+            nodes.push_back(n);
+        PTreeNode prev = nullptr;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            nodes[i]->FPrevSibling = Store().LinkOf(prev);
+            nodes[i]->Index = uint32_t(i);
+            prev = nodes[i];
+        }
+        RootNode()->FFirstChild = Store().LinkOf(nodes.front());
+        RootNode()->FLastChild = Store().LinkOf(nodes.back());
+        return result;
+    }
+};
+
+} // namespace
+
+TEST(TreeSort, TheChainMergeSortAndTheTreeSortAgree)
+{
+    // Same comparisons in the same order, same result: the sibling chain's
+    // merge sort and the one Sort runs.
+    for (TSortDirection direction : {sdAscending, sdDescending})
+        for (int length : {1, 2, 3, 7, 16, 33}) {
+            TChainTree chain;
+            TNumberTree tree;
+            std::vector<std::pair<int, int>> seenChain, seenTree;
+            auto compare = [](std::vector<std::pair<int, int>> &seen) {
+                return [&seen](TBaseNodeTree *sender, PTreeNode a, PTreeNode b, TColumnIndex, int &result) {
+                    const int x = *sender->GetNodeData<int>(a), y = *sender->GetNodeData<int>(b);
+                    seen.emplace_back(x, y);
+                    result = x / 10 - y / 10;
+                };
+            };
+            chain.OnCompareNodes = compare(seenChain);
+            tree.OnCompareNodes = compare(seenTree);
+            for (int i = 0; i < length; ++i) {
+                const int n = (i * 7 % 4) * 10 + i;
+                chain.Add(nullptr, n);
+                tree.Add(nullptr, n);
+            }
+            const std::vector<int> sorted = chain.SortChain(direction);
+            tree.Sort(nullptr, NoColumn, direction);
+            EXPECT_EQ(sorted, tree.Children());
+            EXPECT_EQ(seenChain, seenTree);
+            ExpectConsistent(chain);
+        }
+}
