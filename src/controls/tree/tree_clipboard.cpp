@@ -339,6 +339,7 @@ bool TBaseNodeTree::ProcessOLEData(TBaseNodeTree *source, const QMimeData *data,
         return false;
     if (FOptions->MiscOptions().Contains(toReadOnly))
         return true;
+    CheckCanAddNodes();
     struct TScope
     {
         TBaseNodeTree *Tree;

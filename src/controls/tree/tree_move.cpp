@@ -72,6 +72,9 @@ void TBaseNodeTree::MoveTo(PTreeNode source, PTreeNode target, TTreeNodeAttachMo
     // out of one.
     if (targetTree != this && targetTree->FOptions->MiscOptions().Contains(toReadOnly))
         return;
+    // Nothing is relinked while sibling lists are sorted or records read.
+    CheckCanAddNodes();
+    targetTree->CheckCanAddNodes();
     if (targetTree != this)
         CheckCanFreeNodes(); // the source goes away at the end
     targetTree->EnsureInitialized(target);
@@ -161,6 +164,7 @@ PTreeNode TBaseNodeTree::CopyTo(PTreeNode source, PTreeNode target, TTreeNodeAtt
     }
     if (targetTree->FOptions->MiscOptions().Contains(toReadOnly))
         return nullptr;
+    targetTree->CheckCanAddNodes();
     if (target == targetTree->FRoot) {
         if (mode == amInsertBefore)
             mode = amAddChildFirst;

@@ -172,53 +172,41 @@ void TBaseNodeTree::Sort(PTreeNode node, TColumnIndex column, TSortDirection dir
                 EnsureInitialized(child);
     }
     if (node->ChildCount > 1) {
+        CheckCanAddNodes(); // no sort inside a sort or a read
         ReleaseFromWorker();
         TOperationScope operation(this, okSortNode);
-        // The order before the sort: a comparison that raises leaves the
-        // sibling list cut into pieces, and this puts it back together.
-        std::vector<PTreeNode> before;
-        before.reserve(node->ChildCount);
+        std::vector<PTreeNode> nodes;
+        nodes.reserve(node->ChildCount);
         for (PTreeNode child = FirstChildOf(node); child; child = NextSiblingOf(child))
-            before.push_back(child);
-        auto relink = [this, node](PTreeNode first) {
-            PTreeNode prev = nullptr;
-            uint32_t index = 0;
-            node->FFirstChild = FStore.LinkOf(first);
-            for (PTreeNode run = first; run; run = NextSiblingOf(run)) {
-                run->FPrevSibling = FStore.LinkOf(prev);
-                run->Index = index++;
-                prev = run;
-            }
-            node->FLastChild = FStore.LinkOf(prev);
-            ++FCacheGeneration;
-        };
-        struct TSortDepth
+            nodes.push_back(child);
         {
-            int &Depth;
-            explicit TSortDepth(int &d) : Depth(d) { ++Depth; }
-            ~TSortDepth() { --Depth; }
-        };
-        try {
-            TSortDepth depth(FSortDepth);
+            struct TSortDepth
+            {
+                int &Depth;
+                explicit TSortDepth(int &d) : Depth(d) { ++Depth; }
+                ~TSortDepth() { --Depth; }
+            } depth(FSortDepth);
             // The same top-down merge sort as on the sibling chain (the same
             // halves, the same comparisons in the same order), run on an
-            // array of the nodes, which is kinder to the cache; the links
-            // are rebuilt once at the end.
-            std::vector<PTreeNode> nodes = before;
+            // array of the nodes: kinder to the cache, and the links change
+            // only once it is done, so a comparison that raises leaves the
+            // children as they were.
             std::vector<PTreeNode> scratch(nodes.size());
             SortNodeRange(nodes.data(), scratch.data(), nodes.size(), column, direction == sdAscending);
-            for (size_t i = 0; i + 1 < nodes.size(); ++i)
-                nodes[i]->FNextSibling = FStore.LinkOf(nodes[i + 1]);
-            nodes.back()->FNextSibling = 0;
-            relink(nodes.front());
-        } catch (...) {
-            for (size_t i = 0; i + 1 < before.size(); ++i)
-                before[i]->FNextSibling = FStore.LinkOf(before[i + 1]);
-            before.back()->FNextSibling = 0;
-            relink(before.front());
-            InvalidatePositionCacheState();
-            throw;
         }
+        PTreeNode prev = nullptr;
+        uint32_t index = 0;
+        for (PTreeNode run : nodes) {
+            run->FPrevSibling = FStore.LinkOf(prev);
+            if (prev)
+                prev->FNextSibling = FStore.LinkOf(run);
+            run->Index = index++;
+            prev = run;
+        }
+        prev->FNextSibling = 0;
+        node->FFirstChild = FStore.LinkOf(nodes.front());
+        node->FLastChild = FStore.LinkOf(prev);
+        ++FCacheGeneration;
         InvalidatePositionCacheState();
     }
     if (FUpdateCount == 0) {

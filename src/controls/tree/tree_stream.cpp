@@ -399,6 +399,7 @@ void TBaseNodeTree::InsertStreamNode(TStream &stream, int version, PTreeNode nod
 
 void TBaseNodeTree::ReadTreeBody(TStream &stream, int version, PTreeNode target)
 {
+    CheckCanAddNodes();
     uint32_t count = 0xFFFFFFFFu;
     if (version >= 2) {
         if (stream.Size() - stream.Position() < 4)

@@ -132,17 +132,32 @@ TEST(TreeSort, ARaisingComparisonLeavesTheOrderFromBefore)
     }
 }
 
-TEST(TreeSort, AddingNodesFromTheComparisonIsRefused)
+TEST(TreeSort, ChangingTheTreeFromTheComparisonIsRefused)
 {
-    TNumberTree tree;
-    for (int n : {2, 1, 3})
-        tree.Add(nullptr, n);
-    tree.OnCompareNodes = [&](TBaseNodeTree *sender, PTreeNode a, PTreeNode, TColumnIndex, int &) {
-        sender->AddChild(sender->NodeParent(a));
+    // Every way of adding or relinking nodes while a list is being merged.
+    const std::vector<std::pair<const char *, std::function<void(TNumberTree &, PTreeNode)>>> actions = {
+        {"add", [](TNumberTree &t, PTreeNode a) { t.AddChild(t.NodeParent(a)); }},
+        {"move", [](TNumberTree &t, PTreeNode a) { t.MoveTo(a, t.GetLastNoInit(), amInsertAfter, false); }},
+        {"copy", [](TNumberTree &t, PTreeNode a) { t.CopyTo(a, t.RootNode(), amAddChildLast, false); }},
+        {"sort", [](TNumberTree &t, PTreeNode) { t.Sort(nullptr, NoColumn, sdDescending); }},
+        {"add from stream", [](TNumberTree &t, PTreeNode) {
+             TNumberTree other;
+             other.Add(nullptr, 9);
+             TMemoryStream stream(other.Save());
+             t.AddFromStream(stream, nullptr);
+         }},
     };
-    EXPECT_THROW(tree.Sort(nullptr, NoColumn, sdAscending), ETreeAssertion);
-    EXPECT_EQ(tree.Children(), (std::vector<int>{2, 1, 3}));
-    ExpectConsistent(tree);
+    for (const auto &[name, action] : actions) {
+        TNumberTree tree;
+        for (int n : {2, 1, 3})
+            tree.Add(nullptr, n);
+        tree.OnCompareNodes = [&action](TBaseNodeTree *sender, PTreeNode a, PTreeNode, TColumnIndex, int &) {
+            action(static_cast<TNumberTree &>(*sender), a);
+        };
+        EXPECT_THROW(tree.Sort(nullptr, NoColumn, sdAscending), ETreeAssertion) << name;
+        EXPECT_EQ(tree.Children(), (std::vector<int>{2, 1, 3})) << name;
+        ExpectConsistent(tree);
+    }
 }
 
 TEST(TreeSort, SortTreeLevelsColumnsAndAutoSort)
