@@ -400,10 +400,17 @@ TEST(TreeEntryPoints, DragStartsHintsAndWholeSelection)
     f.Tree().TreeOptions().SetSelectionOptions({toMultiSelect});
     EXPECT_TRUE(f.View->ExecuteAction(QKeySequence::SelectAll));
     EXPECT_EQ(f.Tree().SelectedCount(), 10);
-    EXPECT_FALSE(f.View->ExecuteAction(QKeySequence::Copy));
+    // Copy works read-only too; cut, paste and delete do not.
     f.Tree().TreeOptions().SetMiscOptions(f.Tree().TreeOptions().MiscOptions() + TTreeMiscOptions{toReadOnly});
-    EXPECT_FALSE(f.View->ExecuteAction(QKeySequence::Delete));
+    EXPECT_TRUE(f.View->ExecuteAction(QKeySequence::Copy));
+    EXPECT_TRUE(f.Tree().TreeStates().Contains(tsCopyPending));
+    EXPECT_EQ(f.Tree().CutCopyCount(), 10);
+    for (QKeySequence::StandardKey key : {QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Delete})
+        EXPECT_FALSE(f.View->ExecuteAction(key));
+    EXPECT_FALSE(f.Tree().TreeStates().Contains(tsCutPending));
     EXPECT_EQ(f.Tree().RootNodeCount(), 10u);
+    f.Tree().CancelCutOrCopy();
+    EXPECT_FALSE(f.View->ExecuteAction(QKeySequence::Find));
     f.Tree().TreeOptions().SetMiscOptions(f.Tree().TreeOptions().MiscOptions() - TTreeMiscOptions{toReadOnly});
     EXPECT_TRUE(f.View->ExecuteAction(QKeySequence::Delete));
     EXPECT_EQ(f.Tree().RootNodeCount(), 0u);
