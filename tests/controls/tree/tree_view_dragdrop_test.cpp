@@ -133,3 +133,29 @@ TEST(TreeViewDragDrop, DropModesAndTheDropHandler)
     EXPECT_FALSE(inserted);
     EXPECT_EQ(t.RootNodeCount(), 6u);
 }
+
+TEST(TreeViewDragDrop, ACollapsedTargetOpensAfterTheDelay)
+{
+    TViewFixture f(200, 100);
+    f.AddTopLevel(3);
+    TBaseNodeTree &t = f.Tree();
+    t.SetChildCount(f.Top[1], 2);
+    QMimeData text;
+    text.setText(QStringLiteral("x"));
+    f.View->OnDragOver = [](TNodeTreeView *, TBaseNodeTree *, TDropMode, TDragOperations &, bool &accept) {
+        accept = true;
+    };
+    // Over a node without children: no timer; over the collapsed parent: the timer.
+    Send(*f.View, QEvent::DragMove, QPoint(30, 9), &text);
+    EXPECT_FALSE(f.View->TimerRunning(1));
+    Send(*f.View, QEvent::DragMove, QPoint(30, 18 + 9), &text);
+    EXPECT_TRUE(f.View->TimerRunning(1));
+    f.View->Perform(WM_TIMER, 1, 0);
+    EXPECT_TRUE(t.Expanded(f.Top[1]));
+    // Leaving stops it and forgets the target.
+    Send(*f.View, QEvent::DragMove, QPoint(30, 9), &text);
+    QDragLeaveEvent leave;
+    f.View->HandleDragEvent(&leave);
+    EXPECT_FALSE(f.View->TimerRunning(1));
+    EXPECT_EQ(t.DropTargetNode(), nullptr);
+}
