@@ -6,6 +6,8 @@
 
 #include "controls/tree/tree_view.h"
 
+#include "controls/tree/drag_picture.h"
+
 #include "controls/tree/tree_clipboard.h"
 #include "controls/tree/tree_widget.h"
 
@@ -129,14 +131,8 @@ QImage TNodeTreeView::DragImage()
         return QImage();
     const int width = std::min(area.Width(), FTree->FDragWidth);
     const int height = std::min(area.Height(), FTree->FDragHeight);
-    QImage image = client.copy(area.Left, area.Top, width, height).convertToFormat(QImage::Format_ARGB32);
-    // Half transparent, so the drop place shows through.
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), 200);
-    }
-    return image;
+    // The tree's own drag picture: transparency 200, fading from the centre.
+    return drag_picture::Make(client.copy(area.Left, area.Top, width, height), 200, true);
 }
 
 void TNodeTreeView::RunDrag()

@@ -4,6 +4,7 @@
 
 #include "tree_view_fixture.h"
 
+#include "controls/tree/drag_picture.h"
 #include "controls/tree/tree_clipboard.h"
 
 #include <QDropEvent>
@@ -158,4 +159,22 @@ TEST(TreeViewDragDrop, ACollapsedTargetOpensAfterTheDelay)
     f.View->HandleDragEvent(&leave);
     EXPECT_FALSE(f.View->TimerRunning(1));
     EXPECT_EQ(t.DropTargetNode(), nullptr);
+}
+
+TEST(TreeViewDragDrop, DragPictureAlpha)
+{
+    // The fade: 255 in the centre, 5 at the middle of the left edge.
+    EXPECT_EQ(drag_picture::FadeAlpha(50, 50, 100, 100), 255);
+    EXPECT_EQ(drag_picture::FadeAlpha(0, 50, 100, 100), 5);
+    EXPECT_EQ(drag_picture::FadeAlpha(0, 0, 100, 100), 1);
+    QImage picture(100, 100, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 20, 30));
+    picture.setPixel(50, 50, qRgb(255, 0, 255));
+    picture.setPixel(51, 50, qRgb(1, 2, 3));
+    const QImage faded = drag_picture::Make(picture, 255, true, 0xFF00FF);
+    EXPECT_EQ(qAlpha(faded.pixel(50, 50)), 0);         // the key colour
+    EXPECT_EQ(qAlpha(faded.pixel(0, 50)), 5);
+    EXPECT_EQ(qRed(faded.pixel(0, 50)), 10);
+    EXPECT_EQ(qAlpha(drag_picture::Make(picture, 200, true).pixel(50, 50)), 200);
+    EXPECT_EQ(qAlpha(drag_picture::Make(picture, 128, false).pixel(0, 0)), 128);
 }
