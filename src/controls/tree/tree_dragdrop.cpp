@@ -173,7 +173,12 @@ void TNodeTreeView::RunDrag()
             View->TreeInvalidate();
         }
     } end{this};
-    drag->exec(ActionsOf(allowed), FirstAction(allowed));
+    const Qt::DropAction done = drag->exec(ActionsOf(allowed), FirstAction(allowed));
+    // Another program took the nodes as a move: they leave this tree. (A
+    // tree of this program moves them itself and reports no action.)
+    if (done == Qt::MoveAction && t.FOptions->AutoOptions().Contains(toAutoDeleteMovedNodes) &&
+        !t.FOptions->MiscOptions().Contains(toReadOnly))
+        t.DeleteSelectedNodes();
 }
 
 bool TNodeTreeView::HandleDragEvent(QEvent *event)
