@@ -337,8 +337,10 @@ bool TBaseNodeTree::ProcessOLEData(TBaseNodeTree *source, const QMimeData *data,
     CheckNode(targetNode, true, true);
     if (!data || !data->hasFormat(tree_clipboard::NativeMime))
         return false;
+    // A read-only tree takes nothing, and says so: a dragging side that
+    // is told "taken" would delete its nodes.
     if (FOptions->MiscOptions().Contains(toReadOnly))
-        return true;
+        return false;
     CheckCanAddNodes();
     struct TScope
     {
@@ -375,6 +377,7 @@ bool TBaseNodeTree::ProcessOLEData(TBaseNodeTree *source, const QMimeData *data,
         return false;
     TMemoryStream stream(records);
     PTreeNode target = targetNode;
+    bool inserted = false;
     while (stream.Position() < stream.Size()) {
         PTreeNode node = NewNodeRecord();
         LinkNode(node, target, mode);
@@ -382,12 +385,14 @@ bool TBaseNodeTree::ProcessOLEData(TBaseNodeTree *source, const QMimeData *data,
         if (DoNodeCopying(node, target == FRoot ? nullptr : target)) {
             DoNodeCopied(node);
             NoteStructureChange(node, reason);
+            inserted = true;
             if (mode == amInsertAfter)
                 target = node;
         } else
             DeleteNodeEx(node, true, false);
     }
-    return true;
+    // Every node refused: nothing was taken.
+    return inserted;
 }
 
 bool TBaseNodeTree::ProcessDrop(const QMimeData *data, PTreeNode targetNode, TDragOperations &effect,
@@ -412,8 +417,14 @@ bool TBaseNodeTree::ProcessDrop(const QMimeData *data, PTreeNode targetNode, TDr
             effect = {};
             return result;
         }
-        if (effect.Contains(TDragOperation::doCopy) || effect.Contains(TDragOperation::doMove))
-            return ProcessOLEData(source, data, targetNode, mode, false);
+        if (effect.Contains(TDragOperation::doCopy) || effect.Contains(TDragOperation::doMove)) {
+            const bool result = ProcessOLEData(source, data, targetNode, mode, false);
+            // Nothing taken: the dragging side must not delete anything.
+            if (!result)
+                effect = {};
+            return result;
+        }
+        effect = {};
         return false;
     } catch (const std::exception &) {
         effect = {};

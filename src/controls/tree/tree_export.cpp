@@ -84,6 +84,17 @@ private:
         return QStringLiteral("#%1").arg(rgb & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
     }
     static QString StyleRule(const TTreeExportFont &font);
+    // A cell of separated text: in double quotes (inner ones doubled) when
+    // it holds the separator, a double quote or a line break, so that the
+    // cells can be told apart again.
+    static QString Quoted(const QString &text, const QString &separator)
+    {
+        const bool quote = (!separator.isEmpty() && text.contains(separator)) || text.contains(QLatin1Char('"')) ||
+                           text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+        if (!quote)
+            return text;
+        return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    }
     QString AlignmentText(int alignment) const;
     // RTF
     void RtfText(TBufferedRawByteString &out, const QString &text, const TTreeExportFont &font);
@@ -191,7 +202,7 @@ QString TTreeExporter::Text(const QString &separator)
         if (!UseColumns()) {
             for (uint32_t i = 0; i < level; ++i)
                 out.Add(separator);
-            out.Add(T.ExportCellText(n, NoColumn, etText));
+            out.Add(Quoted(T.ExportCellText(n, NoColumn, etText), separator));
             out.AddNewLine();
             continue;
         }
@@ -204,9 +215,7 @@ QString TTreeExporter::Text(const QString &separator)
             QString text = T.ExportCellText(n, columns[c], etText, &staticText);
             if (!staticText.isEmpty())
                 text += QLatin1Char(' ') + staticText;
-            if (!separator.isEmpty() && text.contains(separator))
-                text = QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-            out.Add(text);
+            out.Add(Quoted(text, separator));
             if (main)
                 out.Add(padding.left(qsizetype(deepest - level) * separator.size()));
             if (c + 1 < columns.size())
@@ -224,7 +233,7 @@ QString TTreeExporter::Html(const QString &caption)
     const QString indent = QString::number(T.Indent());
     QString attributes = QStringLiteral(" ");
     if (!caption.isEmpty())
-        attributes += QStringLiteral("caption=\"") + caption + QLatin1Char('"');
+        attributes += QStringLiteral("caption=\"") + caption.toHtmlEscaped() + QLatin1Char('"');
     if (Style.Border)
         attributes += QStringLiteral(" border=\"%1\" frame=box").arg(Style.BorderWidth + 1);
     out.Add(QStringLiteral("<META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"));
@@ -277,9 +286,11 @@ QString TTreeExporter::Html(const QString &caption)
                 out.Add(QStringLiteral(" colspan=\"") + QString::number(deepest - level + 1) + QLatin1Char('"'));
             QString staticText;
             const QString text = T.ExportCellText(n, column, etHTML, &staticText);
-            out.Add(QStringLiteral(">") + text);
+            // Texts are escaped: a "<" or "&" in a node's text is shown, not
+            // taken as markup.
+            out.Add(QStringLiteral(">") + text.toHtmlEscaped());
             if (!staticText.isEmpty())
-                out.Add(QStringLiteral(" ") + staticText);
+                out.Add(QStringLiteral(" ") + staticText.toHtmlEscaped());
             out.Add(QStringLiteral("</td>"));
         }
         NodeEvent(T.OnAfterNodeExport, n);

@@ -418,12 +418,14 @@ void TBaseNodeTree::LoadFromStream(TStream &stream)
 {
     if (FOptions->MiscOptions().Contains(toReadOnly))
         return;
-    Clear();
+    // The header is checked before the tree is cleared: a file that is no
+    // tree stream at all leaves the tree as it was.
     unsigned char header[12];
     if (stream.Size() - stream.Position() < 12)
         RaiseTreeError(ErrorNotEnoughData(), 2004);
     stream.ReadBuffer(header, 12);
     const int version = CheckTreeHeader(header);
+    Clear();
     TScopedUpdate update(this);
     ReadTreeBody(stream, version, FRoot);
     Fire(OnNodeCopied, this, nullptr);

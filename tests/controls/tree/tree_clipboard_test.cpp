@@ -231,3 +231,36 @@ TEST(TreeClipboard, DropsMoveOrCopyByEffect)
     ExpectConsistent(a);
     ExpectConsistent(b);
 }
+
+TEST(TreeClipboard, ATargetThatTakesNothingSaysSo)
+{
+    TNumberTree source;
+    PTreeNode p = source.Add(nullptr, 1);
+    SelectAll(source, {p});
+    std::unique_ptr<TTreeDataObject> data(source.CreateDataObject(false));
+    // Foreign data (no source tree): a read-only target and a target that
+    // refuses every node report "nothing taken" and clear the effect, so
+    // the dragging side deletes nothing.
+    QMimeData foreign;
+    foreign.setData(tree_clipboard::NativeMime, data->data(tree_clipboard::NativeMime));
+    TNumberTree readOnly;
+    TTreeMiscOptions misc = readOnly.TreeOptions().MiscOptions();
+    misc.Include(toReadOnly);
+    readOnly.TreeOptions().SetMiscOptions(misc);
+    TDragOperations effect{TDragOperation::doMove};
+    EXPECT_FALSE(readOnly.ProcessDrop(&foreign, nullptr, effect, amAddChildLast));
+    EXPECT_TRUE(effect.Empty());
+    TNumberTree refusing;
+    refusing.OnNodeCopying = [](TBaseNodeTree *, PTreeNode, PTreeNode, bool &allowed) { allowed = false; };
+    effect = {TDragOperation::doMove};
+    EXPECT_FALSE(refusing.ProcessDrop(&foreign, nullptr, effect, amAddChildLast));
+    EXPECT_TRUE(effect.Empty());
+    EXPECT_EQ(refusing.RootNodeCount(), 0u);
+    ExpectConsistent(refusing);
+    // A target that takes them keeps the move for the dragging side.
+    TNumberTree taking;
+    effect = {TDragOperation::doMove};
+    EXPECT_TRUE(taking.ProcessDrop(&foreign, nullptr, effect, amAddChildLast));
+    EXPECT_TRUE(effect.Contains(TDragOperation::doMove));
+    EXPECT_EQ(taking.Shape(), QStringLiteral("1"));
+}

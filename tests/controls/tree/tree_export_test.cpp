@@ -43,12 +43,16 @@ struct TExportTree
 TEST(TreeExport, TextLevelsAndSeparators)
 {
     TExportTree t;
+    // Each line: the level in separators, then the text, in double quotes
+    // (inner ones doubled) when it holds the separator, a quote or a line
+    // break, so that another program can split the cells again.
     EXPECT_EQ(t.Tree.ContentToText(tstAll, QStringLiteral("\t")),
-              QStringLiteral("A\r\n\tA1\r\n\t\tA;x\r\nB\"q\"\r\n"));
-    // Without columns no quoting, the separator repeated per level.
-    EXPECT_EQ(t.Tree.ContentToText(tstAll, QStringLiteral(";")), QStringLiteral("A\r\n;A1\r\n;;A;x\r\nB\"q\"\r\n"));
+              QStringLiteral("A\r\n\tA1\r\n\t\tA;x\r\n\"B\"\"q\"\"\"\r\n"));
+    EXPECT_EQ(t.Tree.ContentToText(tstAll, QStringLiteral(";")),
+              QStringLiteral("A\r\n;A1\r\n;;\"A;x\"\r\n\"B\"\"q\"\"\"\r\n"));
+    t.Texts[t.B] = QStringLiteral("two\nlines");
     // Sources: visible nodes only (A is collapsed), selected nodes only.
-    EXPECT_EQ(t.Tree.ContentToText(tstVisible, QChar(u',')), QStringLiteral("A\r\nB\"q\"\r\n"));
+    EXPECT_EQ(t.Tree.ContentToText(tstVisible, QChar(u',')), QStringLiteral("A\r\n\"two\nlines\"\r\n"));
     t.Tree.AddToSelection(t.A1);
     EXPECT_EQ(t.Tree.ContentToUnicode(tstSelected, QChar(u',')), QStringLiteral(",A1\r\n"));
 }
@@ -73,9 +77,14 @@ TEST(TreeExport, GoldenHtml)
         " <tr class=\"default\">\r\n"
         " <td height=\"18px\" class=\"normalborder\">&nbsp;</td> <td>&nbsp;</td> <td class=\"normalborder\"  height=\"18px\" align=left>A;x</td> </tr>\r\n"
         " <tr class=\"default\">\r\n"
-        " <td class=\"normalborder\"  height=\"18px\" align=left colspan=\"3\">B\"q\"</td> </tr>\r\n"
+        " <td class=\"normalborder\"  height=\"18px\" align=left colspan=\"3\">B&quot;q&quot;</td> </tr>\r\n"
         "</table>");
     EXPECT_EQ(html.toStdString(), expected.toStdString());
+
+    // Markup in a text is shown as text.
+    t.Texts[t.B] = QStringLiteral("<b>&");
+    EXPECT_TRUE(t.Tree.ContentToHTML(tstAll, QStringLiteral("<i>")).contains(QStringLiteral(">&lt;b&gt;&amp;</td>")));
+    EXPECT_TRUE(t.Tree.ContentToHTML(tstAll, QStringLiteral("<i>")).contains(QStringLiteral("caption=\"&lt;i&gt;\"")));
 
     // Only top-level nodes: no indent cells and no colspan.
     TExportTree flat;

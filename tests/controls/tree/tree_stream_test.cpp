@@ -204,7 +204,8 @@ TEST(TreeStream, HeaderErrors)
         TNumberTree tree;
         tree.Add(nullptr, 5);
         EXPECT_EQ(ErrorOf([&] { tree.Load(bytes); }), c.error) << c.name;
-        EXPECT_EQ(tree.RootNodeCount(), c.error ? 0u : 3u) << c.name;
+        // A stream that is no tree stream leaves the tree as it was.
+        EXPECT_EQ(tree.RootNodeCount(), c.error ? 1u : 3u) << c.name;
         ExpectConsistent(tree);
         // AddFromStream tests the same header and adds nothing when it fails.
         TNumberTree add;
