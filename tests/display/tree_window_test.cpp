@@ -9,6 +9,11 @@
 
 #include "platform/ui/form.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -143,5 +148,91 @@ TEST(DisplayTree, RealClickThenMiddleButtonPan)
             if (grabbed.pixel(x, y) != own.pixel(x, y))
                 ++differing;
     EXPECT_EQ(differing, 0);
+    delete form;
+}
+
+TEST(DisplayTree, CopiedNodesAreReadByAnotherProgram)
+{
+    if (!Available())
+        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        GTEST_SKIP() << "xclip is not installed";
+    TNodeTreeView *view = nullptr;
+    TForm *form = CreateTreeDemoForm(&view);
+    TBaseNodeTree &t = view->Tree();
+    form->Show();
+    PTreeNode meter1 = t.GetFirst();
+    t.AddToSelection(meter1);
+    t.AddToSelection(t.GetFirstChild(meter1));
+    t.CopyToClipboard();
+    // xclip asks the X server, which asks this program: the event loop
+    // must run while it reads.
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    QElapsedTimer clock;
+    clock.start();
+    while (xclip.state() != QProcess::NotRunning && clock.elapsed() < 15000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        xclip.waitForFinished(10);
+    }
+    ASSERT_EQ(xclip.state(), QProcess::NotRunning) << "xclip did not finish";
+    EXPECT_EQ(QString::fromUtf8(xclip.readAllStandardOutput()), QStringLiteral("Meter 1\r\n\tValue 1\r\n"));
+    EXPECT_TRUE(t.TreeStates().Contains(tsCopyPending));
+    delete form;
+}
+
+TEST(DisplayTree, ANodeDraggedThroughTheServerMovesThere)
+{
+    if (!Available())
+        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    TNodeTreeView *view = nullptr;
+    TForm *form = CreateTreeDemoForm(&view);
+    TBaseNodeTree &t = view->Tree();
+    view->SetDragAutomatic(true);
+    view->OnDragOver = [](TNodeTreeView *, TBaseNodeTree *, TDropMode, TDragOperations &, bool &accept) {
+        accept = true;
+    };
+    int drops = 0;
+    view->OnDragDrop = [&drops](TNodeTreeView *sender, TBaseNodeTree *, const QMimeData *data, TDropMode mode,
+                                TDragOperations &effect) {
+        ++drops;
+        TBaseNodeTree &tree = sender->Tree();
+        tree.ProcessDrop(data, tree.DropTargetNode(), effect, TNodeTreeView::AttachModeOf(mode));
+    };
+    // The demo's texts follow the position, so the nodes are told apart by
+    // their records.
+    std::vector<PTreeNode> meters;
+    for (PTreeNode n = t.GetFirstChild(nullptr); n; n = t.GetNextSibling(n))
+        meters.push_back(n);
+    auto order = [&t, &meters] {
+        QStringList names;
+        for (PTreeNode n = t.GetFirstChild(nullptr); n; n = t.GetNextSibling(n))
+            names << QString::number(std::find(meters.begin(), meters.end(), n) - meters.begin() + 1);
+        return names.join(QLatin1Char(' '));
+    };
+    // Meter 3 is row 5; it is dragged by its label to the right part of
+    // Meter 5's row (row 7), below its middle: it goes after Meter 5.
+    PTreeNode meter3 = t.GetNextSibling(t.GetNextSibling(t.GetFirst()));
+    auto at = [view](int x, int y) { return view->ClientWidget()->mapToGlobal(QPoint(x, y)); };
+    form->Show();
+    TRoad road;
+    road.When(QStringLiteral("the tree on screen"), [form] { return Exposed(form->Handle()); })
+        .Do([&] {
+            Move_To(at(4 + 36 + 10, 5 * 18 + 9));
+            Button_Down(1);
+        })
+        .When(QStringLiteral("Meter 3 pressed"), [&] { return t.FocusedNode() == meter3; })
+        .Do([&] { Move_To(at(4 + 36 + 10, 5 * 18 + 20)); })
+        .Do([&] { Move_To(at(150, 6 * 18 + 9)); })
+        .Do([&] { Move_To(at(200, 7 * 18 + 14)); })
+        .Do([&] { Move_To(at(201, 7 * 18 + 14)); })
+        .Do([&] { Button_Up(1); })
+        .When(QStringLiteral("the drop arrived"), [&] { return drops == 1; });
+    road.Start();
+    EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
+    EXPECT_EQ(order().toStdString(), "1 2 4 5 3 6");
+    EXPECT_EQ(t.GetFirstChild(t.GetFirst())->Index, 0u); // Meter 1 keeps its values
+    EXPECT_EQ(t.ChildCount(t.GetFirst()), 3u);
+    EXPECT_FALSE(t.TreeStates().Contains(tsOLEDragging));
     delete form;
 }

@@ -100,8 +100,7 @@ using TUnitChangedEvent = std::function<void(TObject *Sender, int ACol, int ARow
 using TCalcFooterEvent = std::function<void(TObject *Sender, int ACol, QString &Value, int ARow)>;
 
 // row and column operations: types
-enum class TSortDirection { sdAscending, sdDescending };
-using enum TSortDirection;
+#include "controls/sort_direction.h"
 using TAutoDeleteRowEvent = std::function<void(TObject *Sender, int ARow)>;
 using TClickSortEvent = std::function<void(TObject *Sender, int ACol)>;
 using TCanAddRowEvent = std::function<void(TObject *Sender, bool &CanAdd)>;

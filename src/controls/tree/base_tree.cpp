@@ -129,6 +129,8 @@ void TBaseNodeTree::CheckCanAddNodes() const
 {
     if (FFreeingDepth > 0)
         throw ETreeAssertion(QStringLiteral("Nodes must not be added while nodes are being deleted."));
+    if (FSortDepth > 0 || FStreamDepth > 0)
+        throw ETreeAssertion(QStringLiteral("Nodes must not be added while nodes are being sorted or read."));
 }
 
 // ---------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 //   iteration: deleting or clearing while one is active raises the iteration
 //   assertion, as inside IterateSubtree.
 
+#include "controls/sort_direction.h"
 #include "controls/tree/node_store.h"
 #include "controls/tree/tree_options.h"
 #include "controls/tree/tree_types.h"
@@ -35,6 +36,7 @@
 #include "platform/rtl/component.h"
 
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -42,6 +44,9 @@
 
 class TBaseNodeTree;
 class TImageList;
+class TStream;
+class TTreeDataObject;
+class QMimeData;
 
 // Events (Sender is the tree).
 using TTreeInitNodeEvent =
@@ -68,6 +73,13 @@ using TTreeGetImageExEvent =
     std::function<void(TBaseNodeTree *Sender, PTreeNode Node, TTreeImageKind Kind, TColumnIndex Column,
                        bool &Ghosted, TImageIndex &ImageIndex, TImageList *&ImageList)>;
 using TTreeNodeCopiedEvent = std::function<void(TBaseNodeTree *Sender, PTreeNode Node)>;
+// Sorting, streams, moving and copying.
+using TTreeCompareEvent = std::function<void(TBaseNodeTree *Sender, PTreeNode Node1, PTreeNode Node2,
+                                             TColumnIndex Column, int &Result)>;
+using TTreeSaveNodeEvent = std::function<void(TBaseNodeTree *Sender, PTreeNode Node, TStream &Stream)>;
+using TTreeSaveTreeEvent = std::function<void(TBaseNodeTree *Sender, TStream &Stream)>;
+using TTreeNodeMovingEvent =
+    std::function<void(TBaseNodeTree *Sender, PTreeNode Node, PTreeNode Target, bool &Allowed)>;
 using TTreeGetNodeProc = std::function<void(TBaseNodeTree *Sender, PTreeNode Node, void *Data, bool &Abort)>;
 
 // A walk over nodes of one kind, usable in a range-for:
@@ -138,6 +150,9 @@ public:
     virtual void TreeAnimateToggle(PTreeNode node, int64_t delta) {}
     // Whether the header lets a column take the focus (true without one).
     virtual bool TreeAllowsColumnFocus(TColumnIndex column) const { return true; }
+    // The order of nodes is about to change: a running edit ends (false:
+    // it cannot end now).
+    virtual bool TreeFinishEditing() { return true; }
 };
 
 class TBaseNodeTree : public TComponent
@@ -746,4 +761,103 @@ protected:
     int FFreeingDepth = 0;    // nodes being freed
     int FEnumerators = 0;     // active node enumerations
     std::thread::id FMainThread;
+    // ==== Sorting, tree streams, moving and copying nodes
+    // (tree_sort.cpp, tree_stream.cpp, tree_move.cpp)
+public:
+    // Orders the children of `node` (nil = the top-level nodes) by a stable
+    // merge sort of the sibling list. A comparison that raises leaves the
+    // children in their order from before the sort.
+    virtual void Sort(PTreeNode node, TColumnIndex column, TSortDirection direction, bool doInit = true);
+    // Orders every sibling list; a column below NoColumn sorts nothing.
+    virtual void SortTree(TColumnIndex column, TSortDirection direction, bool doInit = true);
+
+    // The tree stream: a 12-byte header, the number of top-level nodes and
+    // one node record per top-level node (see tree_stream.h).
+    virtual void SaveToStream(TStream &stream, PTreeNode node = nullptr);
+    void SaveToFile(const QString &fileName);
+    virtual void LoadFromStream(TStream &stream);
+    virtual void LoadFromFile(const QString &fileName);
+    void AddFromStream(TStream &stream, PTreeNode targetNode);
+
+    void MoveTo(PTreeNode source, PTreeNode target, TTreeNodeAttachMode mode, bool childrenOnly);
+    void MoveTo(PTreeNode node, TBaseNodeTree *tree, TTreeNodeAttachMode mode, bool childrenOnly);
+    PTreeNode CopyTo(PTreeNode source, PTreeNode target, TTreeNodeAttachMode mode, bool childrenOnly);
+    PTreeNode CopyTo(PTreeNode source, TBaseNodeTree *tree, TTreeNodeAttachMode mode, bool childrenOnly);
+
+    TTreeCompareEvent OnCompareNodes;
+    TTreeSaveNodeEvent OnSaveNode;
+    TTreeSaveNodeEvent OnLoadNode;
+    TTreeSaveTreeEvent OnSaveTree;
+    TTreeSaveTreeEvent OnLoadTree;
+    TTreeNodeMovingEvent OnNodeMoving;
+    TTreeNodeMovingEvent OnNodeCopying;
+    TTreeNodeCopiedEvent OnNodeMoved;
+    TTreeNodeCopiedEvent OnNodeCopied;
+
+    // Node records of the node chunk format (public for the clipboard and
+    // drag code, which carries nodes between trees in it).
+    void WriteNodeToStream(TStream &stream, PTreeNode node);
+    // Reads one node record into `node`, which is linked in this tree, and
+    // fixes the counts, heights and selection (the root is refused).
+    void InsertStreamNode(TStream &stream, int version, PTreeNode node);
+
+    // ---- clipboard and drops (tree_clipboard.cpp)
+    virtual void CopyToClipboard();
+    virtual void CutToClipboard();
+    virtual bool PasteFromClipboard();
+    void CancelCutOrCopy();
+    void FinishCutOrCopy();
+    void FlushClipboard();
+    // Inserts the nodes of a drop at `targetNode` (nil = root); `effect`
+    // is cleared when the nodes moved themselves. Never raises.
+    bool ProcessDrop(const QMimeData *data, PTreeNode targetNode, TDragOperations &effect, TTreeNodeAttachMode mode);
+    bool ProcessOLEData(TBaseNodeTree *source, const QMimeData *data, PTreeNode targetNode, TTreeNodeAttachMode mode,
+                        bool optimized);
+    // A data object of the selected nodes in every format of the tree.
+    TTreeDataObject *CreateDataObject(bool forClipboard);
+    // The format names the tree may offer (empty: all of its class).
+    const QStringList &ClipboardFormats() const { return FClipboardFormats; }
+    void SetClipboardFormats(const QStringList &value) { FClipboardFormats = value; }
+    // The nodes of a running drag of this tree.
+    const TNodeArray &DragSelection() const { return FDragSelection; }
+    void SetDragSelection(const TNodeArray &nodes) { FDragSelection = nodes; }
+
+protected:
+    virtual void RenderFormats(TTreeDataObject &data, const TNodeArray &nodes, bool forClipboard);
+    QByteArray RenderNativeData(const TNodeArray &nodes);
+    void MarkCutOrCopy();
+    bool HandToClipboard();
+    QStringList FClipboardFormats;
+    TNodeArray FDragSelection;
+
+    virtual int DoCompareNodes(PTreeNode node1, PTreeNode node2, TColumnIndex column);
+    PTreeNode MergeSortAscending(PTreeNode &chain, uint32_t count, TColumnIndex column);
+    PTreeNode MergeSortDescending(PTreeNode &chain, uint32_t count, TColumnIndex column);
+    PTreeNode MergeAscending(PTreeNode a, PTreeNode b, TColumnIndex column);
+    PTreeNode MergeDescending(PTreeNode a, PTreeNode b, TColumnIndex column);
+    void SortNodeRange(PTreeNode *nodes, PTreeNode *scratch, size_t count, TColumnIndex column, bool ascending);
+    void SortSubtree(PTreeNode node, TColumnIndex column, TSortDirection direction, bool doInit);
+    // Ends a pending or running edit before the order changes (false: the
+    // edit could not end and the sort is abandoned).
+    virtual bool EndEditForStructureChange();
+
+    virtual void WriteNodeChunks(TStream &stream, PTreeNode node);
+    // Reads one chunk of a node (its header is read, the stream stands at its
+    // data); true when it was understood. No chunk may pass its own end.
+    virtual bool ReadChunk(TStream &stream, int version, PTreeNode node, int chunkType, int chunkSize);
+    // Reads one anchor chunk, which must end no later than `limit`.
+    void ReadNodeFromStream(TStream &stream, int version, PTreeNode node, int64_t limit);
+    static void SkipNodeInStream(TStream &stream);
+    virtual void DoSaveNode(PTreeNode node, TStream &stream);
+    virtual void DoLoadNode(PTreeNode node, TStream &stream);
+    void ReadTreeBody(TStream &stream, int version, PTreeNode target);
+    // Recounts TotalCount and TotalHeight of a subtree read from a stream.
+    void RecountSubtree(PTreeNode node);
+    void DoNodeMoved(PTreeNode node) { Fire(OnNodeMoved, this, node); }
+    void DoNodeCopied(PTreeNode node) { Fire(OnNodeCopied, this, node); }
+    bool DoNodeMoving(PTreeNode node, PTreeNode target);
+    bool DoNodeCopying(PTreeNode node, PTreeNode target);
+    int FStreamDepth = 0; // nesting of the node being read
+    int FSortDepth = 0;   // sibling lists being merged (no node may be added)
+    // ==== end of sorting, streams, moving and copying
 };

@@ -7,6 +7,8 @@
 
 #include "controls/tree/base_tree.h"
 
+#include "controls/tree/tree_export.h"
+
 #include <QStringList>
 
 class TCustomNodeStringTree;
@@ -17,9 +19,9 @@ struct TVSTGetCellTextEventArgs
     TColumnIndex Column = NoColumn;
     QString CellText;
     QString StaticText;
-    TTreeExportMode ExportType = emAll;
+    TTreeExportType ExportType = etNone;
     TVSTGetCellTextEventArgs() = default;
-    TVSTGetCellTextEventArgs(PTreeNode node, TColumnIndex column, TTreeExportMode exportType = emAll)
+    TVSTGetCellTextEventArgs(PTreeNode node, TColumnIndex column, TTreeExportType exportType = etNone)
         : Node(node), Column(column), ExportType(exportType)
     {
     }
@@ -73,6 +75,46 @@ protected:
     virtual void DoGetText(TVSTGetCellTextEventArgs &args);
     virtual void DoNewText(PTreeNode node, TColumnIndex column, const QString &text);
     void NodeContentChanged(PTreeNode node) override;
+
+public:
+    // ==== Content export (tree_export.cpp)
+    QString ContentToText(TVSTTextSourceType source, const QString &separator);
+    QString ContentToText(TVSTTextSourceType source, QChar separator) { return ContentToText(source, QString(separator)); }
+    QString ContentToUnicode(TVSTTextSourceType source, QChar separator) { return ContentToText(source, QString(separator)); }
+    QString ContentToHTML(TVSTTextSourceType source, const QString &caption = QString());
+    QByteArray ContentToRTF(TVSTTextSourceType source);
+    void ContentToCustom(TVSTTextSourceType source);
+    // The block of a clipboard format (with its terminating zero); empty for
+    // a format the tree does not render.
+    QByteArray ContentToClipboard(const QString &format, TVSTTextSourceType source);
+    bool SaveToCSVFile(const QString &fileNameWithPath, bool includeHeading);
+    // Fonts, colours and sizes the exports write (the window fills them in).
+    TTreeExportStyle &ExportStyle() { return FExportStyle; }
+    // The text of a cell as an export sees it (static text added when shown).
+    QString ExportCellText(PTreeNode node, TColumnIndex column, TTreeExportType type, QString *staticText = nullptr);
+
+    TTreeExportEvent OnBeforeTreeExport;
+    TTreeExportEvent OnAfterTreeExport;
+    TTreeExportEvent OnBeforeHeaderExport;
+    TTreeExportEvent OnAfterHeaderExport;
+    TTreeColumnExportEvent OnBeforeColumnExport;
+    TTreeColumnExportEvent OnColumnExport;
+    TTreeColumnExportEvent OnAfterColumnExport;
+    TTreeNodeExportEvent OnBeforeNodeExport;
+    TTreeNodeExportEvent OnNodeExport;
+    TTreeNodeExportEvent OnAfterNodeExport;
+
+protected:
+    using TBaseNodeTree::TEventGuard;
+    void RenderFormats(TTreeDataObject &data, const TNodeArray &nodes, bool forClipboard) override;
+    TTreeExportStyle FExportStyle;
+    friend class TTreeExporter;
+    // ==== end of content export
+
+    // ==== Tree streams: the caption chunk (tree_stream_captions.cpp)
+    void WriteNodeChunks(TStream &stream, PTreeNode node) override;
+    bool ReadChunk(TStream &stream, int version, PTreeNode node, int chunkType, int chunkSize) override;
+    // ==== end of tree streams
 
     uint32_t FInternalDataOffset = 0;
     QString FDefaultText = QStringLiteral("Node");

@@ -904,9 +904,9 @@ void TNodeTreeColumns::ProcessHeaderClick(TPoint p, TMouseButton button, bool db
                 h->SetSortColumn(info.Column);
                 h->SetSortDirection(Items(info.Column)->FDefaultSortDirection);
             } else {
-                h->SetSortDirection(h->FSortDirection == TTreeSortDirection::sdDescending
-                                        ? TTreeSortDirection::sdAscending
-                                        : TTreeSortDirection::sdDescending);
+                h->SetSortDirection(h->FSortDirection == TSortDirection::sdDescending
+                                        ? TSortDirection::sdAscending
+                                        : TSortDirection::sdDescending);
             }
         }
         if (button == TMouseButton::mbRight && h->FOptions.Contains(hoAutoColumnPopupMenu)) {

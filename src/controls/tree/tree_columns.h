@@ -6,6 +6,7 @@
 // widget: everything the window provides comes through the header's host
 // (tree_header.h), so a test can drive them with a small fake.
 
+#include "controls/sort_direction.h"
 #include "controls/tree/tree_types.h"
 
 #include "platform/gfx/color.h"
@@ -40,8 +41,6 @@ using enum TBiDiMode;
 
 // Not exported unqualified: the button control has a layout type of the same names.
 enum class TTreeHeaderColumnLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
-
-enum class TTreeSortDirection { sdAscending, sdDescending };
 
 enum class TSmartAutoFitType { smaAllColumns, smaNoColumn, smaUseColumnOption };
 using enum TSmartAutoFitType;
@@ -86,8 +85,8 @@ public:
     void SetCheckBox(bool value);
     TColor Color() const { return FColor; }
     void SetColor(TColor value);
-    TTreeSortDirection DefaultSortDirection() const { return FDefaultSortDirection; }
-    void SetDefaultSortDirection(TTreeSortDirection value) { FDefaultSortDirection = value; }
+    TSortDirection DefaultSortDirection() const { return FDefaultSortDirection; }
+    void SetDefaultSortDirection(TSortDirection value) { FDefaultSortDirection = value; }
     const QString &Hint() const { return FHint; }
     void SetHint(const QString &value) { FHint = value; }
     TImageIndex ImageIndex() const { return FImageIndex; }
@@ -176,7 +175,7 @@ private:
     TCheckState FCheckState = csUncheckedNormal;
     TRect FImageRect;
     bool FHasImage = false;
-    TTreeSortDirection FDefaultSortDirection = TTreeSortDirection::sdAscending;
+    TSortDirection FDefaultSortDirection = TSortDirection::sdAscending;
 };
 
 // Options that make a column take part in a proportional resize.

@@ -241,9 +241,7 @@ void TNodeTreeView::BeginDrag(bool immediate, int threshold)
 
 void TNodeTreeView::StartOleDrag()
 {
-    // The drag runs until the button is released (ProcessMouseUp leaves the
-    // dragging state); moving data between windows is not part of it yet.
-    FTree->ChangeStates({tsOLEDragging}, {tsOLEDragPending});
+    RunDrag();
 }
 
 bool TNodeTreeView::Dragging() const
@@ -267,14 +265,25 @@ bool TNodeTreeView::ExecuteAction(QKeySequence::StandardKey action)
     case QKeySequence::SelectAll:
         SelectAll(false);
         return true;
+    case QKeySequence::Copy:
+        t.CopyToClipboard();
+        return true;
+    default:
+        break;
+    }
+    if (t.FOptions->MiscOptions().Contains(toReadOnly))
+        return false;
+    switch (action) {
+    case QKeySequence::Cut:
+        t.CutToClipboard();
+        return true;
+    case QKeySequence::Paste:
+        t.PasteFromClipboard();
+        return true;
     case QKeySequence::Delete:
-        if (t.FOptions->MiscOptions().Contains(toReadOnly))
-            return false;
         t.DeleteSelectedNodes();
         return true;
     default:
-        // Copy, cut and paste need the tree's clipboard formats, which this
-        // control does not offer yet.
         return false;
     }
 }

@@ -287,7 +287,7 @@ void TTreeHeader::ApplySortColumn(TColumnIndex value)
         FHost->HeaderHostSortTree(FSortColumn, FSortDirection);
 }
 
-void TTreeHeader::SetSortDirection(TTreeSortDirection value)
+void TTreeHeader::SetSortDirection(TSortDirection value)
 {
     if (value != FSortDirection) {
         FSortDirection = value;

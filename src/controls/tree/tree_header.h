@@ -62,7 +62,7 @@ public:
     virtual void HeaderHostSetFocusedColumn(TColumnIndex column) {}
     virtual TColumnIndex HeaderHostFocusedColumn() const { return NoColumn; }
     virtual void HeaderHostClearFocusedColumn() {}
-    virtual void HeaderHostSortTree(TColumnIndex column, TTreeSortDirection direction) {}
+    virtual void HeaderHostSortTree(TColumnIndex column, TSortDirection direction) {}
     virtual int HeaderHostMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth) { return 0; }
     virtual bool HeaderHostOperationCanceled() const { return false; }
     virtual void HeaderHostSetCapture(bool capture) {}
@@ -217,8 +217,8 @@ public:
     void SetPopupMenu(TPopupMenu *value) { FPopupMenu = value; }
     TColumnIndex SortColumn() const { return FSortColumn; }
     void SetSortColumn(TColumnIndex value);
-    TTreeSortDirection SortDirection() const { return FSortDirection; }
-    void SetSortDirection(TTreeSortDirection value);
+    TSortDirection SortDirection() const { return FSortDirection; }
+    void SetSortDirection(TSortDirection value);
     int SplitterHitTolerance() const { return FSplitterHitTolerance; }
     void SetSplitterHitTolerance(int value) { FSplitterHitTolerance = value; }
     TTreeHeaderStyle Style() const { return FStyle; }
@@ -341,7 +341,7 @@ private:
     TImageList *FImages = nullptr;
     int FSplitterHitTolerance = 8;
     TColumnIndex FSortColumn = NoColumn;
-    TTreeSortDirection FSortDirection = TTreeSortDirection::sdAscending;
+    TSortDirection FSortDirection = TSortDirection::sdAscending;
     int FLastWidth = 0;
     THeaderStates FStates;
     TPoint FDragStart;

@@ -406,7 +406,7 @@ void TTreeHeader::PaintCell(TCanvas &canvas, TColumnIndex index, const TRect &p,
                         layout.TextBounds);
     if (showSortGlyph)
         DrawSortArrow(canvas, layout.SortGlyphPos.X, layout.SortGlyphPos.Y,
-                      FSortDirection == TTreeSortDirection::sdAscending);
+                      FSortDirection == TSortDirection::sdAscending);
     if (dropMark != 0) {
         const int y = (p.Top + p.Bottom - UtilityImageSize) / 2;
         if (dropMark == 1)

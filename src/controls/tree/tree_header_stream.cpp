@@ -243,7 +243,7 @@ void TTreeHeader::LoadFromStream(TStream &s)
             SetMainColumn(ReadInt(s));
             SetSortColumn(ReadInt(s));
             const int32_t dir = ReadInt(s);
-            SetSortDirection(dir == 1 ? TTreeSortDirection::sdDescending : TTreeSortDirection::sdAscending);
+            SetSortDirection(dir == 1 ? TSortDirection::sdDescending : TSortDirection::sdAscending);
         }
         if (version >= 5) {
             SetParentFont(ReadInt(s) != 0);

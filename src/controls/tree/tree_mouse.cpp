@@ -226,8 +226,8 @@ void TNodeTreeView::ProcessMouseDown(TMessage &message, THitInfo &hit)
                                  ? mo.Contains(toFullRowDrag)
                                  : cellHit && mo.Contains(toFullRowDrag) && !hit.HitPositions.Contains(hiNowhere) &&
                                        (nodeSelected || labelHit);
-    // No automatic drag in this control (the drag mode is manual and nothing allows one).
-    const bool dragPossible = false;
+    const bool dragPossible = anyHit && node && !t.FOptions->MiscOptions().Contains(toReadOnly) &&
+                              DragAllowedAt(node, NoColumn);
 
     if (node && hit.HitPositions.Contains(hiOnItemButton) && node->States.Contains(vsHasChildren)) {
         t.ToggleNode(node);
@@ -311,6 +311,8 @@ void TNodeTreeView::ProcessMouseDown(TMessage &message, THitInfo &hit)
     }
     if (t.FSelectionCount == 0)
         t.NoteChange(nullptr);
+    if (dragPossible && node && t.FStore.IsLive(node))
+        BeginDrag(false);
 }
 
 void TNodeTreeView::ProcessMouseUp(TMessage &message, const THitInfo &hit)

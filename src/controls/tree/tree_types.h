@@ -151,6 +151,13 @@ enum class TTreeImageKind { ikNormal, ikSelected, ikState, ikOverlay };
 using enum TTreeImageKind;
 
 enum class TVSTTextType { ttNormal, ttStatic };
+
+// Which export asks for a text (etRTF 1, etHTML 2, etText 3, etCustom 6).
+enum class TTreeExportType { etNone, etRTF, etHTML, etText, etExcel, etWord, etCustom };
+using enum TTreeExportType;
+// The nodes an export walks.
+enum class TVSTTextSourceType { tstAll, tstInitialized, tstSelected, tstCutCopySet, tstVisible, tstChecked };
+using enum TVSTTextSourceType;
 using enum TVSTTextType;
 
 enum class TCheckImageKind { ckLightCheck, ckDarkCheck, ckLightTick, ckDarkTick, ckFlat, ckXP, ckCustom, ckSystemFlat, ckSystemDefault };

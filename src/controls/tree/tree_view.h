@@ -34,11 +34,13 @@
 #include <QKeySequence>
 
 #include <array>
+#include <functional>
 #include <unordered_map>
 #include <memory>
 #include <vector>
 
 class QAbstractScrollArea;
+class QMimeData;
 class QScrollBar;
 class QWidget;
 class TNodeTreeView;
@@ -409,7 +411,7 @@ public:
     bool ScrollColumnIntoView(TColumnIndex column, bool center = false);
     // The tree sorted by a column (the header's click sort and sort changes
     // come here).
-    virtual void SortTree(TColumnIndex column, TTreeSortDirection direction, bool doInit = true);
+    virtual void SortTree(TColumnIndex column, TSortDirection direction, bool doInit = true);
     // The header as the window shows it, painted into an image.
     QImage RenderHeader();
     // Focuses a node and a column together (through OnFocusChanging).
@@ -577,4 +579,37 @@ private:
     // Handles Tab and the column moves of Left/Right/Home/End with columns;
     // true when the key was used.
     bool HandleColumnKey(WORD key, TShiftState shift);
+    // ==== Drag and drop of nodes (tree_dragdrop.cpp)
+public:
+    using TDragAllowedEvent = std::function<void(TNodeTreeView *Sender, PTreeNode Node, TColumnIndex Column, bool &Allowed)>;
+    using TDragOverEvent = std::function<void(TNodeTreeView *Sender, TBaseNodeTree *Source, TDropMode Mode,
+                                              TDragOperations &Effect, bool &Accept)>;
+    using TDragDropEvent = std::function<void(TNodeTreeView *Sender, TBaseNodeTree *Source, const QMimeData *Data,
+                                              TDropMode Mode, TDragOperations &Effect)>;
+    // A press on a node may start a drag: always when automatic, else when
+    // OnDragAllowed allows it.
+    TDragAllowedEvent OnDragAllowed;
+    // Whether a drag over the tree may drop here (preset: not accepted).
+    TDragOverEvent OnDragOver;
+    // The drop; the handler inserts the nodes, usually with ProcessDrop.
+    TDragDropEvent OnDragDrop;
+    bool DragAutomatic() const { return FDragAutomatic; }
+    void SetDragAutomatic(bool value) { FDragAutomatic = value; }
+    bool DragAllowedAt(PTreeNode node, TColumnIndex column);
+    // The effect a drag suggests: move within the tree, copy from elsewhere,
+    // changed by Ctrl, Shift and Alt where allowed.
+    TDragOperations DefaultDropEffect(TBaseNodeTree *source, Qt::KeyboardModifiers modifiers,
+                                      TDragOperations allowed) const;
+    TDropMode DropModeAt(int y, const THitInfo &hit);
+    // The drag and drop events of the client widget.
+    bool HandleDragEvent(QEvent *event);
+    // The attach mode a drop mode asks for.
+    static TTreeNodeAttachMode AttachModeOf(TDropMode mode);
+    // The picture that follows the mouse: the dragged rows.
+    QImage DragImage();
+
+private:
+    void RunDrag();
+    bool FDragAutomatic = false;
+    // ==== end of drag and drop
 };

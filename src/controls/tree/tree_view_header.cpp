@@ -100,7 +100,7 @@ public:
     void HeaderHostSetFocusedColumn(TColumnIndex column) override { FView->FTree->FFocusedColumn = column; }
     TColumnIndex HeaderHostFocusedColumn() const override { return FView->FTree->FFocusedColumn; }
     void HeaderHostClearFocusedColumn() override { FView->FTree->FFocusedColumn = NoColumn; }
-    void HeaderHostSortTree(TColumnIndex column, TTreeSortDirection direction) override
+    void HeaderHostSortTree(TColumnIndex column, TSortDirection direction) override
     {
         FView->SortTree(column, direction, true);
     }
@@ -299,13 +299,11 @@ QImage TNodeTreeView::RenderHeader()
     return bitmap.Image().convertToFormat(QImage::Format_RGB32);
 }
 
-void TNodeTreeView::SortTree(TColumnIndex column, TTreeSortDirection direction, bool doInit)
+void TNodeTreeView::SortTree(TColumnIndex column, TSortDirection direction, bool doInit)
 {
-    // Node order does not depend on the columns yet: the new sort column and
-    // direction show in the header, and the rows are painted again.
-    (void)column;
-    (void)direction;
-    (void)doInit;
+    // The header shows the new sort column and direction; the nodes follow
+    // through the tree's own sort (OnCompareNodes decides the order).
+    FTree->SortTree(column, direction, doInit);
     TreeInvalidate();
 }
 

@@ -67,6 +67,7 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setMouseTracking(true);
+        viewport()->setAcceptDrops(true);
         viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
         viewport()->setAutoFillBackground(false);
         horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
@@ -105,6 +106,13 @@ protected:
                     e->accept();
                 return result;
             }
+            break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            if (auto *view = dynamic_cast<TNodeTreeView *>(Control()))
+                return view->HandleDragEvent(e);
             break;
         default:
             break;

@@ -290,7 +290,7 @@ TEST(TreeViewColumns, SortGlyphAndDisabledCaption)
     const QImage sorted = f.View->RenderHeader();
     EXPECT_EQ(before.copy(0, 0, 100, 19), sorted.copy(0, 0, 100, 19));
     EXPECT_NE(before.copy(100, 0, 120, 19), sorted.copy(100, 0, 120, 19));
-    h.SetSortDirection(TTreeSortDirection::sdDescending);
+    h.SetSortDirection(TSortDirection::sdDescending);
     EXPECT_NE(sorted.copy(100, 0, 120, 19), f.View->RenderHeader().copy(100, 0, 120, 19));
     // A disabled column draws its caption embossed: highlight ink appears.
     f.Col(1)->SetOptions(f.Col(1)->Options() - TTreeColumnOptions{coEnabled});

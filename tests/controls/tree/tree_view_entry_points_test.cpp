@@ -353,16 +353,23 @@ TEST(TreeEntryPoints, DragStartsHintsAndWholeSelection)
     // A second start while one is pending changes nothing.
     f.View->BeginDrag(false, 50);
     EXPECT_NE(f.View->DragThreshold(), 50);
-    // Moving beyond the threshold starts the drag; the release ends it.
+    // Moving beyond the threshold runs the drag (its loop ends with the
+    // button, here at once: no drag reaches the offscreen screen).
+    int dragsRun = 0;
+    f.Tree().OnStateChange = [&](TBaseNodeTree *, TNodeTreeStates enter, TNodeTreeStates) {
+        if (enter.Contains(tsOLEDragging))
+            ++dragsRun;
+    };
     f.Move(100 + f.View->DragThreshold(), 0);
-    EXPECT_TRUE(f.Tree().TreeStates().Contains(tsOLEDragging));
+    EXPECT_EQ(dragsRun, 1);
     f.Release(100, 0);
     EXPECT_FALSE(f.View->Dragging());
     f.View->BeginDrag(true, 3);
     EXPECT_EQ(f.View->DragThreshold(), 3);
-    EXPECT_TRUE(f.Tree().TreeStates().Contains(tsOLEDragging));
+    EXPECT_EQ(dragsRun, 2);
     f.Release(0, 0);
     EXPECT_FALSE(f.View->Dragging());
+    f.Tree().OnStateChange = nullptr;
 
     // Hints: without handlers the kind is text and the size stays.
     TTreeHintKind kind = vhkOwnerDraw;
@@ -393,10 +400,17 @@ TEST(TreeEntryPoints, DragStartsHintsAndWholeSelection)
     f.Tree().TreeOptions().SetSelectionOptions({toMultiSelect});
     EXPECT_TRUE(f.View->ExecuteAction(QKeySequence::SelectAll));
     EXPECT_EQ(f.Tree().SelectedCount(), 10);
-    EXPECT_FALSE(f.View->ExecuteAction(QKeySequence::Copy));
+    // Copy works read-only too; cut, paste and delete do not.
     f.Tree().TreeOptions().SetMiscOptions(f.Tree().TreeOptions().MiscOptions() + TTreeMiscOptions{toReadOnly});
-    EXPECT_FALSE(f.View->ExecuteAction(QKeySequence::Delete));
+    EXPECT_TRUE(f.View->ExecuteAction(QKeySequence::Copy));
+    EXPECT_TRUE(f.Tree().TreeStates().Contains(tsCopyPending));
+    EXPECT_EQ(f.Tree().CutCopyCount(), 10);
+    for (QKeySequence::StandardKey key : {QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Delete})
+        EXPECT_FALSE(f.View->ExecuteAction(key));
+    EXPECT_FALSE(f.Tree().TreeStates().Contains(tsCutPending));
     EXPECT_EQ(f.Tree().RootNodeCount(), 10u);
+    f.Tree().CancelCutOrCopy();
+    EXPECT_FALSE(f.View->ExecuteAction(QKeySequence::Find));
     f.Tree().TreeOptions().SetMiscOptions(f.Tree().TreeOptions().MiscOptions() - TTreeMiscOptions{toReadOnly});
     EXPECT_TRUE(f.View->ExecuteAction(QKeySequence::Delete));
     EXPECT_EQ(f.Tree().RootNodeCount(), 0u);

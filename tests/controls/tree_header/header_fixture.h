@@ -20,7 +20,7 @@ struct TFakeHost : TTreeHeaderHost
     int RangeY = 1000;
     bool Loading = false;
     TColumnIndex Focused = NoColumn;
-    std::vector<std::pair<TColumnIndex, TTreeSortDirection>> Sorts;
+    std::vector<std::pair<TColumnIndex, TSortDirection>> Sorts;
     std::vector<TColumnIndex> Resized;
     int Refreshes = 0;
     int MaxColumnWidth = 77;
@@ -38,7 +38,7 @@ struct TFakeHost : TTreeHeaderHost
     void HeaderHostSetFocusedColumn(TColumnIndex c) override { Focused = c; }
     TColumnIndex HeaderHostFocusedColumn() const override { return Focused; }
     void HeaderHostClearFocusedColumn() override { Focused = NoColumn; }
-    void HeaderHostSortTree(TColumnIndex c, TTreeSortDirection d) override { Sorts.emplace_back(c, d); }
+    void HeaderHostSortTree(TColumnIndex c, TSortDirection d) override { Sorts.emplace_back(c, d); }
     int HeaderHostMaxColumnWidth(TColumnIndex, bool) override { return MaxColumnWidth; }
     void HeaderHostSetCapture(bool c) override { Captured = c; }
 };

@@ -127,16 +127,16 @@ TEST(HeaderMouse, ClickSortsAndFlipsTheDirection)
 {
     TMouseFixture f;
     f.Header->SetOptions(f.Header->Options() + TTreeHeaderOptions{hoHeaderClickAutoSort});
-    f.Col(1)->SetDefaultSortDirection(TTreeSortDirection::sdDescending);
+    f.Col(1)->SetDefaultSortDirection(TSortDirection::sdDescending);
     std::vector<TColumnIndex> clicks;
     f.Header->OnHeaderClick = [&](TTreeHeader *, const TTreeHeaderHitInfo &hi) { clicks.push_back(hi.Column); };
     f.Down(150);
     f.Up(150);
     EXPECT_EQ(f.Header->SortColumn(), 1);
-    EXPECT_EQ(f.Header->SortDirection(), TTreeSortDirection::sdDescending);
+    EXPECT_EQ(f.Header->SortDirection(), TSortDirection::sdDescending);
     f.Down(150);
     f.Up(150);
-    EXPECT_EQ(f.Header->SortDirection(), TTreeSortDirection::sdAscending);
+    EXPECT_EQ(f.Header->SortDirection(), TSortDirection::sdAscending);
     // Released over another column: a click on no column, no sort change.
     f.Down(150);
     f.Up(250);

@@ -251,7 +251,7 @@ TEST(TreeHeaderStream, OldVersionsRead)
     EXPECT_EQ(f.Header->Height(), 25);
     EXPECT_EQ(f.Header->Style(), hsFlatButtons);
     EXPECT_TRUE(f.Header->Font().Style().Contains(fsBold));
-    EXPECT_EQ(f.Header->SortDirection(), TTreeSortDirection::sdDescending);
+    EXPECT_EQ(f.Header->SortDirection(), TSortDirection::sdDescending);
     // Limits and constraints are not part of a version-1 record.
     EXPECT_EQ(f.Header->MaxHeight(), 500);
     EXPECT_EQ(f.Header->FixedAreaConstraints().MaxHeightPercent(), 90);

@@ -1,0 +1,267 @@
+// Dragging nodes out of a tree and dropping data onto it, on Qt's drag and
+// drop: the dragged nodes travel as the tree's data object (its node
+// records and text formats), so other trees and other programs can take
+// them; a tree of this process that receives the tree's own reference can
+// move the nodes directly (ProcessDrop).
+
+#include "controls/tree/tree_view.h"
+
+#include "controls/tree/drag_picture.h"
+
+#include "controls/tree/tree_clipboard.h"
+#include "controls/tree/tree_widget.h"
+
+#include <QDrag>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QPixmap>
+
+namespace {
+
+Qt::DropActions ActionsOf(TDragOperations operations)
+{
+    Qt::DropActions actions;
+    if (operations.Contains(TDragOperation::doCopy))
+        actions |= Qt::CopyAction;
+    if (operations.Contains(TDragOperation::doMove))
+        actions |= Qt::MoveAction;
+    if (operations.Contains(TDragOperation::doLink))
+        actions |= Qt::LinkAction;
+    return actions;
+}
+
+TDragOperations OperationsOf(Qt::DropActions actions)
+{
+    TDragOperations operations;
+    if (actions & Qt::CopyAction)
+        operations.Include(TDragOperation::doCopy);
+    if (actions & Qt::MoveAction)
+        operations.Include(TDragOperation::doMove);
+    if (actions & Qt::LinkAction)
+        operations.Include(TDragOperation::doLink);
+    return operations;
+}
+
+Qt::DropAction FirstAction(TDragOperations operations)
+{
+    if (operations.Contains(TDragOperation::doMove))
+        return Qt::MoveAction;
+    if (operations.Contains(TDragOperation::doCopy))
+        return Qt::CopyAction;
+    if (operations.Contains(TDragOperation::doLink))
+        return Qt::LinkAction;
+    return Qt::IgnoreAction;
+}
+
+} // namespace
+
+bool TNodeTreeView::DragAllowedAt(PTreeNode node, TColumnIndex column)
+{
+    if (FDragAutomatic)
+        return true;
+    bool allowed = false;
+    if (OnDragAllowed)
+        OnDragAllowed(this, node, column, allowed);
+    return allowed;
+}
+
+TTreeNodeAttachMode TNodeTreeView::AttachModeOf(TDropMode mode)
+{
+    switch (mode) {
+    case dmAbove: return amInsertBefore;
+    case dmBelow: return amInsertAfter;
+    case dmOnNode: return amAddChildLast;
+    case dmNowhere: break;
+    }
+    return amNoWhere;
+}
+
+TDragOperations TNodeTreeView::DefaultDropEffect(TBaseNodeTree *source, Qt::KeyboardModifiers modifiers,
+                                                 TDragOperations allowed) const
+{
+    using enum TDragOperation;
+    auto pick = [allowed](TDragOperation op, TDragOperations fallback) {
+        return allowed.Contains(op) ? TDragOperations{op} : fallback;
+    };
+    const TDragOperations base = source == FTree.get() ? pick(doMove, allowed) : pick(doCopy, allowed);
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool alt = modifiers & Qt::AltModifier;
+    if (ctrl && shift)
+        return pick(doLink, base);
+    if (ctrl)
+        return pick(doCopy, base);
+    if (shift)
+        return pick(doMove, base);
+    if (alt)
+        return pick(doLink, base);
+    return base;
+}
+
+TDropMode TNodeTreeView::DropModeAt(int y, const THitInfo &hit)
+{
+    if (!hit.HitNode)
+        return dmNowhere;
+    const THitPositions p = hit.HitPositions;
+    const bool onLabel = p.Contains(hiOnItemLabel) || p.Contains(hiOnNormalIcon) || p.Contains(hiOnStateIcon);
+    if (!onLabel && FTree->FOptions->PaintOptions().Contains(toShowDropmark)) {
+        const TRect r = GetDisplayRect(hit.HitNode, NoColumn, false);
+        return y < (r.Top + r.Bottom) / 2 ? dmAbove : dmBelow;
+    }
+    return dmOnNode;
+}
+
+QImage TNodeTreeView::DragImage()
+{
+    const QImage client = RenderClient();
+    TRect area;
+    bool any = false;
+    for (PTreeNode n : FTree->FDragSelection) {
+        if (!FTree->IsNodeOf(n))
+            continue;
+        const TRect r = GetDisplayRect(n, NoColumn, false);
+        if (r.Bottom <= 0 || r.Top >= client.height())
+            continue;
+        area = any ? TRect(std::min(area.Left, r.Left), std::min(area.Top, r.Top), std::max(area.Right, r.Right),
+                           std::max(area.Bottom, r.Bottom))
+                   : r;
+        any = true;
+    }
+    if (!any || FTree->FDragImageKind == TTreeDragImageKind::diNoImage)
+        return QImage();
+    const int width = std::min(area.Width(), FTree->FDragWidth);
+    const int height = std::min(area.Height(), FTree->FDragHeight);
+    // The tree's own drag picture: transparency 200, fading from the centre.
+    return drag_picture::Make(client.copy(area.Left, area.Top, width, height), 200, true);
+}
+
+void TNodeTreeView::RunDrag()
+{
+    TBaseNodeTree &t = *FTree;
+    if (t.FStates.Contains(tsEditing))
+        CancelEditing();
+    if (t.FFocusedNode && !t.FFocusedNode->States.Contains(vsSelected)) {
+        t.AddToSelectionInternally(t.FFocusedNode, true);
+        InvalidateNode(t.FFocusedNode);
+    }
+    t.FDragSelection = t.GetSortedSelection(true);
+    t.ChangeStates({tsOLEDragging}, {tsOLEDragPending, tsClearPending});
+    TDragOperations allowed = t.FDragOperations;
+    if (allowed.Empty())
+        allowed = {TDragOperation::doCopy, TDragOperation::doMove, TDragOperation::doLink};
+    QWidget *widget = ClientWidget();
+    auto *drag = new QDrag(widget);
+    drag->setMimeData(t.CreateDataObject(false));
+    const QImage image = DragImage();
+    if (!image.isNull()) {
+        drag->setPixmap(QPixmap::fromImage(image));
+        if (t.FFocusedNode) {
+            const TRect r = GetDisplayRect(t.FFocusedNode, NoColumn, false);
+            drag->setHotSpot(QPoint(FLastClickPos.X - std::max(0, r.Left), std::max(0, FLastClickPos.Y - r.Top)));
+        }
+    }
+    struct TEnd
+    {
+        TNodeTreeView *View;
+        ~TEnd()
+        {
+            TBaseNodeTree &t = *View->FTree;
+            // The drag loop took the button release: the press ends here.
+            t.ChangeStates({}, {tsOLEDragging, tsOLEDragPending, tsLeftButtonDown, tsMiddleButtonDown,
+                                tsRightButtonDown, tsClearPending});
+            t.FDragSelection.clear();
+            View->TreeInvalidate();
+        }
+    } end{this};
+    const Qt::DropAction done = drag->exec(ActionsOf(allowed), FirstAction(allowed));
+    // Another program took the nodes as a move: they leave this tree. (A
+    // tree of this program moves them itself and reports no action.)
+    if (done == Qt::MoveAction && t.FOptions->AutoOptions().Contains(toAutoDeleteMovedNodes) &&
+        !t.FOptions->MiscOptions().Contains(toReadOnly))
+        t.DeleteSelectedNodes();
+}
+
+bool TNodeTreeView::HandleDragEvent(QEvent *event)
+{
+    TBaseNodeTree &t = *FTree;
+    if (event->type() == QEvent::DragLeave) {
+        KillTimer(1);
+        if (t.FDropTargetNode)
+            InvalidateNode(t.FDropTargetNode);
+        t.FDropTargetNode = nullptr;
+        FDragManager.SetIsDropTarget(false);
+        event->accept();
+        return true;
+    }
+    auto *drop = static_cast<QDropEvent *>(event);
+    if (!t.FOptions->MiscOptions().Contains(toAcceptOLEDrop)) {
+        drop->ignore();
+        return true;
+    }
+    const QMimeData *data = drop->mimeData();
+    TBaseNodeTree *source =
+        data ? tree_clipboard::TreeFromReference(data->data(tree_clipboard::ReferenceMime)) : nullptr;
+    const QPoint point = drop->position().toPoint();
+    THitInfo hit;
+    GetHitTestInfoAt(point.x(), point.y(), true, hit);
+    if (hit.HitNode && !t.IsNodeOf(hit.HitNode))
+        hit.HitNode = nullptr;
+    const TDropMode mode = DropModeAt(point.y(), hit);
+    if (hit.HitNode != t.FDropTargetNode || mode != FLastDropMode) {
+        if (hit.HitNode != t.FDropTargetNode) {
+            // A collapsed node the drag rests on opens after a while.
+            KillTimer(1);
+            if (hit.HitNode && t.FOptions->AutoOptions().Contains(toAutoDropExpand) &&
+                hit.HitNode->States.Contains(vsHasChildren) && !hit.HitNode->States.Contains(vsExpanded))
+                SetTimer(1, int(t.FAutoExpandDelay));
+        }
+        if (t.FDropTargetNode)
+            InvalidateNode(t.FDropTargetNode);
+        t.FDropTargetNode = hit.HitNode;
+        FLastDropMode = mode;
+        if (hit.HitNode)
+            InvalidateNode(hit.HitNode);
+    }
+    FDragManager.SetIsDropTarget(true);
+    TDragOperations effect = DefaultDropEffect(source, drop->modifiers(), OperationsOf(drop->possibleActions()));
+    bool accept = false;
+    if (OnDragOver)
+        OnDragOver(this, source, mode, effect, accept);
+    if (!accept)
+        effect = {};
+    if (event->type() != QEvent::Drop) {
+        if (effect.Empty())
+            drop->ignore();
+        else {
+            drop->setDropAction(FirstAction(effect));
+            drop->accept();
+        }
+        return true;
+    }
+    // The drop itself: nothing happens when the effect ended as none. The
+    // handler finds the place in DropTargetNode.
+    KillTimer(1);
+    struct TForgetTarget
+    {
+        TNodeTreeView *View;
+        ~TForgetTarget()
+        {
+            TBaseNodeTree &t = *View->FTree;
+            if (t.FDropTargetNode && t.IsNodeOf(t.FDropTargetNode))
+                View->InvalidateNode(t.FDropTargetNode);
+            t.FDropTargetNode = nullptr;
+            View->FDragManager.SetIsDropTarget(false);
+        }
+    } forget{this};
+    if (effect.Empty()) {
+        drop->ignore();
+        return true;
+    }
+    if (OnDragDrop)
+        OnDragDrop(this, source, data, mode, effect);
+    // A move the nodes did themselves leaves nothing for the dragging side.
+    drop->setDropAction(effect.Empty() ? Qt::IgnoreAction : FirstAction(effect));
+    drop->accept();
+    TreeInvalidate();
+    return true;
+}

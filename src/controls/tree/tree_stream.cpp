@@ -1,0 +1,455 @@
+// Saving and loading trees and node records (see tree_stream.h).
+
+#include "controls/tree/tree_stream.h"
+
+#include "controls/tree/base_tree.h"
+#include "platform/rtl/streams.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+
+namespace tree_stream {
+
+QString ErrorMoveIntoOwnSubtree() { return QStringLiteral("Target node cannot be a child node of the node to be moved."); }
+QString ErrorWrongFormat() { return QStringLiteral("Unable to load tree structure, the format is wrong."); }
+QString ErrorUnknownVersion() { return QStringLiteral("Unable to load tree structure, the version is unknown."); }
+QString ErrorNotEnoughData() { return QStringLiteral("Unable to load tree structure, not enough data available."); }
+QString ErrorAnchorMissing() { return QStringLiteral("Stream data corrupt. A node's anchor chunk is missing."); }
+QString ErrorDataAfterEnd() { return QStringLiteral("Stream data corrupt. Unexpected data after node's end position."); }
+
+void WriteInt32(TStream &stream, int32_t value)
+{
+    WriteUInt32(stream, uint32_t(value));
+}
+
+void WriteUInt32(TStream &stream, uint32_t value)
+{
+    unsigned char b[4];
+    qToLittleEndian(value, b);
+    stream.WriteBuffer(b, 4);
+}
+
+int32_t ReadInt32(TStream &stream)
+{
+    return int32_t(ReadUInt32(stream));
+}
+
+uint32_t ReadUInt32(TStream &stream)
+{
+    unsigned char b[4];
+    stream.ReadBuffer(b, 4);
+    return qFromLittleEndian<uint32_t>(b);
+}
+
+void WriteTreeHeader(TStream &stream)
+{
+    static const unsigned char header[12] = {0x45, 0x20, 0x56, 0x00, 0x54, 0x00, 0x02, 0x00, 0x20, 0x00, 0x46, 0x20};
+    // The header goes out with a plain write (a stream that takes fewer
+    // bytes fails on the buffered writes that follow).
+    stream.Write(header, 12);
+}
+
+int CheckTreeHeader(const unsigned char *header)
+{
+    auto word = [header](int i) { return qFromLittleEndian<uint16_t>(header + 2 * i); };
+    if (word(0) != MagicWord || word(1) != 0x0056 || word(2) != 0x0054 || word(5) != MagicWordEnd)
+        RaiseTreeError(ErrorWrongFormat(), 2002);
+    if (word(3) > FormatVersion)
+        RaiseTreeError(ErrorUnknownVersion(), 2003);
+    return word(3);
+}
+
+void FixChunkSize(TStream &stream, int64_t start, int64_t end)
+{
+    stream.SetPosition(start + 4);
+    WriteInt32(stream, int32_t(end - start - ChunkHeaderSize));
+    stream.SetPosition(end);
+}
+
+} // namespace tree_stream
+
+using namespace tree_stream;
+
+namespace {
+
+// The states that describe a running operation, never stored.
+const TTreeNodeStates TransientStates{vsChecking, vsCutOrCopy, vsDeleting, vsOnFreeNodeCallRequired,
+                                      vsHeightMeasured};
+// What a stored state set may bring in: the known states less the
+// transient ones and those the tree derives itself.
+constexpr uint32_t KnownStateBits = (1u << (unsigned(vsInitializing) + 1)) - 1;
+const TTreeNodeStates NotLoadedStates =
+    TransientStates + TTreeNodeStates{vsInitializing, vsToggling};
+
+struct TScopedUpdate
+{
+    explicit TScopedUpdate(TBaseNodeTree *tree) : Tree(tree) { Tree->BeginUpdate(); }
+    ~TScopedUpdate() { Tree->EndUpdate(); }
+    TBaseNodeTree *Tree;
+};
+
+struct TDepthScope
+{
+    explicit TDepthScope(int &depth) : Depth(depth)
+    {
+        if (++Depth > MaxNodeDepth) {
+            --Depth;
+            RaiseTreeError(ErrorDataAfterEnd(), 2006);
+        }
+    }
+    ~TDepthScope() { --Depth; }
+    int &Depth;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void TBaseNodeTree::DoSaveNode(PTreeNode node, TStream &stream)
+{
+    Fire(OnSaveNode, this, node == FRoot ? nullptr : node, stream);
+}
+
+void TBaseNodeTree::DoLoadNode(PTreeNode node, TStream &stream)
+{
+    Fire(OnLoadNode, this, node == FRoot ? nullptr : node, stream);
+}
+
+void TBaseNodeTree::WriteNodeToStream(TStream &stream, PTreeNode node)
+{
+    CheckNode(node, false, true);
+    if (FOptions->MiscOptions().Contains(toInitOnSave)) {
+        EnsureInitialized(node);
+        EnsureChildren(node);
+    }
+    const int64_t start = stream.Position();
+    WriteInt32(stream, AnchorChunk);
+    WriteInt32(stream, 0);
+    WriteNodeChunks(stream, node);
+    FixChunkSize(stream, start, stream.Position());
+}
+
+void TBaseNodeTree::WriteNodeChunks(TStream &stream, PTreeNode node)
+{
+    int64_t start = stream.Position();
+    unsigned char base[ChunkHeaderSize + BaseChunkSize] = {};
+    qToLittleEndian<int32_t>(BaseChunk, base);
+    qToLittleEndian<uint32_t>(node->ChildCount, base + 8);
+    qToLittleEndian<uint32_t>(node->NodeHeight, base + 12);
+    qToLittleEndian<uint32_t>((node->States - TransientStates).Bits(), base + 16);
+    base[20] = node->Align;
+    base[21] = uint8_t(node->CheckState);
+    base[22] = uint8_t(node->CheckType);
+    stream.WriteBuffer(base, sizeof base);
+    if (node->States.Contains(vsInitialized))
+        for (PTreeNode child = FirstChildOf(node); child; child = NextSiblingOf(child))
+            WriteNodeToStream(stream, child);
+    FixChunkSize(stream, start, stream.Position());
+
+    start = stream.Position();
+    WriteInt32(stream, UserChunk);
+    WriteInt32(stream, 0);
+    DoSaveNode(node, stream);
+    const int64_t end = stream.Position();
+    if (end == start + ChunkHeaderSize) {
+        // Nothing written: no empty user chunk stays behind.
+        stream.SetPosition(start);
+        if (stream.Size() == end)
+            stream.SetSize(start);
+    } else
+        FixChunkSize(stream, start, end);
+}
+
+void TBaseNodeTree::SaveToStream(TStream &stream, PTreeNode node)
+{
+    CheckNode(node, true, true);
+    if (node == FRoot)
+        node = nullptr;
+    WriteTreeHeader(stream);
+    if (node) {
+        WriteUInt32(stream, 1);
+        WriteNodeToStream(stream, node);
+    } else {
+        WriteUInt32(stream, FRoot->ChildCount);
+        for (PTreeNode run = FirstChildOf(FRoot); run; run = NextSiblingOf(run))
+            WriteNodeToStream(stream, run);
+    }
+    Fire(OnSaveTree, this, stream);
+}
+
+void TBaseNodeTree::SaveToFile(const QString &fileName)
+{
+    TFileStream file(fileName, fmCreate);
+    SaveToStream(file);
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+void TBaseNodeTree::SkipNodeInStream(TStream &stream)
+{
+    if (stream.Size() - stream.Position() < ChunkHeaderSize)
+        RaiseTreeError(ErrorNotEnoughData(), 2004);
+    if (ReadInt32(stream) != AnchorChunk)
+        RaiseTreeError(ErrorAnchorMissing(), 2005);
+    const int32_t size = ReadInt32(stream);
+    if (size < 0 || size > stream.Size() - stream.Position())
+        RaiseTreeError(ErrorDataAfterEnd(), 2006);
+    stream.Seek(size, TSeekOrigin::soCurrent);
+}
+
+void TBaseNodeTree::ReadNodeFromStream(TStream &stream, int version, PTreeNode node, int64_t limit)
+{
+    TDepthScope depth(FStreamDepth);
+    limit = std::min(limit, stream.Size());
+    if (limit - stream.Position() < ChunkHeaderSize)
+        RaiseTreeError(ErrorNotEnoughData(), 2004);
+    if (ReadInt32(stream) != AnchorChunk)
+        RaiseTreeError(ErrorAnchorMissing(), 2005);
+    const int32_t size = ReadInt32(stream);
+    // A size that is negative or passes the enclosing chunk is a lie.
+    if (size < 0 || size > limit - stream.Position())
+        RaiseTreeError(ErrorDataAfterEnd(), 2006);
+    const int64_t end = stream.Position() + size;
+    while (stream.Position() < end) {
+        if (end - stream.Position() < ChunkHeaderSize)
+            RaiseTreeError(ErrorDataAfterEnd(), 2006);
+        const int32_t chunkType = ReadInt32(stream);
+        const int32_t chunkSize = ReadInt32(stream);
+        if (chunkSize < 0 || chunkSize > end - stream.Position())
+            RaiseTreeError(ErrorDataAfterEnd(), 2006);
+        const int64_t chunkEnd = stream.Position() + chunkSize;
+        ReadChunk(stream, version, node, chunkType, chunkSize);
+        // A chunk reader never leaves its chunk (a derived reader that reads
+        // too much or too little is put back at the chunk's end).
+        if (stream.Position() != chunkEnd)
+            stream.SetPosition(chunkEnd);
+    }
+    if (stream.Position() != end)
+        RaiseTreeError(ErrorDataAfterEnd(), 2006);
+}
+
+bool TBaseNodeTree::ReadChunk(TStream &stream, int version, PTreeNode node, int chunkType, int chunkSize)
+{
+    const int64_t chunkEnd = stream.Position() + chunkSize;
+    switch (chunkType) {
+    case BaseChunk: {
+        uint32_t childCount = 0;
+        uint32_t height = 0;
+        TTreeNodeStates states;
+        uint8_t fields[3];
+        if (version >= 2) {
+            if (chunkSize < BaseChunkSize)
+                RaiseTreeError(ErrorDataAfterEnd(), 2006);
+            unsigned char b[BaseChunkSize];
+            stream.ReadBuffer(b, sizeof b);
+            childCount = qFromLittleEndian<uint32_t>(b);
+            height = qFromLittleEndian<uint32_t>(b + 4);
+            states = TTreeNodeStates::FromBits(qFromLittleEndian<uint32_t>(b + 8) & KnownStateBits);
+            std::memcpy(fields, b + 12, 3);
+        } else {
+            if (chunkSize < OldBaseChunkSize)
+                RaiseTreeError(ErrorDataAfterEnd(), 2006);
+            unsigned char b[OldBaseChunkSize];
+            stream.ReadBuffer(b, sizeof b);
+            childCount = qFromLittleEndian<uint32_t>(b);
+            height = qFromLittleEndian<uint32_t>(b + 4);
+            // The old 8-flag set: bit 7 marked a selected node, and every
+            // stored node was visible.
+            states = TTreeNodeStates::FromBits(b[8]);
+            states.Include(vsVisible);
+            if (b[8] & 0x80)
+                states.Include(vsSelected);
+            std::memcpy(fields, b + 9, 3);
+        }
+        // A stored selection mark is settled once the record is read.
+        node->States = states - NotLoadedStates;
+        node->NodeHeight = uint16_t(std::min<uint32_t>(height, 0xFFFF));
+        node->TotalHeight = node->NodeHeight;
+        node->Align = fields[0];
+        // Values outside the enumerations would index past the check tables.
+        node->CheckState = fields[1] <= uint8_t(csMixedDisabled) ? TCheckState(fields[1]) : csUncheckedNormal;
+        node->CheckType = fields[2] <= uint8_t(ctButton) ? TCheckType(fields[2]) : ctNone;
+        // Children follow inside the base chunk; as many as it says, but
+        // never more than the chunk holds. An uninitialised node was saved
+        // without them: it keeps vsHasChildren and makes them on demand.
+        for (uint32_t i = 0; i < childCount && stream.Position() < chunkEnd; ++i) {
+            PTreeNode child = NewNodeRecord();
+            PTreeNode last = LastChildOf(node);
+            child->FParent = FStore.LinkOf(node);
+            child->FPrevSibling = FStore.LinkOf(last);
+            child->Index = last ? last->Index + 1 : 0;
+            if (last)
+                last->FNextSibling = FStore.LinkOf(child);
+            else
+                node->FFirstChild = FStore.LinkOf(child);
+            node->FLastChild = FStore.LinkOf(child);
+            ++node->ChildCount;
+            ReadNodeFromStream(stream, version, child, chunkEnd);
+        }
+        if (node->ChildCount > 0)
+            node->States.Include(vsHasChildren);
+        stream.SetPosition(chunkEnd);
+        return true;
+    }
+    case UserChunk: {
+        if (chunkSize == 0)
+            return true;
+        const int64_t start = stream.Position();
+        DoLoadNode(node, stream);
+        const bool readSomething = stream.Position() != start;
+        if (readSomething && stream.Position() == chunkEnd)
+            return true;
+        stream.SetPosition(chunkEnd);
+        return readSomething;
+    }
+    default:
+        stream.SetPosition(chunkEnd);
+        return false;
+    }
+}
+
+void TBaseNodeTree::RecountSubtree(PTreeNode node)
+{
+    uint32_t count = 1;
+    uint64_t height = EffectivelyFilteredRaw(node) ? 0 : node->NodeHeight;
+    const bool expanded = node->States.Contains(vsExpanded);
+    for (PTreeNode child = FirstChildOf(node); child; child = NextSiblingOf(child)) {
+        RecountSubtree(child);
+        count += child->TotalCount;
+        if (expanded && child->States.Contains(vsVisible))
+            height += child->TotalHeight;
+    }
+    node->TotalCount = count;
+    node->TotalHeight = uint32_t(height);
+}
+
+void TBaseNodeTree::InsertStreamNode(TStream &stream, int version, PTreeNode node)
+{
+    CheckNode(node, false, true);
+    if (node == FRoot)
+        throw ETreeAssertion(QStringLiteral("The root node cannot be loaded from stream."));
+    ReleaseFromWorker();
+    PTreeNode parent = ParentOf(node);
+    // What the node adds to its parent now (it was linked empty).
+    auto shownRows = [this, parent](PTreeNode n) -> uint32_t {
+        if (!parent->States.Contains(vsExpanded) || !n->States.Contains(vsVisible))
+            return 0;
+        if (parent != FRoot && !FullyVisibleRaw(parent))
+            return 0;
+        return VisibleChildCount(n) + (EffectivelyVisibleRaw(n) ? 1 : 0);
+    };
+    auto heightShare = [parent](PTreeNode n) -> int64_t {
+        return parent->States.Contains(vsExpanded) && n->States.Contains(vsVisible) ? int64_t(n->TotalHeight) : 0;
+    };
+    const uint32_t rowsBefore = shownRows(node);
+    const int64_t heightBefore = heightShare(node);
+    // The counts are fixed also when the record breaks off in the middle:
+    // the nodes read so far stay in the tree, whole.
+    auto fix = [&]() {
+        std::vector<PTreeNode> subtree;
+        for (PTreeNode run = node; run; ) {
+            subtree.push_back(run);
+            if (PTreeNode first = FirstChildOf(run)) {
+                run = first;
+                continue;
+            }
+            while (run != node && !NextSiblingOf(run))
+                run = ParentOf(run);
+            run = run == node ? nullptr : NextSiblingOf(run);
+        }
+        // Only a node with child records is expanded (one saved without
+        // them makes them on demand when it is expanded again).
+        for (PTreeNode n : subtree)
+            if (n->ChildCount == 0)
+                n->States.Exclude(vsExpanded);
+        RecountSubtree(node);
+        ChangeTotalCount(parent, int64_t(node->TotalCount) - 1, true);
+        const int64_t heightAfter = heightShare(node);
+        if (heightAfter != heightBefore)
+            ChangeTotalHeight(parent, heightAfter - heightBefore, true);
+        FVisibleCount = FVisibleCount - rowsBefore + shownRows(node);
+        for (PTreeNode n : subtree)
+            if (n->ChildCount > 0)
+                UpdateHiddenChildrenFlag(n);
+        if (parent != FRoot)
+            UpdateHiddenChildrenFlag(parent);
+        // Selection: stored selected nodes join the selection (multi-select)
+        // or lose the mark.
+        const bool multi = FOptions->SelectionOptions().Contains(toMultiSelect);
+        for (PTreeNode n : subtree) {
+            if (!n->States.Contains(vsSelected))
+                continue;
+            n->States.Exclude(vsSelected);
+            if (multi)
+                AddToSelectionInternally(n, false);
+        }
+        ++FCacheGeneration;
+    };
+    try {
+        ReadNodeFromStream(stream, version, node, stream.Size());
+    } catch (...) {
+        fix();
+        throw;
+    }
+    fix();
+}
+
+void TBaseNodeTree::ReadTreeBody(TStream &stream, int version, PTreeNode target)
+{
+    CheckCanAddNodes();
+    uint32_t count = 0xFFFFFFFFu;
+    if (version >= 2) {
+        if (stream.Size() - stream.Position() < 4)
+            RaiseTreeError(ErrorNotEnoughData(), 2004);
+        count = ReadUInt32(stream);
+    }
+    while (count > 0 && stream.Position() < stream.Size()) {
+        --count;
+        PTreeNode node = NewNodeRecord();
+        LinkNode(node, target, amAddChildLast);
+        InsertStreamNode(stream, version, node);
+    }
+}
+
+void TBaseNodeTree::LoadFromStream(TStream &stream)
+{
+    if (FOptions->MiscOptions().Contains(toReadOnly))
+        return;
+    // The header is checked before the tree is cleared: a file that is no
+    // tree stream at all leaves the tree as it was.
+    unsigned char header[12];
+    if (stream.Size() - stream.Position() < 12)
+        RaiseTreeError(ErrorNotEnoughData(), 2004);
+    stream.ReadBuffer(header, 12);
+    const int version = CheckTreeHeader(header);
+    Clear();
+    TScopedUpdate update(this);
+    ReadTreeBody(stream, version, FRoot);
+    Fire(OnNodeCopied, this, nullptr);
+    Fire(OnLoadTree, this, stream);
+}
+
+void TBaseNodeTree::LoadFromFile(const QString &fileName)
+{
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(file);
+}
+
+void TBaseNodeTree::AddFromStream(TStream &stream, PTreeNode targetNode)
+{
+    CheckNode(targetNode, true, true);
+    if (FOptions->MiscOptions().Contains(toReadOnly))
+        return;
+    // A nil target adds top-level nodes.
+    if (!targetNode)
+        targetNode = FRoot;
+    unsigned char header[12];
+    stream.ReadBuffer(header, 12);
+    const int version = CheckTreeHeader(header);
+    TScopedUpdate update(this);
+    ReadTreeBody(stream, version, targetNode);
+    Fire(OnNodeCopied, this, targetNode == FRoot ? nullptr : targetNode);
+}
