@@ -11,7 +11,6 @@
 
 namespace {
 constexpr int kScrollBarWidth = 17;
-constexpr int kSearchPauseMs = 500;
 
 QString Hex2(int v) { return QStringLiteral("%1").arg(v, 2, 16, QChar(u'0')).toUpper(); }
 } // namespace
@@ -102,8 +101,6 @@ TLoomColorPickerDropDown::TLoomColorPickerDropDown(TComponent *AOwner)
 TLoomColorPickerDropDown::~TLoomColorPickerDropDown()
 {
     FDestroying = true;
-    if (FKeyTimer)
-        Timers().Stop(FKeyTimer);
     FColors->OnChange = nullptr;
 }
 
@@ -323,7 +320,7 @@ void TLoomColorPickerDropDown::UpdateList()
     FItemSelector->SetItemIndex(FItemIndex);
     FItemSelector->OnItemSelect = [this](TObject *) {
         SetItemIndex(FItemSelector->ItemIndex());
-        if (!FInternalCall)
+        if (!FInternalCall && !FListKeys.InternalCall)
             DoHideDropDown(false);
     };
     FItemSelector->SetShowHint(ShowHint());
@@ -527,72 +524,21 @@ void TLoomColorPickerDropDown::RawKeyDown(WORD Key, TShiftState Shift, bool Hand
     }
     if (FColorSelectionStyle != csList || !FItemSelector)
         return;
-    const bool open = DroppedDown();
-    auto selectByKey = [this](int v) {
-        if (v < 0 || v >= FItemSelector->Items()->Count())
-            return;
-        FInternalCall = true;
-        FItemSelector->SetItemIndex(v);
-        FItemSelector->ScrollItemInView(v);
-        FInternalCall = false;
-    };
-    switch (Key) {
-    case VK_PRIOR:
-    case VK_NEXT: {
-        if (FItemSelector->Items()->Count() != FColors->Count())
-            UpdateList();
-        const int n = FItemSelector->GetVisibleItemCount();
-        if (n >= 1) {
-            const int cur = FItemSelector->ItemIndex();
-            selectByKey(Key == VK_PRIOR ? std::max(0, cur - n) : std::min(cur + n, FColors->Count() - 1));
-        }
-        break;
-    }
-    case VK_END:
-    case VK_HOME:
-        if (open) {
-            FInternalCall = true;
-            Key == VK_END ? FItemSelector->SelectLast() : FItemSelector->SelectFirst();
-            FInternalCall = false;
-        } else {
-            Key == VK_END ? SelectLast() : SelectFirst();
-        }
-        break;
-    case VK_LEFT:
-    case VK_RIGHT:
-        if (open && !EditorEnabled()) {
-            FInternalCall = true;
-            Key == VK_LEFT ? FItemSelector->SelectPrevious() : FItemSelector->SelectNext();
-            FInternalCall = false;
-        }
-        break;
-    case VK_UP:
-    case VK_DOWN:
-        if (open) {
-            const int cur = FItemSelector->ItemIndex();
-            selectByKey(cur < 0 ? 0 : (Key == VK_UP ? cur - FColumns : cur + FColumns));
-        } else {
-            Key == VK_UP ? SelectPrevious() : SelectNext();
-        }
-        break;
-    case VK_RETURN:
+    if (Key == VK_RETURN) {
         if (!Handled && OnSelect)
             OnSelect(this);
-        break;
-    default:
-        if (!Shift.Contains(ssCtrl)) {
-            FCurSearch += QChar(Key);
-            FInternalCall = true;
-            FItemSelector->LookupItem(FCurSearch);
-            FInternalCall = false;
-            if (!FKeyTimer || !Timers().IsActive(FKeyTimer))
-                FKeyTimer = Timers().Start(kSearchPauseMs, false, [this] {
-                    FKeyTimer = 0;
-                    FCurSearch.clear();
-                });
-        }
-        break;
+        return;
     }
+    TSelectorListKeys::TContext c;
+    c.List = FItemSelector;
+    c.Open = DroppedDown();
+    c.EditorEnabled = EditorEnabled();
+    c.Columns = FColumns;
+    c.ItemCount = FColors->Count();
+    c.RefreshList = [this] { UpdateList(); };
+    c.SelectOwnEnd = [this](bool last) { last ? SelectLast() : SelectFirst(); };
+    c.SelectOwnStep = [this](bool next) { next ? SelectNext() : SelectPrevious(); };
+    FListKeys.KeyDown(Key, Shift, c);
 }
 
 // ---- painting in the edit

@@ -7,6 +7,7 @@
 #include "controls/editors/color_selectors.h"
 #include "controls/editors/dropdown_edit.h"
 #include "controls/editors/item_selector.h"
+#include "controls/editors/selector_list_keys.h"
 
 enum class TColorSelectionStyle { csList, csDiscrete, csColorCube, csSpectrum };
 using enum TColorSelectionStyle;
@@ -144,8 +145,7 @@ private:
     TLoomColorCubePanel *FColorCubePanel = nullptr;
     TLoomColorSpectrumPanel *FSpectrumPanel = nullptr;
     bool FInternalCall = false;
-    int FKeyTimer = 0;
-    QString FCurSearch;
+    TSelectorListKeys FListKeys;
     int FOldItemIndex = -1;
     TColor FOldSelectedColor = clNone;
     bool FDestroying = false;
