@@ -476,15 +476,18 @@ void TCustomLoomGridDropDown::SizeDropDown()
 void TCustomLoomGridDropDown::DoHideDropDown(bool CancelChanges)
 {
     TDropDownForm *form = DropDownForm();
-    if (form && form->Visible() && FGrid) {
-        if (CancelChanges)
-            SetItemIndex(FOldItemIndex);
-        else if (FGrid->ConfirmSelection())
-            SetItemIndex(FUseItems ? ItemOfRow(FSelRow) : FSelRow - FGrid->FixedRows());
-        FOldItemIndex = FItemIndex;
-        FGrid->SetConfirmSelection(false);
-    }
+    const bool open = form && form->Visible() && FGrid;
+    // The base restores the text of a cancelled pop-up; the item's own text
+    // is written after it.
     TLoomCustomDropDown::DoHideDropDown(CancelChanges);
+    if (!open)
+        return;
+    if (CancelChanges)
+        SetItemIndex(FOldItemIndex);
+    else if (FGrid->ConfirmSelection())
+        SetItemIndex(FUseItems ? ItemOfRow(FSelRow) : FSelRow - FGrid->FixedRows());
+    FOldItemIndex = FItemIndex;
+    FGrid->SetConfirmSelection(false);
 }
 
 void TCustomLoomGridDropDown::DropDownResized()

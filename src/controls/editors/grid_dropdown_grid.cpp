@@ -48,7 +48,7 @@ int TLoomColGrid::ItemOfRowObject(int Row) const
 {
     if (Row < FixedRows() || Row >= RowCount())
         return -1;
-    return ObjectIndex(GridObjects(0, Row));
+    return ObjectIndex(Objects(0, Row));
 }
 
 void TLoomColGrid::SyncFromDropDown(TCustomLoomGridDropDown *AOwner)
@@ -98,7 +98,7 @@ void TLoomColGrid::FillRows(const std::vector<int> &Items)
         // A ragged item gives empty cells past its last text.
         for (int c = 0; c < cols; ++c)
             SetGridCells(c, row, it->TextAt(c));
-        SetGridObjects(0, row, IndexObject(Items[j]));
+        SetObjects(0, row, IndexObject(Items[j]));
     }
     Invalidate();
 }
@@ -111,7 +111,7 @@ void TLoomColGrid::LoadItems()
         SetColCount(FColumns->Count());
     for (int i = 0; i < FColumns->Count(); ++i) {
         SetGridCells(i, 0, FColumns->Items(i)->Header());
-        SetGridObjects(i, 0, IndexObject(-1));
+        SetObjects(i, 0, IndexObject(-1));
     }
     const int n = FLoomDropDown->Items()->Count();
     if (n == 0)
@@ -138,7 +138,7 @@ void TLoomColGrid::NarrowDown(const QString &Condition, int Column)
     std::vector<int> from;
     if (FNarrowed && Condition.startsWith(FLastFilter, Qt::CaseInsensitive)) {
         for (int r = FixedRows(); r < RowCount(); ++r)
-            from.push_back(ObjectIndex(GridObjects(0, r)));
+            from.push_back(ObjectIndex(Objects(0, r)));
     } else {
         from.resize(size_t(items.Count()));
         for (int i = 0; i < items.Count(); ++i)
@@ -325,11 +325,34 @@ bool TLoomColGrid::DoMouseWheelUp(TShiftState Shift, const TPoint &MousePos)
     return r;
 }
 
-void TLoomColGrid::Dispatch(TMessage &Message)
+void TLoomColGrid::WndProc(TMessage &Message)
 {
-    if (Message.Msg == WM_KEYDOWN && Message.WParam == VK_TAB)
+    if (Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN) {
+        FConfirmSelection = true;
+        if (Message.WParam == VK_TAB)
+            return;
+        // Enter chooses the current row and goes no further into the grid.
+        if (Message.WParam == VK_RETURN && Message.Msg == WM_KEYDOWN) {
+            Message.Result = 1;
+            DoSelect();
+            return;
+        }
+    }
+    if (Message.Msg == WM_MOUSEWHEEL) {
+        // A wheel step moves the current row without choosing it.
+        FMouseWheelSelection = true;
+        FConfirmSelection = false;
+        TLoomStringGrid::WndProc(Message);
+        FMouseWheelSelection = false;
         return;
+    }
     if (Message.Msg == WM_CHAR && Message.WParam == VK_RETURN) {
+        Message.Result = 1;
+        return;
+    }
+    // Enter and Escape belong to the table (choose, cancel), not to the
+    // pop-up form's dialog keys.
+    if (Message.Msg == CM_WANTSPECIALKEY && (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE)) {
         Message.Result = 1;
         return;
     }
@@ -337,7 +360,7 @@ void TLoomColGrid::Dispatch(TMessage &Message)
         Message.Result = 3;
         return;
     }
-    TLoomStringGrid::Dispatch(Message);
+    TLoomStringGrid::WndProc(Message);
 }
 
 } // namespace griddropdown

@@ -65,7 +65,7 @@ protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     bool DoMouseWheelDown(TShiftState Shift, const TPoint &MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, const TPoint &MousePos) override;
-    void Dispatch(TMessage &Message) override;
+    void WndProc(TMessage &Message) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
 private:
