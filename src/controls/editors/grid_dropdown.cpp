@@ -657,6 +657,24 @@ void TCustomLoomGridDropDown::DoEnter()
 
 void TCustomLoomGridDropDown::Dispatch(TMessage &Message)
 {
+    // While the table is open but the focus stayed in the edit (a pop-up
+    // that the window system did not activate), the keys act on the table
+    // as if typed there.
+    if (DroppedDown() && FGrid && !FGrid->Focused()) {
+        const bool alt = KeyDataToShiftState(Message.LParam).Contains(ssAlt);
+        if (Message.Msg == WM_KEYDOWN && !alt &&
+            (IsNavigationKey(WORD(Message.WParam)) || Message.WParam == VK_RETURN)) {
+            FGrid->Perform(WM_KEYDOWN, Message.WParam, Message.LParam);
+            Message.Result = 1;
+            return;
+        }
+        if (Message.Msg == WM_CHAR && (Message.WParam >= 32 || Message.WParam == 8)) {
+            QChar key(char16_t(Message.WParam));
+            ControlKeyPress(key);
+            Message.Result = 1;
+            return;
+        }
+    }
     if (Message.Msg == WM_CHAR) {
         const QChar c(char16_t(Message.WParam));
         TLoomCustomDropDown::Dispatch(Message);
