@@ -13,10 +13,6 @@ namespace griddropdown {
 
 namespace {
 constexpr int kScrollBarWidth = 17;
-
-// The item index kept in a row's first cell object.
-TObject *IndexObject(int Index) { return reinterpret_cast<TObject *>(static_cast<std::intptr_t>(Index)); }
-int ObjectIndex(TObject *Object) { return static_cast<int>(reinterpret_cast<std::intptr_t>(Object)); }
 } // namespace
 
 TLoomColGrid::TLoomColGrid(TComponent *AOwner)
@@ -46,9 +42,9 @@ void TLoomColGrid::Notification(TComponent *AComponent, TOperation Operation)
 
 int TLoomColGrid::ItemOfRowObject(int Row) const
 {
-    if (Row < FixedRows() || Row >= RowCount())
+    if (Row < FixedRows() || Row >= RowCount() || size_t(Row) >= FRowItems.size())
         return -1;
-    return ObjectIndex(Objects(0, Row));
+    return FRowItems[size_t(Row)];
 }
 
 void TLoomColGrid::SyncFromDropDown(TCustomLoomGridDropDown *AOwner)
@@ -98,8 +94,10 @@ void TLoomColGrid::FillRows(const std::vector<int> &Items)
         // A ragged item gives empty cells past its last text.
         for (int c = 0; c < cols; ++c)
             SetGridCells(c, row, it->TextAt(c));
-        SetObjects(0, row, IndexObject(Items[j]));
     }
+    FRowItems.assign(size_t(RowCount()), -1);
+    for (size_t j = 0; j < Items.size(); ++j)
+        FRowItems[j + size_t(FixedRows())] = Items[j];
     Invalidate();
 }
 
@@ -109,10 +107,8 @@ void TLoomColGrid::LoadItems()
         return;
     if (ColCount() != FColumns->Count() && FColumns->Count() > 0)
         SetColCount(FColumns->Count());
-    for (int i = 0; i < FColumns->Count(); ++i) {
+    for (int i = 0; i < FColumns->Count(); ++i)
         SetGridCells(i, 0, FColumns->Items(i)->Header());
-        SetObjects(i, 0, IndexObject(-1));
-    }
     const int n = FLoomDropDown->Items()->Count();
     if (n == 0)
         return;
@@ -138,7 +134,7 @@ void TLoomColGrid::NarrowDown(const QString &Condition, int Column)
     std::vector<int> from;
     if (FNarrowed && Condition.startsWith(FLastFilter, Qt::CaseInsensitive)) {
         for (int r = FixedRows(); r < RowCount(); ++r)
-            from.push_back(ObjectIndex(Objects(0, r)));
+            from.push_back(ItemOfRowObject(r));
     } else {
         from.resize(size_t(items.Count()));
         for (int i = 0; i < items.Count(); ++i)
@@ -245,6 +241,23 @@ void TLoomColGrid::AutoSizeRows()
         }
         SetRowHeights(r, h);
     }
+}
+
+void TLoomColGrid::SortSwapRows(int ARow1, int ARow2)
+{
+    TLoomStringGrid::SortSwapRows(ARow1, ARow2);
+    if (ARow1 >= 0 && ARow2 >= 0 && size_t(std::max(ARow1, ARow2)) < FRowItems.size())
+        std::swap(FRowItems[size_t(ARow1)], FRowItems[size_t(ARow2)]);
+}
+
+void TLoomColGrid::RowMoved(int FromIndex, int ToIndex)
+{
+    TLoomStringGrid::RowMoved(FromIndex, ToIndex);
+    if (FromIndex < 0 || ToIndex < 0 || size_t(std::max(FromIndex, ToIndex)) >= FRowItems.size())
+        return;
+    const int item = FRowItems[size_t(FromIndex)];
+    FRowItems.erase(FRowItems.begin() + FromIndex);
+    FRowItems.insert(FRowItems.begin() + ToIndex, item);
 }
 
 void TLoomColGrid::QSort()

@@ -2,8 +2,10 @@
 
 // The table in the grid drop-down's pop-up: the project's string grid with
 // one fixed header row, loaded from the drop-down's columns and items. Each
-// data row keeps the index of its item as the object of its first cell, so
-// the row of an item is found again after sorting or narrowing. It tells the
+// data row keeps the index of its item in a per-row list beside the cells
+// (moved with the rows by sorting and row moves; cell objects would cost a
+// property block per row), so the row of an item is found again after
+// sorting or narrowing. It tells the
 // drop-down when a row is chosen (Enter, a click on a data row) and whether
 // the current row was moved by a key or click (ConfirmSelection) or only by
 // the wheel.
@@ -48,6 +50,7 @@ public:
     int ItemOfRowObject(int Row) const;
     // Sorts with the drop-down's selection kept on its item.
     void QSort() override;
+    void SortSwapRows(int ARow1, int ARow2) override;
 
     bool ConfirmSelection() const { return FConfirmSelection; }
     void SetConfirmSelection(bool Value) { FConfirmSelection = Value; }
@@ -67,6 +70,7 @@ protected:
     bool DoMouseWheelUp(TShiftState Shift, const TPoint &MousePos) override;
     void WndProc(TMessage &Message) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
+    void RowMoved(int FromIndex, int ToIndex) override;
 
 private:
     void FillRows(const std::vector<int> &Items);
@@ -81,6 +85,7 @@ private:
     bool FConfirmSelection = false;
     bool FNarrowed = false;
     QString FLastFilter;
+    std::vector<int> FRowItems;   // the item of each row; -1 for none
 };
 
 } // namespace griddropdown

@@ -252,8 +252,7 @@ TEST_F(GridDropDown, SortingKeepsTheChosenItem)
     ASSERT_EQ(Grid()->Row(), 3);
     // Reverse the rows as a sort would, between the two hooks.
     Edit->BeforeGridSort();
-    for (int c = 0; c < Grid()->ColCount(); ++c)
-        Grid()->SwapCells(TGridCoord{c, 1}, TGridCoord{c, 3});
+    Grid()->SortSwapRows(1, 3);
     Edit->AfterGridSort();
     EXPECT_EQ(Grid()->Row(), 1);
     EXPECT_EQ(Edit->RowOfItem(2), 1);
