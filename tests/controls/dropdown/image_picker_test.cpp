@@ -102,6 +102,24 @@ TEST_F(ImagePicker, FolderItemsComeInNameOrderAndUnreadableFilesStayEmpty)
     EXPECT_EQ(Picker->Items()->Count(), 1) << "a missing folder adds nothing";
 }
 
+TEST_F(ImagePicker, AFolderOfTenThousandUnreadableFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (int i = 0; i < 10000; ++i) {
+        QFile f(dir.filePath(QStringLiteral("f%1.png").arg(i, 5, 10, QChar(u'0'))));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("broken");
+    }
+    Picker->AddImagesFromFolder(dir.path() + QStringLiteral("/*.png"), true);
+    ASSERT_EQ(Picker->Items()->Count(), 10000);
+    EXPECT_TRUE(Picker->Items()->GetItem(9999)->Image()->Empty());
+    EXPECT_EQ(Picker->Items()->GetItem(9999)->Caption(), QString());
+    Picker->ShowDropDown();
+    EXPECT_EQ(Picker->ItemSelector()->Items()->Count(), 10000);
+    Press(Picker, VK_ESCAPE);
+}
+
 TEST_F(ImagePicker, ImageListItems)
 {
     Picker->AddImagesFromImageList();
