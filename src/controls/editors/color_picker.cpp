@@ -124,8 +124,16 @@ void TLoomColorPickerDropDown::SetItemIndex(int Value)
     if (Value >= FColors->Count())
         return;
     FItemIndex = Value;
+    // The colour's own look-up of its item comes back here: one notice for
+    // one assignment.
+    if (FSettingIndex)
+        return;
+    FSettingIndex = true;
     if (Value >= 0)
         SetSelectedColor(FColors->Items(Value)->Color());
+    // Two items of one colour: the chosen one stays chosen.
+    FItemIndex = Value;
+    FSettingIndex = false;
     Invalidate();
     UpdateBorders();
     if (OnSelect)

@@ -149,4 +149,5 @@ private:
     int FOldItemIndex = -1;
     TColor FOldSelectedColor = clNone;
     bool FDestroying = false;
+    bool FSettingIndex = false;
 };

@@ -208,6 +208,21 @@ TEST_F(ColorPicker, NamedAndUnnamedColours)
     EXPECT_EQ(Selects, 1);
 }
 
+TEST_F(ColorPicker, TheChosenOfTwoItemsOfOneColourStaysChosen)
+{
+    TColorItem *dup = Picker->Colors()->Add();
+    dup->SetCaption(QStringLiteral("Crimson-ish red"));
+    dup->SetColor(Rgb(0xFF, 0, 0));
+    Selects = 0;
+    Picker->SetItemIndex(16);
+    EXPECT_EQ(Picker->ItemIndex(), 16);
+    EXPECT_EQ(Picker->SelectedColorText(), QStringLiteral("Crimson-ish red"));
+    EXPECT_EQ(Selects, 1);
+    Picker->SetSelectedColor(Rgb(0, 0, 0));
+    Picker->SetSelectedColor(Rgb(0xFF, 0, 0));
+    EXPECT_EQ(Picker->ItemIndex(), 9) << "a colour set from outside takes its first item";
+}
+
 TEST_F(ColorPicker, TextsThatAreNoColourChangeNothing)
 {
     Picker->SetSelectedColor(Rgb(0, 0, 0xFF));
@@ -241,6 +256,24 @@ TEST_F(ColorPicker, ListKeysAndCancel)
     EXPECT_FALSE(Picker->DroppedDown());
     EXPECT_EQ(Picker->ItemIndex(), 4);
     EXPECT_EQ(Picker->SelectedColor(), Rgb(0, 0, 0x80));
+}
+
+TEST_F(ColorPicker, EnterOnAHotItemChoosesItOnce)
+{
+    Picker->SetItemIndex(0);
+    Picker->ShowDropDown();
+    TLoomCustomItemSelector *list = Picker->ItemSelector();
+    ASSERT_NE(list, nullptr);
+    list->Panel()->SetItemHot(3);
+    Selects = 0;
+    Press(Picker, VK_RETURN);
+    EXPECT_FALSE(Picker->DroppedDown());
+    EXPECT_EQ(Picker->ItemIndex(), 3);
+    EXPECT_EQ(Picker->SelectedColor(), Rgb(0x80, 0x80, 0));
+    EXPECT_EQ(Selects, 1) << "the choice tells once; Enter adds no second notice";
+    // Closed, Enter tells the current colour again.
+    Press(Picker, VK_RETURN);
+    EXPECT_EQ(Selects, 2);
 }
 
 TEST_F(ColorPicker, DiscreteCancelGivesThePaletteItsColourBack)

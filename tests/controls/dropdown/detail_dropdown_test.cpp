@@ -223,6 +223,25 @@ TEST_F(DetailDropDown, SearchKeysWithin500MsSearchTogether)
     EXPECT_EQ(Edit->CurrentSearch(), QString());
 }
 
+TEST_F(DetailDropDown, WheelStepsClosedAndMovesTheOpenList)
+{
+    SetCaptions({"one", "two", "three"});
+    auto wheel = [this](int delta) {
+        Edit->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(delta)), MAKELPARAM(5, 5));
+    };
+    wheel(-120);
+    EXPECT_EQ(Edit->ItemIndex(), 0);
+    wheel(-120);
+    EXPECT_EQ(Edit->ItemIndex(), 1);
+    wheel(120);
+    EXPECT_EQ(Edit->ItemIndex(), 0);
+    Edit->ShowDropDown();
+    wheel(-120);
+    EXPECT_TRUE(Edit->DroppedDown()) << "the wheel moves without closing";
+    EXPECT_EQ(Edit->ItemSelector()->ItemIndex(), 1);
+    EXPECT_EQ(Edit->ItemIndex(), 1);
+}
+
 TEST_F(DetailDropDown, PageKeysStepByTheVisibleCount)
 {
     for (int i = 0; i < 20; ++i)
