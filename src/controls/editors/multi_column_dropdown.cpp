@@ -789,7 +789,7 @@ void TLoomMultiColumnDropDown::KeyDown(WORD &Key, TShiftState Shift)
             SetItemIndex(i);
             Change();
         }
-        if (ReturnIsTabKey) {
+        if (ReturnIsTab()) {
             PostMessage(WM_KEYDOWN, VK_TAB, 0);
             Key = 0;
         }
@@ -804,7 +804,7 @@ void TLoomMultiColumnDropDown::KeyDown(WORD &Key, TShiftState Shift)
 
 void TLoomMultiColumnDropDown::KeyUp(WORD &Key, TShiftState Shift)
 {
-    if (!(Key == VK_RETURN && ReturnIsTabKey))
+    if (!(Key == VK_RETURN && ReturnIsTab()))
         TLoomCustomDropDown::KeyUp(Key, Shift);
     if (!FItemChange)
         return;

@@ -107,7 +107,6 @@ public:
     TColor SelectionTextColor = 0;
     bool CaseSensitive = false;
     bool MatchCase = false, MatchStart = true;
-    bool ReturnIsTabKey = false;
     bool WorkMode = true;
 
     void SelectFirst();
