@@ -1,0 +1,203 @@
+// The table drop-downs over 100,000 items: opening the grid drop-down until
+// its table is painted (peer: a Qt table view over a model of the same
+// rows), one key in narrow-down mode refiltering and repainting the table
+// (peer: a sort-filter proxy model's fixed-string filter), and finding a
+// typed prefix in the lookup texts (peer: a case-insensitive scan of a
+// QStringList).
+
+#include "controls/editors/dropdown_form.h"
+#include "controls/editors/grid_dropdown.h"
+
+#include "platform/ui/form.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kItems = 100000;
+
+QApplication &App()
+{
+    static int argc = 1;
+    static char name[] = "dropdown_pickers_bench";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+QString Word(int i)
+{
+    static const char *syllables[] = {"ka", "lo", "mi", "ne", "po", "ru", "sa", "te", "vu", "zo"};
+    QString w;
+    for (int n = i; w.size() < 8; n /= 10)
+        w += QString::fromLatin1(syllables[n % 10]);
+    return w + QString::number(i);
+}
+
+// The drop-down with the table's key-press handling reachable.
+class TBenchGridDropDown : public TCustomLoomGridDropDown
+{
+public:
+    using TCustomLoomGridDropDown::TCustomLoomGridDropDown;
+    void Press(QChar c) { ControlKeyPress(c); }
+};
+
+struct TGridWorld
+{
+    TForm *Form;
+    TBenchGridDropDown *Edit;
+    explicit TGridWorld(TLookupMethod method)
+    {
+        App();
+        Form = CreateNewForm<TForm>(nullptr);
+        Form->SetBounds(0, 0, 400, 300);
+        Edit = new TBenchGridDropDown(Form);
+        Edit->SetParent(Form);
+        Edit->SetBounds(10, 10, 240, 21);
+        Edit->ScreenQuery = [](TPoint) { return TDropDownScreen{2000, TRect(0, 0, 2000, 2000)}; };
+        Edit->SetLookupMethod(method);
+        for (const char *h : {"Name", "Code", "Note"})
+            Edit->Columns()->Add()->SetHeader(QString::fromLatin1(h));
+        Edit->Items()->BeginUpdate();
+        for (int i = 0; i < kItems; ++i)
+            Edit->Items()->AddTexts({Word(i), QString::number(i * 7), QStringLiteral("note %1").arg(i % 97)});
+        Edit->Items()->EndUpdate();
+        Edit->EndUpdate();
+        Form->Show();
+    }
+    ~TGridWorld() { delete Form; }
+};
+
+void BM_GridDropDownOpen100k(benchmark::State &state)
+{
+    TGridWorld w(lmLookup);
+    for (auto _ : state) {
+        w.Edit->ShowDropDown();
+        w.Edit->Grid()->Repaint();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        w.Edit->HideDropDown(true);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GridDropDownOpen100k)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+class TRowsModel : public QAbstractTableModel
+{
+public:
+    int rowCount(const QModelIndex & = {}) const override { return kItems; }
+    int columnCount(const QModelIndex & = {}) const override { return 3; }
+    QVariant data(const QModelIndex &i, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        return i.column() == 0 ? Word(i.row()) : QString::number(i.row() * 7);
+    }
+};
+
+void BM_Peer_QTableViewOpen100k(benchmark::State &state)
+{
+    App();
+    TRowsModel model;
+    for (auto _ : state) {
+        QTableView view;
+        view.resize(240, 200);
+        view.setModel(&model);
+        view.show();
+        view.repaint();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_Peer_QTableViewOpen100k)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_NarrowDownKey100k(benchmark::State &state)
+{
+    TGridWorld w(lmNarrowDown);
+    w.Edit->ShowDropDown();
+    TBenchGridDropDown *edit = w.Edit;
+    // Each iteration: the first key over all rows ("k"), then a narrowing
+    // second key ("a"); the figure is per key.
+    for (auto _ : state) {
+        QChar k(u'k'), a(u'a');
+        edit->Press(k);
+        w.Edit->Grid()->Repaint();
+        edit->Press(a);
+        w.Edit->Grid()->Repaint();
+        state.PauseTiming();
+        w.Edit->Grid()->RemoveAllFilters();
+        QChar back(8);
+        edit->Press(back);
+        edit->Press(back);
+        state.ResumeTiming();
+    }
+    state.counters["keys"] = benchmark::Counter(2.0 * double(state.iterations()), benchmark::Counter::kIsRate |
+                                                                                     benchmark::Counter::kInvert);
+    w.Edit->HideDropDown(true);
+}
+BENCHMARK(BM_NarrowDownKey100k)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_Peer_ProxyFilterKey100k(benchmark::State &state)
+{
+    App();
+    TRowsModel model;
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    QTableView view;
+    view.resize(240, 200);
+    view.setModel(&proxy);
+    view.show();
+    for (auto _ : state) {
+        proxy.setFilterFixedString(QStringLiteral("k"));
+        view.repaint();
+        proxy.setFilterFixedString(QStringLiteral("ka"));
+        view.repaint();
+        state.PauseTiming();
+        proxy.setFilterFixedString(QString());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Peer_ProxyFilterKey100k)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_LookupPrefix100k(benchmark::State &state)
+{
+    TDropDownItems items;
+    for (int i = 0; i < kItems; ++i)
+        items.AddTexts({Word(i), QString::number(i)});
+    TLookupList list;
+    list.Build(items, 0);
+    // The worst case: only the last item matches.
+    const QString prefix = Word(kItems - 1).toLower();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(list.FindPrefix(prefix, false));
+}
+BENCHMARK(BM_LookupPrefix100k)->Unit(benchmark::kMicrosecond);
+
+void BM_Peer_StringListPrefix100k(benchmark::State &state)
+{
+    QStringList words;
+    for (int i = 0; i < kItems; ++i)
+        words << Word(i);
+    const QString prefix = Word(kItems - 1).toLower();
+    for (auto _ : state) {
+        int found = -1;
+        for (int i = 0; i < words.size(); ++i)
+            if (words[i].startsWith(prefix, Qt::CaseInsensitive)) {
+                found = i;
+                break;
+            }
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_Peer_StringListPrefix100k)->Unit(benchmark::kMicrosecond);
+
+} // namespace

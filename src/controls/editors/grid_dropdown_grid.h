@@ -1,0 +1,91 @@
+#pragma once
+
+// The table in the grid drop-down's pop-up: the project's string grid with
+// one fixed header row, loaded from the drop-down's columns and items. Each
+// data row keeps the index of its item in a per-row list beside the cells
+// (moved with the rows by sorting and row moves; cell objects would cost a
+// property block per row), so the row of an item is found again after
+// sorting or narrowing. It tells the
+// drop-down when a row is chosen (Enter, a click on a data row) and whether
+// the current row was moved by a key or click (ConfirmSelection) or only by
+// the wheel.
+
+#include "controls/editors/dropdown_table.h"
+#include "controls/grid/loom_string_grid.h"
+
+class TCustomLoomGridDropDown;
+
+namespace griddropdown {
+
+class TLoomColGrid : public TLoomStringGrid
+{
+public:
+    explicit TLoomColGrid(TComponent *AOwner);
+    ~TLoomColGrid() override;
+
+    void SetDropDown(TCustomLoomGridDropDown *AOwner) { FLoomDropDown = AOwner; }
+    TCustomLoomGridDropDown *DropDown() const { return FLoomDropDown; }
+    TDropDownColumns *Columns() const { return FColumns.get(); }
+    void SetColumns(const TDropDownColumns &Value) { FColumns->Assign(&Value); }
+    TColor HeaderColor = 0xFFFFFF, HeaderColorTo = 0x808080, LineColor = 0x808080, FixedLineColor = 0;
+    int HeaderHeight = 25;
+    TFont *HeaderFont() { return &FHeaderFont; }
+    TImageList *Images() const { return FImages; }
+    void SetImages(TImageList *Value) { FImages = Value; }
+    int LineWidth() const { return FGridLineWidth; }
+    void SetLineWidth(int Value);
+
+    void SyncFromDropDown(TCustomLoomGridDropDown *AOwner);
+    void LoadItems();
+    // Loads only the items whose lookup text contains Condition (any case);
+    // an empty condition loads them all again.
+    void NarrowDown(const QString &Condition, int Column);
+    void RemoveAllFilters();
+    bool Narrowed() const { return FNarrowed; }
+    int TotalWidth();
+    void AutoSizeColumn(int Index);
+    void AutoSizeItemColumns();
+    void AutoSizeRows();
+    // The item shown in a data row; -1 for none.
+    int ItemOfRowObject(int Row) const;
+    // Sorts with the drop-down's selection kept on its item.
+    void QSort() override;
+    void SortSwapRows(int ARow1, int ARow2) override;
+
+    bool ConfirmSelection() const { return FConfirmSelection; }
+    void SetConfirmSelection(bool Value) { FConfirmSelection = Value; }
+    bool MouseWheelSelection() const { return FMouseWheelSelection; }
+
+    TNotifyEvent OnSelect;
+    // A row became current (not through the wheel).
+    std::function<void(int ARow)> OnRowSelect;
+
+protected:
+    virtual void DoSelect();
+    bool SelectCell(int ACol, int ARow) override;
+    void KeyDown(WORD &Key, TShiftState Shift) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheelDown(TShiftState Shift, const TPoint &MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, const TPoint &MousePos) override;
+    void WndProc(TMessage &Message) override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+    void RowMoved(int FromIndex, int ToIndex) override;
+
+private:
+    void FillRows(const std::vector<int> &Items);
+
+    TCustomLoomGridDropDown *FLoomDropDown = nullptr;
+    std::unique_ptr<TDropDownColumns> FColumns;
+    TFont FHeaderFont;
+    TImageList *FImages = nullptr;
+    int FGridLineWidth = 1;
+    int FOldRow = 0;
+    bool FMouseWheelSelection = false;
+    bool FConfirmSelection = false;
+    bool FNarrowed = false;
+    QString FLastFilter;
+    std::vector<int> FRowItems;   // the item of each row; -1 for none
+};
+
+} // namespace griddropdown

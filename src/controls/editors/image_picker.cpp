@@ -1,0 +1,346 @@
+#include "controls/editors/image_picker.h"
+
+#include "platform/ui/keys.h"
+#include "platform/ui/messages.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+constexpr int kScrollBarWidth = 17;
+}
+
+TImageItem::TImageItem() : FImage(std::make_unique<TPicture>()) {}
+
+void TImageItem::SetCaption(const QString &Value)
+{
+    if (FCaption == Value)
+        return;
+    FCaption = Value;
+    Changed(false);
+}
+
+void TImageItem::SetImageIndex(int Value)
+{
+    if (FImageIndex == Value)
+        return;
+    FImageIndex = Value;
+    Changed(false);
+}
+
+void TImageItem::Assign(const TPersistent *Source)
+{
+    const auto *src = dynamic_cast<const TImageItem *>(Source);
+    if (!src) {
+        TCollectionItem::Assign(Source);
+        return;
+    }
+    SetCaption(src->FCaption);
+    SetImageIndex(src->FImageIndex);
+    FImage->Assign(*src->FImage);
+    FEnabled = src->FEnabled;
+    FHint = src->FHint;
+}
+
+TLoomImagePickerDropDown::TLoomImagePickerDropDown(TComponent *AOwner)
+    : TLoomCustomDropDown(AOwner), FItems(std::make_unique<TImageItems>(nullptr)),
+      FItemAppearance(std::make_unique<TItemAppearance>())
+{
+    FItems->OnChange = [](TObject *) {};
+    SetEditorEnabled(false);
+    SetDropDownEnabled(true);
+    SetCursor(crArrow);
+    Init();
+}
+
+TLoomImagePickerDropDown::~TLoomImagePickerDropDown() { FItems->OnChange = nullptr; }
+
+void TLoomImagePickerDropDown::SetItemIndex(int Value)
+{
+    if (Value == FItemIndex || Value >= FItems->Count())
+        return;
+    FItemIndex = Value;
+    Invalidate();
+    UpdateBorders();
+    Change();
+    if (OnSelect)
+        OnSelect(this);
+}
+
+int TLoomImagePickerDropDown::ImageIndex() const
+{
+    if (FItemIndex < 0 || FItemIndex >= FItems->Count())
+        return -1;
+    return FItems->Items(FItemIndex)->ImageIndex();
+}
+
+void TLoomImagePickerDropDown::SetImageIndex(int Value)
+{
+    for (int i = 0; i < FItems->Count(); ++i)
+        if (FItems->Items(i)->ImageIndex() == Value) {
+            SetItemIndex(i);
+            return;
+        }
+    SetItemIndex(-1);
+}
+
+void TLoomImagePickerDropDown::AddImagesFromFolder(const QString &AFolder, bool SetImageCaption)
+{
+    const QFileInfo spec(AFolder);
+    const QDir dir = spec.dir();
+    const QString mask = spec.fileName().isEmpty() ? QStringLiteral("*") : spec.fileName();
+    QStringList names = dir.entryList({mask}, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System |
+                                                  QDir::NoDotAndDotDot,
+                                      QDir::NoSort);
+    // File systems list in no fixed order: name order, case-insensitive.
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(),
+                     [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    FItems->BeginUpdate();
+    for (const QString &name : names) {
+        TImageItem *it = FItems->Add();
+        try {
+            it->Image()->LoadFromFile(dir.filePath(name));
+            if (SetImageCaption)
+                it->SetCaption(name);
+        } catch (const std::exception &) {
+            // Not a picture that can be read: the item stays, empty.
+            it->Image()->Clear();
+        }
+    }
+    FItems->EndUpdate();
+}
+
+void TLoomImagePickerDropDown::AddImagesFromImageList()
+{
+    if (!Images())
+        return;
+    FItems->BeginUpdate();
+    for (int i = 0; i < Images()->Count(); ++i)
+        FItems->Add()->SetImageIndex(i);
+    FItems->EndUpdate();
+}
+
+void TLoomImagePickerDropDown::SelectFirst()
+{
+    if (FItems->Count() > 0)
+        SetItemIndex(0);
+}
+
+void TLoomImagePickerDropDown::SelectLast()
+{
+    if (FItems->Count() > 0)
+        SetItemIndex(FItems->Count() - 1);
+}
+
+void TLoomImagePickerDropDown::SelectNext()
+{
+    if (FItems->Count() == 0)
+        return;
+    if (FItemIndex < 0)
+        SetItemIndex(0);
+    else if (FItemIndex + 1 < FItems->Count())
+        SetItemIndex(FItemIndex + 1);
+}
+
+void TLoomImagePickerDropDown::SelectPrevious()
+{
+    if (FItems->Count() == 0)
+        return;
+    if (FItemIndex < 0)
+        SetItemIndex(0);
+    else if (FItemIndex > 0)
+        SetItemIndex(FItemIndex - 1);
+}
+
+void TLoomImagePickerDropDown::SetComponentStyle(TLoomStyle AStyle)
+{
+    TLoomCustomDropDown::SetComponentStyle(AStyle);
+    if (FItemAppearance)
+        ApplyStyleToItemAppearance(FItemAppearance.get(), AStyle);
+}
+
+void TLoomImagePickerDropDown::SetSelectionColorStyle(TSelectionColorStyle Value)
+{
+    TLoomCustomDropDown::SetSelectionColorStyle(Value);
+    if (FItemSelector)
+        FItemSelector->ItemAppearance()->SetColorStyle(Value);
+}
+
+// ---- the pop-up
+
+void TLoomImagePickerDropDown::CreateDropDownForm()
+{
+    TLoomCustomDropDown::CreateDropDownForm();
+    if (!FItemSelector) {
+        FItemSelector = new TLoomCustomItemSelector(DropDownForm());
+        FItemSelector->SetParent(DropDownForm());
+        FItemSelector->SetSelectorType(stImage);
+        FItemSelector->SetBounds(0, 0, std::max(Width(), 100), 150);
+    }
+    FItemSelector->SetColor(DropDownColor());
+    FItemSelector->UpdateSelectorPanel();
+    SetDropDownControl(FItemSelector);
+}
+
+void TLoomImagePickerDropDown::UpdateList()
+{
+    if (!FItemSelector)
+        return;
+    FItemSelector->OnItemSelect = nullptr;
+    FItemSelector->SetColumns(FColumns);
+    FItemSelector->SetImages(Images());
+    FItemSelector->SetItemLayout(FLayout);
+    FItemSelector->SetColor(DropDownColor());
+    FItemSelector->ItemAppearance()->Assign(FItemAppearance.get());
+    TSelectorItems *items = FItemSelector->Items();
+    items->BeginUpdate();
+    items->Clear();
+    for (int i = 0; i < FItems->Count(); ++i) {
+        const TImageItem *src = FItems->Items(i);
+        TSelectorItem *it = items->Add();
+        it->SetCaption(src->Caption());
+        it->SetImage(*src->Image());
+        it->SetImageIndex(src->ImageIndex());
+        it->SetHint(src->Hint());
+    }
+    items->EndUpdate();
+    FItemSelector->UpdateSelectorPanel();
+    FItemSelector->SetItemIndex(FItemIndex);
+    FItemSelector->OnItemSelect = [this](TObject *) {
+        SetItemIndex(FItemSelector->ItemIndex());
+        if (!FInternalCall && !FListKeys.InternalCall)
+            DoHideDropDown(false);
+    };
+    FItemSelector->SetShowHint(ShowHint());
+}
+
+void TLoomImagePickerDropDown::BeforeDropDown()
+{
+    TLoomCustomDropDown::BeforeDropDown();
+    UpdateList();
+    if (FItemSelector) {
+        if (OnDrawItem)
+            FItemSelector->OnDrawItem = [this](TObject *s, TCanvas *c, const TRect &r, int i) {
+                if (OnDrawItem)
+                    OnDrawItem(s, c, r, i);
+            };
+        else
+            FItemSelector->OnDrawItem = nullptr;
+    }
+    FOldItemIndex = FItemIndex;
+}
+
+void TLoomImagePickerDropDown::SizeDropDown()
+{
+    if (!FItemSelector) {
+        TLoomCustomDropDown::SizeDropDown();
+        return;
+    }
+    FItemSelector->SetAlign(alNone);
+    const TSize panel = FItemSelector->GetPanelSize();
+    FItemSelector->SetBounds(FItemSelector->Left(), FItemSelector->Top(),
+                             DropDownWidth() < 1 ? panel.cx : FItemSelector->Width(),
+                             DropDownHeight() < 1 ? panel.cy : FItemSelector->Height());
+    TLoomCustomDropDown::SizeDropDown();
+    if (TDropDownForm *form = DropDownForm(); form && FItemSelector->VertScrollBarVisible())
+        form->SetBounds(form->Left(), form->Top(), form->Width() + kScrollBarWidth, form->Height());
+}
+
+void TLoomImagePickerDropDown::DoHideDropDown(bool CancelChanges)
+{
+    TLoomCustomDropDown::DoHideDropDown(CancelChanges);
+    if (CancelChanges && FItemSelector)
+        SetItemIndex(FOldItemIndex);
+}
+
+// ---- wheel and keys
+
+void TLoomImagePickerDropDown::Wheel(bool Down)
+{
+    if (!Enabled() || ReadOnly() || !FItemSelector)
+        return;
+    FInternalCall = true;
+    if (DroppedDown()) {
+        Down ? FItemSelector->HotNext() : FItemSelector->HotPrevious();
+    } else {
+        if (FItemSelector->Items()->Count() != FItems->Count())
+            UpdateList();
+        Down ? FItemSelector->SelectNext() : FItemSelector->SelectPrevious();
+    }
+    FInternalCall = false;
+}
+
+void TLoomImagePickerDropDown::WheelDown()
+{
+    TLoomCustomDropDown::WheelDown();
+    Wheel(true);
+}
+
+void TLoomImagePickerDropDown::WheelUp()
+{
+    TLoomCustomDropDown::WheelUp();
+    Wheel(false);
+}
+
+void TLoomImagePickerDropDown::Dispatch(TMessage &Message)
+{
+    if (Message.Msg != WM_KEYDOWN) {
+        TLoomCustomDropDown::Dispatch(Message);
+        return;
+    }
+    const WORD key = WORD(Message.WParam);
+    const TShiftState shift = KeyDataToShiftState(Message.LParam);
+    bool handled = false;
+    if (Enabled() && DroppedDown() && key == VK_RETURN && FItemSelector && FItemSelector->ItemHot() >= 0) {
+        FItemSelector->SetItemIndex(FItemSelector->ItemHot());
+        handled = true;
+    }
+    TLoomCustomDropDown::Dispatch(Message);
+    if (Enabled() && !shift.Contains(ssAlt))
+        KeysAfterBase(key, shift, handled);
+}
+
+void TLoomImagePickerDropDown::KeysAfterBase(WORD Key, TShiftState Shift, bool Handled)
+{
+    if (Key == VK_RETURN) {
+        if (!Handled && OnSelect)
+            OnSelect(this);
+        return;
+    }
+    TSelectorListKeys::TContext c;
+    c.List = FItemSelector;
+    c.Open = DroppedDown();
+    c.EditorEnabled = EditorEnabled();
+    c.Columns = FColumns;
+    c.ItemCount = FItems->Count();
+    c.RefreshList = [this] { UpdateList(); };
+    c.SelectOwnEnd = [this](bool last) { last ? SelectLast() : SelectFirst(); };
+    c.SelectOwnStep = [this](bool next) { next ? SelectNext() : SelectPrevious(); };
+    FListKeys.KeyDown(Key, Shift, c);
+}
+
+// ---- painting in the edit
+
+void TLoomImagePickerDropDown::PaintEditContent(TCanvas &Canvas)
+{
+    TLoomCustomDropDown::PaintEditContent(Canvas);
+    const TRect r(1, 1, Width() - DropDownButtonWidth() - 2, Height() - 2);
+    if (OnDrawSelectedImage) {
+        OnDrawSelectedImage(this, &Canvas, r);
+        return;
+    }
+    if (FItemIndex < 0 || FItemIndex >= FItems->Count())
+        return;
+    const TImageItem *it = FItems->Items(FItemIndex);
+    if (!it->Image()->Empty()) {
+        const int w = it->Image()->Width(), h = it->Image()->Height();
+        Canvas.Draw(r.Left + (r.Width() - w) / 2, r.Top + (r.Height() - h) / 2, *it->Image()->Graphic());
+    } else if (Images() && it->ImageIndex() >= 0) {
+        const int w = Images()->Width(), h = Images()->Height();
+        Images()->Draw(Canvas, r.Left + (r.Width() - w) / 2, r.Top + (r.Height() - h) / 2, it->ImageIndex());
+    }
+}
