@@ -761,7 +761,7 @@ void TLoomStringGrid::PaintSortGlyph(TCanvas *ACanvas, int ACol, int Y, int X)
         C.Brush()->SetStyle(bsClear);
         C.TextOut(X - 2, descending ? Y - 4 : Y - 2, QString::number(n + 1));
         C.Font()->Assign(keep);
-    } else if (!FSortSettings->Direction()) {
+    } else if (FSortSettings->Direction() == sdDescending) {
         C.Pen()->SetColor(clWhite);
         C.MoveTo(X + 4, Y - 4);
         C.LineTo(X, Y + 4);
