@@ -20,7 +20,15 @@ void DropListCancelMode(TWinControl &List, TLoomStringGrid *Grid)
     }
 }
 
-TDropList::TDropList(TComponent *AOwner) : TListBox(AOwner) {}
+TDropList::TDropList(TComponent *AOwner) : TListBox(AOwner)
+{
+    // A click on an item (the release inside the list's item area). The
+    // choice runs once the list has finished with the release: hiding the
+    // list inside its own release handler leaves the mouse grabbed by it.
+    QObject::connect(
+        Widget(), &QListWidget::itemClicked, Widget(),
+        [this](QListWidgetItem *) { GuardedCall(this, [this] { Choose(); }); }, Qt::QueuedConnection);
+}
 
 void TDropList::Dispatch(TMessage &Message)
 {
@@ -31,6 +39,9 @@ void TDropList::Dispatch(TMessage &Message)
 
 void TDropList::Choose()
 {
+    // One choice per release, however it reaches the list.
+    if (!Visible())
+        return;
     Hide();
     if (OnSelect)
         OnSelect(this, ItemIndex());

@@ -2014,6 +2014,7 @@ private:
     void HeaderSortClick(int RCol);
     // The release on a header's filter button opens its list; any other release closes it.
     bool FilterDropDownRelease(int X, int Y);
+    void KeepFixedRowsWhileFiltering();
     std::unique_ptr<TDropList> FDropList;
     std::unique_ptr<TDropCheckList> FDropCheckList;
     long FCompares = 0;

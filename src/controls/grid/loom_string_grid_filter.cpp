@@ -198,9 +198,18 @@ void TLoomStringGrid::RemoveAllFilters()
     FFilterActive = false;
 }
 
+void TLoomStringGrid::KeepFixedRowsWhileFiltering()
+{
+    // The fixed rows stay as they are now when filtering leaves no normal
+    // row (a grid made in code has not recorded them yet).
+    if (!FFixedRowAlways)
+        FFixedRowsMin = TBaseGrid::FixedRows();
+    FFixedRowAlways = true;
+}
+
 void TLoomStringGrid::NarrowDown(const QString &ACondition, int AColumn)
 {
-    FFixedRowAlways = true;
+    KeepFixedRowsWhileFiltering();
     auto build = [&](bool quote) {
         FFilter->Clear();
         TFilterData *f = FFilter->Add();
@@ -340,7 +349,8 @@ void TLoomStringGrid::FilterSelect(int ItemIndex)
 {
     if (CanFocus())
         SetFocus();
-    if (FFilterCol >= 0 && FFilterCol < TotalColCount() && ItemIndex >= 0 && ItemIndex < FFilterList->Count()) {
+    if (FFilterCol >= 0 && FFilterCol < TotalColCount() && ItemIndex >= 0) {
+        // The entries the list showed, built again from the column.
         BuildFilterList(FFilterCol);
         if (ItemIndex < FFilterList->Count()) {
             QString name, condition;
@@ -356,7 +366,7 @@ void TLoomStringGrid::FilterSelect(int ItemIndex)
             else
                 FFilter->RemoveColumnFilter(FFilterCol);
             if (FAutoFilterUpdate) {
-                FFixedRowAlways = true;
+                KeepFixedRowsWhileFiltering();
                 SetFilterActive(true);
                 if (RowCount() != FixedRows() && RowCount() != 1)
                     SetRow(FixedRows());

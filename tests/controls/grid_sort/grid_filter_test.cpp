@@ -201,3 +201,22 @@ TEST_F(GridFilterTest, CheckListJoinsTickedValuesWithOr)
 }
 
 } // namespace
+
+namespace {
+
+// A grid made in code (never loaded) keeps its header row fixed, and on
+// screen, while a filter choice narrows its rows.
+TEST_F(GridFilterTest, AFilterChoiceKeepsTheHeaderRow)
+{
+    Form->Show();
+    Rows({{"", "red"}, {"", "blue"}, {"", "red"}, {"", "dark red"}});
+    Grid->SetFilterDropDownAuto(true);
+    Grid->SetAutoFilterUpdate(true);
+    Grid->SetFilterCol(1);
+    Grid->FilterSelect(3); // "red", without the list having been built first
+    EXPECT_EQ(Column(1), (QStringList{"red", "red"}));
+    EXPECT_EQ(Grid->TCustomGrid::FixedRows(), 1);
+    EXPECT_GT(Grid->TCustomGrid::CellRect(2, 0).Width(), 0);
+}
+
+} // namespace
