@@ -195,16 +195,13 @@ TSortStyle StartSortStyle(const TSortOptions &Options)
 struct TRowSorter::TKey
 {
     QString text;
-    QString upper;   // ASCII upper case (ssAlphaNoCase)
-    QString stripped;
-    double number = 0, numberPartial = 0; // ssNumeric
-    double financial = 0, financialPartial = 0;
-    double date = 0, time = 0, dmy = 0, mdy = 0;
+    QString alt;                       // upper-cased (ssAlphaNoCase) or stripped (ssHTML) text
+    double number = 0, partial = 0;    // ssNumeric or ssFinancial (a column uses one of them)
+    double date = 0, time = 0;         // ssDate/ssDateTime (or the EU/US date styles) and ssTime
     int image = -1;
     std::uint16_t have = 0;
-    bool displayEmpty = false;
     bool isCheck = false, checkState = false;
-    bool numberOk = false, numberBlank = false, financialOk = false, financialBlank = false;
+    bool numberOk = false, numberBlank = false;
     std::int8_t numberKind = -1; // ClassifyNumber of the text
     // Automatic style: 0 no separator at the second or third position (or no
     // character after it), 1 one there without digits around, 2 with digits.
@@ -265,7 +262,7 @@ QString NumberText(const QString &text, const QString &prefix, const QString &su
 
 TRowSorter::TRowSorter(TSortRows &Rows, const TSortOptions &Options, int FirstRow, int LastRow)
     : FRows(Rows), FOptions(Options), FFirst(FirstRow), FLast(std::max(LastRow, FirstRow - 1)),
-      FColumnCount(Rows.SortColumnCount())
+      FColumnCount(Rows.SortColumnCount()), FEvents(Rows.SortHasCompareEvents())
 {
 }
 
@@ -346,8 +343,7 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
     bool blankA = a.text.isEmpty();
     bool blankB = b.text.isEmpty();
     auto number = [&](TKey &k, int row, bool financial) {
-        const std::uint16_t bit = financial ? HaveFinancial : HaveNumber;
-        if (!(k.have & bit)) {
+        if (!(k.have & HaveNumber)) {
             const QString t = NumberText(k.text, K.prefix, K.suffix, financial);
             double v = 0, partial = 0;
             bool ok = ParseDecimal(t, v, partial);
@@ -355,10 +351,10 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
                 ok = true;
                 v = 0;
             }
-            (financial ? k.financial : k.number) = ok ? v : partial;
-            (financial ? k.financialOk : k.numberOk) = ok;
-            (financial ? k.financialBlank : k.numberBlank) = t.isEmpty();
-            k.have |= bit;
+            k.number = ok ? v : partial;
+            k.numberOk = ok;
+            k.numberBlank = t.isEmpty();
+            k.have |= HaveNumber;
         }
     };
     switch (style) {
@@ -369,10 +365,10 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
     case ssAlphaNoCase:
         for (TKey *k : {&a, &b})
             if (!(k->have & HaveUpper)) {
-                k->upper = AsciiUpperCase(k->text);
+                k->alt = AsciiUpperCase(k->text);
                 k->have |= HaveUpper;
             }
-        res = Sign(QStringView(a.upper).compare(QStringView(b.upper)));
+        res = Sign(QStringView(a.alt).compare(QStringView(b.alt)));
         break;
     case ssAnsiAlphaCase:
         res = Sign(QString::localeAwareCompare(a.text, b.text));
@@ -385,12 +381,10 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
         const bool fin = style == ssFinancial;
         number(a, ARow1, fin);
         number(b, ARow2, fin);
-        const bool okA = fin ? a.financialOk : a.numberOk;
-        const bool okB = fin ? b.financialOk : b.numberOk;
-        if (okA || okB)
-            res = fin ? Cmp(a.financial, b.financial) : Cmp(a.number, b.number);
-        blankA = fin ? a.financialBlank : a.numberBlank;
-        blankB = fin ? b.financialBlank : b.numberBlank;
+        if (a.numberOk || b.numberOk)
+            res = Cmp(a.number, b.number);
+        blankA = a.numberBlank;
+        blankB = b.numberBlank;
         break;
     }
     case ssDate:
@@ -418,27 +412,27 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
         for (TKey *k : {&a, &b}) {
             const std::uint16_t bit = eu ? HaveDmy : HaveMdy;
             if (!(k->have & bit)) {
-                double &v = eu ? k->dmy : k->mdy;
+                double &v = k->date;
                 if (!(eu ? ParseDateDMY(k->text, v) : ParseDateMDY(k->text, v)))
                     v = 0;
                 k->have |= bit;
             }
         }
-        res = eu ? Cmp(a.dmy, b.dmy) : Cmp(a.mdy, b.mdy);
+        res = Cmp(a.date, b.date);
         break;
     }
     case ssHTML: {
         int row = ARow1;
         for (TKey *k : {&a, &b}) {
             if (!(k->have & HaveStripped)) {
-                k->stripped = FRows.SortStrippedText(ACol, row);
+                k->alt = FRows.SortStrippedText(ACol, row);
                 k->have |= HaveStripped;
             }
             row = ARow2;
         }
-        res = Sign(QStringView(a.stripped).compare(QStringView(b.stripped)));
-        blankA = a.stripped.isEmpty();
-        blankB = b.stripped.isEmpty();
+        res = Sign(QStringView(a.alt).compare(QStringView(b.alt)));
+        blankA = a.alt.isEmpty();
+        blankB = b.alt.isEmpty();
         break;
     }
     case ssImages: {
@@ -497,10 +491,27 @@ int TRowSorter::CompareCells(int ACol, int ARow1, int ARow2, bool Descending)
     return Compare(Column(ACol), ACol, ARow1, ARow2, Descending);
 }
 
+bool TRowSorter::Ignored(int ACol)
+{
+    // Asked once per column and sort, not once per comparison.
+    if (ACol < 0)
+        return true;
+    if (ACol >= int(FIgnored.size()))
+        FIgnored.resize(std::size_t(ACol) + 1, -1);
+    std::int8_t &v = FIgnored[std::size_t(ACol)];
+    if (v < 0)
+        v = FRows.SortIgnoredColumn(ACol) ? 1 : 0;
+    return v == 1;
+}
+
 int TRowSorter::CompareRows(int ACol, int ARow1, int ARow2)
 {
+    // A row against itself (the pivot meeting its own row) is equal in every
+    // column: no need to walk the cascade through them all.
+    if (ARow1 == ARow2 && !FEvents)
+        return 0;
     for (int c = ACol;; ++c) {
-        const int res = FRows.SortIgnoredColumn(c) ? 0 : CompareCells(c, ARow1, ARow2, FOptions.Descending);
+        const int res = Ignored(c) ? 0 : CompareCells(c, ARow1, ARow2, FOptions.Descending);
         if (res != 0 || !FOptions.Full || c >= FColumnCount - 1)
             return res;
     }
@@ -508,10 +519,12 @@ int TRowSorter::CompareRows(int ACol, int ARow1, int ARow2)
 
 int TRowSorter::CompareRowsIndexed(int Index, int ARow1, int ARow2)
 {
+    if (ARow1 == ARow2 && !FEvents)
+        return 0;
     for (std::size_t i = std::size_t(std::max(Index, 0)); i < FIndexes.size(); ++i) {
         const int col = int(FIndexes[i] & 0x7FFFFFFFu);
         const bool desc = (FIndexes[i] & 0x80000000u) != 0;
-        const int res = FRows.SortIgnoredColumn(col) ? 0 : CompareCells(col, ARow1, ARow2, desc);
+        const int res = Ignored(col) ? 0 : CompareCells(col, ARow1, ARow2, desc);
         if (res != 0 || !FOptions.Full)
             return desc ? -res : res;
     }

@@ -45,6 +45,8 @@ public:
     // The column's style, prefix and suffix (starting from AStyle and empty texts).
     virtual void SortFormat(int ACol, TSortStyle &AStyle, QString &APrefix, QString &ASuffix) = 0;
     virtual bool SortIgnoredColumn(int ACol) = 0;
+    // Whether the comparison events are assigned.
+    virtual bool SortHasCompareEvents() = 0;
     // The comparison events; false when not assigned (the result stays 0).
     virtual bool SortCustomCompare(const QString &Str1, const QString &Str2, int &Res) = 0;
     virtual bool SortRawCompare(int ACol, int ARow1, int ARow2, int &Res) = 0;
@@ -93,6 +95,7 @@ private:
     TKey &KeyOf(TColumnKeys &K, int ARow);
     int Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Descending);
     void Swap(int ARow1, int ARow2);
+    bool Ignored(int ACol);
     template <class TCmp>
     void QuickSort(int Left, int Right, int Dir, TCmp cmp);
 
@@ -102,9 +105,13 @@ private:
     int FColumnCount;
     std::vector<std::unique_ptr<TColumnKeys>> FColumns;
     std::vector<std::uint32_t> FIndexes;
+    std::vector<std::int8_t> FIgnored; // per column: -1 not asked yet
     // The pivot of the partition under way: its first index and where its
     // row is now (swaps move it).
     int FPivot = -1;
+    // The table answers comparisons through its events (custom or raw
+    // styles): a row is then not assumed equal to itself.
+    bool FEvents = false;
     long FCompares = 0;
     long FSwaps = 0;
 };

@@ -171,6 +171,7 @@ public:
         G.DoGetFormat(ACol, AStyle, APrefix, ASuffix);
     }
     bool SortIgnoredColumn(int ACol) override { return G.IsIgnoredColumn(ACol); }
+    bool SortHasCompareEvents() override { return bool(G.OnCustomCompare) || bool(G.OnRawCompare); }
     bool SortCustomCompare(const QString &Str1, const QString &Str2, int &Res) override
     {
         if (!G.OnCustomCompare)

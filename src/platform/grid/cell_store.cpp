@@ -238,6 +238,12 @@ void TGridCellStore::SwapRows(int a, int b)
     std::swap(*ra, *rb);
 }
 
+void TGridCellStore::ClearRow(int row)
+{
+    if (Row *r = FindRow(row))
+        *r = Row();
+}
+
 void TGridCellStore::MoveRow(int from, int to)
 {
     if (from == to || from < 0 || to < 0)

@@ -677,3 +677,63 @@ TEST_F(GridMouse, AClickThenTypingReplacesTheCellText)
 }
 
 } // namespace
+
+namespace {
+
+// Header clicks: the first sorts in the initial direction, a second click on
+// the same column flips it, a third with UndoSort brings back the order from
+// before the first; another column starts again from the initial direction.
+TEST_F(GridMouse, HeaderClicksFollowTheDirectionRules)
+{
+    Grid->SortSettings()->SetShow(true);
+    const QStringList values{"k", "c", "x", "a", "q", "b", "z", "m", "d", "y", "e"};
+    for (int r = 1; r < 12; ++r)
+        Grid->SetCells(3, r, values[r - 1]);
+    auto column = [this](int c) {
+        QStringList out;
+        for (int r = 1; r < 12; ++r)
+            out << Grid->Cells(c, r);
+        return out;
+    };
+    QStringList ascending = values;
+    std::sort(ascending.begin(), ascending.end());
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    auto clickHeader = [this](int c, int dx) {
+        const TRect h = Rect(c, 0);
+        ClickAt(*Grid, QPoint(h.Left + dx, h.Top + 5));
+        QApplication::processEvents();
+    };
+    struct Step
+    {
+        bool undo;
+        TSortDirection init;
+        QStringList first, second, third;
+    } steps[] = {
+        {false, sdAscending, ascending, descending, ascending},
+        {true, sdAscending, ascending, descending, values},
+        {false, sdDescending, descending, ascending, descending},
+    };
+    for (const Step &s : steps) {
+        for (int r = 1; r < 12; ++r)
+            Grid->SetCells(3, r, values[r - 1]);
+        Grid->SortSettings()->SetColumn(-1);
+        Grid->SortSettings()->SetUndoSort(s.undo);
+        Grid->SortSettings()->SetInitSortDirection(s.init);
+        Grid->InitSortXRef();
+        clickHeader(3, 20);
+        EXPECT_EQ(column(3), s.first);
+        clickHeader(3, 24);
+        EXPECT_EQ(column(3), s.second);
+        clickHeader(3, 28);
+        EXPECT_EQ(column(3), s.third);
+        EXPECT_EQ(Grid->SortSettings()->Column(), s.undo ? -1 : 3);
+    }
+    // Another column starts from the initial direction.
+    Grid->SortSettings()->SetInitSortDirection(sdAscending);
+    clickHeader(2, 20);
+    EXPECT_EQ(Grid->SortSettings()->Column(), 2);
+    EXPECT_EQ(Grid->SortSettings()->Direction(), sdAscending);
+}
+
+} // namespace
