@@ -211,7 +211,7 @@ struct TRowSorter::TKey
 
 enum : std::uint16_t {
     HaveUpper = 1, HaveNumber = 2, HaveFinancial = 4, HaveDate = 8, HaveTime = 16, HaveDmy = 32, HaveMdy = 64,
-    HaveStripped = 128, HaveImage = 256, HaveCheck = 512
+    HaveStripped = 128, HaveImage = 256, HaveCheck = 512, HaveText = 1024, HaveCellType = 2048
 };
 
 struct TRowSorter::TColumnKeys
@@ -278,33 +278,31 @@ TRowSorter::TColumnKeys &TRowSorter::Column(int ACol)
         TColumnKeys &k = *slot;
         k.style = StartSortStyle(FOptions);
         FRows.SortFormat(ACol, k.style, k.prefix, k.suffix);
-        const QChar dateSep = FormatSettings().DateSeparator;
-        const QChar timeSep = FormatSettings().TimeSeparator;
-        const bool automatic = k.style == ssAutomatic;
+        // Keys are filled row by row when a comparison first needs them: a
+        // column reached only by the cascade reads just the rows that tie.
         k.keys.resize(std::size_t(FLast - FFirst + 1));
-        for (int r = FFirst; r <= FLast; ++r) {
-            TKey &key = k.keys[std::size_t(r - FFirst)];
-            key.text = FRows.SortText(ACol, r);
-            if (automatic || k.style == ssAlphaNumeric || k.style == ssAlphaNumericNoCase) {
-                key.numberKind = std::int8_t(gridtext::ClassifyNumber(key.text));
-                key.hasDateSep = key.text.contains(dateSep);
-                key.hasTimeSep = key.text.contains(timeSep);
-                key.dateMark = SeparatorMark(key.text, dateSep);
-                key.timeMark = SeparatorMark(key.text, timeSep);
-            }
-            if (automatic) {
-                key.isCheck = FRows.SortIsCheckCell(ACol, r);
-                if (key.isCheck) {
-                    key.checkState = FRows.SortCheckState(ACol, r);
-                    key.have |= HaveCheck;
-                }
-            }
-        }
     }
     return *slot;
 }
 
 TRowSorter::TKey &TRowSorter::KeyOf(TColumnKeys &K, int ARow) { return K.keys[std::size_t(ARow - FFirst)]; }
+
+void TRowSorter::Fill(TColumnKeys &K, TKey &key, int ACol, int ARow)
+{
+    if (key.have & HaveText)
+        return;
+    key.have |= HaveText;
+    key.text = FRows.SortText(ACol, ARow);
+    if (K.style == ssAutomatic || K.style == ssAlphaNumeric || K.style == ssAlphaNumericNoCase) {
+        const QChar dateSep = FormatSettings().DateSeparator;
+        const QChar timeSep = FormatSettings().TimeSeparator;
+        key.numberKind = std::int8_t(gridtext::ClassifyNumber(key.text));
+        key.hasDateSep = key.text.contains(dateSep);
+        key.hasTimeSep = key.text.contains(timeSep);
+        key.dateMark = SeparatorMark(key.text, dateSep);
+        key.timeMark = SeparatorMark(key.text, timeSep);
+    }
+}
 
 namespace {
 
@@ -317,8 +315,14 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
     ++FCompares;
     TKey &a = KeyOf(K, ARow1);
     TKey &b = KeyOf(K, ARow2);
+    Fill(K, a, ACol, ARow1);
+    Fill(K, b, ACol, ARow2);
     TSortStyle style = K.style;
     if (style == ssAutomatic) {
+        if (!(a.have & HaveCellType)) {
+            a.isCheck = FRows.SortIsCheckCell(ACol, ARow1);
+            a.have |= HaveCellType;
+        }
         if (a.isCheck)
             style = ssCheckBox;
         else if (IsNumberKind(a.numberKind))

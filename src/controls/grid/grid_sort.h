@@ -93,6 +93,7 @@ private:
     struct TColumnKeys;
     TColumnKeys &Column(int ACol);
     TKey &KeyOf(TColumnKeys &K, int ARow);
+    void Fill(TColumnKeys &K, TKey &Key, int ACol, int ARow);
     int Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Descending);
     void Swap(int ARow1, int ARow2);
     bool Ignored(int ACol);
