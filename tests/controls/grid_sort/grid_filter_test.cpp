@@ -220,3 +220,40 @@ TEST_F(GridFilterTest, AFilterChoiceKeepsTheHeaderRow)
 }
 
 } // namespace
+
+namespace {
+
+// A condition inserted at a place lands there and joins like an added one,
+// so it cannot end the test of a row early by surprise.
+TEST_F(GridFilterTest, InsertedConditionsTakeTheirPlaceAndJoin)
+{
+    Rows({{"x", "1", "a"}});
+    TFilter *f = Grid->Filter();
+    TFilterData *a = f->Add();
+    a->SetColumn(1);
+    a->SetCondition(QStringLiteral("1"));
+    TFilterData *b = f->Insert(0);
+    b->SetColumn(2);
+    b->SetCondition(QStringLiteral("zzz"));
+    EXPECT_EQ(f->Items(0), b);
+    EXPECT_EQ(b->Operation(), foAND);
+    a->SetOperation(foOR);
+    EXPECT_TRUE(Grid->RowPassesFilter(1)); // "zzz" fails, "or 1" passes
+}
+
+// Ending a narrowing brings back the rows it hid, not rows hidden otherwise.
+TEST_F(GridFilterTest, EmptyNarrowingKeepsRowsHiddenByOtherMeans)
+{
+    Rows({{"r1", "ab"}, {"r2", "b"}, {"r3", "ac"}});
+    Grid->HideRow(3);
+    Grid->NarrowDown(QStringLiteral("a"), 1);
+    EXPECT_EQ(Column(0), (QStringList{"r1"}));
+    Grid->NarrowDown(QString(), 1);
+    EXPECT_EQ(Column(0), (QStringList{"r1", "r2"}));
+    EXPECT_TRUE(Grid->IsHiddenRow(3));
+    Grid->UnHideRowsAll();
+    EXPECT_EQ(Column(0), (QStringList{"r1", "r2", "r3"}));
+    EXPECT_EQ(Grid->Cells(1, 3), QStringLiteral("ac"));
+}
+
+} // namespace
