@@ -490,15 +490,18 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
 
 int TRowSorter::CompareCells(int ACol, int ARow1, int ARow2, bool Descending)
 {
-    if (ACol < 0 || ARow1 < FFirst || ARow1 > FLast || ARow2 < FFirst || ARow2 > FLast)
+    // A column past the table's (a sort key read from a file may name any)
+    // has only empty cells: they are all equal.
+    if (ACol < 0 || ACol >= FColumnCount || ARow1 < FFirst || ARow1 > FLast || ARow2 < FFirst || ARow2 > FLast)
         return 0;
     return Compare(Column(ACol), ACol, ARow1, ARow2, Descending);
 }
 
 bool TRowSorter::Ignored(int ACol)
 {
-    // Asked once per column and sort, not once per comparison.
-    if (ACol < 0)
+    // Asked once per column and sort, not once per comparison; a column past
+    // the table's is not looked up (it compares equal anyway).
+    if (ACol < 0 || ACol >= FColumnCount)
         return true;
     if (ACol >= int(FIgnored.size()))
         FIgnored.resize(std::size_t(ACol) + 1, -1);

@@ -200,6 +200,10 @@ TEST_F(GridSortTest, ColumnMinusOneAndPastTheEndChangeNothing)
     EXPECT_EQ(Column(1), (QStringList{"4", "3", "2", "1"}));
     Grid->Sort(40, sdAscending); // no such column: every cell compares equal
     EXPECT_EQ(Column(1), (QStringList{"4", "3", "2", "1"}));
+    // A sort key naming a column far past the table sorts nothing (and
+    // reserves nothing for it).
+    Grid->SortSettings()->LoadFromString(QStringLiteral("i;u2000000000;u1"));
+    EXPECT_EQ(Column(1), (QStringList{"1", "2", "3", "4"}));
 }
 
 TEST_F(GridSortTest, NormalCellsOnlyKeepsColumnZero)
