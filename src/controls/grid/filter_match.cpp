@@ -253,12 +253,13 @@ bool GlobMatch(QStringView p, QStringView c)
     while (ci < c.size()) {
         if (++steps > MaxFilterSteps)
             return false;
-        if (pi < p.size() && (p[pi] == u'?' || p[pi] == c[ci])) {
-            ++pi;
-            ++ci;
-        } else if (pi < p.size() && p[pi] == u'*') {
+        // A star in the pattern is always a wildcard, also against a star in the text.
+        if (pi < p.size() && p[pi] == u'*') {
             star = pi++;
             mark = ci;
+        } else if (pi < p.size() && (p[pi] == u'?' || p[pi] == c[ci])) {
+            ++pi;
+            ++ci;
         } else if (star >= 0) {
             pi = star + 1;
             ci = ++mark;

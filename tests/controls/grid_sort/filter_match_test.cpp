@@ -73,6 +73,9 @@ TEST_F(FilterMatchTest, ConditionsMatchLeftToRight)
         {"<5", "7", true, false},
         {"<5", "<5", true, true},
         {"1,000", "1,000", true, true},
+        {"*a*", "a*b", true, true}, // a star in the text is an ordinary character
+        {"*a*b", "a*a*b", true, true},
+        {"a*", "a*", true, true},
         {">999", "1,000", true, true},
     };
     for (const Case &c : cases)
