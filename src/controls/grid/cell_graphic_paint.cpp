@@ -748,7 +748,11 @@ void TLoomStringGrid::PaintSortGlyph(TCanvas *ACanvas, int ACol, int Y, int X)
         C.Brush()->SetStyle(bsSolid);
         C.Brush()->SetColor(FSortSettings->IndexColor());
         C.Pen()->SetColor(clBlack);
-        if (descending)
+        TBitmap *up = FSortSettings->IndexUpGlyph();
+        TBitmap *down = FSortSettings->IndexDownGlyph();
+        if (!up->Empty() && !down->Empty())
+            C.Draw(X - 7, Y - 7, descending ? *up : *down);
+        else if (descending)
             C.Polygon({TPoint(X - 7, Y - 5), TPoint(X + 7, Y - 5), TPoint(X, Y + 8)});
         else
             C.Polygon({TPoint(X - 6, Y + 8), TPoint(X + 6, Y + 8), TPoint(X, Y - 4)});
@@ -761,7 +765,12 @@ void TLoomStringGrid::PaintSortGlyph(TCanvas *ACanvas, int ACol, int Y, int X)
         C.Brush()->SetStyle(bsClear);
         C.TextOut(X - 2, descending ? Y - 4 : Y - 2, QString::number(n + 1));
         C.Font()->Assign(keep);
-    } else if (!FSortSettings->Direction()) {
+    } else if (!FSortSettings->UpGlyph()->Empty() && !FSortSettings->DownGlyph()->Empty()) {
+        // The user's own glyphs, drawn with their transparent colour.
+        TBitmap &g = FSortSettings->Direction() == sdDescending ? *FSortSettings->DownGlyph() : *FSortSettings->UpGlyph();
+        g.SetTransparent(true);
+        C.Draw(X - 4, Y - 4, g);
+    } else if (FSortSettings->Direction() == sdDescending) {
         C.Pen()->SetColor(clWhite);
         C.MoveTo(X + 4, Y - 4);
         C.LineTo(X, Y + 4);

@@ -49,28 +49,6 @@ void TFloatingFooter::Assign(const TPersistent *Source)
     SetShowHint(s->FShowHint);
 }
 
-void TSortSettings::Assign(const TPersistent *Source)
-{
-    const auto *s = dynamic_cast<const TSortSettings *>(Source);
-    if (s == nullptr)
-        return;
-    COPY(FShow);
-    COPY(FSortFull);
-    COPY(FSortAutoFormat);
-    COPY(FIndexColor);
-    COPY(FAutoSortForGrouping);
-    COPY(FVirtualCells);
-    COPY(FHeaderColor);
-    COPY(FHeaderColorTo);
-    COPY(FHeaderMirrorColor);
-    COPY(FHeaderMirrorColorTo);
-    COPY(FIgnoreCase);
-    COPY(FColumn);
-    COPY(FRow);
-    COPY(FDirection);
-    COPY(FIndexSortKey);
-}
-
 void TDragDropSettings::Assign(const TPersistent *Source)
 {
     const auto *s = dynamic_cast<const TDragDropSettings *>(Source);
@@ -207,6 +185,9 @@ void TFilterData::Assign(const TPersistent *Source)
     COPY(FColumn);
     COPY(FCondition);
     COPY(FCaseSensitive);
+    COPY(FData);
+    COPY(FPrefix);
+    COPY(FSuffix);
     COPY(FOperation);
 }
 
@@ -217,6 +198,23 @@ TFilterData *TFilter::Add()
     auto *item = static_cast<TFilterData *>(TCollection::Add());
     item->SetOperation(Count() == 1 ? foNONE : foAND);
     return item;
+}
+
+TFilterData *TFilter::Insert(int Index)
+{
+    TFilterData *item = Add();
+    const int to = std::clamp(Index, 0, Count() - 1);
+    if (to != Count() - 1)
+        item->SetIndex(to);
+    return item;
+}
+
+bool TFilter::HasFilter(int Col) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Items(i)->Column() == Col)
+            return true;
+    return false;
 }
 
 TFilterData *TFilter::GetColFilter(int Col)

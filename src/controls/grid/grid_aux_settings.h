@@ -9,6 +9,7 @@
 
 #include "controls/grid/grid_defs.h"
 #include "controls/grid/grid_props.h"
+#include "controls/grid/grid_sort.h"
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
@@ -54,28 +55,69 @@ private:
 enum class TIndexSortKey { ikShift, ikCtrl, ikAlt };
 using enum TIndexSortKey;
 
+// How the table sorts (see grid_sort.h for the comparisons) and what its
+// header shows of it. The one-line text form: "u<col>" ascending, "d<col>"
+// descending, "i;" followed by the sort key list for a sort by several columns.
 class TSortSettings : public TPersistent
 {
 public:
-    explicit TSortSettings(TLoomStringGrid *AOwner) {}
+    explicit TSortSettings(TLoomStringGrid *AOwner) : FOwner(AOwner) {}
     void Assign(const TPersistent *Source) override;
-    GRID_PROP(bool, Show, false)
-    GRID_PROP(bool, SortFull, true)
-    GRID_PROP(bool, SortAutoFormat, true)
-    GRID_PROP(TColor, IndexColor, 0xFFFF)
-    GRID_PROP(bool, AutoSortForGrouping, true)
-    GRID_PROP(bool, VirtualCells, true)
-    GRID_PROP(TColor, HeaderColor, clNone)
-    GRID_PROP(TColor, HeaderColorTo, clNone)
-    GRID_PROP(TColor, HeaderMirrorColor, clNone)
-    GRID_PROP(TColor, HeaderMirrorColorTo, clNone)
-    GRID_PROP(bool, IgnoreCase, false)
+    QString SaveToString() const;
+    // An empty value does nothing; a value shorter than 2 characters raises
+    // "Invalid sort settings specifier"; a complete value sorts the table.
+    void LoadFromString(const QString &Value);
+    // No sort column, no sort keys.
+    void Remove();
+    void ToggleDirection();
+
+    bool Show() const { return FShow; }
+    void SetShow(bool Value);
+    GRID_PROP(bool, IndexShow, false)
+    GRID_PROP(bool, Full, true)
+    GRID_PROP(bool, SingleColumn, false)
+    GRID_PROP(bool, IgnoreBlanks, false)
+    GRID_PROP(TSortBlankPosition, BlankPos, blFirst)
+    GRID_PROP(bool, AutoFormat, true)
+    GRID_PROP(TSortDirection, Direction, sdAscending)
+    GRID_PROP(bool, NormalCellsOnly, false)
+    GRID_PROP(bool, FixedCols, false)
     GRID_PROP(int, Column, -1)
-    GRID_PROP(int, Row, 0)
-    GRID_PROP(bool, Direction, true)
+    int Row() const { return FRow; }
+    // Raises "Sort row should be smaller than number of fixed rows".
+    void SetRow(int Value);
+    GRID_PROP(bool, AutoColumnMerge, false)
+    GRID_PROP(TColor, IndexColor, 0xFFFF)
+    GRID_PROP(TSortDirection, InitSortDirection, sdAscending)
+    GRID_PROP(bool, UndoSort, false)
+    GRID_PROP(bool, AutoSortForGrouping, true)
+    GRID_PROP(bool, SortOnVirtualCells, true)
+    GRID_PROP(bool, IgnoreCase, false)
+    TColor HeaderColor() const { return FHeaderColor; }
+    TColor HeaderColorTo() const { return FHeaderColorTo; }
+    TColor HeaderMirrorColor() const { return FHeaderMirrorColor; }
+    TColor HeaderMirrorColorTo() const { return FHeaderMirrorColorTo; }
+    void SetHeaderColor(TColor Value) { SetHeaderColour(FHeaderColor, Value); }
+    void SetHeaderColorTo(TColor Value) { SetHeaderColour(FHeaderColorTo, Value); }
+    void SetHeaderMirrorColor(TColor Value) { SetHeaderColour(FHeaderMirrorColor, Value); }
+    void SetHeaderMirrorColorTo(TColor Value) { SetHeaderColour(FHeaderMirrorColorTo, Value); }
     GRID_PROP(TIndexSortKey, IndexSortKey, ikShift)
+    TBitmap *UpGlyph() { return &FAscGlyph; }
+    TBitmap *DownGlyph() { return &FDescGlyph; }
+    TBitmap *IndexUpGlyph() { return &FIndexAscGlyph; }
+    TBitmap *IndexDownGlyph() { return &FIndexDescGlyph; }
+    void SetUpGlyph(const TBitmap &Value) { FAscGlyph.Assign(Value); }
+    void SetDownGlyph(const TBitmap &Value) { FDescGlyph.Assign(Value); }
+    void SetIndexUpGlyph(const TBitmap &Value) { FIndexAscGlyph.Assign(Value); }
+    void SetIndexDownGlyph(const TBitmap &Value) { FIndexDescGlyph.Assign(Value); }
 
 private:
+    void SetHeaderColour(TColor &Field, TColor Value);
+    TLoomStringGrid *FOwner;
+    bool FShow = false;
+    int FRow = 0;
+    TColor FHeaderColor = clNone, FHeaderColorTo = clNone, FHeaderMirrorColor = clNone,
+           FHeaderMirrorColorTo = clNone;
     TBitmap FAscGlyph, FDescGlyph, FIndexAscGlyph, FIndexDescGlyph;
 };
 
@@ -343,17 +385,27 @@ private:
     TBitmap FGlyphActive;
 };
 
-enum class TFilterOperation { foNONE, foAND, foXOR, foOR, foSHORT };
+enum class TFilterOperation { foSHORT, foNONE, foAND, foXOR, foOR };
 using enum TFilterOperation;
+// Which text of a row a condition tests.
+enum class TFilterCells { fcVirtual, fcNormal, fcStripHTML, fcCalculated, fcRow };
+using enum TFilterCells;
+enum class TFilterMethod { fmExpression, fmLiteral };
+using enum TFilterMethod;
 
+// One condition of the row filter.
 class TFilterData : public TCollectionItem
 {
 public:
     void Assign(const TPersistent *Source) override;
-    GRID_PROP(int, Column, -1)
+    GRID_PROP(int, Column, 0)
     GRID_PROP(QString, Condition, QString())
-    GRID_PROP(bool, CaseSensitive, false)
-    GRID_PROP(TFilterOperation, Operation, foNONE)
+    GRID_PROP(bool, CaseSensitive, true)
+    GRID_PROP(QString, Suffix, QString())
+    GRID_PROP(QString, Prefix, QString())
+    GRID_PROP(TFilterOperation, Operation, foSHORT)
+    GRID_PROP(TFilterCells, Data, fcVirtual)
+    GRID_PROP(TFilterMethod, Method, fmExpression)
 };
 
 // The active filter conditions.
@@ -364,9 +416,14 @@ public:
     TFilterData *Items(int i) const { return static_cast<TFilterData *>(TCollection::Items(i)); }
     // The first condition gets foNONE, later ones foAND.
     TFilterData *Add();
+    // A new condition at the given place; its join is set as by Add, so that
+    // it never stops the test of a row early by surprise.
+    TFilterData *Insert(int Index);
     // The condition of a column, added when missing.
     TFilterData *GetColFilter(int Col);
+    bool HasFilter(int Col) const;
     void RemoveColumnFilter(int Col);
+    TLoomStringGrid *GetOwner() const { return FGrid; }
 
 private:
     TLoomStringGrid *FGrid;

@@ -639,7 +639,6 @@ QString TLoomStringGrid::DoEllipsClick(const QString &Text)
     return s;
 }
 
-bool TLoomStringGrid::RowPassesFilter(int) { return true; }
 void TLoomStringGrid::BeforePaste() {}
 void TLoomStringGrid::AfterPaste() {}
 
@@ -686,8 +685,6 @@ void TLoomStringGrid::InplaceEditWMKeyDown(WORD &, TShiftState) {}
 void TLoomStringGrid::NavigationChanged() {}
 void TLoomStringGrid::HomeRow() { SetRow(FixedRows()); }
 bool TLoomStringGrid::AllowFmtClipboard() { return FNavigation->AllowFmtClipboard(); }
-void TLoomStringGrid::FilterSelect(int) {}
-void TLoomStringGrid::FilterCheckSelect(int) {}
 void TLoomStringGrid::PaintDesignHelper() {}
 void TLoomStringGrid::DesignHelperClick() {}
 
@@ -713,17 +710,7 @@ void TLoomStringGrid::SubUnGroup() {}
 void TLoomStringGrid::Group(int ColIndex) { FGroupColumn = ColIndex; }
 void TLoomStringGrid::UnGroup() { FGroupColumn = -1; }
 
-void TLoomStringGrid::SortSwapRows(int ARow1, int ARow2)
-{
-    for (int c = 0; c < TotalColCount(); ++c)
-        SwapCells(TGridCoord{c, ARow1}, TGridCoord{c, ARow2});
-}
 
-void TLoomStringGrid::QSort() {}
-void TLoomStringGrid::QSortIndexed() {}
-void TLoomStringGrid::QSortGroup() {}
-void TLoomStringGrid::QSortGroupIndexed() {}
-void TLoomStringGrid::QUnSort() {}
 // ---- services of the painter and row-operation code (simple versions) -------------------------
 
 void TLoomStringGrid::CellControlsUpdate(bool)

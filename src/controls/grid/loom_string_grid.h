@@ -21,6 +21,7 @@
 #include "controls/grid/grid_aux_settings.h"
 #include "controls/grid/grid_settings.h"
 #include "controls/grid/int_list.h"
+#include "controls/grid/filter_dropdown.h"
 
 #include "controls/style/loomstyle.h"
 
@@ -34,6 +35,7 @@ class TStream;
 class TCellGraphic;
 class TControlList;
 class TLoomStringGridCheck;
+class TFilterCondition;
 class TImageList;
 class TPopupMenu;
 class TEditLink;
@@ -408,7 +410,6 @@ public:
     int FilterCol() const { return FFilterCol; }
     void SetFilterCol(int Value) { FFilterCol = Value; }
     bool FilterActive() const { return FFilterActive; }
-    void SetFilterActive(bool Value) { FFilterActive = Value; }
     bool AutoFilterUpdate() const { return FAutoFilterUpdate; }
     void SetAutoFilterUpdate(bool Value) { FAutoFilterUpdate = Value; }
     TGridLook Look() const { return FLook; }
@@ -2022,4 +2023,85 @@ private:
     // The footer row is no cell to move to; the current row stays above
     // the footer panel.
     bool FooterSelectCell(int ARow, bool &Allow);
+    // ==== Sorting and row filtering ===============================================================
+    // The comparisons and the quicksort live in grid_sort.h, the filter
+    // conditions in filter_match.h; these members connect them to the cells,
+    // the current row, the hidden-row store and the header's filter button.
+public:
+    void Sort(int Column, TSortDirection Direction);
+    void SortByColumn(int Col);
+    // Rows Left..Right by one column or by the sort keys, without the frame of QSort.
+    void QuickSort(int Col, int Left, int Right);
+    void QuickSortIndexed(int Left, int Right);
+    // Compares the two rows' cells of Col (cascading over the next columns on
+    // a tie); swaps them and answers true when the result equals SortDir.
+    bool SortLine(int Col, int ARow1, int ARow2);
+    void InitSortXRef();
+    // -1, 0 or 1 by the column's sort style (Descending places blanks).
+    int CompareCells(int ACol, int ARow1, int ARow2, bool Descending);
+    TSortIndexList *SortIndexList() const { return FSortIndexes.get(); }
+    long Compares() const { return FCompares; }
+    long Swaps() const { return FSwaps; }
+    int SortDir() const { return FSortDir; }
+    int SortTime() const { return FSortTime; }
+
+    void SetFilterActive(bool Value);
+    // Hides the row (display index) when it does not pass the filter.
+    void FilterRow(int ARow);
+    // Hides every normal row that does not pass, as one level of the hidden-row store.
+    void ApplyFilter();
+    bool RemoveLastFilter();
+    void RemoveAllFilters();
+    void NarrowDown(const QString &ACondition, int AColumn);
+    bool FilterDropDownCheck() const { return FFilterDropDownCheck; }
+    void SetFilterDropDownCheck(bool Value) { FFilterDropDownCheck = Value; }
+    bool FilterNormalCellsOnly() const { return FFilterNormalCellsOnly; }
+    void SetFilterNormalCellsOnly(bool Value) { FFilterNormalCellsOnly = Value; }
+    // The two pop-up lists of the header's filter button (made on first use).
+    TDropList *FilterDropList();
+    TDropCheckList *FilterCheckList();
+    // Opens the filter list of display column ACol under its header cell in row ARow.
+    void ShowFilterDropDown(int ACol, int ARow);
+
+    std::function<void(TObject *Sender, const QString &Str1, const QString &Str2, int &Res)> OnCustomCompare;
+    std::function<void(TObject *Sender, int ACol, int Row1, int Row2, int &Res)> OnRawCompare;
+    std::function<void(TObject *Sender, int ARow, bool &Allow)> OnCustomFilter;
+    std::function<void(TObject *Sender, int Progress)> OnFilterProgress;
+    std::function<void(TObject *Sender, int Column, int ItemIndex, const QString &FriendlyName,
+                       QString &FilterCondition, TStrings *CheckList)>
+        OnFilterCheck;
+
+private:
+    class TGridSortRows;
+    friend class TGridSortRows;
+    // The common frame of QSort, QSortIndexed and the group sorts: column 0
+    // aside, update lock, hidden columns, current row, restores (also when
+    // the sort raises). Run sorts between FixedRows and the last normal row.
+    void SortFrame(bool Indexed, bool Groups);
+    // Sorts inside every deepest node group.
+    void SortGroups(bool Indexed);
+    TSortOptions SortOptions() const;
+    // A sort click on the header of real column RCol: direction rules, undo, sort keys.
+    void HeaderSortClick(int RCol);
+    // The release on a header's filter button opens its list; any other release closes it.
+    bool FilterDropDownRelease(int X, int Y);
+    void KeepFixedRowsWhileFiltering();
+    std::unique_ptr<TDropList> FDropList;
+    std::unique_ptr<TDropCheckList> FDropCheckList;
+    long FCompares = 0;
+    long FSwaps = 0;
+    int FSortDir = 1;
+    int FSortRow = -1;
+    int FSortTime = 0;
+    int FFilterFixedRows = 0;
+    bool FFilterDropDownCheck = false;
+    QString FLastFilter;
+    struct TFilterCacheEntry
+    {
+        QString text;
+        bool caseSensitive = true;
+        std::shared_ptr<TFilterCondition> condition;
+    };
+    std::vector<TFilterCacheEntry> FFilterCache;
+    // ==== end of sorting and row filtering =========================================================
 };

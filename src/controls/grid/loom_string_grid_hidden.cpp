@@ -358,12 +358,14 @@ void TLoomStringGrid::HideRowList(const TIntList &RowList)
         heights[std::size_t(r)] = RowHeights(r);
     const int wide = ColCount();
     SetPlatformColCount(wide + FNumHidden);
-    std::set<int> listed;
+    std::vector<char> listed(static_cast<std::size_t>(RowCount()), 0);
+    int listedCount = 0;
     for (int i = 0; i < RowList.Count(); ++i) {
         const int r = RowList[i];
-        if (r < 0 || r >= RowCount() || listed.count(r))
+        if (r < 0 || r >= RowCount() || listed[std::size_t(r)])
             continue;
-        listed.insert(r);
+        listed[std::size_t(r)] = 1;
+        ++listedCount;
         auto *entry = static_cast<TGridItem *>(FGridItems.Add());
         entry->SetItems(CopyRow(r));
         entry->SetIdx(r);
@@ -373,20 +375,22 @@ void TLoomStringGrid::HideRowList(const TIntList &RowList)
         entry->SetLevel(FFilterLevel + 1);
     }
     ++FFilterLevel;
+    // The rows that stay close up as whole store records (swapped, not
+    // copied: the places they leave hold listed rows, already saved above).
     int target = 0;
     for (int r = 0; r < RowCount(); ++r) {
-        if (listed.count(r))
+        if (listed[std::size_t(r)])
             continue;
         if (target != r) {
-            MoveRowData(r, target);
+            StoreSwapRows(r, target);
             SetRowHeights(target, heights[std::size_t(r)]);
         }
         ++target;
     }
     for (int r = target; r < RowCount(); ++r)
-        ClearRowData(r);
+        StoreClearRow(r);
     SetPlatformColCount(wide);
-    SetRowCount(std::max(RowCount() - int(listed.size()), 1));
+    SetRowCount(std::max(RowCount() - listedCount, 1));
     CellControlsUpdate(false);
 }
 
@@ -415,7 +419,9 @@ void TLoomStringGrid::UnHideRowList()
             SetRowHeights(t, Entry(FGridItems, e)->Height());
             --e;
         } else if (t > s && s >= 0) {
-            MoveRowData(s, t);
+            // Whole records change place; what comes to s is overwritten later.
+            StoreSwapRows(s, t);
+            SetRowHeights(t, RowHeights(s));
             --s;
         }
     }

@@ -503,6 +503,8 @@ void TLoomStringGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         Invalidate();
         return;
     }
+    if (Button == mbLeft)
+        FilterDropDownRelease(X, Y);
     if (Button == mbLeft && MouseActions()->DisjunctCellSelect() && !DisjunctCellRelease(Shift, X, Y))
         return;
     TBaseGrid::MouseUp(Button, Shift, X, Y);
@@ -666,14 +668,7 @@ bool TLoomStringGrid::SortClick(int ACol, int ARow, int X, int Y)
         RepaintCell(ACol, FSortSettings->Row());
         return false;
     }
-    HideInplaceEdit();
-    if (FSortSettings->Column() == RCol)
-        FSortSettings->SetDirection(!FSortSettings->Direction());
-    else {
-        FSortSettings->SetColumn(RCol);
-        FSortSettings->SetDirection(true);
-    }
-    QSort();
+    HeaderSortClick(RCol);
     if (FControlList->Count() > 0)
         CellControlsUpdate(false);
     DoClickSort(FSortSettings->Column());

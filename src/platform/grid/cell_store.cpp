@@ -223,6 +223,27 @@ void TGridCellStore::MoveColumn(int from, int to)
         r.MoveCell(from, to);
 }
 
+void TGridCellStore::SwapRows(int a, int b)
+{
+    if (a == b || a < 0 || b < 0)
+        return;
+    Row *ra = FindRow(a);
+    Row *rb = FindRow(b);
+    if (!ra && !rb)
+        return;
+    if (!ra)
+        ra = &RowFor(a);
+    rb = &RowFor(b); // may have moved the dense part: look both up again
+    ra = FindRow(a);
+    std::swap(*ra, *rb);
+}
+
+void TGridCellStore::ClearRow(int row)
+{
+    if (Row *r = FindRow(row))
+        *r = Row();
+}
+
 void TGridCellStore::MoveRow(int from, int to)
 {
     if (from == to || from < 0 || to < 0)

@@ -42,6 +42,10 @@ public:
     void MoveColumn(int from, int to);
     // The same for rows.
     void MoveRow(int from, int to);
+    // Exchanges two whole rows (texts and objects); no cell is copied.
+    void SwapRows(int a, int b);
+    // Empties every cell of a row (objects are not freed: they are not owned).
+    void ClearRow(int row);
     // Row insertion and removal inside the first `limit` rows (the grid's
     // rows): whole row records move, no cell is copied. InsertRows makes
     // `count` empty rows at `at`; the rows from `at` move down and the last

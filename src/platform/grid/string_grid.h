@@ -59,6 +59,8 @@ protected:
     // cells move: counts, heights and the current cell are the caller's.
     void StoreInsertRows(int At, int Count, int Limit) { FStore.InsertRows(At, Count, Limit); }
     void StoreRemoveRows(int At, int Count, int Limit) { FStore.RemoveRows(At, Count, Limit); }
+    void StoreSwapRows(int A, int B) { FStore.SwapRows(A, B); }
+    void StoreClearRow(int ARow) { FStore.ClearRow(ARow); }
     void StoreClearTexts(int Col1, int Row1, int Col2, int Row2) { FStore.ClearTexts(Col1, Row1, Col2, Row2); }
 
     void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;

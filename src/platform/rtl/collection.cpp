@@ -188,7 +188,11 @@ void TCollection::RemoveItem(TCollectionItem *item)
 {
     if (!FDestroying)
         Notify(item, TCollectionNotification::cnExtracting);
-    FItems.erase(std::remove(FItems.begin(), FItems.end(), item), FItems.end());
+    // An item is listed once; searching from the end makes taking items
+    // away from the back (the usual order) cost nothing per item.
+    auto it = std::find(FItems.rbegin(), FItems.rend(), item);
+    if (it != FItems.rend())
+        FItems.erase(std::next(it).base());
     item->FCollection = nullptr;
     Changed();
 }

@@ -213,16 +213,15 @@ TEST_F(GridMouse, AHeaderDoubleClickOnABorderAutoSizesTheColumnLeftOfItAndDoesNo
     ClickAt(*Grid, QPoint(h5.Left + 20, h5.Top + 5));
     EXPECT_EQ(Count(QStringLiteral("sort 5")), 1);
     EXPECT_EQ(Grid->SortSettings()->Column(), 5);
-    const bool first = Grid->SortSettings()->Direction();
-    EXPECT_TRUE(first) << "a new sort column starts ascending";
+    EXPECT_EQ(Grid->SortSettings()->Direction(), sdAscending) << "a new sort column starts ascending";
 
     // A later click on the sorted column turns its direction, and back again.
     ClickAt(*Grid, QPoint(h5.Left + 20, h5.Top + 5));
     EXPECT_EQ(Count(QStringLiteral("sort 5")), 2);
     EXPECT_EQ(Grid->SortSettings()->Column(), 5);
-    EXPECT_EQ(Grid->SortSettings()->Direction(), !first);
+    EXPECT_EQ(Grid->SortSettings()->Direction(), sdDescending);
     ClickAt(*Grid, QPoint(h5.Left + 20, h5.Top + 5));
-    EXPECT_EQ(Grid->SortSettings()->Direction(), first);
+    EXPECT_EQ(Grid->SortSettings()->Direction(), sdAscending);
 }
 
 TEST_F(GridMouse, DoubleClicksAwayFromBordersAndOnCheckBoxes)
@@ -685,6 +684,66 @@ TEST_F(GridMouse, AClickThenTypingReplacesTheCellText)
     Key(Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("Typed"));
+}
+
+} // namespace
+
+namespace {
+
+// Header clicks: the first sorts in the initial direction, a second click on
+// the same column flips it, a third with UndoSort brings back the order from
+// before the first; another column starts again from the initial direction.
+TEST_F(GridMouse, HeaderClicksFollowTheDirectionRules)
+{
+    Grid->SortSettings()->SetShow(true);
+    const QStringList values{"k", "c", "x", "a", "q", "b", "z", "m", "d", "y", "e"};
+    for (int r = 1; r < 12; ++r)
+        Grid->SetCells(3, r, values[r - 1]);
+    auto column = [this](int c) {
+        QStringList out;
+        for (int r = 1; r < 12; ++r)
+            out << Grid->Cells(c, r);
+        return out;
+    };
+    QStringList ascending = values;
+    std::sort(ascending.begin(), ascending.end());
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    auto clickHeader = [this](int c, int dx) {
+        const TRect h = Rect(c, 0);
+        ClickAt(*Grid, QPoint(h.Left + dx, h.Top + 5));
+        QApplication::processEvents();
+    };
+    struct Step
+    {
+        bool undo;
+        TSortDirection init;
+        QStringList first, second, third;
+    } steps[] = {
+        {false, sdAscending, ascending, descending, ascending},
+        {true, sdAscending, ascending, descending, values},
+        {false, sdDescending, descending, ascending, descending},
+    };
+    for (const Step &s : steps) {
+        for (int r = 1; r < 12; ++r)
+            Grid->SetCells(3, r, values[r - 1]);
+        Grid->SortSettings()->SetColumn(-1);
+        Grid->SortSettings()->SetUndoSort(s.undo);
+        Grid->SortSettings()->SetInitSortDirection(s.init);
+        Grid->InitSortXRef();
+        clickHeader(3, 20);
+        EXPECT_EQ(column(3), s.first);
+        clickHeader(3, 24);
+        EXPECT_EQ(column(3), s.second);
+        clickHeader(3, 28);
+        EXPECT_EQ(column(3), s.third);
+        EXPECT_EQ(Grid->SortSettings()->Column(), s.undo ? -1 : 3);
+    }
+    // Another column starts from the initial direction.
+    Grid->SortSettings()->SetInitSortDirection(sdAscending);
+    clickHeader(2, 20);
+    EXPECT_EQ(Grid->SortSettings()->Column(), 2);
+    EXPECT_EQ(Grid->SortSettings()->Direction(), sdAscending);
 }
 
 } // namespace

@@ -1,0 +1,246 @@
+// Sorting and filtering the table control: 20 columns of mixed numeric and
+// text cells.
+//   1,000,000 rows: sort by a numeric column < 400 ms, by a text column
+//   < 800 ms, by two columns (sort keys, ties on the first) < 1.2 s; a
+//   "contains" filter on one column < 150 ms, removing it < 50 ms.
+// Peer in the same run: QSortFilterProxyModel over a QStandardItemModel with
+// the same data. 20 million standard items do not fit this machine's memory
+// beside the other builds, so the peer runs at 100,000 rows, and the table
+// runs at 100,000 rows too for the ratio.
+// Build in Release with -DLOOMWRIGHT_BENCH=ON.
+
+#include "controls/grid/loom_string_grid.h"
+
+#include "platform/ui/form.h"
+
+#include <QApplication>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int Cols = 20;
+
+QApplication &App()
+{
+    static int argc = 1;
+    static char name[] = "grid_sort_bench";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+const char *const Words[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel",
+                             "india", "juliet", "kilo", "lima", "mike", "november", "oscar", "papa"};
+
+// Column 1: integers; column 2: two words and a number; column 3: one of 8
+// words (many ties); the rest alternate numbers and words.
+QString CellText(int c, int r, std::mt19937 &rng)
+{
+    switch (c % 4) {
+    case 1:
+        return QString::number(int(rng() % 1000000));
+    case 2:
+        return QString::fromLatin1(Words[rng() % 16]) + QLatin1Char(' ') + QString::fromLatin1(Words[rng() % 16])
+               + QString::number(rng() % 1000);
+    case 3:
+        return QString::fromLatin1(Words[rng() % 8]);
+    default:
+        return c == 0 ? QString::number(r) : QString::number(double(rng() % 100000) / 100.0, 'f', 2);
+    }
+}
+
+struct Table
+{
+    std::unique_ptr<TForm> form;
+    TLoomStringGrid *grid = nullptr;
+
+    explicit Table(int rows)
+    {
+        App();
+        form.reset(CreateNewForm<TForm>(nullptr));
+        form->SetBounds(0, 0, 800, 600);
+        grid = new TLoomStringGrid(form.get());
+        grid->SetParent(form.get());
+        grid->SetColCount(Cols);
+        grid->SetRowCount(rows + 1);
+        std::mt19937 rng(42);
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 0; c < Cols; ++c)
+                grid->SetCells(c, r, CellText(c, r, rng));
+    }
+};
+
+Table &TableOf(int rows)
+{
+    static std::unique_ptr<Table> big, small;
+    auto &t = rows >= 1000000 ? big : small;
+    if (!t || t->grid->RowCount() != rows + 1)
+        t = std::make_unique<Table>(rows);
+    return *t;
+}
+
+struct Peer
+{
+    QStandardItemModel model;
+    QSortFilterProxyModel proxy;
+    explicit Peer(int rows) : model(rows, Cols)
+    {
+        App();
+        std::mt19937 rng(42);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < Cols; ++c) {
+                const QString t = CellText(c, r + 1, rng);
+                auto *item = new QStandardItem;
+                if (c % 4 == 1)
+                    item->setData(t.toInt(), Qt::DisplayRole); // numbers sort as numbers
+                else
+                    item->setData(t, Qt::DisplayRole);
+                model.setItem(r, c, item);
+            }
+        proxy.setSourceModel(&model);
+    }
+};
+
+Peer &PeerOf(int rows)
+{
+    static std::unique_ptr<Peer> p;
+    if (!p || p->model.rowCount() != rows)
+        p = std::make_unique<Peer>(rows);
+    return *p;
+}
+
+void SortColumn(benchmark::State &state, int col)
+{
+    Table &t = TableOf(int(state.range(0)));
+    for (auto _ : state) {
+        t.grid->Sort(col, sdAscending);
+        state.PauseTiming();
+        t.grid->QUnSort();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Grid_SortNumeric(benchmark::State &state) { SortColumn(state, 1); }
+void BM_Grid_SortText(benchmark::State &state) { SortColumn(state, 2); }
+
+void BM_Grid_SortTwoColumns(benchmark::State &state)
+{
+    Table &t = TableOf(int(state.range(0)));
+    for (auto _ : state) {
+        t.grid->SortIndexList()->Clear();
+        t.grid->SortIndexList()->AddIndex(3, true);
+        t.grid->SortIndexList()->AddIndex(1, false);
+        t.grid->QSortIndexed();
+        state.PauseTiming();
+        t.grid->QUnSort();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Grid_FilterContains(benchmark::State &state)
+{
+    Table &t = TableOf(int(state.range(0)));
+    t.grid->Filter()->Clear();
+    TFilterData *f = t.grid->Filter()->Add();
+    f->SetColumn(2);
+    f->SetCondition(QStringLiteral("*alpha*"));
+    for (auto _ : state) {
+        t.grid->SetFilterActive(true);
+        state.PauseTiming();
+        state.counters["shown"] = t.grid->RowCount() - 1;
+        t.grid->SetFilterActive(false);
+        state.ResumeTiming();
+    }
+}
+
+void BM_Grid_FilterRemove(benchmark::State &state)
+{
+    Table &t = TableOf(int(state.range(0)));
+    t.grid->Filter()->Clear();
+    TFilterData *f = t.grid->Filter()->Add();
+    f->SetColumn(2);
+    f->SetCondition(QStringLiteral("*alpha*"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.grid->SetFilterActive(true);
+        state.ResumeTiming();
+        t.grid->SetFilterActive(false);
+    }
+}
+
+void PeerSort(benchmark::State &state, int col)
+{
+    Peer &p = PeerOf(int(state.range(0)));
+    for (auto _ : state) {
+        p.proxy.sort(col, Qt::AscendingOrder);
+        state.PauseTiming();
+        p.proxy.sort(-1);
+        state.ResumeTiming();
+    }
+}
+
+void BM_Peer_SortNumeric(benchmark::State &state) { PeerSort(state, 1); }
+void BM_Peer_SortText(benchmark::State &state) { PeerSort(state, 2); }
+
+// The proxy sorts by one column only; two keys take a sort by the second
+// key, then a stable sort by the first.
+void BM_Peer_SortTwoColumns(benchmark::State &state)
+{
+    Peer &p = PeerOf(int(state.range(0)));
+    for (auto _ : state) {
+        p.proxy.sort(1, Qt::DescendingOrder);
+        p.proxy.sort(3, Qt::AscendingOrder);
+        state.PauseTiming();
+        p.proxy.sort(-1);
+        state.ResumeTiming();
+    }
+}
+
+void BM_Peer_FilterContains(benchmark::State &state)
+{
+    Peer &p = PeerOf(int(state.range(0)));
+    p.proxy.setFilterKeyColumn(2);
+    for (auto _ : state) {
+        p.proxy.setFilterFixedString(QStringLiteral("alpha"));
+        state.PauseTiming();
+        state.counters["shown"] = p.proxy.rowCount();
+        p.proxy.setFilterFixedString(QString());
+        state.ResumeTiming();
+    }
+}
+
+void BM_Peer_FilterRemove(benchmark::State &state)
+{
+    Peer &p = PeerOf(int(state.range(0)));
+    p.proxy.setFilterKeyColumn(2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.proxy.setFilterFixedString(QStringLiteral("alpha"));
+        state.ResumeTiming();
+        p.proxy.setFilterFixedString(QString());
+    }
+}
+
+#define TABLE_BENCH(fn)                                                                                            \
+    BENCHMARK(fn)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+#define PEER_BENCH(fn) BENCHMARK(fn)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+TABLE_BENCH(BM_Grid_SortNumeric)
+PEER_BENCH(BM_Peer_SortNumeric)
+TABLE_BENCH(BM_Grid_SortText)
+PEER_BENCH(BM_Peer_SortText)
+TABLE_BENCH(BM_Grid_SortTwoColumns)
+PEER_BENCH(BM_Peer_SortTwoColumns)
+TABLE_BENCH(BM_Grid_FilterContains)
+PEER_BENCH(BM_Peer_FilterContains)
+TABLE_BENCH(BM_Grid_FilterRemove)
+PEER_BENCH(BM_Peer_FilterRemove)
+
+} // namespace

@@ -1,0 +1,603 @@
+#include "controls/grid/grid_sort.h"
+
+#include "controls/grid/grid_text.h"
+
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatsettings.h"
+#include "platform/rtl/strutils.h"
+
+#include <QDate>
+#include <charconv>
+#include <utility>
+
+namespace {
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+template <class T>
+int Cmp(T a, T b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// A decimal number with "." as point: [blanks][sign]digits[.digits][e[sign]digits][blanks].
+// On failure `partial` holds the value of the usable characters before the
+// first unusable one (0 when there are none).
+bool ParseDecimal(const QString &text, double &value, double &partial)
+{
+    partial = 0;
+    char buf[128];
+    qsizetype b = 0;
+    while (b < text.size() && text[b] == u' ')
+        ++b;
+    qsizetype e = text.size();
+    while (e > b && text[e - 1] == u' ')
+        --e;
+    const qsizetype n = std::min<qsizetype>(e - b, qsizetype(sizeof buf) - 1);
+    qsizetype len = 0;
+    for (; len < n; ++len) {
+        const char16_t c = text[b + len].unicode();
+        if (c > 127)
+            break;
+        buf[len] = char(c);
+    }
+    const char *first = buf;
+    if (len > 0 && buf[0] == '+')
+        ++first;
+    auto [ptr, ec] = std::from_chars(first, buf + len, value, std::chars_format::general);
+    if (ec == std::errc() && ptr == buf + len && len == e - b && len > 0)
+        return true;
+    // The leading usable part: sign, digits and a decimal part.
+    qsizetype k = 0;
+    std::string lead;
+    if (k < len && (buf[k] == '-' || buf[k] == '+'))
+        lead += buf[k++];
+    while (k < len && buf[k] >= '0' && buf[k] <= '9')
+        lead += buf[k++];
+    if (k < len && buf[k] == '.') {
+        std::string frac = ".";
+        ++k;
+        while (k < len && buf[k] >= '0' && buf[k] <= '9')
+            frac += buf[k++];
+        if (frac.size() > 1)
+            lead += frac;
+    }
+    const char *lf = lead.c_str();
+    if (!lead.empty() && lead[0] == '+')
+        ++lf;
+    double v = 0;
+    auto r = std::from_chars(lf, lead.c_str() + lead.size(), v);
+    if (r.ec == std::errc())
+        partial = v;
+    return false;
+}
+
+// Texts without a time part give their time of 0.
+bool ParseTimePart(const QString &text, double &value)
+{
+    const QChar sep = FormatSettings().TimeSeparator;
+    const QStringList parts = Trim(text).split(sep);
+    if (parts.size() < 2 || parts.size() > 3)
+        return false;
+    int f[3] = {0, 0, 0};
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        bool ok = false;
+        f[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok)
+            return false;
+    }
+    TDateTime t = 0;
+    if (!TryEncodeTime(f[0], f[1], f[2], 0, t))
+        return false;
+    value = t;
+    return true;
+}
+
+// Fields of a date in the order day, month, year (dmy) or month, day, year;
+// a missing year is the current one, a year below 100 falls in the century
+// around today.
+bool EncodeDateFields(const QStringList &parts, bool dayFirst, double &value)
+{
+    if (parts.size() < 2 || parts.size() > 3)
+        return false;
+    int f[3] = {0, 0, 0};
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        bool ok = false;
+        f[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok || parts[i].trimmed().isEmpty())
+            return false;
+    }
+    int year = QDate::currentDate().year();
+    if (parts.size() == 3) {
+        year = f[2];
+        if (parts[2].trimmed().size() <= 2) {
+            const int now = QDate::currentDate().year();
+            year += (now - 50) / 100 * 100;
+            if (year < now - 50)
+                year += 100;
+        }
+    }
+    const int day = dayFirst ? f[0] : f[1];
+    const int month = dayFirst ? f[1] : f[0];
+    TDateTime d = 0;
+    if (!TryEncodeDate(year, month, day, d))
+        return false;
+    value = d;
+    return true;
+}
+
+bool DayFirstInLocale()
+{
+    const QString fmt = FormatSettings().ShortDateFormat.toLower();
+    const qsizetype d = fmt.indexOf(u'd');
+    const qsizetype m = fmt.indexOf(u'm');
+    return d >= 0 && (m < 0 || d < m);
+}
+
+bool ParseDateWith(const QString &text, const QString &seps, bool dayFirst, double &value)
+{
+    QString t = Trim(text);
+    for (const QChar s : seps)
+        t.replace(s, QChar(u'/'));
+    return EncodeDateFields(t.split(u'/'), dayFirst, value);
+}
+
+} // namespace
+
+bool SortStrToTime(const QString &Text, double &Value) { return ParseTimePart(Text, Value); }
+
+bool SortStrToDateTime(const QString &Text, double &Value)
+{
+    const QString t = Trim(Text);
+    if (t.isEmpty())
+        return false;
+    const qsizetype blank = t.indexOf(u' ');
+    const QString datePart = blank < 0 ? t : t.left(blank);
+    double d = 0;
+    if (!ParseDateWith(datePart, QString(FormatSettings().DateSeparator), DayFirstInLocale(), d)) {
+        // A time alone.
+        if (blank < 0 && ParseTimePart(t, d)) {
+            Value = d;
+            return true;
+        }
+        return false;
+    }
+    double time = 0;
+    if (blank >= 0 && !ParseTimePart(t.mid(blank + 1), time))
+        return false;
+    Value = d + time;
+    return true;
+}
+
+bool ParseDateDMY(const QString &Text, double &Value)
+{
+    return ParseDateWith(Text, QStringLiteral("-.") + FormatSettings().DateSeparator, true, Value);
+}
+
+bool ParseDateMDY(const QString &Text, double &Value)
+{
+    return ParseDateWith(Text, QStringLiteral("-.") + FormatSettings().DateSeparator, false, Value);
+}
+
+TSortStyle StartSortStyle(const TSortOptions &Options)
+{
+    if (Options.AutoFormat)
+        return ssAutomatic;
+    return Options.IgnoreCase ? ssAlphaNoCase : ssAlphabetic;
+}
+
+// ---- keys ------------------------------------------------------------------------------------
+
+// What the comparisons of one cell need; the fields after `text` are filled
+// on first use.
+struct TRowSorter::TKey
+{
+    QString text;
+    QString alt;                       // upper-cased (ssAlphaNoCase) or stripped (ssHTML) text
+    double number = 0, partial = 0;    // ssNumeric or ssFinancial (a column uses one of them)
+    double date = 0, time = 0;         // ssDate/ssDateTime (or the EU/US date styles) and ssTime
+    int image = -1;
+    std::uint16_t have = 0;
+    bool isCheck = false, checkState = false;
+    bool numberOk = false, numberBlank = false;
+    std::int8_t numberKind = -1; // ClassifyNumber of the text
+    // Automatic style: 0 no separator at the second or third position (or no
+    // character after it), 1 one there without digits around, 2 with digits.
+    std::int8_t dateMark = 0, timeMark = 0;
+    bool hasDateSep = false, hasTimeSep = false;
+};
+
+enum : std::uint16_t {
+    HaveUpper = 1, HaveNumber = 2, HaveFinancial = 4, HaveDate = 8, HaveTime = 16, HaveDmy = 32, HaveMdy = 64,
+    HaveStripped = 128, HaveImage = 256, HaveCheck = 512, HaveText = 1024, HaveCellType = 2048
+};
+
+struct TRowSorter::TColumnKeys
+{
+    TSortStyle style = ssAutomatic;
+    QString prefix, suffix;
+    std::vector<TKey> keys;
+};
+
+namespace {
+
+std::int8_t SeparatorMark(const QString &t, QChar sep)
+{
+    const qsizetype p = t.indexOf(sep); // 0-based; position 2 or 3 is index 1 or 2
+    if ((p != 1 && p != 2) || p + 1 >= t.size())
+        return 0;
+    return IsDigit(t[p - 1]) && IsDigit(t[p + 1]) ? 2 : 1;
+}
+
+// The text of a number style: prefix and suffix (first occurrences) out, for
+// the financial style every thousand separator too, the regional decimal
+// separator as ".".
+QString NumberText(const QString &text, const QString &prefix, const QString &suffix, bool financial)
+{
+    QString t = text;
+    if (!prefix.isEmpty()) {
+        const qsizetype p = t.indexOf(prefix);
+        if (p >= 0)
+            t.remove(p, prefix.size());
+    }
+    if (!suffix.isEmpty()) {
+        const qsizetype p = t.indexOf(suffix);
+        if (p >= 0)
+            t.remove(p, suffix.size());
+    }
+    const TFormatSettings &fs = FormatSettings();
+    if (financial)
+        t.remove(fs.ThousandSeparator);
+    if (fs.DecimalSeparator != u'.') {
+        const qsizetype p = t.indexOf(fs.DecimalSeparator);
+        if (p >= 0)
+            t[p] = u'.';
+    }
+    return t;
+}
+
+} // namespace
+
+TRowSorter::TRowSorter(TSortRows &Rows, const TSortOptions &Options, int FirstRow, int LastRow)
+    : FRows(Rows), FOptions(Options), FFirst(FirstRow), FLast(std::max(LastRow, FirstRow - 1)),
+      FColumnCount(Rows.SortColumnCount()), FEvents(Rows.SortHasCompareEvents())
+{
+}
+
+TRowSorter::~TRowSorter() = default;
+
+TRowSorter::TColumnKeys &TRowSorter::Column(int ACol)
+{
+    if (ACol >= int(FColumns.size()))
+        FColumns.resize(std::size_t(ACol) + 1);
+    auto &slot = FColumns[std::size_t(ACol)];
+    if (!slot) {
+        slot = std::make_unique<TColumnKeys>();
+        TColumnKeys &k = *slot;
+        k.style = StartSortStyle(FOptions);
+        FRows.SortFormat(ACol, k.style, k.prefix, k.suffix);
+        // Keys are filled row by row when a comparison first needs them: a
+        // column reached only by the cascade reads just the rows that tie.
+        k.keys.resize(std::size_t(FLast - FFirst + 1));
+    }
+    return *slot;
+}
+
+TRowSorter::TKey &TRowSorter::KeyOf(TColumnKeys &K, int ARow) { return K.keys[std::size_t(ARow - FFirst)]; }
+
+void TRowSorter::Fill(TColumnKeys &K, TKey &key, int ACol, int ARow)
+{
+    if (key.have & HaveText)
+        return;
+    key.have |= HaveText;
+    key.text = FRows.SortText(ACol, ARow);
+    if (K.style == ssAutomatic || K.style == ssAlphaNumeric || K.style == ssAlphaNumericNoCase) {
+        const QChar dateSep = FormatSettings().DateSeparator;
+        const QChar timeSep = FormatSettings().TimeSeparator;
+        key.numberKind = std::int8_t(gridtext::ClassifyNumber(key.text));
+        key.hasDateSep = key.text.contains(dateSep);
+        key.hasTimeSep = key.text.contains(timeSep);
+        key.dateMark = SeparatorMark(key.text, dateSep);
+        key.timeMark = SeparatorMark(key.text, timeSep);
+    }
+}
+
+namespace {
+
+bool IsNumberKind(int kind) { return kind == 0 || kind == 1 || kind == 5; }
+
+} // namespace
+
+int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Descending)
+{
+    ++FCompares;
+    TKey &a = KeyOf(K, ARow1);
+    TKey &b = KeyOf(K, ARow2);
+    Fill(K, a, ACol, ARow1);
+    Fill(K, b, ACol, ARow2);
+    TSortStyle style = K.style;
+    if (style == ssAutomatic) {
+        if (!(a.have & HaveCellType)) {
+            a.isCheck = FRows.SortIsCheckCell(ACol, ARow1);
+            a.have |= HaveCellType;
+        }
+        if (a.isCheck)
+            style = ssCheckBox;
+        else if (IsNumberKind(a.numberKind))
+            style = ssNumeric;
+        else {
+            style = FOptions.IgnoreCase ? ssAlphaNoCase : ssAlphabetic;
+            if (a.dateMark != 0) {
+                if (a.dateMark == 2 && b.hasDateSep)
+                    style = a.hasTimeSep ? ssDateTime : ssDate;
+            } else if (a.timeMark == 2 && b.hasTimeSep) {
+                style = ssTime;
+            }
+        }
+    } else if (style == ssAlphaNumeric || style == ssAlphaNumericNoCase) {
+        if (IsNumberKind(a.numberKind) && IsNumberKind(b.numberKind))
+            style = ssNumeric;
+        else
+            style = style == ssAlphaNumeric ? ssAlphabetic : ssAlphaNoCase;
+    }
+
+    int res = 0;
+    bool blankA = a.text.isEmpty();
+    bool blankB = b.text.isEmpty();
+    auto number = [&](TKey &k, int row, bool financial) {
+        if (!(k.have & HaveNumber)) {
+            const QString t = NumberText(k.text, K.prefix, K.suffix, financial);
+            double v = 0, partial = 0;
+            bool ok = ParseDecimal(t, v, partial);
+            if (!ok && FRows.SortDisplayText(ACol, row).isEmpty()) {
+                ok = true;
+                v = 0;
+            }
+            k.number = ok ? v : partial;
+            k.numberOk = ok;
+            k.numberBlank = t.isEmpty();
+            k.have |= HaveNumber;
+        }
+    };
+    switch (style) {
+    case ssAlphabetic:
+    case ssAlphaCase:
+        res = Sign(QStringView(a.text).compare(QStringView(b.text)));
+        break;
+    case ssAlphaNoCase:
+        for (TKey *k : {&a, &b})
+            if (!(k->have & HaveUpper)) {
+                k->alt = AsciiUpperCase(k->text);
+                k->have |= HaveUpper;
+            }
+        res = Sign(QStringView(a.alt).compare(QStringView(b.alt)));
+        break;
+    case ssAnsiAlphaCase:
+        res = Sign(QString::localeAwareCompare(a.text, b.text));
+        break;
+    case ssAnsiAlphaNoCase:
+        res = Sign(QString::localeAwareCompare(a.text.toLower(), b.text.toLower()));
+        break;
+    case ssNumeric:
+    case ssFinancial: {
+        const bool fin = style == ssFinancial;
+        number(a, ARow1, fin);
+        number(b, ARow2, fin);
+        if (a.numberOk || b.numberOk)
+            res = Cmp(a.number, b.number);
+        blankA = a.numberBlank;
+        blankB = b.numberBlank;
+        break;
+    }
+    case ssDate:
+    case ssDateTime:
+        for (TKey *k : {&a, &b})
+            if (!(k->have & HaveDate)) {
+                if (!SortStrToDateTime(k->text, k->date))
+                    k->date = 0;
+                k->have |= HaveDate;
+            }
+        res = Cmp(a.date, b.date);
+        break;
+    case ssTime:
+        for (TKey *k : {&a, &b})
+            if (!(k->have & HaveTime)) {
+                if (!SortStrToTime(k->text, k->time))
+                    k->time = 0;
+                k->have |= HaveTime;
+            }
+        res = Cmp(a.time, b.time);
+        break;
+    case ssShortDateEU:
+    case ssShortDateUS: {
+        const bool eu = style == ssShortDateEU;
+        for (TKey *k : {&a, &b}) {
+            const std::uint16_t bit = eu ? HaveDmy : HaveMdy;
+            if (!(k->have & bit)) {
+                double &v = k->date;
+                if (!(eu ? ParseDateDMY(k->text, v) : ParseDateMDY(k->text, v)))
+                    v = 0;
+                k->have |= bit;
+            }
+        }
+        res = Cmp(a.date, b.date);
+        break;
+    }
+    case ssHTML: {
+        int row = ARow1;
+        for (TKey *k : {&a, &b}) {
+            if (!(k->have & HaveStripped)) {
+                k->alt = FRows.SortStrippedText(ACol, row);
+                k->have |= HaveStripped;
+            }
+            row = ARow2;
+        }
+        res = Sign(QStringView(a.alt).compare(QStringView(b.alt)));
+        blankA = a.alt.isEmpty();
+        blankB = b.alt.isEmpty();
+        break;
+    }
+    case ssImages: {
+        int row = ARow1;
+        for (TKey *k : {&a, &b}) {
+            if (!(k->have & HaveImage)) {
+                k->image = FRows.SortImageHandle(ACol, row);
+                k->have |= HaveImage;
+            }
+            row = ARow2;
+        }
+        res = Cmp(a.image, b.image);
+        break;
+    }
+    case ssCheckBox: {
+        int row = ARow1;
+        for (TKey *k : {&a, &b}) {
+            if (!(k->have & HaveCheck)) {
+                k->checkState = FRows.SortCheckState(ACol, row);
+                k->have |= HaveCheck;
+            }
+            row = ARow2;
+        }
+        res = Cmp(int(a.checkState), int(b.checkState));
+        break;
+    }
+    case ssCustom: {
+        int r = 0;
+        if (FRows.SortCustomCompare(a.text, b.text, r))
+            res = r;
+        break;
+    }
+    case ssRaw: {
+        int r = 0;
+        if (FRows.SortRawCompare(ACol, ARow1, ARow2, r))
+            res = r;
+        break;
+    }
+    default:
+        break;
+    }
+
+    if (FOptions.IgnoreBlanks && blankA != blankB) {
+        const bool last = FOptions.BlankPos == blLast;
+        res = blankA ? (last ? 1 : -1) : (last ? -1 : 1);
+        if (Descending)
+            res = -res;
+    }
+    return res;
+}
+
+int TRowSorter::CompareCells(int ACol, int ARow1, int ARow2, bool Descending)
+{
+    // A column past the table's (a sort key read from a file may name any)
+    // has only empty cells: they are all equal.
+    if (ACol < 0 || ACol >= FColumnCount || ARow1 < FFirst || ARow1 > FLast || ARow2 < FFirst || ARow2 > FLast)
+        return 0;
+    return Compare(Column(ACol), ACol, ARow1, ARow2, Descending);
+}
+
+bool TRowSorter::Ignored(int ACol)
+{
+    // Asked once per column and sort, not once per comparison; a column past
+    // the table's is not looked up (it compares equal anyway).
+    if (ACol < 0 || ACol >= FColumnCount)
+        return true;
+    if (ACol >= int(FIgnored.size()))
+        FIgnored.resize(std::size_t(ACol) + 1, -1);
+    std::int8_t &v = FIgnored[std::size_t(ACol)];
+    if (v < 0)
+        v = FRows.SortIgnoredColumn(ACol) ? 1 : 0;
+    return v == 1;
+}
+
+int TRowSorter::CompareRows(int ACol, int ARow1, int ARow2)
+{
+    // A row against itself (the pivot meeting its own row) is equal in every
+    // column: no need to walk the cascade through them all.
+    if (ARow1 == ARow2 && !FEvents)
+        return 0;
+    for (int c = ACol;; ++c) {
+        const int res = Ignored(c) ? 0 : CompareCells(c, ARow1, ARow2, FOptions.Descending);
+        if (res != 0 || !FOptions.Full || c >= FColumnCount - 1)
+            return res;
+    }
+}
+
+int TRowSorter::CompareRowsIndexed(int Index, int ARow1, int ARow2)
+{
+    if (ARow1 == ARow2 && !FEvents)
+        return 0;
+    for (std::size_t i = std::size_t(std::max(Index, 0)); i < FIndexes.size(); ++i) {
+        const int col = int(FIndexes[i] & 0x7FFFFFFFu);
+        const bool desc = (FIndexes[i] & 0x80000000u) != 0;
+        const int res = Ignored(col) ? 0 : CompareCells(col, ARow1, ARow2, desc);
+        if (res != 0 || !FOptions.Full)
+            return desc ? -res : res;
+    }
+    return 0;
+}
+
+void TRowSorter::Swap(int ARow1, int ARow2)
+{
+    ++FSwaps;
+    FRows.SortSwap(ARow1, ARow2);
+    for (auto &col : FColumns)
+        if (col)
+            std::swap(KeyOf(*col, ARow1), KeyOf(*col, ARow2));
+    if (FPivot == ARow1)
+        FPivot = ARow2;
+    else if (FPivot == ARow2)
+        FPivot = ARow1;
+}
+
+// The partition loop with the middle row as pivot; rows that compare equal
+// are never exchanged. The smaller side is sorted first by recursion and the
+// larger one by the loop, so the depth stays logarithmic; the two sides are
+// disjoint, so the order in which they are sorted changes no result.
+template <class TCmp>
+void TRowSorter::QuickSort(int Left, int Right, int Dir, TCmp cmp)
+{
+    while (Left < Right) {
+        FPivot = (Left + Right) / 2;
+        int I = Left;
+        int J = Right;
+        do {
+            while (cmp(FPivot, I) == Dir && I < Right)
+                ++I;
+            while (cmp(J, FPivot) == Dir && Left < J)
+                --J;
+            if (I <= J) {
+                if (I != J && cmp(I, J) != 0)
+                    Swap(I, J);
+                ++I;
+                --J;
+            }
+        } while (I <= J);
+        FPivot = -1;
+        if (J - Left < Right - I) {
+            if (Left < J)
+                QuickSort(Left, J, Dir, cmp);
+            Left = I;
+        } else {
+            if (I < Right)
+                QuickSort(I, Right, Dir, cmp);
+            Right = J;
+        }
+    }
+}
+
+void TRowSorter::QuickSortRows(int ACol, int Left, int Right)
+{
+    if (ACol < 0 || Left < FFirst || Right > FLast)
+        return;
+    const int dir = FOptions.Descending ? -1 : 1;
+    QuickSort(Left, Right, dir, [&](int a, int b) { return CompareRows(ACol, a, b); });
+}
+
+void TRowSorter::QuickSortRowsIndexed(int Left, int Right)
+{
+    if (FIndexes.empty() || Left < FFirst || Right > FLast)
+        return;
+    QuickSort(Left, Right, 1, [&](int a, int b) { return CompareRowsIndexed(0, a, b); });
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+// Row sorting of a table, apart from any widget: the cell comparison of every
+// sort style (with the automatic choice of numbers, dates, times, check boxes
+// or text), the cascade over the following columns, the indexed comparison
+// (several columns, each with its direction) and the quicksort that orders a
+// range of rows in place.
+//
+// The table is reached through TSortRows: the sorter reads each compared
+// text once per row and column and keeps what a comparison needs (the text,
+// its number value, its date) beside the row; every exchange of two rows goes
+// to the table (SortSwap) and to those keys alike, so the table's own rows are
+// the only copy of the cells. The pivot of a partition is followed through the
+// swaps instead of being copied: the comparisons, and so the resulting order,
+// are those of a sort that copies the pivot into a scratch row.
+
+#include "controls/grid/grid_defs.h"
+
+#include <QString>
+#include "controls/sort_direction.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+enum class TSortBlankPosition { blFirst, blLast };
+using enum TSortBlankPosition;
+
+// What the sorter asks of the table.
+class TSortRows
+{
+public:
+    virtual ~TSortRows() = default;
+    // Columns the cascade runs over (hidden ones included).
+    virtual int SortColumnCount() = 0;
+    // The compared text, and the display text (an empty display text makes a
+    // number cell count as 0).
+    virtual QString SortText(int ACol, int ARow) = 0;
+    virtual QString SortDisplayText(int ACol, int ARow) = 0;
+    virtual bool SortIsCheckCell(int ACol, int ARow) = 0;
+    virtual bool SortCheckState(int ACol, int ARow) = 0;
+    // Graphic handle or image index of the cell; -1 without one.
+    virtual int SortImageHandle(int ACol, int ARow) = 0;
+    virtual QString SortStrippedText(int ACol, int ARow) = 0;
+    // The column's style, prefix and suffix (starting from AStyle and empty texts).
+    virtual void SortFormat(int ACol, TSortStyle &AStyle, QString &APrefix, QString &ASuffix) = 0;
+    virtual bool SortIgnoredColumn(int ACol) = 0;
+    // Whether the comparison events are assigned.
+    virtual bool SortHasCompareEvents() = 0;
+    // The comparison events; false when not assigned (the result stays 0).
+    virtual bool SortCustomCompare(const QString &Str1, const QString &Str2, int &Res) = 0;
+    virtual bool SortRawCompare(int ACol, int ARow1, int ARow2, int &Res) = 0;
+    // Exchanges two rows of the table.
+    virtual void SortSwap(int ARow1, int ARow2) = 0;
+};
+
+struct TSortOptions
+{
+    bool AutoFormat = true;
+    bool IgnoreCase = false;
+    bool Full = true;
+    bool IgnoreBlanks = false;
+    TSortBlankPosition BlankPos = blFirst;
+    bool Descending = false; // direction of the plain sort
+};
+
+// The style a comparison uses before the column's own format is asked.
+TSortStyle StartSortStyle(const TSortOptions &Options);
+
+class TRowSorter
+{
+public:
+    // Sorts and compares rows FirstRow..LastRow of the table.
+    TRowSorter(TSortRows &Rows, const TSortOptions &Options, int FirstRow, int LastRow);
+    ~TRowSorter();
+
+    // -1, 0 or 1: the first row's cell sorts before, with or after the second's.
+    int CompareCells(int ACol, int ARow1, int ARow2, bool Descending);
+    // CompareCells with the cascade over the following columns (Full).
+    int CompareRows(int ACol, int ARow1, int ARow2);
+    // By the sort keys from entry Index on (bit 31 set: descending).
+    int CompareRowsIndexed(int Index, int ARow1, int ARow2);
+
+    void QuickSortRows(int ACol, int Left, int Right);
+    void SetIndexes(std::vector<std::uint32_t> Indexes) { FIndexes = std::move(Indexes); }
+    void QuickSortRowsIndexed(int Left, int Right);
+
+    long Compares() const { return FCompares; }
+    long Swaps() const { return FSwaps; }
+
+private:
+    struct TKey;
+    struct TColumnKeys;
+    TColumnKeys &Column(int ACol);
+    TKey &KeyOf(TColumnKeys &K, int ARow);
+    void Fill(TColumnKeys &K, TKey &Key, int ACol, int ARow);
+    int Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Descending);
+    void Swap(int ARow1, int ARow2);
+    bool Ignored(int ACol);
+    template <class TCmp>
+    void QuickSort(int Left, int Right, int Dir, TCmp cmp);
+
+    TSortRows &FRows;
+    TSortOptions FOptions;
+    int FFirst, FLast;
+    int FColumnCount;
+    std::vector<std::unique_ptr<TColumnKeys>> FColumns;
+    std::vector<std::uint32_t> FIndexes;
+    std::vector<std::int8_t> FIgnored; // per column: -1 not asked yet
+    // The pivot of the partition under way: its first index and where its
+    // row is now (swaps move it).
+    int FPivot = -1;
+    // The table answers comparisons through its events (custom or raw
+    // styles): a row is then not assumed equal to itself.
+    bool FEvents = false;
+    long FCompares = 0;
+    long FSwaps = 0;
+};
+
+// The one-line value conversions of the sort, for the styles that read dates
+// and times: false when the text is none.
+bool SortStrToDateTime(const QString &Text, double &Value);
+bool SortStrToTime(const QString &Text, double &Value);
+// Day, month and year (EU) or month, day and year (US), any of "/", "-", "."
+// or the regional date separator between them.
+bool ParseDateDMY(const QString &Text, double &Value);
+bool ParseDateMDY(const QString &Text, double &Value);

@@ -1,0 +1,137 @@
+// The filter condition evaluator: operators, grouping, relational tests,
+// wildcards, and its bounds on hostile conditions.
+
+#include "controls/grid/filter_match.h"
+
+#include "platform/rtl/formatsettings.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FilterMatchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Saved = FormatSettings();
+        FormatSettings().DecimalSeparator = u'.';
+        FormatSettings().ThousandSeparator = u',';
+        FormatSettings().DateSeparator = u'/';
+        FormatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    }
+    void TearDown() override { FormatSettings() = Saved; }
+    TFormatSettings Saved;
+};
+
+struct Case
+{
+    const char *condition;
+    const char *cell;
+    bool caseSensitive;
+    bool expected;
+};
+
+TEST_F(FilterMatchTest, ConditionsMatchLeftToRight)
+{
+    const Case cases[] = {
+        {">=10&<20", "10", true, true},
+        {">=10&<20", "19.5", true, true},
+        {">=10&<20", "20", true, false},
+        {">=10&<20", "abc", true, false},
+        {"1|3;5^7", "1", true, true},
+        {"1|3;5^7", "3", true, true},
+        {"1|3;5^7", "5", true, true},
+        {"1|3;5^7", "7", true, true},
+        {"1|3;5^7", "2", true, false},
+        {"A*", "Apple", true, true},
+        {"A*", "apple", true, false},
+        {"A*", "apple", false, true},
+        {"A*", "Banana", false, false},
+        {"!*test*", "Contest", true, false},
+        {"!*test*", "Context", true, true},
+        {"?b", "ab", true, true},
+        {"?b", "b", true, false},
+        {"?b", "abc", true, false},
+        {">31/12/2023", "01/01/2024", true, true},
+        {">31/12/2023", "1", true, false},
+        {">b", "c", true, true},
+        {">b", "a", true, false},
+        {">b", "A", false, false},
+        {">B", "c", false, true},
+        {"=5", "5", true, true},
+        {"", "", true, true},
+        {"", "x", true, false},
+        {"(>5&<9)|42", "6", true, true},
+        {"(>5&<9)|42", "42", true, true},
+        {"(>5&<9)|42", "9", true, false},
+        {"(>5&<9)|=42", "42", true, false},
+        {"\"a b\"", "a b", true, true},
+        {"a b", "ab", true, true},
+        {"a|b&c", "a", true, false},
+        {"<5", "7", true, false},
+        {"<5", "<5", true, true},
+        {"1,000", "1,000", true, true},
+        {"*a*", "a*b", true, true}, // a star in the text is an ordinary character
+        {"*a*b", "a*a*b", true, true},
+        {"a*", "a*", true, true},
+        {">999", "1,000", true, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MatchFilter(QString::fromUtf8(c.condition), QString::fromUtf8(c.cell), c.caseSensitive), c.expected)
+            << c.condition << " on " << c.cell << " case " << c.caseSensitive;
+}
+
+TEST_F(FilterMatchTest, HelpersFollowQuotes)
+{
+    EXPECT_EQ(RemoveBlanksOutsideQuotes(QStringLiteral("a b \"c d\" e")), QStringLiteral("ab\"c d\"e"));
+    int pos = 0;
+    EXPECT_EQ(FindOperatorOutsideQuotes(QStringLiteral("&|"), QStringLiteral("\"a&b\"|c"), pos), QChar(u'|'));
+    EXPECT_EQ(pos, 6);
+    EXPECT_TRUE(FindOperatorOutsideQuotes(QStringLiteral("&"), QStringLiteral("abc"), pos).isNull());
+    EXPECT_EQ(pos, -1);
+    EXPECT_EQ(MatchingParenPos(QStringLiteral("(a(b))c")), 6);
+    EXPECT_EQ(MatchingParenPos(QStringLiteral("((a)")), 0);
+}
+
+TEST_F(FilterMatchTest, CompiledConditionAgreesWithOneShotCalls)
+{
+    const QString conditions[] = {QStringLiteral("*ab*"), QStringLiteral("!a?c"), QStringLiteral(">3&<8|x*"),
+                                  QStringLiteral("(a|b)&!*z")};
+    const QString cells[] = {QStringLiteral("xaby"), QStringLiteral("abc"), QStringLiteral("5"),
+                             QStringLiteral("x9"), QStringLiteral("bz"), QStringLiteral("")};
+    for (const QString &cond : conditions) {
+        const TFilterCondition compiled(cond, false);
+        for (const QString &cell : cells)
+            EXPECT_EQ(compiled.Matches(cell), MatchFilter(cond, cell, false)) << qPrintable(cond) << " " << qPrintable(cell);
+    }
+}
+
+// Hostile conditions end quickly with an answer: backtracking stars, huge
+// conditions, deep or unbalanced brackets and quotes.
+TEST_F(FilterMatchTest, HostileConditionsEndInBoundedTime)
+{
+    QElapsedTimer t;
+    t.start();
+    const QString as(10000, u'a');
+    EXPECT_FALSE(MatchFilter(QStringLiteral("*a*a*a*a*a*a*b"), as, true));
+    EXPECT_TRUE(MatchFilter(QStringLiteral("*a*a*a*a*a*a*"), as, true));
+    EXPECT_TRUE(MatchFilter(QStringLiteral("!*a*a*a*a*a*a*b"), as, true));
+    const QString longCondition = QString(100000, u'a');
+    EXPECT_FALSE(MatchFilter(longCondition, QStringLiteral("a"), true));
+    QString ors;
+    for (int i = 0; i < 25000; ++i)
+        ors += QStringLiteral("x|");
+    ors += QStringLiteral("y");
+    EXPECT_TRUE(MatchFilter(ors, QStringLiteral("y"), true));
+    EXPECT_FALSE(MatchFilter(QString(100000, u'('), QStringLiteral("a"), true));
+    EXPECT_FALSE(MatchFilter(QString(50000, u'(') + QString(50000, u')'), QStringLiteral("a"), true));
+    EXPECT_FALSE(MatchFilter(QString(100000, u'"'), QStringLiteral("a"), true));
+    EXPECT_FALSE(MatchFilter(QStringLiteral("(a|b"), QStringLiteral("c"), true));
+    EXPECT_TRUE(MatchFilter(QStringLiteral("(a|b"), QStringLiteral("a"), true));
+    EXPECT_FALSE(MatchFilter(QStringLiteral(">") + QString(100000, u'9'), QStringLiteral("5"), true));
+    EXPECT_LT(t.elapsed(), 5000);
+}
+
+} // namespace

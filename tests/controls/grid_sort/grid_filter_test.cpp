@@ -1,0 +1,259 @@
+// The row filter: joins of the condition list, the texts tested, applying
+// it as hidden rows that come back unchanged, narrowing down, and the
+// choices of the filter drop-down.
+
+#include "../grid/grid_fixture.h"
+
+#include "controls/grid/loom_string_grid.h"
+
+#include <QListWidget>
+
+namespace {
+
+// The filter hooks the grid keeps for itself, reachable from the tests.
+class TFilterGrid : public TLoomStringGrid
+{
+public:
+    using TLoomStringGrid::TLoomStringGrid;
+    using TLoomStringGrid::BuildFilterList;
+    using TLoomStringGrid::FilterCheckSelect;
+    using TLoomStringGrid::FilterSelect;
+    using TLoomStringGrid::RowPassesFilter;
+};
+
+class GridFilterTest : public cgridtest::GridTest<TFilterGrid>
+{
+protected:
+    QStringList Column(int col)
+    {
+        QStringList out;
+        for (int r = Grid->FixedRows(); r < Grid->RowCount(); ++r)
+            out << Grid->Cells(col, r);
+        return out;
+    }
+    void Rows(const QList<QStringList> &rows)
+    {
+        Grid->SetColCount(3);
+        Grid->SetRowCount(int(rows.size()) + 1);
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows[r].size(); ++c)
+                Grid->SetCells(c, r + 1, rows[r][c]);
+    }
+};
+
+TEST_F(GridFilterTest, ConditionsJoinInListOrder)
+{
+    Rows({{"x", "1", "a"}, {"y", "2", "b"}, {"z", "1", "b"}});
+    TFilter *f = Grid->Filter();
+    EXPECT_TRUE(Grid->RowPassesFilter(1)); // no conditions
+    TFilterData *a = f->Add();
+    TFilterData *b = f->Add();
+    EXPECT_EQ(a->Operation(), foNONE);
+    EXPECT_EQ(b->Operation(), foAND);
+    a->SetColumn(1);
+    a->SetCondition(QStringLiteral("1"));
+    b->SetColumn(2);
+    b->SetCondition(QStringLiteral("b"));
+    EXPECT_FALSE(Grid->RowPassesFilter(1));
+    EXPECT_FALSE(Grid->RowPassesFilter(2));
+    EXPECT_TRUE(Grid->RowPassesFilter(3));
+    b->SetOperation(foOR);
+    EXPECT_TRUE(Grid->RowPassesFilter(1));
+    EXPECT_TRUE(Grid->RowPassesFilter(2));
+    b->SetOperation(foXOR);
+    EXPECT_FALSE(Grid->RowPassesFilter(3));
+    // A failing short condition ends the test, whatever follows.
+    a->SetOperation(foSHORT);
+    b->SetOperation(foOR);
+    EXPECT_FALSE(Grid->RowPassesFilter(2));
+    int custom = 0;
+    Grid->OnCustomFilter = [&](TObject *, int, bool &Allow) {
+        ++custom;
+        Allow = true;
+    };
+    EXPECT_TRUE(Grid->RowPassesFilter(2));
+    EXPECT_EQ(custom, 1);
+}
+
+TEST_F(GridFilterTest, TextsTestedPerCondition)
+{
+    Rows({{"", "$12", "12$"}, {"", "<b>bold</b>", "  pad  "}});
+    TFilterData *d = Grid->Filter()->Add();
+    d->SetColumn(1);
+    d->SetPrefix(QStringLiteral("$"));
+    d->SetCondition(QStringLiteral("12"));
+    EXPECT_TRUE(Grid->RowPassesFilter(1));
+    d->SetColumn(2); // "12$" keeps its dollar: the prefix is not at the start
+    EXPECT_FALSE(Grid->RowPassesFilter(1));
+    d->SetSuffix(QStringLiteral("$"));
+    EXPECT_TRUE(Grid->RowPassesFilter(1));
+    d->SetPrefix(QString());
+    d->SetSuffix(QString());
+    d->SetCondition(QStringLiteral("pad"));
+    EXPECT_TRUE(Grid->RowPassesFilter(2)); // trimmed
+    d->SetColumn(1);
+    d->SetData(fcStripHTML);
+    d->SetCondition(QStringLiteral("bold"));
+    EXPECT_TRUE(Grid->RowPassesFilter(2));
+    d->SetData(fcRow);
+    d->SetCondition(QStringLiteral("PAD"));
+    EXPECT_TRUE(Grid->RowPassesFilter(2));
+    EXPECT_FALSE(Grid->RowPassesFilter(1));
+    d->SetData(fcNormal);
+    d->SetMethod(fmLiteral);
+    d->SetCondition(QStringLiteral("<b>bold</b>"));
+    EXPECT_TRUE(Grid->RowPassesFilter(2));
+    d->SetCondition(QStringLiteral("<B>bold</b>"));
+    EXPECT_FALSE(Grid->RowPassesFilter(2));
+}
+
+TEST_F(GridFilterTest, FilteredRowsComeBackUnchanged)
+{
+    Rows({{"r1", "apple", "1"}, {"r2", "pear", "2"}, {"r3", "apricot", "3"}, {"r4", "plum", "4"}});
+    Grid->SetRowHeights(2, 33);
+    Grid->SetRowHeights(4, 44);
+    Grid->SetColors(2, 2, clRed);
+    TFilterData *d = Grid->Filter()->GetColFilter(1);
+    EXPECT_TRUE(Grid->Filter()->HasFilter(1));
+    d->SetCondition(QStringLiteral("ap*"));
+    Grid->SetFilterActive(true);
+    EXPECT_EQ(Column(0), (QStringList{"r1", "r3"}));
+    EXPECT_EQ(Grid->NumHiddenRows(), 2);
+    Grid->RemoveAllFilters();
+    EXPECT_FALSE(Grid->FilterActive());
+    EXPECT_EQ(Column(0), (QStringList{"r1", "r2", "r3", "r4"}));
+    EXPECT_EQ(Column(1), (QStringList{"apple", "pear", "apricot", "plum"}));
+    EXPECT_EQ(Grid->RowHeights(2), 33);
+    EXPECT_EQ(Grid->RowHeights(4), 44);
+    EXPECT_EQ(Grid->Colors(2, 2), clRed);
+    EXPECT_EQ(Grid->NumHiddenRows(), 0);
+    // Switching on again works from a clean level count.
+    Grid->SetFilterActive(true);
+    EXPECT_EQ(Column(0), (QStringList{"r1", "r3"}));
+    Grid->SetFilterActive(false);
+    EXPECT_EQ(Column(0), (QStringList{"r1", "r2", "r3", "r4"}));
+}
+
+TEST_F(GridFilterTest, NarrowDownStepsAndStepsBack)
+{
+    Rows({{"", "a"}, {"", "ab"}, {"", "abc"}, {"", "b"}, {"", "xab c"}});
+    Grid->NarrowDown(QStringLiteral("a"), 1);
+    EXPECT_EQ(Column(1), (QStringList{"a", "ab", "abc", "xab c"}));
+    Grid->NarrowDown(QStringLiteral("ab"), 1);
+    EXPECT_EQ(Column(1), (QStringList{"ab", "abc", "xab c"}));
+    Grid->NarrowDown(QStringLiteral("abc"), 1);
+    EXPECT_EQ(Column(1), (QStringList{"abc"}));
+    Grid->NarrowDown(QStringLiteral("ab"), 1);
+    EXPECT_EQ(Column(1), (QStringList{"ab", "abc", "xab c"}));
+    Grid->NarrowDown(QStringLiteral("ab "), 1);
+    EXPECT_EQ(Grid->Filter()->Items(0)->Condition(), QStringLiteral("\"*ab *\""));
+    EXPECT_EQ(Column(1), (QStringList{"xab c"}));
+    Grid->NarrowDown(QString(), 1);
+    EXPECT_EQ(Column(1), (QStringList{"a", "ab", "abc", "b", "xab c"}));
+}
+
+TEST_F(GridFilterTest, DropDownChoicesSetAndClearTheColumnsCondition)
+{
+    Rows({{"", "red"}, {"", "blue"}, {"", "red"}, {"", "dark red"}});
+    Grid->SetFilterDropDownAuto(true);
+    Grid->SetAutoFilterUpdate(true);
+    ASSERT_TRUE(Grid->BuildFilterList(1));
+    const QStringList entries = Grid->FilterList()->ToStringList();
+    EXPECT_EQ(entries, (QStringList{"(All)", "blue", "dark red=\"dark red\"", "red"}));
+    Grid->SetFilterCol(1);
+    Grid->FilterSelect(3);
+    EXPECT_EQ(Column(1), (QStringList{"red", "red"}));
+    EXPECT_EQ(Grid->FilterCol(), -1);
+    Grid->SetFilterCol(1);
+    Grid->FilterSelect(2);
+    EXPECT_EQ(Column(1), (QStringList{"dark red"}));
+    Grid->SetFilterCol(1);
+    Grid->FilterSelect(0); // "(All)"
+    EXPECT_FALSE(Grid->Filter()->HasFilter(1));
+    EXPECT_EQ(Column(1), (QStringList{"red", "blue", "red", "dark red"}));
+    // Out of range: nothing.
+    Grid->SetFilterCol(1);
+    Grid->FilterSelect(17);
+    EXPECT_EQ(Grid->Filter()->Count(), 0);
+}
+
+TEST_F(GridFilterTest, CheckListJoinsTickedValuesWithOr)
+{
+    Rows({{"", "red"}, {"", "blue"}, {"", "green"}});
+    Grid->SetFilterDropDownAuto(true);
+    Grid->SetFilterDropDownCheck(true);
+    Grid->SetFilterDropDownRow(0);
+    Form->Show();
+    Grid->ShowFilterDropDown(1, 0);
+    TDropCheckList *cl = Grid->FilterCheckList();
+    ASSERT_TRUE(cl->Visible());
+    ASSERT_EQ(cl->Count(), 4);
+    // Nothing ticked: filtering on, nothing hidden.
+    Grid->FilterCheckSelect(-1);
+    EXPECT_TRUE(Grid->FilterActive());
+    EXPECT_EQ(Column(1).size(), 3);
+    Grid->SetFilterCol(1);
+    cl->Widget()->item(1)->setCheckState(Qt::Checked); // blue: the user ticks
+    Grid->SetFilterCol(1);
+    cl->Widget()->item(3)->setCheckState(Qt::Checked); // red
+    EXPECT_EQ(Column(1), (QStringList{"red", "blue"}));
+    EXPECT_EQ(Grid->Filter()->Items(1)->Operation(), foOR);
+}
+
+} // namespace
+
+namespace {
+
+// A grid made in code (never loaded) keeps its header row fixed, and on
+// screen, while a filter choice narrows its rows.
+TEST_F(GridFilterTest, AFilterChoiceKeepsTheHeaderRow)
+{
+    Form->Show();
+    Rows({{"", "red"}, {"", "blue"}, {"", "red"}, {"", "dark red"}});
+    Grid->SetFilterDropDownAuto(true);
+    Grid->SetAutoFilterUpdate(true);
+    Grid->SetFilterCol(1);
+    Grid->FilterSelect(3); // "red", without the list having been built first
+    EXPECT_EQ(Column(1), (QStringList{"red", "red"}));
+    EXPECT_EQ(Grid->TCustomGrid::FixedRows(), 1);
+    EXPECT_GT(Grid->TCustomGrid::CellRect(2, 0).Width(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A condition inserted at a place lands there and joins like an added one,
+// so it cannot end the test of a row early by surprise.
+TEST_F(GridFilterTest, InsertedConditionsTakeTheirPlaceAndJoin)
+{
+    Rows({{"x", "1", "a"}});
+    TFilter *f = Grid->Filter();
+    TFilterData *a = f->Add();
+    a->SetColumn(1);
+    a->SetCondition(QStringLiteral("1"));
+    TFilterData *b = f->Insert(0);
+    b->SetColumn(2);
+    b->SetCondition(QStringLiteral("zzz"));
+    EXPECT_EQ(f->Items(0), b);
+    EXPECT_EQ(b->Operation(), foAND);
+    a->SetOperation(foOR);
+    EXPECT_TRUE(Grid->RowPassesFilter(1)); // "zzz" fails, "or 1" passes
+}
+
+// Ending a narrowing brings back the rows it hid, not rows hidden otherwise.
+TEST_F(GridFilterTest, EmptyNarrowingKeepsRowsHiddenByOtherMeans)
+{
+    Rows({{"r1", "ab"}, {"r2", "b"}, {"r3", "ac"}});
+    Grid->HideRow(3);
+    Grid->NarrowDown(QStringLiteral("a"), 1);
+    EXPECT_EQ(Column(0), (QStringList{"r1"}));
+    Grid->NarrowDown(QString(), 1);
+    EXPECT_EQ(Column(0), (QStringList{"r1", "r2"}));
+    EXPECT_TRUE(Grid->IsHiddenRow(3));
+    Grid->UnHideRowsAll();
+    EXPECT_EQ(Column(0), (QStringList{"r1", "r2", "r3"}));
+    EXPECT_EQ(Grid->Cells(1, 3), QStringLiteral("ac"));
+}
+
+} // namespace
