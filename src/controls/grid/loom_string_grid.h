@@ -20,6 +20,7 @@
 #include "controls/grid/base_grid.h"
 #include "controls/grid/grid_aux_settings.h"
 #include "controls/grid/grid_settings.h"
+#include "controls/grid/grid_find.h"
 #include "controls/grid/int_list.h"
 
 #include "controls/style/loomstyle.h"
@@ -1953,4 +1954,75 @@ private:
     // The footer row is no cell to move to; the current row stays above
     // the footer panel.
     bool FooterSelectCell(int ARow, bool &Allow);
+
+    // ======== find and replace, highlighting and marking, cell checking, fills ========
+    // (grid_find.cpp holds the engine; loom_string_grid_find.cpp and
+    //  loom_string_grid_hilight.cpp the grid's side)
+public:
+    // The first cell after StartCell ((-1, -1): from the beginning, or the
+    // end with fnBackward) whose text matches S; (-1, -1) when none.
+    TPoint Find(TPoint StartCell, const QString &S, TFindParameters FindParams);
+    TPoint FindWide(TPoint StartCell, const QString &S, TFindParameters FindParams);
+    TPoint FindFirst(const QString &S, TFindParameters FindParams);
+    TPoint FindNext();
+    // Replaces OrigStr by NewStr in every matching cell; the number of cells changed.
+    int Replace(const QString &OrigStr, const QString &NewStr, TFindParameters FindParams);
+    // Type-ahead: the first normal row whose sort column starts with S (upper case); -1 when none.
+    int Search(const QString &S);
+    TPoint SearchCell() const { return FSearchCell; }
+    void SetSearchCell(TPoint Value) { FSearchCell = Value; }
+    QString SearchCache() const { return FSearchCache; }
+    TFindParameters FindParams() const { return FFindParams; }
+    int FindCol() const { return FFindCol; }
+    void SetFindCol(int Value) { FFindCol = Value; }
+    int FindRow() const { return FFindRow; }
+    void SetFindRow(int Value) { FFindRow = Value; }
+    // Decides fnMatchRegular conditions; without one, "*" and "?" wildcards.
+    TFindConditionMatch FindConditionMatch;
+
+    QString HilightText(bool DoCase, const QString &S, const QString &Text) const;
+    QString MarkText(bool DoCase, const QString &S, const QString &Text) const;
+    QString UnHilightText(const QString &S) const;
+    QString UnMarkText(const QString &S) const;
+    void HilightInCell(bool DoCase, int Col, int Row, const QString &HiText);
+    void MarkInCell(bool DoCase, int Col, int Row, const QString &HiText);
+    void UnHilightInCell(int Col, int Row);
+    void UnMarkInCell(int Col, int Row);
+    void HilightInCol(bool DoFixed, bool DoCase, int Col, const QString &HiText);
+    void MarkInCol(bool DoFixed, bool DoCase, int Col, const QString &HiText);
+    void UnHilightInCol(bool DoFixed, int Col);
+    void UnMarkInCol(bool DoFixed, int Col);
+    void HilightInRow(bool DoFixed, bool DoCase, int Row, const QString &HiText);
+    void MarkInRow(bool DoFixed, bool DoCase, int Row, const QString &HiText);
+    void UnHilightInRow(bool DoFixed, int Row);
+    void UnMarkInRow(bool DoFixed, int Row);
+    void HilightInGrid(bool DoFixed, bool DoCase, const QString &HiText);
+    void MarkInGrid(bool DoFixed, bool DoCase, const QString &HiText);
+    void UnHilightInGrid(bool DoFixed);
+    void UnMarkInGrid(bool DoFixed);
+
+    bool CheckCell(int Col, int Row);
+    bool CheckCells(int FromCol, int FromRow, int ToCol, int ToRow);
+    bool CheckCol(bool DoFixed, int Col);
+    bool CheckRow(bool DoFixed, int Row);
+    bool CheckGrid(bool DoFixed);
+
+    void TextFill(bool DoFixed, const QString &Txt);
+    void FormatFill(bool DoFixed, const QString &Fmt);
+    void RandomFill(bool DoFixed, int Rnd);
+    void LinearFill(bool DoFixed);
+
+private:
+    TPoint DoFind(TPoint StartCell, const QString &S, TFindParameters FindParams);
+    // Wraps (Tag set) or unwraps (Tag empty handled by Remove) the matches in a rectangle.
+    void TagMatchesInRect(int FromCol, int FromRow, int ToCol, int ToRow, bool DoCase, const QString &HiText,
+                          const QString &Tag);
+    void RemoveTagInRect(int FromCol, int FromRow, int ToCol, int ToRow, const QString &Tag);
+    QString TaggingText(int ACol, int ARow) const;
+    template <class F> void FillNormalOrAll(bool DoFixed, F Fill);
+    TPoint FSearchCell{-1, -1};
+    QString FSearchCache;
+    TFindParameters FFindParams;
+    int FFindCol = -1, FFindRow = -1;
+    // ======== end of find, highlighting, checking and fills ========
 };
