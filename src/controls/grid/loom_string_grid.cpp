@@ -433,7 +433,7 @@ int TLoomStringGrid::NodeIndentOfRow(int ARow)
     return p ? p->NodeLevel() * FCellNode->NodeIndent() : 0;
 }
 
-bool TLoomStringGrid::GridHasNodes() { return false; }
+bool TLoomStringGrid::GridHasNodes() { return FNumNodes > 0; }
 
 void TLoomStringGrid::LastRowWritten()
 {
@@ -710,8 +710,6 @@ QString TLoomStringGrid::GetVersionString() { return Version() + QStringLiteral(
 
 void TLoomStringGrid::SubGroup(int) {}
 void TLoomStringGrid::SubUnGroup() {}
-void TLoomStringGrid::Group(int ColIndex) { FGroupColumn = ColIndex; }
-void TLoomStringGrid::UnGroup() { FGroupColumn = -1; }
 
 void TLoomStringGrid::SortSwapRows(int ARow1, int ARow2)
 {

@@ -2025,4 +2025,64 @@ private:
     TFindParameters FFindParams;
     int FFindCol = -1, FFindRow = -1;
     // ======== end of find, highlighting, checking and fills ========
+
+    // ======== node rows, summary rows and grouping ========
+    // (loom_string_grid_nodes.cpp, loom_string_grid_group.cpp; grid_group.* the run finder)
+public:
+    using TNodeAllowEvent = std::function<void(TObject *Sender, int ARow, int ARowReal, bool &Allow)>;
+    using TNodeEvent = std::function<void(TObject *Sender, int ARow, int ARowReal)>;
+    TNodeAllowEvent OnBeforeExpandNode, OnBeforeContractNode;
+    TNodeEvent OnExpandNode, OnContractNode;
+
+    // Real rows: AddNode .. InsertChildRow; display rows: the queries.
+    void AddNode(int ARow, int Span);
+    void RemoveNode(int ARow);
+    void RemoveAllNodes();
+    bool IsNode(int ARow);
+    bool IsSummary(int ARow);
+    bool GetNodeState(int ARow);
+    void SetNodeState(int ARow, bool Value);
+    int GetNodeLevel(int ARow);
+    int GetNodeSpan(int ARow);
+    void SetNodeSpan(int ARow, int Span);
+    void UpdateNodeSpan(int ARow, int Delta);
+    int GetSubNodeCount(int ARow);
+    void UpdateSubNodeCount(int ARow, int Delta);
+    void ExpandNode(int ARow);
+    void ContractNode(int ARow);
+    void ExpandAll();
+    void ContractAll();
+    int GetParentRow(int ARow);
+    int GetNodeSpanType(int ARow);
+    bool InNodeGlyph(int ARow, int X);
+    void InsertChildRow(int ARow, int InsertAt);
+    void RemoveChildRow(int ARow);
+    void SetSummaryRow(int ARow);
+    int NumNodes() const { return FNumNodes; }
+
+    void SetGroupColumn(int Value);
+    void GroupCalc(int Colindex, int Method);
+    void GroupSum(int Colindex) { GroupCalc(Colindex, 1); }
+    void GroupAvg(int Colindex) { GroupCalc(Colindex, 2); }
+    void GroupMin(int Colindex) { GroupCalc(Colindex, 3); }
+    void GroupMax(int Colindex) { GroupCalc(Colindex, 4); }
+    void GroupCount(int Colindex) { GroupCalc(Colindex, 5); }
+    void GroupCustomCalc(int Colindex) { GroupCalc(Colindex, 6); }
+    bool IsGrouping() const { return FIsGrouping; }
+
+private:
+    TCellGraphic *NodeGraphic(int ADisplRow) const;
+    // The last display row of a node's span below it (a span of 0 or less
+    // reaches to the row before the next node row).
+    int NodeSpanEnd(int ADisplRow);
+    // A press on a node glyph in column 0: expands or contracts; true when handled.
+    bool NodeGlyphPress(int ACol, int ARow, int X);
+    void ColourGroupRow(int ARow, bool Header);
+    void ResetGroupRowColours(int ARow, bool Header);
+    void OrderRowsForGrouping(int Colindex);
+    int FNumNodes = 0;
+    bool FIsGrouping = false;
+    QString FGroupCaption, FGroupFooter;
+    int FGroupWidth = 0;
+    // ======== end of node rows, summary rows and grouping ========
 };
