@@ -781,7 +781,6 @@ void TLoomStringGrid::InitOrigColSizes()
     FOldSize = Width();
 }
 
-void TLoomStringGrid::UpdateSearchFooter() {}
 void TLoomStringGrid::UpdateScrollBarAlways(bool) {}
 
 TGridSpin *TLoomStringGrid::SpinEdit() { return FEditSpin; }

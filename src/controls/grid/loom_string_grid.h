@@ -2085,4 +2085,28 @@ private:
     QString FGroupCaption, FGroupFooter;
     int FGroupWidth = 0;
     // ======== end of node rows, summary rows and grouping ========
+
+    // ======== the search panel at the footer ========
+    // (search_panel.cpp: the panel; loom_string_grid_search.cpp: the grid's handlers)
+public:
+    using TSearchEditChangeEvent = std::function<void(TObject *Sender, const QString &Value, bool &DoSearch)>;
+    TSearchEditChangeEvent OnSearchEditChange;
+    TNotifyEvent OnSearchFooterClose;
+    TGridNotifyEvent OnCreatedSearchFooter;
+    // The panel; made when the search footer is first shown.
+    TSearchPanel *SearchPanel() const { return FSearchPanel; }
+    void SearchEditChanged(TObject *Sender);
+    void SearchForwardClick(TObject *Sender);
+    void SearchBackwardClick(TObject *Sender);
+    void SearchExitClick(TObject *Sender);
+    void SearchHighlightClick(TObject *Sender);
+
+private:
+    // The find flags the panel's settings choose.
+    TFindParameters SearchPanelParams(bool WithFixedAndHidden);
+    void SearchPanelHilight(const QString &Text);
+    void SearchPanelUnHilight();
+    void SetSearchEditColor(TColor Value);
+    QString FSearchFooterText; // the text the last find-next/previous ran with
+    // ======== end of the search panel ========
 };
