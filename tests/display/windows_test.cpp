@@ -6,6 +6,7 @@
 #include "support/page_control_demo.h"
 
 #include "controls/grid/column_grid.h"
+#include "controls/grid/grid_settings.h"
 #include "platform/ui/application.h"
 #include "support/real_display.h"
 
@@ -37,6 +38,15 @@ LW_DISPLAY_WINDOW(New_Project, [] { return FNew_Project = Make_Form<TFNew_Projec
 LW_DISPLAY_WINDOW(Open_Project, [] { return FOpenConf = Make_Form<TFOpenConf>(); });
 LW_DISPLAY_WINDOW(Grid_Paint_Demo, [] { return CreateGridPaintDemoForm(); });
 LW_DISPLAY_WINDOW(Tab_Control_Demo, [] { return CreatePageControlDemoForm(); });
+// A table with its search bar along the bottom edge.
+LW_DISPLAY_WINDOW(Grid_Search_Bar, [] {
+    TForm *host = CreateNewForm<TForm>(Application);
+    host->SetBounds(0, 0, 540, 260);
+    TLoomStringGrid *grid = CreateGridPaintDemo(host, host);
+    grid->SetBounds(0, 0, 520, 220);
+    grid->SearchFooter()->SetVisible(true);
+    return host;
+});
 // The picture of dragged cells: shown without a modal loop, never active.
 LW_DISPLAY_MAIN_WINDOW(Cell_Drag_Picture, [] {
     TForm *host = CreateNewForm<TForm>(Application);

@@ -2080,6 +2080,10 @@ private:
     void ColourGroupRow(int ARow, bool Header);
     void ResetGroupRowColours(int ARow, bool Header);
     void OrderRowsForGrouping(int Colindex);
+    // Whole-table moves for ExpandAll / ContractAll: every hidden row back in
+    // place at once, or the listed rows (none hidden yet) out at once.
+    void ShowAllHiddenRowsInPlace();
+    void HideShownRowsAtOnce(const std::vector<int> &Rows);
     int FNumNodes = 0;
     bool FIsGrouping = false;
     QString FGroupCaption, FGroupFooter;

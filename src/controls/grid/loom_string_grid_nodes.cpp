@@ -198,14 +198,122 @@ void TLoomStringGrid::ContractNode(int ARow)
     CalcFooter(-1);
 }
 
+void TLoomStringGrid::ShowAllHiddenRowsInPlace()
+{
+    const int n = FGridItems.Count();
+    if (n == 0)
+        return;
+    std::vector<std::pair<int, TGridItem *>> hidden;
+    hidden.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        auto *e = static_cast<TGridItem *>(FGridItems.Items(i));
+        hidden.emplace_back(e->Idx(), e);
+    }
+    std::sort(hidden.begin(), hidden.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    const int oldCount = RowCount();
+    const int total = oldCount + n;
+    SetRowCount(total);
+    const int wide = ColCount();
+    SetPlatformColCount(wide + FNumHidden);
+    // From the bottom up every position is written once: by its hidden row,
+    // or by the shown row that moves down to it.
+    int e = n - 1;
+    int s = oldCount - 1;
+    for (int t = total - 1; t >= 0; --t) {
+        if (e >= 0 && hidden[std::size_t(e)].first == t) {
+            PasteRow(t, *hidden[std::size_t(e)].second->Items());
+            SetRowHeights(t, hidden[std::size_t(e)].second->Height());
+            --e;
+        } else if (s >= 0) {
+            if (s != t)
+                MoveRowData(s, t);
+            --s;
+        }
+    }
+    SetPlatformColCount(wide);
+    for (int i = FGridItems.Count() - 1; i >= 0; --i)
+        delete FGridItems.Items(i);
+    CellControlsUpdate(false);
+}
+
+void TLoomStringGrid::HideShownRowsAtOnce(const std::vector<int> &Rows)
+{
+    if (Rows.empty())
+        return;
+    const int wide = ColCount();
+    SetPlatformColCount(wide + FNumHidden);
+    for (int r : Rows) {
+        auto *entry = static_cast<TGridItem *>(FGridItems.Add());
+        entry->SetItems(CopyRow(r));
+        entry->SetIdx(r);
+        entry->SetHeight(RowHeights(r));
+    }
+    std::size_t k = 0;
+    int target = 0;
+    for (int r = 0; r < RowCount(); ++r) {
+        if (k < Rows.size() && Rows[k] == r) {
+            ++k;
+            continue;
+        }
+        if (target != r)
+            MoveRowData(r, target);
+        ++target;
+    }
+    // The hidden rows' objects now live in their store entries.
+    for (int r = target; r < RowCount(); ++r)
+        ClearRowData(r);
+    SetPlatformColCount(wide);
+    SetRowCount(std::max(target, 1));
+    CellControlsUpdate(false);
+}
+
 void TLoomStringGrid::ExpandAll()
 {
     BeginUpdate();
-    for (int r = FixedRows(); r < RowCount(); ++r)
-        if (IsNode(r)) {
-            ExpandNode(RealRowIndex(r));
-            NodeGraphic(r)->SetCellBoolean(false);
+    // When every hidden row lies in a contracted node's span, showing them
+    // all in one move is the same as expanding node after node.
+    bool allInNodes = NumHiddenRows() > 0 && FFilterLevel == 0;
+    std::vector<int> hiddenIdx;
+    if (allInNodes) {
+        for (int i = 0; i < FGridItems.Count(); ++i) {
+            const auto *e = static_cast<const TGridItem *>(FGridItems.Items(i));
+            if (e->Level() != 0)
+                allInNodes = false;
+            hiddenIdx.push_back(e->Idx());
         }
+        std::sort(hiddenIdx.begin(), hiddenIdx.end());
+    }
+    if (allInNodes) {
+        // Real index of every display row, and of one past the last.
+        std::vector<int> realOf(std::size_t(RowCount()) + 1);
+        std::size_t h = 0;
+        int real = 0;
+        for (int d = 0; d <= RowCount(); ++d) {
+            while (h < hiddenIdx.size() && hiddenIdx[h] == real) {
+                ++real;
+                ++h;
+            }
+            realOf[std::size_t(d)] = d == RowCount() ? TotalRowCount() : real;
+            ++real;
+        }
+        long covered = 0;
+        for (int d = FixedRows(); d < RowCount(); ++d)
+            if (IsNode(d) && GetNodeState(d))
+                covered += realOf[std::size_t(d) + 1] - realOf[std::size_t(d)] - 1;
+        allInNodes = covered == NumHiddenRows();
+    }
+    if (allInNodes) {
+        ShowAllHiddenRowsInPlace();
+        for (int r = FixedRows(); r < RowCount(); ++r)
+            if (TCellGraphic *g = NodeGraphic(r); g && g->CellType() == ctNode)
+                g->SetCellBoolean(false);
+    } else {
+        for (int r = FixedRows(); r < RowCount(); ++r)
+            if (IsNode(r)) {
+                ExpandNode(RealRowIndex(r));
+                NodeGraphic(r)->SetCellBoolean(false);
+            }
+    }
     EndUpdate();
     CalcFooter(-1);
 }
@@ -213,9 +321,9 @@ void TLoomStringGrid::ExpandAll()
 void TLoomStringGrid::ContractAll()
 {
     BeginUpdate();
+    HideInplaceEdit();
     ExpandAll();
-    // Only the outermost nodes contract; walk from the bottom so that the
-    // real indexes of the nodes above stay valid while rows are hidden.
+    // Only the outermost nodes contract.
     std::vector<int> outer;
     for (int r = FixedRows(); r < RowCount();) {
         if (IsNode(r)) {
@@ -225,8 +333,22 @@ void TLoomStringGrid::ContractAll()
             ++r;
         }
     }
-    for (auto it = outer.rbegin(); it != outer.rend(); ++it)
-        ContractNode(RealRowIndex(*it));
+    if (NumHiddenRows() == 0) {
+        // Nothing hidden: display rows are real rows, so all spans leave at once.
+        std::vector<int> rows;
+        for (int r : outer) {
+            NodeGraphic(r)->SetCellBoolean(true);
+            for (int i = r + 1; i <= NodeSpanEnd(r); ++i)
+                rows.push_back(i);
+        }
+        HideShownRowsAtOnce(rows);
+        if (Row() >= RowCount())
+            SetRow(RowCount() - 1);
+    } else {
+        // Bottom up, so the rows of the nodes above keep their indexes.
+        for (auto it = outer.rbegin(); it != outer.rend(); ++it)
+            ContractNode(RealRowIndex(*it));
+    }
     EndUpdate();
     CellControlsUpdate(false);
     CalcFooter(-1);

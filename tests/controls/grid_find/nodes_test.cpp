@@ -110,6 +110,20 @@ TEST_F(Nodes, NestedNodesContractWithTheirParent)
     EXPECT_EQ(Grid->RowCount(), 11);
 }
 
+TEST_F(Nodes, RowsHiddenOutsideNodesStayHiddenThroughExpandAll)
+{
+    Grid->AddNode(2, 3);
+    Grid->AddNode(6, 2);
+    Grid->HideRow(9);
+    Grid->ContractAll();
+    EXPECT_EQ(Shown(), Rows({1, 2, 5, 6, 8, 10}));
+    Grid->ExpandAll();
+    EXPECT_EQ(Shown(), Rows({1, 2, 3, 4, 5, 6, 7, 8, 10}));
+    Grid->UnHideRow(9);
+    EXPECT_EQ(Shown(), Rows({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(Grid->Cells(2, 9), QStringLiteral("9"));
+}
+
 TEST_F(Nodes, ExpandOneKeepsOneNodeOpen)
 {
     Grid->CellNode()->SetExpandOne(true);
@@ -345,6 +359,8 @@ TEST(NodeSpeed, ExpandAllAndContractAllOnManyNodes)
     auto *g = new TLoomStringGrid(form.get());
     g->SetColCount(3);
     g->SetRowCount(1 + 2000 * 3);
+    for (int r = 1; r < g->RowCount(); ++r)
+        g->SetCells(1, r, QStringLiteral("x%1").arg(r));
     for (int n = 0; n < 2000; ++n)
         g->AddNode(1 + n * 3, 3);
     QElapsedTimer t;
@@ -353,6 +369,8 @@ TEST(NodeSpeed, ExpandAllAndContractAllOnManyNodes)
     EXPECT_EQ(g->RowCount(), 1 + 2000);
     g->ExpandAll();
     EXPECT_EQ(g->RowCount(), 1 + 2000 * 3);
+    EXPECT_TRUE(g->IsNode(1 + 1999 * 3));
+    EXPECT_EQ(g->Cells(1, 3 * 1000 + 2), QStringLiteral("x%1").arg(3 * 1000 + 2));
     EXPECT_LT(t.elapsed(), 20000);
 }
 
