@@ -5,9 +5,17 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "controls/grid/cell_graphic.h"
+#include "controls/grid/control_list.h"
 #include "controls/grid/grid_aux_settings.h"
 #include "controls/grid/grid_group.h"
 #include "controls/grid/grid_settings.h"
+
+namespace {
+
+// Compared against first, so the first row walked always starts a group.
+const QString GroupSentinel = QStringLiteral("\u00FF\u00FE");
+
+} // namespace
 
 void TLoomStringGrid::ColourGroupRow(int ARow, bool Header)
 {
@@ -93,50 +101,102 @@ void TLoomStringGrid::Group(int Colindex)
             QSort();
             OrderRowsForGrouping(Colindex);
         }
-        // Runs of equal texts become groups: a header row above each run
-        // and, with Summary, a summary row below it. The rows move to their
-        // final places in one pass from the bottom up.
-        const int first = FixedRows(), last = RowCount() - 1 - FixedFooters();
-        std::vector<QString> keys;
-        keys.reserve(std::size_t(last - first + 1));
-        for (int r = first; r <= last; ++r)
-            keys.push_back(GridCells(Colindex, r));
-        const std::vector<int> starts = GroupRunStarts(keys);
-        const int groups = int(starts.size());
-        const int perGroup = summary ? 2 : 1;
-        const int oldCount = RowCount();
-        const int extra = groups * perGroup;
-        SetRowCount(oldCount + extra);
-        const int wide = ColCount();
-        SetPlatformColCount(wide + NumHiddenColumns());
-        for (int r = oldCount - 1; r > last; --r)
-            MoveRowData(r, r + extra);
-        auto runEnd = [&](int k) { return k + 1 < groups ? starts[std::size_t(k) + 1] - 1 : int(keys.size()) - 1; };
-        auto headerAt = [&](int k) { return first + starts[std::size_t(k)] + k * perGroup; };
-        for (int k = groups - 1; k >= 0; --k) {
-            for (int i = runEnd(k); i >= starts[std::size_t(k)]; --i)
-                MoveRowData(first + i, first + i + k * perGroup + 1);
-            const int header = headerAt(k);
-            ClearRowData(header);
-            SetRowHeights(header, DefaultRowHeight());
-            if (summary) {
-                const int below = first + runEnd(k) + k * perGroup + 2;
-                ClearRowData(below);
-                SetRowHeights(below, DefaultRowHeight());
+        // Flags, hidden rows and cell controls are tied to row positions;
+        // inserting row by row keeps them with their rows. Without any, the
+        // rows move to their final places in one pass.
+        const bool rowBound = NumHiddenRows() > 0 || FRowSelect->Count() > 0 || FSelectedRows->Count() > 0
+                              || FModifiedRows->Count() > 0 || FEnabledRows->Count() > 0
+                              || (FControlList && FControlList->Count() > 0);
+        if (rowBound) {
+            QString prev = GroupSentinel;
+            int header = -1;
+            int r = FixedRows();
+            auto closeGroup = [&]() {
+                if (summary && header > FixedRows()) {
+                    InsertRows(header, 1);
+                    SetSummaryRow(RealRowIndex(header));
+                    if (!grouping->MergeSummary())
+                        ColourGroupRow(header, false);
+                    ++header;
+                    ++r;
+                }
+                AddNode(RealRowIndex(header), r - header);
+            };
+            while (r <= RowCount() - 1 - FixedFooters()) {
+                const QString v = GridCells(Colindex, r);
+                if (v != prev) {
+                    if (header != -1)
+                        closeGroup();
+                    InsertRows(r, 1);
+                    SetCells(h, r, v);
+                    if (!grouping->MergeHeader())
+                        ColourGroupRow(r, true);
+                    header = r;
+                    ++r;
+                }
+                if (r < RowCount() - 1)
+                    prev = GridCells(Colindex, r);
+                ++r;
             }
-        }
-        SetPlatformColCount(wide);
-        for (int k = 0; k < groups; ++k) {
-            const int header = headerAt(k);
-            const int rows = runEnd(k) - starts[std::size_t(k)] + 1;
-            SetCells(h, header, keys[std::size_t(starts[std::size_t(k)])]);
-            if (!grouping->MergeHeader())
-                ColourGroupRow(header, true);
-            AddNode(RealRowIndex(header), rows + 1);
+            if (header != -1) {
+                closeGroup();
+                if (!grouping->MergeHeader())
+                    ColourGroupRow(header, true);
+            } else {
+                AddNode(FixedRows(), r - 1);
+            }
             if (summary) {
-                SetSummaryRow(RealRowIndex(header + rows + 1));
+                InsertRows(r, 1);
+                SetSummaryRow(RealRowIndex(r));
                 if (!grouping->MergeSummary())
-                    ColourGroupRow(header + rows + 1, false);
+                    ColourGroupRow(r, false);
+            }
+        } else {
+            // Runs of equal texts become groups: a header row above each run
+            // and, with Summary, a summary row below it. The rows move to their
+            // final places in one pass from the bottom up.
+            const int first = FixedRows(), last = RowCount() - 1 - FixedFooters();
+            std::vector<QString> keys;
+            keys.reserve(std::size_t(last - first + 1));
+            for (int r = first; r <= last; ++r)
+                keys.push_back(GridCells(Colindex, r));
+            const std::vector<int> starts = GroupRunStarts(keys);
+            const int groups = int(starts.size());
+            const int perGroup = summary ? 2 : 1;
+            const int oldCount = RowCount();
+            const int extra = groups * perGroup;
+            SetRowCount(oldCount + extra);
+            const int wide = ColCount();
+            SetPlatformColCount(wide + NumHiddenColumns());
+            for (int r = oldCount - 1; r > last; --r)
+                MoveRowData(r, r + extra);
+            auto runEnd = [&](int k) { return k + 1 < groups ? starts[std::size_t(k) + 1] - 1 : int(keys.size()) - 1; };
+            auto headerAt = [&](int k) { return first + starts[std::size_t(k)] + k * perGroup; };
+            for (int k = groups - 1; k >= 0; --k) {
+                for (int i = runEnd(k); i >= starts[std::size_t(k)]; --i)
+                    MoveRowData(first + i, first + i + k * perGroup + 1);
+                const int header = headerAt(k);
+                ClearRowData(header);
+                SetRowHeights(header, DefaultRowHeight());
+                if (summary) {
+                    const int below = first + runEnd(k) + k * perGroup + 2;
+                    ClearRowData(below);
+                    SetRowHeights(below, DefaultRowHeight());
+                }
+            }
+            SetPlatformColCount(wide);
+            for (int k = 0; k < groups; ++k) {
+                const int header = headerAt(k);
+                const int rows = runEnd(k) - starts[std::size_t(k)] + 1;
+                SetCells(h, header, keys[std::size_t(starts[std::size_t(k)])]);
+                if (!grouping->MergeHeader())
+                    ColourGroupRow(header, true);
+                AddNode(RealRowIndex(header), rows + 1);
+                if (summary) {
+                    SetSummaryRow(RealRowIndex(header + rows + 1));
+                    if (!grouping->MergeSummary())
+                        ColourGroupRow(header + rows + 1, false);
+                }
             }
         }
         RemoveCols(Colindex, 1);

@@ -307,6 +307,32 @@ TEST_F(Grouping, SummaryRowsCloseEveryGroupAndUnGroupRestores)
     EXPECT_EQ(Column(3)[1], QStringLiteral("n4"));
 }
 
+TEST_F(Grouping, RowFlagsStayWithTheirRowsAndTheLayoutIsTheSame)
+{
+    // Keys already in runs, so no row moves before grouping.
+    for (int r = 1; r < 13; ++r)
+        Grid->SetCells(1, r, QString(QChar(u'A' + (r - 1) / 4)));
+    Grid->ShowModified()->SetEnabled(true);
+    Grid->SetRowModified(5, true); // key B, value 5
+    Grid->Grouping()->SetSummary(true);
+    Grid->Group(1);
+    std::vector<int> nodes, summaries;
+    for (int r = 1; r < Grid->RowCount(); ++r) {
+        if (Grid->IsNode(r))
+            nodes.push_back(r);
+        if (Grid->IsSummary(r))
+            summaries.push_back(r);
+    }
+    EXPECT_EQ(nodes, (std::vector<int>{1, 7, 13}));
+    EXPECT_EQ(summaries, (std::vector<int>{6, 12, 18}));
+    int flagged = -1;
+    for (int r = 1; r < Grid->RowCount(); ++r)
+        if (Grid->RowModified(r))
+            flagged = r;
+    ASSERT_NE(flagged, -1);
+    EXPECT_EQ(Grid->Cells(1, flagged), QStringLiteral("5"));
+}
+
 TEST_F(Grouping, RunsInRowOrderWithoutSortingAndDistinctValues)
 {
     Grid->SortSettings()->SetAutoSortForGrouping(false);
