@@ -2,6 +2,8 @@
 
 #include "controls/html/html_text.h"
 
+#include <algorithm>
+
 bool FindWildcardMatch(const QString &Pattern, const QString &Text, bool CaseSensitive)
 {
     const QString p = CaseSensitive ? Pattern : Pattern.toUpper();
@@ -40,14 +42,36 @@ bool FindWildcardMatch(const QString &Pattern, const QString &Text, bool CaseSen
     return pi == p.size();
 }
 
+namespace {
+
+bool IsAscii(const QString &Text)
+{
+    return std::all_of(Text.cbegin(), Text.cend(), [](QChar ch) { return ch.unicode() < 0x80; });
+}
+
+} // namespace
+
 TFindCellMatcher::TFindCellMatcher(const QString &S, TFindParameters Params, TFindConditionMatch Condition)
     : FText(Params.Contains(fnMatchCase) ? S : S.toUpper()), FParams(Params), FCondition(std::move(Condition))
 {
     FEmptyCells = S == QStringLiteral("\"\"");
+    FPlainAscii = !Params.Contains(fnMatchRegular) && !Params.Contains(fnIgnoreHTMLTags) && IsAscii(S);
 }
 
 bool TFindCellMatcher::Matches(const QString &CellText) const
 {
+    // Plain searches in ASCII texts compare without upper-cased copies:
+    // for ASCII, ignoring case and upper-casing both sides agree.
+    if (FPlainAscii && !FEmptyCells && IsAscii(CellText)) {
+        if (FText.isEmpty())
+            return false;
+        const Qt::CaseSensitivity cs = FParams.Contains(fnMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        if (FParams.Contains(fnMatchFull))
+            return CellText.compare(FText, cs) == 0;
+        if (FParams.Contains(fnMatchStart))
+            return CellText.startsWith(FText, cs);
+        return CellText.contains(FText, cs);
+    }
     QString text = FParams.Contains(fnMatchCase) ? CellText : CellText.toUpper();
     if (FParams.Contains(fnIgnoreHTMLTags))
         text = HTMLStripTags(text);

@@ -63,6 +63,7 @@ private:
     TFindParameters FParams;
     TFindConditionMatch FCondition;
     bool FEmptyCells = false; // the search text "" (two quotes) finds empty cells
+    bool FPlainAscii = false; // a plain search for an ASCII text
 };
 
 // One scan: the range and the grid's positions, already resolved to the

@@ -59,8 +59,9 @@ TPoint TLoomStringGrid::DoFind(TPoint StartCell, const QString &S, TFindParamete
     const TIntList *ignore = FIgnoreColumns.get();
     if (ignore && ignore->Count() > 0)
         scan.IgnoredColumn = [ignore](int c) { return ignore->IndexOf(c) != -1; };
-    scan.CellText = [this, hiddenCols, hiddenRows](int c, int r) {
-        const int rc = hiddenCols ? c : RealColIndex(c);
+    const bool mapCols = !hiddenCols && NumHiddenColumns() > 0;
+    scan.CellText = [this, mapCols, hiddenRows](int c, int r) {
+        const int rc = mapCols ? RealColIndex(c) : c;
         return hiddenRows ? AllCells(rc, r) : Cells(rc, r);
     };
     scan.Visited = [this](int r) { ExportNotification(int(TFindProgress::esExportNewRow), r); };

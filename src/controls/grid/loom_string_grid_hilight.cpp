@@ -10,6 +10,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace {
 
 const QString HilightTag = QStringLiteral("hi");
@@ -46,7 +48,13 @@ void TLoomStringGrid::TagMatchesInRect(int FromCol, int FromRow, int ToCol, int 
             if (!IsBaseCell(c, r))
                 continue;
             const QString text = TaggingText(c, r);
-            const QString escaped = HTMLEncodeEntities(text, false);
+            // Most cells hold nothing to escape; they need no copy.
+            const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar ch) {
+                return ch == u'&' || ch == u'"' || ch == u'<' || ch == u'>';
+            });
+            if (plain && (search.isEmpty() || !text.contains(search, cs)))
+                continue;
+            const QString escaped = plain ? text : HTMLEncodeEntities(text, false);
             // Escaped text holds no tags, so a text without the search text
             // comes back from tagging as it went in.
             if (search.isEmpty() || !escaped.contains(search, cs)) {
