@@ -44,6 +44,10 @@ TEST(FindCellMatcher, MatchRuleTable)
         {"x", {fnMatchFull, fnIgnoreHTMLTags}, "<b>X</b>", true},
         {"x", {fnMatchFull}, "<b>X</b>", false},
         {"ü", {}, "Grün", true},
+        {"GRÜN", {fnMatchFull}, "grün", true},
+        {"strasse", {}, "Straße", true}, // upper-casing, not a per-letter compare
+        {"AB", {fnMatchFull}, "ab", true},
+        {"ab", {fnMatchStart}, "ABc", true},
     };
     for (const Case &c : cases) {
         const TFindCellMatcher m(QString::fromUtf8(c.search), c.params);
