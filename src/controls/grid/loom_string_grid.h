@@ -2055,10 +2055,20 @@ public:
     int GetParentRow(int ARow);
     int GetNodeSpanType(int ARow);
     bool InNodeGlyph(int ARow, int X);
+    void InsertNormalRow(int ARow);
+    void RemoveNormalRow(int ARow);
     void InsertChildRow(int ARow, int InsertAt);
     void RemoveChildRow(int ARow);
     void SetSummaryRow(int ARow);
     int NumNodes() const { return FNumNodes; }
+
+    // Expand cells: a cell whose row switches between two heights.
+    void AddExpand(int ACol, int ARow, int ExpandedHeight);
+    void RemoveExpand(int ACol, int ARow);
+    bool HasExpand(int ACol, int ARow);
+    bool ToggleExpand(int ACol, int ARow);
+    bool GetExpandState(int ACol, int ARow);
+    int GetExpandHeight(int ACol, int ARow, bool Expanded);
 
     void SetGroupColumn(int Value);
     void GroupCalc(int Colindex, int Method);

@@ -525,3 +525,73 @@ bool TLoomStringGrid::NodeGlyphPress(int ACol, int ARow, int X)
         SetRow(ARow);
     return true;
 }
+
+void TLoomStringGrid::InsertNormalRow(int ARow)
+{
+    // InsertRows moves the hidden rows after the insertion point along.
+    InsertRows(ARow < TotalRowCount() ? DisplRowIndex(ARow) : RowCount(), 1);
+}
+
+void TLoomStringGrid::RemoveNormalRow(int ARow)
+{
+    if (ARow < 0 || ARow >= RowCount())
+        return;
+    RemoveRows(ARow, 1);
+}
+
+// ---- expand cells -------------------------------------------------------------------------
+
+void TLoomStringGrid::AddExpand(int ACol, int ARow, int ExpandedHeight)
+{
+    if (ACol < 0 || ARow < 0 || ARow >= RowCount())
+        return;
+    const QString keep = GridCells(ACol, ARow);
+    TCellGraphic *g = CreateCellGraphic(ACol, ARow);
+    g->SetCellType(ctExpand);
+    g->SetCellAngle(ExpandedHeight);
+    g->SetCellVar(false);
+    g->SetCellIndex(RowHeights(ARow));
+    if (GridCells(ACol, ARow) != keep)
+        SetGridCells(ACol, ARow, keep);
+}
+
+void TLoomStringGrid::RemoveExpand(int ACol, int ARow) { RemoveCellGraphicOfType(ACol, ARow, ctExpand); }
+
+namespace {
+
+TCellGraphic *ExpandGraphic(TLoomStringGrid &g, int ACol, int ARow)
+{
+    if (ACol < 0 || ARow < 0 || ARow >= g.RowCount())
+        return nullptr;
+    const TPoint b = g.BaseCell(ACol, ARow);
+    auto *graphic = dynamic_cast<TCellGraphic *>(g.GraphicObjects(b.X, b.Y));
+    return graphic && graphic->CellType() == ctExpand ? graphic : nullptr;
+}
+
+} // namespace
+
+bool TLoomStringGrid::HasExpand(int ACol, int ARow) { return ExpandGraphic(*this, ACol, ARow) != nullptr; }
+
+bool TLoomStringGrid::ToggleExpand(int ACol, int ARow)
+{
+    TCellGraphic *g = ExpandGraphic(*this, ACol, ARow);
+    if (!g)
+        return false;
+    const bool now = !g->CellVar().toBool();
+    g->SetCellVar(now);
+    return now;
+}
+
+bool TLoomStringGrid::GetExpandState(int ACol, int ARow)
+{
+    const TCellGraphic *g = ExpandGraphic(*this, ACol, ARow);
+    return g && g->CellVar().toBool();
+}
+
+int TLoomStringGrid::GetExpandHeight(int ACol, int ARow, bool Expanded)
+{
+    const TCellGraphic *g = ExpandGraphic(*this, ACol, ARow);
+    if (!g)
+        return DefaultRowHeight();
+    return Expanded ? g->CellAngle() : g->CellIndex();
+}

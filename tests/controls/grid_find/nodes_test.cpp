@@ -17,8 +17,17 @@ using namespace gridtest;
 
 namespace {
 
+// The keyboard's row insert and delete, reachable for the tests.
+class TNodeGrid : public TLoomStringGrid
+{
+public:
+    using TLoomStringGrid::TLoomStringGrid;
+    using TLoomStringGrid::DoInsertRow;
+    using TLoomStringGrid::DoRemoveRow;
+};
+
 // One fixed row; column 0 for the nodes, columns 1..2 carry "r<row>" and <row>.
-class Nodes : public GridTest<TLoomStringGrid>
+class Nodes : public GridTest<TNodeGrid>
 {
 protected:
     void SetUp() override
@@ -173,6 +182,38 @@ TEST_F(Nodes, ChildRowsGrowEveryEnclosingSpan)
     EXPECT_EQ(Grid->GetNodeSpan(1), 8);
     EXPECT_EQ(Grid->GetNodeSpan(2), 4);
     EXPECT_EQ(Grid->RowCount(), 11);
+}
+
+TEST_F(Nodes, KeyboardInsertAndDeleteFollowTheSpans)
+{
+    Grid->AddNode(2, 3);
+    Grid->DoInsertRow(3); // inside the span: a child row
+    EXPECT_EQ(Grid->GetNodeSpan(2), 4);
+    EXPECT_EQ(Grid->RowCount(), 12);
+    Grid->DoInsertRow(8); // outside every span: a plain row
+    EXPECT_EQ(Grid->GetNodeSpan(2), 4);
+    EXPECT_EQ(Grid->RowCount(), 13);
+    Grid->DoRemoveRow(3);
+    EXPECT_EQ(Grid->GetNodeSpan(2), 3);
+    Grid->ContractNode(2);
+    EXPECT_EQ(Shown(), Rows({1, 2, 5, 6}) + QStringList{QString()} + Rows({7, 8, 9, 10}));
+}
+
+TEST_F(Nodes, ExpandCellsKeepTwoHeights)
+{
+    EXPECT_EQ(Grid->GetExpandHeight(1, 3, true), Grid->DefaultRowHeight());
+    EXPECT_FALSE(Grid->ToggleExpand(1, 3));
+    Grid->SetRowHeights(3, 20);
+    Grid->AddExpand(1, 3, 60);
+    EXPECT_TRUE(Grid->HasExpand(1, 3));
+    EXPECT_EQ(Grid->Cells(1, 3), QStringLiteral("r3"));
+    EXPECT_FALSE(Grid->GetExpandState(1, 3));
+    EXPECT_TRUE(Grid->ToggleExpand(1, 3));
+    EXPECT_TRUE(Grid->GetExpandState(1, 3));
+    EXPECT_EQ(Grid->GetExpandHeight(1, 3, true), 60);
+    EXPECT_EQ(Grid->GetExpandHeight(1, 3, false), 20);
+    Grid->RemoveExpand(1, 3);
+    EXPECT_FALSE(Grid->HasExpand(1, 3));
 }
 
 TEST_F(Nodes, GlyphClickTogglesWithVeto)
