@@ -708,8 +708,6 @@ int TLoomStringGrid::GetVersionNr() { return 100794627; }
 QString TLoomStringGrid::GetVersionString() { return Version() + QStringLiteral(" Sep, 2012"); }
 
 
-void TLoomStringGrid::SubGroup(int) {}
-void TLoomStringGrid::SubUnGroup() {}
 
 void TLoomStringGrid::SortSwapRows(int ARow1, int ARow2)
 {

@@ -817,7 +817,7 @@ public:
     virtual void RemoveCols(int ColIndex, int CCount);
     virtual void InsertCols(int ColIndex, int CCount);
     virtual void SubGroup(int ColIndex);
-    virtual void SubUnGroup();
+    virtual void SubUnGroup(int ColIndex);
     virtual void Group(int ColIndex);
     virtual void UnGroup();
     virtual void SortSwapRows(int ARow1, int ARow2);

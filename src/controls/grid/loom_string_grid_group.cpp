@@ -284,6 +284,113 @@ void TLoomStringGrid::UnGroup()
     Invalidate();
 }
 
+void TLoomStringGrid::SubGroup(int Colindex)
+{
+    if (Colindex < FixedCols() || Colindex + 1 >= ColCount())
+        return;
+    const TGrouping *grouping = Grouping();
+    BeginUpdate();
+    FGroupColumn = Colindex;
+    FGroupWidth = ColWidths(Colindex);
+    if (FixedRows() > 0)
+        FGroupCaption = GridCells(Colindex, 0);
+    if (FixedFooters() > 0)
+        FGroupFooter = GridCells(Colindex, RowCount() - 1);
+    const int h = Colindex + 1;
+    auto plainRow = [this](int row) { return !IsNode(row) && !IsSummary(row); };
+    auto closeSubGroup = [&](int header, int end) {
+        AddNode(RealRowIndex(header), end - header);
+        NodeGraphic(header)->SetCellVar(Colindex);
+        if (grouping->MergeHeader()) {
+            MergeCells(h, header, ColCount() - h, 1);
+            SetColors(h, header, grouping->HeaderColor());
+        } else {
+            ColourGroupRow(header, true);
+        }
+    };
+    // The first data row is the header of the first group.
+    QString prev = GroupSentinel;
+    int header = -1;
+    int r = FixedRows() + 1;
+    while (r < RowCount() - FixedFooters()) {
+        const QString v = Cells(Colindex, r);
+        if (v != prev || !plainRow(r)) {
+            if (header != -1 && plainRow(header))
+                closeSubGroup(header, r);
+            if (plainRow(r)) {
+                InsertChildRow(RealRowIndex(r), 0);
+                SetCells(h, r, v);
+            }
+            header = r;
+            ++r;
+        }
+        if (r < RowCount() && plainRow(r - 1)) {
+            prev = Cells(Colindex, r);
+            SetCells(Colindex, r, QString());
+            ++r;
+        } else {
+            prev = GroupSentinel;
+        }
+    }
+    if (header == -1 || !IsSummary(header)) {
+        if (header == -1) {
+            if (r < RowCount()) {
+                InsertChildRow(RealRowIndex(r), 0);
+                AddNode(RealRowIndex(r), 2);
+                NodeGraphic(r)->SetCellVar(Colindex);
+                if (r + 1 < RowCount()) {
+                    SetCells(h, r, Cells(Colindex, r + 1));
+                    SetCells(Colindex, r + 1, QString());
+                }
+                ++r;
+            }
+        } else if (plainRow(header)) {
+            closeSubGroup(header, r);
+        }
+        if (r <= RowCount() - 1 && r > 0 && plainRow(r - 1)) {
+            SetCells(Colindex, r, QString());
+            ++r;
+        }
+        if (grouping->Summary()) {
+            InsertRows(r, 1);
+            SetSummaryRow(RealRowIndex(r));
+            if (grouping->MergeSummary()) {
+                MergeCells(h, r, ColCount() - h, 1);
+                SetColors(h, r, grouping->SummaryColor());
+            } else {
+                ColourGroupRow(r, false);
+            }
+        }
+    }
+    if (FixedRows() < RowCount())
+        SetRow(FixedRows());
+    EndUpdate();
+}
+
+void TLoomStringGrid::SubUnGroup(int Colindex)
+{
+    ExpandAll();
+    QString v;
+    int r = FixedRows();
+    while (r <= RowCount() - FixedFooters() - 1) {
+        if (IsNode(r)) {
+            const QVariant recorded = NodeGraphic(r)->CellVar();
+            if (recorded.toInt() == Colindex && recorded.toInt() != -1) {
+                v = Cells(Colindex + 1, r);
+                RemoveNode(RealRowIndex(r));
+                if (!Grouping()->MergeHeader())
+                    ResetGroupRowColours(r, true);
+                RemoveChildRow(r);
+            } else {
+                ++r;
+            }
+        } else {
+            SetCells(Colindex, r, v);
+            ++r;
+        }
+    }
+}
+
 void TLoomStringGrid::SetGroupColumn(int Value)
 {
     if (Value == -1)

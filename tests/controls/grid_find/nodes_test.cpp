@@ -374,6 +374,39 @@ TEST_F(Grouping, RowFlagsStayWithTheirRowsAndTheLayoutIsTheSame)
     EXPECT_EQ(Grid->Cells(1, flagged), QStringLiteral("5"));
 }
 
+TEST_F(Grouping, SubGroupsInsideEveryGroupAndBackAgain)
+{
+    Grid->Group(1);
+    // Column 1 now holds the values; make two runs in every group.
+    for (int r = 1; r < Grid->RowCount(); ++r)
+        if (!Grid->IsNode(r))
+            Grid->SetCells(1, r, r - Grid->GetParentRow(r) > 2 ? QStringLiteral("q") : QStringLiteral("p"));
+    Grid->SubGroup(1);
+    EXPECT_EQ(Grid->NumNodes(), 9);
+    EXPECT_EQ(Grid->RowCount(), 22);
+    // Group A: header, sub-header p, two rows, sub-header q, two rows.
+    EXPECT_TRUE(Grid->IsNode(1));
+    EXPECT_EQ(Grid->GetNodeSpan(1), 7);
+    EXPECT_TRUE(Grid->IsNode(2));
+    EXPECT_EQ(Grid->Cells(2, 2), QStringLiteral("p"));
+    EXPECT_EQ(Grid->GetNodeSpan(2), 3);
+    EXPECT_EQ(Grid->GetNodeLevel(2), 2);
+    EXPECT_TRUE(Grid->IsNode(5));
+    EXPECT_EQ(Grid->Cells(2, 5), QStringLiteral("q"));
+    EXPECT_EQ(Grid->Cells(1, 3), QString()); // the value moved into the sub-header
+    EXPECT_TRUE(Grid->IsNode(8));
+    Grid->ContractNode(2);
+    EXPECT_EQ(Grid->RowCount(), 20);
+    Grid->ContractNode(1);
+    EXPECT_EQ(Grid->RowCount(), 16);
+    Grid->SubUnGroup(1);
+    EXPECT_EQ(Grid->NumNodes(), 3);
+    EXPECT_EQ(Grid->RowCount(), 16);
+    EXPECT_EQ(Grid->GetNodeSpan(1), 5);
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("p"));
+    EXPECT_EQ(Grid->Cells(1, 5), QStringLiteral("q"));
+}
+
 TEST_F(Grouping, RunsInRowOrderWithoutSortingAndDistinctValues)
 {
     Grid->SortSettings()->SetAutoSortForGrouping(false);
