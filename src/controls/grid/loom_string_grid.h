@@ -2014,6 +2014,8 @@ public:
 
 private:
     TPoint DoFind(TPoint StartCell, const QString &S, TFindParameters FindParams);
+    // The contracted node whose hidden rows hold a real row (display row; -1 when none).
+    int FindNodeOfRealRow(int ARow);
     // Wraps (Tag set) or unwraps (Tag empty handled by Remove) the matches in a rectangle.
     void TagMatchesInRect(int FromCol, int FromRow, int ToCol, int ToRow, bool DoCase, const QString &HiText,
                           const QString &Tag);

@@ -74,8 +74,13 @@ TPoint TLoomStringGrid::DoFind(TPoint StartCell, const QString &S, TFindParamete
     if (FindParams.Contains(fnAutoGoto)) {
         int r = result.Y;
         if (hiddenRows) {
-            // A found row that is hidden cannot become current; a shown one
-            // is addressed by its display row.
+            // A row hidden inside a contracted node comes into view by
+            // expanding that node; a row hidden otherwise cannot become current.
+            if (IsHiddenRow(r) && GridHasNodes()) {
+                const int node = FindNodeOfRealRow(r);
+                if (node != -1)
+                    ExpandNode(RealRowIndex(node));
+            }
             if (IsHiddenRow(r))
                 return result;
             r = DisplRowIndex(r);
@@ -92,6 +97,19 @@ TPoint TLoomStringGrid::DoFind(TPoint StartCell, const QString &S, TFindParamete
         }
     }
     return result;
+}
+
+int TLoomStringGrid::FindNodeOfRealRow(int ARow)
+{
+    for (int d = FixedRows(); d < RowCount(); ++d) {
+        if (!IsNode(d) || !GetNodeState(d))
+            continue;
+        const int real = RealRowIndex(d);
+        const int next = d + 1 < RowCount() ? RealRowIndex(d + 1) : TotalRowCount();
+        if (ARow > real && ARow < next)
+            return d;
+    }
+    return -1;
 }
 
 TPoint TLoomStringGrid::Find(TPoint StartCell, const QString &S, TFindParameters FindParams)

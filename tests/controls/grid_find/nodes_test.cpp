@@ -199,6 +199,20 @@ TEST_F(Nodes, KeyboardInsertAndDeleteFollowTheSpans)
     EXPECT_EQ(Shown(), Rows({1, 2, 5, 6}) + QStringList{QString()} + Rows({7, 8, 9, 10}));
 }
 
+TEST_F(Nodes, FindingATextInAContractedNodeOpensIt)
+{
+    Grid->AddNode(2, 4);
+    Grid->SetCells(2, 4, QStringLiteral("inside"));
+    Grid->ContractNode(2);
+    EXPECT_TRUE(Grid->Find(TPoint{-1, -1}, QStringLiteral("inside"), {fnAutoGoto}).X == -1);
+    const TPoint hit = Grid->Find(TPoint{-1, -1}, QStringLiteral("inside"), {fnAutoGoto, fnIncludeHiddenRows});
+    EXPECT_EQ(hit.X, 2);
+    EXPECT_EQ(hit.Y, 4);
+    EXPECT_FALSE(Grid->GetNodeState(2));
+    EXPECT_EQ(Grid->Row(), 4);
+    EXPECT_EQ(Grid->Cells(2, Grid->Row()), QStringLiteral("inside"));
+}
+
 TEST_F(Nodes, ExpandCellsKeepTwoHeights)
 {
     EXPECT_EQ(Grid->GetExpandHeight(1, 3, true), Grid->DefaultRowHeight());
