@@ -44,7 +44,7 @@ bool FindWildcardMatch(const QString &Pattern, const QString &Text, bool CaseSen
 
 namespace {
 
-bool IsAscii(const QString &Text)
+bool IsAscii(QStringView Text)
 {
     return std::all_of(Text.cbegin(), Text.cend(), [](QChar ch) { return ch.unicode() < 0x80; });
 }
@@ -58,7 +58,7 @@ TFindCellMatcher::TFindCellMatcher(const QString &S, TFindParameters Params, TFi
     FPlainAscii = !Params.Contains(fnMatchRegular) && !Params.Contains(fnIgnoreHTMLTags) && IsAscii(S);
 }
 
-bool TFindCellMatcher::Matches(const QString &CellText) const
+bool TFindCellMatcher::Matches(QStringView CellText) const
 {
     // Plain searches in ASCII texts compare without upper-cased copies:
     // for ASCII, ignoring case and upper-casing both sides agree.
@@ -72,7 +72,7 @@ bool TFindCellMatcher::Matches(const QString &CellText) const
             return CellText.startsWith(FText, cs);
         return CellText.contains(FText, cs);
     }
-    QString text = FParams.Contains(fnMatchCase) ? CellText : CellText.toUpper();
+    QString text = FParams.Contains(fnMatchCase) ? CellText.toString() : CellText.toString().toUpper();
     if (FParams.Contains(fnIgnoreHTMLTags))
         text = HTMLStripTags(text);
     if (FEmptyCells)
@@ -160,12 +160,13 @@ TPoint FindInRange(const TFindScan &Scan, TPoint StartCell, const TFindCellMatch
     }
 
     const bool rowWise = s.Params.Contains(fnDirectionLeftRight);
+    QString scratch;
     for (;;) {
         const bool ignored = rowWise && s.IgnoredColumn && s.IgnoredColumn(P.X);
         if (!ignored) {
             if (s.Visited)
                 s.Visited(P.Y);
-            if (Matcher.Matches(s.CellText(P.X, P.Y)))
+            if (Matcher.Matches(s.CellText(P.X, P.Y, scratch)))
                 return P;
         }
         if (!StepCell(s, P))

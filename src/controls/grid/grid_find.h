@@ -56,7 +56,7 @@ public:
     TFindCellMatcher(const QString &S, TFindParameters Params, TFindConditionMatch Condition = {});
     // The search text as compared: upper-cased unless fnMatchCase.
     const QString &SearchText() const { return FText; }
-    bool Matches(const QString &CellText) const;
+    bool Matches(QStringView CellText) const;
 
 private:
     QString FText;
@@ -75,7 +75,9 @@ struct TFindScan
     int CurCol = -1, CurRow = -1;   // the grid's current cell
     int PresetCol = -1, PresetRow = -1;
     std::function<bool(int ACol)> IgnoredColumn; // skipped by row-by-row scans
-    std::function<QString(int ACol, int ARow)> CellText;
+    // The cell's text: a view into the grid's store, or into Scratch when
+    // the text had to be made.
+    std::function<QStringView(int ACol, int ARow, QString &Scratch)> CellText;
     std::function<void(int ARow)> Visited; // progress: each visited cell's row
 };
 

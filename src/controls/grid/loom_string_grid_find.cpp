@@ -60,9 +60,15 @@ TPoint TLoomStringGrid::DoFind(TPoint StartCell, const QString &S, TFindParamete
     if (ignore && ignore->Count() > 0)
         scan.IgnoredColumn = [ignore](int c) { return ignore->IndexOf(c) != -1; };
     const bool mapCols = !hiddenCols && NumHiddenColumns() > 0;
-    scan.CellText = [this, mapCols, hiddenRows](int c, int r) {
+    // Without display hooks a cell outside merged areas shows its stored
+    // text: it is read in place instead of being copied.
+    const bool rawTexts = !OnGetDisplText && !OnGetDisplWideText && !FURLShowInText && !FGrouping->ShowGroupCount();
+    scan.CellText = [this, mapCols, hiddenRows, rawTexts](int c, int r, QString &scratch) -> QStringView {
         const int rc = mapCols ? RealColIndex(c) : c;
-        return hiddenRows ? AllCells(rc, r) : Cells(rc, r);
+        if (!hiddenRows && rawTexts && !PropsAt(rc, r))
+            return StoredTextView(rc, r);
+        scratch = hiddenRows ? AllCells(rc, r) : Cells(rc, r);
+        return scratch;
     };
     scan.Visited = [this](int r) { ExportNotification(int(TFindProgress::esExportNewRow), r); };
 

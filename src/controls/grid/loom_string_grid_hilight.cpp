@@ -47,14 +47,16 @@ void TLoomStringGrid::TagMatchesInRect(int FromCol, int FromRow, int ToCol, int 
         for (int c = FromCol; c <= ToCol; ++c) {
             if (!IsBaseCell(c, r))
                 continue;
-            const QString text = TaggingText(c, r);
-            // Most cells hold nothing to escape; they need no copy.
-            const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar ch) {
+            // Most cells hold nothing to escape and no match: they are
+            // looked at in place and left alone.
+            const QStringView stored = StoredTextView(c, r);
+            const bool plain = std::none_of(stored.cbegin(), stored.cend(), [](QChar ch) {
                 return ch == u'&' || ch == u'"' || ch == u'<' || ch == u'>';
             });
-            if (plain && (search.isEmpty() || !text.contains(search, cs)))
+            if (!OnGetDisplText && plain && (search.isEmpty() || !stored.contains(search, cs)))
                 continue;
-            const QString escaped = plain ? text : HTMLEncodeEntities(text, false);
+            const QString text = TaggingText(c, r);
+            const QString escaped = HTMLEncodeEntities(text, false);
             // Escaped text holds no tags, so a text without the search text
             // comes back from tagging as it went in.
             if (search.isEmpty() || !escaped.contains(search, cs)) {

@@ -234,6 +234,21 @@ TEST_F(GridFind, HiddenColumnsAndRowsOnlyWithTheirFlags)
     EXPECT_TRUE(At(Find(None(), "secret", {fnIncludeHiddenRows}), 2, 3));
 }
 
+TEST_F(GridFind, SearchesWhatTheCellsShow)
+{
+    Grid->SetCells(2, 2, QStringLiteral("raw"));
+    Grid->SetCells(3, 4, QStringLiteral("merged"));
+    Grid->MergeCells(3, 4, 2, 2);
+    // The merged area's other cells show the base cell's text.
+    EXPECT_TRUE(At(Find(TPoint{3, 4}, "merged", {}), 3, 5));
+    Grid->OnGetDisplText = [](TObject *, int, int, QString &Value) {
+        if (Value == QLatin1String("raw"))
+            Value = QStringLiteral("shown");
+    };
+    EXPECT_TRUE(At(Find(None(), "shown", {}), 2, 2));
+    EXPECT_TRUE(At(Find(None(), "raw", {}), -1, -1));
+}
+
 TEST_F(GridFind, AutoGotoMakesTheFoundCellCurrent)
 {
     Grid->SetCells(3, 4, QStringLiteral("there"));
