@@ -8,6 +8,7 @@
 #include "support/page_control_demo.h"
 
 #include "controls/grid/column_grid.h"
+#include "controls/grid/grid_settings.h"
 #include "platform/ui/application.h"
 #include "support/real_display.h"
 
@@ -41,6 +42,15 @@ LW_DISPLAY_WINDOW(Grid_Paint_Demo, [] { return CreateGridPaintDemoForm(); });
 LW_DISPLAY_WINDOW(Tab_Control_Demo, [] { return CreatePageControlDemoForm(); });
 LW_DISPLAY_WINDOW(Drop_Down_Demo, [] { return CreateDropDownDemoForm(); });
 LW_DISPLAY_WINDOW(List_Drop_Downs_Demo, [] { return CreatePickersDemoForm(); });
+// A table with its search bar along the bottom edge.
+LW_DISPLAY_WINDOW(Grid_Search_Bar, [] {
+    TForm *host = CreateNewForm<TForm>(Application);
+    host->SetBounds(0, 0, 540, 260);
+    TLoomStringGrid *grid = CreateGridPaintDemo(host, host);
+    grid->SetBounds(0, 0, 520, 220);
+    grid->SearchFooter()->SetVisible(true);
+    return host;
+});
 // The picture of dragged cells: shown without a modal loop, never active.
 LW_DISPLAY_MAIN_WINDOW(Cell_Drag_Picture, [] {
     TForm *host = CreateNewForm<TForm>(Application);

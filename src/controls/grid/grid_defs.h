@@ -40,7 +40,7 @@ enum class TCellType {
     ctRadio, ctEmpty, ctImages, ctPicture, ctFilePicture, ctValue, ctProgress, ctComment, ctButton,
     ctBitButton, ctVirtCheckBox, ctRowCheckBox, ctProgressPie, ctRangeIndicator, ctXPProgress,
     ctInterface, ctShape, ctBalloon, ctRating, ctRadioButton, ctTriStateCheckBox, ctExpand, ctScrollBar,
-    ctMarker
+    ctMarker, ctSummary
 };
 using enum TCellType;
 

@@ -433,7 +433,7 @@ int TLoomStringGrid::NodeIndentOfRow(int ARow)
     return p ? p->NodeLevel() * FCellNode->NodeIndent() : 0;
 }
 
-bool TLoomStringGrid::GridHasNodes() { return false; }
+bool TLoomStringGrid::GridHasNodes() { return FNumNodes > 0; }
 
 void TLoomStringGrid::LastRowWritten()
 {
@@ -705,10 +705,6 @@ int TLoomStringGrid::GetVersionNr() { return 100794627; }
 QString TLoomStringGrid::GetVersionString() { return Version() + QStringLiteral(" Sep, 2012"); }
 
 
-void TLoomStringGrid::SubGroup(int) {}
-void TLoomStringGrid::SubUnGroup() {}
-void TLoomStringGrid::Group(int ColIndex) { FGroupColumn = ColIndex; }
-void TLoomStringGrid::UnGroup() { FGroupColumn = -1; }
 
 
 // ---- services of the painter and row-operation code (simple versions) -------------------------
@@ -768,7 +764,6 @@ void TLoomStringGrid::InitOrigColSizes()
     FOldSize = Width();
 }
 
-void TLoomStringGrid::UpdateSearchFooter() {}
 void TLoomStringGrid::UpdateScrollBarAlways(bool) {}
 
 TGridSpin *TLoomStringGrid::SpinEdit() { return FEditSpin; }

@@ -20,6 +20,7 @@
 #include "controls/grid/base_grid.h"
 #include "controls/grid/grid_aux_settings.h"
 #include "controls/grid/grid_settings.h"
+#include "controls/grid/grid_find.h"
 #include "controls/grid/int_list.h"
 #include "controls/grid/filter_dropdown.h"
 
@@ -886,7 +887,7 @@ public:
     virtual void RemoveCols(int ColIndex, int CCount);
     virtual void InsertCols(int ColIndex, int CCount);
     virtual void SubGroup(int ColIndex);
-    virtual void SubUnGroup();
+    virtual void SubUnGroup(int ColIndex);
     virtual void Group(int ColIndex);
     virtual void UnGroup();
     virtual void SortSwapRows(int ARow1, int ARow2);
@@ -2023,8 +2024,7 @@ private:
     // The footer row is no cell to move to; the current row stays above
     // the footer panel.
     bool FooterSelectCell(int ARow, bool &Allow);
-    // ==== Sorting and row filtering ===============================================================
-    // The comparisons and the quicksort live in grid_sort.h, the filter
+    // ==== Sorting and row filtering ========================================================    // The comparisons and the quicksort live in grid_sort.h, the filter
     // conditions in filter_match.h; these members connect them to the cells,
     // the current row, the hidden-row store and the header's filter button.
 public:
@@ -2104,4 +2104,175 @@ private:
     };
     std::vector<TFilterCacheEntry> FFilterCache;
     // ==== end of sorting and row filtering =========================================================
+
+    // ======== find and replace, highlighting and marking, cell checking, fills ========
+    // (grid_find.cpp holds the engine; loom_string_grid_find.cpp and
+    //  loom_string_grid_hilight.cpp the grid's side)
+public:
+    // The first cell after StartCell ((-1, -1): from the beginning, or the
+    // end with fnBackward) whose text matches S; (-1, -1) when none.
+    TPoint Find(TPoint StartCell, const QString &S, TFindParameters FindParams);
+    TPoint FindWide(TPoint StartCell, const QString &S, TFindParameters FindParams);
+    TPoint FindFirst(const QString &S, TFindParameters FindParams);
+    TPoint FindNext();
+    // Replaces OrigStr by NewStr in every matching cell; the number of cells changed.
+    int Replace(const QString &OrigStr, const QString &NewStr, TFindParameters FindParams);
+    // Type-ahead: the first normal row whose sort column starts with S (upper case); -1 when none.
+    int Search(const QString &S);
+    TPoint SearchCell() const { return FSearchCell; }
+    void SetSearchCell(TPoint Value) { FSearchCell = Value; }
+    QString SearchCache() const { return FSearchCache; }
+    TFindParameters FindParams() const { return FFindParams; }
+    int FindCol() const { return FFindCol; }
+    void SetFindCol(int Value) { FFindCol = Value; }
+    int FindRow() const { return FFindRow; }
+    void SetFindRow(int Value) { FFindRow = Value; }
+    // Decides fnMatchRegular conditions; without one, the filter's conditions.
+    TFindConditionMatch FindConditionMatch;
+
+    QString HilightText(bool DoCase, const QString &S, const QString &Text) const;
+    QString MarkText(bool DoCase, const QString &S, const QString &Text) const;
+    QString UnHilightText(const QString &S) const;
+    QString UnMarkText(const QString &S) const;
+    void HilightInCell(bool DoCase, int Col, int Row, const QString &HiText);
+    void MarkInCell(bool DoCase, int Col, int Row, const QString &HiText);
+    void UnHilightInCell(int Col, int Row);
+    void UnMarkInCell(int Col, int Row);
+    void HilightInCol(bool DoFixed, bool DoCase, int Col, const QString &HiText);
+    void MarkInCol(bool DoFixed, bool DoCase, int Col, const QString &HiText);
+    void UnHilightInCol(bool DoFixed, int Col);
+    void UnMarkInCol(bool DoFixed, int Col);
+    void HilightInRow(bool DoFixed, bool DoCase, int Row, const QString &HiText);
+    void MarkInRow(bool DoFixed, bool DoCase, int Row, const QString &HiText);
+    void UnHilightInRow(bool DoFixed, int Row);
+    void UnMarkInRow(bool DoFixed, int Row);
+    void HilightInGrid(bool DoFixed, bool DoCase, const QString &HiText);
+    void MarkInGrid(bool DoFixed, bool DoCase, const QString &HiText);
+    void UnHilightInGrid(bool DoFixed);
+    void UnMarkInGrid(bool DoFixed);
+
+    bool CheckCell(int Col, int Row);
+    bool CheckCells(int FromCol, int FromRow, int ToCol, int ToRow);
+    bool CheckCol(bool DoFixed, int Col);
+    bool CheckRow(bool DoFixed, int Row);
+    bool CheckGrid(bool DoFixed);
+
+    void TextFill(bool DoFixed, const QString &Txt);
+    void FormatFill(bool DoFixed, const QString &Fmt);
+    void RandomFill(bool DoFixed, int Rnd);
+    void LinearFill(bool DoFixed);
+
+private:
+    TPoint DoFind(TPoint StartCell, const QString &S, TFindParameters FindParams);
+    // The contracted node whose hidden rows hold a real row (display row; -1 when none).
+    int FindNodeOfRealRow(int ARow);
+    // Wraps (Tag set) or unwraps (Tag empty handled by Remove) the matches in a rectangle.
+    void TagMatchesInRect(int FromCol, int FromRow, int ToCol, int ToRow, bool DoCase, const QString &HiText,
+                          const QString &Tag);
+    void RemoveTagInRect(int FromCol, int FromRow, int ToCol, int ToRow, const QString &Tag);
+    QString TaggingText(int ACol, int ARow) const;
+    template <class F> void FillNormalOrAll(bool DoFixed, F Fill);
+    TPoint FSearchCell{-1, -1};
+    QString FSearchCache;
+    TFindParameters FFindParams;
+    int FFindCol = -1, FFindRow = -1;
+    // ======== end of find, highlighting, checking and fills ========
+
+    // ======== node rows, summary rows and grouping ========
+    // (loom_string_grid_nodes.cpp, loom_string_grid_group.cpp; grid_group.* the run finder)
+public:
+    using TNodeAllowEvent = std::function<void(TObject *Sender, int ARow, int ARowReal, bool &Allow)>;
+    using TNodeEvent = std::function<void(TObject *Sender, int ARow, int ARowReal)>;
+    TNodeAllowEvent OnBeforeExpandNode, OnBeforeContractNode;
+    TNodeEvent OnExpandNode, OnContractNode;
+
+    // Real rows: AddNode .. InsertChildRow; display rows: the queries.
+    void AddNode(int ARow, int Span);
+    void RemoveNode(int ARow);
+    void RemoveAllNodes();
+    bool IsNode(int ARow);
+    bool IsSummary(int ARow);
+    bool GetNodeState(int ARow);
+    void SetNodeState(int ARow, bool Value);
+    int GetNodeLevel(int ARow);
+    int GetNodeSpan(int ARow);
+    void SetNodeSpan(int ARow, int Span);
+    void UpdateNodeSpan(int ARow, int Delta);
+    int GetSubNodeCount(int ARow);
+    void UpdateSubNodeCount(int ARow, int Delta);
+    void ExpandNode(int ARow);
+    void ContractNode(int ARow);
+    void ExpandAll();
+    void ContractAll();
+    int GetParentRow(int ARow);
+    int GetNodeSpanType(int ARow);
+    bool InNodeGlyph(int ARow, int X);
+    void InsertNormalRow(int ARow);
+    void RemoveNormalRow(int ARow);
+    void InsertChildRow(int ARow, int InsertAt);
+    void RemoveChildRow(int ARow);
+    void SetSummaryRow(int ARow);
+    int NumNodes() const { return FNumNodes; }
+
+    // Expand cells: a cell whose row switches between two heights.
+    void AddExpand(int ACol, int ARow, int ExpandedHeight);
+    void RemoveExpand(int ACol, int ARow);
+    bool HasExpand(int ACol, int ARow);
+    bool ToggleExpand(int ACol, int ARow);
+    bool GetExpandState(int ACol, int ARow);
+    int GetExpandHeight(int ACol, int ARow, bool Expanded);
+
+    void SetGroupColumn(int Value);
+    void GroupCalc(int Colindex, int Method);
+    void GroupSum(int Colindex) { GroupCalc(Colindex, 1); }
+    void GroupAvg(int Colindex) { GroupCalc(Colindex, 2); }
+    void GroupMin(int Colindex) { GroupCalc(Colindex, 3); }
+    void GroupMax(int Colindex) { GroupCalc(Colindex, 4); }
+    void GroupCount(int Colindex) { GroupCalc(Colindex, 5); }
+    void GroupCustomCalc(int Colindex) { GroupCalc(Colindex, 6); }
+    bool IsGrouping() const { return FIsGrouping; }
+
+private:
+    TCellGraphic *NodeGraphic(int ADisplRow) const;
+    // The last display row of a node's span below it (a span of 0 or less
+    // reaches to the row before the next node row).
+    int NodeSpanEnd(int ADisplRow);
+    // A press on a node glyph in column 0: expands or contracts; true when handled.
+    bool NodeGlyphPress(int ACol, int ARow, int X);
+    void ColourGroupRow(int ARow, bool Header);
+    void ResetGroupRowColours(int ARow, bool Header);
+    void OrderRowsForGrouping(int Colindex);
+    // Whole-table moves for ExpandAll / ContractAll: every hidden row back in
+    // place at once, or the listed rows (none hidden yet) out at once.
+    void ShowAllHiddenRowsInPlace();
+    void HideShownRowsAtOnce(const std::vector<int> &Rows);
+    int FNumNodes = 0;
+    bool FIsGrouping = false;
+    QString FGroupCaption, FGroupFooter;
+    int FGroupWidth = 0;
+    // ======== end of node rows, summary rows and grouping ========
+
+    // ======== the search panel at the footer ========
+    // (search_panel.cpp: the panel; loom_string_grid_search.cpp: the grid's handlers)
+public:
+    using TSearchEditChangeEvent = std::function<void(TObject *Sender, const QString &Value, bool &DoSearch)>;
+    TSearchEditChangeEvent OnSearchEditChange;
+    TNotifyEvent OnSearchFooterClose;
+    TGridNotifyEvent OnCreatedSearchFooter;
+    // The panel; made when the search footer is first shown.
+    TSearchPanel *SearchPanel() const { return FSearchPanel; }
+    void SearchEditChanged(TObject *Sender);
+    void SearchForwardClick(TObject *Sender);
+    void SearchBackwardClick(TObject *Sender);
+    void SearchExitClick(TObject *Sender);
+    void SearchHighlightClick(TObject *Sender);
+
+private:
+    // The find flags the panel's settings choose.
+    TFindParameters SearchPanelParams(bool WithFixedAndHidden);
+    void SearchPanelHilight(const QString &Text);
+    void SearchPanelUnHilight();
+    void SetSearchEditColor(TColor Value);
+    QString FSearchFooterText; // the text the last find-next/previous ran with
+    // ======== end of the search panel ========
 };

@@ -8,6 +8,7 @@
 
 #include "controls/grid/loom_string_grid.h"
 
+#include "controls/grid/cell_graphic.h"
 #include "controls/grid/grid_text.h"
 #include "controls/html/html_text.h"
 
@@ -82,11 +83,17 @@ int MeasureSlack(int width) { return 2 + width / 16; }
 
 bool TLoomStringGrid::RowCounts(int ARow, bool AllRows) const
 {
-    // Node and summary rows are left out of a grouped grid's aggregates; the
-    // grid makes no such rows yet, so every row counts.
-    (void)ARow;
-    (void)AllRows;
-    return true;
+    // Node and summary rows are left out of a grouped grid's aggregates.
+    if (FGroupColumn == -1)
+        return true;
+    int r = ARow;
+    if (AllRows) {
+        if (IsHiddenRow(ARow))
+            return true; // header rows of a group are never hidden alone
+        r = DisplRowIndex(ARow);
+    }
+    const TCellGraphic *g = NodeGraphic(r);
+    return !g || (g->CellType() != ctNode && g->CellType() != ctSummary);
 }
 
 // The value of a cell for a column aggregate; false when the cell is no

@@ -463,6 +463,10 @@ void TLoomStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         }
     }
 
+    // A press on a node's glyph opens or closes the node and does nothing else.
+    if (Button == mbLeft && !Shift.Contains(ssDouble) && GridHasNodes() && NodeGlyphPress(c, r, X))
+        return;
+
     TBaseGrid::MouseDown(Button, Shift, X, Y);
     if (Destroying() || Shift.Contains(ssDouble))
         return;

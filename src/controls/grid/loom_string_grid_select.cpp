@@ -199,11 +199,25 @@ QString TLoomStringGrid::GetSaveCellText(int ACol, int ARow)
     return text;
 }
 
-void TLoomStringGrid::DoInsertRow(int ARow) { InsertRows(ARow, 1); }
+void TLoomStringGrid::DoInsertRow(int ARow)
+{
+    // Inside a node's span the new row joins the span.
+    if (!GridHasNodes())
+        InsertRows(ARow, 1);
+    else if (GetParentRow(ARow) == -1)
+        InsertNormalRow(RealRowIndex(ARow));
+    else
+        InsertChildRow(RealRowIndex(ARow), 0);
+}
 
 void TLoomStringGrid::DoRemoveRow(int ARow)
 {
-    if (RowCount() - FixedRows() - FFixedFooters == 1 && !FFixedRowAlways)
+    if (GridHasNodes()) {
+        if (GetParentRow(ARow) == -1)
+            RemoveNormalRow(ARow);
+        else
+            RemoveChildRow(ARow);
+    } else if (RowCount() - FixedRows() - FFixedFooters == 1 && !FFixedRowAlways)
         ClearRows(ARow, 1);
     else
         RemoveRowsInternal(ARow, 1);

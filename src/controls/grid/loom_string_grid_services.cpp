@@ -138,13 +138,13 @@ void CheckCell(int ACol, int ARow, int Cols, int Rows)
 
 QString TLoomStringGrid::GetWideCells(int ACol, int ARow) const
 {
-    CheckCell(ACol, ARow, TotalColCount(), RowCount());
+    ::CheckCell(ACol, ARow, TotalColCount(), RowCount());
     return Cells(ACol, ARow);
 }
 
 void TLoomStringGrid::SetWideCells(int ACol, int ARow, const QString &Value)
 {
-    CheckCell(ACol, ARow, TotalColCount(), RowCount());
+    ::CheckCell(ACol, ARow, TotalColCount(), RowCount());
     SetCells(ACol, ARow, Value);
 }
 

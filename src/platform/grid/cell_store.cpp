@@ -14,6 +14,21 @@ constexpr std::size_t DenseSlack = 65536;
 
 // ---- one row ------------------------------------------------------------------------
 
+QStringView TGridCellStore::Row::TextView(int col) const
+{
+    if (col < 0 || std::size_t(col) >= ends.size())
+        return QStringView();
+    const std::uint32_t start = col == 0 ? 0 : ends[std::size_t(col) - 1];
+    const std::uint32_t end = ends[std::size_t(col)];
+    return QStringView(chars.data() + start, qsizetype(end - start));
+}
+
+QStringView TGridCellStore::TextView(int col, int row) const
+{
+    const Row *r = FindRow(row);
+    return r ? r->TextView(col) : QStringView();
+}
+
 QString TGridCellStore::Row::Text(int col) const
 {
     if (col < 0 || std::size_t(col) >= ends.size())

@@ -33,6 +33,9 @@ public:
     virtual QString Cells(int ACol, int ARow) const { return FStore.Text(ACol, ARow); }
     virtual void SetCells(int ACol, int ARow, const QString &value);
     TObject *Objects(int ACol, int ARow) const { return FStore.Object(ACol, ARow); }
+    // The stored text without a copy and without a derived grid's rules;
+    // valid until the next write to the grid's cells.
+    QStringView StoredTextView(int ACol, int ARow) const { return FStore.TextView(ACol, ARow); }
     void SetObjects(int ACol, int ARow, TObject *value);
 
     // A copy of row ARow (column ARow): one line per column (row) of the

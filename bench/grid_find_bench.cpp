@@ -1,0 +1,153 @@
+// Searching, highlighting, grouping and node rows at table size.
+//   20 x 1,000,000 cells: FindNext of a text in the last row: goal < 200 ms
+//   highlighting a text in the whole grid: goal < 300 ms
+//   grouping 1,000,000 rows on a column with 1,000 distinct values: goal < 1 s
+//   ExpandAll / ContractAll on 10,000 nodes: goal < 50 ms each
+// Peer in the same run: QStandardItemModel::match over one column of
+// 1,000,000 rows against the grid's find restricted to that column.
+// Build in Release with -DLOOMWRIGHT_BENCH=ON.
+
+#include "controls/grid/loom_string_grid.h"
+
+#include "platform/ui/form.h"
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+QApplication &App()
+{
+    static int argc = 1;
+    static char name[] = "grid_find_bench";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+struct Table
+{
+    std::unique_ptr<TForm> form;
+    TLoomStringGrid *grid = nullptr;
+    Table(int cols, int rows)
+    {
+        App();
+        form.reset(CreateNewForm<TForm>(nullptr));
+        grid = new TLoomStringGrid(form.get());
+        grid->SetParent(form.get());
+        grid->SetColCount(cols);
+        grid->SetRowCount(rows);
+    }
+};
+
+// 20 x 1,000,000 with a shared text in every cell and the target in the last row.
+Table &BigTable()
+{
+    static Table *t = [] {
+        auto *table = new Table(20, 1'000'000);
+        const QString text = QStringLiteral("cell text");
+        for (int r = 1; r < 1'000'000; ++r)
+            for (int c = 1; c < 20; ++c)
+                table->grid->SetCells(c, r, text);
+        table->grid->SetCells(7, 999'999, QStringLiteral("the needle"));
+        return table;
+    }();
+    return *t;
+}
+
+void BM_FindNextInLastRow(benchmark::State &state)
+{
+    TLoomStringGrid *g = BigTable().grid;
+    for (auto _ : state) {
+        g->FindFirst(QStringLiteral("needle"), {fnDirectionLeftRight});
+        benchmark::DoNotOptimize(g->SearchCell());
+    }
+    if (g->SearchCell().Y != 999'999)
+        state.SkipWithError("needle not found");
+}
+BENCHMARK(BM_FindNextInLastRow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FindInOneColumn(benchmark::State &state)
+{
+    TLoomStringGrid *g = BigTable().grid;
+    g->SetFindCol(7);
+    for (auto _ : state) {
+        g->FindFirst(QStringLiteral("needle"), {fnFindInPresetCol});
+        benchmark::DoNotOptimize(g->SearchCell());
+    }
+}
+BENCHMARK(BM_FindInOneColumn)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Peer_QtModelMatchOneColumn(benchmark::State &state)
+{
+    App();
+    static QStandardItemModel *model = [] {
+        auto *m = new QStandardItemModel(1'000'000, 1);
+        const QString text = QStringLiteral("cell text");
+        for (int r = 0; r < 1'000'000; ++r)
+            m->setItem(r, 0, new QStandardItem(text));
+        m->setItem(999'999, 0, new QStandardItem(QStringLiteral("the needle")));
+        return m;
+    }();
+    for (auto _ : state) {
+        const QModelIndexList hits =
+            model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("needle"), 1, Qt::MatchContains);
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(BM_Peer_QtModelMatchOneColumn)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_HilightInGrid(benchmark::State &state)
+{
+    TLoomStringGrid *g = BigTable().grid;
+    for (auto _ : state) {
+        g->HilightInGrid(false, false, QStringLiteral("needle"));
+        state.PauseTiming();
+        g->UnHilightInGrid(false);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HilightInGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Group(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Table t(4, rows + 1);
+        for (int r = 1; r <= rows; ++r) {
+            t.grid->SetCells(1, r, QStringLiteral("k%1").arg((r - 1) / (rows / 1000), 4, 10, QLatin1Char('0')));
+            t.grid->SetCells(2, r, QString::number(r));
+        }
+        state.ResumeTiming();
+        t.grid->Group(1);
+        benchmark::DoNotOptimize(t.grid->NumNodes());
+        state.PauseTiming();
+        if (t.grid->NumNodes() != 1000)
+            state.SkipWithError("wrong group count");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Group)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ContractAllExpandAll(benchmark::State &state)
+{
+    const int nodes = int(state.range(0));
+    Table t(3, 1 + nodes * 3);
+    for (int n = 0; n < nodes; ++n)
+        t.grid->AddNode(1 + n * 3, 3);
+    for (auto _ : state) {
+        t.grid->ContractAll();
+        t.grid->ExpandAll();
+    }
+    if (t.grid->RowCount() != 1 + nodes * 3)
+        state.SkipWithError("rows lost");
+}
+BENCHMARK(BM_ContractAllExpandAll)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

@@ -1,0 +1,91 @@
+#pragma once
+
+// The table's find engine, kept apart from the widget: which cell texts match
+// a search text under the find flags, and in which order the cells of a range
+// are visited. The grid supplies the range, its current cell and a reader of
+// cell texts; the engine answers the first matching cell.
+//
+// Scan order. Row by row (fnDirectionLeftRight) visits every column of a row
+// before the next row; otherwise every row of a column before the next column.
+// fnBackward reverses both steps. The scan never wraps: a search that starts
+// after the last matching cell answers (-1, -1), so FindNext loops and a
+// Replace whose new text contains the old one always end.
+
+#include "platform/grid/grid_types.h"
+#include "platform/gfx/graphics.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+enum class TFindParameter {
+    fnMatchCase,
+    fnMatchFull,
+    fnMatchRegular,
+    fnDirectionLeftRight,
+    fnMatchStart,
+    fnFindInCurrentRow,
+    fnFindInCurrentCol,
+    fnIncludeFixed,
+    fnAutoGoto,
+    fnIgnoreHTMLTags,
+    fnBackward,
+    fnIncludeHiddenColumns,
+    fnFindInPresetCol,
+    fnFindInPresetRow,
+    fnSelectedCells,
+    fnIncludeHiddenRows,
+};
+using enum TFindParameter;
+// Stored in 16 bits: bit number = position in the list above.
+using TFindParameters = TGridSet<TFindParameter>;
+
+// Answers whether a cell text satisfies a filter condition (wildcards,
+// comparisons, and/or terms); used with fnMatchRegular.
+using TFindConditionMatch = std::function<bool(const QString &Condition, const QString &Cell, bool CaseSensitive)>;
+
+// Wildcard match of a whole text: "*" any run, "?" one character. Runs of
+// "*" count as one; the work is bounded by length(Pattern) * length(Text).
+bool FindWildcardMatch(const QString &Pattern, const QString &Text, bool CaseSensitive);
+
+// The match rule for one cell text.
+class TFindCellMatcher
+{
+public:
+    TFindCellMatcher(const QString &S, TFindParameters Params, TFindConditionMatch Condition = {});
+    // The search text as compared: upper-cased unless fnMatchCase.
+    const QString &SearchText() const { return FText; }
+    bool Matches(QStringView CellText) const;
+
+private:
+    QString FText;
+    TFindParameters FParams;
+    TFindConditionMatch FCondition;
+    bool FEmptyCells = false; // the search text "" (two quotes) finds empty cells
+    bool FPlainAscii = false; // a plain search for an ASCII text
+};
+
+// One scan: the range and the grid's positions, already resolved to the
+// index space the reader takes.
+struct TFindScan
+{
+    TFindParameters Params;
+    int FromCol = 0, ToCol = -1, FromRow = 0, ToRow = -1;
+    int CurCol = -1, CurRow = -1;   // the grid's current cell
+    int PresetCol = -1, PresetRow = -1;
+    std::function<bool(int ACol)> IgnoredColumn; // skipped by row-by-row scans
+    // The cell's text: a view into the grid's store, or into Scratch when
+    // the text had to be made.
+    std::function<QStringView(int ACol, int ARow, QString &Scratch)> CellText;
+    std::function<void(int ARow)> Visited; // progress: each visited cell's row
+};
+
+// The first cell from StartCell on (StartCell itself excluded; (-1, -1)
+// starts at the range's first cell, or its last with fnBackward) whose text
+// matches; (-1, -1) when none.
+TPoint FindInRange(const TFindScan &Scan, TPoint StartCell, const TFindCellMatcher &Matcher);
+
+// Every occurrence of OrigStr in Text replaced by NewStr (one pass, left to
+// right; inserted text is never searched again).
+QString FindReplaceAll(const QString &Text, const QString &OrigStr, const QString &NewStr, bool CaseSensitive);

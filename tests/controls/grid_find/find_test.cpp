@@ -1,0 +1,360 @@
+// Finding text in the table: the match rule of one cell under every flag, the
+// order in which cells are visited, the ranges the flags choose, FindFirst /
+// FindNext, Replace and the type-ahead search.
+
+#include "controls/grid/grid_fixture.h"
+
+#include "controls/grid/grid_aux_settings.h"
+#include "controls/grid/grid_settings.h"
+
+#include <QElapsedTimer>
+
+using namespace cgridtest;
+
+namespace {
+
+TEST(FindCellMatcher, MatchRuleTable)
+{
+    struct Case
+    {
+        const char *search;
+        TFindParameters params;
+        const char *cell;
+        bool match;
+    } cases[] = {
+        {"ab", {}, "abc", true},
+        {"ab", {}, "cab", true},
+        {"ab", {fnMatchStart}, "abc", true},
+        {"ab", {fnMatchStart}, "cab", false},
+        {"ab", {fnMatchFull}, "abc", false},
+        {"ab", {fnMatchFull}, "ab", true},
+        {"ab", {}, "xABy", true},
+        {"ab", {fnMatchCase}, "xABy", false},
+        {"AB", {fnMatchCase}, "xABy", true},
+        {"\"\"", {}, "", true},
+        {"\"\"", {}, "x", false},
+        {"", {}, "x", false},
+        {"", {}, "", false},
+        {"a*c", {fnMatchRegular}, "abbc", true},
+        {"a?c", {fnMatchRegular}, "abbc", false},
+        {"a??c", {fnMatchRegular}, "ABBC", true},
+        {"a??c", {fnMatchRegular, fnMatchCase}, "ABBC", false},
+        {"***", {fnMatchRegular}, "", true},
+        {"*b", {fnMatchRegular}, "abc", false},
+        {"x", {fnMatchFull, fnIgnoreHTMLTags}, "<b>X</b>", true},
+        {"x", {fnMatchFull}, "<b>X</b>", false},
+        {"ü", {}, "Grün", true},
+        {"GRÜN", {fnMatchFull}, "grün", true},
+        {"strasse", {}, "Straße", true}, // upper-casing, not a per-letter compare
+        {"AB", {fnMatchFull}, "ab", true},
+        {"ab", {fnMatchStart}, "ABc", true},
+    };
+    for (const Case &c : cases) {
+        const TFindCellMatcher m(QString::fromUtf8(c.search), c.params);
+        EXPECT_EQ(m.Matches(QString::fromUtf8(c.cell)), c.match) << c.search << " in " << c.cell;
+    }
+}
+
+TEST(FindCellMatcher, ConditionMatcherDecidesRegularSearches)
+{
+    QString seenCondition, seenCell;
+    bool seenCase = true;
+    const TFindCellMatcher m(QStringLiteral(">5"), {fnMatchRegular}, [&](const QString &cond, const QString &cell, bool cs) {
+        seenCondition = cond;
+        seenCell = cell;
+        seenCase = cs;
+        return true;
+    });
+    EXPECT_TRUE(m.Matches(QStringLiteral("seven")));
+    EXPECT_EQ(seenCondition, QStringLiteral(">5"));
+    EXPECT_EQ(seenCell, QStringLiteral("SEVEN"));
+    EXPECT_FALSE(seenCase);
+}
+
+TEST(FindWildcard, HugeAndStarRunPatternsStayCheap)
+{
+    QString stars(1'000'000, u'*');
+    QString runs;
+    for (int i = 0; i < 200'000; ++i)
+        runs += QStringLiteral("*a");
+    const QString text(2'000, u'a');
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(FindWildcardMatch(stars, text, false));
+    EXPECT_FALSE(FindWildcardMatch(runs, text, false)); // needs 200,000 a's
+    EXPECT_TRUE(FindWildcardMatch(QStringLiteral("*a*a*a*a*a*a*a*a*b*"), text + u'b', true));
+    EXPECT_FALSE(FindWildcardMatch(QStringLiteral("*a*a*a*a*a*a*a*a*b*"), text, true));
+    EXPECT_LT(t.elapsed(), 2000);
+}
+
+TEST(FindReplaceAll, OnePassNeverSearchesInsertedText)
+{
+    EXPECT_EQ(FindReplaceAll(QStringLiteral("Aa"), QStringLiteral("a"), QStringLiteral("b"), false), QStringLiteral("bb"));
+    EXPECT_EQ(FindReplaceAll(QStringLiteral("Aa"), QStringLiteral("a"), QStringLiteral("b"), true), QStringLiteral("Ab"));
+    EXPECT_EQ(FindReplaceAll(QStringLiteral("aXa"), QStringLiteral("a"), QStringLiteral("aa"), false), QStringLiteral("aaXaa"));
+    EXPECT_EQ(FindReplaceAll(QStringLiteral("abc"), QString(), QStringLiteral("z"), false), QStringLiteral("abc"));
+}
+
+// 5 columns x 6 rows with one fixed row and column; normal cells start empty
+// unless a test writes them.
+class GridFind : public GridTest<TLoomStringGrid>
+{
+protected:
+    void SetUp() override
+    {
+        GridTest::SetUp();
+        Grid->SetBounds(0, 0, 500, 300);
+        Grid->SetColCount(5);
+        Grid->SetRowCount(6);
+    }
+    void Normal(const QString &text)
+    {
+        for (int c = 1; c < 5; ++c)
+            for (int r = 1; r < 6; ++r)
+                Grid->SetCells(c, r, text);
+    }
+    TPoint Find(TPoint start, const char *s, TFindParameters p) { return Grid->Find(start, QString::fromUtf8(s), p); }
+    static TPoint None() { return TPoint{-1, -1}; }
+};
+
+::testing::AssertionResult At(TPoint p, int c, int r)
+{
+    if (p.X == c && p.Y == r)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << p.X << "," << p.Y << ") instead of (" << c << "," << r << ")";
+}
+
+TEST_F(GridFind, StartCellAndDirectionChooseTheFirstCellVisited)
+{
+    Normal(QStringLiteral("x"));
+    EXPECT_TRUE(At(Find(None(), "x", {}), 1, 1));
+    EXPECT_TRUE(At(Find(None(), "x", {fnBackward}), 4, 5));
+    EXPECT_TRUE(At(Find(None(), "x", {fnBackward, fnDirectionLeftRight}), 4, 5));
+    // Column by column the next cell is below, row by row to the right.
+    EXPECT_TRUE(At(Find(TPoint{1, 1}, "x", {}), 1, 2));
+    EXPECT_TRUE(At(Find(TPoint{1, 1}, "x", {fnDirectionLeftRight}), 2, 1));
+    EXPECT_TRUE(At(Find(TPoint{1, 5}, "x", {}), 2, 1));
+    EXPECT_TRUE(At(Find(TPoint{4, 1}, "x", {fnDirectionLeftRight}), 1, 2));
+    EXPECT_TRUE(At(Find(TPoint{2, 1}, "x", {fnBackward}), 1, 5));
+    EXPECT_TRUE(At(Find(TPoint{1, 2}, "x", {fnBackward, fnDirectionLeftRight}), 4, 1));
+    // The last cell has no successor and the first no predecessor: no wrap.
+    EXPECT_TRUE(At(Find(TPoint{4, 5}, "x", {}), -1, -1));
+    EXPECT_TRUE(At(Find(TPoint{1, 1}, "x", {fnBackward}), -1, -1));
+}
+
+TEST_F(GridFind, ScanOrderDecidesWhichHitComesFirst)
+{
+    Grid->SetCells(3, 1, QStringLiteral("key"));
+    Grid->SetCells(1, 3, QStringLiteral("key"));
+    EXPECT_TRUE(At(Find(None(), "key", {}), 1, 3));
+    EXPECT_TRUE(At(Find(None(), "key", {fnDirectionLeftRight}), 3, 1));
+}
+
+TEST_F(GridFind, QuotedEmptyTextFindsTheFirstEmptyCell)
+{
+    Normal(QStringLiteral("v"));
+    Grid->SetCells(2, 4, QString());
+    Grid->SetCells(3, 2, QString());
+    EXPECT_TRUE(At(Find(None(), "\"\"", {}), 2, 4));
+    EXPECT_TRUE(At(Find(None(), "\"\"", {fnDirectionLeftRight}), 3, 2));
+    EXPECT_TRUE(At(Find(None(), "", {}), -1, -1));
+}
+
+TEST_F(GridFind, FindNextWalksEveryHitOnceThenStaysOut)
+{
+    Grid->SetCells(1, 2, QStringLiteral("abc"));
+    Grid->SetCells(2, 1, QStringLiteral("cab"));
+    Grid->SetCells(4, 5, QStringLiteral("ab"));
+    Grid->SetCells(3, 3, QStringLiteral("xyz"));
+    const TPoint first = Grid->FindFirst(QStringLiteral("ab"), {});
+    EXPECT_TRUE(At(first, 1, 2));
+    EXPECT_TRUE(At(Grid->SearchCell(), 1, 2));
+    EXPECT_TRUE(At(Grid->FindNext(), 2, 1));
+    EXPECT_TRUE(At(Grid->FindNext(), 4, 5));
+    EXPECT_TRUE(At(Grid->FindNext(), -1, -1));
+    EXPECT_TRUE(At(Grid->FindNext(), -1, -1));
+    EXPECT_TRUE(At(Grid->FindFirst(QStringLiteral("ab"), {fnMatchStart}), 1, 2));
+    EXPECT_TRUE(At(Grid->FindNext(), 4, 5));
+    EXPECT_TRUE(At(Grid->FindFirst(QStringLiteral("ab"), {fnMatchFull}), 4, 5));
+    EXPECT_TRUE(At(Grid->FindNext(), -1, -1));
+    EXPECT_EQ(Grid->SearchCache(), QStringLiteral("AB"));
+}
+
+TEST_F(GridFind, IgnoredColumnsAreSkippedOnlyRowByRow)
+{
+    Grid->SetCells(2, 1, QStringLiteral("hit"));
+    Grid->SetCells(3, 1, QStringLiteral("hit"));
+    Grid->IgnoreColumns()->Add(2);
+    EXPECT_TRUE(At(Find(None(), "hit", {fnDirectionLeftRight}), 3, 1));
+    EXPECT_TRUE(At(Find(None(), "hit", {}), 2, 1));
+}
+
+TEST_F(GridFind, RangeFlags)
+{
+    Grid->SetCells(0, 3, QStringLiteral("fixed"));
+    Grid->SetCells(2, 0, QStringLiteral("fixed"));
+    Grid->SetCells(3, 2, QStringLiteral("t"));
+    Grid->SetCells(3, 4, QStringLiteral("t"));
+    Grid->SetCells(1, 4, QStringLiteral("t"));
+    EXPECT_TRUE(At(Find(None(), "fixed", {}), -1, -1));
+    EXPECT_TRUE(At(Find(None(), "fixed", {fnIncludeFixed}), 0, 3));
+    EXPECT_TRUE(At(Find(None(), "fixed", {fnIncludeFixed, fnDirectionLeftRight}), 2, 0));
+
+    Grid->SetCol(3);
+    Grid->SetRow(4);
+    EXPECT_TRUE(At(Find(None(), "t", {fnFindInCurrentRow}), 1, 4));
+    EXPECT_TRUE(At(Find(TPoint{1, 4}, "t", {fnFindInCurrentRow}), 3, 4));
+    EXPECT_TRUE(At(Find(TPoint{3, 4}, "t", {fnFindInCurrentRow}), -1, -1));
+    EXPECT_TRUE(At(Find(None(), "t", {fnFindInCurrentCol}), 3, 2));
+    EXPECT_TRUE(At(Find(TPoint{3, 4}, "t", {fnFindInCurrentCol}), -1, -1));
+
+    Grid->SetFindCol(1);
+    EXPECT_TRUE(At(Find(None(), "t", {fnFindInPresetCol}), 1, 4));
+    Grid->SetFindRow(2);
+    EXPECT_TRUE(At(Find(None(), "t", {fnFindInPresetRow}), 3, 2));
+    EXPECT_TRUE(At(Find(None(), "t", {fnFindInPresetRow, fnFindInPresetCol}), -1, -1));
+
+    Grid->SetSelection(GridRect(2, 3, 4, 5));
+    EXPECT_TRUE(At(Find(None(), "t", {fnSelectedCells}), 3, 4));
+}
+
+TEST_F(GridFind, HiddenColumnsAndRowsOnlyWithTheirFlags)
+{
+    Grid->SetCells(2, 3, QStringLiteral("secret"));
+    Grid->SetCells(4, 2, QStringLiteral("late"));
+    Grid->HideColumn(2);
+    // Display column 3 now shows real column 4.
+    EXPECT_TRUE(At(Find(None(), "late", {}), 3, 2));
+    EXPECT_TRUE(At(Find(None(), "secret", {}), -1, -1));
+    EXPECT_TRUE(At(Find(None(), "secret", {fnIncludeHiddenColumns}), 2, 3));
+    Grid->UnHideColumnsAll();
+
+    Grid->HideRow(3);
+    EXPECT_TRUE(At(Find(None(), "secret", {}), -1, -1));
+    EXPECT_TRUE(At(Find(None(), "secret", {fnIncludeHiddenRows}), 2, 3));
+}
+
+TEST_F(GridFind, SearchesWhatTheCellsShow)
+{
+    Grid->SetCells(2, 2, QStringLiteral("raw"));
+    Grid->SetCells(3, 4, QStringLiteral("merged"));
+    Grid->MergeCells(3, 4, 2, 2);
+    // The merged area's other cells show the base cell's text.
+    EXPECT_TRUE(At(Find(TPoint{3, 4}, "merged", {}), 3, 5));
+    Grid->OnGetDisplText = [](TObject *, int, int, QString &Value) {
+        if (Value == QLatin1String("raw"))
+            Value = QStringLiteral("shown");
+    };
+    EXPECT_TRUE(At(Find(None(), "shown", {}), 2, 2));
+    EXPECT_TRUE(At(Find(None(), "raw", {}), -1, -1));
+}
+
+TEST_F(GridFind, AutoGotoMakesTheFoundCellCurrent)
+{
+    Grid->SetCells(3, 4, QStringLiteral("there"));
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    Find(None(), "there", {});
+    EXPECT_EQ(Grid->Col(), 1);
+    EXPECT_EQ(Grid->Row(), 1);
+    Find(None(), "there", {fnAutoGoto});
+    EXPECT_EQ(Grid->Col(), 3);
+    EXPECT_EQ(Grid->Row(), 4);
+}
+
+TEST_F(GridFind, ProgressIsAnnouncedAndAnEmptyGridFindsNothing)
+{
+    struct Recorder : TLoomStringGrid
+    {
+        using TLoomStringGrid::TLoomStringGrid;
+        std::vector<std::pair<int, int>> States;
+        void ExportNotification(int AState, int ARow) override { States.push_back({AState, ARow}); }
+    };
+    auto *g = new Recorder(Form.get());
+    g->SetColCount(3);
+    g->SetRowCount(3);
+    g->SetCells(2, 2, QStringLiteral("z"));
+    EXPECT_TRUE(At(g->Find(None(), QStringLiteral("z"), {}), 2, 2));
+    ASSERT_GE(g->States.size(), 3u);
+    EXPECT_EQ(g->States.front().first, 0);
+    EXPECT_EQ(g->States.back().first, 4); // found
+    g->States.clear();
+    g->Find(None(), QStringLiteral("nowhere"), {});
+    EXPECT_EQ(g->States.back().first, 2); // done, nothing found
+    g->SetColCount(1);
+    EXPECT_TRUE(At(g->Find(None(), QStringLiteral("z"), {}), -1, -1));
+}
+
+TEST_F(GridFind, HugeSearchTextFindsNothingQuickly)
+{
+    Normal(QStringLiteral("aaaa"));
+    const QString huge(1'000'000, u'a');
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(At(Grid->Find(None(), huge, {}), -1, -1));
+    EXPECT_TRUE(At(Grid->Find(None(), huge, {fnMatchRegular}), -1, -1));
+    EXPECT_TRUE(At(Grid->Find(None(), QString(1'000'000, u'*'), {fnMatchRegular}), 1, 1));
+    EXPECT_LT(t.elapsed(), 3000);
+}
+
+TEST_F(GridFind, ReplaceChangesEveryMatchingCellOnce)
+{
+    Grid->SetCells(1, 1, QStringLiteral("Aa"));
+    Grid->SetCells(2, 3, QStringLiteral("banana"));
+    Grid->SetCells(4, 5, QStringLiteral("a"));
+    Grid->SetCells(3, 3, QStringLiteral("xyz"));
+    EXPECT_EQ(Grid->Replace(QStringLiteral("a"), QStringLiteral("b"), {}), 3);
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("bb"));
+    EXPECT_EQ(Grid->Cells(2, 3), QStringLiteral("bbnbnb"));
+    EXPECT_EQ(Grid->Cells(4, 5), QStringLiteral("b"));
+    EXPECT_EQ(Grid->Cells(3, 3), QStringLiteral("xyz"));
+}
+
+TEST_F(GridFind, ReplacementHoldingTheSearchTextEnds)
+{
+    Grid->SetCells(1, 1, QStringLiteral("a"));
+    Grid->SetCells(4, 5, QStringLiteral("a"));
+    EXPECT_EQ(Grid->Replace(QStringLiteral("a"), QStringLiteral("aa"), {}), 2);
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("aa"));
+    EXPECT_EQ(Grid->Cells(4, 5), QStringLiteral("aa"));
+    EXPECT_EQ(Grid->Replace(QStringLiteral("a"), QStringLiteral("Xa"), {fnBackward, fnDirectionLeftRight}), 2);
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("XaXa"));
+}
+
+TEST_F(GridFind, CaseSensitiveReplaceChangesOnlyWhatItFound)
+{
+    Grid->SetCells(1, 1, QStringLiteral("Aa"));
+    Grid->SetCells(1, 2, QStringLiteral("AA"));
+    EXPECT_EQ(Grid->Replace(QStringLiteral("a"), QStringLiteral("b"), {fnMatchCase}), 1);
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("Ab"));
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("AA"));
+}
+
+TEST_F(GridFind, ReplaceFlagsModifiedRows)
+{
+    Grid->ShowModified()->SetEnabled(true);
+    Grid->SetCells(2, 3, QStringLiteral("old"));
+    EXPECT_EQ(Grid->Replace(QStringLiteral("old"), QStringLiteral("new"), {}), 1);
+    EXPECT_TRUE(Grid->RowModified(3));
+    EXPECT_FALSE(Grid->RowModified(2));
+}
+
+TEST_F(GridFind, TypeAheadSearchComparesTheStartOfTheSortColumn)
+{
+    Grid->SetCells(1, 1, QStringLiteral("Berlin"));
+    Grid->SetCells(1, 2, QStringLiteral("<b>Bonn</b>"));
+    Grid->SetCells(1, 3, QStringLiteral("bochum"));
+    Grid->SetCells(2, 1, QStringLiteral("Bochum"));
+    EXPECT_EQ(Grid->Search(QStringLiteral("BO")), 2);
+    EXPECT_EQ(Grid->Search(QStringLiteral("BOC")), 3);
+    EXPECT_EQ(Grid->Search(QStringLiteral("BX")), -1);
+    Grid->SortSettings()->SetShow(true);
+    Grid->SortSettings()->SetColumn(2);
+    EXPECT_EQ(Grid->Search(QStringLiteral("BOC")), 1);
+    Grid->SortSettings()->SetColumn(-1);
+    EXPECT_EQ(Grid->Search(QStringLiteral("B")), -1);
+    Grid->SetRowCount(1);
+    EXPECT_EQ(Grid->Search(QStringLiteral("B")), -1);
+}
+
+} // namespace

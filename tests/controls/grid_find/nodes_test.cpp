@@ -1,0 +1,491 @@
+// Node rows: contracting hides a node's span and expanding brings the rows
+// back unchanged; nesting, ContractAll / ExpandAll, parent rows, child rows;
+// the glyph click. Grouping by a column builds node and summary rows, writes
+// group results and UnGroup gives the flat table back.
+
+#include "controls/grid/grid_fixture.h"
+#include "platform/grid/grid_test_util.h"
+
+#include "controls/grid/grid_aux_settings.h"
+#include "controls/grid/grid_settings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+using namespace cgridtest;
+using namespace gridtest;
+
+namespace {
+
+// The keyboard's row insert and delete, reachable for the tests.
+class TNodeGrid : public TLoomStringGrid
+{
+public:
+    using TLoomStringGrid::TLoomStringGrid;
+    using TLoomStringGrid::DoInsertRow;
+    using TLoomStringGrid::DoRemoveRow;
+};
+
+// One fixed row; column 0 for the nodes, columns 1..2 carry "r<row>" and <row>.
+class Nodes : public GridTest<TNodeGrid>
+{
+protected:
+    void SetUp() override
+    {
+        GridTest::SetUp();
+        Grid->SetBounds(0, 0, 500, 400);
+        Grid->SetColCount(3);
+        Grid->SetRowCount(11);
+        for (int r = 1; r < 11; ++r) {
+            Grid->SetCells(1, r, QStringLiteral("r%1").arg(r));
+            Grid->SetCells(2, r, QString::number(r));
+        }
+    }
+    // The texts of column 1 from the first normal row on, as shown.
+    QStringList Shown()
+    {
+        QStringList out;
+        for (int r = 1; r < Grid->RowCount(); ++r)
+            out << Grid->Cells(1, r);
+        return out;
+    }
+    static QStringList Rows(std::initializer_list<int> rows)
+    {
+        QStringList out;
+        for (int r : rows)
+            out << QStringLiteral("r%1").arg(r);
+        return out;
+    }
+};
+
+TEST_F(Nodes, ContractHidesTheSpanAndExpandRestoresIt)
+{
+    Grid->AddNode(2, 3);
+    EXPECT_TRUE(Grid->IsNode(2));
+    EXPECT_FALSE(Grid->IsNode(3));
+    EXPECT_EQ(Grid->GetNodeSpan(2), 3);
+    EXPECT_EQ(Grid->GetNodeSpan(3), -1);
+    EXPECT_EQ(Grid->GetNodeLevel(2), 1);
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("r2"));
+    Grid->ContractNode(2);
+    EXPECT_TRUE(Grid->GetNodeState(2));
+    EXPECT_EQ(Shown(), Rows({1, 2, 5, 6, 7, 8, 9, 10}));
+    Grid->ExpandNode(2);
+    EXPECT_FALSE(Grid->GetNodeState(2));
+    EXPECT_EQ(Shown(), Rows({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(Grid->Cells(2, 4), QStringLiteral("4"));
+    Grid->SetNodeState(2, true);
+    EXPECT_EQ(Grid->RowCount(), 9);
+    Grid->SetNodeState(2, false);
+    EXPECT_EQ(Grid->RowCount(), 11);
+}
+
+TEST_F(Nodes, SpanZeroReachesTheNextNode)
+{
+    Grid->AddNode(2, 0);
+    Grid->AddNode(6, 2);
+    Grid->ContractNode(2);
+    EXPECT_EQ(Shown(), Rows({1, 2, 6, 7, 8, 9, 10}));
+    Grid->ExpandNode(2);
+    Grid->ContractAll();
+    EXPECT_EQ(Shown(), Rows({1, 2, 6, 8, 9, 10}));
+    Grid->ExpandAll();
+    EXPECT_EQ(Shown(), Rows({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+TEST_F(Nodes, NestedNodesContractWithTheirParent)
+{
+    Grid->AddNode(2, 6); // rows 2..7
+    Grid->AddNode(4, 3); // rows 4..6
+    EXPECT_EQ(Grid->GetNodeLevel(2), 1);
+    EXPECT_EQ(Grid->GetNodeLevel(4), 2);
+    EXPECT_EQ(Grid->GetParentRow(5), 4);
+    EXPECT_EQ(Grid->GetParentRow(4), 2);
+    EXPECT_EQ(Grid->GetParentRow(2), 2);
+    EXPECT_EQ(Grid->GetParentRow(9), -1);
+    Grid->ContractNode(4);
+    EXPECT_EQ(Shown(), Rows({1, 2, 3, 4, 7, 8, 9, 10}));
+    Grid->ContractNode(2);
+    EXPECT_EQ(Shown(), Rows({1, 2, 8, 9, 10}));
+    Grid->ExpandNode(2);
+    EXPECT_EQ(Shown(), Rows({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_FALSE(Grid->GetNodeState(4));
+
+    Grid->ContractAll();
+    EXPECT_EQ(Shown(), Rows({1, 2, 8, 9, 10}));
+    EXPECT_TRUE(Grid->GetNodeState(2));
+    Grid->ExpandAll();
+    EXPECT_FALSE(Grid->GetNodeState(4));
+    EXPECT_EQ(Grid->RowCount(), 11);
+}
+
+TEST_F(Nodes, RowsHiddenOutsideNodesStayHiddenThroughExpandAll)
+{
+    Grid->AddNode(2, 3);
+    Grid->AddNode(6, 2);
+    Grid->HideRow(9);
+    Grid->ContractAll();
+    EXPECT_EQ(Shown(), Rows({1, 2, 5, 6, 8, 10}));
+    Grid->ExpandAll();
+    EXPECT_EQ(Shown(), Rows({1, 2, 3, 4, 5, 6, 7, 8, 10}));
+    Grid->UnHideRow(9);
+    EXPECT_EQ(Shown(), Rows({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(Grid->Cells(2, 9), QStringLiteral("9"));
+}
+
+TEST_F(Nodes, ExpandOneKeepsOneNodeOpen)
+{
+    Grid->CellNode()->SetExpandOne(true);
+    Grid->AddNode(1, 3);
+    Grid->AddNode(5, 3);
+    Grid->ContractNode(1);
+    EXPECT_EQ(Shown(), Rows({1, 4, 5, 6, 7, 8, 9, 10}));
+    // Opening the first node closes the second, which was open.
+    Grid->ExpandNode(1);
+    EXPECT_EQ(Shown(), Rows({1, 2, 3, 4, 5, 8, 9, 10}));
+}
+
+TEST_F(Nodes, SpanPastTheLastRowAndRemoval)
+{
+    Grid->AddNode(8, 50);
+    Grid->ContractNode(8);
+    EXPECT_EQ(Shown(), Rows({1, 2, 3, 4, 5, 6, 7, 8}));
+    Grid->ExpandNode(8);
+    EXPECT_EQ(Grid->RowCount(), 11);
+    Grid->ContractNode(8);
+    Grid->RemoveNode(8);
+    EXPECT_FALSE(Grid->IsNode(8));
+    EXPECT_EQ(Grid->NumNodes(), 0);
+    EXPECT_EQ(Grid->RowCount(), 11);
+    Grid->AddNode(2, 2);
+    Grid->AddNode(5, 2);
+    Grid->ContractAll();
+    Grid->RemoveAllNodes();
+    EXPECT_EQ(Grid->NumNodes(), 0);
+    EXPECT_EQ(Shown(), Rows({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+TEST_F(Nodes, ChildRowsGrowEveryEnclosingSpan)
+{
+    Grid->AddNode(1, 8); // 1..8
+    Grid->AddNode(2, 4); // 2..5
+    Grid->InsertChildRow(3, 0);
+    EXPECT_EQ(Grid->GetNodeSpan(1), 9);
+    EXPECT_EQ(Grid->GetNodeSpan(2), 5);
+    EXPECT_EQ(Grid->GetSubNodeCount(1), 1);
+    EXPECT_EQ(Grid->GetSubNodeCount(2), 1);
+    EXPECT_EQ(Grid->RowCount(), 12);
+    Grid->ContractNode(1);
+    EXPECT_EQ(Grid->RowCount(), 12 - 8);
+    Grid->ExpandNode(1);
+    Grid->RemoveChildRow(3);
+    EXPECT_EQ(Grid->GetNodeSpan(1), 8);
+    EXPECT_EQ(Grid->GetNodeSpan(2), 4);
+    EXPECT_EQ(Grid->RowCount(), 11);
+}
+
+TEST_F(Nodes, KeyboardInsertAndDeleteFollowTheSpans)
+{
+    Grid->AddNode(2, 3);
+    Grid->DoInsertRow(3); // inside the span: a child row
+    EXPECT_EQ(Grid->GetNodeSpan(2), 4);
+    EXPECT_EQ(Grid->RowCount(), 12);
+    Grid->DoInsertRow(8); // outside every span: a plain row
+    EXPECT_EQ(Grid->GetNodeSpan(2), 4);
+    EXPECT_EQ(Grid->RowCount(), 13);
+    Grid->DoRemoveRow(3);
+    EXPECT_EQ(Grid->GetNodeSpan(2), 3);
+    Grid->ContractNode(2);
+    EXPECT_EQ(Shown(), Rows({1, 2, 5, 6}) + QStringList{QString()} + Rows({7, 8, 9, 10}));
+}
+
+TEST_F(Nodes, FindingATextInAContractedNodeOpensIt)
+{
+    Grid->AddNode(2, 4);
+    Grid->SetCells(2, 4, QStringLiteral("inside"));
+    Grid->ContractNode(2);
+    EXPECT_TRUE(Grid->Find(TPoint{-1, -1}, QStringLiteral("inside"), {fnAutoGoto}).X == -1);
+    const TPoint hit = Grid->Find(TPoint{-1, -1}, QStringLiteral("inside"), {fnAutoGoto, fnIncludeHiddenRows});
+    EXPECT_EQ(hit.X, 2);
+    EXPECT_EQ(hit.Y, 4);
+    EXPECT_FALSE(Grid->GetNodeState(2));
+    EXPECT_EQ(Grid->Row(), 4);
+    EXPECT_EQ(Grid->Cells(2, Grid->Row()), QStringLiteral("inside"));
+}
+
+TEST_F(Nodes, ExpandCellsKeepTwoHeights)
+{
+    EXPECT_EQ(Grid->GetExpandHeight(1, 3, true), Grid->DefaultRowHeight());
+    EXPECT_FALSE(Grid->ToggleExpand(1, 3));
+    Grid->SetRowHeights(3, 20);
+    Grid->AddExpand(1, 3, 60);
+    EXPECT_TRUE(Grid->HasExpand(1, 3));
+    EXPECT_EQ(Grid->Cells(1, 3), QStringLiteral("r3"));
+    EXPECT_FALSE(Grid->GetExpandState(1, 3));
+    EXPECT_TRUE(Grid->ToggleExpand(1, 3));
+    EXPECT_TRUE(Grid->GetExpandState(1, 3));
+    EXPECT_EQ(Grid->GetExpandHeight(1, 3, true), 60);
+    EXPECT_EQ(Grid->GetExpandHeight(1, 3, false), 20);
+    Grid->RemoveExpand(1, 3);
+    EXPECT_FALSE(Grid->HasExpand(1, 3));
+}
+
+TEST_F(Nodes, GlyphClickTogglesWithVeto)
+{
+    Grid->AddNode(2, 3);
+    ShowActive(Form.get());
+    QApplication::processEvents();
+    int expanded = 0, contracted = 0;
+    bool allow = true;
+    Grid->OnBeforeContractNode = [&](TObject *, int, int, bool &a) { a = allow; };
+    Grid->OnContractNode = [&](TObject *, int, int) { ++contracted; };
+    Grid->OnExpandNode = [&](TObject *, int, int) { ++expanded; };
+    const TRect R = Grid->CellRect(0, 2);
+    const QPoint glyph(R.Left + 8, (R.Top + R.Bottom) / 2);
+    allow = false;
+    ClickAt(*Grid, glyph);
+    EXPECT_FALSE(Grid->GetNodeState(2));
+    allow = true;
+    ClickAt(*Grid, glyph);
+    EXPECT_TRUE(Grid->GetNodeState(2));
+    EXPECT_EQ(contracted, 1);
+    EXPECT_EQ(Grid->RowCount(), 9);
+    ClickAt(*Grid, glyph);
+    EXPECT_FALSE(Grid->GetNodeState(2));
+    EXPECT_EQ(expanded, 1);
+    EXPECT_EQ(Grid->RowCount(), 11);
+    // Beside the glyph nothing toggles.
+    ClickAt(*Grid, QPoint(R.Left + 30, glyph.y()));
+    EXPECT_FALSE(Grid->GetNodeState(2));
+}
+
+// 12 data rows under one fixed row; column 1 the group key (A, B, C
+// scattered), column 2 a number, column 3 a name.
+class Grouping : public GridTest<TLoomStringGrid>
+{
+protected:
+    void SetUp() override
+    {
+        GridTest::SetUp();
+        Grid->SetBounds(0, 0, 500, 400);
+        Grid->SetColCount(4);
+        Grid->SetRowCount(13);
+        Grid->SetCells(1, 0, QStringLiteral("Key"));
+        Grid->SetCells(2, 0, QStringLiteral("Value"));
+        Grid->SetCells(3, 0, QStringLiteral("Name"));
+        const char *keys = "ABCABCABCABC";
+        for (int i = 0; i < 12; ++i) {
+            Grid->SetCells(1, i + 1, QString(QChar(keys[i])));
+            Grid->SetCells(2, i + 1, QString::number(i + 1));
+            Grid->SetCells(3, i + 1, QStringLiteral("n%1").arg(i + 1));
+        }
+        Grid->SetColWidths(1, 77);
+    }
+    QStringList Column(int c)
+    {
+        QStringList out;
+        for (int r = 1; r < Grid->RowCount(); ++r)
+            out << Grid->Cells(c, r);
+        return out;
+    }
+};
+
+TEST_F(Grouping, ThreeValuesGiveThreeNodeRowsWithTheirSums)
+{
+    Grid->Group(1);
+    EXPECT_EQ(Grid->GroupColumn(), 1);
+    EXPECT_EQ(Grid->ColCount(), 3);
+    EXPECT_EQ(Grid->RowCount(), 16);
+    std::vector<int> nodes;
+    for (int r = 1; r < Grid->RowCount(); ++r)
+        if (Grid->IsNode(r))
+            nodes.push_back(r);
+    ASSERT_EQ(nodes, (std::vector<int>{1, 6, 11}));
+    for (int n : nodes)
+        EXPECT_EQ(Grid->GetNodeSpan(n), 5);
+    // The key column is gone; the header texts stand in column 1.
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("A"));
+    EXPECT_EQ(Grid->Cells(1, 6), QStringLiteral("B"));
+    EXPECT_EQ(Grid->Cells(1, 11), QStringLiteral("C"));
+    Grid->GroupSum(1);
+    // A: 1+4+7+10, B: 2+5+8+11, C: 3+6+9+12
+    EXPECT_DOUBLE_EQ(Grid->Floats(1, 1), 22);
+    EXPECT_DOUBLE_EQ(Grid->Floats(1, 6), 26);
+    EXPECT_DOUBLE_EQ(Grid->Floats(1, 11), 30);
+    Grid->GroupCount(2);
+    EXPECT_EQ(Grid->Cells(2, 6), QStringLiteral("4"));
+
+    const QStringList before = Column(2);
+    Grid->ContractNode(6);
+    EXPECT_EQ(Grid->RowCount(), 12);
+    EXPECT_TRUE(Grid->IsNode(7)); // group C follows the contracted header
+    Grid->ExpandNode(6);
+    EXPECT_EQ(Column(2), before);
+
+    // A contracted group keeps its header as it is.
+    Grid->ContractNode(1);
+    Grid->GroupMax(1);
+    EXPECT_DOUBLE_EQ(Grid->Floats(1, 1), 22);
+    EXPECT_DOUBLE_EQ(Grid->Floats(1, 2), 11);
+}
+
+TEST_F(Grouping, SummaryRowsCloseEveryGroupAndUnGroupRestores)
+{
+    Grid->Grouping()->SetSummary(true);
+    Grid->Group(1);
+    EXPECT_EQ(Grid->RowCount(), 19);
+    std::vector<int> summaries, nodes;
+    for (int r = 1; r < Grid->RowCount(); ++r) {
+        if (Grid->IsSummary(r))
+            summaries.push_back(r);
+        if (Grid->IsNode(r))
+            nodes.push_back(r);
+    }
+    EXPECT_EQ(nodes, (std::vector<int>{1, 7, 13}));
+    EXPECT_EQ(summaries, (std::vector<int>{6, 12, 18}));
+    Grid->GroupSum(1);
+    EXPECT_DOUBLE_EQ(Grid->Floats(1, 6), 22);
+    EXPECT_DOUBLE_EQ(Grid->Floats(1, 18), 30);
+    Grid->GroupAvg(1);
+    EXPECT_DOUBLE_EQ(Grid->Floats(1, 12), 6.5);
+
+    Grid->UnGroup();
+    EXPECT_EQ(Grid->GroupColumn(), -1);
+    EXPECT_EQ(Grid->ColCount(), 4);
+    EXPECT_EQ(Grid->RowCount(), 13);
+    EXPECT_EQ(Grid->NumNodes(), 0);
+    EXPECT_EQ(Grid->Cells(1, 0), QStringLiteral("Key"));
+    EXPECT_EQ(Grid->ColWidths(1), 77);
+    // Sorted by key: every A row first, in their old order.
+    EXPECT_EQ(Column(1), QStringList({"A", "A", "A", "A", "B", "B", "B", "B", "C", "C", "C", "C"}));
+    EXPECT_EQ(Column(2), QStringList({"1", "4", "7", "10", "2", "5", "8", "11", "3", "6", "9", "12"}));
+    EXPECT_EQ(Column(3)[1], QStringLiteral("n4"));
+}
+
+TEST_F(Grouping, RowFlagsStayWithTheirRowsAndTheLayoutIsTheSame)
+{
+    // Keys already in runs, so no row moves before grouping.
+    for (int r = 1; r < 13; ++r)
+        Grid->SetCells(1, r, QString(QChar(u'A' + (r - 1) / 4)));
+    Grid->ShowModified()->SetEnabled(true);
+    Grid->SetRowModified(5, true); // key B, value 5
+    Grid->Grouping()->SetSummary(true);
+    Grid->Group(1);
+    std::vector<int> nodes, summaries;
+    for (int r = 1; r < Grid->RowCount(); ++r) {
+        if (Grid->IsNode(r))
+            nodes.push_back(r);
+        if (Grid->IsSummary(r))
+            summaries.push_back(r);
+    }
+    EXPECT_EQ(nodes, (std::vector<int>{1, 7, 13}));
+    EXPECT_EQ(summaries, (std::vector<int>{6, 12, 18}));
+    int flagged = -1;
+    for (int r = 1; r < Grid->RowCount(); ++r)
+        if (Grid->RowModified(r))
+            flagged = r;
+    ASSERT_NE(flagged, -1);
+    EXPECT_EQ(Grid->Cells(1, flagged), QStringLiteral("5"));
+}
+
+TEST_F(Grouping, SubGroupsInsideEveryGroupAndBackAgain)
+{
+    Grid->Group(1);
+    // Column 1 now holds the values; make two runs in every group.
+    for (int r = 1; r < Grid->RowCount(); ++r)
+        if (!Grid->IsNode(r))
+            Grid->SetCells(1, r, r - Grid->GetParentRow(r) > 2 ? QStringLiteral("q") : QStringLiteral("p"));
+    Grid->SubGroup(1);
+    EXPECT_EQ(Grid->NumNodes(), 9);
+    EXPECT_EQ(Grid->RowCount(), 22);
+    // Group A: header, sub-header p, two rows, sub-header q, two rows.
+    EXPECT_TRUE(Grid->IsNode(1));
+    EXPECT_EQ(Grid->GetNodeSpan(1), 7);
+    EXPECT_TRUE(Grid->IsNode(2));
+    EXPECT_EQ(Grid->Cells(2, 2), QStringLiteral("p"));
+    EXPECT_EQ(Grid->GetNodeSpan(2), 3);
+    EXPECT_EQ(Grid->GetNodeLevel(2), 2);
+    EXPECT_TRUE(Grid->IsNode(5));
+    EXPECT_EQ(Grid->Cells(2, 5), QStringLiteral("q"));
+    EXPECT_EQ(Grid->Cells(1, 3), QString()); // the value moved into the sub-header
+    EXPECT_TRUE(Grid->IsNode(8));
+    Grid->ContractNode(2);
+    EXPECT_EQ(Grid->RowCount(), 20);
+    Grid->ContractNode(1);
+    EXPECT_EQ(Grid->RowCount(), 16);
+    Grid->SubUnGroup(1);
+    EXPECT_EQ(Grid->NumNodes(), 3);
+    EXPECT_EQ(Grid->RowCount(), 16);
+    EXPECT_EQ(Grid->GetNodeSpan(1), 5);
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("p"));
+    EXPECT_EQ(Grid->Cells(1, 5), QStringLiteral("q"));
+}
+
+TEST_F(Grouping, RunsInRowOrderWithoutSortingAndDistinctValues)
+{
+    Grid->SortSettings()->SetAutoSortForGrouping(false);
+    Grid->Group(1);
+    EXPECT_EQ(Grid->NumNodes(), 12);
+    Grid->UnGroup();
+    Grid->SortSettings()->SetAutoSortForGrouping(true);
+    for (int r = 1; r < 13; ++r)
+        Grid->SetCells(1, r, QStringLiteral("v%1").arg(r));
+    Grid->Group(1);
+    EXPECT_EQ(Grid->NumNodes(), 12);
+    EXPECT_EQ(Grid->RowCount(), 25);
+    Grid->ContractAll();
+    EXPECT_EQ(Grid->RowCount(), 13);
+    Grid->ExpandAll();
+    Grid->UnGroup();
+    EXPECT_EQ(Grid->RowCount(), 13);
+}
+
+TEST_F(Grouping, GroupColumnPropertyAndRefusedColumns)
+{
+    Grid->SetGroupColumn(0);
+    EXPECT_EQ(Grid->GroupColumn(), -1);
+    EXPECT_EQ(Grid->RowCount(), 13);
+    Grid->SetGroupColumn(-1);
+    EXPECT_EQ(Grid->RowCount(), 13);
+    Grid->SetGroupColumn(3);
+    EXPECT_EQ(Grid->GroupColumn(), 3);
+    EXPECT_EQ(Grid->NumNodes(), 12); // every name distinct
+    Grid->SetGroupColumn(2);         // regrouping ungroups first
+    EXPECT_EQ(Grid->GroupColumn(), 2);
+    Grid->SetGroupColumn(-1);
+    EXPECT_EQ(Grid->ColCount(), 4);
+    EXPECT_EQ(Grid->RowCount(), 13);
+}
+
+TEST_F(Grouping, CustomCalcWithoutHandlerWritesZero)
+{
+    Grid->Group(1);
+    Grid->GroupCustomCalc(2);
+    EXPECT_EQ(Grid->Floats(2, 1), 0);
+    Grid->OnGroupCalc = [](TObject *, int, int FromRow, int ToRow, double &Res) { Res = ToRow - FromRow + 100; };
+    Grid->GroupCustomCalc(2);
+    EXPECT_DOUBLE_EQ(Grid->Floats(2, 6), 103);
+}
+
+TEST(NodeSpeed, ExpandAllAndContractAllOnManyNodes)
+{
+    std::unique_ptr<TForm> form(CreateNewForm<TForm>(nullptr));
+    auto *g = new TLoomStringGrid(form.get());
+    g->SetColCount(3);
+    g->SetRowCount(1 + 2000 * 3);
+    for (int r = 1; r < g->RowCount(); ++r)
+        g->SetCells(1, r, QStringLiteral("x%1").arg(r));
+    for (int n = 0; n < 2000; ++n)
+        g->AddNode(1 + n * 3, 3);
+    QElapsedTimer t;
+    t.start();
+    g->ContractAll();
+    EXPECT_EQ(g->RowCount(), 1 + 2000);
+    g->ExpandAll();
+    EXPECT_EQ(g->RowCount(), 1 + 2000 * 3);
+    EXPECT_TRUE(g->IsNode(1 + 1999 * 3));
+    EXPECT_EQ(g->Cells(1, 3 * 1000 + 2), QStringLiteral("x%1").arg(3 * 1000 + 2));
+    EXPECT_LT(t.elapsed(), 20000);
+}
+
+} // namespace
