@@ -235,6 +235,7 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
     case edComboEdit:
     case edComboList: {
         TGridCombo *cb = EditComboBox();
+        cb->ResetTypeAhead();
         LoadComboItems(rc, ARow);
         cb->SetDropDownCount(ControlLook()->DropDownCount());
         QueryEditorProp(rc, ARow, EditLink());
