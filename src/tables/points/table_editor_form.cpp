@@ -276,6 +276,8 @@ void TTable_Editor_Form::FormShow(TObject *)
     FCopied.assign(FShapes.size(), false);
     Load_Tables();
     After_Load();
+    for (TLoomColumnGrid *grid : FGrids)
+        Grid_Home(grid);
 }
 
 TTable_Rows TTable_Editor_Form::Table_Rows(int table) const
