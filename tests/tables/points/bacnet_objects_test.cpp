@@ -7,6 +7,7 @@
 #include "tables/points/bacnet_object_forms.h"
 #include "tables/points/eng_unit_form.h"
 
+#include "platform/grid/grid_test_util.h"
 #include "platform/ui/comctrls.h"
 #include "platform/ui/stdctrls.h"
 
@@ -169,6 +170,47 @@ TEST_F(BACnetObjectsTest, UnitPickerOnDoubleClickOkTakesTheChosenUnitCancelKeeps
     // Other columns do nothing.
     form->ACG_BACnet_in_ReadDblClickCell(1, 3);
     EXPECT_EQ(modal.Windows.size(), 2u);
+}
+
+// A double click on the Eng. Unit cell that is already current: the first
+// click opens the text editor, the second lands in it; the picker opens all
+// the same, and its pick is what the cell keeps when the editor closes.
+TEST_F(BACnetObjectsTest, DoubleClickOnTheCurrentUnitCellOpensThePicker)
+{
+    TScopedModalRunner modal;
+    Application->CreateForm(FBACnet_Eng_Unit);
+    TFBACnetSetAccess *form = Master();
+    form->SetBounds(0, 0, 900, 500);
+    gridtest::ShowActive(form);
+    TLoomColumnGrid *g = form->ACG_BACnet_in_Read();
+    g->SetAllCells(1, 1, QStringLiteral("Analog Input"));
+    g->SetAllCells(2, 1, QStringLiteral("95"));
+    gridtest::ClickCell(*g, 2, 1);
+    gridtest::ClickCell(*g, 2, 1);
+    if (!g->EditorMode())
+        g->ShowEditor();
+    ASSERT_TRUE(g->EditorMode());
+    QWidget *editor = g->InplaceEditor()->Handle();
+    modal.Scripts.push_back([](QWidget *) {
+        FBACnet_Eng_Unit->CB_Select_Type->SetItemIndex(16);   // Temperature
+        FBACnet_Eng_Unit->CB_Select_TypeSelect(nullptr);
+        FBACnet_Eng_Unit->Btn_Select_Eng_UnitClick(nullptr);
+        FBACnet_Eng_Unit->SetModalResult(mrOk);
+    });
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, editor->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &press);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, editor->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &dbl);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, editor->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &release);
+    QApplication::processEvents();
+    ASSERT_EQ(modal.Windows.size(), 1u) << "the picker opened";
+    g->SetCol(3);
+    EXPECT_EQ(g->AllCells(2, 1), QStringLiteral("62"));
 }
 
 TEST_F(BACnetObjectsTest, EditionSizesComeFromParGenWithTheirDefaults)
