@@ -95,6 +95,9 @@ TRefusal Check(const TTable_Rows &rows)
         const int bytes = Cell_Int(cell(C_NumBytes), -1);
         if (bytes < 0 || bytes > 1024)
             return refuse(1141);
+        // The request record of the image keeps the count in one byte.
+        if (bytes > 255)
+            return Lang_Text(1132) + QString::number(r) + QStringLiteral("!! Number bytes must be between 0 and 255");
         if (cell(C_Convertion).trimmed().isEmpty())
             return refuse(1151);
         if (Cell_Int(cell(C_Version), -1) != 3)

@@ -74,7 +74,10 @@ TEST_F(SNMPManagerTest, RulesOfARow)
         {with({{5, ""}}), p + "!! OID string cannot be empty"},
         {with({{11, "-1"}}), p + "!! Time must be between 0 and 100000000 ms"},
         {with({{10, "N"}, {11, "-1"}}), QString()},
-        {with({{13, "1024"}}), QString()},
+        {with({{13, "255"}}), QString()},
+        // The image keeps the count in one byte.
+        {with({{13, "256"}}), p + "!! Number bytes must be between 0 and 255"},
+        {with({{13, "1024"}}), p + "!! Number bytes must be between 0 and 255"},
         {with({{13, "1025"}}), p + "!! Number bytes must be between 0 and 1024"},
         {with({{14, " "}}), p + "!! Convertion not selected"},
         {with({{19, ""}}), p + "!! Security Level must be selected"},
