@@ -407,9 +407,10 @@ TRefusal Check(const TObject_Edition &e, const TObject_Sizes &s, const std::vect
             if (refusal)
                 return refusal;
             const QString tableName = t == 1 ? QStringLiteral("!! [BACnet in Write] ") : QStringLiteral("!! [BACnet in Read] ");
-            // The image and the exports know the listed object types only.
+            // The image and the exports know the listed object types only
+            // (in any letter case, as the image reads them).
             const QString type = rows[i].size() > 1 ? rows[i][1] : QString();
-            if (!(t == 1 ? Write_Types(e) : Read_Types(e)).contains(type))
+            if (!(t == 1 ? Write_Types(e) : Read_Types(e)).contains(type, Qt::CaseInsensitive))
                 return Lang_Text(e.Master ? 373 : 464) + QString::number(i + 1) + tableName
                        + QStringLiteral("Data Type must be one of its list");
             // A Start Bit of any object, when it is a number, is one of the

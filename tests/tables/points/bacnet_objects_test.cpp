@@ -115,6 +115,17 @@ TEST_F(BACnetObjectsTest, MasterEditionRowRules)
         {true, {"Bit String Value", "95", "0", "", "16", ""}, ""},
         {true, {"Bit String Value", "95", "0", "", "121", ""},
          "Error row 1!! [BACnet in Write] Length with variable \"Bit String Value\" must be between 1 and 120"},
+        // What the image and the object lists could not take.
+        {false, {"Analog Input ", "95", "0", "", "4", ""},
+         "Error row 1!! [BACnet in Read] Data Type must be one of its list"},
+        {true, {"Analog Output", "95", "0", "", "0", ""},
+         "Error row 1!! [BACnet in Write] Data Type must be one of its list"},
+        {false, {"Analog Input", "95", "0", "8", "4", ""}, "Error row 1!! [BACnet in Read] Bit must be between 0 and 7"},
+        {false, {"Analog Input", "95", "0", "", "4", "a;b"},
+         "Error row 1!! [BACnet in Read] Mnemonic cannot hold \";\", a double quote or a line break"},
+        {true, {"Analog Value", "95", "0", "", "4", "say \"hi\""},
+         "Error row 1!! [BACnet in Write] Mnemonic cannot hold \";\", a double quote or a line break"},
+        {false, {"Analog Input", "95", "0", "", "4", "Boiler, hall"}, ""},
     };
     for (const TCase &c : cases) {
         std::vector<TTable_Rows> tables(2);

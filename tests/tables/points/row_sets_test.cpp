@@ -122,7 +122,7 @@ std::vector<TMust_Refuse> Object_Refusals()
 {
     std::vector<TMust_Refuse> out;
     for (int t : {0, 1}) {
-        out.push_back({t, 1, {QStringLiteral("zz"), QStringLiteral("analog input"), QStringLiteral("Analog Input ")}});
+        out.push_back({t, 1, {QStringLiteral("zz"), QStringLiteral("Analog"), QStringLiteral("Analog Input ")}});
         out.push_back({t, 2, {QStringLiteral("65536"), QStringLiteral("abc"), QStringLiteral("-1"), QString()}});
         out.push_back({t, 3, {QStringLiteral("zz"), QStringLiteral("-1"), QString()}});
         out.push_back({t, 4, {QStringLiteral("8"), QStringLiteral("-1"), QStringLiteral("255")}});
