@@ -15,10 +15,13 @@
 #include "mbus/editor/new_id_node_form.h"
 #include "platform/ui/application.h"
 #include "platform/ui/stdctrls.h"
+#include "tables/frames/can_byte_map_forms.h"
 #include "tables/points/bdt_form.h"
 #include "tables/points/knx_access_form.h"
 #include "tables/points/modbus_request_forms.h"
 
+#include <QFile>
+#include <QListWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -219,4 +222,52 @@ TEST_F(DisplayDialogRoads, AddNodeWithAnEmptySecondaryId)
     EXPECT_TRUE(world.Box_Texts().isEmpty()) << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
     ASSERT_EQ(form->Nodi_List.size(), 1u);
     EXPECT_EQ(form->Nodi_List[0].Node_ID_Primary, 5);
+}
+
+// Two frames under one COB ID whose bytes share a position: the refusal on
+// OK names both rows of the frame table.
+TEST_F(DisplayDialogRoads, ADuplicatePositionUnderOneCobIdNamesBothRows)
+{
+    TDisplayWorld world(converter::CAN);
+    {
+        QFile f(CAN_Rec_Frames_File);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("<PROFINET_to_Receive_CAN><Receive_Frames>"
+                "<row Cob_Id=\"100\" Type=\"2.0A (11 bits)\" Dimension=\"8\" TimeOut=\"0\" Mnemonic=\"\"/>"
+                "<row Cob_Id=\"0x200\" Type=\"2.0A (11 bits)\" Dimension=\"8\" TimeOut=\"0\" Mnemonic=\"\"/>"
+                "<row Cob_Id=\"100\" Type=\"2.0A (11 bits)\" Dimension=\"4\" TimeOut=\"0\" Mnemonic=\"\"/>"
+                "</Receive_Frames></PROFINET_to_Receive_CAN>");
+    }
+    Application->CreateForm(F_Rec_Info);
+    TF_Rec_Info *form = F_Rec_Info;
+    auto click_item = [form](int index) {
+        QListWidget *list = form->ListBox1->Widget();
+        const QRect r = list->visualItemRect(list->item(index));
+        Click_At(list->viewport()->mapToGlobal(r.center()));
+    };
+    auto type_into = [](TEdit *edit, const char *text) {
+        Click(edit);
+        Key(QStringLiteral("ctrl+a"));
+        Type_Text(QLatin1String(text));
+    };
+    Show_Modal_Later(form);
+    TRoad road;
+    road.When(QStringLiteral("the byte map dialog"), [form] { return Exposed(form->Handle()); })
+        .Do([&] {
+            click_item(0);
+            type_into(form->Edit[2], "10");
+            click_item(2);
+        })
+        .When(QStringLiteral("the third frame chosen"), [form] { return form->ListBox1->ItemIndex() == 2; })
+        .Do([&] {
+            type_into(form->Edit[3], "10");
+            Click(form->Btn_OK);
+        })
+        .When(QStringLiteral("the refusal"), [&world] { return !world.Box_Texts().isEmpty(); })
+        .Do([form] { form->SetModalResult(mrCancel); })
+        .When(QStringLiteral("the dialog closed"), [form] { return !form->Handle()->isVisible(); });
+    road.Start();
+    EXPECT_TRUE(road.Run_To_End(60000)) << "stopped at: " << road.Waiting_For().toStdString();
+    EXPECT_EQ(world.Box_Texts(), QStringList{QStringLiteral("Error!! The Byte 10 is used in COB ID 100 (row 3) in Byte 4 "
+                                                            "and in COB ID 100 (row 1) in Byte 3")});
 }
