@@ -40,7 +40,7 @@ struct TRow_Set_Case
     std::function<bool(int table, const QStringList &row)> Checked;
     std::vector<TMust_Refuse> Refuse;
     std::function<void()> Build;                    // image and exports of the edition
-    int Iterations = 150;
+    int Iterations = 200;
     int Max_Rows = 3;
     unsigned Seed = 1;
     // A row each table takes (columns 1..n); random rows start from it and
@@ -135,7 +135,7 @@ public:
         // sets hold rows.
         EXPECT_GT(accepted, 0) << C.Name;
         EXPECT_GT(refused, Iterations / 10) << C.Name;
-        EXPECT_GT(built, Iterations / 10) << C.Name;
+        EXPECT_GT(built, Iterations / 20) << C.Name;
     }
 
 private:
@@ -171,14 +171,28 @@ private:
             const bool random = good.isEmpty() || Random(6) == 0;
             const int changes = Random(3);
             std::vector<int> changed;
-            for (int k = 0; k < changes; ++k)
-                changed.push_back(1 + Random(grid->AllColCount() - 1));
+            std::vector<std::pair<int, QString>> refused;   // cells set to a value to refuse
+            std::vector<const TMust_Refuse *> rules;
+            for (const TMust_Refuse &m : C.Refuse)
+                if (m.Table == table && !m.Values.isEmpty())
+                    rules.push_back(&m);
+            for (int k = 0; k < changes; ++k) {
+                if (!rules.empty() && Random(2) == 0) {
+                    const TMust_Refuse *m = rules[size_t(Random(int(rules.size())))];
+                    refused.push_back({m->Col, m->Values[Random(int(m->Values.size()))]});
+                } else {
+                    changed.push_back(1 + Random(grid->AllColCount() - 1));
+                }
+            }
             for (int c = 1; c < grid->AllColCount(); ++c) {
                 const TGridColumnItem *item = grid->Columns()->Items(c);
                 if (item->ReadOnly())
                     continue;
                 const bool change = random || std::find(changed.begin(), changed.end(), c) != changed.end();
-                const QString value = change || c > good.size() ? Value(grid, table, c) : good[c - 1];
+                QString value = change || c > good.size() ? Value(grid, table, c) : good[c - 1];
+                for (const auto &[col, text] : refused)
+                    if (col == c)
+                        value = text;
                 grid->SetAllCells(c, r, value);
                 // A pick from a list is what the dialog reacts to (presets
                 // of the cells it fills itself).

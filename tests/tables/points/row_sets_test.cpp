@@ -161,7 +161,7 @@ TEST_F(PointRowSets, BACnetObjectsOfTheOtherEditions)
     for (int type : {converter::Modbus_RTU_Slave, converter::PROFINET, converter::CAN}) {
         Open_Project(type);
         Run({"BACnet objects (other editions)", Dialog(FBACnetSetAccess_ModSlave),
-             [] { return BACnet_SetAccess_File_2; }, nullptr, Object_Refusals(), nullptr, 60, 3, unsigned(type)},
+             [] { return BACnet_SetAccess_File_2; }, nullptr, Object_Refusals(), nullptr, 100, 3, unsigned(type)},
             {{"Analog Input", "62", "0", "0", "4", "Boiler temp"}, {"Analog Value", "98", "20", "0", "4", "Set point"}});
     }
 }
