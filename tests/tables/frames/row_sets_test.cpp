@@ -9,6 +9,8 @@
 #include "app/project/pargen_values.h"
 #include "export/eds_file.h"
 #include "image/bin_configuration.h"
+#include "platform/ui/stdctrls.h"
+#include "tables/frames/can_byte_map_forms.h"
 #include "tables/frames/can_frame_forms.h"
 #include "tables/frames/dnet_form.h"
 #include "tables/frames/j1939_forms.h"
@@ -17,6 +19,7 @@
 #include "tables/frames/sdo_forms.h"
 
 #include <QDir>
+#include <set>
 
 namespace {
 
@@ -134,6 +137,89 @@ TEST_F(FrameRowSets, NMEA2000PGNTables)
          {{0, 1, {QStringLiteral("8"), QStringLiteral("-1"), QStringLiteral("abc")}},
           {0, 3, {QStringLiteral("240"), QStringLiteral("abc")}}}},
         {{"2", "127488", "0", "N", "Y", "10", "On Timer", "250", "engine"}});
+}
+
+} // namespace
+
+namespace {
+
+// The byte maps of the CAN frames: random positions typed into the byte
+// fields of random frames; whatever OK accepts builds the image, and an
+// accepted receive map never holds a position twice.
+TEST_F(FrameRowSets, CANByteMaps)
+{
+    Open_Project(converter::CAN);
+    Write(CAN_Rec_Frames_File,
+          "<PROFINET_to_Receive_CAN><Receive_Frames>"
+          "<row Cob_Id=\"100\" Type=\"2.0A (11 bits)\" Dimension=\"8\" TimeOut=\"0\" Mnemonic=\"\"/>"
+          "<row Cob_Id=\"0x200\" Type=\"2.0B (29 bits)\" Dimension=\"3\" TimeOut=\"0\" Mnemonic=\"\"/>"
+          "<row Cob_Id=\"100\" Type=\"2.0A (11 bits)\" Dimension=\"8\" TimeOut=\"0\" Mnemonic=\"\"/>"
+          "</Receive_Frames></PROFINET_to_Receive_CAN>");
+    Write(CAN_Send_Frames_File,
+          "<PROFINET_to_Send_CAN><Send_Frames>"
+          "<row Cob_Id=\"0x300\" Type=\"2.0A (11 bits)\" Dimension=\"8\" Send_Type=\"On Timer\" Timer_Send=\"100\" Mnemonic=\"\"/>"
+          "<row Cob_Id=\"0x301\" Type=\"2.0A (11 bits)\" Dimension=\"2\" Send_Type=\"On Timer\" Timer_Send=\"100\" Mnemonic=\"\"/>"
+          "</Send_Frames></PROFINET_to_Send_CAN>");
+    const QStringList values = {"0", "1", "2", "7", "10", "100", "5999", "6000", "none", "", "-1", "abc", "0x10",
+                                "$ff", " 12", "65535"};
+    std::mt19937 rng(7 + unsigned(qEnvironmentVariableIntValue("ROW_SETS_SEED")));
+    const int iterations = 150 * std::max(1, qEnvironmentVariableIntValue("ROW_SETS_SCALE"));
+    for (bool receive : {true, false}) {
+        TCAN_Byte_Map_Form *form = nullptr;
+        if (receive) {
+            if (!F_Rec_Info)
+                Application->CreateForm(F_Rec_Info);
+            form = F_Rec_Info;
+        } else {
+            if (!F_Sen_Info)
+                Application->CreateForm(F_Sen_Info);
+            form = F_Sen_Info;
+        }
+        const QString file = receive ? CAN_Rec_Info_File : CAN_Send_Info_File;
+        int accepted = 0, refused = 0;
+        for (int it = 0; it < iterations; ++it) {
+            QFile::remove(file);
+            form->SetModalResult(mrNone);
+            form->FormShow(nullptr);
+            Boxes.Calls.clear();
+            const int typed = int(rng() % 6);
+            for (int k = 0; k < typed; ++k) {
+                form->ListBox1->SetItemIndex(int(rng() % unsigned(form->ListBox1->Count())));
+                form->ListBox1Click(nullptr);
+                TEdit *edit = form->Edit[rng() % 8];
+                edit->SetText(values[int(rng() % unsigned(values.size()))]);
+                if (edit->OnExit)
+                    edit->OnExit(edit);
+            }
+            form->bitbtn1Click(nullptr);
+            if (form->ModalResult() != mrOk) {
+                ++refused;
+                continue;
+            }
+            ++accepted;
+            if (receive) {
+                std::set<int> used;
+                for (const auto &frame : form->Data_arr.Data)
+                    for (int b = 0; b < frame.Dim && b < 8; ++b)
+                        if (frame.Pos[size_t(b)] != 65535)
+                            EXPECT_TRUE(used.insert(frame.Pos[size_t(b)]).second)
+                                << "position " << frame.Pos[size_t(b)] << " taken twice (iteration " << it << ")";
+            }
+            try {
+                Create_Bin_Configuration();
+                Save_Bin_Files();
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << (receive ? "receive" : "send") << " map: the build refuses what OK took: " << e.what()
+                              << " (iteration " << it << ")";
+                return;
+            }
+            if (HasFailure())
+                return;
+        }
+        EXPECT_GT(accepted, iterations / 10) << (receive ? "receive" : "send");
+        if (receive)
+            EXPECT_GT(refused, 0);
+    }
 }
 
 } // namespace
