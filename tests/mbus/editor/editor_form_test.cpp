@@ -457,6 +457,21 @@ TEST_F(MeterBusFormTest, TheUnusedAddressFieldNeverRefusesTheNode)
         f->btn_Add_NodeClick(f->btn_Add_Node);
         EXPECT_EQ(f->Nodi_List[2].Node_ID_Primary, 1);
         EXPECT_TRUE(Errors().empty());
+        // A pasted node under a secondary address with the primary field empty.
+        Select(f, Node_Item(f, 0));
+        f->CopyNode1Click(f->CopyNode1);
+        Modal.Scripts.push_back([](QWidget *) {
+            FNewIDNode->RB_ID_Secondary->SetChecked(true);
+            FNewIDNode->E_New_Node_ID_Sec->SetText(QStringLiteral("777"));
+            FNewIDNode->E_New_Node_ID_Pri->SetText(QString());
+            FNewIDNode->PbButton2Click(FNewIDNode->Btn_OK);
+        });
+        f->PasteNode1Click(f->PasteNode1);
+        EXPECT_TRUE(Errors().empty());
+        ASSERT_EQ(f->Nodi_List.size(), 5u);
+        EXPECT_EQ(f->Nodi_List[4].Node_ID_Type, 1);
+        EXPECT_EQ(f->Nodi_List[4].Node_ID_Secondary, 777);
+        EXPECT_EQ(f->Nodi_List[4].Node_ID_Primary, 5);
         f->PbButton2Click(f->PbButton2);
     });
 }
