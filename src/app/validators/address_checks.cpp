@@ -23,8 +23,6 @@ int Check_Group_Address(const QString &text)
     if (text.contains(u'.'))
         return 1;
     const QStringList parts = text.split(u'/');
-    // A plain number or the three-part form a.b.c; a text with one point is
-    // neither, and no reader of the address could take it.
     switch (parts.size()) {
     case 1: {
         const int value = StrToIntDef(text, -1);
