@@ -199,6 +199,7 @@ TEST_F(PointRowSets, SNMPManagerAccessTable)
     Run({"SNMP manager", Dialog(FSNMPManagerAccess), [] { return SNMP_Manager_File; }, Enabled_Row,
          {{0, 2, {QStringLiteral("256.1.1.1"), QStringLiteral("abc")}},
           {0, 5, {QStringLiteral(".1.3"), QStringLiteral("1..3"), QStringLiteral("abc")}},
+          {0, 12, {QStringLiteral("1440"), QStringLiteral("100000000"), QStringLiteral("-1")}},
           {0, 13, Bad_Number}}},
         {{"Y", "192.168.0.20", "3", "Ravine", "1.3.6.1.2.1.1.3.0", "Int", "Get", "N", "N", "Y", "2000", "4", "4",
           "Float * 10", "N", "ops", "secret1", "secret2", "Auth Priv", "SHA", "AES", "Uptime"}});

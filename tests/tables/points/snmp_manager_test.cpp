@@ -75,6 +75,9 @@ TEST_F(SNMPManagerTest, RulesOfARow)
         {with({{11, "-1"}}), p + "!! Time must be between 0 and 100000000 ms"},
         {with({{10, "N"}, {11, "-1"}}), QString()},
         {with({{13, "255"}}), QString()},
+        {with({{12, "1439"}}), QString()},
+        {with({{12, "1440"}}), p + "!! Position must be between 0 and 1439"},
+        {with({{12, "100000000"}}), p + "!! Position must be between 0 and 1439"},
         // The image keeps the count in one byte.
         {with({{13, "256"}}), p + "!! Number bytes must be between 0 and 255"},
         {with({{13, "1024"}}), p + "!! Number bytes must be between 0 and 255"},
