@@ -113,3 +113,15 @@ void Grid_DblClick_AutoSize(TLoomStringGrid *grid, int row, int col)
     if (Double_Click_Auto_Size && row == 0)
         grid->AutoSizeCol(col, 0);
 }
+
+void Grid_Home(TLoomStringGrid *grid)
+{
+    if (grid->RowCount() <= grid->FixedRows() || grid->ColCount() <= grid->FixedCols())
+        return;
+    // A table left scrolled or on a far cell at its last showing would open
+    // there again, with its first columns out of sight.
+    if (grid->Col() != grid->FixedCols() || grid->Row() != grid->FixedRows())
+        grid->MoveColRow(grid->FixedCols(), grid->FixedRows(), true, false);
+    grid->SetLeftCol(grid->FixedCols());
+    grid->SetTopRow(grid->FixedRows());
+}

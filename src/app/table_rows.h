@@ -31,3 +31,5 @@ void Grid_Enter_Next_Cell(TLoomStringGrid *grid, QChar &key);
 // Cell double-click body: with Double_Click_Auto_Size, a double click on the
 // header row fits that column to its content.
 void Grid_DblClick_AutoSize(TLoomStringGrid *grid, int row, int col);
+// A table shows its first rows and columns, and its first data cell is current.
+void Grid_Home(TLoomStringGrid *grid);

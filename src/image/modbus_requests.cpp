@@ -104,7 +104,11 @@ TReq_Entry Read_Row(const TRow &r, bool tcp, bool write)
     if (write)
         e.Req_Flags = AsciiUpperCase(row.Attribute(QStringLiteral("OnChange"))) == QLatin1String("Y") ? 1 : 0;
     e.Position = static_cast<uint16_t>(r.Field("Position", 0, 0xFFFF));
-    e.Bit = static_cast<uint16_t>(r.Field("Bit", 0, 0xFFFF));
+    // A register request has no start bit: the table leaves it empty, and
+    // its checks read an empty one as 0, so the image does the same.
+    e.Bit = !row.HasAttribute(QStringLiteral("Bit")) || !row.Attribute(QStringLiteral("Bit")).isEmpty()
+                ? static_cast<uint16_t>(r.Field("Bit", 0, 0xFFFF))
+                : 0;
 
     e.Options = 0;
     if (Attr_Is(row, QStringLiteral("Float_Conv"), QStringLiteral("Y"))) {

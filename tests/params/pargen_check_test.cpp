@@ -112,6 +112,7 @@ TEST_F(ParGenCheckTest, EveryRuleRefusesItsBadValueWithItsMessage)
         // KNX, DMX, SNMP manager
         {16, [](V &v) { v.E_ID_DEV_KNX = "0.0.0"; }, "Error KNX!! ID Device must be a valid KNX Individual Address (Ex. 15.15.255)", "E_ID_DEV_KNX"},
         {2016, [](V &v) { v.E_ID_DEV_KNX = "16.1.1"; }, "Error KNX!! ID Device must be a valid KNX Individual Address (Ex. 15.15.255)", "E_ID_DEV_KNX"},
+        {16, [](V &v) { v.E_ID_DEV_KNX = "1.1"; }, "Error KNX!! ID Device must be a valid KNX Individual Address (Ex. 15.15.255)", "E_ID_DEV_KNX"},
         {18, [](V &v) { v.E_DMX_Num_Channel = "23"; }, "Error DMX!! Channel Number must be between 24 and 512", "E_DMX_Num_Channel"},
         {19, [](V &v) { v.E_SM2_SNMP_Manager = "256"; }, "Error SNMP Manager!! SUBNET Mask 2 must be between 0 and 255", "E_SM2_SNMP_Manager"},
     };
@@ -144,7 +145,6 @@ TEST_F(ParGenCheckTest, ValuesAtTheEdgesPass)
         {1002, [](V &v) { v.CB_Baud_Mbus = 1; v.CB_MBus_WaitAnswer = v.CB_MBus_IdleTime = true; v.E_MBus_WaitAnswer = v.E_MBus_IdleTime = ""; }, nullptr},
         {9, [](V &v) { v.E_BACnet_Name_Station = "Plant7"; v.E_PROFINET_Name = ""; }, nullptr},
         {16, [](V &v) { v.E_ID_DEV_KNX = " 1.1.0 "; }, nullptr},
-        {16, [](V &v) { v.E_ID_DEV_KNX = "1.1"; }, nullptr},
         {8, [](V &v) { v.E_NO_Delay_CANopen = "999"; }, nullptr},          // network start not ticked
         {7, [](V &v) { v.CAN_Baud = -1; }, nullptr},                        // no protocol check
         {14, [](V &v) { v.E_Port_Ethernet = "10001"; }, nullptr},

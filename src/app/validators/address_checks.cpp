@@ -53,19 +53,12 @@ int Check_Physical_Address(const QString &text, bool allowZero)
     if (text.contains(u'/'))
         return 1;
     const QStringList parts = text.split(u'.');
+    // A plain number or the three-part form a.b.c; a text with one point is
+    // neither, and no reader of the address could take it.
     switch (parts.size()) {
     case 1: {
         const int value = StrToIntDef(text, -1);
         return In_Range(value, 1, 65535) ? 0 : 1;
-    }
-    case 2: {
-        // Short form: high byte (area and line) and low byte (device) of the
-        // 16-bit address, so the same addresses as the three-part form.
-        const int high = Part_Value(parts[0]);
-        const int low = Part_Value(parts[1]);
-        if (!In_Range(high, 0, 255) || !In_Range(low, 0, 255))
-            return 1;
-        return high == 0 && low == 0 && !allowZero ? 1 : 0;
     }
     case 3: {
         const int area = Part_Value(parts[0]);

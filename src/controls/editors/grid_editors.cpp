@@ -5,6 +5,8 @@
 
 #include "controls/grid/loom_string_grid.h"
 
+#include "platform/services/clock_service.h"
+
 #include <QComboBox>
 
 namespace {
@@ -220,18 +222,7 @@ void TGridCombo::KeyPress(QChar &Key)
     }
     const int before = ItemIndex();
     if (Style() == csDropDownList && Key.unicode() >= 32) {
-        // A typed character picks the next item that starts with it (from
-        // the item after the selected one, round to the start), as a list
-        // box does; a character no item starts with changes nothing.
-        const int count = Items()->Count();
-        const QString typed = QString(Key).toUpper();
-        for (int n = 1; n <= count; ++n) {
-            const int i = (std::max(before, -1) + n) % count;
-            if (Items()->Get(i).toUpper().startsWith(typed)) {
-                SetItemIndex(i);
-                break;
-            }
-        }
+        TypeAhead(Key);
         Key = QChar();
     } else {
         TLsgComboBox::KeyPress(Key);
@@ -241,6 +232,50 @@ void TGridCombo::KeyPress(QChar &Key)
         FGrid->EditTextChanged(Items()->Get(after));
         FGrid->ComboSelectionChanged(after, Items()->Get(after), Items()->GetObject(after));
     }
+}
+
+// Characters typed in quick succession search as one prefix, so "12" picks
+// "12" in a list of numbers instead of "1" and then "2". A lone character
+// walks on to the next item starting with it (round to the start), as a
+// list box does. A typed text that no item starts with puts back the item
+// the typing began on: a slip of the keyboard never stores another value.
+void TGridCombo::TypeAhead(QChar Key)
+{
+    const qint64 now = Clock().TickMs();
+    if (FTyped.isEmpty() || now - FTypedAt > Type_Ahead_Interval_Ms) {
+        FTyped.clear();
+        FTypedFrom = ItemIndex();
+    }
+    FTypedAt = now;
+    FTyped += Key;
+    const int count = Items()->Count();
+    if (count == 0)
+        return;
+    const QString typed = FTyped.toUpper();
+    const int current = ItemIndex();
+    int found = -1;
+    if (typed.size() == 1) {
+        for (int n = 1; n <= count && found < 0; ++n) {
+            const int i = (std::max(current, -1) + n) % count;
+            if (Items()->Get(i).toUpper().startsWith(typed))
+                found = i;
+        }
+    } else {
+        for (int i = 0; i < count && found < 0; ++i)
+            if (Items()->Get(i).toUpper().startsWith(typed))
+                found = i;
+    }
+    if (found < 0)
+        found = FTypedFrom;
+    if (found != current)
+        SetItemIndex(found);
+}
+
+void TGridCombo::ResetTypeAhead()
+{
+    FTyped.clear();
+    FTypedAt = 0;
+    FTypedFrom = -1;
 }
 
 // Left at the start, or Right at the end, of a free-text combo's text

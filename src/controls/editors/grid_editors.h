@@ -33,6 +33,10 @@ public:
     // selected item (an empty list) the cell's own text, so that such a list
     // never erases it.
     QString EditValue() const;
+    // Forgets the characters typed so far; each edit starts a new search.
+    void ResetTypeAhead();
+    // Characters closer together than this search as one text.
+    static constexpr int Type_Ahead_Interval_Ms = 1000;
 
     bool WorkMode = true;
     TNotifyEvent OnReturnKey;
@@ -50,8 +54,12 @@ protected:
 private:
     void Revalidated(bool Accepted);
     bool WalkOut(WORD Key, TShiftState Shift);
+    void TypeAhead(QChar Key);
     TLoomStringGrid *FGrid;
     int FIndexAtKey = -1;
+    QString FTyped;      // the characters of the current type-ahead run
+    qint64 FTypedAt = 0; // tick of its last character
+    int FTypedFrom = -1; // the item selected before the run began
 };
 
 class TGridCheckBox : public TCheckBox

@@ -235,6 +235,7 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
     case edComboEdit:
     case edComboList: {
         TGridCombo *cb = EditComboBox();
+        cb->ResetTypeAhead();
         LoadComboItems(rc, ARow);
         cb->SetDropDownCount(ControlLook()->DropDownCount());
         QueryEditorProp(rc, ARow, EditLink());
@@ -283,8 +284,12 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
             cb->SetDroppedDown(true);
         if (forced && count > 0)
             ComboSelectionChanged(0, cb->Items()->Get(0), cb->Items()->GetObject(0));
-        if (!start.isNull())
-            cb->PostMessage(WM_CHAR, start.unicode(), 0);
+        // The character that started the edit is typed into the list at
+        // once, like the text editor's: posted, it could come after (or
+        // without) the keys typed right behind it, and a number typed into
+        // a list of numbers would lose its first digit.
+        if (!start.isNull() && cb->Visible())
+            cb->Perform(WM_CHAR, start.unicode(), 0);
         EditCtrl = cb;
         break;
     }

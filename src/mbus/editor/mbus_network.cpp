@@ -42,7 +42,17 @@ QString Text_Attr(const TXmlNode &node, const char *name)
 // the load with the conversion error of its text.
 int Required_Int(const TXmlNode &node, const char *name)
 {
-    return StrToInt(node.AttributeDef(QLatin1String(name), QString()));
+    const QString text = node.AttributeDef(QLatin1String(name), QString());
+    int value = 0;
+    if (TryStrToInt(text, value))
+        return value;
+    // The message names the attribute: "'' is not a valid integer value"
+    // alone does not say which of the variable's values is wrong.
+    try {
+        return StrToInt(text);
+    } catch (const EConvertError &e) {
+        throw EConvertError(QLatin1String(name) + QStringLiteral(": ") + e.Message());
+    }
 }
 
 bool Is_Wireless_Edition(int converterType) { return converterType == converter::Wireless_MBus; }

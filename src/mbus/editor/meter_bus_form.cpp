@@ -115,6 +115,26 @@ void Select_Width_ComboBox(TComboBox *combo, int extra)
 
 QString Flag_Text(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
+// A node address from its field. Only the kind of address the node uses must
+// be a number: the other field is not used by the meter, so whatever it holds
+// (often nothing) keeps the value the node had. A text that is no number in
+// the field that counts names that field in the error.
+int Node_Address(const QString &text, bool used, int unusedValue, const TRadioButton *field)
+{
+    if (!used)
+        return StrToIntDef(text, unusedValue);
+    int value = 0;
+    if (TryStrToInt(text, value))
+        return value;
+    QString name = field->Caption();
+    name.remove(QLatin1Char('&'));
+    try {
+        return StrToInt(text);
+    } catch (const EConvertError &e) {
+        throw EConvertError(name.trimmed() + QStringLiteral(": ") + e.Message());
+    }
+}
+
 } // namespace
 
 TFMeter_Bus::TFMeter_Bus(TComponent *owner) : TForm(owner)
@@ -814,8 +834,11 @@ TNodo TFMeter_Bus::Node_From_Fields(const TNodo *previous) const
         n.Node_ID_Primary = StrToIntDef(E_New_Node_ID_Pri->Text(), previous ? previous->Node_ID_Primary : 1);
         n.Node_ID_Secondary = StrToIntDef(E_New_Node_ID_Sec->Text(), previous ? previous->Node_ID_Secondary : 1);
     } else {
-        n.Node_ID_Primary = StrToInt(E_New_Node_ID_Pri->Text());
-        n.Node_ID_Secondary = StrToInt(E_New_Node_ID_Sec->Text());
+        const bool secondary = !RB_ID_Primary->Checked();
+        n.Node_ID_Primary = Node_Address(E_New_Node_ID_Pri->Text(), !secondary,
+                                         previous ? previous->Node_ID_Primary : 1, RB_ID_Primary);
+        n.Node_ID_Secondary = Node_Address(E_New_Node_ID_Sec->Text(), secondary,
+                                           previous ? previous->Node_ID_Secondary : 1, RB_ID_Secondary);
     }
     n.Send_SNK = CB_SND_NKE->Checked() ? 1 : 0;
     n.Reset_App = CB_Reset_App->Checked() ? 1 : 0;
@@ -1055,9 +1078,12 @@ void TFMeter_Bus::PasteNode1Click(TObject *)
 
     TNodo node = copy;
     if (wired) {
-        node.Node_ID_Primary = StrToInt(dialog->E_New_Node_ID_Pri->Text());
-        node.Node_ID_Secondary = StrToInt(dialog->E_New_Node_ID_Sec->Text());
-        node.Node_ID_Type = dialog->RB_ID_Secondary->Checked() ? 1 : 0;
+        const bool secondary = dialog->RB_ID_Secondary->Checked();
+        node.Node_ID_Primary = Node_Address(dialog->E_New_Node_ID_Pri->Text(), !secondary, copy.Node_ID_Primary,
+                                            dialog->RB_ID_Primary);
+        node.Node_ID_Secondary = Node_Address(dialog->E_New_Node_ID_Sec->Text(), secondary,
+                                              copy.Node_ID_Secondary, dialog->RB_ID_Secondary);
+        node.Node_ID_Type = secondary ? 1 : 0;
     } else {
         // The address fields are hidden in this mode: what they still hold from
         // an earlier paste must not refuse the node.

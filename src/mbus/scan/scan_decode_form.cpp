@@ -336,6 +336,18 @@ void TFScanDecode::Load_Converter_Address()
     const TXmlNode root = doc.Root();
     if (!root)
         return;
+    // The wireless edition's file keeps the converter's address in the
+    // BACnet/IP block, not under the generic names: a file that holds none
+    // of the generic elements gives that address, so that the scan talks to
+    // the project's converter and not to the factory address.
+    auto holds = [&root](const QString &p) {
+        for (int i = 1; i <= 4; ++i)
+            if (root.FindChild(p + QString::number(i)))
+                return true;
+        return false;
+    };
+    if (prefix == QLatin1String("IP_") && !holds(prefix))
+        prefix = QStringLiteral("BACnet_IP");
     TEdit *edits[] = {E_IP1, E_IP2, E_IP3, E_IP4};
     for (int i = 0; i < 4; ++i) {
         const TXmlNode n = root.FindChild(prefix + QString::number(i + 1));

@@ -205,9 +205,15 @@ TRefusal Duplicate_Check(const TByte_Maps &maps, int memorySize)
             auto cob = [&maps](int frame) {
                 return frame < maps.Cob_Ids.size() ? maps.Cob_Ids[frame] : QString();
             };
-            return Lang_Text(600) + QString::number(p) + Lang_Text(601) + cob(int(f)) + Lang_Text(602)
-                   + QString::number(k + 1) + Lang_Text(603) + cob(use.Frame) + Lang_Text(604)
-                   + QString::number(use.Byte);
+            // Two frames under the same COB ID would read as one: their rows
+            // in the frame table tell them apart.
+            QString here = cob(int(f)), there = cob(use.Frame);
+            if (use.Frame != int(f) && here == there) {
+                here += QStringLiteral(" (row %1)").arg(f + 1);
+                there += QStringLiteral(" (row %1)").arg(use.Frame + 1);
+            }
+            return Lang_Text(600) + QString::number(p) + Lang_Text(601) + here + Lang_Text(602)
+                   + QString::number(k + 1) + Lang_Text(603) + there + Lang_Text(604) + QString::number(use.Byte);
         }
     }
     return std::nullopt;

@@ -195,6 +195,10 @@ void TFDefOffset::FormShow(TObject *)
     Load_Slave_DN();
     Load_Offset_Slave_DN();
     Select_First();
+    // Every table opens on its first column, whatever the last showing left.
+    for (TLoomColumnGrid *grid : {ACG_DN_Slaves, ACG_ByteIN, ACG_ByteOUT})
+        if (grid->ColCount() > grid->FixedCols())
+            grid->SetLeftCol(grid->FixedCols());
     if (!FLoad_Error.isEmpty())
         Table_Error(FLoad_Error);
 }

@@ -158,7 +158,8 @@ TRefusal Check_Receive(const TTable_Rows &rows, int limit)
         auto cell = [&row](int c) { return c < row.size() ? row[c] : QString(); };
         auto num = [&cell](int c) { return int64_t(Cell_Int(cell(c), -1)); };
         const int r = int(i) + 1;
-        if (cell(1).isEmpty())
+        // The message says what the image takes: page 0 or 1, nothing else.
+        if (cell(1).isEmpty() || !In(num(1), 0, 1))
             return Row_Message(2435, r, 2436);
         if (!In(num(2), 0, 0xFFFF))
             return Row_Message(2435, r, 2437);
@@ -206,7 +207,7 @@ TRefusal Check_Transmit(const TTable_Rows &rows, int limit)
         const int r = int(i) + 1;
         if (!In(num(1), 0, 7))
             return Row_Message(2535, r, 2536);
-        if (cell(2).isEmpty())
+        if (cell(2).isEmpty() || !In(num(2), 0, 1))
             return Row_Message(2535, r, 2537);
         if (!In(num(3), 0, 0x1FFFF))
             return Row_Message(2535, r, 2538);

@@ -109,6 +109,9 @@ void TBACnet_Object_Form::Unit_Picker(int table, int ARow, int ACol)
     TLoomColumnGrid *grid = Grid(table);
     if (ARow < 1 || grid->RealColIndex(ACol) != Col_Unit || !FBACnet_Eng_Unit)
         return;
+    // An editor open on the cell would store its text over the pick.
+    if (grid->EditorMode())
+        grid->HideInplaceEdit();
     FBACnet_Eng_Unit->Set_Selected(grid->AllCells(Col_Unit, ARow));
     if (FBACnet_Eng_Unit->ShowModal() == mrOk)
         grid->SetAllCells(Col_Unit, ARow, FBACnet_Eng_Unit->E_Selected_EU->Text());

@@ -406,6 +406,26 @@ TRefusal Check(const TObject_Edition &e, const TObject_Sizes &s, const std::vect
                                       : Check_Write_Row(e, s, rows[i], int(i) + 1);
             if (refusal)
                 return refusal;
+            const QString tableName = t == 1 ? QStringLiteral("!! [BACnet in Write] ") : QStringLiteral("!! [BACnet in Read] ");
+            // The image and the exports know the listed object types only
+            // (in any letter case, as the image reads them).
+            const QString type = rows[i].size() > 1 ? rows[i][1] : QString();
+            if (!(t == 1 ? Write_Types(e) : Read_Types(e)).contains(type, Qt::CaseInsensitive))
+                return Lang_Text(e.Master ? 373 : 464) + QString::number(i + 1) + tableName
+                       + QStringLiteral("Data Type must be one of its list");
+            // A Start Bit of any object, when it is a number, is one of the
+            // pick list's 0..7 (the image takes it also for other types).
+            int64_t bit = 0;
+            if (rows[i].size() > 4 && TryStrToInt64(rows[i][4], bit) && (bit < 0 || bit > 7))
+                return Lang_Text(e.Master ? 373 : 464) + QString::number(i + 1) + tableName
+                       + QStringLiteral("Bit must be between 0 and 7");
+            // The object's name goes into the exported object lists, whose
+            // columns a separator, a double quote or a line break would shift.
+            const QString mnemonic = rows[i].isEmpty() ? QString() : rows[i].last();
+            if (mnemonic.contains(u';') || mnemonic.contains(u'"') || mnemonic.contains(u'\r')
+                || mnemonic.contains(u'\n'))
+                return Lang_Text(e.Master ? 373 : 464) + QString::number(i + 1) + tableName
+                       + QStringLiteral("Mnemonic cannot hold \";\", a double quote or a line break");
         }
     }
     const int limit = Data_Rows(s.Desc_Lenght);

@@ -21,12 +21,9 @@ const QStringList &Priorities()
     return items;
 }
 
-// The converter and the image builder know only the three-part form a.b.c
-// of an individual address (besides a plain number); a text with exactly one
-// point would reach the device as another address, so it is refused here.
 bool Valid_Individual(const QString &text)
 {
-    return Check_KNX_Address(text, false, true) == 0 && text.count(u'.') != 1;
+    return Check_KNX_Address(text, false, true) == 0;
 }
 
 } // namespace

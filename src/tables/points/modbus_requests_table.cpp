@@ -264,14 +264,15 @@ TRefusal Check_Row(const TRequest_Layout &l, const TTable_Row &row, int r)
     if (position < 0 || position > Memory_Size - 1)
         return refuse(l.Text_Position, Memory_Size - 1);
     int64_t last;
+    // A bit request needs its Start Bit; a register request may leave it
+    // empty. A Start Bit that is there must be one of 0..7 (anything else
+    // comes only from a hand-edited file, and the image could not take it).
+    if (bits && cell(cBit).isEmpty())
+        return refuse(l.Text_Bit);
+    const int bit = cell(cBit).isEmpty() ? 0 : Cell_Int(cell(cBit), -1);
+    if (bit < 0 || bit > 7)
+        return refuse(l.Text_Bit);
     if (bits) {
-        if (cell(cBit).isEmpty())
-            return refuse(l.Text_Bit);
-        const int bit = Cell_Int(cell(cBit), 0);
-        // A Start Bit outside 0..7 (only from a hand-edited file) is refused
-        // rather than shifting the span.
-        if (bit < 0 || bit > 7)
-            return refuse(l.Text_Bit);
         last = int64_t(position) + (int64_t(bit) + nPoint - 1) / 8;
     } else {
         last = int64_t(position) + 2 * int64_t(nPoint) - 1;

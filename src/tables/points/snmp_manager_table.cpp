@@ -1,5 +1,7 @@
 #include "tables/points/snmp_manager_table.h"
 
+#include "platform/rtl/strtoint.h"
+
 #include "app/converter_types.h"
 #include "app/texts/lang_table.h"
 #include "app/validators/address_checks.h"
@@ -95,8 +97,17 @@ TRefusal Check(const TTable_Rows &rows)
         const int bytes = Cell_Int(cell(C_NumBytes), -1);
         if (bytes < 0 || bytes > 1024)
             return refuse(1141);
+        // The request record of the image keeps the count in one byte.
+        if (bytes > 255)
+            return Lang_Text(1132) + QString::number(r) + QStringLiteral("!! Number bytes must be between 0 and 255");
         if (cell(C_Convertion).trimmed().isEmpty())
             return refuse(1151);
+        // A position is one of the pick list's; a number beyond the array
+        // (only from a hand-edited file) would not fit the image either.
+        int position = 0;
+        if (TryStrToInt(cell(C_Position).trimmed(), position) && (position < 0 || position > Array_Bytes - 1))
+            return Lang_Text(1132) + QString::number(r) + QStringLiteral("!! Position must be between 0 and ")
+                   + QString::number(Array_Bytes - 1);
         if (Cell_Int(cell(C_Version), -1) != 3)
             continue;
         if (!cell(C_User).isEmpty())

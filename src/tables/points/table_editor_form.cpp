@@ -171,11 +171,11 @@ TLoomColumnGrid *TTable_Editor_Form::Create_Grid(TWinControl *parent, const TTab
             Grid_ClickCell(table, row, col);
     };
     grid->OnCheckBoxClick = [this, table](TObject *, int ACol, int ARow, bool) { Grid_CheckBoxClick(table, ACol, ARow); };
-    grid->OnDblClick = [this, table, grid](TObject *) {
-        int col = -1, row = -1;
-        grid->MouseToCell(FPress[size_t(table)].first, FPress[size_t(table)].second, col, row);
-        if (col >= 0 && row >= 0)
-            Grid_DblClickCell(table, row, col);
+    // The cell's double click, also when the first click opened the cell's
+    // editor and the second one landed in it.
+    grid->OnDblClickCell = [this, table](TObject *, int ARow, int ACol) {
+        if (ACol >= 0 && ARow >= 0)
+            Grid_DblClickCell(table, ARow, ACol);
     };
     grid->OnSetEditText = [this, table, grid](TObject *, int ACol, int ARow, const QString &value) {
         const TGridColumnItem *item = grid->ItemOf(grid->RealColIndex(ACol));
@@ -276,6 +276,8 @@ void TTable_Editor_Form::FormShow(TObject *)
     FCopied.assign(FShapes.size(), false);
     Load_Tables();
     After_Load();
+    for (TLoomColumnGrid *grid : FGrids)
+        Grid_Home(grid);
 }
 
 TTable_Rows TTable_Editor_Form::Table_Rows(int table) const

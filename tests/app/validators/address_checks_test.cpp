@@ -85,9 +85,9 @@ TEST(KNXAddress, PhysicalAddressRangesAndForms)
         {"1", false, 0},           {"65535", false, 0},     {"0", true, 1},         {"65536", true, 1},
         {"16.0.1", false, 1},      {"0.0.256", false, 1},   {" 1 . 2 . 3 ", false, 0}, {"1.1.1.1", false, 1},
         {"1.1.", false, 1},        {"", true, 1},           {"1/1", false, 1},
-        // The short form: high and low byte of the 16-bit address.
-        {"255.255", false, 0},     {"17.1", false, 0},      {"256.1", false, 1},    {"1.256", false, 1},
-        {"99999.99", false, 1},    {"0.0", false, 1},       {"0.0", true, 0},       {"a.1", true, 1},
+        // Two parts are no address form, whatever their values.
+        {"255.255", false, 1},     {"17.1", false, 1},      {"1.1", true, 1},       {"256.1", false, 1},
+        {"99999.99", false, 1},    {"0.0", false, 1},       {"0.0", true, 1},       {"a.1", true, 1},
         {"-1.1", true, 1},
     };
     for (const TCase &c : cases) {

@@ -6,6 +6,7 @@
 #include "platform/grid/grid_test_util.h"
 
 #include "controls/editors/grid_editors.h"
+#include "support/fake_services.h"
 #include "controls/grid/column_grid.h"
 #include "controls/grid/loom_inplace_edit.h"
 
@@ -340,15 +341,20 @@ TEST_F(GridEdit, PastedTextIsStoredOrRefusedByKind)
 
 TEST_F(GridEdit, ALetterTypedOnAListCellPicksTheItemItStarts)
 {
+    TScopedClock clock;
+    const qint64 pause = TGridCombo::Type_Ahead_Interval_Ms + 1;
     // On the closed cell: the letter opens the list on its item.
     ClickCell(*Grid, 3, 2);
     TypeText(QStringLiteral("c"));
     ASSERT_TRUE(Grid->Combobox()->Visible());
     EXPECT_EQ(Grid->Combobox()->ItemIndex(), 2);
     EXPECT_EQ(Log, (std::vector<QString>{QStringLiteral("combo 3,2,2,C")}));
-    // In the open list: the next item starting with the letter; none, nothing.
+    // In the open list, after a pause: the next item starting with the
+    // letter; none, nothing.
+    clock.Advance(pause);
     TypeText(QStringLiteral("b"));
     EXPECT_EQ(Grid->Combobox()->ItemIndex(), 1);
+    clock.Advance(pause);
     TypeText(QStringLiteral("z"));
     EXPECT_EQ(Grid->Combobox()->ItemIndex(), 1);
     EXPECT_EQ(Count(QStringLiteral("combo")), 2) << "one change per letter that moved the selection";
@@ -360,6 +366,46 @@ TEST_F(GridEdit, ALetterTypedOnAListCellPicksTheItemItStarts)
     TypeText(QStringLiteral("a"));
     Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_EQ(Grid->Cells(3, 3), QStringLiteral("A"));
+}
+
+// A list of numbers as the position columns have: characters typed in quick
+// succession search as one text; a text no item starts with keeps the value
+// the cell had; after a pause a new search begins.
+TEST_F(GridEdit, CharactersTypedTogetherOnAListCellSearchAsOneText)
+{
+    TScopedClock clock;
+    TStrings *items = Grid->Columns()->Items(3)->ComboItems();
+    items->Clear();
+    for (int i = 0; i < 6000; ++i)
+        items->Add(QString::number(i));
+    struct TCase
+    {
+        const char *Cell, *Typed, *Stored;
+    } const cases[] = {
+        {"0", "12", "12"},     {"0", "1200", "1200"}, {"5", "10", "10"},   {"12", "12", "12"},
+        {"0", "5999", "5999"}, {"7", "7000", "7"},    {"33", "x", "33"},   {"33", "4x", "33"},
+        {"0", "1", "1"},       {"1", "1", "10"},      {"", "42", "42"},
+    };
+    int row = 1;
+    for (const TCase &c : cases) {
+        Grid->SetCells(3, row, QString::fromLatin1(c.Cell));
+        ClickCell(*Grid, 3, row);
+        TypeText(QString::fromLatin1(c.Typed));
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        const QString expected = QString::fromLatin1(c.Stored);
+        EXPECT_EQ(Grid->Cells(3, row), expected)
+            << "cell " << c.Cell << ", typed " << c.Typed;
+        row = row % 7 + 1;
+        clock.Advance(TGridCombo::Type_Ahead_Interval_Ms + 1);
+    }
+    // The same characters with pauses between them are separate searches.
+    Grid->SetCells(3, 1, QStringLiteral("0"));
+    ClickCell(*Grid, 3, 1);
+    TypeText(QStringLiteral("1"));
+    clock.Advance(TGridCombo::Type_Ahead_Interval_Ms + 1);
+    TypeText(QStringLiteral("2"));
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Grid->Cells(3, 1), QStringLiteral("2"));
 }
 
 TEST_F(GridEdit, ClipboardEventsMayVetoOrChangeAPaste)

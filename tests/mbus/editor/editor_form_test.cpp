@@ -435,3 +435,55 @@ TEST_F(MeterBusFormTest, WirelessNodeShowsItsKeysAndPanel)
     const QString text = Folder.ReadText(QStringLiteral("M_Bus.xml"));
     EXPECT_TRUE(text.endsWith(QStringLiteral("<!--SW_VERSION = 1.005-->\n")));
 }
+
+// The address field of the kind not chosen is not used by the meter: left
+// empty or holding text, it never refuses the node, and the node keeps what
+// it had there (1 for a new node).
+TEST_F(MeterBusFormTest, TheUnusedAddressFieldNeverRefusesTheNode)
+{
+    Create(converter::MBus);
+    Show([this](TFMeter_Bus *f) {
+        struct TCase
+        {
+            bool Secondary;
+            const char *Used, *Unused;
+        } const cases[] = {{false, "5", ""}, {false, "6", "abc"}, {true, "12345678", ""}, {true, "7", " "}};
+        for (const TCase &c : cases) {
+            Select(f, f->NODE_ORIG);
+            f->CB_Enable_Node->SetChecked(true);
+            f->E_New_Node_Desc->SetText(QStringLiteral("Node"));
+            (c.Secondary ? f->RB_ID_Secondary : f->RB_ID_Primary)->SetChecked(true);
+            (c.Secondary ? f->E_New_Node_ID_Sec : f->E_New_Node_ID_Pri)->SetText(QLatin1String(c.Used));
+            (c.Secondary ? f->E_New_Node_ID_Pri : f->E_New_Node_ID_Sec)->SetText(QLatin1String(c.Unused));
+            f->btn_Add_NodeClick(f->btn_Add_Node);
+        }
+        EXPECT_TRUE(Errors().empty()) << Errors().front().toStdString();
+        ASSERT_EQ(f->Nodi_List.size(), 4u);
+        EXPECT_EQ(f->Nodi_List[0].Node_ID_Primary, 5);
+        EXPECT_EQ(f->Nodi_List[0].Node_ID_Secondary, 1);
+        EXPECT_EQ(f->Nodi_List[2].Node_ID_Secondary, 12345678);
+        EXPECT_EQ(f->Nodi_List[2].Node_ID_Primary, 1);
+        // Modifying a node with the unused field emptied keeps its old value there.
+        Select(f, Node_Item(f, 2));
+        f->E_New_Node_ID_Pri->SetText(QString());
+        f->btn_Add_NodeClick(f->btn_Add_Node);
+        EXPECT_EQ(f->Nodi_List[2].Node_ID_Primary, 1);
+        EXPECT_TRUE(Errors().empty());
+        // A pasted node under a secondary address with the primary field empty.
+        Select(f, Node_Item(f, 0));
+        f->CopyNode1Click(f->CopyNode1);
+        Modal.Scripts.push_back([](QWidget *) {
+            FNewIDNode->RB_ID_Secondary->SetChecked(true);
+            FNewIDNode->E_New_Node_ID_Sec->SetText(QStringLiteral("777"));
+            FNewIDNode->E_New_Node_ID_Pri->SetText(QString());
+            FNewIDNode->PbButton2Click(FNewIDNode->Btn_OK);
+        });
+        f->PasteNode1Click(f->PasteNode1);
+        EXPECT_TRUE(Errors().empty());
+        ASSERT_EQ(f->Nodi_List.size(), 5u);
+        EXPECT_EQ(f->Nodi_List[4].Node_ID_Type, 1);
+        EXPECT_EQ(f->Nodi_List[4].Node_ID_Secondary, 777);
+        EXPECT_EQ(f->Nodi_List[4].Node_ID_Primary, 5);
+        f->PbButton2Click(f->PbButton2);
+    });
+}

@@ -81,13 +81,14 @@ TEST(MBusNetworkFile, ABadVariableStopsTheLoadAndNamesTheFile)
         R"(<M-Bus_Network><Nodo ID_Primary="1">%1<Variabile Type="1x" Fun_Field="0" Dim="0"/>%1</Nodo><Nodo/></M-Bus_Network>)")
                                          .arg(QLatin1String(kVar)));
     EXPECT_FALSE(r.Complete());
-    EXPECT_TRUE(r.Error.contains(QStringLiteral("'1x' is not a valid integer value")));
+    EXPECT_TRUE(r.Error.contains(QStringLiteral("Type: '1x' is not a valid integer value"))) << r.Error.toStdString();
     EXPECT_TRUE(r.Error.contains(QStringLiteral("M_Bus.xml")));
     ASSERT_EQ(r.Nodes.size(), 1u);   // what came before the fault
     EXPECT_EQ(r.Nodes[0].Var_List.size(), 1u);
 
     const TMBus_Load_Result missing = Read(QStringLiteral(R"(<M-Bus_Network><Nodo><Variabile Type="1" Dim="0"/></Nodo></M-Bus_Network>)"));
-    EXPECT_TRUE(missing.Error.contains(QStringLiteral("'' is not a valid integer value")));
+    EXPECT_TRUE(missing.Error.contains(QStringLiteral("Fun_Field: '' is not a valid integer value")))
+        << missing.Error.toStdString();
 
     const TMBus_Load_Result malformed = Read(QStringLiteral("<M-Bus_Network><Nodo>"));
     EXPECT_FALSE(malformed.Complete());

@@ -146,6 +146,37 @@ protected:
     QString FSavedParGen;
 };
 
+// Both the wired (code 6) and the wireless (code 12) window open on the
+// project's converter address; generic address elements, where a file has
+// them, still count for the codes that read them.
+TEST_F(ScanDialog, BothScanWindowsTakeTheProjectsAddress)
+{
+    struct TCase
+    {
+        int Code;
+        const char *File;
+        const char *Address;
+    } const cases[] = {
+        {6, "<Par_Gen><BACnet_IP1>10</BACnet_IP1><BACnet_IP2>1</BACnet_IP2><BACnet_IP3>2</BACnet_IP3>"
+            "<BACnet_IP4>3</BACnet_IP4></Par_Gen>", "10.1.2.3"},
+        {12, "<Par_Gen><BACnet_IP1>10</BACnet_IP1><BACnet_IP2>1</BACnet_IP2><BACnet_IP3>2</BACnet_IP3>"
+             "<BACnet_IP4>4</BACnet_IP4></Par_Gen>", "10.1.2.4"},
+        {12, "<Par_Gen><BACnet_IP1>10</BACnet_IP1><BACnet_IP2>1</BACnet_IP2><BACnet_IP3>2</BACnet_IP3>"
+             "<BACnet_IP4>4</BACnet_IP4><IP_1>172</IP_1><IP_2>16</IP_2><IP_3>0</IP_3><IP_4>9</IP_4></Par_Gen>",
+         "172.16.0.9"},
+    };
+    for (const TCase &c : cases) {
+        Folder.WriteText(QStringLiteral("ParGen.xml"), QLatin1String(c.File));
+        Form->XML_Code_Dev = c.Code;
+        Form->Form_Type = c.Code == 12 ? 1 : 0;
+        Form->FormShow(nullptr);
+        EXPECT_EQ(QStringList({Form->E_IP1->Text(), Form->E_IP2->Text(), Form->E_IP3->Text(), Form->E_IP4->Text()})
+                      .join(QLatin1Char('.')),
+                  QLatin1String(c.Address))
+            << "code " << c.Code;
+    }
+}
+
 TEST_F(ScanDialog, WiredScanShowsProgressAndTheTickedResultIsSavedAsTheNetwork)
 {
     EXPECT_EQ(Form->E_IP1->Text() + Form->E_IP2->Text() + Form->E_IP3->Text() + Form->E_IP4->Text(), "127001");

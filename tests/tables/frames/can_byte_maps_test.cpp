@@ -92,6 +92,27 @@ TEST_F(ByteMapsTest, ReceiveSideRefusesAPositionUsedTwiceWithTheFivePartMessage)
     EXPECT_EQ(form->Edit[4]->Text(), QStringLiteral("none"));
 }
 
+// Two frames under one COB ID: the message says which rows of the frame
+// table the two bytes belong to.
+TEST_F(ByteMapsTest, APositionUsedByTwoFramesOfOneCobIdNamesBothRows)
+{
+    Write(CAN_Rec_Frames_File,
+          "<PROFINET_to_Receive_CAN><Receive_Frames>"
+          "<row Cob_Id=\"100\" Type=\"2.0A (11 bits)\" Dimension=\"8\" TimeOut=\"0\" Mnemonic=\"\"/>"
+          "<row Cob_Id=\"0x200\" Type=\"2.0A (11 bits)\" Dimension=\"8\" TimeOut=\"0\" Mnemonic=\"\"/>"
+          "<row Cob_Id=\"100\" Type=\"2.0A (11 bits)\" Dimension=\"4\" TimeOut=\"0\" Mnemonic=\"\"/>"
+          "</Receive_Frames></PROFINET_to_Receive_CAN>");
+    TF_Rec_Info *form = Show(F_Rec_Info);
+    ASSERT_EQ(form->ListBox1->Count(), 3);
+    Type(form, 2, "10");
+    Select(form, 2);
+    Type(form, 3, "10");
+    form->bitbtn1Click(nullptr);
+    EXPECT_EQ(Errors(), QStringList{QStringLiteral("Error!! The Byte 10 is used in COB ID 100 (row 3) in Byte 4 and "
+                                                   "in COB ID 100 (row 1) in Byte 3")});
+    EXPECT_FALSE(QFileInfo::exists(CAN_Rec_Info_File));
+}
+
 TEST_F(ByteMapsTest, ValueRuleOfAField)
 {
     Write(CAN_Rec_Frames_File, Rec_Frames);

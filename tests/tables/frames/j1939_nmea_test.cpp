@@ -84,6 +84,7 @@ TEST_F(J1939Test, ReceiveRowRules)
         {Rx("1", "0x7FFFFFFF", "Y"), "Error in row 2!! Start Byte plus Number Bytes must be between 0 and 1785"},
         {Rx("0", "-1", "Y"), "Error in row 2!! Start Byte plus Number Bytes must be between 0 and 1785"},
         {with(Rx(), 1, ""), "Error in row 2!! Data Page must be 0 or 1"},
+        {with(Rx(), 1, "2"), "Error in row 2!! Data Page must be 0 or 1"},
         {with(Rx(), 2, "0xFFFF"), ""},
         {with(Rx(), 2, "65536"), "Error in row 2!! PGN must be between 0x0000 and 0xFFFF"},
         {with(Rx(), 2, " "), "Error in row 2!! PGN must be between 0x0000 and 0xFFFF"},
@@ -113,6 +114,7 @@ TEST_F(J1939Test, TransmitRowRulesAndTheByteTotal)
     const std::pair<QStringList, const char *> cases[] = {
         {with(1, "8"), "Error in row 1!! Priority must be between 0 and 7"},
         {with(2, ""), "Error in row 1!! Data Page must be 0 or 1"},
+        {with(2, "3"), "Error in row 1!! Data Page must be 0 or 1"},
         {with(3, "131071"), ""},
         {with(3, "131072"), "Error in row 1!! PGN must be between 0x00000 and 0x1FFFF"},
         {with(4, "255"), ""},

@@ -7,6 +7,7 @@
 #include "tables/points/bacnet_object_forms.h"
 #include "tables/points/eng_unit_form.h"
 
+#include "platform/grid/grid_test_util.h"
 #include "platform/ui/comctrls.h"
 #include "platform/ui/stdctrls.h"
 
@@ -114,6 +115,17 @@ TEST_F(BACnetObjectsTest, MasterEditionRowRules)
         {true, {"Bit String Value", "95", "0", "", "16", ""}, ""},
         {true, {"Bit String Value", "95", "0", "", "121", ""},
          "Error row 1!! [BACnet in Write] Length with variable \"Bit String Value\" must be between 1 and 120"},
+        // What the image and the object lists could not take.
+        {false, {"Analog Input ", "95", "0", "", "4", ""},
+         "Error row 1!! [BACnet in Read] Data Type must be one of its list"},
+        {true, {"Analog Output", "95", "0", "", "0", ""},
+         "Error row 1!! [BACnet in Write] Data Type must be one of its list"},
+        {false, {"Analog Input", "95", "0", "8", "4", ""}, "Error row 1!! [BACnet in Read] Bit must be between 0 and 7"},
+        {false, {"Analog Input", "95", "0", "", "4", "a;b"},
+         "Error row 1!! [BACnet in Read] Mnemonic cannot hold \";\", a double quote or a line break"},
+        {true, {"Analog Value", "95", "0", "", "4", "say \"hi\""},
+         "Error row 1!! [BACnet in Write] Mnemonic cannot hold \";\", a double quote or a line break"},
+        {false, {"Analog Input", "95", "0", "", "4", "Boiler, hall"}, ""},
     };
     for (const TCase &c : cases) {
         std::vector<TTable_Rows> tables(2);
@@ -169,6 +181,47 @@ TEST_F(BACnetObjectsTest, UnitPickerOnDoubleClickOkTakesTheChosenUnitCancelKeeps
     // Other columns do nothing.
     form->ACG_BACnet_in_ReadDblClickCell(1, 3);
     EXPECT_EQ(modal.Windows.size(), 2u);
+}
+
+// A double click on the Eng. Unit cell that is already current: the first
+// click opens the text editor, the second lands in it; the picker opens all
+// the same, and its pick is what the cell keeps when the editor closes.
+TEST_F(BACnetObjectsTest, DoubleClickOnTheCurrentUnitCellOpensThePicker)
+{
+    TScopedModalRunner modal;
+    Application->CreateForm(FBACnet_Eng_Unit);
+    TFBACnetSetAccess *form = Master();
+    form->SetBounds(0, 0, 900, 500);
+    gridtest::ShowActive(form);
+    TLoomColumnGrid *g = form->ACG_BACnet_in_Read();
+    g->SetAllCells(1, 1, QStringLiteral("Analog Input"));
+    g->SetAllCells(2, 1, QStringLiteral("95"));
+    gridtest::ClickCell(*g, 2, 1);
+    gridtest::ClickCell(*g, 2, 1);
+    if (!g->EditorMode())
+        g->ShowEditor();
+    ASSERT_TRUE(g->EditorMode());
+    QWidget *editor = g->InplaceEditor()->Handle();
+    modal.Scripts.push_back([](QWidget *) {
+        FBACnet_Eng_Unit->CB_Select_Type->SetItemIndex(16);   // Temperature
+        FBACnet_Eng_Unit->CB_Select_TypeSelect(nullptr);
+        FBACnet_Eng_Unit->Btn_Select_Eng_UnitClick(nullptr);
+        FBACnet_Eng_Unit->SetModalResult(mrOk);
+    });
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, editor->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &press);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, editor->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &dbl);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, editor->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &release);
+    QApplication::processEvents();
+    ASSERT_EQ(modal.Windows.size(), 1u) << "the picker opened";
+    g->SetCol(3);
+    EXPECT_EQ(g->AllCells(2, 1), QStringLiteral("62"));
 }
 
 TEST_F(BACnetObjectsTest, EditionSizesComeFromParGenWithTheirDefaults)

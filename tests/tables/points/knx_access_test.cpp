@@ -201,4 +201,25 @@ TEST_F(KNXTest, RowButtonsWorkOnTheWriteTableAndColumnZeroSelectsTheRow)
     EXPECT_EQ(g->Selection().Right, g->ColCount() - 1);
 }
 
+// A table left scrolled to its far columns and rows opens again at its start,
+// with the Enable column in sight and the first data cell current.
+TEST_F(KNXTest, ReopenedAfterOKTheTableShowsItsFirstColumn)
+{
+    TFKNXAccess *form = Show();
+    form->SetBounds(0, 0, 700, 400);
+    TLoomColumnGrid *g = form->ACG_KNX_in_Write();
+    Type_Row(g, 1, Good_Row());
+    g->MoveColRow(g->ColCount() - 1, 40, true, true);
+    g->SetLeftCol(g->ColCount() - 2);
+    ASSERT_GT(g->LeftCol(), g->FixedCols());
+    form->Btn_OKClick(nullptr);
+    ASSERT_EQ(form->ModalResult(), mrOk) << Errors().join('|').toStdString();
+    form = Show();
+    EXPECT_EQ(g->LeftCol(), g->FixedCols());
+    EXPECT_EQ(g->TopRow(), g->FixedRows());
+    EXPECT_EQ(g->Col(), g->FixedCols());
+    EXPECT_EQ(g->Row(), 1);
+    EXPECT_EQ(g->AllCells(18, 1), QStringLiteral("Valve 1"));
+}
+
 } // namespace
