@@ -8,6 +8,10 @@
 #include "platform/services/clock_service.h"
 #include "platform/ui/messages.h"
 
+#include <QPainterPath>
+#include <QPolygon>
+#include <QRegion>
+
 #include <algorithm>
 #include <cmath>
 
@@ -375,10 +379,16 @@ void TLoomWatch::DrawBackground(TCanvas &Canvas)
     const TRect client = ClientRect();
     const TRect shape = a.Shape == wsCircle ? FaceRect() : client;
     Canvas.Save();
-    if (a.Shape == wsCircle)
-        Canvas.SetClipRegion(QRegion(shape.Left - 1, shape.Top - 1, shape.Width() + 3, shape.Height() + 3,
-                                     QRegion::Ellipse));
     if (a.BackgroundColor != clNone && a.BackgroundColorTo != clNone) {
+        // Only a gradient needs the shape as a clip; a plain fill draws the shape itself.
+        if (a.Shape == wsCircle)
+            Canvas.SetClipRegion(QRegion(shape.Left - 1, shape.Top - 1, shape.Width() + 3, shape.Height() + 3,
+                                         QRegion::Ellipse));
+        else if (a.Shape == wsRoundRect) {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(shape.Left, shape.Top, shape.Width(), shape.Height()), 10, 10);
+            Canvas.SetClipRegion(QRegion(path.toFillPolygon().toPolygon()));
+        }
         DrawSteppedGradient(Canvas, a.BackgroundColor, a.BackgroundColorTo, 80, shape,
                             a.BackgroundGradient == wgRadial);
     } else if (a.BackgroundColor != clNone) {

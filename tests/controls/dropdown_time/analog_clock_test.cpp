@@ -172,10 +172,11 @@ TEST_F(Watch, EmptyAndHugeClientsAreGuarded)
     Form->Hide(); // no 10,000-pixel window on the test screen
     Clock->SetBounds(0, 0, 10000, 10000);
     EXPECT_EQ(Clock->FaceRect(), TRect(10, 10, 9990, 9990));
-    TBitmap small;
-    small.SetSize(200, 200);
-    Clock->DrawFace(*small.Canvas());
-    Clock->DrawPointers(*small.Canvas());
+    EXPECT_EQ(Clock->FaceRadius(), 4990);
+    EXPECT_EQ(Clock->MinuteAtPoint(5000, 20), 0);
+    Clock->SetAnimation(false);
+    Click(5000, 9000);
+    EXPECT_EQ(Shown(), QStringLiteral("06:00:00"));
 }
 
 TEST_F(Watch, MarksAndNumbersFollowTickMarks)
