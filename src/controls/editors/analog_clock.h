@@ -9,6 +9,8 @@
 // The face is drawn once into a cache bitmap; every time change copies the
 // cache and draws only the pointers over it.
 
+#include "controls/style/loomstyle.h"
+
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
 #include "platform/rtl/datetime.h"
@@ -21,6 +23,10 @@ enum TPointerStyle { psLine, psShortLine, psPointer, psLineArrow };
 enum TAMPMFrame { apRect, apRoundRect };
 enum THourMarkStyle { hmsLine, hmsQuartDblLine };
 enum TWatchGradient { wgRadial, wgVertical, wgDiagonalForward, wgDiagonalBackward };
+enum TWatchStyle {
+    wsClassic, wsTower, wsFluorescent, wsEmerald, wsBlueStar, wsFuchsia, wsBlack, wsBlackWhite, wsGray,
+    wsSuperNova, wsSports, wsSmooth
+};
 
 // The look of the face. Plain values; the owner repaints after a change
 // through Changed().
@@ -47,6 +53,11 @@ struct TWatchAppearance
     TTickMarks TickMarks = tmAll;
     THourMarkStyle HourMarkStyle = hmsLine;
 };
+
+// The component-style colours of the clock (the drop-down family's sixteen
+// styles), written into an appearance; the time-picker drop-down applies
+// them to its own appearance too.
+void ApplyWatchComponentStyle(TWatchAppearance &Appearance, TLoomStyle AStyle);
 
 class TLoomWatch : public TCustomControl
 {
@@ -75,6 +86,10 @@ public:
     void SetShowNumbers(bool Value);
     bool AM() const { return FAM; }
     bool Animating() const { return FAnimationTimer != 0; }
+    // One of the twelve complete looks; setting the recorded one does nothing.
+    TWatchStyle Style() const { return FStyle; }
+    void SetStyle(TWatchStyle Value);
+    void SetComponentStyle(TLoomStyle AStyle);
 
     TRect FaceRect() const;
     TPoint FaceCenter() const;
@@ -128,4 +143,5 @@ private:
     int FCurrentHourTo = 0, FCurrentMinuteTo = 0, FMinuteFrom = 0;
     bool FHourAnimating = false, FInternalCall = false;
     bool FAM = true, FShowAMPM = true, FShowNumbers = true;
+    TWatchStyle FStyle = wsClassic;
 };

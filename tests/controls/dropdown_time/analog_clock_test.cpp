@@ -208,3 +208,49 @@ TEST_F(Watch, MarksAndNumbersFollowTickMarks)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Watch, LookPresetsSetTheirValues)
+{
+    Clock->Appearance().HourMarkLength = 33;
+    Clock->SetStyle(wsClassic); // already recorded: nothing happens
+    EXPECT_EQ(Clock->Appearance().HourMarkLength, 33);
+    Clock->SetStyle(wsSuperNova);
+    EXPECT_EQ(Clock->Appearance().HourMarkLength, 40);
+    EXPECT_EQ(Clock->Appearance().MinuteMarkLength, 60);
+    EXPECT_EQ(Clock->Appearance().BorderColor, clNone);
+    EXPECT_FALSE(Clock->ShowAMPM());
+    EXPECT_FALSE(Clock->ShowNumbers());
+    Clock->SetStyle(wsSports);
+    EXPECT_EQ(Clock->Appearance().CenterPointSize, 50);
+    EXPECT_EQ(Clock->Appearance().HourMarkLength, 0); // reset to the defaults first
+    Clock->SetStyle(wsGray);
+    Clock->SetStyle(wsClassic);
+    EXPECT_EQ(Clock->Appearance().HourMarkLength, 8);
+    EXPECT_EQ(Clock->Appearance().HourPointerSize, 5);
+    EXPECT_TRUE(Clock->ShowAMPM());
+    // Mark lengths stay within a byte on a huge clock.
+    Clock->SetBounds(0, 0, 10000, 10000);
+    Clock->SetStyle(wsSuperNova);
+    EXPECT_EQ(Clock->Appearance().MinuteMarkLength, 255);
+}
+
+TEST_F(Watch, ComponentStylesColourTheClock)
+{
+    Clock->Appearance().HourPointer = 0x123456;
+    Clock->SetComponentStyle(tsCustom);
+    EXPECT_EQ(Clock->Appearance().HourPointer, TColor(0x123456));
+    EXPECT_EQ(Clock->Appearance().CenterPointOuterBorderColor, clBlack);
+    Clock->SetComponentStyle(tsOffice2010Silver);
+    EXPECT_EQ(Clock->Appearance().HourPointerShadow, TColor(0xC0C0C0));
+    EXPECT_EQ(Clock->Appearance().BackgroundColor, TColor(0xFFFFFF));
+    EXPECT_EQ(Clock->Appearance().HourPointer, TColor(0xD2CDC8)); // #C8CDD2
+    Clock->SetComponentStyle(tsWindows7);
+    EXPECT_EQ(Clock->Appearance().MinutePointerShadow, TColor(0xFFFFFF));
+    EXPECT_EQ(Clock->Appearance().BackgroundColorTo, TColor(0xFDF3EB)); // #EBF3FD
+    Clock->SetComponentStyle(tsTerminal);
+    EXPECT_EQ(Clock->Appearance().AMPMColor, clBtnFace);
+}
+
+} // namespace
