@@ -23,13 +23,13 @@ int Rnd(double v) { return int(RoundHalfEven(v)); }
 // control instead of holding hundreds of megabytes.
 constexpr qint64 MaxCachePixels = 4096LL * 4096;
 
-void Decode(TDateTime t, int &h, int &m, int &s, int &ms)
-{
-    DecodeTime(t - std::floor(t), h, m, s, ms);
-    h %= 24;
-}
-
 } // namespace
+
+void DecodeTimeOfDay(TDateTime T, int &H, int &M, int &S, int &MS)
+{
+    DecodeTime(T - std::floor(T), H, M, S, MS);
+    H %= 24;
+}
 
 TWatchAppearance::TWatchAppearance()
 {
@@ -136,7 +136,7 @@ void TLoomWatch::InternalSetTime(TDateTime T)
         return;
     FTime = T;
     int h, m, s, ms;
-    Decode(T, h, m, s, ms);
+    DecodeTimeOfDay(T, h, m, s, ms);
     SetAM(h < 12);
 }
 
@@ -190,7 +190,7 @@ void TLoomWatch::Changed(int Value, int Target)
 void TLoomWatch::SetHour(int Value)
 {
     int h, m, s, ms;
-    Decode(CurrentTime(), h, m, s, ms);
+    DecodeTimeOfDay(CurrentTime(), h, m, s, ms);
     if (Value < 0 || Value > 23 || Value == h)
         return;
     if (!FAnimation || FInternalCall || HasState(csLoading)) {
@@ -209,7 +209,7 @@ void TLoomWatch::SetMinute(int Value)
     if (Value >= 60 || Value < 0)
         throw EConvertError(QStringLiteral("Invalid time"));
     int h, m, s, ms;
-    Decode(CurrentTime(), h, m, s, ms);
+    DecodeTimeOfDay(CurrentTime(), h, m, s, ms);
     if (Value == m)
         return;
     if (!FAnimation || FInternalCall || HasState(csLoading)) {
@@ -250,7 +250,7 @@ void TLoomWatch::AnimationTick()
         return;
     }
     int h, m, s, ms;
-    Decode(CurrentTime(), h, m, s, ms);
+    DecodeTimeOfDay(CurrentTime(), h, m, s, ms);
     // A factor below 1 would give an endless or undefined step: one step then.
     const int factor = std::max(FAnimationFactor, 1);
     FInternalCall = true;
@@ -294,7 +294,7 @@ void TLoomWatch::HandleKey(WORD Key)
     if (FAuto)
         return;
     int h, m, s, ms;
-    Decode(CurrentTime(), h, m, s, ms);
+    DecodeTimeOfDay(CurrentTime(), h, m, s, ms);
     auto internalHour = [this](int v) {
         FInternalCall = true;
         FCurrentHourTo = v;
@@ -342,7 +342,7 @@ void TLoomWatch::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     }
     if (AMPMRect().Contains(TPoint(X, Y))) {
         int h, m, s, ms;
-        Decode(CurrentTime(), h, m, s, ms);
+        DecodeTimeOfDay(CurrentTime(), h, m, s, ms);
         FInternalCall = true;
         FCurrentHourTo = h >= 12 ? h - 12 : h + 12;
         SetHour(FCurrentHourTo);
@@ -517,7 +517,7 @@ void TLoomWatch::DrawPointers(TCanvas &Canvas)
 {
     const TWatchAppearance &a = FAppearance;
     int h, m, s, ms;
-    Decode(CurrentTime(), h, m, s, ms);
+    DecodeTimeOfDay(CurrentTime(), h, m, s, ms);
     if (FAuto)
         FAM = h < 12;
     h %= 12;

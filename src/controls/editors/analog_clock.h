@@ -54,6 +54,9 @@ struct TWatchAppearance
     THourMarkStyle HourMarkStyle = hmsLine;
 };
 
+// Hour (0..23), minute, second and millisecond of a time, whatever its day.
+void DecodeTimeOfDay(TDateTime T, int &H, int &M, int &S, int &MS);
+
 // The component-style colours of the clock (the drop-down family's sixteen
 // styles), written into an appearance; the time-picker drop-down applies
 // them to its own appearance too.

@@ -17,12 +17,6 @@ QString TwoDigits(int v) { return v < 10 ? QStringLiteral("0") + QString::number
 // Digits where present; an empty part counts as 0.
 bool IsTwoDigits(const QString &t) { return (t.size() < 1 || t[0].isDigit()) && (t.size() < 2 || t[1].isDigit()); }
 
-void DecodeParts(TDateTime t, int &h, int &m, int &s, int &ms)
-{
-    DecodeTime(t - std::floor(t), h, m, s, ms);
-    h %= 24;
-}
-
 bool KeyOfClock(WORD Key) { return Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN; }
 
 } // namespace
@@ -70,7 +64,7 @@ void TLoomTimePickerDropDown::SetTime(TDateTime Value)
         return;
     FTime = Value;
     int h, m, s, ms;
-    DecodeParts(Value, h, m, s, ms);
+    DecodeTimeOfDay(Value, h, m, s, ms);
     SetPlainText(FormatTime(h, m, s)); // parsed back: the stored time is the text's
     if (FDroppedDown && FLoomWatch)
         FLoomWatch->SetTime(Value);
@@ -142,7 +136,7 @@ void TLoomTimePickerDropDown::ParseText()
 void TLoomTimePickerDropDown::SetPart(int Index, int Value)
 {
     int p[4];
-    DecodeParts(FTime, p[0], p[1], p[2], p[3]);
+    DecodeTimeOfDay(FTime, p[0], p[1], p[2], p[3]);
     if (Value == p[Index] || Value < 0 || (Index == 0 && Value > 23) || (Index > 0 && Value >= 60))
         return;
     p[Index] = Value;
@@ -164,7 +158,7 @@ void TLoomTimePickerDropDown::KeyDown(WORD &Key, TShiftState Shift)
     const QString text = Text();
     const int p = SelStart();
     int h, m, s, ms;
-    DecodeParts(FTime, h, m, s, ms);
+    DecodeTimeOfDay(FTime, h, m, s, ms);
     const bool up = k == VK_UP;
     const int s1 = int(text.indexOf(Sep())) + 1;
     if (p < s1) {
@@ -232,7 +226,7 @@ void TLoomTimePickerDropDown::DoHideDropDown(bool CancelChanges)
         return;
     if (CancelChanges) {
         int h, m, s, ms;
-        DecodeParts(FTime, h, m, s, ms);
+        DecodeTimeOfDay(FTime, h, m, s, ms);
         if (Text() != FormatTime(h, m, s))
             SetPlainText(FormatTime(h, m, s));
     } else {

@@ -13,31 +13,21 @@ TLoomTrackBarDropDown::TLoomTrackBarDropDown(TComponent *AOwner) : TLoomCustomDr
     Init();
 }
 
-void TLoomTrackBarDropDown::SetMin(int Value)
+// The value the track bar accepted is the one kept.
+void TLoomTrackBarDropDown::PassOn(int &Field, int Value, void (TTrackBar::*Set)(int), int (TTrackBar::*Get)() const)
 {
-    FMin = Value;
+    Field = Value;
     if (FTrackBar) {
-        FTrackBar->SetMin(Value);
-        FMin = FTrackBar->Min();
+        (FTrackBar->*Set)(Value);
+        Field = (FTrackBar->*Get)();
     }
 }
 
-void TLoomTrackBarDropDown::SetMax(int Value)
-{
-    FMax = Value;
-    if (FTrackBar) {
-        FTrackBar->SetMax(Value);
-        FMax = FTrackBar->Max();
-    }
-}
-
+void TLoomTrackBarDropDown::SetMin(int Value) { PassOn(FMin, Value, &TTrackBar::SetMin, &TTrackBar::Min); }
+void TLoomTrackBarDropDown::SetMax(int Value) { PassOn(FMax, Value, &TTrackBar::SetMax, &TTrackBar::Max); }
 void TLoomTrackBarDropDown::SetPosition(int Value)
 {
-    FPosition = Value;
-    if (FTrackBar) {
-        FTrackBar->SetPosition(Value);
-        FPosition = FTrackBar->Position();
-    }
+    PassOn(FPosition, Value, &TTrackBar::SetPosition, &TTrackBar::Position);
 }
 
 void TLoomTrackBarDropDown::SetPageSize(int Value)

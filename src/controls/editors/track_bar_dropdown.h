@@ -38,6 +38,7 @@ protected:
 
 private:
     void TrackBarChanged();
+    void PassOn(int &Field, int Value, void (TTrackBar::*Set)(int), int (TTrackBar::*Get)() const);
 
     TTrackBar *FTrackBar = nullptr;
     int FMin = 0, FMax = 10, FPosition = 0, FPageSize = 2, FFrequency = 1;
