@@ -194,6 +194,9 @@ void TLoomWatch::SetHour(int Value)
     if (Value < 0 || Value > 23 || Value == h)
         return;
     if (!FAnimation || FInternalCall || HasState(csLoading)) {
+        // A change of the user's own without animation is complete at once.
+        if (!FInternalCall)
+            FCurrentHourTo = Value;
         InternalSetTime(EncodeTime(Value, m, s, ms));
         RedrawPointers();
         Changed(Value, FCurrentHourTo);
@@ -213,6 +216,8 @@ void TLoomWatch::SetMinute(int Value)
     if (Value == m)
         return;
     if (!FAnimation || FInternalCall || HasState(csLoading)) {
+        if (!FInternalCall)
+            FCurrentMinuteTo = Value;
         if (!FAnimation)
             FMinuteFrom = m;
         if (Value == 0 && FMinuteFrom > 30) {

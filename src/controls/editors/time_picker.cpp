@@ -4,6 +4,7 @@
 #include "platform/ui/extctrls.h"
 #include "platform/ui/messages.h"
 
+#include <QDateTimeEdit>
 #include <QGuiApplication>
 
 #include <cmath>
@@ -210,9 +211,47 @@ void TLoomTimePickerDropDown::BeforeDropDown()
     if (!FWatchAuto)
         FLoomWatch->SetTime(FTime);
     FLoomWatch->OnChange = [this](TObject *) { WatchChanged(); };
+    if (!FShowTimePicker) {
+        if (FDateTimePicker)
+            FDateTimePicker->SetVisible(false);
+        return;
+    }
+    if (!FDateTimePicker) {
+        FDateTimePicker = new TLsgDateTimePicker(this);
+        FDateTimePicker->SetParent(FPanelCtrl);
+        FDateTimePicker->SetKind(dtkTime);
+    }
+    FDateTimePicker->OnChange = nullptr;
+    FDateTimePicker->SetAlign(alBottom);
+    FDateTimePicker->SetVisible(true);
+    FDateTimePicker->Widget()->setDisplayFormat(FShowSeconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+    FDateTimePicker->SetTime(FTime);
+    FDateTimePicker->BringToFront();
+    FDateTimePicker->OnChange = [this](TObject *) { PickerChanged(); };
+    FPanelCtrl->SetBounds(0, 0, 170, 170 + FDateTimePicker->Height());
 }
 
-void TLoomTimePickerDropDown::WatchChanged() { SetTime(FLoomWatch->Time()); }
+void TLoomTimePickerDropDown::WatchChanged()
+{
+    if (FDateTimePicker && FShowTimePicker &&
+        std::fabs(FDateTimePicker->Time() - std::floor(FDateTimePicker->Time()) - FLoomWatch->Time()) > 1e-9) {
+        FDateTimePicker->SetTime(FLoomWatch->Time());
+        if (OnTimeChange)
+            OnTimeChange(this);
+    }
+    SetTime(FLoomWatch->Time());
+}
+
+void TLoomTimePickerDropDown::PickerChanged()
+{
+    if (!FDateTimePicker || !FLoomWatch || FWatchAuto)
+        return;
+    const TNotifyEvent keep = FLoomWatch->OnChange;
+    FLoomWatch->OnChange = nullptr;
+    const TDateTime t = FDateTimePicker->Time();
+    FLoomWatch->SetTime(t - std::floor(t));
+    FLoomWatch->OnChange = keep;
+}
 
 void TLoomTimePickerDropDown::DoHideDropDown(bool CancelChanges)
 {

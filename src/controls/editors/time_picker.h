@@ -9,6 +9,7 @@
 
 #include "controls/editors/analog_clock.h"
 #include "controls/editors/dropdown_edit.h"
+#include "controls/editors/flat_date_picker.h"
 
 class TPanel;
 
@@ -35,6 +36,10 @@ public:
     int AnimationFactor() const { return FAnimationFactor; }
     void SetAnimationFactor(int Value) { FAnimationFactor = Value; }
     TLoomWatch *Watch() const { return FLoomWatch; }
+    // A platform time picker under the clock in the pop-up.
+    bool ShowTimePicker() const { return FShowTimePicker; }
+    void SetShowTimePicker(bool Value) { FShowTimePicker = Value; }
+    TLsgDateTimePicker *DateTimePicker() const { return FDateTimePicker; }
 
     void SetHourPart(int H);
     void SetMinutePart(int M);
@@ -62,11 +67,14 @@ protected:
 private:
     void ParseText();
     void WatchChanged();
+    void PickerChanged();
     void SetPart(int Index, int Value);
     void ApplyMask();
 
     TPanel *FPanelCtrl = nullptr;
     TLoomWatch *FLoomWatch = nullptr;
+    TLsgDateTimePicker *FDateTimePicker = nullptr;
+    bool FShowTimePicker = false;
     TWatchAppearance FWatchAppearance;
     bool FWatchAuto = false;
     bool FShowWatchAMPM = true, FShowWatchNumbers = true;

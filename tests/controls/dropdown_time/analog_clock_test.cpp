@@ -106,6 +106,7 @@ TEST_F(Watch, ClicksSetMinuteHourAndHalfOfTheDay)
     EXPECT_EQ(Shown(), QStringLiteral("10:45:00"));
     Click(160, 90); // on the face at three o'clock
     EXPECT_EQ(Shown(), QStringLiteral("03:45:00"));
+    EXPECT_EQ(changes, 2); // without animation each change is complete at once
     changes = 0;
     const TRect box = Clock->AMPMRect();
     Click(box.Left + 2, box.Top + 2);

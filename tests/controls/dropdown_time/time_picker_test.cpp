@@ -8,6 +8,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 
+#include <QDateTimeEdit>
 #include <gtest/gtest.h>
 
 using namespace dropdowntest;
@@ -125,6 +126,40 @@ TEST_F(TimePicker, PopupClockIsAWorkingCopyTakenBackOnClose)
     Picker->HideDropDown(true);
     EXPECT_EQ(Picker->Text(), QStringLiteral("00:15:00"));
     EXPECT_EQ(Stored(), QStringLiteral("00:15:00.000"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimePicker, PlatformTimePickerUnderTheClockFollowsIt)
+{
+    Picker->SetTime(EncodeTime(9, 5, 0, 0));
+    Picker->SetAnimation(false);
+    Picker->SetShowTimePicker(true);
+    Picker->ShowDropDown();
+    TLsgDateTimePicker *native = Picker->DateTimePicker();
+    ASSERT_NE(native, nullptr);
+    EXPECT_TRUE(native->Visible());
+    EXPECT_EQ(native->Widget()->time(), QTime(9, 5, 0));
+    EXPECT_EQ(native->Widget()->displayFormat(), QStringLiteral("HH:mm:ss"));
+    int changes = 0;
+    Picker->OnTimeChange = [&](TObject *) { ++changes; };
+    Picker->Watch()->HandleKey(VK_RIGHT); // the clock moves: the picker and the value follow
+    EXPECT_EQ(native->Widget()->time(), QTime(9, 6, 0));
+    EXPECT_EQ(Picker->Text(), QStringLiteral("09:06:00"));
+    EXPECT_EQ(changes, 1);
+    native->Widget()->setTime(QTime(14, 30, 0)); // the picker moves the clock only
+    int h, m, s, ms;
+    DecodeTime(Picker->Watch()->Time(), h, m, s, ms);
+    EXPECT_EQ(h * 100 + m, 1430);
+    EXPECT_EQ(Picker->Text(), QStringLiteral("09:06:00"));
+    Picker->HideDropDown(false); // closing takes the clock's time
+    EXPECT_EQ(Picker->Text(), QStringLiteral("14:30:00"));
+    Picker->SetShowTimePicker(false);
+    Picker->ShowDropDown();
+    EXPECT_FALSE(native->Visible());
+    Picker->HideDropDown(true);
 }
 
 } // namespace
