@@ -137,7 +137,9 @@ void TLoomWatch::InternalSetTime(TDateTime T)
     FTime = T;
     int h, m, s, ms;
     DecodeTimeOfDay(T, h, m, s, ms);
+    FInternalSet = true;
     SetAM(h < 12);
+    FInternalSet = false;
 }
 
 void TLoomWatch::SetAM(bool Value)
@@ -145,8 +147,56 @@ void TLoomWatch::SetAM(bool Value)
     if (FAM == Value)
         return;
     FAM = Value;
+    if (FAnimation && FShowAMPM && FAppearance.AMPMColor != clNone && !FInternalSet)
+        SlideAMPM(Value);
     FCacheValid = false;
     Invalidate();
+}
+
+void TLoomWatch::SlideAMPM(bool ToAM)
+{
+    const TRect box = AMPMRect();
+    const TRect inner(box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1);
+    const int w = inner.Width(), h = inner.Height();
+    if (w <= 0 || h <= 0 || ClientWidth() <= 0 || ClientHeight() <= 0 ||
+        qint64(ClientWidth()) * ClientHeight() > MaxCachePixels)
+        return;
+    // "AM" above "PM" in one strip; each frame shows a window of it one
+    // pixel further on, so the new text slides into the box.
+    TBitmap strip;
+    strip.SetSize(w, 2 * h);
+    TCanvas &sc = *strip.Canvas();
+    sc.Brush()->SetStyle(TBrushStyle::bsSolid);
+    sc.Brush()->SetColor(FAppearance.AMPMColor);
+    sc.FillRect(TRect(0, 0, w, 2 * h));
+    sc.Font()->Assign(FAppearance.AMPMFont);
+    sc.Brush()->SetStyle(TBrushStyle::bsClear);
+    sc.DrawText(QStringLiteral("AM"), TRect(0, 0, w, h), DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    sc.DrawText(QStringLiteral("PM"), TRect(0, h, w, 2 * h), DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    TBitmap face, frame;
+    face.SetSize(ClientWidth(), ClientHeight());
+    face.Canvas()->Brush()->SetColor(Color());
+    face.Canvas()->FillRect(ClientRect());
+    DrawFace(*face.Canvas());
+    frame.SetSize(ClientWidth(), ClientHeight());
+    for (int i = 0; i < h; ++i) {
+        const int offset = ToAM ? h - 1 - i : i + 1;
+        TCanvas &fc = *frame.Canvas();
+        fc.Draw(0, 0, face);
+        fc.CopyRect(inner, sc, TRect(0, offset, w, offset + h));
+        fc.Brush()->SetStyle(TBrushStyle::bsClear);
+        fc.Pen()->SetColor(FAppearance.AMPMBorderColor == clNone ? FAppearance.AMPMColor : FAppearance.AMPMBorderColor);
+        if (FAppearance.AMPMFrame == apRect)
+            fc.Rectangle(box);
+        else
+            fc.RoundRect(box, 5, 5);
+        DrawPointers(fc);
+        FSlideFrame = &frame;
+        Repaint();
+        FSlideFrame = nullptr;
+        ++FSlideFrames;
+        Clock().Sleep(10);
+    }
 }
 
 void TLoomWatch::SetAuto(bool Value)
@@ -346,6 +396,8 @@ void TLoomWatch::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
         return;
     }
     if (AMPMRect().Contains(TPoint(X, Y))) {
+        if (FAnimation)
+            SetAM(!FAM);
         int h, m, s, ms;
         DecodeTimeOfDay(CurrentTime(), h, m, s, ms);
         FInternalCall = true;
@@ -596,6 +648,10 @@ void TLoomWatch::DrawPointers(TCanvas &Canvas)
 void TLoomWatch::Paint()
 {
     TCanvas *cv = Canvas();
+    if (FSlideFrame) {
+        cv->Draw(0, 0, *FSlideFrame);
+        return;
+    }
     const qint64 pixels = qint64(ClientWidth()) * ClientHeight();
     if (pixels <= 0)
         return;

@@ -89,6 +89,8 @@ public:
     void SetShowNumbers(bool Value);
     bool AM() const { return FAM; }
     bool Animating() const { return FAnimationTimer != 0; }
+    // Frames the AM/PM box has slid through so far.
+    int SlideFrames() const { return FSlideFrames; }
     // One of the twelve complete looks; setting the recorded one does nothing.
     TWatchStyle Style() const { return FStyle; }
     void SetStyle(TWatchStyle Value);
@@ -125,6 +127,7 @@ protected:
 private:
     void InternalSetTime(TDateTime T);
     void SetAM(bool Value);
+    void SlideAMPM(bool ToAM);
     void RedrawPointers();
     void StartAnimation();
     void StopAnimation();
@@ -147,4 +150,7 @@ private:
     bool FHourAnimating = false, FInternalCall = false;
     bool FAM = true, FShowAMPM = true, FShowNumbers = true;
     TWatchStyle FStyle = wsClassic;
+    bool FInternalSet = false;
+    TBitmap *FSlideFrame = nullptr; // shown by Paint while the AM/PM box slides
+    int FSlideFrames = 0;
 };

@@ -255,3 +255,33 @@ TEST_F(Watch, ComponentStylesColourTheClock)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Watch, AMPMBoxSlidesOneFramePerPixelOnTheInjectedClock)
+{
+    Clock->SetAnimation(false);
+    Clock->SetTime(EncodeTime(9, 10, 0, 0));
+    Clock->SetAnimation(true);
+    int changes = 0;
+    Clock->OnChange = [&](TObject *) { ++changes; };
+    const TRect box = Clock->AMPMRect();
+    const qint64 before = Still.Tick;
+    Click(box.Left + 3, box.Top + 3);
+    EXPECT_EQ(Shown(), QStringLiteral("21:10:00"));
+    EXPECT_FALSE(Clock->AM());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(Clock->SlideFrames(), box.Height() - 2);
+    EXPECT_EQ(Still.Tick - before, 10 * (box.Height() - 2));
+    // A programmatic change follows the half of the day without sliding.
+    Clock->SetTime(EncodeTime(8, 0, 0, 0));
+    EXPECT_TRUE(Clock->AM());
+    EXPECT_EQ(Clock->SlideFrames(), box.Height() - 2);
+    // No box colour: nothing slides.
+    Clock->Appearance().AMPMColor = clNone;
+    Click(box.Left + 3, box.Top + 3);
+    EXPECT_EQ(Clock->SlideFrames(), box.Height() - 2);
+    EXPECT_EQ(Shown(), QStringLiteral("20:00:00"));
+}
+
+} // namespace
