@@ -7,6 +7,8 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/messages.h"
 
+#include <QGuiApplication>
+
 #include <cmath>
 
 namespace {
@@ -80,6 +82,17 @@ void TLoomCalculatorDropdown::BeforeDropDown()
     FNewval = true;
     FDecim = 0;
     FCalcClosed = false;
+    FTextBeforeDrop = Text();
+}
+
+void TLoomCalculatorDropdown::DoHideDropDown(bool CancelChanges)
+{
+    const bool open = DroppedDown();
+    TLoomCustomDropDown::DoHideDropDown(CancelChanges);
+    // Every key writes its result as the edit's value, so the edit's own
+    // cancel would keep it: a cancelled pop-up returns to the text it opened on.
+    if (open && CancelChanges)
+        SetText(FTextBeforeDrop);
 }
 
 bool TLoomCalculatorDropdown::CalcShown() const
@@ -356,6 +369,10 @@ void TLoomCalculatorDropdown::FormKeyPress(QChar &Key)
         DoHideDropDown(false);
         break;
     case 27: DoHideDropDown(true); break;
+    case u'&':
+        if (QGuiApplication::keyboardModifiers() & Qt::AltModifier)
+            DoHideDropDown(true);
+        break;
     case u'%': Percent(); break;
     case u'*': Operator(OpMul); break;
     case u'+': Operator(OpAdd); break;
@@ -395,4 +412,12 @@ void TLoomCalculatorDropdown::KeyDown(WORD &Key, TShiftState Shift)
     TLoomCustomDropDown::KeyDown(Key, Shift);
     if (k == VK_DELETE && (Text().isEmpty() || Text() == ErrorText))
         SetText(QStringLiteral("0"));
+}
+
+void TLoomCalculatorDropdown::DoEnter()
+{
+    // A click that focuses the edit places the caret; the keyboard selects all.
+    if (AutoSelect() && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        SelectAll();
+    TLoomCustomDropDown::DoEnter();
 }

@@ -42,9 +42,11 @@ protected:
     virtual void BeforeCalcInput() {}
     void CreateDropDownForm() override;
     void BeforeDropDown() override;
+    void DoHideDropDown(bool CancelChanges) override;
     void FormKeyPress(QChar &Key) override;
     void FormKeyDown(WORD &Key, TShiftState Shift) override;
     void KeyDown(WORD &Key, TShiftState Shift) override;
+    void DoEnter() override;
 
 private:
     void ApplyPending();
@@ -70,4 +72,5 @@ private:
     TButtonAppearance FCalcButtonAppearance;
     long double FMVal = 0;
     bool FShowThousandSeparator = false;
+    QString FTextBeforeDrop; // what a cancelled pop-up returns to
 };

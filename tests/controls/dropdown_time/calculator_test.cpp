@@ -254,4 +254,27 @@ TEST_F(Calculator, PopupHoldsTheKeypadAndEnterKeepsTheResult)
     EXPECT_EQ(Calc->Text(), QLatin1String("10.00"));
 }
 
+TEST_F(Calculator, PopupKeysCalculateAndEscapeReturnsToTheOpeningText)
+{
+    Keys("5");
+    Calc->ShowDropDown();
+    auto press = [&](QChar c) { Calc->DropDownForm()->OnKeyPress(Calc->DropDownForm(), c); };
+    for (QChar c : QStringLiteral("7*6="))
+        press(c);
+    EXPECT_EQ(Calc->Text(), QLatin1String("42.00"));
+    WORD back = VK_BACK;
+    Calc->DropDownForm()->OnKeyDown(Calc->DropDownForm(), back, TShiftState());
+    EXPECT_EQ(Calc->Text(), QLatin1String("42.00")); // "42.0" is written back with two decimals
+    press(QChar(27));
+    EXPECT_FALSE(Calc->DroppedDown());
+    EXPECT_EQ(Calc->Text(), QLatin1String("5.00"));
+    Calc->ShowDropDown();
+    for (QChar c : QStringLiteral("9+1"))
+        press(c);
+    WORD tab = VK_TAB;
+    Calc->DropDownForm()->OnKeyDown(Calc->DropDownForm(), tab, TShiftState());
+    EXPECT_FALSE(Calc->DroppedDown());
+    EXPECT_EQ(Calc->Text(), QLatin1String("1.00")); // Tab keeps the text as it stands
+}
+
 } // namespace
