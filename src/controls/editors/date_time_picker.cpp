@@ -3,6 +3,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/stdctrls.h"
 
 #include <QDateTimeEdit>
 
@@ -228,6 +229,8 @@ void TLoomDateTimePicker::Resize()
 void TLoomDateTimePicker::EnabledChanged()
 {
     TCustomDateTimePicker::EnabledChanged();
+    if (FLabel && !FLabelAlwaysEnabled)
+        FLabel->SetEnabled(Enabled());
     if (FTimePicker)
         FTimePicker->SetEnabled(Enabled() && (FChecked || !FShowCheckbox));
 }
@@ -269,4 +272,124 @@ void TLoomDateTimePicker::ShiftFocus()
         NextField();
     else if (year)
         focusTime();
+}
+
+// ---- the caption label
+
+TLoomDateTimePicker::~TLoomDateTimePicker()
+{
+    if (FLabel) {
+        FLabel->SetParent(nullptr);
+        delete FLabel;
+        FLabel = nullptr;
+    }
+}
+
+void TLoomDateTimePicker::Notification(TComponent *AComponent, TOperation Operation)
+{
+    TCustomDateTimePicker::Notification(AComponent, Operation);
+    if (Operation == TOperation::opRemove && AComponent == FLabel)
+        FLabel = nullptr;
+}
+
+QString TLoomDateTimePicker::LabelCaption() const { return FLabel ? FLabel->Text() : QString(); }
+
+void TLoomDateTimePicker::SetLabelCaption(const QString &Value)
+{
+    if (!FLabel) {
+        // The label lives on the picker's parent, which may free it first.
+        FLabel = new TLabel(nullptr);
+        FLabel->SetParent(Parent());
+        FLabel->SetFocusControl(this);
+        FLabel->FreeNotification(this);
+        FLabel->OnClick = [this](TObject *) {
+            if (OnLabelClick)
+                OnLabelClick(this);
+        };
+        FLabel->OnDblClick = [this](TObject *) {
+            if (OnLabelDblClick)
+                OnLabelDblClick(this);
+        };
+    }
+    FLabel->SetText(Value);
+    UpdateLabel();
+}
+
+void TLoomDateTimePicker::SetLabelPosition(TLabelPosition Value)
+{
+    FLabelPosition = Value;
+    UpdateLabel();
+}
+
+void TLoomDateTimePicker::SetLabelMargin(int Value)
+{
+    FLabelMargin = Value;
+    UpdateLabel();
+}
+
+void TLoomDateTimePicker::SetLabelAlwaysEnabled(bool Value)
+{
+    FLabelAlwaysEnabled = Value;
+    if (FLabel)
+        FLabel->SetEnabled(Value || Enabled());
+}
+
+void TLoomDateTimePicker::UpdateLabel()
+{
+    if (!FLabel)
+        return;
+    if (FLabel->Parent() != Parent())
+        FLabel->SetParent(Parent());
+    TBitmap probe;
+    probe.SetSize(1, 1);
+    probe.Canvas()->Font()->Assign(*FLabel->Font());
+    const int w = probe.Canvas()->TextWidth(FLabel->Text().remove(u'&'));
+    const TPoint at = PlaceAttachedLabel(FLabelPosition, BoundsRect(), TSize(FLabel->Width(), FLabel->Height()), w,
+                                         FLabelMargin);
+    FLabel->SetBounds(at.X, at.Y, FLabel->Width(), FLabel->Height());
+    FLabel->SetVisible(Visible());
+}
+
+void TLoomDateTimePicker::SetParent(TWinControl *AParent)
+{
+    TCustomDateTimePicker::SetParent(AParent);
+    UpdateLabel();
+}
+
+void TLoomDateTimePicker::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    TCustomDateTimePicker::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (FLabel && FLabel->Parent())
+        UpdateLabel();
+}
+
+void TLoomDateTimePicker::VisibleChanged()
+{
+    TCustomDateTimePicker::VisibleChanged();
+    if (FLabel)
+        FLabel->SetVisible(Visible());
+}
+
+void TLoomDateTimePicker::SetLabelBold(bool Bold)
+{
+    if (!FLabel || !FFocusLabel || HasState(csLoading))
+        return;
+    TFontStyles style = FLabel->Font()->Style();
+    if (Bold)
+        style << TFontStyle::fsBold;
+    else
+        style >> TFontStyle::fsBold;
+    FLabel->Font()->SetStyle(style);
+}
+
+void TLoomDateTimePicker::DoEnter()
+{
+    TCustomDateTimePicker::DoEnter();
+    SetLabelBold(true);
+}
+
+void TLoomDateTimePicker::DoExit()
+{
+    SetLabelBold(false);
+    TCustomDateTimePicker::DoExit();
 }

@@ -8,7 +8,10 @@
 // value is the date of the picker plus the time of the time part, to whole
 // seconds. With ShowCheckbox the time part is usable only while Checked.
 
+#include "controls/editors/flat_combo.h"
 #include "controls/editors/flat_date_picker.h"
+
+class TLabel;
 
 enum class TLoomDateTimeKind { dkDate, dkTime, dkDateTime };
 using enum TLoomDateTimeKind;
@@ -50,6 +53,7 @@ class TLoomDateTimePicker : public TCustomDateTimePicker
 {
 public:
     explicit TLoomDateTimePicker(TComponent *AOwner);
+    ~TLoomDateTimePicker() override;
 
     TLoomDateTimeKind LoomKind() const { return FKind; }
     void SetLoomKind(TLoomDateTimeKind Value);
@@ -75,20 +79,47 @@ public:
     uint32_t GetVersionNr() const { return 0x01020000; }
     TCustomDateTimePicker *TimePart() const { return FTimePicker; }
 
+    // ---- the attached caption label (on the picker's parent)
+    QString LabelCaption() const;
+    void SetLabelCaption(const QString &Value);
+    TLabelPosition LabelPosition() const { return FLabelPosition; }
+    void SetLabelPosition(TLabelPosition Value);
+    int LabelMargin() const { return FLabelMargin; }
+    void SetLabelMargin(int Value);
+    bool LabelAlwaysEnabled() const { return FLabelAlwaysEnabled; }
+    void SetLabelAlwaysEnabled(bool Value);
+    bool FocusLabel() const { return FFocusLabel; }
+    void SetFocusLabel(bool Value) { FFocusLabel = Value; }
+    TLabel *PickerLabel() const { return FLabel; }
+    void SetParent(TWinControl *AParent) override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
     TNotifyEvent OnTimeChange;
+    TNotifyEvent OnLabelClick;
+    TNotifyEvent OnLabelDblClick;
 
 protected:
     void RememberParts() override;
     void Resize() override;
     void EnabledChanged() override;
+    void VisibleChanged() override;
+    void DoEnter() override;
+    void DoExit() override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
 
 private:
     void CreateTimePart();
     void UpdateTimePart();
+    void UpdateLabel();
+    void SetLabelBold(bool Bold);
 
     TLoomDateTimeKind FKind = dkDateTime;
     QString FFormat, FTimeFormat;
     int Fy = 0, Fmo = 0, Fd = 0;
     bool FShowCheckbox = false, FChecked = true;
     TCustomDateTimePicker *FTimePicker = nullptr;
+    TLabel *FLabel = nullptr;
+    TLabelPosition FLabelPosition = lpLeftTop;
+    int FLabelMargin = 4;
+    bool FLabelAlwaysEnabled = false, FFocusLabel = false;
 };

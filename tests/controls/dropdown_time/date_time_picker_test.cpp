@@ -143,3 +143,52 @@ TEST_F(DateTimePicker, TimePickerAutoTabMovesToTheNextTimeField)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DateTimePicker, CaptionLabelSitsBesideAndFollowsThePicker)
+{
+    Picker->SetLabelCaption(QStringLiteral("Next reading"));
+    TLabel *label = Picker->PickerLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Parent(), Form);
+    EXPECT_EQ(label->Top(), Picker->Top());
+    EXPECT_LT(label->Left(), Picker->Left() - 4 - 20); // left of it by the text width and the margin
+    Picker->SetLabelPosition(lpTopLeft);
+    EXPECT_EQ(label->Left(), Picker->Left());
+    EXPECT_EQ(label->Top() + label->Height() + 4, Picker->Top());
+    Picker->SetBounds(40, 80, 220, 21);
+    EXPECT_EQ(label->Left(), 40);
+    Picker->SetEnabled(false);
+    EXPECT_FALSE(label->Enabled());
+    Picker->SetLabelAlwaysEnabled(true);
+    EXPECT_TRUE(label->Enabled());
+    Picker->SetVisible(false);
+    EXPECT_FALSE(label->Visible());
+    int clicks = 0;
+    Picker->OnLabelClick = [&](TObject *) { ++clicks; };
+    label->OnClick(label);
+    EXPECT_EQ(clicks, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AttachedLabel, ThirteenPlacesBesideTheControl)
+{
+    // A control at (100, 50) of 200 x 21, a label of 60 x 15 whose text is 50 wide, margin 4.
+    const TRect control(100, 50, 300, 71);
+    const struct { TLabelPosition position; int x, y; } cases[] = {
+        {lpLeftTop, 46, 50},      {lpLeftCenter, 46, 53},      {lpLeftBottom, 46, 56},
+        {lpTopLeft, 100, 31},     {lpBottomLeft, 100, 75},     {lpLeftTopLeft, 96, 50},
+        {lpLeftCenterLeft, 96, 53}, {lpLeftBottomLeft, 96, 56}, {lpTopCenter, 170, 31},
+        {lpBottomCenter, 170, 75}, {lpRightTop, 304, 50},      {lpRightCenter, 304, 53},
+        {lpRighBottom, 304, 56},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PlaceAttachedLabel(c.position, control, TSize(60, 15), 50, 4), TPoint(c.x, c.y))
+            << int(c.position);
+}
+
+} // namespace
