@@ -8,6 +8,7 @@
 
 #include "platform/rtl/formatsettings.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace dropdowntest;
@@ -275,6 +276,43 @@ TEST_F(Calculator, PopupKeysCalculateAndEscapeReturnsToTheOpeningText)
     Calc->DropDownForm()->OnKeyDown(Calc->DropDownForm(), tab, TShiftState());
     EXPECT_FALSE(Calc->DroppedDown());
     EXPECT_EQ(Calc->Text(), QLatin1String("1.00")); // Tab keeps the text as it stands
+}
+
+TEST(CalculatorKeypad, SpecialKeysAreDrawnInTheirOwnColour)
+{
+    TForm *form = CreateNewForm<TForm>(nullptr);
+    auto *panel = new TCustomButtonPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 230, 150);
+    panel->BuildButtons();
+    form->Show();
+    auto inked = [&](const TButtonItem &b, QRgb colour) {
+        const QImage img = panel->Handle()->grab().toImage();
+        int n = 0;
+        for (int y = b.Top; y < b.Top + b.Height; ++y)
+            for (int x = b.Left; x < b.Left + b.Width; ++x)
+                n += (img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        return n;
+    };
+    const QRgb maroon = qRgb(0x80, 0, 0), black = qRgb(0, 0, 0);
+    EXPECT_GT(inked(panel->Buttons()[3], maroon), 0);  // "C"
+    EXPECT_EQ(inked(panel->Buttons()[11], maroon), 0); // "7"
+    EXPECT_GT(inked(panel->Buttons()[11], black), 0);
+    panel->ButtonAppearance()->Set(TButtonAppearance::SpecialTextColor, 0x00FF00);
+    EXPECT_EQ(inked(panel->Buttons()[3], maroon), 0);
+    EXPECT_GT(inked(panel->Buttons()[3], qRgb(0, 0xFF, 0)), 0);
+    delete form;
+}
+
+TEST_F(Calculator, ValueReadsAndWritesTheShownNumber)
+{
+    Calc->SetValue(2.5);
+    EXPECT_EQ(Calc->Text(), QLatin1String("2.50"));
+    EXPECT_DOUBLE_EQ(Calc->Value(), 2.5);
+    Calc->SetPlainText(QString());
+    EXPECT_EQ(Calc->Value(), 0.0);
+    Calc->SetPlainText(QStringLiteral("Error"));
+    EXPECT_EQ(Calc->Value(), 0.0);
 }
 
 } // namespace
