@@ -215,6 +215,13 @@ void TLoomWatch::SetAuto(bool Value)
     Invalidate();
 }
 
+void TLoomWatch::SetSettings(const TWatchSettings &Value)
+{
+    FSeconds = Value.Second;
+    FTimeOffset = Value.TimeOffset;
+    SetAuto(Value.Auto);
+}
+
 void TLoomWatch::SetShowAMPM(bool Value)
 {
     if (Value != FShowAMPM) {

@@ -54,6 +54,15 @@ struct TWatchAppearance
     THourMarkStyle HourMarkStyle = hmsLine;
 };
 
+// The clock's mode: the system time plus TimeOffset minutes, refreshed, when
+// Auto (the user cannot set it then); the second pointer only in that mode.
+struct TWatchSettings
+{
+    bool Auto = false;
+    bool Second = true;
+    int TimeOffset = 0;
+};
+
 // Hour (0..23), minute, second and millisecond of a time, whatever its day.
 void DecodeTimeOfDay(TDateTime T, int &H, int &M, int &S, int &MS);
 
@@ -73,6 +82,8 @@ public:
     void AppearanceChanged();
     TDateTime Time() const { return FTime; }
     void SetTime(TDateTime Value);
+    TWatchSettings Settings() const { return {FAuto, FSeconds, FTimeOffset}; }
+    void SetSettings(const TWatchSettings &Value);
     bool Auto() const { return FAuto; }
     void SetAuto(bool Value);
     bool ShowSeconds() const { return FSeconds; }

@@ -202,13 +202,13 @@ void TLoomTimePickerDropDown::BeforeDropDown()
     FPanelCtrl->SetColor(DropDownColor());
     FLoomWatch->Appearance() = FWatchAppearance;
     FLoomWatch->AppearanceChanged();
-    FLoomWatch->SetAuto(FWatchAuto);
+    FLoomWatch->SetSettings(FWatchSettings);
     FLoomWatch->SetShowAMPM(FShowWatchAMPM);
     FLoomWatch->SetShowNumbers(FShowWatchNumbers);
     FLoomWatch->SetAnimation(FAnimation);
     FLoomWatch->SetAnimationFactor(FAnimationFactor);
     FLoomWatch->OnChange = nullptr;
-    if (!FWatchAuto)
+    if (!FWatchSettings.Auto)
         FLoomWatch->SetTime(FTime);
     FLoomWatch->OnChange = [this](TObject *) { WatchChanged(); };
     if (!FShowTimePicker) {
@@ -244,7 +244,7 @@ void TLoomTimePickerDropDown::WatchChanged()
 
 void TLoomTimePickerDropDown::PickerChanged()
 {
-    if (!FDateTimePicker || !FLoomWatch || FWatchAuto)
+    if (!FDateTimePicker || !FLoomWatch || FWatchSettings.Auto)
         return;
     const TNotifyEvent keep = FLoomWatch->OnChange;
     FLoomWatch->OnChange = nullptr;

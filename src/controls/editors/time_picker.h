@@ -25,8 +25,8 @@ public:
     // The edit mask the text follows ("!90:00:00;1; " with seconds).
     QString EditMask() const { return FEditMask; }
     TWatchAppearance &WatchAppearance() { return FWatchAppearance; }
-    bool WatchAuto() const { return FWatchAuto; }
-    void SetWatchAuto(bool Value) { FWatchAuto = Value; }
+    // Copied into the clock at each opening.
+    TWatchSettings &WatchSettings() { return FWatchSettings; }
     bool ShowWatchAMPM() const { return FShowWatchAMPM; }
     void SetShowWatchAMPM(bool Value) { FShowWatchAMPM = Value; }
     bool ShowWatchNumbers() const { return FShowWatchNumbers; }
@@ -76,7 +76,7 @@ private:
     TLsgDateTimePicker *FDateTimePicker = nullptr;
     bool FShowTimePicker = false;
     TWatchAppearance FWatchAppearance;
-    bool FWatchAuto = false;
+    TWatchSettings FWatchSettings;
     bool FShowWatchAMPM = true, FShowWatchNumbers = true;
     bool FAnimation = true;
     int FAnimationFactor = 10;

@@ -285,3 +285,24 @@ TEST_F(Watch, AMPMBoxSlidesOneFramePerPixelOnTheInjectedClock)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Watch, AutomaticModeShowsTheSystemTimePlusTheOffset)
+{
+    Clock->SetSettings({true, true, 30});
+    int h, m, s, ms;
+    DecodeTime(Clock->CurrentTime(), h, m, s, ms);
+    EXPECT_EQ(h * 100 + m, 1030);
+    EXPECT_EQ(Steps.Active(), 1); // the refresh
+    Clock->HandleKey(VK_PRIOR); // the user cannot set it
+    DecodeTime(Clock->CurrentTime(), h, m, s, ms);
+    EXPECT_EQ(h * 100 + m, 1030);
+    Steps.Advance(61000);
+    DecodeTime(Clock->CurrentTime(), h, m, s, ms);
+    EXPECT_EQ(h * 100 + m, 1031);
+    Clock->SetSettings({false, true, 0});
+    EXPECT_EQ(Steps.Active(), 0);
+}
+
+} // namespace
