@@ -6,6 +6,7 @@
 #include "support/dropdown_pickers_demo.h"
 #include "support/grid_paint_demo.h"
 #include "support/page_control_demo.h"
+#include "support/time_editors_demo.h"
 
 #include "controls/grid/column_grid.h"
 #include "controls/grid/grid_settings.h"
@@ -51,6 +52,7 @@ LW_DISPLAY_WINDOW(Grid_Search_Bar, [] {
     grid->SearchFooter()->SetVisible(true);
     return host;
 });
+LW_DISPLAY_WINDOW(Time_Editors_Demo, [] { return CreateTimeEditorsDemoForm(); });
 // The picture of dragged cells: shown without a modal loop, never active.
 LW_DISPLAY_MAIN_WINDOW(Cell_Drag_Picture, [] {
     TForm *host = CreateNewForm<TForm>(Application);

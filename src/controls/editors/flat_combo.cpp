@@ -270,6 +270,31 @@ void TLsgComboBox::SetLabelAlwaysEnabled(bool Value)
         FLabel->SetEnabled(Value || Enabled());
 }
 
+TPoint PlaceAttachedLabel(TLabelPosition Position, const TRect &Control, TSize Label, int TextWidth, int Margin)
+{
+    const int h = Label.cy;
+    int top = Control.Top;
+    int left = Control.Left - TextWidth - Margin;
+    const int midTop = Control.Top + (Control.Height() - h) / 2, lowTop = Control.Bottom - h;
+    const int centred = Control.Left + (Control.Width() - Label.cx) / 2;
+    switch (Position) {
+    case lpLeftTop: break;
+    case lpLeftCenter: top = midTop; break;
+    case lpLeftBottom: top = lowTop; break;
+    case lpTopLeft: top = Control.Top - h - Margin; left = Control.Left; break;
+    case lpBottomLeft: top = Control.Bottom + Margin; left = Control.Left; break;
+    case lpLeftTopLeft: left = Control.Left - Margin; break;
+    case lpLeftCenterLeft: top = midTop; left = Control.Left - Margin; break;
+    case lpLeftBottomLeft: top = lowTop; left = Control.Left - Margin; break;
+    case lpTopCenter: top = Control.Top - h - Margin; left = centred; break;
+    case lpBottomCenter: top = Control.Bottom + Margin; left = centred; break;
+    case lpRightTop: left = Control.Right + Margin; break;
+    case lpRightCenter: top = midTop; left = Control.Right + Margin; break;
+    case lpRighBottom: top = lowTop; left = Control.Right + Margin; break;
+    }
+    return TPoint(left, top);
+}
+
 void TLsgComboBox::UpdateLabel()
 {
     if (!FLabel)
@@ -279,36 +304,9 @@ void TLsgComboBox::UpdateLabel()
     FLabel->SetTransparent(FLabelTransparent);
     const QFontMetrics fm(FLabel->Widget() ? FLabel->Widget()->font() : QFont());
     const int w = fm.horizontalAdvance(FLabel->Text().remove(u'&'));
-    const int h = FLabel->Height();
-    int top = Top();
-    int left = Left() - w - FLabelMargin;
-    switch (FLabelPosition) {
-    case lpLeftTop: break;
-    case lpLeftCenter: top = Top() + (Height() - h) / 2; break;
-    case lpLeftBottom: top = Top() + Height() - h; break;
-    case lpTopLeft: top = Top() - h - FLabelMargin; left = Left(); break;
-    case lpBottomLeft: top = Top() + Height() + FLabelMargin; left = Left(); break;
-    case lpLeftTopLeft: left = Left() - FLabelMargin; break;
-    case lpLeftCenterLeft: top = Top() + (Height() - h) / 2; left = Left() - FLabelMargin; break;
-    case lpLeftBottomLeft: top = Top() + Height() - h; left = Left() - FLabelMargin; break;
-    case lpTopCenter:
-        top = Top() - h - FLabelMargin;
-        left = Left() + (Width() - FLabel->Width()) / 2;
-        break;
-    case lpBottomCenter:
-        top = Top() + Height() + FLabelMargin;
-        left = Left() + (Width() - FLabel->Width()) / 2;
-        break;
-    case lpRightTop: left = Left() + Width() + FLabelMargin; break;
-    case lpRightCenter:
-        top = Top() + (Height() - h) / 2;
-        left = Left() + Width() + FLabelMargin;
-        break;
-    case lpRighBottom:
-        top = Top() + Height() - h;
-        left = Left() + Width() + FLabelMargin;
-        break;
-    }
+    const TPoint at = PlaceAttachedLabel(FLabelPosition, BoundsRect(), TSize(FLabel->Width(), FLabel->Height()), w,
+                                         FLabelMargin);
+    const int left = at.X, top = at.Y, h = FLabel->Height();
     FLabel->SetBounds(left, top, FLabel->Width(), h);
     FLabel->SetVisible(Visible());
 }

@@ -21,6 +21,10 @@ enum class TLabelPosition {
 };
 using enum TLabelPosition;
 
+// Where an attached caption label goes beside a control's bounds: its top
+// left corner for a label of the given size whose text is TextWidth wide.
+TPoint PlaceAttachedLabel(TLabelPosition Position, const TRect &Control, TSize Label, int TextWidth, int Margin);
+
 class TLsgComboBox : public TComboBox
 {
 public:
