@@ -30,6 +30,8 @@
 #include <array>
 #include <memory>
 
+class QPrinter;
+
 class TStream;
 class TCellGraphic;
 class TControlList;
@@ -1398,6 +1400,47 @@ public:
 
     TPrintGetPageNumEvent OnPrintGetPageNum;
     TScrollCellEvent OnScrollCell;
+
+    // ======== printing and print preview ========
+    // (loom_string_grid_print.cpp; the page layout lives in grid_print_layout,
+    //  measuring and drawing in grid_print_render). Pages are laid out in
+    //  0.1 mm; a rectangle outside the grid or wider than 512 columns raises.
+    using TPrintStartEvent = std::function<void(TObject *Sender, int NrOfPages, int &FromPage, int &ToPage)>;
+    using TPrintNewPageEvent = std::function<void(TObject *Sender, int ARow, bool &NewPage)>;
+    using TPrintCancelEvent = std::function<void(TObject *Sender, int PageNr, bool &Cancel)>;
+    using TPrintColumnWidthEvent = std::function<void(TObject *Sender, int ACol, int &Width)>;
+    using TFitToPageEvent = std::function<void(TObject *Sender, double &ScaleFactor, bool &Allow)>;
+    TPrintStartEvent OnPrintStart;
+    TPrintNewPageEvent OnPrintNewPage;
+    TPrintCancelEvent OnPrintCancel;
+    TPrintColumnWidthEvent OnPrintSetColumnWidth;
+    TFitToPageEvent OnFitToPage;
+    void Print();
+    void PrintRect(const TGridRect &Rect);
+    void PrintSelection();
+    void PrintGridRect(const TGridRect &Rect, bool SelectedOnly);
+    void PrintPreview(TCanvas *Canvas, const TRect &DisplayRect);
+    void PrintPreviewRect(TCanvas *Canvas, const TRect &DisplayRect, const TGridRect &Rect);
+    void PrintPreviewSelection(TCanvas *Canvas, const TRect &DisplayRect);
+    void PrintDraw(TCanvas *Canvas, const TRect &ARect);
+    void PrintDrawRect(TCanvas *Canvas, const TRect &ARect, const TGridRect &Rect);
+    void SelectPreviewPage(int Page) { FPrintPageFrom = FPrintPageTo = Page; }
+    int PrintPageCount() const { return FPrintPageNum; }
+    int MapFontHeight(int PointSize) const;
+    int MapFontSize(int Height) const;
+    // The printer the grid prints on (the system's default printer through
+    // CUPS); give it an output file name for PDF.
+    QPrinter *Printer();
+    // Skip counting the pages before printing (page numbers then carry no count).
+    bool FFastPrint = false;
+
+private:
+    void DrawPreviewPages(TCanvas *Canvas, const TRect &DisplayRect, const TGridRect &Rect, bool SelectedOnly,
+                          bool FirstPageOnly);
+    std::shared_ptr<QPrinter> FPrinter;
+    // ======== end of printing ========
+
+public:
 
 private:
     ITLoomStringGridSelect *FISelect = nullptr;
