@@ -31,6 +31,7 @@
 #include <memory>
 
 class QPrinter;
+class QMimeData;
 
 class TStream;
 class TCellGraphic;
@@ -1439,6 +1440,40 @@ private:
                           bool FirstPageOnly);
     std::shared_ptr<QPrinter> FPrinter;
     // ======== end of printing ========
+
+public:
+    // ======== clipboard ========
+    // (loom_string_grid_clipboard.cpp; texts and payloads in grid_clipboard).
+    // A copy offers plain text (tab/CR LF), an HTML table, RTF of the top-left
+    // cell when it holds RTF, and with AllowFmtClipboard the binary cell
+    // stream under gridclip::CellsMimeType. CopySelectionToClipboard,
+    // CutSelectionToClipboard and PasteSelectionFromClipboard (keys block)
+    // are defined there as well.
+    enum TClipOperation { coCopy, coCut };
+    // The states ImportNotification receives while pasting.
+    enum TImportState { isImportStart, isImportNewRow, isImportSelRow, isImportDone };
+    void CopyToClipBoard();
+    void CutToClipboard();
+    void CopyToClipBoardAsHTML();
+    QString GetSelectionAsText();
+    void SetSelectionAsText(const QString &Value);
+    void PasteFromClipboard();
+    // The clipboard contents for a rectangle (also what a drag carries).
+    QMimeData *CellsMimeData(const TGridRect &Rect, bool Disjunct);
+    // Pastes mime data at a cell; returns the number of cells pasted.
+    int PasteMimeDataAt(const QMimeData *Data, int ACol, int ARow, int &Rows, int &Cols);
+    int PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, const QString &Text);
+    QString SelectionToText(const TGridRect &Rect, bool Disjunct);
+    virtual void BeginPaste() {}
+    virtual void EndPaste() {}
+    virtual void MarkModified(const TPoint &Source, const TGridRect &Target, TClipOperation Operation);
+
+private:
+    void ClearCutCells(const TGridRect &Rect, bool Undoable);
+    void SmartFill(const TGridRect &Sel, int Count, int Rows, int Cols);
+    TClipOperation FClipLastOp = coCopy;
+    bool FPasteAll = false;
+    // ======== end of clipboard ========
 
 public:
 
