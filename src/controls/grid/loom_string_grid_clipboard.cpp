@@ -214,7 +214,8 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
         for (int k = 0; k < fields.size(); ++k) {
             ++count;
             const int c = ACol + k;
-            if (lastEmpty || c >= ColCount() || r >= RowCount())
+            // Fixed right columns and footer rows are never pasted over.
+            if (lastEmpty || c >= ColCount() - FixedRightCols() || r >= RowCount() - FixedFooters())
                 continue;
             const int rc = RealColIndex(c);
             if (!always && (IsFixed(c, r) || !IsEditable(rc, r)))
@@ -322,7 +323,7 @@ void TLoomStringGrid::SmartFill(const TGridRect &Sel, int Count, int Rows, int C
 {
     const bool always = FNavigation->AllowClipboardAlways();
     auto writable = [&](int c, int r) {
-        return c < ColCount() && r < RowCount() && (always || (!IsFixed(c, r) && IsEditable(RealColIndex(c), r)));
+        return c < ColCount() - FixedRightCols() && r < RowCount() - FixedFooters() && (always || (!IsFixed(c, r) && IsEditable(RealColIndex(c), r)));
     };
     auto put = [&](int c, int r, QString value) {
         if (!writable(c, r))
