@@ -4,6 +4,7 @@
 
 #include "support/dropdown_demo.h"
 #include "support/grid_paint_demo.h"
+#include "support/grid_print_demo.h"
 #include "support/page_control_demo.h"
 
 #include "controls/grid/column_grid.h"
@@ -39,6 +40,7 @@ LW_DISPLAY_WINDOW(Open_Project, [] { return FOpenConf = Make_Form<TFOpenConf>();
 LW_DISPLAY_WINDOW(Grid_Paint_Demo, [] { return CreateGridPaintDemoForm(); });
 LW_DISPLAY_WINDOW(Tab_Control_Demo, [] { return CreatePageControlDemoForm(); });
 LW_DISPLAY_WINDOW(Drop_Down_Demo, [] { return CreateDropDownDemoForm(); });
+LW_DISPLAY_WINDOW(Grid_Print_Preview, [] { return CreateGridPrintPreviewDemoForm(); });
 // The picture of dragged cells: shown without a modal loop, never active.
 LW_DISPLAY_MAIN_WINDOW(Cell_Drag_Picture, [] {
     TForm *host = CreateNewForm<TForm>(Application);

@@ -1476,6 +1476,36 @@ private:
     // ======== end of clipboard ========
 
 public:
+    // ======== drag and drop ========
+    // (loom_string_grid_drag.cpp; formats and payload readers in grid_drag).
+    // With DragDropSettings()->OleDropTarget the grid's window takes drops of
+    // text, RTF, files, URLs, grid cells and columns; StartCellDrag drags the
+    // selection (text, and the cell stream with AllowFmtClipboard).
+    using TOleDropFilesEvent = std::function<void(TObject *Sender, int ACol, int ARow, const QStringList &Files,
+                                                  bool &Allow)>;
+    using TOleDropURLEvent = std::function<void(TObject *Sender, int ACol, int ARow, const QString &URL)>;
+    using TOleDropColEvent = std::function<void(TObject *Sender, int ARow, int ACol, int DropCol)>;
+    using TOleDragOverEvent = std::function<void(TObject *Sender, int ARow, int ACol, bool &Allow)>;
+    TOleDropFilesEvent OnOleDropFiles;
+    TOleDropURLEvent OnOleDropURL;
+    TOleDropColEvent OnOleDropCol;
+    TOleDragOverEvent OnOleDragOver;
+    // Hands dropped data to the cell; returns whether anything was taken.
+    bool DropMimeDataAt(const QMimeData *Data, int ACol, int ARow);
+    // Whether a drag over a cell may drop there.
+    bool DragOverAllowed(const QMimeData *Data, int ACol, int ARow);
+    // Drags the selection (blocks until the drop); returns the effect taken:
+    // 0 none, 1 copy, 2 move (the dragged cells are then emptied).
+    int StartCellDrag();
+    int StartColumnDrag(int ACol);
+    // Switches the window's drop target on or off (follows OleDropTarget).
+    void UpdateDropTarget();
+
+private:
+    QObject *FDropFilter = nullptr;
+    // ======== end of drag and drop ========
+
+public:
 
 private:
     ITLoomStringGridSelect *FISelect = nullptr;
