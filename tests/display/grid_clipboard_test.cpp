@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace display;
@@ -111,6 +112,91 @@ TEST_F(DisplayGridClipboard, TextPutByOtherProgramsPastesCellForCell)
         xclip.kill();
         xclip.waitForFinished();
     }
+}
+
+} // namespace
+
+namespace {
+
+class DisplayGridDrag : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Available())
+            GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    }
+
+    static TLoomStringGrid *MakeGridWindow(int x, TForm *&form)
+    {
+        form = CreateNewForm<TForm>(nullptr);
+        form->SetBounds(x, 100, 360, 200);
+        auto *g = new TLoomStringGrid(form);
+        g->SetParent(form);
+        g->SetAlign(alClient);
+        g->SetColCount(4);
+        g->SetRowCount(5);
+        g->SetOptions(g->Options() + goEditing);
+        uitest::ShowActive(form);
+        return g;
+    }
+
+    static QPoint CellCentre(TLoomStringGrid *g, int c, int r)
+    {
+        const TRect rc = g->CellRect(c, r);
+        const TPoint p = g->ClientToScreen(TPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+        return {p.X, p.Y};
+    }
+};
+
+TEST_F(DisplayGridDrag, CellsDraggedToAnotherGridWindowMoveThere)
+{
+    TForm *fs = nullptr, *ft = nullptr;
+    TLoomStringGrid *source = MakeGridWindow(60, fs);
+    TLoomStringGrid *target = MakeGridWindow(560, ft);
+    source->SetCells(1, 1, QStringLiteral("m1"));
+    source->SetCells(2, 1, QStringLiteral("m2"));
+    source->SetSelection({1, 1, 2, 1});
+    target->DragDropSettings()->SetOleDropTarget(true);
+    target->UpdateDropTarget();
+    QElapsedTimer wait;
+    wait.start();
+    while ((!Exposed(fs->Handle()) || !Exposed(ft->Handle())) && wait.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    // The pointer goes down on the source; the drag loop then sees the
+    // pointer travel to the target and the button come up there.
+    const QPoint from = CellCentre(source, 1, 1);
+    const QPoint to = CellCentre(target, 2, 2);
+    Move_To(from);
+    Button_Down(1);
+    QApplication::processEvents();
+    // The press made (1,1) current; the drag takes the two cells.
+    source->SetSelection({1, 1, 2, 1});
+    int step = 0;
+    QTimer timer;
+    timer.setInterval(150);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        switch (step++) {
+        case 0: Move_To(from + QPoint(12, 4)); break;
+        case 1: Move_To(from + QPoint(40, 8)); break;
+        case 2: Move_To(to - QPoint(6, 0)); break;
+        case 3: Move_To(to); break;
+        case 4: Button_Up(1); break;
+        case 30: Key(QStringLiteral("Escape")); break; // a drag that never ended
+        default: break;
+        }
+    });
+    timer.start();
+    const int effect = source->StartCellDrag();
+    timer.stop();
+    EXPECT_EQ(effect, 2) << "a move";
+    EXPECT_EQ(target->Cells(2, 2), QStringLiteral("m1"));
+    EXPECT_EQ(target->Cells(3, 2), QStringLiteral("m2"));
+    EXPECT_EQ(source->Cells(1, 1), QString());
+    EXPECT_EQ(source->Cells(2, 1), QString());
+    delete fs;
+    delete ft;
 }
 
 } // namespace
