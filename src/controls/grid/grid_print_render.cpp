@@ -273,7 +273,9 @@ void TGridPrintJob::DrawRow(TLoMetricPainter &p, const TPrintStrip &strip, const
     for (const TPrintColumn &c : strip.Columns) {
         const int right = c.X + c.Width;
         p.ClipTo(c.X, top, right, bottom);
-        p.Text(c.X + FLayout.Spacing / 2, top - s, CellText(c.Col, row.Row), FFont, Qt::black);
+        const QStringList lines = CellText(c.Col, row.Row).split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i)
+            p.Text(c.X + FLayout.Spacing / 2, top - s - i * FInput.TextHeight, lines[i], FFont, Qt::black);
         p.NoClip();
         if (horiz) {
             p.Line(c.X, top, right, top, border, 1);
