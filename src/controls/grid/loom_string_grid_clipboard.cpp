@@ -1,6 +1,7 @@
 // Copy, cut and paste of the grid through the system clipboard (on X11 the
 // real CLIPBOARD selection, so other programs read and fill it).
 
+#include "controls/grid/grid_bin_codec.h"
 #include "controls/grid/grid_clipboard.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/grid/undo_redo.h"
@@ -254,6 +255,7 @@ int TLoomStringGrid::PasteMimeDataAt(const QMimeData *Data, int ACol, int ARow, 
         if (!stream)
             return 0;
         const gridbin::TGridHeader &h = stream->Header;
+        const int oldCols = ColCount(), oldRows = RowCount();
         BeginPaste();
         if (FNavigation->AllowClipboardColGrow() && h.ColCount + ACol >= ColCount())
             SetColCount(std::min(h.ColCount + ACol, MaxPasteCols));
@@ -266,7 +268,18 @@ int TLoomStringGrid::PasteMimeDataAt(const QMimeData *Data, int ACol, int ARow, 
             Rows = RowCount();
         }
         TMemoryStream ms(bytes);
-        LoadAtPointFromBinStream(TPoint(ACol, ARow), ms);
+        try {
+            LoadAtPointFromBinStream(TPoint(ACol, ARow), ms);
+        } catch (const EReadError &) {
+            // The loader places nothing of a stream it refuses; the growth
+            // made for it is taken back.
+            if (FNavigation->ClipboardPasteAction() == paInsert && h.RowCount > 0)
+                RemoveRowsEx(ARow, h.RowCount);
+            SetColCount(oldCols);
+            SetRowCount(oldRows);
+            EndPaste();
+            return 0;
+        }
         MarkModified(FClipTopLeft, {ACol, ARow, ACol + h.ColCount - 1, ARow + h.RowCount - 1}, FClipLastOp);
         EndPaste();
         return h.ColCount * h.RowCount;

@@ -1,6 +1,7 @@
 // Drag and drop of the grid through Qt's drag objects (XDND on X11): the
 // grid's window as drop target and the selection or a column as drag source.
 
+#include "controls/grid/grid_bin_codec.h"
 #include "controls/grid/grid_clipboard.h"
 #include "controls/grid/grid_drag.h"
 #include "controls/grid/loom_string_grid.h"
@@ -136,9 +137,13 @@ bool TLoomStringGrid::DropMimeDataAt(const QMimeData *Data, int ACol, int ARow)
         if (stream) {
             BeginPaste();
             TMemoryStream ms(*stream);
-            LoadAtPointFromBinStream(TPoint(ACol, ARow), ms);
+            try {
+                LoadAtPointFromBinStream(TPoint(ACol, ARow), ms);
+                taken = true;
+            } catch (const EReadError &) {
+                // Refused whole: nothing of it was placed.
+            }
             EndPaste();
-            taken = true;
         }
     } else if ((offered & dfRTF) && flags.RTFSwitch) {
         const QString rtf = gridclip::ReadRtfPayload(Data->data(QString::fromLatin1(RtfMimeType)));
