@@ -82,6 +82,8 @@ void TDragDropSettings::Assign(const TPersistent *Source)
     COPY(FOleAcceptURLs);
     COPY(FOleAppendRows);
     COPY(FShowCells);
+    COPY(FOleInsertRows);
+    COPY(FOleRemoveRows);
 }
 
 void TDragScrollOptions::Assign(const TPersistent *Source)

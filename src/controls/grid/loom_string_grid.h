@@ -1481,13 +1481,15 @@ public:
     // With DragDropSettings()->OleDropTarget the grid's window takes drops of
     // text, RTF, files, URLs, grid cells and columns; StartCellDrag drags the
     // selection (text, and the cell stream with AllowFmtClipboard).
-    using TOleDropFilesEvent = std::function<void(TObject *Sender, int ACol, int ARow, const QStringList &Files,
-                                                  bool &Allow)>;
-    using TOleDropURLEvent = std::function<void(TObject *Sender, int ACol, int ARow, const QString &URL)>;
+    using TOleDropEvent =
+        std::function<void(TObject *Sender, int ARow, int ACol, const QString &Data, bool &Allow)>;
     using TOleDropColEvent = std::function<void(TObject *Sender, int ARow, int ACol, int DropCol)>;
     using TOleDragOverEvent = std::function<void(TObject *Sender, int ARow, int ACol, bool &Allow)>;
-    TOleDropFilesEvent OnOleDropFiles;
-    TOleDropURLEvent OnOleDropURL;
+    using TOleDroppedEvent = std::function<void(TObject *Sender, const TGridRect &ARect)>;
+    TOleDropEvent OnOleDrop;     // text and rich text; a CSV file with row and column -1
+    TOleDropEvent OnOleDropURL;  // the URL; allowed, the cell takes it
+    TOleDropEvent OnOleDropFile; // one dropped file; a name with ".CSV" is loaded as delimited text
+    TOleDroppedEvent OnOleDropped;
     TOleDropColEvent OnOleDropCol;
     TOleDragOverEvent OnOleDragOver;
     // Hands dropped data to the cell; returns whether anything was taken.
@@ -1502,6 +1504,7 @@ public:
     void UpdateDropTarget();
 
 private:
+    bool DropTextAt(const QString &Text, int ACol, int ARow);
     QObject *FDropFilter = nullptr;
     // ======== end of drag and drop ========
 

@@ -130,7 +130,6 @@ bool TLoomStringGrid::DropMimeDataAt(const QMimeData *Data, int ACol, int ARow)
             OnOleDropCol(this, ARow, ACol, col);
         return col >= 0;
     }
-    int rows = 0, cols = 0;
     if (offered & dfGridCells) {
         // A payload that lies is not taken at all.
         const std::optional<QByteArray> stream = DecodeDropCells(Data->data(QString::fromLatin1(DropCellsMimeType)));
@@ -144,34 +143,74 @@ bool TLoomStringGrid::DropMimeDataAt(const QMimeData *Data, int ACol, int ARow)
                 // Refused whole: nothing of it was placed.
             }
             EndPaste();
+            if (taken && OnOleDropped)
+                OnOleDropped(this, Selection());
         }
     } else if ((offered & dfRTF) && flags.RTFSwitch) {
         const QString rtf = gridclip::ReadRtfPayload(Data->data(QString::fromLatin1(RtfMimeType)));
-        if (!rtf.isEmpty() && IsEditable(RealColIndex(ACol), ARow)) {
+        bool allow = !rtf.isEmpty();
+        if (allow && OnOleDrop)
+            OnOleDrop(this, ARow, ACol, rtf, allow);
+        if (allow) {
             StoreCellValue(RealColIndex(ACol), ARow, rtf);
             taken = true;
         }
     } else if ((offered & dfText) && flags.Text && !(offered & dfURL)) {
-        taken = PasteTextAtCell(ACol, ARow, rows, cols, Data->text()) > 0;
+        taken = DropTextAt(Data->text(), ACol, ARow);
     }
     if ((offered & dfFile) && flags.Files) {
         const QStringList files = DroppedFiles(*Data);
-        bool allow = true;
-        if (OnOleDropFiles)
-            OnOleDropFiles(this, ACol, ARow, files, allow);
-        taken = taken || (!files.isEmpty() && allow);
+        // Only a single file is taken; a list of several is left alone.
+        if (files.size() == 1) {
+            bool allow = true;
+            if (OnOleDropFile)
+                OnOleDropFile(this, ARow, ACol, files.front(), allow);
+            if (allow && files.front().toUpper().contains(QStringLiteral(".CSV"))) {
+                if (OnOleDrop)
+                    OnOleDrop(this, -1, -1, files.front(), allow);
+                if (allow)
+                    LoadFromCSV(files.front());
+            }
+            taken = taken || allow;
+        }
     }
     if ((offered & dfURL) && flags.URLs && !(offered & dfFile)) {
         const QString url = Data->urls().isEmpty() ? Data->text() : Data->urls().front().toString();
+        bool allow = true;
         if (OnOleDropURL)
-            OnOleDropURL(this, ACol, ARow, url);
-        taken = true;
+            OnOleDropURL(this, ARow, ACol, url, allow);
+        if (allow) {
+            StoreCellValue(RealColIndex(ACol), ARow, url);
+            taken = true;
+        }
     }
     if (taken) {
         SetGridModified(true);
         Repaint();
     }
     return taken;
+}
+
+bool TLoomStringGrid::DropTextAt(const QString &Text, int ACol, int ARow)
+{
+    int cols = 0, lines = 0;
+    gridclip::MeasureTabText(Text, cols, lines);
+    const int breaks = lines - 1;
+    bool allow = true;
+    if (OnOleDrop)
+        OnOleDrop(this, ARow, ACol, Text, allow);
+    if (!allow)
+        return false;
+    if (DragDropSettings()->OleInsertRows())
+        InsertRows(ARow, breaks + 1);
+    ACol = std::max(ACol, FixedCols());
+    int rows = 0, pasted = 0;
+    if (PasteTextAtCell(ACol, ARow, rows, pasted, Text) <= 0)
+        return false;
+    SetSelection({ACol, ARow, std::min(ColCount() - 1, ACol + cols - 1), std::min(RowCount() - 1, ARow + breaks)});
+    if (OnOleDropped)
+        OnOleDropped(this, Selection());
+    return true;
 }
 
 int TLoomStringGrid::StartCellDrag()
@@ -195,7 +234,12 @@ int TLoomStringGrid::StartCellDrag()
                                    Navigation()->AllowRTFClipboard()));
     const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     if (done == Qt::MoveAction) {
-        // Moved away: the dragged cells are emptied here.
+        // Moved away: the dragged rows go, or the dragged cells are emptied.
+        if (DragDropSettings()->OleRemoveRows()) {
+            RemoveRowsEx(sel.Top, sel.Bottom - sel.Top + 1);
+            SetGridModified(true);
+            return 2;
+        }
         BeginUpdate();
         for (int r = sel.Top; r <= sel.Bottom && r < RowCount(); ++r)
             for (int c = sel.Left; c <= sel.Right && c < ColCount(); ++c)

@@ -130,12 +130,29 @@ TEST_F(GridDrop, CellsTextFilesAndColumnsDropAtTheCell)
     EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("y"));
     EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("z"));
 
+    // Files: exactly one is taken; two are left alone.
     QStringList got;
-    Grid->OnOleDropFiles = [&](TObject *, int, int, const QStringList &files, bool &) { got = files; };
-    QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.csv")), QUrl(QStringLiteral("https://x.invalid/"))});
-    EXPECT_TRUE(Grid->DropMimeDataAt(&files, 1, 1));
-    EXPECT_EQ(got, QStringList{QStringLiteral("/tmp/a.csv")});
+    Grid->OnOleDropFile = [&](TObject *, int, int, const QString &file, bool &allow) {
+        got << file;
+        allow = false;
+    };
+    QMimeData one;
+    one.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))});
+    Grid->DropMimeDataAt(&one, 1, 1);
+    QMimeData two;
+    two.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")), QUrl::fromLocalFile(QStringLiteral("/tmp/b"))});
+    EXPECT_FALSE(Grid->DropMimeDataAt(&two, 1, 1));
+    EXPECT_EQ(got, QStringList{QStringLiteral("/tmp/a.txt")});
+
+    // A URL goes into the cell unless refused.
+    QMimeData url;
+    url.setUrls({QUrl(QStringLiteral("https://example.invalid/x"))});
+    ASSERT_TRUE(Grid->DropMimeDataAt(&url, 4, 4));
+    EXPECT_EQ(Grid->Cells(4, 4), QStringLiteral("https://example.invalid/x"));
+    Grid->OnOleDropURL = [](TObject *, int, int, const QString &, bool &allow) { allow = false; };
+    Grid->SetCells(4, 4, QString());
+    EXPECT_FALSE(Grid->DropMimeDataAt(&url, 4, 4));
+    EXPECT_EQ(Grid->Cells(4, 4), QString());
 
     // Columns are taken only by a grid that handles them.
     std::unique_ptr<QMimeData> col(MakeDragData(QString(), QString(), QByteArray(), 2, false));
@@ -148,6 +165,31 @@ TEST_F(GridDrop, CellsTextFilesAndColumnsDropAtTheCell)
     // Off as a target: nothing is taken.
     Grid->DragDropSettings()->SetOleDropTarget(false);
     EXPECT_FALSE(Grid->DragOverAllowed(&text, 1, 1));
+}
+
+TEST_F(GridDrop, TextDropInsertsRowsAndSelectsTheBlock)
+{
+    Grid->SetCells(2, 2, QStringLiteral("old"));
+    Grid->DragDropSettings()->SetOleInsertRows(true);
+    TGridRect dropped{};
+    Grid->OnOleDropped = [&](TObject *, const TGridRect &r) { dropped = r; };
+    QMimeData text;
+    text.setText(QStringLiteral("a\tb\tc\nd\te\tf\ng\th\ti"));
+    ASSERT_TRUE(Grid->DropMimeDataAt(&text, 1, 2));
+    EXPECT_EQ(Grid->RowCount(), 9);
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("a"));
+    EXPECT_EQ(Grid->Cells(3, 4), QStringLiteral("i"));
+    EXPECT_EQ(Grid->Cells(2, 5), QStringLiteral("old")); // moved down by the inserted rows
+    const TGridRect want{1, 2, 3, 4};
+    EXPECT_EQ(dropped.Left, want.Left);
+    EXPECT_EQ(dropped.Top, want.Top);
+    EXPECT_EQ(dropped.Right, want.Right);
+    EXPECT_EQ(dropped.Bottom, want.Bottom);
+
+    // A refused drop changes nothing.
+    Grid->OnOleDrop = [](TObject *, int, int, const QString &, bool &allow) { allow = false; };
+    EXPECT_FALSE(Grid->DropMimeDataAt(&text, 1, 1));
+    EXPECT_EQ(Grid->RowCount(), 9);
 }
 
 TEST_F(GridDrop, LyingCellsAreNotTaken)
