@@ -79,7 +79,7 @@ void BM_CopyAsHtml(benchmark::State &state)
     TLoomStringGrid &g = Source();
     for (auto _ : state)
         benchmark::DoNotOptimize(gridclip::BuildHtmlTable(0, 0, Cols - 1, Rows - 1, nullptr, nullptr,
-                                                          [&](int c, int r) { return g.GridCells(c, r); })
+                                                          [&](int c, int r) { return g.CellView(c, r); })
                                      .size());
 }
 BENCHMARK(BM_CopyAsHtml)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -158,5 +158,23 @@ void BM_PrintToPdf(benchmark::State &state)
     state.counters["pages"] = g.PrintPageCount();
 }
 BENCHMARK(BM_PrintToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+namespace {
+
+// What reading the cells alone costs (the floor under every copy).
+void BM_ReadCellsOnly(benchmark::State &state)
+{
+    TLoomStringGrid &g = Source();
+    for (auto _ : state) {
+        qsizetype n = 0;
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c)
+                n += g.GridCells(c, r).size();
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_ReadCellsOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

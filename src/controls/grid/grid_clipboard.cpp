@@ -25,22 +25,33 @@ QString CopyField(const QString &text, const TCopyOptions &options)
 }
 
 QString BuildTextBlock(int left, int top, int right, int bottom, const std::function<bool(int)> &rowTaken,
-                       const std::function<bool(int)> &colTaken, const std::function<QString(int, int)> &field,
+                       const std::function<bool(int)> &colTaken, const std::function<QStringView(int, int)> &field,
                        const TCopyOptions &options)
 {
     QString out;
-    const qsizetype cells = qsizetype(right - left + 1) * (bottom - top + 1);
-    out.reserve(std::min<qsizetype>(cells * 8, qsizetype(1) << 28));
+    // Room from the first rows' length, so that the block is not copied
+    // over and over while it grows.
+    qsizetype sample = 0;
+    const int sampleRows = std::min(bottom - top + 1, 32);
+    for (int r = top; r < top + sampleRows; ++r)
+        for (int c = left; c <= right; ++c)
+            sample += field(c, r).size() + 1;
+    const qsizetype estimate = sample / std::max(1, sampleRows) * (qsizetype(bottom - top) + 1) * 11 / 10 + 16;
+    out.reserve(std::min<qsizetype>(estimate, qsizetype(1) << 28));
+    std::vector<char> cols(static_cast<size_t>(right - left + 1), 1);
+    if (colTaken)
+        for (int c = left; c <= right; ++c)
+            cols[c - left] = colTaken(c);
     for (int r = top; r <= bottom; ++r) {
         if (rowTaken && !rowTaken(r))
             continue;
         for (int c = left; c <= right; ++c) {
-            if (colTaken && !colTaken(c))
+            if (!cols[c - left])
                 continue;
-            const QString text = field(c, r);
+            const QStringView text = field(c, r);
             // Plain fields go in as they are: no copy of each cell's text.
             if (text.contains(QLatin1Char('\r')) || (!options.CopyHTMLTags && text.contains(QStringLiteral("</"))))
-                out += CopyField(text, options);
+                out += CopyField(text.toString(), options);
             else
                 out += text;
             if (c != right)
@@ -53,7 +64,7 @@ QString BuildTextBlock(int left, int top, int right, int bottom, const std::func
 }
 
 QString BuildHtmlTable(int left, int top, int right, int bottom, const std::function<bool(int)> &rowTaken,
-                       const std::function<bool(int)> &colTaken, const std::function<QString(int, int)> &field)
+                       const std::function<bool(int)> &colTaken, const std::function<QStringView(int, int)> &field)
 {
     QString out;
     const qsizetype cells = qsizetype(right - left + 1) * (bottom - top + 1);
@@ -67,18 +78,26 @@ QString BuildHtmlTable(int left, int top, int right, int bottom, const std::func
             if (colTaken && !colTaken(c))
                 continue;
             out += QStringLiteral("<td>");
-            const QString text = field(c, r);
-            for (const QChar ch : text) {
-                switch (ch.unicode()) {
-                case '&': out += QStringLiteral("&amp;"); break;
-                case '<': out += QStringLiteral("&lt;"); break;
-                case '>': out += QStringLiteral("&gt;"); break;
-                case '"': out += QStringLiteral("&quot;"); break;
-                case '\r': break;
-                case '\n': out += QStringLiteral("<br>"); break;
-                default: out += ch;
-                }
+            const QStringView text = field(c, r);
+            // Runs of plain characters go in whole; only the few special
+            // ones are replaced.
+            qsizetype run = 0;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const char16_t ch = text[i].unicode();
+                const char *rep = ch == u'&'    ? "&amp;"
+                                  : ch == u'<'  ? "&lt;"
+                                  : ch == u'>'  ? "&gt;"
+                                  : ch == u'"'  ? "&quot;"
+                                  : ch == u'\n' ? "<br>"
+                                  : ch == u'\r' ? ""
+                                                : nullptr;
+                if (!rep)
+                    continue;
+                out += text.mid(run, i - run);
+                out += QLatin1String(rep);
+                run = i + 1;
             }
+            out += text.mid(run);
             out += QStringLiteral("</td>");
         }
         out += QStringLiteral("</tr>\r\n");

@@ -39,14 +39,15 @@ struct TCopyOptions
 QString CopyField(const QString &text, const TCopyOptions &options);
 
 // Builds the block: fields joined by tabs, each taken row followed by CR LF
-// when there is more than one row. field(c, r) gives the saved text.
+// when there is more than one row. field(c, r) gives the saved text (a view
+// that must stay valid while the block is built).
 QString BuildTextBlock(int left, int top, int right, int bottom, const std::function<bool(int)> &rowTaken,
-                       const std::function<bool(int)> &colTaken, const std::function<QString(int, int)> &field,
+                       const std::function<bool(int)> &colTaken, const std::function<QStringView(int, int)> &field,
                        const TCopyOptions &options);
 
 // The same cells as an HTML table (texts escaped, line breaks as <br>).
 QString BuildHtmlTable(int left, int top, int right, int bottom, const std::function<bool(int)> &rowTaken,
-                       const std::function<bool(int)> &colTaken, const std::function<QString(int, int)> &field);
+                       const std::function<bool(int)> &colTaken, const std::function<QStringView(int, int)> &field);
 
 // A text block split into lines and fields: lines end at CR (a LF after it is
 // skipped) or at a lone LF; fields at tabs. A field with a line feed loses a

@@ -134,6 +134,52 @@ QString TGridPrintJob::CellText(int col, int row) const
     return FGrid.Cells(col, row);
 }
 
+int TGridPrintJob::TextWidth(const QString &text) const
+{
+    // Plain Latin text is summed from a table of character advances (no
+    // shaping per cell, which would dominate the layout of large grids);
+    // anything else is measured whole.
+    if (FAdvance.empty()) {
+        const QFontMetrics fm(FFont);
+        FAdvance.resize(256);
+        for (int ch = 0; ch < 256; ++ch)
+            FAdvance[ch] = fm.horizontalAdvance(QChar(ch));
+    }
+    int w = 0;
+    for (const QChar ch : text) {
+        if (ch.unicode() >= 256)
+            return QFontMetrics(FFont).horizontalAdvance(text);
+        w += FAdvance[ch.unicode()];
+    }
+    return w;
+}
+
+void TGridPrintJob::MeasureCells() const
+{
+    FColWidths.assign(static_cast<size_t>(FInput.Right) + 1, 0);
+    FRowLines.assign(static_cast<size_t>(FInput.Bottom) + 1, 1);
+    auto measure = [&](int r) {
+        for (int c = 0; c <= FInput.Right; ++c) {
+            if (c < FInput.Left && !(FInput.RepeatFixedCols && c < FInput.FixedCols))
+                continue;
+            const QString text = CellText(c, r);
+            if (!text.contains(QLatin1Char('\n'))) {
+                FColWidths[c] = std::max(FColWidths[c], TextWidth(text));
+                continue;
+            }
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            FRowLines[r] = std::max<int>(FRowLines[r], static_cast<int>(lines.size()));
+            for (const QString &l : lines)
+                FColWidths[c] = std::max(FColWidths[c], TextWidth(l));
+        }
+    };
+    if (FInput.RepeatFixedRows)
+        for (int r = 0; r < std::min(FInput.FixedRows, FInput.Top); ++r)
+            measure(r);
+    for (int r = FInput.Top; r <= FInput.Bottom; ++r)
+        measure(r);
+}
+
 int TGridPrintJob::MeasureColumn(int col) const
 {
     TPrintSettings &ps = *FGrid.PrintSettings();
@@ -141,19 +187,7 @@ int TGridPrintJob::MeasureColumn(int col) const
         return static_cast<int>(std::lround(FGrid.ColWidths(col) * 254.0 / FScreenDpi));
     if (ps.UseFixedWidth())
         return ps.FixedWidth();
-    const QFontMetrics fm(FFont);
-    int widest = 0;
-    auto measure = [&](int r) {
-        const QStringList lines = CellText(col, r).split(QLatin1Char('\n'));
-        for (const QString &l : lines)
-            widest = std::max(widest, fm.horizontalAdvance(l));
-    };
-    if (FInput.RepeatFixedRows)
-        for (int r = 0; r < std::min(FInput.FixedRows, FInput.Top); ++r)
-            measure(r);
-    for (int r = FInput.Top; r <= FInput.Bottom; ++r)
-        measure(r);
-    return widest;
+    return FColWidths[col];
 }
 
 int TGridPrintJob::MeasureRow(int row) const
@@ -163,10 +197,7 @@ int TGridPrintJob::MeasureRow(int row) const
         return static_cast<int>(std::lround(FGrid.RowHeights(row) * 254.0 / FScreenDpi)) - 4;
     if (ps.UseFixedHeight())
         return ps.FixedHeight();
-    int lines = 1;
-    for (int c = FInput.Left; c <= FInput.Right; ++c)
-        lines = std::max<int>(lines, static_cast<int>(CellText(c, row).count(QLatin1Char('\n'))) + 1);
-    const int h = lines * FInput.TextHeight;
+    const int h = FRowLines[row] * FInput.TextHeight;
     return h + h / 8;
 }
 
@@ -174,6 +205,8 @@ const TPrintLayout &TGridPrintJob::Layout(int pageWidth, int pageHeight)
 {
     FInput.PageWidth = pageWidth;
     FInput.PageHeight = pageHeight;
+    if (FInput.Right < MaxPrintColumns)
+        MeasureCells();
     TPrintLayoutHooks hooks;
     hooks.ColWidth = [this](int c) { return MeasureColumn(c); };
     hooks.RowHeight = [this](int r) { return MeasureRow(r); };

@@ -72,6 +72,8 @@ public:
     void DrawPage(TLoMetricPainter &p, int page, int pageCount) const;
 
 private:
+    int TextWidth(const QString &text) const;
+    void MeasureCells() const;
     int MeasureColumn(int col) const;
     int MeasureRow(int row) const;
     QString CellText(int col, int row) const;
@@ -86,6 +88,8 @@ private:
     QFont FFont, FHeaderFont, FFooterFont;
     TPrintLayoutInput FInput;
     TPrintLayout FLayout;
+    // Measured once per layout: widest line per column, lines per row.
+    mutable std::vector<int> FColWidths, FRowLines, FAdvance;
 };
 
 } // namespace gridprint

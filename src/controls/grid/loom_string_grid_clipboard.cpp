@@ -62,7 +62,7 @@ QString TLoomStringGrid::SelectionToText(const TGridRect &Rect, bool Disjunct)
         colTaken = [this](int col) { return ColSelect(col); };
     return BuildTextBlock(r.Left, r.Top, std::min(r.Right, ColCount() - 1), std::min(r.Bottom, RowCount() - 1),
                           rowTaken, colTaken,
-                          [this](int c, int row) { return GridCells(RealColIndex(c), row); }, opt);
+                          [this](int c, int row) { return CellView(RealColIndex(c), row); }, opt);
 }
 
 QMimeData *TLoomStringGrid::CellsMimeData(const TGridRect &Rect, bool Disjunct)
@@ -73,7 +73,7 @@ QMimeData *TLoomStringGrid::CellsMimeData(const TGridRect &Rect, bool Disjunct)
     auto data = std::make_unique<QMimeData>();
     data->setText(SelectionToText(r, Disjunct));
     data->setHtml(BuildHtmlTable(r.Left, r.Top, r.Right, r.Bottom, nullptr, nullptr,
-                                 [this](int c, int row) { return GridCells(RealColIndex(c), row); }));
+                                 [this](int c, int row) { return CellView(RealColIndex(c), row); }));
     if (FNavigation->AllowRTFClipboard()) {
         const QString tl = GridCells(RealColIndex(r.Left), r.Top);
         if (tl.contains(QStringLiteral("{\\")))

@@ -25,6 +25,15 @@ QString TGridCellStore::Row::Text(int col) const
     return QString(reinterpret_cast<const QChar *>(chars.data() + start), qsizetype(end - start));
 }
 
+QStringView TGridCellStore::Row::TextView(int col) const
+{
+    if (col < 0 || std::size_t(col) >= ends.size())
+        return {};
+    const std::uint32_t start = col == 0 ? 0 : ends[std::size_t(col) - 1];
+    const std::uint32_t end = ends[std::size_t(col)];
+    return QStringView(chars.data() + start, qsizetype(end - start));
+}
+
 void TGridCellStore::Row::SetText(int col, const QString &text, int columnHint)
 {
     const std::size_t c = std::size_t(col);
@@ -177,6 +186,12 @@ QString TGridCellStore::Text(int col, int row) const
 {
     const Row *r = FindRow(row);
     return r ? r->Text(col) : QString();
+}
+
+QStringView TGridCellStore::TextView(int col, int row) const
+{
+    const Row *r = FindRow(row);
+    return r ? r->TextView(col) : QStringView();
 }
 
 void TGridCellStore::SetText(int col, int row, const QString &text)

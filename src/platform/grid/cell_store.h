@@ -30,6 +30,8 @@ public:
     static constexpr int MaxColumns = 1 << 20;
 
     QString Text(int col, int row) const;
+    // The text without a copy; valid until the store is next changed.
+    QStringView TextView(int col, int row) const;
     // Writing a negative index or a column from MaxColumns on raises
     // EInvalidGridOperation; an empty text for a cell never written stores nothing.
     void SetText(int col, int row, const QString &text);
@@ -75,6 +77,7 @@ private:
         std::vector<TObject *> objects;  // empty until the row gets an object
         bool Empty() const { return chars.empty() && objects.empty(); }
         QString Text(int col) const;
+        QStringView TextView(int col) const;
         void SetText(int col, const QString &text, int columnHint);
         TObject *Object(int col) const;
         void SetObject(int col, TObject *object);

@@ -32,6 +32,8 @@ public:
     // for calls through a base pointer too.
     virtual QString Cells(int ACol, int ARow) const { return FStore.Text(ACol, ARow); }
     virtual void SetCells(int ACol, int ARow, const QString &value);
+    // The stored text without a copy (no cell rules); valid until a cell changes.
+    QStringView CellView(int ACol, int ARow) const { return FStore.TextView(ACol, ARow); }
     TObject *Objects(int ACol, int ARow) const { return FStore.Object(ACol, ARow); }
     void SetObjects(int ACol, int ARow, TObject *value);
 

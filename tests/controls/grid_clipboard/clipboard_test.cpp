@@ -78,7 +78,7 @@ TEST(ClipboardText, FieldsAndBlocks)
     for (const Case &c : cases) {
         const int cols = int(c.Cells.size()) / c.Rows;
         const QString got = BuildTextBlock(0, 0, cols - 1, c.Rows - 1, nullptr, nullptr,
-                                           [&](int col, int r) { return c.Cells[r * cols + col]; }, {});
+                                           [&](int col, int r) { return QStringView(c.Cells[r * cols + col]); }, {});
         EXPECT_EQ(got, c.Expected);
     }
     TCopyOptions excel;
