@@ -22,6 +22,7 @@ TEST(GridCellStore, NeverWrittenCellsAreEmptyForAnyIndex)
     store.SetText(2, 3, QStringLiteral("x"));
     for (auto [c, r] : {std::pair{0, 0}, {-1, 3}, {2, -1}, {1000, 3}, {2, 1000000}, {-5, -5}}) {
         EXPECT_EQ(store.Text(c, r), QString()) << c << "," << r;
+        EXPECT_TRUE(store.TextView(c, r).isEmpty()) << c << "," << r;
         EXPECT_EQ(store.Object(c, r), nullptr) << c << "," << r;
     }
 }
@@ -43,6 +44,10 @@ TEST(GridCellStore, TextsOfARowStayApartWhenNeighboursChangeLength)
     store.SetText(0, 0, QStringLiteral("s"));
     EXPECT_EQ(store.Text(0, 0), QStringLiteral("s"));
     EXPECT_EQ(store.Text(4, 0), QStringLiteral("five"));
+    // The views read the same texts without a copy, also in a far row.
+    store.SetText(2, 500000, QStringLiteral("far"));
+    for (auto [c, r] : {std::pair{0, 0}, {1, 0}, {3, 0}, {4, 0}, {2, 500000}})
+        EXPECT_EQ(store.TextView(c, r), store.Text(c, r)) << c << "," << r;
 }
 
 TEST(GridCellStore, ObjectsAreKeptBesideTheTextsAndNotOwned)
