@@ -117,4 +117,28 @@ QMimeData *MakeDragData(const QString &text, const QString &rtf, const QByteArra
     return d;
 }
 
+namespace {
+
+QString CutWithDots(const QString &s, int max)
+{
+    return s.size() > max ? s.left(max) + QStringLiteral("...") : s;
+}
+
+} // namespace
+
+QString BalloonText(const QString &plain)
+{
+    qsizetype i = 0;
+    while (i < plain.size() && (plain[i] == u'\t' || plain[i] == u'\r' || plain[i] == u'\n'))
+        ++i;
+    QString t = plain.mid(i);
+    t.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return CutWithDots(t, 2048);
+}
+
+QString BalloonTitle(const QString &title)
+{
+    return title.isEmpty() ? QStringLiteral(" ") : CutWithDots(title, 100);
+}
+
 } // namespace griddrag

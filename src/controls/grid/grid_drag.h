@@ -60,4 +60,10 @@ QStringList DroppedFiles(const QMimeData &data);
 QMimeData *MakeDragData(const QString &text, const QString &rtf, const QByteArray &stream, int col,
                         bool rtfSwitch);
 
+// The balloon text of a cell's plain text: tabs become blanks, leading tabs,
+// CR and LF are dropped, cut to 2048 characters with "..."; the title is at
+// least one blank and cut to 100 characters with "...".
+QString BalloonText(const QString &plain);
+QString BalloonTitle(const QString &title);
+
 } // namespace griddrag

@@ -30,6 +30,8 @@
 #include <array>
 #include <memory>
 
+#include <QPointer>
+
 class QPrinter;
 class QMimeData;
 
@@ -1502,10 +1504,22 @@ public:
     int StartColumnDrag(int ACol);
     // Switches the window's drop target on or off (follows OleDropTarget).
     void UpdateDropTarget();
+    // Balloon hints: one tip window while BalloonSettings()->Enable() is on.
+    using TCellBalloonEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, QString &ATitle, QString &AText, int &AIcon)>;
+    TCellBalloonEvent OnCellBalloon;
+    void BalloonInit();
+    void BalloonDone();
+    bool BalloonActive() const { return !FBalloonWindow.isNull(); }
+    // Shows the balloon of a cell at a screen point (nothing when off).
+    void ShowCellBalloon(int ACol, int ARow, const TPoint &ScreenPos);
+    QWidget *BalloonWindow() const { return FBalloonWindow.data(); }
 
 private:
     bool DropTextAt(const QString &Text, int ACol, int ARow);
     QObject *FDropFilter = nullptr;
+    // Cleared by Qt when the grid's window takes the tip down with it.
+    QPointer<QWidget> FBalloonWindow;
     // ======== end of drag and drop ========
 
 public:

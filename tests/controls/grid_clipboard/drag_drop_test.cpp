@@ -205,3 +205,50 @@ TEST_F(GridDrop, LyingCellsAreNotTaken)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Balloon, TextAndTitleCuts)
+{
+    struct Case
+    {
+        QString In, Out;
+    };
+    const Case texts[] = {
+        {"\t\r\nab\tc", "ab c"},
+        {QString(2049, u'x'), QString(2048, u'x') + "..."},
+        {QString(2048, u'y'), QString(2048, u'y')},
+    };
+    for (const Case &c : texts)
+        EXPECT_EQ(BalloonText(c.In), c.Out);
+    EXPECT_EQ(BalloonTitle(QString()), " ");
+    EXPECT_EQ(BalloonTitle(QString(101, u't')), QString(100, u't') + "...");
+}
+
+TEST_F(GridDrop, BalloonWindowFollowsEnableOnceAtMost)
+{
+    TBalloonSettings *b = Grid->BalloonSettings();
+    EXPECT_FALSE(Grid->BalloonActive());
+    b->SetEnable(true);
+    ASSERT_TRUE(Grid->BalloonActive());
+    QWidget *first = Grid->BalloonWindow();
+    Grid->BalloonInit(); // a second init makes no second window
+    EXPECT_EQ(Grid->BalloonWindow(), first);
+    b->SetEnable(false);
+    EXPECT_FALSE(Grid->BalloonActive());
+    b->SetEnable(true);
+    EXPECT_TRUE(Grid->BalloonActive());
+
+    Grid->SetCells(2, 2, QStringLiteral("<b>bold</b>\tcell"));
+    QString seenText;
+    Grid->OnCellBalloon = [&](TObject *, int, int, QString &title, QString &text, int &) {
+        seenText = text;
+        title = QStringLiteral("T");
+    };
+    Grid->ShowCellBalloon(2, 2, TPoint(10, 10));
+    EXPECT_EQ(seenText, QStringLiteral("bold cell"));
+    EXPECT_TRUE(Grid->BalloonWindow()->isVisible());
+    Grid->ShowCellBalloon(99, 2, TPoint(10, 10)); // no such cell: nothing new
+}
+
+} // namespace
