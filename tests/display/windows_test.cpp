@@ -5,6 +5,7 @@
 #include "support/dropdown_demo.h"
 #include "support/dropdown_pickers_demo.h"
 #include "support/grid_paint_demo.h"
+#include "support/grid_print_demo.h"
 #include "support/page_control_demo.h"
 #include "support/time_editors_demo.h"
 
@@ -53,6 +54,7 @@ LW_DISPLAY_WINDOW(Grid_Search_Bar, [] {
     return host;
 });
 LW_DISPLAY_WINDOW(Time_Editors_Demo, [] { return CreateTimeEditorsDemoForm(); });
+LW_DISPLAY_WINDOW(Grid_Print_Preview, [] { return CreateGridPrintPreviewDemoForm(); });
 // The picture of dragged cells: shown without a modal loop, never active.
 LW_DISPLAY_MAIN_WINDOW(Cell_Drag_Picture, [] {
     TForm *host = CreateNewForm<TForm>(Application);

@@ -60,6 +60,8 @@ void TDragDropSettings::Assign(const TPersistent *Source)
     COPY(FOleAcceptURLs);
     COPY(FOleAppendRows);
     COPY(FShowCells);
+    COPY(FOleInsertRows);
+    COPY(FOleRemoveRows);
 }
 
 void TDragScrollOptions::Assign(const TPersistent *Source)

@@ -133,6 +133,8 @@ public:
     GRID_PROP(bool, OleEntireRows, false)
     GRID_PROP(bool, OleAppendRows, false)
     GRID_PROP(bool, ShowCells, true)
+    GRID_PROP(bool, OleInsertRows, false)
+    GRID_PROP(bool, OleRemoveRows, false)
 };
 
 class TDragScrollOptions : public TPersistent

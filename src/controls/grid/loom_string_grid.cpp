@@ -101,6 +101,12 @@ TLoomStringGrid::TLoomStringGrid(TComponent *AOwner)
     SetBounds(Left(), Top(), 400, 250);
     FFilter = std::make_unique<TFilter>(this);
     FBalloonSettings = std::make_unique<TBalloonSettings>();
+    FBalloonSettings->OnEnableChange = [this](TObject *) {
+        if (FBalloonSettings->Enable())
+            BalloonInit();
+        else
+            BalloonDone();
+    };
     FShowModified = std::make_unique<TShowModified>();
     FShowModified->OnChange = [this](TObject *) { RepaintCol(0); };
 

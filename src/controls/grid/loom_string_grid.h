@@ -32,6 +32,11 @@
 #include <array>
 #include <memory>
 
+#include <QPointer>
+
+class QPrinter;
+class QMimeData;
+
 class TStream;
 class TCellGraphic;
 class TControlList;
@@ -1399,6 +1404,126 @@ public:
 
     TPrintGetPageNumEvent OnPrintGetPageNum;
     TScrollCellEvent OnScrollCell;
+
+    // ======== printing and print preview ========
+    // (loom_string_grid_print.cpp; the page layout lives in grid_print_layout,
+    //  measuring and drawing in grid_print_render). Pages are laid out in
+    //  0.1 mm; a rectangle outside the grid or wider than 512 columns raises.
+    using TPrintStartEvent = std::function<void(TObject *Sender, int NrOfPages, int &FromPage, int &ToPage)>;
+    using TPrintNewPageEvent = std::function<void(TObject *Sender, int ARow, bool &NewPage)>;
+    using TPrintCancelEvent = std::function<void(TObject *Sender, int PageNr, bool &Cancel)>;
+    using TPrintColumnWidthEvent = std::function<void(TObject *Sender, int ACol, int &Width)>;
+    using TFitToPageEvent = std::function<void(TObject *Sender, double &ScaleFactor, bool &Allow)>;
+    TPrintStartEvent OnPrintStart;
+    TPrintNewPageEvent OnPrintNewPage;
+    TPrintCancelEvent OnPrintCancel;
+    TPrintColumnWidthEvent OnPrintSetColumnWidth;
+    TFitToPageEvent OnFitToPage;
+    void Print();
+    void PrintRect(const TGridRect &Rect);
+    void PrintSelection();
+    void PrintGridRect(const TGridRect &Rect, bool SelectedOnly);
+    void PrintPreview(TCanvas *Canvas, const TRect &DisplayRect);
+    void PrintPreviewRect(TCanvas *Canvas, const TRect &DisplayRect, const TGridRect &Rect);
+    void PrintPreviewSelection(TCanvas *Canvas, const TRect &DisplayRect);
+    void PrintDraw(TCanvas *Canvas, const TRect &ARect);
+    void PrintDrawRect(TCanvas *Canvas, const TRect &ARect, const TGridRect &Rect);
+    void SelectPreviewPage(int Page) { FPrintPageFrom = FPrintPageTo = Page; }
+    int PrintPageCount() const { return FPrintPageNum; }
+    int MapFontHeight(int PointSize) const;
+    int MapFontSize(int Height) const;
+    // The printer the grid prints on (the system's default printer through
+    // CUPS); give it an output file name for PDF.
+    QPrinter *Printer();
+    // Skip counting the pages before printing (page numbers then carry no count).
+    bool FFastPrint = false;
+
+private:
+    void DrawPreviewPages(TCanvas *Canvas, const TRect &DisplayRect, const TGridRect &Rect, bool SelectedOnly,
+                          bool FirstPageOnly);
+    std::shared_ptr<QPrinter> FPrinter;
+    // ======== end of printing ========
+
+public:
+    // ======== clipboard ========
+    // (loom_string_grid_clipboard.cpp; texts and payloads in grid_clipboard).
+    // A copy offers plain text (tab/CR LF), an HTML table, RTF of the top-left
+    // cell when it holds RTF, and with AllowFmtClipboard the binary cell
+    // stream under gridclip::CellsMimeType. CopySelectionToClipboard,
+    // CutSelectionToClipboard and PasteSelectionFromClipboard (keys block)
+    // are defined there as well.
+    enum TClipOperation { coCopy, coCut };
+    // The states ImportNotification receives while pasting.
+    enum TImportState { isImportStart, isImportNewRow, isImportSelRow, isImportDone };
+    void CopyToClipBoard();
+    void CutToClipboard();
+    void CopyToClipBoardAsHTML();
+    QString GetSelectionAsText();
+    void SetSelectionAsText(const QString &Value);
+    void PasteFromClipboard();
+    // The clipboard contents for a rectangle (also what a drag carries).
+    QMimeData *CellsMimeData(const TGridRect &Rect, bool Disjunct);
+    // Pastes mime data at a cell; returns the number of cells pasted.
+    int PasteMimeDataAt(const QMimeData *Data, int ACol, int ARow, int &Rows, int &Cols);
+    int PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, const QString &Text);
+    QString SelectionToText(const TGridRect &Rect, bool Disjunct);
+    virtual void BeginPaste() {}
+    virtual void EndPaste() {}
+    virtual void MarkModified(const TPoint &Source, const TGridRect &Target, TClipOperation Operation);
+
+private:
+    void ClearCutCells(const TGridRect &Rect, bool Undoable);
+    void SmartFill(const TGridRect &Sel, int Count, int Rows, int Cols);
+    TClipOperation FClipLastOp = coCopy;
+    bool FPasteAll = false;
+    // ======== end of clipboard ========
+
+public:
+    // ======== drag and drop ========
+    // (loom_string_grid_drag.cpp; formats and payload readers in grid_drag).
+    // With DragDropSettings()->OleDropTarget the grid's window takes drops of
+    // text, RTF, files, URLs, grid cells and columns; StartCellDrag drags the
+    // selection (text, and the cell stream with AllowFmtClipboard).
+    using TOleDropEvent =
+        std::function<void(TObject *Sender, int ARow, int ACol, const QString &Data, bool &Allow)>;
+    using TOleDropColEvent = std::function<void(TObject *Sender, int ARow, int ACol, int DropCol)>;
+    using TOleDragOverEvent = std::function<void(TObject *Sender, int ARow, int ACol, bool &Allow)>;
+    using TOleDroppedEvent = std::function<void(TObject *Sender, const TGridRect &ARect)>;
+    TOleDropEvent OnOleDrop;     // text and rich text; a CSV file with row and column -1
+    TOleDropEvent OnOleDropURL;  // the URL; allowed, the cell takes it
+    TOleDropEvent OnOleDropFile; // one dropped file; a name with ".CSV" is loaded as delimited text
+    TOleDroppedEvent OnOleDropped;
+    TOleDropColEvent OnOleDropCol;
+    TOleDragOverEvent OnOleDragOver;
+    // Hands dropped data to the cell; returns whether anything was taken.
+    bool DropMimeDataAt(const QMimeData *Data, int ACol, int ARow);
+    // Whether a drag over a cell may drop there.
+    bool DragOverAllowed(const QMimeData *Data, int ACol, int ARow);
+    // Drags the selection (blocks until the drop); returns the effect taken:
+    // 0 none, 1 copy, 2 move (the dragged cells are then emptied).
+    int StartCellDrag();
+    int StartColumnDrag(int ACol);
+    // Switches the window's drop target on or off (follows OleDropTarget).
+    void UpdateDropTarget();
+    // Balloon hints: one tip window while BalloonSettings()->Enable() is on.
+    using TCellBalloonEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, QString &ATitle, QString &AText, int &AIcon)>;
+    TCellBalloonEvent OnCellBalloon;
+    void BalloonInit();
+    void BalloonDone();
+    bool BalloonActive() const { return !FBalloonWindow.isNull(); }
+    // Shows the balloon of a cell at a screen point (nothing when off).
+    void ShowCellBalloon(int ACol, int ARow, const TPoint &ScreenPos);
+    QWidget *BalloonWindow() const { return FBalloonWindow.data(); }
+
+private:
+    bool DropTextAt(const QString &Text, int ACol, int ARow);
+    QObject *FDropFilter = nullptr;
+    // Cleared by Qt when the grid's window takes the tip down with it.
+    QPointer<QWidget> FBalloonWindow;
+    // ======== end of drag and drop ========
+
+public:
 
 private:
     ITLoomStringGridSelect *FISelect = nullptr;

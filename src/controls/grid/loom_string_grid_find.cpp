@@ -69,7 +69,7 @@ TPoint TLoomStringGrid::DoFind(TPoint StartCell, const QString &S, TFindParamete
     scan.CellText = [this, mapCols, hiddenRows, rawTexts](int c, int r, QString &scratch) -> QStringView {
         const int rc = mapCols ? RealColIndex(c) : c;
         if (!hiddenRows && rawTexts && !PropsAt(rc, r))
-            return StoredTextView(rc, r);
+            return CellView(rc, r);
         scratch = hiddenRows ? AllCells(rc, r) : Cells(rc, r);
         return scratch;
     };

@@ -49,7 +49,7 @@ void TLoomStringGrid::TagMatchesInRect(int FromCol, int FromRow, int ToCol, int 
                 continue;
             // Most cells hold nothing to escape and no match: they are
             // looked at in place and left alone.
-            const QStringView stored = StoredTextView(c, r);
+            const QStringView stored = CellView(c, r);
             const bool plain = std::none_of(stored.cbegin(), stored.cend(), [](QChar ch) {
                 return ch == u'&' || ch == u'"' || ch == u'<' || ch == u'>';
             });

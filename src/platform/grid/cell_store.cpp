@@ -40,6 +40,7 @@ QString TGridCellStore::Row::Text(int col) const
     return QString(reinterpret_cast<const QChar *>(chars.data() + start), qsizetype(end - start));
 }
 
+
 void TGridCellStore::Row::SetText(int col, const QString &text, int columnHint)
 {
     const std::size_t c = std::size_t(col);
@@ -193,6 +194,7 @@ QString TGridCellStore::Text(int col, int row) const
     const Row *r = FindRow(row);
     return r ? r->Text(col) : QString();
 }
+
 
 void TGridCellStore::SetText(int col, int row, const QString &text)
 {

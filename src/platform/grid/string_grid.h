@@ -32,10 +32,9 @@ public:
     // for calls through a base pointer too.
     virtual QString Cells(int ACol, int ARow) const { return FStore.Text(ACol, ARow); }
     virtual void SetCells(int ACol, int ARow, const QString &value);
+    // The stored text without a copy (no cell rules); valid until a cell changes.
+    QStringView CellView(int ACol, int ARow) const { return FStore.TextView(ACol, ARow); }
     TObject *Objects(int ACol, int ARow) const { return FStore.Object(ACol, ARow); }
-    // The stored text without a copy and without a derived grid's rules;
-    // valid until the next write to the grid's cells.
-    QStringView StoredTextView(int ACol, int ARow) const { return FStore.TextView(ACol, ARow); }
     void SetObjects(int ACol, int ARow, TObject *value);
 
     // A copy of row ARow (column ARow): one line per column (row) of the

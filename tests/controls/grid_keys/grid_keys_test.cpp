@@ -345,7 +345,10 @@ TEST_F(GridKeys, ClipboardKeysCopyAndPasteInsideTheGrid)
     Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(cb->text(), QStringLiteral("c2r2\tc3r2"));
 
-    // Far more than fits: cut off at the grid's edges, nothing grows.
+    // Far more than fits: with growing switched off it is cut off at the
+    // grid's edges.
+    Grid->Navigation()->SetAllowClipboardRowGrow(false);
+    Grid->Navigation()->SetAllowClipboardColGrow(false);
     QString big;
     for (int r = 0; r < 50; ++r)
         big += QStringLiteral("a\tb\tc\td\te\tf\tg\th\ti\tj\tk\tl\n");

@@ -44,9 +44,10 @@ TEST(GridCellStore, TextsOfARowStayApartWhenNeighboursChangeLength)
     store.SetText(0, 0, QStringLiteral("s"));
     EXPECT_EQ(store.Text(0, 0), QStringLiteral("s"));
     EXPECT_EQ(store.Text(4, 0), QStringLiteral("five"));
-    // The in-place view reads the same texts.
-    for (int c = 0; c < 6; ++c)
-        EXPECT_EQ(store.TextView(c, 0), store.Text(c, 0)) << c;
+    // The views read the same texts without a copy, also in a far row.
+    store.SetText(2, 500000, QStringLiteral("far"));
+    for (auto [c, r] : {std::pair{0, 0}, {1, 0}, {3, 0}, {4, 0}, {2, 500000}})
+        EXPECT_EQ(store.TextView(c, r), store.Text(c, r)) << c << "," << r;
 }
 
 TEST(GridCellStore, ObjectsAreKeptBesideTheTextsAndNotOwned)

@@ -1,0 +1,69 @@
+#pragma once
+
+// Drag and drop data of the grid, without any widget: the formats a drag
+// offers, what a drop target accepts, the copy/move rule, and readers of the
+// dropped payloads that refuse or cut what lies.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+class QMimeData;
+
+namespace griddrag {
+
+// MIME types of our own: one column index (32 bits, little-endian), and grid
+// cells as a 32-bit byte count, 4 zero bytes and that many bytes of binary
+// cell stream.
+inline constexpr char ColumnMimeType[] = "application/x-loomwright-grid-column";
+inline constexpr char DropCellsMimeType[] = "application/x-loomwright-grid-cells-drop";
+inline constexpr char RtfMimeType[] = "text/rtf";
+
+// File names taken from one drop at most; the rest is cut off.
+inline constexpr int MaxDropFiles = 10000;
+
+enum TDropFormat : std::uint8_t { dfText = 1, dfFile = 2, dfCol = 4, dfRTF = 8, dfURL = 16, dfGridCells = 32 };
+using TDropFormats = std::uint8_t;
+
+// The formats a dragged object offers.
+TDropFormats OfferedFormats(const QMimeData &data);
+
+struct TAcceptFlags
+{
+    bool Text = true, Files = true, Cols = false, URLs = true;
+    bool RTFSwitch = false; // rich text travels only while this is on
+};
+
+// Whether a target with these flags takes anything of the offered formats
+// (grid cells are always taken).
+bool Accepts(TDropFormats offered, const TAcceptFlags &flags);
+
+// Copy with Ctrl down, else move when the source allows it, else copy.
+enum class TDropEffect { None, Copy, Move };
+TDropEffect EffectFor(bool ctrlDown, bool moveAllowed);
+
+// Payload builders and readers.
+QByteArray EncodeColumn(int col);
+int DecodeColumn(const QByteArray &bytes); // -1 when too short
+QByteArray EncodeDropCells(const QByteArray &stream);
+// The stream of a grid-cells drop; nullopt when the count is larger than the
+// payload, the reserved word is not zero, or the stream does not decode.
+std::optional<QByteArray> DecodeDropCells(const QByteArray &bytes);
+// Local file names of a drop, at most MaxDropFiles.
+QStringList DroppedFiles(const QMimeData &data);
+
+// The data a drag from the grid carries: the cells' text (and RTF while the
+// switch is on), the binary stream when given, or a column index (col >= 0).
+QMimeData *MakeDragData(const QString &text, const QString &rtf, const QByteArray &stream, int col,
+                        bool rtfSwitch);
+
+// The balloon text of a cell's plain text: tabs become blanks, leading tabs,
+// CR and LF are dropped, cut to 2048 characters with "..."; the title is at
+// least one blank and cut to 100 characters with "...".
+QString BalloonText(const QString &plain);
+QString BalloonTitle(const QString &title);
+
+} // namespace griddrag

@@ -1,0 +1,402 @@
+// Copy, cut and paste of the grid through the system clipboard (on X11 the
+// real CLIPBOARD selection, so other programs read and fill it).
+
+#include "controls/grid/grid_bin_codec.h"
+#include "controls/grid/grid_clipboard.h"
+#include "controls/grid/loom_string_grid.h"
+#include "controls/grid/undo_redo.h"
+
+#include "platform/rtl/streams.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <cmath>
+
+using namespace gridclip;
+
+namespace {
+
+TGridRect OrderedRect(const TGridRect &r)
+{
+    return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
+            std::max(r.Top, r.Bottom)};
+}
+
+void SetClipboard(QMimeData *data)
+{
+    if (QClipboard *cb = QGuiApplication::clipboard())
+        cb->setMimeData(data);
+    else
+        delete data;
+}
+
+const QMimeData *ClipboardData()
+{
+    QClipboard *cb = QGuiApplication::clipboard();
+    return cb ? cb->mimeData() : nullptr;
+}
+
+} // namespace
+
+// ---- copying
+
+QString TLoomStringGrid::SelectionToText(const TGridRect &Rect, bool Disjunct)
+{
+    const TGridRect r = OrderedRect(Rect);
+    FClipTopLeft = TPoint(r.Left, r.Top);
+    ExportNotification(esExportStart, -1);
+    struct Done
+    {
+        TLoomStringGrid *G;
+        ~Done() { G->ExportNotification(esExportDone, -1); }
+    } done{this};
+    TCopyOptions opt;
+    opt.CopyHTMLTags = FNavigation->CopyHTMLTagsToClipboard();
+    opt.ExcelMultiLine = ExcelClipboardFormat() && Multilinecells();
+    std::function<bool(int)> rowTaken, colTaken;
+    if (Disjunct && MouseActions()->DisjunctRowSelect() && !MouseActions()->DisjunctColSelect())
+        rowTaken = [this](int row) { return RowSelect(row); };
+    if (Disjunct && MouseActions()->DisjunctColSelect())
+        colTaken = [this](int col) { return ColSelect(col); };
+    return BuildTextBlock(r.Left, r.Top, std::min(r.Right, ColCount() - 1), std::min(r.Bottom, RowCount() - 1),
+                          rowTaken, colTaken,
+                          [this](int c, int row) { return CellView(RealColIndex(c), row); }, opt);
+}
+
+QMimeData *TLoomStringGrid::CellsMimeData(const TGridRect &Rect, bool Disjunct)
+{
+    const TGridRect r = OrderedRect(Rect);
+    if (r.Left < 0 || r.Top < 0 || r.Right >= ColCount() || r.Bottom >= RowCount())
+        throw ELoomGridError(QStringLiteral("Invalid clipboard range"));
+    auto data = std::make_unique<QMimeData>();
+    data->setText(SelectionToText(r, Disjunct));
+    data->setHtml(BuildHtmlTable(r.Left, r.Top, r.Right, r.Bottom, nullptr, nullptr,
+                                 [this](int c, int row) { return CellView(RealColIndex(c), row); }));
+    if (FNavigation->AllowRTFClipboard()) {
+        const QString tl = GridCells(RealColIndex(r.Left), r.Top);
+        if (tl.contains(QStringLiteral("{\\")))
+            data->setData(QString::fromLatin1(RtfMimeType), tl.toLatin1() + '\0');
+    }
+    if (AllowFmtClipboard()) {
+        TMemoryStream ms;
+        SaveRectToBinStream(r, ms);
+        data->setData(QString::fromLatin1(CellsMimeType), ms.Data());
+    }
+    return data.release();
+}
+
+QString TLoomStringGrid::GetSelectionAsText() { return SelectionToText(Selection(), false); }
+
+void TLoomStringGrid::CopySelectionToClipboard()
+{
+    FClipLastOp = coCopy;
+    SetClipboard(CellsMimeData(Selection(), false));
+}
+
+void TLoomStringGrid::CopyToClipBoard()
+{
+    FClipLastOp = coCopy;
+    SetClipboard(CellsMimeData({0, 0, ColCount() - 1, RowCount() - 1}, false));
+}
+
+void TLoomStringGrid::CopyToClipBoardAsHTML()
+{
+    // Pictures would be written as files next to an HTML file; on the
+    // clipboard there is no such folder.
+    const bool images = FHTMLSettings->ExportImages();
+    FHTMLSettings->SetExportImages(false);
+    QString html;
+    try {
+        html = SaveToHTMLString(QString());
+    } catch (...) {
+        FHTMLSettings->SetExportImages(images);
+        throw;
+    }
+    FHTMLSettings->SetExportImages(images);
+    auto data = std::make_unique<QMimeData>();
+    data->setHtml(html);
+    data->setText(html);
+    SetClipboard(data.release());
+}
+
+void TLoomStringGrid::ClearCutCells(const TGridRect &Rect, bool Undoable)
+{
+    const TGridRect r = OrderedRect(Rect);
+    const bool always = FNavigation->AllowClipboardAlways();
+    TLoomGridUndoRedo *undo = Undoable ? UndoRedo() : nullptr;
+    if (undo)
+        undo->StartSequence();
+    BeginUpdate();
+    for (int row = r.Top; row <= r.Bottom && row < RowCount(); ++row)
+        for (int c = r.Left; c <= r.Right && c < ColCount(); ++c) {
+            const int rc = RealColIndex(c);
+            if (!always && (IsFixed(c, row) || !IsEditable(rc, row)))
+                continue;
+            if (undo)
+                undo->RegisterChange(rc, row, GridCells(rc, row), QString());
+            SetCells(rc, row, QString());
+        }
+    EndUpdate();
+    if (undo)
+        undo->StopSequence();
+    if (ShowModified()->Enabled())
+        for (int row = r.Top; row <= r.Bottom && row < RowCount(); ++row)
+            SetRowModified(row, true);
+}
+
+void TLoomStringGrid::CutSelectionToClipboard()
+{
+    const TGridRect sel = OrderedRect(Selection());
+    CopySelectionToClipboard();
+    ClearCutCells(sel, true);
+    FClipLastOp = coCut;
+    SetGridModified(true);
+    if (OnCellsChanged)
+        OnCellsChanged(this, sel);
+}
+
+void TLoomStringGrid::CutToClipboard()
+{
+    CopyToClipBoard();
+    ClearCutCells({0, 0, ColCount() - 1, RowCount() - 1}, false);
+    FClipLastOp = coCut;
+    SetGridModified(true);
+}
+
+// ---- pasting
+
+void TLoomStringGrid::MarkModified(const TPoint &, const TGridRect &Target, TClipOperation)
+{
+    if (!ShowModified()->Enabled())
+        return;
+    for (int r = std::max(0, Target.Top); r <= Target.Bottom && r < RowCount(); ++r)
+        SetRowModified(r, true);
+}
+
+int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, const QString &Text)
+{
+    if (ACol < 0 || ARow < 0)
+        return 0;
+    if (!Options().Contains(goEditing) && !FNavigation->AllowClipboardAlways() &&
+        !MouseActions()->RangeSelectAndEdit())
+        return 0;
+    const std::vector<QStringList> lines = ParseTextBlock(Text);
+    Rows = static_cast<int>(lines.size());
+    Cols = lines.empty() ? 0 : static_cast<int>(lines.back().size());
+
+    const bool always = FNavigation->AllowClipboardAlways();
+    const bool insert = FNavigation->ClipboardPasteAction() == paInsert;
+    // Grow once for the whole block, within the limits a paste may reach.
+    int wantCols = 0;
+    for (const QStringList &l : lines)
+        wantCols = std::max<int>(wantCols, static_cast<int>(l.size()));
+    int lastLine = static_cast<int>(lines.size()) - 1;
+    if (lastLine > 0 && lines.back().size() == 1 && lines.back().front().isEmpty())
+        --lastLine; // the empty end after a final line break
+    if (FNavigation->AllowClipboardColGrow() && ACol + wantCols > ColCount())
+        SetColCount(std::min(ACol + wantCols, MaxPasteCols));
+    if (FNavigation->AllowClipboardRowGrow() && !insert && ARow + lastLine + 1 > RowCount())
+        SetRowCount(std::min(ARow + lastLine + 1, MaxPasteRows));
+
+    TLoomGridUndoRedo *undo = UndoRedo();
+    if (undo)
+        undo->StartSequence();
+    BeginUpdate();
+    int count = 0, maxCol = ACol, maxRow = ARow;
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        const int r = ARow + i;
+        ImportNotification(FPasteAll ? isImportNewRow : isImportSelRow, r);
+        const QStringList &fields = lines[i];
+        const bool lastEmpty = i == static_cast<int>(lines.size()) - 1 && fields.size() == 1 && fields[0].isEmpty();
+        if (insert && !lastEmpty)
+            InsertRows(r, 1);
+        for (int k = 0; k < fields.size(); ++k) {
+            ++count;
+            const int c = ACol + k;
+            // Fixed right columns and footer rows are never pasted over.
+            if (lastEmpty || c >= ColCount() - FixedRightCols() || r >= RowCount() - FixedFooters())
+                continue;
+            const int rc = RealColIndex(c);
+            if (!always && (IsFixed(c, r) || !IsEditable(rc, r)))
+                continue;
+            QString value = fields[k];
+            bool allow = true;
+            if (OnClipboardBeforePasteCell)
+                OnClipboardBeforePasteCell(this, c, r, value, allow);
+            if (!allow)
+                continue;
+            StoreCellValue(rc, r, value);
+            if (OnClipboardAfterPasteCell)
+                OnClipboardAfterPasteCell(this, c, r, value);
+            maxCol = std::max(maxCol, c);
+            maxRow = std::max(maxRow, r);
+        }
+    }
+    EndUpdate();
+    if (undo)
+        undo->StopSequence();
+    MarkModified(FClipTopLeft, {ACol, ARow, maxCol, maxRow}, FClipLastOp);
+    CellsChanged({ACol, ARow, maxCol, maxRow});
+    return count;
+}
+
+int TLoomStringGrid::PasteMimeDataAt(const QMimeData *Data, int ACol, int ARow, int &Rows, int &Cols)
+{
+    if (!Data)
+        return 0;
+    const QString cellsType = QString::fromLatin1(CellsMimeType);
+    if (AllowFmtClipboard() && Data->hasFormat(cellsType)) {
+        const QByteArray bytes = Data->data(cellsType);
+        // A payload that does not decode, or claims an absurd size, is
+        // refused whole before the grid is touched.
+        const std::optional<gridbin::TCellStream> stream = ReadCellsPayload(bytes);
+        if (!stream)
+            return 0;
+        const gridbin::TGridHeader &h = stream->Header;
+        const int oldCols = ColCount(), oldRows = RowCount();
+        BeginPaste();
+        if (FNavigation->AllowClipboardColGrow() && h.ColCount + ACol >= ColCount())
+            SetColCount(std::min(h.ColCount + ACol, MaxPasteCols));
+        if (FNavigation->AllowClipboardRowGrow() && h.RowCount + ARow >= RowCount())
+            SetRowCount(std::min(h.RowCount + ARow, MaxPasteRows));
+        if (FNavigation->ClipboardPasteAction() == paInsert && h.RowCount > 0)
+            InsertRows(ARow, h.RowCount);
+        if (FNavigation->AllowClipboardColGrow() || FNavigation->AllowClipboardRowGrow()) {
+            Cols = ColCount();
+            Rows = RowCount();
+        }
+        TMemoryStream ms(bytes);
+        try {
+            LoadAtPointFromBinStream(TPoint(ACol, ARow), ms);
+        } catch (const EReadError &) {
+            // The loader places nothing of a stream it refuses; the growth
+            // made for it is taken back.
+            if (FNavigation->ClipboardPasteAction() == paInsert && h.RowCount > 0)
+                RemoveRowsEx(ARow, h.RowCount);
+            SetColCount(oldCols);
+            SetRowCount(oldRows);
+            EndPaste();
+            return 0;
+        }
+        MarkModified(FClipTopLeft, {ACol, ARow, ACol + h.ColCount - 1, ARow + h.RowCount - 1}, FClipLastOp);
+        EndPaste();
+        return h.ColCount * h.RowCount;
+    }
+    const QString rtfType = QString::fromLatin1(RtfMimeType);
+    if (FNavigation->AllowRTFClipboard() && Data->hasFormat(rtfType)) {
+        const QString rtf = ReadRtfPayload(Data->data(rtfType));
+        if (!rtf.isEmpty() && ACol < ColCount() && ARow < RowCount() && IsEditable(RealColIndex(ACol), ARow))
+            StoreCellValue(RealColIndex(ACol), ARow, rtf);
+        Rows = Cols = 1;
+        return 0;
+    }
+    if (Data->hasText()) {
+        const QString text = Data->text();
+        if (!text.isEmpty())
+            return PasteTextAtCell(ACol, ARow, Rows, Cols, text);
+    }
+    return 0;
+}
+
+void TLoomStringGrid::PasteFromClipboard()
+{
+    ImportNotification(isImportStart, -1);
+    FPasteAll = true;
+    int rows = 0, cols = 0;
+    PasteMimeDataAt(ClipboardData(), 0, 0, rows, cols);
+    ImportNotification(isImportDone, -1);
+    SetGridModified(true);
+}
+
+void TLoomStringGrid::SetSelectionAsText(const QString &Value)
+{
+    const TGridRect s = OrderedRect(Selection());
+    int rows = 0, cols = 0;
+    PasteTextAtCell(s.Left, s.Top, rows, cols, Value);
+}
+
+void TLoomStringGrid::PasteSelectionFromClipboard()
+{
+    ImportNotification(isImportStart, -1);
+    FPasteAll = false;
+    const TGridRect sel = OrderedRect(Selection());
+    int rows = 0, cols = 0;
+    const int at = Options().Contains(goRowSelect) ? FixedCols() : sel.Left;
+    const int n = PasteMimeDataAt(ClipboardData(), at, sel.Top, rows, cols);
+    const int cells = (sel.Right - sel.Left + 1) * (sel.Bottom - sel.Top + 1);
+    if (FNavigation->AllowSmartClipboard() && n != cells + 1 && n > 0)
+        SmartFill(sel, n, rows, cols);
+    ImportNotification(isImportDone, -1);
+    SetGridModified(true);
+}
+
+void TLoomStringGrid::SmartFill(const TGridRect &Sel, int Count, int Rows, int Cols)
+{
+    const bool always = FNavigation->AllowClipboardAlways();
+    auto writable = [&](int c, int r) {
+        return c < ColCount() - FixedRightCols() && r < RowCount() - FixedFooters() && (always || (!IsFixed(c, r) && IsEditable(RealColIndex(c), r)));
+    };
+    auto put = [&](int c, int r, QString value) {
+        if (!writable(c, r))
+            return;
+        const bool first = c == Sel.Left && r == Sel.Top;
+        bool allow = true;
+        if (!first && OnClipboardBeforePasteCell)
+            OnClipboardBeforePasteCell(this, c, r, value, allow);
+        if (!allow)
+            return;
+        StoreCellValue(RealColIndex(c), r, value);
+        MarkModified(FClipTopLeft, {c, r, c, r}, coCopy);
+        if (!first && OnClipboardAfterPasteCell)
+            OnClipboardAfterPasteCell(this, c, r, value);
+    };
+    const int cells = (Sel.Right - Sel.Left + 1) * (Sel.Bottom - Sel.Top + 1);
+    BeginPaste();
+    BeginUpdate();
+    if (Count == 1 && cells > 1) {
+        // One value repeated over the selection.
+        const QString v = GridCells(RealColIndex(Sel.Left), Sel.Top);
+        for (int c = Sel.Left; c <= Sel.Right; ++c)
+            for (int r = Sel.Top; r <= Sel.Bottom; ++r)
+                put(c, r, v);
+    } else if (Count > 1 && (Sel.Left == Sel.Right || Sel.Top == Sel.Bottom) && cells > 1) {
+        const bool column = Sel.Left == Sel.Right;
+        const QString x = GridCells(RealColIndex(Sel.Left), Sel.Top);
+        const QString y = column ? GridCells(RealColIndex(Sel.Left), Sel.Top + 1)
+                                 : GridCells(RealColIndex(Sel.Left + 1), Sel.Top);
+        bool okX = false, okY = false;
+        const qlonglong ix = x.toLongLong(&okX), iy = y.toLongLong(&okY);
+        const double fx = x.toDouble(), fy = y.toDouble();
+        const bool decimal = x.contains(QLatin1Char('.')) || y.contains(QLatin1Char('.'));
+        bool dOk1 = false, dOk2 = false;
+        x.toDouble(&dOk1);
+        y.toDouble(&dOk2);
+        if (okX && okY && !decimal) {
+            // An integer series over the selection.
+            qlonglong v = ix;
+            for (int c = Sel.Left; c <= Sel.Right; ++c)
+                for (int r = Sel.Top; r <= Sel.Bottom; ++r, v += iy - ix)
+                    put(c, r, QString::number(v));
+        } else if (decimal && dOk1 && dOk2) {
+            double v = fx;
+            for (int c = Sel.Left; c <= Sel.Right; ++c)
+                for (int r = Sel.Top; r <= Sel.Bottom; ++r, v += fy - fx)
+                    put(c, r, QString::asprintf("%.2f", v));
+        } else {
+            // The pasted texts repeat: the block ended with a line break,
+            // so n - 1 cells make one round.
+            const int period = std::max(1, Count - 1);
+            if (column)
+                for (int r = Sel.Top + period; r <= Sel.Bottom; ++r)
+                    put(Sel.Left, r, GridCells(RealColIndex(Sel.Left), r - period));
+            else
+                for (int c = Sel.Left + period; c <= Sel.Right; ++c)
+                    put(c, Sel.Top, GridCells(RealColIndex(c - period), Sel.Top));
+        }
+    }
+    EndUpdate();
+    EndPaste();
+    CellsChanged(Sel);
+}

@@ -1,0 +1,279 @@
+// Copy, cut and paste of grid cells through the application clipboard: the
+// text block both ways, the HTML and formatted forms, the smart fill of a
+// selection, the undo of a cut, and clipboard data that lies.
+
+#include "platform/grid/grid_test_util.h"
+
+#include "controls/grid/grid_clipboard.h"
+#include "controls/grid/loom_string_grid.h"
+#include "controls/grid/undo_redo.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using namespace gridtest;
+using namespace gridclip;
+
+class GridClipboard : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        Form = CreateNewForm<TForm>(nullptr);
+        Grid = new TLoomStringGrid(Form);
+        Grid->SetParent(Form);
+        Grid->SetFixedRows(0);
+        Grid->SetFixedCols(0);
+        Grid->SetColCount(5);
+        Grid->SetRowCount(6);
+        Grid->SetOptions(Grid->Options() + goEditing);
+        QGuiApplication::clipboard()->clear();
+    }
+    void TearDown() override
+    {
+        delete Form;
+        UiTest::TearDown();
+    }
+    void Select(int l, int t, int r, int b) { Grid->SetSelection({l, t, r, b}); }
+    void PutText(const QString &text) { QGuiApplication::clipboard()->setText(text); }
+    void PutData(const QString &type, const QByteArray &bytes)
+    {
+        auto *d = new QMimeData;
+        d->setData(type, bytes);
+        QGuiApplication::clipboard()->setMimeData(d);
+    }
+    QString Column(int c, int from, int to)
+    {
+        QStringList out;
+        for (int r = from; r <= to; ++r)
+            out << Grid->Cells(c, r);
+        return out.join(u',');
+    }
+
+    TForm *Form = nullptr;
+    TLoomStringGrid *Grid = nullptr;
+};
+
+TEST(ClipboardText, FieldsAndBlocks)
+{
+    struct Case
+    {
+        QStringList Cells; // row-major, two columns
+        int Rows;
+        QString Expected;
+    };
+    const Case cases[] = {
+        {{"x"}, 1, "x"}, // one cell: no line break
+        {{"a", "b", "c", "d"}, 2, "a\tb\r\nc\td\r\n"},
+        {{"a\r\nb", "c"}, 1, "\"a\nb\"\tc"},
+        {{"", ""}, 1, "\t"},
+    };
+    for (const Case &c : cases) {
+        const int cols = int(c.Cells.size()) / c.Rows;
+        const QString got = BuildTextBlock(0, 0, cols - 1, c.Rows - 1, nullptr, nullptr,
+                                           [&](int col, int r) { return QStringView(c.Cells[r * cols + col]); }, {});
+        EXPECT_EQ(got, c.Expected);
+    }
+    TCopyOptions excel;
+    excel.CopyHTMLTags = false;
+    excel.ExcelMultiLine = true;
+    excel.StripHTML = [](const QString &) { return QStringLiteral("one\r\ntwo"); };
+    EXPECT_EQ(CopyField(QStringLiteral("<b>one</b><br>two"), excel), QStringLiteral("\"one\x0btwo\""));
+}
+
+TEST(ClipboardText, ParsingBlocks)
+{
+    struct Case
+    {
+        QString Text;
+        std::vector<QStringList> Lines;
+    };
+    const Case cases[] = {
+        {"a\tb\r\nc\td\r\n", {{"a", "b"}, {"c", "d"}, {""}}},
+        {"a\nb", {{"a"}, {"b"}}},
+        {"a\rb\r", {{"a"}, {"b"}, {""}}},
+        {"\"x\ny\"\tz\r\nw", {{"x\ny", "z"}, {"w"}}},
+        {"\"q\"\t\"r", {{"\"q\"", "\"r"}}}, // quotes without a line feed stay
+        {"\"p\x0bq\nr\"", {{"p\r\nq\nr"}}},
+        {"\"open\nnever closed", {{"\"open"}, {"never closed"}}},
+        {"", {{""}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ParseTextBlock(c.Text), c.Lines) << c.Text.toStdString();
+    int cols = 0, rows = 0;
+    MeasureTabText(QStringLiteral("a\tb\tc\r\nd\r\n"), cols, rows);
+    EXPECT_EQ(cols, 3);
+    EXPECT_EQ(rows, 3);
+}
+
+TEST_F(GridClipboard, CopyPutsTextAndHtmlAndPasteReadsThemBack)
+{
+    Grid->SetCells(0, 0, "a");
+    Grid->SetCells(1, 0, "b<&>");
+    Grid->SetCells(0, 1, "c");
+    Grid->SetCells(1, 1, "line1\r\nline2");
+    Select(0, 0, 1, 1);
+    Grid->CopySelectionToClipboard();
+    const QMimeData *d = QGuiApplication::clipboard()->mimeData();
+    EXPECT_EQ(d->text(), QStringLiteral("a\tb<&>\r\nc\t\"line1\nline2\"\r\n"));
+    EXPECT_TRUE(d->html().contains(QStringLiteral("<td>b&lt;&amp;&gt;</td>"))) << d->html().toStdString();
+    EXPECT_TRUE(d->html().contains(QStringLiteral("<td>line1<br>line2</td>")));
+    EXPECT_FALSE(d->hasFormat(QString::fromLatin1(CellsMimeType))); // not asked for
+
+    Select(2, 3, 2, 3);
+    Grid->PasteSelectionFromClipboard();
+    EXPECT_EQ(Grid->Cells(2, 3), "a");
+    EXPECT_EQ(Grid->Cells(3, 3), "b<&>");
+    EXPECT_EQ(Grid->Cells(2, 4), "c");
+    EXPECT_EQ(Grid->Cells(3, 4), "line1\nline2");
+    EXPECT_EQ(Grid->Cells(2, 5), ""); // the empty end writes nothing
+}
+
+TEST_F(GridClipboard, PasteGrowsTheGridAndLeavesNonEditableGridsAlone)
+{
+    Grid->Navigation()->SetAllowClipboardColGrow(true);
+    Grid->Navigation()->SetAllowClipboardRowGrow(true);
+    PutText(QStringLiteral("1\t2\t3\n4\t5\t6"));
+    Select(3, 5, 3, 5);
+    Grid->PasteSelectionFromClipboard();
+    EXPECT_EQ(Grid->ColCount(), 6);
+    EXPECT_EQ(Grid->RowCount(), 7);
+    EXPECT_EQ(Grid->Cells(5, 6), "6");
+
+    Grid->SetOptions(Grid->Options() - goEditing);
+    PutText(QStringLiteral("z"));
+    Select(0, 0, 0, 0);
+    Grid->PasteSelectionFromClipboard();
+    EXPECT_EQ(Grid->Cells(0, 0), "");
+}
+
+TEST_F(GridClipboard, SmartFill)
+{
+    Grid->Navigation()->SetAllowSmartClipboard(true);
+    struct Case
+    {
+        QString Text;
+        TGridRect Sel;
+        int Col;
+        QString Column;
+    };
+    const Case cases[] = {
+        {"1\r\n2\r\n", {0, 0, 0, 4}, 0, "1,2,3,4,5"},
+        {"10\r\n7\r\n", {0, 0, 0, 3}, 0, "10,7,4,1"},
+        {"1.5\r\n2\r\n", {0, 0, 0, 3}, 0, "1.50,2.00,2.50,3.00"},
+        {"a\r\nb\r\n", {0, 0, 0, 4}, 0, "a,b,a,b,a"},
+        {"x", {1, 0, 3, 2}, 2, "x,x,x"},
+    };
+    for (const Case &c : cases) {
+        for (int col = 0; col < Grid->ColCount(); ++col)
+            for (int r = 0; r < Grid->RowCount(); ++r)
+                Grid->SetCells(col, r, QString());
+        PutText(c.Text);
+        Select(c.Sel.Left, c.Sel.Top, c.Sel.Right, c.Sel.Bottom);
+        Grid->PasteSelectionFromClipboard();
+        EXPECT_EQ(Column(c.Col, c.Sel.Top, c.Sel.Bottom), c.Column) << c.Text.toStdString();
+    }
+    // Nine cells of the 3 x 3 selection got "x".
+    EXPECT_EQ(Column(1, 0, 2) + Column(3, 0, 2), "x,x,xx,x,x");
+    EXPECT_EQ(Grid->Cells(4, 0), "");
+}
+
+TEST_F(GridClipboard, CutIsUndoneInOneStep)
+{
+    auto *undo = new TLoomGridUndoRedo(Form);
+    Grid->SetUndoRedo(undo);
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            Grid->SetCells(c, r, QStringLiteral("%1%2").arg(c).arg(r));
+    undo->Reset();
+    Select(0, 0, 2, 2);
+    Grid->CutSelectionToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "00\t10\t20\r\n01\t11\t21\r\n02\t12\t22\r\n");
+    EXPECT_EQ(Column(1, 0, 2), ",,");
+    ASSERT_TRUE(undo->CanUndo());
+    undo->Undo();
+    EXPECT_FALSE(undo->CanUndo());
+    EXPECT_EQ(Column(0, 0, 2) + Column(2, 0, 2), "00,01,0220,21,22");
+    Grid->SetUndoRedo(nullptr);
+}
+
+TEST_F(GridClipboard, FormattedCellsTravelInTheirOwnType)
+{
+    Grid->Navigation()->SetAllowFmtClipboard(true);
+    Grid->SetCells(0, 0, "p");
+    Grid->SetCells(1, 0, "q");
+    Select(0, 0, 1, 0);
+    Grid->CopySelectionToClipboard();
+    const QMimeData *d = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(d->hasFormat(QString::fromLatin1(CellsMimeType)));
+    // The text is there as well, but the formatted form wins.
+    EXPECT_EQ(d->text(), "p\tq");
+    Select(2, 4, 2, 4);
+    Grid->PasteSelectionFromClipboard();
+    EXPECT_EQ(Grid->Cells(2, 4), "p");
+    EXPECT_EQ(Grid->Cells(3, 4), "q");
+}
+
+TEST_F(GridClipboard, LyingClipboardDataIsRefusedWhole)
+{
+    Grid->Navigation()->SetAllowFmtClipboard(true);
+    Grid->Navigation()->SetAllowRTFClipboard(true);
+    Grid->SetCells(0, 0, "keep");
+    // A real payload to twist.
+    Select(0, 0, 1, 1);
+    Grid->CopySelectionToClipboard();
+    const QByteArray good = QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(CellsMimeType));
+    ASSERT_FALSE(good.isEmpty());
+    QByteArray truncated = good.left(good.size() - 3);
+    QByteArray garbage(64, '\xff');
+    // A 2 GB length (0x7fffffff) put over every size field of the header.
+    for (qsizetype i = 0; i + 4 <= std::min<qsizetype>(good.size(), 40); i += 4) {
+        QByteArray lie = good;
+        lie.replace(i, 4, QByteArray("\xff\xff\xff\x7f", 4));
+        PutData(QString::fromLatin1(CellsMimeType), lie);
+        Select(3, 3, 3, 3);
+        Grid->PasteSelectionFromClipboard();
+        EXPECT_LE(Grid->RowCount(), MaxPasteRows);
+        EXPECT_LE(Grid->ColCount(), MaxPasteCols);
+    }
+    Grid->SetColCount(5);
+    Grid->SetRowCount(6);
+    Grid->SetCells(3, 3, QString()); // a twist may still have been a valid stream
+    for (const QByteArray &p : {truncated, garbage}) {
+        PutData(QString::fromLatin1(CellsMimeType), p);
+        Select(3, 3, 3, 3);
+        Grid->PasteSelectionFromClipboard();
+        EXPECT_EQ(Grid->Cells(3, 3), "");
+        EXPECT_EQ(Grid->ColCount(), 5);
+        EXPECT_EQ(Grid->RowCount(), 6);
+    }
+    // RTF that is not RTF, and text that is not UTF-8.
+    PutData(QString::fromLatin1(RtfMimeType), QByteArray("plain\0{\\rtf1 x}", 15));
+    Select(4, 0, 4, 0);
+    Grid->PasteSelectionFromClipboard();
+    EXPECT_EQ(Grid->Cells(4, 0), "");
+    PutData(QStringLiteral("text/plain"), QByteArray("\xff\xfe\tok\r\n\xc3", 7));
+    Select(0, 4, 0, 4);
+    Grid->PasteSelectionFromClipboard();
+    EXPECT_EQ(Grid->Cells(1, 4), "ok");
+    EXPECT_EQ(Grid->Cells(0, 0), "keep");
+}
+
+TEST_F(GridClipboard, WholeGridAsHtmlWritesNoPictureFolder)
+{
+    Grid->SetCells(0, 0, "h");
+    Grid->CopyToClipBoardAsHTML();
+    const QMimeData *d = QGuiApplication::clipboard()->mimeData();
+    EXPECT_TRUE(d->html().contains(QStringLiteral("h")));
+    EXPECT_EQ(d->text(), d->html());
+    EXPECT_TRUE(Grid->HTMLSettings()->ExportImages()); // switched back on
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+// Printing a grid: to PDF through the grid's printer (read back with the
+// poppler tools), preview and page drawing onto an image, and the ranges the
+// grid refuses.
+
+#include "platform/grid/grid_test_util.h"
+
+#include "controls/grid/loom_string_grid.h"
+
+#include "platform/gfx/canvas.h"
+#include "platform/rtl/datetime.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace gridtest;
+
+QString Tool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<%1 failed>").arg(program);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class GridPrint : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        Form = CreateNewForm<TForm>(nullptr);
+        Grid = new TLoomStringGrid(Form);
+        Grid->SetParent(Form);
+        Grid->SetFixedRows(0);
+        Grid->SetFixedCols(0);
+        Grid->SetColCount(3);
+        Grid->SetRowCount(30);
+        for (int r = 0; r < 30; ++r)
+            for (int c = 0; c < 3; ++c)
+                Grid->SetCells(c, r, QStringLiteral("r%1c%2").arg(r).arg(c));
+        // Ten rows a page, so that the page count does not hang on font metrics.
+        Grid->OnPrintNewPage = [](TObject *, int row, bool &np) { np = row % 10 == 0; };
+    }
+    void TearDown() override
+    {
+        delete Form;
+        UiTest::TearDown();
+    }
+
+    QString PrintToPdf(const QString &name)
+    {
+        const QString path = Dir.filePath(name);
+        Grid->Printer()->setOutputFormat(QPrinter::PdfFormat);
+        Grid->Printer()->setOutputFileName(path);
+        Grid->Print();
+        return path;
+    }
+
+    TForm *Form = nullptr;
+    TLoomStringGrid *Grid = nullptr;
+    QTemporaryDir Dir;
+};
+
+bool HasPoppler() { return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(); }
+
+TEST_F(GridPrint, ThreePagesToPdfWithHeaderFooterAndLines)
+{
+    if (!HasPoppler())
+        GTEST_SKIP() << "poppler-utils missing";
+    TPrintSettings &ps = *Grid->PrintSettings();
+    ps.SetPageNr(ppBottomCenter);
+    ps.SetPagePrefix(QStringLiteral("Page"));
+    ps.SetTitle(ppTopLeft);
+    ps.SetTitleText(QStringLiteral("Stock list"));
+    ps.SetJobName(QStringLiteral("T"));
+    const QString pdf = PrintToPdf(QStringLiteral("three.pdf"));
+
+    const QString info = Tool(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+T\\b")))) << info.toStdString();
+    for (int page = 1; page <= 3; ++page) {
+        const QString text = Tool(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                  QString::number(page), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(text.contains(QStringLiteral("Page %1/3").arg(page))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Stock list"))) << text.toStdString();
+        const int first = (page - 1) * 10;
+        EXPECT_TRUE(text.contains(QStringLiteral("r%1c0").arg(first))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("r%1c2").arg(first + 9))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("r%1c0").arg(first + 10))) << text.toStdString();
+    }
+
+    // The first page rendered: the cell borders are long dark lines.
+    const QString png = Dir.filePath(QStringLiteral("p1"));
+    Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-f"),
+                                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                     QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, png});
+    QImage img(png + QStringLiteral(".png"));
+    ASSERT_FALSE(img.isNull());
+    // A row of the image belongs to a line when it holds a long run of
+    // grey pixels (thin lines come out anti-aliased).
+    int longLines = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        int run = 0, longest = 0;
+        for (int x = 0; x < img.width(); ++x) {
+            run = qGray(img.pixel(x, y)) < 200 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        longLines += longest > img.width() / 10;
+    }
+    // Eleven row borders (above and below ten rows); no text makes a run
+    // that long.
+    EXPECT_GE(longLines, 11);
+}
+
+TEST_F(GridPrint, PrintStartRangeAndFastPrint)
+{
+    if (!HasPoppler())
+        GTEST_SKIP() << "poppler-utils missing";
+    int counted = -1;
+    Grid->OnPrintStart = [&](TObject *, int n, int &from, int &to) {
+        counted = n;
+        from = 2;
+        to = 3;
+    };
+    Grid->PrintSettings()->SetPageNr(ppBottomRight);
+    QString pdf = PrintToPdf(QStringLiteral("range.pdf"));
+    EXPECT_EQ(counted, 3);
+    EXPECT_TRUE(Tool(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
+    QString text = Tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("2/3")));
+    EXPECT_FALSE(text.contains(QStringLiteral("r0c0")));
+
+    // An inverted range prints nothing and leaves no file.
+    Grid->OnPrintStart = [](TObject *, int, int &from, int &to) {
+        from = 3;
+        to = 1;
+    };
+    pdf = PrintToPdf(QStringLiteral("none.pdf"));
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    // Not counted: the numbers carry no page count.
+    Grid->OnPrintStart = nullptr;
+    Grid->FFastPrint = true;
+    pdf = PrintToPdf(QStringLiteral("fast.pdf"));
+    text = Tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_FALSE(text.contains(QStringLiteral("/3")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b3\\b"))));
+}
+
+TEST_F(GridPrint, RangesOutsideTheGridRaise)
+{
+    const TGridRect bad[] = {{0, 0, 3, 5}, {0, 0, 2, 30}, {2, 0, 1, 5}, {-1, 0, 1, 1}};
+    Grid->Printer()->setOutputFormat(QPrinter::PdfFormat);
+    Grid->Printer()->setOutputFileName(Dir.filePath(QStringLiteral("bad.pdf")));
+    for (const TGridRect &r : bad)
+        EXPECT_THROW(Grid->PrintRect(r), ELoomGridError) << r.Left << "," << r.Top << "," << r.Right;
+    // A rectangle of 10,000 columns is refused before anything is measured.
+    Grid->SetColCount(10000);
+    EXPECT_THROW(Grid->PrintRect({0, 0, 9999, 3}), ELoomGridError);
+    EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("bad.pdf"))));
+}
+
+// Dark pixels of an image inside and outside a rectangle.
+std::pair<int, int> DarkInOut(const QImage &img, const QRect &r)
+{
+    int in = 0, out = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128)
+                (r.contains(x, y) ? in : out)++;
+    return {in, out};
+}
+
+TEST_F(GridPrint, PreviewDrawsTheChosenPageInsideItsRectangle)
+{
+    Grid->PrintSettings()->SetPageNr(ppBottomCenter);
+    auto draw = [&](auto &&how) {
+        QImage img(600, 800, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        TCanvas canvas(&painter);
+        how(canvas);
+        painter.end();
+        return img;
+    };
+    const TRect area{50, 40, 550, 760};
+    const QImage page1 = draw([&](TCanvas &c) { Grid->PrintPreview(&c, area); });
+    EXPECT_EQ(Grid->PrintPageCount(), 3);
+    Grid->SelectPreviewPage(3);
+    const QImage page3 = draw([&](TCanvas &c) { Grid->PrintPreview(&c, area); });
+    Grid->SelectPreviewPage(1);
+    const QImage first = draw([&](TCanvas &c) { Grid->PrintDraw(&c, area); });
+
+    const QRect r(50, 40, 500, 720);
+    const auto [in1, out1] = DarkInOut(page1, r);
+    EXPECT_GT(in1, 500);
+    EXPECT_EQ(out1, 0);
+    EXPECT_NE(page1, page3); // other rows, other page number
+    const auto [inF, outF] = DarkInOut(first, r);
+    EXPECT_GT(inF, 500);
+    EXPECT_EQ(outF, 0);
+    EXPECT_NE(page1, first); // "1/3" in the preview, "1" when drawn alone
+}
+
+TEST_F(GridPrint, FontHeightsInTenthsOfMillimetres)
+{
+    EXPECT_EQ(Grid->MapFontHeight(10), -35);  // 10 x 254 / 72 = 35.27
+    EXPECT_EQ(Grid->MapFontHeight(72), -254);
+    EXPECT_EQ(Grid->MapFontSize(254), 72);
+    EXPECT_EQ(Grid->MapFontSize(35), 9);
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+// The grid and the X server's CLIPBOARD: cells the grid copies are read by
+// another program (xclip) as text and as HTML, and text another program
+// puts there pastes into the grid cell for cell.
+
+#include "support/real_display.h"
+
+#include "platform/ui/ui_test_util.h"
+
+#include "controls/grid/loom_string_grid.h"
+#include "platform/ui/form.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace display;
+
+namespace {
+
+class DisplayGridClipboard : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Available())
+            GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+        if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+            GTEST_SKIP() << "xclip missing";
+        Form = CreateNewForm<TForm>(nullptr);
+        Form->SetClientWidth(400);
+        Form->SetClientHeight(200);
+        Grid = new TLoomStringGrid(Form);
+        Grid->SetParent(Form);
+        Grid->SetAlign(alClient);
+        Grid->SetFixedRows(0);
+        Grid->SetFixedCols(0);
+        Grid->SetColCount(4);
+        Grid->SetRowCount(5);
+        Grid->SetOptions(Grid->Options() + goEditing);
+        uitest::ShowActive(Form);
+    }
+    void TearDown() override { delete Form; }
+
+    // Runs xclip while the program keeps serving the X server (it owns the
+    // selection and must answer xclip's request).
+    static QString XclipOut(const QStringList &args)
+    {
+        QProcess p;
+        p.start(QStringLiteral("xclip"), args);
+        QElapsedTimer t;
+        t.start();
+        while (p.state() != QProcess::NotRunning && t.elapsed() < 10000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            p.waitForFinished(20);
+        }
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    TForm *Form = nullptr;
+    TLoomStringGrid *Grid = nullptr;
+};
+
+TEST_F(DisplayGridClipboard, OtherProgramsReadCopiedCellsAsTextAndHtml)
+{
+    Grid->SetCells(0, 0, QStringLiteral("a"));
+    Grid->SetCells(1, 0, QStringLiteral("b & c"));
+    Grid->SetCells(0, 1, QStringLiteral("d"));
+    Grid->SetCells(1, 1, QStringLiteral("é"));
+    Grid->SetSelection({0, 0, 1, 1});
+    Grid->CopySelectionToClipboard();
+    EXPECT_EQ(XclipOut({QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}),
+              QStringLiteral("a\tb & c\r\nd\té\r\n"));
+    const QString html = XclipOut({QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                   QStringLiteral("-t"), QStringLiteral("text/html")});
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>b &amp; c</td>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>é</td>"))) << html.toStdString();
+}
+
+TEST_F(DisplayGridClipboard, TextPutByOtherProgramsPastesCellForCell)
+{
+    // xclip stays in the foreground (-quiet) and owns the selection until the
+    // grid takes it back; it is ended by its own process object.
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    ASSERT_TRUE(xclip.waitForStarted());
+    xclip.write("1\tone\n2\ttwo\n3\tthree\n");
+    xclip.closeWriteChannel();
+    QClipboard *cb = QApplication::clipboard();
+    QElapsedTimer t;
+    t.start();
+    while (!cb->text().startsWith(QStringLiteral("1\tone")) && t.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    Grid->SetSelection({1, 1, 1, 1});
+    Grid->PasteSelectionFromClipboard();
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("1"));
+    EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("one"));
+    EXPECT_EQ(Grid->Cells(1, 3), QStringLiteral("3"));
+    EXPECT_EQ(Grid->Cells(2, 3), QStringLiteral("three"));
+    EXPECT_EQ(Grid->Cells(1, 4), QString()); // the final line break adds no text
+
+    cb->setText(QStringLiteral("taken back"));
+    if (!xclip.waitForFinished(3000)) {
+        xclip.kill();
+        xclip.waitForFinished();
+    }
+}
+
+} // namespace
+
+namespace {
+
+class DisplayGridDrag : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Available())
+            GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    }
+
+    static TLoomStringGrid *MakeGridWindow(int x, TForm *&form)
+    {
+        form = CreateNewForm<TForm>(nullptr);
+        form->SetBounds(x, 100, 360, 200);
+        auto *g = new TLoomStringGrid(form);
+        g->SetParent(form);
+        g->SetAlign(alClient);
+        g->SetColCount(4);
+        g->SetRowCount(5);
+        g->SetOptions(g->Options() + goEditing);
+        uitest::ShowActive(form);
+        return g;
+    }
+
+    static QPoint CellCentre(TLoomStringGrid *g, int c, int r)
+    {
+        const TRect rc = g->CellRect(c, r);
+        const TPoint p = g->ClientToScreen(TPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+        return {p.X, p.Y};
+    }
+};
+
+TEST_F(DisplayGridDrag, CellsDraggedToAnotherGridWindowMoveThere)
+{
+    TForm *fs = nullptr, *ft = nullptr;
+    TLoomStringGrid *source = MakeGridWindow(60, fs);
+    TLoomStringGrid *target = MakeGridWindow(560, ft);
+    source->SetCells(1, 1, QStringLiteral("m1"));
+    source->SetCells(2, 1, QStringLiteral("m2"));
+    source->SetSelection({1, 1, 2, 1});
+    target->DragDropSettings()->SetOleDropTarget(true);
+    target->UpdateDropTarget();
+    QElapsedTimer wait;
+    wait.start();
+    while ((!Exposed(fs->Handle()) || !Exposed(ft->Handle())) && wait.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    // The pointer goes down on the source; the drag loop then sees the
+    // pointer travel to the target and the button come up there.
+    const QPoint from = CellCentre(source, 1, 1);
+    const QPoint to = CellCentre(target, 2, 2);
+    Move_To(from);
+    Button_Down(1);
+    QApplication::processEvents();
+    // The press made (1,1) current; the drag takes the two cells.
+    source->SetSelection({1, 1, 2, 1});
+    int step = 0;
+    QTimer timer;
+    timer.setInterval(150);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        switch (step++) {
+        case 0: Move_To(from + QPoint(12, 4)); break;
+        case 1: Move_To(from + QPoint(40, 8)); break;
+        case 2: Move_To(to - QPoint(6, 0)); break;
+        case 3: Move_To(to); break;
+        case 4: Button_Up(1); break;
+        case 30: Key(QStringLiteral("Escape")); break; // a drag that never ended
+        default: break;
+        }
+    });
+    timer.start();
+    const int effect = source->StartCellDrag();
+    timer.stop();
+    EXPECT_EQ(effect, 2) << "a move";
+    EXPECT_EQ(target->Cells(2, 2), QStringLiteral("m1"));
+    EXPECT_EQ(target->Cells(3, 2), QStringLiteral("m2"));
+    EXPECT_EQ(source->Cells(1, 1), QString());
+    EXPECT_EQ(source->Cells(2, 1), QString());
+    delete fs;
+    delete ft;
+}
+
+} // namespace
