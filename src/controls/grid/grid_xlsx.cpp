@@ -431,7 +431,7 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
             else if (std::strcmp(t, "b") == 0)
                 text = std::strcmp(v.child_value(), "0") == 0 ? QStringLiteral("False") : QStringLiteral("True");
             else if (std::strcmp(t, "e") == 0)
-                continue; // error values are skipped
+                ; // an error value: inside the used range, but no text
             else {
                 double d = 0;
                 if (!ParseDouble(v.child_value(), d))
@@ -442,8 +442,6 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                 else
                     text = FloatToStr(d);
             }
-            if (text.isEmpty())
-                continue;
             if (out.Empty) {
                 u = {r, col, r, col};
                 out.Empty = false;
@@ -453,7 +451,8 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                 u.FirstCol = std::min(u.FirstCol, col);
                 u.LastCol = std::max(u.LastCol, col);
             }
-            out.Cells.push_back({r, col, std::move(text)});
+            if (!text.isEmpty())
+                out.Cells.push_back({r, col, std::move(text)});
         }
     }
     if (!out.Empty &&
