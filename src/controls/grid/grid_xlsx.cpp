@@ -191,6 +191,31 @@ bool ParseDouble(const char *s, double &v)
     return r.ec == std::errc() && r.ptr == end && std::isfinite(v);
 }
 
+// A number as the grid shows it. Short plain decimals ("12", "-0.25") keep
+// their digits with the local separator; anything else goes through FloatToStr.
+QString NumberToText(const char *s, double d)
+{
+    const size_t n = std::strlen(s);
+    size_t i = s[0] == '-' ? 1 : 0, digits = 0, dot = 0;
+    bool plain = n > i && n <= 16 && !(s[i] == '0' && i + 1 < n && s[i + 1] != '.');
+    for (size_t k = i; plain && k < n; ++k) {
+        if (s[k] == '.' && !dot && k > i && k + 1 < n)
+            dot = k;
+        else if (s[k] >= '0' && s[k] <= '9')
+            ++digits;
+        else
+            plain = false;
+    }
+    plain = plain && digits <= 15 && !(dot && s[n - 1] == '0') &&
+            std::strcmp(s, "-0") != 0;
+    if (!plain)
+        return FloatToStr(d);
+    QString t = QString::fromLatin1(s, qsizetype(n));
+    if (dot)
+        t[qsizetype(dot)] = FormatSettings().DecimalSeparator;
+    return t;
+}
+
 QString DateText(double serial, bool date1904)
 {
     // Serials count days from 1900-01-00 with the leap day 1900-02-29 that
@@ -440,7 +465,7 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                 if (s >= 0 && size_t(s) + 1 < FDateStyles.size() && FDateStyles[size_t(s) + 1])
                     text = DateText(d, date1904);
                 else
-                    text = FloatToStr(d);
+                    text = NumberToText(v.child_value(), d);
             }
             if (out.Empty) {
                 u = {r, col, r, col};
@@ -473,8 +498,20 @@ const char *const kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalon
 // Text escaped for XML content; characters XML cannot hold are dropped.
 void AppendEscaped(QByteArray &out, const QString &text)
 {
-    const QByteArray u = text.toUtf8();
-    for (char ch : u) {
+    bool plain = true;
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == u'&' || u == u'<' || u == u'>' || u == u'"' || (u < 0x20 && u != u'\t' && u != u'\n') ||
+            u == 0xFFFE || u == 0xFFFF) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        out += text.toUtf8();
+        return;
+    }
+    for (char ch : text.toUtf8()) {
         switch (ch) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -527,10 +564,16 @@ QByteArray NumberText(const QString &text)
 
 QByteArray SheetXml(const std::vector<QStringList> &rows)
 {
-    QByteArray x;
+    size_t width = 0;
     qsizetype guess = 256;
-    for (const QStringList &r : rows)
-        guess += 16 + r.size() * 40;
+    for (const QStringList &r : rows) {
+        width = std::max(width, size_t(r.size()));
+        guess += 16 + r.size() * 32;
+    }
+    std::vector<QByteArray> names(width);
+    for (size_t c = 0; c < width; ++c)
+        names[c] = CellColumnName(int(c + 1)).toLatin1();
+    QByteArray x;
     x.reserve(guess);
     x += kXmlHead;
     x += "<worksheet xmlns=\"";
@@ -538,18 +581,29 @@ QByteArray SheetXml(const std::vector<QStringList> &rows)
     x += "\"><sheetData>";
     for (size_t r = 0; r < rows.size(); ++r) {
         const QByteArray rowNo = QByteArray::number(qint64(r + 1));
-        x += "<row r=\"" + rowNo + "\">";
+        x += "<row r=\"";
+        x += rowNo;
+        x += "\">";
         for (int c = 0; c < rows[r].size(); ++c) {
             QString text = rows[r][c];
-            text.remove(QLatin1Char('\r'));
             if (text.isEmpty())
                 continue;
-            x += "<c r=\"" + CellColumnName(c + 1).toLatin1() + rowNo;
+            if (text.contains(QLatin1Char('\r')))
+                text.remove(QLatin1Char('\r'));
+            if (x.capacity() - x.size() < 4096 + 6 * text.size())
+                x.reserve(x.capacity() * 2 + 6 * text.size());
+            x += "<c r=\"";
+            x += names[size_t(c)];
+            x += rowNo;
             const QByteArray num = NumberText(text);
             if (!num.isEmpty()) {
-                x += "\"><v>" + num + "</v></c>";
+                x += "\"><v>";
+                x += num;
+                x += "</v></c>";
             } else {
-                x += "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">";
+                // Blanks at either end only survive with xml:space.
+                const bool keep = text.front().isSpace() || text.back().isSpace();
+                x += keep ? "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" : "\" t=\"inlineStr\"><is><t>";
                 AppendEscaped(x, text);
                 x += "</t></is></c>";
             }

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <zip.h>
 
 #include <memory>
@@ -58,6 +57,9 @@ TZipPackage ReadAll(zip_t *z, const QString &what, qint64 maxEntry, qint64 maxTo
         // not trusted.
         QByteArray bytes;
         const qint64 limit = std::min(maxEntry, maxTotal - total);
+        zip_stat_t st;
+        if (zip_stat_index(z, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            bytes.reserve(qsizetype(std::min<zip_uint64_t>(st.size, zip_uint64_t(limit)) + 1));
         char buf[65536];
         for (;;) {
             const zip_int64_t got = zip_fread(f.get(), buf, sizeof buf);
@@ -144,22 +146,19 @@ QStringList TZipPackage::Names() const
 
 void TZipPackage::Save(const QString &FileName) const
 {
-    // The package is built in memory, then written through QSaveFile, so a
-    // failure never leaves a half-written file in place of the old one.
-    zip_error_t e;
-    zip_error_init(&e);
-    zip_source_t *out = zip_source_buffer_create(nullptr, 0, 0, &e);
-    if (!out)
-        throw EZipError(QStringLiteral("Cannot write \"%1\"").arg(FileName));
-    zip_source_keep(out);
-    zip_t *z = zip_open_from_source(out, ZIP_TRUNCATE, &e);
+    // libzip writes into a temporary file beside FileName and renames it over
+    // the old one only when complete: a failure leaves the old file as it was.
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(FileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     if (!z) {
-        zip_source_free(out);
-        throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, ZipErrorText(&e)));
+        zip_error_t e;
+        zip_error_init_with_code(&e, err);
+        const QString text = ZipErrorText(&e);
+        zip_error_fini(&e);
+        throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, text));
     }
     auto fail = [&](const QString &why) {
         zip_discard(z);
-        zip_source_free(out);
         throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, why));
     };
     // "[Content_Types].xml" goes first, as office programs expect.
@@ -172,7 +171,7 @@ void TZipPackage::Save(const QString &FileName) const
         zip_source_t *s = zip_source_buffer(z, b.constData(), zip_uint64_t(b.size()), 0);
         if (!s)
             fail(ZipErrorText(zip_get_error(z)));
-        const zip_int64_t idx = zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t idx = zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (idx < 0) {
             zip_source_free(s);
             fail(ZipErrorText(zip_get_error(z)));
@@ -182,22 +181,6 @@ void TZipPackage::Save(const QString &FileName) const
     }
     if (zip_close(z) < 0)
         fail(ZipErrorText(zip_get_error(z)));
-    // Read the finished archive out of the memory source.
-    QByteArray bytes;
-    zip_stat_t st;
-    if (zip_source_stat(out, &st) < 0 || zip_source_open(out) < 0) {
-        zip_source_free(out);
-        throw EZipError(QStringLiteral("Cannot write \"%1\"").arg(FileName));
-    }
-    bytes.resize(qsizetype(st.size));
-    const zip_int64_t got = zip_source_read(out, bytes.data(), st.size);
-    zip_source_close(out);
-    zip_source_free(out);
-    if (got != zip_int64_t(st.size))
-        throw EZipError(QStringLiteral("Cannot write \"%1\"").arg(FileName));
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, f.errorString()));
 }
 
 } // namespace gridzip

@@ -10,6 +10,8 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/floatconv.h"
 
+#include <sys/stat.h>
+
 namespace gridfilestest {
 namespace {
 
@@ -241,9 +243,22 @@ TEST_F(GridOffice, SheetAddedOrReplacedKeepsTheOthers)
     EXPECT_EQ(after[2], QStringList{QStringLiteral("new")});
     EXPECT_EQ(after.mid(3), want.mid(5));
 
-    // A missing file becomes a workbook with the named sheet.
-    Grid->SaveToXLSSheet(Path(QStringLiteral("fresh.xlsx")), QStringLiteral("Named"));
-    EXPECT_EQ(Grid->GetXLSSheets(Path(QStringLiteral("fresh.xlsx"))), QStringList{QStringLiteral("Named")});
+    // A missing file becomes a workbook with the named sheet, readable as
+    // the umask allows (not only by its owner, as a temporary file would be);
+    // rewriting a file keeps its mode.
+    const QString fresh = Path(QStringLiteral("fresh.xlsx"));
+    Grid->SaveToXLSSheet(fresh, QStringLiteral("Named"));
+    EXPECT_EQ(Grid->GetXLSSheets(fresh), QStringList{QStringLiteral("Named")});
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(fresh).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    ASSERT_EQ(chmod(QFile::encodeName(fresh).constData(), 0640), 0);
+    Grid->SaveToXLSSheet(fresh, QStringLiteral("Second"));
+    ASSERT_EQ(stat(QFile::encodeName(fresh).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Grid->GetXLSSheets(fresh), (QStringList{QStringLiteral("Named"), QStringLiteral("Second")}));
 }
 
 TEST_F(GridOffice, SaveFailuresAreReportedAndKeepTheFile)
