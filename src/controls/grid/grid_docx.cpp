@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <pugixml.hpp>
-#include <sstream>
 
 namespace griddocx {
 
@@ -13,21 +12,6 @@ namespace {
 
 const char *const kWNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 const char *const kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-
-void AppendEscaped(QByteArray &out, const QString &text)
-{
-    for (char ch : text.toUtf8()) {
-        switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default:
-            if (uchar(ch) >= 0x20)
-                out += ch;
-        }
-    }
-}
 
 // The runs of one text: line feeds become line breaks, tabs tabs.
 void AppendRuns(QByteArray &out, const QString &text)
@@ -45,7 +29,7 @@ void AppendRuns(QByteArray &out, const QString &text)
                 out += "<w:tab/>";
             if (!parts[j].isEmpty()) {
                 out += "<w:t xml:space=\"preserve\">";
-                AppendEscaped(out, parts[j]);
+                gridzip::AppendXmlText(out, parts[j]);
                 out += "</w:t>";
             }
         }
@@ -91,13 +75,6 @@ QByteArray TableXml(const TDocTable &t)
         x += "</w:tr>";
     }
     return x + "</w:tbl><w:p/>";
-}
-
-QByteArray Serialize(const pugi::xml_document &doc)
-{
-    std::ostringstream s;
-    doc.save(s, "", pugi::format_raw, pugi::encoding_utf8);
-    return QByteArray::fromStdString(s.str());
 }
 
 // Parses body-level XML written with the "w" prefix into a holder element.
@@ -198,7 +175,7 @@ void AppendToDocument(const QString &FileName, const QString &Bookmark, const QS
             body.append_copy(n);
     }
     body.prepend_copy(caption.first_child().first_child());
-    p.SetPart(main, Serialize(doc));
+    p.SetPart(main, gridzip::XmlBytes(doc));
     p.Save(FileName);
 }
 

@@ -92,7 +92,6 @@ gridxlsx::TSheetCells ReadSheet(const QString &FileName, const QString &SheetNam
     if (freexl_select_active_worksheet(h.get(), static_cast<unsigned short>(index)) != FREEXL_OK ||
         freexl_worksheet_dimensions(h.get(), &rows, &cols) != FREEXL_OK)
         throw gridxlsx::EXlsxError(QStringLiteral("The sheet \"%1\" cannot be read").arg(SheetName));
-    gridxlsx::TRangeAddress &u = out.Used;
     for (unsigned int r = 0; r < rows; ++r)
         for (unsigned short c = 0; c < cols; ++c) {
             FreeXL_CellValue v;
@@ -109,18 +108,7 @@ gridxlsx::TSheetCells ReadSheet(const QString &FileName, const QString &SheetNam
             case FREEXL_CELL_TIME: text = DateTimeText(v.value.text_value, v.type); break;
             default: continue;
             }
-            const int row = int(r) + 1, col = int(c) + 1;
-            if (out.Empty) {
-                u = {row, col, row, col};
-                out.Empty = false;
-            } else {
-                u.FirstRow = std::min(u.FirstRow, row);
-                u.LastRow = std::max(u.LastRow, row);
-                u.FirstCol = std::min(u.FirstCol, col);
-                u.LastCol = std::max(u.LastCol, col);
-            }
-            if (!text.isEmpty())
-                out.Cells.push_back({row, col, std::move(text)});
+            out.Add(int(r) + 1, int(c) + 1, std::move(text));
         }
     return out;
 }

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <pugixml.hpp>
 #include <set>
-#include <sstream>
 
 namespace gridxlsx {
 
@@ -313,6 +312,21 @@ bool ParseRangeAddress(const QString &Address, TRangeAddress &Range)
 
 // ---- reading ------------------------------------------------------------------------------
 
+void TSheetCells::Add(int Row, int Col, QString Text)
+{
+    if (Empty) {
+        Used = {Row, Col, Row, Col};
+        Empty = false;
+    } else {
+        Used.FirstRow = std::min(Used.FirstRow, Row);
+        Used.LastRow = std::max(Used.LastRow, Row);
+        Used.FirstCol = std::min(Used.FirstCol, Col);
+        Used.LastCol = std::max(Used.LastCol, Col);
+    }
+    if (!Text.isEmpty())
+        Cells.push_back({Row, Col, std::move(Text)});
+}
+
 TWorkbook::TWorkbook(gridzip::TZipPackage Package) : FPackage(std::move(Package))
 {
     for (const TRel &r : ReadRels(FPackage, QString(), true))
@@ -414,7 +428,7 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
     const pugi::xml_node data = Child(Child(doc, "worksheet"), "sheetData");
     const bool date1904 = FDateStyles[0];
     TSheetCells out;
-    TRangeAddress &u = out.Used;
+    const TRangeAddress &u = out.Used;
     int rowNo = 0;
     for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
         if (!Is(row, "row"))
@@ -467,17 +481,7 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                 else
                     text = NumberToText(v.child_value(), d);
             }
-            if (out.Empty) {
-                u = {r, col, r, col};
-                out.Empty = false;
-            } else {
-                u.FirstRow = std::min(u.FirstRow, r);
-                u.LastRow = std::max(u.LastRow, r);
-                u.FirstCol = std::min(u.FirstCol, col);
-                u.LastCol = std::max(u.LastCol, col);
-            }
-            if (!text.isEmpty())
-                out.Cells.push_back({r, col, std::move(text)});
+            out.Add(r, col, std::move(text));
         }
     }
     if (!out.Empty &&
@@ -494,36 +498,6 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
 namespace {
 
 const char *const kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-
-// Text escaped for XML content; characters XML cannot hold are dropped.
-void AppendEscaped(QByteArray &out, const QString &text)
-{
-    bool plain = true;
-    for (QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u == u'&' || u == u'<' || u == u'>' || u == u'"' || (u < 0x20 && u != u'\t' && u != u'\n') ||
-            u == 0xFFFE || u == 0xFFFF) {
-            plain = false;
-            break;
-        }
-    }
-    if (plain) {
-        out += text.toUtf8();
-        return;
-    }
-    for (char ch : text.toUtf8()) {
-        switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default:
-            if (uchar(ch) < 0x20 && ch != '\t' && ch != '\n')
-                break;
-            out += ch;
-        }
-    }
-}
 
 // A plain decimal number a spreadsheet would also read as one, in the
 // notation of the worksheet ("." as separator); empty otherwise.
@@ -604,7 +578,7 @@ QByteArray SheetXml(const std::vector<QStringList> &rows)
                 // Blanks at either end only survive with xml:space.
                 const bool keep = text.front().isSpace() || text.back().isSpace();
                 x += keep ? "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" : "\" t=\"inlineStr\"><is><t>";
-                AppendEscaped(x, text);
+                gridzip::AppendXmlText(x, text);
                 x += "</t></is></c>";
             }
         }
@@ -612,13 +586,6 @@ QByteArray SheetXml(const std::vector<QStringList> &rows)
     }
     x += "</sheetData></worksheet>";
     return x;
-}
-
-QByteArray Serialize(const pugi::xml_document &doc)
-{
-    std::ostringstream s;
-    doc.save(s, "", pugi::format_raw, pugi::encoding_utf8);
-    return QByteArray::fromStdString(s.str());
 }
 
 // A name a worksheet may carry: 1..31 characters, none of []:*?/\.
@@ -655,7 +622,7 @@ gridzip::TZipPackage NewWorkbook(const QString &sheetName, const QByteArray &she
                   "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
     QByteArray wb = QByteArray(kXmlHead) + "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
                     "\"><bookViews><workbookView activeTab=\"0\"/></bookViews><sheets><sheet name=\"";
-    AppendEscaped(wb, sheetName);
+    gridzip::AppendXmlText(wb, sheetName);
     wb += "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
     p.SetPart(QStringLiteral("xl/workbook.xml"), wb);
     p.SetPart(QStringLiteral("xl/_rels/workbook.xml.rels"),
@@ -763,9 +730,9 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
         o.append_attribute("ContentType") = kSheetContentType;
         p.SetPart(dir + target, sheet);
     }
-    p.SetPart(wbPart, Serialize(wb));
-    p.SetPart(relsPart, Serialize(rels));
-    p.SetPart(QStringLiteral("[Content_Types].xml"), Serialize(types));
+    p.SetPart(wbPart, gridzip::XmlBytes(wb));
+    p.SetPart(relsPart, gridzip::XmlBytes(rels));
+    p.SetPart(QStringLiteral("[Content_Types].xml"), gridzip::XmlBytes(types));
     p.Save(FileName);
 }
 

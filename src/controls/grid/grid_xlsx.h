@@ -53,6 +53,9 @@ struct TSheetCells {
     bool Empty = true;
     TRangeAddress Used; // the rectangle around every cell with a value
     std::vector<TSheetCell> Cells;
+    // Takes a cell with a value: the used range grows around it, and a
+    // non-empty text is kept.
+    void Add(int Row, int Col, QString Text);
 };
 
 // An opened workbook: its package, sheets (worksheets only, in order) and the

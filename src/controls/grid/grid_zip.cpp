@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <pugixml.hpp>
+#include <sstream>
 #include <zip.h>
 
 #include <memory>
@@ -30,6 +32,21 @@ struct FileCloser {
 };
 
 QString ZipErrorText(zip_error_t *e) { return QString::fromLocal8Bit(zip_error_strerror(e)); }
+
+// Opens a package file; EZipError "<Verb> "<file>": <cause>" on failure.
+zip_t *OpenZip(const QString &fileName, int flags, const char *verb)
+{
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(fileName).constData(), flags, &err);
+    if (!z) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, err);
+        const QString text = ZipErrorText(&e);
+        zip_error_fini(&e);
+        throw EZipError(QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(verb), fileName, text));
+    }
+    return z;
+}
 
 TZipPackage ReadAll(zip_t *z, const QString &what, qint64 maxEntry, qint64 maxTotal)
 {
@@ -96,15 +113,7 @@ bool IsSafeEntryName(const QString &Name)
 
 TZipPackage TZipPackage::Load(const QString &FileName, qint64 MaxEntry, qint64 MaxTotal)
 {
-    int err = 0;
-    ZipPtr z(zip_open(QFile::encodeName(FileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
-    if (!z) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, err);
-        const QString text = ZipErrorText(&e);
-        zip_error_fini(&e);
-        throw EZipError(QStringLiteral("Cannot open \"%1\": %2").arg(FileName, text));
-    }
+    ZipPtr z(OpenZip(FileName, ZIP_RDONLY | ZIP_CHECKCONS, "Cannot open"));
     return ReadAll(z.get(), QStringLiteral("\"%1\"").arg(FileName), MaxEntry, MaxTotal);
 }
 
@@ -148,15 +157,7 @@ void TZipPackage::Save(const QString &FileName) const
 {
     // libzip writes into a temporary file beside FileName and renames it over
     // the old one only when complete: a failure leaves the old file as it was.
-    int err = 0;
-    zip_t *z = zip_open(QFile::encodeName(FileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!z) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, err);
-        const QString text = ZipErrorText(&e);
-        zip_error_fini(&e);
-        throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, text));
-    }
+    zip_t *z = OpenZip(FileName, ZIP_CREATE | ZIP_TRUNCATE, "Cannot write");
     auto fail = [&](const QString &why) {
         zip_discard(z);
         throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, why));
@@ -181,6 +182,42 @@ void TZipPackage::Save(const QString &FileName) const
     }
     if (zip_close(z) < 0)
         fail(ZipErrorText(zip_get_error(z)));
+}
+
+void AppendXmlText(QByteArray &Out, const QString &Text)
+{
+    bool plain = true;
+    for (QChar ch : Text) {
+        const char16_t u = ch.unicode();
+        if (u == u'&' || u == u'<' || u == u'>' || u == u'"' || (u < 0x20 && u != u'\t' && u != u'\n') ||
+            u == 0xFFFE || u == 0xFFFF) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        Out += Text.toUtf8();
+        return;
+    }
+    for (char ch : Text.toUtf8()) {
+        switch (ch) {
+        case '&': Out += "&amp;"; break;
+        case '<': Out += "&lt;"; break;
+        case '>': Out += "&gt;"; break;
+        case '"': Out += "&quot;"; break;
+        default:
+            if (uchar(ch) < 0x20 && ch != '\t' && ch != '\n')
+                break;
+            Out += ch;
+        }
+    }
+}
+
+QByteArray XmlBytes(const pugi::xml_document &Doc)
+{
+    std::ostringstream s;
+    Doc.save(s, "", pugi::format_raw, pugi::encoding_utf8);
+    return QByteArray::fromStdString(s.str());
 }
 
 } // namespace gridzip

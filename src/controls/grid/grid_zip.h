@@ -14,6 +14,10 @@
 #include <QStringList>
 #include <map>
 
+namespace pugi {
+class xml_document;
+}
+
 namespace gridzip {
 
 // A package that cannot be read or written: the message names file and cause.
@@ -55,5 +59,11 @@ private:
 
 // True for a name that stays inside the package.
 bool IsSafeEntryName(const QString &Name);
+
+// Text escaped for the content or an attribute of an XML part; characters
+// XML cannot hold are dropped (line feeds and tabs stay).
+void AppendXmlText(QByteArray &Out, const QString &Text);
+// A parsed part written back as compact UTF-8.
+QByteArray XmlBytes(const pugi::xml_document &Doc);
 
 } // namespace gridzip

@@ -9,6 +9,7 @@
 #include "controls/grid/grid_zip.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/floatconv.h"
+#include "platform/ui/application.h"
 
 #include <sys/stat.h>
 
@@ -342,6 +343,7 @@ TEST_F(GridOffice, DamagedWorkbooksLoadNothing)
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
         }
         EXPECT_EQ(CellsOf(*Grid), before);
+        EXPECT_EQ(Screen->Cursor(), crDefault); // the hourglass is gone again
     }
     WriteBytes(Path(QStringLiteral("plain.xlsx")), "PK but not really");
     EXPECT_THROW(Grid->LoadFromXLS(Path(QStringLiteral("plain.xlsx"))), gridzip::EZipError);
