@@ -2,7 +2,6 @@
 // formats are in grid_xlsx and grid_docx; here the cells are walked and placed.
 
 #include "controls/grid/grid_docx.h"
-#include "controls/grid/grid_xls_legacy.h"
 #include "controls/grid/grid_xlsx.h"
 #include "controls/grid/loom_string_grid.h"
 
@@ -27,8 +26,6 @@ private:
 
 QStringList TLoomStringGrid::GetXLSSheets(const QString &FileName)
 {
-    if (gridxlslegacy::IsLegacyWorkbook(FileName))
-        return gridxlslegacy::SheetNames(FileName);
     return gridxlsx::TWorkbook::Open(FileName).SheetNames();
 }
 
@@ -42,26 +39,14 @@ void TLoomStringGrid::LoadFromXLSSheet(const QString &Filename, const QString &S
 void TLoomStringGrid::ReadXLS(const QString &Filename, const QString &SheetName)
 {
     TBusyCursor busy;
-    const auto notFound = [&] {
-        return ELoomGridError(QStringLiteral("Excel worksheet ") + SheetName + QStringLiteral(" not found"));
-    };
-    gridxlsx::TSheetCells sheet;
-    if (gridxlslegacy::IsLegacyWorkbook(Filename)) {
-        // A legacy workbook does not say which sheet was active: the first.
-        bool found = false;
-        sheet = gridxlslegacy::ReadSheet(Filename, SheetName, found);
-        if (!found)
-            throw notFound();
-    } else {
-        const gridxlsx::TWorkbook book = gridxlsx::TWorkbook::Open(Filename);
-        int index = book.ActiveSheet();
-        if (!SheetName.isEmpty()) {
-            index = book.FindSheet(SheetName);
-            if (index < 0)
-                throw notFound();
-        }
-        sheet = book.ReadSheet(index);
+    const gridxlsx::TWorkbook book = gridxlsx::TWorkbook::Open(Filename);
+    int index = book.ActiveSheet();
+    if (!SheetName.isEmpty()) {
+        index = book.FindSheet(SheetName);
+        if (index < 0)
+            throw ELoomGridError(QStringLiteral("Excel worksheet ") + SheetName + QStringLiteral(" not found"));
     }
+    const gridxlsx::TSheetCells sheet = book.ReadSheet(index);
     // An empty sheet's used range is its first cell.
     const gridxlsx::TRangeAddress used = sheet.Empty ? gridxlsx::TRangeAddress{1, 1, 1, 1} : sheet.Used;
     const int cols = used.LastCol - used.FirstCol + 1;

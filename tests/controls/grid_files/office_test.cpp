@@ -372,45 +372,6 @@ TEST_F(GridOffice, InflatingEntriesStopAtTheLimit)
     EXPECT_NO_THROW(gridzip::TZipPackage::Load(path, 32 << 20, 64 << 20));
 }
 
-TEST_F(GridOffice, LegacyWorkbookReadsSheetNamesAndCells)
-{
-    // xlwt writes the legacy binary format; two sheets, a date formatted as one.
-    const QString path = Path(QStringLiteral("old.xls"));
-    ASSERT_EQ(RunPython(QString::fromUtf8(R"(
-import sys, datetime, xlwt
-wb = xlwt.Workbook(encoding='utf-8')
-a = wb.add_sheet('Alpha')
-day = xlwt.easyxf(num_format_str='YYYY-MM-DD')
-a.write(0, 0, 'name'); a.write(0, 1, 'count'); a.write(0, 2, 'day')
-a.write(1, 0, 'Grüße'); a.write(1, 1, 12); a.write(1, 2, datetime.date(2024, 3, 15), day)
-a.write(2, 0, 'x'); a.write(2, 1, 0.25)
-b = wb.add_sheet('Beta')
-b.write(1, 1, 'b2'); b.write(2, 2, 7)
-wb.save(sys.argv[1])
-)"),
-                        {path}),
-              0);
-    EXPECT_EQ(Grid->GetXLSSheets(path), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
-    TLoomStringGrid *g = NewEmptyGrid();
-    g->LoadFromXLS(path);
-    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{
-                               {QStringLiteral("name"), QStringLiteral("count"), QStringLiteral("day")},
-                               {QStringLiteral("Grüße"), QStringLiteral("12"), DateToStr(EncodeDate(2024, 3, 15))},
-                               {QStringLiteral("x"), FloatToStr(0.25), QString()},
-                           }));
-    g->LoadFromXLSSheet(path, QStringLiteral("Beta"));
-    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("b2"), QString()}, {QString(), QStringLiteral("7")}}));
-    EXPECT_THROW(g->LoadFromXLSSheet(path, QStringLiteral("Gamma")), ELoomGridError);
-
-    // A damaged legacy file: a clear error, nothing loaded.
-    QByteArray bytes = ReadBytes(path);
-    bytes.truncate(600);
-    WriteBytes(Path(QStringLiteral("cut.xls")), bytes);
-    const QList<QStringList> before = CellsOf(*g);
-    EXPECT_THROW(g->LoadFromXLS(Path(QStringLiteral("cut.xls"))), Exception);
-    EXPECT_EQ(CellsOf(*g), before);
-}
-
 // Python printing the body of a document: per element its kind, and for a
 // table its rows of (text, alignment) cells.
 const char *const kDocxDump = R"(
