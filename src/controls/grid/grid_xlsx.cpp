@@ -542,7 +542,7 @@ QByteArray SheetXml(const std::vector<QStringList> &rows)
     qsizetype guess = 256;
     for (const QStringList &r : rows) {
         width = std::max(width, size_t(r.size()));
-        guess += 16 + r.size() * 32;
+        guess += 16 + r.size() * 56; // about what a short text cell takes
     }
     std::vector<QByteArray> names(width);
     for (size_t c = 0; c < width; ++c)

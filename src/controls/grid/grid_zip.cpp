@@ -186,7 +186,7 @@ void TZipPackage::Save(const QString &FileName) const
 
 void AppendXmlText(QByteArray &Out, const QString &Text)
 {
-    bool plain = true;
+    bool plain = true, ascii = true;
     for (QChar ch : Text) {
         const char16_t u = ch.unicode();
         if (u == u'&' || u == u'<' || u == u'>' || u == u'"' || (u < 0x20 && u != u'\t' && u != u'\n') ||
@@ -194,6 +194,16 @@ void AppendXmlText(QByteArray &Out, const QString &Text)
             plain = false;
             break;
         }
+        ascii = ascii && u < 0x80;
+    }
+    if (plain && ascii) {
+        // The common case, without a converted copy per text.
+        const qsizetype at = Out.size();
+        Out.resize(at + Text.size());
+        char *d = Out.data() + at;
+        for (QChar ch : Text)
+            *d++ = char(ch.unicode());
+        return;
     }
     if (plain) {
         Out += Text.toUtf8();
