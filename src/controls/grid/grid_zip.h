@@ -28,8 +28,8 @@ public:
 };
 
 // The most bytes one entry may inflate to, and all entries together.
-inline constexpr qint64 MaxEntrySize = 512LL * 1024 * 1024;
-inline constexpr qint64 MaxTotalSize = 1024LL * 1024 * 1024;
+inline constexpr qint64 MaxEntrySize = 256LL * 1024 * 1024;
+inline constexpr qint64 MaxTotalSize = 512LL * 1024 * 1024;
 
 // A package read whole into memory (name → bytes), or an empty one to fill.
 class TZipPackage
