@@ -4,6 +4,9 @@
 //   binary cell stream save < 150 ms and load < 250 ms, HTML export < 400 ms.
 // Peer, in the same run: Python's csv module (C accelerated, Debian's python3)
 // writing and reading the same file; the goal is at least 3x faster than it.
+// Workbooks (.xlsx) of the same table: SaveToXLS < 1.5 s, LoadFromXLS < 2 s;
+// peer: Python's openpyxl (Debian's python3-openpyxl) writing and reading the
+// same workbook, the goal at least 5x faster than it.
 // Build in Release with -DLOOMWRIGHT_BENCH=ON.
 
 #include "controls/grid/loom_string_grid.h"
@@ -175,5 +178,77 @@ void BM_PythonCsvRead(benchmark::State &state)
         state.SetIterationTime(PythonMs("read") / 1000.0);
 }
 BENCHMARK(BM_PythonCsvRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+QString XlsxPath() { return Dir().filePath(QStringLiteral("table.xlsx")); }
+
+void BM_SaveToXLS(benchmark::State &state)
+{
+    TLoomStringGrid &g = Source();
+    for (auto _ : state)
+        g.SaveToXLS(XlsxPath());
+}
+BENCHMARK(BM_SaveToXLS)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LoadFromXLS(benchmark::State &state)
+{
+    Source().SaveToXLS(XlsxPath());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto g = std::make_unique<TLoomStringGrid>(nullptr);
+        g->SetFixedRows(0);
+        g->SetFixedCols(0);
+        state.ResumeTiming();
+        g->LoadFromXLS(XlsxPath());
+        benchmark::DoNotOptimize(g->RowCount());
+        state.PauseTiming();
+        g.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadFromXLS)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// openpyxl times its own work on the grid's workbook: reading it whole, and
+// writing the rows it read into a new workbook.
+double OpenpyxlMs(const char *mode)
+{
+    const QString script = QStringLiteral(R"(
+import sys, time, openpyxl
+path, mode = sys.argv[1], sys.argv[2]
+t = time.perf_counter()
+rows = [list(r) for r in openpyxl.load_workbook(path).active.iter_rows(values_only=True)]
+read = time.perf_counter() - t
+if mode == 'read':
+    print(read * 1000)
+else:
+    t = time.perf_counter()
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    for r in rows:
+        ws.append(r)
+    wb.save(path + '.py.xlsx')
+    print((time.perf_counter() - t) * 1000)
+)");
+    QProcess p;
+    // Debian's interpreter: another python3 on the PATH may lack openpyxl.
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, XlsxPath(), QString::fromLatin1(mode)});
+    p.waitForFinished(600000);
+    return p.readAllStandardOutput().trimmed().toDouble();
+}
+
+void BM_OpenpyxlWrite(benchmark::State &state)
+{
+    Source().SaveToXLS(XlsxPath());
+    for (auto _ : state)
+        state.SetIterationTime(OpenpyxlMs("write") / 1000.0);
+}
+BENCHMARK(BM_OpenpyxlWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_OpenpyxlRead(benchmark::State &state)
+{
+    Source().SaveToXLS(XlsxPath());
+    for (auto _ : state)
+        state.SetIterationTime(OpenpyxlMs("read") / 1000.0);
+}
+BENCHMARK(BM_OpenpyxlRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } // namespace

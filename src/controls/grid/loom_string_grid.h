@@ -720,6 +720,29 @@ private:
 
 public:
     // ---- end of grid files
+
+    // ---- spreadsheet and document files: Office Open XML workbooks (.xlsx)
+    // and documents (.docx), written and read without an office program. The
+    // formats live in grid_xlsx, grid_docx and grid_zip; these members walk
+    // and place the cells (loom_string_grid_office.cpp). A workbook is read
+    // whole before the first cell changes, so a damaged file loads nothing.
+    QStringList GetXLSSheets(const QString &FileName);
+    void LoadFromXLS(const QString &Filename);
+    void LoadFromXLSSheet(const QString &Filename, const QString &SheetName);
+    // Without a running spreadsheet program there is no active workbook to
+    // write into: the grid always goes into a new workbook's first sheet.
+    void SaveToXLS(const QString &Filename, bool CreateNewSheet = true);
+    void SaveToXLSSheet(const QString &Filename, const QString &SheetName);
+    void SaveToDOC(const QString &Filename, bool CreateNewDocument = true);
+    void AppendToDoc(const QString &Filename, const QString &Bookmark);
+
+private:
+    void ReadXLS(const QString &Filename, const QString &SheetName);
+    void WriteXLS(const QString &Filename, const QString &SheetName, bool CreateNewSheet);
+    void WriteDOC(const QString &Filename, const QString &Bookmark, bool Append, bool CreateNewDocument);
+
+public:
+    // ---- end of spreadsheet and document files
     // painting hooks
     using TGetCellGradientEvent =
         std::function<void(TObject *Sender, int ARow, int ACol, TColor &Color, TColor &ColorTo, TColor &ColorMirror,

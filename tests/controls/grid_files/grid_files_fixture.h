@@ -108,12 +108,20 @@ protected:
         return rows;
     }
 
+    // Debian's interpreter, which sees the modules of Debian's packages
+    // (openpyxl); another python3 first on the PATH may not.
+    static QString Python()
+    {
+        return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                 : QStringLiteral("python3");
+    }
+
     // Runs a Python script with the given arguments; its standard output is
     // read as JSON: a list of rows, each a list of texts.
     static QList<QStringList> PythonRows(const QString &script, const QStringList &args)
     {
         QProcess p;
-        p.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + args);
+        p.start(Python(), QStringList{QStringLiteral("-c"), script} + args);
         EXPECT_TRUE(p.waitForFinished(120000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         QList<QStringList> rows;
@@ -129,7 +137,7 @@ protected:
     static int RunPython(const QString &script, const QStringList &args, QString *errors = nullptr)
     {
         QProcess p;
-        p.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + args);
+        p.start(Python(), QStringList{QStringLiteral("-c"), script} + args);
         EXPECT_TRUE(p.waitForFinished(120000));
         if (errors)
             *errors = QString::fromUtf8(p.readAllStandardError());

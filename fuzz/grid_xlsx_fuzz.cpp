@@ -1,0 +1,36 @@
+// Workbooks (.xlsx) read by the grid: the zip package, the workbook parts and
+// every sheet. Invariants:
+//  - reading raises nothing but the base error class;
+//  - every cell read lies inside the used range reported for its sheet.
+
+#include "controls/grid/grid_xlsx.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > 1 << 20)
+        return 0;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    try {
+        // Small limits keep every run fast; the limits themselves are tested.
+        gridxlsx::TWorkbook book(gridzip::TZipPackage::FromBytes(bytes, 8 << 20, 16 << 20));
+        (void)book.FindSheet(QStringLiteral("Sheet1"));
+        for (int i = 0; i < book.SheetNames().size(); ++i) {
+            try {
+                const gridxlsx::TSheetCells s = book.ReadSheet(i);
+                for (const gridxlsx::TSheetCell &c : s.Cells)
+                    if (s.Empty || c.Row < s.Used.FirstRow || c.Row > s.Used.LastRow || c.Col < s.Used.FirstCol ||
+                        c.Col > s.Used.LastCol || c.Text.isEmpty()) {
+                        std::fprintf(stderr, "cell outside the used range\n");
+                        std::abort();
+                    }
+            } catch (const Exception &) {
+            }
+        }
+    } catch (const Exception &) {
+    }
+    return 0;
+}

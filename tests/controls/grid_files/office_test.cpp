@@ -1,0 +1,476 @@
+// Workbooks (.xlsx) and documents (.docx) of the grid, checked against the
+// other side: Python's openpyxl writes and reads the workbooks, Python's
+// zipfile and ElementTree read the documents.
+
+#include "grid_files_fixture.h"
+
+#include "controls/grid/grid_docx.h"
+#include "controls/grid/grid_xlsx.h"
+#include "controls/grid/grid_zip.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/floatconv.h"
+#include "platform/ui/application.h"
+
+#include <sys/stat.h>
+
+namespace gridfilestest {
+namespace {
+
+using gridxlsx::ColumnLetters;
+using gridxlsx::ParseRangeAddress;
+using gridxlsx::TRangeAddress;
+
+TEST(GridOfficeHelpers, ColumnLettersUpToZZ)
+{
+    const std::vector<std::pair<int, const char *>> cases = {
+        {1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {701, "ZY"}, {702, "ZZ"}};
+    for (const auto &[n, letters] : cases)
+        EXPECT_EQ(ColumnLetters(n), QString::fromLatin1(letters)) << n;
+    for (int bad : {0, -1, 703, 16384})
+        EXPECT_THROW(ColumnLetters(bad), EConvertError) << bad;
+    EXPECT_EQ(gridxlsx::CellColumnName(703), QStringLiteral("AAA"));
+    EXPECT_EQ(gridxlsx::CellColumnName(16384), QStringLiteral("XFD"));
+}
+
+TEST(GridOfficeHelpers, UsedRangeAddresses)
+{
+    struct Case {
+        const char *text;
+        bool ok;
+        TRangeAddress want;
+    };
+    const std::vector<Case> cases = {
+        {"$B$2:$C$3", true, {2, 2, 3, 3}},
+        {"$A$1", true, {1, 1, 1, 1}},
+        {"A1", true, {1, 1, 1, 1}},
+        {"$AA$10:$AZ$12", true, {10, 27, 12, 52}},
+        {"$2:$5", true, {2, 1, 5, 256}},
+        {"$B$x:$C$3", false, {}},
+        {"$B$2:$C$", false, {}},
+    };
+    for (const Case &c : cases) {
+        TRangeAddress r;
+        ASSERT_EQ(ParseRangeAddress(QString::fromLatin1(c.text), r), c.ok) << c.text;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(r.FirstRow, c.want.FirstRow) << c.text;
+        EXPECT_EQ(r.FirstCol, c.want.FirstCol) << c.text;
+        EXPECT_EQ(r.LastRow, c.want.LastRow) << c.text;
+        EXPECT_EQ(r.LastCol, c.want.LastCol) << c.text;
+    }
+}
+
+// Python printing every sheet of a workbook as JSON: the sheet names first,
+// then per sheet its rows (None as "", numbers as Python prints them).
+const char *const kOpenpyxlDump = R"(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = [wb.sheetnames]
+for ws in wb.worksheets:
+    out.append(['#' + ws.title])
+    for row in ws.iter_rows(values_only=True):
+        out.append(['' if v is None else (v if isinstance(v, str) else repr(v)) for v in row])
+print(json.dumps(out))
+)";
+
+// openpyxl writing a workbook of two sheets; the second one is active.
+const char *const kOpenpyxlWrite = R"(
+import sys, datetime, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Data'
+ws.append(['name', 'count', 'price', 'day'])
+ws.append(['bolt', 12, 0.25, datetime.date(2024, 3, 15)])
+ws.append(['Grüße & <tags>', -7, 1234.5, datetime.datetime(2001, 12, 31, 0, 0)])
+o = wb.create_sheet('Other')
+o['B2'] = 'b2'; o['C2'] = 3; o['B3'] = 'b3'; o['C3'] = 'c3'
+wb.active = 1
+wb.save(sys.argv[1])
+)";
+
+class GridOffice : public GridFiles
+{
+protected:
+    // A small valid package, with parts to replace or drop per case.
+    static std::map<QString, QByteArray> MinimalParts()
+    {
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+        std::map<QString, QByteArray> p;
+        p[QStringLiteral("_rels/.rels")] =
+            head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                   "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                   "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+        p[QStringLiteral("xl/workbook.xml")] =
+            head + "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                   "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                   "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+        p[QStringLiteral("xl/_rels/workbook.xml.rels")] =
+            head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                   "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                   "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                   "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                   "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
+        p[QStringLiteral("xl/sharedStrings.xml")] =
+            head + "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                   "<si><t>zero</t></si><si><r><t>o</t></r><r><t>ne</t></r></si></sst>";
+        p[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet(
+            "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>0</v></c><c r=\"C2\" t=\"s\"><v>1</v></c></row>"
+            "<row r=\"3\"><c r=\"B3\"><f>1+1</f><v>2</v></c><c r=\"C3\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>"
+            "<c r=\"D3\" t=\"e\"><v>#DIV/0!</v></c></row>");
+        return p;
+    }
+    static QByteArray Sheet(const char *rows)
+    {
+        return QByteArray("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                          "<sheetData>") +
+               rows + "</sheetData></worksheet>";
+    }
+    void SavePackage(const QString &path, const std::map<QString, QByteArray> &parts)
+    {
+        gridzip::TZipPackage p;
+        for (const auto &[name, bytes] : parts)
+            p.SetPart(name, bytes);
+        p.Save(path);
+    }
+};
+
+TEST_F(GridOffice, GridWorkbookOpensInOpenpyxl)
+{
+    Fill(*Grid, {{QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("note")},
+                 {QStringLiteral("a&b <c>"), QStringLiteral("12.5"), QStringLiteral("007")},
+                 {QStringLiteral("Grüße"), QStringLiteral("-42"), QStringLiteral("line 1\r\nline 2")},
+                 {QString(), QStringLiteral("1.2.3"), QStringLiteral(" 5")}});
+    Grid->SaveToXLS(Path(QStringLiteral("g.xlsx")));
+    const QList<QStringList> got = PythonRows(QString::fromLatin1(kOpenpyxlDump), {Path(QStringLiteral("g.xlsx"))});
+    const QList<QStringList> want = {
+        {QStringLiteral("Sheet1")},
+        {QStringLiteral("#Sheet1")},
+        {QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("note")},
+        // plain numbers become numbers; "007" keeps its zeros as a text
+        {QStringLiteral("a&b <c>"), QStringLiteral("12.5"), QStringLiteral("007")},
+        {QStringLiteral("Grüße"), QStringLiteral("-42"), QStringLiteral("line 1\nline 2")},
+        {QString(), QStringLiteral("1.2.3"), QStringLiteral(" 5")},
+    };
+    EXPECT_EQ(got, want);
+
+    // And the grid reads its own workbook back cell for cell (CR aside).
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLS(Path(QStringLiteral("g.xlsx")));
+    QList<QStringList> back = CellsOf(*Grid);
+    back[2][2] = QStringLiteral("line 1\nline 2");
+    EXPECT_EQ(CellsOf(*g), back);
+}
+
+TEST_F(GridOffice, OpenpyxlWorkbookLoadsCellForCell)
+{
+    const QString path = Path(QStringLiteral("py.xlsx"));
+    ASSERT_EQ(RunPython(QString::fromUtf8(kOpenpyxlWrite), {path}), 0);
+    EXPECT_EQ(Grid->GetXLSSheets(path), (QStringList{QStringLiteral("Data"), QStringLiteral("Other")}));
+
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLSSheet(path, QStringLiteral("Data"));
+    const QList<QStringList> want = {
+        {QStringLiteral("name"), QStringLiteral("count"), QStringLiteral("price"), QStringLiteral("day")},
+        {QStringLiteral("bolt"), QStringLiteral("12"), FloatToStr(0.25), DateToStr(EncodeDate(2024, 3, 15))},
+        {QStringLiteral("Grüße & <tags>"), QStringLiteral("-7"), FloatToStr(1234.5), DateToStr(EncodeDate(2001, 12, 31))},
+    };
+    EXPECT_EQ(CellsOf(*g), want);
+
+    // Without a name, the active sheet; its used range B2:C3 makes 2 x 2 cells.
+    g->LoadFromXLS(path);
+    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("b2"), QStringLiteral("3")},
+                                               {QStringLiteral("b3"), QStringLiteral("c3")}}));
+
+    try {
+        g->LoadFromXLSSheet(path, QStringLiteral("X"));
+        FAIL() << "no error";
+    } catch (const ELoomGridError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Excel worksheet X not found"));
+    }
+}
+
+TEST_F(GridOffice, UsedRangeGoesBehindTheFixedCells)
+{
+    const QString path = Path(QStringLiteral("m.xlsx"));
+    SavePackage(path, MinimalParts());
+    struct Case {
+        bool saveFixed;
+        int colOff, rowOff;
+    };
+    for (const Case &c : {Case{false, 1, 1}, Case{true, 0, 0}}) {
+        TLoomStringGrid *g = NewGrid();
+        g->SetColCount(5);
+        g->SetRowCount(5);
+        g->SetFixedCols(1);
+        g->SetFixedRows(1);
+        g->SetSaveFixedCells(c.saveFixed);
+        g->SetCells(1 + c.colOff, 1 + c.rowOff, QStringLiteral("old")); // the sheet's empty D2
+        g->LoadFromXLS(path);
+        // B2:D3: shared strings (also in runs), a cached formula value, a
+        // formula text; the error value is skipped.
+        EXPECT_EQ(g->ColCount(), 3 + c.colOff);
+        EXPECT_EQ(g->RowCount(), 2 + c.rowOff);
+        EXPECT_EQ(g->FixedCols(), 1);
+        EXPECT_EQ(g->FixedRows(), 1);
+        EXPECT_EQ(g->Cells(c.colOff, c.rowOff), QStringLiteral("zero"));
+        EXPECT_EQ(g->Cells(c.colOff + 1, c.rowOff), QStringLiteral("one"));
+        EXPECT_EQ(g->Cells(c.colOff + 2, c.rowOff), QString()); // no stale text
+        EXPECT_EQ(g->Cells(c.colOff, c.rowOff + 1), QStringLiteral("2"));
+        EXPECT_EQ(g->Cells(c.colOff + 1, c.rowOff + 1), QStringLiteral("ab"));
+        EXPECT_EQ(g->Cells(c.colOff + 2, c.rowOff + 1), QString());
+    }
+}
+
+TEST_F(GridOffice, SheetAddedOrReplacedKeepsTheOthers)
+{
+    const QString path = Path(QStringLiteral("book.xlsx"));
+    ASSERT_EQ(RunPython(QString::fromUtf8(kOpenpyxlWrite), {path}), 0);
+    const QList<QStringList> before = PythonRows(QString::fromLatin1(kOpenpyxlDump), {path});
+
+    Fill(*Grid, {{QStringLiteral("x"), QStringLiteral("1")}});
+    Grid->SaveToXLSSheet(path, QStringLiteral("Grid"));
+    QList<QStringList> want = before;
+    want[0] << QStringLiteral("Grid");
+    want << QStringList{QStringLiteral("#Grid")} << QStringList{QStringLiteral("x"), QStringLiteral("1")};
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kOpenpyxlDump), {path}), want);
+
+    // Replacing "Data" changes that sheet only; the order of sheets stays.
+    Fill(*Grid, {{QStringLiteral("new")}});
+    Grid->SaveToXLSSheet(path, QStringLiteral("Data"));
+    const QList<QStringList> after = PythonRows(QString::fromLatin1(kOpenpyxlDump), {path});
+    ASSERT_GE(after.size(), 3);
+    EXPECT_EQ(after[0], want[0]);
+    EXPECT_EQ(after[1], QStringList{QStringLiteral("#Data")});
+    EXPECT_EQ(after[2], QStringList{QStringLiteral("new")});
+    EXPECT_EQ(after.mid(3), want.mid(5));
+
+    // A missing file becomes a workbook with the named sheet, readable as
+    // the umask allows (not only by its owner, as a temporary file would be);
+    // rewriting a file keeps its mode.
+    const QString fresh = Path(QStringLiteral("fresh.xlsx"));
+    Grid->SaveToXLSSheet(fresh, QStringLiteral("Named"));
+    EXPECT_EQ(Grid->GetXLSSheets(fresh), QStringList{QStringLiteral("Named")});
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(fresh).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    ASSERT_EQ(chmod(QFile::encodeName(fresh).constData(), 0640), 0);
+    Grid->SaveToXLSSheet(fresh, QStringLiteral("Second"));
+    ASSERT_EQ(stat(QFile::encodeName(fresh).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Grid->GetXLSSheets(fresh), (QStringList{QStringLiteral("Named"), QStringLiteral("Second")}));
+}
+
+TEST_F(GridOffice, SaveFailuresAreReportedAndKeepTheFile)
+{
+    const QString path = Path(QStringLiteral("broken.xlsx"));
+    WriteBytes(path, "not a workbook");
+    Fill(*Grid, {{QStringLiteral("x")}});
+    EXPECT_THROW(Grid->SaveToXLSSheet(path, QStringLiteral("S")), Exception);
+    EXPECT_EQ(ReadBytes(path), QByteArray("not a workbook"));
+    EXPECT_THROW(Grid->SaveToXLS(Path(QStringLiteral("no/such/dir/x.xlsx"))), Exception);
+    EXPECT_THROW(Grid->SaveToXLSSheet(Path(QStringLiteral("n.xlsx")), QStringLiteral("a/b")), Exception);
+}
+
+TEST_F(GridOffice, DamagedWorkbooksLoadNothing)
+{
+    struct Case {
+        const char *what;
+        std::function<void(std::map<QString, QByteArray> &)> damage;
+        const char *message;
+    };
+    const std::vector<Case> cases = {
+        {"entry climbing out", [](auto &p) { p[QStringLiteral("../evil.xml")] = "x"; }, "unsafe path"},
+        {"missing sheet part", [](auto &p) { p.erase(QStringLiteral("xl/worksheets/sheet1.xml")); },
+         "lacks its part \"xl/worksheets/sheet1.xml\""},
+        {"missing workbook", [](auto &p) { p.erase(QStringLiteral("xl/workbook.xml")); }, "lacks its part"},
+        {"missing package relationships", [](auto &p) { p.erase(QStringLiteral("_rels/.rels")); }, "lacks its part"},
+        {"shared string out of range",
+         [](auto &p) {
+             p[QStringLiteral("xl/worksheets/sheet1.xml")] =
+                 Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>2</v></c></row>");
+         },
+         "Incorrect XLS file"},
+        {"whole worksheet used",
+         [](auto &p) {
+             p[QStringLiteral("xl/worksheets/sheet1.xml")] =
+                 Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                       "<row r=\"1048576\"><c r=\"XFD1048576\"><v>2</v></c></row>");
+         },
+         "more than a grid loads"},
+        {"cell beyond the last column",
+         [](auto &p) {
+             p[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>");
+         },
+         "outside a worksheet"},
+        {"row beyond the last row",
+         [](auto &p) {
+             p[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet("<row r=\"1048577\"><c><v>1</v></c></row>");
+         },
+         "outside a worksheet"},
+        {"sheet pointing back at the workbook",
+         [](auto &p) {
+             QByteArray &r = p[QStringLiteral("xl/_rels/workbook.xml.rels")];
+             r.replace("worksheets/sheet1.xml", "workbook.xml");
+         },
+         "cyclic"},
+        {"sheet pointing out of the package",
+         [](auto &p) {
+             QByteArray &r = p[QStringLiteral("xl/_rels/workbook.xml.rels")];
+             r.replace("worksheets/sheet1.xml", "../../x.xml");
+         },
+         "out of the package"},
+        {"not XML", [](auto &p) { p[QStringLiteral("xl/workbook.xml")] = "<workbook"; }, "not well-formed"},
+        {"number that is none",
+         [](auto &p) {
+             p[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet("<row r=\"1\"><c r=\"A1\"><v>1x</v></c></row>");
+         },
+         "Incorrect XLS file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<QString, QByteArray> parts = MinimalParts();
+        c.damage(parts);
+        const QString path = Path(QStringLiteral("bad.xlsx"));
+        SavePackage(path, parts);
+        Fill(*Grid, {{QStringLiteral("keep"), QStringLiteral("me")}});
+        const QList<QStringList> before = CellsOf(*Grid);
+        try {
+            Grid->LoadFromXLS(path);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(CellsOf(*Grid), before);
+        EXPECT_EQ(Screen->Cursor(), crDefault); // the hourglass is gone again
+    }
+    WriteBytes(Path(QStringLiteral("plain.xlsx")), "PK but not really");
+    EXPECT_THROW(Grid->LoadFromXLS(Path(QStringLiteral("plain.xlsx"))), gridzip::EZipError);
+    EXPECT_THROW(Grid->GetXLSSheets(Path(QStringLiteral("none.xlsx"))), gridzip::EZipError);
+}
+
+TEST_F(GridOffice, InflatingEntriesStopAtTheLimit)
+{
+    // 16 MB of zeros deflate to a few kilobytes; the reader stops at its
+    // limit instead of inflating the whole entry.
+    const QString path = Path(QStringLiteral("bomb.zip"));
+    ASSERT_EQ(RunPython(QStringLiteral("import sys, zipfile\n"
+                                       "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:\n"
+                                       "    with z.open('xl/worksheets/sheet1.xml', 'w') as f:\n"
+                                       "        block = bytes(1 << 20)\n"
+                                       "        for i in range(16): f.write(block)\n"),
+                        {path}),
+              0);
+    EXPECT_LT(QFileInfo(path).size(), 64 * 1024);
+    try {
+        gridzip::TZipPackage::Load(path, 1 << 20, 4 << 20);
+        FAIL() << "no error";
+    } catch (const gridzip::EZipError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("inflates beyond 1048576 bytes"))) << e.Message().toStdString();
+    }
+    EXPECT_NO_THROW(gridzip::TZipPackage::Load(path, 32 << 20, 64 << 20));
+}
+
+// Python printing the body of a document: per element its kind, and for a
+// table its rows of (text, alignment) cells.
+const char *const kDocxDump = R"(
+import json, sys, zipfile
+import xml.etree.ElementTree as ET
+W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'
+with zipfile.ZipFile(sys.argv[1]) as z:
+    assert z.testzip() is None
+    names = z.namelist()
+    assert '[Content_Types].xml' in names and '_rels/.rels' in names
+    body = ET.fromstring(z.read('word/document.xml')).find(W + 'body')
+def text(e):
+    out = ''
+    for n in e.iter():
+        if n.tag == W + 't': out += n.text or ''
+        elif n.tag == W + 'br': out += '\n'
+        elif n.tag == W + 'tab': out += '\t'
+    return out
+rows = []
+for e in body:
+    tag = e.tag[len(W):]
+    if tag == 'tbl':
+        rows.append(['table'])
+        for tr in e.findall(W + 'tr'):
+            cells = []
+            for tc in tr.findall(W + 'tc'):
+                jc = tc.find('.//' + W + 'jc')
+                cells.append(text(tc) + ('|' + jc.get(W + 'val') if jc is not None else ''))
+            rows.append(cells)
+    elif tag == 'p':
+        rows.append(['p', text(e)])
+    else:
+        rows.append([tag])
+print(json.dumps(rows))
+)";
+
+TEST_F(GridOffice, DocumentTableHoldsTheCells)
+{
+    Fill(*Grid, {{QStringLiteral("a"), QStringLiteral("b & <c>")}, {QStringLiteral("x\r\ny"), QStringLiteral("12")}});
+    Grid->SetAlignments(1, 1, TAlignment::taRightJustify);
+    Grid->SetAlignments(0, 0, TAlignment::taCenter);
+    Grid->SaveToDOC(Path(QStringLiteral("t.docx")));
+    const QList<QStringList> want = {
+        {QStringLiteral("table")},
+        {QStringLiteral("a|center"), QStringLiteral("b & <c>")},
+        {QStringLiteral("x\ny"), QStringLiteral("12|right")},
+        {QStringLiteral("p"), QString()},
+        {QStringLiteral("p"), QString()},
+        {QStringLiteral("sectPr")},
+    };
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kDocxDump), {Path(QStringLiteral("t.docx"))}), want);
+}
+
+TEST_F(GridOffice, AppendedTableGoesAfterTheBookmarkOrAtTheEnd)
+{
+    const QString path = Path(QStringLiteral("d.docx"));
+    auto makeDoc = [&] {
+        gridzip::TZipPackage p;
+        p.SetPart(QStringLiteral("[Content_Types].xml"),
+                  "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                  "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                  "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                  "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+                  "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>");
+        p.SetPart(QStringLiteral("_rels/.rels"),
+                  "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                  "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                  "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>");
+        p.SetPart(QStringLiteral("word/document.xml"),
+                  "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+                  "<w:p><w:r><w:t>first</w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"B\"/>"
+                  "<w:bookmarkEnd w:id=\"0\"/></w:p><w:p><w:r><w:t>last</w:t></w:r></w:p><w:sectPr/></w:body>"
+                  "</w:document>");
+        p.SetPart(QStringLiteral("word/styles.xml"), "<keep/>");
+        p.Save(path);
+    };
+    Fill(*Grid, {{QStringLiteral("t")}});
+    Grid->SetText(QStringLiteral("Caption"));
+    struct Case {
+        const char *bookmark;
+        QList<QStringList> want;
+    };
+    const QStringList cap{QStringLiteral("p"), QStringLiteral("Caption")};
+    const QStringList first{QStringLiteral("p"), QStringLiteral("first")};
+    const QStringList last{QStringLiteral("p"), QStringLiteral("last")};
+    const QStringList table{QStringLiteral("table")}, cell{QStringLiteral("t")}, empty{QStringLiteral("p"), QString()};
+    const QStringList sect{QStringLiteral("sectPr")};
+    const std::vector<Case> cases = {
+        {"B", {cap, first, table, cell, empty, last, sect}},
+        {"nowhere", {cap, first, last, table, cell, empty, sect}},
+    };
+    for (const Case &c : cases) {
+        makeDoc();
+        Grid->AppendToDoc(path, QString::fromLatin1(c.bookmark));
+        EXPECT_EQ(PythonRows(QString::fromLatin1(kDocxDump), {path}), c.want) << c.bookmark;
+        EXPECT_EQ(gridzip::TZipPackage::Load(path).Part(QStringLiteral("word/styles.xml")), QByteArray("<keep/>"));
+    }
+    EXPECT_THROW(Grid->AppendToDoc(Path(QStringLiteral("missing.docx")), QString()), gridzip::EZipError);
+}
+
+} // namespace
+} // namespace gridfilestest
