@@ -193,7 +193,7 @@ TEST_F(GridMouseSelect, DraggingTheSelectionsCornerGrowsAndShrinksItFromItsTopLe
     EXPECT_EQ(Grid->MouseCursor(), TCursor(8012)) << "the select-all cursor";
     Press(corner);
     EXPECT_EQ(Grid->Selection(), (TGridRect{2, 2, 3, 3})) << "the press keeps the selection";
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("2/2\t3/2\r\n2/3\t3/3"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("2/2\t3/2\r\n2/3\t3/3\r\n"));
     Move(At(4, 6), Qt::LeftButton);
     EXPECT_EQ(Grid->Selection(), (TGridRect{2, 2, 4, 6}));
     Release(At(4, 6));
