@@ -44,6 +44,9 @@ class QMimeData;
 class QScrollBar;
 class QWidget;
 class TNodeTreeView;
+struct TTreeHintData;
+struct TTreeHintInfo;
+class TNodeTreeHintWindow;
 
 // Directions of auto-scrolling and wheel panning.
 enum class TScrollDirection { sdLeft, sdUp, sdRight, sdDown };
@@ -612,4 +615,27 @@ private:
     void RunDrag();
     bool FDragAutomatic = false;
     // ==== end of drag and drop
+
+    // ==== Hints (tree_hint.cpp)
+public:
+    // The hint query at a client position: 0 when a hint shows (then `info`
+    // says where and for what), 1 when none.
+    int HintShow(TPoint pos, TTreeHintInfo &info);
+    // Shows the hint for the mouse resting at `pos`; false when none shows.
+    bool ShowHintAt(TPoint pos);
+    void CancelHint();
+    virtual QString NodeHint(PTreeNode node, TColumnIndex column, TTreeTooltipLineBreakStyle &style);
+    virtual QString NodeTooltip(PTreeNode node, TColumnIndex column, TTreeTooltipLineBreakStyle &style);
+    THintAnimationType EffectiveHintAnimation() const;
+    // The client area for which the current hint stays valid.
+    TRect LastHintRect() const { return FLastHintRect; }
+    const TTreeHintData &HintData() const { return *FHintData; }
+    TNodeTreeHintWindow *HintWindow() const { return FHintWindow.get(); }
+
+private:
+    bool HintAllowed() const;
+    std::unique_ptr<TTreeHintData> FHintData;
+    std::unique_ptr<TNodeTreeHintWindow> FHintWindow;
+    TRect FLastHintRect;
+    // ==== end of hints
 };

@@ -5,9 +5,11 @@
 #include "controls/tree/tree_view.h"
 
 #include "platform/grid/grid_types.h"
+#include "platform/ui/application.h"
 #include "platform/ui/control_widget.h"
 
 #include <QAbstractScrollArea>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -106,6 +108,18 @@ protected:
                     e->accept();
                 return result;
             }
+            break;
+        case QEvent::ToolTip:
+            // The tree's own hint window replaces the widget tooltip.
+            if (auto *view = dynamic_cast<TNodeTreeView *>(Control())) {
+                const QPoint p = static_cast<QHelpEvent *>(e)->pos();
+                GuardedCall(view, [&] { view->ShowHintAt(TPoint(p.x(), p.y())); });
+                return true;
+            }
+            break;
+        case QEvent::Leave:
+            if (auto *view = dynamic_cast<TNodeTreeView *>(Control()))
+                view->CancelHint();
             break;
         case QEvent::DragEnter:
         case QEvent::DragMove:
