@@ -214,3 +214,64 @@ TDragSplit SplitDragRectangles(int w, int h, int dx, int dy)
 }
 
 } // namespace tree_draw
+
+#include <QPainter>
+
+namespace tree_draw {
+
+QImage PrepareBackground(const QImage &picture)
+{
+    if (picture.isNull())
+        return {};
+    QImage cut = picture.width() > MaxBackgroundSide || picture.height() > MaxBackgroundSide
+                     ? picture.copy(0, 0, std::min(picture.width(), MaxBackgroundSide),
+                                    std::min(picture.height(), MaxBackgroundSide))
+                     : picture;
+    return cut.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+namespace {
+
+int PositiveMod(int a, int m)
+{
+    const int r = a % m;
+    return r < 0 ? r + m : r;
+}
+
+} // namespace
+
+void DrawBackgroundTiled(QPainter &painter, const QImage &picture, QRect r, QPoint offset, QPoint pictureOffset)
+{
+    const int w = picture.width();
+    const int h = picture.height();
+    if (w <= 0 || h <= 0 || r.isEmpty())
+        return;
+    const int right = r.left() + r.width();
+    const int bottom = r.top() + r.height();
+    int y0 = PositiveMod(r.top() + offset.y() + pictureOffset.y(), h);
+    for (int top = r.top(); top < bottom;) {
+        int x0 = PositiveMod(r.left() + offset.x() + pictureOffset.x(), w);
+        const int stripHeight = std::min(bottom - top, h - y0);
+        for (int x = r.left(); x < right;) {
+            const int tileWidth = std::min(right - x, w - x0);
+            painter.drawImage(QPoint(x, top), picture, QRect(x0, y0, tileWidth, stripHeight));
+            x += tileWidth;
+            x0 = 0;
+        }
+        top += h - y0;
+        y0 = 0;
+    }
+}
+
+void DrawBackgroundOnce(QPainter &painter, const QImage &picture, QRect r, QPoint offset, QPoint pictureOffset,
+                        const QColor &fill)
+{
+    painter.fillRect(r, fill);
+    const QRect place(pictureOffset, picture.size());
+    const QRect meet = place & r.translated(offset);
+    if (meet.isEmpty())
+        return;
+    painter.drawImage(meet.topLeft() - offset, picture, meet.translated(-place.topLeft()));
+}
+
+} // namespace tree_draw

@@ -96,3 +96,22 @@ struct TDragSplit
 TDragSplit SplitDragRectangles(int w, int h, int dx, int dy);
 
 } // namespace tree_draw
+
+class QPainter;
+
+namespace tree_draw {
+
+// Background pictures larger than this per side are cut to it: a picture of
+// hundreds of megapixels would stall every paint for parts nobody sees.
+inline constexpr int MaxBackgroundSide = 4096;
+QImage PrepareBackground(const QImage &picture);
+
+// Tiles `picture` over `r`; the picture pixel at r's top-left is
+// ((r.Left + offset.X + pictureOffset.X) mod W, (r.Top + offset.Y + pictureOffset.Y) mod H).
+void DrawBackgroundTiled(QPainter &painter, const QImage &picture, QRect r, QPoint offset, QPoint pictureOffset);
+// Fills `r` with `fill` and draws the picture once at `pictureOffset` in
+// content coordinates (r moved by `offset`).
+void DrawBackgroundOnce(QPainter &painter, const QImage &picture, QRect r, QPoint offset, QPoint pictureOffset,
+                        const QColor &fill);
+
+} // namespace tree_draw

@@ -638,4 +638,52 @@ private:
     std::unique_ptr<TNodeTreeHintWindow> FHintWindow;
     TRect FLastHintRect;
     // ==== end of hints
+
+    // ==== Paint events and background pictures (tree_paint_events.cpp)
+public:
+    enum class TTreeCellPaintMode { cpmPaint, cpmGetContentMargin };
+    using TTreeBeforeItemPaintEvent = std::function<void(TNodeTreeView *Sender, TCanvas *TargetCanvas, PTreeNode Node,
+                                                         const TRect &ItemRect, bool &CustomDraw)>;
+    using TTreeAfterItemPaintEvent =
+        std::function<void(TNodeTreeView *Sender, TCanvas *TargetCanvas, PTreeNode Node, const TRect &ItemRect)>;
+    using TTreeBeforeCellPaintEvent =
+        std::function<void(TNodeTreeView *Sender, TCanvas *TargetCanvas, PTreeNode Node, TColumnIndex Column,
+                           TTreeCellPaintMode CellPaintMode, const TRect &CellRect, TRect &ContentRect)>;
+    using TTreeBackgroundPaintEvent =
+        std::function<void(TNodeTreeView *Sender, TCanvas *TargetCanvas, const TRect &R, bool &Handled)>;
+    // A row painted by the application: true skips the tree's own painting of it.
+    TTreeBeforeItemPaintEvent OnBeforeItemPaint;
+    TTreeAfterItemPaintEvent OnAfterItemPaint;
+    TTreeAfterItemPaintEvent OnAfterItemErase;
+    // Before a cell's content; a narrowed ContentRect moves the content.
+    TTreeBeforeCellPaintEvent OnBeforeCellPaint;
+    // The area below the last row; Handled skips the tree's own filling.
+    TTreeBackgroundPaintEvent OnPaintBackground;
+    bool DoBeforeItemPaint(TCanvas &canvas, PTreeNode node, const TRect &itemRect);
+    void DoAfterItemPaint(TCanvas &canvas, PTreeNode node, const TRect &itemRect);
+    void DoAfterItemErase(TCanvas &canvas, PTreeNode node, const TRect &itemRect);
+    void DoBeforeCellPaint(TCanvas &canvas, PTreeNode node, TColumnIndex column, TTreeCellPaintMode mode,
+                           const TRect &cellRect, TRect &contentRect);
+    bool DoPaintBackground(TCanvas &canvas, const TRect &r);
+    // The picture behind the rows with toShowBackground: tiled, or once with
+    // toStaticBackground, placed at the background offsets.
+    const QImage &Background() const { return FBackground; }
+    void SetBackground(const QImage &picture);
+    int BackgroundOffsetX() const { return FBackgroundOffsetX; }
+    int BackgroundOffsetY() const { return FBackgroundOffsetY; }
+    void SetBackgroundOffsetX(int value);
+    void SetBackgroundOffsetY(int value);
+    // True when the pass with `options` draws the background picture.
+    bool UseBackground(TTreeInternalPaintOptions options) const;
+    // Draws the background picture into `r` of `canvas`, `offset` the
+    // content position of the canvas origin.
+    void PaintBackgroundPicture(TCanvas &canvas, const TRect &r, TPoint offset);
+
+private:
+    QImage FBackground;
+    int FBackgroundOffsetX = 0;
+    int FBackgroundOffsetY = 0;
+    // The content top of the row being painted (for background alignment).
+    int FPaintRowTop = 0;
+    // ==== end of paint events
 };
