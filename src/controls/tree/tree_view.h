@@ -212,6 +212,7 @@ public:
     void TreeKillTimer(int id) override;
     void TreeRequestValidation() override;
     void TreeBuildButtonBitmaps() override { BuildButtonBitmaps(true, true); }
+    void TreeCancelEdit() override { CancelEditNode(); }
     void TreeNodeExpanded(PTreeNode node) override;
 
     // The widget of the client area (the scroll area's viewport).
