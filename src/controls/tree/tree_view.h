@@ -40,6 +40,7 @@
 #include <vector>
 
 class QAbstractScrollArea;
+class QPrinter;
 class QMimeData;
 class QScrollBar;
 class QWidget;
@@ -687,4 +688,11 @@ private:
     // The content top of the row being painted (for background alignment).
     int FPaintRowTop = 0;
     // ==== end of paint events
+
+    // ==== Printing (tree_print.cpp)
+public:
+    // Prints the whole tree area, with the header above it when asked and
+    // shown, over as many pages as it needs; false when the printer failed.
+    bool Print(QPrinter *printer, bool printHeader);
+    // ==== end of printing
 };
