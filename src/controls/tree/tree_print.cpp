@@ -94,7 +94,13 @@ bool TNodeTreeView::Print(QPrinter *printer, bool printHeader)
                               {poGridLines});
                 }
             }
-            printerPainter.drawImage(QRect(0, 0, page.width(), page.height() - 1), piece);
+            // Only the part of the page the tree covers goes out: the rest
+            // is the page's own white, and every pixel sent costs encoding.
+            const int usedWidth = std::min(pageWidth, totalWidth - x0);
+            const int usedHeight = std::min(pageHeight, totalHeight - y0);
+            const QRectF onPage(0, 0, double(page.width()) * usedWidth / pageWidth,
+                                double(page.height() - 1) * usedHeight / pageHeight);
+            printerPainter.drawImage(onPage, piece, QRectF(0, 0, usedWidth, usedHeight));
         }
     }
     return printerPainter.end();
