@@ -695,4 +695,18 @@ public:
     // shown, over as many pages as it needs; false when the printer failed.
     bool Print(QPrinter *printer, bool printHeader);
     // ==== end of printing
+
+    // ==== Selection ranges and focus (tree_selection_range.cpp)
+public:
+    // Binary search of the sorted selection between `lower` and `upper`
+    // (negative: the whole of it); `index` is the node's place or where it
+    // would go.
+    bool FindInSelection(PTreeNode node, int &index, int upper = -1, int lower = -1) const;
+    // Removes the visible nodes from `startNode` to `endNode` (both
+    // included, either order) from the selection.
+    void UnselectRange(PTreeNode startNode, PTreeNode endNode);
+    // Without a focused node: focuses the first selected, else the first
+    // visible node.
+    void EnsureNodeFocused();
+    // ==== end of selection ranges
 };
