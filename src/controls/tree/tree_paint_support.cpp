@@ -81,6 +81,10 @@ void TNodeTreeView::BuildButtonBitmaps(bool needButtons, bool needLines)
         case TTreeLineStyle::lsCustomStyle:
             for (size_t i = 0; i < FLinePattern.size(); ++i)
                 FLinePattern[i] = (i % 2 == 0) ? 0x55 : 0xAA;
+            if (t.FLineStyle == TTreeLineStyle::lsCustomStyle && OnGetLineStyle) {
+                TBaseNodeTree::TEventGuard guard(&t);
+                OnGetLineStyle(this, FLinePattern);
+            }
             break;
         }
     }

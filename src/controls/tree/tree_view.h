@@ -661,6 +661,10 @@ public:
     TTreeBeforeCellPaintEvent OnBeforeCellPaint;
     // The area below the last row; Handled skips the tree's own filling.
     TTreeBackgroundPaintEvent OnPaintBackground;
+    // The 8 x 8 pattern of the tree lines with lsCustomStyle (a row a byte,
+    // a clear bit draws the line colour); preset to the dotted pattern.
+    using TTreeGetLineStyleEvent = std::function<void(TNodeTreeView *Sender, std::array<uint8_t, 8> &Bits)>;
+    TTreeGetLineStyleEvent OnGetLineStyle;
     bool DoBeforeItemPaint(TCanvas &canvas, PTreeNode node, const TRect &itemRect);
     void DoAfterItemPaint(TCanvas &canvas, PTreeNode node, const TRect &itemRect);
     void DoAfterItemErase(TCanvas &canvas, PTreeNode node, const TRect &itemRect);

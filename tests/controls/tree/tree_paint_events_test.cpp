@@ -213,3 +213,44 @@ TEST(TreePaintEvents, HandlersThatThrowOrChangeTheTree)
         f.View->RenderClient();
     }
 }
+
+TEST(TreePaintEvents, CustomLinePatternFromOnGetLineStyle)
+{
+    TViewFixture f(200, 80);
+    f.AddTopLevel(3);
+    // The vertical line joining the top-level nodes: dotted by default.
+    auto lineColumn = [](const QImage &image) {
+        for (int x = 0; x < 30; ++x) {
+            int dark = 0;
+            for (int y = 20; y < 40; ++y)
+                dark += image.pixelColor(x, y).lightness() < 200 ? 1 : 0;
+            if (dark >= 8)
+                return x;
+        }
+        return -1;
+    };
+    auto darkRun = [](const QImage &image, int x) {
+        int dark = 0;
+        for (int y = 20; y < 40; ++y)
+            dark += image.pixelColor(x, y).lightness() < 200 ? 1 : 0;
+        return dark;
+    };
+    const QImage dotted = f.View->RenderClient();
+    const int x = lineColumn(dotted);
+    ASSERT_GE(x, 0);
+    EXPECT_EQ(darkRun(dotted, x), 10) << "every other pixel";
+
+    int calls = 0;
+    f.View->OnGetLineStyle = [&](TNodeTreeView *, std::array<uint8_t, 8> &bits) {
+        ++calls;
+        EXPECT_EQ(bits[0], 0x55);  // preset to the dotted pattern
+        bits.fill(0);              // solid
+    };
+    f.Tree().SetLineStyle(TTreeLineStyle::lsCustomStyle);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(darkRun(f.View->RenderClient(), x), 20) << "a solid line";
+    // Other styles never ask.
+    f.Tree().SetLineStyle(TTreeLineStyle::lsDotted);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(darkRun(f.View->RenderClient(), x), 10);
+}
