@@ -1,5 +1,6 @@
 #include "controls/tree/tree_hint.h"
 
+#include "controls/tree/draw_tree.h"
 #include "controls/tree/string_tree.h"
 #include "controls/tree/tree_draw_utils.h"
 #include "controls/tree/tree_header.h"
@@ -92,6 +93,11 @@ QString TNodeTreeView::NodeTooltip(PTreeNode node, TColumnIndex column, TTreeToo
         text = s->GetText(node, column);
     }
     return Capped(text);
+}
+
+TTreeHintKind TNodeTreeView::DefaultHintKind() const
+{
+    return dynamic_cast<const TCustomNodeDrawTree *>(FTree.get()) ? vhkOwnerDraw : vhkText;
 }
 
 THintAnimationType TNodeTreeView::EffectiveHintAnimation() const

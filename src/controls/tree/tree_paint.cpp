@@ -3,6 +3,7 @@
 // band) and of the string tree's text.
 
 #include "controls/tree/tree_view.h"
+#include "controls/tree/draw_tree.h"
 
 #include "controls/tree/string_tree.h"
 
@@ -326,6 +327,8 @@ void TNodeTreeView::PaintSelectionRectangle(TCanvas &canvas, int windowOrgX, con
 
 int TNodeTreeView::NodeContentWidth(PTreeNode node, TColumnIndex column)
 {
+    if (auto *drawn = dynamic_cast<TCustomNodeDrawTree *>(FTree.get()))
+        return node && node != FTree->FRoot ? drawn->DoGetNodeWidth(nullptr, node, column) : 0;
     auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get());
     if (!strings || !node || node == FTree->FRoot)
         return 0;
@@ -351,6 +354,10 @@ int TNodeTreeView::NodeContentWidth(PTreeNode node, TColumnIndex column)
 
 void TNodeTreeView::PaintNodeContent(TTreePaintInfo &info)
 {
+    if (auto *drawn = dynamic_cast<TCustomNodeDrawTree *>(FTree.get())) {
+        drawn->DoDrawNode(info);
+        return;
+    }
     auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get());
     if (!strings)
         return;

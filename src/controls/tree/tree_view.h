@@ -370,7 +370,8 @@ public:
     void DoDrawHint(TCanvas *canvas, PTreeNode node, const TRect &r, TColumnIndex column);
     void DoGetHintSize(PTreeNode node, TColumnIndex column, TRect &r);
     void DoGetHintKind(PTreeNode node, TColumnIndex column, TTreeHintKind &kind);
-    virtual TTreeHintKind DefaultHintKind() const { return vhkText; }
+    // Text hints; the owner-drawn tree's are owner-drawn too.
+    virtual TTreeHintKind DefaultHintKind() const;
 
     // ---- keyboard (tree_keys.cpp)
     // The WM_KEYDOWN handling after OnKeyDown; `key` 0 afterwards when handled.
