@@ -266,6 +266,7 @@ TEST(DisplayTree, HoveringACutOffTextShowsItsTooltip)
     TRoad road;
     road.When(QStringLiteral("the tree on screen"), [form] { return Exposed(form->Handle()); })
         .Do([&] {
+            form->Handle()->activateWindow();
             view->SetFocus();
             text = view->GetDisplayRect(meter2, NoColumn, true, true);
             Move_To(at(text.Left + 10, (text.Top + text.Bottom) / 2));

@@ -263,8 +263,12 @@ void TNodeTreeView::CancelHint()
 // ---- the window
 
 TNodeTreeHintWindow::TNodeTreeHintWindow()
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                           Qt::WindowTransparentForInput)
 {
+    // The tooltip lies right under the mouse: it must not take the mouse
+    // from the tree (which would end the hint at once).
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

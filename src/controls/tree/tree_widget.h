@@ -9,6 +9,7 @@
 #include "platform/ui/control_widget.h"
 
 #include <QAbstractScrollArea>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -69,6 +70,8 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setMouseTracking(true);
+        // The tree decides itself when its hints show (see HintShow).
+        viewport()->setAttribute(Qt::WA_AlwaysShowToolTips);
         viewport()->setAcceptDrops(true);
         viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
         viewport()->setAutoFillBackground(false);
@@ -118,7 +121,9 @@ protected:
             }
             break;
         case QEvent::Leave:
-            if (auto *view = dynamic_cast<TNodeTreeView *>(Control()))
+            // A window appearing over the tree (the hint itself) is no leave.
+            if (auto *view = dynamic_cast<TNodeTreeView *>(Control());
+                view && !viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos())))
                 view->CancelHint();
             break;
         case QEvent::DragEnter:
