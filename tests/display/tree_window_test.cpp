@@ -5,6 +5,7 @@
 #include "support/real_display.h"
 
 #include "controls/tree/string_tree.h"
+#include "controls/tree/tree_hint.h"
 #include "controls/tree/tree_view.h"
 
 #include "platform/ui/form.h"
@@ -234,5 +235,48 @@ TEST(DisplayTree, ANodeDraggedThroughTheServerMovesThere)
     EXPECT_EQ(t.GetFirstChild(t.GetFirst())->Index, 0u); // Meter 1 keeps its values
     EXPECT_EQ(t.ChildCount(t.GetFirst()), 3u);
     EXPECT_FALSE(t.TreeStates().Contains(tsOLEDragging));
+    delete form;
+}
+
+// The mouse resting on a node whose text the window cuts off shows the
+// tooltip with the whole text right over it; moving away hides it.
+TEST(DisplayTree, HoveringACutOffTextShowsItsTooltip)
+{
+    if (!Available())
+        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    TNodeTreeView *view = nullptr;
+    TForm *form = CreateTreeDemoForm(&view);
+    TBaseNodeTree &t = view->Tree();
+    auto *strings = dynamic_cast<TNodeStringTree *>(&t);
+    ASSERT_NE(strings, nullptr);
+    const QString longText = QStringLiteral("Meter with a name far too long for this narrow window");
+    strings->OnGetText = [longText](TBaseNodeTree *tree, PTreeNode n, TColumnIndex, TVSTTextType, QString &text) {
+        text = n->Index == 1 && tree->GetNodeLevel(n) == 0 ? longText : QStringLiteral("Value %1").arg(n->Index + 1);
+    };
+    // The texts changed: the widths measured for the old ones are stale.
+    t.ReinitNode(nullptr, true);
+    t.SetHintMode(TTreeHintMode::hmTooltip);
+    t.SetHintAnimation(THintAnimationType::hatNone);
+    view->SetShowHint(true);
+    form->SetClientWidth(160);
+    PTreeNode meter2 = t.GetNextSibling(t.GetFirst());
+    TRect text;
+    auto at = [view](int x, int y) { return view->ClientWidget()->mapToGlobal(QPoint(x, y)); };
+    form->Show();
+    TRoad road;
+    road.When(QStringLiteral("the tree on screen"), [form] { return Exposed(form->Handle()); })
+        .Do([&] {
+            form->Handle()->activateWindow();
+            view->SetFocus();
+            text = view->GetDisplayRect(meter2, NoColumn, true, true);
+            Move_To(at(text.Left + 10, (text.Top + text.Bottom) / 2));
+        })
+        .When(QStringLiteral("the tooltip shown"),
+              [&] { return view->HintWindow() && view->HintWindow()->isVisible(); })
+        .Do([&] { Move_To(at(text.Left + 10, text.Bottom + 40)); })
+        .When(QStringLiteral("the tooltip hidden"), [&] { return !view->HintWindow()->isVisible(); });
+    road.Start();
+    EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
+    EXPECT_EQ(view->HintWindow()->Data().HintText, QString());  // cleared on hiding
     delete form;
 }

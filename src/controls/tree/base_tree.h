@@ -153,6 +153,8 @@ public:
     // The order of nodes is about to change: a running edit ends (false:
     // it cannot end now).
     virtual bool TreeFinishEditing() { return true; }
+    // A node is reset: a running edit is cancelled.
+    virtual void TreeCancelEdit() {}
 };
 
 class TBaseNodeTree : public TComponent
@@ -860,4 +862,24 @@ protected:
     int FStreamDepth = 0; // nesting of the node being read
     int FSortDepth = 0;   // sibling lists being merged (no node may be added)
     // ==== end of sorting, streams, moving and copying
+
+    // ==== Validation and re-initialisation (tree_validation.cpp)
+public:
+    // Initialises `node` (nil: the root, never initialised itself) and, when
+    // recursive, its whole subtree, children records included.
+    void ValidateNode(PTreeNode node, bool recursive);
+    // Initialises the children of `node` (nil: the root), their children
+    // too when recursive.
+    void ValidateChildren(PTreeNode node, bool recursive);
+    // Asks the child count of `node` (nil: the root) again, then
+    // re-initialises every child (recursively when asked).
+    virtual void ReinitChildren(PTreeNode node, bool recursive);
+    // Returns `node` to the uninitialised state: OnResetNode, its children
+    // deleted, its flags cleared; nil or the root clears the tree.
+    virtual void ResetNode(PTreeNode node);
+
+private:
+    // The node after `n` in tree order within the subtree of `top`.
+    PTreeNode NextWithin(PTreeNode n, PTreeNode top) const;
+    // ==== end of validation
 };

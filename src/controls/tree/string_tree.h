@@ -71,6 +71,14 @@ public:
     TVSTNewTextEvent OnNewText;
     TVSTGetImageTextEvent OnGetImageText;
 
+    // ---- hints
+    // The hint (and tooltip) text of a cell; without a handler the tooltip
+    // is the cell's text and the hint the control's own.
+    using TVSTGetHintEvent = std::function<void(TBaseNodeTree *Sender, PTreeNode Node, TColumnIndex Column,
+                                                TTreeTooltipLineBreakStyle &LineBreakStyle, QString &HintText)>;
+    TVSTGetHintEvent OnGetHint;
+    // ---- end of hints
+
 protected:
     virtual void DoGetText(TVSTGetCellTextEventArgs &args);
     virtual void DoNewText(PTreeNode node, TColumnIndex column, const QString &text);

@@ -409,6 +409,9 @@ bool TNodeTreeView::UpdateSelectionRect(int x, int y)
 void TNodeTreeView::MouseMove(TShiftState shift, int x, int y)
 {
     TBaseNodeTree &t = *FTree;
+    // A hint is valid only over the area it was shown for.
+    if (!FLastHintRect.IsEmpty() && !FLastHintRect.Contains(TPoint(x, y)))
+        CancelHint();
     if (t.FStates.Contains(tsNodeHeightTrackPending))
         t.ChangeStates({tsNodeHeightTracking}, {tsNodeHeightTrackPending});
     if (!t.FStates.Contains(tsDrawSelPending)) {

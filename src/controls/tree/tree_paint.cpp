@@ -3,6 +3,7 @@
 // band) and of the string tree's text.
 
 #include "controls/tree/tree_view.h"
+#include "controls/tree/draw_tree.h"
 
 #include "controls/tree/string_tree.h"
 
@@ -326,6 +327,8 @@ void TNodeTreeView::PaintSelectionRectangle(TCanvas &canvas, int windowOrgX, con
 
 int TNodeTreeView::NodeContentWidth(PTreeNode node, TColumnIndex column)
 {
+    if (auto *drawn = dynamic_cast<TCustomNodeDrawTree *>(FTree.get()))
+        return node && node != FTree->FRoot ? drawn->DoGetNodeWidth(nullptr, node, column) : 0;
     auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get());
     if (!strings || !node || node == FTree->FRoot)
         return 0;
@@ -351,6 +354,10 @@ int TNodeTreeView::NodeContentWidth(PTreeNode node, TColumnIndex column)
 
 void TNodeTreeView::PaintNodeContent(TTreePaintInfo &info)
 {
+    if (auto *drawn = dynamic_cast<TCustomNodeDrawTree *>(FTree.get())) {
+        drawn->DoDrawNode(info);
+        return;
+    }
     auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get());
     if (!strings)
         return;
@@ -449,6 +456,11 @@ void TNodeTreeView::PaintCell(TTreePaintInfo &info, const TLineImage &lineImage,
     for (int i : {iiNormal, iiState, iiCheck})
         info.ImageInfo[size_t(i)].XPos += shift;
 
+    if (OnBeforeCellPaint) {
+        TRect content = info.ContentRect;
+        DoBeforeCellPaint(canvas, node, info.Column, TTreeCellPaintMode::cpmPaint, info.CellRect, content);
+        info.ContentRect = content;
+    }
     PrepareCellBackground(info, 0, maxRight);
     if (isMain && po.Contains(toShowTreeLines))
         PaintTreeLines(info, vAlign, levels, lineImage);
@@ -545,18 +557,21 @@ void TNodeTreeView::PaintTree(TCanvas &targetCanvas, const TRect &window, TPoint
             const bool hasStateImages = t.FStateImages != nullptr;
             VerticalPositions(hasImages, hasStateImages, buttonY, vAlign, node);
 
-            bool customDraw = false;
-            (void)customDraw;
-            EraseNodeBackground(info, TRect(window.Left, 0, window.Right, height));
+            FPaintRowTop = nodeTop;
+            const TRect itemRect(0, 0, maxRight, height);
+            if (!DoBeforeItemPaint(canvas, node, itemRect)) {
+                EraseNodeBackground(info, TRect(window.Left, 0, window.Right, height));
 
-            info.CellRect = TRect(0, 0, maxRight, height);
-            if (UseColumns())
-                PaintRowCells(canvas, painter, node, window, height, options, lineImage, buttonX, buttonY, vAlign,
-                              window.Left - target.X);
-            else
-                PaintCell(info, lineImage, buttonX, buttonY, vAlign, true);
-            if (node == t.FDropTargetNode && po.Contains(toShowDropmark) && options.Contains(poDrawDropMark))
-                PaintDropMark(canvas, info.CellRect);
+                info.CellRect = itemRect;
+                if (UseColumns())
+                    PaintRowCells(canvas, painter, node, window, height, options, lineImage, buttonX, buttonY, vAlign,
+                                  window.Left - target.X);
+                else
+                    PaintCell(info, lineImage, buttonX, buttonY, vAlign, true);
+                DoAfterItemPaint(canvas, node, itemRect);
+                if (node == t.FDropTargetNode && po.Contains(toShowDropmark) && options.Contains(poDrawDropMark))
+                    PaintDropMark(canvas, info.CellRect);
+            }
             if (drawSelRect)
                 PaintSelectionRectangle(canvas, 0, TRect(window.Left, 0, window.Right, height), selRect);
             painter.end();
@@ -572,7 +587,13 @@ void TNodeTreeView::PaintTree(TCanvas &targetCanvas, const TRect &window, TPoint
     // The area below the last row.
     if (rowTarget < bottomLimit) {
         const QRect below(target.X, rowTarget, width, bottomLimit - rowTarget);
-        targetPainter->fillRect(below, Q(BackgroundColor()));
+        if (!DoPaintBackground(targetCanvas, TRect(below))) {
+            if (UseBackground(options))
+                PaintBackgroundPicture(targetCanvas, TRect(below),
+                                       TPoint(window.Left - target.X, nodeTop - rowTarget));
+            else
+                targetPainter->fillRect(below, Q(BackgroundColor()));
+        }
         if (drawSelRect) {
             targetPainter->save();
             targetPainter->translate(target.X - window.Left, rowTarget);

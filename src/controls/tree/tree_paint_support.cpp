@@ -81,6 +81,10 @@ void TNodeTreeView::BuildButtonBitmaps(bool needButtons, bool needLines)
         case TTreeLineStyle::lsCustomStyle:
             for (size_t i = 0; i < FLinePattern.size(); ++i)
                 FLinePattern[i] = (i % 2 == 0) ? 0x55 : 0xAA;
+            if (t.FLineStyle == TTreeLineStyle::lsCustomStyle && OnGetLineStyle) {
+                TBaseNodeTree::TEventGuard guard(&t);
+                OnGetLineStyle(this, FLinePattern);
+            }
             break;
         }
     }
@@ -214,9 +218,10 @@ void TNodeTreeView::EraseNodeBackground(TTreePaintInfo &info, TRect r)
         TBaseNodeTree::TEventGuard guard(&t);
         OnBeforeItemErase(this, info.Canvas, info.Node, r, color, action);
     }
-    TCanvas &c = *info.Canvas;
     if (action == eaNone)
         return;
+    const TRect erased = r;
+    TCanvas &c = *info.Canvas;
     c.Brush()->SetStyle(bsSolid);
     if (action == eaDefault && info.PaintOptions.Contains(poDrawSelection) &&
         t.FOptions->SelectionOptions().Contains(toFullRowSelect) && info.Node->States.Contains(vsSelected) &&
@@ -233,10 +238,13 @@ void TNodeTreeView::EraseNodeBackground(TTreePaintInfo &info, TRect r)
             c.Rectangle(r);
         else
             c.RoundRect(r, radius, radius);
-        return;
+    } else if (action == eaDefault && UseBackground(info.PaintOptions)) {
+        PaintBackgroundPicture(c, r, TPoint(0, FPaintRowTop));
+    } else {
+        c.Brush()->SetColor(color);
+        c.FillRect(r);
     }
-    c.Brush()->SetColor(color);
-    c.FillRect(r);
+    DoAfterItemErase(c, info.Node, erased);
 }
 
 TImageList *TNodeTreeView::CheckImages()

@@ -173,6 +173,8 @@ enum class TTreeLineMode { lmNormal, lmBands };
 enum class TTreeDrawSelectionMode { smDottedRectangle, smBlendedRectangle };
 enum class TTreeHintMode { hmDefault, hmHint, hmHintAndDefault, hmTooltip };
 enum class THintAnimationType { hatNone, hatFade, hatSlide, hatSystemDefault };
+enum class TTreeTooltipLineBreakStyle { hlbDefault, hlbForceSingleLine, hlbForceMultiLine };
+using enum TTreeTooltipLineBreakStyle;
 enum class TTreeIncrementalSearch { isAll, isNone, isInitializedOnly, isVisibleOnly };
 enum class TTreeSearchDirection { sdForward, sdBackward };
 enum class TTreeSearchStart { ssAlwaysStartOver, ssLastHit, ssFocusedNode };

@@ -2,6 +2,7 @@
 
 #include "controls/tree/tree_view.h"
 #include "controls/tree/tree_widget.h"
+#include "controls/tree/tree_hint.h"
 #include "controls/tree/string_tree.h"
 
 #include "platform/ui/application.h"
@@ -18,6 +19,7 @@ TNodeTreeView::TNodeTreeView(TComponent *owner, std::unique_ptr<TBaseNodeTree> t
     : TCustomControl(owner, new TTreeWidget()), FTree(std::move(tree))
 {
     FWidget = static_cast<TTreeWidget *>(Handle());
+    FHintData = std::make_unique<TTreeHintData>();
     CreateHeader();
     FControlStyle = TControlStyle{csCaptureMouse, csOpaque, csDoubleClicks, csClickEvents};
     SetColor(clWindow);

@@ -40,10 +40,14 @@
 #include <vector>
 
 class QAbstractScrollArea;
+class QPrinter;
 class QMimeData;
 class QScrollBar;
 class QWidget;
 class TNodeTreeView;
+struct TTreeHintData;
+struct TTreeHintInfo;
+class TNodeTreeHintWindow;
 
 // Directions of auto-scrolling and wheel panning.
 enum class TScrollDirection { sdLeft, sdUp, sdRight, sdDown };
@@ -209,6 +213,7 @@ public:
     void TreeKillTimer(int id) override;
     void TreeRequestValidation() override;
     void TreeBuildButtonBitmaps() override { BuildButtonBitmaps(true, true); }
+    void TreeCancelEdit() override { CancelEditNode(); }
     void TreeNodeExpanded(PTreeNode node) override;
 
     // The widget of the client area (the scroll area's viewport).
@@ -365,7 +370,8 @@ public:
     void DoDrawHint(TCanvas *canvas, PTreeNode node, const TRect &r, TColumnIndex column);
     void DoGetHintSize(PTreeNode node, TColumnIndex column, TRect &r);
     void DoGetHintKind(PTreeNode node, TColumnIndex column, TTreeHintKind &kind);
-    virtual TTreeHintKind DefaultHintKind() const { return vhkText; }
+    // Text hints; the owner-drawn tree's are owner-drawn too.
+    virtual TTreeHintKind DefaultHintKind() const;
 
     // ---- keyboard (tree_keys.cpp)
     // The WM_KEYDOWN handling after OnKeyDown; `key` 0 afterwards when handled.
@@ -612,4 +618,100 @@ private:
     void RunDrag();
     bool FDragAutomatic = false;
     // ==== end of drag and drop
+
+    // ==== Hints (tree_hint.cpp)
+public:
+    // The hint query at a client position: 0 when a hint shows (then `info`
+    // says where and for what), 1 when none.
+    int HintShow(TPoint pos, TTreeHintInfo &info);
+    // Shows the hint for the mouse resting at `pos`; false when none shows.
+    bool ShowHintAt(TPoint pos);
+    void CancelHint();
+    virtual QString NodeHint(PTreeNode node, TColumnIndex column, TTreeTooltipLineBreakStyle &style);
+    virtual QString NodeTooltip(PTreeNode node, TColumnIndex column, TTreeTooltipLineBreakStyle &style);
+    THintAnimationType EffectiveHintAnimation() const;
+    // The client area for which the current hint stays valid.
+    TRect LastHintRect() const { return FLastHintRect; }
+    const TTreeHintData &HintData() const { return *FHintData; }
+    TNodeTreeHintWindow *HintWindow() const { return FHintWindow.get(); }
+
+private:
+    bool HintAllowed() const;
+    std::unique_ptr<TTreeHintData> FHintData;
+    std::unique_ptr<TNodeTreeHintWindow> FHintWindow;
+    TRect FLastHintRect;
+    // ==== end of hints
+
+    // ==== Paint events and background pictures (tree_paint_events.cpp)
+public:
+    enum class TTreeCellPaintMode { cpmPaint, cpmGetContentMargin };
+    using TTreeBeforeItemPaintEvent = std::function<void(TNodeTreeView *Sender, TCanvas *TargetCanvas, PTreeNode Node,
+                                                         const TRect &ItemRect, bool &CustomDraw)>;
+    using TTreeAfterItemPaintEvent =
+        std::function<void(TNodeTreeView *Sender, TCanvas *TargetCanvas, PTreeNode Node, const TRect &ItemRect)>;
+    using TTreeBeforeCellPaintEvent =
+        std::function<void(TNodeTreeView *Sender, TCanvas *TargetCanvas, PTreeNode Node, TColumnIndex Column,
+                           TTreeCellPaintMode CellPaintMode, const TRect &CellRect, TRect &ContentRect)>;
+    using TTreeBackgroundPaintEvent =
+        std::function<void(TNodeTreeView *Sender, TCanvas *TargetCanvas, const TRect &R, bool &Handled)>;
+    // A row painted by the application: true skips the tree's own painting of it.
+    TTreeBeforeItemPaintEvent OnBeforeItemPaint;
+    TTreeAfterItemPaintEvent OnAfterItemPaint;
+    TTreeAfterItemPaintEvent OnAfterItemErase;
+    // Before a cell's content; a narrowed ContentRect moves the content.
+    TTreeBeforeCellPaintEvent OnBeforeCellPaint;
+    // The area below the last row; Handled skips the tree's own filling.
+    TTreeBackgroundPaintEvent OnPaintBackground;
+    // The 8 x 8 pattern of the tree lines with lsCustomStyle (a row a byte,
+    // a clear bit draws the line colour); preset to the dotted pattern.
+    using TTreeGetLineStyleEvent = std::function<void(TNodeTreeView *Sender, std::array<uint8_t, 8> &Bits)>;
+    TTreeGetLineStyleEvent OnGetLineStyle;
+    bool DoBeforeItemPaint(TCanvas &canvas, PTreeNode node, const TRect &itemRect);
+    void DoAfterItemPaint(TCanvas &canvas, PTreeNode node, const TRect &itemRect);
+    void DoAfterItemErase(TCanvas &canvas, PTreeNode node, const TRect &itemRect);
+    void DoBeforeCellPaint(TCanvas &canvas, PTreeNode node, TColumnIndex column, TTreeCellPaintMode mode,
+                           const TRect &cellRect, TRect &contentRect);
+    bool DoPaintBackground(TCanvas &canvas, const TRect &r);
+    // The picture behind the rows with toShowBackground: tiled, or once with
+    // toStaticBackground, placed at the background offsets.
+    const QImage &Background() const { return FBackground; }
+    void SetBackground(const QImage &picture);
+    int BackgroundOffsetX() const { return FBackgroundOffsetX; }
+    int BackgroundOffsetY() const { return FBackgroundOffsetY; }
+    void SetBackgroundOffsetX(int value);
+    void SetBackgroundOffsetY(int value);
+    // True when the pass with `options` draws the background picture.
+    bool UseBackground(TTreeInternalPaintOptions options) const;
+    // Draws the background picture into `r` of `canvas`, `offset` the
+    // content position of the canvas origin.
+    void PaintBackgroundPicture(TCanvas &canvas, const TRect &r, TPoint offset);
+
+private:
+    QImage FBackground;
+    int FBackgroundOffsetX = 0;
+    int FBackgroundOffsetY = 0;
+    // The content top of the row being painted (for background alignment).
+    int FPaintRowTop = 0;
+    // ==== end of paint events
+
+    // ==== Printing (tree_print.cpp)
+public:
+    // Prints the whole tree area, with the header above it when asked and
+    // shown, over as many pages as it needs; false when the printer failed.
+    bool Print(QPrinter *printer, bool printHeader);
+    // ==== end of printing
+
+    // ==== Selection ranges and focus (tree_selection_range.cpp)
+public:
+    // Binary search of the sorted selection between `lower` and `upper`
+    // (negative: the whole of it); `index` is the node's place or where it
+    // would go.
+    bool FindInSelection(PTreeNode node, int &index, int upper = -1, int lower = -1) const;
+    // Removes the visible nodes from `startNode` to `endNode` (both
+    // included, either order) from the selection.
+    void UnselectRange(PTreeNode startNode, PTreeNode endNode);
+    // Without a focused node: focuses the first selected, else the first
+    // visible node.
+    void EnsureNodeFocused();
+    // ==== end of selection ranges
 };

@@ -5,9 +5,12 @@
 #include "controls/tree/tree_view.h"
 
 #include "platform/grid/grid_types.h"
+#include "platform/ui/application.h"
 #include "platform/ui/control_widget.h"
 
 #include <QAbstractScrollArea>
+#include <QCursor>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -67,6 +70,8 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setMouseTracking(true);
+        // The tree decides itself when its hints show (see HintShow).
+        viewport()->setAttribute(Qt::WA_AlwaysShowToolTips);
         viewport()->setAcceptDrops(true);
         viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
         viewport()->setAutoFillBackground(false);
@@ -106,6 +111,20 @@ protected:
                     e->accept();
                 return result;
             }
+            break;
+        case QEvent::ToolTip:
+            // The tree's own hint window replaces the widget tooltip.
+            if (auto *view = dynamic_cast<TNodeTreeView *>(Control())) {
+                const QPoint p = static_cast<QHelpEvent *>(e)->pos();
+                GuardedCall(view, [&] { view->ShowHintAt(TPoint(p.x(), p.y())); });
+                return true;
+            }
+            break;
+        case QEvent::Leave:
+            // A window appearing over the tree (the hint itself) is no leave.
+            if (auto *view = dynamic_cast<TNodeTreeView *>(Control());
+                view && !viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos())))
+                view->CancelHint();
             break;
         case QEvent::DragEnter:
         case QEvent::DragMove:

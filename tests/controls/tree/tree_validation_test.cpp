@@ -1,0 +1,171 @@
+// Initialising nodes ahead of need (ValidateNode, ValidateChildren), again
+// (ReinitChildren) and back to the untouched state (ResetNode), including
+// handlers that delete or clear while a walk runs.
+
+#include "tree_fixture.h"
+
+#include <QElapsedTimer>
+
+using namespace tree_test;
+
+namespace {
+
+// Three top-level nodes; every node above level 2 has `Children` children.
+struct TLazyTree
+{
+    TNodeStringTree Tree{nullptr};
+    uint32_t Children = 2;
+    int Inits = 0;
+    int ReInits = 0;
+    int ChildAsks = 0;
+
+    TLazyTree()
+    {
+        Tree.OnInitNode = [this](TBaseNodeTree *t, PTreeNode, PTreeNode n, TTreeNodeInitStates &states) {
+            ++Inits;
+            if (states.Contains(ivsReInit))
+                ++ReInits;
+            if (t->GetNodeLevel(n) < 2)
+                states.Include(ivsHasChildren);
+        };
+        Tree.OnInitChildren = [this](TBaseNodeTree *, PTreeNode, uint32_t &count) {
+            ++ChildAsks;
+            count = Children;
+        };
+        Tree.SetRootNodeCount(3);
+    }
+    int Initialised()
+    {
+        // A raw walk: the tree's own iterators would initialise on the way.
+        int n = 0;
+        std::function<void(PTreeNode)> walk = [&](PTreeNode parent) {
+            for (PTreeNode c = Tree.FirstChildOf(parent); c; c = Tree.NextSiblingOf(c)) {
+                n += c->States.Contains(vsInitialized) ? 1 : 0;
+                walk(c);
+            }
+        };
+        walk(Tree.RootNode());
+        return n;
+    }
+};
+
+} // namespace
+
+TEST(TreeValidation, ValidateNodeAndChildrenTable)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(TLazyTree &)> run;
+        uint32_t totalNodes;  // without the root
+        int initialised;
+    };
+    const Case cases[] = {
+        {"children of the root, recursive", [](TLazyTree &f) { f.Tree.ValidateChildren(nullptr, true); }, 21, 21},
+        {"children of the root only", [](TLazyTree &f) { f.Tree.ValidateChildren(nullptr, false); }, 3, 3},
+        {"the root alone", [](TLazyTree &f) { f.Tree.ValidateNode(nullptr, false); }, 3, 0},
+        {"the root, recursive", [](TLazyTree &f) { f.Tree.ValidateNode(nullptr, true); }, 21, 21},
+        {"one node", [](TLazyTree &f) { f.Tree.ValidateNode(f.Tree.FirstChildOf(f.Tree.RootNode()), false); }, 3, 1},
+        {"one node, recursive", [](TLazyTree &f) { f.Tree.ValidateNode(f.Tree.FirstChildOf(f.Tree.RootNode()), true); }, 9, 7},
+        {"children of one node", [](TLazyTree &f) { f.Tree.ValidateChildren(f.Tree.FirstChildOf(f.Tree.RootNode()), false); }, 5, 3},
+    };
+    for (const Case &c : cases) {
+        TLazyTree f;
+        c.run(f);
+        EXPECT_EQ(f.Tree.RootNode()->TotalCount - 1, c.totalNodes) << c.what;
+        EXPECT_EQ(f.Initialised(), c.initialised) << c.what;
+        ExpectConsistent(f.Tree);
+    }
+}
+
+TEST(TreeValidation, ReinitChildrenAsksTheCountAgain)
+{
+    TLazyTree f;
+    f.Tree.ValidateChildren(nullptr, true);
+    PTreeNode first = f.Tree.FirstChildOf(f.Tree.RootNode());
+    f.Children = 4;
+    f.ReInits = 0;
+    f.Tree.ReinitChildren(first, false);
+    EXPECT_EQ(first->ChildCount, 4u);
+    // The two old children are initialised again; the new ones wait for use.
+    EXPECT_EQ(f.ReInits, 2);
+    f.ReInits = 0;
+    f.Tree.ReinitChildren(nullptr, true);
+    EXPECT_GT(f.ReInits, 10);
+    ExpectConsistent(f.Tree);
+}
+
+TEST(TreeValidation, ResetNodeReturnsItToFirstUse)
+{
+    TLazyTree f;
+    f.Tree.ValidateChildren(nullptr, true);
+    PTreeNode first = f.Tree.FirstChildOf(f.Tree.RootNode());
+    f.Tree.SetExpanded(first, true);
+    std::vector<PTreeNode> reset;
+    f.Tree.OnResetNode = [&](TBaseNodeTree *, PTreeNode n) { reset.push_back(n); };
+    f.Tree.ResetNode(first);
+    EXPECT_EQ(reset, std::vector<PTreeNode>{first});
+    EXPECT_EQ(first->ChildCount, 0u);
+    EXPECT_FALSE(first->States.Contains(vsInitialized));
+    EXPECT_FALSE(first->States.Contains(vsExpanded));
+    EXPECT_FALSE(first->States.Contains(vsHasChildren));
+    ExpectConsistent(f.Tree);
+    // The next use initialises it again, children and all.
+    const int before = f.Inits;
+    f.Tree.ValidateNode(first, true);
+    EXPECT_EQ(f.Inits, before + 7);
+    EXPECT_EQ(first->ChildCount, 2u);
+    // Nil resets the whole tree.
+    f.Tree.ResetNode(nullptr);
+    EXPECT_EQ(f.Tree.RootNode()->TotalCount, 1u);
+}
+
+TEST(TreeValidation, DeepAndWideTrees)
+{
+    // A chain 3,000 levels deep: the walk needs no stack per level.
+    TNodeStringTree deep(nullptr);
+    int depth = 0;
+    deep.OnInitNode = [&](TBaseNodeTree *, PTreeNode, PTreeNode, TTreeNodeInitStates &states) {
+        if (++depth < 3000)
+            states.Include(ivsHasChildren);
+    };
+    deep.OnInitChildren = [](TBaseNodeTree *, PTreeNode, uint32_t &count) { count = 1; };
+    deep.SetRootNodeCount(1);
+    deep.ValidateChildren(nullptr, true);
+    EXPECT_EQ(deep.RootNode()->TotalCount, 3001u);
+
+    TNodeStringTree wide(nullptr);
+    wide.SetRootNodeCount(1000000);
+    QElapsedTimer clock;
+    clock.start();
+    wide.ValidateChildren(nullptr, true);
+    EXPECT_LT(clock.elapsed(), 5000);  // the sanitised build; the benchmark holds the real bound
+    EXPECT_TRUE(wide.LastChildOf(wide.RootNode())->States.Contains(vsInitialized));
+}
+
+TEST(TreeValidation, HandlersThatChangeTheTreeDuringAWalk)
+{
+    for (int round = 0; round < 3; ++round) {
+        TLazyTree f;
+        int calls = 0;
+        f.Tree.OnInitNode = [&](TBaseNodeTree *t, PTreeNode, PTreeNode n, TTreeNodeInitStates &states) {
+            if (t->GetNodeLevel(n) < 2)
+                states.Include(ivsHasChildren);
+            if (++calls != 4)
+                return;
+            try {
+                if (round == 0)
+                    t->DeleteNode(n);
+                else if (round == 1)
+                    t->Clear();
+                else
+                    t->AddChild(nullptr);
+            } catch (const std::exception &) {
+            }
+        };
+        EXPECT_NO_FATAL_FAILURE(f.Tree.ValidateChildren(nullptr, true)) << round;
+        ExpectConsistent(f.Tree);
+        f.Tree.ValidateChildren(nullptr, true);
+        ExpectConsistent(f.Tree);
+    }
+}
