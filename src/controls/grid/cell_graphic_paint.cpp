@@ -398,9 +398,10 @@ void TLoomStringGrid::PaintCellGraphic(TCanvas &C, TCellPaint &P, TRect &R)
         break;
     }
     case ctComment:
-        if (FControlLook->CommentColor() != clNone) {
+        // The comment's own colour (clNone: no corner).
+        if (TColor(g->CellIndex()) != clNone) {
             const TColor keepB = C.Brush()->Color();
-            const TColor c = FControlLook->CommentColor();
+            const TColor c = TColor(g->CellIndex());
             C.Brush()->SetColor(c);
             C.Pen()->SetColor(c);
             const int x1 = R.Right + FXYOffset.X - 8, x2 = R.Right + FXYOffset.X - 3, y1 = R.Top - FXYOffset.Y + 1;

@@ -204,7 +204,8 @@ void TLoomStringGrid::MouseMove(TShiftState Shift, int X, int Y)
                 KillTimer(FHintTimerID);
                 FHintTimerID = 0;
             }
-            if (base.X >= 0 && (FHintShowCells || OnGridHint || OnGridWideHint) && !FMouseDownMove) {
+            const bool note = base.X >= 0 && !CellNoteHint(RealColIndex(base.X), base.Y).isEmpty();
+            if (base.X >= 0 && (FHintShowCells || OnGridHint || OnGridWideHint || note) && !FMouseDownMove) {
                 FHintTimerID = CellHintTimer;
                 SetTimer(FHintTimerID, CellHintPause);
             }
@@ -406,6 +407,11 @@ void TLoomStringGrid::FillCellHint(TCellHintInfo &Info)
                 pos = TPoint(R.Left, R.Top);
             Info.HintStr = FHTMLHint || !html ? text : HTMLStripTags(text);
         }
+    }
+    // A comment or a balloon speaks first; the hint events may still change it.
+    if (const QString note = CellNoteHint(RCol, ARow); !note.isEmpty()) {
+        Info.HintStr = note;
+        pos = TPoint(R.Right, R.Top);
     }
     const bool footerRow =
         FFloatingFooter->Visible() && ARow == RowCount() - 1 && FFloatingFooter->FooterStyle() == fsFixedLastRow;
