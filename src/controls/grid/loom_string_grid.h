@@ -2120,6 +2120,9 @@ public:
     void RemoveBitButton(int ACol, int ARow) { RemoveButton(ACol, ARow); }
     void RemoveAllButtons();
     bool HasButton(int ACol, int ARow);
+    // Whether client point (X, Y) lies on the button of display cell
+    // (ACol, ARow), where the painter last put it.
+    bool InCellButton(int ACol, int ARow, int X, int Y);
 
     // Tri-state check boxes and radio groups.
     static TCheckBoxState BoolToCheckBoxState(bool bChecked)

@@ -519,6 +519,23 @@ bool TLoomStringGrid::HasButton(int ACol, int ARow)
     return BaseGraphicOfType(*this, ACol, ARow, ctButton) || BaseGraphicOfType(*this, ACol, ARow, ctBitButton);
 }
 
+bool TLoomStringGrid::InCellButton(int ACol, int ARow, int X, int Y)
+{
+    const TPoint b = BaseCell(RealColIndex(ACol), ARow);
+    const TCellGraphic *g = GetCellGraphic(b.X, b.Y);
+    if (!g || (g->CellType() != ctButton && g->CellType() != ctBitButton))
+        return false;
+    const TRect cell = CellRect(DisplColIndex(b.X), b.Y);
+    // The painter records the button's offset in the cell: top in the high
+    // 16 bits, left in the low ones.
+    const int packed = int(g->CellValue());
+    const int left = cell.Left + (packed & 0xFFFF);
+    const int top = cell.Top + (packed >> 16);
+    const int w = g->CellIndex() & 0xFFFF;
+    const int h = (g->CellIndex() >> 16) & 0xFFFF;
+    return X >= left && X < left + w && Y >= top && Y < top + h;
+}
+
 // ---- tri-state check boxes and radio groups --------------------------------------------------
 
 void TLoomStringGrid::AddTriStateCheckBoxColumn(int ACol, TCheckBoxState State)
