@@ -14,8 +14,12 @@
 #include "platform/gfx/frame_draw.h"
 #include "platform/rtl/floatconv.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 #include <climits>
+#include <vector>
 #include <cmath>
 
 namespace {
@@ -64,6 +68,45 @@ void DrawAutoTransparent(TCanvas &C, const QString &name, int x, int y)
     if (!bmp)
         return;
     C.Draw(x, y, *bmp);
+}
+
+// A cell shape of W x H in the given colours, drawn once and kept: a page of
+// ratings or shapes would otherwise fill thousands of polygons. The few
+// shapes and colours a grid uses fit the small cache.
+const QImage &ShapeSprite(TCellShape shape, int w, int h, TColor fill, TColor line)
+{
+    struct TSprite
+    {
+        TCellShape Shape;
+        int W, H;
+        TColor Fill, Line;
+        QImage Image;
+    };
+    static std::vector<TSprite> cache;
+    for (const TSprite &s : cache)
+        if (s.Shape == shape && s.W == w && s.H == h && s.Fill == fill && s.Line == line)
+            return s.Image;
+    if (cache.size() >= 64)
+        cache.erase(cache.begin());
+    QImage img(w + 1, h + 1, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        TCanvas c(&p);
+        DrawCellShape(c, 0, 0, w, h, shape, fill, line);
+    }
+    cache.push_back({shape, w, h, fill, line, std::move(img)});
+    return cache.back().Image;
+}
+
+// Draws the shape from its sprite when the canvas can blit it, else directly.
+void DrawShapeCached(TCanvas &C, int x, int y, int w, int h, TCellShape shape, TColor fill, TColor line)
+{
+    QPainter *painter = C.Painter();
+    if (painter && C.Pen()->Mode() == pmCopy && w > 0 && h > 0 && w <= 256 && h <= 256)
+        painter->drawImage(x, y, ShapeSprite(shape, w, h, fill, line));
+    else
+        DrawCellShape(C, x, y, w, h, shape, fill, line);
 }
 
 void DrawGlyph(TCanvas &C, const TBitmap &glyph, int x, int y)
@@ -415,8 +458,8 @@ void TLoomStringGrid::PaintCellGraphic(TCanvas &C, TCellPaint &P, TRect &R)
         PaintCellButton(C, P, Pl);
         break;
     case ctShape:
-        DrawCellShape(C, Pl.Left, Pl.Top, Pl.Width() - 1, Pl.Height() - 1, static_cast<TCellShape>(g->CellAngle()),
-                      g->CellColor(), g->CellColorTo());
+        DrawShapeCached(C, Pl.Left, Pl.Top, Pl.Width() - 1, Pl.Height() - 1, static_cast<TCellShape>(g->CellAngle()),
+                        g->CellColor(), g->CellColorTo());
         break;
     case ctRating: {
         const QString s = Cells(P.RCol, P.Row).trimmed();
@@ -425,9 +468,9 @@ void TLoomStringGrid::PaintCellGraphic(TCanvas &C, TCellPaint &P, TRect &R)
         for (int i = 0; i < g->CellAngle(); ++i) {
             const int x = Pl.Left + 18 * i;
             const bool full = i + 1 <= value;
-            DrawCellShape(C, x, Pl.Top, 16, 16, csStar, full ? g->CellColorTo() : g->CellColor(), clGray);
+            DrawShapeCached(C, x, Pl.Top, 16, 16, csStar, full ? g->CellColorTo() : g->CellColor(), clGray);
             if (i < value && i + 1 > value)
-                DrawCellShape(C, x, Pl.Top, 16, 16, csHalfStar, g->CellColorTo(), clGray);
+                DrawShapeCached(C, x, Pl.Top, 16, 16, csHalfStar, g->CellColorTo(), clGray);
         }
         break;
     }
