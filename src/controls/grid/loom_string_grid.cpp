@@ -10,6 +10,7 @@
 #include "controls/grid/footer_panel.h"
 #include "controls/grid/grid_text.h"
 #include "controls/grid/undo_redo.h"
+#include "controls/style/theme_notifier.h"
 
 #include "platform/gfx/canvas.h"
 #include "platform/grid/inplace_edit.h"
@@ -141,6 +142,8 @@ TLoomStringGrid::TLoomStringGrid(TComponent *AOwner)
 TLoomStringGrid::~TLoomStringGrid()
 {
     SetDestroying();
+    if (TThemeNotifier *n = ThemeNotifierIfAny())
+        n->UnRegisterWindow(this);
     EditTeardown();
     if (!Designing() && FResizeForm)
         FResizeForm->OnResize = ResizeAssigned ? FOnResize : TNotifyEvent();
@@ -474,6 +477,14 @@ void TLoomStringGrid::WndProc(TMessage &Message)
         return;
     if (MouseWndProc(Message))
         return;
+    // The desktop's look changed: a grid following it reads it again.
+    if (Message.Msg == ThemeChangeMessage) {
+        if (FAutoThemeAdapt) {
+            UpdateOfficeTheme();
+            Invalidate();
+        }
+        return;
+    }
     if (Message.Msg == WM_TIMER && Message.WParam == FGridTimerID && FGridTimerID != 0) {
         GridTimerTick();
         return;

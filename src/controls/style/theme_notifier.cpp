@@ -96,3 +96,5 @@ TThemeNotifier *GetThemeNotifier(TComponent *AOwner)
     }
     return SharedNotifier;
 }
+
+TThemeNotifier *ThemeNotifierIfAny() { return SharedNotifier; }

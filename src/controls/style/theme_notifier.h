@@ -40,3 +40,5 @@ private:
 // The one shared notifier, made on first use with AOwner as its owner (the
 // main form when one exists); later calls return it whatever AOwner is.
 TThemeNotifier *GetThemeNotifier(TComponent *AOwner);
+// The shared notifier when one exists, else nullptr (made by nothing).
+TThemeNotifier *ThemeNotifierIfAny();

@@ -3,6 +3,8 @@
 
 #include "controls/style/theme_notifier.h"
 
+#include "controls/grid/loom_string_grid.h"
+
 #include "platform/ui/form.h"
 
 #include <QApplication>
@@ -71,6 +73,27 @@ TEST(ThemeNotifier, TheSharedNotifierIsMadeOnceAndForgottenWhenFreed)
     TThemeNotifier *again = GetThemeNotifier(&owner);
     EXPECT_NE(again, nullptr);
     delete again;
+}
+
+TEST(ThemeNotifier, AGridFollowingTheDesktopRegistersAndLeavesWhenFreed)
+{
+    TForm owner(nullptr);
+    auto *grid = new TLoomStringGrid(&owner);
+    grid->SetParent(&owner);
+    grid->SetAutoThemeAdapt(true);
+    TThemeNotifier *n = ThemeNotifierIfAny();
+    ASSERT_NE(n, nullptr);
+    EXPECT_TRUE(n->IsRegistered(grid));
+    auto *other = new TLoomStringGrid(&owner);
+    other->SetAutoThemeAdapt(true);
+    other->SetAutoThemeAdapt(false);
+    EXPECT_FALSE(n->IsRegistered(other));
+    delete other;
+    ChangePalette(); // reaches the grid without harm
+    // The notifier belongs to the first grid that asked for it.
+    delete grid;
+    EXPECT_EQ(ThemeNotifierIfAny(), nullptr);
+    ChangePalette();
 }
 
 } // namespace
