@@ -8,6 +8,8 @@
 
 #include "controls/grid/loom_string_grid.h"
 
+#include "controls/grid/advance_table.h"
+
 #include "controls/grid/grid_text.h"
 #include "controls/html/html_text.h"
 
@@ -42,33 +44,6 @@ int LimitValue(std::int64_t wide, int lo, int hi)
 
 // Halves to the even neighbour.
 int RoundEven(double v) { return int(std::nearbyint(v)); }
-
-// The sum of a text's character advances in one font, from a table of the
-// Latin-1 advances (fractional, as the font lays them out) filled on first
-// use; -1 for a text with other characters.
-class TAdvanceTable
-{
-public:
-    explicit TAdvanceTable(const QFont &font) : FMetrics(font) { FAdvance.fill(-1); }
-    int Estimate(const QString &text)
-    {
-        qreal sum = 0;
-        for (const QChar ch : text) {
-            const char16_t u = ch.unicode();
-            if (u >= 256)
-                return -1;
-            qreal &a = FAdvance[u];
-            if (a < 0)
-                a = FMetrics.horizontalAdvance(ch);
-            sum += a;
-        }
-        return qRound(sum);
-    }
-
-private:
-    QFontMetricsF FMetrics;
-    std::array<qreal, 256> FAdvance;
-};
 
 // How far a laid-out width may stray from the sum of its advances.
 int MeasureSlack(int width) { return 2 + width / 16; }

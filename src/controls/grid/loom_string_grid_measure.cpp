@@ -4,6 +4,7 @@
 
 #include "controls/grid/loom_string_grid.h"
 
+#include "controls/grid/advance_table.h"
 #include "controls/grid/cell_graphic.h"
 #include "controls/grid/grid_text.h"
 #include "controls/html/html_text.h"
@@ -17,33 +18,17 @@
 
 namespace {
 
-// Advances of the Latin-1 characters of one font, filled on first use.
+// A font's advance table with what wrapping needs besides.
 struct TFontAdvances
 {
-    explicit TFontAdvances(const QFont &f) : Font(f), Metrics(f)
+    explicit TFontAdvances(const QFont &f) : Font(f), Table(f)
     {
-        Advance.fill(-1);
         LineHeight = QFontMetrics(f).height();
-        SpaceWidth = Metrics.horizontalAdvance(QLatin1Char(' '));
+        SpaceWidth = Table.Width(u" ");
     }
-    // -1 when the text has characters outside the table.
-    qreal Width(QStringView text)
-    {
-        qreal sum = 0;
-        for (const QChar ch : text) {
-            const char16_t u = ch.unicode();
-            if (u >= 256)
-                return -1;
-            qreal &a = Advance[u];
-            if (a < 0)
-                a = Metrics.horizontalAdvance(ch);
-            sum += a;
-        }
-        return sum;
-    }
+    qreal Width(QStringView text) { return Table.Width(text); }
     QFont Font;
-    QFontMetricsF Metrics;
-    std::array<qreal, 256> Advance;
+    TAdvanceTable Table;
     int LineHeight = 0;
     qreal SpaceWidth = 0;
 };
