@@ -539,7 +539,9 @@ void TLoomStringGrid::PaintCellButton(TCanvas &C, TCellPaint &P, TRect &R)
     int manner = FControlLook->FlatButton() ? 2 : 1;
     if (FIsFlat && FTones.Background.BrushColor != clNone)
         manner = 3;
-    int state = g->CellBoolean() ? 2 : ((FPushedCellButton.X == P.RCol && FPushedCellButton.Y == P.Row) ? 1 : 0);
+    const bool hot = (FPushedCellButton.X == P.RCol && FPushedCellButton.Y == P.Row)
+                     || (FHoverButton.Y == P.Row && FHoverButton.X >= 0 && RealColIndex(FHoverButton.X) == P.RCol);
+    int state = g->CellBoolean() ? 2 : (hot ? 1 : 0);
     if (!enabled && type != ctExpand)
         state = 3;
     DrawPushButton(C, R, manner, state, FTones);

@@ -2147,6 +2147,16 @@ public:
     TSize GetCellTextSize(int ACol, int ARow, bool VS, bool SB);
     TSize MeasureCellText(int RCol, int DCol, bool VS, bool SB, int ARow);
 
+private:
+    TPoint FHoverButton{-1, -1};
+
+public:
+
+    // The display cell whose button is under the mouse, (-1, -1) for none;
+    // the move over the grid keeps it and repaints the cells it leaves and enters.
+    TPoint HoverButton() const { return FHoverButton; }
+    void UpdateHoverButton(int ACol, int ARow, int X, int Y);
+
     // The note a hover over the cell shows: its comment, or its balloon's
     // title and text; long notes are cut to a size a hint window can show.
     QString CellNoteHint(int ACol, int ARow);

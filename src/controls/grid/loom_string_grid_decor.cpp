@@ -536,6 +536,20 @@ bool TLoomStringGrid::InCellButton(int ACol, int ARow, int X, int Y)
     return X >= left && X < left + w && Y >= top && Y < top + h;
 }
 
+void TLoomStringGrid::UpdateHoverButton(int ACol, int ARow, int X, int Y)
+{
+    const bool on = ACol >= 0 && ARow >= 0 && ACol < ColCount() && ARow < RowCount() && InCellButton(ACol, ARow, X, Y);
+    const TPoint now = on ? TPoint(ACol, ARow) : TPoint(-1, -1);
+    if (now == FHoverButton)
+        return;
+    const TPoint was = FHoverButton;
+    FHoverButton = now;
+    if (was.X >= 0 && was.X < ColCount() && was.Y < RowCount())
+        RepaintCell(was.X, was.Y);
+    if (on)
+        RepaintCell(ACol, ARow);
+}
+
 // ---- tri-state check boxes and radio groups --------------------------------------------------
 
 void TLoomStringGrid::AddTriStateCheckBoxColumn(int ACol, TCheckBoxState State)

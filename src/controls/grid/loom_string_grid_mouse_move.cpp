@@ -189,6 +189,8 @@ void TLoomStringGrid::MouseMove(TShiftState Shift, int X, int Y)
         FMouseSelectMode = mode;
     }
 
+    UpdateHoverButton(valid ? ACol : -1, ARow, X, Y);
+
     // The cell hint follows the base cell under the mouse.
     {
         TPoint base(-1, -1);
@@ -476,6 +478,7 @@ void TLoomStringGrid::CMMouseLeave(TMessage &Message)
     }
     FHintCell = TPoint(-1, -1);
     CancelCellHint();
+    UpdateHoverButton(-1, -1, 0, 0);
 }
 
 // ---- wheel ---------------------------------------------------------------------------------

@@ -334,6 +334,29 @@ TEST_F(PaintTest, CellButtonStatesDrawDifferentFaces)
     EXPECT_NE(Px(down, r.Left + 2, r.Top + 8), ColorToRGB(clBtnHighlight));
 }
 
+TEST_F(PaintTest, AHoveredButtonTakesTheHoverToneAndLosesItWhenLeft)
+{
+    TColorTones tones = Grid->ColorTones();
+    tones.Background.BrushColor = clWhite;
+    tones.Hover.BrushColor = clYellow;
+    Grid->SetColorTones(tones);
+    Grid->SetFlat(true);
+    Grid->AddButton(2, 6, 40, 16, QString(), haLeft, vaTop);
+    const TRect r = Grid->CellRect(2, 6);
+    (void)Cells(); // places the button
+    const int packed = int(Grid->GetCellGraphic(2, 6)->CellValue());
+    const TPoint mid(r.Left + (packed & 0xFFFF) + 20, r.Top + (packed >> 16) + 8);
+    ASSERT_TRUE(Grid->InCellButton(2, 6, mid.X, mid.Y));
+    EXPECT_FALSE(Grid->InCellButton(2, 6, r.Right - 2, mid.Y)); // beside the button
+    EXPECT_EQ(Px(Cells(), mid.X, mid.Y), clWhite);
+    Grid->UpdateHoverButton(2, 6, mid.X, mid.Y);
+    EXPECT_EQ(Grid->HoverButton(), TPoint(2, 6));
+    EXPECT_EQ(Px(Cells(), mid.X, mid.Y), clYellow);
+    Grid->UpdateHoverButton(2, 6, r.Right - 2, mid.Y);
+    EXPECT_EQ(Grid->HoverButton(), TPoint(-1, -1));
+    EXPECT_EQ(Px(Cells(), mid.X, mid.Y), clWhite);
+}
+
 TEST_F(PaintTest, CommentCornerTakesTheCommentsColour)
 {
     const TRect r = Grid->CellRect(2, 6);
