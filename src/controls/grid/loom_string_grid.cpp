@@ -451,7 +451,14 @@ void TLoomStringGrid::DisplayTextHook(int ACol, int ARow, QString &Value) const
         GetDisplText(ACol, ARow, Value);
 }
 
-void TLoomStringGrid::CellTextStored(int, int) {}
+void TLoomStringGrid::CellTextStored(int ACol, int ARow)
+{
+    // An auto-range cell scroll bar follows its text's height.
+    if (GetCellType(ACol, ARow) == ctScrollBar && HasAutoRangeScrollBar(ACol, ARow))
+        SetScrollProp(ACol, ARow, {RowHeights(ARow), Cells(ACol, ARow).isEmpty()
+                                                          ? 0
+                                                          : GetCellTextSize(ACol, ARow, false, true).cy});
+}
 
 bool TLoomStringGrid::HasCellBorderHandler() { return bool(OnGetCellBorder); }
 

@@ -137,6 +137,11 @@ TEST_F(PaintTest, AutoRangeScrollBarTakesTheRowHeightAndTheTextHeight)
     EXPECT_EQ(prop.PageSize, Grid->RowHeights(6));
     EXPECT_GE(prop.Range, 3 * QFontMetrics(Grid->Font()->ToQFont()).height());
     EXPECT_TRUE(Grid->HasAutoRangeScrollBar(2, 6));
+    // A new text sets the range again.
+    Grid->SetCells(2, 6, QStringLiteral("1\n2\n3\n4\n5\n6"));
+    EXPECT_GE(Grid->GetScrollProp(2, 6).Range, 6 * QFontMetrics(Grid->Font()->ToQFont()).height());
+    Grid->SetCells(2, 6, QString());
+    EXPECT_EQ(Grid->GetScrollProp(2, 6).Range, 0);
 }
 
 TEST_F(PaintTest, CommentsBalloonsAndMarkersFollowTheirRules)
