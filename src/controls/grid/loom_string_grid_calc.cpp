@@ -9,6 +9,7 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "controls/grid/advance_table.h"
+#include "controls/grid/cell_font.h"
 
 #include "controls/grid/grid_text.h"
 #include "controls/html/html_text.h"
@@ -365,17 +366,8 @@ void TLoomStringGrid::SizeColToContent(int ACol, bool GrowOnly)
         if (!text.isEmpty()) {
             const TCellProperties *p = props ? PropsAt(rc, r) : nullptr;
             std::unique_ptr<QFontMetrics> own;
-            if (p && (p->FontSize() != 0 || !p->FontStyle().Empty() || !p->FontName().isEmpty())) {
-                TFont f;
-                f.Assign(fixed ? FFixedFont : *Font());
-                if (p->FontSize() != 0)
-                    f.SetSize(p->FontSize());
-                if (!p->FontStyle().Empty())
-                    f.SetStyle(p->FontStyle());
-                if (!p->FontName().isEmpty())
-                    f.SetName(p->FontName());
-                own = std::make_unique<QFontMetrics>(f.ToQFont());
-            }
+            if (HasOwnFont(p))
+                own = std::make_unique<QFontMetrics>(CellFontOf(fixed ? FFixedFont : *Font(), p));
             const QFontMetrics &fm = own ? *own : fixed ? fixedMetrics : normalMetrics;
             if (text.contains(u'\r')) {
                 for (const QString &line : text.split(u'\r'))

@@ -5,6 +5,7 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "controls/grid/advance_table.h"
+#include "controls/grid/cell_font.h"
 #include "controls/grid/cell_graphic.h"
 #include "controls/grid/grid_text.h"
 #include "controls/html/html_text.h"
@@ -93,18 +94,7 @@ TSize TLoomStringGrid::MeasureCellText(int RCol, int DCol, bool VS, bool SB, int
     if (gridtext::GetCellTextKind(text, FEnableHTML) == 1)
         text = HTMLStripTags(text);
     const bool fixed = ARow < FixedRows() || DCol < FixedCols();
-    QFont font = (fixed ? FFixedFont : *Font()).ToQFont();
-    if (const TCellProperties *p = PropsAt(RCol, ARow)) {
-        TFont f;
-        f.Assign(fixed ? FFixedFont : *Font());
-        if (p->FontSize() != 0)
-            f.SetSize(p->FontSize());
-        if (!p->FontStyle().Empty())
-            f.SetStyle(p->FontStyle());
-        if (!p->FontName().isEmpty())
-            f.SetName(p->FontName());
-        font = f.ToQFont();
-    }
+    const QFont font = CellFontOf(fixed ? FFixedFont : *Font(), PropsAt(RCol, ARow));
     TRect r = CellRect(DCol, ARow);
     if (FXYOffsetTopLeftOnly) {
         r.Left += FXYOffset.X;
