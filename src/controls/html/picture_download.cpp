@@ -7,6 +7,41 @@
 #include <QThread>
 #include <atomic>
 
+int ParseHttpHead(const QByteArray &Data, qint64 &BodyStart, qint64 &Length, QString &Error)
+{
+    const qsizetype end = Data.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (Data.size() > 64 * 1024) {
+            Error = QStringLiteral("Header too long");
+            return -1;
+        }
+        return 0;
+    }
+    const QList<QByteArray> lines = Data.left(end).split('\n');
+    const QList<QByteArray> status = lines.value(0).trimmed().split(' ');
+    if (status.size() < 2 || !status[0].startsWith("HTTP/") || status[1] != "200") {
+        Error = QStringLiteral("HTTP answer %1").arg(QString::fromLatin1(status.value(1).left(16)));
+        return -1;
+    }
+    Length = -1;
+    for (const QByteArray &l : lines)
+        if (l.toLower().startsWith("content-length:")) {
+            bool ok = false;
+            const qint64 n = l.mid(15).trimmed().toLongLong(&ok);
+            if (!ok || n < 0) {
+                Error = QStringLiteral("Bad Content-Length");
+                return -1;
+            }
+            Length = n;
+        }
+    if (Length > MaxPictureBytes) {
+        Error = QStringLiteral("Picture too large (%1 bytes)").arg(Length);
+        return -1;
+    }
+    BodyStart = end + 4;
+    return 1;
+}
+
 bool FetchHttp(const QUrl &Url, int TimeoutMs, const std::function<bool()> &Cancelled,
                const std::function<void(qint64, qint64)> &Progress, QByteArray &Body, QString &Error)
 {
@@ -47,28 +82,14 @@ bool FetchHttp(const QUrl &Url, int TimeoutMs, const std::function<bool()> &Canc
         }
         data += s.read(64 * 1024);
         if (headerEnd < 0) {
-            headerEnd = data.indexOf("\r\n\r\n");
-            if (headerEnd < 0) {
-                if (data.size() > 64 * 1024) {
-                    Error = QStringLiteral("Header too long");
-                    return false;
-                }
+            qint64 start = 0;
+            const int head = ParseHttpHead(data, start, total, Error);
+            if (head < 0)
+                return false;
+            if (head == 0)
                 continue;
-            }
-            const QList<QByteArray> lines = data.left(headerEnd).split('\n');
-            const QList<QByteArray> status = lines.value(0).trimmed().split(' ');
-            if (status.size() < 2 || status[1] != "200") {
-                Error = QStringLiteral("HTTP answer %1").arg(QString::fromLatin1(status.value(1)));
-                return false;
-            }
-            for (const QByteArray &l : lines)
-                if (l.toLower().startsWith("content-length:"))
-                    total = l.mid(15).trimmed().toLongLong();
-            if (total > MaxPictureBytes) {
-                Error = QStringLiteral("Picture too large (%1 bytes)").arg(total);
-                return false;
-            }
-            data.remove(0, headerEnd + 4);
+            headerEnd = start;
+            data.remove(0, start);
         }
         if (data.size() > MaxPictureBytes) {
             Error = QStringLiteral("Picture too large");

@@ -40,6 +40,11 @@ private:
     std::shared_ptr<TState> FState;
 };
 
+// Reads the head of an HTTP answer from the start of Data. 0: more bytes
+// are needed; 1: a 200 answer whose body starts at BodyStart, Length its
+// announced size or -1; -1: refused, Error says why.
+int ParseHttpHead(const QByteArray &Data, qint64 &BodyStart, qint64 &Length, QString &Error);
+
 // The blocking fetch itself (run on the download thread): the body of a
 // 200 answer, or an error text. Cancel is polled between reads.
 bool FetchHttp(const QUrl &Url, int TimeoutMs, const std::function<bool()> &Cancelled,
