@@ -18,6 +18,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 namespace {
 
@@ -34,6 +35,14 @@ QApplication &App()
         return new QApplication(argc, argv);
     }();
     return *app;
+}
+
+// The thread's CPU time in ms: steadier than wall time on a busy machine.
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 template <class TGrid>
@@ -95,20 +104,26 @@ void BM_DecoratedPagePaint(benchmark::State &state)
     TPage<TStringGrid> plain;
     loom.Paint();
     plain.Paint();
-    double loomNs = 0, plainNs = 0;
+    double loomNs = 0, plainNs = 0, loomCpu = 0, plainCpu = 0;
     int n = 0;
     for (auto _ : state) {
         QElapsedTimer t;
+        double cpu = ThreadCpuMs();
         t.start();
         loom.Paint();
         loomNs += double(t.nsecsElapsed());
+        loomCpu += ThreadCpuMs() - cpu;
+        cpu = ThreadCpuMs();
         t.restart();
         plain.Paint();
         plainNs += double(t.nsecsElapsed());
+        plainCpu += ThreadCpuMs() - cpu;
         ++n;
     }
     state.counters["loom_ms"] = loomNs / n / 1e6;
     state.counters["plain_text_ms"] = plainNs / n / 1e6;
+    state.counters["loom_cpu_ms"] = loomCpu / n;
+    state.counters["plain_text_cpu_ms"] = plainCpu / n;
     state.counters["cells"] = Cols * Rows;
 }
 BENCHMARK(BM_DecoratedPagePaint)->Unit(benchmark::kMillisecond)->Iterations(100)->DenseRange(0, 5);
