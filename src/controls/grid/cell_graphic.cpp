@@ -5,6 +5,7 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/floatconv.h"
+#include "platform/rtl/stringlist.h"
 
 TCellGraphic::~TCellGraphic()
 {
@@ -193,10 +194,15 @@ void TCellGraphic::SetBitButton(int bw, int bh, const QString &caption, TBitmap 
 void TCellGraphic::SetAngle(int AAngle)
 {
     FCellType = ctRotated;
-    while (AAngle < 0)
-        AAngle += 360;
-    while (AAngle > 360)
-        AAngle -= 360;
+    // Arithmetic rather than a loop: an angle near the integer limits must
+    // not cost millions of steps.
+    if (AAngle < 0) {
+        AAngle %= 360;
+        if (AAngle < 0)
+            AAngle += 360;
+    } else if (AAngle > 360) {
+        AAngle = (AAngle - 1) % 360 + 1;
+    }
     FCellAngle = AAngle;
 }
 
@@ -302,4 +308,38 @@ void TCellGraphic::SetRadioGroup(TStrings *Items, bool Horizontal, int Index)
     FCellCreated = true;
     FCellBoolean = Horizontal;
     FCellIndex = Index;
+}
+
+void TCellGraphic::SetBalloon(TStrings *List, TBalloonIcon Icon)
+{
+    const bool riding = FCellType == ctCheckBox || FCellType == ctDataCheckBox || FCellType == ctRadioButton;
+    if (riding && FCellAngle == 1)
+        FreeBitmap();
+    if (!riding) {
+        if (FCellType == ctBalloon)
+            FreeBitmap();
+        FCellType = ctBalloon;
+    }
+    SetObject(List);
+    FCellIndex = static_cast<int>(Icon);
+    FCellAngle = riding ? 1 : 0;
+}
+
+void TCellGraphic::DetachBalloon()
+{
+    FreeBitmap();
+    FCellAngle = 0;
+}
+
+void TCellGraphic::SetLentRadioGroup(TStrings *Items, bool Horizontal, int Index)
+{
+    if (FCellCreated)
+        FreeBitmap();
+    FCellType = ctRadio;
+    FCellBitmap = Items;
+    FCellBitmapDeleter = nullptr;
+    FCellCreated = false;
+    FCellBoolean = Horizontal;
+    FCellIndex = Index;
+    FCellAngle = Items ? Items->Count() : 0;
 }

@@ -56,6 +56,14 @@ public:
     void SetShape(int Shape, TColor FillColor, TColor BorderColor);
     // Brought into 0..360 (360 itself stays).
     void SetAngle(int AAngle);
+    // A balloon's two-line list (title, text), owned by the record. On a
+    // check box or radio button it rides along (angle 1); any other record
+    // becomes a standalone balloon (angle 0).
+    void SetBalloon(TStrings *List, TBalloonIcon Icon);
+    // Frees a riding balloon's list; the check box stays.
+    void DetachBalloon();
+    // A radio group over a list the caller keeps.
+    void SetLentRadioGroup(TStrings *Items, bool Horizontal, int Index);
 
     // Copies the type, alignments, index, flags, value, angle, error range,
     // text and created flag; never the object references, the variant or the

@@ -14,8 +14,12 @@
 #include "platform/gfx/frame_draw.h"
 #include "platform/rtl/floatconv.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 #include <climits>
+#include <vector>
 #include <cmath>
 
 namespace {
@@ -64,6 +68,45 @@ void DrawAutoTransparent(TCanvas &C, const QString &name, int x, int y)
     if (!bmp)
         return;
     C.Draw(x, y, *bmp);
+}
+
+// A cell shape of W x H in the given colours, drawn once and kept: a page of
+// ratings or shapes would otherwise fill thousands of polygons. The few
+// shapes and colours a grid uses fit the small cache.
+const QImage &ShapeSprite(TCellShape shape, int w, int h, TColor fill, TColor line)
+{
+    struct TSprite
+    {
+        TCellShape Shape;
+        int W, H;
+        TColor Fill, Line;
+        QImage Image;
+    };
+    static std::vector<TSprite> cache;
+    for (const TSprite &s : cache)
+        if (s.Shape == shape && s.W == w && s.H == h && s.Fill == fill && s.Line == line)
+            return s.Image;
+    if (cache.size() >= 64)
+        cache.erase(cache.begin());
+    QImage img(w + 1, h + 1, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        TCanvas c(&p);
+        DrawCellShape(c, 0, 0, w, h, shape, fill, line);
+    }
+    cache.push_back({shape, w, h, fill, line, std::move(img)});
+    return cache.back().Image;
+}
+
+// Draws the shape from its sprite when the canvas can blit it, else directly.
+void DrawShapeCached(TCanvas &C, int x, int y, int w, int h, TCellShape shape, TColor fill, TColor line)
+{
+    QPainter *painter = C.Painter();
+    if (painter && C.Pen()->Mode() == pmCopy && w > 0 && h > 0 && w <= 256 && h <= 256)
+        painter->drawImage(x, y, ShapeSprite(shape, w, h, fill, line));
+    else
+        DrawCellShape(C, x, y, w, h, shape, fill, line);
 }
 
 void DrawGlyph(TCanvas &C, const TBitmap &glyph, int x, int y)
@@ -398,9 +441,10 @@ void TLoomStringGrid::PaintCellGraphic(TCanvas &C, TCellPaint &P, TRect &R)
         break;
     }
     case ctComment:
-        if (FControlLook->CommentColor() != clNone) {
+        // The comment's own colour (clNone: no corner).
+        if (TColor(g->CellIndex()) != clNone) {
             const TColor keepB = C.Brush()->Color();
-            const TColor c = FControlLook->CommentColor();
+            const TColor c = TColor(g->CellIndex());
             C.Brush()->SetColor(c);
             C.Pen()->SetColor(c);
             const int x1 = R.Right + FXYOffset.X - 8, x2 = R.Right + FXYOffset.X - 3, y1 = R.Top - FXYOffset.Y + 1;
@@ -414,8 +458,8 @@ void TLoomStringGrid::PaintCellGraphic(TCanvas &C, TCellPaint &P, TRect &R)
         PaintCellButton(C, P, Pl);
         break;
     case ctShape:
-        DrawCellShape(C, Pl.Left, Pl.Top, Pl.Width() - 1, Pl.Height() - 1, static_cast<TCellShape>(g->CellAngle()),
-                      g->CellColor(), g->CellColorTo());
+        DrawShapeCached(C, Pl.Left, Pl.Top, Pl.Width() - 1, Pl.Height() - 1, static_cast<TCellShape>(g->CellAngle()),
+                        g->CellColor(), g->CellColorTo());
         break;
     case ctRating: {
         const QString s = Cells(P.RCol, P.Row).trimmed();
@@ -424,9 +468,9 @@ void TLoomStringGrid::PaintCellGraphic(TCanvas &C, TCellPaint &P, TRect &R)
         for (int i = 0; i < g->CellAngle(); ++i) {
             const int x = Pl.Left + 18 * i;
             const bool full = i + 1 <= value;
-            DrawCellShape(C, x, Pl.Top, 16, 16, csStar, full ? g->CellColorTo() : g->CellColor(), clGray);
+            DrawShapeCached(C, x, Pl.Top, 16, 16, csStar, full ? g->CellColorTo() : g->CellColor(), clGray);
             if (i < value && i + 1 > value)
-                DrawCellShape(C, x, Pl.Top, 16, 16, csHalfStar, g->CellColorTo(), clGray);
+                DrawShapeCached(C, x, Pl.Top, 16, 16, csHalfStar, g->CellColorTo(), clGray);
         }
         break;
     }
@@ -495,7 +539,9 @@ void TLoomStringGrid::PaintCellButton(TCanvas &C, TCellPaint &P, TRect &R)
     int manner = FControlLook->FlatButton() ? 2 : 1;
     if (FIsFlat && FTones.Background.BrushColor != clNone)
         manner = 3;
-    int state = g->CellBoolean() ? 2 : ((FPushedCellButton.X == P.RCol && FPushedCellButton.Y == P.Row) ? 1 : 0);
+    const bool hot = (FPushedCellButton.X == P.RCol && FPushedCellButton.Y == P.Row)
+                     || (FHoverButton.Y == P.Row && FHoverButton.X >= 0 && RealColIndex(FHoverButton.X) == P.RCol);
+    int state = g->CellBoolean() ? 2 : (hot ? 1 : 0);
     if (!enabled && type != ctExpand)
         state = 3;
     DrawPushButton(C, R, manner, state, FTones);

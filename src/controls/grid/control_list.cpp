@@ -61,8 +61,14 @@ void TFilePicture::DrawPicture(TCanvas &Canvas, const TRect &r) const
 {
     if (FFilename.isEmpty())
         return;
+    // A file gone, turned into a folder or no picture at all since it was
+    // named paints nothing: a paint must not fail.
     TPicture picture;
-    picture.LoadFromFile(FFilename);
+    try {
+        picture.LoadFromFile(FFilename);
+    } catch (const std::exception &) {
+        return;
+    }
     if (picture.Graphic())
         Canvas.StretchDraw(r, *picture.Graphic());
 }

@@ -69,6 +69,9 @@ using enum TCellVAlign;
 // How a picture cell fits its picture (kept in the graphic's angle field).
 enum class TStretchMode { noStretch, Stretch, StretchWithAspectRatio, Shrink, ShrinkWithAspectRatio };
 using enum TStretchMode;
+// The icon a cell's balloon hint shows beside its title.
+enum class TBalloonIcon { biNone, biInfo, biWarning, biError };
+using enum TBalloonIcon;
 
 // Comparison style of a column when rows are sorted, in stored order.
 enum class TSortStyle {

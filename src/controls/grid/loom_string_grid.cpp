@@ -10,6 +10,7 @@
 #include "controls/grid/footer_panel.h"
 #include "controls/grid/grid_text.h"
 #include "controls/grid/undo_redo.h"
+#include "controls/style/theme_notifier.h"
 
 #include "platform/gfx/canvas.h"
 #include "platform/grid/inplace_edit.h"
@@ -147,6 +148,8 @@ TLoomStringGrid::TLoomStringGrid(TComponent *AOwner)
 TLoomStringGrid::~TLoomStringGrid()
 {
     SetDestroying();
+    if (TThemeNotifier *n = ThemeNotifierIfAny())
+        n->UnRegisterWindow(this);
     EditTeardown();
     if (!Designing() && FResizeForm)
         FResizeForm->OnResize = ResizeAssigned ? FOnResize : TNotifyEvent();
@@ -454,7 +457,14 @@ void TLoomStringGrid::DisplayTextHook(int ACol, int ARow, QString &Value) const
         GetDisplText(ACol, ARow, Value);
 }
 
-void TLoomStringGrid::CellTextStored(int, int) {}
+void TLoomStringGrid::CellTextStored(int ACol, int ARow)
+{
+    // An auto-range cell scroll bar follows its text's height.
+    if (GetCellType(ACol, ARow) == ctScrollBar && HasAutoRangeScrollBar(ACol, ARow))
+        SetScrollProp(ACol, ARow, {RowHeights(ARow), Cells(ACol, ARow).isEmpty()
+                                                          ? 0
+                                                          : GetCellTextSize(ACol, ARow, false, true).cy});
+}
 
 bool TLoomStringGrid::HasCellBorderHandler() { return bool(OnGetCellBorder); }
 
@@ -480,6 +490,14 @@ void TLoomStringGrid::WndProc(TMessage &Message)
         return;
     if (MouseWndProc(Message))
         return;
+    // The desktop's look changed: a grid following it reads it again.
+    if (Message.Msg == ThemeChangeMessage) {
+        if (FAutoThemeAdapt) {
+            UpdateOfficeTheme();
+            Invalidate();
+        }
+        return;
+    }
     if (Message.Msg == WM_TIMER && Message.WParam == FGridTimerID && FGridTimerID != 0) {
         GridTimerTick();
         return;

@@ -67,6 +67,11 @@ class TGridFocusWindow;
 class TArrowWindow;
 class TFooterPanel;
 class TSearchPanel;
+class TBitmap;
+class TPicture;
+class TIcon;
+class TFilePicture;
+enum class TCellShape;
 
 // Events of the string grid (argument order as each event declares it).
 using TGetCellColorEvent =
@@ -2165,6 +2170,146 @@ protected:
     // A click: OnClick, then the snapshot of the current cell (BeginCellEdit),
     // so that the value before an edit is known.
     void Click() override;
+
+
+    // ======== typed cell graphics, comments, balloons, markers, cell buttons, radio groups ========
+    // (loom_string_grid_decor.cpp; the hover note in loom_string_grid_mouse_move.cpp)
+    // Columns are real columns unless said otherwise. Every add member
+    // replaces whatever graphic the cell held; the create members hand back an
+    // object the grid owns and frees with the graphic.
+public:
+    TBitmap *GetBitmap(int ACol, int ARow);
+    TPicture *GetPicture(int ACol, int ARow);
+    TFilePicture *GetFilePicture(int ACol, int ARow);
+    bool HasBitmap(int ACol, int ARow) { return GetBitmap(ACol, ARow) != nullptr; }
+    bool HasPicture(int ACol, int ARow) { return GetPicture(ACol, ARow) != nullptr; }
+    void AddBitmap(int ACol, int ARow, TBitmap *ABmp, bool Transparent, TCellHAlign hal, TCellVAlign val);
+    TBitmap *CreateBitmap(int ACol, int ARow, bool Transparent, TCellHAlign hal, TCellVAlign val);
+    void AddPicture(int ACol, int ARow, TPicture *APicture, bool Transparent, TStretchMode StretchMode, int Padding,
+                    TCellHAlign hal, TCellVAlign val);
+    TPicture *CreatePicture(int ACol, int ARow, bool Transparent, TStretchMode StretchMode, int Padding,
+                            TCellHAlign hal, TCellVAlign val);
+    void AddFilePicture(int ACol, int ARow, TFilePicture *AFilePicture, bool Transparent, TStretchMode StretchMode,
+                        int Padding, TCellHAlign hal, TCellVAlign val);
+    TFilePicture *CreateFilePicture(int ACol, int ARow, bool Transparent, TStretchMode StretchMode, int Padding,
+                                    TCellHAlign hal, TCellVAlign val);
+    void AddIcon(int ACol, int ARow, TIcon *AIcon, TCellHAlign hal, TCellVAlign val);
+    TIcon *CreateIcon(int ACol, int ARow, TCellHAlign hal, TCellVAlign val);
+    void AddProgress(int ACol, int ARow, TColor FGColor, TColor BKColor);
+    void AddProgressEx(int ACol, int ARow, TColor FGColor, TColor FGTextColor, TColor BKColor, TColor BKTextColor);
+    void AddProgressFormatted(int ACol, int ARow, TColor FGColor, TColor FGTextColor, TColor BKColor,
+                              TColor BKTextColor, const QString &Fmt, int Min, int Max);
+    void AddLoomProgress(int ACol, int ARow, int Min, int Max);
+    void AddProgressPie(int ACol, int ARow, TColor Color, int Value);
+    void SetProgressPie(int ACol, int ARow, int Value);
+    void AddRangeIndicator(int ACol, int ARow, int Range, TColor NegColor, TColor PosColor, bool ShowValue);
+    void AddShape(int ACol, int ARow, TCellShape Shape, TColor FillColor, TColor LineColor, TCellHAlign hal,
+                  TCellVAlign val);
+    void SetShapeColor(int ACol, int ARow, TColor FillColor);
+    TColor GetShapeColor(int ACol, int ARow);
+    void AddRating(int ACol, int ARow, int Scale, TColor FillColor, TColor EmptyColor);
+    void AddScrollBar(int ACol, int ARow, bool AutoRange);
+    bool HasProgress(int ACol, int ARow);
+    bool HasRating(int ACol, int ARow);
+    bool HasScrollBar(int ACol, int ARow);
+    bool HasAutoRangeScrollBar(int ACol, int ARow);
+    void SetScrollPosition(int ACol, int ARow, int Pos);
+    int GetScrollPosition(int ACol, int ARow);
+    struct TScrollProp
+    {
+        int PageSize = -1;
+        int Range = -1;
+    };
+    void SetScrollProp(int ACol, int ARow, TScrollProp Prop);
+    TScrollProp GetScrollProp(int ACol, int ARow);
+    void RemoveBitmap(int ACol, int ARow) { RemoveCellGraphicOfType(ACol, ARow, ctBitmap); }
+    void RemovePicture(int ACol, int ARow) { RemoveCellGraphicOfType(ACol, ARow, ctPicture); }
+    void RemoveFilePicture(int ACol, int ARow) { RemoveCellGraphicOfType(ACol, ARow, ctFilePicture); }
+    void RemoveIcon(int ACol, int ARow) { RemoveCellGraphicOfType(ACol, ARow, ctIcon); }
+    void RemoveProgress(int ACol, int ARow) { RemoveCellGraphicOfType(ACol, ARow, ctProgress); }
+    void RemoveLoomProgress(int ACol, int ARow) { RemoveCellGraphicOfType(ACol, ARow, ctXPProgress); }
+    void RemoveProgressPie(int ACol, int ARow) { RemoveCellGraphicOfType(ACol, ARow, ctProgressPie); }
+    void RemoveRangeIndicator(int ACol, int ARow) { RemoveCellGraphicOfType(ACol, ARow, ctRangeIndicator); }
+    void RemoveShape(int ACol, int ARow) { RemoveCellGraphicOfType(ACol, ARow, ctShape); }
+    void RemoveRating(int ACol, int ARow) { RemoveCellGraphicOfType(ACol, ARow, ctRating); }
+    void RemoveScrollBar(int ACol, int ARow) { RemoveCellGraphicOfType(ACol, ARow, ctScrollBar); }
+
+    // Rotated text: the angle is brought into 0..360.
+    void AddRotated(int ACol, int ARow, int AAngle, const QString &s);
+    bool IsRotated(int ACol, int ARow, int &AAngle);
+    void RemoveRotated(int ACol, int ARow) { RemoveCellGraphicOfType(ACol, ARow, ctRotated); }
+
+    void AddComment(int ACol, int ARow, const QString &Comment);
+    void AddColorComment(int ACol, int ARow, const QString &Comment, TColor Color);
+    QString GetComment(int ACol, int ARow);
+    void SetComment(int ACol, int ARow, const QString &Value);
+    bool IsComment(int ACol, int ARow, QString &Comment);
+    void RemoveComment(int ACol, int ARow) { RemoveCellGraphicOfType(ACol, ARow, ctComment); }
+    void RemoveAllComments();
+
+    void AddBalloon(int ACol, int ARow, const QString &Title, const QString &Text, TBalloonIcon Icon);
+    void RemoveBalloon(int ACol, int ARow);
+    bool HasBalloon(int ACol, int ARow);
+    bool IsBalloon(int ACol, int ARow, QString &Title, QString &Text, TBalloonIcon &Icon);
+
+    void AddMarker(int ACol, int ARow, int ErrPos, int ErrLen);
+    void RemoveMarker(int ACol, int ARow);
+    void RemoveAllMarkers();
+    void GetMarker(int ACol, int ARow, int &ErrPos, int &ErrLen);
+
+    void AddButton(int ACol, int ARow, int bw, int bh, const QString &Caption, TCellHAlign hal, TCellVAlign val);
+    void AddBitButton(int ACol, int ARow, int bw, int bh, const QString &Caption, TBitmap *Glyph, TCellHAlign hal,
+                      TCellVAlign val);
+    TBitmap *CreateBitButton(int ACol, int ARow, int bw, int bh, const QString &Caption, TCellHAlign hal,
+                             TCellVAlign val);
+    // These three take a display column.
+    void SetButtonText(int ACol, int ARow, const QString &Caption);
+    QString GetButtonText(int ACol, int ARow);
+    void PushButton(int ACol, int ARow, bool Push);
+    void RemoveButton(int ACol, int ARow);
+    void RemoveBitButton(int ACol, int ARow) { RemoveButton(ACol, ARow); }
+    void RemoveAllButtons();
+    bool HasButton(int ACol, int ARow);
+    // Whether client point (X, Y) lies on the button of display cell
+    // (ACol, ARow), where the painter last put it.
+    bool InCellButton(int ACol, int ARow, int X, int Y);
+
+    // Tri-state check boxes and radio groups.
+    static TCheckBoxState BoolToCheckBoxState(bool bChecked)
+    {
+        return bChecked ? TCheckBoxState::cbChecked : TCheckBoxState::cbUnchecked;
+    }
+    void AddTriStateCheckBoxColumn(int ACol, TCheckBoxState State);
+    bool GetCheckBoxState(int ACol, int ARow, TCheckBoxState &State);
+    // Over the caller's list, which stays the caller's.
+    void AddRadio(int ACol, int ARow, bool DirRadio, int IdxRadio, TStrings *Options);
+    // Over a new list the grid owns; the caller fills it.
+    TStrings *CreateRadio(int ACol, int ARow, bool DirRadio, int IdxRadio);
+    bool GetRadioIdx(int ACol, int ARow, int &IdxRadio);
+    bool SetRadioIdx(int ACol, int ARow, int IdxRadio);
+    TStrings *GetRadioStrings(int ACol, int ARow);
+    bool IsRadio(int ACol, int ARow);
+    void RemoveRadio(int ACol, int ARow) { RemoveCellGraphicOfType(ACol, ARow, ctRadio); }
+
+    // The size of a cell's text as painted (real column ACol). VS leaves
+    // room for a cell button, SB measures word-wrapped in the cell's width;
+    // rotated cells give the box of the turned text.
+    TSize GetCellTextSize(int ACol, int ARow, bool VS, bool SB);
+    TSize MeasureCellText(int RCol, int DCol, bool VS, bool SB, int ARow);
+
+private:
+    TPoint FHoverButton{-1, -1};
+
+public:
+
+    // The display cell whose button is under the mouse, (-1, -1) for none;
+    // the move over the grid keeps it and repaints the cells it leaves and enters.
+    TPoint HoverButton() const { return FHoverButton; }
+    void UpdateHoverButton(int ACol, int ARow, int X, int Y);
+
+    // The note a hover over the cell shows: its comment, or its balloon's
+    // title and text; long notes are cut to a size a hint window can show.
+    QString CellNoteHint(int ACol, int ARow);
 
 private:
     friend class TFooterPanel;

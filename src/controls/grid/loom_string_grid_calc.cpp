@@ -8,6 +8,8 @@
 
 #include "controls/grid/loom_string_grid.h"
 
+#include "controls/grid/advance_table.h"
+#include "controls/grid/cell_font.h"
 #include "controls/grid/cell_graphic.h"
 #include "controls/grid/grid_text.h"
 #include "controls/html/html_text.h"
@@ -43,33 +45,6 @@ int LimitValue(std::int64_t wide, int lo, int hi)
 
 // Halves to the even neighbour.
 int RoundEven(double v) { return int(std::nearbyint(v)); }
-
-// The sum of a text's character advances in one font, from a table of the
-// Latin-1 advances (fractional, as the font lays them out) filled on first
-// use; -1 for a text with other characters.
-class TAdvanceTable
-{
-public:
-    explicit TAdvanceTable(const QFont &font) : FMetrics(font) { FAdvance.fill(-1); }
-    int Estimate(const QString &text)
-    {
-        qreal sum = 0;
-        for (const QChar ch : text) {
-            const char16_t u = ch.unicode();
-            if (u >= 256)
-                return -1;
-            qreal &a = FAdvance[u];
-            if (a < 0)
-                a = FMetrics.horizontalAdvance(ch);
-            sum += a;
-        }
-        return qRound(sum);
-    }
-
-private:
-    QFontMetricsF FMetrics;
-    std::array<qreal, 256> FAdvance;
-};
 
 // How far a laid-out width may stray from the sum of its advances.
 int MeasureSlack(int width) { return 2 + width / 16; }
@@ -397,17 +372,8 @@ void TLoomStringGrid::SizeColToContent(int ACol, bool GrowOnly)
         if (!text.isEmpty()) {
             const TCellProperties *p = props ? PropsAt(rc, r) : nullptr;
             std::unique_ptr<QFontMetrics> own;
-            if (p && (p->FontSize() != 0 || !p->FontStyle().Empty() || !p->FontName().isEmpty())) {
-                TFont f;
-                f.Assign(fixed ? FFixedFont : *Font());
-                if (p->FontSize() != 0)
-                    f.SetSize(p->FontSize());
-                if (!p->FontStyle().Empty())
-                    f.SetStyle(p->FontStyle());
-                if (!p->FontName().isEmpty())
-                    f.SetName(p->FontName());
-                own = std::make_unique<QFontMetrics>(f.ToQFont());
-            }
+            if (HasOwnFont(p))
+                own = std::make_unique<QFontMetrics>(CellFontOf(fixed ? FFixedFont : *Font(), p));
             const QFontMetrics &fm = own ? *own : fixed ? fixedMetrics : normalMetrics;
             if (text.contains(u'\r')) {
                 for (const QString &line : text.split(u'\r'))

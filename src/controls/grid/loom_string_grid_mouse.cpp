@@ -213,6 +213,19 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
     }
 
     const TCellType ctype = GetCellType(RCol, ARow);
+    // A cell button is pushed by a press inside it and clicked on release.
+    if ((ctype == ctButton || ctype == ctBitButton) && !fixed) {
+        HideInplaceEdit();
+        if (InCellButton(ACol, ARow, x, y)) {
+            if (ACol != Col() || ARow != Row())
+                MoveColRow(ACol, ARow, true, true);
+            PushButton(ACol, ARow, true);
+            FPushedCellButton = TPoint(ACol, ARow);
+            if (OnClickCell)
+                OnClickCell(this, ARow, ACol);
+            return;
+        }
+    }
     // An always-visible spin button: which half the press hit.
     if (ControlLook()->SpinButtonsAlwaysVisible() && HasSpinEdit(RCol, ARow) && x > cellR.Right - 18) {
         if (y > cellR.Top + (cellR.Bottom - cellR.Top) / 2)
@@ -545,6 +558,18 @@ void TLoomStringGrid::WMLButtonUp(TMessage &Message)
     if (FSizingFixed || FSizingFixedR) {
         EndFixedSizing(x, y);
         fixedSized = true;
+    }
+    // A pushed cell button comes up; released over itself it is clicked.
+    if (!FFixedCellPushed && FPushedCellButton.X >= 0) {
+        const TPoint p = FPushedCellButton;
+        FPushedCellButton = TPoint(-1, -1);
+        if (p.X < ColCount() && p.Y < RowCount()) {
+            const bool enabled = ControlLook()->NoDisabledButtonLook() || IsEditable(p.X, p.Y);
+            PushButton(p.X, p.Y, false);
+            if (enabled && ACol == p.X && ARow == p.Y && InCellButton(ACol, ARow, x, y))
+                DoButtonClick(RealColIndex(p.X), p.Y);
+            return;
+        }
     }
     // A fixed cell shown as a button comes up again and is clicked.
     if (FFixedCellPushed) {

@@ -189,6 +189,8 @@ void TLoomStringGrid::MouseMove(TShiftState Shift, int X, int Y)
         FMouseSelectMode = mode;
     }
 
+    UpdateHoverButton(valid ? ACol : -1, ARow, X, Y);
+
     // The cell hint follows the base cell under the mouse.
     {
         TPoint base(-1, -1);
@@ -204,7 +206,8 @@ void TLoomStringGrid::MouseMove(TShiftState Shift, int X, int Y)
                 KillTimer(FHintTimerID);
                 FHintTimerID = 0;
             }
-            if (base.X >= 0 && (FHintShowCells || OnGridHint || OnGridWideHint) && !FMouseDownMove) {
+            const bool note = base.X >= 0 && !CellNoteHint(RealColIndex(base.X), base.Y).isEmpty();
+            if (base.X >= 0 && (FHintShowCells || OnGridHint || OnGridWideHint || note) && !FMouseDownMove) {
                 FHintTimerID = CellHintTimer;
                 SetTimer(FHintTimerID, CellHintPause);
             }
@@ -407,6 +410,11 @@ void TLoomStringGrid::FillCellHint(TCellHintInfo &Info)
             Info.HintStr = FHTMLHint || !html ? text : HTMLStripTags(text);
         }
     }
+    // A comment or a balloon speaks first; the hint events may still change it.
+    if (const QString note = CellNoteHint(RCol, ARow); !note.isEmpty()) {
+        Info.HintStr = note;
+        pos = TPoint(R.Right, R.Top);
+    }
     const bool footerRow =
         FFloatingFooter->Visible() && ARow == RowCount() - 1 && FFloatingFooter->FooterStyle() == fsFixedLastRow;
     if (!footerRow) {
@@ -470,6 +478,7 @@ void TLoomStringGrid::CMMouseLeave(TMessage &Message)
     }
     FHintCell = TPoint(-1, -1);
     CancelCellHint();
+    UpdateHoverButton(-1, -1, 0, 0);
 }
 
 // ---- wheel ---------------------------------------------------------------------------------

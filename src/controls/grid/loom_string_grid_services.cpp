@@ -7,6 +7,7 @@
 
 #include "controls/grid/no_active_form.h"
 #include "controls/html/html_draw.h"
+#include "controls/style/theme_notifier.h"
 
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/extctrls.h"
@@ -190,10 +191,14 @@ void TLoomStringGrid::SetAutoThemeAdapt(bool Value)
         return;
     FAutoThemeAdapt = Value;
     FSearchFooter->SetAutoThemeAdapt(Value);
-    // This desktop tells no theme changes: the theme is read when switched on.
+    // The theme is read when switched on and again at every change the
+    // desktop tells.
     if (Value) {
+        GetThemeNotifier(this)->RegisterWindow(this);
         UpdateOfficeTheme();
         Invalidate();
+    } else if (TThemeNotifier *n = ThemeNotifierIfAny()) {
+        n->UnRegisterWindow(this);
     }
 }
 

@@ -8,8 +8,9 @@
 //   "FILE://path" or "RES://name" sources, found again by their source.
 // - TPictureContainer: named pictures set up by the application, found by
 //   name without regard to case.
-// A source of any other kind (http:// ...) is never fetched: such a picture
-// stays empty, so rendering never causes network traffic.
+// An "http://" source is fetched on a download thread only when downloads
+// are switched on (SetDownloadsEnabled); otherwise, and for every other
+// kind of source, the picture stays empty and rendering causes no traffic.
 
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/collection.h"
@@ -24,6 +25,7 @@
 #include <vector>
 
 class TStream;
+class TDownLoadThread;
 
 class THTMLPicture : public TGraphic
 {
@@ -83,6 +85,18 @@ public:
     void SetID(const QString &id) { FID = id; }
     bool ThreadBusy() const { return FThreadBusy; }
 
+    // Off at start: no picture is fetched until the program asks for it.
+    static void SetDownloadsEnabled(bool value);
+    static bool DownloadsEnabled();
+    // On the GUI thread. Bytes that are no picture end in OnDownLoadError
+    // with the picture left empty.
+    std::function<void(qint64 Received, qint64 Total)> OnDownLoadProgress;
+    std::function<void()> OnDownLoadComplete;
+    std::function<void(const QString &Error)> OnDownLoadError;
+    std::function<void()> OnDownLoadCancel;
+    // Stops a running download; OnDownLoadCancel fires when one ran.
+    void CancelDownLoad();
+
     // GIF frames, one-based.
     int Frame() const { return FFrame; }
     void SetFrame(int n); // decodes the frame and fires OnFrameChange when there is data
@@ -112,6 +126,7 @@ private:
     QString FID;
     bool FAsynch = true;
     bool FThreadBusy = false;
+    std::unique_ptr<TDownLoadThread> FDownLoad;
     int FFrame = 1;
     int FFrameCount = -1;
     std::uint16_t FFrameXPos = 0;

@@ -1,0 +1,456 @@
+// Cell decorations: the typed graphics members, comments, balloons, error
+// markers, cell buttons, radio groups, rotated text and text measuring, with
+// pixel probes and a golden picture of the new cell looks.
+
+#include "paint_fixture.h"
+
+#include "controls/grid/cell_graphic.h"
+#include "controls/grid/control_list.h"
+#include "controls/style/loom_draw.h"
+
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/graphics.h"
+#include "platform/rtl/stringlist.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QTemporaryDir>
+#include <climits>
+
+using namespace painttest;
+
+namespace {
+
+QString GoldenPath(const QString &name)
+{
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/golden/") + name;
+}
+
+// Each add member sets its type and replaces what the cell held before.
+TEST_F(PaintTest, TypedAddMembersStoreTheirTypeAndReplaceTheFormerGraphic)
+{
+    TBitmap bmp(8, 8);
+    TIcon icon;
+    TPicture pic;
+    TFilePicture file;
+    struct TRow
+    {
+        const char *Name;
+        std::function<void()> Add;
+        TCellType Type;
+    };
+    const TRow rows[] = {
+        {"bitmap", [&] { Grid->AddBitmap(2, 6, &bmp, true, haLeft, vaTop); }, ctBitmap},
+        {"icon", [&] { Grid->AddIcon(2, 6, &icon, haLeft, vaTop); }, ctIcon},
+        {"picture", [&] { Grid->AddPicture(2, 6, &pic, false, noStretch, 2, haLeft, vaTop); }, ctPicture},
+        {"file picture", [&] { Grid->AddFilePicture(2, 6, &file, false, Stretch, 0, haLeft, vaTop); }, ctFilePicture},
+        {"progress", [&] { Grid->AddProgress(2, 6, clRed, clWhite); }, ctProgress},
+        {"loom progress", [&] { Grid->AddLoomProgress(2, 6, 10, 20); }, ctXPProgress},
+        {"pie", [&] { Grid->AddProgressPie(2, 6, clBlue, 40); }, ctProgressPie},
+        {"range", [&] { Grid->AddRangeIndicator(2, 6, 100, clRed, clGreen, true); }, ctRangeIndicator},
+        {"shape", [&] { Grid->AddShape(2, 6, TCellShape::csCircle, clRed, clBlack, haCenter, vaCenter); }, ctShape},
+        {"rating", [&] { Grid->AddRating(2, 6, 5, clYellow, clWhite); }, ctRating},
+        {"scroll bar", [&] { Grid->AddScrollBar(2, 6, false); }, ctScrollBar},
+        {"comment", [&] { Grid->AddComment(2, 6, QStringLiteral("note")); }, ctComment},
+        {"button", [&] { Grid->AddButton(2, 6, 40, 16, QStringLiteral("Go"), haLeft, vaTop); }, ctButton},
+        {"rotated", [&] { Grid->AddRotated(2, 6, 90, QStringLiteral("up")); }, ctRotated},
+    };
+    for (const TRow &r : rows) {
+        SCOPED_TRACE(r.Name);
+        Grid->AddCheckBox(2, 6, TCheckBoxState::cbGrayed);
+        r.Add();
+        EXPECT_EQ(Grid->GetCellType(2, 6), r.Type);
+    }
+    // The remove members leave other kinds alone.
+    Grid->AddBitmap(2, 6, &bmp, true, haLeft, vaTop);
+    Grid->RemovePicture(2, 6);
+    EXPECT_EQ(Grid->GetBitmap(2, 6), &bmp);
+    Grid->RemoveBitmap(2, 6);
+    EXPECT_EQ(Grid->GetBitmap(2, 6), nullptr);
+    EXPECT_EQ(bmp.Width(), 8); // the caller's bitmap stays valid
+}
+
+TEST_F(PaintTest, CreatedObjectsBelongToTheGridAndLentOnesToTheCaller)
+{
+    // Created objects are freed with their graphic (the sanitizer sees a leak
+    // otherwise); lent ones outlive it.
+    TBitmap *made = Grid->CreateBitmap(2, 6, false, haLeft, vaTop);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(Grid->GetBitmap(2, 6), made);
+    Grid->RemoveBitmap(2, 6);
+    Grid->CreatePicture(2, 6, false, noStretch, 0, haLeft, vaTop);
+    Grid->CreateIcon(2, 7, haLeft, vaTop);
+    Grid->CreateFilePicture(1, 7, false, noStretch, 0, haLeft, vaTop);
+    TBitmap *glyph = Grid->CreateBitButton(2, 5, 30, 18, QStringLiteral("ok"), haLeft, vaTop);
+    glyph->SetSize(4, 4);
+
+    TStringList lent;
+    lent.Add(QStringLiteral("a"));
+    lent.Add(QStringLiteral("b"));
+    Grid->AddRadio(2, 4, true, 1, &lent);
+    EXPECT_EQ(Grid->GetCellGraphic(2, 4)->CellAngle(), 2);
+    Grid->RemoveRadio(2, 4);
+    EXPECT_EQ(lent.Count(), 2);
+    TStrings *own = Grid->CreateRadio(2, 4, false, -1);
+    own->Add(QStringLiteral("x"));
+    EXPECT_EQ(Grid->GetRadioStrings(2, 4), own);
+    // Replacing a graphic frees the owned objects of the old one.
+    Grid->AddComment(2, 4, QStringLiteral("gone"));
+    Grid->AddComment(2, 5, QStringLiteral("gone"));
+}
+
+TEST_F(PaintTest, QueriesOnCellsWithoutTheirKindGiveTheEmptyAnswers)
+{
+    EXPECT_EQ(Grid->GetShapeColor(2, 6), clNone);
+    const auto prop = Grid->GetScrollProp(2, 6);
+    EXPECT_EQ(prop.PageSize, -1);
+    EXPECT_EQ(prop.Range, -1);
+    EXPECT_EQ(Grid->GetScrollPosition(2, 6), -1);
+    int i = 7;
+    EXPECT_FALSE(Grid->GetRadioIdx(2, 6, i));
+    EXPECT_EQ(i, 7);
+    EXPECT_FALSE(Grid->SetRadioIdx(2, 6, 0));
+    EXPECT_EQ(Grid->GetComment(2, 6), QString());
+    int pos = -1, len = -1;
+    Grid->GetMarker(2, 6, pos, len);
+    EXPECT_EQ(pos, 0);
+    EXPECT_EQ(len, 0);
+
+    Grid->AddShape(2, 6, TCellShape::csStar, clRed, clBlack, haLeft, vaTop);
+    Grid->SetShapeColor(2, 6, clLime);
+    EXPECT_EQ(Grid->GetShapeColor(2, 6), clLime);
+    Grid->AddScrollBar(2, 6, false);
+    Grid->SetScrollProp(2, 6, {10, 300});
+    Grid->SetScrollPosition(2, 6, 42);
+    EXPECT_EQ(Grid->GetScrollProp(2, 6).Range, 300);
+    EXPECT_EQ(Grid->GetScrollPosition(2, 6), 42);
+    EXPECT_TRUE(Grid->HasScrollBar(2, 6));
+    EXPECT_FALSE(Grid->HasAutoRangeScrollBar(2, 6));
+}
+
+TEST_F(PaintTest, AutoRangeScrollBarTakesTheRowHeightAndTheTextHeight)
+{
+    Grid->SetCells(2, 6, QStringLiteral("one\ntwo\nthree"));
+    Grid->AddScrollBar(2, 6, true);
+    const auto prop = Grid->GetScrollProp(2, 6);
+    EXPECT_EQ(prop.PageSize, Grid->RowHeights(6));
+    EXPECT_GE(prop.Range, 3 * QFontMetrics(Grid->Font()->ToQFont()).height());
+    EXPECT_TRUE(Grid->HasAutoRangeScrollBar(2, 6));
+    // A new text sets the range again.
+    Grid->SetCells(2, 6, QStringLiteral("1\n2\n3\n4\n5\n6"));
+    EXPECT_GE(Grid->GetScrollProp(2, 6).Range, 6 * QFontMetrics(Grid->Font()->ToQFont()).height());
+    Grid->SetCells(2, 6, QString());
+    EXPECT_EQ(Grid->GetScrollProp(2, 6).Range, 0);
+}
+
+TEST_F(PaintTest, CommentsBalloonsAndMarkersFollowTheirRules)
+{
+    // A comment does not replace a picture.
+    TPicture pic;
+    Grid->AddPicture(2, 6, &pic, false, noStretch, 0, haLeft, vaTop);
+    Grid->SetComment(2, 6, QStringLiteral("x"));
+    EXPECT_EQ(Grid->GetCellType(2, 6), ctPicture);
+    // A balloon neither.
+    Grid->AddBalloon(2, 6, QStringLiteral("T"), QStringLiteral("t"), biInfo);
+    EXPECT_EQ(Grid->GetCellType(2, 6), ctPicture);
+
+    Grid->SetComment(2, 7, QStringLiteral("first"));
+    Grid->SetComment(2, 7, QStringLiteral("second"));
+    EXPECT_EQ(Grid->GetComment(2, 7), QStringLiteral("second"));
+    Grid->RemoveAllComments();
+    EXPECT_EQ(Grid->GetCellType(2, 7), ctEmpty);
+
+    // A balloon rides on a check box and leaves it when removed.
+    Grid->AddCheckBox(2, 5, true, false);
+    Grid->AddBalloon(2, 5, QStringLiteral("Title"), QStringLiteral("Text"), biWarning);
+    QString title, text;
+    TBalloonIcon icon = biNone;
+    EXPECT_TRUE(Grid->IsBalloon(2, 5, title, text, icon));
+    EXPECT_EQ(title, QStringLiteral("Title"));
+    EXPECT_EQ(text, QStringLiteral("Text"));
+    EXPECT_EQ(icon, biWarning);
+    EXPECT_FALSE(Grid->HasBalloon(2, 5));
+    Grid->AddBalloon(2, 5, QStringLiteral("Again"), QStringLiteral("T2"), biError); // frees the first list
+    Grid->RemoveBalloon(2, 5);
+    EXPECT_EQ(Grid->GetCellType(2, 5), ctCheckBox);
+    EXPECT_FALSE(Grid->IsBalloon(2, 5, title, text, icon));
+    // A standalone balloon.
+    Grid->AddBalloon(2, 4, QStringLiteral("A"), QStringLiteral("B"), biInfo);
+    EXPECT_TRUE(Grid->HasBalloon(2, 4));
+    Grid->RemoveBalloon(2, 4);
+    EXPECT_EQ(Grid->GetCellType(2, 4), ctEmpty);
+
+    // Markers: on a progress bar they share its range fields; alone they
+    // make a graphic that goes when they go.
+    Grid->AddProgress(2, 3, clRed, clWhite);
+    Grid->AddMarker(2, 3, 2, 5);
+    EXPECT_EQ(Grid->GetCellGraphic(2, 3)->CellErrFrom(), 2);
+    EXPECT_EQ(Grid->GetCellGraphic(2, 3)->CellErrLen(), 5);
+    Grid->AddMarker(1, 6, 1, 2);
+    ASSERT_NE(Grid->GetCellGraphic(1, 6), nullptr);
+    Grid->RemoveAllMarkers();
+    EXPECT_EQ(Grid->GetCellGraphic(1, 6), nullptr);
+    EXPECT_EQ(Grid->GetCellType(2, 3), ctProgress);
+    int pos = -1, len = -1;
+    Grid->GetMarker(2, 3, pos, len);
+    EXPECT_EQ(len, 0);
+}
+
+TEST_F(PaintTest, ButtonsPackTheirSizeAndTakeDisplayColumns)
+{
+    Grid->AddButton(2, 6, 80, 20, QStringLiteral("Go"), haLeft, vaTop);
+    EXPECT_EQ(Grid->GetCellGraphic(2, 6)->CellIndex(), 20 * 65536 + 80);
+    EXPECT_TRUE(Grid->HasButton(2, 6));
+    // With column 1 hidden, display column 1 is real column 2.
+    Grid->HideColumn(1);
+    Grid->PushButton(1, 6, true);
+    Grid->SetButtonText(1, 6, QStringLiteral("Stop"));
+    EXPECT_EQ(Grid->GetButtonText(1, 6), QStringLiteral("Stop"));
+    EXPECT_TRUE(Grid->GetCellGraphic(2, 6)->CellBoolean());
+    Grid->UnHideColumnsAll();
+    Grid->RemoveAllButtons();
+    EXPECT_FALSE(Grid->HasButton(2, 6));
+}
+
+TEST_F(PaintTest, TriStateColumnsAndRadioIndexes)
+{
+    Grid->AddTriStateCheckBoxColumn(2, TCheckBoxState::cbGrayed);
+    TCheckBoxState s = TCheckBoxState::cbChecked;
+    EXPECT_TRUE(Grid->GetCheckBoxState(2, 6, s));
+    EXPECT_EQ(s, TCheckBoxState::cbGrayed);
+    EXPECT_EQ(Grid->GetCellType(2, 0), ctEmpty); // the header keeps its text
+
+    TStrings *items = Grid->CreateRadio(1, 6, false, 0);
+    items->Add(QStringLiteral("a"));
+    items->Add(QStringLiteral("b"));
+    int idx = -5;
+    EXPECT_TRUE(Grid->SetRadioIdx(1, 6, 1));
+    EXPECT_TRUE(Grid->GetRadioIdx(1, 6, idx));
+    EXPECT_EQ(idx, 1);
+    // An index past the options chooses none.
+    EXPECT_TRUE(Grid->SetRadioIdx(1, 6, 9));
+    Grid->GetRadioIdx(1, 6, idx);
+    EXPECT_EQ(idx, -1);
+    EXPECT_TRUE(Grid->IsRadio(1, 6));
+}
+
+// ---- bad input --------------------------------------------------------------------------------
+
+TEST_F(PaintTest, HugeNotesAndWildAnglesAreTamed)
+{
+    const QString mega(1 << 20, QLatin1Char('x'));
+    Grid->AddComment(2, 6, mega);
+    EXPECT_EQ(Grid->GetComment(2, 6).size(), mega.size()); // stored whole
+    EXPECT_LE(Grid->CellNoteHint(2, 6).size(), 2001);       // shown cut
+    Grid->AddBalloon(2, 5, mega, mega, biInfo);
+    EXPECT_LE(Grid->CellNoteHint(2, 5).size(), 4003);
+    (void)Cells();
+
+    const struct
+    {
+        int In, Out;
+    } angles[] = {{-1, 359}, {-360, 0}, {720, 360}, {361, 1}, {360, 360}, {INT_MIN, 232}, {INT_MAX, 127}};
+    for (const auto &a : angles) {
+        Grid->AddRotated(2, 4, a.In, QStringLiteral("t"));
+        int got = -1;
+        ASSERT_TRUE(Grid->IsRotated(2, 4, got));
+        EXPECT_EQ(got, a.Out) << a.In;
+        EXPECT_GE(got, 0);
+        EXPECT_LE(got, 360);
+    }
+    (void)Cells();
+}
+
+TEST_F(PaintTest, MissingOrFolderFilePicturesPaintNothingAndDoNotThrow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString &path : {dir.path() + QStringLiteral("/none.png"), dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        TFilePicture *p = Grid->CreateFilePicture(2, 6, false, Stretch, 0, haLeft, vaTop);
+        EXPECT_ANY_THROW(p->SetFilename(path)); // a clear refusal when named
+        TBitmap bmp(20, 20);
+        EXPECT_NO_THROW(p->DrawPicture(*bmp.Canvas(), TRect(0, 0, 20, 20)));
+        EXPECT_NO_THROW((void)Cells());
+    }
+}
+
+// ---- measuring --------------------------------------------------------------------------------
+
+TEST_F(PaintTest, MeasuredTextTurnsWithItsCellAndLeavesRoomForAButton)
+{
+    Grid->SetCells(2, 6, QStringLiteral("Hello"));
+    const TSize flat = Grid->GetCellTextSize(2, 6, false, false);
+    const QFontMetrics fm(Grid->Font()->ToQFont());
+    EXPECT_NEAR(flat.cx, fm.horizontalAdvance(QStringLiteral("Hello")), 1);
+    EXPECT_EQ(flat.cy, fm.height());
+    Grid->AddRotated(2, 6, 90, QStringLiteral("Hello"));
+    const TSize turned = Grid->GetCellTextSize(2, 6, false, false);
+    EXPECT_EQ(turned.cx, flat.cy + 12);
+    EXPECT_EQ(turned.cy, flat.cx + 12);
+    Grid->RemoveRotated(2, 6);
+    const TSize wrapped = Grid->GetCellTextSize(2, 6, false, true);
+    const TSize narrower = Grid->GetCellTextSize(2, 6, true, true);
+    EXPECT_EQ(wrapped.cx - narrower.cx, 17);
+}
+
+TEST_F(PaintTest, WrappedMeasureAgreesWithTheFontsOwnLayout)
+{
+    Grid->SetColWidths(2, 150);
+    const QString texts[] = {
+        QStringLiteral("short"),
+        QStringLiteral("The quick brown fox jumps over the lazy dog and keeps running along the river bank"),
+        QStringLiteral("two\nlines of text that wrap a little further"),
+        QStringLiteral("ein \u00fcberm\u00e4\u00dfig langer Satz \u00fcber \u0416\u0443\u043a and more words here"),
+    };
+    const QFontMetrics fm(Grid->Font()->ToQFont());
+    for (const QString &t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        Grid->SetCells(2, 6, t);
+        const TSize s = Grid->GetCellTextSize(2, 6, false, true);
+        const QRect own = fm.boundingRect(QRect(0, 0, s.cx, 65535), Qt::TextWordWrap, t);
+        // Within one line of the font's own layout (a break may move by a
+        // word at the edge).
+        EXPECT_LE(std::abs(s.cy - own.height()), fm.height());
+        EXPECT_GE(s.cy, fm.height());
+    }
+    // A word longer than the line is broken over the lines it fills, as an
+    // edit control breaks it, not left sticking out on one line.
+    const QString word(60, QLatin1Char('m'));
+    Grid->SetCells(2, 6, word);
+    const TSize s = Grid->GetCellTextSize(2, 6, false, true);
+    const int lines = (fm.horizontalAdvance(word) + s.cx - 1) / s.cx;
+    EXPECT_NEAR(s.cy / fm.height(), lines, 1);
+    EXPECT_GE(s.cy, 2 * fm.height());
+}
+
+// ---- pixels -----------------------------------------------------------------------------------
+
+TEST_F(PaintTest, CellButtonStatesDrawDifferentFaces)
+{
+    Grid->AddButton(2, 6, 40, 16, QStringLiteral(""), haLeft, vaTop);
+    const TRect r = Grid->CellRect(2, 6);
+    const QImage up = Cells();
+    Grid->PushButton(2, 6, true);
+    const QImage down = Cells();
+    // Raised: light top-left edge; pushed: the edge is no longer the highlight.
+    EXPECT_EQ(Px(up, r.Left + 2, r.Top + 8), ColorToRGB(clBtnHighlight));
+    EXPECT_NE(Px(down, r.Left + 2, r.Top + 8), ColorToRGB(clBtnHighlight));
+}
+
+TEST_F(PaintTest, AHoveredButtonTakesTheHoverToneAndLosesItWhenLeft)
+{
+    TColorTones tones = Grid->ColorTones();
+    tones.Background.BrushColor = clWhite;
+    tones.Hover.BrushColor = clYellow;
+    Grid->SetColorTones(tones);
+    Grid->SetFlat(true);
+    Grid->AddButton(2, 6, 40, 16, QString(), haLeft, vaTop);
+    const TRect r = Grid->CellRect(2, 6);
+    (void)Cells(); // places the button
+    const int packed = int(Grid->GetCellGraphic(2, 6)->CellValue());
+    const TPoint mid(r.Left + (packed & 0xFFFF) + 20, r.Top + (packed >> 16) + 8);
+    ASSERT_TRUE(Grid->InCellButton(2, 6, mid.X, mid.Y));
+    EXPECT_FALSE(Grid->InCellButton(2, 6, r.Right - 2, mid.Y)); // beside the button
+    EXPECT_EQ(Px(Cells(), mid.X, mid.Y), clWhite);
+    Grid->UpdateHoverButton(2, 6, mid.X, mid.Y);
+    EXPECT_EQ(Grid->HoverButton(), TPoint(2, 6));
+    EXPECT_EQ(Px(Cells(), mid.X, mid.Y), clYellow);
+    Grid->UpdateHoverButton(2, 6, r.Right - 2, mid.Y);
+    EXPECT_EQ(Grid->HoverButton(), TPoint(-1, -1));
+    EXPECT_EQ(Px(Cells(), mid.X, mid.Y), clWhite);
+}
+
+TEST_F(PaintTest, CommentCornerTakesTheCommentsColour)
+{
+    const TRect r = Grid->CellRect(2, 6);
+    const QImage before = Cells();
+    Grid->AddColorComment(2, 6, QStringLiteral("note"), clRed);
+    const QImage img = Cells();
+    // The little triangle in the top-right corner.
+    EXPECT_EQ(Px(img, r.Right - 3, r.Top + 1), clRed);
+    EXPECT_NE(Px(before, r.Right - 3, r.Top + 1), clRed);
+    // A plain comment takes the look's comment colour.
+    Grid->AddComment(2, 6, QStringLiteral("note"));
+    EXPECT_EQ(Px(Cells(), r.Right - 3, r.Top + 1), ColorToRGB(Grid->ControlLook()->CommentColor()));
+}
+
+TEST_F(PaintTest, RotatedTextRunsUpTheCell)
+{
+    Grid->SetRowHeights(6, 60);
+    Form->SetHeight(Form->Height() + 40);
+    Grid->AddRotated(2, 6, 90, QStringLiteral("WWWWW"));
+    const QImage img = Cells();
+    const TRect r = Grid->CellRect(2, 6);
+    ASSERT_LE(r.Bottom, img.height());
+    int minX = INT_MAX, maxX = -1, minY = INT_MAX, maxY = -1;
+    for (int y = r.Top + 3; y < r.Bottom - 3; ++y)
+        for (int x = r.Left + 3; x < r.Right - 3; ++x)
+            if (Luma(Px(img, x, y)) < 300) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    ASSERT_GE(maxX, 0) << "no text drawn";
+    // Taller than wide: the text stands on its end.
+    EXPECT_GT(maxY - minY, 2 * (maxX - minX));
+}
+
+TEST_F(PaintTest, RadioGroupMarksTheChosenOption)
+{
+    Grid->SetRowHeights(6, 44);
+    Form->SetHeight(Form->Height() + 22);
+    TStrings *items = Grid->CreateRadio(2, 6, false, 0);
+    items->Add(QStringLiteral("a"));
+    items->Add(QStringLiteral("b"));
+    const QImage first = Cells();
+    Grid->SetRadioIdx(2, 6, 1);
+    const QImage second = Cells();
+    const TRect r = Grid->CellRect(2, 6);
+    int changed = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x)
+            changed += first.pixel(x, y) != second.pixel(x, y);
+    EXPECT_GT(changed, 10);
+}
+
+// One picture of the new cell looks: buttons up and pushed, a radio group, a
+// comment corner, text at 90 degrees, a tri-state box, a rating and a shape.
+TEST_F(PaintTest, DecoratedCellsMatchTheirGolden)
+{
+    Grid->SetRowHeights(6, 44);
+    Grid->SetRowHeights(7, 44);
+    Form->SetHeight(Form->Height() + 44);
+    Grid->AddButton(1, 4, 40, 16, QStringLiteral("Up"), haLeft, vaTop);
+    Grid->AddButton(2, 4, 40, 16, QStringLiteral("Dn"), haLeft, vaTop);
+    Grid->PushButton(2, 4, true);
+    TStrings *items = Grid->CreateRadio(1, 6, false, 1);
+    items->Add(QStringLiteral("a"));
+    items->Add(QStringLiteral("b"));
+    Grid->AddColorComment(2, 5, QStringLiteral("note"), clRed);
+    Grid->AddRotated(2, 6, 90, QStringLiteral("Up"));
+    Grid->AddCheckBox(1, 5, TCheckBoxState::cbGrayed);
+    Grid->SetCells(1, 7, QStringLiteral("2.5"));
+    Grid->AddRating(1, 7, 3, clYellow, clWhite);
+    Grid->AddShape(2, 7, TCellShape::csDiamond, clBlue, clBlack, haCenter, vaCenter);
+    const QImage img = Cells().convertToFormat(QImage::Format_RGB32);
+    ASSERT_LE(Grid->CellRect(2, 7).Bottom, img.height());
+    const QString path = GoldenPath(QStringLiteral("decor_cells.png"));
+    if (qEnvironmentVariableIsSet("LOOMWRIGHT_UPDATE_GOLDENS")) {
+        ASSERT_TRUE(img.save(path, "PNG"));
+        return;
+    }
+    QImage golden(path);
+    ASSERT_FALSE(golden.isNull()) << "missing golden " << path.toStdString();
+    golden = golden.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(golden.size(), img.size());
+    int diffs = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            diffs += golden.pixel(x, y) != img.pixel(x, y);
+    EXPECT_EQ(diffs, 0);
+}
+
+} // namespace
