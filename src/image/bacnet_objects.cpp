@@ -1,5 +1,7 @@
 #include "image/bacnet_objects.h"
 
+#include "app/converter_types.h"
+
 #include "app/project/project_values.h"
 #include "image/image_errors.h"
 #include "image/project_files.h"
@@ -31,8 +33,8 @@ int Type_Index(const QString &dataType)
 
 bool Has_Swap_Option(int converterType)
 {
-    return converterType == 6 || converterType == 9 || converterType == 16 || converterType == 18
-           || converterType == 19;
+    return converterType == converter::PROFIBUS_Slave || converterType == converter::PROFINET || converterType == converter::KNX || converterType == converter::DMX
+           || converterType == converter::SNMP_Manager;
 }
 
 // The rows of one section of the object file, with the object type of each row

@@ -83,8 +83,7 @@ TImageSources TImageSources::From_Shared_State()
 
 bool Has_Image_Builder(int converterType)
 {
-    return converterType == 0 || converterType == 2 || converterType == 3 || converterType == 4
-           || converterType == converter::CANopen || converterType == converter::SNMP_Agent
+    return Is_Modbus_Edition(converterType) || converterType == converter::CANopen || converterType == converter::SNMP_Agent
            || converterType == converter::SNMP_Manager || Find_Fieldbus_Builder(converterType) != nullptr
            || Is_MBus_Edition(converterType);
 }
@@ -252,7 +251,7 @@ TBinImage TImageBuild::Result() const
     TBinImage img;
     img.Converter_Type = FSources.Converter_Type;
     img.Files.push_back({QStringLiteral("bank1.bin"), Bank1_Buf.To_Byte_Array()});
-    if (FSources.Converter_Type == 0 || FSources.Converter_Type == 3) {
+    if (Is_Modbus_Master_Edition(FSources.Converter_Type)) {
         img.Files.push_back({QStringLiteral("bank1_K64.bin"), Bank2_Buf.To_Byte_Array()});
         img.Files.push_back({QStringLiteral("bank2_K64.bin"), Bank3_Buf.To_Byte_Array()});
         img.Files.push_back({QStringLiteral("bank1_ESP32.bin"), Bank1_ESP32_Buf.To_Byte_Array()});
@@ -278,10 +277,10 @@ TBinImage Build_Bin_Image(const TImageSources &sources)
         return build->Result();
     }
     switch (sources.Converter_Type) {
-    case 0: build->Create_Bin_ModbusM(); break;
-    case 2: build->Create_Bin_ModbusS(); break;
-    case 3: build->Create_Bin_ModbusTCPM(); break;
-    case 4: build->Create_Bin_ModbusTCPS(); break;
+    case converter::Modbus_RTU_Master: build->Create_Bin_ModbusM(); break;
+    case converter::Modbus_RTU_Slave: build->Create_Bin_ModbusS(); break;
+    case converter::Modbus_TCP_Master: build->Create_Bin_ModbusTCPM(); break;
+    case converter::Modbus_TCP_Slave: build->Create_Bin_ModbusTCPS(); break;
     case converter::CANopen: TCANopenImage{*build}.Create_Bin_CANopen(); break;
     case converter::SNMP_Agent: TSNMPAgentImage{*build}.Create_Bin_SNMP_Agent(); break;
     case converter::SNMP_Manager: TSNMPManagerImage{*build}.Create_Bin_SNMP_Manager(); break;

@@ -1,5 +1,7 @@
 #include "image/par_records.h"
 
+#include "app/converter_types.h"
+
 namespace image {
 
 void TParGenRec::Default_Par_Gen(int converterType)
@@ -8,7 +10,7 @@ void TParGenRec::Default_Par_Gen(int converterType)
     Set_U32(rec::CAN_Baudrate, 250000);
     Set_U32(rec::Ser_Baudrate, 9600);
     Set_U16(rec::Ser_Data_Bits, 8);
-    const bool masterOrWired = converterType == 0 || converterType == 1 || converterType == 20;
+    const bool masterOrWired = converterType == converter::Modbus_RTU_Master || Is_Wired_MBus_Edition(converterType);
     Set_U32(rec::Modbus_Slave_ID, masterOrWired ? 0 : 1);
     Set_U16(rec::IP_Port_1, 10000);
     Set_U16(rec::Field_Data_Bits, 8);

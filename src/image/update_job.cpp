@@ -239,13 +239,13 @@ QString Application_Address(const QString &typedAddress)
 
 // ---- the job layouts -----------------------------------------------------------------------
 
-bool Is_Special(int type) { return type == 1001 || type == 1002 || type == 1003; }
-bool Has_K64(int type) { return type == 0 || type == 3; }
-bool Has_ESP32(int type) { return type == 0 || type == 1 || type == 3; }
+bool Is_Special(int type) { return Is_Template_Edition(type); }
+bool Has_K64(int type) { return Is_Modbus_Master_Edition(type); }
+bool Has_ESP32(int type) { return Is_Modbus_Master_Edition(type) || type == converter::MBus; }
 
 QString Title(int type)
 {
-    if (type == 2016)
+    if (type == converter::KNX_OEM)
         return QStringLiteral("NR-OL-TQ4-XC Ethernet Update");
     const TEdition *edition = Find_Edition(type);
     const QString code = edition ? QString::fromUtf16(edition->SW_Code) : QString();
@@ -255,13 +255,13 @@ QString Title(int type)
 void Add_Protections(TXmlNode &protections, int type, int bacnetType)
 {
     auto add = [&](const QString &code) { protections.AddChild(QStringLiteral("Protection"), code); };
-    if (type == 1) {
+    if (type == converter::MBus) {
         add(QLatin1String(Gen1_Board_Code));
         add(QLatin1String(Gen1_R918_Codes[0]));
         add(QLatin1String(Gen1_R918_Codes[1]));
-    } else if (type == 20) {
+    } else if (type == converter::MBus_RV) {
         add(QString());
-    } else if (type == 21) {
+    } else if (type == converter::Wireless_MBus) {
         for (const char *code : Wireless_Codes)
             add(QLatin1String(code));
     } else if (Is_Special(type)) {
@@ -340,10 +340,10 @@ void Add_Special_Steps(TXmlNode &operations, int type, const QString &address, c
         s.Write_CSS = QStringLiteral("0");
         s.Address_CSS = QStringLiteral("0x50100");
         s.WID_Address = QStringLiteral("0x78200");
-        s.GoToApp_After = type == 1001 ? QStringLiteral("0") : QStringLiteral("1");
+        s.GoToApp_After = type == converter::MBus_BACnet_IP ? QStringLiteral("0") : QStringLiteral("1");
         Add_Step(operations, s);
 
-        if (type == 1001) {
+        if (type == converter::MBus_BACnet_IP) {
             // The device table goes to the running application, not the boot loader.
             TStep t = Configuration_Step(c, QStringLiteral("bank4.bin"));
             t.GoToApp_Before = QStringLiteral("1");
@@ -382,7 +382,8 @@ void Add_Table_Edition_Steps(TXmlNode &operations, int type, const TUpdateChoice
         Add_Step(operations, s1);
 
         if (k64) {
-            TStep s2 = Firmware_Step(c, type == 0 ? QStringLiteral("sim52214_K64.sim") : QStringLiteral("sim52216_K64.sim"));
+            TStep s2 = Firmware_Step(c, type == converter::Modbus_RTU_Master ? QStringLiteral("sim52214_K64.sim")
+                                                                             : QStringLiteral("sim52216_K64.sim"));
             s2.Protection_Enabled = k64Codes;
             s2.Start_Address = QStringLiteral("0x8000");
             s2.Write_CSS = QStringLiteral("1");
@@ -393,13 +394,13 @@ void Add_Table_Edition_Steps(TXmlNode &operations, int type, const TUpdateChoice
         }
     }
     if (c.Configuration) {
-        const bool upperBank = type == 16 || type == 2016 || type == 17 || type == 19;
+        const bool upperBank = Is_KNX_Edition(type) || type == converter::SNMP_Agent || type == converter::SNMP_Manager;
         TStep s3 = Configuration_Step(c, QStringLiteral("bank1.bin"));
         s3.Protection_Enabled = boardMSTPFirst;
         s3.Start_Address = upperBank ? QStringLiteral("0x57800") : QStringLiteral("0x4F800");
         s3.Write_CSS = QStringLiteral("0");
         s3.Address_CSS = QStringLiteral("0x50100");
-        if (type == 21)
+        if (type == converter::Wireless_MBus)
             s3.Write_Internal_Data = QStringLiteral("1");
         s3.WID_Address = QStringLiteral("0x78200");
         s3.WID_Data = Internal_Data_Word;
@@ -434,9 +435,9 @@ void Add_Table_Edition_Steps(TXmlNode &operations, int type, const TUpdateChoice
 void Add_ESP32_Steps(TXmlNode &operations, int type, const TUpdateChoices &c)
 {
     if (c.Firmware) {
-        const QString file = type == 0   ? QStringLiteral("Sim52214_ESP32.sim")
-                             : type == 1 ? QStringLiteral("Sim52210_ESP32.sim")
-                                         : QStringLiteral("Sim52216_ESP32.sim");
+        const QString file = type == converter::Modbus_RTU_Master ? QStringLiteral("Sim52214_ESP32.sim")
+                             : type == converter::MBus ? QStringLiteral("Sim52210_ESP32.sim")
+                             : QStringLiteral("Sim52216_ESP32.sim");
         TStep s = Firmware_Step(c, file);
         s.Start_Address = QStringLiteral("0x110000");
         s.Write_CSS = QStringLiteral("0");
@@ -473,22 +474,38 @@ void Add_ESP32_Steps(TXmlNode &operations, int type, const TUpdateChoices &c)
 TUpdaterAction Updater_Action(int converterType)
 {
     switch (converterType) {
-    case 1:
+    case converter::MBus:
         return {TUpdaterForm::Job_210, QStringLiteral("Ethernet_Update.exe")};
-    case 0: case 2: case 3: case 4: case 6: case 7: case 8: case 11: case 12: case 15: case 16: case 17:
-    case 19: case 20: case 21: case 1001: case 1002: case 1003:
+    case converter::Modbus_RTU_Master:
+    case converter::Modbus_RTU_Slave:
+    case converter::Modbus_TCP_Master:
+    case converter::Modbus_TCP_Slave:
+    case converter::PROFIBUS_Slave:
+    case converter::CAN:
+    case converter::CANopen:
+    case converter::DeviceNet_Slave:
+    case converter::EtherNetIP:
+    case converter::J1939:
+    case converter::KNX:
+    case converter::SNMP_Agent:
+    case converter::SNMP_Manager:
+    case converter::MBus_RV:
+    case converter::Wireless_MBus:
+    case converter::MBus_BACnet_IP:
+    case converter::MBus_PROFINET:
+    case converter::MBus_Modbus_TCP:
         return {TUpdaterForm::Job, QStringLiteral("Ethernet_Update.exe")};
-    case 2016:
+    case converter::KNX_OEM:
         return {TUpdaterForm::Job, QStringLiteral("Ethernet_Update_Tolvek.exe")};
-    case 9:
+    case converter::PROFINET:
         return {TUpdaterForm::Bank_Command, QStringLiteral("TCP_52221_Update.exe")};
-    case 18:
+    case converter::DMX:
         return {TUpdaterForm::Bank_Command, QStringLiteral("TCP_52213_Update.exe")};
-    case 10:
+    case converter::DeviceNet_Master:
         return {TUpdaterForm::Folder_Command, QStringLiteral("TCP_52222_Update.exe")};
-    case 13:
+    case converter::NMEA2000:
         return {TUpdaterForm::Folder_Command, QStringLiteral("TCP_52225_Update.exe")};
-    case 14:
+    case converter::Ethernet:
         return {TUpdaterForm::Folder_Command, QStringLiteral("TCP_52226_Update.exe")};
     default:
         return {};
@@ -504,8 +521,8 @@ void Build_Update_Job(TXmlDocument &doc, int converterType, int bacnetType, cons
                       const TUpdateChoices &choices)
 {
     const int type = converterType;
-    const bool gen1 = type == 1;
-    const bool lowProtection = type == 20 || Is_Special(type);
+    const bool gen1 = type == converter::MBus;
+    const bool lowProtection = type == converter::MBus_RV || Is_Special(type);
 
     doc.Clear();
     TXmlNode root = doc.AddRoot(QStringLiteral("Ethernet_Update"));
@@ -527,7 +544,7 @@ void Build_Update_Job(TXmlDocument &doc, int converterType, int bacnetType, cons
     const TUpdaterForm form = Updater_Action(type).Form;
     if (gen1)
         Add_Gen1_Steps(operations, choices);
-    else if (type == 20 || Is_Special(type))
+    else if (type == converter::MBus_RV || Is_Special(type))
         Add_Special_Steps(operations, type, address, choices);
     else if (form == TUpdaterForm::Job)
         Add_Table_Edition_Steps(operations, type, choices);
