@@ -202,7 +202,7 @@ void TFWeftwrightFirmWare::Update_Device()
     Create_Bin_Configuration();
     Save_Bin_Files();
 
-    if (Converter_Type == converter::MBus || Converter_Type == converter::MBus_RV) {
+    if (Is_Wired_MBus_Edition(Converter_Type)) {
         // These boards update over the serial line when BACnet runs on MS/TP
         // (the newer MS/TP board has Ethernet and takes the Ethernet road).
         const int t = Get_Type_BACnet();

@@ -19,8 +19,7 @@ QByteArray Bytes_Of(const TBankBuffer &bank)
 
 bool Is_MBus_Edition(int t)
 {
-    return t == converter::MBus || t == converter::MBus_RV || t == converter::Wireless_MBus
-           || t == converter::MBus_BACnet_IP || t == converter::MBus_PROFINET || t == converter::MBus_Modbus_TCP;
+    return Is_MBus_Network_Edition(t) || Is_Template_Edition(t);
 }
 
 TBinImage Build_MBus_Image(TImageBuild &build)
@@ -37,7 +36,7 @@ TBinImage Build_MBus_Image(TImageBuild &build)
         add("bank_T.bin", QByteArray("\x01\x00\x00\x00", 4));
         return img;
     }
-    if (type == converter::MBus || type == converter::MBus_RV) {
+    if (Is_Wired_MBus_Edition(type)) {
         // The second generation first, then the first generation on a fresh
         // 32-character option, as each reads it from ParGen.xml itself.
         TMBusGen2Image gen2(build);

@@ -97,7 +97,7 @@ uint32_t TParMBusRec::Read_ParGen_MBus(const TParGenFile &file, const QString &f
         Set_U32(mbus::BACnet_Ser_Dev_ID, deviceInstance);
         Set_U16(mbus::BACnet_Ser_Network, pg.U16("BACnet_Ser_Network", 1));
         Put_Name_16(Bytes, mbus::Name_Station, pg.Text("BACnet_Ser_NAME_STA", defaultName));
-        if (converterType == converter::MBus || converterType == converter::MBus_RV) {
+        if (Is_Wired_MBus_Edition(converterType)) {
             // The second Ethernet port of the MS/TP boards.
             put(mbus::IP, pg.Octets("Eth2_IP", {192, 168, 0, 5}));
             put(mbus::SM, pg.Octets("Eth2_SM", {255, 255, 255, 0}));
