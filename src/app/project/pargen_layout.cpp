@@ -51,12 +51,24 @@ constexpr int Buttons_Room = 41;   // button height 28 and the bottom margin 13
 // Unfolded height of the field-network box of the simple editions (one box each).
 struct TSingle_Box { int Type; B Box; int Height; };
 const TSingle_Box Single_Boxes[] = {
-    {0, B::Modbus_Master, 295},  {2, B::Modbus_Slave, 159},     {3, B::Modbus_TCP_Master, 258},
-    {4, B::Modbus_TCP_Slave, 224}, {6, B::PROFIBUS_Slave, 159}, {7, B::CAN, 58},
-    {8, B::CANopen, 193},        {9, B::PROFINET, 346},         {10, B::DNET_Master, 92},
-    {11, B::DNET_Slave, 159},    {12, B::EtherNetIP, 292},      {13, B::NMEA2000, 124},
-    {14, B::Ethernet, 57},       {15, B::J1939, 124},           {16, B::KNX, 91},
-    {2016, B::KNX, 91},          {18, B::DMX, 91},              {19, B::SNMP_Manager, 190},
+    {converter::Modbus_RTU_Master, B::Modbus_Master, 295},
+    {converter::Modbus_RTU_Slave, B::Modbus_Slave, 159},
+    {converter::Modbus_TCP_Master, B::Modbus_TCP_Master, 258},
+    {converter::Modbus_TCP_Slave, B::Modbus_TCP_Slave, 224},
+    {converter::PROFIBUS_Slave, B::PROFIBUS_Slave, 159},
+    {converter::CAN, B::CAN, 58},
+    {converter::CANopen, B::CANopen, 193},
+    {converter::PROFINET, B::PROFINET, 346},
+    {converter::DeviceNet_Master, B::DNET_Master, 92},
+    {converter::DeviceNet_Slave, B::DNET_Slave, 159},
+    {converter::EtherNetIP, B::EtherNetIP, 292},
+    {converter::NMEA2000, B::NMEA2000, 124},
+    {converter::Ethernet, B::Ethernet, 57},
+    {converter::J1939, B::J1939, 124},
+    {converter::KNX, B::KNX, 91},
+    {converter::KNX_OEM, B::KNX, 91},
+    {converter::DMX, B::DMX, 91},
+    {converter::SNMP_Manager, B::SNMP_Manager, 190},
 };
 
 bool Is_General_Type(int t)
