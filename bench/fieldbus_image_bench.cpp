@@ -7,7 +7,7 @@
 
 #include "app/converter_types.h"
 #include "app/shared_state.h"
-#include "image/bin_configuration.h"
+#include "image/build/bin_configuration.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // all five bank files.
 
 #include "app/shared_state.h"
-#include "image/bin_configuration.h"
+#include "image/build/bin_configuration.h"
 
 #include <QDir>
 #include <QFile>

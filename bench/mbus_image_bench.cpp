@@ -10,7 +10,7 @@
 
 #include "app/converter_types.h"
 #include "app/shared_state.h"
-#include "image/bin_configuration.h"
+#include "image/build/bin_configuration.h"
 
 #include <QDir>
 #include <QFile>

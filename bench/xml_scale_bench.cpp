@@ -8,7 +8,7 @@
 // reading the bytes costs at the least.
 
 #include "app/converter_types.h"
-#include "image/mbus_network.h"
+#include "image/mbus/mbus_network.h"
 #include "mbus/editor/mbus_network.h"
 #include "platform/xml/xml_document.h"
 #include "tables/points/table_file.h"

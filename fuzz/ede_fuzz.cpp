@@ -12,7 +12,7 @@
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
 #include "export/ede_file.h"
-#include "image/image_build.h"
+#include "image/build/image_build.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
 

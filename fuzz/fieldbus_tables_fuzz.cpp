@@ -8,8 +8,8 @@
 
 #include "app/converter_types.h"
 #include "app/shared_state.h"
-#include "image/bin_configuration.h"
-#include "image/image_errors.h"
+#include "image/build/bin_configuration.h"
+#include "image/build/image_errors.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QByteArray>

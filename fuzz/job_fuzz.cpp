@@ -9,7 +9,7 @@
 //    settle after one round), and carries the device address as typed.
 
 #include "app/shared_state.h"
-#include "image/update_job.h"
+#include "image/update/update_job.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/xml/xml_document.h"
 

@@ -14,7 +14,7 @@
 #include "app/converter_types.h"
 #include "app/shared_state.h"
 #include "export/ede_file.h"
-#include "image/bin_configuration.h"
+#include "image/build/bin_configuration.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QDir>

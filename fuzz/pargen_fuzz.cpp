@@ -15,9 +15,9 @@
 #include "app/project/project_values.h"
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
-#include "image/bin_configuration.h"
-#include "image/image_build.h"
-#include "image/image_errors.h"
+#include "image/build/bin_configuration.h"
+#include "image/build/image_build.h"
+#include "image/build/image_errors.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strtoint.h"
 

@@ -32,4 +32,53 @@ constexpr int MBus_PROFINET = 1002;
 constexpr int MBus_Modbus_TCP = 1003;
 constexpr int KNX_OEM = 2016;
 
+// The OEM editions are numbered above this value (the maker's own model number
+// plus 2000); they carry no option pages of the maker's own.
+constexpr int OEM_Base = 2000;
+
 } // namespace converter
+
+// Groups of models that several parts of the program test.
+
+// The three M-Bus device template editions (TEMPLATE folder, M_Bus_Custom_RV.xml).
+constexpr bool Is_Template_Edition(int t)
+{
+    return t == converter::MBus_BACnet_IP || t == converter::MBus_PROFINET || t == converter::MBus_Modbus_TCP;
+}
+
+// KNX and its OEM edition.
+constexpr bool Is_KNX_Edition(int t)
+{
+    return t == converter::KNX || t == converter::KNX_OEM;
+}
+
+// An OEM edition (numbered above OEM_Base).
+constexpr bool Is_OEM_Edition(int t)
+{
+    return t > converter::OEM_Base;
+}
+
+// The wired M-Bus gateways: the M-Bus master and its RV board.
+constexpr bool Is_Wired_MBus_Edition(int t)
+{
+    return t == converter::MBus || t == converter::MBus_RV;
+}
+
+// Every edition that keeps an M_Bus.xml: the wired gateways and wireless M-Bus.
+constexpr bool Is_MBus_Network_Edition(int t)
+{
+    return Is_Wired_MBus_Edition(t) || t == converter::Wireless_MBus;
+}
+
+// The four Modbus editions whose image the type-0 builder writes.
+constexpr bool Is_Modbus_Edition(int t)
+{
+    return t == converter::Modbus_RTU_Master || t == converter::Modbus_RTU_Slave
+           || t == converter::Modbus_TCP_Master || t == converter::Modbus_TCP_Slave;
+}
+
+// The Modbus masters (serial and TCP), which keep a SetAccess file.
+constexpr bool Is_Modbus_Master_Edition(int t)
+{
+    return t == converter::Modbus_RTU_Master || t == converter::Modbus_TCP_Master;
+}

@@ -52,28 +52,18 @@ const TEdition *Find_Edition(int type)
     return nullptr;
 }
 
-bool Is_Template_Edition(int type)
-{
-    return type >= 1001 && type <= 1003;
-}
-
-bool Is_KNX_Edition(int type)
-{
-    return type == 16 || type == 2016;
-}
-
 int Get_XML_Code_Dev(int type)
 {
     switch (type) {
-    case 1: return 6;
-    case 21: return 12;
+    case converter::MBus: return 6;
+    case converter::Wireless_MBus: return 12;
     default: return 0;
     }
 }
 
 int Get_Scan_Form_Type(int type)
 {
-    return type == 21 ? 1 : 0;
+    return type == converter::Wireless_MBus ? 1 : 0;
 }
 
 void Set_Edition_Texts()

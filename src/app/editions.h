@@ -32,9 +32,8 @@ std::span<const TEdition> All_Editions();
 // The row of a model; nullptr for values outside the defined set (there is no type 5).
 const TEdition *Find_Edition(int type);
 
-// Groups of models that several parts of the program test.
-bool Is_Template_Edition(int type);   // 1001 to 1003: device templates, TEMPLATE folder
-bool Is_KNX_Edition(int type);        // 16 and its OEM edition 2016
+// The groups of models (Is_Template_Edition, Is_KNX_Edition ...) live in
+// converter_types.h.
 
 // Values handed to the scan dialog.
 int Get_XML_Code_Dev(int type);       // 6 for type 1, 12 for type 21, 0 otherwise

@@ -1,5 +1,7 @@
 #include "app/main_layout.h"
 
+#include "app/converter_types.h"
+
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
 
@@ -131,7 +133,7 @@ const TStepButtonInfo &Step_Button_Info(TStepButton button)
 
 int Step_Button_Text_Index(TStepButton button, int type)
 {
-    if (button == TStepButton::PROFINET_Map && type == 1003)
+    if (button == TStepButton::PROFINET_Map && type == converter::MBus_Modbus_TCP)
         return 1980;
     return Step_Button_Info(button).Text_Index;
 }
@@ -147,7 +149,7 @@ QString Step_Button_Caption(TStepButton button)
 
 const TStepLayout *Find_Step_Layout(int type)
 {
-    if (type == 2016)
+    if (type == converter::KNX_OEM)
         type = 16;
     for (const TStepLayout &l : Layouts)
         if (l.Type == type)
@@ -236,7 +238,7 @@ TMainWindowLayout Main_Window_Layout(int type)
     // The scan button stands beside the project labels for the wired and
     // wireless M-Bus editions 1 and 21.
     TControlPlace &scan = place(QStringLiteral("Btn_ScanDecode"), 516, 70, 166, 36,
-                                type == 1 || type == 21);
+                                type == converter::MBus || type == converter::Wireless_MBus);
     scan.Button = TStepButton::ScanDecode;
 
     place(QStringLiteral("Btn_CreateBin"), 80, t, Step_Button_Width, Step_Button_Height);
@@ -244,7 +246,7 @@ TMainWindowLayout Main_Window_Layout(int type)
 
     // The maker link stands at the top of the last shown step label; the OEM
     // edition shows its brand picture instead.
-    const bool oem = type == 2016;
+    const bool oem = type == converter::KNX_OEM;
     place(QStringLiteral("L_Brenlo"), 565, n > 0 ? Step_Label_Top(n) : 392, 0, 0, n > 0 && !oem);
     place(QStringLiteral("I_Tolvek"), 565 - 121, Step_Label_Top(6) - 38, 0, 0, oem);
 

@@ -1,5 +1,7 @@
 #include "app/shared_state.h"
 
+#include "app/converter_types.h"
+
 #include "app/editions.h"
 #include "platform/rtl/list.h"
 #include "platform/rtl/stringlist.h"
@@ -162,37 +164,37 @@ void Set_Files()
     ParGen_File = path("ParGen.xml");
     BACnet_BDT_File = path("BACnet_BDT.xml");
 
-    if (t == 0) ModbusM_SetAccess_File = path("ModbusM_SetAccess.xml");
-    if (t == 3) ModbusTCPM_SetAccess_File = path("ModbusTCPM_SetAccess.xml");
-    if (t == 1 || t == 20 || t == 21) MBus_File = path("M_Bus.xml");
-    if (t >= 1001 && t <= 1003) MBus_Custom_RV_File = path("M_Bus_Custom_RV.xml");
-    if (t == 7) {
+    if (t == converter::Modbus_RTU_Master) ModbusM_SetAccess_File = path("ModbusM_SetAccess.xml");
+    if (t == converter::Modbus_TCP_Master) ModbusTCPM_SetAccess_File = path("ModbusTCPM_SetAccess.xml");
+    if (Is_MBus_Network_Edition(t)) MBus_File = path("M_Bus.xml");
+    if (Is_Template_Edition(t)) MBus_Custom_RV_File = path("M_Bus_Custom_RV.xml");
+    if (t == converter::CAN) {
         CAN_Rec_Frames_File = path("CAN_Rec_Frames.xml");
         CAN_Send_Frames_File = path("CAN_Send_Frames.xml");
         CAN_Rec_Info_File = path("CAN_Rec_Info.xml");
         CAN_Send_Info_File = path("CAN_Send_Info.xml");
     }
-    if (t == 8) {
+    if (t == converter::CANopen) {
         SDO_Server_CANopen_File = path("SDO_Server_CANopen.xml");
         SDO_Client_CANopen_File = path("SDO_Client_CANopen.xml");
         PDO_CANopen_File = path("PDO_CANopen.xml");
     }
-    if (t == 10) {
+    if (t == converter::DeviceNet_Master) {
         DNETM_Net_File = path("DNETM_Net.xml");
         DNETM_DefOff_File = path("DNETM_DefOff.xml");
     }
-    if (t == 15) {
+    if (t == converter::J1939) {
         J1939_Rec_Frames_File = path("J1939_Rec_Frames.xml");
         J1939_Send_Frames_File = path("J1939_Send_Frames.xml");
     }
-    if (t == 13) {
+    if (t == converter::NMEA2000) {
         NMEA_Rec_Frames_File = path("NMEA_Rec_Frames.xml");
         NMEA_Send_Frames_File = path("NMEA_Send_Frames.xml");
     }
-    if (t == 16 || t == 2016) KNX_SetAccess_File = path("KNX_SetAccess.xml");
-    if (t == 18) DMX_Default_Values_File = path("DMX_Default_Values.xml");
-    if (t == 19) SNMP_Manager_File = path("SNMP_Manager.xml");
-    if (t == 17) SNMP_Trap_File = path("SNMP_Trap.xml");
+    if (Is_KNX_Edition(t)) KNX_SetAccess_File = path("KNX_SetAccess.xml");
+    if (t == converter::DMX) DMX_Default_Values_File = path("DMX_Default_Values.xml");
+    if (t == converter::SNMP_Manager) SNMP_Manager_File = path("SNMP_Manager.xml");
+    if (t == converter::SNMP_Agent) SNMP_Trap_File = path("SNMP_Trap.xml");
 
     const QString table = BACnet_Table_Name(t);
     if (!table.isEmpty()) {

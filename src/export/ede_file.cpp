@@ -3,8 +3,8 @@
 #include "app/converter_types.h"
 #include "app/project/project_values.h"
 #include "app/shared_state.h"
-#include "image/bacnet_objects.h"
-#include "image/project_files.h"
+#include "image/build/project_files.h"
+#include "image/sections/bacnet_objects.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strutils.h"
@@ -65,27 +65,27 @@ bool Breaks_EDE_Field(const QString &text)
 QString Hardware_Code_Of_Type(int converterType)
 {
     switch (converterType) {
-    case 0: return QStringLiteral("GT52214");
-    case 1: return QStringLiteral("GT52210");
-    case 2: return QStringLiteral("GT52215");
-    case 3: return QStringLiteral("GT52216");
-    case 4: return QStringLiteral("GT52217");
-    case 6: return QStringLiteral("GT52218");
-    case 7: return QStringLiteral("GT52219");
-    case 8: return QStringLiteral("GT52220");
-    case 9: return QStringLiteral("GT52221");
-    case 10: return QStringLiteral("GT52222");
-    case 11: return QStringLiteral("GT52223");
-    case 12: return QStringLiteral("GT52224");
-    case 13: return QStringLiteral("GT52225");
-    case 14: return QStringLiteral("GT52226");
-    case 15: return QStringLiteral("GT52227");
-    case 16: return QStringLiteral("GT52232");
-    case 17: return QStringLiteral("GT52228");
-    case 18: return QStringLiteral("GT52213");
-    case 19: return QStringLiteral("GT52212");
-    case 20: return QStringLiteral("KRV001");
-    case 21: return QStringLiteral("GT52211");
+    case converter::Modbus_RTU_Master: return QStringLiteral("GT52214");
+    case converter::MBus: return QStringLiteral("GT52210");
+    case converter::Modbus_RTU_Slave: return QStringLiteral("GT52215");
+    case converter::Modbus_TCP_Master: return QStringLiteral("GT52216");
+    case converter::Modbus_TCP_Slave: return QStringLiteral("GT52217");
+    case converter::PROFIBUS_Slave: return QStringLiteral("GT52218");
+    case converter::CAN: return QStringLiteral("GT52219");
+    case converter::CANopen: return QStringLiteral("GT52220");
+    case converter::PROFINET: return QStringLiteral("GT52221");
+    case converter::DeviceNet_Master: return QStringLiteral("GT52222");
+    case converter::DeviceNet_Slave: return QStringLiteral("GT52223");
+    case converter::EtherNetIP: return QStringLiteral("GT52224");
+    case converter::NMEA2000: return QStringLiteral("GT52225");
+    case converter::Ethernet: return QStringLiteral("GT52226");
+    case converter::J1939: return QStringLiteral("GT52227");
+    case converter::KNX: return QStringLiteral("GT52232");
+    case converter::SNMP_Agent: return QStringLiteral("GT52228");
+    case converter::DMX: return QStringLiteral("GT52213");
+    case converter::SNMP_Manager: return QStringLiteral("GT52212");
+    case converter::MBus_RV: return QStringLiteral("KRV001");
+    case converter::Wireless_MBus: return QStringLiteral("GT52211");
     default: return QString();
     }
 }

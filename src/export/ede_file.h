@@ -20,7 +20,7 @@
 // file that cannot be written raises EFileError. The launcher lets them reach
 // the error box.
 
-#include "image/bacnet_objects.h"
+#include "image/sections/bacnet_objects.h"
 
 #include <QByteArray>
 #include <cstdint>

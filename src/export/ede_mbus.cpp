@@ -5,13 +5,13 @@
 // device numbers them (an object's place among the objects of its type).
 
 #include "app/converter_types.h"
-#include "export/ede_file.h"
-#include "image/checked_pargen.h"
-#include "image/image_build.h"
-#include "image/mbus_gen2_image.h"
-#include "image/mbus_rv_image.h"
-#include "image/project_files.h"
 #include "app/project/project_values.h"
+#include "export/ede_file.h"
+#include "image/build/checked_pargen.h"
+#include "image/build/image_build.h"
+#include "image/build/project_files.h"
+#include "image/mbus/mbus_gen2_image.h"
+#include "image/mbus/mbus_rv_image.h"
 
 #include <algorithm>
 #include <tuple>

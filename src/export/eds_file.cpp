@@ -4,7 +4,7 @@
 #include "app/shared_state.h"
 #include "export/export_file.h"
 #include "export/maker_identity.h"
-#include "image/field_range.h"
+#include "image/build/field_range.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/services/clock_service.h"
 #include "platform/xml/xml_document.h"

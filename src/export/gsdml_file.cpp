@@ -7,7 +7,7 @@
 #include "app/texts/lang_table.h"
 #include "export/export_file.h"
 #include "export/maker_identity.h"
-#include "image/project_files.h"
+#include "image/build/project_files.h"
 #include "platform/services/file_dialog_service.h"
 #include "platform/services/message_box_service.h"
 #include "platform/xml/xml_document.h"

@@ -5,7 +5,7 @@
 #include "app/shared_state.h"
 #include "app/validators/bacnet_unit_names.h"
 #include "export/export_file.h"
-#include "image/project_files.h"
+#include "image/build/project_files.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/xml/xml_document.h"
 

@@ -3,22 +3,22 @@
 #include "app/editions.h"
 #include "app/project/project_values.h"
 #include "app/shared_state.h"
-#include "shell/about_form.h"
-#include "shell/launcher_exports.h"
-#include "shell/main_form.h"
 #include "app/shell_look.h"
-#include "shell/soft_options_form.h"
-#include "shell/stubs/service_dialogs.h"
 #include "app/store/settings.h"
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
-#include "image/bin_configuration.h"
-#include "image/boot_tcp_form.h"
+#include "image/build/bin_configuration.h"
+#include "image/update/boot_tcp_form.h"
 #include "params/pargen_form.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/services/message_box_service.h"
 #include "platform/ui/application.h"
 #include "platform/ui/extctrls.h"
+#include "shell/about_form.h"
+#include "shell/launcher_exports.h"
+#include "shell/main_form.h"
+#include "shell/soft_options_form.h"
+#include "shell/stubs/service_dialogs.h"
 
 #include <QFileInfo>
 #include <utility>
@@ -202,7 +202,7 @@ void TFWeftwrightFirmWare::Update_Device()
     Create_Bin_Configuration();
     Save_Bin_Files();
 
-    if (Converter_Type == converter::MBus || Converter_Type == converter::MBus_RV) {
+    if (Is_Wired_MBus_Edition(Converter_Type)) {
         // These boards update over the serial line when BACnet runs on MS/TP
         // (the newer MS/TP board has Ethernet and takes the Ethernet road).
         const int t = Get_Type_BACnet();

@@ -7,7 +7,7 @@
 #include "app/store/settings.h"
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
-#include "image/boot_tcp_form.h"
+#include "image/update/boot_tcp_form.h"
 #include "params/pargen_form.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/services/url_opener.h"

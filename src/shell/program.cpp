@@ -1,7 +1,7 @@
 #include "shell/program.h"
 
 #include "controls/grid/grid_module.h"
-#include "image/boot_tcp_form.h"
+#include "image/update/boot_tcp_form.h"
 #include "mbus/editor/mbus_lists.h"
 #include "params/pargen_form.h"
 #include "platform/ui/application.h"

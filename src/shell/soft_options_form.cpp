@@ -1,5 +1,7 @@
 #include "shell/soft_options_form.h"
 
+#include "app/converter_types.h"
+
 #include "app/shared_state.h"
 #include "app/shell_look.h"
 #include "app/store/entry_names.h"
@@ -190,7 +192,7 @@ void TFSoftOptions::FormCreate(TObject *)
     Lang_File_List = std::make_unique<TStringList>();
     L_SW_Code->SetCaption(SW_Code);
     // The OEM editions above 2000 take no part in the version check.
-    TS_Con_Options->SetTabVisible(Converter_Type <= 2000);
+    TS_Con_Options->SetTabVisible(!Is_OEM_Edition(Converter_Type));
     Set_Lang();
 }
 

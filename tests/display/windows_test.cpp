@@ -14,9 +14,9 @@
 #include "platform/ui/application.h"
 #include "support/real_display.h"
 
-#include "image/boot_ser_form.h"
-#include "image/boot_tcp_form.h"
 #include "export/profinet_file_name_form.h"
+#include "image/update/boot_ser_form.h"
+#include "image/update/boot_tcp_form.h"
 #include "params/pargen_form.h"
 #include "shell/about_form.h"
 #include "shell/main_form.h"

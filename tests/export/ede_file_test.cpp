@@ -1,11 +1,11 @@
 // BACnet EDE export of the table-based editions, over project folders
 // written by hand; the expected files are written out from the file layout.
 
-#include "ede_test_util.h"
 #include "app/converter_types.h"
 #include "app/project/project_values.h"
+#include "ede_test_util.h"
 #include "export/ede_file.h"
-#include "image/bacnet_objects.h"
+#include "image/sections/bacnet_objects.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/xml/xml_document.h"
 #include "support/golden.h"

@@ -2,8 +2,8 @@
 // project folders written by hand.
 
 #include "app/project/project_values.h"
-#include "image/bin_configuration.h"
-#include "image/image_errors.h"
+#include "image/build/bin_configuration.h"
+#include "image/build/image_errors.h"
 #include "image_test_util.h"
 #include "platform/rtl/exceptions.h"
 #include "tables/points/table_file.h"

@@ -4,8 +4,8 @@
 // set field by field from the documented layout.
 
 #include "app/converter_types.h"
-#include "image/bin_configuration.h"
-#include "image/image_errors.h"
+#include "image/build/bin_configuration.h"
+#include "image/build/image_errors.h"
 #include "image_test_util.h"
 #include "platform/rtl/exceptions.h"
 

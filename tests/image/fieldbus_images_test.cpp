@@ -3,9 +3,9 @@
 // hand. The expected banks are set field by field from the documented layouts.
 
 #include "app/converter_types.h"
-#include "image/bin_configuration.h"
-#include "image/image_errors.h"
-#include "image/knx_image.h"
+#include "image/build/bin_configuration.h"
+#include "image/build/image_errors.h"
+#include "image/fieldbus/knx_image.h"
 #include "image_test_util.h"
 #include "platform/rtl/exceptions.h"
 

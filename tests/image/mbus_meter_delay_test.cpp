@@ -5,7 +5,7 @@
 // bank files differ from those of a short delay only in those fields.
 
 #include "app/converter_types.h"
-#include "image/bin_configuration.h"
+#include "image/build/bin_configuration.h"
 #include "image_test_util.h"
 #include "platform/rtl/exceptions.h"
 

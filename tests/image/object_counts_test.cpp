@@ -1,7 +1,7 @@
 // Object counts: every object type counted at its own place in the general
 // block and in the K64/ESP32 blocks, whose counts follow the boards' order.
 
-#include "image/bin_configuration.h"
+#include "image/build/bin_configuration.h"
 #include "image_test_util.h"
 
 using image_test::Le32;

@@ -1,6 +1,6 @@
 // The general parameter block and the K64/ESP32 parameter block.
 
-#include "image/par_records.h"
+#include "image/sections/par_records.h"
 #include "image_test_util.h"
 
 using namespace image;

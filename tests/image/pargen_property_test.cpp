@@ -22,7 +22,7 @@
 #include "export/gsd_file.h"
 #include "export/gsdml_file.h"
 #include "export/objects_map_file.h"
-#include "image/bin_configuration.h"
+#include "image/build/bin_configuration.h"
 #include "image_test_util.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/xml/xml_document.h"

@@ -2,7 +2,7 @@
 // record and the K64/ESP32 block.
 
 #include "app/project/project_values.h"
-#include "image/image_build.h"
+#include "image/build/image_build.h"
 #include "image_test_util.h"
 
 #include <functional>

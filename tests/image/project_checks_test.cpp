@@ -6,9 +6,9 @@
 #include "app/project/pargen_values.h"
 #include "app/project/project_values.h"
 #include "app/texts/lang_table.h"
-#include "image/bin_configuration.h"
-#include "image/image_build.h"
-#include "image/image_errors.h"
+#include "image/build/bin_configuration.h"
+#include "image/build/image_build.h"
+#include "image/build/image_errors.h"
 #include "image_test_util.h"
 
 #include <QFileInfo>

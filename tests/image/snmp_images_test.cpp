@@ -5,12 +5,12 @@
 // documented layouts.
 
 #include "app/converter_types.h"
-#include "image/bin_configuration.h"
-#include "image/image_build.h"
-#include "image/image_errors.h"
-#include "image/snmp_agent_image.h"
-#include "image/snmp_manager_image.h"
-#include "image/snmp_par_block.h"
+#include "image/build/bin_configuration.h"
+#include "image/build/image_build.h"
+#include "image/build/image_errors.h"
+#include "image/snmp/snmp_agent_image.h"
+#include "image/snmp/snmp_manager_image.h"
+#include "image/snmp/snmp_par_block.h"
 #include "image_test_util.h"
 #include "platform/rtl/exceptions.h"
 

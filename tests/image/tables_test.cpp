@@ -1,8 +1,8 @@
 // Object, request and broadcast distribution tables of the image.
 
-#include "image/bacnet_objects.h"
-#include "image/bdt_table.h"
-#include "image/modbus_requests.h"
+#include "image/bacnet_modbus/modbus_requests.h"
+#include "image/sections/bacnet_objects.h"
+#include "image/sections/bdt_table.h"
 #include "image_test_util.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/xml/xml_document.h"

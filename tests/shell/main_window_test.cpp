@@ -6,17 +6,17 @@
 
 #include "app/texts/lang_table.h"
 #include "app/texts/language_file.h"
-#include "image/boot_ser_form.h"
-#include "image/boot_tcp_form.h"
+#include "export/profinet_file_name_form.h"
+#include "image/update/boot_ser_form.h"
+#include "image/update/boot_tcp_form.h"
 #include "params/pargen_form.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/extctrls.h"
 #include "shell/about_form.h"
 #include "shell/new_project_form.h"
 #include "shell/open_conf_form.h"
-#include "shell/stubs/service_dialogs.h"
 #include "shell/soft_options_form.h"
-#include "export/profinet_file_name_form.h"
+#include "shell/stubs/service_dialogs.h"
 
 #include <QDir>
 

@@ -1,5 +1,7 @@
 #include "app/project/pargen_check.h"
 
+#include "app/converter_types.h"
+
 #include "app/texts/lang_table.h"
 #include "app/validators/address_checks.h"
 #include "app/project/pargen_layout.h"
@@ -124,25 +126,25 @@ private:
 
     bool BACnet_Stage()
     {
-        if (Has_BACnet_Type_Group(Type) && Type != 21)
+        if (Has_BACnet_Type_Group(Type) && Type != converter::Wireless_MBus)
             return Path_A();
         return Path_B();
     }
 
     bool Path_A()
     {
-        const int bacnetType = Type == 20 ? 0 : v.CB_BACnet_Type;
+        const int bacnetType = Type == converter::MBus_RV ? 0 : v.CB_BACnet_Type;
         if (bacnetType == 0) {
             if (!Address(BACnet_Block_A))
                 return false;
             const int port = Number(v.E_PORT);
             if (!(port >= 0 && port <= 65535 && port != 10000 && port != 10001))
                 return Refuse(218, u"E_PORT");
-            if (Type == 9 && Check_Device_Name(v.E_BACnet_Name_Station))
+            if (Type == converter::PROFINET && Check_Device_Name(v.E_BACnet_Name_Station))
                 return Refuse(219, u"E_BACnet_Name_Station");
             return Range(v.E_BACnet_Dev_Ide, 0, 4194303, 220, u"E_BACnet_Dev_Ide");
         }
-        if (Type == 1 || Type == 20) {
+        if (Is_Wired_MBus_Edition(Type)) {
             const int baud = v.CB_BACnet_Ser_Baud;
             if (baud >= 0 && baud <= 2)
                 return Refuse(221, u"CB_BACnet_Ser_Baud");

@@ -1,5 +1,7 @@
 #include "app/project/pargen_layout.h"
 
+#include "app/editions.h"
+
 #include <algorithm>
 
 namespace {
@@ -49,17 +51,32 @@ constexpr int Buttons_Room = 41;   // button height 28 and the bottom margin 13
 // Unfolded height of the field-network box of the simple editions (one box each).
 struct TSingle_Box { int Type; B Box; int Height; };
 const TSingle_Box Single_Boxes[] = {
-    {0, B::Modbus_Master, 295},  {2, B::Modbus_Slave, 159},     {3, B::Modbus_TCP_Master, 258},
-    {4, B::Modbus_TCP_Slave, 224}, {6, B::PROFIBUS_Slave, 159}, {7, B::CAN, 58},
-    {8, B::CANopen, 193},        {9, B::PROFINET, 346},         {10, B::DNET_Master, 92},
-    {11, B::DNET_Slave, 159},    {12, B::EtherNetIP, 292},      {13, B::NMEA2000, 124},
-    {14, B::Ethernet, 57},       {15, B::J1939, 124},           {16, B::KNX, 91},
-    {2016, B::KNX, 91},          {18, B::DMX, 91},              {19, B::SNMP_Manager, 190},
+    {converter::Modbus_RTU_Master, B::Modbus_Master, 295},
+    {converter::Modbus_RTU_Slave, B::Modbus_Slave, 159},
+    {converter::Modbus_TCP_Master, B::Modbus_TCP_Master, 258},
+    {converter::Modbus_TCP_Slave, B::Modbus_TCP_Slave, 224},
+    {converter::PROFIBUS_Slave, B::PROFIBUS_Slave, 159},
+    {converter::CAN, B::CAN, 58},
+    {converter::CANopen, B::CANopen, 193},
+    {converter::PROFINET, B::PROFINET, 346},
+    {converter::DeviceNet_Master, B::DNET_Master, 92},
+    {converter::DeviceNet_Slave, B::DNET_Slave, 159},
+    {converter::EtherNetIP, B::EtherNetIP, 292},
+    {converter::NMEA2000, B::NMEA2000, 124},
+    {converter::Ethernet, B::Ethernet, 57},
+    {converter::J1939, B::J1939, 124},
+    {converter::KNX, B::KNX, 91},
+    {converter::KNX_OEM, B::KNX, 91},
+    {converter::DMX, B::DMX, 91},
+    {converter::SNMP_Manager, B::SNMP_Manager, 190},
 };
 
 bool Is_General_Type(int t)
 {
-    return t == 0 || (t >= 2 && t <= 4) || (t >= 6 && t <= 9) || (t >= 11 && t <= 19) || t == 21 || t == 2016;
+    // Every model but the wired M-Bus gateways, the DeviceNet master and the
+    // template editions.
+    return Find_Edition(t) != nullptr && !Is_Wired_MBus_Edition(t) && t != converter::DeviceNet_Master
+           && !Is_Template_Edition(t);
 }
 
 // Octet chains: the twelve edits of one address block in their typing order.
@@ -164,21 +181,21 @@ TParGen_Arrangement TParGen_Layout::Arrange(int type, const TParGen_Values &v)
     };
 
     // The two special editions without a BACnet box.
-    if (type == 1002) {
+    if (type == converter::MBus_PROFINET) {
         a.PROFINET_NB_In_Row = false;
         a.PROFINET_Auto_Calc_Row = true;
         const int bottom = place(B::PROFINET, Stack_Top, 346);
         return finish(mbus_wait_idle(bottom + Box_Gap) + Buttons_Gap);
     }
-    if (type == 1003) {
+    if (type == converter::MBus_Modbus_TCP) {
         const int bottom = place(B::Modbus_TCP_Slave, Stack_Top, 224);
         return finish(mbus_wait_idle(bottom + Box_Gap) + Buttons_Gap);
     }
 
     // BACnet section.
-    const int bacnetType = type == 20 ? 0 : v.CB_BACnet_Type;
+    const int bacnetType = type == converter::MBus_RV ? 0 : v.CB_BACnet_Type;
     int p = Stack_Top;
-    if (type == 1 || type == 20) {
+    if (Is_Wired_MBus_Edition(type)) {
         const int typeBottom = place(B::BACnet_Type, Stack_Top);
         if (bacnetType == 0) {
             // 379 leaves the "Accept FDR" row below the box's edge.
@@ -187,7 +204,7 @@ TParGen_Arrangement TParGen_Layout::Arrange(int type, const TParGen_Values &v)
         } else {
             p = place(B::BACnet_Serial, typeBottom + Box_Gap, 350) + Box_Gap;
         }
-    } else if (type == 1001) {
+    } else if (type == converter::MBus_BACnet_IP) {
         a.BACnet_Desc_Limit_Row = false;
         a.BACnet_BBMD_Top = 313;
         a.BACnet_FDR_Top = 347;
@@ -196,14 +213,14 @@ TParGen_Arrangement TParGen_Layout::Arrange(int type, const TParGen_Values &v)
         const int typeBottom = place(B::BACnet_Type, Stack_Top);
         if (bacnetType == 0) {
             int height = 413;
-            if (type == 11) {
+            if (type == converter::DeviceNet_Slave) {
                 a.BACnet_BBMD_Row = a.BACnet_FDR_Row = false;
                 height = 345;
             }
             p = place(B::BACnet, typeBottom + Box_Gap, height) + Box_Gap;
         } else {
             const int serialBottom = place(B::BACnet_Serial, typeBottom + Box_Gap, 350);
-            if (type == 4 || type == 12 || type == 19) {
+            if (type == converter::Modbus_TCP_Slave || type == converter::EtherNetIP || type == converter::SNMP_Manager) {
                 p = serialBottom + Box_Gap;
             } else {
                 // The same box, titled " Ethernet Update ", with the address block only.
@@ -221,11 +238,11 @@ TParGen_Arrangement TParGen_Layout::Arrange(int type, const TParGen_Values &v)
     }
 
     // Field-network section.
-    if (type == 1 || type == 20) {
+    if (Is_Wired_MBus_Edition(type)) {
         a.MBus_Fix_C_Row = a.MBus_Ext_TimeOut_Row = a.MBus_Reset_Row = true;
         const int mbusBottom = place(B::MBus, p, 279);
         p = bacnetType == 2 ? place(B::Eth2, mbusBottom + Box_Gap, 190) + Buttons_Gap : mbusBottom + Buttons_Gap;
-    } else if (type == 21) {
+    } else if (type == converter::Wireless_MBus) {
         const int selBottom = place(B::Sel_Dev_Wire_Present, p, 58);
         const int wBottom = place(B::wMBus, selBottom + Box_Gap, 92);
         if (v.CB_SD_Wire_Present_MBus == 1) {
@@ -236,9 +253,9 @@ TParGen_Arrangement TParGen_Layout::Arrange(int type, const TParGen_Values &v)
         } else {
             p = wBottom + Buttons_Gap;
         }
-    } else if (type == 1001) {
+    } else if (type == converter::MBus_BACnet_IP) {
         p = mbus_wait_idle(p) + Buttons_Gap;
-    } else if (type == 17) {
+    } else if (type == converter::SNMP_Agent) {
         int height = 179;
         if (v.CB_PROFI_SNMP_Ver3) {
             a.SNMP_V3_Rows = true;
@@ -288,15 +305,15 @@ bool Is_ParGen_Octet(const QString &control)
 QString ParGen_Octet_Successor(int type, const QString &control)
 {
     std::vector<TChain> active = {{QStringLiteral("E_"), QString()}};
-    if (type == 3)
+    if (type == converter::Modbus_TCP_Master)
         active.push_back({QStringLiteral("E_Modbus_TCP_Master_"), QString()});
-    if (type == 9)
+    if (type == converter::PROFINET)
         active.push_back({QStringLiteral("E_PROFINET_"), QString()});
-    if (type == 12)
+    if (type == converter::EtherNetIP)
         active.push_back({QStringLiteral("E_EtherNetIP_"), QString()});
-    if (type == 19)
+    if (type == converter::SNMP_Manager)
         active.push_back({QStringLiteral("E_"), QStringLiteral("_SNMP_Manager")});
-    if (type == 4 || type == 1003)
+    if (type == converter::Modbus_TCP_Slave || type == converter::MBus_Modbus_TCP)
         active.push_back({QStringLiteral("E_Modbus_TCP_Slave_"), QString()});
     for (const TChain &block : active) {
         const std::array<QString, 12> names = Chain(block.Prefix, block.Suffix);

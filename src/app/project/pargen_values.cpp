@@ -1,5 +1,7 @@
 #include "app/project/pargen_values.h"
 
+#include "app/editions.h"
+
 #include "app/project/project_values.h"
 #include "app/validators/keyword_readers.h"
 #include "platform/rtl/exceptions.h"
@@ -18,7 +20,7 @@ using K = TParGen_Kind;
 
 bool Not_1001(int t) { return t != 1001; }
 bool Wireless(int t) { return t == 21; }
-bool Wait_Idle(int t) { return t >= 1001 && t <= 1003; }
+bool Wait_Idle(int t) { return Is_Template_Edition(t); }
 bool Only_9(int t) { return t == 9; }
 bool Only_1002(int t) { return t == 1002; }
 
@@ -258,7 +260,7 @@ std::vector<G> Field_Groups(int type)
 // Type 20 holds its BACnet type at BACnet/IP whatever the combo says.
 int Effective_BACnet_Type(const V &v, int type)
 {
-    return type == 20 ? 0 : v.CB_BACnet_Type;
+    return type == converter::MBus_RV ? 0 : v.CB_BACnet_Type;
 }
 
 // ---- reading --------------------------------------------------------------------------
@@ -398,18 +400,18 @@ void TParGen_Values::Load_ParGen(const QString &path, int type, const std::funct
     const TXmlNode root = doc.Root();
 
     Read_Group(G::BACnet_IP, root, *this, type, usedBytes, read);
-    if (type != 1001)
+    if (type != converter::MBus_BACnet_IP)
         Read_Group(G::BACnet_IP_Desc_Limit, root, *this, type, usedBytes, read);
     Read_Group(G::BACnet_IP_Tail, root, *this, type, usedBytes, read);
     if (Has_BACnet_Type_Group(type)) {
-        if (type == 20)
+        if (type == converter::MBus_RV)
             CB_BACnet_Type = 0;
         else
             Read_Group(G::BACnet_Type, root, *this, type, usedBytes, read);
         Read_Group(G::BACnet_MSTP, root, *this, type, usedBytes, read);
         // The element is the same wherever it stands: both boxes show it.
         Read_Group(G::BACnet_MSTP_Desc_Limit, root, *this, type, usedBytes, read);
-        if ((type == 1 || type == 20) && CB_BACnet_Type == 2)
+        if ((Is_Wired_MBus_Edition(type)) && CB_BACnet_Type == 2)
             Read_Group(G::Eth2, root, *this, type, usedBytes, read);
     }
     for (G group : Field_Groups(type))
@@ -445,7 +447,7 @@ void TParGen_Values::Save_ParGen(const QString &path, int type) const
     const int bacnetType = Effective_BACnet_Type(*this, type);
 
     Write_Group(G::BACnet_IP, root, *this, type);
-    if (type != 1001 && (!hasB || bacnetType == 0))
+    if (type != converter::MBus_BACnet_IP && (!hasB || bacnetType == 0))
         Write_Group(G::BACnet_IP_Desc_Limit, root, *this, type);
     Write_Group(G::BACnet_IP_Tail, root, *this, type);
     if (hasB) {
@@ -453,7 +455,7 @@ void TParGen_Values::Save_ParGen(const QString &path, int type) const
         Write_Group(G::BACnet_MSTP, root, *this, type);
         if (bacnetType == 1 || bacnetType == 2)
             Write_Group(G::BACnet_MSTP_Desc_Limit, root, *this, type);
-        if ((type == 1 || type == 20) && bacnetType == 2)
+        if ((Is_Wired_MBus_Edition(type)) && bacnetType == 2)
             Write_Group(G::Eth2, root, *this, type);
     }
     for (G group : Field_Groups(type))
@@ -489,7 +491,7 @@ const TParGen_Element *Find_ParGen_Element_By_Control(const QString &control)
 
 int BACnet_Type_Items(int type)
 {
-    return type == 1 ? 3 : 2;
+    return type == converter::MBus ? 3 : 2;
 }
 
 int BACnet_Ser_Baud_Items(int type)
@@ -499,7 +501,7 @@ int BACnet_Ser_Baud_Items(int type)
 
 std::span<const int> Baud_Items_BACnet_Ser(int type)
 {
-    if (type == 1)
+    if (type == converter::MBus)
         return BACnet_Ser_Bauds_Type_1;
     return BACnet_Ser_Bauds_Other;
 }
@@ -533,5 +535,6 @@ QString ParGen_Version_Text(int type)
 
 bool Has_BACnet_Type_Group(int type)
 {
-    return (type >= 0 && type <= 21 && type != 5 && type != 10) || type == 2016;
+    // Every model but the DeviceNet master and the template editions.
+    return Find_Edition(type) != nullptr && type != converter::DeviceNet_Master && !Is_Template_Edition(type);
 }

@@ -37,7 +37,7 @@
 #include "mbus/scan/scan_modbus_start_form.h"
 
 // Serial update dialog.
-#include "image/boot_ser_form.h"
+#include "image/update/boot_ser_form.h"
 
 // GSDML file name dialog.
 #include "export/profinet_file_name_form.h"

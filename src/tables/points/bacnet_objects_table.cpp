@@ -106,7 +106,7 @@ TObject_Edition Edition_Of(int type)
 {
     TObject_Edition e;
     e.Type = type;
-    if (type == converter::Modbus_RTU_Master || type == converter::Modbus_TCP_Master) {
+    if (Is_Modbus_Master_Edition(type)) {
         e.Master = true;
         e.File_Name = type == converter::Modbus_RTU_Master ? QStringLiteral("ModbusM_BACnet_SetAccess.xml")
                                                            : QStringLiteral("ModbusTCPM_BACnet_SetAccess.xml");

@@ -68,7 +68,7 @@ std::vector<TTable_Shape> Shapes()
 
 QString Version_Comment(int type)
 {
-    return type == converter::KNX || type == converter::KNX_OEM ? QStringLiteral("SW_VERSION = 1.012") : QString();
+    return Is_KNX_Edition(type) ? QStringLiteral("SW_VERSION = 1.012") : QString();
 }
 
 QString Shown_Priority(const QString &text)

@@ -2,7 +2,7 @@
 // the serial service, the two pages, the error without a port and the
 // command line of the serial updater it starts.
 
-#include "image/boot_ser_form.h"
+#include "image/update/boot_ser_form.h"
 
 #include "update_fixture.h"
 

@@ -1,12 +1,12 @@
 // The Ethernet update dialog driven through its controls: address boxes, ping
 // test, pages, the job file it writes and the updater it starts.
 
-#include "image/boot_tcp_form.h"
+#include "image/update/boot_tcp_form.h"
 
 #include "update_fixture.h"
 
 #include "controls/button/pbbutton.h"
-#include "image/bin_configuration.h"
+#include "image/build/bin_configuration.h"
 #include "platform/ui/ui_test_util.h"
 #include "support/golden.h"
 

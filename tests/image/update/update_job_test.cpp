@@ -1,7 +1,7 @@
 // The update job of every job-driven converter type and the command lines of
 // the model-specific updaters.
 
-#include "image/update_job.h"
+#include "image/update/update_job.h"
 
 #include "update_fixture.h"
 

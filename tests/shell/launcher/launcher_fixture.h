@@ -3,7 +3,7 @@
 // The program's windows of one converter type with a project "Plant" open
 // (or none), every outside effect faked as in the shell tests.
 
-#include "image/boot_tcp_form.h"
+#include "image/update/boot_tcp_form.h"
 #include "shell/shell_fixture.h"
 #include "shell/stubs/service_dialogs.h"
 

@@ -4,7 +4,7 @@
 
 #include "frames_fixture.h"
 
-#include "image/image_build.h"
+#include "image/build/image_build.h"
 #include "platform/ui/stdctrls.h"
 #include "tables/frames/can_byte_map_forms.h"
 #include "tables/frames/can_frame_forms.h"

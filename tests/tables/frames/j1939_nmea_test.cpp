@@ -5,7 +5,7 @@
 #include "pgn_fixture.h"
 
 #include "app/converter_types.h"
-#include "image/bin_configuration.h"
+#include "image/build/bin_configuration.h"
 #include "image/image_test_util.h"
 #include "support/golden.h"
 #include "tables/frames/j1939_forms.h"

@@ -4,7 +4,7 @@
 #include "pgn_fixture.h"
 
 #include "app/converter_types.h"
-#include "image/bin_configuration.h"
+#include "image/build/bin_configuration.h"
 #include "image/image_test_util.h"
 #include "platform/ui/comctrls.h"
 #include "support/golden.h"

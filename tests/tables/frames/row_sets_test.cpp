@@ -8,7 +8,7 @@
 
 #include "app/project/pargen_values.h"
 #include "export/eds_file.h"
-#include "image/bin_configuration.h"
+#include "image/build/bin_configuration.h"
 #include "platform/ui/stdctrls.h"
 #include "tables/frames/can_byte_map_forms.h"
 #include "tables/frames/can_frame_forms.h"

@@ -6,7 +6,7 @@
 
 #include "app/converter_types.h"
 #include "app/project/pargen_values.h"
-#include "image/bin_configuration.h"
+#include "image/build/bin_configuration.h"
 #include "tables/points/dmx_defval_form.h"
 #include "tables/points/knx_access_form.h"
 #include "tables/points/snmp_manager_form.h"

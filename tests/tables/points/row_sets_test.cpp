@@ -11,7 +11,7 @@
 #include "export/ede_file.h"
 #include "export/mib_file.h"
 #include "export/objects_map_file.h"
-#include "image/bin_configuration.h"
+#include "image/build/bin_configuration.h"
 #include "tables/points/bacnet_object_forms.h"
 #include "tables/points/bdt_form.h"
 #include "tables/points/dmx_defval_form.h"

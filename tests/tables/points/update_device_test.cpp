@@ -5,7 +5,7 @@
 #include "points_fixture.h"
 
 #include "app/project/pargen_values.h"
-#include "image/bin_configuration.h"
+#include "image/build/bin_configuration.h"
 #include "tables/points/bacnet_object_forms.h"
 #include "tables/points/modbus_request_forms.h"
 
