@@ -91,6 +91,13 @@ TWinControl *MakeEditBtn(TGridCellEditors &e) { return e.EditBtn(); }
 TWinControl *MakeUnit(TGridCellEditors &e) { return e.UnitEditBtn(); }
 TWinControl *MakeDate(TGridCellEditors &e) { return e.DatePicker(); }
 TWinControl *MakeDateTime(TGridCellEditors &e) { return e.DateAndTimePicker(); }
+TWinControl *MakeTrackbar(TGridCellEditors &e) { return e.TrackbarDropDown(); }
+TWinControl *MakeMemo(TGridCellEditors &e) { return e.MemoDropDown(); }
+TWinControl *MakeCalculator(TGridCellEditors &e) { return e.CalculatorDropDown(); }
+TWinControl *MakeTimePicker(TGridCellEditors &e) { return e.TimePickerDropDown(); }
+
+QString DropDownText(const TWinControl *c) { return As<TLoomCustomDropDown>(c)->Text(); }
+void LoadDropDownText(TWinControl *c, const QString &t) { As<TLoomCustomDropDown>(c)->SetText(t); }
 
 QString SpinText(const TWinControl *c) { return As<TLsgSpinEdit>(c)->Text(); }
 QString EditText(const TWinControl *c) { return As<TLsgEditBtn>(c)->Text(); }
@@ -206,6 +213,19 @@ const TKindRow Kind_Rows[] = {
          return p->Checked() ? DateTimeText(p->DateTime()) : QString();
      },
      nullptr},
+    {edTrackbarDropDown, MakeTrackbar,
+     [](TWinControl *c, const QString &t) { As<TLoomTrackBarDropDown>(c)->SetPosition(LeadingInt(t)); }, DropDownText,
+     nullptr},
+    {edMemoDropDown, MakeMemo,
+     [](TWinControl *c, const QString &t) {
+         auto *m = As<TLoomMemoDropDown>(c);
+         m->SetText(t);
+         m->SetSelStart(0);
+         m->SetSelLength(0);
+     },
+     DropDownText, nullptr},
+    {edCalculatorDropDown, MakeCalculator, LoadDropDownText, DropDownText, nullptr},
+    {edTimePickerDropDown, MakeTimePicker, LoadDropDownText, DropDownText, nullptr},
 };
 
 const TKindRow *RowOf(TEditorType Kind)
@@ -275,11 +295,39 @@ void TGridCellEditor<TBase>::Dispatch(TMessage &Message)
     TBase::Dispatch(Message);
 }
 
+template <class TBase>
+void TGridDropDownEditor<TBase>::KeyDown(WORD &Key, TShiftState Shift)
+{
+    if (this->DroppedDown()) {
+        TBase::KeyDown(Key, Shift);
+        return;
+    }
+    TGridCellEditor<TBase>::KeyDown(Key, Shift);
+}
+
+template <class TBase>
+void TGridDropDownEditor<TBase>::DoExit()
+{
+    if (this->DroppedDown()) {
+        TBase::DoExit();
+        return;
+    }
+    TGridCellEditor<TBase>::DoExit();
+}
+
 template class TGridCellEditor<TLsgSpinEdit>;
 template class TGridCellEditor<TLsgEditBtn>;
 template class TGridCellEditor<TLsgUnitEditBtn>;
 template class TGridCellEditor<TLsgDateTimePicker>;
 template class TGridCellEditor<TLoomDateTimePicker>;
+template class TGridCellEditor<TLoomTrackBarDropDown>;
+template class TGridCellEditor<TLoomMemoDropDown>;
+template class TGridCellEditor<TLoomCalculatorDropdown>;
+template class TGridCellEditor<TLoomTimePickerDropDown>;
+template class TGridDropDownEditor<TLoomTrackBarDropDown>;
+template class TGridDropDownEditor<TLoomMemoDropDown>;
+template class TGridDropDownEditor<TLoomCalculatorDropdown>;
+template class TGridDropDownEditor<TLoomTimePickerDropDown>;
 
 TGridEditBtn::TGridEditBtn(TLoomStringGrid *AGrid) : TGridCellEditor(AGrid)
 {
@@ -381,6 +429,10 @@ TGridEditBtn *TGridCellEditors::EditBtn() { return MakeHidden(FEditBtn, FGrid); 
 TGridUnitEditBtn *TGridCellEditors::UnitEditBtn() { return MakeHidden(FUnitEditBtn, FGrid); }
 TGridDatePicker *TGridCellEditors::DatePicker() { return MakeHidden(FDatePicker, FGrid); }
 TGridDateTimePicker *TGridCellEditors::DateAndTimePicker() { return MakeHidden(FDateTimePicker, FGrid); }
+TGridTrackbarDropDown *TGridCellEditors::TrackbarDropDown() { return MakeHidden(FTrackbar, FGrid); }
+TGridMemoDropDown *TGridCellEditors::MemoDropDown() { return MakeHidden(FMemo, FGrid); }
+TGridCalculatorDropDown *TGridCellEditors::CalculatorDropDown() { return MakeHidden(FCalculator, FGrid); }
+TGridTimepickerDropDown *TGridCellEditors::TimePickerDropDown() { return MakeHidden(FTimePicker, FGrid); }
 
 TWinControl *TGridCellEditors::Control(TEditorType Kind) const
 {
@@ -400,6 +452,10 @@ TWinControl *TGridCellEditors::Control(TEditorType Kind) const
     case edDateEditUpDown:
     case edTimeEdit: return FDatePicker;
     case edDateTimeEdit: return FDateTimePicker;
+    case edTrackbarDropDown: return FTrackbar;
+    case edMemoDropDown: return FMemo;
+    case edCalculatorDropDown: return FCalculator;
+    case edTimePickerDropDown: return FTimePicker;
     default: return nullptr;
     }
 }
@@ -459,4 +515,8 @@ void TGridCellEditors::Teardown()
     Drop(FUnitEditBtn);
     Drop(FDatePicker);
     Drop(FDateTimePicker);
+    Drop(FTrackbar);
+    Drop(FMemo);
+    Drop(FCalculator);
+    Drop(FTimePicker);
 }

@@ -10,7 +10,11 @@
 // the keys that leave the cell validate and store; Escape closes without
 // storing so the cell keeps its text; losing the focus stores and closes.
 
+#include "controls/editors/calculator.h"
 #include "controls/editors/date_time_picker.h"
+#include "controls/editors/memo_dropdown.h"
+#include "controls/editors/time_picker.h"
+#include "controls/editors/track_bar_dropdown.h"
 #include "controls/editors/edit_button.h"
 #include "controls/editors/flat_date_picker.h"
 #include "controls/editors/spin_edit.h"
@@ -82,6 +86,25 @@ protected:
     bool LeavesCell(WORD) const override { return false; }
 };
 
+// The drop-down kinds: while the list is open its own keys close it; closed,
+// the shared protocol ends the edit. The edit keeps its cell while the focus
+// is in its drop-down.
+template <class TBase>
+class TGridDropDownEditor : public TGridCellEditor<TBase>
+{
+public:
+    using TGridCellEditor<TBase>::TGridCellEditor;
+
+protected:
+    void KeyDown(WORD &Key, TShiftState Shift) override;
+    void DoExit() override;
+};
+
+using TGridTrackbarDropDown = TGridDropDownEditor<TLoomTrackBarDropDown>;
+using TGridMemoDropDown = TGridDropDownEditor<TLoomMemoDropDown>;
+using TGridCalculatorDropDown = TGridDropDownEditor<TLoomCalculatorDropdown>;
+using TGridTimepickerDropDown = TGridDropDownEditor<TLoomTimePickerDropDown>;
+
 // The wrappers a grid owns, each made on first use and kept hidden between
 // edits; the grid hands the open/close steps of the kinds of the table here.
 class TGridCellEditors
@@ -124,6 +147,10 @@ public:
     TGridUnitEditBtn *UnitEditBtn();
     TGridDatePicker *DatePicker();
     TGridDateTimePicker *DateAndTimePicker();
+    TGridTrackbarDropDown *TrackbarDropDown();
+    TGridMemoDropDown *MemoDropDown();
+    TGridCalculatorDropDown *CalculatorDropDown();
+    TGridTimepickerDropDown *TimePickerDropDown();
 
 private:
     TLoomStringGrid &FGrid;
@@ -132,4 +159,8 @@ private:
     TGridUnitEditBtn *FUnitEditBtn = nullptr;
     TGridDatePicker *FDatePicker = nullptr;
     TGridDateTimePicker *FDateTimePicker = nullptr;
+    TGridTrackbarDropDown *FTrackbar = nullptr;
+    TGridMemoDropDown *FMemo = nullptr;
+    TGridCalculatorDropDown *FCalculator = nullptr;
+    TGridTimepickerDropDown *FTimePicker = nullptr;
 };

@@ -118,6 +118,11 @@ std::vector<TKindCase> KindCases()
         // A value the picker cannot show opens on the current date.
         {edDateEdit, S("abc"), today, {}, today},
         {edDateTimeEdit, S("abc"), now, {}, now},
+        {edTrackbarDropDown, S("3x"), S("3"), {}, S("3")},
+        {edMemoDropDown, S("line"), S("line"), S("two"), S("two")},
+        // The calculator shows and gives back its value with its precision.
+        {edCalculatorDropDown, S("12"), S("12.00"), {}, S("12.00")},
+        {edTimePickerDropDown, S("10:15"), S("10:15"), {}, S("10:15")},
         {edDateTimeEdit, DateTimeText(2024, 2, 3, 8, 5), DateTimeText(2024, 2, 3, 8, 5), {}, DateTimeText(2024, 2, 3, 8, 5)},
     };
 }
@@ -144,7 +149,7 @@ TEST_F(CellEditors, EveryKindOpensTakesTypedTextAndStoresItsValueOnEnter)
             }
             ASSERT_TRUE(Shown());
             if (how == TOpen::Typed) {
-                EXPECT_EQ(Grid->CellEditors().Value(k.Kind), k.Typed.left(1))
+                EXPECT_EQ(Grid->CellEditors().Value(k.Kind).toStdString(), k.Typed.left(1).toStdString())
                     << "the opening character replaces the text";
             } else {
                 EXPECT_EQ(Grid->CellEditors().Value(k.Kind).toStdString(), k.Shows.toStdString());
