@@ -254,6 +254,30 @@ TEST_F(CellEditors, LeavingTheEditorForTheGridStoresItsValue)
     EXPECT_TRUE(Grid->Focused()) << "the focus lands on the grid";
 }
 
+TEST_F(CellEditors, SortingWithAnEditorOpenStoresIntoTheEditedRowFirst)
+{
+    for (TEditorType kind : {edEditBtn, edSpinEdit, edMemoDropDown}) {
+        SCOPED_TRACE(int(kind));
+        Kind = kind;
+        const QStringList before{QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2")};
+        for (int r = 1; r <= 3; ++r)
+            Grid->SetCells(1, r, before[r - 1]);
+        Grid->SetRowCount(4);
+        ClickCell(*Grid, 2, 1);
+        ClickCell(*Grid, 1, 1);
+        Key(Qt::Key_F2);
+        Retype(QStringLiteral("9"));
+        Grid->SortByColumn(1);
+        QApplication::processEvents();
+        EXPECT_FALSE(Shown());
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QStringList after;
+        for (int r = 1; r <= 3; ++r)
+            after << Grid->Cells(1, r);
+        EXPECT_EQ(after, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("9")}));
+    }
+}
+
 // An editor open while its row is deleted, its column hidden, the rows
 // sorted or the grid destroyed: ASan sees no dangling pointer and no other
 // cell receives the value.
@@ -287,7 +311,8 @@ TEST_F(CellEditors, AnOpenEditorOutlivesWhatHappensToItsCell)
         ASSERT_TRUE(Shown());
         Grid->SortByColumn(1);
         QApplication::processEvents();
-        Key(Qt::Key_Escape);
+        EXPECT_FALSE(Shown()) << "sorting ends the edit";
+        EXPECT_TRUE(Grid->Focused()) << "the focus goes back to the grid";
     }
     ClickCell(*Grid, 1, 2);
     Key(Qt::Key_F2);
