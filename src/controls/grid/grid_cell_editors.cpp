@@ -95,6 +95,7 @@ TWinControl *MakeTrackbar(TGridCellEditors &e) { return e.TrackbarDropDown(); }
 TWinControl *MakeMemo(TGridCellEditors &e) { return e.MemoDropDown(); }
 TWinControl *MakeCalculator(TGridCellEditors &e) { return e.CalculatorDropDown(); }
 TWinControl *MakeTimePicker(TGridCellEditors &e) { return e.TimePickerDropDown(); }
+TWinControl *MakeGridDropDown(TGridCellEditors &e) { return e.GridDropDown(); }
 
 QString DropDownText(const TWinControl *c) { return As<TLoomCustomDropDown>(c)->Text(); }
 void LoadDropDownText(TWinControl *c, const QString &t) { As<TLoomCustomDropDown>(c)->SetText(t); }
@@ -226,6 +227,15 @@ const TKindRow Kind_Rows[] = {
      DropDownText, nullptr},
     {edCalculatorDropDown, MakeCalculator, LoadDropDownText, DropDownText, nullptr},
     {edTimePickerDropDown, MakeTimePicker, LoadDropDownText, DropDownText, nullptr},
+    // The grid drop-down selects the row matching the cell, row 0 for an
+    // empty cell.
+    {edGridDropDown, MakeGridDropDown,
+     [](TWinControl *c, const QString &t) {
+         auto *g = As<TLoomMultiColumnDropDown>(c);
+         g->SetItemIndex(t.isEmpty() ? 0 : g->GetItemIndex(t));
+         g->SetText(t);
+     },
+     DropDownText, nullptr},
 };
 
 const TKindRow *RowOf(TEditorType Kind)
@@ -328,6 +338,8 @@ template class TGridDropDownEditor<TLoomTrackBarDropDown>;
 template class TGridDropDownEditor<TLoomMemoDropDown>;
 template class TGridDropDownEditor<TLoomCalculatorDropdown>;
 template class TGridDropDownEditor<TLoomTimePickerDropDown>;
+template class TGridCellEditor<TLoomMultiColumnDropDown>;
+template class TGridDropDownEditor<TLoomMultiColumnDropDown>;
 
 TGridEditBtn::TGridEditBtn(TLoomStringGrid *AGrid) : TGridCellEditor(AGrid)
 {
@@ -433,6 +445,7 @@ TGridTrackbarDropDown *TGridCellEditors::TrackbarDropDown() { return MakeHidden(
 TGridMemoDropDown *TGridCellEditors::MemoDropDown() { return MakeHidden(FMemo, FGrid); }
 TGridCalculatorDropDown *TGridCellEditors::CalculatorDropDown() { return MakeHidden(FCalculator, FGrid); }
 TGridTimepickerDropDown *TGridCellEditors::TimePickerDropDown() { return MakeHidden(FTimePicker, FGrid); }
+TGridGridDropDown *TGridCellEditors::GridDropDown() { return MakeHidden(FGridDropDown, FGrid); }
 
 TWinControl *TGridCellEditors::Control(TEditorType Kind) const
 {
@@ -456,6 +469,7 @@ TWinControl *TGridCellEditors::Control(TEditorType Kind) const
     case edMemoDropDown: return FMemo;
     case edCalculatorDropDown: return FCalculator;
     case edTimePickerDropDown: return FTimePicker;
+    case edGridDropDown: return FGridDropDown;
     default: return nullptr;
     }
 }
@@ -519,4 +533,5 @@ void TGridCellEditors::Teardown()
     Drop(FMemo);
     Drop(FCalculator);
     Drop(FTimePicker);
+    Drop(FGridDropDown);
 }

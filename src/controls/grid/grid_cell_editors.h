@@ -13,6 +13,7 @@
 #include "controls/editors/calculator.h"
 #include "controls/editors/date_time_picker.h"
 #include "controls/editors/memo_dropdown.h"
+#include "controls/editors/multi_column_dropdown.h"
 #include "controls/editors/time_picker.h"
 #include "controls/editors/track_bar_dropdown.h"
 #include "controls/editors/edit_button.h"
@@ -104,6 +105,7 @@ using TGridTrackbarDropDown = TGridDropDownEditor<TLoomTrackBarDropDown>;
 using TGridMemoDropDown = TGridDropDownEditor<TLoomMemoDropDown>;
 using TGridCalculatorDropDown = TGridDropDownEditor<TLoomCalculatorDropdown>;
 using TGridTimepickerDropDown = TGridDropDownEditor<TLoomTimePickerDropDown>;
+using TGridGridDropDown = TGridDropDownEditor<TLoomMultiColumnDropDown>;
 
 // The wrappers a grid owns, each made on first use and kept hidden between
 // edits; the grid hands the open/close steps of the kinds of the table here.
@@ -151,6 +153,7 @@ public:
     TGridMemoDropDown *MemoDropDown();
     TGridCalculatorDropDown *CalculatorDropDown();
     TGridTimepickerDropDown *TimePickerDropDown();
+    TGridGridDropDown *GridDropDown();
 
 private:
     TLoomStringGrid &FGrid;
@@ -163,4 +166,5 @@ private:
     TGridMemoDropDown *FMemo = nullptr;
     TGridCalculatorDropDown *FCalculator = nullptr;
     TGridTimepickerDropDown *FTimePicker = nullptr;
+    TGridGridDropDown *FGridDropDown = nullptr;
 };
