@@ -240,6 +240,33 @@ TEST_F(CellEditors, AUnitCellSplitsItsUnitAndStoresTextAndUnit)
     EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("40mm"));
 }
 
+TEST_F(CellEditors, TheEditButtonAsksTheGridAndCanEndTheEdit)
+{
+    Kind = edEditBtn;
+    Grid->OnEllipsClick = [this](TObject *, int c, int r, QString &v) {
+        Log.push_back(QStringLiteral("ellips %1,%2,%3").arg(c).arg(r).arg(v));
+        v = QStringLiteral("picked");
+    };
+    Grid->SetCells(1, 1, QStringLiteral("old"));
+    ClickCell(*Grid, 1, 1);
+    Key(Qt::Key_F2);
+    Key(Qt::Key_F4);
+    EXPECT_TRUE(Shown()) << "the edit goes on after the button";
+    EXPECT_EQ(Grid->CellEditors().Value(Kind), QStringLiteral("picked"));
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("picked"));
+
+    Log.clear();
+    Grid->CellEditors().EditBtn()->StopEditAfterClick = true;
+    Grid->SetCells(1, 1, QStringLiteral("old"));
+    Key(Qt::Key_F2);
+    Key(Qt::Key_F4);
+    EXPECT_FALSE(Shown()) << "StopEditAfterClick ends the edit with the button";
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("picked"));
+    EXPECT_EQ(Log, (std::vector<QString>{QStringLiteral("ellips 1,1,old"), QStringLiteral("validate 1,1,picked"),
+                                         QStringLiteral("done 1,1")}));
+}
+
 TEST_F(CellEditors, LeavingTheEditorForTheGridStoresItsValue)
 {
     Kind = edEditBtn;
