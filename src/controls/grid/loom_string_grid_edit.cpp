@@ -321,8 +321,10 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
         break;
     }
     default: {
-        QueryEditorProp(rc, ARow, EditLink());
-        EditMode = true;
+        if (TGridCellEditors::Serves(EditControl)) {
+            QueryEditorProp(rc, ARow, EditLink());
+            EditMode = true;
+        }
         EditCtrl = CellEditors().Show(EditControl, ACol, ARow, TRect(cell.Left, cell.Top, cell.Left + w, cell.Top + h),
                                       start);
         if (!EditCtrl) {
