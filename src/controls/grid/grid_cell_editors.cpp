@@ -93,7 +93,8 @@ TWinControl *MakeDate(TGridCellEditors &e) { return e.DatePicker(); }
 TWinControl *MakeDateTime(TGridCellEditors &e) { return e.DateAndTimePicker(); }
 TWinControl *MakeTrackbar(TGridCellEditors &e) { return e.TrackbarDropDown(); }
 TWinControl *MakeMemo(TGridCellEditors &e) { return e.MemoDropDown(); }
-TWinControl *MakeCalculator(TGridCellEditors &e) { return e.CalculatorDropDown(); }
+TWinControl *MakeCalculator(TGridCellEditors &e) { return AsControl(e.CalculatorDropDown()); }
+TWinControl *MakeDetail(TGridCellEditors &e) { return e.DetailPickerDropDown(); }
 TWinControl *MakeTimePicker(TGridCellEditors &e) { return e.TimePickerDropDown(); }
 TWinControl *MakeGridDropDown(TGridCellEditors &e) { return e.GridDropDown(); }
 
@@ -227,6 +228,18 @@ const TKindRow Kind_Rows[] = {
      DropDownText, nullptr},
     {edCalculatorDropDown, MakeCalculator, LoadDropDownText, DropDownText, nullptr},
     {edTimePickerDropDown, MakeTimePicker, LoadDropDownText, DropDownText, nullptr},
+    // The detail list selects the item captioned as the cell.
+    {edDetailDropDown, MakeDetail,
+     [](TWinControl *c, const QString &t) {
+         auto *d = As<TLoomDetailDropDown>(c);
+         int found = -1;
+         for (int i = 0; i < d->Items()->Count() && found < 0; ++i)
+             if (d->Items()->Items(i)->Caption() == t)
+                 found = i;
+         d->SetItemIndex(found);
+         d->SetText(t);
+     },
+     DropDownText, nullptr},
     // The grid drop-down selects the row matching the cell, row 0 for an
     // empty cell.
     {edGridDropDown, MakeGridDropDown,
@@ -272,75 +285,6 @@ void Drop(T *&slot)
 
 // ---- the wrappers ----------------------------------------------------------------------------------
 
-template <class TBase>
-TGridCellEditor<TBase>::TGridCellEditor(TLoomStringGrid *AGrid) : TBase(AGrid), FGrid(AGrid)
-{
-}
-
-template <class TBase>
-void TGridCellEditor<TBase>::KeyDown(WORD &Key, TShiftState Shift)
-{
-    if (FGrid && TGridCellEditors::EditorKey(*FGrid, Key, Shift, LeavesCell(Key)))
-        return;
-    TBase::KeyDown(Key, Shift);
-}
-
-template <class TBase>
-void TGridCellEditor<TBase>::DoExit()
-{
-    if (FGrid)
-        TGridCellEditors::EditorExit(*FGrid);
-    TBase::DoExit();
-}
-
-template <class TBase>
-void TGridCellEditor<TBase>::Dispatch(TMessage &Message)
-{
-    if (Message.Msg == WM_GETDLGCODE && FGrid) {
-        Message.Result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_WANTALLKEYS;
-        if (TGridCellEditors::WantsTab(*FGrid))
-            Message.Result |= DLGC_WANTTAB;
-        return;
-    }
-    TBase::Dispatch(Message);
-}
-
-template <class TBase>
-void TGridDropDownEditor<TBase>::KeyDown(WORD &Key, TShiftState Shift)
-{
-    if (this->DroppedDown()) {
-        TBase::KeyDown(Key, Shift);
-        return;
-    }
-    TGridCellEditor<TBase>::KeyDown(Key, Shift);
-}
-
-template <class TBase>
-void TGridDropDownEditor<TBase>::DoExit()
-{
-    if (this->DroppedDown()) {
-        TBase::DoExit();
-        return;
-    }
-    TGridCellEditor<TBase>::DoExit();
-}
-
-template class TGridCellEditor<TLsgSpinEdit>;
-template class TGridCellEditor<TLsgEditBtn>;
-template class TGridCellEditor<TLsgUnitEditBtn>;
-template class TGridCellEditor<TLsgDateTimePicker>;
-template class TGridCellEditor<TLoomDateTimePicker>;
-template class TGridCellEditor<TLoomTrackBarDropDown>;
-template class TGridCellEditor<TLoomMemoDropDown>;
-template class TGridCellEditor<TLoomCalculatorDropdown>;
-template class TGridCellEditor<TLoomTimePickerDropDown>;
-template class TGridDropDownEditor<TLoomTrackBarDropDown>;
-template class TGridDropDownEditor<TLoomMemoDropDown>;
-template class TGridDropDownEditor<TLoomCalculatorDropdown>;
-template class TGridDropDownEditor<TLoomTimePickerDropDown>;
-template class TGridCellEditor<TLoomMultiColumnDropDown>;
-template class TGridDropDownEditor<TLoomMultiColumnDropDown>;
-
 TGridEditBtn::TGridEditBtn(TLoomStringGrid *AGrid) : TGridCellEditor(AGrid)
 {
     OnClickBtn = [this](TObject *) {
@@ -363,9 +307,9 @@ TGridUnitEditBtn::TGridUnitEditBtn(TLoomStringGrid *AGrid) : TGridCellEditor(AGr
 
 // ---- the protocol ----------------------------------------------------------------------------------
 
-bool TGridCellEditors::WantsTab(const TLoomStringGrid &Grid) { return Grid.WantsEditorTab(); }
+bool TGridEditorProtocol::WantsTab(const TLoomStringGrid &Grid) { return Grid.WantsEditorTab(); }
 
-bool TGridCellEditors::EditorKey(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift, bool LeavesCell)
+bool TGridEditorProtocol::EditorKey(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift, bool LeavesCell)
 {
     if (Grid.Destroying())
         return false;
@@ -409,7 +353,7 @@ bool TGridCellEditors::EditorKey(TLoomStringGrid &Grid, WORD &Key, TShiftState S
     return true;
 }
 
-void TGridCellEditors::EditorExit(TLoomStringGrid &Grid)
+void TGridEditorProtocol::EditorExit(TLoomStringGrid &Grid)
 {
     if (Grid.Destroying() || Grid.FBlockKill || !Grid.EditMode || !Grid.FSpecialEditor)
         return;
@@ -443,7 +387,13 @@ TGridDatePicker *TGridCellEditors::DatePicker() { return MakeHidden(FDatePicker,
 TGridDateTimePicker *TGridCellEditors::DateAndTimePicker() { return MakeHidden(FDateTimePicker, FGrid); }
 TGridTrackbarDropDown *TGridCellEditors::TrackbarDropDown() { return MakeHidden(FTrackbar, FGrid); }
 TGridMemoDropDown *TGridCellEditors::MemoDropDown() { return MakeHidden(FMemo, FGrid); }
-TGridCalculatorDropDown *TGridCellEditors::CalculatorDropDown() { return MakeHidden(FCalculator, FGrid); }
+TGridCalculatorDropDown *TGridCellEditors::CalculatorDropDown()
+{
+    if (!FCalculator)
+        FCalculator = MakeGridCalculator(FGrid);
+    return FCalculator;
+}
+TGridDetailPickerDropDown *TGridCellEditors::DetailPickerDropDown() { return MakeHidden(FDetail, FGrid); }
 TGridTimepickerDropDown *TGridCellEditors::TimePickerDropDown() { return MakeHidden(FTimePicker, FGrid); }
 TGridGridDropDown *TGridCellEditors::GridDropDown() { return MakeHidden(FGridDropDown, FGrid); }
 
@@ -467,7 +417,8 @@ TWinControl *TGridCellEditors::Control(TEditorType Kind) const
     case edDateTimeEdit: return FDateTimePicker;
     case edTrackbarDropDown: return FTrackbar;
     case edMemoDropDown: return FMemo;
-    case edCalculatorDropDown: return FCalculator;
+    case edCalculatorDropDown: return AsControl(FCalculator);
+    case edDetailDropDown: return FDetail;
     case edTimePickerDropDown: return FTimePicker;
     case edGridDropDown: return FGridDropDown;
     default: return nullptr;
@@ -531,7 +482,8 @@ void TGridCellEditors::Teardown()
     Drop(FDateTimePicker);
     Drop(FTrackbar);
     Drop(FMemo);
-    Drop(FCalculator);
+    DropGridCalculator(FCalculator);
+    Drop(FDetail);
     Drop(FTimePicker);
     Drop(FGridDropDown);
 }

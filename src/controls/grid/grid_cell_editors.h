@@ -4,47 +4,19 @@
 // spin, edit with button, unit edit with button, the date and time pickers
 // and the date-and-time picker. Each kind is one row of a table (which
 // control serves it, how the cell text loads it, how its value goes back into
-// the cell), so that a new kind is one row.
-//
-// Every wrapper follows one protocol: Enter, Tab (when the grid wants it) and
-// the keys that leave the cell validate and store; Escape closes without
-// storing so the cell keeps its text; losing the focus stores and closes.
+// the cell), so that a new kind is one row. The drop-down kinds (track bar,
+// memo, calculator, time picker, detail list, multi-column grid) join them.
 
-#include "controls/editors/calculator.h"
 #include "controls/editors/date_time_picker.h"
-#include "controls/editors/memo_dropdown.h"
-#include "controls/editors/multi_column_dropdown.h"
-#include "controls/editors/time_picker.h"
-#include "controls/editors/track_bar_dropdown.h"
+#include "controls/editors/detail_dropdown.h"
 #include "controls/editors/edit_button.h"
 #include "controls/editors/flat_date_picker.h"
+#include "controls/editors/memo_dropdown.h"
+#include "controls/editors/multi_column_dropdown.h"
 #include "controls/editors/spin_edit.h"
-#include "controls/grid/grid_defs.h"
-
-#include <array>
-
-class TLoomStringGrid;
-
-// The shared part of every wrapper: the grid it serves (cleared before the
-// grid goes) and the key and focus protocol.
-template <class TBase>
-class TGridCellEditor : public TBase
-{
-public:
-    explicit TGridCellEditor(TLoomStringGrid *AGrid);
-    void Detach() { FGrid = nullptr; }
-    TLoomStringGrid *Grid() const { return FGrid; }
-
-protected:
-    void KeyDown(WORD &Key, TShiftState Shift) override;
-    void DoExit() override;
-    // Claims Enter, Escape and the arrows from the form's dialog keys, and
-    // Tab when the grid wants it, so that they reach the editor.
-    void Dispatch(TMessage &Message) override;
-    // The keys that end the edit besides Enter, Escape and Tab.
-    virtual bool LeavesCell(WORD Key) const { return Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN; }
-    TLoomStringGrid *FGrid;
-};
+#include "controls/editors/time_picker.h"
+#include "controls/editors/track_bar_dropdown.h"
+#include "controls/grid/grid_cell_editor_base.h"
 
 class TGridSpin : public TGridCellEditor<TLsgSpinEdit>
 {
@@ -87,26 +59,18 @@ protected:
     bool LeavesCell(WORD) const override { return false; }
 };
 
-// The drop-down kinds: while the list is open its own keys close it; closed,
-// the shared protocol ends the edit. The edit keeps its cell while the focus
-// is in its drop-down.
-template <class TBase>
-class TGridDropDownEditor : public TGridCellEditor<TBase>
-{
-public:
-    using TGridCellEditor<TBase>::TGridCellEditor;
-
-protected:
-    void KeyDown(WORD &Key, TShiftState Shift) override;
-    void DoExit() override;
-};
-
 using TGridTrackbarDropDown = TGridDropDownEditor<TLoomTrackBarDropDown>;
 using TGridMemoDropDown = TGridDropDownEditor<TLoomMemoDropDown>;
-using TGridCalculatorDropDown = TGridDropDownEditor<TLoomCalculatorDropdown>;
 using TGridTimepickerDropDown = TGridDropDownEditor<TLoomTimePickerDropDown>;
 using TGridGridDropDown = TGridDropDownEditor<TLoomMultiColumnDropDown>;
 
+using TGridDetailPickerDropDown = TGridDropDownEditor<TLoomDetailDropDown>;
+// The calculator lives in a unit of its own: its key pad's headers and the
+// item selector's cannot meet in one unit.
+class TGridCalculatorDropDown;
+TGridCalculatorDropDown *MakeGridCalculator(TLoomStringGrid &Grid);
+void DropGridCalculator(TGridCalculatorDropDown *&Editor);
+TWinControl *AsControl(TGridCalculatorDropDown *Editor);
 // The wrappers a grid owns, each made on first use and kept hidden between
 // edits; the grid hands the open/close steps of the kinds of the table here.
 class TGridCellEditors
@@ -137,11 +101,6 @@ public:
     // Before the grid goes: every wrapper forgets the grid and is deleted.
     void Teardown();
 
-    // The protocol of every wrapper: a key that ends the edit (true: the key
-    // was used) and the loss of the focus.
-    static bool EditorKey(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift, bool LeavesCell);
-    static void EditorExit(TLoomStringGrid &Grid);
-    static bool WantsTab(const TLoomStringGrid &Grid);
 
     // The wrapper controls, made on first use.
     TGridSpin *SpinEdit();
@@ -152,6 +111,7 @@ public:
     TGridTrackbarDropDown *TrackbarDropDown();
     TGridMemoDropDown *MemoDropDown();
     TGridCalculatorDropDown *CalculatorDropDown();
+    TGridDetailPickerDropDown *DetailPickerDropDown();
     TGridTimepickerDropDown *TimePickerDropDown();
     TGridGridDropDown *GridDropDown();
 
@@ -165,6 +125,8 @@ private:
     TGridTrackbarDropDown *FTrackbar = nullptr;
     TGridMemoDropDown *FMemo = nullptr;
     TGridCalculatorDropDown *FCalculator = nullptr;
+    TGridDetailPickerDropDown *FDetail = nullptr;
     TGridTimepickerDropDown *FTimePicker = nullptr;
     TGridGridDropDown *FGridDropDown = nullptr;
 };
+

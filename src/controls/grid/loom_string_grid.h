@@ -1588,6 +1588,7 @@ private:
     // pickers): the wrappers are made on first use and kept for the grid's
     // life; the show, hide and key steps of their kinds live with them.
     friend class TGridCellEditors;
+    friend struct TGridEditorProtocol;
     friend class TGridEditBtn;
 
 public:

@@ -123,6 +123,7 @@ std::vector<TKindCase> KindCases()
         // The calculator shows and gives back its value with its precision.
         {edCalculatorDropDown, S("12"), S("12.00"), {}, S("12.00")},
         {edTimePickerDropDown, S("10:15"), S("10:15"), {}, S("10:15")},
+        {edDetailDropDown, S("pump"), S("pump"), S("fan"), S("fan")},
         {edGridDropDown, S("row"), S("row"), S("col"), S("col")},
         {edDateTimeEdit, DateTimeText(2024, 2, 3, 8, 5), DateTimeText(2024, 2, 3, 8, 5), {}, DateTimeText(2024, 2, 3, 8, 5)},
     };
