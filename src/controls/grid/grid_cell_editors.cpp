@@ -11,6 +11,7 @@
 #include "platform/rtl/formatsettings.h"
 
 #include <QDateTimeEdit>
+#include <QTime>
 
 namespace {
 
@@ -62,6 +63,20 @@ TDateTime DateOrNow(const QString &text)
     if (!text.trimmed().isEmpty() && (TryStrToDate(text, v) || gridtext::ParseLocaleDateTime(text, v)))
         return v;
     return Now();
+}
+
+// A cell text as a time of day (hours and minutes, seconds optional, the
+// locale's time separator); anything else gives the current time.
+TDateTime TimeOrNow(const QString &text)
+{
+    const QString sep(FormatSettings().TimeSeparator);
+    const QString t = text.trimmed();
+    for (const QString &f : {QStringLiteral("H%1m%1s"), QStringLiteral("H%1m")}) {
+        const QTime q = QTime::fromString(t, f.arg(sep));
+        if (q.isValid())
+            return (q.msecsSinceStartOfDay()) / 86400000.0;
+    }
+    return Time();
 }
 
 QString DateTimeText(TDateTime v)
@@ -204,8 +219,7 @@ const TKindRow Kind_Rows[] = {
      [](TWinControl *c, const QString &t) {
          auto *p = As<TLsgDateTimePicker>(c);
          p->SetKind(dtkTime);
-         TDateTime v = 0;
-         p->SetDate(!t.trimmed().isEmpty() && gridtext::ParseLocaleDateTime(t, v) ? v : Now());
+         p->SetDate(TimeOrNow(t));
      },
      PickerText, nullptr},
     {edDateTimeEdit, MakeDateTime,

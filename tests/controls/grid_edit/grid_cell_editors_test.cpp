@@ -117,6 +117,8 @@ std::vector<TKindCase> KindCases()
         {edDateEditUpDown, DateText(2023, 12, 31), DateText(2023, 12, 31), {}, DateText(2023, 12, 31)},
         // A value the picker cannot show opens on the current date.
         {edDateEdit, S("abc"), today, {}, today},
+        {edTimeEdit, S("10:15:30"), TimeToStr(EncodeTime(10, 15, 30, 0)), {}, TimeToStr(EncodeTime(10, 15, 30, 0))},
+        {edTimeEdit, S("late"), TimeToStr(EncodeTime(9, 26, 0, 0)), {}, TimeToStr(EncodeTime(9, 26, 0, 0))},
         {edDateTimeEdit, S("abc"), now, {}, now},
         {edTrackbarDropDown, S("3x"), S("3"), {}, S("3")},
         {edMemoDropDown, S("line"), S("line"), S("two"), S("two")},
