@@ -4,6 +4,8 @@
 
 #include "controls/grid/loom_string_grid.h"
 
+#include "controls/grid/grid_cell_editors.h"
+
 #include "controls/grid/cell_checker.h"
 #include "controls/grid/cell_graphic.h"
 #include "controls/grid/control_list.h"

@@ -52,6 +52,7 @@ class TList;
 class TGridCombo;
 class TGridSpin;
 class TGridCheckBox;
+class TGridCellEditors;
 class TGridEditBtn;
 class TGridUnitEditBtn;
 class TGridButton;
@@ -1735,6 +1736,21 @@ private:
     friend class TGridCombo;
     friend class TGridCheckBox;
     void BeginCellEditAt(int ACol, int ARow);
+
+    // ---- special cell editors (spin, edit with button, unit, date and time
+    // pickers): the wrappers are made on first use and kept for the grid's
+    // life; the show, hide and key steps of their kinds live with them.
+    friend class TGridCellEditors;
+    friend struct TGridEditorProtocol;
+    friend class TGridEditBtn;
+
+public:
+    TGridCellEditors &CellEditors();
+
+private:
+    std::unique_ptr<TGridCellEditors> FCellEditors;
+    // ---- end of the special cell editors
+
     void ShowEditControl(int ACol, int ARow);
     void HideEditControl(int ACol, int ARow);
     bool WMCharStartsEdit(QChar Key);

@@ -13,6 +13,7 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "controls/editors/grid_editors.h"
+#include "controls/grid/grid_cell_editors.h"
 #include "controls/grid/cell_checker.h"
 #include "controls/grid/cell_graphic.h"
 #include "controls/grid/loom_inplace_edit.h"
@@ -28,7 +29,10 @@ namespace {
 
 // The kinds the grid shows in a control of its own; every other kind that
 // opens an editor uses the text editor.
-bool IsSpecialKind(TEditorType k) { return k == edComboEdit || k == edComboList || k == edCheckBox; }
+bool IsSpecialKind(TEditorType k)
+{
+    return k == edComboEdit || k == edComboList || k == edCheckBox || TGridCellEditors::Serves(k);
+}
 
 [[maybe_unused]] bool IsCheckType(TCellType t)
 {
@@ -135,7 +139,16 @@ void TLoomStringGrid::EditTeardown()
         delete EditCheck;
         EditCheck = nullptr;
     }
+    if (FCellEditors)
+        FCellEditors->Teardown();
     EditCtrl = nullptr;
+}
+
+TGridCellEditors &TLoomStringGrid::CellEditors()
+{
+    if (!FCellEditors)
+        FCellEditors = std::make_unique<TGridCellEditors>(*this);
+    return *FCellEditors;
 }
 
 void TLoomStringGrid::LoadComboItems(int, int) {}
@@ -307,10 +320,19 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
             ck->SetFocus();
         break;
     }
-    default:
-        FSpecialEditor = false;
-        FEditActive = false;
+    default: {
+        if (TGridCellEditors::Serves(EditControl)) {
+            QueryEditorProp(rc, ARow, EditLink());
+            EditMode = true;
+        }
+        EditCtrl = CellEditors().Show(EditControl, ACol, ARow, TRect(cell.Left, cell.Top, cell.Left + w, cell.Top + h),
+                                      start);
+        if (!EditCtrl) {
+            FSpecialEditor = false;
+            FEditActive = false;
+        }
         break;
+    }
     }
 }
 
@@ -331,7 +353,14 @@ void TLoomStringGrid::HideEditControl(int ACol, int ARow)
             StoreEditorText(ACol, ARow, EditCombo->EditValue());
         break;
     case edCheckBox: ctrl = EditCheck; break;
-    default: break;
+    default:
+        if (FCellEditors && TGridCellEditors::Serves(EditControl)) {
+            ctrl = FCellEditors->Control(EditControl);
+            if (ctrl && EditMode && !FCancelSpecial && ACol >= 0 && ARow >= 0 && ACol < ColCount()
+                && ARow < RowCount())
+                FCellEditors->Store(EditControl, RealColIndex(ACol), ARow);
+        }
+        break;
     }
     if (ctrl) {
         EditMode = false;

@@ -271,6 +271,9 @@ void TLoomStringGrid::InitSortXRef()
 
 void TLoomStringGrid::SortFrame(bool Indexed, bool Groups)
 {
+    // An open editor stores into its own cell before the rows move, so that
+    // its value never lands in the row sorted into its place.
+    HideInplaceEdit();
     const int sortCol = FSortSettings->Column();
     const int first = FixedRows();
     const int last = RowCount() - FFixedFooters - 1;

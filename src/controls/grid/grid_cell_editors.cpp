@@ -1,0 +1,503 @@
+// The special cell editors tied to a grid: the table of kinds, the loading
+// of each control from the cell text, the value each gives back and the key
+// protocol they share.
+
+#include "controls/grid/grid_cell_editors.h"
+
+#include "controls/grid/grid_date_text.h"
+#include "controls/grid/loom_string_grid.h"
+
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatsettings.h"
+
+#include <QDateTimeEdit>
+#include <QTime>
+
+namespace {
+
+// The leading integer of a text ("12abc" is 12, "abc" is 0).
+int LeadingInt(const QString &text)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        ++i;
+    int n = i;
+    while (n < t.size() && t[n].isDigit())
+        ++n;
+    bool ok = false;
+    const int v = t.left(n).toInt(&ok);
+    return ok ? v : 0;
+}
+
+// The numeric part of a text: leading non-numeric characters and thousand
+// separators dropped, the decimal separator read as a point.
+double NumericPart(const QString &text)
+{
+    const TFormatSettings &fs = FormatSettings();
+    QString digits;
+    bool started = false;
+    for (QChar ch : text) {
+        if (ch.isDigit() || ((ch == u'-' || ch == u'+') && !started)) {
+            digits += ch;
+            started = true;
+        } else if (ch == fs.DecimalSeparator) {
+            digits += u'.';
+            started = true;
+        } else if (ch == fs.ThousandSeparator && started) {
+            continue;
+        } else if (started) {
+            break;
+        }
+    }
+    bool ok = false;
+    const double v = digits.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+// A cell text as date and time; a text that is no date gives the current
+// date and time, as the pickers open on then.
+TDateTime DateOrNow(const QString &text)
+{
+    TDateTime v = 0;
+    if (!text.trimmed().isEmpty() && (TryStrToDate(text, v) || gridtext::ParseLocaleDateTime(text, v)))
+        return v;
+    return Now();
+}
+
+// A cell text as a time of day (hours and minutes, seconds optional, the
+// locale's time separator); anything else gives the current time.
+TDateTime TimeOrNow(const QString &text)
+{
+    const QString sep(FormatSettings().TimeSeparator);
+    const QString t = text.trimmed();
+    for (const QString &f : {QStringLiteral("H%1m%1s"), QStringLiteral("H%1m")}) {
+        const QTime q = QTime::fromString(t, f.arg(sep));
+        if (q.isValid())
+            return (q.msecsSinceStartOfDay()) / 86400000.0;
+    }
+    return Time();
+}
+
+QString DateTimeText(TDateTime v)
+{
+    const TFormatSettings &fs = FormatSettings();
+    return FormatDateTime(fs.ShortDateFormat, v) + u' ' + FormatDateTime(fs.ShortTimeFormat, v);
+}
+
+// One row per editor kind: the control serving it, how the cell text loads
+// it, the text it gives back and how that text goes into the cell.
+struct TKindRow {
+    TEditorType Kind;
+    TWinControl *(*Make)(TGridCellEditors &);
+    void (*Load)(TWinControl *, const QString &);
+    QString (*Value)(const TWinControl *);
+    // Stores into the cell (real column); nullptr stores Value as text.
+    void (*Store)(TWinControl *, TLoomStringGrid &, int, int);
+};
+
+template <class T>
+T *As(TWinControl *c) { return static_cast<T *>(c); }
+template <class T>
+const T *As(const TWinControl *c) { return static_cast<const T *>(c); }
+
+TWinControl *MakeSpin(TGridCellEditors &e) { return e.SpinEdit(); }
+TWinControl *MakeEditBtn(TGridCellEditors &e) { return e.EditBtn(); }
+TWinControl *MakeUnit(TGridCellEditors &e) { return e.UnitEditBtn(); }
+TWinControl *MakeDate(TGridCellEditors &e) { return e.DatePicker(); }
+TWinControl *MakeDateTime(TGridCellEditors &e) { return e.DateAndTimePicker(); }
+TWinControl *MakeTrackbar(TGridCellEditors &e) { return e.TrackbarDropDown(); }
+TWinControl *MakeMemo(TGridCellEditors &e) { return e.MemoDropDown(); }
+TWinControl *MakeCalculator(TGridCellEditors &e) { return AsControl(e.CalculatorDropDown()); }
+TWinControl *MakeDetail(TGridCellEditors &e) { return e.DetailPickerDropDown(); }
+TWinControl *MakeTimePicker(TGridCellEditors &e) { return e.TimePickerDropDown(); }
+TWinControl *MakeGridDropDown(TGridCellEditors &e) { return e.GridDropDown(); }
+
+QString DropDownText(const TWinControl *c) { return As<TLoomCustomDropDown>(c)->Text(); }
+void LoadDropDownText(TWinControl *c, const QString &t) { As<TLoomCustomDropDown>(c)->SetText(t); }
+
+QString SpinText(const TWinControl *c) { return As<TLsgSpinEdit>(c)->Text(); }
+QString EditText(const TWinControl *c) { return As<TLsgEditBtn>(c)->Text(); }
+void LoadEditText(TWinControl *c, const QString &t) { As<TLsgEditBtn>(c)->SetText(t); }
+
+// A spin kind stores its typed value; with AllowEmptyValue a blank text
+// empties the cell instead.
+bool StoredEmpty(TWinControl *c, TLoomStringGrid &g, int rc, int r)
+{
+    auto *s = As<TLsgSpinEdit>(c);
+    if (!s->AllowEmptyValue || !s->Text().trimmed().isEmpty())
+        return false;
+    g.SetCells(rc, r, QString());
+    return true;
+}
+
+// The unit kinds split the cell text into value and unit (a text no unit
+// ends is all value) and give back the text followed by the unit.
+void LoadUnit(TWinControl *c, const QString &t)
+{
+    auto *u = As<TLsgUnitEditBtn>(c);
+    u->SetText(QString());
+    u->SetUnitID(QString());
+    u->SetTextAndUnit(t);
+    if (u->Text().isEmpty() && u->UnitID().isEmpty())
+        u->SetText(t);
+}
+
+QString UnitText(const TWinControl *c) { return As<TLsgUnitEditBtn>(c)->TextAndUnit(); }
+
+QString PickerText(const TWinControl *c)
+{
+    auto *p = As<TLsgDateTimePicker>(c);
+    return p->Kind() == dtkTime ? TimeToStr(p->Date()) : DateToStr(p->Date());
+}
+
+const TKindRow Kind_Rows[] = {
+    {edSpinEdit, MakeSpin,
+     [](TWinControl *c, const QString &t) {
+         As<TLsgSpinEdit>(c)->SetSpinType(sptNormal);
+         As<TLsgSpinEdit>(c)->SetValue(LeadingInt(t));
+     },
+     SpinText,
+     [](TWinControl *c, TLoomStringGrid &g, int rc, int r) {
+         if (!StoredEmpty(c, g, rc, r))
+             g.SetInts(rc, r, As<TLsgSpinEdit>(c)->Value());
+     }},
+    {edFloatSpinEdit, MakeSpin,
+     [](TWinControl *c, const QString &t) {
+         As<TLsgSpinEdit>(c)->SetSpinType(sptFloat);
+         As<TLsgSpinEdit>(c)->SetFloatValue(NumericPart(t));
+     },
+     SpinText,
+     [](TWinControl *c, TLoomStringGrid &g, int rc, int r) {
+         if (!StoredEmpty(c, g, rc, r))
+             g.SetFloats(rc, r, As<TLsgSpinEdit>(c)->FloatValue());
+     }},
+    {edTimeSpinEdit, MakeSpin,
+     [](TWinControl *c, const QString &t) {
+         As<TLsgSpinEdit>(c)->SetSpinType(sptTime);
+         As<TLsgSpinEdit>(c)->SetText(t);
+     },
+     SpinText,
+     [](TWinControl *c, TLoomStringGrid &g, int rc, int r) {
+         if (!StoredEmpty(c, g, rc, r))
+             g.SetCells(rc, r, As<TLsgSpinEdit>(c)->Text());
+     }},
+    {edDateSpinEdit, MakeSpin,
+     [](TWinControl *c, const QString &t) {
+         As<TLsgSpinEdit>(c)->SetSpinType(sptDate);
+         As<TLsgSpinEdit>(c)->SetDateValue(DateOrNow(t));
+     },
+     SpinText,
+     [](TWinControl *c, TLoomStringGrid &g, int rc, int r) {
+         if (!StoredEmpty(c, g, rc, r))
+             g.SetDates(rc, r, As<TLsgSpinEdit>(c)->DateValue());
+     }},
+    {edEditBtn, MakeEditBtn, LoadEditText, EditText, nullptr},
+    {edNumericEditBtn, MakeEditBtn, LoadEditText, EditText, nullptr},
+    {edFloatEditBtn, MakeEditBtn, LoadEditText, EditText, nullptr},
+    {edMaskEditBtn, MakeEditBtn, LoadEditText, EditText, nullptr},
+    {edUnitEditBtn, MakeUnit, LoadUnit, UnitText, nullptr},
+    {edNumericUnitEditBtn, MakeUnit, LoadUnit, UnitText, nullptr},
+    {edFloatUnitEditBtn, MakeUnit, LoadUnit, UnitText, nullptr},
+    {edDateEdit, MakeDate,
+     [](TWinControl *c, const QString &t) {
+         auto *p = As<TLsgDateTimePicker>(c);
+         p->SetKind(dtkDate);
+         p->SetDateMode(dmComboBox);
+         p->SetDate(DateOrNow(t));
+     },
+     PickerText, nullptr},
+    {edDateEditUpDown, MakeDate,
+     [](TWinControl *c, const QString &t) {
+         auto *p = As<TLsgDateTimePicker>(c);
+         p->SetKind(dtkDate);
+         p->SetDateMode(dmUpDown);
+         p->SetDate(DateOrNow(t));
+     },
+     PickerText, nullptr},
+    {edTimeEdit, MakeDate,
+     [](TWinControl *c, const QString &t) {
+         auto *p = As<TLsgDateTimePicker>(c);
+         p->SetKind(dtkTime);
+         p->SetDate(TimeOrNow(t));
+     },
+     PickerText, nullptr},
+    {edDateTimeEdit, MakeDateTime,
+     [](TWinControl *c, const QString &t) { As<TLoomDateTimePicker>(c)->SetDateTime(DateOrNow(t)); },
+     [](const TWinControl *c) {
+         auto *p = As<TLoomDateTimePicker>(c);
+         return p->Checked() ? DateTimeText(p->DateTime()) : QString();
+     },
+     nullptr},
+    {edTrackbarDropDown, MakeTrackbar,
+     [](TWinControl *c, const QString &t) { As<TLoomTrackBarDropDown>(c)->SetPosition(LeadingInt(t)); }, DropDownText,
+     nullptr},
+    {edMemoDropDown, MakeMemo,
+     [](TWinControl *c, const QString &t) {
+         auto *m = As<TLoomMemoDropDown>(c);
+         m->SetText(t);
+         m->SetSelStart(0);
+         m->SetSelLength(0);
+     },
+     DropDownText, nullptr},
+    {edCalculatorDropDown, MakeCalculator, LoadDropDownText, DropDownText, nullptr},
+    {edTimePickerDropDown, MakeTimePicker, LoadDropDownText, DropDownText, nullptr},
+    // The detail list selects the item captioned as the cell.
+    {edDetailDropDown, MakeDetail,
+     [](TWinControl *c, const QString &t) {
+         auto *d = As<TLoomDetailDropDown>(c);
+         int found = -1;
+         for (int i = 0; i < d->Items()->Count() && found < 0; ++i)
+             if (d->Items()->Items(i)->Caption() == t)
+                 found = i;
+         d->SetItemIndex(found);
+         d->SetText(t);
+     },
+     DropDownText, nullptr},
+    // The grid drop-down selects the row matching the cell, row 0 for an
+    // empty cell.
+    {edGridDropDown, MakeGridDropDown,
+     [](TWinControl *c, const QString &t) {
+         auto *g = As<TLoomMultiColumnDropDown>(c);
+         g->SetItemIndex(t.isEmpty() ? 0 : g->GetItemIndex(t));
+         g->SetText(t);
+     },
+     DropDownText, nullptr},
+};
+
+const TKindRow *RowOf(TEditorType Kind)
+{
+    for (const TKindRow &row : Kind_Rows)
+        if (row.Kind == Kind)
+            return &row;
+    return nullptr;
+}
+
+template <class T>
+T *MakeHidden(T *&slot, TLoomStringGrid &grid)
+{
+    if (!slot) {
+        slot = new T(&grid);
+        slot->SetParent(&grid);
+        slot->SetVisible(false);
+        slot->SetEnabled(false);
+    }
+    return slot;
+}
+
+template <class T>
+void Drop(T *&slot)
+{
+    if (slot) {
+        slot->Detach();
+        delete slot;
+        slot = nullptr;
+    }
+}
+
+} // namespace
+
+// ---- the wrappers ----------------------------------------------------------------------------------
+
+TGridEditBtn::TGridEditBtn(TLoomStringGrid *AGrid) : TGridCellEditor(AGrid)
+{
+    OnClickBtn = [this](TObject *) {
+        if (!FGrid)
+            return;
+        const QString s = FGrid->DoEllipsClick(Text());
+        SetText(s);
+        if (StopEditAfterClick && FGrid->ValidateCell(s))
+            FGrid->HideInplaceEdit();
+    };
+}
+
+TGridUnitEditBtn::TGridUnitEditBtn(TLoomStringGrid *AGrid) : TGridCellEditor(AGrid)
+{
+    OnUnitChanged = [this](TObject *, const QString &NewUnit) {
+        if (FGrid && FGrid->OnUnitChanged)
+            FGrid->OnUnitChanged(FGrid, FGrid->RealCol(), FGrid->Row(), NewUnit);
+    };
+}
+
+// ---- the protocol ----------------------------------------------------------------------------------
+
+bool TGridEditorProtocol::WantsTab(const TLoomStringGrid &Grid) { return Grid.WantsEditorTab(); }
+
+bool TGridEditorProtocol::EditorKey(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift, bool LeavesCell)
+{
+    if (Grid.Destroying())
+        return false;
+    const bool tab = Key == VK_TAB && Grid.WantsEditorTab();
+    if (Key != VK_ESCAPE && Key != VK_RETURN && !tab && !LeavesCell)
+        return false;
+    if (Key == VK_ESCAPE) {
+        // Nothing is stored: the cell keeps the text it had.
+        Grid.FCancelSpecial = true;
+        Grid.HideInplaceEdit();
+        if (Grid.CanFocus())
+            Grid.SetFocus();
+        Key = 0;
+        return true;
+    }
+    TGridCellEditors &eds = Grid.CellEditors();
+    const TEditorType kind = Grid.EditControl;
+    const QString value = eds.Value(kind);
+    if (!Grid.ValidateCell(value)) {
+        // The editor stays on the cell with the text validation left.
+        eds.Reload(kind, Grid.NewCellText());
+        Grid.FNoAutoAdvance = true;
+        Key = 0;
+        return true;
+    }
+    // A handler may have changed the text it accepted.
+    if (Grid.NewCellText() != value)
+        eds.Reload(kind, Grid.NewCellText());
+    if (tab && Grid.Options().Contains(goTabs)) {
+        Grid.HideInplaceEdit();
+        if (Grid.CanFocus())
+            Grid.SetFocus();
+        Grid.TabAdvance(Shift.Contains(ssShift));
+        Key = 0;
+        return true;
+    }
+    Grid.DoneInplaceEdit(Key == VK_TAB ? 0 : Key, Shift);
+    if (Grid.Navigation()->AdvanceOnEnter() && Grid.Navigation()->AdvanceAutoEdit() && Key == VK_RETURN)
+        Grid.ShowInplaceEdit();
+    Key = 0;
+    return true;
+}
+
+void TGridEditorProtocol::EditorExit(TLoomStringGrid &Grid)
+{
+    if (Grid.Destroying() || Grid.FBlockKill || !Grid.EditMode || !Grid.FSpecialEditor)
+        return;
+    TGridCellEditors &eds = Grid.CellEditors();
+    const QString value = eds.Value(Grid.EditControl);
+    if (!Grid.ValidateCell(value)) {
+        // A refused value is not stored on the way out.
+        Grid.FCancelSpecial = true;
+    }
+    Grid.HideInplaceEdit();
+}
+
+// ---- the set of wrappers ---------------------------------------------------------------------------
+
+TGridCellEditors::~TGridCellEditors() { Teardown(); }
+
+bool TGridCellEditors::Serves(TEditorType Kind) { return RowOf(Kind) != nullptr; }
+
+std::vector<TEditorType> TGridCellEditors::Kinds()
+{
+    std::vector<TEditorType> kinds;
+    for (const TKindRow &row : Kind_Rows)
+        kinds.push_back(row.Kind);
+    return kinds;
+}
+
+TGridSpin *TGridCellEditors::SpinEdit() { return MakeHidden(FSpin, FGrid); }
+TGridEditBtn *TGridCellEditors::EditBtn() { return MakeHidden(FEditBtn, FGrid); }
+TGridUnitEditBtn *TGridCellEditors::UnitEditBtn() { return MakeHidden(FUnitEditBtn, FGrid); }
+TGridDatePicker *TGridCellEditors::DatePicker() { return MakeHidden(FDatePicker, FGrid); }
+TGridDateTimePicker *TGridCellEditors::DateAndTimePicker() { return MakeHidden(FDateTimePicker, FGrid); }
+TGridTrackbarDropDown *TGridCellEditors::TrackbarDropDown() { return MakeHidden(FTrackbar, FGrid); }
+TGridMemoDropDown *TGridCellEditors::MemoDropDown() { return MakeHidden(FMemo, FGrid); }
+TGridCalculatorDropDown *TGridCellEditors::CalculatorDropDown()
+{
+    if (!FCalculator)
+        FCalculator = MakeGridCalculator(FGrid);
+    return FCalculator;
+}
+TGridDetailPickerDropDown *TGridCellEditors::DetailPickerDropDown() { return MakeHidden(FDetail, FGrid); }
+TGridTimepickerDropDown *TGridCellEditors::TimePickerDropDown() { return MakeHidden(FTimePicker, FGrid); }
+TGridGridDropDown *TGridCellEditors::GridDropDown() { return MakeHidden(FGridDropDown, FGrid); }
+
+TWinControl *TGridCellEditors::Control(TEditorType Kind) const
+{
+    switch (Kind) {
+    case edSpinEdit:
+    case edFloatSpinEdit:
+    case edTimeSpinEdit:
+    case edDateSpinEdit: return FSpin;
+    case edEditBtn:
+    case edNumericEditBtn:
+    case edFloatEditBtn:
+    case edMaskEditBtn: return FEditBtn;
+    case edUnitEditBtn:
+    case edNumericUnitEditBtn:
+    case edFloatUnitEditBtn: return FUnitEditBtn;
+    case edDateEdit:
+    case edDateEditUpDown:
+    case edTimeEdit: return FDatePicker;
+    case edDateTimeEdit: return FDateTimePicker;
+    case edTrackbarDropDown: return FTrackbar;
+    case edMemoDropDown: return FMemo;
+    case edCalculatorDropDown: return AsControl(FCalculator);
+    case edDetailDropDown: return FDetail;
+    case edTimePickerDropDown: return FTimePicker;
+    case edGridDropDown: return FGridDropDown;
+    default: return nullptr;
+    }
+}
+
+TWinControl *TGridCellEditors::Show(TEditorType Kind, int ACol, int ARow, const TRect &Bounds, QChar Start)
+{
+    const TKindRow *row = RowOf(Kind);
+    if (!row)
+        return nullptr;
+    TWinControl *c = row->Make(*this);
+    row->Load(c, FGrid.GetEditText(ACol, ARow));
+    c->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
+    c->SetEnabled(true);
+    c->SetVisible(true);
+    c->BringToFront();
+    if (FGrid.CanFocus())
+        c->SetFocus();
+    // The character that opened the edit replaces the text of the kinds
+    // typed into; the pickers open on the cell's value.
+    if (auto *edit = dynamic_cast<TEdit *>(c); edit && !Start.isNull()) {
+        edit->SelectAll();
+        edit->Perform(WM_CHAR, Start.unicode(), 0);
+    }
+    return c;
+}
+
+QString TGridCellEditors::Value(TEditorType Kind) const
+{
+    const TKindRow *row = RowOf(Kind);
+    const TWinControl *c = Control(Kind);
+    return row && c ? row->Value(c) : QString();
+}
+
+void TGridCellEditors::Reload(TEditorType Kind, const QString &Text)
+{
+    const TKindRow *row = RowOf(Kind);
+    if (TWinControl *c = Control(Kind); row && c)
+        row->Load(c, Text);
+}
+
+void TGridCellEditors::Store(TEditorType Kind, int ARealCol, int ARow)
+{
+    const TKindRow *row = RowOf(Kind);
+    TWinControl *c = Control(Kind);
+    if (!row || !c)
+        return;
+    if (row->Store)
+        row->Store(c, FGrid, ARealCol, ARow);
+    else
+        FGrid.StoreEditorText(FGrid.DisplColIndex(ARealCol), ARow, row->Value(c));
+}
+
+void TGridCellEditors::Teardown()
+{
+    Drop(FSpin);
+    Drop(FEditBtn);
+    Drop(FUnitEditBtn);
+    Drop(FDatePicker);
+    Drop(FDateTimePicker);
+    Drop(FTrackbar);
+    Drop(FMemo);
+    DropGridCalculator(FCalculator);
+    Drop(FDetail);
+    Drop(FTimePicker);
+    Drop(FGridDropDown);
+}

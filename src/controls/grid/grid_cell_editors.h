@@ -1,0 +1,132 @@
+#pragma once
+
+// The special cell editors that are stand-alone edit controls tied to a grid:
+// spin, edit with button, unit edit with button, the date and time pickers
+// and the date-and-time picker. Each kind is one row of a table (which
+// control serves it, how the cell text loads it, how its value goes back into
+// the cell), so that a new kind is one row. The drop-down kinds (track bar,
+// memo, calculator, time picker, detail list, multi-column grid) join them.
+
+#include "controls/editors/date_time_picker.h"
+#include "controls/editors/detail_dropdown.h"
+#include "controls/editors/edit_button.h"
+#include "controls/editors/flat_date_picker.h"
+#include "controls/editors/memo_dropdown.h"
+#include "controls/editors/multi_column_dropdown.h"
+#include "controls/editors/spin_edit.h"
+#include "controls/editors/time_picker.h"
+#include "controls/editors/track_bar_dropdown.h"
+#include "controls/grid/grid_cell_editor_base.h"
+
+class TGridSpin : public TGridCellEditor<TLsgSpinEdit>
+{
+public:
+    using TGridCellEditor::TGridCellEditor;
+
+protected:
+    // Up and Down step the value; only the page keys leave with Tab and Enter.
+    bool LeavesCell(WORD) const override { return false; }
+};
+
+class TGridEditBtn : public TGridCellEditor<TLsgEditBtn>
+{
+public:
+    explicit TGridEditBtn(TLoomStringGrid *AGrid);
+    bool StopEditAfterClick = false;
+};
+
+class TGridUnitEditBtn : public TGridCellEditor<TLsgUnitEditBtn>
+{
+public:
+    explicit TGridUnitEditBtn(TLoomStringGrid *AGrid);
+};
+
+class TGridDatePicker : public TGridCellEditor<TLsgDateTimePicker>
+{
+public:
+    using TGridCellEditor::TGridCellEditor;
+
+protected:
+    bool LeavesCell(WORD Key) const override { return Key == VK_PRIOR || Key == VK_NEXT; }
+};
+
+class TGridDateTimePicker : public TGridCellEditor<TLoomDateTimePicker>
+{
+public:
+    using TGridCellEditor::TGridCellEditor;
+
+protected:
+    bool LeavesCell(WORD) const override { return false; }
+};
+
+using TGridTrackbarDropDown = TGridDropDownEditor<TLoomTrackBarDropDown>;
+using TGridMemoDropDown = TGridDropDownEditor<TLoomMemoDropDown>;
+using TGridTimepickerDropDown = TGridDropDownEditor<TLoomTimePickerDropDown>;
+using TGridGridDropDown = TGridDropDownEditor<TLoomMultiColumnDropDown>;
+
+using TGridDetailPickerDropDown = TGridDropDownEditor<TLoomDetailDropDown>;
+// The calculator lives in a unit of its own: its key pad's headers and the
+// item selector's cannot meet in one unit.
+class TGridCalculatorDropDown;
+TGridCalculatorDropDown *MakeGridCalculator(TLoomStringGrid &Grid);
+void DropGridCalculator(TGridCalculatorDropDown *&Editor);
+TWinControl *AsControl(TGridCalculatorDropDown *Editor);
+// The wrappers a grid owns, each made on first use and kept hidden between
+// edits; the grid hands the open/close steps of the kinds of the table here.
+class TGridCellEditors
+{
+public:
+    explicit TGridCellEditors(TLoomStringGrid &AGrid) : FGrid(AGrid) {}
+    ~TGridCellEditors();
+    TGridCellEditors(const TGridCellEditors &) = delete;
+    TGridCellEditors &operator=(const TGridCellEditors &) = delete;
+
+    // True for the kinds a row of the table serves.
+    static bool Serves(TEditorType Kind);
+    // Every kind the table serves, in the table's order.
+    static std::vector<TEditorType> Kinds();
+
+    // Loads and shows the control of Kind over the cell (display column) and
+    // gives it the focus; Start, the character that opened the edit, is
+    // typed into it. The control, or nullptr for a kind not served.
+    TWinControl *Show(TEditorType Kind, int ACol, int ARow, const TRect &Bounds, QChar Start);
+    // The control of Kind's value as cell text (validation sees this text).
+    QString Value(TEditorType Kind) const;
+    // Puts Text back into the open control (after validation changed it).
+    void Reload(TEditorType Kind, const QString &Text);
+    // Stores the value into the cell (real column) the way the kind does.
+    void Store(TEditorType Kind, int ARealCol, int ARow);
+    // The control of Kind when it has been made.
+    TWinControl *Control(TEditorType Kind) const;
+    // Before the grid goes: every wrapper forgets the grid and is deleted.
+    void Teardown();
+
+
+    // The wrapper controls, made on first use.
+    TGridSpin *SpinEdit();
+    TGridEditBtn *EditBtn();
+    TGridUnitEditBtn *UnitEditBtn();
+    TGridDatePicker *DatePicker();
+    TGridDateTimePicker *DateAndTimePicker();
+    TGridTrackbarDropDown *TrackbarDropDown();
+    TGridMemoDropDown *MemoDropDown();
+    TGridCalculatorDropDown *CalculatorDropDown();
+    TGridDetailPickerDropDown *DetailPickerDropDown();
+    TGridTimepickerDropDown *TimePickerDropDown();
+    TGridGridDropDown *GridDropDown();
+
+private:
+    TLoomStringGrid &FGrid;
+    TGridSpin *FSpin = nullptr;
+    TGridEditBtn *FEditBtn = nullptr;
+    TGridUnitEditBtn *FUnitEditBtn = nullptr;
+    TGridDatePicker *FDatePicker = nullptr;
+    TGridDateTimePicker *FDateTimePicker = nullptr;
+    TGridTrackbarDropDown *FTrackbar = nullptr;
+    TGridMemoDropDown *FMemo = nullptr;
+    TGridCalculatorDropDown *FCalculator = nullptr;
+    TGridDetailPickerDropDown *FDetail = nullptr;
+    TGridTimepickerDropDown *FTimePicker = nullptr;
+    TGridGridDropDown *FGridDropDown = nullptr;
+};
+

@@ -1,0 +1,356 @@
+// The special cell editors of the table control driven through real keys and
+// clicks: every kind opens by F2, by a typed character and by a click, takes
+// typed text where it has a text, stores its value in the kind's own form on
+// Enter, keeps the cell on Escape, and survives its row, column or grid
+// going away while it is open.
+
+#include "platform/grid/grid_test_util.h"
+
+#include "controls/grid/grid_cell_editors.h"
+#include "controls/grid/loom_string_grid.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatsettings.h"
+
+#include <QDateTime>
+
+using namespace gridtest;
+
+namespace {
+
+class CellEditors : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        Previous = SetClock([] { return QDateTime(QDate(2025, 3, 14), QTime(9, 26, 0)); });
+        Settings = FormatSettings();
+        FormatSettings().ShortDateFormat = QStringLiteral("m/d/yyyy");
+        FormatSettings().DateSeparator = u'/';
+        FormatSettings().ShortTimeFormat = QStringLiteral("h:nn");
+        Form = CreateNewForm<TForm>(nullptr);
+        Form->SetBounds(0, 0, 640, 400);
+        Grid = new TLoomStringGrid(Form);
+        Grid->SetParent(Form);
+        Grid->SetBounds(10, 10, 600, 300);
+        Grid->SetColCount(4);
+        Grid->SetRowCount(6);
+        Grid->SetOptions(Grid->Options() + goEditing);
+        Grid->OnGetEditorType = [this](TObject *, int c, int, TEditorType &kind) {
+            if (c == 1)
+                kind = Kind;
+        };
+        Grid->OnCellValidate = [this](TObject *, int c, int r, QString &v, bool &valid) {
+            Log.push_back(QStringLiteral("validate %1,%2,%3").arg(c).arg(r).arg(v));
+            valid = !Refuse;
+        };
+        Grid->OnEditCellDone = [this](TObject *, int c, int r) {
+            Log.push_back(QStringLiteral("done %1,%2").arg(c).arg(r));
+        };
+        ShowActive(Form);
+        Grid->SetFocus();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        delete Form;
+        SetClock(Previous);
+        FormatSettings() = Settings;
+        UiTest::TearDown();
+    }
+    bool Shown() const
+    {
+        TWinControl *c = Grid->CellEditors().Control(Kind);
+        return c && c->Visible();
+    }
+    // Replaces the editor's text by typed keys.
+    void Retype(const QString &text)
+    {
+        Key(Qt::Key_A, Qt::ControlModifier);
+        TypeText(text);
+    }
+
+    TClockFunction Previous;
+    TFormatSettings Settings;
+    TForm *Form = nullptr;
+    TLoomStringGrid *Grid = nullptr;
+    TEditorType Kind = edNormal;
+    std::vector<QString> Log;
+    bool Refuse = false;
+};
+
+enum class TOpen { F2, Typed, Click };
+
+struct TKindCase {
+    TEditorType Kind;
+    QString Cell;   // the cell text before the edit
+    QString Shows;  // the value the editor opens on, as cell text
+    QString Typed;  // typed over the text (empty: the kind has no text to type into)
+    QString Stored; // the cell text after Enter
+};
+
+QString S(const char *s) { return QString::fromLatin1(s); }
+
+// Date texts follow the locale settings the tests run with.
+QString DateText(int y, int m, int d) { return DateToStr(EncodeDate(y, m, d)); }
+QString DateTimeText(int y, int m, int d, int h, int n)
+{
+    const TDateTime v = EncodeDate(y, m, d) + EncodeTime(h, n, 0, 0);
+    return FormatDateTime(FormatSettings().ShortDateFormat, v) + u' ' + FormatDateTime(FormatSettings().ShortTimeFormat, v);
+}
+
+std::vector<TKindCase> KindCases()
+{
+    const QString today = DateText(2025, 3, 14);
+    const QString now = DateTimeText(2025, 3, 14, 9, 26);
+    return {
+        {edSpinEdit, S("12abc"), S("12"), S("34"), S("34")},
+        {edFloatSpinEdit, S("x1.5"), S("1.5"), S("2.25"), S("2.25")},
+        {edTimeSpinEdit, S("10:15"), S("10:15"), S("11:30"), S("11:30")},
+        {edEditBtn, S("abc"), S("abc"), S("xyz"), S("xyz")},
+        {edNumericEditBtn, S("12"), S("12"), S("345"), S("345")},
+        {edFloatEditBtn, S("1.5"), S("1.5"), S("2.75"), S("2.75")},
+        {edMaskEditBtn, S("a-1"), S("a-1"), S("b-2"), S("b-2")},
+        {edUnitEditBtn, S("12"), S("12"), S("40"), S("40")},
+        {edNumericUnitEditBtn, S("7"), S("7"), S("8"), S("8")},
+        {edFloatUnitEditBtn, S("0.5"), S("0.5"), S("1.5"), S("1.5")},
+        {edDateEdit, DateText(2024, 1, 2), DateText(2024, 1, 2), {}, DateText(2024, 1, 2)},
+        {edDateEditUpDown, DateText(2023, 12, 31), DateText(2023, 12, 31), {}, DateText(2023, 12, 31)},
+        // A value the picker cannot show opens on the current date.
+        {edDateEdit, S("abc"), today, {}, today},
+        {edTimeEdit, S("10:15:30"), TimeToStr(EncodeTime(10, 15, 30, 0)), {}, TimeToStr(EncodeTime(10, 15, 30, 0))},
+        {edTimeEdit, S("late"), TimeToStr(EncodeTime(9, 26, 0, 0)), {}, TimeToStr(EncodeTime(9, 26, 0, 0))},
+        {edDateTimeEdit, S("abc"), now, {}, now},
+        {edTrackbarDropDown, S("3x"), S("3"), {}, S("3")},
+        {edMemoDropDown, S("line"), S("line"), S("two"), S("two")},
+        // The calculator shows and gives back its value with its precision.
+        {edCalculatorDropDown, S("12"), S("12.00"), {}, S("12.00")},
+        {edTimePickerDropDown, S("10:15"), S("10:15"), {}, S("10:15")},
+        {edDetailDropDown, S("pump"), S("pump"), S("fan"), S("fan")},
+        {edGridDropDown, S("row"), S("row"), S("col"), S("col")},
+        {edDateTimeEdit, DateTimeText(2024, 2, 3, 8, 5), DateTimeText(2024, 2, 3, 8, 5), {}, DateTimeText(2024, 2, 3, 8, 5)},
+    };
+}
+
+TEST_F(CellEditors, EveryKindOpensTakesTypedTextAndStoresItsValueOnEnter)
+{
+    for (const TKindCase &k : KindCases()) {
+        for (TOpen how : {TOpen::F2, TOpen::Typed, TOpen::Click}) {
+            if (how == TOpen::Typed && k.Typed.isEmpty())
+                continue;
+            const QString what = QStringLiteral("kind %1 cell '%2' open %3").arg(int(k.Kind)).arg(k.Cell).arg(int(how));
+            SCOPED_TRACE(what.toStdString());
+            Kind = k.Kind;
+            Log.clear();
+            Grid->SetCells(1, 2, k.Cell);
+            // A click on the current cell opens its editor: come from another.
+            ClickCell(*Grid, 2, 2);
+            ClickCell(*Grid, 1, 2);
+            ASSERT_FALSE(Shown());
+            switch (how) {
+            case TOpen::F2: Key(Qt::Key_F2); break;
+            case TOpen::Typed: TypeText(k.Typed.left(1)); break;
+            case TOpen::Click: ClickCell(*Grid, 1, 2); break;
+            }
+            ASSERT_TRUE(Shown());
+            if (how == TOpen::Typed) {
+                EXPECT_EQ(Grid->CellEditors().Value(k.Kind).toStdString(), k.Typed.left(1).toStdString())
+                    << "the opening character replaces the text";
+            } else {
+                EXPECT_EQ(Grid->CellEditors().Value(k.Kind).toStdString(), k.Shows.toStdString());
+            }
+            EXPECT_EQ(Grid->Cells(1, 2), k.Cell) << "nothing is stored while the editor is open";
+            if (how == TOpen::Typed)
+                TypeText(k.Typed.mid(1));
+            else if (!k.Typed.isEmpty())
+                Retype(k.Typed);
+            Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::processEvents();
+            EXPECT_FALSE(Shown());
+            EXPECT_EQ(Grid->Cells(1, 2).toStdString(), k.Stored.toStdString());
+            const bool changed = k.Stored != k.Cell;
+            std::vector<QString> expected;
+            if (changed)
+                expected.push_back(QStringLiteral("validate 1,2,%1").arg(k.Stored));
+            expected.push_back(QStringLiteral("done 1,2"));
+            EXPECT_EQ(Log, expected);
+            EXPECT_TRUE(Grid->Focused());
+        }
+    }
+}
+
+TEST_F(CellEditors, EscapeAndARefusalKeepTheCell)
+{
+    for (const TKindCase &k : KindCases()) {
+        if (k.Typed.isEmpty())
+            continue;
+        SCOPED_TRACE(int(k.Kind));
+        Kind = k.Kind;
+        Grid->SetCells(1, 3, k.Cell);
+        ClickCell(*Grid, 2, 3);
+        ClickCell(*Grid, 1, 3);
+        Key(Qt::Key_F2);
+        Retype(k.Typed);
+        Key(Qt::Key_Escape);
+        EXPECT_FALSE(Shown());
+        EXPECT_EQ(Grid->Cells(1, 3), k.Cell);
+
+        Refuse = true;
+        Key(Qt::Key_F2);
+        Retype(k.Typed);
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        EXPECT_TRUE(Shown()) << "a refused value keeps the editor on the cell";
+        Refuse = false;
+        Key(Qt::Key_Escape);
+        EXPECT_FALSE(Shown());
+        EXPECT_EQ(Grid->Cells(1, 3), k.Cell);
+    }
+}
+
+TEST_F(CellEditors, ASpinCellStoresItsNumberAndLeavesBlankWhenAllowed)
+{
+    Kind = edSpinEdit;
+    Grid->SetCells(1, 1, QStringLiteral("5"));
+    ClickCell(*Grid, 1, 1);
+    Key(Qt::Key_F2);
+    Key(Qt::Key_Up);
+    EXPECT_TRUE(Shown()) << "Up steps the spin and stays in the cell";
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("6"));
+
+    Grid->CellEditors().SpinEdit()->AllowEmptyValue = true;
+    Key(Qt::Key_F2);
+    Retype(QString());
+    Key(Qt::Key_Backspace);
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Grid->Cells(1, 1), QString());
+}
+
+TEST_F(CellEditors, AUnitCellSplitsItsUnitAndStoresTextAndUnit)
+{
+    Kind = edUnitEditBtn;
+    TGridUnitEditBtn *u = Grid->CellEditors().UnitEditBtn();
+    TStringList units;
+    units.Add(QStringLiteral("mm"));
+    units.Add(QStringLiteral("cm"));
+    u->SetUnits(&units);
+    Grid->SetCells(1, 1, QStringLiteral("12mm"));
+    ClickCell(*Grid, 1, 1);
+    Key(Qt::Key_F2);
+    EXPECT_EQ(u->Text(), QStringLiteral("12"));
+    EXPECT_EQ(u->UnitID(), QStringLiteral("mm"));
+    Retype(QStringLiteral("40"));
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("40mm"));
+}
+
+TEST_F(CellEditors, TheEditButtonAsksTheGridAndCanEndTheEdit)
+{
+    Kind = edEditBtn;
+    Grid->OnEllipsClick = [this](TObject *, int c, int r, QString &v) {
+        Log.push_back(QStringLiteral("ellips %1,%2,%3").arg(c).arg(r).arg(v));
+        v = QStringLiteral("picked");
+    };
+    Grid->SetCells(1, 1, QStringLiteral("old"));
+    ClickCell(*Grid, 1, 1);
+    Key(Qt::Key_F2);
+    Key(Qt::Key_F4);
+    EXPECT_TRUE(Shown()) << "the edit goes on after the button";
+    EXPECT_EQ(Grid->CellEditors().Value(Kind), QStringLiteral("picked"));
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("picked"));
+
+    Log.clear();
+    Grid->CellEditors().EditBtn()->StopEditAfterClick = true;
+    Grid->SetCells(1, 1, QStringLiteral("old"));
+    Key(Qt::Key_F2);
+    Key(Qt::Key_F4);
+    EXPECT_FALSE(Shown()) << "StopEditAfterClick ends the edit with the button";
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("picked"));
+    EXPECT_EQ(Log, (std::vector<QString>{QStringLiteral("ellips 1,1,old"), QStringLiteral("validate 1,1,picked"),
+                                         QStringLiteral("done 1,1")}));
+}
+
+TEST_F(CellEditors, LeavingTheEditorForTheGridStoresItsValue)
+{
+    Kind = edEditBtn;
+    Grid->SetCells(1, 1, QStringLiteral("old"));
+    ClickCell(*Grid, 1, 1);
+    Key(Qt::Key_F2);
+    Retype(QStringLiteral("new"));
+    Grid->SetFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("new"));
+    EXPECT_EQ(Log, (std::vector<QString>{QStringLiteral("validate 1,1,new"), QStringLiteral("done 1,1")}));
+    EXPECT_TRUE(Grid->Focused()) << "the focus lands on the grid";
+}
+
+TEST_F(CellEditors, SortingWithAnEditorOpenStoresIntoTheEditedRowFirst)
+{
+    for (TEditorType kind : {edEditBtn, edSpinEdit, edMemoDropDown}) {
+        SCOPED_TRACE(int(kind));
+        Kind = kind;
+        const QStringList before{QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2")};
+        for (int r = 1; r <= 3; ++r)
+            Grid->SetCells(1, r, before[r - 1]);
+        Grid->SetRowCount(4);
+        ClickCell(*Grid, 2, 1);
+        ClickCell(*Grid, 1, 1);
+        Key(Qt::Key_F2);
+        Retype(QStringLiteral("9"));
+        Grid->SortByColumn(1);
+        QApplication::processEvents();
+        EXPECT_FALSE(Shown());
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QStringList after;
+        for (int r = 1; r <= 3; ++r)
+            after << Grid->Cells(1, r);
+        EXPECT_EQ(after, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("9")}));
+    }
+}
+
+// An editor open while its row is deleted, its column hidden, the rows
+// sorted or the grid destroyed: ASan sees no dangling pointer and no other
+// cell receives the value.
+TEST_F(CellEditors, AnOpenEditorOutlivesWhatHappensToItsCell)
+{
+    for (TEditorType kind : TGridCellEditors::Kinds()) {
+        SCOPED_TRACE(int(kind));
+        Kind = kind;
+        for (int r = 1; r < 6; ++r)
+            Grid->SetCells(1, r, QStringLiteral("%1").arg(r));
+        ClickCell(*Grid, 1, 4);
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(Shown());
+        Grid->RemoveRows(4, 1);
+        QApplication::processEvents();
+        Grid->SetFocus();
+        QApplication::processEvents();
+        EXPECT_FALSE(Shown());
+        Grid->SetRowCount(6);
+
+        ClickCell(*Grid, 1, 2);
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(Shown());
+        Grid->HideColumn(1);
+        QApplication::processEvents();
+        Grid->SetFocus();
+        QApplication::processEvents();
+        Grid->UnHideColumnsAll();
+        ClickCell(*Grid, 1, 2);
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(Shown());
+        Grid->SortByColumn(1);
+        QApplication::processEvents();
+        EXPECT_FALSE(Shown()) << "sorting ends the edit";
+        EXPECT_TRUE(Grid->Focused()) << "the focus goes back to the grid";
+    }
+    ClickCell(*Grid, 1, 2);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Shown());
+    delete Form;
+    Form = nullptr;
+    QApplication::processEvents();
+}
+
+} // namespace
