@@ -1,4 +1,5 @@
 #include "controls/editors/color_picker.h"
+#include "controls/editors/list_moves.h"
 
 #include "controls/editors/dropdown_bars.h"
 
@@ -179,34 +180,26 @@ void TLoomColorPickerDropDown::SetColorValueText(TColorValueText Value)
 
 void TLoomColorPickerDropDown::SelectFirst()
 {
-    if (FColors->Count() > 0)
-        SetItemIndex(0);
+    if (const int i = List_Move_Target(TListMove::First, FItemIndex, FColors->Count()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TLoomColorPickerDropDown::SelectLast()
 {
-    if (FColors->Count() > 0)
-        SetItemIndex(FColors->Count() - 1);
+    if (const int i = List_Move_Target(TListMove::Last, FItemIndex, FColors->Count()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TLoomColorPickerDropDown::SelectNext()
 {
-    if (FColors->Count() == 0)
-        return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex + 1 < FColors->Count())
-        SetItemIndex(FItemIndex + 1);
+    if (const int i = List_Move_Target(TListMove::Next, FItemIndex, FColors->Count()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TLoomColorPickerDropDown::SelectPrevious()
 {
-    if (FColors->Count() == 0)
-        return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex > 0)
-        SetItemIndex(FItemIndex - 1);
+    if (const int i = List_Move_Target(TListMove::Previous, FItemIndex, FColors->Count()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TLoomColorPickerDropDown::SetComponentStyle(TLoomStyle AStyle)

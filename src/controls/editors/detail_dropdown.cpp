@@ -1,4 +1,5 @@
 #include "controls/editors/detail_dropdown.h"
+#include "controls/editors/list_moves.h"
 
 #include "controls/html/html_draw.h"
 
@@ -132,34 +133,26 @@ void TLoomDetailDropDown::SetItemIndex(int Value)
 
 void TLoomDetailDropDown::SelectFirst()
 {
-    if (FItems->Count() > 0)
-        SetItemIndex(0);
+    if (const int i = List_Move_Target(TListMove::First, FItemIndex, FItems->Count()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TLoomDetailDropDown::SelectLast()
 {
-    if (FItems->Count() > 0)
-        SetItemIndex(FItems->Count() - 1);
+    if (const int i = List_Move_Target(TListMove::Last, FItemIndex, FItems->Count()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TLoomDetailDropDown::SelectNext()
 {
-    if (FItems->Count() == 0)
-        return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex + 1 < FItems->Count())
-        SetItemIndex(FItemIndex + 1);
+    if (const int i = List_Move_Target(TListMove::Next, FItemIndex, FItems->Count()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TLoomDetailDropDown::SelectPrevious()
 {
-    if (FItems->Count() == 0)
-        return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex > 0)
-        SetItemIndex(FItemIndex - 1);
+    if (const int i = List_Move_Target(TListMove::Previous, FItemIndex, FItems->Count()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TLoomDetailDropDown::SetComponentStyle(TLoomStyle AStyle)

@@ -1,4 +1,5 @@
 #include "controls/editors/grid_dropdown.h"
+#include "controls/editors/list_moves.h"
 
 #include "controls/editors/dropdown_bars.h"
 
@@ -146,34 +147,26 @@ int TCustomLoomGridDropDown::RowOfItem(int Index) const
 
 void TCustomLoomGridDropDown::SelectFirst()
 {
-    if (ItemCount() > 0)
-        SetItemIndex(0);
+    if (const int i = List_Move_Target(TListMove::First, FItemIndex, ItemCount()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TCustomLoomGridDropDown::SelectLast()
 {
-    if (ItemCount() > 0)
-        SetItemIndex(ItemCount() - 1);
+    if (const int i = List_Move_Target(TListMove::Last, FItemIndex, ItemCount()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TCustomLoomGridDropDown::SelectNext()
 {
-    if (ItemCount() == 0)
-        return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex + 1 < ItemCount())
-        SetItemIndex(FItemIndex + 1);
+    if (const int i = List_Move_Target(TListMove::Next, FItemIndex, ItemCount()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TCustomLoomGridDropDown::SelectPrevious()
 {
-    if (ItemCount() == 0)
-        return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex - 1 >= 0)
-        SetItemIndex(FItemIndex - 1);
+    if (const int i = List_Move_Target(TListMove::Previous, FItemIndex, ItemCount()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TCustomLoomGridDropDown::SelectNextPage()

@@ -1,4 +1,5 @@
 #include "controls/editors/image_picker.h"
+#include "controls/editors/list_moves.h"
 
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
@@ -126,34 +127,26 @@ void TLoomImagePickerDropDown::AddImagesFromImageList()
 
 void TLoomImagePickerDropDown::SelectFirst()
 {
-    if (FItems->Count() > 0)
-        SetItemIndex(0);
+    if (const int i = List_Move_Target(TListMove::First, FItemIndex, FItems->Count()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TLoomImagePickerDropDown::SelectLast()
 {
-    if (FItems->Count() > 0)
-        SetItemIndex(FItems->Count() - 1);
+    if (const int i = List_Move_Target(TListMove::Last, FItemIndex, FItems->Count()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TLoomImagePickerDropDown::SelectNext()
 {
-    if (FItems->Count() == 0)
-        return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex + 1 < FItems->Count())
-        SetItemIndex(FItemIndex + 1);
+    if (const int i = List_Move_Target(TListMove::Next, FItemIndex, FItems->Count()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TLoomImagePickerDropDown::SelectPrevious()
 {
-    if (FItems->Count() == 0)
-        return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex > 0)
-        SetItemIndex(FItemIndex - 1);
+    if (const int i = List_Move_Target(TListMove::Previous, FItemIndex, FItems->Count()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TLoomImagePickerDropDown::SetComponentStyle(TLoomStyle AStyle)

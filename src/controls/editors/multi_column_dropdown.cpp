@@ -1,4 +1,5 @@
 #include "controls/editors/multi_column_dropdown.h"
+#include "controls/editors/list_moves.h"
 
 #include "controls/editors/dropdown_bars.h"
 #include "controls/editors/dropdown_draw.h"
@@ -404,34 +405,26 @@ int TLoomMultiColumnDropDown::FindLookup(const QString &S, QString &Found) const
 
 void TLoomMultiColumnDropDown::SelectFirst()
 {
-    if (FItems->Count() > 0)
-        SetItemIndex(0);
+    if (const int i = List_Move_Target(TListMove::First, FItemIndex, FItems->Count()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TLoomMultiColumnDropDown::SelectLast()
 {
-    if (FItems->Count() > 0)
-        SetItemIndex(FItems->Count() - 1);
+    if (const int i = List_Move_Target(TListMove::Last, FItemIndex, FItems->Count()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TLoomMultiColumnDropDown::SelectNext()
 {
-    if (FItems->Count() == 0)
-        return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex + 1 < FItems->Count())
-        SetItemIndex(FItemIndex + 1);
+    if (const int i = List_Move_Target(TListMove::Next, FItemIndex, FItems->Count()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TLoomMultiColumnDropDown::SelectPrevious()
 {
-    if (FItems->Count() == 0)
-        return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex - 1 >= 0)
-        SetItemIndex(FItemIndex - 1);
+    if (const int i = List_Move_Target(TListMove::Previous, FItemIndex, FItems->Count()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TLoomMultiColumnDropDown::SelectNextPage()
