@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         size_t next = 0;
         bool aborted = false;
         int sent = link ? link->Sent : 0;
-        for (int step = 0; step < 20000 && engine.InScan(); ++step) {
+        for (int step = 0; step < 40000 && engine.InScan(); ++step) {
             try {
                 engine.Scan_Step();
             } catch (const Exception &) {
@@ -155,8 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             clock.Sleep(50);
             // The user ends a scan that would run on (once: a second press
-            // would start the closing steps again).
-            if (!aborted && next >= answers.size() && step > 5000) {
+            // would start the closing steps again). A listening wireless scan
+            // takes one unasked datagram every seven steps, so a long input
+            // may still hold answers when the user gives up.
+            if (!aborted && step > 5000 && (next >= answers.size() || step > 20000)) {
                 engine.Abort_Scan();
                 aborted = true;
             }
