@@ -23,8 +23,11 @@ bool IsNavigationKey(WORD Key)
 
 TCustomLoomGridDropDown::TCustomLoomGridDropDown(TComponent *AOwner)
     : TLoomCustomDropDown(AOwner), FItems(std::make_unique<TDropDownItems>(nullptr)),
-      FColumns(std::make_unique<TDropDownColumns>(nullptr))
+      FColumns(std::make_unique<TDropDownColumns>(nullptr)),
+      FSearchFooter(std::make_unique<TSearchFooter>(nullptr, false)), FBands(std::make_unique<TBands>()),
+      FNavigation(std::make_unique<TNavigation>()), FMouseActions(std::make_unique<TMouseActions>(nullptr))
 {
+    FNavigation->SetHomeEndKey(heFirstLastRow);
     FHeaderFont.SetColor(RGB(0x08, 0x37, 0x72));
     SetDropDownColor(clWhite);
     SetDropDownHeight(200);
@@ -284,74 +287,7 @@ void TCustomLoomGridDropDown::CreateDropDownForm()
     FGrid->SetDropDown(this);
     FGrid->SetBounds(0, 0, std::max(FGrid->Width(), Width()), 180);
     FGrid->SetColor(DropDownColor());
-}
-
-template <class F>
-void TCustomLoomGridDropDown::Blocking(F &&Fn)
-{
-    TDropDownForm *form = DropDownForm();
-    const bool was = form ? form->BlockActivate : false;
-    if (form)
-        form->BlockActivate = true;
-    try {
-        Fn();
-    } catch (...) {
-        if (form && DropDownForm() == form)
-            form->BlockActivate = was;
-        throw;
-    }
-    if (form && DropDownForm() == form)
-        form->BlockActivate = was;
-}
-
-void TCustomLoomGridDropDown::DoGridAnchorClick(TObject *Sender, int ARow, int ACol, const QString &Anchor,
-                                                bool &AutoHandle)
-{
-    if (OnGridAnchorClick)
-        Blocking([&] { OnGridAnchorClick(Sender, ARow, ACol, Anchor, AutoHandle); });
-}
-
-void TCustomLoomGridDropDown::DoGridButtonClick(TObject *Sender, int ACol, int ARow)
-{
-    if (OnGridButtonClick)
-        Blocking([&] { OnGridButtonClick(Sender, ACol, ARow); });
-}
-
-void TCustomLoomGridDropDown::DoGridEllipsClick(TObject *Sender, int ACol, int ARow, QString &S)
-{
-    if (OnGridEllipsClick)
-        Blocking([&] { OnGridEllipsClick(Sender, ACol, ARow, S); });
-}
-
-void TCustomLoomGridDropDown::DoGridGetAlignment(TObject *Sender, int ARow, int ACol, TAlignment &HAlign,
-                                                 TVAlignment &VAlign)
-{
-    if (ACol >= 0 && ACol < FColumns->Count())
-        HAlign = FColumns->Items(ACol)->Alignment();
-    if (OnGridGetAlignment)
-        OnGridGetAlignment(Sender, ARow, ACol, HAlign, VAlign);
-}
-
-void TCustomLoomGridDropDown::DoGridGetCellColor(TObject *Sender, int ARow, int ACol, TGridDrawState AState,
-                                                 TBrush *ABrush, TFont *AFont)
-{
-    if (ACol >= 0 && ACol < FColumns->Count() && ABrush)
-        ABrush->SetColor(FColumns->Items(ACol)->Color());
-    if (OnGridGetCellColor)
-        OnGridGetCellColor(Sender, ARow, ACol, AState, ABrush, AFont);
-}
-
-void TCustomLoomGridDropDown::DoGridMouseMove(TObject *Sender, TShiftState Shift, int X, int Y)
-{
-    FBalloonInit = true;
-    if (OnGridMouseMove)
-        OnGridMouseMove(Sender, Shift, X, Y);
-}
-
-void TCustomLoomGridDropDown::DoGridTopLeftChanged(TObject *Sender)
-{
-    if (OnGridTopLeftChanged)
-        OnGridTopLeftChanged(Sender);
+    FGrid->Navigation()->SetHomeEndKey(heFirstLastRow);
 }
 
 void TCustomLoomGridDropDown::BeforeDropDown()
@@ -363,24 +299,11 @@ void TCustomLoomGridDropDown::BeforeDropDown()
         FGrid->SetColor(DropDownColor());
         FGrid->SortSettings()->SetShow(FSorting != gsNone);
         FBalloonInit = false;
-        // The table's events go to the forwarders.
-        FGrid->OnAnchorClick = [this](TObject *s, int r, int c, const QString &a, bool &h) {
-            DoGridAnchorClick(s, r, c, a, h);
-        };
-        FGrid->OnButtonClick = [this](TObject *s, int c, int r) { DoGridButtonClick(s, c, r); };
-        FGrid->OnEllipsClick = [this](TObject *s, int c, int r, QString &t) { DoGridEllipsClick(s, c, r, t); };
-        FGrid->OnGetAlignment = [this](TObject *s, int r, int c, TAlignment &h, TVAlignment &v) {
-            DoGridGetAlignment(s, r, c, h, v);
-        };
-        FGrid->OnGetCellColor = [this](TObject *s, int r, int c, TGridDrawState st, TBrush *b, TFont *f) {
-            DoGridGetCellColor(s, r, c, st, b, f);
-        };
-        FGrid->OnCheckBoxClick = [this](TObject *s, int c, int r, bool st) {
-            if (OnGridCheckBoxClick)
-                OnGridCheckBoxClick(s, c, r, st);
-        };
-        FGrid->OnMouseMove = [this](TObject *s, TShiftState sh, int x, int y) { DoGridMouseMove(s, sh, x, y); };
-        FGrid->OnTopLeftChanged = [this](TObject *s) { DoGridTopLeftChanged(s); };
+        BindGridEvents();
+        FGrid->SearchFooter()->Assign(FSearchFooter.get());
+        FGrid->MouseActions()->Assign(FMouseActions.get());
+        FGrid->Navigation()->Assign(FNavigation.get());
+        FGrid->Bands()->Assign(FBands.get());
         TGridOptions o = FGrid->Options() + goThumbTracking;
         o = FRowSelect ? o + goRowSelect : o - goRowSelect;
         o = FGridEditable ? o + goEditing : o - goEditing;

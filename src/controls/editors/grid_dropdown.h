@@ -92,6 +92,16 @@ public:
     TColor HoverRowColor() const { return FHoverRowColor; }
     TColor HoverRowColorTo() const { return FHoverRowColorTo; }
 
+    // ---- table settings copied into the table at each opening
+    TSearchFooter *SearchFooter() const { return FSearchFooter.get(); }
+    void SetSearchFooter(const TSearchFooter &Value) { FSearchFooter->Assign(&Value); }
+    TBands *Bands() const { return FBands.get(); }
+    void SetBands(const TBands &Value) { FBands->Assign(&Value); }
+    TNavigation *Navigation() const { return FNavigation.get(); }
+    void SetNavigation(const TNavigation &Value) { FNavigation->Assign(&Value); }
+    TMouseActions *MouseActions() const { return FMouseActions.get(); }
+    void SetMouseActions(const TMouseActions &Value) { FMouseActions->Assign(&Value); }
+
     // ---- the value
     int ItemIndex() const { return FItemIndex; }
     void SetItemIndex(int Value);
@@ -129,30 +139,131 @@ public:
 
     // ---- events
     TNotifyEvent OnSelect;
-    std::function<void(TObject *Sender, int ARow, int ACol, const QString &Anchor, bool &AutoHandle)> OnGridAnchorClick;
-    std::function<void(TObject *Sender, int ACol, int ARow)> OnGridButtonClick;
-    std::function<void(TObject *Sender, int ACol, int ARow, QString &S)> OnGridEllipsClick;
-    std::function<void(TObject *Sender, int ARow, int ACol, TAlignment &HAlign, TVAlignment &VAlign)>
-        OnGridGetAlignment;
-    std::function<void(TObject *Sender, int ARow, int ACol, TGridDrawState AState, TBrush *ABrush, TFont *AFont)>
-        OnGridGetCellColor;
-    std::function<void(TObject *Sender, int ACol, int ARow, bool State)> OnGridCheckBoxClick;
-    std::function<void(TObject *Sender, TShiftState Shift, int X, int Y)> OnGridMouseMove;
-    TNotifyEvent OnGridTopLeftChanged;
-    std::function<void(TObject *Sender, WORD &Key, TShiftState Shift)> OnGridKeyDown;
-    std::function<void(TObject *Sender, WORD &Key, TShiftState Shift)> OnGridKeyUp;
-    std::function<void(TObject *Sender, QChar &Key)> OnGridKeyPress;
+
+    // ---- the table's events, raised through the DoGrid forwarders below.
+    // Their types are the table's own; three the table does not raise yet
+    // (anchor hints, spin clicks, inserted columns) have the shapes they
+    // will have there.
+    using TGridAnchorHintEvent = std::function<void(TObject *Sender, int ARow, int ACol, QString &Anchor)>;
+    using TGridSpinClickEvent = std::function<void(TObject *Sender, int ACol, int ARow, int AValue, bool UpDown)>;
+    using TGridAutoInsertColEvent = std::function<void(TObject *Sender, int ACol)>;
+    using TGrid = TLoomStringGrid;
+    decltype(TGrid::OnAnchorClick) OnGridAnchorClick;
+    decltype(TGrid::OnAnchorEnter) OnGridAnchorEnter;
+    decltype(TGrid::OnAnchorExit) OnGridAnchorExit;
+    TGridAnchorHintEvent OnGridAnchorHint;
+    decltype(TGrid::OnButtonClick) OnGridButtonClick;
+    decltype(TGrid::OnCanSort) OnGridCanSort;
+    decltype(TGrid::OnClickSort) OnGridClickSort;
+    decltype(TGrid::OnCustomCompare) OnGridCustomCompare;
+    decltype(TGrid::OnRawCompare) OnGridRawCompare;
+    decltype(TGrid::OnColumnSize) OnGridColumnSize;
+    decltype(TGrid::OnColumnSizing) OnGridColumnSizing;
+    decltype(TGrid::OnEndColumnSize) OnGridEndColumnSize;
+    decltype(TGrid::OnRowSize) OnGridRowSize;
+    decltype(TGrid::OnRowSizing) OnGridRowSizing;
+    decltype(TGrid::OnEndRowSize) OnGridEndRowSize;
+    decltype(TGrid::OnRowMove) OnGridRowMove;
+    decltype(TGrid::OnRowMoving) OnGridRowMoving;
+    decltype(TGrid::OnRowMoved) OnGridRowMoved;
+    decltype(TGrid::OnColumnMove) OnGridColumnMove;
+    decltype(TGrid::OnColumnMoving) OnGridColumnMoving;
+    decltype(TGrid::OnColumnMoved) OnGridColumnMoved;
+    decltype(TGrid::OnCustomCellDraw) OnGridCustomCellDraw;
+    decltype(TGrid::OnCustomCellBkgDraw) OnGridCustomCellBkgDraw;
+    decltype(TGrid::OnCellBalloon) OnGridCellBalloon;
+    decltype(TGrid::OnGetAlignment) OnGridGetAlignment;
+    decltype(TGrid::OnGetCellColor) OnGridGetCellColor;
+    decltype(TGrid::OnGetCellGradient) OnGridGetCellGradient;
+    decltype(TGrid::OnGetFloatFormat) OnGridGetFloatFormat;
+    decltype(TGrid::OnGetEditorType) OnGridGetEditorType;
+    decltype(TGrid::OnGetEditorProp) OnGridGetEditorProp;
+    decltype(TGrid::OnCanEditCell) OnGridCanEditCell;
+    decltype(TGrid::OnEllipsClick) OnGridEllipsClick;
+    decltype(TGrid::OnGetDisplText) OnGridGetDiplText; // (so spelled)
+    decltype(TGrid::OnGetFormat) OnGridGetFormat;
+    decltype(TGrid::OnGridHint) OnGridHint;
+    decltype(TGrid::OnMouseMove) OnGridMouseMove;
+    decltype(TGrid::OnMouseDown) OnGridMouseDown;
+    decltype(TGrid::OnMouseUp) OnGridMouseUp;
+    decltype(TGrid::OnKeyDown) OnGridKeyDown;
+    decltype(TGrid::OnKeyUp) OnGridKeyUp;
+    decltype(TGrid::OnKeyPress) OnGridKeyPress;
+    decltype(TGrid::OnRightClickCell) OnGridRightClickCell;
+    decltype(TGrid::OnScrollHint) OnGridScrollHint;
+    decltype(TGrid::OnTopLeftChanged) OnGridTopLeftChanged;
+    decltype(TGrid::OnSearchEditChange) OnGridSearchEditChange;
+    TGridSpinClickEvent OnGridSpinClick;
+    decltype(TGrid::OnAutoAddRow) OnGridAutoAddRow;
+    decltype(TGrid::OnAutoInsertRow) OnGridAutoInsertRow;
+    TGridAutoInsertColEvent OnGridAutoInsertCol;
+    decltype(TGrid::OnAutoDeleteRow) OnGridAutoDeleteRow;
+    decltype(TGrid::OnCanAddRow) OnGridCanAddRow;
+    decltype(TGrid::OnCanInsertRow) OnGridCanInsertRow;
+    decltype(TGrid::OnCanDeleteRow) OnGridCanDeleteRow;
+    decltype(TGrid::OnCheckBoxClick) OnGridCheckBoxClick;
 
 protected:
-    // The forwarders of the table's events.
+    // The forwarders of the table's events: each raises its OnGrid event
+    // with the table's own parameters. Those that do more say so where they
+    // are defined.
     virtual void DoGridAnchorClick(TObject *Sender, int ARow, int ACol, const QString &Anchor, bool &AutoHandle);
+    virtual void DoGridAnchorEnter(TObject *Sender, int ARow, int ACol, const QString &Anchor);
+    virtual void DoGridAnchorExit(TObject *Sender, int ARow, int ACol, const QString &Anchor);
+    virtual void DoGridAnchorHint(TObject *Sender, int ARow, int ACol, QString &Anchor);
     virtual void DoGridButtonClick(TObject *Sender, int ACol, int ARow);
-    virtual void DoGridEllipsClick(TObject *Sender, int ACol, int ARow, QString &S);
+    virtual void DoGridCanSort(TObject *Sender, int ACol, bool &DoSort);
+    virtual void DoGridClickSort(TObject *Sender, int ACol);
+    virtual void DoGridCustomCompare(TObject *Sender, const QString &Str1, const QString &Str2, int &Res);
+    virtual void DoGridRawCompare(TObject *Sender, int ACol, int Row1, int Row2, int &Res);
+    virtual void DoGridColumnSize(TObject *Sender, int ACol, bool &Allow);
+    virtual void DoGridColumnSizing(TObject *Sender, int ACol, int ColumnSize);
+    virtual void DoGridEndColumnSize(TObject *Sender, int ACol);
+    virtual void DoGridRowSize(TObject *Sender, int ARow, bool &Allow);
+    virtual void DoGridRowSizing(TObject *Sender, int ARow, int RowSize);
+    virtual void DoGridEndRowSize(TObject *Sender, int ARow);
+    virtual void DoGridRowMove(TObject *Sender, int ARow, bool &Allow);
+    virtual void DoGridRowMoving(TObject *Sender, int ARow, bool &Allow);
+    virtual void DoGridRowMoved(TObject *Sender, int FromIndex, int ToIndex);
+    virtual void DoGridColumnMove(TObject *Sender, int ACol, bool &Allow);
+    virtual void DoGridColumnMoving(TObject *Sender, int ACol, bool &Allow);
+    virtual void DoGridColumnMoved(TObject *Sender, int FromIndex, int ToIndex);
+    virtual void DoGridCustomCellDraw(TObject *Sender, TCanvas *Canvas, int ACol, int ARow, TGridDrawState AState,
+                                      const TRect &ARect, bool Printing);
+    virtual void DoGridCustomCellBkgDraw(TObject *Sender, TCanvas *Canvas, int ACol, int ARow, TGridDrawState AState,
+                                         const TRect &ARect, bool Printing);
+    virtual void DoGridCellBalloon(TObject *Sender, int ACol, int ARow, QString &ATitle, QString &AText, int &AIcon);
     virtual void DoGridGetAlignment(TObject *Sender, int ARow, int ACol, TAlignment &HAlign, TVAlignment &VAlign);
     virtual void DoGridGetCellColor(TObject *Sender, int ARow, int ACol, TGridDrawState AState, TBrush *ABrush,
                                     TFont *AFont);
+    virtual void DoGridGetCellGradient(TObject *Sender, int ARow, int ACol, TColor &Color, TColor &ColorTo,
+                                       TColor &ColorMirror, TColor &ColorMirrorTo, TCellGradientDirection &GD);
+    virtual void DoGridGetFloatFormat(TObject *Sender, int ACol, int ARow, bool &IsFloat, QString &FloatFormat);
+    virtual void DoGridGetEditorType(TObject *Sender, int ACol, int ARow, TEditorType &AEditor);
+    virtual void DoGridGetEditorProp(TObject *Sender, int ACol, int ARow, TEditLink *AEditLink);
+    virtual void DoGridCanEditCell(TObject *Sender, int ARow, int ACol, bool &CanEdit);
+    virtual void DoGridEllipsClick(TObject *Sender, int ACol, int ARow, QString &S);
+    virtual void DoGridGetDisplText(TObject *Sender, int ACol, int ARow, QString &Value);
+    virtual void DoGridGetFormat(TObject *Sender, int ACol, TSortStyle &AStyle, QString &aPrefix, QString &aSuffix);
+    virtual void DoGridHint(TObject *Sender, int ARow, int ACol, QString &HintStr);
     virtual void DoGridMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
+    virtual void DoGridMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void DoGridMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void DoGridKeyDown(TObject *Sender, WORD &Key, TShiftState Shift);
+    virtual void DoGridKeyUp(TObject *Sender, WORD &Key, TShiftState Shift);
+    virtual void DoGridKeyPress(TObject *Sender, QChar &Key);
+    virtual void DoGridRightClickCell(TObject *Sender, int ARow, int ACol);
+    virtual void DoGridScrollHint(TObject *Sender, int ARow, QString &HintStr);
     virtual void DoGridTopLeftChanged(TObject *Sender);
+    virtual void DoGridSearchEditChange(TObject *Sender, const QString &Value, bool &DoSearch);
+    virtual void DoGridSpinClick(TObject *Sender, int ACol, int ARow, int AValue, bool UpDown);
+    virtual void DoGridAutoAddRow(TObject *Sender, int ARow);
+    virtual void DoGridAutoInsertRow(TObject *Sender, int ARow);
+    virtual void DoGridAutoInsertCol(TObject *Sender, int ACol);
+    virtual void DoGridAutoDeleteRow(TObject *Sender, int ARow);
+    virtual void DoGridCanAddRow(TObject *Sender, bool &CanAdd);
+    virtual void DoGridCanInsertRow(TObject *Sender, int ARow, bool &CanInsert);
+    virtual void DoGridCanDeleteRow(TObject *Sender, int ARow, bool &CanDelete);
 
     void CreateDropDownForm() override;
     void BeforeDropDown() override;
@@ -179,6 +290,9 @@ protected:
     void GridSelect();
 
 private:
+    // Points every event of the table at its forwarder (at each opening,
+    // so that handlers set on the table directly are replaced).
+    void BindGridEvents();
     void ShowText(const QString &Raw, int SelStart, int SelLength);
     void SelectRowInGrid(int Row);
     // Runs a handler with the pop-up kept open while it shows a dialog.
@@ -215,6 +329,10 @@ private:
     TGridSorting FSorting = gsNone;
     bool FGridEditable = false;
     TImageList *FGridImages = nullptr;
+    std::unique_ptr<TSearchFooter> FSearchFooter;
+    std::unique_ptr<TBands> FBands;
+    std::unique_ptr<TNavigation> FNavigation;
+    std::unique_ptr<TMouseActions> FMouseActions;
     bool FRowSelect = true;
     bool FAutoShowDropDown = false;
     bool FAutoSizeColumns = true;
