@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace griddropdown {
 
@@ -53,8 +54,12 @@ void TLoomColGrid::SyncFromDropDown(TCustomLoomGridDropDown *AOwner)
     FColumns->Assign(AOwner->Columns());
     if (ColCount() < FColumns->Count())
         SetColCount(FColumns->Count());
-    if (AOwner->UseItems())
+    if (AOwner->UseItems()) {
+        // The rows are about to be reloaded from the items: a narrowing left
+        // from the last opening goes first (see LoadItems).
+        RemoveAllFilters();
         SetRowCount(AOwner->Items()->Count() + 1);
+    }
     for (int i = 0; i < FColumns->Count(); ++i)
         SetColWidths(i, FColumns->Items(i)->Width());
     LineColor = AOwner->LineColor();
@@ -83,84 +88,181 @@ void TLoomColGrid::SyncFromDropDown(TCustomLoomGridDropDown *AOwner)
     AutoSizeRows();
 }
 
-void TLoomColGrid::FillRows(const std::vector<int> &Items)
+void TLoomColGrid::LoadItems()
 {
+    if (!FLoomDropDown)
+        return;
+    // The cells are reloaded whole: a narrowing left from the last opening
+    // goes first, or its hidden rows would come back beside the new ones.
+    RemoveAllFilters();
+    if (ColCount() != FColumns->Count() && FColumns->Count() > 0)
+        SetColCount(FColumns->Count());
+    for (int i = 0; i < FColumns->Count(); ++i)
+        SetGridCells(i, 0, FColumns->Items(i)->Header());
     const TDropDownItems &items = *FLoomDropDown->Items();
+    const int n = items.Count();
+    if (n == 0)
+        return;
     const int cols = ColCount();
-    SetRowCount(FixedRows() + int(Items.size()));
-    for (size_t j = 0; j < Items.size(); ++j) {
-        const int row = int(j) + FixedRows();
-        const TDropDownItem *it = items.Items(Items[j]);
+    SetRowCount(FixedRows() + n);
+    for (int j = 0; j < n; ++j) {
+        const int row = j + FixedRows();
+        const TDropDownItem *it = items.Items(j);
         // A ragged item gives empty cells past its last text.
         for (int c = 0; c < cols; ++c)
             SetGridCells(c, row, it->TextAt(c));
     }
     FRowItems.assign(size_t(RowCount()), -1);
-    for (size_t j = 0; j < Items.size(); ++j)
-        FRowItems[j + size_t(FixedRows())] = Items[j];
+    for (int j = 0; j < n; ++j)
+        FRowItems[size_t(j + FixedRows())] = j;
+    FItemLevels.clear();
     Invalidate();
 }
 
-void TLoomColGrid::LoadItems()
+namespace {
+
+// The text inside "*text*" when it is plain ASCII letters and digits: such a
+// condition holds exactly when the cell contains the text in any letter
+// case (no blank to trim, no operator, no quote). Empty otherwise.
+QString PlainContainsNeedle(const QString &Condition)
 {
-    if (!FLoomDropDown)
-        return;
-    if (ColCount() != FColumns->Count() && FColumns->Count() > 0)
-        SetColCount(FColumns->Count());
-    for (int i = 0; i < FColumns->Count(); ++i)
-        SetGridCells(i, 0, FColumns->Items(i)->Header());
-    const int n = FLoomDropDown->Items()->Count();
-    if (n == 0)
-        return;
-    std::vector<int> all(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        all[size_t(i)] = i;
-    FNarrowed = false;
-    FLastFilter.clear();
-    FillRows(all);
+    if (Condition.size() < 3 || !Condition.startsWith(u'*') || !Condition.endsWith(u'*'))
+        return QString();
+    const QString needle = Condition.mid(1, Condition.size() - 2);
+    for (const QChar ch : needle) {
+        const char16_t u = ch.unicode();
+        const bool plain = (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+        if (!plain)
+            return QString();
+    }
+    return needle;
+}
+
+} // namespace
+
+bool TLoomColGrid::PlainNarrowTest(int ARow, bool &Passed)
+{
+    if (OnCustomFilter || Filter()->Count() != 1)
+        return false;
+    const TFilterData &f = *Filter()->Items(0);
+    if (f.Data() != fcNormal || f.CaseSensitive() || f.Method() != fmExpression || !f.Prefix().isEmpty() ||
+        !f.Suffix().isEmpty() || f.Column() < 0)
+        return false;
+    const QString condition = f.Condition();
+    if (condition != FPlainCondition) {
+        FPlainCondition = condition;
+        FPlainNeedle = PlainContainsNeedle(condition);
+    }
+    if (FPlainNeedle.isEmpty())
+        return false;
+    const QStringView cell = CellView(f.Column(), ARow);
+    // Letter case beyond ASCII and wide-text cells follow the general rules.
+    for (const QChar ch : cell)
+        if (ch.unicode() >= 128 || ch == u'|')
+            return false;
+    Passed = cell.contains(FPlainNeedle, Qt::CaseInsensitive);
+    return true;
+}
+
+bool TLoomColGrid::RowPassesFilter(int ARow)
+{
+    bool passed = false;
+    if (!PlainNarrowTest(ARow, passed))
+        passed = TLoomStringGrid::RowPassesFilter(ARow);
+    if (FRecording && ARow >= 0) {
+        if (size_t(ARow) >= FPassed.size())
+            FPassed.resize(size_t(ARow) + 1, 1);
+        FPassed[size_t(ARow)] = passed ? 1 : 0;
+        FTested = true;
+    }
+    return passed;
 }
 
 void TLoomColGrid::NarrowDown(const QString &Condition, int Column)
 {
-    SetFixedRowAlways(true);
-    if (!FLoomDropDown || !FLoomDropDown->UseItems())
-        return;
-    if (Condition.isEmpty()) {
-        RemoveAllFilters();
-        return;
+    const int before = FilterLevel();
+    FPassed.clear();
+    FTested = false;
+    FRecording = true;
+    // The current row moves while rows leave and come back; the drop-down
+    // learns of it only when the row items are right again.
+    auto onRow = std::exchange(OnRowSelect, nullptr);
+    try {
+        TLoomStringGrid::NarrowDown(Condition, Column);
+    } catch (...) {
+        FRecording = false;
+        OnRowSelect = std::move(onRow);
+        FollowFilterLevels(before);
+        throw;
     }
-    const TDropDownItems &items = *FLoomDropDown->Items();
-    // A longer condition can only remove rows: search the rows shown.
-    std::vector<int> from;
-    if (FNarrowed && Condition.startsWith(FLastFilter, Qt::CaseInsensitive)) {
-        for (int r = FixedRows(); r < RowCount(); ++r)
-            from.push_back(ItemOfRowObject(r));
-    } else {
-        from.resize(size_t(items.Count()));
-        for (int i = 0; i < items.Count(); ++i)
-            from[size_t(i)] = i;
-    }
-    const TLookupList &lookup = FLoomDropDown->LookupList();
-    const bool cached = Column == FLoomDropDown->LookupColumn() && lookup.Count() == items.Count();
-    std::vector<int> keep;
-    keep.reserve(from.size());
-    for (int i : from) {
-        const QString text = cached ? lookup.Text(i) : items.Items(i)->TextAt(Column);
-        if (text.contains(Condition, Qt::CaseInsensitive))
-            keep.push_back(i);
-    }
-    FNarrowed = true;
-    FLastFilter = Condition;
-    FillRows(keep);
+    FRecording = false;
+    OnRowSelect = std::move(onRow);
+    FollowFilterLevels(before);
 }
 
 void TLoomColGrid::RemoveAllFilters()
 {
-    if (!FNarrowed)
+    const int before = FilterLevel();
+    auto onRow = std::exchange(OnRowSelect, nullptr);
+    TLoomStringGrid::RemoveAllFilters();
+    OnRowSelect = std::move(onRow);
+    FollowFilterLevels(before);
+}
+
+void TLoomColGrid::FollowFilterLevels(int Before)
+{
+    const int after = FilterLevel();
+    // A call removes levels and then applies at most one new one. A new
+    // level over rows that were all tested shows in FTested; one over no
+    // data rows at all shows only as a level more than before.
+    const bool pushed = FTested || after == Before + 1;
+    const int pops = Before - after + (pushed ? 1 : 0);
+    for (int i = 0; i < pops; ++i)
+        PopItemLevel();
+    if (pushed)
+        PushItemLevel();
+    FTested = false;
+    FPassed.clear();
+    // Rows the table holds that the list does not know have no item.
+    FRowItems.resize(size_t(std::max(RowCount(), 0)), -1);
+}
+
+void TLoomColGrid::PushItemLevel()
+{
+    std::vector<std::pair<int, int>> hidden;
+    std::vector<int> stay;
+    stay.reserve(FRowItems.size());
+    for (size_t r = 0; r < FRowItems.size(); ++r) {
+        const bool tested = r < FPassed.size() && int(r) >= FixedRows();
+        if (tested && !FPassed[r])
+            hidden.emplace_back(int(r), FRowItems[r]);
+        else
+            stay.push_back(FRowItems[r]);
+    }
+    FRowItems = std::move(stay);
+    FItemLevels.push_back(std::move(hidden));
+}
+
+void TLoomColGrid::PopItemLevel()
+{
+    if (FItemLevels.empty())
         return;
-    FNarrowed = false;
-    FLastFilter.clear();
-    LoadItems();
+    const std::vector<std::pair<int, int>> hidden = std::move(FItemLevels.back());
+    FItemLevels.pop_back();
+    // The hidden rows return to the places they left; the rows shown keep
+    // their order in the places between.
+    std::vector<int> rows(FRowItems.size() + hidden.size(), -1);
+    std::vector<char> taken(rows.size(), 0);
+    for (const auto &[row, item] : hidden)
+        if (row >= 0 && size_t(row) < rows.size()) {
+            rows[size_t(row)] = item;
+            taken[size_t(row)] = 1;
+        }
+    size_t next = 0;
+    for (size_t r = 0; r < rows.size() && next < FRowItems.size(); ++r)
+        if (!taken[r])
+            rows[r] = FRowItems[next++];
+    FRowItems = std::move(rows);
 }
 
 int TLoomColGrid::TotalWidth()

@@ -3,12 +3,13 @@
 // The table in the grid drop-down's pop-up: the project's string grid with
 // one fixed header row, loaded from the drop-down's columns and items. Each
 // data row keeps the index of its item in a per-row list beside the cells
-// (moved with the rows by sorting and row moves; cell objects would cost a
-// property block per row), so the row of an item is found again after
-// sorting or narrowing. It tells the
-// drop-down when a row is chosen (Enter, a click on a data row) and whether
-// the current row was moved by a key or click (ConfirmSelection) or only by
-// the wheel.
+// (cell objects would cost a property block per row). The list follows the
+// rows wherever the table moves them: sorting, row moves, and narrowing,
+// which is the table's own row filter (rows hidden level by level in its
+// hidden-row store and shown again in their places). So the row of an item
+// is found again after sorting or narrowing. It tells the drop-down when a
+// row is chosen (Enter, a click on a data row) and whether the current row
+// was moved by a key or click (ConfirmSelection) or only by the wheel.
 
 #include "controls/editors/dropdown_table.h"
 #include "controls/grid/loom_string_grid.h"
@@ -37,11 +38,11 @@ public:
 
     void SyncFromDropDown(TCustomLoomGridDropDown *AOwner);
     void LoadItems();
-    // Loads only the items whose lookup text contains Condition (any case);
-    // an empty condition loads them all again.
+    // The table's narrowing and filter removal, with the item of each row
+    // kept on its row.
     void NarrowDown(const QString &Condition, int Column);
     void RemoveAllFilters();
-    bool Narrowed() const { return FNarrowed; }
+    bool Narrowed() const { return FilterLevel() > 0; }
     int TotalWidth();
     void AutoSizeColumn(int Index);
     void AutoSizeItemColumns();
@@ -71,9 +72,20 @@ protected:
     void WndProc(TMessage &Message) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void RowMoved(int FromIndex, int ToIndex) override;
+    bool RowPassesFilter(int ARow) override;
 
 private:
-    void FillRows(const std::vector<int> &Items);
+    // Replays on the row items what the table did to its filter levels
+    // during a call: Before is the level count when the call began.
+    void FollowFilterLevels(int Before);
+    // The rows that failed the filter just applied leave the row items as
+    // one level; the top level comes back in the places it left.
+    void PushItemLevel();
+    void PopItemLevel();
+    // The narrowing filter in its common shape answered without the general
+    // condition evaluator; false when the filter or the cell has another
+    // shape and the table's own test must run.
+    bool PlainNarrowTest(int ARow, bool &Passed);
 
     TCustomLoomGridDropDown *FLoomDropDown = nullptr;
     std::unique_ptr<TDropDownColumns> FColumns;
@@ -83,9 +95,14 @@ private:
     int FOldRow = 0;
     bool FMouseWheelSelection = false;
     bool FConfirmSelection = false;
-    bool FNarrowed = false;
-    QString FLastFilter;
     std::vector<int> FRowItems;   // the item of each row; -1 for none
+    // Per filter level: the rows it hid (row at hiding time, item).
+    std::vector<std::vector<std::pair<int, int>>> FItemLevels;
+    // While a filter call runs: the outcome of each tested row.
+    bool FRecording = false;
+    bool FTested = false;
+    std::vector<char> FPassed;
+    QString FPlainCondition, FPlainNeedle;
 };
 
 } // namespace griddropdown

@@ -107,6 +107,7 @@ std::unique_ptr<TStringList> TLoomStringGrid::CopyRow(int ADisplRow) const
 {
     auto items = std::make_unique<TStringList>();
     const int n = ColCount(); // widened by the caller to every real column
+    items->SetCapacity(n);
     for (int c = 0; c < n; ++c)
         items->AddObject(GridCells(c, ADisplRow), GridObjects(c, ADisplRow));
     return items;

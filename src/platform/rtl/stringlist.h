@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -166,6 +167,8 @@ public:
     void SetCaseSensitive(bool value) override;
     bool OwnsObjects() const { return FOwnsObjects; }
     void SetOwnsObjects(bool value) { FOwnsObjects = value; }
+    // Room for this many lines without further allocation.
+    void SetCapacity(int value) { FItems.reserve(std::size_t(std::max(value, 0))); }
 
     TNotifyEvent OnChange;
     TNotifyEvent OnChanging;
