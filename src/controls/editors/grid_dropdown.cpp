@@ -275,6 +275,14 @@ void TCustomLoomGridDropDown::SetComponentStyle(TLoomStyle AStyle)
 
 // ---- the pop-up
 
+void TCustomLoomGridDropDown::Loaded()
+{
+    TLoomCustomDropDown::Loaded();
+    BuildLookupList();
+    if (FGrid)
+        FGrid->LoadItems();
+}
+
 void TCustomLoomGridDropDown::CreateDropDownForm()
 {
     TLoomCustomDropDown::CreateDropDownForm();
@@ -298,6 +306,7 @@ void TCustomLoomGridDropDown::BeforeDropDown()
         FGrid->SyncFromDropDown(this);
         FGrid->SetColor(DropDownColor());
         FGrid->SortSettings()->SetShow(FSorting != gsNone);
+        FGrid->SortSettings()->SetIndexShow(FSorting == gsMultiColumn);
         FBalloonInit = false;
         BindGridEvents();
         FGrid->SearchFooter()->Assign(FSearchFooter.get());

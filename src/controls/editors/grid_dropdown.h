@@ -90,7 +90,9 @@ public:
     bool HoverRow() const { return FHoverRow; }
     void SetHoverRow(bool Value) { FHoverRow = Value; }
     TColor HoverRowColor() const { return FHoverRowColor; }
+    void SetHoverRowColor(TColor Value) { FHoverRowColor = Value; }
     TColor HoverRowColorTo() const { return FHoverRowColorTo; }
+    void SetHoverRowColorTo(TColor Value) { FHoverRowColorTo = Value; }
 
     // ---- table settings copied into the table at each opening
     TSearchFooter *SearchFooter() const { return FSearchFooter.get(); }
@@ -265,6 +267,7 @@ protected:
     virtual void DoGridCanInsertRow(TObject *Sender, int ARow, bool &CanInsert);
     virtual void DoGridCanDeleteRow(TObject *Sender, int ARow, bool &CanDelete);
 
+    void Loaded() override;
     void CreateDropDownForm() override;
     void BeforeDropDown() override;
     void AdjustDropDownHeight(int &Height) override;

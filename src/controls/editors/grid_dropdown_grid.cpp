@@ -69,6 +69,8 @@ void TLoomColGrid::SyncFromDropDown(TCustomLoomGridDropDown *AOwner)
     HeaderHeight = AOwner->HeaderHeight();
     FHeaderFont.Assign(*AOwner->HeaderFont());
     SetHoverRow(AOwner->HoverRow());
+    SetHoverRowColor(AOwner->HoverRowColor());
+    SetHoverRowColorTo(AOwner->HoverRowColorTo());
     FImages = AOwner->Images();
     SetDefaultRowHeight(AOwner->DropDownRowHeight());
     SetRowHeights(0, HeaderHeight);
@@ -198,6 +200,10 @@ void TLoomColGrid::NarrowDown(const QString &Condition, int Column)
     FRecording = false;
     OnRowSelect = std::move(onRow);
     FollowFilterLevels(before);
+    // Now that each row's item is known again, the drop-down learns which
+    // row is current.
+    if (OnRowSelect && Row() >= FixedRows() && Row() < RowCount())
+        OnRowSelect(Row());
 }
 
 void TLoomColGrid::RemoveAllFilters()

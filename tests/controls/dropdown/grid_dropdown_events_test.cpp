@@ -286,8 +286,28 @@ TEST_F(GridDropDownEvents, HandlersWithDialogsKeepThePopUpOpen)
     }
 }
 
-TEST_F(GridDropDownEvents, SettingsObjectsAreCopiedIntoTheTableAtEachOpening)
+TEST_F(GridDropDownEvents, SettingsReachTheTableAtEachOpening)
 {
+    Edit->SetHoverRow(true);
+    Edit->SetHoverRowColor(clLime);
+    Edit->SetHoverRowColorTo(clAqua);
+    struct Sorting
+    {
+        TGridSorting Value;
+        bool Indicator, Index;
+    };
+    for (const Sorting &s : {Sorting{gsMultiColumn, true, true}, Sorting{gsSingleColumn, true, false},
+                             Sorting{gsNone, false, false}}) {
+        Edit->SetSorting(s.Value);
+        Edit->ShowDropDown();
+        EXPECT_EQ(Grid().SortSettings()->Show(), s.Indicator) << int(s.Value);
+        EXPECT_EQ(Grid().SortSettings()->IndexShow(), s.Index) << int(s.Value);
+        Edit->HideDropDown(true);
+    }
+    EXPECT_TRUE(Grid().HoverRow());
+    EXPECT_EQ(Grid().HoverRowColor(), clLime);
+    EXPECT_EQ(Grid().HoverRowColorTo(), clAqua);
+
     EXPECT_EQ(Edit->Navigation()->HomeEndKey(), heFirstLastRow);
     Edit->SearchFooter()->SetVisible(true);
     Edit->Bands()->SetActive(true);
