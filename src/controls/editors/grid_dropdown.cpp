@@ -536,7 +536,7 @@ int TCustomLoomGridDropDown::DoLookup(QChar C)
         if (!entry.isEmpty()) {
             FGrid->SetFixedRowAlways(true);
             FGrid->NarrowDown(entry, FLookupColumn);
-            if (FDropStyle == dsDropDown && FLookupColumn >= 0 && FGrid->RowCount() > FGrid->FixedRows()) {
+            if (FDropStyle == dsDropDown && FGrid->RowCount() > FGrid->FixedRows()) {
                 const QString t = FGrid->Cells(FLookupColumn, FGrid->FixedRows());
                 ShowText(t, int(t.size()), -(int(t.size()) - int(std::min(entry.size(), t.size()))));
             }
