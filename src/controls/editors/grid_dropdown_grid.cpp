@@ -184,6 +184,7 @@ void TLoomColGrid::NarrowDown(const QString &Condition, int Column)
 {
     const int before = FilterLevel();
     FPassed.clear();
+    FPassed.reserve(size_t(std::max(RowCount(), 0)));
     FTested = false;
     FRecording = true;
     // The current row moves while rows leave and come back; the drop-down
