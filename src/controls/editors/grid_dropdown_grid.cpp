@@ -57,7 +57,8 @@ void TLoomColGrid::SyncFromDropDown(TCustomLoomGridDropDown *AOwner)
     if (AOwner->UseItems()) {
         // The rows are about to be reloaded from the items: a narrowing left
         // from the last opening goes first (see LoadItems).
-        RemoveAllFilters();
+        if (Narrowed())
+            RemoveAllFilters();
         SetRowCount(AOwner->Items()->Count() + 1);
     }
     for (int i = 0; i < FColumns->Count(); ++i)
@@ -96,7 +97,8 @@ void TLoomColGrid::LoadItems()
         return;
     // The cells are reloaded whole: a narrowing left from the last opening
     // goes first, or its hidden rows would come back beside the new ones.
-    RemoveAllFilters();
+    if (Narrowed())
+        RemoveAllFilters();
     if (ColCount() != FColumns->Count() && FColumns->Count() > 0)
         SetColCount(FColumns->Count());
     for (int i = 0; i < FColumns->Count(); ++i)
