@@ -182,7 +182,7 @@ public:
     decltype(TGrid::OnGetEditorProp) OnGridGetEditorProp;
     decltype(TGrid::OnCanEditCell) OnGridCanEditCell;
     decltype(TGrid::OnEllipsClick) OnGridEllipsClick;
-    decltype(TGrid::OnGetDisplText) OnGridGetDiplText; // (so spelled)
+    decltype(TGrid::OnGetDisplText) OnGridGetDiplText; // the display-text event
     decltype(TGrid::OnGetFormat) OnGridGetFormat;
     decltype(TGrid::OnGridHint) OnGridHint;
     decltype(TGrid::OnMouseMove) OnGridMouseMove;

@@ -208,7 +208,10 @@ void TCustomLoomGridDropDown::DoGridColumnSizing(TObject *Sender, int ACol, int 
     Raise(OnGridColumnSizing, Sender, ACol, ColumnSize);
 }
 
-void TCustomLoomGridDropDown::DoGridEndColumnSize(TObject *Sender, int ACol) { Raise(OnGridEndColumnSize, Sender, ACol); }
+void TCustomLoomGridDropDown::DoGridEndColumnSize(TObject *Sender, int ACol)
+{
+    Raise(OnGridEndColumnSize, Sender, ACol);
+}
 
 void TCustomLoomGridDropDown::DoGridRowSize(TObject *Sender, int ARow, bool &Allow)
 {
