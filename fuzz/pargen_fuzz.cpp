@@ -17,7 +17,7 @@
 #include "app/texts/lang_table.h"
 #include "image/build/bin_configuration.h"
 #include "image/build/image_build.h"
-#include "image/build/image_errors.h"
+#include "app/project/build_error.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strtoint.h"
 

@@ -6,7 +6,7 @@
 #include "app/texts/lang_table.h"
 #include "export/export_file.h"
 #include "export/maker_identity.h"
-#include "image/build/project_files.h"
+#include "app/project/pargen_file.h"
 #include "platform/services/file_dialog_service.h"
 #include "platform/services/message_box_service.h"
 #include "platform/xml/xml_document.h"
@@ -182,7 +182,7 @@ bool Create_GSD_File(IFileDialogService &dialogs, IMessageBoxService &boxes)
     Check_ParGen_Loads(ParGen_File, Converter_Type);
     TXmlDocument doc;
     doc.LoadFromFile(ParGen_File);
-    const image::TParGenFile pargen(&doc);
+    const TParGenFile pargen(&doc, ParGen_File, Converter_Type);
     const int inLength = pargen.Int("PROFIBUS_SLAVE_NB_IN", 0);
     const int outLength = pargen.Int("PROFIBUS_SLAVE_NB_OUT", 0);
 

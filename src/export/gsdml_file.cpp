@@ -7,7 +7,7 @@
 #include "app/texts/lang_table.h"
 #include "export/export_file.h"
 #include "export/maker_identity.h"
-#include "image/build/project_files.h"
+#include "app/project/pargen_file.h"
 #include "platform/services/file_dialog_service.h"
 #include "platform/services/message_box_service.h"
 #include "platform/xml/xml_document.h"
@@ -158,7 +158,7 @@ TPROFINET_Sizes Load_Sizes(const QString &parGenFile, bool mbus)
     Check_ParGen_Loads(parGenFile, mbus ? converter::MBus_PROFINET : converter::PROFINET);
     TXmlDocument doc;
     doc.LoadFromFile(parGenFile);
-    const image::TParGenFile pargen(&doc);
+    const TParGenFile pargen(&doc, parGenFile, mbus ? converter::MBus_PROFINET : converter::PROFINET);
     s.Out_Length = pargen.Int("PROFINET_NB_OUT", 1439);
     s.In_Length = mbus ? s.Out_Length : pargen.Int("PROFINET_NB_IN", 1439);
     const QString name = pargen.Text("PROFINET_NAME_STA", QString());

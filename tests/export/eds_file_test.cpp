@@ -6,7 +6,7 @@
 #include "app/project/project_values.h"
 #include "ede_test_util.h"
 #include "export/eds_file.h"
-#include "image/build/image_errors.h"
+#include "app/project/build_error.h"
 #include "support/golden.h"
 
 #include <QFileInfo>

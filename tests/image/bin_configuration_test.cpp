@@ -3,7 +3,7 @@
 
 #include "app/project/project_values.h"
 #include "image/build/bin_configuration.h"
-#include "image/build/image_errors.h"
+#include "app/project/build_error.h"
 #include "image_test_util.h"
 #include "platform/rtl/exceptions.h"
 #include "tables/points/table_file.h"

@@ -351,9 +351,12 @@ TEST_P(ParGenProperty, WhatTheDialogAcceptsIsBuiltAndWhatTheBuildRefusesTheDialo
                 continue;
             // The dialog's own range, whenever it checks the edit: always
             // for the editions and choices named, and for any other once it
-            // refuses one of the values past the limits.
+            // refuses one of the values past the limits (a negative number
+            // is refused whether the edit is shown or not: no field of the
+            // image holds it).
             const bool checks = (limit->Checked && limit->Checked(type, shown))
-                                || !accepted[int64_t(limit->Low) - 1] || !accepted[int64_t(limit->High) + 1];
+                                || (limit->Low > 0 && !accepted[int64_t(limit->Low) - 1])
+                                || !accepted[int64_t(limit->High) + 1];
             if (!checks)
                 continue;
             SCOPED_TRACE(QString::fromUtf16(limit->Control).toStdString());

@@ -407,14 +407,14 @@ TEST_F(ParGenFormTest, RefusedOkKeepsTheValuesAndACorrectionSaves)
 TEST_F(ParGenFormTest, HiddenFieldsDoNotStopOk)
 {
     Folder.WriteText(QStringLiteral("ParGen.xml"),
-                     QStringLiteral("<Par_Gen><BACnet_PORT>abc</BACnet_PORT><Meter_NS_Error_Code>999</Meter_NS_Error_Code>"
+                     QStringLiteral("<Par_Gen><BACnet_PORT>abc</BACnet_PORT><Meter_NS_Error_Code>x9</Meter_NS_Error_Code>"
                                     "</Par_Gen>"));
     Create(1002);
     const TModalResult result = Show([&] { Click(FParGen->Btn_OK); });
     EXPECT_EQ(result, mrOk);
     EXPECT_TRUE(Boxes.Calls.empty());
     EXPECT_EQ(Element(QStringLiteral("BACnet_PORT")), QStringLiteral("abc"));
-    EXPECT_EQ(Element(QStringLiteral("Meter_NS_Error_Code")), QStringLiteral("999"));
+    EXPECT_EQ(Element(QStringLiteral("Meter_NS_Error_Code")), QStringLiteral("x9"));
 }
 
 // ---- Cancel -------------------------------------------------------------------------

@@ -28,6 +28,16 @@ public:
 // and the control), EXmlError when it does not parse.
 TParGen_Values Read_Checked_ParGen(const QString &path, int type);
 
+// The dialog's check on OK, on the file as it stands: raises the refusal as
+// Read_Checked_ParGen does, and EXmlError or EProjectValueError for a file the
+// dialog does not load. Values it would show as other items are no refusal
+// here. A missing file is left to the caller.
+void Check_ParGen_Accepted(const QString &path, int type);
+
+// True when the Set Communication dialog refuses the ParGen.xml at `path` for
+// the converter type, as it would on OK (or does not load it at all).
+bool Dialog_Refuses_ParGen(const QString &path, int type);
+
 // A table file read by a build or an export: raises EProjectValueError with
 // Table_Root_Message when its root is not the one its dialog writes (nothing
 // for a file that is no table file of a dialog).

@@ -2,7 +2,7 @@
 
 #include "app/shared_state.h"
 #include "image/build/image_build.h"
-#include "image/build/image_errors.h"
+#include "app/project/build_error.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 
 #include "app/converter_types.h"
 #include "app/shared_state.h"
-#include "image/build/image_errors.h"
+#include "app/project/build_error.h"
 #include "image/fieldbus/canopen_image.h"
 #include "image/fieldbus/fieldbus_images.h"
 #include "image/mbus/mbus_images.h"

@@ -131,14 +131,15 @@ public:
     // dialog's checks (read once per build). A missing file or a value the
     // dialog would refuse raises EProjectValueError: the build stops.
     const TParGen_Values &ParGen();
-    // A text value of ParGen() as the device field of `bytes` bytes takes it:
-    // its low bits, or the element's default when the text is no integer.
-    // The dialog's check passed, so this matters only for values the dialog
-    // does not check for the current choices.
+    // A text value of ParGen() as the device field of `bytes` bytes takes it,
+    // by the element's field rule; the element's default when the text is no
+    // integer.
     uint32_t ParGen_Field(QString TParGen_Values::*member, int bytes);
 
-    // The raw elements of ParGen.xml (each with its own default). Readers
-    // should take ParGen() instead: its values are the ones the dialog shows.
+    // The elements of ParGen.xml (each with its own default), for the
+    // builders that read them by name; numbers by the field rules. The first
+    // call refuses a file with a number that its field cannot hold, as the
+    // dialog does (Check_ParGen_File_Fields), with EImageBuildError.
     TParGenFile Open_ParGen();
 
     // Shared steps of the edition builders.
@@ -162,6 +163,7 @@ private:
     TImageSources FSources;
     TProjectFiles FFiles;
     std::unique_ptr<TParGen_Values> FParGen;
+    bool FParGen_Fields_Checked = false;
 };
 
 } // namespace image

@@ -4,6 +4,7 @@
 // 21): a 1748-byte record, written as a 2048-byte block that ends with the
 // byte sum of its first 2044 bytes.
 
+#include "app/project/pargen_file.h"
 #include "image/build/image_bytes.h"
 
 #include <array>
@@ -11,7 +12,6 @@
 
 namespace image {
 
-class TParGenFile;
 
 namespace mbus {
 constexpr int MSTP_Baudrate = 8;
@@ -59,8 +59,7 @@ public:
     // missing). Returns the device instance the device objects are named
     // after. Sets `desc32` from BACnet_Desc_Chars_Limit. Numbers that do not
     // fit their field stop the build naming the element.
-    uint32_t Read_ParGen_MBus(const TParGenFile &pg, const QString &fileName, int converterType, bool esp32,
-                              bool &desc32);
+    uint32_t Read_ParGen_MBus(const TParGenFile &pg, int converterType, bool esp32, bool &desc32);
 
     std::size_t Write_Par_MBus_Block(TBankBuffer &bank, std::size_t position) const;
 
