@@ -7,6 +7,9 @@
 #include "app/project/pargen_check.h"
 
 #include <functional>
+#include <optional>
+#include <span>
+#include <string>
 
 namespace {
 
@@ -25,6 +28,22 @@ std::optional<TParGen_Refusal> Check(const Case &c)
     V v;   // the defaults, which pass for every type
     c.Change(v);
     return Validate_ParGen(v, c.Type);
+}
+
+// Each case passes, or is refused with its message and control.
+void Expect_Verdicts(std::span<const Case> cases)
+{
+    for (const Case &c : cases) {
+        const auto refusal = Check(c);
+        SCOPED_TRACE(std::string("type ") + std::to_string(c.Type) + ": " + (c.Message ? c.Message : "passes"));
+        if (!c.Message) {
+            EXPECT_FALSE(refusal.has_value()) << refusal->Message.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(refusal->Message, QString::fromUtf8(c.Message));
+        EXPECT_EQ(refusal->Control, QString::fromUtf8(c.Control));
+    }
 }
 
 class ParGenCheckTest : public ParamsTest
@@ -116,13 +135,7 @@ TEST_F(ParGenCheckTest, EveryRuleRefusesItsBadValueWithItsMessage)
         {18, [](V &v) { v.E_DMX_Num_Channel = "23"; }, "Error DMX!! Channel Number must be between 24 and 512", "E_DMX_Num_Channel"},
         {19, [](V &v) { v.E_SM2_SNMP_Manager = "256"; }, "Error SNMP Manager!! SUBNET Mask 2 must be between 0 and 255", "E_SM2_SNMP_Manager"},
     };
-    for (const Case &c : cases) {
-        const auto refusal = Check(c);
-        SCOPED_TRACE(std::string("type ") + std::to_string(c.Type) + ": " + c.Message);
-        ASSERT_TRUE(refusal.has_value());
-        EXPECT_EQ(refusal->Message, QString::fromUtf8(c.Message));
-        EXPECT_EQ(refusal->Control, QString::fromUtf8(c.Control));
-    }
+    Expect_Verdicts(cases);
 }
 
 TEST_F(ParGenCheckTest, ValuesAtTheEdgesPass)
@@ -149,10 +162,7 @@ TEST_F(ParGenCheckTest, ValuesAtTheEdgesPass)
         {7, [](V &v) { v.CAN_Baud = -1; }, nullptr},                        // no protocol check
         {14, [](V &v) { v.E_Port_Ethernet = "10001"; }, nullptr},
     };
-    for (const Case &c : cases) {
-        const auto refusal = Check(c);
-        EXPECT_FALSE(refusal.has_value()) << "type " << c.Type << ": " << refusal->Message.toStdString();
-    }
+    Expect_Verdicts(cases);
 }
 
 // What the dialog does not show for the type and its choices is not checked.
@@ -172,10 +182,7 @@ TEST_F(ParGenCheckTest, HiddenFieldsAreNotChecked)
         // Type 21 in MS/TP shows only the address block of its BACnet box.
         {21, [](V &v) { v.CB_BACnet_Type = 1; v.E_PORT = "10000"; v.E_BACnet_Dev_Ide = "x"; }, nullptr},
     };
-    for (const Case &c : hidden) {
-        const auto refusal = Check(c);
-        EXPECT_FALSE(refusal.has_value()) << "type " << c.Type << ": " << refusal->Message.toStdString();
-    }
+    Expect_Verdicts(hidden);
 
     // The same fields are checked where they are shown.
     const Case shown[] = {
@@ -185,12 +192,7 @@ TEST_F(ParGenCheckTest, HiddenFieldsAreNotChecked)
         // 1003's M-Bus box shows the wait time, which is checked as for 1002.
         {1003, [](V &v) { v.CB_MBus_WaitAnswer = true; v.E_MBus_WaitAnswer = "1149"; }, "Error M-Bus!! Wait Answer must be between 1150 and 2000 ms", "E_MBus_WaitAnswer"},
     };
-    for (const Case &c : shown) {
-        const auto refusal = Check(c);
-        ASSERT_TRUE(refusal.has_value()) << "type " << c.Type << ": " << c.Message;
-        EXPECT_EQ(refusal->Message, QString::fromUtf8(c.Message));
-        EXPECT_EQ(refusal->Control, QString::fromUtf8(c.Control));
-    }
+    Expect_Verdicts(shown);
 }
 
 // A number that no field of the configuration image can hold is refused
@@ -218,23 +220,14 @@ TEST_F(ParGenCheckTest, NumbersNoImageFieldHoldsAreRefusedShownOrNot)
         {14, [](V &v) { v.E_TO_J1939 = "4294968"; }, j1939.c_str(), "E_TO_J1939"},
         {1001, [](V &v) { v.E_MBus_Ext_TimeOut = "4294967296"; }, ext.c_str(), "E_MBus_Ext_TimeOut"},
     };
-    for (const Case &c : cases) {
-        const auto refusal = Check(c);
-        SCOPED_TRACE(std::string("type ") + std::to_string(c.Type) + ": " + c.Message);
-        ASSERT_TRUE(refusal.has_value());
-        EXPECT_EQ(refusal->Message, QString::fromUtf8(c.Message));
-        EXPECT_EQ(refusal->Control, QString::fromUtf8(c.Control));
-    }
+    Expect_Verdicts(cases);
     // The limits themselves pass.
     const Case limits[] = {
         {1002, [](V &v) { v.E_IP1 = "255"; v.E_BACnet_Dev_Ide = "0"; v.E_NSE_MBus = "0"; }, nullptr},
         {1001, [](V &v) { v.E_MBus_Ext_TimeOut = "4294967295"; }, nullptr},
         {14, [](V &v) { v.E_TO_J1939 = "4294967"; }, nullptr},
     };
-    for (const Case &c : limits) {
-        const auto refusal = Check(c);
-        EXPECT_FALSE(refusal.has_value()) << "type " << c.Type << ": " << refusal->Message.toStdString();
-    }
+    Expect_Verdicts(limits);
 }
 
 TEST_F(ParGenCheckTest, FirstFailureInOrderWins)
