@@ -10,6 +10,7 @@
 //    dialog shows;
 //  - a refused build writes no bank file; only Exception-derived errors escape.
 
+#include "app/project/build_error.h"
 #include "app/project/pargen_check.h"
 #include "app/project/pargen_values.h"
 #include "app/project/project_values.h"
@@ -17,7 +18,6 @@
 #include "app/texts/lang_table.h"
 #include "image/build/bin_configuration.h"
 #include "image/build/image_build.h"
-#include "app/project/build_error.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strtoint.h"
 

@@ -3,11 +3,11 @@
 #include "app/project/project_values.h"
 
 #include "app/converter_types.h"
+#include "app/project/pargen_file.h"
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
 #include "export/export_file.h"
 #include "export/maker_identity.h"
-#include "app/project/pargen_file.h"
 #include "platform/services/file_dialog_service.h"
 #include "platform/services/message_box_service.h"
 #include "platform/xml/xml_document.h"

@@ -1,11 +1,11 @@
 #include "export/objects_map_file.h"
 
 #include "app/converter_types.h"
+#include "app/project/pargen_file.h"
 #include "app/project/project_values.h"
 #include "app/shared_state.h"
 #include "app/validators/bacnet_unit_names.h"
 #include "export/export_file.h"
-#include "app/project/pargen_file.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/xml/xml_document.h"
 

@@ -4,8 +4,8 @@
 // set field by field from the documented layout.
 
 #include "app/converter_types.h"
-#include "image/build/bin_configuration.h"
 #include "app/project/build_error.h"
+#include "image/build/bin_configuration.h"
 #include "image_test_util.h"
 #include "platform/rtl/exceptions.h"
 

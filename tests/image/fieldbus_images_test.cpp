@@ -3,8 +3,8 @@
 // hand. The expected banks are set field by field from the documented layouts.
 
 #include "app/converter_types.h"
-#include "image/build/bin_configuration.h"
 #include "app/project/build_error.h"
+#include "image/build/bin_configuration.h"
 #include "image/fieldbus/knx_image.h"
 #include "image_test_util.h"
 #include "platform/rtl/exceptions.h"

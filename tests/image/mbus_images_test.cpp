@@ -6,9 +6,10 @@
 // from the documented layouts.
 
 #include "app/converter_types.h"
+#include "app/project/pargen_file.h"
+#include "app/project/build_error.h"
 #include "app/project/project_values.h"
 #include "image/build/bin_configuration.h"
-#include "app/project/build_error.h"
 #include "image/build/project_files.h"
 #include "image/mbus/mbus_par_block.h"
 #include "image_test_util.h"

@@ -3,13 +3,13 @@
 // refuses or a table value that does not fit its field stops the build with a
 // message naming file, row and field, and a stopped build writes nothing.
 
+#include "app/project/build_error.h"
 #include "app/project/pargen_check.h"
 #include "app/project/pargen_values.h"
 #include "app/project/project_values.h"
 #include "app/texts/lang_table.h"
 #include "image/build/bin_configuration.h"
 #include "image/build/image_build.h"
-#include "app/project/build_error.h"
 #include "image_test_util.h"
 
 #include <QDir>

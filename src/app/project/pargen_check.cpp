@@ -2,10 +2,10 @@
 
 #include "app/converter_types.h"
 
-#include "app/texts/lang_table.h"
-#include "app/validators/address_checks.h"
 #include "app/project/pargen_file.h"
 #include "app/project/pargen_layout.h"
+#include "app/texts/lang_table.h"
+#include "app/validators/address_checks.h"
 #include "platform/rtl/strtoint.h"
 
 #include <array>

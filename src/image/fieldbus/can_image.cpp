@@ -4,8 +4,8 @@
 
 #include "image/fieldbus/fieldbus_images.h"
 
-#include "image/build/image_build.h"
 #include "app/project/build_error.h"
+#include "image/build/image_build.h"
 #include "image/fieldbus/fieldbus_pargen.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strutils.h"

@@ -4,11 +4,11 @@
 
 #include "image/fieldbus/fieldbus_images.h"
 
+#include "app/project/build_error.h"
 #include "app/validators/address_checks.h"
 #include "app/validators/decimal_text.h"
 #include "app/validators/keyword_readers.h"
 #include "image/build/image_build.h"
-#include "app/project/build_error.h"
 #include "image/fieldbus/fieldbus_pargen.h"
 #include "image/fieldbus/knx_image.h"
 #include "image/fieldbus/knx_par_block.h"

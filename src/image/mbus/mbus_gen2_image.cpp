@@ -1,9 +1,9 @@
 #include "image/mbus/mbus_gen2_image.h"
 
 #include "app/converter_types.h"
-#include "image/build/project_files.h"
-#include "image/build/image_build.h"
 #include "app/project/build_error.h"
+#include "image/build/image_build.h"
+#include "image/build/project_files.h"
 
 namespace image {
 

@@ -1,7 +1,7 @@
 #include "image/mbus/mbus_network.h"
 
-#include "image/build/field_range.h"
 #include "app/project/build_error.h"
+#include "image/build/field_range.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/xml/xml_document.h"
 

@@ -42,8 +42,7 @@ uint32_t MBus_MSTP_Baudrate(int converterType, int index)
     return MSTP_Baudrate(index);
 }
 
-uint32_t TParMBusRec::Read_ParGen_MBus(const TParGenFile &pg, int converterType, bool esp32,
-                                       bool &desc32)
+uint32_t TParMBusRec::Read_ParGen_MBus(const TParGenFile &pg, int converterType, bool esp32, bool &desc32)
 {
     uint32_t deviceInstance = 1;
     if (converterType == converter::MBus) {

@@ -4,14 +4,14 @@
 // 21): a 1748-byte record, written as a 2048-byte block that ends with the
 // byte sum of its first 2044 bytes.
 
-#include "app/project/pargen_file.h"
 #include "image/build/image_bytes.h"
 
 #include <array>
 #include <cstdint>
 
-namespace image {
+class TParGenFile;
 
+namespace image {
 
 namespace mbus {
 constexpr int MSTP_Baudrate = 8;

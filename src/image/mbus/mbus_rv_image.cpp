@@ -1,11 +1,11 @@
 #include "image/mbus/mbus_rv_image.h"
 
 #include "app/converter_types.h"
+#include "app/project/build_error.h"
 #include "app/project/project_values.h"
-#include "image/build/project_files.h"
 #include "image/build/field_range.h"
 #include "image/build/image_build.h"
-#include "app/project/build_error.h"
+#include "image/build/project_files.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/xml/xml_document.h"
 

@@ -11,7 +11,6 @@
 // table. bank4.bin (type 1001): 64-byte name and 64-byte description of every
 // object.
 
-#include "app/project/pargen_file.h"
 #include "image/build/image_bytes.h"
 #include "image/sections/bdt_table.h"
 
@@ -21,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class TParGenFile;
 class TXmlNode;
 
 namespace image {

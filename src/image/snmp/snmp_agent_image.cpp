@@ -1,11 +1,11 @@
 #include "image/snmp/snmp_agent_image.h"
 
+#include "app/project/build_error.h"
 #include "app/validators/address_checks.h"
 #include "app/validators/keyword_readers.h"
-#include "image/build/project_files.h"
 #include "image/build/field_range.h"
 #include "image/build/image_build.h"
-#include "app/project/build_error.h"
+#include "image/build/project_files.h"
 #include "image/sections/par_records.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/rtl/strutils.h"

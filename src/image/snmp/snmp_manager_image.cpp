@@ -1,10 +1,10 @@
 #include "image/snmp/snmp_manager_image.h"
 
+#include "app/project/build_error.h"
 #include "app/validators/keyword_readers.h"
-#include "image/build/project_files.h"
 #include "image/build/field_range.h"
 #include "image/build/image_build.h"
-#include "app/project/build_error.h"
+#include "image/build/project_files.h"
 #include "image/sections/par_records.h"
 #include "image/snmp/snmp_agent_image.h"
 #include "platform/rtl/strtoint.h"
