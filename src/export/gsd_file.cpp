@@ -183,8 +183,9 @@ bool Create_GSD_File(IFileDialogService &dialogs, IMessageBoxService &boxes)
     TXmlDocument doc;
     doc.LoadFromFile(ParGen_File);
     const TParGenFile pargen(&doc, ParGen_File, Converter_Type);
-    const int inLength = pargen.Int("PROFIBUS_SLAVE_NB_IN", 0);
-    const int outLength = pargen.Int("PROFIBUS_SLAVE_NB_OUT", 0);
+    // The lengths the image holds, by the same field rules.
+    const int inLength = static_cast<int>(pargen.U32("PROFIBUS_SLAVE_NB_IN", 0));
+    const int outLength = static_cast<int>(pargen.U32("PROFIBUS_SLAVE_NB_OUT", 0));
 
     TFileDialogOptions options;
     options.InitialDir = Project_Folder;

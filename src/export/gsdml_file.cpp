@@ -159,8 +159,9 @@ TPROFINET_Sizes Load_Sizes(const QString &parGenFile, bool mbus)
     TXmlDocument doc;
     doc.LoadFromFile(parGenFile);
     const TParGenFile pargen(&doc, parGenFile, mbus ? converter::MBus_PROFINET : converter::PROFINET);
-    s.Out_Length = pargen.Int("PROFINET_NB_OUT", 1439);
-    s.In_Length = mbus ? s.Out_Length : pargen.Int("PROFINET_NB_IN", 1439);
+    // The lengths the image holds, by the same field rules.
+    s.Out_Length = static_cast<int>(pargen.U32("PROFINET_NB_OUT", 1439));
+    s.In_Length = mbus ? s.Out_Length : static_cast<int>(pargen.U32("PROFINET_NB_IN", 1439));
     const QString name = pargen.Text("PROFINET_NAME_STA", QString());
     s.Station_Name = name.trimmed().isEmpty() ? defaultName : name;
     return s;
