@@ -2,9 +2,11 @@
 
 // The one road by which a build or an export takes values from the project's
 // files: the reader the dialogs use, the checks the dialogs run on OK, and a
-// refusal that names file, row and field. The device image and the EDE export
-// read ParGen.xml only through Read_Checked_ParGen, so they can never take a
-// value the Set Communication dialog would show otherwise or refuse.
+// refusal that names file, row and field. The images of the Modbus editions
+// and the EDE export read ParGen.xml through Read_Checked_ParGen, so they can
+// never take a value the Set Communication dialog would show otherwise or
+// refuse; the other builders read it element by element through TParGenFile
+// (pargen_file.h), whose field rules the dialog's check shares.
 
 #include "app/project/pargen_values.h"
 #include "platform/rtl/exceptions.h"

@@ -3,9 +3,10 @@
 // This folder holds the frame of every image build: the build context
 // (TImageBuild) and its dispatch to the edition's builder, the little-endian
 // bank buffers, the build errors, the entry points the main window calls
-// (Create_Bin_Configuration, Save_Bin_Files) and the readers of the project
-// files with their range rules (ParGen.xml, BACnet_BDT.xml, the BACnet and
-// Modbus SetAccess tables and the edition's own table files).
+// (Create_Bin_Configuration, Save_Bin_Files) and the readers of the table
+// files with their range rules (BACnet_BDT.xml, the BACnet and Modbus
+// SetAccess tables and the edition's own table files). ParGen.xml is read
+// by the project layer's one reader (app/project/pargen_file.h).
 
 // One build of the configuration image. Everything a build reads or fills
 // lives in a TImageBuild made for that build, so nothing of an earlier build
