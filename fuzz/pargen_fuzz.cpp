@@ -115,6 +115,18 @@ void Check_Agreement(const image::TImageBuild &b, const TParGen_Values &v, int t
         Fail("Modbus slave id differs from the dialog");
 }
 
+// After a refused build: no bank file can be saved, none was written.
+void Check_Nothing_Written()
+{
+    try {
+        Save_Bin_Files();
+        Fail("bank files saved after a refused build");
+    } catch (const EImageBuildError &) {
+    }
+    if (!Bin_Is_Empty())
+        Fail("a refused build wrote into the bin folder");
+}
+
 // The editions whose builders read ParGen.xml element by element.
 const int Element_Editions[] = {
     converter::MBus,          converter::PROFIBUS_Slave, converter::CAN,            converter::CANopen,
@@ -172,15 +184,8 @@ void Check_Element_Edition(int type)
         Fail("the build took a number its field cannot hold");
     if (!built && readable && !refusal && !Refused_Beyond_The_Dialog(error))
         Fail("the build refused what the dialog accepts", error);
-    if (!built) {
-        try {
-            Save_Bin_Files();
-            Fail("bank files saved after a refused build");
-        } catch (const EImageBuildError &) {
-        }
-        if (!Bin_Is_Empty())
-            Fail("a refused build wrote into the bin folder");
-    }
+    if (!built)
+        Check_Nothing_Written();
 }
 
 } // namespace
@@ -262,13 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (built && (!readable || refusal))
         Fail("the build took a file the dialog refuses", refusal ? refusal->Message : QStringLiteral("unreadable"));
     if (!built) {
-        try {
-            Save_Bin_Files();
-            Fail("bank files saved after a refused build");
-        } catch (const EImageBuildError &) {
-        }
-        if (!Bin_Is_Empty())
-            Fail("a refused build wrote into the bin folder");
+        Check_Nothing_Written();
         return 0;
     }
     image::TImageBuild build(image::TImageSources::From_Shared_State());

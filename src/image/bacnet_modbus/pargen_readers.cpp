@@ -126,11 +126,6 @@ const TParGen_Values &TImageBuild::ParGen()
     return *FParGen;
 }
 
-uint32_t TImageBuild::ParGen_Field(QString TParGen_Values::*member, int bytes)
-{
-    return TFields(ParGen(), FSources.ParGen_File).Int(member, bytes);
-}
-
 int TImageBuild::Read_BACnet_Part(const TParGen_Values &v, bool k64Copy, bool bbmdFlags)
 {
     TParGenRec &r = Par_Gen_Rec;

@@ -132,11 +132,6 @@ public:
     // dialog's checks (read once per build). A missing file or a value the
     // dialog would refuse raises EProjectValueError: the build stops.
     const TParGen_Values &ParGen();
-    // A text value of ParGen() as the device field of `bytes` bytes takes it,
-    // by the element's field rule; the element's default when the text is no
-    // integer.
-    uint32_t ParGen_Field(QString TParGen_Values::*member, int bytes);
-
     // The elements of ParGen.xml (each with its own default), for the
     // builders that read them by name; numbers by the field rules. The first
     // call refuses a file with a number that its field cannot hold, as the
