@@ -7,9 +7,9 @@
 // the bank of the earlier build untouched.
 
 #include "app/converter_types.h"
+#include "app/project/build_error.h"
 #include "app/shared_state.h"
 #include "image/build/bin_configuration.h"
-#include "image/build/image_errors.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QByteArray>

@@ -1,6 +1,7 @@
 // ParGen.xml as the Set Communication dialog, the device image and the EDE
-// export read it. The first input byte picks the converter type (0, 2, 3, 4),
-// the rest is the file. Invariants:
+// export read it. The first input byte picks the converter type (below 128:
+// 0, 2, 3, 4; from 128 on: an edition whose builder reads the file element by
+// element), the rest is the file. Invariants:
 //  - the dialog's reader either reads the file, raises EXmlError, or refuses
 //    a file of none of its values with EProjectValueError; a value outside
 //    its list is noted, never read silently as another;
@@ -8,16 +9,22 @@
 //  - the image build refuses exactly what the dialog refuses (with the
 //    dialog's message), and when it builds, the record holds the values the
 //    dialog shows;
+//  - the other editions build whatever the dialog accepts (a meter element
+//    the M-Bus builders cannot do without and the elements the dialog does
+//    not load aside), and never build a file holding a number its image
+//    field cannot hold;
 //  - a refused build writes no bank file; only Exception-derived errors escape.
 
+#include "app/converter_types.h"
+#include "app/project/build_error.h"
 #include "app/project/pargen_check.h"
+#include "app/project/pargen_file.h"
 #include "app/project/pargen_values.h"
 #include "app/project/project_values.h"
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
 #include "image/build/bin_configuration.h"
 #include "image/build/image_build.h"
-#include "image/build/image_errors.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strtoint.h"
 
@@ -27,6 +34,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -107,6 +115,79 @@ void Check_Agreement(const image::TImageBuild &b, const TParGen_Values &v, int t
         Fail("Modbus slave id differs from the dialog");
 }
 
+// After a refused build: no bank file can be saved, none was written.
+void Check_Nothing_Written()
+{
+    try {
+        Save_Bin_Files();
+        Fail("bank files saved after a refused build");
+    } catch (const EImageBuildError &) {
+    }
+    if (!Bin_Is_Empty())
+        Fail("a refused build wrote into the bin folder");
+}
+
+// The editions whose builders read ParGen.xml element by element.
+const int Element_Editions[] = {
+    converter::MBus,          converter::PROFIBUS_Slave, converter::CAN,            converter::CANopen,
+    converter::PROFINET,      converter::DeviceNet_Slave, converter::EtherNetIP,    converter::J1939,
+    converter::KNX,           converter::SNMP_Agent,     converter::DMX,            converter::SNMP_Manager,
+    converter::MBus_RV,       converter::Wireless_MBus,  converter::MBus_BACnet_IP, converter::MBus_PROFINET,
+    converter::MBus_Modbus_TCP, converter::KNX_OEM};
+
+// Refusals the dialog cannot share: a meter element the M-Bus builders cannot
+// do without, and a number no field holds in an element the builders read
+// but the dialog does not load (J1939_Device_ID, which it never writes; the
+// second port's addresses, which it keeps for the third BACnet type only).
+bool Refused_Beyond_The_Dialog(const QString &message)
+{
+    for (const char *e : {"Meter_Baud", "Meter_Par", "Meter_Req_Delay", "J1939_Device_ID", "Eth2_"})
+        if (message.contains(QLatin1String(e)))
+            return true;
+    return false;
+}
+
+void Check_Element_Edition(int type)
+{
+    TParGen_Values values;
+    bool readable = true;
+    std::optional<TParGen_Refusal> refusal;
+    try {
+        values.Load_ParGen(ParGen_File, type);
+        refusal = Validate_ParGen(values, type);
+    } catch (const EXmlError &) {
+        readable = false;
+    } catch (const EProjectValueError &) {
+        readable = false; // none of the edition's values: nothing the dialog shows
+    }
+    const bool unfit = readable && Check_ParGen_File_Fields(ParGen_File, type).has_value();
+
+    bool built = false;
+    QString error;
+    try {
+        Create_Bin_Configuration();
+        built = true;
+    } catch (const EImageBuildError &e) {
+        error = e.Message();
+    } catch (const EProjectValueError &e) {
+        error = e.Message();
+    } catch (const EConvertError &e) {
+        error = e.Message();
+    } catch (const EXmlError &e) {
+        if (readable)
+            Fail("the build could not read what the dialog reads", e.Message());
+        error = e.Message();
+    } catch (const Exception &e) {
+        Fail("unexpected build error", e.Message());
+    }
+    if (built && unfit)
+        Fail("the build took a number its field cannot hold");
+    if (!built && readable && !refusal && !Refused_Beyond_The_Dialog(error))
+        Fail("the build refused what the dialog accepts", error);
+    if (!built)
+        Check_Nothing_Written();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -114,12 +195,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1 || size > 1 << 16)
         return 0;
     static const int types[] = {0, 2, 3, 4};
-    const int type = types[data[0] % 4];
+    const bool byElement = data[0] >= 128;
+    const int type = byElement ? Element_Editions[(data[0] - 128) % std::size(Element_Editions)] : types[data[0] % 4];
     if (!Lang_Strings)
         Set_Default_Texts();
     Open_Project(type);
     const QByteArray file(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     Write(ParGen_File, file);
+    if (byElement) {
+        Check_Element_Edition(type);
+        return 0;
+    }
 
     // The dialog's view.
     TParGen_Values values;
@@ -181,13 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (built && (!readable || refusal))
         Fail("the build took a file the dialog refuses", refusal ? refusal->Message : QStringLiteral("unreadable"));
     if (!built) {
-        try {
-            Save_Bin_Files();
-            Fail("bank files saved after a refused build");
-        } catch (const EImageBuildError &) {
-        }
-        if (!Bin_Is_Empty())
-            Fail("a refused build wrote into the bin folder");
+        Check_Nothing_Written();
         return 0;
     }
     image::TImageBuild build(image::TImageSources::From_Shared_State());

@@ -7,11 +7,11 @@
 //  - a built image holds every table value unchanged: no value is cut to fit
 //    its field (checked against the rows' own texts).
 
+#include "app/project/build_error.h"
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
 #include "image/build/bin_configuration.h"
 #include "image/build/image_build.h"
-#include "image/build/image_errors.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/xml/xml_document.h"

@@ -7,7 +7,6 @@
 #include "app/converter_types.h"
 #include "app/project/project_values.h"
 #include "export/ede_file.h"
-#include "image/build/checked_pargen.h"
 #include "image/build/image_build.h"
 #include "image/build/project_files.h"
 #include "image/mbus/mbus_gen2_image.h"
@@ -59,7 +58,7 @@ void TEDEExport::Load_Device_Instance(bool mstpChoices)
     // A file the dialog would not load is refused here in its words.
     Check_ParGen_Loads(FSources.ParGen_File, FSources.Converter_Type);
     image::TProjectFiles files;
-    const image::TParGenFile pg(files.Open(FSources.ParGen_File));
+    const TParGenFile pg(files.Open(FSources.ParGen_File), FSources.ParGen_File, FSources.Converter_Type);
     if (!pg.Exists())
         return;
     const int bacnetType = pg.Int("BACnet_Type", 0);
@@ -69,7 +68,7 @@ void TEDEExport::Load_Device_Instance(bool mstpChoices)
         // Written as the file holds it. A text that is no device instance
         // stops the export only when the Set Communication dialog refuses
         // the file too: what the dialog saves, the export takes.
-        if (image::Dialog_Refuses_ParGen(FSources.ParGen_File, FSources.Converter_Type))
+        if (Dialog_Refuses_ParGen(FSources.ParGen_File, FSources.Converter_Type))
             Checked_Field(FSources.ParGen_File, QLatin1String(element), QLatin1String(element), text, 0, 4194303);
         EDE_Device_Instance = text;
     }

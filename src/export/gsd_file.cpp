@@ -2,11 +2,11 @@
 
 #include "app/project/project_values.h"
 
+#include "app/project/pargen_file.h"
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
 #include "export/export_file.h"
 #include "export/maker_identity.h"
-#include "image/build/project_files.h"
 #include "platform/services/file_dialog_service.h"
 #include "platform/services/message_box_service.h"
 #include "platform/xml/xml_document.h"
@@ -182,9 +182,10 @@ bool Create_GSD_File(IFileDialogService &dialogs, IMessageBoxService &boxes)
     Check_ParGen_Loads(ParGen_File, Converter_Type);
     TXmlDocument doc;
     doc.LoadFromFile(ParGen_File);
-    const image::TParGenFile pargen(&doc);
-    const int inLength = pargen.Int("PROFIBUS_SLAVE_NB_IN", 0);
-    const int outLength = pargen.Int("PROFIBUS_SLAVE_NB_OUT", 0);
+    const TParGenFile pargen(&doc, ParGen_File, Converter_Type);
+    // The lengths the image holds, by the same field rules.
+    const int inLength = static_cast<int>(pargen.U32("PROFIBUS_SLAVE_NB_IN", 0));
+    const int outLength = static_cast<int>(pargen.U32("PROFIBUS_SLAVE_NB_OUT", 0));
 
     TFileDialogOptions options;
     options.InitialDir = Project_Folder;

@@ -3,11 +3,11 @@
 #include "app/project/project_values.h"
 
 #include "app/converter_types.h"
+#include "app/project/pargen_file.h"
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
 #include "export/export_file.h"
 #include "export/maker_identity.h"
-#include "image/build/project_files.h"
 #include "platform/services/file_dialog_service.h"
 #include "platform/services/message_box_service.h"
 #include "platform/xml/xml_document.h"
@@ -158,9 +158,10 @@ TPROFINET_Sizes Load_Sizes(const QString &parGenFile, bool mbus)
     Check_ParGen_Loads(parGenFile, mbus ? converter::MBus_PROFINET : converter::PROFINET);
     TXmlDocument doc;
     doc.LoadFromFile(parGenFile);
-    const image::TParGenFile pargen(&doc);
-    s.Out_Length = pargen.Int("PROFINET_NB_OUT", 1439);
-    s.In_Length = mbus ? s.Out_Length : pargen.Int("PROFINET_NB_IN", 1439);
+    const TParGenFile pargen(&doc, parGenFile, mbus ? converter::MBus_PROFINET : converter::PROFINET);
+    // The lengths the image holds, by the same field rules.
+    s.Out_Length = static_cast<int>(pargen.U32("PROFINET_NB_OUT", 1439));
+    s.In_Length = mbus ? s.Out_Length : static_cast<int>(pargen.U32("PROFINET_NB_IN", 1439));
     const QString name = pargen.Text("PROFINET_NAME_STA", QString());
     s.Station_Name = name.trimmed().isEmpty() ? defaultName : name;
     return s;

@@ -1,11 +1,11 @@
 #include "export/objects_map_file.h"
 
 #include "app/converter_types.h"
+#include "app/project/pargen_file.h"
 #include "app/project/project_values.h"
 #include "app/shared_state.h"
 #include "app/validators/bacnet_unit_names.h"
 #include "export/export_file.h"
-#include "image/build/project_files.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/xml/xml_document.h"
 
@@ -250,7 +250,7 @@ std::vector<TBACnet_Obj_216> Build_Objects_From_Tables(const TObjectsMapSources 
         Check_ParGen_Loads(s.ParGen_File, s.Converter_Type);
         doc.LoadFromFile(s.ParGen_File);
     }
-    const image::TParGenFile pargen(hasParGen ? &doc : nullptr);
+    const TParGenFile pargen(hasParGen ? &doc : nullptr, s.ParGen_File, s.Converter_Type);
     if (s.Converter_Type == converter::DMX) {
         // The DMX edition serves one direction only.
         takeRead = hasParGen && pargen.Int("DMX_DMX", 1) == 0;

@@ -3,10 +3,10 @@
 // reader needs, and the refusals. Every sheet of tests/export_check is also
 // read by a strict INI reader.
 
+#include "app/project/build_error.h"
 #include "app/project/project_values.h"
 #include "ede_test_util.h"
 #include "export/eds_file.h"
-#include "image/build/image_errors.h"
 #include "support/golden.h"
 
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // "Update Device" image: Create_Bin_Configuration and Save_Bin_Files over
 // project folders written by hand.
 
+#include "app/project/build_error.h"
 #include "app/project/project_values.h"
 #include "image/build/bin_configuration.h"
-#include "image/build/image_errors.h"
 #include "image_test_util.h"
 #include "platform/rtl/exceptions.h"
 #include "tables/points/table_file.h"

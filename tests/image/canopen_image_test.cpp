@@ -4,8 +4,8 @@
 // set field by field from the documented layout.
 
 #include "app/converter_types.h"
+#include "app/project/build_error.h"
 #include "image/build/bin_configuration.h"
-#include "image/build/image_errors.h"
 #include "image_test_util.h"
 #include "platform/rtl/exceptions.h"
 
@@ -284,12 +284,12 @@ TEST(CANopenImage, BadRowsStopTheBuildAndWriteNothing)
          QStringLiteral("<EtherNetIP_to_SDO_CANopen><Receive_PDO><row COB-ID=\"-1\" TimeOut=\"0\" Dimension=\"1\" Address_B1=\"1\"/></Receive_PDO></EtherNetIP_to_SDO_CANopen>"),
          QStringLiteral("PDO_CANopen.xml, row 1 of Receive_PDO: COB-ID = -1 does not fit its field in the configuration "
                         "image (0 to 4294967295).")},
-        // Refused as the dialog refuses it (with the start delay in use).
+        // Seconds the field cannot hold in milliseconds (the dialog refuses them too).
         {"ParGen.xml",
          QStringLiteral("<Par_Gen><CANopen_Network_Start>1</CANopen_Network_Start><CANopen_Delay>5000000</CANopen_Delay>"
                         "</Par_Gen>"),
-         QStringLiteral("ParGen.xml: CANopen_Delay = 5000000000 does not fit its field in the configuration image "
-                        "(0 to 4294967295).")},
+         QStringLiteral("ParGen.xml: CANopen_Delay = 5000000 does not fit its field in the configuration image "
+                        "(0 to 4294967).")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);

@@ -3,8 +3,8 @@
 // hand. The expected banks are set field by field from the documented layouts.
 
 #include "app/converter_types.h"
+#include "app/project/build_error.h"
 #include "image/build/bin_configuration.h"
-#include "image/build/image_errors.h"
 #include "image/fieldbus/knx_image.h"
 #include "image_test_util.h"
 #include "platform/rtl/exceptions.h"
@@ -260,13 +260,13 @@ const TBadCase Bad_Cases[] = {
      "Position=\"9000\" Bit_Mode=\"3\" Length=\"1\" TimeOut=\"0\"/></KNX_in_Write></BACnet_to_KNX>",
      "KNX_SetAccess.xml, row 1, Position (as a bit number): 72003 does not fit its field (0 to 65535)"},
     {converter::PROFIBUS_Slave, "ParGen.xml", "<Par_Gen><BACnet_IP2>300</BACnet_IP2></Par_Gen>",
-     "ParGen.xml, BACnet_IP2: 300 does not fit its field (0 to 255)"},
+     "ParGen.xml: BACnet_IP2 = 300 does not fit its field in the configuration image (0 to 255)."},
     {converter::DMX, "ParGen.xml", "<Par_Gen><DMX_Num_Channels>70000</DMX_Num_Channels></Par_Gen>",
-     "ParGen.xml, DMX_Num_Channels: 70000 does not fit its field (0 to 65535)"},
+     "ParGen.xml: DMX_Num_Channels = 70000 does not fit its field in the configuration image (0 to 65535)."},
     {converter::DeviceNet_Slave, "ParGen.xml", "<Par_Gen><BACnet_Type>1</BACnet_Type><BACnet_Ser_ID>256</BACnet_Ser_ID></Par_Gen>",
-     "ParGen.xml, BACnet_Ser_ID: 256 does not fit its field (0 to 255)"},
+     "ParGen.xml: BACnet_Ser_ID = 256 does not fit its field in the configuration image (0 to 255)."},
     {converter::EtherNetIP, "ParGen.xml", "<Par_Gen><EtherNetIP_NB_IN>-1</EtherNetIP_NB_IN></Par_Gen>",
-     "ParGen.xml, EtherNetIP_NB_IN: -1 does not fit its field (0 to 2147483647)"},
+     "ParGen.xml: EtherNetIP_NB_IN = -1 does not fit its field in the configuration image (0 to 4294967295)."},
 };
 
 TEST(FieldbusImages, BadValueStopsTheBuildNamingFileRowAndFieldAndWritesNothing)
@@ -644,7 +644,7 @@ TEST(FieldbusImages, EveryEditionWritesItsBank1OfItsSizeAndTheSameBytesTwice)
     }
 }
 
-TEST(FieldbusImages, CutsTheDeviceTakesAreKept)
+TEST(FieldbusImages, CutsTheDeviceTakesAreKeptForTablesOnly)
 {
     {
         // The frame length is kept as its low byte.
@@ -655,11 +655,21 @@ TEST(FieldbusImages, CutsTheDeviceTakesAreKept)
         EXPECT_EQ(uint8_t(p.Read_Bin(QStringLiteral("bank1.bin"))[67584 + 14]), 8);
     }
     {
-        // The PROFIBUS station address is kept as its low byte.
+        // The PROFIBUS station address has one byte: the dialog's highest
+        // address is stored, one its byte cannot hold is refused (by the
+        // dialog as well), never stored as its low byte.
         TProject p(converter::PROFIBUS_Slave);
-        p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><PROFIBUS_SLAVE_ID_DEV>266</PROFIBUS_SLAVE_ID_DEV></Par_Gen>"));
+        p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><PROFIBUS_SLAVE_ID_DEV>125</PROFIBUS_SLAVE_ID_DEV></Par_Gen>"));
         Build_And_Save();
-        EXPECT_EQ(uint8_t(p.Read_Bin(QStringLiteral("bank1.bin"))[100352 + 620]), 10);
+        EXPECT_EQ(uint8_t(p.Read_Bin(QStringLiteral("bank1.bin"))[100352 + 620]), 125);
+        p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><PROFIBUS_SLAVE_ID_DEV>266</PROFIBUS_SLAVE_ID_DEV></Par_Gen>"));
+        try {
+            Create_Bin_Configuration();
+            ADD_FAILURE() << "the build went through";
+        } catch (const EImageBuildError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("ParGen.xml: PROFIBUS_SLAVE_ID_DEV = 266 does not fit its field in the "
+                                                  "configuration image (0 to 255)."));
+        }
     }
 }
 

@@ -6,9 +6,10 @@
 // from the documented layouts.
 
 #include "app/converter_types.h"
+#include "app/project/pargen_file.h"
+#include "app/project/build_error.h"
 #include "app/project/project_values.h"
 #include "image/build/bin_configuration.h"
-#include "image/build/image_errors.h"
 #include "image/build/project_files.h"
 #include "image/mbus/mbus_par_block.h"
 #include "image_test_util.h"
@@ -329,7 +330,7 @@ TEST(MBusGen2, BlockWithoutParGen)
         SCOPED_TRACE(type);
         image::TParMBusRec rec;
         bool desc32 = false;
-        EXPECT_EQ(rec.Read_ParGen_MBus(image::TParGenFile(nullptr), QString(), type, false, desc32), 1u);
+        EXPECT_EQ(rec.Read_ParGen_MBus(TParGenFile(nullptr, QString(), type), type, false, desc32), 1u);
         image::TBankBuffer bank("bank", 4096);
         EXPECT_EQ(rec.Write_Par_MBus_Block(bank, 0), 2048u);
         TGolden g(2048);
@@ -368,7 +369,7 @@ TEST(MBusGen2, BlockReaderRules)
         doc.LoadFromString(ParGen(c.body));
         image::TParMBusRec rec;
         bool desc32 = false;
-        rec.Read_ParGen_MBus(image::TParGenFile(&doc), QStringLiteral("ParGen.xml"), c.type, false, desc32);
+        rec.Read_ParGen_MBus(TParGenFile(&doc, QStringLiteral("ParGen.xml"), c.type), c.type, false, desc32);
         uint32_t v = 0;
         for (int i = c.width - 1; i >= 0; --i)
             v = (v << 8) | rec.Bytes[std::size_t(c.offset + i)];

@@ -194,15 +194,15 @@ TEST(MBusMeterDelay, WirelessImageWithTheLongestDelay)
     EXPECT_TRUE(Same_Bytes(p.Read_Bin(QStringLiteral("bank1.bin")), Wireless_Image_With_Long_Delay()));
 }
 
-// What stops the build is a delay that is missing or no whole number, and,
-// in the editions whose dialog checks the delay, a negative one; nothing is
-// written then. The wireless edition's dialog has no M-Bus check, so its
-// negative delay is built, cut to the fields.
-TEST(MBusMeterDelay, MissingOrMalformedDelayStillStopsTheBuild)
+// What stops the build is a delay that is missing or no whole number, and one
+// its 32-bit field cannot hold (a negative one, even in the wireless edition
+// whose dialog has no M-Bus check: it would reach the device as another
+// number); nothing is written then. The field's own limit builds whole.
+TEST(MBusMeterDelay, MissingMalformedOrUnfitDelayStopsTheBuild)
 {
     {
         TProject p(converter::Wireless_MBus);
-        p.Write(QStringLiteral("ParGen.xml"), ParGen_With(0, QStringLiteral("-1")));
+        p.Write(QStringLiteral("ParGen.xml"), ParGen_With(0, QStringLiteral("4294967295")));
         Create_Bin_Configuration();
         Save_Bin_Files();
         const QByteArray b = p.Read_Bin(QStringLiteral("bank1.bin"));
@@ -210,9 +210,7 @@ TEST(MBusMeterDelay, MissingOrMalformedDelayStillStopsTheBuild)
         EXPECT_EQ(b.mid(0x19000 + 13 + 6, 4), QByteArray(4, '\xFF'));
     }
     for (int type : {converter::MBus, converter::MBus_RV, converter::Wireless_MBus}) {
-        for (const char *delay : {"", "12.5", "x", "-1"}) {
-            if (type == converter::Wireless_MBus && QByteArray(delay) == "-1")
-                continue;
+        for (const char *delay : {"", "12.5", "x", "-1", "4294967296"}) {
             SCOPED_TRACE(std::to_string(type) + " '" + delay + "'");
             TProject p(type);
             const QString body = *delay ? ParGen_With(0, QLatin1String(delay))

@@ -23,6 +23,7 @@
 #include "export/gsdml_file.h"
 #include "export/objects_map_file.h"
 #include "image/build/bin_configuration.h"
+#include "image/build/image_build.h"
 #include "image_test_util.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/xml/xml_document.h"
@@ -351,9 +352,12 @@ TEST_P(ParGenProperty, WhatTheDialogAcceptsIsBuiltAndWhatTheBuildRefusesTheDialo
                 continue;
             // The dialog's own range, whenever it checks the edit: always
             // for the editions and choices named, and for any other once it
-            // refuses one of the values past the limits.
+            // refuses one of the values past the limits (a negative number
+            // is refused whether the edit is shown or not: no field of the
+            // image holds it).
             const bool checks = (limit->Checked && limit->Checked(type, shown))
-                                || !accepted[int64_t(limit->Low) - 1] || !accepted[int64_t(limit->High) + 1];
+                                || (limit->Low > 0 && !accepted[int64_t(limit->Low) - 1])
+                                || !accepted[int64_t(limit->High) + 1];
             if (!checks)
                 continue;
             SCOPED_TRACE(QString::fromUtf16(limit->Control).toStdString());
@@ -361,6 +365,103 @@ TEST_P(ParGenProperty, WhatTheDialogAcceptsIsBuiltAndWhatTheBuildRefusesTheDialo
                 const bool inRange = value >= limit->Low && value <= limit->High;
                 EXPECT_EQ(accepted[value], inRange) << "the dialog's range changed at " << value;
             }
+        }
+    }
+}
+
+// The numbers the images keep in 32-bit fields, written here from the image
+// layouts: the highest value each field holds (the time-outs and the start
+// delay are set in seconds and kept in milliseconds).
+struct TField32
+{
+    const char *Element;
+    int64_t High;
+};
+
+const TField32 Fields_32[] = {
+    {"BACnet_DEV_IDE", 0xFFFFFFFF},         {"BACnet_Ser_DEV_IDE", 0xFFFFFFFF},
+    {"ModbusM_TIMEOUT", 0xFFFFFFFF},        {"ModbusM_CYCLIC", 0xFFFFFFFF},
+    {"ModbusM_Slaves_Present_Array_Position", 0xFFFFFFFF},
+    {"Meter_Req_Delay", 0xFFFFFFFF},        {"Meter_Extention_TimeOut", 0xFFFFFFFF},
+    {"Wait_Answer", 0xFFFFFFFF},            {"Idle_Time", 0xFFFFFFFF},
+    {"MODBUS_SLAVE_IDDEVICE", 0xFFFFFFFF},  {"ModbusTCPM_TIMEOUT", 0xFFFFFFFF},
+    {"ModbusTCPM_CYCLIC", 0xFFFFFFFF},      {"PROFIBUS_SLAVE_NB_IN", 0xFFFFFFFF},
+    {"PROFIBUS_SLAVE_NB_OUT", 0xFFFFFFFF},  {"CANopen_IDDev", 0xFFFFFFFF},
+    {"CANopen_Delay", 0xFFFFFFFF / 1000},   {"CANopen_SDO_TimeOut", 0xFFFFFFFF},
+    {"PROFINET_NB_IN", 0xFFFFFFFF},         {"PROFINET_NB_OUT", 0xFFFFFFFF},
+    {"DNETS_ID_DEV", 0xFFFFFFFF},           {"DNETS_NB_IN", 0xFFFFFFFF},
+    {"DNETS_NB_OUT", 0xFFFFFFFF},           {"EtherNetIP_NB_IN", 0xFFFFFFFF},
+    {"EtherNetIP_NB_OUT", 0xFFFFFFFF},      {"J1939_TIMEOUT", 0xFFFFFFFF / 1000},
+};
+
+// Update Device's build and the writing of its bank files: the bank files'
+// bytes one after the other, or the error's text.
+struct TBuilt
+{
+    std::optional<QString> Error;
+    QByteArray Banks;
+};
+
+TBuilt Build_Banks(const TProject &p)
+{
+    TBuilt built;
+    try {
+        Create_Bin_Configuration();
+        Save_Bin_Files();
+    } catch (const Exception &e) {
+        built.Error = e.Message();
+        return built;
+    }
+    for (const QString &name : p.Bin_Entries())
+        built.Banks += p.Read_Bin(name);
+    return built;
+}
+
+// Every 32-bit field at its limits and one past them: the dialog's check and
+// Update Device accept or refuse each file alike, and what they accept is
+// kept whole (where the element changes the image, the highest value and the
+// one below it give different images: neither is cut nor replaced by a
+// default).
+TEST_P(ParGenProperty, ThirtyTwoBitFieldsAtTheirLimitsAreAcceptedOrRefusedAlike)
+{
+    const int type = GetParam();
+    if (!image::Has_Image_Builder(type))
+        GTEST_SKIP() << "the edition has no image";
+    const TMemoryTempDir inMemory;
+    TProject p(type);
+    for (const auto &[baselineName, baseline] : Baselines(type)) {
+        SCOPED_TRACE(baselineName);
+        baseline.Save_ParGen(ParGen_File, type);
+        if (Dialog_Check(ParGen_File, type))
+            continue;
+        for (const TParGen_Element *element : Number_Elements(ParGen_File)) {
+            const QString name = QString::fromUtf16(element->Element);
+            const TField32 *field = nullptr;
+            for (const TField32 &f : Fields_32)
+                if (name == QLatin1String(f.Element))
+                    field = &f;
+            if (!field)
+                continue;
+            std::map<int64_t, TBuilt> builds;
+            for (const int64_t value : {int64_t(0), field->High - 1, field->High, int64_t(-1), field->High + 1}) {
+                SCOPED_TRACE(QStringLiteral("%1 = %2").arg(name).arg(value).toStdString());
+                V v = baseline;
+                v.*element->Text = QString::number(value);
+                v.Save_ParGen(ParGen_File, type);
+                const std::optional<TParGen_Refusal> refusal = Dialog_Check(ParGen_File, type);
+                const TBuilt built = Build_Banks(p);
+                EXPECT_EQ(bool(refusal), bool(built.Error))
+                    << (refusal ? "the dialog refuses: " + refusal->Message.toStdString()
+                                : "Update Device refuses: " + built.Error->toStdString());
+                if (value < 0 || value > field->High)
+                    EXPECT_TRUE(refusal) << "a number its field cannot hold passes the dialog";
+                builds[value] = built;
+            }
+            // Where the element reaches the image at all, its highest value
+            // reaches it as itself.
+            const TBuilt &zero = builds[0], &high = builds[field->High], &below = builds[field->High - 1];
+            if (!zero.Error && !high.Error && !below.Error && zero.Banks != below.Banks)
+                EXPECT_NE(high.Banks, below.Banks) << name.toStdString() << ": the highest value is not kept whole";
         }
     }
 }

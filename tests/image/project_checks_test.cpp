@@ -3,14 +3,16 @@
 // refuses or a table value that does not fit its field stops the build with a
 // message naming file, row and field, and a stopped build writes nothing.
 
+#include "app/project/build_error.h"
+#include "app/project/pargen_check.h"
 #include "app/project/pargen_values.h"
 #include "app/project/project_values.h"
 #include "app/texts/lang_table.h"
 #include "image/build/bin_configuration.h"
 #include "image/build/image_build.h"
-#include "image/build/image_errors.h"
 #include "image_test_util.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <functional>
 
@@ -173,11 +175,12 @@ TEST_F(ProjectChecks, AValueTheDialogRefusesStopsTheBuildWithTheDialogsMessage)
     }
 }
 
-// Values the dialog does not show for the current choices, so never checks,
-// are still carried by the image: the dialog saves them, so Update Device
-// builds them, each in the width of its field (the general parameter block
-// lies at 0x18800 of bank 1).
-TEST_F(ProjectChecks, ParGenValuesTheDialogDoesNotCheckGoIntoTheirFieldsCut)
+// Values the dialog does not show for the current choices are not range
+// checked, so the image carries them, each whole in its field (the general
+// parameter block lies at 0x18800 of bank 1); a value its field cannot hold
+// is refused by the dialog and by Update Device alike, never cut to its low
+// bits.
+TEST_F(ProjectChecks, ParGenValuesTheDialogDoesNotShowGoWholeIntoTheirFieldsOrAreRefused)
 {
     struct Case
     {
@@ -185,24 +188,44 @@ TEST_F(ProjectChecks, ParGenValuesTheDialogDoesNotCheckGoIntoTheirFieldsCut)
         const char *Body;
         int Offset;   // in the block
         int Width;
-        uint32_t Value;
+        int64_t Value;
+        const char *Element;
+        const char *Control;
     };
     const Case cases[] = {
-        {0, "<BACnet_Type>1</BACnet_Type><BACnet_IP3>300</BACnet_IP3>", 42, 1, 300 & 0xFF},
-        {0, "<BACnet_Type>1</BACnet_Type><BACnet_EN_GAT>1</BACnet_EN_GAT><BACnet_GAT1>-1</BACnet_GAT1>", 48, 1, 0xFF},
-        {3, "<ModbusTCPM_PORT>70000</ModbusTCPM_PORT>", 54, 2, 70000 & 0xFFFF},
+        {0, "<BACnet_Type>1</BACnet_Type><BACnet_IP3>%1</BACnet_IP3>", 42, 1, 255, "BACnet_IP3", "E_IP3"},
+        {0, "<BACnet_Type>1</BACnet_Type><BACnet_EN_GAT>1</BACnet_EN_GAT><BACnet_GAT1>%1</BACnet_GAT1>", 48, 1, 0,
+         "BACnet_GAT1", "E_GAT1"},
+        {3, "<ModbusTCPM_PORT>%1</ModbusTCPM_PORT>", 54, 2, 65535, "ModbusTCPM_PORT", "E_Port_Modbus_TCP_Master"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Body);
         TProject p(c.Type);
-        p.Write(QStringLiteral("ParGen.xml"), Par_Gen(QLatin1String(c.Body)));
+        p.Write(QStringLiteral("ParGen.xml"), Par_Gen(QString::fromLatin1(c.Body).arg(c.Value)));
         ASSERT_EQ(Update_Device(p), QString());
         const QByteArray bank = p.Read_Bin(QStringLiteral("bank1.bin"));
         ASSERT_GE(bank.size(), 0x18800 + 2048);
-        uint32_t v = 0;
+        int64_t v = 0;
         for (int i = c.Width - 1; i >= 0; --i)
             v = v << 8 | uint8_t(bank[0x18800 + c.Offset + i]);
         EXPECT_EQ(v, c.Value);
+
+        // One past the field's limit.
+        const int64_t past = c.Value == 0 ? -1 : c.Value + 1;
+        QDir(p.Path(QStringLiteral("bin"))).removeRecursively();
+        QDir().mkpath(p.Path(QStringLiteral("bin")));
+        p.Write(QStringLiteral("ParGen.xml"), Par_Gen(QString::fromLatin1(c.Body).arg(past)));
+        TParGen_Values values;
+        values.Load_ParGen(p.Path(QStringLiteral("ParGen.xml")), c.Type);
+        const std::optional<TParGen_Refusal> refusal = Validate_ParGen(values, c.Type);
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->Control, QLatin1String(c.Control));
+        const QString unfit = QStringLiteral("%1 = %2 does not fit its field in the configuration image (0 to %3).")
+                                  .arg(QLatin1String(c.Element))
+                                  .arg(past)
+                                  .arg(c.Width == 1 ? 255 : 65535);
+        EXPECT_EQ(refusal->Message, unfit);
+        EXPECT_EQ(Update_Device(p), QStringLiteral("ParGen.xml, %1, %2: ").arg(QLatin1String(c.Element), QLatin1String(c.Control)) + unfit);
     }
 }
 

@@ -5,9 +5,9 @@
 // documented layouts.
 
 #include "app/converter_types.h"
+#include "app/project/build_error.h"
 #include "image/build/bin_configuration.h"
 #include "image/build/image_build.h"
-#include "image/build/image_errors.h"
 #include "image/snmp/snmp_agent_image.h"
 #include "image/snmp/snmp_manager_image.h"
 #include "image/snmp/snmp_par_block.h"

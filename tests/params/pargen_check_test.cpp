@@ -7,6 +7,9 @@
 #include "app/project/pargen_check.h"
 
 #include <functional>
+#include <optional>
+#include <span>
+#include <string>
 
 namespace {
 
@@ -25,6 +28,22 @@ std::optional<TParGen_Refusal> Check(const Case &c)
     V v;   // the defaults, which pass for every type
     c.Change(v);
     return Validate_ParGen(v, c.Type);
+}
+
+// Each case passes, or is refused with its message and control.
+void Expect_Verdicts(std::span<const Case> cases)
+{
+    for (const Case &c : cases) {
+        const auto refusal = Check(c);
+        SCOPED_TRACE(std::string("type ") + std::to_string(c.Type) + ": " + (c.Message ? c.Message : "passes"));
+        if (!c.Message) {
+            EXPECT_FALSE(refusal.has_value()) << refusal->Message.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(refusal->Message, QString::fromUtf8(c.Message));
+        EXPECT_EQ(refusal->Control, QString::fromUtf8(c.Control));
+    }
 }
 
 class ParGenCheckTest : public ParamsTest
@@ -116,13 +135,7 @@ TEST_F(ParGenCheckTest, EveryRuleRefusesItsBadValueWithItsMessage)
         {18, [](V &v) { v.E_DMX_Num_Channel = "23"; }, "Error DMX!! Channel Number must be between 24 and 512", "E_DMX_Num_Channel"},
         {19, [](V &v) { v.E_SM2_SNMP_Manager = "256"; }, "Error SNMP Manager!! SUBNET Mask 2 must be between 0 and 255", "E_SM2_SNMP_Manager"},
     };
-    for (const Case &c : cases) {
-        const auto refusal = Check(c);
-        SCOPED_TRACE(std::string("type ") + std::to_string(c.Type) + ": " + c.Message);
-        ASSERT_TRUE(refusal.has_value());
-        EXPECT_EQ(refusal->Message, QString::fromUtf8(c.Message));
-        EXPECT_EQ(refusal->Control, QString::fromUtf8(c.Control));
-    }
+    Expect_Verdicts(cases);
 }
 
 TEST_F(ParGenCheckTest, ValuesAtTheEdgesPass)
@@ -132,7 +145,7 @@ TEST_F(ParGenCheckTest, ValuesAtTheEdgesPass)
         {1, [](V &) {}, nullptr},
         {1002, [](V &) {}, nullptr},
         {1003, [](V &) {}, nullptr},
-        {0, [](V &v) { v.E_GAT1 = "999"; }, nullptr},                       // gateway not ticked
+        {0, [](V &v) { v.E_GAT1 = "x"; }, nullptr},                         // gateway not ticked
         {10, [](V &v) { v.E_PORT = "10001"; v.E_BACnet_Dev_Ide = "65536"; }, nullptr},
         {0, [](V &v) { v.E_BACnet_Dev_Ide = "4194303"; v.E_PORT = "0"; }, nullptr},
         {0, [](V &v) { v.CB_StopBits_Modbus_Master = 1; v.CB_Par_Modbus_Master = 0; }, nullptr},
@@ -149,10 +162,7 @@ TEST_F(ParGenCheckTest, ValuesAtTheEdgesPass)
         {7, [](V &v) { v.CAN_Baud = -1; }, nullptr},                        // no protocol check
         {14, [](V &v) { v.E_Port_Ethernet = "10001"; }, nullptr},
     };
-    for (const Case &c : cases) {
-        const auto refusal = Check(c);
-        EXPECT_FALSE(refusal.has_value()) << "type " << c.Type << ": " << refusal->Message.toStdString();
-    }
+    Expect_Verdicts(cases);
 }
 
 // What the dialog does not show for the type and its choices is not checked.
@@ -161,21 +171,18 @@ TEST_F(ParGenCheckTest, HiddenFieldsAreNotChecked)
     const Case hidden[] = {
         // 1002 and 1003 show no BACnet box, 1002 no node-state row, neither the
         // extension time-out row.
-        {1002, [](V &v) { v.E_IP1 = "256"; v.E_PORT = "x"; v.E_BACnet_Dev_Ide = "-1"; }, nullptr},
-        {1002, [](V &v) { v.E_NSE_MBus = "999"; v.E_MBus_Ext_TimeOut = "9999"; v.E_B_IN_PROFINET = "0"; }, nullptr},
-        {1003, [](V &v) { v.E_IP1 = "256"; v.E_NSE_MBus = "999"; }, nullptr},
+        {1002, [](V &v) { v.E_IP1 = "x"; v.E_PORT = "x"; v.E_BACnet_Dev_Ide = "4194304"; }, nullptr},
+        {1002, [](V &v) { v.E_NSE_MBus = "x"; v.E_MBus_Ext_TimeOut = "9999"; v.E_B_IN_PROFINET = "0"; }, nullptr},
+        {1003, [](V &v) { v.E_IP1 = "x"; v.E_NSE_MBus = "-"; }, nullptr},
         {1001, [](V &v) { v.E_MBus_Ext_TimeOut = "9999"; }, nullptr},
         // The Modbus TCP master's port is never shown.
         {3, [](V &v) { v.E_Port_Modbus_TCP_Master = "0"; }, nullptr},
         // The second port's box only with the third BACnet type.
-        {1, [](V &v) { v.CB_BACnet_Type = 1; v.E_Eth2_IP1 = "256"; }, nullptr},
+        {1, [](V &v) { v.CB_BACnet_Type = 1; v.E_Eth2_IP1 = "x"; }, nullptr},
         // Type 21 in MS/TP shows only the address block of its BACnet box.
         {21, [](V &v) { v.CB_BACnet_Type = 1; v.E_PORT = "10000"; v.E_BACnet_Dev_Ide = "x"; }, nullptr},
     };
-    for (const Case &c : hidden) {
-        const auto refusal = Check(c);
-        EXPECT_FALSE(refusal.has_value()) << "type " << c.Type << ": " << refusal->Message.toStdString();
-    }
+    Expect_Verdicts(hidden);
 
     // The same fields are checked where they are shown.
     const Case shown[] = {
@@ -185,12 +192,42 @@ TEST_F(ParGenCheckTest, HiddenFieldsAreNotChecked)
         // 1003's M-Bus box shows the wait time, which is checked as for 1002.
         {1003, [](V &v) { v.CB_MBus_WaitAnswer = true; v.E_MBus_WaitAnswer = "1149"; }, "Error M-Bus!! Wait Answer must be between 1150 and 2000 ms", "E_MBus_WaitAnswer"},
     };
-    for (const Case &c : shown) {
-        const auto refusal = Check(c);
-        ASSERT_TRUE(refusal.has_value()) << "type " << c.Type << ": " << c.Message;
-        EXPECT_EQ(refusal->Message, QString::fromUtf8(c.Message));
-        EXPECT_EQ(refusal->Control, QString::fromUtf8(c.Control));
-    }
+    Expect_Verdicts(shown);
+}
+
+// A number that no field of the configuration image can hold is refused
+// whether its edit is shown or not (last, after every range check): the
+// device would get it cut to its low bits. Texts that are no number are left
+// to the defaults.
+TEST_F(ParGenCheckTest, NumbersNoImageFieldHoldsAreRefusedShownOrNot)
+{
+    const auto unfit = [](const char *element, const char *value, const char *high) {
+        return std::string(element) + " = " + value + " does not fit its field in the configuration image (0 to " + high + ").";
+    };
+    const std::string ip1 = unfit("BACnet_IP1", "256", "255"), nse = unfit("Meter_NS_Error_Code", "999", "255"),
+                      dev = unfit("BACnet_DEV_IDE", "-1", "4294967295"), gat = unfit("BACnet_GAT1", "999", "255"),
+                      eth2 = unfit("Eth2_IP1", "256", "255"), port = unfit("ModbusTCPM_PORT", "65536", "65535"),
+                      j1939 = unfit("J1939_TIMEOUT", "4294968", "4294967"), ext = unfit("Meter_Extention_TimeOut", "4294967296", "4294967295");
+    const Case cases[] = {
+        {1002, [](V &v) { v.E_IP1 = "256"; }, ip1.c_str(), "E_IP1"},
+        {1002, [](V &v) { v.E_NSE_MBus = "999"; }, nse.c_str(), "E_NSE_MBus"},
+        {1002, [](V &v) { v.E_BACnet_Dev_Ide = "-1"; }, dev.c_str(), "E_BACnet_Dev_Ide"},
+        {0, [](V &v) { v.E_GAT1 = "999"; }, gat.c_str(), "E_GAT1"},
+        {1, [](V &v) { v.CB_BACnet_Type = 1; v.E_Eth2_IP1 = "256"; }, eth2.c_str(), "E_Eth2_IP1"},
+        {3, [](V &v) { v.E_Port_Modbus_TCP_Master = "65536"; }, port.c_str(), "E_Port_Modbus_TCP_Master"},
+        // Seconds stored as milliseconds; the dialog checks the time-out first.
+        {15, [](V &v) { v.E_TO_J1939 = "4294968"; }, "Error J1939!! TimeOut must be between 0 and 100000s", "E_TO_J1939"},
+        {14, [](V &v) { v.E_TO_J1939 = "4294968"; }, j1939.c_str(), "E_TO_J1939"},
+        {1001, [](V &v) { v.E_MBus_Ext_TimeOut = "4294967296"; }, ext.c_str(), "E_MBus_Ext_TimeOut"},
+    };
+    Expect_Verdicts(cases);
+    // The limits themselves pass.
+    const Case limits[] = {
+        {1002, [](V &v) { v.E_IP1 = "255"; v.E_BACnet_Dev_Ide = "0"; v.E_NSE_MBus = "0"; }, nullptr},
+        {1001, [](V &v) { v.E_MBus_Ext_TimeOut = "4294967295"; }, nullptr},
+        {14, [](V &v) { v.E_TO_J1939 = "4294967"; }, nullptr},
+    };
+    Expect_Verdicts(limits);
 }
 
 TEST_F(ParGenCheckTest, FirstFailureInOrderWins)

@@ -407,14 +407,34 @@ TEST_F(ParGenFormTest, RefusedOkKeepsTheValuesAndACorrectionSaves)
 TEST_F(ParGenFormTest, HiddenFieldsDoNotStopOk)
 {
     Folder.WriteText(QStringLiteral("ParGen.xml"),
-                     QStringLiteral("<Par_Gen><BACnet_PORT>abc</BACnet_PORT><Meter_NS_Error_Code>999</Meter_NS_Error_Code>"
+                     QStringLiteral("<Par_Gen><BACnet_PORT>abc</BACnet_PORT><Meter_NS_Error_Code>x9</Meter_NS_Error_Code>"
                                     "</Par_Gen>"));
     Create(1002);
     const TModalResult result = Show([&] { Click(FParGen->Btn_OK); });
     EXPECT_EQ(result, mrOk);
     EXPECT_TRUE(Boxes.Calls.empty());
     EXPECT_EQ(Element(QStringLiteral("BACnet_PORT")), QStringLiteral("abc"));
-    EXPECT_EQ(Element(QStringLiteral("Meter_NS_Error_Code")), QStringLiteral("999"));
+    EXPECT_EQ(Element(QStringLiteral("Meter_NS_Error_Code")), QStringLiteral("x9"));
+}
+
+// A hidden number that no field of the image can hold stops OK all the same:
+// Update Device would refuse it. The file stays as it was.
+TEST_F(ParGenFormTest, HiddenNumberNoImageFieldHoldsStopsOk)
+{
+    const QString file = QStringLiteral("<Par_Gen><Meter_NS_Error_Code>256</Meter_NS_Error_Code></Par_Gen>");
+    Folder.WriteText(QStringLiteral("ParGen.xml"), file);
+    Create(1002);
+    const TModalResult result = Show([&] {
+        Click(FParGen->Btn_OK);
+        EXPECT_EQ(FParGen->ModalResult(), mrNone);
+        FParGen->SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(result, mrCancel);
+    ASSERT_EQ(Boxes.Calls.size(), 1u);
+    EXPECT_EQ(Boxes.Calls[0].Icon, TMsgIcon::Error);
+    EXPECT_EQ(Boxes.Calls[0].Text,
+              QStringLiteral("Meter_NS_Error_Code = 256 does not fit its field in the configuration image (0 to 255)."));
+    EXPECT_EQ(Folder.ReadText(QStringLiteral("ParGen.xml")), file);
 }
 
 // ---- Cancel -------------------------------------------------------------------------

@@ -2,9 +2,10 @@
 
 #include "app/converter_types.h"
 
+#include "app/project/pargen_file.h"
+#include "app/project/pargen_layout.h"
 #include "app/texts/lang_table.h"
 #include "app/validators/address_checks.h"
-#include "app/project/pargen_layout.h"
 #include "platform/rtl/strtoint.h"
 
 #include <array>
@@ -284,7 +285,13 @@ private:
 
 std::optional<TParGen_Refusal> Validate_ParGen(const TParGen_Values &values, int type)
 {
-    return TChecker(values, type).Run();
+    if (std::optional<TParGen_Refusal> refusal = TChecker(values, type).Run())
+        return refusal;
+    // Last, whatever the type shows: a number its image field cannot hold
+    // would reach the device as another number.
+    if (const std::optional<TParGen_Field_Refusal> unfit = Check_ParGen_Fields(values))
+        return TParGen_Refusal{-1, unfit->Message, unfit->Control};
+    return std::nullopt;
 }
 
 bool Check_Device_Name(const QString &text)

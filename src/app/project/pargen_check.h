@@ -18,7 +18,9 @@ struct TParGen_Refusal
 
 // The first refusal in checking order; nullopt when every check of the type
 // passes. Fields that the dialog does not show for the type and its current
-// choices are not checked (their values are kept and saved as they are).
+// choices are not range-checked (their values are kept and saved as they
+// are); last, every number must fit its field of the configuration image
+// (Check_ParGen_Fields), shown or not.
 std::optional<TParGen_Refusal> Validate_ParGen(const TParGen_Values &values, int type = Converter_Type);
 
 // True when the name holds a character other than 0-9, A-Z and a-z (the name is

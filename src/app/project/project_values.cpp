@@ -62,6 +62,21 @@ QString ParGen_Element_Of(QString TParGen_Values::*member)
     return QString();
 }
 
+namespace {
+
+// The dialog's refusal of the values, raised with its message, the element
+// and the control.
+void Refuse_What_The_Dialog_Refuses(const QString &path, const TParGen_Values &values, int type)
+{
+    if (const std::optional<TParGen_Refusal> refusal = Validate_ParGen(values, type)) {
+        const TParGen_Element *e = Find_ParGen_Element_By_Control(refusal->Control);
+        const QString row = e ? QString::fromUtf16(e->Element) : refusal->Control;
+        throw EProjectValueError(Project_Value_Message(path, row, refusal->Control, refusal->Message));
+    }
+}
+
+} // namespace
+
 TParGen_Values Read_Checked_ParGen(const QString &path, int type)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
@@ -75,12 +90,28 @@ TParGen_Values Read_Checked_ParGen(const QString &path, int type)
     // built from a value the user has not seen.
     if (!notes.empty())
         throw EProjectValueError(ParGen_Note_Message(path, notes.front()));
-    if (const std::optional<TParGen_Refusal> refusal = Validate_ParGen(values, type)) {
-        const TParGen_Element *e = Find_ParGen_Element_By_Control(refusal->Control);
-        const QString row = e ? QString::fromUtf16(e->Element) : refusal->Control;
-        throw EProjectValueError(Project_Value_Message(path, row, refusal->Control, refusal->Message));
-    }
+    Refuse_What_The_Dialog_Refuses(path, values, type);
     return values;
+}
+
+void Check_ParGen_Accepted(const QString &path, int type)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    TParGen_Values values;
+    values.Load_ParGen(path, type);
+    Refuse_What_The_Dialog_Refuses(path, values, type);
+}
+
+bool Dialog_Refuses_ParGen(const QString &path, int type)
+{
+    try {
+        TParGen_Values values;
+        values.Load_ParGen(path, type);
+        return Validate_ParGen(values, type).has_value();
+    } catch (const Exception &) {
+        return true;
+    }
 }
 
 void Check_Table_Root(const TXmlDocument &doc, const QString &path)

@@ -2,9 +2,11 @@
 
 // The one road by which a build or an export takes values from the project's
 // files: the reader the dialogs use, the checks the dialogs run on OK, and a
-// refusal that names file, row and field. The device image and the EDE export
-// read ParGen.xml only through Read_Checked_ParGen, so they can never take a
-// value the Set Communication dialog would show otherwise or refuse.
+// refusal that names file, row and field. The images of the Modbus editions
+// and the EDE export read ParGen.xml through Read_Checked_ParGen, so they can
+// never take a value the Set Communication dialog would show otherwise or
+// refuse; the other builders read it element by element through TParGenFile
+// (pargen_file.h), whose field rules the dialog's check shares.
 
 #include "app/project/pargen_values.h"
 #include "platform/rtl/exceptions.h"
@@ -27,6 +29,16 @@ public:
 // missing or holds a refused value (with the dialog's message, the element
 // and the control), EXmlError when it does not parse.
 TParGen_Values Read_Checked_ParGen(const QString &path, int type);
+
+// The dialog's check on OK, on the file as it stands: raises the refusal as
+// Read_Checked_ParGen does, and EXmlError or EProjectValueError for a file the
+// dialog does not load. Values it would show as other items are no refusal
+// here. A missing file is left to the caller.
+void Check_ParGen_Accepted(const QString &path, int type);
+
+// True when the Set Communication dialog refuses the ParGen.xml at `path` for
+// the converter type, as it would on OK (or does not load it at all).
+bool Dialog_Refuses_ParGen(const QString &path, int type);
 
 // A table file read by a build or an export: raises EProjectValueError with
 // Table_Root_Message when its root is not the one its dialog writes (nothing

@@ -1,7 +1,7 @@
 #include "image/bacnet_modbus/modbus_requests.h"
 
+#include "app/project/build_error.h"
 #include "app/project/project_values.h"
-#include "image/build/image_errors.h"
 #include "image/build/project_files.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/rtl/strutils.h"

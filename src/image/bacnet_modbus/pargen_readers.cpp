@@ -6,8 +6,13 @@
 
 #include "image/build/image_build.h"
 
+#include "app/project/build_error.h"
+#include "app/project/pargen_file.h"
 #include "app/project/project_values.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/strtoint.h"
+
+#include <QFileInfo>
 
 namespace image {
 
@@ -36,24 +41,22 @@ struct TQuad
 
 // The values the image takes from ParGen.xml. The dialog's checks ran first,
 // so every value the dialog shows for the current choices is within its
-// range. The others (the BACnet/IP address on MS/TP, the Modbus TCP master
-// port the dialog never shows) are stored in the width of their field, and a
-// text that is no integer gives the element's default, as the device has
-// always taken them.
+// range, and every number fits its field. The others (the BACnet/IP address
+// on MS/TP, the Modbus TCP master port the dialog never shows) go through the
+// same field rules; a text that is no integer gives the element's default, as
+// the device has always taken them.
 class TFields
 {
 public:
-    TFields(const V &values) : v(values) {}
+    TFields(const V &values, const QString &path) : v(values), FPath(path) {}
     const V &v;
 
-    // The value's low `bytes` bytes (1, 2 or 4).
+    // The value for a field of `bytes` bytes (1, 2 or 4).
     uint32_t Int(QString V::*member, int bytes) const
     {
-        int64_t value = 0;
-        if (!TryStrToInt64(v.*member, value))
-            value = StrToIntDef(Default_Of(member), 0);
-        const uint32_t mask = bytes == 1 ? 0xFFu : bytes == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-        return static_cast<uint32_t>(value) & mask;
+        const TParGen_Element *e = Element_Of(member);
+        const QString element = QString::fromUtf16(e->Element);
+        return ParGen_Field_Value(FPath, element, v.*member, StrToIntDef(QString::fromUtf16(e->Default_Text), 0), bytes);
     }
 
     TQuad Quad(QString V::*a, QString V::*b, QString V::*c, QString V::*d) const
@@ -62,13 +65,15 @@ public:
     }
 
 private:
-    static QString Default_Of(QString V::*member)
+    static const TParGen_Element *Element_Of(QString V::*member)
     {
         for (const TParGen_Element &e : ParGen_Elements())
             if (e.Text == member)
-                return QString::fromUtf16(e.Default_Text);
-        return QString();
+                return &e;
+        throw Exception(QStringLiteral("a member of the dialog's values without an element"));
     }
+
+    QString FPath;
 };
 
 // A gateway: all 255 unless its switch is on.
@@ -104,7 +109,14 @@ uint32_t MSTP_Parity_Code(int index)
 
 TParGenFile TImageBuild::Open_ParGen()
 {
-    return TParGenFile(FFiles.Open(FSources.ParGen_File));
+    const TXmlDocument *doc = FFiles.Open(FSources.ParGen_File);
+    if (doc && !FParGen_Fields_Checked) {
+        FParGen_Fields_Checked = true;
+        if (const std::optional<TParGen_Field_Refusal> unfit =
+                Check_ParGen_File_Fields(FSources.ParGen_File, FSources.Converter_Type))
+            throw EImageBuildError(QStringLiteral("%1: %2").arg(QFileInfo(FSources.ParGen_File).fileName(), unfit->Message));
+    }
+    return TParGenFile(doc, FSources.ParGen_File, FSources.Converter_Type);
 }
 
 const TParGen_Values &TImageBuild::ParGen()
@@ -114,16 +126,11 @@ const TParGen_Values &TImageBuild::ParGen()
     return *FParGen;
 }
 
-uint32_t TImageBuild::ParGen_Field(QString TParGen_Values::*member, int bytes)
-{
-    return TFields(ParGen()).Int(member, bytes);
-}
-
 int TImageBuild::Read_BACnet_Part(const TParGen_Values &v, bool k64Copy, bool bbmdFlags)
 {
     TParGenRec &r = Par_Gen_Rec;
     TParBlock2048 &b = Par_Block_2048;
-    const TFields f(v);
+    const TFields f(v, FSources.ParGen_File);
 
     const int bacnetType = v.CB_BACnet_Type;
     Desc_32_Chars = bacnetType == 0 ? v.CB_BACnet_IP_Desc_Limit : v.CB_BACnet_MSTP_Desc_Limit;
@@ -206,7 +213,7 @@ void TImageBuild::Read_ParGen_ModbusM()
     b.Set_U8(blk::Serial_Code, 0x10);
 
     const TParGen_Values &v = ParGen();
-    const TFields f(v);
+    const TFields f(v, FSources.ParGen_File);
     const int bacnetType = Read_BACnet_Part(v, true, true);
 
     const bool rs232 = v.CB_Serial_Modbus_Master == 0;
@@ -257,7 +264,7 @@ void TImageBuild::Read_ParGen_ModbusS()
     r.Set_U8(rec::Serial_Code, 0x40);
 
     const TParGen_Values &v = ParGen();
-    const TFields f(v);
+    const TFields f(v, FSources.ParGen_File);
     const int bacnetType = Read_BACnet_Part(v, false, true);
 
     r.Set_U8(rec::Serial_Code, v.CB_Serial_Modbus_Slave == 0 ? 0x41 : 0x40);
@@ -281,7 +288,7 @@ void TImageBuild::Read_ParGen_ModbusTCPM()
     b.Set_U8(blk::Interface_Code, 0x25);
 
     const TParGen_Values &v = ParGen();
-    const TFields f(v);
+    const TFields f(v, FSources.ParGen_File);
     Read_BACnet_Part(v, true, false);
 
     const TQuad ip = f.Quad(&V::E_Modbus_TCP_Master_IP1, &V::E_Modbus_TCP_Master_IP2, &V::E_Modbus_TCP_Master_IP3,
@@ -321,7 +328,7 @@ void TImageBuild::Read_ParGen_ModbusTCPS()
     r.Set_U8(rec::Serial_Code, 0);
 
     const TParGen_Values &v = ParGen();
-    const TFields f(v);
+    const TFields f(v, FSources.ParGen_File);
     const int bacnetType = Read_BACnet_Part(v, false, false);
 
     // One Ethernet port: with MS/TP the Modbus TCP address is the port's own

@@ -1,8 +1,8 @@
 #include "image/build/bin_configuration.h"
 
+#include "app/project/build_error.h"
 #include "app/shared_state.h"
 #include "image/build/image_build.h"
-#include "image/build/image_errors.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "image/build/field_range.h"
 
-#include "image/build/image_errors.h"
+#include "app/project/build_error.h"
 
 #include <QFileInfo>
 

@@ -11,8 +11,8 @@
 namespace image {
 
 // Where a value was read: the project file (full path or name), the list the
-// row belongs to (empty for rows directly below the root and for ParGen.xml)
-// and the row's number counting from 1 (0 for ParGen.xml, which has no rows).
+// row belongs to (empty for rows directly below the root) and the row's
+// number counting from 1 (0 for a value of the file itself, outside any row).
 struct TFieldPlace
 {
     QString File;

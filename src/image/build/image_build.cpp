@@ -1,8 +1,8 @@
 #include "image/build/image_build.h"
 
 #include "app/converter_types.h"
+#include "app/project/build_error.h"
 #include "app/shared_state.h"
-#include "image/build/image_errors.h"
 #include "image/fieldbus/canopen_image.h"
 #include "image/fieldbus/fieldbus_images.h"
 #include "image/mbus/mbus_images.h"

@@ -3,9 +3,10 @@
 // This folder holds the frame of every image build: the build context
 // (TImageBuild) and its dispatch to the edition's builder, the little-endian
 // bank buffers, the build errors, the entry points the main window calls
-// (Create_Bin_Configuration, Save_Bin_Files) and the readers of the project
-// files with their range rules (ParGen.xml, BACnet_BDT.xml, the BACnet and
-// Modbus SetAccess tables and the edition's own table files).
+// (Create_Bin_Configuration, Save_Bin_Files) and the readers of the table
+// files with their range rules (BACnet_BDT.xml, the BACnet and Modbus
+// SetAccess tables and the edition's own table files). ParGen.xml is read
+// by the project layer's one reader (app/project/pargen_file.h).
 
 // One build of the configuration image. Everything a build reads or fills
 // lives in a TImageBuild made for that build, so nothing of an earlier build
@@ -131,14 +132,10 @@ public:
     // dialog's checks (read once per build). A missing file or a value the
     // dialog would refuse raises EProjectValueError: the build stops.
     const TParGen_Values &ParGen();
-    // A text value of ParGen() as the device field of `bytes` bytes takes it:
-    // its low bits, or the element's default when the text is no integer.
-    // The dialog's check passed, so this matters only for values the dialog
-    // does not check for the current choices.
-    uint32_t ParGen_Field(QString TParGen_Values::*member, int bytes);
-
-    // The raw elements of ParGen.xml (each with its own default). Readers
-    // should take ParGen() instead: its values are the ones the dialog shows.
+    // The elements of ParGen.xml (each with its own default), for the
+    // builders that read them by name; numbers by the field rules. The first
+    // call refuses a file with a number that its field cannot hold, as the
+    // dialog does (Check_ParGen_File_Fields), with EImageBuildError.
     TParGenFile Open_ParGen();
 
     // Shared steps of the edition builders.
@@ -162,6 +159,7 @@ private:
     TImageSources FSources;
     TProjectFiles FFiles;
     std::unique_ptr<TParGen_Values> FParGen;
+    bool FParGen_Fields_Checked = false;
 };
 
 } // namespace image

@@ -4,10 +4,11 @@
 // Every multi-byte value of the image is written byte by byte here, so the
 // layout never depends on the host's struct packing or pointer width.
 
-#include "image/build/image_errors.h"
+#include "app/project/build_error.h"
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -56,6 +57,15 @@ inline uint32_t Byte_Sum(std::span<const uint8_t> bytes)
 inline uint32_t IPv4_Value(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 {
     return (a << 24) + (b << 16) + (c << 8) + d;
+}
+
+// Stores a text one byte per character (the low byte of each UTF-16 unit) at
+// most `limit` characters, and zero-fills the field up to `width` bytes.
+inline void Put_Text(std::span<uint8_t> area, std::size_t offset, int width, int limit, const QString &text)
+{
+    const int n = std::min<int>(std::min(width, limit), static_cast<int>(text.size()));
+    for (int i = 0; i < width; ++i)
+        area[offset + i] = i < n ? static_cast<uint8_t>(text.at(i).unicode() & 0xFF) : 0;
 }
 
 // One bank of the image: the bytes written so far (their count is what goes

@@ -47,32 +47,4 @@ const TXmlDocument *TProjectFiles::Open(const QString &fileName)
     return result;
 }
 
-int TParGenFile::Int(const char *element, int defaultValue) const
-{
-    const TXmlNode node = FRoot.IsNull() ? TXmlNode() : FRoot.FindChild(QLatin1String(element));
-    return node.IsNull() ? defaultValue : StrToIntDef(node.Text(), defaultValue);
-}
-
-bool TParGenFile::Has(const char *element) const
-{
-    return !FRoot.IsNull() && !FRoot.FindChild(QLatin1String(element)).IsNull();
-}
-
-bool TParGenFile::Flag(const char *element) const
-{
-    return Text_Is(element, "1");
-}
-
-QString TParGenFile::Text(const char *element, const QString &defaultValue) const
-{
-    const TXmlNode node = FRoot.IsNull() ? TXmlNode() : FRoot.FindChild(QLatin1String(element));
-    return node.IsNull() ? defaultValue : node.Text();
-}
-
-bool TParGenFile::Text_Is(const char *element, const char *text) const
-{
-    const TXmlNode node = FRoot.IsNull() ? TXmlNode() : FRoot.FindChild(QLatin1String(element));
-    return !node.IsNull() && node.Text() == QLatin1String(text);
-}
-
 } // namespace image

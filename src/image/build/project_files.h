@@ -1,10 +1,11 @@
 #pragma once
 
-// Reading the project files the image is built from. Two disciplines:
-//  - table rows are read strictly: a missing attribute raises EXmlError and a
-//    text that is no integer raises EConvertError; either ends the build;
-//  - ParGen.xml is read element by element with a default for each element.
+// Reading the project files the image is built from. Table rows are read
+// strictly: a missing attribute raises EXmlError and a text that is no integer
+// raises EConvertError; either ends the build. ParGen.xml is read through
+// TParGenFile, element by element with a default for each element.
 
+#include "app/project/pargen_file.h"
 #include "platform/xml/xml_document.h"
 
 #include <QString>
@@ -32,28 +33,6 @@ public:
 
 private:
     std::map<QString, std::unique_ptr<TXmlDocument>> FDocs;
-};
-
-// The elements of ParGen.xml, each read with its own default.
-class TParGenFile
-{
-public:
-    explicit TParGenFile(const TXmlDocument *doc) : FRoot(doc ? doc->Root() : TXmlNode()) {}
-
-    bool Exists() const { return !FRoot.IsNull(); }
-    // True when the element is present (whatever its text).
-    bool Has(const char *element) const;
-    // The element's integer value; the default when it is missing or no integer.
-    int Int(const char *element, int defaultValue) const;
-    // On only when the text is exactly "1".
-    bool Flag(const char *element) const;
-    // The element's text; the default when the element is missing.
-    QString Text(const char *element, const QString &defaultValue) const;
-    // True when the element exists and its text equals the given text.
-    bool Text_Is(const char *element, const char *text) const;
-
-private:
-    TXmlNode FRoot;
 };
 
 } // namespace image

@@ -4,8 +4,8 @@
 
 #include "image/fieldbus/fieldbus_images.h"
 
+#include "app/project/build_error.h"
 #include "image/build/image_build.h"
-#include "image/build/image_errors.h"
 #include "image/fieldbus/fieldbus_pargen.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strutils.h"
@@ -148,11 +148,11 @@ void Read_ParGen_CAN(TImageBuild &b)
     r.Set_U16(rec::Port_Flags, 0);
     r.Set_U32(rec::CAN_Table_Address, Fieldbus_Table_Address);
 
-    const TParGenFields pg(b.Open_ParGen(), b.Sources().ParGen_File, b.Sources().Converter_Type);
+    const TParGenFile pg = b.Open_ParGen();
     if (!pg.Exists())
         return;
     Read_BACnet_Part(pg, General_Record_BACnet, r.Bytes, b.Desc_32_Chars);
-    r.Set_U32(rec::CAN_Baudrate, CAN_Bitrate(pg.Index("CAN_BAUDRATE", 9)));
+    r.Set_U32(rec::CAN_Baudrate, CAN_Bitrate(pg.Int("CAN_BAUDRATE", 9)));
 }
 
 } // namespace

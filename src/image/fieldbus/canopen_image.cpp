@@ -1,6 +1,6 @@
 #include "image/fieldbus/canopen_image.h"
 
-#include "image/build/checked_pargen.h"
+#include "image/build/project_files.h"
 #include "image/build/image_build.h"
 
 namespace image {
@@ -38,8 +38,7 @@ void TCANopenImage::Read_ParGen_CANopen()
     for (int t = 0; t < 6; ++t)
         r.Set_U32(Table_Addresses + 4 * t, Table_Device_Addresses[t]);
 
-    const TParGenFile file = FBuild.Open_ParGen();
-    const TCheckedParGen pg(file, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
+    const TParGenFile pg = FBuild.Open_ParGen();
     if (!pg.Exists())
         return;
 
@@ -65,8 +64,8 @@ void TCANopenImage::Read_ParGen_CANopen()
             flags |= 2;
         r.Set_U32(rec::BACnet_Flags, flags);
     } else if (bacnetType == 1) {
-        r.Set_U32(rec::Ser_Baudrate, pg.MSTP_Baudrate("BACnet_Ser_Baudrate"));
-        r.Set_U16(rec::Ser_Parity, pg.MSTP_Parity("BACnet_Ser_Parity"));
+        r.Set_U32(rec::Ser_Baudrate, MSTP_Baudrate(pg.Int("BACnet_Ser_Baudrate", 0)));
+        r.Set_U16(rec::Ser_Parity, static_cast<uint16_t>(MSTP_Parity_Code(pg.U16("BACnet_Ser_Parity", 0))));
         r.Set_U8(rec::BACnet_Ser_MAC, pg.U8("BACnet_Ser_ID", 0));
         r.Set_U8(rec::BACnet_Ser_Max_Master, pg.U8("BACnet_Ser_Max_Master", 1));
         r.Set_U8(rec::BACnet_Ser_Max_Info_Frames, pg.U8("BACnet_Ser_Max_Info_Frames", 1));
@@ -84,9 +83,7 @@ void TCANopenImage::Read_ParGen_CANopen()
         canFlags |= 2;
     r.Set_U32(CANopen_Flags, canFlags);
     // The delay is set in seconds and stored in milliseconds.
-    const int64_t delay = int64_t(pg.Int("CANopen_Delay", 10)) * 1000;
-    r.Set_U32(Start_Delay,
-              ParGen_Field_Value(delay, 4, pg.Place(), QStringLiteral("CANopen_Delay"), FBuild.Sources().Converter_Type));
+    r.Set_U32(Start_Delay, pg.U32("CANopen_Delay", 10) * 1000u);
     r.Set_U32(SDO_TimeOut, pg.U32("CANopen_SDO_TimeOut", 10000));
 }
 

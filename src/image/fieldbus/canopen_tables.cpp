@@ -1,7 +1,7 @@
 #include "image/fieldbus/canopen_tables.h"
 
+#include "app/project/build_error.h"
 #include "image/build/field_range.h"
-#include "image/build/image_errors.h"
 #include "image/build/project_files.h"
 #include "platform/xml/xml_document.h"
 

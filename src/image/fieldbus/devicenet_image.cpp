@@ -21,14 +21,14 @@ void Read_ParGen_DNetS(TImageBuild &b, TKNXParRec &k)
 {
     k.Set_U8(knx::Interface_Code, 0xA4);
 
-    const TParGenFields pg(b.Open_ParGen(), b.Sources().ParGen_File, b.Sources().Converter_Type);
+    const TParGenFile pg = b.Open_ParGen();
     if (!pg.Exists())
         return;
     Read_BACnet_Part(pg, DNetS_BACnet, k.Bytes, b.Desc_32_Chars);
-    k.Set_U32(knx::DNetS_ID_Dev, static_cast<uint32_t>(pg.Int("DNETS_ID_DEV", 10, U32_Field)));
-    k.Set_U32(knx::Bus_Baudrate, DNetS_Bitrate(pg.Index("DNETS_BAUDRATE", 2)));
-    k.Set_U32(knx::NB_In, static_cast<uint32_t>(pg.Int("DNETS_NB_IN", 455, U32_Field)));
-    k.Set_U32(knx::NB_Out, static_cast<uint32_t>(pg.Int("DNETS_NB_OUT", 455, U32_Field)));
+    k.Set_U32(knx::DNetS_ID_Dev, pg.U32("DNETS_ID_DEV", 10));
+    k.Set_U32(knx::Bus_Baudrate, DNetS_Bitrate(pg.Int("DNETS_BAUDRATE", 2)));
+    k.Set_U32(knx::NB_In, pg.U32("DNETS_NB_IN", 455));
+    k.Set_U32(knx::NB_Out, pg.U32("DNETS_NB_OUT", 455));
 }
 
 } // namespace

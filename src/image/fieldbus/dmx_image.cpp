@@ -27,12 +27,12 @@ int Read_ParGen_DMX(TImageBuild &b, TKNXParRec &k)
     k.Set_U32(knx::DMX_Table_Address, DMX_Table_Device_Address);
     k.Set_U32(knx::Obj_Section_Base, Upper_Bank_Base);
 
-    const TParGenFields pg(b.Open_ParGen(), b.Sources().ParGen_File, b.Sources().Converter_Type);
+    const TParGenFile pg = b.Open_ParGen();
     if (!pg.Exists())
         return direction;
     Read_BACnet_Part(pg, DMX_BACnet, k.Bytes, b.Desc_32_Chars);
-    direction = pg.Index("DMX_DMX", 1);
-    const auto channels = static_cast<uint32_t>(pg.Int("DMX_Num_Channels", 512, U16_Field));
+    direction = pg.Int("DMX_DMX", 1);
+    const auto channels = pg.U16("DMX_Num_Channels", 512);
     k.Set_U16(knx::DMX_In_Channels, direction == 0 ? channels : 0);
     k.Set_U16(knx::DMX_Out_Channels, direction != 0 ? channels : 0);
     return direction;

@@ -1,7 +1,6 @@
 #include "image/fieldbus/fieldbus_fields.h"
 
-#include "image/build/checked_pargen.h"
-#include "image/build/image_errors.h"
+#include "app/project/build_error.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/rtl/strutils.h"
@@ -73,25 +72,6 @@ int64_t TTableRow::Int_Def(const char *attribute, int64_t defaultValue, TFieldRa
     if (!Has(attribute) || !TryStrToInt(FNode.Attribute(QLatin1String(attribute)), value))
         return defaultValue;
     return Fit_Range(value, range, Where(attribute));
-}
-
-TParGenFields::TParGenFields(const TParGenFile &pg, const QString &fileName, int converterType)
-    : FPg(pg), FPath(fileName), FFile(QFileInfo(fileName).fileName()), FType(converterType)
-{
-}
-
-int64_t TParGenFields::Int(const char *element, int defaultValue, TFieldRange range) const
-{
-    const int value = FPg.Int(element, defaultValue);
-    if (value >= range.Min && value <= range.Max)
-        return value;
-    const QString where = QStringLiteral("%1, %2").arg(FFile, QLatin1String(element));
-    // A plain field takes what the dialog lets through, cut to its width.
-    const uint32_t bits = static_cast<uint32_t>(value);
-    const bool plain = range.Min == 0 && (range.Max == U8_Field.Max || range.Max == U16_Field.Max || range.Max == U32_Field.Max);
-    if (!plain || Dialog_Refuses_ParGen(FPath, FType))
-        Refuse_Field_Value(where, value, range);
-    return range.Max == U8_Field.Max ? bits & 0xFFu : range.Max == U16_Field.Max ? bits & 0xFFFFu : bits;
 }
 
 } // namespace image

@@ -1,6 +1,6 @@
 #pragma once
 
-// Reading the numbers of the field-bus editions' project files into the
+// Reading the numbers of the field-bus editions' table files into the
 // fixed-width fields of the image. Every number goes through the one integer
 // rule; a number that does not fit the field it is stored in stops the build
 // with a message naming the file, the row (or element) and the field, instead
@@ -66,33 +66,6 @@ private:
     QString FFile;
     int FNumber;
     TXmlNode FNode;
-};
-
-// ParGen.xml read element by element with defaults, each number stored in
-// its field: a number outside a plain field (U8_Field, U16_Field, U32_Field)
-// stops the build only when the Set Communication dialog refuses the file as
-// well, else it keeps its low bits; outside a range of the reader's own it
-// always stops the build.
-class TParGenFields
-{
-public:
-    TParGenFields(const TParGenFile &pg, const QString &fileName, int converterType);
-
-    bool Exists() const { return FPg.Exists(); }
-    const TParGenFile &File() const { return FPg; }
-    // Missing or no integer: the default; then the rule above.
-    int64_t Int(const char *element, int defaultValue, TFieldRange range) const;
-    // Any integer (an index, a branch): missing or no integer gives the default.
-    int Index(const char *element, int defaultValue) const { return FPg.Int(element, defaultValue); }
-    bool Flag(const char *element) const { return FPg.Flag(element); }
-    bool Has(const char *element) const { return FPg.Has(element); }
-    QString Text(const char *element, const QString &defaultValue) const { return FPg.Text(element, defaultValue); }
-
-private:
-    TParGenFile FPg;
-    QString FPath;
-    QString FFile;
-    int FType;
 };
 
 } // namespace image

@@ -28,11 +28,6 @@ const std::array<TFieldbus_Builder, 9> Fieldbus_Builders = {{
 }};
 // clang-format on
 
-TParGenFields Open_Checked_ParGen(TImageBuild &b)
-{
-    return TParGenFields(b.Open_ParGen(), b.Sources().ParGen_File, b.Sources().Converter_Type);
-}
-
 void Read_ParGen_PROFINET(TImageBuild &b)
 {
     TParGenRec &r = b.Par_Gen_Rec;
@@ -40,14 +35,14 @@ void Read_ParGen_PROFINET(TImageBuild &b)
     r.Set_U16(rec::Port_Flags, 0);
     r.Set_U16(rec::IP_Port_3, 34963);
 
-    const TParGenFields pg = Open_Checked_ParGen(b);
+    const TParGenFile pg = b.Open_ParGen();
     if (!pg.Exists())
         return;
     Read_BACnet_Part(pg, General_Record_BACnet, r.Bytes, b.Desc_32_Chars);
     // The image always carries the PROFINET port; the dialog's port is not read.
     r.Set_U16(rec::IP_Port_3, 34963);
-    r.Set_U32(rec::NB_In, static_cast<uint32_t>(pg.Int("PROFINET_NB_IN", 1439, U32_Field)));
-    r.Set_U32(rec::NB_Out, static_cast<uint32_t>(pg.Int("PROFINET_NB_OUT", 1439, U32_Field)));
+    r.Set_U32(rec::NB_In, pg.U32("PROFINET_NB_IN", 1439));
+    r.Set_U32(rec::NB_Out, pg.U32("PROFINET_NB_OUT", 1439));
     Put_Octet_Cells(r.Bytes, rec::IP2, Read_Octets(pg, "PROFINET_IP", {192, 168, 0, 10}));
     Put_Octet_Cells(r.Bytes, rec::SM2, Read_Octets(pg, "PROFINET_SM", {255, 255, 255, 0}));
     Put_Octet_Cells(r.Bytes, rec::GAT2, Read_Gateway(pg, "PROFINET_GAT", "PROFINET_EN_GAT", {192, 168, 0, 1}));
@@ -57,15 +52,15 @@ void Read_ParGen_PROFINET(TImageBuild &b)
 void Read_ParGen_PROFIBUS(TImageBuild &b)
 {
     TParGenRec &r = b.Par_Gen_Rec;
-    const TParGenFields pg = Open_Checked_ParGen(b);
+    const TParGenFile pg = b.Open_ParGen();
     if (!pg.Exists())
         return;
     Read_BACnet_Part(pg, PROFIBUS_BACnet, r.Bytes, b.Desc_32_Chars);
     // The station address is stored as its low byte, as the device reads it.
-    r.Set_U8(rec::PROFIBUS_ID, static_cast<uint32_t>(pg.Index("PROFIBUS_SLAVE_ID_DEV", 10)));
+    r.Set_U8(rec::PROFIBUS_ID, static_cast<uint32_t>(pg.Int("PROFIBUS_SLAVE_ID_DEV", 10)));
     // The slave's input is the master's output: the counts change places.
-    r.Set_U32(rec::NB_Out, static_cast<uint32_t>(pg.Int("PROFIBUS_SLAVE_NB_IN", 244, U32_Field)));
-    r.Set_U32(rec::NB_In, static_cast<uint32_t>(pg.Int("PROFIBUS_SLAVE_NB_OUT", 244, U32_Field)));
+    r.Set_U32(rec::NB_Out, pg.U32("PROFIBUS_SLAVE_NB_IN", 244));
+    r.Set_U32(rec::NB_In, pg.U32("PROFIBUS_SLAVE_NB_OUT", 244));
 }
 
 void Read_ParGen_EtherNetIP(TImageBuild &b)
@@ -74,14 +69,14 @@ void Read_ParGen_EtherNetIP(TImageBuild &b)
     r.Set_U8(rec::Interface_Code, 0xA4);
     r.Set_U16(rec::Port_Flags, 0);
 
-    const TParGenFields pg = Open_Checked_ParGen(b);
+    const TParGenFile pg = b.Open_ParGen();
     if (!pg.Exists())
         return;
     const int bacnetType = Read_BACnet_Part(pg, EtherNetIP_BACnet, r.Bytes, b.Desc_32_Chars, TAddressRead::BACnet_IP_Only);
     if (bacnetType == 2) {
-        r.Set_U32(rec::Field_Baudrate, MSTP_Baudrate(pg.Index("BACnet_Ser_Baudrate", 0)));
-        r.Set_U16(rec::Field_Parity, MSTP_Parity_Code(static_cast<int>(pg.Int("BACnet_Ser_Parity", 0, U16_Field))));
-        r.Set_U32(rec::BACnet_Dev_ID, static_cast<uint32_t>(pg.Int("BACnet_Ser_ID", 0, U32_Field)));
+        r.Set_U32(rec::Field_Baudrate, MSTP_Baudrate(pg.Int("BACnet_Ser_Baudrate", 0)));
+        r.Set_U16(rec::Field_Parity, MSTP_Parity_Code(pg.U16("BACnet_Ser_Parity", 0)));
+        r.Set_U32(rec::BACnet_Dev_ID, pg.U32("BACnet_Ser_ID", 0));
         Put_Name_16(r.Bytes, rec::Name_Station, pg.Text("BACnet_Ser_NAME_STA", QStringLiteral("devicename1")));
     }
 
@@ -101,8 +96,8 @@ void Read_ParGen_EtherNetIP(TImageBuild &b)
     }
     r.Set_U16(rec::IP_Port_2, 44818);
     r.Set_U16(rec::IP_Port_3, 44818);
-    r.Set_U32(rec::NB_In, static_cast<uint32_t>(pg.Int("EtherNetIP_NB_IN", 496, U32_Field)));
-    r.Set_U32(rec::NB_Out, static_cast<uint32_t>(pg.Int("EtherNetIP_NB_OUT", 500, U32_Field)));
+    r.Set_U32(rec::NB_In, pg.U32("EtherNetIP_NB_IN", 496));
+    r.Set_U32(rec::NB_Out, pg.U32("EtherNetIP_NB_OUT", 500));
 }
 
 // Object section, 32768 zero bytes, general parameter block.

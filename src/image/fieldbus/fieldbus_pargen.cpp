@@ -57,17 +57,17 @@ const TBACnetPartLayout DNetS_BACnet = {
     knx::BACnet_Dev_ID};
 // clang-format on
 
-std::array<int, 4> Read_Octets(const TParGenFields &pg, const char *prefix, std::array<int, 4> defaults)
+std::array<int, 4> Read_Octets(const TParGenFile &pg, const char *prefix, std::array<int, 4> defaults)
 {
     std::array<int, 4> octets;
     for (int i = 0; i < 4; ++i) {
         const QByteArray name = QByteArray(prefix) + QByteArray::number(i + 1);
-        octets[i] = static_cast<int>(pg.Int(name.constData(), defaults[i], U8_Field));
+        octets[i] = pg.U8(name.constData(), defaults[i]);
     }
     return octets;
 }
 
-std::array<int, 4> Read_Gateway(const TParGenFields &pg, const char *prefix, const char *enable,
+std::array<int, 4> Read_Gateway(const TParGenFile &pg, const char *prefix, const char *enable,
                                 std::array<int, 4> defaults)
 {
     const std::array<int, 4> octets = Read_Octets(pg, prefix, defaults);
@@ -86,10 +86,10 @@ void Put_Octet_Cells(std::span<uint8_t> record, int offset, const std::array<int
         Put_U32(record, offset + 4 * i, static_cast<uint32_t>(octets[i]));
 }
 
-int Read_BACnet_Part(const TParGenFields &pg, const TBACnetPartLayout &l, std::span<uint8_t> r, bool &desc32,
+int Read_BACnet_Part(const TParGenFile &pg, const TBACnetPartLayout &l, std::span<uint8_t> r, bool &desc32,
                      TAddressRead addresses)
 {
-    const int bacnetType = pg.Index("BACnet_Type", 0);
+    const int bacnetType = pg.Int("BACnet_Type", 0);
     desc32 = pg.Flag("BACnet_Desc_Chars_Limit");
 
     if (addresses == TAddressRead::Always || bacnetType == 0) {
@@ -106,9 +106,9 @@ int Read_BACnet_Part(const TParGenFields &pg, const TBACnetPartLayout &l, std::s
     }
 
     if (bacnetType == 0) {
-        Put_U16(r, l.BACnet_Port, static_cast<uint32_t>(pg.Int("BACnet_PORT", 47808, U16_Field)));
+        Put_U16(r, l.BACnet_Port, pg.U16("BACnet_PORT", 47808));
         Put_Name_16(r, l.Name_Station, pg.Text("BACnet_NAME_STA", QStringLiteral("devicename1")));
-        Put_U32(r, l.BACnet_Dev_ID, static_cast<uint32_t>(pg.Int("BACnet_DEV_IDE", 1, U32_Field)));
+        Put_U32(r, l.BACnet_Dev_ID, pg.U32("BACnet_DEV_IDE", 1));
         if (l.BACnet_Flags >= 0) {
             uint32_t flags = Get_U32(r, l.BACnet_Flags);
             if (pg.Flag("BACnet_EN_BBMD"))
@@ -118,10 +118,8 @@ int Read_BACnet_Part(const TParGenFields &pg, const TBACnetPartLayout &l, std::s
             Put_U32(r, l.BACnet_Flags, flags);
         }
     } else if (bacnetType == 1) {
-        const uint32_t baud = MSTP_Baudrate(pg.Index("BACnet_Ser_Baudrate", 0));
-        // The parity code has one byte where the record keeps a copy of it.
-        const uint32_t parity = MSTP_Parity_Code(
-            static_cast<int>(pg.Int("BACnet_Ser_Parity", 0, l.MSTP_Parity >= 0 ? U8_Field : U16_Field)));
+        const uint32_t baud = MSTP_Baudrate(pg.Int("BACnet_Ser_Baudrate", 0));
+        const uint32_t parity = MSTP_Parity_Code(pg.U8("BACnet_Ser_Parity", 0));
         if (l.Ser_Baudrate >= 0)
             Put_U32(r, l.Ser_Baudrate, baud);
         if (l.MSTP_Baudrate >= 0)
@@ -130,14 +128,14 @@ int Read_BACnet_Part(const TParGenFields &pg, const TBACnetPartLayout &l, std::s
             Put_U16(r, l.Ser_Parity, parity);
         if (l.MSTP_Parity >= 0)
             Put_U8(r, l.MSTP_Parity, parity);
-        Put_U8(r, l.Ser_MAC, static_cast<uint32_t>(pg.Int("BACnet_Ser_ID", 0, U8_Field)));
+        Put_U8(r, l.Ser_MAC, pg.U8("BACnet_Ser_ID", 0));
         if (l.Max_Master >= 0)
-            Put_U8(r, l.Max_Master, static_cast<uint32_t>(pg.Int("BACnet_Ser_Max_Master", 1, U8_Field)));
+            Put_U8(r, l.Max_Master, pg.U8("BACnet_Ser_Max_Master", 1));
         if (l.Max_Info_Frames >= 0)
-            Put_U8(r, l.Max_Info_Frames, static_cast<uint32_t>(pg.Int("BACnet_Ser_Max_Info_Frames", 1, U8_Field)));
-        Put_U32(r, l.Ser_Dev_ID, static_cast<uint32_t>(pg.Int("BACnet_Ser_DEV_IDE", 0, U32_Field)));
+            Put_U8(r, l.Max_Info_Frames, pg.U8("BACnet_Ser_Max_Info_Frames", 1));
+        Put_U32(r, l.Ser_Dev_ID, pg.U32("BACnet_Ser_DEV_IDE", 0));
         if (l.Ser_Network >= 0)
-            Put_U16(r, l.Ser_Network, static_cast<uint32_t>(pg.Int("BACnet_Ser_Network", 1, U16_Field)));
+            Put_U16(r, l.Ser_Network, pg.U16("BACnet_Ser_Network", 1));
         Put_Name_16(r, l.Name_Station, pg.Text("BACnet_Ser_NAME_STA", QStringLiteral("devicename1")));
     }
     return bacnetType;

@@ -52,13 +52,13 @@ enum class TAddressRead
 // Reads BACnet_Type, BACnet_Desc_Chars_Limit, the address, mask and gateway,
 // then the BACnet/IP branch (type 0) or the MS/TP branch (type 1) into the
 // record. Returns the BACnet type; any other type reads neither branch.
-int Read_BACnet_Part(const TParGenFields &pg, const TBACnetPartLayout &layout, std::span<uint8_t> record,
+int Read_BACnet_Part(const TParGenFile &pg, const TBACnetPartLayout &layout, std::span<uint8_t> record,
                      bool &desc32, TAddressRead addresses = TAddressRead::Always);
 
 // Four octets <prefix>1..<prefix>4, each with its default, each checked to fit a byte.
-std::array<int, 4> Read_Octets(const TParGenFields &pg, const char *prefix, std::array<int, 4> defaults);
+std::array<int, 4> Read_Octets(const TParGenFile &pg, const char *prefix, std::array<int, 4> defaults);
 // The gateway octets; all 255 unless the enable element is "1".
-std::array<int, 4> Read_Gateway(const TParGenFields &pg, const char *prefix, const char *enable,
+std::array<int, 4> Read_Gateway(const TParGenFile &pg, const char *prefix, const char *enable,
                                 std::array<int, 4> defaults);
 void Put_Octets(std::span<uint8_t> record, int offset, const std::array<int, 4> &octets);
 // One octet per 32-bit cell (the second interface of the general record).

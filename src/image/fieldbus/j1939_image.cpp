@@ -4,8 +4,8 @@
 
 #include "image/fieldbus/fieldbus_images.h"
 
+#include "app/project/build_error.h"
 #include "image/build/image_build.h"
-#include "image/build/image_errors.h"
 #include "image/fieldbus/fieldbus_pargen.h"
 
 #include <QFileInfo>
@@ -29,8 +29,6 @@ constexpr TFieldRange Rx_PGN_Field{0, 0xFFFF};
 constexpr TFieldRange Tx_PGN_Field{0, 0x1FFFF};
 constexpr TFieldRange DP_Field{0, 3};
 constexpr TFieldRange Priority_Field{0, 7};
-// The data time-out is stored in ms.
-constexpr TFieldRange Timeout_Seconds_Field{0, 0xFFFFFFFFu / 1000};
 
 struct TJ1939_PGN_Entry
 {
@@ -185,14 +183,15 @@ uint32_t Read_ParGen_J1939(TImageBuild &b)
     r.Set_U16(rec::Port_Flags, 0);
     r.Set_U16(rec::IP_Port_3, 34963);
 
-    const TParGenFields pg(b.Open_ParGen(), b.Sources().ParGen_File, b.Sources().Converter_Type);
+    const TParGenFile pg = b.Open_ParGen();
     if (!pg.Exists())
         return 0;
     Read_BACnet_Part(pg, General_Record_BACnet, r.Bytes, b.Desc_32_Chars);
-    r.Set_U32(rec::CAN_Baudrate, J1939_Bitrate(pg.Index("J1939_BAUDRATE", 6)));
-    const auto dataTimeOut = static_cast<uint32_t>(pg.Int("J1939_TIMEOUT", 0, Timeout_Seconds_Field) * 1000);
+    r.Set_U32(rec::CAN_Baudrate, J1939_Bitrate(pg.Int("J1939_BAUDRATE", 6)));
+    // Set in seconds, stored in milliseconds.
+    const auto dataTimeOut = pg.U32("J1939_TIMEOUT", 0) * 1000u;
     r.Set_U32(rec::J1939_Flags, pg.Flag("J1939_PEER_TO_PEER") ? 1 : 0);
-    r.Set_U32(rec::J1939_Device_ID, static_cast<uint32_t>(pg.Int("J1939_Device_ID", 0, U32_Field)));
+    r.Set_U32(rec::J1939_Device_ID, pg.U32("J1939_Device_ID", 0));
     return dataTimeOut;
 }
 

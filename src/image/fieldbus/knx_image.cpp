@@ -4,11 +4,11 @@
 
 #include "image/fieldbus/fieldbus_images.h"
 
+#include "app/project/build_error.h"
 #include "app/validators/address_checks.h"
 #include "app/validators/decimal_text.h"
 #include "app/validators/keyword_readers.h"
 #include "image/build/image_build.h"
-#include "image/build/image_errors.h"
 #include "image/fieldbus/fieldbus_pargen.h"
 #include "image/fieldbus/knx_image.h"
 #include "image/fieldbus/knx_par_block.h"
@@ -182,7 +182,7 @@ void Read_ParGen_KNX(TImageBuild &b, TKNXParRec &k)
     k.Set_U32(knx::KNX_Table_Address, KNX_Table_Device_Address);
     k.Set_U32(knx::KNX_Table_Address_2, KNX_Table_Device_Address);
 
-    const TParGenFields pg(b.Open_ParGen(), b.Sources().ParGen_File, b.Sources().Converter_Type);
+    const TParGenFile pg = b.Open_ParGen();
     if (!pg.Exists())
         return;
     Read_BACnet_Part(pg, KNX_BACnet, k.Bytes, b.Desc_32_Chars);

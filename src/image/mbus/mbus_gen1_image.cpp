@@ -1,9 +1,9 @@
 #include "image/mbus/mbus_gen1_image.h"
 
 #include "app/converter_types.h"
-#include "image/build/checked_pargen.h"
+#include "app/project/build_error.h"
 #include "image/build/image_build.h"
-#include "image/build/image_errors.h"
+#include "image/build/project_files.h"
 #include "image/sections/par_records.h"
 
 #include <algorithm>
@@ -45,9 +45,9 @@ uint8_t Node_Count(std::size_t nodes)
 
 // The trailer's delay field holds 16 bits: a longer delay the dialog accepts
 // (up to 864000 ms) is stored cut to the field, as the device expects it.
-uint16_t Meter_Req_Delay_Field(const TCheckedParGen &pg)
+uint16_t Meter_Req_Delay_Field(const TParGenFile &pg)
 {
-    return static_cast<uint16_t>(pg.Required("Meter_Req_Delay", 4) & 0xFFFF);
+    return static_cast<uint16_t>(pg.Required("Meter_Req_Delay") & 0xFFFF);
 }
 
 } // namespace
@@ -65,8 +65,7 @@ void TMBusGen1Image::Read_ParGen_MBus()
     r.Set_U16(rec::IP_Port_2, 10001);
     r.Set_U16(rec::IP_Port_3, 10001);
 
-    const TParGenFile file = FBuild.Open_ParGen();
-    const TCheckedParGen pg(file, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
+    const TParGenFile pg = FBuild.Open_ParGen();
     if (!pg.Exists())
         return;
     const TOctets ip = pg.Octets("BACnet_IP", {192, 168, 0, 5});
@@ -104,12 +103,11 @@ void TMBusGen1Image::Load_MBus_Network()
     Put_U32(trailerOffset, 0, uint32_t(pos));
     Bank1.Write(Header + 5, trailerOffset);
 
-    const TParGenFile file2 = FBuild.Open_ParGen();
-    const TCheckedParGen pg(file2, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
+    const TParGenFile pg = FBuild.Open_ParGen();
     if (pg.Exists()) {
         uint8_t trailer[6];
-        Put_U8(trailer, 0, pg.Required("Meter_Baud", 1));
-        Put_U8(trailer, 1, pg.Required("Meter_Par", 1));
+        Put_U8(trailer, 0, pg.Required("Meter_Baud"));
+        Put_U8(trailer, 1, pg.Required("Meter_Par"));
         Put_U16(trailer, 2, Meter_Req_Delay_Field(pg));
         Put_U8(trailer, 4, pg.U8("Meter_NS_Error_Code", 255));
         Put_U8(trailer, 5, Node_Count(Network.MBus_Nodes.size()));
@@ -130,8 +128,7 @@ void TMBusGen1Image::Build_MBus_MSTP()
     std::size_t pos = Write_MBus_Tables(Bank1, MSTP_Node_Table, 0, 0, Network.MBus_Nodes, Network.MBus_Nodes_Add,
                                         TMBusRules::Gen1_MSTP);
 
-    const TParGenFile pgFile = FBuild.Open_ParGen();
-    const TCheckedParGen pg(pgFile, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
+    const TParGenFile pg = FBuild.Open_ParGen();
     FBuild.Desc_32_Chars = pg.Exists() && pg.Flag("BACnet_Desc_Chars_Limit");
 
     pos = Bank1.Write_Zeros(pos, (4 - pos % 4) % 4);
@@ -155,8 +152,8 @@ void TMBusGen1Image::Build_MBus_MSTP()
     Put_U8(t, 1, pg.U8("BACnet_Ser_Baudrate", 3));
     Put_U8(t, 2, pg.U8("BACnet_Ser_Parity", 0));
     Put_U8(t, 3, pg.U8("BACnet_Ser_ID", 0));
-    Put_U8(t, 4, pg.Required("Meter_Baud", 1));
-    Put_U8(t, 5, pg.Required("Meter_Par", 1));
+    Put_U8(t, 4, pg.Required("Meter_Baud"));
+    Put_U8(t, 5, pg.Required("Meter_Par"));
     Put_U16(t, 6, Meter_Req_Delay_Field(pg));
     Put_U8(t, 8, Node_Count(Network.MBus_Nodes.size()));
     Put_U8(t, 9, pg.U8("Meter_NS_Error_Code", 255));

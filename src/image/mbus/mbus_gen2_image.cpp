@@ -1,9 +1,9 @@
 #include "image/mbus/mbus_gen2_image.h"
 
 #include "app/converter_types.h"
-#include "image/build/checked_pargen.h"
+#include "app/project/build_error.h"
 #include "image/build/image_build.h"
-#include "image/build/image_errors.h"
+#include "image/build/project_files.h"
 
 namespace image {
 
@@ -25,17 +25,15 @@ int Capacity(bool desc32)
 
 void TMBusGen2Image::Read_ParGen_MBus(bool esp32)
 {
-    const TParGenFile file = FBuild.Open_ParGen();
-    Device_Instance = Par_MBus.Read_ParGen_MBus(file, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type,
-                                                esp32, FBuild.Desc_32_Chars);
+    Device_Instance =
+        Par_MBus.Read_ParGen_MBus(FBuild.Open_ParGen(), FBuild.Sources().Converter_Type, esp32, FBuild.Desc_32_Chars);
 }
 
 void TMBusGen2Image::Read_MBus_Nodes(uint32_t base)
 {
     Par_MBus.Set_U8(mbus::Num_Meters, 0);
     const int type = FBuild.Sources().Converter_Type;
-    const TParGenFile pgFile = FBuild.Open_ParGen();
-    const TCheckedParGen pg(pgFile, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
+    const TParGenFile pg = FBuild.Open_ParGen();
     // The wireless edition polls wired meters only when the board has the M-Bus line.
     const bool takeWired = type != converter::Wireless_MBus || (pg.Exists() && pg.Int("Sel_Dev_MBus_Present", 0) == 1);
 
@@ -84,9 +82,9 @@ void TMBusGen2Image::Read_MBus_Nodes(uint32_t base)
         // to the 16-bit field, and whole in the 32-bit one, which is where a
         // delay above 65535 ms (the dialog allows 864000) reaches the device.
         uint8_t trailer[11] = {};
-        const uint32_t delay = pg.Required("Meter_Req_Delay", 4);
-        Put_U8(trailer, 0, pg.Required("Meter_Baud", 1));
-        Put_U8(trailer, 1, pg.Required("Meter_Par", 1));
+        const uint32_t delay = pg.Required("Meter_Req_Delay");
+        Put_U8(trailer, 0, pg.Required("Meter_Baud"));
+        Put_U8(trailer, 1, pg.Required("Meter_Par"));
         Put_U16(trailer, 2, delay & 0xFFFF);
         Put_U8(trailer, 4, pg.U8("Meter_NS_Error_Code", 255));
         Put_U8(trailer, 5, uint32_t(Network.MBus_Nodes.size()));

@@ -1,7 +1,7 @@
 #include "image/mbus/mbus_network.h"
 
+#include "app/project/build_error.h"
 #include "image/build/field_range.h"
-#include "image/build/image_errors.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/xml/xml_document.h"
 

@@ -1,6 +1,6 @@
 #include "image/mbus/mbus_objects.h"
 
-#include "image/build/image_errors.h"
+#include "app/project/build_error.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "image/mbus/mbus_par_block.h"
 
 #include "app/converter_types.h"
-#include "image/build/checked_pargen.h"
+#include "image/build/project_files.h"
 #include "image/sections/par_records.h"
 
 #include <algorithm>
@@ -42,8 +42,7 @@ uint32_t MBus_MSTP_Baudrate(int converterType, int index)
     return MSTP_Baudrate(index);
 }
 
-uint32_t TParMBusRec::Read_ParGen_MBus(const TParGenFile &file, const QString &fileName, int converterType, bool esp32,
-                                       bool &desc32)
+uint32_t TParMBusRec::Read_ParGen_MBus(const TParGenFile &pg, int converterType, bool esp32, bool &desc32)
 {
     uint32_t deviceInstance = 1;
     if (converterType == converter::MBus) {
@@ -51,7 +50,6 @@ uint32_t TParMBusRec::Read_ParGen_MBus(const TParGenFile &file, const QString &f
         Set_U16(54, 10001);
         Set_U16(56, 10001);
     }
-    const TCheckedParGen pg(file, fileName, converterType);
     if (!pg.Exists())
         return deviceInstance;
 

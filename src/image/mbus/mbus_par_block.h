@@ -9,9 +9,9 @@
 #include <array>
 #include <cstdint>
 
-namespace image {
-
 class TParGenFile;
+
+namespace image {
 
 namespace mbus {
 constexpr int MSTP_Baudrate = 8;
@@ -59,8 +59,7 @@ public:
     // missing). Returns the device instance the device objects are named
     // after. Sets `desc32` from BACnet_Desc_Chars_Limit. Numbers that do not
     // fit their field stop the build naming the element.
-    uint32_t Read_ParGen_MBus(const TParGenFile &pg, const QString &fileName, int converterType, bool esp32,
-                              bool &desc32);
+    uint32_t Read_ParGen_MBus(const TParGenFile &pg, int converterType, bool esp32, bool &desc32);
 
     std::size_t Write_Par_MBus_Block(TBankBuffer &bank, std::size_t position) const;
 

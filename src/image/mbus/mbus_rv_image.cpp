@@ -1,11 +1,11 @@
 #include "image/mbus/mbus_rv_image.h"
 
 #include "app/converter_types.h"
+#include "app/project/build_error.h"
 #include "app/project/project_values.h"
-#include "image/build/checked_pargen.h"
 #include "image/build/field_range.h"
 #include "image/build/image_build.h"
-#include "image/build/image_errors.h"
+#include "image/build/project_files.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/xml/xml_document.h"
 
@@ -103,9 +103,8 @@ void TParRVRec::Default_Parameters_RV()
     Set_U32(rv::RV_Aux_260, 5);
 }
 
-void TParRVRec::Read_ParGen_RV(const TParGenFile &file, const QString &fileName, int converterType)
+void TParRVRec::Read_ParGen_RV(const TParGenFile &pg, int converterType)
 {
-    const TCheckedParGen pg(file, fileName, converterType);
     if (!pg.Exists())
         return;
     const bool profinet = converterType == converter::MBus_PROFINET;
@@ -159,7 +158,7 @@ int TRVImage::Find_Device_Reqs(const QString &fileName) const
 void TRVImage::Read_ParGen()
 {
     Par_RV_Rec.Default_Parameters_RV();
-    Par_RV_Rec.Read_ParGen_RV(FBuild.Open_ParGen(), FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
+    Par_RV_Rec.Read_ParGen_RV(FBuild.Open_ParGen(), FBuild.Sources().Converter_Type);
 }
 
 void TRVImage::Read_Device(const TXmlNode &device, int index)

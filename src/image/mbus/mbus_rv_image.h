@@ -20,12 +20,12 @@
 #include <memory>
 #include <vector>
 
+class TParGenFile;
 class TXmlNode;
 
 namespace image {
 
 class TImageBuild;
-class TParGenFile;
 
 // Par_RV_Rec.
 namespace rv {
@@ -69,7 +69,7 @@ public:
     TParRVRec() { Default_Parameters_RV(); }
     void Default_Parameters_RV();
     // The reader of the converter type: 1002 PROFINET, 1003 Modbus TCP, any other BACnet.
-    void Read_ParGen_RV(const TParGenFile &pg, const QString &fileName, int converterType);
+    void Read_ParGen_RV(const TParGenFile &pg, int converterType);
     std::size_t Write_Parameters_RV(TBankBuffer &bank, std::size_t position) const;
 
     void Set_U8(int offset, uint32_t v) { Put_U8(Bytes, offset, v); }

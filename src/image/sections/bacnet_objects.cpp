@@ -2,8 +2,8 @@
 
 #include "app/converter_types.h"
 
+#include "app/project/build_error.h"
 #include "app/project/project_values.h"
-#include "image/build/image_errors.h"
 #include "image/build/project_files.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/rtl/strutils.h"

@@ -1,8 +1,8 @@
 #include "image/sections/bdt_table.h"
 
+#include "app/project/build_error.h"
 #include "app/project/project_values.h"
 #include "app/validators/address_checks.h"
-#include "image/build/image_errors.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/rtl/strutils.h"
 #include "platform/xml/xml_document.h"

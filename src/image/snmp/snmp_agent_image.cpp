@@ -1,11 +1,11 @@
 #include "image/snmp/snmp_agent_image.h"
 
+#include "app/project/build_error.h"
 #include "app/validators/address_checks.h"
 #include "app/validators/keyword_readers.h"
-#include "image/build/checked_pargen.h"
 #include "image/build/field_range.h"
 #include "image/build/image_build.h"
-#include "image/build/image_errors.h"
+#include "image/build/project_files.h"
 #include "image/sections/par_records.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/rtl/strutils.h"
@@ -135,8 +135,7 @@ void TSNMPAgentImage::Read_ParGen_SNMP_Agent()
     r.Set_U16(snmp::Port_Flags, 0);
     r.Set_U32(snmp::Obj_Section_Base, SNMP_Bank1_Base);
 
-    const TParGenFile file = FBuild.Open_ParGen();
-    const TCheckedParGen pg(file, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
+    const TParGenFile pg = FBuild.Open_ParGen();
     if (!pg.Exists())
         return;
 
@@ -158,8 +157,8 @@ void TSNMPAgentImage::Read_ParGen_SNMP_Agent()
     } else if (bacnetType == 1 || bacnetType == 2) {
         // Type 2 is the MS/TP line on the field port.
         const bool field = bacnetType == 2;
-        r.Set_U32(field ? snmp::Field_Baudrate : snmp::Ser_Baudrate, pg.MSTP_Baudrate("BACnet_Ser_Baudrate"));
-        r.Set_U16(field ? snmp::Field_Parity : snmp::Ser_Parity, pg.MSTP_Parity("BACnet_Ser_Parity"));
+        r.Set_U32(field ? snmp::Field_Baudrate : snmp::Ser_Baudrate, MSTP_Baudrate(pg.Int("BACnet_Ser_Baudrate", 0)));
+        r.Set_U16(field ? snmp::Field_Parity : snmp::Ser_Parity, static_cast<uint16_t>(MSTP_Parity_Code(pg.U16("BACnet_Ser_Parity", 0))));
         r.Set_U8(snmp::BACnet_Ser_MAC, pg.U8("BACnet_Ser_ID", 0));
         r.Set_U32(snmp::BACnet_Ser_Dev_ID, pg.U32("BACnet_Ser_DEV_IDE", 0));
         Put_Name_16(r.Bytes, snmp::Name_Station, pg.Text("BACnet_Ser_NAME_STA", defaultName));

@@ -1,10 +1,10 @@
 #include "image/snmp/snmp_manager_image.h"
 
+#include "app/project/build_error.h"
 #include "app/validators/keyword_readers.h"
-#include "image/build/checked_pargen.h"
 #include "image/build/field_range.h"
 #include "image/build/image_build.h"
-#include "image/build/image_errors.h"
+#include "image/build/project_files.h"
 #include "image/sections/par_records.h"
 #include "image/snmp/snmp_agent_image.h"
 #include "platform/rtl/strtoint.h"
@@ -64,8 +64,7 @@ void TSNMPManagerImage::Read_ParGen_SNMP_Manager()
     r.Set_U8(snmp::Interface_Code, 0x26);
     r.Set_U16(snmp::Port_Flags, 0);
 
-    const TParGenFile file = FBuild.Open_ParGen();
-    const TCheckedParGen pg(file, FBuild.Sources().ParGen_File, FBuild.Sources().Converter_Type);
+    const TParGenFile pg = FBuild.Open_ParGen();
     if (!pg.Exists())
         return;
 
@@ -85,8 +84,8 @@ void TSNMPManagerImage::Read_ParGen_SNMP_Manager()
         Put_Name_16(r.Bytes, snmp::Name_Station, pg.Text("BACnet_NAME_STA", defaultName));
         r.Set_U32(snmp::BACnet_Dev_ID, pg.U32("BACnet_DEV_IDE", 1));
     } else if (bacnetType == 1) {
-        r.Set_U32(snmp::Ser_Baudrate, pg.MSTP_Baudrate("BACnet_Ser_Baudrate"));
-        r.Set_U16(snmp::Ser_Parity, pg.MSTP_Parity("BACnet_Ser_Parity"));
+        r.Set_U32(snmp::Ser_Baudrate, MSTP_Baudrate(pg.Int("BACnet_Ser_Baudrate", 0)));
+        r.Set_U16(snmp::Ser_Parity, static_cast<uint16_t>(MSTP_Parity_Code(pg.U16("BACnet_Ser_Parity", 0))));
         r.Set_U8(snmp::BACnet_Ser_MAC, pg.U8("BACnet_Ser_ID", 0));
         r.Set_U8(snmp::BACnet_Ser_Max_Master, pg.U8("BACnet_Ser_Max_Master", 1));
         r.Set_U8(snmp::BACnet_Ser_Max_Info_Frames, pg.U8("BACnet_Ser_Max_Info_Frames", 1));
@@ -94,8 +93,8 @@ void TSNMPManagerImage::Read_ParGen_SNMP_Manager()
         r.Set_U16(snmp::BACnet_Ser_Network, pg.U16("BACnet_Ser_Network", 1));
         Put_Name_16(r.Bytes, snmp::Name_Station, pg.Text("BACnet_Ser_NAME_STA", defaultName));
     } else if (bacnetType == 2) {
-        r.Set_U32(snmp::Field_Baudrate, pg.MSTP_Baudrate("BACnet_Ser_Baudrate"));
-        r.Set_U16(snmp::Field_Parity, pg.MSTP_Parity("BACnet_Ser_Parity"));
+        r.Set_U32(snmp::Field_Baudrate, MSTP_Baudrate(pg.Int("BACnet_Ser_Baudrate", 0)));
+        r.Set_U16(snmp::Field_Parity, static_cast<uint16_t>(MSTP_Parity_Code(pg.U16("BACnet_Ser_Parity", 0))));
         r.Set_U8(snmp::BACnet_Ser_MAC, pg.U8("BACnet_Ser_ID", 0));
         r.Set_U32(snmp::BACnet_Ser_Dev_ID, pg.U32("BACnet_Ser_DEV_IDE", 0));
         Put_Name_16(r.Bytes, snmp::Name_Station, pg.Text("BACnet_Ser_NAME_STA", defaultName));
