@@ -56,6 +56,7 @@ class TGridCellEditors;
 class TGridEditBtn;
 class TGridUnitEditBtn;
 class TGridButton;
+class TLoomRichEdit;
 class TGridTransEdit;
 class TGridTransCombo;
 class THeaderDragButton;
@@ -1750,6 +1751,49 @@ public:
 private:
     std::unique_ptr<TGridCellEditors> FCellEditors;
     // ---- end of the special cell editors
+
+    // ---- rich cell texts, the picker events, edit links and the editors of
+    // CONTROL tags (loom_string_grid_rich.cpp, edit_link.cpp,
+    // cell_control_editors.cpp)
+    friend class TGridButton;
+    friend class TLoomRichEdit;
+    friend class TEditLink;
+    friend class TControlEdit;
+    friend class TControlCombo;
+
+public:
+    using TColorSelectedEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, TColor &Color, QString &Value)>;
+    using TImageSelectedEvent = std::function<void(TObject *Sender, int ACol, int ARow, int &Index)>;
+    TColorSelectedEvent OnColorSelected;
+    TImageSelectedEvent OnImageSelected;
+    // Rich cell texts (columns are real columns): the cell's RTF into a rich
+    // edit, and a rich edit's content back as cell text.
+    void CellToRich(int ACol, int ARow, TLoomRichEdit *RichEditor);
+    QString RichToString(TLoomRichEdit *RichEditor);
+    void RichToCell(int ACol, int ARow, TLoomRichEdit *RichEditor);
+    // Renders the rich text of the cell (real column) into ARect.
+    void PaintRichCell(int ACol, int ARow, const TRect &ARect, TCanvas &Canvas);
+    // A selected rich cell keeps its own text colours.
+    bool SelectionRTFKeep() const { return FSelectionRTFKeep; }
+    void SetSelectionRTFKeep(bool Value) { FSelectionRTFKeep = Value; }
+    TLoomRichEdit *RichEdit();
+    TLoomRichEdit *InplaceRichEdit();
+    // Set while an editor moves the focus itself, so that the focus change
+    // is not taken as the end of an edit.
+    bool InvokedFocusChange() const { return FInvokedFocusChange; }
+    void SetInvokedFocusChange(bool Value) { FInvokedFocusChange = Value; }
+    // Opens the editor of the next CONTROL of the cell after CtrlID, or gives
+    // the focus back to the grid when there is none (ACol real column).
+    void FocusNextCellControl(int ACol, int ARow, const QString &CtrlID);
+
+private:
+    // Opens and drives the edit link of an edCustom cell.
+    void ShowEditLink(TEditLink *Link, int ACol, int ARow, QChar Start);
+    bool FInvokedFocusChange = false;
+    bool FSelectionRTFKeep = false;
+    TEditLink *FOpenLink = nullptr;
+    // ---- end of rich cell texts and edit links
 
     void ShowEditControl(int ACol, int ARow);
     void HideEditControl(int ACol, int ARow);
