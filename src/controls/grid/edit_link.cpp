@@ -13,9 +13,14 @@ TEditLink::~TEditLink()
 {
     RestoreWinProc();
     if (FGrid) {
-        FGrid->RemoveFreeNotification(this);
-        if (FGrid->FOpenLink == this)
+        std::erase(FGrid->FLinksUsed, this);
+        if (FGrid->FOpenLink == this) {
+            // The edit ends without the link: nothing of it is stored.
             FGrid->FOpenLink = nullptr;
+            FGrid->EditCtrl = nullptr;
+            if (!FGrid->Destroying())
+                FGrid->HideInplaceEdit();
+        }
         if (FGrid->EditLink() == this)
             FGrid->SetEditLink(nullptr);
     }
@@ -31,17 +36,17 @@ void TEditLink::Notification(TComponent *AComponent, TOperation Operation)
         SubClassed = false;
         FKeptWndProc = nullptr;
     }
-    if (AComponent == FGrid)
-        FGrid = nullptr;
 }
 
 void TEditLink::Open(TLoomStringGrid *AGrid, int ACol, int ARow, QChar Start)
 {
     if (FGrid != AGrid) {
+        // A link serves one grid at a time; the grid tells it when it goes,
+        // before the editor control (a child of the grid) goes with it.
         if (FGrid)
-            FGrid->RemoveFreeNotification(this);
+            std::erase(FGrid->FLinksUsed, this);
         FGrid = AGrid;
-        FGrid->FreeNotification(this);
+        FGrid->FLinksUsed.push_back(this);
     }
     EditCell = TPoint(ACol, ARow);
     const TRect cell = FGrid->CellRect(ACol, ARow);
@@ -88,8 +93,6 @@ void TEditLink::GridGone()
     DestroyEditor();
     if (FPopupForm)
         FPopupForm->Hide();
-    if (FGrid)
-        FGrid->RemoveFreeNotification(this);
     FGrid = nullptr;
 }
 
@@ -121,17 +124,26 @@ void TEditLink::SetFocus(bool Value)
     if (Value && ctrl) {
         ctrl->SetVisible(true);
         ctrl->SetEnabled(true);
-        if (EditStyle == esInplace && !SubClassed) {
-            // The grid answers the control's dialog-code query: with goTabs
-            // it wants the arrows, Tab and the characters.
+        if (!SubClassed) {
+            // In front of the control's window procedure: the keys the link
+            // hands to the grid are claimed from the form (whose dialog keys
+            // would take Enter and Escape first), and in place with goTabs
+            // the control wants the arrows, Tab and the characters.
             FKeptWndProc = ctrl->WindowProc;
             FSubClassedCtrl = ctrl;
             ctrl->FreeNotification(this);
             ctrl->WindowProc = [this](TMessage &Message) {
                 TWndMethod kept = FKeptWndProc;
+                if (Message.Msg == CM_WANTSPECIALKEY
+                    && (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE
+                        || (Message.WParam == VK_TAB && FGrid && FGrid->WantsEditorTab()))) {
+                    Message.Result = 1;
+                    return;
+                }
                 if (kept)
                     kept(Message);
-                if (Message.Msg == WM_GETDLGCODE && FGrid && FGrid->Options().Contains(goTabs))
+                if (Message.Msg == WM_GETDLGCODE && EditStyle == esInplace && FGrid
+                    && FGrid->Options().Contains(goTabs))
                     Message.Result |= 0x83;
             };
             SubClassed = true;
@@ -239,9 +251,11 @@ void TEditLink::EditKeyDown(TObject *, WORD &Key, TShiftState Shift)
         if (!grid->IsClickableCell(grid->RealColIndex(grid->Col()), grid->Row()))
             grid->PostMessage(WM_KEYDOWN, VK_F2, 0);
     };
+    // The grid stores and hides the editor, then takes the focus (while the
+    // grid takes it, leaving the control is no end of the edit of its own).
     if (key == VK_TAB && grid->Navigation()->TabToNextAtEnd()) {
+        grid->HideInplaceEdit();
         GiveFocusToGrid();
-        grid->HideEditControl(grid->Col(), grid->Row());
         if (grid->TabAdvance(Shift.Contains(ssShift)))
             editNextCell();
         Key = 0;
@@ -251,10 +265,10 @@ void TEditLink::EditKeyDown(TObject *, WORD &Key, TShiftState Shift)
         Key = 0;
     if (key == VK_ESCAPE)
         SetEditorValue(grid->CellCache());
+    // Storing has hidden a pop-up already; its control is not freed here,
+    // inside its own key handler.
+    grid->HideInplaceEdit();
     GiveFocusToGrid();
-    grid->HideEditControl(grid->Col(), grid->Row());
-    if (EditStyle == esPopup)
-        EditExit(this);
     if (!FGrid)
         return;
     grid->EditMode = false;
@@ -269,7 +283,7 @@ void TEditLink::EditKeyDown(TObject *, WORD &Key, TShiftState Shift)
     }
     if (key == VK_RETURN) {
         if (grid->Navigation()->AdvanceOnEnter())
-            grid->AdvanceEditCell(grid->Col(), grid->Row(), false, false, !Shift.Contains(ssShift), false, false);
+            grid->AdvanceEditCell(grid->Col(), grid->Row(), false, false, !Shift.Contains(ssShift), true, false);
         Key = 0;
         return;
     }

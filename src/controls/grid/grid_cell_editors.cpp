@@ -169,18 +169,28 @@ void LoadColor(TWinControl *c, const QString &t)
     for (int i = 0; i < p->Colors()->Count() && found < 0; ++i)
         if (p->Colors()->Items(i)->Caption().compare(t, Qt::CaseInsensitive) == 0)
             found = i;
-    if (found >= 0)
-        p->SetItemIndex(found);
+    p->SetItemIndex(found);
+    if (found < 0)
+        p->SetSelectedColor(clNone);
     p->SetText(t);
 }
 
 // The colour's text goes into the cell, and the colour colours the cell (or
 // the shape of a shape cell); OnColorSelected may change both first.
+// The chosen colour's text; the edit's own text while nothing is chosen.
+QString ColorText(const TWinControl *c)
+{
+    auto *p = As<TLoomColorPickerDropDown>(c);
+    if (p->ItemIndex() < 0 && p->SelectedColor() == clNone)
+        return p->Text();
+    return p->SelectedColorText();
+}
+
 void StoreColor(TWinControl *c, TLoomStringGrid &g, int rc, int r)
 {
     auto *p = As<TLoomColorPickerDropDown>(c);
     TColor color = p->SelectedColor();
-    QString value = p->Text();
+    QString value = ColorText(c);
     if (g.OnColorSelected)
         g.OnColorSelected(&g, rc, r, color, value);
     g.StoreEditorText(g.DisplColIndex(rc), r, value);
@@ -328,7 +338,7 @@ const TKindRow Kind_Rows[] = {
      },
      DropDownText, nullptr},
     {edLoomGridDropDown, MakeLoomGrid, LoadDropDownText, DropDownText, nullptr},
-    {edColorPickerDropDown, MakeColor, LoadColor, DropDownText, StoreColor},
+    {edColorPickerDropDown, MakeColor, LoadColor, ColorText, StoreColor},
     {edImagePickerDropDown, MakeImage,
      [](TWinControl *c, const QString &t) { As<TLoomImagePickerDropDown>(c)->SetImageIndex(LeadingInt(t)); },
      [](const TWinControl *c) { return QString::number(As<TLoomImagePickerDropDown>(c)->ImageIndex()); }, StoreImage,

@@ -45,6 +45,8 @@ class TFilterCondition;
 class TImageList;
 class TPopupMenu;
 class TEditLink;
+class TControlEdit;
+class TControlCombo;
 class TList;
 
 // Editor and window classes the editor and painter code provides; the grid
@@ -1793,6 +1795,7 @@ private:
     bool FInvokedFocusChange = false;
     bool FSelectionRTFKeep = false;
     TEditLink *FOpenLink = nullptr;
+    std::vector<TEditLink *> FLinksUsed; // links that opened here, told when the grid goes
     // ---- end of rich cell texts and edit links
 
     void ShowEditControl(int ACol, int ARow);
@@ -2082,7 +2085,10 @@ public:
                                const TRect &CtrlRect, const QString &CtrlValue, const QString &CtrlID);
     // Writes the edited value into the control's VALUE and closes the editor.
     void EndCellControlEdit();
-    TWinControl *CellControlEditor() const { return FCtrlEditing ? (FCtrlType == QLatin1String("COMBO") ? static_cast<TWinControl *>(FComboControl) : FEditControl) : nullptr; }
+    TWinControl *CellControlEditor() const;
+    // The cell (real column) and ID of the CONTROL being edited.
+    TPoint ControlEditCell() const { return FCtrlXY; }
+    QString ControlEditID() const { return FCtrlID; }
     // Radio-group cells: offsets of the press from the cell's left and top.
     void RadioGroupClick(int ACol, int ARow, int XOffset, int YOffset);
 
@@ -2178,8 +2184,8 @@ private:
     TEdit *FFixedEdit = nullptr;
     TComboBox *FFixedCombo = nullptr;
     int FFixedColEdit = -1, FFixedRowEdit = -1;
-    TEdit *FEditControl = nullptr;
-    TComboBox *FComboControl = nullptr;
+    TControlEdit *FEditControl = nullptr;
+    TControlCombo *FComboControl = nullptr;
     TPoint FCtrlXY{-1, -1};
     QString FCtrlID, FCtrlType;
     bool FCtrlEditing = false;

@@ -140,10 +140,11 @@ void TLoomStringGrid::EditTeardown()
         delete EditCheck;
         EditCheck = nullptr;
     }
-    if (FOpenLink) {
-        FOpenLink->GridGone();
-        FOpenLink = nullptr;
-    }
+    FOpenLink = nullptr;
+    const std::vector<TEditLink *> links = std::move(FLinksUsed);
+    FLinksUsed.clear();
+    for (TEditLink *link : links)
+        link->GridGone();
     if (FCellEditors)
         FCellEditors->Teardown();
     EditCtrl = nullptr;
@@ -377,9 +378,13 @@ void TLoomStringGrid::HideEditControl(int ACol, int ARow)
                 link->SetCellValue(link->GetEditorValue());
             link->RestoreWinProc();
             if (link->EditStyle == esPopup && link->PopupForm()) {
+                // The pop-up losing the activation here is no exit of its own.
+                const bool forced = link->ForcedExit;
+                link->ForcedExit = true;
                 if (ctrl && ctrl->Focused() && CanFocus())
                     SetFocus();
                 link->PopupForm()->Hide();
+                link->ForcedExit = forced;
             }
         }
         break;
