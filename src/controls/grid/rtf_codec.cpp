@@ -57,7 +57,6 @@ public:
     bool Read()
     {
         FStack.push_back(TGroupState());
-        FColors.push_back(QColor()); // index 0: the automatic colour
         qsizetype i = 0;
         bool seenGroup = false;
         while (i < FIn.size()) {
@@ -310,7 +309,9 @@ private:
         if (s.Dest == TGroupState::Text) {
             FRun += c;
         } else if (s.Dest == TGroupState::Colors && c == u';') {
-            FColors.push_back(FColorSet ? QColor(FRed, FGreen, FBlue) : QColor());
+            // An entry without values (usually the first) is the automatic colour.
+            if (FColors.size() < 4096)
+                FColors.push_back(FColorSet ? QColor(FRed, FGreen, FBlue) : QColor());
             FRed = FGreen = FBlue = 0;
             FColorSet = false;
         } else if (s.Dest == TGroupState::Fonts) {
@@ -342,7 +343,7 @@ private:
         f.setFontUnderline(s.Underline);
         f.setFontStrikeOut(s.Strike);
         f.setFontPointSize(s.HalfPoints / 2.0);
-        if (s.ColorIndex > 0 && s.ColorIndex < int(FColors.size()) && FColors[s.ColorIndex].isValid())
+        if (s.ColorIndex >= 0 && s.ColorIndex < int(FColors.size()) && FColors[s.ColorIndex].isValid())
             f.setForeground(FColors[s.ColorIndex]);
         if (auto it = FFonts.find(s.FontIndex); it != FFonts.end() && !it->second.isEmpty())
             f.setFontFamilies({it->second});
