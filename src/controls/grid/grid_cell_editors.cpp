@@ -403,6 +403,78 @@ TGridUnitEditBtn::TGridUnitEditBtn(TLoomStringGrid *AGrid) : TGridCellEditor(AGr
     };
 }
 
+void TGridSpin::KeyDown(WORD &Key, TShiftState Shift)
+{
+    const bool page = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_HOME || Key == VK_END;
+    if (!FGrid || !page || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt)) {
+        TGridCellEditor::KeyDown(Key, Shift);
+        return;
+    }
+    const bool up = Key == VK_PRIOR || Key == VK_HOME;
+    if (SpinType() == sptNormal) {
+        const int v = Value();
+        if (Key == VK_PRIOR && v + Increment <= MaxValue)
+            SetValue(v + Increment);
+        else if (Key == VK_NEXT && v - Increment >= MinValue)
+            SetValue(v - Increment);
+        else if (Key == VK_HOME)
+            SetValue(MaxValue);
+        else if (Key == VK_END)
+            SetValue(MinValue);
+    } else if (SpinType() == sptFloat) {
+        const double v = FloatValue();
+        if (Key == VK_PRIOR && v + IncrementFloat <= MaxFloatValue)
+            SetFloatValue(v + IncrementFloat);
+        else if (Key == VK_NEXT && v - IncrementFloat >= MinFloatValue)
+            SetFloatValue(v - IncrementFloat);
+        else if (Key == VK_HOME)
+            SetFloatValue(MaxFloatValue);
+        else if (Key == VK_END)
+            SetFloatValue(MinFloatValue);
+    }
+    Key = 0;
+    if (FGrid->OnSpinClick)
+        FGrid->OnSpinClick(FGrid, FGrid->Col(), FGrid->Row(), Value(), up);
+}
+
+void TGridSpin::UpClick()
+{
+    TGridCellEditor::UpClick();
+    TellClick(true);
+}
+
+void TGridSpin::DownClick()
+{
+    TGridCellEditor::DownClick();
+    TellClick(false);
+}
+
+void TGridSpin::TellClick(bool UpDown)
+{
+    if (!FGrid || FGrid->Destroying())
+        return;
+    const int c = FGrid->Col();
+    const int r = FGrid->Row();
+    switch (SpinType()) {
+    case sptNormal:
+        if (FGrid->OnSpinClick)
+            FGrid->OnSpinClick(FGrid, c, r, Value(), UpDown);
+        break;
+    case sptFloat:
+        if (FGrid->OnFloatSpinClick)
+            FGrid->OnFloatSpinClick(FGrid, c, r, FloatValue(), UpDown);
+        break;
+    case sptDate:
+        if (FGrid->OnDateSpinClick)
+            FGrid->OnDateSpinClick(FGrid, c, r, DateValue(), UpDown);
+        break;
+    case sptTime:
+        if (FGrid->OnTimeSpinClick)
+            FGrid->OnTimeSpinClick(FGrid, c, r, TimeValue(), UpDown);
+        break;
+    }
+}
+
 TLoomStringGrid *TGridLoomGridDropDown::InnerGrid() const { return dynamic_cast<TLoomStringGrid *>(Grid()); }
 
 TGridColorDropDown::TGridColorDropDown(TLoomStringGrid *AGrid) : TGridDropDownEditor(AGrid) { AddDefaultColors(); }

@@ -32,6 +32,15 @@ public:
 protected:
     // Up and Down step the value; only the page keys leave with Tab and Enter.
     bool LeavesCell(WORD) const override { return false; }
+    // Page Up and Page Down step by Increment within the range, End and Home
+    // go to the minimum and the maximum; the grid hears OnSpinClick.
+    void KeyDown(WORD &Key, TShiftState Shift) override;
+    // The spin buttons tell the grid the new value, by spin type.
+    void UpClick() override;
+    void DownClick() override;
+
+private:
+    void TellClick(bool UpDown);
 };
 
 class TGridEditBtn : public TGridCellEditor<TLsgEditBtn>

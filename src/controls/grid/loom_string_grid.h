@@ -1758,6 +1758,7 @@ private:
     // CONTROL tags (loom_string_grid_rich.cpp, edit_link.cpp,
     // cell_control_editors.cpp)
     friend class TGridButton;
+    friend class TGridSpin;
     friend class TLoomRichEdit;
     friend class TEditLink;
     friend class TControlEdit;
@@ -1769,6 +1770,13 @@ public:
     using TImageSelectedEvent = std::function<void(TObject *Sender, int ACol, int ARow, int &Index)>;
     TColorSelectedEvent OnColorSelected;
     TImageSelectedEvent OnImageSelected;
+    // The spin editor stepped (UpDown true upwards), with its value by type.
+    template <class T>
+    using TSpinClickEvent = std::function<void(TObject *Sender, int ACol, int ARow, T AValue, bool UpDown)>;
+    TSpinClickEvent<int> OnSpinClick;
+    TSpinClickEvent<double> OnFloatSpinClick;
+    TSpinClickEvent<double> OnDateSpinClick; // the value as a TDateTime
+    TSpinClickEvent<double> OnTimeSpinClick;
     // Rich cell texts (columns are real columns): the cell's RTF into a rich
     // edit, and a rich edit's content back as cell text.
     void CellToRich(int ACol, int ARow, TLoomRichEdit *RichEditor);

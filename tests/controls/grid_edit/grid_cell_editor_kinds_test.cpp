@@ -121,6 +121,82 @@ TEST_F(CellEditorKinds, TheImagePickerStoresAnImageIndexOrItsText)
     Grid->SetGridImages(nullptr);
 }
 
+// ---- spin steps ----------------------------------------------------------------------------------
+
+TEST_F(CellEditorKinds, SpinPageKeysStayInTheRangeAndTellTheGrid)
+{
+    Kind = edSpinEdit;
+    std::vector<QString> told;
+    Grid->OnSpinClick = [&told](TObject *, int c, int r, int v, bool up) {
+        told.push_back(QStringLiteral("%1,%2:%3%4").arg(c).arg(r).arg(v).arg(QChar(up ? u'+' : u'-')));
+    };
+    struct TStep {
+        Qt::Key Key;
+        int Value;
+        const char *Told;
+    };
+    // From 100, the maximum: Page Up stays and still tells "up".
+    const TStep steps[] = {
+        {Qt::Key_PageUp, 100, "1,1:100+"}, {Qt::Key_End, 0, "1,1:0-"},    {Qt::Key_PageDown, 0, "1,1:0-"},
+        {Qt::Key_PageUp, 1, "1,1:1+"},     {Qt::Key_Home, 100, "1,1:100+"}, {Qt::Key_PageDown, 99, "1,1:99-"},
+    };
+    Grid->SetCells(1, 1, QStringLiteral("100"));
+    OpenAt(1, 1);
+    TGridSpin *spin = Grid->CellEditors().SpinEdit();
+    for (const TStep &s : steps) {
+        told.clear();
+        Key(s.Key);
+        EXPECT_EQ(spin->Value(), s.Value) << s.Told;
+        EXPECT_EQ(told, std::vector<QString>{QString::fromLatin1(s.Told)});
+        EXPECT_TRUE(Shown()) << "the page keys step, they do not leave";
+    }
+    Enter();
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("99"));
+}
+
+TEST_F(CellEditorKinds, SpinButtonsTellTheGridTheValueOfTheirType)
+{
+    std::vector<QString> told;
+    auto record = [&told](const QString &what, bool up) { told.push_back(what + QChar(up ? u'+' : u'-')); };
+    Grid->OnSpinClick = [&](TObject *, int, int, int v, bool up) { record(QStringLiteral("int %1").arg(v), up); };
+    Grid->OnFloatSpinClick = [&](TObject *, int, int, double v, bool up) {
+        record(QStringLiteral("float %1").arg(v), up);
+    };
+    Grid->OnDateSpinClick = [&](TObject *, int, int, TDateTime v, bool up) {
+        record(QStringLiteral("date %1").arg(DateToStr(v)), up);
+    };
+    struct TCase {
+        TEditorType Kind;
+        QString Cell;
+        QString Up;
+        QString Down;
+    };
+    const TCase cases[] = {
+        {edSpinEdit, QStringLiteral("5"), QStringLiteral("int 6+"), QStringLiteral("int 5-")},
+        {edFloatSpinEdit, QStringLiteral("1.5"), QStringLiteral("float 1.6+"), QStringLiteral("float 1.5-")},
+        // The date steps by the part the caret is in: the event carries the
+        // spin's date, whatever part moved.
+        {edDateSpinEdit, DateToStr(EncodeDate(2024, 2, 28)), QString(), QString()},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(int(c.Kind));
+        Kind = c.Kind;
+        Grid->SetCells(1, 2, c.Cell);
+        OpenAt(1, 2);
+        TGridSpin *spin = Grid->CellEditors().SpinEdit();
+        told.clear();
+        uitest::Click(spin->Button()->UpButton()->Handle());
+        const QString up = c.Up.isEmpty() ? QStringLiteral("date %1+").arg(DateToStr(spin->DateValue())) : c.Up;
+        uitest::Click(spin->Button()->DownButton()->Handle());
+        QApplication::processEvents();
+        const QString down = c.Down.isEmpty() ? QStringLiteral("date %1-").arg(DateToStr(spin->DateValue())) : c.Down;
+        EXPECT_EQ(told, (std::vector<QString>{up, down}));
+        if (c.Up.isEmpty())
+            EXPECT_NE(up, QStringLiteral("date %1+").arg(c.Cell)) << "the up button moved the date";
+        Key(Qt::Key_Escape);
+    }
+}
+
 // ---- button cells ---------------------------------------------------------------------------------
 
 TEST_F(CellEditorKinds, AButtonCellStoresItsClickAndHandsArrowsAndEscapeBack)
