@@ -12,6 +12,8 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QTime>
 
@@ -401,6 +403,24 @@ TGridUnitEditBtn::TGridUnitEditBtn(TLoomStringGrid *AGrid) : TGridCellEditor(AGr
         if (FGrid && FGrid->OnUnitChanged)
             FGrid->OnUnitChanged(FGrid, FGrid->RealCol(), FGrid->Row(), NewUnit);
     };
+}
+
+bool TGridDatePicker::CalendarOpen() const
+{
+    // The calendar is a pop-up window of its own; while it is the active
+    // pop-up it holds the keyboard for the picker.
+    const QDateTimeEdit *w = Widget();
+    const QWidget *popup = QApplication::activePopupWidget();
+    return w && popup && w->calendarPopup() && w->calendarWidget() && w->calendarWidget()->window() == popup;
+}
+
+void TGridDatePicker::DoExit()
+{
+    if (CalendarOpen()) {
+        TLsgDateTimePicker::DoExit();
+        return;
+    }
+    TGridCellEditor::DoExit();
 }
 
 void TGridSpin::KeyDown(WORD &Key, TShiftState Shift)

@@ -60,9 +60,13 @@ class TGridDatePicker : public TGridCellEditor<TLsgDateTimePicker>
 {
 public:
     using TGridCellEditor::TGridCellEditor;
+    // The drop-down calendar is open.
+    bool CalendarOpen() const;
 
 protected:
     bool LeavesCell(WORD Key) const override { return Key == VK_PRIOR || Key == VK_NEXT; }
+    // The calendar dropping down takes the focus: that is no end of the edit.
+    void DoExit() override;
 };
 
 class TGridDateTimePicker : public TGridCellEditor<TLoomDateTimePicker>

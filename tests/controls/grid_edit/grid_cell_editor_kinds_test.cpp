@@ -13,6 +13,9 @@
 #include "platform/ui/form.h"
 
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QCalendarWidget>
+#include <QTableView>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
@@ -195,6 +198,48 @@ TEST_F(CellEditorKinds, SpinButtonsTellTheGridTheValueOfTheirType)
             EXPECT_NE(up, QStringLiteral("date %1+").arg(c.Cell)) << "the up button moved the date";
         Key(Qt::Key_Escape);
     }
+}
+
+// ---- the date picker's calendar -------------------------------------------------------------------
+
+TEST_F(CellEditorKinds, TheDropDownCalendarKeepsTheEditAndItsDayIsStored)
+{
+    Kind = edDateEdit;
+    Grid->SetCells(1, 1, DateToStr(EncodeDate(2024, 5, 3)));
+    OpenAt(1, 1);
+    QDateTimeEdit *w = Grid->CellEditors().DatePicker()->Widget();
+    // The button at the right edge drops the calendar down; it takes the
+    // keyboard, which is no end of the edit.
+    uitest::Click(w, QPoint(w->width() - 6, w->height() / 2));
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(Grid->CellEditors().DatePicker()->CalendarOpen());
+    EXPECT_TRUE(Shown());
+    EXPECT_TRUE(Grid->EditModeActive());
+    // A day of the month clicked in the calendar.
+    auto *view = w->calendarWidget()->findChild<QTableView *>();
+    ASSERT_NE(view, nullptr);
+    QModelIndex day17;
+    for (int r = 1; r < view->model()->rowCount() && !day17.isValid(); ++r)
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->data(view->model()->index(r, c)).toInt() == 17) {
+                day17 = view->model()->index(r, c);
+                break;
+            }
+    ASSERT_TRUE(day17.isValid());
+    const QPoint at = view->visualRect(day17).center();
+    uitest::Mouse(view->viewport(), QEvent::MouseButtonPress, at);
+    uitest::Mouse(view->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(w->date(), QDate(2024, 5, 17));
+    // The window system gives the form back its activation.
+    QApplication::setActiveWindow(Form->Handle());
+    Grid->CellEditors().DatePicker()->SetFocus();
+    QApplication::processEvents();
+    Enter();
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(Grid->Cells(1, 1), DateToStr(EncodeDate(2024, 5, 17)));
 }
 
 // ---- button cells ---------------------------------------------------------------------------------
@@ -550,6 +595,32 @@ TEST_F(EditLinks, AnOpenLinkOutlivesItsGridAndTheGridOutlivesItsLink)
     Link = nullptr;
 }
 
+// ---- fixed-cell editors --------------------------------------------------------------------------
+
+TEST_F(CellEditorKinds, ARefusedHeaderEditKeepsTheEditorAndTheHeader)
+{
+    Grid->SetCells(2, 0, QStringLiteral("Head"));
+    int done = 0;
+    Grid->OnEditingDone = [&done](TObject *) { ++done; };
+    Grid->ShowFixedCellEditor(2, 0);
+    auto *edit = dynamic_cast<TEdit *>(Grid->FixedCellEditor());
+    ASSERT_NE(edit, nullptr);
+    edit->SetText(QStringLiteral("New head"));
+    Refuse = true;
+    EXPECT_FALSE(Grid->EndFixedCellEdit(true));
+    EXPECT_EQ(Grid->Cells(2, 0), QStringLiteral("Head"));
+    EXPECT_EQ(Grid->FixedCellEditor(), edit) << "the editor stays open";
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_EQ(done, 0);
+    // A new header edit waits for the refused one.
+    Grid->ShowFixedCellEditor(3, 0);
+    EXPECT_EQ(Grid->FixedCellEditor(), edit);
+    Refuse = false;
+    EXPECT_TRUE(Grid->EndFixedCellEdit(true));
+    EXPECT_EQ(Grid->Cells(2, 0), QStringLiteral("New head"));
+    EXPECT_EQ(done, 1);
+}
+
 // ---- CONTROL tag editors -------------------------------------------------------------------------
 
 class ControlEditors : public CellEditorKinds
@@ -658,3 +729,4 @@ TEST(ControlEditInputMask, MaskedEditMasksBecomeLineEditMasks)
 }
 
 } // namespace
+
