@@ -201,6 +201,9 @@ bool TLoomStringGrid::CanEditShow()
         return r;
     const bool shown = FSpecialEditor || (InplaceEditor() && InplaceEditor()->Visible());
     const bool starting = !EditMode || !shown;
+    // A kind's own editor is open: the text editor stays hidden under it.
+    if (!starting && FSpecialEditor)
+        return false;
     int bc = RealCol();
     int br = Row();
     FindBaseCell(RealCol(), Row(), bc, br);

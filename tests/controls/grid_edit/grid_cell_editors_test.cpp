@@ -5,6 +5,7 @@
 // going away while it is open.
 
 #include "controls/grid_edit/cell_editor_fixture.h"
+#include "platform/grid/inplace_edit.h"
 
 using namespace gridtest;
 
@@ -91,6 +92,8 @@ TEST_F(CellEditors, EveryKindOpensTakesTypedTextAndStoresItsValueOnEnter)
             case TOpen::Click: ClickCell(*Grid, 1, 2); break;
             }
             ASSERT_TRUE(Shown());
+            EXPECT_FALSE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible())
+                << "the text editor does not show over the kind's own";
             if (how == TOpen::Typed) {
                 EXPECT_EQ(Grid->CellEditors().Value(k.Kind).toStdString(), k.Typed.left(1).toStdString())
                     << "the opening character replaces the text";
