@@ -2,8 +2,8 @@
 // F2 opens the kind's editor on the current cell, one character is typed,
 // Enter (Down for the kinds where Enter belongs to the editor: the rich-text
 // editor and the button) ends the edit (goal < 5 ms for the whole sequence).
-// The cells painted on the way are counted and reported beside the number a
-// full repaint draws. The peer: Qt's QTableView over a QStandardItemModel of
+// The cells painted on the way are counted and reported beside the number of
+// visible cells (what a full repaint draws). The peer: Qt's QTableView over a QStandardItemModel of
 // the same size, edit opened, one character typed, committed with Enter.
 // Build in Release with -DLOOMWRIGHT_BENCH=ON.
 
@@ -98,10 +98,7 @@ TTable &Table()
         QApplication::setActiveWindow(s.Form->Handle());
         s.Grid->SetFocus();
         QApplication::processEvents();
-        s.Grid->Painted = 0;
-        s.Grid->Repaint();
-        QApplication::processEvents();
-        s.FullRepaint = s.Grid->Painted;
+        s.FullRepaint = (s.Grid->VisibleColCount() + 1LL) * (s.Grid->VisibleRowCount() + 1LL);
         return s;
     }();
     return t;
@@ -116,6 +113,7 @@ void BM_EditKind(benchmark::State &state)
     state.SetLabel(QStringLiteral("kind %1").arg(int(kind)).toStdString());
     long long painted = 0;
     double worstMs = 0;
+    double totalMs = 0;
     int runs = 0;
     int row = 1;
     for (auto _ : state) {
@@ -131,17 +129,22 @@ void BM_EditKind(benchmark::State &state)
         else
             Key(Qt::Key_Return, QStringLiteral("\r"));
         QApplication::processEvents();
-        worstMs = std::max(worstMs, timer.nsecsElapsed() / 1e6);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        worstMs = std::max(worstMs, ms);
+        totalMs += ms;
         painted += t.Grid->Painted;
         ++runs;
         if (t.Grid->EditModeActive()) {
             state.SkipWithError("the editor stayed open");
             break;
         }
-        row = row % 40 + 1;
+        // Rows that stay in the window: Down (which leaves two kinds) moves
+        // on without scrolling.
+        row = row % 20 + 1;
     }
+    state.counters["sequence_ms"] = runs ? totalMs / runs : 0;
     state.counters["painted_cells"] = runs ? double(painted) / runs : 0;
-    state.counters["full_repaint_cells"] = double(t.FullRepaint);
+    state.counters["visible_cells"] = double(t.FullRepaint);
     state.counters["worst_ms"] = worstMs;
 }
 BENCHMARK(BM_EditKind)->DenseRange(0, int(BenchKinds().size()) - 1)->Unit(benchmark::kMillisecond)->Iterations(40);
