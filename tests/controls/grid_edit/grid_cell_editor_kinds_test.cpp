@@ -353,6 +353,32 @@ TEST_F(CellEditorKinds, ARichCellEditsItsTextAndStoresRtf)
     EXPECT_EQ(Grid->RichEdit()->Document()->toPlainText(), QStringLiteral("new"));
 }
 
+TEST_F(CellEditorKinds, ARichEditorGrowsItsRowWhileTypingWhenAsked)
+{
+    Kind = edRichEdit;
+    std::vector<int> sized;
+    Grid->OnEndRowSize = [&sized](TObject *, int r) { sized.push_back(r); };
+    Grid->SetCells(1, 2, QString());
+    const int before = Grid->RowHeights(2);
+    OpenAt(1, 2);
+    TLoomRichEdit *rich = Grid->InplaceRichEdit();
+    rich->TypeText(QStringLiteral("one\ntwo\nthree"));
+    EXPECT_EQ(Grid->RowHeights(2), before) << "the row keeps its height unless SizeWhileTyping.Height";
+    Grid->SizeWhileTyping()->SetHeight(true);
+    rich->TypeText(QStringLiteral("\nfour"));
+    EXPECT_GT(Grid->RowHeights(2), before);
+    EXPECT_EQ(Grid->RowHeights(2), rich->Height() + 1);
+    ASSERT_FALSE(sized.empty());
+    EXPECT_EQ(sized.back(), 2);
+    // Locked, the editor ignores what the content asks for.
+    const int grown = Grid->RowHeights(2);
+    rich->Lock();
+    rich->TypeText(QStringLiteral("\nfive\nsix"));
+    EXPECT_EQ(Grid->RowHeights(2), grown);
+    rich->Unlock();
+    Key(Qt::Key_Escape);
+}
+
 TEST_F(CellEditorKinds, HostileRichCellsPaintAsTextInBoundedTime)
 {
     const QString big = QStringLiteral("{\\rtf1 ") + QString(10 * 1024 * 1024, u'a') + u'}';
