@@ -17,6 +17,8 @@
 #include <QDateTimeEdit>
 #include <QTime>
 
+#include <optional>
+
 namespace {
 
 // The leading integer of a text ("12abc" is 12, "abc" is 0).
@@ -405,6 +407,23 @@ TGridUnitEditBtn::TGridUnitEditBtn(TLoomStringGrid *AGrid) : TGridCellEditor(AGr
     };
 }
 
+namespace {
+
+// The spin's page keys: Page Up and Page Down step by Inc while the result
+// stays within Lo..Hi (else nothing changes), Home and End go to Hi and Lo.
+template <class T>
+std::optional<T> PageStep(WORD Key, T V, T Inc, T Lo, T Hi)
+{
+    switch (Key) {
+    case VK_PRIOR: return V + Inc <= Hi ? std::optional<T>(V + Inc) : std::nullopt;
+    case VK_NEXT: return V - Inc >= Lo ? std::optional<T>(V - Inc) : std::nullopt;
+    case VK_HOME: return Hi;
+    default: return Lo;
+    }
+}
+
+} // namespace
+
 bool TGridDatePicker::CalendarOpen() const
 {
     // The calendar is a pop-up window of its own; while it is the active
@@ -432,25 +451,11 @@ void TGridSpin::KeyDown(WORD &Key, TShiftState Shift)
     }
     const bool up = Key == VK_PRIOR || Key == VK_HOME;
     if (SpinType() == sptNormal) {
-        const int v = Value();
-        if (Key == VK_PRIOR && v + Increment <= MaxValue)
-            SetValue(v + Increment);
-        else if (Key == VK_NEXT && v - Increment >= MinValue)
-            SetValue(v - Increment);
-        else if (Key == VK_HOME)
-            SetValue(MaxValue);
-        else if (Key == VK_END)
-            SetValue(MinValue);
+        if (const auto v = PageStep(Key, Value(), Increment, MinValue, MaxValue))
+            SetValue(*v);
     } else if (SpinType() == sptFloat) {
-        const double v = FloatValue();
-        if (Key == VK_PRIOR && v + IncrementFloat <= MaxFloatValue)
-            SetFloatValue(v + IncrementFloat);
-        else if (Key == VK_NEXT && v - IncrementFloat >= MinFloatValue)
-            SetFloatValue(v - IncrementFloat);
-        else if (Key == VK_HOME)
-            SetFloatValue(MaxFloatValue);
-        else if (Key == VK_END)
-            SetFloatValue(MinFloatValue);
+        if (const auto v = PageStep(Key, FloatValue(), IncrementFloat, MinFloatValue, MaxFloatValue))
+            SetFloatValue(*v);
     }
     Key = 0;
     if (FGrid->OnSpinClick)

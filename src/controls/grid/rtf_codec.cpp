@@ -49,6 +49,34 @@ bool IsSkippedDestination(const QByteArray &w)
     return false;
 }
 
+// The control words that switch a character property on (off with 0).
+bool TGroupState::*ToggleOf(const QByteArray &w)
+{
+    static const std::pair<const char *, bool TGroupState::*> toggles[] = {
+        {"b", &TGroupState::Bold},
+        {"i", &TGroupState::Italic},
+        {"ul", &TGroupState::Underline},
+        {"strike", &TGroupState::Strike},
+    };
+    for (const auto &[word, flag] : toggles)
+        if (w == word)
+            return flag;
+    return nullptr;
+}
+
+// The control words that stand for one character; 0 for others.
+char16_t SymbolOf(const QByteArray &w)
+{
+    static const std::pair<const char *, char16_t> symbols[] = {
+        {"emdash", 0x2014}, {"endash", 0x2013},    {"bullet", 0x2022},    {"lquote", 0x2018},
+        {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
+    };
+    for (const auto &[word, c] : symbols)
+        if (w == word)
+            return c;
+    return 0;
+}
+
 class TReader
 {
 public:
@@ -225,21 +253,12 @@ private:
             Char(QChar(char16_t(0x2028)));
         } else if (w == "tab") {
             Char(QChar(u'\t'));
-        } else if (w == "b") {
+        } else if (bool TGroupState::*flag = ToggleOf(w)) {
             Flush();
-            s.Bold = on;
-        } else if (w == "i") {
-            Flush();
-            s.Italic = on;
-        } else if (w == "ul") {
-            Flush();
-            s.Underline = on;
+            s.*flag = on;
         } else if (w == "ulnone") {
             Flush();
             s.Underline = false;
-        } else if (w == "strike") {
-            Flush();
-            s.Strike = on;
         } else if (w == "fs" && hasArg) {
             Flush();
             s.HalfPoints = std::clamp(arg, 2, 3276);
@@ -276,20 +295,8 @@ private:
             FSkip = 0;
             Char(QChar(char16_t(arg < 0 ? arg + 65536 : arg)));
             FSkip = s.SkipAfterUnicode;
-        } else if (w == "emdash") {
-            Char(QChar(char16_t(0x2014)));
-        } else if (w == "endash") {
-            Char(QChar(char16_t(0x2013)));
-        } else if (w == "bullet") {
-            Char(QChar(char16_t(0x2022)));
-        } else if (w == "lquote") {
-            Char(QChar(char16_t(0x2018)));
-        } else if (w == "rquote") {
-            Char(QChar(char16_t(0x2019)));
-        } else if (w == "ldblquote") {
-            Char(QChar(char16_t(0x201C)));
-        } else if (w == "rdblquote") {
-            Char(QChar(char16_t(0x201D)));
+        } else if (const char16_t c = SymbolOf(w)) {
+            Char(QChar(c));
         }
     }
 
