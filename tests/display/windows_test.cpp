@@ -53,6 +53,19 @@ LW_DISPLAY_WINDOW(Grid_Search_Bar, [] {
     grid->SearchFooter()->SetVisible(true);
     return host;
 });
+// A table whose cells hold rich text, painted through the RTF reader.
+LW_DISPLAY_WINDOW(Grid_Rich_Cells, [] {
+    TForm *host = CreateNewForm<TForm>(Application);
+    host->SetBounds(0, 0, 420, 160);
+    auto *grid = new TLoomStringGrid(host);
+    grid->SetParent(host);
+    grid->SetBounds(0, 0, 400, 140);
+    grid->SetColWidths(1, 200);
+    grid->SetCells(1, 1, QStringLiteral("{\\rtf1{\\colortbl ;\\red200\\green0\\blue0;}{\\b bold} {\\i italic} {\\cf1 red}}"));
+    grid->SetCells(1, 2, QStringLiteral("{\\rtf1 x{\\super 2} + H{\\sub 2}O}"));
+    grid->SetCells(1, 3, QStringLiteral("{\\rtf1 {\\b not closed"));
+    return host;
+});
 LW_DISPLAY_WINDOW(Time_Editors_Demo, [] { return CreateTimeEditorsDemoForm(); });
 LW_DISPLAY_WINDOW(Grid_Print_Preview, [] { return CreateGridPrintPreviewDemoForm(); });
 // The picture of dragged cells: shown without a modal loop, never active.

@@ -17,6 +17,8 @@ struct TGridEditorProtocol {
     static bool EditorKey(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift, bool LeavesCell);
     static void EditorExit(TLoomStringGrid &Grid);
     static bool WantsTab(const TLoomStringGrid &Grid);
+    // A key the editor hands on to the grid's own key handling.
+    static void GridKeyDown(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift);
 };
 
 // The shared part of every wrapper: the grid it serves (cleared before the

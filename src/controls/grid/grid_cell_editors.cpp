@@ -5,13 +5,19 @@
 #include "controls/grid/grid_cell_editors.h"
 
 #include "controls/grid/grid_date_text.h"
+#include "controls/grid/loom_rich_edit.h"
 #include "controls/grid/loom_string_grid.h"
+#include "controls/grid/rtf_codec.h"
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QTime>
+
+#include <optional>
 
 namespace {
 
@@ -94,6 +100,9 @@ struct TKindRow {
     QString (*Value)(const TWinControl *);
     // Stores into the cell (real column); nullptr stores Value as text.
     void (*Store)(TWinControl *, TLoomStringGrid &, int, int);
+    // Loads from the cell itself (real column) when the value is more than
+    // its text; nullptr loads the edit text through Load.
+    void (*LoadCell)(TWinControl *, TLoomStringGrid &, int, int) = nullptr;
 };
 
 template <class T>
@@ -112,6 +121,11 @@ TWinControl *MakeCalculator(TGridCellEditors &e) { return AsControl(e.Calculator
 TWinControl *MakeDetail(TGridCellEditors &e) { return e.DetailPickerDropDown(); }
 TWinControl *MakeTimePicker(TGridCellEditors &e) { return e.TimePickerDropDown(); }
 TWinControl *MakeGridDropDown(TGridCellEditors &e) { return e.GridDropDown(); }
+TWinControl *MakeLoomGrid(TGridCellEditors &e) { return e.LoomGridDropDown(); }
+TWinControl *MakeColor(TGridCellEditors &e) { return e.ColorPickerDropDown(); }
+TWinControl *MakeImage(TGridCellEditors &e) { return e.ImagePickerDropDown(); }
+TWinControl *MakeButton(TGridCellEditors &e) { return e.GridButton(); }
+TWinControl *MakeRich(TGridCellEditors &e) { return e.InplaceRichEdit(); }
 
 QString DropDownText(const TWinControl *c) { return As<TLoomCustomDropDown>(c)->Text(); }
 void LoadDropDownText(TWinControl *c, const QString &t) { As<TLoomCustomDropDown>(c)->SetText(t); }
@@ -150,6 +164,70 @@ QString PickerText(const TWinControl *c)
     auto *p = As<TLsgDateTimePicker>(c);
     return p->Kind() == dtkTime ? TimeToStr(p->Date()) : DateToStr(p->Date());
 }
+
+// The colour list selects the colour captioned as the cell (any case).
+void LoadColor(TWinControl *c, const QString &t)
+{
+    auto *p = As<TLoomColorPickerDropDown>(c);
+    int found = -1;
+    for (int i = 0; i < p->Colors()->Count() && found < 0; ++i)
+        if (p->Colors()->Items(i)->Caption().compare(t, Qt::CaseInsensitive) == 0)
+            found = i;
+    p->SetItemIndex(found);
+    if (found < 0)
+        p->SetSelectedColor(clNone);
+    p->SetText(t);
+}
+
+// The colour's text goes into the cell, and the colour colours the cell (or
+// the shape of a shape cell); OnColorSelected may change both first.
+// The chosen colour's text; the edit's own text while nothing is chosen.
+QString ColorText(const TWinControl *c)
+{
+    auto *p = As<TLoomColorPickerDropDown>(c);
+    if (p->ItemIndex() < 0 && p->SelectedColor() == clNone)
+        return p->Text();
+    return p->SelectedColorText();
+}
+
+void StoreColor(TWinControl *c, TLoomStringGrid &g, int rc, int r)
+{
+    auto *p = As<TLoomColorPickerDropDown>(c);
+    TColor color = p->SelectedColor();
+    QString value = ColorText(c);
+    if (g.OnColorSelected)
+        g.OnColorSelected(&g, rc, r, color, value);
+    g.StoreEditorText(g.DisplColIndex(rc), r, value);
+    if (g.GetCellType(rc, r) == ctShape)
+        g.SetShapeColor(rc, r, color);
+    else
+        g.SetColors(rc, r, color);
+}
+
+// The image picker opens on the image index of an image-list cell, else on
+// the index the cell text holds.
+void LoadImageCell(TWinControl *c, TLoomStringGrid &g, int rc, int r)
+{
+    int idx = -1;
+    if (g.GetCellType(rc, r) != ctImageList || !g.GetImageIdx(rc, r, idx))
+        idx = LeadingInt(g.Cells(rc, r));
+    As<TLoomImagePickerDropDown>(c)->SetImageIndex(idx);
+}
+
+void StoreImage(TWinControl *c, TLoomStringGrid &g, int rc, int r)
+{
+    int idx = As<TLoomImagePickerDropDown>(c)->ImageIndex();
+    if (g.OnImageSelected)
+        g.OnImageSelected(&g, rc, r, idx);
+    int old = -1;
+    if (g.GetCellType(rc, r) == ctImageList && g.GetImageIdx(rc, r, old))
+        g.SetImageIdx(rc, r, idx);
+    else
+        g.StoreEditorText(g.DisplColIndex(rc), r, QString::number(idx));
+}
+
+void LoadRichText(TWinControl *c, const QString &t) { As<TLoomRichEdit>(c)->LoadCellText(t); }
+QString RichText(const TWinControl *c) { return As<TLoomRichEdit>(c)->CellText(); }
 
 const TKindRow Kind_Rows[] = {
     {edSpinEdit, MakeSpin,
@@ -263,6 +341,16 @@ const TKindRow Kind_Rows[] = {
          g->SetText(t);
      },
      DropDownText, nullptr},
+    {edLoomGridDropDown, MakeLoomGrid, LoadDropDownText, DropDownText, nullptr},
+    {edColorPickerDropDown, MakeColor, LoadColor, ColorText, StoreColor},
+    {edImagePickerDropDown, MakeImage,
+     [](TWinControl *c, const QString &t) { As<TLoomImagePickerDropDown>(c)->SetImageIndex(LeadingInt(t)); },
+     [](const TWinControl *c) { return QString::number(As<TLoomImagePickerDropDown>(c)->ImageIndex()); }, StoreImage,
+     LoadImageCell},
+    // The button stores when it is clicked, never when the edit ends.
+    {edButton, MakeButton, [](TWinControl *c, const QString &t) { c->SetText(t); },
+     [](const TWinControl *c) { return c->Text(); }, [](TWinControl *, TLoomStringGrid &, int, int) {}},
+    {edRichEdit, MakeRich, LoadRichText, RichText, nullptr},
 };
 
 const TKindRow *RowOf(TEditorType Kind)
@@ -319,7 +407,170 @@ TGridUnitEditBtn::TGridUnitEditBtn(TLoomStringGrid *AGrid) : TGridCellEditor(AGr
     };
 }
 
+namespace {
+
+// The spin's page keys: Page Up and Page Down step by Inc while the result
+// stays within Lo..Hi (else nothing changes), Home and End go to Hi and Lo.
+template <class T>
+std::optional<T> PageStep(WORD Key, T V, T Inc, T Lo, T Hi)
+{
+    switch (Key) {
+    case VK_PRIOR: return V + Inc <= Hi ? std::optional<T>(V + Inc) : std::nullopt;
+    case VK_NEXT: return V - Inc >= Lo ? std::optional<T>(V - Inc) : std::nullopt;
+    case VK_HOME: return Hi;
+    default: return Lo;
+    }
+}
+
+} // namespace
+
+bool TGridDatePicker::CalendarOpen() const
+{
+    // The calendar is a pop-up window of its own; while it is the active
+    // pop-up it holds the keyboard for the picker.
+    const QDateTimeEdit *w = Widget();
+    const QWidget *popup = QApplication::activePopupWidget();
+    return w && popup && w->calendarPopup() && w->calendarWidget() && w->calendarWidget()->window() == popup;
+}
+
+void TGridDatePicker::DoExit()
+{
+    if (CalendarOpen()) {
+        TLsgDateTimePicker::DoExit();
+        return;
+    }
+    TGridCellEditor::DoExit();
+}
+
+void TGridSpin::KeyDown(WORD &Key, TShiftState Shift)
+{
+    const bool page = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_HOME || Key == VK_END;
+    if (!FGrid || !page || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt)) {
+        TGridCellEditor::KeyDown(Key, Shift);
+        return;
+    }
+    const bool up = Key == VK_PRIOR || Key == VK_HOME;
+    if (SpinType() == sptNormal) {
+        if (const auto v = PageStep(Key, Value(), Increment, MinValue, MaxValue))
+            SetValue(*v);
+    } else if (SpinType() == sptFloat) {
+        if (const auto v = PageStep(Key, FloatValue(), IncrementFloat, MinFloatValue, MaxFloatValue))
+            SetFloatValue(*v);
+    }
+    Key = 0;
+    if (FGrid->OnSpinClick)
+        FGrid->OnSpinClick(FGrid, FGrid->Col(), FGrid->Row(), Value(), up);
+}
+
+void TGridSpin::UpClick()
+{
+    TGridCellEditor::UpClick();
+    TellClick(true);
+}
+
+void TGridSpin::DownClick()
+{
+    TGridCellEditor::DownClick();
+    TellClick(false);
+}
+
+void TGridSpin::TellClick(bool UpDown)
+{
+    if (!FGrid || FGrid->Destroying())
+        return;
+    const int c = FGrid->Col();
+    const int r = FGrid->Row();
+    switch (SpinType()) {
+    case sptNormal:
+        if (FGrid->OnSpinClick)
+            FGrid->OnSpinClick(FGrid, c, r, Value(), UpDown);
+        break;
+    case sptFloat:
+        if (FGrid->OnFloatSpinClick)
+            FGrid->OnFloatSpinClick(FGrid, c, r, FloatValue(), UpDown);
+        break;
+    case sptDate:
+        if (FGrid->OnDateSpinClick)
+            FGrid->OnDateSpinClick(FGrid, c, r, DateValue(), UpDown);
+        break;
+    case sptTime:
+        if (FGrid->OnTimeSpinClick)
+            FGrid->OnTimeSpinClick(FGrid, c, r, TimeValue(), UpDown);
+        break;
+    }
+}
+
+TLoomStringGrid *TGridLoomGridDropDown::InnerGrid() const { return dynamic_cast<TLoomStringGrid *>(Grid()); }
+
+TGridColorDropDown::TGridColorDropDown(TLoomStringGrid *AGrid) : TGridDropDownEditor(AGrid) { AddDefaultColors(); }
+
+void TGridColorDropDown::KeyDown(WORD &Key, TShiftState Shift)
+{
+    if (FGrid && !DroppedDown() && (Key == VK_UP || Key == VK_DOWN) && !Shift.Contains(ssAlt)) {
+        const WORD key = Key;
+        Key = 0;
+        FGrid->DoneInplaceEdit(key, Shift);
+        return;
+    }
+    TGridDropDownEditor::KeyDown(Key, Shift);
+}
+
+TGridButton::TGridButton(TLoomStringGrid *AGrid) : TButton(AGrid), FGrid(AGrid) {}
+
+void TGridButton::Click()
+{
+    TButton::Click();
+    if (!FGrid || FGrid->Destroying())
+        return;
+    const QString s = FGrid->DoEllipsClick(Text());
+    SetText(s);
+    if (FGrid->Col() < FGrid->ColCount() && FGrid->Row() < FGrid->RowCount())
+        FGrid->StoreEditorText(FGrid->Col(), FGrid->Row(), s);
+}
+
+void TGridButton::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == WM_GETDLGCODE && FGrid) {
+        Message.Result = DLGC_BUTTON | DLGC_WANTARROWS | DLGC_WANTALLKEYS;
+        return;
+    }
+    TButton::Dispatch(Message);
+}
+
+void TGridButton::KeyDown(WORD &Key, TShiftState Shift)
+{
+    const bool arrow = Key == VK_LEFT || Key == VK_UP || Key == VK_RIGHT || Key == VK_DOWN;
+    if (!FGrid || FGrid->Destroying() || (!arrow && Key != VK_ESCAPE)) {
+        TButton::KeyDown(Key, Shift);
+        return;
+    }
+    TLoomStringGrid *grid = FGrid;
+    WORD key = Key;
+    Key = 0;
+    if (key == VK_ESCAPE)
+        grid->FCancelSpecial = true;
+    grid->HideInplaceEdit();
+    if (grid->CanFocus())
+        grid->SetFocus();
+    if (key == VK_ESCAPE)
+        grid->RestoreCellCache();
+    TGridEditorProtocol::GridKeyDown(*grid, key, Shift);
+}
+
+void TGridButton::DoExit()
+{
+    if (FGrid && !FGrid->Destroying() && FGrid->EditModeActive() && FGrid->EditControlKind() == edButton)
+        TGridEditorProtocol::EditorExit(*FGrid);
+    TButton::DoExit();
+}
+
 // ---- the protocol ----------------------------------------------------------------------------------
+
+void TGridEditorProtocol::GridKeyDown(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift)
+{
+    if (!Grid.Destroying())
+        Grid.KeyDown(Key, Shift);
+}
 
 bool TGridEditorProtocol::WantsTab(const TLoomStringGrid &Grid) { return Grid.WantsEditorTab(); }
 
@@ -410,6 +661,20 @@ TGridCalculatorDropDown *TGridCellEditors::CalculatorDropDown()
 TGridDetailPickerDropDown *TGridCellEditors::DetailPickerDropDown() { return MakeHidden(FDetail, FGrid); }
 TGridTimepickerDropDown *TGridCellEditors::TimePickerDropDown() { return MakeHidden(FTimePicker, FGrid); }
 TGridGridDropDown *TGridCellEditors::GridDropDown() { return MakeHidden(FGridDropDown, FGrid); }
+TGridLoomGridDropDown *TGridCellEditors::LoomGridDropDown() { return MakeHidden(FLoomGridDropDown, FGrid); }
+TGridColorDropDown *TGridCellEditors::ColorPickerDropDown() { return MakeHidden(FColor, FGrid); }
+TGridImageDropDown *TGridCellEditors::ImagePickerDropDown() { return MakeHidden(FImage, FGrid); }
+TGridButton *TGridCellEditors::GridButton() { return MakeHidden(FButton, FGrid); }
+TLoomRichEdit *TGridCellEditors::InplaceRichEdit() { return MakeHidden(FInplaceRich, FGrid); }
+
+TLoomRichEdit *TGridCellEditors::RichEdit()
+{
+    if (!FRichEdit) {
+        MakeHidden(FRichEdit, FGrid);
+        FRichEdit->SetBounds(0, 0, 0, 0);
+    }
+    return FRichEdit;
+}
 
 TWinControl *TGridCellEditors::Control(TEditorType Kind) const
 {
@@ -435,6 +700,11 @@ TWinControl *TGridCellEditors::Control(TEditorType Kind) const
     case edDetailDropDown: return FDetail;
     case edTimePickerDropDown: return FTimePicker;
     case edGridDropDown: return FGridDropDown;
+    case edLoomGridDropDown: return FLoomGridDropDown;
+    case edColorPickerDropDown: return FColor;
+    case edImagePickerDropDown: return FImage;
+    case edButton: return FButton;
+    case edRichEdit: return FInplaceRich;
     default: return nullptr;
     }
 }
@@ -445,7 +715,10 @@ TWinControl *TGridCellEditors::Show(TEditorType Kind, int ACol, int ARow, const 
     if (!row)
         return nullptr;
     TWinControl *c = row->Make(*this);
-    row->Load(c, FGrid.GetEditText(ACol, ARow));
+    if (row->LoadCell)
+        row->LoadCell(c, FGrid, FGrid.RealColIndex(ACol), ARow);
+    else
+        row->Load(c, FGrid.GetEditText(ACol, ARow));
     c->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
     c->SetEnabled(true);
     c->SetVisible(true);
@@ -457,6 +730,9 @@ TWinControl *TGridCellEditors::Show(TEditorType Kind, int ACol, int ARow, const 
     if (auto *edit = dynamic_cast<TEdit *>(c); edit && !Start.isNull()) {
         edit->SelectAll();
         edit->Perform(WM_CHAR, Start.unicode(), 0);
+    } else if (auto *rich = dynamic_cast<TLoomRichEdit *>(c); rich && !Start.isNull()) {
+        rich->SelectAll();
+        rich->TypeText(QString(Start));
     }
     return c;
 }
@@ -500,4 +776,10 @@ void TGridCellEditors::Teardown()
     Drop(FDetail);
     Drop(FTimePicker);
     Drop(FGridDropDown);
+    Drop(FLoomGridDropDown);
+    Drop(FColor);
+    Drop(FImage);
+    Drop(FButton);
+    Drop(FInplaceRich);
+    Drop(FRichEdit);
 }

@@ -7,16 +7,22 @@
 // the cell), so that a new kind is one row. The drop-down kinds (track bar,
 // memo, calculator, time picker, detail list, multi-column grid) join them.
 
+#include "controls/editors/color_picker.h"
 #include "controls/editors/date_time_picker.h"
 #include "controls/editors/detail_dropdown.h"
 #include "controls/editors/edit_button.h"
 #include "controls/editors/flat_date_picker.h"
+#include "controls/editors/grid_dropdown.h"
+#include "controls/editors/image_picker.h"
 #include "controls/editors/memo_dropdown.h"
 #include "controls/editors/multi_column_dropdown.h"
 #include "controls/editors/spin_edit.h"
 #include "controls/editors/time_picker.h"
 #include "controls/editors/track_bar_dropdown.h"
 #include "controls/grid/grid_cell_editor_base.h"
+#include "platform/ui/stdctrls.h"
+
+class TLoomRichEdit;
 
 class TGridSpin : public TGridCellEditor<TLsgSpinEdit>
 {
@@ -26,6 +32,15 @@ public:
 protected:
     // Up and Down step the value; only the page keys leave with Tab and Enter.
     bool LeavesCell(WORD) const override { return false; }
+    // Page Up and Page Down step by Increment within the range, End and Home
+    // go to the minimum and the maximum; the grid hears OnSpinClick.
+    void KeyDown(WORD &Key, TShiftState Shift) override;
+    // The spin buttons tell the grid the new value, by spin type.
+    void UpClick() override;
+    void DownClick() override;
+
+private:
+    void TellClick(bool UpDown);
 };
 
 class TGridEditBtn : public TGridCellEditor<TLsgEditBtn>
@@ -45,9 +60,13 @@ class TGridDatePicker : public TGridCellEditor<TLsgDateTimePicker>
 {
 public:
     using TGridCellEditor::TGridCellEditor;
+    // The drop-down calendar is open.
+    bool CalendarOpen() const;
 
 protected:
     bool LeavesCell(WORD Key) const override { return Key == VK_PRIOR || Key == VK_NEXT; }
+    // The calendar dropping down takes the focus: that is no end of the edit.
+    void DoExit() override;
 };
 
 class TGridDateTimePicker : public TGridCellEditor<TLoomDateTimePicker>
@@ -65,6 +84,48 @@ using TGridTimepickerDropDown = TGridDropDownEditor<TLoomTimePickerDropDown>;
 using TGridGridDropDown = TGridDropDownEditor<TLoomMultiColumnDropDown>;
 
 using TGridDetailPickerDropDown = TGridDropDownEditor<TLoomDetailDropDown>;
+using TGridImageDropDown = TGridDropDownEditor<TLoomImagePickerDropDown>;
+
+class TGridLoomGridDropDown : public TGridDropDownEditor<TCustomLoomGridDropDown>
+{
+public:
+    using TGridDropDownEditor::TGridDropDownEditor;
+    // The table inside the drop-down, as a grid of its own.
+    TLoomStringGrid *InnerGrid() const;
+};
+
+// The colour list validates on Enter only: closed, Up and Down leave the
+// cell with the colour as it is.
+class TGridColorDropDown : public TGridDropDownEditor<TLoomColorPickerDropDown>
+{
+public:
+    explicit TGridColorDropDown(TLoomStringGrid *AGrid);
+
+protected:
+    void KeyDown(WORD &Key, TShiftState Shift) override;
+    bool LeavesCell(WORD Key) const override { return Key == VK_PRIOR || Key == VK_NEXT; }
+};
+
+// The button of an edButton cell: its click asks the grid's OnEllipsClick
+// and stores the answer; the arrows and Escape hand the key back to the grid
+// (Escape with the cell's text from before the edit).
+class TGridButton : public TButton
+{
+public:
+    explicit TGridButton(TLoomStringGrid *AGrid);
+    QString ClassName() const override { return QStringLiteral("TGridButton"); }
+    void Detach() { FGrid = nullptr; }
+    void ReCreate() {}
+
+protected:
+    void Click() override;
+    void KeyDown(WORD &Key, TShiftState Shift) override;
+    void DoExit() override;
+    void Dispatch(TMessage &Message) override;
+
+private:
+    TLoomStringGrid *FGrid;
+};
 // The calculator lives in a unit of its own: its key pad's headers and the
 // item selector's cannot meet in one unit.
 class TGridCalculatorDropDown;
@@ -114,6 +175,16 @@ public:
     TGridDetailPickerDropDown *DetailPickerDropDown();
     TGridTimepickerDropDown *TimePickerDropDown();
     TGridGridDropDown *GridDropDown();
+    TGridLoomGridDropDown *LoomGridDropDown();
+    TGridColorDropDown *ColorPickerDropDown();
+    TGridImageDropDown *ImagePickerDropDown();
+    TGridButton *GridButton();
+    // The rich-text editor of edRichEdit cells, and the hidden one that
+    // converts and measures rich cell texts.
+    TLoomRichEdit *InplaceRichEdit();
+    TLoomRichEdit *RichEdit();
+    // The hidden converter when it has been made (nullptr otherwise).
+    TLoomRichEdit *ConverterIfMade() const { return FRichEdit; }
 
 private:
     TLoomStringGrid &FGrid;
@@ -128,5 +199,11 @@ private:
     TGridDetailPickerDropDown *FDetail = nullptr;
     TGridTimepickerDropDown *FTimePicker = nullptr;
     TGridGridDropDown *FGridDropDown = nullptr;
+    TGridLoomGridDropDown *FLoomGridDropDown = nullptr;
+    TGridColorDropDown *FColor = nullptr;
+    TGridImageDropDown *FImage = nullptr;
+    TGridButton *FButton = nullptr;
+    TLoomRichEdit *FInplaceRich = nullptr;
+    TLoomRichEdit *FRichEdit = nullptr;
 };
 

@@ -45,6 +45,8 @@ class TFilterCondition;
 class TImageList;
 class TPopupMenu;
 class TEditLink;
+class TControlEdit;
+class TControlCombo;
 class TList;
 
 // Editor and window classes the editor and painter code provides; the grid
@@ -56,6 +58,7 @@ class TGridCellEditors;
 class TGridEditBtn;
 class TGridUnitEditBtn;
 class TGridButton;
+class TLoomRichEdit;
 class TGridTransEdit;
 class TGridTransCombo;
 class THeaderDragButton;
@@ -1751,6 +1754,58 @@ private:
     std::unique_ptr<TGridCellEditors> FCellEditors;
     // ---- end of the special cell editors
 
+    // ---- rich cell texts, the picker events, edit links and the editors of
+    // CONTROL tags (loom_string_grid_rich.cpp, edit_link.cpp,
+    // cell_control_editors.cpp)
+    friend class TGridButton;
+    friend class TGridSpin;
+    friend class TLoomRichEdit;
+    friend class TEditLink;
+    friend class TControlEdit;
+    friend class TControlCombo;
+
+public:
+    using TColorSelectedEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, TColor &Color, QString &Value)>;
+    using TImageSelectedEvent = std::function<void(TObject *Sender, int ACol, int ARow, int &Index)>;
+    TColorSelectedEvent OnColorSelected;
+    TImageSelectedEvent OnImageSelected;
+    // The spin editor stepped (UpDown true upwards), with its value by type.
+    template <class T>
+    using TSpinClickEvent = std::function<void(TObject *Sender, int ACol, int ARow, T AValue, bool UpDown)>;
+    TSpinClickEvent<int> OnSpinClick;
+    TSpinClickEvent<double> OnFloatSpinClick;
+    TSpinClickEvent<double> OnDateSpinClick; // the value as a TDateTime
+    TSpinClickEvent<double> OnTimeSpinClick;
+    // Rich cell texts (columns are real columns): the cell's RTF into a rich
+    // edit, and a rich edit's content back as cell text.
+    void CellToRich(int ACol, int ARow, TLoomRichEdit *RichEditor);
+    QString RichToString(TLoomRichEdit *RichEditor);
+    void RichToCell(int ACol, int ARow, TLoomRichEdit *RichEditor);
+    // Renders the rich text of the cell (real column) into ARect.
+    void PaintRichCell(int ACol, int ARow, const TRect &ARect, TCanvas &Canvas);
+    // A selected rich cell keeps its own text colours.
+    bool SelectionRTFKeep() const { return FSelectionRTFKeep; }
+    void SetSelectionRTFKeep(bool Value) { FSelectionRTFKeep = Value; }
+    TLoomRichEdit *RichEdit();
+    TLoomRichEdit *InplaceRichEdit();
+    // Set while an editor moves the focus itself, so that the focus change
+    // is not taken as the end of an edit.
+    bool InvokedFocusChange() const { return FInvokedFocusChange; }
+    void SetInvokedFocusChange(bool Value) { FInvokedFocusChange = Value; }
+    // Opens the editor of the next CONTROL of the cell after CtrlID, or gives
+    // the focus back to the grid when there is none (ACol real column).
+    void FocusNextCellControl(int ACol, int ARow, const QString &CtrlID);
+
+private:
+    // Opens and drives the edit link of an edCustom cell.
+    void ShowEditLink(TEditLink *Link, int ACol, int ARow, QChar Start);
+    bool FInvokedFocusChange = false;
+    bool FSelectionRTFKeep = false;
+    TEditLink *FOpenLink = nullptr;
+    std::vector<TEditLink *> FLinksUsed; // links that opened here, told when the grid goes
+    // ---- end of rich cell texts and edit links
+
     void ShowEditControl(int ACol, int ARow);
     void HideEditControl(int ACol, int ARow);
     bool WMCharStartsEdit(QChar Key);
@@ -2038,7 +2093,10 @@ public:
                                const TRect &CtrlRect, const QString &CtrlValue, const QString &CtrlID);
     // Writes the edited value into the control's VALUE and closes the editor.
     void EndCellControlEdit();
-    TWinControl *CellControlEditor() const { return FCtrlEditing ? (FCtrlType == QLatin1String("COMBO") ? static_cast<TWinControl *>(FComboControl) : FEditControl) : nullptr; }
+    TWinControl *CellControlEditor() const;
+    // The cell (real column) and ID of the CONTROL being edited.
+    TPoint ControlEditCell() const { return FCtrlXY; }
+    QString ControlEditID() const { return FCtrlID; }
     // Radio-group cells: offsets of the press from the cell's left and top.
     void RadioGroupClick(int ACol, int ARow, int XOffset, int YOffset);
 
@@ -2134,8 +2192,8 @@ private:
     TEdit *FFixedEdit = nullptr;
     TComboBox *FFixedCombo = nullptr;
     int FFixedColEdit = -1, FFixedRowEdit = -1;
-    TEdit *FEditControl = nullptr;
-    TComboBox *FComboControl = nullptr;
+    TControlEdit *FEditControl = nullptr;
+    TControlCombo *FComboControl = nullptr;
     TPoint FCtrlXY{-1, -1};
     QString FCtrlID, FCtrlType;
     bool FCtrlEditing = false;

@@ -3,6 +3,7 @@
 // CONTROL tags (check boxes and radio items toggled in the text, buttons
 // held, edits and combos opened over the control to change its VALUE).
 
+#include "controls/grid/cell_control_editors.h"
 #include "controls/grid/grid_text.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/html/html_draw.h"
@@ -11,6 +12,7 @@
 #include "platform/services/url_opener.h"
 #include "platform/ui/stdctrls.h"
 
+#include <QComboBox>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -211,11 +213,12 @@ void TLoomStringGrid::ShowCellControlEditor(const QString &CellText, const QStri
     const int maxLen = GetHTMLControlMaxLen(CellText, CtrlID);
     if (edit) {
         if (!FEditControl) {
-            FEditControl = new TEdit(this);
+            FEditControl = new TControlEdit(this);
             FEditControl->SetParent(this);
             FEditControl->OnExit = [this](TObject *) { EndCellControlEdit(); };
         }
         FEditControl->SetPasswordChar(type == QLatin1String("PASSWORD") ? QChar(u'*') : QChar());
+        FEditControl->SetEditMask(type == QLatin1String("MASK") ? GetHTMLControlProp(CellText, CtrlID) : QString());
         FEditControl->SetText(CtrlValue);
         FEditControl->SetBounds(CtrlRect.Left + 1, CtrlRect.Top + 8, std::max(CtrlRect.Width() - 4, 8), 14);
         FEditControl->SetMaxLength(std::max(maxLen, 0));
@@ -226,7 +229,7 @@ void TLoomStringGrid::ShowCellControlEditor(const QString &CellText, const QStri
         return;
     }
     if (!FComboControl) {
-        FComboControl = new TComboBox(this);
+        FComboControl = new TControlCombo(this);
         FComboControl->SetParent(this);
         FComboControl->OnExit = [this](TObject *) { EndCellControlEdit(); };
         FComboControl->OnSelect = [this](TObject *) {
@@ -248,12 +251,65 @@ void TLoomStringGrid::ShowCellControlEditor(const QString &CellText, const QStri
     if (editable)
         FComboControl->SetText(CtrlValue);
     FComboControl->SetMaxLength(std::max(maxLen, 0));
+    FComboControl->SetFlat(false);
+    // The height of the list: the item height times DropCount + 2.
+    const int itemHeight = std::max(FComboControl->Widget()->fontMetrics().height(), 1);
     FComboControl->SetBounds(CtrlRect.Left - 1, CtrlRect.Top + 4, std::max(CtrlRect.Width(), 16),
-                             std::max(CtrlRect.Height(), 20));
+                             itemHeight * (std::max(dropCount, 1) + 2));
     FComboControl->Show();
     FComboControl->BringToFront();
     if (FComboControl->CanFocus())
         FComboControl->SetFocus();
+    FComboControl->SetDroppedDown(true);
+}
+
+TWinControl *TLoomStringGrid::CellControlEditor() const
+{
+    if (!FCtrlEditing)
+        return nullptr;
+    if (FCtrlType == QLatin1String("COMBO"))
+        return FComboControl;
+    return FEditControl;
+}
+
+void TLoomStringGrid::FocusNextCellControl(int ACol, int ARow, const QString &CtrlID)
+{
+    if (ACol < 0 || ARow < 0 || ACol >= TotalColCount() || ARow >= RowCount()) {
+        if (CanFocus())
+            SetFocus();
+        return;
+    }
+    // The controls of the cell text in order; the next one after CtrlID that
+    // has an editor opens.
+    static const QRegularExpression tag(QStringLiteral("<CONTROL\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression idAttr(QStringLiteral("\\bID\\s*=\\s*\"?([^\"\\s>]*)\"?"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression typeAttr(QStringLiteral("\\bTYPE\\s*=\\s*\"?([^\"\\s>]*)\"?"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QString text = Cells(ACol, ARow);
+    bool after = false;
+    for (auto it = tag.globalMatch(text); it.hasNext();) {
+        const QString t = it.next().captured(0);
+        const QString id = idAttr.match(t).captured(1);
+        const QString type = typeAttr.match(t).captured(1).toUpper();
+        if (after && (type == QLatin1String("EDIT") || type == QLatin1String("PASSWORD")
+                      || type == QLatin1String("MASK") || type == QLatin1String("COMBO"))) {
+            const int dc = DisplColIndex(ACol);
+            THTMLDrawResult hit;
+            hit.HitControlID = id;
+            // A control the cell cannot show (cut off below) has no place to edit at.
+            if (dc >= 0 && HitCellText(dc, ARow, -1000000, -1000000, hit) && hit.HitControlID == id) {
+                QString value;
+                GetHTMLControlValue(text, id, value);
+                ShowCellControlEditor(text, type, ARow, ACol, dc, hit.HitControlRect, value, id);
+                return;
+            }
+        }
+        if (id == CtrlID)
+            after = true;
+    }
+    if (CanFocus())
+        SetFocus();
 }
 
 void TLoomStringGrid::EndCellControlEdit()

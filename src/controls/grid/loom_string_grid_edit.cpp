@@ -16,6 +16,7 @@
 #include "controls/grid/grid_cell_editors.h"
 #include "controls/grid/cell_checker.h"
 #include "controls/grid/cell_graphic.h"
+#include "controls/grid/edit_link.h"
 #include "controls/grid/loom_inplace_edit.h"
 #include "controls/grid/undo_redo.h"
 #include "controls/html/html_text.h"
@@ -139,6 +140,11 @@ void TLoomStringGrid::EditTeardown()
         delete EditCheck;
         EditCheck = nullptr;
     }
+    FOpenLink = nullptr;
+    const std::vector<TEditLink *> links = std::move(FLinksUsed);
+    FLinksUsed.clear();
+    for (TEditLink *link : links)
+        link->GridGone();
     if (FCellEditors)
         FCellEditors->Teardown();
     EditCtrl = nullptr;
@@ -195,6 +201,9 @@ bool TLoomStringGrid::CanEditShow()
         return r;
     const bool shown = FSpecialEditor || (InplaceEditor() && InplaceEditor()->Visible());
     const bool starting = !EditMode || !shown;
+    // A kind's own editor is open: the text editor stays hidden under it.
+    if (!starting && FSpecialEditor)
+        return false;
     int bc = RealCol();
     int br = Row();
     FindBaseCell(RealCol(), Row(), bc, br);
@@ -212,7 +221,7 @@ bool TLoomStringGrid::CanEditShow()
         }
         EditMode = true;
         FEditSession = true;
-        if (IsSpecialKind(EditControl)) {
+        if (IsSpecialKind(EditControl) || (EditControl == edCustom && EditLink())) {
             FShowEditProcess = false;
             ShowEditControl(DisplColIndex(bc), br);
             FEntered = true;
@@ -320,6 +329,17 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
             ck->SetFocus();
         break;
     }
+    case edCustom:
+        if (TEditLink *link = EditLink()) {
+            FOpenLink = link;
+            EditMode = true;
+            link->Open(this, ACol, ARow, start);
+            if (!EditCtrl) {
+                FSpecialEditor = false;
+                FEditActive = false;
+            }
+        }
+        break;
     default: {
         if (TGridCellEditors::Serves(EditControl)) {
             QueryEditorProp(rc, ARow, EditLink());
@@ -353,6 +373,24 @@ void TLoomStringGrid::HideEditControl(int ACol, int ARow)
             StoreEditorText(ACol, ARow, EditCombo->EditValue());
         break;
     case edCheckBox: ctrl = EditCheck; break;
+    case edCustom:
+        if (TEditLink *link = FOpenLink) {
+            FOpenLink = nullptr;
+            ctrl = link->GetEditControl();
+            if (EditMode && !FCancelSpecial)
+                link->SetCellValue(link->GetEditorValue());
+            link->RestoreWinProc();
+            if (link->EditStyle == esPopup && link->PopupForm()) {
+                // The pop-up losing the activation here is no exit of its own.
+                const bool forced = link->ForcedExit;
+                link->ForcedExit = true;
+                if (ctrl && ctrl->Focused() && CanFocus())
+                    SetFocus();
+                link->PopupForm()->Hide();
+                link->ForcedExit = forced;
+            }
+        }
+        break;
     default:
         if (FCellEditors && TGridCellEditors::Serves(EditControl)) {
             ctrl = FCellEditors->Control(EditControl);

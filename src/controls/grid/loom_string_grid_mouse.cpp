@@ -902,8 +902,14 @@ bool TLoomStringGrid::EndFixedCellEdit(bool Store)
         bool valid = true;
         if (OnCellValidate)
             OnCellValidate(this, RealColIndex(c), r, value, valid);
-        if (!valid)
+        if (!valid) {
+            // The editor stays with the focus on the header it edits.
+            if (ed->CanFocus() && !ed->Focused())
+                ed->SetFocus();
             return false;
+        }
+        if (OnEditingDone)
+            OnEditingDone(this);
         SetCells(RealColIndex(c), r, value);
     }
     FFixedColEdit = FFixedRowEdit = -1;

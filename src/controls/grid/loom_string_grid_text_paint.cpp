@@ -217,8 +217,14 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
         return;
     }
     if (kind == 2) {
-        // Rich text is shown as its plain words: there is no rich-text renderer here.
-        text = HTMLStripTags(text);
+        // The brush colour clears the text area unless a selection look
+        // shows through, then the rich text paints over it.
+        C.Pen()->SetColor(C.Brush()->Color());
+        if (!P.State.Contains(gdSelected) || P.State.Contains(gdFocused) || FSelectionColor != clNone)
+            C.FillRect(tr);
+        PaintRichCell(P.RCol, ARow, tr, C);
+        C.Font()->SetColor(clBlack);
+        return;
     }
 
     if (sortHeader && P.HA == taCenter)

@@ -4,78 +4,15 @@
 // Enter, keeps the cell on Escape, and survives its row, column or grid
 // going away while it is open.
 
-#include "platform/grid/grid_test_util.h"
-
-#include "controls/grid/grid_cell_editors.h"
-#include "controls/grid/loom_string_grid.h"
-#include "platform/rtl/datetime.h"
-#include "platform/rtl/formatsettings.h"
-
-#include <QDateTime>
+#include "controls/grid_edit/cell_editor_fixture.h"
+#include "platform/grid/inplace_edit.h"
 
 using namespace gridtest;
 
 namespace {
 
-class CellEditors : public UiTest
+class CellEditors : public celleditortest::CellEditorFixture
 {
-protected:
-    void SetUp() override
-    {
-        Previous = SetClock([] { return QDateTime(QDate(2025, 3, 14), QTime(9, 26, 0)); });
-        Settings = FormatSettings();
-        FormatSettings().ShortDateFormat = QStringLiteral("m/d/yyyy");
-        FormatSettings().DateSeparator = u'/';
-        FormatSettings().ShortTimeFormat = QStringLiteral("h:nn");
-        Form = CreateNewForm<TForm>(nullptr);
-        Form->SetBounds(0, 0, 640, 400);
-        Grid = new TLoomStringGrid(Form);
-        Grid->SetParent(Form);
-        Grid->SetBounds(10, 10, 600, 300);
-        Grid->SetColCount(4);
-        Grid->SetRowCount(6);
-        Grid->SetOptions(Grid->Options() + goEditing);
-        Grid->OnGetEditorType = [this](TObject *, int c, int, TEditorType &kind) {
-            if (c == 1)
-                kind = Kind;
-        };
-        Grid->OnCellValidate = [this](TObject *, int c, int r, QString &v, bool &valid) {
-            Log.push_back(QStringLiteral("validate %1,%2,%3").arg(c).arg(r).arg(v));
-            valid = !Refuse;
-        };
-        Grid->OnEditCellDone = [this](TObject *, int c, int r) {
-            Log.push_back(QStringLiteral("done %1,%2").arg(c).arg(r));
-        };
-        ShowActive(Form);
-        Grid->SetFocus();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        delete Form;
-        SetClock(Previous);
-        FormatSettings() = Settings;
-        UiTest::TearDown();
-    }
-    bool Shown() const
-    {
-        TWinControl *c = Grid->CellEditors().Control(Kind);
-        return c && c->Visible();
-    }
-    // Replaces the editor's text by typed keys.
-    void Retype(const QString &text)
-    {
-        Key(Qt::Key_A, Qt::ControlModifier);
-        TypeText(text);
-    }
-
-    TClockFunction Previous;
-    TFormatSettings Settings;
-    TForm *Form = nullptr;
-    TLoomStringGrid *Grid = nullptr;
-    TEditorType Kind = edNormal;
-    std::vector<QString> Log;
-    bool Refuse = false;
 };
 
 enum class TOpen { F2, Typed, Click };
@@ -127,6 +64,9 @@ std::vector<TKindCase> KindCases()
         {edTimePickerDropDown, S("10:15"), S("10:15"), {}, S("10:15")},
         {edDetailDropDown, S("pump"), S("pump"), S("fan"), S("fan")},
         {edGridDropDown, S("row"), S("row"), S("col"), S("col")},
+        {edLoomGridDropDown, S("row"), S("row"), S("col"), S("col")},
+        // A colour the list names opens selected; its caption is stored.
+        {edColorPickerDropDown, S("Teal"), S("Teal"), {}, S("Teal")},
         {edDateTimeEdit, DateTimeText(2024, 2, 3, 8, 5), DateTimeText(2024, 2, 3, 8, 5), {}, DateTimeText(2024, 2, 3, 8, 5)},
     };
 }
@@ -152,6 +92,8 @@ TEST_F(CellEditors, EveryKindOpensTakesTypedTextAndStoresItsValueOnEnter)
             case TOpen::Click: ClickCell(*Grid, 1, 2); break;
             }
             ASSERT_TRUE(Shown());
+            EXPECT_FALSE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible())
+                << "the text editor does not show over the kind's own";
             if (how == TOpen::Typed) {
                 EXPECT_EQ(Grid->CellEditors().Value(k.Kind).toStdString(), k.Typed.left(1).toStdString())
                     << "the opening character replaces the text";

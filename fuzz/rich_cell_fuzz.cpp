@@ -1,0 +1,82 @@
+// Rich cell texts: the RTF reader the grid's rich edit loads a cell with, and
+// the writer it saves with. The input is the cell's bytes. Invariants:
+//  - every call returns: no exception, no read outside the bytes;
+//  - refused RTF shows as its own bytes (Windows-1252), cut to the plain
+//    limit, so a hostile cell still paints as text;
+//  - what was read writes out as 7-bit ASCII RTF that reads back accepted,
+//    with the same text;
+//  - the cell form carries the written bytes unchanged.
+
+#include "controls/grid/rtf_codec.h"
+#include "platform/rtl/codepage.h"
+
+#include <QGuiApplication>
+#include <QTextDocument>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void Fail(const char *what, const QString &detail = QString())
+{
+    std::fprintf(stderr, "rich cell invariant failed: %s %s\n", what, qPrintable(detail.left(200)));
+    std::abort();
+}
+
+QGuiApplication *&App()
+{
+    static QGuiApplication *app = nullptr;
+    return app;
+}
+
+void EndApp()
+{
+    delete App();
+    App() = nullptr;
+}
+
+// The text as the document keeps it, paragraph ends as line feeds.
+QString Raw(const QTextDocument &doc) { return doc.toRawText().replace(QChar(0x2029), u'\n'); }
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    App() = new QGuiApplication(*argc, *argv);
+    std::atexit(EndApp);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > (1u << 16))
+        return 0;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    QTextDocument doc;
+    if (!rtf::ReadRtf(bytes, doc)) {
+        QTextDocument plain;
+        plain.setPlainText(DecodeAnsi(bytes.left(rtf::MaxPlainChars)));
+        if (Raw(doc) != Raw(plain))
+            Fail("refused RTF does not show as its text", Raw(doc));
+        return 0;
+    }
+    const QByteArray out = rtf::WriteRtf(doc);
+    for (char ch : out)
+        if (uchar(ch) >= 0x80)
+            Fail("written RTF is not ASCII", QString::fromLatin1(out));
+    if (rtf::CellBytes(rtf::BytesToCell(out)) != out)
+        Fail("the cell form changed the written bytes");
+    QTextDocument back;
+    if (!rtf::ReadRtf(out, back))
+        Fail("written RTF is refused", QString::fromLatin1(out));
+    // Control characters other than tab are not written: compare without them.
+    auto printable = [](QString s) {
+        s.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n'; });
+        return s;
+    };
+    if (printable(Raw(back)) != printable(Raw(doc)))
+        Fail("the text changed through writing", Raw(doc) + QStringLiteral(" | ") + Raw(back));
+    return 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// Rich text of cells in RTF: a reader into a QTextDocument and a writer back,
+// for the subset a cell needs (plain text, paragraphs, line breaks, tabs,
+// bold, italic, underline, strike-out, font size and family, text colour,
+// raised and lowered text, \uN escapes and \'hh bytes of Windows-1252).
+// Cell texts carry RTF one byte per character, so the writer emits 7-bit
+// ASCII only: every other character becomes a \uN escape.
+//
+// Cell texts come from files and the clipboard: the reader is bounded. Text
+// that is not balanced RTF, nests deeper than MaxDepth or is longer than
+// MaxBytes is shown as it stands, as plain text.
+
+#include <QByteArray>
+#include <QString>
+
+class QTextDocument;
+
+namespace rtf {
+
+inline constexpr int MaxDepth = 200;
+inline constexpr qsizetype MaxBytes = 1 << 20;
+// The plain text shown for refused RTF is cut here: no cell shows more.
+inline constexpr qsizetype MaxPlainChars = 1 << 12;
+
+// The character format property that keeps a raised (positive) or lowered
+// (negative) text's offset in twips.
+inline constexpr int OffsetProperty = 0x100000 + 0x52; // QTextFormat::UserProperty + 'R'
+
+// True when Bytes was read as RTF into Doc. Otherwise Doc holds Bytes as
+// plain text (Windows-1252, at most MaxPlainChars characters) and the result
+// is false.
+bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc);
+// Doc as an RTF document of 7-bit ASCII.
+QByteArray WriteRtf(const QTextDocument &Doc);
+
+// A cell text as the bytes of its RTF: each character's low byte, as the
+// cell store keeps RTF; a character above 0xFF (which a byte cannot hold)
+// becomes a \uN escape instead of a wrong byte.
+QByteArray CellBytes(const QString &CellText);
+// The bytes of an RTF document as a cell text, one character per byte.
+QString BytesToCell(const QByteArray &Bytes);
+
+} // namespace rtf

@@ -1,0 +1,758 @@
+// The cell editor kinds with behaviour beyond "type and store": the colour
+// and image pickers (their events and what they do to the cell besides its
+// text), the button cell, the rich-text editor, custom edit links in place
+// and as pop-ups, and the editors of CONTROL tags.
+
+#include "controls/grid_edit/cell_editor_fixture.h"
+
+#include "controls/grid/cell_control_editors.h"
+#include "controls/grid/edit_link.h"
+#include "controls/grid/loom_rich_edit.h"
+#include "controls/grid/rtf_codec.h"
+#include "controls/style/loom_draw.h"
+#include "platform/ui/form.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QCalendarWidget>
+#include <QTableView>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTextDocument>
+
+using namespace gridtest;
+
+namespace {
+
+class CellEditorKinds : public celleditortest::CellEditorFixture
+{
+protected:
+    TWinControl *Editor() const { return Grid->CellEditors().Control(Kind); }
+    void Enter() { Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); }
+    void OpenAt(int c, int r)
+    {
+        ClickCell(*Grid, c == 1 ? 2 : 1, r);
+        ClickCell(*Grid, c, r);
+        Key(Qt::Key_F2);
+    }
+};
+
+// ---- colour and image pickers ------------------------------------------------------------------
+
+TEST_F(CellEditorKinds, TheColourPickerStoresItsCaptionAndColoursTheCellOrItsShape)
+{
+    Kind = edColorPickerDropDown;
+    std::vector<QString> selected;
+    Grid->OnColorSelected = [&selected](TObject *, int c, int r, TColor &color, QString &value) {
+        selected.push_back(QStringLiteral("%1,%2,%3,%4").arg(c).arg(r).arg(value).arg(color, 6, 16, QChar(u'0')));
+        if (value == QStringLiteral("Navy"))
+            value = QStringLiteral("dark blue");
+    };
+    Grid->SetCells(1, 1, QStringLiteral("Red"));
+    OpenAt(1, 1);
+    auto *picker = Grid->CellEditors().ColorPickerDropDown();
+    EXPECT_EQ(picker->SelectedColor(), TColor(0x0000FF)) << "the cell's colour name selects it";
+    picker->SetItemIndex(12); // Blue
+    Enter();
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("Blue"));
+    EXPECT_EQ(Grid->Colors(1, 1), TColor(0xFF0000));
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0], QStringLiteral("1,1,Blue,ff0000"));
+
+    // A shape cell keeps its background: the shape takes the colour.
+    Grid->AddShape(1, 2, TCellShape::csRectangle, clWhite, clBlack, haLeft, vaTop);
+    Grid->SetCells(1, 2, QStringLiteral("White"));
+    const TColor background = Grid->Colors(1, 2);
+    OpenAt(1, 2);
+    picker->SetItemIndex(4); // Navy, renamed by the event
+    Enter();
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("dark blue"));
+    EXPECT_EQ(Grid->GetShapeColor(1, 2), TColor(0x800000));
+    EXPECT_EQ(Grid->Colors(1, 2), background);
+}
+
+TEST_F(CellEditorKinds, AClosedColourListLeavesWithUpAndDownWithoutValidation)
+{
+    Kind = edColorPickerDropDown;
+    Grid->SetCells(1, 3, QStringLiteral("Red"));
+    OpenAt(1, 3);
+    Grid->CellEditors().ColorPickerDropDown()->SetItemIndex(10); // Lime
+    Log.clear();
+    Key(Qt::Key_Up);
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(Grid->Row(), 2) << "Up moves on like the grid's own key";
+    EXPECT_EQ(Grid->Cells(1, 3), QStringLiteral("Lime"));
+    for (const QString &line : Log)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("validate"))) << line.toStdString();
+}
+
+TEST_F(CellEditorKinds, TheImagePickerStoresAnImageIndexOrItsText)
+{
+    Kind = edImagePickerDropDown;
+    TImageList images;
+    Grid->SetGridImages(&images);
+    TLoomImagePickerDropDown *picker = Grid->CellEditors().ImagePickerDropDown();
+    for (int i = 0; i < 4; ++i) {
+        TImageItem *item = static_cast<TImageItem *>(picker->Items()->Add());
+        item->SetImageIndex(i * 10);
+        item->SetCaption(QStringLiteral("image %1").arg(i));
+    }
+    std::vector<int> told;
+    Grid->OnImageSelected = [&told](TObject *, int, int, int &index) {
+        told.push_back(index);
+        if (index == 30)
+            index = 31;
+    };
+    // An image-list cell: the index lives in its graphic.
+    Grid->AddImageIdx(1, 1, 10, haLeft, vaTop);
+    OpenAt(1, 1);
+    EXPECT_EQ(picker->ImageIndex(), 10);
+    picker->SetImageIndex(20);
+    Enter();
+    int idx = -1;
+    ASSERT_TRUE(Grid->GetImageIdx(1, 1, idx));
+    EXPECT_EQ(idx, 20);
+    // A data cell: the index is the cell text; the event may change it.
+    Grid->SetCells(1, 2, QStringLiteral("0"));
+    OpenAt(1, 2);
+    EXPECT_EQ(picker->ImageIndex(), 0);
+    picker->SetImageIndex(30);
+    Enter();
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("31"));
+    EXPECT_EQ(told, (std::vector<int>{20, 30}));
+    Grid->SetGridImages(nullptr);
+}
+
+// ---- spin steps ----------------------------------------------------------------------------------
+
+TEST_F(CellEditorKinds, SpinPageKeysStayInTheRangeAndTellTheGrid)
+{
+    Kind = edSpinEdit;
+    std::vector<QString> told;
+    Grid->OnSpinClick = [&told](TObject *, int c, int r, int v, bool up) {
+        told.push_back(QStringLiteral("%1,%2:%3%4").arg(c).arg(r).arg(v).arg(QChar(up ? u'+' : u'-')));
+    };
+    struct TStep {
+        Qt::Key Key;
+        int Value;
+        const char *Told;
+    };
+    // From 100, the maximum: Page Up stays and still tells "up".
+    const TStep steps[] = {
+        {Qt::Key_PageUp, 100, "1,1:100+"}, {Qt::Key_End, 0, "1,1:0-"},    {Qt::Key_PageDown, 0, "1,1:0-"},
+        {Qt::Key_PageUp, 1, "1,1:1+"},     {Qt::Key_Home, 100, "1,1:100+"}, {Qt::Key_PageDown, 99, "1,1:99-"},
+    };
+    Grid->SetCells(1, 1, QStringLiteral("100"));
+    OpenAt(1, 1);
+    TGridSpin *spin = Grid->CellEditors().SpinEdit();
+    for (const TStep &s : steps) {
+        told.clear();
+        Key(s.Key);
+        EXPECT_EQ(spin->Value(), s.Value) << s.Told;
+        EXPECT_EQ(told, std::vector<QString>{QString::fromLatin1(s.Told)});
+        EXPECT_TRUE(Shown()) << "the page keys step, they do not leave";
+    }
+    Enter();
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("99"));
+}
+
+TEST_F(CellEditorKinds, SpinButtonsTellTheGridTheValueOfTheirType)
+{
+    std::vector<QString> told;
+    auto record = [&told](const QString &what, bool up) { told.push_back(what + QChar(up ? u'+' : u'-')); };
+    Grid->OnSpinClick = [&](TObject *, int, int, int v, bool up) { record(QStringLiteral("int %1").arg(v), up); };
+    Grid->OnFloatSpinClick = [&](TObject *, int, int, double v, bool up) {
+        record(QStringLiteral("float %1").arg(v), up);
+    };
+    Grid->OnDateSpinClick = [&](TObject *, int, int, TDateTime v, bool up) {
+        record(QStringLiteral("date %1").arg(DateToStr(v)), up);
+    };
+    struct TCase {
+        TEditorType Kind;
+        QString Cell;
+        QString Up;
+        QString Down;
+    };
+    const TCase cases[] = {
+        {edSpinEdit, QStringLiteral("5"), QStringLiteral("int 6+"), QStringLiteral("int 5-")},
+        {edFloatSpinEdit, QStringLiteral("1.5"), QStringLiteral("float 1.6+"), QStringLiteral("float 1.5-")},
+        // The date steps by the part the caret is in: the event carries the
+        // spin's date, whatever part moved.
+        {edDateSpinEdit, DateToStr(EncodeDate(2024, 2, 28)), QString(), QString()},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(int(c.Kind));
+        Kind = c.Kind;
+        Grid->SetCells(1, 2, c.Cell);
+        OpenAt(1, 2);
+        TGridSpin *spin = Grid->CellEditors().SpinEdit();
+        told.clear();
+        uitest::Click(spin->Button()->UpButton()->Handle());
+        const QString up = c.Up.isEmpty() ? QStringLiteral("date %1+").arg(DateToStr(spin->DateValue())) : c.Up;
+        uitest::Click(spin->Button()->DownButton()->Handle());
+        QApplication::processEvents();
+        const QString down = c.Down.isEmpty() ? QStringLiteral("date %1-").arg(DateToStr(spin->DateValue())) : c.Down;
+        EXPECT_EQ(told, (std::vector<QString>{up, down}));
+        if (c.Up.isEmpty())
+            EXPECT_NE(up, QStringLiteral("date %1+").arg(c.Cell)) << "the up button moved the date";
+        Key(Qt::Key_Escape);
+    }
+}
+
+// ---- the date picker's calendar -------------------------------------------------------------------
+
+TEST_F(CellEditorKinds, TheDropDownCalendarKeepsTheEditAndItsDayIsStored)
+{
+    Kind = edDateEdit;
+    Grid->SetCells(1, 1, DateToStr(EncodeDate(2024, 5, 3)));
+    OpenAt(1, 1);
+    QDateTimeEdit *w = Grid->CellEditors().DatePicker()->Widget();
+    // The button at the right edge drops the calendar down; it takes the
+    // keyboard, which is no end of the edit.
+    uitest::Click(w, QPoint(w->width() - 6, w->height() / 2));
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(Grid->CellEditors().DatePicker()->CalendarOpen());
+    EXPECT_TRUE(Shown());
+    EXPECT_TRUE(Grid->EditModeActive());
+    // A day of the month clicked in the calendar.
+    auto *view = w->calendarWidget()->findChild<QTableView *>();
+    ASSERT_NE(view, nullptr);
+    QModelIndex day17;
+    for (int r = 1; r < view->model()->rowCount() && !day17.isValid(); ++r)
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->data(view->model()->index(r, c)).toInt() == 17) {
+                day17 = view->model()->index(r, c);
+                break;
+            }
+    ASSERT_TRUE(day17.isValid());
+    const QPoint at = view->visualRect(day17).center();
+    uitest::Mouse(view->viewport(), QEvent::MouseButtonPress, at);
+    uitest::Mouse(view->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(w->date(), QDate(2024, 5, 17));
+    // The window system gives the form back its activation.
+    QApplication::setActiveWindow(Form->Handle());
+    Grid->CellEditors().DatePicker()->SetFocus();
+    QApplication::processEvents();
+    Enter();
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(Grid->Cells(1, 1), DateToStr(EncodeDate(2024, 5, 17)));
+}
+
+// ---- button cells ---------------------------------------------------------------------------------
+
+TEST_F(CellEditorKinds, AButtonCellStoresItsClickAndHandsArrowsAndEscapeBack)
+{
+    Kind = edButton;
+    Grid->OnEllipsClick = [this](TObject *, int c, int r, QString &s) {
+        Log.push_back(QStringLiteral("ellips %1,%2,%3").arg(c).arg(r).arg(s));
+        s = s + u'+';
+    };
+    Grid->SetCells(1, 2, QStringLiteral("go"));
+    OpenAt(1, 2);
+    ASSERT_TRUE(Shown());
+    TGridButton *button = Grid->CellEditors().GridButton();
+    EXPECT_EQ(button->Text(), QStringLiteral("go"));
+    Log.clear();
+    uitest::Click(button->Handle(), QPoint(5, 5));
+    QApplication::processEvents();
+    EXPECT_EQ(button->Text(), QStringLiteral("go+"));
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("go+")) << "the click stores";
+    EXPECT_TRUE(Shown()) << "the button stays until a key leaves it";
+    Key(Qt::Key_Down);
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(Grid->Row(), 3) << "the arrow reaches the grid";
+    EXPECT_TRUE(Grid->Focused());
+
+    // Escape puts back the text from before the edit, after a click changed it.
+    OpenAt(1, 2);
+    uitest::Click(button->Handle(), QPoint(5, 5));
+    QApplication::processEvents();
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("go++"));
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("go+"));
+}
+
+// ---- rich text ----------------------------------------------------------------------------------
+
+TEST_F(CellEditorKinds, RichCellsConvertThroughTheHiddenRichEdit)
+{
+    TLoomRichEdit *rich = Grid->RichEdit();
+    Grid->SetCells(1, 1, QString());
+    rich->LoadRtf(QByteArray("{\\rtf1 old}"));
+    Grid->CellToRich(1, 1, rich);
+    EXPECT_TRUE(rich->IsEmpty()) << "an empty cell clears the rich edit";
+
+    Grid->SetCells(1, 1, QStringLiteral("{\\rtf1 x\\par}"));
+    Grid->CellToRich(1, 1, rich);
+    EXPECT_EQ(rich->Document()->toPlainText(), QStringLiteral("x\n"));
+    Grid->RichToCell(2, 1, rich);
+    EXPECT_TRUE(Grid->Cells(2, 1).startsWith(QStringLiteral("{\\"))) << Grid->Cells(2, 1).toStdString();
+    Grid->CellToRich(2, 1, rich);
+    EXPECT_EQ(rich->Document()->toPlainText(), QStringLiteral("x\n")) << "the round trip keeps the text";
+
+    // A character no byte holds survives the one-byte-per-character form.
+    Grid->SetCells(1, 1, QStringLiteral("{\\rtf1 a") + QChar(0x20AC) + QStringLiteral("b}"));
+    Grid->CellToRich(1, 1, rich);
+    EXPECT_EQ(rich->Document()->toPlainText(), QStringLiteral("a") + QChar(0x20AC) + QStringLiteral("b"));
+}
+
+TEST_F(CellEditorKinds, TheRaisedAndLoweredSelectionIsFortyTwips)
+{
+    TLoomRichEdit *rich = Grid->InplaceRichEdit();
+    rich->LoadRtf(QByteArray("{\\rtf1 abc}"));
+    rich->SelectAll();
+    EXPECT_TRUE(rich->IsSelNormal());
+    rich->SelSuperscript();
+    EXPECT_TRUE(rich->IsSelSuperscript());
+    EXPECT_FALSE(rich->IsSelSubscript());
+    EXPECT_FALSE(rich->IsSelNormal());
+    rich->SelSubscript();
+    EXPECT_TRUE(rich->IsSelSubscript());
+    EXPECT_FALSE(rich->IsSelSuperscript());
+    rich->SelNormal();
+    EXPECT_TRUE(rich->IsSelNormal());
+    // Raised text goes out as RTF and comes back raised.
+    rich->SelSuperscript();
+    const QByteArray saved = rich->SaveRtf();
+    EXPECT_TRUE(saved.contains("\\up4")) << saved.toStdString();
+    rich->LoadRtf(saved);
+    rich->SelectAll();
+    EXPECT_TRUE(rich->IsSelSuperscript());
+}
+
+TEST_F(CellEditorKinds, ARichCellEditsItsTextAndStoresRtf)
+{
+    Kind = edRichEdit;
+    Grid->SetWordWrap(false);
+    const QString original = QStringLiteral("{\\rtf1 {\\b bold} plain}");
+    Grid->SetCells(1, 1, original);
+    OpenAt(1, 1);
+    ASSERT_TRUE(Shown());
+    TLoomRichEdit *rich = Grid->InplaceRichEdit();
+    EXPECT_EQ(rich->Document()->toPlainText(), QStringLiteral("bold plain"));
+    // Leaving without a change keeps the cell's text as it was.
+    Key(Qt::Key_Down);
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(Grid->Cells(1, 1), original);
+    EXPECT_EQ(Grid->Row(), 2) << "Down hands the key to the grid";
+
+    // A typed character opens the editor over the cell's text.
+    ClickCell(*Grid, 1, 1);
+    TypeText(QStringLiteral("new"));
+    ASSERT_TRUE(Shown());
+    Key(Qt::Key_Up);
+    EXPECT_FALSE(Shown());
+    const QString stored = Grid->Cells(1, 1);
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("{\\rtf1"))) << stored.toStdString();
+    Grid->CellToRich(1, 1, Grid->RichEdit());
+    EXPECT_EQ(Grid->RichEdit()->Document()->toPlainText(), QStringLiteral("new"));
+}
+
+TEST_F(CellEditorKinds, ARichEditorGrowsItsRowWhileTypingWhenAsked)
+{
+    Kind = edRichEdit;
+    std::vector<int> sized;
+    Grid->OnEndRowSize = [&sized](TObject *, int r) { sized.push_back(r); };
+    Grid->SetCells(1, 2, QString());
+    const int before = Grid->RowHeights(2);
+    OpenAt(1, 2);
+    TLoomRichEdit *rich = Grid->InplaceRichEdit();
+    rich->TypeText(QStringLiteral("one\ntwo\nthree"));
+    EXPECT_EQ(Grid->RowHeights(2), before) << "the row keeps its height unless SizeWhileTyping.Height";
+    Grid->SizeWhileTyping()->SetHeight(true);
+    rich->TypeText(QStringLiteral("\nfour"));
+    EXPECT_GT(Grid->RowHeights(2), before);
+    EXPECT_EQ(Grid->RowHeights(2), rich->Height() + 1);
+    ASSERT_FALSE(sized.empty());
+    EXPECT_EQ(sized.back(), 2);
+    // Locked, the editor ignores what the content asks for.
+    const int grown = Grid->RowHeights(2);
+    rich->Lock();
+    rich->TypeText(QStringLiteral("\nfive\nsix"));
+    EXPECT_EQ(Grid->RowHeights(2), grown);
+    rich->Unlock();
+    Key(Qt::Key_Escape);
+}
+
+TEST_F(CellEditorKinds, HostileRichCellsPaintAsTextInBoundedTime)
+{
+    const QString big = QStringLiteral("{\\rtf1 ") + QString(10 * 1024 * 1024, u'a') + u'}';
+    const QString deep = QString(5000, u'{') + QStringLiteral("\\rtf1 x");
+    const QString unbalanced = QStringLiteral("{\\rtf1 {\\b open");
+    int row = 1;
+    for (const QString &text : {big, deep, unbalanced}) {
+        Grid->SetCells(3, row, text);
+        QElapsedTimer t;
+        t.start();
+        QImage image(600, 300, QImage::Format_RGB32);
+        QPainter p(&image);
+        TCanvas canvas(&p);
+        Grid->PaintRichCell(3, row, TRect(0, 0, 200, 40), canvas);
+        EXPECT_LT(t.elapsed(), 3000) << "row " << row;
+        EXPECT_TRUE(Grid->RichEdit()->Document()->toPlainText().startsWith(text.left(8)))
+            << "refused RTF shows as its own text";
+        ++row;
+    }
+    Grid->Repaint();
+    QApplication::processEvents();
+}
+
+// ---- custom edit links -------------------------------------------------------------------------
+
+// A link whose editor is a plain edit, as an application would write one.
+class TTestLink : public TEditLink
+{
+public:
+    using TEditLink::TEditLink;
+    ~TTestLink() override { DestroyEditor(); }
+    TWinControl *GetEditControl() override { return FEdit; }
+    void CreateEditor(TWinControl *AParent) override
+    {
+        if (!FEdit) {
+            FEdit = new TEdit(nullptr);
+            FEdit->OnKeyDown = [this](TObject *Sender, WORD &Key, TShiftState Shift) { EditKeyDown(Sender, Key, Shift); };
+            FEdit->OnExit = [this](TObject *Sender) { EditExit(Sender); };
+        }
+        FEdit->SetParent(AParent);
+        ++Created;
+    }
+    void DestroyEditor() override
+    {
+        delete FEdit;
+        FEdit = nullptr;
+    }
+    QString GetEditorValue() override { return FEdit ? FEdit->Text() : QString(); }
+    void SetEditorValue(const QString &Value) override
+    {
+        if (FEdit)
+            FEdit->SetText(Value);
+    }
+    TEdit *Edit() const { return FEdit; }
+    int Created = 0;
+
+private:
+    TEdit *FEdit = nullptr;
+};
+
+class EditLinks : public CellEditorKinds
+{
+protected:
+    // A pop-up form is a window of its own: the tests make it the active one,
+    // as the window system does when it appears.
+    void ActivatePopup()
+    {
+        ASSERT_NE(Link->PopupForm(), nullptr);
+        QApplication::setActiveWindow(Link->PopupForm()->Handle());
+        Link->Edit()->SetFocus();
+        QApplication::processEvents();
+    }
+    void SetUp() override
+    {
+        CellEditorKinds::SetUp();
+        Kind = edCustom;
+        Link = new TTestLink(Form);
+        Grid->SetEditLink(Link);
+        for (int r = 1; r < 6; ++r)
+            Grid->SetCells(1, r, QStringLiteral("cell %1").arg(r));
+    }
+    bool LinkShown() const { return Link && Link->Edit() && Link->Edit()->Visible(); }
+    TTestLink *Link = nullptr;
+};
+
+TEST_F(EditLinks, AnInPlaceLinkTakesTheCellAndStoresOnEnter)
+{
+    Grid->Navigation()->SetAdvanceOnEnter(true);
+    Grid->Navigation()->SetAdvanceDirection(TAdvanceDirection::adTopBottom);
+    OpenAt(1, 2);
+    ASSERT_TRUE(LinkShown());
+    EXPECT_EQ(Link->Grid(), Grid);
+    EXPECT_EQ(Link->EditCell, TPoint(1, 2));
+    EXPECT_EQ(Link->Edit()->Text(), QStringLiteral("cell 2"));
+    EXPECT_EQ(Link->Edit()->Left(), Grid->CellRect(1, 2).Left);
+    EXPECT_TRUE(Link->Edit()->Focused());
+    Key(Qt::Key_A, Qt::ControlModifier);
+    TypeText(QStringLiteral("typed"));
+    Enter();
+    EXPECT_FALSE(LinkShown());
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("typed"));
+    EXPECT_EQ(Grid->Row(), 3) << "Enter advances with AdvanceOnEnter";
+    EXPECT_TRUE(Grid->Focused());
+    EXPECT_FALSE(Link->SubClassed) << "the control has its own window procedure back";
+}
+
+TEST_F(EditLinks, EscapePutsThePreEditTextBackAndWantedKeysStayInTheEditor)
+{
+    OpenAt(1, 2);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    TypeText(QStringLiteral("zzz"));
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(LinkShown());
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("cell 2"));
+
+    // Up and Down are grid keys unless the link wants them.
+    Link->WantKeyUpDown = true;
+    OpenAt(1, 2);
+    Key(Qt::Key_Down);
+    EXPECT_TRUE(LinkShown());
+    EXPECT_EQ(Grid->Row(), 2);
+    Link->WantKeyUpDown = false;
+    Key(Qt::Key_Down);
+    EXPECT_FALSE(LinkShown());
+    EXPECT_EQ(Grid->Row(), 3);
+    // Home is never a grid key; End is unless WantKeyHomeEnd.
+    OpenAt(1, 3);
+    Key(Qt::Key_Home);
+    EXPECT_TRUE(LinkShown());
+    Key(Qt::Key_End);
+    EXPECT_FALSE(LinkShown());
+}
+
+TEST_F(EditLinks, TabAtTheEndMovesOnAndOpensTheLinkThere)
+{
+    Grid->SetOptions(Grid->Options() + goTabs);
+    Grid->Navigation()->SetTabToNextAtEnd(true);
+    Kind = edCustom;
+    Grid->OnGetEditorType = [](TObject *, int c, int, TEditorType &kind) {
+        if (c == 1 || c == 2)
+            kind = edCustom;
+    };
+    Grid->SetCells(2, 2, QStringLiteral("next"));
+    OpenAt(1, 2);
+    Key(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QApplication::processEvents();
+    EXPECT_EQ(Grid->Col(), 2);
+    ASSERT_TRUE(LinkShown()) << "F2 posted to the grid opens the link on the new cell";
+    EXPECT_EQ(Link->Edit()->Text(), QStringLiteral("next"));
+}
+
+TEST_F(EditLinks, ARefusedValueReopensTheLinkOnTheCell)
+{
+    OpenAt(1, 2);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    TypeText(QStringLiteral("bad"));
+    Refuse = true;
+    Key(Qt::Key_Down);
+    EXPECT_TRUE(LinkShown());
+    EXPECT_EQ(Grid->Row(), 2) << "the refused value keeps the cell";
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("cell 2"));
+    Refuse = false;
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(LinkShown());
+}
+
+TEST_F(EditLinks, APopupLinkOpensAtTheCellUnlessPlaced)
+{
+    Link->EditStyle = esPopup;
+    Link->PopupWidth = 150;
+    Link->PopupHeight = 80;
+    OpenAt(1, 2);
+    ActivatePopup();
+    const TRect cell = Grid->CellRect(1, 2);
+    EXPECT_EQ(TPoint(Link->PopupForm()->Left(), Link->PopupForm()->Top()),
+              Grid->ClientToScreen(TPoint(cell.Left, cell.Top)));
+    EXPECT_EQ(Link->PopupForm()->Width(), 150);
+    EXPECT_EQ(Link->Edit()->Parent(), Link->PopupForm());
+    EXPECT_EQ(Link->Edit()->Text(), QStringLiteral("cell 2"));
+    Key(Qt::Key_A, Qt::ControlModifier);
+    TypeText(QStringLiteral("popped"));
+    Enter();
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("popped"));
+    EXPECT_FALSE(Link->PopupForm()->Visible());
+    ShowActive(Form);
+
+    // One placed corner is not enough: both must be set.
+    Link->PopupLeft = 7;
+    OpenAt(1, 3);
+    ActivatePopup();
+    EXPECT_EQ(Link->PopupForm()->Left(), Grid->ClientToScreen(TPoint(Grid->CellRect(1, 3).Left, 0)).X);
+    Key(Qt::Key_Escape);
+    ShowActive(Form);
+    Link->PopupTop = 9;
+    Link->AutoPopupWidth = true;
+    OpenAt(1, 3);
+    ActivatePopup();
+    EXPECT_EQ(TPoint(Link->PopupForm()->Left(), Link->PopupForm()->Top()), TPoint(7, 9));
+    EXPECT_EQ(Link->PopupForm()->Width(), Grid->CellRect(1, 3).Width());
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Grid->Cells(1, 3), QStringLiteral("cell 3"));
+}
+
+TEST_F(EditLinks, AnOpenLinkOutlivesItsGridAndTheGridOutlivesItsLink)
+{
+    OpenAt(1, 2);
+    ASSERT_TRUE(LinkShown());
+    Grid->RemoveRows(2, 1);
+    Grid->SetFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(LinkShown());
+
+    OpenAt(1, 2);
+    ASSERT_TRUE(LinkShown());
+    Grid->SortByColumn(1);
+    QApplication::processEvents();
+    EXPECT_FALSE(LinkShown());
+
+    // The link goes first: the grid forgets it.
+    OpenAt(1, 2);
+    delete Link;
+    Link = nullptr;
+    EXPECT_EQ(Grid->EditLink(), nullptr);
+    EXPECT_FALSE(Grid->EditModeActive()) << "the edit ends with its link";
+    Grid->SetFocus();
+    Key(Qt::Key_Down);
+    ClickCell(*Grid, 1, 3);
+    Key(Qt::Key_F2);
+
+    // The grid goes with a link open.
+    Link = new TTestLink(nullptr);
+    Grid->SetEditLink(Link);
+    OpenAt(1, 2);
+    ASSERT_TRUE(LinkShown());
+    delete Form;
+    Form = nullptr;
+    EXPECT_EQ(Link->Grid(), nullptr);
+    EXPECT_EQ(Link->Edit(), nullptr);
+    delete Link;
+    Link = nullptr;
+}
+
+// ---- fixed-cell editors --------------------------------------------------------------------------
+
+TEST_F(CellEditorKinds, ARefusedHeaderEditKeepsTheEditorAndTheHeader)
+{
+    Grid->SetCells(2, 0, QStringLiteral("Head"));
+    int done = 0;
+    Grid->OnEditingDone = [&done](TObject *) { ++done; };
+    Grid->ShowFixedCellEditor(2, 0);
+    auto *edit = dynamic_cast<TEdit *>(Grid->FixedCellEditor());
+    ASSERT_NE(edit, nullptr);
+    edit->SetText(QStringLiteral("New head"));
+    Refuse = true;
+    EXPECT_FALSE(Grid->EndFixedCellEdit(true));
+    EXPECT_EQ(Grid->Cells(2, 0), QStringLiteral("Head"));
+    EXPECT_EQ(Grid->FixedCellEditor(), edit) << "the editor stays open";
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_EQ(done, 0);
+    // A new header edit waits for the refused one.
+    Grid->ShowFixedCellEditor(3, 0);
+    EXPECT_EQ(Grid->FixedCellEditor(), edit);
+    Refuse = false;
+    EXPECT_TRUE(Grid->EndFixedCellEdit(true));
+    EXPECT_EQ(Grid->Cells(2, 0), QStringLiteral("New head"));
+    EXPECT_EQ(done, 1);
+}
+
+// ---- CONTROL tag editors -------------------------------------------------------------------------
+
+class ControlEditors : public CellEditorKinds
+{
+protected:
+    // Presses the control of the cell (column 2) at its middle.
+    void PressControl(int row, const QString &text)
+    {
+        Grid->SetColWidths(2, 300);
+        Grid->SetCells(2, row, text);
+        const TRect r = Grid->CellRect(2, row);
+        ClickAt(*Grid, QPoint(r.Left + 12, r.Top + 10));
+    }
+};
+
+TEST_F(ControlEditors, EachKindEditsWithItsOwnLook)
+{
+    struct TCase {
+        const char *Tag;
+        QChar Password;
+        QString InputMask;
+    };
+    const TCase cases[] = {
+        {"<CONTROL TYPE=\"EDIT\" ID=\"e\" VALUE=\"abc\" WIDTH=\"60\">", QChar(), QString()},
+        {"<CONTROL TYPE=\"PASSWORD\" ID=\"e\" VALUE=\"abc\" WIDTH=\"60\">", QChar(u'*'), QString()},
+        {"<CONTROL TYPE=\"MASK\" ID=\"e\" VALUE=\"12-34\" WIDTH=\"60\" PROP=\"99-99;1;_\">", QChar(),
+         QStringLiteral("99-99;_")},
+    };
+    int row = 1;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Tag);
+        PressControl(row, QString::fromLatin1(c.Tag));
+        auto *edit = dynamic_cast<TControlEdit *>(Grid->CellControlEditor());
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->PasswordChar(), c.Password);
+        EXPECT_EQ(edit->Widget()->inputMask(), c.InputMask);
+        Grid->EndCellControlEdit();
+        ++row;
+    }
+}
+
+TEST_F(ControlEditors, EnterStoresTheValueOnceAndTabOpensTheNextControl)
+{
+    std::vector<QString> done;
+    Grid->OnControlEditDone = [&done](TObject *, int, int, const QString &id, const QString &, const QString &v) {
+        done.push_back(id + u'=' + v);
+    };
+    PressControl(1, QStringLiteral("<CONTROL TYPE=\"EDIT\" ID=\"a\" VALUE=\"x\" WIDTH=\"40\">"
+                                   "<CONTROL TYPE=\"CHECK\" ID=\"c\" VALUE=\"TRUE\">"
+                                   "<CONTROL TYPE=\"EDIT\" ID=\"b\" VALUE=\"y\" WIDTH=\"40\">"));
+    auto *edit = dynamic_cast<TControlEdit *>(Grid->CellControlEditor());
+    ASSERT_NE(edit, nullptr);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    TypeText(QStringLiteral("one"));
+    Key(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    EXPECT_EQ(Grid->ControlValues(2, 1, QStringLiteral("a")), QStringLiteral("one"));
+    ASSERT_EQ(Grid->CellControlEditor(), edit) << "Tab skips the check box and opens the next edit";
+    EXPECT_EQ(Grid->ControlEditID(), QStringLiteral("b"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("y"));
+    Key(Qt::Key_A, Qt::ControlModifier);
+    TypeText(QStringLiteral("two"));
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Grid->ControlValues(2, 1, QStringLiteral("b")), QStringLiteral("two"));
+    EXPECT_EQ(Grid->CellControlEditor(), nullptr);
+    EXPECT_TRUE(Grid->Focused());
+    EXPECT_EQ(done, (std::vector<QString>{QStringLiteral("a=one"), QStringLiteral("b=two")}));
+    // Tab after the cell's last control gives the focus back to the grid.
+    PressControl(2, QStringLiteral("<CONTROL TYPE=\"EDIT\" ID=\"z\" VALUE=\"q\" WIDTH=\"40\">"));
+    Key(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    EXPECT_EQ(Grid->CellControlEditor(), nullptr);
+    EXPECT_TRUE(Grid->Focused());
+}
+
+TEST_F(ControlEditors, AComboListIsAsHighAsItsItemsAndPlusTwo)
+{
+    Grid->OnControlComboList = [](TObject *, int, int, const QString &, const QString &, const QString &,
+                                  TStrings *values, bool &edit, int &dropCount) {
+        values->Add(QStringLiteral("one"));
+        values->Add(QStringLiteral("two"));
+        edit = false;
+        dropCount = 4;
+    };
+    PressControl(1, QStringLiteral("<CONTROL TYPE=\"COMBO\" ID=\"k\" VALUE=\"two\" WIDTH=\"60\">"));
+    auto *combo = dynamic_cast<TControlCombo *>(Grid->CellControlEditor());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->Style(), csDropDownList);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(combo->Height(), combo->Widget()->fontMetrics().height() * 6);
+    combo->SetDroppedDown(false);
+    combo->SetItemIndex(0);
+    Grid->EndCellControlEdit();
+    EXPECT_EQ(Grid->ControlValues(2, 1, QStringLiteral("k")), QStringLiteral("one"));
+}
+
+TEST(ControlEditInputMask, MaskedEditMasksBecomeLineEditMasks)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"", ""},
+        {"99-99;1;_", "99-99;_"},
+        {"!99/99/0000;1;_", "99/99/0000;_"},
+        {"CCC;0", "XXX; "},
+        {"\\(999\\)", "\\(999\\); "},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(ControlEditInputMask(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+}
+
+} // namespace
+

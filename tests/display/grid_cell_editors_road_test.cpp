@@ -1,0 +1,168 @@
+// Special cell editors used with the real mouse and keys through the X
+// server: a date chosen in the calendar a date cell drops down, and a spin
+// cell stepped with its up button; Enter stores each value in the cell.
+
+#include "support/real_display.h"
+
+#include "controls/grid/grid_cell_editors.h"
+#include "controls/grid/loom_string_grid.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatsettings.h"
+#include "platform/ui/form.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QTableView>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace display;
+
+namespace {
+
+class DisplayCellEditors : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Available())
+            GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    }
+};
+
+// A dialog with a table whose column 1 edits dates and column 2 numbers.
+struct TEditorDialog {
+    TForm *Form = nullptr;
+    TLoomStringGrid *Grid = nullptr;
+};
+
+TEditorDialog MakeDialog()
+{
+    TEditorDialog d;
+    d.Form = CreateNewForm<TForm>(nullptr);
+    d.Form->SetBorderStyle(bsSingle);
+    d.Form->SetPosition(poScreenCenter);
+    d.Form->SetClientWidth(460);
+    d.Form->SetClientHeight(260);
+    d.Grid = new TLoomStringGrid(d.Form);
+    d.Grid->SetParent(d.Form);
+    d.Grid->SetBounds(10, 10, 440, 240);
+    d.Grid->SetColCount(4);
+    d.Grid->SetRowCount(5);
+    d.Grid->SetOptions(d.Grid->Options() + goEditing);
+    d.Grid->SetColWidths(1, 140);
+    d.Grid->OnGetEditorType = [](TObject *, int c, int, TEditorType &kind) {
+        if (c == 1)
+            kind = edDateEdit;
+        else if (c == 2)
+            kind = edSpinEdit;
+    };
+    return d;
+}
+
+QPoint ScreenCentre(TLoomStringGrid *grid, int c, int r)
+{
+    const TRect rc = grid->CellRect(c, r);
+    const TPoint p = grid->ClientToScreen(TPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+    return QPoint(p.X, p.Y);
+}
+
+// Runs the road over the dialog shown modally; the dialog's result (mrOk
+// when the road reached its end, mrAbort after 20 s).
+TModalResult RunRoad(TForm *form, TRoad &road)
+{
+    road.Start();
+    QTimer::singleShot(20000, form->Handle(), [form] {
+        if (form->InModal())
+            form->SetModalResult(mrAbort);
+    });
+    return form->ShowModal();
+}
+
+// The screen point of a day of the calendar's shown month.
+QPoint DayOnCalendar(QCalendarWidget *calendar, int day)
+{
+    auto *view = calendar->findChild<QTableView *>();
+    if (!view || !view->model())
+        return QPoint(-1, -1);
+    const QAbstractItemModel *m = view->model();
+    // Row 0 names the days; days of the neighbour months stand in the first
+    // and last rows.
+    for (int r = 1; r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QModelIndex i = m->index(r, c);
+            if (m->data(i).toInt() == day && (day > 7 || r < 3) && (day < 22 || r > 3))
+                return view->viewport()->mapToGlobal(view->visualRect(i).center());
+        }
+    return QPoint(-1, -1);
+}
+
+TEST_F(DisplayCellEditors, ADateChosenInTheCalendarIsStoredInTheCell)
+{
+    TDisplayWorld world;
+    const TFormatSettings keep = FormatSettings();
+    FormatSettings().ShortDateFormat = QStringLiteral("m/d/yyyy");
+    FormatSettings().DateSeparator = u'/';
+    TEditorDialog d = MakeDialog();
+    d.Grid->SetCells(1, 1, DateToStr(EncodeDate(2024, 5, 3)));
+    TGridDatePicker *picker = d.Grid->CellEditors().DatePicker();
+    auto calendar = [picker] { return picker->Widget()->calendarWidget(); };
+    const QString chosen = DateToStr(EncodeDate(2024, 5, 17));
+
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(d.Form->Handle()); })
+        .Do([=] { Click_At(ScreenCentre(d.Grid, 2, 1)); })
+        .When(QStringLiteral("cell (2,1) current"), [=] { return d.Grid->Col() == 2 && d.Grid->Row() == 1; })
+        .Do([=] { Click_At(ScreenCentre(d.Grid, 1, 1)); })
+        .When(QStringLiteral("cell (1,1) current"), [=] { return d.Grid->Col() == 1 && d.Grid->Row() == 1; })
+        .Do([] { Key(QStringLiteral("F2")); })
+        .When(QStringLiteral("the date picker open on the cell"), [=] { return picker->Visible() && picker->Focused(); })
+        .Do([=] {
+            // The drop-down button at the picker's right edge.
+            QWidget *w = picker->Widget();
+            Click_At(w->mapToGlobal(QPoint(w->width() - 6, w->height() / 2)));
+        })
+        .When(QStringLiteral("the calendar dropped down"),
+              [=] { return calendar()->isVisible() && DayOnCalendar(calendar(), 17).x() >= 0; })
+        .Do([=] { Click_At(DayOnCalendar(calendar(), 17)); })
+        .When(QStringLiteral("the calendar closed on the 17th"), [=] {
+            return !calendar()->isVisible() && picker->Widget()->date() == QDate(2024, 5, 17) && picker->Focused();
+        })
+        .Do([] { Key(QStringLiteral("Return")); })
+        .When(QStringLiteral("the date stored"), [=] { return d.Grid->Cells(1, 1) == chosen && !picker->Visible(); })
+        .Do([=] { d.Form->SetModalResult(mrOk); });
+    EXPECT_EQ(RunRoad(d.Form, road), mrOk) << "stopped at: " << road.Waiting_For().toStdString() << " cell "
+                                         << d.Grid->Cells(1, 1).toStdString();
+    EXPECT_EQ(d.Grid->Cells(1, 1), chosen);
+    delete d.Form;
+    FormatSettings() = keep;
+}
+
+TEST_F(DisplayCellEditors, ASpinCellSteppedWithTheMouseStoresItsValue)
+{
+    TDisplayWorld world;
+    TEditorDialog d = MakeDialog();
+    d.Grid->SetCells(2, 2, QStringLiteral("41"));
+    TGridSpin *spin = d.Grid->CellEditors().SpinEdit();
+
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(d.Form->Handle()); })
+        .Do([=] { Click_At(ScreenCentre(d.Grid, 2, 2)); })
+        .When(QStringLiteral("cell (2,2) current"), [=] { return d.Grid->Col() == 2 && d.Grid->Row() == 2; })
+        .Do([] { Key(QStringLiteral("F2")); })
+        .When(QStringLiteral("the spin editor open at 41"),
+              [=] { return spin->Visible() && spin->Focused() && spin->Value() == 41; })
+        .Do([=] { Click(spin->Button()->UpButton()); })
+        .When(QStringLiteral("one step up"), [=] { return spin->Value() == 42; })
+        .Do([] { Key(QStringLiteral("Return")); })
+        .When(QStringLiteral("the value stored"), [=] { return d.Grid->Cells(2, 2) == QLatin1String("42"); })
+        .Do([=] { d.Form->SetModalResult(mrOk); });
+    EXPECT_EQ(RunRoad(d.Form, road), mrOk) << "stopped at: " << road.Waiting_For().toStdString() << " cell "
+                                         << d.Grid->Cells(2, 2).toStdString() << " spin " << spin->Value();
+    EXPECT_EQ(d.Grid->Cells(2, 2), QStringLiteral("42"));
+    delete d.Form;
+}
+
+} // namespace
