@@ -1424,7 +1424,7 @@ public:
     void SetActiveCellFont(const TFont &Value) { FActiveCellFont.Assign(Value); }
     // The colour of the four move-arrow windows.
     TColor ArrowColor() const { return FArrowColor; }
-    void SetArrowColor(TColor Value) { FArrowColor = Value; }
+    void SetArrowColor(TColor Value);
 
     // Cells as wide strings: the texts are UTF-16 already, so the same text.
     // A cell outside the grid raises ELoomGridError.
@@ -2584,4 +2584,30 @@ private:
     void SetSearchEditColor(TColor Value);
     QString FSearchFooterText; // the text the last find-next/previous ran with
     // ======== end of the search panel ========
+
+    // ======== the focus frame and the move arrows over the grid ========
+    // (loom_string_grid_overlays.cpp)
+public:
+    // The glowing frame around the client rectangle R of a cell.
+    void ShowFocusWindow(const TRect &R);
+    // Forgets the grid whose frame is tracked and hides the frame.
+    void HideFocusWindow();
+    // Puts the frame around the current cell again.
+    void MoveFocusWindow();
+    TGridFocusWindow *FocusWindow() const { return FFocusWindow; }
+    // The grid whose focus frame is shown, at most one in the program.
+    static TLoomStringGrid *FocusFrameGrid();
+    // The arrow windows shown at the target of a column or row move; null
+    // until a move first shows them.
+    TArrowWindow *ArrowWindow(int Direction) const;
+
+private:
+    // Shows the frame around the cell being edited when the focus helper
+    // is on, and tracks this grid.
+    void UpdateFocusFrame();
+    // The arrows at the target of the column or row move under the mouse.
+    void ShowMoveArrows(int ACol, int ARow);
+    void HideMoveArrows();
+    TArrowWindow *MakeArrow(TArrowWindow *&Arrow, int Direction);
+    // ======== end of the focus frame and the move arrows ========
 };
