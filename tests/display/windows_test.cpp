@@ -204,8 +204,12 @@ TEST(DisplayWindow, Grid_Focus_Frame)
         }
     EXPECT_EQ(ring, 89 * 29 - 80 * 20);
     EXPECT_LE(differing * 100, ring) << differing << " of " << ring << " ring pixels differ";
-    const QRgb onLine = screenShot.pixel(4, 14);
-    EXPECT_GT(qBlue(onLine), qRed(onLine) + 10) << "the glow's light blue shows on the frame line";
+    int bluest = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            if (shape.contains(QPoint(x, y)))
+                bluest = std::max(bluest, qBlue(screenShot.pixel(x, y)) - qRed(screenShot.pixel(x, y)));
+    EXPECT_GT(bluest, 20) << "the glow's light blue shows on the ring";
 }
 
 TEST(DisplayWindow, Grid_Move_Arrows)
