@@ -2610,4 +2610,16 @@ private:
     void HideMoveArrows();
     TArrowWindow *MakeArrow(TArrowWindow *&Arrow, int Direction);
     // ======== end of the focus frame and the move arrows ========
+
+    // ======== cells on paper (grid_print_render.cpp) ========
+public:
+    // Paints a cell as the screen does, for paper: print colours and fonts,
+    // no selection, focus, hover or cell buttons, cell graphics only with
+    // PrintSettings.PrintGraphics. ARect is in screen pixels; the caller's
+    // canvas maps them onto the paper.
+    void PaintCellForPrint(TCanvas *ACanvas, int ACol, int ARow, const TRect &ARect);
+
+private:
+    bool FPrintPaint = false; // the cell painter draws for paper
+    // ======== end of cells on paper ========
 };

@@ -4,6 +4,8 @@
 #include "controls/grid/grid_print_render.h"
 #include "controls/grid/loom_string_grid.h"
 
+#include "controls/style/loom_draw.h"
+
 #include "platform/gfx/canvas.h"
 
 #include <QPageLayout>
@@ -150,4 +152,34 @@ void TLoomStringGrid::PrintDraw(TCanvas *Canvas, const TRect &ARect)
 void TLoomStringGrid::PrintDrawRect(TCanvas *Canvas, const TRect &ARect, const TGridRect &Rect)
 {
     DrawPreviewPages(Canvas, ARect, Rect, false, true);
+}
+
+// ---- cells on paper -----------------------------------------------------------------------
+
+void TLoomStringGrid::PaintCellForPrint(TCanvas *ACanvas, int ACol, int ARow, const TRect &ARect)
+{
+    struct TPrintPaintScope
+    {
+        bool &Flag;
+        explicit TPrintPaintScope(bool &f) : Flag(f) { Flag = true; }
+        ~TPrintPaintScope() { Flag = false; }
+    } scope(FPrintPaint);
+    TCanvas &C = *ACanvas;
+    // The background as the screen fills it: the print colours, a gradient
+    // of up to 64 steps where the cell has one.
+    TGridDrawState state;
+    TColor colorTo = clNone, mirror = clNone, mirrorTo = clNone;
+    TAlignment ha = taLeftJustify;
+    TVAlignment va = vtaTop;
+    bool ww = false;
+    TCellGradientDirection gd = TCellGradientDirection::GradientVertical;
+    TFont font;
+    GetVisualProperties(ACol, ARow, state, true, false, true, C.Brush(), colorTo, mirror, mirrorTo, &font, ha, va, ww,
+                        gd);
+    const TColor from = C.Brush()->Color();
+    if (mirrorTo == clNone)
+        DrawGradient(C, from, colorTo, 64, ARect, gd == TCellGradientDirection::GradientHorizontal);
+    else
+        FillGradientRect(C, ARect, from, colorTo, mirror, mirrorTo, true, clNone, false);
+    PaintCellContent(ACanvas, ACol, ARow, ARect, TGridDrawState{});
 }

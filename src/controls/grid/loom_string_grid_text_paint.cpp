@@ -123,7 +123,7 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
     }
 
     // Selection rectangle around the selected block.
-    if (FSelectionRectangle && !fixedCell && IsSelected(ACol, ARow)) {
+    if (!FPrintPaint && FSelectionRectangle && !fixedCell && IsSelected(ACol, ARow)) {
         TGridRect s = Selection();
         const int left = std::min(s.Left, s.Right), right = std::max(s.Left, s.Right);
         const int top = std::min(s.Top, s.Bottom), bottom = std::max(s.Top, s.Bottom);
