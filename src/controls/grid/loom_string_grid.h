@@ -2611,6 +2611,14 @@ private:
     TArrowWindow *MakeArrow(TArrowWindow *&Arrow, int Direction);
     // ======== end of the focus frame and the move arrows ========
 
+    // ======== the cell scroll bar's picture (loom_string_grid_cell_scrollbar.cpp) ========
+private:
+    static constexpr int CellScrollBarWidth = 17;
+    // Draws the scroll bar of a cell at the right edge of R, takes its
+    // width off R and returns the scroll position (the text's offset).
+    int PaintCellScrollBar(TCanvas &C, int RCol, int ARow, TRect &R);
+    // ======== end of the cell scroll bar's picture ========
+
     // ======== cells on paper (grid_print_render.cpp) ========
 public:
     // Paints a cell as the screen does, for paper: print colours and fonts,

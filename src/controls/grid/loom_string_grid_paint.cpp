@@ -14,6 +14,8 @@
 #include "platform/gfx/frame_draw.h"
 #include "platform/grid/draw_grid.h"
 
+#include <QPainter>
+
 namespace {
 
 bool LookHasGradient(TGridLook look)
@@ -236,6 +238,10 @@ void TLoomStringGrid::PaintCellContent(TCanvas *ACanvas, int ACol, int ARow, TRe
     P.State = AState;
     P.WW = FWordWrapEx;
     P.FilterGlyph = !FPrintPaint && ARow == FFilterDropDownRow && ColumnHasFilterList(P.RCol);
+    // A cell's own scroll bar stands at its right edge; its position
+    // scrolls the text up. Paper shows the text from its top.
+    if (!FPrintPaint && HasScrollBar(P.RCol, ARow))
+        P.ScrollOffset = PaintCellScrollBar(C, P.RCol, ARow, P.R);
     GetVisualProperties(ACol, ARow, P.State, FPrintPaint, false, true, C.Brush(), P.ColorTo, P.Mirror, P.MirrorTo,
                         C.Font(), P.HA, P.VA, P.WW, P.GD);
 
@@ -323,8 +329,17 @@ void TLoomStringGrid::PaintCellContent(TCanvas *ACanvas, int ACol, int ARow, TRe
     }
 
     P.TextWidth = 0;
-    if (!(P.Graphic && FNoImageAndText))
+    if (!(P.Graphic && FNoImageAndText)) {
+        QPainter *qp = P.ScrollOffset > 0 ? C.Painter() : nullptr;
+        if (qp) {
+            // The scrolled text stays inside the cell, left of its bar.
+            qp->save();
+            qp->setClipRect(QRect(P.R.Left, P.R.Top, P.R.Width(), P.R.Height()), Qt::IntersectClip);
+        }
         PaintCellText(C, P);
+        if (qp)
+            qp->restore();
+    }
 
     P.R = ARect;
     C.Brush()->SetColor(savedBrush);

@@ -81,6 +81,7 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
         text = QString(text.size(), FPasswordChar);
 
     TRect tr = P.R;
+    tr.Top -= P.ScrollOffset;
     if (fixedCell) {
         tr.Left += GridLineWidth();
         tr.Top += GridLineWidth();
