@@ -64,6 +64,8 @@ struct THTMLDrawResult;
 class TEdit;
 class TComboBox;
 class TScrollControl;
+class TScrollBar;
+enum class TScrollCode;
 class TGridFocusWindow;
 class TArrowWindow;
 class TFooterPanel;
@@ -2617,6 +2619,20 @@ private:
     // Draws the scroll bar of a cell at the right edge of R, takes its
     // width off R and returns the scroll position (the text's offset).
     int PaintCellScrollBar(TCanvas &C, int RCol, int ARow, TRect &R);
+
+public:
+    // The live scroll bar placed over the cell under the mouse when that
+    // cell has a scroll bar of its own; null until first needed.
+    TScrollBar *CellScrollBar() const { return FCellScrollBar; }
+
+private:
+    // Over a cell with a scroll bar the live bar takes its place; over any
+    // other valid cell it hides.
+    void PlaceCellScrollBar(int ACol, int ARow);
+    // The live bar's scrolling moves the cell's position.
+    void CellScrollBarScroll(TScrollCode Code, int &ScrollPos);
+    TScrollBar *FCellScrollBar = nullptr;
+    int FScrollCol = -1, FScrollRow = -1;
     // ======== end of the cell scroll bar's picture ========
 
     // ======== cells on paper (grid_print_render.cpp) ========

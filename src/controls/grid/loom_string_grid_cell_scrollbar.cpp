@@ -6,6 +6,7 @@
 #include "controls/grid/cell_graphic.h"
 
 #include "platform/gfx/canvas.h"
+#include "platform/ui/stdctrls.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -47,4 +48,66 @@ int TLoomStringGrid::PaintCellScrollBar(TCanvas &C, int RCol, int ARow, TRect &R
     }
     R.Right -= width;
     return position;
+}
+
+void TLoomStringGrid::PlaceCellScrollBar(int ACol, int ARow)
+{
+    if (Designing() || ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount())
+        return;
+    const int rc = RealColIndex(ACol);
+    if (!HasScrollBar(rc, ARow)) {
+        if (FCellScrollBar && FCellScrollBar->Visible())
+            FCellScrollBar->Hide();
+        FScrollCol = FScrollRow = -1;
+        return;
+    }
+    if (!FCellScrollBar) {
+        FCellScrollBar = new TScrollBar(this);
+        FCellScrollBar->SetParent(this);
+        FCellScrollBar->SetKind(sbVertical);
+        FCellScrollBar->SetTabStop(false);
+        FCellScrollBar->SetVisible(false);
+        FCellScrollBar->SetSmallChange(10);
+        FCellScrollBar->OnScroll = [this](TObject *, TScrollCode code, int &pos) { CellScrollBarScroll(code, pos); };
+    }
+    const bool placed = FScrollCol == ACol && FScrollRow == ARow && FCellScrollBar->Visible();
+    FScrollCol = ACol;
+    FScrollRow = ARow;
+    const TScrollProp prop = GetScrollProp(rc, ARow);
+    if (prop.PageSize < prop.Range && !placed) {
+        const TRect R = CellRect(ACol, ARow);
+        const int g = GridLineWidth();
+        FCellScrollBar->SetPageSize(prop.PageSize);
+        FCellScrollBar->SetParams(std::max(0, GetScrollPosition(rc, ARow)), 0, prop.Range);
+        FCellScrollBar->SetBounds(R.Right - CellScrollBarWidth - g, R.Top + g, CellScrollBarWidth,
+                                  R.Height() - 2 * g);
+        FCellScrollBar->Show();
+    }
+}
+
+void TLoomStringGrid::CellScrollBarScroll(TScrollCode Code, int &ScrollPos)
+{
+    if (FScrollCol < 0 || FScrollRow < 0 || !FCellScrollBar)
+        return;
+    const int rc = RealColIndex(FScrollCol);
+    const int old = GetScrollPosition(rc, FScrollRow);
+    if (old < 0)
+        return;
+    const int lo = FCellScrollBar->Min();
+    const int hi = FCellScrollBar->Max();
+    int pos = old;
+    switch (Code) {
+    case scLineUp: pos = std::max(lo, old - 10); break;
+    case scLineDown: pos = std::min(hi, old + 10); break;
+    case scPageUp: pos = std::max(lo, old - 100); break;
+    case scPageDown: pos = std::min(hi, old + 100); break;
+    case scTrack:
+    case scPosition: pos = std::clamp(ScrollPos, lo, hi); break;
+    default: return;
+    }
+    ScrollPos = pos;
+    if (pos == old)
+        return;
+    SetScrollPosition(rc, FScrollRow, pos);
+    DoScrollCell(rc, FScrollRow, pos, lo, hi);
 }

@@ -192,6 +192,8 @@ void TLoomStringGrid::MouseMove(TShiftState Shift, int X, int Y)
         FMouseSelectMode = mode;
     }
 
+    if (valid)
+        PlaceCellScrollBar(ACol, ARow);
     UpdateHoverButton(valid ? ACol : -1, ARow, X, Y);
 
     // The cell hint follows the base cell under the mouse.

@@ -7,8 +7,11 @@
 #include "controls/grid/column_grid.h"
 #include "controls/grid/grid_overlay_windows.h"
 
+#include "platform/ui/stdctrls.h"
+
 #include <QApplication>
 #include <QRegion>
+#include <QScrollBar>
 
 using namespace gridtest;
 
@@ -255,6 +258,57 @@ TEST_F(GridOverlays, ArrowsMarkTheTargetOfARowMove)
     QApplication::processEvents();
     EXPECT_FALSE(Grid->ArrowWindow(2)->Visible());
     EXPECT_EQ(Grid->Cells(1, 7), QStringLiteral("1/5")) << "the row moved";
+}
+
+// ---- the live scroll bar of a cell -------------------------------------------------------
+
+TEST_F(GridOverlays, ACellsScrollBarComesAliveUnderTheMouseAndScrollsTheCell)
+{
+    Grid->SetOptions(Grid->Options() - goEditing);
+    Grid->AddScrollBar(2, 3, false);
+    Grid->SetScrollProp(2, 3, {20, 100});
+    Grid->AddScrollBar(3, 3, false); // page as large as its range: nothing to scroll
+    Grid->SetScrollProp(3, 3, {100, 100});
+    std::vector<QString> events;
+    Grid->OnScrollCell = [&](TObject *, int c, int r, int pos, int lo, int hi) {
+        events.push_back(QStringLiteral("%1,%2 %3 %4..%5").arg(c).arg(r).arg(pos).arg(lo).arg(hi));
+    };
+    MouseAt(*Grid, QEvent::MouseMove, Middle(Grid->CellRect(2, 3)), Qt::NoButton);
+    TScrollBar *bar = Grid->CellScrollBar();
+    ASSERT_TRUE(bar && bar->Visible());
+    const TRect R = Grid->CellRect(2, 3);
+    const int g = Grid->GridLineWidth();
+    EXPECT_EQ(TRect(bar->Left(), bar->Top(), bar->Left() + bar->Width(), bar->Top() + bar->Height()),
+              TRect(R.Right - 17 - g, R.Top + g, R.Right - g, R.Bottom - g));
+
+    struct TStep
+    {
+        QAbstractSlider::SliderAction Action;
+        int Position;
+        bool Event;
+    };
+    const TStep steps[] = {
+        {QAbstractSlider::SliderSingleStepAdd, 10, true},  {QAbstractSlider::SliderPageStepAdd, 100, true},
+        {QAbstractSlider::SliderSingleStepAdd, 100, false}, // at the maximum: no change, no event
+        {QAbstractSlider::SliderSingleStepSub, 90, true},  {QAbstractSlider::SliderPageStepSub, 0, true},
+        {QAbstractSlider::SliderSingleStepSub, 0, false},
+    };
+    for (const TStep &st : steps) {
+        const size_t before = events.size();
+        bar->Widget()->triggerAction(st.Action);
+        EXPECT_EQ(Grid->GetScrollPosition(2, 3), st.Position) << int(st.Action);
+        EXPECT_EQ(events.size(), before + (st.Event ? 1 : 0)) << int(st.Action);
+    }
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), QStringLiteral("2,3 10 0..100"));
+
+    // A cell whose page shows everything gets no live bar; a plain cell
+    // hides it.
+    MouseAt(*Grid, QEvent::MouseMove, Middle(Grid->CellRect(3, 3)), Qt::NoButton);
+    MouseAt(*Grid, QEvent::MouseMove, Middle(Grid->CellRect(1, 1)), Qt::NoButton);
+    EXPECT_FALSE(bar->Visible());
+    MouseAt(*Grid, QEvent::MouseMove, Middle(Grid->CellRect(3, 3)), Qt::NoButton);
+    EXPECT_FALSE(bar->Visible());
 }
 
 } // namespace
