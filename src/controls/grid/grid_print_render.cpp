@@ -372,6 +372,9 @@ void TGridPrintJob::DrawRow(TLoMetricPainter &p, const TPrintStrip &strip, const
     const TPrintRow &row = page.Rows[rowIndex];
     const double perPixel = 254.0 / FScreenDpi; // 0.1 mm per screen pixel
     QPainter *qp = p.Painter();
+    // One canvas for the row: attached anew to the painter for each cell, so
+    // that it sets its font again after the painter's state came back.
+    TCanvas canvas;
     for (size_t i = 0; i < strip.Columns.size(); ++i) {
         const TPrintColumn &c = strip.Columns[i];
         const int rc = FGrid.RealColIndex(c.Col);
@@ -394,14 +397,14 @@ void TGridPrintJob::DrawRow(TLoMetricPainter &p, const TPrintStrip &strip, const
         // the cell's box on paper.
         const int wpx = std::max(1, static_cast<int>(std::lround(width / perPixel)));
         const int hpx = std::max(1, static_cast<int>(std::lround(height / perPixel)));
+        // (No clip of the cell's own: the text clips itself to its
+        // rectangle, and a second clip to intersect with costs the PDF
+        // engine more than the whole cell.)
         qp->save();
         qp->translate(p.Map(left, top));
         qp->scale(p.ScaleX() * width / wpx, p.ScaleY() * height / hpx);
-        qp->setClipRect(QRect(0, 0, wpx, hpx), Qt::IntersectClip);
-        {
-            TCanvas canvas(qp);
-            FGrid.PaintCellForPrint(&canvas, c.Col, row.Row, TRect(0, 0, wpx, hpx));
-        }
+        canvas.Attach(qp);
+        FGrid.PaintCellForPrint(&canvas, c.Col, row.Row, TRect(0, 0, wpx, hpx));
         qp->restore();
 
         if (horiz) {

@@ -2644,6 +2644,9 @@ public:
     void PaintCellForPrint(TCanvas *ACanvas, int ACol, int ARow, const TRect &ARect);
 
 private:
+    // The background of a cell on paper, as the screen fills it: the print
+    // colours, a gradient of up to 64 steps where the cell has one.
+    void PaintPrintBackground(TCanvas &C, TCellPaint &P);
     bool FPrintPaint = false; // the cell painter draws for paper
     // ======== end of cells on paper ========
 };

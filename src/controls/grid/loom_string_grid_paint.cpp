@@ -244,6 +244,8 @@ void TLoomStringGrid::PaintCellContent(TCanvas *ACanvas, int ACol, int ARow, TRe
         P.ScrollOffset = PaintCellScrollBar(C, P.RCol, ARow, P.R);
     GetVisualProperties(ACol, ARow, P.State, FPrintPaint, false, true, C.Brush(), P.ColorTo, P.Mirror, P.MirrorTo,
                         C.Font(), P.HA, P.VA, P.WW, P.GD);
+    if (FPrintPaint)
+        PaintPrintBackground(C, P);
 
     TCellVAlign gva = vaTop;
     TCellHAlign gha = haLeft;

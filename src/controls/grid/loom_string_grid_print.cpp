@@ -2,6 +2,7 @@
 // job of grid_print_render.
 
 #include "controls/grid/grid_print_render.h"
+#include "controls/grid/grid_cell_paint.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "controls/style/loom_draw.h"
@@ -164,22 +165,18 @@ void TLoomStringGrid::PaintCellForPrint(TCanvas *ACanvas, int ACol, int ARow, co
         explicit TPrintPaintScope(bool &f) : Flag(f) { Flag = true; }
         ~TPrintPaintScope() { Flag = false; }
     } scope(FPrintPaint);
-    TCanvas &C = *ACanvas;
-    // The background as the screen fills it: the print colours, a gradient
-    // of up to 64 steps where the cell has one.
-    TGridDrawState state;
-    TColor colorTo = clNone, mirror = clNone, mirrorTo = clNone;
-    TAlignment ha = taLeftJustify;
-    TVAlignment va = vtaTop;
-    bool ww = false;
-    TCellGradientDirection gd = TCellGradientDirection::GradientVertical;
-    TFont font;
-    GetVisualProperties(ACol, ARow, state, true, false, true, C.Brush(), colorTo, mirror, mirrorTo, &font, ha, va, ww,
-                        gd);
-    const TColor from = C.Brush()->Color();
-    if (mirrorTo == clNone)
-        DrawGradient(C, from, colorTo, 64, ARect, gd == TCellGradientDirection::GradientHorizontal);
-    else
-        FillGradientRect(C, ARect, from, colorTo, mirror, mirrorTo, true, clNone, false);
     PaintCellContent(ACanvas, ACol, ARow, ARect, TGridDrawState{});
+}
+
+void TLoomStringGrid::PaintPrintBackground(TCanvas &C, TCellPaint &P)
+{
+    const TColor from = C.Brush()->Color();
+    // White paper needs no white fill (the most common cell by far).
+    if (P.ColorTo == clNone && P.MirrorTo == clNone && ColorToRGB(from) == ColorToRGB(clWhite))
+        return;
+    if (P.MirrorTo == clNone)
+        DrawGradient(C, from, P.ColorTo, 64, P.Cell, P.GD == TCellGradientDirection::GradientHorizontal);
+    else
+        FillGradientRect(C, P.Cell, from, P.ColorTo, P.Mirror, P.MirrorTo, true, clNone, false);
+    C.Brush()->SetColor(from);
 }
