@@ -211,45 +211,41 @@ void TLoomStringGrid::ShowMoveArrows(int ACol, int ARow)
 {
     if (Designing())
         return;
-    auto place = [](TArrowWindow *a, int x, int y, bool show) {
+    const bool cols = GridState() == gsColMoving;
+    if (!cols && GridState() != gsRowMoving)
+        return;
+    if (!cols && FFloatingFooter->Visible() && FFloatingFooter->FooterStyle() == fsFixedLastRow
+        && ARow == RowCount() - 1)
+        return;
+    // Column moves: up and down arrows below and above the target's
+    // header; row moves: left and right arrows beside the target's first
+    // cell. Either pair marks the edge the moved line will take.
+    TArrowWindow *first = cols ? MakeArrow(ArwU, 0) : MakeArrow(ArwL, 2);
+    TArrowWindow *second = cols ? MakeArrow(ArwD, 1) : MakeArrow(ArwR, 3);
+    const bool show = cols ? ACol >= FixedCols() && ACol < ColCount() && ACol >= LeftCol()
+                                 && ACol < LeftCol() + VisibleColCount() + 1 && ARow >= 0
+                           : ARow >= FixedRows() && ARow < RowCount() && ARow >= TopRow()
+                                 && ARow < TopRow() + VisibleRowCount() + 1 && ACol >= 0;
+    if (!show) {
+        first->Hide();
+        second->Hide();
+        return;
+    }
+    const TRect R = cols ? CellRect(ACol, 0) : CellRect(0, ARow);
+    const TPoint tl = ClientToScreen(TPoint(R.Left, R.Top));
+    const TPoint br = ClientToScreen(TPoint(R.Right, R.Bottom));
+    auto place = [](TArrowWindow *a, int x, int y) {
         a->SetBounds(x, y, a->Width(), a->Height());
-        a->SetVisible(show);
+        a->Show();
     };
-    if (GridState() == gsColMoving) {
-        TArrowWindow *up = MakeArrow(ArwU, 0);
-        TArrowWindow *down = MakeArrow(ArwD, 1);
-        const bool show = ACol >= FixedCols() && ACol < ColCount() && ACol >= LeftCol()
-                          && ACol < LeftCol() + VisibleColCount() + 1 && ARow >= 0;
-        if (!show) {
-            up->Hide();
-            down->Hide();
-            return;
-        }
-        const TRect R = CellRect(ACol, 0);
-        const TPoint tl = ClientToScreen(TPoint(R.Left, R.Top));
-        const TPoint br = ClientToScreen(TPoint(R.Right, R.Bottom));
+    if (cols) {
         const int left = ACol < Movecell ? tl.X - 5 : tl.X + R.Width() - 5;
-        place(up, left, br.Y, true);
-        place(down, left, tl.Y - 8, true);
-    } else if (GridState() == gsRowMoving) {
-        if (FFloatingFooter->Visible() && FFloatingFooter->FooterStyle() == fsFixedLastRow
-            && ARow == RowCount() - 1)
-            return;
-        TArrowWindow *left = MakeArrow(ArwL, 2);
-        TArrowWindow *right = MakeArrow(ArwR, 3);
-        const bool show = ARow >= FixedRows() && ARow < RowCount() && ARow >= TopRow()
-                          && ARow < TopRow() + VisibleRowCount() + 1 && ACol >= 0;
-        if (!show) {
-            left->Hide();
-            right->Hide();
-            return;
-        }
-        const TRect R = CellRect(0, ARow);
-        const TPoint tl = ClientToScreen(TPoint(R.Left, R.Top));
-        const TPoint br = ClientToScreen(TPoint(R.Right, R.Bottom));
+        place(first, left, br.Y);
+        place(second, left, tl.Y - 8);
+    } else {
         const int top = ARow < Movecell ? tl.Y - 5 : tl.Y + R.Height() - 5;
-        place(left, tl.X - 10, top, true);
-        place(right, br.X, top, true);
+        place(first, tl.X - 10, top);
+        place(second, br.X, top);
     }
 }
 

@@ -21,35 +21,36 @@ TAction::~TAction()
         FLinks.back()->SetAction(nullptr);
 }
 
-// Each setter asks every link first, while the old value still tells which
-// controls follow it, then stores the new one. (A link may be removed while
-// it is told: the list is walked over a copy.)
+namespace {
+
+// Every link is asked first, while the old value still tells which
+// controls follow it; then the new value is stored. (A link may be removed
+// while it is told: the list is walked over a copy.)
+template <class T, class Arg>
+void Change(const std::vector<TActionLink *> &links, T &field, const T &value,
+            bool (TActionLink::*linked)() const, void (TActionLink::*set)(Arg))
+{
+    if (value == field)
+        return;
+    for (TActionLink *l : std::vector<TActionLink *>(links))
+        if ((l->*linked)())
+            (l->*set)(value);
+    field = value;
+}
+
+} // namespace
+
 void TAction::SetCaption(const QString &Value)
 {
-    if (Value == FCaption)
-        return;
-    for (TActionLink *l : std::vector<TActionLink *>(FLinks))
-        if (l->IsCaptionLinked())
-            l->SetCaption(Value);
-    FCaption = Value;
+    Change(FLinks, FCaption, Value, &TActionLink::IsCaptionLinked, &TActionLink::SetCaption);
 }
 
 void TAction::SetChecked(bool Value)
 {
-    if (Value == FChecked)
-        return;
-    for (TActionLink *l : std::vector<TActionLink *>(FLinks))
-        if (l->IsCheckedLinked())
-            l->SetChecked(Value);
-    FChecked = Value;
+    Change(FLinks, FChecked, Value, &TActionLink::IsCheckedLinked, &TActionLink::SetChecked);
 }
 
 void TAction::SetGroupIndex(int Value)
 {
-    if (Value == FGroupIndex)
-        return;
-    for (TActionLink *l : std::vector<TActionLink *>(FLinks))
-        if (l->IsGroupIndexLinked())
-            l->SetGroupIndex(Value);
-    FGroupIndex = Value;
+    Change(FLinks, FGroupIndex, Value, &TActionLink::IsGroupIndexLinked, &TActionLink::SetGroupIndex);
 }
