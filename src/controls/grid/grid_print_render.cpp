@@ -407,14 +407,27 @@ void TGridPrintJob::DrawRow(TLoMetricPainter &p, const TPrintStrip &strip, const
         FGrid.PaintCellForPrint(&canvas, c.Col, row.Row, TRect(0, 0, wpx, hpx));
         qp->restore();
 
-        if (horiz) {
-            p.Line(left, top, right, top, border, 1);
-            p.Line(left, bottom, right, bottom, border, 1);
-        }
-        if (vert) {
-            p.Line(left, top, left, bottom, border, 1);
-            p.Line(right, top, right, bottom, border, 1);
-        }
+        // The sides the settings give; the grid's print border hook may
+        // change them and the pen.
+        TCellBorders sides;
+        if (horiz)
+            sides = sides + cbTop + cbBottom;
+        if (vert)
+            sides = sides + cbLeft + cbRight;
+        TPen pen;
+        pen.SetColor(ps.BorderColor());
+        pen.SetWidth(1);
+        FGrid.DoGetCellPrintBorder(rc, row.Row, &pen, sides);
+        const QColor color = pen.Color() == ps.BorderColor() ? border : TColorToQColor(ColorToRGB(pen.Color()));
+        const int w = std::max(1, pen.Width());
+        if (sides.Contains(cbTop))
+            p.Line(left, top, right, top, color, w);
+        if (sides.Contains(cbBottom))
+            p.Line(left, bottom, right, bottom, color, w);
+        if (sides.Contains(cbLeft))
+            p.Line(left, top, left, bottom, color, w);
+        if (sides.Contains(cbRight))
+            p.Line(right, top, right, bottom, color, w);
     }
 }
 

@@ -348,7 +348,8 @@ void TLoomStringGrid::PaintCellContent(TCanvas *ACanvas, int ACol, int ARow, TRe
     C.Font()->SetColor(savedFont);
 
     P.R = TRect(ARect.Left - 1, ARect.Top - 1, ARect.Right + 1, ARect.Bottom + 1);
-    if (HasCellBorderHandler() || OnGetCellBorderProp)
+    // (Paper takes its borders from the print layout and its own hook.)
+    if (!FPrintPaint && (HasCellBorderHandler() || OnGetCellBorderProp))
         PaintCellBorders(C, P.RCol, ARow, P.R);
 
     if (P.FixedLook && !FIsFlat)

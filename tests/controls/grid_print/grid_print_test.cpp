@@ -334,4 +334,45 @@ TEST_F(GridPrint, CellsOnPaperKeepTheirAlignmentFontsAndDataKinds)
     EXPECT_FALSE(words.count(QStringLiteral("datacheck")));
 }
 
+// The print border hook decides a cell's sides and pen on paper.
+TEST_F(GridPrint, ThePrintBorderHookChoosesSidesAndPen)
+{
+    auto draw = [&] {
+        QImage img(600, 800, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        TCanvas canvas(&painter);
+        Grid->PrintDraw(&canvas, TRect{0, 0, 600, 800});
+        painter.end();
+        return img;
+    };
+    // The longest horizontal run of pixels the test accepts, over the page.
+    auto longestRun = [](const QImage &img, auto pred) {
+        int longest = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0, run = 0; x < img.width(); ++x) {
+                run = pred(img.pixel(x, y)) ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        return longest;
+    };
+    auto dark = [](QRgb p) { return qGray(p) < 160 && qRed(p) < 150; };
+    const int plainLines = longestRun(draw(), dark);
+    EXPECT_GT(plainLines, 60) << "pbSingle draws the cells' sides";
+
+    Grid->OnGetCellPrintBorder = [](TObject *, int, int, TPen *, TCellBorders &b) { b = TCellBorders(); };
+    EXPECT_LT(longestRun(draw(), dark), 30) << "no sides left: no long lines";
+
+    Grid->PrintSettings()->SetBorders(pbNoborder);
+    Grid->OnGetCellPrintBorder = [](TObject *, int r, int c, TPen *pen, TCellBorders &b) {
+        if (r == 1 && c == 1) {
+            b = TCellBorders{cbBottom};
+            pen->SetColor(clRed);
+        }
+    };
+    const QImage one = draw();
+    EXPECT_GT(longestRun(one, [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 80; }), 20);
+    EXPECT_LT(longestRun(one, dark), 30);
+}
+
 } // namespace
