@@ -2592,7 +2592,8 @@ private:
 public:
     // The glowing frame around the client rectangle R of a cell.
     void ShowFocusWindow(const TRect &R);
-    // Forgets the grid whose frame is tracked and hides the frame.
+    // Hides the frame; when this grid's frame is the tracked one, the
+    // program forgets it.
     void HideFocusWindow();
     // Puts the frame around the current cell again.
     void MoveFocusWindow();
@@ -2613,7 +2614,7 @@ private:
     TArrowWindow *MakeArrow(TArrowWindow *&Arrow, int Direction);
     // ======== end of the focus frame and the move arrows ========
 
-    // ======== the cell scroll bar's picture (loom_string_grid_cell_scrollbar.cpp) ========
+    // ======== the scroll bar of a cell (loom_string_grid_cell_scrollbar.cpp) ========
 private:
     static constexpr int CellScrollBarWidth = 17;
     // Draws the scroll bar of a cell at the right edge of R, takes its
@@ -2633,9 +2634,9 @@ private:
     void CellScrollBarScroll(TScrollCode Code, int &ScrollPos);
     TScrollBar *FCellScrollBar = nullptr;
     int FScrollCol = -1, FScrollRow = -1;
-    // ======== end of the cell scroll bar's picture ========
+    // ======== end of the scroll bar of a cell ========
 
-    // ======== cells on paper (grid_print_render.cpp) ========
+    // ======== cells on paper (loom_string_grid_print.cpp) ========
 public:
     // Paints a cell as the screen does, for paper: print colours and fonts,
     // no selection, focus, hover or cell buttons, cell graphics only with
