@@ -222,6 +222,15 @@ void TGridPrintJob::MeasureCells() const
                     width = std::max(width, font == FFont ? TextWidth(l) : fm.horizontalAdvance(l));
             }
             int height = lines * (font == FFont ? FInput.TextHeight : LineHeight(font));
+            int angle = 0;
+            if (props && FGrid.IsRotated(rc, r, angle)) {
+                // The text's box turned by the cell's angle.
+                const double a = angle * M_PI / 180.0;
+                const double c = std::abs(std::cos(a)), sn = std::abs(std::sin(a));
+                const int w = width, h = height;
+                width = static_cast<int>(c * w + sn * h);
+                height = static_cast<int>(sn * w + c * h);
+            }
             if (props && FGrid.GetCellGraphic(rc, r)) {
                 const TPoint g = FGrid.CellGraphicSize(rc, r);
                 const int gw = static_cast<int>(std::lround(g.X * toPaper));

@@ -4,6 +4,7 @@
 
 #include "platform/grid/grid_test_util.h"
 
+#include "controls/grid/grid_print_render.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/gfx/canvas.h"
@@ -373,6 +374,39 @@ TEST_F(GridPrint, ThePrintBorderHookChoosesSidesAndPen)
     const QImage one = draw();
     EXPECT_GT(longestRun(one, [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 80; }), 20);
     EXPECT_LT(longestRun(one, dark), 30);
+}
+
+// A turned cell is measured by its turned box: text at 90 degrees makes its
+// row tall and leaves its column narrow.
+TEST_F(GridPrint, ATurnedCellIsMeasuredByItsTurnedBox)
+{
+    const QString text = QStringLiteral("averylongtextstandingonitsend");
+    Grid->SetCells(1, 3, text);
+    Grid->SetCells(2, 3, text);
+    Grid->AddRotated(1, 3, 90, text);
+    for (int r = 0; r < 30; ++r)
+        if (r != 3)
+            Grid->SetCells(1, r, QStringLiteral("x"));
+    gridprint::TGridPrintJob job(*Grid, {0, 0, 2, 29}, false);
+    const gridprint::TPrintLayout &layout = job.Layout(2100, 2970);
+    ASSERT_GT(layout.PageCount(), 0);
+    int turnedRow = 0, plainRow = 0;
+    for (const auto &page : layout.Pages)
+        for (const auto &row : page.Rows) {
+            if (row.Row == 3)
+                turnedRow = row.Height;
+            if (row.Row == 4)
+                plainRow = row.Height;
+        }
+    int turnedCol = 0, plainCol = 0;
+    for (const auto &c : layout.Strips.front().Columns) {
+        if (c.Col == 1)
+            turnedCol = c.Width;
+        if (c.Col == 2)
+            plainCol = c.Width;
+    }
+    EXPECT_GT(turnedRow, 3 * plainRow);
+    EXPECT_LT(turnedCol * 3, plainCol);
 }
 
 } // namespace
