@@ -5,6 +5,8 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/wincontrol.h"
 
+#include <QCursor>
+
 #include <array>
 #include <cmath>
 
@@ -350,6 +352,18 @@ void TLoomGridButton::Dispatch(TMessage &Message)
             FMouseInControl = false;
             Invalidate();
         }
+        break;
+    case CM_ENABLEDCHANGED: {
+        // Hot only while enabled with the mouse over the button.
+        const TPoint at = ScreenToClient(TPoint(QCursor::pos().x(), QCursor::pos().y()));
+        FMouseInControl = Enabled() && ClientRect().Contains(at);
+        Invalidate();
+        break;
+    }
+    case CM_FONTCHANGED:
+    case CM_TEXTCHANGED:
+    case CM_SYSCOLORCHANGE:
+        Invalidate();
         break;
     default:
         break;

@@ -10,6 +10,7 @@
 #include "platform/ui/messages.h"
 
 #include <QApplication>
+#include <QCursor>
 
 using namespace painttest;
 
@@ -155,6 +156,19 @@ TEST_F(LoomGridButton, FacesFollowTheState)
     B[0]->MouseUp(mbLeft, TShiftState(), 5, 5);
     B[0]->Perform(CM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(face(), ColorToRGB(clBtnFace));
+}
+
+TEST_F(LoomGridButton, DisablingAHotButtonCoolsIt)
+{
+    B[0]->SetLook(1);
+    QCursor::setPos(QPoint(-100, -100)); // the mouse away from the form
+    B[0]->Perform(CM_MOUSEENTER, 0, 0);
+    ASSERT_TRUE(B[0]->MouseInControl());
+    B[0]->SetEnabled(false);
+    EXPECT_FALSE(B[0]->MouseInControl());
+    B[0]->SetEnabled(true);
+    EXPECT_FALSE(B[0]->MouseInControl()) << "the mouse is not over it";
+    EXPECT_EQ(Px(RenderWidget(*Form->Handle()), 10 + 3, 10 + 3), ColorToRGB(clBtnFace));
 }
 
 // Glyph and caption along each layout, with margin and spacing fixed,
