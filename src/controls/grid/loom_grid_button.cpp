@@ -2,6 +2,7 @@
 
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/frame_draw.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wincontrol.h"
 
@@ -44,6 +45,20 @@ TLoomGridButton::TLoomGridButton(TComponent *AOwner) : TGraphicControl(AOwner)
 }
 
 TLoomGridButton::~TLoomGridButton() = default;
+
+void TLoomGridButton::SetDropDownMenu(TPopupMenu *Value)
+{
+    FDropDownMenu = Value;
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+void TLoomGridButton::Notification(TComponent *AComponent, TOperation Operation)
+{
+    TGraphicControl::Notification(AComponent, Operation);
+    if (Operation == TOperation::opRemove && AComponent == FDropDownMenu)
+        FDropDownMenu = nullptr;
+}
 
 void TLoomGridButton::Loaded()
 {
@@ -292,6 +307,10 @@ void TLoomGridButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         FState = TGridButtonState::bsUp;
         if (OnDropDown)
             OnDropDown(this);
+        if (FDropDownMenu) {
+            const TPoint at = ClientToScreen(TPoint(0, Height()));
+            FDropDownMenu->Popup(at.X, at.Y);
+        }
         return;
     }
     if (!FDown || FStyle == tasCheck) {

@@ -82,6 +82,10 @@ public:
     void SetLook(int Value);
     bool DropDownButton() const { return FDropDownButton; }
     void SetDropDownButton(bool v) { FDropDownButton = v; Invalidate(); }
+    // The menu the drop-down part shows under the button; forgotten when it
+    // is destroyed.
+    TPopupMenu *DropDownMenu() const { return FDropDownMenu; }
+    void SetDropDownMenu(TPopupMenu *Value);
     TGridButtonState State() const { return FState; }
     bool MouseInControl() const { return FMouseInControl; }
     TNotifyEvent OnDropDown;
@@ -96,6 +100,7 @@ public:
     // Where glyph and caption were placed by the last paint.
     const TGridButtonPlacement &LastPlacement() const { return FPlacement; }
     void Loaded() override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
 
 protected:
     void Paint() override;
@@ -122,6 +127,7 @@ private:
     QString FCaption;
     int FSpacing = 4, FMargin = -1, FGroupIndex = 0, FLook = 0;
     bool FDown = false, FAllowAllUp = false, FDropDownButton = false;
+    TPopupMenu *FDropDownMenu = nullptr;
     TLoomGridButtonStyle FStyle = tasButton;
     TGridButtonState FState = TGridButtonState::bsUp;
     bool FMouseInControl = false, FDragging = false;

@@ -7,6 +7,7 @@
 
 #include "platform/ui/action.h"
 #include "platform/ui/form.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/messages.h"
 
 #include <QApplication>
@@ -124,6 +125,31 @@ TEST_F(LoomGridButton, TheDropDownPartTellsAndDoesNotClick)
     EXPECT_EQ(Clicks[0], 0);
     B[0]->ClickAt(3, 5);
     EXPECT_EQ(Clicks[0], 1);
+}
+
+// A menu that records where it would pop up instead of showing itself.
+class TProbeMenu : public TPopupMenu
+{
+public:
+    using TPopupMenu::TPopupMenu;
+    void Popup(int x, int y) override { At.push_back(QPoint(x, y)); }
+    std::vector<QPoint> At;
+};
+
+TEST_F(LoomGridButton, TheDropDownPartShowsItsMenuUnderTheButton)
+{
+    B[0]->SetDropDownButton(true);
+    auto *menu = new TProbeMenu(nullptr);
+    B[0]->SetDropDownMenu(menu);
+    B[0]->ClickAt(B[0]->Width() - 3, 5);
+    ASSERT_EQ(menu->At.size(), 1u);
+    const TPoint corner = B[0]->ClientToScreen(TPoint(0, B[0]->Height()));
+    EXPECT_EQ(menu->At.front(), QPoint(corner.X, corner.Y));
+    EXPECT_EQ(Clicks[0], 0);
+    // A menu that goes is forgotten: the next press shows nothing.
+    delete menu;
+    EXPECT_EQ(B[0]->DropDownMenu(), nullptr);
+    B[0]->ClickAt(B[0]->Width() - 3, 5);
 }
 
 TEST_F(LoomGridButton, TheDisabledGlyphIsAGreyCopyUnlessOneIsSet)
