@@ -238,6 +238,18 @@ QRect Box(const QImage &img, Pred pred)
     return r;
 }
 
+// The grid's first page drawn on a white 600 x 800 picture.
+QImage FirstPage(TLoomStringGrid &grid)
+{
+    QImage img(600, 800, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    TCanvas canvas(&painter);
+    grid.PrintDraw(&canvas, TRect{0, 0, 600, 800});
+    painter.end();
+    return img;
+}
+
 bool IsRed(QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; }
 bool IsYellow(QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 60; }
 bool IsLime(QRgb p) { return qRed(p) < 60 && qGreen(p) > 200 && qBlue(p) < 60; }
@@ -253,12 +265,7 @@ TEST_F(GridPrint, CellsOnPaperKeepTheirColoursMergesAndGraphics)
     Grid->SetColors(0, 5, clYellow);
     for (const bool graphics : {true, false}) {
         Grid->PrintSettings()->SetPrintGraphics(graphics);
-        QImage img(600, 800, QImage::Format_RGB32);
-        img.fill(Qt::white);
-        QPainter painter(&img);
-        TCanvas canvas(&painter);
-        Grid->PrintDraw(&canvas, TRect{0, 0, 600, 800});
-        painter.end();
+        const QImage img = FirstPage(*Grid);
 
         // The red cell's background fills its box, not only its text.
         const QRect red = Box(img, IsRed);
@@ -338,15 +345,7 @@ TEST_F(GridPrint, CellsOnPaperKeepTheirAlignmentFontsAndDataKinds)
 // The print border hook decides a cell's sides and pen on paper.
 TEST_F(GridPrint, ThePrintBorderHookChoosesSidesAndPen)
 {
-    auto draw = [&] {
-        QImage img(600, 800, QImage::Format_RGB32);
-        img.fill(Qt::white);
-        QPainter painter(&img);
-        TCanvas canvas(&painter);
-        Grid->PrintDraw(&canvas, TRect{0, 0, 600, 800});
-        painter.end();
-        return img;
-    };
+    auto draw = [&] { return FirstPage(*Grid); };
     // The longest horizontal run of pixels the test accepts, over the page.
     auto longestRun = [](const QImage &img, auto pred) {
         int longest = 0;
