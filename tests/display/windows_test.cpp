@@ -10,6 +10,7 @@
 #include "support/time_editors_demo.h"
 
 #include "controls/grid/column_grid.h"
+#include "controls/grid/grid_overlay_windows.h"
 #include "controls/grid/grid_settings.h"
 #include "platform/ui/application.h"
 #include "support/real_display.h"
@@ -25,6 +26,12 @@
 #include "shell/program.h"
 #include "shell/soft_options_form.h"
 #include "shell/stubs/service_dialogs.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
 
 using display::Make_Form;
 
@@ -109,3 +116,151 @@ LW_DISPLAY_WINDOW(J1939_Transmit, [] { return FTransmitJ1939 = Make_Form<TFTrans
 LW_DISPLAY_WINDOW(NMEA_Receive, [] { return FReceiveNMEA = Make_Form<TFReceiveNMEA>(); });
 LW_DISPLAY_WINDOW(NMEA_Transmit, [] { return FTransmitNMEA = Make_Form<TFTransmitNMEA>(); });
 LW_DISPLAY_WINDOW(MBus_Custom, [] { return FMBus_Custom = Make_Form<TFMBus_Custom>(); });
+
+// ---- the windows a table floats over its cells --------------------------------------------
+// They are no forms: each is driven up on a table of a small host form,
+// then read back from the screen.
+
+namespace {
+
+struct TOverlayHost
+{
+    TOverlayHost()
+    {
+        Form = CreateNewForm<TForm>(nullptr);
+        Form->SetBorderStyle(bsSingle);
+        Form->SetBounds(60, 60, 520, 260);
+        Grid = new TLoomColumnGrid(Form);
+        Grid->SetParent(Form);
+        Grid->SetBounds(10, 10, 490, 230);
+        Grid->SetColCount(5);
+        Grid->SetRowCount(8);
+        Grid->SetDefaultColWidth(80);
+        Grid->SetDefaultRowHeight(20);
+        Grid->SetOptions(Grid->Options() + goEditing + goColMoving);
+        Grid->FocusHelper()->SetEnabled(true);
+        for (int c = 0; c < 5; ++c)
+            for (int r = 0; r < 8; ++r)
+                Grid->SetCells(c, r, QStringLiteral("%1/%2").arg(c).arg(r));
+    }
+    ~TOverlayHost() { delete Form; }
+    QPoint Screen(int c, int r, QPoint offset = QPoint()) const
+    {
+        const TRect R = Grid->TCustomGrid::CellRect(c, r);
+        const TPoint p = Grid->ClientToScreen(TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
+        return QPoint(p.X, p.Y) + offset;
+    }
+    void Run(display::TRoad &road)
+    {
+        road.Start();
+        QTimer::singleShot(20000, Form->Handle(), [this] {
+            if (Form->InModal())
+                Form->SetModalResult(mrAbort);
+        });
+        EXPECT_EQ(Form->ShowModal(), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+    }
+    TForm *Form = nullptr;
+    TLoomColumnGrid *Grid = nullptr;
+};
+
+} // namespace
+
+TEST(DisplayWindow, Grid_Focus_Frame)
+{
+    if (!display::Available())
+        GTEST_SKIP() << "No X display: " << display::Unavailable_Reason().toStdString();
+    TOverlayHost host;
+    QImage screenShot, own;
+    QRegion shape;
+    QRect frame, cell;
+    display::TRoad road;
+    road.When(QStringLiteral("the form on screen"), [&] { return display::Exposed(host.Form->Handle()); })
+        .Do([&] { display::Click_At(host.Screen(2, 3)); })
+        .When(QStringLiteral("the cell current"), [&] { return host.Grid->Col() == 2 && host.Grid->Row() == 3; })
+        .Do([] { display::Key(QStringLiteral("F2")); })
+        .When(QStringLiteral("the frame on screen"),
+              [&] { return host.Grid->FocusWindow() && display::Exposed(host.Grid->FocusWindow()->Handle()); })
+        .Do([&] {
+            for (int i = 0; i < 5; ++i) {
+                QCoreApplication::processEvents();
+                QThread::msleep(20);
+            }
+            TGridFocusWindow *f = host.Grid->FocusWindow();
+            frame = f->Handle()->frameGeometry();
+            screenShot = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+            own = f->Composed();
+            shape = f->Handle()->mask();
+            const TRect R = host.Grid->CellRect(2, 3);
+            const TPoint p = host.Grid->ClientToScreen(TPoint(R.Left, R.Top));
+            cell = QRect(p.X, p.Y, R.Width(), R.Height());
+            display::Key(QStringLiteral("Escape"));
+        })
+        .When(QStringLiteral("the frame gone with the edit"), [&] { return !host.Grid->FocusWindow()->Handle()->isVisible(); })
+        .Do([&] { host.Form->SetModalResult(mrOk); });
+    host.Run(road);
+    ASSERT_EQ(frame, QRect(cell.topLeft() - QPoint(4, 4), QSize(89, 29)));
+    // Inside its ring shape the screen shows the window's own picture (the
+    // glow over the table); the cell in the middle shows the editor below.
+    ASSERT_EQ(screenShot.size(), own.size());
+    int ring = 0, differing = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x) {
+            if (!shape.contains(QPoint(x, y)))
+                continue;
+            ++ring;
+            const QRgb a = screenShot.pixel(x, y), b = own.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) > 24 || std::abs(qGreen(a) - qGreen(b)) > 24 || std::abs(qBlue(a) - qBlue(b)) > 24)
+                ++differing;
+        }
+    EXPECT_EQ(ring, 89 * 29 - 80 * 20);
+    EXPECT_LE(differing * 100, ring) << differing << " of " << ring << " ring pixels differ";
+    int bluest = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            if (shape.contains(QPoint(x, y)))
+                bluest = std::max(bluest, qBlue(screenShot.pixel(x, y)) - qRed(screenShot.pixel(x, y)));
+    EXPECT_GT(bluest, 20) << "the glow's light blue shows on the ring";
+}
+
+TEST(DisplayWindow, Grid_Move_Arrows)
+{
+    if (!display::Available())
+        GTEST_SKIP() << "No X display: " << display::Unavailable_Reason().toStdString();
+    TOverlayHost host;
+    QRgb upTip = 0, upCorner = 0;
+    display::TRoad road;
+    road.When(QStringLiteral("the form on screen"), [&] { return display::Exposed(host.Form->Handle()); })
+        .Do([&] {
+            display::Move_To(host.Screen(1, 0));
+            display::Button_Down(1);
+            display::Move_To(host.Screen(2, 0, QPoint(-10, 0)));
+            display::Move_To(host.Screen(3, 0));
+        })
+        .When(QStringLiteral("the arrows on screen"),
+              [&] {
+                  TArrowWindow *up = host.Grid->ArrowWindow(0);
+                  return up && display::Exposed(up->Handle()) && display::Exposed(host.Grid->ArrowWindow(1)->Handle());
+              })
+        .Do([&] {
+            for (int i = 0; i < 5; ++i) {
+                QCoreApplication::processEvents();
+                QThread::msleep(20);
+            }
+            TArrowWindow *up = host.Grid->ArrowWindow(0);
+            QScreen *screen = QGuiApplication::primaryScreen();
+            const QImage shot = screen->grabWindow(0, up->Left(), up->Top(), 11, 11).toImage();
+            upTip = shot.pixel(5, 3);   // inside the arrow's outline
+            upCorner = shot.pixel(0, 0); // outside it: what lies below shows
+            display::Button_Up(1);
+        })
+        .When(QStringLiteral("the arrows gone with the release"),
+              [&] { return !host.Grid->ArrowWindow(0)->Handle()->isVisible(); })
+        .Do([&] { host.Form->SetModalResult(mrOk); });
+    host.Run(road);
+    EXPECT_EQ(QColor(upTip), QColor(0, 255, 0)) << "the arrow shows in lime";
+    EXPECT_NE(QColor(upCorner), QColor(0, 255, 0)) << "outside its shape the window shows nothing";
+    EXPECT_EQ(host.Grid->Cells(3, 1), QStringLiteral("1/1")) << "the column moved where the arrows pointed";
+}

@@ -2,6 +2,7 @@
 
 #include "controls/grid/loom_string_grid.h"
 
+#include "platform/gfx/canvas.h"
 #include "platform/rtl/datetime.h"
 
 #include <QFontMetrics>
@@ -129,9 +130,44 @@ TGridPrintJob::TGridPrintJob(TLoomStringGrid &grid, const TGridRect &cells, bool
     in.FitToPage = ps.FitToPage();
 }
 
+namespace {
+
+// Kinds whose text is only their data: they print no text.
+bool DataKind(TCellType t)
+{
+    return t == ctDataCheckBox || t == ctDataImage || t == ctVirtCheckBox || t == ctRowCheckBox;
+}
+
+} // namespace
+
 QString TGridPrintJob::CellText(int col, int row) const
 {
-    return FGrid.Cells(col, row);
+    const int rc = FGrid.RealColIndex(col);
+    if (FGrid.HasCellProperties(rc, row) && DataKind(FGrid.CellTypes(rc, row)))
+        return QString();
+    return FGrid.GetFormattedCell(rc, row);
+}
+
+QFont TGridPrintJob::CellFont(int col, int row) const
+{
+    // Plain cells of the normal area take the print font; only cells with
+    // their own properties, the fixed cells and a print colour handler can
+    // change it (asking the grid for every cell would dominate large layouts).
+    const bool plain = !FGrid.HasCellProperties(FGrid.RealColIndex(col), row) && col >= FInput.FixedCols
+                       && row >= FInput.FixedRows && !FGrid.OnGetCellPrintColor
+                       && !FGrid.PrintSettings()->UseDisplayFont();
+    if (plain)
+        return FFont;
+    TGridDrawState state;
+    TBrush brush;
+    TFont font;
+    TColor to = clNone, mirror = clNone, mirrorTo = clNone;
+    TAlignment ha = taLeftJustify;
+    TVAlignment va = vtaTop;
+    bool ww = false;
+    TCellGradientDirection gd = TCellGradientDirection::GradientVertical;
+    FGrid.GetVisualProperties(col, row, state, true, false, true, &brush, to, mirror, mirrorTo, &font, ha, va, ww, gd);
+    return LoMetricFont(font);
 }
 
 int TGridPrintJob::TextWidth(const QString &text) const
@@ -157,21 +193,61 @@ int TGridPrintJob::TextWidth(const QString &text) const
 void TGridPrintJob::MeasureCells() const
 {
     FColWidths.assign(static_cast<size_t>(FInput.Right) + 1, 0);
-    FRowLines.assign(static_cast<size_t>(FInput.Bottom) + 1, 1);
+    FRowHeights.assign(static_cast<size_t>(FInput.Bottom) + 1, FInput.TextHeight);
+    const bool graphics = FGrid.PrintSettings()->PrintGraphics();
+    const double toPaper = 254.0 / FScreenDpi;
     auto measure = [&](int r) {
+        int tallest = 0;
         for (int c = 0; c <= FInput.Right; ++c) {
             if (c < FInput.Left && !(FInput.RepeatFixedCols && c < FInput.FixedCols))
                 continue;
-            const QString text = CellText(c, r);
-            if (!text.contains(QLatin1Char('\n'))) {
-                FColWidths[c] = std::max(FColWidths[c], TextWidth(text));
+            const int rc = FGrid.RealColIndex(c);
+            const bool props = FGrid.HasCellProperties(rc, r);
+            const TPoint span = props ? FGrid.CellSpan(rc, r) : TPoint(0, 0);
+            // A merged area is measured by its base cell alone; its size
+            // spreads over the columns and rows it spans.
+            if (props && FGrid.IsMergedNonBaseCell(rc, r))
                 continue;
+            const QString text = CellText(c, r);
+            const bool plainFont = !props && c >= FInput.FixedCols && r >= FInput.FixedRows;
+            const QFont font = plainFont ? FFont : CellFont(c, r);
+            int width = 0, lines = 1;
+            if (plainFont && font == FFont && !text.contains(QLatin1Char('\n'))) {
+                width = TextWidth(text);
+            } else {
+                const QFontMetrics fm(font);
+                const QStringList parts = text.split(QLatin1Char('\n'));
+                lines = static_cast<int>(parts.size());
+                for (const QString &l : parts)
+                    width = std::max(width, font == FFont ? TextWidth(l) : fm.horizontalAdvance(l));
             }
-            const QStringList lines = text.split(QLatin1Char('\n'));
-            FRowLines[r] = std::max<int>(FRowLines[r], static_cast<int>(lines.size()));
-            for (const QString &l : lines)
-                FColWidths[c] = std::max(FColWidths[c], TextWidth(l));
+            int height = lines * (font == FFont ? FInput.TextHeight : LineHeight(font));
+            int angle = 0;
+            if (props && FGrid.IsRotated(rc, r, angle)) {
+                // The text's box turned by the cell's angle.
+                const double a = angle * M_PI / 180.0;
+                const double c = std::abs(std::cos(a)), sn = std::abs(std::sin(a));
+                const int w = width, h = height;
+                width = static_cast<int>(c * w + sn * h);
+                height = static_cast<int>(sn * w + c * h);
+            }
+            if (props && FGrid.GetCellGraphic(rc, r)) {
+                const TPoint g = FGrid.CellGraphicSize(rc, r);
+                const int gw = static_cast<int>(std::lround(g.X * toPaper));
+                const int gh = static_cast<int>(std::lround(g.Y * toPaper));
+                width += gw;
+                if (graphics) {
+                    width = std::max(width, gw);
+                    height = std::max(height, gh);
+                }
+            }
+            if (span.X == 0)
+                FColWidths[c] = std::max(FColWidths[c], width);
+            if (span.Y == 0)
+                tallest = std::max(tallest, height);
         }
+        if (tallest > 0)
+            FRowHeights[r] = tallest;
     };
     if (FInput.RepeatFixedRows)
         for (int r = 0; r < std::min(FInput.FixedRows, FInput.Top); ++r)
@@ -197,7 +273,7 @@ int TGridPrintJob::MeasureRow(int row) const
         return static_cast<int>(std::lround(FGrid.RowHeights(row) * 254.0 / FScreenDpi)) - 4;
     if (ps.UseFixedHeight())
         return ps.FixedHeight();
-    const int h = FRowLines[row] * FInput.TextHeight;
+    const int h = FRowHeights[row];
     return h + h / 8;
 }
 
@@ -294,30 +370,73 @@ void TGridPrintJob::DrawHeaderFooter(TLoMetricPainter &p, int page, int pageCoun
     }
 }
 
-void TGridPrintJob::DrawRow(TLoMetricPainter &p, const TPrintStrip &strip, const TPrintRow &row) const
+void TGridPrintJob::DrawRow(TLoMetricPainter &p, const TPrintStrip &strip, const TPrintPage &page,
+                            size_t rowIndex) const
 {
     TPrintSettings &ps = *FGrid.PrintSettings();
     const TPrintBorders b = ps.Borders();
     const bool horiz = b == pbSingle || b == pbDouble || b == pbHorizontal || b == pbAroundHorizontal;
     const bool vert = b == pbSingle || b == pbDouble || b == pbVertical || b == pbAroundVertical;
     const QColor border = TColorToQColor(ps.BorderColor());
-    const int s = FLayout.SmallSpacing;
-    const int top = row.Y, bottom = row.Y - row.Height;
-    for (const TPrintColumn &c : strip.Columns) {
-        const int right = c.X + c.Width;
-        p.ClipTo(c.X, top, right, bottom);
-        const QStringList lines = CellText(c.Col, row.Row).split(QLatin1Char('\n'));
-        for (int i = 0; i < lines.size(); ++i)
-            p.Text(c.X + FLayout.Spacing / 2, top - s - i * FInput.TextHeight, lines[i], FFont, Qt::black);
-        p.NoClip();
-        if (horiz) {
-            p.Line(c.X, top, right, top, border, 1);
-            p.Line(c.X, bottom, right, bottom, border, 1);
-        }
-        if (vert) {
-            p.Line(c.X, top, c.X, bottom, border, 1);
-            p.Line(right, top, right, bottom, border, 1);
-        }
+    const TPrintRow &row = page.Rows[rowIndex];
+    const double perPixel = 254.0 / FScreenDpi; // 0.1 mm per screen pixel
+    QPainter *qp = p.Painter();
+    // One canvas for the row: attached anew to the painter for each cell, so
+    // that it sets its font again after the painter's state came back.
+    TCanvas canvas;
+    for (size_t i = 0; i < strip.Columns.size(); ++i) {
+        const TPrintColumn &c = strip.Columns[i];
+        const int rc = FGrid.RealColIndex(c.Col);
+        // A merged area is drawn whole by its base cell, over the columns
+        // and rows of the area that this page holds.
+        if (FGrid.HasCellProperties(rc, row.Row) && FGrid.IsMergedNonBaseCell(rc, row.Row))
+            continue;
+        const TPoint span = FGrid.CellSpan(rc, row.Row);
+        int width = c.Width;
+        for (size_t j = i + 1; j < strip.Columns.size() && strip.Columns[j].Col <= c.Col + span.X; ++j)
+            if (strip.Columns[j].Col > c.Col)
+                width += strip.Columns[j].Width;
+        int height = row.Height;
+        for (size_t j = rowIndex + 1; j < page.Rows.size() && page.Rows[j].Row <= row.Row + span.Y; ++j)
+            if (page.Rows[j].Row > row.Row)
+                height += page.Rows[j].Height;
+        const int left = c.X, top = row.Y, right = c.X + width, bottom = row.Y - height;
+
+        // The cell as the screen paints it, in screen pixels scaled onto
+        // the cell's box on paper.
+        const int wpx = std::max(1, static_cast<int>(std::lround(width / perPixel)));
+        const int hpx = std::max(1, static_cast<int>(std::lround(height / perPixel)));
+        // (No clip of the cell's own: the text clips itself to its
+        // rectangle, and a second clip to intersect with costs the PDF
+        // engine more than the whole cell.)
+        qp->save();
+        qp->translate(p.Map(left, top));
+        qp->scale(p.ScaleX() * width / wpx, p.ScaleY() * height / hpx);
+        canvas.Attach(qp);
+        FGrid.PaintCellForPrint(&canvas, c.Col, row.Row, TRect(0, 0, wpx, hpx));
+        qp->restore();
+
+        // The sides the settings give; the grid's print border hook may
+        // change them and the pen.
+        TCellBorders sides;
+        if (horiz)
+            sides = sides + cbTop + cbBottom;
+        if (vert)
+            sides = sides + cbLeft + cbRight;
+        TPen pen;
+        pen.SetColor(ps.BorderColor());
+        pen.SetWidth(1);
+        FGrid.DoGetCellPrintBorder(rc, row.Row, &pen, sides);
+        const QColor color = pen.Color() == ps.BorderColor() ? border : TColorToQColor(ColorToRGB(pen.Color()));
+        const int w = std::max(1, pen.Width());
+        if (sides.Contains(cbTop))
+            p.Line(left, top, right, top, color, w);
+        if (sides.Contains(cbBottom))
+            p.Line(left, bottom, right, bottom, color, w);
+        if (sides.Contains(cbLeft))
+            p.Line(left, top, left, bottom, color, w);
+        if (sides.Contains(cbRight))
+            p.Line(right, top, right, bottom, color, w);
     }
 }
 
@@ -347,8 +466,8 @@ void TGridPrintJob::DrawPage(TLoMetricPainter &p, int page, int pageCount) const
     const TPrintPage &pg = FLayout.Pages[page];
     const TPrintStrip &strip = FLayout.Strips[pg.Strip];
     DrawHeaderFooter(p, page, pageCount);
-    for (const TPrintRow &r : pg.Rows)
-        DrawRow(p, strip, r);
+    for (size_t i = 0; i < pg.Rows.size(); ++i)
+        DrawRow(p, strip, pg, i);
     DrawBorders(p, strip, pg);
 }
 

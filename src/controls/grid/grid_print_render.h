@@ -38,6 +38,9 @@ public:
     void Text(int x, int y, const QString &text, const QFont &font, const QColor &color);
     void ClipTo(int left, int top, int right, int bottom);
     void NoClip();
+    QPainter *Painter() const { return FPainter; }
+    double ScaleX() const { return FSx; }
+    double ScaleY() const { return FSy; }
 
 private:
     QPainter *FPainter;
@@ -77,8 +80,10 @@ private:
     int MeasureColumn(int col) const;
     int MeasureRow(int row) const;
     QString CellText(int col, int row) const;
+    // The cell's font on paper (0.1 mm), as the cell painter will take it.
+    QFont CellFont(int col, int row) const;
     void DrawHeaderFooter(TLoMetricPainter &p, int page, int pageCount) const;
-    void DrawRow(TLoMetricPainter &p, const TPrintStrip &strip, const TPrintRow &row) const;
+    void DrawRow(TLoMetricPainter &p, const TPrintStrip &strip, const TPrintPage &page, size_t rowIndex) const;
     void DrawBorders(TLoMetricPainter &p, const TPrintStrip &strip, const TPrintPage &page) const;
 
     TLoomStringGrid &FGrid;
@@ -88,8 +93,9 @@ private:
     QFont FFont, FHeaderFont, FFooterFont;
     TPrintLayoutInput FInput;
     TPrintLayout FLayout;
-    // Measured once per layout: widest line per column, lines per row.
-    mutable std::vector<int> FColWidths, FRowLines, FAdvance;
+    // Measured once per layout: widest cell per column, tallest cell per
+    // row (0.1 mm), character advances of the print font.
+    mutable std::vector<int> FColWidths, FRowHeights, FAdvance;
 };
 
 } // namespace gridprint

@@ -1,8 +1,12 @@
 #include "controls/grid/loom_grid_button.h"
 
 #include "platform/gfx/canvas.h"
+#include "platform/gfx/frame_draw.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wincontrol.h"
+
+#include <QCursor>
 
 #include <array>
 #include <cmath>
@@ -40,6 +44,59 @@ TLoomGridButton::TLoomGridButton(TComponent *AOwner) : TGraphicControl(AOwner)
     SetBounds(Left(), Top(), 23, 22);
 }
 
+TLoomGridButton::~TLoomGridButton() = default;
+
+void TLoomGridButton::SetDropDownMenu(TPopupMenu *Value)
+{
+    FDropDownMenu = Value;
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+void TLoomGridButton::Notification(TComponent *AComponent, TOperation Operation)
+{
+    TGraphicControl::Notification(AComponent, Operation);
+    if (Operation == TOperation::opRemove && AComponent == FDropDownMenu)
+        FDropDownMenu = nullptr;
+}
+
+void TLoomGridButton::Loaded()
+{
+    TGraphicControl::Loaded();
+    if (FShaded)
+        BuildShade();
+}
+
+void TLoomGridButton::SetShaded(bool Value)
+{
+    FShaded = Value;
+    if (Value && !HasState(csLoading))
+        BuildShade();
+    Invalidate();
+}
+
+void TLoomGridButton::BuildShade()
+{
+    // Every glyph pixel that is not the glyph's transparent colour (its
+    // bottom-left pixel) becomes grey 0x808080; the rest is left out.
+    if (FGlyph.Empty()) {
+        FGlyphShade.SetSize(0, 0);
+        return;
+    }
+    const QImage glyph = FGlyph.ToImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb key = glyph.pixel(0, glyph.height() - 1) & 0xFFFFFF;
+    const QRgb grey = qRgb(0x80, 0x80, 0x80);
+    // The left-out pixels take a colour that no shade pixel has.
+    const QRgb hole = qRgb(0xFF, 0x00, 0xFF);
+    QImage shade(glyph.size(), QImage::Format_RGB32);
+    for (int y = 0; y < glyph.height(); ++y)
+        for (int x = 0; x < glyph.width(); ++x)
+            shade.setPixel(x, y, (glyph.pixel(x, y) & 0xFFFFFF) == key ? hole : grey);
+    FGlyphShade.LoadFromImage(shade);
+    FGlyphShade.SetTransparentColor(TColor(0xFF00FF));
+    FGlyphShade.SetTransparent(true);
+}
+
 void TLoomGridButton::SetGlyph(const TBitmap &Value)
 {
     FGlyph.Assign(Value);
@@ -55,6 +112,10 @@ void TLoomGridButton::SetGlyph(const TBitmap &Value)
         }
         FGlyphDisabled.LoadFromImage(img);
     }
+    // A new glyph needs its own shade: the old one would show the former
+    // glyph's outline under the new one.
+    if (FShaded)
+        BuildShade();
     Invalidate();
 }
 
@@ -133,9 +194,108 @@ void TLoomGridButton::GroupPressed(TLoomGridButton *Sender)
     if (Sender->FDown && FDown) {
         FDown = false;
         FState = TGridButtonState::bsUp;
+        if (TAction *a = Action())
+            a->SetChecked(false);
         Invalidate();
     }
     FAllowAllUp = Sender->FAllowAllUp;
+}
+
+TAction *TLoomGridButton::Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
+
+void TLoomGridButton::SetAction(TAction *Value)
+{
+    if (!Value) {
+        FActionLink.reset();
+        return;
+    }
+    if (!FActionLink)
+        FActionLink = std::make_unique<TLoomGridButtonActionLink>(this);
+    FActionLink->SetAction(Value);
+}
+
+bool TLoomGridButtonActionLink::IsCaptionLinked() const
+{
+    return Action() && FClient && FClient->Caption() == Action()->Caption();
+}
+
+bool TLoomGridButtonActionLink::IsCheckedLinked() const
+{
+    return Action() && FClient && FClient->GroupIndex() != 0 && FClient->AllowAllUp()
+           && FClient->Down() == Action()->Checked();
+}
+
+bool TLoomGridButtonActionLink::IsGroupIndexLinked() const
+{
+    return Action() && FClient && FClient->GroupIndex() == Action()->GroupIndex();
+}
+
+void TLoomGridButtonActionLink::SetCaption(const QString &Value)
+{
+    if (IsCaptionLinked())
+        FClient->SetCaption(Value);
+}
+
+void TLoomGridButtonActionLink::SetChecked(bool Value)
+{
+    if (IsCheckedLinked())
+        FClient->SetDown(Value);
+}
+
+void TLoomGridButtonActionLink::SetGroupIndex(int Value)
+{
+    if (IsGroupIndexLinked())
+        FClient->SetGroupIndex(Value);
+}
+
+TGridButtonPlacement PlaceGlyphAndCaption(const TRect &Client, TPoint GlyphSize, TPoint CaptionSize,
+                                          TGridButtonLayout Layout, int Margin, int Spacing, bool RightToLeft)
+{
+    using enum TGridButtonLayout;
+    if (RightToLeft && Layout == blGlyphLeft)
+        Layout = blGlyphRight;
+    else if (RightToLeft && Layout == blGlyphRight)
+        Layout = blGlyphLeft;
+    if (GlyphSize.X == 0 || GlyphSize.Y == 0 || CaptionSize.X == 0 || CaptionSize.Y == 0)
+        Spacing = 0;
+    const bool across = Layout == blGlyphLeft || Layout == blGlyphRight;
+    const int room = across ? Client.Width() : Client.Height();
+    const int glyph = across ? GlyphSize.X : GlyphSize.Y;
+    const int caption = across ? CaptionSize.X : CaptionSize.Y;
+    if (Margin == -1 && Spacing == -1) {
+        // Margin, glyph, spacing and caption spread evenly.
+        const int third = (room - glyph - caption) / 3;
+        Margin = third;
+        Spacing = third;
+    } else if (Margin == -1) {
+        // Glyph, spacing and caption centred together.
+        Margin = (room - (glyph + Spacing + caption) + 1) / 2;
+    } else if (Spacing == -1) {
+        // The caption centred in the room after the glyph.
+        Spacing = (room - (Margin + glyph) - caption + 1) / 2;
+    }
+    int glyphAt = 0, captionAt = 0;
+    if (Layout == blGlyphLeft || Layout == blGlyphTop) {
+        glyphAt = Margin;
+        captionAt = glyphAt + glyph + Spacing;
+    } else {
+        glyphAt = room - Margin - glyph;
+        captionAt = glyphAt - Spacing - caption;
+    }
+    const int glyphCross = ((across ? Client.Height() : Client.Width()) - (across ? GlyphSize.Y : GlyphSize.X) + 1) / 2;
+    const int captionCross =
+        ((across ? Client.Height() : Client.Width()) - (across ? CaptionSize.Y : CaptionSize.X) + 1) / 2;
+    TGridButtonPlacement out;
+    if (across) {
+        out.Glyph = TPoint(Client.Left + glyphAt, Client.Top + glyphCross);
+        out.Caption = TRect(Client.Left + captionAt, Client.Top + captionCross, Client.Left + captionAt + CaptionSize.X,
+                            Client.Top + captionCross + CaptionSize.Y);
+    } else {
+        out.Glyph = TPoint(Client.Left + glyphCross, Client.Top + glyphAt);
+        out.Caption = TRect(Client.Left + captionCross, Client.Top + captionAt, Client.Left + captionCross + CaptionSize.X,
+                            Client.Top + captionAt + CaptionSize.Y);
+    }
+    return out;
 }
 
 void TLoomGridButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -147,6 +307,10 @@ void TLoomGridButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         FState = TGridButtonState::bsUp;
         if (OnDropDown)
             OnDropDown(this);
+        if (FDropDownMenu) {
+            const TPoint at = ClientToScreen(TPoint(0, Height()));
+            FDropDownMenu->Popup(at.X, at.Y);
+        }
         return;
     }
     if (!FDown || FStyle == tasCheck) {
@@ -207,6 +371,18 @@ void TLoomGridButton::Dispatch(TMessage &Message)
             FMouseInControl = false;
             Invalidate();
         }
+        break;
+    case CM_ENABLEDCHANGED: {
+        // Hot only while enabled with the mouse over the button.
+        const TPoint at = ScreenToClient(TPoint(QCursor::pos().x(), QCursor::pos().y()));
+        FMouseInControl = Enabled() && ClientRect().Contains(at);
+        Invalidate();
+        break;
+    }
+    case CM_FONTCHANGED:
+    case CM_TEXTCHANGED:
+    case CM_SYSCOLORCHANGE:
+        Invalidate();
         break;
     default:
         break;
@@ -269,6 +445,27 @@ void TLoomGridButton::Paint()
     } else {
         FillFace(C, R, FColorHot, FColorHotTo, FBorderHotColor);
     }
+    const bool pressed = FState == TGridButtonState::bsDown;
+    const bool down = pressed || FState == TGridButtonState::bsExclusive;
+    if (!FFlat) {
+        // The classic push-button frame, pushed while down.
+        TRect f = ClientRect();
+        DrawFrameControl(C, f, DFC_BUTTON, DFCS_BUTTONPUSH | (down ? DFCS_PUSHED : 0));
+    }
+    // Content offset: a pushed classic button's content sinks by a pixel;
+    // a flat, hot, shaded glyph rises over its shadow.
+    TPoint offset(0, 0);
+    if (down) {
+        if (FState == TGridButtonState::bsExclusive && (!FFlat || !hot))
+            FillFace(C, TRect(R.Left - 1, R.Top - 1, R.Right + 1, R.Bottom + 1), FColorChecked, FColorCheckedTo,
+                     clNone);
+        if (!FFlat)
+            offset = TPoint(1, 1);
+    }
+    const bool rises = FFlat && hot && FShaded && Enabled() && !pressed;
+    if (rises)
+        offset = TPoint(-1, -1);
+
     TRect content = ClientRect();
     if (FDropDownButton) {
         const int x = content.Right - 8, y = content.Height() / 2;
@@ -278,21 +475,39 @@ void TLoomGridButton::Paint()
         C.Polygon({TPoint(x, y - 1), TPoint(x + 4, y - 1), TPoint(x + 2, y + 1)});
         content.Right -= 12;
     }
-    // Glyph at the left (or centred when alone), caption after it.
-    const TBitmap &glyph = !Enabled() && !FGlyphDisabled.Empty() ? FGlyphDisabled : FGlyph;
-    const int gw = glyph.Empty() ? 0 : glyph.Width();
-    const int gh = glyph.Empty() ? 0 : glyph.Height();
+
+    // The glyph of the state, when it has one.
+    const TBitmap *glyph = &FGlyph;
+    if (hot && !HasState(csDesigning) && !down && !FGlyphHot.Empty())
+        glyph = &FGlyphHot;
+    else if (down && !FGlyphDown.Empty())
+        glyph = &FGlyphDown;
+    else if (!Enabled() && !FGlyphDisabled.Empty())
+        glyph = &FGlyphDisabled;
+    const TPoint gs = glyph->Empty() ? TPoint(0, 0) : TPoint(glyph->Width(), glyph->Height());
     C.Font()->Assign(*Font());
-    const int tw = FShowCaption && !FCaption.isEmpty() ? C.TextWidth(FCaption) : 0;
-    const int spacing = gw > 0 && tw > 0 ? FSpacing : 0;
-    const int total = gw + spacing + tw;
-    int x = FMargin >= 0 ? content.Left + FMargin : content.Left + (content.Width() - total + 1) / 2;
-    if (FState == TGridButtonState::bsDown || FState == TGridButtonState::bsExclusive)
-        x += FFlat ? 0 : 1;
-    if (gw > 0)
-        C.Draw(x, (content.Height() - gh + 1) / 2, glyph);
-    if (tw > 0) {
-        TRect tr(x + gw + spacing, 0, x + gw + spacing + tw, content.Height());
+    const bool caption = FShowCaption && !FCaption.isEmpty();
+    const TPoint cs = caption ? TPoint(C.TextWidth(FCaption), C.TextHeight(FCaption)) : TPoint(0, 0);
+    FPlacement = PlaceGlyphAndCaption(content, gs, cs, FLayout, FMargin, FSpacing, false);
+    FPlacement.Glyph.X += offset.X;
+    FPlacement.Glyph.Y += offset.Y;
+    OffsetRect(FPlacement.Caption, offset.X, offset.Y);
+
+    if (gs.X > 0) {
+        if (rises && !FGlyphShade.Empty())
+            C.Draw(FPlacement.Glyph.X + 2, FPlacement.Glyph.Y + 2, FGlyphShade);
+        // Glyphs are drawn without their transparent colour (the bottom-left
+        // pixel), so the face and the shade show around them.
+        TBitmap drawn;
+        drawn.Assign(*glyph);
+        drawn.SetTransparent(true);
+        C.Draw(FPlacement.Glyph.X, FPlacement.Glyph.Y, drawn);
+    }
+    if (caption) {
+        // Only the glyph rises: the caption stays in its place.
+        TRect tr = FPlacement.Caption;
+        if (rises)
+            OffsetRect(tr, 1, 1);
         C.Brush()->SetStyle(bsClear);
         if (!Enabled()) {
             C.Font()->SetColor(clBtnHighlight);

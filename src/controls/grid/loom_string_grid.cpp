@@ -150,6 +150,7 @@ TLoomStringGrid::TLoomStringGrid(TComponent *AOwner)
 TLoomStringGrid::~TLoomStringGrid()
 {
     SetDestroying();
+    HideFocusWindow();
     if (TThemeNotifier *n = ThemeNotifierIfAny())
         n->UnRegisterWindow(this);
     EditTeardown();

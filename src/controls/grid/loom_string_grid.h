@@ -67,6 +67,8 @@ struct THTMLDrawResult;
 class TEdit;
 class TComboBox;
 class TScrollControl;
+class TScrollBar;
+enum class TScrollCode;
 class TGridFocusWindow;
 class TArrowWindow;
 class TFooterPanel;
@@ -1427,7 +1429,7 @@ public:
     void SetActiveCellFont(const TFont &Value) { FActiveCellFont.Assign(Value); }
     // The colour of the four move-arrow windows.
     TColor ArrowColor() const { return FArrowColor; }
-    void SetArrowColor(TColor Value) { FArrowColor = Value; }
+    void SetArrowColor(TColor Value);
 
     // Cells as wide strings: the texts are UTF-16 already, so the same text.
     // A cell outside the grid raises ELoomGridError.
@@ -2642,4 +2644,68 @@ private:
     void SetSearchEditColor(TColor Value);
     QString FSearchFooterText; // the text the last find-next/previous ran with
     // ======== end of the search panel ========
+
+    // ======== the focus frame and the move arrows over the grid ========
+    // (loom_string_grid_overlays.cpp)
+public:
+    // The glowing frame around the client rectangle R of a cell.
+    void ShowFocusWindow(const TRect &R);
+    // Hides the frame; when this grid's frame is the tracked one, the
+    // program forgets it.
+    void HideFocusWindow();
+    // Puts the frame around the current cell again.
+    void MoveFocusWindow();
+    TGridFocusWindow *FocusWindow() const { return FFocusWindow; }
+    // The grid whose focus frame is shown, at most one in the program.
+    static TLoomStringGrid *FocusFrameGrid();
+    // The arrow windows shown at the target of a column or row move; null
+    // until a move first shows them.
+    TArrowWindow *ArrowWindow(int Direction) const;
+
+private:
+    // Shows the frame around the cell being edited when the focus helper
+    // is on, and tracks this grid.
+    void UpdateFocusFrame();
+    // The arrows at the target of the column or row move under the mouse.
+    void ShowMoveArrows(int ACol, int ARow);
+    void HideMoveArrows();
+    TArrowWindow *MakeArrow(TArrowWindow *&Arrow, int Direction);
+    // ======== end of the focus frame and the move arrows ========
+
+    // ======== the scroll bar of a cell (loom_string_grid_cell_scrollbar.cpp) ========
+private:
+    static constexpr int CellScrollBarWidth = 17;
+    // Draws the scroll bar of a cell at the right edge of R, takes its
+    // width off R and returns the scroll position (the text's offset).
+    int PaintCellScrollBar(TCanvas &C, int RCol, int ARow, TRect &R);
+
+public:
+    // The live scroll bar placed over the cell under the mouse when that
+    // cell has a scroll bar of its own; null until first needed.
+    TScrollBar *CellScrollBar() const { return FCellScrollBar; }
+
+private:
+    // Over a cell with a scroll bar the live bar takes its place; over any
+    // other valid cell it hides.
+    void PlaceCellScrollBar(int ACol, int ARow);
+    // The live bar's scrolling moves the cell's position.
+    void CellScrollBarScroll(TScrollCode Code, int &ScrollPos);
+    TScrollBar *FCellScrollBar = nullptr;
+    int FScrollCol = -1, FScrollRow = -1;
+    // ======== end of the scroll bar of a cell ========
+
+    // ======== cells on paper (loom_string_grid_print.cpp) ========
+public:
+    // Paints a cell as the screen does, for paper: print colours and fonts,
+    // no selection, focus, hover or cell buttons, cell graphics only with
+    // PrintSettings.PrintGraphics. ARect is in screen pixels; the caller's
+    // canvas maps them onto the paper.
+    void PaintCellForPrint(TCanvas *ACanvas, int ACol, int ARow, const TRect &ARect);
+
+private:
+    // The background of a cell on paper, as the screen fills it: the print
+    // colours, a gradient of up to 64 steps where the cell has one.
+    void PaintPrintBackground(TCanvas &C, TCellPaint &P);
+    bool FPrintPaint = false; // the cell painter draws for paper
+    // ======== end of cells on paper ========
 };

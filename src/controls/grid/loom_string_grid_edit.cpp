@@ -225,14 +225,17 @@ bool TLoomStringGrid::CanEditShow()
             FShowEditProcess = false;
             ShowEditControl(DisplColIndex(bc), br);
             FEntered = true;
+            UpdateFocusFrame();
             return false;
         }
         FShowEditProcess = true;
     }
     if (r) {
         FEntered = true;
-        if (starting)
+        if (starting) {
             FEditing = true;
+            UpdateFocusFrame();
+        }
     }
     return r;
 }
@@ -427,6 +430,9 @@ void TLoomStringGrid::HideInplaceEdit()
         HideEditor();
     if (FSpecialEditor)
         HideEditControl(Col(), Row());
+    // The frame marks a cell being edited: an edit that ends without a
+    // validation (Escape) takes it away too.
+    HideFocusWindow();
     EditMode = false;
     FEditing = false;
     if (c < ColCount() && r < RowCount())
@@ -548,8 +554,10 @@ bool TLoomStringGrid::ValidateCell(const QString &NewValue)
             g->FValidating = false;
         }
     } done{this};
-    if (NewValue == FOldCellText && !FAlwaysValidate)
+    if (NewValue == FOldCellText && !FAlwaysValidate) {
+        HideFocusWindow();
         return true;
+    }
     const bool changed = NewValue != FOldCellText;
     const bool advance = Navigation()->AdvanceOnEnter();
     Navigation()->SetAdvanceOnEnter(false);
@@ -596,6 +604,8 @@ bool TLoomStringGrid::ValidateCell(const QString &NewValue)
         FEditing = true;
         ShowInvalidEntryBalloon();
     }
+    if (valid)
+        HideFocusWindow();
     return valid;
 }
 

@@ -542,6 +542,7 @@ void TLoomStringGrid::WMLButtonUp(TMessage &Message)
     FMouseSelectMode = msNormal;
     FMouseDownMove = false;
     FMouseSelectStart = -1;
+    HideMoveArrows();
 
     int ACol = -1;
     int ARow = -1;

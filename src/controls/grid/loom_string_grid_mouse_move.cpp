@@ -165,6 +165,9 @@ void TLoomStringGrid::MouseMove(TShiftState Shift, int X, int Y)
             if (!footer && OnRowMoving)
                 OnRowMoving(this, ARow, allow);
         }
+        // The arrows mark the target the release would take: the one under
+        // the mouse now.
+        ShowMoveArrows(ACol, ARow);
         FMoveAllowed = allow;
         FGridCursor = allow ? crDrag : crNoDrop;
         if (QAbstractScrollArea *a = ScrollArea())
@@ -189,6 +192,8 @@ void TLoomStringGrid::MouseMove(TShiftState Shift, int X, int Y)
         FMouseSelectMode = mode;
     }
 
+    if (valid)
+        PlaceCellScrollBar(ACol, ARow);
     UpdateHoverButton(valid ? ACol : -1, ARow, X, Y);
 
     // The cell hint follows the base cell under the mouse.

@@ -14,6 +14,8 @@
 #include "platform/gfx/frame_draw.h"
 #include "platform/grid/draw_grid.h"
 
+#include <QPainter>
+
 namespace {
 
 bool LookHasGradient(TGridLook look)
@@ -235,15 +237,31 @@ void TLoomStringGrid::PaintCellContent(TCanvas *ACanvas, int ACol, int ARow, TRe
     P.R = ARect;
     P.State = AState;
     P.WW = FWordWrapEx;
-    P.FilterGlyph = ARow == FFilterDropDownRow && ColumnHasFilterList(P.RCol);
-    GetVisualProperties(ACol, ARow, P.State, false, false, true, C.Brush(), P.ColorTo, P.Mirror, P.MirrorTo,
+    P.FilterGlyph = !FPrintPaint && ARow == FFilterDropDownRow && ColumnHasFilterList(P.RCol);
+    // A cell's own scroll bar stands at its right edge; its position
+    // scrolls the text up. Paper shows the text from its top.
+    if (!FPrintPaint && HasScrollBar(P.RCol, ARow))
+        P.ScrollOffset = PaintCellScrollBar(C, P.RCol, ARow, P.R);
+    GetVisualProperties(ACol, ARow, P.State, FPrintPaint, false, true, C.Brush(), P.ColorTo, P.Mirror, P.MirrorTo,
                         C.Font(), P.HA, P.VA, P.WW, P.GD);
+    if (FPrintPaint)
+        PaintPrintBackground(C, P);
 
     TCellVAlign gva = vaTop;
     TCellHAlign gha = haLeft;
     P.Graphic = GetCellGraphicLayout(P.RCol, ARow, gva, gha, P.DrawText, P.GH, P.GW);
     P.GHA = gha;
     P.GVA = gva;
+    if (FPrintPaint && P.Graphic && !FPrintSettings->PrintGraphics()) {
+        // On paper without graphics a cell keeps its text; the kinds whose
+        // text is only their data print nothing.
+        const TCellType t = P.Graphic->CellType();
+        if (t == ctDataCheckBox || t == ctDataImage || t == ctVirtCheckBox || t == ctRowCheckBox)
+            P.DrawText = false;
+        P.Graphic = nullptr;
+        P.GW = 0;
+        P.GH = 0;
+    }
 
     if (P.State.Contains(gdSelected) && !P.State.Contains(gdFocused) && FSelectionColor == clNone)
         C.Brush()->SetColor(clHighlight);
@@ -259,7 +277,7 @@ void TLoomStringGrid::PaintCellContent(TCanvas *ACanvas, int ACol, int ARow, TRe
         PaintFixedLook(C, P);
 
     // Row indicator in the current row's fixed column.
-    const bool indicator = P.RCol == 0 && ARow == Row() && FixedCols() > 0 && !FRowIndicator->Empty()
+    const bool indicator = !FPrintPaint && P.RCol == 0 && ARow == Row() && FixedCols() > 0 && !FRowIndicator->Empty()
                            && !(FFixedRowAlways && RowCount() == FixedRows());
     if (indicator) {
         const int bh = FRowIndicator->Height();
@@ -294,7 +312,8 @@ void TLoomStringGrid::PaintCellContent(TCanvas *ACanvas, int ACol, int ARow, TRe
 
     // Buttons that always show.
     const int rightEdge = P.R.Right;
-    if (!IsFixed(ACol, ARow) && (FControlLook->DropDownAlwaysVisible() || FControlLook->SpinButtonsAlwaysVisible())) {
+    if (!FPrintPaint && !IsFixed(ACol, ARow)
+        && (FControlLook->DropDownAlwaysVisible() || FControlLook->SpinButtonsAlwaysVisible())) {
         int manner = FControlLook->FlatButton() ? 2 : 1;
         if (FIsFlat && FTones.Background.BrushColor != clNone)
             manner = 3;
@@ -312,15 +331,25 @@ void TLoomStringGrid::PaintCellContent(TCanvas *ACanvas, int ACol, int ARow, TRe
     }
 
     P.TextWidth = 0;
-    if (!(P.Graphic && FNoImageAndText))
+    if (!(P.Graphic && FNoImageAndText)) {
+        QPainter *qp = P.ScrollOffset > 0 ? C.Painter() : nullptr;
+        if (qp) {
+            // The scrolled text stays inside the cell, left of its bar.
+            qp->save();
+            qp->setClipRect(QRect(P.R.Left, P.R.Top, P.R.Width(), P.R.Height()), Qt::IntersectClip);
+        }
         PaintCellText(C, P);
+        if (qp)
+            qp->restore();
+    }
 
     P.R = ARect;
     C.Brush()->SetColor(savedBrush);
     C.Font()->SetColor(savedFont);
 
     P.R = TRect(ARect.Left - 1, ARect.Top - 1, ARect.Right + 1, ARect.Bottom + 1);
-    if (HasCellBorderHandler() || OnGetCellBorderProp)
+    // (Paper takes its borders from the print layout and its own hook.)
+    if (!FPrintPaint && (HasCellBorderHandler() || OnGetCellBorderProp))
         PaintCellBorders(C, P.RCol, ARow, P.R);
 
     if (P.FixedLook && !FIsFlat)
@@ -346,7 +375,7 @@ void TLoomStringGrid::PaintCellContent(TCanvas *ACanvas, int ACol, int ARow, TRe
 
     // Focus rectangle around the current cell (the base cell of a merged area).
     // (Asking for the focus costs more than the other tests: it comes last.)
-    if (!FHideFocusRect && !Options().Contains(goRowSelect) && Col() >= FixedCols() && Row() >= FixedRows()) {
+    if (!FPrintPaint && !FHideFocusRect && !Options().Contains(goRowSelect) && Col() >= FixedCols() && Row() >= FixedRows()) {
         const TPoint b = BaseCell(ACol, ARow);
         if (b.X == Col() && b.Y == Row() && GridFocused()) {
             const int g = GridLineWidth() - 1;
@@ -382,7 +411,7 @@ void TLoomStringGrid::PaintFixedLook(TCanvas &C, TCellPaint &P)
         break;
     }
     const bool moving = GridState() == gsColMoving;
-    const bool hovered = covered && !Designing()
+    const bool hovered = covered && !Designing() && !FPrintPaint
                          && ((FHoverFixedX == ACol && FHoverFixedY == ARow && !moving));
     const TColor keepBrush = C.Brush()->Color();
     TRect r = P.R;

@@ -2,7 +2,10 @@
 // job of grid_print_render.
 
 #include "controls/grid/grid_print_render.h"
+#include "controls/grid/grid_cell_paint.h"
 #include "controls/grid/loom_string_grid.h"
+
+#include "controls/style/loom_draw.h"
 
 #include "platform/gfx/canvas.h"
 
@@ -150,4 +153,30 @@ void TLoomStringGrid::PrintDraw(TCanvas *Canvas, const TRect &ARect)
 void TLoomStringGrid::PrintDrawRect(TCanvas *Canvas, const TRect &ARect, const TGridRect &Rect)
 {
     DrawPreviewPages(Canvas, ARect, Rect, false, true);
+}
+
+// ---- cells on paper -----------------------------------------------------------------------
+
+void TLoomStringGrid::PaintCellForPrint(TCanvas *ACanvas, int ACol, int ARow, const TRect &ARect)
+{
+    struct TPrintPaintScope
+    {
+        bool &Flag;
+        explicit TPrintPaintScope(bool &f) : Flag(f) { Flag = true; }
+        ~TPrintPaintScope() { Flag = false; }
+    } scope(FPrintPaint);
+    PaintCellContent(ACanvas, ACol, ARow, ARect, TGridDrawState{});
+}
+
+void TLoomStringGrid::PaintPrintBackground(TCanvas &C, TCellPaint &P)
+{
+    const TColor from = C.Brush()->Color();
+    // White paper needs no white fill (the most common cell by far).
+    if (P.ColorTo == clNone && P.MirrorTo == clNone && ColorToRGB(from) == ColorToRGB(clWhite))
+        return;
+    if (P.MirrorTo == clNone)
+        DrawGradient(C, from, P.ColorTo, 64, P.Cell, P.GD == TCellGradientDirection::GradientHorizontal);
+    else
+        FillGradientRect(C, P.Cell, from, P.ColorTo, P.Mirror, P.MirrorTo, true, clNone, false);
+    C.Brush()->SetColor(from);
 }

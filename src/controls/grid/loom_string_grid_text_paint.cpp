@@ -81,6 +81,7 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
         text = QString(text.size(), FPasswordChar);
 
     TRect tr = P.R;
+    tr.Top -= P.ScrollOffset;
     if (fixedCell) {
         tr.Left += GridLineWidth();
         tr.Top += GridLineWidth();
@@ -123,7 +124,7 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
     }
 
     // Selection rectangle around the selected block.
-    if (FSelectionRectangle && !fixedCell && IsSelected(ACol, ARow)) {
+    if (!FPrintPaint && FSelectionRectangle && !fixedCell && IsSelected(ACol, ARow)) {
         TGridRect s = Selection();
         const int left = std::min(s.Left, s.Right), right = std::max(s.Left, s.Right);
         const int top = std::min(s.Top, s.Bottom), bottom = std::max(s.Top, s.Bottom);

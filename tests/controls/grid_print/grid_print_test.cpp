@@ -4,6 +4,7 @@
 
 #include "platform/grid/grid_test_util.h"
 
+#include "controls/grid/grid_print_render.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/gfx/canvas.h"
@@ -17,6 +18,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <map>
 
 namespace {
 
@@ -217,6 +220,192 @@ TEST_F(GridPrint, FontHeightsInTenthsOfMillimetres)
     EXPECT_EQ(Grid->MapFontHeight(72), -254);
     EXPECT_EQ(Grid->MapFontSize(254), 72);
     EXPECT_EQ(Grid->MapFontSize(35), 9);
+}
+
+} // namespace
+
+namespace {
+
+// The smallest rectangle holding every pixel the test accepts.
+template <class Pred>
+QRect Box(const QImage &img, Pred pred)
+{
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (pred(img.pixel(x, y)))
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+// The grid's first page drawn on a white 600 x 800 picture.
+QImage FirstPage(TLoomStringGrid &grid)
+{
+    QImage img(600, 800, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    TCanvas canvas(&painter);
+    grid.PrintDraw(&canvas, TRect{0, 0, 600, 800});
+    painter.end();
+    return img;
+}
+
+bool IsRed(QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; }
+bool IsYellow(QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 60; }
+bool IsLime(QRgb p) { return qRed(p) < 60 && qGreen(p) > 200 && qBlue(p) < 60; }
+
+// Cells on paper are painted as on screen: their colours, merged areas
+// drawn whole, cell graphics only when the settings ask for them.
+TEST_F(GridPrint, CellsOnPaperKeepTheirColoursMergesAndGraphics)
+{
+    Grid->SetColors(1, 1, clRed);
+    Grid->AddProgress(2, 4, clLime, clWhite);
+    Grid->SetCells(2, 4, QStringLiteral("60"));
+    Grid->MergeCells(0, 5, 2, 2);
+    Grid->SetColors(0, 5, clYellow);
+    for (const bool graphics : {true, false}) {
+        Grid->PrintSettings()->SetPrintGraphics(graphics);
+        const QImage img = FirstPage(*Grid);
+
+        // The red cell's background fills its box, not only its text.
+        const QRect red = Box(img, IsRed);
+        ASSERT_FALSE(red.isEmpty()) << graphics;
+        int redCount = 0;
+        for (int y = red.top(); y <= red.bottom(); ++y)
+            for (int x = red.left(); x <= red.right(); ++x)
+                redCount += IsRed(img.pixel(x, y));
+        EXPECT_GT(redCount * 10, red.width() * red.height() * 6) << graphics;
+
+        // The merged area: one yellow box two rows high and two columns
+        // wide, with no cell border across its middle.
+        const QRect yellow = Box(img, IsYellow);
+        ASSERT_FALSE(yellow.isEmpty()) << graphics;
+        EXPECT_NEAR(yellow.height(), 2 * red.height(), 4) << graphics;
+        EXPECT_GT(yellow.width(), red.width() + 10) << graphics;
+        const int midY = yellow.center().y() + yellow.height() / 4;
+        for (int x = yellow.left() + 1; x < yellow.right(); ++x)
+            ASSERT_TRUE(IsYellow(img.pixel(x, midY))) << graphics << " x " << x;
+        for (int y = yellow.center().y(); y < yellow.bottom(); ++y)
+            ASSERT_TRUE(IsYellow(img.pixel(yellow.center().x(), y))) << graphics << " y " << y;
+
+        // The progress bar is a graphic: on paper only with PrintGraphics.
+        EXPECT_EQ(!Box(img, IsLime).isEmpty(), graphics);
+    }
+}
+
+// Word boxes of one PDF page: word -> rectangle (points).
+std::map<QString, QRectF> Words(const QString &pdf)
+{
+    std::map<QString, QRectF> out;
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                           QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return out;
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out[m.captured(5)] = QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+    }
+    return out;
+}
+
+TEST_F(GridPrint, CellsOnPaperKeepTheirAlignmentFontsAndDataKinds)
+{
+    if (!HasPoppler())
+        GTEST_SKIP() << "poppler-utils missing";
+    Grid->SetCells(1, 2, QStringLiteral("rightw"));
+    Grid->SetAlignments(1, 2, taRightJustify);
+    Grid->SetCells(1, 3, QStringLiteral("leftwordmuchlonger"));
+    Grid->SetCells(2, 2, QStringLiteral("smallword"));
+    Grid->SetCells(2, 3, QStringLiteral("bigword"));
+    Grid->SetFontSizes(2, 3, 20);
+    Grid->SetCells(0, 4, QStringLiteral("plaincheck"));
+    Grid->AddCheckBox(0, 4, true, false);
+    Grid->SetCells(0, 6, QStringLiteral("datacheck"));
+    Grid->AddCheckBox(0, 6, true, true);
+    const auto words = Words(PrintToPdf(QStringLiteral("cells.pdf")));
+    for (const char *w : {"rightw", "leftwordmuchlonger", "smallword", "bigword", "plaincheck"})
+        ASSERT_TRUE(words.count(QString::fromLatin1(w))) << w;
+    const QRectF right = words.at(QStringLiteral("rightw"));
+    const QRectF left = words.at(QStringLiteral("leftwordmuchlonger"));
+    // The long text sets the column's width; the short right-aligned one
+    // ends where the long one ends, far from where it starts.
+    EXPECT_GT(right.left(), left.left() + left.width() / 2);
+    EXPECT_NEAR(right.right(), left.right(), 6);
+    EXPECT_GT(words.at(QStringLiteral("bigword")).height(), 1.6 * words.at(QStringLiteral("smallword")).height());
+    // A check box without graphics prints its text; a data check box has
+    // only data for text and prints nothing.
+    EXPECT_FALSE(words.count(QStringLiteral("datacheck")));
+}
+
+// The print border hook decides a cell's sides and pen on paper.
+TEST_F(GridPrint, ThePrintBorderHookChoosesSidesAndPen)
+{
+    auto draw = [&] { return FirstPage(*Grid); };
+    // The longest horizontal run of pixels the test accepts, over the page.
+    auto longestRun = [](const QImage &img, auto pred) {
+        int longest = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0, run = 0; x < img.width(); ++x) {
+                run = pred(img.pixel(x, y)) ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        return longest;
+    };
+    auto dark = [](QRgb p) { return qGray(p) < 160 && qRed(p) < 150; };
+    const int plainLines = longestRun(draw(), dark);
+    EXPECT_GT(plainLines, 60) << "pbSingle draws the cells' sides";
+
+    Grid->OnGetCellPrintBorder = [](TObject *, int, int, TPen *, TCellBorders &b) { b = TCellBorders(); };
+    EXPECT_LT(longestRun(draw(), dark), 30) << "no sides left: no long lines";
+
+    Grid->PrintSettings()->SetBorders(pbNoborder);
+    Grid->OnGetCellPrintBorder = [](TObject *, int r, int c, TPen *pen, TCellBorders &b) {
+        if (r == 1 && c == 1) {
+            b = TCellBorders{cbBottom};
+            pen->SetColor(clRed);
+        }
+    };
+    const QImage one = draw();
+    EXPECT_GT(longestRun(one, [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 80; }), 20);
+    EXPECT_LT(longestRun(one, dark), 30);
+}
+
+// A turned cell is measured by its turned box: text at 90 degrees makes its
+// row tall and leaves its column narrow.
+TEST_F(GridPrint, ATurnedCellIsMeasuredByItsTurnedBox)
+{
+    const QString text = QStringLiteral("averylongtextstandingonitsend");
+    Grid->SetCells(1, 3, text);
+    Grid->SetCells(2, 3, text);
+    Grid->AddRotated(1, 3, 90, text);
+    for (int r = 0; r < 30; ++r)
+        if (r != 3)
+            Grid->SetCells(1, r, QStringLiteral("x"));
+    gridprint::TGridPrintJob job(*Grid, {0, 0, 2, 29}, false);
+    const gridprint::TPrintLayout &layout = job.Layout(2100, 2970);
+    ASSERT_GT(layout.PageCount(), 0);
+    int turnedRow = 0, plainRow = 0;
+    for (const auto &page : layout.Pages)
+        for (const auto &row : page.Rows) {
+            if (row.Row == 3)
+                turnedRow = row.Height;
+            if (row.Row == 4)
+                plainRow = row.Height;
+        }
+    int turnedCol = 0, plainCol = 0;
+    for (const auto &c : layout.Strips.front().Columns) {
+        if (c.Col == 1)
+            turnedCol = c.Width;
+        if (c.Col == 2)
+            plainCol = c.Width;
+    }
+    EXPECT_GT(turnedRow, 3 * plainRow);
+    EXPECT_LT(turnedCol * 3, plainCol);
 }
 
 } // namespace

@@ -416,6 +416,65 @@ TEST_F(PaintTest, RadioGroupMarksTheChosenOption)
     EXPECT_GT(changed, 10);
 }
 
+// A cell's scroll bar stands at its right edge in the bar's look; its
+// position scrolls the text up inside the cell, left of the bar: the text
+// lies in the cell's box raised by the position (a centred line rises by
+// half of it).
+TEST_F(PaintTest, CellScrollBarStandsAtTheRightEdgeAndScrollsTheText)
+{
+    Grid->SetRowHeights(6, 100);
+    Form->SetHeight(Form->Height() + 80);
+    Grid->SetCells(2, 6, QStringLiteral("WWWW"));
+    Grid->SetWordWrap(false);
+    Grid->OnGetAlignment = [](TObject *, int, int, TAlignment &, TVAlignment &va) { va = vtaCenter; };
+    const TRect r = Grid->CellRect(2, 6);
+    auto topOfText = [&](const QImage &img) {
+        for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
+            for (int x = r.Left + 1; x < r.Right - 20; ++x)
+                if (Luma(Px(img, x, y)) < 300)
+                    return y;
+        return -1;
+    };
+    auto changedInBarStrip = [&](const QImage &a, const QImage &b) {
+        int n = 0;
+        for (int y = r.Top; y < r.Bottom - 1; ++y)
+            for (int x = r.Right - 18; x < r.Right - 1; ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    };
+    const QImage plain = Cells();
+    ASSERT_LE(r.Bottom, plain.height());
+    Grid->AddScrollBar(2, 6, false);
+    Grid->SetScrollProp(2, 6, {20, 100});
+    const QImage top = Cells();
+    // The bar: most of the strip at the right edge changed.
+    EXPECT_GT(changedInBarStrip(plain, top), 16 * r.Height() / 3);
+    int outside = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            outside += !(x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) && plain.pixel(x, y) != top.pixel(x, y);
+    EXPECT_EQ(outside, 0) << "the bar stays inside its cell";
+    const int y0 = topOfText(top);
+    ASSERT_GT(y0, r.Top + 20);
+    EXPECT_EQ(y0, topOfText(plain)) << "at position 0 the text stays where it was";
+
+    Grid->SetScrollPosition(2, 6, 20);
+    const QImage scrolled = Cells();
+    EXPECT_NEAR(topOfText(scrolled), y0 - 10, 1);
+    EXPECT_GT(changedInBarStrip(top, scrolled), 0) << "the thumb moved";
+
+    // Scrolled past its top the text is cut at the cell's edge: nothing
+    // leaks into the cell above.
+    Grid->SetScrollPosition(2, 6, 80);
+    const QImage far = Cells();
+    const TRect above = Grid->CellRect(2, 5);
+    int differing = 0;
+    for (int y = above.Top; y < above.Bottom - 1; ++y)
+        for (int x = above.Left; x < above.Right - 1; ++x)
+            differing += top.pixel(x, y) != far.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+}
+
 // One picture of the new cell looks: buttons up and pushed, a radio group, a
 // comment corner, text at 90 degrees, a tri-state box, a rating and a shape.
 TEST_F(PaintTest, DecoratedCellsMatchTheirGolden)
