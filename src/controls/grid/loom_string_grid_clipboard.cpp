@@ -60,9 +60,13 @@ QString TLoomStringGrid::SelectionToText(const TGridRect &Rect, bool Disjunct)
         rowTaken = [this](int row) { return RowSelect(row); };
     if (Disjunct && MouseActions()->DisjunctColSelect())
         colTaken = [this](int col) { return ColSelect(col); };
-    return BuildTextBlock(r.Left, r.Top, std::min(r.Right, ColCount() - 1), std::min(r.Bottom, RowCount() - 1),
-                          rowTaken, colTaken,
-                          [this](int c, int row) { return CellView(RealColIndex(c), row); }, opt);
+    const int right = std::min(r.Right, ColCount() - 1);
+    // Real columns looked up once, not once per cell.
+    std::vector<int> real(static_cast<size_t>(std::max(0, right - r.Left + 1)));
+    for (int c = r.Left; c <= right; ++c)
+        real[c - r.Left] = RealColIndex(c);
+    return BuildTextBlock(r.Left, r.Top, right, std::min(r.Bottom, RowCount() - 1), rowTaken, colTaken,
+                          [&](int c, int row) { return CellView(real[c - r.Left], row); }, opt);
 }
 
 QMimeData *TLoomStringGrid::CellsMimeData(const TGridRect &Rect, bool Disjunct)
@@ -182,19 +186,33 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
     if (!Options().Contains(goEditing) && !FNavigation->AllowClipboardAlways() &&
         !MouseActions()->RangeSelectAndEdit())
         return 0;
-    const std::vector<QStringList> lines = ParseTextBlock(Text);
-    Rows = static_cast<int>(lines.size());
-    Cols = lines.empty() ? 0 : static_cast<int>(lines.back().size());
+    // A first reading measures the block: the lines, the widest line and the
+    // fields of the last line; the second one writes it.
+    int lineCount = 0, wantCols = 0, fields = 0;
+    bool lastEmpty = false;
+    {
+        TTextBlockReader measure(Text);
+        QStringView field;
+        bool lineEnd = false;
+        while (measure.Next(field, lineEnd)) {
+            ++fields;
+            if (lineEnd) {
+                ++lineCount;
+                wantCols = std::max(wantCols, fields);
+                lastEmpty = fields == 1 && field.isEmpty();
+                Cols = fields;
+                fields = 0;
+            }
+        }
+    }
+    Rows = lineCount;
+    // The empty end after a final line break.
+    const int emptyEnd = lineCount > 1 && lastEmpty ? lineCount - 1 : -1;
+    const int lastLine = emptyEnd >= 0 ? lineCount - 2 : lineCount - 1;
 
     const bool always = FNavigation->AllowClipboardAlways();
     const bool insert = FNavigation->ClipboardPasteAction() == paInsert;
     // Grow once for the whole block, within the limits a paste may reach.
-    int wantCols = 0;
-    for (const QStringList &l : lines)
-        wantCols = std::max<int>(wantCols, static_cast<int>(l.size()));
-    int lastLine = static_cast<int>(lines.size()) - 1;
-    if (lastLine > 0 && lines.back().size() == 1 && lines.back().front().isEmpty())
-        --lastLine; // the empty end after a final line break
     if (FNavigation->AllowClipboardColGrow() && ACol + wantCols > ColCount())
         SetColCount(std::min(ACol + wantCols, MaxPasteCols));
     if (FNavigation->AllowClipboardRowGrow() && !insert && ARow + lastLine + 1 > RowCount())
@@ -204,24 +222,48 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
     if (undo)
         undo->StartSequence();
     BeginUpdate();
+    // The columns the block can reach, with their real columns.
+    const int colEnd = std::min(ColCount() - FixedRightCols(), ACol + wantCols);
+    std::vector<int> real(static_cast<size_t>(std::max(0, colEnd - ACol)));
+    for (int c = ACol; c < colEnd; ++c)
+        real[c - ACol] = RealColIndex(c);
+    const bool events = OnClipboardBeforePasteCell || OnClipboardAfterPasteCell;
+    // Without an undo object and without paste events a plain cell (no
+    // properties, merges or check box) needs no cell rule: its text goes
+    // straight into the store and the grid is repainted once at the end.
+    const bool direct = !undo && !events;
+    bool directWritten = false;
     int count = 0, maxCol = ACol, maxRow = ARow;
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        const int r = ARow + i;
-        ImportNotification(FPasteAll ? isImportNewRow : isImportSelRow, r);
-        const QStringList &fields = lines[i];
-        const bool lastEmpty = i == static_cast<int>(lines.size()) - 1 && fields.size() == 1 && fields[0].isEmpty();
-        if (insert && !lastEmpty)
-            InsertRows(r, 1);
-        for (int k = 0; k < fields.size(); ++k) {
-            ++count;
-            const int c = ACol + k;
-            // Fixed right columns and footer rows are never pasted over.
-            if (lastEmpty || c >= ColCount() - FixedRightCols() || r >= RowCount() - FixedFooters())
-                continue;
-            const int rc = RealColIndex(c);
-            if (!always && (IsFixed(c, r) || !IsEditable(rc, r)))
-                continue;
-            QString value = fields[k];
+    int line = 0, k = 0;
+    TTextBlockReader reader(Text);
+    QStringView field;
+    bool lineEnd = false;
+    bool lineStart = true;
+    while (reader.Next(field, lineEnd)) {
+        const int r = ARow + line;
+        const int c = ACol + k;
+        if (lineStart) {
+            ImportNotification(FPasteAll ? isImportNewRow : isImportSelRow, r);
+            if (insert && line != emptyEnd)
+                InsertRows(r, 1);
+            lineStart = false;
+        }
+        ++count;
+        ++k;
+        if (lineEnd) {
+            ++line;
+            k = 0;
+            lineStart = true;
+        }
+        // The last field of the block is written only when it holds text;
+        // fixed right columns and footer rows are never pasted over.
+        if ((reader.AtEnd() && field.isEmpty()) || c >= colEnd || r >= RowCount() - FixedFooters())
+            continue;
+        const int rc = real[c - ACol];
+        if (!always && (IsFixed(c, r) || !IsEditable(rc, r)))
+            continue;
+        if (events) {
+            QString value = field.toString();
             bool allow = true;
             if (OnClipboardBeforePasteCell)
                 OnClipboardBeforePasteCell(this, c, r, value, allow);
@@ -230,11 +272,18 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
             StoreCellValue(rc, r, value);
             if (OnClipboardAfterPasteCell)
                 OnClipboardAfterPasteCell(this, c, r, value);
-            maxCol = std::max(maxCol, c);
-            maxRow = std::max(maxRow, r);
+        } else if (direct && !HasCellProperties(rc, r) && !(HideLastRow() && r == RowCount() - 1)) {
+            StoreTextNoRepaint(rc, r, field);
+            directWritten = true;
+        } else {
+            StoreCellValue(rc, r, field.toString());
         }
+        maxCol = std::max(maxCol, c);
+        maxRow = std::max(maxRow, r);
     }
     EndUpdate();
+    if (directWritten)
+        Invalidate();
     if (undo)
         undo->StopSequence();
     MarkModified(FClipTopLeft, {ACol, ARow, maxCol, maxRow}, FClipLastOp);

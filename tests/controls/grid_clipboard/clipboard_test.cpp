@@ -9,6 +9,7 @@
 #include "controls/grid/undo_redo.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -134,6 +135,66 @@ TEST_F(GridClipboard, CopyPutsTextAndHtmlAndPasteReadsThemBack)
     EXPECT_EQ(Grid->Cells(2, 4), "c");
     EXPECT_EQ(Grid->Cells(3, 4), "line1\nline2");
     EXPECT_EQ(Grid->Cells(2, 5), ""); // the empty end writes nothing
+}
+
+TEST(ClipboardText, UnclosedQuotesAreReadInOnePass)
+{
+    // Every field opens a quote that never closes: each would search the rest
+    // of the block for its end.
+    QString text;
+    for (int i = 0; i < 200000; ++i)
+        text += QStringLiteral("\"q%1\t").arg(i % 10);
+    QElapsedTimer t;
+    t.start();
+    int cols = 0, rows = 0;
+    MeasureTabText(text, cols, rows);
+    EXPECT_EQ(cols, 200001);
+    EXPECT_EQ(rows, 1);
+    EXPECT_LT(t.elapsed(), 5000);
+}
+
+// The cells a paste writes: the same whether the cells go straight into the
+// store (no undo object, no paste events) or through the per-cell rules.
+TEST_F(GridClipboard, PasteWritesTheSameCellsWithAndWithoutCellRules)
+{
+    struct Case
+    {
+        QString Text;
+        QString Row0, Row1; // columns 0..3 after the paste at (0, 0)
+    };
+    const Case cases[] = {
+        {"a\tb\r\nc\td", "a,b,k,k", "c,d,k,k"},
+        {"a\t", "a,k,k,k", "k,k,k,k"},          // the empty end is not written
+        {"a\t\r\nb", "a,,k,k", "b,k,k,k"},      // an empty field with more text after it is
+        {"\"x\ny\"\tz\r\n", "x\ny,z,k,k", "k,k,k,k"},
+        {"m\tn\to", "n,n,o,k", "k,k,k,k"}, // (0..1, 0) merged: both fields land in the base cell
+    };
+    auto row = [&](int r) {
+        QStringList out;
+        for (int c = 0; c < 4; ++c)
+            out << Grid->Cells(c, r);
+        return out.join(u',');
+    };
+    for (const bool rules : {false, true}) {
+        TLoomGridUndoRedo *undo = rules ? new TLoomGridUndoRedo(Form) : nullptr;
+        Grid->SetUndoRedo(undo);
+        for (const Case &c : cases) {
+            Grid->SplitCells(0, 0);
+            for (int col = 0; col < Grid->ColCount(); ++col)
+                for (int r = 0; r < Grid->RowCount(); ++r)
+                    Grid->SetCells(col, r, QStringLiteral("k"));
+            const bool merged = c.Text.startsWith(u'm');
+            if (merged)
+                Grid->MergeCells(0, 0, 2, 1);
+            int rows = 0, cols = 0;
+            Grid->PasteTextAtCell(0, 0, rows, cols, c.Text);
+            EXPECT_EQ(row(0), c.Row0) << c.Text.toStdString() << " rules " << rules;
+            EXPECT_EQ(row(1), c.Row1) << c.Text.toStdString() << " rules " << rules;
+        }
+        Grid->SplitCells(0, 0);
+        Grid->SetUndoRedo(nullptr);
+        delete undo;
+    }
 }
 
 TEST_F(GridClipboard, PasteGrowsTheGridAndLeavesNonEditableGridsAlone)
