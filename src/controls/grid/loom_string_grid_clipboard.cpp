@@ -3,6 +3,7 @@
 
 #include "controls/grid/grid_bin_codec.h"
 #include "controls/grid/grid_clipboard.h"
+#include "controls/grid/grid_fill_series.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/grid/undo_redo.h"
 
@@ -136,7 +137,7 @@ void TLoomStringGrid::ClearCutCells(const TGridRect &Rect, bool Undoable)
     for (int row = r.Top; row <= r.Bottom && row < RowCount(); ++row)
         for (int c = r.Left; c <= r.Right && c < ColCount(); ++c) {
             const int rc = RealColIndex(c);
-            if (!always && (IsFixed(c, row) || !IsEditable(rc, row)))
+            if (!always && (IsFixed(c, row) || !IsEditable(c, row)))
                 continue;
             if (undo)
                 undo->RegisterChange(rc, row, GridCells(rc, row), QString());
@@ -260,7 +261,8 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
         if ((reader.AtEnd() && field.isEmpty()) || c >= colEnd || r >= RowCount() - FixedFooters())
             continue;
         const int rc = real[c - ACol];
-        if (!always && (IsFixed(c, r) || !IsEditable(rc, r)))
+        // IsEditable maps the shown column to the real one itself.
+        if (!always && (IsFixed(c, r) || !IsEditable(c, r)))
             continue;
         if (events) {
             QString value = field.toString();
@@ -336,7 +338,7 @@ int TLoomStringGrid::PasteMimeDataAt(const QMimeData *Data, int ACol, int ARow, 
     const QString rtfType = QString::fromLatin1(RtfMimeType);
     if (FNavigation->AllowRTFClipboard() && Data->hasFormat(rtfType)) {
         const QString rtf = ReadRtfPayload(Data->data(rtfType));
-        if (!rtf.isEmpty() && ACol < ColCount() && ARow < RowCount() && IsEditable(RealColIndex(ACol), ARow))
+        if (!rtf.isEmpty() && ACol < ColCount() && ARow < RowCount() && IsEditable(ACol, ARow))
             StoreCellValue(RealColIndex(ACol), ARow, rtf);
         Rows = Cols = 1;
         return 0;
@@ -385,21 +387,25 @@ void TLoomStringGrid::SmartFill(const TGridRect &Sel, int Count, int Rows, int C
 {
     const bool always = FNavigation->AllowClipboardAlways();
     auto writable = [&](int c, int r) {
-        return c < ColCount() - FixedRightCols() && r < RowCount() - FixedFooters() && (always || (!IsFixed(c, r) && IsEditable(RealColIndex(c), r)));
+        return c < ColCount() - FixedRightCols() && r < RowCount() - FixedFooters() && (always || (!IsFixed(c, r) && IsEditable(c, r)));
     };
-    auto put = [&](int c, int r, QString value) {
-        if (!writable(c, r))
-            return;
+    // Stores one value with the paste events (none for the top-left cell);
+    // true when it was stored.
+    auto store = [&](int c, int r, QString value) {
         const bool first = c == Sel.Left && r == Sel.Top;
         bool allow = true;
         if (!first && OnClipboardBeforePasteCell)
             OnClipboardBeforePasteCell(this, c, r, value, allow);
         if (!allow)
-            return;
+            return false;
         StoreCellValue(RealColIndex(c), r, value);
-        MarkModified(FClipTopLeft, {c, r, c, r}, coCopy);
         if (!first && OnClipboardAfterPasteCell)
             OnClipboardAfterPasteCell(this, c, r, value);
+        return true;
+    };
+    auto put = [&](int c, int r, const QString &value) {
+        if (writable(c, r) && store(c, r, value))
+            MarkModified(FClipTopLeft, {c, r, c, r}, coCopy);
     };
     const int cells = (Sel.Right - Sel.Left + 1) * (Sel.Bottom - Sel.Top + 1);
     BeginPaste();
@@ -415,24 +421,23 @@ void TLoomStringGrid::SmartFill(const TGridRect &Sel, int Count, int Rows, int C
         const QString x = GridCells(RealColIndex(Sel.Left), Sel.Top);
         const QString y = column ? GridCells(RealColIndex(Sel.Left), Sel.Top + 1)
                                  : GridCells(RealColIndex(Sel.Left + 1), Sel.Top);
-        bool okX = false, okY = false;
-        const qlonglong ix = x.toLongLong(&okX), iy = y.toLongLong(&okY);
-        const double fx = x.toDouble(), fy = y.toDouble();
-        const bool decimal = x.contains(QLatin1Char('.')) || y.contains(QLatin1Char('.'));
-        bool dOk1 = false, dOk2 = false;
-        x.toDouble(&dOk1);
-        y.toDouble(&dOk2);
-        if (okX && okY && !decimal) {
-            // An integer series over the selection.
-            qlonglong v = ix;
+        gridclip::TFillSeries series(x, y, FloatFormat());
+        if (series.Kind() != gridclip::TSeriesKind::None) {
+            // A series of dates, decimals or integers: it advances at every
+            // cell, written or not, and ends silently at a value it cannot make.
+            const bool dates = series.Kind() == gridclip::TSeriesKind::Dates;
+            QString v;
             for (int c = Sel.Left; c <= Sel.Right; ++c)
-                for (int r = Sel.Top; r <= Sel.Bottom; ++r, v += iy - ix)
-                    put(c, r, QString::number(v));
-        } else if (decimal && dOk1 && dOk2) {
-            double v = fx;
-            for (int c = Sel.Left; c <= Sel.Right; ++c)
-                for (int r = Sel.Top; r <= Sel.Bottom; ++r, v += fy - fx)
-                    put(c, r, QString::asprintf("%.2f", v));
+                for (int r = Sel.Top; r <= Sel.Bottom; ++r) {
+                    if (!series.Next(v)) {
+                        c = Sel.Right + 1;
+                        break;
+                    }
+                    if (!writable(c, r))
+                        continue;
+                    if (store(c, r, v) || dates)
+                        MarkModified(FClipTopLeft, {c, r, c, r}, coCopy);
+                }
         } else {
             // The pasted texts repeat: the block ended with a line break,
             // so n - 1 cells make one round.

@@ -5,8 +5,11 @@
 #include "platform/grid/grid_test_util.h"
 
 #include "controls/grid/grid_clipboard.h"
+#include "controls/grid/grid_fill_series.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/grid/undo_redo.h"
+
+#include "platform/rtl/formatsettings.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -215,8 +218,61 @@ TEST_F(GridClipboard, PasteGrowsTheGridAndLeavesNonEditableGridsAlone)
     EXPECT_EQ(Grid->Cells(0, 0), "");
 }
 
+TEST(FillSeries, DatesTimesNumbersAndWhereTheyEnd)
+{
+    FormatSettingsGuard guard(TFormatSettings::Invariant()); // m/d/yyyy, h:nn:ss, "."
+    struct Case
+    {
+        QString X, Y;
+        TSeriesKind Kind;
+        QString Values; // every value the series makes, at most six
+    };
+    const Case cases[] = {
+        {"11/15/2024", "12/15/2024", TSeriesKind::Dates, "11/15/2024,12/15/2024,1/15/2025,2/15/2025,3/15/2025,4/15/2025"},
+        {"1/30/2024", "1/31/2024", TSeriesKind::Dates, "1/30/2024,1/31/2024,2/1/2024,2/2/2024,2/3/2024,2/4/2024"},
+        {"3/1/2024", "3/1/2025", TSeriesKind::Dates, "3/1/2024,3/1/2025,3/1/2026,3/1/2027,3/1/2028,3/1/2029"},
+        // Years and days both differ: the plain difference (365 days) is the step.
+        {"2/29/2024", "2/28/2025", TSeriesKind::Dates, "2/29/2024,2/28/2025,2/28/2026,2/28/2027,2/28/2028,2/27/2029"},
+        // Two months a step: September has no 31st, so the fill ends after July.
+        {"1/31/2024", "3/31/2024", TSeriesKind::Dates, "1/31/2024,3/31/2024,5/31/2024,7/31/2024"},
+        {"10:00", "10:30", TSeriesKind::Dates, "10:00:00,10:30:00,11:00:00,11:30:00,12:00:00,12:30:00"},
+        {"1/5/2024", "13/5/2024", TSeriesKind::Dates, ""}, // no month 13: nothing at all
+        {"1.5", "2.5", TSeriesKind::Decimals, "1.50,2.50,3.50,4.50,5.50,6.50"},
+        {"1.5", "x", TSeriesKind::Decimals, ""},
+        {"10", "7", TSeriesKind::Integers, "10,7,4,1,-2,-5"},
+        {"$10", "17", TSeriesKind::Integers, "16,17,18,19,20,21"},
+        {"2147483647", "-2147483648", TSeriesKind::Integers,
+         "2147483647,-2147483648,-6442450943,-10737418238,-15032385533,-19327352828"},
+        {"a", "b", TSeriesKind::None, ""},
+        {"5", "", TSeriesKind::None, ""},
+    };
+    for (const Case &c : cases) {
+        TFillSeries series(c.X, c.Y, QStringLiteral("%.2f"));
+        EXPECT_EQ(series.Kind(), c.Kind) << c.X.toStdString();
+        QStringList got;
+        QString v;
+        while (got.size() < 6 && series.Next(v))
+            got << v;
+        EXPECT_EQ(got.join(u','), c.Values) << c.X.toStdString() << " " << c.Y.toStdString();
+    }
+    // The regional separators decide.
+    TFormatSettings de = TFormatSettings::Invariant();
+    de.DecimalSeparator = u',';
+    de.DateSeparator = u'.';
+    de.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+    FormatSettingsGuard german(de);
+    TFillSeries months(QStringLiteral("15.01.2024"), QStringLiteral("15.02.2024"), QStringLiteral("%.2f"));
+    TFillSeries decimals(QStringLiteral("1,5"), QStringLiteral("2"), QStringLiteral("%.2f"));
+    QString a, b, c2, d;
+    ASSERT_TRUE(months.Next(a) && months.Next(b) && months.Next(c2));
+    EXPECT_EQ(c2, QStringLiteral("15.03.2024"));
+    ASSERT_TRUE(decimals.Next(d) && decimals.Next(d));
+    EXPECT_EQ(d, QStringLiteral("2,00"));
+}
+
 TEST_F(GridClipboard, SmartFill)
 {
+    FormatSettingsGuard guard(TFormatSettings::Invariant());
     Grid->Navigation()->SetAllowSmartClipboard(true);
     struct Case
     {
@@ -230,6 +286,10 @@ TEST_F(GridClipboard, SmartFill)
         {"10\r\n7\r\n", {0, 0, 0, 3}, 0, "10,7,4,1"},
         {"1.5\r\n2\r\n", {0, 0, 0, 3}, 0, "1.50,2.00,2.50,3.00"},
         {"a\r\nb\r\n", {0, 0, 0, 4}, 0, "a,b,a,b,a"},
+        {"1.5\r\n2.5\r\n", {0, 0, 0, 3}, 0, "1.50,2.50,3.50,4.50"},
+        {"1/15/2024\r\n2/15/2024\r\n", {0, 0, 0, 3}, 0, "1/15/2024,2/15/2024,3/15/2024,4/15/2024"},
+        {"8:15\r\n8:45\r\n", {0, 0, 0, 2}, 0, "8:15:00,8:45:00,9:15:00"},
+        {"1.5\r\nnone\r\n", {0, 0, 0, 3}, 0, "1.5,none,,"}, // a failed conversion fills nothing
         {"x", {1, 0, 3, 2}, 2, "x,x,x"},
     };
     for (const Case &c : cases) {
@@ -244,6 +304,38 @@ TEST_F(GridClipboard, SmartFill)
     // Nine cells of the 3 x 3 selection got "x".
     EXPECT_EQ(Column(1, 0, 2) + Column(3, 0, 2), "x,x,xx,x,x");
     EXPECT_EQ(Grid->Cells(4, 0), "");
+}
+
+TEST_F(GridClipboard, SeriesCountsCellsItDoesNotWrite)
+{
+    Grid->Navigation()->SetAllowSmartClipboard(true);
+    Grid->OnCanEditCell = [](TObject *, int ARow, int, bool &CanEdit) { CanEdit = ARow != 2; };
+    Grid->SetCells(0, 2, QStringLiteral("fixed"));
+    int marked = 0;
+    Grid->ShowModified()->SetEnabled(true);
+    PutText(QStringLiteral("1\r\n2\r\n"));
+    Select(0, 0, 0, 4);
+    Grid->PasteSelectionFromClipboard();
+    EXPECT_EQ(Column(0, 0, 4), "1,2,fixed,4,5");
+    for (int r = 0; r <= 4; ++r)
+        marked += Grid->RowModified(r) ? 1 : 0;
+    EXPECT_EQ(marked, 4);
+}
+
+TEST_F(GridClipboard, PasteAroundHiddenColumnsAsksTheShownColumn)
+{
+    // Shown columns 0, 1, 2 are real columns 0, 2, 3; real column 3 is read-only.
+    Grid->OnCanEditCell = [](TObject *, int, int ACol, bool &CanEdit) { CanEdit = ACol != 3; };
+    for (int c = 0; c < 5; ++c)
+        Grid->SetCells(c, 0, QStringLiteral("k"));
+    Grid->HideColumn(1);
+    int rows = 0, cols = 0;
+    Grid->PasteTextAtCell(0, 0, rows, cols, QStringLiteral("a\tb\tc"));
+    Grid->UnHideColumn(1);
+    EXPECT_EQ(Grid->Cells(0, 0), "a");
+    EXPECT_EQ(Grid->Cells(1, 0), "k");
+    EXPECT_EQ(Grid->Cells(2, 0), "b");
+    EXPECT_EQ(Grid->Cells(3, 0), "k");
 }
 
 TEST_F(GridClipboard, CutIsUndoneInOneStep)
