@@ -51,6 +51,46 @@ TDropEffect EffectFor(bool ctrlDown, bool moveAllowed)
     return moveAllowed ? TDropEffect::Move : TDropEffect::Copy;
 }
 
+namespace {
+bool gRTFDragDrop = false;
+} // namespace
+
+void SetRTFDragDrop(bool on) { gRTFDragDrop = on; }
+bool RTFDragDrop() { return gRTFDragDrop; }
+
+TDragOverTarget DragOverRule(const TDragOverInput &in)
+{
+    TDragOverTarget t;
+    t.Col = in.Col;
+    t.Row = in.Row;
+    const bool column = in.Formats & dfCol;
+    if (t.Row < 0 && !column && in.EntireRows && in.AppendRows && in.BelowLastRow) {
+        t.Col = in.FixedCols;
+        t.Row = in.RowCount - 1;
+        t.Append = true;
+    }
+    t.Allow = t.Col >= 0 && t.Row >= 0;
+    if (!column) {
+        if (t.Allow && t.Row < in.FixedRows && !(in.FixedRowAlways && in.RowCount == 1))
+            t.Allow = false;
+    } else if (t.Col < 0) {
+        // Right of the last column: after it.
+        t.Col = in.ColCount;
+        t.Row = 0;
+        t.Allow = true;
+    } else if (t.Allow && (t.Row >= in.FixedRows || t.Col < in.FixedCols)) {
+        t.Allow = false;
+    }
+    if (in.Formats & (dfFile | dfGridCells))
+        t.Allow = true;
+    return t;
+}
+
+bool DragOverFinal(const TDragOverTarget &target, TDropFormats formats, bool allow)
+{
+    return allow && ((target.Col >= 0 && target.Row >= 0) || (formats & dfFile));
+}
+
 QByteArray EncodeColumn(int col)
 {
     QByteArray b(4, '\0');

@@ -45,6 +45,35 @@ bool Accepts(TDropFormats offered, const TAcceptFlags &flags);
 enum class TDropEffect { None, Copy, Move };
 TDropEffect EffectFor(bool ctrlDown, bool moveAllowed);
 
+// Rich text in drags, one switch for every grid: off at start, set by the
+// drag settings of any grid.
+void SetRTFDragDrop(bool on);
+bool RTFDragDrop();
+
+// Where a drag over a grid would drop, and whether it may.
+struct TDragOverInput
+{
+    int Col = -1, Row = -1;    // the cell under the point, -1 outside the cells
+    bool BelowLastRow = false; // the point lies at or below the last row's bottom
+    TDropFormats Formats = 0;
+    int ColCount = 0, RowCount = 0, FixedCols = 0, FixedRows = 0;
+    bool FixedRowAlways = false, EntireRows = false, AppendRows = false;
+};
+struct TDragOverTarget
+{
+    int Col = -1, Row = -1;
+    bool Allow = false;
+    bool Append = false; // a drop below the rows appends to them
+};
+// The rules before the application is asked: a row drag below the rows
+// appends; a cell drag is refused on the fixed rows (a single row with
+// FixedRowAlways excepted); a column drag takes the header only, right of
+// the last column meaning after it, and never the fixed corner; files and
+// grid cells may drop anywhere.
+TDragOverTarget DragOverRule(const TDragOverInput &in);
+// After the application's answer: only a real cell, or files, may take it.
+bool DragOverFinal(const TDragOverTarget &target, TDropFormats formats, bool allow);
+
 // Payload builders and readers.
 QByteArray EncodeColumn(int col);
 int DecodeColumn(const QByteArray &bytes); // -1 when too short

@@ -36,6 +36,7 @@
 
 class QPrinter;
 class QMimeData;
+class QPixmap;
 
 class TStream;
 class TCellGraphic;
@@ -1524,12 +1525,23 @@ public:
     TOleDroppedEvent OnOleDropped;
     TOleDropColEvent OnOleDropCol;
     TOleDragOverEvent OnOleDragOver;
+    // Before a drag from the grid's mouse starts (data: the pressed cell's
+    // text); refused, the press goes on as a range selection.
+    using TOleDragEvent = std::function<void(TObject *Sender, int ARow, int ACol, const QString &Data, bool &Allow)>;
+    using TOleDragStartEvent = std::function<void(TObject *Sender, int ARow, int ACol)>;
+    // After a drag that a target took: 1 copy, 2 move.
+    using TOleDragStopEvent = std::function<void(TObject *Sender, int OLEEffect)>;
+    TOleDragEvent OnOleDrag;
+    TOleDragStartEvent OnOleDragStart;
+    TOleDragStopEvent OnOleDragStop;
     // Hands dropped data to the cell; returns whether anything was taken.
     bool DropMimeDataAt(const QMimeData *Data, int ACol, int ARow);
-    // Whether a drag over a cell may drop there.
-    bool DragOverAllowed(const QMimeData *Data, int ACol, int ARow);
+    // Whether a drag over a cell may drop there; BelowRows: the point lies
+    // below the last row (a row drag may append there).
+    bool DragOverAllowed(const QMimeData *Data, int ACol, int ARow, bool BelowRows = false);
     // Drags the selection (blocks until the drop); returns the effect taken:
-    // 0 none, 1 copy, 2 move (the dragged cells are then emptied).
+    // 0 none (cancelled), 1 copy, 2 move (the dragged cells are then emptied,
+    // or with OleRemoveRows under goRowSelect the dragged rows removed).
     int StartCellDrag();
     int StartColumnDrag(int ACol);
     // Switches the window's drop target on or off (follows OleDropTarget).
@@ -1546,8 +1558,17 @@ public:
     QWidget *BalloonWindow() const { return FBalloonWindow.data(); }
 
 private:
-    bool DropTextAt(const QString &Text, int ACol, int ARow);
+    bool DropTextAt(const QString &Text, int ACol, int ARow, bool Append);
+    // A press armed a drag (FSelectionClick); a move of more than 3 pixels
+    // with the left button down starts it. True when the move was taken.
+    bool OleMouseDragStart(int X, int Y, int ACol, int ARow);
+    // The release of an armed press that did not drag.
+    bool OleArmedRelease(int X, int Y, int ACol, int ARow);
+    // The picture of the dragged cells that follows the pointer.
+    QPixmap DragPicture(const TGridRect &Rect);
     QObject *FDropFilter = nullptr;
+    bool FOleDragging = false; // a drag from this grid is running
+    bool FDropAppend = false;  // the drag over the grid appends below the rows
     // Cleared by Qt when the grid's window takes the tip down with it.
     QPointer<QWidget> FBalloonWindow;
     // ======== end of drag and drop ========

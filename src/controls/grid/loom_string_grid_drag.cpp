@@ -7,8 +7,11 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/rtl/streams.h"
+#include "platform/ui/keys.h"
 
+#include <QAbstractScrollArea>
 #include <QDrag>
+#include <QPixmap>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -30,12 +33,24 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
-        case QEvent::DragEnter:
+        case QEvent::DragEnter: {
+            // The object as a whole: taken when it offers anything the grid
+            // accepts; the place is judged by the moves that follow.
+            auto *e = static_cast<QDragEnterEvent *>(event);
+            if (FGrid->DragDropSettings()->OleDropTarget()
+                && Accepts(OfferedFormats(*e->mimeData()), FlagsOf(*FGrid))) {
+                e->setDropAction(Action(e));
+                e->accept();
+            } else {
+                e->ignore();
+            }
+            return true;
+        }
         case QEvent::DragMove: {
-            auto *e = static_cast<QDropEvent *>(event);
+            auto *e = static_cast<QDragMoveEvent *>(event);
             int c = -1, r = -1;
-            Cell(e->position().toPoint(), c, r);
-            if (FGrid->DragOverAllowed(e->mimeData(), c, r)) {
+            const bool below = Cell(e->position().toPoint(), c, r);
+            if (FGrid->DragOverAllowed(e->mimeData(), c, r, below)) {
                 e->setDropAction(Action(e));
                 e->accept();
             } else {
@@ -46,9 +61,11 @@ public:
         case QEvent::Drop: {
             auto *e = static_cast<QDropEvent *>(event);
             int c = -1, r = -1;
-            Cell(e->position().toPoint(), c, r);
+            const bool below = Cell(e->position().toPoint(), c, r);
             const Qt::DropAction action = Action(e);
-            if (FGrid->DropMimeDataAt(e->mimeData(), c, r)) {
+            // The last move's verdict holds for the drop (an append below
+            // the rows included).
+            if (FGrid->DragOverAllowed(e->mimeData(), c, r, below) && FGrid->DropMimeDataAt(e->mimeData(), c, r)) {
                 e->setDropAction(action);
                 e->accept();
             } else {
@@ -61,8 +78,27 @@ public:
         }
     }
 
+    static TAcceptFlags FlagsOf(const TLoomStringGrid &g)
+    {
+        TAcceptFlags f;
+        f.Text = g.DragDropSettings()->OleAcceptText();
+        f.Files = g.DragDropSettings()->OleAcceptFiles();
+        f.URLs = g.DragDropSettings()->OleAcceptURLs();
+        f.Cols = g.DragDropSettings()->OleColumnReorder() || static_cast<bool>(g.OnOleDropCol);
+        f.RTFSwitch = RTFDragDrop();
+        return f;
+    }
+
 private:
-    void Cell(QPoint p, int &c, int &r) const { FGrid->MouseToCell(p.x(), p.y(), c, r); }
+    // The cell under a point; true when the point lies below the last row.
+    bool Cell(QPoint p, int &c, int &r) const
+    {
+        FGrid->MouseToCell(p.x(), p.y(), c, r);
+        if (r >= 0 || FGrid->RowCount() == 0)
+            return false;
+        const TRect last = FGrid->CellRect(std::max(0, std::min(c, FGrid->ColCount() - 1)), FGrid->RowCount() - 1);
+        return last.IsEmpty() ? p.y() >= FGrid->ClientRect().Height() - 1 : p.y() >= last.Bottom;
+    }
 
     static Qt::DropAction Action(const QDropEvent *e)
     {
@@ -74,17 +110,6 @@ private:
 
     TLoomStringGrid *FGrid;
 };
-
-TAcceptFlags FlagsOf(const TLoomStringGrid &g)
-{
-    TAcceptFlags f;
-    f.Text = g.DragDropSettings()->OleAcceptText();
-    f.Files = g.DragDropSettings()->OleAcceptFiles();
-    f.URLs = g.DragDropSettings()->OleAcceptURLs();
-    f.Cols = static_cast<bool>(g.OnOleDropCol);
-    f.RTFSwitch = g.Navigation()->AllowRTFClipboard();
-    return f;
-}
 
 } // namespace
 
@@ -106,33 +131,83 @@ void TLoomStringGrid::UpdateDropTarget()
     }
 }
 
-bool TLoomStringGrid::DragOverAllowed(const QMimeData *Data, int ACol, int ARow)
+bool TLoomStringGrid::DragOverAllowed(const QMimeData *Data, int ACol, int ARow, bool BelowRows)
 {
-    if (!Data || !DragDropSettings()->OleDropTarget() || !Accepts(OfferedFormats(*Data), FlagsOf(*this)))
+    FDropAppend = false;
+    if (!Data || !DragDropSettings()->OleDropTarget())
         return false;
-    bool allow = ACol >= 0 && ARow >= 0 && ACol < ColCount() && ARow < RowCount() && !IsFixed(ACol, ARow);
+    const TDropFormats formats = OfferedFormats(*Data);
+    if (!Accepts(formats, TGridDropFilter::FlagsOf(*this)))
+        return false;
+    TDragOverInput in;
+    in.Col = ACol < ColCount() ? ACol : -1;
+    in.Row = ARow < RowCount() ? ARow : -1;
+    in.BelowLastRow = BelowRows;
+    in.Formats = formats;
+    in.ColCount = ColCount();
+    in.RowCount = RowCount();
+    in.FixedCols = FixedCols();
+    in.FixedRows = FixedRows();
+    in.FixedRowAlways = FFixedRowAlways;
+    in.EntireRows = DragDropSettings()->OleEntireRows();
+    in.AppendRows = DragDropSettings()->OleAppendRows();
+    const TDragOverTarget t = DragOverRule(in);
+    // Near the edges a cell drag scrolls the grid one row or column.
+    if (t.Allow && !(formats & dfCol) && t.Row >= 0 && t.Col >= 0 && t.Col < ColCount()) {
+        if (t.Row < FixedRows() && TopRow() > FixedRows())
+            SetTopRow(TopRow() - 1);
+        else if (t.Row == TopRow() + VisibleRowCount() && t.Row < RowCount())
+            SetTopRow(TopRow() + 1);
+        // Sideways every second move only: columns are wide, a drag would race.
+        if ((FTimerTicks++ & 1) == 0) {
+            if (t.Col < FixedCols() && LeftCol() > FixedCols())
+                SetLeftCol(LeftCol() - 1);
+            else if (t.Col == LeftCol() + VisibleColCount() && t.Col < ColCount())
+                SetLeftCol(LeftCol() + 1);
+        }
+    }
+    bool allow = t.Allow;
     if (OnOleDragOver)
-        OnOleDragOver(this, ARow, ACol, allow);
+        OnOleDragOver(this, t.Row, t.Col, allow);
+    allow = DragOverFinal(t, formats, allow);
+    FDropAppend = allow && t.Append;
     return allow;
 }
 
 bool TLoomStringGrid::DropMimeDataAt(const QMimeData *Data, int ACol, int ARow)
 {
-    if (!Data || ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount())
+    const bool append = FDropAppend;
+    FDropAppend = false;
+    if (append) {
+        ACol = FixedCols();
+        ARow = RowCount() - 1;
+    }
+    if (!Data)
         return false;
     const TDropFormats offered = OfferedFormats(*Data);
-    const TAcceptFlags flags = FlagsOf(*this);
+    const TAcceptFlags flags = TGridDropFilter::FlagsOf(*this);
     if (!Accepts(offered, flags))
+        return false;
+    if (offered & dfCol) {
+        const int col = DecodeColumn(Data->data(QString::fromLatin1(ColumnMimeType)));
+        if (col < 0 || col >= ColCount())
+            return false;
+        // Right of the last column means after it.
+        int at = ACol < 0 || ACol >= ColCount() ? ColCount() : ACol;
+        if (DragDropSettings()->OleColumnReorder()) {
+            const int to = std::min(at, ColCount() - 1);
+            if (to >= FixedCols() && col >= FixedCols() && to != col)
+                MoveColumn(col, to);
+        }
+        if (OnOleDropCol)
+            OnOleDropCol(this, ARow, at, col);
+        return true;
+    }
+    if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount())
         return false;
     if (DragDropSettings()->OleEntireRows())
         ACol = FixedCols();
     bool taken = false;
-    if (offered & dfCol) {
-        const int col = DecodeColumn(Data->data(QString::fromLatin1(ColumnMimeType)));
-        if (col >= 0 && OnOleDropCol)
-            OnOleDropCol(this, ARow, ACol, col);
-        return col >= 0;
-    }
     if (offered & dfGridCells) {
         // A payload that lies is not taken at all.
         const std::optional<QByteArray> stream = DecodeDropCells(Data->data(QString::fromLatin1(DropCellsMimeType)));
@@ -159,7 +234,7 @@ bool TLoomStringGrid::DropMimeDataAt(const QMimeData *Data, int ACol, int ARow)
             taken = true;
         }
     } else if ((offered & dfText) && flags.Text && !(offered & dfURL)) {
-        taken = DropTextAt(Data->text(), ACol, ARow);
+        taken = DropTextAt(Data->text(), ACol, ARow, append);
     }
     if ((offered & dfFile) && flags.Files) {
         const QStringList files = DroppedFiles(*Data);
@@ -194,7 +269,7 @@ bool TLoomStringGrid::DropMimeDataAt(const QMimeData *Data, int ACol, int ARow)
     return taken;
 }
 
-bool TLoomStringGrid::DropTextAt(const QString &Text, int ACol, int ARow)
+bool TLoomStringGrid::DropTextAt(const QString &Text, int ACol, int ARow, bool Append)
 {
     int cols = 0, lines = 0;
     gridclip::MeasureTabText(Text, cols, lines);
@@ -204,8 +279,22 @@ bool TLoomStringGrid::DropTextAt(const QString &Text, int ACol, int ARow)
         OnOleDrop(this, ARow, ACol, Text, allow);
     if (!allow)
         return false;
-    if (DragDropSettings()->OleInsertRows())
-        InsertRows(ARow, breaks + 1);
+    // Rows dropped above the block this grid is dragging push it down: the
+    // drag's end must still find (and take away) the rows it dragged.
+    if (FOleDragging && DragDropSettings()->OleRemoveRows() && FDropSelection.Top >= ARow) {
+        FDropSelection.Top += breaks + 1;
+        FDropSelection.Bottom += breaks + 1;
+    }
+    if (ARow == 0 && FFixedRowAlways && RowCount() == 1)
+        ARow = 1;
+    if (DragDropSettings()->OleInsertRows()) {
+        if (Append) {
+            ARow = RowCount();
+            SetRowCount(RowCount() + breaks + 1);
+        } else {
+            InsertRows(ARow, breaks + 1);
+        }
+    }
     ACol = std::max(ACol, FixedCols());
     int rows = 0, pasted = 0;
     if (PasteTextAtCell(ACol, ARow, rows, pasted, Text) <= 0)
@@ -216,6 +305,25 @@ bool TLoomStringGrid::DropTextAt(const QString &Text, int ACol, int ARow)
     return true;
 }
 
+// ---- drags from the grid
+
+QPixmap TLoomStringGrid::DragPicture(const TGridRect &Rect)
+{
+    QWidget *w = Handle();
+    if (!w || !DragDropSettings()->ShowCells())
+        return QPixmap();
+    // The visible part of the dragged cells, as they are painted.
+    const int left = std::max(Rect.Left, LeftCol()), top = std::max(Rect.Top, TopRow());
+    const int right = std::min(Rect.Right, LeftCol() + VisibleColCount());
+    const int bottom = std::min(Rect.Bottom, TopRow() + VisibleRowCount());
+    if (right < left || bottom < top || right >= ColCount() || bottom >= RowCount())
+        return QPixmap();
+    const TRect a = CellRect(left, top), b = CellRect(right, bottom);
+    const QRect r(QPoint(a.Left, a.Top), QPoint(b.Right - 1, b.Bottom - 1));
+    QAbstractScrollArea *area = ScrollArea();
+    return area ? area->viewport()->grab(r) : QPixmap();
+}
+
 int TLoomStringGrid::StartCellDrag()
 {
     QWidget *w = Handle();
@@ -224,35 +332,53 @@ int TLoomStringGrid::StartCellDrag()
     TGridRect sel = Selection();
     sel = {std::min(sel.Left, sel.Right), std::min(sel.Top, sel.Bottom), std::max(sel.Left, sel.Right),
            std::max(sel.Top, sel.Bottom)};
+    FDropSelection = sel;
     QByteArray stream;
     if (AllowFmtClipboard()) {
         TMemoryStream ms;
         SaveRectToBinStream(sel, ms);
         stream = ms.Data();
     }
-    const QString text = SelectionToText(sel, false);
+    const QString text = SelectionToText(sel, MouseActions()->DisjunctRowSelect());
     const QString tl = GridCells(RealColIndex(sel.Left), sel.Top);
     auto *drag = new QDrag(w);
     drag->setMimeData(MakeDragData(text, tl.contains(QStringLiteral("{\\")) ? tl : QString(), stream, -1,
-                                   Navigation()->AllowRTFClipboard()));
+                                   RTFDragDrop()));
+    const QPixmap picture = DragPicture(sel);
+    if (!picture.isNull())
+        drag->setPixmap(picture);
+    FOleDragging = true;
     const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-    if (done == Qt::MoveAction) {
+    FOleDragging = false;
+    if (Destroying())
+        return 0;
+    if (done != Qt::MoveAction && done != Qt::CopyAction)
+        return 0; // cancelled: nothing changes, nothing is told
+    const int effect = done == Qt::MoveAction ? 2 : 1;
+    if (effect == 2 && !DragDropSettings()->OleCopyAlways()) {
         // Moved away: the dragged rows go, or the dragged cells are emptied.
-        if (DragDropSettings()->OleRemoveRows()) {
-            RemoveRowsEx(sel.Top, sel.Bottom - sel.Top + 1);
-            SetGridModified(true);
-            return 2;
-        }
+        const TGridRect d = FDropSelection;
         BeginUpdate();
-        for (int r = sel.Top; r <= sel.Bottom && r < RowCount(); ++r)
-            for (int c = sel.Left; c <= sel.Right && c < ColCount(); ++c)
-                if (!IsFixed(c, r))
-                    SetCells(RealColIndex(c), r, QString());
+        if (DragDropSettings()->OleRemoveRows() && Options().Contains(goRowSelect)) {
+            if (MouseActions()->DisjunctRowSelect())
+                RemoveSelectedRows();
+            else if (d.Top >= FixedRows() && d.Top < RowCount())
+                RemoveRowsEx(d.Top, std::min(d.Bottom, RowCount() - 1) - d.Top + 1);
+        } else if (MouseActions()->DisjunctRowSelect() || MouseActions()->DisjunctColSelect()) {
+            ClearSelection();
+        } else {
+            for (int r = d.Top; r <= d.Bottom && r < RowCount(); ++r)
+                for (int c = d.Left; c <= d.Right && c < ColCount(); ++c)
+                    if (!IsFixed(c, r))
+                        SetCells(RealColIndex(c), r, QString());
+        }
         EndUpdate();
         SetGridModified(true);
-        return 2;
+        Invalidate();
     }
-    return done == Qt::CopyAction ? 1 : 0;
+    if (OnOleDragStop)
+        OnOleDragStop(this, effect);
+    return effect;
 }
 
 int TLoomStringGrid::StartColumnDrag(int ACol)
@@ -262,8 +388,87 @@ int TLoomStringGrid::StartColumnDrag(int ACol)
         return 0;
     auto *drag = new QDrag(w);
     drag->setMimeData(MakeDragData(QString(), QString(), QByteArray(), ACol, false));
+    const QPixmap picture = DragPicture({ACol, 0, ACol, 0});
+    if (!picture.isNull())
+        drag->setPixmap(picture);
+    FOleDragging = true;
     const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-    return done == Qt::MoveAction ? 2 : done == Qt::CopyAction ? 1 : 0;
+    FOleDragging = false;
+    const int effect = done == Qt::MoveAction ? 2 : done == Qt::CopyAction ? 1 : 0;
+    if (effect && OnOleDragStop && !Destroying())
+        OnOleDragStop(this, effect);
+    return effect;
+}
+
+bool TLoomStringGrid::OleMouseDragStart(int X, int Y, int ACol, int ARow)
+{
+    if (!FSelectionClick || ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()
+        || !DragDropSettings()->OleDropSource() || GetKeyState(VK_LBUTTON) >= 0 || GridState() == gsColSizing
+        || InSelectionResizer(X, Y))
+        return false;
+    if (std::abs(X - Clickposx) <= 3 && std::abs(Y - Clickposy) <= 3)
+        return false;
+    FSelectionClick = false;
+    bool allow = true;
+    const int RCol = RealColIndex(ACol);
+    if (DragDropSettings()->OleColumnsOnly() && ARow >= FixedRows())
+        allow = false;
+    else if (OnOleDrag)
+        OnOleDrag(this, ARow, RCol, Cells(RCol, ARow), allow);
+    if (!allow) {
+        // The press goes on as a range selection from where it began.
+        if (GridState() == gsNormal) {
+            int pc = -1, pr = -1;
+            MouseToCell(Clickposx, Clickposy, pc, pr);
+            if (pc >= FixedCols() && pr >= FixedRows() && pc < ColCount() && pr < RowCount())
+                MoveColRow(pc, pr, true, true);
+            SetGridState(gsSelecting);
+        }
+        return false;
+    }
+    if (OnOleDragStart)
+        OnOleDragStart(this, ARow, RCol);
+    DoStartBlockFocus(ACol, ARow);
+    // The drag loop swallows the release: the press ends here.
+    FMouseDownMove = false;
+    FMouseKeepDown = false;
+    if (ARow < FixedRows() && DragDropSettings()->OleColumnDragDrop())
+        StartColumnDrag(ACol);
+    else
+        StartCellDrag();
+    if (!Destroying()) {
+        SetGridState(gsNormal);
+        DoEndBlockFocus(ACol, ARow);
+    }
+    return true;
+}
+
+bool TLoomStringGrid::OleArmedRelease(int X, int Y, int ACol, int ARow)
+{
+    if (!FSelectionClick)
+        return false;
+    FSelectionClick = false;
+    if (ACol < FixedCols() || ARow < FixedRows() || ACol >= ColCount() || ARow >= RowCount())
+        return false;
+    if (MouseActions()->DisjunctRowSelect() && DragDropSettings()->OleDropSource()) {
+        const int rr = MouseActions()->RowSelectPersistent() ? RealRowIndex(ARow) : ARow;
+        if (GetKeyState(VK_CONTROL) < 0 || MouseActions()->DisjunctRowSelectNoCtrl()) {
+            SetRowSelect(rr, !RowSelect(rr));
+            if (OnMouseUp)
+                OnMouseUp(this, mbLeft, TShiftState() << ssCtrl, X, Y);
+        } else {
+            ClearRowSelect();
+        }
+        Invalidate();
+        return true;
+    }
+    // A click inside the selection that did not drag selects the cell (or row).
+    if (ACol != Col() || ARow != Row() || !(Selection() == TGridRect{ACol, ARow, ACol, ARow}))
+        MoveColRow(ACol, ARow, true, true);
+    if (!Options().Contains(goRowSelect))
+        SetSelection({ACol, ARow, ACol, ARow});
+    RepaintCell(0, ARow);
+    return false;
 }
 
 // ---- balloon hints
