@@ -33,6 +33,16 @@ void SetClipboard(QMimeData *data)
         delete data;
 }
 
+// The real columns of shown columns from..to, looked up once: with hidden
+// columns each lookup walks the column map.
+std::vector<int> RealColumns(const TLoomStringGrid &g, int from, int to)
+{
+    std::vector<int> real(static_cast<size_t>(std::max(0, to - from + 1)));
+    for (int c = from; c <= to; ++c)
+        real[c - from] = g.RealColIndex(c);
+    return real;
+}
+
 const QMimeData *ClipboardData()
 {
     QClipboard *cb = QGuiApplication::clipboard();
@@ -62,10 +72,7 @@ QString TLoomStringGrid::SelectionToText(const TGridRect &Rect, bool Disjunct)
     if (Disjunct && MouseActions()->DisjunctColSelect())
         colTaken = [this](int col) { return ColSelect(col); };
     const int right = std::min(r.Right, ColCount() - 1);
-    // Real columns looked up once, not once per cell.
-    std::vector<int> real(static_cast<size_t>(std::max(0, right - r.Left + 1)));
-    for (int c = r.Left; c <= right; ++c)
-        real[c - r.Left] = RealColIndex(c);
+    const std::vector<int> real = RealColumns(*this, r.Left, right);
     return BuildTextBlock(r.Left, r.Top, right, std::min(r.Bottom, RowCount() - 1), rowTaken, colTaken,
                           [&](int c, int row) { return CellView(real[c - r.Left], row); }, opt);
 }
@@ -77,8 +84,9 @@ QMimeData *TLoomStringGrid::CellsMimeData(const TGridRect &Rect, bool Disjunct)
         throw ELoomGridError(QStringLiteral("Invalid clipboard range"));
     auto data = std::make_unique<QMimeData>();
     data->setText(SelectionToText(r, Disjunct));
+    const std::vector<int> real = RealColumns(*this, r.Left, r.Right);
     data->setHtml(BuildHtmlTable(r.Left, r.Top, r.Right, r.Bottom, nullptr, nullptr,
-                                 [this](int c, int row) { return CellView(RealColIndex(c), row); }));
+                                 [&](int c, int row) { return CellView(real[c - r.Left], row); }));
     if (FNavigation->AllowRTFClipboard()) {
         const QString tl = GridCells(RealColIndex(r.Left), r.Top);
         if (tl.contains(QStringLiteral("{\\")))
@@ -225,9 +233,7 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
     BeginUpdate();
     // The columns the block can reach, with their real columns.
     const int colEnd = std::min(ColCount() - FixedRightCols(), ACol + wantCols);
-    std::vector<int> real(static_cast<size_t>(std::max(0, colEnd - ACol)));
-    for (int c = ACol; c < colEnd; ++c)
-        real[c - ACol] = RealColIndex(c);
+    const std::vector<int> real = RealColumns(*this, ACol, colEnd - 1);
     const bool events = OnClipboardBeforePasteCell || OnClipboardAfterPasteCell;
     // Without an undo object and without paste events a plain cell (no
     // properties, merges or check box) needs no cell rule: its text goes
