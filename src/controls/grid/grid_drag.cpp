@@ -2,7 +2,9 @@
 
 #include "controls/grid/grid_clipboard.h"
 
+#include <QDrag>
 #include <QMimeData>
+#include <QPixmap>
 #include <QUrl>
 #include <QtEndian>
 
@@ -155,6 +157,31 @@ QMimeData *MakeDragData(const QString &text, const QString &rtf, const QByteArra
     if (!stream.isEmpty())
         d->setData(Type(DropCellsMimeType), EncodeDropCells(stream));
     return d;
+}
+
+namespace {
+
+TDropEffect RunDrag(QWidget *source, QMimeData *data, const QPixmap &picture)
+{
+    auto *drag = new QDrag(source);
+    drag->setMimeData(data);
+    if (!picture.isNull())
+        drag->setPixmap(picture);
+    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    return done == Qt::MoveAction ? TDropEffect::Move : done == Qt::CopyAction ? TDropEffect::Copy : TDropEffect::None;
+}
+
+} // namespace
+
+TDropEffect DoTextDragDrop(QWidget *source, const QString &stxt, const QString &srtf, const QByteArray &ms,
+                           const QPixmap &picture)
+{
+    return RunDrag(source, MakeDragData(stxt, srtf, ms, -1, RTFDragDrop()), picture);
+}
+
+TDropEffect DoColumnDragDrop(QWidget *source, int column, const QPixmap &picture)
+{
+    return RunDrag(source, MakeDragData(QString(), QString(), QByteArray(), column, false), picture);
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-// Drag and drop data of the grid, without any widget: the formats a drag
-// offers, what a drop target accepts, the copy/move rule, and readers of the
-// dropped payloads that refuse or cut what lies.
+// Drag and drop data of the grid: the formats a drag offers, what a drop
+// target accepts and where, the copy/move rule, readers of the dropped
+// payloads that refuse or cut what lies, and the two routines that run a drag.
 
 #include <QByteArray>
 #include <QString>
@@ -12,6 +12,8 @@
 #include <optional>
 
 class QMimeData;
+class QPixmap;
+class QWidget;
 
 namespace griddrag {
 
@@ -88,6 +90,15 @@ QStringList DroppedFiles(const QMimeData &data);
 // switch is on), the binary stream when given, or a column index (col >= 0).
 QMimeData *MakeDragData(const QString &text, const QString &rtf, const QByteArray &stream, int col,
                         bool rtfSwitch);
+
+// The two routines that run a drag from a grid's window (the drag loop runs
+// inside them until the drop or Escape) with copy and move allowed, move
+// preferred: text with the RTF (while the switch is on) and the cell stream
+// when given; or one column. The result is the effect the target took, None
+// when nobody took the data. A picture, when given, follows the pointer.
+TDropEffect DoTextDragDrop(QWidget *source, const QString &stxt, const QString &srtf, const QByteArray &ms,
+                           const QPixmap &picture);
+TDropEffect DoColumnDragDrop(QWidget *source, int column, const QPixmap &picture);
 
 // The balloon text of a cell's plain text: tabs become blanks, leading tabs,
 // CR and LF are dropped, cut to 2048 characters with "..."; the title is at

@@ -10,7 +10,6 @@
 #include "platform/ui/keys.h"
 
 #include <QAbstractScrollArea>
-#include <QDrag>
 #include <QPixmap>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -341,20 +340,13 @@ int TLoomStringGrid::StartCellDrag()
     }
     const QString text = SelectionToText(sel, MouseActions()->DisjunctRowSelect());
     const QString tl = GridCells(RealColIndex(sel.Left), sel.Top);
-    auto *drag = new QDrag(w);
-    drag->setMimeData(MakeDragData(text, tl.contains(QStringLiteral("{\\")) ? tl : QString(), stream, -1,
-                                   RTFDragDrop()));
-    const QPixmap picture = DragPicture(sel);
-    if (!picture.isNull())
-        drag->setPixmap(picture);
     FOleDragging = true;
-    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    const TDropEffect done =
+        DoTextDragDrop(w, text, tl.contains(QStringLiteral("{\\")) ? tl : QString(), stream, DragPicture(sel));
     FOleDragging = false;
-    if (Destroying())
-        return 0;
-    if (done != Qt::MoveAction && done != Qt::CopyAction)
+    if (Destroying() || done == TDropEffect::None)
         return 0; // cancelled: nothing changes, nothing is told
-    const int effect = done == Qt::MoveAction ? 2 : 1;
+    const int effect = done == TDropEffect::Move ? 2 : 1;
     if (effect == 2 && !DragDropSettings()->OleCopyAlways()) {
         // Moved away: the dragged rows go, or the dragged cells are emptied.
         const TGridRect d = FDropSelection;
@@ -386,15 +378,10 @@ int TLoomStringGrid::StartColumnDrag(int ACol)
     QWidget *w = Handle();
     if (!w || ACol < 0 || ACol >= ColCount())
         return 0;
-    auto *drag = new QDrag(w);
-    drag->setMimeData(MakeDragData(QString(), QString(), QByteArray(), ACol, false));
-    const QPixmap picture = DragPicture({ACol, 0, ACol, 0});
-    if (!picture.isNull())
-        drag->setPixmap(picture);
     FOleDragging = true;
-    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    const TDropEffect done = DoColumnDragDrop(w, ACol, DragPicture({ACol, 0, ACol, 0}));
     FOleDragging = false;
-    const int effect = done == Qt::MoveAction ? 2 : done == Qt::CopyAction ? 1 : 0;
+    const int effect = done == TDropEffect::Move ? 2 : done == TDropEffect::Copy ? 1 : 0;
     if (effect && OnOleDragStop && !Destroying())
         OnOleDragStop(this, effect);
     return effect;
