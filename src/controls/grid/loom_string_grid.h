@@ -1546,6 +1546,13 @@ public:
     int StartColumnDrag(int ACol);
     // Switches the window's drop target on or off (follows OleDropTarget).
     void UpdateDropTarget();
+    // The arrows marking where a drag over the grid would drop: left of the
+    // target row (ArwL), above and below the target header cell (ArwD, ArwU).
+    // Hidden when the drag leaves or drops.
+    TArrowWindow *DropArrowLeft() const { return ArwL; }
+    TArrowWindow *DropArrowDown() const { return ArwD; }
+    TArrowWindow *DropArrowUp() const { return ArwU; }
+    void HideDropArrows();
     // Balloon hints: one tip window while BalloonSettings()->Enable() is on.
     using TCellBalloonEvent =
         std::function<void(TObject *Sender, int ACol, int ARow, QString &ATitle, QString &AText, int &AIcon)>;
@@ -1566,6 +1573,7 @@ private:
     bool OleArmedRelease(int X, int Y, int ACol, int ARow);
     // The picture of the dragged cells that follows the pointer.
     QPixmap DragPicture(const TGridRect &Rect);
+    void ShowDropArrows(int ACol, int ARow, bool Column, bool Append);
     QObject *FDropFilter = nullptr;
     bool FOleDragging = false; // a drag from this grid is running
     bool FDropAppend = false;  // the drag over the grid appends below the rows

@@ -4,6 +4,7 @@
 #include "controls/grid/grid_bin_codec.h"
 #include "controls/grid/grid_clipboard.h"
 #include "controls/grid/grid_drag.h"
+#include "controls/grid/grid_overlay_windows.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/rtl/streams.h"
@@ -57,6 +58,9 @@ public:
             }
             return true;
         }
+        case QEvent::DragLeave:
+            FGrid->HideDropArrows();
+            return true;
         case QEvent::Drop: {
             auto *e = static_cast<QDropEvent *>(event);
             int c = -1, r = -1;
@@ -64,7 +68,10 @@ public:
             const Qt::DropAction action = Action(e);
             // The last move's verdict holds for the drop (an append below
             // the rows included).
-            if (FGrid->DragOverAllowed(e->mimeData(), c, r, below) && FGrid->DropMimeDataAt(e->mimeData(), c, r)) {
+            const bool taken =
+                FGrid->DragOverAllowed(e->mimeData(), c, r, below) && FGrid->DropMimeDataAt(e->mimeData(), c, r);
+            FGrid->HideDropArrows();
+            if (taken) {
                 e->setDropAction(action);
                 e->accept();
             } else {
@@ -170,7 +177,55 @@ bool TLoomStringGrid::DragOverAllowed(const QMimeData *Data, int ACol, int ARow,
         OnOleDragOver(this, t.Row, t.Col, allow);
     allow = DragOverFinal(t, formats, allow);
     FDropAppend = allow && t.Append;
+    if (allow && t.Col >= 0 && t.Row >= 0)
+        ShowDropArrows(t.Col, t.Row, formats & dfCol, t.Append);
+    else
+        HideDropArrows();
     return allow;
+}
+
+void TLoomStringGrid::ShowDropArrows(int ACol, int ARow, bool Column, bool Append)
+{
+    auto place = [this](TArrowWindow *&arrow, TArrowDirection dir, TPoint client) {
+        if (!arrow)
+            arrow = new TArrowWindow(this, dir);
+        const TPoint p = ClientToScreen(client);
+        arrow->SetBounds(p.X, p.Y, 10, 11);
+        arrow->Show();
+    };
+    if (Column) {
+        // Above and below the header cell the column would go to; after
+        // the last column, at that column's right edge.
+        const bool after = ACol >= ColCount();
+        const TRect r = CellRect(after ? ColCount() - 1 : ACol, 0);
+        const int x = after ? r.Right : r.Left;
+        place(ArwD, arrDown, TPoint(x, r.Top - 8));
+        place(ArwU, arrUp, TPoint(x, r.Bottom));
+        if (ArwL)
+            ArwL->Hide();
+        return;
+    }
+    if (ARow == 0 && FFixedRowAlways) {
+        ARow = 1;
+        Append = false;
+    }
+    const int c = DragDropSettings()->OleEntireRows() ? FixedCols() : ACol;
+    if (c >= ColCount() || ARow >= RowCount()) {
+        HideDropArrows();
+        return;
+    }
+    const TRect r = CellRect(c, ARow);
+    place(ArwL, arrLeft, TPoint(r.Left - 10, Append ? r.Bottom : r.Top));
+    for (TArrowWindow *a : {ArwD, ArwU})
+        if (a)
+            a->Hide();
+}
+
+void TLoomStringGrid::HideDropArrows()
+{
+    for (TArrowWindow *a : {ArwL, ArwD, ArwU})
+        if (a)
+            a->Hide();
 }
 
 bool TLoomStringGrid::DropMimeDataAt(const QMimeData *Data, int ACol, int ARow)

@@ -6,6 +6,7 @@
 
 #include "controls/grid/grid_bin_stream.h"
 #include "controls/grid/grid_drag.h"
+#include "controls/grid/grid_overlay_windows.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/rtl/streams.h"
@@ -192,6 +193,37 @@ TEST_F(GridDrop, TextDropInsertsRowsAndSelectsTheBlock)
     Grid->OnOleDrop = [](TObject *, int, int, const QString &, bool &allow) { allow = false; };
     EXPECT_FALSE(Grid->DropMimeDataAt(&text, 1, 1));
     EXPECT_EQ(Grid->RowCount(), 9);
+}
+
+TEST_F(GridDrop, ArrowsMarkWhereTheDragWouldDrop)
+{
+    QMimeData text;
+    text.setText(QStringLiteral("t"));
+    auto at = [&](TArrowWindow *a) { return a ? TPoint(a->Left(), a->Top()) : TPoint(-1, -1); };
+    ASSERT_TRUE(Grid->DragOverAllowed(&text, 2, 3));
+    ASSERT_NE(Grid->DropArrowLeft(), nullptr);
+    EXPECT_TRUE(Grid->DropArrowLeft()->Visible());
+    const TRect cell = Grid->CellRect(2, 3);
+    EXPECT_EQ(at(Grid->DropArrowLeft()), Grid->ClientToScreen(TPoint(cell.Left - 10, cell.Top)));
+    // With whole rows the arrow points at the row's first normal cell.
+    Grid->DragDropSettings()->SetOleEntireRows(true);
+    Grid->DragOverAllowed(&text, 3, 4);
+    EXPECT_EQ(at(Grid->DropArrowLeft()), Grid->ClientToScreen(TPoint(Grid->CellRect(1, 4).Left - 10, Grid->CellRect(1, 4).Top)));
+    // Refused over the header: no arrow.
+    EXPECT_FALSE(Grid->DragOverAllowed(&text, 2, 0));
+    EXPECT_FALSE(Grid->DropArrowLeft()->Visible());
+
+    // A column over the header: one arrow above, one below.
+    Grid->OnOleDropCol = [](TObject *, int, int, int) {};
+    std::unique_ptr<QMimeData> col(MakeDragData(QString(), QString(), QByteArray(), 2, false));
+    ASSERT_TRUE(Grid->DragOverAllowed(col.get(), 3, 0));
+    const TRect head = Grid->CellRect(3, 0);
+    ASSERT_NE(Grid->DropArrowDown(), nullptr);
+    EXPECT_EQ(at(Grid->DropArrowDown()), Grid->ClientToScreen(TPoint(head.Left, head.Top - 8)));
+    EXPECT_EQ(at(Grid->DropArrowUp()), Grid->ClientToScreen(TPoint(head.Left, head.Bottom)));
+    Grid->HideDropArrows();
+    EXPECT_FALSE(Grid->DropArrowDown()->Visible());
+    EXPECT_FALSE(Grid->DropArrowUp()->Visible());
 }
 
 TEST_F(GridDrop, LyingCellsAreNotTaken)
