@@ -417,8 +417,12 @@ void TLoomStringGrid::SmartFill(const TGridRect &Sel, int Count, int Rows, int C
     BeginPaste();
     BeginUpdate();
     if (Count == 1 && cells > 1) {
-        // One value repeated over the selection.
-        const QString v = GridCells(RealColIndex(Sel.Left), Sel.Top);
+        // One value repeated over the selection; a check box gives its state.
+        const int rc = RealColIndex(Sel.Left);
+        bool checked = false;
+        const QString v = HasCheckBox(rc, Sel.Top) && GetCheckBoxState(rc, Sel.Top, checked)
+                              ? (checked ? CheckTrue() : CheckFalse())
+                              : GridCells(rc, Sel.Top);
         for (int c = Sel.Left; c <= Sel.Right; ++c)
             for (int r = Sel.Top; r <= Sel.Bottom; ++r)
                 put(c, r, v);

@@ -306,6 +306,27 @@ TEST_F(GridClipboard, SmartFill)
     EXPECT_EQ(Grid->Cells(4, 0), "");
 }
 
+TEST_F(GridClipboard, CheckBoxesTakePastedValuesAsTheirState)
+{
+    Grid->Navigation()->SetAllowSmartClipboard(true);
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            Grid->AddCheckBox(c, r, false, false);
+    bool state = false;
+    PutText(QStringLiteral("Y\tx"));
+    Select(0, 0, 0, 0);
+    Grid->PasteSelectionFromClipboard();
+    EXPECT_TRUE(Grid->GetCheckBoxState(0, 0, state) && state);
+    EXPECT_TRUE(Grid->GetCheckBoxState(1, 0, state) && !state);
+    // One checked box repeated over a selection checks every box.
+    PutText(QStringLiteral("Y"));
+    Select(0, 1, 2, 2);
+    Grid->PasteSelectionFromClipboard();
+    for (int c = 0; c < 3; ++c)
+        for (int r = 1; r < 3; ++r)
+            EXPECT_TRUE(Grid->GetCheckBoxState(c, r, state) && state) << c << "," << r;
+}
+
 TEST_F(GridClipboard, SeriesCountsCellsItDoesNotWrite)
 {
     Grid->Navigation()->SetAllowSmartClipboard(true);
