@@ -141,6 +141,14 @@ protected:
         return g;
     }
 
+    static void WaitExposed(TForm *a, TForm *b)
+    {
+        QElapsedTimer wait;
+        wait.start();
+        while ((!Exposed(a->Handle()) || !Exposed(b->Handle())) && wait.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+
     static QPoint CellCentre(TLoomStringGrid *g, int c, int r)
     {
         const TRect rc = g->CellRect(c, r);
@@ -159,10 +167,7 @@ TEST_F(DisplayGridDrag, CellsDraggedToAnotherGridWindowMoveThere)
     source->SetSelection({1, 1, 2, 1});
     target->DragDropSettings()->SetOleDropTarget(true);
     target->UpdateDropTarget();
-    QElapsedTimer wait;
-    wait.start();
-    while ((!Exposed(fs->Handle()) || !Exposed(ft->Handle())) && wait.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitExposed(fs, ft);
 
     // The pointer goes down on the source; the drag loop then sees the
     // pointer travel to the target and the button come up there.
@@ -212,10 +217,7 @@ TEST_F(DisplayGridDrag, TheMouseDragsSelectedCellsIntoAnotherGridWindow)
     target->DragDropSettings()->SetOleDropTarget(true);
     int stopped = 0;
     source->OnOleDragStop = [&](TObject *, int effect) { stopped = effect; };
-    QElapsedTimer wait;
-    wait.start();
-    while ((!Exposed(fs->Handle()) || !Exposed(ft->Handle())) && wait.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitExposed(fs, ft);
 
     // Everything goes through the X server: the press on the selection arms
     // the drag, the first moves start it, the release over the target drops.
@@ -238,7 +240,8 @@ TEST_F(DisplayGridDrag, TheMouseDragsSelectedCellsIntoAnotherGridWindow)
         }
     });
     timer.start();
-    wait.restart();
+    QElapsedTimer wait;
+    wait.start();
     while ((step < 6 || stopped == 0) && wait.elapsed() < 10000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     timer.stop();

@@ -257,10 +257,9 @@ std::vector<QStringList> ParseTextBlock(const QString &text)
     return lines;
 }
 
-void MeasureTabText(const QString &text, int &cols, int &rows)
+TBlockShape MeasureBlock(QStringView text)
 {
-    rows = 0;
-    cols = 0;
+    TBlockShape shape;
     int fields = 0;
     TTextBlockReader reader(text);
     QStringView field;
@@ -268,11 +267,21 @@ void MeasureTabText(const QString &text, int &cols, int &rows)
     while (reader.Next(field, lineEnd)) {
         ++fields;
         if (lineEnd) {
-            ++rows;
-            cols = std::max(cols, fields);
+            ++shape.Lines;
+            shape.WidestLine = std::max(shape.WidestLine, fields);
+            shape.LastLine = fields;
+            shape.EmptyEnd = shape.Lines > 1 && fields == 1 && field.isEmpty();
             fields = 0;
         }
     }
+    return shape;
+}
+
+void MeasureTabText(const QString &text, int &cols, int &rows)
+{
+    const TBlockShape shape = MeasureBlock(text);
+    cols = shape.WidestLine;
+    rows = shape.Lines;
 }
 
 std::optional<gridbin::TCellStream> ReadCellsPayload(const QByteArray &bytes)

@@ -79,6 +79,16 @@ private:
 // The same block as lists of fields.
 std::vector<QStringList> ParseTextBlock(const QString &text);
 
+// The shape of a text block: its lines (the empty end after a final line
+// break counted), the fields of its widest line and of its last line, and
+// whether it ends with that empty end.
+struct TBlockShape
+{
+    int Lines = 0, WidestLine = 0, LastLine = 0;
+    bool EmptyEnd = false;
+};
+TBlockShape MeasureBlock(QStringView text);
+
 // Columns (fields of the widest line) and lines of a text block.
 void MeasureTabText(const QString &text, int &cols, int &rows);
 

@@ -195,29 +195,14 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
     if (!Options().Contains(goEditing) && !FNavigation->AllowClipboardAlways() &&
         !MouseActions()->RangeSelectAndEdit())
         return 0;
-    // A first reading measures the block: the lines, the widest line and the
-    // fields of the last line; the second one writes it.
-    int lineCount = 0, wantCols = 0, fields = 0;
-    bool lastEmpty = false;
-    {
-        TTextBlockReader measure(Text);
-        QStringView field;
-        bool lineEnd = false;
-        while (measure.Next(field, lineEnd)) {
-            ++fields;
-            if (lineEnd) {
-                ++lineCount;
-                wantCols = std::max(wantCols, fields);
-                lastEmpty = fields == 1 && field.isEmpty();
-                Cols = fields;
-                fields = 0;
-            }
-        }
-    }
-    Rows = lineCount;
+    // A first reading measures the block, the second one writes it.
+    const TBlockShape shape = MeasureBlock(Text);
+    Rows = shape.Lines;
+    Cols = shape.LastLine;
+    const int wantCols = shape.WidestLine;
     // The empty end after a final line break.
-    const int emptyEnd = lineCount > 1 && lastEmpty ? lineCount - 1 : -1;
-    const int lastLine = emptyEnd >= 0 ? lineCount - 2 : lineCount - 1;
+    const int emptyEnd = shape.EmptyEnd ? shape.Lines - 1 : -1;
+    const int lastLine = shape.EmptyEnd ? shape.Lines - 2 : shape.Lines - 1;
 
     const bool always = FNavigation->AllowClipboardAlways();
     const bool insert = FNavigation->ClipboardPasteAction() == paInsert;
