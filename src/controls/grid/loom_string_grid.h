@@ -37,6 +37,7 @@
 class QPrinter;
 class QMimeData;
 class QPixmap;
+class QPoint;
 
 class TStream;
 class TCellGraphic;
@@ -1536,6 +1537,11 @@ public:
     TOleDragStopEvent OnOleDragStop;
     // Hands dropped data to the cell; returns whether anything was taken.
     bool DropMimeDataAt(const QMimeData *Data, int ACol, int ARow);
+    // A drag over, and a drop at, a client point of the grid's window: what
+    // the window's drag events call. An error raised by a handler or a file
+    // load is shown after the event, and the drag counts as refused.
+    bool DragOverPoint(const QMimeData *Data, const QPoint &P);
+    bool DropAtPoint(const QMimeData *Data, const QPoint &P);
     // Whether a drag over a cell may drop there; BelowRows: the point lies
     // below the last row (a row drag may append there).
     bool DragOverAllowed(const QMimeData *Data, int ACol, int ARow, bool BelowRows = false);
@@ -1574,6 +1580,8 @@ private:
     // The picture of the dragged cells that follows the pointer.
     QPixmap DragPicture(const TGridRect &Rect);
     void ShowDropArrows(int ACol, int ARow, bool Column, bool Append);
+    // The cell under a point; true when the point lies below the last row.
+    bool DragCell(const QPoint &P, int &ACol, int &ARow);
     QObject *FDropFilter = nullptr;
     bool FOleDragging = false; // a drag from this grid is running
     bool FDropAppend = false;  // the drag over the grid appends below the rows

@@ -8,6 +8,7 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/rtl/streams.h"
+#include "platform/ui/application.h"
 #include "platform/ui/keys.h"
 
 #include <QAbstractScrollArea>
@@ -48,9 +49,7 @@ public:
         }
         case QEvent::DragMove: {
             auto *e = static_cast<QDragMoveEvent *>(event);
-            int c = -1, r = -1;
-            const bool below = Cell(e->position().toPoint(), c, r);
-            if (FGrid->DragOverAllowed(e->mimeData(), c, r, below)) {
+            if (FGrid->DragOverPoint(e->mimeData(), e->position().toPoint())) {
                 e->setDropAction(Action(e));
                 e->accept();
             } else {
@@ -63,15 +62,8 @@ public:
             return true;
         case QEvent::Drop: {
             auto *e = static_cast<QDropEvent *>(event);
-            int c = -1, r = -1;
-            const bool below = Cell(e->position().toPoint(), c, r);
             const Qt::DropAction action = Action(e);
-            // The last move's verdict holds for the drop (an append below
-            // the rows included).
-            const bool taken =
-                FGrid->DragOverAllowed(e->mimeData(), c, r, below) && FGrid->DropMimeDataAt(e->mimeData(), c, r);
-            FGrid->HideDropArrows();
-            if (taken) {
+            if (FGrid->DropAtPoint(e->mimeData(), e->position().toPoint())) {
                 e->setDropAction(action);
                 e->accept();
             } else {
@@ -96,16 +88,6 @@ public:
     }
 
 private:
-    // The cell under a point; true when the point lies below the last row.
-    bool Cell(QPoint p, int &c, int &r) const
-    {
-        FGrid->MouseToCell(p.x(), p.y(), c, r);
-        if (r >= 0 || FGrid->RowCount() == 0)
-            return false;
-        const TRect last = FGrid->CellRect(std::max(0, std::min(c, FGrid->ColCount() - 1)), FGrid->RowCount() - 1);
-        return last.IsEmpty() ? p.y() >= FGrid->ClientRect().Height() - 1 : p.y() >= last.Bottom;
-    }
-
     static Qt::DropAction Action(const QDropEvent *e)
     {
         const bool ctrl = e->modifiers().testFlag(Qt::ControlModifier);
@@ -118,6 +100,52 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+// The application's handlers and the loading of a dropped file may raise:
+// the error is shown after the drag has ended, never thrown into the drag
+// loop (the drag counts as refused).
+template <class F>
+bool Guarded(TLoomStringGrid *grid, F &&fn)
+{
+    try {
+        return fn();
+    } catch (...) {
+        Application->HandleExceptionLater(grid, std::current_exception());
+        return false;
+    }
+}
+
+} // namespace
+
+bool TLoomStringGrid::DragCell(const QPoint &P, int &ACol, int &ARow)
+{
+    MouseToCell(P.x(), P.y(), ACol, ARow);
+    if (ARow >= 0 || RowCount() == 0)
+        return false;
+    const TRect last = CellRect(std::max(0, std::min(ACol, ColCount() - 1)), RowCount() - 1);
+    return last.IsEmpty() ? P.y() >= ClientRect().Height() - 1 : P.y() >= last.Bottom;
+}
+
+bool TLoomStringGrid::DragOverPoint(const QMimeData *Data, const QPoint &P)
+{
+    int c = -1, r = -1;
+    const bool below = DragCell(P, c, r);
+    return Guarded(this, [&] { return DragOverAllowed(Data, c, r, below); });
+}
+
+bool TLoomStringGrid::DropAtPoint(const QMimeData *Data, const QPoint &P)
+{
+    int c = -1, r = -1;
+    const bool below = DragCell(P, c, r);
+    // The last move's verdict holds for the drop (an append below the rows
+    // included).
+    const bool taken =
+        Guarded(this, [&] { return DragOverAllowed(Data, c, r, below) && DropMimeDataAt(Data, c, r); });
+    HideDropArrows();
+    return taken;
+}
 
 void TLoomStringGrid::UpdateDropTarget()
 {
@@ -297,11 +325,19 @@ bool TLoomStringGrid::DropMimeDataAt(const QMimeData *Data, int ACol, int ARow)
             bool allow = true;
             if (OnOleDropFile)
                 OnOleDropFile(this, ARow, ACol, files.front(), allow);
-            if (allow && files.front().toUpper().contains(QStringLiteral(".CSV"))) {
+            // A name may name both kinds (data.csv.xlsx): each is tried.
+            const QString upper = files.front().toUpper();
+            if (allow && upper.contains(QStringLiteral(".CSV"))) {
                 if (OnOleDrop)
                     OnOleDrop(this, -1, -1, files.front(), allow);
                 if (allow)
                     LoadFromCSV(files.front());
+            }
+            if (allow && upper.contains(QStringLiteral(".XLS"))) {
+                if (OnOleDrop)
+                    OnOleDrop(this, -1, -1, files.front(), allow);
+                if (allow)
+                    LoadFromXLS(files.front());
             }
             taken = taken || allow;
         }
@@ -347,6 +383,8 @@ bool TLoomStringGrid::DropTextAt(const QString &Text, int ACol, int ARow, bool A
             SetRowCount(RowCount() + breaks + 1);
         } else {
             InsertRows(ARow, breaks + 1);
+            if (TopRow() > FixedRows())
+                SetTopRow(TopRow() + 1);
         }
     }
     ACol = std::max(ACol, FixedCols());

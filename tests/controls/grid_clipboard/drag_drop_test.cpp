@@ -3,6 +3,8 @@
 // drop payloads that lie.
 
 #include "platform/grid/grid_test_util.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/ui/application.h"
 
 #include "controls/grid/grid_bin_stream.h"
 #include "controls/grid/grid_drag.h"
@@ -11,7 +13,9 @@
 
 #include "platform/rtl/streams.h"
 
+#include <QApplication>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QUrl>
 
 namespace {
@@ -224,6 +228,44 @@ TEST_F(GridDrop, ArrowsMarkWhereTheDragWouldDrop)
     Grid->HideDropArrows();
     EXPECT_FALSE(Grid->DropArrowDown()->Visible());
     EXPECT_FALSE(Grid->DropArrowUp()->Visible());
+}
+
+TEST_F(GridDrop, DroppedWorkbooksLoadAndErrorsAreReportedAfterTheDrop)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TLoomStringGrid *other = new TLoomStringGrid(Form);
+    other->SetColCount(2);
+    other->SetRowCount(2);
+    other->SetCells(1, 1, QStringLiteral("from the book"));
+    const QString book = dir.filePath(QStringLiteral("data.xlsx"));
+    other->SaveToXLS(book);
+    QMimeData one;
+    one.setUrls({QUrl::fromLocalFile(book)});
+    ASSERT_TRUE(Grid->DropMimeDataAt(&one, 1, 1));
+    bool found = false;
+    for (int c = 0; c < Grid->ColCount(); ++c)
+        for (int r = 0; r < Grid->RowCount(); ++r)
+            found = found || Grid->Cells(c, r) == QStringLiteral("from the book");
+    EXPECT_TRUE(found) << "the workbook was loaded";
+
+    // A handler that raises: the drop is refused and the error shown once
+    // the drop event is over, never thrown into the drag loop.
+    QStringList errors;
+    Application->OnException = [&](TObject *, const std::exception &e) { errors << QString::fromUtf8(e.what()); };
+    Grid->SetCells(2, 2, QStringLiteral("keep"));
+    Grid->OnOleDropFile = [](TObject *, int, int, const QString &, bool &) {
+        throw Exception(QStringLiteral("not this file"));
+    };
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("other.csv")))});
+    const QPoint at(Grid->CellRect(2, 2).Left + 3, Grid->CellRect(2, 2).Top + 3);
+    EXPECT_FALSE(Grid->DropAtPoint(&file, at));
+    EXPECT_TRUE(errors.isEmpty());
+    QApplication::processEvents();
+    Application->OnException = nullptr;
+    EXPECT_EQ(errors, QStringList{QStringLiteral("not this file")});
+    EXPECT_EQ(Grid->Cells(2, 2), QStringLiteral("keep"));
 }
 
 TEST_F(GridDrop, LyingCellsAreNotTaken)
