@@ -1502,8 +1502,13 @@ public:
     virtual void EndPaste() {}
     virtual void MarkModified(const TPoint &Source, const TGridRect &Target, TClipOperation Operation);
 
+    // A selection whose corner lies in a merged area grows to the whole area.
+    void ExpandSelectionToMerged();
+
 private:
     void ClearCutCells(const TGridRect &Rect, bool Undoable);
+    // The rows and columns a disjunct copy takes (none when not disjunct).
+    void DisjunctFilters(bool Disjunct, std::function<bool(int)> &RowTaken, std::function<bool(int)> &ColTaken);
     void SmartFill(const TGridRect &Sel, int Count, int Rows, int Cols);
     TClipOperation FClipLastOp = coCopy;
     bool FPasteAll = false;

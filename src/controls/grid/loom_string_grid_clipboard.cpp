@@ -67,10 +67,7 @@ QString TLoomStringGrid::SelectionToText(const TGridRect &Rect, bool Disjunct)
     opt.CopyHTMLTags = FNavigation->CopyHTMLTagsToClipboard();
     opt.ExcelMultiLine = ExcelClipboardFormat() && Multilinecells();
     std::function<bool(int)> rowTaken, colTaken;
-    if (Disjunct && MouseActions()->DisjunctRowSelect() && !MouseActions()->DisjunctColSelect())
-        rowTaken = [this](int row) { return RowSelect(row); };
-    if (Disjunct && MouseActions()->DisjunctColSelect())
-        colTaken = [this](int col) { return ColSelect(col); };
+    DisjunctFilters(Disjunct, rowTaken, colTaken);
     const int right = std::min(r.Right, ColCount() - 1);
     const std::vector<int> real = RealColumns(*this, r.Left, right);
     return BuildTextBlock(r.Left, r.Top, right, std::min(r.Bottom, RowCount() - 1), rowTaken, colTaken,
@@ -85,7 +82,9 @@ QMimeData *TLoomStringGrid::CellsMimeData(const TGridRect &Rect, bool Disjunct)
     auto data = std::make_unique<QMimeData>();
     data->setText(SelectionToText(r, Disjunct));
     const std::vector<int> real = RealColumns(*this, r.Left, r.Right);
-    data->setHtml(BuildHtmlTable(r.Left, r.Top, r.Right, r.Bottom, nullptr, nullptr,
+    std::function<bool(int)> rowTaken, colTaken;
+    DisjunctFilters(Disjunct, rowTaken, colTaken);
+    data->setHtml(BuildHtmlTable(r.Left, r.Top, r.Right, r.Bottom, rowTaken, colTaken,
                                  [&](int c, int row) { return CellView(real[c - r.Left], row); }));
     if (FNavigation->AllowRTFClipboard()) {
         const QString tl = GridCells(RealColIndex(r.Left), r.Top);
@@ -100,12 +99,47 @@ QMimeData *TLoomStringGrid::CellsMimeData(const TGridRect &Rect, bool Disjunct)
     return data.release();
 }
 
+void TLoomStringGrid::DisjunctFilters(bool Disjunct, std::function<bool(int)> &RowTaken,
+                                      std::function<bool(int)> &ColTaken)
+{
+    if (Disjunct && MouseActions()->DisjunctRowSelect() && !MouseActions()->DisjunctColSelect())
+        RowTaken = [this](int row) {
+            return RowSelect(MouseActions()->RowSelectPersistent() ? RealRowIndex(row) : row);
+        };
+    if (Disjunct && MouseActions()->DisjunctColSelect())
+        ColTaken = [this](int col) { return ColSelect(col); };
+}
+
 QString TLoomStringGrid::GetSelectionAsText() { return SelectionToText(Selection(), false); }
+
+void TLoomStringGrid::ExpandSelectionToMerged()
+{
+    TGridRect s = OrderedRect(Selection());
+    if (s.Left < 0 || s.Top < 0 || s.Right >= ColCount() || s.Bottom >= RowCount())
+        return;
+    // A corner inside a merged area takes the whole area along.
+    const TCellArea tl = FullCell(RealColIndex(s.Left), s.Top);
+    const TCellArea br = FullCell(RealColIndex(s.Right), s.Bottom);
+    const int left = DisplColIndex(tl.Left), right = DisplColIndex(br.Right);
+    const TGridRect grown{left >= 0 ? std::min(s.Left, left) : s.Left, std::min(s.Top, tl.Top),
+                          right >= 0 ? std::min(ColCount() - 1, std::max(s.Right, right)) : s.Right,
+                          std::min(RowCount() - 1, std::max(s.Bottom, br.Bottom))};
+    if (!(grown == s))
+        SetSelection(grown);
+}
 
 void TLoomStringGrid::CopySelectionToClipboard()
 {
     FClipLastOp = coCopy;
-    SetClipboard(CellsMimeData(Selection(), false));
+    ExpandSelectionToMerged();
+    // Disjunct rows (or columns) copy the selected ones of the saved range,
+    // unless the formatted form goes along (it holds one rectangle).
+    if (MouseActions()->DisjunctRowSelect() && !AllowFmtClipboard())
+        SetClipboard(CellsMimeData({FixedCols(), SaveStartRow(), ColCount() - FixedRightCols() - 1, SaveEndRow()}, true));
+    else if (MouseActions()->DisjunctColSelect() && !AllowFmtClipboard())
+        SetClipboard(CellsMimeData({SaveStartCol(), SaveStartRow(), SaveEndCol(), SaveEndRow()}, true));
+    else
+        SetClipboard(CellsMimeData(Selection(), false));
 }
 
 void TLoomStringGrid::CopyToClipBoard()
@@ -163,7 +197,22 @@ void TLoomStringGrid::CutSelectionToClipboard()
 {
     const TGridRect sel = OrderedRect(Selection());
     CopySelectionToClipboard();
-    ClearCutCells(sel, true);
+    if (MouseActions()->DisjunctRowSelect()) {
+        // The selected rows are emptied whole.
+        const bool persistent = MouseActions()->RowSelectPersistent();
+        for (int r = FixedRows(); r < RowCount(); ++r)
+            if (RowSelect(persistent ? RealRowIndex(r) : r)) {
+                ClearRows(r, 1);
+                if (ShowModified()->Enabled())
+                    SetRowModified(r, true);
+            }
+    } else if (MouseActions()->DisjunctColSelect()) {
+        for (int c = FixedCols(); c < ColCount(); ++c)
+            if (ColSelect(c))
+                ClearCols(RealColIndex(c), 1);
+    } else {
+        ClearCutCells(OrderedRect(Selection()), true);
+    }
     FClipLastOp = coCut;
     SetGridModified(true);
     if (OnCellsChanged)

@@ -378,6 +378,38 @@ TEST_F(GridClipboard, CutIsUndoneInOneStep)
     Grid->SetUndoRedo(nullptr);
 }
 
+TEST_F(GridClipboard, DisjunctRowsAndMergedCornersDecideWhatIsCopied)
+{
+    for (int c = 0; c < 5; ++c)
+        for (int r = 0; r < 6; ++r)
+            Grid->SetCells(c, r, QStringLiteral("%1%2").arg(c).arg(r));
+    // A corner inside a merged area takes the whole area along.
+    Grid->MergeCells(1, 1, 2, 2);
+    Select(2, 2, 3, 2);
+    Grid->CopySelectionToClipboard();
+    EXPECT_EQ(Grid->Selection().Left, 1);
+    EXPECT_EQ(Grid->Selection().Top, 1);
+    EXPECT_EQ(Grid->Selection().Right, 3);
+    EXPECT_EQ(Grid->Selection().Bottom, 2);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "11\t21\t31\r\n12\t22\t32\r\n");
+    Grid->SplitCells(1, 1);
+
+    // Disjunct rows: the selected rows of the whole range, in text and HTML.
+    Grid->MouseActions()->SetDisjunctRowSelect(true);
+    Grid->SetRowSelect(1, true);
+    Grid->SetRowSelect(3, true);
+    Select(0, 0, 0, 0);
+    Grid->CopySelectionToClipboard();
+    const QMimeData *d = QGuiApplication::clipboard()->mimeData();
+    EXPECT_EQ(d->text(), "01\t11\t21\t31\t41\r\n03\t13\t23\t33\t43\r\n");
+    EXPECT_TRUE(d->html().contains(QStringLiteral("<td>43</td>")));
+    EXPECT_FALSE(d->html().contains(QStringLiteral("<td>42</td>")));
+    // Cutting empties the selected rows whole.
+    Grid->CutSelectionToClipboard();
+    EXPECT_EQ(Column(4, 0, 4), "40,,42,,44");
+    EXPECT_EQ(Column(0, 0, 4), "00,,02,,04");
+}
+
 TEST_F(GridClipboard, FormattedCellsTravelInTheirOwnType)
 {
     Grid->Navigation()->SetAllowFmtClipboard(true);
