@@ -1509,7 +1509,9 @@ private:
     void ClearCutCells(const TGridRect &Rect, bool Undoable);
     // The rows and columns a disjunct copy takes (none when not disjunct).
     void DisjunctFilters(bool Disjunct, std::function<bool(int)> &RowTaken, std::function<bool(int)> &ColTaken);
-    void SmartFill(const TGridRect &Sel, int Count, int Rows, int Cols);
+    // The smart fill of a selection after a paste of Count cells; true when a
+    // series filled it (the paste then ends there).
+    bool SmartFill(const TGridRect &Sel, int Count);
     TClipOperation FClipLastOp = coCopy;
     bool FPasteAll = false;
     // ======== end of clipboard ========

@@ -396,8 +396,9 @@ void TLoomStringGrid::PasteFromClipboard()
     ImportNotification(isImportStart, -1);
     FPasteAll = true;
     int rows = 0, cols = 0;
-    PasteMimeDataAt(ClipboardData(), 0, 0, rows, cols);
+    PasteMimeDataAt(ClipboardData(), SaveStartCol(), SaveStartRow(), rows, cols);
     ImportNotification(isImportDone, -1);
+    CellsLoaded();
     SetGridModified(true);
 }
 
@@ -412,18 +413,38 @@ void TLoomStringGrid::PasteSelectionFromClipboard()
 {
     ImportNotification(isImportStart, -1);
     FPasteAll = false;
+    ExpandSelectionToMerged();
     const TGridRect sel = OrderedRect(Selection());
     int rows = 0, cols = 0;
     const int at = Options().Contains(goRowSelect) ? FixedCols() : sel.Left;
-    const int n = PasteMimeDataAt(ClipboardData(), at, sel.Top, rows, cols);
+    const QMimeData *data = ClipboardData();
+    const int n = PasteMimeDataAt(data, at, sel.Top, rows, cols);
     const int cells = (sel.Right - sel.Left + 1) * (sel.Bottom - sel.Top + 1);
-    if (FNavigation->AllowSmartClipboard() && n != cells + 1 && n > 0)
-        SmartFill(sel, n, rows, cols);
+    // A series ends the paste on its own; a plain paste (no smart fill) has
+    // told its cells already.
+    const bool filled = FNavigation->AllowSmartClipboard() && n != cells + 1 && n > 0 && !SmartFill(sel, n);
+    if (filled && sel.Right > sel.Left && sel.Bottom > sel.Top && (rows == 1 || cols == 1)) {
+        // One pasted row (or column) over a block: pasted again at every
+        // following row (column) of the selection.
+        int r2 = 0, c2 = 0;
+        if (rows == 1)
+            for (int r = sel.Top + 1; r <= sel.Bottom; ++r)
+                PasteMimeDataAt(data, at, r, r2, c2);
+        else
+            for (int c = sel.Left + 1; c <= sel.Right; ++c)
+                PasteMimeDataAt(data, c, sel.Top, r2, c2);
+        SetSelection(sel);
+    }
+    // Every paste that announced its start announces its end.
     ImportNotification(isImportDone, -1);
+    if (filled) {
+        CellsChanged(sel);
+        CellsLoaded();
+    }
     SetGridModified(true);
 }
 
-void TLoomStringGrid::SmartFill(const TGridRect &Sel, int Count, int Rows, int Cols)
+bool TLoomStringGrid::SmartFill(const TGridRect &Sel, int Count)
 {
     const bool always = FNavigation->AllowClipboardAlways();
     auto writable = [&](int c, int r) {
@@ -482,6 +503,10 @@ void TLoomStringGrid::SmartFill(const TGridRect &Sel, int Count, int Rows, int C
                     if (store(c, r, v) || dates)
                         MarkModified(FClipTopLeft, {c, r, c, r}, coCopy);
                 }
+            EndUpdate();
+            EndPaste();
+            CellsChanged(Sel);
+            return true;
         } else {
             // The pasted texts repeat: the block ended with a line break,
             // so n - 1 cells make one round.
@@ -496,5 +521,5 @@ void TLoomStringGrid::SmartFill(const TGridRect &Sel, int Count, int Rows, int C
     }
     EndUpdate();
     EndPaste();
-    CellsChanged(Sel);
+    return false;
 }

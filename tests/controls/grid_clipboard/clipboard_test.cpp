@@ -17,6 +17,7 @@
 #include <QMimeData>
 
 #include <ostream>
+#include <tuple>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -304,6 +305,21 @@ TEST_F(GridClipboard, SmartFill)
     // Nine cells of the 3 x 3 selection got "x".
     EXPECT_EQ(Column(1, 0, 2) + Column(3, 0, 2), "x,x,xx,x,x");
     EXPECT_EQ(Grid->Cells(4, 0), "");
+
+    // One row pasted over a block repeats down it, one column across it.
+    for (const auto &[text, sel, expected] :
+         {std::tuple{QStringLiteral("a\tb"), TGridRect{2, 2, 3, 4}, QStringLiteral("a,a,a|b,b,b")},
+          std::tuple{QStringLiteral("p\r\nq"), TGridRect{2, 2, 3, 3}, QStringLiteral("p,q|p,q")}}) {
+        for (int col = 0; col < Grid->ColCount(); ++col)
+            for (int r = 0; r < Grid->RowCount(); ++r)
+                Grid->SetCells(col, r, QString());
+        PutText(text);
+        Select(sel.Left, sel.Top, sel.Right, sel.Bottom);
+        Grid->PasteSelectionFromClipboard();
+        EXPECT_EQ(Column(2, sel.Top, sel.Bottom) + "|" + Column(3, sel.Top, sel.Bottom), expected)
+            << text.toStdString();
+        EXPECT_EQ(Grid->Selection().Bottom, sel.Bottom);
+    }
 }
 
 TEST_F(GridClipboard, CheckBoxesTakePastedValuesAsTheirState)
