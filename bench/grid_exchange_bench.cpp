@@ -2,8 +2,10 @@
 //   copy as text < 150 ms, as HTML < 400 ms, paste of that text < 300 ms;
 //   print layout (page count and strips) of 10,000 rows x 20 columns
 //   < 200 ms, printing them to PDF < 5 s.
-// Peer, in the same run: the same text block built from Qt's item model
-// (QStandardItemModel read through data(), as a view's copy does).
+// Peers, in the same run: the same text block built from Qt's item model
+// (QStandardItemModel read through data(), as a view's copy does) and with
+// QTextStream from a plain list of the cell texts handed to QMimeData; the
+// same text split back with QString::split, the usual Qt way of reading it.
 // Build in Release with -DLOOMWRIGHT_BENCH=ON.
 
 #include "controls/grid/grid_clipboard.h"
@@ -11,6 +13,8 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include <QApplication>
+#include <QMimeData>
+#include <QTextStream>
 #include <QPrinter>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -121,6 +125,68 @@ void BM_PeerQtModelCopyAsText(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PeerQtModelCopyAsText)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The whole copy as the keyboard's Ctrl+C does it: text and HTML on the
+// (in-process) clipboard.
+void BM_CopySelectionToClipboard(benchmark::State &state)
+{
+    TLoomStringGrid &g = Source();
+    g.SetSelection({0, 0, Cols - 1, Rows - 1});
+    for (auto _ : state)
+        g.CopySelectionToClipboard();
+}
+BENCHMARK(BM_CopySelectionToClipboard)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+const std::vector<QString> &PlainCells()
+{
+    static const std::vector<QString> cells = [] {
+        std::vector<QString> v;
+        v.reserve(size_t(Cols) * Rows);
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c)
+                v.push_back(CellText(c, r));
+        return v;
+    }();
+    return cells;
+}
+
+void BM_PeerQTextStreamCopyAsText(benchmark::State &state)
+{
+    App();
+    const std::vector<QString> &cells = PlainCells();
+    for (auto _ : state) {
+        QString out;
+        QTextStream ts(&out);
+        for (int r = 0; r < Rows; ++r) {
+            for (int c = 0; c < Cols; ++c) {
+                ts << cells[size_t(r) * Cols + c];
+                if (c != Cols - 1)
+                    ts << '\t';
+            }
+            ts << "\r\n";
+        }
+        ts.flush();
+        QMimeData data;
+        data.setText(out);
+        benchmark::DoNotOptimize(data.text().size());
+    }
+}
+BENCHMARK(BM_PeerQTextStreamCopyAsText)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PeerQStringSplitPaste(benchmark::State &state)
+{
+    const QString text = Source().SelectionToText({0, 0, Cols - 1, Rows - 1}, false);
+    for (auto _ : state) {
+        std::vector<QString> cells;
+        cells.reserve(size_t(Cols) * Rows);
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        for (const QString &line : lines)
+            for (const QString &f : line.split(QLatin1Char('\t')))
+                cells.push_back(f);
+        benchmark::DoNotOptimize(cells.size());
+    }
+}
+BENCHMARK(BM_PeerQStringSplitPaste)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 TLoomStringGrid &PrintSource()
 {

@@ -5,10 +5,12 @@
 //  - no reader raises; a payload that is refused leaves the grid as it was;
 //  - whatever a paste or drop takes stays within the paste limits;
 //  - a text block parses into lines whose fields joined back hold every
-//    character of the text that is not a separator or a removed quote.
+//    character of the text that is not a separator or a removed quote;
+//  - a series continued from two pasted texts ends, it never raises.
 
 #include "controls/grid/grid_clipboard.h"
 #include "controls/grid/grid_drag.h"
+#include "controls/grid/grid_fill_series.h"
 
 #include "grid_files_common.h"
 
@@ -59,6 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const std::vector<QStringList> lines = gridclip::ParseTextBlock(text);
             if (lines.empty())
                 Fail("a text block parsed into no line");
+            int cols = 0, rows = 0;
+            gridclip::MeasureTabText(text, cols, rows);
+            if (rows != int(lines.size()))
+                Fail("measuring and reading a text block disagree");
+            // The first fields of the first two lines as the cells a smart
+            // paste continues: a series stops, it never raises.
+            gridclip::TFillSeries series(lines[0][0], lines.size() > 1 ? lines[1][0] : QString(),
+                                         QStringLiteral("%.2f"));
+            QString value;
+            for (int i = 0; i < 64 && series.Next(value); ++i) {
+            }
             md.setText(text);
             break;
         }

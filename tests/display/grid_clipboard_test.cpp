@@ -141,6 +141,14 @@ protected:
         return g;
     }
 
+    static void WaitExposed(TForm *a, TForm *b)
+    {
+        QElapsedTimer wait;
+        wait.start();
+        while ((!Exposed(a->Handle()) || !Exposed(b->Handle())) && wait.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+
     static QPoint CellCentre(TLoomStringGrid *g, int c, int r)
     {
         const TRect rc = g->CellRect(c, r);
@@ -159,10 +167,7 @@ TEST_F(DisplayGridDrag, CellsDraggedToAnotherGridWindowMoveThere)
     source->SetSelection({1, 1, 2, 1});
     target->DragDropSettings()->SetOleDropTarget(true);
     target->UpdateDropTarget();
-    QElapsedTimer wait;
-    wait.start();
-    while ((!Exposed(fs->Handle()) || !Exposed(ft->Handle())) && wait.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitExposed(fs, ft);
 
     // The pointer goes down on the source; the drag loop then sees the
     // pointer travel to the target and the button come up there.
@@ -195,6 +200,57 @@ TEST_F(DisplayGridDrag, CellsDraggedToAnotherGridWindowMoveThere)
     EXPECT_EQ(target->Cells(3, 2), QStringLiteral("m2"));
     EXPECT_EQ(source->Cells(1, 1), QString());
     EXPECT_EQ(source->Cells(2, 1), QString());
+    delete fs;
+    delete ft;
+}
+
+TEST_F(DisplayGridDrag, TheMouseDragsSelectedCellsIntoAnotherGridWindow)
+{
+    TForm *fs = nullptr, *ft = nullptr;
+    TLoomStringGrid *source = MakeGridWindow(60, fs);
+    TLoomStringGrid *target = MakeGridWindow(560, ft);
+    source->SetOptions(source->Options() - goEditing);
+    source->SetCells(1, 1, QStringLiteral("d1"));
+    source->SetCells(2, 1, QStringLiteral("d2"));
+    source->DragDropSettings()->SetOleDropSource(true);
+    source->SetSelection({1, 1, 2, 1});
+    target->DragDropSettings()->SetOleDropTarget(true);
+    int stopped = 0;
+    source->OnOleDragStop = [&](TObject *, int effect) { stopped = effect; };
+    WaitExposed(fs, ft);
+
+    // Everything goes through the X server: the press on the selection arms
+    // the drag, the first moves start it, the release over the target drops.
+    const QPoint from = CellCentre(source, 2, 1);
+    const QPoint to = CellCentre(target, 1, 3);
+    Move_To(from);
+    int step = 0;
+    QTimer timer;
+    timer.setInterval(150);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        switch (step++) {
+        case 0: Button_Down(1); break;
+        case 1: Move_To(from + QPoint(6, 2)); break;
+        case 2: Move_To(from + QPoint(40, 8)); break;
+        case 3: Move_To(to - QPoint(6, 0)); break;
+        case 4: Move_To(to); break;
+        case 5: Button_Up(1); break;
+        case 40: Key(QStringLiteral("Escape")); break; // a drag that never ended
+        default: break;
+        }
+    });
+    timer.start();
+    QElapsedTimer wait;
+    wait.start();
+    while ((step < 6 || stopped == 0) && wait.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    timer.stop();
+    EXPECT_EQ(stopped, 2) << "a move";
+    EXPECT_EQ(target->Cells(1, 3), QStringLiteral("d1"));
+    EXPECT_EQ(target->Cells(2, 3), QStringLiteral("d2"));
+    EXPECT_EQ(source->Cells(1, 1), QString());
+    EXPECT_EQ(source->Cells(2, 1), QString());
+    EXPECT_EQ(source->GridState(), gsNormal);
     delete fs;
     delete ft;
 }

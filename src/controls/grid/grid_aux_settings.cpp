@@ -1,5 +1,6 @@
 #include "controls/grid/grid_aux_settings.h"
 
+#include "controls/grid/grid_drag.h"
 #include "controls/grid/loom_string_grid.h"
 
 #define COPY(f) f = s->f
@@ -54,14 +55,34 @@ void TDragDropSettings::Assign(const TPersistent *Source)
     const auto *s = dynamic_cast<const TDragDropSettings *>(Source);
     if (s == nullptr)
         return;
-    COPY(FOleDropTarget);
     COPY(FOleAcceptFiles);
     COPY(FOleAcceptText);
     COPY(FOleAcceptURLs);
+    COPY(FOleEntireRows);
     COPY(FOleAppendRows);
     COPY(FShowCells);
     COPY(FOleInsertRows);
     COPY(FOleRemoveRows);
+    COPY(FOleDropSource);
+    COPY(FOleCopyAlways);
+    COPY(FOleColumnDragDrop);
+    COPY(FOleColumnReorder);
+    COPY(FOleColumnsOnly);
+    SetOleDropRTF(s->FOleDropRTF);
+    SetOleDropTarget(s->FOleDropTarget);
+}
+
+void TDragDropSettings::SetOleDropTarget(bool value)
+{
+    FOleDropTarget = value;
+    if (FGrid)
+        FGrid->UpdateDropTarget();
+}
+
+void TDragDropSettings::SetOleDropRTF(bool value)
+{
+    FOleDropRTF = value;
+    griddrag::SetRTFDragDrop(value);
 }
 
 void TDragScrollOptions::Assign(const TPersistent *Source)

@@ -124,9 +124,17 @@ private:
 class TDragDropSettings : public TPersistent
 {
 public:
-    explicit TDragDropSettings(TLoomStringGrid *AOwner) {}
+    explicit TDragDropSettings(TLoomStringGrid *AOwner) : FGrid(AOwner) {}
     void Assign(const TPersistent *Source) override;
-    GRID_PROP(bool, OleDropTarget, false)
+    // The grid's window takes drops while this is on.
+    GRID_PROP_SET(bool, OleDropTarget, false)
+    // Rich text travels in drags (a switch for every grid).
+    GRID_PROP_SET(bool, OleDropRTF, false)
+    GRID_PROP(bool, OleDropSource, false)
+    GRID_PROP(bool, OleCopyAlways, false)
+    GRID_PROP(bool, OleColumnDragDrop, false)
+    GRID_PROP(bool, OleColumnReorder, false)
+    GRID_PROP(bool, OleColumnsOnly, false)
     GRID_PROP(bool, OleAcceptFiles, true)
     GRID_PROP(bool, OleAcceptText, true)
     GRID_PROP(bool, OleAcceptURLs, true)
@@ -135,6 +143,9 @@ public:
     GRID_PROP(bool, ShowCells, true)
     GRID_PROP(bool, OleInsertRows, false)
     GRID_PROP(bool, OleRemoveRows, false)
+
+private:
+    TLoomStringGrid *FGrid;
 };
 
 class TDragScrollOptions : public TPersistent

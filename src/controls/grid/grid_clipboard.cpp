@@ -24,153 +24,264 @@ QString CopyField(const QString &text, const TCopyOptions &options)
     return f;
 }
 
-QString BuildTextBlock(int left, int top, int right, int bottom, const std::function<bool(int)> &rowTaken,
-                       const std::function<bool(int)> &colTaken, const std::function<QStringView(int, int)> &field,
-                       const TCopyOptions &options)
+namespace {
+
+// Room for a block from the length of its first rows, so that the text is
+// not copied over and over while it grows.
+qsizetype EstimateBlockSize(int left, int top, int right, int bottom,
+                            const std::function<QStringView(int, int)> &field, int perCell)
 {
-    QString out;
-    // Room from the first rows' length, so that the block is not copied
-    // over and over while it grows.
     qsizetype sample = 0;
     const int sampleRows = std::min(bottom - top + 1, 32);
     for (int r = top; r < top + sampleRows; ++r)
         for (int c = left; c <= right; ++c)
-            sample += field(c, r).size() + 1;
-    const qsizetype estimate = sample / std::max(1, sampleRows) * (qsizetype(bottom - top) + 1) * 11 / 10 + 16;
-    out.reserve(std::min<qsizetype>(estimate, qsizetype(1) << 28));
-    std::vector<char> cols(static_cast<size_t>(right - left + 1), 1);
-    if (colTaken)
-        for (int c = left; c <= right; ++c)
-            cols[c - left] = colTaken(c);
+            sample += field(c, r).size() + perCell;
+    const qsizetype estimate = sample / std::max(1, sampleRows) * (qsizetype(bottom - top) + 1) * 11 / 10 + 64;
+    return std::min<qsizetype>(estimate, qsizetype(1) << 28);
+}
+
+// Whether a field must be rewritten before it goes into the block: it holds a
+// carriage return, or (when tags are stripped) an HTML end tag.
+bool NeedsRewrite(QStringView text, bool stripTags)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == u'\r')
+            return true;
+        if (p[i] == u'<' && stripTags && i + 1 < n && p[i + 1] == u'/')
+            return true;
+    }
+    return false;
+}
+
+// Appends to a string through a raw pointer: a block of millions of short
+// fields spends its time in the string's own append checks otherwise.
+class TBlockWriter
+{
+public:
+    explicit TBlockWriter(qsizetype reserve)
+    {
+        FOut.resize(std::max<qsizetype>(reserve, 64));
+        FBase = reinterpret_cast<char16_t *>(FOut.data());
+    }
+    void Add(QStringView text)
+    {
+        const qsizetype n = text.size();
+        Room(n);
+        std::copy_n(reinterpret_cast<const char16_t *>(text.data()), n, FBase + FPos);
+        FPos += n;
+    }
+    void Add(char16_t ch)
+    {
+        Room(1);
+        FBase[FPos++] = ch;
+    }
+    template <qsizetype N>
+    void Add(const char (&latin)[N])
+    {
+        Room(N - 1);
+        for (qsizetype i = 0; i < N - 1; ++i)
+            FBase[FPos + i] = char16_t(static_cast<unsigned char>(latin[i]));
+        FPos += N - 1;
+    }
+    QString Take()
+    {
+        FOut.truncate(FPos);
+        return std::move(FOut);
+    }
+
+private:
+    void Room(qsizetype n)
+    {
+        if (FPos + n <= FOut.size())
+            return;
+        FOut.resize(std::max(FOut.size() * 2, FPos + n));
+        FBase = reinterpret_cast<char16_t *>(FOut.data());
+    }
+    QString FOut;
+    char16_t *FBase = nullptr;
+    qsizetype FPos = 0;
+};
+
+} // namespace
+
+QString BuildTextBlock(int left, int top, int right, int bottom, const std::function<bool(int)> &rowTaken,
+                       const std::function<bool(int)> &colTaken, const std::function<QStringView(int, int)> &field,
+                       const TCopyOptions &options)
+{
+    if (right < left || bottom < top)
+        return QString();
+    TBlockWriter out(EstimateBlockSize(left, top, right, bottom, field, 1));
+    std::vector<int> cols;
+    cols.reserve(static_cast<size_t>(right - left + 1));
+    for (int c = left; c <= right; ++c)
+        if (!colTaken || colTaken(c))
+            cols.push_back(c);
+    const bool stripTags = !options.CopyHTMLTags;
     for (int r = top; r <= bottom; ++r) {
         if (rowTaken && !rowTaken(r))
             continue;
-        for (int c = left; c <= right; ++c) {
-            if (!cols[c - left])
-                continue;
+        for (const int c : cols) {
             const QStringView text = field(c, r);
             // Plain fields go in as they are: no copy of each cell's text.
-            if (text.contains(QLatin1Char('\r')) || (!options.CopyHTMLTags && text.contains(QStringLiteral("</"))))
-                out += CopyField(text.toString(), options);
+            if (NeedsRewrite(text, stripTags))
+                out.Add(CopyField(text.toString(), options));
             else
-                out += text;
+                out.Add(text);
             if (c != right)
-                out += QLatin1Char('\t');
+                out.Add(u'\t');
         }
         if (bottom > top)
-            out += QStringLiteral("\r\n");
+            out.Add("\r\n");
     }
-    return out;
+    return out.Take();
 }
 
 QString BuildHtmlTable(int left, int top, int right, int bottom, const std::function<bool(int)> &rowTaken,
                        const std::function<bool(int)> &colTaken, const std::function<QStringView(int, int)> &field)
 {
-    QString out;
-    const qsizetype cells = qsizetype(right - left + 1) * (bottom - top + 1);
-    out.reserve(std::min<qsizetype>(cells * 20 + 64, qsizetype(1) << 28));
-    out += QStringLiteral("<html><body><table border=\"1\">\r\n");
+    const bool cells = right >= left && bottom >= top;
+    TBlockWriter out(cells ? EstimateBlockSize(left, top, right, bottom, field, 9) + (qsizetype(bottom - top) + 1) * 11
+                           : 0);
+    out.Add("<html><body><table border=\"1\">\r\n");
+    std::vector<int> cols;
+    for (int c = left; c <= right; ++c)
+        if (!colTaken || colTaken(c))
+            cols.push_back(c);
     for (int r = top; r <= bottom; ++r) {
         if (rowTaken && !rowTaken(r))
             continue;
-        out += QStringLiteral("<tr>");
-        for (int c = left; c <= right; ++c) {
-            if (colTaken && !colTaken(c))
-                continue;
-            out += QStringLiteral("<td>");
+        out.Add("<tr>");
+        for (const int c : cols) {
+            out.Add("<td>");
             const QStringView text = field(c, r);
+            const char16_t *p = reinterpret_cast<const char16_t *>(text.data());
             // Runs of plain characters go in whole; only the few special
             // ones are replaced.
             qsizetype run = 0;
             for (qsizetype i = 0; i < text.size(); ++i) {
-                const char16_t ch = text[i].unicode();
-                const char *rep = ch == u'&'    ? "&amp;"
-                                  : ch == u'<'  ? "&lt;"
-                                  : ch == u'>'  ? "&gt;"
-                                  : ch == u'"'  ? "&quot;"
-                                  : ch == u'\n' ? "<br>"
-                                  : ch == u'\r' ? ""
-                                                : nullptr;
-                if (!rep)
+                const char16_t ch = p[i];
+                if (ch > u'>')
                     continue;
-                out += text.mid(run, i - run);
-                out += QLatin1String(rep);
+                if (ch != u'&' && ch != u'<' && ch != u'>' && ch != u'"' && ch != u'\n' && ch != u'\r')
+                    continue;
+                out.Add(text.sliced(run, i - run));
+                switch (ch) {
+                case u'&': out.Add("&amp;"); break;
+                case u'<': out.Add("&lt;"); break;
+                case u'>': out.Add("&gt;"); break;
+                case u'"': out.Add("&quot;"); break;
+                case u'\n': out.Add("<br>"); break;
+                default: break; // a carriage return is dropped
+                }
                 run = i + 1;
             }
-            out += text.mid(run);
-            out += QStringLiteral("</td>");
+            out.Add(text.sliced(run));
+            out.Add("</td>");
         }
-        out += QStringLiteral("</tr>\r\n");
+        out.Add("</tr>\r\n");
     }
-    out += QStringLiteral("</table></body></html>\r\n");
-    return out;
+    out.Add("</table></body></html>\r\n");
+    return out.Take();
+}
+
+bool TTextBlockReader::Next(QStringView &field, bool &lineEnd)
+{
+    if (FDone)
+        return false;
+    const qsizetype n = FText.size();
+    const char16_t *d = reinterpret_cast<const char16_t *>(FText.data());
+    const qsizetype i = FPos;
+    auto isSep = [&](qsizetype k) { return k >= n || d[k] == u'\t' || d[k] == u'\r' || d[k] == u'\n'; };
+    if (i < n && d[i] == u'"' && i >= FQuoteScanEnd) {
+        // A quoted field that spans line feeds (written by a copy).
+        qsizetype j = i + 1;
+        while (j < n && !(d[j] == u'"' && isSep(j + 1)))
+            ++j;
+        const QStringView inner = FText.sliced(i + 1, std::min(j, n) - i - 1);
+        if (j < n && inner.contains(u'\n')) {
+            FRewritten = inner.toString();
+            FRewritten.replace(QChar(11), QLatin1String("\r\n"));
+            field = FRewritten;
+            qsizetype k = j + 1;
+            if (k < n && d[k] == u'\t') {
+                lineEnd = false;
+                FPos = k + 1;
+            } else if (k < n) {
+                if (d[k] == u'\r' && k + 1 < n && d[k + 1] == u'\n')
+                    ++k;
+                lineEnd = true;
+                FPos = k + 1;
+            } else {
+                lineEnd = true;
+                FDone = true;
+            }
+            return true;
+        }
+        FQuoteScanEnd = j;
+    }
+    qsizetype k = i;
+    while (k < n && d[k] != u'\t' && d[k] != u'\r' && d[k] != u'\n')
+        ++k;
+    field = FText.sliced(i, k - i);
+    if (k >= n) {
+        lineEnd = true;
+        FDone = true;
+    } else if (d[k] == u'\t') {
+        lineEnd = false;
+        FPos = k + 1;
+    } else {
+        if (d[k] == u'\r' && k + 1 < n && d[k + 1] == u'\n')
+            ++k;
+        lineEnd = true;
+        FPos = k + 1;
+    }
+    return true;
 }
 
 std::vector<QStringList> ParseTextBlock(const QString &text)
 {
     std::vector<QStringList> lines;
     QStringList line;
-    const qsizetype n = text.size();
-    const QChar *d = text.constData();
-    qsizetype start = 0;
-    auto isSep = [&](qsizetype k) { return k >= n || d[k] == u'\t' || d[k] == u'\r' || d[k] == u'\n'; };
-    qsizetype i = 0;
-    while (i < n) {
-        if (i == start && d[i] == u'"') {
-            // A quoted field that spans line feeds (written by a copy).
-            qsizetype j = i + 1;
-            while (j < n && !(d[j] == u'"' && isSep(j + 1)))
-                ++j;
-            if (j < n) {
-                QString inner = text.mid(i + 1, j - i - 1);
-                if (inner.contains(u'\n')) {
-                    inner.replace(QChar(11), QStringLiteral("\r\n"));
-                    line << inner;
-                    i = j + 1;
-                    if (i < n && d[i] == u'\t')
-                        ++i;
-                    else if (i < n) {
-                        if (d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n')
-                            ++i;
-                        ++i;
-                        lines.push_back(std::move(line));
-                        line.clear();
-                    } else {
-                        lines.push_back(std::move(line));
-                        return lines;
-                    }
-                    start = i;
-                    continue;
-                }
-            }
-        }
-        const QChar ch = d[i];
-        if (ch == u'\t') {
-            line << text.mid(start, i - start);
-            start = ++i;
-        } else if (ch == u'\r' || ch == u'\n') {
-            line << text.mid(start, i - start);
-            if (ch == u'\r' && i + 1 < n && d[i + 1] == u'\n')
-                ++i;
-            start = ++i;
+    TTextBlockReader reader(text);
+    QStringView field;
+    bool lineEnd = false;
+    while (reader.Next(field, lineEnd)) {
+        line << field.toString();
+        if (lineEnd) {
             lines.push_back(std::move(line));
             line.clear();
-        } else {
-            ++i;
         }
     }
-    line << text.mid(start, n - start);
-    lines.push_back(std::move(line));
     return lines;
+}
+
+TBlockShape MeasureBlock(QStringView text)
+{
+    TBlockShape shape;
+    int fields = 0;
+    TTextBlockReader reader(text);
+    QStringView field;
+    bool lineEnd = false;
+    while (reader.Next(field, lineEnd)) {
+        ++fields;
+        if (lineEnd) {
+            ++shape.Lines;
+            shape.WidestLine = std::max(shape.WidestLine, fields);
+            shape.LastLine = fields;
+            shape.EmptyEnd = shape.Lines > 1 && fields == 1 && field.isEmpty();
+            fields = 0;
+        }
+    }
+    return shape;
 }
 
 void MeasureTabText(const QString &text, int &cols, int &rows)
 {
-    const std::vector<QStringList> lines = ParseTextBlock(text);
-    rows = static_cast<int>(lines.size());
-    cols = 0;
-    for (const QStringList &l : lines)
-        cols = std::max(cols, static_cast<int>(l.size()));
+    const TBlockShape shape = MeasureBlock(text);
+    cols = shape.WidestLine;
+    rows = shape.Lines;
 }
 
 std::optional<gridbin::TCellStream> ReadCellsPayload(const QByteArray &bytes)

@@ -49,11 +49,45 @@ QString BuildTextBlock(int left, int top, int right, int bottom, const std::func
 QString BuildHtmlTable(int left, int top, int right, int bottom, const std::function<bool(int)> &rowTaken,
                        const std::function<bool(int)> &colTaken, const std::function<QStringView(int, int)> &field);
 
-// A text block split into lines and fields: lines end at CR (a LF after it is
-// skipped) or at a lone LF; fields at tabs. A field with a line feed loses a
-// leading double quote and a closing one, and its character 11 becomes CR LF.
-// The empty end after a final line break is kept as an empty last line.
+// Reads a text block field by field without copying it: lines end at CR (a
+// LF after it is skipped) or at a lone LF; fields at tabs. A field with a line
+// feed loses a leading double quote and a closing one, and its character 11
+// becomes CR LF. The empty end after a final line break is an empty last line.
+// Fields are views into the text (or into the reader for a rewritten quoted
+// field), valid until the next call.
+class TTextBlockReader
+{
+public:
+    explicit TTextBlockReader(QStringView text) : FText(text) {}
+    // The next field; false after the last one. LineEnd tells that the field
+    // ends its line.
+    bool Next(QStringView &field, bool &lineEnd);
+    // The field last read was the block's last one.
+    bool AtEnd() const { return FDone; }
+
+private:
+    QStringView FText;
+    qsizetype FPos = 0;
+    bool FDone = false;
+    QString FRewritten;
+    // A quoted field that was not taken as one field ended its search for the
+    // closing quote here; a later quote before this point meets the same end,
+    // so a block of unclosed quotes is read in one pass, not once per quote.
+    qsizetype FQuoteScanEnd = -1;
+};
+
+// The same block as lists of fields.
 std::vector<QStringList> ParseTextBlock(const QString &text);
+
+// The shape of a text block: its lines (the empty end after a final line
+// break counted), the fields of its widest line and of its last line, and
+// whether it ends with that empty end.
+struct TBlockShape
+{
+    int Lines = 0, WidestLine = 0, LastLine = 0;
+    bool EmptyEnd = false;
+};
+TBlockShape MeasureBlock(QStringView text);
 
 // Columns (fields of the widest line) and lines of a text block.
 void MeasureTabText(const QString &text, int &cols, int &rows);

@@ -2,7 +2,9 @@
 
 #include "controls/grid/grid_clipboard.h"
 
+#include <QDrag>
 #include <QMimeData>
+#include <QPixmap>
 #include <QUrl>
 #include <QtEndian>
 
@@ -49,6 +51,46 @@ TDropEffect EffectFor(bool ctrlDown, bool moveAllowed)
     if (ctrlDown)
         return TDropEffect::Copy;
     return moveAllowed ? TDropEffect::Move : TDropEffect::Copy;
+}
+
+namespace {
+bool gRTFDragDrop = false;
+} // namespace
+
+void SetRTFDragDrop(bool on) { gRTFDragDrop = on; }
+bool RTFDragDrop() { return gRTFDragDrop; }
+
+TDragOverTarget DragOverRule(const TDragOverInput &in)
+{
+    TDragOverTarget t;
+    t.Col = in.Col;
+    t.Row = in.Row;
+    const bool column = in.Formats & dfCol;
+    if (t.Row < 0 && !column && in.EntireRows && in.AppendRows && in.BelowLastRow) {
+        t.Col = in.FixedCols;
+        t.Row = in.RowCount - 1;
+        t.Append = true;
+    }
+    t.Allow = t.Col >= 0 && t.Row >= 0;
+    if (!column) {
+        if (t.Allow && t.Row < in.FixedRows && !(in.FixedRowAlways && in.RowCount == 1))
+            t.Allow = false;
+    } else if (t.Col < 0) {
+        // Right of the last column: after it.
+        t.Col = in.ColCount;
+        t.Row = 0;
+        t.Allow = true;
+    } else if (t.Allow && (t.Row >= in.FixedRows || t.Col < in.FixedCols)) {
+        t.Allow = false;
+    }
+    if (in.Formats & (dfFile | dfGridCells))
+        t.Allow = true;
+    return t;
+}
+
+bool DragOverFinal(const TDragOverTarget &target, TDropFormats formats, bool allow)
+{
+    return allow && ((target.Col >= 0 && target.Row >= 0) || (formats & dfFile));
 }
 
 QByteArray EncodeColumn(int col)
@@ -115,6 +157,31 @@ QMimeData *MakeDragData(const QString &text, const QString &rtf, const QByteArra
     if (!stream.isEmpty())
         d->setData(Type(DropCellsMimeType), EncodeDropCells(stream));
     return d;
+}
+
+namespace {
+
+TDropEffect RunDrag(QWidget *source, QMimeData *data, const QPixmap &picture)
+{
+    auto *drag = new QDrag(source);
+    drag->setMimeData(data);
+    if (!picture.isNull())
+        drag->setPixmap(picture);
+    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    return done == Qt::MoveAction ? TDropEffect::Move : done == Qt::CopyAction ? TDropEffect::Copy : TDropEffect::None;
+}
+
+} // namespace
+
+TDropEffect DoTextDragDrop(QWidget *source, const QString &stxt, const QString &srtf, const QByteArray &ms,
+                           const QPixmap &picture)
+{
+    return RunDrag(source, MakeDragData(stxt, srtf, ms, -1, RTFDragDrop()), picture);
+}
+
+TDropEffect DoColumnDragDrop(QWidget *source, int column, const QPixmap &picture)
+{
+    return RunDrag(source, MakeDragData(QString(), QString(), QByteArray(), column, false), picture);
 }
 
 namespace {

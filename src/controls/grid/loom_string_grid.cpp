@@ -582,7 +582,11 @@ void TLoomStringGrid::StoreCellValue(int ACol, int ARow, const QString &Value)
 {
     if (UndoRedo())
         UndoRedo()->RegisterChange(ACol, ARow, Cells(ACol, ARow), Value);
-    SetCells(ACol, ARow, Value);
+    // A check box takes the value as its state: checked for CheckTrue.
+    if (HasCheckBox(ACol, ARow))
+        SetCheckBoxState(ACol, ARow, Value == CheckTrue());
+    else
+        SetCells(ACol, ARow, Value);
 }
 
 QString TLoomStringGrid::CurrentCell()

@@ -36,6 +36,8 @@
 
 class QPrinter;
 class QMimeData;
+class QPixmap;
+class QPoint;
 
 class TStream;
 class TCellGraphic;
@@ -1505,9 +1507,16 @@ public:
     virtual void EndPaste() {}
     virtual void MarkModified(const TPoint &Source, const TGridRect &Target, TClipOperation Operation);
 
+    // A selection whose corner lies in a merged area grows to the whole area.
+    void ExpandSelectionToMerged();
+
 private:
     void ClearCutCells(const TGridRect &Rect, bool Undoable);
-    void SmartFill(const TGridRect &Sel, int Count, int Rows, int Cols);
+    // The rows and columns a disjunct copy takes (none when not disjunct).
+    void DisjunctFilters(bool Disjunct, std::function<bool(int)> &RowTaken, std::function<bool(int)> &ColTaken);
+    // The smart fill of a selection after a paste of Count cells; true when a
+    // series filled it (the paste then ends there).
+    bool SmartFill(const TGridRect &Sel, int Count);
     TClipOperation FClipLastOp = coCopy;
     bool FPasteAll = false;
     // ======== end of clipboard ========
@@ -1529,16 +1538,39 @@ public:
     TOleDroppedEvent OnOleDropped;
     TOleDropColEvent OnOleDropCol;
     TOleDragOverEvent OnOleDragOver;
+    // Before a drag from the grid's mouse starts (data: the pressed cell's
+    // text); refused, the press goes on as a range selection.
+    using TOleDragEvent = std::function<void(TObject *Sender, int ARow, int ACol, const QString &Data, bool &Allow)>;
+    using TOleDragStartEvent = std::function<void(TObject *Sender, int ARow, int ACol)>;
+    // After a drag that a target took: 1 copy, 2 move.
+    using TOleDragStopEvent = std::function<void(TObject *Sender, int OLEEffect)>;
+    TOleDragEvent OnOleDrag;
+    TOleDragStartEvent OnOleDragStart;
+    TOleDragStopEvent OnOleDragStop;
     // Hands dropped data to the cell; returns whether anything was taken.
     bool DropMimeDataAt(const QMimeData *Data, int ACol, int ARow);
-    // Whether a drag over a cell may drop there.
-    bool DragOverAllowed(const QMimeData *Data, int ACol, int ARow);
+    // A drag over, and a drop at, a client point of the grid's window: what
+    // the window's drag events call. An error raised by a handler or a file
+    // load is shown after the event, and the drag counts as refused.
+    bool DragOverPoint(const QMimeData *Data, const QPoint &P);
+    bool DropAtPoint(const QMimeData *Data, const QPoint &P);
+    // Whether a drag over a cell may drop there; BelowRows: the point lies
+    // below the last row (a row drag may append there).
+    bool DragOverAllowed(const QMimeData *Data, int ACol, int ARow, bool BelowRows = false);
     // Drags the selection (blocks until the drop); returns the effect taken:
-    // 0 none, 1 copy, 2 move (the dragged cells are then emptied).
+    // 0 none (cancelled), 1 copy, 2 move (the dragged cells are then emptied,
+    // or with OleRemoveRows under goRowSelect the dragged rows removed).
     int StartCellDrag();
     int StartColumnDrag(int ACol);
     // Switches the window's drop target on or off (follows OleDropTarget).
     void UpdateDropTarget();
+    // The arrows marking where a drag over the grid would drop: left of the
+    // target row (ArwL), above and below the target header cell (ArwD, ArwU).
+    // Hidden when the drag leaves or drops.
+    TArrowWindow *DropArrowLeft() const { return ArwL; }
+    TArrowWindow *DropArrowDown() const { return ArwD; }
+    TArrowWindow *DropArrowUp() const { return ArwU; }
+    void HideDropArrows();
     // Balloon hints: one tip window while BalloonSettings()->Enable() is on.
     using TCellBalloonEvent =
         std::function<void(TObject *Sender, int ACol, int ARow, QString &ATitle, QString &AText, int &AIcon)>;
@@ -1551,8 +1583,20 @@ public:
     QWidget *BalloonWindow() const { return FBalloonWindow.data(); }
 
 private:
-    bool DropTextAt(const QString &Text, int ACol, int ARow);
+    bool DropTextAt(const QString &Text, int ACol, int ARow, bool Append);
+    // A press armed a drag (FSelectionClick); a move of more than 3 pixels
+    // with the left button down starts it. True when the move was taken.
+    bool OleMouseDragStart(int X, int Y, int ACol, int ARow);
+    // The release of an armed press that did not drag.
+    bool OleArmedRelease(int X, int Y, int ACol, int ARow);
+    // The picture of the dragged cells that follows the pointer.
+    QPixmap DragPicture(const TGridRect &Rect);
+    void ShowDropArrows(int ACol, int ARow, bool Column, bool Append);
+    // The cell under a point; true when the point lies below the last row.
+    bool DragCell(const QPoint &P, int &ACol, int &ARow);
     QObject *FDropFilter = nullptr;
+    bool FOleDragging = false; // a drag from this grid is running
+    bool FDropAppend = false;  // the drag over the grid appends below the rows
     // Cleared by Qt when the grid's window takes the tip down with it.
     QPointer<QWidget> FBalloonWindow;
     // ======== end of drag and drop ========

@@ -3,6 +3,7 @@
 
 #include "controls/grid/grid_bin_codec.h"
 #include "controls/grid/grid_clipboard.h"
+#include "controls/grid/grid_fill_series.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/grid/undo_redo.h"
 
@@ -32,6 +33,16 @@ void SetClipboard(QMimeData *data)
         delete data;
 }
 
+// The real columns of shown columns from..to, looked up once: with hidden
+// columns each lookup walks the column map.
+std::vector<int> RealColumns(const TLoomStringGrid &g, int from, int to)
+{
+    std::vector<int> real(static_cast<size_t>(std::max(0, to - from + 1)));
+    for (int c = from; c <= to; ++c)
+        real[c - from] = g.RealColIndex(c);
+    return real;
+}
+
 const QMimeData *ClipboardData()
 {
     QClipboard *cb = QGuiApplication::clipboard();
@@ -56,13 +67,11 @@ QString TLoomStringGrid::SelectionToText(const TGridRect &Rect, bool Disjunct)
     opt.CopyHTMLTags = FNavigation->CopyHTMLTagsToClipboard();
     opt.ExcelMultiLine = ExcelClipboardFormat() && Multilinecells();
     std::function<bool(int)> rowTaken, colTaken;
-    if (Disjunct && MouseActions()->DisjunctRowSelect() && !MouseActions()->DisjunctColSelect())
-        rowTaken = [this](int row) { return RowSelect(row); };
-    if (Disjunct && MouseActions()->DisjunctColSelect())
-        colTaken = [this](int col) { return ColSelect(col); };
-    return BuildTextBlock(r.Left, r.Top, std::min(r.Right, ColCount() - 1), std::min(r.Bottom, RowCount() - 1),
-                          rowTaken, colTaken,
-                          [this](int c, int row) { return CellView(RealColIndex(c), row); }, opt);
+    DisjunctFilters(Disjunct, rowTaken, colTaken);
+    const int right = std::min(r.Right, ColCount() - 1);
+    const std::vector<int> real = RealColumns(*this, r.Left, right);
+    return BuildTextBlock(r.Left, r.Top, right, std::min(r.Bottom, RowCount() - 1), rowTaken, colTaken,
+                          [&](int c, int row) { return CellView(real[c - r.Left], row); }, opt);
 }
 
 QMimeData *TLoomStringGrid::CellsMimeData(const TGridRect &Rect, bool Disjunct)
@@ -72,8 +81,11 @@ QMimeData *TLoomStringGrid::CellsMimeData(const TGridRect &Rect, bool Disjunct)
         throw ELoomGridError(QStringLiteral("Invalid clipboard range"));
     auto data = std::make_unique<QMimeData>();
     data->setText(SelectionToText(r, Disjunct));
-    data->setHtml(BuildHtmlTable(r.Left, r.Top, r.Right, r.Bottom, nullptr, nullptr,
-                                 [this](int c, int row) { return CellView(RealColIndex(c), row); }));
+    const std::vector<int> real = RealColumns(*this, r.Left, r.Right);
+    std::function<bool(int)> rowTaken, colTaken;
+    DisjunctFilters(Disjunct, rowTaken, colTaken);
+    data->setHtml(BuildHtmlTable(r.Left, r.Top, r.Right, r.Bottom, rowTaken, colTaken,
+                                 [&](int c, int row) { return CellView(real[c - r.Left], row); }));
     if (FNavigation->AllowRTFClipboard()) {
         const QString tl = GridCells(RealColIndex(r.Left), r.Top);
         if (tl.contains(QStringLiteral("{\\")))
@@ -87,12 +99,47 @@ QMimeData *TLoomStringGrid::CellsMimeData(const TGridRect &Rect, bool Disjunct)
     return data.release();
 }
 
+void TLoomStringGrid::DisjunctFilters(bool Disjunct, std::function<bool(int)> &RowTaken,
+                                      std::function<bool(int)> &ColTaken)
+{
+    if (Disjunct && MouseActions()->DisjunctRowSelect() && !MouseActions()->DisjunctColSelect())
+        RowTaken = [this](int row) {
+            return RowSelect(MouseActions()->RowSelectPersistent() ? RealRowIndex(row) : row);
+        };
+    if (Disjunct && MouseActions()->DisjunctColSelect())
+        ColTaken = [this](int col) { return ColSelect(col); };
+}
+
 QString TLoomStringGrid::GetSelectionAsText() { return SelectionToText(Selection(), false); }
+
+void TLoomStringGrid::ExpandSelectionToMerged()
+{
+    TGridRect s = OrderedRect(Selection());
+    if (s.Left < 0 || s.Top < 0 || s.Right >= ColCount() || s.Bottom >= RowCount())
+        return;
+    // A corner inside a merged area takes the whole area along.
+    const TCellArea tl = FullCell(RealColIndex(s.Left), s.Top);
+    const TCellArea br = FullCell(RealColIndex(s.Right), s.Bottom);
+    const int left = DisplColIndex(tl.Left), right = DisplColIndex(br.Right);
+    const TGridRect grown{left >= 0 ? std::min(s.Left, left) : s.Left, std::min(s.Top, tl.Top),
+                          right >= 0 ? std::min(ColCount() - 1, std::max(s.Right, right)) : s.Right,
+                          std::min(RowCount() - 1, std::max(s.Bottom, br.Bottom))};
+    if (!(grown == s))
+        SetSelection(grown);
+}
 
 void TLoomStringGrid::CopySelectionToClipboard()
 {
     FClipLastOp = coCopy;
-    SetClipboard(CellsMimeData(Selection(), false));
+    ExpandSelectionToMerged();
+    // Disjunct rows (or columns) copy the selected ones of the saved range,
+    // unless the formatted form goes along (it holds one rectangle).
+    if (MouseActions()->DisjunctRowSelect() && !AllowFmtClipboard())
+        SetClipboard(CellsMimeData({FixedCols(), SaveStartRow(), ColCount() - FixedRightCols() - 1, SaveEndRow()}, true));
+    else if (MouseActions()->DisjunctColSelect() && !AllowFmtClipboard())
+        SetClipboard(CellsMimeData({SaveStartCol(), SaveStartRow(), SaveEndCol(), SaveEndRow()}, true));
+    else
+        SetClipboard(CellsMimeData(Selection(), false));
 }
 
 void TLoomStringGrid::CopyToClipBoard()
@@ -132,7 +179,7 @@ void TLoomStringGrid::ClearCutCells(const TGridRect &Rect, bool Undoable)
     for (int row = r.Top; row <= r.Bottom && row < RowCount(); ++row)
         for (int c = r.Left; c <= r.Right && c < ColCount(); ++c) {
             const int rc = RealColIndex(c);
-            if (!always && (IsFixed(c, row) || !IsEditable(rc, row)))
+            if (!always && (IsFixed(c, row) || !IsEditable(c, row)))
                 continue;
             if (undo)
                 undo->RegisterChange(rc, row, GridCells(rc, row), QString());
@@ -150,7 +197,22 @@ void TLoomStringGrid::CutSelectionToClipboard()
 {
     const TGridRect sel = OrderedRect(Selection());
     CopySelectionToClipboard();
-    ClearCutCells(sel, true);
+    if (MouseActions()->DisjunctRowSelect()) {
+        // The selected rows are emptied whole.
+        const bool persistent = MouseActions()->RowSelectPersistent();
+        for (int r = FixedRows(); r < RowCount(); ++r)
+            if (RowSelect(persistent ? RealRowIndex(r) : r)) {
+                ClearRows(r, 1);
+                if (ShowModified()->Enabled())
+                    SetRowModified(r, true);
+            }
+    } else if (MouseActions()->DisjunctColSelect()) {
+        for (int c = FixedCols(); c < ColCount(); ++c)
+            if (ColSelect(c))
+                ClearCols(RealColIndex(c), 1);
+    } else {
+        ClearCutCells(OrderedRect(Selection()), true);
+    }
     FClipLastOp = coCut;
     SetGridModified(true);
     if (OnCellsChanged)
@@ -182,19 +244,18 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
     if (!Options().Contains(goEditing) && !FNavigation->AllowClipboardAlways() &&
         !MouseActions()->RangeSelectAndEdit())
         return 0;
-    const std::vector<QStringList> lines = ParseTextBlock(Text);
-    Rows = static_cast<int>(lines.size());
-    Cols = lines.empty() ? 0 : static_cast<int>(lines.back().size());
+    // A first reading measures the block, the second one writes it.
+    const TBlockShape shape = MeasureBlock(Text);
+    Rows = shape.Lines;
+    Cols = shape.LastLine;
+    const int wantCols = shape.WidestLine;
+    // The empty end after a final line break.
+    const int emptyEnd = shape.EmptyEnd ? shape.Lines - 1 : -1;
+    const int lastLine = shape.EmptyEnd ? shape.Lines - 2 : shape.Lines - 1;
 
     const bool always = FNavigation->AllowClipboardAlways();
     const bool insert = FNavigation->ClipboardPasteAction() == paInsert;
     // Grow once for the whole block, within the limits a paste may reach.
-    int wantCols = 0;
-    for (const QStringList &l : lines)
-        wantCols = std::max<int>(wantCols, static_cast<int>(l.size()));
-    int lastLine = static_cast<int>(lines.size()) - 1;
-    if (lastLine > 0 && lines.back().size() == 1 && lines.back().front().isEmpty())
-        --lastLine; // the empty end after a final line break
     if (FNavigation->AllowClipboardColGrow() && ACol + wantCols > ColCount())
         SetColCount(std::min(ACol + wantCols, MaxPasteCols));
     if (FNavigation->AllowClipboardRowGrow() && !insert && ARow + lastLine + 1 > RowCount())
@@ -204,24 +265,47 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
     if (undo)
         undo->StartSequence();
     BeginUpdate();
+    // The columns the block can reach, with their real columns.
+    const int colEnd = std::min(ColCount() - FixedRightCols(), ACol + wantCols);
+    const std::vector<int> real = RealColumns(*this, ACol, colEnd - 1);
+    const bool events = OnClipboardBeforePasteCell || OnClipboardAfterPasteCell;
+    // Without an undo object and without paste events a plain cell (no
+    // properties, merges or check box) needs no cell rule: its text goes
+    // straight into the store and the grid is repainted once at the end.
+    const bool direct = !undo && !events;
+    bool directWritten = false;
     int count = 0, maxCol = ACol, maxRow = ARow;
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        const int r = ARow + i;
-        ImportNotification(FPasteAll ? isImportNewRow : isImportSelRow, r);
-        const QStringList &fields = lines[i];
-        const bool lastEmpty = i == static_cast<int>(lines.size()) - 1 && fields.size() == 1 && fields[0].isEmpty();
-        if (insert && !lastEmpty)
-            InsertRows(r, 1);
-        for (int k = 0; k < fields.size(); ++k) {
-            ++count;
-            const int c = ACol + k;
-            // Fixed right columns and footer rows are never pasted over.
-            if (lastEmpty || c >= ColCount() - FixedRightCols() || r >= RowCount() - FixedFooters())
-                continue;
-            const int rc = RealColIndex(c);
-            if (!always && (IsFixed(c, r) || !IsEditable(rc, r)))
-                continue;
-            QString value = fields[k];
+    int line = 0, k = 0;
+    TTextBlockReader reader(Text);
+    QStringView field;
+    bool lineEnd = false;
+    bool lineStart = true;
+    while (reader.Next(field, lineEnd)) {
+        const int r = ARow + line;
+        const int c = ACol + k;
+        if (lineStart) {
+            ImportNotification(FPasteAll ? isImportNewRow : isImportSelRow, r);
+            if (insert && line != emptyEnd)
+                InsertRows(r, 1);
+            lineStart = false;
+        }
+        ++count;
+        ++k;
+        if (lineEnd) {
+            ++line;
+            k = 0;
+            lineStart = true;
+        }
+        // The last field of the block is written only when it holds text;
+        // fixed right columns and footer rows are never pasted over.
+        if ((reader.AtEnd() && field.isEmpty()) || c >= colEnd || r >= RowCount() - FixedFooters())
+            continue;
+        const int rc = real[c - ACol];
+        // IsEditable maps the shown column to the real one itself.
+        if (!always && (IsFixed(c, r) || !IsEditable(c, r)))
+            continue;
+        if (events) {
+            QString value = field.toString();
             bool allow = true;
             if (OnClipboardBeforePasteCell)
                 OnClipboardBeforePasteCell(this, c, r, value, allow);
@@ -230,11 +314,18 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
             StoreCellValue(rc, r, value);
             if (OnClipboardAfterPasteCell)
                 OnClipboardAfterPasteCell(this, c, r, value);
-            maxCol = std::max(maxCol, c);
-            maxRow = std::max(maxRow, r);
+        } else if (direct && !HasCellProperties(rc, r) && !(HideLastRow() && r == RowCount() - 1)) {
+            StoreTextNoRepaint(rc, r, field);
+            directWritten = true;
+        } else {
+            StoreCellValue(rc, r, field.toString());
         }
+        maxCol = std::max(maxCol, c);
+        maxRow = std::max(maxRow, r);
     }
     EndUpdate();
+    if (directWritten)
+        Invalidate();
     if (undo)
         undo->StopSequence();
     MarkModified(FClipTopLeft, {ACol, ARow, maxCol, maxRow}, FClipLastOp);
@@ -287,7 +378,7 @@ int TLoomStringGrid::PasteMimeDataAt(const QMimeData *Data, int ACol, int ARow, 
     const QString rtfType = QString::fromLatin1(RtfMimeType);
     if (FNavigation->AllowRTFClipboard() && Data->hasFormat(rtfType)) {
         const QString rtf = ReadRtfPayload(Data->data(rtfType));
-        if (!rtf.isEmpty() && ACol < ColCount() && ARow < RowCount() && IsEditable(RealColIndex(ACol), ARow))
+        if (!rtf.isEmpty() && ACol < ColCount() && ARow < RowCount() && IsEditable(ACol, ARow))
             StoreCellValue(RealColIndex(ACol), ARow, rtf);
         Rows = Cols = 1;
         return 0;
@@ -305,8 +396,9 @@ void TLoomStringGrid::PasteFromClipboard()
     ImportNotification(isImportStart, -1);
     FPasteAll = true;
     int rows = 0, cols = 0;
-    PasteMimeDataAt(ClipboardData(), 0, 0, rows, cols);
+    PasteMimeDataAt(ClipboardData(), SaveStartCol(), SaveStartRow(), rows, cols);
     ImportNotification(isImportDone, -1);
+    CellsLoaded();
     SetGridModified(true);
 }
 
@@ -321,43 +413,71 @@ void TLoomStringGrid::PasteSelectionFromClipboard()
 {
     ImportNotification(isImportStart, -1);
     FPasteAll = false;
+    ExpandSelectionToMerged();
     const TGridRect sel = OrderedRect(Selection());
     int rows = 0, cols = 0;
     const int at = Options().Contains(goRowSelect) ? FixedCols() : sel.Left;
-    const int n = PasteMimeDataAt(ClipboardData(), at, sel.Top, rows, cols);
+    const QMimeData *data = ClipboardData();
+    const int n = PasteMimeDataAt(data, at, sel.Top, rows, cols);
     const int cells = (sel.Right - sel.Left + 1) * (sel.Bottom - sel.Top + 1);
-    if (FNavigation->AllowSmartClipboard() && n != cells + 1 && n > 0)
-        SmartFill(sel, n, rows, cols);
+    // A series ends the paste on its own; a plain paste (no smart fill) has
+    // told its cells already.
+    const bool filled = FNavigation->AllowSmartClipboard() && n != cells + 1 && n > 0 && !SmartFill(sel, n);
+    if (filled && sel.Right > sel.Left && sel.Bottom > sel.Top && (rows == 1 || cols == 1)) {
+        // One pasted row (or column) over a block: pasted again at every
+        // following row (column) of the selection.
+        int r2 = 0, c2 = 0;
+        if (rows == 1)
+            for (int r = sel.Top + 1; r <= sel.Bottom; ++r)
+                PasteMimeDataAt(data, at, r, r2, c2);
+        else
+            for (int c = sel.Left + 1; c <= sel.Right; ++c)
+                PasteMimeDataAt(data, c, sel.Top, r2, c2);
+        SetSelection(sel);
+    }
+    // Every paste that announced its start announces its end.
     ImportNotification(isImportDone, -1);
+    if (filled) {
+        CellsChanged(sel);
+        CellsLoaded();
+    }
     SetGridModified(true);
 }
 
-void TLoomStringGrid::SmartFill(const TGridRect &Sel, int Count, int Rows, int Cols)
+bool TLoomStringGrid::SmartFill(const TGridRect &Sel, int Count)
 {
     const bool always = FNavigation->AllowClipboardAlways();
     auto writable = [&](int c, int r) {
-        return c < ColCount() - FixedRightCols() && r < RowCount() - FixedFooters() && (always || (!IsFixed(c, r) && IsEditable(RealColIndex(c), r)));
+        return c < ColCount() - FixedRightCols() && r < RowCount() - FixedFooters() && (always || (!IsFixed(c, r) && IsEditable(c, r)));
     };
-    auto put = [&](int c, int r, QString value) {
-        if (!writable(c, r))
-            return;
+    // Stores one value with the paste events (none for the top-left cell);
+    // true when it was stored.
+    auto store = [&](int c, int r, QString value) {
         const bool first = c == Sel.Left && r == Sel.Top;
         bool allow = true;
         if (!first && OnClipboardBeforePasteCell)
             OnClipboardBeforePasteCell(this, c, r, value, allow);
         if (!allow)
-            return;
+            return false;
         StoreCellValue(RealColIndex(c), r, value);
-        MarkModified(FClipTopLeft, {c, r, c, r}, coCopy);
         if (!first && OnClipboardAfterPasteCell)
             OnClipboardAfterPasteCell(this, c, r, value);
+        return true;
+    };
+    auto put = [&](int c, int r, const QString &value) {
+        if (writable(c, r) && store(c, r, value))
+            MarkModified(FClipTopLeft, {c, r, c, r}, coCopy);
     };
     const int cells = (Sel.Right - Sel.Left + 1) * (Sel.Bottom - Sel.Top + 1);
     BeginPaste();
     BeginUpdate();
     if (Count == 1 && cells > 1) {
-        // One value repeated over the selection.
-        const QString v = GridCells(RealColIndex(Sel.Left), Sel.Top);
+        // One value repeated over the selection; a check box gives its state.
+        const int rc = RealColIndex(Sel.Left);
+        bool checked = false;
+        const QString v = HasCheckBox(rc, Sel.Top) && GetCheckBoxState(rc, Sel.Top, checked)
+                              ? (checked ? CheckTrue() : CheckFalse())
+                              : GridCells(rc, Sel.Top);
         for (int c = Sel.Left; c <= Sel.Right; ++c)
             for (int r = Sel.Top; r <= Sel.Bottom; ++r)
                 put(c, r, v);
@@ -366,24 +486,27 @@ void TLoomStringGrid::SmartFill(const TGridRect &Sel, int Count, int Rows, int C
         const QString x = GridCells(RealColIndex(Sel.Left), Sel.Top);
         const QString y = column ? GridCells(RealColIndex(Sel.Left), Sel.Top + 1)
                                  : GridCells(RealColIndex(Sel.Left + 1), Sel.Top);
-        bool okX = false, okY = false;
-        const qlonglong ix = x.toLongLong(&okX), iy = y.toLongLong(&okY);
-        const double fx = x.toDouble(), fy = y.toDouble();
-        const bool decimal = x.contains(QLatin1Char('.')) || y.contains(QLatin1Char('.'));
-        bool dOk1 = false, dOk2 = false;
-        x.toDouble(&dOk1);
-        y.toDouble(&dOk2);
-        if (okX && okY && !decimal) {
-            // An integer series over the selection.
-            qlonglong v = ix;
+        gridclip::TFillSeries series(x, y, FloatFormat());
+        if (series.Kind() != gridclip::TSeriesKind::None) {
+            // A series of dates, decimals or integers: it advances at every
+            // cell, written or not, and ends silently at a value it cannot make.
+            const bool dates = series.Kind() == gridclip::TSeriesKind::Dates;
+            QString v;
             for (int c = Sel.Left; c <= Sel.Right; ++c)
-                for (int r = Sel.Top; r <= Sel.Bottom; ++r, v += iy - ix)
-                    put(c, r, QString::number(v));
-        } else if (decimal && dOk1 && dOk2) {
-            double v = fx;
-            for (int c = Sel.Left; c <= Sel.Right; ++c)
-                for (int r = Sel.Top; r <= Sel.Bottom; ++r, v += fy - fx)
-                    put(c, r, QString::asprintf("%.2f", v));
+                for (int r = Sel.Top; r <= Sel.Bottom; ++r) {
+                    if (!series.Next(v)) {
+                        c = Sel.Right + 1;
+                        break;
+                    }
+                    if (!writable(c, r))
+                        continue;
+                    if (store(c, r, v) || dates)
+                        MarkModified(FClipTopLeft, {c, r, c, r}, coCopy);
+                }
+            EndUpdate();
+            EndPaste();
+            CellsChanged(Sel);
+            return true;
         } else {
             // The pasted texts repeat: the block ended with a line break,
             // so n - 1 cells make one round.
@@ -398,5 +521,5 @@ void TLoomStringGrid::SmartFill(const TGridRect &Sel, int Count, int Rows, int C
     }
     EndUpdate();
     EndPaste();
-    CellsChanged(Sel);
+    return false;
 }

@@ -241,6 +241,32 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
             SetFocus();
         return;
     }
+    // A press on the selection (or, without enhanced moves, on a header) of a
+    // grid that starts drags arms one: a move of more than 3 pixels with the
+    // button down starts it, a release without one selects the cell.
+    if (DragDropSettings()->OleDropSource() && !Options().Contains(goEditing) && ctype != ctButton
+        && ctype != ctBitButton && !IsCheckOrRadio(ctype) && ACol >= FixedCols()
+        && (IsSelected(ACol, ARow) || (ARow < FixedRows() && !FEnhRowColMove))
+        && !(ARow < FixedRows() && (MouseActions()->ColSelect() || MouseActions()->AllSelect()))
+        && (!Options().Contains(goColSizing) || (x - cellR.Left > 3 && cellR.Right - x > 3))) {
+        if (CanFocus())
+            SetFocus();
+        if (OnMouseDown) {
+            // One key at most, the strongest: Alt, else Shift, else Ctrl.
+            TShiftState one;
+            if (keys.Contains(ssAlt))
+                one << ssAlt;
+            else if (keys.Contains(ssShift))
+                one << ssShift;
+            else if (keys.Contains(ssCtrl))
+                one << ssCtrl;
+            OnMouseDown(this, mbLeft, one, x, y);
+        }
+        FSelectionClick = true;
+        if (OnClickCell)
+            OnClickCell(this, ARow, ACol);
+        return;
+    }
     // Ratings take half points, 9 pixels per half point.
     if (ctype == ctRating && IsEditable(ACol, ARow)) {
         HideInplaceEdit();
@@ -591,6 +617,9 @@ void TLoomStringGrid::WMLButtonUp(TMessage &Message)
         OnClick(this);
     FDoOnClick = false;
 
+    // An armed drag that never started.
+    if (FSelectionClick && OleArmedRelease(x, y, ACol, ARow))
+        return;
     // Disjunct rows and columns take the selection the press and drag made.
     const bool rowDeselected = pressed ? DisjunctRelease(ACol, ARow) : false;
     FDeselectState = false;

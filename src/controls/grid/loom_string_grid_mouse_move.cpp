@@ -130,6 +130,11 @@ void TLoomStringGrid::MouseMove(TShiftState Shift, int X, int Y)
         }
     }
 
+    // A drag armed by the press starts once the mouse has moved far enough;
+    // it runs to its drop inside this call.
+    if (FSelectionClick && OleMouseDragStart(X, Y, ACol, ARow))
+        return;
+
     // The platform's sizing and moving, watched by the application.
     if (!Designing()) {
         if (GridState() == gsColMoving && OnColumnMove) {

@@ -41,7 +41,7 @@ QString TGridCellStore::Row::Text(int col) const
 }
 
 
-void TGridCellStore::Row::SetText(int col, const QString &text, int columnHint)
+void TGridCellStore::Row::SetText(int col, QStringView text, int columnHint)
 {
     const std::size_t c = std::size_t(col);
     if (c >= ends.size()) {
@@ -68,7 +68,7 @@ void TGridCellStore::Row::SetText(int col, const QString &text, int columnHint)
         for (std::size_t k = c; k < ends.size(); ++k)
             ends[k] = std::uint32_t(std::int64_t(ends[k]) + delta);
     }
-    std::copy_n(reinterpret_cast<const char16_t *>(text.constData()), newLen, chars.begin() + start);
+    std::copy_n(reinterpret_cast<const char16_t *>(text.data()), newLen, chars.begin() + start);
 }
 
 TObject *TGridCellStore::Row::Object(int col) const
@@ -196,7 +196,9 @@ QString TGridCellStore::Text(int col, int row) const
 }
 
 
-void TGridCellStore::SetText(int col, int row, const QString &text)
+void TGridCellStore::SetText(int col, int row, const QString &text) { SetText(col, row, QStringView(text)); }
+
+void TGridCellStore::SetText(int col, int row, QStringView text)
 {
     CheckWrite(col, row);
     if (text.isEmpty()) {

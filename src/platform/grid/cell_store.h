@@ -35,6 +35,8 @@ public:
     // Writing a negative index or a column from MaxColumns on raises
     // EInvalidGridOperation; an empty text for a cell never written stores nothing.
     void SetText(int col, int row, const QString &text);
+    // The same from a view (a block of texts written without a string per cell).
+    void SetText(int col, int row, QStringView text);
     TObject *Object(int col, int row) const;
     void SetObject(int col, int row, TObject *object);
     bool IsEmpty(int col, int row) const;
@@ -82,7 +84,7 @@ private:
         bool Empty() const { return chars.empty() && objects.empty(); }
         QString Text(int col) const;
         QStringView TextView(int col) const;
-        void SetText(int col, const QString &text, int columnHint);
+        void SetText(int col, QStringView text, int columnHint);
         TObject *Object(int col) const;
         void SetObject(int col, TObject *object);
         void MoveCell(int from, int to);

@@ -64,6 +64,10 @@ protected:
     void StoreSwapRows(int A, int B) { FStore.SwapRows(A, B); }
     void StoreClearRow(int ARow) { FStore.ClearRow(ARow); }
     void StoreClearTexts(int Col1, int Row1, int Col2, int Row2) { FStore.ClearTexts(Col1, Row1, Col2, Row2); }
+    // ---- bulk writes: a block of texts goes into the store without a repaint
+    // per cell (nor a string per cell); the caller repaints once after the block.
+    void StoreTextNoRepaint(int ACol, int ARow, QStringView Value) { FStore.SetText(ACol, ARow, Value); }
+    // ---- end of bulk writes
 
     void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;
     QString GetEditText(int ACol, int ARow) override;

@@ -5,14 +5,19 @@
 #include "platform/grid/grid_test_util.h"
 
 #include "controls/grid/grid_clipboard.h"
+#include "controls/grid/grid_fill_series.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/grid/undo_redo.h"
 
+#include "platform/rtl/formatsettings.h"
+
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 
 #include <ostream>
+#include <tuple>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -136,6 +141,66 @@ TEST_F(GridClipboard, CopyPutsTextAndHtmlAndPasteReadsThemBack)
     EXPECT_EQ(Grid->Cells(2, 5), ""); // the empty end writes nothing
 }
 
+TEST(ClipboardText, UnclosedQuotesAreReadInOnePass)
+{
+    // Every field opens a quote that never closes: each would search the rest
+    // of the block for its end.
+    QString text;
+    for (int i = 0; i < 200000; ++i)
+        text += QStringLiteral("\"q%1\t").arg(i % 10);
+    QElapsedTimer t;
+    t.start();
+    int cols = 0, rows = 0;
+    MeasureTabText(text, cols, rows);
+    EXPECT_EQ(cols, 200001);
+    EXPECT_EQ(rows, 1);
+    EXPECT_LT(t.elapsed(), 5000);
+}
+
+// The cells a paste writes: the same whether the cells go straight into the
+// store (no undo object, no paste events) or through the per-cell rules.
+TEST_F(GridClipboard, PasteWritesTheSameCellsWithAndWithoutCellRules)
+{
+    struct Case
+    {
+        QString Text;
+        QString Row0, Row1; // columns 0..3 after the paste at (0, 0)
+    };
+    const Case cases[] = {
+        {"a\tb\r\nc\td", "a,b,k,k", "c,d,k,k"},
+        {"a\t", "a,k,k,k", "k,k,k,k"},          // the empty end is not written
+        {"a\t\r\nb", "a,,k,k", "b,k,k,k"},      // an empty field with more text after it is
+        {"\"x\ny\"\tz\r\n", "x\ny,z,k,k", "k,k,k,k"},
+        {"m\tn\to", "n,n,o,k", "k,k,k,k"}, // (0..1, 0) merged: both fields land in the base cell
+    };
+    auto row = [&](int r) {
+        QStringList out;
+        for (int c = 0; c < 4; ++c)
+            out << Grid->Cells(c, r);
+        return out.join(u',');
+    };
+    for (const bool rules : {false, true}) {
+        TLoomGridUndoRedo *undo = rules ? new TLoomGridUndoRedo(Form) : nullptr;
+        Grid->SetUndoRedo(undo);
+        for (const Case &c : cases) {
+            Grid->SplitCells(0, 0);
+            for (int col = 0; col < Grid->ColCount(); ++col)
+                for (int r = 0; r < Grid->RowCount(); ++r)
+                    Grid->SetCells(col, r, QStringLiteral("k"));
+            const bool merged = c.Text.startsWith(u'm');
+            if (merged)
+                Grid->MergeCells(0, 0, 2, 1);
+            int rows = 0, cols = 0;
+            Grid->PasteTextAtCell(0, 0, rows, cols, c.Text);
+            EXPECT_EQ(row(0), c.Row0) << c.Text.toStdString() << " rules " << rules;
+            EXPECT_EQ(row(1), c.Row1) << c.Text.toStdString() << " rules " << rules;
+        }
+        Grid->SplitCells(0, 0);
+        Grid->SetUndoRedo(nullptr);
+        delete undo;
+    }
+}
+
 TEST_F(GridClipboard, PasteGrowsTheGridAndLeavesNonEditableGridsAlone)
 {
     Grid->Navigation()->SetAllowClipboardColGrow(true);
@@ -154,8 +219,61 @@ TEST_F(GridClipboard, PasteGrowsTheGridAndLeavesNonEditableGridsAlone)
     EXPECT_EQ(Grid->Cells(0, 0), "");
 }
 
+TEST(FillSeries, DatesTimesNumbersAndWhereTheyEnd)
+{
+    FormatSettingsGuard guard(TFormatSettings::Invariant()); // m/d/yyyy, h:nn:ss, "."
+    struct Case
+    {
+        QString X, Y;
+        TSeriesKind Kind;
+        QString Values; // every value the series makes, at most six
+    };
+    const Case cases[] = {
+        {"11/15/2024", "12/15/2024", TSeriesKind::Dates, "11/15/2024,12/15/2024,1/15/2025,2/15/2025,3/15/2025,4/15/2025"},
+        {"1/30/2024", "1/31/2024", TSeriesKind::Dates, "1/30/2024,1/31/2024,2/1/2024,2/2/2024,2/3/2024,2/4/2024"},
+        {"3/1/2024", "3/1/2025", TSeriesKind::Dates, "3/1/2024,3/1/2025,3/1/2026,3/1/2027,3/1/2028,3/1/2029"},
+        // Years and days both differ: the plain difference (365 days) is the step.
+        {"2/29/2024", "2/28/2025", TSeriesKind::Dates, "2/29/2024,2/28/2025,2/28/2026,2/28/2027,2/28/2028,2/27/2029"},
+        // Two months a step: September has no 31st, so the fill ends after July.
+        {"1/31/2024", "3/31/2024", TSeriesKind::Dates, "1/31/2024,3/31/2024,5/31/2024,7/31/2024"},
+        {"10:00", "10:30", TSeriesKind::Dates, "10:00:00,10:30:00,11:00:00,11:30:00,12:00:00,12:30:00"},
+        {"1/5/2024", "13/5/2024", TSeriesKind::Dates, ""}, // no month 13: nothing at all
+        {"1.5", "2.5", TSeriesKind::Decimals, "1.50,2.50,3.50,4.50,5.50,6.50"},
+        {"1.5", "x", TSeriesKind::Decimals, ""},
+        {"10", "7", TSeriesKind::Integers, "10,7,4,1,-2,-5"},
+        {"$10", "17", TSeriesKind::Integers, "16,17,18,19,20,21"},
+        {"2147483647", "-2147483648", TSeriesKind::Integers,
+         "2147483647,-2147483648,-6442450943,-10737418238,-15032385533,-19327352828"},
+        {"a", "b", TSeriesKind::None, ""},
+        {"5", "", TSeriesKind::None, ""},
+    };
+    for (const Case &c : cases) {
+        TFillSeries series(c.X, c.Y, QStringLiteral("%.2f"));
+        EXPECT_EQ(series.Kind(), c.Kind) << c.X.toStdString();
+        QStringList got;
+        QString v;
+        while (got.size() < 6 && series.Next(v))
+            got << v;
+        EXPECT_EQ(got.join(u','), c.Values) << c.X.toStdString() << " " << c.Y.toStdString();
+    }
+    // The regional separators decide.
+    TFormatSettings de = TFormatSettings::Invariant();
+    de.DecimalSeparator = u',';
+    de.DateSeparator = u'.';
+    de.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+    FormatSettingsGuard german(de);
+    TFillSeries months(QStringLiteral("15.01.2024"), QStringLiteral("15.02.2024"), QStringLiteral("%.2f"));
+    TFillSeries decimals(QStringLiteral("1,5"), QStringLiteral("2"), QStringLiteral("%.2f"));
+    QString a, b, c2, d;
+    ASSERT_TRUE(months.Next(a) && months.Next(b) && months.Next(c2));
+    EXPECT_EQ(c2, QStringLiteral("15.03.2024"));
+    ASSERT_TRUE(decimals.Next(d) && decimals.Next(d));
+    EXPECT_EQ(d, QStringLiteral("2,00"));
+}
+
 TEST_F(GridClipboard, SmartFill)
 {
+    FormatSettingsGuard guard(TFormatSettings::Invariant());
     Grid->Navigation()->SetAllowSmartClipboard(true);
     struct Case
     {
@@ -169,6 +287,10 @@ TEST_F(GridClipboard, SmartFill)
         {"10\r\n7\r\n", {0, 0, 0, 3}, 0, "10,7,4,1"},
         {"1.5\r\n2\r\n", {0, 0, 0, 3}, 0, "1.50,2.00,2.50,3.00"},
         {"a\r\nb\r\n", {0, 0, 0, 4}, 0, "a,b,a,b,a"},
+        {"1.5\r\n2.5\r\n", {0, 0, 0, 3}, 0, "1.50,2.50,3.50,4.50"},
+        {"1/15/2024\r\n2/15/2024\r\n", {0, 0, 0, 3}, 0, "1/15/2024,2/15/2024,3/15/2024,4/15/2024"},
+        {"8:15\r\n8:45\r\n", {0, 0, 0, 2}, 0, "8:15:00,8:45:00,9:15:00"},
+        {"1.5\r\nnone\r\n", {0, 0, 0, 3}, 0, "1.5,none,,"}, // a failed conversion fills nothing
         {"x", {1, 0, 3, 2}, 2, "x,x,x"},
     };
     for (const Case &c : cases) {
@@ -183,6 +305,74 @@ TEST_F(GridClipboard, SmartFill)
     // Nine cells of the 3 x 3 selection got "x".
     EXPECT_EQ(Column(1, 0, 2) + Column(3, 0, 2), "x,x,xx,x,x");
     EXPECT_EQ(Grid->Cells(4, 0), "");
+
+    // One row pasted over a block repeats down it, one column across it.
+    for (const auto &[text, sel, expected] :
+         {std::tuple{QStringLiteral("a\tb"), TGridRect{2, 2, 3, 4}, QStringLiteral("a,a,a|b,b,b")},
+          std::tuple{QStringLiteral("p\r\nq"), TGridRect{2, 2, 3, 3}, QStringLiteral("p,q|p,q")}}) {
+        for (int col = 0; col < Grid->ColCount(); ++col)
+            for (int r = 0; r < Grid->RowCount(); ++r)
+                Grid->SetCells(col, r, QString());
+        PutText(text);
+        Select(sel.Left, sel.Top, sel.Right, sel.Bottom);
+        Grid->PasteSelectionFromClipboard();
+        EXPECT_EQ(Column(2, sel.Top, sel.Bottom) + "|" + Column(3, sel.Top, sel.Bottom), expected)
+            << text.toStdString();
+        EXPECT_EQ(Grid->Selection().Bottom, sel.Bottom);
+    }
+}
+
+TEST_F(GridClipboard, CheckBoxesTakePastedValuesAsTheirState)
+{
+    Grid->Navigation()->SetAllowSmartClipboard(true);
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            Grid->AddCheckBox(c, r, false, false);
+    bool state = false;
+    PutText(QStringLiteral("Y\tx"));
+    Select(0, 0, 0, 0);
+    Grid->PasteSelectionFromClipboard();
+    EXPECT_TRUE(Grid->GetCheckBoxState(0, 0, state) && state);
+    EXPECT_TRUE(Grid->GetCheckBoxState(1, 0, state) && !state);
+    // One checked box repeated over a selection checks every box.
+    PutText(QStringLiteral("Y"));
+    Select(0, 1, 2, 2);
+    Grid->PasteSelectionFromClipboard();
+    for (int c = 0; c < 3; ++c)
+        for (int r = 1; r < 3; ++r)
+            EXPECT_TRUE(Grid->GetCheckBoxState(c, r, state) && state) << c << "," << r;
+}
+
+TEST_F(GridClipboard, SeriesCountsCellsItDoesNotWrite)
+{
+    Grid->Navigation()->SetAllowSmartClipboard(true);
+    Grid->OnCanEditCell = [](TObject *, int ARow, int, bool &CanEdit) { CanEdit = ARow != 2; };
+    Grid->SetCells(0, 2, QStringLiteral("fixed"));
+    int marked = 0;
+    Grid->ShowModified()->SetEnabled(true);
+    PutText(QStringLiteral("1\r\n2\r\n"));
+    Select(0, 0, 0, 4);
+    Grid->PasteSelectionFromClipboard();
+    EXPECT_EQ(Column(0, 0, 4), "1,2,fixed,4,5");
+    for (int r = 0; r <= 4; ++r)
+        marked += Grid->RowModified(r) ? 1 : 0;
+    EXPECT_EQ(marked, 4);
+}
+
+TEST_F(GridClipboard, PasteAroundHiddenColumnsAsksTheShownColumn)
+{
+    // Shown columns 0, 1, 2 are real columns 0, 2, 3; real column 3 is read-only.
+    Grid->OnCanEditCell = [](TObject *, int, int ACol, bool &CanEdit) { CanEdit = ACol != 3; };
+    for (int c = 0; c < 5; ++c)
+        Grid->SetCells(c, 0, QStringLiteral("k"));
+    Grid->HideColumn(1);
+    int rows = 0, cols = 0;
+    Grid->PasteTextAtCell(0, 0, rows, cols, QStringLiteral("a\tb\tc"));
+    Grid->UnHideColumn(1);
+    EXPECT_EQ(Grid->Cells(0, 0), "a");
+    EXPECT_EQ(Grid->Cells(1, 0), "k");
+    EXPECT_EQ(Grid->Cells(2, 0), "b");
+    EXPECT_EQ(Grid->Cells(3, 0), "k");
 }
 
 TEST_F(GridClipboard, CutIsUndoneInOneStep)
@@ -202,6 +392,38 @@ TEST_F(GridClipboard, CutIsUndoneInOneStep)
     EXPECT_FALSE(undo->CanUndo());
     EXPECT_EQ(Column(0, 0, 2) + Column(2, 0, 2), "00,01,0220,21,22");
     Grid->SetUndoRedo(nullptr);
+}
+
+TEST_F(GridClipboard, DisjunctRowsAndMergedCornersDecideWhatIsCopied)
+{
+    for (int c = 0; c < 5; ++c)
+        for (int r = 0; r < 6; ++r)
+            Grid->SetCells(c, r, QStringLiteral("%1%2").arg(c).arg(r));
+    // A corner inside a merged area takes the whole area along.
+    Grid->MergeCells(1, 1, 2, 2);
+    Select(2, 2, 3, 2);
+    Grid->CopySelectionToClipboard();
+    EXPECT_EQ(Grid->Selection().Left, 1);
+    EXPECT_EQ(Grid->Selection().Top, 1);
+    EXPECT_EQ(Grid->Selection().Right, 3);
+    EXPECT_EQ(Grid->Selection().Bottom, 2);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "11\t21\t31\r\n12\t22\t32\r\n");
+    Grid->SplitCells(1, 1);
+
+    // Disjunct rows: the selected rows of the whole range, in text and HTML.
+    Grid->MouseActions()->SetDisjunctRowSelect(true);
+    Grid->SetRowSelect(1, true);
+    Grid->SetRowSelect(3, true);
+    Select(0, 0, 0, 0);
+    Grid->CopySelectionToClipboard();
+    const QMimeData *d = QGuiApplication::clipboard()->mimeData();
+    EXPECT_EQ(d->text(), "01\t11\t21\t31\t41\r\n03\t13\t23\t33\t43\r\n");
+    EXPECT_TRUE(d->html().contains(QStringLiteral("<td>43</td>")));
+    EXPECT_FALSE(d->html().contains(QStringLiteral("<td>42</td>")));
+    // Cutting empties the selected rows whole.
+    Grid->CutSelectionToClipboard();
+    EXPECT_EQ(Column(4, 0, 4), "40,,42,,44");
+    EXPECT_EQ(Column(0, 0, 4), "00,,02,,04");
 }
 
 TEST_F(GridClipboard, FormattedCellsTravelInTheirOwnType)

@@ -3,14 +3,19 @@
 // drop payloads that lie.
 
 #include "platform/grid/grid_test_util.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/ui/application.h"
 
 #include "controls/grid/grid_bin_stream.h"
 #include "controls/grid/grid_drag.h"
+#include "controls/grid/grid_overlay_windows.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/rtl/streams.h"
 
+#include <QApplication>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QUrl>
 
 namespace {
@@ -119,7 +124,9 @@ TEST_F(GridDrop, CellsTextFilesAndColumnsDropAtTheCell)
     other->SaveRectToBinStream({1, 1, 2, 1}, ms);
     std::unique_ptr<QMimeData> cells(MakeDragData("t1\tt2", QString(), ms.Data(), -1, false));
     EXPECT_TRUE(Grid->DragOverAllowed(cells.get(), 2, 3));
-    EXPECT_FALSE(Grid->DragOverAllowed(cells.get(), 0, 3)) << "fixed cell";
+    EXPECT_TRUE(Grid->DragOverAllowed(cells.get(), 0, 3)) << "cells may drop anywhere";
+    EXPECT_FALSE(Grid->DragOverAllowed(std::unique_ptr<QMimeData>(MakeDragData("t", QString(), QByteArray(), -1, false)).get(), 2, 0))
+        << "text not on the header";
     ASSERT_TRUE(Grid->DropMimeDataAt(cells.get(), 2, 3));
     EXPECT_EQ(Grid->Cells(2, 3), QStringLiteral("s1"));
     EXPECT_EQ(Grid->Cells(3, 3), QStringLiteral("s2"));
@@ -192,6 +199,75 @@ TEST_F(GridDrop, TextDropInsertsRowsAndSelectsTheBlock)
     EXPECT_EQ(Grid->RowCount(), 9);
 }
 
+TEST_F(GridDrop, ArrowsMarkWhereTheDragWouldDrop)
+{
+    QMimeData text;
+    text.setText(QStringLiteral("t"));
+    auto at = [&](TArrowWindow *a) { return a ? TPoint(a->Left(), a->Top()) : TPoint(-1, -1); };
+    ASSERT_TRUE(Grid->DragOverAllowed(&text, 2, 3));
+    ASSERT_NE(Grid->DropArrowLeft(), nullptr);
+    EXPECT_TRUE(Grid->DropArrowLeft()->Visible());
+    const TRect cell = Grid->CellRect(2, 3);
+    EXPECT_EQ(at(Grid->DropArrowLeft()), Grid->ClientToScreen(TPoint(cell.Left - 10, cell.Top)));
+    // With whole rows the arrow points at the row's first normal cell.
+    Grid->DragDropSettings()->SetOleEntireRows(true);
+    Grid->DragOverAllowed(&text, 3, 4);
+    EXPECT_EQ(at(Grid->DropArrowLeft()), Grid->ClientToScreen(TPoint(Grid->CellRect(1, 4).Left - 10, Grid->CellRect(1, 4).Top)));
+    // Refused over the header: no arrow.
+    EXPECT_FALSE(Grid->DragOverAllowed(&text, 2, 0));
+    EXPECT_FALSE(Grid->DropArrowLeft()->Visible());
+
+    // A column over the header: one arrow above, one below.
+    Grid->OnOleDropCol = [](TObject *, int, int, int) {};
+    std::unique_ptr<QMimeData> col(MakeDragData(QString(), QString(), QByteArray(), 2, false));
+    ASSERT_TRUE(Grid->DragOverAllowed(col.get(), 3, 0));
+    const TRect head = Grid->CellRect(3, 0);
+    ASSERT_NE(Grid->DropArrowDown(), nullptr);
+    EXPECT_EQ(at(Grid->DropArrowDown()), Grid->ClientToScreen(TPoint(head.Left, head.Top - 8)));
+    EXPECT_EQ(at(Grid->DropArrowUp()), Grid->ClientToScreen(TPoint(head.Left, head.Bottom)));
+    Grid->HideDropArrows();
+    EXPECT_FALSE(Grid->DropArrowDown()->Visible());
+    EXPECT_FALSE(Grid->DropArrowUp()->Visible());
+}
+
+TEST_F(GridDrop, DroppedWorkbooksLoadAndErrorsAreReportedAfterTheDrop)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TLoomStringGrid *other = new TLoomStringGrid(Form);
+    other->SetColCount(2);
+    other->SetRowCount(2);
+    other->SetCells(1, 1, QStringLiteral("from the book"));
+    const QString book = dir.filePath(QStringLiteral("data.xlsx"));
+    other->SaveToXLS(book);
+    QMimeData one;
+    one.setUrls({QUrl::fromLocalFile(book)});
+    ASSERT_TRUE(Grid->DropMimeDataAt(&one, 1, 1));
+    bool found = false;
+    for (int c = 0; c < Grid->ColCount(); ++c)
+        for (int r = 0; r < Grid->RowCount(); ++r)
+            found = found || Grid->Cells(c, r) == QStringLiteral("from the book");
+    EXPECT_TRUE(found) << "the workbook was loaded";
+
+    // A handler that raises: the drop is refused and the error shown once
+    // the drop event is over, never thrown into the drag loop.
+    QStringList errors;
+    Application->OnException = [&](TObject *, const std::exception &e) { errors << QString::fromUtf8(e.what()); };
+    Grid->SetCells(2, 2, QStringLiteral("keep"));
+    Grid->OnOleDropFile = [](TObject *, int, int, const QString &, bool &) {
+        throw Exception(QStringLiteral("not this file"));
+    };
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("other.csv")))});
+    const QPoint at(Grid->CellRect(2, 2).Left + 3, Grid->CellRect(2, 2).Top + 3);
+    EXPECT_FALSE(Grid->DropAtPoint(&file, at));
+    EXPECT_TRUE(errors.isEmpty());
+    QApplication::processEvents();
+    Application->OnException = nullptr;
+    EXPECT_EQ(errors, QStringList{QStringLiteral("not this file")});
+    EXPECT_EQ(Grid->Cells(2, 2), QStringLiteral("keep"));
+}
+
 TEST_F(GridDrop, LyingCellsAreNotTaken)
 {
     QMimeData lie;
@@ -249,6 +325,156 @@ TEST_F(GridDrop, BalloonWindowFollowsEnableOnceAtMost)
     EXPECT_EQ(seenText, QStringLiteral("bold cell"));
     EXPECT_TRUE(Grid->BalloonWindow()->isVisible());
     Grid->ShowCellBalloon(99, 2, TPoint(10, 10)); // no such cell: nothing new
+}
+
+} // namespace
+
+namespace {
+
+TEST(DragOver, WhereADragMayDrop)
+{
+    // 5 columns x 6 rows, one fixed column and row.
+    auto in = [](int c, int r, TDropFormats f) {
+        TDragOverInput i;
+        i.Col = c;
+        i.Row = r;
+        i.Formats = f;
+        i.ColCount = 5;
+        i.RowCount = 6;
+        i.FixedCols = 1;
+        i.FixedRows = 1;
+        return i;
+    };
+    struct Case
+    {
+        const char *What;
+        TDragOverInput In;
+        int Col, Row;
+        bool Allow, Append;
+    };
+    TDragOverInput appendBelow = in(-1, -1, dfText);
+    appendBelow.BelowLastRow = appendBelow.EntireRows = appendBelow.AppendRows = true;
+    TDragOverInput appendOff = appendBelow;
+    appendOff.AppendRows = false;
+    TDragOverInput oneRowAlways = in(2, 0, dfText);
+    oneRowAlways.RowCount = 1;
+    oneRowAlways.FixedRowAlways = true;
+    const Case cases[] = {
+        {"text on a cell", in(2, 3, dfText), 2, 3, true, false},
+        {"text on the header", in(2, 0, dfText), 2, 0, false, false},
+        {"text on a fixed column", in(0, 3, dfText), 0, 3, true, false},
+        {"text outside", in(-1, 3, dfText), -1, 3, false, false},
+        {"text on the one row of FixedRowAlways", oneRowAlways, 2, 0, true, false},
+        {"rows below the last one append", appendBelow, 1, 5, true, true},
+        {"no append without AppendRows", appendOff, -1, -1, false, false},
+        {"column on the header", in(3, 0, dfCol), 3, 0, true, false},
+        {"column on a normal row", in(3, 2, dfCol), 3, 2, false, false},
+        {"column on the fixed corner", in(0, 0, dfCol), 0, 0, false, false},
+        {"column right of the last", in(-1, 0, dfCol), 5, 0, true, false},
+        {"cells on the header", in(2, 0, dfGridCells | dfText), 2, 0, true, false},
+        {"files outside the cells", in(-1, -1, dfFile), -1, -1, true, false},
+    };
+    for (const Case &c : cases) {
+        const TDragOverTarget t = DragOverRule(c.In);
+        EXPECT_EQ(t.Col, c.Col) << c.What;
+        EXPECT_EQ(t.Row, c.Row) << c.What;
+        EXPECT_EQ(t.Allow, c.Allow) << c.What;
+        EXPECT_EQ(t.Append, c.Append) << c.What;
+    }
+    // The application's answer counts only for a real cell, or for files.
+    EXPECT_FALSE(DragOverFinal({-1, -1, true, false}, dfGridCells, true));
+    EXPECT_TRUE(DragOverFinal({-1, -1, true, false}, dfFile, true));
+    EXPECT_FALSE(DragOverFinal({2, 2, true, false}, dfText, false));
+}
+
+// Presses and moves of the grid's own mouse over a grid that starts drags.
+class GridDragSource : public GridFixture<TLoomStringGrid>
+{
+protected:
+    void SetUp() override
+    {
+        GridFixture::SetUp();
+        Grid->SetColCount(6);
+        Grid->SetRowCount(8);
+        for (int c = 0; c < 6; ++c)
+            for (int r = 0; r < 8; ++r)
+                Grid->SetCells(c, r, QStringLiteral("%1/%2").arg(c).arg(r));
+        Grid->DragDropSettings()->SetOleDropSource(true);
+        // No drag loop runs here: every drag that would start is refused
+        // and logged instead.
+        Grid->OnOleDrag = [this](TObject *, int r, int c, const QString &text, bool &allow) {
+            Asked << QStringLiteral("%1,%2 %3").arg(c).arg(r).arg(text);
+            allow = false;
+        };
+        Grid->OnMouseDown = [this](TObject *, TMouseButton, TShiftState, int, int) { ++Downs; };
+        ShowFocused();
+        Grid->SetSelection({1, 1, 3, 3});
+    }
+    QPoint At(int c, int r) const { return Middle(Grid->CellRect(c, r)); }
+    void Press(QPoint p) { MouseAt(*Grid, QEvent::MouseButtonPress, p, Qt::LeftButton); }
+    void Move(QPoint p) { MouseAt(*Grid, QEvent::MouseMove, p, Qt::LeftButton); }
+    void Release(QPoint p)
+    {
+        MouseAt(*Grid, QEvent::MouseButtonRelease, p, Qt::NoButton);
+        QApplication::processEvents();
+    }
+    static bool Same(const TGridRect &a, const TGridRect &b)
+    {
+        return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+    }
+    QStringList Asked;
+    int Downs = 0;
+};
+
+TEST_F(GridDragSource, APressOnTheSelectionArmsAndAClickSelectsTheCell)
+{
+    const QPoint p = At(2, 2);
+    Press(p);
+    EXPECT_TRUE(Same(Grid->Selection(), {1, 1, 3, 3})) << "the press keeps the selection to drag";
+    EXPECT_EQ(Downs, 1);
+    Move(p + QPoint(3, -3)); // 3 pixels are not enough
+    EXPECT_TRUE(Asked.isEmpty());
+    Release(p + QPoint(3, -3));
+    EXPECT_TRUE(Same(Grid->Selection(), {2, 2, 2, 2}));
+    EXPECT_TRUE(Asked.isEmpty());
+
+    // Outside the selection a press selects as always.
+    Grid->SetSelection({1, 1, 3, 3});
+    Press(At(4, 5));
+    Release(At(4, 5));
+    EXPECT_TRUE(Same(Grid->Selection(), {4, 5, 4, 5}));
+}
+
+TEST_F(GridDragSource, FourPixelsStartADragAndARefusalSelectsARange)
+{
+    const QPoint p = At(2, 2);
+    Press(p);
+    Move(p + QPoint(4, 0));
+    ASSERT_EQ(Asked, QStringList{QStringLiteral("2,2 2/2")});
+    // Refused: the move goes on as a range selection from the pressed cell.
+    Move(At(3, 4));
+    Release(At(3, 4));
+    EXPECT_TRUE(Same(Grid->Selection(), {2, 2, 3, 4}));
+    EXPECT_EQ(Grid->GridState(), gsNormal);
+
+    // Only columns may be dragged: a drag from a normal row is refused unasked.
+    Asked.clear();
+    Grid->DragDropSettings()->SetOleColumnsOnly(true);
+    Grid->SetSelection({1, 1, 3, 3});
+    Press(p);
+    Move(p + QPoint(0, 10));
+    Release(p + QPoint(0, 10));
+    EXPECT_TRUE(Asked.isEmpty());
+
+    // Without the setting the press does what a press does.
+    Grid->DragDropSettings()->SetOleColumnsOnly(false);
+    Grid->DragDropSettings()->SetOleDropSource(false);
+    Grid->SetSelection({1, 1, 3, 3});
+    Press(p);
+    Move(At(3, 3));
+    Release(At(3, 3));
+    EXPECT_TRUE(Same(Grid->Selection(), {2, 2, 3, 3}));
+    EXPECT_TRUE(Asked.isEmpty());
 }
 
 } // namespace
