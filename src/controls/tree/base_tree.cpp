@@ -541,13 +541,24 @@ uint32_t TBaseNodeTree::VisibleChildCount(PTreeNode node) const
 {
     if (!node->States.Contains(vsExpanded))
         return 0;
+    // A walk down the expanded branches that keeps its place in the links, so
+    // a branch of any depth needs no stack.
     uint32_t count = 0;
-    for (PTreeNode child = FirstChildOf(node); child; child = NextSiblingOf(child)) {
-        if (!child->States.Contains(vsVisible))
+    PTreeNode run = FirstChildOf(node);
+    while (run) {
+        bool descend = false;
+        if (run->States.Contains(vsVisible)) {
+            if (GetEffectivelyVisible(run))
+                ++count;
+            descend = run->States.Contains(vsExpanded) && run->FFirstChild != 0;
+        }
+        if (descend) {
+            run = FirstChildOf(run);
             continue;
-        count += VisibleChildCount(child);
-        if (GetEffectivelyVisible(child))
-            ++count;
+        }
+        while (run != node && !NextSiblingOf(run))
+            run = ParentOf(run);
+        run = run == node ? nullptr : NextSiblingOf(run);
     }
     return count;
 }
@@ -983,12 +994,7 @@ void TBaseNodeTree::DeleteChildren(PTreeNode node, bool resetHasChildren)
                 prev->FNextSibling = 0;
             // Every child goes, also after a handler raised; the first error is
             // raised again once the node is consistent.
-            try {
-                DeleteNodeEx(child, false, true);
-            } catch (...) {
-                if (!failure)
-                    failure = std::current_exception();
-            }
+            FreeClearedSubtree(child, failure);
             child = prev;
         }
         if (resetHasChildren)
@@ -1024,6 +1030,77 @@ void TBaseNodeTree::DeleteChildren(PTreeNode node, bool resetHasChildren)
         std::rethrow_exception(failure);
     if (!node->States.Contains(vsDeleting))
         NoteStructureChange(node == FRoot ? nullptr : node, crChildDeleted);
+}
+
+void TBaseNodeTree::FreeClearedSubtree(PTreeNode top, std::exception_ptr &failure)
+{
+    // `top` is marked vsDeleting by its parent, which is being cleared. Its
+    // subtree goes children first, the last child of each node first, and
+    // every node is freed also after a handler raised (the first error is
+    // kept for the caller). The walk keeps its place in the nodes' own links
+    // (a node's last child is cut off before it is entered), so a chain of
+    // any depth needs no stack.
+    ReleaseFromWorker();
+    struct TFreeing
+    {
+        int &Depth;
+        explicit TFreeing(int &d) : Depth(d) { ++Depth; }
+        ~TFreeing() { --Depth; }
+    } freeing(FFreeingDepth);
+    const auto keep = [&failure] {
+        if (!failure)
+            failure = std::current_exception();
+    };
+    // What deleting a node does before its children go.
+    const auto enter = [&](PTreeNode node) {
+        try {
+            if (node->States.Contains(vsSelected))
+                RemoveFromSelectionInternally(node);
+            else
+                InvalidateToBottom(ParentOf(node));
+            if (FStates.Contains(tsHint))
+                ChangeStates({}, {tsHint});
+        } catch (...) {
+            keep();
+        }
+    };
+    enter(top);
+    PTreeNode node = top;
+    for (;;) {
+        if (PTreeNode last = LastChildOf(node)) {
+            // Cut the last child off; the node's counts are reset when it is
+            // left, as a cleared node's are.
+            node->FLastChild = last->FPrevSibling;
+            if (PTreeNode prev = PrevSiblingOf(last))
+                prev->FNextSibling = 0;
+            last->States.Include(vsDeleting);
+            enter(last);
+            node = last;
+            continue;
+        }
+        if (node->ChildCount > 0) {
+            node->States.Exclude(vsExpanded);
+            node->ChildCount = 0;
+            node->TotalHeight = node->NodeHeight;
+            node->TotalCount = 1;
+            node->FFirstChild = node->FLastChild = 0;
+            InvalidatePositionCacheState();
+        }
+        PTreeNode parent = node == top ? nullptr : ParentOf(node);
+        try {
+            UnlinkNode(node, false, true, false);
+        } catch (...) {
+            keep();
+        }
+        try {
+            DoFreeNode(node);
+        } catch (...) {
+            keep();
+        }
+        if (!parent)
+            return;
+        node = parent;
+    }
 }
 
 void TBaseNodeTree::Clear()

@@ -38,6 +38,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -541,6 +542,8 @@ protected:
     void StopCacheValidation();
     int LevelDifference(PTreeNode node1, PTreeNode node2) const;
     uint32_t VisibleChildCount(PTreeNode node) const;
+    // Frees the subtree of a child of a node being cleared (no recursion).
+    void FreeClearedSubtree(PTreeNode top, std::exception_ptr &failure);
     void UpdateHiddenChildrenFlag(PTreeNode node);
     void UpdateAllHiddenChildrenFlags();
     void EnsureNodeSelected();
