@@ -1247,6 +1247,7 @@ void TBaseNodeTree::ToggleNode(PTreeNode node)
             FVisibleCount -= rows;
         InvalidatePositionCacheState();
         Fire(OnCollapsed, this, node);
+        NotifyAccessible(0x800A); // state change
         if (FOptions->AutoOptions().Contains(toAutoFreeOnCollapse) && node->ChildCount > 0 && FEventDepth == 0) {
             DeleteChildren(node, false);
             node->States.Include(vsHasChildren);
@@ -1269,6 +1270,7 @@ void TBaseNodeTree::ToggleNode(PTreeNode node)
             FVisibleCount += VisibleChildCount(node);
         InvalidatePositionCacheState();
         Fire(OnExpanded, this, node);
+        NotifyAccessible(0x800A); // state change
     }
     if (FUpdateCount == 0) {
         InvalidatePositionCache();
@@ -1551,6 +1553,9 @@ bool TBaseNodeTree::DoFocusChanging(PTreeNode oldNode, PTreeNode newNode, TColum
 void TBaseNodeTree::DoFocusChanged(PTreeNode node, TColumnIndex column)
 {
     Fire(OnFocusChanged, this, node, column);
+    // Location, name, value, state, selection and focus of the focused node.
+    for (unsigned event : {0x800Bu, 0x800Cu, 0x800Eu, 0x800Au, 0x8006u, 0x8005u})
+        NotifyAccessible(event);
 }
 
 bool TBaseNodeTree::MoveFocus(PTreeNode node, TColumnIndex column)

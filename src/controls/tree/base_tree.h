@@ -156,6 +156,9 @@ public:
     virtual bool TreeFinishEditing() { return true; }
     // A node is reset: a running edit is cancelled.
     virtual void TreeCancelEdit() {}
+    // An accessibility event of the tree (its Windows event code); the
+    // window raises it when it has handed out an accessible object.
+    virtual void TreeNotifyAccessible(unsigned event) {}
 };
 
 class TBaseNodeTree : public TComponent
@@ -643,6 +646,7 @@ protected:
     virtual void StartTreeTimer(int id, uint32_t ms) { if (FWindow) FWindow->TreeStartTimer(id, ms); }
     virtual void KillTreeTimer(int id) { if (FWindow) FWindow->TreeKillTimer(id); }
     virtual void RebuildButtonImages() { if (FWindow) FWindow->TreeBuildButtonBitmaps(); }
+    void NotifyAccessible(unsigned event) { if (FWindow) FWindow->TreeNotifyAccessible(event); }
 
 public:
     // The window of the tree (nil: headless). The window outlives its tree or
@@ -865,6 +869,17 @@ protected:
     int FStreamDepth = 0; // nesting of the node being read
     int FSortDepth = 0;   // sibling lists being merged (no node may be added)
     // ==== end of sorting, streams, moving and copying
+
+    // ==== Incremental search: the node test (tree_search.cpp)
+public:
+    // Whether `node` matches what was typed: 0 when it does (the handler's
+    // preset), any other value when it does not.
+    using TTreeIncrementalSearchEvent =
+        std::function<void(TBaseNodeTree *Sender, PTreeNode Node, const QString &SearchText, int &Result)>;
+    TTreeIncrementalSearchEvent OnIncrementalSearch;
+    virtual int DoIncrementalSearch(PTreeNode node, const QString &text);
+    PTreeNode LastSearchNode() const { return FLastSearchNode; }
+    // ==== end of incremental search
 
     // ==== Validation and re-initialisation (tree_validation.cpp)
 public:

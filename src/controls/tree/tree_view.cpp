@@ -57,6 +57,7 @@ TNodeTreeView::~TNodeTreeView()
     FTree->FStates.Exclude(tsWheelPanning);
     FTree->FStates.Exclude(tsWheelScrolling);
     FEditLink.reset();
+    ReleaseAccessibleObjects();
     // The nodes are freed (with their OnFreeNode) while the window still stands.
     FTree->ReleaseFromWorker();
     FTree->SetWindow(nullptr);
@@ -142,6 +143,8 @@ void TNodeTreeView::RunValidation()
 
 void TNodeTreeView::Dispatch(TMessage &m)
 {
+    if (HandleTreeMessage(m))
+        return;
     switch (m.Msg) {
     case WM_PAINT: {
         QEvent *e = TakeNativeEvent(m);
@@ -162,6 +165,7 @@ void TNodeTreeView::Dispatch(TMessage &m)
             canvas->SetFont(*Font());
             const QRect r = static_cast<QPaintEvent *>(e)->rect();
             const TRect update(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+            FUpdateRect = update;
             const TRect window(update.Left + FEffectiveOffsetX, update.Top - FTree->FOffsetY,
                                update.Right + FEffectiveOffsetX, update.Bottom - FTree->FOffsetY);
             PaintTree(*canvas, window, update.TopLeft(),
@@ -236,13 +240,6 @@ void TNodeTreeView::Dispatch(TMessage &m)
     case CM_MOUSELEAVE:
         HandleMouseLeave();
         TCustomControl::Dispatch(m);
-        return;
-    case CM_FONTCHANGED:
-        TCustomControl::Dispatch(m);
-        // Cached text widths were measured in the old font.
-        if (auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get()))
-            strings->ResetCachedWidths(nullptr, true);
-        UpdateScrollBars(true);
         return;
     case WM_SIZE:
         TCustomControl::Dispatch(m);

@@ -40,6 +40,8 @@
 #include <vector>
 
 class QAbstractScrollArea;
+class QAccessibleInterface;
+struct TTVItemW;
 class QPrinter;
 class QMimeData;
 class QScrollBar;
@@ -700,6 +702,66 @@ public:
     // shown, over as many pages as it needs; false when the printer failed.
     bool Print(QPrinter *printer, bool printHeader);
     // ==== end of printing
+
+    // ==== Incremental search (tree_search.cpp)
+public:
+    // One typed character of the search (8: Backspace; 0 only restarts the
+    // time-out).
+    void IncrementalSearchKey(WORD charCode);
+    // The beep of a search that finds nothing (replaceable, e.g. by tests).
+    static std::function<void(unsigned type)> MessageBeep;
+
+private:
+    void RunIncrementalSearch(QChar typed, bool back);
+    // ==== end of incremental search
+
+    // ==== Accessibility (tree_accessibility.cpp)
+public:
+    // The accessible objects handed out on WM_GETOBJECT (nil before the
+    // first request or without providers).
+    QAccessibleInterface *Accessible() const { return FAccessible; }
+    QAccessibleInterface *AccessibleItem() const { return FAccessibleItem; }
+    void TreeNotifyAccessible(unsigned event) override;
+
+private:
+    void AnswerGetObject(TMessage &message);
+    void ReleaseAccessibleObjects();
+    QAccessibleInterface *FAccessible = nullptr;
+    QAccessibleInterface *FAccessibleItem = nullptr;
+    unsigned FAccessibleItemId = 0;
+    // ==== end of accessibility
+
+    // ==== Remaining window messages and window plumbing (tree_messages.cpp)
+public:
+    // When toAutoChangeScale is set: a font whose "Tg" is taller than the
+    // default node height raises that height.
+    void AutoScaleNodeHeight();
+    // The header's rectangle in the control (inside the frame; empty height
+    // when the header is hidden).
+    void UpdateHeaderRect();
+    TRect HeaderRect() const { return FHeaderRect; }
+    // The area the last paint of the client area covered.
+    TRect UpdateRect() const { return FUpdateRect; }
+    // Watches a canvas's font for changes by paint handlers: FontChanged()
+    // tells whether one happened since it was last cleared.
+    void HookFontChange(TCanvas &canvas);
+    void UnhookFontChange(TCanvas &canvas);
+    bool FontChanged() const { return FFontChanged; }
+    void SetFontChanged(bool value) { FFontChanged = value; }
+
+private:
+    bool HandleTreeMessage(TMessage &message);
+    bool AnswerGetItemRect(bool textOnly, TRect *rect);
+    PTreeNode AnswerGetNextItem(WPARAM which, PTreeNode node);
+    bool AnswerGetItem(TTVItemW *item);
+    void TreeFontChanged();
+    TRect FHeaderRect;
+    TRect FUpdateRect;
+    TFont *FHookedFont = nullptr;
+    TCanvas *FHookedCanvas = nullptr;
+    std::function<void()> FOldFontChange;
+    bool FFontChanged = false;
+    // ==== end of remaining window messages
 
     // ==== Selection ranges and focus (tree_selection_range.cpp)
 public:
