@@ -241,6 +241,10 @@ TTreeAccessibilityFactory *GetAccessibilityFactory()
 
 // ---- the tree's side
 
+std::function<void(QAccessibleEvent *)> TNodeTreeView::RaiseAccessibleEvent = [](QAccessibleEvent *event) {
+    QAccessible::updateAccessibility(event);
+};
+
 void TNodeTreeView::AnswerGetObject(TMessage &m)
 {
     m.Result = 0;
@@ -283,12 +287,12 @@ void TNodeTreeView::TreeNotifyAccessible(unsigned event)
     switch (event) {
     case EVENT_OBJECT_STATECHANGE: {
         QAccessibleStateChangeEvent e(target, target->state());
-        QAccessible::updateAccessibility(&e);
+        RaiseAccessibleEvent(&e);
         break;
     }
     case EVENT_OBJECT_VALUECHANGE: {
         QAccessibleValueChangeEvent e(target, target->text(QAccessible::Value));
-        QAccessible::updateAccessibility(&e);
+        RaiseAccessibleEvent(&e);
         break;
     }
     case EVENT_OBJECT_LOCATIONCHANGE:
@@ -300,7 +304,7 @@ void TNodeTreeView::TreeNotifyAccessible(unsigned event)
                                         : event == EVENT_OBJECT_SELECTION    ? QAccessible::Selection
                                                                              : QAccessible::Focus;
         QAccessibleEvent e(target, type);
-        QAccessible::updateAccessibility(&e);
+        RaiseAccessibleEvent(&e);
         break;
     }
     default:

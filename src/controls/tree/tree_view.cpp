@@ -3,6 +3,7 @@
 #include "controls/tree/tree_view.h"
 #include "controls/tree/tree_widget.h"
 #include "controls/tree/tree_hint.h"
+#include "controls/tree/tree_accessibility.h"
 #include "controls/tree/string_tree.h"
 
 #include "platform/ui/application.h"
@@ -20,6 +21,8 @@ TNodeTreeView::TNodeTreeView(TComponent *owner, std::unique_ptr<TBaseNodeTree> t
 {
     FWidget = static_cast<TTreeWidget *>(Handle());
     FHintData = std::make_unique<TTreeHintData>();
+    // Qt's accessibility asks the tree for its objects from now on.
+    GetAccessibilityFactory();
     CreateHeader();
     FControlStyle = TControlStyle{csCaptureMouse, csOpaque, csDoubleClicks, csClickEvents};
     SetColor(clWindow);

@@ -41,6 +41,7 @@
 
 class QAbstractScrollArea;
 class QAccessibleInterface;
+class QAccessibleEvent;
 struct TTVItemW;
 class QPrinter;
 class QMimeData;
@@ -722,6 +723,9 @@ public:
     QAccessibleInterface *Accessible() const { return FAccessible; }
     QAccessibleInterface *AccessibleItem() const { return FAccessibleItem; }
     void TreeNotifyAccessible(unsigned event) override;
+    // Hands an event to the assistive technology listening (replaceable,
+    // e.g. by tests, where no such listener exists).
+    static std::function<void(QAccessibleEvent *)> RaiseAccessibleEvent;
 
 private:
     void AnswerGetObject(TMessage &message);
