@@ -116,11 +116,7 @@ public:
             return QString();
         if (t == QAccessible::Value)
             return QString::number(FTree->Tree().GetNodeLevel(node));
-        TFont font(*FTree->Font());
-        TRect r;
-        QString text;
-        FTree->GetTextInfo(node, FTree->Tree().FocusedColumn(), &font, r, text);
-        return text;
+        return FTree->CellText(node, FTree->Tree().FocusedColumn());
     }
 
     QAccessible::State state() const override

@@ -290,16 +290,12 @@ bool TNodeTreeView::ExecuteAction(QKeySequence::StandardKey action)
 
 void TNodeTreeView::GetTextInfo(PTreeNode node, TColumnIndex column, TFont *font, TRect &r, QString &text)
 {
+    (void)node;
+    (void)column;
     r = TRect(0, 0, 0, 0);
     text.clear();
     if (font)
         font->Assign(*Font());
-    // A string tree's cell: its text where it is drawn.
-    auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get());
-    if (!strings || !FTree->IsNodeOf(node) || node == FTree->FRoot)
-        return;
-    text = strings->GetText(node, column);
-    r = GetDisplayRect(node, column, true);
 }
 
 void TNodeTreeView::DoDrawHint(TCanvas *canvas, PTreeNode node, const TRect &r, TColumnIndex column)

@@ -240,10 +240,7 @@ bool TNodeTreeView::AnswerGetItem(TTVItemW *item)
     // A buffer without room for the terminator gets nothing: no write may
     // land before or after it.
     if ((item->mask & TVIF_TEXT) && item->pszText && item->cchTextMax > 0) {
-        TFont font(*Font());
-        TRect r;
-        QString text;
-        GetTextInfo(node, NoColumn, &font, r, text);
+        const QString text = CellText(node, NoColumn);
         const int n = std::min(int(text.size()), item->cchTextMax - 1);
         std::copy_n(text.constData(), n, item->pszText);
         item->pszText[n] = QChar(0);
@@ -252,6 +249,17 @@ bool TNodeTreeView::AnswerGetItem(TTVItemW *item)
 }
 
 // ---- window plumbing
+
+QString TNodeTreeView::CellText(PTreeNode node, TColumnIndex column)
+{
+    if (auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get()))
+        return strings->GetText(node, column);
+    TFont font(*Font());
+    TRect r;
+    QString text;
+    GetTextInfo(node, column, &font, r, text);
+    return text;
+}
 
 void TNodeTreeView::UpdateHeaderRect()
 {

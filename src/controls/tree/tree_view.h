@@ -751,6 +751,8 @@ public:
     void HookFontChange(TCanvas &canvas);
     void UnhookFontChange(TCanvas &canvas);
     bool FontChanged() const { return FFontChanged; }
+    // A cell's text: a string tree's own, else what GetTextInfo tells.
+    QString CellText(PTreeNode node, TColumnIndex column);
     void SetFontChanged(bool value) { FFontChanged = value; }
 
 private:
