@@ -145,7 +145,25 @@ int TNodeTreeView::HintShow(TPoint pos, TTreeHintInfo &info)
         answer = 0;
         info.HintStr = QStringLiteral(" ");
         const TTreeHintMode mode = t.HintMode();
-        if (mode != TTreeHintMode::hmDefault && hit.HitNode && hit.HitColumn >= NoColumn) {
+        if (UseColumns() && FHeader->Options().Contains(hoShowHint) && FHeader->InHeader(pos)) {
+            // A column's hint over its header cell, below the header; none
+            // while the left button is down.
+            int left = 0;
+            int right = 0;
+            const TColumnIndex column = FHeader->Columns()->ColumnAndBoundsAt(pos, true, left, right);
+            hit.HitNode = nullptr;
+            hit.HitColumn = column;
+            info.CursorRect = TRect(left, -FHeader->Height(), right, 0);
+            info.HintPos.Y = std::max(info.HintPos.Y, ClientToScreen(TPoint(0, 0)).Y);
+            if (column <= NoColumn || (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+                answer = 1;
+            } else {
+                data.DefaultHint = Capped(FHeader->Columns()->Items(column)->Hint());
+                showData = !data.DefaultHint.isEmpty();
+                if (!showData)
+                    answer = 1;
+            }
+        } else if (mode != TTreeHintMode::hmDefault && hit.HitNode && hit.HitColumn >= NoColumn) {
             PTreeNode node = hit.HitNode;
             const TColumnIndex column = hit.HitColumn;
             TTreeHintKind kind = vhkText;
@@ -335,7 +353,15 @@ void TNodeTreeHintWindow::ActivateHint(TRect r, const TTreeHintData *data)
         hide();
         return;
     }
+    // The text and line breaks were resolved when the hint was measured;
+    // the caller's record does not carry them.
+    const TTreeHintData measured = FHintData;
     FHintData = *data;
+    if (FHintData.HintText.isEmpty() && measured.Tree == data->Tree && measured.Node == data->Node &&
+        measured.Column == data->Column && measured.DefaultHint == data->DefaultHint) {
+        FHintData.HintText = measured.HintText;
+        FHintData.LineBreakStyle = measured.LineBreakStyle;
+    }
     r = ClampHintToDesktop(r, DesktopAt(TPoint(r.Left, r.Top)));
     setGeometry(r.ToQRect());
     const QSize size(r.Width(), r.Height());

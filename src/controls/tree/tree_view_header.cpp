@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -215,13 +216,9 @@ protected:
             TTreeHeader &h = *FView->FHeader;
             const TPoint p = ClientPoint(e);
             h.HandleMouseMove(Shift(e), p);
-            // Column hints with hoShowHint.
-            const TColumnIndex hover = h.Columns()->HoverIndex();
-            const QString hint = h.Options().Contains(hoShowHint) && h.Columns()->IsValidColumn(hover)
-                                     ? h.Columns()->Items(hover)->Hint()
-                                     : QString();
-            if (toolTip() != hint)
-                setToolTip(hint);
+            // A column hint that shows ends when the mouse leaves its cell.
+            if (!FView->FLastHintRect.IsEmpty() && !FView->FLastHintRect.Contains(p))
+                FView->CancelHint();
             if (h.States().Empty()) {
                 const int cursor = h.CursorAt(p);
                 if (cursor == crHeaderSplit)
@@ -248,6 +245,16 @@ protected:
     void leaveEvent(QEvent *) override
     {
         GuardedCall(FView, [&] { FView->FHeader->HoverEnded(); });
+    }
+    bool event(QEvent *e) override
+    {
+        // Column hints show in the tree's own hint window.
+        if (e->type() == QEvent::ToolTip) {
+            const QPoint p = static_cast<QHelpEvent *>(e)->pos();
+            GuardedCall(FView, [&] { FView->ShowHintAt(TPoint(p.x(), p.y() - height())); });
+            return true;
+        }
+        return QWidget::event(e);
     }
 
 private:

@@ -413,14 +413,15 @@ TEST(TreeViewColumns, FocusMayNotMoveToAColumnThatRefusesIt)
     EXPECT_TRUE(f.View->FocusNodeAndColumn(f.Top[0], 1));
     EXPECT_EQ(f.Tree().FocusedColumn(), 1);
     EXPECT_EQ(answers, (std::vector<bool>{false, true}));
-    // Column hints show on the strip under hoShowHint.
+    // Column hints under hoShowHint are the tree's own (TreeHint tests): the
+    // strip keeps no Qt tooltip of its own.
     f.View->Header().SetOptions(f.View->Header().Options() + TTreeHeaderOptions{hoShowHint});
     f.Col(1)->SetHint(QStringLiteral("The measured value"));
     QWidget *strip = f.View->HeaderWidget();
     QMouseEvent e(QEvent::MouseMove, QPointF(150, 8), strip->mapToGlobal(QPointF(150, 8)), Qt::NoButton,
                   Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(strip, &e);
-    EXPECT_EQ(strip->toolTip(), QStringLiteral("The measured value"));
+    EXPECT_TRUE(strip->toolTip().isEmpty());
 }
 
 TEST(TreeViewColumns, HomeEndAndColumnPages)
