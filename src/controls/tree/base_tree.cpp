@@ -1261,6 +1261,10 @@ void TBaseNodeTree::ToggleNode(PTreeNode node)
             InitNodeChildren(node);
         if (node->ChildCount == 0)
             return;
+        if (FOptions->MiscOptions().Contains(toVariableNodeHeight))
+            for (PTreeNode child = FirstChildOf(node); child; child = NextSiblingOf(child))
+                if (child->States.Contains(vsVisible))
+                    MeasureItemHeight(nullptr, child);
         if (FWindow && FUpdateCount == 0 && !FStates.Contains(tsExpanding) && !FStates.Contains(tsPainting) &&
             VisiblePath(node) && node->States.Contains(vsVisible))
             FWindow->TreeAnimateToggle(node, childHeights(node));

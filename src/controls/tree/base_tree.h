@@ -45,6 +45,7 @@
 
 class TBaseNodeTree;
 class TImageList;
+class TCanvas;
 class TStream;
 class TTreeDataObject;
 class QMimeData;
@@ -880,6 +881,16 @@ public:
     virtual int DoIncrementalSearch(PTreeNode node, const QString &text);
     PTreeNode LastSearchNode() const { return FLastSearchNode; }
     // ==== end of incremental search
+
+    // ==== Variable node heights (tree_validation.cpp)
+public:
+    // The height of a row with toVariableNodeHeight, asked once per node
+    // (again after ReinitNode or ResetNode); `canvas` may be nil.
+    using TTreeMeasureItemEvent =
+        std::function<void(TBaseNodeTree *Sender, TCanvas *TargetCanvas, PTreeNode Node, int &NodeHeight)>;
+    TTreeMeasureItemEvent OnMeasureItem;
+    virtual void MeasureItemHeight(TCanvas *canvas, PTreeNode node);
+    // ==== end of variable node heights
 
     // ==== Validation and re-initialisation (tree_validation.cpp)
 public:

@@ -534,6 +534,10 @@ void TNodeTreeView::PaintTree(TCanvas &targetCanvas, const TRect &window, TPoint
         t.EnsureInitialized(node);
         if (!t.FStore.IsLive(node))
             break;
+        if (!node->States.Contains(vsHeightMeasured))
+            t.MeasureItemHeight(&targetCanvas, node);
+        if (!t.FStore.IsLive(node))
+            break;
         if (node->States.Contains(vsSelected) && !po.Contains(toChildrenAbove))
             ++selectLevel;
         const int height = node->NodeHeight;
