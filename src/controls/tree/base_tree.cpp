@@ -10,6 +10,15 @@
 
 namespace {
 
+// Counts one level of node freeing for as long as it lives (the guard that
+// refuses new nodes while nodes are freed).
+struct TFreeingScope
+{
+    int &Depth;
+    explicit TFreeingScope(int &depth) : Depth(depth) { ++Depth; }
+    ~TFreeingScope() { --Depth; }
+};
+
 // Every live tree, so that a bare node pointer can be traced to its tree.
 std::vector<TBaseNodeTree *> &LiveTrees()
 {
@@ -894,12 +903,7 @@ void TBaseNodeTree::DeleteNodeEx(PTreeNode node, bool reindex, bool parentCleari
         return;
     if (!parentClearing)
         CheckCanFreeNodes();
-    struct TFreeing
-    {
-        int &Depth;
-        explicit TFreeing(int &d) : Depth(d) { ++Depth; }
-        ~TFreeing() { --Depth; }
-    } freeing(FFreeingDepth);
+    const TFreeingScope freeing(FFreeingDepth);
     PTreeNode parent = ParentOf(node);
     if (!parentClearing)
         NoteStructureChange(parent == FRoot ? nullptr : parent, crChildDeleted);
@@ -967,12 +971,7 @@ void TBaseNodeTree::DeleteChildren(PTreeNode node, bool resetHasChildren)
     }
     if (!node->States.Contains(vsDeleting))
         CheckCanFreeNodes();
-    struct TFreeing
-    {
-        int &Depth;
-        explicit TFreeing(int &d) : Depth(d) { ++Depth; }
-        ~TFreeing() { --Depth; }
-    } freeing(FFreeingDepth);
+    const TFreeingScope freeing(FFreeingDepth);
     std::exception_ptr failure;
     {
         struct TPrivateUpdate
@@ -1041,12 +1040,7 @@ void TBaseNodeTree::FreeClearedSubtree(PTreeNode top, std::exception_ptr &failur
     // (a node's last child is cut off before it is entered), so a chain of
     // any depth needs no stack.
     ReleaseFromWorker();
-    struct TFreeing
-    {
-        int &Depth;
-        explicit TFreeing(int &d) : Depth(d) { ++Depth; }
-        ~TFreeing() { --Depth; }
-    } freeing(FFreeingDepth);
+    const TFreeingScope freeing(FFreeingDepth);
     const auto keep = [&failure] {
         if (!failure)
             failure = std::current_exception();
