@@ -1,5 +1,5 @@
-// Accessibility of the tree control: the provider registry, the accessible
-// objects of the tree and of its focused node, and the hook that gives Qt's
+// Accessibility of the tree control: the accessible objects of the tree and
+// of its focused node, their providers, and the hook that gives Qt's
 // accessibility the tree's own object for its widget.
 
 #include "controls/tree/tree_accessibility.h"
@@ -13,35 +13,7 @@
 #include <QPointer>
 
 #include <algorithm>
-
-// ---- the registry
-
-void TTreeAccessibilityFactory::RegisterAccessibleProvider(ITreeAccessibleProvider *Provider)
-{
-    if (Provider && std::find(FAccessibleProviders.begin(), FAccessibleProviders.end(), Provider) ==
-                        FAccessibleProviders.end())
-        FAccessibleProviders.push_back(Provider);
-}
-
-void TTreeAccessibilityFactory::UnRegisterAccessibleProvider(ITreeAccessibleProvider *Provider)
-{
-    FAccessibleProviders.erase(std::remove(FAccessibleProviders.begin(), FAccessibleProviders.end(), Provider),
-                               FAccessibleProviders.end());
-}
-
-QAccessibleInterface *TTreeAccessibilityFactory::CreateIAccessible(TNodeTreeView *ATree)
-{
-    if (!ATree || FAccessibleProviders.empty())
-        return nullptr;
-    if (!ATree->Accessible())
-        return FAccessibleProviders.front()->CreateIAccessible(ATree);
-    if (QAccessibleInterface *item = ATree->AccessibleItem())
-        return item;
-    for (size_t i = FAccessibleProviders.size(); i-- > 1;)
-        if (QAccessibleInterface *made = FAccessibleProviders[i]->CreateIAccessible(ATree))
-            return made;
-    return FAccessibleProviders.front()->CreateIAccessible(ATree);
-}
+#include <memory>
 
 namespace {
 
@@ -171,21 +143,36 @@ private:
 class TTreeAccessibleProvider : public ITreeAccessibleProvider
 {
 public:
-    QAccessibleInterface *CreateIAccessible(TNodeTreeView *ATree) override
+    void *CreateIAccessible(void *tree) override
     {
-        return ATree ? new TTreeAccessible(ATree) : nullptr;
+        auto *view = static_cast<TNodeTreeView *>(tree);
+        return view ? static_cast<QAccessibleInterface *>(new TTreeAccessible(view)) : nullptr;
     }
 };
 
 class TTreeAccessibleItemProvider : public ITreeAccessibleProvider
 {
 public:
-    QAccessibleInterface *CreateIAccessible(TNodeTreeView *ATree) override
+    void *CreateIAccessible(void *tree) override
     {
         // The item exists only beside the tree's own object.
-        return ATree && ATree->Accessible() ? new TTreeAccessibleItem(ATree) : nullptr;
+        auto *view = static_cast<TNodeTreeView *>(tree);
+        return view && view->Accessible() ? static_cast<QAccessibleInterface *>(new TTreeAccessibleItem(view))
+                                          : nullptr;
     }
 };
+
+std::shared_ptr<ITreeAccessibleProvider> &TreeProvider()
+{
+    static std::shared_ptr<ITreeAccessibleProvider> provider = std::make_shared<TTreeAccessibleProvider>();
+    return provider;
+}
+
+std::shared_ptr<ITreeAccessibleProvider> &ItemProvider()
+{
+    static std::shared_ptr<ITreeAccessibleProvider> provider = std::make_shared<TTreeAccessibleItemProvider>();
+    return provider;
+}
 
 // Set while Qt asks the factory below: Qt files what the factory answers in
 // its own cache, so the tree must not file it a second time.
@@ -211,28 +198,28 @@ QAccessibleInterface *TreeAccessibleFor(const QString &, QObject *object)
 
 } // namespace
 
-ITreeAccessibleProvider *DefaultTreeAccessibleProvider()
+void RegisterTreeAccessibleProviders()
 {
-    static TTreeAccessibleProvider provider;
-    return &provider;
+    TTreeAccessibilityFactory &factory = TTreeAccessibilityFactory::GetAccessibilityFactory();
+    factory.RegisterAccessibleProvider(TreeProvider());
+    factory.RegisterAccessibleProvider(ItemProvider());
+    InstallTreeAccessibilityHook();
 }
 
-ITreeAccessibleProvider *DefaultTreeAccessibleItemProvider()
+void UnRegisterTreeAccessibleProviders()
 {
-    static TTreeAccessibleItemProvider provider;
-    return &provider;
+    TTreeAccessibilityFactory &factory = TTreeAccessibilityFactory::GetAccessibilityFactory();
+    factory.UnRegisterAccessibleProvider(TreeProvider());
+    factory.UnRegisterAccessibleProvider(ItemProvider());
 }
 
-TTreeAccessibilityFactory *GetAccessibilityFactory()
+void InstallTreeAccessibilityHook()
 {
-    static TTreeAccessibilityFactory *factory = [] {
-        static TTreeAccessibilityFactory f;
-        f.RegisterAccessibleProvider(DefaultTreeAccessibleProvider());
-        f.RegisterAccessibleProvider(DefaultTreeAccessibleItemProvider());
+    static const bool installed = [] {
         QAccessible::installFactory(TreeAccessibleFor);
-        return &f;
+        return true;
     }();
-    return factory;
+    (void)installed;
 }
 
 // ---- the tree's side
@@ -244,18 +231,16 @@ std::function<void(QAccessibleEvent *)> TNodeTreeView::RaiseAccessibleEvent = []
 void TNodeTreeView::AnswerGetObject(TMessage &m)
 {
     m.Result = 0;
-    TTreeAccessibilityFactory *factory = GetAccessibilityFactory();
-    if (!factory)
-        return;
+    TTreeAccessibilityFactory &factory = TTreeAccessibilityFactory::GetAccessibilityFactory();
     if (!FAccessible) {
-        FAccessible = factory->CreateIAccessible(this);
+        FAccessible = static_cast<QAccessibleInterface *>(factory.CreateIAccessible(this, false, nullptr));
         // Qt's accessibility cache owns the object from here on (it goes
         // with the tree's widget).
         if (FAccessible && !AskedByQt)
             QAccessible::registerAccessibleInterface(FAccessible);
     }
     if (FAccessible && !FAccessibleItem) {
-        FAccessibleItem = factory->CreateIAccessible(this);
+        FAccessibleItem = static_cast<QAccessibleInterface *>(factory.CreateIAccessible(this, true, nullptr));
         if (FAccessibleItem == FAccessible)
             FAccessibleItem = nullptr;
         else if (FAccessibleItem)

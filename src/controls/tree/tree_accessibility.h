@@ -1,49 +1,20 @@
 #pragma once
 
-// Accessibility of the tree control: the process-wide registry of providers
-// that make the accessible objects a tree hands out on WM_GETOBJECT, and the
-// two objects this system provides itself - one for the tree (role: tree) and
-// one for its focused node (role: tree item) - on Qt's accessibility
-// interfaces, so screen readers and tests reach the tree through
-// QAccessible::queryAccessibleInterface of its widget.
+// Accessibility of the tree control on Qt's accessibility interfaces: the
+// two accessible objects this system provides - one for the tree (role:
+// tree) and one for its focused node (role: tree item) - made by providers
+// in the process-wide provider registry (TTreeAccessibilityFactory), which
+// the tree asks on WM_GETOBJECT; and the hook through which Qt's
+// accessibility (screen readers, QAccessible::queryAccessibleInterface)
+// asks the tree for them.
 
-#include <QAccessibleInterface>
+#include "controls/tree/tree_accessibility_providers.h"
+#include "controls/tree/tree_header_popup.h"
 
-#include <vector>
+// Lets Qt's accessibility ask trees for their objects (idempotent).
+void InstallTreeAccessibilityHook();
 
-class TNodeTreeView;
-
-// Makes an accessible object for a tree (nil: none from this provider).
-class ITreeAccessibleProvider
-{
-public:
-    virtual ~ITreeAccessibleProvider() = default;
-    virtual QAccessibleInterface *CreateIAccessible(TNodeTreeView *ATree) = 0;
-};
-
-class TTreeAccessibilityFactory
-{
-public:
-    // Appends a provider unless it is registered already.
-    void RegisterAccessibleProvider(ITreeAccessibleProvider *Provider);
-    void UnRegisterAccessibleProvider(ITreeAccessibleProvider *Provider);
-    // The tree's own object from the first provider while the tree has none;
-    // after that its item object, from the most recently registered provider
-    // that makes one. Nil for no tree or no provider.
-    QAccessibleInterface *CreateIAccessible(TNodeTreeView *ATree);
-    const std::vector<ITreeAccessibleProvider *> &Providers() const { return FAccessibleProviders; }
-
-private:
-    std::vector<ITreeAccessibleProvider *> FAccessibleProviders;
-};
-
-// The factory of the process, made on first use with this system's two
-// providers registered (the tree's object first, then the item's).
-TTreeAccessibilityFactory *GetAccessibilityFactory();
-ITreeAccessibleProvider *DefaultTreeAccessibleProvider();
-ITreeAccessibleProvider *DefaultTreeAccessibleItemProvider();
-
-// The Windows accessibility event codes the tree raises, and their Qt events.
+// The Windows accessibility event codes the tree raises.
 enum TTreeAccessibleEventCode : unsigned {
     EVENT_OBJECT_FOCUS = 0x8005,
     EVENT_OBJECT_SELECTION = 0x8006,

@@ -22,7 +22,7 @@ TNodeTreeView::TNodeTreeView(TComponent *owner, std::unique_ptr<TBaseNodeTree> t
     FWidget = static_cast<TTreeWidget *>(Handle());
     FHintData = std::make_unique<TTreeHintData>();
     // Qt's accessibility asks the tree for its objects from now on.
-    GetAccessibilityFactory();
+    InstallTreeAccessibilityHook();
     CreateHeader();
     FControlStyle = TControlStyle{csCaptureMouse, csOpaque, csDoubleClicks, csClickEvents};
     SetColor(clWindow);

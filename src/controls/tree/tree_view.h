@@ -386,6 +386,8 @@ public:
     TTreeBeforeItemEraseEvent OnBeforeItemErase;
     TTreeAfterCellPaintEvent OnAfterCellPaint;
     TTreeScrollEvent OnScroll;
+    // A scroll bar was shown or hidden (Bar: SB_HORZ or SB_VERT).
+    std::function<void(TNodeTreeView *Sender, int Bar, bool Show)> OnShowScrollBar;
     TTreeNodeClickEvent OnNodeClick;
     TTreeNodeClickEvent OnNodeDblClick;
     TTreeKeyActionEvent OnKeyAction;

@@ -33,7 +33,7 @@ struct TEventSpy
 class TCountingProvider : public ITreeAccessibleProvider
 {
 public:
-    QAccessibleInterface *CreateIAccessible(TNodeTreeView *) override
+    void *CreateIAccessible(void *) override
     {
         ++Calls;
         return nullptr;
@@ -41,10 +41,18 @@ public:
     int Calls = 0;
 };
 
+// This system's providers, registered as the program registers them.
+struct TProviders
+{
+    TProviders() { RegisterTreeAccessibleProviders(); }
+    ~TProviders() { UnRegisterTreeAccessibleProviders(); }
+};
+
 } // namespace
 
 TEST(TreeAccessibility, TheTreeAndItsFocusedNodeAsAScreenReaderSeesThem)
 {
+    TProviders providers;
     TViewFixture f(200, 120);
     f.AddTopLevel(3);
     PTreeNode child = f.Tree().AddChild(f.Top[1]);
@@ -92,6 +100,7 @@ TEST(TreeAccessibility, TheTreeAndItsFocusedNodeAsAScreenReaderSeesThem)
 
 TEST(TreeAccessibility, EventsFollowFocusExpandAndChecks)
 {
+    TProviders providers;
     TViewFixture f(200, 120);
     f.AddTopLevel(2);
     f.Tree().AddChild(f.Top[0]);
@@ -134,42 +143,35 @@ TEST(TreeAccessibility, EventsFollowFocusExpandAndChecks)
     EXPECT_EQ(TEventSpy::Events.back().first, QAccessible::StateChanged);
 }
 
-TEST(TreeAccessibility, TheProviderRegistry)
+TEST(TreeAccessibility, ObjectsComeFromTheRegisteredProviders)
 {
-    TTreeAccessibilityFactory *factory = GetAccessibilityFactory();
-    ASSERT_EQ(factory, GetAccessibilityFactory());
-    ITreeAccessibleProvider *treeProvider = DefaultTreeAccessibleProvider();
-    ITreeAccessibleProvider *itemProvider = DefaultTreeAccessibleItemProvider();
-    ASSERT_EQ(factory->Providers(), (std::vector<ITreeAccessibleProvider *>{treeProvider, itemProvider}));
-    // Registering twice keeps one entry.
-    factory->RegisterAccessibleProvider(treeProvider);
-    EXPECT_EQ(factory->Providers().size(), 2u);
-    EXPECT_EQ(factory->CreateIAccessible(nullptr), nullptr);
-
-    // Without providers a tree answers WM_GETOBJECT with 0.
-    factory->UnRegisterAccessibleProvider(treeProvider);
-    factory->UnRegisterAccessibleProvider(itemProvider);
+    TTreeAccessibilityFactory &factory = TTreeAccessibilityFactory::GetAccessibilityFactory();
+    ASSERT_EQ(factory.ProviderCount(), 0);
     {
+        // Without providers a tree answers WM_GETOBJECT with 0, and Qt's own
+        // object for a scroll area stands in.
         TViewFixture f(100, 100);
         EXPECT_EQ(f.View->Perform(WM_GETOBJECT, 0, OBJID_CLIENT), 0);
         EXPECT_EQ(f.View->Accessible(), nullptr);
+        QAccessibleInterface *qt = QAccessible::queryAccessibleInterface(f.View->Handle());
+        ASSERT_NE(qt, nullptr);
+        EXPECT_NE(qt->role(), QAccessible::Tree);
     }
     // The item comes from the most recently registered provider that makes
-    // one; a provider registered last that makes none is asked first.
-    TCountingProvider last;
-    factory->RegisterAccessibleProvider(treeProvider);
-    factory->RegisterAccessibleProvider(itemProvider);
-    factory->RegisterAccessibleProvider(&last);
+    // one: a provider registered last that makes none is asked first.
+    TProviders providers;
+    auto last = std::make_shared<TCountingProvider>();
+    factory.RegisterAccessibleProvider(last);
     {
         TViewFixture f(100, 100);
         EXPECT_EQ(f.View->Perform(WM_GETOBJECT, 0, -1), 0); // not the client object: no answer
         EXPECT_NE(f.View->Accessible(), nullptr);
         EXPECT_NE(f.View->AccessibleItem(), nullptr);
-        EXPECT_EQ(last.Calls, 1);
+        EXPECT_EQ(last->Calls, 1);
         const LRESULT answer = f.View->Perform(WM_GETOBJECT, 0, OBJID_CLIENT);
         EXPECT_EQ(reinterpret_cast<QAccessibleInterface *>(answer), f.View->Accessible());
-        EXPECT_EQ(last.Calls, 1); // made once, kept
+        EXPECT_EQ(last->Calls, 1); // made once, kept
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(f.View->Handle()), f.View->Accessible());
     }
-    factory->UnRegisterAccessibleProvider(&last);
-    EXPECT_EQ(factory->Providers(), (std::vector<ITreeAccessibleProvider *>{treeProvider, itemProvider}));
+    factory.UnRegisterAccessibleProvider(last);
 }

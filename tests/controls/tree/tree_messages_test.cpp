@@ -7,6 +7,8 @@
 #include "controls/tree/string_tree.h"
 #include "controls/tree/tree_messages.h"
 
+#include "platform/grid/grid_types.h"
+
 #include "platform/gfx/bitmap.h"
 
 using namespace tree_test;
@@ -253,4 +255,21 @@ TEST(TreeMessages, HeaderRectAndCanvasFontHook)
     canvas.Font()->SetSize(22);
     EXPECT_FALSE(f.View->FontChanged());
     EXPECT_EQ(earlier, 2);
+}
+
+TEST(TreeMessages, ShowingAndHidingAScrollBarIsReported)
+{
+    TViewFixture f(200, 100);
+    std::vector<std::pair<int, bool>> reports;
+    f.View->OnShowScrollBar = [&](TNodeTreeView *, int bar, bool show) { reports.emplace_back(bar, show); };
+    f.AddTopLevel(3); // fits: no bar
+    EXPECT_TRUE(reports.empty());
+    for (int i = 0; i < 10; ++i)
+        f.Tree().AddChild(nullptr);
+    f.View->UpdateScrollBars(false);
+    f.View->UpdateScrollBars(false); // no change, no report
+    EXPECT_EQ(reports, (std::vector<std::pair<int, bool>>{{SB_VERT, true}}));
+    f.Tree().Clear();
+    f.View->UpdateScrollBars(false);
+    EXPECT_EQ(reports.back(), std::make_pair(int(SB_VERT), false));
 }
