@@ -11,6 +11,9 @@
 
 #include "platform/gfx/bitmap.h"
 
+#include <QApplication>
+#include <QPaintEvent>
+
 using namespace tree_test;
 
 TEST(TreeMessages, TheStateMessageEntersAndLeavesInOneChange)
@@ -272,4 +275,23 @@ TEST(TreeMessages, ShowingAndHidingAScrollBarIsReported)
     f.Tree().Clear();
     f.View->UpdateScrollBars(false);
     EXPECT_EQ(reports.back(), std::make_pair(int(SB_VERT), false));
+}
+
+TEST(TreeMessages, PaintKeepsItsUpdateRectAndTabFocusesANode)
+{
+    TViewFixture f(200, 100);
+    f.AddTopLevel(4);
+    QPaintEvent paint(QRect(10, 18, 50, 36));
+    QApplication::sendEvent(f.View->ClientWidget(), &paint);
+    EXPECT_EQ(f.View->UpdateRect(), TRect(10, 18, 60, 54));
+
+    // Tab's release focuses a node when none is: the first selected one,
+    // else the first visible one.
+    ASSERT_EQ(f.Tree().FocusedNode(), nullptr);
+    f.KeyUpOnly(VK_TAB);
+    EXPECT_EQ(f.Tree().FocusedNode(), f.Top[0]);
+    f.Tree().SetFocusedNode(nullptr);
+    f.Tree().SetSelected(f.Top[2], true);
+    f.KeyUpOnly(VK_TAB);
+    EXPECT_EQ(f.Tree().FocusedNode(), f.Top[2]);
 }
