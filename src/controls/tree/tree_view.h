@@ -737,6 +737,28 @@ private:
     unsigned FAccessibleItemId = 0;
     // ==== end of accessibility
 
+    // ==== Node height tracking (tree_mouse.cpp)
+public:
+    // Whether the edge of `node`'s row in `column` may be dragged (preset:
+    // toNodeHeightResize, a real node and a fixed column).
+    using TTreeCanSplitterResizeNodeEvent = std::function<void(TNodeTreeView *Sender, TPoint P, PTreeNode Node,
+                                                               TColumnIndex Column, bool &Allowed)>;
+    using TTreeNodeHeightTrackingEvent =
+        std::function<void(TNodeTreeView *Sender, PTreeNode Node, TColumnIndex Column, TShiftState Shift,
+                           TPoint &TrackPoint, TPoint P, bool &Allowed)>;
+    using TTreeNodeHeightDblClickResizeEvent = std::function<void(
+        TNodeTreeView *Sender, PTreeNode Node, TColumnIndex Column, TShiftState Shift, TPoint P, bool &Allowed)>;
+    TTreeCanSplitterResizeNodeEvent OnCanSplitterResizeNode;
+    TTreeNodeHeightTrackingEvent OnNodeHeightTracking;
+    TTreeNodeHeightDblClickResizeEvent OnNodeHeightDblClickResize;
+    bool NodeSplitterAllowed(TPoint p, PTreeNode node, TColumnIndex column);
+
+private:
+    bool DoNodeHeightTracking(PTreeNode node, TColumnIndex column, TShiftState shift, TPoint &trackPoint, TPoint p);
+    bool DoNodeHeightDblClickResize(PTreeNode node, TColumnIndex column, TShiftState shift, TPoint p);
+    TColumnIndex FHeightTrackColumn = NoColumn;
+    // ==== end of node height tracking
+
     // ==== Remaining window messages and window plumbing (tree_messages.cpp)
 public:
     // When toAutoChangeScale is set: a font whose "Tg" is taller than the

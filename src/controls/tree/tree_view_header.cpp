@@ -547,8 +547,7 @@ TCursor TNodeTreeView::CursorAt(int x, int y)
         if (hit.HitNode && (upper || hit.HitPositions.Contains(hiLowerSplitter))) {
             PTreeNode node = upper ? t.GetPreviousVisible(hit.HitNode, true) : hit.HitNode;
             // Node heights are dragged at the edges of a fixed column's cells.
-            if (node && FHeader->Columns()->IsValidColumn(hit.HitColumn) &&
-                FHeader->Columns()->Items(hit.HitColumn)->Options().Contains(coFixed))
+            if (node && NodeSplitterAllowed(TPoint(x, y), node, hit.HitColumn))
                 cursor = crVSplit;
         }
     }

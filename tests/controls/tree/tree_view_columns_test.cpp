@@ -458,3 +458,54 @@ TEST(TreeViewColumns, HomeEndAndColumnPages)
     shiftAlt(VK_PRIOR);
     EXPECT_LT(f.Tree().FocusedColumn(), expected);
 }
+
+TEST(TreeViewColumns, NodeHeightsAreDraggedAtAFixedColumnsRowEdges)
+{
+    struct Row
+    {
+        const char *What;
+        bool Fixed;
+        bool SplitterAllowed;
+        bool TrackingAllowed;
+        uint32_t Expected;
+    };
+    const Row rows[] = {
+        {"fixed column", true, true, true, 18 + 12},
+        {"a column that is not fixed", false, true, true, 18},
+        {"OnCanSplitterResizeNode refuses", true, false, true, 18},
+        {"OnNodeHeightTracking refuses", true, true, false, 18},
+    };
+    for (const Row &row : rows) {
+        TColumnsFixture f;
+        TTreeMiscOptions mo = f.Tree().TreeOptions().MiscOptions();
+        f.Tree().TreeOptions().SetMiscOptions(mo + TTreeMiscOptions{toNodeHeightResize, toNodeHeightDblClickResize});
+        if (row.Fixed)
+            f.Col(0)->SetOptions(f.Col(0)->Options() + TTreeColumnOptions{coFixed});
+        std::vector<bool> presets;
+        f.View->OnCanSplitterResizeNode = [&](TNodeTreeView *, TPoint, PTreeNode n, TColumnIndex c, bool &allowed) {
+            presets.push_back(allowed);
+            EXPECT_EQ(n, f.Top[1]);
+            EXPECT_EQ(c, 0);
+            allowed = allowed && row.SplitterAllowed;
+        };
+        f.View->OnNodeHeightTracking = [&](TNodeTreeView *, PTreeNode, TColumnIndex, TShiftState, TPoint &, TPoint,
+                                          bool &allowed) { allowed = row.TrackingAllowed; };
+        // The lower edge of the second row (rows 18 high: 18..35).
+        f.Press(20, 34);
+        EXPECT_EQ(presets, std::vector<bool>{row.Fixed}) << row.What;
+        f.Move(20, 48);
+        f.Release(20, 48);
+        EXPECT_EQ(f.Top[1]->NodeHeight, row.Expected) << row.What;
+        EXPECT_FALSE(f.Tree().TreeStates().Contains(tsNodeHeightTracking)) << row.What;
+    }
+    // A double click on the edge returns the node to the default height.
+    TColumnsFixture f;
+    TTreeMiscOptions mo = f.Tree().TreeOptions().MiscOptions();
+    f.Tree().TreeOptions().SetMiscOptions(mo + TTreeMiscOptions{toNodeHeightResize, toNodeHeightDblClickResize});
+    f.Col(0)->SetOptions(f.Col(0)->Options() + TTreeColumnOptions{coFixed});
+    f.Tree().SetNodeHeight(f.Top[1], 40);
+    // The upper edge of the third row names the second node.
+    const int thirdTop = 18 + 40;
+    f.View->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, thirdTop));
+    EXPECT_EQ(f.Top[1]->NodeHeight, 18u);
+}
