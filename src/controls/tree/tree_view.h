@@ -671,6 +671,10 @@ public:
     // a clear bit draws the line colour); preset to the dotted pattern.
     using TTreeGetLineStyleEvent = std::function<void(TNodeTreeView *Sender, std::array<uint8_t, 8> &Bits)>;
     TTreeGetLineStyleEvent OnGetLineStyle;
+    // Before each level's line image of a row: PosX is where it is drawn.
+    using TTreeBeforeDrawLineImageEvent =
+        std::function<void(TNodeTreeView *Sender, PTreeNode Node, int Level, int &PosX)>;
+    TTreeBeforeDrawLineImageEvent OnBeforeDrawTreeLine;
     bool DoBeforeItemPaint(TCanvas &canvas, PTreeNode node, const TRect &itemRect);
     void DoAfterItemPaint(TCanvas &canvas, PTreeNode node, const TRect &itemRect);
     void DoAfterItemErase(TCanvas &canvas, PTreeNode node, const TRect &itemRect);
