@@ -44,8 +44,9 @@ bool TNodeTreeView::HandleTreeMessage(TMessage &m)
         return true;
     case WM_CHAR:
         if (t.FStates.Contains(tsIncrementalSearchPending)) {
-            IncrementalSearchKey(WORD(m.WParam));
+            // Left first: a search handler that raises leaves no pending key.
             t.ChangeStates({}, {tsIncrementalSearchPending});
+            IncrementalSearchKey(WORD(m.WParam));
         }
         return false; // the inherited handling follows
     case WM_ERASEBKGND:

@@ -161,3 +161,20 @@ TEST(TreeSearch, TheHandlerDecidesAndEveryNodeMatchesWithoutOne)
     g.Type("C");
     EXPECT_EQ(g.Focused(), "cherry");
 }
+
+TEST(TreeSearch, AHandlerThatRaisesLeavesTheTreeWhole)
+{
+    TSearchFixture f;
+    f.Strings->OnIncrementalSearch = [&](TBaseNodeTree *t, PTreeNode n, const QString &, int &) {
+        // Deleting from a handler is refused; the raise ends the search step.
+        t->DeleteNode(n);
+    };
+    // (the window's event dispatch shows the error; here it arrives directly)
+    EXPECT_ANY_THROW(f.Type("a"));
+    EXPECT_EQ(f.Tree().FocusedNode(), nullptr);
+    EXPECT_FALSE(f.Tree().TreeStates().Contains(tsIncrementalSearchPending));
+    EXPECT_EQ(f.Tree().RootNode()->ChildCount, 5u);
+    f.Strings->OnIncrementalSearch = nullptr;
+    f.Type("c");
+    EXPECT_EQ(f.Focused(), "cherry");
+}
