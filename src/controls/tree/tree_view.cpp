@@ -326,6 +326,9 @@ void TNodeTreeView::EndIncrementalSearch()
 void TNodeTreeView::HandleKillFocus()
 {
     TBaseNodeTree &t = *FTree;
+    // A hint of the tree goes with the focus.
+    if (t.FStates.Contains(tsHint))
+        CancelHint();
     StopWheelPanning();
     for (UINT_PTR id : {1, 2, 3, 4, 7})
         KillTimer(id);

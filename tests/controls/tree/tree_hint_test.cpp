@@ -214,3 +214,17 @@ TEST(TreeHint, ColumnHintsOverTheHeaderInTheTreesHintWindow)
     EXPECT_EQ(f.View->HintWindow()->Data().HintText, QStringLiteral("The measured value"));
     f.View->CancelHint();
 }
+
+TEST(TreeHint, LosingTheFocusEndsTheHint)
+{
+    THintTree f;
+    f.Tree().SetHintMode(TTreeHintMode::hmTooltip);
+    f.Tree().SetHintAnimation(THintAnimationType::hatNone);
+    const TPoint at = f.InText(f.Top[1]);
+    QCursor::setPos(f.View->ClientWidget()->mapToGlobal(QPoint(at.X, at.Y)));
+    ASSERT_TRUE(f.View->ShowHintAt(at));
+    ASSERT_TRUE(f.Tree().TreeStates().Contains(tsHint));
+    f.View->Perform(WM_KILLFOCUS, 0, 0);
+    EXPECT_FALSE(f.View->HintWindow()->isVisible());
+    EXPECT_FALSE(f.Tree().TreeStates().Contains(tsHint));
+}
