@@ -443,11 +443,7 @@ void TNodeTreeView::MouseMove(TShiftState shift, int x, int y)
     if (t.FStates.Contains(tsNodeHeightTrackPending)) {
         // The drag of a node's height begins: everything else that runs ends.
         CancelHint();
-        StopWheelPanning();
-        for (UINT_PTR id : {1, 2, 3, 4, 7})
-            KillTimer(id);
-        t.FSearchBuffer.clear();
-        t.FLastSearchNode = nullptr;
+        EndTimedWork();
         t.ChangeStates({tsNodeHeightTracking}, {tsNodeHeightTrackPending, tsIncrementalSearching, tsScrollPending,
                                                 tsScrolling, tsEditPending, tsVCLDragPending, tsOLEDragPending});
     }

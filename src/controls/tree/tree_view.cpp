@@ -323,17 +323,22 @@ void TNodeTreeView::EndIncrementalSearch()
     t.FLastSearchNode = nullptr;
 }
 
+void TNodeTreeView::EndTimedWork()
+{
+    StopWheelPanning();
+    for (UINT_PTR id : {1, 2, 3, 4, 7})
+        KillTimer(id);
+    FTree->FSearchBuffer.clear();
+    FTree->FLastSearchNode = nullptr;
+}
+
 void TNodeTreeView::HandleKillFocus()
 {
     TBaseNodeTree &t = *FTree;
     // A hint of the tree goes with the focus.
     if (t.FStates.Contains(tsHint))
         CancelHint();
-    StopWheelPanning();
-    for (UINT_PTR id : {1, 2, 3, 4, 7})
-        KillTimer(id);
-    t.FSearchBuffer.clear();
-    t.FLastSearchNode = nullptr;
+    EndTimedWork();
     t.ChangeStates({}, {tsEditPending, tsNodeHeightTracking, tsNodeHeightTrackPending, tsIncrementalSearching,
                         tsLeftButtonDown, tsMiddleButtonDown, tsOLEDragPending, tsRightButtonDown, tsScrolling,
                         tsScrollPending, tsVCLDragPending});

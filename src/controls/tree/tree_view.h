@@ -479,6 +479,9 @@ private:
     void DoScrolled(int dx, int dy);
     void RunValidation();
     void EndIncrementalSearch();
+    // Stops wheel panning and the expand, edit, header, scroll and search
+    // timers, and forgets the incremental search.
+    void EndTimedWork();
     void HandleKillFocus();
     void HandleCancelMode();
     void HandleThemeChanged();
