@@ -220,7 +220,7 @@ TEST(TreeMessages, PrintClientPaintsWhatTheWindowShows)
     f.Tree().SetFocusedNode(f.Top[1]);
     f.Tree().SetSelected(f.Top[1], true);
     const QImage shown = f.View->RenderClient();
-    TBitmap bitmap(shown.width(), shown.height()); // the scroll bar takes its part
+    TBitmap bitmap(shown.width(), shown.height()); // the scroll bar takes some of the width
     bitmap.Canvas()->SetFont(*f.View->Font());
     f.View->Perform(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bitmap.Canvas()), 0);
     EXPECT_EQ(bitmap.Image().convertToFormat(QImage::Format_RGB32), shown);

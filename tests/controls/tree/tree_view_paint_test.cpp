@@ -370,7 +370,7 @@ TEST(TreeViewPaint, APaintPassMeasuresTheRowsItShows)
         height = 25;
     };
     f.View->RenderClient();
-    // 60 pixels show three rows of 25 (the third in part); no row below.
+    // 60 pixels show three rows of 25 (the third partly); no row below.
     EXPECT_EQ(measured, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(f.Top[2]->NodeHeight, 25u);
     EXPECT_EQ(f.Top[3]->NodeHeight, 18u);
