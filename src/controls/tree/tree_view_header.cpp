@@ -97,7 +97,14 @@ public:
         if (QWidget *w = FView->HeaderWidget())
             w->update(QRect(left, 0, std::max(w->width() - left, 0), w->height()));
     }
-    void HeaderHostMainColumnChanged() override { FView->TreeInvalidate(); }
+    void HeaderHostMainColumnChanged() override
+    {
+        // An edit in the old main column ends; the focused node's accessible
+        // name may come from another column now.
+        FView->CancelEditing();
+        FView->TreeNotifyAccessible(0x800C);
+        FView->TreeInvalidate();
+    }
     void HeaderHostSetFocusedColumn(TColumnIndex column) override { FView->FTree->FFocusedColumn = column; }
     TColumnIndex HeaderHostFocusedColumn() const override { return FView->FTree->FFocusedColumn; }
     void HeaderHostClearFocusedColumn() override { FView->FTree->FFocusedColumn = NoColumn; }

@@ -175,3 +175,18 @@ TEST(TreeAccessibility, ObjectsComeFromTheRegisteredProviders)
     }
     factory.UnRegisterAccessibleProvider(last);
 }
+
+TEST(TreeAccessibility, AnotherMainColumnRenamesTheFocusedNode)
+{
+    TProviders providers;
+    TViewFixture f(300, 120);
+    for (int i = 0; i < 2; ++i)
+        f.View->Header().Columns()->Add()->SetWidth(100);
+    f.AddTopLevel(2);
+    f.Tree().SetFocusedNode(f.Top[0]);
+    ASSERT_NE(QAccessible::queryAccessibleInterface(f.View->Handle()), nullptr);
+    TEventSpy spy;
+    f.View->Header().SetMainColumn(1);
+    ASSERT_FALSE(TEventSpy::Events.empty());
+    EXPECT_EQ(TEventSpy::Events.back().first, QAccessible::NameChanged);
+}
