@@ -180,6 +180,15 @@ int TNodeTreeView::HintShow(TPoint pos, TTreeHintInfo &info)
                 int right = ClientWidth();
                 if (column > NoColumn && UseColumns()) {
                     FHeader->Columns()->GetColumnBounds(column, left, right);
+                    // Empty cells to the right lend the text their room.
+                    if (t.FOptions->AutoOptions().Contains(toAutoSpanColumns)) {
+                        for (TColumnIndex next = FHeader->Columns()->GetNextVisibleColumn(column);
+                             next > NoColumn && DoGetCellIsEmpty(node, next);
+                             next = FHeader->Columns()->GetNextVisibleColumn(next)) {
+                            int nextLeft = 0;
+                            FHeader->Columns()->GetColumnBounds(next, nextLeft, right);
+                        }
+                    }
                     left -= EffectiveOffsetX();
                     right -= EffectiveOffsetX();
                 }
@@ -457,4 +466,19 @@ void TNodeTreeHintWindow::paintEvent(QPaintEvent *)
 void TNodeTreeHintWindow::hideEvent(QHideEvent *)
 {
     FHintData = TTreeHintData{};
+}
+
+bool TNodeTreeView::DoGetCellIsEmpty(PTreeNode node, TColumnIndex column)
+{
+    // A string tree's cell with text is never empty; otherwise the
+    // application may say (preset: empty).
+    if (auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get()))
+        if (!strings->GetText(node, column).isEmpty())
+            return false;
+    bool isEmpty = true;
+    if (OnGetCellIsEmpty) {
+        TBaseNodeTree::TEventGuard guard(FTree.get());
+        OnGetCellIsEmpty(this, node, column, isEmpty);
+    }
+    return isEmpty;
 }

@@ -638,6 +638,11 @@ public:
     virtual QString NodeHint(PTreeNode node, TColumnIndex column, TTreeTooltipLineBreakStyle &style);
     virtual QString NodeTooltip(PTreeNode node, TColumnIndex column, TTreeTooltipLineBreakStyle &style);
     THintAnimationType EffectiveHintAnimation() const;
+    // Whether a cell shows nothing (a text hint may then span over it).
+    using TTreeGetCellIsEmptyEvent =
+        std::function<void(TNodeTreeView *Sender, PTreeNode Node, TColumnIndex Column, bool &IsEmpty)>;
+    TTreeGetCellIsEmptyEvent OnGetCellIsEmpty;
+    virtual bool DoGetCellIsEmpty(PTreeNode node, TColumnIndex column);
     // The client area for which the current hint stays valid.
     TRect LastHintRect() const { return FLastHintRect; }
     const TTreeHintData &HintData() const { return *FHintData; }

@@ -228,3 +228,37 @@ TEST(TreeHint, LosingTheFocusEndsTheHint)
     EXPECT_FALSE(f.View->HintWindow()->isVisible());
     EXPECT_FALSE(f.Tree().TreeStates().Contains(tsHint));
 }
+
+TEST(TreeHint, AHintSpansTheEmptyCellsToTheRightWithAutoSpanColumns)
+{
+    THintTree f;
+    TTreeHeader &h = f.View->Header();
+    for (int i = 0; i < 3; ++i)
+        h.Columns()->Add()->SetWidth(60);
+    h.SetOptions(h.Options() + TTreeHeaderOptions{hoVisible});
+    f.Strings->OnGetText = [](TBaseNodeTree *, PTreeNode, TColumnIndex column, TVSTTextType, QString &text) {
+        text = column == 0 ? QStringLiteral("ab") : column == 1 ? QString() : QStringLiteral("x");
+    };
+    f.Tree().SetHintMode(TTreeHintMode::hmHint);
+    const TRect row = f.View->GetDisplayRect(f.Top[0], 0, false);
+    auto cellRight = [&] {
+        f.View->CancelHint(); // a fresh query, not the hint still shown
+        TTreeHintInfo info;
+        f.View->HintShow(TPoint(10, (row.Top + row.Bottom) / 2), info);
+        return info.CursorRect.Right;
+    };
+    EXPECT_EQ(cellRight(), 60);
+    TTreeAutoOptions ao = f.Tree().TreeOptions().AutoOptions();
+    f.Tree().TreeOptions().SetAutoOptions(ao + TTreeAutoOptions{toAutoSpanColumns});
+    EXPECT_EQ(cellRight(), 120) << "over the empty second cell, not the third";
+    std::vector<TColumnIndex> asked;
+    f.View->OnGetCellIsEmpty = [&](TNodeTreeView *, PTreeNode, TColumnIndex column, bool &isEmpty) {
+        asked.push_back(column);
+        EXPECT_TRUE(isEmpty); // the preset
+        isEmpty = false;
+    };
+    EXPECT_EQ(cellRight(), 60);
+    // A cell with text is not empty whatever a handler would say: only the
+    // empty second cell is asked.
+    EXPECT_EQ(asked, std::vector<TColumnIndex>{1});
+}
