@@ -1,6 +1,7 @@
 #include "shell/program.h"
 
 #include "controls/grid/grid_module.h"
+#include "controls/tree/tree_accessibility_providers.h"
 #include "image/update/boot_tcp_form.h"
 #include "mbus/editor/mbus_lists.h"
 #include "params/pargen_form.h"
@@ -98,6 +99,8 @@ void Create_Application_Forms()
 int Loomwright_Main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Screen readers reach the trees through this system's accessible objects.
+    RegisterTreeAccessibleProviders();
     gridmodule::InitializeStringGridModule();
     gridmodule::InitializeColumnGridModule();
     Application->Initialize();

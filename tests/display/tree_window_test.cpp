@@ -273,7 +273,11 @@ TEST(DisplayTree, HoveringACutOffTextShowsItsTooltip)
         })
         .When(QStringLiteral("the tooltip shown"),
               [&] { return view->HintWindow() && view->HintWindow()->isVisible(); })
-        .Do([&] { Move_To(at(text.Left + 10, text.Bottom + 40)); })
+        .Do([&] {
+            // The whole text shows in it, not an empty box.
+            EXPECT_EQ(view->HintWindow()->Data().HintText, longText);
+            Move_To(at(text.Left + 10, text.Bottom + 40));
+        })
         .When(QStringLiteral("the tooltip hidden"), [&] { return !view->HintWindow()->isVisible(); });
     road.Start();
     EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();

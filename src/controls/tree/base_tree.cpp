@@ -10,6 +10,15 @@
 
 namespace {
 
+// Counts one level of node freeing for as long as it lives (the guard that
+// refuses new nodes while nodes are freed).
+struct TFreeingScope
+{
+    int &Depth;
+    explicit TFreeingScope(int &depth) : Depth(depth) { ++Depth; }
+    ~TFreeingScope() { --Depth; }
+};
+
 // Every live tree, so that a bare node pointer can be traced to its tree.
 std::vector<TBaseNodeTree *> &LiveTrees()
 {
@@ -541,13 +550,24 @@ uint32_t TBaseNodeTree::VisibleChildCount(PTreeNode node) const
 {
     if (!node->States.Contains(vsExpanded))
         return 0;
+    // A walk down the expanded branches that keeps its place in the links, so
+    // a branch of any depth needs no stack.
     uint32_t count = 0;
-    for (PTreeNode child = FirstChildOf(node); child; child = NextSiblingOf(child)) {
-        if (!child->States.Contains(vsVisible))
+    PTreeNode run = FirstChildOf(node);
+    while (run) {
+        bool descend = false;
+        if (run->States.Contains(vsVisible)) {
+            if (GetEffectivelyVisible(run))
+                ++count;
+            descend = run->States.Contains(vsExpanded) && run->FFirstChild != 0;
+        }
+        if (descend) {
+            run = FirstChildOf(run);
             continue;
-        count += VisibleChildCount(child);
-        if (GetEffectivelyVisible(child))
-            ++count;
+        }
+        while (run != node && !NextSiblingOf(run))
+            run = ParentOf(run);
+        run = run == node ? nullptr : NextSiblingOf(run);
     }
     return count;
 }
@@ -883,12 +903,7 @@ void TBaseNodeTree::DeleteNodeEx(PTreeNode node, bool reindex, bool parentCleari
         return;
     if (!parentClearing)
         CheckCanFreeNodes();
-    struct TFreeing
-    {
-        int &Depth;
-        explicit TFreeing(int &d) : Depth(d) { ++Depth; }
-        ~TFreeing() { --Depth; }
-    } freeing(FFreeingDepth);
+    const TFreeingScope freeing(FFreeingDepth);
     PTreeNode parent = ParentOf(node);
     if (!parentClearing)
         NoteStructureChange(parent == FRoot ? nullptr : parent, crChildDeleted);
@@ -956,12 +971,7 @@ void TBaseNodeTree::DeleteChildren(PTreeNode node, bool resetHasChildren)
     }
     if (!node->States.Contains(vsDeleting))
         CheckCanFreeNodes();
-    struct TFreeing
-    {
-        int &Depth;
-        explicit TFreeing(int &d) : Depth(d) { ++Depth; }
-        ~TFreeing() { --Depth; }
-    } freeing(FFreeingDepth);
+    const TFreeingScope freeing(FFreeingDepth);
     std::exception_ptr failure;
     {
         struct TPrivateUpdate
@@ -983,12 +993,7 @@ void TBaseNodeTree::DeleteChildren(PTreeNode node, bool resetHasChildren)
                 prev->FNextSibling = 0;
             // Every child goes, also after a handler raised; the first error is
             // raised again once the node is consistent.
-            try {
-                DeleteNodeEx(child, false, true);
-            } catch (...) {
-                if (!failure)
-                    failure = std::current_exception();
-            }
+            FreeClearedSubtree(child, failure);
             child = prev;
         }
         if (resetHasChildren)
@@ -1024,6 +1029,72 @@ void TBaseNodeTree::DeleteChildren(PTreeNode node, bool resetHasChildren)
         std::rethrow_exception(failure);
     if (!node->States.Contains(vsDeleting))
         NoteStructureChange(node == FRoot ? nullptr : node, crChildDeleted);
+}
+
+void TBaseNodeTree::FreeClearedSubtree(PTreeNode top, std::exception_ptr &failure)
+{
+    // `top` is marked vsDeleting by its parent, which is being cleared. Its
+    // subtree goes children first, the last child of each node first, and
+    // every node is freed also after a handler raised (the first error is
+    // kept for the caller). The walk keeps its place in the nodes' own links
+    // (a node's last child is cut off before it is entered), so a chain of
+    // any depth needs no stack.
+    ReleaseFromWorker();
+    const TFreeingScope freeing(FFreeingDepth);
+    const auto keep = [&failure] {
+        if (!failure)
+            failure = std::current_exception();
+    };
+    // What deleting a node does before its children go.
+    const auto enter = [&](PTreeNode node) {
+        try {
+            if (node->States.Contains(vsSelected))
+                RemoveFromSelectionInternally(node);
+            else
+                InvalidateToBottom(ParentOf(node));
+            if (FStates.Contains(tsHint))
+                ChangeStates({}, {tsHint});
+        } catch (...) {
+            keep();
+        }
+    };
+    enter(top);
+    PTreeNode node = top;
+    for (;;) {
+        if (PTreeNode last = LastChildOf(node)) {
+            // Cut the last child off; the node's counts are reset when it is
+            // left, as a cleared node's are.
+            node->FLastChild = last->FPrevSibling;
+            if (PTreeNode prev = PrevSiblingOf(last))
+                prev->FNextSibling = 0;
+            last->States.Include(vsDeleting);
+            enter(last);
+            node = last;
+            continue;
+        }
+        if (node->ChildCount > 0) {
+            node->States.Exclude(vsExpanded);
+            node->ChildCount = 0;
+            node->TotalHeight = node->NodeHeight;
+            node->TotalCount = 1;
+            node->FFirstChild = node->FLastChild = 0;
+            InvalidatePositionCacheState();
+        }
+        PTreeNode parent = node == top ? nullptr : ParentOf(node);
+        try {
+            UnlinkNode(node, false, true, false);
+        } catch (...) {
+            keep();
+        }
+        try {
+            DoFreeNode(node);
+        } catch (...) {
+            keep();
+        }
+        if (!parent)
+            return;
+        node = parent;
+    }
 }
 
 void TBaseNodeTree::Clear()
@@ -1170,6 +1241,7 @@ void TBaseNodeTree::ToggleNode(PTreeNode node)
             FVisibleCount -= rows;
         InvalidatePositionCacheState();
         Fire(OnCollapsed, this, node);
+        NotifyAccessible(0x800A); // state change
         if (FOptions->AutoOptions().Contains(toAutoFreeOnCollapse) && node->ChildCount > 0 && FEventDepth == 0) {
             DeleteChildren(node, false);
             node->States.Include(vsHasChildren);
@@ -1183,6 +1255,10 @@ void TBaseNodeTree::ToggleNode(PTreeNode node)
             InitNodeChildren(node);
         if (node->ChildCount == 0)
             return;
+        if (FOptions->MiscOptions().Contains(toVariableNodeHeight))
+            for (PTreeNode child = FirstChildOf(node); child; child = NextSiblingOf(child))
+                if (child->States.Contains(vsVisible))
+                    MeasureItemHeight(nullptr, child);
         if (FWindow && FUpdateCount == 0 && !FStates.Contains(tsExpanding) && !FStates.Contains(tsPainting) &&
             VisiblePath(node) && node->States.Contains(vsVisible))
             FWindow->TreeAnimateToggle(node, childHeights(node));
@@ -1192,6 +1268,7 @@ void TBaseNodeTree::ToggleNode(PTreeNode node)
             FVisibleCount += VisibleChildCount(node);
         InvalidatePositionCacheState();
         Fire(OnExpanded, this, node);
+        NotifyAccessible(0x800A); // state change
     }
     if (FUpdateCount == 0) {
         InvalidatePositionCache();
@@ -1474,6 +1551,9 @@ bool TBaseNodeTree::DoFocusChanging(PTreeNode oldNode, PTreeNode newNode, TColum
 void TBaseNodeTree::DoFocusChanged(PTreeNode node, TColumnIndex column)
 {
     Fire(OnFocusChanged, this, node, column);
+    // Location, name, value, state, selection and focus of the focused node.
+    for (unsigned event : {0x800Bu, 0x800Cu, 0x800Eu, 0x800Au, 0x8006u, 0x8005u})
+        NotifyAccessible(event);
 }
 
 bool TBaseNodeTree::MoveFocus(PTreeNode node, TColumnIndex column)

@@ -38,12 +38,14 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <thread>
 
 class TBaseNodeTree;
 class TImageList;
+class TCanvas;
 class TStream;
 class TTreeDataObject;
 class QMimeData;
@@ -155,6 +157,9 @@ public:
     virtual bool TreeFinishEditing() { return true; }
     // A node is reset: a running edit is cancelled.
     virtual void TreeCancelEdit() {}
+    // An accessibility event of the tree (its Windows event code); the
+    // window raises it when it has handed out an accessible object.
+    virtual void TreeNotifyAccessible(unsigned event) {}
 };
 
 class TBaseNodeTree : public TComponent
@@ -541,6 +546,8 @@ protected:
     void StopCacheValidation();
     int LevelDifference(PTreeNode node1, PTreeNode node2) const;
     uint32_t VisibleChildCount(PTreeNode node) const;
+    // Frees the subtree of a child of a node being cleared (no recursion).
+    void FreeClearedSubtree(PTreeNode top, std::exception_ptr &failure);
     void UpdateHiddenChildrenFlag(PTreeNode node);
     void UpdateAllHiddenChildrenFlags();
     void EnsureNodeSelected();
@@ -640,6 +647,7 @@ protected:
     virtual void StartTreeTimer(int id, uint32_t ms) { if (FWindow) FWindow->TreeStartTimer(id, ms); }
     virtual void KillTreeTimer(int id) { if (FWindow) FWindow->TreeKillTimer(id); }
     virtual void RebuildButtonImages() { if (FWindow) FWindow->TreeBuildButtonBitmaps(); }
+    void NotifyAccessible(unsigned event) { if (FWindow) FWindow->TreeNotifyAccessible(event); }
 
 public:
     // The window of the tree (nil: headless). The window outlives its tree or
@@ -862,6 +870,27 @@ protected:
     int FStreamDepth = 0; // nesting of the node being read
     int FSortDepth = 0;   // sibling lists being merged (no node may be added)
     // ==== end of sorting, streams, moving and copying
+
+    // ==== Incremental search: the node test (tree_search.cpp)
+public:
+    // Whether `node` matches what was typed: 0 when it does (the handler's
+    // preset), any other value when it does not.
+    using TTreeIncrementalSearchEvent =
+        std::function<void(TBaseNodeTree *Sender, PTreeNode Node, const QString &SearchText, int &Result)>;
+    TTreeIncrementalSearchEvent OnIncrementalSearch;
+    virtual int DoIncrementalSearch(PTreeNode node, const QString &text);
+    PTreeNode LastSearchNode() const { return FLastSearchNode; }
+    // ==== end of incremental search
+
+    // ==== Variable node heights (tree_validation.cpp)
+public:
+    // The height of a row with toVariableNodeHeight, asked once per node
+    // (again after ReinitNode or ResetNode); `canvas` may be nil.
+    using TTreeMeasureItemEvent =
+        std::function<void(TBaseNodeTree *Sender, TCanvas *TargetCanvas, PTreeNode Node, int &NodeHeight)>;
+    TTreeMeasureItemEvent OnMeasureItem;
+    virtual void MeasureItemHeight(TCanvas *canvas, PTreeNode node);
+    // ==== end of variable node heights
 
     // ==== Validation and re-initialisation (tree_validation.cpp)
 public:

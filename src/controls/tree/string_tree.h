@@ -85,6 +85,11 @@ protected:
     void NodeContentChanged(PTreeNode node) override;
 
 public:
+    // Without a handler: the text in the focused column starts with `text`
+    // (case counts).
+    int DoIncrementalSearch(PTreeNode node, const QString &text) override;
+
+public:
     // ==== Content export (tree_export.cpp)
     QString ContentToText(TVSTTextSourceType source, const QString &separator);
     QString ContentToText(TVSTTextSourceType source, QChar separator) { return ContentToText(source, QString(separator)); }

@@ -96,6 +96,7 @@ bool TBaseNodeTree::DoChecking(PTreeNode node, TCheckState &newState)
 void TBaseNodeTree::DoChecked(PTreeNode node)
 {
     Fire(OnChecked, this, node);
+    NotifyAccessible(0x800A); // state change
 }
 
 void TBaseNodeTree::ApplyCheckClick(PTreeNode node, TCheckState newState)

@@ -350,6 +350,10 @@ void TNodeTreeView::ApplyScrollInfo(bool vertical, bool show, int max, int page,
         else
             FWidget->setHorizontalScrollBarPolicy(show ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         FWidget->Relayout(HeaderHeight());
+        if (OnShowScrollBar) {
+            TBaseNodeTree::TEventGuard guard(FTree.get());
+            OnShowScrollBar(this, vertical ? SB_VERT : SB_HORZ, show);
+        }
     }
     // Classic range 0..max with a page of `page`: Qt's maximum is the last
     // position the top of the page can take.

@@ -145,7 +145,25 @@ int TNodeTreeView::HintShow(TPoint pos, TTreeHintInfo &info)
         answer = 0;
         info.HintStr = QStringLiteral(" ");
         const TTreeHintMode mode = t.HintMode();
-        if (mode != TTreeHintMode::hmDefault && hit.HitNode && hit.HitColumn >= NoColumn) {
+        if (UseColumns() && FHeader->Options().Contains(hoShowHint) && FHeader->InHeader(pos)) {
+            // A column's hint over its header cell, below the header; none
+            // while the left button is down.
+            int left = 0;
+            int right = 0;
+            const TColumnIndex column = FHeader->Columns()->ColumnAndBoundsAt(pos, true, left, right);
+            hit.HitNode = nullptr;
+            hit.HitColumn = column;
+            info.CursorRect = TRect(left, -FHeader->Height(), right, 0);
+            info.HintPos.Y = std::max(info.HintPos.Y, ClientToScreen(TPoint(0, 0)).Y);
+            if (column <= NoColumn || (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+                answer = 1;
+            } else {
+                data.DefaultHint = Capped(FHeader->Columns()->Items(column)->Hint());
+                showData = !data.DefaultHint.isEmpty();
+                if (!showData)
+                    answer = 1;
+            }
+        } else if (mode != TTreeHintMode::hmDefault && hit.HitNode && hit.HitColumn >= NoColumn) {
             PTreeNode node = hit.HitNode;
             const TColumnIndex column = hit.HitColumn;
             TTreeHintKind kind = vhkText;
@@ -162,6 +180,15 @@ int TNodeTreeView::HintShow(TPoint pos, TTreeHintInfo &info)
                 int right = ClientWidth();
                 if (column > NoColumn && UseColumns()) {
                     FHeader->Columns()->GetColumnBounds(column, left, right);
+                    // Empty cells to the right lend the text their room.
+                    if (t.FOptions->AutoOptions().Contains(toAutoSpanColumns)) {
+                        for (TColumnIndex next = FHeader->Columns()->GetNextVisibleColumn(column);
+                             next > NoColumn && DoGetCellIsEmpty(node, next);
+                             next = FHeader->Columns()->GetNextVisibleColumn(next)) {
+                            int nextLeft = 0;
+                            FHeader->Columns()->GetColumnBounds(next, nextLeft, right);
+                        }
+                    }
                     left -= EffectiveOffsetX();
                     right -= EffectiveOffsetX();
                 }
@@ -335,7 +362,15 @@ void TNodeTreeHintWindow::ActivateHint(TRect r, const TTreeHintData *data)
         hide();
         return;
     }
+    // The text and line breaks were resolved when the hint was measured;
+    // the caller's record does not carry them.
+    const TTreeHintData measured = FHintData;
     FHintData = *data;
+    if (FHintData.HintText.isEmpty() && measured.Tree == data->Tree && measured.Node == data->Node &&
+        measured.Column == data->Column && measured.DefaultHint == data->DefaultHint) {
+        FHintData.HintText = measured.HintText;
+        FHintData.LineBreakStyle = measured.LineBreakStyle;
+    }
     r = ClampHintToDesktop(r, DesktopAt(TPoint(r.Left, r.Top)));
     setGeometry(r.ToQRect());
     const QSize size(r.Width(), r.Height());
@@ -431,4 +466,19 @@ void TNodeTreeHintWindow::paintEvent(QPaintEvent *)
 void TNodeTreeHintWindow::hideEvent(QHideEvent *)
 {
     FHintData = TTreeHintData{};
+}
+
+bool TNodeTreeView::DoGetCellIsEmpty(PTreeNode node, TColumnIndex column)
+{
+    // A string tree's cell with text is never empty; otherwise the
+    // application may say (preset: empty).
+    if (auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get()))
+        if (!strings->GetText(node, column).isEmpty())
+            return false;
+    bool isEmpty = true;
+    if (OnGetCellIsEmpty) {
+        TBaseNodeTree::TEventGuard guard(FTree.get());
+        OnGetCellIsEmpty(this, node, column, isEmpty);
+    }
+    return isEmpty;
 }

@@ -130,7 +130,12 @@ void TNodeTreeView::HandleCommandKey(WORD &key, TShiftState shift)
     default:
         break;
     }
-    // Everything else would go to the incremental search, which this tree does not run.
+    // Everything else goes to the incremental search: the character that
+    // follows is the search's. Alt or Ctrl alone make no character (both
+    // together are AltGr), nor do the control codes.
+    if (shift.Contains(ssAlt) != shift.Contains(ssCtrl) || key < 32)
+        return;
+    t.ChangeStates({tsIncrementalSearchPending}, {});
 }
 
 void TNodeTreeView::HandleNavigationKey(WORD &key, TShiftState shift)
@@ -167,7 +172,10 @@ void TNodeTreeView::HandleNavigationKey(WORD &key, TShiftState shift)
 
     switch (key) {
     case VK_BACK:
-        if (focused && t.ParentOf(focused) != t.FRoot)
+        // During a search the backspace character shortens the search text.
+        if (t.FStates.Contains(tsIncrementalSearching))
+            t.ChangeStates({tsIncrementalSearchPending}, {});
+        else if (focused && t.ParentOf(focused) != t.FRoot)
             focus(t.ParentOf(focused));
         break;
     case VK_TAB:
@@ -329,6 +337,8 @@ void TNodeTreeView::HandleNavigationKey(WORD &key, TShiftState shift)
 void TNodeTreeView::HandleKeyUpCheck(WORD key)
 {
     TBaseNodeTree &t = *FTree;
+    if (key == VK_TAB)
+        EnsureNodeFocused();
     if (key != VK_SPACE || !t.FStates.Contains(tsKeyCheckPending))
         return;
     t.ChangeStates({}, {tsKeyCheckPending});

@@ -229,6 +229,20 @@ void TNodeTreeView::ProcessMouseDown(TMessage &message, THitInfo &hit)
     const bool dragPossible = anyHit && node && !t.FOptions->MiscOptions().Contains(toReadOnly) &&
                               DragAllowedAt(node, NoColumn);
 
+    // A press on a row's upper or lower edge may start dragging a node's height.
+    if (message.Msg == WM_LBUTTONDOWN && node &&
+        (hit.HitPositions.Contains(hiUpperSplitter) || hit.HitPositions.Contains(hiLowerSplitter))) {
+        PTreeNode tracked = hit.HitPositions.Contains(hiUpperSplitter) ? t.GetPreviousVisible(node, true) : node;
+        const TPoint p(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+        if (NodeSplitterAllowed(p, tracked, hit.HitColumn)) {
+            FHeightTrackNode = tracked;
+            FHeightTrackColumn = hit.HitColumn;
+            const TRect cell = GetDisplayRect(tracked, hit.HitColumn, false);
+            FHeightTrackPoint = TPoint(cell.Left, cell.Top);
+            t.ChangeStates({tsNodeHeightTrackPending}, {});
+            return;
+        }
+    }
     if (node && hit.HitPositions.Contains(hiOnItemButton) && node->States.Contains(vsHasChildren)) {
         t.ToggleNode(node);
         return;
@@ -362,7 +376,6 @@ void TNodeTreeView::ProcessMouseUp(TMessage &message, const THitInfo &hit)
 
 void TNodeTreeView::ProcessMouseDblClick(TMessage &message, const THitInfo &hit)
 {
-    (void)message;
     TBaseNodeTree &t = *FTree;
     if (t.FStates.Contains(tsEditPending)) {
         KillTimer(2);
@@ -378,6 +391,21 @@ void TNodeTreeView::ProcessMouseDblClick(TMessage &message, const THitInfo &hit)
     if (!node || !t.FStore.IsLive(node))
         return;
     const THitPositions p = hit.HitPositions;
+    // A double click on a fixed column's row edge returns the node to the
+    // default height.
+    if ((p.Contains(hiUpperSplitter) || p.Contains(hiLowerSplitter)) &&
+        t.FOptions->MiscOptions().Contains(toNodeHeightDblClickResize) && UseColumns() &&
+        FHeader->Columns()->IsValidColumn(hit.HitColumn) &&
+        FHeader->Columns()->Items(hit.HitColumn)->Options().Contains(coFixed)) {
+        PTreeNode sized = p.Contains(hiUpperSplitter) ? t.GetPreviousVisible(node, true) : node;
+        const TPoint at(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+        if (sized && DoNodeHeightDblClickResize(sized, hit.HitColumn, ShiftOf(message.WParam), at) &&
+            t.FStore.IsLive(sized)) {
+            t.SetNodeHeight(sized, t.FDefaultNodeHeight);
+            Update();
+        }
+        return;
+    }
     if (p.Contains(hiOnItemCheckbox)) {
         if (!t.FStates.Contains(tsKeyCheckPending) && !t.FStates.Contains(tsMouseCheckPending) &&
             !node->States.Contains(vsDisabled) && t.FOptions->MiscOptions().Contains(toCheckSupport))
@@ -412,12 +440,21 @@ void TNodeTreeView::MouseMove(TShiftState shift, int x, int y)
     // A hint is valid only over the area it was shown for.
     if (!FLastHintRect.IsEmpty() && !FLastHintRect.Contains(TPoint(x, y)))
         CancelHint();
-    if (t.FStates.Contains(tsNodeHeightTrackPending))
-        t.ChangeStates({tsNodeHeightTracking}, {tsNodeHeightTrackPending});
+    if (t.FStates.Contains(tsNodeHeightTrackPending)) {
+        // The drag of a node's height begins: everything else that runs ends.
+        CancelHint();
+        EndTimedWork();
+        t.ChangeStates({tsNodeHeightTracking}, {tsNodeHeightTrackPending, tsIncrementalSearching, tsScrollPending,
+                                                tsScrolling, tsEditPending, tsVCLDragPending, tsOLEDragPending});
+    }
     if (!t.FStates.Contains(tsDrawSelPending)) {
         if (t.FStates.Contains(tsNodeHeightTracking)) {
-            if (FHeightTrackNode && t.FStore.IsLive(FHeightTrackNode))
-                t.SetNodeHeight(FHeightTrackNode, uint32_t(std::max(1, y - FHeightTrackPoint.Y)));
+            PTreeNode tracked = FHeightTrackNode && t.FStore.IsLive(FHeightTrackNode) ? FHeightTrackNode : nullptr;
+            if (tracked && DoNodeHeightTracking(tracked, FHeightTrackColumn, shift, FHeightTrackPoint, TPoint(x, y)) &&
+                t.FStore.IsLive(tracked)) {
+                t.SetNodeHeight(tracked, uint32_t(std::clamp(y - FHeightTrackPoint.Y, 1, 0xFFFF)));
+                Update();
+            }
             return;
         }
         if (t.FStates.Contains(tsOLEDragPending) &&
@@ -540,4 +577,40 @@ void TNodeTreeView::HandleMouseWheel(TMessage &m)
                                                     : double(cols.GetScrollWidth()) * lines * count;
         SetOffsetX(t.FOffsetX + int(std::trunc(distance)));
     }
+}
+
+// ---- node height tracking
+
+bool TNodeTreeView::NodeSplitterAllowed(TPoint p, PTreeNode node, TColumnIndex column)
+{
+    TBaseNodeTree &t = *FTree;
+    bool allowed = t.FOptions->MiscOptions().Contains(toNodeHeightResize) && node && node != t.FRoot &&
+                   column > NoColumn && UseColumns() && FHeader->Columns()->IsValidColumn(column) &&
+                   FHeader->Columns()->Items(column)->Options().Contains(coFixed);
+    if (OnCanSplitterResizeNode) {
+        TBaseNodeTree::TEventGuard guard(&t);
+        OnCanSplitterResizeNode(this, p, node, column, allowed);
+    }
+    return allowed;
+}
+
+bool TNodeTreeView::DoNodeHeightTracking(PTreeNode node, TColumnIndex column, TShiftState shift, TPoint &trackPoint,
+                                         TPoint p)
+{
+    bool allowed = true;
+    if (OnNodeHeightTracking) {
+        TBaseNodeTree::TEventGuard guard(FTree.get());
+        OnNodeHeightTracking(this, node, column, shift, trackPoint, p, allowed);
+    }
+    return allowed;
+}
+
+bool TNodeTreeView::DoNodeHeightDblClickResize(PTreeNode node, TColumnIndex column, TShiftState shift, TPoint p)
+{
+    bool allowed = true;
+    if (OnNodeHeightDblClickResize) {
+        TBaseNodeTree::TEventGuard guard(FTree.get());
+        OnNodeHeightDblClickResize(this, node, column, shift, p, allowed);
+    }
+    return allowed;
 }

@@ -157,8 +157,15 @@ void TNodeTreeView::PaintTreeLines(TTreePaintInfo &info, int vAlign, int indentS
     TBaseNodeTree &t = *FTree;
     info.Canvas->Font()->SetColor(t.Colors().ColorOf(TTreeColorIndex::TreeLineColor));
     int x = info.CellRect.Left;
+    // Levels count from 1 when the top-level lines are not shown.
+    const int firstLevel = t.FOptions->PaintOptions().Contains(toShowRoot) ? 0 : 1;
     for (int i = 0; i < indentSize && i < int(lineImage.size()); ++i) {
-        DrawLineSegments(info, x, info.CellRect.Top, info.CellRect.Height(), vAlign, lineImage[size_t(i)], false);
+        int posX = x;
+        if (OnBeforeDrawTreeLine) {
+            TBaseNodeTree::TEventGuard guard(&t);
+            OnBeforeDrawTreeLine(this, info.Node, firstLevel + i, posX);
+        }
+        DrawLineSegments(info, posX, info.CellRect.Top, info.CellRect.Height(), vAlign, lineImage[size_t(i)], false);
         x += int(t.FIndent);
     }
 }
@@ -532,6 +539,10 @@ void TNodeTreeView::PaintTree(TCanvas &targetCanvas, const TRect &window, TPoint
         if (!po.Contains(toFixedIndent))
             buttonX += (levels - 1) * int(t.FIndent);
         t.EnsureInitialized(node);
+        if (!t.FStore.IsLive(node))
+            break;
+        if (!node->States.Contains(vsHeightMeasured))
+            t.MeasureItemHeight(&targetCanvas, node);
         if (!t.FStore.IsLive(node))
             break;
         if (node->States.Contains(vsSelected) && !po.Contains(toChildrenAbove))

@@ -90,3 +90,21 @@ void TBaseNodeTree::ResetNode(PTreeNode node)
     node->States.Exclude(vsHeightMeasured);
     InvalidateNode(node);
 }
+
+void TBaseNodeTree::MeasureItemHeight(TCanvas *canvas, PTreeNode node)
+{
+    CheckNode(node, false, false);
+    if (node->States.Contains(vsHeightMeasured))
+        return;
+    node->States.Include(vsHeightMeasured);
+    if (!FOptions->MiscOptions().Contains(toVariableNodeHeight) || !OnMeasureItem)
+        return;
+    EnsureInitialized(node);
+    if (!FStore.IsLive(node))
+        return;
+    int height = node->NodeHeight;
+    Fire(OnMeasureItem, this, canvas, node, height);
+    // A height that does not fit the row's record is refused, not wrapped.
+    if (FStore.IsLive(node) && height >= 0 && height <= 0xFFFF)
+        SetNodeHeight(node, uint32_t(height));
+}

@@ -3,6 +3,7 @@
 #include "controls/tree/tree_view.h"
 #include "controls/tree/tree_widget.h"
 #include "controls/tree/tree_hint.h"
+#include "controls/tree/tree_accessibility.h"
 #include "controls/tree/string_tree.h"
 
 #include "platform/ui/application.h"
@@ -20,6 +21,8 @@ TNodeTreeView::TNodeTreeView(TComponent *owner, std::unique_ptr<TBaseNodeTree> t
 {
     FWidget = static_cast<TTreeWidget *>(Handle());
     FHintData = std::make_unique<TTreeHintData>();
+    // Qt's accessibility asks the tree for its objects from now on.
+    InstallTreeAccessibilityHook();
     CreateHeader();
     FControlStyle = TControlStyle{csCaptureMouse, csOpaque, csDoubleClicks, csClickEvents};
     SetColor(clWindow);
@@ -57,6 +60,7 @@ TNodeTreeView::~TNodeTreeView()
     FTree->FStates.Exclude(tsWheelPanning);
     FTree->FStates.Exclude(tsWheelScrolling);
     FEditLink.reset();
+    ReleaseAccessibleObjects();
     // The nodes are freed (with their OnFreeNode) while the window still stands.
     FTree->ReleaseFromWorker();
     FTree->SetWindow(nullptr);
@@ -142,6 +146,8 @@ void TNodeTreeView::RunValidation()
 
 void TNodeTreeView::Dispatch(TMessage &m)
 {
+    if (HandleTreeMessage(m))
+        return;
     switch (m.Msg) {
     case WM_PAINT: {
         QEvent *e = TakeNativeEvent(m);
@@ -162,6 +168,7 @@ void TNodeTreeView::Dispatch(TMessage &m)
             canvas->SetFont(*Font());
             const QRect r = static_cast<QPaintEvent *>(e)->rect();
             const TRect update(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+            FUpdateRect = update;
             const TRect window(update.Left + FEffectiveOffsetX, update.Top - FTree->FOffsetY,
                                update.Right + FEffectiveOffsetX, update.Bottom - FTree->FOffsetY);
             PaintTree(*canvas, window, update.TopLeft(),
@@ -236,13 +243,6 @@ void TNodeTreeView::Dispatch(TMessage &m)
     case CM_MOUSELEAVE:
         HandleMouseLeave();
         TCustomControl::Dispatch(m);
-        return;
-    case CM_FONTCHANGED:
-        TCustomControl::Dispatch(m);
-        // Cached text widths were measured in the old font.
-        if (auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get()))
-            strings->ResetCachedWidths(nullptr, true);
-        UpdateScrollBars(true);
         return;
     case WM_SIZE:
         TCustomControl::Dispatch(m);
@@ -323,14 +323,22 @@ void TNodeTreeView::EndIncrementalSearch()
     t.FLastSearchNode = nullptr;
 }
 
-void TNodeTreeView::HandleKillFocus()
+void TNodeTreeView::EndTimedWork()
 {
-    TBaseNodeTree &t = *FTree;
     StopWheelPanning();
     for (UINT_PTR id : {1, 2, 3, 4, 7})
         KillTimer(id);
-    t.FSearchBuffer.clear();
-    t.FLastSearchNode = nullptr;
+    FTree->FSearchBuffer.clear();
+    FTree->FLastSearchNode = nullptr;
+}
+
+void TNodeTreeView::HandleKillFocus()
+{
+    TBaseNodeTree &t = *FTree;
+    // A hint of the tree goes with the focus.
+    if (t.FStates.Contains(tsHint))
+        CancelHint();
+    EndTimedWork();
     t.ChangeStates({}, {tsEditPending, tsNodeHeightTracking, tsNodeHeightTrackPending, tsIncrementalSearching,
                         tsLeftButtonDown, tsMiddleButtonDown, tsOLEDragPending, tsRightButtonDown, tsScrolling,
                         tsScrollPending, tsVCLDragPending});

@@ -40,6 +40,9 @@
 #include <vector>
 
 class QAbstractScrollArea;
+class QAccessibleInterface;
+class QAccessibleEvent;
+struct TTVItemW;
 class QPrinter;
 class QMimeData;
 class QScrollBar;
@@ -383,6 +386,8 @@ public:
     TTreeBeforeItemEraseEvent OnBeforeItemErase;
     TTreeAfterCellPaintEvent OnAfterCellPaint;
     TTreeScrollEvent OnScroll;
+    // A scroll bar was shown or hidden (Bar: SB_HORZ or SB_VERT).
+    std::function<void(TNodeTreeView *Sender, int Bar, bool Show)> OnShowScrollBar;
     TTreeNodeClickEvent OnNodeClick;
     TTreeNodeClickEvent OnNodeDblClick;
     TTreeKeyActionEvent OnKeyAction;
@@ -474,6 +479,9 @@ private:
     void DoScrolled(int dx, int dy);
     void RunValidation();
     void EndIncrementalSearch();
+    // Stops wheel panning and the expand, edit, header, scroll and search
+    // timers, and forgets the incremental search.
+    void EndTimedWork();
     void HandleKillFocus();
     void HandleCancelMode();
     void HandleThemeChanged();
@@ -630,6 +638,11 @@ public:
     virtual QString NodeHint(PTreeNode node, TColumnIndex column, TTreeTooltipLineBreakStyle &style);
     virtual QString NodeTooltip(PTreeNode node, TColumnIndex column, TTreeTooltipLineBreakStyle &style);
     THintAnimationType EffectiveHintAnimation() const;
+    // Whether a cell shows nothing (a text hint may then span over it).
+    using TTreeGetCellIsEmptyEvent =
+        std::function<void(TNodeTreeView *Sender, PTreeNode Node, TColumnIndex Column, bool &IsEmpty)>;
+    TTreeGetCellIsEmptyEvent OnGetCellIsEmpty;
+    virtual bool DoGetCellIsEmpty(PTreeNode node, TColumnIndex column);
     // The client area for which the current hint stays valid.
     TRect LastHintRect() const { return FLastHintRect; }
     const TTreeHintData &HintData() const { return *FHintData; }
@@ -666,6 +679,10 @@ public:
     // a clear bit draws the line colour); preset to the dotted pattern.
     using TTreeGetLineStyleEvent = std::function<void(TNodeTreeView *Sender, std::array<uint8_t, 8> &Bits)>;
     TTreeGetLineStyleEvent OnGetLineStyle;
+    // Before each level's line image of a row: PosX is where it is drawn.
+    using TTreeBeforeDrawLineImageEvent =
+        std::function<void(TNodeTreeView *Sender, PTreeNode Node, int Level, int &PosX)>;
+    TTreeBeforeDrawLineImageEvent OnBeforeDrawTreeLine;
     bool DoBeforeItemPaint(TCanvas &canvas, PTreeNode node, const TRect &itemRect);
     void DoAfterItemPaint(TCanvas &canvas, PTreeNode node, const TRect &itemRect);
     void DoAfterItemErase(TCanvas &canvas, PTreeNode node, const TRect &itemRect);
@@ -700,6 +717,93 @@ public:
     // shown, over as many pages as it needs; false when the printer failed.
     bool Print(QPrinter *printer, bool printHeader);
     // ==== end of printing
+
+    // ==== Incremental search (tree_search.cpp)
+public:
+    // One typed character of the search (8: Backspace; 0 only restarts the
+    // time-out).
+    void IncrementalSearchKey(WORD charCode);
+    // The beep of a search that finds nothing (replaceable, e.g. by tests).
+    static std::function<void(unsigned type)> MessageBeep;
+
+private:
+    void RunIncrementalSearch(QChar typed, bool back);
+    // ==== end of incremental search
+
+    // ==== Accessibility (tree_accessibility.cpp)
+public:
+    // The accessible objects handed out on WM_GETOBJECT (nil before the
+    // first request or without providers).
+    QAccessibleInterface *Accessible() const { return FAccessible; }
+    QAccessibleInterface *AccessibleItem() const { return FAccessibleItem; }
+    void TreeNotifyAccessible(unsigned event) override;
+    // Hands an event to the assistive technology listening (replaceable,
+    // e.g. by tests, where no such listener exists).
+    static std::function<void(QAccessibleEvent *)> RaiseAccessibleEvent;
+
+private:
+    void AnswerGetObject(TMessage &message);
+    void ReleaseAccessibleObjects();
+    QAccessibleInterface *FAccessible = nullptr;
+    QAccessibleInterface *FAccessibleItem = nullptr;
+    unsigned FAccessibleItemId = 0;
+    // ==== end of accessibility
+
+    // ==== Node height tracking (tree_mouse.cpp)
+public:
+    // Whether the edge of `node`'s row in `column` may be dragged (preset:
+    // toNodeHeightResize, a real node and a fixed column).
+    using TTreeCanSplitterResizeNodeEvent = std::function<void(TNodeTreeView *Sender, TPoint P, PTreeNode Node,
+                                                               TColumnIndex Column, bool &Allowed)>;
+    using TTreeNodeHeightTrackingEvent =
+        std::function<void(TNodeTreeView *Sender, PTreeNode Node, TColumnIndex Column, TShiftState Shift,
+                           TPoint &TrackPoint, TPoint P, bool &Allowed)>;
+    using TTreeNodeHeightDblClickResizeEvent = std::function<void(
+        TNodeTreeView *Sender, PTreeNode Node, TColumnIndex Column, TShiftState Shift, TPoint P, bool &Allowed)>;
+    TTreeCanSplitterResizeNodeEvent OnCanSplitterResizeNode;
+    TTreeNodeHeightTrackingEvent OnNodeHeightTracking;
+    TTreeNodeHeightDblClickResizeEvent OnNodeHeightDblClickResize;
+    bool NodeSplitterAllowed(TPoint p, PTreeNode node, TColumnIndex column);
+
+private:
+    bool DoNodeHeightTracking(PTreeNode node, TColumnIndex column, TShiftState shift, TPoint &trackPoint, TPoint p);
+    bool DoNodeHeightDblClickResize(PTreeNode node, TColumnIndex column, TShiftState shift, TPoint p);
+    TColumnIndex FHeightTrackColumn = NoColumn;
+    // ==== end of node height tracking
+
+    // ==== Remaining window messages and window plumbing (tree_messages.cpp)
+public:
+    // When toAutoChangeScale is set: a font whose "Tg" is taller than the
+    // default node height raises that height.
+    void AutoScaleNodeHeight();
+    // The header's rectangle in the control (inside the frame; empty height
+    // when the header is hidden).
+    void UpdateHeaderRect();
+    TRect HeaderRect() const { return FHeaderRect; }
+    // The area the last paint of the client area covered.
+    TRect UpdateRect() const { return FUpdateRect; }
+    // Watches a canvas's font for changes by paint handlers: FontChanged()
+    // tells whether one happened since it was last cleared.
+    void HookFontChange(TCanvas &canvas);
+    void UnhookFontChange(TCanvas &canvas);
+    bool FontChanged() const { return FFontChanged; }
+    // A cell's text: a string tree's own, else what GetTextInfo tells.
+    QString CellText(PTreeNode node, TColumnIndex column);
+    void SetFontChanged(bool value) { FFontChanged = value; }
+
+private:
+    bool HandleTreeMessage(TMessage &message);
+    bool AnswerGetItemRect(bool textOnly, TRect *rect);
+    PTreeNode AnswerGetNextItem(WPARAM which, PTreeNode node);
+    bool AnswerGetItem(TTVItemW *item);
+    void TreeFontChanged();
+    TRect FHeaderRect;
+    TRect FUpdateRect;
+    TFont *FHookedFont = nullptr;
+    TCanvas *FHookedCanvas = nullptr;
+    std::function<void()> FOldFontChange;
+    bool FFontChanged = false;
+    // ==== end of remaining window messages
 
     // ==== Selection ranges and focus (tree_selection_range.cpp)
 public:

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -96,7 +97,14 @@ public:
         if (QWidget *w = FView->HeaderWidget())
             w->update(QRect(left, 0, std::max(w->width() - left, 0), w->height()));
     }
-    void HeaderHostMainColumnChanged() override { FView->TreeInvalidate(); }
+    void HeaderHostMainColumnChanged() override
+    {
+        // An edit in the old main column ends; the focused node's accessible
+        // name may come from another column now.
+        FView->CancelEditing();
+        FView->TreeNotifyAccessible(0x800C);
+        FView->TreeInvalidate();
+    }
     void HeaderHostSetFocusedColumn(TColumnIndex column) override { FView->FTree->FFocusedColumn = column; }
     TColumnIndex HeaderHostFocusedColumn() const override { return FView->FTree->FFocusedColumn; }
     void HeaderHostClearFocusedColumn() override { FView->FTree->FFocusedColumn = NoColumn; }
@@ -215,13 +223,9 @@ protected:
             TTreeHeader &h = *FView->FHeader;
             const TPoint p = ClientPoint(e);
             h.HandleMouseMove(Shift(e), p);
-            // Column hints with hoShowHint.
-            const TColumnIndex hover = h.Columns()->HoverIndex();
-            const QString hint = h.Options().Contains(hoShowHint) && h.Columns()->IsValidColumn(hover)
-                                     ? h.Columns()->Items(hover)->Hint()
-                                     : QString();
-            if (toolTip() != hint)
-                setToolTip(hint);
+            // A column hint that shows ends when the mouse leaves its cell.
+            if (!FView->FLastHintRect.IsEmpty() && !FView->FLastHintRect.Contains(p))
+                FView->CancelHint();
             if (h.States().Empty()) {
                 const int cursor = h.CursorAt(p);
                 if (cursor == crHeaderSplit)
@@ -248,6 +252,16 @@ protected:
     void leaveEvent(QEvent *) override
     {
         GuardedCall(FView, [&] { FView->FHeader->HoverEnded(); });
+    }
+    bool event(QEvent *e) override
+    {
+        // Column hints show in the tree's own hint window.
+        if (e->type() == QEvent::ToolTip) {
+            const QPoint p = static_cast<QHelpEvent *>(e)->pos();
+            GuardedCall(FView, [&] { FView->ShowHintAt(TPoint(p.x(), p.y() - height())); });
+            return true;
+        }
+        return QWidget::event(e);
     }
 
 private:
@@ -540,8 +554,7 @@ TCursor TNodeTreeView::CursorAt(int x, int y)
         if (hit.HitNode && (upper || hit.HitPositions.Contains(hiLowerSplitter))) {
             PTreeNode node = upper ? t.GetPreviousVisible(hit.HitNode, true) : hit.HitNode;
             // Node heights are dragged at the edges of a fixed column's cells.
-            if (node && FHeader->Columns()->IsValidColumn(hit.HitColumn) &&
-                FHeader->Columns()->Items(hit.HitColumn)->Options().Contains(coFixed))
+            if (node && NodeSplitterAllowed(TPoint(x, y), node, hit.HitColumn))
                 cursor = crVSplit;
         }
     }

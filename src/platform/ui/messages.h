@@ -69,6 +69,9 @@ inline constexpr UINT WM_MOUSEACTIVATE = 0x0021;
 inline constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
 inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr UINT WM_NOTIFY = 0x004E;
+inline constexpr UINT WM_GETOBJECT = 0x003D;
+inline constexpr UINT WM_CONTEXTMENU = 0x007B;
+inline constexpr UINT WM_NCHITTEST = 0x0084;
 inline constexpr UINT WM_NCPAINT = 0x0085;
 inline constexpr UINT WM_GETDLGCODE = 0x0087;
 inline constexpr UINT WM_KEYFIRST = 0x0100;
@@ -103,6 +106,8 @@ inline constexpr UINT WM_COPY = 0x0301;
 inline constexpr UINT WM_PASTE = 0x0302;
 inline constexpr UINT WM_CLEAR = 0x0303;
 inline constexpr UINT WM_UNDO = 0x0304;
+inline constexpr UINT WM_PRINT = 0x0317;
+inline constexpr UINT WM_PRINTCLIENT = 0x0318;
 inline constexpr UINT WM_THEMECHANGED = 0x031A;
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
@@ -170,6 +175,7 @@ inline constexpr UINT CM_CONTROLCHANGE = CM_BASE + 54;
 inline constexpr UINT CM_CHANGED = CM_BASE + 55;
 inline constexpr UINT CM_MOUSEWHEEL = CM_BASE + 67;
 inline constexpr UINT CM_STYLECHANGED = CM_BASE + 80;
+inline constexpr UINT CM_DENYSUBCLASSING = CM_BASE + 2000;
 
 // ---- notifications reflected to the control itself ----------------------------
 inline constexpr UINT CN_BASE = 0xBC00;
@@ -185,6 +191,11 @@ inline constexpr UINT CN_HSCROLL = CN_BASE + WM_HSCROLL;
 inline constexpr UINT CN_VSCROLL = CN_BASE + WM_VSCROLL;
 
 // ---- WM_GETDLGCODE answers ----------------------------------------------------
+// WM_NCHITTEST answers, WM_GETOBJECT object ids, WM_PRINT/WM_PRINTCLIENT flags.
+inline constexpr LRESULT HTBORDER = 18;
+inline constexpr LPARAM OBJID_CLIENT = -4;
+inline constexpr LPARAM PRF_CHECKVISIBLE = 0x0001;
+
 inline constexpr LRESULT DLGC_WANTARROWS = 0x0001;
 inline constexpr LRESULT DLGC_WANTTAB = 0x0002;
 inline constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;

@@ -8,7 +8,9 @@
 #include "platform/ui/ui_test_util.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
+#include <QHelpEvent>
 
 using namespace tree_test;
 
@@ -170,4 +172,93 @@ TEST(TreeHint, DesktopClampingAndFade)
     EXPECT_EQ(HintFadeAlpha(255), 256);
     EXPECT_EQ(HintFadeAlpha(128), 129);
     EXPECT_EQ(HintFadeAlpha(1), 1);
+}
+
+TEST(TreeHint, ColumnHintsOverTheHeaderInTheTreesHintWindow)
+{
+    THintTree f;
+    TTreeHeader &h = f.View->Header();
+    for (int i = 0; i < 3; ++i)
+        h.Columns()->Add()->SetWidth(60);
+    h.Columns()->Items(1)->SetHint(QStringLiteral("The measured value"));
+    h.SetOptions(h.Options() + TTreeHeaderOptions{hoVisible});
+    const int height = h.Height();
+    QWidget *strip = f.View->HeaderWidget();
+    ASSERT_TRUE(strip->isVisible());
+
+    // Without hoShowHint the header is no hint area of its own.
+    TTreeHintInfo info;
+    EXPECT_EQ(f.View->HintShow(TPoint(90, -5), info), 0);
+    EXPECT_EQ(info.HintData, nullptr);
+
+    h.SetOptions(h.Options() + TTreeHeaderOptions{hoShowHint});
+    ASSERT_EQ(f.View->HintShow(TPoint(90, -5), info), 0);
+    ASSERT_NE(info.HintData, nullptr);
+    EXPECT_EQ(info.HintData->DefaultHint, QStringLiteral("The measured value"));
+    EXPECT_EQ(info.HintData->Column, 1);
+    EXPECT_EQ(info.HintData->Node, nullptr);
+    EXPECT_EQ(info.CursorRect, TRect(60, -height, 120, 0)) << "the hovered column's header cell";
+    EXPECT_GE(info.HintPos.Y, f.View->ClientToScreen(TPoint(0, 0)).Y) << "below the header";
+
+    // A column with no hint shows none, even though the tree has one.
+    EXPECT_EQ(f.View->HintShow(TPoint(20, -5), info), 1);
+    EXPECT_TRUE(f.View->LastHintRect().IsEmpty());
+
+    // Through the strip's own tooltip request, the mouse resting over the
+    // column: the tree's window shows it.
+    QCursor::setPos(strip->mapToGlobal(QPoint(90, 5)));
+    QHelpEvent help(QEvent::ToolTip, QPoint(90, 5), strip->mapToGlobal(QPoint(90, 5)));
+    QApplication::sendEvent(strip, &help);
+    ASSERT_NE(f.View->HintWindow(), nullptr);
+    EXPECT_TRUE(f.View->HintWindow()->isVisible());
+    EXPECT_EQ(f.View->HintWindow()->Data().HintText, QStringLiteral("The measured value"));
+    f.View->CancelHint();
+}
+
+TEST(TreeHint, LosingTheFocusEndsTheHint)
+{
+    THintTree f;
+    f.Tree().SetHintMode(TTreeHintMode::hmTooltip);
+    f.Tree().SetHintAnimation(THintAnimationType::hatNone);
+    const TPoint at = f.InText(f.Top[1]);
+    QCursor::setPos(f.View->ClientWidget()->mapToGlobal(QPoint(at.X, at.Y)));
+    ASSERT_TRUE(f.View->ShowHintAt(at));
+    ASSERT_TRUE(f.Tree().TreeStates().Contains(tsHint));
+    f.View->Perform(WM_KILLFOCUS, 0, 0);
+    EXPECT_FALSE(f.View->HintWindow()->isVisible());
+    EXPECT_FALSE(f.Tree().TreeStates().Contains(tsHint));
+}
+
+TEST(TreeHint, AHintSpansTheEmptyCellsToTheRightWithAutoSpanColumns)
+{
+    THintTree f;
+    TTreeHeader &h = f.View->Header();
+    for (int i = 0; i < 3; ++i)
+        h.Columns()->Add()->SetWidth(60);
+    h.SetOptions(h.Options() + TTreeHeaderOptions{hoVisible});
+    f.Strings->OnGetText = [](TBaseNodeTree *, PTreeNode, TColumnIndex column, TVSTTextType, QString &text) {
+        text = column == 0 ? QStringLiteral("ab") : column == 1 ? QString() : QStringLiteral("x");
+    };
+    f.Tree().SetHintMode(TTreeHintMode::hmHint);
+    const TRect row = f.View->GetDisplayRect(f.Top[0], 0, false);
+    auto cellRight = [&] {
+        f.View->CancelHint(); // a fresh query, not the hint still shown
+        TTreeHintInfo info;
+        f.View->HintShow(TPoint(10, (row.Top + row.Bottom) / 2), info);
+        return info.CursorRect.Right;
+    };
+    EXPECT_EQ(cellRight(), 60);
+    TTreeAutoOptions ao = f.Tree().TreeOptions().AutoOptions();
+    f.Tree().TreeOptions().SetAutoOptions(ao + TTreeAutoOptions{toAutoSpanColumns});
+    EXPECT_EQ(cellRight(), 120) << "over the empty second cell, not the third";
+    std::vector<TColumnIndex> asked;
+    f.View->OnGetCellIsEmpty = [&](TNodeTreeView *, PTreeNode, TColumnIndex column, bool &isEmpty) {
+        asked.push_back(column);
+        EXPECT_TRUE(isEmpty); // the preset
+        isEmpty = false;
+    };
+    EXPECT_EQ(cellRight(), 60);
+    // A cell with text is not empty whatever a handler would say: only the
+    // empty second cell is asked.
+    EXPECT_EQ(asked, std::vector<TColumnIndex>{1});
 }

@@ -254,3 +254,39 @@ TEST(TreePaintEvents, CustomLinePatternFromOnGetLineStyle)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(darkRun(f.View->RenderClient(), x), 10);
 }
+
+TEST(TreePaintEvents, TreeLinesMoveWhereOnBeforeDrawTreeLineSays)
+{
+    TViewFixture f(200, 80);
+    f.AddTopLevel(3);
+    PTreeNode child = f.Tree().AddChild(f.Top[0]);
+    f.Tree().SetExpanded(f.Top[0], true);
+    // Columns holding a vertical run of line pixels in the rows 20..40.
+    auto lineColumns = [](const QImage &image) {
+        std::vector<int> xs;
+        for (int x = 0; x < 60; ++x) {
+            int dark = 0;
+            for (int y = 20; y < 40; ++y)
+                dark += image.pixelColor(x, y).lightness() < 200 ? 1 : 0;
+            if (dark >= 8)
+                xs.push_back(x);
+        }
+        return xs;
+    };
+    const std::vector<int> before = lineColumns(f.View->RenderClient());
+    ASSERT_FALSE(before.empty());
+    std::vector<std::pair<PTreeNode, int>> asked;
+    f.View->OnBeforeDrawTreeLine = [&](TNodeTreeView *, PTreeNode node, int level, int &posX) {
+        asked.emplace_back(node, level);
+        posX += 5;
+    };
+    const std::vector<int> after = lineColumns(f.View->RenderClient());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i], before[i] + 5);
+    // With the root's lines shown levels count from 0: the child's row asks
+    // for levels 0 and 1.
+    EXPECT_NE(std::find(asked.begin(), asked.end(), std::make_pair(child, 1)), asked.end());
+    EXPECT_NE(std::find(asked.begin(), asked.end(), std::make_pair(child, 0)), asked.end());
+    EXPECT_EQ(std::find(asked.begin(), asked.end(), std::make_pair(f.Top[0], 1)), asked.end());
+}

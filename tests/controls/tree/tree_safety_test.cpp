@@ -286,3 +286,74 @@ TEST(TreeSafety, FullExpandOfALeafStaysInItsSubtree)
     EXPECT_FALSE(tree.Expanded(other));
     ExpectConsistent(tree);
 }
+
+TEST(TreeSafety, ChainsAHundredThousandLevelsDeepAreFreedWithoutRecursion)
+{
+    // Deleting, clearing and destroying a chain walk it without a stack frame
+    // per level; so does counting the rows of an expanded one.
+    constexpr int depth = 100000;
+    enum class TEnd { DeleteTop, DeleteBelowTop, Clear, Destroy };
+    struct Row
+    {
+        const char *What;
+        bool Expanded;
+        TEnd End;
+    };
+    const Row rows[] = {
+        {"collapsed, DeleteNode", false, TEnd::DeleteTop},
+        {"expanded, DeleteNode", true, TEnd::DeleteTop},
+        {"expanded, DeleteNode below the top", true, TEnd::DeleteBelowTop},
+        {"collapsed, Clear", false, TEnd::Clear},
+        {"expanded, destructor", true, TEnd::Destroy},
+    };
+    for (const Row &row : rows) {
+        auto tree = std::make_unique<TBaseNodeTree>(nullptr);
+        int freed = 0;
+        tree->OnFreeNode = [&](TBaseNodeTree *, PTreeNode) { ++freed; };
+        // Built from the bottom up: each new top-level node adopts the chain,
+        // so no step walks the levels below it.
+        std::vector<PTreeNode> chain{tree->AddChild(nullptr)};
+        tree->BeginUpdate();
+        for (int level = 1; level < depth; ++level) {
+            PTreeNode above = tree->AddChild(nullptr);
+            tree->MoveTo(chain.back(), above, amAddChildFirst, false);
+            chain.push_back(above);
+        }
+        tree->EndUpdate();
+        // Expanded from the bottom up as well: only the last step counts rows.
+        if (row.Expanded)
+            for (PTreeNode n : chain)
+                if (n->ChildCount > 0)
+                    tree->SetExpanded(n, true);
+        ASSERT_EQ(tree->RootNode()->TotalCount, uint32_t(depth + 1)) << row.What;
+        ASSERT_EQ(tree->VisibleCount(), row.Expanded ? uint32_t(depth) : 1u) << row.What;
+        // Every initialised node gets its OnFreeNode (the deepest one never was).
+        const auto initialised = std::count_if(chain.begin(), chain.end(),
+                                               [](PTreeNode n) { return n->States.Contains(vsInitialized); });
+        switch (row.End) {
+        case TEnd::DeleteTop:
+            tree->DeleteNode(chain.back());
+            break;
+        case TEnd::DeleteBelowTop:
+            tree->DeleteNode(chain[chain.size() - 2]);
+            EXPECT_EQ(tree->VisibleCount(), 1u) << row.What;
+            EXPECT_EQ(tree->RootNode()->TotalCount, 2u) << row.What;
+            EXPECT_EQ(tree->RootNode()->TotalHeight, 2u * tree->DefaultNodeHeight()) << row.What;
+            tree->DeleteNode(chain.back());
+            break;
+        case TEnd::Clear:
+            tree->Clear();
+            break;
+        case TEnd::Destroy:
+            tree.reset();
+            break;
+        }
+        EXPECT_EQ(freed, initialised) << row.What;
+        if (!tree)
+            continue;
+        EXPECT_TRUE(tree->IsEmpty()) << row.What;
+        EXPECT_EQ(tree->Store().LiveCount(), 1u) << row.What;
+        EXPECT_EQ(tree->VisibleCount(), 0u) << row.What;
+        ExpectConsistent(*tree);
+    }
+}

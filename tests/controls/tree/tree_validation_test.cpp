@@ -169,3 +169,47 @@ TEST(TreeValidation, HandlersThatChangeTheTreeDuringAWalk)
         ExpectConsistent(f.Tree);
     }
 }
+
+TEST(TreeValidation, VariableNodeHeightsAreMeasuredOncePerNode)
+{
+    TBaseNodeTree tree(nullptr);
+    tree.SetRootNodeCount(3);
+    PTreeNode first = tree.GetFirst();
+    std::vector<PTreeNode> measured;
+    tree.OnMeasureItem = [&](TBaseNodeTree *, TCanvas *, PTreeNode n, int &height) {
+        measured.push_back(n);
+        height = n->Index == 0 ? 30 : 40;
+    };
+    // Without toVariableNodeHeight the node counts as measured, unasked.
+    tree.MeasureItemHeight(nullptr, first);
+    EXPECT_TRUE(measured.empty());
+    EXPECT_TRUE(first->States.Contains(vsHeightMeasured));
+    EXPECT_EQ(first->NodeHeight, 18u);
+
+    tree.TreeOptions().SetMiscOptions(tree.TreeOptions().MiscOptions() + TTreeMiscOptions{toVariableNodeHeight});
+    tree.ReinitNode(first, false);
+    tree.MeasureItemHeight(nullptr, first);
+    tree.MeasureItemHeight(nullptr, first);
+    EXPECT_EQ(measured, std::vector<PTreeNode>{first});
+    EXPECT_EQ(first->NodeHeight, 30u);
+    EXPECT_EQ(tree.RootNode()->TotalHeight, 18u + 30 + 18 + 18);
+    tree.ReinitNode(first, false);
+    tree.MeasureItemHeight(nullptr, first);
+    EXPECT_EQ(measured.size(), 2u);
+
+    // Expanding measures the children that show; a height a row cannot hold
+    // is refused.
+    PTreeNode last = tree.GetLast();
+    tree.SetChildCount(last, 2);
+    PTreeNode hidden = tree.GetLastChild(last);
+    tree.SetIsVisible(hidden, false);
+    measured.clear();
+    tree.SetExpanded(last, true);
+    EXPECT_EQ(measured, std::vector<PTreeNode>{tree.GetFirstChild(last)});
+    EXPECT_EQ(last->TotalHeight, 18u + 30); // the child is index 0
+    tree.OnMeasureItem = [](TBaseNodeTree *, TCanvas *, PTreeNode, int &height) { height = 70000; };
+    PTreeNode middle = tree.GetNextSibling(first);
+    tree.MeasureItemHeight(nullptr, middle);
+    EXPECT_EQ(middle->NodeHeight, 18u);
+    ExpectConsistent(tree);
+}

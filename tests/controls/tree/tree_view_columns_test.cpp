@@ -413,14 +413,15 @@ TEST(TreeViewColumns, FocusMayNotMoveToAColumnThatRefusesIt)
     EXPECT_TRUE(f.View->FocusNodeAndColumn(f.Top[0], 1));
     EXPECT_EQ(f.Tree().FocusedColumn(), 1);
     EXPECT_EQ(answers, (std::vector<bool>{false, true}));
-    // Column hints show on the strip under hoShowHint.
+    // Column hints under hoShowHint are the tree's own (TreeHint tests): the
+    // strip keeps no Qt tooltip of its own.
     f.View->Header().SetOptions(f.View->Header().Options() + TTreeHeaderOptions{hoShowHint});
     f.Col(1)->SetHint(QStringLiteral("The measured value"));
     QWidget *strip = f.View->HeaderWidget();
     QMouseEvent e(QEvent::MouseMove, QPointF(150, 8), strip->mapToGlobal(QPointF(150, 8)), Qt::NoButton,
                   Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(strip, &e);
-    EXPECT_EQ(strip->toolTip(), QStringLiteral("The measured value"));
+    EXPECT_TRUE(strip->toolTip().isEmpty());
 }
 
 TEST(TreeViewColumns, HomeEndAndColumnPages)
@@ -456,4 +457,55 @@ TEST(TreeViewColumns, HomeEndAndColumnPages)
     EXPECT_EQ(f.Tree().FocusedColumn(), expected);
     shiftAlt(VK_PRIOR);
     EXPECT_LT(f.Tree().FocusedColumn(), expected);
+}
+
+TEST(TreeViewColumns, NodeHeightsAreDraggedAtAFixedColumnsRowEdges)
+{
+    struct Row
+    {
+        const char *What;
+        bool Fixed;
+        bool SplitterAllowed;
+        bool TrackingAllowed;
+        uint32_t Expected;
+    };
+    const Row rows[] = {
+        {"fixed column", true, true, true, 18 + 12},
+        {"a column that is not fixed", false, true, true, 18},
+        {"OnCanSplitterResizeNode refuses", true, false, true, 18},
+        {"OnNodeHeightTracking refuses", true, true, false, 18},
+    };
+    for (const Row &row : rows) {
+        TColumnsFixture f;
+        TTreeMiscOptions mo = f.Tree().TreeOptions().MiscOptions();
+        f.Tree().TreeOptions().SetMiscOptions(mo + TTreeMiscOptions{toNodeHeightResize, toNodeHeightDblClickResize});
+        if (row.Fixed)
+            f.Col(0)->SetOptions(f.Col(0)->Options() + TTreeColumnOptions{coFixed});
+        std::vector<bool> presets;
+        f.View->OnCanSplitterResizeNode = [&](TNodeTreeView *, TPoint, PTreeNode n, TColumnIndex c, bool &allowed) {
+            presets.push_back(allowed);
+            EXPECT_EQ(n, f.Top[1]);
+            EXPECT_EQ(c, 0);
+            allowed = allowed && row.SplitterAllowed;
+        };
+        f.View->OnNodeHeightTracking = [&](TNodeTreeView *, PTreeNode, TColumnIndex, TShiftState, TPoint &, TPoint,
+                                          bool &allowed) { allowed = row.TrackingAllowed; };
+        // The lower edge of the second row (rows 18 high: 18..35).
+        f.Press(20, 34);
+        EXPECT_EQ(presets, std::vector<bool>{row.Fixed}) << row.What;
+        f.Move(20, 48);
+        f.Release(20, 48);
+        EXPECT_EQ(f.Top[1]->NodeHeight, row.Expected) << row.What;
+        EXPECT_FALSE(f.Tree().TreeStates().Contains(tsNodeHeightTracking)) << row.What;
+    }
+    // A double click on the edge returns the node to the default height.
+    TColumnsFixture f;
+    TTreeMiscOptions mo = f.Tree().TreeOptions().MiscOptions();
+    f.Tree().TreeOptions().SetMiscOptions(mo + TTreeMiscOptions{toNodeHeightResize, toNodeHeightDblClickResize});
+    f.Col(0)->SetOptions(f.Col(0)->Options() + TTreeColumnOptions{coFixed});
+    f.Tree().SetNodeHeight(f.Top[1], 40);
+    // The upper edge of the third row names the second node.
+    const int thirdTop = 18 + 40;
+    f.View->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, thirdTop));
+    EXPECT_EQ(f.Top[1]->NodeHeight, 18u);
 }

@@ -355,3 +355,26 @@ TEST(TreeViewGeometry, RowTopsAgreeWithALinearWalkWithAndWithoutTheCache)
     t.ValidateCache();
     check("new cache");
 }
+
+TEST(TreeViewPaint, APaintPassMeasuresTheRowsItShows)
+{
+    TViewFixture f(200, 60);
+    f.AddTopLevel(20);
+    TBaseNodeTree &t = f.Tree();
+    t.TreeOptions().SetMiscOptions(t.TreeOptions().MiscOptions() + TTreeMiscOptions{toVariableNodeHeight});
+    t.ReinitNode(nullptr, false);
+    std::vector<int> measured;
+    t.OnMeasureItem = [&](TBaseNodeTree *, TCanvas *canvas, PTreeNode n, int &height) {
+        EXPECT_NE(canvas, nullptr);
+        measured.push_back(int(n->Index));
+        height = 25;
+    };
+    f.View->RenderClient();
+    // 60 pixels show three rows of 25 (the third partly); no row below.
+    EXPECT_EQ(measured, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(f.Top[2]->NodeHeight, 25u);
+    EXPECT_EQ(f.Top[3]->NodeHeight, 18u);
+    int top = 0;
+    ASSERT_TRUE(f.View->NodeTop(f.Top[3], top));
+    EXPECT_EQ(top, 75);
+}
