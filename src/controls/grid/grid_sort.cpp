@@ -191,22 +191,29 @@ TSortStyle StartSortStyle(const TSortOptions &Options)
 // ---- keys ------------------------------------------------------------------------------------
 
 // What the comparisons of one cell need; the fields after `text` are filled
-// on first use.
+// on first use. The key moves with its row at every exchange, so that the
+// partition loops walk the keys in memory order: it holds only what the
+// usual styles need and is kept small; the rest is in TColdKey, which stays
+// with the row's id.
 struct TRowSorter::TKey
 {
     QString text;
-    QString alt;                       // upper-cased (ssAlphaNoCase) or stripped (ssHTML) text
-    double number = 0, partial = 0;    // ssNumeric or ssFinancial (a column uses one of them)
-    double date = 0, time = 0;         // ssDate/ssDateTime (or the EU/US date styles) and ssTime
-    int image = -1;
+    double number = 0; // ssNumeric or ssFinancial (a column uses one of them)
     std::uint16_t have = 0;
-    bool isCheck = false, checkState = false;
-    bool numberOk = false, numberBlank = false;
     std::int8_t numberKind = -1; // ClassifyNumber of the text
     // Automatic style: 0 no separator at the second or third position (or no
     // character after it), 1 one there without digits around, 2 with digits.
     std::int8_t dateMark = 0, timeMark = 0;
-    bool hasDateSep = false, hasTimeSep = false;
+    bool isCheck : 1 = false, checkState : 1 = false;
+    bool numberOk : 1 = false, numberBlank : 1 = false;
+    bool hasDateSep : 1 = false, hasTimeSep : 1 = false;
+};
+
+struct TRowSorter::TColdKey
+{
+    QString alt;               // upper-cased (ssAlphaNoCase) or stripped (ssHTML) text
+    double date = 0, time = 0; // ssDate/ssDateTime (or the EU/US date styles) and ssTime
+    int image = -1;
 };
 
 enum : std::uint16_t {
@@ -218,7 +225,8 @@ struct TRowSorter::TColumnKeys
 {
     TSortStyle style = ssAutomatic;
     QString prefix, suffix;
-    std::vector<TKey> keys;
+    std::vector<TKey> keys;     // by the row's place
+    std::vector<TColdKey> cold; // by the row's id; made when a style first needs it
 };
 
 namespace {
@@ -264,6 +272,9 @@ TRowSorter::TRowSorter(TSortRows &Rows, const TSortOptions &Options, int FirstRo
     : FRows(Rows), FOptions(Options), FFirst(FirstRow), FLast(std::max(LastRow, FirstRow - 1)),
       FColumnCount(Rows.SortColumnCount()), FEvents(Rows.SortHasCompareEvents())
 {
+    FPerm.resize(std::size_t(FLast - FFirst + 1));
+    for (std::size_t i = 0; i < FPerm.size(); ++i)
+        FPerm[i] = int(i);
 }
 
 TRowSorter::~TRowSorter() = default;
@@ -287,12 +298,19 @@ TRowSorter::TColumnKeys &TRowSorter::Column(int ACol)
 
 TRowSorter::TKey &TRowSorter::KeyOf(TColumnKeys &K, int ARow) { return K.keys[std::size_t(ARow - FFirst)]; }
 
+TRowSorter::TColdKey &TRowSorter::ColdOf(TColumnKeys &K, int ARow)
+{
+    if (K.cold.empty())
+        K.cold.resize(K.keys.size());
+    return K.cold[std::size_t(FPerm[std::size_t(ARow - FFirst)])];
+}
+
 void TRowSorter::Fill(TColumnKeys &K, TKey &key, int ACol, int ARow)
 {
     if (key.have & HaveText)
         return;
     key.have |= HaveText;
-    key.text = FRows.SortText(ACol, ARow);
+    key.text = FRows.SortText(ACol, TableRow(ARow));
     if (K.style == ssAutomatic || K.style == ssAlphaNumeric || K.style == ssAlphaNumericNoCase) {
         const QChar dateSep = FormatSettings().DateSeparator;
         const QChar timeSep = FormatSettings().TimeSeparator;
@@ -317,10 +335,12 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
     TKey &b = KeyOf(K, ARow2);
     Fill(K, a, ACol, ARow1);
     Fill(K, b, ACol, ARow2);
+    // The cold part of a key, found by the row the key belongs to.
+    const auto cold = [&](TKey &k) -> TColdKey & { return ColdOf(K, &k == &a ? ARow1 : ARow2); };
     TSortStyle style = K.style;
     if (style == ssAutomatic) {
         if (!(a.have & HaveCellType)) {
-            a.isCheck = FRows.SortIsCheckCell(ACol, ARow1);
+            a.isCheck = FRows.SortIsCheckCell(ACol, TableRow(ARow1));
             a.have |= HaveCellType;
         }
         if (a.isCheck)
@@ -351,7 +371,7 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
             const QString t = NumberText(k.text, K.prefix, K.suffix, financial);
             double v = 0, partial = 0;
             bool ok = ParseDecimal(t, v, partial);
-            if (!ok && FRows.SortDisplayText(ACol, row).isEmpty()) {
+            if (!ok && FRows.SortDisplayText(ACol, TableRow(row)).isEmpty()) {
                 ok = true;
                 v = 0;
             }
@@ -369,10 +389,10 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
     case ssAlphaNoCase:
         for (TKey *k : {&a, &b})
             if (!(k->have & HaveUpper)) {
-                k->alt = AsciiUpperCase(k->text);
+                cold(*k).alt = AsciiUpperCase(k->text);
                 k->have |= HaveUpper;
             }
-        res = Sign(QStringView(a.alt).compare(QStringView(b.alt)));
+        res = Sign(QStringView(cold(a).alt).compare(QStringView(cold(b).alt)));
         break;
     case ssAnsiAlphaCase:
         res = Sign(QString::localeAwareCompare(a.text, b.text));
@@ -395,20 +415,22 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
     case ssDateTime:
         for (TKey *k : {&a, &b})
             if (!(k->have & HaveDate)) {
-                if (!SortStrToDateTime(k->text, k->date))
-                    k->date = 0;
+                double &date = cold(*k).date;
+                if (!SortStrToDateTime(k->text, date))
+                    date = 0;
                 k->have |= HaveDate;
             }
-        res = Cmp(a.date, b.date);
+        res = Cmp(cold(a).date, cold(b).date);
         break;
     case ssTime:
         for (TKey *k : {&a, &b})
             if (!(k->have & HaveTime)) {
-                if (!SortStrToTime(k->text, k->time))
-                    k->time = 0;
+                double &time = cold(*k).time;
+                if (!SortStrToTime(k->text, time))
+                    time = 0;
                 k->have |= HaveTime;
             }
-        res = Cmp(a.time, b.time);
+        res = Cmp(cold(a).time, cold(b).time);
         break;
     case ssShortDateEU:
     case ssShortDateUS: {
@@ -416,46 +438,46 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
         for (TKey *k : {&a, &b}) {
             const std::uint16_t bit = eu ? HaveDmy : HaveMdy;
             if (!(k->have & bit)) {
-                double &v = k->date;
+                double &v = cold(*k).date;
                 if (!(eu ? ParseDateDMY(k->text, v) : ParseDateMDY(k->text, v)))
                     v = 0;
                 k->have |= bit;
             }
         }
-        res = Cmp(a.date, b.date);
+        res = Cmp(cold(a).date, cold(b).date);
         break;
     }
     case ssHTML: {
         int row = ARow1;
         for (TKey *k : {&a, &b}) {
             if (!(k->have & HaveStripped)) {
-                k->alt = FRows.SortStrippedText(ACol, row);
+                cold(*k).alt = FRows.SortStrippedText(ACol, TableRow(row));
                 k->have |= HaveStripped;
             }
             row = ARow2;
         }
-        res = Sign(QStringView(a.alt).compare(QStringView(b.alt)));
-        blankA = a.alt.isEmpty();
-        blankB = b.alt.isEmpty();
+        res = Sign(QStringView(cold(a).alt).compare(QStringView(cold(b).alt)));
+        blankA = cold(a).alt.isEmpty();
+        blankB = cold(b).alt.isEmpty();
         break;
     }
     case ssImages: {
         int row = ARow1;
         for (TKey *k : {&a, &b}) {
             if (!(k->have & HaveImage)) {
-                k->image = FRows.SortImageHandle(ACol, row);
+                cold(*k).image = FRows.SortImageHandle(ACol, TableRow(row));
                 k->have |= HaveImage;
             }
             row = ARow2;
         }
-        res = Cmp(a.image, b.image);
+        res = Cmp(cold(a).image, cold(b).image);
         break;
     }
     case ssCheckBox: {
         int row = ARow1;
         for (TKey *k : {&a, &b}) {
             if (!(k->have & HaveCheck)) {
-                k->checkState = FRows.SortCheckState(ACol, row);
+                k->checkState = FRows.SortCheckState(ACol, TableRow(row));
                 k->have |= HaveCheck;
             }
             row = ARow2;
@@ -541,7 +563,9 @@ int TRowSorter::CompareRowsIndexed(int Index, int ARow1, int ARow2)
 void TRowSorter::Swap(int ARow1, int ARow2)
 {
     ++FSwaps;
-    FRows.SortSwap(ARow1, ARow2);
+    std::swap(FPerm[std::size_t(ARow1 - FFirst)], FPerm[std::size_t(ARow2 - FFirst)]);
+    if (!FDeferred)
+        FRows.SortSwap(ARow1, ARow2);
     for (auto &col : FColumns)
         if (col)
             std::swap(KeyOf(*col, ARow1), KeyOf(*col, ARow2));

@@ -9,8 +9,11 @@
 // The table is reached through TSortRows: the sorter reads each compared
 // text once per row and column and keeps what a comparison needs (the text,
 // its number value, its date) beside the row; every exchange of two rows goes
-// to the table (SortSwap) and to those keys alike, so the table's own rows are
-// the only copy of the cells. The pivot of a partition is followed through the
+// to those keys and to the table (SortSwap) alike, so the table's own rows
+// are the only copy of the cells. A sorter told to defer the exchanges leaves
+// the table's rows where they are and reads them there; the caller then moves
+// every row once by RowOrder(). The comparisons and exchanges, and so the
+// resulting order, are the same either way. The pivot of a partition is followed through the
 // swaps instead of being copied: the comparisons, and so the resulting order,
 // are those of a sort that copies the pivot into a scratch row.
 
@@ -88,11 +91,24 @@ public:
     long Compares() const { return FCompares; }
     long Swaps() const { return FSwaps; }
 
+    // From now on exchanges are not sent to the table (SortSwap is not
+    // called): its rows stay in place and are read where they are. Only for
+    // a table whose answers do not depend on where a row is (no compare or
+    // text events handed row numbers); call before the first comparison.
+    void DeferSwaps() { FDeferred = true; }
+    // Where the rows belong after the sorts so far: entry i is the offset
+    // from FirstRow of the row that belongs at FirstRow + i.
+    const std::vector<int> &RowOrder() const { return FPerm; }
+
 private:
     struct TKey;
+    struct TColdKey;
     struct TColumnKeys;
     TColumnKeys &Column(int ACol);
     TKey &KeyOf(TColumnKeys &K, int ARow);
+    TColdKey &ColdOf(TColumnKeys &K, int ARow);
+    // The table's row now holding the row sorted into place ARow.
+    int TableRow(int ARow) const { return FDeferred ? FFirst + FPerm[std::size_t(ARow - FFirst)] : ARow; }
     void Fill(TColumnKeys &K, TKey &Key, int ACol, int ARow);
     int Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Descending);
     void Swap(int ARow1, int ARow2);
@@ -107,6 +123,9 @@ private:
     std::vector<std::unique_ptr<TColumnKeys>> FColumns;
     std::vector<std::uint32_t> FIndexes;
     std::vector<std::int8_t> FIgnored; // per column: -1 not asked yet
+    // The row (offset from FFirst before the sort) at each place.
+    std::vector<int> FPerm;
+    bool FDeferred = false;
     // The pivot of the partition under way: its first index and where its
     // row is now (swaps move it).
     int FPivot = -1;

@@ -64,6 +64,11 @@ protected:
     void StoreSwapRows(int A, int B) { FStore.SwapRows(A, B); }
     void StoreClearRow(int ARow) { FStore.ClearRow(ARow); }
     void StoreClearTexts(int Col1, int Row1, int Col2, int Row2) { FStore.ClearTexts(Col1, Row1, Col2, Row2); }
+    // Whole-row records (see TGridCellStore): a row taken out and put back
+    // unchanged, and many rows reordered in one pass.
+    TGridCellStore::TRowRecord StoreTakeRow(int ARow) { return FStore.TakeRow(ARow); }
+    void StorePutRow(int ARow, TGridCellStore::TRowRecord &&Record) { FStore.PutRow(ARow, std::move(Record)); }
+    void StorePermuteRows(int First, const std::vector<int> &Order) { FStore.PermuteRows(First, Order); }
 
     void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;
     QString GetEditText(int ACol, int ARow) override;
