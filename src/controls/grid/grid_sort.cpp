@@ -225,8 +225,14 @@ struct TRowSorter::TColumnKeys
 {
     TSortStyle style = ssAutomatic;
     QString prefix, suffix;
-    std::vector<TKey> keys;     // by the row's place
+    // By the row's place for the column a sort starts with (they move with
+    // the rows), else by the row's id (a column the cascade reaches is read
+    // for rows that tie, in no order, and its keys need not move).
+    std::vector<TKey> keys;
     std::vector<TColdKey> cold; // by the row's id; made when a style first needs it
+    bool byId = true;
+    int filled = 0;        // keys read so far
+    bool complete = false; // every key read
 };
 
 namespace {
@@ -292,11 +298,31 @@ TRowSorter::TColumnKeys &TRowSorter::Column(int ACol)
         // Keys are filled row by row when a comparison first needs them: a
         // column reached only by the cascade reads just the rows that tie.
         k.keys.resize(std::size_t(FLast - FFirst + 1));
+        k.byId = ACol != FLeadColumn;
     }
     return *slot;
 }
 
-TRowSorter::TKey &TRowSorter::KeyOf(TColumnKeys &K, int ARow) { return K.keys[std::size_t(ARow - FFirst)]; }
+TRowSorter::TKey &TRowSorter::KeyOf(TColumnKeys &K, int ARow)
+{
+    const std::size_t place = std::size_t(ARow - FFirst);
+    return K.keys[K.byId ? std::size_t(FPerm[place]) : place];
+}
+
+void TRowSorter::FillByIds(TColumnKeys &K, int ACol)
+{
+    // Rows that tie reach the cascade in no order; once they are more than
+    // a few, the rest of the column is read in one pass down the table.
+    // Only while the table stays as it is (see FillLeadColumn).
+    constexpr int Ahead = 8;
+    K.complete = true;
+    const int n = int(K.keys.size());
+    for (int id = 0; id < n; ++id) {
+        if (id + Ahead < n)
+            FRows.SortPrefetch(FFirst + id + Ahead);
+        Fill(K, K.keys[std::size_t(id)], ACol, FFirst + id);
+    }
+}
 
 TRowSorter::TColdKey &TRowSorter::ColdOf(TColumnKeys &K, int ARow)
 {
@@ -305,12 +331,13 @@ TRowSorter::TColdKey &TRowSorter::ColdOf(TColumnKeys &K, int ARow)
     return K.cold[std::size_t(FPerm[std::size_t(ARow - FFirst)])];
 }
 
-void TRowSorter::Fill(TColumnKeys &K, TKey &key, int ACol, int ARow)
+void TRowSorter::Fill(TColumnKeys &K, TKey &key, int ACol, int ATableRow)
 {
     if (key.have & HaveText)
         return;
     key.have |= HaveText;
-    key.text = FRows.SortText(ACol, TableRow(ARow));
+    ++K.filled;
+    key.text = FRows.SortText(ACol, ATableRow);
     if (K.style == ssAutomatic || K.style == ssAlphaNumeric || K.style == ssAlphaNumericNoCase) {
         const QChar dateSep = FormatSettings().DateSeparator;
         const QChar timeSep = FormatSettings().TimeSeparator;
@@ -331,10 +358,12 @@ bool IsNumberKind(int kind) { return kind == 0 || kind == 1 || kind == 5; }
 int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Descending)
 {
     ++FCompares;
+    if (K.byId && !K.complete && FDeferred && K.filled > 64 + int(K.keys.size() / 64))
+        FillByIds(K, ACol);
     TKey &a = KeyOf(K, ARow1);
     TKey &b = KeyOf(K, ARow2);
-    Fill(K, a, ACol, ARow1);
-    Fill(K, b, ACol, ARow2);
+    Fill(K, a, ACol, TableRow(ARow1));
+    Fill(K, b, ACol, TableRow(ARow2));
     // The cold part of a key, found by the row the key belongs to.
     const auto cold = [&](TKey &k) -> TColdKey & { return ColdOf(K, &k == &a ? ARow1 : ARow2); };
     TSortStyle style = K.style;
@@ -567,7 +596,7 @@ void TRowSorter::Swap(int ARow1, int ARow2)
     if (!FDeferred)
         FRows.SortSwap(ARow1, ARow2);
     for (auto &col : FColumns)
-        if (col)
+        if (col && !col->byId)
             std::swap(KeyOf(*col, ARow1), KeyOf(*col, ARow2));
     if (FPivot == ARow1)
         FPivot = ARow2;
@@ -611,10 +640,31 @@ void TRowSorter::QuickSort(int Left, int Right, int Dir, TCmp cmp)
     }
 }
 
+void TRowSorter::FillLeadColumn(int ACol, int Left, int Right)
+{
+    // Every row of the range meets the first column's comparison, so its
+    // keys are all read anyway: reading them in table order, a few rows
+    // ahead of the cache, is cheaper than at the quicksort's first touches.
+    // Only while the table stays as it is: the reads then have no order
+    // anyone can see.
+    if (!FDeferred || ACol < 0 || ACol >= FColumnCount || Ignored(ACol))
+        return;
+    constexpr int Ahead = 8;
+    TColumnKeys &K = Column(ACol);
+    for (int r = Left; r <= Right; ++r) {
+        if (r + Ahead <= Right)
+            FRows.SortPrefetch(TableRow(r + Ahead));
+        Fill(K, KeyOf(K, r), ACol, TableRow(r));
+    }
+}
+
 void TRowSorter::QuickSortRows(int ACol, int Left, int Right)
 {
     if (ACol < 0 || Left < FFirst || Right > FLast)
         return;
+    FLeadColumn = ACol;
+    if (Left < Right)
+        FillLeadColumn(ACol, Left, Right);
     const int dir = FOptions.Descending ? -1 : 1;
     QuickSort(Left, Right, dir, [&](int a, int b) { return CompareRows(ACol, a, b); });
 }
@@ -623,5 +673,8 @@ void TRowSorter::QuickSortRowsIndexed(int Left, int Right)
 {
     if (FIndexes.empty() || Left < FFirst || Right > FLast)
         return;
+    FLeadColumn = int(FIndexes[0] & 0x7FFFFFFFu);
+    if (Left < Right)
+        FillLeadColumn(FLeadColumn, Left, Right);
     QuickSort(Left, Right, 1, [&](int a, int b) { return CompareRowsIndexed(0, a, b); });
 }

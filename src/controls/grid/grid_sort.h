@@ -55,6 +55,8 @@ public:
     virtual bool SortRawCompare(int ACol, int ARow1, int ARow2, int &Res) = 0;
     // Exchanges two rows of the table.
     virtual void SortSwap(int ARow1, int ARow2) = 0;
+    // A hint that the row's cells are read soon (see TGridCellStore::PrefetchRow).
+    virtual void SortPrefetch(int) {}
 };
 
 struct TSortOptions
@@ -109,7 +111,11 @@ private:
     TColdKey &ColdOf(TColumnKeys &K, int ARow);
     // The table's row now holding the row sorted into place ARow.
     int TableRow(int ARow) const { return FDeferred ? FFirst + FPerm[std::size_t(ARow - FFirst)] : ARow; }
-    void Fill(TColumnKeys &K, TKey &Key, int ACol, int ARow);
+    void Fill(TColumnKeys &K, TKey &Key, int ACol, int ATableRow);
+    void FillByIds(TColumnKeys &K, int ACol);
+    // Fills the keys of rows Left..Right of the column the sort starts with
+    // in one pass down the table (see DeferSwaps).
+    void FillLeadColumn(int ACol, int Left, int Right);
     int Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Descending);
     void Swap(int ARow1, int ARow2);
     bool Ignored(int ACol);
@@ -126,6 +132,8 @@ private:
     // The row (offset from FFirst before the sort) at each place.
     std::vector<int> FPerm;
     bool FDeferred = false;
+    // The column whose keys move with the rows (see TColumnKeys).
+    int FLeadColumn = -1;
     // The pivot of the partition under way: its first index and where its
     // row is now (swaps move it).
     int FPivot = -1;

@@ -150,6 +150,8 @@ void TLoomStringGrid::ApplyFilter()
     int done = 0;
     int percent = 0;
     for (int r = FixedRows(); r <= last; ++r) {
+        // The rows are tested top to bottom: ask for the cells a few rows ahead.
+        StorePrefetchRow(r + 8);
         const TCellProperties *p = FFilterNormalCellsOnly ? PropsAt(0, r) : nullptr;
         if (!(p && p->NodeLevel() > 0) && !RowPassesFilter(r))
             hide.Add(r);

@@ -188,6 +188,7 @@ public:
         return true;
     }
     void SortSwap(int ARow1, int ARow2) override { G.SortSwapRows(ARow1, ARow2); }
+    void SortPrefetch(int ARow) override { G.StorePrefetchRow(ARow); }
 
 private:
     TLoomStringGrid &G;

@@ -451,3 +451,14 @@ void TGridCellStore::PermuteRows(int first, const std::vector<int> &order)
     for (std::size_t i = 0; i < n; ++i)
         std::swap(FRows[start + i], moved[i]);
 }
+
+void TGridCellStore::PrefetchRow(int row) const
+{
+    if (row < 0 || std::size_t(row) >= FRows.size())
+        return;
+    const Row &r = FRows[std::size_t(row)];
+    __builtin_prefetch(r.ends.data());
+    __builtin_prefetch(r.chars.data());
+    if (r.chars.size() > 32)
+        __builtin_prefetch(r.chars.data() + 32);
+}

@@ -89,6 +89,10 @@ public:
     // first + i holds what row first + order[i] held. `order` must be a
     // permutation of 0 .. order.size() - 1 (anything else changes nothing).
     void PermuteRows(int first, const std::vector<int> &order);
+    // A hint that row `row` is read soon: a pass over many rows (a sort's
+    // keys, a filter) asks for the rows a few steps ahead, so that their
+    // texts are in the cache when it gets there. Changes nothing.
+    void PrefetchRow(int row) const;
 
 private:
     struct Row

@@ -69,6 +69,7 @@ protected:
     TGridCellStore::TRowRecord StoreTakeRow(int ARow) { return FStore.TakeRow(ARow); }
     void StorePutRow(int ARow, TGridCellStore::TRowRecord &&Record) { FStore.PutRow(ARow, std::move(Record)); }
     void StorePermuteRows(int First, const std::vector<int> &Order) { FStore.PermuteRows(First, Order); }
+    void StorePrefetchRow(int ARow) const { FStore.PrefetchRow(ARow); }
 
     void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;
     QString GetEditText(int ACol, int ARow) override;
