@@ -198,6 +198,10 @@ TSortStyle StartSortStyle(const TSortOptions &Options)
 struct TRowSorter::TKey
 {
     QString text;
+    // The first eight UTF-16 units of the text, four per word, the first in
+    // the top bits, 0 past its end: two texts whose heads differ compare as
+    // their heads do, without reaching for the texts themselves.
+    std::uint64_t head[2] = {0, 0};
     double number = 0; // ssNumeric or ssFinancial (a column uses one of them)
     std::uint16_t have = 0;
     std::int8_t numberKind = -1; // ClassifyNumber of the text
@@ -320,7 +324,18 @@ void TRowSorter::FillByIds(TColumnKeys &K, int ACol)
     for (int id = 0; id < n; ++id) {
         if (id + Ahead < n)
             FRows.SortPrefetch(FFirst + id + Ahead);
-        Fill(K, K.keys[std::size_t(id)], ACol, FFirst + id);
+        FillInPass(K, K.keys[std::size_t(id)], ACol, FFirst + id);
+    }
+}
+
+void TRowSorter::FillInPass(TColumnKeys &K, TKey &key, int ACol, int ATableRow)
+{
+    Fill(K, key, ACol, ATableRow);
+    // The automatic style asks a row's cell type when it first leads a
+    // comparison: asked here too, it is in the key by then.
+    if (K.style == ssAutomatic && !(key.have & HaveCellType)) {
+        key.isCheck = FRows.SortIsCheckCell(ACol, ATableRow);
+        key.have |= HaveCellType;
     }
 }
 
@@ -338,6 +353,8 @@ void TRowSorter::Fill(TColumnKeys &K, TKey &key, int ACol, int ATableRow)
     key.have |= HaveText;
     ++K.filled;
     key.text = FRows.SortText(ACol, ATableRow);
+    for (qsizetype i = 0; i < 8; ++i)
+        key.head[i / 4] = (key.head[i / 4] << 16) | (i < key.text.size() ? key.text[i].unicode() : 0u);
     if (K.style == ssAutomatic || K.style == ssAlphaNumeric || K.style == ssAlphaNumericNoCase) {
         const QChar dateSep = FormatSettings().DateSeparator;
         const QChar timeSep = FormatSettings().TimeSeparator;
@@ -413,7 +430,12 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
     switch (style) {
     case ssAlphabetic:
     case ssAlphaCase:
-        res = Sign(QStringView(a.text).compare(QStringView(b.text)));
+        if (a.head[0] != b.head[0])
+            res = a.head[0] < b.head[0] ? -1 : 1;
+        else if (a.head[1] != b.head[1])
+            res = a.head[1] < b.head[1] ? -1 : 1;
+        else
+            res = Sign(QStringView(a.text).compare(QStringView(b.text)));
         break;
     case ssAlphaNoCase:
         for (TKey *k : {&a, &b})
@@ -654,7 +676,7 @@ void TRowSorter::FillLeadColumn(int ACol, int Left, int Right)
     for (int r = Left; r <= Right; ++r) {
         if (r + Ahead <= Right)
             FRows.SortPrefetch(TableRow(r + Ahead));
-        Fill(K, KeyOf(K, r), ACol, TableRow(r));
+        FillInPass(K, KeyOf(K, r), ACol, TableRow(r));
     }
 }
 

@@ -113,6 +113,7 @@ private:
     int TableRow(int ARow) const { return FDeferred ? FFirst + FPerm[std::size_t(ARow - FFirst)] : ARow; }
     void Fill(TColumnKeys &K, TKey &Key, int ACol, int ATableRow);
     void FillByIds(TColumnKeys &K, int ACol);
+    void FillInPass(TColumnKeys &K, TKey &Key, int ACol, int ATableRow);
     // Fills the keys of rows Left..Right of the column the sort starts with
     // in one pass down the table (see DeferSwaps).
     void FillLeadColumn(int ACol, int Left, int Right);

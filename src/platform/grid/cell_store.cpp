@@ -445,11 +445,24 @@ void TGridCellStore::PermuteRows(int first, const std::vector<int> &order)
             it = FFarRows.erase(it);
         }
     }
-    std::vector<Row> moved(n);
-    for (std::size_t i = 0; i < n; ++i)
-        std::swap(moved[i], FRows[start + std::size_t(order[i])]);
-    for (std::size_t i = 0; i < n; ++i)
-        std::swap(FRows[start + i], moved[i]);
+    // Each cycle of the permutation is walked once: a record moves straight
+    // to its place, and no second array of rows is made.
+    for (std::size_t i = 0; i < n; ++i) {
+        if (seen[i] == 2)
+            continue;
+        Row held = std::move(FRows[start + i]);
+        std::size_t j = i;
+        for (;;) {
+            seen[j] = 2;
+            const std::size_t k = std::size_t(order[j]);
+            if (k == i) {
+                FRows[start + j] = std::move(held);
+                break;
+            }
+            FRows[start + j] = std::move(FRows[start + k]);
+            j = k;
+        }
+    }
 }
 
 void TGridCellStore::PrefetchRow(int row) const

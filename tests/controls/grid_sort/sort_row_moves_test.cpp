@@ -52,10 +52,10 @@ class SortRowMoves : public ::testing::TestWithParam<SortCase>
 protected:
     void SetUp() override
     {
-        Saved = FormatSettings();
-        FormatSettings().DateSeparator = u'/';
-        FormatSettings().DecimalSeparator = u'.';
-        FormatSettings().ThousandSeparator = u',';
+        TFormatSettings &fs = FormatSettings();
+        fs.DateSeparator = u'/';
+        fs.DecimalSeparator = u'.';
+        fs.ThousandSeparator = u',';
         Form.reset(CreateNewForm<TForm>(nullptr));
         Form->SetBounds(0, 0, 600, 400);
         Plain = new TLoomStringGrid(Form.get());
@@ -65,11 +65,7 @@ protected:
             FillGrid(*g);
         }
     }
-    void TearDown() override
-    {
-        Form.reset();
-        FormatSettings() = Saved;
-    }
+    void TearDown() override { Form.reset(); }
 
     // Few distinct values per column, blanks among them, so that ties and
     // the cascade decide much of the order.
@@ -130,7 +126,12 @@ protected:
         EXPECT_EQ(Plain->Compares(), ByRow->Compares()) << step;
     }
 
-    TFormatSettings Saved;
+    // The regional settings as they were, put back when the test ends.
+    struct TSettingsBack
+    {
+        TFormatSettings saved = FormatSettings();
+        ~TSettingsBack() { FormatSettings() = saved; }
+    } SettingsBack;
     std::unique_ptr<TForm> Form;
     TLoomStringGrid *Plain = nullptr;
     TSwapByRowGrid *ByRow = nullptr;
