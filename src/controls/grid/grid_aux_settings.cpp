@@ -259,7 +259,9 @@ TStringList *TGridItem::Items() const
     if (!FItems)
         FItems = std::make_unique<TStringList>();
     if (FHasRecord) {
-        for (int c = 0; c < FWidth; ++c)
+        // Cells past the grid's columns that the store kept stay in the list too.
+        const int width = CellCount();
+        for (int c = 0; c < width; ++c)
             FItems->AddObject(FRecord.Text(c), FRecord.Object(c));
         FRecord = TGridCellStore::TRowRecord();
         FHasRecord = false;

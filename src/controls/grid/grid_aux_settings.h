@@ -472,12 +472,12 @@ public:
     // Takes the list over (no copy).
     void SetItems(std::unique_ptr<TStringList> value);
     // Keeps a row taken out of the grid's store as it is; Width columns of it
-    // show in Items().
+    // (more when the store kept cells past them) show in Items().
     void SetRecord(TGridCellStore::TRowRecord value, int Width);
     // Hands the record back for the store when the row is still one.
     bool TakeRecord(TGridCellStore::TRowRecord &value);
     // The objects of the row's cells, in either form.
-    int CellCount() const { return FHasRecord ? FWidth : Items()->Count(); }
+    int CellCount() const { return FHasRecord ? std::max(FWidth, FRecord.ColumnExtent()) : Items()->Count(); }
     TObject *CellObject(int ACol) const;
     void SetCellObject(int ACol, TObject *AObject);
 

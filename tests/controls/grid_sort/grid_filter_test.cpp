@@ -150,6 +150,12 @@ TEST_F(GridFilterTest, HiddenRowsKeepObjectsAndPropertiesAndStayReachable)
     Grid->SetColors(1, 2, clRed);
     Grid->SetColors(0, 5, clBlue);
     Grid->SetRowHeights(4, 41);
+    // Cells of columns the grid no longer shows are kept by the store; a
+    // filtered row keeps them too.
+    Grid->SetColCount(6);
+    Grid->SetCells(5, 2, QStringLiteral("kept"));
+    Grid->SetCells(5, 5, QStringLiteral("kept too"));
+    Grid->SetColCount(3);
     Grid->Filter()->GetColFilter(1)->SetCondition(QStringLiteral("ap*"));
     Grid->SetFilterActive(true);
     ASSERT_EQ(Column(0), (QStringList{"r1", "r3"}));
@@ -165,6 +171,10 @@ TEST_F(GridFilterTest, HiddenRowsKeepObjectsAndPropertiesAndStayReachable)
     EXPECT_EQ(Grid->Colors(1, 2), clRed);
     EXPECT_EQ(Grid->Colors(0, 5), clBlue);
     EXPECT_EQ(Grid->RowHeights(4), 41);
+    Grid->SetColCount(6);
+    EXPECT_EQ(Grid->Cells(5, 2), QStringLiteral("kept")); // read while hidden
+    EXPECT_EQ(Grid->Cells(5, 5), QStringLiteral("kept too"));
+    Grid->SetColCount(3);
     // Filtered again and left so: the hidden rows' cell properties go with the grid.
     Grid->SetFilterActive(true);
     EXPECT_EQ(Grid->NumHiddenRows(), 3);
