@@ -13,9 +13,10 @@
 // are the only copy of the cells. A sorter told to defer the exchanges leaves
 // the table's rows where they are and reads them there; the caller then moves
 // every row once by RowOrder(). The comparisons and exchanges, and so the
-// resulting order, are the same either way. The pivot of a partition is followed through the
-// swaps instead of being copied: the comparisons, and so the resulting order,
-// are those of a sort that copies the pivot into a scratch row.
+// resulting order, are the same either way. The pivot of a partition is
+// followed through the swaps instead of being copied: the comparisons, and so
+// the resulting order, are those of a sort that copies the pivot into a
+// scratch row.
 
 #include "controls/grid/grid_defs.h"
 
