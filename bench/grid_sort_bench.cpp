@@ -3,8 +3,8 @@
 //   1,000,000 rows: sort by a numeric column < 400 ms, by a text column
 //   < 800 ms, by two columns (sort keys, ties on the first) < 1.2 s; a
 //   "contains" filter on one column < 150 ms, removing it < 50 ms.
-// Peer in the same run: QSortFilterProxyModel over a QStandardItemModel with
-// the same data. 20 million standard items do not fit this machine's memory
+// Peers in the same run: QSortFilterProxyModel over a QStandardItemModel with
+// the same data, and std::stable_sort of the sorted column's texts. 20 million standard items do not fit this machine's memory
 // beside the other builds, so the peer runs at 100,000 rows, and the table
 // runs at 100,000 rows too for the ratio.
 // Build in Release with -DLOOMWRIGHT_BENCH=ON.
@@ -16,9 +16,12 @@
 #include <QApplication>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -228,14 +231,69 @@ void BM_Peer_FilterRemove(benchmark::State &state)
     }
 }
 
+// A lower bound at full size: the same column's texts in a vector, sorted
+// by std::stable_sort (row numbers alongside); numbers converted first.
+struct StdPeer
+{
+    std::vector<QString> numbers, texts;
+    explicit StdPeer(int rows)
+    {
+        std::mt19937 rng(42);
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 0; c < Cols; ++c) {
+                QString t = CellText(c, r, rng);
+                if (c == 1)
+                    numbers.push_back(std::move(t));
+                else if (c == 2)
+                    texts.push_back(std::move(t));
+            }
+    }
+};
+
+StdPeer &StdPeerOf(int rows)
+{
+    static std::unique_ptr<StdPeer> p;
+    if (!p || int(p->texts.size()) != rows)
+        p = std::make_unique<StdPeer>(rows);
+    return *p;
+}
+
+void BM_StdStableSort_Numeric(benchmark::State &state)
+{
+    StdPeer &p = StdPeerOf(int(state.range(0)));
+    for (auto _ : state) {
+        std::vector<std::pair<double, int>> keys(p.numbers.size());
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            keys[i] = {p.numbers[i].toDouble(), int(i)};
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        benchmark::DoNotOptimize(keys.data());
+    }
+}
+
+void BM_StdStableSort_Text(benchmark::State &state)
+{
+    StdPeer &p = StdPeerOf(int(state.range(0)));
+    for (auto _ : state) {
+        std::vector<std::pair<QString, int>> keys(p.texts.size());
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            keys[i] = {p.texts[i], int(i)};
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        benchmark::DoNotOptimize(keys.data());
+    }
+}
+
 #define TABLE_BENCH(fn)                                                                                            \
     BENCHMARK(fn)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 #define PEER_BENCH(fn) BENCHMARK(fn)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 TABLE_BENCH(BM_Grid_SortNumeric)
 PEER_BENCH(BM_Peer_SortNumeric)
+BENCHMARK(BM_StdStableSort_Numeric)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 TABLE_BENCH(BM_Grid_SortText)
 PEER_BENCH(BM_Peer_SortText)
+BENCHMARK(BM_StdStableSort_Text)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 TABLE_BENCH(BM_Grid_SortTwoColumns)
 PEER_BENCH(BM_Peer_SortTwoColumns)
 TABLE_BENCH(BM_Grid_FilterContains)

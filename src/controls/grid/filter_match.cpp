@@ -450,6 +450,25 @@ bool TFilterCondition::Matches(const QString &Cell) const
     return Evaluate(*FRoot, FCaseSensitive ? Cell : Cell.toUpper());
 }
 
+bool TFilterCondition::Matches(QStringView Cell, QString &Scratch) const
+{
+    const qsizetype n = Cell.size();
+    Scratch.resize(n);
+    QChar *out = Scratch.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = Cell[i].unicode();
+        if (c >= 0x80 && !FCaseSensitive) {
+            // Beyond ASCII upper-casing may change the length: the full rule.
+            Scratch = Cell.toString().toUpper();
+            return Evaluate(*FRoot, Scratch);
+        }
+        if (!FCaseSensitive && c >= u'a' && c <= u'z')
+            c = char16_t(c - (u'a' - u'A'));
+        out[i] = QChar(c);
+    }
+    return Evaluate(*FRoot, Scratch);
+}
+
 bool MatchFilter(const QString &Condition, const QString &Cell, bool CaseSensitive)
 {
     return TFilterCondition(Condition, CaseSensitive).Matches(Cell);

@@ -32,6 +32,9 @@ public:
     TFilterCondition(TFilterCondition &&) noexcept;
     TFilterCondition &operator=(TFilterCondition &&) noexcept;
     bool Matches(const QString &Cell) const;
+    // The same, for a text seen in place; Scratch is a buffer the caller
+    // keeps between calls, so that testing many cells makes no allocation.
+    bool Matches(QStringView Cell, QString &Scratch) const;
 
     struct TNode;
 

@@ -272,3 +272,62 @@ void TBackGround::Assign(const TPersistent *Source)
     COPY(FColor);
     COPY(FColorTo);
 }
+
+// ---- a hidden row -------------------------------------------------------------------------
+
+TStringList *TGridItem::Items() const
+{
+    if (!FItems)
+        FItems = std::make_unique<TStringList>();
+    if (FHasRecord) {
+        // Cells past the grid's columns that the store kept stay in the list too.
+        const int width = CellCount();
+        for (int c = 0; c < width; ++c)
+            FItems->AddObject(FRecord.Text(c), FRecord.Object(c));
+        FRecord = TGridCellStore::TRowRecord();
+        FHasRecord = false;
+    }
+    return FItems.get();
+}
+
+void TGridItem::SetItems(std::unique_ptr<TStringList> value)
+{
+    FItems = std::move(value);
+    FRecord = TGridCellStore::TRowRecord();
+    FHasRecord = false;
+}
+
+void TGridItem::SetRecord(TGridCellStore::TRowRecord value, int Width)
+{
+    FItems.reset();
+    FRecord = std::move(value);
+    FWidth = std::max(Width, 0);
+    FHasRecord = true;
+}
+
+bool TGridItem::TakeRecord(TGridCellStore::TRowRecord &value)
+{
+    if (!FHasRecord)
+        return false;
+    value = std::move(FRecord);
+    FRecord = TGridCellStore::TRowRecord();
+    FHasRecord = false;
+    return true;
+}
+
+TObject *TGridItem::CellObject(int ACol) const
+{
+    if (ACol < 0 || ACol >= CellCount())
+        return nullptr;
+    return FHasRecord ? FRecord.Object(ACol) : FItems->GetObject(ACol);
+}
+
+void TGridItem::SetCellObject(int ACol, TObject *AObject)
+{
+    if (ACol < 0 || ACol >= CellCount())
+        return;
+    if (FHasRecord)
+        FRecord.SetObject(ACol, AObject);
+    else
+        FItems->PutObject(ACol, AObject);
+}

@@ -12,6 +12,7 @@
 #include "controls/grid/grid_sort.h"
 
 #include "platform/gfx/bitmap.h"
+#include "platform/grid/cell_store.h"
 #include "platform/gfx/graphics.h"
 #include "platform/rtl/collection.h"
 #include "platform/rtl/stringlist.h"
@@ -472,14 +473,28 @@ private:
 class TGridItem : public TCollectionItem
 {
 public:
-    TGridItem() : FItems(std::make_unique<TStringList>()) {}
+    TGridItem() = default;
     GRID_PROP(int, Idx, 0)
     GRID_PROP(int, Height, 0)
     GRID_PROP(int, Level, 0)
-    TStringList *Items() const { return FItems.get(); }
+    // The row's cells as a list, one line (with its object) per column. A row
+    // kept as a store record becomes a list here, on first use.
+    TStringList *Items() const;
     // Takes the list over (no copy).
-    void SetItems(std::unique_ptr<TStringList> value) { FItems = std::move(value); }
+    void SetItems(std::unique_ptr<TStringList> value);
+    // Keeps a row taken out of the grid's store as it is; Width columns of it
+    // (more when the store kept cells past them) show in Items().
+    void SetRecord(TGridCellStore::TRowRecord value, int Width);
+    // Hands the record back for the store when the row is still one.
+    bool TakeRecord(TGridCellStore::TRowRecord &value);
+    // The objects of the row's cells, in either form.
+    int CellCount() const { return FHasRecord ? std::max(FWidth, FRecord.ColumnExtent()) : Items()->Count(); }
+    TObject *CellObject(int ACol) const;
+    void SetCellObject(int ACol, TObject *AObject);
 
 private:
-    std::unique_ptr<TStringList> FItems;
+    mutable std::unique_ptr<TStringList> FItems;
+    mutable TGridCellStore::TRowRecord FRecord;
+    mutable bool FHasRecord = false;
+    int FWidth = 0;
 };

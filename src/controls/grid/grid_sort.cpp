@@ -191,22 +191,33 @@ TSortStyle StartSortStyle(const TSortOptions &Options)
 // ---- keys ------------------------------------------------------------------------------------
 
 // What the comparisons of one cell need; the fields after `text` are filled
-// on first use.
+// on first use. The key moves with its row at every exchange, so that the
+// partition loops walk the keys in memory order: it holds only what the
+// usual styles need and is kept small; the rest is in TColdKey, which stays
+// with the row's id.
 struct TRowSorter::TKey
 {
     QString text;
-    QString alt;                       // upper-cased (ssAlphaNoCase) or stripped (ssHTML) text
-    double number = 0, partial = 0;    // ssNumeric or ssFinancial (a column uses one of them)
-    double date = 0, time = 0;         // ssDate/ssDateTime (or the EU/US date styles) and ssTime
-    int image = -1;
+    // The first eight UTF-16 units of the text, four per word, the first in
+    // the top bits, 0 past its end: two texts whose heads differ compare as
+    // their heads do, without reaching for the texts themselves.
+    std::uint64_t head[2] = {0, 0};
+    double number = 0; // ssNumeric or ssFinancial (a column uses one of them)
     std::uint16_t have = 0;
-    bool isCheck = false, checkState = false;
-    bool numberOk = false, numberBlank = false;
     std::int8_t numberKind = -1; // ClassifyNumber of the text
     // Automatic style: 0 no separator at the second or third position (or no
     // character after it), 1 one there without digits around, 2 with digits.
     std::int8_t dateMark = 0, timeMark = 0;
-    bool hasDateSep = false, hasTimeSep = false;
+    bool isCheck : 1 = false, checkState : 1 = false;
+    bool numberOk : 1 = false, numberBlank : 1 = false;
+    bool hasDateSep : 1 = false, hasTimeSep : 1 = false;
+};
+
+struct TRowSorter::TColdKey
+{
+    QString alt;               // upper-cased (ssAlphaNoCase) or stripped (ssHTML) text
+    double date = 0, time = 0; // ssDate/ssDateTime (or the EU/US date styles) and ssTime
+    int image = -1;
 };
 
 enum : std::uint16_t {
@@ -218,7 +229,14 @@ struct TRowSorter::TColumnKeys
 {
     TSortStyle style = ssAutomatic;
     QString prefix, suffix;
+    // By the row's place for the column a sort starts with (they move with
+    // the rows), else by the row's id (a column the cascade reaches is read
+    // for rows that tie, in no order, and its keys need not move).
     std::vector<TKey> keys;
+    std::vector<TColdKey> cold; // by the row's id; made when a style first needs it
+    bool byId = true;
+    int filled = 0;        // keys read so far
+    bool complete = false; // every key read
 };
 
 namespace {
@@ -264,6 +282,9 @@ TRowSorter::TRowSorter(TSortRows &Rows, const TSortOptions &Options, int FirstRo
     : FRows(Rows), FOptions(Options), FFirst(FirstRow), FLast(std::max(LastRow, FirstRow - 1)),
       FColumnCount(Rows.SortColumnCount()), FEvents(Rows.SortHasCompareEvents())
 {
+    FPerm.resize(std::size_t(FLast - FFirst + 1));
+    for (std::size_t i = 0; i < FPerm.size(); ++i)
+        FPerm[i] = int(i);
 }
 
 TRowSorter::~TRowSorter() = default;
@@ -281,18 +302,59 @@ TRowSorter::TColumnKeys &TRowSorter::Column(int ACol)
         // Keys are filled row by row when a comparison first needs them: a
         // column reached only by the cascade reads just the rows that tie.
         k.keys.resize(std::size_t(FLast - FFirst + 1));
+        k.byId = ACol != FLeadColumn;
     }
     return *slot;
 }
 
-TRowSorter::TKey &TRowSorter::KeyOf(TColumnKeys &K, int ARow) { return K.keys[std::size_t(ARow - FFirst)]; }
+TRowSorter::TKey &TRowSorter::KeyOf(TColumnKeys &K, int ARow)
+{
+    const std::size_t place = std::size_t(ARow - FFirst);
+    return K.keys[K.byId ? std::size_t(FPerm[place]) : place];
+}
 
-void TRowSorter::Fill(TColumnKeys &K, TKey &key, int ACol, int ARow)
+void TRowSorter::FillByIds(TColumnKeys &K, int ACol)
+{
+    // Rows that tie reach the cascade in no order; once they are more than
+    // a few, the rest of the column is read in one pass down the table.
+    // Only while the table stays as it is (see FillLeadColumn).
+    constexpr int Ahead = 8;
+    K.complete = true;
+    const int n = int(K.keys.size());
+    for (int id = 0; id < n; ++id) {
+        if (id + Ahead < n)
+            FRows.SortPrefetch(FFirst + id + Ahead);
+        FillInPass(K, K.keys[std::size_t(id)], ACol, FFirst + id);
+    }
+}
+
+void TRowSorter::FillInPass(TColumnKeys &K, TKey &key, int ACol, int ATableRow)
+{
+    Fill(K, key, ACol, ATableRow);
+    // The automatic style asks a row's cell type when it first leads a
+    // comparison: asked here too, it is in the key by then.
+    if (K.style == ssAutomatic && !(key.have & HaveCellType)) {
+        key.isCheck = FRows.SortIsCheckCell(ACol, ATableRow);
+        key.have |= HaveCellType;
+    }
+}
+
+TRowSorter::TColdKey &TRowSorter::ColdOf(TColumnKeys &K, int ARow)
+{
+    if (K.cold.empty())
+        K.cold.resize(K.keys.size());
+    return K.cold[std::size_t(FPerm[std::size_t(ARow - FFirst)])];
+}
+
+void TRowSorter::Fill(TColumnKeys &K, TKey &key, int ACol, int ATableRow)
 {
     if (key.have & HaveText)
         return;
     key.have |= HaveText;
-    key.text = FRows.SortText(ACol, ARow);
+    ++K.filled;
+    key.text = FRows.SortText(ACol, ATableRow);
+    for (qsizetype i = 0; i < 8; ++i)
+        key.head[i / 4] = (key.head[i / 4] << 16) | (i < key.text.size() ? key.text[i].unicode() : 0u);
     if (K.style == ssAutomatic || K.style == ssAlphaNumeric || K.style == ssAlphaNumericNoCase) {
         const QChar dateSep = FormatSettings().DateSeparator;
         const QChar timeSep = FormatSettings().TimeSeparator;
@@ -313,14 +375,18 @@ bool IsNumberKind(int kind) { return kind == 0 || kind == 1 || kind == 5; }
 int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Descending)
 {
     ++FCompares;
+    if (K.byId && !K.complete && FDeferred && K.filled > 64 + int(K.keys.size() / 64))
+        FillByIds(K, ACol);
     TKey &a = KeyOf(K, ARow1);
     TKey &b = KeyOf(K, ARow2);
-    Fill(K, a, ACol, ARow1);
-    Fill(K, b, ACol, ARow2);
+    Fill(K, a, ACol, TableRow(ARow1));
+    Fill(K, b, ACol, TableRow(ARow2));
+    // The cold part of a key, found by the row the key belongs to.
+    const auto cold = [&](TKey &k) -> TColdKey & { return ColdOf(K, &k == &a ? ARow1 : ARow2); };
     TSortStyle style = K.style;
     if (style == ssAutomatic) {
         if (!(a.have & HaveCellType)) {
-            a.isCheck = FRows.SortIsCheckCell(ACol, ARow1);
+            a.isCheck = FRows.SortIsCheckCell(ACol, TableRow(ARow1));
             a.have |= HaveCellType;
         }
         if (a.isCheck)
@@ -351,7 +417,7 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
             const QString t = NumberText(k.text, K.prefix, K.suffix, financial);
             double v = 0, partial = 0;
             bool ok = ParseDecimal(t, v, partial);
-            if (!ok && FRows.SortDisplayText(ACol, row).isEmpty()) {
+            if (!ok && FRows.SortDisplayText(ACol, TableRow(row)).isEmpty()) {
                 ok = true;
                 v = 0;
             }
@@ -364,15 +430,20 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
     switch (style) {
     case ssAlphabetic:
     case ssAlphaCase:
-        res = Sign(QStringView(a.text).compare(QStringView(b.text)));
+        if (a.head[0] != b.head[0])
+            res = a.head[0] < b.head[0] ? -1 : 1;
+        else if (a.head[1] != b.head[1])
+            res = a.head[1] < b.head[1] ? -1 : 1;
+        else
+            res = Sign(QStringView(a.text).compare(QStringView(b.text)));
         break;
     case ssAlphaNoCase:
         for (TKey *k : {&a, &b})
             if (!(k->have & HaveUpper)) {
-                k->alt = AsciiUpperCase(k->text);
+                cold(*k).alt = AsciiUpperCase(k->text);
                 k->have |= HaveUpper;
             }
-        res = Sign(QStringView(a.alt).compare(QStringView(b.alt)));
+        res = Sign(QStringView(cold(a).alt).compare(QStringView(cold(b).alt)));
         break;
     case ssAnsiAlphaCase:
         res = Sign(QString::localeAwareCompare(a.text, b.text));
@@ -395,20 +466,22 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
     case ssDateTime:
         for (TKey *k : {&a, &b})
             if (!(k->have & HaveDate)) {
-                if (!SortStrToDateTime(k->text, k->date))
-                    k->date = 0;
+                double &date = cold(*k).date;
+                if (!SortStrToDateTime(k->text, date))
+                    date = 0;
                 k->have |= HaveDate;
             }
-        res = Cmp(a.date, b.date);
+        res = Cmp(cold(a).date, cold(b).date);
         break;
     case ssTime:
         for (TKey *k : {&a, &b})
             if (!(k->have & HaveTime)) {
-                if (!SortStrToTime(k->text, k->time))
-                    k->time = 0;
+                double &time = cold(*k).time;
+                if (!SortStrToTime(k->text, time))
+                    time = 0;
                 k->have |= HaveTime;
             }
-        res = Cmp(a.time, b.time);
+        res = Cmp(cold(a).time, cold(b).time);
         break;
     case ssShortDateEU:
     case ssShortDateUS: {
@@ -416,46 +489,46 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
         for (TKey *k : {&a, &b}) {
             const std::uint16_t bit = eu ? HaveDmy : HaveMdy;
             if (!(k->have & bit)) {
-                double &v = k->date;
+                double &v = cold(*k).date;
                 if (!(eu ? ParseDateDMY(k->text, v) : ParseDateMDY(k->text, v)))
                     v = 0;
                 k->have |= bit;
             }
         }
-        res = Cmp(a.date, b.date);
+        res = Cmp(cold(a).date, cold(b).date);
         break;
     }
     case ssHTML: {
         int row = ARow1;
         for (TKey *k : {&a, &b}) {
             if (!(k->have & HaveStripped)) {
-                k->alt = FRows.SortStrippedText(ACol, row);
+                cold(*k).alt = FRows.SortStrippedText(ACol, TableRow(row));
                 k->have |= HaveStripped;
             }
             row = ARow2;
         }
-        res = Sign(QStringView(a.alt).compare(QStringView(b.alt)));
-        blankA = a.alt.isEmpty();
-        blankB = b.alt.isEmpty();
+        res = Sign(QStringView(cold(a).alt).compare(QStringView(cold(b).alt)));
+        blankA = cold(a).alt.isEmpty();
+        blankB = cold(b).alt.isEmpty();
         break;
     }
     case ssImages: {
         int row = ARow1;
         for (TKey *k : {&a, &b}) {
             if (!(k->have & HaveImage)) {
-                k->image = FRows.SortImageHandle(ACol, row);
+                cold(*k).image = FRows.SortImageHandle(ACol, TableRow(row));
                 k->have |= HaveImage;
             }
             row = ARow2;
         }
-        res = Cmp(a.image, b.image);
+        res = Cmp(cold(a).image, cold(b).image);
         break;
     }
     case ssCheckBox: {
         int row = ARow1;
         for (TKey *k : {&a, &b}) {
             if (!(k->have & HaveCheck)) {
-                k->checkState = FRows.SortCheckState(ACol, row);
+                k->checkState = FRows.SortCheckState(ACol, TableRow(row));
                 k->have |= HaveCheck;
             }
             row = ARow2;
@@ -541,9 +614,11 @@ int TRowSorter::CompareRowsIndexed(int Index, int ARow1, int ARow2)
 void TRowSorter::Swap(int ARow1, int ARow2)
 {
     ++FSwaps;
-    FRows.SortSwap(ARow1, ARow2);
+    std::swap(FPerm[std::size_t(ARow1 - FFirst)], FPerm[std::size_t(ARow2 - FFirst)]);
+    if (!FDeferred)
+        FRows.SortSwap(ARow1, ARow2);
     for (auto &col : FColumns)
-        if (col)
+        if (col && !col->byId)
             std::swap(KeyOf(*col, ARow1), KeyOf(*col, ARow2));
     if (FPivot == ARow1)
         FPivot = ARow2;
@@ -587,10 +662,31 @@ void TRowSorter::QuickSort(int Left, int Right, int Dir, TCmp cmp)
     }
 }
 
+void TRowSorter::FillLeadColumn(int ACol, int Left, int Right)
+{
+    // Every row of the range meets the first column's comparison, so its
+    // keys are all read anyway: reading them in table order, a few rows
+    // ahead of the cache, is cheaper than at the quicksort's first touches.
+    // Only while the table stays as it is: the reads then have no order
+    // anyone can see.
+    if (!FDeferred || ACol < 0 || ACol >= FColumnCount || Ignored(ACol))
+        return;
+    constexpr int Ahead = 8;
+    TColumnKeys &K = Column(ACol);
+    for (int r = Left; r <= Right; ++r) {
+        if (r + Ahead <= Right)
+            FRows.SortPrefetch(TableRow(r + Ahead));
+        FillInPass(K, KeyOf(K, r), ACol, TableRow(r));
+    }
+}
+
 void TRowSorter::QuickSortRows(int ACol, int Left, int Right)
 {
     if (ACol < 0 || Left < FFirst || Right > FLast)
         return;
+    FLeadColumn = ACol;
+    if (Left < Right)
+        FillLeadColumn(ACol, Left, Right);
     const int dir = FOptions.Descending ? -1 : 1;
     QuickSort(Left, Right, dir, [&](int a, int b) { return CompareRows(ACol, a, b); });
 }
@@ -599,5 +695,8 @@ void TRowSorter::QuickSortRowsIndexed(int Left, int Right)
 {
     if (FIndexes.empty() || Left < FFirst || Right > FLast)
         return;
+    FLeadColumn = int(FIndexes[0] & 0x7FFFFFFFu);
+    if (Left < Right)
+        FillLeadColumn(FLeadColumn, Left, Right);
     QuickSort(Left, Right, 1, [&](int a, int b) { return CompareRowsIndexed(0, a, b); });
 }

@@ -9,10 +9,14 @@
 // The table is reached through TSortRows: the sorter reads each compared
 // text once per row and column and keeps what a comparison needs (the text,
 // its number value, its date) beside the row; every exchange of two rows goes
-// to the table (SortSwap) and to those keys alike, so the table's own rows are
-// the only copy of the cells. The pivot of a partition is followed through the
-// swaps instead of being copied: the comparisons, and so the resulting order,
-// are those of a sort that copies the pivot into a scratch row.
+// to those keys and to the table (SortSwap) alike, so the table's own rows
+// are the only copy of the cells. A sorter told to defer the exchanges leaves
+// the table's rows where they are and reads them there; the caller then moves
+// every row once by RowOrder(). The comparisons and exchanges, and so the
+// resulting order, are the same either way. The pivot of a partition is
+// followed through the swaps instead of being copied: the comparisons, and so
+// the resulting order, are those of a sort that copies the pivot into a
+// scratch row.
 
 #include "controls/grid/grid_defs.h"
 
@@ -52,6 +56,8 @@ public:
     virtual bool SortRawCompare(int ACol, int ARow1, int ARow2, int &Res) = 0;
     // Exchanges two rows of the table.
     virtual void SortSwap(int ARow1, int ARow2) = 0;
+    // A hint that the row's cells are read soon (see TGridCellStore::PrefetchRow).
+    virtual void SortPrefetch(int) {}
 };
 
 struct TSortOptions
@@ -88,12 +94,30 @@ public:
     long Compares() const { return FCompares; }
     long Swaps() const { return FSwaps; }
 
+    // From now on exchanges are not sent to the table (SortSwap is not
+    // called): its rows stay in place and are read where they are. Only for
+    // a table whose answers do not depend on where a row is (no compare or
+    // text events handed row numbers); call before the first comparison.
+    void DeferSwaps() { FDeferred = true; }
+    // Where the rows belong after the sorts so far: entry i is the offset
+    // from FirstRow of the row that belongs at FirstRow + i.
+    const std::vector<int> &RowOrder() const { return FPerm; }
+
 private:
     struct TKey;
+    struct TColdKey;
     struct TColumnKeys;
     TColumnKeys &Column(int ACol);
     TKey &KeyOf(TColumnKeys &K, int ARow);
-    void Fill(TColumnKeys &K, TKey &Key, int ACol, int ARow);
+    TColdKey &ColdOf(TColumnKeys &K, int ARow);
+    // The table's row now holding the row sorted into place ARow.
+    int TableRow(int ARow) const { return FDeferred ? FFirst + FPerm[std::size_t(ARow - FFirst)] : ARow; }
+    void Fill(TColumnKeys &K, TKey &Key, int ACol, int ATableRow);
+    void FillByIds(TColumnKeys &K, int ACol);
+    void FillInPass(TColumnKeys &K, TKey &Key, int ACol, int ATableRow);
+    // Fills the keys of rows Left..Right of the column the sort starts with
+    // in one pass down the table (see DeferSwaps).
+    void FillLeadColumn(int ACol, int Left, int Right);
     int Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Descending);
     void Swap(int ARow1, int ARow2);
     bool Ignored(int ACol);
@@ -107,6 +131,11 @@ private:
     std::vector<std::unique_ptr<TColumnKeys>> FColumns;
     std::vector<std::uint32_t> FIndexes;
     std::vector<std::int8_t> FIgnored; // per column: -1 not asked yet
+    // The row (offset from FFirst before the sort) at each place.
+    std::vector<int> FPerm;
+    bool FDeferred = false;
+    // The column whose keys move with the rows (see TColumnKeys).
+    int FLeadColumn = -1;
     // The pivot of the partition under way: its first index and where its
     // row is now (swaps move it).
     int FPivot = -1;

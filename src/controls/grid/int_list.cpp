@@ -66,6 +66,25 @@ void TIntList::GrowTo(int Index, int fill)
         FItems.resize(std::size_t(Index) + 1, fill);
 }
 
+void TIntList::Permute(int First, const std::vector<int> &Order)
+{
+    const int n = int(Order.size());
+    if (First < 0 || n < 2 || First >= Count())
+        return;
+    auto at = [&](int i) { return i < Count() ? FItems[std::size_t(i)] : 0; };
+    std::vector<int> values(Order.size());
+    int last = -1;
+    for (int i = 0; i < n; ++i) {
+        values[std::size_t(i)] = at(First + Order[std::size_t(i)]);
+        if (values[std::size_t(i)] != 0)
+            last = First + i;
+    }
+    GrowTo(last);
+    for (int i = 0; i < n && First + i < Count(); ++i)
+        FItems[std::size_t(First + i)] = values[std::size_t(i)];
+    Changed();
+}
+
 QString TIntList::StrValue() const
 {
     QString r;

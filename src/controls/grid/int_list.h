@@ -35,6 +35,11 @@ public:
     void Clear() { FItems.clear(); }
     // Pads the list with `fill` so that Index exists (no change event).
     void GrowTo(int Index, int fill = 0);
+    // Reorders the entries First .. First + Order.size() - 1 as a row sort
+    // moves their rows: entry First + i takes the value of entry
+    // First + Order[i]; entries past the end count as 0 (the list grows only
+    // when such a place receives a value that is not 0). One change event.
+    void Permute(int First, const std::vector<int> &Order);
 
     // "1,2,3"; writing parses comma text (blanks also separate) with the
     // strict integer conversion, one Add per entry; a bad entry raises and

@@ -171,13 +171,13 @@ void TLoomStringGrid::FreeHiddenRowStore()
 {
     for (int i = 0; i < FGridItems.Count(); ++i) {
         auto *e = static_cast<TGridItem *>(FGridItems.Items(i));
-        for (int c = 0; c < e->Items()->Count(); ++c) {
-            if (auto *p = dynamic_cast<TCellProperties *>(e->Items()->GetObject(c))) {
+        for (int c = 0; c < e->CellCount(); ++c) {
+            if (auto *p = dynamic_cast<TCellProperties *>(e->CellObject(c))) {
                 TObject *g = p->GraphicObject();
                 if (g && typeid(*g) == typeid(TCellGraphic))
                     delete g;
                 delete p;
-                e->Items()->PutObject(c, nullptr);
+                e->SetCellObject(c, nullptr);
             }
         }
     }

@@ -980,6 +980,11 @@ protected:
     // One row of every real column into a list (texts with their objects), and back.
     std::unique_ptr<TStringList> CopyRow(int ADisplRow) const;
     void PasteRow(int ADisplRow, const TStringList &Items);
+    // A row leaving for the hidden-row store goes there as its store record
+    // (every real column, objects and cell properties with it; the row is
+    // left empty), and comes back from it the same way.
+    void KeepHiddenRow(TGridItem &Entry, int ADisplRow);
+    void RestoreHiddenRow(int ADisplRow, TGridItem &Entry);
     void MoveRowData(int FromRow, int ToRow);
     void ClearRowData(int ARow);
 
@@ -2491,6 +2496,18 @@ private:
     // aside, update lock, hidden columns, current row, restores (also when
     // the sort raises). Run sorts between FixedRows and the last normal row.
     void SortFrame(bool Indexed, bool Groups);
+    // A sort may leave the rows in place and move each one once at the end
+    // when an exchange does nothing beyond what MoveSortedRows does: no
+    // derived grid replaces SortSwapRows, no compare event sees row numbers,
+    // whole rows move (not SingleColumn) and the cross reference covers the
+    // rows First..Last or none of them.
+    bool CanDeferSortSwaps(int First, int Last) const;
+    bool SortSwapRowsOverridden() const;
+    // What SortSwapRows does for each of `Swaps` exchanges, done once for
+    // rows First .. First + Order.size() - 1: row First + i receives the row
+    // that was at First + Order[i] (cells, cell properties, height, the
+    // selection and modified flags, the cross reference, the followed row).
+    void MoveSortedRows(int First, const std::vector<int> &Order, long Swaps);
     // Sorts inside every deepest node group.
     void SortGroups(bool Indexed);
     TSortOptions SortOptions() const;

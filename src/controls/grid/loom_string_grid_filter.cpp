@@ -37,6 +37,16 @@ QString FilterText(TLoomStringGrid &G, const TFilterData &f, int ARow, QString (
     }
 }
 
+// Trim's rule (every character up to a blank off both ends) on a view.
+QStringView TrimView(QStringView s)
+{
+    while (!s.isEmpty() && s.front().unicode() <= u' ')
+        s = s.mid(1);
+    while (!s.isEmpty() && s.back().unicode() <= u' ')
+        s.chop(1);
+    return s;
+}
+
 // The friendly name and the condition of a filter list entry "name=condition".
 void SplitFilterEntry(const QString &entry, QString &name, QString &condition)
 {
@@ -49,17 +59,31 @@ void SplitFilterEntry(const QString &entry, QString &name, QString &condition)
 
 bool TLoomStringGrid::RowPassesFilter(int ARow)
 {
+    // A filter tests every row: a plain cell's text is read where it is
+    // stored and matched through one reused buffer, without a copy per row.
+    static QString scratch;
     bool result = true;
     for (int i = 0; i < FFilter->Count(); ++i) {
         const TFilterData &f = *FFilter->Items(i);
-        QString text = Trim(FilterText(*this, f, ARow, &TLoomStringGrid::GetCellValue));
-        text = gridtext::DecodeWideText(text);
+        QString owned;
+        QStringView text;
+        if (f.Data() == fcNormal) {
+            text = CellView(f.Column(), ARow);
+        } else {
+            owned = FilterText(*this, f, ARow, &TLoomStringGrid::GetCellValue);
+            text = owned;
+        }
+        text = TrimView(text);
+        if (text.startsWith(u"|\\")) {
+            owned = gridtext::DecodeWideText(text.toString());
+            text = owned;
+        }
         bool match = false;
         if (f.Data() == fcRow) {
-            match = AsciiUpperCase(text).contains(AsciiUpperCase(f.Condition()));
+            match = AsciiUpperCase(text.toString()).contains(AsciiUpperCase(f.Condition()));
         } else {
             if (!f.Prefix().isEmpty() && text.startsWith(f.Prefix()))
-                text.remove(0, f.Prefix().size());
+                text = text.mid(f.Prefix().size());
             if (!f.Suffix().isEmpty() && text.endsWith(f.Suffix()))
                 text.chop(f.Suffix().size());
             if (f.Condition().isEmpty())
@@ -77,7 +101,7 @@ bool TLoomStringGrid::RowPassesFilter(int ARow)
                         slot.caseSensitive = f.CaseSensitive();
                         slot.condition = std::make_shared<TFilterCondition>(f.Condition(), f.CaseSensitive());
                     }
-                    match = slot.condition->Matches(text);
+                    match = slot.condition->Matches(text, scratch);
                 } catch (const std::exception &) {
                     match = false;
                 }
@@ -126,6 +150,8 @@ void TLoomStringGrid::ApplyFilter()
     int done = 0;
     int percent = 0;
     for (int r = FixedRows(); r <= last; ++r) {
+        // The rows are tested top to bottom: ask for the cells a few rows ahead.
+        StorePrefetchRow(r + 8);
         const TCellProperties *p = FFilterNormalCellsOnly ? PropsAt(0, r) : nullptr;
         if (!(p && p->NodeLevel() > 0) && !RowPassesFilter(r))
             hide.Add(r);

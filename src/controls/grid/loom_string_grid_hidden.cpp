@@ -121,6 +121,21 @@ void TLoomStringGrid::PasteRow(int ADisplRow, const TStringList &Items)
     }
 }
 
+void TLoomStringGrid::KeepHiddenRow(TGridItem &Entry, int ADisplRow)
+{
+    // ColCount is widened by the caller to every real column.
+    Entry.SetRecord(StoreTakeRow(ADisplRow), ColCount());
+}
+
+void TLoomStringGrid::RestoreHiddenRow(int ADisplRow, TGridItem &Entry)
+{
+    TGridCellStore::TRowRecord record;
+    if (Entry.TakeRecord(record))
+        StorePutRow(ADisplRow, std::move(record));
+    else
+        PasteRow(ADisplRow, *Entry.Items());
+}
+
 void TLoomStringGrid::MoveRowData(int FromRow, int ToRow)
 {
     const int n = std::max(ColCount(), TotalColCount());
@@ -368,7 +383,7 @@ void TLoomStringGrid::HideRowList(const TIntList &RowList)
         listed[std::size_t(r)] = 1;
         ++listedCount;
         auto *entry = static_cast<TGridItem *>(FGridItems.Add());
-        entry->SetItems(CopyRow(r));
+        KeepHiddenRow(*entry, r);
         entry->SetIdx(r);
         entry->SetHeight(heights[std::size_t(r)]);
         // List levels count from 1, so that they never meet the level 0 of
@@ -377,7 +392,7 @@ void TLoomStringGrid::HideRowList(const TIntList &RowList)
     }
     ++FFilterLevel;
     // The rows that stay close up as whole store records (swapped, not
-    // copied: the places they leave hold listed rows, already saved above).
+    // copied: the places they leave held listed rows, already taken out).
     int target = 0;
     for (int r = 0; r < RowCount(); ++r) {
         if (listed[std::size_t(r)])
@@ -416,7 +431,7 @@ void TLoomStringGrid::UnHideRowList()
         while (e >= 0 && Entry(FGridItems, e)->Level() != level)
             --e;
         if (e >= 0 && Entry(FGridItems, e)->Idx() == t) {
-            PasteRow(t, *Entry(FGridItems, e)->Items());
+            RestoreHiddenRow(t, *Entry(FGridItems, e));
             SetRowHeights(t, Entry(FGridItems, e)->Height());
             --e;
         } else if (t > s && s >= 0) {

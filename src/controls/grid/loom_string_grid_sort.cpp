@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -187,6 +188,7 @@ public:
         return true;
     }
     void SortSwap(int ARow1, int ARow2) override { G.SortSwapRows(ARow1, ARow2); }
+    void SortPrefetch(int ARow) override { G.StorePrefetchRow(ARow); }
 
 private:
     TLoomStringGrid &G;
@@ -260,6 +262,56 @@ void TLoomStringGrid::SortSwapRows(int ARow1, int ARow2)
         FSortRow = ARow1;
 }
 
+bool TLoomStringGrid::SortSwapRowsOverridden() const
+{
+#if defined(__GNUC__) && !defined(__clang__)
+    // The function the virtual call would reach, against our own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+    using TSwapFn = void (*)(TLoomStringGrid *, int, int);
+    auto *self = const_cast<TLoomStringGrid *>(this);
+    return reinterpret_cast<TSwapFn>(self->*(&TLoomStringGrid::SortSwapRows))
+           != reinterpret_cast<TSwapFn>(&TLoomStringGrid::SortSwapRows);
+#pragma GCC diagnostic pop
+#else
+    // Without a way to ask, only this class itself is known not to replace it.
+    return typeid(*this) != typeid(TLoomStringGrid);
+#endif
+}
+
+bool TLoomStringGrid::CanDeferSortSwaps(int First, int Last) const
+{
+    // Events handed a row number could answer by where a row is, not by
+    // what it holds; those sorts exchange the rows as they go.
+    if (OnRawCompare || OnGetDisplText || OnGetDisplWideText || OnGetCheckTrue)
+        return false;
+    if (FSortSettings->SingleColumn() || SortSwapRowsOverridden())
+        return false;
+    const int n = FSortRowXRef->Count();
+    return First >= n || Last < n;
+}
+
+void TLoomStringGrid::MoveSortedRows(int First, const std::vector<int> &Order, long Swaps)
+{
+    FSwaps += Swaps;
+    const int n = int(Order.size());
+    if (n < 2 || Swaps == 0)
+        return;
+    FSortRowXRef->Permute(First, Order);
+    StorePermuteRows(First, Order);
+    PermuteRowHeights(First, Order);
+    if (FMouseActions->DisjunctRowSelect())
+        FRowSelect->Permute(First, Order);
+    if (FShowModified->Enabled())
+        FModifiedRows->Permute(First, Order);
+    if (FSortRow >= First && FSortRow < First + n)
+        for (int i = 0; i < n; ++i)
+            if (First + Order[std::size_t(i)] == FSortRow) {
+                FSortRow = First + i;
+                break;
+            }
+}
+
 void TLoomStringGrid::InitSortXRef()
 {
     FSortRowXRef->Clear();
@@ -313,6 +365,9 @@ void TLoomStringGrid::SortFrame(bool Indexed, bool Groups)
     timer.start();
     TGridSortRows rows(*this);
     TRowSorter sorter(rows, SortOptions(), first, std::max(last, first - 1));
+    const bool deferred = CanDeferSortSwaps(first, last);
+    if (deferred)
+        sorter.DeferSwaps();
     if (Indexed) {
         std::vector<std::uint32_t> keys;
         for (int i = 0; i < FSortIndexes->Count(); ++i)
@@ -348,6 +403,8 @@ void TLoomStringGrid::SortFrame(bool Indexed, bool Groups)
     } else {
         sorter.QuickSortRows(sortCol, first, last);
     }
+    if (deferred)
+        MoveSortedRows(first, sorter.RowOrder(), sorter.Swaps());
     FCompares += sorter.Compares();
     FSortTime = int(timer.elapsed());
 
@@ -401,8 +458,13 @@ void TLoomStringGrid::QuickSort(int Col, int Left, int Right)
         return;
     TGridSortRows rows(*this);
     TRowSorter sorter(rows, SortOptions(), Left, Right);
+    const bool deferred = CanDeferSortSwaps(Left, Right);
+    if (deferred)
+        sorter.DeferSwaps();
     FSortDir = FSortSettings->Direction() == sdDescending ? -1 : 1;
     sorter.QuickSortRows(Col, Left, Right);
+    if (deferred)
+        MoveSortedRows(Left, sorter.RowOrder(), sorter.Swaps());
     FCompares += sorter.Compares();
 }
 
@@ -416,8 +478,13 @@ void TLoomStringGrid::QuickSortIndexed(int Left, int Right)
     for (int i = 0; i < FSortIndexes->Count(); ++i)
         keys.push_back(std::uint32_t(FSortIndexes->Items(i)));
     sorter.SetIndexes(std::move(keys));
+    const bool deferred = CanDeferSortSwaps(Left, Right);
+    if (deferred)
+        sorter.DeferSwaps();
     FSortDir = 1;
     sorter.QuickSortRowsIndexed(Left, Right);
+    if (deferred)
+        MoveSortedRows(Left, sorter.RowOrder(), sorter.Swaps());
     FCompares += sorter.Compares();
 }
 
@@ -499,7 +566,13 @@ void TLoomStringGrid::QUnSort()
         }
     } end{*this, column0};
     // A quicksort of every row by the number each had when the cross
-    // reference was made; every exchange also exchanges the numbers.
+    // reference was made; every exchange also exchanges the numbers. The
+    // rows themselves move at each exchange, or all at once at the end.
+    const bool deferred = CanDeferSortSwaps(0, n - 1);
+    std::vector<int> moved(order.size());
+    for (std::size_t i = 0; i < moved.size(); ++i)
+        moved[i] = int(i);
+    long swaps = 0;
     auto sortRange = [&](auto &self, int Left, int Right) -> void {
         while (Left < Right) {
             const int v = order[std::size_t((Left + Right) / 2)];
@@ -512,7 +585,12 @@ void TLoomStringGrid::QUnSort()
                     --J;
                 if (I <= J) {
                     if (I != J && order[std::size_t(I)] != order[std::size_t(J)]) {
-                        SortSwapRows(I, J);
+                        if (deferred) {
+                            std::swap(moved[std::size_t(I)], moved[std::size_t(J)]);
+                            ++swaps;
+                        } else {
+                            SortSwapRows(I, J);
+                        }
                         std::swap(order[std::size_t(I)], order[std::size_t(J)]);
                     }
                     ++I;
@@ -531,6 +609,8 @@ void TLoomStringGrid::QUnSort()
         }
     };
     sortRange(sortRange, 0, n - 1);
+    if (deferred)
+        MoveSortedRows(0, moved, swaps);
     for (int i = 0; i < n; ++i)
         FUnSortRowXRef->SetItems(i, order[std::size_t(i)]);
 }

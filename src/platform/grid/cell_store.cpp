@@ -397,3 +397,83 @@ void TGridCellStore::ForEachObject(const std::function<void(int, int, TObject *)
     for (const auto &[r, row] : FFarRows)
         visitRow(r, row);
 }
+
+// ---- whole-row records ------------------------------------------------------------------
+
+TGridCellStore::TRowRecord TGridCellStore::TakeRow(int row)
+{
+    TRowRecord record;
+    if (Row *r = FindRow(row))
+        std::swap(record.FRow, *r);
+    return record;
+}
+
+void TGridCellStore::PutRow(int row, TRowRecord &&record)
+{
+    CheckWrite(0, row);
+    if (record.FRow.Empty()) {
+        ClearRow(row);
+        return;
+    }
+    RowFor(row) = std::move(record.FRow);
+    record.FRow = Row();
+}
+
+void TGridCellStore::PermuteRows(int first, const std::vector<int> &order)
+{
+    const std::size_t n = order.size();
+    if (first < 0 || n < 2)
+        return;
+    std::vector<char> seen(n, 0);
+    for (int k : order) {
+        if (k < 0 || std::size_t(k) >= n || seen[std::size_t(k)])
+            return;
+        seen[std::size_t(k)] = 1;
+    }
+    const std::size_t start = std::size_t(first);
+    const std::size_t end = start + n;
+    if (start >= FRows.size()) {
+        const auto far = FFarRows.lower_bound(first);
+        if (far == FFarRows.end() || std::size_t(far->first) >= end)
+            return; // nothing stored in the span
+    }
+    if (end > FRows.size()) {
+        // Pull the span into the dense part, as a row move does (the grid's
+        // sorts stay inside its rows).
+        const std::size_t oldSize = FRows.size();
+        FRows.resize(end);
+        for (auto it = FFarRows.lower_bound(int(oldSize)); it != FFarRows.end() && std::size_t(it->first) < end;) {
+            FRows[std::size_t(it->first)] = std::move(it->second);
+            it = FFarRows.erase(it);
+        }
+    }
+    // Each cycle of the permutation is walked once: a record moves straight
+    // to its place, and no second array of rows is made.
+    for (std::size_t i = 0; i < n; ++i) {
+        if (seen[i] == 2)
+            continue;
+        Row held = std::move(FRows[start + i]);
+        std::size_t j = i;
+        for (;;) {
+            seen[j] = 2;
+            const std::size_t k = std::size_t(order[j]);
+            if (k == i) {
+                FRows[start + j] = std::move(held);
+                break;
+            }
+            FRows[start + j] = std::move(FRows[start + k]);
+            j = k;
+        }
+    }
+}
+
+void TGridCellStore::PrefetchRow(int row) const
+{
+    if (row < 0 || std::size_t(row) >= FRows.size())
+        return;
+    const Row &r = FRows[std::size_t(row)];
+    __builtin_prefetch(r.ends.data());
+    __builtin_prefetch(r.chars.data());
+    if (r.chars.size() > 32)
+        __builtin_prefetch(r.chars.data() + 32);
+}

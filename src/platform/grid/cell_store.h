@@ -25,6 +25,8 @@ class TObject;
 
 class TGridCellStore
 {
+    struct Row;
+
 public:
     // Columns from this index on cannot be written (see SetText).
     static constexpr int MaxColumns = 1 << 20;
@@ -75,6 +77,25 @@ public:
     // many cells at once instead of growing cell by cell.
     void SetColumnHint(int columns) { FColumnHint = std::max(columns, 0); }
 
+    // ---- whole-row records ------------------------------------------------------------
+    // A row's cells taken out of the store as one record and put back later
+    // (hidden rows), and a reorder of many rows in one pass (sorting): the
+    // texts and objects never leave their record, nothing is copied.
+    class TRowRecord;
+    // Takes row `row` out; the row is left empty. Negative rows give an empty record.
+    TRowRecord TakeRow(int row);
+    // Puts a record at `row`, replacing what was there; raises like SetText
+    // for a negative row.
+    void PutRow(int row, TRowRecord &&record);
+    // Reorders rows first .. first + order.size() - 1: afterwards row
+    // first + i holds what row first + order[i] held. `order` must be a
+    // permutation of 0 .. order.size() - 1 (anything else changes nothing).
+    void PermuteRows(int first, const std::vector<int> &order);
+    // A hint that row `row` is read soon: a pass over many rows (a sort's
+    // keys, a filter) asks for the rows a few steps ahead, so that their
+    // texts are in the cache when it gets there. Changes nothing.
+    void PrefetchRow(int row) const;
+
 private:
     struct Row
     {
@@ -100,4 +121,26 @@ private:
     std::vector<Row> FRows;
     std::map<int, Row> FFarRows;
     int FColumnHint = 0;
+};
+
+// One row's cells outside the store. Move-only: a record is one row.
+class TGridCellStore::TRowRecord
+{
+public:
+    TRowRecord() = default;
+    TRowRecord(TRowRecord &&) noexcept = default;
+    TRowRecord &operator=(TRowRecord &&) noexcept = default;
+    TRowRecord(const TRowRecord &) = delete;
+    TRowRecord &operator=(const TRowRecord &) = delete;
+
+    QString Text(int col) const { return FRow.Text(col); }
+    TObject *Object(int col) const { return FRow.Object(col); }
+    void SetObject(int col, TObject *object) { FRow.SetObject(col, object); }
+    // Columns from this one on hold neither text nor object.
+    int ColumnExtent() const { return int(std::max(FRow.ends.size(), FRow.objects.size())); }
+    bool Empty() const { return FRow.Empty(); }
+
+private:
+    friend class TGridCellStore;
+    Row FRow;
 };

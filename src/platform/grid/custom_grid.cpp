@@ -748,6 +748,26 @@ void TCustomGrid::MoveRow(int FromIndex, int ToIndex)
     UpdateEdit();
 }
 
+void TCustomGrid::PermuteRowHeights(int First, const std::vector<int> &Order)
+{
+    const std::size_t n = Order.size();
+    if (FRowHeights.empty() || First < 0 || n < 2 || std::size_t(First) + n > FRowHeights.size())
+        return;
+    const auto from = FRowHeights.begin() + First;
+    const std::vector<int> before(from, from + std::ptrdiff_t(n));
+    bool changed = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int h = before[std::size_t(Order[i])];
+        changed = changed || h != before[i];
+        from[std::ptrdiff_t(i)] = h;
+    }
+    if (!changed)
+        return;
+    InvalidateDrawInfo();
+    InvalidateGrid();
+    RowHeightsChanged();
+}
+
 void TCustomGrid::ShiftRowHeights(int At, int Count, int Limit, bool Insert)
 {
     Limit = std::min(Limit, FRowCount);

@@ -199,6 +199,10 @@ protected:
     // first Limit rows, as the cell store's rows do: the heights behind move,
     // inserted rows (and rows that come free at the end) get the default.
     void ShiftRowHeights(int At, int Count, int Limit, bool Insert);
+    // Reorders the heights of rows First .. First + Order.size() - 1 as a
+    // sort moves the rows: row First + i takes the height of row
+    // First + Order[i] (a permutation of 0 .. Order.size() - 1). One change.
+    void PermuteRowHeights(int First, const std::vector<int> &Order);
     // The sizing state for a press (or hover) at (X, Y): gsColSizing within
     // 3 px left to 4 px right of a scrolling column's right border in the
     // fixed rows (goColSizing), gsRowSizing likewise for row borders in the

@@ -68,6 +68,12 @@ protected:
     // per cell (nor a string per cell); the caller repaints once after the block.
     void StoreTextNoRepaint(int ACol, int ARow, QStringView Value) { FStore.SetText(ACol, ARow, Value); }
     // ---- end of bulk writes
+    // Whole-row records (see TGridCellStore): a row taken out and put back
+    // unchanged, and many rows reordered in one pass.
+    TGridCellStore::TRowRecord StoreTakeRow(int ARow) { return FStore.TakeRow(ARow); }
+    void StorePutRow(int ARow, TGridCellStore::TRowRecord &&Record) { FStore.PutRow(ARow, std::move(Record)); }
+    void StorePermuteRows(int First, const std::vector<int> &Order) { FStore.PermuteRows(First, Order); }
+    void StorePrefetchRow(int ARow) const { FStore.PrefetchRow(ARow); }
 
     void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;
     QString GetEditText(int ACol, int ARow) override;

@@ -134,6 +134,53 @@ TEST_F(GridFilterTest, FilteredRowsComeBackUnchanged)
     EXPECT_EQ(Column(0), (QStringList{"r1", "r2", "r3", "r4"}));
 }
 
+class TRowTag : public TObject
+{
+};
+
+// Hidden rows are kept whole: read and written through the real-row
+// accessors while hidden, they come back with their objects, cell
+// properties and heights; a grid freed with a filter on frees them too.
+TEST_F(GridFilterTest, HiddenRowsKeepObjectsAndPropertiesAndStayReachable)
+{
+    Rows({{"r1", "apple", "1"}, {"r2", "pear", "2"}, {"r3", "apricot", "3"}, {"r4", "plum", "4"}, {"r5", "kiwi"}});
+    TRowTag tags[5];
+    for (int r = 1; r <= 5; ++r)
+        Grid->SetObjects(2, r, &tags[r - 1]);
+    Grid->SetColors(1, 2, clRed);
+    Grid->SetColors(0, 5, clBlue);
+    Grid->SetRowHeights(4, 41);
+    // Cells of columns the grid no longer shows are kept by the store; a
+    // filtered row keeps them too.
+    Grid->SetColCount(6);
+    Grid->SetCells(5, 2, QStringLiteral("kept"));
+    Grid->SetCells(5, 5, QStringLiteral("kept too"));
+    Grid->SetColCount(3);
+    Grid->Filter()->GetColFilter(1)->SetCondition(QStringLiteral("ap*"));
+    Grid->SetFilterActive(true);
+    ASSERT_EQ(Column(0), (QStringList{"r1", "r3"}));
+    // Real rows 2 and 4 are hidden: one is only read, the other written.
+    EXPECT_EQ(Grid->AllCells(1, 2), QStringLiteral("pear"));
+    EXPECT_EQ(Grid->AllObjects(2, 2), &tags[1]);
+    Grid->SetAllCells(1, 4, QStringLiteral("plums"));
+    Grid->SetFilterActive(false);
+    EXPECT_EQ(Column(0), (QStringList{"r1", "r2", "r3", "r4", "r5"}));
+    EXPECT_EQ(Column(1), (QStringList{"apple", "pear", "apricot", "plums", "kiwi"}));
+    for (int r = 1; r <= 5; ++r)
+        EXPECT_EQ(Grid->Objects(2, r), &tags[r - 1]) << r;
+    EXPECT_EQ(Grid->Colors(1, 2), clRed);
+    EXPECT_EQ(Grid->Colors(0, 5), clBlue);
+    EXPECT_EQ(Grid->RowHeights(4), 41);
+    Grid->SetColCount(6);
+    EXPECT_EQ(Grid->Cells(5, 2), QStringLiteral("kept")); // read while hidden
+    EXPECT_EQ(Grid->Cells(5, 5), QStringLiteral("kept too"));
+    Grid->SetColCount(3);
+    // Filtered again and left so: the hidden rows' cell properties go with the grid.
+    Grid->SetFilterActive(true);
+    EXPECT_EQ(Grid->NumHiddenRows(), 3);
+    Form.reset();
+}
+
 TEST_F(GridFilterTest, NarrowDownStepsAndStepsBack)
 {
     Rows({{"", "a"}, {"", "ab"}, {"", "abc"}, {"", "b"}, {"", "xab c"}});

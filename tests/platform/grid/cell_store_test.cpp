@@ -170,3 +170,81 @@ TEST(GridCellStoreObjects, EveryObjectIsVisitedFarRowsIncluded)
 }
 
 } // namespace
+
+namespace {
+
+// Rows 0..5 hold "a".."f" in column 2 with an object each; the result is
+// rows 0..8 read down column 2, "-" for an empty row.
+QString Down(const TGridCellStore &store)
+{
+    QString out;
+    for (int r = 0; r < 9; ++r)
+        out += store.Text(2, r).isEmpty() ? QStringLiteral("-") : store.Text(2, r);
+    return out;
+}
+
+struct PermuteCase
+{
+    int first;
+    std::vector<int> order;
+    const char *expected;
+};
+
+class GridCellStorePermute : public ::testing::TestWithParam<PermuteCase>
+{
+};
+
+TEST_P(GridCellStorePermute, RowsTakeTheirNewPlacesWithTheirObjects)
+{
+    const PermuteCase p = GetParam();
+    TGridCellStore store;
+    TTag tags[6];
+    for (int i = 0; i < 6; ++i) {
+        store.SetText(2, i, QString(QChar(u'a' + i)));
+        store.SetObject(0, i, &tags[i]);
+    }
+    store.PermuteRows(p.first, p.order);
+    EXPECT_EQ(Down(store), QString::fromLatin1(p.expected));
+    for (int r = 0; r < 9; ++r) {
+        const QString t = store.Text(2, r);
+        EXPECT_EQ(store.Object(0, r), t.isEmpty() ? nullptr : &tags[t[0].unicode() - u'a']) << r;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, GridCellStorePermute,
+    ::testing::Values(PermuteCase{0, {5, 4, 3, 2, 1, 0}, "fedcba---"}, PermuteCase{2, {2, 0, 1}, "abecdf---"},
+                      // A span reaching past the stored rows brings them in.
+                      PermuteCase{4, {3, 2, 1, 0}, "abcd--fe-"},
+                      // Not a permutation: nothing moves.
+                      PermuteCase{0, {0, 0, 1}, "abcdef---"}, PermuteCase{1, {0, 3, 1}, "abcdef---"},
+                      PermuteCase{-1, {1, 0}, "abcdef---"}));
+
+} // namespace
+
+TEST(GridCellStore, ATakenRowComesBackWhole)
+{
+    TGridCellStore store;
+    TTag tag;
+    store.SetText(0, 4, QStringLiteral("x"));
+    store.SetText(7, 4, QStringLiteral("far column"));
+    store.SetObject(3, 4, &tag);
+    TGridCellStore::TRowRecord record = store.TakeRow(4);
+    EXPECT_TRUE(store.IsEmpty(0, 4));
+    EXPECT_EQ(store.Object(3, 4), nullptr);
+    EXPECT_EQ(record.Text(7), QStringLiteral("far column"));
+    EXPECT_EQ(record.Object(3), &tag);
+    EXPECT_EQ(record.ColumnExtent(), 8);
+    // Put back elsewhere (a far row too), it replaces what was there.
+    store.SetText(1, 9, QStringLiteral("old"));
+    store.PutRow(9, std::move(record));
+    EXPECT_EQ(store.Text(0, 9), QStringLiteral("x"));
+    EXPECT_EQ(store.Text(1, 9), QString());
+    EXPECT_EQ(store.Object(3, 9), &tag);
+    TGridCellStore::TRowRecord again = store.TakeRow(9);
+    store.PutRow(2000000000, std::move(again));
+    EXPECT_EQ(store.Text(7, 2000000000), QStringLiteral("far column"));
+    // Rows never written give empty records; a negative row cannot take one.
+    EXPECT_TRUE(store.TakeRow(-3).Empty());
+    EXPECT_THROW(store.PutRow(-1, TGridCellStore::TRowRecord()), EInvalidGridOperation);
+}
