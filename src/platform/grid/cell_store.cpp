@@ -14,15 +14,6 @@ constexpr std::size_t DenseSlack = 65536;
 
 // ---- one row ------------------------------------------------------------------------
 
-QStringView TGridCellStore::Row::TextView(int col) const
-{
-    if (col < 0 || std::size_t(col) >= ends.size())
-        return QStringView();
-    const std::uint32_t start = col == 0 ? 0 : ends[std::size_t(col) - 1];
-    const std::uint32_t end = ends[std::size_t(col)];
-    return QStringView(chars.data() + start, qsizetype(end - start));
-}
-
 QStringView TGridCellStore::TextView(int col, int row) const
 {
     const Row *r = FindRow(row);
@@ -41,7 +32,7 @@ QString TGridCellStore::Row::Text(int col) const
 }
 
 
-void TGridCellStore::Row::SetText(int col, const QString &text, int columnHint)
+void TGridCellStore::Row::SetText(int col, QStringView text, int columnHint)
 {
     const std::size_t c = std::size_t(col);
     if (c >= ends.size()) {
@@ -68,7 +59,7 @@ void TGridCellStore::Row::SetText(int col, const QString &text, int columnHint)
         for (std::size_t k = c; k < ends.size(); ++k)
             ends[k] = std::uint32_t(std::int64_t(ends[k]) + delta);
     }
-    std::copy_n(reinterpret_cast<const char16_t *>(text.constData()), newLen, chars.begin() + start);
+    std::copy_n(reinterpret_cast<const char16_t *>(text.data()), newLen, chars.begin() + start);
 }
 
 TObject *TGridCellStore::Row::Object(int col) const
@@ -196,7 +187,16 @@ QString TGridCellStore::Text(int col, int row) const
 }
 
 
-void TGridCellStore::SetText(int col, int row, const QString &text)
+void TGridCellStore::SetText(int col, int row, const QString &text) { SetTextView(col, row, text); }
+
+TGridCellStore::RowTexts TGridCellStore::RowAt(int row) const
+{
+    RowTexts view;
+    view.FRow = FindRow(row);
+    return view;
+}
+
+void TGridCellStore::SetTextView(int col, int row, QStringView text)
 {
     CheckWrite(col, row);
     if (text.isEmpty()) {

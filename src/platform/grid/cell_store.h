@@ -25,6 +25,8 @@ class TObject;
 
 class TGridCellStore
 {
+    struct Row;
+
 public:
     // Columns from this index on cannot be written (see SetText).
     static constexpr int MaxColumns = 1 << 20;
@@ -73,6 +75,26 @@ public:
     // many cells at once instead of growing cell by cell.
     void SetColumnHint(int columns) { FColumnHint = std::max(columns, 0); }
 
+    // ---- scans and bulk writes over many cells ------------------------------------
+    // A whole row read in place: one lookup per row instead of one per cell,
+    // no copies. Valid until the store is next written; a row never written
+    // reads as empty cells without objects.
+    class RowTexts
+    {
+    public:
+        QStringView Text(int col) const { return FRow ? FRow->TextView(col) : QStringView(); }
+        // Whether any cell of the row holds an object.
+        bool HasObjects() const { return FRow && !FRow->objects.empty(); }
+
+    private:
+        friend class TGridCellStore;
+        const Row *FRow = nullptr;
+    };
+    RowTexts RowAt(int row) const;
+    // SetText taking a view: a loader writes the texts it parsed without
+    // making a string of each first. The view must not point into this store.
+    void SetTextView(int col, int row, QStringView text);
+
 private:
     struct Row
     {
@@ -81,8 +103,14 @@ private:
         std::vector<TObject *> objects;  // empty until the row gets an object
         bool Empty() const { return chars.empty() && objects.empty(); }
         QString Text(int col) const;
-        QStringView TextView(int col) const;
-        void SetText(int col, const QString &text, int columnHint);
+        QStringView TextView(int col) const
+        {
+            if (col < 0 || std::size_t(col) >= ends.size())
+                return QStringView();
+            const std::uint32_t start = col == 0 ? 0 : ends[std::size_t(col) - 1];
+            return QStringView(chars.data() + start, qsizetype(ends[std::size_t(col)] - start));
+        }
+        void SetText(int col, QStringView text, int columnHint);
         TObject *Object(int col) const;
         void SetObject(int col, TObject *object);
         void MoveCell(int from, int to);

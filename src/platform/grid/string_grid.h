@@ -65,6 +65,16 @@ protected:
     void StoreClearRow(int ARow) { FStore.ClearRow(ARow); }
     void StoreClearTexts(int Col1, int Row1, int Col2, int Row2) { FStore.ClearTexts(Col1, Row1, Col2, Row2); }
 
+    // ---- many cells at once: scans, file loads, pastes ----------------------------
+    // A whole stored row read in place (see TGridCellStore::RowTexts).
+    TGridCellStore::RowTexts StoredRow(int ARow) const { return FStore.RowAt(ARow); }
+    // Writes a block of cells without the cost per cell: the text goes to the
+    // store with no repaint and none of a derived grid's cell rules (like
+    // SetEditText). The caller repaints once after the block (InvalidateGrid)
+    // and sends the events its operation owes. The text must not point into
+    // this grid's cells.
+    void StoreCellQuiet(int ACol, int ARow, QStringView Text) { FStore.SetTextView(ACol, ARow, Text); }
+
     void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;
     QString GetEditText(int ACol, int ARow) override;
     void SetEditText(int ACol, int ARow, const QString &Value) override;
