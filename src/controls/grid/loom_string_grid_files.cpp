@@ -140,9 +140,9 @@ void TLoomStringGrid::SaveRectToBinStream(const TGridRect &Rect, TStream &Stream
             TCellProperties *props = anyProps && HasCellProperties(c, r) ? CellProperties(c, r) : nullptr;
             if (merges) {
                 const TPoint base = BaseCell(c, r);
-                gridbin::AppendCell(out, c, r, GridCells(base.X, base.Y), props != nullptr);
+                gridbin::AppendCell(out, c, r, CellView(base.X, base.Y), props != nullptr);
             } else {
-                gridbin::AppendCell(out, c, r, GridCells(c, r), props != nullptr);
+                gridbin::AppendCell(out, c, r, CellView(c, r), props != nullptr);
             }
             if (!props)
                 continue;
@@ -167,13 +167,31 @@ void TLoomStringGrid::SaveToBinStream(TStream &Stream)
 
 void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Stream)
 {
-    // The whole stream is decoded and checked before the grid changes, so a
-    // malformed or truncated stream leaves the grid as it was.
-    const gridbin::TCellStream s = gridbin::DecodeCellStream(Stream.ReadRest());
-    const gridbin::TGridHeader &h = s.Header;
-    // Every property, graphic and picture is also taken once into scratch
-    // objects, so that a bad value or picture is found before the grid changes.
-    for (const gridbin::TCellEntry &e : s.Cells) {
+    // A memory stream read from its start lends its bytes instead of a copy.
+    QByteArray bytes;
+    auto *memory = dynamic_cast<TMemoryStream *>(&Stream);
+    if (memory && memory->Position() == 0) {
+        bytes = memory->Data();
+        memory->Seek(0, TSeekOrigin::soEnd);
+    } else {
+        bytes = Stream.ReadRest();
+    }
+    // The whole stream is walked and checked once before the grid changes,
+    // so a malformed or truncated stream leaves the grid as it was; every
+    // property, graphic and picture is also taken once into scratch objects,
+    // so that a bad value or picture is found then too. The second walk
+    // places the cells; one-byte texts stay in the stream's bytes until they
+    // are stored.
+    qint64 cellCount = 0;
+    bool first = true;
+    int originCol = 0, originRow = 0;
+    const gridbin::TGridHeader h = gridbin::ForEachCell(bytes, true, [&](const gridbin::TCellEntry &e) {
+        ++cellCount;
+        if (first) {
+            originCol = e.Col;
+            originRow = e.Row;
+            first = false;
+        }
         if (e.HasProp) {
             TCellProperties scratch(nullptr, 0, 0);
             gridbin::ApplyCellProperties(e.Records->Properties, scratch);
@@ -184,11 +202,11 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
             if (e.Records->Payload && scratch.CellType() != ctImages)
                 gridbin::ApplyGraphicPayload(*e.Records->Payload, scratch);
         }
-    }
+    });
     QList<int> widths, heights;
     if (h.FullGrid) {
         if (h.ColCount < 0 || h.RowCount < 0 || h.ColCount > MaxLoadCount || h.RowCount > MaxLoadCount ||
-            qint64(h.ColCount) * h.RowCount != qint64(s.Cells.size()))
+            qint64(h.ColCount) * h.RowCount != cellCount)
             throw EReadError(QStringLiteral("Invalid stream format"));
         for (const QString &w : h.ColWidths.split(QLatin1Char(','), Qt::SkipEmptyParts))
             widths << LeadingInt(w);
@@ -201,22 +219,27 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
             SetColWidths(c, SaneSize(widths[c]));
         for (int r = 0; r < h.RowCount && r < heights.size(); ++r)
             SetRowHeights(r, SaneSize(heights[r]));
-    }
-    int originCol = 0, originRow = 0;
-    if (!h.FullGrid && !s.Cells.empty()) {
-        originCol = s.Cells.front().Col;
-        originRow = s.Cells.front().Row;
+        originCol = originRow = 0;
     }
     int last = -1;
     int lastRow = -1;
-    for (const gridbin::TCellEntry &e : s.Cells) {
+    std::vector<char16_t> latin1;
+    gridbin::ForEachCell(bytes, true, [&](const gridbin::TCellEntry &e) {
         const int c = e.Col + Point.X - originCol;
         const int r = e.Row + Point.Y - originRow;
         // Records aimed outside the grid are dropped: a stream from the
         // clipboard or a drag never writes beyond the cell store.
         if (c < 0 || r < 0 || c >= ColCount() || r >= RowCount())
-            continue;
-        SetGridCells(c, r, e.Text);
+            return;
+        // Stored without a repaint per cell: the grid is repainted once at the end.
+        if (e.TextAt >= 0) {
+            latin1.resize(std::size_t(e.TextSize));
+            const auto *from = reinterpret_cast<const uchar *>(bytes.constData() + e.TextAt);
+            std::copy(from, from + e.TextSize, latin1.begin());
+            StoreCellQuiet(c, r, QStringView(latin1.data(), qsizetype(latin1.size())));
+        } else {
+            StoreCellQuiet(c, r, e.Text);
+        }
         if (r != lastRow) {
             lastRow = r;
             FileProgress(last, RoundHalfEven(100.0 * r / std::max(1, RowCount())));
@@ -242,7 +265,7 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
                 gridbin::ApplyGraphicPayload(*e.Records->Payload, *g);
             }
         }
-    }
+    });
     Invalidate();
 }
 

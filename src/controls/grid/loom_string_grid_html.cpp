@@ -270,35 +270,72 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
         bodyStart = 1;
     }
     ExportNotification(esExportStart, bodyStart);
+    // A cell text that needs none of the rewrites below goes out as stored.
+    const bool asStored = !hs.ConvertSpecialChars() && !hs.NonBreakingText() && !URLShow();
+    std::vector<int> realCols;
+    std::vector<char> stored;
+    for (int c = firstCol; c < ColCount(); ++c) {
+        realCols.push_back(RealColIndex(c));
+        stored.push_back(SavesStoredText(realCols.back()));
+    }
+    // The opening of a cell of each class, made once.
+    std::vector<QString> classTags;
+    const auto classTag = [&classTags](qsizetype cls) -> const QString & {
+        while (qsizetype(classTags.size()) <= cls)
+            classTags.push_back(QLatin1String("<TD class=\"c") + QString::number(classTags.size()) + QLatin1Char('"'));
+        return classTags[std::size_t(cls)];
+    };
+    QString scratch;
     for (int r = bodyStart; r < RowCount(); ++r) {
         ExportNotification(esExportNextRow, r);
         room(4096);
         table += QLatin1String("<TR>");
+        // Without cell properties in the row no cell is merged or spans.
+        const TGridCellStore::RowTexts row = StoredRow(r);
+        const bool props = row.HasObjects();
         for (int c = firstCol; c < ColCount(); ++c) {
-            if (IsMergedNonBaseCell(c, r))
+            if (props && IsMergedNonBaseCell(c, r))
                 continue;
-            const QString cellText = GetSaveCellText(RealColIndex(c), r);
-            QString text = cellText;
-            if (hs.ConvertSpecialChars())
-                text = HTMLEncodeEntities(text, true);
-            if (hs.NonBreakingText())
-                text = HTMLSpacesToNbsp(text);
-            text.replace(QLatin1Char('\r'), QLatin1String("<br>"));
-            if (URLShow())
-                text = WrapLinks(text, cellText, URLFull());
+            const std::size_t k = std::size_t(c - firstCol);
+            // The look's hooks may write cells: a text read in place is taken
+            // after them (without save hooks the order shows nowhere).
+            QStringView saved;
+            if (!stored[k])
+                saved = SaveCellView(realCols[k], r, row, false, scratch);
             const auto st = styleOf(c, r, false);
-            QString td = QLatin1String("<TD class=\"c") + QString::number(st.Class) + QLatin1Char('"') + spans(c, r);
+            if (stored[k])
+                saved = SaveCellView(realCols[k], r, StoredRow(r), true, scratch);
+            const QString &open = classTag(st.Class);
+            room(open.size() + saved.size() + 64);
+            table += open;
+            if (props)
+                table += spans(c, r);
             if (!st.WordWrap)
-                td += QStringLiteral(" nowrap");
-            if (!header && c - firstCol < hs.ColWidths()->Count())
-                td += QStringLiteral(" width=") + QString::number(hs.ColWidths()->Items(c - firstCol));
-            if (text.trimmed().isEmpty())
-                text = QStringLiteral("&nbsp;");
-            const QString cell = content(c, r, text);
-            room(td.size() + cell.size() + 8);
-            table += td;
+                table += QLatin1String(" nowrap");
+            if (!header && c - firstCol < hs.ColWidths()->Count()) {
+                table += QLatin1String(" width=");
+                table += QString::number(hs.ColWidths()->Items(c - firstCol));
+            }
             table += QLatin1Char('>');
-            table += cell;
+            const bool blank = std::all_of(saved.cbegin(), saved.cend(), [](QChar ch) { return ch.isSpace(); });
+            if (asStored && !hs.ExportImages() && !blank && !saved.contains(QLatin1Char('\r'))) {
+                table += saved;
+            } else {
+                const QString cellText = saved.toString();
+                QString text = cellText;
+                if (hs.ConvertSpecialChars())
+                    text = HTMLEncodeEntities(text, true);
+                if (hs.NonBreakingText())
+                    text = HTMLSpacesToNbsp(text);
+                text.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+                if (URLShow())
+                    text = WrapLinks(text, cellText, URLFull());
+                if (text.trimmed().isEmpty())
+                    text = QStringLiteral("&nbsp;");
+                const QString cell = content(c, r, text);
+                room(cell.size() + 8);
+                table += cell;
+            }
             table += QLatin1String("</td>");
         }
         table += QLatin1String("</TR>\r\n");
@@ -317,7 +354,9 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
     for (int i = 0; i < styles.size(); ++i)
         out += QStringLiteral(".c%1 {").arg(i) + styles[i] + QLatin1String("}\r\n");
     out += QLatin1String("</style>\r\n");
-    return out + table;
+    out.reserve(out.size() + table.size());
+    out += table;
+    return out;
 }
 
 void TLoomStringGrid::WriteHTMLFile(const QString &FileName, bool, bool Unicode, bool Append)
