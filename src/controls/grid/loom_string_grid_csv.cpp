@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <deque>
+#include <string>
 
 namespace {
 
@@ -109,21 +110,55 @@ void TLoomStringGrid::WriteCSV(const QString &FileName, bool Unicode, bool Appen
         stored.push_back(SavesStoredText(storeCols.back()));
     }
     QString scratch;
+    std::u16string line; // one row's text
+    const auto put = [&line](QStringView v) {
+        line.append(reinterpret_cast<const char16_t *>(v.data()), std::size_t(v.size()));
+    };
+    const char16_t delimiter = o.Delimiter.unicode();
     ExportNotification(esExportStart, SaveStartRow());
     int last = -1;
     for (int r = SaveStartRow(); r <= lastRow; ++r) {
         ExportNotification(esExportNextRow, r);
-        text.truncate(0);
+        line.clear();
+        TGridCellStore::RowTexts row = StoredRow(r);
         for (int c = firstCol; c <= lastCol; ++c) {
             if (c > firstCol)
-                text += o.Delimiter;
+                line += delimiter;
             const std::size_t k = std::size_t(c - firstCol);
-            // The row is looked up for each cell: a save hook of the cell
-            // before may have written to the grid.
-            gridcsv::AppendField(text, SaveCellView(storeCols[k], r, StoredRow(r), stored[k], scratch), o);
+            // A stored text goes out as it is unless it may hold markup (a
+            // "<") or needs quoting; one look at it decides both.
+            QStringView v;
+            bool inPlace = stored[k] && !row.HasObjects();
+            bool plain = false;
+            if (inPlace) {
+                v = row.Text(storeCols[k]);
+                plain = !o.AlwaysQuotes && !v.isEmpty();
+                for (QChar ch : v) {
+                    const char16_t u = ch.unicode();
+                    if (u == u'<') {
+                        inPlace = false;
+                        break;
+                    }
+                    if (u == u'"' || u == u'\r' || u == u'\n' || u == delimiter)
+                        plain = false;
+                }
+            }
+            if (!inPlace) {
+                scratch = GetSaveCellText(storeCols[k], r);
+                v = scratch;
+                plain = false;
+                row = StoredRow(r); // a save hook may have written to the grid
+            }
+            if (plain) {
+                put(v);
+            } else {
+                QString field;
+                gridcsv::AppendField(field, v, o);
+                put(field);
+            }
         }
-        text += QLatin1String("\r\n");
-        const QByteArray rowBytes = encode(text);
+        line += u"\r\n";
+        const QByteArray rowBytes = encode(QString::fromRawData(reinterpret_cast<const QChar *>(line.data()), qsizetype(line.size())));
         // Growing by doubling ourselves: appending alone reallocates far
         // more often on large files.
         if (bytes.capacity() - bytes.size() < rowBytes.size())
