@@ -112,7 +112,11 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
                << QStringLiteral("<HTML xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\" lang=\"en\">");
     }
     // The table lines go straight into one text that grows by doubling.
-    QString table;
+    // The style block goes in front of the table but is known only at the
+    // end: the table starts behind room left for it, so that it need not be
+    // copied once more behind the block.
+    constexpr qsizetype HeadRoom = 16384;
+    QString table(HeadRoom, QLatin1Char(' '));
     const auto room = [&table](qsizetype n) {
         if (table.capacity() - table.size() < n)
             table.reserve(std::max(table.capacity() * 2, table.size() + n));
@@ -156,6 +160,13 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
     int imageNo = 1;
     TBrush brush;
     TFont font;
+    struct TStyleOf
+    {
+        qsizetype Class;
+        bool WordWrap;
+    };
+    const TLook *lastLook = nullptr; // map nodes stay where they are
+    qsizetype lastClass = 0;
     const auto styleOf = [&](int c, int r, bool header) {
         TGridDrawState state;
         brush.SetColor(clNone);
@@ -171,6 +182,9 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
             bg = FixedColor();
         const TLook look{hs.SaveColor() ? bg : clNone, hs.SaveColor() ? font.Color() : clNone, font.Size(),
                          font.Style().Bits(), font.Name(), int(ha), int(va)};
+        // Neighbouring cells mostly look alike: the last look is tried first.
+        if (lastLook && *lastLook == look)
+            return TStyleOf{lastClass, ww};
         auto it = looks.find(look);
         if (it == looks.end()) {
             QStringList css;
@@ -200,12 +214,9 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
             }
             it = looks.emplace(look, idx).first;
         }
-        struct
-        {
-            qsizetype Class;
-            bool WordWrap;
-        } result{it->second, ww};
-        return result;
+        lastLook = &it->first;
+        lastClass = it->second;
+        return TStyleOf{it->second, ww};
     };
     const auto spans = [&](int c, int r) {
         const TPoint span = CellSpan(c, r);
@@ -286,13 +297,29 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
         return classTags[std::size_t(cls)];
     };
     QString scratch;
+    // What the writer needs to know of a text, in one look: whether it may
+    // hold markup (then the save rules decide), holds a line break, or is blank.
+    struct TScan
+    {
+        bool Markup = false, Break = false, Blank = true;
+    };
+    const auto scan = [](QStringView text) {
+        TScan sc;
+        for (QChar ch : text) {
+            const char16_t u = ch.unicode();
+            sc.Markup = sc.Markup || u == u'<';
+            sc.Break = sc.Break || u == u'\r';
+            sc.Blank = sc.Blank && ch.isSpace();
+        }
+        return sc;
+    };
     for (int r = bodyStart; r < RowCount(); ++r) {
         ExportNotification(esExportNextRow, r);
+        const qsizetype rowStart = table.size();
         room(4096);
         table += QLatin1String("<TR>");
         // Without cell properties in the row no cell is merged or spans.
-        const TGridCellStore::RowTexts row = StoredRow(r);
-        const bool props = row.HasObjects();
+        const bool props = StoredRow(r).HasObjects();
         for (int c = firstCol; c < ColCount(); ++c) {
             if (props && IsMergedNonBaseCell(c, r))
                 continue;
@@ -300,11 +327,27 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
             // The look's hooks may write cells: a text read in place is taken
             // after them (without save hooks the order shows nowhere).
             QStringView saved;
-            if (!stored[k])
-                saved = SaveCellView(realCols[k], r, row, false, scratch);
+            TScan sc;
+            if (!stored[k]) {
+                scratch = GetSaveCellText(realCols[k], r);
+                saved = scratch;
+                sc = scan(saved);
+            }
             const auto st = styleOf(c, r, false);
-            if (stored[k])
-                saved = SaveCellView(realCols[k], r, StoredRow(r), true, scratch);
+            if (stored[k]) {
+                const TGridCellStore::RowTexts row = StoredRow(r);
+                bool inPlace = !row.HasObjects();
+                if (inPlace) {
+                    saved = row.Text(realCols[k]);
+                    sc = scan(saved);
+                    inPlace = !sc.Markup;
+                }
+                if (!inPlace) {
+                    scratch = GetSaveCellText(realCols[k], r);
+                    saved = scratch;
+                    sc = scan(saved);
+                }
+            }
             const QString &open = classTag(st.Class);
             room(open.size() + saved.size() + 64);
             table += open;
@@ -317,8 +360,7 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
                 table += QString::number(hs.ColWidths()->Items(c - firstCol));
             }
             table += QLatin1Char('>');
-            const bool blank = std::all_of(saved.cbegin(), saved.cend(), [](QChar ch) { return ch.isSpace(); });
-            if (asStored && !hs.ExportImages() && !blank && !saved.contains(QLatin1Char('\r'))) {
+            if (asStored && !hs.ExportImages() && !sc.Blank && !sc.Break) {
                 table += saved;
             } else {
                 const QString cellText = saved.toString();
@@ -339,6 +381,13 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
             table += QLatin1String("</td>");
         }
         table += QLatin1String("</TR>\r\n");
+        if (r == bodyStart) {
+            // Room for the rows to come, judged by the first one.
+            const qsizetype rows = RowCount() - r - 1;
+            const qsizetype guess = table.size() + (table.size() - rowStart) * rows * 9 / 8 + 4096;
+            if (guess > table.capacity())
+                table.reserve(guess);
+        }
     }
     ExportNotification(esExportDone, -1);
     addLine(QStringLiteral("</TABLE>"));
@@ -347,16 +396,23 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
     if (hs.XHTML())
         addLine(QStringLiteral("</HTML>"));
 
-    QString out;
+    QString head;
     for (const QString &l : prolog)
-        out += l + QLatin1String("\r\n");
-    out += QLatin1String("<style>\r\n");
+        head += l + QLatin1String("\r\n");
+    head += QLatin1String("<style>\r\n");
     for (int i = 0; i < styles.size(); ++i)
-        out += QStringLiteral(".c%1 {").arg(i) + styles[i] + QLatin1String("}\r\n");
-    out += QLatin1String("</style>\r\n");
-    out.reserve(out.size() + table.size());
-    out += table;
-    return out;
+        head += QStringLiteral(".c%1 {").arg(i) + styles[i] + QLatin1String("}\r\n");
+    head += QLatin1String("</style>\r\n");
+    if (head.size() <= HeadRoom) {
+        // Dropping the front of a text only moves its start: no copy.
+        table.remove(0, HeadRoom - head.size());
+        std::copy(head.cbegin(), head.cend(), table.begin());
+        return table;
+    }
+    table.remove(0, HeadRoom);
+    head.reserve(head.size() + table.size());
+    head += table;
+    return head;
 }
 
 void TLoomStringGrid::WriteHTMLFile(const QString &FileName, bool, bool Unicode, bool Append)
