@@ -176,22 +176,23 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
     } else {
         bytes = Stream.ReadRest();
     }
-    // The whole stream is walked and checked once before the grid changes,
-    // so a malformed or truncated stream leaves the grid as it was; every
+    // The whole stream is read and checked before the grid changes, so a
+    // malformed or truncated stream leaves the grid as it was; every
     // property, graphic and picture is also taken once into scratch objects,
-    // so that a bad value or picture is found then too. The second walk
-    // places the cells; one-byte texts stay in the stream's bytes until they
-    // are stored.
-    qint64 cellCount = 0;
-    bool first = true;
-    int originCol = 0, originRow = 0;
-    const gridbin::TGridHeader h = gridbin::ForEachCell(bytes, true, [&](const gridbin::TCellEntry &e) {
-        ++cellCount;
-        if (first) {
-            originCol = e.Col;
-            originRow = e.Row;
-            first = false;
-        }
+    // so that a bad value or picture is found then too. A plain cell is kept
+    // as its place and where its one-byte text lies in the stream's bytes;
+    // only cells with more are kept whole.
+    struct TPlace
+    {
+        int Col, Row;
+        qsizetype TextAt;
+        int TextSize;
+        int Whole; // index into `whole`, or -1
+    };
+    std::vector<TPlace> places;
+    places.reserve(std::size_t(bytes.size() / 48));
+    std::vector<gridbin::TCellEntry> whole;
+    const gridbin::TGridHeader h = gridbin::ForEachCell(bytes, true, [&](gridbin::TCellEntry &e) {
         if (e.HasProp) {
             TCellProperties scratch(nullptr, 0, 0);
             gridbin::ApplyCellProperties(e.Records->Properties, scratch);
@@ -202,7 +203,16 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
             if (e.Records->Payload && scratch.CellType() != ctImages)
                 gridbin::ApplyGraphicPayload(*e.Records->Payload, scratch);
         }
+        TPlace p{e.Col, e.Row, e.TextAt, e.TextSize, -1};
+        if (e.HasProp || e.TextAt < 0) {
+            p.Whole = int(whole.size());
+            whole.push_back(std::move(e));
+        }
+        places.push_back(p);
     });
+    const qint64 cellCount = qint64(places.size());
+    int originCol = places.empty() ? 0 : places.front().Col;
+    int originRow = places.empty() ? 0 : places.front().Row;
     QList<int> widths, heights;
     if (h.FullGrid) {
         if (h.ColCount < 0 || h.RowCount < 0 || h.ColCount > MaxLoadCount || h.RowCount > MaxLoadCount ||
@@ -224,26 +234,29 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
     int last = -1;
     int lastRow = -1;
     std::vector<char16_t> latin1;
-    gridbin::ForEachCell(bytes, true, [&](const gridbin::TCellEntry &e) {
-        const int c = e.Col + Point.X - originCol;
-        const int r = e.Row + Point.Y - originRow;
+    for (const TPlace &place : places) {
+        const int c = place.Col + Point.X - originCol;
+        const int r = place.Row + Point.Y - originRow;
         // Records aimed outside the grid are dropped: a stream from the
         // clipboard or a drag never writes beyond the cell store.
         if (c < 0 || r < 0 || c >= ColCount() || r >= RowCount())
-            return;
+            continue;
         // Stored without a repaint per cell: the grid is repainted once at the end.
-        if (e.TextAt >= 0) {
-            latin1.resize(std::size_t(e.TextSize));
-            const auto *from = reinterpret_cast<const uchar *>(bytes.constData() + e.TextAt);
-            std::copy(from, from + e.TextSize, latin1.begin());
+        if (place.TextAt >= 0) {
+            latin1.resize(std::size_t(place.TextSize));
+            const auto *from = reinterpret_cast<const uchar *>(bytes.constData() + place.TextAt);
+            std::copy(from, from + place.TextSize, latin1.begin());
             StoreCellQuiet(c, r, QStringView(latin1.data(), qsizetype(latin1.size())));
         } else {
-            StoreCellQuiet(c, r, e.Text);
+            StoreCellQuiet(c, r, whole[std::size_t(place.Whole)].Text);
         }
         if (r != lastRow) {
             lastRow = r;
             FileProgress(last, RoundHalfEven(100.0 * r / std::max(1, RowCount())));
         }
+        if (place.Whole < 0)
+            continue;
+        const gridbin::TCellEntry &e = whole[std::size_t(place.Whole)];
         if (e.HasProp) {
             TCellProperties *props = CellProperties(c, r);
             gridbin::ApplyCellProperties(e.Records->Properties, *props);
@@ -265,7 +278,7 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
                 gridbin::ApplyGraphicPayload(*e.Records->Payload, *g);
             }
         }
-    });
+    }
     Invalidate();
 }
 
