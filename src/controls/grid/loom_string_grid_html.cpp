@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <string>
 #include <unordered_map>
 #include <QFile>
 #include <QFileInfo>
@@ -313,11 +314,15 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
         }
         return sc;
     };
+    // Each row is built in a plain buffer and added to the table whole.
+    std::u16string line;
+    const auto put = [&line](QStringView v) {
+        line.append(reinterpret_cast<const char16_t *>(v.data()), std::size_t(v.size()));
+    };
     for (int r = bodyStart; r < RowCount(); ++r) {
         ExportNotification(esExportNextRow, r);
         const qsizetype rowStart = table.size();
-        room(4096);
-        table += QLatin1String("<TR>");
+        line.assign(u"<TR>");
         // Without cell properties in the row no cell is merged or spans.
         const bool props = StoredRow(r).HasObjects();
         for (int c = firstCol; c < ColCount(); ++c) {
@@ -348,20 +353,18 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
                     sc = scan(saved);
                 }
             }
-            const QString &open = classTag(st.Class);
-            room(open.size() + saved.size() + 64);
-            table += open;
+            put(classTag(st.Class));
             if (props)
-                table += spans(c, r);
+                put(spans(c, r));
             if (!st.WordWrap)
-                table += QLatin1String(" nowrap");
+                line += u" nowrap";
             if (!header && c - firstCol < hs.ColWidths()->Count()) {
-                table += QLatin1String(" width=");
-                table += QString::number(hs.ColWidths()->Items(c - firstCol));
+                line += u" width=";
+                put(QString::number(hs.ColWidths()->Items(c - firstCol)));
             }
-            table += QLatin1Char('>');
+            line += u'>';
             if (asStored && !hs.ExportImages() && !sc.Blank && !sc.Break) {
-                table += saved;
+                put(saved);
             } else {
                 const QString cellText = saved.toString();
                 QString text = cellText;
@@ -374,13 +377,13 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
                     text = WrapLinks(text, cellText, URLFull());
                 if (text.trimmed().isEmpty())
                     text = QStringLiteral("&nbsp;");
-                const QString cell = content(c, r, text);
-                room(cell.size() + 8);
-                table += cell;
+                put(content(c, r, text));
             }
-            table += QLatin1String("</td>");
+            line += u"</td>";
         }
-        table += QLatin1String("</TR>\r\n");
+        line += u"</TR>\r\n";
+        room(qsizetype(line.size()));
+        table.append(reinterpret_cast<const QChar *>(line.data()), qsizetype(line.size()));
         if (r == bodyStart) {
             // Room for the rows to come, judged by the first one.
             const qsizetype rows = RowCount() - r - 1;
