@@ -248,6 +248,13 @@ void SplitRecordViews(const QString &text, QChar delimiter, std::vector<QStringV
         }
         fieldStart = !delimiter.isNull() && c == delimiter;
         ++i;
+        // Inside a field only a line break or the delimiter matters.
+        if (!fieldStart) {
+            const char16_t d = delimiter.unicode();
+            const QChar *t = text.constData();
+            while (i < n && t[i] != QLatin1Char('\r') && t[i] != QLatin1Char('\n') && (t[i].unicode() != d || d == 0))
+                ++i;
+        }
     }
     if (segment < n || building)
         finish(n);
@@ -265,14 +272,30 @@ QStringList SplitRecords(const QString &text, QChar delimiter)
     return records;
 }
 
+namespace {
+
+// Where ch first stands in s from `from` on, or -1: a plain loop, as fields
+// are short.
+qsizetype Find(QStringView s, QChar ch, qsizetype from)
+{
+    for (qsizetype i = from; i < s.size(); ++i)
+        if (s[i] == ch)
+            return i;
+    return -1;
+}
+
+bool Holds(QStringView s, QChar ch) { return Find(s, ch, 0) >= 0; }
+
+} // namespace
+
 void SplitFieldViews(QStringView s, QChar d, bool javaCSV, std::vector<QStringView> &fields, std::deque<QString> &made)
 {
     // A field is a piece of the record unless it has doubled quotes to
     // undo or line-break marks to turn into line breaks.
     const auto put = [&](qsizetype from, qsizetype to, bool quoted) {
         const QStringView piece = s.mid(from, to - from);
-        const bool marks = javaCSV ? piece.contains(QLatin1Char('~')) || piece == QLatin1String("^") : piece.contains(VTab);
-        const bool doubled = quoted && piece.contains(Quote);
+        const bool marks = javaCSV ? Holds(piece, QLatin1Char('~')) || piece == QLatin1String("^") : Holds(piece, VTab);
+        const bool doubled = quoted && Holds(piece, Quote);
         if (!marks && !doubled) {
             fields.push_back(piece);
             return;
@@ -286,7 +309,7 @@ void SplitFieldViews(QStringView s, QChar d, bool javaCSV, std::vector<QStringVi
     const qsizetype end = s.size();
     qsizetype pos = 0;
     while (!d.isNull()) {
-        const qsizetype sep = s.indexOf(d, pos);
+        const qsizetype sep = Find(s, d, pos);
         if (sep < 0)
             break;
         qsizetype from = SkipBlanks(s, pos, end);
@@ -299,7 +322,7 @@ void SplitFieldViews(QStringView s, QChar d, bool javaCSV, std::vector<QStringVi
                 return;
             }
             put(from, close, true);
-            const qsizetype next = s.indexOf(d, close + 1);
+            const qsizetype next = Find(s, d, close + 1);
             if (next < 0)
                 return;
             pos = next + 1;
