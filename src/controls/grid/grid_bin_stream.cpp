@@ -342,31 +342,22 @@ QByteArray EncodeHeader(const TGridHeader &h)
     return w.Finish();
 }
 
-// The cell record is by far the most frequent: it is written straight into
-// the stream's bytes, its fixed parts copied and its values encoded in place.
-void AppendCell(QByteArray &out, int col, int row, QStringView text, bool hasProp)
+namespace {
+
+bool IsAsciiText(QStringView text)
 {
-    bool ascii = true;
+    char16_t any = 0;
     for (QChar ch : text)
-        if (ch.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (!ascii) { // rare: the general value writer
-        out += QByteArrayLiteral("TPF0\x0BTGridCellIO\x00\x03" "Col");
-        AppendIntegerValue(out, std::int32_t(std::uint16_t(col)));
-        out += QByteArrayLiteral("\x03" "Row");
-        AppendIntegerValue(out, std::int32_t(std::uint16_t(row)));
-        out += QByteArrayLiteral("\x04" "Cell");
-        AppendTextValue(out, text.toString());
-        out += hasProp ? QByteArrayLiteral("\x07HasProp\x09\x00\x00") : QByteArrayLiteral("\x07HasProp\x08\x00\x00");
-        return;
-    }
-    const qsizetype at = out.size();
-    if (out.capacity() - at < 80 + text.size())
-        out.reserve(std::max<qsizetype>(out.capacity() * 2, at + 80 + text.size()));
-    out.resize(at + 80 + text.size());
-    char *p = out.data() + at;
+        any |= ch.unicode();
+    return any < 0x80;
+}
+
+// Bytes a cell record with a one-byte text of this length takes at most.
+constexpr qsizetype CellRoom(qsizetype textSize) { return 80 + textSize; }
+
+// The record of a cell with an ASCII text, written at p; returns its end.
+char *PutAsciiCell(char *p, int col, int row, QStringView text, bool hasProp)
+{
     const auto put = [&p](const char *bytes, std::size_t n) {
         std::memcpy(p, bytes, n);
         p += n;
@@ -406,6 +397,57 @@ void AppendCell(QByteArray &out, int col, int row, QStringView text, bool hasPro
             *p++ = char(ch.unicode());
     }
     put(hasProp ? "\x07HasProp\x09\x00\x00" : "\x07HasProp\x08\x00\x00", 11);
+    return p;
+}
+
+// Room for `more` bytes behind the end, growing by doubling.
+void MakeRoom(QByteArray &out, qsizetype more)
+{
+    if (out.capacity() - out.size() < more)
+        out.reserve(std::max<qsizetype>(out.capacity() * 2, out.size() + more));
+}
+
+} // namespace
+
+// The cell record is by far the most frequent: it is written straight into
+// the stream's bytes, its fixed parts copied and its values encoded in place.
+void AppendCell(QByteArray &out, int col, int row, QStringView text, bool hasProp)
+{
+    if (!IsAsciiText(text)) { // rare: the general value writer
+        out += QByteArrayLiteral("TPF0\x0BTGridCellIO\x00\x03" "Col");
+        AppendIntegerValue(out, std::int32_t(std::uint16_t(col)));
+        out += QByteArrayLiteral("\x03" "Row");
+        AppendIntegerValue(out, std::int32_t(std::uint16_t(row)));
+        out += QByteArrayLiteral("\x04" "Cell");
+        AppendTextValue(out, text.toString());
+        out += hasProp ? QByteArrayLiteral("\x07HasProp\x09\x00\x00") : QByteArrayLiteral("\x07HasProp\x08\x00\x00");
+        return;
+    }
+    const qsizetype at = out.size();
+    MakeRoom(out, CellRoom(text.size()));
+    out.resize(at + CellRoom(text.size()));
+    char *end = PutAsciiCell(out.data() + at, col, row, text, hasProp);
+    out.truncate(end - out.constData());
+}
+
+void AppendPlainRow(QByteArray &out, int row, int col1, int col2, const std::function<QStringView(int col)> &text)
+{
+    qsizetype room = 0;
+    for (int c = col1; c <= col2; ++c) {
+        const QStringView t = text(c);
+        if (!IsAsciiText(t)) {
+            for (int k = col1; k <= col2; ++k)
+                AppendCell(out, k, row, text(k), false);
+            return;
+        }
+        room += CellRoom(t.size());
+    }
+    const qsizetype at = out.size();
+    MakeRoom(out, room);
+    out.resize(at + room);
+    char *p = out.data() + at;
+    for (int c = col1; c <= col2; ++c)
+        p = PutAsciiCell(p, c, row, text(c), false);
     out.truncate(p - out.constData());
 }
 

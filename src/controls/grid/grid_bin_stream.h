@@ -67,6 +67,9 @@ QByteArray EncodeHeader(const TGridHeader &header);
 // Col and Row are cut to 16 bits.
 QByteArray EncodeCell(int col, int row, const QString &text, bool hasProp);
 void AppendCell(QByteArray &out, int col, int row, QStringView text, bool hasProp);
+// AppendCell for cells col1..col2 of one row, none with properties, their
+// texts given by text(col): the same bytes, made in one go.
+void AppendPlainRow(QByteArray &out, int row, int col1, int col2, const std::function<QStringView(int col)> &text);
 QByteArray EncodeCellProperties(const TCellProperties &props, bool hasGraphic);
 QByteArray EncodeCellGraphic(const TCellGraphic &graphic);
 // The content record of a graphic of the given type, or empty when the type

@@ -132,6 +132,21 @@ void TLoomStringGrid::SaveRectToBinStream(const TGridRect &Rect, TStream &Stream
     int last = -1;
     for (int r = Rect.Top; r <= Rect.Bottom; ++r) {
         ExportNotification(esExportNextRow, r);
+        if (!merges && !anyProps) {
+            // No cell can have properties: the row's records in one go.
+            const qsizetype rowStart = out.size();
+            const TGridCellStore::RowTexts row = StoredRow(r);
+            gridbin::AppendPlainRow(out, r, Rect.Left, Rect.Right, [&row](int c) { return row.Text(c); });
+            if (r == Rect.Top) {
+                // Room for the rows to come, judged by the first one.
+                const qsizetype guess = out.size() + (out.size() - rowStart) * (Rect.Bottom - r) * 9 / 8 + 4096;
+                // (never more than a sane first step: doubling takes over)
+                if (guess > out.capacity())
+                    out.reserve(std::min<qsizetype>(guess, qsizetype(1) << 28));
+            }
+            FileProgress(last, RoundHalfEven(100.0 * r / std::max(1, Rect.Bottom - Rect.Top)));
+            continue;
+        }
         for (int c = Rect.Left; c <= Rect.Right; ++c) {
             // Growing by doubling ourselves: appending alone reallocates far
             // more often on large streams.

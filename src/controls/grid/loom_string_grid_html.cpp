@@ -388,8 +388,9 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
             // Room for the rows to come, judged by the first one.
             const qsizetype rows = RowCount() - r - 1;
             const qsizetype guess = table.size() + (table.size() - rowStart) * rows * 9 / 8 + 4096;
+            // (never more than a sane first step: doubling takes over)
             if (guess > table.capacity())
-                table.reserve(guess);
+                table.reserve(std::min<qsizetype>(guess, qsizetype(1) << 28));
         }
     }
     ExportNotification(esExportDone, -1);
