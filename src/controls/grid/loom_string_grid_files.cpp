@@ -200,9 +200,9 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
     struct TPlace
     {
         int Col, Row;
-        qsizetype TextAt;
+        qsizetype TextAt; // in the stream's bytes, later in `wide`; -1 when none
         int TextSize;
-        int Whole; // index into `whole`, or -1
+        int Whole;        // index into `whole`, or -1
     };
     std::vector<TPlace> places;
     places.reserve(std::size_t(bytes.size() / 48));
@@ -246,9 +246,24 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
             SetRowHeights(r, SaneSize(heights[r]));
         originCol = originRow = 0;
     }
+    // The one-byte texts are widened all at once, in order, before any is
+    // stored: widening each just before storing it costs several times more.
+    std::size_t wideSize = 0;
+    for (const TPlace &place : places)
+        if (place.TextAt >= 0)
+            wideSize += std::size_t(place.TextSize);
+    std::vector<char16_t> wide(wideSize);
+    std::size_t wideAt = 0;
+    for (TPlace &place : places) {
+        if (place.TextAt < 0)
+            continue;
+        const auto *from = reinterpret_cast<const uchar *>(bytes.constData() + place.TextAt);
+        std::copy(from, from + place.TextSize, wide.begin() + std::ptrdiff_t(wideAt));
+        place.TextAt = qsizetype(wideAt); // now in `wide`
+        wideAt += std::size_t(place.TextSize);
+    }
     int last = -1;
     int lastRow = -1;
-    std::vector<char16_t> latin1;
     for (const TPlace &place : places) {
         const int c = place.Col + Point.X - originCol;
         const int r = place.Row + Point.Y - originRow;
@@ -258,10 +273,7 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
             continue;
         // Stored without a repaint per cell: the grid is repainted once at the end.
         if (place.TextAt >= 0) {
-            latin1.resize(std::size_t(place.TextSize));
-            const auto *from = reinterpret_cast<const uchar *>(bytes.constData() + place.TextAt);
-            std::copy(from, from + place.TextSize, latin1.begin());
-            StoreCellQuiet(c, r, QStringView(latin1.data(), qsizetype(latin1.size())));
+            StoreCellQuiet(c, r, QStringView(wide.data() + place.TextAt, qsizetype(place.TextSize)));
         } else {
             StoreCellQuiet(c, r, whole[std::size_t(place.Whole)].Text);
         }
