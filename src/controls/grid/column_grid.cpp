@@ -478,6 +478,13 @@ QString TLoomColumnGrid::GetFormattedCell(int ACol, int ARow)
     return s;
 }
 
+// A column's own number format changes how its number cells are saved.
+bool TLoomColumnGrid::SavesStoredText(int ACol)
+{
+    const TGridColumnItem *item = ItemOf(ACol);
+    return TLoomStringGrid::SavesStoredText(ACol) && !(SaveVirtCells() && item && !item->FloatFormat().isEmpty());
+}
+
 QString TLoomColumnGrid::GetFloatFormat(int ACol)
 {
     TGridColumnItem *item = ItemOf(ACol);

@@ -198,6 +198,7 @@ public:
                                 TColor &AMirrorColor, TColor &AMirrorColorTo, TAlignment &HA, TVAlignment &VA,
                                 bool &WW, TCellGradientDirection &GD) override;
     QString GetFormattedCell(int ACol, int ARow) override;
+    bool SavesStoredText(int ACol) override;
     QString GetFloatFormat(int ACol) override;
     TCellType GetCellType(int ACol, int ARow) override;
     TCellGraphic *GetCellGraphic(int ACol, int ARow) override;

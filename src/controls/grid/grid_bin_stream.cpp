@@ -195,7 +195,61 @@ TBinRecord Expect(const QByteArray &bytes, qsizetype &pos, const QString &classN
 
 // A TGridCellIO record read without building a generic record: its
 // properties are matched on their raw names.
-void ReadCell(const QByteArray &bytes, qsizetype &pos, TCellEntry &e)
+// The plain values of a cell record (integers, one-byte texts, booleans)
+// read straight from the bytes; false, with nothing consumed, for anything
+// else, which the general reader then takes (with its errors).
+bool ReadPlainInt(const QByteArray &bytes, qsizetype &pos, int &out)
+{
+    const qsizetype left = bytes.size() - pos;
+    const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.constData() + pos);
+    if (left >= 2 && p[0] == vaInt8) {
+        out = std::int8_t(p[1]);
+        pos += 2;
+        return true;
+    }
+    if (left >= 3 && p[0] == vaInt16) {
+        out = std::int16_t(std::uint16_t(p[1] | p[2] << 8));
+        pos += 3;
+        return true;
+    }
+    if (left >= 5 && p[0] == vaInt32) {
+        out = std::int32_t(std::uint32_t(p[1]) | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]) << 16 |
+                           std::uint32_t(p[4]) << 24);
+        pos += 5;
+        return true;
+    }
+    return false;
+}
+
+bool ReadPlainText(const QByteArray &bytes, qsizetype &pos, TCellEntry &e, bool inPlace)
+{
+    const qsizetype left = bytes.size() - pos;
+    const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.constData() + pos);
+    qsizetype n = 0, head = 0;
+    if (left >= 2 && p[0] == vaString) {
+        n = p[1];
+        head = 2;
+    } else if (left >= 5 && p[0] == vaLString) {
+        n = qsizetype(p[1] | p[2] << 8 | p[3] << 16 | std::uint32_t(p[4]) << 24);
+        head = 5;
+    } else {
+        return false;
+    }
+    if (n > left - head)
+        return false;
+    if (inPlace) {
+        e.Text.clear();
+        e.TextAt = pos + head;
+        e.TextSize = int(n);
+    } else {
+        e.Text = QString::fromLatin1(bytes.constData() + pos + head, n);
+        e.TextAt = -1;
+    }
+    pos += head + n;
+    return true;
+}
+
+void ReadCell(const QByteArray &bytes, qsizetype &pos, TCellEntry &e, bool inPlace)
 {
     static const QByteArray head = QByteArrayLiteral("TPF0\x0BTGridCellIO\x00");
     if (bytes.size() - pos < head.size() || std::memcmp(bytes.constData() + pos, head.constData(), head.size()) != 0)
@@ -214,13 +268,25 @@ void ReadCell(const QByteArray &bytes, qsizetype &pos, TCellEntry &e)
             throw EReadError(QStringLiteral("Stream read error"));
         const qsizetype at = pos;
         pos += len;
+        if (name("Col", len, at) && ReadPlainInt(bytes, pos, e.Col))
+            continue;
+        if (name("Row", len, at) && ReadPlainInt(bytes, pos, e.Row))
+            continue;
+        if (name("Cell", len, at) && ReadPlainText(bytes, pos, e, inPlace))
+            continue;
+        if (name("HasProp", len, at) && pos < bytes.size() && (bytes[pos] == vaTrue || bytes[pos] == vaFalse)) {
+            e.HasProp = bytes[pos++] == vaTrue;
+            continue;
+        }
         const TBinProperty p{QString(), ReadValue(bytes, pos)};
         if (name("Col", len, at))
             ReadInt(&p, e.Col);
         else if (name("Row", len, at))
             ReadInt(&p, e.Row);
-        else if (name("Cell", len, at))
+        else if (name("Cell", len, at)) {
             ReadText(&p, e.Text);
+            e.TextAt = -1;
+        }
         else if (name("HasProp", len, at))
             ReadBool(&p, e.HasProp);
         else
@@ -276,31 +342,22 @@ QByteArray EncodeHeader(const TGridHeader &h)
     return w.Finish();
 }
 
-// The cell record is by far the most frequent: it is written straight into
-// the stream's bytes, its fixed parts copied and its values encoded in place.
-void AppendCell(QByteArray &out, int col, int row, const QString &text, bool hasProp)
+namespace {
+
+bool IsAsciiText(QStringView text)
 {
-    bool ascii = true;
+    char16_t any = 0;
     for (QChar ch : text)
-        if (ch.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (!ascii) { // rare: the general value writer
-        out += QByteArrayLiteral("TPF0\x0BTGridCellIO\x00\x03" "Col");
-        AppendIntegerValue(out, std::int32_t(std::uint16_t(col)));
-        out += QByteArrayLiteral("\x03" "Row");
-        AppendIntegerValue(out, std::int32_t(std::uint16_t(row)));
-        out += QByteArrayLiteral("\x04" "Cell");
-        AppendTextValue(out, text);
-        out += hasProp ? QByteArrayLiteral("\x07HasProp\x09\x00\x00") : QByteArrayLiteral("\x07HasProp\x08\x00\x00");
-        return;
-    }
-    const qsizetype at = out.size();
-    if (out.capacity() - at < 80 + text.size())
-        out.reserve(std::max<qsizetype>(out.capacity() * 2, at + 80 + text.size()));
-    out.resize(at + 80 + text.size());
-    char *p = out.data() + at;
+        any |= ch.unicode();
+    return any < 0x80;
+}
+
+// Bytes a cell record with a one-byte text of this length takes at most.
+constexpr qsizetype CellRoom(qsizetype textSize) { return 80 + textSize; }
+
+// The record of a cell with an ASCII text, written at p; returns its end.
+char *PutAsciiCell(char *p, int col, int row, QStringView text, bool hasProp)
+{
     const auto put = [&p](const char *bytes, std::size_t n) {
         std::memcpy(p, bytes, n);
         p += n;
@@ -340,6 +397,57 @@ void AppendCell(QByteArray &out, int col, int row, const QString &text, bool has
             *p++ = char(ch.unicode());
     }
     put(hasProp ? "\x07HasProp\x09\x00\x00" : "\x07HasProp\x08\x00\x00", 11);
+    return p;
+}
+
+// Room for `more` bytes behind the end, growing by doubling.
+void MakeRoom(QByteArray &out, qsizetype more)
+{
+    if (out.capacity() - out.size() < more)
+        out.reserve(std::max<qsizetype>(out.capacity() * 2, out.size() + more));
+}
+
+} // namespace
+
+// The cell record is by far the most frequent: it is written straight into
+// the stream's bytes, its fixed parts copied and its values encoded in place.
+void AppendCell(QByteArray &out, int col, int row, QStringView text, bool hasProp)
+{
+    if (!IsAsciiText(text)) { // rare: the general value writer
+        out += QByteArrayLiteral("TPF0\x0BTGridCellIO\x00\x03" "Col");
+        AppendIntegerValue(out, std::int32_t(std::uint16_t(col)));
+        out += QByteArrayLiteral("\x03" "Row");
+        AppendIntegerValue(out, std::int32_t(std::uint16_t(row)));
+        out += QByteArrayLiteral("\x04" "Cell");
+        AppendTextValue(out, text.toString());
+        out += hasProp ? QByteArrayLiteral("\x07HasProp\x09\x00\x00") : QByteArrayLiteral("\x07HasProp\x08\x00\x00");
+        return;
+    }
+    const qsizetype at = out.size();
+    MakeRoom(out, CellRoom(text.size()));
+    out.resize(at + CellRoom(text.size()));
+    char *end = PutAsciiCell(out.data() + at, col, row, text, hasProp);
+    out.truncate(end - out.constData());
+}
+
+void AppendPlainRow(QByteArray &out, int row, int col1, int col2, const std::function<QStringView(int col)> &text)
+{
+    qsizetype room = 0;
+    for (int c = col1; c <= col2; ++c) {
+        const QStringView t = text(c);
+        if (!IsAsciiText(t)) {
+            for (int k = col1; k <= col2; ++k)
+                AppendCell(out, k, row, text(k), false);
+            return;
+        }
+        room += CellRoom(t.size());
+    }
+    const qsizetype at = out.size();
+    MakeRoom(out, room);
+    out.resize(at + room);
+    char *p = out.data() + at;
+    for (int c = col1; c <= col2; ++c)
+        p = PutAsciiCell(p, c, row, text(c), false);
     out.truncate(p - out.constData());
 }
 
@@ -511,22 +619,20 @@ bool GraphicTravels(const TCellGraphic *g)
     }
 }
 
-TCellStream DecodeCellStream(const QByteArray &bytes)
+TGridHeader ForEachCell(const QByteArray &bytes, bool TextsInPlace, const std::function<void(TCellEntry &)> &visit)
 {
-    TCellStream s;
+    TGridHeader h;
     qsizetype pos = 0;
     const TBinRecord head = Expect(bytes, pos, QStringLiteral("TGridPropIO"));
-    ReadInt(head.Find(QStringLiteral("ColCount")), s.Header.ColCount);
-    ReadInt(head.Find(QStringLiteral("RowCount")), s.Header.RowCount);
-    ReadText(head.Find(QStringLiteral("ColWidths")), s.Header.ColWidths);
-    ReadText(head.Find(QStringLiteral("RowHeights")), s.Header.RowHeights);
-    ReadBool(head.Find(QStringLiteral("FullGrid")), s.Header.FullGrid);
-    ReadInt(head.Find(QStringLiteral("ID")), s.Header.ID);
-    // No cell record is shorter than 40 bytes: room for as many as can fit.
-    s.Cells.reserve(std::size_t((bytes.size() - pos) / 40));
+    ReadInt(head.Find(QStringLiteral("ColCount")), h.ColCount);
+    ReadInt(head.Find(QStringLiteral("RowCount")), h.RowCount);
+    ReadText(head.Find(QStringLiteral("ColWidths")), h.ColWidths);
+    ReadText(head.Find(QStringLiteral("RowHeights")), h.RowHeights);
+    ReadBool(head.Find(QStringLiteral("FullGrid")), h.FullGrid);
+    ReadInt(head.Find(QStringLiteral("ID")), h.ID);
     while (pos < bytes.size() - 1) {
         TCellEntry e;
-        ReadCell(bytes, pos, e);
+        ReadCell(bytes, pos, e, TextsInPlace);
         if (e.HasProp) {
             e.Records = std::make_unique<TCellRecords>();
             e.Records->Properties = Expect(bytes, pos, QStringLiteral("TGridCellPropIO"));
@@ -543,8 +649,17 @@ TCellStream DecodeCellStream(const QByteArray &bytes)
             if (!cls.isEmpty())
                 e.Records->Payload = Expect(bytes, pos, cls);
         }
-        s.Cells.push_back(std::move(e));
+        visit(e);
     }
+    return h;
+}
+
+TCellStream DecodeCellStream(const QByteArray &bytes, bool TextsInPlace)
+{
+    TCellStream s;
+    // No cell record is shorter than 40 bytes: room for as many as can fit.
+    s.Cells.reserve(std::size_t(bytes.size() / 40));
+    s.Header = ForEachCell(bytes, TextsInPlace, [&s](TCellEntry &e) { s.Cells.push_back(std::move(e)); });
     return s;
 }
 

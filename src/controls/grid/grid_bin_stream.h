@@ -11,6 +11,7 @@
 
 #include "platform/gfx/color.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +49,11 @@ struct TCellEntry
     QString Text;
     bool HasProp = false;
     bool HasGraphic = false;
+    // Decoded with texts in place: a one-byte (Latin-1) text stays in the
+    // stream's bytes, TextSize bytes at TextAt, and Text is empty; TextAt is
+    // -1 when Text holds the text.
+    int TextSize = 0;
+    qsizetype TextAt = -1;
     std::unique_ptr<TCellRecords> Records; // when HasProp
 };
 
@@ -60,7 +66,10 @@ struct TCellStream
 QByteArray EncodeHeader(const TGridHeader &header);
 // Col and Row are cut to 16 bits.
 QByteArray EncodeCell(int col, int row, const QString &text, bool hasProp);
-void AppendCell(QByteArray &out, int col, int row, const QString &text, bool hasProp);
+void AppendCell(QByteArray &out, int col, int row, QStringView text, bool hasProp);
+// AppendCell for cells col1..col2 of one row, none with properties, their
+// texts given by text(col): the same bytes, made in one go.
+void AppendPlainRow(QByteArray &out, int row, int col1, int col2, const std::function<QStringView(int col)> &text);
 QByteArray EncodeCellProperties(const TCellProperties &props, bool hasGraphic);
 QByteArray EncodeCellGraphic(const TCellGraphic &graphic);
 // The content record of a graphic of the given type, or empty when the type
@@ -73,7 +82,13 @@ bool GraphicTravels(const TCellGraphic *graphic);
 // Decodes a whole stream. Reading stops when fewer than two bytes remain.
 // Raises EReadError on any malformed, truncated or misplaced record; nothing
 // is returned half-way.
-TCellStream DecodeCellStream(const QByteArray &bytes);
+// With TextsInPlace, one-byte texts are not copied out (see TCellEntry).
+TCellStream DecodeCellStream(const QByteArray &bytes, bool TextsInPlace = false);
+// The same walk without keeping the cells: visit gets each cell in stream
+// order (the entry lives for the call). Raises as DecodeCellStream does, so
+// a reader that wants nothing changed by a bad stream walks it twice: once
+// to check, once to place.
+TGridHeader ForEachCell(const QByteArray &bytes, bool TextsInPlace, const std::function<void(TCellEntry &)> &visit);
 
 // The properties record applied to a record of cell properties; properties
 // missing from the record keep their value. CellObject and Control are not

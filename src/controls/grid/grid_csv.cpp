@@ -2,6 +2,8 @@
 
 #include "controls/grid/grid_text_codes.h"
 
+#include <algorithm>
+
 namespace gridcsv {
 
 namespace {
@@ -40,7 +42,7 @@ QString FinishField(QString field, bool javaCSV)
 }
 
 // Leading blanks removed as long as at least two characters remain.
-qsizetype SkipBlanks(const QString &s, qsizetype from, qsizetype end)
+qsizetype SkipBlanks(QStringView s, qsizetype from, qsizetype end)
 {
     while (from < end && end - from > 2 && s[from] == QLatin1Char(' '))
         ++from;
@@ -50,7 +52,7 @@ qsizetype SkipBlanks(const QString &s, qsizetype from, qsizetype end)
 // Position of the closing quote of a quoted field whose text starts at
 // `from`: the last quote of the first run of odd length followed by another
 // character, or a quote ending the range; -1 when none.
-qsizetype ClosingQuote(const QString &s, qsizetype from, qsizetype end)
+qsizetype ClosingQuote(QStringView s, qsizetype from, qsizetype end)
 {
     qsizetype run = 0;
     for (qsizetype i = from; i < end; ++i) {
@@ -67,10 +69,6 @@ qsizetype ClosingQuote(const QString &s, qsizetype from, qsizetype end)
     return -1;
 }
 
-QString Undouble(const QString &s, qsizetype from, qsizetype to)
-{
-    return gridtext::UndoubleChar(Quote, s.mid(from, to - from));
-}
 
 } // namespace
 
@@ -97,6 +95,23 @@ QString EncodeField(const QString &text, const TCSVWriteOptions &o)
             s = Quote + BreaksToVTab(s) + Quote;
     }
     return s;
+}
+
+void AppendField(QString &out, QStringView text, const TCSVWriteOptions &o)
+{
+    // Most fields need no quoting at all: they go out as they are.
+    if (!o.AlwaysQuotes && !text.isEmpty()) {
+        const char16_t d = o.Delimiter.unicode();
+        const bool plain = std::none_of(text.cbegin(), text.cend(), [d](QChar ch) {
+            const char16_t u = ch.unicode();
+            return u == u'"' || u == u'\r' || u == u'\n' || u == d;
+        });
+        if (plain) {
+            out += text;
+            return;
+        }
+    }
+    out += EncodeField(text.toString(), o);
 }
 
 QChar DetectDelimiter(const QString &line1, const QString &line2)
@@ -154,24 +169,36 @@ QStringList SplitLines(const QString &text)
     return lines;
 }
 
-QStringList SplitRecords(const QString &text, QChar delimiter)
+void SplitRecordViews(const QString &text, QChar delimiter, std::vector<QStringView> &records,
+                      std::deque<QString> &made)
 {
-    QStringList records;
     const qsizetype n = text.size();
     const auto isBreak = [&](qsizetype at) { return text[at] == QLatin1Char('\r') || text[at] == QLatin1Char('\n'); };
     const auto lineEnd = [&](qsizetype at) {
         return text[at] == QLatin1Char('\r') && at + 1 < n && text[at + 1] == QLatin1Char('\n') ? at + 2 : at + 1;
     };
+    // A record is a piece of the text unless a quoted field carries a line
+    // break: then it is made up in `current`.
     QString current;
+    bool building = false;
     qsizetype segment = 0;
+    const auto finish = [&](qsizetype end) {
+        if (!building) {
+            records.push_back(QStringView(text).mid(segment, end - segment));
+            return;
+        }
+        current += QStringView(text).mid(segment, end - segment);
+        made.push_back(std::move(current));
+        records.push_back(made.back());
+        current = QString();
+        building = false;
+    };
     bool fieldStart = true;
     qsizetype i = 0;
     while (i < n) {
         const QChar c = text[i];
         if (isBreak(i)) {
-            current += QStringView(text).mid(segment, i - segment);
-            records << current;
-            current.clear();
+            finish(i);
             i = segment = lineEnd(i);
             fieldStart = true;
             continue;
@@ -204,6 +231,7 @@ QStringList SplitRecords(const QString &text, QChar delimiter)
                 continue;
             }
             if (crossed) {
+                building = true;
                 current += QStringView(text).mid(segment, i - segment);
                 for (qsizetype k = i; k <= j;) {
                     if (isBreak(k)) {
@@ -220,23 +248,68 @@ QStringList SplitRecords(const QString &text, QChar delimiter)
         }
         fieldStart = !delimiter.isNull() && c == delimiter;
         ++i;
+        // Inside a field only a line break or the delimiter matters.
+        if (!fieldStart) {
+            const char16_t d = delimiter.unicode();
+            const QChar *t = text.constData();
+            while (i < n && t[i] != QLatin1Char('\r') && t[i] != QLatin1Char('\n') && (t[i].unicode() != d || d == 0))
+                ++i;
+        }
     }
-    if (segment < n || !current.isEmpty())
-        records << current + text.mid(segment);
+    if (segment < n || building)
+        finish(n);
+}
+
+QStringList SplitRecords(const QString &text, QChar delimiter)
+{
+    std::vector<QStringView> views;
+    std::deque<QString> made;
+    SplitRecordViews(text, delimiter, views, made);
+    QStringList records;
+    records.reserve(qsizetype(views.size()));
+    for (QStringView v : views)
+        records << v.toString();
     return records;
 }
 
-QStringList SplitFields(const QString &s, QChar d, bool javaCSV)
+namespace {
+
+// Where ch first stands in s from `from` on, or -1: a plain loop, as fields
+// are short.
+qsizetype Find(QStringView s, QChar ch, qsizetype from)
 {
-    // Most records hold no line-break mark at all: then no field is scanned
-    // for one.
-    const bool marks = javaCSV ? s.contains(QLatin1Char('~')) || s.contains(QLatin1Char('^')) : s.contains(VTab);
-    const auto Finish = [marks](QString field, bool java) { return marks ? FinishField(std::move(field), java) : field; };
-    QStringList fields;
+    for (qsizetype i = from; i < s.size(); ++i)
+        if (s[i] == ch)
+            return i;
+    return -1;
+}
+
+bool Holds(QStringView s, QChar ch) { return Find(s, ch, 0) >= 0; }
+
+} // namespace
+
+void SplitFieldViews(QStringView s, QChar d, bool javaCSV, std::vector<QStringView> &fields, std::deque<QString> &made)
+{
+    // A field is a piece of the record unless it has doubled quotes to
+    // undo or line-break marks to turn into line breaks.
+    const auto put = [&](qsizetype from, qsizetype to, bool quoted) {
+        const QStringView piece = s.mid(from, to - from);
+        const bool marks = javaCSV ? Holds(piece, QLatin1Char('~')) || piece == QLatin1String("^") : Holds(piece, VTab);
+        const bool doubled = quoted && Holds(piece, Quote);
+        if (!marks && !doubled) {
+            fields.push_back(piece);
+            return;
+        }
+        QString field = doubled ? gridtext::UndoubleChar(Quote, piece.toString()) : piece.toString();
+        if (marks)
+            field = FinishField(std::move(field), javaCSV);
+        made.push_back(std::move(field));
+        fields.push_back(made.back());
+    };
     const qsizetype end = s.size();
     qsizetype pos = 0;
     while (!d.isNull()) {
-        const qsizetype sep = s.indexOf(d, pos);
+        const qsizetype sep = Find(s, d, pos);
         if (sep < 0)
             break;
         qsizetype from = SkipBlanks(s, pos, end);
@@ -245,16 +318,16 @@ QStringList SplitFields(const QString &s, QChar d, bool javaCSV)
             const qsizetype close = ClosingQuote(s, from, end);
             if (close < 0) {
                 // No closing quote: the rest of the record is the field.
-                fields << Finish(Undouble(s, from, end), javaCSV);
-                return fields;
+                put(from, end, true);
+                return;
             }
-            fields << Finish(Undouble(s, from, close), javaCSV);
-            const qsizetype next = s.indexOf(d, close + 1);
+            put(from, close, true);
+            const qsizetype next = Find(s, d, close + 1);
             if (next < 0)
-                return fields;
+                return;
             pos = next + 1;
         } else {
-            fields << Finish(s.mid(from, sep - from), javaCSV);
+            put(from, sep, false);
             pos = sep + 1;
         }
     }
@@ -265,11 +338,22 @@ QStringList SplitFields(const QString &s, QChar d, bool javaCSV)
             ++from;
             if (to > from && s[to - 1] == Quote)
                 --to;
-            fields << Finish(Undouble(s, from, to), javaCSV);
+            put(from, to, true);
         } else {
-            fields << Finish(s.mid(from), javaCSV);
+            put(from, end, false);
         }
     }
+}
+
+QStringList SplitFields(const QString &s, QChar d, bool javaCSV)
+{
+    std::vector<QStringView> views;
+    std::deque<QString> made;
+    SplitFieldViews(s, d, javaCSV, views, made);
+    QStringList fields;
+    fields.reserve(qsizetype(views.size()));
+    for (QStringView v : views)
+        fields << v.toString();
     return fields;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <vector>
 
 namespace gridcsv {
@@ -23,6 +24,10 @@ struct TCSVWriteOptions
 // other quoting the field got, so every reader sees one line per row.
 QString EncodeField(const QString &text, const TCSVWriteOptions &options);
 
+// EncodeField appended to out; plain fields are copied without a string
+// of their own.
+void AppendField(QString &out, QStringView text, const TCSVWriteOptions &options);
+
 // The separator chosen from the first two lines among ",;#\t|@*-+&", or
 // QChar(0) when none of them occurs.
 QChar DetectDelimiter(const QString &line1, const QString &line2);
@@ -36,11 +41,19 @@ QStringList SplitLines(const QString &text);
 // the quote closes. A quote that never closes, or closes with text right
 // after it, opens no multi-line field.
 QStringList SplitRecords(const QString &text, QChar delimiter);
+// The same as views: pieces of text, or of texts made in `made` (records
+// with line breaks inside a field). Views stay valid while both live.
+void SplitRecordViews(const QString &text, QChar delimiter, std::vector<QStringView> &records,
+                      std::deque<QString> &made);
 
 // The fields of one record. With JavaCSV "~" becomes CR LF and a field of
 // exactly "^" the empty text; otherwise character 11 becomes CR LF. A record
 // without the delimiter (or with delimiter QChar(0)) is one field; an empty
 // rest after the last delimiter adds no field.
 QStringList SplitFields(const QString &record, QChar delimiter, bool javaCSV);
+// The same as views appended to `fields`: pieces of the record, or of texts
+// made in `made` when a field's text changes.
+void SplitFieldViews(QStringView record, QChar delimiter, bool javaCSV, std::vector<QStringView> &fields,
+                     std::deque<QString> &made);
 
 } // namespace gridcsv

@@ -46,16 +46,72 @@ namespace {
 
 bool IsAscii(QStringView Text)
 {
-    return std::all_of(Text.cbegin(), Text.cend(), [](QChar ch) { return ch.unicode() < 0x80; });
+    char16_t any = 0;
+    for (QChar ch : Text)
+        any |= ch.unicode();
+    return any < 0x80;
+}
+
+// ASCII upper case of one code unit below 0x80.
+inline char16_t AsciiUpper(char16_t c) { return char16_t(c - u'a') < 26 ? char16_t(c - 32) : c; }
+
+// Whether Text (ASCII) holds Word (ASCII, already upper-cased unless
+// CaseSensitive) at At.
+inline bool AsciiEqualAt(QStringView Text, qsizetype At, QStringView Word, bool CaseSensitive)
+{
+    const char16_t *t = reinterpret_cast<const char16_t *>(Text.data()) + At;
+    const char16_t *w = reinterpret_cast<const char16_t *>(Word.data());
+    const qsizetype n = Word.size();
+    if (CaseSensitive)
+        return std::equal(w, w + n, t);
+    for (qsizetype i = 0; i < n; ++i)
+        if (AsciiUpper(t[i]) != w[i])
+            return false;
+    return true;
 }
 
 } // namespace
+
+bool AsciiFindMatch(QStringView Text, QStringView Word, bool CaseSensitive, TAsciiMatch How)
+{
+    const qsizetype n = Word.size(), m = Text.size();
+    if (n > m || (How == TAsciiMatch::Whole && n != m))
+        return false;
+    if (How != TAsciiMatch::Anywhere)
+        return AsciiEqualAt(Text, 0, Word, CaseSensitive);
+    if (n == 0)
+        return true;
+    // Look for the first character (in either case), then compare the rest.
+    const char16_t first = Word[0].unicode();
+    const char16_t other = !CaseSensitive && char16_t(first - u'A') < 26 ? char16_t(first + 32) : first;
+    const char16_t *t = reinterpret_cast<const char16_t *>(Text.data());
+    for (qsizetype i = 0; i + n <= m; ++i)
+        if ((t[i] == first || t[i] == other) && AsciiEqualAt(Text, i, Word, CaseSensitive))
+            return true;
+    return false;
+}
+
+TTextContains::TTextContains(const QString &Word, bool CaseSensitive)
+    : FWord(Word), FCaseSensitive(CaseSensitive), FAscii(IsAscii(Word))
+{
+    FUpper = FAscii && !CaseSensitive ? Word.toUpper() : Word;
+}
+
+bool TTextContains::In(QStringView Text) const
+{
+    if (FAscii && IsAscii(Text))
+        return AsciiFindMatch(Text, FUpper, FCaseSensitive, TAsciiMatch::Anywhere);
+    return Text.contains(FWord, FCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+}
 
 TFindCellMatcher::TFindCellMatcher(const QString &S, TFindParameters Params, TFindConditionMatch Condition)
     : FText(Params.Contains(fnMatchCase) ? S : S.toUpper()), FParams(Params), FCondition(std::move(Condition))
 {
     FEmptyCells = S == QStringLiteral("\"\"");
     FPlainAscii = !Params.Contains(fnMatchRegular) && !Params.Contains(fnIgnoreHTMLTags) && IsAscii(S);
+    FHow = Params.Contains(fnMatchFull)    ? TAsciiMatch::Whole
+           : Params.Contains(fnMatchStart) ? TAsciiMatch::Start
+                                           : TAsciiMatch::Anywhere;
 }
 
 bool TFindCellMatcher::Matches(QStringView CellText) const
@@ -65,12 +121,7 @@ bool TFindCellMatcher::Matches(QStringView CellText) const
     if (FPlainAscii && !FEmptyCells && IsAscii(CellText)) {
         if (FText.isEmpty())
             return false;
-        const Qt::CaseSensitivity cs = FParams.Contains(fnMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
-        if (FParams.Contains(fnMatchFull))
-            return CellText.compare(FText, cs) == 0;
-        if (FParams.Contains(fnMatchStart))
-            return CellText.startsWith(FText, cs);
-        return CellText.contains(FText, cs);
+        return AsciiFindMatch(CellText, FText, FParams.Contains(fnMatchCase), FHow);
     }
     QString text = FParams.Contains(fnMatchCase) ? CellText.toString() : CellText.toString().toUpper();
     if (FParams.Contains(fnIgnoreHTMLTags))
@@ -162,6 +213,24 @@ TPoint FindInRange(const TFindScan &Scan, TPoint StartCell, const TFindCellMatch
     const bool rowWise = s.Params.Contains(fnDirectionLeftRight);
     QString scratch;
     for (;;) {
+        TGridCellStore::RowTexts row;
+        if (rowWise && s.StoredRow && s.StoredRow(P.Y, row)) {
+            // The rest of this row in one go, its texts read in place.
+            const int step = back ? -1 : 1;
+            const int stop = back ? s.FromCol - 1 : s.ToCol + 1;
+            for (int c = P.X; c != stop; c += step) {
+                if (s.IgnoredColumn && s.IgnoredColumn(c))
+                    continue;
+                if (s.Visited)
+                    s.Visited(P.Y);
+                if (Matcher.Matches(row.Text(c)))
+                    return TPoint{c, P.Y};
+            }
+            P.X = back ? s.FromCol : s.ToCol; // the row's last cell in scan order
+            if (!StepCell(s, P))
+                return none;
+            continue;
+        }
         const bool ignored = rowWise && s.IgnoredColumn && s.IgnoredColumn(P.X);
         if (!ignored) {
             if (s.Visited)

@@ -11,6 +11,7 @@
 // after the last matching cell answers (-1, -1), so FindNext loops and a
 // Replace whose new text contains the old one always end.
 
+#include "platform/grid/cell_store.h"
 #include "platform/grid/grid_types.h"
 #include "platform/gfx/graphics.h"
 
@@ -49,6 +50,25 @@ using TFindConditionMatch = std::function<bool(const QString &Condition, const Q
 // "*" count as one; the work is bounded by length(Pattern) * length(Text).
 bool FindWildcardMatch(const QString &Pattern, const QString &Text, bool CaseSensitive);
 
+// Plain matching of ASCII texts, the common case, without upper-cased
+// copies: Word must be upper-cased already unless CaseSensitive (for ASCII,
+// ignoring case and upper-casing both sides agree).
+enum class TAsciiMatch { Anywhere, Start, Whole };
+bool AsciiFindMatch(QStringView Text, QStringView Word, bool CaseSensitive, TAsciiMatch How);
+
+// Whether texts hold Word, ignoring case unless CaseSensitive, with Qt's
+// case rule; ASCII texts take the quick path above.
+class TTextContains
+{
+public:
+    TTextContains(const QString &Word, bool CaseSensitive);
+    bool In(QStringView Text) const;
+
+private:
+    QString FWord, FUpper;
+    bool FCaseSensitive, FAscii;
+};
+
 // The match rule for one cell text.
 class TFindCellMatcher
 {
@@ -64,6 +84,7 @@ private:
     TFindConditionMatch FCondition;
     bool FEmptyCells = false; // the search text "" (two quotes) finds empty cells
     bool FPlainAscii = false; // a plain search for an ASCII text
+    TAsciiMatch FHow = TAsciiMatch::Anywhere;
 };
 
 // One scan: the range and the grid's positions, already resolved to the
@@ -79,6 +100,10 @@ struct TFindScan
     // the text had to be made.
     std::function<QStringView(int ACol, int ARow, QString &Scratch)> CellText;
     std::function<void(int ARow)> Visited; // progress: each visited cell's row
+    // Optional, for row-by-row scans: a whole row's texts read in place, in
+    // the same index space; false when that row's cells must go through
+    // CellText one by one.
+    std::function<bool(int ARow, TGridCellStore::RowTexts &Row)> StoredRow;
 };
 
 // The first cell from StartCell on (StartCell itself excluded; (-1, -1)

@@ -853,6 +853,37 @@ public:
     virtual QString GetCellValue(int ACol, int ARow);
     virtual QString GetSaveCellText(int ACol, int ARow);
     virtual void LoadCellText(int ACol, int ARow, const QString &Value);
+    // ---- quick cell reads and writes of the file formats ------------------------------------
+    // Whether GetSaveCellText gives the cells of real column ACol that have
+    // no cell properties and hold no "<" exactly their stored text: no
+    // display or save hook, no number format applies. A grid overriding
+    // GetSaveCellText, GetFormattedCell or Cells overrides this too.
+    virtual bool SavesStoredText(int ACol);
+    // GetSaveCellText of a cell of the stored row Row: read in place when
+    // Stored (SavesStoredText of its column) allows, else made in Scratch.
+    QStringView SaveCellView(int ACol, int ARow, const TGridCellStore::RowTexts &Row, bool Stored, QString &Scratch)
+    {
+        if (Stored && !Row.HasObjects()) {
+            const QStringView text = Row.Text(ACol);
+            if (!text.contains(u'<'))
+                return text;
+        }
+        Scratch = GetSaveCellText(ACol, ARow);
+        return Scratch;
+    }
+    // Whether LoadCellText stores a text as it comes (no load hook). A grid
+    // overriding LoadCellText overrides this too.
+    virtual bool LoadsTextAsRead();
+    // LoadCellText for one cell of a block: with AsRead (LoadsTextAsRead)
+    // the text is stored without a repaint, and the loader repaints the
+    // grid once at the end; otherwise through LoadCellText.
+    void LoadCellView(int ACol, int ARow, QStringView Value, bool AsRead)
+    {
+        if (AsRead)
+            StoreCellQuiet(ACol, ARow, Value);
+        else
+            LoadCellText(ACol, ARow, Value.toString());
+    }
     virtual void RecalcFooter();
     virtual void BeginCellEdit();
     virtual void DoCanEditCell(int ACol, int ARow, bool &CanEdit);

@@ -315,7 +315,7 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
             if (OnClipboardAfterPasteCell)
                 OnClipboardAfterPasteCell(this, c, r, value);
         } else if (direct && !HasCellProperties(rc, r) && !(HideLastRow() && r == RowCount() - 1)) {
-            StoreTextNoRepaint(rc, r, field);
+            StoreCellQuiet(rc, r, field);
             directWritten = true;
         } else {
             StoreCellValue(rc, r, field.toString());

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <deque>
+#include <string>
 
 namespace {
 
@@ -85,32 +87,87 @@ void TLoomStringGrid::WriteCSV(const QString &FileName, bool Unicode, bool Appen
         text = DecodeFile(ReadFileBytes(FileName), FOemConvert);
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r')))
         text += QLatin1String("\r\n");
+    // The file's bytes are made a row at a time: each row's text is encoded
+    // while it is fresh, and no copy of the whole table is kept as text.
+    const auto encode = [this, Unicode](const QString &part) {
+        if (FOemConvert)
+            return EncodeOem(part); // console tools read neither a mark nor UTF-8
+        return Unicode ? part.toUtf8() : EncodeAnsi(part);
+    };
+    QByteArray bytes;
+    if (Unicode && !FOemConvert)
+        bytes = QByteArrayLiteral("\xEF\xBB\xBF");
+    bytes += encode(text);
+    text.clear();
     const int hidden = SaveHiddenCells() ? NumHiddenColumns() : 0;
+    const int firstCol = SaveStartCol(), lastCol = SaveEndCol() + hidden;
+    const int lastRow = SaveEndRow();
+    // Per column: the store column and whether its texts go out as stored.
+    std::vector<int> storeCols;
+    std::vector<char> stored;
+    for (int c = firstCol; c <= lastCol; ++c) {
+        storeCols.push_back(hidden ? c : RealColIndex(c));
+        stored.push_back(SavesStoredText(storeCols.back()));
+    }
+    QString scratch;
+    std::u16string line; // one row's text
+    const auto put = [&line](QStringView v) {
+        line.append(reinterpret_cast<const char16_t *>(v.data()), std::size_t(v.size()));
+    };
+    const char16_t delimiter = o.Delimiter.unicode();
     ExportNotification(esExportStart, SaveStartRow());
     int last = -1;
-    for (int r = SaveStartRow(); r <= SaveEndRow(); ++r) {
+    for (int r = SaveStartRow(); r <= lastRow; ++r) {
         ExportNotification(esExportNextRow, r);
-        for (int c = SaveStartCol(); c <= SaveEndCol() + hidden; ++c) {
-            // Growing by doubling ourselves: appending alone reallocates far
-            // more often on large files.
-            if (text.capacity() - text.size() < 4096)
-                text.reserve(text.capacity() * 2 + 4096);
-            if (c > SaveStartCol())
-                text += o.Delimiter;
-            text += gridcsv::EncodeField(GetSaveCellText(hidden ? c : RealColIndex(c), r), o);
+        line.clear();
+        TGridCellStore::RowTexts row = StoredRow(r);
+        for (int c = firstCol; c <= lastCol; ++c) {
+            if (c > firstCol)
+                line += delimiter;
+            const std::size_t k = std::size_t(c - firstCol);
+            // A stored text goes out as it is unless it may hold markup (a
+            // "<") or needs quoting; one look at it decides both.
+            QStringView v;
+            bool inPlace = stored[k] && !row.HasObjects();
+            bool plain = false;
+            if (inPlace) {
+                v = row.Text(storeCols[k]);
+                plain = !o.AlwaysQuotes && !v.isEmpty();
+                for (QChar ch : v) {
+                    const char16_t u = ch.unicode();
+                    if (u == u'<') {
+                        inPlace = false;
+                        break;
+                    }
+                    if (u == u'"' || u == u'\r' || u == u'\n' || u == delimiter)
+                        plain = false;
+                }
+            }
+            if (!inPlace) {
+                scratch = GetSaveCellText(storeCols[k], r);
+                v = scratch;
+                plain = false;
+                row = StoredRow(r); // a save hook may have written to the grid
+            }
+            if (plain) {
+                put(v);
+            } else {
+                QString field;
+                gridcsv::AppendField(field, v, o);
+                put(field);
+            }
         }
-        text += QLatin1String("\r\n");
+        line += u"\r\n";
+        const QByteArray rowBytes = encode(QString::fromRawData(reinterpret_cast<const QChar *>(line.data()), qsizetype(line.size())));
+        // Growing by doubling ourselves: appending alone reallocates far
+        // more often on large files.
+        if (bytes.capacity() - bytes.size() < rowBytes.size())
+            bytes.reserve(std::max(bytes.capacity() * 2, bytes.size() + rowBytes.size()));
+        bytes += rowBytes;
         if (OnFileProgress)
             FileProgress(last, RoundHalfEven(100.0 * r / std::max(1, RowCount() - 1)));
     }
     ExportNotification(esExportDone, -1);
-    QByteArray bytes;
-    if (FOemConvert)
-        bytes = EncodeOem(text); // console tools read neither a mark nor UTF-8
-    else if (Unicode)
-        bytes = QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
-    else
-        bytes = EncodeAnsi(text);
     WriteFile(FileName, bytes);
 }
 
@@ -164,20 +221,28 @@ void TLoomStringGrid::ParseCSVLines(QStringList Lines, int MaxRows, bool Insert)
             l2 = next(at);
     }
     const QChar delimiter = FDelimiter.isNull() ? gridcsv::DetectDelimiter(l1, l2) : FDelimiter;
-    QStringList records = gridcsv::SplitRecords(text, delimiter);
-    if (records.isEmpty())
+    // Records and fields are views into the text (or into the few texts
+    // made where quotes or line-break marks change a field), all split
+    // before the grid changes.
+    std::deque<QString> made;
+    std::vector<QStringView> records;
+    gridcsv::SplitRecordViews(text, delimiter, records, made);
+    if (records.empty())
         throw Exception(QStringLiteral("File is empty"));
-    if (!FLoadFirstRow)
-        records.removeFirst();
-    if (MaxRows > 0 && records.size() > MaxRows)
-        records = records.mid(0, MaxRows);
-
-    // Every field is split before the grid changes.
-    std::vector<QStringList> rows;
-    rows.reserve(std::size_t(records.size()));
-    for (const QString &rec : records)
-        rows.push_back(gridcsv::SplitFields(rec, delimiter, FJavaCSV));
+    std::size_t firstRecord = FLoadFirstRow ? 0 : 1;
+    std::size_t recordCount = records.size() - firstRecord;
+    if (MaxRows > 0 && recordCount > std::size_t(MaxRows))
+        recordCount = std::size_t(MaxRows);
+    std::vector<QStringView> fields;
+    std::vector<std::size_t> rowStart; // each row's first field; one more marks the end
+    rowStart.reserve(recordCount + 1);
+    for (std::size_t i = 0; i < recordCount; ++i) {
+        rowStart.push_back(fields.size());
+        gridcsv::SplitFieldViews(records[firstRecord + i], delimiter, FJavaCSV, fields, made);
+    }
+    rowStart.push_back(fields.size());
     records.clear();
+    records.shrink_to_fit();
 
     int firstRow = SaveStartRow();
     const int firstCol = SaveStartCol();
@@ -196,22 +261,24 @@ void TLoomStringGrid::ParseCSVLines(QStringList Lines, int MaxRows, bool Insert)
         }
     }
     int maxCol = 0;
-    for (const QStringList &f : rows)
-        maxCol = std::max(maxCol, int(f.size()));
+    for (std::size_t i = 0; i < recordCount; ++i)
+        maxCol = std::max(maxCol, int(rowStart[i + 1] - rowStart[i]));
     if (firstCol + maxCol > ColCount() + hidden)
         SetColCount(firstCol + maxCol - hidden);
-    const int needRows = firstRow + int(rows.size()) + FixedFooters();
+    const int needRows = firstRow + int(recordCount) + FixedFooters();
     if (needRows > RowCount())
         SetRowCount(needRows);
     int last = -1;
     int row = firstRow;
-    for (std::size_t i = 0; i < rows.size(); ++i, ++row) {
-        const QStringList &fields = rows[i];
-        for (int k = 0; k < fields.size(); ++k)
-            LoadCellText(firstCol + k, row, fields[k]);
+    const bool asRead = LoadsTextAsRead();
+    for (std::size_t i = 0; i < recordCount; ++i, ++row) {
+        for (std::size_t k = rowStart[i]; k < rowStart[i + 1]; ++k)
+            LoadCellView(firstCol + int(k - rowStart[i]), row, fields[k], asRead);
         if (OnFileProgress)
-            FileProgress(last, RoundHalfEven(100.0 * double(i + 1) / double(rows.size())));
+            FileProgress(last, RoundHalfEven(100.0 * double(i + 1) / double(recordCount)));
     }
+    if (asRead)
+        InvalidateGrid();
     SetRowCount(row + FixedFooters());
     FMaxRowCount = RowCount();
     if (footerPut && FloatingFooter()->Visible())

@@ -132,6 +132,21 @@ void TLoomStringGrid::SaveRectToBinStream(const TGridRect &Rect, TStream &Stream
     int last = -1;
     for (int r = Rect.Top; r <= Rect.Bottom; ++r) {
         ExportNotification(esExportNextRow, r);
+        if (!merges && !anyProps) {
+            // No cell can have properties: the row's records in one go.
+            const qsizetype rowStart = out.size();
+            const TGridCellStore::RowTexts row = StoredRow(r);
+            gridbin::AppendPlainRow(out, r, Rect.Left, Rect.Right, [&row](int c) { return row.Text(c); });
+            if (r == Rect.Top) {
+                // Room for the rows to come, judged by the first one.
+                const qsizetype guess = out.size() + (out.size() - rowStart) * (Rect.Bottom - r) * 9 / 8 + 4096;
+                // (never more than a sane first step: doubling takes over)
+                if (guess > out.capacity())
+                    out.reserve(std::min<qsizetype>(guess, qsizetype(1) << 28));
+            }
+            FileProgress(last, RoundHalfEven(100.0 * r / std::max(1, Rect.Bottom - Rect.Top)));
+            continue;
+        }
         for (int c = Rect.Left; c <= Rect.Right; ++c) {
             // Growing by doubling ourselves: appending alone reallocates far
             // more often on large streams.
@@ -140,9 +155,9 @@ void TLoomStringGrid::SaveRectToBinStream(const TGridRect &Rect, TStream &Stream
             TCellProperties *props = anyProps && HasCellProperties(c, r) ? CellProperties(c, r) : nullptr;
             if (merges) {
                 const TPoint base = BaseCell(c, r);
-                gridbin::AppendCell(out, c, r, GridCells(base.X, base.Y), props != nullptr);
+                gridbin::AppendCell(out, c, r, CellView(base.X, base.Y), props != nullptr);
             } else {
-                gridbin::AppendCell(out, c, r, GridCells(c, r), props != nullptr);
+                gridbin::AppendCell(out, c, r, CellView(c, r), props != nullptr);
             }
             if (!props)
                 continue;
@@ -167,13 +182,32 @@ void TLoomStringGrid::SaveToBinStream(TStream &Stream)
 
 void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Stream)
 {
-    // The whole stream is decoded and checked before the grid changes, so a
-    // malformed or truncated stream leaves the grid as it was.
-    const gridbin::TCellStream s = gridbin::DecodeCellStream(Stream.ReadRest());
-    const gridbin::TGridHeader &h = s.Header;
-    // Every property, graphic and picture is also taken once into scratch
-    // objects, so that a bad value or picture is found before the grid changes.
-    for (const gridbin::TCellEntry &e : s.Cells) {
+    // A memory stream read from its start lends its bytes instead of a copy.
+    QByteArray bytes;
+    auto *memory = dynamic_cast<TMemoryStream *>(&Stream);
+    if (memory && memory->Position() == 0) {
+        bytes = memory->Data();
+        memory->Seek(0, TSeekOrigin::soEnd);
+    } else {
+        bytes = Stream.ReadRest();
+    }
+    // The whole stream is read and checked before the grid changes, so a
+    // malformed or truncated stream leaves the grid as it was; every
+    // property, graphic and picture is also taken once into scratch objects,
+    // so that a bad value or picture is found then too. A plain cell is kept
+    // as its place and where its one-byte text lies in the stream's bytes;
+    // only cells with more are kept whole.
+    struct TPlace
+    {
+        int Col, Row;
+        qsizetype TextAt; // in the stream's bytes, later in `wide`; -1 when none
+        int TextSize;
+        int Whole;        // index into `whole`, or -1
+    };
+    std::vector<TPlace> places;
+    places.reserve(std::size_t(bytes.size() / 48));
+    std::vector<gridbin::TCellEntry> whole;
+    const gridbin::TGridHeader h = gridbin::ForEachCell(bytes, true, [&](gridbin::TCellEntry &e) {
         if (e.HasProp) {
             TCellProperties scratch(nullptr, 0, 0);
             gridbin::ApplyCellProperties(e.Records->Properties, scratch);
@@ -184,11 +218,20 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
             if (e.Records->Payload && scratch.CellType() != ctImages)
                 gridbin::ApplyGraphicPayload(*e.Records->Payload, scratch);
         }
-    }
+        TPlace p{e.Col, e.Row, e.TextAt, e.TextSize, -1};
+        if (e.HasProp || e.TextAt < 0) {
+            p.Whole = int(whole.size());
+            whole.push_back(std::move(e));
+        }
+        places.push_back(p);
+    });
+    const qint64 cellCount = qint64(places.size());
+    int originCol = places.empty() ? 0 : places.front().Col;
+    int originRow = places.empty() ? 0 : places.front().Row;
     QList<int> widths, heights;
     if (h.FullGrid) {
         if (h.ColCount < 0 || h.RowCount < 0 || h.ColCount > MaxLoadCount || h.RowCount > MaxLoadCount ||
-            qint64(h.ColCount) * h.RowCount != qint64(s.Cells.size()))
+            qint64(h.ColCount) * h.RowCount != cellCount)
             throw EReadError(QStringLiteral("Invalid stream format"));
         for (const QString &w : h.ColWidths.split(QLatin1Char(','), Qt::SkipEmptyParts))
             widths << LeadingInt(w);
@@ -201,26 +244,46 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
             SetColWidths(c, SaneSize(widths[c]));
         for (int r = 0; r < h.RowCount && r < heights.size(); ++r)
             SetRowHeights(r, SaneSize(heights[r]));
+        originCol = originRow = 0;
     }
-    int originCol = 0, originRow = 0;
-    if (!h.FullGrid && !s.Cells.empty()) {
-        originCol = s.Cells.front().Col;
-        originRow = s.Cells.front().Row;
+    // The one-byte texts are widened all at once, in order, before any is
+    // stored: widening each just before storing it costs several times more.
+    std::size_t wideSize = 0;
+    for (const TPlace &place : places)
+        if (place.TextAt >= 0)
+            wideSize += std::size_t(place.TextSize);
+    std::vector<char16_t> wide(wideSize);
+    std::size_t wideAt = 0;
+    for (TPlace &place : places) {
+        if (place.TextAt < 0)
+            continue;
+        const auto *from = reinterpret_cast<const uchar *>(bytes.constData() + place.TextAt);
+        std::copy(from, from + place.TextSize, wide.begin() + std::ptrdiff_t(wideAt));
+        place.TextAt = qsizetype(wideAt); // now in `wide`
+        wideAt += std::size_t(place.TextSize);
     }
     int last = -1;
     int lastRow = -1;
-    for (const gridbin::TCellEntry &e : s.Cells) {
-        const int c = e.Col + Point.X - originCol;
-        const int r = e.Row + Point.Y - originRow;
+    for (const TPlace &place : places) {
+        const int c = place.Col + Point.X - originCol;
+        const int r = place.Row + Point.Y - originRow;
         // Records aimed outside the grid are dropped: a stream from the
         // clipboard or a drag never writes beyond the cell store.
         if (c < 0 || r < 0 || c >= ColCount() || r >= RowCount())
             continue;
-        SetGridCells(c, r, e.Text);
+        // Stored without a repaint per cell: the grid is repainted once at the end.
+        if (place.TextAt >= 0) {
+            StoreCellQuiet(c, r, QStringView(wide.data() + place.TextAt, qsizetype(place.TextSize)));
+        } else {
+            StoreCellQuiet(c, r, whole[std::size_t(place.Whole)].Text);
+        }
         if (r != lastRow) {
             lastRow = r;
             FileProgress(last, RoundHalfEven(100.0 * r / std::max(1, RowCount())));
         }
+        if (place.Whole < 0)
+            continue;
+        const gridbin::TCellEntry &e = whole[std::size_t(place.Whole)];
         if (e.HasProp) {
             TCellProperties *props = CellProperties(c, r);
             gridbin::ApplyCellProperties(e.Records->Properties, *props);

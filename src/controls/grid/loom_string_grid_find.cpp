@@ -73,6 +73,14 @@ TPoint TLoomStringGrid::DoFind(TPoint StartCell, const QString &S, TFindParamete
         scratch = hiddenRows ? AllCells(rc, r) : Cells(rc, r);
         return scratch;
     };
+    if (!mapCols && !hiddenRows && rawTexts) {
+        // Rows without cell properties (so without merged cells) are read
+        // in place, a row at a time.
+        scan.StoredRow = [this](int r, TGridCellStore::RowTexts &row) {
+            row = StoredRow(r);
+            return !row.HasObjects();
+        };
+    }
     scan.Visited = [this](int r) { ExportNotification(int(TFindProgress::esExportNewRow), r); };
 
     result = FindInRange(scan, StartCell, matcher);

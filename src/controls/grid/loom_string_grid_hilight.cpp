@@ -5,6 +5,7 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "controls/grid/cell_checker.h"
+#include "controls/grid/grid_find.h"
 #include "controls/html/html_text.h"
 #include "platform/rtl/format.h"
 
@@ -41,25 +42,36 @@ void TLoomStringGrid::TagMatchesInRect(int FromCol, int FromRow, int ToCol, int 
                                        const QString &HiText, const QString &Tag)
 {
     const QString search = HTMLEncodeEntities(HiText, false);
-    const Qt::CaseSensitivity cs = DoCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const TTextContains matcher(search, DoCase);
+    // Most cells hold nothing to escape and no match: they are looked at in
+    // place and left alone.
+    const auto untouched = [&](QStringView stored) {
+        const bool plain = std::none_of(stored.cbegin(), stored.cend(), [](QChar ch) {
+            return ch == u'&' || ch == u'"' || ch == u'<' || ch == u'>';
+        });
+        return plain && (search.isEmpty() || !matcher.In(stored));
+    };
     BeginUpdate();
     for (int r = FromRow; r <= ToRow; ++r) {
+        // A row without cell properties has no merged cells: every cell is
+        // its own base cell and its text is read straight from the row.
+        const TGridCellStore::RowTexts row = StoredRow(r);
+        const bool rawRow = !OnGetDisplText && !row.HasObjects();
         for (int c = FromCol; c <= ToCol; ++c) {
-            if (!IsBaseCell(c, r))
-                continue;
-            // Most cells hold nothing to escape and no match: they are
-            // looked at in place and left alone.
-            const QStringView stored = CellView(c, r);
-            const bool plain = std::none_of(stored.cbegin(), stored.cend(), [](QChar ch) {
-                return ch == u'&' || ch == u'"' || ch == u'<' || ch == u'>';
-            });
-            if (!OnGetDisplText && plain && (search.isEmpty() || !stored.contains(search, cs)))
-                continue;
+            if (rawRow) {
+                if (untouched(row.Text(c)))
+                    continue;
+            } else {
+                if (!IsBaseCell(c, r))
+                    continue;
+                if (!OnGetDisplText && untouched(CellView(c, r)))
+                    continue;
+            }
             const QString text = TaggingText(c, r);
             const QString escaped = HTMLEncodeEntities(text, false);
             // Escaped text holds no tags, so a text without the search text
             // comes back from tagging as it went in.
-            if (search.isEmpty() || !escaped.contains(search, cs)) {
+            if (search.isEmpty() || !escaped.contains(search, DoCase ? Qt::CaseSensitive : Qt::CaseInsensitive)) {
                 if (escaped != text)
                     SetCells(c, r, escaped);
                 continue;

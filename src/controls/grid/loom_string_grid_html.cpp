@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <string>
 #include <unordered_map>
 #include <QFile>
 #include <QFileInfo>
@@ -112,7 +113,11 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
                << QStringLiteral("<HTML xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\" lang=\"en\">");
     }
     // The table lines go straight into one text that grows by doubling.
-    QString table;
+    // The style block goes in front of the table but is known only at the
+    // end: the table starts behind room left for it, so that it need not be
+    // copied once more behind the block.
+    constexpr qsizetype HeadRoom = 16384;
+    QString table(HeadRoom, QLatin1Char(' '));
     const auto room = [&table](qsizetype n) {
         if (table.capacity() - table.size() < n)
             table.reserve(std::max(table.capacity() * 2, table.size() + n));
@@ -156,6 +161,13 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
     int imageNo = 1;
     TBrush brush;
     TFont font;
+    struct TStyleOf
+    {
+        qsizetype Class;
+        bool WordWrap;
+    };
+    const TLook *lastLook = nullptr; // map nodes stay where they are
+    qsizetype lastClass = 0;
     const auto styleOf = [&](int c, int r, bool header) {
         TGridDrawState state;
         brush.SetColor(clNone);
@@ -171,6 +183,9 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
             bg = FixedColor();
         const TLook look{hs.SaveColor() ? bg : clNone, hs.SaveColor() ? font.Color() : clNone, font.Size(),
                          font.Style().Bits(), font.Name(), int(ha), int(va)};
+        // Neighbouring cells mostly look alike: the last look is tried first.
+        if (lastLook && *lastLook == look)
+            return TStyleOf{lastClass, ww};
         auto it = looks.find(look);
         if (it == looks.end()) {
             QStringList css;
@@ -200,12 +215,9 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
             }
             it = looks.emplace(look, idx).first;
         }
-        struct
-        {
-            qsizetype Class;
-            bool WordWrap;
-        } result{it->second, ww};
-        return result;
+        lastLook = &it->first;
+        lastClass = it->second;
+        return TStyleOf{it->second, ww};
     };
     const auto spans = [&](int c, int r) {
         const TPoint span = CellSpan(c, r);
@@ -270,38 +282,116 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
         bodyStart = 1;
     }
     ExportNotification(esExportStart, bodyStart);
+    // A cell text that needs none of the rewrites below goes out as stored.
+    const bool asStored = !hs.ConvertSpecialChars() && !hs.NonBreakingText() && !URLShow();
+    std::vector<int> realCols;
+    std::vector<char> stored;
+    for (int c = firstCol; c < ColCount(); ++c) {
+        realCols.push_back(RealColIndex(c));
+        stored.push_back(SavesStoredText(realCols.back()));
+    }
+    // The opening of a cell of each class, made once.
+    std::vector<QString> classTags;
+    const auto classTag = [&classTags](qsizetype cls) -> const QString & {
+        while (qsizetype(classTags.size()) <= cls)
+            classTags.push_back(QLatin1String("<TD class=\"c") + QString::number(classTags.size()) + QLatin1Char('"'));
+        return classTags[std::size_t(cls)];
+    };
+    QString scratch;
+    // What the writer needs to know of a text, in one look: whether it may
+    // hold markup (then the save rules decide), holds a line break, or is blank.
+    struct TScan
+    {
+        bool Markup = false, Break = false, Blank = true;
+    };
+    const auto scan = [](QStringView text) {
+        TScan sc;
+        for (QChar ch : text) {
+            const char16_t u = ch.unicode();
+            sc.Markup = sc.Markup || u == u'<';
+            sc.Break = sc.Break || u == u'\r';
+            sc.Blank = sc.Blank && ch.isSpace();
+        }
+        return sc;
+    };
+    // Each row is built in a plain buffer and added to the table whole.
+    std::u16string line;
+    const auto put = [&line](QStringView v) {
+        line.append(reinterpret_cast<const char16_t *>(v.data()), std::size_t(v.size()));
+    };
     for (int r = bodyStart; r < RowCount(); ++r) {
         ExportNotification(esExportNextRow, r);
-        room(4096);
-        table += QLatin1String("<TR>");
+        const qsizetype rowStart = table.size();
+        line.assign(u"<TR>");
+        // Without cell properties in the row no cell is merged or spans.
+        const bool props = StoredRow(r).HasObjects();
         for (int c = firstCol; c < ColCount(); ++c) {
-            if (IsMergedNonBaseCell(c, r))
+            if (props && IsMergedNonBaseCell(c, r))
                 continue;
-            const QString cellText = GetSaveCellText(RealColIndex(c), r);
-            QString text = cellText;
-            if (hs.ConvertSpecialChars())
-                text = HTMLEncodeEntities(text, true);
-            if (hs.NonBreakingText())
-                text = HTMLSpacesToNbsp(text);
-            text.replace(QLatin1Char('\r'), QLatin1String("<br>"));
-            if (URLShow())
-                text = WrapLinks(text, cellText, URLFull());
+            const std::size_t k = std::size_t(c - firstCol);
+            // The look's hooks may write cells: a text read in place is taken
+            // after them (without save hooks the order shows nowhere).
+            QStringView saved;
+            TScan sc;
+            if (!stored[k]) {
+                scratch = GetSaveCellText(realCols[k], r);
+                saved = scratch;
+                sc = scan(saved);
+            }
             const auto st = styleOf(c, r, false);
-            QString td = QLatin1String("<TD class=\"c") + QString::number(st.Class) + QLatin1Char('"') + spans(c, r);
+            if (stored[k]) {
+                const TGridCellStore::RowTexts row = StoredRow(r);
+                bool inPlace = !row.HasObjects();
+                if (inPlace) {
+                    saved = row.Text(realCols[k]);
+                    sc = scan(saved);
+                    inPlace = !sc.Markup;
+                }
+                if (!inPlace) {
+                    scratch = GetSaveCellText(realCols[k], r);
+                    saved = scratch;
+                    sc = scan(saved);
+                }
+            }
+            put(classTag(st.Class));
+            if (props)
+                put(spans(c, r));
             if (!st.WordWrap)
-                td += QStringLiteral(" nowrap");
-            if (!header && c - firstCol < hs.ColWidths()->Count())
-                td += QStringLiteral(" width=") + QString::number(hs.ColWidths()->Items(c - firstCol));
-            if (text.trimmed().isEmpty())
-                text = QStringLiteral("&nbsp;");
-            const QString cell = content(c, r, text);
-            room(td.size() + cell.size() + 8);
-            table += td;
-            table += QLatin1Char('>');
-            table += cell;
-            table += QLatin1String("</td>");
+                line += u" nowrap";
+            if (!header && c - firstCol < hs.ColWidths()->Count()) {
+                line += u" width=";
+                put(QString::number(hs.ColWidths()->Items(c - firstCol)));
+            }
+            line += u'>';
+            if (asStored && !hs.ExportImages() && !sc.Blank && !sc.Break) {
+                put(saved);
+            } else {
+                const QString cellText = saved.toString();
+                QString text = cellText;
+                if (hs.ConvertSpecialChars())
+                    text = HTMLEncodeEntities(text, true);
+                if (hs.NonBreakingText())
+                    text = HTMLSpacesToNbsp(text);
+                text.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+                if (URLShow())
+                    text = WrapLinks(text, cellText, URLFull());
+                if (text.trimmed().isEmpty())
+                    text = QStringLiteral("&nbsp;");
+                put(content(c, r, text));
+            }
+            line += u"</td>";
         }
-        table += QLatin1String("</TR>\r\n");
+        line += u"</TR>\r\n";
+        room(qsizetype(line.size()));
+        table.append(reinterpret_cast<const QChar *>(line.data()), qsizetype(line.size()));
+        if (r == bodyStart) {
+            // Room for the rows to come, judged by the first one.
+            const qsizetype rows = RowCount() - r - 1;
+            const qsizetype guess = table.size() + (table.size() - rowStart) * rows * 9 / 8 + 4096;
+            // (never more than a sane first step: doubling takes over)
+            if (guess > table.capacity())
+                table.reserve(std::min<qsizetype>(guess, qsizetype(1) << 28));
+        }
     }
     ExportNotification(esExportDone, -1);
     addLine(QStringLiteral("</TABLE>"));
@@ -310,14 +400,23 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
     if (hs.XHTML())
         addLine(QStringLiteral("</HTML>"));
 
-    QString out;
+    QString head;
     for (const QString &l : prolog)
-        out += l + QLatin1String("\r\n");
-    out += QLatin1String("<style>\r\n");
+        head += l + QLatin1String("\r\n");
+    head += QLatin1String("<style>\r\n");
     for (int i = 0; i < styles.size(); ++i)
-        out += QStringLiteral(".c%1 {").arg(i) + styles[i] + QLatin1String("}\r\n");
-    out += QLatin1String("</style>\r\n");
-    return out + table;
+        head += QStringLiteral(".c%1 {").arg(i) + styles[i] + QLatin1String("}\r\n");
+    head += QLatin1String("</style>\r\n");
+    if (head.size() <= HeadRoom) {
+        // Dropping the front of a text only moves its start: no copy.
+        table.remove(0, HeadRoom - head.size());
+        std::copy(head.cbegin(), head.cend(), table.begin());
+        return table;
+    }
+    table.remove(0, HeadRoom);
+    head.reserve(head.size() + table.size());
+    head += table;
+    return head;
 }
 
 void TLoomStringGrid::WriteHTMLFile(const QString &FileName, bool, bool Unicode, bool Append)

@@ -199,6 +199,15 @@ QString TLoomStringGrid::GetSaveCellText(int ACol, int ARow)
     return text;
 }
 
+bool TLoomStringGrid::SavesStoredText(int)
+{
+    // Number formats apply only through the float-format event here.
+    return !OnGetDisplText && !OnGetDisplWideText && !FURLShowInText && !FGrouping->ShowGroupCount() && !OnSaveCell &&
+           !(FSaveVirtCells && OnGetFloatFormat);
+}
+
+bool TLoomStringGrid::LoadsTextAsRead() { return !OnLoadCell; }
+
 void TLoomStringGrid::DoInsertRow(int ARow)
 {
     // Inside a node's span the new row joins the span.

@@ -14,15 +14,6 @@ constexpr std::size_t DenseSlack = 65536;
 
 // ---- one row ------------------------------------------------------------------------
 
-QStringView TGridCellStore::Row::TextView(int col) const
-{
-    if (col < 0 || std::size_t(col) >= ends.size())
-        return QStringView();
-    const std::uint32_t start = col == 0 ? 0 : ends[std::size_t(col) - 1];
-    const std::uint32_t end = ends[std::size_t(col)];
-    return QStringView(chars.data() + start, qsizetype(end - start));
-}
-
 QStringView TGridCellStore::TextView(int col, int row) const
 {
     const Row *r = FindRow(row);
@@ -53,7 +44,13 @@ void TGridCellStore::Row::SetText(int col, QStringView text, int columnHint)
             ends.reserve(std::max(c + 1, std::size_t(columnHint)));
             chars.reserve(std::min<std::size_t>(std::size_t(columnHint) * std::size_t(text.size() + 1), 4096));
         }
-        ends.resize(c + 1, std::uint32_t(chars.size()));
+        // A cell past the row's last one (a row filled left to right): the
+        // text is simply added at the end.
+        ends.resize(c, std::uint32_t(chars.size()));
+        const auto *from = reinterpret_cast<const char16_t *>(text.data());
+        chars.insert(chars.end(), from, from + text.size());
+        ends.push_back(std::uint32_t(chars.size()));
+        return;
     }
     const std::uint32_t start = c == 0 ? 0 : ends[c - 1];
     const std::uint32_t end = ends[c];
@@ -197,6 +194,13 @@ QString TGridCellStore::Text(int col, int row) const
 
 
 void TGridCellStore::SetText(int col, int row, const QString &text) { SetText(col, row, QStringView(text)); }
+
+TGridCellStore::RowTexts TGridCellStore::RowAt(int row) const
+{
+    RowTexts view;
+    view.FRow = FindRow(row);
+    return view;
+}
 
 void TGridCellStore::SetText(int col, int row, QStringView text)
 {

@@ -37,7 +37,8 @@ public:
     // Writing a negative index or a column from MaxColumns on raises
     // EInvalidGridOperation; an empty text for a cell never written stores nothing.
     void SetText(int col, int row, const QString &text);
-    // The same from a view (a block of texts written without a string per cell).
+    // The same from a view (a block of texts written without a string per cell);
+    // the view must not point into this store.
     void SetText(int col, int row, QStringView text);
     TObject *Object(int col, int row) const;
     void SetObject(int col, int row, TObject *object);
@@ -96,6 +97,23 @@ public:
     // texts are in the cache when it gets there. Changes nothing.
     void PrefetchRow(int row) const;
 
+    // ---- scans and bulk writes over many cells ------------------------------------
+    // A whole row read in place: one lookup per row instead of one per cell,
+    // no copies. Valid until the store is next written; a row never written
+    // reads as empty cells without objects.
+    class RowTexts
+    {
+    public:
+        QStringView Text(int col) const { return FRow ? FRow->TextView(col) : QStringView(); }
+        // Whether any cell of the row holds an object.
+        bool HasObjects() const { return FRow && !FRow->objects.empty(); }
+
+    private:
+        friend class TGridCellStore;
+        const Row *FRow = nullptr;
+    };
+    RowTexts RowAt(int row) const;
+
 private:
     struct Row
     {
@@ -104,7 +122,13 @@ private:
         std::vector<TObject *> objects;  // empty until the row gets an object
         bool Empty() const { return chars.empty() && objects.empty(); }
         QString Text(int col) const;
-        QStringView TextView(int col) const;
+        QStringView TextView(int col) const
+        {
+            if (col < 0 || std::size_t(col) >= ends.size())
+                return QStringView();
+            const std::uint32_t start = col == 0 ? 0 : ends[std::size_t(col) - 1];
+            return QStringView(chars.data() + start, qsizetype(ends[std::size_t(col)] - start));
+        }
         void SetText(int col, QStringView text, int columnHint);
         TObject *Object(int col) const;
         void SetObject(int col, TObject *object);

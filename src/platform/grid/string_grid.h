@@ -64,16 +64,22 @@ protected:
     void StoreSwapRows(int A, int B) { FStore.SwapRows(A, B); }
     void StoreClearRow(int ARow) { FStore.ClearRow(ARow); }
     void StoreClearTexts(int Col1, int Row1, int Col2, int Row2) { FStore.ClearTexts(Col1, Row1, Col2, Row2); }
-    // ---- bulk writes: a block of texts goes into the store without a repaint
-    // per cell (nor a string per cell); the caller repaints once after the block.
-    void StoreTextNoRepaint(int ACol, int ARow, QStringView Value) { FStore.SetText(ACol, ARow, Value); }
-    // ---- end of bulk writes
     // Whole-row records (see TGridCellStore): a row taken out and put back
     // unchanged, and many rows reordered in one pass.
     TGridCellStore::TRowRecord StoreTakeRow(int ARow) { return FStore.TakeRow(ARow); }
     void StorePutRow(int ARow, TGridCellStore::TRowRecord &&Record) { FStore.PutRow(ARow, std::move(Record)); }
     void StorePermuteRows(int First, const std::vector<int> &Order) { FStore.PermuteRows(First, Order); }
     void StorePrefetchRow(int ARow) const { FStore.PrefetchRow(ARow); }
+
+    // ---- many cells at once: scans, file loads, pastes ----------------------------
+    // A whole stored row read in place (see TGridCellStore::RowTexts).
+    TGridCellStore::RowTexts StoredRow(int ARow) const { return FStore.RowAt(ARow); }
+    // Writes a block of cells without the cost per cell: the text goes to the
+    // store with no repaint and none of a derived grid's cell rules (like
+    // SetEditText). The caller repaints once after the block (InvalidateGrid)
+    // and sends the events its operation owes. The text must not point into
+    // this grid's cells.
+    void StoreCellQuiet(int ACol, int ARow, QStringView Text) { FStore.SetText(ACol, ARow, Text); }
 
     void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;
     QString GetEditText(int ACol, int ARow) override;

@@ -29,6 +29,22 @@ void LoadAt(TLoomStringGrid &g, TPoint p, const QByteArray &bytes)
     g.LoadAtPointFromBinStream(p, ms);
 }
 
+TEST(BinStreamCodec, ARowInOneGoHasTheBytesOfItsCells)
+{
+    const std::vector<QStringList> rows{
+        {"a", "", "item 3/4", QString(300, u'q')},
+        {"x", "gr\u00fcn", "", "y"}, // beyond ASCII: the general writer
+    };
+    for (const QStringList &texts : rows)
+        for (int row : {5, 200, 40000}) {
+            QByteArray one = "head", each = "head";
+            gridbin::AppendPlainRow(one, row, 2, 5, [&texts](int c) { return QStringView(texts[c - 2]); });
+            for (int c = 2; c <= 5; ++c)
+                gridbin::AppendCell(each, c, row, texts[c - 2], false);
+            EXPECT_EQ(one, each) << row;
+        }
+}
+
 TEST_F(BinStream, RectangleArrivesAtThePointWithPropertiesAndCheckState)
 {
     Fill(*Grid, {{"a", "b", "x"}, {"c", "d", "y"}, {"z", "z", "z"}});

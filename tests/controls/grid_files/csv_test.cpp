@@ -38,12 +38,18 @@ TEST(GridCsvCodec, WrittenFields)
         {"", true, false, "\"\""},
         {"", false, true, "^"},
         {"a\r\nb", false, true, "a~b"},
+        {"a;b", false, false, "a;b"},
+        {"cr\ronly", false, false, "\"cr" + VT + "only\""},
     };
     for (const Case &c : cases) {
         gridcsv::TCSVWriteOptions o;
         o.AlwaysQuotes = c.Always;
         o.JavaCSV = c.Java;
         EXPECT_EQ(gridcsv::EncodeField(c.Text, o), c.Field) << c.Text.toStdString();
+        // Appended after a row's earlier fields, the same field.
+        QString row = QStringLiteral("x,");
+        gridcsv::AppendField(row, c.Text, o);
+        EXPECT_EQ(row, "x," + c.Field) << c.Text.toStdString();
     }
     gridcsv::TCSVWriteOptions noQuotes;
     noQuotes.QuoteEmptyCells = false;

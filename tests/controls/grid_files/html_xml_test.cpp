@@ -76,6 +76,27 @@ TEST_F(HtmlXml, HtmlTableGolden)
     EXPECT_TRUE(x.endsWith(QStringLiteral("</TABLE>\r\n</HTML>\r\n")));
 }
 
+TEST_F(HtmlXml, ManyLooksGiveALongStyleBlockBeforeTheWholeTable)
+{
+    Grid->SetFixedRows(0);
+    Grid->SetFixedCols(0);
+    Grid->SetColCount(2);
+    Grid->SetRowCount(400);
+    for (int r = 0; r < 400; ++r) {
+        Grid->SetCells(0, r, QStringLiteral("cell %1").arg(r));
+        Grid->SetFontColors(0, r, TColor(0x010101 * (r % 200) + (r / 200)));
+    }
+    const QString html = Grid->SaveToHTMLString(QString());
+    ASSERT_TRUE(html.startsWith(QStringLiteral("<style>\r\n.c0 {")));
+    EXPECT_TRUE(html.contains(QStringLiteral("}\r\n</style>\r\n<TABLE BORDER=")));
+    // One class per colour; the empty cells share the first (black) one.
+    EXPECT_EQ(html.count(QStringLiteral("\r\n.c")), 400);
+    for (int r : {0, 199, 200, 399})
+        EXPECT_EQ(html.count(QStringLiteral(">cell %1</td>").arg(r)), 1) << r;
+    EXPECT_EQ(html.count(QStringLiteral("<TR>")), 400);
+    EXPECT_TRUE(html.endsWith(QStringLiteral("</td></TR>\r\n</TABLE>\r\n")));
+}
+
 TEST_F(HtmlXml, MergedCellsAndLinks)
 {
     Grid->SetFixedRows(0);

@@ -48,6 +48,19 @@ TEST(FindCellMatcher, MatchRuleTable)
         {"strasse", {}, "Straße", true}, // upper-casing, not a per-letter compare
         {"AB", {fnMatchFull}, "ab", true},
         {"ab", {fnMatchStart}, "ABc", true},
+        // Cells beyond ASCII are upper-cased whole: letters that become
+        // ASCII ones on the way still match an ASCII search text.
+        {"id", {}, "\xC4\xB1" "d", true},             // dotless i
+        {"id", {fnMatchStart}, "x\xC4\xB1" "d", false},
+        {"SS", {fnMatchFull}, "\xC3\x9F", true},       // sharp s
+        {"ss", {fnMatchFull, fnMatchCase}, "\xC3\x9F", false},
+        {"needle", {}, "a needle", true},
+        {"needle", {}, "a needl", false},
+        {"needle", {}, "NEEDLE", true},
+        {"nEEdle", {fnMatchCase}, "a nEEdle", true},
+        {"nEEdle", {fnMatchCase}, "a needle", false},
+        {"a[", {}, "A[", true}, // only letters change with case
+        {"a@", {}, "A`", false},
     };
     for (const Case &c : cases) {
         const TFindCellMatcher m(QString::fromUtf8(c.search), c.params);
@@ -187,6 +200,38 @@ TEST_F(GridFind, IgnoredColumnsAreSkippedOnlyRowByRow)
     Grid->IgnoreColumns()->Add(2);
     EXPECT_TRUE(At(Find(None(), "hit", {fnDirectionLeftRight}), 3, 1));
     EXPECT_TRUE(At(Find(None(), "hit", {}), 2, 1));
+}
+
+TEST_F(GridFind, RowsWithAndWithoutCellPropertiesGiveTheSameHits)
+{
+    // Rows 2 and 4 carry cell properties (a colour, a merged pair showing
+    // its base cell's text); the others are plain.
+    Grid->SetCells(1, 1, QStringLiteral("key 1"));
+    Grid->SetCells(4, 1, QStringLiteral("key 2"));
+    Grid->SetCells(3, 2, QStringLiteral("a KEY"));
+    Grid->SetColors(1, 2, clRed);
+    Grid->SetCells(1, 4, QStringLiteral("key 3"));
+    Grid->MergeCells(1, 4, 2, 1);
+    Grid->SetCells(4, 5, QStringLiteral("keys"));
+    Grid->IgnoreColumns()->Add(4);
+    const std::vector<TPoint> forward{{1, 1}, {3, 2}, {1, 4}, {2, 4}};
+    std::vector<TPoint> seen;
+    for (TPoint p = Grid->FindFirst(QStringLiteral("key"), {fnDirectionLeftRight}); p.X != -1; p = Grid->FindNext())
+        seen.push_back(p);
+    ASSERT_EQ(seen.size(), forward.size());
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_TRUE(At(seen[i], forward[i].X, forward[i].Y)) << i;
+    seen.clear();
+    for (TPoint p = Grid->FindFirst(QStringLiteral("key"), {fnDirectionLeftRight, fnBackward}); p.X != -1;
+         p = Grid->FindNext())
+        seen.push_back(p);
+    ASSERT_EQ(seen.size(), forward.size());
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_TRUE(At(seen[i], forward[forward.size() - 1 - i].X, forward[forward.size() - 1 - i].Y)) << i;
+    // Started inside a row, the scan goes on from the next cell of that row.
+    EXPECT_TRUE(At(Find(TPoint{1, 4}, "key", {fnDirectionLeftRight}), 2, 4));
+    EXPECT_TRUE(At(Find(TPoint{2, 1}, "key", {fnDirectionLeftRight}), 3, 2));
+    EXPECT_TRUE(At(Find(TPoint{3, 2}, "key", {fnDirectionLeftRight, fnBackward}), 1, 1));
 }
 
 TEST_F(GridFind, RangeFlags)

@@ -88,6 +88,25 @@ TEST_F(Hilight, RangesOfRowColumnAndGrid)
     EXPECT_EQ(At(0, 3), QStringLiteral("ab"));
 }
 
+TEST_F(Hilight, RowsWithCellPropertiesAndMergedCells)
+{
+    Grid->SetCells(1, 1, QStringLiteral("xAB"));
+    Grid->SetColors(3, 1, clRed);
+    Grid->SetCells(1, 2, QStringLiteral("base ab"));
+    Grid->MergeCells(1, 2, 2, 1);
+    Grid->SetCells(3, 3, QStringLiteral("\u0131ab & more"));
+    Grid->HilightInGrid(false, false, QStringLiteral("ab"));
+    EXPECT_EQ(At(1, 1), QStringLiteral("x<hi>AB</hi>"));
+    EXPECT_EQ(At(3, 1), QStringLiteral("<hi>ab</hi>"));
+    // The merged pair is tagged once, through its base cell.
+    EXPECT_EQ(Grid->GridCells(1, 2), QStringLiteral("base <hi>ab</hi>"));
+    EXPECT_EQ(At(3, 3), QStringLiteral("\u0131<hi>ab</hi> &amp; more"));
+    Grid->UnHilightInGrid(false);
+    EXPECT_EQ(At(1, 1), QStringLiteral("xAB"));
+    EXPECT_EQ(Grid->GridCells(1, 2), QStringLiteral("base ab"));
+    EXPECT_EQ(At(3, 3), QStringLiteral("\u0131ab & more"));
+}
+
 TEST_F(Hilight, HiddenColumnsLoseTheirHighlightsToo)
 {
     Grid->HilightInGrid(false, false, QStringLiteral("a"));

@@ -48,6 +48,20 @@ TEST(GridCellStore, TextsOfARowStayApartWhenNeighboursChangeLength)
     store.SetText(2, 500000, QStringLiteral("far"));
     for (auto [c, r] : {std::pair{0, 0}, {1, 0}, {3, 0}, {4, 0}, {2, 500000}})
         EXPECT_EQ(store.TextView(c, r), store.Text(c, r)) << c << "," << r;
+    // A whole row read at once, a far one and one never written too.
+    for (int r : {0, 500000, 7}) {
+        const TGridCellStore::RowTexts row = store.RowAt(r);
+        EXPECT_FALSE(row.HasObjects());
+        for (int c = -1; c < 7; ++c)
+            EXPECT_EQ(row.Text(c), store.Text(c, r)) << c << "," << r;
+    }
+    // Texts written from a view of a longer text take only the viewed part.
+    const QString source = QStringLiteral("left|right");
+    store.SetText(6, 0, QStringView(source).mid(5));
+    store.SetText(5, 0, QStringView(source).left(4));
+    EXPECT_EQ(store.Text(5, 0), QStringLiteral("left"));
+    EXPECT_EQ(store.Text(6, 0), QStringLiteral("right"));
+    EXPECT_EQ(store.Text(4, 0), QStringLiteral("five"));
 }
 
 TEST(GridCellStore, ObjectsAreKeptBesideTheTextsAndNotOwned)
@@ -164,6 +178,10 @@ TEST(GridCellStoreObjects, EveryObjectIsVisitedFarRowsIncluded)
         return std::make_pair(std::get<1>(x), std::get<0>(x)) < std::make_pair(std::get<1>(y), std::get<0>(y));
     });
     ASSERT_EQ(seen.size(), 3u);
+    // A row read whole tells whether any of its cells holds an object.
+    EXPECT_TRUE(store.RowAt(0).HasObjects());
+    EXPECT_TRUE(store.RowAt(2000000000).HasObjects());
+    EXPECT_FALSE(store.RowAt(5).HasObjects());
     EXPECT_EQ(seen[0], std::make_tuple(3, 0, &a));
     EXPECT_EQ(seen[1], std::make_tuple(0, 7, &b));
     EXPECT_EQ(seen[2], std::make_tuple(2, 2000000000, &c));
