@@ -13,16 +13,16 @@
 TFOpenConf *FOpenConf = nullptr;
 
 namespace {
-constexpr int Client_Width = 377;
-constexpr int Client_Height = 351;
+constexpr int Open_Conf_Client_Width = 377;
+constexpr int Open_Conf_Client_Height = 351;
 } // namespace
 
 TFOpenConf::TFOpenConf(TComponent *owner) : TForm(owner)
 {
     SetName(QStringLiteral("FOpenConf"));
-    Style_Dialog(this, Client_Width, Client_Height);
+    Style_Dialog(this, Open_Conf_Client_Width, Open_Conf_Client_Height);
 
-    const TTitleBand band = Make_Title_Band(this, Client_Width);
+    const TTitleBand band = Make_Title_Band(this, Open_Conf_Client_Width);
     P_Title = band.Panel;
     L_SW_Code = band.L_SW_Code;
     L_SW_Desc = band.L_SW_Desc;

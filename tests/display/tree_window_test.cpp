@@ -42,7 +42,7 @@ TForm *CreateTreeDemoForm(TNodeTreeView **viewOut = nullptr)
     for (PTreeNode top = t.GetFirst(); top; top = t.GetNextSibling(top))
         t.SetChildCount(top, 3);
     for (PTreeNode n = t.GetFirst(); n; n = t.GetNext(n))
-        t.SetCheckType(n, ctCheckBox);
+        t.SetCheckType(n, TCheckType::ctCheckBox);
     t.SetExpanded(t.GetFirst(), true);
     form->SetClientWidth(260);
     form->SetClientHeight(200);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 
+using image_test::Build_And_Save;
 using image_test::Le32;
 using image_test::Same_Bytes;
 using image_test::Sum_Bytes;
@@ -19,12 +20,6 @@ using image_test::TProject;
 namespace {
 
 const char *const Type0_Banks[] = {"bank1.bin", "bank1_K64.bin", "bank2_K64.bin", "bank1_ESP32.bin", "bank2_ESP32.bin"};
-
-void Build_And_Save()
-{
-    Create_Bin_Configuration();
-    Save_Bin_Files();
-}
 
 // ---- The "typical" type-0 project -----------------------------------------
 

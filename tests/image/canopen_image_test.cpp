@@ -9,6 +9,7 @@
 #include "image_test_util.h"
 #include "platform/rtl/exceptions.h"
 
+using image_test::Build_And_Save;
 using image_test::Le32;
 using image_test::Same_Bytes;
 using image_test::TGolden;
@@ -17,7 +18,7 @@ using image_test::TProject;
 namespace {
 
 constexpr int Image_Size = 127096;
-constexpr int Block = 0x18800;
+constexpr int CANopen_Block = 0x18800;
 
 // File offset and row count of the six tables, in image order.
 struct TTablePlace
@@ -34,12 +35,6 @@ constexpr TTablePlace Transmit_PDO{0x1E000, 128};
 constexpr TTablePlace Tables[6] = {SDO_Server_Read, SDO_Client_Read, SDO_Server_Write,
                                    SDO_Client_Write, Receive_PDO,   Transmit_PDO};
 
-void Build_And_Save()
-{
-    Create_Bin_Configuration();
-    Save_Bin_Files();
-}
-
 // Every row of every table in its reset state: the eight slots FFFF.
 void Reset_Tables(TGolden &g)
 {
@@ -52,7 +47,7 @@ void Reset_Tables(TGolden &g)
 // The general block as it stands without ParGen.xml.
 void Block_Without_ParGen(TGolden &g)
 {
-    const int b = Block;
+    const int b = CANopen_Block;
     g.U32(b + 0, 250000);
     g.U32(b + 12, 9600);
     g.U16(b + 16, 8);
@@ -98,7 +93,7 @@ TEST(CANopenImage, EmptyProjectHasResetTablesAndTheBlockDefaults)
     TGolden g(Image_Size);
     Reset_Tables(g);
     Block_Without_ParGen(g);
-    g.Close_Block(Block);
+    g.Close_Block(CANopen_Block);
     EXPECT_TRUE(Same_Bytes(bank1, g.B));
 
     // Said once more in the plainest terms: every row of every table, P1..P8 = FFFF.
@@ -106,10 +101,10 @@ TEST(CANopenImage, EmptyProjectHasResetTablesAndTheBlockDefaults)
         for (int r = 0; r < t.Rows; ++r)
             ASSERT_EQ(bank1.mid(t.Offset + 32 * r + 12, 16), QByteArray(16, '\xFF')) << t.Offset << " row " << r;
     for (int off = 204; off <= 224; off += 4)
-        EXPECT_EQ(Le32(bank1, Block + off), 0u);
+        EXPECT_EQ(Le32(bank1, CANopen_Block + off), 0u);
 }
 
-const char *const Typical_ParGen =
+const char *const CANopen_Typical_ParGen =
     "<Par_Gen><BACnet_Type>0</BACnet_Type><BACnet_EN_BBMD>1</BACnet_EN_BBMD><BACnet_NAME_STA>Open</BACnet_NAME_STA>"
     "<BACnet_DEV_IDE>55</BACnet_DEV_IDE><CANopen_BAUDRATE>4</CANopen_BAUDRATE><CANopen_Delay>25</CANopen_Delay>"
     "<CANopen_IDDev>5</CANopen_IDDev><CANopen_Set_Operational>1</CANopen_Set_Operational>"
@@ -139,9 +134,9 @@ const char *const Typical_PDO =
     "<row COB-ID=\"$182\" Send_Time=\"0\" Dimension=\"1\" Address_B1=\"62\" On_Change=\"y\"/>"
     "</Transmit_PDO></EtherNetIP_to_SDO_CANopen>";
 
-void Write_Typical(const TProject &p)
+void Write_CANopen_Typical(const TProject &p)
 {
-    p.Write(QStringLiteral("ParGen.xml"), QLatin1String(Typical_ParGen));
+    p.Write(QStringLiteral("ParGen.xml"), QLatin1String(CANopen_Typical_ParGen));
     p.Write(QStringLiteral("CANopen_BACnet_SetAccess.xml"),
             QStringLiteral("<BACnet_to_Modbus><BACnet_in_Read><row Data_Type=\"Analog Value\" Eng_Unit=\"95\" "
                            "Position=\"20\" Bit=\"0\" Length=\"4\" Mnemonic=\"Speed\"/></BACnet_in_Read>"
@@ -157,7 +152,7 @@ void Write_Typical(const TProject &p)
 TEST(CANopenImage, TypicalProjectMatchesTheHandBuiltImage)
 {
     TProject p(converter::CANopen);
-    Write_Typical(p);
+    Write_CANopen_Typical(p);
     Build_And_Save();
 
     TGolden g(Image_Size);
@@ -175,7 +170,7 @@ TEST(CANopenImage, TypicalProjectMatchesTheHandBuiltImage)
     Row(g, Transmit_PDO.Offset, 385, 0, 0, 0, 500, {60, 61, 0, 0, 0, 0, 0, 0}, 2, 3);
     Row(g, Transmit_PDO.Offset + 32, 0x182, 0, 0, 0, 0, {62, 0, 0, 0, 0, 0, 0, 0}, 1, 1);
 
-    const int b = Block;
+    const int b = CANopen_Block;
     Block_Without_ParGen(g);
     g.U32(b + 0, 125000);
     g.Bytes(b + 40, {192, 168, 0, 5, 255, 255, 255, 0, 255, 255, 255, 255});
@@ -229,7 +224,7 @@ TEST(CANopenImage, ParGenFields)
         TProject p(converter::CANopen);
         p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen>%1</Par_Gen>").arg(QLatin1String(c.body)));
         Build_And_Save();
-        const QByteArray block = p.Read_Bin(QStringLiteral("bank1.bin")).mid(Block, 2048);
+        const QByteArray block = p.Read_Bin(QStringLiteral("bank1.bin")).mid(CANopen_Block, 2048);
         const uint32_t value = c.offset == 18 ? uint8_t(block[18]) | uint8_t(block[19]) << 8
                                : c.offset == 104 ? uint8_t(block[104]) | uint8_t(block[105]) << 8
                                                  : Le32(block, c.offset);
@@ -240,13 +235,13 @@ TEST(CANopenImage, ParGenFields)
 TEST(CANopenImage, WithoutBbmdTheBdtIsTheResetTable)
 {
     TProject p(converter::CANopen);
-    Write_Typical(p);
+    Write_CANopen_Typical(p);
     p.Write(QStringLiteral("ParGen.xml"), QStringLiteral("<Par_Gen><BACnet_EN_BBMD>0</BACnet_EN_BBMD></Par_Gen>"));
     Build_And_Save();
     const QByteArray bank1 = p.Read_Bin(QStringLiteral("bank1.bin"));
     ASSERT_EQ(bank1.size(), Image_Size);
     EXPECT_EQ(bank1.mid(0x1F000), QByteArray(120, '\0'));
-    EXPECT_EQ(Le32(bank1, Block + 608), 0x6E800u);
+    EXPECT_EQ(Le32(bank1, CANopen_Block + 608), 0x6E800u);
 }
 
 TEST(CANopenImage, BadRowsStopTheBuildAndWriteNothing)
@@ -318,8 +313,8 @@ TEST(CANopenImage, MissingListsAreEmptyTables)
                            "</Transmit_PDO></EtherNetIP_to_SDO_CANopen>"));
     Build_And_Save();
     const QByteArray bank1 = p.Read_Bin(QStringLiteral("bank1.bin"));
-    EXPECT_EQ(Le32(bank1, Block + 220), 0u);
-    EXPECT_EQ(Le32(bank1, Block + 224), 1u);
+    EXPECT_EQ(Le32(bank1, CANopen_Block + 220), 0u);
+    EXPECT_EQ(Le32(bank1, CANopen_Block + 224), 1u);
     // Dimension 0 still maps the first byte; the other slots are 0.
     EXPECT_EQ(bank1.mid(Transmit_PDO.Offset + 12, 16), QByteArray::fromHex("0900" "0000" "0000" "0000" "0000" "0000" "0000" "0000"));
     EXPECT_EQ(bank1.mid(Transmit_PDO.Offset + 32 + 12, 16), QByteArray(16, '\xFF'));

@@ -9,18 +9,13 @@
 #include "image_test_util.h"
 #include "platform/rtl/exceptions.h"
 
+using image_test::Build_And_Save;
 using image_test::Le32;
 using image_test::Same_Bytes;
 using image_test::TGolden;
 using image_test::TProject;
 
 namespace {
-
-void Build_And_Save()
-{
-    Create_Bin_Configuration();
-    Save_Bin_Files();
-}
 
 uint16_t Le16(const QByteArray &b, int off)
 {

@@ -5,6 +5,7 @@
 // field from the documented layouts (independently of the builder's code).
 
 #include "app/shared_state.h"
+#include "image/build/bin_configuration.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -96,6 +97,13 @@ public:
     }
     QByteArray B;
 };
+
+// Builds the image of the current converter type and writes its bank files.
+inline void Build_And_Save()
+{
+    Create_Bin_Configuration();
+    Save_Bin_Files();
+}
 
 inline uint32_t Le32(const QByteArray &b, int off)
 {

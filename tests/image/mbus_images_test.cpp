@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <cstring>
 
+using image_test::Build_And_Save;
 using image_test::Le32;
 using image_test::Same_Bytes;
 using image_test::Sum_Bytes;
@@ -27,12 +28,6 @@ using image_test::TGolden;
 using image_test::TProject;
 
 namespace {
-
-void Build_And_Save()
-{
-    Create_Bin_Configuration();
-    Save_Bin_Files();
-}
 
 QString ParGen(const QString &body)
 {

@@ -75,7 +75,7 @@ struct TLimit
     std::function<bool(int, const V &)> Checked;
 };
 
-auto Types(std::set<int> types)
+auto Type_Set(std::set<int> types)
 {
     return [types](int t, const V &) { return types.count(t) > 0; };
 }
@@ -93,33 +93,33 @@ std::vector<TLimit> Dialog_Limits()
         {u"E_BACnet_Ser_MaxInfoFrames", 1, 100, any, pathA_MSTP},
         {u"E_BACnet_Ser_Dev_Ide", 0, 4194303, any, pathA_MSTP},
         {u"E_BACnet_Ser_Network", 1, 65534, any, pathA_MSTP},
-        {u"E_TO_Modbus_Master", 0, 100000, any, Types({converter::Modbus_RTU_Master})},
-        {u"E_CD_Modbus_Master", 0, 10000, any, Types({converter::Modbus_RTU_Master})},
+        {u"E_TO_Modbus_Master", 0, 100000, any, Type_Set({converter::Modbus_RTU_Master})},
+        {u"E_CD_Modbus_Master", 0, 10000, any, Type_Set({converter::Modbus_RTU_Master})},
         {u"E_Modbus_Master_Array_Pos", 0, 1422, any, {}},
         {u"E_CD_Mbus", 0, 864000, any,
-         Types({converter::MBus, converter::MBus_RV, converter::MBus_BACnet_IP, converter::MBus_PROFINET})},
+         Type_Set({converter::MBus, converter::MBus_RV, converter::MBus_BACnet_IP, converter::MBus_PROFINET})},
         {u"E_NSE_MBus", 0, 255, any, {}},
         {u"E_MBus_Ext_TimeOut", 0, 5000, any, {}},
-        {u"E_ID_Modbus_Slave", 1, 247, any, Types({converter::Modbus_RTU_Slave})},
-        {u"E_TO_Modbus_TCP_Master", 0, 100000, any, Types({converter::Modbus_TCP_Master})},
-        {u"E_CD_Modbus_TCP_Master", 0, 10000, any, Types({converter::Modbus_TCP_Master})},
-        {u"E_ID_DEV_PROFI_Slave", 1, 125, any, Types({converter::PROFIBUS_Slave})},
-        {u"E_B_IN_PROFI_Slave", 0, 244, any, Types({converter::PROFIBUS_Slave})},
-        {u"E_B_OUT_PROFI_Slave", 0, 244, any, Types({converter::PROFIBUS_Slave})},
-        {u"E_ID_CANopen", 1, 127, any, Types({converter::CANopen})},
+        {u"E_ID_Modbus_Slave", 1, 247, any, Type_Set({converter::Modbus_RTU_Slave})},
+        {u"E_TO_Modbus_TCP_Master", 0, 100000, any, Type_Set({converter::Modbus_TCP_Master})},
+        {u"E_CD_Modbus_TCP_Master", 0, 10000, any, Type_Set({converter::Modbus_TCP_Master})},
+        {u"E_ID_DEV_PROFI_Slave", 1, 125, any, Type_Set({converter::PROFIBUS_Slave})},
+        {u"E_B_IN_PROFI_Slave", 0, 244, any, Type_Set({converter::PROFIBUS_Slave})},
+        {u"E_B_OUT_PROFI_Slave", 0, 244, any, Type_Set({converter::PROFIBUS_Slave})},
+        {u"E_ID_CANopen", 1, 127, any, Type_Set({converter::CANopen})},
         {u"E_NO_Delay_CANopen", 0, 255, any, {}},
-        {u"E_SDO_TO_CANopen", 0, 100000, any, Types({converter::CANopen})},
+        {u"E_SDO_TO_CANopen", 0, 100000, any, Type_Set({converter::CANopen})},
         {u"E_B_IN_PROFINET", 1, 1439, any, {}},
-        {u"E_B_OUT_PROFINET", 1, 1439, any, Types({converter::PROFINET, converter::MBus_PROFINET})},
-        {u"E_ID_DNET_Master", 0, 63, any, Types({converter::DeviceNet_Master})},
-        {u"E_ID_DNET_Slave", 0, 63, any, Types({converter::DeviceNet_Slave})},
-        {u"E_NB_IN_DNET_Slave", 0, 455, any, Types({converter::DeviceNet_Slave})},
-        {u"E_NB_OUT_DNET_Slave", 0, 455, any, Types({converter::DeviceNet_Slave})},
-        {u"E_B_IN_EtherNetIP", 0, 496, any, Types({converter::EtherNetIP})},
-        {u"E_B_OUT_EtherNetIP", 0, 500, any, Types({converter::EtherNetIP})},
-        {u"E_TO_NMEA2000", 0, 100000, any, Types({converter::NMEA2000})},
-        {u"E_TO_J1939", 0, 100000, any, Types({converter::J1939})},
-        {u"E_DMX_Num_Channel", 24, 512, any, Types({converter::DMX})},
+        {u"E_B_OUT_PROFINET", 1, 1439, any, Type_Set({converter::PROFINET, converter::MBus_PROFINET})},
+        {u"E_ID_DNET_Master", 0, 63, any, Type_Set({converter::DeviceNet_Master})},
+        {u"E_ID_DNET_Slave", 0, 63, any, Type_Set({converter::DeviceNet_Slave})},
+        {u"E_NB_IN_DNET_Slave", 0, 455, any, Type_Set({converter::DeviceNet_Slave})},
+        {u"E_NB_OUT_DNET_Slave", 0, 455, any, Type_Set({converter::DeviceNet_Slave})},
+        {u"E_B_IN_EtherNetIP", 0, 496, any, Type_Set({converter::EtherNetIP})},
+        {u"E_B_OUT_EtherNetIP", 0, 500, any, Type_Set({converter::EtherNetIP})},
+        {u"E_TO_NMEA2000", 0, 100000, any, Type_Set({converter::NMEA2000})},
+        {u"E_TO_J1939", 0, 100000, any, Type_Set({converter::J1939})},
+        {u"E_DMX_Num_Channel", 24, 512, any, Type_Set({converter::DMX})},
     };
     // The octets of every address block: a byte each.
     for (const char16_t *c :

@@ -14,6 +14,7 @@
 #include "image_test_util.h"
 #include "platform/rtl/exceptions.h"
 
+using image_test::Build_And_Save;
 using image_test::Le32;
 using image_test::Same_Bytes;
 using image_test::Sum_Bytes;
@@ -22,17 +23,11 @@ using image_test::TProject;
 
 namespace {
 
-constexpr int Block = 0x10800;      // SNMP parameter block in bank 1
+constexpr int SNMP_Block = 0x10800;      // SNMP parameter block in bank 1
 constexpr int Read_Traps = 0x11000;
 constexpr int Write_Traps = 0x14000;
 constexpr int Requests = 0x11000;
 constexpr uint32_t Empty_String = 0x6CDC0; // device address of the byte after the 496 request rows
-
-void Build_And_Save()
-{
-    Create_Bin_Configuration();
-    Save_Bin_Files();
-}
 
 QString ParGen(const char *body)
 {
@@ -140,7 +135,7 @@ QByteArray Agent_Bank1()
     g.Text(0x7FF0 + 6, "Run");
     g.Text(0x7FF0 + 10, "Label");
 
-    const int b = Block;
+    const int b = SNMP_Block;
     Block_Defaults(g, b);
     g.Bytes(b + 40, {10, 0, 0, 7, 255, 255, 0, 0, 10, 0, 0, 1});
     g.U16(b + 56, 47809);
@@ -198,12 +193,12 @@ TEST(SnmpAgentImage, EmptyProjectKeepsTheTableAddressesAndZeroTables)
     const QByteArray bank1 = p.Read_Bin(QStringLiteral("bank1.bin"));
     ASSERT_EQ(bank1.size(), 94208);
     TGolden g(94208);
-    Block_Defaults(g, Block);
-    g.U8(Block + 96, 0x26);
-    g.U32(Block + 248, 0x57800);
-    g.U32(Block + 424, 0x68800);
-    g.U32(Block + 428, 0x6B800);
-    g.Close_Block(Block);
+    Block_Defaults(g, SNMP_Block);
+    g.U8(SNMP_Block + 96, 0x26);
+    g.U32(SNMP_Block + 248, 0x57800);
+    g.U32(SNMP_Block + 424, 0x68800);
+    g.U32(SNMP_Block + 428, 0x6B800);
+    g.Close_Block(SNMP_Block);
     EXPECT_TRUE(Same_Bytes(bank1, g.B));
 }
 
@@ -239,7 +234,7 @@ TEST(SnmpAgentImage, VersionAndSecurityBitsDecideTheStoredSecrets)
         TProject p(converter::SNMP_Agent);
         p.Write(QStringLiteral("ParGen.xml"), ParGen(c.body) .replace(QStringLiteral("</Par_Gen>"), QLatin1String(secrets) + QStringLiteral("</Par_Gen>")));
         Build_And_Save();
-        const QByteArray block = p.Read_Bin(QStringLiteral("bank1.bin")).mid(Block, 2048);
+        const QByteArray block = p.Read_Bin(QStringLiteral("bank1.bin")).mid(SNMP_Block, 2048);
         EXPECT_EQ(Le32(block, 432), c.flags);
         EXPECT_EQ(block.mid(488, 20), QByteArray(c.user).leftJustified(20, '\0'));
         EXPECT_EQ(block.mid(508, 16), QByteArray(c.auth).leftJustified(16, '\0'));
@@ -261,7 +256,7 @@ TEST(SnmpAgentImage, MstpSettingsGoToTheFirstOrTheFieldPort)
         p.Write(QStringLiteral("ParGen.xml"),
                 QStringLiteral("<Par_Gen><BACnet_Type>%1</BACnet_Type>%2</Par_Gen>").arg(bacnetType).arg(QLatin1String(mstp)));
         Build_And_Save();
-        const QByteArray b = p.Read_Bin(QStringLiteral("bank1.bin")).mid(Block, 2048);
+        const QByteArray b = p.Read_Bin(QStringLiteral("bank1.bin")).mid(SNMP_Block, 2048);
         const int baud = bacnetType == 1 ? 12 : 60;
         const int parity = bacnetType == 1 ? 18 : 66;
         EXPECT_EQ(Le32(b, baud), 57600u);
@@ -331,7 +326,7 @@ TEST(SnmpAgentImage, ParGenNumberOutOfItsFieldStopsTheBuild)
     // A text that is no number keeps its default, as always.
     p.Write(QStringLiteral("ParGen.xml"), ParGen("<BACnet_IP1>ten</BACnet_IP1><BACnet_PORT>0xBAC0</BACnet_PORT>"));
     Build_And_Save();
-    const QByteArray b = p.Read_Bin(QStringLiteral("bank1.bin")).mid(Block, 2048);
+    const QByteArray b = p.Read_Bin(QStringLiteral("bank1.bin")).mid(SNMP_Block, 2048);
     EXPECT_EQ(uint8_t(b[40]), 192);
     EXPECT_EQ(uint8_t(b[56]) | uint8_t(b[57]) << 8, 0xBAC0);
 }
@@ -348,7 +343,7 @@ TEST(SnmpAgentImage, LongHandEditedTextsAreCutAtTheirFields)
                            "Description=\"Descr\"/></SNMP_Trap_Read></SNMP_Trap>"));
     Build_And_Save();
     const QByteArray bank1 = p.Read_Bin(QStringLiteral("bank1.bin"));
-    const QByteArray b = bank1.mid(Block, 2048);
+    const QByteArray b = bank1.mid(SNMP_Block, 2048);
     EXPECT_EQ(b.mid(440, 16), QByteArray("ABCDEFGHIJKLMNO").leftJustified(16, '\0'));
     EXPECT_EQ(b.mid(456, 16), QByteArray("0123456789abcdef"));
     EXPECT_EQ(b.mid(472, 16), QByteArray(16, '\0'));
@@ -365,12 +360,12 @@ TEST(SnmpManagerImage, WithoutAnyFileTheImageEndsAfterTheEmptyString)
     TProject p(converter::SNMP_Manager);
     Build_And_Save();
     TGolden g(87489);
-    Block_Defaults(g, Block);
-    g.U8(Block + 96, 0x26);
-    g.U32(Block + 248, 0x57800);
-    g.U32(Block + 368, 0x68800);
-    g.Close_Block(Block);
-    EXPECT_EQ(Le32(g.B, Block + 2044), 3475u); // 3170 + 0x26 + the two addresses' bytes
+    Block_Defaults(g, SNMP_Block);
+    g.U8(SNMP_Block + 96, 0x26);
+    g.U32(SNMP_Block + 248, 0x57800);
+    g.U32(SNMP_Block + 368, 0x68800);
+    g.Close_Block(SNMP_Block);
+    EXPECT_EQ(Le32(g.B, SNMP_Block + 2044), 3475u); // 3170 + 0x26 + the two addresses' bytes
     EXPECT_TRUE(Same_Bytes(p.Read_Bin(QStringLiteral("bank1.bin")), g.B));
 }
 
@@ -389,7 +384,7 @@ TEST(SnmpManagerImage, ParGenWithoutManagerFileFillsTheBlockOnly)
     ASSERT_EQ(bank1.size(), 87489);
 
     TGolden g(87489);
-    const int b = Block;
+    const int b = SNMP_Block;
     Block_Defaults(g, b);
     g.Bytes(b + 40, {172, 16, 0, 9, 255, 255, 255, 0, 255, 255, 255, 255});
     g.U16(b + 56, 47808);
@@ -430,7 +425,7 @@ TEST(SnmpManagerImage, RequestsPointIntoTheStringPool)
     const uint32_t oid1 = E + 1, pub = E + 1 + 18, ravine = E + 1 + 25, oid2 = E + 1 + 32, ops = E + 1 + 46,
                    a1 = E + 1 + 50, cinder = E + 1 + 53;
     TGolden g(87489 + 66);
-    const int b = Block;
+    const int b = SNMP_Block;
     Block_Defaults(g, b);
     g.U8(b + 96, 0x26);
     g.U32(b + 248, 0x57800);
@@ -506,7 +501,7 @@ TEST(SnmpManagerImage, MstpOnTheFieldPortAndTooManyRequests)
                        "<BACnet_Ser_Baudrate>5</BACnet_Ser_Baudrate><BACnet_Ser_Parity>2</BACnet_Ser_Parity>"
                        "<BACnet_Ser_Max_Master>50</BACnet_Ser_Max_Master>"));
         Build_And_Save();
-        const QByteArray b = p.Read_Bin(QStringLiteral("bank1.bin")).mid(Block, 2048);
+        const QByteArray b = p.Read_Bin(QStringLiteral("bank1.bin")).mid(SNMP_Block, 2048);
         EXPECT_EQ(uint8_t(b[256]), 5);
         EXPECT_EQ(Le32(b, 412), 900u);
         EXPECT_EQ(Le32(b, 60), 115200u);

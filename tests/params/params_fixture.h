@@ -8,10 +8,17 @@
 #include "platform/xml/xml_document.h"
 #include "support/program_folder.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
+
+// A stored reference file of that name, beside these tests.
+inline QString Golden(const char *name)
+{
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/golden/") + QLatin1String(name);
+}
 
 class ParamsTest : public ::testing::Test
 {

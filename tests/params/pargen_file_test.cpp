@@ -12,11 +12,6 @@
 
 namespace {
 
-QString Golden(const char *name)
-{
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/golden/") + QLatin1String(name);
-}
-
 // A type-0 file with a value other than the default in every element, BACnet
 // MS/TP (so the description limit closes the MS/TP group) and an empty name.
 const char *const Full_Type_0 =

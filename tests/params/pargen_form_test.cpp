@@ -20,11 +20,6 @@
 
 namespace {
 
-QString Golden(const char *name)
-{
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/golden/") + QLatin1String(name);
-}
-
 class ParGenFormTest : public ParamsTest
 {
 protected:

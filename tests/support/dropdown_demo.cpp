@@ -56,16 +56,16 @@ protected:
     }
 };
 
-TLabel *Caption(TForm *form, const char *text, int top)
+} // namespace
+
+TLabel *DemoCaption(TForm *form, const char *text, int top, int width)
 {
     auto *label = new TLabel(form);
     label->SetParent(form);
     label->SetText(QString::fromLatin1(text));
-    label->SetBounds(12, top + 3, 110, 15);
+    label->SetBounds(12, top + 3, width, 15);
     return label;
 }
-
-} // namespace
 
 TDropDownDemo CreateDropDownDemo()
 {
@@ -87,7 +87,7 @@ TDropDownDemo CreateDropDownDemo()
     list->SetText(QStringLiteral("Modbus RTU"));
     list->DropDownFooter()->SetVisible(false);
     list->DropDownHeader()->SetCaption(QStringLiteral("<b>Protocol</b>"));
-    Caption(form, "Protocol", 12);
+    DemoCaption(form, "Protocol", 12);
     demo.List = list;
     demo.Items = list->List;
 
@@ -97,20 +97,20 @@ TDropDownDemo CreateDropDownDemo()
     money->SetEditType(etMoney);
     money->SetPrecision(2);
     money->SetFloatValue(1234567.5);
-    Caption(form, "Amount", 42);
+    DemoCaption(form, "Amount", 42);
 
     auto *spin = new TLsgSpinEdit(form);
     spin->SetParent(form);
     spin->SetBounds(130, 72, 100, 21);
     spin->SetValue(42);
-    Caption(form, "Count", 72);
+    DemoCaption(form, "Count", 72);
 
     auto *date = new TLsgSpinEdit(form);
     date->SetParent(form);
     date->SetBounds(130, 102, 100, 21);
     date->SetSpinType(sptDate);
     date->SetDateValue(EncodeDate(2024, 1, 31));
-    Caption(form, "Date", 102);
+    DemoCaption(form, "Date", 102);
 
     auto *time = new TLsgSpinEdit(form);
     time->SetParent(form);
@@ -123,7 +123,7 @@ TDropDownDemo CreateDropDownDemo()
     button->SetBounds(130, 132, 200, 21);
     button->SetButtonCaption(QStringLiteral("..."));
     button->SetText(QStringLiteral("file.xml"));
-    Caption(form, "File", 132);
+    DemoCaption(form, "File", 132);
 
     auto *unit = new TLsgUnitEditBtn(form);
     unit->SetParent(form);
@@ -131,7 +131,7 @@ TDropDownDemo CreateDropDownDemo()
     for (const char *u : {"m", "mm", "km"})
         unit->Units()->Add(QString::fromLatin1(u));
     unit->SetTextAndUnit(QStringLiteral("12.5mm"));
-    Caption(form, "Length", 162);
+    DemoCaption(form, "Length", 162);
 
     auto *picker = new TLsgDateTimePicker(form);
     picker->SetParent(form);
@@ -142,7 +142,7 @@ TDropDownDemo CreateDropDownDemo()
     picker->ButtonColor = 0xF0F0F0;
     picker->ButtonBorderColor = 0xB99D7F;
     picker->ButtonTextColor = 0x000000;
-    Caption(form, "Day", 192);
+    DemoCaption(form, "Day", 192);
 
     auto *close = new TButton(form);
     close->SetParent(form);

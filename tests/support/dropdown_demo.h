@@ -10,6 +10,7 @@
 //     demo.List->ShowDropDown();
 
 class TForm;
+class TLabel;
 class TLoomCustomDropDown;
 class TListBox;
 
@@ -21,4 +22,6 @@ struct TDropDownDemo
 };
 
 TDropDownDemo CreateDropDownDemo();
+// The caption label left of a demo control whose top is `top`.
+TLabel *DemoCaption(TForm *form, const char *text, int top, int width = 110);
 TForm *CreateDropDownDemoForm();

@@ -1,5 +1,6 @@
 #include "support/dropdown_pickers_demo.h"
 
+#include "support/dropdown_demo.h"
 #include "controls/editors/color_picker.h"
 #include "controls/editors/detail_dropdown.h"
 #include "controls/editors/grid_dropdown.h"
@@ -10,14 +11,6 @@
 #include <QImage>
 
 namespace {
-
-void Caption(TForm *form, const char *text, int top)
-{
-    auto *label = new TLabel(form);
-    label->SetParent(form);
-    label->SetText(QString::fromLatin1(text));
-    label->SetBounds(12, top + 3, 110, 15);
-}
 
 TBitmap *Swatch(TForm *form, QRgb colour)
 {
@@ -56,7 +49,7 @@ TPickersDemo CreatePickersDemo()
     grid->SetItemIndex(0);
     grid->DropDownFooter()->SetVisible(false);
     grid->DropDownHeader()->SetVisible(false);
-    Caption(form, "Fruit", 12);
+    DemoCaption(form, "Fruit", 12);
     demo.Grid = grid;
 
     auto *detail = new TLoomDetailDropDown(form);
@@ -70,7 +63,7 @@ TPickersDemo CreatePickersDemo()
     }
     detail->SetItemHeight(36);
     detail->SetItemIndex(1);
-    Caption(form, "Protocol", 42);
+    DemoCaption(form, "Protocol", 42);
     demo.Detail = detail;
 
     auto *colour = new TLoomColorPickerDropDown(form);
@@ -78,7 +71,7 @@ TPickersDemo CreatePickersDemo()
     colour->SetBounds(130, 72, 200, 21);
     colour->AddDefaultColors();
     colour->SetSelectedColor(RGB(0xFF, 0, 0));
-    Caption(form, "Colour", 72);
+    DemoCaption(form, "Colour", 72);
     demo.Color = colour;
 
     auto *image = new TLoomImagePickerDropDown(form);
@@ -91,7 +84,7 @@ TPickersDemo CreatePickersDemo()
     }
     image->SetColumns(3);
     image->SetItemIndex(1);
-    Caption(form, "Marker", 102);
+    DemoCaption(form, "Marker", 102);
 
     auto *close = new TButton(form);
     close->SetParent(form);

@@ -1,5 +1,6 @@
 #include "support/time_editors_demo.h"
 
+#include "support/dropdown_demo.h"
 #include "controls/editors/analog_clock.h"
 #include "controls/editors/calculator.h"
 #include "controls/editors/date_time_picker.h"
@@ -12,20 +13,12 @@
 
 namespace {
 
-void Caption(TForm *form, const char *text, int top)
-{
-    auto *label = new TLabel(form);
-    label->SetParent(form);
-    label->SetText(QString::fromLatin1(text));
-    label->SetBounds(12, top + 3, 100, 15);
-}
-
 template <class T> T *Place(TForm *form, const char *caption, int top, int width = 160)
 {
     auto *c = new T(form);
     c->SetParent(form);
     c->SetBounds(110, top, width, 21);
-    Caption(form, caption, top);
+    DemoCaption(form, caption, top, 100);
     return c;
 }
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr TColor Rgb(unsigned v) { return TColor(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF)); }
-
 // Name, size in points (0 keeps it), bold and colour (clNone keeps it).
 void SetLook(TFont &f, const char *name, int size, bool bold, TColor color = clNone)
 {
@@ -58,19 +56,19 @@ void TLoomWatch::SetStyle(TWatchStyle Value)
         SetLook(a.AMPMFont, "MS Sans Serif", 0, false);
         a.AMPMFrame = apRect;
         a.BorderWidth = 1;
-        a.BackgroundColor = Rgb(0xFEF0B1);
-        a.BackgroundColorTo = Rgb(0xE7C954);
+        a.BackgroundColor = RgbHex(0xFEF0B1);
+        a.BackgroundColorTo = RgbHex(0xE7C954);
         a.BackgroundGradient = wgDiagonalForward;
-        a.CenterPointColor = Rgb(0xD52B00);
+        a.CenterPointColor = RgbHex(0xD52B00);
         a.CenterPointSize = 6;
         SetLook(a.HourFont, "Century", 0, true, clWindowText);
         a.HourPointer = clBlack;
         Shadows(a, clBtnShadow);
         a.HourPointerSize = 5;
-        a.SecondPointer = Rgb(0xD52B00);
+        a.SecondPointer = RgbHex(0xD52B00);
         a.Shape = wsRect;
         a.PointerStyle = psPointer;
-        a.BackgroundColorTo = Rgb(0xE8CC5B);
+        a.BackgroundColorTo = RgbHex(0xE8CC5B);
         a.AMPMColor = a.BackgroundColor;
         numbers = false;
         a.TickMarks = tmHours;
@@ -78,7 +76,7 @@ void TLoomWatch::SetStyle(TWatchStyle Value)
     case wsFluorescent:
     case wsFuchsia: {
         const bool fl = Value == wsFluorescent;
-        const TColor main = fl ? Rgb(0x3E3EFF) : Rgb(0xFFD0FF);
+        const TColor main = fl ? RgbHex(0x3E3EFF) : RgbHex(0xFFD0FF);
         SetLook(a.AMPMFont, "MS Sans Serif", 10, false, clWindowText);
         a.AMPMFrame = apRoundRect;
         a.BorderColor = main;
@@ -88,7 +86,7 @@ void TLoomWatch::SetStyle(TWatchStyle Value)
             a.CenterPointBorderColor = clBlack;
             a.CenterPointOuterBorderColor = clBlack;
         } else {
-            a.CenterPointBorderColor = Rgb(0xDD68DD);
+            a.CenterPointBorderColor = RgbHex(0xDD68DD);
         }
         a.CenterPointSize = 20;
         SetLook(a.HourFont, "MS Sans Serif", 8, false, clWindowText);
@@ -105,25 +103,25 @@ void TLoomWatch::SetStyle(TWatchStyle Value)
         a.HourMarkWidth = 2;
         a.HourMarkStyle = hmsQuartDblLine;
         if (!fl)
-            a.SecondPointer = Rgb(0xDD68DD);
+            a.SecondPointer = RgbHex(0xDD68DD);
         a.TickMarks = fl ? tmHours : tmQuartHours;
         ampm = numbers = false;
         break;
     }
     case wsEmerald:
-        SetLook(a.AMPMFont, "MS Sans Serif", 0, false, Rgb(0x0000A0));
+        SetLook(a.AMPMFont, "MS Sans Serif", 0, false, RgbHex(0x0000A0));
         a.AMPMFrame = apRoundRect;
-        a.BorderColor = a.BackgroundColor = Rgb(0x00E83A);
+        a.BorderColor = a.BackgroundColor = RgbHex(0x00E83A);
         a.BackgroundColorTo = clBlack;
         a.BackgroundGradient = wgDiagonalForward;
-        a.CenterPointBorderColor = Rgb(0x00FF40);
-        a.CenterPointColor = Rgb(0x00E138);
+        a.CenterPointBorderColor = RgbHex(0x00FF40);
+        a.CenterPointColor = RgbHex(0x00E138);
         a.CenterPointSize = 16;
         SetLook(a.HourFont, "MS Sans Serif", 0, false, clWindowText);
-        a.HourPointer = Rgb(0x00FF40);
+        a.HourPointer = RgbHex(0x00FF40);
         Shadows(a, clBtnShadow);
         a.HourPointerSize = 5;
-        a.MinutePointer = Rgb(0x00FF40);
+        a.MinutePointer = RgbHex(0x00FF40);
         a.Shape = wsRect;
         a.PointerStyle = psPointer;
         a.AMPMColor = clNone;
@@ -131,22 +129,22 @@ void TLoomWatch::SetStyle(TWatchStyle Value)
         a.CenterPointOuterBorderColor = clBlack;
         a.HourMarkStyle = hmsQuartDblLine;
         a.HourColor = a.BackgroundColor;
-        a.SecondPointer = Rgb(0xFFFF00);
+        a.SecondPointer = RgbHex(0xFFFF00);
         a.TickMarks = tmHours;
         numbers = ampm = false;
         break;
     case wsBlueStar:
-        SetLook(a.AMPMFont, "MS Sans Serif", 10, false, Rgb(0x0000A0));
+        SetLook(a.AMPMFont, "MS Sans Serif", 10, false, RgbHex(0x0000A0));
         a.AMPMBorderColor = clNone;
         a.AMPMFrame = apRoundRect;
-        a.BorderColor = a.BackgroundColor = Rgb(0xD5D5FF);
-        a.BackgroundColorTo = Rgb(0x0000A0);
+        a.BorderColor = a.BackgroundColor = RgbHex(0xD5D5FF);
+        a.BackgroundColorTo = RgbHex(0x0000A0);
         a.BackgroundGradient = wgRadial;
         SetLook(a.HourFont, "MS Sans Serif", 8, false, clWindowText);
-        a.HourPointer = Rgb(0x0000A0);
+        a.HourPointer = RgbHex(0x0000A0);
         Shadows(a, clBtnShadow);
         a.HourPointerSize = 5;
-        a.MinutePointer = Rgb(0x0000A0);
+        a.MinutePointer = RgbHex(0x0000A0);
         a.Shape = wsRoundRect;
         a.PointerStyle = psPointer;
         a.AMPMColor = clNone;
@@ -155,16 +153,16 @@ void TLoomWatch::SetStyle(TWatchStyle Value)
         break;
     case wsBlack:
         SetLook(a.AMPMFont, "MS Sans Serif", 0, false);
-        a.BackgroundColor = Rgb(0x202020);
+        a.BackgroundColor = RgbHex(0x202020);
         a.BackgroundColorTo = clNone;
         a.BorderColor = clBlack;
         a.CenterPointBorderColor = a.CenterPointOuterBorderColor = a.CenterPointColor = clWhite;
-        a.HourColor = Rgb(0x585858);
+        a.HourColor = RgbHex(0x585858);
         SetLook(a.HourFont, "Century Gothic", 11, false, clWhite);
         a.HourPointer = clWhite;
         Shadows(a, clBtnShadow);
         a.HourPointerSize = 5;
-        a.MinuteColor = Rgb(0x585858);
+        a.MinuteColor = RgbHex(0x585858);
         a.MinutePointer = clWhite;
         a.MinuteMarkLength = 4;
         ampm = false;
@@ -177,14 +175,14 @@ void TLoomWatch::SetStyle(TWatchStyle Value)
         a.BorderWidth = 8;
         a.CenterPointBorderColor = a.CenterPointOuterBorderColor = a.CenterPointColor = clBlack;
         a.CenterPointSize = 8;
-        a.HourColor = Rgb(0x585858);
+        a.HourColor = RgbHex(0x585858);
         SetLook(a.HourFont, "Century Gothic", 14, true, clBlack);
         a.HourPointer = clBlack;
         Shadows(a, clBtnShadow);
         a.HourPointerSize = 5;
         a.MinutePointer = clBlack;
         a.MinuteMarkLength = 4;
-        a.SecondPointer = Rgb(0x800000);
+        a.SecondPointer = RgbHex(0x800000);
         a.PointerStyle = psPointer;
         a.TickMarks = tmQuartHours;
         ampm = false;
@@ -193,33 +191,33 @@ void TLoomWatch::SetStyle(TWatchStyle Value)
     case wsGray:
         a.AMPMFont.SetName(QStringLiteral("MS Sans Serif"));
         a.AMPMFont.SetSize(10);
-        a.BackgroundColor = Rgb(0xD1D1D1);
-        a.BackgroundColorTo = Rgb(0x6C6C6C);
+        a.BackgroundColor = RgbHex(0xD1D1D1);
+        a.BackgroundColorTo = RgbHex(0x6C6C6C);
         a.BackgroundGradient = wgRadial;
-        a.BorderColor = a.CenterPointBorderColor = Rgb(0x454545);
+        a.BorderColor = a.CenterPointBorderColor = RgbHex(0x454545);
         a.CenterPointColor = clBlack;
         a.CenterPointOuterBorderColor = clNone;
         a.HourColor = clBlack;
         SetLook(a.HourFont, "Comic Sans MS", 8, false);
-        a.HourPointer = Rgb(0x4E4E4E);
+        a.HourPointer = RgbHex(0x4E4E4E);
         a.HourPointerShadow = clNone;
         a.HourPointerSize = 1;
-        a.MinuteColor = Rgb(0x808080);
-        a.MinutePointer = Rgb(0x4E4E4E);
+        a.MinuteColor = RgbHex(0x808080);
+        a.MinutePointer = RgbHex(0x4E4E4E);
         a.MinutePointerShadow = clNone;
         a.MinutePointerSize = 1;
-        a.SecondPointer = Rgb(0xFF0000);
+        a.SecondPointer = RgbHex(0xFF0000);
         ampm = numbers = true;
         break;
     case wsSuperNova:
-        a.BackgroundColorTo = Rgb(0xD3D3D1);
+        a.BackgroundColorTo = RgbHex(0xD3D3D1);
         a.BorderColor = clNone;
         a.CenterPointOuterBorderColor = clBlack;
         a.CenterPointSize = 10;
         a.HourMarkLength = ByteOf(int(std::nearbyint(side / 4.5)));
         a.HourPointer = clBlack;
         a.HourPointerShadow = clBtnShadow;
-        a.MinuteColor = Rgb(0x808080);
+        a.MinuteColor = RgbHex(0x808080);
         a.MinuteMarkLength = ByteOf(side / 3);
         a.MinutePointer = clBlack;
         ampm = numbers = false;
@@ -228,24 +226,24 @@ void TLoomWatch::SetStyle(TWatchStyle Value)
     case wsSmooth: {
         const bool sports = Value == wsSports;
         a.BackgroundColor = sports ? clBlack : clWhite;
-        a.BackgroundColorTo = sports ? clNone : Rgb(0xB1B0AB);
-        a.BorderColor = sports ? clBlack : Rgb(0x585858);
+        a.BackgroundColorTo = sports ? clNone : RgbHex(0xB1B0AB);
+        a.BorderColor = sports ? clBlack : RgbHex(0x585858);
         a.BorderWidth = 1;
-        a.CenterPointBorderColor = sports ? Rgb(0x0000FF) : clBlack;
-        a.CenterPointOuterBorderColor = sports ? clBlack : Rgb(0x4A4A4A);
-        a.CenterPointColor = sports ? Rgb(0x191919) : clWhite;
+        a.CenterPointBorderColor = sports ? RgbHex(0x0000FF) : clBlack;
+        a.CenterPointOuterBorderColor = sports ? clBlack : RgbHex(0x4A4A4A);
+        a.CenterPointColor = sports ? RgbHex(0x191919) : clWhite;
         a.CenterPointSize = sports ? ByteOf(int(std::nearbyint(side / 3.6))) : 6;
-        a.HourColor = Rgb(0xB1B0AB);
-        SetLook(a.HourFont, "Times New Roman", 9, false, Rgb(0x797979));
-        a.HourPointer = sports ? Rgb(0xFF0000) : Rgb(0x4A4A4A);
-        a.HourPointerShadow = sports ? clNone : Rgb(0xB2B2B2);
+        a.HourColor = RgbHex(0xB1B0AB);
+        SetLook(a.HourFont, "Times New Roman", 9, false, RgbHex(0x797979));
+        a.HourPointer = sports ? RgbHex(0xFF0000) : RgbHex(0x4A4A4A);
+        a.HourPointerShadow = sports ? clNone : RgbHex(0xB2B2B2);
         a.HourPointerSize = 2;
-        a.MinuteColor = Rgb(0x808080);
-        a.MinutePointer = sports ? Rgb(0xFFFF00) : Rgb(0x4A4A4A);
+        a.MinuteColor = RgbHex(0x808080);
+        a.MinutePointer = sports ? RgbHex(0xFFFF00) : RgbHex(0x4A4A4A);
         a.MinutePointerSize = 2;
-        a.MinutePointerShadow = sports ? clNone : Rgb(0xB2B2B2);
+        a.MinutePointerShadow = sports ? clNone : RgbHex(0xB2B2B2);
         a.MinuteMarkLength = 1;
-        a.SecondPointer = sports ? Rgb(0xFE8B18) : Rgb(0x4A4A4A);
+        a.SecondPointer = sports ? RgbHex(0xFE8B18) : RgbHex(0x4A4A4A);
         a.TickMarks = tmQuartHours;
         ampm = false;
         numbers = true;
@@ -286,7 +284,7 @@ constexpr TWatchColorRow WatchColorRows[] = {
     {tsOffice2010Black, 0x6D6D6D, 0x919191, 0xBFBFBF, 0xBFBFBF, 0x6D6D6D, 0x6D6D6D, 0x6D6D6D, 0x6D6D6D, 0xFFFFFF, 0x6D6D6D},
 };
 
-TColor TableColor(unsigned v) { return v == Face ? clBtnFace : Rgb(v); }
+TColor TableColor(unsigned v) { return v == Face ? clBtnFace : RgbHex(v); }
 
 } // namespace
 
@@ -302,7 +300,7 @@ void ApplyWatchComponentStyle(TWatchAppearance &a, TLoomStyle AStyle)
     a.AMPMBorderColor = TableColor(row->AmpmBorder);
     a.AMPMColor = TableColor(row->AmpmFill);
     if (AStyle == tsOffice2007Obsidian)
-        a.AMPMFont.SetColor(Rgb(0xF0F1F2));
+        a.AMPMFont.SetColor(RgbHex(0xF0F1F2));
     a.BackgroundColor = TableColor(row->Background);
     a.BackgroundColorTo = TableColor(row->BackgroundTo);
     a.BorderColor = TableColor(row->Border);
@@ -313,7 +311,7 @@ void ApplyWatchComponentStyle(TWatchAppearance &a, TLoomStyle AStyle)
     a.HourPointerShadow = a.MinutePointerShadow = shadows;
     a.SecondPointer = TableColor(row->Second);
     if (AStyle == tsOffice2007Obsidian)
-        a.HourFont.SetColor(Rgb(0xF0F1F2));
+        a.HourFont.SetColor(RgbHex(0xF0F1F2));
 }
 
 void TLoomWatch::SetComponentStyle(TLoomStyle AStyle)

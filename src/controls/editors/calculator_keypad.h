@@ -5,6 +5,7 @@
 // button is reported by the button's index (OnButtonClick). The calculator
 // drop-down (calculator.h) hosts one in its pop-up.
 
+#include "controls/editors/item_layout.h"
 #include "platform/gfx/graphics.h"
 #include "platform/rtl/persistent.h"
 #include "platform/ui/control.h"
@@ -18,7 +19,6 @@ class TImageList;
 class TLoomCustomDropDown;
 
 enum TButtonPanelType { plCalculator, plCustom };
-enum TItemLayout { ilCaptionLeft, ilCaptionRight, ilCaptionTop, ilCaptionBottom };
 
 // One key of the panel. Tag carries the calculator's key code.
 struct TButtonItem

@@ -1,7 +1,7 @@
 #include "controls/editors/color_picker.h"
-#include "controls/editors/list_moves.h"
 
 #include "controls/editors/dropdown_bars.h"
+#include "controls/editors/list_moves.h"
 
 #include "platform/services/clock_service.h"
 #include "platform/ui/keys.h"
@@ -11,7 +11,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int kScrollBarWidth = 17;
 
 QString Hex2(int v) { return QStringLiteral("%1").arg(v, 2, 16, QChar(u'0')).toUpper(); }
 } // namespace

@@ -11,12 +11,6 @@
 
 namespace {
 
-constexpr TColor Rgb(std::uint32_t rrggbb)
-{
-    return RGB(static_cast<int>((rrggbb >> 16) & 0xFF), static_cast<int>((rrggbb >> 8) & 0xFF),
-               static_cast<int>(rrggbb & 0xFF));
-}
-
 // The honeycomb's colours, row by row (7, 8, ... 13, 12, ... 7 cells).
 constexpr std::uint32_t kCubeColors[TLoomColorCubePanel::CellCount] = {
     0x003366, 0x336699, 0x3366CC, 0x003399, 0x000099, 0x0000CC, 0x000066,
@@ -71,7 +65,7 @@ void TLoomColorCubePanel::InitCells()
         const int y = 20 + 10 * (n - 1);
         for (int k = 0; k < count; ++k, ++cell) {
             FCubeCells[cell].Center = TPoint(firstX + 2 * w * k, y);
-            FCubeCells[cell].Color = Rgb(kCubeColors[cell]);
+            FCubeCells[cell].Color = RgbHex(kCubeColors[cell]);
         }
     }
 }
@@ -284,11 +278,11 @@ void TLoomColorSpectrumPanel::Paint()
     c.Brush()->SetStyle(bsClear);
     c.Pen()->SetColor(clWhite);
     c.Rectangle(img.Left - 1, img.Top - 1, img.Right + 1, img.Bottom + 1);
-    c.Pen()->SetColor(Rgb(0x808080));
+    c.Pen()->SetColor(RgbHex(0x808080));
     c.Rectangle(img.Left - 2, img.Top - 2, img.Right + 2, img.Bottom + 2);
     auto box = [&c](const TRect &r, TColor colour) {
         c.Brush()->SetStyle(bsClear);
-        c.Pen()->SetColor(Rgb(0x808080));
+        c.Pen()->SetColor(RgbHex(0x808080));
         c.Rectangle(r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1);
         c.Pen()->SetColor(clWhite);
         c.Brush()->SetStyle(bsSolid);
@@ -360,7 +354,7 @@ void TCustomColorSelector::SetDefaultColors()
     FItems->Clear();
     for (int i = 0; i < 60; ++i) {
         TColorBoxItem *it = FItems->Add();
-        it->SetColor(Rgb(kPaletteColors[i]));
+        it->SetColor(RgbHex(kPaletteColors[i]));
         const int row = i / 10;
         it->SetColorBoxPos(row == 0 ? ipStandAlone : row == 1 ? ipTop : row == 5 ? ipBottom : ipMiddle);
     }

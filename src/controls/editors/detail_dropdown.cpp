@@ -1,6 +1,6 @@
 #include "controls/editors/detail_dropdown.h"
-#include "controls/editors/list_moves.h"
 
+#include "controls/editors/list_moves.h"
 #include "controls/html/html_draw.h"
 
 #include "platform/services/clock_service.h"
@@ -12,8 +12,7 @@
 #include <algorithm>
 
 namespace {
-// The system metrics the list's item width leaves room for.
-constexpr int kScrollBarWidth = 17;
+// The border the list's item width leaves room for (beside the scroll bar).
 constexpr int kBorderWidth = 1;
 constexpr int kSearchPauseMs = 500;
 // A completed tail is never longer than this.

@@ -6,6 +6,7 @@
 // one header and one footer settings object and copies them into a
 // drop-down cell editor before showing it.
 
+#include "controls/style/gradient_direction.h"
 #include "platform/gfx/graphics.h"
 #include "platform/rtl/collection.h"
 #include "platform/rtl/persistent.h"
@@ -13,8 +14,6 @@
 
 #include <memory>
 
-enum class TGradientDirection { gdHorizontal, gdVertical };
-using enum TGradientDirection;
 enum class TButtonAlignment { baLeft, baRight };
 using enum TButtonAlignment;
 

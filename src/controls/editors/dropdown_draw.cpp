@@ -70,6 +70,13 @@ void DrawSteppedGradient(TCanvas &Canvas, TColor FromColor, TColor ToColor, int 
     }
 }
 
+void FrameInColor(TCanvas &c, const TRect &r, TColor colour)
+{
+    c.Brush()->SetStyle(bsSolid);
+    c.Brush()->SetColor(colour);
+    c.FrameRect(r);
+}
+
 void DrawButtonBackground(TCanvas *Canvas, const TRect &R, TColor Color, TColor ColorTo, TColor BorderColor,
                           int BorderWidth, TGradientDirection Direction)
 {

@@ -20,6 +20,8 @@ TColor AdjustColorComponents(TColor Color, int RedPercent, int GreenPercent, int
 // A gradient in Steps bands (0 counts as 1) from FromColor to ToColor; the
 // bands overlap by one pixel and the far edge of the rectangle stays out.
 void DrawSteppedGradient(TCanvas &Canvas, TColor FromColor, TColor ToColor, int Steps, TRect R, bool Horizontal);
+// A one-pixel frame around r in the colour.
+void FrameInColor(TCanvas &c, const TRect &r, TColor colour);
 void DrawButtonBackground(TCanvas *Canvas, const TRect &R, TColor Color, TColor ColorTo, TColor BorderColor,
                           int BorderWidth, TGradientDirection Direction);
 void DrawImageAndText(TCanvas *Canvas, const TRect &R, const QString &Text, TImageList *Images, int ImageIndex);

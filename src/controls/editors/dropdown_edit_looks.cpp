@@ -67,7 +67,7 @@ void TLoomCustomDropDown::DrawSelection(TCanvas &Canvas, const TRect &R, TColor 
 void TLoomCustomDropDown::DrawGradientBackground(TCanvas &Canvas, TColor FromColor, TColor ToColor, int Steps,
                                                  const TRect &R, bool Vertical)
 {
-    ::DrawSteppedGradient(Canvas, FromColor, ToColor, Steps, R, !Vertical);
+    ::DrawGradient(Canvas, FromColor, ToColor, Steps, R, !Vertical);
 }
 
 void TLoomCustomDropDown::SetBorderColor(TColor Value)

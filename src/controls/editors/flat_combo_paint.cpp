@@ -2,14 +2,9 @@
 
 #include "controls/editors/flat_combo_paint.h"
 
-namespace {
+#include "controls/editors/dropdown_draw.h"
 
-void Frame(TCanvas &c, const TRect &r, TColor colour)
-{
-    c.Brush()->SetStyle(bsSolid);
-    c.Brush()->SetColor(colour);
-    c.FrameRect(r);
-}
+namespace {
 
 bool IsActive(const TComboLook &L) { return L.MouseInControl || L.Focused; }
 bool ShowsFocusBorder(const TComboLook &L) { return L.FocusBorder && IsActive(L); }
@@ -90,12 +85,12 @@ void DrawBorders(TCanvas &C, const TComboLook &L)
         return;
     TRect r(0, 0, L.Width, L.Height);
     if (!L.Enabled && L.Themed && !L.DisabledBorder) {
-        Frame(C, r, TColor(0xB99D7F)); // #7F9DB9
+        FrameInColor(C, r, TColor(0xB99D7F)); // #7F9DB9
     } else if (L.BorderColor != clNone && (!L.Focused || L.FocusBorderColor == clNone)) {
-        Frame(C, r, L.BorderColor);
+        FrameInColor(C, r, L.BorderColor);
     } else if (L.FocusBorderColor != clNone) {
         if (L.Focused)
-            Frame(C, r, L.FocusBorderColor);
+            FrameInColor(C, r, L.FocusBorderColor);
     } else {
         const TColor outer = ShowsFocusBorder(L) ? clBtnFace : L.ParentColor;
         if (ShowsFocusBorder(L)) {
@@ -104,15 +99,15 @@ void DrawBorders(TCanvas &C, const TComboLook &L)
             C.LineTo(r.Left, r.Top);
             C.LineTo(r.Right - 1, r.Top);
             r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
-            Frame(C, r, outer);
+            FrameInColor(C, r, outer);
             r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
-            Frame(C, r, L.Color);
+            FrameInColor(C, r, L.Color);
         } else {
-            Frame(C, r, outer);
+            FrameInColor(C, r, outer);
             r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
-            Frame(C, TRect(r.Left, r.Top, r.Right - L.ButtonWidth, r.Bottom), outer);
+            FrameInColor(C, TRect(r.Left, r.Top, r.Right - L.ButtonWidth, r.Bottom), outer);
             r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
-            Frame(C, TRect(r.Left, r.Top, r.Right - L.ButtonWidth, r.Bottom), L.Color);
+            FrameInColor(C, TRect(r.Left, r.Top, r.Right - L.ButtonWidth, r.Bottom), L.Color);
         }
         if (L.Flat && L.FlatLineColor != clNone) {
             C.Pen()->SetColor(L.FlatLineColor);

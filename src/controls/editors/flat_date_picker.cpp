@@ -1,5 +1,6 @@
 // The flat date picker: the native picker and the metro look over it.
 
+#include "controls/editors/dropdown_draw.h"
 #include "controls/editors/flat_date_picker.h"
 
 #include "platform/gfx/canvas.h"
@@ -36,13 +37,6 @@ private:
     TLsgDateTimePicker *FPicker;
 };
 
-void Frame(TCanvas &c, const TRect &r, TColor colour)
-{
-    c.Brush()->SetStyle(bsSolid);
-    c.Brush()->SetColor(colour);
-    c.FrameRect(r);
-}
-
 } // namespace
 
 std::optional<TColor> PickerBorderColor(const TPickerLook &L)
@@ -62,12 +56,12 @@ void PaintPickerMetro(TCanvas &C, const TPickerLook &L)
     if (L.Enabled && L.BorderColor == clNone && L.FocusBorderColor == clNone) {
         // Nothing of the frame to draw; the own button still shows.
     } else if (const auto colour = PickerBorderColor(L)) {
-        Frame(C, all, *colour);
+        FrameInColor(C, all, *colour);
     } else {
         // The flat two-colour frame: the parent's colour outside, the
         // control's inside.
-        Frame(C, all, L.ParentColor);
-        Frame(C, TRect(1, 1, L.Width - 1, L.Height - 1), L.Color);
+        FrameInColor(C, all, L.ParentColor);
+        FrameInColor(C, TRect(1, 1, L.Width - 1, L.Height - 1), L.Color);
     }
     if (L.Kind == dtkTime)
         return;

@@ -1,7 +1,7 @@
 #include "controls/editors/grid_dropdown.h"
-#include "controls/editors/list_moves.h"
 
 #include "controls/editors/dropdown_bars.h"
+#include "controls/editors/list_moves.h"
 
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
@@ -12,8 +12,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int kScrollBarWidth = 17;
-constexpr int kPageStep = 10;
 
 bool IsNavigationKey(WORD Key)
 {

@@ -2,6 +2,7 @@
 
 #include "controls/editors/dropdown_form.h"
 #include "controls/editors/grid_dropdown.h"
+#include "controls/editors/list_moves.h"
 
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
@@ -11,10 +12,6 @@
 #include <utility>
 
 namespace griddropdown {
-
-namespace {
-constexpr int kScrollBarWidth = 17;
-} // namespace
 
 TLoomColGrid::TLoomColGrid(TComponent *AOwner)
     : TLoomStringGrid(AOwner), FColumns(std::make_unique<TDropDownColumns>(nullptr))

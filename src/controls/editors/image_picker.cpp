@@ -9,10 +9,6 @@
 #include <QFileInfo>
 #include <algorithm>
 
-namespace {
-constexpr int kScrollBarWidth = 17;
-}
-
 TImageItem::TImageItem() : FImage(std::make_unique<TPicture>()) {}
 
 void TImageItem::SetCaption(const QString &Value)

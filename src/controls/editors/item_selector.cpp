@@ -14,13 +14,6 @@
 
 namespace {
 
-// Colours below are written #RRGGBB; TColor keeps $00BBGGRR.
-constexpr TColor Rgb(std::uint32_t rrggbb)
-{
-    return RGB(static_cast<int>((rrggbb >> 16) & 0xFF), static_cast<int>((rrggbb >> 8) & 0xFF),
-               static_cast<int>(rrggbb & 0xFF));
-}
-
 // Measures (or draws) a mini-HTML caption in R; the size it takes.
 TSize HtmlCaption(TCanvas &Canvas, const QString &Caption, const TRect &R, TImageList *Images,
                   TWinControl *Window, bool Draw)
@@ -43,15 +36,15 @@ struct TItemPreset
 
 const TItemPreset *ItemPreset(TSelectionColorStyle Style)
 {
-    static const TItemPreset office2007{Rgb(0xFDFFD7), Rgb(0xFCD458), Rgb(0xFCD458), Rgb(0xFCF1B3),
-                                        Rgb(0xFFFEF4), Rgb(0xFFF8CA), Rgb(0xD3D78D), Rgb(0xDFD9C3),
-                                        Rgb(0xFBFFA6), Rgb(0xF4B904), Rgb(0xFBC115), Rgb(0xF9E368)};
-    static const TItemPreset vista{Rgb(0xF1F8FD), Rgb(0xD5EFFC), clNone,        clNone,
-                                   Rgb(0xF6FBFD), Rgb(0xE7F5FD), Rgb(0x99DEFD), Rgb(0xCBEDFC),
-                                   Rgb(0xDEEEFA), Rgb(0xB4E3FA), clNone,        clNone};
-    static const TItemPreset win7{Rgb(0xDCEBFC), Rgb(0xC1DBFC), clNone,        clNone,
-                                  Rgb(0xEBF4FD), Rgb(0xDBEAFD), Rgb(0x7DA2CE), Rgb(0xAEC5E0),
-                                  Rgb(0xB9D8F9), Rgb(0xA2CAFB), clNone,        clNone};
+    static const TItemPreset office2007{RgbHex(0xFDFFD7), RgbHex(0xFCD458), RgbHex(0xFCD458), RgbHex(0xFCF1B3),
+                                        RgbHex(0xFFFEF4), RgbHex(0xFFF8CA), RgbHex(0xD3D78D), RgbHex(0xDFD9C3),
+                                        RgbHex(0xFBFFA6), RgbHex(0xF4B904), RgbHex(0xFBC115), RgbHex(0xF9E368)};
+    static const TItemPreset vista{RgbHex(0xF1F8FD), RgbHex(0xD5EFFC), clNone,        clNone,
+                                   RgbHex(0xF6FBFD), RgbHex(0xE7F5FD), RgbHex(0x99DEFD), RgbHex(0xCBEDFC),
+                                   RgbHex(0xDEEEFA), RgbHex(0xB4E3FA), clNone,        clNone};
+    static const TItemPreset win7{RgbHex(0xDCEBFC), RgbHex(0xC1DBFC), clNone,        clNone,
+                                  RgbHex(0xEBF4FD), RgbHex(0xDBEAFD), RgbHex(0x7DA2CE), RgbHex(0xAEC5E0),
+                                  RgbHex(0xB9D8F9), RgbHex(0xA2CAFB), clNone,        clNone};
     switch (Style) {
     case scOffice2007: return &office2007;
     case scWindowsVista: return &vista;
@@ -203,42 +196,42 @@ void ApplyStyleToItemAppearance(TItemAppearance *Appearance, TLoomStyle Style)
     case tsOffice2003Silver:
     case tsOffice2003Olive:
     case tsWhidbey:
-        set(Rgb(0xFFFDEB), Rgb(0xFFECAC), Rgb(0xFFDA59), Rgb(0xFFE9A4), Rgb(0xFFD9AA), Rgb(0xFFBB6E),
-            Rgb(0xFEAE42), Rgb(0xFEE17A), Rgb(0xFEAE42), clNone, clNone, clNone);
+        set(RgbHex(0xFFFDEB), RgbHex(0xFFECAC), RgbHex(0xFFDA59), RgbHex(0xFFE9A4), RgbHex(0xFFD9AA), RgbHex(0xFFBB6E),
+            RgbHex(0xFEAE42), RgbHex(0xFEE17A), RgbHex(0xFEAE42), clNone, clNone, clNone);
         break;
     case tsOffice2007Luna:
     case tsOffice2007Obsidian:
     case tsOffice2007Silver:
-        set(Rgb(0xFFFDEB), Rgb(0xFFECAC), Rgb(0xFFDA59), Rgb(0xFFE9A4), Rgb(0xFFD9AA), Rgb(0xFFBB6E),
-            Rgb(0xFEAE42), Rgb(0xFEE17A), Rgb(0xFEAE42), Rgb(0xFFFEF4), Rgb(0xFFF8CA), Rgb(0xDFD9C3));
+        set(RgbHex(0xFFFDEB), RgbHex(0xFFECAC), RgbHex(0xFFDA59), RgbHex(0xFFE9A4), RgbHex(0xFFD9AA), RgbHex(0xFFBB6E),
+            RgbHex(0xFEAE42), RgbHex(0xFEE17A), RgbHex(0xFEAE42), RgbHex(0xFFFEF4), RgbHex(0xFFF8CA), RgbHex(0xDFD9C3));
         break;
     case tsOffice2003Classic:
-        set(Rgb(0xB6BDD2), Rgb(0xB6BDD2), clNone, clNone, Rgb(0x8592B5), Rgb(0x8592B5), clNone, clNone,
-            Rgb(0x808080), clNone, clNone, clNone);
+        set(RgbHex(0xB6BDD2), RgbHex(0xB6BDD2), clNone, clNone, RgbHex(0x8592B5), RgbHex(0x8592B5), clNone, clNone,
+            RgbHex(0x808080), clNone, clNone, clNone);
         break;
     case tsWindowsXP:
-        set(Rgb(0xC6D3EF), Rgb(0xC6D3EF), clNone, clNone, clHighlight, clNone, clNone, clNone, clHighlight,
+        set(RgbHex(0xC6D3EF), RgbHex(0xC6D3EF), clNone, clNone, clHighlight, clNone, clNone, clNone, clHighlight,
             clNone, clNone, clNone);
         a.ColorSelectedText = clHighlightText;
         break;
     case tsWindowsVista:
-        set(Rgb(0xF9FDFF), Rgb(0xF0FAFF), clNone, clNone, Rgb(0xF0F9FE), Rgb(0xD7F0FD), clNone, clNone,
-            Rgb(0x9ADFFE), Rgb(0xF6FBFD), Rgb(0xE7F5FD), Rgb(0xCBEDFC));
+        set(RgbHex(0xF9FDFF), RgbHex(0xF0FAFF), clNone, clNone, RgbHex(0xF0F9FE), RgbHex(0xD7F0FD), clNone, clNone,
+            RgbHex(0x9ADFFE), RgbHex(0xF6FBFD), RgbHex(0xE7F5FD), RgbHex(0xCBEDFC));
         break;
     case tsWindows7:
-        set(Rgb(0xFAFBFD), Rgb(0xEBF3FD), clNone, clNone, Rgb(0xDCEBFC), Rgb(0xC1DBFC), clNone, clNone,
-            Rgb(0x7DA2CE), Rgb(0xEBF4FD), Rgb(0xDBEAFD), Rgb(0xAEC5E0));
+        set(RgbHex(0xFAFBFD), RgbHex(0xEBF3FD), clNone, clNone, RgbHex(0xDCEBFC), RgbHex(0xC1DBFC), clNone, clNone,
+            RgbHex(0x7DA2CE), RgbHex(0xEBF4FD), RgbHex(0xDBEAFD), RgbHex(0xAEC5E0));
         break;
     case tsTerminal:
-        set(Rgb(0xC0C0C0), Rgb(0xC0C0C0), clNone, clNone, clHighlight, clNone, clNone, clNone, Rgb(0x808080),
+        set(RgbHex(0xC0C0C0), RgbHex(0xC0C0C0), clNone, clNone, clHighlight, clNone, clNone, clNone, RgbHex(0x808080),
             clNone, clNone, clNone);
         a.ColorSelectedText = clHighlightText;
         break;
     case tsOffice2010Blue:
     case tsOffice2010Silver:
     case tsOffice2010Black:
-        set(Rgb(0xFDF9D9), Rgb(0xFDE38A), Rgb(0xFDE38A), Rgb(0xFDF9D9), Rgb(0xFFEE7B), Rgb(0xFFD06C),
-            Rgb(0xFFD06C), Rgb(0xFFEE7B), Rgb(0xC28A30), clNone, clNone, clNone);
+        set(RgbHex(0xFDF9D9), RgbHex(0xFDE38A), RgbHex(0xFDE38A), RgbHex(0xFDF9D9), RgbHex(0xFFEE7B), RgbHex(0xFFD06C),
+            RgbHex(0xFFD06C), RgbHex(0xFFEE7B), RgbHex(0xC28A30), clNone, clNone, clNone);
         break;
     default:
         break;

@@ -9,6 +9,7 @@
 // appearance and the settings and scrolls; the panel TCustomItemSelector is
 // its only child, exactly as large as the laid-out items, and draws them.
 
+#include "controls/editors/item_layout.h"
 #include "controls/editors/dropdown_styles.h"
 
 #include "platform/gfx/bitmap.h"
@@ -25,8 +26,6 @@ class TScrollBar;
 
 enum class TSelectorType { stImage, stColor };
 using enum TSelectorType;
-enum class TItemLayout { ilCaptionLeft, ilCaptionRight, ilCaptionTop, ilCaptionBottom };
-using enum TItemLayout;
 
 class TSelectorItem : public TCollectionItem
 {

@@ -6,6 +6,11 @@
 
 enum class TListMove { First, Last, Next, Previous };
 
+// The width of a system scroll bar beside such a list, and the items Page Up
+// and Page Down move in the lists that page.
+inline constexpr int kScrollBarWidth = 17;
+inline constexpr int kPageStep = 10;
+
 // The item to choose for `move` in a list of `count` items of which `index`
 // is chosen (-1: none); -1 when the move chooses nothing.
 inline int List_Move_Target(TListMove move, int index, int count)

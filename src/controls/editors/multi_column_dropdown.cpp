@@ -1,9 +1,9 @@
 #include "controls/editors/multi_column_dropdown.h"
-#include "controls/editors/list_moves.h"
+#include "controls/editors/dropdown_draw.h"
 
 #include "controls/editors/dropdown_bars.h"
-#include "controls/editors/dropdown_draw.h"
 #include "controls/editors/dropdown_form.h"
+#include "controls/editors/list_moves.h"
 
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/keys.h"
@@ -15,8 +15,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int kScrollBarWidth = 17;
-constexpr int kPageStep = 10;
 
 bool IsTableKey(WORD Key) { return Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN; }
 } // namespace

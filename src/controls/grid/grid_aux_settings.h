@@ -498,3 +498,6 @@ private:
     mutable bool FHasRecord = false;
     int FWidth = 0;
 };
+
+// The hidden-row store's entry at i.
+inline TGridItem *GridItemAt(const TCollection &store, int i) { return static_cast<TGridItem *>(store.Items(i)); }

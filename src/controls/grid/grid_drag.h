@@ -4,6 +4,8 @@
 // target accepts and where, the copy/move rule, readers of the dropped
 // payloads that refuse or cut what lies, and the two routines that run a drag.
 
+#include "controls/grid/grid_clipboard.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -22,7 +24,7 @@ namespace griddrag {
 // cell stream.
 inline constexpr char ColumnMimeType[] = "application/x-loomwright-grid-column";
 inline constexpr char DropCellsMimeType[] = "application/x-loomwright-grid-cells-drop";
-inline constexpr char RtfMimeType[] = "text/rtf";
+using gridclip::RtfMimeType;
 
 // File names taken from one drop at most; the rest is cut off.
 inline constexpr int MaxDropFiles = 10000;

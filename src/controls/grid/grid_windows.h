@@ -17,8 +17,8 @@
 class TLoomStringGrid;
 class TImageList;
 
-enum class TScrollDirection { sdVertical, sdHorizontal };
-using enum TScrollDirection;
+enum class TScrollControlDirection { sdVertical, sdHorizontal };
+using enum TScrollControlDirection;
 
 class TScrollControl : public TCustomControl
 {
@@ -38,8 +38,8 @@ public:
     void SetThumbColor(TColor Value);
     int ScrollWidth() const { return FScrollWidth; }
     void SetScrollWidth(int Value) { FScrollWidth = Value; }
-    TScrollDirection Direction() const { return FDirection; }
-    void SetDirection(TScrollDirection Value) { FDirection = Value; }
+    TScrollControlDirection Direction() const { return FDirection; }
+    void SetDirection(TScrollControlDirection Value) { FDirection = Value; }
     bool Dragging() const { return FDownOnScroller; }
 
     // Public so that tests and the grid can drive it with client coordinates.
@@ -60,7 +60,7 @@ private:
 
     TColor FColor = 0xC0C0C0;
     int FScrollWidth = 4;
-    TScrollDirection FDirection = sdVertical;
+    TScrollControlDirection FDirection = sdVertical;
     bool FDownOnScroller = false;
     int FDownPos = 0;
     int FDownRow = 0;

@@ -1125,7 +1125,8 @@ private:
     TImageList *FGridImages = nullptr;
     TEditLink *FEditLink = nullptr;
 
-    // hidden columns and rows
+    // hidden columns and rows; columns past the first HideableColumns cannot hide
+    static constexpr int HideableColumns = 512;
     std::array<bool, 513> FVisibleCol;
     std::array<std::int16_t, 513> FAllColWidths{};
     int FNumHidden = 0;

@@ -6,6 +6,7 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/int_math.h"
 #include "platform/rtl/streams.h"
 
 #include <QFile>
@@ -57,7 +58,6 @@ QString JoinLines(const QStringList &lines)
 void WriteFile(const QString &fileName, const QByteArray &bytes) { TMemoryStream(bytes).SaveToFile(fileName); }
 
 // Progress values from rows read out of a file stay within int even for absurd rows.
-int RoundHalfEven(double v) { return int(std::nearbyint(std::clamp(v, -1e9, 1e9))); }
 
 // The longest line of a text (only its first line unless multiLine).
 int LongestLine(const QString &text, bool multiLine)
@@ -165,7 +165,7 @@ void TLoomStringGrid::WriteCSV(const QString &FileName, bool Unicode, bool Appen
             bytes.reserve(std::max(bytes.capacity() * 2, bytes.size() + rowBytes.size()));
         bytes += rowBytes;
         if (OnFileProgress)
-            FileProgress(last, RoundHalfEven(100.0 * r / std::max(1, RowCount() - 1)));
+            FileProgress(last, NearestInt(100.0 * r / std::max(1, RowCount() - 1)));
     }
     ExportNotification(esExportDone, -1);
     WriteFile(FileName, bytes);
@@ -275,7 +275,7 @@ void TLoomStringGrid::ParseCSVLines(QStringList Lines, int MaxRows, bool Insert)
         for (std::size_t k = rowStart[i]; k < rowStart[i + 1]; ++k)
             LoadCellView(firstCol + int(k - rowStart[i]), row, fields[k], asRead);
         if (OnFileProgress)
-            FileProgress(last, RoundHalfEven(100.0 * double(i + 1) / double(recordCount)));
+            FileProgress(last, NearestInt(100.0 * double(i + 1) / double(recordCount)));
     }
     if (asRead)
         InvalidateGrid();

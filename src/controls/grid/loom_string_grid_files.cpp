@@ -10,6 +10,7 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/int_math.h"
 #include "platform/rtl/streams.h"
 
 #include <QFile>
@@ -85,7 +86,6 @@ int StrictInt(const QString &s)
 }
 
 // Progress values from rows read out of a file stay within int even for absurd rows.
-int RoundHalfEven(double v) { return int(std::nearbyint(std::clamp(v, -1e9, 1e9))); }
 
 // Grids larger than this are refused by the readers: counts read from a file
 // or stream are checked before any memory is sized by them.
@@ -144,7 +144,7 @@ void TLoomStringGrid::SaveRectToBinStream(const TGridRect &Rect, TStream &Stream
                 if (guess > out.capacity())
                     out.reserve(std::min<qsizetype>(guess, qsizetype(1) << 28));
             }
-            FileProgress(last, RoundHalfEven(100.0 * r / std::max(1, Rect.Bottom - Rect.Top)));
+            FileProgress(last, NearestInt(100.0 * r / std::max(1, Rect.Bottom - Rect.Top)));
             continue;
         }
         for (int c = Rect.Left; c <= Rect.Right; ++c) {
@@ -169,7 +169,7 @@ void TLoomStringGrid::SaveRectToBinStream(const TGridRect &Rect, TStream &Stream
                 out += gridbin::EncodeGraphicPayload(*g);
             }
         }
-        FileProgress(last, RoundHalfEven(100.0 * r / std::max(1, Rect.Bottom - Rect.Top)));
+        FileProgress(last, NearestInt(100.0 * r / std::max(1, Rect.Bottom - Rect.Top)));
     }
     ExportNotification(esExportDone, -1);
     Stream.WriteBuffer(out);
@@ -279,7 +279,7 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
         }
         if (r != lastRow) {
             lastRow = r;
-            FileProgress(last, RoundHalfEven(100.0 * r / std::max(1, RowCount())));
+            FileProgress(last, NearestInt(100.0 * r / std::max(1, RowCount())));
         }
         if (place.Whole < 0)
             continue;
@@ -343,7 +343,7 @@ void TLoomStringGrid::SaveToFile(const QString &FileName, bool Unicode)
             if (!text.isEmpty())
                 lines << QStringLiteral("%1,%2,").arg(c).arg(r) + gridtext::EncodeLineBreaks(text);
         }
-        FileProgress(last, RoundHalfEven(100.0 * r / std::max(1, SaveRowCount() - 1)));
+        FileProgress(last, NearestInt(100.0 * r / std::max(1, SaveRowCount() - 1)));
     }
     ExportNotification(esExportDone, -1);
     WriteWholeFile(FileName, TextFileBytes(lines, Unicode ? TTextEncoding::Utf16 : TTextEncoding::Ansi));
@@ -390,7 +390,7 @@ void TLoomStringGrid::LoadFromFile(const QString &FileName)
             if (col >= 0 && col < ColCount() && row >= 0 && row < RowCount())
                 LoadCellText(col, row, gridtext::DecodeLineBreaks(text, Multilinecells()));
         }
-        FileProgress(last, RoundHalfEven(100.0 * row / std::max(1, RowCount() - 1)));
+        FileProgress(last, NearestInt(100.0 * row / std::max(1, RowCount() - 1)));
     }
     CellsChanged(TGridRect{0, 0, ColCount(), RowCount()});
     CellsLoaded();

@@ -9,12 +9,6 @@
 #include <algorithm>
 #include <set>
 
-namespace {
-constexpr int HideableColumns = 512;
-
-TGridItem *Entry(const TCollection &store, int i) { return static_cast<TGridItem *>(store.Items(i)); }
-} // namespace
-
 // ---- columns -------------------------------------------------------------------------------
 
 bool TLoomStringGrid::IsHiddenColumn(int Colindex) const
@@ -203,7 +197,7 @@ void TLoomStringGrid::RemoveRowsEx(int RowIndex, int RCount) { RemoveRowsInterna
 bool TLoomStringGrid::IsHiddenRow(int Rowindex) const
 {
     for (int i = 0; i < FGridItems.Count(); ++i)
-        if (Entry(FGridItems, i)->Idx() == Rowindex)
+        if (GridItemAt(FGridItems, i)->Idx() == Rowindex)
             return true;
     return false;
 }
@@ -215,7 +209,7 @@ int TLoomStringGrid::DisplRowIndex(int ARow) const
         return ARow;
     int below = 0;
     for (int i = 0; i < n; ++i)
-        if (Entry(FGridItems, i)->Idx() < ARow)
+        if (GridItemAt(FGridItems, i)->Idx() < ARow)
             ++below;
     return ARow - below;
 }
@@ -229,7 +223,7 @@ int TLoomStringGrid::RealRowIndex(int ARow) const
         return ARow;
     std::set<int> hidden;
     for (int i = 0; i < n; ++i)
-        hidden.insert(Entry(FGridItems, i)->Idx());
+        hidden.insert(GridItemAt(FGridItems, i)->Idx());
     int count = 0;
     for (int r = 0;; ++r) {
         if (!hidden.count(r))
@@ -246,7 +240,7 @@ void TLoomStringGrid::HideRows(int FromRow, int ToRow)
     int p = 0;
     std::set<int> already;
     for (int i = 0; i < FGridItems.Count(); ++i) {
-        const int idx = Entry(FGridItems, i)->Idx();
+        const int idx = GridItemAt(FGridItems, i)->Idx();
         if (idx < FromRow)
             ++p;
         if (idx >= FromRow && idx <= ToRow)
@@ -320,7 +314,7 @@ void TLoomStringGrid::UnHideRows(int FromRow, int ToRow)
         int index = -1;
         int below = 0;
         for (int i = 0; i < FGridItems.Count(); ++i) {
-            const int idx = Entry(FGridItems, i)->Idx();
+            const int idx = GridItemAt(FGridItems, i)->Idx();
             if (idx == r)
                 index = i;
             else if (idx < r)
@@ -328,7 +322,7 @@ void TLoomStringGrid::UnHideRows(int FromRow, int ToRow)
         }
         if (index < 0)
             continue;
-        TGridItem *entry = Entry(FGridItems, index);
+        TGridItem *entry = GridItemAt(FGridItems, index);
         const int D = r - below;
         InsertRowsInternal(D, 1, false);
         const int wide = ColCount();
@@ -352,10 +346,10 @@ void TLoomStringGrid::UnHideRows(int FromRow, int ToRow)
 void TLoomStringGrid::UnHideRowsAll()
 {
     while (FGridItems.Count() > 0) {
-        const int first = Entry(FGridItems, 0)->Idx();
+        const int first = GridItemAt(FGridItems, 0)->Idx();
         int last = first;
         for (int i = 1; i < FGridItems.Count(); ++i) {
-            const int idx = Entry(FGridItems, i)->Idx();
+            const int idx = GridItemAt(FGridItems, i)->Idx();
             if (idx != last + 1)
                 break;
             last = idx;
@@ -417,7 +411,7 @@ void TLoomStringGrid::UnHideRowList()
     const int level = FFilterLevel;
     int n = 0;
     for (int i = 0; i < FGridItems.Count(); ++i)
-        if (Entry(FGridItems, i)->Level() == level)
+        if (GridItemAt(FGridItems, i)->Level() == level)
             ++n;
     const int f = FFloatingFooter->Visible() ? 2 : 1;
     int s = RowCount() - f;
@@ -428,11 +422,11 @@ void TLoomStringGrid::UnHideRowList()
     SetPlatformColCount(wide + FNumHidden);
     int e = FGridItems.Count() - 1;
     for (int t = RowCount() - f; t >= 0; --t) {
-        while (e >= 0 && Entry(FGridItems, e)->Level() != level)
+        while (e >= 0 && GridItemAt(FGridItems, e)->Level() != level)
             --e;
-        if (e >= 0 && Entry(FGridItems, e)->Idx() == t) {
-            RestoreHiddenRow(t, *Entry(FGridItems, e));
-            SetRowHeights(t, Entry(FGridItems, e)->Height());
+        if (e >= 0 && GridItemAt(FGridItems, e)->Idx() == t) {
+            RestoreHiddenRow(t, *GridItemAt(FGridItems, e));
+            SetRowHeights(t, GridItemAt(FGridItems, e)->Height());
             --e;
         } else if (t > s && s >= 0) {
             // Whole records change place; what comes to s is overwritten later.
@@ -445,8 +439,8 @@ void TLoomStringGrid::UnHideRowList()
     // Only the entries of the level just shown leave the store: rows hidden
     // by other means (HideRows, lower levels) keep theirs.
     for (int i = FGridItems.Count() - 1; i >= 0; --i)
-        if (Entry(FGridItems, i)->Level() == level)
-            delete Entry(FGridItems, i);
+        if (GridItemAt(FGridItems, i)->Level() == level)
+            delete GridItemAt(FGridItems, i);
     CellControlsUpdate(false);
 }
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int HideableColumns = 512;
-
 // Where an index lands when the entry at From moves to To and the ones in
 // between close up.
 int MovedIndex(int Index, int From, int To)

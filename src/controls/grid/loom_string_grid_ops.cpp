@@ -28,9 +28,6 @@ namespace {
 constexpr int MaxGridRows = 1 << 24;
 // Columns: the visible-column flags cover 0..511; the store takes up to its own limit.
 constexpr int MaxGridCols = 1 << 16;
-constexpr int HideableColumns = 512;
-
-TGridItem *Entry(const TCollection &store, int i) { return static_cast<TGridItem *>(store.Items(i)); }
 
 // Clips the span [from, from + count) to [0, limit); false when nothing is left.
 bool ClipSpan(int &from, int &count, int limit)
@@ -111,7 +108,7 @@ void TLoomStringGrid::DeleteGridRows(int RowIndex, int RCount, bool ShiftHidden)
         // index drops by the number of removed rows that stood above it.
         std::vector<std::pair<TGridItem *, int>> moved;
         for (int i = 0; i < FGridItems.Count(); ++i) {
-            TGridItem *e = Entry(FGridItems, i);
+            TGridItem *e = GridItemAt(FGridItems, i);
             const int above = std::clamp(DisplRowIndex(e->Idx()) - RowIndex, 0, RCount);
             if (above > 0)
                 moved.emplace_back(e, e->Idx() - above);
@@ -234,7 +231,7 @@ void TLoomStringGrid::InsertRows(int RowIndex, int RCount, bool UpdateCellContro
     // Hidden rows at or after the insertion point move down with the rows
     // around them, so that showing them again puts them back where they were.
     for (int i = 0; i < FGridItems.Count(); ++i) {
-        TGridItem *e = Entry(FGridItems, i);
+        TGridItem *e = GridItemAt(FGridItems, i);
         if (e->Idx() >= realIndex)
             e->SetIdx(e->Idx() + RCount);
     }
@@ -437,7 +434,7 @@ void TLoomStringGrid::ClearAll()
 {
     Clear();
     for (int i = 0; i < FGridItems.Count(); ++i)
-        Entry(FGridItems, i)->Items()->Clear();
+        GridItemAt(FGridItems, i)->Items()->Clear();
 }
 
 void TLoomStringGrid::ClearSelection()

@@ -14,8 +14,6 @@
 
 namespace {
 
-TGridItem *Entry(const TCollection &store, int i) { return static_cast<TGridItem *>(store.Items(i)); }
-
 // Selected-cell entries: row in the high 16 bits, column in the low 16 bits.
 int CellKey(int ACol, int ARow) { return (ARow << 16) | (ACol & 0xFFFF); }
 
@@ -412,7 +410,7 @@ void TLoomStringGrid::Select() { SelectCell(Col(), Row()); }
 TStrings *TLoomStringGrid::GetHiddenRowStrings(int Index) const
 {
     for (int i = 0; i < FGridItems.Count(); ++i)
-        if (Entry(FGridItems, i)->Idx() == Index)
-            return Entry(FGridItems, i)->Items();
+        if (GridItemAt(FGridItems, i)->Idx() == Index)
+            return GridItemAt(FGridItems, i)->Items();
     return nullptr;
 }

@@ -383,7 +383,7 @@ void TLoomStringGrid::PaintCellBackgroundGradient(TCanvas &C, const TRect &R)
     const TColor to = InterpolateColor(FBackGround->Color(), FBackGround->ColorTo(), 0, extent, b);
     const TColor keepBrush = C.Brush()->Color();
     const TColor keepPen = C.Pen()->Color();
-    DrawSteppedGradient(C, from, to, 128, R, horz);
+    DrawGradient(C, from, to, 128, R, horz);
     C.Brush()->SetColor(keepBrush);
     C.Pen()->SetColor(keepPen);
 }

@@ -140,7 +140,7 @@ void TSearchPanel::Paint()
         C.Brush()->SetColor(Color());
         C.FillRect(R);
     } else {
-        DrawSteppedGradient(C, Color(), FColorTo, 32, R, false);
+        DrawGradient(C, Color(), FColorTo, 32, R, false);
     }
     C.Pen()->SetStyle(psSolid);
     C.Pen()->SetWidth(1);

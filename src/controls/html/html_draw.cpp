@@ -121,14 +121,6 @@ bool SameFontShape(const TFont &a, const TFont &b)
     return a.Name() == b.Name() && a.Height() == b.Height() && a.Style() == b.Style() && a.Pitch() == b.Pitch();
 }
 
-bool IsWholeNumber(const QString &s)
-{
-    const QString t = s.trimmed();
-    if (t.isEmpty())
-        return false;
-    return std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 } // namespace
 
 void SetHTMLHighlightColors(TColor backColor, TColor textColor)

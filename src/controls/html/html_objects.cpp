@@ -26,13 +26,6 @@ int RoundScale(int value, double scale)
     return v > INT_MAX / 4 ? INT_MAX / 4 : static_cast<int>(v);
 }
 
-bool IsWholeNumber(const QString &s)
-{
-    const QString t = s.trimmed();
-    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-
 // ---- the drawn controls (flat, classic look)
 
 void DrawFlatBox(TCanvas &c, const TRect &r, bool checked)

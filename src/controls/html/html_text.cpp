@@ -4,6 +4,7 @@
 
 #include "platform/rtl/strutils.h"
 
+#include <algorithm>
 #include <QHash>
 #include <climits>
 
@@ -139,6 +140,12 @@ int FindTextFrom(const QString &search, const QString &text, int offset, int &po
     const qsizetype p = text.indexOf(search, offset, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
     position = p < 0 ? 0 : int(p) + 1;
     return position;
+}
+
+bool IsWholeNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 int HTMLStrToInt(const QString &text)

@@ -27,6 +27,8 @@ int FindTextFrom(const QString &search, const QString &text, int offset, int &po
 // The leading integer of the text: leading blanks skipped, stops at the first
 // non-digit; 0 when there is none. Saturates at INT_MAX instead of overflowing.
 int HTMLStrToInt(const QString &text);
+// True when the text, blanks around it aside, is digits only (and not empty).
+bool IsWholeNumber(const QString &text);
 
 // ---------------------------------------------------------------- entities and line breaks
 

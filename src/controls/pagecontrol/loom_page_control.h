@@ -9,6 +9,7 @@
 // A tab's length along the strip is its strip text plus the reserved image
 // size (the margins); its depth across the strip follows the font.
 
+#include "controls/style/gradient_direction.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
 #include "platform/ui/wincontrol.h"
@@ -20,8 +21,6 @@
 
 class TLoomPageControl;
 
-enum class TGradientDirection { gdVertical, gdHorizontal };
-using enum TGradientDirection;
 enum class TTabStyle { tsClassic, tsDotNet };
 using enum TTabStyle;
 enum class TTabPosition { tpTop, tpBottom, tpLeft, tpRight };

@@ -212,12 +212,6 @@ void DrawGradient(TCanvas &Canvas, TColor FromColor, TColor ToColor, int Steps, 
     DrawGradientBands(Canvas, a, b, Steps, R, Horizontal);
 }
 
-void DrawSteppedGradient(TCanvas &Canvas, TColor FromColor, TColor ToColor, int Steps, const TRect &R,
-                         bool Horizontal)
-{
-    DrawGradient(Canvas, FromColor, ToColor, Steps, R, Horizontal);
-}
-
 void FillGradientRect(TCanvas &Canvas, const TRect &R, TColor Color, TColor ColorTo, TColor MirrorColor,
                       TColor MirrorColorTo, bool Vertical, TColor BorderColor, bool LinesOnly, bool Fill)
 {

@@ -31,6 +31,8 @@ TColor ScaleColor(TColor Color, int Percent);
 TColor BlendColors(TColor Color, TColor Color2, int Percent);
 
 // ---- gradients
+// Bands of a gradient in Steps equal parts (the stepped look of the
+// drop-down controls and the grid background).
 void DrawGradient(TCanvas &Canvas, TColor FromColor, TColor ToColor, int Steps, const TRect &R, bool Horizontal);
 void FillGradientRect(TCanvas &Canvas, const TRect &R, TColor Color, TColor ColorTo, TColor MirrorColor,
                       TColor MirrorColorTo, bool Vertical, TColor BorderColor, bool LinesOnly, bool Fill = true);
@@ -38,10 +40,6 @@ void FillGradientRect(TCanvas &Canvas, const TRect &R, TColor Color, TColor Colo
 void DrawSelectionGradient(TCanvas &Canvas, TColor Color, TColor ColorTo, TColor MirrorColor, TColor MirrorColorTo,
                            TColor UpperLineColor, TColor LowerLineColor, TColor BorderColor, TColor InnerCornerColor,
                            TColor OuterCornerColor, const TRect &Rect, int EndKind);
-// Bands of a gradient in Steps equal parts (the stepped look of the
-// drop-down controls and the grid background).
-void DrawSteppedGradient(TCanvas &Canvas, TColor FromColor, TColor ToColor, int Steps, const TRect &R,
-                         bool Horizontal);
 
 // ---- cell indicators
 void DrawProgressBar(TCanvas &Canvas, TRect R, TColor CompleteColor, TColor CompleteFontColor,

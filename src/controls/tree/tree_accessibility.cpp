@@ -110,7 +110,7 @@ public:
             s.expanded = node->States.Contains(vsExpanded);
             s.collapsed = !s.expanded;
         }
-        if (node->CheckType != ctNone) {
+        if (node->CheckType != TCheckType::ctNone) {
             s.checkable = true;
             s.checked = node->CheckState == csCheckedNormal || node->CheckState == csCheckedPressed;
             s.checkStateMixed = node->CheckState == csMixedNormal || node->CheckState == csMixedPressed;

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr UINT_PTR ScrollTimer = 4;
 constexpr int PanningInterval = 20;
 // Mouse offsets within this band of the origin do not pan along that axis.
 constexpr int PanningDeadBand = 8;

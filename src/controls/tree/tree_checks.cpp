@@ -33,7 +33,7 @@ const TCheckStateForms &FormsOf(TCheckState s)
 
 bool IsBox(TCheckType type)
 {
-    return type == ctTriStateCheckBox || type == ctCheckBox;
+    return type == TCheckType::ctTriStateCheckBox || type == TCheckType::ctCheckBox;
 }
 
 } // namespace
@@ -71,14 +71,14 @@ TCheckState ToggledStateOf(TCheckState s)
 TCheckState TBaseNodeTree::NextCheckState(TCheckType type, TCheckState state)
 {
     switch (type) {
-    case ctTriStateCheckBox:
-    case ctCheckBox:
+    case TCheckType::ctTriStateCheckBox:
+    case TCheckType::ctCheckBox:
         return ToggledStateOf(state);
-    case ctRadioButton:
+    case TCheckType::ctRadioButton:
         return csCheckedNormal;
-    case ctButton:
+    case TCheckType::ctButton:
         return csUncheckedNormal;
-    case ctNone:
+    case TCheckType::ctNone:
         break;
     }
     return csMixedNormal;
@@ -135,7 +135,7 @@ bool TBaseNodeTree::PropagateCheckState(PTreeNode node, TCheckState value)
     } propagation{this};
 
     const bool tracking = FOptions->AutoOptions().Contains(toAutoTristateTracking);
-    if (node->CheckType == ctTriStateCheckBox && tracking && node->ChildCount > 0 &&
+    if (node->CheckType == TCheckType::ctTriStateCheckBox && tracking && node->ChildCount > 0 &&
         (value == csUncheckedNormal || value == csCheckedNormal)) {
         const bool unchecking = value == csUncheckedNormal;
         int unchecked = 0, checked = 0, mixed = 0;
@@ -157,10 +157,10 @@ bool TBaseNodeTree::PropagateCheckState(PTreeNode node, TCheckState value)
             value = csMixedNormal;
         else if (checked > 0)
             value = unchecked > 0 ? csMixedNormal : csCheckedNormal;
-    } else if (node->CheckType == ctRadioButton && value == csCheckedNormal) {
+    } else if (node->CheckType == TCheckType::ctRadioButton && value == csCheckedNormal) {
         // The other radio buttons of the group go off without events.
         for (PTreeNode sibling = FirstChildOf(ParentOf(node)); sibling; sibling = NextSiblingOf(sibling))
-            if (sibling->CheckType == ctRadioButton)
+            if (sibling->CheckType == TCheckType::ctRadioButton)
                 sibling->CheckState = csUncheckedNormal;
         InvalidateAll();
     }
@@ -168,7 +168,7 @@ bool TBaseNodeTree::PropagateCheckState(PTreeNode node, TCheckState value)
     PTreeNode parent = ParentOf(node);
     EnsureInitialized(parent);
     if (tracking && parent != FRoot && !parent->States.Contains(vsChecking) &&
-        !parent->States.Contains(vsDisabled) && IsBox(node->CheckType) && parent->CheckType == ctTriStateCheckBox)
+        !parent->States.Contains(vsDisabled) && IsBox(node->CheckType) && parent->CheckType == TCheckType::ctTriStateCheckBox)
         // The node's own change stands even when the parent refuses its
         // derived state, so the node is still reported as checked.
         UpdateParentCheckState(node, value);
@@ -232,13 +232,13 @@ void TBaseNodeTree::SetCheckType(PTreeNode node, TCheckType value)
     if (node->CheckType == value || FOptions->MiscOptions().Contains(toReadOnly))
         return;
     node->CheckType = value;
-    if (value != ctTriStateCheckBox && (node->CheckState == csMixedNormal || node->CheckState == csMixedPressed))
+    if (value != TCheckType::ctTriStateCheckBox && (node->CheckState == csMixedNormal || node->CheckState == csMixedPressed))
         node->CheckState = csUncheckedNormal;
     if (FOptions->AutoOptions().Contains(toAutoTristateTracking) && IsBox(value)) {
         PTreeNode parent = ParentOf(node);
         if (parent != FRoot) {
             EnsureInitialized(parent);
-            if (parent->CheckType == ctTriStateCheckBox) {
+            if (parent->CheckType == TCheckType::ctTriStateCheckBox) {
                 switch (parent->CheckState) {
                 case csUncheckedNormal:
                 case csUncheckedDisabled:
@@ -288,9 +288,9 @@ int TBaseNodeTree::CheckImageIndex(PTreeNode node, TCheckType type, TCheckState 
         state = EnabledStateOf(state);
         enabled = false;
     }
-    if (type == ctTriStateCheckBox)
-        type = ctCheckBox;
-    if (type == ctNone)
+    if (type == TCheckType::ctTriStateCheckBox)
+        type = TCheckType::ctCheckBox;
+    if (type == TCheckType::ctNone)
         return -1;
     // Rows: type; columns: state (unchecked, unchecked pressed, checked, checked
     // pressed, mixed, mixed pressed); each cell: disabled, normal, hot.
@@ -299,7 +299,7 @@ int TBaseNodeTree::CheckImageIndex(PTreeNode node, TCheckType type, TCheckState 
         {{4, 1, 2}, {4, 3, 3}, {8, 5, 6}, {8, 7, 7}, {20, 17, 18}, {20, 19, 19}},             // radio button
         {{24, 21, 22}, {24, 23, 23}, {24, 21, 22}, {24, 23, 23}, {20, 17, 18}, {20, 19, 19}}, // button
     };
-    const int row = type == ctCheckBox ? 0 : type == ctRadioButton ? 1 : 2;
+    const int row = type == TCheckType::ctCheckBox ? 0 : type == TCheckType::ctRadioButton ? 1 : 2;
     const int column = !enabled ? 0 : hot ? 2 : 1;
     return Table[row][int(state)][column];
 }

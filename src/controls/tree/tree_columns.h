@@ -171,7 +171,7 @@ private:
     float FSpringRest = 0;
     QString FCaptionText;
     bool FCheckBox = false;
-    TCheckType FCheckType = ctCheckBox;
+    TCheckType FCheckType = TCheckType::ctCheckBox;
     TCheckState FCheckState = csUncheckedNormal;
     TRect FImageRect;
     bool FHasImage = false;

@@ -19,13 +19,6 @@
 #include <QStyleHints>
 #include <thread>
 
-namespace {
-
-constexpr UINT_PTR EditTimer = 2;
-constexpr UINT_PTR ScrollTimer = 4;
-
-} // namespace
-
 // Counts the link calls on the stack; links let go meanwhile die after the
 // outermost one.
 struct TNodeTreeView::TLinkCall

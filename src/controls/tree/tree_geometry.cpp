@@ -125,7 +125,7 @@ TRect TNodeTreeView::GetDisplayRect(PTreeNode node, TColumnIndex column, bool te
     int offset = t.FMargin + indent;
     if (isMain && t.FOptions->PaintOptions().Contains(toShowRoot))
         offset += int(t.FIndent);
-    if (isMain && ShowsCheckImages() && node->CheckType != ctNone)
+    if (isMain && ShowsCheckImages() && node->CheckType != TCheckType::ctNone)
         offset += CheckImageWidth() + 2;
     if (t.FStateImages && t.NodeHasImage(node, ikState, column))
         offset += t.FStateImages->Width() + 2;
@@ -252,11 +252,11 @@ void TNodeTreeView::HitPositionsLeftToRight(THitInfo &hitInfo, int offset, int c
     if (!isMain && t.FOptions->MiscOptions().Contains(toReportMode))
         return;
     int edge = indent + t.FMargin;
-    if (isMain && ShowsCheckImages() && node->CheckType != ctNone)
+    if (isMain && ShowsCheckImages() && node->CheckType != TCheckType::ctNone)
         edge += CheckImageWidth() + 2;
     if (isMain && offset < edge) {
         hitInfo.HitPositions = THitPositions{hiOnItem};
-        if (node->CheckType != ctNone)
+        if (node->CheckType != TCheckType::ctNone)
             hitInfo.HitPositions.Include(hiOnItemCheckbox);
         return;
     }
@@ -307,7 +307,7 @@ int TNodeTreeView::MaxRightExtent()
             left += t.FStateImages->Width() + 2;
         if (t.FImages)
             left += t.FImages->Width() + 2;
-        if (ShowsCheckImages() && run->CheckType != ctNone)
+        if (ShowsCheckImages() && run->CheckType != TCheckType::ctNone)
             left += CheckImageWidth() + 2;
         result = std::max(result, left + NodeContentWidth(run, NoColumn));
         top += run->NodeHeight;

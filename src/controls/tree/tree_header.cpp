@@ -3,31 +3,12 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/int_math.h"
 #include "platform/rtl/streams.h"
 
 #include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-int Percent(int v)
-{
-    return std::clamp(v, 0, 100);
-}
-
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const int64_t p = int64_t(a) * b;
-    // Rounds halves away from zero, as the classic routine does.
-    const int64_t q = (p >= 0) == (c > 0) ? (std::llabs(p) + std::llabs(c) / 2) / std::llabs(c)
-                                           : -((std::llabs(p) + std::llabs(c) / 2) / std::llabs(c));
-    return int(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
-}
-
-} // namespace
 
 // ============================================================ constraints
 
@@ -39,7 +20,7 @@ void TTreeFixedAreaConstraints::Change()
 
 void TTreeFixedAreaConstraints::SetMaxHeightPercent(int value)
 {
-    value = Percent(value);
+    value = ClampPercent(value);
     if (value == FMaxHeightPercent)
         return;
     FMaxHeightPercent = uint8_t(value);
@@ -50,7 +31,7 @@ void TTreeFixedAreaConstraints::SetMaxHeightPercent(int value)
 
 void TTreeFixedAreaConstraints::SetMaxWidthPercent(int value)
 {
-    value = Percent(value);
+    value = ClampPercent(value);
     if (value == FMaxWidthPercent)
         return;
     FMaxWidthPercent = uint8_t(value);
@@ -61,7 +42,7 @@ void TTreeFixedAreaConstraints::SetMaxWidthPercent(int value)
 
 void TTreeFixedAreaConstraints::SetMinHeightPercent(int value)
 {
-    value = Percent(value);
+    value = ClampPercent(value);
     if (value == FMinHeightPercent)
         return;
     FMinHeightPercent = uint8_t(value);
@@ -72,7 +53,7 @@ void TTreeFixedAreaConstraints::SetMinHeightPercent(int value)
 
 void TTreeFixedAreaConstraints::SetMinWidthPercent(int value)
 {
-    value = Percent(value);
+    value = ClampPercent(value);
     if (value == FMinWidthPercent)
         return;
     FMinWidthPercent = uint8_t(value);

@@ -387,7 +387,7 @@ void TTreeHeader::PaintCell(TCanvas &canvas, TColumnIndex index, const TRect &p,
                 list = FHost->HeaderHostCheckImages();
                 // Unchecked 9, checked 10, mixed 11 in the check image order.
                 imageIndex = IsCheckedState(c->FCheckState) ? 10 : (c->FCheckState >= csMixedNormal ? 11 : 9);
-                if (c->FCheckType == ctRadioButton)
+                if (c->FCheckType == TCheckType::ctRadioButton)
                     imageIndex = IsCheckedState(c->FCheckState) ? 2 : 1;
             } else {
                 list = FImages;

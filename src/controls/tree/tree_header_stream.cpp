@@ -6,6 +6,7 @@
 #include "controls/tree/tree_header.h"
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/int_math.h"
 #include "platform/rtl/streams.h"
 
 #include <algorithm>
@@ -62,11 +63,6 @@ E ReadEnum(TStream &s, int count)
     const int32_t v = ReadInt(s);
     // An ordinal outside the type is not a value of it; take the first one.
     return E(v >= 0 && v < count ? v : 0);
-}
-
-int Percent(int v)
-{
-    return std::clamp(v, 0, 100);
 }
 
 } // namespace
@@ -250,10 +246,10 @@ void TTreeHeader::LoadFromStream(TStream &s)
             FMaxHeight = ReadInt(s);
             FMinHeight = ReadInt(s);
             FDefaultHeight = ReadInt(s);
-            FFixedAreaConstraints.FMaxHeightPercent = uint8_t(Percent(ReadInt(s)));
-            FFixedAreaConstraints.FMaxWidthPercent = uint8_t(Percent(ReadInt(s)));
-            FFixedAreaConstraints.FMinHeightPercent = uint8_t(Percent(ReadInt(s)));
-            FFixedAreaConstraints.FMinWidthPercent = uint8_t(Percent(ReadInt(s)));
+            FFixedAreaConstraints.FMaxHeightPercent = uint8_t(ClampPercent(ReadInt(s)));
+            FFixedAreaConstraints.FMaxWidthPercent = uint8_t(ClampPercent(ReadInt(s)));
+            FFixedAreaConstraints.FMinHeightPercent = uint8_t(ClampPercent(ReadInt(s)));
+            FFixedAreaConstraints.FMinWidthPercent = uint8_t(ClampPercent(ReadInt(s)));
             // Limits that contradict each other are brought in line.
             FMinHeight = std::max(FMinHeight, 0);
             FMaxHeight = std::max(FMaxHeight, FMinHeight);

@@ -63,7 +63,7 @@ void TNodeTreeView::HandleCommandKey(WORD &key, TShiftState shift)
         key = 0;
         return;
     case VK_SPACE:
-        if (t.FOptions->MiscOptions().Contains(toCheckSupport) && focused && focused->CheckType != ctNone) {
+        if (t.FOptions->MiscOptions().Contains(toCheckSupport) && focused && focused->CheckType != TCheckType::ctNone) {
             key = 0;
             if (t.FStates.Contains(tsKeyCheckPending) || t.FStates.Contains(tsMouseCheckPending) ||
                 focused->States.Contains(vsDisabled))

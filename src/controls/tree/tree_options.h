@@ -7,6 +7,7 @@
 
 #include "platform/gfx/color.h"
 #include "platform/rtl/persistent.h"
+#include "platform/ui/scroll_style.h"
 
 #include <QStringList>
 #include <array>
@@ -129,7 +130,6 @@ enum class TOldTreeOption {
 // sets, then adds each known name to its new set; unknown names are skipped.
 void ReadLegacyOptions(TCustomNodeTreeOptions &options, const QStringList &memberNames);
 
-enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum class TScrollBarStyle { sbmRegular, sbm3D };
 
 class TScrollBarOptions : public TPersistent

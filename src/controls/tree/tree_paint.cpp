@@ -8,6 +8,7 @@
 #include "controls/tree/string_tree.h"
 
 #include "platform/gfx/canvas.h"
+#include "platform/rtl/int_math.h"
 
 #include <QImage>
 #include <QPainter>
@@ -15,11 +16,6 @@
 #include <cmath>
 
 namespace {
-
-int RoundHalfEven(double v)
-{
-    return int(std::nearbyint(v));
-}
 
 QColor Q(TColor c)
 {
@@ -426,7 +422,7 @@ void TNodeTreeView::PaintCell(TTreePaintInfo &info, const TLineImage &lineImage,
     const bool marked = node->States.Contains(vsSelected) || node == t.FFocusedNode || node == t.FDropTargetNode;
     info.NodeWidth = marked ? NodeContentWidth(node, info.Column) : 0;
     if (checks) {
-        const int index = t.CheckImageIndex(node, ctNone, csUncheckedNormal, true);
+        const int index = t.CheckImageIndex(node, TCheckType::ctNone, csUncheckedNormal, true);
         if (index >= 0) {
             info.ImageInfo[iiCheck].Index = index;
             PlaceImageInCell(CheckImages(), vAlign, info.ContentRect, info.ImageInfo[iiCheck]);
@@ -535,7 +531,7 @@ void TNodeTreeView::PaintTree(TCanvas &targetCanvas, const TRect &window, TPoint
     while (node && rowTarget < bottomLimit) {
         int selectLevel = BuildLineImages(node, lineImage);
         const int levels = int(lineImage.size());
-        int buttonX = RoundHalfEven((int(t.FIndent) - FPlusBM->Width()) / 2.0) + 1;
+        int buttonX = NearestInt((int(t.FIndent) - FPlusBM->Width()) / 2.0) + 1;
         if (!po.Contains(toFixedIndent))
             buttonX += (levels - 1) * int(t.FIndent);
         t.EnsureInitialized(node);

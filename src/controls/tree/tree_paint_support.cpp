@@ -4,6 +4,7 @@
 #include "controls/tree/tree_view.h"
 
 #include "platform/gfx/canvas.h"
+#include "platform/rtl/int_math.h"
 
 #include <QImage>
 #include <QPainter>
@@ -15,12 +16,6 @@ namespace {
 TColor ColorIndex(const TBaseNodeTree &t, TTreeColorIndex index)
 {
     return t.Colors().ColorOf(index);
-}
-
-// Nearest integer, halves to the even neighbour.
-int RoundHalfEven(double v)
-{
-    return int(std::nearbyint(v));
 }
 
 } // namespace
@@ -94,7 +89,7 @@ void TNodeTreeView::DrawLineSegments(TTreePaintInfo &info, int x, int y, int h, 
                                      bool reverse)
 {
     const int indent = int(FTree->FIndent);
-    const int half = RoundHalfEven(indent / 2.0);
+    const int half = NearestInt(indent / 2.0);
     const int target = reverse ? x : x + indent;
     TCanvas &c = *info.Canvas;
     switch (style) {
@@ -177,12 +172,12 @@ void TNodeTreeView::VerticalPositions(bool hasImages, bool hasStateImages, int &
     case naProportional:
         if (hasImages || hasStateImages) {
             const int p = hasImages ? t.FImages->Height() : t.FStateImages->Height();
-            c = RoundHalfEven(double((height - p) * align) / 100.0) + p / 2;
+            c = NearestInt(double((height - p) * align) / 100.0) + p / 2;
         } else if (t.FOptions->PaintOptions().Contains(toShowButtons)) {
             const int p = FPlusBM->Height();
-            c = RoundHalfEven(double((height - p) * align) / 100.0) + p / 2;
+            c = NearestInt(double((height - p) * align) / 100.0) + p / 2;
         } else {
-            c = RoundHalfEven(double(height * align) / 100.0);
+            c = NearestInt(double(height * align) / 100.0);
         }
         break;
     }

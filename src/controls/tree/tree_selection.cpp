@@ -203,7 +203,7 @@ bool TNodeTreeView::ApplyRubberBand()
     };
     while (run) {
         int textLeft = nodeLeft;
-        if (run->CheckType != ctNone)
+        if (run->CheckType != TCheckType::ctNone)
             textLeft += checkWidth;
         if (t.FImages && t.NodeHasImage(run, ikNormal, NoColumn))
             textLeft += t.FImages->Width() + 2;

@@ -271,7 +271,7 @@ bool TBaseNodeTree::ReadChunk(TStream &stream, int version, PTreeNode node, int 
         node->Align = fields[0];
         // Values outside the enumerations would index past the check tables.
         node->CheckState = fields[1] <= uint8_t(csMixedDisabled) ? TCheckState(fields[1]) : csUncheckedNormal;
-        node->CheckType = fields[2] <= uint8_t(ctButton) ? TCheckType(fields[2]) : ctNone;
+        node->CheckType = fields[2] <= uint8_t(TCheckType::ctButton) ? TCheckType(fields[2]) : TCheckType::ctNone;
         // Children follow inside the base chunk; as many as it says, but
         // never more than the chunk holds. An uninitialised node was saved
         // without them: it keeps vsHasChildren and makes them on demand.

@@ -49,7 +49,6 @@ private:
 };
 
 enum class TCheckType : uint8_t { ctNone, ctTriStateCheckBox, ctCheckBox, ctRadioButton, ctButton };
-using enum TCheckType;
 
 enum class TCheckState : uint8_t {
     csUncheckedNormal,

@@ -39,6 +39,10 @@
 #include <memory>
 #include <vector>
 
+// Identifiers of the view's own timers (the drag's expand timer is 1).
+inline constexpr UINT_PTR EditTimer = 2;
+inline constexpr UINT_PTR ScrollTimer = 4;
+
 class QAbstractScrollArea;
 class QAccessibleInterface;
 class QAccessibleEvent;

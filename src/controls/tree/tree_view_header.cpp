@@ -350,7 +350,7 @@ int TNodeTreeView::GetMaxColumnWidth(TColumnIndex column, bool useSmartColumnWid
                 width += int(t.FIndent);
             else
                 width += int(t.GetNodeLevel(run) + (po.Contains(toShowRoot) ? 1 : 0)) * int(t.FIndent);
-            if (ShowsCheckImages() && run->CheckType != ctNone)
+            if (ShowsCheckImages() && run->CheckType != TCheckType::ctNone)
                 width += CheckImageWidth() + 2;
         }
         if (t.FImages && (withImage || t.NodeHasImage(run, ikNormal, column))) {

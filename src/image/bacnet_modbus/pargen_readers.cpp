@@ -82,7 +82,7 @@ TQuad Gateway(const TFields &f, bool enabled, QString V::*a, QString V::*b, QStr
     return enabled ? f.Quad(a, b, c, d) : TQuad{{255, 255, 255, 255}};
 }
 
-void Put_Octets(std::span<uint8_t> area, int offset, const TQuad &q)
+void Put_Quad(std::span<uint8_t> area, int offset, const TQuad &q)
 {
     for (int i = 0; i < 4; ++i)
         area[offset + i] = static_cast<uint8_t>(q.v[i]);
@@ -138,13 +138,13 @@ int TImageBuild::Read_BACnet_Part(const TParGen_Values &v, bool k64Copy, bool bb
     const TQuad ip = f.Quad(&V::E_IP1, &V::E_IP2, &V::E_IP3, &V::E_IP4);
     const TQuad sm = f.Quad(&V::E_SM1, &V::E_SM2, &V::E_SM3, &V::E_SM4);
     const TQuad gat = Gateway(f, v.CB_EN_GAT, &V::E_GAT1, &V::E_GAT2, &V::E_GAT3, &V::E_GAT4);
-    Put_Octets(r.Bytes, rec::BACnet_IP, ip);
-    Put_Octets(r.Bytes, rec::BACnet_SM, sm);
-    Put_Octets(r.Bytes, rec::BACnet_GAT, gat);
+    Put_Quad(r.Bytes, rec::BACnet_IP, ip);
+    Put_Quad(r.Bytes, rec::BACnet_SM, sm);
+    Put_Quad(r.Bytes, rec::BACnet_GAT, gat);
     if (k64Copy) {
-        Put_Octets(b.Bytes, blk::BACnet_IP, ip);
-        Put_Octets(b.Bytes, blk::BACnet_SM, sm);
-        Put_Octets(b.Bytes, blk::BACnet_GAT, gat);
+        Put_Quad(b.Bytes, blk::BACnet_IP, ip);
+        Put_Quad(b.Bytes, blk::BACnet_SM, sm);
+        Put_Quad(b.Bytes, blk::BACnet_GAT, gat);
     }
 
     if (bacnetType == 0) {
@@ -301,9 +301,9 @@ void TImageBuild::Read_ParGen_ModbusTCPM()
     Put_Cells(r, rec::IP2, ip);
     Put_Cells(r, rec::SM2, sm);
     Put_Cells(r, rec::GAT2, gat);
-    Put_Octets(b.Bytes, blk::IP2, ip);
-    Put_Octets(b.Bytes, blk::SM2, sm);
-    Put_Octets(b.Bytes, blk::GAT2, gat);
+    Put_Quad(b.Bytes, blk::IP2, ip);
+    Put_Quad(b.Bytes, blk::SM2, sm);
+    Put_Quad(b.Bytes, blk::GAT2, gat);
 
     // The dialog never shows this port: the file's value in the field's width.
     const int port = f.Int(&V::E_Port_Modbus_TCP_Master, 2);
@@ -341,9 +341,9 @@ void TImageBuild::Read_ParGen_ModbusTCPS()
                               &V::E_Modbus_TCP_Slave_GAT2, &V::E_Modbus_TCP_Slave_GAT3,
                               &V::E_Modbus_TCP_Slave_GAT4);
     if (bacnetType == 1) {
-        Put_Octets(r.Bytes, rec::BACnet_IP, ip);
-        Put_Octets(r.Bytes, rec::BACnet_SM, sm);
-        Put_Octets(r.Bytes, rec::BACnet_GAT, gat);
+        Put_Quad(r.Bytes, rec::BACnet_IP, ip);
+        Put_Quad(r.Bytes, rec::BACnet_SM, sm);
+        Put_Quad(r.Bytes, rec::BACnet_GAT, gat);
     } else {
         Put_Cells(r, rec::IP2, ip);
         Put_Cells(r, rec::SM2, sm);

@@ -4,6 +4,7 @@
 #include "app/project/build_error.h"
 #include "image/build/image_build.h"
 #include "image/build/project_files.h"
+#include "image/mbus/mbus_objects.h"
 #include "image/sections/par_records.h"
 
 #include <algorithm>
@@ -18,17 +19,6 @@ constexpr std::size_t MSTP_Node_Table = 12;
 constexpr uint32_t Bank2_Address = 0x60000;
 constexpr uint32_t MSTP_Bank1_Address = 0x124000;
 constexpr std::size_t Type20_Bank2 = 0xF800;
-
-int Capacity(bool desc32)
-{
-    return desc32 ? 1024 : 2048;
-}
-
-// The wired meters' rate by the dialog's list index.
-uint32_t Meter_Baudrate(int index)
-{
-    return index >= 0 && index <= 7 ? 300u << index : 2400;
-}
 
 uint32_t Meter_Parity_Code(int index)
 {
@@ -78,13 +68,13 @@ void TMBusGen1Image::Read_ParGen_MBus()
     Put_Name_16(r.Bytes, rec::Name_Station, pg.Text("BACnet_NAME_STA", QStringLiteral("devicename1")));
     r.Set_U32(rec::BACnet_Dev_ID, pg.U32("BACnet_DEV_IDE", 1));
     FBuild.Desc_32_Chars = pg.Flag("BACnet_Desc_Chars_Limit");
-    r.Set_U32(rec::Field_Baudrate, Meter_Baudrate(pg.Int("Meter_Baud", 0)));
+    r.Set_U32(rec::Field_Baudrate, Meter_Baud_Rate(pg.Int("Meter_Baud", 0)));
     r.Set_U16(rec::Field_Parity, Meter_Parity_Code(pg.Int("Meter_Par", 2)));
 }
 
 void TMBusGen1Image::Make_Objects(TMBusRules rules)
 {
-    Objects = std::make_unique<TMBusObjectTable>(FBuild.Desc_32_Chars, Capacity(FBuild.Desc_32_Chars));
+    Objects = std::make_unique<TMBusObjectTable>(FBuild.Desc_32_Chars, Object_Capacity(FBuild.Desc_32_Chars));
     Objects->Make_MBus_Objects(Network, rules,
                                {QStringLiteral("AppReset_SUBCODE"), QStringLiteral("Address"),
                                 QStringLiteral("Execute_Command"), QStringLiteral("Reset_Converter")});
@@ -197,7 +187,7 @@ void TMBusGen1Image::Create_Bin_MBus_Gen1()
     r.Set_U32(rec::First_Counts + 4 * MBus_CSV, Objects->Count(MBus_CSV));
     r.Set_U32(rec::Second_Counts + 4 * (MBus_MSV - 9), Objects->Count(MBus_MSV));
 
-    const int records = Capacity(FBuild.Desc_32_Chars);
+    const int records = Object_Capacity(FBuild.Desc_32_Chars);
     const std::size_t pos = Objects->Write_Records(Bank2, 0, records, Bank2_Address + 16u * uint32_t(records));
     Objects->Write_Text(Bank2, pos);
     r.Write_Par_Gen_Block(Bank1, 0);

@@ -4,6 +4,7 @@
 #include "app/project/build_error.h"
 #include "image/build/image_build.h"
 #include "image/build/project_files.h"
+#include "image/mbus/mbus_objects.h"
 
 namespace image {
 
@@ -15,11 +16,6 @@ constexpr uint32_t ESP32_Base = 0x310000;
 constexpr uint32_t ESP32_Wired_Base = 0x320800;
 constexpr uint32_t Main_BDT_Address = 0x77F80;
 constexpr uint32_t ESP32_BDT_Address = 0x32FF80;
-
-int Capacity(bool desc32)
-{
-    return desc32 ? 1024 : 2048;
-}
 
 } // namespace
 
@@ -101,7 +97,7 @@ void TMBusGen2Image::Fill_MBus_Objects(uint32_t base)
 {
     FBase = base;
     const bool desc32 = FBuild.Desc_32_Chars;
-    Objects = std::make_unique<TMBusObjectTable>(desc32, Capacity(desc32));
+    Objects = std::make_unique<TMBusObjectTable>(desc32, Object_Capacity(desc32));
     const QString n = QString::number(Device_Instance);
     const std::array<QString, 4> names =
         desc32 ? std::array<QString, 4>{QStringLiteral("Device") + n + QStringLiteral("_AppReset_SUBCODE"),
@@ -119,7 +115,7 @@ void TMBusGen2Image::Fill_MBus_Objects(uint32_t base)
 
 std::size_t TMBusGen2Image::Write_BACnet_Objects_Full(TBankBuffer &bank, std::size_t position) const
 {
-    const int records = Capacity(Objects->Desc_32_Chars());
+    const int records = Object_Capacity(Objects->Desc_32_Chars());
     std::size_t pos = Objects->Write_Records(bank, position, records, FBase + 16u * uint32_t(records));
     pos = Objects->Write_Text(bank, pos);
     return bank.Write_Zeros(pos, position + Object_Section_Size - pos);

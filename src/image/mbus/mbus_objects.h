@@ -23,6 +23,18 @@ constexpr int MBus_PIV = 6;
 constexpr int MBus_CSV = 7;
 constexpr int MBus_MSV = 11;
 
+// The objects one image holds: fewer with 32-character descriptions.
+inline int Object_Capacity(bool desc32)
+{
+    return desc32 ? 1024 : 2048;
+}
+
+// The wired meters' rate by the dialog's list index (2400 outside the list).
+inline uint32_t Meter_Baud_Rate(int index)
+{
+    return index >= 0 && index <= 7 ? 300u << index : 2400;
+}
+
 struct TMBus_Object
 {
     int Type_Index = 0;      // group in Object_Type_Names

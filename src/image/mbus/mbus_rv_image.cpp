@@ -6,6 +6,7 @@
 #include "image/build/field_range.h"
 #include "image/build/image_build.h"
 #include "image/build/project_files.h"
+#include "image/mbus/mbus_objects.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/xml/xml_document.h"
 
@@ -78,11 +79,6 @@ void Put_Name(std::span<uint8_t> area, std::size_t offset, const QString &text)
         area[offset + std::size_t(i)] = i < text.size() ? uint8_t(text.at(i).unicode() & 0xFF) : 0;
 }
 
-uint32_t Meter_Baudrate(int index)
-{
-    return index >= 0 && index <= 7 ? 300u << index : 2400;
-}
-
 } // namespace
 
 void TParRVRec::Default_Parameters_RV()
@@ -131,7 +127,7 @@ void TParRVRec::Read_ParGen_RV(const TParGenFile &pg, int converterType)
         Set_U32(rv::BACnet_Dev_ID, pg.U32("BACnet_DEV_IDE", 1));
         Set_U32(rv::BACnet_Flags, (pg.Flag("BACnet_EN_BBMD") ? 1u : 0u) | (pg.Flag("BACnet_EN_FDR") ? 2u : 0u));
     }
-    Set_U32(rv::Field_Baudrate, Meter_Baudrate(pg.Int("Meter_Baud", 0)));
+    Set_U32(rv::Field_Baudrate, Meter_Baud_Rate(pg.Int("Meter_Baud", 0)));
     const int parity = pg.Int("Meter_Par", 2);
     Set_U16(rv::Field_Parity, parity == 0 ? 0 : parity == 1 ? 3 : 2);
     Set_U32(rv::Cyclic_Delay, pg.U32("Meter_Req_Delay", 60));

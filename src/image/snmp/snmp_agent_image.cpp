@@ -20,12 +20,6 @@ constexpr uint32_t Read_Trap_Address = 0x68800;
 constexpr uint32_t Write_Trap_Address = 0x6B800;
 constexpr int SNMP_Texts = 16; // width of the community and description fields
 
-bool Upper_Is(const TXmlNode &row, const char *name, const char *upperKeyword)
-{
-    const QString attr = QLatin1String(name);
-    return row.HasAttribute(attr) && AsciiUpperCase(row.Attribute(attr)) == QLatin1String(upperKeyword);
-}
-
 // A guarded integer attribute: `missing` when absent, `bad` when no integer.
 int Attr_Or(const TXmlNode &row, const char *name, int missing, int bad)
 {
@@ -77,6 +71,12 @@ uint32_t SNMP_Row_Address(const TXmlNode &row)
     uint8_t b[4] = {0, 0, 0, 0};
     IP_To_Bytes(row.AttributeDef(QStringLiteral("IP_Address"), QString()), b[0], b[1], b[2], b[3]);
     return IPv4_Value(b[0], b[1], b[2], b[3]);
+}
+
+bool Upper_Is(const TXmlNode &row, const char *name, const char *upperKeyword)
+{
+    const QString attr = QLatin1String(name);
+    return row.HasAttribute(attr) && AsciiUpperCase(row.Attribute(attr)) == QLatin1String(upperKeyword);
 }
 
 uint8_t SNMP_Trap_Conversion_Code(const QString &text)

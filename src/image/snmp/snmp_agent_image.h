@@ -69,6 +69,9 @@ uint8_t SNMP_Trap_Conversion_Code(const QString &text);
 // part that is not 0..255 gives 0; an empty or missing address is 0.0.0.0.
 uint32_t SNMP_Row_Address(const TXmlNode &row);
 
+// True when the row has the attribute and its upper-cased value is the keyword.
+bool Upper_Is(const TXmlNode &row, const char *name, const char *upperKeyword);
+
 // One build of the SNMP agent image inside the build context.
 class TSNMPAgentImage
 {

@@ -16,12 +16,6 @@ namespace image {
 
 namespace {
 
-bool Upper_Is(const TXmlNode &row, const char *name, const char *upperKeyword)
-{
-    const QString attr = QLatin1String(name);
-    return row.HasAttribute(attr) && AsciiUpperCase(row.Attribute(attr)) == QLatin1String(upperKeyword);
-}
-
 // A guarded integer attribute: the default when it is missing or no integer.
 int Attr_Def(const TXmlNode &row, const char *name, int defaultValue)
 {

@@ -14,7 +14,7 @@ int Cell_Number(const QString &text)
     return TryStrToInt(text, value) ? value : -1;
 }
 
-bool In(int v, int low, int high) { return v >= low && v <= high; }
+bool In_Range(int v, int low, int high) { return v >= low && v <= high; }
 
 void Add_Frame(TXmlNode parent, const QByteArray &bytes)
 {
@@ -38,7 +38,7 @@ bool Parse_Hex_Frame(const QString &cell, QByteArray &bytes)
         text.prepend(QLatin1Char('0'));
     for (int i = 0; i < text.size(); i += 2) {
         int value = 0;
-        if (!TryStrToInt(QStringLiteral("0x") + text.mid(i, 2), value) || !In(value, 0, 255))
+        if (!TryStrToInt(QStringLiteral("0x") + text.mid(i, 2), value) || !In_Range(value, 0, 255))
             return false;
         bytes.append(char(value));
     }
@@ -89,24 +89,24 @@ QString Controllo_Dati_Template(const TCellText &objects, const TCellText &reque
         if (r.FrameNumber != prevFrame)
             prevPos = -1;
         r.PositionInFrame = Cell_Number(objects(2, row));
-        if (!In(r.PositionInFrame, 0, 100))
+        if (!In_Range(r.PositionInFrame, 0, 100))
             return refuse(1461, row, 1465);
         if (r.FrameNumber == prevFrame && r.PositionInFrame < prevPos)
             return refuse(1461, row, 1466);
         r.Dimension = Cell_Number(objects(3, row));
-        if (!In(r.Dimension, 0, 192))
+        if (!In_Range(r.Dimension, 0, 192))
             return refuse(1461, row, 1467);
         r.UsedInMoreVars = Cell_Number(objects(4, row));
         if (r.UsedInMoreVars != 0)
             return refuse(1461, row, 1468);
         r.ObjectType = Cell_Number(objects(5, row));
-        if (!In(r.ObjectType, 0, 1024))
+        if (!In_Range(r.ObjectType, 0, 1024))
             return refuse(1461, row, 1469);
         r.PostOperation = Cell_Number(objects(6, row));
-        if (!In(r.PostOperation, 0, 12))
+        if (!In_Range(r.PostOperation, 0, 12))
             return refuse(1461, row, 1470);
         r.LengthWriteFrame = Cell_Number(objects(7, row));
-        if (!In(r.LengthWriteFrame, 0, 10))
+        if (!In_Range(r.LengthWriteFrame, 0, 10))
             return refuse(1461, row, 1471);
         const QString frame = objects(8, row).trimmed();
         if (r.LengthWriteFrame > 0 && frame.isEmpty())
@@ -117,7 +117,7 @@ QString Controllo_Dati_Template(const TCellText &objects, const TCellText &reque
         if (unit.isEmpty())
             unit = QStringLiteral("95");
         r.Units = Cell_Number(unit);
-        if (!In(r.Units, 0, 65535))
+        if (!In_Range(r.Units, 0, 65535))
             return refuse(1461, row, 1474);
         r.Options = Cell_Number(objects(10, row));
         if (r.Options != 0 && r.Options != 3)
@@ -144,7 +144,7 @@ QString Controllo_Dati_Template(const TCellText &objects, const TCellText &reque
         if (r.FrameNumber < 0)
             return refuse(1479, row, 1480);
         r.FrameLength = Cell_Number(requests(2, row));
-        if (!In(r.FrameLength, 1, 26))
+        if (!In_Range(r.FrameLength, 1, 26))
             return refuse(1479, row, 1481);
         const QString frame = requests(3, row).trimmed();
         if (frame.isEmpty())
@@ -152,7 +152,7 @@ QString Controllo_Dati_Template(const TCellText &objects, const TCellText &reque
         if (!Parse_Hex_Frame(frame, r.Frame))
             return refuse(1479, row, 1483);
         r.ByteToChange = Cell_Number(requests(4, row));
-        if (!In(r.ByteToChange, 1, 26))
+        if (!In_Range(r.ByteToChange, 1, 26))
             return refuse(1479, row, 1484);
         r.Reply = Cell_Number(requests(5, row));
         if (r.Reply != 229 && r.Reply != 255)
@@ -161,7 +161,7 @@ QString Controllo_Dati_Template(const TCellText &objects, const TCellText &reque
         if (r.NextStep < 0)
             return refuse(1479, row, 1486);
         r.VariablesForFrame = Cell_Number(requests(7, row));
-        if (!In(r.VariablesForFrame, 0, 100))
+        if (!In_Range(r.VariablesForFrame, 0, 100))
             return refuse(1479, row, 1487);
         listMBus.push_back(r);
     }

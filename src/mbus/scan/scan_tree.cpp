@@ -108,7 +108,7 @@ TScan_Tree::TNode TScan_Tree::Add(TNode parent, const QString &caption, bool che
             bool &Flag;
             ~TEnd() { Flag = false; }
         } end{FFilling};
-        t.SetCheckType(node, ctCheckBox);
+        t.SetCheckType(node, TCheckType::ctCheckBox);
         t.SetCheckState(node, checked ? csCheckedNormal : csUncheckedNormal);
     }
     return node;

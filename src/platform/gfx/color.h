@@ -81,6 +81,12 @@ constexpr TColor RGB(int r, int g, int b)
     return static_cast<TColor>((static_cast<std::uint32_t>(r) & 0xFF) | ((static_cast<std::uint32_t>(g) & 0xFF) << 8)
                                | ((static_cast<std::uint32_t>(b) & 0xFF) << 16));
 }
+
+// A colour written #RRGGBB (0xRRGGBB), as TColor keeps it ($00BBGGRR).
+constexpr TColor RgbHex(std::uint32_t rrggbb)
+{
+    return RGB(int((rrggbb >> 16) & 0xFF), int((rrggbb >> 8) & 0xFF), int(rrggbb & 0xFF));
+}
 constexpr int GetRValue(TColor c) { return static_cast<std::uint32_t>(c) & 0xFF; }
 constexpr int GetGValue(TColor c) { return (static_cast<std::uint32_t>(c) >> 8) & 0xFF; }
 constexpr int GetBValue(TColor c) { return (static_cast<std::uint32_t>(c) >> 16) & 0xFF; }

@@ -1,5 +1,7 @@
 #include "graphics.h"
 
+#include "platform/rtl/int_math.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
@@ -36,14 +38,6 @@ const QHash<QString, QString> &FontTable()
         {QStringLiteral("georgia"), DefaultSerif},
     };
     return table;
-}
-
-// Rounded a * b / c, halves away from zero.
-int MulDiv(int a, int b, int c)
-{
-    const long long p = static_cast<long long>(a) * b;
-    const long long half = c / 2;
-    return static_cast<int>(p >= 0 ? (p + half) / c : (p - half) / c);
 }
 
 } // namespace

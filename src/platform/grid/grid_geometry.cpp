@@ -5,6 +5,7 @@
 #include "platform/grid/grid_widget.h"
 #include "platform/grid/inplace_edit.h"
 
+#include "platform/rtl/int_math.h"
 #include "platform/ui/application.h"
 
 #include <QScrollBar>
@@ -12,19 +13,6 @@
 
 #include <algorithm>
 #include <cstdint>
-
-namespace {
-
-// a * b / c rounded to the nearest whole number (c > 0, a and b >= 0).
-int MulDiv(int a, int b, int c)
-{
-    if (c <= 0)
-        return 0;
-    const std::int64_t p = std::int64_t(a) * b;
-    return int((p + c / 2) / c);
-}
-
-} // namespace
 
 // ---- axes ----------------------------------------------------------------------------
 

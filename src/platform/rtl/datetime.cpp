@@ -13,7 +13,7 @@ constexpr int DateDelta = 693594;
 constexpr double MinDateTime = -693593.0;        // 0001-01-01
 constexpr double MaxDateTime = 2958466.0;        // 10000-01-01, exclusive
 
-TClockFunction &ClockSlot()
+TClockFunction &ClockFunctionSlot()
 {
     static TClockFunction clock;
     return clock;
@@ -21,7 +21,7 @@ TClockFunction &ClockSlot()
 
 QDateTime CurrentClock()
 {
-    const TClockFunction &clock = ClockSlot();
+    const TClockFunction &clock = ClockFunctionSlot();
     return clock ? clock() : QDateTime::currentDateTime();
 }
 
@@ -128,8 +128,8 @@ void DecodeTime(TDateTime time, int &hour, int &min, int &sec, int &msec)
 
 TClockFunction SetClock(TClockFunction clock)
 {
-    TClockFunction previous = std::move(ClockSlot());
-    ClockSlot() = std::move(clock);
+    TClockFunction previous = std::move(ClockFunctionSlot());
+    ClockFunctionSlot() = std::move(clock);
     return previous;
 }
 

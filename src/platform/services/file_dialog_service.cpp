@@ -46,7 +46,7 @@ private:
     }
 };
 
-TServiceSlot<IFileDialogService> &Slot()
+TServiceSlot<IFileDialogService> &FileDialogSlot()
 {
     static TRealFileDialogs real;
     static TServiceSlot<IFileDialogService> slot(real);
@@ -57,12 +57,12 @@ TServiceSlot<IFileDialogService> &Slot()
 
 IFileDialogService &FileDialogs()
 {
-    return Slot().Get();
+    return FileDialogSlot().Get();
 }
 
 IFileDialogService *SetFileDialogs(IFileDialogService *service)
 {
-    return Slot().Set(service);
+    return FileDialogSlot().Set(service);
 }
 
 QStringList ConvertFileFilter(const QString &classicFilter)

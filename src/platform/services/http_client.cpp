@@ -181,7 +181,7 @@ private:
     }
 };
 
-TServiceSlot<IHttpClient> &Slot()
+TServiceSlot<IHttpClient> &HttpClientSlot()
 {
     static TRealHttpClient real;
     static TServiceSlot<IHttpClient> slot(real);
@@ -192,12 +192,12 @@ TServiceSlot<IHttpClient> &Slot()
 
 IHttpClient &HttpClient()
 {
-    return Slot().Get();
+    return HttpClientSlot().Get();
 }
 
 IHttpClient *SetHttpClient(IHttpClient *service)
 {
-    return Slot().Set(service);
+    return HttpClientSlot().Set(service);
 }
 
 QByteArray BuildHttpGetRequest(const QByteArray &pathAndQuery, const THttpHeaders &headers)

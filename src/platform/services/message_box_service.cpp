@@ -74,7 +74,7 @@ public:
     }
 };
 
-TServiceSlot<IMessageBoxService> &Slot()
+TServiceSlot<IMessageBoxService> &MessageBoxSlot()
 {
     static TRealMessageBoxes real;
     static TServiceSlot<IMessageBoxService> slot(real);
@@ -85,12 +85,12 @@ TServiceSlot<IMessageBoxService> &Slot()
 
 IMessageBoxService &MessageBoxes()
 {
-    return Slot().Get();
+    return MessageBoxSlot().Get();
 }
 
 IMessageBoxService *SetMessageBoxes(IMessageBoxService *service)
 {
-    return Slot().Set(service);
+    return MessageBoxSlot().Set(service);
 }
 
 QList<TModalResult> MsgButtonResults(TMsgButtons buttons)

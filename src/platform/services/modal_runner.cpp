@@ -38,7 +38,7 @@ public:
     }
 };
 
-TServiceSlot<IModalRunner> &Slot()
+TServiceSlot<IModalRunner> &ModalRunnerSlot()
 {
     static TRealModalRunner real;
     static TServiceSlot<IModalRunner> slot(real);
@@ -49,10 +49,10 @@ TServiceSlot<IModalRunner> &Slot()
 
 IModalRunner &ModalRunner()
 {
-    return Slot().Get();
+    return ModalRunnerSlot().Get();
 }
 
 IModalRunner *SetModalRunner(IModalRunner *service)
 {
-    return Slot().Set(service);
+    return ModalRunnerSlot().Set(service);
 }

@@ -158,7 +158,7 @@ int Echo_Reply_Payload(const unsigned char *data, int size, bool raw, quint16 id
 
 namespace {
 
-TServiceSlot<IPinger> &Slot()
+TServiceSlot<IPinger> &PingerSlot()
 {
     static TRealPinger real;
     static TServiceSlot<IPinger> slot(real);
@@ -169,10 +169,10 @@ TServiceSlot<IPinger> &Slot()
 
 IPinger &Pinger()
 {
-    return Slot().Get();
+    return PingerSlot().Get();
 }
 
 IPinger *SetPinger(IPinger *service)
 {
-    return Slot().Set(service);
+    return PingerSlot().Set(service);
 }

@@ -148,7 +148,7 @@ public:
     }
 };
 
-TServiceSlot<IProcessService> &Slot()
+TServiceSlot<IProcessService> &ProcessSlot()
 {
     static TRealProcesses real;
     static TServiceSlot<IProcessService> slot(real);
@@ -159,12 +159,12 @@ TServiceSlot<IProcessService> &Slot()
 
 IProcessService &Processes()
 {
-    return Slot().Get();
+    return ProcessSlot().Get();
 }
 
 IProcessService *SetProcesses(IProcessService *service)
 {
-    return Slot().Set(service);
+    return ProcessSlot().Set(service);
 }
 
 TWaitResult StartAndWait(const QString &program, const QStringList &args, const QString &workingDir, int pollMs,

@@ -18,7 +18,7 @@ public:
     }
 };
 
-TServiceSlot<ISerialPortList> &Slot()
+TServiceSlot<ISerialPortList> &SerialPortListSlot()
 {
     static TRealSerialPortList real;
     static TServiceSlot<ISerialPortList> slot(real);
@@ -29,10 +29,10 @@ TServiceSlot<ISerialPortList> &Slot()
 
 ISerialPortList &SerialPortList()
 {
-    return Slot().Get();
+    return SerialPortListSlot().Get();
 }
 
 ISerialPortList *SetSerialPortList(ISerialPortList *service)
 {
-    return Slot().Set(service);
+    return SerialPortListSlot().Set(service);
 }

@@ -150,7 +150,7 @@ TRealUdp &Real()
     return real;
 }
 
-TServiceSlot<IUdpService> &Slot()
+TServiceSlot<IUdpService> &UdpSlot()
 {
     static TServiceSlot<IUdpService> slot(Real());
     return slot;
@@ -158,5 +158,5 @@ TServiceSlot<IUdpService> &Slot()
 
 } // namespace
 
-IUdpService &Udp() { return Slot().Get(); }
-IUdpService *SetUdp(IUdpService *service) { return Slot().Set(service); }
+IUdpService &Udp() { return UdpSlot().Get(); }
+IUdpService *SetUdp(IUdpService *service) { return UdpSlot().Set(service); }

@@ -12,7 +12,7 @@ public:
     bool Open(const QUrl &url) override { return QDesktopServices::openUrl(url); }
 };
 
-TServiceSlot<IUrlOpener> &Slot()
+TServiceSlot<IUrlOpener> &UrlOpenerSlot()
 {
     static TRealUrlOpener real;
     static TServiceSlot<IUrlOpener> slot(real);
@@ -23,10 +23,10 @@ TServiceSlot<IUrlOpener> &Slot()
 
 IUrlOpener &UrlOpener()
 {
-    return Slot().Get();
+    return UrlOpenerSlot().Get();
 }
 
 IUrlOpener *SetUrlOpener(IUrlOpener *service)
 {
-    return Slot().Set(service);
+    return UrlOpenerSlot().Set(service);
 }

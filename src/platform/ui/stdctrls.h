@@ -13,6 +13,7 @@
 // Events raised by code run synchronously in the setter, so an exception in
 // the handler reaches the code that set the value.
 
+#include "platform/ui/scroll_style.h"
 #include "platform/ui/wincontrol.h"
 
 #include "platform/rtl/stringlist.h"
@@ -36,9 +37,6 @@ using enum TTextLayout;
 
 enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 using enum TEditCharCase;
-
-enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
-using enum TScrollStyle;
 
 // ---- labels ---------------------------------------------------------------------------
 

@@ -12,7 +12,7 @@ TFKNXAccess *FKNXAccess = nullptr;
 
 namespace {
 constexpr int Priority_Col = 5;
-constexpr int Position_Col = 14;
+constexpr int Knx_Position_Col = 14;
 } // namespace
 
 TFKNXAccess::TFKNXAccess(TComponent *owner)
@@ -79,7 +79,7 @@ int TFKNXAccess::Data_Rows() const
 
 void TFKNXAccess::Prepare_Show()
 {
-    Set_Items(0, Position_Col, Number_Items(knx_table::Array_Bytes));
+    Set_Items(0, Knx_Position_Col, Number_Items(knx_table::Array_Bytes));
 }
 
 void TFKNXAccess::After_Load()

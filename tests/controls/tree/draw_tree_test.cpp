@@ -17,7 +17,7 @@ void Populate(TBaseNodeTree &t)
     t.SetRootNodeCount(3);
     t.SetChildCount(t.GetFirst(), 2);
     for (PTreeNode n = t.GetFirst(); n; n = t.GetNext(n))
-        t.SetCheckType(n, ctCheckBox);
+        t.SetCheckType(n, TCheckType::ctCheckBox);
 }
 
 std::unique_ptr<TNodeTreeView> MakeView(std::unique_ptr<TBaseNodeTree> tree)

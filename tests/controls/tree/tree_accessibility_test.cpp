@@ -57,7 +57,7 @@ TEST(TreeAccessibility, TheTreeAndItsFocusedNodeAsAScreenReaderSeesThem)
     f.AddTopLevel(3);
     PTreeNode child = f.Tree().AddChild(f.Top[1]);
     f.Tree().SetAccessibleName(QStringLiteral("Meters"));
-    f.Tree().SetCheckType(f.Top[1], ctCheckBox);
+    f.Tree().SetCheckType(f.Top[1], TCheckType::ctCheckBox);
     f.Tree().SetCheckState(f.Top[1], csCheckedNormal);
 
     QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(f.View->Handle());
@@ -135,7 +135,7 @@ TEST(TreeAccessibility, EventsFollowFocusExpandAndChecks)
     }
     // A check by the Space key raises a state change too.
     f.Tree().TreeOptions().SetMiscOptions(f.Tree().TreeOptions().MiscOptions() + TTreeMiscOptions{toCheckSupport});
-    f.Tree().SetCheckType(f.Top[0], ctCheckBox);
+    f.Tree().SetCheckType(f.Top[0], TCheckType::ctCheckBox);
     TEventSpy::Events.clear();
     f.Key(VK_SPACE);
     EXPECT_EQ(f.Tree().CheckState(f.Top[0]), csCheckedNormal);

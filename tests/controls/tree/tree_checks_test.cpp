@@ -17,9 +17,9 @@ protected:
         for (PTreeNode &c : children)
             c = tree.AddChild(parent);
         names = {{parent, "P"}, {children[0], "c0"}, {children[1], "c1"}, {children[2], "c2"}};
-        parent->CheckType = ctTriStateCheckBox;
+        parent->CheckType = TCheckType::ctTriStateCheckBox;
         for (PTreeNode c : children)
-            c->CheckType = ctCheckBox;
+            c->CheckType = TCheckType::ctCheckBox;
         tree.OnChecking = [&](TBaseNodeTree *, PTreeNode n, TCheckState &, bool &allowed) {
             events << "checking " + names[n];
             allowed = refuse != n;
@@ -59,10 +59,10 @@ TEST(TreeChecks, AGrandchildMakesBothTriStateAncestorsMixed)
     const PTreeNode grand = tree.AddChild(nullptr);
     const PTreeNode mid = tree.AddChild(grand);
     const PTreeNode kids[2] = {tree.AddChild(mid), tree.AddChild(mid)};
-    grand->CheckType = ctTriStateCheckBox;
-    mid->CheckType = ctTriStateCheckBox;
+    grand->CheckType = TCheckType::ctTriStateCheckBox;
+    mid->CheckType = TCheckType::ctTriStateCheckBox;
     for (PTreeNode k : kids)
-        k->CheckType = ctCheckBox;
+        k->CheckType = TCheckType::ctCheckBox;
 
     tree.SetCheckState(kids[0], csCheckedNormal);
     EXPECT_EQ(mid->CheckState, csMixedNormal);
@@ -133,21 +133,21 @@ TEST_F(TriStateTest, CheckTypeTakesTheParentStateAndReadOnlyBlocks)
     parent->CheckState = csCheckedNormal;
     PTreeNode extra = tree.AddChild(parent);
     names[extra] = "extra";
-    tree.SetCheckType(extra, ctCheckBox);
+    tree.SetCheckType(extra, TCheckType::ctCheckBox);
     EXPECT_EQ(extra->CheckState, csCheckedNormal);
 
     extra->CheckState = csMixedNormal;
-    extra->CheckType = ctTriStateCheckBox;
+    extra->CheckType = TCheckType::ctTriStateCheckBox;
     tree.TreeOptions().SetAutoOptions({});
-    tree.SetCheckType(extra, ctCheckBox);
+    tree.SetCheckType(extra, TCheckType::ctCheckBox);
     EXPECT_EQ(extra->CheckState, csUncheckedNormal);
 
     tree.TreeOptions().SetMiscOptions({toCheckSupport, toReadOnly});
     events.clear();
     tree.SetCheckState(extra, csCheckedNormal);
-    tree.SetCheckType(extra, ctRadioButton);
+    tree.SetCheckType(extra, TCheckType::ctRadioButton);
     EXPECT_EQ(extra->CheckState, csUncheckedNormal);
-    EXPECT_EQ(extra->CheckType, ctCheckBox);
+    EXPECT_EQ(extra->CheckType, TCheckType::ctCheckBox);
     EXPECT_TRUE(events.isEmpty()); // OnChecking is not even asked
 }
 
@@ -159,7 +159,7 @@ TEST(TreeChecks, PlainCheckBoxesToggleAlone)
     int checked = 0;
     tree.OnChecked = [&](TBaseNodeTree *, PTreeNode) { ++checked; };
     tree.OnInitNode = [](TBaseNodeTree *, PTreeNode, PTreeNode n, TTreeNodeInitStates &) {
-        n->CheckType = ctCheckBox;
+        n->CheckType = TCheckType::ctCheckBox;
         n->CheckState = csCheckedNormal;
     };
     PTreeNode meter = tree.AddChild(nullptr);
@@ -188,12 +188,12 @@ TEST(TreeChecks, RadioButtonsUncheckTheirSiblingsSilently)
     PTreeNode r[3];
     for (PTreeNode &n : r) {
         n = tree.AddChild(nullptr);
-        n->CheckType = ctRadioButton;
+        n->CheckType = TCheckType::ctRadioButton;
     }
     r[0]->CheckState = csCheckedNormal;
     std::vector<PTreeNode> checked;
     tree.OnChecked = [&](TBaseNodeTree *, PTreeNode n) { checked.push_back(n); };
-    tree.SetCheckState(r[2], TBaseNodeTree::NextCheckState(ctRadioButton, r[2]->CheckState));
+    tree.SetCheckState(r[2], TBaseNodeTree::NextCheckState(TCheckType::ctRadioButton, r[2]->CheckState));
     EXPECT_EQ(r[0]->CheckState, csUncheckedNormal);
     EXPECT_EQ(r[2]->CheckState, csCheckedNormal);
     EXPECT_EQ(checked, std::vector<PTreeNode>{r[2]});
@@ -221,8 +221,8 @@ TEST(TreeChecks, StateTablesAndImageIndex)
     }
     EXPECT_TRUE(IsCheckedState(csCheckedDisabled));
     EXPECT_FALSE(IsCheckedState(csMixedNormal));
-    EXPECT_EQ(TBaseNodeTree::NextCheckState(ctButton, csCheckedNormal), csUncheckedNormal);
-    EXPECT_EQ(TBaseNodeTree::NextCheckState(ctNone, csCheckedNormal), csMixedNormal);
+    EXPECT_EQ(TBaseNodeTree::NextCheckState(TCheckType::ctButton, csCheckedNormal), csUncheckedNormal);
+    EXPECT_EQ(TBaseNodeTree::NextCheckState(TCheckType::ctNone, csCheckedNormal), csMixedNormal);
 
     TBaseNodeTree tree(nullptr);
     struct ImageRow
@@ -233,11 +233,11 @@ TEST(TreeChecks, StateTablesAndImageIndex)
         int Index;
     };
     const ImageRow images[] = {
-        {ctCheckBox, csUncheckedNormal, true, 9},     {ctTriStateCheckBox, csCheckedNormal, true, 13},
-        {ctCheckBox, csCheckedDisabled, true, 16},    {ctCheckBox, csMixedPressed, false, 20},
-        {ctRadioButton, csCheckedPressed, true, 7},   {ctRadioButton, csUncheckedNormal, false, 4},
-        {ctButton, csCheckedNormal, true, 21},        {ctButton, csUncheckedPressed, false, 24},
-        {ctNone, csCheckedNormal, true, -1},
+        {TCheckType::ctCheckBox, csUncheckedNormal, true, 9},     {TCheckType::ctTriStateCheckBox, csCheckedNormal, true, 13},
+        {TCheckType::ctCheckBox, csCheckedDisabled, true, 16},    {TCheckType::ctCheckBox, csMixedPressed, false, 20},
+        {TCheckType::ctRadioButton, csCheckedPressed, true, 7},   {TCheckType::ctRadioButton, csUncheckedNormal, false, 4},
+        {TCheckType::ctButton, csCheckedNormal, true, 21},        {TCheckType::ctButton, csUncheckedPressed, false, 24},
+        {TCheckType::ctNone, csCheckedNormal, true, -1},
     };
     for (const ImageRow &r : images)
         EXPECT_EQ(tree.CheckImageIndex(nullptr, r.Type, r.State, r.Enabled), r.Index)
@@ -250,7 +250,7 @@ TEST(TreeChecks, SetCheckStateForAllSkipsDisabledStatesInOneUpdate)
     tree.SetRootNodeCount(4);
     std::vector<PTreeNode> nodes;
     for (PTreeNode n : tree.Nodes()) {
-        n->CheckType = ctCheckBox;
+        n->CheckType = TCheckType::ctCheckBox;
         nodes.push_back(n);
     }
     nodes[1]->CheckState = csUncheckedDisabled;

@@ -82,7 +82,7 @@ TEST(TreeSafety, DeletingFromEventHandlersIsRefusedAndTheTreeStaysWhole)
     tree.SetRootNodeCount(4);
     PTreeNode a = tree.GetFirst();
     PTreeNode b = tree.GetNext(a);
-    a->CheckType = ctCheckBox;
+    a->CheckType = TCheckType::ctCheckBox;
     const QString refused = QStringLiteral("Nodes must not be deleted from inside an event handler of the tree.");
 
     struct Row

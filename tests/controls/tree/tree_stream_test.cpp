@@ -42,7 +42,7 @@ void BuildSample(TNumberTree &tree)
     PTreeNode c1 = tree.Add(c, 31);
     tree.SetExpanded(a, true);
     tree.SetExpanded(a2, true);
-    tree.SetCheckType(c1, ctCheckBox);
+    tree.SetCheckType(c1, TCheckType::ctCheckBox);
     tree.SetCheckState(c1, csCheckedNormal);
     tree.SetNodeHeight(c, 30);
 }
@@ -124,7 +124,7 @@ TEST(TreeStream, RoundTripKeepsStructureStatesAndUserData)
     EXPECT_TRUE(target.Expanded(a));
     EXPECT_FALSE(target.Expanded(c));
     EXPECT_EQ(target.GetNodeHeight(c), 30u);
-    EXPECT_EQ(target.CheckType(target.GetFirstChild(c)), ctCheckBox);
+    EXPECT_EQ(target.CheckType(target.GetFirstChild(c)), TCheckType::ctCheckBox);
     EXPECT_EQ(target.CheckState(target.GetFirstChild(c)), csCheckedNormal);
     EXPECT_EQ(target.VisibleCount(), source.VisibleCount());
     EXPECT_EQ(target.RootNode()->TotalHeight, source.RootNode()->TotalHeight);
@@ -258,7 +258,7 @@ TEST(TreeStream, ChunkErrorsAndLies)
         ExpectConsistent(tree);
         for (PTreeNode n = tree.GetFirstNoInit(); n; n = tree.GetNextNoInit(n)) {
             EXPECT_LE(uint8_t(n->CheckState), uint8_t(csMixedDisabled)) << c.name;
-            EXPECT_LE(uint8_t(n->CheckType), uint8_t(ctButton)) << c.name;
+            EXPECT_LE(uint8_t(n->CheckType), uint8_t(TCheckType::ctButton)) << c.name;
             EXPECT_FALSE(n->States.Contains(vsDeleting)) << c.name;
         }
         tree.Clear();

@@ -137,7 +137,7 @@ TEST(TreeViewKeys, SpaceTogglesTheCheckBoxThroughThePressedState)
     TViewFixture f(180, 100);
     f.AddTopLevel(3);
     f.Tree().TreeOptions().SetMiscOptions(f.Tree().TreeOptions().MiscOptions() + TTreeMiscOptions{toCheckSupport});
-    f.Tree().SetCheckType(f.Top[1], ctCheckBox);
+    f.Tree().SetCheckType(f.Top[1], TCheckType::ctCheckBox);
     int checked = 0;
     f.Tree().OnChecked = [&](TBaseNodeTree *, PTreeNode) { ++checked; };
     f.Tree().SetFocusedNode(f.Top[1]);
@@ -187,7 +187,7 @@ struct TCheckTree : TViewFixture
         AddTopLevel(4);
         Tree().TreeOptions().SetMiscOptions(Tree().TreeOptions().MiscOptions() + TTreeMiscOptions{toCheckSupport});
         for (PTreeNode n : Top)
-            Tree().SetCheckType(n, ctCheckBox);
+            Tree().SetCheckType(n, TCheckType::ctCheckBox);
         Tree().OnChecked = [this](TBaseNodeTree *, PTreeNode n) { Checked.push_back(IndexOf(n)); };
     }
     // Margin 4 + one level (show root) 18: the 16-pixel box starts at x 21.
@@ -405,7 +405,7 @@ TEST(TreeViewBadInput, OddOrdersAndRefusedChangesLeaveAWholeTree)
             Tree().TreeOptions().SetMiscOptions(Tree().TreeOptions().MiscOptions() +
                                                 TTreeMiscOptions{toCheckSupport, toToggleOnDblClick});
             for (PTreeNode n : Top)
-                Tree().SetCheckType(n, ctCheckBox);
+                Tree().SetCheckType(n, TCheckType::ctCheckBox);
         }
         void DeleteInOnExpanding()
         {

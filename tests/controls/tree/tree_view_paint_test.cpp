@@ -45,7 +45,7 @@ struct TScanLikeTree : TViewFixture
         A1 = Tree().GetFirstChild(A);
         A2 = Tree().GetLastChild(A);
         for (PTreeNode n : {A, A1, A2, B, C})
-            Tree().SetCheckType(n, ctCheckBox);
+            Tree().SetCheckType(n, TCheckType::ctCheckBox);
         View->UpdateScrollBars(false);
     }
     QImage Render() { return View->RenderClient(); }

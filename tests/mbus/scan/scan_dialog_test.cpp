@@ -34,7 +34,7 @@ namespace {
 
 // The build names this source relative to the build folder (the parent of
 // the test program's folder), whatever folder the test runs in.
-QString Golden(const char *name)
+QString Golden_File(const char *name)
 {
     QFileInfo source(QStringLiteral(__FILE__));
     if (source.isRelative())
@@ -42,7 +42,7 @@ QString Golden(const char *name)
     return source.absolutePath() + QStringLiteral("/golden/") + QLatin1String(name);
 }
 
-TFakeConverter::TMeter Meter(uint8_t a, uint32_t id, const char *records)
+TFakeConverter::TMeter Dialog_Meter(uint8_t a, uint32_t id, const char *records)
 {
     TFakeConverter::TMeter m;
     m.Primary = a;
@@ -181,7 +181,7 @@ TEST_F(ScanDialog, WiredScanShowsProgressAndTheTickedResultIsSavedAsTheNetwork)
 {
     EXPECT_EQ(Form->E_IP1->Text() + Form->E_IP2->Text() + Form->E_IP3->Text() + Form->E_IP4->Text(), "127001");
     EXPECT_EQ(Form->Style(), 1);
-    Converter.Meters = {Meter(5, 0x12345678, kMeter5), Meter(17, 0x17, kMeter17)};
+    Converter.Meters = {Dialog_Meter(5, 0x12345678, kMeter5), Dialog_Meter(17, 0x17, kMeter17)};
     Form->BtnClick(Form->Btn_StartScan);
     EXPECT_EQ(Form->Style(), 2);
     EXPECT_TRUE(Form->Btn_StopScan->Visible());
@@ -220,7 +220,7 @@ TEST_F(ScanDialog, WiredScanShowsProgressAndTheTickedResultIsSavedAsTheNetwork)
     tree.Set_Checked(flow, false);
     Form->BtnClick(Form->Btn_SaveConf);
     ASSERT_EQ(Texts(), (std::vector<QString>{Lang_Text(1330)}));
-    EXPECT_TRUE(TextMatchesGoldenFile(Golden("scan_network_wired.xml"), Folder.ReadText(QStringLiteral("M_Bus.xml"))));
+    EXPECT_TRUE(TextMatchesGoldenFile(Golden_File("scan_network_wired.xml"), Folder.ReadText(QStringLiteral("M_Bus.xml"))));
 
     // Saving again: Cancel leaves the file, Yes appends, No replaces.
     const QByteArray first = Folder.ReadFile(QStringLiteral("M_Bus.xml"));
@@ -252,7 +252,7 @@ TEST_F(ScanDialog, FixedStructureAnswerShowsTheMeterAndANote)
     // CI 73h, identification 31 41 59 26 (least significant byte first),
     // access, status, medium and units, two counters.
     fixed.Application_Data = HexBytes("73 26 59 41 31 11 00 C9 08 21 43 00 00 00 00 00 00");
-    Converter.Meters = {Meter(5, 0x12345678, kMeter5), fixed};
+    Converter.Meters = {Dialog_Meter(5, 0x12345678, kMeter5), fixed};
     Form->BtnClick(Form->Btn_StartScan);
     Finish_Scan();
     EXPECT_EQ(Progress().at(9), QStringLiteral("ID = 9\t"));
@@ -269,7 +269,7 @@ TEST_F(ScanDialog, FixedStructureAnswerShowsTheMeterAndANote)
 
 TEST_F(ScanDialog, StopAndAbortEndTheScanAndTheWindowStaysUsable)
 {
-    Converter.Meters = {Meter(5, 0x12345678, kMeter5)};
+    Converter.Meters = {Dialog_Meter(5, 0x12345678, kMeter5)};
     Form->BtnClick(Form->Btn_StartScan);
     Wait_For_Lines(8);
     Form->BtnClick(Form->Btn_StartScan); // refused while running
@@ -325,7 +325,7 @@ TEST_F(ScanDialog, SecondaryScanOverASerialPort)
 {
     TFakeSerialLine line;
     ASSERT_FALSE(line.Device().isEmpty());
-    line.Meters = {Meter(1, 0x00000012, kMeter5), Meter(2, 0x00000034, kMeter17)};
+    line.Meters = {Dialog_Meter(1, 0x00000012, kMeter5), Dialog_Meter(2, 0x00000034, kMeter17)};
     TMBusScanDecode *engine = &Form->Engine();
     Clock.OnSleep = [&line, engine](int) { Wait_Line_Settled(line, *engine); };
     Form->CB_HardwareType->SetItemIndex(1);
@@ -366,7 +366,7 @@ TEST_F(ScanDialog, ASilentConverterEndsWithAnalyzerNotFound)
 TEST_F(ScanDialog, SaveNodeAddressesAsksForEveryMetersStartRegister)
 {
     Form->XML_Code_Dev = 0;
-    Converter.Meters = {Meter(5, 0x12345678, kMeter5), Meter(17, 0x17, kMeter17)};
+    Converter.Meters = {Dialog_Meter(5, 0x12345678, kMeter5), Dialog_Meter(17, 0x17, kMeter17)};
     Form->BtnClick(Form->Btn_StartScan);
     Finish_Scan();
     ASSERT_TRUE(Form->Btn_SaveConfManual->Visible());
@@ -446,8 +446,8 @@ TEST_F(ScanDialog, AddressEditsTakeNoDotAndMoveOn)
 
 // ---- wireless --------------------------------------------------------------------------
 
-const char *kVector1 = "14 44 42 04 11 22 33 44 01 07 7A 2A 00 00 00 04 13 39 30 00 00 00 50";
-const char *kVector2 = "21 44 42 04 78 56 34 12 01 07 8C 20 11 7A 2A 00 10 05 A3 0D CA 1A CD 4D CC 3D DB BA C6 C9 "
+const char *kDialogVector1 = "14 44 42 04 11 22 33 44 01 07 7A 2A 00 00 00 04 13 39 30 00 00 00 50";
+const char *kDialogVector2 = "21 44 42 04 78 56 34 12 01 07 8C 20 11 7A 2A 00 10 05 A3 0D CA 1A CD 4D CC 3D DB BA C6 C9 "
                        "70 8C EF FA 00 50";
 
 
@@ -504,8 +504,8 @@ TEST(ScanDialogWireless, MetersHeardFillTheTableAndAKeyMakesOneReadable)
     settle([&] { return engine->Step_Scan() == 134; });
     ASSERT_EQ(engine->Step_Scan(), 134);
 
-    converter.Inject(HexBytes(kVector1));
-    converter.Inject(HexBytes(kVector2));
+    converter.Inject(HexBytes(kDialogVector1));
+    converter.Inject(HexBytes(kDialogVector2));
     settle([&] { return form->LSG_Wireless->Cells(0, 2) == "2"; });
     TLoomStringGrid *grid = form->LSG_Wireless;
     ASSERT_EQ(grid->RowCount(), 3);
@@ -534,7 +534,7 @@ TEST(ScanDialogWireless, MetersHeardFillTheTableAndAKeyMakesOneReadable)
     form->LSG_WirelessDblClickCell(2, 3);
     EXPECT_TRUE(boxes.Calls.empty());
     settle([&] { return engine->Step_Scan() == 134 && converter.Count("ATO\r") == 2; });
-    converter.Inject(HexBytes(kVector2));
+    converter.Inject(HexBytes(kDialogVector2));
     settle([&] { return grid->Colors(3, 2) == TColor(168 << 16 | 255 << 8 | 168); });
     EXPECT_EQ(grid->Colors(3, 2), TColor(168 << 16 | 255 << 8 | 168));
 
@@ -545,7 +545,7 @@ TEST(ScanDialogWireless, MetersHeardFillTheTableAndAKeyMakesOneReadable)
     EXPECT_EQ(tree.Caption(tree.Child(tree.First_Root(), 0)), "Idle Filler");
     tree.Set_Checked(volume, false);
     const int heard = engine->Received_Count();
-    converter.Inject(HexBytes(kVector2));
+    converter.Inject(HexBytes(kDialogVector2));
     settle([&] { return engine->Received_Count() > heard; });
 
     form->BtnClick(form->Btn_StopScan);
@@ -630,7 +630,7 @@ TEST(ScanReportFile, WiredScanWritesTheGoldenReport)
     TScopedClock clock;
     TTempProgramFolder folder;
     TFakeConverter converter;
-    converter.Meters = {Meter(5, 0x12345678, kMeter5)};
+    converter.Meters = {Dialog_Meter(5, 0x12345678, kMeter5)};
     TMBusScanDecode engine;
     engine.Converter_Port = converter.Port();
     engine.Local_Address = QStringLiteral("127.0.0.1");
@@ -645,7 +645,7 @@ TEST(ScanReportFile, WiredScanWritesTheGoldenReport)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_FALSE(engine.InScan());
     EXPECT_TRUE(engine.Report_Error().isEmpty());
-    EXPECT_TRUE(TextMatchesGoldenFile(Golden("scan_report_wired.xml"), folder.ReadText(QStringLiteral("report.xml"))));
+    EXPECT_TRUE(TextMatchesGoldenFile(Golden_File("scan_report_wired.xml"), folder.ReadText(QStringLiteral("report.xml"))));
     engine.Park();
 }
 

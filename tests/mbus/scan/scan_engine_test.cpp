@@ -61,7 +61,7 @@ protected:
     TMBusScanDecode Engine;
 };
 
-TFakeConverter::TMeter Meter(uint8_t a, uint32_t id, std::vector<const char *> frames)
+TFakeConverter::TMeter Engine_Meter(uint8_t a, uint32_t id, std::vector<const char *> frames)
 {
     TFakeConverter::TMeter m;
     m.Primary = a;
@@ -122,8 +122,8 @@ TEST_F(ScanEngine, AnswerTimeoutSurvivesTheTickWrap)
 
 TEST_F(ScanEngine, PrimarySearchReadsEveryMeterAndReportsEachAddress)
 {
-    Converter.Meters = {Meter(5, 0x12345678, {"04 13 39 30 00 00 1F", "02 5A 01 01"}),
-                        Meter(17, 0x00000017, {"04 6D 1E 0E AF 29"})};
+    Converter.Meters = {Engine_Meter(5, 0x12345678, {"04 13 39 30 00 00 1F", "02 5A 01 01"}),
+                        Engine_Meter(17, 0x00000017, {"04 6D 1E 0E AF 29"})};
     ASSERT_TRUE(Start_Primary(true, 3));
     Run_To_End();
     EXPECT_EQ(Engine.Result(), 1);
@@ -157,7 +157,7 @@ TEST_F(ScanEngine, PrimarySearchReadsEveryMeterAndReportsEachAddress)
 
 TEST_F(ScanEngine, CutAfterOneReadsOneFrameAndAppResetPrecedesTheRead)
 {
-    Converter.Meters = {Meter(5, 0x12345678, {"04 13 39 30 00 00 1F", "02 5A 01 01"})};
+    Converter.Meters = {Engine_Meter(5, 0x12345678, {"04 13 39 30 00 00 1F", "02 5A 01 01"})};
     ASSERT_TRUE(Start_Primary(false, 1, true));
     Run_To_End();
     ASSERT_EQ(Engine.List_Slave_MBus.size(), 1u);
@@ -168,8 +168,8 @@ TEST_F(ScanEngine, CutAfterOneReadsOneFrameAndAppResetPrecedesTheRead)
 
 TEST_F(ScanEngine, SecondarySearchResolvesCollisions)
 {
-    Converter.Meters = {Meter(1, 0x12345678, {"04 13 39 30 00 00"}), Meter(2, 0x12345679, {"02 5A 01 01"}),
-                        Meter(3, 0x87654321, {"04 13 01 00 00 00"})};
+    Converter.Meters = {Engine_Meter(1, 0x12345678, {"04 13 39 30 00 00"}), Engine_Meter(2, 0x12345679, {"02 5A 01 01"}),
+                        Engine_Meter(3, 0x87654321, {"04 13 01 00 00 00"})};
     ASSERT_TRUE(Start_Secondary());
     Run_To_End();
     EXPECT_EQ(Converter.Selections(), 80);
@@ -195,14 +195,14 @@ TEST_F(ScanEngine, SecondarySearchResolvesCollisions)
 
 TEST_F(ScanEngine, SecondarySearchEndsWithTwinMetersAndStopSendsNoEndNotice)
 {
-    Converter.Meters = {Meter(1, 0x00000001, {"04 13 39 30 00 00"}), Meter(2, 0x00000001, {"04 13 39 30 00 00"})};
+    Converter.Meters = {Engine_Meter(1, 0x00000001, {"04 13 39 30 00 00"}), Engine_Meter(2, 0x00000001, {"04 13 39 30 00 00"})};
     ASSERT_TRUE(Start_Secondary());
     Run_To_End();
     EXPECT_TRUE(Engine.List_Slave_MBus.empty());
     EXPECT_EQ(Notices_Copy().back(), (TNotice{3, 0, 0, 2}));
 
     Notices.clear();
-    Converter.Meters = {Meter(1, 0x00000001, {"04 13 39 30 00 00"})};
+    Converter.Meters = {Engine_Meter(1, 0x00000001, {"04 13 39 30 00 00"})};
     ASSERT_TRUE(Start_Secondary());
     Run_Until([this] { return Converter.Selections() >= 3; });
     Engine.Stop_Scan();
@@ -214,7 +214,7 @@ TEST_F(ScanEngine, SecondarySearchEndsWithTwinMetersAndStopSendsNoEndNotice)
 
 TEST_F(ScanEngine, SingleMeterIsFoundAtTheFirstLevel)
 {
-    Converter.Meters = {Meter(1, 0x00000001, {"04 13 39 30 00 00"})};
+    Converter.Meters = {Engine_Meter(1, 0x00000001, {"04 13 39 30 00 00"})};
     ASSERT_TRUE(Start_Secondary());
     Run_To_End();
     EXPECT_EQ(Converter.Selections(), 10);
@@ -225,7 +225,7 @@ TEST_F(ScanEngine, SingleMeterIsFoundAtTheFirstLevel)
 // A broken answer to REQ_UD2 (bad checksum) is a not-found meter and counted.
 TEST_F(ScanEngine, BrokenFramesAreCountedNotDecoded)
 {
-    Converter.Meters = {Meter(5, 0x12345678, {"04 13 39 30 00 00"})};
+    Converter.Meters = {Engine_Meter(5, 0x12345678, {"04 13 39 30 00 00"})};
     ASSERT_TRUE(Start_Primary());
     Run_Until([this] { return Engine.Step_Scan() == 9; });
     // Replace the meter by one whose frame is cut short on the wire.
@@ -239,7 +239,7 @@ TEST_F(ScanEngine, BrokenFramesAreCountedNotDecoded)
 // the reply, and only then parks. The next show finds it idle.
 TEST_F(ScanEngine, ParkDuringAScanSwitchesTheConverterModeOffBeforeTheLinkCloses)
 {
-    Converter.Meters = {Meter(5, 0x12345678, {"04 13 39 30 00 00"})};
+    Converter.Meters = {Engine_Meter(5, 0x12345678, {"04 13 39 30 00 00"})};
     Clock.OnSleep = [this](int) { Wait_Settled(Converter, Engine); };
     Engine.Start_Thread();
     Engine.Run();
@@ -273,7 +273,7 @@ TEST_F(ScanEngine, ParkDuringAScanSwitchesTheConverterModeOffBeforeTheLinkCloses
 TEST_F(ScanEngine, WorkerThreadRunsTheScanAndWritesTheReport)
 {
     QTemporaryDir dir;
-    Converter.Meters = {Meter(5, 0x12345678, {"04 13 39 30 00 00 02 5A 01 01 04 6D 1E 0E AF 29"})};
+    Converter.Meters = {Engine_Meter(5, 0x12345678, {"04 13 39 30 00 00 02 5A 01 01 04 6D 1E 0E AF 29"})};
     Clock.OnSleep = [this](int) { Wait_Settled(Converter, Engine); };
     Engine.SaveXMLFile = dir.filePath(QStringLiteral("report.xml"));
     Engine.Start_Thread();
@@ -334,7 +334,7 @@ TEST(ScanReport, EmptyScansWriteOnlyTheRoot)
 
 // ---- wireless ---------------------------------------------------------------------
 
-const char *kVector2 = "21 44 42 04 78 56 34 12 01 07 8C 20 11 7A 2A 00 10 05 A3 0D CA 1A CD 4D CC 3D DB BA C6 C9 70 8C EF FA 00 50";
+const char *kEngineVector2 = "21 44 42 04 78 56 34 12 01 07 8C 20 11 7A 2A 00 10 05 A3 0D CA 1A CD 4D CC 3D DB BA C6 C9 70 8C EF FA 00 50";
 
 class WirelessScan : public ScanEngine
 {
@@ -384,7 +384,7 @@ TEST_F(WirelessScan, TelitSetUpKeyRegistrationAndStop)
     EXPECT_EQ(all[1], ConverterText::Type_Radio_Module);
     EXPECT_EQ(Commands(all, 2), setup);
 
-    Inject(kVector2);
+    Inject(kEngineVector2);
     ASSERT_EQ(Engine.List_Slave_wMBus.size(), 1u);
     EXPECT_TRUE(Engine.List_Slave_wMBus[0]->Cripted);
     std::array<uint8_t, 16> key;
@@ -401,7 +401,7 @@ TEST_F(WirelessScan, TelitSetUpKeyRegistrationAndStop)
     registration.push_back("ATO\r");
     EXPECT_EQ(Commands(Converter.Received(), 2 + setup.size()), registration);
 
-    Inject(kVector2);
+    Inject(kEngineVector2);
     ASSERT_EQ(Engine.List_Slave_wMBus[0]->List_Var.size(), 8u);
     EXPECT_EQ(Engine.List_Slave_wMBus[0]->List_Var[2]->ValueStr, "12.345");
     EXPECT_EQ(Telegrams, (std::vector<int>{0, 0}));

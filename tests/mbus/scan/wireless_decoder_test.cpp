@@ -9,10 +9,10 @@
 
 namespace {
 
-const char *kVector1 = "14 44 42 04 78 56 34 12 01 07 7A 2A 00 00 00 04 13 39 30 00 00 00 50";
-const char *kVector2 = "21 44 42 04 78 56 34 12 01 07 8C 20 11 7A 2A 00 10 05 A3 0D CA 1A CD 4D CC 3D DB BA C6 C9 70 8C EF FA 00 50";
-const char *kVector2Rc = "22 44 42 04 78 56 34 12 01 07 8C 20 11 7A 2A 00 10 05 A3 0D CA 1A CD 4D CC 3D DB BA C6 C9 70 8C EF FA A0";
-const char *kVector3 =
+const char *kWirelessVector1 = "14 44 42 04 78 56 34 12 01 07 7A 2A 00 00 00 04 13 39 30 00 00 00 50";
+const char *kWirelessVector2 = "21 44 42 04 78 56 34 12 01 07 8C 20 11 7A 2A 00 10 05 A3 0D CA 1A CD 4D CC 3D DB BA C6 C9 70 8C EF FA 00 50";
+const char *kWirelessVector2Rc = "22 44 42 04 78 56 34 12 01 07 8C 20 11 7A 2A 00 10 05 A3 0D CA 1A CD 4D CC 3D DB BA C6 C9 70 8C EF FA A0";
+const char *kWirelessVector3 =
     "33 44 42 04 78 56 34 12 01 07 8C 20 11 90 0F 00 2C 25 01 02 03 04 AA AA AA AA AA AA AA AA 7A 2A 00 10 07 00 "
     "94 BB 77 4F 1C AB 28 80 5C BC FA 01 1A BA 64 34 00 50";
 
@@ -60,7 +60,7 @@ protected:
 
 TEST_F(WirelessDecode, PlainShortHeaderGivesOneVariableAndItsRssi)
 {
-    const TWirelessDecode r = Feed(kVector1);
+    const TWirelessDecode r = Feed(kWirelessVector1);
     EXPECT_EQ(r.Outcome, TTelegramOutcome::Decoded);
     ASSERT_EQ(r.Index, 0);
     const TSlave_wMBus &s = *List[0];
@@ -81,7 +81,7 @@ TEST_F(WirelessDecode, PlainShortHeaderGivesOneVariableAndItsRssi)
 
 TEST_F(WirelessDecode, Mode5IsDecryptedOnceTheKeyIsEntered)
 {
-    TWirelessDecode r = Feed(kVector2);
+    TWirelessDecode r = Feed(kWirelessVector2);
     EXPECT_EQ(r.Outcome, TTelegramOutcome::Encrypted);
     ASSERT_EQ(r.Index, 0);
     EXPECT_TRUE(List[0]->Cripted);
@@ -89,12 +89,12 @@ TEST_F(WirelessDecode, Mode5IsDecryptedOnceTheKeyIsEntered)
 
     List[0]->Key = Key_K();
     List[0]->Enable_Key = true;
-    r = Feed(kVector2);
+    r = Feed(kWirelessVector2);
     EXPECT_EQ(r.Outcome, TTelegramOutcome::Decoded);
     Expect_Vector2_Variables(*List[0]);
 
     // The same telegram from the RadioCrafts module: its own RSSI rule.
-    r = Feed(kVector2Rc, TRadioModule::rmRadioCrafts);
+    r = Feed(kWirelessVector2Rc, TRadioModule::rmRadioCrafts);
     EXPECT_EQ(r.Outcome, TTelegramOutcome::Decoded);
     EXPECT_EQ(List[0]->RSSI, -47);
     Expect_Vector2_Variables(*List[0]);
@@ -103,10 +103,10 @@ TEST_F(WirelessDecode, Mode5IsDecryptedOnceTheKeyIsEntered)
 
 TEST_F(WirelessDecode, Mode5WithAWrongKeyShowsTheMeterEncrypted)
 {
-    Feed(kVector2);
+    Feed(kWirelessVector2);
     List[0]->Key.fill(0xFF);
     List[0]->Enable_Key = true;
-    const TWirelessDecode r = Feed(kVector2);
+    const TWirelessDecode r = Feed(kWirelessVector2);
     EXPECT_EQ(r.Outcome, TTelegramOutcome::DecryptionFailed);
     EXPECT_TRUE(List[0]->Cripted);
     EXPECT_TRUE(List[0]->List_Var.empty());
@@ -114,13 +114,13 @@ TEST_F(WirelessDecode, Mode5WithAWrongKeyShowsTheMeterEncrypted)
 
 TEST_F(WirelessDecode, Mode7DerivesTheMessageKey)
 {
-    TWirelessDecode r = Feed(kVector3);
+    TWirelessDecode r = Feed(kWirelessVector3);
     EXPECT_EQ(r.Outcome, TTelegramOutcome::Encrypted);
     EXPECT_TRUE(List[0]->Cripted);
 
     List[0]->Key = Key_K();
     List[0]->Enable_Key = true;
-    r = Feed(kVector3);
+    r = Feed(kWirelessVector3);
     EXPECT_EQ(r.Outcome, TTelegramOutcome::Decoded);
     Expect_Vector2_Variables(*List[0]);
 
@@ -128,7 +128,7 @@ TEST_F(WirelessDecode, Mode7DerivesTheMessageKey)
     const double before = List[0]->DateTime;
     List[0]->RSSI = 5;
     List[0]->Key.fill(0xFF);
-    r = Feed(kVector3);
+    r = Feed(kWirelessVector3);
     EXPECT_EQ(r.Outcome, TTelegramOutcome::DecryptionFailed);
     EXPECT_EQ(r.Index, 0);
     EXPECT_EQ(List[0]->RSSI, 5);
@@ -479,7 +479,7 @@ TEST_F(WirelessDecode, MalformedDatagramsAreSkipped)
 // not decoded; every shorter cut of the three vectors stays inside its bytes.
 TEST_F(WirelessDecode, CutTelegramsStayInsideTheirBytes)
 {
-    for (const char *v : {kVector1, kVector2, kVector3}) {
+    for (const char *v : {kWirelessVector1, kWirelessVector2, kWirelessVector3}) {
         const auto full = Hex(v);
         for (size_t n = 1; n <= full.size(); ++n) {
             std::vector<uint8_t> d(full.begin(), full.begin() + long(n));
@@ -498,10 +498,10 @@ TEST_F(WirelessDecode, CutTelegramsStayInsideTheirBytes)
             EXPECT_LE(list.size(), 1u);
         }
     }
-    auto big = Hex(kVector2);
+    auto big = Hex(kWirelessVector2);
     big[16] = 0xF0; // fifteen blocks announced, one present
     List.clear();
-    Feed(kVector2);
+    Feed(kWirelessVector2);
     List[0]->Key = Key_K();
     List[0]->Enable_Key = true;
     const TWirelessDecode r = Decode_Wireless_Frame(TRadioModule::rmTelit, big.data(), int(big.size()), List, Decoder);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr TColor Back = 0x123456;
 
-std::unique_ptr<TBitmap> Surface(int w, int h)
+std::unique_ptr<TBitmap> Frame_Surface(int w, int h)
 {
     auto bmp = std::make_unique<TBitmap>();
     bmp->SetSize(w, h);
@@ -36,7 +36,7 @@ TEST(FrameDraw, RaisedAndSunkenRingsUseTheirSideColours)
         {EDGE_SUNKEN, BF_RECT, clBtnShadow, clBtnHighlight, cl3DDkShadow, cl3DLight},
     };
     for (const Case &k : cases) {
-        auto bmp = Surface(20, 20);
+        auto bmp = Frame_Surface(20, 20);
         TCanvas &c = *bmp->Canvas();
         const TRect inside = DrawEdge(c, TRect(2, 2, 12, 12), k.Edge, k.Flags);
         EXPECT_EQ(inside, TRect(4, 4, 10, 10));
@@ -53,7 +53,7 @@ TEST(FrameDraw, RaisedAndSunkenRingsUseTheirSideColours)
 
 TEST(FrameDraw, EdgeOnlyOnTheAskedSides)
 {
-    auto bmp = Surface(20, 20);
+    auto bmp = Frame_Surface(20, 20);
     TCanvas &c = *bmp->Canvas();
     DrawEdge(c, TRect(2, 2, 12, 12), BDR_RAISEDINNER, BF_LEFT | BF_TOP | BF_MIDDLE);
     EXPECT_EQ(c.Pixels(2, 6), Sys(clBtnHighlight));
@@ -63,7 +63,7 @@ TEST(FrameDraw, EdgeOnlyOnTheAskedSides)
 
 TEST(FrameDraw, ClassicCheckBoxStates)
 {
-    auto bmp = Surface(20, 20);
+    auto bmp = Frame_Surface(20, 20);
     TCanvas &c = *bmp->Canvas();
     // 15-pixel square: the 13-pixel box sits one pixel in.
     DrawFrameControl(c, TRect(0, 0, 15, 15), DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED);
@@ -74,17 +74,17 @@ TEST(FrameDraw, ClassicCheckBoxStates)
     EXPECT_EQ(c.Pixels(7, 7), Sys(clWindowText)); // the tick
     EXPECT_EQ(c.Pixels(0, 0), Back);
 
-    auto off = Surface(20, 20);
+    auto off = Frame_Surface(20, 20);
     DrawFrameControl(*off->Canvas(), TRect(0, 0, 15, 15), DFC_BUTTON, DFCS_BUTTONCHECK);
     EXPECT_EQ(off->Canvas()->Pixels(7, 7), Sys(clWindow));
 
-    auto inactive = Surface(20, 20);
+    auto inactive = Frame_Surface(20, 20);
     DrawFrameControl(*inactive->Canvas(), TRect(0, 0, 15, 15), DFC_BUTTON,
                      DFCS_BUTTONCHECK | DFCS_CHECKED | DFCS_INACTIVE);
     EXPECT_EQ(inactive->Canvas()->Pixels(4, 4), Sys(clBtnFace));
     EXPECT_EQ(inactive->Canvas()->Pixels(7, 7), Sys(clBtnShadow));
 
-    auto flat = Surface(20, 20);
+    auto flat = Frame_Surface(20, 20);
     DrawFrameControl(*flat->Canvas(), TRect(0, 0, 15, 15), DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT);
     EXPECT_EQ(flat->Canvas()->Pixels(1, 1), Sys(clBtnShadow));
     EXPECT_EQ(flat->Canvas()->Pixels(2, 2), Sys(clWindow));
@@ -92,12 +92,12 @@ TEST(FrameDraw, ClassicCheckBoxStates)
 
 TEST(FrameDraw, PushButtonRaisedThenPressed)
 {
-    auto up = Surface(30, 20);
+    auto up = Frame_Surface(30, 20);
     DrawFrameControl(*up->Canvas(), TRect(0, 0, 30, 20), DFC_BUTTON, DFCS_BUTTONPUSH);
     EXPECT_EQ(up->Canvas()->Pixels(0, 5), Sys(clBtnHighlight));
     EXPECT_EQ(up->Canvas()->Pixels(29, 5), Sys(cl3DDkShadow));
     EXPECT_EQ(up->Canvas()->Pixels(15, 10), Sys(clBtnFace));
-    auto down = Surface(30, 20);
+    auto down = Frame_Surface(30, 20);
     DrawFrameControl(*down->Canvas(), TRect(0, 0, 30, 20), DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED);
     EXPECT_EQ(down->Canvas()->Pixels(0, 5), Sys(cl3DDkShadow));
     EXPECT_EQ(down->Canvas()->Pixels(1, 5), Sys(clBtnShadow));

@@ -12,7 +12,7 @@
 
 namespace {
 
-class TTag : public TObject
+class TStoreTag : public TObject
 {
 };
 
@@ -67,8 +67,8 @@ TEST(GridCellStore, TextsOfARowStayApartWhenNeighboursChangeLength)
 TEST(GridCellStore, ObjectsAreKeptBesideTheTextsAndNotOwned)
 {
     TGridCellStore store;
-    TTag a;
-    TTag b;
+    TStoreTag a;
+    TStoreTag b;
     store.SetObject(3, 1, &a);
     store.SetText(3, 1, QStringLiteral("t"));
     store.SetObject(0, 7, &b);
@@ -120,7 +120,7 @@ TEST_P(GridCellStoreMove, ColumnsAndRowsShiftBetweenTheTwoIndexes)
     const MoveCase m = GetParam();
     TGridCellStore columns;
     TGridCellStore rows;
-    TTag tags[6];
+    TStoreTag tags[6];
     for (int i = 0; i < 6; ++i) {
         const QString s(QChar(u'a' + i));
         columns.SetText(i, 3, s);
@@ -216,7 +216,7 @@ TEST_P(GridCellStorePermute, RowsTakeTheirNewPlacesWithTheirObjects)
 {
     const PermuteCase p = GetParam();
     TGridCellStore store;
-    TTag tags[6];
+    TStoreTag tags[6];
     for (int i = 0; i < 6; ++i) {
         store.SetText(2, i, QString(QChar(u'a' + i)));
         store.SetObject(0, i, &tags[i]);
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GridCellStore, ATakenRowComesBackWhole)
 {
     TGridCellStore store;
-    TTag tag;
+    TStoreTag tag;
     store.SetText(0, 4, QStringLiteral("x"));
     store.SetText(7, 4, QStringLiteral("far column"));
     store.SetObject(3, 4, &tag);

@@ -22,11 +22,6 @@ using namespace painttest;
 
 namespace {
 
-QString GoldenPath(const QString &name)
-{
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/golden/") + name;
-}
-
 // Each add member sets its type and replaces what the cell held before.
 TEST_F(PaintTest, TypedAddMembersStoreTheirTypeAndReplaceTheFormerGraphic)
 {

@@ -14,9 +14,6 @@ using namespace painttest;
 
 namespace {
 
-// A point well inside a cell that no text reaches (right part, lower half).
-TPoint Quiet(const TRect &r) { return TPoint(r.Right - 5, r.Bottom - 4); }
-
 QImage Region(const QImage &img, const TRect &r) { return img.copy(r.Left, r.Top, r.Width(), r.Height()); }
 
 // The rightmost column of a rectangle holding a pixel darker than half grey.

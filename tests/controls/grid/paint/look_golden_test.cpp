@@ -15,11 +15,6 @@ using namespace painttest;
 
 namespace {
 
-QString GoldenPath(const QString &name)
-{
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/golden/") + name;
-}
-
 struct TLookName
 {
     TGridLook Look;

@@ -13,6 +13,7 @@
 #include "platform/ui/form.h"
 
 #include <QAbstractScrollArea>
+#include <QFileInfo>
 #include <QImage>
 #include <gtest/gtest.h>
 #include <memory>
@@ -37,6 +38,15 @@ inline int Luma(TColor c)
 {
     c = ColorToRGB(c);
     return GetRValue(c) + GetGValue(c) + GetBValue(c);
+}
+
+// A point well inside a cell that no text reaches (right part, lower half).
+inline TPoint Quiet(const TRect &r) { return TPoint(r.Right - 5, r.Bottom - 4); }
+
+// The stored reference picture of that name, beside these tests.
+inline QString GoldenPath(const QString &name)
+{
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/golden/") + name;
 }
 
 class PaintTest : public ::testing::Test

@@ -16,8 +16,6 @@ using namespace painttest;
 
 namespace {
 
-TPoint Quiet(const TRect &r) { return TPoint(r.Right - 5, r.Bottom - 4); }
-
 TEST_F(PaintTest, CellGradientHookColoursTheCellAndSeesTheRuleOfTheGrid)
 {
     struct TCall
