@@ -10,11 +10,16 @@ cd "$(dirname "$0")"
 # is not part of the hash, so a second clone of the same commit hits the cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-25G}"
+# Unity build: sixteen sources of a target compile as one, so the Qt and
+# standard headers are parsed once per batch instead of once per file (about
+# 2.5 times less CPU). File-local names must therefore differ between the
+# files of one target. LOOMWRIGHT_UNITY=OFF builds file by file.
 # Line tables only (-g1): sanitizer reports and gdb back-traces keep file and
 # line, at a fraction of full debug information's size and link time.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DLOOMWRIGHT_TESTS=ON -DLOOMWRIGHT_SANITIZE=ON -DCMAKE_CXX_FLAGS="-O1" \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g1"
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
+  -DCMAKE_UNITY_BUILD="${LOOMWRIGHT_UNITY:-ON}" -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
 cmake --build build/test
 export QT_QPA_PLATFORM=offscreen
 cd build/test

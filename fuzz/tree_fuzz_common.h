@@ -58,7 +58,7 @@ inline void CheckWhole(TBaseNodeTree &tree)
         Check(node->TotalCount == total, "total count");
         Check(node->TotalHeight == height, "total height");
         Check(uint8_t(node->CheckState) <= uint8_t(csMixedDisabled), "check state");
-        Check(uint8_t(node->CheckType) <= uint8_t(ctButton), "check type");
+        Check(uint8_t(node->CheckType) <= uint8_t(TCheckType::ctButton), "check type");
     };
     walk(root, true);
     Check(tree.VisibleCount() == visibleRows, "visible count");
