@@ -368,24 +368,22 @@ std::byte *NewEntryChunk()
     return static_cast<std::byte *>(::operator new(kEntryChunkBytes));
 }
 
-void AddEntryChunk()
+// The part of this thread's newest chunk that no entry has had yet: blocks
+// are cut from it only when no freed block waits, so memory is touched only
+// as entries need it.
+thread_local std::byte *tUnusedEntryBytes = nullptr;
+thread_local std::byte *tUnusedEntryEnd = nullptr;
+
+std::byte *NewEntryChunkForThread()
 {
     static std::mutex lock;
     // Never destroyed: an entry deleted during the program's exit still
     // finds its chunk, and the chunks stay reachable for leak checkers.
     static auto *chunks = new std::vector<std::byte *>;
     std::byte *chunk = NewEntryChunk();
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        chunks->push_back(chunk);
-    }
-    // Threaded back to front, so that the blocks are handed out in address order.
-    for (std::size_t i = kEntryBlocksPerChunk; i-- > 0;) {
-        auto *block = reinterpret_cast<TEntryBlock *>(chunk + i * kEntryBlockSize);
-        block->Next = tFreeEntryBlocks;
-        tFreeEntryBlocks = block;
-        PoisonEntryBlock(block);
-    }
+    const std::lock_guard<std::mutex> hold(lock);
+    chunks->push_back(chunk);
+    return chunk;
 }
 
 } // namespace
@@ -394,12 +392,18 @@ void *TGridItem::operator new(std::size_t size)
 {
     if (size != sizeof(TGridItem))
         return ::operator new(size);
-    if (!tFreeEntryBlocks)
-        AddEntryChunk();
-    TEntryBlock *block = tFreeEntryBlocks;
-    // The link is never poisoned: it is read before the block is handed out.
-    tFreeEntryBlocks = block->Next;
-    UnpoisonEntryBlock(block);
+    if (TEntryBlock *block = tFreeEntryBlocks) {
+        // The link is never poisoned: it is read before the block is handed out.
+        tFreeEntryBlocks = block->Next;
+        UnpoisonEntryBlock(block);
+        return block;
+    }
+    if (tUnusedEntryBytes == tUnusedEntryEnd) {
+        tUnusedEntryBytes = NewEntryChunkForThread();
+        tUnusedEntryEnd = tUnusedEntryBytes + kEntryBlocksPerChunk * kEntryBlockSize;
+    }
+    void *block = tUnusedEntryBytes;
+    tUnusedEntryBytes += kEntryBlockSize;
     return block;
 }
 
@@ -416,7 +420,6 @@ void TGridItem::operator delete(void *block, std::size_t size) noexcept
     tFreeEntryBlocks = b;
     PoisonEntryBlock(b);
 }
-
 
 TStringList *TGridItem::Items() const
 {
