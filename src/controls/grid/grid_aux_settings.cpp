@@ -317,7 +317,8 @@ struct TEntryBlock
 };
 
 constexpr std::size_t kEntryBlockSize =
-    (sizeof(TGridItem) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+    (sizeof(TGridItem) + alignof(TGridItem) - 1) / alignof(TGridItem) * alignof(TGridItem);
+static_assert(kEntryBlockSize >= sizeof(TEntryBlock) && alignof(TGridItem) >= alignof(TEntryBlock));
 constexpr std::size_t kEntryChunkBytes = std::size_t(2) << 20; // one huge page
 constexpr std::size_t kEntryBlocksPerChunk = kEntryChunkBytes / kEntryBlockSize;
 
