@@ -139,29 +139,65 @@ QString PlainContainsNeedle(const QString &Condition)
     return needle;
 }
 
+// Whether the ASCII text contains the needle in any letter case; the needle
+// is given in lower case and holds only letters and digits.
+bool ContainsAsciiFolded(QStringView text, QStringView lowerNeedle)
+{
+    const qsizetype n = text.size();
+    const qsizetype m = lowerNeedle.size();
+    if (m == 0)
+        return true;
+    const char16_t *t = text.utf16();
+    const char16_t *k = lowerNeedle.utf16();
+    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        if (fold(t[i]) != k[0])
+            continue;
+        qsizetype j = 1;
+        while (j < m && fold(t[i + j]) == k[j])
+            ++j;
+        if (j == m)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool TLoomColGrid::PlainNarrowTest(int ARow, bool &Passed)
 {
     if (OnCustomFilter || Filter()->Count() != 1)
         return false;
-    const TFilterData &f = *Filter()->Items(0);
-    if (f.Data() != fcNormal || f.CaseSensitive() || f.Method() != fmExpression || !f.Prefix().isEmpty() ||
-        !f.Suffix().isEmpty() || f.Column() < 0)
-        return false;
-    const QString condition = f.Condition();
-    if (condition != FPlainCondition) {
-        FPlainCondition = condition;
-        FPlainNeedle = PlainContainsNeedle(condition);
-    }
-    if (FPlainNeedle.isEmpty())
-        return false;
-    const QStringView cell = CellView(f.Column(), ARow);
-    // Letter case beyond ASCII and wide-text cells follow the general rules.
-    for (const QChar ch : cell)
-        if (ch.unicode() >= 128 || ch == u'|')
+    const TFilterData *f = Filter()->Items(0);
+    // While a narrowing pass runs, the filter's shape is read at its first
+    // row only: every row of the pass meets the same filter.
+    if (!FPlainArmed || f != FPlainFilter) {
+        FPlainArmed = false;
+        FPlainColumn = -1;
+        if (f->Data() != fcNormal || f->CaseSensitive() || f->Method() != fmExpression || !f->Prefix().isEmpty() ||
+            !f->Suffix().isEmpty() || f->Column() < 0)
             return false;
-    Passed = cell.contains(FPlainNeedle, Qt::CaseInsensitive);
+        const QString condition = f->Condition();
+        if (condition != FPlainCondition) {
+            FPlainCondition = condition;
+            FPlainNeedle = PlainContainsNeedle(condition).toLower();
+        }
+        if (FPlainNeedle.isEmpty())
+            return false;
+        FPlainColumn = f->Column();
+        FPlainFilter = FRecording ? f : nullptr;
+        FPlainArmed = FRecording;
+    }
+    if (FPlainColumn < 0)
+        return false;
+    const QStringView cell = CellView(FPlainColumn, ARow);
+    // Letter case beyond ASCII and wide-text cells follow the general rules.
+    char16_t outside = 0;
+    for (const QChar ch : cell)
+        outside |= char16_t((ch.unicode() & 0xFF80) | (ch == u'|' ? 1 : 0));
+    if (outside)
+        return false;
+    Passed = ContainsAsciiFolded(cell, FPlainNeedle);
     return true;
 }
 
@@ -186,6 +222,7 @@ void TLoomColGrid::NarrowDown(const QString &Condition, int Column)
     FPassed.reserve(size_t(std::max(RowCount(), 0)));
     FTested = false;
     FRecording = true;
+    FPlainArmed = false;
     // The current row moves while rows leave and come back; the drop-down
     // learns of it only when the row items are right again.
     auto onRow = std::exchange(OnRowSelect, nullptr);
@@ -193,11 +230,13 @@ void TLoomColGrid::NarrowDown(const QString &Condition, int Column)
         TLoomStringGrid::NarrowDown(Condition, Column);
     } catch (...) {
         FRecording = false;
+        FPlainArmed = false;
         OnRowSelect = std::move(onRow);
         FollowFilterLevels(before);
         throw;
     }
     FRecording = false;
+    FPlainArmed = false;
     OnRowSelect = std::move(onRow);
     FollowFilterLevels(before);
     // Now that each row's item is known again, the drop-down learns which
@@ -235,17 +274,22 @@ void TLoomColGrid::FollowFilterLevels(int Before)
 
 void TLoomColGrid::PushItemLevel()
 {
+    // The rows that stay close up in place; the hidden ones go to the level.
+    const size_t tested = std::min(FPassed.size(), FRowItems.size());
+    const size_t first = size_t(std::max(FixedRows(), 0));
+    size_t count = 0;
+    for (size_t r = first; r < tested; ++r)
+        count += FPassed[r] ? 0 : 1;
     std::vector<std::pair<int, int>> hidden;
-    std::vector<int> stay;
-    stay.reserve(FRowItems.size());
+    hidden.reserve(count);
+    size_t stay = 0;
     for (size_t r = 0; r < FRowItems.size(); ++r) {
-        const bool tested = r < FPassed.size() && int(r) >= FixedRows();
-        if (tested && !FPassed[r])
+        if (r >= first && r < tested && !FPassed[r])
             hidden.emplace_back(int(r), FRowItems[r]);
         else
-            stay.push_back(FRowItems[r]);
+            FRowItems[stay++] = FRowItems[r];
     }
-    FRowItems = std::move(stay);
+    FRowItems.resize(stay);
     FItemLevels.push_back(std::move(hidden));
 }
 

@@ -102,7 +102,11 @@ private:
     bool FRecording = false;
     bool FTested = false;
     std::vector<char> FPassed;
-    QString FPlainCondition, FPlainNeedle;
+    QString FPlainCondition, FPlainNeedle; // the needle in lower case
+    // The filter whose shape was read during the running narrowing pass.
+    const TFilterData *FPlainFilter = nullptr;
+    int FPlainColumn = -1;
+    bool FPlainArmed = false;
 };
 
 } // namespace griddropdown

@@ -3,6 +3,30 @@
 #include "controls/grid/grid_drag.h"
 #include "controls/grid/loom_string_grid.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LOOM_ENTRY_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LOOM_ENTRY_POOL_ASAN 1
+#endif
+#endif
+#ifndef LOOM_ENTRY_POOL_ASAN
+#define LOOM_ENTRY_POOL_ASAN 0
+#endif
+#if LOOM_ENTRY_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 #define COPY(f) f = s->f
 
 // Every footer setting stores its value and then lets the grid follow.
@@ -274,6 +298,129 @@ void TBackGround::Assign(const TPersistent *Source)
 }
 
 // ---- a hidden row -------------------------------------------------------------------------
+
+namespace {
+
+// The entries' blocks: fixed-size blocks cut from large chunks that are
+// never given back, so a filter that hides the same rows again finds their
+// blocks at hand, without a trip through the heap. A first filter over a
+// large table needs megabytes of entries at once; taken from fresh memory
+// page by page (or out of a heap full of the small free blocks that a large
+// table just left behind) they cost more than the filtering itself, so a
+// chunk is one huge page where the system offers them. What stays is the
+// most entries ever alive at once. A freed block waits on the list of the
+// thread that freed it; chunks are shared, so an entry may be freed on any
+// thread.
+struct TEntryBlock
+{
+    TEntryBlock *Next;
+};
+
+constexpr std::size_t kEntryBlockSize =
+    (sizeof(TGridItem) + alignof(TGridItem) - 1) / alignof(TGridItem) * alignof(TGridItem);
+static_assert(kEntryBlockSize >= sizeof(TEntryBlock) && alignof(TGridItem) >= alignof(TEntryBlock));
+constexpr std::size_t kEntryChunkBytes = std::size_t(2) << 20; // one huge page
+constexpr std::size_t kEntryBlocksPerChunk = kEntryChunkBytes / kEntryBlockSize;
+
+thread_local TEntryBlock *tFreeEntryBlocks = nullptr;
+
+// Under AddressSanitizer a waiting block stays poisoned behind its link, so a
+// use of an entry after its deletion is still reported.
+void PoisonEntryBlock(TEntryBlock *block)
+{
+#if LOOM_ENTRY_POOL_ASAN
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<char *>(block) + sizeof(TEntryBlock),
+                              kEntryBlockSize - sizeof(TEntryBlock));
+#else
+    (void)block;
+#endif
+}
+
+void UnpoisonEntryBlock(TEntryBlock *block)
+{
+#if LOOM_ENTRY_POOL_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(block, kEntryBlockSize);
+#else
+    (void)block;
+#endif
+}
+
+std::byte *NewEntryChunk()
+{
+    // Under the sanitizers the chunks come from the heap, where the leak
+    // checker looks for the pointers that the entries hold.
+#if defined(__linux__) && !LOOM_ENTRY_POOL_ASAN
+    // Twice the size is mapped, so that an aligned chunk lies inside; the
+    // rest goes back at once.
+    const std::size_t span = 2 * kEntryChunkBytes;
+    void *mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped != MAP_FAILED) {
+        const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+        const std::uintptr_t aligned = (start + kEntryChunkBytes - 1) & ~std::uintptr_t(kEntryChunkBytes - 1);
+        if (aligned > start)
+            munmap(mapped, aligned - start);
+        if (const std::uintptr_t tail = start + span - (aligned + kEntryChunkBytes))
+            munmap(reinterpret_cast<void *>(aligned + kEntryChunkBytes), tail);
+        auto *chunk = reinterpret_cast<std::byte *>(aligned);
+        madvise(chunk, kEntryChunkBytes, MADV_HUGEPAGE); // a hint: small pages work too
+        return chunk;
+    }
+#endif
+    return static_cast<std::byte *>(::operator new(kEntryChunkBytes));
+}
+
+// The part of this thread's newest chunk that no entry has had yet: blocks
+// are cut from it only when no freed block waits, so memory is touched only
+// as entries need it.
+thread_local std::byte *tUnusedEntryBytes = nullptr;
+thread_local std::byte *tUnusedEntryEnd = nullptr;
+
+std::byte *NewEntryChunkForThread()
+{
+    static std::mutex lock;
+    // Never destroyed: an entry deleted during the program's exit still
+    // finds its chunk, and the chunks stay reachable for leak checkers.
+    static auto *chunks = new std::vector<std::byte *>;
+    std::byte *chunk = NewEntryChunk();
+    const std::lock_guard<std::mutex> hold(lock);
+    chunks->push_back(chunk);
+    return chunk;
+}
+
+} // namespace
+
+void *TGridItem::operator new(std::size_t size)
+{
+    if (size != sizeof(TGridItem))
+        return ::operator new(size);
+    if (TEntryBlock *block = tFreeEntryBlocks) {
+        // The link is never poisoned: it is read before the block is handed out.
+        tFreeEntryBlocks = block->Next;
+        UnpoisonEntryBlock(block);
+        return block;
+    }
+    if (tUnusedEntryBytes == tUnusedEntryEnd) {
+        tUnusedEntryBytes = NewEntryChunkForThread();
+        tUnusedEntryEnd = tUnusedEntryBytes + kEntryBlocksPerChunk * kEntryBlockSize;
+    }
+    void *block = tUnusedEntryBytes;
+    tUnusedEntryBytes += kEntryBlockSize;
+    return block;
+}
+
+void TGridItem::operator delete(void *block, std::size_t size) noexcept
+{
+    if (!block)
+        return;
+    if (size != sizeof(TGridItem)) {
+        ::operator delete(block);
+        return;
+    }
+    auto *b = static_cast<TEntryBlock *>(block);
+    b->Next = tFreeEntryBlocks;
+    tFreeEntryBlocks = b;
+    PoisonEntryBlock(b);
+}
 
 TStringList *TGridItem::Items() const
 {

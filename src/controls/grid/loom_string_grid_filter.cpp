@@ -255,7 +255,11 @@ void TLoomStringGrid::NarrowDown(const QString &ACondition, int AColumn)
     };
     if (ACondition.size() == FLastFilter.size() + 1 && ACondition.startsWith(FLastFilter))
         build(true);
-    else if (!ACondition.isEmpty() && FLastFilter.size() == ACondition.size() + 1 && FLastFilter.startsWith(ACondition))
+    // Stepping back needs a level to remove: once the levels were removed
+    // from outside (RemoveAllFilters), the shorter text narrows afresh
+    // instead of leaving every row shown.
+    else if (!ACondition.isEmpty() && FLastFilter.size() == ACondition.size() + 1 &&
+             FLastFilter.startsWith(ACondition) && FFilterLevel > 0)
         RemoveLastFilter();
     else {
         RemoveAllFilters();

@@ -363,9 +363,6 @@ void TLoomStringGrid::UnHideRowsAll()
 
 void TLoomStringGrid::HideRowList(const TIntList &RowList)
 {
-    std::vector<int> heights(static_cast<std::size_t>(RowCount()));
-    for (int r = 0; r < RowCount(); ++r)
-        heights[std::size_t(r)] = RowHeights(r);
     const int wide = ColCount();
     SetPlatformColCount(wide + FNumHidden);
     std::vector<char> listed(static_cast<std::size_t>(RowCount()), 0);
@@ -379,7 +376,7 @@ void TLoomStringGrid::HideRowList(const TIntList &RowList)
         auto *entry = static_cast<TGridItem *>(FGridItems.Add());
         KeepHiddenRow(*entry, r);
         entry->SetIdx(r);
-        entry->SetHeight(heights[std::size_t(r)]);
+        entry->SetHeight(RowHeights(r));
         // List levels count from 1, so that they never meet the level 0 of
         // rows hidden one by one.
         entry->SetLevel(FFilterLevel + 1);
@@ -387,13 +384,14 @@ void TLoomStringGrid::HideRowList(const TIntList &RowList)
     ++FFilterLevel;
     // The rows that stay close up as whole store records (swapped, not
     // copied: the places they leave held listed rows, already taken out).
+    // A row's height is read before its place is written: rows only move up.
     int target = 0;
     for (int r = 0; r < RowCount(); ++r) {
         if (listed[std::size_t(r)])
             continue;
         if (target != r) {
             StoreSwapRows(r, target);
-            SetRowHeights(target, heights[std::size_t(r)]);
+            SetRowHeights(target, RowHeights(r));
         }
         ++target;
     }

@@ -7,6 +7,7 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include <QListWidget>
+#include <thread>
 
 namespace {
 
@@ -197,6 +198,85 @@ TEST_F(GridFilterTest, NarrowDownStepsAndStepsBack)
     EXPECT_EQ(Column(1), (QStringList{"xab c"}));
     Grid->NarrowDown(QString(), 1);
     EXPECT_EQ(Column(1), (QStringList{"a", "ab", "abc", "b", "xab c"}));
+}
+
+// A filter over more rows than one block of hidden-row entries holds, applied
+// and removed again and again: every row hidden keeps its cells, every row
+// comes back in its place, and the entries freed are taken again.
+TEST_F(GridFilterTest, LargeFiltersKeepEveryCellThroughRepeatedHiding)
+{
+    constexpr int kRows = 40000;
+    Grid->SetColCount(2);
+    Grid->SetRowCount(kRows + 1);
+    for (int r = 1; r <= kRows; ++r) {
+        Grid->SetCells(0, r, QString::number(r));
+        Grid->SetCells(1, r, r % 3 == 0 ? QStringLiteral("keep %1").arg(r) : QStringLiteral("drop %1").arg(r));
+    }
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Grid->NarrowDown(QStringLiteral("kee"), 1);
+        ASSERT_EQ(Grid->RowCount(), 1 + kRows / 3);
+        ASSERT_EQ(Grid->NumHiddenRows(), kRows - kRows / 3);
+        for (int r = 1; r < Grid->RowCount(); ++r)
+            ASSERT_EQ(Grid->Cells(0, r), QString::number(3 * r)) << r;
+        Grid->NarrowDown(QStringLiteral("keep"), 1);
+        ASSERT_EQ(Grid->RowCount(), 1 + kRows / 3);
+        Grid->RemoveAllFilters();
+        ASSERT_EQ(Grid->RowCount(), kRows + 1);
+        ASSERT_EQ(Grid->NumHiddenRows(), 0);
+        for (int r = 1; r <= kRows; ++r) {
+            ASSERT_EQ(Grid->Cells(0, r), QString::number(r)) << r;
+            ASSERT_EQ(Grid->Cells(1, r).startsWith(QLatin1String("keep")), r % 3 == 0) << r;
+        }
+    }
+}
+
+// Hidden-row entries made on one thread may be deleted on another, and the
+// blocks freed there serve that thread's next entries.
+TEST(HiddenRowEntries, MadeAndDeletedOnDifferentThreads)
+{
+    TCollection store(TCollection::ItemClass<TGridItem>());
+    std::thread maker([&store] {
+        for (int i = 0; i < 5000; ++i)
+            static_cast<TGridItem *>(store.Add())->SetIdx(i);
+    });
+    maker.join();
+    ASSERT_EQ(store.Count(), 5000);
+    // Every other entry goes on this thread; new ones take the blocks freed.
+    for (int i = store.Count() - 2; i >= 0; i -= 2)
+        store.Delete(i);
+    for (int i = 0; i < 2500; ++i)
+        static_cast<TGridItem *>(store.Add())->SetIdx(5000 + i);
+    ASSERT_EQ(store.Count(), 5000);
+    for (int i = 0; i < 2500; ++i) {
+        EXPECT_EQ(GridItemAt(store, i)->Idx(), 2 * i + 1);
+        EXPECT_EQ(GridItemAt(store, 2500 + i)->Idx(), 5000 + i);
+    }
+    std::thread remover([&store] { store.Clear(); });
+    remover.join();
+    EXPECT_EQ(store.Count(), 0);
+}
+
+// After the narrowing levels were removed from outside, a text one character
+// shorter than the last has no level to step back to: it narrows afresh
+// rather than leaving every row shown.
+TEST_F(GridFilterTest, NarrowingAfterTheLevelsWereRemovedStartsAfresh)
+{
+    Rows({{"", "ka"}, {"", "lo"}, {"", "kilo"}, {"", "Ka"}});
+    Grid->NarrowDown(QStringLiteral("ka"), 1);
+    ASSERT_EQ(Column(1), (QStringList{"ka", "Ka"}));
+    Grid->RemoveAllFilters();
+    ASSERT_EQ(Column(1), (QStringList{"ka", "lo", "kilo", "Ka"}));
+    Grid->NarrowDown(QStringLiteral("k"), 1);
+    EXPECT_EQ(Column(1), (QStringList{"ka", "kilo", "Ka"}));
+    EXPECT_EQ(Grid->FilterLevel(), 1);
+    // The next letter narrows on from there, and stepping back still works.
+    Grid->NarrowDown(QStringLiteral("ki"), 1);
+    EXPECT_EQ(Column(1), (QStringList{"kilo"}));
+    Grid->NarrowDown(QStringLiteral("k"), 1);
+    EXPECT_EQ(Column(1), (QStringList{"ka", "kilo", "Ka"}));
+    Grid->NarrowDown(QString(), 1);
+    EXPECT_EQ(Column(1), (QStringList{"ka", "lo", "kilo", "Ka"}));
 }
 
 TEST_F(GridFilterTest, DropDownChoicesSetAndClearTheColumnsCondition)
