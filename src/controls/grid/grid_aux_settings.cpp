@@ -9,10 +9,6 @@
 #include <mutex>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #if defined(__SANITIZE_ADDRESS__)
 #define LOOM_ENTRY_POOL_ASAN 1
 #elif defined(__has_feature)
@@ -305,12 +301,12 @@ namespace {
 // never given back, so a filter that hides the same rows again finds their
 // blocks at hand, without a trip through the heap. A first filter over a
 // large table needs megabytes of entries at once; taken from fresh memory
-// page by page (or out of a heap full of the small free blocks that a large
-// table just left behind) they cost more than the filtering itself, so a
-// chunk is one huge page where the system offers them. What stays is the
-// most entries ever alive at once. A freed block waits on the list of the
-// thread that freed it; chunks are shared, so an entry may be freed on any
-// thread.
+// one block at a time (out of a heap full of the small free blocks that a
+// large table just left behind) they cost more than the filtering itself.
+// What stays is the most entries ever alive at once. A freed block waits on
+// the list of the thread that freed it; chunks are shared, so an entry may be
+// freed on any thread. The chunks come from the heap, where the leak checker
+// looks for the pointers that the entries hold.
 struct TEntryBlock
 {
     TEntryBlock *Next;
@@ -319,7 +315,7 @@ struct TEntryBlock
 constexpr std::size_t kEntryBlockSize =
     (sizeof(TGridItem) + alignof(TGridItem) - 1) / alignof(TGridItem) * alignof(TGridItem);
 static_assert(kEntryBlockSize >= sizeof(TEntryBlock) && alignof(TGridItem) >= alignof(TEntryBlock));
-constexpr std::size_t kEntryChunkBytes = std::size_t(2) << 20; // one huge page
+constexpr std::size_t kEntryChunkBytes = std::size_t(2) << 20;
 constexpr std::size_t kEntryBlocksPerChunk = kEntryChunkBytes / kEntryBlockSize;
 
 thread_local TEntryBlock *tFreeEntryBlocks = nullptr;
@@ -347,25 +343,6 @@ void UnpoisonEntryBlock(TEntryBlock *block)
 
 std::byte *NewEntryChunk()
 {
-    // Under the sanitizers the chunks come from the heap, where the leak
-    // checker looks for the pointers that the entries hold.
-#if defined(__linux__) && !LOOM_ENTRY_POOL_ASAN
-    // Twice the size is mapped, so that an aligned chunk lies inside; the
-    // rest goes back at once.
-    const std::size_t span = 2 * kEntryChunkBytes;
-    void *mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped != MAP_FAILED) {
-        const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-        const std::uintptr_t aligned = (start + kEntryChunkBytes - 1) & ~std::uintptr_t(kEntryChunkBytes - 1);
-        if (aligned > start)
-            munmap(mapped, aligned - start);
-        if (const std::uintptr_t tail = start + span - (aligned + kEntryChunkBytes))
-            munmap(reinterpret_cast<void *>(aligned + kEntryChunkBytes), tail);
-        auto *chunk = reinterpret_cast<std::byte *>(aligned);
-        madvise(chunk, kEntryChunkBytes, MADV_HUGEPAGE); // a hint: small pages work too
-        return chunk;
-    }
-#endif
     return static_cast<std::byte *>(::operator new(kEntryChunkBytes));
 }
 
