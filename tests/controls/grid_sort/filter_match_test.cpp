@@ -5,7 +5,7 @@
 
 #include "platform/rtl/formatsettings.h"
 
-#include <QElapsedTimer>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,8 +112,8 @@ TEST_F(FilterMatchTest, CompiledConditionAgreesWithOneShotCalls)
 // conditions, deep or unbalanced brackets and quotes.
 TEST_F(FilterMatchTest, HostileConditionsEndInBoundedTime)
 {
-    QElapsedTimer t;
-    t.start();
+    // Processor time, not wall time: a loaded machine must not fail the test.
+    const std::clock_t start = std::clock();
     const QString as(10000, u'a');
     EXPECT_FALSE(MatchFilter(QStringLiteral("*a*a*a*a*a*a*b"), as, true));
     EXPECT_TRUE(MatchFilter(QStringLiteral("*a*a*a*a*a*a*"), as, true));
@@ -131,7 +131,7 @@ TEST_F(FilterMatchTest, HostileConditionsEndInBoundedTime)
     EXPECT_FALSE(MatchFilter(QStringLiteral("(a|b"), QStringLiteral("c"), true));
     EXPECT_TRUE(MatchFilter(QStringLiteral("(a|b"), QStringLiteral("a"), true));
     EXPECT_FALSE(MatchFilter(QStringLiteral(">") + QString(100000, u'9'), QStringLiteral("5"), true));
-    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 5.0);
 }
 
 } // namespace
