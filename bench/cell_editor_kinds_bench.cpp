@@ -12,6 +12,8 @@
 
 #include "platform/ui/form.h"
 
+#include "table_bench_support.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -24,44 +26,9 @@ namespace {
 constexpr int Cols = 20;
 constexpr int Rows = 100000;
 
-QApplication &App()
-{
-    static int argc = 1;
-    static char name[] = "cell_editor_kinds_bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+QApplication &App() { return BenchApplication("cell_editor_kinds_bench"); }
 
-class TCountingGrid : public TLoomStringGrid
-{
-public:
-    using TLoomStringGrid::TLoomStringGrid;
-    long long Painted = 0;
-
-protected:
-    void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override
-    {
-        ++Painted;
-        TLoomStringGrid::DrawCell(ACol, ARow, ARect, AState);
-    }
-};
-
-void Key(int key, const QString &text)
-{
-    QWidget *w = QApplication::focusWidget();
-    if (!w)
-        return;
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(w, &down);
-    if ((w = QApplication::focusWidget())) {
-        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(w, &up);
-    }
-}
+using TCountingGrid = TPaintCountingGrid<TLoomStringGrid>;
 
 std::vector<TEditorType> BenchKinds() { return TGridCellEditors::Kinds(); }
 
@@ -122,12 +89,12 @@ void BM_EditKind(benchmark::State &state)
         t.Grid->Painted = 0;
         QElapsedTimer timer;
         timer.start();
-        Key(Qt::Key_F2, QString());
-        Key(Qt::Key_5, QStringLiteral("5"));
+        SendKey(Qt::Key_F2, QString());
+        SendKey(Qt::Key_5, QStringLiteral("5"));
         if (enterIsText)
-            Key(Qt::Key_Down, QString());
+            SendKey(Qt::Key_Down, QString());
         else
-            Key(Qt::Key_Return, QStringLiteral("\r"));
+            SendKey(Qt::Key_Return, QStringLiteral("\r"));
         QApplication::processEvents();
         const double ms = timer.nsecsElapsed() / 1e6;
         worstMs = std::max(worstMs, ms);
@@ -167,9 +134,9 @@ void BM_QtTableViewEdit(benchmark::State &state)
     for (auto _ : state) {
         view.setCurrentIndex(model.index(row, 2));
         QApplication::processEvents();
-        Key(Qt::Key_F2, QString());
-        Key(Qt::Key_5, QStringLiteral("5"));
-        Key(Qt::Key_Return, QStringLiteral("\r"));
+        SendKey(Qt::Key_F2, QString());
+        SendKey(Qt::Key_5, QStringLiteral("5"));
+        SendKey(Qt::Key_Return, QStringLiteral("\r"));
         QApplication::processEvents();
         row = row % 40 + 1;
     }

@@ -10,6 +10,8 @@
 
 #include "platform/ui/form.h"
 
+#include "table_bench_support.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -21,45 +23,9 @@ namespace {
 constexpr int Cols = 20;
 constexpr int Rows = 100000;
 
-QApplication &App()
-{
-    static int argc = 1;
-    static char name[] = "grid_edit_bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+QApplication &App() { return BenchApplication("grid_edit_bench"); }
 
-// Counts the cells painted.
-class TCountingGrid : public TLoomColumnGrid
-{
-public:
-    using TLoomColumnGrid::TLoomColumnGrid;
-    long long Painted = 0;
-
-protected:
-    void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override
-    {
-        ++Painted;
-        TLoomColumnGrid::DrawCell(ACol, ARow, ARect, AState);
-    }
-};
-
-void Key(int key, const QString &text)
-{
-    QWidget *w = QApplication::focusWidget();
-    if (!w)
-        return;
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(w, &down);
-    if ((w = QApplication::focusWidget())) {
-        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(w, &up);
-    }
-}
+using TCountingGrid = TPaintCountingGrid<TLoomColumnGrid>;
 
 void BM_EditCell(benchmark::State &state)
 {
@@ -91,10 +57,10 @@ void BM_EditCell(benchmark::State &state)
         grid->Painted = 0;
         QElapsedTimer t;
         t.start();
-        Key(Qt::Key_F2, QString());
+        SendKey(Qt::Key_F2, QString());
         for (QChar c : typed)
-            Key(c.toUpper().unicode(), QString(c));
-        Key(Qt::Key_Return, QStringLiteral("\r"));
+            SendKey(c.toUpper().unicode(), QString(c));
+        SendKey(Qt::Key_Return, QStringLiteral("\r"));
         QApplication::processEvents();
         totalMs += t.nsecsElapsed() / 1e6;
         painted += grid->Painted;
@@ -119,9 +85,9 @@ void BM_EditCell(benchmark::State &state)
         QApplication::processEvents();
         return double(grid->Painted);
     };
-    state.counters["cells_f2"] = paintedBy([] { Key(Qt::Key_F2, QString()); });
-    state.counters["cells_char"] = paintedBy([] { Key(Qt::Key_A, QStringLiteral("a")); });
-    state.counters["cells_enter"] = paintedBy([] { Key(Qt::Key_Return, QStringLiteral("\r")); });
+    state.counters["cells_f2"] = paintedBy([] { SendKey(Qt::Key_F2, QString()); });
+    state.counters["cells_char"] = paintedBy([] { SendKey(Qt::Key_A, QStringLiteral("a")); });
+    state.counters["cells_enter"] = paintedBy([] { SendKey(Qt::Key_Return, QStringLiteral("\r")); });
     state.counters["visible_cells"] = double(grid->VisibleColCount() + 1) * (grid->VisibleRowCount() + 1);
     state.counters["sequence_ms"] = runs ? totalMs / runs : 0;
     state.counters["cells_painted"] = runs ? double(painted) / runs : 0;

@@ -14,6 +14,8 @@
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"
 
+#include "table_bench_support.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
@@ -23,31 +25,9 @@ namespace {
 constexpr int Cols = 20;
 constexpr int Rows = 1000000;
 
-QApplication &App()
-{
-    static int argc = 1;
-    static char name[] = "grid_keys_bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+QApplication &App() { return BenchApplication("grid_keys_bench"); }
 
-class TCountingGrid : public TLoomColumnGrid
-{
-public:
-    using TLoomColumnGrid::TLoomColumnGrid;
-    long long Painted = 0;
-
-protected:
-    void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override
-    {
-        ++Painted;
-        TLoomColumnGrid::DrawCell(ACol, ARow, ARect, AState);
-    }
-};
+using TCountingGrid = TPaintCountingGrid<TLoomColumnGrid>;
 
 struct TTable
 {
