@@ -132,7 +132,11 @@ class TLoomStringGrid::TGridSortRows : public TSortRows
 {
 public:
     explicit TGridSortRows(TLoomStringGrid &G)
-        : G(G), Virtual(G.FSortSettings->SortOnVirtualCells()), Stored(G.DisplayTextsStored())
+        : G(G), Virtual(G.FSortSettings->SortOnVirtualCells()), Stored(G.DisplayTextsStored()),
+          // The format event runs in the middle of a sort (a column the
+          // cascade reaches): whatever it writes must not pull the stored
+          // texts from under the views of the sort.
+          InPlace(!G.OnGetFormat)
     {
     }
 
@@ -140,6 +144,8 @@ public:
     QString SortText(int ACol, int ARow) override { return Virtual ? G.Cells(ACol, ARow) : G.GridCells(ACol, ARow); }
     bool SortTextInPlace(int ACol, int ARow, QStringView &Text) override
     {
+        if (!InPlace)
+            return false;
         if (!Virtual) {
             Text = G.CellView(ACol, ARow);
             return true;
@@ -215,6 +221,7 @@ private:
     TLoomStringGrid &G;
     bool Virtual;
     bool Stored;
+    bool InPlace;
 };
 
 TSortOptions TLoomStringGrid::SortOptions() const
