@@ -4,6 +4,7 @@
 #include "platform/rtl/floatconv.h"
 #include "platform/rtl/strutils.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -327,9 +328,14 @@ struct TFilterCondition::TNode
         bool hasLess = false, lessInclusive = false;
         QString greater, less;
         bool plainGlob = true;
+        // A plain "*text*" (no other wildcard): a search for the text.
+        bool contains = false;
+        QString inner;
     };
     std::vector<TOperand> operands;
     bool depthExceeded = false;
+    // Some term takes the cell as a string (see TermMatches).
+    bool needsString = false;
 };
 
 namespace {
@@ -346,6 +352,13 @@ void PrepareTerm(TNode::TOperand &o, const QString &term)
     if ((o.hasLess = lt >= 0))
         o.less = RelationalOperand(term, lt, o.lessInclusive);
     o.plainGlob = IsPlainGlob(term);
+    if (o.plainGlob && term.size() >= 2 && term.startsWith(u'*') && term.endsWith(u'*')) {
+        const QStringView inner = QStringView(term).mid(1, term.size() - 2);
+        if (!inner.contains(u'*') && !inner.contains(u'?')) {
+            o.contains = true;
+            o.inner = inner.toString();
+        }
+    }
 }
 
 TNode::TJoin JoinOf(QChar previous)
@@ -370,6 +383,8 @@ std::unique_ptr<TNode> Compile(const QString &condition, bool caseSensitive, int
         if (previous == u'(')
             return;
         o.join = JoinOf(previous);
+        if (o.group ? o.group->needsString : o.hasGreater || o.hasLess || !o.plainGlob)
+            node->needsString = true;
         node->operands.push_back(std::move(o));
     };
     auto term = [&](const QString &t) {
@@ -402,8 +417,18 @@ std::unique_ptr<TNode> Compile(const QString &condition, bool caseSensitive, int
     return node;
 }
 
-bool TermMatches(const TNode::TOperand &o, const QString &cell)
+// The cell is seen in place; `whole` is the same text as a string when the
+// caller has one (the relational tests and the full wildcard walk take one).
+bool TermMatches(const TNode::TOperand &o, QStringView view, const QString *whole)
 {
+    if (!o.hasGreater && !o.hasLess && o.plainGlob)
+        return o.contains ? view.contains(o.inner) : GlobMatch(o.term, view);
+    QString copy;
+    if (!whole) {
+        copy = view.toString();
+        whole = &copy;
+    }
+    const QString &cell = *whole;
     if (o.hasGreater) {
         const int c = CompareWithOperand(cell, o.greater);
         if (c > 0 || (o.greaterInclusive && c == 0))
@@ -417,7 +442,7 @@ bool TermMatches(const TNode::TOperand &o, const QString &cell)
     return o.plainGlob ? GlobMatch(o.term, cell) : TWildcardMatch(o.term, cell).Run();
 }
 
-bool Evaluate(const TNode &node, const QString &cell)
+bool Evaluate(const TNode &node, QStringView cell, const QString *whole)
 {
     if (node.depthExceeded)
         return false;
@@ -429,7 +454,7 @@ bool Evaluate(const TNode &node, const QString &cell)
             continue;
         if (o.join == TNode::TJoin::Or && result)
             continue;
-        result = o.group ? Evaluate(*o.group, cell) : TermMatches(o, cell);
+        result = o.group ? Evaluate(*o.group, cell, whole) : TermMatches(o, cell, whole);
     }
     return result;
 }
@@ -447,26 +472,34 @@ TFilterCondition &TFilterCondition::operator=(TFilterCondition &&) noexcept = de
 
 bool TFilterCondition::Matches(const QString &Cell) const
 {
-    return Evaluate(*FRoot, FCaseSensitive ? Cell : Cell.toUpper());
+    const QString cell = FCaseSensitive ? Cell : Cell.toUpper();
+    return Evaluate(*FRoot, cell, &cell);
 }
 
 bool TFilterCondition::Matches(QStringView Cell, QString &Scratch) const
 {
+    if (FCaseSensitive) {
+        if (!FRoot->needsString)
+            return Evaluate(*FRoot, Cell, nullptr);
+        Scratch.resize(Cell.size());
+        std::copy(Cell.begin(), Cell.end(), Scratch.begin());
+        return Evaluate(*FRoot, Scratch, &Scratch);
+    }
     const qsizetype n = Cell.size();
     Scratch.resize(n);
     QChar *out = Scratch.data();
     for (qsizetype i = 0; i < n; ++i) {
         char16_t c = Cell[i].unicode();
-        if (c >= 0x80 && !FCaseSensitive) {
+        if (c >= 0x80) {
             // Beyond ASCII upper-casing may change the length: the full rule.
             Scratch = Cell.toString().toUpper();
-            return Evaluate(*FRoot, Scratch);
+            return Evaluate(*FRoot, Scratch, &Scratch);
         }
-        if (!FCaseSensitive && c >= u'a' && c <= u'z')
+        if (c >= u'a' && c <= u'z')
             c = char16_t(c - (u'a' - u'A'));
         out[i] = QChar(c);
     }
-    return Evaluate(*FRoot, Scratch);
+    return Evaluate(*FRoot, Scratch, &Scratch);
 }
 
 bool MatchFilter(const QString &Condition, const QString &Cell, bool CaseSensitive)

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <charconv>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -25,7 +26,7 @@ int Cmp(T a, T b)
 // A decimal number with "." as point: [blanks][sign]digits[.digits][e[sign]digits][blanks].
 // On failure `partial` holds the value of the usable characters before the
 // first unusable one (0 when there are none).
-bool ParseDecimal(const QString &text, double &value, double &partial)
+bool ParseDecimal(QStringView text, double &value, double &partial)
 {
     partial = 0;
     char buf[128];
@@ -197,11 +198,16 @@ TSortStyle StartSortStyle(const TSortOptions &Options)
 // with the row's id.
 struct TRowSorter::TKey
 {
-    QString text;
-    // The first eight UTF-16 units of the text, four per word, the first in
-    // the top bits, 0 past its end: two texts whose heads differ compare as
-    // their heads do, without reaching for the texts themselves.
-    std::uint64_t head[2] = {0, 0};
+    // Where the table keeps the text, or the sorter's own copy of it
+    // (TColumnKeys::owned).
+    QStringView text;
+    // The first HeadUnits UTF-16 units of the text, four per word, the first
+    // in the top bits, 0 past its end: two texts whose heads differ compare
+    // as their heads do, and two no longer than the head whose heads tie
+    // compare by length, without reaching for the texts themselves (which
+    // lie all over the table's memory).
+    static constexpr qsizetype HeadUnits = 16;
+    std::uint64_t head[HeadUnits / 4] = {};
     double number = 0; // ssNumeric or ssFinancial (a column uses one of them)
     std::uint16_t have = 0;
     std::int8_t numberKind = -1; // ClassifyNumber of the text
@@ -234,6 +240,10 @@ struct TRowSorter::TColumnKeys
     // for rows that tie, in no order, and its keys need not move).
     std::vector<TKey> keys;
     std::vector<TColdKey> cold; // by the row's id; made when a style first needs it
+    // By the row's id: the texts that could not be read in place; made
+    // (once, at full size, so the views into them stay put) when a text
+    // first needs it.
+    std::vector<QString> owned;
     bool byId = true;
     int filled = 0;        // keys read so far
     bool complete = false; // every key read
@@ -241,7 +251,7 @@ struct TRowSorter::TColumnKeys
 
 namespace {
 
-std::int8_t SeparatorMark(const QString &t, QChar sep)
+std::int8_t SeparatorMark(QStringView t, QChar sep)
 {
     const qsizetype p = t.indexOf(sep); // 0-based; position 2 or 3 is index 1 or 2
     if ((p != 1 && p != 2) || p + 1 >= t.size())
@@ -252,9 +262,9 @@ std::int8_t SeparatorMark(const QString &t, QChar sep)
 // The text of a number style: prefix and suffix (first occurrences) out, for
 // the financial style every thousand separator too, the regional decimal
 // separator as ".".
-QString NumberText(const QString &text, const QString &prefix, const QString &suffix, bool financial)
+QString NumberText(QStringView text, const QString &prefix, const QString &suffix, bool financial)
 {
-    QString t = text;
+    QString t = text.toString();
     if (!prefix.isEmpty()) {
         const qsizetype p = t.indexOf(prefix);
         if (p >= 0)
@@ -326,6 +336,28 @@ void TRowSorter::FillByIds(TColumnKeys &K, int ACol)
             FRows.SortPrefetch(FFirst + id + Ahead);
         FillInPass(K, K.keys[std::size_t(id)], ACol, FFirst + id);
     }
+    // From now on the keys move with the rows, like the first column's: the
+    // partition loops then meet them in memory order instead of one cache
+    // miss per comparison that reaches this column.
+    // In place, cycle by cycle: place p takes the key of id FPerm[p].
+    std::vector<bool> done(K.keys.size());
+    for (std::size_t start = 0; start < done.size(); ++start) {
+        if (done[start])
+            continue;
+        TKey first = K.keys[start];
+        std::size_t p = start;
+        for (;;) {
+            done[p] = true;
+            const std::size_t from = std::size_t(FPerm[p]);
+            if (from == start) {
+                K.keys[p] = first;
+                break;
+            }
+            K.keys[p] = K.keys[from];
+            p = from;
+        }
+    }
+    K.byId = false;
 }
 
 void TRowSorter::FillInPass(TColumnKeys &K, TKey &key, int ACol, int ATableRow)
@@ -352,9 +384,19 @@ void TRowSorter::Fill(TColumnKeys &K, TKey &key, int ACol, int ATableRow)
         return;
     key.have |= HaveText;
     ++K.filled;
-    key.text = FRows.SortText(ACol, ATableRow);
-    for (qsizetype i = 0; i < 8; ++i)
-        key.head[i / 4] = (key.head[i / 4] << 16) | (i < key.text.size() ? key.text[i].unicode() : 0u);
+    if (!FInPlace || !FRows.SortTextInPlace(ACol, ATableRow, key.text)) {
+        if (K.owned.empty())
+            K.owned.resize(K.keys.size());
+        // The row's id: where it was before the sort (the table's rows move
+        // with the sort unless the exchanges are deferred).
+        const int place = ATableRow - FFirst;
+        QString &own = K.owned[std::size_t(FDeferred ? place : FPerm[std::size_t(place)])];
+        own = FRows.SortText(ACol, ATableRow);
+        key.text = own;
+    }
+    const qsizetype n = std::min(key.text.size(), TKey::HeadUnits);
+    for (qsizetype i = 0; i < TKey::HeadUnits; ++i)
+        key.head[i / 4] = (key.head[i / 4] << 16) | (i < n ? key.text[i].unicode() : 0u);
     if (K.style == ssAutomatic || K.style == ssAlphaNumeric || K.style == ssAlphaNumericNoCase) {
         const QChar dateSep = FormatSettings().DateSeparator;
         const QChar timeSep = FormatSettings().TimeSeparator;
@@ -366,11 +408,47 @@ void TRowSorter::Fill(TColumnKeys &K, TKey &key, int ACol, int ATableRow)
     }
 }
 
+int TRowSorter::CompareTexts(const TKey &a, const TKey &b)
+{
+    for (std::size_t w = 0; w < std::size(a.head); ++w)
+        if (a.head[w] != b.head[w])
+            return a.head[w] < b.head[w] ? -1 : 1;
+    // The heads tie: two texts that fit in their heads are equal up to the
+    // shorter one's end (a text holding U+0000 ties with a shorter one there).
+    if (a.text.size() <= TKey::HeadUnits && b.text.size() <= TKey::HeadUnits)
+        return Cmp(a.text.size(), b.text.size());
+    return Sign(a.text.compare(b.text));
+}
+
 namespace {
 
 bool IsNumberKind(int kind) { return kind == 0 || kind == 1 || kind == 5; }
 
 } // namespace
+
+void TRowSorter::FillNumber(TColumnKeys &K, TKey &key, int ACol, int ATableRow, bool financial)
+{
+    key.have |= HaveNumber;
+    double v = 0, partial = 0;
+    bool ok;
+    bool blank;
+    if (K.prefix.isEmpty() && K.suffix.isEmpty() && !financial && FormatSettings().DecimalSeparator == u'.') {
+        // Nothing to take out of the text: it is read where it is.
+        ok = ParseDecimal(key.text, v, partial);
+        blank = key.text.isEmpty();
+    } else {
+        const QString t = NumberText(key.text, K.prefix, K.suffix, financial);
+        ok = ParseDecimal(t, v, partial);
+        blank = t.isEmpty();
+    }
+    if (!ok && FRows.SortDisplayText(ACol, ATableRow).isEmpty()) {
+        ok = true;
+        v = 0;
+    }
+    key.number = ok ? v : partial;
+    key.numberOk = ok;
+    key.numberBlank = blank;
+}
 
 int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Descending)
 {
@@ -412,35 +490,15 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
     int res = 0;
     bool blankA = a.text.isEmpty();
     bool blankB = b.text.isEmpty();
-    auto number = [&](TKey &k, int row, bool financial) {
-        if (!(k.have & HaveNumber)) {
-            const QString t = NumberText(k.text, K.prefix, K.suffix, financial);
-            double v = 0, partial = 0;
-            bool ok = ParseDecimal(t, v, partial);
-            if (!ok && FRows.SortDisplayText(ACol, TableRow(row)).isEmpty()) {
-                ok = true;
-                v = 0;
-            }
-            k.number = ok ? v : partial;
-            k.numberOk = ok;
-            k.numberBlank = t.isEmpty();
-            k.have |= HaveNumber;
-        }
-    };
     switch (style) {
     case ssAlphabetic:
     case ssAlphaCase:
-        if (a.head[0] != b.head[0])
-            res = a.head[0] < b.head[0] ? -1 : 1;
-        else if (a.head[1] != b.head[1])
-            res = a.head[1] < b.head[1] ? -1 : 1;
-        else
-            res = Sign(QStringView(a.text).compare(QStringView(b.text)));
+        res = CompareTexts(a, b);
         break;
     case ssAlphaNoCase:
         for (TKey *k : {&a, &b})
             if (!(k->have & HaveUpper)) {
-                cold(*k).alt = AsciiUpperCase(k->text);
+                cold(*k).alt = AsciiUpperCase(k->text.toString());
                 k->have |= HaveUpper;
             }
         res = Sign(QStringView(cold(a).alt).compare(QStringView(cold(b).alt)));
@@ -449,13 +507,15 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
         res = Sign(QString::localeAwareCompare(a.text, b.text));
         break;
     case ssAnsiAlphaNoCase:
-        res = Sign(QString::localeAwareCompare(a.text.toLower(), b.text.toLower()));
+        res = Sign(QString::localeAwareCompare(a.text.toString().toLower(), b.text.toString().toLower()));
         break;
     case ssNumeric:
     case ssFinancial: {
         const bool fin = style == ssFinancial;
-        number(a, ARow1, fin);
-        number(b, ARow2, fin);
+        if (!(a.have & HaveNumber))
+            FillNumber(K, a, ACol, TableRow(ARow1), fin);
+        if (!(b.have & HaveNumber))
+            FillNumber(K, b, ACol, TableRow(ARow2), fin);
         if (a.numberOk || b.numberOk)
             res = Cmp(a.number, b.number);
         blankA = a.numberBlank;
@@ -467,7 +527,7 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
         for (TKey *k : {&a, &b})
             if (!(k->have & HaveDate)) {
                 double &date = cold(*k).date;
-                if (!SortStrToDateTime(k->text, date))
+                if (!SortStrToDateTime(k->text.toString(), date))
                     date = 0;
                 k->have |= HaveDate;
             }
@@ -477,7 +537,7 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
         for (TKey *k : {&a, &b})
             if (!(k->have & HaveTime)) {
                 double &time = cold(*k).time;
-                if (!SortStrToTime(k->text, time))
+                if (!SortStrToTime(k->text.toString(), time))
                     time = 0;
                 k->have |= HaveTime;
             }
@@ -490,7 +550,8 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
             const std::uint16_t bit = eu ? HaveDmy : HaveMdy;
             if (!(k->have & bit)) {
                 double &v = cold(*k).date;
-                if (!(eu ? ParseDateDMY(k->text, v) : ParseDateMDY(k->text, v)))
+                const QString text = k->text.toString();
+                if (!(eu ? ParseDateDMY(text, v) : ParseDateMDY(text, v)))
                     v = 0;
                 k->have |= bit;
             }
@@ -538,7 +599,7 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
     }
     case ssCustom: {
         int r = 0;
-        if (FRows.SortCustomCompare(a.text, b.text, r))
+        if (FRows.SortCustomCompare(a.text.toString(), b.text.toString(), r))
             res = r;
         break;
     }
@@ -688,7 +749,19 @@ void TRowSorter::QuickSortRows(int ACol, int Left, int Right)
     if (Left < Right)
         FillLeadColumn(ACol, Left, Right);
     const int dir = FOptions.Descending ? -1 : 1;
-    QuickSort(Left, Right, dir, [&](int a, int b) { return CompareRows(ACol, a, b); });
+    if (ACol >= FColumnCount || Ignored(ACol)) {
+        QuickSort(Left, Right, dir, [&](int a, int b) { return CompareRows(ACol, a, b); });
+        return;
+    }
+    // CompareRows with the first column's keys at hand.
+    TColumnKeys &lead = Column(ACol);
+    const bool cascade = FOptions.Full && ACol < FColumnCount - 1;
+    QuickSort(Left, Right, dir, [&](int a, int b) {
+        if (a == b && !FEvents)
+            return 0;
+        const int res = Compare(lead, ACol, a, b, FOptions.Descending);
+        return res != 0 || !cascade ? res : CompareRows(ACol + 1, a, b);
+    });
 }
 
 void TRowSorter::QuickSortRowsIndexed(int Left, int Right)
@@ -698,5 +771,20 @@ void TRowSorter::QuickSortRowsIndexed(int Left, int Right)
     FLeadColumn = int(FIndexes[0] & 0x7FFFFFFFu);
     if (Left < Right)
         FillLeadColumn(FLeadColumn, Left, Right);
-    QuickSort(Left, Right, 1, [&](int a, int b) { return CompareRowsIndexed(0, a, b); });
+    if (FLeadColumn >= FColumnCount || Ignored(FLeadColumn)) {
+        QuickSort(Left, Right, 1, [&](int a, int b) { return CompareRowsIndexed(0, a, b); });
+        return;
+    }
+    // CompareRowsIndexed with the first entry's keys at hand.
+    TColumnKeys &lead = Column(FLeadColumn);
+    const bool desc = (FIndexes[0] & 0x80000000u) != 0;
+    const bool cascade = FOptions.Full && FIndexes.size() > 1;
+    QuickSort(Left, Right, 1, [&](int a, int b) {
+        if (a == b && !FEvents)
+            return 0;
+        const int res = Compare(lead, FLeadColumn, a, b, desc);
+        if (res != 0 || !cascade)
+            return desc ? -res : res;
+        return CompareRowsIndexed(1, a, b);
+    });
 }

@@ -8,7 +8,8 @@
 //
 // The table is reached through TSortRows: the sorter reads each compared
 // text once per row and column and keeps what a comparison needs (the text,
-// its number value, its date) beside the row; every exchange of two rows goes
+// or where the table keeps it, its first characters, its number value, its
+// date) beside the row; every exchange of two rows goes
 // to those keys and to the table (SortSwap) alike, so the table's own rows
 // are the only copy of the cells. A sorter told to defer the exchanges leaves
 // the table's rows where they are and reads them there; the caller then moves
@@ -40,6 +41,11 @@ public:
     // The compared text, and the display text (an empty display text makes a
     // number cell count as 0).
     virtual QString SortText(int ACol, int ARow) = 0;
+    // The same text where the table keeps it, without a copy, when it is
+    // exactly what SortText gives; false when it is not (display hooks, a
+    // computed text). Asked only while the table is not written (see
+    // DeferSwaps), so the view stays valid for the whole sort.
+    virtual bool SortTextInPlace(int, int, QStringView &) { return false; }
     virtual QString SortDisplayText(int ACol, int ARow) = 0;
     virtual bool SortIsCheckCell(int ACol, int ARow) = 0;
     virtual bool SortCheckState(int ACol, int ARow) = 0;
@@ -98,7 +104,11 @@ public:
     // called): its rows stay in place and are read where they are. Only for
     // a table whose answers do not depend on where a row is (no compare or
     // text events handed row numbers); call before the first comparison.
-    void DeferSwaps() { FDeferred = true; }
+    void DeferSwaps()
+    {
+        FDeferred = true;
+        FInPlace = !FEvents;
+    }
     // Where the rows belong after the sorts so far: entry i is the offset
     // from FirstRow of the row that belongs at FirstRow + i.
     const std::vector<int> &RowOrder() const { return FPerm; }
@@ -113,12 +123,16 @@ private:
     // The table's row now holding the row sorted into place ARow.
     int TableRow(int ARow) const { return FDeferred ? FFirst + FPerm[std::size_t(ARow - FFirst)] : ARow; }
     void Fill(TColumnKeys &K, TKey &Key, int ACol, int ATableRow);
+    // Where the number value of a key comes from (ssNumeric, ssFinancial).
+    void FillNumber(TColumnKeys &K, TKey &Key, int ACol, int ATableRow, bool Financial);
     void FillByIds(TColumnKeys &K, int ACol);
     void FillInPass(TColumnKeys &K, TKey &Key, int ACol, int ATableRow);
     // Fills the keys of rows Left..Right of the column the sort starts with
     // in one pass down the table (see DeferSwaps).
     void FillLeadColumn(int ACol, int Left, int Right);
     int Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Descending);
+    // Ordinal comparison of two keys' texts (ssAlphabetic).
+    static int CompareTexts(const TKey &a, const TKey &b);
     void Swap(int ARow1, int ARow2);
     bool Ignored(int ACol);
     template <class TCmp>
@@ -142,6 +156,9 @@ private:
     // The table answers comparisons through its events (custom or raw
     // styles): a row is then not assumed equal to itself.
     bool FEvents = false;
+    // Texts are read in place (see SortTextInPlace): the table is not
+    // written during the sort and no event sees the texts.
+    bool FInPlace = false;
     long FCompares = 0;
     long FSwaps = 0;
 };

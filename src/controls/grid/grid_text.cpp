@@ -11,7 +11,7 @@ bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 } // namespace
 
-int ClassifyNumber(const QString &text)
+int ClassifyNumber(QStringView text)
 {
     if (text.isEmpty())
         return 2;

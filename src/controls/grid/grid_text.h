@@ -11,7 +11,7 @@
 namespace gridtext {
 
 // 0 integer, 1 decimal number, 2 not a number, 5 number with exponent.
-int ClassifyNumber(const QString &text);
+int ClassifyNumber(QStringView text);
 // The number cut out of a display text, with "." as decimal point: leading
 // non-numeric characters and thousand separators dropped, "(x)" negative.
 QString NumericPart(const QString &text);

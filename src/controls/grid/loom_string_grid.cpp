@@ -460,6 +460,11 @@ void TLoomStringGrid::DisplayTextHook(int ACol, int ARow, QString &Value) const
         GetDisplText(ACol, ARow, Value);
 }
 
+bool TLoomStringGrid::DisplayTextsStored() const
+{
+    return !OnGetDisplText && !OnGetDisplWideText && !FURLShowInText && !FGrouping->ShowGroupCount();
+}
+
 void TLoomStringGrid::CellTextStored(int ACol, int ARow)
 {
     // An auto-range cell scroll bar follows its text's height.

@@ -787,6 +787,10 @@ public:
     void PaintCellInner(TCanvas *ACanvas, int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;
     void LastRowWritten() override;
     void DisplayTextHook(int ACol, int ARow, QString &Value) const override;
+    // No display hook changes a text: every cell shows the stored text of
+    // its merged area's base cell (its own outside merged areas), which a
+    // scan over many cells may then read in place (CellView).
+    bool DisplayTextsStored() const;
     void QueryNewCellProperties(int ACol, int ARow, TFont *AFont, TBrush *ABrush, TColor &AColorTo,
                                 TColor &AMirrorColor, TColor &AMirrorColorTo, TAlignment &HA, TVAlignment &VA,
                                 bool &WW, TCellGradientDirection &GD) override;

@@ -69,6 +69,14 @@ bool TLoomStringGrid::RowPassesFilter(int ARow)
         QStringView text;
         if (f.Data() == fcNormal) {
             text = CellView(f.Column(), ARow);
+        } else if (f.Data() == fcVirtual && DisplayTextsStored()) {
+            // What the cell shows is the text stored at its base cell.
+            if (const TCellProperties *p = PropsAt(f.Column(), ARow)) {
+                const TPoint b = p->GetBaseCell(f.Column(), ARow);
+                text = CellView(b.X, b.Y);
+            } else {
+                text = CellView(f.Column(), ARow);
+            }
         } else {
             owned = FilterText(*this, f, ARow, &TLoomStringGrid::GetCellValue);
             text = owned;

@@ -65,7 +65,7 @@ TPoint TLoomStringGrid::DoFind(TPoint StartCell, const QString &S, TFindParamete
     const bool mapCols = !hiddenCols && NumHiddenColumns() > 0;
     // Without display hooks a cell outside merged areas shows its stored
     // text: it is read in place instead of being copied.
-    const bool rawTexts = !OnGetDisplText && !OnGetDisplWideText && !FURLShowInText && !FGrouping->ShowGroupCount();
+    const bool rawTexts = DisplayTextsStored();
     scan.CellText = [this, mapCols, hiddenRows, rawTexts](int c, int r, QString &scratch) -> QStringView {
         const int rc = mapCols ? RealColIndex(c) : c;
         if (!hiddenRows && rawTexts && !PropsAt(rc, r))

@@ -131,10 +131,37 @@ void TSortSettings::ToggleDirection() { FDirection = FDirection == sdAscending ?
 class TLoomStringGrid::TGridSortRows : public TSortRows
 {
 public:
-    explicit TGridSortRows(TLoomStringGrid &G) : G(G), Virtual(G.FSortSettings->SortOnVirtualCells()) {}
+    explicit TGridSortRows(TLoomStringGrid &G)
+        : G(G), Virtual(G.FSortSettings->SortOnVirtualCells()), Stored(G.DisplayTextsStored()),
+          // The format event runs in the middle of a sort (a column the
+          // cascade reaches): whatever it writes must not pull the stored
+          // texts from under the views of the sort.
+          InPlace(!G.OnGetFormat)
+    {
+    }
 
     int SortColumnCount() override { return G.TotalColCount(); }
     QString SortText(int ACol, int ARow) override { return Virtual ? G.Cells(ACol, ARow) : G.GridCells(ACol, ARow); }
+    bool SortTextInPlace(int ACol, int ARow, QStringView &Text) override
+    {
+        if (!InPlace)
+            return false;
+        if (!Virtual) {
+            Text = G.CellView(ACol, ARow);
+            return true;
+        }
+        if (!Stored)
+            return false;
+        // Without display hooks a cell shows the stored text of its merged
+        // area's base cell (its own outside merged areas).
+        if (const TCellProperties *p = G.PropsAt(ACol, ARow)) {
+            const TPoint b = p->GetBaseCell(ACol, ARow);
+            Text = G.CellView(b.X, b.Y);
+        } else {
+            Text = G.CellView(ACol, ARow);
+        }
+        return true;
+    }
     QString SortDisplayText(int ACol, int ARow) override { return G.Cells(ACol, ARow); }
     bool SortIsCheckCell(int ACol, int ARow) override
     {
@@ -193,6 +220,8 @@ public:
 private:
     TLoomStringGrid &G;
     bool Virtual;
+    bool Stored;
+    bool InPlace;
 };
 
 TSortOptions TLoomStringGrid::SortOptions() const

@@ -108,6 +108,38 @@ TEST_F(FilterMatchTest, CompiledConditionAgreesWithOneShotCalls)
     }
 }
 
+// A "*text*" term is a search for the text: through both ways of handing
+// over the cell, alone and beside terms that need more than a search.
+TEST_F(FilterMatchTest, ContainsTermsMatchAsWildcards)
+{
+    const Case cases[] = {
+        {"*lph*", "alpha", true, true},
+        {"*LPH*", "alpha", true, false},
+        {"*LPH*", "alpha", false, true},
+        {"*lph*", "ALPHA", false, true},
+        {"*\u00e4r*", "B\u00c4R", false, true}, // beyond ASCII: the full upper-casing
+        {"**", "", true, true},
+        {"*x*", "", true, false},
+        {"*alpha*", "alph", true, false},
+        {"*a?c*", "zabcz", true, true},
+        {"*a*c*", "zabz", true, false},
+        {"!*lph*", "alpha", true, false},
+        {"*lph*|>5", "7", true, true},
+        {"*lph*&<5", "alpha", true, false},
+        {"*\"a b\"*", "xa by", true, true},
+        {"*a b*", "xa by", true, false}, // the blank outside quotes goes
+        {"*a b*", "xaby", true, true},
+    };
+    for (const Case &c : cases) {
+        const QString cond = QString::fromUtf8(c.condition);
+        const QString cell = QString::fromUtf8(c.cell);
+        const TFilterCondition compiled(cond, c.caseSensitive);
+        QString scratch = QStringLiteral("left over from another cell");
+        EXPECT_EQ(compiled.Matches(cell), c.expected) << c.condition << " " << c.cell;
+        EXPECT_EQ(compiled.Matches(QStringView(cell), scratch), c.expected) << c.condition << " " << c.cell;
+    }
+}
+
 // Hostile conditions end quickly with an answer: backtracking stars, huge
 // conditions, deep or unbalanced brackets and quotes.
 TEST_F(FilterMatchTest, HostileConditionsEndInBoundedTime)

@@ -108,6 +108,30 @@ TEST_F(GridFilterTest, TextsTestedPerCondition)
     EXPECT_FALSE(Grid->RowPassesFilter(2));
 }
 
+// The shown text (the default) is what a condition tests: a merged cell
+// shows its area's text, and a display hook's text wins over the stored one.
+TEST_F(GridFilterTest, ShownTextsAreTested)
+{
+    Rows({{"", "alpha", ""}, {"", "beta", ""}, {"", "gamma", ""}});
+    TFilterData *d = Grid->Filter()->Add();
+    d->SetColumn(1);
+    d->SetCondition(QStringLiteral("*lph*"));
+    EXPECT_TRUE(Grid->RowPassesFilter(1));
+    EXPECT_FALSE(Grid->RowPassesFilter(2));
+    Grid->MergeCells(1, 1, 1, 2); // row 2 now shows "alpha"
+    EXPECT_TRUE(Grid->RowPassesFilter(2));
+    EXPECT_FALSE(Grid->RowPassesFilter(3));
+    Grid->OnGetDisplText = [](TObject *, int ACol, int, QString &Value) {
+        if (ACol == 1)
+            Value = Value.toUpper();
+    };
+    EXPECT_FALSE(Grid->RowPassesFilter(1));
+    d->SetCondition(QStringLiteral("*AMM*"));
+    EXPECT_TRUE(Grid->RowPassesFilter(3));
+    d->SetData(fcNormal); // the stored text
+    EXPECT_FALSE(Grid->RowPassesFilter(3));
+}
+
 TEST_F(GridFilterTest, FilteredRowsComeBackUnchanged)
 {
     Rows({{"r1", "apple", "1"}, {"r2", "pear", "2"}, {"r3", "apricot", "3"}, {"r4", "plum", "4"}});

@@ -274,4 +274,114 @@ TEST_F(GridSortTest, RowsCarryHeightsSelectionAndCurrentRow)
     EXPECT_TRUE(Grid->RowSelect(1));
 }
 
+// Texts that share long beginnings, embedded U+0000 and lengths around the
+// sorter's prefix keys: distinct texts have one ordinal order, whichever way
+// the quicksort walks, in both directions and from stored or shown texts.
+TEST_F(GridSortTest, LongTextsSortOrdinallyPastTheirFirstCharacters)
+{
+    const QString base = QStringLiteral("abcdefghijklmno"); // 15 units
+    QStringList values = {base + u'p',
+                          base + QStringLiteral("pq"),
+                          base + QStringLiteral("pa"),
+                          base,
+                          base + u'p' + QChar(0),
+                          base + QChar(0),
+                          base + QChar(0) + u'a',
+                          base + QStringLiteral("pqrstuvwxyz"),
+                          base + QStringLiteral("pqrstuvwxyY"),
+                          base + QStringLiteral("pqrstuvwxy"),
+                          base + u'P',
+                          base + QStringLiteral("p\u00e9"),
+                          base + QStringLiteral("p\uffff"),
+                          QStringLiteral("b"),
+                          QStringLiteral("a"),
+                          QString()};
+    std::reverse(values.begin() + 3, values.end() - 4); // no order to start from
+    QStringList ascending = values;
+    std::sort(ascending.begin(), ascending.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown texts" : "stored texts");
+        Grid->SortSettings()->SetSortOnVirtualCells(shown);
+        Grid->SetColCount(3);
+        Grid->SetRowCount(int(values.size()) + 1);
+        SetColumn(1, values);
+        Grid->Sort(1, sdAscending);
+        EXPECT_EQ(Column(1), ascending);
+        Grid->Sort(1, sdDescending);
+        EXPECT_EQ(Column(1), descending);
+        // Every pair compares as its texts do.
+        for (int i = 1; i <= int(values.size()); ++i)
+            for (int j = 1; j <= int(values.size()); ++j) {
+                const int expected = Grid->Cells(1, i).compare(Grid->Cells(1, j));
+                ASSERT_EQ(Grid->CompareCells(1, i, j, false), expected < 0 ? -1 : (expected > 0 ? 1 : 0)) << i << " " << j;
+            }
+    }
+}
+
+// A display hook decides the order of the shown texts; the stored texts
+// decide when the sort is told to use them.
+TEST_F(GridSortTest, DisplayHooksDecideUnlessStoredTextsAreAsked)
+{
+    Grid->SetColCount(3);
+    Grid->SetRowCount(31);
+    for (int r = 1; r <= 30; ++r)
+        Grid->SetCells(1, r, QString::number((r * 11) % 31));
+    Grid->OnGetDisplText = [](TObject *, int ACol, int, QString &Value) {
+        if (ACol == 1)
+            Value = QString::number(100 - Value.toInt());
+    };
+    auto stored = [&] {
+        std::vector<int> out;
+        for (int r = 1; r <= 30; ++r)
+            out.push_back(Grid->GridCells(1, r).toInt());
+        return out;
+    };
+    Grid->Sort(1, sdAscending);
+    std::vector<int> s = stored();
+    EXPECT_TRUE(std::is_sorted(s.rbegin(), s.rend())) << "shown 100 - x ascending: stored descending";
+    Grid->SortSettings()->SetSortOnVirtualCells(false);
+    Grid->Sort(1, sdAscending);
+    s = stored();
+    EXPECT_TRUE(std::is_sorted(s.begin(), s.end()));
+}
+
+// Many rows tie on the first key: the next keys decide for every one of
+// them, by each key's direction, and the undo restores the first order.
+TEST_F(GridSortTest, TiesOfALargeTableAreOrderedByTheNextKeys)
+{
+    constexpr int n = 3000;
+    Grid->SetColCount(4);
+    Grid->SetRowCount(n + 1);
+    std::vector<QString> original;
+    for (int r = 1; r <= n; ++r) {
+        Grid->SetCells(1, r, QString::number(r % 7));
+        Grid->SetCells(2, r, QStringLiteral("t%1").arg((r * 7919) % n, 5, 10, QLatin1Char('0')));
+        Grid->SetCells(3, r, QString::number(r % 3));
+        original.push_back(Grid->Cells(2, r));
+    }
+    auto check = [&](bool secondDescending) {
+        for (int r = 2; r <= n; ++r) {
+            const int a = Grid->Cells(1, r - 1).toInt();
+            const int b = Grid->Cells(1, r).toInt();
+            ASSERT_LE(a, b) << r;
+            if (a == b) {
+                const int c = Grid->Cells(2, r - 1).compare(Grid->Cells(2, r));
+                ASSERT_TRUE(secondDescending ? c > 0 : c < 0) << r;
+            }
+        }
+    };
+    Grid->Sort(1, sdAscending); // the cascade takes column 2 on ties
+    check(false);
+    Grid->SortIndexList()->Clear();
+    Grid->SortIndexList()->AddIndex(1, true);
+    Grid->SortIndexList()->AddIndex(2, false);
+    Grid->QSortIndexed();
+    check(true);
+    Grid->QUnSort();
+    for (int r = 1; r <= n; ++r)
+        ASSERT_EQ(Grid->Cells(2, r), original[std::size_t(r - 1)]) << r;
+}
+
 } // namespace
