@@ -8,6 +8,7 @@
 #include "controls/grid/grid_settings.h"
 
 #include <QElapsedTimer>
+#include <ctime>
 
 using namespace cgridtest;
 
@@ -334,12 +335,12 @@ TEST_F(GridFind, HugeSearchTextFindsNothingQuickly)
 {
     Normal(QStringLiteral("aaaa"));
     const QString huge(1'000'000, u'a');
-    QElapsedTimer t;
-    t.start();
+    // Processor time, not wall time: a loaded machine must not fail the test.
+    const std::clock_t start = std::clock();
     EXPECT_TRUE(At(Grid->Find(None(), huge, {}), -1, -1));
     EXPECT_TRUE(At(Grid->Find(None(), huge, {fnMatchRegular}), -1, -1));
     EXPECT_TRUE(At(Grid->Find(None(), QString(1'000'000, u'*'), {fnMatchRegular}), 1, 1));
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 3.0);
 }
 
 TEST_F(GridFind, ReplaceChangesEveryMatchingCellOnce)
