@@ -94,6 +94,27 @@ public:
         if (FBuffer.size() >= Flush)
             Drain();
     }
+    // A text of ASCII characters only is the same bytes in UTF-8 and in both
+    // code pages: it is narrowed straight into the buffer. False (and
+    // nothing added) for any other text.
+    bool AddAscii(QStringView text)
+    {
+        const char16_t *from = text.utf16();
+        const qsizetype n = text.size();
+        char16_t any = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            any |= from[i];
+        if (any >= 0x80)
+            return false;
+        const qsizetype at = FBuffer.size();
+        FBuffer.resize(at + n);
+        char *to = FBuffer.data() + at;
+        for (qsizetype i = 0; i < n; ++i)
+            to[i] = char(from[i]);
+        if (FBuffer.size() >= Flush)
+            Drain();
+        return true;
+    }
     void Finish()
     {
         Drain();
@@ -217,7 +238,9 @@ void TLoomStringGrid::WriteCSV(const QString &FileName, bool Unicode, bool Appen
             }
         }
         line += u"\r\n";
-        file.Add(encode(QString::fromRawData(reinterpret_cast<const QChar *>(line.data()), qsizetype(line.size()))));
+        const QStringView rowText(line.data(), qsizetype(line.size()));
+        if (!file.AddAscii(rowText))
+            file.Add(encode(QString::fromRawData(rowText.data(), rowText.size())));
         if (OnFileProgress)
             FileProgress(last, NearestInt(100.0 * r / std::max(1, RowCount() - 1)));
     }
@@ -328,8 +351,17 @@ void TLoomStringGrid::ParseCSVLines(QStringList Lines, int MaxRows, bool Insert)
     int last = -1;
     int row = firstRow;
     const bool asRead = LoadsTextAsRead();
+    if (asRead)
+        StoreReserveRows(firstRow + int(recordCount));
     for (std::size_t i = 0; i < recordCount; ++i, ++row) {
         split(i);
+        if (asRead) {
+            // The row's room made once, for texts stored as they were read.
+            std::size_t chars = 0;
+            for (QStringView f : fields)
+                chars += std::size_t(f.size());
+            StoreReserveRow(row, firstCol + int(fields.size()), chars);
+        }
         for (std::size_t k = 0; k < fields.size(); ++k)
             LoadCellView(firstCol + int(k), row, fields[k], asRead);
         if (OnFileProgress)
