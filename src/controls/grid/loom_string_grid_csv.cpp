@@ -212,16 +212,15 @@ void TLoomStringGrid::WriteCSV(const QString &FileName, bool Unicode, bool Appen
             bool plain = false;
             if (inPlace) {
                 v = row.Text(storeCols[k]);
-                plain = !o.AlwaysQuotes && !v.isEmpty();
+                // (without branches: texts are short and mostly plain)
+                bool markup = false, special = false;
                 for (QChar ch : v) {
                     const char16_t u = ch.unicode();
-                    if (u == u'<') {
-                        inPlace = false;
-                        break;
-                    }
-                    if (u == u'"' || u == u'\r' || u == u'\n' || u == delimiter)
-                        plain = false;
+                    markup |= u == u'<';
+                    special |= (u == u'"') | (u == u'\r') | (u == u'\n') | (u == delimiter);
                 }
+                inPlace = !markup;
+                plain = !o.AlwaysQuotes && !v.isEmpty() && !special;
             }
             if (!inPlace) {
                 scratch = GetSaveCellText(storeCols[k], r);
