@@ -4,6 +4,8 @@
 //   binary cell stream save < 150 ms and load < 250 ms, HTML export < 400 ms.
 // Peer, in the same run: Python's csv module (C accelerated, Debian's python3)
 // writing and reading the same file; the goal is at least 3x faster than it.
+// The peer's rows report the ratio (counter "python/ours": its time over
+// ours, from SaveToCSV and LoadFromCSV of the same run).
 // Workbooks (.xlsx) of the same table: SaveToXLS < 1.5 s, LoadFromXLS < 2 s;
 // peer: Python's openpyxl (Debian's python3-openpyxl) writing and reading the
 // same workbook, the goal at least 5x faster than it.
@@ -17,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -75,29 +78,59 @@ TLoomStringGrid &Source()
     return *g;
 }
 
+// Mean milliseconds of our CSV save and load in this run (0: not run), for
+// the ratio to Python's csv module.
+double OurCsvSaveMs = 0, OurCsvLoadMs = 0;
+
+class TMeanTimer
+{
+public:
+    void Start() { FStart = std::chrono::steady_clock::now(); }
+    void Stop()
+    {
+        FTotal += std::chrono::steady_clock::now() - FStart;
+        ++FCount;
+    }
+    double MeanMs() const { return FCount ? std::chrono::duration<double, std::milli>(FTotal).count() / FCount : 0; }
+
+private:
+    std::chrono::steady_clock::time_point FStart;
+    std::chrono::steady_clock::duration FTotal{};
+    int FCount = 0;
+};
+
 void BM_SaveToCSV(benchmark::State &state)
 {
     TLoomStringGrid &g = Source();
-    for (auto _ : state)
+    TMeanTimer timer;
+    for (auto _ : state) {
+        timer.Start();
         g.SaveToCSV(CsvPath(), true);
+        timer.Stop();
+    }
+    OurCsvSaveMs = timer.MeanMs();
 }
 BENCHMARK(BM_SaveToCSV)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LoadFromCSV(benchmark::State &state)
 {
     Source().SaveToCSV(CsvPath(), true);
+    TMeanTimer timer;
     for (auto _ : state) {
         state.PauseTiming();
         auto g = std::make_unique<TLoomStringGrid>(nullptr);
         g->SetFixedRows(0);
         g->SetFixedCols(0);
         state.ResumeTiming();
+        timer.Start();
         g->LoadFromCSV(CsvPath());
+        timer.Stop();
         benchmark::DoNotOptimize(g->RowCount());
         state.PauseTiming();
         g.reset();
         state.ResumeTiming();
     }
+    OurCsvLoadMs = timer.MeanMs();
 }
 BENCHMARK(BM_LoadFromCSV)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -158,25 +191,38 @@ else:
     print((time.perf_counter() - t) * 1000)
 )");
     QProcess p;
-    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, CsvPath(), QString::fromLatin1(mode)});
+    // Debian's interpreter, as for openpyxl below.
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, CsvPath(), QString::fromLatin1(mode)});
     p.waitForFinished(600000);
-    return p.readAllStandardOutput().trimmed().toDouble();
+    bool ok = false;
+    const double ms = p.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? ms : -1;
 }
 
-void BM_PythonCsvWrite(benchmark::State &state)
+// Python's time for its part of the file, with the ratio to ours.
+void RunPythonCsv(benchmark::State &state, const char *mode, double ourMs)
 {
     Source().SaveToCSV(CsvPath(), true);
-    for (auto _ : state)
-        state.SetIterationTime(PythonMs("write") / 1000.0);
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const double ms = PythonMs(mode);
+        if (ms < 0) {
+            state.SkipWithError("/usr/bin/python3 with its csv module did not run");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        total += ms;
+        ++runs;
+    }
+    if (runs && ourMs > 0)
+        state.counters["python/ours"] = total / runs / ourMs;
 }
+
+void BM_PythonCsvWrite(benchmark::State &state) { RunPythonCsv(state, "write", OurCsvSaveMs); }
 BENCHMARK(BM_PythonCsvWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void BM_PythonCsvRead(benchmark::State &state)
-{
-    Source().SaveToCSV(CsvPath(), true);
-    for (auto _ : state)
-        state.SetIterationTime(PythonMs("read") / 1000.0);
-}
+void BM_PythonCsvRead(benchmark::State &state) { RunPythonCsv(state, "read", OurCsvLoadMs); }
 BENCHMARK(BM_PythonCsvRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 QString XlsxPath() { return Dir().filePath(QStringLiteral("table.xlsx")); }

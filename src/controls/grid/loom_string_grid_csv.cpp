@@ -7,10 +7,12 @@
 
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/int_math.h"
+#include "platform/rtl/memory_advice.h"
 #include "platform/rtl/streams.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cmath>
 #include <deque>
 #include <string>
@@ -22,7 +24,17 @@ QByteArray ReadFileBytes(const QString &fileName)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
-    return f.readAll();
+    // A large file is read into room taken in large pages.
+    const qint64 size = f.isSequential() ? 0 : f.size();
+    if (size < (qint64(8) << 20))
+        return f.readAll();
+    QByteArray bytes(size, Qt::Uninitialized);
+    AdviseLargePages(bytes.constData(), std::size_t(size));
+    const qint64 got = f.read(bytes.data(), size);
+    bytes.resize(std::max<qint64>(got, 0));
+    if (got == size)
+        bytes += f.readAll(); // what a growing file got meanwhile
+    return bytes;
 }
 
 bool HasBom(const QByteArray &b)
@@ -36,8 +48,14 @@ QString DecodeFile(const QByteArray &bytes, bool oem)
 {
     if (!HasBom(bytes) && oem)
         return DecodeOem(bytes);
-    if (!HasBom(bytes) && IsValidUtf8(bytes))
-        return QString::fromUtf8(bytes);
+    if (!HasBom(bytes)) {
+        // One pass both checks and decodes: the text is kept when it was
+        // well-formed.
+        bool valid = false;
+        QString text = DecodeUtf8(bytes, &valid);
+        if (valid)
+            return text;
+    }
     return DecodeText(bytes, TTextEncoding::Ansi);
 }
 
@@ -56,6 +74,67 @@ QString JoinLines(const QStringList &lines)
 }
 
 void WriteFile(const QString &fileName, const QByteArray &bytes) { TMemoryStream(bytes).SaveToFile(fileName); }
+
+// A file written piece by piece through one small buffer, beside the target
+// and renamed over it at the end, as WriteFile does: a large table never
+// lies in memory as bytes. A file that cannot be made is reported only by
+// Finish, once the whole table was walked, as when the bytes were written
+// at once; the pieces after a failure are dropped.
+class TCSVFileWriter
+{
+public:
+    explicit TCSVFileWriter(const QString &fileName) : FName(fileName), FFile(fileName)
+    {
+        FGood = FFile.open(QIODevice::WriteOnly);
+        FBuffer.reserve(Flush + Flush / 4);
+    }
+    void Add(const QByteArray &bytes)
+    {
+        FBuffer += bytes;
+        if (FBuffer.size() >= Flush)
+            Drain();
+    }
+    // A text of ASCII characters only is the same bytes in UTF-8 and in both
+    // code pages: it is narrowed straight into the buffer. False (and
+    // nothing added) for any other text.
+    bool AddAscii(QStringView text)
+    {
+        const char16_t *from = text.utf16();
+        const qsizetype n = text.size();
+        char16_t any = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            any |= from[i];
+        if (any >= 0x80)
+            return false;
+        const qsizetype at = FBuffer.size();
+        FBuffer.resize(at + n);
+        char *to = FBuffer.data() + at;
+        for (qsizetype i = 0; i < n; ++i)
+            to[i] = char(from[i]);
+        if (FBuffer.size() >= Flush)
+            Drain();
+        return true;
+    }
+    void Finish()
+    {
+        Drain();
+        if (!FGood || !FFile.commit())
+            throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(FName, FFile.errorString()));
+    }
+
+private:
+    static constexpr qsizetype Flush = qsizetype(1) << 20;
+    void Drain()
+    {
+        if (FGood && !FBuffer.isEmpty())
+            FGood = FFile.write(FBuffer) == FBuffer.size();
+        FBuffer.resize(0); // keeps its room
+    }
+    QString FName;
+    QSaveFile FFile;
+    QByteArray FBuffer;
+    bool FGood = false;
+};
 
 // Progress values from rows read out of a file stay within int even for absurd rows.
 
@@ -88,16 +167,17 @@ void TLoomStringGrid::WriteCSV(const QString &FileName, bool Unicode, bool Appen
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r')))
         text += QLatin1String("\r\n");
     // The file's bytes are made a row at a time: each row's text is encoded
-    // while it is fresh, and no copy of the whole table is kept as text.
+    // while it is fresh and goes to the file, and no copy of the whole table
+    // is kept as text or bytes.
     const auto encode = [this, Unicode](const QString &part) {
         if (FOemConvert)
             return EncodeOem(part); // console tools read neither a mark nor UTF-8
         return Unicode ? part.toUtf8() : EncodeAnsi(part);
     };
-    QByteArray bytes;
+    TCSVFileWriter file(FileName);
     if (Unicode && !FOemConvert)
-        bytes = QByteArrayLiteral("\xEF\xBB\xBF");
-    bytes += encode(text);
+        file.Add(QByteArrayLiteral("\xEF\xBB\xBF"));
+    file.Add(encode(text));
     text.clear();
     const int hidden = SaveHiddenCells() ? NumHiddenColumns() : 0;
     const int firstCol = SaveStartCol(), lastCol = SaveEndCol() + hidden;
@@ -132,16 +212,15 @@ void TLoomStringGrid::WriteCSV(const QString &FileName, bool Unicode, bool Appen
             bool plain = false;
             if (inPlace) {
                 v = row.Text(storeCols[k]);
-                plain = !o.AlwaysQuotes && !v.isEmpty();
+                // (without branches: texts are short and mostly plain)
+                bool markup = false, special = false;
                 for (QChar ch : v) {
                     const char16_t u = ch.unicode();
-                    if (u == u'<') {
-                        inPlace = false;
-                        break;
-                    }
-                    if (u == u'"' || u == u'\r' || u == u'\n' || u == delimiter)
-                        plain = false;
+                    markup |= u == u'<';
+                    special |= (u == u'"') | (u == u'\r') | (u == u'\n') | (u == delimiter);
                 }
+                inPlace = !markup;
+                plain = !o.AlwaysQuotes && !v.isEmpty() && !special;
             }
             if (!inPlace) {
                 scratch = GetSaveCellText(storeCols[k], r);
@@ -158,17 +237,14 @@ void TLoomStringGrid::WriteCSV(const QString &FileName, bool Unicode, bool Appen
             }
         }
         line += u"\r\n";
-        const QByteArray rowBytes = encode(QString::fromRawData(reinterpret_cast<const QChar *>(line.data()), qsizetype(line.size())));
-        // Growing by doubling ourselves: appending alone reallocates far
-        // more often on large files.
-        if (bytes.capacity() - bytes.size() < rowBytes.size())
-            bytes.reserve(std::max(bytes.capacity() * 2, bytes.size() + rowBytes.size()));
-        bytes += rowBytes;
+        const QStringView rowText(line.data(), qsizetype(line.size()));
+        if (!file.AddAscii(rowText))
+            file.Add(encode(QString::fromRawData(rowText.data(), rowText.size())));
         if (OnFileProgress)
             FileProgress(last, NearestInt(100.0 * r / std::max(1, RowCount() - 1)));
     }
     ExportNotification(esExportDone, -1);
-    WriteFile(FileName, bytes);
+    file.Finish();
 }
 
 void TLoomStringGrid::SaveToCSV(const QString &FileName, bool Unicode) { WriteCSV(FileName, Unicode, false); }
@@ -176,11 +252,13 @@ void TLoomStringGrid::AppendToCSV(const QString &FileName, bool Unicode) { Write
 
 void TLoomStringGrid::LoadFromCSV(const QString &FileName, int MaxRows)
 {
-    const QByteArray bytes = ReadFileBytes(FileName);
+    QByteArray bytes = ReadFileBytes(FileName);
     if (bytes.isEmpty())
         return;
-    TMemoryStream ms(bytes);
-    LoadFromCSVStream(ms, MaxRows);
+    // As LoadFromCSVStream on the file's bytes, without a stream's copy of them.
+    QString text = DecodeFile(bytes, FOemConvert);
+    bytes = QByteArray();
+    ParseCSVLines(QStringList{std::move(text)}, MaxRows, false);
 }
 
 void TLoomStringGrid::InsertFromCSV(const QString &FileName, int MaxRows)
@@ -221,9 +299,8 @@ void TLoomStringGrid::ParseCSVLines(QStringList Lines, int MaxRows, bool Insert)
             l2 = next(at);
     }
     const QChar delimiter = FDelimiter.isNull() ? gridcsv::DetectDelimiter(l1, l2) : FDelimiter;
-    // Records and fields are views into the text (or into the few texts
-    // made where quotes or line-break marks change a field), all split
-    // before the grid changes.
+    // Records are views into the text (or into the few texts made where a
+    // quoted field holds a line break), all split before the grid changes.
     std::deque<QString> made;
     std::vector<QStringView> records;
     gridcsv::SplitRecordViews(text, delimiter, records, made);
@@ -233,16 +310,21 @@ void TLoomStringGrid::ParseCSVLines(QStringList Lines, int MaxRows, bool Insert)
     std::size_t recordCount = records.size() - firstRecord;
     if (MaxRows > 0 && recordCount > std::size_t(MaxRows))
         recordCount = std::size_t(MaxRows);
+    // A record's fields are split when they are needed, once to size the
+    // grid and once to load them: a list of every field of a large file
+    // would cost more memory traffic than the second split.
     std::vector<QStringView> fields;
-    std::vector<std::size_t> rowStart; // each row's first field; one more marks the end
-    rowStart.reserve(recordCount + 1);
+    std::deque<QString> madeFields; // texts of this record's changed fields
+    const auto split = [&](std::size_t i) {
+        fields.clear();
+        madeFields.clear();
+        gridcsv::SplitFieldViews(records[firstRecord + i], delimiter, FJavaCSV, fields, madeFields);
+    };
+    int maxCol = 0;
     for (std::size_t i = 0; i < recordCount; ++i) {
-        rowStart.push_back(fields.size());
-        gridcsv::SplitFieldViews(records[firstRecord + i], delimiter, FJavaCSV, fields, made);
+        split(i);
+        maxCol = std::max(maxCol, int(fields.size()));
     }
-    rowStart.push_back(fields.size());
-    records.clear();
-    records.shrink_to_fit();
 
     int firstRow = SaveStartRow();
     const int firstCol = SaveStartCol();
@@ -260,9 +342,6 @@ void TLoomStringGrid::ParseCSVLines(QStringList Lines, int MaxRows, bool Insert)
             firstRow = RowCount() - 1;
         }
     }
-    int maxCol = 0;
-    for (std::size_t i = 0; i < recordCount; ++i)
-        maxCol = std::max(maxCol, int(rowStart[i + 1] - rowStart[i]));
     if (firstCol + maxCol > ColCount() + hidden)
         SetColCount(firstCol + maxCol - hidden);
     const int needRows = firstRow + int(recordCount) + FixedFooters();
@@ -271,9 +350,19 @@ void TLoomStringGrid::ParseCSVLines(QStringList Lines, int MaxRows, bool Insert)
     int last = -1;
     int row = firstRow;
     const bool asRead = LoadsTextAsRead();
+    if (asRead)
+        StoreReserveRows(firstRow + int(recordCount));
     for (std::size_t i = 0; i < recordCount; ++i, ++row) {
-        for (std::size_t k = rowStart[i]; k < rowStart[i + 1]; ++k)
-            LoadCellView(firstCol + int(k - rowStart[i]), row, fields[k], asRead);
+        split(i);
+        if (asRead) {
+            // The row's room made once, for texts stored as they were read.
+            std::size_t chars = 0;
+            for (QStringView f : fields)
+                chars += std::size_t(f.size());
+            StoreReserveRow(row, firstCol + int(fields.size()), chars);
+        }
+        for (std::size_t k = 0; k < fields.size(); ++k)
+            LoadCellView(firstCol + int(k), row, fields[k], asRead);
         if (OnFileProgress)
             FileProgress(last, NearestInt(100.0 * double(i + 1) / double(recordCount)));
     }

@@ -11,10 +11,12 @@
 
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/int_math.h"
+#include "platform/rtl/memory_advice.h"
 #include "platform/rtl/streams.h"
 
 #include <QFile>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -141,8 +143,10 @@ void TLoomStringGrid::SaveRectToBinStream(const TGridRect &Rect, TStream &Stream
                 // Room for the rows to come, judged by the first one.
                 const qsizetype guess = out.size() + (out.size() - rowStart) * (Rect.Bottom - r) * 9 / 8 + 4096;
                 // (never more than a sane first step: doubling takes over)
-                if (guess > out.capacity())
+                if (guess > out.capacity()) {
                     out.reserve(std::min<qsizetype>(guess, qsizetype(1) << 28));
+                    AdviseLargePages(out.constData(), std::size_t(out.capacity()));
+                }
             }
             FileProgress(last, NearestInt(100.0 * r / std::max(1, Rect.Bottom - Rect.Top)));
             continue;
@@ -150,8 +154,10 @@ void TLoomStringGrid::SaveRectToBinStream(const TGridRect &Rect, TStream &Stream
         for (int c = Rect.Left; c <= Rect.Right; ++c) {
             // Growing by doubling ourselves: appending alone reallocates far
             // more often on large streams.
-            if (out.capacity() - out.size() < 4096)
+            if (out.capacity() - out.size() < 4096) {
                 out.reserve(out.capacity() * 2 + 4096);
+                AdviseLargePages(out.constData(), std::size_t(out.capacity()));
+            }
             TCellProperties *props = anyProps && HasCellProperties(c, r) ? CellProperties(c, r) : nullptr;
             if (merges) {
                 const TPoint base = BaseCell(c, r);
@@ -172,7 +178,11 @@ void TLoomStringGrid::SaveRectToBinStream(const TGridRect &Rect, TStream &Stream
         FileProgress(last, NearestInt(100.0 * r / std::max(1, Rect.Bottom - Rect.Top)));
     }
     ExportNotification(esExportDone, -1);
-    Stream.WriteBuffer(out);
+    // A new memory stream takes the bytes as they are, without a copy.
+    if (auto *memory = dynamic_cast<TMemoryStream *>(&Stream))
+        memory->WriteBytes(out);
+    else
+        Stream.WriteBuffer(out);
 }
 
 void TLoomStringGrid::SaveToBinStream(TStream &Stream)
@@ -205,7 +215,11 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
         int Whole;        // index into `whole`, or -1
     };
     std::vector<TPlace> places;
-    places.reserve(std::size_t(bytes.size() / 48));
+    // Room for the places of the smallest records (a cell with a short
+    // text takes some twenty bytes): only what is used is ever touched, and a
+    // large list lies in large pages.
+    places.reserve(std::size_t(bytes.size() / 16));
+    AdviseLargePages(places.data(), places.capacity() * sizeof(TPlace));
     std::vector<gridbin::TCellEntry> whole;
     const gridbin::TGridHeader h = gridbin::ForEachCell(bytes, true, [&](gridbin::TCellEntry &e) {
         if (e.HasProp) {
@@ -252,13 +266,15 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
     for (const TPlace &place : places)
         if (place.TextAt >= 0)
             wideSize += std::size_t(place.TextSize);
-    std::vector<char16_t> wide(wideSize);
+    // (not zeroed first: every character is written below)
+    const std::unique_ptr<char16_t[]> wide(new char16_t[std::max<std::size_t>(wideSize, 1)]);
+    AdviseLargePages(wide.get(), wideSize * sizeof(char16_t));
     std::size_t wideAt = 0;
     for (TPlace &place : places) {
         if (place.TextAt < 0)
             continue;
         const auto *from = reinterpret_cast<const uchar *>(bytes.constData() + place.TextAt);
-        std::copy(from, from + place.TextSize, wide.begin() + std::ptrdiff_t(wideAt));
+        std::copy(from, from + place.TextSize, wide.get() + wideAt);
         place.TextAt = qsizetype(wideAt); // now in `wide`
         wideAt += std::size_t(place.TextSize);
     }
@@ -273,7 +289,7 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
             continue;
         // Stored without a repaint per cell: the grid is repainted once at the end.
         if (place.TextAt >= 0) {
-            StoreCellQuiet(c, r, QStringView(wide.data() + place.TextAt, qsizetype(place.TextSize)));
+            StoreCellQuiet(c, r, QStringView(wide.get() + place.TextAt, qsizetype(place.TextSize)));
         } else {
             StoreCellQuiet(c, r, whole[std::size_t(place.Whole)].Text);
         }

@@ -9,6 +9,7 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/memory_advice.h"
 #include "platform/rtl/streams.h"
 
 #include <QDir>
@@ -118,9 +119,16 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
     // copied once more behind the block.
     constexpr qsizetype HeadRoom = 16384;
     QString table(HeadRoom, QLatin1Char(' '));
-    const auto room = [&table](qsizetype n) {
+    // The text of a large table runs to hundreds of megabytes, written once:
+    // its room is taken in large pages where the system offers them.
+    const auto grow = [&table](qsizetype capacity) {
+        table.reserve(capacity);
+        AdviseLargePages(table.constData(),
+                         std::size_t(table.size() + table.data_ptr().freeSpaceAtEnd()) * sizeof(QChar));
+    };
+    const auto room = [&](qsizetype n) {
         if (table.capacity() - table.size() < n)
-            table.reserve(std::max(table.capacity() * 2, table.size() + n));
+            grow(std::max(table.capacity() * 2, table.size() + n));
     };
     const auto addLine = [&](const QString &l) {
         room(l.size() + 2);
@@ -319,9 +327,9 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
     const auto put = [&line](QStringView v) {
         line.append(reinterpret_cast<const char16_t *>(v.data()), std::size_t(v.size()));
     };
+    const qsizetype bodyFrom = table.size();
     for (int r = bodyStart; r < RowCount(); ++r) {
         ExportNotification(esExportNextRow, r);
-        const qsizetype rowStart = table.size();
         line.assign(u"<TR>");
         // Without cell properties in the row no cell is merged or spans.
         const bool props = StoredRow(r).HasObjects();
@@ -382,16 +390,24 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
             line += u"</td>";
         }
         line += u"</TR>\r\n";
-        room(qsizetype(line.size()));
-        table.append(reinterpret_cast<const QChar *>(line.data()), qsizetype(line.size()));
-        if (r == bodyStart) {
-            // Room for the rows to come, judged by the first one.
-            const qsizetype rows = RowCount() - r - 1;
-            const qsizetype guess = table.size() + (table.size() - rowStart) * rows * 9 / 8 + 4096;
-            // (never more than a sane first step: doubling takes over)
-            if (guess > table.capacity())
-                table.reserve(std::min<qsizetype>(guess, qsizetype(1) << 28));
+        const qsizetype lineSize = qsizetype(line.size());
+        const bool full = table.capacity() - table.size() < lineSize;
+        if (r == bodyStart || full) {
+            // Room for this row and those to come, judged by the rows so far
+            // (later rows tend to be longer: higher numbers); when full, at
+            // least a quarter more than there is, so that a table needs few
+            // steps. Never more than a sane step at once.
+            const qsizetype rowsDone = r - bodyStart + 1;
+            const qsizetype rowsLeft = RowCount() - r;
+            const qsizetype perRow = (table.size() + lineSize - bodyFrom) / rowsDone;
+            qsizetype want = std::min(table.size() + perRow * rowsLeft * 9 / 8 + 4096,
+                                      table.size() + (qsizetype(1) << 28));
+            if (full)
+                want = std::max({want, table.size() + lineSize, table.capacity() + table.capacity() / 4});
+            if (want > table.capacity())
+                grow(want);
         }
+        table.append(reinterpret_cast<const QChar *>(line.data()), lineSize);
     }
     ExportNotification(esExportDone, -1);
     addLine(QStringLiteral("</TABLE>"));

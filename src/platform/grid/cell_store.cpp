@@ -471,6 +471,23 @@ void TGridCellStore::PermuteRows(int first, const std::vector<int> &order)
     }
 }
 
+void TGridCellStore::ReserveRows(int rows)
+{
+    if (rows > 0)
+        FRows.reserve(std::size_t(rows));
+}
+
+void TGridCellStore::ReserveRow(int row, int columns, std::size_t chars)
+{
+    if (row < 0 || columns <= 0 || columns > MaxColumns || chars == 0)
+        return;
+    Row &r = RowFor(row);
+    if (!r.ends.empty())
+        return;
+    r.ends.reserve(std::size_t(columns));
+    r.chars.reserve(chars);
+}
+
 void TGridCellStore::PrefetchRow(int row) const
 {
     if (row < 0 || std::size_t(row) >= FRows.size())

@@ -77,6 +77,13 @@ public:
     // The number of columns a row usually has: a new row makes room for that
     // many cells at once instead of growing cell by cell.
     void SetColumnHint(int columns) { FColumnHint = std::max(columns, 0); }
+    // Room ahead of a block of rows written left to right (a file load):
+    // ReserveRows for rows below `rows`, ReserveRow for one row about to get
+    // `columns` cells holding `chars` characters in all, at least one of
+    // them, so that the write makes the row anyway. Only a row that holds no
+    // text yet gets room. No cell changes.
+    void ReserveRows(int rows);
+    void ReserveRow(int row, int columns, std::size_t chars);
 
     // ---- whole-row records ------------------------------------------------------------
     // A row's cells taken out of the store as one record and put back later

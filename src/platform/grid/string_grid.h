@@ -80,6 +80,9 @@ protected:
     // and sends the events its operation owes. The text must not point into
     // this grid's cells.
     void StoreCellQuiet(int ACol, int ARow, QStringView Text) { FStore.SetText(ACol, ARow, Text); }
+    // Room ahead of such a block (see TGridCellStore::ReserveRows and ReserveRow).
+    void StoreReserveRows(int Rows) { FStore.ReserveRows(Rows); }
+    void StoreReserveRow(int ARow, int Columns, std::size_t Chars) { FStore.ReserveRow(ARow, Columns, Chars); }
 
     void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;
     QString GetEditText(int ACol, int ARow) override;

@@ -1,5 +1,7 @@
 #include "platform/rtl/codepage.h"
 
+#include "platform/rtl/memory_advice.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
@@ -126,17 +128,43 @@ bool IsValidUtf8(const QByteArray &bytes)
     return !decoder.hasError();
 }
 
+QString DecodeUtf8(QByteArrayView bytes, bool *valid)
+{
+    if (bytes.isEmpty()) {
+        if (valid)
+            *valid = true;
+        return QString::fromUtf8(bytes); // null stays null
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text(decoder.requiredSpace(bytes.size()), Qt::Uninitialized);
+    AdviseLargePages(text.constData(), std::size_t(text.size()) * sizeof(QChar));
+    const QChar *end = decoder.appendToBuffer(text.data(), bytes);
+    const qsizetype size = end - text.constData();
+    // Characters of several bytes leave room behind: given back when it is much.
+    if (size < text.size() / 2) {
+        text.resize(size);
+        text.squeeze();
+    } else {
+        text.truncate(size);
+    }
+    if (valid)
+        *valid = !decoder.hasError();
+    return text;
+}
+
 QString DecodeText(const QByteArray &bytes, TTextEncoding encoding)
 {
+    // The text behind a mark is decoded where it lies, not from a copy.
+    const QByteArrayView all(bytes);
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
+        return DecodeUtf8(all.sliced(3));
     if (bytes.startsWith("\xFF\xFE")) {
         QStringDecoder decoder(QStringDecoder::Utf16LE);
-        return decoder(bytes.mid(2));
+        return decoder(all.sliced(2));
     }
     if (bytes.startsWith("\xFE\xFF")) {
         QStringDecoder decoder(QStringDecoder::Utf16BE);
-        return decoder(bytes.mid(2));
+        return decoder(all.sliced(2));
     }
     switch (encoding) {
     case TTextEncoding::Ansi:
@@ -150,7 +178,7 @@ QString DecodeText(const QByteArray &bytes, TTextEncoding encoding)
     case TTextEncoding::Utf8:
         break;
     }
-    return QString::fromUtf8(bytes);
+    return DecodeUtf8(bytes);
 }
 
 QByteArray EncodeText(const QString &text, TTextEncoding encoding)

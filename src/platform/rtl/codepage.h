@@ -31,3 +31,8 @@ QString DecodeText(const QByteArray &bytes, TTextEncoding encoding = TTextEncodi
 QByteArray EncodeText(const QString &text, TTextEncoding encoding = TTextEncoding::Utf8);
 // True when the bytes are well-formed UTF-8 (an empty array is).
 bool IsValidUtf8(const QByteArray &bytes);
+// The text of UTF-8 bytes, as QString::fromUtf8 gives it (an initial
+// byte-order mark is dropped, each malformed sequence becomes U+FFFD); with
+// `valid`, also whether the bytes were well-formed. A large text is made in
+// large pages (see AdviseLargePages).
+QString DecodeUtf8(QByteArrayView bytes, bool *valid = nullptr);

@@ -67,11 +67,24 @@ int64_t TMemoryStream::Write(const void *buffer, int64_t count)
     if (count <= 0 || FPosition < 0)
         return 0;
     const int64_t end = FPosition + count;
-    if (end > FData.size())
-        FData.resize(end, '\0');
+    if (end > FData.size()) {
+        if (FPosition > FData.size())
+            FData.resize(FPosition, '\0'); // the gap a seek past the end left
+        FData.resize(end);               // written over at once below
+    }
     std::memcpy(FData.data() + FPosition, buffer, count);
     FPosition = end;
     return count;
+}
+
+void TMemoryStream::WriteBytes(const QByteArray &bytes)
+{
+    if (FData.isEmpty() && FPosition == 0) {
+        FData = bytes;
+        FPosition = FData.size();
+        return;
+    }
+    WriteBuffer(bytes);
 }
 
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin)

@@ -49,6 +49,9 @@ public:
     int64_t Position() const override { return FPosition; }
 
     const QByteArray &Data() const { return FData; }
+    // WriteBuffer of a whole array; an empty stream takes the array itself
+    // (shared, not copied).
+    void WriteBytes(const QByteArray &bytes);
     void Clear();
     void LoadFromFile(const QString &fileName);
     void SaveToFile(const QString &fileName) const;

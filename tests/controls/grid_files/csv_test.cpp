@@ -8,6 +8,9 @@
 
 #include "platform/rtl/streams.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using namespace gridfilestest;
 
 namespace {
@@ -203,6 +206,74 @@ TEST_F(Csv, HundredMegabyteField)
     t->LoadFromCSV(Path("big.csv"));
     EXPECT_EQ(t->Cells(1, 0).size(), 100 << 20);
     EXPECT_EQ(t->Cells(1, 1), QStringLiteral("c"));
+}
+
+// A table of some megabytes goes to the file in pieces and comes back from
+// it whole: ASCII rows with now and then one that is not (encoded on its
+// own) and one that needs quotes, in UTF-8 and in the ANSI code page.
+TEST_F(Csv, LargeTableWrittenInPiecesAndReadBack)
+{
+    constexpr int Rows = 120000;
+    const QString pad(60, QLatin1Char('p'));
+    const auto cell = [&](int c, int r) {
+        if (c == 0)
+            return QString::number(r) + pad;
+        if (c == 1)
+            return (r % 1000 == 0 ? QStringLiteral("\u00e9") : QStringLiteral("n")) + QString::number(r);
+        return r % 777 == 0 ? QStringLiteral("say \"hi\", %1").arg(r) : QString::number(r) + QStringLiteral(".25");
+    };
+    QString expected;
+    Grid->SetFixedRows(0);
+    Grid->SetFixedCols(0);
+    Grid->SetColCount(3);
+    Grid->SetRowCount(Rows);
+    for (int r = 0; r < Rows; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            Grid->SetCells(c, r, cell(c, r));
+            QString field = cell(c, r);
+            if (field.contains(QLatin1Char('"')))
+                field = QLatin1Char('"') + field.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
+            expected += field + (c < 2 ? QStringLiteral(",") : QStringLiteral("\r\n"));
+        }
+    }
+    for (bool unicode : {true, false}) {
+        Grid->SaveToCSV(Path("large.csv"), unicode);
+        const QByteArray bytes = ReadBytes(Path("large.csv"));
+        ASSERT_GT(bytes.size(), 8 << 20);
+        EXPECT_TRUE(bytes == (unicode ? "\xEF\xBB\xBF" + expected.toUtf8() : expected.toLatin1())) << unicode;
+        TLoomStringGrid *t = NewEmptyGrid();
+        t->LoadFromCSV(Path("large.csv"));
+        ASSERT_EQ(t->RowCount(), Rows) << unicode;
+        ASSERT_EQ(t->ColCount(), 3) << unicode;
+        int wrong = 0;
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < 3; ++c)
+                wrong += t->Cells(c, r) != cell(c, r);
+        EXPECT_EQ(wrong, 0) << unicode;
+    }
+}
+
+// A save that fails half-way (a piece already written) leaves the old file
+// as it was and no temporary file beside it; a file that cannot be made
+// raises the file error.
+TEST_F(Csv, AFailedSaveLeavesTheOldFileAlone)
+{
+    Fill(*Grid, {{"old"}});
+    Grid->SaveToCSV(Path("keep.csv"), false);
+    QList<QStringList> rows;
+    for (int r = 0; r < 40000; ++r)
+        rows << QStringList{QString::number(r), QString(50, QLatin1Char('x'))};
+    Fill(*Grid, rows);
+    Grid->OnFileProgress = [](TObject *, int progress) {
+        if (progress >= 90)
+            throw Exception(QStringLiteral("stopped"));
+    };
+    EXPECT_THROW(Grid->SaveToCSV(Path("keep.csv"), true), Exception);
+    Grid->OnFileProgress = nullptr;
+    EXPECT_EQ(ReadBytes(Path("keep.csv")), QByteArray("old\r\n"));
+    EXPECT_EQ(QDir(Path(QString())).entryList(QDir::Files), QStringList{QStringLiteral("keep.csv")});
+    EXPECT_THROW(Grid->SaveToCSV(Path("no/such/folder/t.csv"), true), EFileError);
+    EXPECT_FALSE(QFileInfo::exists(Path("no")));
 }
 
 const QString PyRead = QStringLiteral(R"(

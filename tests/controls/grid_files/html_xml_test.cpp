@@ -97,6 +97,31 @@ TEST_F(HtmlXml, ManyLooksGiveALongStyleBlockBeforeTheWholeTable)
     EXPECT_TRUE(html.endsWith(QStringLiteral("</td></TR>\r\n</TABLE>\r\n")));
 }
 
+// Rows far longer than the first (the room for the text is judged anew as
+// it runs out), to tens of megabytes: every row's line is whole and in place.
+TEST_F(HtmlXml, RowsGrowingLongerComeOutWhole)
+{
+    constexpr int Rows = 1500;
+    Grid->SetFixedRows(0);
+    Grid->SetFixedCols(0);
+    Grid->SetWordWrap(false);
+    Grid->SetColCount(1);
+    Grid->SetRowCount(Rows);
+    const auto text = [](int r) { return r == 0 ? QStringLiteral("a") : QString(r * 12, QChar(u'a' + r % 26)); };
+    for (int r = 0; r < Rows; ++r)
+        Grid->SetCells(0, r, text(r));
+    const QString html = Grid->SaveToHTMLString(QString());
+    const qsizetype from = html.indexOf(QStringLiteral("<TR>"));
+    ASSERT_GE(from, 0);
+    const QStringList lines = html.mid(from).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), Rows + 2); // the rows, "</TABLE>" and the empty rest
+    int wrong = 0;
+    for (int r = 0; r < Rows; ++r)
+        wrong += lines[r] != QStringLiteral("<TR><TD class=\"c0\" nowrap>") + text(r) + QStringLiteral("</td></TR>");
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(lines[Rows], QStringLiteral("</TABLE>"));
+}
+
 TEST_F(HtmlXml, MergedCellsAndLinks)
 {
     Grid->SetFixedRows(0);

@@ -90,6 +90,39 @@ TEST(GridCellStore, BadWritesRaiseAndChangeNothing)
     EXPECT_EQ(store.RowExtent(), 0);
 }
 
+// Room made ahead of a load changes no cell: texts written after it read as
+// without it, and rows that already hold texts, empty hints and bad indexes
+// are left alone (no row appears that no write made).
+TEST(GridCellStore, RoomAheadOfALoadChangesNoCell)
+{
+    TGridCellStore s;
+    s.SetText(1, 2, QStringLiteral("kept"));
+    s.ReserveRows(100);
+    s.ReserveRow(2, 5, 40); // holds text already
+    s.ReserveRow(4, 3, 0);  // nothing to come
+    s.ReserveRow(-1, 3, 10);
+    s.ReserveRow(5, 0, 10);
+    EXPECT_EQ(s.RowExtent(), 3);
+    EXPECT_EQ(s.Text(1, 2), QStringLiteral("kept"));
+    const std::vector<QString> texts{QStringLiteral("a"), QString(), QStringLiteral("longer text"), QStringLiteral("z")};
+    for (std::size_t chars : {std::size_t(1), std::size_t(13), std::size_t(500)}) {
+        const int row = 7 + int(chars);
+        s.ReserveRow(row, int(texts.size()), chars); // too small, exact, too big
+        for (std::size_t c = 0; c < texts.size(); ++c)
+            s.SetText(int(c), row, texts[c]);
+        s.SetText(1, row, QStringLiteral("b")); // a later write in the middle
+        EXPECT_EQ(s.Text(0, row), QStringLiteral("a")) << chars;
+        EXPECT_EQ(s.Text(1, row), QStringLiteral("b")) << chars;
+        EXPECT_EQ(s.Text(2, row), QStringLiteral("longer text")) << chars;
+        EXPECT_EQ(s.Text(3, row), QStringLiteral("z")) << chars;
+        EXPECT_EQ(s.Text(4, row), QString()) << chars;
+    }
+    s.ReserveRow(1 << 24, 2, 4); // a far row, then written
+    s.SetText(0, 1 << 24, QStringLiteral("far"));
+    EXPECT_EQ(s.Text(0, 1 << 24), QStringLiteral("far"));
+    EXPECT_EQ(s.RowExtent(), (1 << 24) + 1);
+}
+
 TEST(GridCellStore, AFarRowDoesNotAllocateTheRowsBeforeIt)
 {
     TGridCellStore store;

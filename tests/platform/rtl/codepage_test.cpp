@@ -3,6 +3,7 @@
 #include "qstring_printer.h"
 
 #include <QSet>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,6 +73,52 @@ TEST(CodePage, TextFilesHonourByteOrderMarks)
     EXPECT_EQ(DecodeText(EncodeText("ä😀", TTextEncoding::Utf16), TTextEncoding::Utf8), "ä😀");
     EXPECT_TRUE(IsValidUtf8("\xC3\xA4"));
     EXPECT_FALSE(IsValidUtf8("\xE4"));
+}
+
+// DecodeUtf8 gives what QString::fromUtf8 gives, marks included, and tells
+// well-formed bytes from the rest; large texts (made in large pages) too.
+TEST(CodePage, Utf8DecodingMatchesQtsAndReportsMalformedBytes)
+{
+    struct Case
+    {
+        QByteArray Bytes;
+        bool Valid;
+    };
+    const std::vector<Case> cases{
+        {QByteArray(), true},
+        {QByteArray(""), true},
+        {"abc", true},
+        {"\xEF\xBB\xBF" "abc", true},          // a leading mark is dropped
+        {"a\xEF\xBB\xBF" "b", true},           // a later one stays
+        {"\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", true},
+        {"x\xE4y", false},                      // a lone ANSI byte
+        {"\xC3", false},                        // cut short at the end
+        {"\xC0\x80", false},                   // overlong
+        {"\xED\xA0\x80", false},              // an encoded surrogate
+        {QByteArray("n\0l", 3), true},
+    };
+    for (const Case &c : cases) {
+        bool valid = !c.Valid;
+        const QString text = DecodeUtf8(c.Bytes, &valid);
+        EXPECT_EQ(text, QString::fromUtf8(c.Bytes)) << c.Bytes.toHex().constData();
+        EXPECT_EQ(text.isNull(), c.Bytes.isNull()) << c.Bytes.toHex().constData();
+        EXPECT_EQ(valid, c.Valid) << c.Bytes.toHex().constData();
+    }
+    // Large: ASCII (no room left over) and three-byte characters (most of
+    // the room given back), with a malformed byte near the end.
+    for (const QByteArray &unit : {QByteArray("row,7\r\n"), QByteArray("\xE6\x97\xA5")}) {
+        QByteArray big = unit.repeated((qsizetype(10) << 20) / unit.size());
+        bool valid = false;
+        QString text = DecodeUtf8(big, &valid);
+        EXPECT_TRUE(valid);
+        EXPECT_EQ(text, QString::fromUtf8(big));
+        EXPECT_LE(text.capacity(), text.size() * 2);
+        big[big.size() - 2] = '\xFF';
+        text = DecodeUtf8(big, &valid);
+        EXPECT_FALSE(valid);
+        EXPECT_EQ(text, QString::fromUtf8(big));
+        EXPECT_EQ(DecodeText("\xEF\xBB\xBF" + big, TTextEncoding::Ansi), QString::fromUtf8(big));
+    }
 }
 
 } // namespace

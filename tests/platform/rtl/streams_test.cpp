@@ -26,6 +26,35 @@ TEST(MemoryStream, ReadWriteSeek)
     EXPECT_EQ(s.ReadRest(), "hel");
 }
 
+// WriteBytes writes as WriteBuffer does; an empty stream shares the array,
+// and writing to the stream later leaves the caller's array alone. A write
+// running past the end keeps the bytes before it.
+TEST(MemoryStream, WholeArraysAreWrittenAsWithWriteBuffer)
+{
+    const QByteArray abc("abc");
+    struct Case
+    {
+        QByteArray Before;
+        qint64 At;
+        QByteArray After;
+    };
+    for (const Case &c : {Case{QByteArray(), 0, "abc"}, Case{"xy", 2, "xyabc"}, Case{"wxyz", 2, "wxabc"},
+                          Case{"x", 3, QByteArray("x\0\0abc", 6)}, Case{QByteArray(), 2, QByteArray("\0\0abc", 5)}}) {
+        TMemoryStream s;
+        s.WriteBuffer(c.Before);
+        s.SetPosition(c.At);
+        s.WriteBytes(abc);
+        EXPECT_EQ(s.Data(), c.After) << c.Before.constData() << c.At;
+        EXPECT_EQ(s.Position(), c.At + 3);
+    }
+    TMemoryStream s;
+    s.WriteBytes(abc);
+    s.SetPosition(1);
+    s.WriteBuffer("B", 1);
+    EXPECT_EQ(s.Data(), QByteArray("aBc"));
+    EXPECT_EQ(abc, QByteArray("abc"));
+}
+
 TEST(MemoryStream, ShortReadsRaiseOnlyInTheBufferForm)
 {
     TMemoryStream s(QByteArray("abc"));
