@@ -13,6 +13,8 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 
+#include "offscreen_app.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QSet>
@@ -29,11 +31,6 @@ namespace {
     std::abort();
 }
 
-QApplication *&App()
-{
-    static QApplication *app = nullptr;
-    return app;
-}
 
 QByteArray Saved(TLoomColumnGrid &grid)
 {
@@ -105,8 +102,7 @@ void Check_Positions(const QByteArray &file, int columns)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    App() = new QApplication(*argc, *argv);
+    TOffscreenApp<QApplication>::Start(argc, argv);
     return 0;
 }
 

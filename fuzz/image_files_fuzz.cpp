@@ -17,6 +17,8 @@
 #include "platform/rtl/exceptions.h"
 
 #include <QFile>
+#include "offscreen_app.h"
+
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -32,11 +34,6 @@ namespace {
     std::abort();
 }
 
-QGuiApplication *&App()
-{
-    static QGuiApplication *app = nullptr;
-    return app;
-}
 
 QTemporaryDir &Dir()
 {
@@ -138,8 +135,7 @@ void Check_Named_In_Html(const QByteArray &file)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    App() = new QGuiApplication(*argc, *argv);
+    TOffscreenApp<QGuiApplication>::Start(argc, argv);
     return 0;
 }
 

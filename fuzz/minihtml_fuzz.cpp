@@ -17,6 +17,8 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"
 
+#include "offscreen_app.h"
+
 #include <QGuiApplication>
 #include <cstdint>
 #include <cstdio>
@@ -30,17 +32,7 @@ namespace {
     std::abort();
 }
 
-QGuiApplication *&App()
-{
-    static QGuiApplication *app = nullptr;
-    return app;
-}
 
-void EndApp()
-{
-    delete App();
-    App() = nullptr;
-}
 
 void SetUp(TCanvas &c)
 {
@@ -55,8 +47,7 @@ void SetUp(TCanvas &c)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    App() = new QGuiApplication(*argc, *argv);
+    TOffscreenApp<QGuiApplication>::Start(argc, argv);
     return 0;
 }
 
@@ -149,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("highlighting grew without bound", text);
     // The application ends before the font caches Qt made while drawing: an
     // exit handler registered after them runs first.
-    static const bool exitHandler = std::atexit(EndApp) == 0;
+    static const bool exitHandler = (TOffscreenApp<QGuiApplication>::EndAtExit(), true);
     (void)exitHandler;
     return 0;
 }

@@ -10,6 +10,8 @@
 #include "controls/grid/rtf_codec.h"
 #include "platform/rtl/codepage.h"
 
+#include "offscreen_app.h"
+
 #include <QGuiApplication>
 #include <QTextDocument>
 #include <cstdint>
@@ -24,17 +26,7 @@ namespace {
     std::abort();
 }
 
-QGuiApplication *&App()
-{
-    static QGuiApplication *app = nullptr;
-    return app;
-}
 
-void EndApp()
-{
-    delete App();
-    App() = nullptr;
-}
 
 // The text as the document keeps it, paragraph ends as line feeds.
 QString Raw(const QTextDocument &doc) { return doc.toRawText().replace(QChar(0x2029), u'\n'); }
@@ -43,9 +35,8 @@ QString Raw(const QTextDocument &doc) { return doc.toRawText().replace(QChar(0x2
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    App() = new QGuiApplication(*argc, *argv);
-    std::atexit(EndApp);
+    TOffscreenApp<QGuiApplication>::Start(argc, argv);
+    TOffscreenApp<QGuiApplication>::EndAtExit();
     return 0;
 }
 
