@@ -305,6 +305,18 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
             gridbin::ApplyCellProperties(e.Records->Properties, *props);
             props->SetOwnerCol(c);
             props->SetOwnerRow(r);
+            // A cell of a merged area names its base cell by offsets; offsets
+            // that lead outside the grid (a damaged or hostile stream) would
+            // send every later write to a cell that does not exist, so such a
+            // cell is loaded as a cell of its own.
+            if (!props->IsBaseCell() && props->CellSpanX() != -1 && props->CellSpanY() != -1) {
+                const TPoint b = props->GetBaseCell(c, r);
+                if (b.X < 0 || b.Y < 0 || b.X >= ColCount() || b.Y >= RowCount()) {
+                    props->SetIsBaseCell(true);
+                    props->SetCellSpanX(-1);
+                    props->SetCellSpanY(-1);
+                }
+            }
         }
         if (e.HasGraphic) {
             TCellGraphic *g = CreateCellGraphic(c, r);

@@ -220,6 +220,35 @@ TEST_F(BinStream, BadStreamsLoadNothing)
     }
 }
 
+TEST_F(BinStream, MergedCellsPointingOutsideTheGridLoadAsCellsOfTheirOwn)
+{
+    // A cell of a merged area names its base cell by offsets; a damaged
+    // stream's offsets lead before the first row, before the first column
+    // or past the last one. The check box cell made every later write go to
+    // that cell and the load stopped half-way.
+    const std::vector<TPoint> offsets{{0, 100}, {100, 0}, {-10, 0}, {0, -10}};
+    for (const TPoint &o : offsets) {
+        TLoomStringGrid *source = NewGrid();
+        Fill(*source, {{"a", "b"}, {"c", "d"}});
+        source->AddCheckBox(1, 1, true, false);
+        TCellProperties *p = source->CellProperties(1, 1);
+        p->SetIsBaseCell(false);
+        p->SetCellSpanX(o.X);
+        p->SetCellSpanY(o.Y);
+        const QByteArray bytes = SaveRect(*source, TGridRect{0, 0, 1, 1});
+
+        TLoomStringGrid *target = NewGrid();
+        target->SetColCount(3);
+        target->SetRowCount(3);
+        ASSERT_NO_THROW(LoadAt(*target, TPoint{0, 0}, bytes)) << o.X << "," << o.Y;
+        EXPECT_EQ(target->Cells(0, 0), QStringLiteral("a"));
+        EXPECT_EQ(target->Cells(1, 0), QStringLiteral("b"));
+        EXPECT_TRUE(target->CellProperties(1, 1)->IsBaseCell());
+        EXPECT_EQ(target->BaseCell(1, 1).X, 1);
+        EXPECT_EQ(target->BaseCell(1, 1).Y, 1);
+    }
+}
+
 TEST_F(BinStream, RecordsBeyondTheGridAreDropped)
 {
     Fill(*Grid, {{"a", "b", "-"}, {"c", "d", "-"}});
