@@ -825,7 +825,16 @@ void TRowSorter::FillFlat(TColumnKeys &K, TFlatKey &key, int ACol, int Id)
     std::uint32_t flags = FlatFilled;
     ++K.flatFilled;
     QStringView text;
-    if (!FRows.SortTextInPlace(ACol, row, text)) {
+    bool check = false;
+    if (FRows.SortCellInPlace(ACol, row, text, check)) {
+        if (check && K.style == ssAutomatic)
+            flags |= FlatCheck;
+    } else if (FRows.SortTextInPlace(ACol, row, text)) {
+        if (K.style == ssAutomatic && FRows.SortIsCheckCell(ACol, row))
+            flags |= FlatCheck;
+    } else {
+        if (K.style == ssAutomatic && FRows.SortIsCheckCell(ACol, row))
+            flags |= FlatCheck;
         if (K.flatOwned.empty())
             K.flatOwned.resize(K.flatKeys.size());
         QString &own = K.flatOwned[std::size_t(Id)];
@@ -880,8 +889,6 @@ void TRowSorter::FillFlat(TColumnKeys &K, TFlatKey &key, int ACol, int Id)
         if (timeMark != 0)
             flags |= timeMark == 2 ? FlatTimeMark | FlatTimeDigits : FlatTimeMark;
     }
-    if (K.style == ssAutomatic && FRows.SortIsCheckCell(ACol, row))
-        flags |= FlatCheck;
     key.flags = flags;
     // The number now where it is likely to be compared (the text is at hand).
     if (K.flatNumbers && (!K.flatClasses || (flags & FlatNumberKind)))

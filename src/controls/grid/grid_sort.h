@@ -46,6 +46,9 @@ public:
     // computed text). Asked only while the table is not written (see
     // DeferSwaps), so the view stays valid for the whole sort.
     virtual bool SortTextInPlace(int, int, QStringView &) { return false; }
+    // SortTextInPlace and SortIsCheckCell in one look at the row, where the
+    // table can answer so cheaply; false when it cannot (then both are asked).
+    virtual bool SortCellInPlace(int, int, QStringView &, bool &) { return false; }
     virtual QString SortDisplayText(int ACol, int ARow) = 0;
     virtual bool SortIsCheckCell(int ACol, int ARow) = 0;
     virtual bool SortCheckState(int ACol, int ARow) = 0;

@@ -162,6 +162,20 @@ public:
         }
         return true;
     }
+    bool SortCellInPlace(int ACol, int ARow, QStringView &Text, bool &Check) override
+    {
+        if (!InPlace || (Virtual && !Stored))
+            return false;
+        // A row without objects has no cell properties: no merged area, no
+        // cell graphic, so its own stored text and no check box but the
+        // row check boxes of column 0.
+        const TGridCellStore::RowTexts row = G.StoredRow(ARow);
+        if (row.HasObjects())
+            return false;
+        Text = row.Text(ACol);
+        Check = ACol == 0 && G.FMouseActions->HotmailRowSelect();
+        return true;
+    }
     QString SortDisplayText(int ACol, int ARow) override { return G.Cells(ACol, ARow); }
     bool SortIsCheckCell(int ACol, int ARow) override
     {
