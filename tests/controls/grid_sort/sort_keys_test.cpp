@@ -26,6 +26,7 @@ public:
         QString prefix, suffix;
         bool ignored = false;
         bool inPlace = true; // texts handed out in place (else as copies)
+        bool oneLook = false; // text and check box asked together
     };
     std::vector<TColumn> columns;
     std::vector<std::vector<QString>> cells;   // [col][row]
@@ -40,6 +41,14 @@ public:
         if (!columns[std::size_t(ACol)].inPlace)
             return false;
         Text = cells[std::size_t(ACol)][std::size_t(ARow)];
+        return true;
+    }
+    bool SortCellInPlace(int ACol, int ARow, QStringView &Text, bool &Check) override
+    {
+        if (!columns[std::size_t(ACol)].oneLook || ARow % 3 == 0) // some rows not
+            return false;
+        Text = cells[std::size_t(ACol)][std::size_t(ARow)];
+        Check = SortIsCheckCell(ACol, ARow);
         return true;
     }
     QString SortDisplayText(int ACol, int ARow) override
@@ -122,6 +131,7 @@ struct TCase
                 c.suffix = QStringLiteral("$");
             c.ignored = rng() % 12 == 0;
             c.inPlace = rng() % 4 != 0;
+            c.oneLook = c.inPlace && rng() % 2 == 0;
         }
         rows.cells.assign(std::size_t(cols), {});
         rows.checks.assign(std::size_t(cols), {});
@@ -245,8 +255,8 @@ TEST_F(SortKeysTest, LargeTableWithCascadeGivesTheGeneralPermutation)
     std::mt19937 rng(5);
     TCase c(rng);
     const int n = 5000;
-    c.rows.columns = {{ssAutomatic, {}, {}, false, true}, {ssAutomatic, {}, {}, false, true},
-                      {ssAlphaNoCase, {}, {}, false, false}};
+    c.rows.columns = {{ssAutomatic, {}, {}, false, true, true}, {ssAutomatic, {}, {}, false, true, false},
+                      {ssAlphaNoCase, {}, {}, false, false, false}};
     c.rows.cells.assign(3, {});
     c.rows.checks.assign(3, std::vector<char>(std::size_t(n), 0));
     c.rows.noDisplay.assign(3, std::vector<char>(std::size_t(n), 0));
