@@ -136,7 +136,10 @@ public:
           // The format event runs in the middle of a sort (a column the
           // cascade reaches): whatever it writes must not pull the stored
           // texts from under the views of the sort.
-          InPlace(!G.OnGetFormat)
+          InPlace(!G.OnGetFormat),
+          // A grid of a derived class may give cells a type of its own (the
+          // column grid's data check boxes): its cell types are asked.
+          OwnCellTypes(typeid(G) == typeid(TLoomStringGrid))
     {
     }
 
@@ -173,7 +176,7 @@ public:
         if (row.HasObjects())
             return false;
         Text = row.Text(ACol);
-        Check = ACol == 0 && G.FMouseActions->HotmailRowSelect();
+        Check = OwnCellTypes ? ACol == 0 && G.FMouseActions->HotmailRowSelect() : SortIsCheckCell(ACol, ARow);
         return true;
     }
     QString SortDisplayText(int ACol, int ARow) override { return G.Cells(ACol, ARow); }
@@ -236,6 +239,7 @@ private:
     bool Virtual;
     bool Stored;
     bool InPlace;
+    bool OwnCellTypes;
 };
 
 TSortOptions TLoomStringGrid::SortOptions() const
