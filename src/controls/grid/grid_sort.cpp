@@ -9,9 +9,9 @@
 #include <QDate>
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 #include <type_traits>
-#include <iterator>
 #include <utility>
 
 #if defined(__linux__)
@@ -272,10 +272,6 @@ enum : std::uint32_t {
     FlatNumberBlank = 1u << 11,
     FlatDisplayAsked = 1u << 12 // the display text decided an unreadable number
 };
-
-} // namespace
-
-namespace {
 
 // A fixed-size array of a type whose all-zero bytes are its empty value,
 // for a sort's keys of a million rows: the memory comes zeroed from the
@@ -819,6 +815,7 @@ int TRowSorter::CompareGeneral(TColumnKeys &K, int ACol, int ARow1, int ARow2, b
 
 void TRowSorter::FillFlat(TColumnKeys &K, TFlatKey &key, int ACol, int Id)
 {
+    static_assert(sizeof(TFlatKey) == 48, "a flat key is kept small: it moves at every exchange");
     // The table's rows stay where they are (flat keys only go with deferred
     // exchanges): the row with this id is still at FFirst + Id.
     const int row = FFirst + Id;
