@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
-std::vector<int> GroupRunStarts(const std::vector<QString> &Keys)
+std::vector<int> GroupRunStarts(const std::vector<QStringView> &Keys)
 {
     std::vector<int> starts;
     for (std::size_t i = 0; i < Keys.size(); ++i)
@@ -14,9 +14,9 @@ std::vector<int> GroupRunStarts(const std::vector<QString> &Keys)
     return starts;
 }
 
-bool GroupKeysFormRuns(const std::vector<QString> &Keys)
+bool GroupKeysFormRuns(const std::vector<QStringView> &Keys)
 {
-    QHash<QString, bool> seen;
+    QHash<QStringView, bool> seen;
     seen.reserve(qsizetype(Keys.size() / 4 + 16));
     for (std::size_t i = 0; i < Keys.size(); ++i) {
         if (i > 0 && Keys[i] == Keys[i - 1])

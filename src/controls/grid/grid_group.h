@@ -9,10 +9,10 @@
 #include <vector>
 
 // The index of the first row of every run of equal keys, in row order.
-std::vector<int> GroupRunStarts(const std::vector<QString> &Keys);
+std::vector<int> GroupRunStarts(const std::vector<QStringView> &Keys);
 
 // True when no key appears in two separate runs.
-bool GroupKeysFormRuns(const std::vector<QString> &Keys);
+bool GroupKeysFormRuns(const std::vector<QStringView> &Keys);
 
 // A stable order of the rows by key (ordinal text order): Order[i] is the
 // index of the row that belongs at position i.

@@ -8,8 +8,15 @@
 
 #include <QDate>
 #include <charconv>
+#include <cstdlib>
 #include <iterator>
+#include <new>
+#include <type_traits>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -231,10 +238,108 @@ enum : std::uint16_t {
     HaveStripped = 128, HaveImage = 256, HaveCheck = 512, HaveText = 1024, HaveCellType = 2048
 };
 
+// The flat key of a cell, for the styles that compare texts or numbers
+// (TColumnKeys::flat): the column's style is resolved once, and for the
+// automatic style each cell's class (check box, number, the separators of a
+// date or time) is read once, so that a comparison is a few tests on two
+// keys that lie next to each other. The heads are those of TKey. Where the
+// keys cannot decide (a check box, a date or time the automatic style picks)
+// the comparison goes the general path. 48 bytes; the texts themselves (for
+// heads that tie) are in TColumnKeys::flatText by the row's id.
+struct TRowSorter::TFlatKey
+{
+    static constexpr qsizetype HeadUnits = 16;
+    std::uint64_t head[HeadUnits / 4];
+    double number;
+    std::uint32_t length; // of the text, at most UINT32_MAX
+    std::uint32_t flags;
+};
+
+namespace {
+
+enum : std::uint32_t {
+    FlatFilled = 1u << 0,
+    FlatCheck = 1u << 1,
+    FlatNumberKind = 1u << 2,   // ClassifyNumber says a number (the automatic style picks numeric)
+    FlatDateSep = 1u << 3,      // the text holds the date separator
+    FlatTimeSep = 1u << 4,      // ... the time separator
+    FlatDateMark = 1u << 5,     // the date separator at the 2nd or 3rd position ...
+    FlatDateDigits = 1u << 6,   // ... between digits
+    FlatTimeMark = 1u << 7,
+    FlatTimeDigits = 1u << 8,
+    FlatNumberRead = 1u << 9,   // number, FlatNumberOk and FlatNumberBlank hold
+    FlatNumberOk = 1u << 10,
+    FlatNumberBlank = 1u << 11,
+    FlatDisplayAsked = 1u << 12 // the display text decided an unreadable number
+};
+
+// A fixed-size array of a type whose all-zero bytes are its empty value,
+// for a sort's keys of a million rows: the memory comes zeroed from the
+// system (no pass to clear it), and on Linux in huge pages where the system
+// has them, so that the first touches of the array do not fault page by page.
+template <class T>
+class TZeroedArray
+{
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    TZeroedArray() = default;
+    TZeroedArray(const TZeroedArray &) = delete;
+    TZeroedArray &operator=(const TZeroedArray &) = delete;
+    ~TZeroedArray() { std::free(FData); }
+    void Allocate(std::size_t n)
+    {
+        std::free(FData);
+        FData = static_cast<T *>(std::calloc(std::max<std::size_t>(n, 1), sizeof(T)));
+        if (!FData)
+            throw std::bad_alloc();
+        FSize = n;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        constexpr std::size_t Huge = std::size_t(2) << 20;
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes >= 2 * Huge) {
+            // Whole huge pages inside the block; calloc has not touched them.
+            const auto begin = (reinterpret_cast<std::uintptr_t>(FData) + Huge - 1) & ~std::uintptr_t(Huge - 1);
+            const auto end = (reinterpret_cast<std::uintptr_t>(FData) + bytes) & ~std::uintptr_t(Huge - 1);
+            if (end > begin)
+                madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+        }
+#endif
+    }
+    std::size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    T &operator[](std::size_t i) { return FData[i]; }
+    const T &operator[](std::size_t i) const { return FData[i]; }
+
+private:
+    T *FData = nullptr;
+    std::size_t FSize = 0;
+};
+
+} // namespace
+
 struct TRowSorter::TColumnKeys
 {
     TSortStyle style = ssAutomatic;
     QString prefix, suffix;
+    // Flat keys (TFlatKey) instead of the general ones: made for the usual
+    // styles when the sort reads the table where it is and no compare event
+    // is assigned. By place when flatByPlace (they then move with the rows),
+    // else by the row's id.
+    bool flat = false;
+    bool flatNoCase = false;   // heads and texts compare upper-cased (ASCII)
+    bool flatClasses = false;  // the automatic or alphanumeric style: cells' classes read
+    bool flatNumbers = false;  // the style can compare numbers
+    // The style compares numbers only (ssNumeric, ssFinancial), texts only
+    // (the alphabetic ones), or picks one per comparison (the rest).
+    enum class TFlatStyle : std::uint8_t { Numbers, Texts, Picked } flatStyle = TFlatStyle::Picked;
+    bool flatByPlace = false;
+    bool flatComplete = false;
+    int flatFilled = 0;
+    TZeroedArray<TFlatKey> flatKeys; // all zero: nothing filled
+    TZeroedArray<QStringView> flatText; // by id
+    std::vector<QString> flatOwned;    // by id: texts not read in place
+    bool moving = false;               // in FMoving
     // By the row's place for the column a sort starts with (they move with
     // the rows), else by the row's id (a column the cascade reaches is read
     // for rows that tie, in no order, and its keys need not move).
@@ -251,13 +356,16 @@ struct TRowSorter::TColumnKeys
 
 namespace {
 
-std::int8_t SeparatorMark(QStringView t, QChar sep)
+// p: where the separator first is (-1: nowhere).
+std::int8_t SeparatorMarkAt(QStringView t, qsizetype p)
 {
-    const qsizetype p = t.indexOf(sep); // 0-based; position 2 or 3 is index 1 or 2
+    // 0-based; position 2 or 3 is index 1 or 2
     if ((p != 1 && p != 2) || p + 1 >= t.size())
         return 0;
     return IsDigit(t[p - 1]) && IsDigit(t[p + 1]) ? 2 : 1;
 }
+
+std::int8_t SeparatorMark(QStringView t, QChar sep) { return SeparatorMarkAt(t, t.indexOf(sep)); }
 
 // The text of a number style: prefix and suffix (first occurrences) out, for
 // the financial style every thousand separator too, the regional decimal
@@ -309,16 +417,62 @@ TRowSorter::TColumnKeys &TRowSorter::Column(int ACol)
         TColumnKeys &k = *slot;
         k.style = StartSortStyle(FOptions);
         FRows.SortFormat(ACol, k.style, k.prefix, k.suffix);
-        // Keys are filled row by row when a comparison first needs them: a
-        // column reached only by the cascade reads just the rows that tie.
-        k.keys.resize(std::size_t(FLast - FFirst + 1));
-        k.byId = ACol != FLeadColumn;
+        const std::size_t n = std::size_t(FLast - FFirst + 1);
+        switch (k.style) {
+        case ssAutomatic:
+        case ssAlphabetic:
+        case ssAlphaCase:
+        case ssAlphaNoCase:
+        case ssNumeric:
+        case ssFinancial:
+        case ssAlphaNumeric:
+        case ssAlphaNumericNoCase:
+            k.flat = FKeyCompare && FDeferred && !FEvents;
+            break;
+        default:
+            break;
+        }
+        if (k.flat) {
+            k.flatNoCase = k.style == ssAlphaNoCase || k.style == ssAlphaNumericNoCase
+                           || (k.style == ssAutomatic && FOptions.IgnoreCase);
+            k.flatClasses = k.style == ssAutomatic || k.style == ssAlphaNumeric || k.style == ssAlphaNumericNoCase;
+            k.flatNumbers = k.flatClasses || k.style == ssNumeric || k.style == ssFinancial;
+            k.flatStyle = k.flatClasses ? TColumnKeys::TFlatStyle::Picked
+                          : k.flatNumbers ? TColumnKeys::TFlatStyle::Numbers
+                                          : TColumnKeys::TFlatStyle::Texts;
+            k.flatKeys.Allocate(n);
+            k.flatText.Allocate(n);
+            // The general keys are made when a comparison first needs them,
+            // by the row's id.
+            k.byId = true;
+            if (ACol == FLeadColumn) {
+                k.flatByPlace = true;
+                MovesWithRows(k);
+            }
+        } else {
+            // Keys are filled row by row when a comparison first needs them: a
+            // column reached only by the cascade reads just the rows that tie.
+            k.keys.resize(n);
+            k.byId = ACol != FLeadColumn;
+            if (!k.byId)
+                MovesWithRows(k);
+        }
     }
     return *slot;
 }
 
+void TRowSorter::MovesWithRows(TColumnKeys &K)
+{
+    if (!K.moving) {
+        K.moving = true;
+        FMoving.push_back(&K);
+    }
+}
+
 TRowSorter::TKey &TRowSorter::KeyOf(TColumnKeys &K, int ARow)
 {
+    if (K.keys.empty())
+        K.keys.resize(std::size_t(FLast - FFirst + 1));
     const std::size_t place = std::size_t(ARow - FFirst);
     return K.keys[K.byId ? std::size_t(FPerm[place]) : place];
 }
@@ -358,6 +512,7 @@ void TRowSorter::FillByIds(TColumnKeys &K, int ACol)
         }
     }
     K.byId = false;
+    MovesWithRows(K);
 }
 
 void TRowSorter::FillInPass(TColumnKeys &K, TKey &key, int ACol, int ATableRow)
@@ -450,9 +605,43 @@ void TRowSorter::FillNumber(TColumnKeys &K, TKey &key, int ACol, int ATableRow, 
     key.numberBlank = blank;
 }
 
-int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Descending)
+inline int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Descending)
 {
     ++FCompares;
+    if (!K.flat)
+        return CompareGeneral(K, ACol, ARow1, ARow2, Descending);
+    if (K.flatByPlace) {
+        // The usual case at once: two keys read, a number against a number
+        // or a text against a text whose heads decide, no blank to place.
+        const TFlatKey &a = K.flatKeys[std::size_t(ARow1 - FFirst)];
+        const TFlatKey &b = K.flatKeys[std::size_t(ARow2 - FFirst)];
+        const std::uint32_t both = a.flags & b.flags;
+        if (both & FlatFilled) {
+            using enum TColumnKeys::TFlatStyle;
+            const bool numbers = K.flatStyle == Numbers
+                                 || (K.flatStyle == Picked
+                                     && (a.flags & (FlatCheck | FlatNumberKind)) == FlatNumberKind
+                                     && K.style == ssAutomatic);
+            const bool texts = K.flatStyle == Texts
+                               || (K.flatStyle == Picked && K.style == ssAutomatic
+                                   && !(a.flags & (FlatCheck | FlatNumberKind | FlatDateDigits | FlatTimeDigits)));
+            if (numbers && (both & FlatNumberOk)
+                && (!FOptions.IgnoreBlanks || !((a.flags ^ b.flags) & FlatNumberBlank)))
+                return Cmp(a.number, b.number);
+            if (texts && (!FOptions.IgnoreBlanks || (a.length == 0) == (b.length == 0))) {
+                for (std::size_t w = 0; w < std::size(a.head); ++w)
+                    if (a.head[w] != b.head[w])
+                        return a.head[w] < b.head[w] ? -1 : 1;
+                if (a.length <= TFlatKey::HeadUnits && b.length <= TFlatKey::HeadUnits)
+                    return Cmp(a.length, b.length);
+            }
+        }
+    }
+    return CompareFlat(K, ACol, ARow1, ARow2, Descending);
+}
+
+int TRowSorter::CompareGeneral(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Descending)
+{
     if (K.byId && !K.complete && FDeferred && K.filled > 64 + int(K.keys.size() / 64))
         FillByIds(K, ACol);
     TKey &a = KeyOf(K, ARow1);
@@ -622,6 +811,247 @@ int TRowSorter::Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Des
     return res;
 }
 
+// ---- flat keys ----------------------------------------------------------------------------
+
+void TRowSorter::FillFlat(TColumnKeys &K, TFlatKey &key, int ACol, int Id)
+{
+    static_assert(sizeof(TFlatKey) == 48, "a flat key is kept small: it moves at every exchange");
+    // The table's rows stay where they are (flat keys only go with deferred
+    // exchanges): the row with this id is still at FFirst + Id.
+    const int row = FFirst + Id;
+    std::uint32_t flags = FlatFilled;
+    ++K.flatFilled;
+    QStringView text;
+    bool check = false;
+    if (FRows.SortCellInPlace(ACol, row, text, check)) {
+        if (check && K.style == ssAutomatic)
+            flags |= FlatCheck;
+    } else if (FRows.SortTextInPlace(ACol, row, text)) {
+        if (K.style == ssAutomatic && FRows.SortIsCheckCell(ACol, row))
+            flags |= FlatCheck;
+    } else {
+        if (K.style == ssAutomatic && FRows.SortIsCheckCell(ACol, row))
+            flags |= FlatCheck;
+        if (K.flatOwned.empty())
+            K.flatOwned.resize(K.flatKeys.size());
+        QString &own = K.flatOwned[std::size_t(Id)];
+        own = FRows.SortText(ACol, row);
+        text = own;
+    }
+    K.flatText[std::size_t(Id)] = text;
+    key.length = std::uint32_t(std::min<qsizetype>(text.size(), 0xFFFFFFFF));
+    const qsizetype n = std::min(text.size(), TFlatKey::HeadUnits);
+    const char16_t *units = text.utf16();
+    for (qsizetype w = 0; w < TFlatKey::HeadUnits / 4; ++w) {
+        std::uint64_t word = 0;
+        for (qsizetype i = w * 4; i < w * 4 + 4; ++i) {
+            std::uint32_t u = i < n ? units[i] : 0u;
+            if (K.flatNoCase && u >= u'a' && u <= u'z')
+                u -= u'a' - u'A';
+            word = (word << 16) | u;
+        }
+        key.head[w] = word;
+    }
+    key.number = 0;
+    if (K.flatClasses) {
+        // One pass for what Fill learns with several: the first date and
+        // time separators, and whether every character can be part of a
+        // number (only then can ClassifyNumber call the text one).
+        const TFormatSettings &fs = FormatSettings();
+        const char16_t dateSep = fs.DateSeparator.unicode(), timeSep = fs.TimeSeparator.unicode();
+        const char16_t thousand = fs.ThousandSeparator.unicode(), decimal = fs.DecimalSeparator.unicode();
+        qsizetype datePos = -1, timePos = -1;
+        bool numberChars = true;
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t c = units[i];
+            if (c == dateSep && datePos < 0)
+                datePos = i;
+            if (c == timeSep && timePos < 0)
+                timePos = i;
+            if (!((c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'e' || c == u'E' || c == thousand
+                  || c == decimal))
+                numberChars = false;
+        }
+        if (numberChars && IsNumberKind(gridtext::ClassifyNumber(text)))
+            flags |= FlatNumberKind;
+        if (datePos >= 0)
+            flags |= FlatDateSep;
+        if (timePos >= 0)
+            flags |= FlatTimeSep;
+        const std::int8_t dateMark = SeparatorMarkAt(text, datePos);
+        const std::int8_t timeMark = SeparatorMarkAt(text, timePos);
+        if (dateMark != 0)
+            flags |= dateMark == 2 ? FlatDateMark | FlatDateDigits : FlatDateMark;
+        if (timeMark != 0)
+            flags |= timeMark == 2 ? FlatTimeMark | FlatTimeDigits : FlatTimeMark;
+    }
+    key.flags = flags;
+    // The number now where it is likely to be compared (the text is at hand).
+    if (K.flatNumbers && (!K.flatClasses || (flags & FlatNumberKind)))
+        FlatNumber(K, key, ACol, Id);
+}
+
+void TRowSorter::FlatNumber(TColumnKeys &K, TFlatKey &key, int ACol, int Id)
+{
+    if (!(key.flags & FlatNumberRead)) {
+        const QStringView text = K.flatText[std::size_t(Id)];
+        const bool financial = K.style == ssFinancial;
+        double v = 0, partial = 0;
+        bool ok, blank;
+        if (K.prefix.isEmpty() && K.suffix.isEmpty() && !financial && FormatSettings().DecimalSeparator == u'.') {
+            ok = ParseDecimal(text, v, partial);
+            blank = text.isEmpty();
+        } else {
+            const QString t = NumberText(text, K.prefix, K.suffix, financial);
+            ok = ParseDecimal(t, v, partial);
+            blank = t.isEmpty();
+        }
+        key.number = ok ? v : partial;
+        key.flags |= FlatNumberRead | (ok ? FlatNumberOk : 0u) | (blank ? FlatNumberBlank : 0u);
+    }
+    // A text that is no number counts as 0 when the cell shows nothing; asked
+    // only when a comparison needs the number.
+    if (!(key.flags & (FlatNumberOk | FlatDisplayAsked))) {
+        key.flags |= FlatDisplayAsked;
+        if (FRows.SortDisplayText(ACol, FFirst + Id).isEmpty()) {
+            key.number = 0;
+            key.flags |= FlatNumberOk;
+        }
+    }
+}
+
+void TRowSorter::FillFlatByIds(TColumnKeys &K, int ACol)
+{
+    // As FillByIds: the rest of the column in one pass down the table, then
+    // the keys move with the rows.
+    constexpr int Ahead = 8;
+    K.flatComplete = true;
+    const int n = int(K.flatKeys.size());
+    for (int id = 0; id < n; ++id) {
+        if (id + Ahead < n)
+            FRows.SortPrefetch(FFirst + id + Ahead);
+        TFlatKey &key = K.flatKeys[std::size_t(id)];
+        if (!(key.flags & FlatFilled))
+            FillFlat(K, key, ACol, id);
+    }
+    std::vector<bool> done(K.flatKeys.size());
+    for (std::size_t start = 0; start < done.size(); ++start) {
+        if (done[start])
+            continue;
+        const TFlatKey first = K.flatKeys[start];
+        std::size_t p = start;
+        for (;;) {
+            done[p] = true;
+            const std::size_t from = std::size_t(FPerm[p]);
+            if (from == start) {
+                K.flatKeys[p] = first;
+                break;
+            }
+            K.flatKeys[p] = K.flatKeys[from];
+            p = from;
+        }
+    }
+    K.flatByPlace = true;
+    MovesWithRows(K);
+}
+
+TRowSorter::TFlatKey &TRowSorter::FlatOf(TColumnKeys &K, int ACol, int ARow)
+{
+    const std::size_t place = std::size_t(ARow - FFirst);
+    const int id = FPerm[place];
+    TFlatKey &key = K.flatKeys[K.flatByPlace ? place : std::size_t(id)];
+    if (!(key.flags & FlatFilled))
+        FillFlat(K, key, ACol, id);
+    return key;
+}
+
+int TRowSorter::CompareFlatTexts(const TColumnKeys &K, const TFlatKey &a, int IdA, const TFlatKey &b, int IdB)
+{
+    for (std::size_t w = 0; w < std::size(a.head); ++w)
+        if (a.head[w] != b.head[w])
+            return a.head[w] < b.head[w] ? -1 : 1;
+    // As CompareTexts; upper-cased texts have their lengths.
+    if (a.length <= TFlatKey::HeadUnits && b.length <= TFlatKey::HeadUnits)
+        return Cmp(a.length, b.length);
+    const QStringView ta = K.flatText[std::size_t(IdA)];
+    const QStringView tb = K.flatText[std::size_t(IdB)];
+    if (!K.flatNoCase)
+        return Sign(ta.compare(tb));
+    const qsizetype n = std::min(ta.size(), tb.size());
+    for (qsizetype i = TFlatKey::HeadUnits; i < n; ++i) {
+        char16_t ua = ta[i].unicode(), ub = tb[i].unicode();
+        if (ua >= u'a' && ua <= u'z')
+            ua = char16_t(ua - (u'a' - u'A'));
+        if (ub >= u'a' && ub <= u'z')
+            ub = char16_t(ub - (u'a' - u'A'));
+        if (ua != ub)
+            return ua < ub ? -1 : 1;
+    }
+    return Cmp(ta.size(), tb.size());
+}
+
+int TRowSorter::CompareFlat(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Descending)
+{
+    if (!K.flatByPlace && !K.flatComplete && K.flatFilled > 64 + int(K.flatKeys.size() / 64))
+        FillFlatByIds(K, ACol);
+    TFlatKey &a = FlatOf(K, ACol, ARow1);
+    TFlatKey &b = FlatOf(K, ACol, ARow2);
+    // The style of this comparison, as CompareGeneral picks it.
+    bool numbers;
+    switch (K.style) {
+    case ssNumeric:
+    case ssFinancial:
+        numbers = true;
+        break;
+    case ssAlphaNumeric:
+    case ssAlphaNumericNoCase:
+        numbers = (a.flags & b.flags & FlatNumberKind) != 0;
+        break;
+    case ssAutomatic:
+        if (a.flags & FlatCheck)
+            return CompareGeneral(K, ACol, ARow1, ARow2, Descending);
+        numbers = (a.flags & FlatNumberKind) != 0;
+        if (!numbers) {
+            // Dates and times: the general path.
+            if (a.flags & FlatDateMark) {
+                if ((a.flags & FlatDateDigits) && (b.flags & FlatDateSep))
+                    return CompareGeneral(K, ACol, ARow1, ARow2, Descending);
+            } else if ((a.flags & FlatTimeDigits) && (b.flags & FlatTimeSep)) {
+                return CompareGeneral(K, ACol, ARow1, ARow2, Descending);
+            }
+        }
+        break;
+    default:
+        numbers = false;
+        break;
+    }
+    int res;
+    bool blankA, blankB;
+    if (numbers) {
+        const int idA = FPerm[std::size_t(ARow1 - FFirst)];
+        const int idB = FPerm[std::size_t(ARow2 - FFirst)];
+        if (!(a.flags & FlatNumberOk))
+            FlatNumber(K, a, ACol, idA);
+        if (!(b.flags & FlatNumberOk))
+            FlatNumber(K, b, ACol, idB);
+        res = (a.flags | b.flags) & FlatNumberOk ? Cmp(a.number, b.number) : 0;
+        blankA = (a.flags & FlatNumberBlank) != 0;
+        blankB = (b.flags & FlatNumberBlank) != 0;
+    } else {
+        res = CompareFlatTexts(K, a, FPerm[std::size_t(ARow1 - FFirst)], b, FPerm[std::size_t(ARow2 - FFirst)]);
+        blankA = a.length == 0;
+        blankB = b.length == 0;
+    }
+    if (FOptions.IgnoreBlanks && blankA != blankB) {
+        const bool last = FOptions.BlankPos == blLast;
+        res = blankA ? (last ? 1 : -1) : (last ? -1 : 1);
+        if (Descending)
+            res = -res;
+    }
+    return res;
+}
+
 int TRowSorter::CompareCells(int ACol, int ARow1, int ARow2, bool Descending)
 {
     // A column past the table's (a sort key read from a file may name any)
@@ -675,12 +1105,16 @@ int TRowSorter::CompareRowsIndexed(int Index, int ARow1, int ARow2)
 void TRowSorter::Swap(int ARow1, int ARow2)
 {
     ++FSwaps;
-    std::swap(FPerm[std::size_t(ARow1 - FFirst)], FPerm[std::size_t(ARow2 - FFirst)]);
+    const std::size_t p1 = std::size_t(ARow1 - FFirst), p2 = std::size_t(ARow2 - FFirst);
+    std::swap(FPerm[p1], FPerm[p2]);
     if (!FDeferred)
         FRows.SortSwap(ARow1, ARow2);
-    for (auto &col : FColumns)
-        if (col && !col->byId)
-            std::swap(KeyOf(*col, ARow1), KeyOf(*col, ARow2));
+    for (TColumnKeys *col : FMoving) {
+        if (!col->byId)
+            std::swap(col->keys[p1], col->keys[p2]);
+        if (col->flatByPlace)
+            std::swap(col->flatKeys[p1], col->flatKeys[p2]);
+    }
     if (FPivot == ARow1)
         FPivot = ARow2;
     else if (FPivot == ARow2)
@@ -737,7 +1171,13 @@ void TRowSorter::FillLeadColumn(int ACol, int Left, int Right)
     for (int r = Left; r <= Right; ++r) {
         if (r + Ahead <= Right)
             FRows.SortPrefetch(TableRow(r + Ahead));
-        FillInPass(K, KeyOf(K, r), ACol, TableRow(r));
+        if (K.flat) {
+            TFlatKey &key = K.flatKeys[std::size_t(r - FFirst)];
+            if (!(key.flags & FlatFilled))
+                FillFlat(K, key, ACol, FPerm[std::size_t(r - FFirst)]);
+        } else {
+            FillInPass(K, KeyOf(K, r), ACol, TableRow(r));
+        }
     }
 }
 

@@ -46,6 +46,9 @@ public:
     // computed text). Asked only while the table is not written (see
     // DeferSwaps), so the view stays valid for the whole sort.
     virtual bool SortTextInPlace(int, int, QStringView &) { return false; }
+    // SortTextInPlace and SortIsCheckCell in one look at the row, where the
+    // table can answer so cheaply; false when it cannot (then both are asked).
+    virtual bool SortCellInPlace(int, int, QStringView &, bool &) { return false; }
     virtual QString SortDisplayText(int ACol, int ARow) = 0;
     virtual bool SortIsCheckCell(int ACol, int ARow) = 0;
     virtual bool SortCheckState(int ACol, int ARow) = 0;
@@ -109,6 +112,11 @@ public:
         FDeferred = true;
         FInPlace = !FEvents;
     }
+    // Whether the usual styles compare by keys read once per cell (on by
+    // default; they apply only to a sort with deferred exchanges and no
+    // compare events). Off, every comparison takes the general path: the
+    // order is the same either way. Set before the first comparison.
+    void SetKeyCompare(bool On) { FKeyCompare = On; }
     // Where the rows belong after the sorts so far: entry i is the offset
     // from FirstRow of the row that belongs at FirstRow + i.
     const std::vector<int> &RowOrder() const { return FPerm; }
@@ -116,6 +124,7 @@ public:
 private:
     struct TKey;
     struct TColdKey;
+    struct TFlatKey;
     struct TColumnKeys;
     TColumnKeys &Column(int ACol);
     TKey &KeyOf(TColumnKeys &K, int ARow);
@@ -130,7 +139,20 @@ private:
     // Fills the keys of rows Left..Right of the column the sort starts with
     // in one pass down the table (see DeferSwaps).
     void FillLeadColumn(int ACol, int Left, int Right);
+    // A counted cell comparison: by the flat keys where the column has
+    // them, else by the general path.
     int Compare(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Descending);
+    // The general path (not counted).
+    int CompareGeneral(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Descending);
+    // ---- flat keys (see TFlatKey) ----
+    TFlatKey &FlatOf(TColumnKeys &K, int ACol, int ARow);
+    void FillFlat(TColumnKeys &K, TFlatKey &Key, int ACol, int Id);
+    void FillFlatByIds(TColumnKeys &K, int ACol);
+    // The number of a flat key, read when first needed.
+    void FlatNumber(TColumnKeys &K, TFlatKey &Key, int ACol, int Id);
+    int CompareFlat(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Descending);
+    static int CompareFlatTexts(const TColumnKeys &K, const TFlatKey &a, int IdA, const TFlatKey &b, int IdB);
+    void MovesWithRows(TColumnKeys &K);
     // Ordinal comparison of two keys' texts (ssAlphabetic).
     static int CompareTexts(const TKey &a, const TKey &b);
     void Swap(int ARow1, int ARow2);
@@ -143,6 +165,9 @@ private:
     int FFirst, FLast;
     int FColumnCount;
     std::vector<std::unique_ptr<TColumnKeys>> FColumns;
+    // The columns whose keys (general or flat) are kept by place and so
+    // move at every exchange.
+    std::vector<TColumnKeys *> FMoving;
     std::vector<std::uint32_t> FIndexes;
     std::vector<std::int8_t> FIgnored; // per column: -1 not asked yet
     // The row (offset from FFirst before the sort) at each place.
@@ -159,6 +184,7 @@ private:
     // Texts are read in place (see SortTextInPlace): the table is not
     // written during the sort and no event sees the texts.
     bool FInPlace = false;
+    bool FKeyCompare = true;
     long FCompares = 0;
     long FSwaps = 0;
 };

@@ -48,12 +48,20 @@ void TLoomStringGrid::OrderRowsForGrouping(int Colindex)
     const int first = FixedRows(), last = RowCount() - 1 - FixedFooters();
     if (last <= first)
         return;
+    // Most often the sort has brought equal texts together: that is checked
+    // on the texts where the table keeps them, without a copy of each.
+    {
+        std::vector<QStringView> views;
+        views.reserve(std::size_t(last - first + 1));
+        for (int r = first; r <= last; ++r)
+            views.push_back(CellView(Colindex, r));
+        if (GroupKeysFormRuns(views))
+            return;
+    }
     std::vector<QString> keys;
     keys.reserve(std::size_t(last - first + 1));
     for (int r = first; r <= last; ++r)
         keys.push_back(GridCells(Colindex, r));
-    if (GroupKeysFormRuns(keys))
-        return;
     const std::vector<int> order = GroupRowOrder(keys);
     // Apply the permutation with swaps, one cycle at a time.
     std::vector<int> where(order.size()), at(order.size());
@@ -156,11 +164,21 @@ void TLoomStringGrid::Group(int Colindex)
             // and, with Summary, a summary row below it. The rows move to their
             // final places in one pass from the bottom up.
             const int first = FixedRows(), last = RowCount() - 1 - FixedFooters();
-            std::vector<QString> keys;
-            keys.reserve(std::size_t(last - first + 1));
-            for (int r = first; r <= last; ++r)
-                keys.push_back(GridCells(Colindex, r));
-            const std::vector<int> starts = GroupRunStarts(keys);
+            const int total = last - first + 1;
+            // The runs found on the texts where the table keeps them; only
+            // the header texts are copied (the rows move below).
+            std::vector<int> starts;
+            {
+                std::vector<QStringView> views;
+                views.reserve(std::size_t(total));
+                for (int r = first; r <= last; ++r)
+                    views.push_back(CellView(Colindex, r));
+                starts = GroupRunStarts(views);
+            }
+            std::vector<QString> heads;
+            heads.reserve(starts.size());
+            for (const int k : starts)
+                heads.push_back(GridCells(Colindex, first + k));
             const int groups = int(starts.size());
             const int perGroup = summary ? 2 : 1;
             const int oldCount = RowCount();
@@ -170,7 +188,7 @@ void TLoomStringGrid::Group(int Colindex)
             SetPlatformColCount(wide + NumHiddenColumns());
             for (int r = oldCount - 1; r > last; --r)
                 MoveRowData(r, r + extra);
-            auto runEnd = [&](int k) { return k + 1 < groups ? starts[std::size_t(k) + 1] - 1 : int(keys.size()) - 1; };
+            auto runEnd = [&](int k) { return k + 1 < groups ? starts[std::size_t(k) + 1] - 1 : total - 1; };
             auto headerAt = [&](int k) { return first + starts[std::size_t(k)] + k * perGroup; };
             for (int k = groups - 1; k >= 0; --k) {
                 for (int i = runEnd(k); i >= starts[std::size_t(k)]; --i)
@@ -188,7 +206,7 @@ void TLoomStringGrid::Group(int Colindex)
             for (int k = 0; k < groups; ++k) {
                 const int header = headerAt(k);
                 const int rows = runEnd(k) - starts[std::size_t(k)] + 1;
-                SetCells(h, header, keys[std::size_t(starts[std::size_t(k)])]);
+                SetCells(h, header, heads[std::size_t(k)]);
                 if (!grouping->MergeHeader())
                     ColourGroupRow(header, true);
                 AddNode(RealRowIndex(header), rows + 1);

@@ -136,7 +136,10 @@ public:
           // The format event runs in the middle of a sort (a column the
           // cascade reaches): whatever it writes must not pull the stored
           // texts from under the views of the sort.
-          InPlace(!G.OnGetFormat)
+          InPlace(!G.OnGetFormat),
+          // A grid of a derived class may give cells a type of its own (the
+          // column grid's data check boxes): its cell types are asked.
+          OwnCellTypes(typeid(G) == typeid(TLoomStringGrid))
     {
     }
 
@@ -160,6 +163,20 @@ public:
         } else {
             Text = G.CellView(ACol, ARow);
         }
+        return true;
+    }
+    bool SortCellInPlace(int ACol, int ARow, QStringView &Text, bool &Check) override
+    {
+        if (!InPlace || (Virtual && !Stored))
+            return false;
+        // A row without objects has no cell properties: no merged area, no
+        // cell graphic, so its own stored text and no check box but the
+        // row check boxes of column 0.
+        const TGridCellStore::RowTexts row = G.StoredRow(ARow);
+        if (row.HasObjects())
+            return false;
+        Text = row.Text(ACol);
+        Check = OwnCellTypes ? ACol == 0 && G.FMouseActions->HotmailRowSelect() : SortIsCheckCell(ACol, ARow);
         return true;
     }
     QString SortDisplayText(int ACol, int ARow) override { return G.Cells(ACol, ARow); }
@@ -222,6 +239,7 @@ private:
     bool Virtual;
     bool Stored;
     bool InPlace;
+    bool OwnCellTypes;
 };
 
 TSortOptions TLoomStringGrid::SortOptions() const

@@ -452,13 +452,21 @@ void TGridCellStore::PermuteRows(int first, const std::vector<int> &order)
         }
     }
     // Each cycle of the permutation is walked once: a record moves straight
-    // to its place, and no second array of rows is made.
+    // to its place, and no second array of rows is made. A second walker a
+    // few steps ahead on the same cycle asks for the records the move reaches
+    // next (a cycle of a sort's order jumps all over the rows).
+    constexpr int Ahead = 8;
     for (std::size_t i = 0; i < n; ++i) {
         if (seen[i] == 2)
             continue;
         Row held = std::move(FRows[start + i]);
         std::size_t j = i;
+        std::size_t ahead = i;
+        for (int d = 0; d < Ahead; ++d)
+            ahead = std::size_t(order[ahead]);
         for (;;) {
+            ahead = std::size_t(order[ahead]);
+            __builtin_prefetch(&FRows[start + ahead]);
             seen[j] = 2;
             const std::size_t k = std::size_t(order[j]);
             if (k == i) {

@@ -125,6 +125,27 @@ TEST_F(ColumnGrid, PerColumnAnswersFollowRealColumnsWithAHiddenColumnLeft)
     EXPECT_EQ(Grid->RealCol(), 3);
 }
 
+// The automatic sort style compares a data check box column by its boxes'
+// states, not by its texts, however the sort reads the cells.
+TEST_F(ColumnGrid, SortByDataCheckBoxColumnFollowsTheStates)
+{
+    Grid->SetColCount(3);
+    Grid->SetRowCount(6);
+    Item(1)->SetEditor(edDataCheckBox);
+    Item(1)->SetCheckTrue(QStringLiteral("Y"));
+    const char *const texts[] = {"Z", "Y", "A", "Y", "N"};
+    for (int r = 1; r <= 5; ++r) {
+        Grid->SetCells(1, r, QString::fromLatin1(texts[r - 1]));
+        Grid->SetCells(2, r, QString::number(r));
+    }
+    Grid->Sort(1, sdAscending);
+    QStringList order;
+    for (int r = 1; r <= 5; ++r)
+        order << Grid->Cells(1, r) + Grid->Cells(2, r);
+    // Unchecked first (in the order of the next column), then checked.
+    EXPECT_EQ(order, QStringList({"Z1", "A3", "N5", "Y2", "Y4"}));
+}
+
 TEST_F(ColumnGrid, DataCheckBoxColumnsAnswerOnlyForNormalCells)
 {
     Grid->SetColCount(3);

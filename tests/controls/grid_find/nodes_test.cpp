@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMap>
 
 using namespace cgridtest;
 using namespace gridtest;
@@ -438,6 +439,30 @@ TEST_F(Grouping, RunsInRowOrderWithoutSortingAndDistinctValues)
     Grid->ExpandAll();
     Grid->UnGroup();
     EXPECT_EQ(Grid->RowCount(), 13);
+}
+
+// Keys the automatic sort style may leave apart (numbers against texts,
+// dates, blanks): every value still makes one group under its own header,
+// with all its rows.
+TEST_F(Grouping, MixedKeysMakeOneGroupPerValue)
+{
+    const char *const keys[] = {"b", "10", "a", "9", "b", "10", "1/2", "", "b", "9", "a", "1/2"};
+    for (int i = 0; i < 12; ++i)
+        Grid->SetCells(1, i + 1, QString::fromLatin1(keys[i]));
+    Grid->Group(1);
+    ASSERT_EQ(Grid->NumNodes(), 6);
+    // The header texts stand in column 1; a node's span counts its header.
+    QMap<QString, int> rowsOf;
+    for (int r = 1; r < Grid->RowCount(); ++r)
+        if (Grid->IsNode(r)) {
+            const QString key = Grid->Cells(1, r);
+            EXPECT_FALSE(rowsOf.contains(key)) << "two groups of " << key.toStdString();
+            rowsOf[key] = Grid->GetNodeSpan(r) - 1;
+        }
+    const QMap<QString, int> expected{{QStringLiteral("b"), 3},   {QStringLiteral("10"), 2},
+                                      {QStringLiteral("a"), 2},   {QStringLiteral("9"), 2},
+                                      {QStringLiteral("1/2"), 2}, {QString(), 1}};
+    EXPECT_EQ(rowsOf, expected);
 }
 
 TEST_F(Grouping, GroupColumnPropertyAndRefusedColumns)
