@@ -244,7 +244,7 @@ public:
     void UnHideRowsAll();
     void UnHideRowList();
     bool IsHiddenRow(int Rowindex) const;
-    int NumHiddenRows() const { return FGridItems.Count(); }
+    int NumHiddenRows() const { return FHiddenEntries.Count() + FLevelRows; }
     int TotalRowCount() const { return RowCount() + NumHiddenRows(); }
     int RealRowIndex(int ARow) const;
     int DisplRowIndex(int ARow) const;
@@ -254,7 +254,7 @@ public:
     void HideSelection();
     void UnHideSelection();
     bool SelectionHidden() const { return FSelHidden; }
-    TCollection *GridItems() { return &FGridItems; }
+    TCollection *GridItems() { return &HiddenEntries(); }
     int FilterLevel() const { return FFilterLevel; }
 
     // ---- accessors on the store (real column; real row for the All... ones)
@@ -1099,7 +1099,40 @@ private:
     std::unique_ptr<TControlList> FControlList;
     std::unique_ptr<TGridProgressAppearance> FProgressAppearance;
     std::unique_ptr<TSyncGrid> FSyncGrid;
-    TCollection FGridItems;
+    // The hidden-row store: one entry per hidden row, in the order the rows
+    // were hidden. A filter level (HideRowList) hides its rows as one block
+    // instead (FHiddenLevels, newest last, always after every entry); the
+    // blocks become entries as soon as anything but the filter levels' own
+    // hiding and showing uses the store (HiddenEntries), so the entries read
+    // as if the blocks had never been.
+    struct THiddenLevel
+    {
+        int Level = 0;
+        int Width = 0; // the row width kept (every real column)
+        int Span = 0;  // the row count when the rows were hidden
+        TGridCellStore::TRowBlock Rows;
+        std::vector<int> Idx; // ascending
+        std::vector<int> Heights;
+    };
+    mutable TCollection FHiddenEntries;
+    mutable std::vector<THiddenLevel> FHiddenLevels;
+    mutable int FLevelRows = 0;
+    TCollection &HiddenEntries() const
+    {
+        if (!FHiddenLevels.empty())
+            EntriesFromLevels();
+        return FHiddenEntries;
+    }
+    void EntriesFromLevels() const;
+    template <class F>
+    void ForEachHiddenIdx(F visit) const
+    {
+        for (int i = 0; i < FHiddenEntries.Count(); ++i)
+            visit(GridItemAt(FHiddenEntries, i)->Idx());
+        for (const THiddenLevel &l : FHiddenLevels)
+            for (int idx : l.Idx)
+                visit(idx);
+    }
     std::unique_ptr<TFilter> FFilter;
     std::unique_ptr<TBalloonSettings> FBalloonSettings;
     std::unique_ptr<TShowModified> FShowModified;

@@ -87,7 +87,7 @@ QString TLoomStringGrid::AllCells(int c, int r) const
 {
     if (c < 0 || r < 0)
         return QString();
-    if (const TGridItem *e = HiddenEntry(FGridItems, r)) {
+    if (const TGridItem *e = HiddenEntry(HiddenEntries(), r)) {
         if (c >= e->Items()->Count())
             throw EListError::OutOfBounds(c);
         QString value = e->Items()->Get(c);
@@ -99,7 +99,7 @@ QString TLoomStringGrid::AllCells(int c, int r) const
 
 void TLoomStringGrid::SetAllCells(int c, int r, const QString &Value)
 {
-    if (TGridItem *e = HiddenEntry(FGridItems, r)) {
+    if (TGridItem *e = HiddenEntry(HiddenEntries(), r)) {
         while (e->Items()->Count() <= c)
             e->Items()->Add(QString());
         e->Items()->Put(c, Value);
@@ -113,14 +113,14 @@ void TLoomStringGrid::SetAllCells(int c, int r, const QString &Value)
 
 QString TLoomStringGrid::AllGridCells(int c, int r) const
 {
-    if (const TGridItem *e = HiddenEntry(FGridItems, r))
+    if (const TGridItem *e = HiddenEntry(HiddenEntries(), r))
         return e->Items()->Get(c);
     return GridCells(c, DisplRowIndex(r));
 }
 
 void TLoomStringGrid::SetAllGridCells(int c, int r, const QString &Value)
 {
-    if (TGridItem *e = HiddenEntry(FGridItems, r)) {
+    if (TGridItem *e = HiddenEntry(HiddenEntries(), r)) {
         e->Items()->Put(c, Value);
         return;
     }
@@ -132,7 +132,7 @@ void TLoomStringGrid::SetAllGridCells(int c, int r, const QString &Value)
 
 TObject *TLoomStringGrid::AllObjects(int c, int r) const
 {
-    if (const TGridItem *e = HiddenEntry(FGridItems, r)) {
+    if (const TGridItem *e = HiddenEntry(HiddenEntries(), r)) {
         if (c < 0 || c >= e->Items()->Count())
             return nullptr;
         TObject *o = e->Items()->GetObject(c);
@@ -145,7 +145,7 @@ TObject *TLoomStringGrid::AllObjects(int c, int r) const
 
 void TLoomStringGrid::SetAllObjects(int c, int r, TObject *Value)
 {
-    if (TGridItem *e = HiddenEntry(FGridItems, r)) {
+    if (TGridItem *e = HiddenEntry(HiddenEntries(), r)) {
         while (e->Items()->Count() <= c)
             e->Items()->Add(QString());
         if (auto *p = dynamic_cast<TCellProperties *>(e->Items()->GetObject(c)))
@@ -159,7 +159,7 @@ void TLoomStringGrid::SetAllObjects(int c, int r, TObject *Value)
 
 TObject *TLoomStringGrid::GetGridObjectEx(int c, int r) const
 {
-    if (const TGridItem *e = HiddenEntry(FGridItems, r))
+    if (const TGridItem *e = HiddenEntry(HiddenEntries(), r))
         return c >= 0 && c < e->Items()->Count() ? e->Items()->GetObject(c) : nullptr;
     return GridObjects(c, DisplRowIndex(r));
 }

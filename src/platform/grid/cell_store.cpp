@@ -412,6 +412,119 @@ TGridCellStore::TRowRecord TGridCellStore::TakeRow(int row)
     return record;
 }
 
+TGridCellStore::TRowBlock TGridCellStore::TakeRows(const std::vector<char> &listed, int limit)
+{
+    TRowBlock block;
+    const std::size_t n = std::min(listed.size(), std::size_t(std::max(limit, 0)));
+    std::size_t taken = 0;
+    for (std::size_t r = 0; r < n; ++r)
+        taken += listed[r] ? 1 : 0;
+    if (taken == 0)
+        return block;
+    const std::size_t staying = n - taken;
+    // The old array can become the block when it holds no row past the span
+    // and no row of the span lives in the side map.
+    const bool swapArrays = staying < taken && FRows.size() <= n &&
+                            (FFarRows.empty() || std::size_t(FFarRows.begin()->first) >= n);
+    if (swapArrays) {
+        std::vector<Row> stay;
+        stay.reserve(staying);
+        block.FPlaces.reserve(taken);
+        for (std::size_t r = 0; r < n; ++r) {
+            if (listed[r])
+                block.FPlaces.push_back(int(r));
+            else
+                stay.push_back(r < FRows.size() ? std::move(FRows[r]) : Row());
+        }
+        block.FRows = std::move(FRows);
+        block.FWholeArray = true;
+        FRows = std::move(stay);
+        return block;
+    }
+    block.FRows.reserve(taken);
+    block.FPlaces.reserve(taken);
+    for (std::size_t r = 0; r < n; ++r)
+        if (listed[r]) {
+            block.FRows.push_back(std::move(TakeRow(int(r)).FRow));
+            block.FPlaces.push_back(int(r));
+        }
+    // The places the taken rows left are empty: the others swap into them.
+    std::size_t target = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+        if (listed[r])
+            continue;
+        if (target != r)
+            SwapRows(int(r), int(target));
+        ++target;
+    }
+    for (std::size_t r = target; r < n; ++r)
+        ClearRow(int(r));
+    return block;
+}
+
+TGridCellStore::TRowRecord TGridCellStore::TRowBlock::Take(int k)
+{
+    TRowRecord record;
+    if (k < 0 || k >= Count())
+        return record;
+    const std::size_t at = FWholeArray ? std::size_t(FPlaces[std::size_t(k)]) : std::size_t(k);
+    if (at < FRows.size())
+        std::swap(record.FRow, FRows[at]);
+    return record;
+}
+
+bool TGridCellStore::ReturnRows(TRowBlock &block, int limit)
+{
+    const std::size_t taken = block.FPlaces.size();
+    if (limit < 0 || std::size_t(limit) < taken || (taken > 0 && block.FPlaces.back() >= limit))
+        return false;
+    const std::size_t n = std::size_t(limit);
+    const std::size_t staying = n - taken;
+    if (!FFarRows.empty() && std::size_t(FFarRows.begin()->first) < n)
+        return false;
+    for (std::size_t r = staying; r < std::min(n, FRows.size()); ++r)
+        if (!FRows[r].Empty())
+            return false;
+    if (block.FWholeArray) {
+        // The old array gets the rows that stayed back in the places between
+        // the block's rows; it becomes the row array again.
+        if (FRows.size() > n)
+            return false;
+        std::vector<Row> rows = std::move(block.FRows);
+        if (rows.size() < n)
+            rows.resize(n);
+        std::size_t k = 0;
+        std::size_t j = 0;
+        for (std::size_t r = 0; r < n; ++r) {
+            if (k < taken && std::size_t(block.FPlaces[k]) == r) {
+                ++k;
+                continue;
+            }
+            rows[r] = j < FRows.size() ? std::move(FRows[j]) : Row();
+            ++j;
+        }
+        FRows = std::move(rows);
+    } else {
+        // In place from the bottom up: a row that stayed only moves down.
+        if (FRows.size() < n)
+            FRows.resize(n);
+        std::size_t k = taken;
+        std::size_t j = staying;
+        for (std::size_t r = n; r-- > 0;) {
+            if (k > 0 && std::size_t(block.FPlaces[k - 1]) == r) {
+                --k;
+                FRows[r] = std::move(block.FRows[k]);
+            } else {
+                --j;
+                if (j != r)
+                    FRows[r] = std::move(FRows[j]);
+            }
+        }
+    }
+    block = TRowBlock();
+    return true;
+}
+
 void TGridCellStore::PutRow(int row, TRowRecord &&record)
 {
     CheckWrite(0, row);

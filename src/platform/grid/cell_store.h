@@ -90,6 +90,7 @@ public:
     // (hidden rows), and a reorder of many rows in one pass (sorting): the
     // texts and objects never leave their record, nothing is copied.
     class TRowRecord;
+    class TRowBlock;
     // Takes row `row` out; the row is left empty. Negative rows give an empty record.
     TRowRecord TakeRow(int row);
     // Puts a record at `row`, replacing what was there; raises like SetText
@@ -103,6 +104,19 @@ public:
     // keys, a filter) asks for the rows a few steps ahead, so that their
     // texts are in the cache when it gets there. Changes nothing.
     void PrefetchRow(int row) const;
+    // Many rows of [0, limit) taken out at once (a filter's hidden rows): the
+    // rows marked in `listed` leave as one block, in ascending order; the
+    // other rows of the span close up in their order, and the rows left over
+    // at the end of the span become empty. Whole rows move, none is copied.
+    // Only the smaller part needs new memory: when most rows leave, the rows
+    // that stay move to a new row array and the old one becomes the block.
+    TRowBlock TakeRows(const std::vector<char> &listed, int limit);
+    // Undoes TakeRows when the rows of the span that stayed are
+    // [0, limit - block.Count()) and the rest of the span is empty: the
+    // block's rows go back to their places and the others move back between
+    // them, in order, as they stood before. Otherwise changes nothing and
+    // answers false (the caller puts the rows back one by one).
+    bool ReturnRows(TRowBlock &block, int limit);
 
     // ---- scans and bulk writes over many cells ------------------------------------
     // A whole row read in place: one lookup per row instead of one per cell,
@@ -174,4 +188,32 @@ public:
 private:
     friend class TGridCellStore;
     Row FRow;
+};
+
+// Rows taken out of the store together (TakeRows), each handed back once as
+// a record. Move-only.
+class TGridCellStore::TRowBlock
+{
+public:
+    TRowBlock() = default;
+    TRowBlock(TRowBlock &&) noexcept = default;
+    TRowBlock &operator=(TRowBlock &&) noexcept = default;
+    TRowBlock(const TRowBlock &) = delete;
+    TRowBlock &operator=(const TRowBlock &) = delete;
+
+    int Count() const { return int(FPlaces.size()); }
+    // Where the k-th row stood when it was taken.
+    int Place(int k) const { return FPlaces[std::size_t(k)]; }
+    // The k-th row taken (0 .. Count() - 1), moved out: a second take of the
+    // same row gives an empty record.
+    TRowRecord Take(int k);
+
+private:
+    friend class TGridCellStore;
+    std::vector<Row> FRows;
+    // The rows' places in the store, ascending.
+    std::vector<int> FPlaces;
+    // The block kept the store's old row array: row k is FRows[FPlaces[k]]
+    // (else FRows[k]).
+    bool FWholeArray = false;
 };
