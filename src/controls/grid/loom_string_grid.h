@@ -1018,6 +1018,9 @@ protected:
     // A row leaving for the hidden-row store goes there as its store record
     // (every real column, objects and cell properties with it; the row is
     // left empty), and comes back from it the same way.
+    // HideRowList for the rows marked in Listed (one flag per row, ListedCount
+    // of them set), ascending.
+    void HideListedRows(std::vector<char> &Listed, int ListedCount);
     void KeepHiddenRow(TGridItem &Entry, int ADisplRow);
     void RestoreHiddenRow(int ADisplRow, TGridItem &Entry);
     void MoveRowData(int FromRow, int ToRow);
@@ -1110,9 +1113,12 @@ private:
         int Level = 0;
         int Width = 0; // the row width kept (every real column)
         int Span = 0;  // the row count when the rows were hidden
+        // The rows; a row's place when hidden (Rows.Place) is its index.
         TGridCellStore::TRowBlock Rows;
-        std::vector<int> Idx; // ascending
+        // The rows' heights; empty when every row had Height.
         std::vector<int> Heights;
+        int Height = 0;
+        int HeightAt(int k) const { return Heights.empty() ? Height : Heights[std::size_t(k)]; }
     };
     mutable TCollection FHiddenEntries;
     mutable std::vector<THiddenLevel> FHiddenLevels;
@@ -1130,8 +1136,8 @@ private:
         for (int i = 0; i < FHiddenEntries.Count(); ++i)
             visit(GridItemAt(FHiddenEntries, i)->Idx());
         for (const THiddenLevel &l : FHiddenLevels)
-            for (int idx : l.Idx)
-                visit(idx);
+            for (int k = 0; k < l.Rows.Count(); ++k)
+                visit(l.Rows.Place(k));
     }
     std::unique_ptr<TFilter> FFilter;
     std::unique_ptr<TBalloonSettings> FBalloonSettings;

@@ -235,11 +235,12 @@ void TLoomStringGrid::EntriesFromLevels() const
     std::vector<THiddenLevel> levels = std::exchange(FHiddenLevels, {});
     FLevelRows = 0;
     for (THiddenLevel &l : levels) {
-        for (std::size_t k = 0; k < l.Idx.size(); ++k) {
+        for (int k = 0; k < l.Rows.Count(); ++k) {
             auto *entry = static_cast<TGridItem *>(FHiddenEntries.Add());
-            entry->SetRecord(l.Rows.Take(int(k)), l.Width);
-            entry->SetIdx(l.Idx[k]);
-            entry->SetHeight(l.Heights[k]);
+            const int idx = l.Rows.Place(k);
+            entry->SetRecord(l.Rows.Take(k), l.Width);
+            entry->SetIdx(idx);
+            entry->SetHeight(l.HeightAt(k));
             entry->SetLevel(l.Level);
         }
     }
@@ -375,8 +376,6 @@ void TLoomStringGrid::UnHideRowsAll()
 
 void TLoomStringGrid::HideRowList(const TIntList &RowList)
 {
-    const int wide = ColCount();
-    SetPlatformColCount(wide + FNumHidden);
     std::vector<char> listed(static_cast<std::size_t>(RowCount()), 0);
     int listedCount = 0;
     bool ascending = true;
@@ -390,68 +389,97 @@ void TLoomStringGrid::HideRowList(const TIntList &RowList)
         ascending = ascending && r > last;
         last = r;
     }
+    if (ascending) {
+        HideListedRows(listed, listedCount);
+        return;
+    }
+    // Rows listed out of order keep the order of the list in the store.
+    const int wide = ColCount();
+    SetPlatformColCount(wide + FNumHidden);
     // List levels count from 1, so that they never meet the level 0 of rows
     // hidden one by one.
-    const int level = FFilterLevel + 1;
-    ++FFilterLevel;
-    if (ascending && listedCount > 0) {
+    const int level = ++FFilterLevel;
+    TCollection &entries = HiddenEntries();
+    for (int i = 0; i < RowList.Count(); ++i) {
+        const int r = RowList[i];
+        if (r < 0 || r >= RowCount() || listed[std::size_t(r)] != 1)
+            continue;
+        listed[std::size_t(r)] = 2;
+        auto *entry = static_cast<TGridItem *>(entries.Add());
+        KeepHiddenRow(*entry, r);
+        entry->SetIdx(r);
+        entry->SetHeight(RowHeights(r));
+        entry->SetLevel(level);
+    }
+    // The rows that stay close up as whole store records (swapped, not
+    // copied: the places they leave held listed rows, already taken out).
+    // A row's height is read before its place is written: rows only move up.
+    int target = 0;
+    for (int r = 0; r < RowCount(); ++r) {
+        if (listed[std::size_t(r)])
+            continue;
+        if (target != r) {
+            StoreSwapRows(r, target);
+            SetRowHeights(target, RowHeights(r));
+        }
+        ++target;
+    }
+    for (int r = target; r < RowCount(); ++r)
+        StoreClearRow(r);
+    SetPlatformColCount(wide);
+    SetRowCount(std::max(RowCount() - listedCount, 1));
+    CellControlsUpdate(false);
+}
+
+void TLoomStringGrid::HideListedRows(std::vector<char> &Listed, int ListedCount)
+{
+    const int wide = ColCount();
+    SetPlatformColCount(wide + FNumHidden);
+    if (Listed.size() != static_cast<std::size_t>(RowCount())) {
+        // The row count changed since the rows were marked.
+        Listed.resize(static_cast<std::size_t>(RowCount()), 0);
+        ListedCount = int(std::count(Listed.begin(), Listed.end(), char(1)));
+    }
+    const int level = ++FFilterLevel;
+    if (ListedCount > 0) {
         // One block for the level: the rows leave the cell store together
         // (whole records, nothing copied) and the rows that stay close up.
         THiddenLevel hidden;
         hidden.Level = level;
         hidden.Width = ColCount();
         hidden.Span = RowCount();
-        hidden.Idx.reserve(std::size_t(listedCount));
-        hidden.Heights.reserve(std::size_t(listedCount));
-        for (int r = 0; r < RowCount(); ++r)
-            if (listed[std::size_t(r)]) {
-                hidden.Idx.push_back(r);
-                hidden.Heights.push_back(RowHeights(r));
+        hidden.Height = -1;
+        for (int r = 0; r < RowCount(); ++r) {
+            if (!Listed[std::size_t(r)])
+                continue;
+            const int h = RowHeights(r);
+            if (hidden.Height < 0)
+                hidden.Height = h;
+            if (h != hidden.Height && hidden.Heights.empty()) {
+                // Rows of different heights: each keeps its own.
+                hidden.Heights.reserve(std::size_t(ListedCount));
+                for (int q = 0; q < r; ++q)
+                    if (Listed[std::size_t(q)])
+                        hidden.Heights.push_back(hidden.Height);
             }
-        hidden.Rows = StoreTakeRows(listed, RowCount());
+            if (!hidden.Heights.empty())
+                hidden.Heights.push_back(h);
+        }
+        hidden.Rows = StoreTakeRows(Listed, RowCount());
         // A row's height is read before its place is written: rows only move up.
         int target = 0;
         for (int r = 0; r < RowCount(); ++r) {
-            if (listed[std::size_t(r)])
+            if (Listed[std::size_t(r)])
                 continue;
             if (target != r)
                 SetRowHeights(target, RowHeights(r));
             ++target;
         }
-        FLevelRows += listedCount;
+        FLevelRows += hidden.Rows.Count();
         FHiddenLevels.push_back(std::move(hidden));
-    } else {
-        // Rows listed out of order keep the order of the list in the store.
-        TCollection &entries = HiddenEntries();
-        for (int i = 0; i < RowList.Count(); ++i) {
-            const int r = RowList[i];
-            if (r < 0 || r >= RowCount() || listed[std::size_t(r)] != 1)
-                continue;
-            listed[std::size_t(r)] = 2;
-            auto *entry = static_cast<TGridItem *>(entries.Add());
-            KeepHiddenRow(*entry, r);
-            entry->SetIdx(r);
-            entry->SetHeight(RowHeights(r));
-            entry->SetLevel(level);
-        }
-        // The rows that stay close up as whole store records (swapped, not
-        // copied: the places they leave held listed rows, already taken out).
-        // A row's height is read before its place is written: rows only move up.
-        int target = 0;
-        for (int r = 0; r < RowCount(); ++r) {
-            if (listed[std::size_t(r)])
-                continue;
-            if (target != r) {
-                StoreSwapRows(r, target);
-                SetRowHeights(target, RowHeights(r));
-            }
-            ++target;
-        }
-        for (int r = target; r < RowCount(); ++r)
-            StoreClearRow(r);
     }
     SetPlatformColCount(wide);
-    SetRowCount(std::max(RowCount() - listedCount, 1));
+    SetRowCount(std::max(RowCount() - ListedCount, 1));
     CellControlsUpdate(false);
 }
 
@@ -467,7 +495,7 @@ void TLoomStringGrid::UnHideRowList()
         block = GridItemAt(FHiddenEntries, i)->Level() != level;
     int n = 0;
     if (block) {
-        n = int(FHiddenLevels.back().Idx.size());
+        n = FHiddenLevels.back().Rows.Count();
     } else {
         const TCollection &entries = HiddenEntries();
         for (int i = 0; i < entries.Count(); ++i)
@@ -490,10 +518,10 @@ void TLoomStringGrid::UnHideRowList()
         const bool whole = f == 1 && RowCount() == hidden.Span && StoreReturnRows(hidden.Rows, RowCount());
         int e = n - 1;
         for (int t = RowCount() - f; t >= 0; --t) {
-            if (e >= 0 && hidden.Idx[std::size_t(e)] == t) {
+            if (e >= 0 && hidden.Rows.Place(e) == t) {
                 if (!whole)
                     StorePutRow(t, hidden.Rows.Take(e));
-                SetRowHeights(t, hidden.Heights[std::size_t(e)]);
+                SetRowHeights(t, hidden.HeightAt(e));
                 --e;
             } else if (t > s && s >= 0) {
                 if (!whole)

@@ -521,7 +521,8 @@ bool TGridCellStore::ReturnRows(TRowBlock &block, int limit)
             }
         }
     }
-    block = TRowBlock();
+    // The places stay for the caller; the rows are back in the store.
+    block.FRows.clear();
     return true;
 }
 

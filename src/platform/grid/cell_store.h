@@ -114,8 +114,9 @@ public:
     // Undoes TakeRows when the rows of the span that stayed are
     // [0, limit - block.Count()) and the rest of the span is empty: the
     // block's rows go back to their places and the others move back between
-    // them, in order, as they stood before. Otherwise changes nothing and
-    // answers false (the caller puts the rows back one by one).
+    // them, in order, as they stood before; the block keeps only the places
+    // (Take gives empty records). Otherwise changes nothing and answers
+    // false (the caller puts the rows back one by one).
     bool ReturnRows(TRowBlock &block, int limit);
 
     // ---- scans and bulk writes over many cells ------------------------------------

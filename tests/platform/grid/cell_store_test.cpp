@@ -299,3 +299,106 @@ TEST(GridCellStore, ATakenRowComesBackWhole)
     EXPECT_TRUE(store.TakeRow(-3).Empty());
     EXPECT_THROW(store.PutRow(-1, TGridCellStore::TRowRecord()), EInvalidGridOperation);
 }
+
+namespace {
+
+// Rows taken out as one block: `hide` marks the rows of the span that leave.
+// Few rows leaving take the block's own array, most rows leaving leave the
+// old array to the block; both must give the same rows and put them back.
+struct TakeRowsCase
+{
+    const char *hide; // '1' = taken, one character per row of the span
+};
+
+class GridCellStoreTakeRows : public ::testing::TestWithParam<TakeRowsCase>
+{
+};
+
+TEST_P(GridCellStoreTakeRows, TheRowsLeaveInOrderTheOthersCloseUpAndAllComeBackWhole)
+{
+    const std::string hide = GetParam().hide;
+    const int n = int(hide.size());
+    TGridCellStore store;
+    TStoreTag tag;
+    std::vector<char> listed;
+    for (int r = 0; r < n; ++r) {
+        // Rows of different widths; row 2 is never written.
+        if (r != 2)
+            for (int c = 0; c <= r % 3; ++c)
+                store.SetText(c, r, QStringLiteral("c%1r%2").arg(c).arg(r));
+        if (r % 4 == 1)
+            store.SetObject(5, r, &tag);
+        listed.push_back(hide[std::size_t(r)] == '1' ? 1 : 0);
+    }
+    auto expectOriginal = [&](TGridCellStore &s, int at, int r) {
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(s.Text(c, at), r != 2 && c <= r % 3 ? QStringLiteral("c%1r%2").arg(c).arg(r) : QString())
+                << at << " " << c;
+        EXPECT_EQ(s.Object(5, at), r % 4 == 1 ? &tag : nullptr) << at;
+    };
+    TGridCellStore::TRowBlock block = store.TakeRows(listed, n);
+    std::vector<int> taken, stayed;
+    for (int r = 0; r < n; ++r)
+        (listed[std::size_t(r)] ? taken : stayed).push_back(r);
+    ASSERT_EQ(block.Count(), int(taken.size()));
+    for (int k = 0; k < block.Count(); ++k)
+        EXPECT_EQ(block.Place(k), taken[std::size_t(k)]);
+    for (std::size_t i = 0; i < stayed.size(); ++i)
+        expectOriginal(store, int(i), stayed[i]);
+    for (int r = int(stayed.size()); r < n; ++r) {
+        EXPECT_TRUE(store.IsEmpty(0, r)) << r;
+        EXPECT_EQ(store.Object(5, r), nullptr) << r;
+    }
+    // Back at once: the span is as it was.
+    ASSERT_TRUE(store.ReturnRows(block, n));
+    for (int r = 0; r < n; ++r)
+        expectOriginal(store, r, r);
+
+    // Back one by one: each record holds its row.
+    TGridCellStore::TRowBlock again = store.TakeRows(listed, n);
+    for (int k = 0; k < again.Count(); ++k) {
+        TGridCellStore::TRowRecord record = again.Take(k);
+        TGridCellStore other;
+        other.PutRow(0, std::move(record));
+        expectOriginal(other, 0, taken[std::size_t(k)]);
+        EXPECT_TRUE(again.Take(k).Empty()) << "a row is handed out once";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GridCellStoreTakeRows,
+                         ::testing::Values(TakeRowsCase{"0100100000"}, TakeRowsCase{"1111011101"},
+                                           TakeRowsCase{"1111111111"}, TakeRowsCase{"0000000001"},
+                                           TakeRowsCase{"1010101010"}, TakeRowsCase{"0011111111"}));
+
+} // namespace
+
+TEST(GridCellStore, TakenRowsLeaveRowsPastTheSpanAndComeBackOnlyOverAnEmptyRest)
+{
+    TGridCellStore store;
+    for (int r = 0; r < 6; ++r)
+        store.SetText(0, r, QString::number(r));
+    store.SetText(0, 8, QStringLiteral("past"));
+    store.SetText(0, 5000000, QStringLiteral("far"));
+    const std::vector<char> listed = {1, 1, 0, 1, 1, 0};
+    TGridCellStore::TRowBlock block = store.TakeRows(listed, 6);
+    EXPECT_EQ(store.Text(0, 0), QStringLiteral("2"));
+    EXPECT_EQ(store.Text(0, 1), QStringLiteral("5"));
+    EXPECT_EQ(store.Text(0, 8), QStringLiteral("past"));
+    EXPECT_EQ(store.Text(0, 5000000), QStringLiteral("far"));
+    // A row written in the emptied rest of the span: the block cannot go back
+    // at once, and nothing changes.
+    store.SetText(0, 4, QStringLiteral("new"));
+    EXPECT_FALSE(store.ReturnRows(block, 6));
+    EXPECT_EQ(store.Text(0, 4), QStringLiteral("new"));
+    EXPECT_EQ(block.Count(), 4);
+    store.ClearRow(4);
+    ASSERT_TRUE(store.ReturnRows(block, 6));
+    for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(store.Text(0, r), QString::number(r)) << r;
+    EXPECT_EQ(store.Text(0, 8), QStringLiteral("past"));
+    EXPECT_EQ(store.Text(0, 5000000), QStringLiteral("far"));
+    // Nothing listed: an empty block, no row moves.
+    TGridCellStore::TRowBlock none = store.TakeRows(std::vector<char>(6, 0), 6);
+    EXPECT_EQ(none.Count(), 0);
+    EXPECT_EQ(store.Text(0, 3), QStringLiteral("3"));
+}
