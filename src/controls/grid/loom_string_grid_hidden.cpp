@@ -493,11 +493,16 @@ void TLoomStringGrid::UnHideRowList()
     bool block = !FHiddenLevels.empty() && FHiddenLevels.back().Level == level;
     for (int i = 0; block && i < FHiddenEntries.Count(); ++i)
         block = GridItemAt(FHiddenEntries, i)->Level() != level;
+    // Otherwise the level's rows are entries; blocks of other levels stay
+    // blocks (a level that hid no row has neither).
+    bool blocksOfLevel = false;
+    for (const THiddenLevel &l : FHiddenLevels)
+        blocksOfLevel = blocksOfLevel || l.Level == level;
     int n = 0;
     if (block) {
         n = FHiddenLevels.back().Rows.Count();
     } else {
-        const TCollection &entries = HiddenEntries();
+        const TCollection &entries = blocksOfLevel ? HiddenEntries() : FHiddenEntries;
         for (int i = 0; i < entries.Count(); ++i)
             if (GridItemAt(entries, i)->Level() == level)
                 ++n;
@@ -531,7 +536,7 @@ void TLoomStringGrid::UnHideRowList()
             }
         }
     } else {
-        TCollection &entries = HiddenEntries();
+        TCollection &entries = FHiddenEntries;
         int e = entries.Count() - 1;
         for (int t = RowCount() - f; t >= 0; --t) {
             while (e >= 0 && GridItemAt(entries, e)->Level() != level)
