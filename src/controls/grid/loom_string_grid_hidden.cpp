@@ -238,7 +238,7 @@ void TLoomStringGrid::EntriesFromLevels() const
         for (int k = 0; k < l.Rows.Count(); ++k) {
             auto *entry = static_cast<TGridItem *>(FHiddenEntries.Add());
             const int idx = l.Rows.Place(k);
-            entry->SetRecord(l.Rows.Take(k), l.Width);
+            entry->SetRecord(const_cast<TLoomStringGrid *>(this)->StoreTakeBlockRow(l.Rows, k), l.Width);
             entry->SetIdx(idx);
             entry->SetHeight(l.HeightAt(k));
             entry->SetLevel(l.Level);
@@ -525,7 +525,7 @@ void TLoomStringGrid::UnHideRowList()
         for (int t = RowCount() - f; t >= 0; --t) {
             if (e >= 0 && hidden.Rows.Place(e) == t) {
                 if (!whole)
-                    StorePutRow(t, hidden.Rows.Take(e));
+                    StorePutRow(t, StoreTakeBlockRow(hidden.Rows, e));
                 SetRowHeights(t, hidden.HeightAt(e));
                 --e;
             } else if (t > s && s >= 0) {

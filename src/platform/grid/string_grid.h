@@ -74,6 +74,10 @@ protected:
         return FStore.TakeRows(Listed, Limit);
     }
     bool StoreReturnRows(TGridCellStore::TRowBlock &Block, int Limit) { return FStore.ReturnRows(Block, Limit); }
+    TGridCellStore::TRowRecord StoreTakeBlockRow(TGridCellStore::TRowBlock &Block, int K)
+    {
+        return FStore.TakeBlockRow(Block, K);
+    }
     void StorePrefetchRow(int ARow) const { FStore.PrefetchRow(ARow); }
 
     // ---- many cells at once: scans, file loads, pastes ----------------------------

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -357,11 +358,11 @@ TEST_P(GridCellStoreTakeRows, TheRowsLeaveInOrderTheOthersCloseUpAndAllComeBackW
     // Back one by one: each record holds its row.
     TGridCellStore::TRowBlock again = store.TakeRows(listed, n);
     for (int k = 0; k < again.Count(); ++k) {
-        TGridCellStore::TRowRecord record = again.Take(k);
+        TGridCellStore::TRowRecord record = store.TakeBlockRow(again, k);
         TGridCellStore other;
         other.PutRow(0, std::move(record));
         expectOriginal(other, 0, taken[std::size_t(k)]);
-        EXPECT_TRUE(again.Take(k).Empty()) << "a row is handed out once";
+        EXPECT_TRUE(store.TakeBlockRow(again, k).Empty()) << "a row is handed out once";
     }
 }
 
@@ -401,4 +402,107 @@ TEST(GridCellStore, TakenRowsLeaveRowsPastTheSpanAndComeBackOnlyOverAnEmptyRest)
     TGridCellStore::TRowBlock none = store.TakeRows(std::vector<char>(6, 0), 6);
     EXPECT_EQ(none.Count(), 0);
     EXPECT_EQ(store.Text(0, 3), QStringLiteral("3"));
+}
+
+// Blocks taken one inside the other (filter levels) whose rows wait in the
+// store: nothing reaches them, and whatever makes them move out (a write past
+// the rows in use, Clear, a row insertion) hands each block its own rows.
+TEST(GridCellStore, ParkedBlocksStayOutOfReachAndMoveOutWhole)
+{
+    enum class TEvict { None, WritePast, Clear, Insert, MoveRow, DropOlder };
+    for (TEvict evict : {TEvict::None, TEvict::WritePast, TEvict::Clear, TEvict::Insert, TEvict::MoveRow,
+                         TEvict::DropOlder}) {
+        SCOPED_TRACE(int(evict));
+        TGridCellStore store;
+        TStoreTag tag;
+        constexpr int n = 40;
+        for (int r = 0; r < n; ++r) {
+            store.SetText(0, r, QString::number(r));
+            store.SetObject(1, r, &tag);
+        }
+        // Level one keeps the multiples of 3, level two the even ones of those.
+        std::vector<char> first(n, 0);
+        for (int r = 0; r < n; ++r)
+            first[std::size_t(r)] = r % 3 != 0;
+        TGridCellStore::TRowBlock outer = store.TakeRows(first, n);
+        const int shown1 = (n + 2) / 3;
+        std::vector<char> second(std::size_t(shown1), 0);
+        for (int d = 0; d < shown1; ++d)
+            second[std::size_t(d)] = (d * 3) % 2 != 0;
+        std::optional<TGridCellStore::TRowBlock> inner = store.TakeRows(second, shown1);
+        const int shown2 = (shown1 + 1) / 2;
+        for (int d = 0; d < shown2; ++d)
+            EXPECT_EQ(store.Text(0, d), QString::number(d * 6)) << d;
+        // The parked rows are out of reach.
+        for (int d = shown2; d < n + 5; ++d)
+            EXPECT_TRUE(store.IsEmpty(0, d)) << d;
+        int objects = 0;
+        store.ForEachObject([&](int, int, TObject *) { ++objects; });
+        EXPECT_EQ(objects, shown2);
+        EXPECT_EQ(store.RowExtent(), shown2);
+        store.MoveColumn(0, 2);
+        store.MoveColumn(2, 0);
+        switch (evict) {
+        case TEvict::None:
+            break;
+        case TEvict::WritePast:
+            store.SetText(0, shown2 + 3, QStringLiteral("past"));
+            EXPECT_EQ(store.Text(0, shown2 + 3), QStringLiteral("past"));
+            store.ClearRow(shown2 + 3);
+            break;
+        case TEvict::Clear: {
+            // The rows in use go; the blocks keep theirs. Put the shown rows back.
+            store.Clear();
+            for (int d = 0; d < shown2; ++d) {
+                store.SetText(0, d, QString::number(d * 6));
+                store.SetObject(1, d, &tag);
+            }
+            break;
+        }
+        case TEvict::Insert:
+            store.InsertRows(0, 1, shown2 + 1);
+            store.RemoveRows(0, 1, shown2 + 1);
+            break;
+        case TEvict::MoveRow:
+            store.MoveRow(0, shown2 + 2);
+            store.MoveRow(shown2 + 2, 0);
+            break;
+        case TEvict::DropOlder:
+            // A block given up while parked: its rows are dropped when the
+            // others move out.
+            outer = TGridCellStore::TRowBlock();
+            break;
+        }
+        // The inner level back, then the outer one: the store is as it was.
+        if (evict == TEvict::None) {
+            ASSERT_TRUE(store.ReturnRows(*inner, shown1));
+        } else {
+            // Back one by one, as the grid does when a block cannot go back at once.
+            std::vector<std::pair<int, TGridCellStore::TRowRecord>> back;
+            for (int k = 0; k < inner->Count(); ++k)
+                back.emplace_back(inner->Place(k), store.TakeBlockRow(*inner, k));
+            int s = shown2 - 1;
+            for (int t = shown1 - 1, e = int(back.size()) - 1; t >= 0; --t) {
+                if (e >= 0 && back[std::size_t(e)].first == t) {
+                    store.PutRow(t, std::move(back[std::size_t(e)].second));
+                    --e;
+                } else if (t > s && s >= 0) {
+                    store.SwapRows(s, t);
+                    --s;
+                }
+            }
+        }
+        inner.reset();
+        for (int d = 0; d < shown1; ++d)
+            ASSERT_EQ(store.Text(0, d), QString::number(d * 3)) << d;
+        if (evict == TEvict::DropOlder) {
+            EXPECT_EQ(store.RowExtent(), shown1);
+            continue;
+        }
+        ASSERT_TRUE(store.ReturnRows(outer, n));
+        for (int r = 0; r < n; ++r) {
+            ASSERT_EQ(store.Text(0, r), QString::number(r)) << r;
+            ASSERT_EQ(store.Object(1, r), &tag) << r;
+        }
+    }
 }
