@@ -1015,12 +1015,12 @@ protected:
     // One row of every real column into a list (texts with their objects), and back.
     std::unique_ptr<TStringList> CopyRow(int ADisplRow) const;
     void PasteRow(int ADisplRow, const TStringList &Items);
+    // HideRowList for the rows marked in Listed (one flag per row, ListedCount
+    // of them set): the level's rows leave as one block.
+    void HideListedRows(std::vector<char> &Listed, int ListedCount);
     // A row leaving for the hidden-row store goes there as its store record
     // (every real column, objects and cell properties with it; the row is
     // left empty), and comes back from it the same way.
-    // HideRowList for the rows marked in Listed (one flag per row, ListedCount
-    // of them set), ascending.
-    void HideListedRows(std::vector<char> &Listed, int ListedCount);
     void KeepHiddenRow(TGridItem &Entry, int ADisplRow);
     void RestoreHiddenRow(int ADisplRow, TGridItem &Entry);
     void MoveRowData(int FromRow, int ToRow);

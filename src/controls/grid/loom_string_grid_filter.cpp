@@ -163,7 +163,8 @@ void TLoomStringGrid::ApplyFilter()
         // The rows are tested top to bottom: ask for the cells a few rows ahead.
         StorePrefetchRow(r + 8);
         const TCellProperties *p = FFilterNormalCellsOnly ? PropsAt(0, r) : nullptr;
-        if (!(p && p->NodeLevel() > 0) && !RowPassesFilter(r) && std::size_t(r) < hide.size() && !hide[std::size_t(r)]) {
+        if (!(p && p->NodeLevel() > 0) && !RowPassesFilter(r) && std::size_t(r) < hide.size() &&
+            !hide[std::size_t(r)]) {
             hide[std::size_t(r)] = 1;
             ++hidden;
         }
