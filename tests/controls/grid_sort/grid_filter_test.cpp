@@ -224,9 +224,10 @@ TEST_F(GridFilterTest, NarrowDownStepsAndStepsBack)
     EXPECT_EQ(Column(1), (QStringList{"a", "ab", "abc", "b", "xab c"}));
 }
 
-// A filter over more rows than one block of hidden-row entries holds, applied
-// and removed again and again: every row hidden keeps its cells, every row
-// comes back in its place, and the entries freed are taken again.
+// A filter over many rows, applied and removed again and again: every row
+// hidden keeps its cells, every row comes back in its place. In one round a
+// hidden row is read while the level is hidden, which turns the level's
+// block into more entries than one block of the entry pool holds.
 TEST_F(GridFilterTest, LargeFiltersKeepEveryCellThroughRepeatedHiding)
 {
     constexpr int kRows = 40000;
@@ -241,6 +242,8 @@ TEST_F(GridFilterTest, LargeFiltersKeepEveryCellThroughRepeatedHiding)
         Grid->NarrowDown(QStringLiteral("kee"), 1);
         ASSERT_EQ(Grid->RowCount(), 1 + kRows / 3);
         ASSERT_EQ(Grid->NumHiddenRows(), kRows - kRows / 3);
+        if (round == 1)
+            ASSERT_EQ(Grid->AllCells(1, kRows - 2), QStringLiteral("drop %1").arg(kRows - 2));
         for (int r = 1; r < Grid->RowCount(); ++r)
             ASSERT_EQ(Grid->Cells(0, r), QString::number(3 * r)) << r;
         Grid->NarrowDown(QStringLiteral("keep"), 1);
