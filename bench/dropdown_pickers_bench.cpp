@@ -3,7 +3,9 @@
 // rows), one key in narrow-down mode refiltering and repainting the table
 // (peer: a sort-filter proxy model's fixed-string filter), and finding a
 // typed prefix in the lookup texts (peer: a case-insensitive scan of a
-// QStringList).
+// QStringList). The first narrowing of a process, which finds no memory
+// left behind by an earlier one, is timed in fresh processes: the benchmark
+// starts this program again for each of its runs.
 
 #include "controls/editors/dropdown_form.h"
 #include "controls/editors/grid_dropdown.h"
@@ -12,9 +14,14 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -144,6 +151,64 @@ void BM_NarrowDownKey100k(benchmark::State &state)
     w.Edit->HideDropDown(true);
 }
 BENCHMARK(BM_NarrowDownKey100k)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The first key of narrow-down mode in a process that has not filtered yet.
+// The parent starts this program once per iteration with only this benchmark
+// selected and kFirstKeyChild set; the child builds the drop-down, times its
+// first key (refilter and repaint) and prints the figure in microseconds.
+constexpr const char *kFirstKeyChild = "LOOM_BENCH_FIRST_NARROWING_CHILD";
+
+void BM_NarrowDownFirstKey100k(benchmark::State &state)
+{
+    if (qEnvironmentVariableIsSet(kFirstKeyChild)) {
+        TGridWorld w(lmNarrowDown);
+        w.Edit->ShowDropDown();
+        QElapsedTimer timer;
+        bool first = true;
+        for (auto _ : state) {
+            if (!first)
+                continue; // only the first key is the figure
+            first = false;
+            timer.start();
+            w.Edit->Press(QChar(u'k'));
+            w.Edit->Grid()->Repaint();
+            const qint64 ns = timer.nsecsElapsed();
+            std::printf("first-narrowing-us=%lld\n", static_cast<long long>(ns / 1000));
+            std::fflush(stdout);
+        }
+        w.Edit->HideDropDown(true);
+        return;
+    }
+    App();
+    double worst = 0;
+    for (auto _ : state) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kFirstKeyChild), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--benchmark_filter=^BM_NarrowDownFirstKey100k"), QStringLiteral("--benchmark_format=json")});
+        if (!child.waitForFinished(120000)) {
+            child.kill();
+            child.waitForFinished();
+            state.SkipWithError("the child process did not finish");
+            return;
+        }
+        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+        const qsizetype at = out.indexOf(QStringLiteral("first-narrowing-us="));
+        if (at < 0) {
+            state.SkipWithError("the child process printed no figure");
+            return;
+        }
+        const qsizetype from = at + qsizetype(std::strlen("first-narrowing-us="));
+        const double seconds = out.mid(from, out.indexOf(u'\n', from) - from).toDouble() / 1e6;
+        worst = std::max(worst, seconds);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["worst_ms"] = worst * 1000.0;
+}
+BENCHMARK(BM_NarrowDownFirstKey100k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 void BM_Peer_ProxyFilterKey100k(benchmark::State &state)
 {

@@ -492,9 +492,10 @@ public:
     TObject *CellObject(int ACol) const;
     void SetCellObject(int ACol, TObject *AObject);
 
-    // A filter typed into a large table hides and shows tens of thousands of
-    // rows per key: their entries come from blocks kept for entries instead
-    // of one heap block each (see grid_aux_settings.cpp).
+    // A large table can have tens of thousands of hidden rows made into
+    // entries at once (a filter level's rows, read one by one): their entries
+    // come from blocks kept for entries instead of one heap block each (see
+    // grid_aux_settings.cpp).
     static void *operator new(std::size_t size);
     static void operator delete(void *block, std::size_t size) noexcept;
 

@@ -32,7 +32,7 @@ constexpr int GridTimerInterval = 500;
 } // namespace
 
 TLoomStringGrid::TLoomStringGrid(TComponent *AOwner)
-    : TBaseGrid(AOwner), FGridItems(TCollection::ItemClass<TGridItem>())
+    : TBaseGrid(AOwner), FHiddenEntries(TCollection::ItemClass<TGridItem>())
 {
     TControlStyle style = ControlStyle();
     style << csAcceptsControls;
@@ -169,8 +169,8 @@ TLoomStringGrid::~TLoomStringGrid()
 
 void TLoomStringGrid::FreeHiddenRowStore()
 {
-    for (int i = 0; i < FGridItems.Count(); ++i) {
-        auto *e = static_cast<TGridItem *>(FGridItems.Items(i));
+    for (int i = 0; i < HiddenEntries().Count(); ++i) {
+        auto *e = static_cast<TGridItem *>(HiddenEntries().Items(i));
         for (int c = 0; c < e->CellCount(); ++c) {
             if (auto *p = dynamic_cast<TCellProperties *>(e->CellObject(c))) {
                 TObject *g = p->GraphicObject();
@@ -181,7 +181,7 @@ void TLoomStringGrid::FreeHiddenRowStore()
             }
         }
     }
-    FGridItems.Clear();
+    HiddenEntries().Clear();
 }
 
 void TLoomStringGrid::FreeAllOwnedCellProperties()

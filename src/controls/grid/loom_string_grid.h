@@ -244,7 +244,7 @@ public:
     void UnHideRowsAll();
     void UnHideRowList();
     bool IsHiddenRow(int Rowindex) const;
-    int NumHiddenRows() const { return FGridItems.Count(); }
+    int NumHiddenRows() const { return FHiddenEntries.Count() + FLevelRows; }
     int TotalRowCount() const { return RowCount() + NumHiddenRows(); }
     int RealRowIndex(int ARow) const;
     int DisplRowIndex(int ARow) const;
@@ -254,7 +254,7 @@ public:
     void HideSelection();
     void UnHideSelection();
     bool SelectionHidden() const { return FSelHidden; }
-    TCollection *GridItems() { return &FGridItems; }
+    TCollection *GridItems() { return &HiddenEntries(); }
     int FilterLevel() const { return FFilterLevel; }
 
     // ---- accessors on the store (real column; real row for the All... ones)
@@ -1015,6 +1015,9 @@ protected:
     // One row of every real column into a list (texts with their objects), and back.
     std::unique_ptr<TStringList> CopyRow(int ADisplRow) const;
     void PasteRow(int ADisplRow, const TStringList &Items);
+    // HideRowList for the rows marked in Listed (one flag per row, ListedCount
+    // of them set): the level's rows leave as one block.
+    void HideListedRows(std::vector<char> &Listed, int ListedCount);
     // A row leaving for the hidden-row store goes there as its store record
     // (every real column, objects and cell properties with it; the row is
     // left empty), and comes back from it the same way.
@@ -1099,7 +1102,43 @@ private:
     std::unique_ptr<TControlList> FControlList;
     std::unique_ptr<TGridProgressAppearance> FProgressAppearance;
     std::unique_ptr<TSyncGrid> FSyncGrid;
-    TCollection FGridItems;
+    // The hidden-row store: one entry per hidden row, in the order the rows
+    // were hidden. A filter level (HideRowList) hides its rows as one block
+    // instead (FHiddenLevels, newest last, always after every entry); the
+    // blocks become entries as soon as anything but the filter levels' own
+    // hiding and showing uses the store (HiddenEntries), so the entries read
+    // as if the blocks had never been.
+    struct THiddenLevel
+    {
+        int Level = 0;
+        int Width = 0; // the row width kept (every real column)
+        int Span = 0;  // the row count when the rows were hidden
+        // The rows; a row's place when hidden (Rows.Place) is its index.
+        TGridCellStore::TRowBlock Rows;
+        // The rows' heights; empty when every row had Height.
+        std::vector<int> Heights;
+        int Height = 0;
+        int HeightAt(int k) const { return Heights.empty() ? Height : Heights[std::size_t(k)]; }
+    };
+    mutable TCollection FHiddenEntries;
+    mutable std::vector<THiddenLevel> FHiddenLevels;
+    mutable int FLevelRows = 0;
+    TCollection &HiddenEntries() const
+    {
+        if (!FHiddenLevels.empty())
+            EntriesFromLevels();
+        return FHiddenEntries;
+    }
+    void EntriesFromLevels() const;
+    template <class F>
+    void ForEachHiddenIdx(F visit) const
+    {
+        for (int i = 0; i < FHiddenEntries.Count(); ++i)
+            visit(GridItemAt(FHiddenEntries, i)->Idx());
+        for (const THiddenLevel &l : FHiddenLevels)
+            for (int k = 0; k < l.Rows.Count(); ++k)
+                visit(l.Rows.Place(k));
+    }
     std::unique_ptr<TFilter> FFilter;
     std::unique_ptr<TBalloonSettings> FBalloonSettings;
     std::unique_ptr<TShowModified> FShowModified;

@@ -18,6 +18,8 @@
 
 namespace {
 
+// The entry of a hidden row. Callers ask IsHiddenRow first: a shown row is
+// then answered without turning the hidden rows of filter levels into entries.
 TGridItem *HiddenEntry(const TCollection &store, int realRow)
 {
     for (int i = 0; i < store.Count(); ++i) {
@@ -87,7 +89,7 @@ QString TLoomStringGrid::AllCells(int c, int r) const
 {
     if (c < 0 || r < 0)
         return QString();
-    if (const TGridItem *e = HiddenEntry(FGridItems, r)) {
+    if (const TGridItem *e = (IsHiddenRow(r) ? HiddenEntry(HiddenEntries(), r) : nullptr)) {
         if (c >= e->Items()->Count())
             throw EListError::OutOfBounds(c);
         QString value = e->Items()->Get(c);
@@ -99,7 +101,7 @@ QString TLoomStringGrid::AllCells(int c, int r) const
 
 void TLoomStringGrid::SetAllCells(int c, int r, const QString &Value)
 {
-    if (TGridItem *e = HiddenEntry(FGridItems, r)) {
+    if (TGridItem *e = (IsHiddenRow(r) ? HiddenEntry(HiddenEntries(), r) : nullptr)) {
         while (e->Items()->Count() <= c)
             e->Items()->Add(QString());
         e->Items()->Put(c, Value);
@@ -113,14 +115,14 @@ void TLoomStringGrid::SetAllCells(int c, int r, const QString &Value)
 
 QString TLoomStringGrid::AllGridCells(int c, int r) const
 {
-    if (const TGridItem *e = HiddenEntry(FGridItems, r))
+    if (const TGridItem *e = (IsHiddenRow(r) ? HiddenEntry(HiddenEntries(), r) : nullptr))
         return e->Items()->Get(c);
     return GridCells(c, DisplRowIndex(r));
 }
 
 void TLoomStringGrid::SetAllGridCells(int c, int r, const QString &Value)
 {
-    if (TGridItem *e = HiddenEntry(FGridItems, r)) {
+    if (TGridItem *e = (IsHiddenRow(r) ? HiddenEntry(HiddenEntries(), r) : nullptr)) {
         e->Items()->Put(c, Value);
         return;
     }
@@ -132,7 +134,7 @@ void TLoomStringGrid::SetAllGridCells(int c, int r, const QString &Value)
 
 TObject *TLoomStringGrid::AllObjects(int c, int r) const
 {
-    if (const TGridItem *e = HiddenEntry(FGridItems, r)) {
+    if (const TGridItem *e = (IsHiddenRow(r) ? HiddenEntry(HiddenEntries(), r) : nullptr)) {
         if (c < 0 || c >= e->Items()->Count())
             return nullptr;
         TObject *o = e->Items()->GetObject(c);
@@ -145,7 +147,7 @@ TObject *TLoomStringGrid::AllObjects(int c, int r) const
 
 void TLoomStringGrid::SetAllObjects(int c, int r, TObject *Value)
 {
-    if (TGridItem *e = HiddenEntry(FGridItems, r)) {
+    if (TGridItem *e = (IsHiddenRow(r) ? HiddenEntry(HiddenEntries(), r) : nullptr)) {
         while (e->Items()->Count() <= c)
             e->Items()->Add(QString());
         if (auto *p = dynamic_cast<TCellProperties *>(e->Items()->GetObject(c)))
@@ -159,7 +161,7 @@ void TLoomStringGrid::SetAllObjects(int c, int r, TObject *Value)
 
 TObject *TLoomStringGrid::GetGridObjectEx(int c, int r) const
 {
-    if (const TGridItem *e = HiddenEntry(FGridItems, r))
+    if (const TGridItem *e = (IsHiddenRow(r) ? HiddenEntry(HiddenEntries(), r) : nullptr))
         return c >= 0 && c < e->Items()->Count() ? e->Items()->GetObject(c) : nullptr;
     return GridObjects(c, DisplRowIndex(r));
 }

@@ -154,15 +154,20 @@ void TLoomStringGrid::ApplyFilter()
     FFilterFixedRows = FixedRows();
     const int last = RowCount() - FFixedFooters - 1;
     const int total = last - FixedRows() + 1;
-    TIntList hide(0, 0);
+    // One flag per row: the rows to hide, found top to bottom.
+    std::vector<char> hide(static_cast<std::size_t>(std::max(RowCount(), 0)), 0);
+    int hidden = 0;
     int done = 0;
     int percent = 0;
     for (int r = FixedRows(); r <= last; ++r) {
         // The rows are tested top to bottom: ask for the cells a few rows ahead.
         StorePrefetchRow(r + 8);
         const TCellProperties *p = FFilterNormalCellsOnly ? PropsAt(0, r) : nullptr;
-        if (!(p && p->NodeLevel() > 0) && !RowPassesFilter(r))
-            hide.Add(r);
+        if (!(p && p->NodeLevel() > 0) && !RowPassesFilter(r) && std::size_t(r) < hide.size() &&
+            !hide[std::size_t(r)]) {
+            hide[std::size_t(r)] = 1;
+            ++hidden;
+        }
         ++done;
         if (total > 0 && OnFilterProgress) {
             const int now = int(std::lround(double(done) / total * 100.0));
@@ -172,7 +177,7 @@ void TLoomStringGrid::ApplyFilter()
             }
         }
     }
-    HideRowList(hide);
+    HideListedRows(hide, hidden);
     if (OnFilterProgress)
         OnFilterProgress(this, total > 0 ? int(std::lround(double(done) / total * 100.0)) : 0);
 }

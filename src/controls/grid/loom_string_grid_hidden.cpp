@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 // ---- columns -------------------------------------------------------------------------------
 
@@ -196,21 +197,17 @@ void TLoomStringGrid::RemoveRowsEx(int RowIndex, int RCount) { RemoveRowsInterna
 
 bool TLoomStringGrid::IsHiddenRow(int Rowindex) const
 {
-    for (int i = 0; i < FGridItems.Count(); ++i)
-        if (GridItemAt(FGridItems, i)->Idx() == Rowindex)
-            return true;
-    return false;
+    bool hidden = false;
+    ForEachHiddenIdx([&](int idx) { hidden = hidden || idx == Rowindex; });
+    return hidden;
 }
 
 int TLoomStringGrid::DisplRowIndex(int ARow) const
 {
-    const int n = FGridItems.Count();
-    if (n == 0)
+    if (NumHiddenRows() == 0)
         return ARow;
     int below = 0;
-    for (int i = 0; i < n; ++i)
-        if (GridItemAt(FGridItems, i)->Idx() < ARow)
-            ++below;
+    ForEachHiddenIdx([&](int idx) { below += idx < ARow ? 1 : 0; });
     return ARow - below;
 }
 
@@ -218,12 +215,10 @@ int TLoomStringGrid::RealRowIndex(int ARow) const
 {
     if (ARow < 0)
         return -1;
-    const int n = FGridItems.Count();
-    if (n == 0)
+    if (NumHiddenRows() == 0)
         return ARow;
     std::set<int> hidden;
-    for (int i = 0; i < n; ++i)
-        hidden.insert(GridItemAt(FGridItems, i)->Idx());
+    ForEachHiddenIdx([&](int idx) { hidden.insert(idx); });
     int count = 0;
     for (int r = 0;; ++r) {
         if (!hidden.count(r))
@@ -233,14 +228,32 @@ int TLoomStringGrid::RealRowIndex(int ARow) const
     }
 }
 
+void TLoomStringGrid::EntriesFromLevels() const
+{
+    // Oldest level first: the entries come out in the order the rows were
+    // hidden, as if each had been an entry all along.
+    std::vector<THiddenLevel> levels = std::exchange(FHiddenLevels, {});
+    FLevelRows = 0;
+    for (THiddenLevel &l : levels) {
+        for (int k = 0; k < l.Rows.Count(); ++k) {
+            auto *entry = static_cast<TGridItem *>(FHiddenEntries.Add());
+            const int idx = l.Rows.Place(k);
+            entry->SetRecord(const_cast<TLoomStringGrid *>(this)->StoreTakeBlockRow(l.Rows, k), l.Width);
+            entry->SetIdx(idx);
+            entry->SetHeight(l.HeightAt(k));
+            entry->SetLevel(l.Level);
+        }
+    }
+}
+
 void TLoomStringGrid::HideRows(int FromRow, int ToRow)
 {
     if (ToRow < FromRow)
         return;
     int p = 0;
     std::set<int> already;
-    for (int i = 0; i < FGridItems.Count(); ++i) {
-        const int idx = GridItemAt(FGridItems, i)->Idx();
+    for (int i = 0; i < HiddenEntries().Count(); ++i) {
+        const int idx = GridItemAt(HiddenEntries(), i)->Idx();
         if (idx < FromRow)
             ++p;
         if (idx >= FromRow && idx <= ToRow)
@@ -261,7 +274,7 @@ void TLoomStringGrid::HideRows(int FromRow, int ToRow)
         }
         if (displ >= RowCount())
             break;
-        auto *entry = static_cast<TGridItem *>(FGridItems.Insert(pos));
+        auto *entry = static_cast<TGridItem *>(HiddenEntries().Insert(pos));
         entry->SetItems(CopyRow(displ));
         entry->SetIdx(r);
         entry->SetHeight(RowHeights(displ));
@@ -289,7 +302,7 @@ void TLoomStringGrid::HideRowsEx(int FromRow, int ToRow)
     SetPlatformColCount(wide + FNumHidden);
     int taken = 0;
     for (int r = FromRow; r <= ToRow && D + taken < RowCount(); ++r, ++taken) {
-        auto *entry = static_cast<TGridItem *>(FGridItems.Add());
+        auto *entry = static_cast<TGridItem *>(HiddenEntries().Add());
         entry->SetItems(CopyRow(D + taken));
         entry->SetIdx(r);
         // No height is kept for these rows; they come back at the default height.
@@ -313,8 +326,8 @@ void TLoomStringGrid::UnHideRows(int FromRow, int ToRow)
     for (int r = FromRow; r <= ToRow; ++r) {
         int index = -1;
         int below = 0;
-        for (int i = 0; i < FGridItems.Count(); ++i) {
-            const int idx = GridItemAt(FGridItems, i)->Idx();
+        for (int i = 0; i < HiddenEntries().Count(); ++i) {
+            const int idx = GridItemAt(HiddenEntries(), i)->Idx();
             if (idx == r)
                 index = i;
             else if (idx < r)
@@ -322,7 +335,7 @@ void TLoomStringGrid::UnHideRows(int FromRow, int ToRow)
         }
         if (index < 0)
             continue;
-        TGridItem *entry = GridItemAt(FGridItems, index);
+        TGridItem *entry = GridItemAt(HiddenEntries(), index);
         const int D = r - below;
         InsertRowsInternal(D, 1, false);
         const int wide = ColCount();
@@ -345,43 +358,59 @@ void TLoomStringGrid::UnHideRows(int FromRow, int ToRow)
 
 void TLoomStringGrid::UnHideRowsAll()
 {
-    while (FGridItems.Count() > 0) {
-        const int first = GridItemAt(FGridItems, 0)->Idx();
+    while (HiddenEntries().Count() > 0) {
+        const int first = GridItemAt(HiddenEntries(), 0)->Idx();
         int last = first;
-        for (int i = 1; i < FGridItems.Count(); ++i) {
-            const int idx = GridItemAt(FGridItems, i)->Idx();
+        for (int i = 1; i < HiddenEntries().Count(); ++i) {
+            const int idx = GridItemAt(HiddenEntries(), i)->Idx();
             if (idx != last + 1)
                 break;
             last = idx;
         }
-        const int before = FGridItems.Count();
+        const int before = HiddenEntries().Count();
         UnHideRows(first, last);
-        if (FGridItems.Count() == before)
+        if (HiddenEntries().Count() == before)
             break; // nothing could be shown; do not spin
     }
 }
 
 void TLoomStringGrid::HideRowList(const TIntList &RowList)
 {
-    const int wide = ColCount();
-    SetPlatformColCount(wide + FNumHidden);
     std::vector<char> listed(static_cast<std::size_t>(RowCount()), 0);
     int listedCount = 0;
+    bool ascending = true;
+    int last = -1;
     for (int i = 0; i < RowList.Count(); ++i) {
         const int r = RowList[i];
         if (r < 0 || r >= RowCount() || listed[std::size_t(r)])
             continue;
         listed[std::size_t(r)] = 1;
         ++listedCount;
-        auto *entry = static_cast<TGridItem *>(FGridItems.Add());
+        ascending = ascending && r > last;
+        last = r;
+    }
+    if (ascending) {
+        HideListedRows(listed, listedCount);
+        return;
+    }
+    // Rows listed out of order keep the order of the list in the store.
+    const int wide = ColCount();
+    SetPlatformColCount(wide + FNumHidden);
+    // List levels count from 1, so that they never meet the level 0 of rows
+    // hidden one by one.
+    const int level = ++FFilterLevel;
+    TCollection &entries = HiddenEntries();
+    for (int i = 0; i < RowList.Count(); ++i) {
+        const int r = RowList[i];
+        if (r < 0 || r >= RowCount() || listed[std::size_t(r)] != 1)
+            continue;
+        listed[std::size_t(r)] = 2;
+        auto *entry = static_cast<TGridItem *>(entries.Add());
         KeepHiddenRow(*entry, r);
         entry->SetIdx(r);
         entry->SetHeight(RowHeights(r));
-        // List levels count from 1, so that they never meet the level 0 of
-        // rows hidden one by one.
-        entry->SetLevel(FFilterLevel + 1);
+        entry->SetLevel(level);
     }
-    ++FFilterLevel;
     // The rows that stay close up as whole store records (swapped, not
     // copied: the places they leave held listed rows, already taken out).
     // A row's height is read before its place is written: rows only move up.
@@ -402,15 +431,82 @@ void TLoomStringGrid::HideRowList(const TIntList &RowList)
     CellControlsUpdate(false);
 }
 
+void TLoomStringGrid::HideListedRows(std::vector<char> &Listed, int ListedCount)
+{
+    const int wide = ColCount();
+    SetPlatformColCount(wide + FNumHidden);
+    if (Listed.size() != static_cast<std::size_t>(RowCount())) {
+        // The row count changed since the rows were marked.
+        Listed.resize(static_cast<std::size_t>(RowCount()), 0);
+        ListedCount = int(std::count(Listed.begin(), Listed.end(), char(1)));
+    }
+    const int level = ++FFilterLevel;
+    if (ListedCount > 0) {
+        // One block for the level: the rows leave the cell store together
+        // (whole records, nothing copied) and the rows that stay close up.
+        THiddenLevel hidden;
+        hidden.Level = level;
+        hidden.Width = ColCount();
+        hidden.Span = RowCount();
+        hidden.Height = -1;
+        for (int r = 0; r < RowCount(); ++r) {
+            if (!Listed[std::size_t(r)])
+                continue;
+            const int h = RowHeights(r);
+            if (hidden.Height < 0)
+                hidden.Height = h;
+            if (h != hidden.Height && hidden.Heights.empty()) {
+                // Rows of different heights: each keeps its own.
+                hidden.Heights.reserve(std::size_t(ListedCount));
+                for (int q = 0; q < r; ++q)
+                    if (Listed[std::size_t(q)])
+                        hidden.Heights.push_back(hidden.Height);
+            }
+            if (!hidden.Heights.empty())
+                hidden.Heights.push_back(h);
+        }
+        hidden.Rows = StoreTakeRows(Listed, RowCount());
+        // A row's height is read before its place is written: rows only move up.
+        int target = 0;
+        for (int r = 0; r < RowCount(); ++r) {
+            if (Listed[std::size_t(r)])
+                continue;
+            if (target != r)
+                SetRowHeights(target, RowHeights(r));
+            ++target;
+        }
+        FLevelRows += hidden.Rows.Count();
+        FHiddenLevels.push_back(std::move(hidden));
+    }
+    SetPlatformColCount(wide);
+    SetRowCount(std::max(RowCount() - ListedCount, 1));
+    CellControlsUpdate(false);
+}
+
 void TLoomStringGrid::UnHideRowList()
 {
     if (FFilterLevel <= 0)
         return;
     const int level = FFilterLevel;
+    // The level is still one block when it is the newest block and no entry
+    // belongs to it.
+    bool block = !FHiddenLevels.empty() && FHiddenLevels.back().Level == level;
+    for (int i = 0; block && i < FHiddenEntries.Count(); ++i)
+        block = GridItemAt(FHiddenEntries, i)->Level() != level;
+    // Otherwise the level's rows are entries; blocks of other levels stay
+    // blocks (a level that hid no row has neither).
+    bool blocksOfLevel = false;
+    for (const THiddenLevel &l : FHiddenLevels)
+        blocksOfLevel = blocksOfLevel || l.Level == level;
     int n = 0;
-    for (int i = 0; i < FGridItems.Count(); ++i)
-        if (GridItemAt(FGridItems, i)->Level() == level)
-            ++n;
+    if (block) {
+        n = FHiddenLevels.back().Rows.Count();
+    } else {
+        const TCollection &entries = blocksOfLevel ? HiddenEntries() : FHiddenEntries;
+        for (int i = 0; i < entries.Count(); ++i)
+            if (GridItemAt(entries, i)->Level() == level)
+                ++n;
+    }
     const int f = FFloatingFooter->Visible() ? 2 : 1;
     int s = RowCount() - f;
     if (Row() >= RowCount())
@@ -418,27 +514,51 @@ void TLoomStringGrid::UnHideRowList()
     SetRowCount(RowCount() + n);
     const int wide = ColCount();
     SetPlatformColCount(wide + FNumHidden);
-    int e = FGridItems.Count() - 1;
-    for (int t = RowCount() - f; t >= 0; --t) {
-        while (e >= 0 && GridItemAt(FGridItems, e)->Level() != level)
-            --e;
-        if (e >= 0 && GridItemAt(FGridItems, e)->Idx() == t) {
-            RestoreHiddenRow(t, *GridItemAt(FGridItems, e));
-            SetRowHeights(t, GridItemAt(FGridItems, e)->Height());
-            --e;
-        } else if (t > s && s >= 0) {
-            // Whole records change place; what comes to s is overwritten later.
-            StoreSwapRows(s, t);
-            SetRowHeights(t, RowHeights(s));
-            --s;
+    if (block && !FHiddenLevels.empty() && FHiddenLevels.back().Level == level) {
+        THiddenLevel hidden = std::move(FHiddenLevels.back());
+        FHiddenLevels.pop_back();
+        FLevelRows -= n;
+        // The rows that stayed and the level's rows take back the places
+        // they had, from the bottom up: every place is written once.
+        const bool whole = f == 1 && RowCount() == hidden.Span && StoreReturnRows(hidden.Rows, RowCount());
+        int e = n - 1;
+        for (int t = RowCount() - f; t >= 0; --t) {
+            if (e >= 0 && hidden.Rows.Place(e) == t) {
+                if (!whole)
+                    StorePutRow(t, StoreTakeBlockRow(hidden.Rows, e));
+                SetRowHeights(t, hidden.HeightAt(e));
+                --e;
+            } else if (t > s && s >= 0) {
+                if (!whole)
+                    StoreSwapRows(s, t);
+                SetRowHeights(t, RowHeights(s));
+                --s;
+            }
         }
+    } else {
+        TCollection &entries = FHiddenEntries;
+        int e = entries.Count() - 1;
+        for (int t = RowCount() - f; t >= 0; --t) {
+            while (e >= 0 && GridItemAt(entries, e)->Level() != level)
+                --e;
+            if (e >= 0 && GridItemAt(entries, e)->Idx() == t) {
+                RestoreHiddenRow(t, *GridItemAt(entries, e));
+                SetRowHeights(t, GridItemAt(entries, e)->Height());
+                --e;
+            } else if (t > s && s >= 0) {
+                // Whole records change place; what comes to s is overwritten later.
+                StoreSwapRows(s, t);
+                SetRowHeights(t, RowHeights(s));
+                --s;
+            }
+        }
+        // Only the entries of the level just shown leave the store: rows hidden
+        // by other means (HideRows, lower levels) keep theirs.
+        for (int i = entries.Count() - 1; i >= 0; --i)
+            if (GridItemAt(entries, i)->Level() == level)
+                delete GridItemAt(entries, i);
     }
     SetPlatformColCount(wide);
-    // Only the entries of the level just shown leave the store: rows hidden
-    // by other means (HideRows, lower levels) keep theirs.
-    for (int i = FGridItems.Count() - 1; i >= 0; --i)
-        if (GridItemAt(FGridItems, i)->Level() == level)
-            delete GridItemAt(FGridItems, i);
     CellControlsUpdate(false);
 }
 

@@ -260,7 +260,7 @@ bool TLoomStringGrid::BuildFilterList(int ACol)
             add(Cells(ACol, r));
         if (!FFilterIncremental) {
             for (int i = 0; i < NumHiddenRows(); ++i) {
-                const auto *e = static_cast<TGridItem *>(FGridItems.Items(i));
+                const auto *e = static_cast<TGridItem *>(HiddenEntries().Items(i));
                 if (ACol < e->Items()->Count())
                     add(e->Items()->Get(ACol));
             }

@@ -82,8 +82,8 @@ void TLoomStringGrid::ColumnMoved(int FromIndex, int ToIndex)
         ColMoveFlg = true;
 
     if (NumHiddenRows() > 0) {
-        for (int i = 0; i < FGridItems.Count(); ++i) {
-            auto *item = static_cast<TGridItem *>(FGridItems.Items(i));
+        for (int i = 0; i < HiddenEntries().Count(); ++i) {
+            auto *item = static_cast<TGridItem *>(HiddenEntries().Items(i));
             TStringList *texts = item->Items();
             if (!texts || std::max(F, T) >= texts->Count())
                 continue;

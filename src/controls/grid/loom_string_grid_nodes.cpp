@@ -200,13 +200,13 @@ void TLoomStringGrid::ContractNode(int ARow)
 
 void TLoomStringGrid::ShowAllHiddenRowsInPlace()
 {
-    const int n = FGridItems.Count();
+    const int n = HiddenEntries().Count();
     if (n == 0)
         return;
     std::vector<std::pair<int, TGridItem *>> hidden;
     hidden.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) {
-        auto *e = static_cast<TGridItem *>(FGridItems.Items(i));
+        auto *e = static_cast<TGridItem *>(HiddenEntries().Items(i));
         hidden.emplace_back(e->Idx(), e);
     }
     std::sort(hidden.begin(), hidden.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -231,8 +231,8 @@ void TLoomStringGrid::ShowAllHiddenRowsInPlace()
         }
     }
     SetPlatformColCount(wide);
-    for (int i = FGridItems.Count() - 1; i >= 0; --i)
-        delete FGridItems.Items(i);
+    for (int i = HiddenEntries().Count() - 1; i >= 0; --i)
+        delete HiddenEntries().Items(i);
     CellControlsUpdate(false);
 }
 
@@ -243,7 +243,7 @@ void TLoomStringGrid::HideShownRowsAtOnce(const std::vector<int> &Rows)
     const int wide = ColCount();
     SetPlatformColCount(wide + FNumHidden);
     for (int r : Rows) {
-        auto *entry = static_cast<TGridItem *>(FGridItems.Add());
+        auto *entry = static_cast<TGridItem *>(HiddenEntries().Add());
         entry->SetItems(CopyRow(r));
         entry->SetIdx(r);
         entry->SetHeight(RowHeights(r));
@@ -275,8 +275,8 @@ void TLoomStringGrid::ExpandAll()
     bool allInNodes = NumHiddenRows() > 0 && FFilterLevel == 0;
     std::vector<int> hiddenIdx;
     if (allInNodes) {
-        for (int i = 0; i < FGridItems.Count(); ++i) {
-            const auto *e = static_cast<const TGridItem *>(FGridItems.Items(i));
+        for (int i = 0; i < HiddenEntries().Count(); ++i) {
+            const auto *e = static_cast<const TGridItem *>(HiddenEntries().Items(i));
             if (e->Level() != 0)
                 allInNodes = false;
             hiddenIdx.push_back(e->Idx());

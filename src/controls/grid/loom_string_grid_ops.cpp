@@ -107,8 +107,8 @@ void TLoomStringGrid::DeleteGridRows(int RowIndex, int RCount, bool ShiftHidden)
         // A hidden row keeps its place among the rows that stay: its real
         // index drops by the number of removed rows that stood above it.
         std::vector<std::pair<TGridItem *, int>> moved;
-        for (int i = 0; i < FGridItems.Count(); ++i) {
-            TGridItem *e = GridItemAt(FGridItems, i);
+        for (int i = 0; i < HiddenEntries().Count(); ++i) {
+            TGridItem *e = GridItemAt(HiddenEntries(), i);
             const int above = std::clamp(DisplRowIndex(e->Idx()) - RowIndex, 0, RCount);
             if (above > 0)
                 moved.emplace_back(e, e->Idx() - above);
@@ -230,8 +230,8 @@ void TLoomStringGrid::InsertRows(int RowIndex, int RCount, bool UpdateCellContro
             FSelectedRows->SetItems(i, FSelectedRows->Items(i) + RCount);
     // Hidden rows at or after the insertion point move down with the rows
     // around them, so that showing them again puts them back where they were.
-    for (int i = 0; i < FGridItems.Count(); ++i) {
-        TGridItem *e = GridItemAt(FGridItems, i);
+    for (int i = 0; i < HiddenEntries().Count(); ++i) {
+        TGridItem *e = GridItemAt(HiddenEntries(), i);
         if (e->Idx() >= realIndex)
             e->SetIdx(e->Idx() + RCount);
     }
@@ -433,8 +433,8 @@ void TLoomStringGrid::Clear()
 void TLoomStringGrid::ClearAll()
 {
     Clear();
-    for (int i = 0; i < FGridItems.Count(); ++i)
-        GridItemAt(FGridItems, i)->Items()->Clear();
+    for (int i = 0; i < HiddenEntries().Count(); ++i)
+        GridItemAt(HiddenEntries(), i)->Items()->Clear();
 }
 
 void TLoomStringGrid::ClearSelection()

@@ -409,8 +409,8 @@ void TLoomStringGrid::Select() { SelectCell(Col(), Row()); }
 
 TStrings *TLoomStringGrid::GetHiddenRowStrings(int Index) const
 {
-    for (int i = 0; i < FGridItems.Count(); ++i)
-        if (GridItemAt(FGridItems, i)->Idx() == Index)
-            return GridItemAt(FGridItems, i)->Items();
+    for (int i = 0; i < HiddenEntries().Count(); ++i)
+        if (GridItemAt(HiddenEntries(), i)->Idx() == Index)
+            return GridItemAt(HiddenEntries(), i)->Items();
     return nullptr;
 }

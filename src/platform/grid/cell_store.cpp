@@ -156,7 +156,7 @@ const TGridCellStore::Row *TGridCellStore::FindRow(int row) const
 {
     if (row < 0)
         return nullptr;
-    if (std::size_t(row) < FRows.size())
+    if (std::size_t(row) < Dense())
         return &FRows[std::size_t(row)];
     if (FFarRows.empty())
         return nullptr;
@@ -172,10 +172,11 @@ TGridCellStore::Row *TGridCellStore::FindRow(int row)
 TGridCellStore::Row &TGridCellStore::RowFor(int row)
 {
     const std::size_t r = std::size_t(row);
-    if (r < FRows.size())
+    if (r < Dense())
         return FRows[r];
-    if (r >= FRows.size() * 2 + DenseSlack)
+    if (r >= Dense() * 2 + DenseSlack)
         return FFarRows[row];
+    Unpark();
     const std::size_t oldSize = FRows.size();
     FRows.resize(r + 1);
     // Rows the dense part now covers leave the side map, so every row lives in one place.
@@ -240,8 +241,8 @@ void TGridCellStore::MoveColumn(int from, int to)
 {
     if (from == to || from < 0 || to < 0)
         return;
-    for (Row &r : FRows)
-        r.MoveCell(from, to);
+    for (std::size_t r = 0; r < Dense(); ++r)
+        FRows[r].MoveCell(from, to);
     for (auto &[index, r] : FFarRows)
         r.MoveCell(from, to);
 }
@@ -273,6 +274,8 @@ void TGridCellStore::MoveRow(int from, int to)
         return;
     const int lo = std::min(from, to);
     const int hi = std::max(from, to);
+    if (std::size_t(hi) >= Dense())
+        Unpark();
     if (std::size_t(lo) >= FRows.size() && FFarRows.empty())
         return; // nothing stored in the span
     if (std::size_t(hi) >= FRows.size()) {
@@ -297,7 +300,8 @@ void TGridCellStore::RemoveRows(int at, int count, int limit)
     if (count <= 0 || at < 0 || at >= limit)
         return;
     count = std::min(count, limit - at);
-    const std::size_t D = FRows.size();
+    // Only rows in use move: parked rows stay behind them.
+    const std::size_t D = Dense();
     if (std::size_t(at) < D) {
         const std::size_t first = std::size_t(at);
         const std::size_t end = std::min(std::size_t(limit), D);
@@ -322,7 +326,7 @@ void TGridCellStore::RemoveRows(int at, int count, int limit)
             kept.emplace(k, std::move(row));
         } else if (k >= at + count) {
             const int to = k - count;
-            if (std::size_t(to) < FRows.size())
+            if (std::size_t(to) < Dense())
                 FRows[std::size_t(to)] = std::move(row);
             else
                 kept.emplace(to, std::move(row));
@@ -336,6 +340,8 @@ void TGridCellStore::InsertRows(int at, int count, int limit)
     if (count <= 0 || at < 0 || at >= limit)
         return;
     count = std::min(count, limit - at);
+    if (std::size_t(limit) > Dense())
+        Unpark();
     if (!FFarRows.empty()) {
         // Far rows lie beyond the dense part and stay there after moving down.
         std::map<int, Row> kept;
@@ -347,7 +353,7 @@ void TGridCellStore::InsertRows(int at, int count, int limit)
         }
         FFarRows.swap(kept);
     }
-    const std::size_t D = FRows.size();
+    const std::size_t D = Dense();
     if (std::size_t(at) >= D)
         return;
     const std::size_t n = std::size_t(count);
@@ -368,7 +374,7 @@ void TGridCellStore::ClearTexts(int col1, int row1, int col2, int row2)
         return;
     col1 = std::max(col1, 0);
     row1 = std::max(row1, 0);
-    const std::size_t dense = std::min(FRows.size(), std::size_t(row2) + 1);
+    const std::size_t dense = std::min(Dense(), std::size_t(row2) + 1);
     for (std::size_t r = std::size_t(row1); r < dense; ++r)
         FRows[r].ClearTexts(col1, col2);
     for (auto it = FFarRows.lower_bound(row1); it != FFarRows.end() && it->first <= row2; ++it)
@@ -377,13 +383,14 @@ void TGridCellStore::ClearTexts(int col1, int row1, int col2, int row2)
 
 void TGridCellStore::Clear()
 {
+    Unpark(); // the blocks' rows are not cells of the store
     std::vector<Row>().swap(FRows);
     FFarRows.clear();
 }
 
 int TGridCellStore::RowExtent() const
 {
-    int extent = int(FRows.size());
+    int extent = int(Dense());
     if (!FFarRows.empty())
         extent = std::max(extent, FFarRows.rbegin()->first + 1);
     return extent;
@@ -396,7 +403,7 @@ void TGridCellStore::ForEachObject(const std::function<void(int, int, TObject *)
             if (row.objects[c])
                 visit(int(c), r, row.objects[c]);
     };
-    for (std::size_t r = 0; r < FRows.size(); ++r)
+    for (std::size_t r = 0; r < Dense(); ++r)
         visitRow(int(r), FRows[r]);
     for (const auto &[r, row] : FFarRows)
         visitRow(r, row);
@@ -410,6 +417,174 @@ TGridCellStore::TRowRecord TGridCellStore::TakeRow(int row)
     if (Row *r = FindRow(row))
         std::swap(record.FRow, *r);
     return record;
+}
+
+TGridCellStore::TRowBlock TGridCellStore::TakeRows(const std::vector<char> &listed, int limit)
+{
+    TRowBlock block;
+    block.FRows = std::make_shared<TBlockRows>();
+    TBlockRows &rows = *block.FRows;
+    const std::size_t n = std::min(listed.size(), std::size_t(std::max(limit, 0)));
+    std::size_t taken = 0;
+    for (std::size_t r = 0; r < n; ++r)
+        taken += listed[r] ? 1 : 0;
+    if (taken == 0)
+        return block;
+    rows.Places.reserve(taken);
+    for (std::size_t r = 0; r < n; ++r)
+        if (listed[r])
+            rows.Places.push_back(int(r));
+    const bool park = Dense() <= n && (FFarRows.empty() || std::size_t(FFarRows.begin()->first) >= n);
+    if (park) {
+        // One pass, swaps only: the rows that stay move to the front in
+        // order; the taken ones gather behind them (as a queue that turns by
+        // one at every swap) and stay in the array, parked.
+        const std::size_t p = Dense();
+        std::size_t target = 0;
+        for (std::size_t r = 0; r < p; ++r) {
+            if (listed[r])
+                continue;
+            if (target != r)
+                std::swap(FRows[target], FRows[r]);
+            ++target;
+        }
+        rows.Span = p;
+        rows.Parked = p - target;
+        if (rows.Parked > 0) {
+            FParkedRows += rows.Parked;
+            FParks.push_back(block.FRows);
+        }
+        return block;
+    }
+    rows.Rows.reserve(taken);
+    for (std::size_t r = 0; r < n; ++r)
+        if (listed[r])
+            rows.Rows.push_back(std::move(TakeRow(int(r)).FRow));
+    // The places the taken rows left are empty: the others swap into them.
+    std::size_t target = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+        if (listed[r])
+            continue;
+        if (target != r)
+            SwapRows(int(r), int(target));
+        ++target;
+    }
+    for (std::size_t r = target; r < n; ++r)
+        ClearRow(int(r));
+    return block;
+}
+
+void TGridCellStore::Unpark()
+{
+    if (FParks.empty())
+        return;
+    const std::size_t dense = Dense();
+    std::size_t at = dense;
+    // The newest block stands first.
+    for (auto it = FParks.rbegin(); it != FParks.rend(); ++it) {
+        TBlockRows &b = **it;
+        const std::size_t count = b.Parked;
+        if (it->use_count() > 1) {
+            // Which row stands where: the partition of TakeRows once more,
+            // on the rows' numbers. The taken rows seen so far form a queue
+            // behind the rows that stay; a row that stays swaps with the
+            // queue's front, which goes to its back.
+            std::vector<int> queue(count);
+            std::size_t head = 0;
+            std::size_t size = 0;
+            std::size_t k = 0;
+            for (std::size_t r = 0; r < b.Span; ++r) {
+                if (k < b.Places.size() && std::size_t(b.Places[k]) == r) {
+                    queue[(head + size) % count] = int(k++);
+                    ++size;
+                } else if (size > 0) {
+                    const int front = queue[head];
+                    head = (head + 1) % count;
+                    queue[(head + size - 1) % count] = front;
+                }
+            }
+            b.Rows.resize(b.Places.size());
+            for (std::size_t i = 0; i < count; ++i)
+                b.Rows[std::size_t(queue[(head + i) % count])] = std::move(FRows[at + i]);
+        }
+        b.Parked = 0;
+        at += count;
+    }
+    FParks.clear();
+    FParkedRows = 0;
+    FRows.resize(dense);
+}
+
+TGridCellStore::TRowRecord TGridCellStore::TakeBlockRow(TRowBlock &block, int k)
+{
+    TRowRecord record;
+    if (!block.FRows || k < 0 || k >= block.Count())
+        return record;
+    if (block.FRows->Parked > 0)
+        Unpark();
+    std::vector<Row> &rows = block.FRows->Rows;
+    if (std::size_t(k) < rows.size())
+        std::swap(record.FRow, rows[std::size_t(k)]);
+    return record;
+}
+
+bool TGridCellStore::ReturnRows(TRowBlock &block, int limit)
+{
+    if (!block.FRows)
+        return limit >= 0;
+    TBlockRows &b = *block.FRows;
+    const std::size_t taken = b.Places.size();
+    if (limit < 0 || std::size_t(limit) < taken || (taken > 0 && b.Places.back() >= limit))
+        return false;
+    const std::size_t n = std::size_t(limit);
+    const std::size_t staying = n - taken;
+    if (!FFarRows.empty() && std::size_t(FFarRows.begin()->first) < n)
+        return false;
+    if (b.Parked > 0) {
+        // Only the newest block, with the rows in use just the rows that
+        // stayed: the partition's swaps are undone from the last one.
+        if (FParks.empty() || FParks.back() != block.FRows || Dense() != b.Span - b.Parked || n < b.Span)
+            return false;
+        FParks.pop_back();
+        FParkedRows -= b.Parked;
+        std::size_t k = std::size_t(std::lower_bound(b.Places.begin(), b.Places.end(), int(b.Span)) - b.Places.begin());
+        std::size_t target = b.Span - b.Parked;
+        for (std::size_t r = b.Span; r-- > 0;) {
+            if (k > 0 && std::size_t(b.Places[k - 1]) == r) {
+                --k;
+                continue;
+            }
+            --target;
+            if (target != r)
+                std::swap(FRows[target], FRows[r]);
+        }
+        b.Parked = 0;
+        return true;
+    }
+    Unpark();
+    for (std::size_t r = staying; r < std::min(n, FRows.size()); ++r)
+        if (!FRows[r].Empty())
+            return false;
+    if (b.Rows.empty()) // nothing held: the rows that stayed are in place
+        return true;
+    // In place from the bottom up: a row that stayed only moves down.
+    if (FRows.size() < n)
+        FRows.resize(n);
+    std::size_t k = taken;
+    std::size_t j = staying;
+    for (std::size_t r = n; r-- > 0;) {
+        if (k > 0 && std::size_t(b.Places[k - 1]) == r) {
+            --k;
+            FRows[r] = std::move(b.Rows[k]);
+        } else {
+            --j;
+            if (j != r)
+                FRows[r] = std::move(FRows[j]);
+        }
+    }
+    // The places stay for the caller; the rows are back in the store.
+    b.Rows.clear();
+    return true;
 }
 
 void TGridCellStore::PutRow(int row, TRowRecord &&record)
@@ -436,6 +611,8 @@ void TGridCellStore::PermuteRows(int first, const std::vector<int> &order)
     }
     const std::size_t start = std::size_t(first);
     const std::size_t end = start + n;
+    if (end > Dense())
+        Unpark();
     if (start >= FRows.size()) {
         const auto far = FFarRows.lower_bound(first);
         if (far == FFarRows.end() || std::size_t(far->first) >= end)
@@ -498,7 +675,7 @@ void TGridCellStore::ReserveRow(int row, int columns, std::size_t chars)
 
 void TGridCellStore::PrefetchRow(int row) const
 {
-    if (row < 0 || std::size_t(row) >= FRows.size())
+    if (row < 0 || std::size_t(row) >= Dense())
         return;
     const Row &r = FRows[std::size_t(row)];
     __builtin_prefetch(r.ends.data());

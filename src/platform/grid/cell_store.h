@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class TObject;
@@ -90,6 +91,7 @@ public:
     // (hidden rows), and a reorder of many rows in one pass (sorting): the
     // texts and objects never leave their record, nothing is copied.
     class TRowRecord;
+    class TRowBlock;
     // Takes row `row` out; the row is left empty. Negative rows give an empty record.
     TRowRecord TakeRow(int row);
     // Puts a record at `row`, replacing what was there; raises like SetText
@@ -103,6 +105,27 @@ public:
     // keys, a filter) asks for the rows a few steps ahead, so that their
     // texts are in the cache when it gets there. Changes nothing.
     void PrefetchRow(int row) const;
+    // Many rows of [0, limit) taken out at once (a filter's hidden rows): the
+    // rows marked in `listed` leave as one block, in ascending order; the
+    // other rows of the span close up in their order, and the rows left over
+    // at the end of the span become empty. Whole rows move, none is copied,
+    // and no row array is made: the block's rows wait in the store's own row
+    // array, behind the rows in use, where no index reaches them. They move
+    // out to the block only when the store needs that room (a write past the
+    // rows in use, a row insertion or move reaching there, Clear) or when a
+    // row of the block is taken. (A span with rows stored past it, or in the
+    // side map, gives a block that holds its rows at once.)
+    TRowBlock TakeRows(const std::vector<char> &listed, int limit);
+    // The k-th row of a block (0 .. Count() - 1), moved out: a second take
+    // of the same row, or a row the store never held, gives an empty record.
+    TRowRecord TakeBlockRow(TRowBlock &block, int k);
+    // Undoes TakeRows when the rows of the span that stayed are
+    // [0, limit - block.Count()) and the rest of the span is empty: the
+    // block's rows go back to their places and the others move back between
+    // them, in order, as they stood before; the block keeps only the places
+    // (its rows read as empty). Otherwise changes nothing and answers false
+    // (the caller puts the rows back one by one).
+    bool ReturnRows(TRowBlock &block, int limit);
 
     // ---- scans and bulk writes over many cells ------------------------------------
     // A whole row read in place: one lookup per row instead of one per cell,
@@ -143,6 +166,24 @@ private:
         void ClearTexts(int col1, int col2);
     };
 
+    // The rows of a block (TRowBlock). While Parked is not 0, that many of
+    // them wait in FRows behind the rows in use (see FParkedRows), in the
+    // order the partition of TakeRows left them; Rows stays empty until
+    // they move out (Unpark), row k to Rows[k].
+    struct TBlockRows
+    {
+        std::vector<Row> Rows;
+        std::vector<int> Places; // ascending
+        std::size_t Parked = 0;
+        std::size_t Span = 0; // the rows of FRows the partition went over
+    };
+
+    // The rows in use: FRows past them holds the parked blocks' rows, the
+    // newest block first.
+    std::size_t Dense() const { return FRows.size() - FParkedRows; }
+    // Moves the rows of every parked block out to its block.
+    void Unpark();
+
     const Row *FindRow(int row) const;
     Row *FindRow(int row);
     // The row record for writing, made when missing.
@@ -152,6 +193,9 @@ private:
     std::vector<Row> FRows;
     std::map<int, Row> FFarRows;
     int FColumnHint = 0;
+    // The parked blocks, oldest first, and the number of their rows in FRows.
+    std::vector<std::shared_ptr<TBlockRows>> FParks;
+    std::size_t FParkedRows = 0;
 };
 
 // One row's cells outside the store. Move-only: a record is one row.
@@ -174,4 +218,25 @@ public:
 private:
     friend class TGridCellStore;
     Row FRow;
+};
+
+// Rows taken out of the store together (TakeRows), each handed back once as
+// a record. Move-only.
+class TGridCellStore::TRowBlock
+{
+public:
+    TRowBlock() = default;
+    TRowBlock(TRowBlock &&) noexcept = default;
+    TRowBlock &operator=(TRowBlock &&) noexcept = default;
+    TRowBlock(const TRowBlock &) = delete;
+    TRowBlock &operator=(const TRowBlock &) = delete;
+
+    int Count() const { return FRows ? int(FRows->Places.size()) : 0; }
+    // Where the k-th row stood when it was taken (ascending in k).
+    int Place(int k) const { return FRows->Places[std::size_t(k)]; }
+
+private:
+    friend class TGridCellStore;
+    // Shared with the store while rows are parked there.
+    std::shared_ptr<TBlockRows> FRows;
 };

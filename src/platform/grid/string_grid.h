@@ -69,6 +69,15 @@ protected:
     TGridCellStore::TRowRecord StoreTakeRow(int ARow) { return FStore.TakeRow(ARow); }
     void StorePutRow(int ARow, TGridCellStore::TRowRecord &&Record) { FStore.PutRow(ARow, std::move(Record)); }
     void StorePermuteRows(int First, const std::vector<int> &Order) { FStore.PermuteRows(First, Order); }
+    TGridCellStore::TRowBlock StoreTakeRows(const std::vector<char> &Listed, int Limit)
+    {
+        return FStore.TakeRows(Listed, Limit);
+    }
+    bool StoreReturnRows(TGridCellStore::TRowBlock &Block, int Limit) { return FStore.ReturnRows(Block, Limit); }
+    TGridCellStore::TRowRecord StoreTakeBlockRow(TGridCellStore::TRowBlock &Block, int K)
+    {
+        return FStore.TakeBlockRow(Block, K);
+    }
     void StorePrefetchRow(int ARow) const { FStore.PrefetchRow(ARow); }
 
     // ---- many cells at once: scans, file loads, pastes ----------------------------

@@ -224,9 +224,10 @@ TEST_F(GridFilterTest, NarrowDownStepsAndStepsBack)
     EXPECT_EQ(Column(1), (QStringList{"a", "ab", "abc", "b", "xab c"}));
 }
 
-// A filter over more rows than one block of hidden-row entries holds, applied
-// and removed again and again: every row hidden keeps its cells, every row
-// comes back in its place, and the entries freed are taken again.
+// A filter over many rows, applied and removed again and again: every row
+// hidden keeps its cells, every row comes back in its place. In one round a
+// hidden row is read while the level is hidden, which turns the level's
+// block into more entries than one block of the entry pool holds.
 TEST_F(GridFilterTest, LargeFiltersKeepEveryCellThroughRepeatedHiding)
 {
     constexpr int kRows = 40000;
@@ -241,6 +242,8 @@ TEST_F(GridFilterTest, LargeFiltersKeepEveryCellThroughRepeatedHiding)
         Grid->NarrowDown(QStringLiteral("kee"), 1);
         ASSERT_EQ(Grid->RowCount(), 1 + kRows / 3);
         ASSERT_EQ(Grid->NumHiddenRows(), kRows - kRows / 3);
+        if (round == 1)
+            ASSERT_EQ(Grid->AllCells(1, kRows - 2), QStringLiteral("drop %1").arg(kRows - 2));
         for (int r = 1; r < Grid->RowCount(); ++r)
             ASSERT_EQ(Grid->Cells(0, r), QString::number(3 * r)) << r;
         Grid->NarrowDown(QStringLiteral("keep"), 1);
@@ -253,6 +256,116 @@ TEST_F(GridFilterTest, LargeFiltersKeepEveryCellThroughRepeatedHiding)
             ASSERT_EQ(Grid->Cells(1, r).startsWith(QLatin1String("keep")), r % 3 == 0) << r;
         }
     }
+}
+
+// A filter level keeps its rows as one block until something other than the
+// levels themselves needs the hidden rows one by one. Through either form,
+// and through levels of few and of most rows, the mappings answer alike and
+// every row comes back whole (texts, objects, heights) in its place.
+TEST_F(GridFilterTest, FilterLevelsAsBlocksOrEntriesGiveTheSameRowsBack)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList narrowing; // typed texts, one level each
+        int entriesAfter;      // levels made when the store is first read row by row (-1: never)
+    };
+    const Case cases[] = {
+        {"few rows hidden", {"1"}, -1},
+        {"most rows hidden", {"7"}, -1},
+        {"two levels as blocks", {"1", "17"}, -1},
+        {"entries, then a block above them", {"1", "17"}, 1},
+        {"both levels as entries", {"1", "17"}, 2},
+        {"most then few", {"7", "77"}, 1},
+    };
+    constexpr int kRows = 300;
+    TRowTag tags[3];
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid->RemoveAllFilters();
+        Grid->SetColCount(3);
+        Grid->SetRowCount(kRows + 1);
+        Grid->SetFixedRows(1);
+        for (int r = 1; r <= kRows; ++r) {
+            // Column 1: "1" in most rows, "7" in few.
+            Grid->SetCells(0, r, QString::number(r));
+            Grid->SetCells(1, r, QStringLiteral("v%1").arg(r % 10 == 7 ? r : r * 10 + 1));
+            Grid->SetObjects(2, r, &tags[r % 3]);
+            Grid->SetRowHeights(r, 20 + r % 5);
+        }
+        auto shownRows = [&] {
+            QList<int> rows;
+            for (int r = 1; r < Grid->RowCount(); ++r)
+                rows << Grid->Cells(0, r).toInt();
+            return rows;
+        };
+        QList<QList<int>> shownPerLevel;
+        for (int level = 0; level < c.narrowing.size(); ++level) {
+            Grid->NarrowDown(c.narrowing[level], 1);
+            // Each text extends the one before: the rows holding it stay.
+            QList<int> expected;
+            for (int r = 1; r <= kRows; ++r)
+                if (QStringLiteral("v%1").arg(r % 10 == 7 ? r : r * 10 + 1).contains(c.narrowing[level]))
+                    expected << r;
+            ASSERT_EQ(shownRows(), expected) << level;
+            shownPerLevel << expected;
+            ASSERT_EQ(Grid->NumHiddenRows(), kRows - int(expected.size()));
+            // The mappings see the block rows as hidden rows (one level:
+            // hidden and shown rows share one index space).
+            for (int k = 0; level == 0 && k < expected.size(); ++k) {
+                ASSERT_EQ(Grid->RealRowIndex(k + 1), expected[k]);
+                ASSERT_EQ(Grid->DisplRowIndex(expected[k]), k + 1);
+                ASSERT_FALSE(Grid->IsHiddenRow(expected[k]));
+                if (k > 0 && expected[k] > expected[k - 1] + 1)
+                    ASSERT_TRUE(Grid->IsHiddenRow(expected[k] - 1));
+            }
+            if (level + 1 == c.entriesAfter) {
+                // Read row by row: one entry per hidden row, in the order the rows were hidden.
+                const TCollection &entries = *Grid->GridItems();
+                ASSERT_EQ(entries.Count(), Grid->NumHiddenRows());
+                int levelSeen = 1;
+                int lastIdx = -1;
+                for (int i = 0; i < entries.Count(); ++i) {
+                    const TGridItem *e = GridItemAt(entries, i);
+                    if (e->Level() != levelSeen) {
+                        ASSERT_EQ(e->Level(), levelSeen + 1);
+                        levelSeen = e->Level();
+                        lastIdx = -1;
+                    }
+                    ASSERT_GT(e->Idx(), lastIdx);
+                    lastIdx = e->Idx();
+                }
+            }
+        }
+        // One level back, then all.
+        if (c.narrowing.size() > 1) {
+            Grid->NarrowDown(c.narrowing[0], 1);
+            EXPECT_EQ(shownRows(), shownPerLevel[0]);
+        }
+        Grid->NarrowDown(QString(), 1);
+        ASSERT_EQ(Grid->RowCount(), kRows + 1);
+        EXPECT_EQ(Grid->NumHiddenRows(), 0);
+        for (int r = 1; r <= kRows; ++r) {
+            ASSERT_EQ(Grid->Cells(0, r), QString::number(r));
+            ASSERT_EQ(Grid->Cells(1, r), QStringLiteral("v%1").arg(r % 10 == 7 ? r : r * 10 + 1));
+            ASSERT_EQ(Grid->Objects(2, r), &tags[r % 3]) << r;
+            ASSERT_EQ(Grid->RowHeights(r), 20 + r % 5) << r;
+        }
+    }
+}
+
+// Rows the grid gains while a level is hidden as a block: the level's rows
+// still come back in their places, and the new rows stay after them.
+TEST_F(GridFilterTest, RowsAddedUnderABlockLevelStayAndTheHiddenRowsReturn)
+{
+    Rows({{"r1", "apple"}, {"r2", "pear"}, {"r3", "apricot"}, {"r4", "plum"}, {"r5", "peach"}});
+    Grid->NarrowDown(QStringLiteral("ap"), 1);
+    ASSERT_EQ(Column(0), (QStringList{"r1", "r3"}));
+    Grid->SetRowCount(Grid->RowCount() + 1);
+    Grid->SetCells(0, Grid->RowCount() - 1, QStringLiteral("new"));
+    Grid->RemoveAllFilters();
+    EXPECT_EQ(Column(0), (QStringList{"r1", "r2", "r3", "r4", "r5", "new"}));
+    EXPECT_EQ(Column(1), (QStringList{"apple", "pear", "apricot", "plum", "peach", ""}));
 }
 
 // Hidden-row entries made on one thread may be deleted on another, and the

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -298,4 +299,210 @@ TEST(GridCellStore, ATakenRowComesBackWhole)
     // Rows never written give empty records; a negative row cannot take one.
     EXPECT_TRUE(store.TakeRow(-3).Empty());
     EXPECT_THROW(store.PutRow(-1, TGridCellStore::TRowRecord()), EInvalidGridOperation);
+}
+
+namespace {
+
+// Rows taken out as one block: `hide` marks the rows of the span that leave.
+// Few rows leaving take the block's own array, most rows leaving leave the
+// old array to the block; both must give the same rows and put them back.
+struct TakeRowsCase
+{
+    const char *hide; // '1' = taken, one character per row of the span
+};
+
+class GridCellStoreTakeRows : public ::testing::TestWithParam<TakeRowsCase>
+{
+};
+
+TEST_P(GridCellStoreTakeRows, TheRowsLeaveInOrderTheOthersCloseUpAndAllComeBackWhole)
+{
+    const std::string hide = GetParam().hide;
+    const int n = int(hide.size());
+    TGridCellStore store;
+    TStoreTag tag;
+    std::vector<char> listed;
+    for (int r = 0; r < n; ++r) {
+        // Rows of different widths; row 2 is never written.
+        if (r != 2)
+            for (int c = 0; c <= r % 3; ++c)
+                store.SetText(c, r, QStringLiteral("c%1r%2").arg(c).arg(r));
+        if (r % 4 == 1)
+            store.SetObject(5, r, &tag);
+        listed.push_back(hide[std::size_t(r)] == '1' ? 1 : 0);
+    }
+    auto expectOriginal = [&](TGridCellStore &s, int at, int r) {
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(s.Text(c, at), r != 2 && c <= r % 3 ? QStringLiteral("c%1r%2").arg(c).arg(r) : QString())
+                << at << " " << c;
+        EXPECT_EQ(s.Object(5, at), r % 4 == 1 ? &tag : nullptr) << at;
+    };
+    TGridCellStore::TRowBlock block = store.TakeRows(listed, n);
+    std::vector<int> taken, stayed;
+    for (int r = 0; r < n; ++r)
+        (listed[std::size_t(r)] ? taken : stayed).push_back(r);
+    ASSERT_EQ(block.Count(), int(taken.size()));
+    for (int k = 0; k < block.Count(); ++k)
+        EXPECT_EQ(block.Place(k), taken[std::size_t(k)]);
+    for (std::size_t i = 0; i < stayed.size(); ++i)
+        expectOriginal(store, int(i), stayed[i]);
+    for (int r = int(stayed.size()); r < n; ++r) {
+        EXPECT_TRUE(store.IsEmpty(0, r)) << r;
+        EXPECT_EQ(store.Object(5, r), nullptr) << r;
+    }
+    // Back at once: the span is as it was.
+    ASSERT_TRUE(store.ReturnRows(block, n));
+    for (int r = 0; r < n; ++r)
+        expectOriginal(store, r, r);
+
+    // Back one by one: each record holds its row.
+    TGridCellStore::TRowBlock again = store.TakeRows(listed, n);
+    for (int k = 0; k < again.Count(); ++k) {
+        TGridCellStore::TRowRecord record = store.TakeBlockRow(again, k);
+        TGridCellStore other;
+        other.PutRow(0, std::move(record));
+        expectOriginal(other, 0, taken[std::size_t(k)]);
+        EXPECT_TRUE(store.TakeBlockRow(again, k).Empty()) << "a row is handed out once";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GridCellStoreTakeRows,
+                         ::testing::Values(TakeRowsCase{"0100100000"}, TakeRowsCase{"1111011101"},
+                                           TakeRowsCase{"1111111111"}, TakeRowsCase{"0000000001"},
+                                           TakeRowsCase{"1010101010"}, TakeRowsCase{"0011111111"}));
+
+} // namespace
+
+TEST(GridCellStore, TakenRowsLeaveRowsPastTheSpanAndComeBackOnlyOverAnEmptyRest)
+{
+    TGridCellStore store;
+    for (int r = 0; r < 6; ++r)
+        store.SetText(0, r, QString::number(r));
+    store.SetText(0, 8, QStringLiteral("past"));
+    store.SetText(0, 5000000, QStringLiteral("far"));
+    const std::vector<char> listed = {1, 1, 0, 1, 1, 0};
+    TGridCellStore::TRowBlock block = store.TakeRows(listed, 6);
+    EXPECT_EQ(store.Text(0, 0), QStringLiteral("2"));
+    EXPECT_EQ(store.Text(0, 1), QStringLiteral("5"));
+    EXPECT_EQ(store.Text(0, 8), QStringLiteral("past"));
+    EXPECT_EQ(store.Text(0, 5000000), QStringLiteral("far"));
+    // A row written in the emptied rest of the span: the block cannot go back
+    // at once, and nothing changes.
+    store.SetText(0, 4, QStringLiteral("new"));
+    EXPECT_FALSE(store.ReturnRows(block, 6));
+    EXPECT_EQ(store.Text(0, 4), QStringLiteral("new"));
+    EXPECT_EQ(block.Count(), 4);
+    store.ClearRow(4);
+    ASSERT_TRUE(store.ReturnRows(block, 6));
+    for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(store.Text(0, r), QString::number(r)) << r;
+    EXPECT_EQ(store.Text(0, 8), QStringLiteral("past"));
+    EXPECT_EQ(store.Text(0, 5000000), QStringLiteral("far"));
+    // Nothing listed: an empty block, no row moves.
+    TGridCellStore::TRowBlock none = store.TakeRows(std::vector<char>(6, 0), 6);
+    EXPECT_EQ(none.Count(), 0);
+    EXPECT_EQ(store.Text(0, 3), QStringLiteral("3"));
+}
+
+// Blocks taken one inside the other (filter levels) whose rows wait in the
+// store: nothing reaches them, and whatever makes them move out (a write past
+// the rows in use, Clear, a row insertion) hands each block its own rows.
+TEST(GridCellStore, ParkedBlocksStayOutOfReachAndMoveOutWhole)
+{
+    enum class TEvict { None, WritePast, Clear, Insert, MoveRow, DropOlder };
+    for (TEvict evict : {TEvict::None, TEvict::WritePast, TEvict::Clear, TEvict::Insert, TEvict::MoveRow,
+                         TEvict::DropOlder}) {
+        SCOPED_TRACE(int(evict));
+        TGridCellStore store;
+        TStoreTag tag;
+        constexpr int n = 40;
+        for (int r = 0; r < n; ++r) {
+            store.SetText(0, r, QString::number(r));
+            store.SetObject(1, r, &tag);
+        }
+        // Level one keeps the multiples of 3, level two the even ones of those.
+        std::vector<char> first(n, 0);
+        for (int r = 0; r < n; ++r)
+            first[std::size_t(r)] = r % 3 != 0;
+        TGridCellStore::TRowBlock outer = store.TakeRows(first, n);
+        const int shown1 = (n + 2) / 3;
+        std::vector<char> second(std::size_t(shown1), 0);
+        for (int d = 0; d < shown1; ++d)
+            second[std::size_t(d)] = (d * 3) % 2 != 0;
+        std::optional<TGridCellStore::TRowBlock> inner = store.TakeRows(second, shown1);
+        const int shown2 = (shown1 + 1) / 2;
+        for (int d = 0; d < shown2; ++d)
+            EXPECT_EQ(store.Text(0, d), QString::number(d * 6)) << d;
+        // The parked rows are out of reach.
+        for (int d = shown2; d < n + 5; ++d)
+            EXPECT_TRUE(store.IsEmpty(0, d)) << d;
+        int objects = 0;
+        store.ForEachObject([&](int, int, TObject *) { ++objects; });
+        EXPECT_EQ(objects, shown2);
+        EXPECT_EQ(store.RowExtent(), shown2);
+        store.MoveColumn(0, 2);
+        store.MoveColumn(2, 0);
+        switch (evict) {
+        case TEvict::None:
+            break;
+        case TEvict::WritePast:
+            store.SetText(0, shown2 + 3, QStringLiteral("past"));
+            EXPECT_EQ(store.Text(0, shown2 + 3), QStringLiteral("past"));
+            store.ClearRow(shown2 + 3);
+            break;
+        case TEvict::Clear: {
+            // The rows in use go; the blocks keep theirs. Put the shown rows back.
+            store.Clear();
+            for (int d = 0; d < shown2; ++d) {
+                store.SetText(0, d, QString::number(d * 6));
+                store.SetObject(1, d, &tag);
+            }
+            break;
+        }
+        case TEvict::Insert:
+            store.InsertRows(0, 1, shown2 + 1);
+            store.RemoveRows(0, 1, shown2 + 1);
+            break;
+        case TEvict::MoveRow:
+            store.MoveRow(0, shown2 + 2);
+            store.MoveRow(shown2 + 2, 0);
+            break;
+        case TEvict::DropOlder:
+            // A block given up while parked: its rows are dropped when the
+            // others move out.
+            outer = TGridCellStore::TRowBlock();
+            break;
+        }
+        // The inner level back, then the outer one: the store is as it was.
+        if (evict == TEvict::None) {
+            ASSERT_TRUE(store.ReturnRows(*inner, shown1));
+        } else {
+            // Back one by one, as the grid does when a block cannot go back at once.
+            std::vector<std::pair<int, TGridCellStore::TRowRecord>> back;
+            for (int k = 0; k < inner->Count(); ++k)
+                back.emplace_back(inner->Place(k), store.TakeBlockRow(*inner, k));
+            int s = shown2 - 1;
+            for (int t = shown1 - 1, e = int(back.size()) - 1; t >= 0; --t) {
+                if (e >= 0 && back[std::size_t(e)].first == t) {
+                    store.PutRow(t, std::move(back[std::size_t(e)].second));
+                    --e;
+                } else if (t > s && s >= 0) {
+                    store.SwapRows(s, t);
+                    --s;
+                }
+            }
+        }
+        inner.reset();
+        for (int d = 0; d < shown1; ++d)
+            ASSERT_EQ(store.Text(0, d), QString::number(d * 3)) << d;
+        if (evict == TEvict::DropOlder) {
+            EXPECT_EQ(store.RowExtent(), shown1);
+            continue;
+        }
+        ASSERT_TRUE(store.ReturnRows(outer, n));
+        for (int r = 0; r < n; ++r) {
+            ASSERT_EQ(store.Text(0, r), QString::number(r)) << r;
+            ASSERT_EQ(store.Object(1, r), &tag) << r;
+        }
+    }
 }
