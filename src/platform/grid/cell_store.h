@@ -114,6 +114,12 @@ public:
         QStringView Text(int col) const { return FRow ? FRow->TextView(col) : QStringView(); }
         // Whether any cell of the row holds an object.
         bool HasObjects() const { return FRow && !FRow->objects.empty(); }
+        // The texts of the row's first Columns() cells packed one after the
+        // other; cell col (below Columns()) ends at End(col) and starts where
+        // the cell before it ends. Cells from Columns() on are empty.
+        int Columns() const { return FRow ? int(FRow->ends.size()) : 0; }
+        const char16_t *Packed() const { return FRow ? FRow->chars.data() : nullptr; }
+        std::uint32_t End(int col) const { return FRow->ends[std::size_t(col)]; }
 
     private:
         friend class TGridCellStore;
