@@ -87,6 +87,22 @@ inline void ForEach(const char16_t *text, std::ptrdiff_t n, char16_t c, F &&at)
             at(i);
 }
 
+// How many times c stands in text[0, n).
+inline std::ptrdiff_t Count(const char16_t *text, std::ptrdiff_t n, char16_t c)
+{
+    std::ptrdiff_t i = 0, count = 0;
+#if defined(__SSE2__)
+    const __m128i vc = _mm_set1_epi16(short(c));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+        count += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, vc)))) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        count += text[i] == c;
+    return count;
+}
+
 // text[0, n), all below 0x80, as bytes at to.
 inline void NarrowAscii(const char16_t *text, std::ptrdiff_t n, char *to)
 {

@@ -384,6 +384,24 @@ void SplitFieldViews(QStringView s, QChar d, bool javaCSV, std::vector<QStringVi
     }
 }
 
+std::size_t CountFields(QStringView s, QChar d, bool javaCSV)
+{
+    const auto *chars = reinterpret_cast<const char16_t *>(s.utf16());
+    const qsizetype end = s.size();
+    if (d != QLatin1Char(' ') && gridscan::FindFirstOf(chars, 0, end, u'"', u'"', u'"') == end) {
+        // Without quotes a field ends at each delimiter, and a rest after
+        // the last one is one more (marks change texts, not fields).
+        if (d.isNull())
+            return end > 0 ? 1 : 0;
+        const std::size_t delimiters = std::size_t(gridscan::Count(chars, end, d.unicode()));
+        return delimiters + (end > 0 && s[end - 1] != d ? 1 : 0);
+    }
+    std::vector<QStringView> fields;
+    std::deque<QString> made;
+    SplitFieldViews(s, d, javaCSV, fields, made);
+    return fields.size();
+}
+
 QStringList SplitFields(const QString &s, QChar d, bool javaCSV)
 {
     std::vector<QStringView> views;

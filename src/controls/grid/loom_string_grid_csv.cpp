@@ -436,11 +436,9 @@ void TLoomStringGrid::ParseCSVLines(QStringList Lines, int MaxRows, bool Insert)
         madeFields.clear();
         gridcsv::SplitFieldViews(records[firstRecord + i], delimiter, FJavaCSV, fields, madeFields);
     };
-    int maxCol = 0;
-    for (std::size_t i = 0; i < recordCount; ++i) {
-        split(i);
-        maxCol = std::max(maxCol, int(fields.size()));
-    }
+    std::size_t maxCol = 0;
+    for (std::size_t i = 0; i < recordCount; ++i)
+        maxCol = std::max(maxCol, gridcsv::CountFields(records[firstRecord + i], delimiter, FJavaCSV));
 
     int firstRow = SaveStartRow();
     const int firstCol = SaveStartCol();
@@ -458,8 +456,8 @@ void TLoomStringGrid::ParseCSVLines(QStringList Lines, int MaxRows, bool Insert)
             firstRow = RowCount() - 1;
         }
     }
-    if (firstCol + maxCol > ColCount() + hidden)
-        SetColCount(firstCol + maxCol - hidden);
+    if (firstCol + int(maxCol) > ColCount() + hidden)
+        SetColCount(firstCol + int(maxCol) - hidden);
     const int needRows = firstRow + int(recordCount) + FixedFooters();
     if (needRows > RowCount())
         SetRowCount(needRows);
