@@ -308,8 +308,8 @@ bool Holds(QStringView s, QChar ch) { return Find(s, ch, 0) >= 0; }
 void SplitFieldViews(QStringView s, QChar d, bool javaCSV, std::vector<QStringView> &fields, std::deque<QString> &made)
 {
     // A field is a piece of the record unless it has doubled quotes to
-    // undo or line-break marks to turn into line breaks.
-    // A record without quotes and marks (most) has only pieces.
+    // undo or line-break marks to turn into line breaks: a record without
+    // quotes and marks (most records) has only pieces, found in one scan.
     const char16_t mark = javaCSV ? u'~' : u'\x0B';
     const bool clean = gridscan::FindFirstOf(reinterpret_cast<const char16_t *>(s.utf16()), 0, s.size(), u'"', mark,
                                              javaCSV ? u'^' : mark) == s.size();
