@@ -92,10 +92,19 @@ inline std::ptrdiff_t Count(const char16_t *text, std::ptrdiff_t n, char16_t c)
 {
     std::ptrdiff_t i = 0, count = 0;
 #if defined(__SSE2__)
+    // Eight counters, one per lane (a match is -1), summed before they
+    // could overflow.
     const __m128i vc = _mm_set1_epi16(short(c));
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
-        count += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, vc)))) / 2;
+    while (i + 8 <= n) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int k = 0; k < 4096 && i + 8 <= n; ++k, i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+            lanes = _mm_sub_epi16(lanes, _mm_cmpeq_epi16(v, vc));
+        }
+        alignas(16) unsigned short sums[8];
+        _mm_store_si128(reinterpret_cast<__m128i *>(sums), lanes);
+        for (unsigned short s : sums)
+            count += s;
     }
 #endif
     for (; i < n; ++i)

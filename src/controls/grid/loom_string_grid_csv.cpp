@@ -475,8 +475,11 @@ void TLoomStringGrid::ParseCSVLines(QStringList Lines, int MaxRows, bool Insert)
                 chars += std::size_t(f.size());
             StoreReserveRow(row, firstCol + int(fields.size()), chars);
         }
-        for (std::size_t k = 0; k < fields.size(); ++k)
-            LoadCellView(firstCol + int(k), row, fields[k], asRead);
+        if (asRead)
+            StoreCellsQuiet(firstCol, row, fields.data(), fields.size());
+        else
+            for (std::size_t k = 0; k < fields.size(); ++k)
+                LoadCellView(firstCol + int(k), row, fields[k], false);
         if (OnFileProgress)
             FileProgress(last, NearestInt(100.0 * double(i + 1) / double(recordCount)));
     }

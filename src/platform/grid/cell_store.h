@@ -84,6 +84,9 @@ public:
     // text yet gets room. No cell changes.
     void ReserveRows(int rows);
     void ReserveRow(int row, int columns, std::size_t chars);
+    // SetText for cells firstCol, firstCol + 1, ... of one row from `count`
+    // views, in that order, with one row lookup for all of them.
+    void SetTexts(int firstCol, int row, const QStringView *texts, std::size_t count);
 
     // ---- whole-row records ------------------------------------------------------------
     // A row's cells taken out of the store as one record and put back later
