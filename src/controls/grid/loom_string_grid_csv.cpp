@@ -158,8 +158,9 @@ private:
         FGood = FFile.write(data, n) == n && FFile.flush();
 #if defined(__linux__)
         // The disk starts on what was written while the table is still
-        // walked: the flush of the whole file at the end (commit) then
-        // waits only for the last pieces. The same data reaches the disk.
+        // walked, so the flush to disk of the whole file at the end
+        // (commit) has less left to wait for; it still makes the file
+        // durable before it replaces the old one.
         if (FGood)
             ::sync_file_range(FFile.handle(), FWritten, n, SYNC_FILE_RANGE_WRITE);
 #endif
