@@ -1,5 +1,6 @@
 #include "controls/grid/grid_csv.h"
 
+#include "controls/grid/grid_char_scan.h"
 #include "controls/grid/grid_text_codes.h"
 
 #include <algorithm>
@@ -195,7 +196,23 @@ void SplitRecordViews(const QString &text, QChar delimiter, std::vector<QStringV
     };
     bool fieldStart = true;
     qsizetype i = 0;
+    const auto *chars = reinterpret_cast<const char16_t *>(text.utf16());
     while (i < n) {
+        // A line without a quote is a record as it stands: one scan finds
+        // its end. A line with one is walked field by field below.
+        if (i == segment && !building) {
+            const qsizetype e = gridscan::FindFirstOf(chars, i, n, u'\r', u'\n', u'"');
+            if (e == n) {
+                i = n;
+                break;
+            }
+            if (chars[e] != u'"') {
+                finish(e);
+                i = segment = lineEnd(e);
+                fieldStart = true;
+                continue;
+            }
+        }
         const QChar c = text[i];
         if (isBreak(i)) {
             finish(i);
@@ -291,9 +308,17 @@ bool Holds(QStringView s, QChar ch) { return Find(s, ch, 0) >= 0; }
 void SplitFieldViews(QStringView s, QChar d, bool javaCSV, std::vector<QStringView> &fields, std::deque<QString> &made)
 {
     // A field is a piece of the record unless it has doubled quotes to
-    // undo or line-break marks to turn into line breaks.
+    // undo or line-break marks to turn into line breaks: a record without
+    // quotes and marks (most records) has only pieces, found in one scan.
+    const char16_t mark = javaCSV ? u'~' : u'\x0B';
+    const bool clean = gridscan::FindFirstOf(reinterpret_cast<const char16_t *>(s.utf16()), 0, s.size(), u'"', mark,
+                                             javaCSV ? u'^' : mark) == s.size();
     const auto put = [&](qsizetype from, qsizetype to, bool quoted) {
         const QStringView piece = s.mid(from, to - from);
+        if (clean) {
+            fields.push_back(piece);
+            return;
+        }
         const bool marks = javaCSV ? Holds(piece, QLatin1Char('~')) || piece == QLatin1String("^") : Holds(piece, VTab);
         const bool doubled = quoted && Holds(piece, Quote);
         if (!marks && !doubled) {
@@ -308,6 +333,20 @@ void SplitFieldViews(QStringView s, QChar d, bool javaCSV, std::vector<QStringVi
     };
     const qsizetype end = s.size();
     qsizetype pos = 0;
+    if (clean && !d.isNull() && d != QLatin1Char(' ')) {
+        // Only delimiters and leading blanks matter; a blank delimiter
+        // takes the walk below (blanks before a field are skipped there).
+        gridscan::ForEach(reinterpret_cast<const char16_t *>(s.utf16()), end, d.unicode(), [&](qsizetype sep) {
+            const qsizetype from = SkipBlanks(s, pos, end);
+            fields.push_back(s.mid(from, sep - from));
+            pos = sep + 1;
+        });
+        if (pos < end) {
+            const qsizetype from = SkipBlanks(s, pos, end);
+            fields.push_back(s.mid(from, end - from));
+        }
+        return;
+    }
     while (!d.isNull()) {
         const qsizetype sep = Find(s, d, pos);
         if (sep < 0)
@@ -343,6 +382,24 @@ void SplitFieldViews(QStringView s, QChar d, bool javaCSV, std::vector<QStringVi
             put(from, end, false);
         }
     }
+}
+
+std::size_t CountFields(QStringView s, QChar d, bool javaCSV)
+{
+    const auto *chars = reinterpret_cast<const char16_t *>(s.utf16());
+    const qsizetype end = s.size();
+    if (d != QLatin1Char(' ') && gridscan::FindFirstOf(chars, 0, end, u'"', u'"', u'"') == end) {
+        // Without quotes a field ends at each delimiter, and a rest after
+        // the last one is one more (marks change texts, not fields).
+        if (d.isNull())
+            return end > 0 ? 1 : 0;
+        const std::size_t delimiters = std::size_t(gridscan::Count(chars, end, d.unicode()));
+        return delimiters + (end > 0 && s[end - 1] != d ? 1 : 0);
+    }
+    std::vector<QStringView> fields;
+    std::deque<QString> made;
+    SplitFieldViews(s, d, javaCSV, fields, made);
+    return fields.size();
 }
 
 QStringList SplitFields(const QString &s, QChar d, bool javaCSV)

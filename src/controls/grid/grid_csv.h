@@ -56,4 +56,8 @@ QStringList SplitFields(const QString &record, QChar delimiter, bool javaCSV);
 void SplitFieldViews(QStringView record, QChar delimiter, bool javaCSV, std::vector<QStringView> &fields,
                      std::deque<QString> &made);
 
+// How many fields SplitFieldViews finds in a record, without making them
+// when the record holds no quote.
+std::size_t CountFields(QStringView record, QChar delimiter, bool javaCSV);
+
 } // namespace gridcsv

@@ -1,6 +1,7 @@
 // Delimited, fixed-width and column-aligned text files of the grid. The field
 // rules are in grid_csv; here the cells are walked and placed.
 
+#include "controls/grid/grid_char_scan.h"
 #include "controls/grid/grid_csv.h"
 #include "controls/grid/grid_text_codes.h"
 #include "controls/grid/loom_string_grid.h"
@@ -14,8 +15,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cmath>
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
+
+#if defined(__linux__)
+#include <fcntl.h>
+#endif
 
 namespace {
 
@@ -83,36 +90,51 @@ void WriteFile(const QString &fileName, const QByteArray &bytes) { TMemoryStream
 class TCSVFileWriter
 {
 public:
-    explicit TCSVFileWriter(const QString &fileName) : FName(fileName), FFile(fileName)
+    explicit TCSVFileWriter(const QString &fileName)
+        : FName(fileName), FFile(fileName), FBuffer(new char[std::size_t(Size)])
     {
         FGood = FFile.open(QIODevice::WriteOnly);
-        FBuffer.reserve(Flush + Flush / 4);
     }
     void Add(const QByteArray &bytes)
     {
-        FBuffer += bytes;
-        if (FBuffer.size() >= Flush)
+        const qsizetype n = bytes.size();
+        if (FUsed + n > Size)
             Drain();
+        if (n > Size) {
+            Write(bytes.constData(), n);
+            return;
+        }
+        std::memcpy(FBuffer.get() + FUsed, bytes.constData(), std::size_t(n));
+        FUsed += n;
     }
+    // Room for n more bytes at the end of the buffer, to be taken by Commit;
+    // nullptr when n is more than the buffer holds.
+    char *Room(qsizetype n)
+    {
+        if (n > Size)
+            return nullptr;
+        if (FUsed + n > Size)
+            Drain();
+        return FBuffer.get() + FUsed;
+    }
+    void Commit(qsizetype n) { FUsed += n; }
     // A text of ASCII characters only is the same bytes in UTF-8 and in both
     // code pages: it is narrowed straight into the buffer. False (and
     // nothing added) for any other text.
     bool AddAscii(QStringView text)
     {
-        const char16_t *from = text.utf16();
+        const auto *from = reinterpret_cast<const char16_t *>(text.utf16());
         const qsizetype n = text.size();
         char16_t any = 0;
         for (qsizetype i = 0; i < n; ++i)
             any |= from[i];
         if (any >= 0x80)
             return false;
-        const qsizetype at = FBuffer.size();
-        FBuffer.resize(at + n);
-        char *to = FBuffer.data() + at;
-        for (qsizetype i = 0; i < n; ++i)
-            to[i] = char(from[i]);
-        if (FBuffer.size() >= Flush)
-            Drain();
+        char *to = Room(n);
+        if (!to)
+            return false;
+        gridscan::NarrowAscii(from, n, to);
+        Commit(n);
         return true;
     }
     void Finish()
@@ -123,16 +145,32 @@ public:
     }
 
 private:
-    static constexpr qsizetype Flush = qsizetype(1) << 20;
+    static constexpr qsizetype Size = qsizetype(1) << 20;
     void Drain()
     {
-        if (FGood && !FBuffer.isEmpty())
-            FGood = FFile.write(FBuffer) == FBuffer.size();
-        FBuffer.resize(0); // keeps its room
+        Write(FBuffer.get(), FUsed);
+        FUsed = 0;
+    }
+    void Write(const char *data, qsizetype n)
+    {
+        if (!FGood || n == 0)
+            return;
+        FGood = FFile.write(data, n) == n && FFile.flush();
+#if defined(__linux__)
+        // The disk starts on what was written while the table is still
+        // walked, so the flush to disk of the whole file at the end
+        // (commit) has less left to wait for; it still makes the file
+        // durable before it replaces the old one.
+        if (FGood)
+            ::sync_file_range(FFile.handle(), FWritten, n, SYNC_FILE_RANGE_WRITE);
+#endif
+        FWritten += n;
     }
     QString FName;
     QSaveFile FFile;
-    QByteArray FBuffer;
+    std::unique_ptr<char[]> FBuffer;
+    qsizetype FUsed = 0;
+    qint64 FWritten = 0;
     bool FGood = false;
 };
 
@@ -195,10 +233,89 @@ void TLoomStringGrid::WriteCSV(const QString &FileName, bool Unicode, bool Appen
         line.append(reinterpret_cast<const char16_t *>(v.data()), std::size_t(v.size()));
     };
     const char16_t delimiter = o.Delimiter.unicode();
+    // Rows of ASCII texts in consecutive store columns go out without a
+    // look at each cell: one scan of the row's packed texts finds whether
+    // any is not ASCII, holds markup or needs quoting, and the texts are
+    // narrowed straight into the file's buffer with the delimiters between.
+    // Only the cells of a row that need quoting are encoded one by one.
+    bool wholeRows = !storeCols.empty() && !o.AlwaysQuotes && delimiter < 0x80;
+    for (std::size_t k = 0; k < storeCols.size() && wholeRows; ++k)
+        wholeRows = stored[k] && storeCols[k] == storeCols.front() + int(k);
+    const int storeFirst = wholeRows ? storeCols.front() : 0;
+    const int storeLast = wholeRows ? storeCols.back() : -1;
+    QString quoted;
+    const auto putWholeRow = [&](const TGridCellStore::RowTexts &row) {
+        if (row.HasObjects() || row.Columns() <= storeLast)
+            return false;
+        const char16_t *chars = row.Packed();
+        const std::uint32_t begin = storeFirst > 0 ? row.End(storeFirst - 1) : 0;
+        const std::uint32_t end = row.End(storeLast);
+        bool empty = false; // an empty cell is written as "", ^ or nothing
+        std::uint32_t prev = begin;
+        for (int c = storeFirst; c <= storeLast; ++c) {
+            empty |= row.End(c) == prev;
+            prev = row.End(c);
+        }
+        if (empty)
+            return false;
+        const bool special = gridscan::AnyWideOr(chars + begin, end - begin, u'"', u'\r', u'\n', delimiter, u'<');
+        if (special && gridscan::AnyWideOr(chars + begin, end - begin, u'<', u'<', u'<', u'<', u'<'))
+            return false;
+        if (!special) {
+            char *const to = file.Room(qsizetype(end - begin) + (storeLast - storeFirst) + 2);
+            if (!to)
+                return false;
+            char *at = to;
+            std::uint32_t from = begin;
+            for (int c = storeFirst; c <= storeLast; ++c) {
+                const std::uint32_t e = row.End(c);
+                gridscan::NarrowAscii(chars + from, e - from, at);
+                at += e - from;
+                *at++ = char(delimiter);
+                from = e;
+            }
+            at[-1] = '\r';
+            *at++ = '\n';
+            file.Commit(at - to);
+            return true;
+        }
+        // Quoting keeps ASCII text ASCII.
+        if (end - begin > std::uint32_t(1) << 18)
+            return false; // (a row that may not fit the buffer)
+        std::uint32_t from = begin;
+        for (int c = storeFirst; c <= storeLast; ++c) {
+            const std::uint32_t e = row.End(c);
+            const char16_t *text = chars + from;
+            qsizetype n = e - from;
+            if (gridscan::AnyWideOr(text, n, u'"', u'\r', u'\n', delimiter, delimiter)) {
+                quoted.clear();
+                gridcsv::AppendField(quoted, QStringView(text, n), o);
+                text = reinterpret_cast<const char16_t *>(quoted.utf16());
+                n = quoted.size();
+            }
+            char *const to = file.Room(n + 2);
+            gridscan::NarrowAscii(text, n, to);
+            if (c < storeLast) {
+                to[n] = char(delimiter);
+                file.Commit(n + 1);
+            } else {
+                to[n] = '\r';
+                to[n + 1] = '\n';
+                file.Commit(n + 2);
+            }
+            from = e;
+        }
+        return true;
+    };
     ExportNotification(esExportStart, SaveStartRow());
     int last = -1;
     for (int r = SaveStartRow(); r <= lastRow; ++r) {
         ExportNotification(esExportNextRow, r);
+        if (wholeRows && putWholeRow(StoredRow(r))) {
+            if (OnFileProgress)
+                FileProgress(last, NearestInt(100.0 * r / std::max(1, RowCount() - 1)));
+            continue;
+        }
         line.clear();
         TGridCellStore::RowTexts row = StoredRow(r);
         for (int c = firstCol; c <= lastCol; ++c) {
@@ -320,11 +437,9 @@ void TLoomStringGrid::ParseCSVLines(QStringList Lines, int MaxRows, bool Insert)
         madeFields.clear();
         gridcsv::SplitFieldViews(records[firstRecord + i], delimiter, FJavaCSV, fields, madeFields);
     };
-    int maxCol = 0;
-    for (std::size_t i = 0; i < recordCount; ++i) {
-        split(i);
-        maxCol = std::max(maxCol, int(fields.size()));
-    }
+    std::size_t maxCol = 0;
+    for (std::size_t i = 0; i < recordCount; ++i)
+        maxCol = std::max(maxCol, gridcsv::CountFields(records[firstRecord + i], delimiter, FJavaCSV));
 
     int firstRow = SaveStartRow();
     const int firstCol = SaveStartCol();
@@ -342,8 +457,8 @@ void TLoomStringGrid::ParseCSVLines(QStringList Lines, int MaxRows, bool Insert)
             firstRow = RowCount() - 1;
         }
     }
-    if (firstCol + maxCol > ColCount() + hidden)
-        SetColCount(firstCol + maxCol - hidden);
+    if (firstCol + int(maxCol) > ColCount() + hidden)
+        SetColCount(firstCol + int(maxCol) - hidden);
     const int needRows = firstRow + int(recordCount) + FixedFooters();
     if (needRows > RowCount())
         SetRowCount(needRows);
@@ -361,8 +476,11 @@ void TLoomStringGrid::ParseCSVLines(QStringList Lines, int MaxRows, bool Insert)
                 chars += std::size_t(f.size());
             StoreReserveRow(row, firstCol + int(fields.size()), chars);
         }
-        for (std::size_t k = 0; k < fields.size(); ++k)
-            LoadCellView(firstCol + int(k), row, fields[k], asRead);
+        if (asRead)
+            StoreCellsQuiet(firstCol, row, fields.data(), fields.size());
+        else
+            for (std::size_t k = 0; k < fields.size(); ++k)
+                LoadCellView(firstCol + int(k), row, fields[k], false);
         if (OnFileProgress)
             FileProgress(last, NearestInt(100.0 * double(i + 1) / double(recordCount)));
     }

@@ -673,6 +673,21 @@ void TGridCellStore::ReserveRow(int row, int columns, std::size_t chars)
     r.chars.reserve(chars);
 }
 
+void TGridCellStore::SetTexts(int firstCol, int row, const QStringView *texts, std::size_t count)
+{
+    // Indices a single write refuses, and a row that only a text may make,
+    // go cell by cell (raising at the first bad cell, as single writes do).
+    const bool anyText = std::any_of(texts, texts + count, [](QStringView t) { return !t.isEmpty(); });
+    if (firstCol < 0 || row < 0 || std::int64_t(firstCol) + std::int64_t(count) > MaxColumns || !anyText) {
+        for (std::size_t k = 0; k < count; ++k)
+            SetText(firstCol + int(k), row, texts[k]);
+        return;
+    }
+    Row &r = RowFor(row);
+    for (std::size_t k = 0; k < count; ++k)
+        r.SetText(firstCol + int(k), texts[k], FColumnHint);
+}
+
 void TGridCellStore::PrefetchRow(int row) const
 {
     if (row < 0 || std::size_t(row) >= Dense())

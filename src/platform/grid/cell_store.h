@@ -85,6 +85,9 @@ public:
     // text yet gets room. No cell changes.
     void ReserveRows(int rows);
     void ReserveRow(int row, int columns, std::size_t chars);
+    // SetText for cells firstCol, firstCol + 1, ... of one row from `count`
+    // views, in that order, with one row lookup for all of them.
+    void SetTexts(int firstCol, int row, const QStringView *texts, std::size_t count);
 
     // ---- whole-row records ------------------------------------------------------------
     // A row's cells taken out of the store as one record and put back later
@@ -137,6 +140,12 @@ public:
         QStringView Text(int col) const { return FRow ? FRow->TextView(col) : QStringView(); }
         // Whether any cell of the row holds an object.
         bool HasObjects() const { return FRow && !FRow->objects.empty(); }
+        // The texts of the row's first Columns() cells packed one after the
+        // other; cell col (below Columns()) ends at End(col) and starts where
+        // the cell before it ends. Cells from Columns() on are empty.
+        int Columns() const { return FRow ? int(FRow->ends.size()) : 0; }
+        const char16_t *Packed() const { return FRow ? FRow->chars.data() : nullptr; }
+        std::uint32_t End(int col) const { return FRow->ends[std::size_t(col)]; }
 
     private:
         friend class TGridCellStore;

@@ -89,6 +89,11 @@ protected:
     // and sends the events its operation owes. The text must not point into
     // this grid's cells.
     void StoreCellQuiet(int ACol, int ARow, QStringView Text) { FStore.SetText(ACol, ARow, Text); }
+    // StoreCellQuiet for Count cells of a row from AFirstCol on.
+    void StoreCellsQuiet(int AFirstCol, int ARow, const QStringView *Texts, std::size_t Count)
+    {
+        FStore.SetTexts(AFirstCol, ARow, Texts, Count);
+    }
     // Room ahead of such a block (see TGridCellStore::ReserveRows and ReserveRow).
     void StoreReserveRows(int Rows) { FStore.ReserveRows(Rows); }
     void StoreReserveRow(int ARow, int Columns, std::size_t Chars) { FStore.ReserveRow(ARow, Columns, Chars); }

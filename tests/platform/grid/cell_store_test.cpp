@@ -4,6 +4,8 @@
 #include "platform/grid/grid_types.h"
 #include "platform/rtl/object.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,6 +124,60 @@ TEST(GridCellStore, RoomAheadOfALoadChangesNoCell)
     s.SetText(0, 1 << 24, QStringLiteral("far"));
     EXPECT_EQ(s.Text(0, 1 << 24), QStringLiteral("far"));
     EXPECT_EQ(s.RowExtent(), (1 << 24) + 1);
+}
+
+// A row written in one call reads as when its cells were written one by
+// one: into a new row, over longer and shorter texts, with empty texts
+// (which make no row), in a far row, and with a bad index (raising at the
+// first bad cell after writing the ones before it). The packed view of a
+// row shows the same texts.
+TEST(GridCellStore, ARowWrittenAtOnceIsTheCellsWrittenOneByOne)
+{
+    const QStringView none[] = {QStringView(), QStringView()};
+    const QString a = QStringLiteral("a"), longer = QStringLiteral("a longer text"), z = QStringLiteral("z");
+    const QStringView mixed[] = {a, QStringView(), longer, z};
+    const QStringView shorter[] = {z, a};
+    struct Case
+    {
+        int FirstCol, Row;
+        const QStringView *Texts;
+        std::size_t Count;
+    };
+    const Case cases[] = {
+        {0, 3, mixed, 4},   {2, 3, shorter, 2}, {1, 3, none, 2},   {0, 9, none, 2},
+        {3, 1 << 24, mixed, 4}, {TGridCellStore::MaxColumns - 2, 5, mixed, 4}, {-1, 6, mixed, 4},
+    };
+    TGridCellStore bulk, single;
+    for (TGridCellStore *s : {&bulk, &single}) {
+        s->SetText(0, 3, QStringLiteral("old first"));
+        s->SetText(3, 3, QStringLiteral("old fourth, long"));
+    }
+    for (const Case &c : cases) {
+        bool bulkRaised = false, singleRaised = false;
+        try {
+            bulk.SetTexts(c.FirstCol, c.Row, c.Texts, c.Count);
+        } catch (const EInvalidGridOperation &) {
+            bulkRaised = true;
+        }
+        try {
+            for (std::size_t k = 0; k < c.Count; ++k)
+                single.SetText(c.FirstCol + int(k), c.Row, c.Texts[k]);
+        } catch (const EInvalidGridOperation &) {
+            singleRaised = true;
+        }
+        EXPECT_EQ(bulkRaised, singleRaised) << c.FirstCol << "," << c.Row;
+        EXPECT_EQ(bulk.RowExtent(), single.RowExtent()) << c.FirstCol << "," << c.Row;
+        for (int row : {3, 5, 6, 9, 1 << 24})
+            for (int col : {0, 1, 2, 3, 4, 5, 6, TGridCellStore::MaxColumns - 2, TGridCellStore::MaxColumns - 1})
+                EXPECT_EQ(bulk.Text(col, row), single.Text(col, row)) << col << "," << row;
+    }
+    const TGridCellStore::RowTexts row = bulk.RowAt(3);
+    ASSERT_EQ(row.Columns(), 4);
+    QStringList packed;
+    for (int c = 0, from = 0; c < row.Columns(); from = int(row.End(c)), ++c)
+        packed << QString(reinterpret_cast<const QChar *>(row.Packed() + from), int(row.End(c)) - from);
+    EXPECT_EQ(packed, (QStringList{"a", "", "", "a"}));
+    EXPECT_EQ(bulk.RowAt(9).Columns(), 0);
 }
 
 TEST(GridCellStore, AFarRowDoesNotAllocateTheRowsBeforeIt)
