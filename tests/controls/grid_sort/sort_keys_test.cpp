@@ -87,10 +87,33 @@ const char16_t *const Pool[] = {
     u"\u00c9T\u00c9", u" 12", u"12 ", u"+7", u"inf", u"nan", u"1.2.3", u"0012",
 };
 
-QString PoolText(std::mt19937 &rng)
+// Columns whose texts are all numbers (the lead column's numbers then order
+// the sort alone): ties in value written differently, negative zero, huge
+// and tiny values, a prefix or suffix, thousand separators, NaN and infinity.
+const char16_t *const NumberPool[] = {
+    u"0",    u"-0",     u"0.0",     u"-0.0",   u"+0",     u"12",    u"12.0", u"012",  u"1.2e1", u"-12",
+    u"3",    u"-3",     u"1e308",   u"-1e308", u"1e309",  u"1e-320", u"5e-324", u"0.1", u"0.10",  u"$12",
+    u"12$",  u"$-0",    u"1,200",   u"1200",   u"nan",    u"inf",   u"-inf",  u"7",    u"99999999999999999999",
+};
+
+// Columns of texts only: lengths around 4, 8 and 16 units, heads that tie
+// there, case variants, units past ASCII below and above 256; now and then
+// a U+0000 inside (as in the mixed pool).
+const char16_t *const TextPool[] = {
+    u"",         u"abc",       u"abcd",        u"abcde",       u"abcdefg",          u"abcdefgh",
+    u"abcdefghi", u"abcdefgh ", u"ABCDEFGHI", u"abcd\u00ff", u"abcd\u0100",   u"abc\u0100x",
+    u"\u03a9mega", u"\u03a9meg",  u"\u00e9t\u00e9", u"\u00c9T\u00c9", u"abcdefghijklmnop",  u"abcdefghijklmnopq",
+    u"abcdefghijklmnopr", u"abcdefghijklmnoP", u"zz", u"Zz", u"a b", u"a",
+};
+
+enum class TPool { Mixed, Numbers, Texts };
+
+QString PoolText(std::mt19937 &rng, TPool pool = TPool::Mixed)
 {
-    const std::size_t n = std::size(Pool);
-    QString t = QString::fromUtf16(Pool[rng() % n]);
+    if (pool == TPool::Numbers)
+        return QString::fromUtf16(NumberPool[rng() % std::size(NumberPool)]);
+    QString t = pool == TPool::Texts ? QString::fromUtf16(TextPool[rng() % std::size(TextPool)])
+                                     : QString::fromUtf16(Pool[rng() % std::size(Pool)]);
     if (rng() % 40 == 0)
         t.insert(int(rng() % std::uint32_t(t.size() + 1)), QChar(u'\0'));
     return t;
@@ -138,13 +161,14 @@ struct TCase
         rows.noDisplay.assign(std::size_t(cols), {});
         // A column draws from a few texts (many equal keys) or from all.
         for (int c = 0; c < cols; ++c) {
+            const TPool pool = TPool(rng() % 3);
             std::vector<QString> few;
             for (int i = 0; i < 3; ++i)
-                few.push_back(PoolText(rng));
+                few.push_back(PoolText(rng, pool));
             const bool narrow = rng() % 2 == 0;
             const bool withChecks = rng() % 6 == 0;
             for (int r = 0; r < count; ++r) {
-                rows.cells[std::size_t(c)].push_back(narrow ? few[rng() % few.size()] : PoolText(rng));
+                rows.cells[std::size_t(c)].push_back(narrow ? few[rng() % few.size()] : PoolText(rng, pool));
                 rows.checks[std::size_t(c)].push_back(withChecks && rng() % 3 == 0 ? char(1 + rng() % 2) : 0);
                 rows.noDisplay[std::size_t(c)].push_back(rng() % 7 == 0 ? 1 : 0);
             }
@@ -248,38 +272,57 @@ TEST_F(SortKeysTest, RegionalSeparatorsGiveTheGeneralPermutation)
     }
 }
 
-// A long column where most rows share their heads: the keys of the columns
-// the cascade reaches are read in one pass and move with the rows.
+// Long columns where most rows share their heads or their numbers: the keys
+// of the columns the cascade reaches are read in one pass and move with the
+// rows; lead columns of texts only or of numbers only, also when a later
+// sort key names the lead column again.
 TEST_F(SortKeysTest, LargeTableWithCascadeGivesTheGeneralPermutation)
 {
     std::mt19937 rng(5);
     TCase c(rng);
     const int n = 5000;
     c.rows.columns = {{ssAutomatic, {}, {}, false, true, true}, {ssAutomatic, {}, {}, false, true, false},
-                      {ssAlphaNoCase, {}, {}, false, false, false}};
-    c.rows.cells.assign(3, {});
-    c.rows.checks.assign(3, std::vector<char>(std::size_t(n), 0));
-    c.rows.noDisplay.assign(3, std::vector<char>(std::size_t(n), 0));
+                      {ssAlphaNoCase, {}, {}, false, false, false}, {ssAutomatic, {}, {}, false, true, false}};
+    c.rows.cells.assign(4, {});
+    c.rows.checks.assign(4, std::vector<char>(std::size_t(n), 0));
+    c.rows.noDisplay.assign(4, std::vector<char>(std::size_t(n), 0));
+    const QString zeros[] = {QStringLiteral("0"), QStringLiteral("-0"), QStringLiteral("0.00")};
     for (int r = 0; r < n; ++r) {
         c.rows.cells[0].push_back(QStringLiteral("group-with-a-long-head-%1").arg(rng() % 7));
         c.rows.cells[1].push_back(rng() % 5 == 0 ? QString() : QString::number(int(rng() % 50) - 10));
         c.rows.cells[2].push_back(QStringLiteral("Same-Long-Head-Text-%1").arg(QStringLiteral("aBcA")[int(rng() % 4)]));
+        c.rows.cells[3].push_back(rng() % 4 == 0 ? zeros[rng() % 3] : QString::number(double(int(rng() % 400) - 200) / 4));
     }
-    for (bool ignoreCase : {false, true})
-        for (bool desc : {false, true}) {
-            c.options = TSortOptions{};
-            c.options.IgnoreCase = ignoreCase;
-            c.options.Descending = desc;
-            c.first = 0;
-            c.last = n - 1;
-            c.more.clear();
-            c.column = 0;
-            c.indexed = false;
-            const TSortRun general = c.Run(false);
-            const TSortRun keyed = c.Run(true);
-            EXPECT_EQ(keyed.order, general.order);
-            EXPECT_EQ(keyed.compares, general.compares);
-        }
+    struct TLead
+    {
+        bool indexed;
+        int column;
+        std::vector<std::uint32_t> indexes;
+    };
+    const TLead leads[] = {{false, 0, {}},
+                           {false, 3, {}},
+                           {false, 2, {}},
+                           {true, 0, {3u | 0x80000000u, 0}},
+                           {true, 0, {0u | 0x80000000u, 3, 0}},
+                           {true, 0, {2, 1, 2u | 0x80000000u}}};
+    for (const TLead &lead : leads)
+        for (bool ignoreCase : {false, true})
+            for (bool desc : {false, true}) {
+                c.options = TSortOptions{};
+                c.options.IgnoreCase = ignoreCase;
+                c.options.Descending = desc;
+                c.first = 0;
+                c.last = n - 1;
+                c.more.clear();
+                c.column = lead.column;
+                c.indexed = lead.indexed;
+                c.indexes = lead.indexes;
+                const TSortRun general = c.Run(false);
+                const TSortRun keyed = c.Run(true);
+                EXPECT_EQ(keyed.order, general.order) << lead.column << " " << lead.indexed;
+                EXPECT_EQ(keyed.compares, general.compares);
+                EXPECT_EQ(keyed.swaps, general.swaps);
+            }
 }
 
 } // namespace
