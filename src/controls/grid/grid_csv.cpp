@@ -12,6 +12,9 @@ namespace {
 const QChar Quote = QLatin1Char('"');
 const QChar VTab = QChar(11);
 
+// Whether the reader takes its one-scan shortcuts (see SetOneScanPaths).
+bool CsvOneScanPaths = true;
+
 bool HasLineBreak(const QString &s) { return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')); }
 
 // Every CR LF, lone CR or lone LF becomes one character 11.
@@ -200,7 +203,7 @@ void SplitRecordViews(const QString &text, QChar delimiter, std::vector<QStringV
     while (i < n) {
         // A line without a quote is a record as it stands: one scan finds
         // its end. A line with one is walked field by field below.
-        if (i == segment && !building) {
+        if (CsvOneScanPaths && i == segment && !building) {
             const qsizetype e = gridscan::FindFirstOf(chars, i, n, u'\r', u'\n', u'"');
             if (e == n) {
                 i = n;
@@ -311,7 +314,8 @@ void SplitFieldViews(QStringView s, QChar d, bool javaCSV, std::vector<QStringVi
     // undo or line-break marks to turn into line breaks: a record without
     // quotes and marks (most records) has only pieces, found in one scan.
     const char16_t mark = javaCSV ? u'~' : u'\x0B';
-    const bool clean = gridscan::FindFirstOf(reinterpret_cast<const char16_t *>(s.utf16()), 0, s.size(), u'"', mark,
+    const bool clean = CsvOneScanPaths &&
+                       gridscan::FindFirstOf(reinterpret_cast<const char16_t *>(s.utf16()), 0, s.size(), u'"', mark,
                                              javaCSV ? u'^' : mark) == s.size();
     const auto put = [&](qsizetype from, qsizetype to, bool quoted) {
         const QStringView piece = s.mid(from, to - from);
@@ -388,7 +392,7 @@ std::size_t CountFields(QStringView s, QChar d, bool javaCSV)
 {
     const auto *chars = reinterpret_cast<const char16_t *>(s.utf16());
     const qsizetype end = s.size();
-    if (d != QLatin1Char(' ') && gridscan::FindFirstOf(chars, 0, end, u'"', u'"', u'"') == end) {
+    if (CsvOneScanPaths && d != QLatin1Char(' ') && gridscan::FindFirstOf(chars, 0, end, u'"', u'"', u'"') == end) {
         // Without quotes a field ends at each delimiter, and a rest after
         // the last one is one more (marks change texts, not fields).
         if (d.isNull())
@@ -401,6 +405,8 @@ std::size_t CountFields(QStringView s, QChar d, bool javaCSV)
     SplitFieldViews(s, d, javaCSV, fields, made);
     return fields.size();
 }
+
+void SetOneScanPaths(bool on) { CsvOneScanPaths = on; }
 
 QStringList SplitFields(const QString &s, QChar d, bool javaCSV)
 {

@@ -60,4 +60,9 @@ void SplitFieldViews(QStringView record, QChar delimiter, bool javaCSV, std::vec
 // when the record holds no quote.
 std::size_t CountFields(QStringView record, QChar delimiter, bool javaCSV);
 
+// The reader's one-scan shortcuts (lines without quotes, records without
+// quotes or marks, field counts) are on; off, every line, record and field
+// takes the field-by-field walk they shortcut, which gives the same result.
+void SetOneScanPaths(bool on);
+
 } // namespace gridcsv
