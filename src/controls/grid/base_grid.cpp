@@ -82,6 +82,21 @@ void TCellProperties::Assign(const TPersistent *Source)
     FControl = s->FControl;
 }
 
+void TCellProperties::TakeStartValues(const TCellProperties &Model)
+{
+    FCalcType = Model.FCalcType;
+    FAlignment = Model.FAlignment;
+    FVAlignment = Model.FVAlignment;
+    FWordWrap = Model.FWordWrap;
+    FFontName = Model.FFontName;
+    FFontSize = Model.FFontSize;
+    FFontStyle = Model.FFontStyle;
+    FFontColor = Model.FFontColor;
+    FBrushColor = Model.FBrushColor;
+    FBrushColorTo = Model.FBrushColorTo;
+    FGradientDirection = Model.FGradientDirection;
+}
+
 TPoint TCellProperties::GetBaseCell(int c, int r) const
 {
     if (!FIsBaseCell && FCellSpanX != -1 && FCellSpanY != -1)
@@ -186,6 +201,14 @@ TCellProperties *TBaseGrid::CellProperties(int c, int r)
     props->SetBrushColor(brush.Color());
     props->SetBrushColorTo(colorTo);
     props->SetGradientDirection(gd);
+    return props;
+}
+
+TCellProperties *TBaseGrid::NewCellPropertiesLike(int c, int r, const TCellProperties &Model)
+{
+    auto *props = new TCellProperties(this, c, r);
+    props->TakeStartValues(Model);
+    SetGridObjects(c, r, props);
     return props;
 }
 

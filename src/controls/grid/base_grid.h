@@ -40,6 +40,10 @@ public:
     void Assign(const TPersistent *Source) override;
     // The base cell of the area this record's cell (c, r) belongs to.
     TPoint GetBaseCell(int c, int r) const;
+    // Takes the values a new record starts with (calc type, alignments, word
+    // wrap, font, brush colours, gradient direction) from Model, repainting
+    // nothing.
+    void TakeStartValues(const TCellProperties &Model);
 
     TBaseGrid *OwnerGrid() const { return FOwnerGrid; }
     bool IsBaseCell() const { return FIsBaseCell; }
@@ -161,6 +165,10 @@ public:
     void SetGridCells(int c, int r, const QString &Value) { TStringGrid::SetCells(c, r, Value); }
     // Created on first access; the indexes must lie inside the store.
     TCellProperties *CellProperties(int c, int r);
+    // A record for (c, r), which has none yet, starting as Model did: for
+    // cells whose starting values are known to be Model's, so they need not
+    // be queried again.
+    TCellProperties *NewCellPropertiesLike(int c, int r, const TCellProperties &Model);
     // Frees the present record (if any) and stores the given one (may be null).
     void SetCellProperties(int c, int r, TCellProperties *Value);
     // The raw object slot; writing frees nothing.

@@ -197,6 +197,7 @@ public:
     void QueryNewCellProperties(int ACol, int ARow, TFont *AFont, TBrush *ABrush, TColor &AColorTo,
                                 TColor &AMirrorColor, TColor &AMirrorColorTo, TAlignment &HA, TVAlignment &VA,
                                 bool &WW, TCellGradientDirection &GD) override;
+    bool NewCellsStartAlike(int) override { return false; } // columns bring their own hooks
     QString GetFormattedCell(int ACol, int ARow) override;
     bool SavesStoredText(int ACol) override;
     QString GetFloatFormat(int ACol) override;

@@ -794,6 +794,10 @@ public:
     void QueryNewCellProperties(int ACol, int ARow, TFont *AFont, TBrush *ABrush, TColor &AColorTo,
                                 TColor &AMirrorColor, TColor &AMirrorColorTo, TAlignment &HA, TVAlignment &VA,
                                 bool &WW, TCellGradientDirection &GD) override;
+    // Whether a new record in column ACol starts with the same values on
+    // every body row (between fixed rows and footers) whose text does not
+    // begin with '=': no handler and no per-row setting takes part.
+    virtual bool NewCellsStartAlike(int ACol);
     void CellTextStored(int ACol, int ARow) override;
     bool HasCellBorderHandler() override;
     bool VCLStylesInUse() override;

@@ -294,3 +294,13 @@ void TLoomStringGrid::QueryNewCellProperties(int ACol, int ARow, TFont *AFont, T
     }
 }
 
+bool TLoomStringGrid::NewCellsStartAlike(int)
+{
+    // What the query above reads per row: handlers, the active cell's row,
+    // disjunct cell selection, disabled rows and rows fixed by FixedRowAlways.
+    // Bands only colour a brush the query then clears.
+    return !OnGetCellColor && !OnGetCellGradient && !OnIsFixedCell && !OnGetWordWrap && !OnGetAlignment
+           && !FActiveCellShow && !(FMouseActions->DisjunctCellSelect() && FShowSelection)
+           && !(FUseDisabledFont && FUseEnabledRows) && !FFixedRowAlways;
+}
+

@@ -49,10 +49,30 @@ void TLoomStringGrid::AddNode(int ARow, int Span)
         SetGridCells(0, r, keep);
     // A span reaching past the last row covers the rows there are.
     const int last = std::min(r + Span - 1, RowCount() - 1);
+    // Rows without a record get one; on body rows whose records start alike
+    // the first one made is queried and the others copy it.
+    const bool alike = NewCellsStartAlike(0);
+    const int bodyEnd = RowCount() - FFixedFooters;
+    const TCellProperties *model = nullptr;
+    bool copied = false;
     for (int i = r; i <= last; ++i) {
-        TCellProperties *p = CellProperties(0, i);
+        TCellProperties *p = PropsAt(0, i);
+        if (!p) {
+            const bool body = alike && i >= FixedRows() && i < bodyEnd && !CellView(0, i).startsWith(u'=');
+            if (body && model) {
+                p = NewCellPropertiesLike(0, i, *model);
+                copied = true;
+            } else {
+                p = CellProperties(0, i);
+                if (body)
+                    model = p;
+            }
+        }
         p->SetNodeLevel(p->NodeLevel() + 1);
     }
+    // A new record repaints its cell as it is given its values.
+    if (copied)
+        RepaintCol(0);
     if (FNumNodes == 0)
         RepaintCol(0);
     ++FNumNodes;

@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QMap>
 
+#include <functional>
+
 using namespace cgridtest;
 using namespace gridtest;
 
@@ -490,6 +492,110 @@ TEST_F(Grouping, CustomCalcWithoutHandlerWritesZero)
     Grid->OnGroupCalc = [](TObject *, int, int FromRow, int ToRow, double &Res) { Res = ToRow - FromRow + 100; };
     Grid->GroupCustomCalc(2);
     EXPECT_DOUBLE_EQ(Grid->Floats(2, 6), 103);
+}
+
+// The column-0 records grouping gives the rows of a group must hold what a
+// record made for that row on its own holds, however the grid's settings and
+// handlers make new records start (also where they differ from row to row).
+TEST_F(Grouping, NodeRowRecordsStartAsRecordsMadeOneByOne)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TLoomStringGrid *)> setUp;
+    };
+    const Case cases[] = {
+        {"defaults", [](TLoomStringGrid *) {}},
+        {"bands, own font, no fixed column, footer",
+         [](TLoomStringGrid *g) {
+             g->SetFixedCols(0);
+             g->Font()->SetColor(clNavy);
+             g->SetWordWrap(false);
+             g->Bands()->SetPrimaryColor(clYellow);
+             g->Bands()->SetActive(true);
+             g->SetRowCount(g->RowCount() + 1);
+             g->SetFixedFooters(1);
+         }},
+        {"colour handler per row",
+         [](TLoomStringGrid *g) {
+             g->OnGetCellColor = [](TObject *, int ARow, int, TGridDrawState, TBrush *ABrush, TFont *AFont) {
+                 ABrush->SetColor(ARow % 3 ? clAqua : clLime);
+                 AFont->SetColor(ARow % 2 ? clRed : clBlue);
+             };
+         }},
+        {"alignment handler per row",
+         [](TLoomStringGrid *g) {
+             g->OnGetAlignment = [](TObject *, int ARow, int, TAlignment &HA, TVAlignment &VA) {
+                 HA = ARow % 2 ? taRightJustify : taCenter;
+                 VA = ARow % 3 ? vtaBottom : vtaCenter;
+             };
+         }},
+        {"word wrap handler per row",
+         [](TLoomStringGrid *g) {
+             g->OnGetWordWrap = [](TObject *, int, int ARow, bool &WW) { WW = ARow % 2 == 0; };
+         }},
+        {"gradient handler per row",
+         [](TLoomStringGrid *g) {
+             g->OnGetCellGradient = [](TObject *, int ARow, int, TColor &, TColor &To, TColor &, TColor &,
+                                       TCellGradientDirection &GD) {
+                 To = ARow % 2 ? clGreen : clNone;
+                 GD = ARow % 3 ? GradientHorizontal : GradientVertical;
+             };
+         }},
+        {"disabled rows",
+         [](TLoomStringGrid *g) {
+             g->SetUseDisabledFont(true);
+             g->SetRowEnabled(4, false);
+             g->SetRowEnabled(9, false);
+         }},
+    };
+    struct Start {
+        TColumnCalcType calc;
+        TAlignment ha;
+        TVAlignment va;
+        bool ww;
+        QString fontName;
+        int fontSize;
+        TFontStyles fontStyle;
+        TColor fontColor, brush, brushTo;
+        TCellGradientDirection gd;
+        bool operator==(const Start &) const = default;
+    };
+    auto startOf = [](const TCellProperties *p) {
+        return Start{p->CalcType(),  p->Alignment(), p->VAlignment(), p->WordWrap(),
+                     p->FontName(),  p->FontSize(),  p->FontStyle(),  p->FontColor(),
+                     p->BrushColor(), p->BrushColorTo(), p->GradientDirection()};
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.setUp(Grid);
+        // A formula-like text in column 0 takes the grid's alignment.
+        Grid->SetDefaultAlignment(taRightJustify);
+        Grid->SetCells(0, 5, QStringLiteral("=1"));
+        // A row that has a record already keeps it.
+        Grid->CellProperties(0, 7)->SetBorderWidth(7);
+        Grid->Group(1);
+        ASSERT_EQ(Grid->NumNodes(), 3);
+        std::vector<std::pair<int, Start>> made;
+        int kept = 0;
+        for (int r = Grid->FixedRows(); r < Grid->RowCount(); ++r) {
+            if (Grid->IsNode(r) || Grid->IsSummary(r) || !Grid->HasCellProperties(0, r))
+                continue;
+            const TCellProperties *p = Grid->CellProperties(0, r);
+            EXPECT_GE(p->NodeLevel(), 1) << r;
+            if (p->BorderWidth() == 7)
+                ++kept;
+            else
+                made.emplace_back(r, startOf(p));
+        }
+        EXPECT_EQ(kept, 1);
+        ASSERT_EQ(made.size(), 11u);
+        for (const auto &[r, start] : made) {
+            Grid->SetCellProperties(0, r, nullptr);
+            EXPECT_TRUE(startOf(Grid->CellProperties(0, r)) == start) << "row " << r;
+        }
+    }
 }
 
 TEST(NodeSpeed, ExpandAllAndContractAllOnManyNodes)
