@@ -102,8 +102,9 @@ TEST_F(CellHooks, LoadsHandEveryFieldToTheLoadHook)
         EXPECT_EQ(g->Cells(1, 0), b);
         EXPECT_EQ(g->Cells(1, 1), hooked ? QStringLiteral("F\"G") : QStringLiteral("f\"g"));
         EXPECT_EQ(g->Cells(2, 0), hooked ? QStringLiteral("D") : QStringLiteral("d"));
-        if (hooked)
+        if (hooked) {
             EXPECT_EQ(seen, (QStringList{"0,0:a", "1,0:b,c", "2,0:d", "0,1:e", "1,1:f\"g"}));
+        }
         delete g;
     }
 }

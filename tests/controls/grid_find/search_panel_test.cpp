@@ -53,8 +53,9 @@ TEST_F(SearchBar, ControlsSitWhereTheBarPutsThem)
     for (const Where &w : table) {
         EXPECT_EQ(w.control->Left(), w.left);
         EXPECT_EQ(w.control->Top(), w.top);
-        if (w.width > 0)
+        if (w.width > 0) {
             EXPECT_EQ(w.control->Width(), w.width);
+        }
     }
     EXPECT_EQ(Panel->ForwardButton()->Caption(), QStringLiteral("Find &next"));
     Grid->SearchFooter()->SetShowHighLight(false);
