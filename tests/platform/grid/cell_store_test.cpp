@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -329,6 +330,71 @@ INSTANTIATE_TEST_SUITE_P(
                       PermuteCase{-1, {1, 0}, "abcdef---"}));
 
 } // namespace
+
+// Reorders of many rows: every row lands where the order says, with its
+// objects, and its texts are still the very buffers they were (a row moves,
+// its cells are not copied), in a small table and a large one; rows taken
+// out by a filter wait behind the rows in use and must neither be touched
+// nor lost.
+TEST(GridCellStore, ManyRowsMoveWholeAndHiddenRowsStayApart)
+{
+    for (const int n : {300, 70000}) {
+        SCOPED_TRACE(n);
+        TGridCellStore store;
+        TStoreTag tag;
+        const int hidden = 7;
+        std::vector<char> listed(std::size_t(n + hidden), 0);
+        for (int r = 0; r < n + hidden; ++r) {
+            store.SetText(0, r, QString::number(r));
+            store.SetText(3, r, QStringLiteral("row %1 third column").arg(r));
+            if (r % 5 == 0)
+                store.SetObject(1, r, &tag);
+        }
+        for (int k = 0; k < hidden; ++k)
+            listed[std::size_t(k * 13 + 2)] = 1;
+        TGridCellStore::TRowBlock block = store.TakeRows(listed, n + hidden);
+        ASSERT_EQ(block.Count(), hidden);
+        // Rows 0 .. n - 1 now hold the rows that stayed, in order.
+        std::vector<int> was;
+        for (int r = 0; r < n + hidden; ++r)
+            if (!listed[std::size_t(r)])
+                was.push_back(r);
+        std::vector<const QChar *> buffer(static_cast<std::size_t>(n));
+        for (int r = 0; r < n; ++r)
+            buffer[std::size_t(r)] = store.TextView(3, r).data();
+        // A fixed shuffle with long cycles and a few rows in place.
+        std::vector<int> order(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            order[std::size_t(i)] = i;
+        std::uint32_t x = 12345;
+        for (int i = n - 1; i > 0; --i) {
+            x = x * 1664525u + 1013904223u;
+            if (i % 97 != 0)
+                std::swap(order[std::size_t(i)], order[std::size_t(x % std::uint32_t(i + 1))]);
+        }
+        store.PermuteRows(0, order);
+        for (int i = 0; i < n; ++i) {
+            const int from = order[std::size_t(i)];
+            const int r = was[std::size_t(from)];
+            ASSERT_EQ(store.Text(0, i), QString::number(r)) << i;
+            ASSERT_EQ(store.Text(3, i), QStringLiteral("row %1 third column").arg(r)) << i;
+            ASSERT_EQ(store.TextView(3, i).data(), buffer[std::size_t(from)]) << i;
+            ASSERT_EQ(store.Object(1, i), r % 5 == 0 ? &tag : nullptr) << i;
+        }
+        // The hidden rows come back to their places; the rest stay in the
+        // sorted order, between them.
+        std::vector<int> sorted(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            sorted[std::size_t(i)] = was[std::size_t(order[std::size_t(i)])];
+        ASSERT_TRUE(store.ReturnRows(block, n + hidden));
+        std::size_t next = 0;
+        for (int r = 0; r < n + hidden; ++r) {
+            const int expect = listed[std::size_t(r)] ? r : sorted[next++];
+            ASSERT_EQ(store.Text(0, r), QString::number(expect)) << r;
+            ASSERT_EQ(store.Object(1, r), expect % 5 == 0 ? &tag : nullptr) << r;
+        }
+    }
+}
 
 TEST(GridCellStore, ATakenRowComesBackWhole)
 {
