@@ -152,6 +152,29 @@ bool ParseDateWith(const QString &text, const QString &seps, bool dayFirst, doub
     return EncodeDateFields(t.split(u'/'), dayFirst, value);
 }
 
+// In place, cycle by cycle: place p takes the item of id ids[p].
+template <class TItems>
+void TakeByIds(TItems &items, const std::vector<int> &ids)
+{
+    std::vector<bool> done(items.size());
+    for (std::size_t start = 0; start < done.size(); ++start) {
+        if (done[start])
+            continue;
+        const auto first = items[start];
+        std::size_t p = start;
+        for (;;) {
+            done[p] = true;
+            const std::size_t from = std::size_t(ids[p]);
+            if (from == start) {
+                items[p] = first;
+                break;
+            }
+            items[p] = items[from];
+            p = from;
+        }
+    }
+}
+
 } // namespace
 
 bool SortStrToTime(const QString &Text, double &Value) { return ParseTimePart(Text, Value); }
@@ -493,24 +516,7 @@ void TRowSorter::FillByIds(TColumnKeys &K, int ACol)
     // From now on the keys move with the rows, like the first column's: the
     // partition loops then meet them in memory order instead of one cache
     // miss per comparison that reaches this column.
-    // In place, cycle by cycle: place p takes the key of id FPerm[p].
-    std::vector<bool> done(K.keys.size());
-    for (std::size_t start = 0; start < done.size(); ++start) {
-        if (done[start])
-            continue;
-        TKey first = K.keys[start];
-        std::size_t p = start;
-        for (;;) {
-            done[p] = true;
-            const std::size_t from = std::size_t(FPerm[p]);
-            if (from == start) {
-                K.keys[p] = first;
-                break;
-            }
-            K.keys[p] = K.keys[from];
-            p = from;
-        }
-    }
+    TakeByIds(K.keys, FPerm);
     K.byId = false;
     MovesWithRows(K);
 }
@@ -935,23 +941,7 @@ void TRowSorter::FillFlatByIds(TColumnKeys &K, int ACol)
         if (!(key.flags & FlatFilled))
             FillFlat(K, key, ACol, id);
     }
-    std::vector<bool> done(K.flatKeys.size());
-    for (std::size_t start = 0; start < done.size(); ++start) {
-        if (done[start])
-            continue;
-        const TFlatKey first = K.flatKeys[start];
-        std::size_t p = start;
-        for (;;) {
-            done[p] = true;
-            const std::size_t from = std::size_t(FPerm[p]);
-            if (from == start) {
-                K.flatKeys[p] = first;
-                break;
-            }
-            K.flatKeys[p] = K.flatKeys[from];
-            p = from;
-        }
-    }
+    TakeByIds(K.flatKeys, FPerm);
     K.flatByPlace = true;
     MovesWithRows(K);
 }
