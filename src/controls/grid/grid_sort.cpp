@@ -152,6 +152,19 @@ bool ParseDateWith(const QString &text, const QString &seps, bool dayFirst, doub
     return EncodeDateFields(t.split(u'/'), dayFirst, value);
 }
 
+// visit(id) for the ids 0 .. n - 1 in order, the table asked a few rows
+// ahead for the records the walk reaches next.
+template <class TRows, class TVisit>
+void WalkRowsAhead(TRows &rows, int firstRow, int n, TVisit visit)
+{
+    constexpr int Ahead = 8;
+    for (int id = 0; id < n; ++id) {
+        if (id + Ahead < n)
+            rows.SortPrefetch(firstRow + id + Ahead);
+        visit(id);
+    }
+}
+
 // In place, cycle by cycle: place p takes the item of id ids[p].
 template <class TItems>
 void TakeByIds(TItems &items, const std::vector<int> &ids)
@@ -505,14 +518,9 @@ void TRowSorter::FillByIds(TColumnKeys &K, int ACol)
     // Rows that tie reach the cascade in no order; once they are more than
     // a few, the rest of the column is read in one pass down the table.
     // Only while the table stays as it is (see FillLeadColumn).
-    constexpr int Ahead = 8;
     K.complete = true;
-    const int n = int(K.keys.size());
-    for (int id = 0; id < n; ++id) {
-        if (id + Ahead < n)
-            FRows.SortPrefetch(FFirst + id + Ahead);
-        FillInPass(K, K.keys[std::size_t(id)], ACol, FFirst + id);
-    }
+    WalkRowsAhead(FRows, FFirst, int(K.keys.size()),
+                  [&](int id) { FillInPass(K, K.keys[std::size_t(id)], ACol, FFirst + id); });
     // From now on the keys move with the rows, like the first column's: the
     // partition loops then meet them in memory order instead of one cache
     // miss per comparison that reaches this column.
@@ -931,16 +939,12 @@ void TRowSorter::FillFlatByIds(TColumnKeys &K, int ACol)
 {
     // As FillByIds: the rest of the column in one pass down the table, then
     // the keys move with the rows.
-    constexpr int Ahead = 8;
     K.flatComplete = true;
-    const int n = int(K.flatKeys.size());
-    for (int id = 0; id < n; ++id) {
-        if (id + Ahead < n)
-            FRows.SortPrefetch(FFirst + id + Ahead);
+    WalkRowsAhead(FRows, FFirst, int(K.flatKeys.size()), [&](int id) {
         TFlatKey &key = K.flatKeys[std::size_t(id)];
         if (!(key.flags & FlatFilled))
             FillFlat(K, key, ACol, id);
-    }
+    });
     TakeByIds(K.flatKeys, FPerm);
     K.flatByPlace = true;
     MovesWithRows(K);
