@@ -4,6 +4,7 @@
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
+#include "platform/rtl/memory_advice.h"
 #include "platform/rtl/strutils.h"
 
 #include <QDate>
@@ -14,9 +15,6 @@
 #include <type_traits>
 #include <utility>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -311,36 +309,21 @@ enum : std::uint32_t {
 
 // A fixed-size array of a type whose all-zero bytes are its empty value,
 // for a sort's keys of a million rows: the memory comes zeroed from the
-// system (no pass to clear it), and on Linux in huge pages where the system
-// has them, so that the first touches of the array do not fault page by page.
+// system, for this sort alone (see TZeroedBlock).
 template <class T>
 class TZeroedArray
 {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
 public:
-    TZeroedArray() = default;
-    TZeroedArray(const TZeroedArray &) = delete;
-    TZeroedArray &operator=(const TZeroedArray &) = delete;
-    ~TZeroedArray() { std::free(FData); }
     void Allocate(std::size_t n)
     {
-        std::free(FData);
-        FData = static_cast<T *>(std::calloc(std::max<std::size_t>(n, 1), sizeof(T)));
-        if (!FData)
+        FData = static_cast<T *>(FBlock.Allocate(std::max<std::size_t>(n, 1) * sizeof(T)));
+        if (!FData) {
+            FSize = 0;
             throw std::bad_alloc();
-        FSize = n;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        constexpr std::size_t Huge = std::size_t(2) << 20;
-        const std::size_t bytes = n * sizeof(T);
-        if (bytes >= 2 * Huge) {
-            // Whole huge pages inside the block; calloc has not touched them.
-            const auto begin = (reinterpret_cast<std::uintptr_t>(FData) + Huge - 1) & ~std::uintptr_t(Huge - 1);
-            const auto end = (reinterpret_cast<std::uintptr_t>(FData) + bytes) & ~std::uintptr_t(Huge - 1);
-            if (end > begin)
-                madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
         }
-#endif
+        FSize = n;
     }
     std::size_t size() const { return FSize; }
     bool empty() const { return FSize == 0; }
@@ -348,6 +331,7 @@ public:
     const T &operator[](std::size_t i) const { return FData[i]; }
 
 private:
+    TZeroedBlock FBlock;
     T *FData = nullptr;
     std::size_t FSize = 0;
 };

@@ -34,3 +34,30 @@ inline void AdviseLargePages(const void *data, std::size_t bytes)
     (void)bytes;
 #endif
 }
+
+// A zeroed block of many megabytes for one pass of work (a sort's keys of a
+// million rows), given back to the system as a whole when it is released.
+// On Linux it is mapped on its own, on a 2 MiB boundary, with large pages
+// asked for and every page made in one call: a fault per page at the first
+// touches costs more than clearing the memory on a virtual machine, and a
+// block freed through malloc would leave the heap raised. Elsewhere, or when
+// the mapping fails, it comes from calloc. Under the address sanitizer the
+// slack around the block in its mapping is poisoned, so that a read past the
+// end is caught as in a heap block.
+class TZeroedBlock
+{
+public:
+    TZeroedBlock() = default;
+    TZeroedBlock(const TZeroedBlock &) = delete;
+    TZeroedBlock &operator=(const TZeroedBlock &) = delete;
+    ~TZeroedBlock() { Release(); }
+
+    // Null when there is no memory for it.
+    void *Allocate(std::size_t bytes);
+    void Release();
+
+private:
+    void *FData = nullptr;
+    void *FMapped = nullptr; // the mapping FData lies in, when mapped
+    std::size_t FMappedLength = 0;
+};
