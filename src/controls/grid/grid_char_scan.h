@@ -220,6 +220,13 @@ struct TCharClasses
 };
 
 #if defined(__SSE2__)
+// c in every lane, built in registers (the compiler's own broadcast of a
+// 16-bit value may go through a narrow store and a wide load, which stalls).
+inline __m128i Broadcast16(char16_t c)
+{
+    return _mm_shuffle_epi32(_mm_shufflelo_epi16(_mm_cvtsi32_si128(int(c)), 0), 0);
+}
+
 // The state of a CharClasses scan: masks of two bits per unit (the movemask
 // of 16-bit lanes).
 struct TCharClassScan
@@ -230,8 +237,8 @@ struct TCharClassScan
     std::ptrdiff_t dateAt = -1, timeAt = -1;
 
     TCharClassScan(char16_t dateSep, char16_t timeSep, char16_t thousandSep, char16_t decimalSep)
-        : date(_mm_set1_epi16(short(dateSep))), time(_mm_set1_epi16(short(timeSep))),
-          thousand(_mm_set1_epi16(short(thousandSep))), decimal(_mm_set1_epi16(short(decimalSep))),
+        : date(Broadcast16(dateSep)), time(Broadcast16(timeSep)), thousand(Broadcast16(thousandSep)),
+          decimal(Broadcast16(decimalSep)),
           zero(_mm_set1_epi16(short(u'0'))), nine(_mm_set1_epi16(9)), minus(_mm_set1_epi16(short(u'-'))),
           plus(_mm_set1_epi16(short(u'+'))), e(_mm_set1_epi16(short(u'e'))), bigE(_mm_set1_epi16(short(u'E')))
     {
@@ -255,7 +262,9 @@ struct TCharClassScan
         notNumber |= ~(unsigned(_mm_movemask_epi8(digit)) | m | dec | rest) & valid;
         // "-" is plain only as the text's first unit.
         other |= (rest | (at == 0 ? m & ~3u : m)) & valid;
-        decimals += __builtin_popcount(dec) / 2;
+        // Counted up to two (no more is needed): the lowest one's lane out, anything left?
+        if (dec)
+            decimals += (dec & ~(3u << __builtin_ctz(dec))) ? 2 : 1;
     }
 };
 #endif
@@ -267,16 +276,23 @@ inline TCharClasses CharClasses(const char16_t *text, std::ptrdiff_t n, char16_t
     TCharClasses r;
 #if defined(__SSE2__)
     TCharClassScan scan(dateSep, timeSep, thousand, decimal);
-    std::ptrdiff_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        scan.Block(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i)), i, 0xFFFFu);
-    if (i < n) {
-        const std::ptrdiff_t left = n - i;
-        if (n >= 8) // the last eight units, of which the first 8 - left were seen
-            scan.Block(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + n - 8)), n - 8,
-                       (0xFFFFu << (2 * (8 - left))) & 0xFFFFu);
-        else
-            scan.Block(LoadUpTo8(text, n), 0, (1u << (2 * left)) - 1);
+    // One call of Block, so that it is inlined.
+    for (std::ptrdiff_t i = 0; i < n; i += 8) {
+        __m128i v;
+        std::ptrdiff_t at = i;
+        unsigned valid = 0xFFFFu;
+        if (i + 8 <= n) {
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+        } else if (n >= 8) {
+            // The last eight units, of which the first 8 - (n - i) were seen.
+            at = n - 8;
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
+            valid = (0xFFFFu << (2 * (8 - (n - i)))) & 0xFFFFu;
+        } else {
+            v = LoadUpTo8(text, n);
+            valid = (1u << (2 * n)) - 1;
+        }
+        scan.Block(v, at, valid);
     }
     r.dateAt = scan.dateAt;
     r.timeAt = scan.timeAt;
