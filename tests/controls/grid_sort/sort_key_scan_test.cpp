@@ -70,8 +70,11 @@ std::vector<std::u16string> ScanTexts()
                 t += digits && rng() % 6 != 0 ? char16_t(u'0' + rng() % 10) : units[rng() % std::size(units)];
             texts.push_back(t);
         }
+    // Number texts whose separator stands where the scan's blocks meet or
+    // overlap (the eighth unit, the last block read from its end).
     for (const char *t : {"12", "-12", "1.5", "-1.5", "-", ".", "-.", "1.2.3", "1-2", "--1", "+1", "1e3", "1,200",
-                          "12/05", "10:30", "12/05 10:30", "123456789012345678901234"})
+                          "12/05", "10:30", "12/05 10:30", "123456789012345678901234", "1234567.8", "-123456.7",
+                          "123456.78", "1234567.890123", "12345678.9", "1234567.89012345.6"})
         texts.push_back(ScanUtf16(t));
     return texts;
 }
