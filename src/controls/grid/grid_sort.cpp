@@ -1,5 +1,6 @@
 #include "controls/grid/grid_sort.h"
 
+#include "controls/grid/grid_char_scan.h"
 #include "controls/grid/grid_text.h"
 
 #include "platform/rtl/datetime.h"
@@ -34,6 +35,9 @@ int Cmp(T a, T b)
 bool ParseDecimal(QStringView text, double &value, double &partial)
 {
     partial = 0;
+    // The usual texts without the copy and the full conversion.
+    if (gridscan::PlainDecimal(text.utf16(), text.size(), value))
+        return true;
     char buf[128];
     qsizetype b = 0;
     while (b < text.size() && text[b] == u' ')
@@ -813,72 +817,72 @@ int TRowSorter::CompareGeneral(TColumnKeys &K, int ACol, int ARow1, int ARow2, b
 
 void TRowSorter::FillFlat(TColumnKeys &K, TFlatKey &key, int ACol, int Id)
 {
-    static_assert(sizeof(TFlatKey) == 48, "a flat key is kept small: it moves at every exchange");
     // The table's rows stay where they are (flat keys only go with deferred
     // exchanges): the row with this id is still at FFirst + Id.
     const int row = FFirst + Id;
-    std::uint32_t flags = FlatFilled;
-    ++K.flatFilled;
     QStringView text;
     bool check = false;
     if (FRows.SortCellInPlace(ACol, row, text, check)) {
-        if (check && K.style == ssAutomatic)
-            flags |= FlatCheck;
     } else if (FRows.SortTextInPlace(ACol, row, text)) {
-        if (K.style == ssAutomatic && FRows.SortIsCheckCell(ACol, row))
-            flags |= FlatCheck;
+        check = K.style == ssAutomatic && FRows.SortIsCheckCell(ACol, row);
     } else {
-        if (K.style == ssAutomatic && FRows.SortIsCheckCell(ACol, row))
-            flags |= FlatCheck;
+        check = K.style == ssAutomatic && FRows.SortIsCheckCell(ACol, row);
         if (K.flatOwned.empty())
             K.flatOwned.resize(K.flatKeys.size());
         QString &own = K.flatOwned[std::size_t(Id)];
         own = FRows.SortText(ACol, row);
         text = own;
     }
+    FlatFromText(K, key, ACol, Id, text, check);
+}
+
+namespace {
+
+// Separators with which a text of digits, a leading "-" and one decimal
+// separator is a number to ClassifyNumber without asking it: neither of them
+// a digit or another number character, and not the same.
+bool PlainNumberSeparators(char16_t thousand, char16_t decimal)
+{
+    const auto plain = [](char16_t c) {
+        return !(c >= u'0' && c <= u'9') && c != u'-' && c != u'+' && c != u'e' && c != u'E';
+    };
+    return plain(thousand) && plain(decimal) && thousand != decimal;
+}
+
+} // namespace
+
+void TRowSorter::FlatFromText(TColumnKeys &K, TFlatKey &key, int ACol, int Id, QStringView text, bool check)
+{
+    static_assert(sizeof(TFlatKey) == 48, "a flat key is kept small: it moves at every exchange");
+    std::uint32_t flags = FlatFilled;
+    if (check && K.style == ssAutomatic)
+        flags |= FlatCheck;
+    ++K.flatFilled;
     K.flatText[std::size_t(Id)] = text;
     key.length = std::uint32_t(std::min<qsizetype>(text.size(), 0xFFFFFFFF));
-    const qsizetype n = std::min(text.size(), TFlatKey::HeadUnits);
     const char16_t *units = text.utf16();
-    for (qsizetype w = 0; w < TFlatKey::HeadUnits / 4; ++w) {
-        std::uint64_t word = 0;
-        for (qsizetype i = w * 4; i < w * 4 + 4; ++i) {
-            std::uint32_t u = i < n ? units[i] : 0u;
-            if (K.flatNoCase && u >= u'a' && u <= u'z')
-                u -= u'a' - u'A';
-            word = (word << 16) | u;
-        }
-        key.head[w] = word;
-    }
+    const qsizetype size = text.size();
+    gridscan::HeadWords(units, size, K.flatNoCase, key.head);
     key.number = 0;
     if (K.flatClasses) {
         // One pass for what Fill learns with several: the first date and
         // time separators, and whether every character can be part of a
-        // number (only then can ClassifyNumber call the text one).
+        // number (only then can ClassifyNumber call the text one; the usual
+        // number texts it is not asked about).
         const TFormatSettings &fs = FormatSettings();
-        const char16_t dateSep = fs.DateSeparator.unicode(), timeSep = fs.TimeSeparator.unicode();
         const char16_t thousand = fs.ThousandSeparator.unicode(), decimal = fs.DecimalSeparator.unicode();
-        qsizetype datePos = -1, timePos = -1;
-        bool numberChars = true;
-        const qsizetype size = text.size();
-        for (qsizetype i = 0; i < size; ++i) {
-            const char16_t c = units[i];
-            if (c == dateSep && datePos < 0)
-                datePos = i;
-            if (c == timeSep && timePos < 0)
-                timePos = i;
-            if (!((c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'e' || c == u'E' || c == thousand
-                  || c == decimal))
-                numberChars = false;
-        }
-        if (numberChars && IsNumberKind(gridtext::ClassifyNumber(text)))
+        const gridscan::TCharClasses classes = gridscan::CharClasses(
+            units, size, fs.DateSeparator.unicode(), fs.TimeSeparator.unicode(), thousand, decimal);
+        if (classes.numberChars
+            && ((classes.plainNumber >= 0 && PlainNumberSeparators(thousand, decimal))
+                || IsNumberKind(gridtext::ClassifyNumber(text))))
             flags |= FlatNumberKind;
-        if (datePos >= 0)
+        if (classes.dateAt >= 0)
             flags |= FlatDateSep;
-        if (timePos >= 0)
+        if (classes.timeAt >= 0)
             flags |= FlatTimeSep;
-        const std::int8_t dateMark = SeparatorMarkAt(text, datePos);
-        const std::int8_t timeMark = SeparatorMarkAt(text, timePos);
+        const std::int8_t dateMark = SeparatorMarkAt(text, classes.dateAt);
+        const std::int8_t timeMark = SeparatorMarkAt(text, classes.timeAt);
         if (dateMark != 0)
             flags |= dateMark == 2 ? FlatDateMark | FlatDateDigits : FlatDateMark;
         if (timeMark != 0)
@@ -919,16 +923,34 @@ void TRowSorter::FlatNumber(TColumnKeys &K, TFlatKey &key, int ACol, int Id)
     }
 }
 
+void TRowSorter::FillFlatRun(TColumnKeys &K, int ACol, int FirstId, int EndId)
+{
+    // The table reads a block of rows' cells in one call, and asks its memory
+    // for the blocks that follow.
+    constexpr int Block = 16;
+    QStringView texts[Block];
+    std::uint8_t checks[Block];
+    for (int id = FirstId; id < EndId; id += Block) {
+        const int count = std::min(Block, EndId - id);
+        FRows.SortCellsInPlace(ACol, FFirst + id, count, texts, checks);
+        for (int i = 0; i < count; ++i) {
+            TFlatKey &key = K.flatKeys[std::size_t(id + i)];
+            if (key.flags & FlatFilled)
+                continue;
+            if (checks[i] > 1)
+                FillFlat(K, key, ACol, id + i);
+            else
+                FlatFromText(K, key, ACol, id + i, texts[i], checks[i] == 1);
+        }
+    }
+}
+
 void TRowSorter::FillFlatByIds(TColumnKeys &K, int ACol)
 {
     // As FillByIds: the rest of the column in one pass down the table, then
     // the keys move with the rows.
     K.flatComplete = true;
-    WalkRowsAhead(FRows, FFirst, int(K.flatKeys.size()), [&](int id) {
-        TFlatKey &key = K.flatKeys[std::size_t(id)];
-        if (!(key.flags & FlatFilled))
-            FillFlat(K, key, ACol, id);
-    });
+    FillFlatRun(K, ACol, 0, int(K.flatKeys.size()));
     TakeByIds(K.flatKeys, FPerm);
     K.flatByPlace = true;
     MovesWithRows(K);
@@ -1146,16 +1168,31 @@ void TRowSorter::FillLeadColumn(int ACol, int Left, int Right)
         return;
     constexpr int Ahead = 8;
     TColumnKeys &K = Column(ACol);
-    for (int r = Left; r <= Right; ++r) {
-        if (r + Ahead <= Right)
-            FRows.SortPrefetch(TableRow(r + Ahead));
-        if (K.flat) {
+    if (K.flat) {
+        // Rows still at the place of their id (a range no sort has moved
+        // yet, the usual case) in runs; the others one by one.
+        for (int r = Left; r <= Right;) {
+            int end = r;
+            while (end <= Right && FPerm[std::size_t(end - FFirst)] == end - FFirst)
+                ++end;
+            if (end > r) {
+                FillFlatRun(K, ACol, r - FFirst, end - FFirst);
+                r = end;
+                continue;
+            }
+            if (r + Ahead <= Right)
+                FRows.SortPrefetch(TableRow(r + Ahead));
             TFlatKey &key = K.flatKeys[std::size_t(r - FFirst)];
             if (!(key.flags & FlatFilled))
                 FillFlat(K, key, ACol, FPerm[std::size_t(r - FFirst)]);
-        } else {
-            FillInPass(K, KeyOf(K, r), ACol, TableRow(r));
+            ++r;
         }
+        return;
+    }
+    for (int r = Left; r <= Right; ++r) {
+        if (r + Ahead <= Right)
+            FRows.SortPrefetch(TableRow(r + Ahead));
+        FillInPass(K, KeyOf(K, r), ACol, TableRow(r));
     }
 }
 

@@ -67,6 +67,18 @@ public:
     virtual void SortSwap(int ARow1, int ARow2) = 0;
     // A hint that the row's cells are read soon (see TGridCellStore::PrefetchRow).
     virtual void SortPrefetch(int) {}
+    // SortCellInPlace for column ACol of rows ARow .. ARow + Count - 1 at
+    // once: Texts[i] and Checks[i] (0 no check box, 1 a check box) for each
+    // row it answers, Checks[i] = 2 for a row it does not (that one is then
+    // asked on its own). The following rows are read next, Count at a time:
+    // the table may ask its memory for them ahead (as SortPrefetch).
+    virtual void SortCellsInPlace(int, int ARow, int Count, QStringView *, std::uint8_t *Checks)
+    {
+        for (int i = 0; i < Count; ++i) {
+            Checks[i] = 2;
+            SortPrefetch(ARow + Count + i);
+        }
+    }
 };
 
 struct TSortOptions
@@ -147,7 +159,13 @@ private:
     // ---- flat keys (see TFlatKey) ----
     TFlatKey &FlatOf(TColumnKeys &K, int ACol, int ARow);
     void FillFlat(TColumnKeys &K, TFlatKey &Key, int ACol, int Id);
+    // The key of the row with this id from its text and whether it is a check box cell.
+    void FlatFromText(TColumnKeys &K, TFlatKey &Key, int ACol, int Id, QStringView Text, bool Check);
     void FillFlatByIds(TColumnKeys &K, int ACol);
+    // The flat keys not yet filled of the rows with ids FirstId .. EndId - 1,
+    // kept by id or by place where the two are the same, in one pass down
+    // the table.
+    void FillFlatRun(TColumnKeys &K, int ACol, int FirstId, int EndId);
     // The number of a flat key, read when first needed.
     void FlatNumber(TColumnKeys &K, TFlatKey &Key, int ACol, int Id);
     int CompareFlat(TColumnKeys &K, int ACol, int ARow1, int ARow2, bool Descending);

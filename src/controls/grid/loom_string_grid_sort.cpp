@@ -179,6 +179,27 @@ public:
         Check = OwnCellTypes ? ACol == 0 && G.FMouseActions->HotmailRowSelect() : SortIsCheckCell(ACol, ARow);
         return true;
     }
+    void SortCellsInPlace(int ACol, int ARow, int Count, QStringView *Texts, std::uint8_t *Checks) override
+    {
+        if (!InPlace || (Virtual && !Stored) || Count <= 0) {
+            TSortRows::SortCellsInPlace(ACol, ARow, Count, Texts, Checks);
+            return;
+        }
+        // The texts of the next rows, whose cell ends the call before asked
+        // for, and the cell ends of the rows after them.
+        G.StorePrefetchCells(ACol, ARow + Count, Count);
+        const bool rowCheck = OwnCellTypes && ACol == 0 && G.FMouseActions->HotmailRowSelect();
+        for (int i = 0; i < Count; ++i) {
+            // As SortCellInPlace.
+            const TGridCellStore::RowTexts row = G.StoredRow(ARow + i);
+            if (row.HasObjects()) {
+                Checks[i] = 2;
+                continue;
+            }
+            Texts[i] = row.Text(ACol);
+            Checks[i] = OwnCellTypes ? rowCheck : SortIsCheckCell(ACol, ARow + i);
+        }
+    }
     QString SortDisplayText(int ACol, int ARow) override { return G.Cells(ACol, ARow); }
     bool SortIsCheckCell(int ACol, int ARow) override
     {

@@ -196,13 +196,6 @@ QString TGridCellStore::Text(int col, int row) const
 
 void TGridCellStore::SetText(int col, int row, const QString &text) { SetText(col, row, QStringView(text)); }
 
-TGridCellStore::RowTexts TGridCellStore::RowAt(int row) const
-{
-    RowTexts view;
-    view.FRow = FindRow(row);
-    return view;
-}
-
 void TGridCellStore::SetText(int col, int row, QStringView text)
 {
     CheckWrite(col, row);
@@ -697,4 +690,25 @@ void TGridCellStore::PrefetchRow(int row) const
     __builtin_prefetch(r.chars.data());
     if (r.chars.size() > 32)
         __builtin_prefetch(r.chars.data() + 32);
+}
+
+void TGridCellStore::PrefetchCells(int col, int row, int count) const
+{
+    if (col < 0 || row < 0 || count <= 0)
+        return;
+    const std::size_t dense = Dense();
+    const std::size_t c = std::size_t(col);
+    for (std::size_t r = std::size_t(row), end = std::min(dense, r + std::size_t(count)); r < end; ++r) {
+        const Row &x = FRows[r];
+        if (c < x.ends.size() && !x.chars.empty()) {
+            const std::uint32_t start = c == 0 ? 0 : x.ends[c - 1];
+            const char16_t *text = x.chars.data() + start;
+            __builtin_prefetch(text);
+            // A text reaching into the next line: that one too.
+            __builtin_prefetch(x.chars.data() + std::max(x.ends[c], start + 1) - 1);
+        }
+    }
+    for (std::size_t r = std::size_t(row) + std::size_t(count), end = std::min(dense, r + std::size_t(count)); r < end;
+         ++r)
+        __builtin_prefetch(FRows[r].ends.data() + (c < FRows[r].ends.size() && c > 0 ? c - 1 : 0));
 }

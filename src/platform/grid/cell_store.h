@@ -108,6 +108,12 @@ public:
     // keys, a filter) asks for the rows a few steps ahead, so that their
     // texts are in the cache when it gets there. Changes nothing.
     void PrefetchRow(int row) const;
+    // The same for one column's cells of many rows, in two steps a pass
+    // down the rows takes one after the other: the texts of column `col` in
+    // rows [row, row + count) (their cell ends are read: best asked for
+    // one step earlier), and the cell ends of rows [row + count,
+    // row + 2 * count). Changes nothing.
+    void PrefetchCells(int col, int row, int count) const;
     // Many rows of [0, limit) taken out at once (a filter's hidden rows): the
     // rows marked in `listed` leave as one block, in ascending order; the
     // other rows of the span close up in their order, and the rows left over
@@ -151,7 +157,12 @@ public:
         friend class TGridCellStore;
         const Row *FRow = nullptr;
     };
-    RowTexts RowAt(int row) const;
+    RowTexts RowAt(int row) const
+    {
+        RowTexts view;
+        view.FRow = row >= 0 && std::size_t(row) < Dense() ? &FRows[std::size_t(row)] : FindRow(row);
+        return view;
+    }
 
 private:
     struct Row

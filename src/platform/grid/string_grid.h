@@ -79,6 +79,7 @@ protected:
         return FStore.TakeBlockRow(Block, K);
     }
     void StorePrefetchRow(int ARow) const { FStore.PrefetchRow(ARow); }
+    void StorePrefetchCells(int ACol, int ARow, int Count) const { FStore.PrefetchCells(ACol, ARow, Count); }
 
     // ---- many cells at once: scans, file loads, pastes ----------------------------
     // A whole stored row read in place (see TGridCellStore::RowTexts).
