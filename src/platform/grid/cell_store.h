@@ -67,6 +67,12 @@ public:
     // Empties the texts of the cells in columns col1..col2 and rows
     // row1..row2 (inclusive, already inside the grid); objects stay.
     void ClearTexts(int col1, int row1, int col2, int row2);
+    // Column removal in rows 0 .. rows - 1: the cells [col, col + count) go,
+    // the cells behind them up to `limit` move left by `count` (texts and
+    // objects), and the last `count` cells below `limit` become empty. Cells
+    // from `limit` on keep their columns. Each row is edited in place.
+    // A count reaching past `limit` is cut there; bad spans do nothing.
+    void RemoveCells(int col, int count, int limit, int rows);
     // Empties every cell.
     void Clear();
 
@@ -173,6 +179,7 @@ private:
         void SetObject(int col, TObject *object);
         void MoveCell(int from, int to);
         void ClearTexts(int col1, int col2);
+        void RemoveCells(std::size_t col, std::size_t count, std::size_t limit);
     };
 
     // The rows of a block (TRowBlock). While Parked is not 0, that many of

@@ -64,6 +64,7 @@ protected:
     void StoreSwapRows(int A, int B) { FStore.SwapRows(A, B); }
     void StoreClearRow(int ARow) { FStore.ClearRow(ARow); }
     void StoreClearTexts(int Col1, int Row1, int Col2, int Row2) { FStore.ClearTexts(Col1, Row1, Col2, Row2); }
+    void StoreRemoveCells(int Col, int Count, int Limit, int Rows) { FStore.RemoveCells(Col, Count, Limit, Rows); }
     // Whole-row records (see TGridCellStore): a row taken out and put back
     // unchanged, and many rows reordered in one pass.
     TGridCellStore::TRowRecord StoreTakeRow(int ARow) { return FStore.TakeRow(ARow); }

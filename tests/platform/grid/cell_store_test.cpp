@@ -241,6 +241,98 @@ INSTANTIATE_TEST_SUITE_P(Moves, GridCellStoreMove,
                                            MoveCase{0, 5, "bcdefa---"}, MoveCase{5, 0, "fabcde---"},
                                            MoveCase{2, 8, "abdef---c"}, MoveCase{8, 2, "ab-cdef--"}));
 
+// Removing columns: rows of different shapes (a full row, one ending inside
+// the span, one reaching past the limit, one with objects only, a far row,
+// and a row past the rows asked for) against the cell-by-cell definition.
+struct RemoveCase
+{
+    int col, count, limit;
+};
+
+class GridCellStoreRemoveCells : public ::testing::TestWithParam<RemoveCase>
+{
+};
+
+TEST_P(GridCellStoreRemoveCells, CellsBehindMoveLeftUpToTheLimitAndTheRestStays)
+{
+    const RemoveCase m = GetParam();
+    constexpr int Cols = 14;
+    const int rows[] = {0, 1, 2, 3, 4, 90000};
+    const int rowCount = 90001; // row 90001 stays as it is
+    TStoreTag tags[Cols];
+    TGridCellStore store;
+    auto text = [](int c, int r) { return QStringLiteral("%1.%2").arg(c).arg(QString(r % 5 + 1, u'x')); };
+    for (int c = 0; c < 12; ++c) {
+        store.SetText(c, 0, text(c, 0));
+        store.SetObject(c, 0, c % 3 ? &tags[c] : nullptr);
+    }
+    for (int c = 0; c < 3; ++c)
+        store.SetText(c, 1, text(c, 1));
+    store.SetObject(1, 1, &tags[1]);
+    for (int c : {0, 2, 5, 11, 13})
+        store.SetText(c, 2, text(c, 2));
+    store.SetObject(13, 2, &tags[13]);
+    store.SetObject(4, 3, &tags[4]);
+    store.SetObject(9, 3, &tags[9]);
+    // row 4 stays empty
+    for (int c : {1, 6, 12})
+        store.SetText(c, 90000, text(c, 90000));
+    for (int c = 0; c < Cols; ++c)
+        store.SetText(c, 90001, text(c, 90001));
+
+    std::vector<std::vector<std::pair<QString, TObject *>>> expected;
+    for (int r : {0, 1, 2, 3, 4, 90000, 90001}) {
+        std::vector<std::pair<QString, TObject *>> row;
+        for (int c = 0; c < Cols; ++c) {
+            int from = c;
+            if (r < rowCount && c >= m.col && c < m.limit)
+                from = c + m.count < m.limit ? c + m.count : -1;
+            row.emplace_back(from < 0 ? QString() : store.Text(from, r), from < 0 ? nullptr : store.Object(from, r));
+        }
+        expected.push_back(row);
+    }
+    store.RemoveCells(m.col, m.count, m.limit, rowCount);
+    auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        int k = 0;
+        for (int r : {0, 1, 2, 3, 4, 90000, 90001}) {
+            for (int c = 0; c < Cols; ++c) {
+                EXPECT_EQ(store.Text(c, r), expected[std::size_t(k)][std::size_t(c)].first) << c << "," << r;
+                EXPECT_EQ(store.Object(c, r), expected[std::size_t(k)][std::size_t(c)].second) << c << "," << r;
+            }
+            ++k;
+        }
+    };
+    check("removed");
+    // The rows stay sound for the next writes: a longer and an emptied text.
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+        const int r = rows[k];
+        store.SetText(m.col, r, QStringLiteral("written"));
+        expected[k][std::size_t(m.col)].first = QStringLiteral("written");
+        store.SetText(Cols - 1, r, QString());
+        expected[k][Cols - 1].first = QString();
+    }
+    check("written again");
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, GridCellStoreRemoveCells,
+                         ::testing::Values(RemoveCase{1, 1, 4}, RemoveCase{0, 2, 12}, RemoveCase{2, 3, 6},
+                                           RemoveCase{3, 1, 12}, RemoveCase{4, 9, 7}, RemoveCase{0, 1, 1},
+                                           RemoveCase{11, 2, 14}));
+
+TEST(GridCellStore, RemovingCellsWithABadSpanChangesNothing)
+{
+    TGridCellStore store;
+    store.SetText(0, 0, QStringLiteral("a"));
+    store.SetText(1, 0, QStringLiteral("b"));
+    for (auto [col, count, limit, rows] :
+         {std::tuple{-1, 1, 4, 1}, {0, 0, 4, 1}, {2, 1, 2, 1}, {0, 1, 4, 0}, {0, -1, 4, 1}}) {
+        store.RemoveCells(col, count, limit, rows);
+        EXPECT_EQ(store.Text(0, 0), QStringLiteral("a"));
+        EXPECT_EQ(store.Text(1, 0), QStringLiteral("b"));
+    }
+}
+
 TEST(GridCellStore, MovingLeavesCellsOutsideTheSpanAlone)
 {
     TGridCellStore store;
