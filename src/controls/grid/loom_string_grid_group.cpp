@@ -184,25 +184,39 @@ void TLoomStringGrid::Group(int Colindex)
             const int oldCount = RowCount();
             const int extra = groups * perGroup;
             SetRowCount(oldCount + extra);
-            const int wide = ColCount();
-            SetPlatformColCount(wide + NumHiddenColumns());
-            for (int r = oldCount - 1; r > last; --r)
-                MoveRowData(r, r + extra);
             auto runEnd = [&](int k) { return k + 1 < groups ? starts[std::size_t(k) + 1] - 1 : total - 1; };
             auto headerAt = [&](int k) { return first + starts[std::size_t(k)] + k * perGroup; };
-            for (int k = groups - 1; k >= 0; --k) {
-                for (int i = runEnd(k); i >= starts[std::size_t(k)]; --i)
-                    MoveRowData(first + i, first + i + k * perGroup + 1);
+            // One reorder of the row records (every real column, objects and
+            // heights with them): the rows of group k move down by
+            // k * perGroup + 1, the footers by `extra`, and the places left
+            // for the header and summary rows take the rows the table grew
+            // by, which are then emptied.
+            {
+                const int count = oldCount + extra - first;
+                std::vector<int> order(std::size_t(count), -1);
+                for (int k = 0; k < groups; ++k)
+                    for (int i = starts[std::size_t(k)]; i <= runEnd(k); ++i)
+                        order[std::size_t(i + k * perGroup + 1)] = i;
+                for (int r = last + 1; r < oldCount; ++r)
+                    order[std::size_t(r - first + extra)] = r - first;
+                int grown = oldCount - first;
+                for (int &from : order)
+                    if (from < 0)
+                        from = grown++;
+                StorePermuteRows(first, order);
+                PermuteRowHeights(first, order);
+            }
+            for (int k = 0; k < groups; ++k) {
                 const int header = headerAt(k);
-                ClearRowData(header);
+                StoreClearRow(header);
                 SetRowHeights(header, DefaultRowHeight());
                 if (summary) {
                     const int below = first + runEnd(k) + k * perGroup + 2;
-                    ClearRowData(below);
+                    StoreClearRow(below);
                     SetRowHeights(below, DefaultRowHeight());
                 }
             }
-            SetPlatformColCount(wide);
+            InvalidateGrid();
             for (int k = 0; k < groups; ++k) {
                 const int header = headerAt(k);
                 const int rows = runEnd(k) - starts[std::size_t(k)] + 1;
