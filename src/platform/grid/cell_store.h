@@ -160,11 +160,105 @@ public:
     RowTexts RowAt(int row) const;
 
 private:
+    // A row's objects by column: the vector operations the rows use, with
+    // room for one object in place, so that the usual row with an object in
+    // one column only (a record in the first) needs no block of its own.
+    // Move-only, like the rows.
+    class TObjectSlots
+    {
+    public:
+        TObjectSlots() = default;
+        TObjectSlots(const TObjectSlots &) = delete;
+        TObjectSlots(TObjectSlots &&other) noexcept { Take(other); }
+        TObjectSlots &operator=(const TObjectSlots &) = delete;
+        TObjectSlots &operator=(TObjectSlots &&other) noexcept
+        {
+            if (this != &other) {
+                Free();
+                Take(other);
+            }
+            return *this;
+        }
+        ~TObjectSlots() { Free(); }
+
+        std::size_t size() const { return FSize; }
+        bool empty() const { return FSize == 0; }
+        TObject **begin() { return FCapacity > 1 ? FMany : &FOne; }
+        TObject *const *begin() const { return FCapacity > 1 ? FMany : &FOne; }
+        TObject **end() { return begin() + FSize; }
+        TObject *const *end() const { return begin() + FSize; }
+        TObject *&operator[](std::size_t i) { return begin()[i]; }
+        TObject *operator[](std::size_t i) const { return begin()[i]; }
+        void resize(std::size_t n, TObject *value)
+        {
+            Reserve(n);
+            if (n > FSize)
+                std::fill(begin() + FSize, begin() + n, value);
+            FSize = std::uint32_t(n);
+        }
+        void erase(TObject **first, TObject **last)
+        {
+            std::move(last, end(), first);
+            FSize -= std::uint32_t(last - first);
+        }
+        void insert(TObject **at, std::size_t count, TObject *value)
+        {
+            const std::size_t i = std::size_t(at - begin());
+            Open(i, count);
+            std::fill(begin() + i, begin() + i + count, value);
+        }
+
+    private:
+        // Makes `count` slots at i; the slots from i on move behind them.
+        void Open(std::size_t i, std::size_t count)
+        {
+            Reserve(FSize + count);
+            std::move_backward(begin() + i, end(), end() + count);
+            FSize += std::uint32_t(count);
+        }
+        void Reserve(std::size_t n)
+        {
+            if (n <= FCapacity)
+                return;
+            const std::size_t capacity = std::max(n, std::size_t(FCapacity) * 2);
+            auto *many = new TObject *[capacity];
+            std::copy(begin(), end(), many);
+            Free();
+            FMany = many;
+            FCapacity = std::uint32_t(capacity);
+        }
+        void Free()
+        {
+            if (FCapacity > 1)
+                delete[] FMany;
+            FOne = nullptr;
+            FCapacity = 1;
+        }
+        void Take(TObjectSlots &other)
+        {
+            if (other.FCapacity > 1)
+                FMany = other.FMany;
+            else
+                FOne = other.FOne;
+            FSize = other.FSize;
+            FCapacity = other.FCapacity;
+            other.FOne = nullptr;
+            other.FSize = 0;
+            other.FCapacity = 1;
+        }
+        union {
+            TObject *FOne = nullptr; // while FCapacity is 1
+            TObject **FMany;
+        };
+        std::uint32_t FSize = 0;
+        std::uint32_t FCapacity = 1;
+    };
+
     struct Row
     {
         std::vector<std::uint32_t> ends; // end of cell c's text in `chars`
         std::vector<char16_t> chars;
-        std::vector<TObject *> objects;  // empty until the row gets an object
+        TObjectSlots objects;            // empty until the row gets an object
         bool Empty() const { return chars.empty() && objects.empty(); }
         QString Text(int col) const;
         QStringView TextView(int col) const

@@ -84,6 +84,56 @@ TEST(GridCellStore, ObjectsAreKeptBesideTheTextsAndNotOwned)
     EXPECT_EQ(store.Text(3, 1), QStringLiteral("t"));
 }
 
+// A row keeps a single object in place and moves to a block of its own for
+// more: every step between the two (growing, emptying, moving columns and
+// whole rows of either kind) keeps each object in its cell.
+TEST(GridCellStore, ObjectsStayInTheirCellsFromOneInARowToManyAndBack)
+{
+    TGridCellStore store;
+    TStoreTag tags[4];
+    // The objects of rows 0..2 in columns 0..5, "-" for none, "a".."d" for tags[0..3].
+    auto objectsOf = [&](int r) {
+        QString out;
+        for (int c = 0; c < 6; ++c) {
+            TObject *o = store.Object(c, r);
+            const auto *hit = std::find_if(std::begin(tags), std::end(tags), [&](const TStoreTag &t) { return &t == o; });
+            out += !o ? QChar(u'-') : hit == std::end(tags) ? QChar(u'?') : QChar(char16_t(u'a' + (hit - std::begin(tags))));
+        }
+        return out;
+    };
+    auto rows = [&] { return objectsOf(0) + u' ' + objectsOf(1) + u' ' + objectsOf(2); };
+
+    store.SetObject(0, 0, &tags[0]); // one, in place
+    store.SetObject(2, 1, &tags[1]); // one past empty slots
+    EXPECT_EQ(rows(), QStringLiteral("a----- --b--- ------"));
+    store.SetObject(4, 0, &tags[2]); // the first row grows out of its place
+    store.SetObject(5, 0, &tags[3]);
+    EXPECT_EQ(rows(), QStringLiteral("a---cd --b--- ------"));
+    store.SwapRows(0, 2); // a row with a block and an empty one change places
+    store.SwapRows(1, 2);
+    EXPECT_EQ(rows(), QStringLiteral("------ a---cd --b---"));
+    store.MoveColumn(5, 0); // every row: column 5 to the front
+    store.MoveColumn(2, 3);
+    EXPECT_EQ(rows(), QStringLiteral("------ da---c --b---"));
+    store.RemoveCells(0, 2, 6, 3);
+    EXPECT_EQ(rows(), QStringLiteral("------ ---c-- b-----"));
+    store.SetObject(3, 1, nullptr);
+    store.SetObject(0, 1, &tags[0]); // back to one, in a block
+    EXPECT_EQ(rows(), QStringLiteral("------ a----- b-----"));
+    TGridCellStore::TRowRecord taken = store.TakeRow(2);
+    store.InsertRows(0, 1, 3);
+    store.PutRow(0, std::move(taken));
+    EXPECT_EQ(rows(), QStringLiteral("b----- ------ a-----"));
+    store.RemoveRows(0, 1, 3);
+    EXPECT_EQ(rows(), QStringLiteral("------ a----- ------"));
+    std::vector<int> order{1, 0, 2};
+    store.PermuteRows(0, order);
+    EXPECT_EQ(rows(), QStringLiteral("a----- ------ ------"));
+    store.ClearRow(0);
+    EXPECT_EQ(rows(), QStringLiteral("------ ------ ------"));
+    EXPECT_EQ(store.RowAt(0).HasObjects(), false);
+}
+
 TEST(GridCellStore, BadWritesRaiseAndChangeNothing)
 {
     TGridCellStore store;
