@@ -186,11 +186,19 @@ void TLoomStringGrid::Group(int Colindex)
             SetRowCount(oldCount + extra);
             auto runEnd = [&](int k) { return k + 1 < groups ? starts[std::size_t(k) + 1] - 1 : total - 1; };
             auto headerAt = [&](int k) { return first + starts[std::size_t(k)] + k * perGroup; };
-            // One reorder of the row records (every real column, objects and
-            // heights with them): the rows of group k move down by
-            // k * perGroup + 1, the footers by `extra`, and the places left
-            // for the header and summary rows take the rows the table grew
-            // by, which are then emptied.
+            // The header and summary rows go in among the others in one pass
+            // over the row records (every real column, objects with them):
+            // the rows of group k move down by k * perGroup + 1, the footers
+            // by `extra`, and the rows the table grew by drop off the end.
+            // The heights move the same way.
+            std::vector<int> places;
+            places.reserve(std::size_t(extra));
+            for (int k = 0; k < groups; ++k) {
+                places.push_back(headerAt(k));
+                if (summary)
+                    places.push_back(first + runEnd(k) + k * perGroup + 2);
+            }
+            StoreInsertRowsAt(places, oldCount + extra);
             {
                 const int count = oldCount + extra - first;
                 std::vector<int> order(std::size_t(count), -1);
@@ -203,19 +211,10 @@ void TLoomStringGrid::Group(int Colindex)
                 for (int &from : order)
                     if (from < 0)
                         from = grown++;
-                StorePermuteRows(first, order);
                 PermuteRowHeights(first, order);
             }
-            for (int k = 0; k < groups; ++k) {
-                const int header = headerAt(k);
-                StoreClearRow(header);
-                SetRowHeights(header, DefaultRowHeight());
-                if (summary) {
-                    const int below = first + runEnd(k) + k * perGroup + 2;
-                    StoreClearRow(below);
-                    SetRowHeights(below, DefaultRowHeight());
-                }
-            }
+            for (const int row : places)
+                SetRowHeights(row, DefaultRowHeight());
             InvalidateGrid();
             for (int k = 0; k < groups; ++k) {
                 const int header = headerAt(k);

@@ -321,6 +321,47 @@ void TGridCellStore::MoveRow(int from, int to)
         std::rotate(first, last - 1, last);
 }
 
+void TGridCellStore::InsertRowsAt(const std::vector<int> &places, int limit)
+{
+    if (places.empty() || places.front() < 0 || places.back() >= limit)
+        return;
+    for (std::size_t k = 1; k < places.size(); ++k)
+        if (places[k] <= places[k - 1])
+            return;
+    if (!FFarRows.empty()) {
+        // Far rows keep their own bookkeeping in InsertRows.
+        for (const int at : places)
+            InsertRows(at, 1, limit);
+        return;
+    }
+    if (std::size_t(limit) > Dense())
+        Unpark();
+    // A place at or past the rows in use (as they stand when its turn
+    // comes) only puts an empty row among empty ones: those places, the
+    // last ones, change nothing.
+    const std::size_t D = Dense();
+    std::size_t k = 0;
+    while (k < places.size() && std::size_t(places[k]) < D + k)
+        ++k;
+    if (k == 0)
+        return;
+    const std::size_t end = std::min(std::size_t(limit), D + k);
+    if (end > D)
+        FRows.resize(end);
+    // From the end of the span back: a row is either an empty one at its
+    // place or the next row above that has not moved yet (k places lie
+    // above it). The rows at the end of the span are written over first.
+    std::size_t from = end - k;
+    for (std::size_t to = end; to-- > std::size_t(places.front());) {
+        if (k > 0 && std::size_t(places[k - 1]) == to) {
+            FRows[to] = Row();
+            --k;
+        } else {
+            FRows[to] = std::move(FRows[--from]);
+        }
+    }
+}
+
 void TGridCellStore::RemoveRows(int at, int count, int limit)
 {
     if (count <= 0 || at < 0 || at >= limit)

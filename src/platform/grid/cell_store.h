@@ -63,6 +63,10 @@ public:
     // Bad spans (negative, empty, at >= limit) do nothing; a count reaching
     // past `limit` is cut there.
     void InsertRows(int at, int count, int limit);
+    // InsertRows(places[k], 1, limit) for every k in turn, in one pass: an
+    // empty row at each of the ascending `places` (as they stand afterwards).
+    // Places that are not ascending, or not inside [0, limit), do nothing.
+    void InsertRowsAt(const std::vector<int> &places, int limit);
     void RemoveRows(int at, int count, int limit);
     // Empties the texts of the cells in columns col1..col2 and rows
     // row1..row2 (inclusive, already inside the grid); objects stay.

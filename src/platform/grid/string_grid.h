@@ -60,6 +60,7 @@ protected:
     // Row insertion and removal in the store (see TGridCellStore); only the
     // cells move: counts, heights and the current cell are the caller's.
     void StoreInsertRows(int At, int Count, int Limit) { FStore.InsertRows(At, Count, Limit); }
+    void StoreInsertRowsAt(const std::vector<int> &Places, int Limit) { FStore.InsertRowsAt(Places, Limit); }
     void StoreRemoveRows(int At, int Count, int Limit) { FStore.RemoveRows(At, Count, Limit); }
     void StoreSwapRows(int A, int B) { FStore.SwapRows(A, B); }
     void StoreClearRow(int ARow) { FStore.ClearRow(ARow); }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -382,6 +383,71 @@ TEST(GridCellStore, RemovingCellsWithABadSpanChangesNothing)
         EXPECT_EQ(store.Text(1, 0), QStringLiteral("b"));
     }
 }
+
+// Empty rows at many places in one pass equal the same rows inserted one
+// by one, whatever the places and the limit (inside the rows in use, past
+// them, cutting rows off) and with rows held far out or parked.
+struct InsertAtCase
+{
+    const char *name;
+    std::vector<int> places;
+    int limit;
+    bool farRow;
+    bool parked;
+};
+
+class GridCellStoreInsertAt : public ::testing::TestWithParam<InsertAtCase>
+{
+};
+
+TEST_P(GridCellStoreInsertAt, ManyPlacesInOnePassAreInsertionsOneByOne)
+{
+    const InsertAtCase m = GetParam();
+    TStoreTag tags[10];
+    TGridCellStore once;
+    TGridCellStore oneByOne;
+    std::vector<TGridCellStore::TRowBlock> blocks;
+    for (TGridCellStore *store : {&once, &oneByOne}) {
+        for (int r = 0; r < 10; ++r) {
+            store->SetText(r % 3, r, QStringLiteral("r%1").arg(r));
+            if (r % 4 == 1)
+                store->SetObject(2, r, &tags[r]);
+        }
+        if (m.farRow)
+            store->SetText(1, 200000, QStringLiteral("far"));
+        if (m.parked) {
+            std::vector<char> listed(10, 0);
+            listed[3] = listed[8] = 1;
+            blocks.push_back(store->TakeRows(listed, 10)); // its rows wait behind the others
+        }
+    }
+    once.InsertRowsAt(m.places, m.limit);
+    const bool ascending =
+        std::adjacent_find(m.places.begin(), m.places.end(), std::greater_equal<int>()) == m.places.end();
+    const bool valid = ascending && m.places.front() >= 0 && m.places.back() < m.limit;
+    if (valid)
+        for (const int at : m.places)
+            oneByOne.InsertRows(at, 1, m.limit);
+    for (int r : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 30, 199999, 200000, 200001, 200002})
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(once.Text(c, r), oneByOne.Text(c, r)) << c << "," << r;
+            EXPECT_EQ(once.Object(c, r), oneByOne.Object(c, r)) << c << "," << r;
+        }
+    EXPECT_EQ(once.RowExtent(), oneByOne.RowExtent());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, GridCellStoreInsertAt,
+    ::testing::Values(InsertAtCase{"front and between", {0, 2, 5}, 13, false, false},
+                      InsertAtCase{"runs of places", {1, 2, 3, 7, 8}, 15, false, false},
+                      InsertAtCase{"limit cuts rows off", {1, 4}, 8, false, false},
+                      InsertAtCase{"places past the rows in use", {9, 11, 14}, 30, false, false},
+                      InsertAtCase{"limit far past the rows", {0, 10}, 100, false, false},
+                      InsertAtCase{"with a far row", {2, 6}, 200002, true, false},
+                      InsertAtCase{"with parked rows", {0, 4, 7}, 12, false, true},
+                      InsertAtCase{"not ascending: nothing", {4, 2}, 12, false, false},
+                      InsertAtCase{"outside the limit: nothing", {2, 12}, 12, false, false}),
+    [](const ::testing::TestParamInfo<InsertAtCase> &info) { return std::to_string(info.index); });
 
 TEST(GridCellStore, MovingLeavesCellsOutsideTheSpanAlone)
 {
