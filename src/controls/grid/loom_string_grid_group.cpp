@@ -200,6 +200,8 @@ void TLoomStringGrid::Group(int Colindex)
             }
             StoreInsertRowsAt(places, oldCount + extra);
             {
+                // Row first + i takes the height row first + order[i] had;
+                // the places take those of the grown rows until reset below.
                 const int count = oldCount + extra - first;
                 std::vector<int> order(std::size_t(count), -1);
                 for (int k = 0; k < groups; ++k)
