@@ -42,7 +42,7 @@ void TCellProperties::SetBrushColorTo(TColor v)
 
 void TCellProperties::SetVAlignment(TVAlignment v)
 {
-    FVAlignment = v;
+    FVAlignment = std::uint8_t(v);
     RepaintOwner();
 }
 

@@ -22,6 +22,8 @@
 #include "platform/grid/string_grid.h"
 #include "platform/rtl/persistent.h"
 
+#include <cstdint>
+
 class TBaseGrid;
 class TLoomGridUndoRedo;
 class TControl;
@@ -56,8 +58,8 @@ public:
     void SetOwnerCol(int v) { FOwnerCol = v; }
     int OwnerRow() const { return FOwnerRow; }
     void SetOwnerRow(int v) { FOwnerRow = v; }
-    TAlignment Alignment() const { return FAlignment; }
-    void SetAlignment(TAlignment v) { FAlignment = v; } // stores only
+    TAlignment Alignment() const { return TAlignment(FAlignment); }
+    void SetAlignment(TAlignment v) { FAlignment = std::uint8_t(v); } // stores only
     TColor BorderColor() const { return FBorderColor; }
     void SetBorderColor(TColor v) { FBorderColor = v; }
     int BorderWidth() const { return FBorderWidth; }
@@ -66,8 +68,8 @@ public:
     void SetBrushColor(TColor v); // repaints the owner cell
     TColor BrushColorTo() const { return FBrushColorTo; }
     void SetBrushColorTo(TColor v); // repaints the owner cell
-    TBrushStyle BrushStyle() const { return FBrushStyle; }
-    void SetBrushStyle(TBrushStyle v) { FBrushStyle = v; }
+    TBrushStyle BrushStyle() const { return TBrushStyle(FBrushStyle); }
+    void SetBrushStyle(TBrushStyle v) { FBrushStyle = std::uint8_t(v); }
     TObject *CellObject() const { return FObject; }
     void SetCellObject(TObject *v) { FObject = v; }
     TObject *GraphicObject() const { return FGraphicObject; }
@@ -80,13 +82,13 @@ public:
     void SetFontSize(int v) { FFontSize = v; }
     TFontStyles FontStyle() const { return FFontStyle; }
     void SetFontStyle(TFontStyles v) { FFontStyle = v; }
-    TEditorType Editor() const { return FEditor; }
-    void SetEditor(TEditorType v) { FEditor = v; }
-    TCellGradientDirection GradientDirection() const { return FGradientDirection; }
-    void SetGradientDirection(TCellGradientDirection v) { FGradientDirection = v; }
+    TEditorType Editor() const { return TEditorType(FEditor); }
+    void SetEditor(TEditorType v) { FEditor = std::uint8_t(v); }
+    TCellGradientDirection GradientDirection() const { return TCellGradientDirection(FGradientDirection); }
+    void SetGradientDirection(TCellGradientDirection v) { FGradientDirection = std::uint8_t(v); }
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool v) { FReadOnly = v; }
-    TVAlignment VAlignment() const { return FVAlignment; }
+    TVAlignment VAlignment() const { return TVAlignment(FVAlignment); }
     void SetVAlignment(TVAlignment v); // repaints the owner cell
     bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool v); // repaints the owner cell
@@ -96,42 +98,45 @@ public:
     void SetControl(TControl *v) { FControl = v; }
     int PaintID() const { return FPaintID; }
     void SetPaintID(int v) { FPaintID = v; }
-    TColumnCalcType CalcType() const { return FCalcType; }
-    void SetCalcType(TColumnCalcType v) { FCalcType = v; }
+    TColumnCalcType CalcType() const { return TColumnCalcType(FCalcType); }
+    void SetCalcType(TColumnCalcType v) { FCalcType = std::uint8_t(v); }
     TObject *CalcObject() const { return FCalcObject; }
     void SetCalcObject(TObject *v) { FCalcObject = v; }
 
 private:
     void RepaintOwner();
 
+    // A grid may keep a record for every cell of a column (node levels):
+    // the fields are ordered without gaps and the enumerations (all small)
+    // take a byte each, so that a record fits in 136 bytes.
     TBaseGrid *FOwnerGrid;
     int FOwnerCol;
     int FOwnerRow;
     TObject *FObject = nullptr;        // the user's, never freed here
     TObject *FGraphicObject = nullptr; // freed by the grid when it is a TCellGraphic
-    TBrushStyle FBrushStyle = bsSolid;
+    TObject *FCalcObject = nullptr;
+    TControl *FControl = nullptr; // the user's, never freed here
+    QString FFontName;
     TColor FBrushColor = clNone;
     TColor FBrushColorTo = clNone;
     int FFontSize = 0;
     TColor FFontColor = clNone;
-    TFontStyles FFontStyle;
     int FCellSpanY = -1;
     int FCellSpanX = -1;
     int FBorderWidth = 0;
     TColor FBorderColor = 0;
-    TAlignment FAlignment = taLeftJustify;
-    TVAlignment FVAlignment = vtaTop;
     int FPaintID = 0;
+    int FNodeLevel = 0;
+    std::uint8_t FBrushStyle = std::uint8_t(bsSolid);
+    std::uint8_t FAlignment = std::uint8_t(taLeftJustify);
+    std::uint8_t FVAlignment = std::uint8_t(vtaTop);
+    std::uint8_t FCalcType = std::uint8_t(acNONE);
+    std::uint8_t FEditor = std::uint8_t(edNormal);
+    std::uint8_t FGradientDirection = std::uint8_t(GradientVertical);
+    TFontStyles FFontStyle;
     bool FWordWrap = true;
     bool FIsBaseCell = true;
-    TColumnCalcType FCalcType = acNONE;
-    TObject *FCalcObject = nullptr;
-    int FNodeLevel = 0;
-    TEditorType FEditor = edNormal;
-    QString FFontName;
     bool FReadOnly = false;
-    TCellGradientDirection FGradientDirection = GradientVertical;
-    TControl *FControl = nullptr; // the user's, never freed here
 };
 
 // The platform's string grid with nothing added; the cell store builds on it.

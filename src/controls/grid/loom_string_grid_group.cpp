@@ -184,25 +184,40 @@ void TLoomStringGrid::Group(int Colindex)
             const int oldCount = RowCount();
             const int extra = groups * perGroup;
             SetRowCount(oldCount + extra);
-            const int wide = ColCount();
-            SetPlatformColCount(wide + NumHiddenColumns());
-            for (int r = oldCount - 1; r > last; --r)
-                MoveRowData(r, r + extra);
             auto runEnd = [&](int k) { return k + 1 < groups ? starts[std::size_t(k) + 1] - 1 : total - 1; };
             auto headerAt = [&](int k) { return first + starts[std::size_t(k)] + k * perGroup; };
-            for (int k = groups - 1; k >= 0; --k) {
-                for (int i = runEnd(k); i >= starts[std::size_t(k)]; --i)
-                    MoveRowData(first + i, first + i + k * perGroup + 1);
-                const int header = headerAt(k);
-                ClearRowData(header);
-                SetRowHeights(header, DefaultRowHeight());
-                if (summary) {
-                    const int below = first + runEnd(k) + k * perGroup + 2;
-                    ClearRowData(below);
-                    SetRowHeights(below, DefaultRowHeight());
-                }
+            // The header and summary rows go in among the others in one pass
+            // over the row records (every real column, objects with them):
+            // the rows of group k move down by k * perGroup + 1, the footers
+            // by `extra`, and the rows the table grew by drop off the end.
+            // The heights move the same way.
+            std::vector<int> places;
+            places.reserve(std::size_t(extra));
+            for (int k = 0; k < groups; ++k) {
+                places.push_back(headerAt(k));
+                if (summary)
+                    places.push_back(first + runEnd(k) + k * perGroup + 2);
             }
-            SetPlatformColCount(wide);
+            StoreInsertRowsAt(places, oldCount + extra);
+            {
+                // Row first + i takes the height row first + order[i] had;
+                // the places take those of the grown rows until reset below.
+                const int count = oldCount + extra - first;
+                std::vector<int> order(std::size_t(count), -1);
+                for (int k = 0; k < groups; ++k)
+                    for (int i = starts[std::size_t(k)]; i <= runEnd(k); ++i)
+                        order[std::size_t(i + k * perGroup + 1)] = i;
+                for (int r = last + 1; r < oldCount; ++r)
+                    order[std::size_t(r - first + extra)] = r - first;
+                int grown = oldCount - first;
+                for (int &from : order)
+                    if (from < 0)
+                        from = grown++;
+                PermuteRowHeights(first, order);
+            }
+            for (const int row : places)
+                SetRowHeights(row, DefaultRowHeight());
+            InvalidateGrid();
             for (int k = 0; k < groups; ++k) {
                 const int header = headerAt(k);
                 const int rows = runEnd(k) - starts[std::size_t(k)] + 1;

@@ -329,13 +329,9 @@ void TLoomStringGrid::RemoveCols(int ColIndex, int CCount)
         return;
     ClearCellRange(ColIndex, 0, ColIndex + CCount - 1, RowCount() - 1);
     SetPlatformColCount(total);
-    for (int r = 0; r < RowCount(); ++r) {
-        for (int c = ColIndex; c < total; ++c) {
-            const int from = c + CCount;
-            SetGridCells(c, r, from < total ? GridCells(from, r) : QString());
-            SetGridObjects(c, r, from < total ? GridObjects(from, r) : nullptr);
-        }
-    }
+    // The cells behind move left in every row's record at once.
+    StoreRemoveCells(ColIndex, CCount, total, RowCount());
+    InvalidateGrid();
     if (ColIndex < HideableColumns) {
         for (int c = ColIndex; c < HideableColumns; ++c) {
             const int from = c + CCount;

@@ -144,6 +144,32 @@ void TGridCellStore::Row::ClearTexts(int col1, int col2)
         ends[k] -= len;
 }
 
+void TGridCellStore::Row::RemoveCells(std::size_t col, std::size_t count, std::size_t limit)
+{
+    const std::size_t size = ends.size();
+    if (size > col) {
+        const std::size_t stop = std::min(col + count, size);
+        const std::uint32_t start = col == 0 ? 0 : ends[col - 1];
+        const std::uint32_t len = ends[stop - 1] - start;
+        chars.erase(chars.begin() + start, chars.begin() + start + len);
+        ends.erase(ends.begin() + std::ptrdiff_t(col), ends.begin() + std::ptrdiff_t(stop));
+        for (std::size_t k = col; k < ends.size(); ++k)
+            ends[k] -= len;
+        // Cells from `limit` on go back to their columns behind empty ones.
+        if (size > limit) {
+            const std::size_t at = limit - count;
+            ends.insert(ends.begin() + std::ptrdiff_t(at), count, at == 0 ? 0 : ends[at - 1]);
+        }
+    }
+    const std::size_t held = objects.size();
+    if (held > col) {
+        const std::size_t stop = std::min(col + count, held);
+        objects.erase(objects.begin() + std::ptrdiff_t(col), objects.begin() + std::ptrdiff_t(stop));
+        if (held > limit)
+            objects.insert(objects.begin() + std::ptrdiff_t(limit - count), count, nullptr);
+    }
+}
+
 // ---- the store ----------------------------------------------------------------------
 
 void TGridCellStore::CheckWrite(int col, int row)
@@ -288,6 +314,47 @@ void TGridCellStore::MoveRow(int from, int to)
         std::rotate(first, last - 1, last);
 }
 
+void TGridCellStore::InsertRowsAt(const std::vector<int> &places, int limit)
+{
+    if (places.empty() || places.front() < 0 || places.back() >= limit)
+        return;
+    for (std::size_t k = 1; k < places.size(); ++k)
+        if (places[k] <= places[k - 1])
+            return;
+    if (!FFarRows.empty()) {
+        // Far rows keep their own bookkeeping in InsertRows.
+        for (const int at : places)
+            InsertRows(at, 1, limit);
+        return;
+    }
+    if (std::size_t(limit) > Dense())
+        Unpark();
+    // A place at or past the rows in use (as they stand when its turn
+    // comes) only puts an empty row among empty ones: those places, the
+    // last ones, change nothing.
+    const std::size_t D = Dense();
+    std::size_t k = 0;
+    while (k < places.size() && std::size_t(places[k]) < D + k)
+        ++k;
+    if (k == 0)
+        return;
+    const std::size_t end = std::min(std::size_t(limit), D + k);
+    if (end > D)
+        FRows.resize(end);
+    // From the end of the span back: a row is either an empty one at its
+    // place or the next row above that has not moved yet (k places lie
+    // above it). The rows at the end of the span are written over first.
+    std::size_t from = end - k;
+    for (std::size_t to = end; to-- > std::size_t(places.front());) {
+        if (k > 0 && std::size_t(places[k - 1]) == to) {
+            FRows[to] = Row();
+            --k;
+        } else {
+            FRows[to] = std::move(FRows[--from]);
+        }
+    }
+}
+
 void TGridCellStore::RemoveRows(int at, int count, int limit)
 {
     if (count <= 0 || at < 0 || at >= limit)
@@ -372,6 +439,19 @@ void TGridCellStore::ClearTexts(int col1, int row1, int col2, int row2)
         FRows[r].ClearTexts(col1, col2);
     for (auto it = FFarRows.lower_bound(row1); it != FFarRows.end() && it->first <= row2; ++it)
         it->second.ClearTexts(col1, col2);
+}
+
+void TGridCellStore::RemoveCells(int col, int count, int limit, int rows)
+{
+    if (col < 0 || count <= 0 || col >= limit || rows <= 0)
+        return;
+    count = std::min(count, limit - col);
+    const std::size_t c = std::size_t(col), n = std::size_t(count), l = std::size_t(limit);
+    const std::size_t dense = std::min(Dense(), std::size_t(rows));
+    for (std::size_t r = 0; r < dense; ++r)
+        FRows[r].RemoveCells(c, n, l);
+    for (auto it = FFarRows.begin(); it != FFarRows.end() && it->first < rows; ++it)
+        it->second.RemoveCells(c, n, l);
 }
 
 void TGridCellStore::Clear()

@@ -63,10 +63,20 @@ public:
     // Bad spans (negative, empty, at >= limit) do nothing; a count reaching
     // past `limit` is cut there.
     void InsertRows(int at, int count, int limit);
+    // InsertRows(places[k], 1, limit) for every k in turn, in one pass: an
+    // empty row at each of the ascending `places` (as they stand afterwards).
+    // Places that are not ascending, or not inside [0, limit), do nothing.
+    void InsertRowsAt(const std::vector<int> &places, int limit);
     void RemoveRows(int at, int count, int limit);
     // Empties the texts of the cells in columns col1..col2 and rows
     // row1..row2 (inclusive, already inside the grid); objects stay.
     void ClearTexts(int col1, int row1, int col2, int row2);
+    // Column removal in rows 0 .. rows - 1: the cells [col, col + count) go,
+    // the cells behind them up to `limit` move left by `count` (texts and
+    // objects), and the last `count` cells below `limit` become empty. Cells
+    // from `limit` on keep their columns. Each row is edited in place.
+    // A count reaching past `limit` is cut there; bad spans do nothing.
+    void RemoveCells(int col, int count, int limit, int rows);
     // Empties every cell.
     void Clear();
 
@@ -165,11 +175,105 @@ public:
     }
 
 private:
+    // A row's objects by column: the vector operations the rows use, with
+    // room for one object in place, so that the usual row with an object in
+    // one column only (a record in the first) needs no block of its own.
+    // Move-only, like the rows.
+    class TObjectSlots
+    {
+    public:
+        TObjectSlots() = default;
+        TObjectSlots(const TObjectSlots &) = delete;
+        TObjectSlots(TObjectSlots &&other) noexcept { Take(other); }
+        TObjectSlots &operator=(const TObjectSlots &) = delete;
+        TObjectSlots &operator=(TObjectSlots &&other) noexcept
+        {
+            if (this != &other) {
+                Free();
+                Take(other);
+            }
+            return *this;
+        }
+        ~TObjectSlots() { Free(); }
+
+        std::size_t size() const { return FSize; }
+        bool empty() const { return FSize == 0; }
+        TObject **begin() { return FCapacity > 1 ? FMany : &FOne; }
+        TObject *const *begin() const { return FCapacity > 1 ? FMany : &FOne; }
+        TObject **end() { return begin() + FSize; }
+        TObject *const *end() const { return begin() + FSize; }
+        TObject *&operator[](std::size_t i) { return begin()[i]; }
+        TObject *operator[](std::size_t i) const { return begin()[i]; }
+        void resize(std::size_t n, TObject *value)
+        {
+            Reserve(n);
+            if (n > FSize)
+                std::fill(begin() + FSize, begin() + n, value);
+            FSize = std::uint32_t(n);
+        }
+        void erase(TObject **first, TObject **last)
+        {
+            std::move(last, end(), first);
+            FSize -= std::uint32_t(last - first);
+        }
+        void insert(TObject **at, std::size_t count, TObject *value)
+        {
+            const std::size_t i = std::size_t(at - begin());
+            Open(i, count);
+            std::fill(begin() + i, begin() + i + count, value);
+        }
+
+    private:
+        // Makes `count` slots at i; the slots from i on move behind them.
+        void Open(std::size_t i, std::size_t count)
+        {
+            Reserve(FSize + count);
+            std::move_backward(begin() + i, end(), end() + count);
+            FSize += std::uint32_t(count);
+        }
+        void Reserve(std::size_t n)
+        {
+            if (n <= FCapacity)
+                return;
+            const std::size_t capacity = std::max(n, std::size_t(FCapacity) * 2);
+            auto *many = new TObject *[capacity];
+            std::copy(begin(), end(), many);
+            Free();
+            FMany = many;
+            FCapacity = std::uint32_t(capacity);
+        }
+        void Free()
+        {
+            if (FCapacity > 1)
+                delete[] FMany;
+            FOne = nullptr;
+            FCapacity = 1;
+        }
+        void Take(TObjectSlots &other)
+        {
+            if (other.FCapacity > 1)
+                FMany = other.FMany;
+            else
+                FOne = other.FOne;
+            FSize = other.FSize;
+            FCapacity = other.FCapacity;
+            other.FOne = nullptr;
+            other.FSize = 0;
+            other.FCapacity = 1;
+        }
+        union {
+            TObject *FOne = nullptr; // while FCapacity is 1
+            TObject **FMany;
+        };
+        std::uint32_t FSize = 0;
+        std::uint32_t FCapacity = 1;
+    };
+
     struct Row
     {
         std::vector<std::uint32_t> ends; // end of cell c's text in `chars`
         std::vector<char16_t> chars;
-        std::vector<TObject *> objects;  // empty until the row gets an object
+        TObjectSlots objects;            // empty until the row gets an object
         bool Empty() const { return chars.empty() && objects.empty(); }
         QString Text(int col) const;
         QStringView TextView(int col) const
@@ -184,6 +288,7 @@ private:
         void SetObject(int col, TObject *object);
         void MoveCell(int from, int to);
         void ClearTexts(int col1, int col2);
+        void RemoveCells(std::size_t col, std::size_t count, std::size_t limit);
     };
 
     // The rows of a block (TRowBlock). While Parked is not 0, that many of

@@ -60,10 +60,12 @@ protected:
     // Row insertion and removal in the store (see TGridCellStore); only the
     // cells move: counts, heights and the current cell are the caller's.
     void StoreInsertRows(int At, int Count, int Limit) { FStore.InsertRows(At, Count, Limit); }
+    void StoreInsertRowsAt(const std::vector<int> &Places, int Limit) { FStore.InsertRowsAt(Places, Limit); }
     void StoreRemoveRows(int At, int Count, int Limit) { FStore.RemoveRows(At, Count, Limit); }
     void StoreSwapRows(int A, int B) { FStore.SwapRows(A, B); }
     void StoreClearRow(int ARow) { FStore.ClearRow(ARow); }
     void StoreClearTexts(int Col1, int Row1, int Col2, int Row2) { FStore.ClearTexts(Col1, Row1, Col2, Row2); }
+    void StoreRemoveCells(int Col, int Count, int Limit, int Rows) { FStore.RemoveCells(Col, Count, Limit, Rows); }
     // Whole-row records (see TGridCellStore): a row taken out and put back
     // unchanged, and many rows reordered in one pass.
     TGridCellStore::TRowRecord StoreTakeRow(int ARow) { return FStore.TakeRow(ARow); }

@@ -6,6 +6,7 @@
 #include "controls/grid/grid_fixture.h"
 #include "platform/grid/grid_test_util.h"
 
+#include "controls/grid/cell_graphic.h"
 #include "controls/grid/grid_aux_settings.h"
 #include "controls/grid/grid_settings.h"
 
@@ -270,19 +271,23 @@ protected:
     void SetUp() override
     {
         GridTest::SetUp();
-        Grid->SetBounds(0, 0, 500, 400);
-        Grid->SetColCount(4);
-        Grid->SetRowCount(13);
-        Grid->SetCells(1, 0, QStringLiteral("Key"));
-        Grid->SetCells(2, 0, QStringLiteral("Value"));
-        Grid->SetCells(3, 0, QStringLiteral("Name"));
+        Fill(Grid);
+    }
+    static void Fill(TLoomStringGrid *g)
+    {
+        g->SetBounds(0, 0, 500, 400);
+        g->SetColCount(4);
+        g->SetRowCount(13);
+        g->SetCells(1, 0, QStringLiteral("Key"));
+        g->SetCells(2, 0, QStringLiteral("Value"));
+        g->SetCells(3, 0, QStringLiteral("Name"));
         const char *keys = "ABCABCABCABC";
         for (int i = 0; i < 12; ++i) {
-            Grid->SetCells(1, i + 1, QString(QChar(keys[i])));
-            Grid->SetCells(2, i + 1, QString::number(i + 1));
-            Grid->SetCells(3, i + 1, QStringLiteral("n%1").arg(i + 1));
+            g->SetCells(1, i + 1, QString(QChar(keys[i])));
+            g->SetCells(2, i + 1, QString::number(i + 1));
+            g->SetCells(3, i + 1, QStringLiteral("n%1").arg(i + 1));
         }
-        Grid->SetColWidths(1, 77);
+        g->SetColWidths(1, 77);
     }
     QStringList Column(int c)
     {
@@ -492,6 +497,135 @@ TEST_F(Grouping, CustomCalcWithoutHandlerWritesZero)
     Grid->OnGroupCalc = [](TObject *, int, int FromRow, int ToRow, double &Res) { Res = ToRow - FromRow + 100; };
     Grid->GroupCustomCalc(2);
     EXPECT_DOUBLE_EQ(Grid->Floats(2, 6), 103);
+}
+
+// A grid without row flags, hidden rows or cell controls moves its rows to
+// their grouped places in one pass; one with them inserts the header and
+// summary rows one by one. Both must give the same table: texts, objects,
+// records and their values, node graphics, heights, counts, and again after
+// UnGroup.
+TEST_F(Grouping, OnePassGivesTheTableRowByRowInsertionGives)
+{
+    struct Case {
+        const char *name;
+        int column;
+        std::function<void(TLoomStringGrid *)> setUp;
+    };
+    static TObject userObject;
+    const Case cases[] = {
+        {"defaults", 1, [](TLoomStringGrid *) {}},
+        {"summary rows with colours, key in column 2", 2,
+         [](TLoomStringGrid *g) {
+             g->Grouping()->SetSummary(true);
+             g->Grouping()->SetHeaderColor(clYellow);
+             g->Grouping()->SetHeaderTextColor(clRed);
+             g->Grouping()->SetSummaryColor(clAqua);
+             g->Grouping()->SetSummaryColorTo(clLime);
+         }},
+        {"footer row, records, objects and heights on data rows", 1,
+         [](TLoomStringGrid *g) {
+             g->SetRowCount(g->RowCount() + 1);
+             g->SetFixedFooters(1);
+             g->SetCells(2, g->RowCount() - 1, QStringLiteral("total"));
+             g->SetCells(1, g->RowCount() - 1, QStringLiteral("foot"));
+             g->CellProperties(2, 4)->SetBorderWidth(3);
+             g->CellProperties(0, 9)->SetBrushColor(clGreen);
+             g->SetObjects(3, 6, &userObject);
+             g->SetRowHeights(5, 41);
+             g->SetRowHeights(g->RowCount() - 1, 33);
+             g->Grouping()->SetSummary(true);
+         }},
+        {"hidden column, merged headers and summaries", 1,
+         [](TLoomStringGrid *g) {
+             g->SetColCount(5);
+             for (int r = 0; r < g->RowCount(); ++r)
+                 g->SetCells(4, r, QStringLiteral("h%1").arg(r));
+             g->HideColumn(4);
+             g->Grouping()->SetSummary(true);
+             g->Grouping()->SetMergeHeader(true);
+             g->Grouping()->SetMergeSummary(true);
+         }},
+        {"keys in place, no sort", 3,
+         [](TLoomStringGrid *g) {
+             g->SortSettings()->SetAutoSortForGrouping(false);
+             for (int r = 1; r < 13; ++r)
+                 g->SetCells(3, r, r < 6 ? QStringLiteral("x") : QStringLiteral("y%1").arg(r / 9));
+         }},
+        {"floating footer", 1,
+         [](TLoomStringGrid *g) {
+             g->SetRowCount(g->RowCount() + 1);
+             g->FloatingFooter()->SetVisible(true);
+         }},
+    };
+    auto same = [](TLoomStringGrid *a, TLoomStringGrid *b) {
+        ASSERT_EQ(a->RowCount(), b->RowCount());
+        ASSERT_EQ(a->TotalColCount(), b->TotalColCount());
+        EXPECT_EQ(a->ColCount(), b->ColCount());
+        EXPECT_EQ(a->NumNodes(), b->NumNodes());
+        EXPECT_EQ(a->Row(), b->Row());
+        for (int r = 0; r < a->RowCount(); ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(a->RowHeights(r), b->RowHeights(r));
+            EXPECT_EQ(a->IsNode(r), b->IsNode(r));
+            EXPECT_EQ(a->IsSummary(r), b->IsSummary(r));
+            EXPECT_EQ(a->GetNodeSpan(r), b->GetNodeSpan(r));
+            EXPECT_EQ(a->GetNodeLevel(r), b->GetNodeLevel(r));
+            if (const TCellGraphic *ga = a->CellGraphics(0, r)) {
+                const TCellGraphic *gb = b->CellGraphics(0, r);
+                ASSERT_NE(gb, nullptr);
+                EXPECT_EQ(ga->CellType(), gb->CellType());
+                EXPECT_EQ(ga->CellIndex(), gb->CellIndex());
+                EXPECT_EQ(ga->CellAngle(), gb->CellAngle());
+                EXPECT_EQ(ga->CellBoolean(), gb->CellBoolean());
+                EXPECT_EQ(ga->CellVar(), gb->CellVar());
+            } else {
+                EXPECT_EQ(b->CellGraphics(0, r), nullptr);
+            }
+            for (int c = 0; c < a->TotalColCount(); ++c) {
+                SCOPED_TRACE(c);
+                EXPECT_EQ(a->GridCells(c, r), b->GridCells(c, r));
+                EXPECT_EQ(a->Objects(c, r), b->Objects(c, r));
+                ASSERT_EQ(a->HasCellProperties(c, r), b->HasCellProperties(c, r));
+                if (!a->HasCellProperties(c, r))
+                    continue;
+                const TCellProperties *pa = a->CellProperties(c, r);
+                const TCellProperties *pb = b->CellProperties(c, r);
+                EXPECT_EQ(pa->NodeLevel(), pb->NodeLevel());
+                EXPECT_EQ(pa->BrushColor(), pb->BrushColor());
+                EXPECT_EQ(pa->BrushColorTo(), pb->BrushColorTo());
+                EXPECT_EQ(pa->FontColor(), pb->FontColor());
+                EXPECT_EQ(pa->FontName(), pb->FontName());
+                EXPECT_EQ(pa->Alignment(), pb->Alignment());
+                EXPECT_EQ(pa->VAlignment(), pb->VAlignment());
+                EXPECT_EQ(pa->BorderWidth(), pb->BorderWidth());
+                EXPECT_EQ(pa->IsBaseCell(), pb->IsBaseCell());
+                EXPECT_EQ(pa->CellSpanX(), pb->CellSpanX());
+                EXPECT_EQ(pa->CellSpanY(), pb->CellSpanY());
+                EXPECT_EQ(pa->CellObject(), pb->CellObject());
+            }
+        }
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        auto *rowByRow = new TLoomStringGrid(Form.get());
+        rowByRow->SetParent(Form.get());
+        Fill(rowByRow);
+        c.setUp(Grid);
+        c.setUp(rowByRow);
+        // A row flag (cleared, so nothing shows it) sends this grid the row-by-row way.
+        rowByRow->SetRowModified(rowByRow->FixedRows(), false);
+        Grid->Group(c.column);
+        rowByRow->Group(c.column);
+        EXPECT_GT(Grid->NumNodes(), 1);
+        same(Grid, rowByRow);
+        Grid->UnGroup();
+        rowByRow->UnGroup();
+        Grid->UnHideColumnsAll();
+        rowByRow->UnHideColumnsAll();
+        same(Grid, rowByRow);
+    }
 }
 
 // The column-0 records grouping gives the rows of a group must hold what a

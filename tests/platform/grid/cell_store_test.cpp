@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -82,6 +83,56 @@ TEST(GridCellStore, ObjectsAreKeptBesideTheTextsAndNotOwned)
     store.SetObject(3, 1, nullptr);
     EXPECT_EQ(store.Object(3, 1), nullptr);
     EXPECT_EQ(store.Text(3, 1), QStringLiteral("t"));
+}
+
+// A row keeps a single object in place and moves to a block of its own for
+// more: every step between the two (growing, emptying, moving columns and
+// whole rows of either kind) keeps each object in its cell.
+TEST(GridCellStore, ObjectsStayInTheirCellsFromOneInARowToManyAndBack)
+{
+    TGridCellStore store;
+    TStoreTag tags[4];
+    // The objects of rows 0..2 in columns 0..5, "-" for none, "a".."d" for tags[0..3].
+    auto objectsOf = [&](int r) {
+        QString out;
+        for (int c = 0; c < 6; ++c) {
+            TObject *o = store.Object(c, r);
+            const auto *hit = std::find_if(std::begin(tags), std::end(tags), [&](const TStoreTag &t) { return &t == o; });
+            out += !o ? QChar(u'-') : hit == std::end(tags) ? QChar(u'?') : QChar(char16_t(u'a' + (hit - std::begin(tags))));
+        }
+        return out;
+    };
+    auto rows = [&] { return objectsOf(0) + u' ' + objectsOf(1) + u' ' + objectsOf(2); };
+
+    store.SetObject(0, 0, &tags[0]); // one, in place
+    store.SetObject(2, 1, &tags[1]); // one past empty slots
+    EXPECT_EQ(rows(), QStringLiteral("a----- --b--- ------"));
+    store.SetObject(4, 0, &tags[2]); // the first row grows out of its place
+    store.SetObject(5, 0, &tags[3]);
+    EXPECT_EQ(rows(), QStringLiteral("a---cd --b--- ------"));
+    store.SwapRows(0, 2); // a row with a block and an empty one change places
+    store.SwapRows(1, 2);
+    EXPECT_EQ(rows(), QStringLiteral("------ a---cd --b---"));
+    store.MoveColumn(5, 0); // every row: column 5 to the front
+    store.MoveColumn(2, 3);
+    EXPECT_EQ(rows(), QStringLiteral("------ da---c --b---"));
+    store.RemoveCells(0, 2, 6, 3);
+    EXPECT_EQ(rows(), QStringLiteral("------ ---c-- b-----"));
+    store.SetObject(3, 1, nullptr);
+    store.SetObject(0, 1, &tags[0]); // back to one, in a block
+    EXPECT_EQ(rows(), QStringLiteral("------ a----- b-----"));
+    TGridCellStore::TRowRecord taken = store.TakeRow(2);
+    store.InsertRows(0, 1, 3);
+    store.PutRow(0, std::move(taken));
+    EXPECT_EQ(rows(), QStringLiteral("b----- ------ a-----"));
+    store.RemoveRows(0, 1, 3);
+    EXPECT_EQ(rows(), QStringLiteral("------ a----- ------"));
+    std::vector<int> order{1, 0, 2};
+    store.PermuteRows(0, order);
+    EXPECT_EQ(rows(), QStringLiteral("a----- ------ ------"));
+    store.ClearRow(0);
+    EXPECT_EQ(rows(), QStringLiteral("------ ------ ------"));
+    EXPECT_EQ(store.RowAt(0).HasObjects(), false);
 }
 
 TEST(GridCellStore, BadWritesRaiseAndChangeNothing)
@@ -240,6 +291,163 @@ INSTANTIATE_TEST_SUITE_P(Moves, GridCellStoreMove,
                          ::testing::Values(MoveCase{1, 4, "acdebf---"}, MoveCase{4, 1, "aebcdf---"},
                                            MoveCase{0, 5, "bcdefa---"}, MoveCase{5, 0, "fabcde---"},
                                            MoveCase{2, 8, "abdef---c"}, MoveCase{8, 2, "ab-cdef--"}));
+
+// Removing columns: rows of different shapes (a full row, one ending inside
+// the span, one reaching past the limit, one with objects only, a far row,
+// and a row past the rows asked for) against the cell-by-cell definition.
+struct RemoveCase
+{
+    int col, count, limit;
+};
+
+class GridCellStoreRemoveCells : public ::testing::TestWithParam<RemoveCase>
+{
+};
+
+TEST_P(GridCellStoreRemoveCells, CellsBehindMoveLeftUpToTheLimitAndTheRestStays)
+{
+    const RemoveCase m = GetParam();
+    constexpr int Cols = 14;
+    const int rows[] = {0, 1, 2, 3, 4, 90000};
+    const int rowCount = 90001; // row 90001 stays as it is
+    TStoreTag tags[Cols];
+    TGridCellStore store;
+    auto text = [](int c, int r) { return QStringLiteral("%1.%2").arg(c).arg(QString(r % 5 + 1, u'x')); };
+    for (int c = 0; c < 12; ++c) {
+        store.SetText(c, 0, text(c, 0));
+        store.SetObject(c, 0, c % 3 ? &tags[c] : nullptr);
+    }
+    for (int c = 0; c < 3; ++c)
+        store.SetText(c, 1, text(c, 1));
+    store.SetObject(1, 1, &tags[1]);
+    for (int c : {0, 2, 5, 11, 13})
+        store.SetText(c, 2, text(c, 2));
+    store.SetObject(13, 2, &tags[13]);
+    store.SetObject(4, 3, &tags[4]);
+    store.SetObject(9, 3, &tags[9]);
+    // row 4 stays empty
+    for (int c : {1, 6, 12})
+        store.SetText(c, 90000, text(c, 90000));
+    for (int c = 0; c < Cols; ++c)
+        store.SetText(c, 90001, text(c, 90001));
+
+    std::vector<std::vector<std::pair<QString, TObject *>>> expected;
+    for (int r : {0, 1, 2, 3, 4, 90000, 90001}) {
+        std::vector<std::pair<QString, TObject *>> row;
+        for (int c = 0; c < Cols; ++c) {
+            int from = c;
+            if (r < rowCount && c >= m.col && c < m.limit)
+                from = c + m.count < m.limit ? c + m.count : -1;
+            row.emplace_back(from < 0 ? QString() : store.Text(from, r), from < 0 ? nullptr : store.Object(from, r));
+        }
+        expected.push_back(row);
+    }
+    store.RemoveCells(m.col, m.count, m.limit, rowCount);
+    auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        int k = 0;
+        for (int r : {0, 1, 2, 3, 4, 90000, 90001}) {
+            for (int c = 0; c < Cols; ++c) {
+                EXPECT_EQ(store.Text(c, r), expected[std::size_t(k)][std::size_t(c)].first) << c << "," << r;
+                EXPECT_EQ(store.Object(c, r), expected[std::size_t(k)][std::size_t(c)].second) << c << "," << r;
+            }
+            ++k;
+        }
+    };
+    check("removed");
+    // The rows stay sound for the next writes: a longer and an emptied text.
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+        const int r = rows[k];
+        store.SetText(m.col, r, QStringLiteral("written"));
+        expected[k][std::size_t(m.col)].first = QStringLiteral("written");
+        store.SetText(Cols - 1, r, QString());
+        expected[k][Cols - 1].first = QString();
+    }
+    check("written again");
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, GridCellStoreRemoveCells,
+                         ::testing::Values(RemoveCase{1, 1, 4}, RemoveCase{0, 2, 12}, RemoveCase{2, 3, 6},
+                                           RemoveCase{3, 1, 12}, RemoveCase{4, 9, 7}, RemoveCase{0, 1, 1},
+                                           RemoveCase{11, 2, 14}));
+
+TEST(GridCellStore, RemovingCellsWithABadSpanChangesNothing)
+{
+    TGridCellStore store;
+    store.SetText(0, 0, QStringLiteral("a"));
+    store.SetText(1, 0, QStringLiteral("b"));
+    for (auto [col, count, limit, rows] :
+         {std::tuple{-1, 1, 4, 1}, {0, 0, 4, 1}, {2, 1, 2, 1}, {0, 1, 4, 0}, {0, -1, 4, 1}}) {
+        store.RemoveCells(col, count, limit, rows);
+        EXPECT_EQ(store.Text(0, 0), QStringLiteral("a"));
+        EXPECT_EQ(store.Text(1, 0), QStringLiteral("b"));
+    }
+}
+
+// Empty rows at many places in one pass equal the same rows inserted one
+// by one, whatever the places and the limit (inside the rows in use, past
+// them, cutting rows off) and with rows held far out or parked.
+struct InsertAtCase
+{
+    const char *name;
+    std::vector<int> places;
+    int limit;
+    bool farRow;
+    bool parked;
+};
+
+class GridCellStoreInsertAt : public ::testing::TestWithParam<InsertAtCase>
+{
+};
+
+TEST_P(GridCellStoreInsertAt, ManyPlacesInOnePassAreInsertionsOneByOne)
+{
+    const InsertAtCase m = GetParam();
+    TStoreTag tags[10];
+    TGridCellStore once;
+    TGridCellStore oneByOne;
+    std::vector<TGridCellStore::TRowBlock> blocks;
+    for (TGridCellStore *store : {&once, &oneByOne}) {
+        for (int r = 0; r < 10; ++r) {
+            store->SetText(r % 3, r, QStringLiteral("r%1").arg(r));
+            if (r % 4 == 1)
+                store->SetObject(2, r, &tags[r]);
+        }
+        if (m.farRow)
+            store->SetText(1, 200000, QStringLiteral("far"));
+        if (m.parked) {
+            std::vector<char> listed(10, 0);
+            listed[3] = listed[8] = 1;
+            blocks.push_back(store->TakeRows(listed, 10)); // its rows wait behind the others
+        }
+    }
+    once.InsertRowsAt(m.places, m.limit);
+    const bool ascending =
+        std::adjacent_find(m.places.begin(), m.places.end(), std::greater_equal<int>()) == m.places.end();
+    const bool valid = ascending && m.places.front() >= 0 && m.places.back() < m.limit;
+    if (valid)
+        for (const int at : m.places)
+            oneByOne.InsertRows(at, 1, m.limit);
+    for (int r : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 30, 199999, 200000, 200001, 200002})
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(once.Text(c, r), oneByOne.Text(c, r)) << c << "," << r;
+            EXPECT_EQ(once.Object(c, r), oneByOne.Object(c, r)) << c << "," << r;
+        }
+    EXPECT_EQ(once.RowExtent(), oneByOne.RowExtent());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, GridCellStoreInsertAt,
+    ::testing::Values(InsertAtCase{"front and between", {0, 2, 5}, 13, false, false},
+                      InsertAtCase{"runs of places", {1, 2, 3, 7, 8}, 15, false, false},
+                      InsertAtCase{"limit cuts rows off", {1, 4}, 8, false, false},
+                      InsertAtCase{"places past the rows in use", {9, 11, 14}, 30, false, false},
+                      InsertAtCase{"limit far past the rows", {0, 10}, 100, false, false},
+                      InsertAtCase{"with a far row", {2, 6}, 200002, true, false},
+                      InsertAtCase{"with parked rows", {0, 4, 7}, 12, false, true},
+                      InsertAtCase{"not ascending: nothing", {4, 2}, 12, false, false},
+                      InsertAtCase{"outside the limit: nothing", {2, 12}, 12, false, false}),
+    [](const ::testing::TestParamInfo<InsertAtCase> &info) { return std::to_string(info.index); });
 
 TEST(GridCellStore, MovingLeavesCellsOutsideTheSpanAlone)
 {
