@@ -7,6 +7,8 @@
 #include "platform/rtl/strutils.h"
 
 #include <QDate>
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <iterator>
@@ -1096,7 +1098,7 @@ int TRowSorter::CompareRowsIndexed(int Index, int ARow1, int ARow2)
     return 0;
 }
 
-void TRowSorter::Swap(int ARow1, int ARow2)
+void TRowSorter::SwapPlaces(int ARow1, int ARow2)
 {
     ++FSwaps;
     const std::size_t p1 = std::size_t(ARow1 - FFirst), p2 = std::size_t(ARow2 - FFirst);
@@ -1109,6 +1111,11 @@ void TRowSorter::Swap(int ARow1, int ARow2)
         if (col->flatByPlace)
             std::swap(col->flatKeys[p1], col->flatKeys[p2]);
     }
+}
+
+void TRowSorter::Swap(int ARow1, int ARow2)
+{
+    SwapPlaces(ARow1, ARow2);
     if (FPivot == ARow1)
         FPivot = ARow2;
     else if (FPivot == ARow2)
@@ -1151,6 +1158,353 @@ void TRowSorter::QuickSort(int Left, int Right, int Dir, TCmp cmp)
     }
 }
 
+// ---- the keyed walk ------------------------------------------------------------------------
+//
+// When every key of the first column in a range is read and the comparison
+// of any two of them is a number against a number (no check box, no blank
+// to place) or a text against a text (no date or time picked), the first
+// column's answer is the keys' alone. The walk below then does what
+// QuickSort does with the general comparison, in the same order and with
+// the same count, but the style is settled once, the pivot's key is held in
+// locals (its value does not change while its row moves), and the scans
+// test eight keys a step without a branch per key: a bit per key that the
+// keys alone put on the scan's side of the pivot, the first clear bit being
+// where the one-by-one scan would have asked more (a tie, a long text, the
+// pivot's own place). That key goes through the full comparison, and the
+// keys before it count as the comparisons the one-by-one scan made.
+
+namespace {
+
+// The first place from `from` up to `to` where pass(place) is false; to + 1
+// when there is none. The first place alone (the scan stops there about
+// half the time), then eight a step.
+template <class TPass>
+int FirstStopUp(int from, int to, TPass pass)
+{
+    constexpr int W = 8;
+    int p = from;
+    if (!pass(p))
+        return p;
+    for (++p; to - p >= W - 1; p += W) {
+        unsigned m = 0;
+        for (int k = 0; k < W; ++k)
+            m |= unsigned(pass(p + k)) << k;
+        if (m != (1u << W) - 1)
+            return p + std::countr_one(m);
+    }
+    if (p > to)
+        return p;
+    // Fewer than W left: the places past `to` read as `to` and are masked off.
+    const int n = to - p + 1;
+    unsigned m = 0;
+    for (int k = 0; k < W; ++k)
+        m |= unsigned(pass(std::min(p + k, to))) << k;
+    m &= (1u << n) - 1;
+    return p + std::countr_one(m);
+}
+
+// The same downwards: the first place from `from` down to `to` where
+// pass(place) is false; to - 1 when there is none.
+template <class TPass>
+int FirstStopDown(int from, int to, TPass pass)
+{
+    constexpr int W = 8;
+    int p = from;
+    if (!pass(p))
+        return p;
+    for (--p; p - to >= W - 1; p -= W) {
+        unsigned m = 0;
+        for (int k = 0; k < W; ++k)
+            m |= unsigned(pass(p - k)) << k;
+        if (m != (1u << W) - 1)
+            return p - std::countr_one(m);
+    }
+    if (p < to)
+        return p;
+    const int n = p - to + 1;
+    unsigned m = 0;
+    for (int k = 0; k < W; ++k)
+        m |= unsigned(pass(std::max(p - k, to))) << k;
+    m &= (1u << n) - 1;
+    return p - std::countr_one(m);
+}
+
+// Whether head a sorts after head b (four words, the first the most
+// significant), without a branch.
+inline bool HeadAfter(const std::uint64_t *a, const std::uint64_t *b)
+{
+    bool gt = a[3] > b[3];
+    gt = (a[2] > b[2]) | ((a[2] == b[2]) & gt);
+    gt = (a[1] > b[1]) | ((a[1] == b[1]) & gt);
+    return (a[0] > b[0]) | ((a[0] == b[0]) & gt);
+}
+
+} // namespace
+
+// What both leads share: the first column's keys by place, the count of
+// its comparisons (the cascade counts its own in FCompares), and the cascade
+// for rows that tie there.
+struct TRowSorter::TLeadBase
+{
+    TRowSorter &S;
+    const TFlatKey *Keys; // by place, from First
+    int First;
+    int Sign;
+    bool Cascade, Indexed;
+    int Col;
+    long Compares = 0;
+    // The column the cascade asks first, looked up at the first tie: its
+    // cell comparison is made here, without the cascade's per-column lookups,
+    // when it is a column of the table that is not ignored.
+    bool SecondKnown = false;
+    TColumnKeys *Second = nullptr;
+    int SecondCol = -1;
+    bool SecondDesc = false;
+    bool More = false; // the cascade goes on past the second column
+
+    // The cascade's answer for rows a and b that tie in the first column.
+    int Tie(int a, int b);
+};
+
+int TRowSorter::TLeadBase::Tie(int a, int b)
+{
+    if (!SecondKnown) {
+        SecondKnown = true;
+        if (Indexed) {
+            SecondCol = int(S.FIndexes[1] & 0x7FFFFFFFu);
+            SecondDesc = (S.FIndexes[1] & 0x80000000u) != 0;
+            More = S.FIndexes.size() > 2;
+        } else {
+            SecondCol = Col + 1;
+            SecondDesc = S.FOptions.Descending;
+            More = SecondCol < S.FColumnCount - 1;
+        }
+        if (SecondCol < S.FColumnCount && !S.Ignored(SecondCol))
+            Second = &S.Column(SecondCol);
+    }
+    if (!Second)
+        return Indexed ? S.CompareRowsIndexed(1, a, b) : S.CompareRows(Col + 1, a, b);
+    // As CompareRows or CompareRowsIndexed from the second column on (the
+    // cascade is on: Full).
+    const int res = S.Compare(*Second, SecondCol, a, b, SecondDesc);
+    if (Indexed) {
+        if (res != 0 || !More)
+            return SecondDesc ? -res : res;
+        return S.CompareRowsIndexed(2, a, b);
+    }
+    if (res != 0 || !More)
+        return res;
+    return S.CompareRows(SecondCol + 1, a, b);
+}
+
+// A first column of numbers.
+struct TRowSorter::TNumberLead : TLeadBase
+{
+    double Pivot = 0;
+
+    void SetPivot(int p) { Pivot = Keys[p - First].number; }
+    // Whether the keys alone answer cmp(pivot, p) == D, and cmp(p, pivot) == D,
+    // D being the walk's direction times Sign (Up: D is 1).
+    template <bool Up>
+    bool PivotBefore(int p) const
+    {
+        const double x = Keys[p - First].number;
+        return Up ? Pivot > x : Pivot < x;
+    }
+    template <bool Up>
+    bool BeforePivot(int p) const
+    {
+        const double x = Keys[p - First].number;
+        return Up ? x > Pivot : x < Pivot;
+    }
+    int Leads(int a, int b) const { return Cmp(Keys[a - First].number, Keys[b - First].number); }
+};
+
+// A first column of texts; heads that tie go to CompareFlatTexts.
+struct TRowSorter::TTextLead : TLeadBase
+{
+    const TColumnKeys *K = nullptr;
+    std::uint64_t Pivot[4] = {};
+
+    void SetPivot(int p) { std::copy(std::begin(Keys[p - First].head), std::end(Keys[p - First].head), Pivot); }
+    template <bool Up>
+    bool PivotBefore(int p) const
+    {
+        const std::uint64_t *x = Keys[p - First].head;
+        return Up ? HeadAfter(Pivot, x) : HeadAfter(x, Pivot);
+    }
+    template <bool Up>
+    bool BeforePivot(int p) const
+    {
+        const std::uint64_t *x = Keys[p - First].head;
+        return Up ? HeadAfter(x, Pivot) : HeadAfter(Pivot, x);
+    }
+    int Leads(int a, int b) const
+    {
+        const TFlatKey &ka = Keys[a - First], &kb = Keys[b - First];
+        for (std::size_t w = 0; w < std::size(ka.head); ++w)
+            if (ka.head[w] != kb.head[w])
+                return ka.head[w] < kb.head[w] ? -1 : 1;
+        if (ka.length <= TFlatKey::HeadUnits && kb.length <= TFlatKey::HeadUnits)
+            return Cmp(ka.length, kb.length);
+        const std::vector<int> &perm = S.FPerm;
+        return CompareFlatTexts(*K, ka, perm[std::size_t(a - First)], kb, perm[std::size_t(b - First)]);
+    }
+};
+
+namespace {
+
+// The lead's whole comparison of two rows, as QuickSortRows' (or
+// QuickSortRowsIndexed's) comparison gives it.
+template <class TLead>
+int LeadCompare(TLead &lead, int a, int b)
+{
+    if (a == b)
+        return 0;
+    ++lead.Compares;
+    const int res = lead.Leads(a, b);
+    if (res != 0 || !lead.Cascade)
+        return lead.Sign * res;
+    return lead.Tie(a, b);
+}
+
+} // namespace
+
+template <class TLead>
+void TRowSorter::QuickSortLead(int Left, int Right, int Dir, TLead &Lead)
+{
+    if (Dir * Lead.Sign > 0)
+        QuickSortLeadAs<true>(Left, Right, Dir, Lead);
+    else
+        QuickSortLeadAs<false>(Left, Right, Dir, Lead);
+}
+
+template <bool Up, class TLead>
+void TRowSorter::QuickSortLeadAs(int Left, int Right, int Dir, TLead &Lead)
+{
+    while (Left < Right) {
+        int P = (Left + Right) / 2;
+        Lead.SetPivot(P);
+        int I = Left;
+        int J = Right;
+        do {
+            // while (cmp(P, I) == Dir && I < Right) ++I;
+            for (;;) {
+                const int s = FirstStopUp(I, Right, [&](int p) { return Lead.template PivotBefore<Up>(p); });
+                Lead.Compares += s - I;
+                if (s > Right) {
+                    I = Right;
+                    break;
+                }
+                I = s;
+                if (LeadCompare(Lead, P, I) != Dir || I >= Right)
+                    break;
+                ++I;
+            }
+            // while (cmp(J, P) == Dir && Left < J) --J;
+            for (;;) {
+                const int s = FirstStopDown(J, Left, [&](int p) { return Lead.template BeforePivot<Up>(p); });
+                Lead.Compares += J - s;
+                if (s < Left) {
+                    J = Left;
+                    break;
+                }
+                J = s;
+                if (LeadCompare(Lead, J, P) != Dir || Left >= J)
+                    break;
+                --J;
+            }
+            if (I <= J) {
+                if (I != J && LeadCompare(Lead, I, J) != 0) {
+                    SwapPlaces(I, J);
+                    if (P == I)
+                        P = J;
+                    else if (P == J)
+                        P = I;
+                }
+                ++I;
+                --J;
+            }
+        } while (I <= J);
+        if (J - Left < Right - I) {
+            if (Left < J)
+                QuickSortLeadAs<Up>(Left, J, Dir, Lead);
+            Left = I;
+        } else {
+            if (I < Right)
+                QuickSortLeadAs<Up>(I, Right, Dir, Lead);
+            Right = J;
+        }
+    }
+}
+
+bool TRowSorter::LeadWalk(int ACol, int Left, int Right, int Dir, int Sign, bool Cascade, bool Indexed)
+{
+    if (Left >= Right || FEvents || ACol < 0 || ACol >= FColumnCount)
+        return false;
+    TColumnKeys &K = Column(ACol);
+    if (!K.flat || !K.flatByPlace)
+        return false;
+    // Which comparison every pair of the range's keys takes (see Compare and
+    // CompareFlat): numbers when each key is read as one and is a number, texts when none
+    // can be picked as a number, a date or a time; blanks only where the
+    // blank rule does not apply (all blank or none).
+    using enum TColumnKeys::TFlatStyle;
+    const bool automatic = K.style == ssAutomatic;
+    bool numbers = true, texts = true;
+    bool numberBlank = false, numberFilled = false, textBlank = false, textFilled = false;
+    for (int r = Left; r <= Right && (numbers || texts); ++r) {
+        const TFlatKey &key = K.flatKeys[std::size_t(r - FFirst)];
+        const std::uint32_t f = key.flags;
+        if (!(f & FlatFilled))
+            return false;
+        bool isNumber, isText;
+        switch (K.flatStyle) {
+        case Numbers:
+            isNumber = true;
+            isText = false;
+            break;
+        case Texts:
+            isNumber = false;
+            isText = true;
+            break;
+        default:
+            if (automatic) {
+                isNumber = (f & (FlatCheck | FlatNumberKind)) == FlatNumberKind;
+                isText = !(f & (FlatCheck | FlatNumberKind | FlatDateDigits | FlatTimeDigits));
+            } else {
+                isNumber = (f & FlatNumberKind) != 0;
+                isText = !isNumber;
+            }
+            break;
+        }
+        numbers = numbers && isNumber && (f & FlatNumberOk);
+        texts = texts && isText;
+        numberBlank |= (f & FlatNumberBlank) != 0;
+        numberFilled |= !(f & FlatNumberBlank);
+        textBlank |= key.length == 0;
+        textFilled |= key.length != 0;
+    }
+    if (FOptions.IgnoreBlanks) {
+        numbers = numbers && !(numberBlank && numberFilled);
+        texts = texts && !(textBlank && textFilled);
+    }
+    if (numbers) {
+        TNumberLead lead{{*this, &K.flatKeys[0], FFirst, Sign, Cascade, Indexed, ACol}};
+        QuickSortLead(Left, Right, Dir, lead);
+        FCompares += lead.Compares;
+        return true;
+    }
+    if (texts) {
+        TTextLead lead{{*this, &K.flatKeys[0], FFirst, Sign, Cascade, Indexed, ACol}};
+        lead.K = &K;
+        QuickSortLead(Left, Right, Dir, lead);
+        FCompares += lead.Compares;
+        return true;
+    }
+    return false;
+}
+
 void TRowSorter::FillLeadColumn(int ACol, int Left, int Right)
 {
     // Every row of the range meets the first column's comparison, so its
@@ -1187,9 +1541,11 @@ void TRowSorter::QuickSortRows(int ACol, int Left, int Right)
         QuickSort(Left, Right, dir, [&](int a, int b) { return CompareRows(ACol, a, b); });
         return;
     }
+    const bool cascade = FOptions.Full && ACol < FColumnCount - 1;
+    if (LeadWalk(ACol, Left, Right, dir, 1, cascade, false))
+        return;
     // CompareRows with the first column's keys at hand.
     TColumnKeys &lead = Column(ACol);
-    const bool cascade = FOptions.Full && ACol < FColumnCount - 1;
     QuickSort(Left, Right, dir, [&](int a, int b) {
         if (a == b && !FEvents)
             return 0;
@@ -1209,10 +1565,12 @@ void TRowSorter::QuickSortRowsIndexed(int Left, int Right)
         QuickSort(Left, Right, 1, [&](int a, int b) { return CompareRowsIndexed(0, a, b); });
         return;
     }
-    // CompareRowsIndexed with the first entry's keys at hand.
-    TColumnKeys &lead = Column(FLeadColumn);
     const bool desc = (FIndexes[0] & 0x80000000u) != 0;
     const bool cascade = FOptions.Full && FIndexes.size() > 1;
+    if (LeadWalk(FLeadColumn, Left, Right, 1, desc ? -1 : 1, cascade, true))
+        return;
+    // CompareRowsIndexed with the first entry's keys at hand.
+    TColumnKeys &lead = Column(FLeadColumn);
     QuickSort(Left, Right, 1, [&](int a, int b) {
         if (a == b && !FEvents)
             return 0;
