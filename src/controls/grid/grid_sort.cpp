@@ -1166,25 +1166,30 @@ void TRowSorter::QuickSort(int Left, int Right, int Dir, TCmp cmp)
 // column's answer is the keys' alone. The walk below then does what
 // QuickSort does with the general comparison, in the same order and with
 // the same count, but the style is settled once, the pivot's key is held in
-// locals (its value does not change while its row moves), and the scans
-// test eight keys a step without a branch per key: a bit per key that the
-// keys alone put on the scan's side of the pivot, the first clear bit being
-// where the one-by-one scan would have asked more (a tie, a long text, the
-// pivot's own place). That key goes through the full comparison, and the
-// keys before it count as the comparisons the one-by-one scan made.
+// locals (its value does not change while its row moves), rows that tie
+// go straight to the next column's keys, and a scan first finds the place
+// where the keys alone no longer put a row on its side of the pivot (a
+// number scan tests eight keys a step, a bit per key, without a branch per
+// key). The row there (an opposite key, a tie, a long text, NaN, the
+// pivot's own place) goes through the full comparison, and the keys passed
+// before it count as the comparisons the one-by-one scan made.
 
 namespace {
 
 // The first place from `from` up to `to` where pass(place) is false; to + 1
 // when there is none. The first place alone (the scan stops there about
-// half the time), then eight a step.
-template <class TPass>
+// half the time), then W a step, a bit per place (W 1: one by one).
+template <int W, class TPass>
 int FirstStopUp(int from, int to, TPass pass)
 {
-    constexpr int W = 8;
     int p = from;
     if (!pass(p))
         return p;
+    if constexpr (W == 1) {
+        for (++p; p <= to && pass(p); ++p) {
+        }
+        return p;
+    }
     for (++p; to - p >= W - 1; p += W) {
         unsigned m = 0;
         for (int k = 0; k < W; ++k)
@@ -1205,13 +1210,17 @@ int FirstStopUp(int from, int to, TPass pass)
 
 // The same downwards: the first place from `from` down to `to` where
 // pass(place) is false; to - 1 when there is none.
-template <class TPass>
+template <int W, class TPass>
 int FirstStopDown(int from, int to, TPass pass)
 {
-    constexpr int W = 8;
     int p = from;
     if (!pass(p))
         return p;
+    if constexpr (W == 1) {
+        for (--p; p >= to && pass(p); --p) {
+        }
+        return p;
+    }
     for (--p; p - to >= W - 1; p -= W) {
         unsigned m = 0;
         for (int k = 0; k < W; ++k)
@@ -1246,6 +1255,10 @@ inline bool HeadAfter(const std::uint64_t *a, const std::uint64_t *b)
 // for rows that tie there.
 struct TRowSorter::TLeadBase
 {
+    TLeadBase(TRowSorter &Sorter, const TFlatKey *AKeys, int AFirst, int ASign, bool ACascade, bool AIndexed, int ACol)
+        : S(Sorter), Keys(AKeys), First(AFirst), Sign(ASign), Cascade(ACascade), Indexed(AIndexed), Col(ACol)
+    {
+    }
     TRowSorter &S;
     const TFlatKey *Keys; // by place, from First
     int First;
@@ -1253,53 +1266,56 @@ struct TRowSorter::TLeadBase
     bool Cascade, Indexed;
     int Col;
     long Compares = 0;
-    // The column the cascade asks first, looked up at the first tie: its
-    // cell comparison is made here, without the cascade's per-column lookups,
-    // when it is a column of the table that is not ignored.
-    bool SecondKnown = false;
-    TColumnKeys *Second = nullptr;
-    int SecondCol = -1;
-    bool SecondDesc = false;
-    bool More = false; // the cascade goes on past the second column
+    // The cascade's columns in order, each looked up when a tie first
+    // reaches it: its cell comparison is then made here, without the
+    // per-column lookups of CompareRows and CompareCells.
+    struct TStep
+    {
+        TColumnKeys *K; // null: ignored, or past the table's columns (equal)
+        int Col;
+        bool Desc;
+    };
+    std::vector<TStep> Steps;
+    std::size_t StepCount = 0; // sort keys after the first, or columns after it
 
-    // The cascade's answer for rows a and b that tie in the first column.
+    // The cascade's answer for rows a and b that tie in the first column:
+    // CompareRows from the next column, or CompareRowsIndexed from the
+    // second sort key (the cascade is on: Full).
     int Tie(int a, int b);
 };
 
 int TRowSorter::TLeadBase::Tie(int a, int b)
 {
-    if (!SecondKnown) {
-        SecondKnown = true;
-        if (Indexed) {
-            SecondCol = int(S.FIndexes[1] & 0x7FFFFFFFu);
-            SecondDesc = (S.FIndexes[1] & 0x80000000u) != 0;
-            More = S.FIndexes.size() > 2;
-        } else {
-            SecondCol = Col + 1;
-            SecondDesc = S.FOptions.Descending;
-            More = SecondCol < S.FColumnCount - 1;
+    for (std::size_t i = 0; i < StepCount; ++i) {
+        if (i == Steps.size()) {
+            TStep step;
+            if (Indexed) {
+                step.Col = int(S.FIndexes[i + 1] & 0x7FFFFFFFu);
+                step.Desc = (S.FIndexes[i + 1] & 0x80000000u) != 0;
+            } else {
+                step.Col = Col + 1 + int(i);
+                step.Desc = S.FOptions.Descending;
+            }
+            step.K = S.Ignored(step.Col) ? nullptr : &S.Column(step.Col);
+            Steps.push_back(step);
         }
-        if (SecondCol < S.FColumnCount && !S.Ignored(SecondCol))
-            Second = &S.Column(SecondCol);
+        const TStep &step = Steps[i];
+        if (!step.K)
+            continue;
+        const int res = S.Compare(*step.K, step.Col, a, b, step.Desc);
+        if (res != 0)
+            return Indexed && step.Desc ? -res : res;
     }
-    if (!Second)
-        return Indexed ? S.CompareRowsIndexed(1, a, b) : S.CompareRows(Col + 1, a, b);
-    // As CompareRows or CompareRowsIndexed from the second column on (the
-    // cascade is on: Full).
-    const int res = S.Compare(*Second, SecondCol, a, b, SecondDesc);
-    if (Indexed) {
-        if (res != 0 || !More)
-            return SecondDesc ? -res : res;
-        return S.CompareRowsIndexed(2, a, b);
-    }
-    if (res != 0 || !More)
-        return res;
-    return S.CompareRows(SecondCol + 1, a, b);
+    return 0;
 }
 
 // A first column of numbers.
 struct TRowSorter::TNumberLead : TLeadBase
 {
+    using TLeadBase::TLeadBase;
+    // Eight numbers a step: a comparison of two is cheap, a wrong guess of
+    // where the scan stops is not.
+    static constexpr int Block = 8;
     double Pivot = 0;
 
     void SetPivot(int p) { Pivot = Keys[p - First].number; }
@@ -1323,6 +1339,10 @@ struct TRowSorter::TNumberLead : TLeadBase
 // A first column of texts; heads that tie go to CompareFlatTexts.
 struct TRowSorter::TTextLead : TLeadBase
 {
+    using TLeadBase::TLeadBase;
+    // One key a step: four words a key make a block cost more than the
+    // guesses it saves.
+    static constexpr int Block = 1;
     const TColumnKeys *K = nullptr;
     std::uint64_t Pivot[4] = {};
 
@@ -1357,7 +1377,7 @@ namespace {
 // The lead's whole comparison of two rows, as QuickSortRows' (or
 // QuickSortRowsIndexed's) comparison gives it.
 template <class TLead>
-int LeadCompare(TLead &lead, int a, int b)
+[[gnu::always_inline]] inline int LeadCompare(TLead &lead, int a, int b)
 {
     if (a == b)
         return 0;
@@ -1390,7 +1410,7 @@ void TRowSorter::QuickSortLeadAs(int Left, int Right, int Dir, TLead &Lead)
         do {
             // while (cmp(P, I) == Dir && I < Right) ++I;
             for (;;) {
-                const int s = FirstStopUp(I, Right, [&](int p) { return Lead.template PivotBefore<Up>(p); });
+                const int s = FirstStopUp<TLead::Block>(I, Right, [&](int p) { return Lead.template PivotBefore<Up>(p); });
                 Lead.Compares += s - I;
                 if (s > Right) {
                     I = Right;
@@ -1403,7 +1423,7 @@ void TRowSorter::QuickSortLeadAs(int Left, int Right, int Dir, TLead &Lead)
             }
             // while (cmp(J, P) == Dir && Left < J) --J;
             for (;;) {
-                const int s = FirstStopDown(J, Left, [&](int p) { return Lead.template BeforePivot<Up>(p); });
+                const int s = FirstStopDown<TLead::Block>(J, Left, [&](int p) { return Lead.template BeforePivot<Up>(p); });
                 Lead.Compares += J - s;
                 if (s < Left) {
                     J = Left;
@@ -1489,14 +1509,19 @@ bool TRowSorter::LeadWalk(int ACol, int Left, int Right, int Dir, int Sign, bool
         numbers = numbers && !(numberBlank && numberFilled);
         texts = texts && !(textBlank && textFilled);
     }
+    const std::size_t steps = !Cascade ? 0
+                              : Indexed ? FIndexes.size() - 1
+                                        : std::size_t(FColumnCount - 1 - ACol);
     if (numbers) {
-        TNumberLead lead{{*this, &K.flatKeys[0], FFirst, Sign, Cascade, Indexed, ACol}};
+        TNumberLead lead(*this, &K.flatKeys[0], FFirst, Sign, Cascade, Indexed, ACol);
+        lead.StepCount = steps;
         QuickSortLead(Left, Right, Dir, lead);
         FCompares += lead.Compares;
         return true;
     }
     if (texts) {
-        TTextLead lead{{*this, &K.flatKeys[0], FFirst, Sign, Cascade, Indexed, ACol}};
+        TTextLead lead(*this, &K.flatKeys[0], FFirst, Sign, Cascade, Indexed, ACol);
+        lead.StepCount = steps;
         lead.K = &K;
         QuickSortLead(Left, Right, Dir, lead);
         FCompares += lead.Compares;
