@@ -1274,9 +1274,15 @@ struct TRowSorter::TLeadBase
         TColumnKeys *K; // null: ignored, or past the table's columns (equal)
         int Col;
         bool Desc;
+        // Once the column's keys are all read and move with the rows: they
+        // are looked at once, and where every key of the walk's range is a
+        // number, a comparison is theirs alone (as Compare would find).
+        bool Checked = false;
+        const TFlatKey *Numbers = nullptr;
     };
     std::vector<TStep> Steps;
     std::size_t StepCount = 0; // sort keys after the first, or columns after it
+    int Left = 0, Right = -1;  // the walk's range
 
     // The cascade's answer for rows a and b that tie in the first column:
     // CompareRows from the next column, or CompareRowsIndexed from the
@@ -1299,10 +1305,23 @@ int TRowSorter::TLeadBase::Tie(int a, int b)
             step.K = S.Ignored(step.Col) ? nullptr : &S.Column(step.Col);
             Steps.push_back(step);
         }
-        const TStep &step = Steps[i];
+        TStep &step = Steps[i];
         if (!step.K)
             continue;
-        const int res = S.Compare(*step.K, step.Col, a, b, step.Desc);
+        if (!step.Checked && step.K->flat && step.K->flatByPlace && step.K->flatComplete) {
+            step.Checked = true;
+            bool numbers, texts;
+            S.KeysDecide(*step.K, Left, Right, numbers, texts);
+            if (numbers)
+                step.Numbers = &step.K->flatKeys[0];
+        }
+        int res;
+        if (step.Numbers) {
+            ++S.FCompares;
+            res = Cmp(step.Numbers[a - First].number, step.Numbers[b - First].number);
+        } else {
+            res = S.Compare(*step.K, step.Col, a, b, step.Desc);
+        }
         if (res != 0)
             return Indexed && step.Desc ? -res : res;
     }
@@ -1458,17 +1477,12 @@ void TRowSorter::QuickSortLeadAs(int Left, int Right, int Dir, TLead &Lead)
     }
 }
 
-bool TRowSorter::LeadWalk(int ACol, int Left, int Right, int Dir, int Sign, bool Cascade, bool Indexed)
+void TRowSorter::KeysDecide(const TColumnKeys &K, int Left, int Right, bool &ANumbers, bool &ATexts) const
 {
-    if (Left >= Right || FEvents || ACol < 0 || ACol >= FColumnCount)
-        return false;
-    TColumnKeys &K = Column(ACol);
-    if (!K.flat || !K.flatByPlace)
-        return false;
-    // Which comparison every pair of the range's keys takes (see Compare and
-    // CompareFlat): numbers when each key is read as one and is a number, texts when none
-    // can be picked as a number, a date or a time; blanks only where the
-    // blank rule does not apply (all blank or none).
+    // Which comparison every pair of the range's keys takes (see Compare
+    // and CompareFlat): numbers when each key is read as one and is a
+    // number, texts when none can be picked as a number, a date or a time;
+    // blanks only where the blank rule does not apply (all blank or none).
     using enum TColumnKeys::TFlatStyle;
     const bool automatic = K.style == ssAutomatic;
     bool numbers = true, texts = true;
@@ -1476,8 +1490,10 @@ bool TRowSorter::LeadWalk(int ACol, int Left, int Right, int Dir, int Sign, bool
     for (int r = Left; r <= Right && (numbers || texts); ++r) {
         const TFlatKey &key = K.flatKeys[std::size_t(r - FFirst)];
         const std::uint32_t f = key.flags;
-        if (!(f & FlatFilled))
-            return false;
+        if (!(f & FlatFilled)) {
+            ANumbers = ATexts = false;
+            return;
+        }
         bool isNumber, isText;
         switch (K.flatStyle) {
         case Numbers:
@@ -1509,12 +1525,27 @@ bool TRowSorter::LeadWalk(int ACol, int Left, int Right, int Dir, int Sign, bool
         numbers = numbers && !(numberBlank && numberFilled);
         texts = texts && !(textBlank && textFilled);
     }
+    ANumbers = numbers;
+    ATexts = texts;
+}
+
+bool TRowSorter::LeadWalk(int ACol, int Left, int Right, int Dir, int Sign, bool Cascade, bool Indexed)
+{
+    if (Left >= Right || FEvents || ACol < 0 || ACol >= FColumnCount)
+        return false;
+    TColumnKeys &K = Column(ACol);
+    if (!K.flat || !K.flatByPlace)
+        return false;
+    bool numbers, texts;
+    KeysDecide(K, Left, Right, numbers, texts);
     const std::size_t steps = !Cascade ? 0
                               : Indexed ? FIndexes.size() - 1
                                         : std::size_t(FColumnCount - 1 - ACol);
     if (numbers) {
         TNumberLead lead(*this, &K.flatKeys[0], FFirst, Sign, Cascade, Indexed, ACol);
         lead.StepCount = steps;
+        lead.Left = Left;
+        lead.Right = Right;
         QuickSortLead(Left, Right, Dir, lead);
         FCompares += lead.Compares;
         return true;
@@ -1522,6 +1553,8 @@ bool TRowSorter::LeadWalk(int ACol, int Left, int Right, int Dir, int Sign, bool
     if (texts) {
         TTextLead lead(*this, &K.flatKeys[0], FFirst, Sign, Cascade, Indexed, ACol);
         lead.StepCount = steps;
+        lead.Left = Left;
+        lead.Right = Right;
         lead.K = &K;
         QuickSortLead(Left, Right, Dir, lead);
         FCompares += lead.Compares;

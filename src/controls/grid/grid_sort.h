@@ -171,6 +171,11 @@ private:
     // column's answers are reversed (a descending sort key); Indexed: the
     // cascade goes on through the sort keys, else through the next columns.
     bool LeadWalk(int ACol, int Left, int Right, int Dir, int Sign, bool Cascade, bool Indexed);
+    // Whether every comparison of two of the column's keys of rows
+    // Left..Right (by place) is one of numbers, or one of texts, decided by
+    // the keys (all read, no check box, no date or time picked, no blank to
+    // place).
+    void KeysDecide(const TColumnKeys &K, int Left, int Right, bool &ANumbers, bool &ATexts) const;
     template <class TLead>
     void QuickSortLead(int Left, int Right, int Dir, TLead &Lead);
     template <bool Up, class TLead>
