@@ -1429,7 +1429,8 @@ void TRowSorter::QuickSortLeadAs(int Left, int Right, int Dir, TLead &Lead)
         do {
             // while (cmp(P, I) == Dir && I < Right) ++I;
             for (;;) {
-                const int s = FirstStopUp<TLead::Block>(I, Right, [&](int p) { return Lead.template PivotBefore<Up>(p); });
+                const int s = FirstStopUp<TLead::Block>(I, Right,
+                                                        [&](int p) { return Lead.template PivotBefore<Up>(p); });
                 Lead.Compares += s - I;
                 if (s > Right) {
                     I = Right;
@@ -1442,7 +1443,8 @@ void TRowSorter::QuickSortLeadAs(int Left, int Right, int Dir, TLead &Lead)
             }
             // while (cmp(J, P) == Dir && Left < J) --J;
             for (;;) {
-                const int s = FirstStopDown<TLead::Block>(J, Left, [&](int p) { return Lead.template BeforePivot<Up>(p); });
+                const int s = FirstStopDown<TLead::Block>(J, Left,
+                                                          [&](int p) { return Lead.template BeforePivot<Up>(p); });
                 Lead.Compares += J - s;
                 if (s < Left) {
                     J = Left;

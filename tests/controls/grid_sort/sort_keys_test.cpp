@@ -317,7 +317,8 @@ TEST_F(SortKeysTest, LeadColumnDecidedByKeysGivesTheGeneralPermutation)
         }
         if (lead < cols) {
             TFakeRows::TColumn &lc = c.rows.columns[std::size_t(lead)];
-            lc.style = numbers ? numberStyles[rng() % std::size(numberStyles)] : textStyles[rng() % std::size(textStyles)];
+            lc.style = numbers ? numberStyles[rng() % std::size(numberStyles)]
+                               : textStyles[rng() % std::size(textStyles)];
             lc.ignored = false;
         }
         c.first = int(rng() % 2);
