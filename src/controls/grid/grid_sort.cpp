@@ -9,6 +9,8 @@
 #include "platform/rtl/strutils.h"
 
 #include <QDate>
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <iterator>
@@ -1102,7 +1104,7 @@ int TRowSorter::CompareRowsIndexed(int Index, int ARow1, int ARow2)
     return 0;
 }
 
-void TRowSorter::Swap(int ARow1, int ARow2)
+void TRowSorter::SwapPlaces(int ARow1, int ARow2)
 {
     ++FSwaps;
     const std::size_t p1 = std::size_t(ARow1 - FFirst), p2 = std::size_t(ARow2 - FFirst);
@@ -1115,6 +1117,11 @@ void TRowSorter::Swap(int ARow1, int ARow2)
         if (col->flatByPlace)
             std::swap(col->flatKeys[p1], col->flatKeys[p2]);
     }
+}
+
+void TRowSorter::Swap(int ARow1, int ARow2)
+{
+    SwapPlaces(ARow1, ARow2);
     if (FPivot == ARow1)
         FPivot = ARow2;
     else if (FPivot == ARow2)
@@ -1155,6 +1162,413 @@ void TRowSorter::QuickSort(int Left, int Right, int Dir, TCmp cmp)
             Right = J;
         }
     }
+}
+
+// ---- the keyed walk ------------------------------------------------------------------------
+//
+// When every key of the first column in a range is read and the comparison
+// of any two of them is a number against a number (no check box, no blank
+// to place) or a text against a text (no date or time picked), the first
+// column's answer is the keys' alone. The walk below then does what
+// QuickSort does with the general comparison, in the same order and with
+// the same count, but the style is settled once, the pivot's key is held in
+// locals (its value does not change while its row moves), rows that tie
+// go straight to the next column's keys, and a scan first finds the place
+// where the keys alone no longer put a row on its side of the pivot (a
+// number scan tests eight keys a step, a bit per key, without a branch per
+// key). The row there (an opposite key, a tie, a long text, NaN, the
+// pivot's own place) goes through the full comparison, and the keys passed
+// before it count as the comparisons the one-by-one scan made.
+
+namespace {
+
+// The first place from `from` up to `to` where pass(place) is false; to + 1
+// when there is none. The first place alone (the scan stops there about
+// half the time), then W a step, a bit per place (W 1: one by one).
+template <int W, class TPass>
+int FirstStopUp(int from, int to, TPass pass)
+{
+    int p = from;
+    if (!pass(p))
+        return p;
+    if constexpr (W == 1) {
+        for (++p; p <= to && pass(p); ++p) {
+        }
+        return p;
+    }
+    for (++p; to - p >= W - 1; p += W) {
+        unsigned m = 0;
+        for (int k = 0; k < W; ++k)
+            m |= unsigned(pass(p + k)) << k;
+        if (m != (1u << W) - 1)
+            return p + std::countr_one(m);
+    }
+    if (p > to)
+        return p;
+    // Fewer than W left: the places past `to` read as `to` and are masked off.
+    const int n = to - p + 1;
+    unsigned m = 0;
+    for (int k = 0; k < W; ++k)
+        m |= unsigned(pass(std::min(p + k, to))) << k;
+    m &= (1u << n) - 1;
+    return p + std::countr_one(m);
+}
+
+// The same downwards: the first place from `from` down to `to` where
+// pass(place) is false; to - 1 when there is none.
+template <int W, class TPass>
+int FirstStopDown(int from, int to, TPass pass)
+{
+    int p = from;
+    if (!pass(p))
+        return p;
+    if constexpr (W == 1) {
+        for (--p; p >= to && pass(p); --p) {
+        }
+        return p;
+    }
+    for (--p; p - to >= W - 1; p -= W) {
+        unsigned m = 0;
+        for (int k = 0; k < W; ++k)
+            m |= unsigned(pass(p - k)) << k;
+        if (m != (1u << W) - 1)
+            return p - std::countr_one(m);
+    }
+    if (p < to)
+        return p;
+    const int n = p - to + 1;
+    unsigned m = 0;
+    for (int k = 0; k < W; ++k)
+        m |= unsigned(pass(std::max(p - k, to))) << k;
+    m &= (1u << n) - 1;
+    return p - std::countr_one(m);
+}
+
+// Whether head a sorts after head b (four words, the first the most
+// significant), without a branch.
+inline bool HeadAfter(const std::uint64_t *a, const std::uint64_t *b)
+{
+    bool gt = a[3] > b[3];
+    gt = (a[2] > b[2]) | ((a[2] == b[2]) & gt);
+    gt = (a[1] > b[1]) | ((a[1] == b[1]) & gt);
+    return (a[0] > b[0]) | ((a[0] == b[0]) & gt);
+}
+
+} // namespace
+
+// What both leads share: the first column's keys by place, the count of
+// its comparisons (the cascade counts its own in FCompares), and the cascade
+// for rows that tie there.
+struct TRowSorter::TLeadBase
+{
+    TLeadBase(TRowSorter &Sorter, const TFlatKey *AKeys, int AFirst, int ASign, bool ACascade, bool AIndexed, int ACol)
+        : S(Sorter), Keys(AKeys), First(AFirst), Sign(ASign), Cascade(ACascade), Indexed(AIndexed), Col(ACol)
+    {
+    }
+    TRowSorter &S;
+    const TFlatKey *Keys; // by place, from First
+    int First;
+    int Sign;
+    bool Cascade, Indexed;
+    int Col;
+    long Compares = 0;
+    // The cascade's columns in order, each looked up when a tie first
+    // reaches it: its cell comparison is then made here, without the
+    // per-column lookups of CompareRows and CompareCells.
+    struct TStep
+    {
+        TColumnKeys *K; // null: ignored, or past the table's columns (equal)
+        int Col;
+        bool Desc;
+        // Once the column's keys are all read and move with the rows: they
+        // are looked at once, and where every key of the walk's range is a
+        // number, a comparison is theirs alone (as Compare would find).
+        bool Checked = false;
+        const TFlatKey *Numbers = nullptr;
+    };
+    std::vector<TStep> Steps;
+    std::size_t StepCount = 0; // sort keys after the first, or columns after it
+    int Left = 0, Right = -1;  // the walk's range
+
+    // The cascade's answer for rows a and b that tie in the first column:
+    // CompareRows from the next column, or CompareRowsIndexed from the
+    // second sort key (the cascade is on: Full).
+    int Tie(int a, int b);
+};
+
+int TRowSorter::TLeadBase::Tie(int a, int b)
+{
+    for (std::size_t i = 0; i < StepCount; ++i) {
+        if (i == Steps.size()) {
+            TStep step;
+            if (Indexed) {
+                step.Col = int(S.FIndexes[i + 1] & 0x7FFFFFFFu);
+                step.Desc = (S.FIndexes[i + 1] & 0x80000000u) != 0;
+            } else {
+                step.Col = Col + 1 + int(i);
+                step.Desc = S.FOptions.Descending;
+            }
+            step.K = S.Ignored(step.Col) ? nullptr : &S.Column(step.Col);
+            Steps.push_back(step);
+        }
+        TStep &step = Steps[i];
+        if (!step.K)
+            continue;
+        if (!step.Checked && step.K->flat && step.K->flatByPlace && step.K->flatComplete) {
+            step.Checked = true;
+            bool numbers, texts;
+            S.KeysDecide(*step.K, Left, Right, numbers, texts);
+            if (numbers)
+                step.Numbers = &step.K->flatKeys[0];
+        }
+        int res;
+        if (step.Numbers) {
+            ++S.FCompares;
+            res = Cmp(step.Numbers[a - First].number, step.Numbers[b - First].number);
+        } else {
+            res = S.Compare(*step.K, step.Col, a, b, step.Desc);
+        }
+        if (res != 0)
+            return Indexed && step.Desc ? -res : res;
+    }
+    return 0;
+}
+
+// A first column of numbers.
+struct TRowSorter::TNumberLead : TLeadBase
+{
+    using TLeadBase::TLeadBase;
+    // Eight numbers a step: a comparison of two is cheap, a wrong guess of
+    // where the scan stops is not.
+    static constexpr int Block = 8;
+    double Pivot = 0;
+
+    void SetPivot(int p) { Pivot = Keys[p - First].number; }
+    // Whether the keys alone answer cmp(pivot, p) == D, and cmp(p, pivot) == D,
+    // D being the walk's direction times Sign (Up: D is 1).
+    template <bool Up>
+    bool PivotBefore(int p) const
+    {
+        const double x = Keys[p - First].number;
+        return Up ? Pivot > x : Pivot < x;
+    }
+    template <bool Up>
+    bool BeforePivot(int p) const
+    {
+        const double x = Keys[p - First].number;
+        return Up ? x > Pivot : x < Pivot;
+    }
+    int Leads(int a, int b) const { return Cmp(Keys[a - First].number, Keys[b - First].number); }
+};
+
+// A first column of texts; heads that tie go to CompareFlatTexts.
+struct TRowSorter::TTextLead : TLeadBase
+{
+    using TLeadBase::TLeadBase;
+    // One key a step: four words a key make a block cost more than the
+    // guesses it saves.
+    static constexpr int Block = 1;
+    const TColumnKeys *K = nullptr;
+    std::uint64_t Pivot[4] = {};
+
+    void SetPivot(int p) { std::copy(std::begin(Keys[p - First].head), std::end(Keys[p - First].head), Pivot); }
+    template <bool Up>
+    bool PivotBefore(int p) const
+    {
+        const std::uint64_t *x = Keys[p - First].head;
+        return Up ? HeadAfter(Pivot, x) : HeadAfter(x, Pivot);
+    }
+    template <bool Up>
+    bool BeforePivot(int p) const
+    {
+        const std::uint64_t *x = Keys[p - First].head;
+        return Up ? HeadAfter(x, Pivot) : HeadAfter(Pivot, x);
+    }
+    int Leads(int a, int b) const
+    {
+        const TFlatKey &ka = Keys[a - First], &kb = Keys[b - First];
+        for (std::size_t w = 0; w < std::size(ka.head); ++w)
+            if (ka.head[w] != kb.head[w])
+                return ka.head[w] < kb.head[w] ? -1 : 1;
+        if (ka.length <= TFlatKey::HeadUnits && kb.length <= TFlatKey::HeadUnits)
+            return Cmp(ka.length, kb.length);
+        const std::vector<int> &perm = S.FPerm;
+        return CompareFlatTexts(*K, ka, perm[std::size_t(a - First)], kb, perm[std::size_t(b - First)]);
+    }
+};
+
+namespace {
+
+// The lead's whole comparison of two rows, as QuickSortRows' (or
+// QuickSortRowsIndexed's) comparison gives it.
+template <class TLead>
+[[gnu::always_inline]] inline int LeadCompare(TLead &lead, int a, int b)
+{
+    if (a == b)
+        return 0;
+    ++lead.Compares;
+    const int res = lead.Leads(a, b);
+    if (res != 0 || !lead.Cascade)
+        return lead.Sign * res;
+    return lead.Tie(a, b);
+}
+
+} // namespace
+
+template <class TLead>
+void TRowSorter::QuickSortLead(int Left, int Right, int Dir, TLead &Lead)
+{
+    if (Dir * Lead.Sign > 0)
+        QuickSortLeadAs<true>(Left, Right, Dir, Lead);
+    else
+        QuickSortLeadAs<false>(Left, Right, Dir, Lead);
+}
+
+template <bool Up, class TLead>
+void TRowSorter::QuickSortLeadAs(int Left, int Right, int Dir, TLead &Lead)
+{
+    while (Left < Right) {
+        int P = (Left + Right) / 2;
+        Lead.SetPivot(P);
+        int I = Left;
+        int J = Right;
+        do {
+            // while (cmp(P, I) == Dir && I < Right) ++I;
+            for (;;) {
+                const int s = FirstStopUp<TLead::Block>(I, Right,
+                                                        [&](int p) { return Lead.template PivotBefore<Up>(p); });
+                Lead.Compares += s - I;
+                if (s > Right) {
+                    I = Right;
+                    break;
+                }
+                I = s;
+                if (LeadCompare(Lead, P, I) != Dir || I >= Right)
+                    break;
+                ++I;
+            }
+            // while (cmp(J, P) == Dir && Left < J) --J;
+            for (;;) {
+                const int s = FirstStopDown<TLead::Block>(J, Left,
+                                                          [&](int p) { return Lead.template BeforePivot<Up>(p); });
+                Lead.Compares += J - s;
+                if (s < Left) {
+                    J = Left;
+                    break;
+                }
+                J = s;
+                if (LeadCompare(Lead, J, P) != Dir || Left >= J)
+                    break;
+                --J;
+            }
+            if (I <= J) {
+                if (I != J && LeadCompare(Lead, I, J) != 0) {
+                    SwapPlaces(I, J);
+                    if (P == I)
+                        P = J;
+                    else if (P == J)
+                        P = I;
+                }
+                ++I;
+                --J;
+            }
+        } while (I <= J);
+        if (J - Left < Right - I) {
+            if (Left < J)
+                QuickSortLeadAs<Up>(Left, J, Dir, Lead);
+            Left = I;
+        } else {
+            if (I < Right)
+                QuickSortLeadAs<Up>(I, Right, Dir, Lead);
+            Right = J;
+        }
+    }
+}
+
+void TRowSorter::KeysDecide(const TColumnKeys &K, int Left, int Right, bool &ANumbers, bool &ATexts) const
+{
+    // Which comparison every pair of the range's keys takes (see Compare
+    // and CompareFlat): numbers when each key is read as one and is a
+    // number, texts when none can be picked as a number, a date or a time;
+    // blanks only where the blank rule does not apply (all blank or none).
+    using enum TColumnKeys::TFlatStyle;
+    const bool automatic = K.style == ssAutomatic;
+    bool numbers = true, texts = true;
+    bool numberBlank = false, numberFilled = false, textBlank = false, textFilled = false;
+    for (int r = Left; r <= Right && (numbers || texts); ++r) {
+        const TFlatKey &key = K.flatKeys[std::size_t(r - FFirst)];
+        const std::uint32_t f = key.flags;
+        if (!(f & FlatFilled)) {
+            ANumbers = ATexts = false;
+            return;
+        }
+        bool isNumber, isText;
+        switch (K.flatStyle) {
+        case Numbers:
+            isNumber = true;
+            isText = false;
+            break;
+        case Texts:
+            isNumber = false;
+            isText = true;
+            break;
+        default:
+            if (automatic) {
+                isNumber = (f & (FlatCheck | FlatNumberKind)) == FlatNumberKind;
+                isText = !(f & (FlatCheck | FlatNumberKind | FlatDateDigits | FlatTimeDigits));
+            } else {
+                isNumber = (f & FlatNumberKind) != 0;
+                isText = !isNumber;
+            }
+            break;
+        }
+        numbers = numbers && isNumber && (f & FlatNumberOk);
+        texts = texts && isText;
+        numberBlank |= (f & FlatNumberBlank) != 0;
+        numberFilled |= !(f & FlatNumberBlank);
+        textBlank |= key.length == 0;
+        textFilled |= key.length != 0;
+    }
+    if (FOptions.IgnoreBlanks) {
+        numbers = numbers && !(numberBlank && numberFilled);
+        texts = texts && !(textBlank && textFilled);
+    }
+    ANumbers = numbers;
+    ATexts = texts;
+}
+
+bool TRowSorter::LeadWalk(int ACol, int Left, int Right, int Dir, int Sign, bool Cascade, bool Indexed)
+{
+    if (Left >= Right || FEvents || ACol < 0 || ACol >= FColumnCount)
+        return false;
+    TColumnKeys &K = Column(ACol);
+    if (!K.flat || !K.flatByPlace)
+        return false;
+    bool numbers, texts;
+    KeysDecide(K, Left, Right, numbers, texts);
+    const std::size_t steps = !Cascade ? 0
+                              : Indexed ? FIndexes.size() - 1
+                                        : std::size_t(FColumnCount - 1 - ACol);
+    if (numbers) {
+        TNumberLead lead(*this, &K.flatKeys[0], FFirst, Sign, Cascade, Indexed, ACol);
+        lead.StepCount = steps;
+        lead.Left = Left;
+        lead.Right = Right;
+        QuickSortLead(Left, Right, Dir, lead);
+        FCompares += lead.Compares;
+        return true;
+    }
+    if (texts) {
+        TTextLead lead(*this, &K.flatKeys[0], FFirst, Sign, Cascade, Indexed, ACol);
+        lead.StepCount = steps;
+        lead.Left = Left;
+        lead.Right = Right;
+        lead.K = &K;
+        QuickSortLead(Left, Right, Dir, lead);
+        FCompares += lead.Compares;
+        return true;
+    }
+    return false;
 }
 
 void TRowSorter::FillLeadColumn(int ACol, int Left, int Right)
@@ -1208,9 +1622,11 @@ void TRowSorter::QuickSortRows(int ACol, int Left, int Right)
         QuickSort(Left, Right, dir, [&](int a, int b) { return CompareRows(ACol, a, b); });
         return;
     }
+    const bool cascade = FOptions.Full && ACol < FColumnCount - 1;
+    if (LeadWalk(ACol, Left, Right, dir, 1, cascade, false))
+        return;
     // CompareRows with the first column's keys at hand.
     TColumnKeys &lead = Column(ACol);
-    const bool cascade = FOptions.Full && ACol < FColumnCount - 1;
     QuickSort(Left, Right, dir, [&](int a, int b) {
         if (a == b && !FEvents)
             return 0;
@@ -1230,10 +1646,12 @@ void TRowSorter::QuickSortRowsIndexed(int Left, int Right)
         QuickSort(Left, Right, 1, [&](int a, int b) { return CompareRowsIndexed(0, a, b); });
         return;
     }
-    // CompareRowsIndexed with the first entry's keys at hand.
-    TColumnKeys &lead = Column(FLeadColumn);
     const bool desc = (FIndexes[0] & 0x80000000u) != 0;
     const bool cascade = FOptions.Full && FIndexes.size() > 1;
+    if (LeadWalk(FLeadColumn, Left, Right, 1, desc ? -1 : 1, cascade, true))
+        return;
+    // CompareRowsIndexed with the first entry's keys at hand.
+    TColumnKeys &lead = Column(FLeadColumn);
     QuickSort(Left, Right, 1, [&](int a, int b) {
         if (a == b && !FEvents)
             return 0;

@@ -174,9 +174,30 @@ private:
     // Ordinal comparison of two keys' texts (ssAlphabetic).
     static int CompareTexts(const TKey &a, const TKey &b);
     void Swap(int ARow1, int ARow2);
+    // Swap without following the pivot (the keyed walk keeps it itself).
+    void SwapPlaces(int ARow1, int ARow2);
     bool Ignored(int ACol);
     template <class TCmp>
     void QuickSort(int Left, int Right, int Dir, TCmp cmp);
+    // ---- the keyed walk (see LeadWalk) ----
+    struct TLeadBase;
+    struct TNumberLead;
+    struct TTextLead;
+    // Sorts rows Left..Right as QuickSort does when the first column's
+    // keys decide the comparisons of the range by numbers alone or by texts
+    // alone; false (nothing done) when they do not. Sign: -1 when the first
+    // column's answers are reversed (a descending sort key); Indexed: the
+    // cascade goes on through the sort keys, else through the next columns.
+    bool LeadWalk(int ACol, int Left, int Right, int Dir, int Sign, bool Cascade, bool Indexed);
+    // Whether every comparison of two of the column's keys of rows
+    // Left..Right (by place) is one of numbers, or one of texts, decided by
+    // the keys (all read, no check box, no date or time picked, no blank to
+    // place).
+    void KeysDecide(const TColumnKeys &K, int Left, int Right, bool &ANumbers, bool &ATexts) const;
+    template <class TLead>
+    void QuickSortLead(int Left, int Right, int Dir, TLead &Lead);
+    template <bool Up, class TLead>
+    void QuickSortLeadAs(int Left, int Right, int Dir, TLead &Lead);
 
     TSortRows &FRows;
     TSortOptions FOptions;

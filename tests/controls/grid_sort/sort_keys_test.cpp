@@ -106,6 +106,13 @@ const char16_t *const TextPool[] = {
     u"abcdefghijklmnopr", u"abcdefghijklmnoP", u"zz", u"Zz", u"a b", u"a",
 };
 
+// Numbers that every number style reads: ties in value written differently,
+// negative zero, the extremes, infinities and NaN (which ties with anything).
+const char16_t *const ReadablePool[] = {
+    u"0",    u"-0",  u"0.0", u"12",  u"12.0", u"012", u"1.2e1", u"-12", u"3",   u"-3.5",
+    u"1e308", u"-1e308", u"5e-324", u"0.1", u"0.10", u"nan", u"inf", u"-inf", u"7", u"999999",
+};
+
 enum class TPool { Mixed, Numbers, Texts };
 
 QString PoolText(std::mt19937 &rng, TPool pool = TPool::Mixed)
@@ -269,6 +276,65 @@ TEST_F(SortKeysTest, RegionalSeparatorsGiveTheGeneralPermutation)
         const TSortRun keyed = c.Run(true);
         ASSERT_EQ(keyed.order, general.order) << "case " << i;
         ASSERT_EQ(keyed.compares, general.compares) << "case " << i;
+    }
+}
+
+// Longer tables whose first sort column holds only numbers that read as such,
+// or only texts, so that its keys decide every comparison there alone (up to
+// ties, long texts whose heads tie, NaN); the other columns as above. A few
+// values (many ties, the cascade) or many; either direction of the column.
+TEST_F(SortKeysTest, LeadColumnDecidedByKeysGivesTheGeneralPermutation)
+{
+    const TSortStyle numberStyles[] = {ssAutomatic, ssNumeric, ssFinancial, ssAlphaNumeric};
+    const TSortStyle textStyles[] = {ssAutomatic, ssAlphabetic, ssAlphaCase, ssAlphaNoCase, ssAlphaNumericNoCase};
+    std::mt19937 rng(4242);
+    for (int i = 0; i < 1500; ++i) {
+        TCase c(rng);
+        const int cols = int(c.rows.columns.size());
+        const int count = 2 + int(rng() % 300);
+        const int lead = c.indexed ? int(c.indexes[0] & 0x7FFFFFFFu) : std::min(c.column, cols - 1);
+        const bool numbers = rng() % 2 == 0;
+        for (int col = 0; col < cols; ++col) {
+            auto &cells = c.rows.cells[std::size_t(col)];
+            cells.clear();
+            const TPool pool = TPool(rng() % 3);
+            const auto draw = [&] {
+                if (col != lead)
+                    return PoolText(rng, pool);
+                return numbers ? QString::fromUtf16(ReadablePool[rng() % std::size(ReadablePool)])
+                               : PoolText(rng, TPool::Texts);
+            };
+            std::vector<QString> few;
+            for (int k = 0; k < 3; ++k)
+                few.push_back(draw());
+            const bool narrow = rng() % 2 == 0;
+            for (int r = 0; r < count; ++r)
+                cells.push_back(narrow ? few[rng() % few.size()] : draw());
+            c.rows.checks[std::size_t(col)].assign(std::size_t(count), 0);
+            c.rows.noDisplay[std::size_t(col)].assign(std::size_t(count), 0);
+            for (int r = 0; r < count; ++r)
+                c.rows.noDisplay[std::size_t(col)][std::size_t(r)] = rng() % 7 == 0 ? 1 : 0;
+        }
+        if (lead < cols) {
+            TFakeRows::TColumn &lc = c.rows.columns[std::size_t(lead)];
+            lc.style = numbers ? numberStyles[rng() % std::size(numberStyles)]
+                               : textStyles[rng() % std::size(textStyles)];
+            lc.ignored = false;
+        }
+        c.first = int(rng() % 2);
+        c.last = count - 1 - int(rng() % 2);
+        c.more.clear();
+        if (rng() % 5 == 0 && c.last - c.first >= 6) {
+            const int mid = c.first + 2 + int(rng() % std::uint32_t(c.last - c.first - 4));
+            c.more.emplace_back(mid + 1, c.last);
+            c.last = mid;
+        }
+        const TSortRun general = c.Run(false);
+        const TSortRun keyed = c.Run(true);
+        ASSERT_EQ(keyed.order, general.order) << "case " << i;
+        ASSERT_EQ(keyed.compares, general.compares) << "case " << i;
+        ASSERT_EQ(keyed.swaps, general.swaps) << "case " << i;
+        ASSERT_EQ(keyed.cellCompare, general.cellCompare) << "case " << i;
     }
 }
 
