@@ -341,29 +341,27 @@ inline bool PlainDecimal(const char16_t *text, std::ptrdiff_t n, double &value)
     }
     std::uint64_t m = 0;
     int digits = 0;
-    const std::ptrdiff_t intStart = i;
-    for (; i < n; ++i) {
-        const unsigned d = unsigned(text[i]) - u'0';
-        if (d > 9)
-            break;
-        // Leading zeros are not counted: they leave m as it is.
-        if ((m != 0 || d != 0) && ++digits > 19)
-            return false;
-        m = m * 10 + d;
-    }
-    if (i == intStart)
-        return false;
-    int decimals = 0;
-    if (i < n && text[i] == u'.') {
-        const std::ptrdiff_t fracStart = ++i;
+    // The digits from i on into m; false past 19 of them (m would overflow).
+    const auto readDigits = [&] {
         for (; i < n; ++i) {
             const unsigned d = unsigned(text[i]) - u'0';
             if (d > 9)
                 break;
+            // Leading zeros are not counted: they leave m as it is.
             if ((m != 0 || d != 0) && ++digits > 19)
                 return false;
             m = m * 10 + d;
         }
+        return true;
+    };
+    const std::ptrdiff_t intStart = i;
+    if (!readDigits() || i == intStart)
+        return false;
+    int decimals = 0;
+    if (i < n && text[i] == u'.') {
+        const std::ptrdiff_t fracStart = ++i;
+        if (!readDigits())
+            return false;
         decimals = int(i - fracStart);
         if (decimals == 0)
             return false;

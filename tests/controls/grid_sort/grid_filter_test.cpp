@@ -242,8 +242,9 @@ TEST_F(GridFilterTest, LargeFiltersKeepEveryCellThroughRepeatedHiding)
         Grid->NarrowDown(QStringLiteral("kee"), 1);
         ASSERT_EQ(Grid->RowCount(), 1 + kRows / 3);
         ASSERT_EQ(Grid->NumHiddenRows(), kRows - kRows / 3);
-        if (round == 1)
+        if (round == 1) {
             ASSERT_EQ(Grid->AllCells(1, kRows - 2), QStringLiteral("drop %1").arg(kRows - 2));
+        }
         for (int r = 1; r < Grid->RowCount(); ++r)
             ASSERT_EQ(Grid->Cells(0, r), QString::number(3 * r)) << r;
         Grid->NarrowDown(QStringLiteral("keep"), 1);
@@ -316,8 +317,9 @@ TEST_F(GridFilterTest, FilterLevelsAsBlocksOrEntriesGiveTheSameRowsBack)
                 ASSERT_EQ(Grid->RealRowIndex(k + 1), expected[k]);
                 ASSERT_EQ(Grid->DisplRowIndex(expected[k]), k + 1);
                 ASSERT_FALSE(Grid->IsHiddenRow(expected[k]));
-                if (k > 0 && expected[k] > expected[k - 1] + 1)
+                if (k > 0 && expected[k] > expected[k - 1] + 1) {
                     ASSERT_TRUE(Grid->IsHiddenRow(expected[k] - 1));
+                }
             }
             if (level + 1 == c.entriesAfter) {
                 // Read row by row: one entry per hidden row, in the order the rows were hidden.

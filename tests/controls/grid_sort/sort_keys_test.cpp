@@ -136,6 +136,16 @@ struct TSortRun
     int cellCompare = 0;
 };
 
+// The keyed sort of case `i` did what the general one did: the same order,
+// comparisons and exchanges, and the same answer of a single cell comparison.
+void ExpectSameRun(const TSortRun &keyed, const TSortRun &general, int i)
+{
+    ASSERT_EQ(keyed.order, general.order) << "case " << i;
+    ASSERT_EQ(keyed.compares, general.compares) << "case " << i;
+    ASSERT_EQ(keyed.swaps, general.swaps) << "case " << i;
+    ASSERT_EQ(keyed.cellCompare, general.cellCompare) << "case " << i;
+}
+
 // One random table and one random sort of it, done either way.
 struct TCase
 {
@@ -252,10 +262,7 @@ TEST_F(SortKeysTest, KeysGiveTheGeneralPermutation)
         TCase c(rng);
         const TSortRun general = c.Run(false);
         const TSortRun keyed = c.Run(true);
-        ASSERT_EQ(keyed.order, general.order) << "case " << i;
-        ASSERT_EQ(keyed.compares, general.compares) << "case " << i;
-        ASSERT_EQ(keyed.swaps, general.swaps) << "case " << i;
-        ASSERT_EQ(keyed.cellCompare, general.cellCompare) << "case " << i;
+        ASSERT_NO_FATAL_FAILURE(ExpectSameRun(keyed, general, i));
         EXPECT_EQ(c.rows.swaps, 0); // deferred: the table was not written
         moved += general.swaps > 0;
     }
@@ -331,10 +338,7 @@ TEST_F(SortKeysTest, LeadColumnDecidedByKeysGivesTheGeneralPermutation)
         }
         const TSortRun general = c.Run(false);
         const TSortRun keyed = c.Run(true);
-        ASSERT_EQ(keyed.order, general.order) << "case " << i;
-        ASSERT_EQ(keyed.compares, general.compares) << "case " << i;
-        ASSERT_EQ(keyed.swaps, general.swaps) << "case " << i;
-        ASSERT_EQ(keyed.cellCompare, general.cellCompare) << "case " << i;
+        ASSERT_NO_FATAL_FAILURE(ExpectSameRun(keyed, general, i));
     }
 }
 
