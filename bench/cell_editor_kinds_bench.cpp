@@ -7,7 +7,7 @@
 // the same size, edit opened, one character typed, committed with Enter.
 // Build in Release with -DLOOMWRIGHT_BENCH=ON.
 
-#include "controls/grid/grid_cell_editors.h"
+#include "controls/cell_editors/grid_cell_editors.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/ui/form.h"

@@ -2,7 +2,7 @@
 // columns filled through Cells, one column hidden and shown again, and every
 // cell read back through Cells.
 
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 //   known (goal < 5 us), beside the font's own word-wrapped layout.
 // Build in Release with -DLOOMWRIGHT_BENCH=ON.
 
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 #include "controls/style/loom_draw.h"
 
 #include "platform/grid/string_grid.h"

@@ -6,7 +6,7 @@
 // cells a full repaint draws.
 // Build in Release with -DLOOMWRIGHT_BENCH=ON.
 
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 
 #include "platform/ui/form.h"
 

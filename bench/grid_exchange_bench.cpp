@@ -8,8 +8,8 @@
 // same text split back with QString::split, the usual Qt way of reading it.
 // Build in Release with -DLOOMWRIGHT_BENCH=ON.
 
-#include "controls/grid/grid_clipboard.h"
-#include "controls/grid/grid_print_render.h"
+#include "controls/grid/exchange/grid_clipboard.h"
+#include "controls/grid/print/grid_print_render.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include <QApplication>

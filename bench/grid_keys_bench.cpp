@@ -9,7 +9,7 @@
 // one visible page.
 // Build in Release with -DLOOMWRIGHT_BENCH=ON.
 
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"

@@ -7,7 +7,7 @@
 // header section resize) as a peer.
 // Build in Release with -DLOOMWRIGHT_BENCH=ON.
 
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 
 #include "platform/ui/form.h"
 

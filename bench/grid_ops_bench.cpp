@@ -7,7 +7,7 @@
 // size and place (Qt's standard model), for the ratio.
 // Build in Release with -DLOOMWRIGHT_BENCH=ON.
 
-#include "controls/grid/grid_notifier.h"
+#include "controls/grid/core/grid_notifier.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/ui/form.h"

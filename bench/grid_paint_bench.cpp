@@ -9,7 +9,7 @@
 // steadier ones. Build in Release with -DLOOMWRIGHT_BENCH=ON; the byte count
 // needs a build without sanitizers (it reads the allocator's own statistics).
 
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 
 #include "platform/grid/string_grid.h"
 #include "platform/ui/form.h"

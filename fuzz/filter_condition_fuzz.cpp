@@ -6,7 +6,7 @@
 //  - a case-insensitive match does not depend on the case of an ASCII cell;
 //  - "!" before a plain pattern negates it.
 
-#include "controls/grid/filter_match.h"
+#include "controls/grid/data/filter_match.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -9,7 +9,7 @@
 //  - after loading positions every column is still there once: the items'
 //    names are the same set and their positions a permutation.
 
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 

@@ -8,9 +8,9 @@
 //    character of the text that is not a separator or a removed quote;
 //  - a series continued from two pasted texts ends, it never raises.
 
-#include "controls/grid/grid_clipboard.h"
-#include "controls/grid/grid_drag.h"
-#include "controls/grid/grid_fill_series.h"
+#include "controls/grid/exchange/grid_clipboard.h"
+#include "controls/grid/exchange/grid_drag.h"
+#include "controls/grid/exchange/grid_fill_series.h"
 
 #include "grid_files_common.h"
 

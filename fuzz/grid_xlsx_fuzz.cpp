@@ -3,7 +3,7 @@
 //  - reading raises nothing but the base error class;
 //  - every cell read lies inside the used range reported for its sheet.
 
-#include "controls/grid/grid_xlsx.h"
+#include "controls/grid/files/grid_xlsx.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -7,7 +7,7 @@
 //    with the same text;
 //  - the cell form carries the written bytes unchanged.
 
-#include "controls/grid/rtf_codec.h"
+#include "controls/grid/files/rtf_codec.h"
 #include "platform/rtl/codepage.h"
 
 #include "offscreen_app.h"

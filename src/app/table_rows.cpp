@@ -2,7 +2,7 @@
 
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/services/message_box_service.h"
 

@@ -1,6 +1,6 @@
 #include "shell/program.h"
 
-#include "controls/grid/grid_module.h"
+#include "controls/grid/core/grid_module.h"
 #include "controls/tree/tree_accessibility_providers.h"
 #include "image/update/boot_tcp_form.h"
 #include "mbus/editor/mbus_lists.h"

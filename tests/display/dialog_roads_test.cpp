@@ -9,7 +9,7 @@
 #include "app/project/pargen_values.h"
 #include "app/shared_state.h"
 #include "controls/button/pbbutton.h"
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 #include "image/build/bin_configuration.h"
 #include "mbus/editor/meter_bus_form.h"
 #include "mbus/editor/new_id_node_form.h"

@@ -4,7 +4,7 @@
 
 #include "support/real_display.h"
 
-#include "controls/grid/grid_cell_editors.h"
+#include "controls/cell_editors/grid_cell_editors.h"
 #include "controls/grid/loom_string_grid.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"

@@ -4,9 +4,9 @@
 
 #include "support/real_display.h"
 
-#include "controls/grid/cell_graphic.h"
-#include "controls/grid/column_grid.h"
-#include "controls/grid/grid_windows.h"
+#include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/column_grid.h"
+#include "controls/grid/windows/grid_windows.h"
 #include "platform/ui/form.h"
 
 #include <QApplication>

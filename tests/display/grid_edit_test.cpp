@@ -4,7 +4,7 @@
 
 #include "support/real_display.h"
 
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 #include "platform/grid/inplace_edit.h"
 #include "platform/ui/form.h"
 

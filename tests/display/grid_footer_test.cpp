@@ -4,8 +4,8 @@
 
 #include "support/real_display.h"
 
-#include "controls/grid/footer_panel.h"
-#include "controls/grid/grid_aux_settings.h"
+#include "controls/grid/windows/footer_panel.h"
+#include "controls/grid/core/grid_aux_settings.h"
 #include "controls/grid/loom_string_grid.h"
 #include "platform/ui/form.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/ui/ui_test_util.h"
 
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 #include "platform/ui/form.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 
 #include "support/real_display.h"
 
-#include "controls/grid/grid_settings.h"
+#include "controls/grid/core/grid_settings.h"
 #include "controls/grid/loom_string_grid.h"
-#include "controls/grid/search_panel.h"
+#include "controls/grid/windows/search_panel.h"
 #include "platform/ui/form.h"
 
 #include <QTimer>

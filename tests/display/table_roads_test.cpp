@@ -6,7 +6,7 @@
 
 #include "app/shared_state.h"
 #include "controls/button/pbbutton.h"
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 #include "image/build/bin_configuration.h"
 #include "image/update/boot_tcp_form.h"
 #include "params/pargen_form.h"

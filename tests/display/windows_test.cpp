@@ -9,9 +9,9 @@
 #include "support/page_control_demo.h"
 #include "support/time_editors_demo.h"
 
-#include "controls/grid/column_grid.h"
-#include "controls/grid/grid_overlay_windows.h"
-#include "controls/grid/grid_settings.h"
+#include "controls/grid/core/column_grid.h"
+#include "controls/grid/paint/grid_overlay_windows.h"
+#include "controls/grid/core/grid_settings.h"
 #include "platform/ui/application.h"
 #include "support/real_display.h"
 

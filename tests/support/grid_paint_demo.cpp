@@ -1,7 +1,7 @@
 #include "grid_paint_demo.h"
 
-#include "controls/grid/cell_graphic.h"
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/column_grid.h"
 
 #include "platform/ui/form.h"
 

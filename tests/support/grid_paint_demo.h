@@ -11,7 +11,7 @@
 //     TForm *form = CreateGridPaintDemoForm(glXP);   // the grid fills the form
 //     SaveControlPng(*form, "/tmp/grid.png");
 
-#include "controls/grid/grid_defs.h"
+#include "controls/grid/core/grid_defs.h"
 
 class TComponent;
 class TForm;

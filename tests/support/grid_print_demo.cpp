@@ -1,6 +1,6 @@
 #include "grid_print_demo.h"
 
-#include "controls/grid/grid_print_preview.h"
+#include "controls/grid/print/grid_print_preview.h"
 #include "controls/grid/loom_string_grid.h"
 
 namespace {

@@ -9,7 +9,7 @@
 // shows up as an accepted row that holds one of them).
 
 #include "app/shared_state.h"
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/services/message_box_service.h"
 #include "support/fake_services.h"

@@ -14,15 +14,33 @@
 // the grid's rule, then fires its event; the column grid answers from its
 // column items first.
 //
-// The painting, input, sorting and row operations live in the painter and
-// input code; their slots are declared here with simple bodies until then.
+// The class is declared in this one header; its members are defined in the
+// folders beside it, each next to the engine it drives:
+//   core/      the cell store use, base grid, dimensions and hidden rows and
+//              columns, row and column operations, calculations, per-cell
+//              questions, settings objects, cell graphic records, undo
+//   paint/     cell painting, text painting, looks and styles, decorations,
+//              check boxes and images, measuring, the overlay and glow windows
+//   windows/   the small windows the grid owns: footer, search bar, buttons,
+//              filter drop-downs
+//   input/     keys, mouse, scrolling and window messages, column and row moves,
+//              presses on controls inside cells
+//   edit/      the in-place editor, edit links, rich text cells
+//   data/      sorting and its keys, filtering, find and highlight, grouping,
+//              node rows
+//   files/     text files, CSV, fixed width, HTML and XML, the cell stream,
+//              workbooks, documents, zip packages, the RTF codec, settings files
+//   exchange/  clipboard, drag and drop, smart fill
+//   print/     page layout, rendering, preview, print settings
+// The special cell editors that wrap drop-downs and other edit controls live
+// above the grid, in controls/cell_editors.
 
-#include "controls/grid/base_grid.h"
-#include "controls/grid/grid_aux_settings.h"
-#include "controls/grid/grid_settings.h"
-#include "controls/grid/grid_find.h"
-#include "controls/grid/int_list.h"
-#include "controls/grid/filter_dropdown.h"
+#include "controls/grid/core/base_grid.h"
+#include "controls/grid/core/grid_aux_settings.h"
+#include "controls/grid/core/grid_settings.h"
+#include "controls/grid/data/grid_find.h"
+#include "controls/grid/core/int_list.h"
+#include "controls/grid/windows/filter_dropdown.h"
 
 #include "controls/style/loomstyle.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/shared_state.h"
 #include "controls/button/pbbutton.h"
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/make_control.h"
 #include "platform/ui/stdctrls.h"

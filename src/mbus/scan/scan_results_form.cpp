@@ -8,7 +8,7 @@
 #include "app/texts/lang_table.h"
 #include "app/validators/eng_unit_lookup.h"
 #include "controls/button/pbbutton.h"
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 #include "controls/grid/loom_string_grid.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/datetime.h"

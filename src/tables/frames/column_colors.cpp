@@ -1,6 +1,6 @@
 #include "tables/frames/column_colors.h"
 
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 
 void Color_Shape(TTable_Shape &shape, std::initializer_list<std::pair<int, std::uint32_t>> colors)
 {

@@ -3,7 +3,7 @@
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 #include "platform/ui/stdctrls.h"
 #include "tables/points/dmx_defval_table.h"
 

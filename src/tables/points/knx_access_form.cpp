@@ -4,7 +4,7 @@
 #include "app/texts/lang_table.h"
 #include "app/validators/decimal_text.h"
 #include "controls/button/pbbutton.h"
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 #include "platform/ui/stdctrls.h"
 #include "tables/points/knx_access_table.h"
 

@@ -5,7 +5,7 @@
 #include "app/table_rows.h"
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/services/message_box_service.h"
 #include "platform/ui/comctrls.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "controls/grid/grid_defs.h"
+#include "controls/grid/core/grid_defs.h"
 #include "platform/gfx/color.h"
 
 // One data column of a table (column 0, the row number, is not described).

@@ -3,8 +3,8 @@
 
 #include "grid_fixture.h"
 
-#include "controls/grid/cell_graphic.h"
-#include "controls/grid/grid_text.h"
+#include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/grid_text.h"
 
 using namespace cgridtest;
 

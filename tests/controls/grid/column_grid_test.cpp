@@ -3,7 +3,7 @@
 
 #include "grid_fixture.h"
 
-#include "controls/grid/cell_graphic.h"
+#include "controls/grid/core/cell_graphic.h"
 
 #include "platform/rtl/inifile.h"
 #include "platform/rtl/streams.h"

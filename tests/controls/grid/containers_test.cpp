@@ -3,12 +3,12 @@
 
 #include "grid_fixture.h"
 
-#include "controls/grid/cell_checker.h"
-#include "controls/grid/cell_graphic.h"
-#include "controls/grid/control_list.h"
-#include "controls/grid/grid_module.h"
-#include "controls/grid/int_list.h"
-#include "controls/grid/undo_redo.h"
+#include "controls/grid/core/cell_checker.h"
+#include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/control_list.h"
+#include "controls/grid/core/grid_module.h"
+#include "controls/grid/core/int_list.h"
+#include "controls/grid/core/undo_redo.h"
 
 #include "platform/gfx/bitmap.h"
 

@@ -2,7 +2,7 @@
 
 // A form owning one table control, for the grid tests.
 
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 
 #include "platform/ui/form.h"
 

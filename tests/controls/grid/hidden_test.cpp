@@ -2,7 +2,7 @@
 
 #include "grid_fixture.h"
 
-#include "controls/grid/int_list.h"
+#include "controls/grid/core/int_list.h"
 
 using namespace cgridtest;
 

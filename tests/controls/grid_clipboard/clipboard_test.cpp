@@ -4,10 +4,10 @@
 
 #include "platform/grid/grid_test_util.h"
 
-#include "controls/grid/grid_clipboard.h"
-#include "controls/grid/grid_fill_series.h"
+#include "controls/grid/exchange/grid_clipboard.h"
+#include "controls/grid/exchange/grid_fill_series.h"
 #include "controls/grid/loom_string_grid.h"
-#include "controls/grid/undo_redo.h"
+#include "controls/grid/core/undo_redo.h"
 
 #include "platform/rtl/formatsettings.h"
 

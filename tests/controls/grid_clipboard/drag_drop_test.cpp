@@ -6,9 +6,9 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 
-#include "controls/grid/grid_bin_stream.h"
-#include "controls/grid/grid_drag.h"
-#include "controls/grid/grid_overlay_windows.h"
+#include "controls/grid/files/grid_bin_stream.h"
+#include "controls/grid/exchange/grid_drag.h"
+#include "controls/grid/paint/grid_overlay_windows.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/rtl/streams.h"

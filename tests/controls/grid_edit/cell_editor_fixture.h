@@ -6,7 +6,7 @@
 
 #include "platform/grid/grid_test_util.h"
 
-#include "controls/grid/grid_cell_editors.h"
+#include "controls/cell_editors/grid_cell_editors.h"
 #include "controls/grid/loom_string_grid.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"

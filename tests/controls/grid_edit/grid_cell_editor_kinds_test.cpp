@@ -5,10 +5,10 @@
 
 #include "controls/grid_edit/cell_editor_fixture.h"
 
-#include "controls/grid/cell_control_editors.h"
-#include "controls/grid/edit_link.h"
-#include "controls/grid/loom_rich_edit.h"
-#include "controls/grid/rtf_codec.h"
+#include "controls/cell_editors/cell_control_editors.h"
+#include "controls/grid/edit/edit_link.h"
+#include "controls/grid/edit/loom_rich_edit.h"
+#include "controls/grid/files/rtf_codec.h"
 #include "controls/style/loom_draw.h"
 #include "platform/ui/form.h"
 

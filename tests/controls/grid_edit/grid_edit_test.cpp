@@ -5,10 +5,10 @@
 
 #include "platform/grid/grid_test_util.h"
 
-#include "controls/editors/grid_editors.h"
+#include "controls/cell_editors/grid_editors.h"
 #include "support/fake_services.h"
-#include "controls/grid/column_grid.h"
-#include "controls/grid/loom_inplace_edit.h"
+#include "controls/grid/core/column_grid.h"
+#include "controls/grid/edit/loom_inplace_edit.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // document, what it refuses (and shows as plain text instead), and the
 // writer's output read back.
 
-#include "controls/grid/rtf_codec.h"
+#include "controls/grid/files/rtf_codec.h"
 
 #include <gtest/gtest.h>
 

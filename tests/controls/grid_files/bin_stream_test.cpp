@@ -4,8 +4,8 @@
 
 #include "grid_files_fixture.h"
 
-#include "controls/grid/cell_graphic.h"
-#include "controls/grid/grid_bin_stream.h"
+#include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/files/grid_bin_stream.h"
 
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/streams.h"

@@ -4,7 +4,7 @@
 
 #include "grid_files_fixture.h"
 
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 
 #include "platform/rtl/streams.h"
 

@@ -4,7 +4,7 @@
 
 #include "grid_files_fixture.h"
 
-#include "controls/grid/grid_settings.h"
+#include "controls/grid/core/grid_settings.h"
 
 #include "platform/rtl/inifile.h"
 

@@ -1,6 +1,6 @@
 // Dates and numbers read out of cell texts.
 
-#include "controls/grid/grid_date_text.h"
+#include "controls/grid/data/grid_date_text.h"
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/formatsettings.h"

@@ -3,7 +3,7 @@
 
 #include "grid_files_fixture.h"
 
-#include "controls/grid/cell_graphic.h"
+#include "controls/grid/core/cell_graphic.h"
 
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/streams.h"

@@ -4,9 +4,9 @@
 
 #include "grid_files_fixture.h"
 
-#include "controls/grid/grid_docx.h"
-#include "controls/grid/grid_xlsx.h"
-#include "controls/grid/grid_zip.h"
+#include "controls/grid/files/grid_docx.h"
+#include "controls/grid/files/grid_xlsx.h"
+#include "controls/grid/files/grid_zip.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/floatconv.h"
 #include "platform/ui/application.h"

@@ -2,8 +2,8 @@
 
 #include "grid_files_fixture.h"
 
-#include "controls/grid/grid_aux_settings.h"
-#include "controls/grid/grid_settings.h"
+#include "controls/grid/core/grid_aux_settings.h"
+#include "controls/grid/core/grid_settings.h"
 
 #include <QRegularExpression>
 

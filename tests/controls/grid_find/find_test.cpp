@@ -4,8 +4,8 @@
 
 #include "controls/grid/grid_fixture.h"
 
-#include "controls/grid/grid_aux_settings.h"
-#include "controls/grid/grid_settings.h"
+#include "controls/grid/core/grid_aux_settings.h"
+#include "controls/grid/core/grid_settings.h"
 
 #include <QElapsedTimer>
 #include <ctime>

@@ -4,7 +4,7 @@
 
 #include "controls/grid/grid_fixture.h"
 
-#include "controls/grid/cell_checker.h"
+#include "controls/grid/core/cell_checker.h"
 
 #include <QRegularExpression>
 

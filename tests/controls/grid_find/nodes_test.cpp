@@ -6,9 +6,9 @@
 #include "controls/grid/grid_fixture.h"
 #include "platform/grid/grid_test_util.h"
 
-#include "controls/grid/cell_graphic.h"
-#include "controls/grid/grid_aux_settings.h"
-#include "controls/grid/grid_settings.h"
+#include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/grid_aux_settings.h"
+#include "controls/grid/core/grid_settings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,8 +4,8 @@
 
 #include "controls/grid/grid_fixture.h"
 
-#include "controls/grid/grid_settings.h"
-#include "controls/grid/search_panel.h"
+#include "controls/grid/core/grid_settings.h"
+#include "controls/grid/windows/search_panel.h"
 
 #include "platform/ui/messages.h"
 

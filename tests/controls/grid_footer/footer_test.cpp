@@ -6,9 +6,9 @@
 
 #include "platform/grid/grid_test_util.h"
 
-#include "controls/grid/footer_panel.h"
-#include "controls/grid/grid_aux_settings.h"
-#include "controls/grid/grid_module.h"
+#include "controls/grid/windows/footer_panel.h"
+#include "controls/grid/core/grid_aux_settings.h"
+#include "controls/grid/core/grid_module.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/ui/messages.h"

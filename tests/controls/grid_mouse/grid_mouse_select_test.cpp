@@ -6,8 +6,8 @@
 
 #include "platform/grid/grid_test_util.h"
 
-#include "controls/grid/cell_graphic.h"
-#include "controls/grid/grid_windows.h"
+#include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/windows/grid_windows.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include <QApplication>

@@ -6,9 +6,9 @@
 
 #include "platform/grid/grid_test_util.h"
 
-#include "controls/grid/cell_graphic.h"
-#include "controls/grid/column_grid.h"
-#include "controls/grid/grid_windows.h"
+#include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/column_grid.h"
+#include "controls/grid/windows/grid_windows.h"
 
 #include "platform/ui/stdctrls.h"
 #include "support/fake_services.h"

@@ -5,7 +5,7 @@
 
 #include "platform/grid/grid_test_util.h"
 
-#include "controls/grid/control_list.h"
+#include "controls/grid/core/control_list.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/ui/stdctrls.h"

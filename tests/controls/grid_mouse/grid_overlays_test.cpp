@@ -4,8 +4,8 @@
 
 #include "platform/grid/grid_test_util.h"
 
-#include "controls/grid/column_grid.h"
-#include "controls/grid/grid_overlay_windows.h"
+#include "controls/grid/core/column_grid.h"
+#include "controls/grid/paint/grid_overlay_windows.h"
 
 #include "platform/ui/stdctrls.h"
 

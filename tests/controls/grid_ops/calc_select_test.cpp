@@ -3,8 +3,8 @@
 
 #include "controls/grid/grid_fixture.h"
 
-#include "controls/grid/cell_graphic.h"
-#include "controls/grid/grid_stream_records.h"
+#include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/files/grid_stream_records.h"
 
 #include <QFontMetrics>
 

@@ -3,8 +3,8 @@
 
 #include "controls/grid/grid_fixture.h"
 
-#include "controls/grid/grid_notifier.h"
-#include "controls/grid/int_list.h"
+#include "controls/grid/core/grid_notifier.h"
+#include "controls/grid/core/int_list.h"
 
 #include "platform/grid/cell_store.h"
 

@@ -5,7 +5,7 @@
 
 #include "controls/grid/grid_fixture.h"
 
-#include "controls/grid/no_active_form.h"
+#include "controls/grid/windows/no_active_form.h"
 #include "controls/html/html_draw.h"
 
 #include "platform/ui/messages.h"

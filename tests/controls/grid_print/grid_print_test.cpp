@@ -4,7 +4,7 @@
 
 #include "platform/grid/grid_test_util.h"
 
-#include "controls/grid/grid_print_render.h"
+#include "controls/grid/print/grid_print_render.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/gfx/canvas.h"

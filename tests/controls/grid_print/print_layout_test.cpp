@@ -2,8 +2,8 @@
 // 2100 x 2970 (0.1 mm): strips, pages, fitting, repeated fixed cells, page
 // numbers and the header and footer texts.
 
-#include "controls/grid/grid_defs.h"
-#include "controls/grid/grid_print_layout.h"
+#include "controls/grid/core/grid_defs.h"
+#include "controls/grid/print/grid_print_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The filter condition evaluator: operators, grouping, relational tests,
 // wildcards, and its bounds on hostile conditions.
 
-#include "controls/grid/filter_match.h"
+#include "controls/grid/data/filter_match.h"
 
 #include "platform/rtl/formatsettings.h"
 

@@ -5,8 +5,8 @@
 // own exact size, so that a read past its end is caught by the address
 // sanitizer.
 
-#include "controls/grid/grid_char_scan.h"
-#include "controls/grid/grid_text.h"
+#include "controls/grid/files/grid_char_scan.h"
+#include "controls/grid/core/grid_text.h"
 
 #include "platform/rtl/formatsettings.h"
 

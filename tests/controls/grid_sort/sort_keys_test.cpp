@@ -3,7 +3,7 @@
 // small random tables, sorted once by keys and once by the general path, must
 // end in the same permutation after the same comparisons and exchanges.
 
-#include "controls/grid/grid_sort.h"
+#include "controls/grid/data/grid_sort.h"
 
 #include "platform/rtl/formatsettings.h"
 

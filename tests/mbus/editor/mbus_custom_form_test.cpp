@@ -2,7 +2,7 @@
 
 #include "app/shared_state.h"
 #include "controls/button/pbbutton.h"
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 #include "mbus/editor/mbus_custom_form.h"
 #include "platform/ui/application.h"
 #include "platform/ui/stdctrls.h"

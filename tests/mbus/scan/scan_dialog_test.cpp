@@ -6,7 +6,7 @@
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 #include "controls/grid/loom_string_grid.h"
 #include "fake_converter.h"
 #include "fake_serial_line.h"

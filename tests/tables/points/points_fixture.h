@@ -6,7 +6,7 @@
 
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/application.h"
 #include "support/fake_services.h"

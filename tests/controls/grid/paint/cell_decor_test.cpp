@@ -4,8 +4,8 @@
 
 #include "paint_fixture.h"
 
-#include "controls/grid/cell_graphic.h"
-#include "controls/grid/control_list.h"
+#include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/control_list.h"
 #include "controls/style/loom_draw.h"
 
 #include "platform/gfx/bitmap.h"

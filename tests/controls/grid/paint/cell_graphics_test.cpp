@@ -3,7 +3,7 @@
 
 #include "paint_fixture.h"
 
-#include "controls/grid/cell_graphic.h"
+#include "controls/grid/core/cell_graphic.h"
 #include "controls/style/loom_draw.h"
 #include "controls/style/resource_bitmaps.h"
 

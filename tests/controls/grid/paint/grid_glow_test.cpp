@@ -2,8 +2,8 @@
 
 #include "paint_fixture.h"
 
-#include "controls/grid/grid_glow.h"
-#include "controls/grid/grid_overlay_windows.h"
+#include "controls/grid/paint/grid_glow.h"
+#include "controls/grid/paint/grid_overlay_windows.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 
 #include "paint_fixture.h"
 
-#include "controls/grid/grid_windows.h"
+#include "controls/grid/windows/grid_windows.h"
 
 #include "platform/rtl/floatconv.h"
 

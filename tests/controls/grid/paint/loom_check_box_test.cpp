@@ -3,7 +3,7 @@
 
 #include "paint_fixture.h"
 
-#include "controls/grid/loom_check_box.h"
+#include "controls/grid/windows/loom_check_box.h"
 
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"

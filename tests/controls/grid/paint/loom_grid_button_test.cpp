@@ -3,7 +3,7 @@
 
 #include "paint_fixture.h"
 
-#include "controls/grid/loom_grid_button.h"
+#include "controls/grid/windows/loom_grid_button.h"
 
 #include "platform/ui/action.h"
 #include "platform/ui/form.h"

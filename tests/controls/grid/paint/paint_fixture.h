@@ -6,7 +6,7 @@
 #include "support/grid_paint_demo.h"
 #include "support/render_png.h"
 
-#include "controls/grid/column_grid.h"
+#include "controls/grid/core/column_grid.h"
 
 #include "platform/gfx/color.h"
 #include "platform/ui/application.h"

@@ -5,7 +5,7 @@
 
 #include "paint_fixture.h"
 
-#include "controls/grid/cell_graphic.h"
+#include "controls/grid/core/cell_graphic.h"
 
 #include "platform/gfx/canvas.h"
 #include "platform/rtl/stringlist.h"

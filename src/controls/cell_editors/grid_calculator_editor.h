@@ -1,0 +1,14 @@
+#pragma once
+
+// The calculator drop-down as a cell editor. Its own unit, because the
+// calculator's key pad and the item selector of the other drop-downs declare
+// layouts of the same name.
+
+#include "controls/editors/calculator.h"
+#include "controls/cell_editors/grid_cell_editor_base.h"
+
+class TGridCalculatorDropDown : public TGridDropDownEditor<TLoomCalculatorDropdown>
+{
+public:
+    using TGridDropDownEditor::TGridDropDownEditor;
+};

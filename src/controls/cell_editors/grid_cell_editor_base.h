@@ -1,0 +1,112 @@
+#pragma once
+
+// The wrapper every special cell editor of the table control is: a
+// stand-alone edit control tied to its grid. Enter, Tab (when the grid wants
+// it) and the keys that leave the cell validate and store; Escape closes
+// without storing so the cell keeps its text; losing the focus stores and
+// closes. The drop-down kinds leave their own keys to an open list.
+
+#include "controls/editors/dropdown_edit.h"
+#include "controls/grid/core/grid_defs.h"
+
+class TLoomStringGrid;
+
+// The grid's side of the protocol (the grid lets it at its edit state).
+struct TGridEditorProtocol {
+    // A key that ends the edit; true when the key was used.
+    static bool EditorKey(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift, bool LeavesCell);
+    static void EditorExit(TLoomStringGrid &Grid);
+    static bool WantsTab(const TLoomStringGrid &Grid);
+    // A key the editor hands on to the grid's own key handling.
+    static void GridKeyDown(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift);
+};
+
+// The shared part of every wrapper: the grid it serves (cleared before the
+// grid goes) and the key and focus protocol.
+template <class TBase>
+class TGridCellEditor : public TBase
+{
+public:
+    explicit TGridCellEditor(TLoomStringGrid *AGrid);
+    void Detach() { FGrid = nullptr; }
+    TLoomStringGrid *Grid() const { return FGrid; }
+
+protected:
+    void KeyDown(WORD &Key, TShiftState Shift) override;
+    void DoExit() override;
+    // Claims Enter, Escape and the arrows from the form's dialog keys, and
+    // Tab when the grid wants it, so that they reach the editor.
+    void Dispatch(TMessage &Message) override;
+    // The keys that end the edit besides Enter, Escape and Tab.
+    virtual bool LeavesCell(WORD Key) const { return Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN; }
+    TLoomStringGrid *FGrid;
+};
+
+// The drop-down kinds: while the list is open its own keys close it; closed,
+// the shared protocol ends the edit. The edit keeps its cell while the focus
+// is in its drop-down.
+template <class TBase>
+class TGridDropDownEditor : public TGridCellEditor<TBase>
+{
+public:
+    using TGridCellEditor<TBase>::TGridCellEditor;
+
+protected:
+    void KeyDown(WORD &Key, TShiftState Shift) override;
+    void DoExit() override;
+};
+
+// ---- the wrappers' protocol, shared by every kind -----------------------------------------------
+
+template <class TBase>
+TGridCellEditor<TBase>::TGridCellEditor(TLoomStringGrid *AGrid) : TBase(AGrid), FGrid(AGrid)
+{
+}
+
+template <class TBase>
+void TGridCellEditor<TBase>::KeyDown(WORD &Key, TShiftState Shift)
+{
+    if (FGrid && TGridEditorProtocol::EditorKey(*FGrid, Key, Shift, LeavesCell(Key)))
+        return;
+    TBase::KeyDown(Key, Shift);
+}
+
+template <class TBase>
+void TGridCellEditor<TBase>::DoExit()
+{
+    if (FGrid)
+        TGridEditorProtocol::EditorExit(*FGrid);
+    TBase::DoExit();
+}
+
+template <class TBase>
+void TGridCellEditor<TBase>::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == WM_GETDLGCODE && FGrid) {
+        Message.Result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_WANTALLKEYS;
+        if (TGridEditorProtocol::WantsTab(*FGrid))
+            Message.Result |= DLGC_WANTTAB;
+        return;
+    }
+    TBase::Dispatch(Message);
+}
+
+template <class TBase>
+void TGridDropDownEditor<TBase>::KeyDown(WORD &Key, TShiftState Shift)
+{
+    if (this->DroppedDown()) {
+        TBase::KeyDown(Key, Shift);
+        return;
+    }
+    TGridCellEditor<TBase>::KeyDown(Key, Shift);
+}
+
+template <class TBase>
+void TGridDropDownEditor<TBase>::DoExit()
+{
+    if (this->DroppedDown()) {
+        TBase::DoExit();
+        return;
+    }
+    TGridCellEditor<TBase>::DoExit();
+}

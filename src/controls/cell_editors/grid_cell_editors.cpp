@@ -1,0 +1,785 @@
+// The special cell editors tied to a grid: the table of kinds, the loading
+// of each control from the cell text, the value each gives back and the key
+// protocol they share.
+
+#include "controls/cell_editors/grid_cell_editors.h"
+
+#include "controls/grid/data/grid_date_text.h"
+#include "controls/grid/edit/loom_rich_edit.h"
+#include "controls/grid/loom_string_grid.h"
+#include "controls/grid/files/rtf_codec.h"
+
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatsettings.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
+#include <QTime>
+
+#include <optional>
+
+namespace {
+
+// The leading integer of a text ("12abc" is 12, "abc" is 0).
+int LeadingInt(const QString &text)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        ++i;
+    int n = i;
+    while (n < t.size() && t[n].isDigit())
+        ++n;
+    bool ok = false;
+    const int v = t.left(n).toInt(&ok);
+    return ok ? v : 0;
+}
+
+// The numeric part of a text: leading non-numeric characters and thousand
+// separators dropped, the decimal separator read as a point.
+double NumericPart(const QString &text)
+{
+    const TFormatSettings &fs = FormatSettings();
+    QString digits;
+    bool started = false;
+    for (QChar ch : text) {
+        if (ch.isDigit() || ((ch == u'-' || ch == u'+') && !started)) {
+            digits += ch;
+            started = true;
+        } else if (ch == fs.DecimalSeparator) {
+            digits += u'.';
+            started = true;
+        } else if (ch == fs.ThousandSeparator && started) {
+            continue;
+        } else if (started) {
+            break;
+        }
+    }
+    bool ok = false;
+    const double v = digits.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+// A cell text as date and time; a text that is no date gives the current
+// date and time, as the pickers open on then.
+TDateTime DateOrNow(const QString &text)
+{
+    TDateTime v = 0;
+    if (!text.trimmed().isEmpty() && (TryStrToDate(text, v) || gridtext::ParseLocaleDateTime(text, v)))
+        return v;
+    return Now();
+}
+
+// A cell text as a time of day (hours and minutes, seconds optional, the
+// locale's time separator); anything else gives the current time.
+TDateTime TimeOrNow(const QString &text)
+{
+    const QString sep(FormatSettings().TimeSeparator);
+    const QString t = text.trimmed();
+    for (const QString &f : {QStringLiteral("H%1m%1s"), QStringLiteral("H%1m")}) {
+        const QTime q = QTime::fromString(t, f.arg(sep));
+        if (q.isValid())
+            return (q.msecsSinceStartOfDay()) / 86400000.0;
+    }
+    return Time();
+}
+
+QString DateTimeText(TDateTime v)
+{
+    const TFormatSettings &fs = FormatSettings();
+    return FormatDateTime(fs.ShortDateFormat, v) + u' ' + FormatDateTime(fs.ShortTimeFormat, v);
+}
+
+// One row per editor kind: the control serving it, how the cell text loads
+// it, the text it gives back and how that text goes into the cell.
+struct TKindRow {
+    TEditorType Kind;
+    TWinControl *(*Make)(TGridCellEditors &);
+    void (*Load)(TWinControl *, const QString &);
+    QString (*Value)(const TWinControl *);
+    // Stores into the cell (real column); nullptr stores Value as text.
+    void (*Store)(TWinControl *, TLoomStringGrid &, int, int);
+    // Loads from the cell itself (real column) when the value is more than
+    // its text; nullptr loads the edit text through Load.
+    void (*LoadCell)(TWinControl *, TLoomStringGrid &, int, int) = nullptr;
+};
+
+template <class T>
+T *As(TWinControl *c) { return static_cast<T *>(c); }
+template <class T>
+const T *As(const TWinControl *c) { return static_cast<const T *>(c); }
+
+TWinControl *MakeSpin(TGridCellEditors &e) { return e.SpinEdit(); }
+TWinControl *MakeEditBtn(TGridCellEditors &e) { return e.EditBtn(); }
+TWinControl *MakeUnit(TGridCellEditors &e) { return e.UnitEditBtn(); }
+TWinControl *MakeDate(TGridCellEditors &e) { return e.DatePicker(); }
+TWinControl *MakeDateTime(TGridCellEditors &e) { return e.DateAndTimePicker(); }
+TWinControl *MakeTrackbar(TGridCellEditors &e) { return e.TrackbarDropDown(); }
+TWinControl *MakeMemo(TGridCellEditors &e) { return e.MemoDropDown(); }
+TWinControl *MakeCalculator(TGridCellEditors &e) { return AsControl(e.CalculatorDropDown()); }
+TWinControl *MakeDetail(TGridCellEditors &e) { return e.DetailPickerDropDown(); }
+TWinControl *MakeTimePicker(TGridCellEditors &e) { return e.TimePickerDropDown(); }
+TWinControl *MakeGridDropDown(TGridCellEditors &e) { return e.GridDropDown(); }
+TWinControl *MakeLoomGrid(TGridCellEditors &e) { return e.LoomGridDropDown(); }
+TWinControl *MakeColor(TGridCellEditors &e) { return e.ColorPickerDropDown(); }
+TWinControl *MakeImage(TGridCellEditors &e) { return e.ImagePickerDropDown(); }
+TWinControl *MakeButton(TGridCellEditors &e) { return e.GridButton(); }
+TWinControl *MakeRich(TGridCellEditors &e) { return e.InplaceRichEdit(); }
+
+QString DropDownText(const TWinControl *c) { return As<TLoomCustomDropDown>(c)->Text(); }
+void LoadDropDownText(TWinControl *c, const QString &t) { As<TLoomCustomDropDown>(c)->SetText(t); }
+
+QString SpinText(const TWinControl *c) { return As<TLsgSpinEdit>(c)->Text(); }
+QString EditText(const TWinControl *c) { return As<TLsgEditBtn>(c)->Text(); }
+void LoadEditText(TWinControl *c, const QString &t) { As<TLsgEditBtn>(c)->SetText(t); }
+
+// A spin kind stores its typed value; with AllowEmptyValue a blank text
+// empties the cell instead.
+bool StoredEmpty(TWinControl *c, TLoomStringGrid &g, int rc, int r)
+{
+    auto *s = As<TLsgSpinEdit>(c);
+    if (!s->AllowEmptyValue || !s->Text().trimmed().isEmpty())
+        return false;
+    g.SetCells(rc, r, QString());
+    return true;
+}
+
+// The unit kinds split the cell text into value and unit (a text no unit
+// ends is all value) and give back the text followed by the unit.
+void LoadUnit(TWinControl *c, const QString &t)
+{
+    auto *u = As<TLsgUnitEditBtn>(c);
+    u->SetText(QString());
+    u->SetUnitID(QString());
+    u->SetTextAndUnit(t);
+    if (u->Text().isEmpty() && u->UnitID().isEmpty())
+        u->SetText(t);
+}
+
+QString UnitText(const TWinControl *c) { return As<TLsgUnitEditBtn>(c)->TextAndUnit(); }
+
+QString PickerText(const TWinControl *c)
+{
+    auto *p = As<TLsgDateTimePicker>(c);
+    return p->Kind() == dtkTime ? TimeToStr(p->Date()) : DateToStr(p->Date());
+}
+
+// The colour list selects the colour captioned as the cell (any case).
+void LoadColor(TWinControl *c, const QString &t)
+{
+    auto *p = As<TLoomColorPickerDropDown>(c);
+    int found = -1;
+    for (int i = 0; i < p->Colors()->Count() && found < 0; ++i)
+        if (p->Colors()->Items(i)->Caption().compare(t, Qt::CaseInsensitive) == 0)
+            found = i;
+    p->SetItemIndex(found);
+    if (found < 0)
+        p->SetSelectedColor(clNone);
+    p->SetText(t);
+}
+
+// The colour's text goes into the cell, and the colour colours the cell (or
+// the shape of a shape cell); OnColorSelected may change both first.
+// The chosen colour's text; the edit's own text while nothing is chosen.
+QString ColorText(const TWinControl *c)
+{
+    auto *p = As<TLoomColorPickerDropDown>(c);
+    if (p->ItemIndex() < 0 && p->SelectedColor() == clNone)
+        return p->Text();
+    return p->SelectedColorText();
+}
+
+void StoreColor(TWinControl *c, TLoomStringGrid &g, int rc, int r)
+{
+    auto *p = As<TLoomColorPickerDropDown>(c);
+    TColor color = p->SelectedColor();
+    QString value = ColorText(c);
+    if (g.OnColorSelected)
+        g.OnColorSelected(&g, rc, r, color, value);
+    g.StoreEditorText(g.DisplColIndex(rc), r, value);
+    if (g.GetCellType(rc, r) == ctShape)
+        g.SetShapeColor(rc, r, color);
+    else
+        g.SetColors(rc, r, color);
+}
+
+// The image picker opens on the image index of an image-list cell, else on
+// the index the cell text holds.
+void LoadImageCell(TWinControl *c, TLoomStringGrid &g, int rc, int r)
+{
+    int idx = -1;
+    if (g.GetCellType(rc, r) != ctImageList || !g.GetImageIdx(rc, r, idx))
+        idx = LeadingInt(g.Cells(rc, r));
+    As<TLoomImagePickerDropDown>(c)->SetImageIndex(idx);
+}
+
+void StoreImage(TWinControl *c, TLoomStringGrid &g, int rc, int r)
+{
+    int idx = As<TLoomImagePickerDropDown>(c)->ImageIndex();
+    if (g.OnImageSelected)
+        g.OnImageSelected(&g, rc, r, idx);
+    int old = -1;
+    if (g.GetCellType(rc, r) == ctImageList && g.GetImageIdx(rc, r, old))
+        g.SetImageIdx(rc, r, idx);
+    else
+        g.StoreEditorText(g.DisplColIndex(rc), r, QString::number(idx));
+}
+
+void LoadRichText(TWinControl *c, const QString &t) { As<TLoomRichEdit>(c)->LoadCellText(t); }
+QString RichText(const TWinControl *c) { return As<TLoomRichEdit>(c)->CellText(); }
+
+const TKindRow Kind_Rows[] = {
+    {edSpinEdit, MakeSpin,
+     [](TWinControl *c, const QString &t) {
+         As<TLsgSpinEdit>(c)->SetSpinType(sptNormal);
+         As<TLsgSpinEdit>(c)->SetValue(LeadingInt(t));
+     },
+     SpinText,
+     [](TWinControl *c, TLoomStringGrid &g, int rc, int r) {
+         if (!StoredEmpty(c, g, rc, r))
+             g.SetInts(rc, r, As<TLsgSpinEdit>(c)->Value());
+     }},
+    {edFloatSpinEdit, MakeSpin,
+     [](TWinControl *c, const QString &t) {
+         As<TLsgSpinEdit>(c)->SetSpinType(sptFloat);
+         As<TLsgSpinEdit>(c)->SetFloatValue(NumericPart(t));
+     },
+     SpinText,
+     [](TWinControl *c, TLoomStringGrid &g, int rc, int r) {
+         if (!StoredEmpty(c, g, rc, r))
+             g.SetFloats(rc, r, As<TLsgSpinEdit>(c)->FloatValue());
+     }},
+    {edTimeSpinEdit, MakeSpin,
+     [](TWinControl *c, const QString &t) {
+         As<TLsgSpinEdit>(c)->SetSpinType(sptTime);
+         As<TLsgSpinEdit>(c)->SetText(t);
+     },
+     SpinText,
+     [](TWinControl *c, TLoomStringGrid &g, int rc, int r) {
+         if (!StoredEmpty(c, g, rc, r))
+             g.SetCells(rc, r, As<TLsgSpinEdit>(c)->Text());
+     }},
+    {edDateSpinEdit, MakeSpin,
+     [](TWinControl *c, const QString &t) {
+         As<TLsgSpinEdit>(c)->SetSpinType(sptDate);
+         As<TLsgSpinEdit>(c)->SetDateValue(DateOrNow(t));
+     },
+     SpinText,
+     [](TWinControl *c, TLoomStringGrid &g, int rc, int r) {
+         if (!StoredEmpty(c, g, rc, r))
+             g.SetDates(rc, r, As<TLsgSpinEdit>(c)->DateValue());
+     }},
+    {edEditBtn, MakeEditBtn, LoadEditText, EditText, nullptr},
+    {edNumericEditBtn, MakeEditBtn, LoadEditText, EditText, nullptr},
+    {edFloatEditBtn, MakeEditBtn, LoadEditText, EditText, nullptr},
+    {edMaskEditBtn, MakeEditBtn, LoadEditText, EditText, nullptr},
+    {edUnitEditBtn, MakeUnit, LoadUnit, UnitText, nullptr},
+    {edNumericUnitEditBtn, MakeUnit, LoadUnit, UnitText, nullptr},
+    {edFloatUnitEditBtn, MakeUnit, LoadUnit, UnitText, nullptr},
+    {edDateEdit, MakeDate,
+     [](TWinControl *c, const QString &t) {
+         auto *p = As<TLsgDateTimePicker>(c);
+         p->SetKind(dtkDate);
+         p->SetDateMode(dmComboBox);
+         p->SetDate(DateOrNow(t));
+     },
+     PickerText, nullptr},
+    {edDateEditUpDown, MakeDate,
+     [](TWinControl *c, const QString &t) {
+         auto *p = As<TLsgDateTimePicker>(c);
+         p->SetKind(dtkDate);
+         p->SetDateMode(dmUpDown);
+         p->SetDate(DateOrNow(t));
+     },
+     PickerText, nullptr},
+    {edTimeEdit, MakeDate,
+     [](TWinControl *c, const QString &t) {
+         auto *p = As<TLsgDateTimePicker>(c);
+         p->SetKind(dtkTime);
+         p->SetDate(TimeOrNow(t));
+     },
+     PickerText, nullptr},
+    {edDateTimeEdit, MakeDateTime,
+     [](TWinControl *c, const QString &t) { As<TLoomDateTimePicker>(c)->SetDateTime(DateOrNow(t)); },
+     [](const TWinControl *c) {
+         auto *p = As<TLoomDateTimePicker>(c);
+         return p->Checked() ? DateTimeText(p->DateTime()) : QString();
+     },
+     nullptr},
+    {edTrackbarDropDown, MakeTrackbar,
+     [](TWinControl *c, const QString &t) { As<TLoomTrackBarDropDown>(c)->SetPosition(LeadingInt(t)); }, DropDownText,
+     nullptr},
+    {edMemoDropDown, MakeMemo,
+     [](TWinControl *c, const QString &t) {
+         auto *m = As<TLoomMemoDropDown>(c);
+         m->SetText(t);
+         m->SetSelStart(0);
+         m->SetSelLength(0);
+     },
+     DropDownText, nullptr},
+    {edCalculatorDropDown, MakeCalculator, LoadDropDownText, DropDownText, nullptr},
+    {edTimePickerDropDown, MakeTimePicker, LoadDropDownText, DropDownText, nullptr},
+    // The detail list selects the item captioned as the cell.
+    {edDetailDropDown, MakeDetail,
+     [](TWinControl *c, const QString &t) {
+         auto *d = As<TLoomDetailDropDown>(c);
+         int found = -1;
+         for (int i = 0; i < d->Items()->Count() && found < 0; ++i)
+             if (d->Items()->Items(i)->Caption() == t)
+                 found = i;
+         d->SetItemIndex(found);
+         d->SetText(t);
+     },
+     DropDownText, nullptr},
+    // The grid drop-down selects the row matching the cell, row 0 for an
+    // empty cell.
+    {edGridDropDown, MakeGridDropDown,
+     [](TWinControl *c, const QString &t) {
+         auto *g = As<TLoomMultiColumnDropDown>(c);
+         g->SetItemIndex(t.isEmpty() ? 0 : g->GetItemIndex(t));
+         g->SetText(t);
+     },
+     DropDownText, nullptr},
+    {edLoomGridDropDown, MakeLoomGrid, LoadDropDownText, DropDownText, nullptr},
+    {edColorPickerDropDown, MakeColor, LoadColor, ColorText, StoreColor},
+    {edImagePickerDropDown, MakeImage,
+     [](TWinControl *c, const QString &t) { As<TLoomImagePickerDropDown>(c)->SetImageIndex(LeadingInt(t)); },
+     [](const TWinControl *c) { return QString::number(As<TLoomImagePickerDropDown>(c)->ImageIndex()); }, StoreImage,
+     LoadImageCell},
+    // The button stores when it is clicked, never when the edit ends.
+    {edButton, MakeButton, [](TWinControl *c, const QString &t) { c->SetText(t); },
+     [](const TWinControl *c) { return c->Text(); }, [](TWinControl *, TLoomStringGrid &, int, int) {}},
+    {edRichEdit, MakeRich, LoadRichText, RichText, nullptr},
+};
+
+const TKindRow *RowOf(TEditorType Kind)
+{
+    for (const TKindRow &row : Kind_Rows)
+        if (row.Kind == Kind)
+            return &row;
+    return nullptr;
+}
+
+template <class T>
+T *MakeHidden(T *&slot, TLoomStringGrid &grid)
+{
+    if (!slot) {
+        slot = new T(&grid);
+        slot->SetParent(&grid);
+        slot->SetVisible(false);
+        slot->SetEnabled(false);
+    }
+    return slot;
+}
+
+template <class T>
+void Drop(T *&slot)
+{
+    if (slot) {
+        slot->Detach();
+        delete slot;
+        slot = nullptr;
+    }
+}
+
+} // namespace
+
+// ---- the wrappers ----------------------------------------------------------------------------------
+
+TGridEditBtn::TGridEditBtn(TLoomStringGrid *AGrid) : TGridCellEditor(AGrid)
+{
+    OnClickBtn = [this](TObject *) {
+        if (!FGrid)
+            return;
+        const QString s = FGrid->DoEllipsClick(Text());
+        SetText(s);
+        if (StopEditAfterClick && FGrid->ValidateCell(s))
+            FGrid->HideInplaceEdit();
+    };
+}
+
+TGridUnitEditBtn::TGridUnitEditBtn(TLoomStringGrid *AGrid) : TGridCellEditor(AGrid)
+{
+    OnUnitChanged = [this](TObject *, const QString &NewUnit) {
+        if (FGrid && FGrid->OnUnitChanged)
+            FGrid->OnUnitChanged(FGrid, FGrid->RealCol(), FGrid->Row(), NewUnit);
+    };
+}
+
+namespace {
+
+// The spin's page keys: Page Up and Page Down step by Inc while the result
+// stays within Lo..Hi (else nothing changes), Home and End go to Hi and Lo.
+template <class T>
+std::optional<T> PageStep(WORD Key, T V, T Inc, T Lo, T Hi)
+{
+    switch (Key) {
+    case VK_PRIOR: return V + Inc <= Hi ? std::optional<T>(V + Inc) : std::nullopt;
+    case VK_NEXT: return V - Inc >= Lo ? std::optional<T>(V - Inc) : std::nullopt;
+    case VK_HOME: return Hi;
+    default: return Lo;
+    }
+}
+
+} // namespace
+
+bool TGridDatePicker::CalendarOpen() const
+{
+    // The calendar is a pop-up window of its own; while it is the active
+    // pop-up it holds the keyboard for the picker.
+    const QDateTimeEdit *w = Widget();
+    const QWidget *popup = QApplication::activePopupWidget();
+    return w && popup && w->calendarPopup() && w->calendarWidget() && w->calendarWidget()->window() == popup;
+}
+
+void TGridDatePicker::DoExit()
+{
+    if (CalendarOpen()) {
+        TLsgDateTimePicker::DoExit();
+        return;
+    }
+    TGridCellEditor::DoExit();
+}
+
+void TGridSpin::KeyDown(WORD &Key, TShiftState Shift)
+{
+    const bool page = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_HOME || Key == VK_END;
+    if (!FGrid || !page || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt)) {
+        TGridCellEditor::KeyDown(Key, Shift);
+        return;
+    }
+    const bool up = Key == VK_PRIOR || Key == VK_HOME;
+    if (SpinType() == sptNormal) {
+        if (const auto v = PageStep(Key, Value(), Increment, MinValue, MaxValue))
+            SetValue(*v);
+    } else if (SpinType() == sptFloat) {
+        if (const auto v = PageStep(Key, FloatValue(), IncrementFloat, MinFloatValue, MaxFloatValue))
+            SetFloatValue(*v);
+    }
+    Key = 0;
+    if (FGrid->OnSpinClick)
+        FGrid->OnSpinClick(FGrid, FGrid->Col(), FGrid->Row(), Value(), up);
+}
+
+void TGridSpin::UpClick()
+{
+    TGridCellEditor::UpClick();
+    TellClick(true);
+}
+
+void TGridSpin::DownClick()
+{
+    TGridCellEditor::DownClick();
+    TellClick(false);
+}
+
+void TGridSpin::TellClick(bool UpDown)
+{
+    if (!FGrid || FGrid->Destroying())
+        return;
+    const int c = FGrid->Col();
+    const int r = FGrid->Row();
+    switch (SpinType()) {
+    case sptNormal:
+        if (FGrid->OnSpinClick)
+            FGrid->OnSpinClick(FGrid, c, r, Value(), UpDown);
+        break;
+    case sptFloat:
+        if (FGrid->OnFloatSpinClick)
+            FGrid->OnFloatSpinClick(FGrid, c, r, FloatValue(), UpDown);
+        break;
+    case sptDate:
+        if (FGrid->OnDateSpinClick)
+            FGrid->OnDateSpinClick(FGrid, c, r, DateValue(), UpDown);
+        break;
+    case sptTime:
+        if (FGrid->OnTimeSpinClick)
+            FGrid->OnTimeSpinClick(FGrid, c, r, TimeValue(), UpDown);
+        break;
+    }
+}
+
+TLoomStringGrid *TGridLoomGridDropDown::InnerGrid() const { return dynamic_cast<TLoomStringGrid *>(Grid()); }
+
+TGridColorDropDown::TGridColorDropDown(TLoomStringGrid *AGrid) : TGridDropDownEditor(AGrid) { AddDefaultColors(); }
+
+void TGridColorDropDown::KeyDown(WORD &Key, TShiftState Shift)
+{
+    if (FGrid && !DroppedDown() && (Key == VK_UP || Key == VK_DOWN) && !Shift.Contains(ssAlt)) {
+        const WORD key = Key;
+        Key = 0;
+        FGrid->DoneInplaceEdit(key, Shift);
+        return;
+    }
+    TGridDropDownEditor::KeyDown(Key, Shift);
+}
+
+TGridButton::TGridButton(TLoomStringGrid *AGrid) : TButton(AGrid), FGrid(AGrid) {}
+
+void TGridButton::Click()
+{
+    TButton::Click();
+    if (!FGrid || FGrid->Destroying())
+        return;
+    const QString s = FGrid->DoEllipsClick(Text());
+    SetText(s);
+    if (FGrid->Col() < FGrid->ColCount() && FGrid->Row() < FGrid->RowCount())
+        FGrid->StoreEditorText(FGrid->Col(), FGrid->Row(), s);
+}
+
+void TGridButton::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == WM_GETDLGCODE && FGrid) {
+        Message.Result = DLGC_BUTTON | DLGC_WANTARROWS | DLGC_WANTALLKEYS;
+        return;
+    }
+    TButton::Dispatch(Message);
+}
+
+void TGridButton::KeyDown(WORD &Key, TShiftState Shift)
+{
+    const bool arrow = Key == VK_LEFT || Key == VK_UP || Key == VK_RIGHT || Key == VK_DOWN;
+    if (!FGrid || FGrid->Destroying() || (!arrow && Key != VK_ESCAPE)) {
+        TButton::KeyDown(Key, Shift);
+        return;
+    }
+    TLoomStringGrid *grid = FGrid;
+    WORD key = Key;
+    Key = 0;
+    if (key == VK_ESCAPE)
+        grid->FCancelSpecial = true;
+    grid->HideInplaceEdit();
+    if (grid->CanFocus())
+        grid->SetFocus();
+    if (key == VK_ESCAPE)
+        grid->RestoreCellCache();
+    TGridEditorProtocol::GridKeyDown(*grid, key, Shift);
+}
+
+void TGridButton::DoExit()
+{
+    if (FGrid && !FGrid->Destroying() && FGrid->EditModeActive() && FGrid->EditControlKind() == edButton)
+        TGridEditorProtocol::EditorExit(*FGrid);
+    TButton::DoExit();
+}
+
+// ---- the protocol ----------------------------------------------------------------------------------
+
+void TGridEditorProtocol::GridKeyDown(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift)
+{
+    if (!Grid.Destroying())
+        Grid.KeyDown(Key, Shift);
+}
+
+bool TGridEditorProtocol::WantsTab(const TLoomStringGrid &Grid) { return Grid.WantsEditorTab(); }
+
+bool TGridEditorProtocol::EditorKey(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift, bool LeavesCell)
+{
+    if (Grid.Destroying())
+        return false;
+    const bool tab = Key == VK_TAB && Grid.WantsEditorTab();
+    if (Key != VK_ESCAPE && Key != VK_RETURN && !tab && !LeavesCell)
+        return false;
+    if (Key == VK_ESCAPE) {
+        // Nothing is stored: the cell keeps the text it had.
+        Grid.FCancelSpecial = true;
+        Grid.HideInplaceEdit();
+        if (Grid.CanFocus())
+            Grid.SetFocus();
+        Key = 0;
+        return true;
+    }
+    TGridCellEditors &eds = Grid.CellEditors();
+    const TEditorType kind = Grid.EditControl;
+    const QString value = eds.Value(kind);
+    if (!Grid.ValidateCell(value)) {
+        // The editor stays on the cell with the text validation left.
+        eds.Reload(kind, Grid.NewCellText());
+        Grid.FNoAutoAdvance = true;
+        Key = 0;
+        return true;
+    }
+    // A handler may have changed the text it accepted.
+    if (Grid.NewCellText() != value)
+        eds.Reload(kind, Grid.NewCellText());
+    if (tab && Grid.Options().Contains(goTabs)) {
+        Grid.HideInplaceEdit();
+        if (Grid.CanFocus())
+            Grid.SetFocus();
+        Grid.TabAdvance(Shift.Contains(ssShift));
+        Key = 0;
+        return true;
+    }
+    Grid.DoneInplaceEdit(Key == VK_TAB ? 0 : Key, Shift);
+    if (Grid.Navigation()->AdvanceOnEnter() && Grid.Navigation()->AdvanceAutoEdit() && Key == VK_RETURN)
+        Grid.ShowInplaceEdit();
+    Key = 0;
+    return true;
+}
+
+void TGridEditorProtocol::EditorExit(TLoomStringGrid &Grid)
+{
+    if (Grid.Destroying() || Grid.FBlockKill || !Grid.EditMode || !Grid.FSpecialEditor)
+        return;
+    TGridCellEditors &eds = Grid.CellEditors();
+    const QString value = eds.Value(Grid.EditControl);
+    if (!Grid.ValidateCell(value)) {
+        // A refused value is not stored on the way out.
+        Grid.FCancelSpecial = true;
+    }
+    Grid.HideInplaceEdit();
+}
+
+// ---- the set of wrappers ---------------------------------------------------------------------------
+
+TGridCellEditors::~TGridCellEditors() { Teardown(); }
+
+bool TGridCellEditors::Serves(TEditorType Kind) { return RowOf(Kind) != nullptr; }
+
+std::vector<TEditorType> TGridCellEditors::Kinds()
+{
+    std::vector<TEditorType> kinds;
+    for (const TKindRow &row : Kind_Rows)
+        kinds.push_back(row.Kind);
+    return kinds;
+}
+
+TGridSpin *TGridCellEditors::SpinEdit() { return MakeHidden(FSpin, FGrid); }
+TGridEditBtn *TGridCellEditors::EditBtn() { return MakeHidden(FEditBtn, FGrid); }
+TGridUnitEditBtn *TGridCellEditors::UnitEditBtn() { return MakeHidden(FUnitEditBtn, FGrid); }
+TGridDatePicker *TGridCellEditors::DatePicker() { return MakeHidden(FDatePicker, FGrid); }
+TGridDateTimePicker *TGridCellEditors::DateAndTimePicker() { return MakeHidden(FDateTimePicker, FGrid); }
+TGridTrackbarDropDown *TGridCellEditors::TrackbarDropDown() { return MakeHidden(FTrackbar, FGrid); }
+TGridMemoDropDown *TGridCellEditors::MemoDropDown() { return MakeHidden(FMemo, FGrid); }
+TGridCalculatorDropDown *TGridCellEditors::CalculatorDropDown()
+{
+    if (!FCalculator)
+        FCalculator = MakeGridCalculator(FGrid);
+    return FCalculator;
+}
+TGridDetailPickerDropDown *TGridCellEditors::DetailPickerDropDown() { return MakeHidden(FDetail, FGrid); }
+TGridTimepickerDropDown *TGridCellEditors::TimePickerDropDown() { return MakeHidden(FTimePicker, FGrid); }
+TGridGridDropDown *TGridCellEditors::GridDropDown() { return MakeHidden(FGridDropDown, FGrid); }
+TGridLoomGridDropDown *TGridCellEditors::LoomGridDropDown() { return MakeHidden(FLoomGridDropDown, FGrid); }
+TGridColorDropDown *TGridCellEditors::ColorPickerDropDown() { return MakeHidden(FColor, FGrid); }
+TGridImageDropDown *TGridCellEditors::ImagePickerDropDown() { return MakeHidden(FImage, FGrid); }
+TGridButton *TGridCellEditors::GridButton() { return MakeHidden(FButton, FGrid); }
+TLoomRichEdit *TGridCellEditors::InplaceRichEdit() { return MakeHidden(FInplaceRich, FGrid); }
+
+TLoomRichEdit *TGridCellEditors::RichEdit()
+{
+    if (!FRichEdit) {
+        MakeHidden(FRichEdit, FGrid);
+        FRichEdit->SetBounds(0, 0, 0, 0);
+    }
+    return FRichEdit;
+}
+
+TWinControl *TGridCellEditors::Control(TEditorType Kind) const
+{
+    switch (Kind) {
+    case edSpinEdit:
+    case edFloatSpinEdit:
+    case edTimeSpinEdit:
+    case edDateSpinEdit: return FSpin;
+    case edEditBtn:
+    case edNumericEditBtn:
+    case edFloatEditBtn:
+    case edMaskEditBtn: return FEditBtn;
+    case edUnitEditBtn:
+    case edNumericUnitEditBtn:
+    case edFloatUnitEditBtn: return FUnitEditBtn;
+    case edDateEdit:
+    case edDateEditUpDown:
+    case edTimeEdit: return FDatePicker;
+    case edDateTimeEdit: return FDateTimePicker;
+    case edTrackbarDropDown: return FTrackbar;
+    case edMemoDropDown: return FMemo;
+    case edCalculatorDropDown: return AsControl(FCalculator);
+    case edDetailDropDown: return FDetail;
+    case edTimePickerDropDown: return FTimePicker;
+    case edGridDropDown: return FGridDropDown;
+    case edLoomGridDropDown: return FLoomGridDropDown;
+    case edColorPickerDropDown: return FColor;
+    case edImagePickerDropDown: return FImage;
+    case edButton: return FButton;
+    case edRichEdit: return FInplaceRich;
+    default: return nullptr;
+    }
+}
+
+TWinControl *TGridCellEditors::Show(TEditorType Kind, int ACol, int ARow, const TRect &Bounds, QChar Start)
+{
+    const TKindRow *row = RowOf(Kind);
+    if (!row)
+        return nullptr;
+    TWinControl *c = row->Make(*this);
+    if (row->LoadCell)
+        row->LoadCell(c, FGrid, FGrid.RealColIndex(ACol), ARow);
+    else
+        row->Load(c, FGrid.GetEditText(ACol, ARow));
+    c->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
+    c->SetEnabled(true);
+    c->SetVisible(true);
+    c->BringToFront();
+    if (FGrid.CanFocus())
+        c->SetFocus();
+    // The character that opened the edit replaces the text of the kinds
+    // typed into; the pickers open on the cell's value.
+    if (auto *edit = dynamic_cast<TEdit *>(c); edit && !Start.isNull()) {
+        edit->SelectAll();
+        edit->Perform(WM_CHAR, Start.unicode(), 0);
+    } else if (auto *rich = dynamic_cast<TLoomRichEdit *>(c); rich && !Start.isNull()) {
+        rich->SelectAll();
+        rich->TypeText(QString(Start));
+    }
+    return c;
+}
+
+QString TGridCellEditors::Value(TEditorType Kind) const
+{
+    const TKindRow *row = RowOf(Kind);
+    const TWinControl *c = Control(Kind);
+    return row && c ? row->Value(c) : QString();
+}
+
+void TGridCellEditors::Reload(TEditorType Kind, const QString &Text)
+{
+    const TKindRow *row = RowOf(Kind);
+    if (TWinControl *c = Control(Kind); row && c)
+        row->Load(c, Text);
+}
+
+void TGridCellEditors::Store(TEditorType Kind, int ARealCol, int ARow)
+{
+    const TKindRow *row = RowOf(Kind);
+    TWinControl *c = Control(Kind);
+    if (!row || !c)
+        return;
+    if (row->Store)
+        row->Store(c, FGrid, ARealCol, ARow);
+    else
+        FGrid.StoreEditorText(FGrid.DisplColIndex(ARealCol), ARow, row->Value(c));
+}
+
+void TGridCellEditors::Teardown()
+{
+    Drop(FSpin);
+    Drop(FEditBtn);
+    Drop(FUnitEditBtn);
+    Drop(FDatePicker);
+    Drop(FDateTimePicker);
+    Drop(FTrackbar);
+    Drop(FMemo);
+    DropGridCalculator(FCalculator);
+    Drop(FDetail);
+    Drop(FTimePicker);
+    Drop(FGridDropDown);
+    Drop(FLoomGridDropDown);
+    Drop(FColor);
+    Drop(FImage);
+    Drop(FButton);
+    Drop(FInplaceRich);
+    Drop(FRichEdit);
+}

@@ -1,0 +1,442 @@
+// The combo and check-box cell editors: their keys, completion and the
+// notifications they give the grid.
+
+#include "controls/cell_editors/grid_editors.h"
+
+#include "controls/grid/loom_string_grid.h"
+
+#include "platform/services/clock_service.h"
+
+#include <QComboBox>
+
+namespace {
+
+bool InSet(WORD key, std::initializer_list<WORD> keys)
+{
+    for (WORD k : keys)
+        if (k == key)
+            return true;
+    return false;
+}
+
+// Completes Text from the first item starting with the typed part; true when one matched.
+bool Complete(TComboBox &box, const TStrings &items, bool caseSensitive, bool setIndex)
+{
+    const QString text = box.Text();
+    const int caret = box.SelStart();
+    QString prefix = text.left(caret);
+    if (prefix.isEmpty())
+        return false;
+    if (!caseSensitive)
+        prefix = prefix.toUpper();
+    for (int i = 0; i < items.Count(); ++i) {
+        const QString item = items.Get(i);
+        const QString cmp = caseSensitive ? item : item.toUpper();
+        if (!cmp.startsWith(prefix))
+            continue;
+        const QString done = text.left(prefix.size()) + item.mid(prefix.size(), 255);
+        if (setIndex)
+            box.SetItemIndex(i);
+        box.SetText(done);
+        box.SetSelStart(int(prefix.size()));
+        box.SetSelLength(int(done.size() - prefix.size()));
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// ---- TGridCombo ------------------------------------------------------------------------------------
+
+TGridCombo::TGridCombo(TLoomStringGrid *AGrid) : TLsgComboBox(AGrid), FGrid(AGrid)
+{
+    SetButtonWidth(16);
+}
+
+QString TGridCombo::EditValue() const
+{
+    if (Style() == csDropDownList && ItemIndex() < 0 && FGrid)
+        return FGrid->CurrentCell();
+    return Text();
+}
+
+void TGridCombo::SizeDropDownWidth()
+{
+    int w = Width();
+    if (!FGrid)
+        return;
+    TCanvas *canvas = FGrid->Canvas();
+    for (int i = 0; i < Items()->Count(); ++i) {
+        const int tw = canvas->TextWidth(Items()->Get(i));
+        if (Items()->Count() > DropDownCount() && tw > w - 25)
+            w = tw + 25;
+        else if (tw > w - 5)
+            w = tw + 8;
+    }
+    SetDropWidth(w);
+}
+
+void TGridCombo::DoChange()
+{
+    if (!FGrid || !WorkMode || !FGrid->Lookup() || Style() != csDropDown)
+        return;
+    if (!Complete(*this, *Items(), FGrid->LookupCaseSensitive(), true))
+        Complete(*this, *FGrid->LookupItems(), FGrid->LookupCaseSensitive(), false);
+}
+
+void TGridCombo::Revalidated(bool Accepted)
+{
+    if (Accepted) {
+        if (Style() == csDropDownList)
+            SetItemIndex(Items()->IndexOf(FGrid->CurrentCell()));
+        else
+            SetText(FGrid->CurrentCell());
+        return;
+    }
+    const int i = Items()->IndexOf(FGrid->NewCellText());
+    if (Style() == csDropDownList)
+        SetItemIndex(i);
+    else {
+        SetText(FGrid->NewCellText());
+        SelectAll();
+    }
+}
+
+void TGridCombo::KeyDown(WORD &Key, TShiftState Shift)
+{
+    if (!FGrid || FGrid->Destroying()) {
+        TLsgComboBox::KeyDown(Key, Shift);
+        return;
+    }
+    FIndexAtKey = ItemIndex();
+    const bool listLike = DroppedDown() || Style() == csDropDownList;
+    bool handled = listLike ? InSet(Key, {VK_TAB, VK_RETURN, VK_ESCAPE, VK_LEFT, VK_RIGHT})
+                            : InSet(Key, {VK_TAB, VK_RETURN, VK_ESCAPE, VK_PRIOR, VK_NEXT, VK_END, VK_UP, VK_DOWN});
+    WorkMode = !(Key == VK_BACK || Key == VK_DELETE);
+    if ((Key == VK_UP || Key == VK_DOWN) && !DroppedDown() && !FGrid->Navigation()->ComboGetUpDown()
+        && !Shift.Contains(ssAlt)) {
+        // The value goes to its own cell; the key then moves the grid and is
+        // not used again here (the current cell is another one now).
+        FGrid->HideInplaceEdit();
+        if (FGrid->CanFocus())
+            FGrid->SetFocus();
+        FGrid->KeyDown(Key, Shift);
+        Key = 0;
+        return;
+    }
+    if (Key == VK_DOWN && Shift.Contains(ssAlt))
+        handled = false;
+    if (!handled) {
+        TLsgComboBox::KeyDown(Key, Shift);
+        return;
+    }
+    if (Key == VK_ESCAPE) {
+        const QString stored = FGrid->CurrentCell();
+        const int i = Items()->IndexOf(stored);
+        if (Style() == csDropDownList)
+            SetItemIndex(i);
+        else
+            SetText(stored);
+        // Escape cancels: the cell keeps the text it had, also when a list
+        // cannot show it.
+        FGrid->FCancelSpecial = true;
+        FGrid->HideInplaceEdit();
+        if (FGrid->CanFocus())
+            FGrid->SetFocus();
+        Key = 0;
+        return;
+    }
+    if (Key == VK_RETURN || Key == VK_UP || Key == VK_DOWN) {
+        const QString t = EditValue();
+        FGrid->SetCurrentCell(t);
+        const bool ok = FGrid->ValidateCell(t);
+        Revalidated(ok);
+        if (!ok) {
+            FGrid->FNoAutoAdvance = true;
+            Key = 0;
+            return;
+        }
+    }
+    if (Key == VK_TAB && FGrid->WantsEditorTab()) {
+        const QString t = EditValue();
+        FGrid->SetCurrentCell(t);
+        const bool ok = FGrid->ValidateCell(t);
+        Revalidated(ok);
+        if (!ok) {
+            Key = 0;
+            return;
+        }
+        if (FGrid->Options().Contains(goTabs)) {
+            FGrid->HideInplaceEdit();
+            if (FGrid->CanFocus())
+                FGrid->SetFocus();
+            FGrid->TabAdvance(Shift.Contains(ssShift));
+            Key = 0;
+            return;
+        }
+        FGrid->PostMessage(WM_KEYDOWN, VK_TAB, 0);
+    }
+    if (listLike) {
+        const bool direct = FGrid->MouseActions()->DirectComboClose();
+        FGrid->MouseActions()->SetDirectComboClose(false);
+        FGrid->HideInplaceEdit();
+        FGrid->MouseActions()->SetDirectComboClose(direct);
+        if (Key == VK_LEFT || Key == VK_RIGHT) {
+            if (FGrid->CanFocus())
+                FGrid->SetFocus();
+            FGrid->KeyDown(Key, Shift);
+        }
+        if (Key >= VK_PRIOR && Key <= VK_DOWN) {
+            Key = 0;
+            return;
+        }
+    } else if (Key == VK_END) {
+        TLsgComboBox::KeyDown(Key, Shift);
+        return;
+    }
+    FGrid->DoneInplaceEdit(Key, Shift);
+    if (FGrid->Navigation()->AdvanceOnEnter() && FGrid->Navigation()->AdvanceAutoEdit() && Key == VK_RETURN)
+        FGrid->ShowInplaceEdit();
+    Key = 0;
+}
+
+void TGridCombo::KeyPress(QChar &Key)
+{
+    if (FGrid && FGrid->OnKeyPress)
+        FGrid->OnKeyPress(this, Key);
+    switch (Key.unicode()) {
+    case 27:
+        Key = QChar();
+        return;
+    case 13:
+        if (OnReturnKey)
+            OnReturnKey(this);
+        Key = QChar();
+        return;
+    case 9:
+        Key = QChar();
+        return;
+    default:
+        break;
+    }
+    const int before = ItemIndex();
+    if (Style() == csDropDownList && Key.unicode() >= 32) {
+        TypeAhead(Key);
+        Key = QChar();
+    } else {
+        TLsgComboBox::KeyPress(Key);
+    }
+    const int after = ItemIndex();
+    if (FGrid && !FGrid->Destroying() && after != before && after >= 0) {
+        FGrid->EditTextChanged(Items()->Get(after));
+        FGrid->ComboSelectionChanged(after, Items()->Get(after), Items()->GetObject(after));
+    }
+}
+
+// Characters typed in quick succession search as one prefix, so "12" picks
+// "12" in a list of numbers instead of "1" and then "2". A lone character
+// walks on to the next item starting with it (round to the start), as a
+// list box does. A typed text that no item starts with puts back the item
+// the typing began on: a slip of the keyboard never stores another value.
+void TGridCombo::TypeAhead(QChar Key)
+{
+    const qint64 now = Clock().TickMs();
+    if (FTyped.isEmpty() || now - FTypedAt > Type_Ahead_Interval_Ms) {
+        FTyped.clear();
+        FTypedFrom = ItemIndex();
+    }
+    FTypedAt = now;
+    FTyped += Key;
+    const int count = Items()->Count();
+    if (count == 0)
+        return;
+    const QString typed = FTyped.toUpper();
+    const int current = ItemIndex();
+    int found = -1;
+    if (typed.size() == 1) {
+        for (int n = 1; n <= count && found < 0; ++n) {
+            const int i = (std::max(current, -1) + n) % count;
+            if (Items()->Get(i).toUpper().startsWith(typed))
+                found = i;
+        }
+    } else {
+        for (int i = 0; i < count && found < 0; ++i)
+            if (Items()->Get(i).toUpper().startsWith(typed))
+                found = i;
+    }
+    if (found < 0)
+        found = FTypedFrom;
+    if (found != current)
+        SetItemIndex(found);
+}
+
+void TGridCombo::ResetTypeAhead()
+{
+    FTyped.clear();
+    FTypedAt = 0;
+    FTypedFrom = -1;
+}
+
+// Left at the start, or Right at the end, of a free-text combo's text
+// leaves the cell when the grid walks with the cursor.
+bool TGridCombo::WalkOut(WORD Key, TShiftState Shift)
+{
+    TNavigation *nav = FGrid->Navigation();
+    if ((Key != VK_LEFT && Key != VK_RIGHT) || Style() != csDropDown || !nav->CursorWalkEditor() || SelLength() > 0
+        || Shift.Contains(ssShift) || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt))
+        return false;
+    const bool forward = Key == VK_RIGHT;
+    if (SelStart() != (forward ? int(Text().size()) : 0))
+        return false;
+    TLoomStringGrid *grid = FGrid;
+    const int col = grid->Col();
+    const int row = grid->Row();
+    const int next = forward ? col + grid->CellSpan(grid->RealCol(), row).X + 1 : col - 1;
+    const bool nextInGrid = forward ? col < grid->ColCount() - 1 - grid->FixedRightCols() : col > grid->FixedCols();
+    if (nextInGrid && grid->IsClickableCell(grid->RealColIndex(next), row)) {
+        if (grid->ValidateCell(Text())) {
+            grid->HideInplaceEdit();
+            grid->SetCol(next);
+        }
+        return true;
+    }
+    // The grid taking the focus closes the combo and stores its text.
+    if (grid->CanFocus())
+        grid->SetFocus();
+    const TAdvanceDirection dir = nav->AdvanceDirection();
+    nav->SetAdvanceDirection(adLeftRight);
+    grid->AdvanceEditCell(col, row, true, false, forward, true, true);
+    nav->SetAdvanceDirection(dir);
+    if (nav->CursorWalkAlwaysEdit())
+        grid->ShowEditor();
+    return true;
+}
+
+void TGridCombo::KeyUp(WORD &Key, TShiftState Shift)
+{
+    if (FGrid && !FGrid->Destroying() && Visible() && WalkOut(Key, Shift)) {
+        Key = 0;
+        FGrid->FNoAutoAdvance = false;
+        return;
+    }
+    if (FGrid)
+        FGrid->FNoAutoAdvance = false;
+    if (Key != VK_RETURN)
+        TLsgComboBox::KeyUp(Key, Shift);
+    DoChange();
+}
+
+void TGridCombo::Change()
+{
+    TLsgComboBox::Change();
+    if (!FGrid || FGrid->Destroying() || !FGrid->EditMode)
+        return;
+    FGrid->EditTextChanged(Text());
+    if (Style() == csDropDown && ItemIndex() < 0)
+        FGrid->ComboEditChanged(Text());
+}
+
+void TGridCombo::Select()
+{
+    if (FGrid && !FGrid->Destroying() && FGrid->EditMode) {
+        const int i = ItemIndex();
+        const QString s = i >= 0 ? Items()->Get(i) : Text();
+        FGrid->ComboSelectionChanged(i, s, i >= 0 ? Items()->GetObject(i) : nullptr);
+    }
+    // The platform's selection step (OnSelect), then the change step of the
+    // edit text, which here only reports the text.
+    if (OnSelect)
+        OnSelect(this);
+    TLsgComboBox::Change();
+    if (FGrid && !FGrid->Destroying() && FGrid->EditMode)
+        FGrid->EditTextChanged(Text());
+}
+
+bool TGridCombo::DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint &MousePos)
+{
+    if (!FGrid || !FGrid->EditMode)
+        return TLsgComboBox::DoMouseWheel(Shift, WheelDelta, MousePos);
+    const int count = Items()->Count();
+    int i = ItemIndex();
+    // Stops at the last item: a turn past it must not leave the list without
+    // a selection (which would store an empty text into a list cell).
+    if (WheelDelta < 0 && i < count - 1)
+        ++i;
+    else if (WheelDelta > 0 && i > 0)
+        --i;
+    if (i != ItemIndex() && i >= 0) {
+        SetItemIndex(i);
+        FGrid->EditTextChanged(Items()->Get(i));
+        FGrid->ComboSelectionChanged(i, Items()->Get(i), Items()->GetObject(i));
+    }
+    return true;
+}
+
+void TGridCombo::DoExit()
+{
+    if (FGrid && !FGrid->Destroying() && !FGrid->FBlockKill && FGrid->EditMode) {
+        if (FGrid->LookupHistory() && !Text().isEmpty() && Items()->IndexOf(Text()) < 0)
+            Items()->Add(Text());
+        FGrid->HideInplaceEdit();
+    }
+    TLsgComboBox::DoExit();
+}
+
+void TGridCombo::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == WM_GETDLGCODE) {
+        Message.Result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_WANTALLKEYS;
+        if (FGrid && FGrid->WantsEditorTab())
+            Message.Result |= DLGC_WANTTAB;
+        return;
+    }
+    TLsgComboBox::Dispatch(Message);
+}
+
+// ---- TGridCheckBox ---------------------------------------------------------------------------------
+
+TGridCheckBox::TGridCheckBox(TLoomStringGrid *AGrid) : TCheckBox(AGrid), FGrid(AGrid) {}
+
+void TGridCheckBox::KeyDown(WORD &Key, TShiftState Shift)
+{
+    if (!FGrid || FGrid->Destroying()) {
+        TCheckBox::KeyDown(Key, Shift);
+        return;
+    }
+    if (Key == VK_SPACE) {
+        Toggle();
+        Key = 0;
+        return;
+    }
+    if (!InSet(Key, {VK_RETURN, VK_ESCAPE, VK_PRIOR, VK_NEXT, VK_END, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN})) {
+        TCheckBox::KeyDown(Key, Shift);
+        return;
+    }
+    if (Key == VK_ESCAPE)
+        SetText(FGrid->CurrentCell());
+    FGrid->HideInplaceEdit();
+    if (FGrid->CanFocus())
+        FGrid->SetFocus();
+    if (Key == VK_RETURN && FGrid->Navigation()->AdvanceOnEnter())
+        FGrid->AdvanceEditCell(FGrid->Col(), FGrid->Row(), true, false, true, false, false);
+    if (Key == VK_UP || Key == VK_DOWN)
+        FGrid->KeyDown(Key, Shift);
+    Key = 0;
+}
+
+void TGridCheckBox::DoExit()
+{
+    if (FGrid && !FGrid->Destroying() && !FGrid->FBlockKill && FGrid->EditMode)
+        FGrid->HideInplaceEdit();
+    TCheckBox::DoExit();
+}
+
+void TGridCheckBox::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == WM_GETDLGCODE) {
+        Message.Result = DLGC_WANTARROWS | DLGC_WANTALLKEYS;
+        return;
+    }
+    TCheckBox::Dispatch(Message);
+}

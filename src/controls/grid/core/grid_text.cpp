@@ -1,0 +1,204 @@
+#include "controls/grid/core/grid_text.h"
+
+#include "platform/rtl/formatsettings.h"
+#include "platform/rtl/strutils.h"
+
+namespace gridtext {
+
+namespace {
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+} // namespace
+
+int ClassifyNumber(QStringView text)
+{
+    if (text.isEmpty())
+        return 2;
+    const TFormatSettings &fs = FormatSettings();
+    const QChar thousand = fs.ThousandSeparator;
+    const QChar decimal = fs.DecimalSeparator;
+    bool intLike = true, fixedLike = true, expLike = true, hasExp = false;
+    int lastThousand = 0; // 1-based; 0 = none yet
+    int decimals = 0, minus = 0;
+    const int n = int(text.size());
+    for (int i = 1; i <= n; ++i) {
+        const QChar c = text[i - 1];
+        const bool digit = IsDigit(c);
+        if (!digit && c != u'-')
+            intLike = false;
+        if (c == u'e' || c == u'E') {
+            if (hasExp)
+                expLike = false;
+            hasExp = true;
+        }
+        if (i > 1 && c == u'-') {
+            intLike = false;
+            fixedLike = false;
+        }
+        if (i == 1 && (c == u'e' || c == u'E'))
+            expLike = false;
+        if (i == n && (c == u'e' || c == u'E' || c == u'+' || c == u'-'))
+            expLike = false;
+        if (!digit && c != u'-' && c != thousand && c != decimal)
+            fixedLike = false;
+        const bool expChar = digit || c == thousand || c == decimal || c == u'e' || c == u'E' || c == u'+' || c == u'-';
+        if (!expChar || c == thousand)
+            expLike = false;
+        if (c == thousand) {
+            if (lastThousand > 0 && i - lastThousand < 4)
+                fixedLike = false;
+            lastThousand = i;
+        }
+        if (c == decimal)
+            ++decimals;
+        if (c == u'-')
+            ++minus;
+    }
+    int result = 2;
+    if (intLike) {
+        result = 0;
+    } else {
+        if (fixedLike && !hasExp)
+            result = 1;
+        if (expLike && hasExp) {
+            result = 5;
+            if (minus == 2)
+                minus = 1;
+        }
+    }
+    if (minus > 1 || decimals > 1)
+        result = 2;
+    return result;
+}
+
+QString NumericPart(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    const TFormatSettings &fs = FormatSettings();
+    QString s = Trim(text);
+    bool negative = s.startsWith(u'(') && s.endsWith(u')');
+    while (s.size() >= 2) {
+        const QChar c = s[0];
+        if (IsDigit(c) || c == fs.ThousandSeparator || c == fs.DecimalSeparator || c == u'e' || c == u'E')
+            break;
+        if (c == u'-')
+            negative = true;
+        s.remove(0, 1);
+    }
+    QString r;
+    for (QChar c : s) {
+        if (c == fs.ThousandSeparator)
+            continue;
+        if (c == fs.DecimalSeparator)
+            r += u'.';
+        else if (IsDigit(c) || c == u'-' || c == u'.' || c == u'e' || c == u'E' || c == u'+')
+            r += c;
+        else
+            break;
+    }
+    if (negative)
+        r.prepend(u'-');
+    return r;
+}
+
+int CountLines(const QString &text, bool multiLine)
+{
+    if (!multiLine)
+        return 1;
+    return 1 + int(text.count(u'\r'));
+}
+
+QString UnescapeNewLines(const QString &text)
+{
+    QString r = text;
+    r.replace(QStringLiteral("\\n"), QStringLiteral("\r"));
+    return r;
+}
+
+QString EncodeWideText(const QString &wide)
+{
+    QString r = QStringLiteral("|\\");
+    r.reserve(2 + wide.size() * 2);
+    for (QChar c : wide) {
+        r += QChar(char16_t(c.unicode() >> 8));
+        r += QChar(char16_t(c.unicode() & 0xFF));
+    }
+    return r;
+}
+
+QString DecodeWideText(const QString &text)
+{
+    if (!text.startsWith(QStringLiteral("|\\")))
+        return text;
+    QString r;
+    for (qsizetype i = 2; i + 1 < text.size(); i += 2)
+        r += QChar(char16_t(((text[i].unicode() & 0xFF) << 8) | (text[i + 1].unicode() & 0xFF)));
+    return r;
+}
+
+bool InsertURLAnchor(const QString &text, const QString &prefix, QString &result)
+{
+    if (!AsciiUpperCase(text).contains(prefix))
+        return false;
+    QString s = text;
+    s.replace(u'<', QStringLiteral("&lt;"));
+    s.replace(u'>', QStringLiteral("&gt;"));
+    const qsizetype start = AsciiUpperCase(s).indexOf(prefix);
+    auto isLinkChar = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'%'
+               || u == u'(' || u == u')' || u == u'-' || u == u'.' || u == u'/' || u == u':' || u == u'@'
+               || u == u'\\' || u == u'_' || u == u'{' || u == u'}';
+    };
+    qsizetype end = start;
+    while (end < s.size() && isLinkChar(s[end]))
+        ++end;
+    const QString link = s.mid(start, end - start);
+    result = s.left(start) + QStringLiteral("<a href=\"") + link + QStringLiteral("\">") + link
+             + QStringLiteral("</a>") + s.mid(end);
+    return true;
+}
+
+int GetCellTextKind(const QString &text, bool html)
+{
+    if (text.startsWith(QStringLiteral("{\\")))
+        return 2;
+    if (text.startsWith(u'='))
+        return 3;
+    if (text.startsWith(QStringLiteral("|\\")))
+        return 5;
+    if (html && text.contains(u'<')) {
+        if (text.contains(QStringLiteral("</")) || text.contains(QStringLiteral("<B"), Qt::CaseInsensitive)
+            || text.contains(QStringLiteral("<I"), Qt::CaseInsensitive)
+            || text.contains(QStringLiteral("<C"), Qt::CaseInsensitive))
+            return 1;
+    }
+    return 0;
+}
+
+QString CutFirstLine(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u'\r' || text[i] == u'\n')
+            return text.left(i);
+    return text;
+}
+
+bool IsURL(const QString &text)
+{
+    return text.contains(QStringLiteral("://")) || text.contains(QStringLiteral("mailto:"), Qt::CaseInsensitive);
+}
+
+QString StripURLScheme(const QString &text)
+{
+    const qsizetype p = text.indexOf(QStringLiteral("://"));
+    if (p >= 0)
+        return text.mid(p + 3);
+    if (text.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive))
+        return text.mid(7);
+    return text;
+}
+
+} // namespace gridtext

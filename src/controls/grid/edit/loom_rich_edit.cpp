@@ -1,0 +1,215 @@
+// The rich-text control of the table control: RTF in and out, the raised and
+// lowered selection, the size its content asks for, and the keys that hand
+// the edit back to the grid.
+
+#include "controls/grid/edit/loom_rich_edit.h"
+
+#include "controls/cell_editors/grid_cell_editors.h"
+#include "controls/grid/loom_string_grid.h"
+#include "controls/grid/files/rtf_codec.h"
+
+#include "platform/ui/application.h"
+#include "platform/ui/control_widget.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+TLoomRichEdit::TLoomRichEdit(TLoomStringGrid *AGrid)
+    : TWinControl(AGrid, new TWidgetBridge<QTextEdit>()), FGrid(AGrid)
+{
+    FEdit = static_cast<QTextEdit *>(Handle());
+    FEdit->setAcceptRichText(false);
+    FEdit->setFrameShape(QFrame::NoFrame);
+    FEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FControlStyle >> csClickEvents;
+    FControlStyle >> csSetCaption;
+    SetTabStop(true);
+    QObject::connect(FEdit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, FEdit,
+                     [this](const QSizeF &) { GuardedCall(this, [this] { RequestResize(); }); });
+    QObject::connect(FEdit, &QTextEdit::selectionChanged, FEdit, [this] {
+        GuardedCall(this, [this] {
+            if (OnSelectionChange)
+                OnSelectionChange(this);
+        });
+    });
+    SetColor(clWindow);
+}
+
+TLoomRichEdit::~TLoomRichEdit() { FEdit->blockSignals(true); }
+
+void TLoomRichEdit::ReCreate()
+{
+    // The widget keeps its content; only a stale selection goes.
+    QTextCursor c = FEdit->textCursor();
+    c.clearSelection();
+    FEdit->setTextCursor(c);
+}
+
+QTextDocument *TLoomRichEdit::Document() const { return FEdit->document(); }
+
+bool TLoomRichEdit::LoadRtf(const QByteArray &Bytes)
+{
+    const QSignalBlocker block(FEdit);
+    const bool ok = rtf::ReadRtf(Bytes, *FEdit->document());
+    RequestResize();
+    return ok;
+}
+
+void TLoomRichEdit::LoadCellText(const QString &Text)
+{
+    if (Text.isEmpty())
+        Clear();
+    else
+        LoadRtf(rtf::CellBytes(Text));
+    FCellText = Text;
+    FEdit->document()->setModified(false);
+}
+
+QString TLoomRichEdit::CellText() const
+{
+    if (!FEdit->document()->isModified())
+        return FCellText;
+    return rtf::BytesToCell(SaveRtf());
+}
+
+void TLoomRichEdit::TypeText(const QString &Text) { FEdit->insertPlainText(Text); }
+
+QByteArray TLoomRichEdit::SaveRtf() const { return rtf::WriteRtf(*FEdit->document()); }
+
+void TLoomRichEdit::Clear()
+{
+    const QSignalBlocker block(FEdit);
+    FEdit->document()->clear();
+}
+
+bool TLoomRichEdit::IsEmpty() const { return FEdit->document()->isEmpty(); }
+
+void TLoomRichEdit::SelectAll() { FEdit->selectAll(); }
+
+int TLoomRichEdit::SelStart() const { return FEdit->textCursor().selectionStart(); }
+
+void TLoomRichEdit::SetSelStart(int Value)
+{
+    QTextCursor c = FEdit->textCursor();
+    c.setPosition(std::clamp(Value, 0, std::max(0, FEdit->document()->characterCount() - 1)));
+    FEdit->setTextCursor(c);
+}
+
+int TLoomRichEdit::SelLength() const
+{
+    const QTextCursor c = FEdit->textCursor();
+    return c.selectionEnd() - c.selectionStart();
+}
+
+void TLoomRichEdit::SetSelLength(int Value)
+{
+    QTextCursor c = FEdit->textCursor();
+    const int start = c.selectionStart();
+    c.setPosition(start);
+    c.setPosition(std::clamp(start + Value, start, std::max(start, FEdit->document()->characterCount() - 1)),
+                  QTextCursor::KeepAnchor);
+    FEdit->setTextCursor(c);
+}
+
+QString TLoomRichEdit::GetText() const
+{
+    QString text = FEdit->toPlainText();
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
+}
+
+void TLoomRichEdit::SetTextBuf(const QString &Text)
+{
+    const QSignalBlocker block(FEdit);
+    FEdit->setPlainText(Text);
+}
+
+int TLoomRichEdit::ColorRole() const { return QPalette::Base; }
+
+void TLoomRichEdit::SetSelOffset(int Twips)
+{
+    QTextCursor c = FEdit->textCursor();
+    QTextCharFormat f;
+    f.setProperty(rtf::OffsetProperty, Twips);
+    const double pt = c.charFormat().fontPointSize() > 0 ? c.charFormat().fontPointSize() : 12.0;
+    f.setBaselineOffset(100.0 * Twips / (pt * 20.0));
+    c.mergeCharFormat(f);
+    FEdit->mergeCurrentCharFormat(f);
+}
+
+int TLoomRichEdit::SelOffset() const
+{
+    // A selection reads as the format of its first character.
+    QTextCursor c = FEdit->textCursor();
+    if (c.hasSelection()) {
+        QTextCursor first(FEdit->document());
+        first.setPosition(c.selectionStart() + 1);
+        return first.charFormat().intProperty(rtf::OffsetProperty);
+    }
+    return c.charFormat().intProperty(rtf::OffsetProperty);
+}
+
+void TLoomRichEdit::RequestResize()
+{
+    const QSizeF size = FEdit->document()->size();
+    const int w = int(std::ceil(size.width()));
+    const int h = int(std::ceil(size.height()));
+    if (!FGrid || FGrid->Destroying())
+        return;
+    if (this == FGrid->CellEditors().ConverterIfMade()) {
+        FReqWidth = w;
+        FReqHeight = h;
+        return;
+    }
+    if (Visible() && FGrid->SizeWhileTyping()->Height() && !FLocked && FGrid->EditModeActive()) {
+        const int row = FGrid->Row();
+        const TRect cell = FGrid->CellRect(FGrid->Col(), row);
+        if (FGrid->RowHeights(row) < h + 5 && cell.Top + h + 5 < FGrid->ClientHeight()) {
+            SetBounds(Left(), Top(), Width(), h + 9);
+            FGrid->SetRowHeights(row, h + 10);
+            if (FGrid->OnEndRowSize)
+                FGrid->OnEndRowSize(FGrid, row);
+        }
+    }
+}
+
+void TLoomRichEdit::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == WM_GETDLGCODE) {
+        Message.Result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL | DLGC_WANTALLKEYS | DLGC_WANTTAB;
+        return;
+    }
+    TWinControl::Dispatch(Message);
+}
+
+void TLoomRichEdit::KeyDown(WORD &Key, TShiftState Shift)
+{
+    TWinControl::KeyDown(Key, Shift);
+    if (!FGrid || FGrid->Destroying() || Key == 0)
+        return;
+    const bool tab = Key == VK_TAB && FGrid->Options().Contains(goTabs);
+    const bool upDown = (Key == VK_UP || Key == VK_DOWN) && !FGrid->WordWrap() && !FGrid->Multilinecells();
+    if (!tab && !upDown)
+        return;
+    // The grid taking the focus stores the text and closes the editor.
+    TLoomStringGrid *grid = FGrid;
+    if (grid->CanFocus())
+        grid->SetFocus();
+    else
+        TGridEditorProtocol::EditorExit(*grid);
+    WORD k = Key;
+    Key = 0;
+    TGridEditorProtocol::GridKeyDown(*grid, k, Shift);
+    if (tab && !grid->Destroying())
+        grid->ShowInplaceEdit();
+}
+
+void TLoomRichEdit::DoExit()
+{
+    if (FGrid && this != FGrid->CellEditors().ConverterIfMade())
+        TGridEditorProtocol::EditorExit(*FGrid);
+    TWinControl::DoExit();
+}

@@ -1,0 +1,525 @@
+// Copy, cut and paste of the grid through the system clipboard (on X11 the
+// real CLIPBOARD selection, so other programs read and fill it).
+
+#include "controls/grid/files/grid_bin_codec.h"
+#include "controls/grid/exchange/grid_clipboard.h"
+#include "controls/grid/exchange/grid_fill_series.h"
+#include "controls/grid/loom_string_grid.h"
+#include "controls/grid/core/undo_redo.h"
+
+#include "platform/rtl/streams.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <cmath>
+
+using namespace gridclip;
+
+namespace {
+
+TGridRect OrderedRect(const TGridRect &r)
+{
+    return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
+            std::max(r.Top, r.Bottom)};
+}
+
+void SetClipboard(QMimeData *data)
+{
+    if (QClipboard *cb = QGuiApplication::clipboard())
+        cb->setMimeData(data);
+    else
+        delete data;
+}
+
+// The real columns of shown columns from..to, looked up once: with hidden
+// columns each lookup walks the column map.
+std::vector<int> RealColumns(const TLoomStringGrid &g, int from, int to)
+{
+    std::vector<int> real(static_cast<size_t>(std::max(0, to - from + 1)));
+    for (int c = from; c <= to; ++c)
+        real[c - from] = g.RealColIndex(c);
+    return real;
+}
+
+const QMimeData *ClipboardData()
+{
+    QClipboard *cb = QGuiApplication::clipboard();
+    return cb ? cb->mimeData() : nullptr;
+}
+
+} // namespace
+
+// ---- copying
+
+QString TLoomStringGrid::SelectionToText(const TGridRect &Rect, bool Disjunct)
+{
+    const TGridRect r = OrderedRect(Rect);
+    FClipTopLeft = TPoint(r.Left, r.Top);
+    ExportNotification(esExportStart, -1);
+    struct Done
+    {
+        TLoomStringGrid *G;
+        ~Done() { G->ExportNotification(esExportDone, -1); }
+    } done{this};
+    TCopyOptions opt;
+    opt.CopyHTMLTags = FNavigation->CopyHTMLTagsToClipboard();
+    opt.ExcelMultiLine = ExcelClipboardFormat() && Multilinecells();
+    std::function<bool(int)> rowTaken, colTaken;
+    DisjunctFilters(Disjunct, rowTaken, colTaken);
+    const int right = std::min(r.Right, ColCount() - 1);
+    const std::vector<int> real = RealColumns(*this, r.Left, right);
+    return BuildTextBlock(r.Left, r.Top, right, std::min(r.Bottom, RowCount() - 1), rowTaken, colTaken,
+                          [&](int c, int row) { return CellView(real[c - r.Left], row); }, opt);
+}
+
+QMimeData *TLoomStringGrid::CellsMimeData(const TGridRect &Rect, bool Disjunct)
+{
+    const TGridRect r = OrderedRect(Rect);
+    if (r.Left < 0 || r.Top < 0 || r.Right >= ColCount() || r.Bottom >= RowCount())
+        throw ELoomGridError(QStringLiteral("Invalid clipboard range"));
+    auto data = std::make_unique<QMimeData>();
+    data->setText(SelectionToText(r, Disjunct));
+    const std::vector<int> real = RealColumns(*this, r.Left, r.Right);
+    std::function<bool(int)> rowTaken, colTaken;
+    DisjunctFilters(Disjunct, rowTaken, colTaken);
+    data->setHtml(BuildHtmlTable(r.Left, r.Top, r.Right, r.Bottom, rowTaken, colTaken,
+                                 [&](int c, int row) { return CellView(real[c - r.Left], row); }));
+    if (FNavigation->AllowRTFClipboard()) {
+        const QString tl = GridCells(RealColIndex(r.Left), r.Top);
+        if (tl.contains(QStringLiteral("{\\")))
+            data->setData(QString::fromLatin1(RtfMimeType), tl.toLatin1() + '\0');
+    }
+    if (AllowFmtClipboard()) {
+        TMemoryStream ms;
+        SaveRectToBinStream(r, ms);
+        data->setData(QString::fromLatin1(CellsMimeType), ms.Data());
+    }
+    return data.release();
+}
+
+void TLoomStringGrid::DisjunctFilters(bool Disjunct, std::function<bool(int)> &RowTaken,
+                                      std::function<bool(int)> &ColTaken)
+{
+    if (Disjunct && MouseActions()->DisjunctRowSelect() && !MouseActions()->DisjunctColSelect())
+        RowTaken = [this](int row) {
+            return RowSelect(MouseActions()->RowSelectPersistent() ? RealRowIndex(row) : row);
+        };
+    if (Disjunct && MouseActions()->DisjunctColSelect())
+        ColTaken = [this](int col) { return ColSelect(col); };
+}
+
+QString TLoomStringGrid::GetSelectionAsText() { return SelectionToText(Selection(), false); }
+
+void TLoomStringGrid::ExpandSelectionToMerged()
+{
+    TGridRect s = OrderedRect(Selection());
+    if (s.Left < 0 || s.Top < 0 || s.Right >= ColCount() || s.Bottom >= RowCount())
+        return;
+    // A corner inside a merged area takes the whole area along.
+    const TCellArea tl = FullCell(RealColIndex(s.Left), s.Top);
+    const TCellArea br = FullCell(RealColIndex(s.Right), s.Bottom);
+    const int left = DisplColIndex(tl.Left), right = DisplColIndex(br.Right);
+    const TGridRect grown{left >= 0 ? std::min(s.Left, left) : s.Left, std::min(s.Top, tl.Top),
+                          right >= 0 ? std::min(ColCount() - 1, std::max(s.Right, right)) : s.Right,
+                          std::min(RowCount() - 1, std::max(s.Bottom, br.Bottom))};
+    if (!(grown == s))
+        SetSelection(grown);
+}
+
+void TLoomStringGrid::CopySelectionToClipboard()
+{
+    FClipLastOp = coCopy;
+    ExpandSelectionToMerged();
+    // Disjunct rows (or columns) copy the selected ones of the saved range,
+    // unless the formatted form goes along (it holds one rectangle).
+    if (MouseActions()->DisjunctRowSelect() && !AllowFmtClipboard())
+        SetClipboard(CellsMimeData({FixedCols(), SaveStartRow(), ColCount() - FixedRightCols() - 1, SaveEndRow()}, true));
+    else if (MouseActions()->DisjunctColSelect() && !AllowFmtClipboard())
+        SetClipboard(CellsMimeData({SaveStartCol(), SaveStartRow(), SaveEndCol(), SaveEndRow()}, true));
+    else
+        SetClipboard(CellsMimeData(Selection(), false));
+}
+
+void TLoomStringGrid::CopyToClipBoard()
+{
+    FClipLastOp = coCopy;
+    SetClipboard(CellsMimeData({0, 0, ColCount() - 1, RowCount() - 1}, false));
+}
+
+void TLoomStringGrid::CopyToClipBoardAsHTML()
+{
+    // Pictures would be written as files next to an HTML file; on the
+    // clipboard there is no such folder.
+    const bool images = FHTMLSettings->ExportImages();
+    FHTMLSettings->SetExportImages(false);
+    QString html;
+    try {
+        html = SaveToHTMLString(QString());
+    } catch (...) {
+        FHTMLSettings->SetExportImages(images);
+        throw;
+    }
+    FHTMLSettings->SetExportImages(images);
+    auto data = std::make_unique<QMimeData>();
+    data->setHtml(html);
+    data->setText(html);
+    SetClipboard(data.release());
+}
+
+void TLoomStringGrid::ClearCutCells(const TGridRect &Rect, bool Undoable)
+{
+    const TGridRect r = OrderedRect(Rect);
+    const bool always = FNavigation->AllowClipboardAlways();
+    TLoomGridUndoRedo *undo = Undoable ? UndoRedo() : nullptr;
+    if (undo)
+        undo->StartSequence();
+    BeginUpdate();
+    for (int row = r.Top; row <= r.Bottom && row < RowCount(); ++row)
+        for (int c = r.Left; c <= r.Right && c < ColCount(); ++c) {
+            const int rc = RealColIndex(c);
+            if (!always && (IsFixed(c, row) || !IsEditable(c, row)))
+                continue;
+            if (undo)
+                undo->RegisterChange(rc, row, GridCells(rc, row), QString());
+            SetCells(rc, row, QString());
+        }
+    EndUpdate();
+    if (undo)
+        undo->StopSequence();
+    if (ShowModified()->Enabled())
+        for (int row = r.Top; row <= r.Bottom && row < RowCount(); ++row)
+            SetRowModified(row, true);
+}
+
+void TLoomStringGrid::CutSelectionToClipboard()
+{
+    const TGridRect sel = OrderedRect(Selection());
+    CopySelectionToClipboard();
+    if (MouseActions()->DisjunctRowSelect()) {
+        // The selected rows are emptied whole.
+        const bool persistent = MouseActions()->RowSelectPersistent();
+        for (int r = FixedRows(); r < RowCount(); ++r)
+            if (RowSelect(persistent ? RealRowIndex(r) : r)) {
+                ClearRows(r, 1);
+                if (ShowModified()->Enabled())
+                    SetRowModified(r, true);
+            }
+    } else if (MouseActions()->DisjunctColSelect()) {
+        for (int c = FixedCols(); c < ColCount(); ++c)
+            if (ColSelect(c))
+                ClearCols(RealColIndex(c), 1);
+    } else {
+        ClearCutCells(OrderedRect(Selection()), true);
+    }
+    FClipLastOp = coCut;
+    SetGridModified(true);
+    if (OnCellsChanged)
+        OnCellsChanged(this, sel);
+}
+
+void TLoomStringGrid::CutToClipboard()
+{
+    CopyToClipBoard();
+    ClearCutCells({0, 0, ColCount() - 1, RowCount() - 1}, false);
+    FClipLastOp = coCut;
+    SetGridModified(true);
+}
+
+// ---- pasting
+
+void TLoomStringGrid::MarkModified(const TPoint &, const TGridRect &Target, TClipOperation)
+{
+    if (!ShowModified()->Enabled())
+        return;
+    for (int r = std::max(0, Target.Top); r <= Target.Bottom && r < RowCount(); ++r)
+        SetRowModified(r, true);
+}
+
+int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, const QString &Text)
+{
+    if (ACol < 0 || ARow < 0)
+        return 0;
+    if (!Options().Contains(goEditing) && !FNavigation->AllowClipboardAlways() &&
+        !MouseActions()->RangeSelectAndEdit())
+        return 0;
+    // A first reading measures the block, the second one writes it.
+    const TBlockShape shape = MeasureBlock(Text);
+    Rows = shape.Lines;
+    Cols = shape.LastLine;
+    const int wantCols = shape.WidestLine;
+    // The empty end after a final line break.
+    const int emptyEnd = shape.EmptyEnd ? shape.Lines - 1 : -1;
+    const int lastLine = shape.EmptyEnd ? shape.Lines - 2 : shape.Lines - 1;
+
+    const bool always = FNavigation->AllowClipboardAlways();
+    const bool insert = FNavigation->ClipboardPasteAction() == paInsert;
+    // Grow once for the whole block, within the limits a paste may reach.
+    if (FNavigation->AllowClipboardColGrow() && ACol + wantCols > ColCount())
+        SetColCount(std::min(ACol + wantCols, MaxPasteCols));
+    if (FNavigation->AllowClipboardRowGrow() && !insert && ARow + lastLine + 1 > RowCount())
+        SetRowCount(std::min(ARow + lastLine + 1, MaxPasteRows));
+
+    TLoomGridUndoRedo *undo = UndoRedo();
+    if (undo)
+        undo->StartSequence();
+    BeginUpdate();
+    // The columns the block can reach, with their real columns.
+    const int colEnd = std::min(ColCount() - FixedRightCols(), ACol + wantCols);
+    const std::vector<int> real = RealColumns(*this, ACol, colEnd - 1);
+    const bool events = OnClipboardBeforePasteCell || OnClipboardAfterPasteCell;
+    // Without an undo object and without paste events a plain cell (no
+    // properties, merges or check box) needs no cell rule: its text goes
+    // straight into the store and the grid is repainted once at the end.
+    const bool direct = !undo && !events;
+    bool directWritten = false;
+    int count = 0, maxCol = ACol, maxRow = ARow;
+    int line = 0, k = 0;
+    TTextBlockReader reader(Text);
+    QStringView field;
+    bool lineEnd = false;
+    bool lineStart = true;
+    while (reader.Next(field, lineEnd)) {
+        const int r = ARow + line;
+        const int c = ACol + k;
+        if (lineStart) {
+            ImportNotification(FPasteAll ? isImportNewRow : isImportSelRow, r);
+            if (insert && line != emptyEnd)
+                InsertRows(r, 1);
+            lineStart = false;
+        }
+        ++count;
+        ++k;
+        if (lineEnd) {
+            ++line;
+            k = 0;
+            lineStart = true;
+        }
+        // The last field of the block is written only when it holds text;
+        // fixed right columns and footer rows are never pasted over.
+        if ((reader.AtEnd() && field.isEmpty()) || c >= colEnd || r >= RowCount() - FixedFooters())
+            continue;
+        const int rc = real[c - ACol];
+        // IsEditable maps the shown column to the real one itself.
+        if (!always && (IsFixed(c, r) || !IsEditable(c, r)))
+            continue;
+        if (events) {
+            QString value = field.toString();
+            bool allow = true;
+            if (OnClipboardBeforePasteCell)
+                OnClipboardBeforePasteCell(this, c, r, value, allow);
+            if (!allow)
+                continue;
+            StoreCellValue(rc, r, value);
+            if (OnClipboardAfterPasteCell)
+                OnClipboardAfterPasteCell(this, c, r, value);
+        } else if (direct && !HasCellProperties(rc, r) && !(HideLastRow() && r == RowCount() - 1)) {
+            StoreCellQuiet(rc, r, field);
+            directWritten = true;
+        } else {
+            StoreCellValue(rc, r, field.toString());
+        }
+        maxCol = std::max(maxCol, c);
+        maxRow = std::max(maxRow, r);
+    }
+    EndUpdate();
+    if (directWritten)
+        Invalidate();
+    if (undo)
+        undo->StopSequence();
+    MarkModified(FClipTopLeft, {ACol, ARow, maxCol, maxRow}, FClipLastOp);
+    CellsChanged({ACol, ARow, maxCol, maxRow});
+    return count;
+}
+
+int TLoomStringGrid::PasteMimeDataAt(const QMimeData *Data, int ACol, int ARow, int &Rows, int &Cols)
+{
+    if (!Data)
+        return 0;
+    const QString cellsType = QString::fromLatin1(CellsMimeType);
+    if (AllowFmtClipboard() && Data->hasFormat(cellsType)) {
+        const QByteArray bytes = Data->data(cellsType);
+        // A payload that does not decode, or claims an absurd size, is
+        // refused whole before the grid is touched.
+        const std::optional<gridbin::TCellStream> stream = ReadCellsPayload(bytes);
+        if (!stream)
+            return 0;
+        const gridbin::TGridHeader &h = stream->Header;
+        const int oldCols = ColCount(), oldRows = RowCount();
+        BeginPaste();
+        if (FNavigation->AllowClipboardColGrow() && h.ColCount + ACol >= ColCount())
+            SetColCount(std::min(h.ColCount + ACol, MaxPasteCols));
+        if (FNavigation->AllowClipboardRowGrow() && h.RowCount + ARow >= RowCount())
+            SetRowCount(std::min(h.RowCount + ARow, MaxPasteRows));
+        if (FNavigation->ClipboardPasteAction() == paInsert && h.RowCount > 0)
+            InsertRows(ARow, h.RowCount);
+        if (FNavigation->AllowClipboardColGrow() || FNavigation->AllowClipboardRowGrow()) {
+            Cols = ColCount();
+            Rows = RowCount();
+        }
+        TMemoryStream ms(bytes);
+        try {
+            LoadAtPointFromBinStream(TPoint(ACol, ARow), ms);
+        } catch (const EReadError &) {
+            // The loader places nothing of a stream it refuses; the growth
+            // made for it is taken back.
+            if (FNavigation->ClipboardPasteAction() == paInsert && h.RowCount > 0)
+                RemoveRowsEx(ARow, h.RowCount);
+            SetColCount(oldCols);
+            SetRowCount(oldRows);
+            EndPaste();
+            return 0;
+        }
+        MarkModified(FClipTopLeft, {ACol, ARow, ACol + h.ColCount - 1, ARow + h.RowCount - 1}, FClipLastOp);
+        EndPaste();
+        return h.ColCount * h.RowCount;
+    }
+    const QString rtfType = QString::fromLatin1(RtfMimeType);
+    if (FNavigation->AllowRTFClipboard() && Data->hasFormat(rtfType)) {
+        const QString rtf = ReadRtfPayload(Data->data(rtfType));
+        if (!rtf.isEmpty() && ACol < ColCount() && ARow < RowCount() && IsEditable(ACol, ARow))
+            StoreCellValue(RealColIndex(ACol), ARow, rtf);
+        Rows = Cols = 1;
+        return 0;
+    }
+    if (Data->hasText()) {
+        const QString text = Data->text();
+        if (!text.isEmpty())
+            return PasteTextAtCell(ACol, ARow, Rows, Cols, text);
+    }
+    return 0;
+}
+
+void TLoomStringGrid::PasteFromClipboard()
+{
+    ImportNotification(isImportStart, -1);
+    FPasteAll = true;
+    int rows = 0, cols = 0;
+    PasteMimeDataAt(ClipboardData(), SaveStartCol(), SaveStartRow(), rows, cols);
+    ImportNotification(isImportDone, -1);
+    CellsLoaded();
+    SetGridModified(true);
+}
+
+void TLoomStringGrid::SetSelectionAsText(const QString &Value)
+{
+    const TGridRect s = OrderedRect(Selection());
+    int rows = 0, cols = 0;
+    PasteTextAtCell(s.Left, s.Top, rows, cols, Value);
+}
+
+void TLoomStringGrid::PasteSelectionFromClipboard()
+{
+    ImportNotification(isImportStart, -1);
+    FPasteAll = false;
+    ExpandSelectionToMerged();
+    const TGridRect sel = OrderedRect(Selection());
+    int rows = 0, cols = 0;
+    const int at = Options().Contains(goRowSelect) ? FixedCols() : sel.Left;
+    const QMimeData *data = ClipboardData();
+    const int n = PasteMimeDataAt(data, at, sel.Top, rows, cols);
+    const int cells = (sel.Right - sel.Left + 1) * (sel.Bottom - sel.Top + 1);
+    // A series ends the paste on its own; a plain paste (no smart fill) has
+    // told its cells already.
+    const bool filled = FNavigation->AllowSmartClipboard() && n != cells + 1 && n > 0 && !SmartFill(sel, n);
+    if (filled && sel.Right > sel.Left && sel.Bottom > sel.Top && (rows == 1 || cols == 1)) {
+        // One pasted row (or column) over a block: pasted again at every
+        // following row (column) of the selection.
+        int r2 = 0, c2 = 0;
+        if (rows == 1)
+            for (int r = sel.Top + 1; r <= sel.Bottom; ++r)
+                PasteMimeDataAt(data, at, r, r2, c2);
+        else
+            for (int c = sel.Left + 1; c <= sel.Right; ++c)
+                PasteMimeDataAt(data, c, sel.Top, r2, c2);
+        SetSelection(sel);
+    }
+    // Every paste that announced its start announces its end.
+    ImportNotification(isImportDone, -1);
+    if (filled) {
+        CellsChanged(sel);
+        CellsLoaded();
+    }
+    SetGridModified(true);
+}
+
+bool TLoomStringGrid::SmartFill(const TGridRect &Sel, int Count)
+{
+    const bool always = FNavigation->AllowClipboardAlways();
+    auto writable = [&](int c, int r) {
+        return c < ColCount() - FixedRightCols() && r < RowCount() - FixedFooters() && (always || (!IsFixed(c, r) && IsEditable(c, r)));
+    };
+    // Stores one value with the paste events (none for the top-left cell);
+    // true when it was stored.
+    auto store = [&](int c, int r, QString value) {
+        const bool first = c == Sel.Left && r == Sel.Top;
+        bool allow = true;
+        if (!first && OnClipboardBeforePasteCell)
+            OnClipboardBeforePasteCell(this, c, r, value, allow);
+        if (!allow)
+            return false;
+        StoreCellValue(RealColIndex(c), r, value);
+        if (!first && OnClipboardAfterPasteCell)
+            OnClipboardAfterPasteCell(this, c, r, value);
+        return true;
+    };
+    auto put = [&](int c, int r, const QString &value) {
+        if (writable(c, r) && store(c, r, value))
+            MarkModified(FClipTopLeft, {c, r, c, r}, coCopy);
+    };
+    const int cells = (Sel.Right - Sel.Left + 1) * (Sel.Bottom - Sel.Top + 1);
+    BeginPaste();
+    BeginUpdate();
+    if (Count == 1 && cells > 1) {
+        // One value repeated over the selection; a check box gives its state.
+        const int rc = RealColIndex(Sel.Left);
+        bool checked = false;
+        const QString v = HasCheckBox(rc, Sel.Top) && GetCheckBoxState(rc, Sel.Top, checked)
+                              ? (checked ? CheckTrue() : CheckFalse())
+                              : GridCells(rc, Sel.Top);
+        for (int c = Sel.Left; c <= Sel.Right; ++c)
+            for (int r = Sel.Top; r <= Sel.Bottom; ++r)
+                put(c, r, v);
+    } else if (Count > 1 && (Sel.Left == Sel.Right || Sel.Top == Sel.Bottom) && cells > 1) {
+        const bool column = Sel.Left == Sel.Right;
+        const QString x = GridCells(RealColIndex(Sel.Left), Sel.Top);
+        const QString y = column ? GridCells(RealColIndex(Sel.Left), Sel.Top + 1)
+                                 : GridCells(RealColIndex(Sel.Left + 1), Sel.Top);
+        gridclip::TFillSeries series(x, y, FloatFormat());
+        if (series.Kind() != gridclip::TSeriesKind::None) {
+            // A series of dates, decimals or integers: it advances at every
+            // cell, written or not, and ends silently at a value it cannot make.
+            const bool dates = series.Kind() == gridclip::TSeriesKind::Dates;
+            QString v;
+            for (int c = Sel.Left; c <= Sel.Right; ++c)
+                for (int r = Sel.Top; r <= Sel.Bottom; ++r) {
+                    if (!series.Next(v)) {
+                        c = Sel.Right + 1;
+                        break;
+                    }
+                    if (!writable(c, r))
+                        continue;
+                    if (store(c, r, v) || dates)
+                        MarkModified(FClipTopLeft, {c, r, c, r}, coCopy);
+                }
+            EndUpdate();
+            EndPaste();
+            CellsChanged(Sel);
+            return true;
+        } else {
+            // The pasted texts repeat: the block ended with a line break,
+            // so n - 1 cells make one round.
+            const int period = std::max(1, Count - 1);
+            if (column)
+                for (int r = Sel.Top + period; r <= Sel.Bottom; ++r)
+                    put(Sel.Left, r, GridCells(RealColIndex(Sel.Left), r - period));
+            else
+                for (int c = Sel.Left + period; c <= Sel.Right; ++c)
+                    put(c, Sel.Top, GridCells(RealColIndex(c - period), Sel.Top));
+        }
+    }
+    EndUpdate();
+    EndPaste();
+    return false;
+}

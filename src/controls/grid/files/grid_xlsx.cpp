@@ -1,0 +1,739 @@
+// Office Open XML workbooks: reading the sheet list and one sheet's cells,
+// writing one sheet (see grid_xlsx.h).
+
+#include "controls/grid/files/grid_xlsx.h"
+
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/floatconv.h"
+#include "platform/rtl/formatsettings.h"
+
+#include <QFileInfo>
+#include <charconv>
+#include <cstring>
+#include <map>
+#include <cmath>
+#include <pugixml.hpp>
+#include <set>
+
+namespace gridxlsx {
+
+namespace {
+
+const char *const kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char *const kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const char *const kPkgRelNs = "http://schemas.openxmlformats.org/package/2006/relationships";
+const char *const kWorksheetType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+const char *const kSheetContentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+
+[[noreturn]] void Incorrect() { throw Exception(QStringLiteral("Incorrect XLS file")); }
+
+// The element name without its namespace prefix.
+const char *Local(const char *name)
+{
+    const char *colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+bool Is(const pugi::xml_node &n, const char *local) { return std::strcmp(Local(n.name()), local) == 0; }
+
+pugi::xml_node Child(const pugi::xml_node &n, const char *local)
+{
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && Is(c, local))
+            return c;
+    return {};
+}
+
+// An attribute by local name ("r:id" and "x:id" alike).
+pugi::xml_attribute Attr(const pugi::xml_node &n, const char *local)
+{
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+        if (std::strcmp(Local(a.name()), local) == 0)
+            return a;
+    return {};
+}
+
+QString Text(const pugi::xml_attribute &a) { return QString::fromUtf8(a.value()); }
+
+void Parse(pugi::xml_document &doc, const QByteArray &bytes, const QString &part)
+{
+    const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), size_t(bytes.size()),
+                                                     pugi::parse_default, pugi::encoding_utf8);
+    if (!r)
+        throw EXlsxError(QStringLiteral("The workbook part \"%1\" is not well-formed XML (%2)")
+                             .arg(part, QString::fromUtf8(r.description())));
+}
+
+// A relationship target resolved against the folder of its source part.
+QString ResolveTarget(const QString &sourcePart, const QString &target)
+{
+    QString path;
+    if (target.startsWith(QLatin1Char('/')))
+        path = target.mid(1);
+    else {
+        const int slash = int(sourcePart.lastIndexOf(QLatin1Char('/')));
+        path = (slash < 0 ? QString() : sourcePart.left(slash + 1)) + target;
+    }
+    QStringList out;
+    for (const QString &s : path.split(QLatin1Char('/'))) {
+        if (s.isEmpty() || s == QLatin1String("."))
+            continue;
+        if (s == QLatin1String("..")) {
+            if (out.isEmpty())
+                throw EXlsxError(QStringLiteral("A relationship points out of the package: \"%1\"").arg(target));
+            out.removeLast();
+        } else
+            out << s;
+    }
+    return out.join(QLatin1Char('/'));
+}
+
+QString RelsPartOf(const QString &part)
+{
+    const int slash = int(part.lastIndexOf(QLatin1Char('/')));
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+struct TRel {
+    QString Id, Type, Target; // Target resolved
+};
+
+std::vector<TRel> ReadRels(const gridzip::TZipPackage &pkg, const QString &sourcePart, bool required)
+{
+    std::vector<TRel> rels;
+    const QString relsPart = sourcePart.isEmpty() ? QStringLiteral("_rels/.rels") : RelsPartOf(sourcePart);
+    if (!required && !pkg.Has(relsPart))
+        return rels;
+    pugi::xml_document doc;
+    Parse(doc, pkg.Part(relsPart), relsPart);
+    for (pugi::xml_node r = Child(doc, "Relationships").first_child(); r; r = r.next_sibling()) {
+        if (!Is(r, "Relationship") || Text(Attr(r, "TargetMode")) == QLatin1String("External"))
+            continue;
+        rels.push_back({Text(Attr(r, "Id")), Text(Attr(r, "Type")), ResolveTarget(sourcePart, Text(Attr(r, "Target")))});
+    }
+    return rels;
+}
+
+bool TypeEndsWith(const QString &type, const char *tail) { return type.endsWith(QLatin1String(tail)); }
+
+// A cell reference ("B2") → row and column; false for anything else.
+bool ParseCellRef(const char *s, int &row, int &col)
+{
+    int c = 0, n = 0;
+    while (*s >= 'A' && *s <= 'Z') {
+        if (++n > 3)
+            return false;
+        c = c * 26 + (*s++ - 'A' + 1);
+    }
+    int r = 0, d = 0;
+    while (*s >= '0' && *s <= '9') {
+        if (++d > 7)
+            return false;
+        r = r * 10 + (*s++ - '0');
+    }
+    if (*s || n == 0 || d == 0)
+        return false;
+    row = r;
+    col = c;
+    return true;
+}
+
+// All <t> texts below a string item, without the phonetic runs.
+void CollectText(const pugi::xml_node &n, QString &out)
+{
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element || Is(c, "rPh"))
+            continue;
+        if (Is(c, "t"))
+            out += QString::fromUtf8(c.child_value());
+        else
+            CollectText(c, out);
+    }
+}
+
+// A number format that shows a date or a time: the built-in ones, and codes
+// holding date or time letters outside quoted text, escapes and brackets.
+bool IsDateFormat(int id, const QString &code)
+{
+    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47))
+        return true;
+    if (code.isEmpty())
+        return false;
+    bool inQuote = false, inBracket = false;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar ch = code[i];
+        if (inQuote) {
+            inQuote = ch != QLatin1Char('"');
+            continue;
+        }
+        if (inBracket) {
+            inBracket = ch != QLatin1Char(']');
+            continue;
+        }
+        if (ch == QLatin1Char('"'))
+            inQuote = true;
+        else if (ch == QLatin1Char('['))
+            inBracket = true;
+        else if (ch == QLatin1Char('\\') || ch == QLatin1Char('_') || ch == QLatin1Char('*'))
+            ++i;
+        else if (QStringLiteral("dDmMyYhHsS").contains(ch))
+            return true;
+    }
+    return false;
+}
+
+bool ParseDouble(const char *s, double &v)
+{
+    const char *end = s + std::strlen(s);
+    while (s < end && *s == ' ')
+        ++s;
+    const auto r = std::from_chars(s, end, v);
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(v);
+}
+
+// A number as the grid shows it. Short plain decimals ("12", "-0.25") keep
+// their digits with the local separator; anything else goes through FloatToStr.
+QString NumberToText(const char *s, double d)
+{
+    const size_t n = std::strlen(s);
+    size_t i = s[0] == '-' ? 1 : 0, digits = 0, dot = 0;
+    bool plain = n > i && n <= 16 && !(s[i] == '0' && i + 1 < n && s[i + 1] != '.');
+    for (size_t k = i; plain && k < n; ++k) {
+        if (s[k] == '.' && !dot && k > i && k + 1 < n)
+            dot = k;
+        else if (s[k] >= '0' && s[k] <= '9')
+            ++digits;
+        else
+            plain = false;
+    }
+    plain = plain && digits <= 15 && !(dot && s[n - 1] == '0') &&
+            std::strcmp(s, "-0") != 0;
+    if (!plain)
+        return FloatToStr(d);
+    QString t = QString::fromLatin1(s, qsizetype(n));
+    if (dot)
+        t[qsizetype(dot)] = FormatSettings().DecimalSeparator;
+    return t;
+}
+
+QString DateText(double serial, bool date1904)
+{
+    // Serials count days from 1900-01-00 with the leap day 1900-02-29 that
+    // never was; day numbers of the date type count from 1899-12-30.
+    double v = date1904 ? serial + 1462 : serial;
+    if (!date1904 && v < 60 && v >= 1)
+        v += 1;
+    if (v < 1)
+        return TimeToStr(v);
+    if (v == std::floor(v))
+        return DateToStr(v);
+    return DateTimeToStr(v);
+}
+
+} // namespace
+
+// ---- column letters and range addresses -------------------------------------------------
+
+QString ColumnLetters(int Col)
+{
+    if (Col < 1 || Col > 702)
+        throw EConvertError(QStringLiteral("Column %1 has no column letters").arg(Col));
+    return CellColumnName(Col);
+}
+
+QString CellColumnName(int Col)
+{
+    if (Col < 1 || Col > MaxSheetCols)
+        throw EConvertError(QStringLiteral("Column %1 has no column letters").arg(Col));
+    QString s;
+    while (Col > 0) {
+        const int d = (Col - 1) % 26;
+        s.prepend(QChar(char16_t(u'A' + d)));
+        Col = (Col - 1) / 26;
+    }
+    return s;
+}
+
+namespace {
+
+// One corner after its leading "$" is gone: "B$2" or a bare row "2".
+bool ParseCorner(const QString &corner, int &row, int &col, bool &wholeRow)
+{
+    const int dollar = int(corner.indexOf(QLatin1Char('$')));
+    bool ok = false;
+    if (dollar < 0) {
+        wholeRow = true;
+        row = corner.toInt(&ok);
+        return ok;
+    }
+    wholeRow = false;
+    row = corner.mid(dollar + 1).toInt(&ok);
+    col = 0;
+    const QString letters = corner.left(dollar).toUpper();
+    if (letters.isEmpty() || letters.size() > 3)
+        return false;
+    for (QChar ch : letters) {
+        if (ch < QLatin1Char('A') || ch > QLatin1Char('Z'))
+            return false;
+        col = col * 26 + (ch.unicode() - u'A' + 1);
+    }
+    return ok;
+}
+
+QString DropDollar(const QString &s) { return s.startsWith(QLatin1Char('$')) ? s.mid(1) : s; }
+
+} // namespace
+
+bool ParseRangeAddress(const QString &Address, TRangeAddress &Range)
+{
+    const int colon = int(Address.indexOf(QLatin1Char(':')));
+    bool w1 = false, w2 = false;
+    if (colon >= 0) {
+        if (!ParseCorner(DropDollar(Address.left(colon)), Range.FirstRow, Range.FirstCol, w1) ||
+            !ParseCorner(DropDollar(Address.mid(colon + 1)), Range.LastRow, Range.LastCol, w2))
+            return false;
+        if (w1)
+            Range.FirstCol = 1;
+        if (w2)
+            Range.LastCol = 256;
+        return true;
+    }
+    if (!Address.contains(QLatin1Char('$'))) {
+        Range = {1, 1, 1, 1};
+        return true;
+    }
+    if (!ParseCorner(DropDollar(Address), Range.FirstRow, Range.FirstCol, w1))
+        return false;
+    if (w1)
+        Range.FirstCol = 1;
+    Range.LastRow = Range.FirstRow;
+    Range.LastCol = Range.FirstCol;
+    return true;
+}
+
+// ---- reading ------------------------------------------------------------------------------
+
+void TSheetCells::Add(int Row, int Col, QString Text)
+{
+    if (Empty) {
+        Used = {Row, Col, Row, Col};
+        Empty = false;
+    } else {
+        Used.FirstRow = std::min(Used.FirstRow, Row);
+        Used.LastRow = std::max(Used.LastRow, Row);
+        Used.FirstCol = std::min(Used.FirstCol, Col);
+        Used.LastCol = std::max(Used.LastCol, Col);
+    }
+    if (!Text.isEmpty())
+        Cells.push_back({Row, Col, std::move(Text)});
+}
+
+TWorkbook::TWorkbook(gridzip::TZipPackage Package) : FPackage(std::move(Package))
+{
+    for (const TRel &r : ReadRels(FPackage, QString(), true))
+        if (TypeEndsWith(r.Type, "/officeDocument")) {
+            FWorkbookPart = r.Target;
+            break;
+        }
+    if (FWorkbookPart.isEmpty())
+        throw EXlsxError(QStringLiteral("The package names no workbook part"));
+    pugi::xml_document wb;
+    Parse(wb, FPackage.Part(FWorkbookPart), FWorkbookPart);
+    const pugi::xml_node root = Child(wb, "workbook");
+    if (!root)
+        throw EXlsxError(QStringLiteral("\"%1\" is not a workbook").arg(FWorkbookPart));
+    const std::vector<TRel> rels = ReadRels(FPackage, FWorkbookPart, true);
+    auto target = [&](const QString &id, QString &type) -> QString {
+        for (const TRel &r : rels)
+            if (r.Id == id) {
+                type = r.Type;
+                return r.Target;
+            }
+        return {};
+    };
+    std::vector<int> sheetOfTab; // every <sheet> (also chart sheets) → worksheet index or -1
+    for (pugi::xml_node s = Child(root, "sheets").first_child(); s; s = s.next_sibling()) {
+        if (!Is(s, "sheet"))
+            continue;
+        QString type;
+        const QString part = target(Text(Attr(s, "id")), type);
+        if (part.isEmpty())
+            throw EXlsxError(QStringLiteral("The sheet \"%1\" has no part").arg(Text(Attr(s, "name"))));
+        if (!TypeEndsWith(type, "/worksheet")) {
+            sheetOfTab.push_back(-1);
+            continue;
+        }
+        // A sheet that leads back to the workbook or to a relationship part
+        // would make the reader go round in circles.
+        if (part == FWorkbookPart || part.endsWith(QLatin1String(".rels")) ||
+            part == QLatin1String("[Content_Types].xml"))
+            throw EXlsxError(QStringLiteral("The sheet \"%1\" points back at \"%2\" (cyclic relationship)")
+                                 .arg(Text(Attr(s, "name")), part));
+        if (!FPackage.Has(part))
+            throw EXlsxError(QStringLiteral("The package lacks its part \"%1\"").arg(part));
+        sheetOfTab.push_back(int(FSheetNames.size()));
+        FSheetNames << Text(Attr(s, "name"));
+        FSheetParts << part;
+    }
+    const int tab = Attr(Child(Child(root, "bookViews"), "workbookView"), "activeTab").as_int(0);
+    FActive = (tab >= 0 && tab < int(sheetOfTab.size()) && sheetOfTab[size_t(tab)] >= 0) ? sheetOfTab[size_t(tab)] : 0;
+    const bool date1904 = Attr(Child(root, "workbookPr"), "date1904").as_bool(false);
+    FDateStyles.push_back(date1904); // slot 0 holds the date system; styles follow from 1
+
+    for (const TRel &r : rels) {
+        if (TypeEndsWith(r.Type, "/sharedStrings")) {
+            if (!FPackage.Has(r.Target))
+                throw EXlsxError(QStringLiteral("The package lacks its part \"%1\"").arg(r.Target));
+            pugi::xml_document ss;
+            Parse(ss, FPackage.Part(r.Target), r.Target);
+            for (pugi::xml_node si = Child(ss, "sst").first_child(); si; si = si.next_sibling()) {
+                if (si.type() != pugi::node_element || !Is(si, "si"))
+                    continue;
+                QString t;
+                CollectText(si, t);
+                FShared << t;
+            }
+        } else if (TypeEndsWith(r.Type, "/styles") && FPackage.Has(r.Target)) {
+            pugi::xml_document st;
+            Parse(st, FPackage.Part(r.Target), r.Target);
+            const pugi::xml_node ss = Child(st, "styleSheet");
+            std::map<int, QString> codes;
+            for (pugi::xml_node f = Child(ss, "numFmts").first_child(); f; f = f.next_sibling())
+                if (Is(f, "numFmt"))
+                    codes[Attr(f, "numFmtId").as_int(-1)] = Text(Attr(f, "formatCode"));
+            for (pugi::xml_node x = Child(ss, "cellXfs").first_child(); x; x = x.next_sibling())
+                if (Is(x, "xf")) {
+                    const int id = Attr(x, "numFmtId").as_int(0);
+                    const auto it = codes.find(id);
+                    FDateStyles.push_back(IsDateFormat(id, it == codes.end() ? QString() : it->second));
+                }
+        }
+    }
+}
+
+int TWorkbook::FindSheet(const QString &Name) const
+{
+    for (int i = int(FSheetNames.size()) - 1; i >= 0; --i)
+        if (FSheetNames[i] == Name)
+            return i;
+    return -1;
+}
+
+TSheetCells TWorkbook::ReadSheet(int Index) const
+{
+    if (Index < 0 || Index >= FSheetParts.size())
+        throw EXlsxError(QStringLiteral("The workbook has no sheet %1").arg(Index + 1));
+    const QString part = FSheetParts[Index];
+    pugi::xml_document doc;
+    Parse(doc, FPackage.Part(part), part);
+    const pugi::xml_node data = Child(Child(doc, "worksheet"), "sheetData");
+    const bool date1904 = FDateStyles[0];
+    TSheetCells out;
+    const TRangeAddress &u = out.Used;
+    int rowNo = 0;
+    for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
+        if (!Is(row, "row"))
+            continue;
+        const pugi::xml_attribute ra = row.attribute("r");
+        rowNo = ra ? ra.as_int(0) : rowNo + 1;
+        if (rowNo < 1 || rowNo > MaxSheetRows)
+            throw EXlsxError(QStringLiteral("Row %1 lies outside a worksheet").arg(Text(ra)));
+        int colNo = 0;
+        for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+            if (!Is(c, "c"))
+                continue;
+            int r = rowNo, col = colNo + 1;
+            const pugi::xml_attribute ref = c.attribute("r");
+            if (ref && !ParseCellRef(ref.value(), r, col))
+                throw EXlsxError(QStringLiteral("Bad cell reference \"%1\"").arg(Text(ref)));
+            if (r < 1 || r > MaxSheetRows || col < 1 || col > MaxSheetCols)
+                throw EXlsxError(QStringLiteral("Cell \"%1\" lies outside a worksheet").arg(Text(ref)));
+            colNo = col;
+            const char *t = c.attribute("t").value();
+            const pugi::xml_node v = Child(c, "v");
+            QString text;
+            if (std::strcmp(t, "inlineStr") == 0) {
+                const pugi::xml_node is = Child(c, "is");
+                if (!is)
+                    continue;
+                CollectText(is, text);
+            } else if (!v)
+                continue; // no value: empty, or a formula never calculated
+            else if (std::strcmp(t, "s") == 0) {
+                const char *sv = v.child_value();
+                int idx = -1;
+                const auto res = std::from_chars(sv, sv + std::strlen(sv), idx);
+                if (res.ec != std::errc() || *res.ptr || idx < 0 || idx >= FShared.size())
+                    Incorrect();
+                text = FShared[idx];
+            } else if (std::strcmp(t, "str") == 0)
+                text = QString::fromUtf8(v.child_value());
+            else if (std::strcmp(t, "b") == 0)
+                text = std::strcmp(v.child_value(), "0") == 0 ? QStringLiteral("False") : QStringLiteral("True");
+            else if (std::strcmp(t, "e") == 0)
+                ; // an error value: inside the used range, but no text
+            else {
+                double d = 0;
+                if (!ParseDouble(v.child_value(), d))
+                    Incorrect();
+                const int s = c.attribute("s").as_int(0);
+                if (s >= 0 && size_t(s) + 1 < FDateStyles.size() && FDateStyles[size_t(s) + 1])
+                    text = DateText(d, date1904);
+                else
+                    text = NumberToText(v.child_value(), d);
+            }
+            out.Add(r, col, std::move(text));
+        }
+    }
+    if (!out.Empty &&
+        qint64(u.LastRow - u.FirstRow + 1) * qint64(u.LastCol - u.FirstCol + 1) > MaxLoadCells)
+        throw EXlsxError(QStringLiteral("The sheet \"%1\" spans %2 x %3 cells, more than a grid loads")
+                             .arg(FSheetNames[Index])
+                             .arg(u.LastCol - u.FirstCol + 1)
+                             .arg(u.LastRow - u.FirstRow + 1));
+    return out;
+}
+
+// ---- writing ------------------------------------------------------------------------------
+
+namespace {
+
+const char *const kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+// A plain decimal number a spreadsheet would also read as one, in the
+// notation of the worksheet ("." as separator); empty otherwise.
+QByteArray NumberText(const QString &text)
+{
+    const QChar sep = FormatSettings().DecimalSeparator;
+    const int n = int(text.size());
+    if (n == 0 || n > 24)
+        return {};
+    QByteArray out;
+    int i = 0, digits = 0;
+    if (text[0] == QLatin1Char('-')) {
+        out += '-';
+        ++i;
+    }
+    const int intStart = i;
+    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+        out += char(text[i].unicode());
+        ++i;
+        ++digits;
+    }
+    if (i == intStart || (i - intStart > 1 && text[intStart] == QLatin1Char('0')))
+        return {}; // no digits, or a leading zero that a number would lose
+    if (i < n && text[i] == sep) {
+        out += '.';
+        ++i;
+        const int fracStart = i;
+        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+            out += char(text[i].unicode());
+            ++i;
+            ++digits;
+        }
+        if (i == fracStart)
+            return {};
+    }
+    return (i == n && digits <= 15) ? out : QByteArray();
+}
+
+QByteArray SheetXml(const std::vector<QStringList> &rows)
+{
+    size_t width = 0;
+    qsizetype guess = 256;
+    for (const QStringList &r : rows) {
+        width = std::max(width, size_t(r.size()));
+        guess += 16 + r.size() * 56; // about what a short text cell takes
+    }
+    std::vector<QByteArray> names(width);
+    for (size_t c = 0; c < width; ++c)
+        names[c] = CellColumnName(int(c + 1)).toLatin1();
+    QByteArray x;
+    x.reserve(guess);
+    x += kXmlHead;
+    x += "<worksheet xmlns=\"";
+    x += kMainNs;
+    x += "\"><sheetData>";
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const QByteArray rowNo = QByteArray::number(qint64(r + 1));
+        x += "<row r=\"";
+        x += rowNo;
+        x += "\">";
+        for (int c = 0; c < rows[r].size(); ++c) {
+            QString text = rows[r][c];
+            if (text.isEmpty())
+                continue;
+            if (text.contains(QLatin1Char('\r')))
+                text.remove(QLatin1Char('\r'));
+            if (x.capacity() - x.size() < 4096 + 6 * text.size())
+                x.reserve(x.capacity() * 2 + 6 * text.size());
+            x += "<c r=\"";
+            x += names[size_t(c)];
+            x += rowNo;
+            const QByteArray num = NumberText(text);
+            if (!num.isEmpty()) {
+                x += "\"><v>";
+                x += num;
+                x += "</v></c>";
+            } else {
+                // Blanks at either end only survive with xml:space.
+                const bool keep = text.front().isSpace() || text.back().isSpace();
+                x += keep ? "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" : "\" t=\"inlineStr\"><is><t>";
+                gridzip::AppendXmlText(x, text);
+                x += "</t></is></c>";
+            }
+        }
+        x += "</row>";
+    }
+    x += "</sheetData></worksheet>";
+    return x;
+}
+
+// A name a worksheet may carry: 1..31 characters, none of []:*?/\.
+void CheckSheetName(const QString &name)
+{
+    static const QString bad = QStringLiteral("[]:*?/\\");
+    bool ok = !name.isEmpty() && name.size() <= 31 && !name.startsWith(QLatin1Char('\'')) &&
+              !name.endsWith(QLatin1Char('\''));
+    for (QChar ch : name)
+        ok = ok && !bad.contains(ch);
+    if (!ok)
+        throw EXlsxError(QStringLiteral("\"%1\" cannot name a worksheet").arg(name));
+}
+
+gridzip::TZipPackage NewWorkbook(const QString &sheetName, const QByteArray &sheet)
+{
+    gridzip::TZipPackage p;
+    p.SetPart(QStringLiteral("[Content_Types].xml"),
+              QByteArray(kXmlHead) +
+                  "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                  "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                  "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                  "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+                  "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+                  "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" +
+                  kSheetContentType +
+                  "\"/>"
+                  "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+                  "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+                  "</Types>");
+    p.SetPart(QStringLiteral("_rels/.rels"),
+              QByteArray(kXmlHead) + "<Relationships xmlns=\"" + kPkgRelNs +
+                  "\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                  "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    QByteArray wb = QByteArray(kXmlHead) + "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                    "\"><bookViews><workbookView activeTab=\"0\"/></bookViews><sheets><sheet name=\"";
+    gridzip::AppendXmlText(wb, sheetName);
+    wb += "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    p.SetPart(QStringLiteral("xl/workbook.xml"), wb);
+    p.SetPart(QStringLiteral("xl/_rels/workbook.xml.rels"),
+              QByteArray(kXmlHead) + "<Relationships xmlns=\"" + kPkgRelNs + "\"><Relationship Id=\"rId1\" Type=\"" +
+                  kWorksheetType +
+                  "\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" "
+                  "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+                  "Target=\"styles.xml\"/></Relationships>");
+    p.SetPart(QStringLiteral("xl/styles.xml"),
+              QByteArray(kXmlHead) + "<styleSheet xmlns=\"" + kMainNs +
+                  "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+                  "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+                  "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+                  "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+                  "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+                  "</styleSheet>");
+    p.SetPart(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+    return p;
+}
+
+} // namespace
+
+void WriteSheet(const QString &FileName, const QString &SheetName, const std::vector<QStringList> &Rows)
+{
+    const QString name = SheetName.isEmpty() ? QStringLiteral("Sheet1") : SheetName;
+    CheckSheetName(name);
+    const QByteArray sheet = SheetXml(Rows);
+    if (SheetName.isEmpty() || !QFileInfo::exists(FileName)) {
+        NewWorkbook(name, sheet).Save(FileName);
+        return;
+    }
+    TWorkbook book = TWorkbook::Open(FileName);
+    gridzip::TZipPackage &p = book.FPackage;
+    const int found = book.FindSheet(name);
+    const QString wbPart = book.FWorkbookPart, relsPart = RelsPartOf(wbPart);
+    pugi::xml_document wb, rels, types;
+    Parse(wb, p.Part(wbPart), wbPart);
+    Parse(rels, p.Part(relsPart), relsPart);
+    Parse(types, p.Part(QStringLiteral("[Content_Types].xml")), QStringLiteral("[Content_Types].xml"));
+    if (found >= 0) {
+        p.SetPart(book.FSheetParts[found], sheet);
+        // The calculation chain may name formula cells the new sheet no longer
+        // has; spreadsheet programs rebuild it when it is missing.
+        pugi::xml_node rr = Child(rels, "Relationships");
+        for (pugi::xml_node r = rr.first_child(); r;) {
+            const pugi::xml_node next = r.next_sibling();
+            if (TypeEndsWith(Text(Attr(r, "Type")), "/calcChain")) {
+                const QString part = ResolveTarget(wbPart, Text(Attr(r, "Target")));
+                p.RemovePart(part);
+                for (pugi::xml_node o = Child(types, "Types").first_child(); o;) {
+                    const pugi::xml_node on = o.next_sibling();
+                    if (Text(Attr(o, "PartName")) == QLatin1Char('/') + part)
+                        Child(types, "Types").remove_child(o);
+                    o = on;
+                }
+                rr.remove_child(r);
+            }
+            r = next;
+        }
+    } else {
+        const int slash = int(wbPart.lastIndexOf(QLatin1Char('/')));
+        const QString dir = wbPart.left(slash + 1);
+        int n = 1;
+        while (p.Has(dir + QStringLiteral("worksheets/sheet%1.xml").arg(n)))
+            ++n;
+        const QString target = QStringLiteral("worksheets/sheet%1.xml").arg(n);
+        std::set<QString> ids;
+        pugi::xml_node rr = Child(rels, "Relationships");
+        for (pugi::xml_node r = rr.first_child(); r; r = r.next_sibling())
+            ids.insert(Text(Attr(r, "Id")));
+        int k = 1;
+        while (ids.count(QStringLiteral("rId%1").arg(k)))
+            ++k;
+        const QByteArray id = QStringLiteral("rId%1").arg(k).toUtf8();
+        pugi::xml_node rel = rr.append_child("Relationship");
+        rel.append_attribute("Id") = id.constData();
+        rel.append_attribute("Type") = kWorksheetType;
+        rel.append_attribute("Target") = target.toUtf8().constData();
+
+        pugi::xml_node sheets = Child(Child(wb, "workbook"), "sheets");
+        int maxId = 0;
+        QByteArray prefix; // the prefix the workbook gives its own elements
+        for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
+            maxId = std::max(maxId, Attr(s, "sheetId").as_int(0));
+            const QByteArray nm(s.name());
+            prefix = nm.left(nm.lastIndexOf(':') + 1);
+        }
+        // The relationships namespace under the prefix the workbook declares
+        // for it (usually "r"), declared afresh when it has none.
+        QByteArray relPrefix;
+        for (pugi::xml_attribute a = Child(wb, "workbook").first_attribute(); a; a = a.next_attribute())
+            if (std::strcmp(a.value(), kRelNs) == 0 && std::strncmp(a.name(), "xmlns:", 6) == 0)
+                relPrefix = QByteArray(a.name() + 6);
+        pugi::xml_node s = sheets.append_child((prefix + "sheet").constData());
+        s.append_attribute("name") = name.toUtf8().constData();
+        s.append_attribute("sheetId") = maxId + 1;
+        if (relPrefix.isEmpty()) {
+            relPrefix = "lwr";
+            s.append_attribute("xmlns:lwr") = kRelNs;
+        }
+        s.append_attribute((relPrefix + ":id").constData()) = id.constData();
+
+        pugi::xml_node o = Child(types, "Types").append_child("Override");
+        o.append_attribute("PartName") = ('/' + (dir + target).toUtf8()).constData();
+        o.append_attribute("ContentType") = kSheetContentType;
+        p.SetPart(dir + target, sheet);
+    }
+    p.SetPart(wbPart, gridzip::XmlBytes(wb));
+    p.SetPart(relsPart, gridzip::XmlBytes(rels));
+    p.SetPart(QStringLiteral("[Content_Types].xml"), gridzip::XmlBytes(types));
+    p.Save(FileName);
+}
+
+} // namespace gridxlsx

@@ -1,0 +1,98 @@
+#pragma once
+
+// Office Open XML workbooks (.xlsx) without a spreadsheet program: the sheet
+// list, one sheet's used cells as texts, and writing one sheet into a new
+// workbook or into an existing one that keeps its other sheets. The package
+// layer is grid_zip; the parts are parsed and written with pugixml.
+//
+// Reading is all-or-nothing: a sheet is read whole into TSheetCells before
+// the caller places a single cell, so a damaged file loads nothing.
+
+#include "controls/grid/files/grid_zip.h"
+#include "platform/rtl/exceptions.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace gridxlsx {
+
+// A workbook whose parts do not fit together (missing or cyclic parts, a
+// sheet larger than a worksheet may be): the message says what is wrong.
+class EXlsxError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// The largest worksheet, and the most cells a sheet may bring into a grid.
+inline constexpr int MaxSheetRows = 1048576;
+inline constexpr int MaxSheetCols = 16384;
+inline constexpr qint64 MaxLoadCells = 20000000;
+
+// Column letters of the used-range form: 1 → "A" … 26 → "Z", 27 → "AA" …
+// 702 → "ZZ". Columns beyond 702 have no two-letter name: EConvertError.
+QString ColumnLetters(int Col);
+// Cell-reference letters for any worksheet column 1..16384 ("XFD").
+QString CellColumnName(int Col);
+
+// A used-range address such as "$B$2:$C$3", "$A$1", "$2:$5" or "A1".
+// Rows and columns count from 1; a whole-row address spans columns 1..256.
+struct TRangeAddress {
+    int FirstRow = 0, FirstCol = 0, LastRow = 0, LastCol = 0;
+};
+// False when a row number is missing or not a number.
+bool ParseRangeAddress(const QString &Address, TRangeAddress &Range);
+
+// One sheet's cells with a value, as the texts a grid shows (1-based).
+struct TSheetCell {
+    int Row, Col;
+    QString Text;
+};
+struct TSheetCells {
+    bool Empty = true;
+    TRangeAddress Used; // the rectangle around every cell with a value
+    std::vector<TSheetCell> Cells;
+    // Takes a cell with a value: the used range grows around it, and a
+    // non-empty text is kept.
+    void Add(int Row, int Col, QString Text);
+};
+
+// An opened workbook: its package, sheets (worksheets only, in order) and the
+// shared tables every sheet refers to.
+class TWorkbook
+{
+public:
+    explicit TWorkbook(gridzip::TZipPackage Package);
+    static TWorkbook Open(const QString &FileName) { return TWorkbook(gridzip::TZipPackage::Load(FileName)); }
+
+    const QStringList &SheetNames() const { return FSheetNames; }
+    // The sheet shown when the workbook opens (index into SheetNames).
+    int ActiveSheet() const { return FActive; }
+    // The last sheet of that name, -1 when there is none.
+    int FindSheet(const QString &Name) const;
+    // The sheet's cells; a shared-string index out of range or a bad number
+    // raises Exception "Incorrect XLS file", a sheet beyond the worksheet
+    // limits EXlsxError.
+    TSheetCells ReadSheet(int Index) const;
+
+private:
+    friend void WriteSheet(const QString &, const QString &, const std::vector<QStringList> &);
+    gridzip::TZipPackage FPackage;
+    QString FWorkbookPart;
+    QStringList FSheetNames;
+    QStringList FSheetParts;
+    int FActive = 0;
+    QStringList FShared;
+    std::vector<bool> FDateStyles; // per cell style: a date or time format
+};
+
+// Writes Rows (Rows[r][c] is the text of row r + 1, column c + 1) as a sheet.
+// An empty SheetName writes a new workbook with the one sheet "Sheet1". With a
+// name, an existing FileName is opened and the sheet of that name replaced
+// (or added), every other part kept; a missing file becomes a new workbook.
+// Texts that are plain decimal numbers are written as numbers, the others as
+// strings; carriage returns are dropped.
+void WriteSheet(const QString &FileName, const QString &SheetName, const std::vector<QStringList> &Rows);
+
+} // namespace gridxlsx

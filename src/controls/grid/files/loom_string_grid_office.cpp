@@ -1,0 +1,146 @@
+// Spreadsheet workbooks and word-processing documents of the grid. The file
+// formats are in grid_xlsx and grid_docx; here the cells are walked and placed.
+
+#include "controls/grid/files/grid_docx.h"
+#include "controls/grid/files/grid_xlsx.h"
+#include "controls/grid/loom_string_grid.h"
+
+#include "platform/ui/application.h"
+
+namespace {
+
+// The hourglass while a file is read or written, restored on every exit.
+class TBusyCursor
+{
+public:
+    TBusyCursor() : FOld(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
+    ~TBusyCursor() { Screen->SetCursor(FOld); }
+    TBusyCursor(const TBusyCursor &) = delete;
+    TBusyCursor &operator=(const TBusyCursor &) = delete;
+
+private:
+    TCursor FOld;
+};
+
+} // namespace
+
+QStringList TLoomStringGrid::GetXLSSheets(const QString &FileName)
+{
+    return gridxlsx::TWorkbook::Open(FileName).SheetNames();
+}
+
+void TLoomStringGrid::LoadFromXLS(const QString &Filename) { ReadXLS(Filename, QString()); }
+
+void TLoomStringGrid::LoadFromXLSSheet(const QString &Filename, const QString &SheetName)
+{
+    ReadXLS(Filename, SheetName);
+}
+
+void TLoomStringGrid::ReadXLS(const QString &Filename, const QString &SheetName)
+{
+    TBusyCursor busy;
+    const gridxlsx::TWorkbook book = gridxlsx::TWorkbook::Open(Filename);
+    int index = book.ActiveSheet();
+    if (!SheetName.isEmpty()) {
+        index = book.FindSheet(SheetName);
+        if (index < 0)
+            throw ELoomGridError(QStringLiteral("Excel worksheet ") + SheetName + QStringLiteral(" not found"));
+    }
+    const gridxlsx::TSheetCells sheet = book.ReadSheet(index);
+    // An empty sheet's used range is its first cell.
+    const gridxlsx::TRangeAddress used = sheet.Empty ? gridxlsx::TRangeAddress{1, 1, 1, 1} : sheet.Used;
+    const int cols = used.LastCol - used.FirstCol + 1;
+    const int rows = used.LastRow - used.FirstRow + 1;
+    const int colOff = (!SaveFixedCells() && !SaveFixedCols()) ? FixedCols() : 0;
+    const int rowOff = (!SaveFixedCells() && !SaveFixedRows()) ? FixedRows() : 0;
+
+    // Every cell of the range is written, the empty ones too: texts of an
+    // earlier load must not stay behind in cells the sheet leaves empty.
+    std::vector<QString> texts(size_t(rows) * size_t(cols));
+    for (const gridxlsx::TSheetCell &c : sheet.Cells)
+        texts[size_t(c.Row - used.FirstRow) * size_t(cols) + size_t(c.Col - used.FirstCol)] = c.Text;
+
+    const int oldFixedCols = FixedCols(), oldFixedRows = FixedRows();
+    BeginUpdate();
+    SetColCount(cols + colOff);
+    SetRowCount(rows + rowOff);
+    if (oldFixedCols < ColCount())
+        SetFixedCols(oldFixedCols);
+    if (oldFixedRows < RowCount())
+        SetFixedRows(oldFixedRows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            LoadCellText(c + colOff, r + rowOff, texts[size_t(r) * size_t(cols) + size_t(c)]);
+    EndUpdate();
+    CellsChanged(TGridRect{0, 0, ColCount(), RowCount()});
+    CellsLoaded();
+}
+
+void TLoomStringGrid::SaveToXLS(const QString &Filename, bool CreateNewSheet)
+{
+    WriteXLS(Filename, QString(), CreateNewSheet);
+}
+
+void TLoomStringGrid::SaveToXLSSheet(const QString &Filename, const QString &SheetName)
+{
+    WriteXLS(Filename, SheetName, false);
+}
+
+void TLoomStringGrid::WriteXLS(const QString &Filename, const QString &SheetName, bool /*CreateNewSheet*/)
+{
+    TBusyCursor busy;
+    // Rows SaveStartRow .. RowCount - 1 and columns SaveStartCol .. ColCount - 1.
+    std::vector<QStringList> rows;
+    rows.reserve(size_t(std::max(0, RowCount() - SaveStartRow())));
+    ExportNotification(esExportStart, SaveStartRow());
+    for (int r = SaveStartRow(); r < RowCount(); ++r) {
+        ExportNotification(esExportNextRow, r);
+        QStringList row;
+        row.reserve(std::max(0, ColCount() - SaveStartCol()));
+        for (int c = SaveStartCol(); c < ColCount(); ++c)
+            row << GetSaveCellText(RealColIndex(c), r);
+        rows.push_back(std::move(row));
+    }
+    ExportNotification(esExportDone, -1);
+    gridxlsx::WriteSheet(Filename, SheetName, rows);
+}
+
+void TLoomStringGrid::SaveToDOC(const QString &Filename, bool CreateNewDocument)
+{
+    WriteDOC(Filename, QString(), false, CreateNewDocument);
+}
+
+void TLoomStringGrid::AppendToDoc(const QString &Filename, const QString &Bookmark)
+{
+    WriteDOC(Filename, Bookmark, true, false);
+}
+
+void TLoomStringGrid::WriteDOC(const QString &Filename, const QString &Bookmark, bool Append,
+                               bool /*CreateNewDocument*/)
+{
+    TBusyCursor busy;
+    // Every row and column, the fixed ones included.
+    griddocx::TDocTable t;
+    t.Rows = RowCount();
+    t.Cols = ColCount();
+    t.Texts.reserve(size_t(std::max(0, t.Rows)) * size_t(std::max(0, t.Cols)));
+    t.Aligns.reserve(t.Texts.capacity());
+    ExportNotification(esExportStart, 0);
+    for (int d = 1; d <= RowCount(); ++d) {
+        ExportNotification(esExportNextRow, d);
+        for (int g = 1; g <= ColCount(); ++g) {
+            t.Texts.push_back(GetSaveCellText(RealColIndex(g - 1), d - 1));
+            TAlignment h = TAlignment::taLeftJustify;
+            TVAlignment v = vtaTop;
+            GetCellAlignment(g - 1, d - 1, h, v);
+            t.Aligns.push_back(h == TAlignment::taRightJustify ? griddocx::TParaAlign::Right
+                               : h == TAlignment::taCenter ? griddocx::TParaAlign::Center
+                                                   : griddocx::TParaAlign::Left);
+        }
+    }
+    ExportNotification(esExportDone, -1);
+    if (Append)
+        griddocx::AppendToDocument(Filename, Bookmark, Text(), t);
+    else
+        griddocx::WriteDocument(Filename, Text(), t);
+}

@@ -1,0 +1,426 @@
+// Check boxes, radio buttons and cell images of the string grid.
+//
+// A data check box keeps its state in the cell text (the check-true or
+// check-false value of its cell), a plain one in its graphic; a row check
+// box is the row's selection flag. Rows here are display rows.
+
+#include "controls/grid/loom_string_grid.h"
+
+#include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/undo_redo.h"
+
+namespace {
+
+bool IsCheck(TCellType t)
+{
+    return t == ctCheckBox || t == ctDataCheckBox || t == ctVirtCheckBox || t == ctRowCheckBox
+           || t == ctTriStateCheckBox;
+}
+
+} // namespace
+
+TCellGraphic *TLoomStringGrid::CheckGraphic(int ACol, int ARow)
+{
+    if (ACol < 0 || ARow < 0 || ARow >= RowCount() || ACol >= TotalColCount())
+        return nullptr;
+    int bc = ACol;
+    int br = ARow;
+    FindBaseCell(ACol, ARow, bc, br);
+    return GetCellGraphic(bc, br);
+}
+
+TCellVAlign TLoomStringGrid::NewBoxVAlign() const
+{
+    switch (VAlignment()) {
+    case vtaCenter: return vaCenter;
+    case vtaBottom: return vaBottom;
+    default: return vaTop;
+    }
+}
+
+void TLoomStringGrid::AddCheckBox(int ACol, int ARow, bool State, bool Data)
+{
+    if (ACol < 0 || ARow < 0 || ACol >= TotalColCount() || ARow >= TotalRowCount())
+        throw ELoomGridError(QStringLiteral("Invalid cell"));
+    TCellGraphic *g = CreateCellGraphic(ACol, ARow);
+    g->SetCheckBox(State, Data, true, haBeforeText, NewBoxVAlign());
+    if (Data) {
+        QString t, f;
+        GetCheckTrue(ACol, ARow, t);
+        GetCheckFalse(ACol, ARow, f);
+        const QString cur = Cells(ACol, ARow);
+        if (cur != t && cur != f)
+            SetCells(ACol, ARow, State ? t : f);
+    }
+    RepaintCell(DisplColIndex(ACol), ARow);
+}
+
+void TLoomStringGrid::AddCheckBox(int ACol, int ARow, TCheckBoxState State)
+{
+    if (ACol < 0 || ARow < 0 || ACol >= TotalColCount() || ARow >= TotalRowCount())
+        throw ELoomGridError(QStringLiteral("Invalid cell"));
+    TCellGraphic *g = CreateCellGraphic(ACol, ARow);
+    g->SetCheckBox(State, true, haBeforeText, NewBoxVAlign());
+    RepaintCell(DisplColIndex(ACol), ARow);
+}
+
+void TLoomStringGrid::RemoveCheckBox(int ACol, int ARow)
+{
+    const TCellType t = GetCellType(ACol, ARow);
+    if (t == ctCheckBox || t == ctDataCheckBox || t == ctTriStateCheckBox)
+        RemoveCellGraphic(ACol, ARow);
+}
+
+void TLoomStringGrid::AddCheckBoxColumn(int ACol, bool DefaultState, bool DataCheckBox)
+{
+    const int from = MouseActions()->CheckAllCheck() ? 0 : FixedRows();
+    for (int r = from; r < RowCount(); ++r)
+        AddCheckBox(ACol, r, DefaultState, DataCheckBox);
+}
+
+void TLoomStringGrid::RemoveCheckBoxColumn(int ACol)
+{
+    const int from = MouseActions()->CheckAllCheck() ? 0 : FixedRows();
+    for (int r = from; r < RowCount(); ++r)
+        RemoveCheckBox(ACol, r);
+}
+
+bool TLoomStringGrid::HasCheckBox(int ACol, int ARow)
+{
+    const TCellGraphic *g = CheckGraphic(ACol, ARow);
+    return g && IsCheck(g->CellType());
+}
+
+bool TLoomStringGrid::HasDataCheckBox(int ACol, int ARow)
+{
+    const TCellGraphic *g = CheckGraphic(ACol, ARow);
+    return g
+           && (g->CellType() == ctDataCheckBox || g->CellType() == ctVirtCheckBox
+               || g->CellType() == ctRowCheckBox);
+}
+
+bool TLoomStringGrid::IsDataCellType(int ACol, int ARow)
+{
+    const TCellGraphic *g = CheckGraphic(ACol, ARow);
+    if (!g)
+        return false;
+    const TCellType t = g->CellType();
+    return t == ctDataCheckBox || t == ctDataImage || t == ctVirtCheckBox || t == ctRowCheckBox;
+}
+
+bool TLoomStringGrid::IsInCheckBox(int ACol, int ARow, int XPos, int YPos)
+{
+    const TCellGraphic *g = CheckGraphic(ACol, ARow);
+    if (!g || !(IsCheck(g->CellType()) || g->CellType() == ctRadioButton))
+        return false;
+    if (!MouseActions()->PreciseCheckBoxCheck())
+        return true;
+    const int size = ControlLook()->CheckSize();
+    const TRect cell = CellRect(DisplColIndex(ACol), ARow);
+    int top = cell.Top + (cell.Height() - size) / 2;
+    if (g->CellVAlign() == vaTop)
+        top = cell.Top + 2;
+    else if (g->CellVAlign() == vaBottom)
+        top = cell.Bottom - size - 2;
+    int left = cell.Left + 2;
+    if (g->CellHAlign() == haRight || g->CellHAlign() == haAfterText) {
+        left = cell.Right - size - 2;
+        const QString text = Cells(ACol, ARow);
+        if (!text.isEmpty())
+            left -= Canvas()->TextWidth(text);
+    } else if (g->CellHAlign() == haCenter) {
+        left = cell.Left + (cell.Width() - size) / 2;
+    }
+    return XPos >= left && XPos < left + size && YPos >= top && YPos < top + size;
+}
+
+bool TLoomStringGrid::GetCheckBoxState(int ACol, int ARow, bool &State)
+{
+    const TCellGraphic *g = CheckGraphic(ACol, ARow);
+    if (!g)
+        return false;
+    switch (g->CellType()) {
+    case ctCheckBox: State = g->CellBoolean(); return true;
+    case ctDataCheckBox:
+    case ctVirtCheckBox:
+    case ctTriStateCheckBox: {
+        if (g->CellType() == ctTriStateCheckBox) {
+            State = g->CellCheckBoxState() == cbChecked;
+            return true;
+        }
+        QString t;
+        GetCheckTrue(ACol, ARow, t);
+        State = Cells(ACol, ARow) == t;
+        return true;
+    }
+    case ctRowCheckBox:
+        if (ACol != 0)
+            return false;
+        State = RowSelect(ARow);
+        return true;
+    default: return false;
+    }
+}
+
+bool TLoomStringGrid::IsChecked(int ACol, int ARow)
+{
+    bool state = false;
+    GetCheckBoxState(ACol, ARow, state);
+    return state;
+}
+
+bool TLoomStringGrid::SetCheckBoxState(int ACol, int ARow, bool State)
+{
+    TCellGraphic *g = CheckGraphic(ACol, ARow);
+    if (!g)
+        return false;
+    switch (g->CellType()) {
+    case ctCheckBox:
+        g->SetCellBoolean(State);
+        RepaintCell(DisplColIndex(ACol), ARow);
+        return true;
+    case ctDataCheckBox:
+    case ctVirtCheckBox: {
+        QString v;
+        if (State)
+            GetCheckTrue(ACol, ARow, v);
+        else
+            GetCheckFalse(ACol, ARow, v);
+        SetCells(ACol, ARow, v);
+        return true;
+    }
+    case ctRowCheckBox:
+        if (ACol != 0)
+            return false;
+        SetRowSelect(ARow, State);
+        return true;
+    default: return false;
+    }
+}
+
+bool TLoomStringGrid::SetCheckBoxState(int ACol, int ARow, TCheckBoxState State)
+{
+    TCellGraphic *g = CheckGraphic(ACol, ARow);
+    if (!g || g->CellType() != ctTriStateCheckBox)
+        return false;
+    g->SetCellCheckBoxState(State);
+    RepaintCell(DisplColIndex(ACol), ARow);
+    return true;
+}
+
+bool TLoomStringGrid::SetCheckBoxStateWithEvents(int ACol, int ARow, bool State)
+{
+    bool old = false;
+    if (!GetCheckBoxState(ACol, ARow, old))
+        return false;
+    const TCellType t = CheckGraphic(ACol, ARow)->CellType();
+    if (t == ctTriStateCheckBox)
+        return false;
+    if (!SetCheckBoxState(ACol, ARow, State))
+        return false;
+    if (old != State)
+        NotifyCheckBoxChange(ACol, ARow, State);
+    return true;
+}
+
+bool TLoomStringGrid::ToggleCheckBox(int ACol, int ARow) { return ToggleAtCell(ACol, ARow, false); }
+
+void TLoomStringGrid::ToggleCellCheck(int ACol, int ARow, bool FromClick) { ToggleAtCell(ACol, ARow, FromClick); }
+
+bool TLoomStringGrid::ToggleAtCell(int RCol, int ARow, bool FromClick)
+{
+    TCellGraphic *g = CheckGraphic(RCol, ARow);
+    if (!g || !IsCheck(g->CellType()))
+        return false;
+    if (FromClick && !ControlLook()->CheckAlwaysActive()) {
+        bool canEdit = true;
+        CanEditCellQuery(RCol, ARow, canEdit);
+        if (!canEdit)
+            return false;
+    }
+    bool state = false;
+    QString oldText = Cells(RCol, ARow);
+    switch (g->CellType()) {
+    case ctCheckBox:
+        g->SetCellBoolean(!g->CellBoolean());
+        state = g->CellBoolean();
+        break;
+    case ctTriStateCheckBox:
+        switch (g->CellCheckBoxState()) {
+        case cbUnchecked: g->SetCellCheckBoxState(cbGrayed); break;
+        case cbGrayed: g->SetCellCheckBoxState(cbChecked); break;
+        case cbChecked: g->SetCellCheckBoxState(cbUnchecked); break;
+        }
+        state = g->CellCheckBoxState() == cbChecked;
+        break;
+    case ctRowCheckBox:
+        state = !RowSelect(ARow);
+        SetRowSelect(ARow, state);
+        break;
+    default: {
+        QString t, f;
+        GetCheckTrue(RCol, ARow, t);
+        GetCheckFalse(RCol, ARow, f);
+        state = Cells(RCol, ARow) != t;
+        SetCells(RCol, ARow, state ? t : f);
+        break;
+    }
+    }
+    RepaintCell(DisplColIndex(RCol), ARow);
+    NotifyCheckBoxChange(RCol, ARow, state);
+    if (UndoRedo() && Cells(RCol, ARow) != oldText)
+        UndoRedo()->RegisterChange(RCol, ARow, oldText, Cells(RCol, ARow));
+    return true;
+}
+
+void TLoomStringGrid::CheckAll(int ACol)
+{
+    for (int r = FixedRows(); r < RowCount(); ++r)
+        SetCheckBoxStateWithEvents(ACol, r, true);
+    RepaintCell(DisplColIndex(ACol), Row());
+}
+
+void TLoomStringGrid::UnCheckAll(int ACol)
+{
+    for (int r = FixedRows(); r < RowCount(); ++r)
+        SetCheckBoxStateWithEvents(ACol, r, false);
+}
+
+// ---- radio buttons ---------------------------------------------------------------------------------
+
+void TLoomStringGrid::AddRadioButton(int ACol, int ARow, bool State)
+{
+    if (ACol < 0 || ARow < 0 || ACol >= TotalColCount() || ARow >= TotalRowCount())
+        throw ELoomGridError(QStringLiteral("Invalid cell"));
+    TCellGraphic *g = CreateCellGraphic(ACol, ARow);
+    g->SetRadioButton(State, true, haBeforeText, NewBoxVAlign());
+    RepaintCell(DisplColIndex(ACol), ARow);
+}
+
+void TLoomStringGrid::RemoveRadioButton(int ACol, int ARow)
+{
+    if (GetCellType(ACol, ARow) == ctRadioButton)
+        RemoveCellGraphic(ACol, ARow);
+}
+
+bool TLoomStringGrid::HasRadioButton(int ACol, int ARow)
+{
+    const TCellGraphic *g = CheckGraphic(ACol, ARow);
+    return g && g->CellType() == ctRadioButton;
+}
+
+bool TLoomStringGrid::IsRadioButtonChecked(int ACol, int ARow)
+{
+    const TCellGraphic *g = CheckGraphic(ACol, ARow);
+    return g && g->CellType() == ctRadioButton && g->CellBoolean();
+}
+
+bool TLoomStringGrid::SetRadioButtonState(int ACol, int ARow, bool State)
+{
+    TCellGraphic *g = CheckGraphic(ACol, ARow);
+    if (!g || g->CellType() != ctRadioButton)
+        return false;
+    if (g->CellBoolean() != State) {
+        g->SetCellBoolean(State);
+        RepaintCell(DisplColIndex(ACol), ARow);
+    }
+    return true;
+}
+
+void TLoomStringGrid::AddRadioButtonColumn(int ACol)
+{
+    for (int r = FixedRows(); r < RowCount(); ++r)
+        AddRadioButton(ACol, r, false);
+}
+
+void TLoomStringGrid::RemoveRadioButtonColumn(int ACol)
+{
+    for (int r = FixedRows(); r < RowCount(); ++r)
+        RemoveRadioButton(ACol, r);
+}
+
+void TLoomStringGrid::SetRadioButtonColumnIndex(int ACol, int Index)
+{
+    for (int r = FixedRows(); r < RowCount(); ++r)
+        SetRadioButtonState(ACol, r, r == Index);
+}
+
+int TLoomStringGrid::GetRadioButtonColumnIndex(int ACol)
+{
+    for (int r = FixedRows(); r < RowCount(); ++r)
+        if (IsRadioButtonChecked(ACol, r))
+            return r;
+    return -1;
+}
+
+void TLoomStringGrid::ToggleRadioButton(int ACol, int ARow, bool FromClick)
+{
+    TCellGraphic *g = CheckGraphic(ACol, ARow);
+    if (!g || g->CellType() != ctRadioButton)
+        return;
+    if (FromClick && !ControlLook()->CheckAlwaysActive()) {
+        bool canEdit = true;
+        CanEditCellQuery(ACol, ARow, canEdit);
+        if (!canEdit)
+            return;
+    }
+    if (g->CellBoolean())
+        return;
+    g->SetCellBoolean(true);
+    RepaintCell(DisplColIndex(ACol), ARow);
+    for (int r = 0; r < RowCount(); ++r)
+        if (r != ARow && IsRadioButtonChecked(ACol, r))
+            SetRadioButtonState(ACol, r, false);
+}
+
+// ---- images ----------------------------------------------------------------------------------------
+
+void TLoomStringGrid::AddImageIdx(int ACol, int ARow, int Aidx, TCellHAlign hal, TCellVAlign val)
+{
+    if (!GridImages())
+        return;
+    CreateCellGraphic(ACol, ARow)->SetImageIdx(Aidx, hal, val);
+    RepaintCell(DisplColIndex(ACol), ARow);
+}
+
+void TLoomStringGrid::RemoveImageIdx(int ACol, int ARow)
+{
+    if (GetCellType(ACol, ARow) == ctImageList)
+        RemoveCellGraphic(ACol, ARow);
+}
+
+bool TLoomStringGrid::GetImageIdx(int ACol, int ARow, int &idx)
+{
+    const TCellGraphic *g = CheckGraphic(ACol, ARow);
+    if (!GridImages() || !g || g->CellType() != ctImageList)
+        return false;
+    idx = g->CellIndex();
+    return true;
+}
+
+void TLoomStringGrid::SetImageIdx(int ACol, int ARow, int Idx)
+{
+    TCellGraphic *g = CheckGraphic(ACol, ARow);
+    if (GridImages() && g && g->CellType() == ctImageList)
+        g->SetCellIndex(Idx);
+}
+
+void TLoomStringGrid::AddDataImage(int ACol, int ARow, int Aidx, TCellHAlign hal, TCellVAlign val)
+{
+    if (!GridImages())
+        return;
+    CreateCellGraphic(ACol, ARow)->SetDataImage(Aidx, hal, val);
+    if (Cells(ACol, ARow).isEmpty())
+        SetCells(ACol, ARow, QString::number(Aidx));
+    RepaintCell(DisplColIndex(ACol), ARow);
+}
+
+void TLoomStringGrid::RemoveDataImage(int ACol, int ARow)
+{
+    if (GetCellType(ACol, ARow) == ctDataImage) {
+        RemoveCellGraphic(ACol, ARow);
+        SetCells(ACol, ARow, QString());
+    }
+}
+
+bool TLoomStringGrid::HasDataImage(int ACol, int ARow) { return GetCellType(ACol, ARow) == ctDataImage; }
