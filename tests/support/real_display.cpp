@@ -207,6 +207,11 @@ TScreenCheck Check_Screen(QWidget *window, const QString &name)
                           .arg(check.Differing)
                           .arg(check.Total);
     }
+    // LW_DISPLAY_SAVE=<folder> keeps every window as the screen showed it (the
+    // README's picture of the main window comes from here).
+    const QString keep = qEnvironmentVariable("LW_DISPLAY_SAVE");
+    if (!keep.isEmpty())
+        check.Screen.save(keep + QLatin1Char('/') + name + QStringLiteral(".png"));
     if (!faults.isEmpty()) {
         const QString base = QCoreApplication::applicationDirPath() + QStringLiteral("/display-") + name;
         check.Screen.save(base + QStringLiteral("-screen.png"));
