@@ -3,6 +3,7 @@
 
 #include "launcher_fixture.h"
 
+#include "app/converter_types.h"
 #include "mbus/editor/mbus_network.h"
 #include "params/pargen_form.h"
 
