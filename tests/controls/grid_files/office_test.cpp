@@ -192,10 +192,10 @@ TEST_F(GridOffice, OpenpyxlWorkbookLoadsCellForCell)
 // Cell texts the spreadsheet's XML holds only with care: blanks alone, and
 // characters XML cannot carry, which travel in the workbook's own escape
 // "_xHHHH_" (with the underscore of a literal escape text escaped itself).
-// This openpyxl hands the texts over as stored and leaves the escape to its
-// `unescape`, which spreadsheet programs apply on reading; so does the dump.
-// The dump also lists each stored text with its xml:space, read by Python's
-// strict ElementTree.
+// Spreadsheet programs decode the escape on reading; this openpyxl hands the
+// stored texts over as they are and offers the decoding as its `unescape`,
+// which the dump applies. The dump also lists each stored text with its
+// xml:space, read by Python's strict ElementTree.
 const char *const kOpenpyxlDumpUnescaped = R"(
 import json, sys, zipfile, openpyxl
 import xml.etree.ElementTree as ET
