@@ -84,6 +84,19 @@ TEST_F(DisplayGridClipboard, OtherProgramsReadCopiedCellsAsTextAndHtml)
     EXPECT_TRUE(html.contains(QStringLiteral("<td>é</td>"))) << html.toStdString();
 }
 
+TEST_F(DisplayGridClipboard, OtherProgramsReadHtmlCellsWithoutTheirTags)
+{
+    Grid->SetCells(0, 0, QStringLiteral("<b>bold</b> text"));
+    Grid->SetSelection({0, 0, 0, 0});
+    const QStringList read{QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")};
+    Grid->Navigation()->SetCopyHTMLTagsToClipboard(false);
+    Grid->CopySelectionToClipboard();
+    EXPECT_EQ(XclipOut(read), QStringLiteral("bold text"));
+    Grid->Navigation()->SetCopyHTMLTagsToClipboard(true);
+    Grid->CopySelectionToClipboard();
+    EXPECT_EQ(XclipOut(read), QStringLiteral("<b>bold</b> text"));
+}
+
 TEST_F(DisplayGridClipboard, TextPutByOtherProgramsPastesCellForCell)
 {
     // xclip stays in the foreground (-quiet) and owns the selection until the

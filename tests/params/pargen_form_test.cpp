@@ -284,6 +284,35 @@ TEST_F(ParGenFormTest, ValueOutsideItsListIsReportedWithWhatTheDialogShows)
                                                   "items); it is shown as \"115200\""));
 }
 
+// Hand-edited SNMPv3 choices with blanks around them or in another case are
+// the items they name, without a word; a text that names no item is
+// reported with what the dialog shows instead.
+TEST_F(ParGenFormTest, SnmpChoicesNamedInAnyCaseShowTheirItemsWithoutAWord)
+{
+    Folder.WriteFile(QStringLiteral("ParGen.xml"),
+                     "<Par_Gen><SNMP_VER3_SECURITY_LEVEL> auth priv </SNMP_VER3_SECURITY_LEVEL>"
+                     "<SNMP_VER3_AUTHORITY_MODE>sha </SNMP_VER3_AUTHORITY_MODE>"
+                     "<SNMP_VER3_PRIVACY_MODE> Des</SNMP_VER3_PRIVACY_MODE></Par_Gen>");
+    Create(converter::SNMP_Agent);
+    Show([&] {
+        EXPECT_EQ(Combo("CB_PROFI_SNMP_Secure_Lev")->Text(), QStringLiteral("Auth Priv"));
+        EXPECT_EQ(Combo("CB_PROFI_SNMP_Auth_Mode")->Text(), QStringLiteral("SHA"));
+        EXPECT_EQ(Combo("CB_PROFI_SNMP_Priv_Mode")->Text(), QStringLiteral("DES"));
+        FParGen->SetModalResult(mrCancel);
+    });
+    EXPECT_TRUE(Boxes.Calls.empty()) << Boxes.Calls[0].Text.toStdString();
+
+    Folder.WriteFile(QStringLiteral("ParGen.xml"),
+                     "<Par_Gen><SNMP_VER3_SECURITY_LEVEL>Auth-Priv</SNMP_VER3_SECURITY_LEVEL></Par_Gen>");
+    Show([&] {
+        EXPECT_EQ(Combo("CB_PROFI_SNMP_Secure_Lev")->Text(), QStringLiteral("NoAuth NoPriv"));
+        FParGen->SetModalResult(mrCancel);
+    });
+    ASSERT_EQ(Boxes.Calls.size(), 1u);
+    EXPECT_EQ(Boxes.Calls[0].Text, QStringLiteral("ParGen.xml, SNMP_VER3_SECURITY_LEVEL: \"Auth-Priv\" is no item of "
+                                                  "the list (3 items); it is shown as \"NoAuth NoPriv\""));
+}
+
 // ---- the checks on OK ---------------------------------------------------------------
 
 TEST_F(ParGenFormTest, EachCheckRefusesThroughTheWindowAndWritesNothing)

@@ -308,10 +308,9 @@ void Read_Element(const TParGen_Element &e, const TXmlNode &root, V &v, int type
     }
     case K::Combo_Text: {
         v.*e.Index = readable ? e.From_Text(text) : e.Default_Index;
-        bool listed = false;
-        for (int i = 0; i < e.Items && !listed; ++i)
-            listed = text == QString::fromUtf16(e.Item_Texts[i]);
-        if (!listed)
+        // " auth priv " is the item "Auth Priv" for the reader above; only a
+        // text that names no item is one the user has not seen.
+        if (Keyword_Item(text, {e.Item_Texts, std::size_t(e.Items)}) < 0)
             note(v.*e.Index);
         break;
     }

@@ -93,3 +93,12 @@ int SNMP_Priv_Mode_Code(const QString &text)
 {
     return Lookup(Trimmed_Upper(text), {{u"DES", 1}, {u"AES", 2}}, 0);
 }
+
+int Keyword_Item(const QString &text, std::span<const char16_t *const> items)
+{
+    const QString key = Trimmed_Upper(text);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (key == QString::fromUtf16(items[i]).toUpper())
+            return int(i);
+    return -1;
+}

@@ -141,6 +141,43 @@ TEST_F(GridClipboard, CopyPutsTextAndHtmlAndPasteReadsThemBack)
     EXPECT_EQ(Grid->Cells(2, 5), ""); // the empty end writes nothing
 }
 
+// Other programs get the text of an HTML cell without its markup unless the
+// tags are asked for; a line break of the markup stays inside its field.
+TEST_F(GridClipboard, HtmlCellsCopyAsTheirTextUnlessTagsAreAsked)
+{
+    Grid->SetCells(0, 0, "<b>bold</b> text");
+    Grid->SetCells(1, 0, "a < b");
+    Grid->SetCells(0, 1, "<i>one</i><br>two");
+    Grid->SetCells(1, 1, "<font color=\"red\">x</font>\r\ny");
+    struct Case
+    {
+        bool Tags, Excel;
+        QString Text;
+    };
+    const Case cases[] = {
+        {true, false, "<b>bold</b> text\ta < b\r\n<i>one</i><br>two\t\"<font color=\"red\">x</font>\ny\"\r\n"},
+        {false, false, "bold text\ta < b\r\n\"one\ntwo\"\t\"x\ny\"\r\n"},
+        {false, true, "bold text\ta < b\r\n\"one\x0btwo\"\t\"x\x0by\"\r\n"},
+    };
+    for (const Case &c : cases) {
+        Grid->Navigation()->SetCopyHTMLTagsToClipboard(c.Tags);
+        Grid->SetExcelClipboardFormat(c.Excel);
+        Grid->SetMultilinecells(c.Excel);
+        Select(0, 0, 1, 1);
+        Grid->CopySelectionToClipboard();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.Text) << c.Tags << c.Excel;
+    }
+
+    // The stripped block pastes back cell for cell: two rows, not three.
+    Grid->SetExcelClipboardFormat(false);
+    Grid->Navigation()->SetCopyHTMLTagsToClipboard(false);
+    Grid->CopySelectionToClipboard();
+    Select(2, 3, 2, 3);
+    Grid->PasteSelectionFromClipboard();
+    EXPECT_EQ(Column(2, 3, 5), QStringLiteral("bold text,one\ntwo,"));
+    EXPECT_EQ(Column(3, 3, 5), QStringLiteral("a < b,x\ny,"));
+}
+
 TEST(ClipboardText, UnclosedQuotesAreReadInOnePass)
 {
     // Every field opens a quote that never closes: each would search the rest

@@ -36,8 +36,13 @@ TEST(GridCsvCodec, WrittenFields)
         {"a,b\r\nc", false, false, "\"a,b" + VT + "c\""},
         {"a\r\nb", false, false, "\"a" + VT + "b\""},
         {"a\nb", false, false, "\"a" + VT + "b\""},
-        {"q\"\r\nz", false, false, "\"q\"\"" + VT + "z\""},
+        // A field quoted for its quote keeps its line break, less the CR.
+        {"q\"\r\nz", false, false, "\"q\"\"\nz\""},
         {"plain", true, false, "\"plain\""},
+        {"a\r\nb", true, false, "\"a\nb\""},
+        {"a,b\r\nc\r\n", true, false, "\"a,b\nc\n\""},
+        {"a\nb", true, false, "\"a\nb\""},
+        {"cr\ronly", true, false, "\"cr\ronly\""},
         {"", true, false, "\"\""},
         {"", false, true, "^"},
         {"a\r\nb", false, true, "a~b"},
@@ -294,14 +299,26 @@ const QList<QStringList> PeerRows{{"x\"y", "a,b", "a\r\nb", ""},
                                   {"é€日本", "q\"\r\nz", "\"", ","},
                                   {"1", "2.5", "-3", "tab\there"}};
 
-// Python's csv module reads what the grid writes, cell for cell. A line
-// break in a cell travels as character 11 (one line per row for every
-// reader), which the comparison maps back to CR LF.
+// Python's csv module reads what the grid writes, cell for cell. A quoted
+// field keeps its line breaks (each CR LF written as LF, the way Python and
+// spreadsheet programs read a cell of several lines); an unquoted one
+// carries its line break as character 11, which the comparison maps back to
+// CR LF. The grid reads either file back as it was.
 TEST_F(Csv, PythonReadsTheGridsFile)
 {
-    Fill(*Grid, PeerRows);
-    Grid->SaveToCSV(Path("peer.csv"), true);
-    EXPECT_EQ(PythonRows(PyRead, {Path("peer.csv")}), PeerRows);
+    for (bool always : {false, true}) {
+        Fill(*Grid, PeerRows);
+        Grid->SetAlwaysQuotes(always);
+        Grid->SaveToCSV(Path("peer.csv"), true);
+        QList<QStringList> expected = PeerRows;
+        expected[1][1] = QStringLiteral("q\"\nz"); // quoted for its quote
+        if (always)
+            expected[0][2] = QStringLiteral("a\nb");
+        EXPECT_EQ(PythonRows(PyRead, {Path("peer.csv")}), expected) << always;
+        TLoomStringGrid *t = NewEmptyGrid();
+        t->LoadFromCSV(Path("peer.csv"));
+        EXPECT_EQ(CellsOf(*t), PeerRows) << always;
+    }
 }
 
 TEST_F(Csv, GridReadsPythonsFile)

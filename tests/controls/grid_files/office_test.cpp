@@ -189,6 +189,94 @@ TEST_F(GridOffice, OpenpyxlWorkbookLoadsCellForCell)
     }
 }
 
+// Cell texts the spreadsheet's XML holds only with care: blanks alone, and
+// characters XML cannot carry, which travel in the workbook's own escape
+// "_xHHHH_" (with the underscore of a literal escape text escaped itself).
+// Spreadsheet programs decode the escape on reading; this openpyxl hands the
+// stored texts over as they are and offers the decoding as its `unescape`,
+// which the dump applies. The dump also lists each stored text with its
+// xml:space, read by Python's strict ElementTree.
+const char *const kOpenpyxlDumpUnescaped = R"(
+import json, sys, zipfile, openpyxl
+import xml.etree.ElementTree as ET
+from openpyxl.utils.escape import unescape
+wb = openpyxl.load_workbook(sys.argv[1])
+out = [[unescape(v) if isinstance(v, str) else ('' if v is None else repr(v)) for v in row]
+       for row in wb.active.iter_rows(values_only=True)]
+ns = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+space = '{http://www.w3.org/XML/1998/namespace}space'
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))
+out.append(['#stored'] + [t.text + '|' + t.get(space, '') for t in root.iter(ns + 't')])
+print(json.dumps(out))
+)";
+
+TEST_F(GridOffice, BlanksAndControlCharactersTravelAsWritten)
+{
+    const QList<QStringList> rows = {
+        {QStringLiteral(" "), QStringLiteral("\t"), QStringLiteral(" \n "), QStringLiteral("a\x01" "b")},
+        {QStringLiteral("_x0041_"), QStringLiteral("x\x1f" "y\x0b"), QStringLiteral("__x00e9__"), QStringLiteral("_x12_")},
+    };
+    Fill(*Grid, rows);
+    const QString path = Path(QStringLiteral("blanks.xlsx"));
+    Grid->SaveToXLS(path);
+    QList<QStringList> got = PythonRows(QString::fromLatin1(kOpenpyxlDumpUnescaped), {path});
+    ASSERT_EQ(got.size(), 3);
+    const QStringList stored = got.takeLast();
+    EXPECT_EQ(got, rows);
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("#stored"), QStringLiteral(" |preserve"),
+                                   QStringLiteral("\t|preserve"), QStringLiteral(" \n |preserve"),
+                                   QStringLiteral("a_x0001_b|"), QStringLiteral("_x005F_x0041_|"),
+                                   QStringLiteral("x_x001F_y_x000B_|preserve"), QStringLiteral("__x005F_x00e9__|"),
+                                   QStringLiteral("_x12_|")}));
+
+    // The grid reads its own workbook back as it was written, also texts
+    // no other program could pass: a lone surrogate and U+FFFF.
+    Grid->SetCells(3, 1, QString(QChar(0xD800)) + QChar(0xFFFF));
+    Grid->SaveToXLS(path);
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLS(path);
+    EXPECT_EQ(CellsOf(*g), CellsOf(*Grid));
+}
+
+TEST_F(GridOffice, BlankTextsOfOtherWorkbooksLoadAsWritten)
+{
+    // openpyxl's own workbook: inline texts of blanks.
+    const QString path = Path(QStringLiteral("py_blanks.xlsx"));
+    ASSERT_EQ(RunPython(QStringLiteral("import sys, openpyxl\n"
+                                       "wb = openpyxl.Workbook()\n"
+                                       "wb.active.append([' ', '\\t', ' \\n ', 'x'])\n"
+                                       "wb.save(sys.argv[1])\n"),
+                        {path}),
+              0);
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLS(path);
+    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral(" "), QStringLiteral("\t"), QStringLiteral(" \n "),
+                                                QStringLiteral("x")}}));
+
+    // Shared strings (also in runs) and inline texts, with and without
+    // xml:space, and escapes of the format.
+    std::map<QString, QByteArray> parts = MinimalParts();
+    parts[QStringLiteral("xl/sharedStrings.xml")] =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<si><t xml:space=\"preserve\"> </t></si><si><t>\t</t></si>"
+        "<si><r><t xml:space=\"preserve\"> </t></r><r><t>_x005F_x0041_</t></r></si>"
+        "<si><t>a_x0001_b_x00e9__xD83D__xDE00_</t></si></sst>";
+    parts[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet(
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+        "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t> </t></is></c>"
+        "<c r=\"B2\" t=\"inlineStr\"><is><t xml:space=\"preserve\">\n</t></is></c>"
+        "<c r=\"C2\" t=\"inlineStr\"><is><t>_x0041_ _X0041_ _x004_</t></is></c>"
+        "<c r=\"D2\" t=\"str\"><f>A1</f><v>q_x0009_</v></c></row>");
+    SavePackage(Path(QStringLiteral("hand.xlsx")), parts);
+    g->LoadFromXLS(Path(QStringLiteral("hand.xlsx")));
+    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{
+                               {QStringLiteral(" "), QStringLiteral("\t"), QStringLiteral(" _x0041_"),
+                                QStringLiteral("a\x01" "bé") + QString::fromUtf8("\xF0\x9F\x98\x80")},
+                               {QStringLiteral(" "), QStringLiteral("\n"), QStringLiteral("A _X0041_ _x004_"),
+                                QStringLiteral("q\t")}}));
+}
+
 TEST_F(GridOffice, UsedRangeGoesBehindTheFixedCells)
 {
     const QString path = Path(QStringLiteral("m.xlsx"));

@@ -472,6 +472,39 @@ TEST_F(Grouping, MixedKeysMakeOneGroupPerValue)
     EXPECT_EQ(rowsOf, expected);
 }
 
+// The sort takes "1", "01" and "1.0" for one number and leaves their rows
+// mixed; grouping still gives each text one group holding all its rows, not
+// a group for every run the sort left.
+TEST_F(Grouping, TextsEqualAsNumbersMakeOneGroupEach)
+{
+    const char *const keys[] = {"1", "01", "1", "1.0", "01", "1", "2", "01", "1.0", "1", "02", "2"};
+    for (int i = 0; i < 12; ++i)
+        Grid->SetCells(1, i + 1, QString::fromLatin1(keys[i]));
+    // What the sort alone leaves: texts of one number not in runs.
+    Grid->SortSettings()->SetColumn(1);
+    Grid->QSort();
+    int runs = 1;
+    for (int r = 2; r < 13; ++r)
+        runs += Grid->Cells(1, r) != Grid->Cells(1, r - 1);
+    ASSERT_GT(runs, 5) << Column(1).join(u' ').toStdString();
+
+    Grid->Group(1);
+    ASSERT_EQ(Grid->NumNodes(), 5);
+    QMap<QString, int> rowsOf;
+    for (int r = 1; r < Grid->RowCount(); ++r)
+        if (Grid->IsNode(r)) {
+            const QString key = Grid->Cells(1, r);
+            EXPECT_FALSE(rowsOf.contains(key)) << "two groups of " << key.toStdString();
+            rowsOf[key] = Grid->GetNodeSpan(r) - 1;
+        }
+    const QMap<QString, int> expected{{QStringLiteral("1"), 4},
+                                      {QStringLiteral("01"), 3},
+                                      {QStringLiteral("1.0"), 2},
+                                      {QStringLiteral("2"), 2},
+                                      {QStringLiteral("02"), 1}};
+    EXPECT_EQ(rowsOf, expected);
+}
+
 TEST_F(Grouping, GroupColumnPropertyAndRefusedColumns)
 {
     Grid->SetGroupColumn(0);

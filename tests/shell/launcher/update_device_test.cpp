@@ -3,6 +3,7 @@
 
 #include "launcher_fixture.h"
 
+#include "app/converter_types.h"
 #include "mbus/editor/mbus_network.h"
 #include "params/pargen_form.h"
 
@@ -112,6 +113,50 @@ TEST_F(UpdateDeviceTest, ABACnetTypeOutsideItsListEndsTheClickWithTheErrorBox)
         EXPECT_TRUE(Modal.Windows.empty());
         EXPECT_FALSE(QFile::exists(Project_File(QStringLiteral("bin/bank1.bin"))));
     }
+}
+
+// A hand-edited SNMPv3 choice is read the way the dialog reads it (blanks
+// around it and letter case do not count): " auth priv " is "Auth Priv" for
+// the build as for the dialog. Only a text that names no item is refused.
+TEST_F(UpdateDeviceTest, SnmpChoicesAreReadAsTheDialogReadsThem)
+{
+    const auto parGen = [](const char *level) {
+        return QStringLiteral("<Par_Gen><BACnet_PORT>47808</BACnet_PORT><BACnet_Type>0</BACnet_Type>"
+                              "<SNMP_VERSION3>1</SNMP_VERSION3><SNMP_VER3_USER>ops</SNMP_VER3_USER>"
+                              "<SNMP_VER3_SECURITY_LEVEL>%1</SNMP_VER3_SECURITY_LEVEL>"
+                              "<SNMP_VER3_AUTHORITY>authpass</SNMP_VER3_AUTHORITY>"
+                              "<SNMP_VER3_AUTHORITY_MODE> sha</SNMP_VER3_AUTHORITY_MODE>"
+                              "<SNMP_VER3_PRIVACY>privpass</SNMP_VER3_PRIVACY>"
+                              "<SNMP_VER3_PRIVACY_MODE>aes </SNMP_VER3_PRIVACY_MODE></Par_Gen>")
+            .arg(QLatin1String(level))
+            .toUtf8();
+    };
+    Open_Project_Of(converter::SNMP_Agent);
+    for (const char *level : {" auth priv ", "AUTH NOPRIV", "noauth nopriv", "Auth Priv"}) {
+        SCOPED_TRACE(level);
+        QFile::remove(Project_File(QStringLiteral("bin/bank1.bin")));
+        Write_Project_File(QStringLiteral("ParGen.xml"), parGen(level));
+        Boxes.Calls.clear();
+        Modal.Windows.clear();
+        Watch();
+
+        Press(Main->Btn_CreateBin);
+
+        EXPECT_TRUE(Boxes.Calls.empty()) << (Boxes.Calls.empty() ? "" : Boxes.Calls[0].Text.toStdString());
+        EXPECT_TRUE(Shown_Only(FBootTCP));
+        EXPECT_TRUE(Seen.Banks_Written);
+    }
+
+    QFile::remove(Project_File(QStringLiteral("bin/bank1.bin")));
+    Write_Project_File(QStringLiteral("ParGen.xml"), parGen("auth-priv"));
+    Boxes.Calls.clear();
+    Modal.Windows.clear();
+    Press(Main->Btn_CreateBin);
+    ASSERT_EQ(Boxes.Calls.size(), 1u);
+    EXPECT_EQ(Boxes.Calls[0].Text, QStringLiteral("ParGen.xml, SNMP_VER3_SECURITY_LEVEL: \"auth-priv\" is no item of "
+                                                  "the list (3 items); it is shown as item 0"));
+    EXPECT_TRUE(Modal.Windows.empty());
+    EXPECT_FALSE(QFile::exists(Project_File(QStringLiteral("bin/bank1.bin"))));
 }
 
 // A network the M-Bus editor refuses to load is refused with the editor's

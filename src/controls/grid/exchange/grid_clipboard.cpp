@@ -4,18 +4,32 @@
 
 namespace gridclip {
 
+namespace {
+
+// One line feed per line break, the field in double quotes: turning CR LF
+// into two line feeds would add an empty line to the cell at every paste.
+QString QuotedLines(QString f)
+{
+    f.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    f.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return QLatin1Char('"') + f + QLatin1Char('"');
+}
+
+} // namespace
+
 QString CopyField(const QString &text, const TCopyOptions &options)
 {
     QString f = text;
-    if (f.contains(QLatin1Char('\r'))) {
-        // One line feed per line break: turning CR LF into two line feeds
-        // would add an empty line to the cell at every paste.
-        f.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        f.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        f = QLatin1Char('"') + f + QLatin1Char('"');
-    }
-    if (!options.CopyHTMLTags && f.contains(QStringLiteral("</")) && options.StripHTML)
+    if (f.contains(QLatin1Char('\r')))
+        f = QuotedLines(std::move(f));
+    if (!options.CopyHTMLTags && f.contains(QStringLiteral("</")) && options.StripHTML) {
         f = options.StripHTML(text);
+        // A <br> of the markup is a line break of the plain text. Unless the
+        // spreadsheet form below takes it, it goes in as a cell's own line
+        // break does: left bare it would split the field into two rows.
+        if (!options.ExcelMultiLine && f.contains(QLatin1Char('\r')))
+            f = QuotedLines(std::move(f));
+    }
     if (options.ExcelMultiLine && f.contains(QLatin1Char('\r'))) {
         f.replace(QStringLiteral("\r\n"), QString(QChar(11)));
         f.replace(QLatin1Char('\r'), QChar(11));

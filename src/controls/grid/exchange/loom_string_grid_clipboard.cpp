@@ -6,6 +6,7 @@
 #include "controls/grid/exchange/grid_fill_series.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/grid/core/undo_redo.h"
+#include "controls/html/html_text.h"
 
 #include "platform/rtl/streams.h"
 
@@ -65,6 +66,8 @@ QString TLoomStringGrid::SelectionToText(const TGridRect &Rect, bool Disjunct)
     } done{this};
     TCopyOptions opt;
     opt.CopyHTMLTags = FNavigation->CopyHTMLTagsToClipboard();
+    // Other programs get the text a reader sees, not the markup.
+    opt.StripHTML = [](const QString &text) { return HTMLStripTags(text); };
     opt.ExcelMultiLine = ExcelClipboardFormat() && Multilinecells();
     std::function<bool(int)> rowTaken, colTaken;
     DisjunctFilters(Disjunct, rowTaken, colTaken);

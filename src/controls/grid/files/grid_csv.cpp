@@ -94,7 +94,9 @@ QString EncodeField(const QString &text, const TCSVWriteOptions &o)
         if (o.JavaCSV)
             s = BreaksToVTab(s).replace(VTab, QLatin1Char('~'));
         else if (quoted)
-            s = BreaksToVTab(s);
+            // Inside quotes a line break is the field's own, as other
+            // programs read it; only the CR of each CR LF pair goes.
+            s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         else
             s = Quote + BreaksToVTab(s) + Quote;
     }

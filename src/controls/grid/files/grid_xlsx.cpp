@@ -56,8 +56,11 @@ QString Text(const pugi::xml_attribute &a) { return QString::fromUtf8(a.value())
 
 void Parse(pugi::xml_document &doc, const QByteArray &bytes, const QString &part)
 {
+    // A text of blanks only is a cell's value (" ", a tab): kept when it is
+    // an element's only content, as in <t xml:space="preserve"> </t>.
     const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), size_t(bytes.size()),
-                                                     pugi::parse_default, pugi::encoding_utf8);
+                                                     pugi::parse_default | pugi::parse_ws_pcdata_single,
+                                                     pugi::encoding_utf8);
     if (!r)
         throw EXlsxError(QStringLiteral("The workbook part \"%1\" is not well-formed XML (%2)")
                              .arg(part, QString::fromUtf8(r.description())));
@@ -137,6 +140,84 @@ bool ParseCellRef(const char *s, int &row, int &col)
     return true;
 }
 
+int HexDigit(char16_t ch)
+{
+    if (ch >= u'0' && ch <= u'9')
+        return ch - u'0';
+    if (ch >= u'a' && ch <= u'f')
+        return ch - u'a' + 10;
+    if (ch >= u'A' && ch <= u'F')
+        return ch - u'A' + 10;
+    return -1;
+}
+
+// The code unit of an escape "_xHHHH_" starting at i, -1 when there is none.
+int EscapeAt(QStringView s, qsizetype i)
+{
+    if (i + 7 > s.size() || s[i] != u'_' || s[i + 1] != u'x' || s[i + 6] != u'_')
+        return -1;
+    int v = 0;
+    for (qsizetype k = i + 2; k < i + 6; ++k) {
+        const int d = HexDigit(s[k].unicode());
+        if (d < 0)
+            return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+// Characters XML cannot carry, and the underscore that would start an
+// escape, written in the workbook format's own escape.
+QString EscapeCellText(const QString &text)
+{
+    const auto needs = [&](qsizetype i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x20)
+            return u != u'\t' && u != u'\n';
+        if (u == 0xFFFE || u == 0xFFFF)
+            return true;
+        if (QChar::isHighSurrogate(u))
+            return i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1].unicode());
+        if (QChar::isLowSurrogate(u))
+            return i == 0 || !QChar::isHighSurrogate(text[i - 1].unicode());
+        return u == u'_' && EscapeAt(text, i) >= 0;
+    };
+    qsizetype i = 0;
+    while (i < text.size() && !needs(i))
+        ++i;
+    if (i == text.size())
+        return text;
+    QString out = text.left(i);
+    for (; i < text.size(); ++i) {
+        if (needs(i))
+            out += QStringLiteral("_x") +
+                   QString::number(text[i].unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')) +
+                   QLatin1Char('_');
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+// A text of a workbook with its escapes read back into characters.
+QString UnescapeCellText(const char *utf8)
+{
+    QString s = QString::fromUtf8(utf8);
+    qsizetype i = s.indexOf(QLatin1String("_x"));
+    if (i < 0)
+        return s;
+    QString out = s.left(i);
+    while (i < s.size()) {
+        const int v = EscapeAt(s, i);
+        if (v >= 0) {
+            out += QChar(char16_t(v));
+            i += 7;
+        } else
+            out += s[i++];
+    }
+    return out;
+}
+
 // All <t> texts below a string item, without the phonetic runs.
 void CollectText(const pugi::xml_node &n, QString &out)
 {
@@ -144,7 +225,7 @@ void CollectText(const pugi::xml_node &n, QString &out)
         if (c.type() != pugi::node_element || Is(c, "rPh"))
             continue;
         if (Is(c, "t"))
-            out += QString::fromUtf8(c.child_value());
+            out += UnescapeCellText(c.child_value());
         else
             CollectText(c, out);
     }
@@ -466,7 +547,7 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                     Incorrect();
                 text = FShared[idx];
             } else if (std::strcmp(t, "str") == 0)
-                text = QString::fromUtf8(v.child_value());
+                text = UnescapeCellText(v.child_value());
             else if (std::strcmp(t, "b") == 0)
                 text = std::strcmp(v.child_value(), "0") == 0 ? QStringLiteral("False") : QStringLiteral("True");
             else if (std::strcmp(t, "e") == 0)
@@ -578,7 +659,7 @@ QByteArray SheetXml(const std::vector<QStringList> &rows)
                 // Blanks at either end only survive with xml:space.
                 const bool keep = text.front().isSpace() || text.back().isSpace();
                 x += keep ? "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" : "\" t=\"inlineStr\"><is><t>";
-                gridzip::AppendXmlText(x, text);
+                gridzip::AppendXmlText(x, EscapeCellText(text));
                 x += "</t></is></c>";
             }
         }
