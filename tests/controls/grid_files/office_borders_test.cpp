@@ -54,7 +54,8 @@ protected:
     }
     // A workbook of one sheet whose cells use the given number formats
     // (one cell style per format, in this order).
-    void SaveStyledWorkbook(const QString &path, const std::vector<int> &formats, const QByteArray &rows)
+    void SaveStyledWorkbook(const QString &path, const std::vector<int> &formats, const QByteArray &rows,
+                            bool date1904 = false)
     {
         const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
         QByteArray xfs;
@@ -68,7 +69,8 @@ protected:
         p.SetPart(QStringLiteral("xl/workbook.xml"),
                   head + "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                         "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+                         + (date1904 ? QByteArray("<workbookPr date1904=\"1\"/>") : QByteArray()) +
+                      "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
         p.SetPart(QStringLiteral("xl/_rels/workbook.xml.rels"),
                   head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                          "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
@@ -211,6 +213,16 @@ TEST_F(OfficeBorders, BuiltInDateAndTimeFormatsShowDatesAndTimes)
     EXPECT_EQ(g->Cells(2, 1), DateToStr(EncodeDate(1900, 2, 28)));
     EXPECT_EQ(g->Cells(3, 1), DateToStr(EncodeDate(1900, 3, 1)));
     EXPECT_EQ(g->Cells(4, 1), DateToStr(EncodeDate(1900, 1, 1)));
+
+    // The 1904 date system counts from 1 January 1904, which had a 29th of
+    // February.
+    const QString path1904 = Path(QStringLiteral("dates1904.xlsx"));
+    SaveStyledWorkbook(path1904, {14}, "<row r=\"1\"><c r=\"A1\" s=\"0\"><v>45000</v></c>"
+                                       "<c r=\"B1\" s=\"0\"><v>0</v></c><c r=\"C1\" s=\"0\"><v>59</v></c></row>",
+                       true);
+    g->LoadFromXLS(path1904);
+    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{DateToStr(EncodeDate(2027, 3, 16)), DateToStr(EncodeDate(1904, 1, 1)),
+                                                DateToStr(EncodeDate(1904, 2, 29))}}));
 }
 
 // Markup characters in a text are escaped whether or not the text also

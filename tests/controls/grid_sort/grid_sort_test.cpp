@@ -73,6 +73,10 @@ TEST_F(GridSortTest, CellComparisonPerStyle)
         {ssAutomatic, "", "10", "9", 1},
         {ssAutomatic, "", "b", "a", 1},
         {ssAutomatic, "", "10:30", "9:15", 1},
+        {ssAutomatic, "", "10:30:15", "9:15:59", 1},
+        {ssAutomatic, "", "10:30:05", "10:30:15", -1},
+        {ssAutomatic, "", "1/2/2024 10:30:15", "1/2/2024 9:00", 1},
+        {ssTime, "", "0:00:01", "0:00", 1},
         {ssAlphaNoCase, "", "abc", "ABD", -1},
         {ssAlphaNoCase, "", "\u00e9", "\u00c9", 1}, // ASCII letters only
         {ssAlphaCase, "", "a", "B", 1},
