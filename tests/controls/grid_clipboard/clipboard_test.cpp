@@ -238,6 +238,68 @@ TEST_F(GridClipboard, PasteWritesTheSameCellsWithAndWithoutCellRules)
     }
 }
 
+// A block pasted near the bottom stops above the footer row, whose text
+// stays: without growing the grid the lines beyond are left out; growing, the
+// rows the block needs come above the footer, which keeps its place at the
+// bottom. A fixed right column is never pasted over either.
+TEST_F(GridClipboard, PasteStopsAboveTheFooterAndBeforeTheFixedRightColumn)
+{
+    const QString block = QStringLiteral("a\tb\tc\r\nd\te\tf\r\ng\th\ti\r\nj\tk\tl");
+    auto row = [&](int r) {
+        QStringList out;
+        for (int c = 0; c < Grid->ColCount(); ++c)
+            out << Grid->Cells(c, r);
+        return out.join(u',');
+    };
+    struct Case
+    {
+        bool grow;
+        QStringList rows; // every row after the paste at (1, 3)
+    };
+    const Case cases[] = {
+        {false, {"k,k,k,k,k", "k,k,k,k,k", "k,k,k,k,k", "k,a,b,c,k", "k,d,e,f,k", "sum,sum,sum,sum,sum"}},
+        {true,
+         {"k,k,k,k,k", "k,k,k,k,k", "k,k,k,k,k", "k,a,b,c,k", "k,d,e,f,k", ",g,h,i,", ",j,k,l,",
+          "sum,sum,sum,sum,sum"}},
+    };
+    for (const bool rules : {false, true}) {
+        SCOPED_TRACE(rules ? "through the cell rules" : "straight into the store");
+        TLoomGridUndoRedo *undo = rules ? new TLoomGridUndoRedo(Form) : nullptr;
+        Grid->SetUndoRedo(undo);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.grow ? "growing" : "not growing");
+            Grid->SetFixedRightCols(0);
+            Grid->SetFixedFooters(0);
+            Grid->SetRowCount(6);
+            Grid->SetFixedFooters(1);
+            for (int col = 0; col < Grid->ColCount(); ++col)
+                for (int r = 0; r < Grid->RowCount(); ++r)
+                    Grid->SetCells(col, r, r == 5 ? QStringLiteral("sum") : QStringLiteral("k"));
+            Grid->Navigation()->SetAllowClipboardRowGrow(c.grow);
+            PutText(block);
+            Select(1, 3, 1, 3);
+            Grid->PasteSelectionFromClipboard();
+            QStringList rows;
+            for (int r = 0; r < Grid->RowCount(); ++r)
+                rows << row(r);
+            EXPECT_EQ(rows, c.rows);
+            EXPECT_EQ(Grid->FixedFooters(), 1);
+        }
+
+        // The same block one column further right, with a fixed right column.
+        Grid->SetFixedRightCols(1);
+        for (int r = 0; r < 5; ++r)
+            Grid->SetCells(4, r, QStringLiteral("fix"));
+        Grid->Navigation()->SetAllowClipboardRowGrow(false);
+        int rows = 0, cols = 0;
+        Grid->PasteTextAtCell(2, 3, rows, cols, block);
+        EXPECT_EQ(row(3), QStringLiteral("k,a,a,b,fix"));
+        EXPECT_EQ(row(4), QStringLiteral("k,d,d,e,fix"));
+        Grid->SetUndoRedo(nullptr);
+        delete undo;
+    }
+}
+
 TEST_F(GridClipboard, PasteGrowsTheGridAndLeavesNonEditableGridsAlone)
 {
     Grid->Navigation()->SetAllowClipboardColGrow(true);

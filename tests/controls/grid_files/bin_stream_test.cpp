@@ -162,6 +162,65 @@ TEST_F(BinStream, FullGridSetsCountsAndSizes)
     EXPECT_EQ(CellsOf(*target), (QList<QStringList>{{"a", "b"}, {"c", "d"}, {"e", "f"}}));
 }
 
+// A text of 255 characters is the longest whose length fits the one-byte
+// string value; from 256 on the text needs the long one. Cells on either
+// side of that border, and of 65536, load back unchanged from a rectangle
+// and from a whole-grid file, whichever writer (ASCII or general) made them.
+TEST_F(BinStream, TextsAroundTheLengthBordersLoadBackUnchanged)
+{
+    const auto text = [](int n, QChar first) {
+        QString t(n, QChar(u'x'));
+        for (int i = 0; i < n; ++i)
+            t[i] = QChar(char16_t(u'a' + (i * 7 + n) % 26));
+        t[0] = first;
+        t[n - 1] = QChar(u'Z'); // a cut text loses this
+        return t;
+    };
+    const QStringList cells{text(254, u'a'), text(255, u'a'), text(256, u'a'),   text(257, u'a'),
+                            text(255, u'\u00e9'), text(256, u'\u00e9'), text(65535, u'a'), text(65536, u'a')};
+    Fill(*Grid, {cells});
+    const QByteArray bytes = SaveRect(*Grid, TGridRect{0, 0, int(cells.size()) - 1, 0});
+    TLoomStringGrid *target = NewGrid();
+    target->SetColCount(int(cells.size()));
+    LoadAt(*target, TPoint{0, 0}, bytes);
+    for (int c = 0; c < cells.size(); ++c)
+        EXPECT_EQ(target->Cells(c, 0), cells[c]) << "length " << cells[c].size();
+
+    Grid->SaveToBinFile(Path("long.bin"));
+    TLoomStringGrid *whole = NewGrid();
+    whole->LoadFromBinFile(Path("long.bin"));
+    EXPECT_EQ(CellsOf(*whole), CellsOf(*Grid));
+
+    // The value written: a one-byte length up to 255, four bytes from 256 on.
+    struct Case
+    {
+        int Length;
+        gridbin::TValueType Type;
+        QByteArray Head; // the type and length bytes
+    };
+    const Case cases[] = {
+        {1, gridbin::vaString, QByteArray("\x06\x01", 2)},
+        {255, gridbin::vaString, QByteArray("\x06\xFF", 2)},
+        {256, gridbin::vaLString, QByteArray("\x0C\x00\x01\x00\x00", 5)},
+        {257, gridbin::vaLString, QByteArray("\x0C\x01\x01\x00\x00", 5)},
+        {65536, gridbin::vaLString, QByteArray("\x0C\x00\x00\x01\x00", 5)},
+    };
+    for (const Case &c : cases) {
+        const QString t(c.Length, QChar(u'q'));
+        EXPECT_EQ(gridbin::TextValueType(t), c.Type) << c.Length;
+        QByteArray value;
+        gridbin::AppendTextValue(value, t);
+        EXPECT_EQ(value.left(c.Head.size()), c.Head) << c.Length;
+        EXPECT_EQ(value.size(), c.Head.size() + c.Length) << c.Length;
+        const QByteArray cell = gridbin::EncodeCell(1, 1, t, false);
+        const qsizetype at = cell.indexOf(QByteArray("\x04" "Cell"));
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(cell.mid(at + 5, c.Head.size()), c.Head) << c.Length;
+        qsizetype pos = at + 5;
+        EXPECT_EQ(gridbin::ReadValue(cell, pos).Text, t) << c.Length;
+    }
+}
+
 TEST_F(BinStream, BinaryFileRoundTrip)
 {
     Fill(*Grid, {{"é", "日本"}, {"a\r\nb", ""}});

@@ -112,6 +112,47 @@ TEST(GridCsvCodec, RecordsKeepQuotedLineBreaks)
               (QStringList{"a,\"b\r\nc\"", "d,e", "f,\"g\r\nh\"", "\"never closed", "z"}));
 }
 
+// Blanks before a field are dropped only while more than two characters of
+// the record remain: the blank before a single last character stays, so
+// "x, a" loads as "x" and " a". The same with and without quotes elsewhere
+// in the record, and whether a record is split in one scan or walked.
+TEST_F(Csv, BlanksBeforeTheLastFieldKeepTwoCharacters)
+{
+    struct Case
+    {
+        QString Record;
+        QStringList Fields;
+    };
+    const Case cases[] = {
+        {"x, a", {"x", " a"}},
+        {"x,  a", {"x", " a"}},
+        {"x,   a", {"x", " a"}},
+        {"x, ab", {"x", "ab"}},
+        {"x,  ab", {"x", "ab"}},
+        {"x,a", {"x", "a"}},
+        {"\"q\", a", {"q", " a"}},
+        {"\"q\", ab", {"q", "ab"}},
+        {"x, a,y", {"x", "a", "y"}}, // not the last field: the record's rest counts
+    };
+    for (const bool oneScan : {true, false}) {
+        gridcsv::SetOneScanPaths(oneScan);
+        for (const Case &c : cases) {
+            EXPECT_EQ(gridcsv::SplitFields(c.Record, QLatin1Char(','), false), c.Fields)
+                << c.Record.toStdString() << " one scan " << oneScan;
+            WriteBytes(Path("b.csv"), c.Record.toUtf8() + "\r\nend\r\n");
+            TLoomStringGrid *t = NewEmptyGrid();
+            t->SetDelimiter(QLatin1Char(','));
+            t->LoadFromCSV(Path("b.csv"));
+            QStringList row;
+            for (int col = 0; col < c.Fields.size(); ++col)
+                row << t->Cells(col, 0);
+            EXPECT_EQ(row, c.Fields) << c.Record.toStdString() << " one scan " << oneScan;
+            EXPECT_EQ(t->Cells(0, 1), QStringLiteral("end"));
+        }
+    }
+    gridcsv::SetOneScanPaths(true);
+}
+
 TEST_F(Csv, RoundTripOfAwkwardCells)
 {
     const QList<QStringList> rows{{"x\"y", "a,b", "a\r\nb", ""},

@@ -8,6 +8,7 @@
 #include "controls/grid/core/grid_settings.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <ctime>
 
 using namespace cgridtest;
@@ -262,6 +263,51 @@ TEST_F(GridFind, RangeFlags)
 
     Grid->SetSelection(GridRect(2, 3, 4, 5));
     EXPECT_TRUE(At(Find(None(), "t", {fnSelectedCells}), 3, 4));
+}
+
+// A fixed right column and a footer row frame the cells a search visits
+// like the fixed column and row on the other sides: text standing only there
+// is found with fnIncludeFixed alone, while the last normal column and row
+// next to them are searched.
+TEST_F(GridFind, FixedRightColumnsAndFootersAreLeftOutLikeTheOtherFixedCells)
+{
+    Grid->SetFixedRightCols(1);
+    Grid->SetFixedFooters(1);
+    Grid->SetCells(4, 2, QStringLiteral("right"));  // fixed right column
+    Grid->SetCells(2, 5, QStringLiteral("foot"));   // footer row
+    Grid->SetCells(3, 3, QStringLiteral("edge"));   // last normal column
+    Grid->SetCells(2, 4, QStringLiteral("bottom")); // last normal row
+    struct Case
+    {
+        const char *text;
+        TFindParameters params;
+        int col, row;
+    };
+    const Case cases[] = {
+        {"right", {}, -1, -1},
+        {"right", {fnDirectionLeftRight}, -1, -1},
+        {"right", {fnBackward}, -1, -1},
+        {"right", {fnIncludeFixed}, 4, 2},
+        {"foot", {}, -1, -1},
+        {"foot", {fnDirectionLeftRight}, -1, -1},
+        {"foot", {fnIncludeFixed}, 2, 5},
+        {"edge", {}, 3, 3},
+        {"edge", {fnDirectionLeftRight}, 3, 3},
+        {"edge", {fnBackward}, 3, 3},
+        {"bottom", {}, 2, 4},
+        {"bottom", {fnDirectionLeftRight}, 2, 4},
+    };
+    for (const Case &c : cases)
+        EXPECT_TRUE(At(Find(None(), c.text, c.params), c.col, c.row)) << c.text;
+    // A search for text in every column walks past the fixed right one.
+    Normal(QStringLiteral("all")); // the fixed right column and the footer too
+    std::vector<int> cols;
+    for (TPoint p = Find(None(), "all", {fnDirectionLeftRight}); p.X >= 0 && cols.size() < 40;
+         p = Find(p, "all", {fnDirectionLeftRight}))
+        cols.push_back(p.X);
+    ASSERT_FALSE(cols.empty());
+    EXPECT_EQ(*std::max_element(cols.begin(), cols.end()), 3);
+    EXPECT_EQ(cols.size(), 3u * 4u) << "columns 1..3 of rows 1..4";
 }
 
 TEST_F(GridFind, HiddenColumnsAndRowsOnlyWithTheirFlags)

@@ -250,6 +250,54 @@ TEST(PrintLayout, RowsAndColumnsLeftOut)
     EXPECT_EQ(cols, (std::vector<int>{0, 2, 3}));
 }
 
+// Rows whose heights add up to exactly the free height of a page all go on
+// that page: no row moves to a page of its own, and no empty page follows.
+// Free = 2925 = 25 rows of 117.
+TEST(PrintLayout, RowsThatExactlyFillAPageStayOnIt)
+{
+    static_assert(Free == 25 * 117);
+    struct Case
+    {
+        int Rows;
+        bool RepeatFixed;         // row 0 fixed and repeated on every page
+        std::vector<int> PerPage; // rows placed on each page, repeated ones too
+    };
+    const Case cases[] = {
+        {24, false, {24}},
+        {25, false, {25}},
+        {26, false, {25, 1}},
+        {50, false, {25, 25}},
+        {51, false, {25, 25, 1}},
+        {1 + 24 * 2, true, {25, 25}},
+        {1 + 24 * 2 + 1, true, {25, 25, 2}},
+    };
+    for (const Case &c : cases) {
+        Sheet sh({400}, c.Rows, 117);
+        if (c.RepeatFixed) {
+            sh.In.FixedRows = 1;
+            sh.In.Top = 1;
+            sh.In.RepeatFixedRows = true;
+        }
+        const TPrintLayout l = sh.Run();
+        std::vector<int> perPage;
+        std::vector<int> printed;
+        for (const TPrintPage &p : l.Pages) {
+            perPage.push_back(int(p.Rows.size()));
+            EXPECT_GE(p.BottomY, -Free) << c.Rows;
+            for (const TPrintRow &r : p.Rows)
+                if (!r.Repeated)
+                    printed.push_back(r.Row);
+        }
+        EXPECT_EQ(perPage, c.PerPage) << c.Rows << " rows";
+        EXPECT_EQ(l.Pages.front().BottomY, c.PerPage.front() == 25 ? -Free : -117 * c.PerPage.front()) << c.Rows;
+        // Every row once, in order.
+        std::vector<int> expected;
+        for (int r = c.RepeatFixed ? 1 : 0; r < c.Rows; ++r)
+            expected.push_back(r);
+        EXPECT_EQ(printed, expected) << c.Rows << " rows";
+    }
+}
+
 TEST(PrintLayout, RowTallerThanThePageStillEnds)
 {
     Sheet sh({400}, 3, 5000);

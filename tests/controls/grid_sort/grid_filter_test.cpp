@@ -206,6 +206,38 @@ TEST_F(GridFilterTest, HiddenRowsKeepObjectsAndPropertiesAndStayReachable)
     Form.reset();
 }
 
+// A condition that ignores case upper-cases both sides: the letters at the
+// ends of the alphabet ("a", "z") change like the others, in texts that are
+// plain ASCII and in texts beyond it.
+TEST_F(GridFilterTest, ConditionsIgnoringCaseMatchEveryLetter)
+{
+    Rows({{"r1", "zebra"}, {"r2", "Zulu"}, {"r3", "azure"}, {"r4", "Yak"}, {"r5", "z\u00e4h"},
+          {"r6", "apple"}, {"r7", "Ant"}, {"r8", "lazy"}});
+    struct Case
+    {
+        const char *condition;
+        bool caseSensitive;
+        QStringList shown; // column 0 of the rows the filter keeps
+    };
+    const Case cases[] = {
+        {"Z*", false, {"r1", "r2", "r5"}},
+        {"z*", false, {"r1", "r2", "r5"}},
+        {"*Z*", false, {"r1", "r2", "r3", "r5", "r8"}},
+        {"A*", false, {"r3", "r6", "r7"}},
+        {"*A", false, {"r1"}},
+        {"Z*", true, {"r2"}},
+        {"a*", true, {"r3", "r6"}},
+    };
+    for (const Case &c : cases) {
+        Grid->RemoveAllFilters();
+        TFilterData *d = Grid->Filter()->GetColFilter(1);
+        d->SetCaseSensitive(c.caseSensitive);
+        d->SetCondition(QString::fromUtf8(c.condition));
+        Grid->SetFilterActive(true);
+        EXPECT_EQ(Column(0), c.shown) << c.condition << " case sensitive " << c.caseSensitive;
+    }
+}
+
 TEST_F(GridFilterTest, NarrowDownStepsAndStepsBack)
 {
     Rows({{"", "a"}, {"", "ab"}, {"", "abc"}, {"", "b"}, {"", "xab c"}});

@@ -6,6 +6,7 @@
 
 #include "controls/grid/loom_string_grid.h"
 
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/formatsettings.h"
 
@@ -72,6 +73,10 @@ TEST_F(GridSortTest, CellComparisonPerStyle)
         {ssAutomatic, "", "10", "9", 1},
         {ssAutomatic, "", "b", "a", 1},
         {ssAutomatic, "", "10:30", "9:15", 1},
+        {ssAutomatic, "", "10:30:15", "9:15:59", 1},
+        {ssAutomatic, "", "10:30:05", "10:30:15", -1},
+        {ssAutomatic, "", "1/2/2024 10:30:15", "1/2/2024 9:00", 1},
+        {ssTime, "", "0:00:01", "0:00", 1},
         {ssAlphaNoCase, "", "abc", "ABD", -1},
         {ssAlphaNoCase, "", "\u00e9", "\u00c9", 1}, // ASCII letters only
         {ssAlphaCase, "", "a", "B", 1},
@@ -382,6 +387,55 @@ TEST_F(GridSortTest, TiesOfALargeTableAreOrderedByTheNextKeys)
     Grid->QUnSort();
     for (int r = 1; r <= n; ++r)
         ASSERT_EQ(Grid->Cells(2, r), original[std::size_t(r - 1)]) << r;
+}
+
+// A column of times, some with seconds: each is read as a time of day, so
+// "9:05" comes before "10:00:00" and the seconds decide between two times of
+// the same minute, whichever style picks the time reading.
+TEST_F(GridSortTest, TimesWithAndWithoutSecondsSortAsTimes)
+{
+    FormatSettings().TimeSeparator = u':';
+    const QStringList times{"12:30:15", "9:05", "12:30:05", "0:45", "10:00:00", "23:59:59", "12:30"};
+    const QStringList ascending{"0:45", "9:05", "10:00:00", "12:30", "12:30:05", "12:30:15", "23:59:59"};
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    for (const TSortStyle style : {ssAutomatic, ssTime}) {
+        Grid->OnGetFormat = [style](TObject *, int, TSortStyle &s, QString &, QString &) { s = style; };
+        Grid->SetColCount(2);
+        Grid->SetRowCount(int(times.size()) + 1);
+        SetColumn(1, times);
+        Grid->Sort(1, sdAscending);
+        EXPECT_EQ(Column(1), ascending) << "style " << int(style);
+        Grid->Sort(1, sdDescending);
+        EXPECT_EQ(Column(1), descending) << "style " << int(style);
+    }
+    // The readings themselves: hours, minutes and seconds, and no more.
+    struct Case
+    {
+        const char *text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {"12:30:15", true, EncodeTime(12, 30, 15, 0)},
+        {" 9:05 ", true, EncodeTime(9, 5, 0, 0)},
+        {"23:59:59", true, EncodeTime(23, 59, 59, 0)},
+        {"1:2:3:4", false, 0},
+        {"24:00", false, 0},
+        {"12:60", false, 0},
+        {"12:30:60", false, 0},
+        {"12", false, 0},
+    };
+    for (const Case &c : cases) {
+        double v = -1;
+        EXPECT_EQ(SortStrToTime(QString::fromLatin1(c.text), v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
+    }
+    double v = 0;
+    ASSERT_TRUE(SortStrToDateTime(QStringLiteral("3/7/2024 12:30:15"), v));
+    EXPECT_DOUBLE_EQ(v, EncodeDate(2024, 3, 7) + EncodeTime(12, 30, 15, 0));
 }
 
 } // namespace

@@ -147,6 +147,50 @@ TEST(TreeClipboard, CopyPastesCopiesAndARefusedMoveKeepsTheSource)
     EXPECT_FALSE(e.PasteFromClipboard());
 }
 
+// Cut in a read-only tree does nothing: what another tree put on the
+// clipboard stays there, and a paste elsewhere copies that and takes no node
+// out of the read-only tree. Copying from it still works.
+TEST(TreeClipboard, CutInAReadOnlyTreeLeavesTheClipboardAndTheTreeAlone)
+{
+    TNumberTree other;
+    PTreeNode o = other.Add(nullptr, 9);
+    SelectAll(other, {o});
+    other.CopyToClipboard();
+    ASSERT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("9\r\n"));
+
+    TNumberTree a;
+    PTreeNode p = a.Add(nullptr, 1);
+    a.Add(p, 11);
+    PTreeNode q = a.Add(nullptr, 2);
+    SelectAll(a, {p, q});
+    TTreeMiscOptions misc = a.TreeOptions().MiscOptions();
+    misc.Include(toReadOnly);
+    a.TreeOptions().SetMiscOptions(misc);
+    a.CutToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("9\r\n"));
+    EXPECT_EQ(tree_clipboard::TreeFromReference(
+                  QGuiApplication::clipboard()->mimeData()->data(tree_clipboard::ReferenceMime)),
+              &other);
+    EXPECT_FALSE(a.TreeStates().Contains(tsCutPending));
+    EXPECT_EQ(a.CutCopyCount(), 0);
+
+    TNumberTree c;
+    EXPECT_TRUE(c.PasteFromClipboard());
+    EXPECT_EQ(c.Shape(), QStringLiteral("9"));
+    EXPECT_EQ(a.Shape(), QStringLiteral("1(11) 2"));
+    EXPECT_EQ(other.Shape(), QStringLiteral("9"));
+
+    a.CopyToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("1\r\n2\r\n"));
+    TNumberTree d;
+    EXPECT_TRUE(d.PasteFromClipboard());
+    EXPECT_EQ(d.Shape(), QStringLiteral("1(11) 2"));
+    EXPECT_EQ(a.Shape(), QStringLiteral("1(11) 2"));
+    ExpectConsistent(a);
+    other.CancelCutOrCopy();
+    a.CancelCutOrCopy();
+}
+
 TEST(TreeClipboard, DataThatLiesLeavesTheTreeWhole)
 {
     TNumberTree source;

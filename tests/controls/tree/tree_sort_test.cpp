@@ -4,6 +4,7 @@
 #include "tree_data_fixture.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <stdexcept>
 
@@ -204,6 +205,43 @@ TEST(TreeSort, SortTreeLevelsColumnsAndAutoSort)
         tree.OnCompareNodes = [&](TBaseNodeTree *, PTreeNode, PTreeNode, TColumnIndex, int &) { ++compares; };
         tree.SortTree(NoColumn, sdAscending);
         EXPECT_EQ(compares, 0);
+    }
+}
+
+// Sorting the whole tree has nothing to do only for an empty tree or one of
+// a single node: two nodes, side by side or a parent with its child's
+// sibling list, are sorted like longer lists.
+TEST(TreeSort, SortTreeSortsTreesFromTwoNodesOn)
+{
+    struct Case
+    {
+        std::vector<std::pair<int, int>> nodes; // (parent number or 0, number), in adding order
+        QString ascending, descending;
+    };
+    const Case cases[] = {
+        {{{0, 2}, {0, 1}}, "1 2", "2 1"},
+        {{{0, 1}, {0, 2}}, "1 2", "2 1"},
+        {{{0, 1}, {1, 11}}, "1(11)", "1(11)"},
+        {{{0, 5}, {5, 52}, {5, 51}}, "5(51 52)", "5(52 51)"},
+        {{{0, 3}, {0, 1}, {0, 2}}, "1 2 3", "3 2 1"},
+        {{{0, 7}}, "7", "7"},
+    };
+    for (const Case &c : cases) {
+        TNumberTree tree;
+        std::map<int, PTreeNode> byNumber;
+        for (const auto &[parent, number] : c.nodes) {
+            byNumber[number] = tree.Add(parent ? byNumber.at(parent) : nullptr, number);
+            if (parent)
+                tree.SetExpanded(byNumber.at(parent), true);
+        }
+        tree.OnCompareNodes = [](TBaseNodeTree *sender, PTreeNode a, PTreeNode b, TColumnIndex, int &result) {
+            result = *sender->GetNodeData<int>(a) - *sender->GetNodeData<int>(b);
+        };
+        tree.SortTree(NoColumn, sdAscending);
+        EXPECT_EQ(tree.Shape(), c.ascending);
+        tree.SortTree(NoColumn, sdDescending);
+        EXPECT_EQ(tree.Shape(), c.descending);
+        ExpectConsistent(tree);
     }
 }
 

@@ -261,8 +261,19 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
     // Grow once for the whole block, within the limits a paste may reach.
     if (FNavigation->AllowClipboardColGrow() && ACol + wantCols > ColCount())
         SetColCount(std::min(ACol + wantCols, MaxPasteCols));
-    if (FNavigation->AllowClipboardRowGrow() && !insert && ARow + lastLine + 1 > RowCount())
-        SetRowCount(std::min(ARow + lastLine + 1, MaxPasteRows));
+    // The rows a block needs come above the footer rows: grown at the end,
+    // the old footer row would take the block's text and the new one stay
+    // empty, so the footer lost its text and the block its last line.
+    const int footers = FixedFooters();
+    const int bodyEnd = RowCount() - footers;
+    if (FNavigation->AllowClipboardRowGrow() && !insert && ARow + lastLine + 1 > bodyEnd &&
+        (footers == 0 || ARow < bodyEnd)) {
+        const int want = std::min(ARow + lastLine + 1, MaxPasteRows - footers);
+        if (footers == 0)
+            SetRowCount(want);
+        else if (want > bodyEnd)
+            InsertRows(bodyEnd, want - bodyEnd, true);
+    }
 
     TLoomGridUndoRedo *undo = UndoRedo();
     if (undo)
