@@ -8,6 +8,7 @@
 #include "app/converter_types.h"
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
+#include "controls/cell_editors/register_cell_editors.h"
 #include "mbus/editor/mbus_network.h"
 #include "mbus/editor/meter_bus_form.h"
 #include "platform/services/modal_runner.h"
@@ -200,6 +201,7 @@ BENCHMARK(BM_Peer_QTreeWidgetFill)->Unit(benchmark::kMillisecond);
 // every static of Qt and of the program still lives.
 int main(int argc, char **argv)
 {
+    RegisterGridCellEditors();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -8,6 +8,7 @@
 
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
+#include "controls/cell_editors/register_cell_editors.h"
 #include "platform/services/message_box_service.h"
 #include "platform/ui/application.h"
 #include "tables/frames/def_offset_form.h"
@@ -231,6 +232,7 @@ BENCHMARK(BM_DefOffset_65535Bytes_LoadAndShow)->Unit(benchmark::kMillisecond)->I
 // of Qt and of the program still lives.
 int main(int argc, char **argv)
 {
+    RegisterGridCellEditors();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

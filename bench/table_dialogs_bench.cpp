@@ -12,6 +12,7 @@
 
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
+#include "controls/cell_editors/register_cell_editors.h"
 #include "platform/services/message_box_service.h"
 #include "platform/ui/application.h"
 #include "tables/points/bacnet_object_forms.h"
@@ -381,6 +382,7 @@ BENCHMARK(BM_Peer_QStandardItemModel_Show)->Unit(benchmark::kMillisecond)->Itera
 // of Qt and of the program still lives.
 int main(int argc, char **argv)
 {
+    RegisterGridCellEditors();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

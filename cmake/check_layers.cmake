@@ -5,6 +5,16 @@
 # The subsystems (params, tables, mbus, image, export) do not include each
 # other, except that export may use image. Only src/main.cpp, outside every
 # layer, may include anything.
+#
+# Inside src/controls the folders rank the same way, lowest first:
+#   0  the files directly in src/controls (sort_direction.h)
+#   1  style, html, button       (the looks, the mini-HTML renderer, the push button)
+#   2  grid, tree, pagecontrol   (the large controls, beside each other)
+#   3  editors                   (the drop-down edit controls; the grid drop-down shows a grid)
+#   4  cell_editors              (the grid's cell editors that wrap editor controls; they
+#                                 reach the grid through its cell editor registry)
+# A folder may include its own files and those of lower ranks; an include
+# up, or sideways into another folder of the same rank, is refused.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -23,6 +33,26 @@ set(rank_export 3)
 set(rank_shell 4)
 set(allowed_export image)
 
+set(controls_rank_ 0)
+set(controls_rank_style 1)
+set(controls_rank_html 1)
+set(controls_rank_button 1)
+set(controls_rank_grid 2)
+set(controls_rank_tree 2)
+set(controls_rank_pagecontrol 2)
+set(controls_rank_editors 3)
+set(controls_rank_cell_editors 4)
+
+# The folder of src/controls a path (relative to src/controls) lies in; empty
+# for a file directly in src/controls.
+function(controls_folder path out)
+  if(path MATCHES "^([^/]+)/")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
 file(GLOB_RECURSE sources "${SRC}/*.cpp" "${SRC}/*.h" "${SRC}/*.inc")
 set(faults "")
 foreach(f ${sources})
@@ -35,8 +65,25 @@ foreach(f ${sources})
   foreach(line ${lines})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" target "${line}")
     string(REGEX MATCH "^[^/]+" to "${target}")
-    if(to STREQUAL target OR NOT DEFINED rank_${to} OR to STREQUAL from)
-      continue()  # a file of the same folder or layer
+    if(to STREQUAL target OR NOT DEFINED rank_${to})
+      continue()  # a file of the same folder, or outside the layers
+    endif()
+    if(to STREQUAL "controls" AND from STREQUAL "controls")
+      string(REGEX REPLACE "^controls/" "" from_path "${rel}")
+      string(REGEX REPLACE "^controls/" "" to_path "${target}")
+      controls_folder("${from_path}" from_folder)
+      controls_folder("${to_path}" to_folder)
+      if(NOT DEFINED controls_rank_${from_folder} OR NOT DEFINED controls_rank_${to_folder})
+        string(APPEND faults "  src/${rel}: #include \"${target}\" (a folder of controls without a rank)\n")
+      elseif(NOT from_folder STREQUAL to_folder
+             AND NOT controls_rank_${to_folder} LESS controls_rank_${from_folder})
+        string(APPEND faults
+          "  src/${rel}: #include \"${target}\" (controls/${from_folder} may not use controls/${to_folder})\n")
+      endif()
+      continue()
+    endif()
+    if(to STREQUAL from)
+      continue()  # a file of the same layer
     endif()
     set(ok FALSE)
     if(rank_${to} LESS rank_${from})

@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include "controls/cell_editors/register_cell_editors.h"
 #include "controls/grid/core/grid_module.h"
 #include "controls/tree/tree_accessibility_providers.h"
 #include "image/update/boot_tcp_form.h"
@@ -103,6 +104,8 @@ int Loomwright_Main(int argc, char *argv[])
     RegisterTreeAccessibleProviders();
     gridmodule::InitializeStringGridModule();
     gridmodule::InitializeColumnGridModule();
+    // The grids' special cell editors live above the grid and join it here.
+    RegisterGridCellEditors();
     Application->Initialize();
     Application->SetTitle(QStringLiteral("Loomwright"));
     Create_Application_Forms();

@@ -1,4 +1,6 @@
 // Entry of a control-layer test program: one headless QApplication for the run.
+#include "controls/cell_editors/register_cell_editors.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    RegisterGridCellEditors();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

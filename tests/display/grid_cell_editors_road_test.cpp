@@ -107,7 +107,7 @@ TEST_F(DisplayCellEditors, ADateChosenInTheCalendarIsStoredInTheCell)
     FormatSettings().DateSeparator = u'/';
     TEditorDialog d = MakeDialog();
     d.Grid->SetCells(1, 1, DateToStr(EncodeDate(2024, 5, 3)));
-    TGridDatePicker *picker = d.Grid->CellEditors().DatePicker();
+    TGridDatePicker *picker = CellEditorsOf(*d.Grid).DatePicker();
     auto calendar = [picker] { return picker->Widget()->calendarWidget(); };
     const QString chosen = DateToStr(EncodeDate(2024, 5, 17));
 
@@ -145,7 +145,7 @@ TEST_F(DisplayCellEditors, ASpinCellSteppedWithTheMouseStoresItsValue)
     TDisplayWorld world;
     TEditorDialog d = MakeDialog();
     d.Grid->SetCells(2, 2, QStringLiteral("41"));
-    TGridSpin *spin = d.Grid->CellEditors().SpinEdit();
+    TGridSpin *spin = CellEditorsOf(*d.Grid).SpinEdit();
 
     TRoad road;
     road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(d.Form->Handle()); })

@@ -2,6 +2,8 @@
 // headless (offscreen) unless the program is the real-display suite.
 #include "support/real_display.h"
 
+#include "controls/cell_editors/register_cell_editors.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@ int main(int argc, char **argv)
 {
     display::Choose_Platform(argc > 0 ? argv[0] : nullptr);
     QApplication app(argc, argv);
+    RegisterGridCellEditors();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -8,18 +8,9 @@
 
 #include "controls/editors/dropdown_edit.h"
 #include "controls/grid/core/grid_defs.h"
+#include "controls/grid/edit/grid_editor_protocol.h"
 
 class TLoomStringGrid;
-
-// The grid's side of the protocol (the grid lets it at its edit state).
-struct TGridEditorProtocol {
-    // A key that ends the edit; true when the key was used.
-    static bool EditorKey(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift, bool LeavesCell);
-    static void EditorExit(TLoomStringGrid &Grid);
-    static bool WantsTab(const TLoomStringGrid &Grid);
-    // A key the editor hands on to the grid's own key handling.
-    static void GridKeyDown(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift);
-};
 
 // The shared part of every wrapper: the grid it serves (cleared before the
 // grid goes) and the key and focus protocol.

@@ -4,6 +4,9 @@
 
 #include "controls/cell_editors/grid_cell_editors.h"
 
+#include "controls/cell_editors/cell_control_editors.h"
+#include "controls/cell_editors/grid_editors.h"
+#include "controls/cell_editors/register_cell_editors.h"
 #include "controls/grid/data/grid_date_text.h"
 #include "controls/grid/edit/loom_rich_edit.h"
 #include "controls/grid/loom_string_grid.h"
@@ -125,7 +128,7 @@ TWinControl *MakeLoomGrid(TGridCellEditors &e) { return e.LoomGridDropDown(); }
 TWinControl *MakeColor(TGridCellEditors &e) { return e.ColorPickerDropDown(); }
 TWinControl *MakeImage(TGridCellEditors &e) { return e.ImagePickerDropDown(); }
 TWinControl *MakeButton(TGridCellEditors &e) { return e.GridButton(); }
-TWinControl *MakeRich(TGridCellEditors &e) { return e.InplaceRichEdit(); }
+TWinControl *MakeRich(TGridCellEditors &e) { return e.Grid().InplaceRichEdit(); }
 
 QString DropDownText(const TWinControl *c) { return As<TLoomCustomDropDown>(c)->Text(); }
 void LoadDropDownText(TWinControl *c, const QString &t) { As<TLoomCustomDropDown>(c)->SetText(t); }
@@ -476,7 +479,7 @@ void TGridSpin::DownClick()
 
 void TGridSpin::TellClick(bool UpDown)
 {
-    if (!FGrid || FGrid->Destroying())
+    if (!FGrid || TGridEditorProtocol::GridDestroying(*FGrid))
         return;
     const int c = FGrid->Col();
     const int r = FGrid->Row();
@@ -520,7 +523,7 @@ TGridButton::TGridButton(TLoomStringGrid *AGrid) : TButton(AGrid), FGrid(AGrid) 
 void TGridButton::Click()
 {
     TButton::Click();
-    if (!FGrid || FGrid->Destroying())
+    if (!FGrid || TGridEditorProtocol::GridDestroying(*FGrid))
         return;
     const QString s = FGrid->DoEllipsClick(Text());
     SetText(s);
@@ -540,7 +543,7 @@ void TGridButton::Dispatch(TMessage &Message)
 void TGridButton::KeyDown(WORD &Key, TShiftState Shift)
 {
     const bool arrow = Key == VK_LEFT || Key == VK_UP || Key == VK_RIGHT || Key == VK_DOWN;
-    if (!FGrid || FGrid->Destroying() || (!arrow && Key != VK_ESCAPE)) {
+    if (!FGrid || TGridEditorProtocol::GridDestroying(*FGrid) || (!arrow && Key != VK_ESCAPE)) {
         TButton::KeyDown(Key, Shift);
         return;
     }
@@ -548,7 +551,7 @@ void TGridButton::KeyDown(WORD &Key, TShiftState Shift)
     WORD key = Key;
     Key = 0;
     if (key == VK_ESCAPE)
-        grid->FCancelSpecial = true;
+        TGridEditorProtocol::CancelEdit(*grid);
     grid->HideInplaceEdit();
     if (grid->CanFocus())
         grid->SetFocus();
@@ -559,83 +562,16 @@ void TGridButton::KeyDown(WORD &Key, TShiftState Shift)
 
 void TGridButton::DoExit()
 {
-    if (FGrid && !FGrid->Destroying() && FGrid->EditModeActive() && FGrid->EditControlKind() == edButton)
+    if (FGrid && !TGridEditorProtocol::GridDestroying(*FGrid) && FGrid->EditModeActive() && FGrid->EditControlKind() == edButton)
         TGridEditorProtocol::EditorExit(*FGrid);
     TButton::DoExit();
-}
-
-// ---- the protocol ----------------------------------------------------------------------------------
-
-void TGridEditorProtocol::GridKeyDown(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift)
-{
-    if (!Grid.Destroying())
-        Grid.KeyDown(Key, Shift);
-}
-
-bool TGridEditorProtocol::WantsTab(const TLoomStringGrid &Grid) { return Grid.WantsEditorTab(); }
-
-bool TGridEditorProtocol::EditorKey(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift, bool LeavesCell)
-{
-    if (Grid.Destroying())
-        return false;
-    const bool tab = Key == VK_TAB && Grid.WantsEditorTab();
-    if (Key != VK_ESCAPE && Key != VK_RETURN && !tab && !LeavesCell)
-        return false;
-    if (Key == VK_ESCAPE) {
-        // Nothing is stored: the cell keeps the text it had.
-        Grid.FCancelSpecial = true;
-        Grid.HideInplaceEdit();
-        if (Grid.CanFocus())
-            Grid.SetFocus();
-        Key = 0;
-        return true;
-    }
-    TGridCellEditors &eds = Grid.CellEditors();
-    const TEditorType kind = Grid.EditControl;
-    const QString value = eds.Value(kind);
-    if (!Grid.ValidateCell(value)) {
-        // The editor stays on the cell with the text validation left.
-        eds.Reload(kind, Grid.NewCellText());
-        Grid.FNoAutoAdvance = true;
-        Key = 0;
-        return true;
-    }
-    // A handler may have changed the text it accepted.
-    if (Grid.NewCellText() != value)
-        eds.Reload(kind, Grid.NewCellText());
-    if (tab && Grid.Options().Contains(goTabs)) {
-        Grid.HideInplaceEdit();
-        if (Grid.CanFocus())
-            Grid.SetFocus();
-        Grid.TabAdvance(Shift.Contains(ssShift));
-        Key = 0;
-        return true;
-    }
-    Grid.DoneInplaceEdit(Key == VK_TAB ? 0 : Key, Shift);
-    if (Grid.Navigation()->AdvanceOnEnter() && Grid.Navigation()->AdvanceAutoEdit() && Key == VK_RETURN)
-        Grid.ShowInplaceEdit();
-    Key = 0;
-    return true;
-}
-
-void TGridEditorProtocol::EditorExit(TLoomStringGrid &Grid)
-{
-    if (Grid.Destroying() || Grid.FBlockKill || !Grid.EditMode || !Grid.FSpecialEditor)
-        return;
-    TGridCellEditors &eds = Grid.CellEditors();
-    const QString value = eds.Value(Grid.EditControl);
-    if (!Grid.ValidateCell(value)) {
-        // A refused value is not stored on the way out.
-        Grid.FCancelSpecial = true;
-    }
-    Grid.HideInplaceEdit();
 }
 
 // ---- the set of wrappers ---------------------------------------------------------------------------
 
 TGridCellEditors::~TGridCellEditors() { Teardown(); }
 
-bool TGridCellEditors::Serves(TEditorType Kind) { return RowOf(Kind) != nullptr; }
+bool TGridCellEditors::Serves(TEditorType Kind) const { return RowOf(Kind) != nullptr; }
 
 std::vector<TEditorType> TGridCellEditors::Kinds()
 {
@@ -665,15 +601,59 @@ TGridLoomGridDropDown *TGridCellEditors::LoomGridDropDown() { return MakeHidden(
 TGridColorDropDown *TGridCellEditors::ColorPickerDropDown() { return MakeHidden(FColor, FGrid); }
 TGridImageDropDown *TGridCellEditors::ImagePickerDropDown() { return MakeHidden(FImage, FGrid); }
 TGridButton *TGridCellEditors::GridButton() { return MakeHidden(FButton, FGrid); }
-TLoomRichEdit *TGridCellEditors::InplaceRichEdit() { return MakeHidden(FInplaceRich, FGrid); }
+TGridCombo *TGridCellEditors::GridCombo() { return MakeHidden(FCombo, FGrid); }
+TGridCheckBox *TGridCellEditors::GridCheckBox() { return MakeHidden(FCheck, FGrid); }
 
-TLoomRichEdit *TGridCellEditors::RichEdit()
+TComboBox *TGridCellEditors::Combo() { return GridCombo(); }
+TComboBox *TGridCellEditors::ComboIfMade() const { return FCombo; }
+void TGridCellEditors::ResetComboTypeAhead() { GridCombo()->ResetTypeAhead(); }
+
+void TGridCellEditors::SetComboFlat(bool Flat)
 {
-    if (!FRichEdit) {
-        MakeHidden(FRichEdit, FGrid);
-        FRichEdit->SetBounds(0, 0, 0, 0);
+    TGridCombo *cb = GridCombo();
+    cb->SetFlat(Flat);
+    cb->SetEtched(cb->Flat());
+}
+
+void TGridCellEditors::SizeComboDropDown(bool ToWidestItem)
+{
+    TGridCombo *cb = GridCombo();
+    if (ToWidestItem)
+        cb->SizeDropDownWidth();
+    else if (cb->DropWidth() > 0)
+        cb->SetDropWidth(cb->DropWidth());
+}
+
+QString TGridCellEditors::ComboValue() const { return FCombo ? FCombo->EditValue() : QString(); }
+
+TCheckBox *TGridCellEditors::CheckBox() { return GridCheckBox(); }
+TCheckBox *TGridCellEditors::CheckBoxIfMade() const { return FCheck; }
+
+// The CONTROL-tag editors show as soon as they are placed: they are made
+// visible, and stay children of the grid for its life.
+TEdit *TGridCellEditors::ControlEdit()
+{
+    if (!FControlEdit) {
+        FControlEdit = new TControlEdit(&FGrid);
+        FControlEdit->SetParent(&FGrid);
     }
-    return FRichEdit;
+    return FControlEdit;
+}
+
+void TGridCellEditors::SetControlEditMask(const QString &EditMask)
+{
+    static_cast<TControlEdit *>(ControlEdit())->SetEditMask(EditMask);
+}
+
+TComboBox *TGridCellEditors::ControlCombo()
+{
+    if (!FControlCombo) {
+        FControlCombo = new TControlCombo(&FGrid);
+        FControlCombo->SetParent(&FGrid);
+    }
+    // The grid's flat looks never reach the control combo.
+    FControlCombo->SetFlat(false);
+    return FControlCombo;
 }
 
 TWinControl *TGridCellEditors::Control(TEditorType Kind) const
@@ -704,7 +684,7 @@ TWinControl *TGridCellEditors::Control(TEditorType Kind) const
     case edColorPickerDropDown: return FColor;
     case edImagePickerDropDown: return FImage;
     case edButton: return FButton;
-    case edRichEdit: return FInplaceRich;
+    case edRichEdit: return FGrid.InplaceRichEditIfMade();
     default: return nullptr;
     }
 }
@@ -718,7 +698,7 @@ TWinControl *TGridCellEditors::Show(TEditorType Kind, int ACol, int ARow, const 
     if (row->LoadCell)
         row->LoadCell(c, FGrid, FGrid.RealColIndex(ACol), ARow);
     else
-        row->Load(c, FGrid.GetEditText(ACol, ARow));
+        row->Load(c, TGridEditorProtocol::EditText(FGrid, ACol, ARow));
     c->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
     c->SetEnabled(true);
     c->SetVisible(true);
@@ -780,6 +760,26 @@ void TGridCellEditors::Teardown()
     Drop(FColor);
     Drop(FImage);
     Drop(FButton);
-    Drop(FInplaceRich);
-    Drop(FRichEdit);
+    Drop(FCombo);
+    Drop(FCheck);
+    // The CONTROL-tag editors go with the grid's children; they only forget it.
+    if (FControlEdit)
+        FControlEdit->Detach();
+    if (FControlCombo)
+        FControlCombo->Detach();
 }
+
+namespace {
+
+std::unique_ptr<TCellEditorSet> MakeGridCellEditors(TLoomStringGrid &Grid)
+{
+    return std::make_unique<TGridCellEditors>(Grid);
+}
+
+} // namespace
+
+void RegisterGridCellEditors() { RegisterCellEditorFactory(MakeGridCellEditors); }
+
+TGridCellEditors &CellEditorsOf(TLoomStringGrid &Grid) { return dynamic_cast<TGridCellEditors &>(*Grid.CellEditors()); }
+
+TGridCombo *GridComboOf(const TLoomStringGrid &Grid) { return static_cast<TGridCombo *>(Grid.Combobox()); }

@@ -20,9 +20,14 @@
 #include "controls/editors/time_picker.h"
 #include "controls/editors/track_bar_dropdown.h"
 #include "controls/cell_editors/grid_cell_editor_base.h"
+#include "controls/grid/edit/cell_editor_registry.h"
 #include "platform/ui/stdctrls.h"
 
 class TLoomRichEdit;
+class TGridCombo;
+class TGridCheckBox;
+class TControlEdit;
+class TControlCombo;
 
 class TGridSpin : public TGridCellEditor<TLsgSpinEdit>
 {
@@ -134,36 +139,42 @@ void DropGridCalculator(TGridCalculatorDropDown *&Editor);
 TWinControl *AsControl(TGridCalculatorDropDown *Editor);
 // The wrappers a grid owns, each made on first use and kept hidden between
 // edits; the grid hands the open/close steps of the kinds of the table here.
-class TGridCellEditors
+class TGridCellEditors : public TCellEditorSet
 {
 public:
     explicit TGridCellEditors(TLoomStringGrid &AGrid) : FGrid(AGrid) {}
-    ~TGridCellEditors();
+    ~TGridCellEditors() override;
     TGridCellEditors(const TGridCellEditors &) = delete;
     TGridCellEditors &operator=(const TGridCellEditors &) = delete;
 
     // True for the kinds a row of the table serves.
-    static bool Serves(TEditorType Kind);
+    bool Serves(TEditorType Kind) const override;
     // Every kind the table serves, in the table's order.
     static std::vector<TEditorType> Kinds();
+    TLoomStringGrid &Grid() const { return FGrid; }
 
-    // Loads and shows the control of Kind over the cell (display column) and
-    // gives it the focus; Start, the character that opened the edit, is
-    // typed into it. The control, or nullptr for a kind not served.
-    TWinControl *Show(TEditorType Kind, int ACol, int ARow, const TRect &Bounds, QChar Start);
-    // The control of Kind's value as cell text (validation sees this text).
-    QString Value(TEditorType Kind) const;
-    // Puts Text back into the open control (after validation changed it).
-    void Reload(TEditorType Kind, const QString &Text);
-    // Stores the value into the cell (real column) the way the kind does.
-    void Store(TEditorType Kind, int ARealCol, int ARow);
-    // The control of Kind when it has been made.
-    TWinControl *Control(TEditorType Kind) const;
-    // Before the grid goes: every wrapper forgets the grid and is deleted.
-    void Teardown();
+    TWinControl *Show(TEditorType Kind, int ACol, int ARow, const TRect &Bounds, QChar Start) override;
+    QString Value(TEditorType Kind) const override;
+    void Reload(TEditorType Kind, const QString &Text) override;
+    void Store(TEditorType Kind, int ARealCol, int ARow) override;
+    TWinControl *Control(TEditorType Kind) const override;
+    void Teardown() override;
 
+    TComboBox *Combo() override;
+    TComboBox *ComboIfMade() const override;
+    void ResetComboTypeAhead() override;
+    void SetComboFlat(bool Flat) override;
+    void SizeComboDropDown(bool ToWidestItem) override;
+    QString ComboValue() const override;
+    TCheckBox *CheckBox() override;
+    TCheckBox *CheckBoxIfMade() const override;
+    TEdit *ControlEdit() override;
+    void SetControlEditMask(const QString &EditMask) override;
+    TComboBox *ControlCombo() override;
 
     // The wrapper controls, made on first use.
+    TGridCombo *GridCombo();
+    TGridCheckBox *GridCheckBox();
     TGridSpin *SpinEdit();
     TGridEditBtn *EditBtn();
     TGridUnitEditBtn *UnitEditBtn();
@@ -179,15 +190,13 @@ public:
     TGridColorDropDown *ColorPickerDropDown();
     TGridImageDropDown *ImagePickerDropDown();
     TGridButton *GridButton();
-    // The rich-text editor of edRichEdit cells, and the hidden one that
-    // converts and measures rich cell texts.
-    TLoomRichEdit *InplaceRichEdit();
-    TLoomRichEdit *RichEdit();
-    // The hidden converter when it has been made (nullptr otherwise).
-    TLoomRichEdit *ConverterIfMade() const { return FRichEdit; }
 
 private:
     TLoomStringGrid &FGrid;
+    TGridCombo *FCombo = nullptr;
+    TGridCheckBox *FCheck = nullptr;
+    TControlEdit *FControlEdit = nullptr;
+    TControlCombo *FControlCombo = nullptr;
     TGridSpin *FSpin = nullptr;
     TGridEditBtn *FEditBtn = nullptr;
     TGridUnitEditBtn *FUnitEditBtn = nullptr;
@@ -203,7 +212,11 @@ private:
     TGridColorDropDown *FColor = nullptr;
     TGridImageDropDown *FImage = nullptr;
     TGridButton *FButton = nullptr;
-    TLoomRichEdit *FInplaceRich = nullptr;
-    TLoomRichEdit *FRichEdit = nullptr;
 };
+
+// The cell editor set of Grid (made on first use); the cell editors must
+// have been registered.
+TGridCellEditors &CellEditorsOf(TLoomStringGrid &Grid);
+// The combo editor of Grid once an edit made it, else nullptr.
+TGridCombo *GridComboOf(const TLoomStringGrid &Grid);
 

@@ -3,6 +3,7 @@
 
 #include "controls/cell_editors/grid_editors.h"
 
+#include "controls/grid/edit/grid_editor_protocol.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/services/clock_service.h"
@@ -105,7 +106,7 @@ void TGridCombo::Revalidated(bool Accepted)
 
 void TGridCombo::KeyDown(WORD &Key, TShiftState Shift)
 {
-    if (!FGrid || FGrid->Destroying()) {
+    if (!FGrid || TGridEditorProtocol::GridDestroying(*FGrid)) {
         TLsgComboBox::KeyDown(Key, Shift);
         return;
     }
@@ -121,7 +122,7 @@ void TGridCombo::KeyDown(WORD &Key, TShiftState Shift)
         FGrid->HideInplaceEdit();
         if (FGrid->CanFocus())
             FGrid->SetFocus();
-        FGrid->KeyDown(Key, Shift);
+        TGridEditorProtocol::GridKeyDown(*FGrid, Key, Shift);
         Key = 0;
         return;
     }
@@ -140,7 +141,7 @@ void TGridCombo::KeyDown(WORD &Key, TShiftState Shift)
             SetText(stored);
         // Escape cancels: the cell keeps the text it had, also when a list
         // cannot show it.
-        FGrid->FCancelSpecial = true;
+        TGridEditorProtocol::CancelEdit(*FGrid);
         FGrid->HideInplaceEdit();
         if (FGrid->CanFocus())
             FGrid->SetFocus();
@@ -153,7 +154,7 @@ void TGridCombo::KeyDown(WORD &Key, TShiftState Shift)
         const bool ok = FGrid->ValidateCell(t);
         Revalidated(ok);
         if (!ok) {
-            FGrid->FNoAutoAdvance = true;
+            FGrid->SetNoAutoAdvance(true);
             Key = 0;
             return;
         }
@@ -185,7 +186,7 @@ void TGridCombo::KeyDown(WORD &Key, TShiftState Shift)
         if (Key == VK_LEFT || Key == VK_RIGHT) {
             if (FGrid->CanFocus())
                 FGrid->SetFocus();
-            FGrid->KeyDown(Key, Shift);
+            TGridEditorProtocol::GridKeyDown(*FGrid, Key, Shift);
         }
         if (Key >= VK_PRIOR && Key <= VK_DOWN) {
             Key = 0;
@@ -228,7 +229,7 @@ void TGridCombo::KeyPress(QChar &Key)
         TLsgComboBox::KeyPress(Key);
     }
     const int after = ItemIndex();
-    if (FGrid && !FGrid->Destroying() && after != before && after >= 0) {
+    if (FGrid && !TGridEditorProtocol::GridDestroying(*FGrid) && after != before && after >= 0) {
         FGrid->EditTextChanged(Items()->Get(after));
         FGrid->ComboSelectionChanged(after, Items()->Get(after), Items()->GetObject(after));
     }
@@ -315,13 +316,13 @@ bool TGridCombo::WalkOut(WORD Key, TShiftState Shift)
 
 void TGridCombo::KeyUp(WORD &Key, TShiftState Shift)
 {
-    if (FGrid && !FGrid->Destroying() && Visible() && WalkOut(Key, Shift)) {
+    if (FGrid && !TGridEditorProtocol::GridDestroying(*FGrid) && Visible() && WalkOut(Key, Shift)) {
         Key = 0;
-        FGrid->FNoAutoAdvance = false;
+        FGrid->SetNoAutoAdvance(false);
         return;
     }
     if (FGrid)
-        FGrid->FNoAutoAdvance = false;
+        FGrid->SetNoAutoAdvance(false);
     if (Key != VK_RETURN)
         TLsgComboBox::KeyUp(Key, Shift);
     DoChange();
@@ -330,7 +331,7 @@ void TGridCombo::KeyUp(WORD &Key, TShiftState Shift)
 void TGridCombo::Change()
 {
     TLsgComboBox::Change();
-    if (!FGrid || FGrid->Destroying() || !FGrid->EditMode)
+    if (!FGrid || TGridEditorProtocol::GridDestroying(*FGrid) || !FGrid->EditModeActive())
         return;
     FGrid->EditTextChanged(Text());
     if (Style() == csDropDown && ItemIndex() < 0)
@@ -339,7 +340,7 @@ void TGridCombo::Change()
 
 void TGridCombo::Select()
 {
-    if (FGrid && !FGrid->Destroying() && FGrid->EditMode) {
+    if (FGrid && !TGridEditorProtocol::GridDestroying(*FGrid) && FGrid->EditModeActive()) {
         const int i = ItemIndex();
         const QString s = i >= 0 ? Items()->Get(i) : Text();
         FGrid->ComboSelectionChanged(i, s, i >= 0 ? Items()->GetObject(i) : nullptr);
@@ -349,13 +350,13 @@ void TGridCombo::Select()
     if (OnSelect)
         OnSelect(this);
     TLsgComboBox::Change();
-    if (FGrid && !FGrid->Destroying() && FGrid->EditMode)
+    if (FGrid && !TGridEditorProtocol::GridDestroying(*FGrid) && FGrid->EditModeActive())
         FGrid->EditTextChanged(Text());
 }
 
 bool TGridCombo::DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint &MousePos)
 {
-    if (!FGrid || !FGrid->EditMode)
+    if (!FGrid || !FGrid->EditModeActive())
         return TLsgComboBox::DoMouseWheel(Shift, WheelDelta, MousePos);
     const int count = Items()->Count();
     int i = ItemIndex();
@@ -375,7 +376,7 @@ bool TGridCombo::DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint &M
 
 void TGridCombo::DoExit()
 {
-    if (FGrid && !FGrid->Destroying() && !FGrid->FBlockKill && FGrid->EditMode) {
+    if (FGrid && !TGridEditorProtocol::GridDestroying(*FGrid) && !TGridEditorProtocol::ClosingEditor(*FGrid) && FGrid->EditModeActive()) {
         if (FGrid->LookupHistory() && !Text().isEmpty() && Items()->IndexOf(Text()) < 0)
             Items()->Add(Text());
         FGrid->HideInplaceEdit();
@@ -400,7 +401,7 @@ TGridCheckBox::TGridCheckBox(TLoomStringGrid *AGrid) : TCheckBox(AGrid), FGrid(A
 
 void TGridCheckBox::KeyDown(WORD &Key, TShiftState Shift)
 {
-    if (!FGrid || FGrid->Destroying()) {
+    if (!FGrid || TGridEditorProtocol::GridDestroying(*FGrid)) {
         TCheckBox::KeyDown(Key, Shift);
         return;
     }
@@ -421,13 +422,13 @@ void TGridCheckBox::KeyDown(WORD &Key, TShiftState Shift)
     if (Key == VK_RETURN && FGrid->Navigation()->AdvanceOnEnter())
         FGrid->AdvanceEditCell(FGrid->Col(), FGrid->Row(), true, false, true, false, false);
     if (Key == VK_UP || Key == VK_DOWN)
-        FGrid->KeyDown(Key, Shift);
+        TGridEditorProtocol::GridKeyDown(*FGrid, Key, Shift);
     Key = 0;
 }
 
 void TGridCheckBox::DoExit()
 {
-    if (FGrid && !FGrid->Destroying() && !FGrid->FBlockKill && FGrid->EditMode)
+    if (FGrid && !TGridEditorProtocol::GridDestroying(*FGrid) && !TGridEditorProtocol::ClosingEditor(*FGrid) && FGrid->EditModeActive())
         FGrid->HideInplaceEdit();
     TCheckBox::DoExit();
 }

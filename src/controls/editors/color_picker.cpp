@@ -1,7 +1,6 @@
 #include "controls/editors/color_picker.h"
 
 #include "controls/editors/dropdown_bars.h"
-#include "controls/editors/list_moves.h"
 
 #include "platform/services/clock_service.h"
 #include "platform/ui/keys.h"
@@ -85,8 +84,7 @@ void TColorItem::Assign(const TPersistent *Source)
 // ---------------------------------------------------------------- the drop-down
 
 TLoomColorPickerDropDown::TLoomColorPickerDropDown(TComponent *AOwner)
-    : TLoomCustomDropDown(AOwner), FColors(std::make_unique<TColorItems>(nullptr)),
-      FItemAppearance(std::make_unique<TItemAppearance>())
+    : TSelectorListDropDown(AOwner), FColors(std::make_unique<TColorItems>(nullptr))
 {
     FColors->OnChange = [](TObject *) {};
     SetEditorEnabled(false);
@@ -177,44 +175,6 @@ void TLoomColorPickerDropDown::SetColorValueText(TColorValueText Value)
     UpdateBorders();
 }
 
-void TLoomColorPickerDropDown::SelectFirst()
-{
-    if (const int i = List_Move_Target(TListMove::First, FItemIndex, FColors->Count()); i >= 0)
-        SetItemIndex(i);
-}
-
-void TLoomColorPickerDropDown::SelectLast()
-{
-    if (const int i = List_Move_Target(TListMove::Last, FItemIndex, FColors->Count()); i >= 0)
-        SetItemIndex(i);
-}
-
-void TLoomColorPickerDropDown::SelectNext()
-{
-    if (const int i = List_Move_Target(TListMove::Next, FItemIndex, FColors->Count()); i >= 0)
-        SetItemIndex(i);
-}
-
-void TLoomColorPickerDropDown::SelectPrevious()
-{
-    if (const int i = List_Move_Target(TListMove::Previous, FItemIndex, FColors->Count()); i >= 0)
-        SetItemIndex(i);
-}
-
-void TLoomColorPickerDropDown::SetComponentStyle(TLoomStyle AStyle)
-{
-    TLoomCustomDropDown::SetComponentStyle(AStyle);
-    if (FItemAppearance)
-        ApplyStyleToItemAppearance(FItemAppearance.get(), AStyle);
-}
-
-void TLoomColorPickerDropDown::SetSelectionColorStyle(TSelectionColorStyle Value)
-{
-    TLoomCustomDropDown::SetSelectionColorStyle(Value);
-    if (FItemSelector)
-        FItemSelector->ItemAppearance()->SetColorStyle(Value);
-}
-
 // ---- the pop-up's controls
 
 TControl *TLoomColorPickerDropDown::StyleControl() const
@@ -237,10 +197,7 @@ void TLoomColorPickerDropDown::CreateStyleControl()
     switch (FColorSelectionStyle) {
     case csList:
         if (!FItemSelector) {
-            FItemSelector = new TLoomCustomItemSelector(form);
-            FItemSelector->SetParent(form);
-            FItemSelector->SetSelectorType(stColor);
-            FItemSelector->SetBounds(0, 0, std::max(Width(), 100), 150);
+            MakeSelector(stColor, std::max(Width(), 100));
             FItemSelector->UpdateSelectorPanel();
             made = FItemSelector;
         }
@@ -297,33 +254,17 @@ void TLoomColorPickerDropDown::UpdateList()
 {
     if (!FItemSelector)
         return;
-    FItemSelector->OnItemSelect = nullptr;
-    FItemSelector->SetColumns(FColumns);
-    FItemSelector->SetImages(Images());
-    FItemSelector->SetItemLayout(FLayout);
-    FItemSelector->SetColor(DropDownColor());
-    TSelectorItems *items = FItemSelector->Items();
-    items->BeginUpdate();
-    items->Clear();
-    for (int i = 0; i < FColors->Count(); ++i) {
+    PrepareSelector(FColumns);
+    FillSelector([this](TSelectorItem &it, int i) {
         const TColorItem *c = FColors->Items(i);
-        TSelectorItem *it = items->Add();
-        it->SetCaption(c->Caption());
-        it->SetColor(c->Color());
-        it->SetHint(c->Hint());
-    }
-    items->EndUpdate();
+        it.SetCaption(c->Caption());
+        it.SetColor(c->Color());
+        it.SetHint(c->Hint());
+    });
     FItemSelector->SetColorBoxHeight(FColorBoxHeight);
     FItemSelector->SetColorBoxWidth(FColorBoxWidth);
     FItemSelector->ItemAppearance()->Assign(FItemAppearance.get());
-    FItemSelector->UpdateSelectorPanel();
-    FItemSelector->SetItemIndex(FItemIndex);
-    FItemSelector->OnItemSelect = [this](TObject *) {
-        SetItemIndex(FItemSelector->ItemIndex());
-        if (!FInternalCall && !FListKeys.InternalCall)
-            DoHideDropDown(false);
-    };
-    FItemSelector->SetShowHint(ShowHint());
+    ShowSelectorChoice();
     if (OnDrawColor)
         FItemSelector->OnDrawItem = [this](TObject *s, TCanvas *c, const TRect &r, int i) {
             if (OnDrawColor)
@@ -412,16 +353,7 @@ void TLoomColorPickerDropDown::SizeDropDown()
                         2 * border + bars + (c ? c->Height() : 0));
         return;
     }
-    if (FItemSelector) {
-        FItemSelector->SetAlign(alNone);
-        const TSize panel = FItemSelector->GetPanelSize();
-        FItemSelector->SetBounds(FItemSelector->Left(), FItemSelector->Top(),
-                                 DropDownWidth() < 1 ? panel.cx : FItemSelector->Width(),
-                                 DropDownHeight() < 1 ? panel.cy : FItemSelector->Height());
-    }
-    TLoomCustomDropDown::SizeDropDown();
-    if (form && FItemSelector && FItemSelector->VertScrollBarVisible())
-        form->SetBounds(form->Left(), form->Top(), form->Width() + kScrollBarWidth, form->Height());
+    SizeListDropDown();
 }
 
 void TLoomColorPickerDropDown::PlaceDropDownControl()
@@ -461,13 +393,7 @@ void TLoomColorPickerDropDown::Wheel(bool Down)
         return;
     FInternalCall = true;
     if (FColorSelectionStyle == csList && FItemSelector) {
-        if (DroppedDown()) {
-            Down ? FItemSelector->HotNext() : FItemSelector->HotPrevious();
-        } else {
-            if (FItemSelector->Items()->Count() != FColors->Count())
-                UpdateList();
-            Down ? FItemSelector->SelectNext() : FItemSelector->SelectPrevious();
-        }
+        WheelList(Down);
     } else if (FColorSelectionStyle == csDiscrete && FColorSelector) {
         if (DroppedDown())
             Down ? FColorSelector->HotNext() : FColorSelector->HotPrevious();
@@ -499,8 +425,7 @@ void TLoomColorPickerDropDown::Dispatch(TMessage &Message)
     const TShiftState shift = KeyDataToShiftState(Message.LParam);
     bool handled = false;
     if (Enabled() && DroppedDown() && key == VK_RETURN) {
-        if (FColorSelectionStyle == csList && FItemSelector && FItemSelector->ItemHot() >= 0) {
-            FItemSelector->SetItemIndex(FItemSelector->ItemHot());
+        if (FColorSelectionStyle == csList && TakeHotItem()) {
             handled = true;
         } else if (FColorSelectionStyle == csDiscrete && FColorSelector && FColorSelector->ItemHot() >= 0) {
             FColorSelector->SetItemIndex(FColorSelector->ItemHot());
@@ -524,21 +449,7 @@ void TLoomColorPickerDropDown::RawKeyDown(WORD Key, TShiftState Shift, bool Hand
     }
     if (FColorSelectionStyle != csList || !FItemSelector)
         return;
-    if (Key == VK_RETURN) {
-        if (!Handled && OnSelect)
-            OnSelect(this);
-        return;
-    }
-    TSelectorListKeys::TContext c;
-    c.List = FItemSelector;
-    c.Open = DroppedDown();
-    c.EditorEnabled = EditorEnabled();
-    c.Columns = FColumns;
-    c.ItemCount = FColors->Count();
-    c.RefreshList = [this] { UpdateList(); };
-    c.SelectOwnEnd = [this](bool last) { last ? SelectLast() : SelectFirst(); };
-    c.SelectOwnStep = [this](bool next) { next ? SelectNext() : SelectPrevious(); };
-    FListKeys.KeyDown(Key, Shift, c);
+    ListKeysAfterBase(Key, Shift, Handled, FColumns);
 }
 
 // ---- painting in the edit

@@ -5,9 +5,7 @@
 // list of named colours, the theme palette, the honeycomb or the spectrum.
 
 #include "controls/editors/color_selectors.h"
-#include "controls/editors/dropdown_edit.h"
-#include "controls/editors/item_selector.h"
-#include "controls/editors/selector_list_keys.h"
+#include "controls/editors/selector_list_dropdown.h"
 
 enum class TColorSelectionStyle { csList, csDiscrete, csColorCube, csSpectrum };
 using enum TColorSelectionStyle;
@@ -57,7 +55,7 @@ protected:
     }
 };
 
-class TLoomColorPickerDropDown : public TLoomCustomDropDown
+class TLoomColorPickerDropDown : public TSelectorListDropDown
 {
 public:
     using TOnDrawSelectedItem = std::function<void(TObject *Sender, TCanvas *Canvas, const TRect &R)>;
@@ -67,8 +65,7 @@ public:
 
     TColorItems *Colors() const { return FColors.get(); }
     void SetColors(const TColorItems &Value) { FColors->Assign(&Value); }
-    int ItemIndex() const { return FItemIndex; }
-    void SetItemIndex(int Value);
+    void SetItemIndex(int Value) override;
     TColor SelectedColor() const { return FSelectedColor; }
     void SetSelectedColor(TColor Value);
     QString SelectedColorText() const { return GetSelectedColorText(); }
@@ -76,34 +73,21 @@ public:
     void SetColorSelectionStyle(TColorSelectionStyle Value);
     int Columns() const { return FColumns; }
     void SetColumns(int Value) { FColumns = Value; }
-    TItemLayout Layout() const { return FLayout; }
-    void SetLayout(TItemLayout Value) { FLayout = Value; }
     int ColorBoxWidth() const { return FColorBoxWidth; }
     void SetColorBoxWidth(int Value) { FColorBoxWidth = Value; }
     int ColorBoxHeight() const { return FColorBoxHeight; }
     void SetColorBoxHeight(int Value) { FColorBoxHeight = Value; }
-    TItemAppearance *ItemAppearance() const { return FItemAppearance.get(); }
     bool ShowText() const { return FShowText; }
     void SetShowText(bool Value);
     TColorValueText ColorValueText() const { return FColorValueText; }
     void SetColorValueText(TColorValueText Value);
     void AddDefaultColors();
 
-    void SelectFirst();
-    void SelectLast();
-    void SelectNext();
-    void SelectPrevious();
-
-    // The pop-up's controls (created on demand; null before).
-    TLoomCustomItemSelector *ItemSelector() const { return FItemSelector; }
+    // The pop-up's other controls (created on demand; null before).
     TCustomColorSelector *ColorSelector() const { return FColorSelector; }
     TLoomColorCubePanel *ColorCubePanel() const { return FColorCubePanel; }
     TLoomColorSpectrumPanel *SpectrumPanel() const { return FSpectrumPanel; }
 
-    void SetComponentStyle(TLoomStyle AStyle) override;
-    void SetSelectionColorStyle(TSelectionColorStyle Value) override;
-
-    TNotifyEvent OnSelect;
     TOnDrawSelectedItem OnDrawSelectedColor;
     TLoomCustomItemSelector::TDrawItemEvent OnDrawColor;
 
@@ -119,6 +103,8 @@ protected:
     void WheelUp() override;
     void PaintEditContent(TCanvas &Canvas) override;
     void Dispatch(TMessage &Message) override;
+    int ListCount() const override { return FColors->Count(); }
+    void RefreshList() override { UpdateList(); }
 
 private:
     void CreateStyleControl();
@@ -131,22 +117,15 @@ private:
     void Choose(TColor Colour, bool Close);
 
     std::unique_ptr<TColorItems> FColors;
-    std::unique_ptr<TItemAppearance> FItemAppearance;
-    int FItemIndex = -1;
     TColor FSelectedColor = clNone;
     TColorSelectionStyle FColorSelectionStyle = csList;
     int FColumns = 1;
-    TItemLayout FLayout = ilCaptionRight;
     int FColorBoxWidth = 14, FColorBoxHeight = 14;
     bool FShowText = true;
     TColorValueText FColorValueText = cvtNone;
-    TLoomCustomItemSelector *FItemSelector = nullptr;
     TCustomColorSelector *FColorSelector = nullptr;
     TLoomColorCubePanel *FColorCubePanel = nullptr;
     TLoomColorSpectrumPanel *FSpectrumPanel = nullptr;
-    bool FInternalCall = false;
-    TSelectorListKeys FListKeys;
-    int FOldItemIndex = -1;
     TColor FOldSelectedColor = clNone;
     bool FDestroying = false;
     bool FSettingIndex = false;

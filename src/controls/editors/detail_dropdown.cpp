@@ -75,8 +75,7 @@ void TDetailItems::Update(TCollectionItem *Item)
 // ---------------------------------------------------------------- the drop-down
 
 TLoomDetailDropDown::TLoomDetailDropDown(TComponent *AOwner)
-    : TLoomCustomDropDown(AOwner), FItems(std::make_unique<TDetailItems>(nullptr)),
-      FItemAppearance(std::make_unique<TItemAppearance>())
+    : TSelectorListDropDown(AOwner), FItems(std::make_unique<TDetailItems>(nullptr))
 {
     FCaptionFont.Assign(*Font());
     FNotesFont.Assign(*Font());
@@ -130,54 +129,13 @@ void TLoomDetailDropDown::SetItemIndex(int Value)
     }
 }
 
-void TLoomDetailDropDown::SelectFirst()
-{
-    if (const int i = List_Move_Target(TListMove::First, FItemIndex, FItems->Count()); i >= 0)
-        SetItemIndex(i);
-}
-
-void TLoomDetailDropDown::SelectLast()
-{
-    if (const int i = List_Move_Target(TListMove::Last, FItemIndex, FItems->Count()); i >= 0)
-        SetItemIndex(i);
-}
-
-void TLoomDetailDropDown::SelectNext()
-{
-    if (const int i = List_Move_Target(TListMove::Next, FItemIndex, FItems->Count()); i >= 0)
-        SetItemIndex(i);
-}
-
-void TLoomDetailDropDown::SelectPrevious()
-{
-    if (const int i = List_Move_Target(TListMove::Previous, FItemIndex, FItems->Count()); i >= 0)
-        SetItemIndex(i);
-}
-
-void TLoomDetailDropDown::SetComponentStyle(TLoomStyle AStyle)
-{
-    TLoomCustomDropDown::SetComponentStyle(AStyle);
-    if (FItemAppearance)
-        ApplyStyleToItemAppearance(FItemAppearance.get(), AStyle);
-}
-
-void TLoomDetailDropDown::SetSelectionColorStyle(TSelectionColorStyle Value)
-{
-    TLoomCustomDropDown::SetSelectionColorStyle(Value);
-    if (FItemSelector)
-        FItemSelector->ItemAppearance()->SetColorStyle(Value);
-}
-
 // ---- the pop-up
 
 void TLoomDetailDropDown::CreateDropDownForm()
 {
     TLoomCustomDropDown::CreateDropDownForm();
     if (!FItemSelector) {
-        FItemSelector = new TLoomCustomItemSelector(DropDownForm());
-        FItemSelector->SetParent(DropDownForm());
-        FItemSelector->SetSelectorType(stImage);
-        FItemSelector->SetBounds(0, 0, std::max(DropDownWidth(), Width()), 150);
+        MakeSelector(stImage, std::max(DropDownWidth(), Width()));
         FItemSelector->OnDrawItem = [this](TObject *, TCanvas *Canvas, const TRect &R, int Index) {
             DrawListItem(Canvas, R, Index);
         };
@@ -197,23 +155,14 @@ void TLoomDetailDropDown::UpdateSelector()
 {
     if (!FItemSelector)
         return;
-    FItemSelector->OnItemSelect = nullptr;
-    FItemSelector->SetColumns(1);
-    FItemSelector->SetImages(Images());
-    FItemSelector->SetItemLayout(FLayout);
-    FItemSelector->SetColor(DropDownColor());
+    PrepareSelector(1);
     FItemSelector->ItemAppearance()->Assign(FItemAppearance.get());
-    TSelectorItems *items = FItemSelector->Items();
-    items->BeginUpdate();
-    items->Clear();
-    for (int i = 0; i < FItems->Count(); ++i) {
+    FillSelector([this](TSelectorItem &it, int i) {
         const TDetailItem *d = FItems->Items(i);
-        TSelectorItem *it = items->Add();
-        it->SetCaption(d->Caption());
-        it->SetImage(*d->Image());
-        it->SetImageIndex(d->ImageIndex());
-    }
-    items->EndUpdate();
+        it.SetCaption(d->Caption());
+        it.SetImage(*d->Image());
+        it.SetImageIndex(d->ImageIndex());
+    });
     FItemSelector->UpdateSelectorPanel();
     FItemSelector->SetItemIndex(FItemIndex);
     FItemSelector->OnItemSelect = [this](TObject *) { SelectorSelect(); };

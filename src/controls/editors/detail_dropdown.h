@@ -5,8 +5,7 @@
 // from the captions; while the list is open the keys move through it and
 // typed letters search it incrementally until the search pauses for 500 ms.
 
-#include "controls/editors/dropdown_edit.h"
-#include "controls/editors/item_selector.h"
+#include "controls/editors/selector_list_dropdown.h"
 
 class TDetailItem : public TCollectionItem
 {
@@ -52,7 +51,7 @@ protected:
     void Update(TCollectionItem *Item) override;
 };
 
-class TLoomDetailDropDown : public TLoomCustomDropDown
+class TLoomDetailDropDown : public TSelectorListDropDown
 {
 public:
     using TOnDrawSelectedItem = std::function<void(TObject *Sender, TCanvas *Canvas, const TRect &R)>;
@@ -62,13 +61,9 @@ public:
 
     TDetailItems *Items() const { return FItems.get(); }
     void SetItems(const TDetailItems &Value) { FItems->Assign(&Value); }
-    int ItemIndex() const { return FItemIndex; }
-    void SetItemIndex(int Value);
+    void SetItemIndex(int Value) override;
     int ItemHeight() const { return FItemHeight; }
     void SetItemHeight(int Value) { FItemHeight = Value; }
-    TItemLayout Layout() const { return FLayout; }
-    void SetLayout(TItemLayout Value) { FLayout = Value; }
-    TItemAppearance *ItemAppearance() const { return FItemAppearance.get(); }
     void SetItemAppearance(const TItemAppearance &Value) { FItemAppearance->Assign(&Value); }
     TFont *CaptionFont() { return &FCaptionFont; }
     TFont *NotesFont() { return &FNotesFont; }
@@ -76,19 +71,9 @@ public:
     void SetMatchCase(bool Value) { FMatchCase = Value; }
     bool MatchStart() const { return FMatchStart; }
     void SetMatchStart(bool Value) { FMatchStart = Value; }
-    TLoomCustomItemSelector *ItemSelector() const { return FItemSelector; }
     // The text of the running incremental search.
     QString CurrentSearch() const { return FCurSearch; }
 
-    void SelectFirst();
-    void SelectLast();
-    void SelectNext();
-    void SelectPrevious();
-
-    void SetComponentStyle(TLoomStyle AStyle) override;
-    void SetSelectionColorStyle(TSelectionColorStyle Value) override;
-
-    TNotifyEvent OnSelect;
     TOnDrawSelectedItem OnDrawSelectedImage;
 
     // The auto-completion; runs on every change of the text.
@@ -108,6 +93,8 @@ protected:
     void Dispatch(TMessage &Message) override;
 
     void UpdateSelector();
+    int ListCount() const override { return FItems->Count(); }
+    void RefreshList() override { UpdateSelector(); }
     // Sets the shown text with the given selection (a negative length puts
     // the caret at the selection's start), keeping the text engine in step.
     void ShowText(const QString &Raw, int SelStart, int SelLength);
@@ -123,17 +110,11 @@ private:
     void StopKeyTimer();
 
     std::unique_ptr<TDetailItems> FItems;
-    std::unique_ptr<TItemAppearance> FItemAppearance;
     TFont FCaptionFont, FNotesFont;
-    TLoomCustomItemSelector *FItemSelector = nullptr;
-    int FItemIndex = -1;
     int FItemHeight = 22;
-    TItemLayout FLayout = ilCaptionRight;
     bool FMatchCase = false, FMatchStart = false;
-    bool FInternalCall = false;
     int FKeyTimer = 0;
     QString FCurSearch;
-    int FOldItemIndex = -1;
     bool FWorkMode = true;
     bool FItemChange = false;
     int FItemIdx = 0, FItemSel = 0;

@@ -1,5 +1,4 @@
 #include "controls/editors/image_picker.h"
-#include "controls/editors/list_moves.h"
 
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
@@ -42,8 +41,7 @@ void TImageItem::Assign(const TPersistent *Source)
 }
 
 TLoomImagePickerDropDown::TLoomImagePickerDropDown(TComponent *AOwner)
-    : TLoomCustomDropDown(AOwner), FItems(std::make_unique<TImageItems>(nullptr)),
-      FItemAppearance(std::make_unique<TItemAppearance>())
+    : TSelectorListDropDown(AOwner), FItems(std::make_unique<TImageItems>(nullptr))
 {
     FItems->OnChange = [](TObject *) {};
     SetEditorEnabled(false);
@@ -121,55 +119,12 @@ void TLoomImagePickerDropDown::AddImagesFromImageList()
     FItems->EndUpdate();
 }
 
-void TLoomImagePickerDropDown::SelectFirst()
-{
-    if (const int i = List_Move_Target(TListMove::First, FItemIndex, FItems->Count()); i >= 0)
-        SetItemIndex(i);
-}
-
-void TLoomImagePickerDropDown::SelectLast()
-{
-    if (const int i = List_Move_Target(TListMove::Last, FItemIndex, FItems->Count()); i >= 0)
-        SetItemIndex(i);
-}
-
-void TLoomImagePickerDropDown::SelectNext()
-{
-    if (const int i = List_Move_Target(TListMove::Next, FItemIndex, FItems->Count()); i >= 0)
-        SetItemIndex(i);
-}
-
-void TLoomImagePickerDropDown::SelectPrevious()
-{
-    if (const int i = List_Move_Target(TListMove::Previous, FItemIndex, FItems->Count()); i >= 0)
-        SetItemIndex(i);
-}
-
-void TLoomImagePickerDropDown::SetComponentStyle(TLoomStyle AStyle)
-{
-    TLoomCustomDropDown::SetComponentStyle(AStyle);
-    if (FItemAppearance)
-        ApplyStyleToItemAppearance(FItemAppearance.get(), AStyle);
-}
-
-void TLoomImagePickerDropDown::SetSelectionColorStyle(TSelectionColorStyle Value)
-{
-    TLoomCustomDropDown::SetSelectionColorStyle(Value);
-    if (FItemSelector)
-        FItemSelector->ItemAppearance()->SetColorStyle(Value);
-}
-
 // ---- the pop-up
 
 void TLoomImagePickerDropDown::CreateDropDownForm()
 {
     TLoomCustomDropDown::CreateDropDownForm();
-    if (!FItemSelector) {
-        FItemSelector = new TLoomCustomItemSelector(DropDownForm());
-        FItemSelector->SetParent(DropDownForm());
-        FItemSelector->SetSelectorType(stImage);
-        FItemSelector->SetBounds(0, 0, std::max(Width(), 100), 150);
-    }
+    MakeSelector(stImage, std::max(Width(), 100));
     FItemSelector->SetColor(DropDownColor());
     FItemSelector->UpdateSelectorPanel();
     SetDropDownControl(FItemSelector);
@@ -179,32 +134,16 @@ void TLoomImagePickerDropDown::UpdateList()
 {
     if (!FItemSelector)
         return;
-    FItemSelector->OnItemSelect = nullptr;
-    FItemSelector->SetColumns(FColumns);
-    FItemSelector->SetImages(Images());
-    FItemSelector->SetItemLayout(FLayout);
-    FItemSelector->SetColor(DropDownColor());
+    PrepareSelector(FColumns);
     FItemSelector->ItemAppearance()->Assign(FItemAppearance.get());
-    TSelectorItems *items = FItemSelector->Items();
-    items->BeginUpdate();
-    items->Clear();
-    for (int i = 0; i < FItems->Count(); ++i) {
+    FillSelector([this](TSelectorItem &it, int i) {
         const TImageItem *src = FItems->Items(i);
-        TSelectorItem *it = items->Add();
-        it->SetCaption(src->Caption());
-        it->SetImage(*src->Image());
-        it->SetImageIndex(src->ImageIndex());
-        it->SetHint(src->Hint());
-    }
-    items->EndUpdate();
-    FItemSelector->UpdateSelectorPanel();
-    FItemSelector->SetItemIndex(FItemIndex);
-    FItemSelector->OnItemSelect = [this](TObject *) {
-        SetItemIndex(FItemSelector->ItemIndex());
-        if (!FInternalCall && !FListKeys.InternalCall)
-            DoHideDropDown(false);
-    };
-    FItemSelector->SetShowHint(ShowHint());
+        it.SetCaption(src->Caption());
+        it.SetImage(*src->Image());
+        it.SetImageIndex(src->ImageIndex());
+        it.SetHint(src->Hint());
+    });
+    ShowSelectorChoice();
 }
 
 void TLoomImagePickerDropDown::BeforeDropDown()
@@ -223,21 +162,7 @@ void TLoomImagePickerDropDown::BeforeDropDown()
     FOldItemIndex = FItemIndex;
 }
 
-void TLoomImagePickerDropDown::SizeDropDown()
-{
-    if (!FItemSelector) {
-        TLoomCustomDropDown::SizeDropDown();
-        return;
-    }
-    FItemSelector->SetAlign(alNone);
-    const TSize panel = FItemSelector->GetPanelSize();
-    FItemSelector->SetBounds(FItemSelector->Left(), FItemSelector->Top(),
-                             DropDownWidth() < 1 ? panel.cx : FItemSelector->Width(),
-                             DropDownHeight() < 1 ? panel.cy : FItemSelector->Height());
-    TLoomCustomDropDown::SizeDropDown();
-    if (TDropDownForm *form = DropDownForm(); form && FItemSelector->VertScrollBarVisible())
-        form->SetBounds(form->Left(), form->Top(), form->Width() + kScrollBarWidth, form->Height());
-}
+void TLoomImagePickerDropDown::SizeDropDown() { SizeListDropDown(); }
 
 void TLoomImagePickerDropDown::DoHideDropDown(bool CancelChanges)
 {
@@ -253,13 +178,7 @@ void TLoomImagePickerDropDown::Wheel(bool Down)
     if (!Enabled() || ReadOnly() || !FItemSelector)
         return;
     FInternalCall = true;
-    if (DroppedDown()) {
-        Down ? FItemSelector->HotNext() : FItemSelector->HotPrevious();
-    } else {
-        if (FItemSelector->Items()->Count() != FItems->Count())
-            UpdateList();
-        Down ? FItemSelector->SelectNext() : FItemSelector->SelectPrevious();
-    }
+    WheelList(Down);
     FInternalCall = false;
 }
 
@@ -283,33 +202,10 @@ void TLoomImagePickerDropDown::Dispatch(TMessage &Message)
     }
     const WORD key = WORD(Message.WParam);
     const TShiftState shift = KeyDataToShiftState(Message.LParam);
-    bool handled = false;
-    if (Enabled() && DroppedDown() && key == VK_RETURN && FItemSelector && FItemSelector->ItemHot() >= 0) {
-        FItemSelector->SetItemIndex(FItemSelector->ItemHot());
-        handled = true;
-    }
+    const bool handled = Enabled() && DroppedDown() && key == VK_RETURN && TakeHotItem();
     TLoomCustomDropDown::Dispatch(Message);
     if (Enabled() && !shift.Contains(ssAlt))
-        KeysAfterBase(key, shift, handled);
-}
-
-void TLoomImagePickerDropDown::KeysAfterBase(WORD Key, TShiftState Shift, bool Handled)
-{
-    if (Key == VK_RETURN) {
-        if (!Handled && OnSelect)
-            OnSelect(this);
-        return;
-    }
-    TSelectorListKeys::TContext c;
-    c.List = FItemSelector;
-    c.Open = DroppedDown();
-    c.EditorEnabled = EditorEnabled();
-    c.Columns = FColumns;
-    c.ItemCount = FItems->Count();
-    c.RefreshList = [this] { UpdateList(); };
-    c.SelectOwnEnd = [this](bool last) { last ? SelectLast() : SelectFirst(); };
-    c.SelectOwnStep = [this](bool next) { next ? SelectNext() : SelectPrevious(); };
-    FListKeys.KeyDown(Key, Shift, c);
+        ListKeysAfterBase(key, shift, handled, FColumns);
 }
 
 // ---- painting in the edit

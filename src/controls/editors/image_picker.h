@@ -4,9 +4,7 @@
 // shows the chosen image; the pop-up lists the items (pictures or images of
 // the image list, with captions) in an item selector of Columns columns.
 
-#include "controls/editors/dropdown_edit.h"
-#include "controls/editors/item_selector.h"
-#include "controls/editors/selector_list_keys.h"
+#include "controls/editors/selector_list_dropdown.h"
 
 class TImageItem : public TCollectionItem
 {
@@ -49,7 +47,7 @@ protected:
     }
 };
 
-class TLoomImagePickerDropDown : public TLoomCustomDropDown
+class TLoomImagePickerDropDown : public TSelectorListDropDown
 {
 public:
     using TOnDrawSelectedItem = std::function<void(TObject *Sender, TCanvas *Canvas, const TRect &R)>;
@@ -59,16 +57,11 @@ public:
 
     TImageItems *Items() const { return FItems.get(); }
     void SetItems(const TImageItems &Value) { FItems->Assign(&Value); }
-    int ItemIndex() const { return FItemIndex; }
-    void SetItemIndex(int Value);
+    void SetItemIndex(int Value) override;
     int ImageIndex() const;
     void SetImageIndex(int Value);
     int Columns() const { return FColumns; }
     void SetColumns(int Value) { FColumns = Value; }
-    TItemLayout Layout() const { return FLayout; }
-    void SetLayout(TItemLayout Value) { FLayout = Value; }
-    TItemAppearance *ItemAppearance() const { return FItemAppearance.get(); }
-    TLoomCustomItemSelector *ItemSelector() const { return FItemSelector; }
 
     // AFolder is a folder with a file mask ("/pictures/*.png"). Entries are
     // taken in name order (case-insensitive); a file that is no readable
@@ -76,15 +69,6 @@ public:
     void AddImagesFromFolder(const QString &AFolder, bool SetImageCaption);
     void AddImagesFromImageList();
 
-    void SelectFirst();
-    void SelectLast();
-    void SelectNext();
-    void SelectPrevious();
-
-    void SetComponentStyle(TLoomStyle AStyle) override;
-    void SetSelectionColorStyle(TSelectionColorStyle Value) override;
-
-    TNotifyEvent OnSelect;
     TOnDrawSelectedItem OnDrawSelectedImage;
     TLoomCustomItemSelector::TDrawItemEvent OnDrawItem;
 
@@ -97,19 +81,13 @@ protected:
     void WheelUp() override;
     void PaintEditContent(TCanvas &Canvas) override;
     void Dispatch(TMessage &Message) override;
+    int ListCount() const override { return FItems->Count(); }
+    void RefreshList() override { UpdateList(); }
 
 private:
     void UpdateList();
     void Wheel(bool Down);
-    void KeysAfterBase(WORD Key, TShiftState Shift, bool Handled);
 
     std::unique_ptr<TImageItems> FItems;
-    std::unique_ptr<TItemAppearance> FItemAppearance;
-    int FItemIndex = -1;
     int FColumns = 1;
-    TItemLayout FLayout = ilCaptionRight;
-    TLoomCustomItemSelector *FItemSelector = nullptr;
-    bool FInternalCall = false;
-    TSelectorListKeys FListKeys;
-    int FOldItemIndex = -1;
 };

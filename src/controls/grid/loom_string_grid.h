@@ -33,7 +33,8 @@
 //   exchange/  clipboard, drag and drop, smart fill
 //   print/     page layout, rendering, preview, print settings
 // The special cell editors that wrap drop-downs and other edit controls live
-// above the grid, in controls/cell_editors.
+// above the grid, in controls/cell_editors; the grid reaches them only through
+// the set that folder registers (edit/cell_editor_registry.h).
 
 #include "controls/grid/core/base_grid.h"
 #include "controls/grid/core/grid_aux_settings.h"
@@ -65,19 +66,12 @@ class TFilterCondition;
 class TImageList;
 class TPopupMenu;
 class TEditLink;
-class TControlEdit;
-class TControlCombo;
 class TList;
+class TCellEditorSet;
+class TCheckBox;
 
 // Editor and window classes the editor and painter code provides; the grid
 // holds them by pointer and they stay null until that code creates them.
-class TGridCombo;
-class TGridSpin;
-class TGridCheckBox;
-class TGridCellEditors;
-class TGridEditBtn;
-class TGridUnitEditBtn;
-class TGridButton;
 class TLoomRichEdit;
 class TGridTransEdit;
 class TGridTransCombo;
@@ -426,8 +420,10 @@ public:
     void SetGridImages(TImageList *Value) { FGridImages = Value; }
     TEditLink *EditLink() const { return FEditLink; }
     void SetEditLink(TEditLink *Value) { FEditLink = Value; }
-    TGridCombo *Combobox() const { return EditCombo; }
-    TGridSpin *SpinEdit();
+    // The combo editor and the spin editor once an edit has made them
+    // (nullptr before, and always without registered cell editors).
+    TComboBox *Combobox() const;
+    TWinControl *SpinEdit() const;
 
     // ---- plain settings of the grid
     QString FloatFormat() const { return FFloatFormat; }
@@ -1048,8 +1044,6 @@ protected:
     void MoveRowData(int FromRow, int ToRow);
     void ClearRowData(int ARow);
 
-    TGridCombo *EditCombo = nullptr;
-
 private:
     void OwnerFormResize(TObject *Sender);
     void ApplyRowColorReset(int r, bool brushTo);
@@ -1174,11 +1168,6 @@ private:
     // run-time windows and editors, made by the editor and painter code
     TGridFocusWindow *FFocusWindow = nullptr;
     TArrowWindow *ArwU = nullptr, *ArwD = nullptr, *ArwL = nullptr, *ArwR = nullptr;
-    TGridSpin *FEditSpin = nullptr;
-    TGridCheckBox *EditCheck = nullptr;
-    TGridEditBtn *EditBtn = nullptr;
-    TGridUnitEditBtn *UnitEditBtn = nullptr;
-    TGridButton *GridButton = nullptr;
     TGridTransEdit *EditTrans = nullptr;
     TGridTransCombo *ComboTrans = nullptr;
     THeaderDragButton *MoveButton = nullptr;
@@ -1787,9 +1776,13 @@ public:
     int VisibleFixedRightCols() const;
     bool IsLastNormalRow() const;
     void AppendRow();
-    // The special editors; made on first use, owned by the grid.
-    TGridCombo *EditComboBox();
-    TGridCheckBox *EditCheckBox();
+    // The special editors; made on first use by the registered cell editors
+    // (nullptr without them), owned by the grid.
+    TComboBox *EditComboBox();
+    TCheckBox *EditCheckBox();
+    // The items of the combo editor; a list of the grid's own while no cell
+    // editors are registered, so that the item calls still hold.
+    TStrings *ComboItems();
     TWinControl *EditCtrlShown() const { return EditCtrl; }
     // The shared item list of the combo editor.
     void ClearComboString();
@@ -1884,33 +1877,29 @@ protected:
 
 private:
     friend class TLoomInplaceEdit;
-    friend class TGridCombo;
-    friend class TGridCheckBox;
     void BeginCellEditAt(int ACol, int ARow);
 
-    // ---- special cell editors (spin, edit with button, unit, date and time
-    // pickers): the wrappers are made on first use and kept for the grid's
-    // life; the show, hide and key steps of their kinds live with them.
-    friend class TGridCellEditors;
+    // ---- special cell editors (combo, check box, spin, edit with button,
+    // unit, date and time pickers, drop-downs): the set registered from above
+    // makes them on first use and keeps them for the grid's life; they reach
+    // the grid's edit state through TGridEditorProtocol only.
     friend struct TGridEditorProtocol;
-    friend class TGridEditBtn;
 
 public:
-    TGridCellEditors &CellEditors();
+    // The grid's set of special cell editors, made on first use by the
+    // registered factory; nullptr when none is registered.
+    TCellEditorSet *CellEditors();
 
 private:
-    std::unique_ptr<TGridCellEditors> FCellEditors;
+    std::unique_ptr<TCellEditorSet> FCellEditors;
+    std::unique_ptr<TStringList> FOwnComboItems;
     // ---- end of the special cell editors
 
     // ---- rich cell texts, the picker events, edit links and the editors of
     // CONTROL tags (loom_string_grid_rich.cpp, edit_link.cpp,
     // cell_control_editors.cpp)
-    friend class TGridButton;
-    friend class TGridSpin;
     friend class TLoomRichEdit;
     friend class TEditLink;
-    friend class TControlEdit;
-    friend class TControlCombo;
 
 public:
     using TColorSelectedEvent =
@@ -1935,8 +1924,11 @@ public:
     // A selected rich cell keeps its own text colours.
     bool SelectionRTFKeep() const { return FSelectionRTFKeep; }
     void SetSelectionRTFKeep(bool Value) { FSelectionRTFKeep = Value; }
+    // The hidden rich edit that converts and measures rich cell texts, and
+    // the rich-text editor of edRichEdit cells; made on first use.
     TLoomRichEdit *RichEdit();
     TLoomRichEdit *InplaceRichEdit();
+    TLoomRichEdit *InplaceRichEditIfMade() const { return FInplaceRich; }
     // Set while an editor moves the focus itself, so that the focus change
     // is not taken as the end of an edit.
     bool InvokedFocusChange() const { return FInvokedFocusChange; }
@@ -2340,8 +2332,11 @@ private:
     TEdit *FFixedEdit = nullptr;
     TComboBox *FFixedCombo = nullptr;
     int FFixedColEdit = -1, FFixedRowEdit = -1;
-    TControlEdit *FEditControl = nullptr;
-    TControlCombo *FComboControl = nullptr;
+    TLoomRichEdit *FRichConverter = nullptr;
+    TLoomRichEdit *FInplaceRich = nullptr;
+    // The CONTROL-tag editors the cell editor set made (children of the grid).
+    TEdit *FEditControl = nullptr;
+    TComboBox *FComboControl = nullptr;
     TPoint FCtrlXY{-1, -1};
     QString FCtrlID, FCtrlType;
     bool FCtrlEditing = false;

@@ -613,6 +613,27 @@ protected:
     PTreeNode NextInOrder(PTreeNode node, bool considerChildrenAbove, bool init);
     PTreeNode PreviousInOrder(PTreeNode node, bool considerChildrenAbove, bool init);
     PTreeNode LastInSubtree(PTreeNode node, bool considerChildrenAbove, bool init);
+    // The mirrored walks of the navigation, each once with its direction
+    // (forward: next, first; backward: previous, last).
+    // One step in tree order without initialising.
+    PTreeNode StepInOrder(PTreeNode node, bool forward, bool considerChildrenAbove);
+    // The step after `node`, or the tree's first (last) node without one.
+    PTreeNode StepInOrderOrEdge(PTreeNode node, bool forward, bool considerChildrenAbove);
+    // From `run` on, the first node in order that `found` accepts.
+    template <class TFound>
+    PTreeNode SeekInOrder(PTreeNode run, bool forward, bool considerChildrenAbove, TFound found);
+    PTreeNode SiblingOf(PTreeNode node, bool forward, bool init);
+    PTreeNode VisibleSiblingOf(PTreeNode node, bool forward, bool includeFiltered, bool init);
+    PTreeNode EdgeChildOf(PTreeNode node, bool first, bool init);
+    PTreeNode LeafInOrder(PTreeNode node, bool forward);
+    PTreeNode CheckedInOrder(PTreeNode node, TCheckState state, bool forward, bool considerChildrenAbove);
+    PTreeNode CutCopyInOrder(PTreeNode node, bool forward, bool considerChildrenAbove);
+    PTreeNode SelectedInOrder(PTreeNode node, bool forward, bool considerChildrenAbove);
+    // Not shown: invisible, or filtered out while filtered nodes are not asked for.
+    bool HiddenOrFiltered(PTreeNode node, bool includeFiltered) const
+    {
+        return !node->States.Contains(vsVisible) || (!includeFiltered && EffectivelyFilteredRaw(node));
+    }
     void CheckUserDataSpace(const void *userData);
     void ResolveNodeDataSize();
 

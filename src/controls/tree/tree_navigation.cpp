@@ -8,6 +8,9 @@ namespace {
 
 const QString RootMessage = QStringLiteral("Node must not be the hidden root node.");
 
+constexpr bool WalkForward = true;
+constexpr bool WalkBackward = false;
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -138,6 +141,86 @@ PTreeNode TBaseNodeTree::PreviousInOrder(PTreeNode node, bool considerChildrenAb
     return result;
 }
 
+PTreeNode TBaseNodeTree::StepInOrder(PTreeNode node, bool forward, bool considerChildrenAbove)
+{
+    return forward ? NextInOrder(node, considerChildrenAbove, false) : PreviousInOrder(node, considerChildrenAbove, false);
+}
+
+PTreeNode TBaseNodeTree::StepInOrderOrEdge(PTreeNode node, bool forward, bool considerChildrenAbove)
+{
+    if (node)
+        return StepInOrder(node, forward, considerChildrenAbove);
+    return forward ? GetFirstNoInit(considerChildrenAbove) : GetLastNoInit(nullptr, considerChildrenAbove);
+}
+
+template <class TFound>
+PTreeNode TBaseNodeTree::SeekInOrder(PTreeNode run, bool forward, bool considerChildrenAbove, TFound found)
+{
+    while (run && !found(run))
+        run = StepInOrder(run, forward, considerChildrenAbove);
+    return run;
+}
+
+PTreeNode TBaseNodeTree::SiblingOf(PTreeNode node, bool forward, bool init)
+{
+    CheckNode(node, true, false);
+    PTreeNode result = node ? (forward ? NextSiblingOf(node) : PrevSiblingOf(node)) : nullptr;
+    if (init)
+        EnsureInitialized(result);
+    return result;
+}
+
+PTreeNode TBaseNodeTree::VisibleSiblingOf(PTreeNode node, bool forward, bool includeFiltered, bool init)
+{
+    if (!node || node == FRoot)
+        throw ETreeAssertion(QStringLiteral("Invalid parameter."));
+    CheckNode(node, false, false);
+    PTreeNode run = node;
+    do {
+        run = forward ? NextSiblingOf(run) : PrevSiblingOf(run);
+        if (init)
+            EnsureInitialized(run);
+    } while (run && HiddenOrFiltered(run, includeFiltered));
+    return run;
+}
+
+PTreeNode TBaseNodeTree::EdgeChildOf(PTreeNode node, bool first, bool init)
+{
+    CheckNode(node, true, true);
+    if (node && node != FRoot) {
+        if (init)
+            EnsureInitialized(node);
+        if (!node->States.Contains(vsHasChildren))
+            return nullptr;
+        if (init)
+            EnsureChildren(node);
+    } else {
+        node = FRoot;
+    }
+    PTreeNode result = first ? FirstChildOf(node) : LastChildOf(node);
+    if (init)
+        EnsureInitialized(result);
+    return result;
+}
+
+PTreeNode TBaseNodeTree::LeafInOrder(PTreeNode node, bool forward)
+{
+    CheckNode(node, true, false);
+    auto step = [&](PTreeNode n) { return forward ? GetNext(n) : GetPrevious(n); };
+    PTreeNode run = node ? step(node) : (forward ? GetFirst() : GetLast());
+    while (run && run->States.Contains(vsHasChildren))
+        run = step(run);
+    return run;
+}
+
+namespace {
+
+bool NodeInitialized(PTreeNode n) { return n->States.Contains(vsInitialized); }
+bool NodeCutOrCopy(PTreeNode n) { return n->States.Contains(vsCutOrCopy); }
+bool NodeSelected(PTreeNode n) { return n->States.Contains(vsSelected); }
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Forward family
 
@@ -183,59 +266,58 @@ PTreeNode TBaseNodeTree::GetNextNoInit(PTreeNode node, bool considerChildrenAbov
 
 PTreeNode TBaseNodeTree::GetFirstInitialized(bool considerChildrenAbove)
 {
-    PTreeNode run = GetFirstNoInit(considerChildrenAbove);
-    while (run && !run->States.Contains(vsInitialized))
-        run = NextInOrder(run, considerChildrenAbove, false);
-    return run;
+    return SeekInOrder(GetFirstNoInit(considerChildrenAbove), WalkForward, considerChildrenAbove, NodeInitialized);
 }
 
 PTreeNode TBaseNodeTree::GetNextInitialized(PTreeNode node, bool considerChildrenAbove)
 {
     CheckNode(node, true, false);
-    PTreeNode run = node ? NextInOrder(node, considerChildrenAbove, false) : nullptr;
-    while (run && !run->States.Contains(vsInitialized))
-        run = NextInOrder(run, considerChildrenAbove, false);
-    return run;
+    // Without a node there is nothing after it (unlike the backward walk).
+    PTreeNode run = node ? StepInOrder(node, WalkForward, considerChildrenAbove) : nullptr;
+    return SeekInOrder(run, WalkForward, considerChildrenAbove, NodeInitialized);
 }
 
 PTreeNode TBaseNodeTree::GetFirstChecked(TCheckState state, bool considerChildrenAbove)
 {
-    PTreeNode run = GetFirstNoInit(considerChildrenAbove);
-    while (run && run->CheckState != state)
-        run = NextInOrder(run, considerChildrenAbove, false);
+    PTreeNode run = SeekInOrder(GetFirstNoInit(considerChildrenAbove), WalkForward, considerChildrenAbove,
+                                [state](PTreeNode n) { return n->CheckState == state; });
+    EnsureInitialized(run);
+    return run;
+}
+
+PTreeNode TBaseNodeTree::CheckedInOrder(PTreeNode node, TCheckState state, bool forward, bool considerChildrenAbove)
+{
+    CheckNode(node, true, false);
+    PTreeNode run = SeekInOrder(StepInOrderOrEdge(node, forward, considerChildrenAbove), forward, considerChildrenAbove,
+                                [state](PTreeNode n) { return n->CheckState == state; });
     EnsureInitialized(run);
     return run;
 }
 
 PTreeNode TBaseNodeTree::GetNextChecked(PTreeNode node, TCheckState state, bool considerChildrenAbove)
 {
-    CheckNode(node, true, false);
-    PTreeNode run = node ? NextInOrder(node, considerChildrenAbove, false) : GetFirstNoInit(considerChildrenAbove);
-    while (run && run->CheckState != state)
-        run = NextInOrder(run, considerChildrenAbove, false);
-    EnsureInitialized(run);
-    return run;
+    return CheckedInOrder(node, state, WalkForward, considerChildrenAbove);
 }
 
 PTreeNode TBaseNodeTree::GetFirstCutCopy(bool considerChildrenAbove)
 {
     if (!FStates.Contains(tsCutPending) && !FStates.Contains(tsCopyPending))
         return nullptr;
-    PTreeNode run = GetFirstNoInit(considerChildrenAbove);
-    while (run && !run->States.Contains(vsCutOrCopy))
-        run = NextInOrder(run, considerChildrenAbove, false);
-    return run;
+    return SeekInOrder(GetFirstNoInit(considerChildrenAbove), WalkForward, considerChildrenAbove, NodeCutOrCopy);
 }
 
-PTreeNode TBaseNodeTree::GetNextCutCopy(PTreeNode node, bool considerChildrenAbove)
+PTreeNode TBaseNodeTree::CutCopyInOrder(PTreeNode node, bool forward, bool considerChildrenAbove)
 {
     CheckNode(node, true, false);
     if (!FStates.Contains(tsCutPending) && !FStates.Contains(tsCopyPending))
         return nullptr;
-    PTreeNode run = node ? NextInOrder(node, considerChildrenAbove, false) : GetFirstNoInit(considerChildrenAbove);
-    while (run && !run->States.Contains(vsCutOrCopy))
-        run = NextInOrder(run, considerChildrenAbove, false);
-    return run;
+    return SeekInOrder(StepInOrderOrEdge(node, forward, considerChildrenAbove), forward, considerChildrenAbove,
+                       NodeCutOrCopy);
+}
+
+PTreeNode TBaseNodeTree::GetNextCutCopy(PTreeNode node, bool considerChildrenAbove)
+{
+    return CutCopyInOrder(node, WalkForward, considerChildrenAbove);
 }
 
 PTreeNode TBaseNodeTree::GetFirstSelected(bool considerChildrenAbove)
@@ -243,15 +325,18 @@ PTreeNode TBaseNodeTree::GetFirstSelected(bool considerChildrenAbove)
     return GetNextSelected(nullptr, considerChildrenAbove);
 }
 
-PTreeNode TBaseNodeTree::GetNextSelected(PTreeNode node, bool considerChildrenAbove)
+PTreeNode TBaseNodeTree::SelectedInOrder(PTreeNode node, bool forward, bool considerChildrenAbove)
 {
     CheckNode(node, true, false);
     if (FSelectionCount == 0)
         return nullptr;
-    PTreeNode run = node ? NextInOrder(node, considerChildrenAbove, false) : GetFirstNoInit(considerChildrenAbove);
-    while (run && !run->States.Contains(vsSelected))
-        run = NextInOrder(run, considerChildrenAbove, false);
-    return run;
+    return SeekInOrder(StepInOrderOrEdge(node, forward, considerChildrenAbove), forward, considerChildrenAbove,
+                       NodeSelected);
+}
+
+PTreeNode TBaseNodeTree::GetNextSelected(PTreeNode node, bool considerChildrenAbove)
+{
+    return SelectedInOrder(node, WalkForward, considerChildrenAbove);
 }
 
 PTreeNode TBaseNodeTree::GetFirstLeaf()
@@ -261,11 +346,7 @@ PTreeNode TBaseNodeTree::GetFirstLeaf()
 
 PTreeNode TBaseNodeTree::GetNextLeaf(PTreeNode node)
 {
-    CheckNode(node, true, false);
-    PTreeNode run = node ? GetNext(node) : GetFirst();
-    while (run && run->States.Contains(vsHasChildren))
-        run = GetNext(run);
-    return run;
+    return LeafInOrder(node, WalkForward);
 }
 
 PTreeNode TBaseNodeTree::GetFirstLevel(uint32_t nodeLevel)
@@ -305,72 +386,38 @@ PTreeNode TBaseNodeTree::GetNextLevel(PTreeNode node, uint32_t nodeLevel)
 
 PTreeNode TBaseNodeTree::GetFirstChild(PTreeNode node)
 {
-    CheckNode(node, true, true);
-    PTreeNode result;
-    if (!node || node == FRoot)
-        result = FirstChildOf(FRoot);
-    else {
-        EnsureInitialized(node);
-        if (!node->States.Contains(vsHasChildren))
-            return nullptr;
-        EnsureChildren(node);
-        result = FirstChildOf(node);
-    }
-    EnsureInitialized(result);
-    return result;
+    return EdgeChildOf(node, WalkForward, true);
 }
 
 PTreeNode TBaseNodeTree::GetFirstChildNoInit(PTreeNode node)
 {
-    CheckNode(node, true, true);
-    if (!node || node == FRoot)
-        return FirstChildOf(FRoot);
-    return node->States.Contains(vsHasChildren) ? FirstChildOf(node) : nullptr;
+    return EdgeChildOf(node, WalkForward, false);
 }
 
 PTreeNode TBaseNodeTree::GetNextSibling(PTreeNode node)
 {
-    CheckNode(node, true, false);
-    PTreeNode result = node ? NextSiblingOf(node) : nullptr;
-    EnsureInitialized(result);
-    return result;
+    return SiblingOf(node, WalkForward, true);
 }
 
 PTreeNode TBaseNodeTree::GetNextSiblingNoInit(PTreeNode node)
 {
-    CheckNode(node, true, false);
-    return node ? NextSiblingOf(node) : nullptr;
+    return SiblingOf(node, WalkForward, false);
 }
 
 PTreeNode TBaseNodeTree::GetNextVisibleSibling(PTreeNode node, bool includeFiltered)
 {
-    if (!node || node == FRoot)
-        throw ETreeAssertion(QStringLiteral("Invalid parameter."));
-    CheckNode(node, false, false);
-    PTreeNode run = node;
-    do {
-        run = NextSiblingOf(run);
-        EnsureInitialized(run);
-    } while (run && (!run->States.Contains(vsVisible) || (!includeFiltered && EffectivelyFilteredRaw(run))));
-    return run;
+    return VisibleSiblingOf(node, WalkForward, includeFiltered, true);
 }
 
 PTreeNode TBaseNodeTree::GetNextVisibleSiblingNoInit(PTreeNode node, bool includeFiltered)
 {
-    if (!node || node == FRoot)
-        throw ETreeAssertion(QStringLiteral("Invalid parameter."));
-    CheckNode(node, false, false);
-    PTreeNode run = node;
-    do
-        run = NextSiblingOf(run);
-    while (run && (!run->States.Contains(vsVisible) || (!includeFiltered && EffectivelyFilteredRaw(run))));
-    return run;
+    return VisibleSiblingOf(node, WalkForward, includeFiltered, false);
 }
 
 PTreeNode TBaseNodeTree::GetFirstVisibleChild(PTreeNode node, bool includeFiltered)
 {
     PTreeNode result = GetFirstChild(node);
-    if (result && (!result->States.Contains(vsVisible) || (!includeFiltered && EffectivelyFilteredRaw(result))))
+    if (result && HiddenOrFiltered(result, includeFiltered))
         result = GetNextVisibleSibling(result, includeFiltered);
     return result;
 }
@@ -378,7 +425,7 @@ PTreeNode TBaseNodeTree::GetFirstVisibleChild(PTreeNode node, bool includeFilter
 PTreeNode TBaseNodeTree::GetFirstVisibleChildNoInit(PTreeNode node, bool includeFiltered)
 {
     PTreeNode result = GetFirstChildNoInit(node);
-    if (result && (!result->States.Contains(vsVisible) || (!includeFiltered && EffectivelyFilteredRaw(result))))
+    if (result && HiddenOrFiltered(result, includeFiltered))
         result = GetNextVisibleSiblingNoInit(result, includeFiltered);
     return result;
 }
@@ -574,35 +621,17 @@ PTreeNode TBaseNodeTree::GetLastNoInit(PTreeNode node, bool considerChildrenAbov
 
 PTreeNode TBaseNodeTree::GetLastChild(PTreeNode node)
 {
-    CheckNode(node, true, true);
-    PTreeNode result;
-    if (!node || node == FRoot)
-        result = LastChildOf(FRoot);
-    else {
-        EnsureInitialized(node);
-        if (!node->States.Contains(vsHasChildren))
-            return nullptr;
-        EnsureChildren(node);
-        result = LastChildOf(node);
-    }
-    EnsureInitialized(result);
-    return result;
+    return EdgeChildOf(node, WalkBackward, true);
 }
 
 PTreeNode TBaseNodeTree::GetLastChildNoInit(PTreeNode node)
 {
-    CheckNode(node, true, true);
-    if (!node || node == FRoot)
-        return LastChildOf(FRoot);
-    return node->States.Contains(vsHasChildren) ? LastChildOf(node) : nullptr;
+    return EdgeChildOf(node, WalkBackward, false);
 }
 
 PTreeNode TBaseNodeTree::GetLastInitialized(PTreeNode node, bool considerChildrenAbove)
 {
-    PTreeNode run = GetLastNoInit(node, considerChildrenAbove);
-    while (run && !run->States.Contains(vsInitialized))
-        run = PreviousInOrder(run, considerChildrenAbove, false);
-    return run;
+    return SeekInOrder(GetLastNoInit(node, considerChildrenAbove), WalkBackward, considerChildrenAbove, NodeInitialized);
 }
 
 PTreeNode TBaseNodeTree::GetPrevious(PTreeNode node, bool considerChildrenAbove)
@@ -620,51 +649,28 @@ PTreeNode TBaseNodeTree::GetPreviousNoInit(PTreeNode node, bool considerChildren
 PTreeNode TBaseNodeTree::GetPreviousInitialized(PTreeNode node, bool considerChildrenAbove)
 {
     CheckNode(node, true, false);
-    PTreeNode run = node ? PreviousInOrder(node, considerChildrenAbove, false) : GetLastNoInit(nullptr, considerChildrenAbove);
-    while (run && !run->States.Contains(vsInitialized))
-        run = PreviousInOrder(run, considerChildrenAbove, false);
-    return run;
+    return SeekInOrder(StepInOrderOrEdge(node, WalkBackward, considerChildrenAbove), WalkBackward, considerChildrenAbove,
+                       NodeInitialized);
 }
 
 PTreeNode TBaseNodeTree::GetPreviousChecked(PTreeNode node, TCheckState state, bool considerChildrenAbove)
 {
-    CheckNode(node, true, false);
-    PTreeNode run = node ? PreviousInOrder(node, considerChildrenAbove, false) : GetLastNoInit(nullptr, considerChildrenAbove);
-    while (run && run->CheckState != state)
-        run = PreviousInOrder(run, considerChildrenAbove, false);
-    EnsureInitialized(run);
-    return run;
+    return CheckedInOrder(node, state, WalkBackward, considerChildrenAbove);
 }
 
 PTreeNode TBaseNodeTree::GetPreviousCutCopy(PTreeNode node, bool considerChildrenAbove)
 {
-    CheckNode(node, true, false);
-    if (!FStates.Contains(tsCutPending) && !FStates.Contains(tsCopyPending))
-        return nullptr;
-    PTreeNode run = node ? PreviousInOrder(node, considerChildrenAbove, false) : GetLastNoInit(nullptr, considerChildrenAbove);
-    while (run && !run->States.Contains(vsCutOrCopy))
-        run = PreviousInOrder(run, considerChildrenAbove, false);
-    return run;
+    return CutCopyInOrder(node, WalkBackward, considerChildrenAbove);
 }
 
 PTreeNode TBaseNodeTree::GetPreviousSelected(PTreeNode node, bool considerChildrenAbove)
 {
-    CheckNode(node, true, false);
-    if (FSelectionCount == 0)
-        return nullptr;
-    PTreeNode run = node ? PreviousInOrder(node, considerChildrenAbove, false) : GetLastNoInit(nullptr, considerChildrenAbove);
-    while (run && !run->States.Contains(vsSelected))
-        run = PreviousInOrder(run, considerChildrenAbove, false);
-    return run;
+    return SelectedInOrder(node, WalkBackward, considerChildrenAbove);
 }
 
 PTreeNode TBaseNodeTree::GetPreviousLeaf(PTreeNode node)
 {
-    CheckNode(node, true, false);
-    PTreeNode run = node ? GetPrevious(node) : GetLast();
-    while (run && run->States.Contains(vsHasChildren))
-        run = GetPrevious(run);
-    return run;
+    return LeafInOrder(node, WalkBackward);
 }
 
 PTreeNode TBaseNodeTree::GetPreviousLevel(PTreeNode node, uint32_t nodeLevel)
@@ -694,41 +700,22 @@ PTreeNode TBaseNodeTree::GetPreviousLevel(PTreeNode node, uint32_t nodeLevel)
 
 PTreeNode TBaseNodeTree::GetPreviousSibling(PTreeNode node)
 {
-    CheckNode(node, true, false);
-    PTreeNode result = node ? PrevSiblingOf(node) : nullptr;
-    EnsureInitialized(result);
-    return result;
+    return SiblingOf(node, WalkBackward, true);
 }
 
 PTreeNode TBaseNodeTree::GetPreviousSiblingNoInit(PTreeNode node)
 {
-    CheckNode(node, true, false);
-    return node ? PrevSiblingOf(node) : nullptr;
+    return SiblingOf(node, WalkBackward, false);
 }
 
 PTreeNode TBaseNodeTree::GetPreviousVisibleSibling(PTreeNode node, bool includeFiltered)
 {
-    if (!node || node == FRoot)
-        throw ETreeAssertion(QStringLiteral("Invalid parameter."));
-    CheckNode(node, false, false);
-    PTreeNode run = node;
-    do {
-        run = PrevSiblingOf(run);
-        EnsureInitialized(run);
-    } while (run && (!run->States.Contains(vsVisible) || (!includeFiltered && EffectivelyFilteredRaw(run))));
-    return run;
+    return VisibleSiblingOf(node, WalkBackward, includeFiltered, true);
 }
 
 PTreeNode TBaseNodeTree::GetPreviousVisibleSiblingNoInit(PTreeNode node, bool includeFiltered)
 {
-    if (!node || node == FRoot)
-        throw ETreeAssertion(QStringLiteral("Invalid parameter."));
-    CheckNode(node, false, false);
-    PTreeNode run = node;
-    do
-        run = PrevSiblingOf(run);
-    while (run && (!run->States.Contains(vsVisible) || (!includeFiltered && EffectivelyFilteredRaw(run))));
-    return run;
+    return VisibleSiblingOf(node, WalkBackward, includeFiltered, false);
 }
 
 PTreeNode TBaseNodeTree::GetLastVisibleChild(PTreeNode node, bool includeFiltered)
@@ -739,7 +726,7 @@ PTreeNode TBaseNodeTree::GetLastVisibleChild(PTreeNode node, bool includeFiltere
         result = GetLastChild(nullptr);
     else if (FullyVisibleRaw(node) && node->States.Contains(vsExpanded))
         result = GetLastChild(node);
-    if (result && (!result->States.Contains(vsVisible) || (!includeFiltered && EffectivelyFilteredRaw(result))))
+    if (result && HiddenOrFiltered(result, includeFiltered))
         result = GetPreviousVisibleSibling(result, includeFiltered);
     return result;
 }
@@ -752,7 +739,7 @@ PTreeNode TBaseNodeTree::GetLastVisibleChildNoInit(PTreeNode node, bool includeF
         result = LastChildOf(FRoot);
     else if (FullyVisibleRaw(node) && node->States.Contains(vsExpanded))
         result = GetLastChildNoInit(node);
-    if (result && (!result->States.Contains(vsVisible) || (!includeFiltered && EffectivelyFilteredRaw(result))))
+    if (result && HiddenOrFiltered(result, includeFiltered))
         result = GetPreviousVisibleSiblingNoInit(result, includeFiltered);
     return result;
 }

@@ -10,6 +10,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/make_control.h"
 
+#include <initializer_list>
+
 TFBootSer *FBootSer = nullptr;
 
 namespace {
@@ -19,84 +21,27 @@ namespace {
 const char *const Serial_Updater = "Ser_52210_Update.exe";
 const char *const Serial_Firmware = "sim52210_Ser.sim";
 
-TLabel *Make_Label(TComponent *owner, TWinControl *parent, const QString &name, int left, int top)
-{
-    auto *label = Make_Control<TLabel>(owner, parent, name);
-    label->SetLeft(left);
-    label->SetTop(top);
-    label->SetCaption(QString());
-    return label;
-}
-
-TCheckBox *Make_Check(TComponent *owner, TWinControl *parent, const QString &name, int left, int top)
-{
-    return Make_Control<TCheckBox>(owner, parent, name, left, top, 270, 17);
-}
-
-TPbButton *Make_Button(TComponent *owner, TWinControl *parent, const QString &name, int left, int top, int width)
-{
-    return Make_Control<TPbButton>(owner, parent, name, left, top, width, 28);
-}
-
 } // namespace
 
-TFBootSer::TFBootSer(TComponent *owner) : TForm(owner)
+TFBootSer::TFBootSer(TComponent *owner) : TTransferForm(owner, QStringLiteral("FBootSer"))
 {
-    SetName(QStringLiteral("FBootSer"));
-    SetBorderStyle(bsDialog);
-    SetPosition(poScreenCenter);
-    Font()->SetName(QStringLiteral("Verdana"));
-    Font()->SetSize(8);
-
-    // ---- title band
-    P_Title = new TPanel(this);
-    P_Title->SetName(QStringLiteral("P_Title"));
-    P_Title->SetParent(this);
-    P_Title->SetBevelOuter(bvNone);
-    P_Title->SetCaption(QString());
-    P_Title->SetHeight(69);
-    P_Title->SetAlign(alTop);
-    L_SW_Code = Make_Label(this, P_Title, QStringLiteral("L_SW_Code"), 16, 6);
-    L_SW_Code->Font()->SetName(QStringLiteral("Verdana"));
-    L_SW_Code->Font()->SetSize(24);
-    L_SW_Code->Font()->SetColor(clGray);
-    L_SW_Desc = Make_Label(this, P_Title, QStringLiteral("L_SW_Desc"), 18, 48);
-    L_SW_Desc->Font()->SetStyle({fsBold});
-    L_SW_Desc->Font()->SetColor(clGray);
+    Make_Title_Band();
 
     // ---- steps page
-    L_Steps1 = Make_Label(this, this, QStringLiteral("L_Steps1"), 16, 75);
-    L_Steps2 = Make_Label(this, this, QStringLiteral("L_Steps2"), 36, 93);
-    L_Steps3 = Make_Label(this, this, QStringLiteral("L_Steps3"), 36, 112);
-    L_Steps4 = Make_Label(this, this, QStringLiteral("L_Steps4"), 36, 131);
-    L_Steps5 = Make_Label(this, this, QStringLiteral("L_Steps5"), 36, 176);
+    L_Steps1 = Make_Label(this, QStringLiteral("L_Steps1"), 16, 75);
+    L_Steps2 = Make_Label(this, QStringLiteral("L_Steps2"), 36, 93);
+    L_Steps3 = Make_Label(this, QStringLiteral("L_Steps3"), 36, 112);
+    L_Steps4 = Make_Label(this, QStringLiteral("L_Steps4"), 36, 131);
+    L_Steps5 = Make_Label(this, QStringLiteral("L_Steps5"), 36, 176);
     CB_Com = Make_Control<TComboBox>(this, this, QStringLiteral("CB_Com"), 54, 151, 145, 21);
     CB_Com->SetStyle(csDropDownList);
-    Btn_COM_List = Make_Button(this, this, QStringLiteral("Btn_COM_List"), 209, 148, 28);
+    Btn_COM_List = Make_Button(this, QStringLiteral("Btn_COM_List"), 209, 148, 28);
     Btn_COM_List->SetShowHint(true);
     Btn_COM_List->OnClick = [this](TObject *sender) { Btn_COM_ListClick(sender); };
 
-    // ---- options page
-    L_Options = Make_Label(this, this, QStringLiteral("L_Options"), 16, 75);
-    CB_Firmware = Make_Check(this, this, QStringLiteral("CB_Firmware"), 36, 96);
-    CB_Read_Firm = Make_Check(this, this, QStringLiteral("CB_Read_Firm"), 56, 119);
-    CB_Conf = Make_Check(this, this, QStringLiteral("CB_Conf"), 36, 142);
-    CB_Read_Conf = Make_Check(this, this, QStringLiteral("CB_Read_Conf"), 56, 165);
-
-    // ---- button band
-    P_Button = new TPanel(this);
-    P_Button->SetName(QStringLiteral("P_Button"));
-    P_Button->SetParent(this);
-    P_Button->SetBevelOuter(bvNone);
-    P_Button->SetCaption(QString());
-    P_Button->SetHeight(40);
-    P_Button->SetAlign(alBottom);
-    Btn_Cancel = Make_Button(this, P_Button, QStringLiteral("Btn_Cancel"), 16, 6, 110);
-    Btn_Cancel->SetCancel(true);
-    Btn_Cancel->SetModalResult(mrCancel);
-    Btn_Next = Make_Button(this, P_Button, QStringLiteral("Btn_Next"), 134, 6, 110);
+    Make_Options_Page();
+    Make_Button_Band();
     Btn_Next->OnClick = [this](TObject *sender) { Btn_NextClick(sender); };
-    Btn_Update = Make_Button(this, P_Button, QStringLiteral("Btn_Update"), 16, 6, 228);
     Btn_Update->OnClick = [this](TObject *sender) { Btn_UpdateClick(sender); };
 
     OnCreate = [this](TObject *sender) { FormCreate(sender); };
@@ -112,14 +57,7 @@ TFBootSer::~TFBootSer()
 
 void TFBootSer::FormCreate(TObject *)
 {
-    L_SW_Code->SetCaption(SW_Code);
-    SetClientHeight(233);
-    SetClientWidth(350);
-    // Set once: each showing starts with the choices the user left.
-    CB_Firmware->SetChecked(true);
-    CB_Read_Firm->SetChecked(true);
-    CB_Conf->SetChecked(true);
-    CB_Read_Conf->SetChecked(true);
+    Start_Transfer_Form();
     Set_Lang();
 }
 
@@ -167,26 +105,14 @@ void TFBootSer::Btn_COM_ListClick(TObject *)
     update_ComPort();
 }
 
-void TFBootSer::Show_Steps_Page()
+void TFBootSer::Show_Page(bool Options)
 {
-    for (TControl *c : std::initializer_list<TControl *>{L_Steps1, L_Steps2, L_Steps3, L_Steps4, L_Steps5, CB_Com,
-                                                         Btn_COM_List, Btn_Cancel, Btn_Next})
-        c->SetVisible(true);
-    for (TControl *c : std::initializer_list<TControl *>{L_Options, CB_Firmware, CB_Read_Firm, CB_Conf, CB_Read_Conf,
-                                                         Btn_Update})
-        c->SetVisible(false);
+    Show_Transfer_Page({L_Steps1, L_Steps2, L_Steps3, L_Steps4, L_Steps5, CB_Com, Btn_COM_List}, Options);
 }
 
-void TFBootSer::Show_Options_Page()
-{
-    // No way back: the dialog is closed with its own close box from here.
-    for (TControl *c : std::initializer_list<TControl *>{L_Steps1, L_Steps2, L_Steps3, L_Steps4, L_Steps5, CB_Com,
-                                                         Btn_COM_List, Btn_Cancel, Btn_Next})
-        c->SetVisible(false);
-    for (TControl *c : std::initializer_list<TControl *>{L_Options, CB_Firmware, CB_Read_Firm, CB_Conf, CB_Read_Conf,
-                                                         Btn_Update})
-        c->SetVisible(true);
-}
+void TFBootSer::Show_Steps_Page() { Show_Page(false); }
+
+void TFBootSer::Show_Options_Page() { Show_Page(true); }
 
 void TFBootSer::Btn_NextClick(TObject *)
 {

@@ -12,15 +12,11 @@
 // the port list shows. A failed start, a non-zero exit, a crash or a time-out
 // of the updater is shown in an error box. The dialog stays open afterwards.
 
-#include "platform/ui/extctrls.h"
-#include "platform/ui/form.h"
-#include "platform/ui/stdctrls.h"
+#include "image/update/transfer_form.h"
 
 #include <QStringList>
 
-class TPbButton;
-
-class TFBootSer : public TForm
+class TFBootSer : public TTransferForm
 {
 public:
     explicit TFBootSer(TComponent *owner);
@@ -45,10 +41,7 @@ public:
     // converter type without a serial updater.
     QString Command_Line() const;
 
-    // ---- controls
-    TPanel *P_Title = nullptr;
-    TLabel *L_SW_Code = nullptr;
-    TLabel *L_SW_Desc = nullptr;
+    // ---- controls of the first page (the rest are the transfer form's)
     TLabel *L_Steps1 = nullptr;
     TLabel *L_Steps2 = nullptr;
     TLabel *L_Steps3 = nullptr;
@@ -56,17 +49,9 @@ public:
     TLabel *L_Steps5 = nullptr;
     TComboBox *CB_Com = nullptr;
     TPbButton *Btn_COM_List = nullptr;
-    TLabel *L_Options = nullptr;
-    TCheckBox *CB_Firmware = nullptr;
-    TCheckBox *CB_Read_Firm = nullptr;
-    TCheckBox *CB_Conf = nullptr;
-    TCheckBox *CB_Read_Conf = nullptr;
-    TPanel *P_Button = nullptr;
-    TPbButton *Btn_Cancel = nullptr;
-    TPbButton *Btn_Next = nullptr;
-    TPbButton *Btn_Update = nullptr;
 
 private:
+    void Show_Page(bool Options);
     void Show_Steps_Page();
     void Show_Options_Page();
 };

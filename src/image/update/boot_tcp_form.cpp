@@ -69,31 +69,12 @@ const char *Hardware_Code(int type)
     return nullptr;
 }
 
-TLabel *Make_Label(TComponent *owner, TWinControl *parent, const QString &name, int left, int top)
-{
-    auto *label = Make_Control<TLabel>(owner, parent, name);
-    label->SetLeft(left);
-    label->SetTop(top);
-    label->SetCaption(QString());
-    return label;
-}
-
 TEdit *Make_Edit(TComponent *owner, TWinControl *parent, const QString &name, int left, int top)
 {
     auto *edit = Make_Control<TEdit>(owner, parent, name, left, top, 45, 21);
     edit->SetText(QStringLiteral("0"));
     edit->SetTabStop(true);
     return edit;
-}
-
-TCheckBox *Make_Check(TComponent *owner, TWinControl *parent, const QString &name, int left, int top)
-{
-    return Make_Control<TCheckBox>(owner, parent, name, left, top, 270, 17);
-}
-
-TPbButton *Make_Button(TComponent *owner, TWinControl *parent, const QString &name, int left, int top, int width)
-{
-    return Make_Control<TPbButton>(owner, parent, name, left, top, width, 28);
 }
 
 
@@ -109,38 +90,18 @@ TUpdateChoices Choices_Of(const TFBootTCP &form)
 
 } // namespace
 
-TFBootTCP::TFBootTCP(TComponent *owner) : TForm(owner)
+TFBootTCP::TFBootTCP(TComponent *owner) : TTransferForm(owner, QStringLiteral("FBootTCP"))
 {
-    SetName(QStringLiteral("FBootTCP"));
-    SetBorderStyle(bsDialog);
-    SetPosition(poScreenCenter);
-    Font()->SetName(QStringLiteral("Verdana"));
-    Font()->SetSize(8);
-
-    // ---- title band
-    P_Title = new TPanel(this);
-    P_Title->SetName(QStringLiteral("P_Title"));
-    P_Title->SetParent(this);
-    P_Title->SetBevelOuter(bvNone);
-    P_Title->SetCaption(QString());
-    P_Title->SetHeight(69);
-    P_Title->SetAlign(alTop);
-    L_SW_Code = Make_Label(this, P_Title, QStringLiteral("L_SW_Code"), 16, 6);
-    L_SW_Code->Font()->SetName(QStringLiteral("Verdana"));
-    L_SW_Code->Font()->SetSize(24);
-    L_SW_Code->Font()->SetColor(clGray);
-    L_SW_Desc = Make_Label(this, P_Title, QStringLiteral("L_SW_Desc"), 18, 48);
-    L_SW_Desc->Font()->SetStyle({fsBold});
-    L_SW_Desc->Font()->SetColor(clGray);
+    Make_Title_Band();
 
     // ---- first page: address and ping
-    L_IP_Address = Make_Label(this, this, QStringLiteral("L_IP_Address"), 16, 75);
+    L_IP_Address = Make_Label(this, QStringLiteral("L_IP_Address"), 16, 75);
     E_IP1 = Make_Edit(this, this, QStringLiteral("E_IP1"), 35, 97);
-    Label2 = Make_Label(this, this, QStringLiteral("Label2"), 83, 105);
+    Label2 = Make_Label(this, QStringLiteral("Label2"), 83, 105);
     E_IP2 = Make_Edit(this, this, QStringLiteral("E_IP2"), 91, 97);
-    Label3 = Make_Label(this, this, QStringLiteral("Label3"), 139, 105);
+    Label3 = Make_Label(this, QStringLiteral("Label3"), 139, 105);
     E_IP3 = Make_Edit(this, this, QStringLiteral("E_IP3"), 147, 97);
-    Label4 = Make_Label(this, this, QStringLiteral("Label4"), 195, 105);
+    Label4 = Make_Label(this, QStringLiteral("Label4"), 195, 105);
     E_IP4 = Make_Edit(this, this, QStringLiteral("E_IP4"), 203, 97);
     for (TLabel *dot : {Label2, Label3, Label4})
         dot->SetCaption(QStringLiteral("."));
@@ -148,33 +109,16 @@ TFBootTCP::TFBootTCP(TComponent *owner) : TForm(owner)
     E_IP2->OnKeyPress = [this](TObject *sender, QChar &key) { E_IP2KeyPress(sender, key); };
     E_IP3->OnKeyPress = [this](TObject *sender, QChar &key) { E_IP3KeyPress(sender, key); };
 
-    L_Ping = Make_Label(this, this, QStringLiteral("L_Ping"), 16, 136);
-    Btn_Ping = Make_Button(this, this, QStringLiteral("Btn_Ping"), 35, 155, 100);
+    L_Ping = Make_Label(this, QStringLiteral("L_Ping"), 16, 136);
+    Btn_Ping = Make_Button(this, QStringLiteral("Btn_Ping"), 35, 155, 100);
     Btn_Ping->OnClick = [this](TObject *sender) { PbButton1Click(sender); };
-    LPing = Make_Label(this, this, QStringLiteral("LPing"), 151, 163);
+    LPing = Make_Label(this, QStringLiteral("LPing"), 151, 163);
     LPing->Font()->SetStyle({fsBold});
 
-    // ---- second page: what to transfer
-    L_Options = Make_Label(this, this, QStringLiteral("L_Options"), 16, 75);
-    CB_Firmware = Make_Check(this, this, QStringLiteral("CB_Firmware"), 36, 96);
-    CB_Read_Firm = Make_Check(this, this, QStringLiteral("CB_Read_Firm"), 56, 119);
-    CB_Conf = Make_Check(this, this, QStringLiteral("CB_Conf"), 36, 142);
-    CB_Read_Conf = Make_Check(this, this, QStringLiteral("CB_Read_Conf"), 56, 165);
-
-    // ---- button band
-    P_Button = new TPanel(this);
-    P_Button->SetName(QStringLiteral("P_Button"));
-    P_Button->SetParent(this);
-    P_Button->SetBevelOuter(bvNone);
-    P_Button->SetCaption(QString());
-    P_Button->SetHeight(40);
-    P_Button->SetAlign(alBottom);
-    Btn_Cancel = Make_Button(this, P_Button, QStringLiteral("Btn_Cancel"), 16, 6, 110);
-    Btn_Cancel->SetCancel(true);
-    Btn_Cancel->SetModalResult(mrCancel);
-    Btn_Next = Make_Button(this, P_Button, QStringLiteral("Btn_Next"), 134, 6, 110);
+    // ---- second page: what to transfer, and the buttons
+    Make_Options_Page();
+    Make_Button_Band();
     Btn_Next->OnClick = [this](TObject *sender) { PbButton2Click(sender); };
-    Btn_Update = Make_Button(this, P_Button, QStringLiteral("Btn_Update"), 16, 6, 228);
     Btn_Update->OnClick = [this](TObject *sender) { PbButton4Click(sender); };
 
     OnCreate = [this](TObject *sender) { FormCreate(sender); };
@@ -190,14 +134,7 @@ TFBootTCP::~TFBootTCP()
 
 void TFBootTCP::FormCreate(TObject *)
 {
-    L_SW_Code->SetCaption(SW_Code);
-    SetClientHeight(233);
-    SetClientWidth(350);
-    // Set once: each showing starts with the choices the user left.
-    CB_Firmware->SetChecked(true);
-    CB_Read_Firm->SetChecked(true);
-    CB_Conf->SetChecked(true);
-    CB_Read_Conf->SetChecked(true);
+    Start_Transfer_Form();
     Set_Lang();
 }
 
@@ -235,26 +172,15 @@ void TFBootTCP::FormShow(TObject *)
     Esegui_Ping = false;
 }
 
-void TFBootTCP::Show_First_Page()
+void TFBootTCP::Show_Page(bool Options)
 {
-    for (TControl *c : std::initializer_list<TControl *>{L_IP_Address, E_IP1, E_IP2, E_IP3, E_IP4, Label2, Label3,
-                                                         Label4, L_Ping, Btn_Ping, LPing, Btn_Cancel, Btn_Next})
-        c->SetVisible(true);
-    for (TControl *c : std::initializer_list<TControl *>{L_Options, CB_Firmware, CB_Read_Firm, CB_Conf, CB_Read_Conf,
-                                                         Btn_Update})
-        c->SetVisible(false);
+    Show_Transfer_Page({L_IP_Address, E_IP1, E_IP2, E_IP3, E_IP4, Label2, Label3, Label4, L_Ping, Btn_Ping, LPing},
+                       Options);
 }
 
-void TFBootTCP::Show_Second_Page()
-{
-    // No way back: the dialog is closed with its own close box from here.
-    for (TControl *c : std::initializer_list<TControl *>{L_IP_Address, E_IP1, E_IP2, E_IP3, E_IP4, Label2, Label3,
-                                                         Label4, L_Ping, Btn_Ping, LPing, Btn_Cancel, Btn_Next})
-        c->SetVisible(false);
-    for (TControl *c : std::initializer_list<TControl *>{L_Options, CB_Firmware, CB_Read_Firm, CB_Conf, CB_Read_Conf,
-                                                         Btn_Update})
-        c->SetVisible(true);
-}
+void TFBootTCP::Show_First_Page() { Show_Page(false); }
+
+void TFBootTCP::Show_Second_Page() { Show_Page(true); }
 
 bool TFBootTCP::Valid_IP(const QString &IP, QString &ip1, QString &ip2, QString &ip3, QString &ip4)
 {

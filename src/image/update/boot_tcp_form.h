@@ -10,15 +10,12 @@
 // from the program folder, then waits for it. A failed start, a non-zero exit,
 // a crash or a time-out of the updater is shown in an error box.
 
-#include "platform/ui/extctrls.h"
-#include "platform/ui/form.h"
-#include "platform/ui/stdctrls.h"
+#include "image/update/transfer_form.h"
 #include "platform/xml/xml_document.h"
 
 struct TPingResult;
-class TPbButton;
 
-class TFBootTCP : public TForm
+class TFBootTCP : public TTransferForm
 {
 public:
     explicit TFBootTCP(TComponent *owner);
@@ -59,10 +56,7 @@ public:
     int ping_ = 0;              // latest echo: 0 none yet, 1 a reply, 2 no reply
     bool Esegui_Ping = false;   // the last ping test ended with a reply
 
-    // ---- controls
-    TPanel *P_Title = nullptr;
-    TLabel *L_SW_Code = nullptr;
-    TLabel *L_SW_Desc = nullptr;
+    // ---- controls of the first page (the rest are the transfer form's)
     TLabel *L_IP_Address = nullptr;
     TEdit *E_IP1 = nullptr;
     TEdit *E_IP2 = nullptr;
@@ -74,19 +68,11 @@ public:
     TLabel *L_Ping = nullptr;
     TPbButton *Btn_Ping = nullptr;
     TLabel *LPing = nullptr;
-    TLabel *L_Options = nullptr;
-    TCheckBox *CB_Firmware = nullptr;
-    TCheckBox *CB_Read_Firm = nullptr;
-    TCheckBox *CB_Conf = nullptr;
-    TCheckBox *CB_Read_Conf = nullptr;
-    TPanel *P_Button = nullptr;
-    TPbButton *Btn_Cancel = nullptr;
-    TPbButton *Btn_Next = nullptr;
-    TPbButton *Btn_Update = nullptr;
 
     TXmlDocument XML1;   // the job document
 
 private:
+    void Show_Page(bool Options);
     void Show_First_Page();
     void Show_Second_Page();
     void Dot_To_Next(TEdit *next, QChar &Key);

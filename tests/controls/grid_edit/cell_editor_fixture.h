@@ -59,7 +59,7 @@ protected:
     }
     bool Shown() const
     {
-        TWinControl *c = Grid->CellEditors().Control(Kind);
+        TWinControl *c = CellEditorsOf(*Grid).Control(Kind);
         return c && c->Visible();
     }
     // Replaces the editor's text by typed keys.

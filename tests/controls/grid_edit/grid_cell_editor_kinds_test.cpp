@@ -28,7 +28,7 @@ namespace {
 class CellEditorKinds : public celleditortest::CellEditorFixture
 {
 protected:
-    TWinControl *Editor() const { return Grid->CellEditors().Control(Kind); }
+    TWinControl *Editor() const { return CellEditorsOf(*Grid).Control(Kind); }
     void Enter() { Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); }
     void OpenAt(int c, int r)
     {
@@ -51,7 +51,7 @@ TEST_F(CellEditorKinds, TheColourPickerStoresItsCaptionAndColoursTheCellOrItsSha
     };
     Grid->SetCells(1, 1, QStringLiteral("Red"));
     OpenAt(1, 1);
-    auto *picker = Grid->CellEditors().ColorPickerDropDown();
+    auto *picker = CellEditorsOf(*Grid).ColorPickerDropDown();
     EXPECT_EQ(picker->SelectedColor(), TColor(0x0000FF)) << "the cell's colour name selects it";
     picker->SetItemIndex(12); // Blue
     Enter();
@@ -77,7 +77,7 @@ TEST_F(CellEditorKinds, AClosedColourListLeavesWithUpAndDownWithoutValidation)
     Kind = edColorPickerDropDown;
     Grid->SetCells(1, 3, QStringLiteral("Red"));
     OpenAt(1, 3);
-    Grid->CellEditors().ColorPickerDropDown()->SetItemIndex(10); // Lime
+    CellEditorsOf(*Grid).ColorPickerDropDown()->SetItemIndex(10); // Lime
     Log.clear();
     Key(Qt::Key_Up);
     EXPECT_FALSE(Shown());
@@ -92,7 +92,7 @@ TEST_F(CellEditorKinds, TheImagePickerStoresAnImageIndexOrItsText)
     Kind = edImagePickerDropDown;
     TImageList images;
     Grid->SetGridImages(&images);
-    TLoomImagePickerDropDown *picker = Grid->CellEditors().ImagePickerDropDown();
+    TLoomImagePickerDropDown *picker = CellEditorsOf(*Grid).ImagePickerDropDown();
     for (int i = 0; i < 4; ++i) {
         TImageItem *item = static_cast<TImageItem *>(picker->Items()->Add());
         item->SetImageIndex(i * 10);
@@ -145,7 +145,7 @@ TEST_F(CellEditorKinds, SpinPageKeysStayInTheRangeAndTellTheGrid)
     };
     Grid->SetCells(1, 1, QStringLiteral("100"));
     OpenAt(1, 1);
-    TGridSpin *spin = Grid->CellEditors().SpinEdit();
+    TGridSpin *spin = CellEditorsOf(*Grid).SpinEdit();
     for (const TStep &s : steps) {
         told.clear();
         Key(s.Key);
@@ -186,7 +186,7 @@ TEST_F(CellEditorKinds, SpinButtonsTellTheGridTheValueOfTheirType)
         Kind = c.Kind;
         Grid->SetCells(1, 2, c.Cell);
         OpenAt(1, 2);
-        TGridSpin *spin = Grid->CellEditors().SpinEdit();
+        TGridSpin *spin = CellEditorsOf(*Grid).SpinEdit();
         told.clear();
         uitest::Click(spin->Button()->UpButton()->Handle());
         const QString up = c.Up.isEmpty() ? QStringLiteral("date %1+").arg(DateToStr(spin->DateValue())) : c.Up;
@@ -207,12 +207,12 @@ TEST_F(CellEditorKinds, TheDropDownCalendarKeepsTheEditAndItsDayIsStored)
     Kind = edDateEdit;
     Grid->SetCells(1, 1, DateToStr(EncodeDate(2024, 5, 3)));
     OpenAt(1, 1);
-    QDateTimeEdit *w = Grid->CellEditors().DatePicker()->Widget();
+    QDateTimeEdit *w = CellEditorsOf(*Grid).DatePicker()->Widget();
     // The button at the right edge drops the calendar down; it takes the
     // keyboard, which is no end of the edit.
     uitest::Click(w, QPoint(w->width() - 6, w->height() / 2));
     ASSERT_NE(QApplication::activePopupWidget(), nullptr);
-    EXPECT_TRUE(Grid->CellEditors().DatePicker()->CalendarOpen());
+    EXPECT_TRUE(CellEditorsOf(*Grid).DatePicker()->CalendarOpen());
     EXPECT_TRUE(Shown());
     EXPECT_TRUE(Grid->EditModeActive());
     // A day of the month clicked in the calendar.
@@ -235,7 +235,7 @@ TEST_F(CellEditorKinds, TheDropDownCalendarKeepsTheEditAndItsDayIsStored)
     EXPECT_EQ(w->date(), QDate(2024, 5, 17));
     // The window system gives the form back its activation.
     QApplication::setActiveWindow(Form->Handle());
-    Grid->CellEditors().DatePicker()->SetFocus();
+    CellEditorsOf(*Grid).DatePicker()->SetFocus();
     QApplication::processEvents();
     Enter();
     EXPECT_FALSE(Shown());
@@ -254,7 +254,7 @@ TEST_F(CellEditorKinds, AButtonCellStoresItsClickAndHandsArrowsAndEscapeBack)
     Grid->SetCells(1, 2, QStringLiteral("go"));
     OpenAt(1, 2);
     ASSERT_TRUE(Shown());
-    TGridButton *button = Grid->CellEditors().GridButton();
+    TGridButton *button = CellEditorsOf(*Grid).GridButton();
     EXPECT_EQ(button->Text(), QStringLiteral("go"));
     Log.clear();
     uitest::Click(button->Handle(), QPoint(5, 5));

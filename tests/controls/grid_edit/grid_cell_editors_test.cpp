@@ -95,10 +95,10 @@ TEST_F(CellEditors, EveryKindOpensTakesTypedTextAndStoresItsValueOnEnter)
             EXPECT_FALSE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible())
                 << "the text editor does not show over the kind's own";
             if (how == TOpen::Typed) {
-                EXPECT_EQ(Grid->CellEditors().Value(k.Kind).toStdString(), k.Typed.left(1).toStdString())
+                EXPECT_EQ(CellEditorsOf(*Grid).Value(k.Kind).toStdString(), k.Typed.left(1).toStdString())
                     << "the opening character replaces the text";
             } else {
-                EXPECT_EQ(Grid->CellEditors().Value(k.Kind).toStdString(), k.Shows.toStdString());
+                EXPECT_EQ(CellEditorsOf(*Grid).Value(k.Kind).toStdString(), k.Shows.toStdString());
             }
             EXPECT_EQ(Grid->Cells(1, 2), k.Cell) << "nothing is stored while the editor is open";
             if (how == TOpen::Typed)
@@ -159,7 +159,7 @@ TEST_F(CellEditors, ASpinCellStoresItsNumberAndLeavesBlankWhenAllowed)
     Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("6"));
 
-    Grid->CellEditors().SpinEdit()->AllowEmptyValue = true;
+    CellEditorsOf(*Grid).SpinEdit()->AllowEmptyValue = true;
     Key(Qt::Key_F2);
     Retype(QString());
     Key(Qt::Key_Backspace);
@@ -170,7 +170,7 @@ TEST_F(CellEditors, ASpinCellStoresItsNumberAndLeavesBlankWhenAllowed)
 TEST_F(CellEditors, AUnitCellSplitsItsUnitAndStoresTextAndUnit)
 {
     Kind = edUnitEditBtn;
-    TGridUnitEditBtn *u = Grid->CellEditors().UnitEditBtn();
+    TGridUnitEditBtn *u = CellEditorsOf(*Grid).UnitEditBtn();
     TStringList units;
     units.Add(QStringLiteral("mm"));
     units.Add(QStringLiteral("cm"));
@@ -197,12 +197,12 @@ TEST_F(CellEditors, TheEditButtonAsksTheGridAndCanEndTheEdit)
     Key(Qt::Key_F2);
     Key(Qt::Key_F4);
     EXPECT_TRUE(Shown()) << "the edit goes on after the button";
-    EXPECT_EQ(Grid->CellEditors().Value(Kind), QStringLiteral("picked"));
+    EXPECT_EQ(CellEditorsOf(*Grid).Value(Kind), QStringLiteral("picked"));
     Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("picked"));
 
     Log.clear();
-    Grid->CellEditors().EditBtn()->StopEditAfterClick = true;
+    CellEditorsOf(*Grid).EditBtn()->StopEditAfterClick = true;
     Grid->SetCells(1, 1, QStringLiteral("old"));
     Key(Qt::Key_F2);
     Key(Qt::Key_F4);

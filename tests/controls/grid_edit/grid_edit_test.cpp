@@ -6,6 +6,8 @@
 #include "platform/grid/grid_test_util.h"
 
 #include "controls/cell_editors/grid_editors.h"
+#include "controls/cell_editors/register_cell_editors.h"
+#include "controls/grid/edit/cell_editor_registry.h"
 #include "support/fake_services.h"
 #include "controls/grid/core/column_grid.h"
 #include "controls/grid/edit/loom_inplace_edit.h"
@@ -205,6 +207,40 @@ TEST_F(GridEdit, ComboListOpensOnItsItemAndReportsAChoiceOnce)
     EXPECT_EQ(Count(QStringLiteral("validate 3,2,B")), 1);
     EXPECT_EQ(Count(QStringLiteral("done 3,2")), 1);
     EXPECT_TRUE(Grid->Focused());
+}
+
+// The grid knows its special editors only through the registered set: a
+// program that registers none still edits text, and the special kinds fall
+// back to the text editor instead of failing.
+TEST_F(GridEdit, WithoutRegisteredCellEditorsTextStillEditsAndSpecialKindsFallBack)
+{
+    struct TUnregistered {
+        TUnregistered() { RegisterCellEditorFactory(nullptr); }
+        ~TUnregistered() { RegisterGridCellEditors(); }
+    } unregistered;
+
+    ClickCell(*Grid, 2, 1);
+    TypeText(QStringLiteral("plain"));
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::processEvents();
+    EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("plain"));
+
+    ClickCell(*Grid, 3, 2);
+    Key(Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_EQ(Grid->CellEditors(), nullptr);
+    EXPECT_EQ(Grid->Combobox(), nullptr);
+    ASSERT_TRUE(EditorShown()) << "the combo column opens the text editor";
+    TypeText(QStringLiteral("Q"));
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::processEvents();
+    EXPECT_EQ(Grid->Cells(3, 2), QStringLiteral("AQ")) << "F2 edits the cell's text as in any text cell";
+
+    // The combo's item calls keep a list of their own.
+    Grid->ClearComboString();
+    Grid->AddComboString(QStringLiteral("X"));
+    EXPECT_EQ(Grid->GetComboCount(), 1);
+    EXPECT_TRUE(Grid->SetComboSelectionString(QStringLiteral("X")));
 }
 
 TEST_F(GridEdit, ComboListWithAnUnknownTextOrNoItemsNeverLosesTheCell)

@@ -3,6 +3,8 @@
 
 #include "tree_fixture.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
 using namespace tree_test;
@@ -179,6 +181,69 @@ TEST_F(NavigationTest, PositionsAndHitTest)
     EXPECT_EQ(tree.GetNextLevel(A, 2), x);
     EXPECT_EQ(tree.GetPreviousLevel(B, 1), a1);
     EXPECT_EQ(tree.GetPreviousLevel(x, 0), A);
+}
+
+// Each walk that goes both ways visits the same nodes in opposite orders:
+// forward from its first node, backward from its last.
+TEST_F(NavigationTest, MirroredWalksVisitTheSameNodesInOppositeOrders)
+{
+    tree.TreeOptions().SetSelectionOptions({toMultiSelect});
+    tree.SetSelected(a1, true);
+    tree.SetSelected(B, true);
+    tree.SetCheckState(x, csCheckedNormal);
+    tree.SetCheckState(C, csCheckedNormal);
+    const TCheckState on = csCheckedNormal;
+    using TStep = std::function<PTreeNode(PTreeNode)>;
+    struct Row
+    {
+        const char *What;
+        std::function<PTreeNode()> First, Last;
+        TStep Next, Previous;
+        QStringList Expected;
+    };
+    const std::vector<Row> rows = {
+        {"selected", [&] { return tree.GetFirstSelected(); }, [&] { return tree.GetPreviousSelected(nullptr); },
+         [&](PTreeNode n) { return tree.GetNextSelected(n); }, [&](PTreeNode n) { return tree.GetPreviousSelected(n); },
+         L({"a1", "B"})},
+        {"checked", [&] { return tree.GetFirstChecked(on); }, [&] { return tree.GetPreviousChecked(nullptr, on); },
+         [&](PTreeNode n) { return tree.GetNextChecked(n, on); },
+         [&](PTreeNode n) { return tree.GetPreviousChecked(n, on); }, L({"x", "C"})},
+        {"leaves", [&] { return tree.GetFirstLeaf(); }, [&] { return tree.GetPreviousLeaf(nullptr); },
+         [&](PTreeNode n) { return tree.GetNextLeaf(n); }, [&](PTreeNode n) { return tree.GetPreviousLeaf(n); },
+         L({"x", "B", "C"})},
+        {"siblings", [&] { return tree.GetFirstChild(nullptr); }, [&] { return tree.GetLastChild(nullptr); },
+         [&](PTreeNode n) { return tree.GetNextSibling(n); }, [&](PTreeNode n) { return tree.GetPreviousSibling(n); },
+         L({"A", "B", "C"})},
+        {"siblings without initialising", [&] { return tree.GetFirstChildNoInit(nullptr); },
+         [&] { return tree.GetLastChildNoInit(nullptr); }, [&](PTreeNode n) { return tree.GetNextSiblingNoInit(n); },
+         [&](PTreeNode n) { return tree.GetPreviousSiblingNoInit(n); }, L({"A", "B", "C"})},
+        {"visible siblings, filtered ones too", [&] { return tree.GetFirstVisibleChild(nullptr, true); },
+         [&] { return tree.GetLastVisibleChild(nullptr, true); },
+         [&](PTreeNode n) { return tree.GetNextVisibleSibling(n, true); },
+         [&](PTreeNode n) { return tree.GetPreviousVisibleSibling(n, true); }, L({"A", "B"})},
+        {"visible siblings without initialising", [&] { return tree.GetFirstVisibleChildNoInit(nullptr, true); },
+         [&] { return tree.GetLastVisibleChildNoInit(nullptr, true); },
+         [&](PTreeNode n) { return tree.GetNextVisibleSiblingNoInit(n, true); },
+         [&](PTreeNode n) { return tree.GetPreviousVisibleSiblingNoInit(n, true); }, L({"A", "B"})},
+        {"initialized", [&] { return tree.GetFirstInitialized(); }, [&] { return tree.GetLastInitialized(); },
+         [&](PTreeNode n) { return tree.GetNextInitialized(n); },
+         [&](PTreeNode n) { return tree.GetPreviousInitialized(n); }, L({"A", "a1", "x", "B", "C"})},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.What);
+        const QStringList forward = Chain(row.First, row.Next);
+        QStringList backward = Chain(row.Last, row.Previous);
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(forward, row.Expected);
+        EXPECT_EQ(backward, row.Expected);
+    }
+    // Without a node the backward walk starts at the end; the forward one
+    // has nothing after nothing.
+    EXPECT_EQ(tree.GetNextInitialized(nullptr), nullptr);
+    EXPECT_EQ(tree.GetPreviousInitialized(nullptr), C);
+    EXPECT_EQ(tree.GetFirstChild(A), a1);
+    EXPECT_EQ(tree.GetLastChild(A), a1);
+    EXPECT_EQ(tree.GetFirstChildNoInit(x), nullptr) << "a node without children";
 }
 
 TEST_F(NavigationTest, SelectionIterationAndSortedSets)

@@ -4,7 +4,7 @@
 
 #include "controls/grid/loom_string_grid.h"
 
-#include "controls/cell_editors/grid_cell_editors.h"
+#include "controls/grid/edit/cell_editor_registry.h"
 
 #include "controls/grid/core/cell_checker.h"
 #include "controls/grid/core/cell_graphic.h"
@@ -802,4 +802,3 @@ void TLoomStringGrid::InitOrigColSizes()
 
 void TLoomStringGrid::UpdateScrollBarAlways(bool) {}
 
-TGridSpin *TLoomStringGrid::SpinEdit() { return FEditSpin; }

@@ -2,7 +2,7 @@
 
 #include "controls/grid/core/column_grid.h"
 
-#include "controls/cell_editors/grid_editors.h"
+#include "platform/ui/stdctrls.h"
 
 void TLoomColumnGrid::LoadComboItems(int ACol, int ARow)
 {
@@ -11,7 +11,7 @@ void TLoomColumnGrid::LoadComboItems(int ACol, int ARow)
         TLoomStringGrid::LoadComboItems(ACol, ARow);
         return;
     }
-    TGridCombo *combo = EditComboBox();
-    combo->Items()->Assign(item->ComboItems());
-    combo->SetDropDownCount(item->DropDownCount());
+    ComboItems()->Assign(item->ComboItems());
+    if (TComboBox *combo = EditComboBox())
+        combo->SetDropDownCount(item->DropDownCount());
 }

@@ -4,7 +4,7 @@
 
 #include "controls/grid/edit/loom_rich_edit.h"
 
-#include "controls/cell_editors/grid_cell_editors.h"
+#include "controls/grid/edit/grid_editor_protocol.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/grid/files/rtf_codec.h"
 
@@ -159,7 +159,7 @@ void TLoomRichEdit::RequestResize()
     const int h = int(std::ceil(size.height()));
     if (!FGrid || FGrid->Destroying())
         return;
-    if (this == FGrid->CellEditors().ConverterIfMade()) {
+    if (this == FGrid->FRichConverter) {
         FReqWidth = w;
         FReqHeight = h;
         return;
@@ -209,7 +209,7 @@ void TLoomRichEdit::KeyDown(WORD &Key, TShiftState Shift)
 
 void TLoomRichEdit::DoExit()
 {
-    if (FGrid && this != FGrid->CellEditors().ConverterIfMade())
+    if (FGrid && this != FGrid->FRichConverter)
         TGridEditorProtocol::EditorExit(*FGrid);
     TWinControl::DoExit();
 }

@@ -12,11 +12,11 @@
 
 #include "controls/grid/loom_string_grid.h"
 
-#include "controls/cell_editors/grid_editors.h"
-#include "controls/cell_editors/grid_cell_editors.h"
 #include "controls/grid/core/cell_checker.h"
 #include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/edit/cell_editor_registry.h"
 #include "controls/grid/edit/edit_link.h"
+#include "controls/grid/edit/loom_rich_edit.h"
 #include "controls/grid/edit/loom_inplace_edit.h"
 #include "controls/grid/core/undo_redo.h"
 #include "controls/html/html_text.h"
@@ -28,11 +28,11 @@
 
 namespace {
 
-// The kinds the grid shows in a control of its own; every other kind that
-// opens an editor uses the text editor.
-bool IsSpecialKind(TEditorType k)
+// The kinds the grid shows in a control of the registered cell editors;
+// every other kind that opens an editor uses the text editor.
+bool IsSpecialKind(const TCellEditorSet *Set, TEditorType k)
 {
-    return k == edComboEdit || k == edComboList || k == edCheckBox || TGridCellEditors::Serves(k);
+    return Set && (k == edComboEdit || k == edComboList || k == edCheckBox || Set->Serves(k));
 }
 
 [[maybe_unused]] bool IsCheckType(TCellType t)
@@ -101,26 +101,32 @@ bool TLoomStringGrid::WantsEditorTab() const
 
 TInplaceEdit *TLoomStringGrid::CreateEditor() { return new TLoomInplaceEdit(this); }
 
-TGridCombo *TLoomStringGrid::EditComboBox()
+TComboBox *TLoomStringGrid::EditComboBox()
 {
-    if (!EditCombo) {
-        EditCombo = new TGridCombo(this);
-        EditCombo->SetParent(this);
-        EditCombo->SetVisible(false);
-        EditCombo->SetEnabled(false);
-    }
-    return EditCombo;
+    TCellEditorSet *set = CellEditors();
+    return set ? set->Combo() : nullptr;
 }
 
-TGridCheckBox *TLoomStringGrid::EditCheckBox()
+TComboBox *TLoomStringGrid::Combobox() const { return FCellEditors ? FCellEditors->ComboIfMade() : nullptr; }
+
+TWinControl *TLoomStringGrid::SpinEdit() const
 {
-    if (!EditCheck) {
-        EditCheck = new TGridCheckBox(this);
-        EditCheck->SetParent(this);
-        EditCheck->SetVisible(false);
-        EditCheck->SetEnabled(false);
-    }
-    return EditCheck;
+    return FCellEditors ? FCellEditors->Control(edSpinEdit) : nullptr;
+}
+
+TStrings *TLoomStringGrid::ComboItems()
+{
+    if (TComboBox *combo = EditComboBox())
+        return combo->Items();
+    if (!FOwnComboItems)
+        FOwnComboItems = std::make_unique<TStringList>();
+    return FOwnComboItems.get();
+}
+
+TCheckBox *TLoomStringGrid::EditCheckBox()
+{
+    TCellEditorSet *set = CellEditors();
+    return set ? set->CheckBox() : nullptr;
 }
 
 void TLoomStringGrid::EditTeardown()
@@ -130,16 +136,6 @@ void TLoomStringGrid::EditTeardown()
     FSpecialEditor = false;
     if (auto *e = dynamic_cast<TLoomInplaceEdit *>(InplaceEditor()))
         e->Detach();
-    if (EditCombo) {
-        EditCombo->Detach();
-        delete EditCombo;
-        EditCombo = nullptr;
-    }
-    if (EditCheck) {
-        EditCheck->Detach();
-        delete EditCheck;
-        EditCheck = nullptr;
-    }
     FOpenLink = nullptr;
     const std::vector<TEditLink *> links = std::move(FLinksUsed);
     FLinksUsed.clear();
@@ -147,14 +143,21 @@ void TLoomStringGrid::EditTeardown()
         link->GridGone();
     if (FCellEditors)
         FCellEditors->Teardown();
+    for (TLoomRichEdit **rich : {&FInplaceRich, &FRichConverter}) {
+        if (*rich) {
+            (*rich)->Detach();
+            delete *rich;
+            *rich = nullptr;
+        }
+    }
     EditCtrl = nullptr;
 }
 
-TGridCellEditors &TLoomStringGrid::CellEditors()
+TCellEditorSet *TLoomStringGrid::CellEditors()
 {
-    if (!FCellEditors)
-        FCellEditors = std::make_unique<TGridCellEditors>(*this);
-    return *FCellEditors;
+    if (!FCellEditors && !Destroying())
+        FCellEditors = MakeCellEditorSet(*this);
+    return FCellEditors.get();
 }
 
 void TLoomStringGrid::LoadComboItems(int, int) {}
@@ -221,7 +224,7 @@ bool TLoomStringGrid::CanEditShow()
         }
         EditMode = true;
         FEditSession = true;
-        if (IsSpecialKind(EditControl) || (EditControl == edCustom && EditLink())) {
+        if (IsSpecialKind(CellEditors(), EditControl) || (EditControl == edCustom && EditLink())) {
             FShowEditProcess = false;
             ShowEditControl(DisplColIndex(bc), br);
             FEntered = true;
@@ -259,8 +262,11 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
     switch (EditControl) {
     case edComboEdit:
     case edComboList: {
-        TGridCombo *cb = EditComboBox();
-        cb->ResetTypeAhead();
+        if (!CellEditors())
+            break;
+        TCellEditorSet &set = *CellEditors();
+        TComboBox *cb = set.Combo();
+        set.ResetComboTypeAhead();
         LoadComboItems(rc, ARow);
         cb->SetDropDownCount(ControlLook()->DropDownCount());
         QueryEditorProp(rc, ARow, EditLink());
@@ -293,12 +299,8 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
             cb->SetItemIndex(idx >= 0 && idx < count ? idx : -1);
         }
         const TGridLook look = Look();
-        cb->SetFlat(look != glStandard && look != glClassic && look != glCustom);
-        cb->SetEtched(cb->Flat());
-        if (Navigation()->AutoComboDropSize())
-            cb->SizeDropDownWidth();
-        else if (cb->DropWidth() > 0)
-            cb->SetDropWidth(cb->DropWidth());
+        set.SetComboFlat(look != glStandard && look != glClassic && look != glCustom);
+        set.SizeComboDropDown(Navigation()->AutoComboDropSize());
         EditMode = true;
         cb->SetEnabled(true);
         cb->SetVisible(true);
@@ -319,8 +321,9 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
         break;
     }
     case edCheckBox: {
-        TGridCheckBox *ck = EditCheckBox();
-        ck->ReCreate();
+        TCheckBox *ck = EditCheckBox();
+        if (!ck)
+            break;
         ck->SetText(GetEditText(ACol, ARow));
         ck->SetChecked(false);
         ck->SetBounds(cell.Left, cell.Top, w, h);
@@ -344,12 +347,14 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
         }
         break;
     default: {
-        if (TGridCellEditors::Serves(EditControl)) {
+        TCellEditorSet *set = CellEditors();
+        if (set && set->Serves(EditControl)) {
             QueryEditorProp(rc, ARow, EditLink());
             EditMode = true;
         }
-        EditCtrl = CellEditors().Show(EditControl, ACol, ARow, TRect(cell.Left, cell.Top, cell.Left + w, cell.Top + h),
-                                      start);
+        EditCtrl = set ? set->Show(EditControl, ACol, ARow, TRect(cell.Left, cell.Top, cell.Left + w, cell.Top + h),
+                                   start)
+                       : nullptr;
         if (!EditCtrl) {
             FSpecialEditor = false;
             FEditActive = false;
@@ -370,12 +375,11 @@ void TLoomStringGrid::HideEditControl(int ACol, int ARow)
     switch (EditControl) {
     case edComboEdit:
     case edComboList:
-        ctrl = EditCombo;
-        if (EditCombo && EditMode && !FCancelSpecial && ACol >= 0 && ARow >= 0 && ACol < ColCount()
-            && ARow < RowCount())
-            StoreEditorText(ACol, ARow, EditCombo->EditValue());
+        ctrl = Combobox();
+        if (ctrl && EditMode && !FCancelSpecial && ACol >= 0 && ARow >= 0 && ACol < ColCount() && ARow < RowCount())
+            StoreEditorText(ACol, ARow, FCellEditors->ComboValue());
         break;
-    case edCheckBox: ctrl = EditCheck; break;
+    case edCheckBox: ctrl = FCellEditors ? FCellEditors->CheckBoxIfMade() : nullptr; break;
     case edCustom:
         if (TEditLink *link = FOpenLink) {
             FOpenLink = nullptr;
@@ -395,7 +399,7 @@ void TLoomStringGrid::HideEditControl(int ACol, int ARow)
         }
         break;
     default:
-        if (FCellEditors && TGridCellEditors::Serves(EditControl)) {
+        if (FCellEditors && FCellEditors->Serves(EditControl)) {
             ctrl = FCellEditors->Control(EditControl);
             if (ctrl && EditMode && !FCancelSpecial && ACol >= 0 && ARow >= 0 && ACol < ColCount()
                 && ARow < RowCount())
@@ -665,14 +669,18 @@ bool TLoomStringGrid::SelectCell(int ACol, int ARow)
         // keeps the current cell and its editor.
         if (FEditing) {
             QString t;
+            // The combo's text is read back here; for the other special
+            // editors the cell's text counts.
+            TComboBox *combo = Combobox();
+            const bool inCombo = FSpecialEditor && EditCtrl && EditCtrl == combo;
             if (FSpecialEditor)
-                t = EditCtrl && EditCtrl == EditCombo ? EditCombo->EditValue() : CurrentCell();
+                t = inCombo ? FCellEditors->ComboValue() : CurrentCell();
             else
                 t = InplaceEditor()->Text();
             if (!ValidateCell(t)) {
                 FNoEditChange = true;
-                if (FSpecialEditor && EditCtrl && EditCtrl == EditCombo)
-                    EditCombo->SetText(FNewCellText);
+                if (inCombo)
+                    combo->SetText(FNewCellText);
                 else if (InplaceEditor())
                     InplaceEditor()->SetText(FNewCellText);
                 FNoEditChange = false;
@@ -1112,45 +1120,45 @@ void TLoomStringGrid::AppendRow()
 
 // ---- the combo's item list and its notices -----------------------------------------------------------
 
-void TLoomStringGrid::ClearComboString() { EditComboBox()->Items()->Clear(); }
+void TLoomStringGrid::ClearComboString() { ComboItems()->Clear(); }
 
-void TLoomStringGrid::AddComboString(const QString &S) { EditComboBox()->Items()->Add(S); }
+void TLoomStringGrid::AddComboString(const QString &S) { ComboItems()->Add(S); }
 
 void TLoomStringGrid::AddComboStringObject(const QString &S, TObject *AObject)
 {
-    EditComboBox()->Items()->AddObject(S, AObject);
+    ComboItems()->AddObject(S, AObject);
 }
 
 bool TLoomStringGrid::RemoveComboString(const QString &S)
 {
-    const int i = EditComboBox()->Items()->IndexOf(S);
+    const int i = ComboItems()->IndexOf(S);
     if (i < 0)
         return false;
-    EditComboBox()->Items()->Delete(i);
+    ComboItems()->Delete(i);
     return true;
 }
 
 bool TLoomStringGrid::SetComboSelectionString(const QString &S)
 {
-    const int i = EditComboBox()->Items()->IndexOf(S);
+    const int i = ComboItems()->IndexOf(S);
     if (i < 0)
         return false;
     FComboIdx = i;
     return true;
 }
 
-int TLoomStringGrid::GetComboCount() { return EditComboBox()->Items()->Count(); }
+int TLoomStringGrid::GetComboCount() { return ComboItems()->Count(); }
 
 int TLoomStringGrid::GetComboIndex(int ACol, int ARow)
 {
     QueryEditorProp(ACol, ARow, nullptr);
-    return EditComboBox()->Items()->IndexOf(Cells(ACol, ARow));
+    return ComboItems()->IndexOf(Cells(ACol, ARow));
 }
 
 void TLoomStringGrid::SetComboIndex(int ACol, int ARow, int Value)
 {
     QueryEditorProp(ACol, ARow, nullptr);
-    TStrings *items = EditComboBox()->Items();
+    TStrings *items = ComboItems();
     if (Value >= 0 && Value < items->Count())
         SetCells(ACol, ARow, items->Get(Value));
 }

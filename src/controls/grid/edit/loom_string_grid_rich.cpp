@@ -4,7 +4,6 @@
 
 #include "controls/grid/loom_string_grid.h"
 
-#include "controls/cell_editors/grid_cell_editors.h"
 #include "controls/grid/edit/loom_rich_edit.h"
 #include "controls/grid/files/rtf_codec.h"
 
@@ -12,9 +11,34 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-TLoomRichEdit *TLoomStringGrid::RichEdit() { return CellEditors().RichEdit(); }
+namespace {
 
-TLoomRichEdit *TLoomStringGrid::InplaceRichEdit() { return CellEditors().InplaceRichEdit(); }
+TLoomRichEdit *MakeHiddenRichEdit(TLoomStringGrid &Grid)
+{
+    auto *rich = new TLoomRichEdit(&Grid);
+    rich->SetParent(&Grid);
+    rich->SetVisible(false);
+    rich->SetEnabled(false);
+    return rich;
+}
+
+} // namespace
+
+TLoomRichEdit *TLoomStringGrid::RichEdit()
+{
+    if (!FRichConverter) {
+        FRichConverter = MakeHiddenRichEdit(*this);
+        FRichConverter->SetBounds(0, 0, 0, 0);
+    }
+    return FRichConverter;
+}
+
+TLoomRichEdit *TLoomStringGrid::InplaceRichEdit()
+{
+    if (!FInplaceRich)
+        FInplaceRich = MakeHiddenRichEdit(*this);
+    return FInplaceRich;
+}
 
 void TLoomStringGrid::CellToRich(int ACol, int ARow, TLoomRichEdit *RichEditor)
 {

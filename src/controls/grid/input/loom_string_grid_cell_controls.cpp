@@ -3,8 +3,8 @@
 // CONTROL tags (check boxes and radio items toggled in the text, buttons
 // held, edits and combos opened over the control to change its VALUE).
 
-#include "controls/cell_editors/cell_control_editors.h"
 #include "controls/grid/core/grid_text.h"
+#include "controls/grid/edit/cell_editor_registry.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/html/html_draw.h"
 #include "controls/html/html_text.h"
@@ -206,61 +206,57 @@ void TLoomStringGrid::ShowCellControlEditor(const QString &CellText, const QStri
                       || type == QLatin1String("MASK");
     if (!edit && type != QLatin1String("COMBO"))
         return;
+    // The editors of CONTROL tags come with the registered cell editors.
+    TCellEditorSet *set = CellEditors();
+    if (!set)
+        return;
     FCtrlXY = TPoint(RealCol, ARow);
     FCtrlID = CtrlID;
     FCtrlType = type;
     FCtrlEditing = true;
     const int maxLen = GetHTMLControlMaxLen(CellText, CtrlID);
     if (edit) {
-        if (!FEditControl) {
-            FEditControl = new TControlEdit(this);
-            FEditControl->SetParent(this);
-            FEditControl->OnExit = [this](TObject *) { EndCellControlEdit(); };
-        }
-        FEditControl->SetPasswordChar(type == QLatin1String("PASSWORD") ? QChar(u'*') : QChar());
-        FEditControl->SetEditMask(type == QLatin1String("MASK") ? GetHTMLControlProp(CellText, CtrlID) : QString());
-        FEditControl->SetText(CtrlValue);
-        FEditControl->SetBounds(CtrlRect.Left + 1, CtrlRect.Top + 8, std::max(CtrlRect.Width() - 4, 8), 14);
-        FEditControl->SetMaxLength(std::max(maxLen, 0));
-        FEditControl->Show();
-        FEditControl->BringToFront();
-        if (FEditControl->CanFocus())
-            FEditControl->SetFocus();
+        TEdit *editor = FEditControl = set->ControlEdit();
+        editor->OnExit = [this](TObject *) { EndCellControlEdit(); };
+        editor->SetPasswordChar(type == QLatin1String("PASSWORD") ? QChar(u'*') : QChar());
+        set->SetControlEditMask(type == QLatin1String("MASK") ? GetHTMLControlProp(CellText, CtrlID) : QString());
+        editor->SetText(CtrlValue);
+        editor->SetBounds(CtrlRect.Left + 1, CtrlRect.Top + 8, std::max(CtrlRect.Width() - 4, 8), 14);
+        editor->SetMaxLength(std::max(maxLen, 0));
+        editor->Show();
+        editor->BringToFront();
+        if (editor->CanFocus())
+            editor->SetFocus();
         return;
     }
-    if (!FComboControl) {
-        FComboControl = new TControlCombo(this);
-        FComboControl->SetParent(this);
-        FComboControl->OnExit = [this](TObject *) { EndCellControlEdit(); };
-        FComboControl->OnSelect = [this](TObject *) {
-            if (OnControlComboSelect)
-                OnControlComboSelect(this, FCtrlXY.Y, DisplColIndex(FCtrlXY.X), FComboControl->ItemIndex(), FCtrlID,
-                                     FComboControl->Text());
-        };
-    }
+    TComboBox *combo = FComboControl = set->ControlCombo();
+    combo->OnExit = [this](TObject *) { EndCellControlEdit(); };
+    combo->OnSelect = [this, combo](TObject *) {
+        if (OnControlComboSelect)
+            OnControlComboSelect(this, FCtrlXY.Y, DisplColIndex(FCtrlXY.X), combo->ItemIndex(), FCtrlID, combo->Text());
+    };
     TStringList values;
     bool editable = true;
     int dropCount = 8;
     if (OnControlComboList)
         OnControlComboList(this, ARow, ACol, CtrlID, type, CtrlValue, &values, editable, dropCount);
-    FComboControl->SetStyle(editable ? TComboBoxStyle::csDropDown : TComboBoxStyle::csDropDownList);
-    FComboControl->Items()->Assign(&values);
-    FComboControl->SetDropDownCount(std::max(dropCount, 1));
+    combo->SetStyle(editable ? TComboBoxStyle::csDropDown : TComboBoxStyle::csDropDownList);
+    combo->Items()->Assign(&values);
+    combo->SetDropDownCount(std::max(dropCount, 1));
     const int at = values.IndexOf(CtrlValue);
-    FComboControl->SetItemIndex(at);
+    combo->SetItemIndex(at);
     if (editable)
-        FComboControl->SetText(CtrlValue);
-    FComboControl->SetMaxLength(std::max(maxLen, 0));
-    FComboControl->SetFlat(false);
+        combo->SetText(CtrlValue);
+    combo->SetMaxLength(std::max(maxLen, 0));
     // The height of the list: the item height times DropCount + 2.
-    const int itemHeight = std::max(FComboControl->Widget()->fontMetrics().height(), 1);
-    FComboControl->SetBounds(CtrlRect.Left - 1, CtrlRect.Top + 4, std::max(CtrlRect.Width(), 16),
-                             itemHeight * (std::max(dropCount, 1) + 2));
-    FComboControl->Show();
-    FComboControl->BringToFront();
-    if (FComboControl->CanFocus())
-        FComboControl->SetFocus();
-    FComboControl->SetDroppedDown(true);
+    const int itemHeight = std::max(combo->Widget()->fontMetrics().height(), 1);
+    combo->SetBounds(CtrlRect.Left - 1, CtrlRect.Top + 4, std::max(CtrlRect.Width(), 16),
+                     itemHeight * (std::max(dropCount, 1) + 2));
+    combo->Show();
+    combo->BringToFront();
+    if (combo->CanFocus())
+        combo->SetFocus();
+    combo->SetDroppedDown(true);
 }
 
 TWinControl *TLoomStringGrid::CellControlEditor() const
@@ -319,8 +315,7 @@ void TLoomStringGrid::EndCellControlEdit()
     FCtrlEditing = false;
     const bool edit = FCtrlType != QLatin1String("COMBO");
     TWinControl *ctl = edit ? static_cast<TWinControl *>(FEditControl) : FComboControl;
-    const QString value = edit ? (FEditControl ? FEditControl->Text() : QString())
-                               : (FComboControl ? FComboControl->Text() : QString());
+    const QString value = ctl ? ctl->Text() : QString();
     const int RCol = FCtrlXY.X;
     const int ARow = FCtrlXY.Y;
     if (RCol >= 0 && ARow >= 0 && ARow < RowCount() && RCol < TotalColCount()) {

@@ -1,0 +1,83 @@
+// The keys and focus changes that end an edit in a special cell editor, as
+// the grid takes them.
+
+#include "controls/grid/edit/grid_editor_protocol.h"
+
+#include "controls/grid/edit/cell_editor_registry.h"
+#include "controls/grid/loom_string_grid.h"
+
+void TGridEditorProtocol::GridKeyDown(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift)
+{
+    if (!Grid.Destroying())
+        Grid.KeyDown(Key, Shift);
+}
+
+bool TGridEditorProtocol::WantsTab(const TLoomStringGrid &Grid) { return Grid.WantsEditorTab(); }
+
+void TGridEditorProtocol::CancelEdit(TLoomStringGrid &Grid) { Grid.FCancelSpecial = true; }
+
+bool TGridEditorProtocol::GridDestroying(const TLoomStringGrid &Grid) { return Grid.Destroying(); }
+
+bool TGridEditorProtocol::ClosingEditor(const TLoomStringGrid &Grid) { return Grid.FBlockKill; }
+
+QString TGridEditorProtocol::EditText(TLoomStringGrid &Grid, int ACol, int ARow) { return Grid.GetEditText(ACol, ARow); }
+
+bool TGridEditorProtocol::EditorKey(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift, bool LeavesCell)
+{
+    if (Grid.Destroying())
+        return false;
+    const bool tab = Key == VK_TAB && Grid.WantsEditorTab();
+    if (Key != VK_ESCAPE && Key != VK_RETURN && !tab && !LeavesCell)
+        return false;
+    if (Key == VK_ESCAPE) {
+        // Nothing is stored: the cell keeps the text it had.
+        Grid.FCancelSpecial = true;
+        Grid.HideInplaceEdit();
+        if (Grid.CanFocus())
+            Grid.SetFocus();
+        Key = 0;
+        return true;
+    }
+    TCellEditorSet *set = Grid.CellEditors();
+    if (!set)
+        return false;
+    TCellEditorSet &eds = *set;
+    const TEditorType kind = Grid.EditControl;
+    const QString value = eds.Value(kind);
+    if (!Grid.ValidateCell(value)) {
+        // The editor stays on the cell with the text validation left.
+        eds.Reload(kind, Grid.NewCellText());
+        Grid.FNoAutoAdvance = true;
+        Key = 0;
+        return true;
+    }
+    // A handler may have changed the text it accepted.
+    if (Grid.NewCellText() != value)
+        eds.Reload(kind, Grid.NewCellText());
+    if (tab && Grid.Options().Contains(goTabs)) {
+        Grid.HideInplaceEdit();
+        if (Grid.CanFocus())
+            Grid.SetFocus();
+        Grid.TabAdvance(Shift.Contains(ssShift));
+        Key = 0;
+        return true;
+    }
+    Grid.DoneInplaceEdit(Key == VK_TAB ? 0 : Key, Shift);
+    if (Grid.Navigation()->AdvanceOnEnter() && Grid.Navigation()->AdvanceAutoEdit() && Key == VK_RETURN)
+        Grid.ShowInplaceEdit();
+    Key = 0;
+    return true;
+}
+
+void TGridEditorProtocol::EditorExit(TLoomStringGrid &Grid)
+{
+    if (Grid.Destroying() || Grid.FBlockKill || !Grid.EditMode || !Grid.FSpecialEditor)
+        return;
+    TCellEditorSet *eds = Grid.CellEditors();
+    const QString value = eds ? eds->Value(Grid.EditControl) : QString();
+    if (!Grid.ValidateCell(value)) {
+        // A refused value is not stored on the way out.
+        Grid.FCancelSpecial = true;
+    }
+    Grid.HideInplaceEdit();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+// The grid's side of the protocol its special cell editors follow: the keys
+// that end an edit, the focus leaving an editor, and the few steps of the
+// grid's edit state an editor may take. The editors live above the grid and
+// see its edit state only through this.
+
+#include "platform/ui/keys.h"
+
+class TLoomStringGrid;
+
+struct TGridEditorProtocol {
+    // A key that ends the edit; true when the key was used.
+    static bool EditorKey(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift, bool LeavesCell);
+    static void EditorExit(TLoomStringGrid &Grid);
+    static bool WantsTab(const TLoomStringGrid &Grid);
+    // A key the editor hands on to the grid's own key handling.
+    static void GridKeyDown(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift);
+    // The editor closes by Escape: nothing is stored.
+    static void CancelEdit(TLoomStringGrid &Grid);
+    // The grid is closing the editor itself: a focus change is no exit.
+    static bool ClosingEditor(const TLoomStringGrid &Grid);
+    // The grid is being destroyed: editors leave it alone.
+    static bool GridDestroying(const TLoomStringGrid &Grid);
+    // The text an editor of the cell (display column) opens on.
+    static QString EditText(TLoomStringGrid &Grid, int ACol, int ARow);
+};
