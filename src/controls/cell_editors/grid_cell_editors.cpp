@@ -226,6 +226,17 @@ void StoreImage(TWinControl *c, TLoomStringGrid &g, int rc, int r)
         g.StoreEditorText(g.DisplColIndex(rc), r, QString::number(idx));
 }
 
+// The memo's lines as one cell text: joined by CR LF, with no line break
+// after the last (the list's own text ends every line with one).
+QString MemoLines(const TWinControl *c)
+{
+    const TStringList *lines = const_cast<TLoomMemoDropDown *>(As<TLoomMemoDropDown>(c))->MemoText();
+    QStringList out;
+    for (int i = 0; i < lines->Count(); ++i)
+        out << lines->Get(i);
+    return out.join(QStringLiteral("\r\n"));
+}
+
 void LoadRichText(TWinControl *c, const QString &t) { As<TLoomRichEdit>(c)->LoadCellText(t); }
 QString RichText(const TWinControl *c) { return As<TLoomRichEdit>(c)->CellText(); }
 
@@ -317,7 +328,7 @@ const TKindRow Kind_Rows[] = {
          m->SetSelStart(0);
          m->SetSelLength(0);
      },
-     DropDownText, nullptr},
+     MemoLines, nullptr},
     {edCalculatorDropDown, MakeCalculator, LoadDropDownText, DropDownText, nullptr},
     {edTimePickerDropDown, MakeTimePicker, LoadDropDownText, DropDownText, nullptr},
     // The detail list selects the item captioned as the cell.

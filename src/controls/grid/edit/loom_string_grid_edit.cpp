@@ -260,7 +260,6 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
     case edComboEdit:
     case edComboList: {
         TGridCombo *cb = EditComboBox();
-        cb->ResetTypeAhead();
         LoadComboItems(rc, ARow);
         cb->SetDropDownCount(ControlLook()->DropDownCount());
         QueryEditorProp(rc, ARow, EditLink());
@@ -275,6 +274,7 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
         cb->SetBounds(cell.Left, cell.Top, w, h);
         const int count = cb->Items()->Count();
         bool forced = false;
+        bool onCellValue = false;
         if (EditControl == edComboEdit) {
             cb->SetText(GetEditText(ACol, ARow));
             if (FComboIdx != -1 && cb->ItemIndex() < 0 && FComboIdx < count)
@@ -283,15 +283,19 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
             int idx = cb->Items()->IndexOf(Cells(rc, ARow));
             if (idx < 0 && FComboIdx == -1) {
                 idx = cb->Items()->IndexOf(GetEditText(ACol, ARow));
+                onCellValue = idx >= 0;
                 if (idx < 0)
                     idx = 0;
                 forced = true;
             } else if (idx < 0) {
                 idx = FComboIdx;
+            } else {
+                onCellValue = true;
             }
             // An empty list, or a preselection beyond it, selects nothing.
             cb->SetItemIndex(idx >= 0 && idx < count ? idx : -1);
         }
+        cb->ResetTypeAhead(onCellValue);
         const TGridLook look = Look();
         cb->SetFlat(look != glStandard && look != glClassic && look != glCustom);
         cb->SetEtched(cb->Flat());
