@@ -227,14 +227,14 @@ void StoreImage(TWinControl *c, TLoomStringGrid &g, int rc, int r)
 }
 
 // The memo's lines as one cell text: joined by CR LF, with no line break
-// after the last (the list's own text ends every line with one).
+// after the last (the list's own text, which the edit shows once the memo
+// closed, ends every line with one).
 QString MemoLines(const TWinControl *c)
 {
-    const TStringList *lines = const_cast<TLoomMemoDropDown *>(As<TLoomMemoDropDown>(c))->MemoText();
-    QStringList out;
-    for (int i = 0; i < lines->Count(); ++i)
-        out << lines->Get(i);
-    return out.join(QStringLiteral("\r\n"));
+    QString text = DropDownText(c);
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
+    return text;
 }
 
 void LoadRichText(TWinControl *c, const QString &t) { As<TLoomRichEdit>(c)->LoadCellText(t); }

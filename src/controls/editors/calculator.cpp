@@ -83,6 +83,8 @@ void TLoomCalculatorDropdown::BeforeDropDown()
     FDecim = 0;
     FCalcClosed = false;
     FTextBeforeDrop = Text();
+    FPrevopBeforeDrop = FPrevop;
+    FPrevvalBeforeDrop = FPrevval;
 }
 
 void TLoomCalculatorDropdown::DoHideDropDown(bool CancelChanges)
@@ -91,8 +93,11 @@ void TLoomCalculatorDropdown::DoHideDropDown(bool CancelChanges)
     TLoomCustomDropDown::DoHideDropDown(CancelChanges);
     // Every key writes its result as the edit's value, so the edit's own
     // cancel would keep it: a cancelled pop-up returns to the text it opened on.
-    if (open && CancelChanges)
+    if (open && CancelChanges) {
         SetText(FTextBeforeDrop);
+        FPrevop = FPrevopBeforeDrop;
+        FPrevval = FPrevvalBeforeDrop;
+    }
 }
 
 bool TLoomCalculatorDropdown::CalcShown() const
