@@ -40,8 +40,8 @@ protected:
 // The dialog shown modally once the road runs; it never outlives the time limit.
 void Show_Modal_Soon(TForm *form)
 {
-    QTimer::singleShot(0, [form] { form->ShowModal(); });
-    QTimer::singleShot(45000, [form] {
+    QTimer::singleShot(0, form->Handle(), [form] { form->ShowModal(); });
+    QTimer::singleShot(45000, form->Handle(), [form] {
         if (form->InModal())
             form->SetModalResult(mrAbort);
     });
@@ -103,6 +103,9 @@ TEST_F(DisplayKeys, TextNoItemMatchesLeavesAnEmptyListCellEmpty)
 TEST_F(DisplayKeys, EscapeInTheMBusEditorAsksBeforeDroppingANode)
 {
     TDisplayWorld world(converter::MBus);
+    // The editor is a dialog of the main window, as in the program.
+    TForm *mainWindow = nullptr;
+    Application->CreateForm(mainWindow);
     Application->CreateForm(FMeter_Bus);
     Application->CreateForm(FNewIDNode);
     TFMeter_Bus *form = FMeter_Bus;

@@ -302,6 +302,13 @@ void TLoomCalculatorDropdown::PressKey(int Tag)
 
 void TLoomCalculatorDropdown::KeyPress(QChar &Key)
 {
+    // The pop-up need not hold the keyboard while it is open: a character
+    // typed into the edit then counts as typed on the pad, operators included.
+    if (CalcShown() && !FFromPad) {
+        FormKeyPress(Key);
+        Key = QChar();
+        return;
+    }
     const char16_t c = Key.unicode();
     if (!CalcShown()) {
         switch (c) {
@@ -360,7 +367,10 @@ void TLoomCalculatorDropdown::KeyPress(QChar &Key)
 void TLoomCalculatorDropdown::FormKeyPress(QChar &Key)
 {
     const QChar c = Key;
+    const bool fromPad = FFromPad;
+    FFromPad = true;
     TLoomCustomDropDown::FormKeyPress(Key);
+    FFromPad = fromPad;
     BeforeCalcInput();
     const QChar dec = FormatSettings().DecimalSeparator;
     if (c == dec && !Text().contains(dec))
