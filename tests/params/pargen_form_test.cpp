@@ -592,6 +592,10 @@ TEST_F(ParGenFormTest, TheLockedBACnetTypeLooksDisabled)
             TComboBox *combo = Combo("CB_BACnet_Type");
             EXPECT_EQ(combo->Enabled(), type != 20);
             EXPECT_EQ(combo->Text(), QStringLiteral("BACnet/IP"));
+            const QPalette palette = combo->Handle()->palette();
+            for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText})
+                EXPECT_NE(palette.color(QPalette::Disabled, role), palette.color(QPalette::Active, role))
+                    << "a disabled list writes in grey";
             image = combo->Handle()->grab().toImage();
         });
         Application->Reset();
