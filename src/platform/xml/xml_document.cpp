@@ -348,10 +348,23 @@ void TTreeWriter::Element_Start(const pugi::xml_node &node)
     }
 }
 
+// An element with text among its children: a reader keeps every character
+// between them, so layout written there would come back as text.
+bool HoldsText(const pugi::xml_node &node)
+{
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+            return true;
+    return false;
+}
+
 void TTreeWriter::Write(const pugi::xml_node &document)
 {
     unsigned flags = kIndentFlag;
     unsigned depth = 0;
+    // Per depth: the nodes there stand beside text, so nothing is laid out
+    // between them.
+    std::vector<bool> bare{false};
     pugi::xml_node node = document.first_child();
     if (!node)
         return;
@@ -362,11 +375,13 @@ void TTreeWriter::Write(const pugi::xml_node &document)
             Character_Data(node);
             flags = 0;
         } else {
+            if (bare[depth])
+                flags = 0;
             if (flags & kNewline)
                 Text += '\n';
             if (flags & kIndentFlag)
                 Indent(depth);
-            flags = kNewline | kIndentFlag;
+            flags = bare[depth] ? 0 : kNewline | kIndentFlag;
             if (type == pugi::node_element) {
                 Element_Start(node);
                 const pugi::xml_node first = node.first_child();
@@ -392,6 +407,7 @@ void TTreeWriter::Write(const pugi::xml_node &document)
         }
         Maybe_Flush();
         if (descend) {
+            bare.push_back(HoldsText(node));
             node = node.first_child();
             ++depth;
             continue;
@@ -404,6 +420,9 @@ void TTreeWriter::Write(const pugi::xml_node &document)
                     Text += '\n';
                 return;
             }
+            if (bare.back())
+                flags = 0;
+            bare.pop_back();
             --depth;
             if (flags & kNewline)
                 Text += '\n';
@@ -412,7 +431,7 @@ void TTreeWriter::Write(const pugi::xml_node &document)
             Text += "</";
             Text += node.name();
             Text += '>';
-            flags = kNewline | kIndentFlag;
+            flags = bare[depth] ? 0 : kNewline | kIndentFlag;
         }
         node = node.next_sibling();
     }

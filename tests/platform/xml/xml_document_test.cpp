@@ -423,7 +423,8 @@ TEST(XmlDocumentWrite, WriteFailureRaisesFileErrorAndKeepsTarget)
 
 // Text beside child elements (mixed content) comes back whole, whitespace
 // included: a reader drops blank text there as layout unless it is written as
-// references.
+// references. Nothing is laid out between the children of such an element:
+// other programs read every character there as the element's text.
 TEST(XmlDocumentWrite, MixedContentRoundTripsWhole)
 {
     const struct
@@ -432,8 +433,10 @@ TEST(XmlDocumentWrite, MixedContentRoundTripsWhole)
         const char *Saved;   // what the first save writes
     } cases[] = {
         {"<a><r>&#9;<b/>y</r></a>", "<a>\n\t<r>&#9;<b />y</r>\n</a>\n"},
-        {"<a><r>&#32;&#10;<!--c--></r></a>", "<a>\n\t<r>&#32;&#10;<!--c-->\n\t</r>\n</a>\n"},
-        {"<a><r><b/>&#9;</r></a>", "<a>\n\t<r>\n\t\t<b />&#9;</r>\n</a>\n"},
+        {"<a><r>&#32;&#10;<!--c--></r></a>", "<a>\n\t<r>&#32;&#10;<!--c--></r>\n</a>\n"},
+        {"<a><r><b/>&#9;</r></a>", "<a>\n\t<r><b />&#9;</r>\n</a>\n"},
+        {"<Par_Gen>note<!--c--><A>1</A><B>2</B><C/></Par_Gen>",
+         "<Par_Gen>note<!--c--><A>1</A><B>2</B><C /></Par_Gen>\n"},
         {"<a><r>x <b/> y<c>z</c>&#13;</r></a>", "<a>\n\t<r>x <b /> y<c>z</c>&#13;</r>\n</a>\n"},
         {"<a><r>&#9;</r><s> </s></a>", "<a>\n\t<r>\t</r>\n\t<s> </s>\n</a>\n"},
     };

@@ -266,7 +266,6 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
             break;
         TCellEditorSet &set = *CellEditors();
         TComboBox *cb = set.Combo();
-        set.ResetComboTypeAhead();
         LoadComboItems(rc, ARow);
         cb->SetDropDownCount(ControlLook()->DropDownCount());
         QueryEditorProp(rc, ARow, EditLink());
@@ -281,6 +280,7 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
         cb->SetBounds(cell.Left, cell.Top, w, h);
         const int count = cb->Items()->Count();
         bool forced = false;
+        bool onCellValue = false;
         if (EditControl == edComboEdit) {
             cb->SetText(GetEditText(ACol, ARow));
             if (FComboIdx != -1 && cb->ItemIndex() < 0 && FComboIdx < count)
@@ -289,15 +289,19 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
             int idx = cb->Items()->IndexOf(Cells(rc, ARow));
             if (idx < 0 && FComboIdx == -1) {
                 idx = cb->Items()->IndexOf(GetEditText(ACol, ARow));
+                onCellValue = idx >= 0;
                 if (idx < 0)
                     idx = 0;
                 forced = true;
             } else if (idx < 0) {
                 idx = FComboIdx;
+            } else {
+                onCellValue = true;
             }
             // An empty list, or a preselection beyond it, selects nothing.
             cb->SetItemIndex(idx >= 0 && idx < count ? idx : -1);
         }
+        set.ResetComboTypeAhead(onCellValue);
         const TGridLook look = Look();
         set.SetComboFlat(look != glStandard && look != glClassic && look != glCustom);
         set.SizeComboDropDown(Navigation()->AutoComboDropSize());
