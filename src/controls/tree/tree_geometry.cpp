@@ -210,7 +210,23 @@ void TNodeTreeView::GetHitTestInfoAt(int x, int y, bool relative, THitInfo &hitI
     int cellWidth = std::max(client.Width(), int(t.FRangeX));
     if (UseColumns()) {
         int left = 0, right = 0;
-        hitInfo.HitColumn = FHeader->Columns()->ColumnAndBoundsAt(TPoint(x, 0), false, left, right);
+        TNodeTreeColumns &cols = *FHeader->Columns();
+        hitInfo.HitColumn = cols.ColumnAndBoundsAt(TPoint(x, 0), false, left, right);
+        if (hitInfo.HitNode && hitInfo.HitColumn >= 0 && t.FOptions->AutoOptions().Contains(toAutoSpanColumns)) {
+            // An empty cell belongs to the text spanning over it from the left.
+            PTreeNode node = hitInfo.HitNode;
+            const TColumnIndex under = hitInfo.HitColumn;
+            for (;;) {
+                const TColumnIndex previous = cols.GetPreviousVisibleColumn(hitInfo.HitColumn);
+                if (previous < 0 || !DoGetCellIsEmpty(node, hitInfo.HitColumn))
+                    break;
+                hitInfo.HitColumn = previous;
+                left -= cols.Items(previous)->Width();
+            }
+            for (TColumnIndex next = cols.GetNextVisibleColumn(under);
+                 next >= 0 && DoGetCellIsEmpty(node, next); next = cols.GetNextVisibleColumn(next))
+                right += cols.Items(next)->Width();
+        }
         cellX = x - left;
         cellWidth = right - left;
     }
