@@ -660,6 +660,11 @@ public:
 
 private:
     void RunDrag();
+    // A drag over the tree near an edge scrolls it, after AutoScrollDelay,
+    // one increment per step while the mouse rests there.
+    void ArmDragScroll(int x, int y);
+    void DragScrollStep();
+    void EndDragScroll();
     bool FDragAutomatic = false;
     // ==== end of drag and drop
 
