@@ -836,6 +836,20 @@ public:
                         bool optimized);
     // A data object of the selected nodes in every format of the tree.
     TTreeDataObject *CreateDataObject(bool forClipboard);
+    // The data object a drag or the clipboard takes: the program's from
+    // OnCreateDataObject, else the tree's own (the caller owns it).
+    QMimeData *DataObjectFor(bool forClipboard);
+    // The program's own data object for a drag or the clipboard (nil: the
+    // tree's).
+    using TTreeCreateDataObjectEvent = std::function<void(TBaseNodeTree *Sender, QMimeData *&DataObject)>;
+    TTreeCreateDataObjectEvent OnCreateDataObject;
+    // Formats (MIME types) the program offers besides the tree's own; each is
+    // rendered by OnRenderOLEData (Rendered preset false: left out).
+    using TTreeGetUserClipboardFormatsEvent = std::function<void(TBaseNodeTree *Sender, QStringList &Formats)>;
+    using TTreeRenderOLEDataEvent = std::function<void(TBaseNodeTree *Sender, const QString &Format,
+                                                       QByteArray &Data, bool ForClipboard, bool &Rendered)>;
+    TTreeGetUserClipboardFormatsEvent OnGetUserClipboardFormats;
+    TTreeRenderOLEDataEvent OnRenderOLEData;
     // The format names the tree may offer (empty: all of its class).
     const QStringList &ClipboardFormats() const { return FClipboardFormats; }
     void SetClipboardFormats(const QStringList &value) { FClipboardFormats = value; }

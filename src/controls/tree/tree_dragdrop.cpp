@@ -160,7 +160,7 @@ void TNodeTreeView::RunDrag()
     }
     QWidget *widget = ClientWidget();
     auto *drag = new QDrag(widget);
-    drag->setMimeData(t.CreateDataObject(false));
+    drag->setMimeData(t.DataObjectFor(false));
     const QImage image = DragImage();
     if (!image.isNull()) {
         drag->setPixmap(QPixmap::fromImage(image));

@@ -1,15 +1,20 @@
 // Events of a tree view with a header: advanced owner draw of header cells,
 // cancelling an auto-fit, measuring a column's widest content, a double
-// click in a column and the program's own expand buttons.
+// click in a column and the program's own expand buttons; the program's own
+// formats and data objects for drags and the clipboard.
 
 #include "tree_view_fixture.h"
 
 #include "controls/tree/string_tree.h"
+#include "controls/tree/tree_clipboard.h"
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <gtest/gtest.h>
 
 using namespace tree_test;
@@ -171,4 +176,49 @@ TEST(TreeViewEvents, DoubleClickInAColumnAndTheProgramsExpandButtons)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(f.View->PlusBM().Width(), 11);
     EXPECT_EQ(f.View->MinusBM().Height(), 13);
+}
+
+TEST(TreeDataObjects, TheProgramsFormatsAndItsOwnDataObject)
+{
+    TNodeStringTree tree(nullptr);
+    tree.OnGetText = [](TBaseNodeTree *, PTreeNode n, TColumnIndex, TVSTTextType, QString &text) {
+        text = QStringLiteral("Meter %1").arg(n->Index);
+    };
+    PTreeNode a = tree.AddChild(nullptr);
+    tree.AddChild(nullptr);
+    tree.AddToSelection(a);
+    tree.OnGetUserClipboardFormats = [](TBaseNodeTree *, QStringList &formats) {
+        formats << QStringLiteral("application/x-meter-list") << QStringLiteral("application/x-refused");
+    };
+    std::vector<bool> forClipboard;
+    tree.OnRenderOLEData = [&](TBaseNodeTree *sender, const QString &format, QByteArray &data, bool clipboard,
+                               bool &rendered) {
+        forClipboard.push_back(clipboard);
+        if (format != QLatin1String("application/x-meter-list"))
+            return; // left out
+        data = QByteArray::number(sender->SelectedCount()) + " meter";
+        rendered = true;
+    };
+    std::unique_ptr<QMimeData> data(tree.DataObjectFor(false));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data(QStringLiteral("application/x-meter-list")), QByteArray("1 meter"));
+    EXPECT_FALSE(data->hasFormat(QStringLiteral("application/x-refused")));
+    EXPECT_TRUE(data->hasFormat(tree_clipboard::NativeMime)) << "the tree's own formats stay";
+    EXPECT_EQ(forClipboard, (std::vector<bool>{false, false}));
+
+    // The clipboard gets them too.
+    tree.CopyToClipboard();
+    const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->data(QStringLiteral("application/x-meter-list")), QByteArray("1 meter"));
+    EXPECT_TRUE(forClipboard.back());
+
+    // A data object of the program's own replaces the tree's.
+    tree.OnCreateDataObject = [](TBaseNodeTree *, QMimeData *&object) {
+        object = new QMimeData;
+        object->setText(QStringLiteral("own"));
+    };
+    data.reset(tree.DataObjectFor(true));
+    EXPECT_EQ(data->text(), QStringLiteral("own"));
+    EXPECT_FALSE(data->hasFormat(tree_clipboard::NativeMime));
 }
