@@ -457,6 +457,13 @@ public:
     bool FocusNodeAndColumn(PTreeNode node, TColumnIndex column);
     TTreeColumnClickEvent OnColumnClick;
     TTreeColumnClickEvent OnColumnDblClick;
+    // Right-to-left reading: the columns that follow the tree's reading
+    // (coParentBidiMode) take it, and with toAutoBidiColumnOrdering the
+    // columns stand in reverse order, the first one at the right.
+    TBiDiMode BiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TBiDiMode value);
+    bool UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
+    bool TreeRightToLeft() const override { return FBiDiMode != bdLeftToRight; }
     // A drag of nodes begins (before the data are made) and ends (Accepted:
     // it dropped somewhere).
     std::function<void(TNodeTreeView *Sender)> OnStartDrag;
@@ -545,6 +552,7 @@ private:
     const QBrush &LineBrush(const QColor &line, const QColor &back);
     std::unique_ptr<TImageList> FCheckImages;
     TCheckImageKind FCheckImagesKind = ckSystemDefault;
+    TBiDiMode FBiDiMode = bdLeftToRight;
     // Text painting: the text and static text of the cell being painted.
     void PaintNodeText(TTreePaintInfo &info, TCustomNodeStringTree &strings, const QString &text);
     void PaintNodeStaticText(TTreePaintInfo &info, TCustomNodeStringTree &strings, const QString &text);

@@ -40,6 +40,7 @@ public:
     int HeaderHostRangeY() const override { return int(std::min<uint32_t>(FView->FTree->FRangeY, INT32_MAX)); }
     int HeaderHostIndent() const override { return int(FView->FTree->FIndent); }
     TColor HeaderHostColor() const override { return FView->Color(); }
+    TBiDiMode HeaderHostBiDiMode() const override { return FView->FBiDiMode; }
     const TFont *HeaderHostFont() const override { return FView->Font(); }
     bool HeaderHostAutoSort() const override
     {
@@ -675,6 +676,9 @@ void TNodeTreeView::PaintRowCells(TCanvas &canvas, QPainter &painter, PTreeNode 
             info.Column = index;
             info.Position = int(c->Position());
             info.Alignment = c->Alignment();
+            // A column read right to left mirrors its alignment.
+            if (c->UseRightToLeftReading() && info.Alignment != taCenter)
+                info.Alignment = info.Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
             info.CellRect = TRect(0, 0, width, height);
             if (options.Contains(poColumnColor)) {
                 // Each spanned column keeps its own colour under the text.
@@ -693,6 +697,24 @@ void TNodeTreeView::PaintRowCells(TCanvas &canvas, QPainter &painter, PTreeNode 
             painter.restore();
         }
     }
+}
+
+// ---- right-to-left reading
+
+void TNodeTreeView::SetBiDiMode(TBiDiMode value)
+{
+    if (value == FBiDiMode)
+        return;
+    FBiDiMode = value;
+    TNodeTreeColumns &cols = *FHeader->Columns();
+    for (int i = 0; i < cols.Count(); ++i)
+        cols.Items(i)->ParentBiDiModeChanged();
+    if (FTree->FOptions->AutoOptions().Contains(toAutoBidiColumnOrdering))
+        cols.ResetPositionMap(UseRightToLeftAlignment());
+    UpdateHorizontalScrollBar(false);
+    TreeInvalidate();
+    if (QWidget *w = HeaderWidget())
+        w->update();
 }
 
 // ---- what an export writes of the window
@@ -730,6 +752,7 @@ void TNodeTreeView::TreeExportStyle(TTreeExportStyle &style)
     style.Color = ExportRgbOf(BackgroundColor());
     style.ClientWidth = ClientRect().Width();
     style.ButtonFace = ExportRgbOf(clBtnFace);
+    style.RightToLeft = FBiDiMode != bdLeftToRight;
     style.Columns.clear();
     style.MainColumn = MainColumn();
     style.HeaderVisible = FHeader->Options().Contains(hoVisible);

@@ -222,3 +222,35 @@ TEST(TreeDataObjects, TheProgramsFormatsAndItsOwnDataObject)
     EXPECT_EQ(data->text(), QStringLiteral("own"));
     EXPECT_FALSE(data->hasFormat(tree_clipboard::NativeMime));
 }
+
+TEST(TreeRightToLeft, ColumnsStandMirroredAndAreHitThere)
+{
+    THeaderTree f;
+    TTreeAutoOptions ao = f.Tree().TreeOptions().AutoOptions();
+    f.Tree().TreeOptions().SetAutoOptions(ao + TTreeAutoOptions{toAutoBidiColumnOrdering});
+    TNodeTreeColumns &cols = *f.Header().Columns();
+    f.View->SetBiDiMode(bdRightToLeft);
+    // The first column stands at the right, the last at the left.
+    EXPECT_EQ(cols.Items(2)->Position(), 0u);
+    EXPECT_EQ(cols.Items(0)->Position(), 2u);
+    EXPECT_EQ(cols.Items(2)->Left(), 0);
+    EXPECT_EQ(cols.Items(0)->Left(), 160);
+    EXPECT_TRUE(cols.Items(1)->UseRightToLeftReading());
+    THitInfo hit;
+    f.View->GetHitTestInfoAt(20, 9, true, hit);
+    EXPECT_EQ(hit.HitColumn, 2);
+    f.View->GetHitTestInfoAt(220, 9, true, hit);
+    EXPECT_EQ(hit.HitColumn, 0);
+    // The exports write what the window shows, read right to left.
+    const QString html = f.Strings->ContentToHTML(tstAll);
+    const qsizetype three = html.indexOf(QStringLiteral(">Three</th>"));
+    const qsizetype one = html.indexOf(QStringLiteral(">One</th>"));
+    ASSERT_GE(three, 0);
+    EXPECT_LT(three, one);
+    EXPECT_TRUE(html.contains(QStringLiteral("align=right dir=\"rtl\"")));
+
+    // Back to left-to-right: the first column at the left again.
+    f.View->SetBiDiMode(bdLeftToRight);
+    EXPECT_EQ(cols.Items(0)->Left(), 0);
+    EXPECT_FALSE(cols.Items(1)->UseRightToLeftReading());
+}
