@@ -299,6 +299,8 @@ public:
     void PaintSelectionRectangle(TCanvas &canvas, int windowOrgX, const TRect &targetRect, const TRect &selRect);
     // The content width of a cell (the string tree: its text width plus two text margins).
     virtual int NodeContentWidth(PTreeNode node, TColumnIndex column);
+    // The room after the content: a string tree's static text when shown.
+    int NodeExtraWidth(PTreeNode node, TColumnIndex column);
     virtual void PaintNodeContent(TTreePaintInfo &info);
     // The height a text needs in a cell (empty: the cell's own text), as it
     // wraps in a multi-line node.

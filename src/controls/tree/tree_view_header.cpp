@@ -387,7 +387,7 @@ int TNodeTreeView::MeasureMaxColumnWidth(TColumnIndex column, bool useSmartColum
         }
         if (t.FStateImages && t.NodeHasImage(run, ikState, column))
             width += t.FStateImages->Width() + 2;
-        width += NodeContentWidth(run, column);
+        width += NodeContentWidth(run, column) + NodeExtraWidth(run, column);
         result = std::max(result, width);
         run = t.GetNextVisible(run, true);
     }

@@ -234,9 +234,17 @@ TEST(TreeTextPaint, StaticTextIsPaintedAfterTheTextOnlyWhenShown)
     QImage img = f.Render();
     EXPECT_EQ(CountColor(img, TTextTree::RowRect(0, 0, 300), QColor(255, 0, 0)), 0) << "not shown without the option";
 
+    f.View->UpdateHorizontalRange();
+    const uint32_t plainRange = f.Tree().RangeX();
     TCustomStringTreeOptions &o = f.Strings->TreeOptions();
     o.SetStringOptions(o.StringOptions() + TTreeStringOptions{toShowStaticText});
     img = f.Render();
+    // The static text widens the area to scroll over, by its width and a
+    // text margin.
+    f.View->UpdateHorizontalRange();
+    TBitmap measure(1, 1);
+    measure.Canvas()->SetFont(*f.View->Font());
+    EXPECT_EQ(f.Tree().RangeX(), plainRange + uint32_t(measure.Canvas()->TextWidth(QStringLiteral("(12 kWh)")) + 4));
     const QRect row = TTextTree::RowRect(0, 0, 300);
     ASSERT_GT(CountColor(img, row, QColor(255, 0, 0)), 5);
     // It starts right of the normal text: Margin + the text's width (with
