@@ -3,7 +3,9 @@
 // Office Open XML workbooks (.xlsx) without a spreadsheet program: the sheet
 // list, one sheet's used cells as texts, and writing one sheet into a new
 // workbook or into an existing one that keeps its other sheets. The package
-// layer is grid_zip; the parts are parsed and written with pugixml.
+// layer is grid_zip. Sheets and shared strings are read as streams of XML
+// tokens (they grow with the data); the small parts that tie the package
+// together are parsed and written with pugixml.
 //
 // Reading is all-or-nothing: a sheet is read whole into TSheetCells before
 // the caller places a single cell, so a damaged file loads nothing.
@@ -64,7 +66,8 @@ class TWorkbook
 {
 public:
     explicit TWorkbook(gridzip::TZipPackage Package);
-    static TWorkbook Open(const QString &FileName) { return TWorkbook(gridzip::TZipPackage::Load(FileName)); }
+    // Inflates only the parts it reads: a sheet is read when it is asked for.
+    static TWorkbook Open(const QString &FileName) { return TWorkbook(gridzip::TZipPackage::Open(FileName)); }
 
     const QStringList &SheetNames() const { return FSheetNames; }
     // The sheet shown when the workbook opens (index into SheetNames).
@@ -82,8 +85,15 @@ private:
     QString FWorkbookPart;
     QStringList FSheetNames;
     QStringList FSheetParts;
+    // A cell of a sheet being read that shows a shared string.
+    struct TSharedRef {
+        qint64 Index; // of the string
+        size_t Cell;  // in TSheetCells::Cells
+    };
+    // The texts of the shared strings `Wanted` names into their cells.
+    void ResolveShared(std::vector<TSharedRef> &Wanted, TSheetCells &Out) const;
     int FActive = 0;
-    QStringList FShared;
+    QString FSharedPart; // empty when the workbook has no shared strings
     std::vector<bool> FDateStyles; // per cell style: a date or time format
 };
 

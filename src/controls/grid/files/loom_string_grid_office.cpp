@@ -2,10 +2,13 @@
 // formats are in grid_xlsx and grid_docx; here the cells are walked and placed.
 
 #include "controls/grid/files/grid_docx.h"
+#include "controls/grid/files/grid_load_limits.h"
 #include "controls/grid/files/grid_xlsx.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/ui/application.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -46,19 +49,24 @@ void TLoomStringGrid::ReadXLS(const QString &Filename, const QString &SheetName)
         if (index < 0)
             throw ELoomGridError(QStringLiteral("Excel worksheet ") + SheetName + QStringLiteral(" not found"));
     }
-    const gridxlsx::TSheetCells sheet = book.ReadSheet(index);
+    gridxlsx::TSheetCells sheet = book.ReadSheet(index);
     // An empty sheet's used range is its first cell.
     const gridxlsx::TRangeAddress used = sheet.Empty ? gridxlsx::TRangeAddress{1, 1, 1, 1} : sheet.Used;
     const int cols = used.LastCol - used.FirstCol + 1;
     const int rows = used.LastRow - used.FirstRow + 1;
     const int colOff = (!SaveFixedCells() && !SaveFixedCols()) ? FixedCols() : 0;
     const int rowOff = (!SaveFixedCells() && !SaveFixedRows()) ? FixedRows() : 0;
+    if (!gridload::FitsGrid(qint64(cols) + colOff, qint64(rows) + rowOff))
+        throw ELoomGridError(gridload::TooLargeText(Filename, qint64(cols) + colOff, qint64(rows) + rowOff));
 
-    // Every cell of the range is written, the empty ones too: texts of an
-    // earlier load must not stay behind in cells the sheet leaves empty.
-    std::vector<QString> texts(size_t(rows) * size_t(cols));
-    for (const gridxlsx::TSheetCell &c : sheet.Cells)
-        texts[size_t(c.Row - used.FirstRow) * size_t(cols) + size_t(c.Col - used.FirstCol)] = c.Text;
+    // Cells in the order they are placed; of two cells at one place the later
+    // one counts, as it would in the sheet.
+    std::vector<gridxlsx::TSheetCell> &cells = sheet.Cells;
+    const auto before = [](const gridxlsx::TSheetCell &a, const gridxlsx::TSheetCell &b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+    };
+    if (!std::is_sorted(cells.begin(), cells.end(), before))
+        std::stable_sort(cells.begin(), cells.end(), before);
 
     const int oldFixedCols = FixedCols(), oldFixedRows = FixedRows();
     BeginUpdate();
@@ -68,9 +76,17 @@ void TLoomStringGrid::ReadXLS(const QString &Filename, const QString &SheetName)
         SetFixedCols(oldFixedCols);
     if (oldFixedRows < RowCount())
         SetFixedRows(oldFixedRows);
+    // Every cell of the range is written, the empty ones too: texts of an
+    // earlier load must not stay behind in cells the sheet leaves empty.
+    const QString empty;
+    size_t k = 0;
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            LoadCellText(c + colOff, r + rowOff, texts[size_t(r) * size_t(cols) + size_t(c)]);
+        for (int c = 0; c < cols; ++c) {
+            const QString *text = &empty;
+            while (k < cells.size() && cells[k].Row - used.FirstRow == r && cells[k].Col - used.FirstCol == c)
+                text = &cells[k++].Text;
+            LoadCellText(c + colOff, r + rowOff, *text);
+        }
     EndUpdate();
     CellsChanged(TGridRect{0, 0, ColCount(), RowCount()});
     CellsLoaded();
