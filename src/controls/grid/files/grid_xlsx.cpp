@@ -431,7 +431,7 @@ bool ParseRangeAddress(const QString &Address, TRangeAddress &Range)
 
 // ---- reading ------------------------------------------------------------------------------
 
-void TSheetCells::Add(int Row, int Col, QString Text)
+void TSheetCells::Touch(int Row, int Col)
 {
     if (Empty) {
         Used = {Row, Col, Row, Col};
@@ -442,8 +442,20 @@ void TSheetCells::Add(int Row, int Col, QString Text)
         Used.FirstCol = std::min(Used.FirstCol, Col);
         Used.LastCol = std::max(Used.LastCol, Col);
     }
-    if (!Text.isEmpty())
-        Cells.push_back({Row, Col, std::move(Text)});
+}
+
+void TSheetCells::Add(int Row, int Col, QStringView Text)
+{
+    const qsizetype at = Texts.size();
+    Texts += Text;
+    AddAppended(Row, Col, at);
+}
+
+void TSheetCells::AddAppended(int Row, int Col, qsizetype At)
+{
+    Touch(Row, Col);
+    if (Texts.size() > At)
+        Cells.push_back({Row, Col, At, Texts.size() - At});
 }
 
 TWorkbook::TWorkbook(gridzip::TZipPackage Package) : FPackage(std::move(Package))
@@ -553,7 +565,8 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
     int cellRow = 0, cellCol = 0, style = 0;
     enum class TKind { Number, Shared, Str, Bool, Error, Inline } kind = TKind::Number;
     bool hasValue = false, hasInline = false;
-    QString value, inlineText;
+    QString value;         // of the cell being read (its room kept from cell to cell)
+    qsizetype inlineAt = 0; // where its inline string starts in out.Texts
     const auto cellKind = [](QStringView t) {
         if (t == u"s")
             return TKind::Shared;
@@ -566,6 +579,15 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
         if (t == u"inlineStr")
             return TKind::Inline;
         return TKind::Number;
+    };
+    const auto checkSize = [&] {
+        const TRangeAddress &u = out.Used;
+        if (!out.Empty &&
+            qint64(u.LastRow - u.FirstRow + 1) * qint64(u.LastCol - u.FirstCol + 1) > MaxLoadCells)
+            throw EXlsxError(QStringLiteral("The sheet \"%1\" spans %2 x %3 cells, more than a grid loads")
+                                 .arg(FSheetNames[Index])
+                                 .arg(u.LastCol - u.FirstCol + 1)
+                                 .arg(u.LastRow - u.FirstRow + 1));
     };
     while (!r.AtEnd()) {
         const QXmlStreamReader::TokenType token = r.Next();
@@ -616,8 +638,7 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                 kind = cellKind(ValueOf(FindAttribute(attributes, QLatin1String("t"))));
                 style = LeadingInt(ValueOf(FindAttribute(attributes, QLatin1String("s"))));
                 hasValue = hasInline = false;
-                value.clear();
-                inlineText.clear();
+                value.resize(0);
             } else if (depth == 5 && name == u"v" && !hasValue) {
                 hasValue = true;
                 // The value's own text; elements inside it are no part of it.
@@ -631,52 +652,68 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                         value += r.Text();
                 }
                 --depth;
-            } else if (depth == 5 && name == u"is" && !hasInline) {
+            } else if (depth == 5 && name == u"is" && !hasInline && kind == TKind::Inline) {
                 hasInline = true;
-                CollectText(r, inlineText);
+                inlineAt = out.Texts.size();
+                CollectText(r, out.Texts);
                 --depth;
             } else {
                 r.Skip();
                 --depth;
             }
         } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == 3)
+                checkSize(); // a row at a time: a sheet too large is refused before it is held
             if (depth == 4) {
                 // A cell is done: its text from its type and value.
                 if (kind == TKind::Inline) {
                     if (hasInline)
-                        out.Add(cellRow, cellCol, std::move(inlineText));
+                        out.AddAppended(cellRow, cellCol, inlineAt);
                 } else if (hasValue) {
                     switch (kind) {
                     case TKind::Shared: {
-                        const QByteArray v = value.toLatin1();
-                        int idx = -1;
-                        const auto res = std::from_chars(v.constData(), v.constData() + v.size(), idx);
-                        if (res.ec != std::errc() || res.ptr != v.constData() + v.size() || idx < 0)
+                        // Decimal digits only, within int (the text comes later).
+                        qint64 idx = value.isEmpty() ? -1 : 0;
+                        for (QChar ch : value) {
+                            if (ch < u'0' || ch > u'9' || (idx = idx * 10 + (ch.unicode() - u'0')) > INT_MAX) {
+                                idx = -1;
+                                break;
+                            }
+                        }
+                        if (idx < 0)
                             Incorrect();
-                        out.Add(cellRow, cellCol, QString());
-                        out.Cells.push_back({cellRow, cellCol, QString()});
+                        out.Touch(cellRow, cellCol);
+                        out.Cells.push_back({cellRow, cellCol, 0, 0});
                         shared.push_back({idx, out.Cells.size() - 1});
                         break;
                     }
                     case TKind::Str:
-                        out.Add(cellRow, cellCol, std::move(value));
+                        out.Add(cellRow, cellCol, value);
                         break;
                     case TKind::Bool:
-                        out.Add(cellRow, cellCol,
-                                value == u"0" ? QStringLiteral("False") : QStringLiteral("True"));
+                        out.Add(cellRow, cellCol, value == u"0" ? QStringView(u"False") : QStringView(u"True"));
                         break;
                     case TKind::Error:
-                        out.Add(cellRow, cellCol, QString()); // inside the used range, but no text
+                        out.Touch(cellRow, cellCol); // inside the used range, but no text
                         break;
                     default: {
-                        const QByteArray v = value.toUtf8();
+                        // Numbers are short and ASCII; anything else is no number.
+                        char v[64];
+                        bool ascii = value.size() < qsizetype(sizeof v);
+                        for (qsizetype i = 0; ascii && i < value.size(); ++i) {
+                            ascii = value[i].unicode() > 0 && value[i].unicode() < 0x80;
+                            v[i] = char(value[i].unicode());
+                        }
                         double d = 0;
-                        if (!ParseDouble(v.constData(), d))
+                        if (!ascii)
+                            Incorrect();
+                        v[value.size()] = 0;
+                        if (!ParseDouble(v, d))
                             Incorrect();
                         if (style >= 0 && size_t(style) + 1 < FDateStyles.size() && FDateStyles[size_t(style) + 1])
                             out.Add(cellRow, cellCol, DateText(d, date1904));
                         else
-                            out.Add(cellRow, cellCol, NumberToText(v.constData(), d));
+                            out.Add(cellRow, cellCol, NumberToText(v, d));
                     }
                     }
                 }
@@ -685,19 +722,12 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
         }
     }
     r.Finish();
-
-    const TRangeAddress &u = out.Used;
-    if (!out.Empty &&
-        qint64(u.LastRow - u.FirstRow + 1) * qint64(u.LastCol - u.FirstCol + 1) > MaxLoadCells)
-        throw EXlsxError(QStringLiteral("The sheet \"%1\" spans %2 x %3 cells, more than a grid loads")
-                             .arg(FSheetNames[Index])
-                             .arg(u.LastCol - u.FirstCol + 1)
-                             .arg(u.LastRow - u.FirstRow + 1));
+    checkSize();
     if (!shared.empty()) {
         ResolveShared(shared, out);
         // Cells whose string is empty stay in the used range only.
         out.Cells.erase(std::remove_if(out.Cells.begin(), out.Cells.end(),
-                                       [](const TSheetCell &c) { return c.Text.isEmpty(); }),
+                                       [](const TSheetCell &c) { return c.Size == 0; }),
                         out.Cells.end());
     }
     return out;
@@ -743,11 +773,14 @@ void TWorkbook::ResolveShared(std::vector<TSharedRef> &wanted, TSheetCells &out)
             item += isItem ? 1 : 0;
             continue;
         }
-        QString text;
-        CollectText(r, text);
+        // Held once, however many cells show it.
+        const qsizetype at = out.Texts.size();
+        CollectText(r, out.Texts);
         --depth;
-        for (; next < count && wanted[next].Index == item; ++next)
-            out.Cells[wanted[next].Cell].Text = text;
+        for (; next < count && wanted[next].Index == item; ++next) {
+            out.Cells[wanted[next].Cell].At = at;
+            out.Cells[wanted[next].Cell].Size = out.Texts.size() - at;
+        }
         ++item;
     }
     r.Finish();

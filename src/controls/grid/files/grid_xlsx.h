@@ -46,18 +46,27 @@ struct TRangeAddress {
 // False when a row number is missing or not a number.
 bool ParseRangeAddress(const QString &Address, TRangeAddress &Range);
 
-// One sheet's cells with a value, as the texts a grid shows (1-based).
+// One sheet's cells with a value, as the texts a grid shows (1-based). The
+// texts lie one after the other in one buffer (a cell names its stretch of
+// it): two million cells need no two million strings of their own, and a
+// shared string shown in many cells is held once.
 struct TSheetCell {
     int Row, Col;
-    QString Text;
+    qsizetype At, Size; // of its text in TSheetCells::Texts
 };
 struct TSheetCells {
     bool Empty = true;
     TRangeAddress Used; // the rectangle around every cell with a value
     std::vector<TSheetCell> Cells;
+    QString Texts;
+    QStringView Text(const TSheetCell &Cell) const { return QStringView(Texts).mid(Cell.At, Cell.Size); }
     // Takes a cell with a value: the used range grows around it, and a
     // non-empty text is kept.
-    void Add(int Row, int Col, QString Text);
+    void Add(int Row, int Col, QStringView Text);
+    // The same for a text already appended to Texts from At on.
+    void AddAppended(int Row, int Col, qsizetype At);
+    // Widens the used range only.
+    void Touch(int Row, int Col);
 };
 
 // An opened workbook: its package, sheets (worksheets only, in order) and the

@@ -77,16 +77,33 @@ void TLoomStringGrid::ReadXLS(const QString &Filename, const QString &SheetName)
     if (oldFixedRows < RowCount())
         SetFixedRows(oldFixedRows);
     // Every cell of the range is written, the empty ones too: texts of an
-    // earlier load must not stay behind in cells the sheet leaves empty.
-    const QString empty;
+    // earlier load must not stay behind in cells the sheet leaves empty. A
+    // row goes into the store in one block where the grid stores texts as
+    // they are read.
+    const bool asRead = LoadsTextAsRead();
+    if (asRead)
+        StoreReserveRows(rows + rowOff);
+    std::vector<QStringView> line(static_cast<size_t>(cols));
     size_t k = 0;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const QString *text = &empty;
-            while (k < cells.size() && cells[k].Row - used.FirstRow == r && cells[k].Col - used.FirstCol == c)
-                text = &cells[k++].Text;
-            LoadCellText(c + colOff, r + rowOff, *text);
+    for (int r = 0; r < rows; ++r) {
+        std::fill(line.begin(), line.end(), QStringView());
+        std::size_t chars = 0;
+        for (; k < cells.size() && cells[k].Row - used.FirstRow == r; ++k) {
+            QStringView &slot = line[size_t(cells[k].Col - used.FirstCol)];
+            chars -= std::size_t(slot.size());
+            slot = sheet.Text(cells[k]);
+            chars += std::size_t(slot.size());
         }
+        if (asRead) {
+            StoreReserveRow(r + rowOff, colOff + cols, chars);
+            StoreCellsQuiet(colOff, r + rowOff, line.data(), line.size());
+        } else {
+            for (int c = 0; c < cols; ++c)
+                LoadCellView(c + colOff, r + rowOff, line[size_t(c)], false);
+        }
+    }
+    if (asRead)
+        InvalidateGrid();
     EndUpdate();
     CellsChanged(TGridRect{0, 0, ColCount(), RowCount()});
     CellsLoaded();
