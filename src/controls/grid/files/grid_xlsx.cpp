@@ -2,13 +2,13 @@
 // writing one sheet (see grid_xlsx.h).
 
 #include "controls/grid/files/grid_xlsx.h"
+#include "controls/grid/files/grid_xml_pull.h"
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/floatconv.h"
 #include "platform/rtl/formatsettings.h"
 
 #include <QFileInfo>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -144,55 +144,48 @@ bool ParseCellRef(QStringView s, int &row, int &col)
 // A part read as a stream of XML tokens (the parts that grow with the data:
 // sheets and the shared strings). Nothing is built per element, and the walk
 // keeps no stack of its own per level, so a part nested a million levels
-// deep reads in constant memory per level. Names are compared without their
+// deep reads in a few bytes per level. Names are compared without their
 // prefixes, as the parts are written with and without them.
 class TPartReader
 {
 public:
+    using TToken = gridxml::TXmlPull::TToken;
+
     TPartReader(const gridzip::TZipPackage &package, const QString &part)
         : FStream(package.OpenPart(part)), FPart(part), FXml(FStream.get())
     {
-        FXml.setNamespaceProcessing(false);
     }
 
-    QXmlStreamReader::TokenType Next()
+    TToken Next()
     {
-        const QXmlStreamReader::TokenType t = FXml.readNext();
-        if (t == QXmlStreamReader::Invalid)
+        const TToken t = FXml.Next();
+        if (t == gridxml::TXmlPull::Invalid)
             Fail();
-        // Office parts never declare a document type; one that does would
-        // bring entity expansion along.
-        if (t == QXmlStreamReader::DTD)
-            throw EXlsxError(QStringLiteral("The workbook part \"%1\" declares a document type").arg(FPart));
         return t;
     }
-    bool AtEnd() const { return FXml.atEnd(); }
+    bool AtEnd() const { return FXml.AtEnd(); }
+    qint64 SizeHint() const { return FStream->SizeHint(); }
     // The local name of the element just started or ended.
-    QStringView Name() const
-    {
-        const QStringView q = FXml.qualifiedName();
-        const qsizetype colon = q.lastIndexOf(u':');
-        return colon < 0 ? q : q.mid(colon + 1);
-    }
-    // The attributes of the element just started (a copy: taken once per element).
-    QXmlStreamAttributes Attributes() const { return FXml.attributes(); }
-    QStringView Text() const { return FXml.text(); }
+    std::string_view Name() const { return FXml.LocalName(); }
+    // An attribute of the element just started, by its name as written.
+    bool Attribute(std::string_view name, QString &value) const { return FXml.Attribute(name, value); }
+    QStringView Text() const { return FXml.Text(); }
     // Reads past the end of the element just started.
     void Skip()
     {
         for (int depth = 1; depth > 0;) {
-            const QXmlStreamReader::TokenType t = Next();
-            if (t == QXmlStreamReader::StartElement)
+            const TToken t = Next();
+            if (t == gridxml::TXmlPull::StartElement)
                 ++depth;
-            else if (t == QXmlStreamReader::EndElement)
+            else if (t == gridxml::TXmlPull::EndElement)
                 --depth;
         }
     }
     // Reads to the end of the document and checks it was whole.
     void Finish()
     {
-        while (!FXml.atEnd())
-            Next();
+        while (Next() != gridxml::TXmlPull::EndDocument) {
+        }
         FStream->CheckRead();
     }
     // A damaged or oversized entry says so; anything else is bad XML.
@@ -200,25 +193,14 @@ public:
     {
         FStream->CheckRead();
         throw EXlsxError(QStringLiteral("The workbook part \"%1\" is not well-formed XML (%2)")
-                             .arg(FPart, FXml.errorString()));
+                             .arg(FPart, FXml.ErrorString()));
     }
 
 private:
     std::unique_ptr<gridzip::TPartStream> FStream;
     QString FPart;
-    QXmlStreamReader FXml;
+    gridxml::TXmlPull FXml;
 };
-
-// An attribute by its name as written; null when the element has none.
-const QXmlStreamAttribute *FindAttribute(const QXmlStreamAttributes &attributes, QLatin1String name)
-{
-    for (const QXmlStreamAttribute &a : attributes)
-        if (a.qualifiedName() == name)
-            return &a;
-    return nullptr;
-}
-
-QStringView ValueOf(const QXmlStreamAttribute *a) { return a ? a->value() : QStringView(); }
 
 // All <t> texts below a string item (the reader stands on its start), without
 // the phonetic runs; the reader ends on the item's end.
@@ -228,21 +210,21 @@ void CollectText(TPartReader &r, QString &out)
     int textDepth = 0; // of the <t> being read, 0 outside one
     while (depth > 0) {
         switch (r.Next()) {
-        case QXmlStreamReader::StartElement:
-            if (r.Name() == u"rPh") {
+        case gridxml::TXmlPull::StartElement:
+            if (r.Name() == "rPh") {
                 r.Skip();
                 break;
             }
             ++depth;
-            if (textDepth == 0 && r.Name() == u"t")
+            if (textDepth == 0 && r.Name() == "t")
                 textDepth = depth;
             break;
-        case QXmlStreamReader::EndElement:
+        case gridxml::TXmlPull::EndElement:
             if (depth == textDepth)
                 textDepth = 0;
             --depth;
             break;
-        case QXmlStreamReader::Characters:
+        case gridxml::TXmlPull::Characters:
             if (depth == textDepth)
                 out += r.Text();
             break;
@@ -556,6 +538,10 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
     std::vector<TSharedRef> shared;
 
     TPartReader r(FPackage, part);
+    // Room for what the part may hold, asked for once (untouched room costs
+    // no memory): growing by steps copied the cells and texts several times.
+    out.Cells.reserve(size_t(r.SizeHint() / 24));
+    out.Texts.reserve(qsizetype(r.SizeHint() / 4));
     // Depths: 1 the worksheet, 2 its first sheetData, 3 a row, 4 a cell,
     // 5 a cell's value or inline string. Everything else is skipped.
     int depth = 0;
@@ -565,6 +551,7 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
     int cellRow = 0, cellCol = 0, style = 0;
     enum class TKind { Number, Shared, Str, Bool, Error, Inline } kind = TKind::Number;
     bool hasValue = false, hasInline = false;
+    QString attribute;      // the latest attribute asked for
     QString value;         // of the cell being read (its room kept from cell to cell)
     qsizetype inlineAt = 0; // where its inline string starts in out.Texts
     const auto cellKind = [](QStringView t) {
@@ -590,69 +577,67 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                                  .arg(u.LastRow - u.FirstRow + 1));
     };
     while (!r.AtEnd()) {
-        const QXmlStreamReader::TokenType token = r.Next();
-        if (token == QXmlStreamReader::StartElement) {
+        const TPartReader::TToken token = r.Next();
+        if (token == gridxml::TXmlPull::StartElement) {
             ++depth;
-            const QStringView name = r.Name();
+            const std::string_view name = r.Name();
             if (depth == 1) {
-                rootIsSheet = name == u"worksheet";
+                rootIsSheet = name == "worksheet";
                 if (!rootIsSheet) {
                     r.Skip();
                     --depth;
                 }
             } else if (depth == 2) {
-                if (name != u"sheetData" || dataSeen) {
+                if (name != "sheetData" || dataSeen) {
                     r.Skip();
                     --depth;
                 } else
                     dataSeen = true;
             } else if (depth == 3) {
-                if (name != u"row") {
+                if (name != "row") {
                     r.Skip();
                     --depth;
                     continue;
                 }
-                const QXmlStreamAttributes attributes = r.Attributes();
-                const QXmlStreamAttribute *rowRef = FindAttribute(attributes, QLatin1String("r"));
-                const QStringView ra = ValueOf(rowRef);
-                rowNo = rowRef ? LeadingInt(ra) : rowNo + 1;
+                const bool hasRef = r.Attribute("r", attribute);
+                const QStringView ra = attribute;
+                rowNo = hasRef ? LeadingInt(ra) : rowNo + 1;
                 if (rowNo < 1 || rowNo > MaxSheetRows)
                     throw EXlsxError(QStringLiteral("Row %1 lies outside a worksheet").arg(ra));
                 colNo = 0;
             } else if (depth == 4) {
-                if (name != u"c") {
+                if (name != "c") {
                     r.Skip();
                     --depth;
                     continue;
                 }
                 cellRow = rowNo;
                 cellCol = colNo + 1;
-                const QXmlStreamAttributes attributes = r.Attributes();
-                const QXmlStreamAttribute *cellRef = FindAttribute(attributes, QLatin1String("r"));
-                const QStringView ref = ValueOf(cellRef);
-                if (cellRef && !ParseCellRef(ref, cellRow, cellCol))
+                const bool hasRef = r.Attribute("r", attribute);
+                const QStringView ref = attribute;
+                if (hasRef && !ParseCellRef(ref, cellRow, cellCol))
                     throw EXlsxError(QStringLiteral("Bad cell reference \"%1\"").arg(ref));
                 if (cellRow < 1 || cellRow > MaxSheetRows || cellCol < 1 || cellCol > MaxSheetCols)
                     throw EXlsxError(QStringLiteral("Cell \"%1\" lies outside a worksheet").arg(ref));
                 colNo = cellCol;
-                kind = cellKind(ValueOf(FindAttribute(attributes, QLatin1String("t"))));
-                style = LeadingInt(ValueOf(FindAttribute(attributes, QLatin1String("s"))));
+                kind = r.Attribute("t", attribute) ? cellKind(attribute) : TKind::Number;
+                style = r.Attribute("s", attribute) ? LeadingInt(attribute) : 0;
                 hasValue = hasInline = false;
                 value.resize(0);
-            } else if (depth == 5 && name == u"v" && !hasValue) {
+            } else if (depth == 5 && name == "v" && !hasValue) {
                 hasValue = true;
                 // The value's own text; elements inside it are no part of it.
                 for (int inner = 1; inner > 0;) {
-                    const QXmlStreamReader::TokenType t = r.Next();
-                    if (t == QXmlStreamReader::StartElement)
+                    const TPartReader::TToken t = r.Next();
+                    if (t == gridxml::TXmlPull::StartElement)
                         ++inner;
-                    else if (t == QXmlStreamReader::EndElement)
+                    else if (t == gridxml::TXmlPull::EndElement)
                         --inner;
-                    else if (t == QXmlStreamReader::Characters && inner == 1)
+                    else if (t == gridxml::TXmlPull::Characters && inner == 1)
                         value += r.Text();
                 }
                 --depth;
-            } else if (depth == 5 && name == u"is" && !hasInline && kind == TKind::Inline) {
+            } else if (depth == 5 && name == "is" && !hasInline && kind == TKind::Inline) {
                 hasInline = true;
                 inlineAt = out.Texts.size();
                 CollectText(r, out.Texts);
@@ -661,7 +646,7 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                 r.Skip();
                 --depth;
             }
-        } else if (token == QXmlStreamReader::EndElement) {
+        } else if (token == gridxml::TXmlPull::EndElement) {
             if (depth == 3)
                 checkSize(); // a row at a time: a sheet too large is refused before it is held
             if (depth == 4) {
@@ -738,27 +723,30 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
 // damaged workbook.
 void TWorkbook::ResolveShared(std::vector<TSharedRef> &wanted, TSheetCells &out) const
 {
-    std::stable_sort(wanted.begin(), wanted.end(),
-                     [](const TSharedRef &a, const TSharedRef &b) { return a.Index < b.Index; });
+    const auto byItem = [](const TSharedRef &a, const TSharedRef &b) { return a.Index < b.Index; };
+    // Spreadsheet programs number the strings in the order the sheet shows them.
+    if (!std::is_sorted(wanted.begin(), wanted.end(), byItem))
+        std::stable_sort(wanted.begin(), wanted.end(), byItem);
     const size_t count = wanted.size();
     if (FSharedPart.isEmpty())
         Incorrect();
     TPartReader r(FPackage, FSharedPart);
+    out.Texts.reserve(out.Texts.size() + qsizetype(r.SizeHint() / 2));
     size_t next = 0;
     qint64 item = 0;
     int depth = 0;
     bool rootIsTable = false;
     while (!r.AtEnd()) {
-        const QXmlStreamReader::TokenType token = r.Next();
-        if (token == QXmlStreamReader::EndElement) {
+        const TPartReader::TToken token = r.Next();
+        if (token == gridxml::TXmlPull::EndElement) {
             --depth;
             continue;
         }
-        if (token != QXmlStreamReader::StartElement)
+        if (token != gridxml::TXmlPull::StartElement)
             continue;
         ++depth;
         if (depth == 1) {
-            rootIsTable = r.Name() == u"sst";
+            rootIsTable = r.Name() == "sst";
             if (!rootIsTable) {
                 r.Skip();
                 --depth;
@@ -766,7 +754,7 @@ void TWorkbook::ResolveShared(std::vector<TSharedRef> &wanted, TSheetCells &out)
             continue;
         }
         // depth 2: an item of the table, or something to pass over.
-        const bool isItem = r.Name() == u"si";
+        const bool isItem = r.Name() == "si";
         if (!isItem || next == count || wanted[next].Index != item) {
             r.Skip();
             --depth;

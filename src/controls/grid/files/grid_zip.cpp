@@ -237,8 +237,12 @@ std::unique_ptr<TPartStream> TZipPackage::OpenPart(const QString &Name) const
     if (it->second.Index >= 0) {
         s->FArchive = FArchive;
         s->FFile = FArchive->OpenEntry(zip_uint64_t(it->second.Index), Name);
+        zip_stat_t st;
+        if (zip_stat_index(FArchive->Zip, zip_uint64_t(it->second.Index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            s->FSizeHint = qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(std::max<qint64>(FArchive->Room(0), 0))));
     } else {
         s->FBytes = it->second.Bytes;
+        s->FSizeHint = s->FBytes.size();
     }
     s->open(QIODevice::ReadOnly);
     return s;

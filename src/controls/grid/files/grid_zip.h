@@ -48,6 +48,9 @@ public:
     const QString &Failure() const { return FFailure; }
     // Raises EZipError with Failure() when there is one.
     void CheckRead() const;
+    // The size the part says it inflates to, held to the limit: room to
+    // reserve ahead, never a promise.
+    qint64 SizeHint() const { return FSizeHint; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
@@ -62,6 +65,7 @@ private:
     void *FFile = nullptr;                 // zip_file_t
     QString FName;
     qint64 FRead = 0;
+    qint64 FSizeHint = 0;
     QString FFailure;
 };
 
