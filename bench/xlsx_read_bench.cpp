@@ -89,6 +89,10 @@ void WriteSharedWorkbook(const QString &inlinePath, const QString &path)
                  "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
                  "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
     p.SetPart(QStringLiteral("xl/_rels/workbook.xml.rels"), rels);
+    QByteArray types = p.Part(QStringLiteral("[Content_Types].xml"));
+    types.replace("</Types>", "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
+                              "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/></Types>");
+    p.SetPart(QStringLiteral("[Content_Types].xml"), types);
     p.Save(path);
 }
 

@@ -332,6 +332,30 @@ TEST_F(GridOffice, DamagedWorkbooksLoadNothing)
                  Sheet("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>&a;</v></c></row>");
          },
          "document type"},
+        {"tags that do not match",
+         [](auto &p) { p[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet("<row r=\"1\"><c r=\"A1\"><v>1</c></v></row>"); },
+         "mismatch"},
+        {"attribute without quotes",
+         [](auto &p) { p[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet("<row r=1><c r=\"A1\"><v>1</v></c></row>"); },
+         "not well-formed"},
+        {"unknown reference",
+         [](auto &p) {
+             p[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>&nbsp;</v></c></row>");
+         },
+         "not well-formed"},
+        {"control character",
+         [](auto &p) {
+             p[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a\x01</v></c></row>");
+         },
+         "not well-formed"},
+        {"second root",
+         [](auto &p) { p[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet("") + "<worksheet/>"; },
+         "not well-formed"},
+        {"another encoding",
+         [](auto &p) {
+             p[QStringLiteral("xl/worksheets/sheet1.xml")] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + Sheet("");
+         },
+         "not UTF-8"},
         {"shared strings cut short",
          [](auto &p) {
              QByteArray &sst = p[QStringLiteral("xl/sharedStrings.xml")];
@@ -364,6 +388,27 @@ TEST_F(GridOffice, DamagedWorkbooksLoadNothing)
     WriteBytes(Path(QStringLiteral("plain.xlsx")), "PK but not really");
     EXPECT_THROW(Grid->LoadFromXLS(Path(QStringLiteral("plain.xlsx"))), gridzip::EZipError);
     EXPECT_THROW(Grid->GetXLSSheets(Path(QStringLiteral("none.xlsx"))), gridzip::EZipError);
+}
+
+// The sheet's XML as an XML reader reads it: references, CDATA, comments,
+// processing instructions, prefixes, either quote, and line ends as LF.
+TEST_F(GridOffice, SheetXmlReadsAsXmlSays)
+{
+    std::map<QString, QByteArray> parts = MinimalParts();
+    parts[QStringLiteral("xl/worksheets/sheet1.xml")] =
+        "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\r\n<!-- made by hand -->"
+        "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+        "<x:row r='1'><x:c r='A1' t='inlineStr'><x:is><x:t>a &lt;&amp;&gt; &#65;&#x42;&#x1F600; \xC3\xBC</x:t></x:is></x:c>"
+        "<x:c r=\"B1\" t=\"str\"><?pi x?><x:v><![CDATA[<raw & text>]]></x:v></x:c></x:row>"
+        "<x:row r=\"2\" ><x:c r=\"A2\" t=\"inlineStr\" ><x:is><x:t>line\r\nend\rhere</x:t></x:is></x:c>"
+        "<x:c r=\"B2\" s=\"0\"/></x:row></x:sheetData></x:worksheet>\n";
+    const QString path = Path(QStringLiteral("xml.xlsx"));
+    SavePackage(path, parts);
+    Grid->LoadFromXLS(path);
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{
+                                  {QStringLiteral("a <&> AB\U0001F600 \u00FC"), QStringLiteral("<raw & text>")},
+                                  {QStringLiteral("line\nend\nhere"), QString()},
+                              }));
 }
 
 // A shared string nested 100,000 elements deep packs into a few kilobytes.

@@ -157,6 +157,11 @@ TXmlPull::TToken TXmlPull::Next()
     }
     Compact();
     FAttrs.clear();
+    if (!FStarted) {
+        FStarted = true;
+        if (Have(2) && std::memcmp(FBuf.data(), "\xEF\xBB\xBF", 3) == 0)
+            FPos = 3; // a byte-order mark
+    }
     for (;;) {
         if (!Have(FPos)) {
             if (!FOpenAt.empty())

@@ -58,6 +58,7 @@ private:
     std::string FBuf;
     size_t FPos = 0;
     bool FEof = false;
+    bool FStarted = false;
     bool FAtEnd = false;
     bool FRootSeen = false;
     bool FPendingEnd = false;
