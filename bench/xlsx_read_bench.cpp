@@ -8,9 +8,10 @@
 // ru_maxrss, as /usr/bin/time -v reports it) is its own. Two workbooks: the
 // one the grid writes (inline strings, one 98 MB sheet) and the same cells
 // with shared strings (as spreadsheet programs write them).
-// The rows of the peers report "peer/ours" (their time over ours, from the
-// same run) and every row its peak in MB; the load average is printed at
-// the start and the end.
+// The rows of the peers report "peer/ours" (their wall time over ours, from
+// the same run) and "cpu_peer/ours" (the same for the CPU time, fairer on a
+// busy machine), and every row its peak in MB; the load average is printed
+// at the start and the end.
 // Build in Release with -DLOOMWRIGHT_BENCH=ON; run `xlsx_read_bench`.
 
 #include "controls/grid/files/grid_xlsx.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -108,8 +110,10 @@ void PrepareWorkbooks()
     p.waitForFinished(-1);
 }
 
+// One reader's run: wall and CPU time of the read, and the process's peak.
 struct TRun {
     double Ms = 0;
+    double CpuMs = 0;
     double PeakMb = 0;
 };
 
@@ -117,9 +121,10 @@ TRun ParseRun(QProcess &p)
 {
     const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
     TRun r;
-    if (f.size() == 2) {
+    if (f.size() == 3) {
         r.Ms = f[0].toDouble();
-        r.PeakMb = f[1].toDouble() / 1024.0;
+        r.CpuMs = f[1].toDouble();
+        r.PeakMb = f[2].toDouble() / 1024.0;
     }
     return r;
 }
@@ -136,12 +141,12 @@ TRun OpenpyxlRun(const QString &path, bool readOnly)
 {
     const QString script = QStringLiteral(R"(
 import sys, time, resource, openpyxl
-t = time.perf_counter()
+t, c = time.perf_counter(), time.process_time()
 wb = openpyxl.load_workbook(sys.argv[1], read_only=sys.argv[2] == 'ro')
 rows = [list(r) for r in wb.active.iter_rows(values_only=True)]
-ms = (time.perf_counter() - t) * 1000
+ms, cpu = (time.perf_counter() - t) * 1000, (time.process_time() - c) * 1000
 assert len(rows) == 100000 and len(rows[0]) == 20
-print(ms, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+print(ms, cpu, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
 )");
     QProcess p;
     // Debian's interpreter: another python3 on the PATH may lack openpyxl.
@@ -151,13 +156,21 @@ print(ms, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
     return ParseRun(p);
 }
 
-double gOurMs[2] = {0, 0}; // per workbook, median of this run
+// Per workbook, the medians of this run: the peers' ratios refer to them.
+double gOurMs[2] = {0, 0};
+double gOurCpuMs[2] = {0, 0};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 void BM_OursRead(benchmark::State &state)
 {
     PrepareWorkbooks();
     const int book = int(state.range(0));
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     double peak = 0;
     for (auto _ : state) {
         const TRun r = OurRun(book ? SharedPath() : InlinePath());
@@ -166,12 +179,14 @@ void BM_OursRead(benchmark::State &state)
             return;
         }
         times.push_back(r.Ms);
+        cpu.push_back(r.CpuMs);
         peak = std::max(peak, r.PeakMb);
         state.SetIterationTime(r.Ms / 1000.0);
     }
-    std::sort(times.begin(), times.end());
-    gOurMs[book] = times[times.size() / 2];
+    gOurMs[book] = Median(times);
+    gOurCpuMs[book] = Median(cpu);
     state.counters["median_ms"] = gOurMs[book];
+    state.counters["cpu_ms"] = gOurCpuMs[book];
     state.counters["peak_MB"] = peak;
     state.SetLabel(book ? "shared strings" : "inline strings");
 }
@@ -189,8 +204,12 @@ void RunPeer(benchmark::State &state, bool readOnly)
         }
         state.SetIterationTime(r.Ms / 1000.0);
         state.counters["peak_MB"] = r.PeakMb;
-        if (gOurMs[book] > 0)
+        state.counters["cpu_ms"] = r.CpuMs;
+        // On a busy machine the CPU times compare more fairly than the wall times.
+        if (gOurMs[book] > 0 && gOurCpuMs[book] > 0) {
             state.counters["peer/ours"] = r.Ms / gOurMs[book];
+            state.counters["cpu_peer/ours"] = r.CpuMs / gOurCpuMs[book];
+        }
     }
     state.SetLabel(book ? "shared strings" : "inline strings");
 }
@@ -224,15 +243,22 @@ int main(int argc, char **argv)
         TLoomStringGrid grid(nullptr);
         grid.SetFixedRows(0);
         grid.SetFixedCols(0);
+        const auto cpuMs = [] {
+            timespec ts{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+            return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+        };
         QElapsedTimer t;
         t.start();
+        const double cpu0 = cpuMs();
         grid.LoadFromXLS(QString::fromLocal8Bit(argv[2]));
         const double ms = double(t.nsecsElapsed()) / 1e6;
+        const double cpu = cpuMs() - cpu0;
         if (grid.RowCount() != Rows || grid.ColCount() != Cols || grid.Cells(1, 0) != CellText(1, 0))
             return 1;
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
-        std::printf("%.1f %ld\n", ms, long(u.ru_maxrss));
+        std::printf("%.1f %.1f %ld\n", ms, cpu, long(u.ru_maxrss));
         return 0;
     }
     PrintLoad("at the start");

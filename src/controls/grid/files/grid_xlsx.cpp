@@ -7,6 +7,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/floatconv.h"
 #include "platform/rtl/formatsettings.h"
+#include "platform/rtl/memory_advice.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -540,8 +541,12 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
     TPartReader r(FPackage, part);
     // Room for what the part may hold, asked for once (untouched room costs
     // no memory): growing by steps copied the cells and texts several times.
+    // Both are filled once from start to end: large pages save most of the
+    // page faults, which cost more than the reading here.
     out.Cells.reserve(size_t(r.SizeHint() / 24));
     out.Texts.reserve(qsizetype(r.SizeHint() / 4));
+    AdviseLargePages(out.Cells.data(), out.Cells.capacity() * sizeof(TSheetCell));
+    AdviseLargePages(out.Texts.constData(), size_t(out.Texts.capacity()) * sizeof(QChar));
     // Depths: 1 the worksheet, 2 its first sheetData, 3 a row, 4 a cell,
     // 5 a cell's value or inline string. Everything else is skipped.
     int depth = 0;
@@ -732,6 +737,7 @@ void TWorkbook::ResolveShared(std::vector<TSharedRef> &wanted, TSheetCells &out)
         Incorrect();
     TPartReader r(FPackage, FSharedPart);
     out.Texts.reserve(out.Texts.size() + qsizetype(r.SizeHint() / 2));
+    AdviseLargePages(out.Texts.constData(), size_t(out.Texts.capacity()) * sizeof(QChar));
     size_t next = 0;
     qint64 item = 0;
     int depth = 0;
