@@ -7,13 +7,12 @@
 #include "shell/program.h"
 
 #include "bench_peer.h"
+#include "bench_scale.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QPushButton>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -30,48 +29,60 @@ QApplication &App()
     return *app;
 }
 
-// The peer, in the same process: a plain Qt main window with a column of
-// step buttons and a status text, created, shown and painted.
-void BM_Peer_PlainQtMainWindow(benchmark::State &state)
+// Start-up as the user meets it: a process started, its main window shown
+// and painted, the process ended (loading and the application object
+// included), against a plain Qt window program doing the same.
+double RunOnceMs(const char *program, const QStringList &args)
 {
-    App();
-    TLapClock clock;
-    for (auto _ : state) {
-        auto window = std::make_unique<QMainWindow>();
-        {
-            TLapClock::TLap lap(clock);
-            auto *central = new QWidget;
-            auto *column = new QVBoxLayout(central);
-            for (int i = 1; i <= 8; ++i)
-                column->addWidget(new QPushButton(QStringLiteral("Step %1").arg(i)));
-            column->addWidget(new QLabel(QStringLiteral("No project open")));
-            window->setCentralWidget(central);
-            window->resize(640, 480);
-            window->show();
-            QApplication::processEvents();
-        }
-        state.PauseTiming();
-        window.reset();
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
-    RecordPeer(state, "startup", clock.Seconds());
+    QElapsedTimer timer;
+    timer.start();
+    QProcess p;
+    p.start(QString::fromLocal8Bit(program), args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e6;
 }
-BENCHMARK(BM_Peer_PlainQtMainWindow)->Unit(benchmark::kMillisecond);
+
+void BM_Peer_PlainQtWindowProcess(benchmark::State &state)
+{
+    double ms = 0;
+    for (auto _ : state) {
+        const double once = RunOnceMs(LW_STARTUP_PLAIN, {});
+        if (once < 0) {
+            state.SkipWithError("the plain Qt window program did not run");
+            return;
+        }
+        ms += once;
+    }
+    RecordPeer(state, "process", ms / 1000);
+}
+BENCHMARK(BM_Peer_PlainQtWindowProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(5));
+
+void BM_StartUpProcessToShownMainWindow(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    double ms = 0;
+    for (auto _ : state) {
+        const double once = RunOnceMs(LW_STARTUP_LOOMWRIGHT, {folder.path()});
+        if (once < 0) {
+            state.SkipWithError("the start-up did not show its main window with all its forms");
+            return;
+        }
+        ms += once;
+    }
+    ReportAgainstPeer(state, "process", ms / 1000);
+}
+BENCHMARK(BM_StartUpProcessToShownMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(5));
 
 void BM_StartUpToShownMainWindow(benchmark::State &state)
 {
     App();
     QTemporaryDir folder;
     Set_Start_Program_Folder(folder.path());
-    TLapClock clock;
     for (auto _ : state) {
-        {
-            TLapClock::TLap lap(clock);
-            Create_Application_Forms();
-            FWeftwrightFirmWare->Show();
-            QApplication::processEvents();
-        }
+        Create_Application_Forms();
+        FWeftwrightFirmWare->Show();
+        QApplication::processEvents();
         state.PauseTiming();
         if (Application->ComponentCount() != 41)
             state.SkipWithError("not all windows were created");
@@ -80,7 +91,6 @@ void BM_StartUpToShownMainWindow(benchmark::State &state)
         state.ResumeTiming();
     }
     Set_Start_Program_Folder(QString());
-    ReportAgainstPeer(state, "startup", clock.Seconds());
 }
 BENCHMARK(BM_StartUpToShownMainWindow)->Unit(benchmark::kMillisecond);
 
