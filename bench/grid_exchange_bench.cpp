@@ -73,45 +73,6 @@ TLoomStringGrid &Source()
     return *g;
 }
 
-// The peer of copy and paste: Qt's own clipboard conversion of the same
-// cells, a standard model's cells to QMimeData and back into a second model.
-QStandardItemModel &PeerModel()
-{
-    static QStandardItemModel *model = [] {
-        App();
-        auto *m = new QStandardItemModel(Rows, Cols);
-        for (int r = 0; r < Rows; ++r)
-            for (int c = 0; c < Cols; ++c)
-                m->setItem(r, c, new QStandardItem(CellText(c, r)));
-        return m;
-    }();
-    return *model;
-}
-
-QModelIndexList AllIndexes(const QStandardItemModel &m)
-{
-    QModelIndexList all;
-    all.reserve(qsizetype(Rows) * Cols);
-    for (int r = 0; r < Rows; ++r)
-        for (int c = 0; c < Cols; ++c)
-            all.append(m.index(r, c));
-    return all;
-}
-
-void BM_Peer_QtMimeDataCopy(benchmark::State &state)
-{
-    QStandardItemModel &m = PeerModel();
-    const QModelIndexList all = AllIndexes(m);
-    TLapClock clock;
-    for (auto _ : state) {
-        TLapClock::TLap lap(clock);
-        std::unique_ptr<QMimeData> data(m.mimeData(all));
-        benchmark::DoNotOptimize(data->formats().size());
-    }
-    RecordPeer(state, "copy", clock.Seconds());
-}
-BENCHMARK(BM_Peer_QtMimeDataCopy)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
-
 // Paste into Qt's standard model: the clipboard's text split into cells
 // by Qt's own string functions, each cell set on the model.
 void BM_Peer_QtModelPaste(benchmark::State &state)
@@ -140,11 +101,60 @@ void BM_Peer_QtModelPaste(benchmark::State &state)
 }
 BENCHMARK(BM_Peer_QtModelPaste)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
+// The peer of copy: the same cells as text through Qt's own text stream,
+// handed to QMimeData as the clipboard takes it.
+const std::vector<QString> &PlainCells()
+{
+    static const std::vector<QString> cells = [] {
+        std::vector<QString> v;
+        v.reserve(size_t(Cols) * Rows);
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c)
+                v.push_back(CellText(c, r));
+        return v;
+    }();
+    return cells;
+}
+
+void BM_PeerQTextStreamCopyAsText(benchmark::State &state)
+{
+    App();
+    const std::vector<QString> &cells = PlainCells();
+    TLapClock clock;
+    for (auto _ : state) {
+        TLapClock::TLap lap(clock);
+        QString out;
+        QTextStream ts(&out);
+        for (int r = 0; r < Rows; ++r) {
+            for (int c = 0; c < Cols; ++c) {
+                ts << cells[size_t(r) * Cols + c];
+                if (c != Cols - 1)
+                    ts << '\t';
+            }
+            ts << "\r\n";
+        }
+        ts.flush();
+        QMimeData data;
+        data.setText(out);
+        benchmark::DoNotOptimize(data.text().size());
+    }
+    RecordPeer(state, "copy", clock.Seconds());
+}
+BENCHMARK(BM_PeerQTextStreamCopyAsText)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+
 void BM_CopyAsText(benchmark::State &state)
 {
     TLoomStringGrid &g = Source();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(g.SelectionToText({0, 0, Cols - 1, Rows - 1}, false).size());
+    TLapClock clock;
+    {
+        TLapClock::TLap lap(clock);
+        for (auto _ : state) {
+            QMimeData data;
+            data.setText(g.SelectionToText({0, 0, Cols - 1, Rows - 1}, false));
+            benchmark::DoNotOptimize(data.text().size());
+        }
+    }
+    ReportAgainstPeer(state, "copy", clock.Seconds());
 }
 BENCHMARK(BM_CopyAsText)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
@@ -207,51 +217,11 @@ void BM_CopySelectionToClipboard(benchmark::State &state)
 {
     TLoomStringGrid &g = Source();
     g.SetSelection({0, 0, Cols - 1, Rows - 1});
-    TLapClock clock;
-    {
-        TLapClock::TLap lap(clock);
-        for (auto _ : state)
-            g.CopySelectionToClipboard();
-    }
-    ReportAgainstPeer(state, "copy", clock.Seconds());
+    for (auto _ : state)
+        g.CopySelectionToClipboard();
 }
 BENCHMARK(BM_CopySelectionToClipboard)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
-const std::vector<QString> &PlainCells()
-{
-    static const std::vector<QString> cells = [] {
-        std::vector<QString> v;
-        v.reserve(size_t(Cols) * Rows);
-        for (int r = 0; r < Rows; ++r)
-            for (int c = 0; c < Cols; ++c)
-                v.push_back(CellText(c, r));
-        return v;
-    }();
-    return cells;
-}
-
-void BM_PeerQTextStreamCopyAsText(benchmark::State &state)
-{
-    App();
-    const std::vector<QString> &cells = PlainCells();
-    for (auto _ : state) {
-        QString out;
-        QTextStream ts(&out);
-        for (int r = 0; r < Rows; ++r) {
-            for (int c = 0; c < Cols; ++c) {
-                ts << cells[size_t(r) * Cols + c];
-                if (c != Cols - 1)
-                    ts << '\t';
-            }
-            ts << "\r\n";
-        }
-        ts.flush();
-        QMimeData data;
-        data.setText(out);
-        benchmark::DoNotOptimize(data.text().size());
-    }
-}
-BENCHMARK(BM_PeerQTextStreamCopyAsText)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 void BM_PeerQStringSplitPaste(benchmark::State &state)
 {
