@@ -18,6 +18,8 @@
 #include "controls/grid/files/grid_zip.h"
 #include "controls/grid/loom_string_grid.h"
 
+#include "bench_scale.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,8 +35,9 @@
 namespace {
 
 constexpr int Cols = 20;
-constexpr int Rows = 100000;
-constexpr int OurRuns = 5;
+// The smoke run of the test build reads a small workbook once.
+const int Rows = BenchCount(100000);
+const int OurRuns = int(BenchIterations(5));
 
 // Every fourth cell a number, the others texts.
 QString CellText(int c, int r)
