@@ -9,8 +9,12 @@
 # any warning left is about our own code, and the run fails on it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+# Batches of 16 sources and line tables only, as ./test.sh builds: a clean
+# build costs less than half, and the reports still name file and line.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLOOMWRIGHT_TESTS=ON \
-  -DLOOMWRIGHT_TSAN=ON -DLOOMWRIGHT_SANITIZE=OFF -DCMAKE_CXX_FLAGS="-O1"
+  -DLOOMWRIGHT_TSAN=ON -DLOOMWRIGHT_SANITIZE=OFF -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
 targets=$(cd build/tsan && ninja -t targets all | sed -n 's/^\(test_[a-z_]*_stress\): .*/\1/p' | sort -u)
 if [ -z "$targets" ]; then
   echo "tsan.sh: no stress test programs found" >&2
