@@ -38,7 +38,9 @@ int RunQThread()
     for (int i = 0; i < 1000; ++i)
         sum += Canary_Main_Read();
     t->wait();
-    return sum == -1;
+    // Printed, so that the reads stay in the program.
+    std::printf("sum %d\n", sum);
+    return 0;
 }
 
 int RunQueued(int argc, char **argv, bool late)

@@ -43,8 +43,9 @@ public:
     THandOverMark(const THandOverMark &) { Release(); }
     THandOverMark(THandOverMark &&) noexcept { Release(); }
     THandOverMark &operator=(const THandOverMark &) = delete;
-    // A call dropped unrun (its receiver went away) is freed by the receiving
-    // thread as well.
+    // Whoever frees the call, the receiver or (Qt holding a second reference
+    // until the post returns) the poster, frees it after the call has run;
+    // a call dropped unrun is freed after its posting.
     ~THandOverMark() { Acquire(); }
 
     void Release() const
@@ -71,6 +72,7 @@ void Post_Queued(QObject *context, F fn)
         [fn = std::move(fn), mark = THandOverMark()]() mutable {
             mark.Acquire();
             fn();
+            mark.Release();
         },
         Qt::QueuedConnection);
 }
@@ -87,6 +89,8 @@ void Invoke_Blocking(QObject *context, F &&fn)
             mark.Acquire();
             fn();
             back.Release();
+            // The last touch of the call's captures, before Qt frees it.
+            mark.Release();
         },
         Qt::BlockingQueuedConnection);
     back.Acquire();
