@@ -5,8 +5,10 @@
 # and the services' tests (UDP listener, HTTP, process waits). Kept apart
 # from ./test.sh because a second full configuration would double the CI
 # time; only these programs are built here. Qt and glib are not built with
-# TSan: tests/support/tsan.supp suppresses reports that run through them, so
-# any warning left is about our own code, and the run fails on it.
+# TSan: tests/support/tsan.supp suppresses only the accesses they make
+# through libc, and our hand-overs through Qt's event queue tell TSan about
+# themselves, so any warning left is about our own code, and the run fails on
+# it. The canaries (label "tsan") check that planted races are still seen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
@@ -22,9 +24,12 @@ if [ -z "$targets" ]; then
 fi
 threaded="test_mbus_scan test_platform_services"
 # shellcheck disable=SC2086
-cmake --build build/tsan -j"${TSAN_JOBS:-3}" --target $targets $threaded
+cmake --build build/tsan -j"${TSAN_JOBS:-3}" --target $targets $threaded tsan_canary
 export TSAN_OPTIONS="suppressions=$PWD/tests/support/tsan.supp:halt_on_error=0:exitcode=66:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 cd build/tsan
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L tsan "$@"
+# Both runs always run; either failing fails the script.
+status=0
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L tsan "$@" || status=1
 # Every test of the threaded programs; a warning fails the run (exit code 66).
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -R '^(test_mbus_scan|test_platform_services):' "$@"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -R '^(test_mbus_scan|test_platform_services):' "$@" || status=1
+exit $status

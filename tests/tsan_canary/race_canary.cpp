@@ -57,6 +57,11 @@ int RunQueued(int argc, char **argv, bool late)
         if (late)
             Canary_Late_Write(value);
     });
+    // The call runs only after the worker has long finished posting: had it
+    // run first, Qt's reference count on the call (dropped last by the
+    // poster) would order the late write after the read, and TSan would
+    // rightly stay quiet.
+    QThread::msleep(300);
     QTimer::singleShot(10000, &app, &QCoreApplication::quit);
     app.exec();
     worker.join();
