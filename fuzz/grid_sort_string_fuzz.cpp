@@ -2,7 +2,8 @@
 // text form of the sort settings and the sort key list). Byte 0 sets the
 // grid's column count (1-8) and fixed rows (bit 3); the rest (UTF-8) is the
 // stored string. Invariants:
-//  - loading raises nothing but "Invalid sort settings specifier", and a
+//  - loading raises nothing but "Invalid sort settings specifier" (or, for
+//    a key list without a key, the indexed sort's own refusal), and a
 //    refused string changes no cell;
 //  - whatever it names, a sort only reorders whole body rows: the counts,
 //    the fixed rows and the multiset of body rows stay as they were;
@@ -65,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         g->SortSettings()->LoadFromString(text);
     } catch (const Exception &e) {
-        if (e.Message() != QStringLiteral("Invalid sort settings specifier"))
+        // A key list that names no key cannot sort by it.
+        if (e.Message() != QStringLiteral("Invalid sort settings specifier")
+            && e.Message() != QStringLiteral("No indexes specified for indexed sort"))
             Fail("foreign error", e.Message());
         if (Snapshot(*g) != before)
             Fail("a refused sort string changed cells", text);

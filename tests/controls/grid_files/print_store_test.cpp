@@ -108,6 +108,17 @@ TEST_F(PrintStore, DamagedSizesKeepTheDefaultsAndThePreviewDraws)
     Grid->PrintPreview(&canvas, TRect{0, 0, 200, 280});
 }
 
+TEST_F(PrintStore, SettingsReadFromAFileWithStrayCarriageReturnsSaveAgain)
+{
+    WriteBytes(Path("cr.ini"), "[Print]\r\nDateFormat=dd/mm\ryyyy\r\nTitleText=a\rb\r\nFontName=Ari\ral\r\n");
+    Grid->LoadPrintSettings(Path("cr.ini"), QStringLiteral("Print"));
+    TPrintSettings &p = *Grid->PrintSettings();
+    EXPECT_EQ(p.DateFormat(), QStringLiteral("dd/mmyyyy"));
+    EXPECT_EQ(p.TitleText(), QStringLiteral("ab"));
+    EXPECT_EQ(p.Font()->Name(), QStringLiteral("Arial"));
+    EXPECT_NO_THROW(Grid->SavePrintSettings(Path("cr.ini"), QStringLiteral("Print")));
+}
+
 TEST_F(PrintStore, EmptyTitleLinesSurviveSaveAndLoad)
 {
     TPrintSettings &p = *Grid->PrintSettings();

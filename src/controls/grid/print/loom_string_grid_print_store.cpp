@@ -19,9 +19,20 @@ void WriteFont(TIniFile &ini, const QString &section, const QString &prefix, con
     ini.WriteInteger(section, prefix + QStringLiteral("FontColor"), f.Color());
 }
 
+// A one-line text of the key file. A lone carriage return inside a line is
+// no line break to the reader but is one to the writer: it is left out, so
+// that what was read can be saved again.
+QString LineText(const TIniFile &ini, const QString &section, const QString &key, const QString &def = QString())
+{
+    QString v = ini.ReadString(section, key, def);
+    v.remove(QLatin1Char('\r'));
+    v.remove(QLatin1Char('\n'));
+    return v;
+}
+
 void ReadFont(const TIniFile &ini, const QString &section, const QString &prefix, TFont &f)
 {
-    f.SetName(ini.ReadString(section, prefix + QStringLiteral("FontName"), QStringLiteral("Arial")));
+    f.SetName(LineText(ini, section, prefix + QStringLiteral("FontName"), QStringLiteral("Arial")));
     // A size no printer draws (the file is anybody's) keeps the default, so
     // that the page layout's arithmetic stays within range.
     const int size = ini.ReadInteger(section, prefix + QStringLiteral("FontSize"), 10);
@@ -127,8 +138,8 @@ void TLoomStringGrid::LoadPrintSettings(const QString &Key, const QString &Secti
     p.SetPageNr(Position(integer("PageNr", 0)));
     p.SetTitle(Position(integer("Title", 0)));
     p.SetTime(Position(integer("Time", 0)));
-    p.SetDateFormat(ini.ReadString(s, QStringLiteral("DateFormat"), QString()));
-    p.SetTitleText(ini.ReadString(s, QStringLiteral("TitleText"), QString()));
+    p.SetDateFormat(LineText(ini, s, QStringLiteral("DateFormat")));
+    p.SetTitleText(LineText(ini, s, QStringLiteral("TitleText")));
     p.SetFooterSize(length("FooterSize", 100));
     p.SetHeaderSize(length("HeaderSize", 100));
     p.SetLeftSize(length("LeftSize", 100));
@@ -138,9 +149,9 @@ void TLoomStringGrid::LoadPrintSettings(const QString &Key, const QString &Secti
     ReadFont(ini, s, QString(), *p.Font());
     ReadFont(ini, s, QStringLiteral("Header"), *p.HeaderFont());
     ReadFont(ini, s, QStringLiteral("Footer"), *p.FooterFont());
-    p.SetPageNumSep(ini.ReadString(s, QStringLiteral("PageNumSep"), QString()));
-    p.SetPageSuffix(ini.ReadString(s, QStringLiteral("PageSuffix"), QString()));
-    p.SetPagePrefix(ini.ReadString(s, QStringLiteral("PagePrefix"), QString()));
+    p.SetPageNumSep(LineText(ini, s, QStringLiteral("PageNumSep")));
+    p.SetPageSuffix(LineText(ini, s, QStringLiteral("PageSuffix")));
+    p.SetPagePrefix(LineText(ini, s, QStringLiteral("PagePrefix")));
     if (const int v = integer("Orientation", 0); v >= 0 && v <= 1)
         p.SetOrientation(TPrinterOrientation(v));
     QString lines = ini.ReadString(s, QStringLiteral("TitleLines"), QString());
