@@ -99,7 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (ed->SelStart() < 0 || ed->SelStart() + ed->SelLength() > now.size())
         Fail("the selection lies outside the text", now);
     if (limit > 0 && now.size() > std::max<qsizetype>(limit, old.size()))
-        Fail("the text is longer than the editor's limit", now);
+        Fail("the text is longer than the editor's limit",
+             QString::fromLatin1(now.toUtf8().toPercentEncoding()) + QStringLiteral(" from ") +
+                 QString::fromLatin1(text.toUtf8().toPercentEncoding()));
     const int n = gridtext::ClassifyNumber(now);
     switch (k.Kind) {
     case edNumeric:
