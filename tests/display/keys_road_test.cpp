@@ -162,7 +162,7 @@ TDropDownDialog Make_DropDown_Dialog()
         else if (c == 2)
             kind = edDetailDropDown;
     };
-    auto *detail = d.Grid->CellEditors().DetailPickerDropDown();
+    auto *detail = CellEditorsOf(*d.Grid).DetailPickerDropDown();
     for (const char *caption : {"Alpha", "Bravo", "Charlie"})
         detail->Items()->Add()->SetCaption(QString::fromLatin1(caption));
     return d;
@@ -177,8 +177,8 @@ TEST_F(DisplayKeys, DropDownCellsOpenWithAltDownAndStoreOnOneEnter)
     TDisplayWorld world;
     TDropDownDialog d = Make_DropDown_Dialog();
     d.Grid->SetCells(1, 1, QStringLiteral("12"));
-    TGridCalculatorDropDown *calculator = d.Grid->CellEditors().CalculatorDropDown();
-    TGridDetailPickerDropDown *detail = d.Grid->CellEditors().DetailPickerDropDown();
+    TGridCalculatorDropDown *calculator = CellEditorsOf(*d.Grid).CalculatorDropDown();
+    TGridDetailPickerDropDown *detail = CellEditorsOf(*d.Grid).DetailPickerDropDown();
     TRoad road;
     road.When(QStringLiteral("the dialog on screen"), [&] { return Exposed(d.Form->Handle()); })
         .Do([&] { Click_At(Cell_Centre(d.Grid, 3, 1)); })

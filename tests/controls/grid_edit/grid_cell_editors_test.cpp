@@ -154,7 +154,7 @@ TEST_F(CellEditors, EscapeAndARefusalKeepTheCell)
 // the cell's text back and ends the edit in one press.
 TEST_F(CellEditors, DropDownCellsOpenWithAltArrowsAndStoreOnOneEnter)
 {
-    auto *detail = Grid->CellEditors().DetailPickerDropDown();
+    auto *detail = CellEditorsOf(*Grid).DetailPickerDropDown();
     detail->Items()->Clear();
     for (const char *c : {"Alpha", "Bravo", "Charlie"})
         detail->Items()->Add()->SetCaption(QString::fromLatin1(c));
@@ -179,7 +179,7 @@ TEST_F(CellEditors, DropDownCellsOpenWithAltArrowsAndStoreOnOneEnter)
         ClickCell(*Grid, 1, 2);
         Key(Qt::Key_F2);
         ASSERT_TRUE(Shown());
-        auto *dd = dynamic_cast<TLoomCustomDropDown *>(Grid->CellEditors().Control(c.Kind));
+        auto *dd = dynamic_cast<TLoomCustomDropDown *>(CellEditorsOf(*Grid).Control(c.Kind));
         ASSERT_NE(dd, nullptr);
         Key(Qt::Key_Down, Qt::AltModifier);
         EXPECT_TRUE(dd->DroppedDown()) << "Alt+Down opens the list";
@@ -222,7 +222,7 @@ TEST_F(CellEditors, DropDownCellsOpenWithAltArrowsAndStoreOnOneEnter)
 TEST_F(CellEditors, TheMemoStoresItsLinesWithoutATrailingBreak)
 {
     Kind = edMemoDropDown;
-    auto *memo = Grid->CellEditors().MemoDropDown();
+    auto *memo = CellEditorsOf(*Grid).MemoDropDown();
     Grid->SetCells(1, 1, QString());
     ClickCell(*Grid, 2, 1);
     ClickCell(*Grid, 1, 1);

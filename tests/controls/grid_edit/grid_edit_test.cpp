@@ -486,6 +486,25 @@ TEST_F(GridEdit, ALetterOnAnEmptyListCellSearchesFromTheTop)
     EXPECT_EQ(Grid->Cells(3, 1), QStringLiteral("Analog Value"));
 }
 
+TEST_F(GridEdit, PastedLineFeedsCountAsTheEditorHoldsThemAgainstTheLimit)
+{
+    ClickCell(*Grid, 2, 1);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(EditorShown());
+    Editor()->SetText(QString());
+    static_cast<TLoomInplaceEdit *>(Editor())->SetLengthLimit(4);
+    // Three characters from another program, four in the editor: it fits.
+    QApplication::clipboard()->setText(QStringLiteral("a\nb"));
+    Editor()->Perform(WM_PASTE);
+    EXPECT_EQ(Editor()->Text(), QStringLiteral("a\r\nb"));
+    // Four characters, six in the editor: refused whole.
+    Editor()->SetText(QString());
+    QApplication::clipboard()->setText(QStringLiteral("a\n\rb"));
+    Editor()->Perform(WM_PASTE);
+    EXPECT_EQ(Editor()->Text(), QString());
+    EXPECT_EQ(Grid->Cells(2, 1), QString());
+}
+
 TEST_F(GridEdit, ClipboardEventsMayVetoOrChangeAPaste)
 {
     ClickCell(*Grid, 2, 1);
