@@ -208,6 +208,26 @@ TEST_F(GridGlyphPress, EnterAdvanceAsksTheHandlerAndInsertsAColumnAtTheEnd)
     EXPECT_EQ(Grid->Row(), Grid->FixedRows());
 }
 
+TEST_F(GridGlyphPress, AnAnchorWithoutATitleAsksForItsHint)
+{
+    Grid->SetCells(1, 2, QStringLiteral("<a href=\"doc7\">see</a>"));
+    Grid->SetCells(1, 4, QStringLiteral("<a href=\"doc8\" title=\"Doc eight\">see</a>"));
+    std::vector<QString> asked;
+    Grid->OnAnchorHint = [&](TObject *, int r, int c, QString &anchor) {
+        EXPECT_EQ(r, 2);
+        EXPECT_EQ(c, 1);
+        asked.push_back(anchor);
+        anchor = QStringLiteral("Document 7");
+    };
+    const TRect r2 = Rect(1, 2), r4 = Rect(1, 4);
+    MouseAt(*Grid, QEvent::MouseMove, QPoint(r2.Left + 6, r2.Top + 8), Qt::NoButton);
+    EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("doc7")});
+    EXPECT_EQ(Grid->ScrollArea()->viewport()->toolTip(), QStringLiteral("Document 7"));
+    // An anchor with a title of its own is not asked about.
+    MouseAt(*Grid, QEvent::MouseMove, QPoint(r4.Left + 6, r4.Top + 8), Qt::NoButton);
+    EXPECT_EQ(asked.size(), 1u);
+}
+
 TEST_F(GridGlyphPress, MoveToCellMovesAndShowsAndPaintingIsAnnounced)
 {
     int painted = 0;
