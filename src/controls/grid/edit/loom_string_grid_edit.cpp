@@ -21,6 +21,7 @@
 #include "controls/grid/core/undo_redo.h"
 #include "controls/html/html_text.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -941,7 +942,16 @@ void TLoomStringGrid::AdvanceEditCell(int ACol, int ARow, bool DoEdit, bool Repe
                 r = FixedRows();
             } else {
                 r = FixedRows();
-                c = c < lastCol ? c + 1 : FirstNavigableCol();
+                if (c < lastCol) {
+                    ++c;
+                } else if (nav->AdvanceInsert()) {
+                    SetColCount(ColCount() + 1);
+                    c = ColCount() - FixedRightCols() - 1;
+                    if (OnAutoInsertCol)
+                        OnAutoInsertCol(this, c);
+                } else {
+                    c = FirstNavigableCol();
+                }
             }
         } else if (dir == adTopBottom) {
             if (r > FixedRows()) {
@@ -972,7 +982,14 @@ void TLoomStringGrid::AdvanceEditCell(int ACol, int ARow, bool DoEdit, bool Repe
                 return;
         }
     }
-    const bool allow = DoCellChanging(FAERow, FAECol, r, c);
+    // The handler may send the move elsewhere or refuse it.
+    bool allow = true;
+    if (OnAutoAdvance)
+        OnAutoAdvance(this, FAERow, FAECol, r, c, allow);
+    c = std::clamp(c, 0, ColCount() - 1);
+    r = std::clamp(r, 0, RowCount() - 1);
+    if (allow)
+        allow = DoCellChanging(FAERow, FAECol, r, c);
     FDisableChange = true;
     if (allow) {
         SetCol(c);
