@@ -144,11 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QString a1, b1, c2;
         for (const gridxlsx::TSheetCell &c : cells.Cells) {
             if (c.Row == 1 && c.Col == 1)
-                a1 = c.Text;
+                a1 = cells.Text(c).toString();
             else if (c.Row == 1 && c.Col == 2)
-                b1 = c.Text;
+                b1 = cells.Text(c).toString();
             else if (c.Row == 2 && c.Col == 3)
-                c2 = c.Text;
+                c2 = cells.Text(c).toString();
         }
         if (a1 != g->Cells(0, 0) || b1 != QStringLiteral("12") || c2 != g->Cells(2, 1))
             Fail("the written sheet does not read back", a1 + QLatin1Char('|') + b1 + QLatin1Char('|') + c2);
