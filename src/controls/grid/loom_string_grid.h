@@ -277,6 +277,17 @@ public:
     TObject *AllObjects(int c, int r) const;
     void SetAllObjects(int c, int r, TObject *Value);
     TObject *GetGridObjectEx(int c, int r) const;
+    // QString is already 16-bit, so the wide accessors pass texts through.
+    QString AllWideCells(int c, int r) const { return AllCells(c, r); }
+    void SetAllWideCells(int c, int r, const QString &Value) { SetAllCells(c, r, Value); }
+    QString GetCellsEx(int c, int r) const { return AllCells(c, r); }
+    void SetCellsEx(int c, int r, const QString &Value) { SetAllCells(c, r, Value); }
+    QString GetGridCellsEx(int c, int r) const { return AllGridCells(c, r); }
+    void SetGridCellsEx(int c, int r, const QString &Value) { SetAllGridCells(c, r, Value); }
+    QString GetWideCellsEx(int c, int r) const { return AllWideCells(c, r); }
+    void SetWideCellsEx(int c, int r, const QString &Value) { SetAllWideCells(c, r, Value); }
+    TObject *GetObjectsEx(int c, int r) const { return AllObjects(c, r); }
+    void SetObjectsEx(int c, int r, TObject *Value) { SetAllObjects(c, r, Value); }
     QString OriginalCells(int c, int r) const;
     void SetOriginalCells(int c, int r, const QString &Value);
     QString UnSortedCells(int c, int r) const;
@@ -733,7 +744,7 @@ public:
     // grid_html and grid_xml; these members walk the cells and place them.
     // Files are written whole (temporary file, then rename).
     // The states ExportNotification receives.
-    enum TExportState { esExportStart, esExportNextRow, esExportDone };
+    enum TExportState { esExportStart, esExportNewRow, esExportDone, esExportSelRow, esExportFail, esExportNextRow };
     void SaveRectToBinStream(const TGridRect &Rect, TStream &Stream);
     void SaveToBinStream(TStream &Stream);
     void LoadAtPointFromBinStream(const TPoint &Point, TStream &Stream);
@@ -925,7 +936,7 @@ public:
     virtual void LoadCellText(int ACol, int ARow, const QString &Value);
     // ---- quick cell reads and writes of the file formats ------------------------------------
     // Whether GetSaveCellText gives the cells of real column ACol that have
-    // no cell properties and hold no "<" exactly their stored text: no
+    // no cell properties, hold no "<" and no rich text exactly their stored text: no
     // display or save hook, no number format applies. A grid overriding
     // GetSaveCellText, GetFormattedCell or Cells overrides this too.
     virtual bool SavesStoredText(int ACol);
@@ -935,7 +946,8 @@ public:
     {
         if (Stored && !Row.HasObjects()) {
             const QStringView text = Row.Text(ACol);
-            if (!text.contains(u'<'))
+            // Rich text is saved plain or on one line, never as stored.
+            if (!text.contains(u'<') && !text.startsWith(u"{\\"))
                 return text;
         }
         Scratch = GetSaveCellText(ACol, ARow);
@@ -1313,6 +1325,7 @@ private:
     bool FUseDisabledFont = true, FEnableWheel = true, FIntelliZoom = true, FLoadFirstRow = true;
     bool FShowSelection = true, FQuoteEmptyCells = true, FEnableHTML = true, FShowNullDates = true;
     bool FSaveFixedCells = true, FSaveVirtCells = true, FSaveWithHTML = true, ColchgFlg = true;
+    bool FSaveWithRTF = false;
     bool FLoaded = false, FEditDisable = false, FEditChange = false, FSelChange = false;
     bool FSaveHiddenCells = false, FClearTextOnly = false, FUseVCLStyles = false;
     bool FIntegralHeight = false, FURLShowInText = false, FUseHTMLHints = false, FSizeWithForm = false;
@@ -1382,6 +1395,8 @@ public:
     void HideSelectedRows();
     void HideUnSelectedRows();
     void MergeColumnCells(int ColIndex, bool MainMerge);
+    void SplitAllColumnCells();
+    void MergeListedColumns();
     void MergeRowCells(int RowIndex, bool MainMerge);
     void SplitColumnCells(int ColIndex);
     void SplitRowCells(int RowIndex);
@@ -1468,6 +1483,8 @@ public:
     void SetSaveFixedCells(bool Value) { FSaveFixedCells = Value; }
     bool SaveWithHTML() const { return FSaveWithHTML; }
     void SetSaveWithHTML(bool Value) { FSaveWithHTML = Value; }
+    bool SaveWithRTF() const { return FSaveWithRTF; }
+    void SetSaveWithRTF(bool Value) { FSaveWithRTF = Value; }
     bool SaveVirtCells() const { return FSaveVirtCells; }
     void SetSaveVirtCells(bool Value) { FSaveVirtCells = Value; }
     int SaveStartCol() const;
@@ -1646,7 +1663,7 @@ public:
     // are defined there as well.
     enum TClipOperation { coCopy, coCut };
     // The states ImportNotification receives while pasting.
-    enum TImportState { isImportStart, isImportNewRow, isImportSelRow, isImportDone };
+    enum TImportState { isImportStart, isImportNewRow, isImportDone, isImportSelRow };
     void CopyToClipBoard();
     void CutToClipboard();
     void CopyToClipBoardAsHTML();
@@ -1920,6 +1937,9 @@ public:
     bool GetImageIdx(int ACol, int ARow, int &idx);
     void SetImageIdx(int ACol, int ARow, int Idx);
     void AddDataImage(int ACol, int ARow, int Aidx, TCellHAlign hal, TCellVAlign val);
+    // Dir 0 lays the images side by side, any other value stacks them.
+    void AddMultiImage(int ACol, int ARow, int Dir, TCellHAlign hal, TCellVAlign val);
+    void RemoveMultiImage(int ACol, int ARow);
     void RemoveDataImage(int ACol, int ARow);
     bool HasDataImage(int ACol, int ARow);
     bool IsDataCellType(int ACol, int ARow);
@@ -2520,6 +2540,13 @@ public:
     void AddRotated(int ACol, int ARow, int AAngle, const QString &s);
     bool IsRotated(int ACol, int ARow, int &AAngle);
     void RemoveRotated(int ACol, int ARow) { RemoveCellGraphicOfType(ACol, ARow, ctRotated); }
+    void SetRotated(int ACol, int ARow, int AAngle);
+
+    // The object also derives from IGridCellDrawer (grid_cell_drawer.h) to be
+    // painted; it stays the caller's.
+    void AddInterfacedCell(int ACol, int ARow, TObject *AObject);
+    TObject *GetInterfacedCell(int ACol, int ARow);
+    void RemoveInterfacedCell(int ACol, int ARow) { RemoveCellGraphicOfType(ACol, ARow, ctInterface); }
 
     void AddComment(int ACol, int ARow, const QString &Comment);
     void AddColorComment(int ACol, int ARow, const QString &Comment, TColor Color);
@@ -2817,6 +2844,8 @@ public:
     void GroupMax(int Colindex) { GroupCalc(Colindex, 4); }
     void GroupCount(int Colindex) { GroupCalc(Colindex, 5); }
     void GroupCustomCalc(int Colindex) { GroupCalc(Colindex, 6); }
+    void GroupDistinct(int Colindex) { GroupCalc(Colindex, 7); }
+    void GroupStdDev(int Colindex) { GroupCalc(Colindex, 8); }
     bool IsGrouping() const { return FIsGrouping; }
 
 private:

@@ -157,6 +157,73 @@ TEST_F(CellStore, AllCellsReachesHiddenRows)
     EXPECT_EQ(Grid->Cells(1, 4), QStringLiteral("changed"));
 }
 
+TEST_F(CellStore, ExAccessorsAreTheRealRowAccessors)
+{
+    Fill(3, 8);
+    // Kept in the cell's properties, where Objects finds it after unhiding.
+    Grid->SetColors(2, 4, clYellow);
+    Grid->HideRow(4);
+    auto *tag = new TTag;
+    Grid->SetObjectsEx(2, 4, tag);
+    Grid->SetCellsEx(1, 4, QStringLiteral("hidden"));
+    Grid->SetWideCellsEx(0, 4, QStringLiteral("\u00e9t\u00e9"));
+    EXPECT_EQ(Grid->GetCellsEx(1, 4), QStringLiteral("hidden"));
+    EXPECT_EQ(Grid->GetGridCellsEx(1, 4), QStringLiteral("hidden"));
+    EXPECT_EQ(Grid->GetWideCellsEx(0, 4), QStringLiteral("\u00e9t\u00e9"));
+    EXPECT_EQ(Grid->GetObjectsEx(2, 4), tag);
+    EXPECT_EQ(Grid->GetCellsEx(1, -1), QString());
+    Grid->UnHideRow(4);
+    EXPECT_EQ(Grid->Cells(1, 4), QStringLiteral("hidden"));
+    EXPECT_EQ(Grid->Objects(2, 4), tag);
+    Grid->SetObjectsEx(2, 4, nullptr);
+    delete tag;
+}
+
+TEST_F(CellStore, ParseRowColRefTakesOnlyWholeReferences)
+{
+    struct Case
+    {
+        const char *Text;
+        bool Ok;
+        int X, Y;
+    };
+    const Case cases[] = {
+        {"r12c3", true, 3, 12},  {"R1C1", true, 1, 1},    {"R0C0", true, 0, 0},  {"R1", false, 0, 0},
+        {"RxC3", false, 0, 0},   {"R1C", false, 0, 0},    {"R1Cx", false, 0, 0}, {"RC12", false, 0, 0},
+        {"C1R1", false, 0, 0},   {"R1 C2", false, 0, 0},  {"", false, 0, 0},     {"R10C20x", false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        int x = -7, y = -7;
+        EXPECT_EQ(gridtext::ParseRowColRef(QString::fromLatin1(c.Text), x, y), c.Ok) << c.Text;
+        EXPECT_EQ(x, c.Ok ? c.X : -7) << c.Text;
+        EXPECT_EQ(y, c.Ok ? c.Y : -7) << c.Text;
+    }
+}
+
+TEST_F(CellStore, MergedColumnsListMergesItsColumnsAgainOnEveryChange)
+{
+    Fill(4, 7);
+    for (int r = 1; r < 7; ++r) {
+        Grid->SetCells(1, r, r < 4 ? QStringLiteral("a") : QStringLiteral("b"));
+        Grid->SetCells(2, r, QStringLiteral("same"));
+    }
+    Grid->MergeCells(3, 1, 1, 3);
+    Grid->MergedColumns()->Add(1);
+    // Earlier merges anywhere are undone; the listed column shows its runs.
+    EXPECT_FALSE(Grid->IsMergedCell(3, 2));
+    EXPECT_EQ(Grid->CellSpan(1, 1), TPoint(0, 2));
+    EXPECT_EQ(Grid->CellSpan(1, 4), TPoint(0, 2));
+    // The second listed column merges inside the first one's areas.
+    Grid->MergedColumns()->Add(2);
+    EXPECT_EQ(Grid->CellSpan(2, 1), TPoint(0, 2));
+    EXPECT_EQ(Grid->CellSpan(2, 4), TPoint(0, 2));
+    Grid->MergedColumns()->Clear();
+    Grid->SplitAllColumnCells();
+    EXPECT_FALSE(Grid->IsMergedCell(1, 2));
+    EXPECT_FALSE(Grid->IsMergedCell(2, 5));
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("a"));
+}
+
 TEST_F(CellStore, ColumnHeadersFillRowZeroWithLineBreaks)
 {
     Grid->SetColCount(3);

@@ -6,7 +6,10 @@
 
 #include "controls/grid/core/column_grid.h"
 
+#include "controls/grid/files/rtf_codec.h"
 #include "platform/rtl/streams.h"
+
+#include <QTextDocument>
 
 using namespace gridfilestest;
 
@@ -68,6 +71,35 @@ TEST_F(CellHooks, SavedTextsFollowEveryHook)
             EXPECT_TRUE(html.contains(QLatin1Char('>') + t + QStringLiteral("</td>"))) << c.Name << " " << t.toStdString();
         delete g;
     }
+}
+
+TEST_F(CellHooks, RichTextIsSavedPlainOrAsRtfOnOneLine)
+{
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi{\\b bold}\\par\r\nNext\\par\nlast}");
+    auto csvOf = [&](bool keepRtf) {
+        TLoomStringGrid *g = NewEmptyGrid();
+        g->SetColCount(2);
+        g->SetCells(0, 0, rtf);
+        g->SetCells(1, 0, QStringLiteral("after"));
+        g->SetSaveWithRTF(keepRtf);
+        g->SaveToCSV(Path(QStringLiteral("r.csv")));
+        delete g;
+        return QString::fromLatin1(ReadBytes(Path(QStringLiteral("r.csv"))));
+    };
+    // Without the switch other programs get the lines a reader sees (the CSV
+    // keeps a cell's line breaks as character 11).
+    const QString plain = csvOf(false);
+    EXPECT_TRUE(plain.contains(QStringLiteral("\"bold\x0bNext\x0blast\",after"))) << plain.toStdString();
+    // With it the RTF stays whole on one line; a break after a control word
+    // becomes the blank that ends the word, so the words stay what they were.
+    const QString oneLine = csvOf(true);
+    EXPECT_FALSE(oneLine.trimmed().contains(QLatin1Char('\n')));
+    EXPECT_TRUE(oneLine.contains(QStringLiteral("{\\b bold}\\par Next\\par last}"))) << oneLine.toStdString();
+    TLoomStringGrid *back = NewEmptyGrid();
+    back->LoadFromCSV(Path(QStringLiteral("r.csv")));
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::ReadRtf(rtf::CellBytes(back->Cells(0, 0)), doc));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("bold\nNext\nlast"));
 }
 
 TEST_F(CellHooks, ColumnNumberFormatsAndHiddenColumns)

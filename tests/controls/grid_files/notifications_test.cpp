@@ -4,11 +4,18 @@
 #include "grid_files_fixture.h"
 
 #include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/grid_cell_drawer.h"
+#include "controls/grid/core/int_list.h"
+#include "support/fake_services.h"
 
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/streams.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QGuiApplication>
 
 using namespace gridfilestest;
 
@@ -22,6 +29,7 @@ public:
 
 protected:
     void ExportNotification(int AState, int ARow) override { Calls << QStringLiteral("%1:%2").arg(AState).arg(ARow); }
+    void ImportNotification(int AState, int ARow) override { Calls << QStringLiteral("i%1:%2").arg(AState).arg(ARow); }
 };
 
 using Notifications = GridFiles;
@@ -31,7 +39,7 @@ TEST_F(Notifications, EveryExportReportsStartRowsAndDone)
     auto *g = new RecordingGrid(Form);
     g->SetParent(Form);
     Fill(*g, {{"a", "b"}, {"c", "d"}});
-    const QStringList expected{"0:0", "1:0", "1:1", "2:-1"};
+    const QStringList expected{"0:0", "5:0", "5:1", "2:-1"};
     const std::vector<std::function<void()>> exports{
         [&] { TMemoryStream ms; g->SaveToBinStream(ms); },
         [&] { g->SaveToFile(Path("t.txt")); },
@@ -47,6 +55,35 @@ TEST_F(Notifications, EveryExportReportsStartRowsAndDone)
         exports[i]();
         EXPECT_EQ(g->Calls, expected) << i;
     }
+}
+
+TEST_F(Notifications, StateNumbersAreTheDocumentedOnes)
+{
+    // Descendants outside this code compare against the numbers, not the names.
+    EXPECT_EQ((std::vector<int>{TLoomStringGrid::esExportStart, TLoomStringGrid::esExportNewRow,
+                                TLoomStringGrid::esExportDone, TLoomStringGrid::esExportSelRow,
+                                TLoomStringGrid::esExportFail, TLoomStringGrid::esExportNextRow}),
+              (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ((std::vector<int>{TLoomStringGrid::isImportStart, TLoomStringGrid::isImportNewRow,
+                                TLoomStringGrid::isImportDone, TLoomStringGrid::isImportSelRow}),
+              (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST_F(Notifications, PastesReportStartRowsAndDone)
+{
+    auto *g = new RecordingGrid(Form);
+    g->SetParent(Form);
+    Fill(*g, {{"a", "b"}, {"c", "d"}, {"e", "f"}});
+    g->SetOptions(g->Options() + goEditing);
+    QGuiApplication::clipboard()->setText(QStringLiteral("x\ty\r\nz\tw"));
+    g->Calls.clear();
+    g->PasteFromClipboard();
+    EXPECT_EQ(g->Calls, (QStringList{"i0:-1", "i1:0", "i1:1", "i2:-1"}));
+    g->SetSelection({0, 1, 1, 2});
+    g->Calls.clear();
+    g->PasteSelectionFromClipboard();
+    EXPECT_EQ(g->Calls, (QStringList{"i0:-1", "i3:1", "i3:2", "i2:-1"}));
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("w"));
 }
 
 TEST_F(Notifications, ProgressIsReportedOncePerValue)
@@ -84,6 +121,71 @@ TEST_F(Notifications, HtmlPicturesGoBesideThePage)
     EXPECT_TRUE(ReadBytes(Path("page.html")).contains(("pic<img src= \"file://" + img + "\">").toUtf8()));
     Grid->HTMLSettings()->SetExportImages(false);
     EXPECT_FALSE(Grid->SaveToHTMLString(QString()).contains(QStringLiteral("<img")));
+}
+
+TEST_F(Notifications, ShownPagesOpenAsLocalFilesOnly)
+{
+    TScopedUrlOpener opener;
+    Fill(*Grid, {{"http://x.test/?q=1"}});
+    Grid->SaveToHTML(Path("quiet.html"));
+    EXPECT_TRUE(opener.Urls.empty());
+    Grid->SaveToHTML(Path("shown.html"), true);
+    Grid->HTMLSettings()->SetAutoPreview(true);
+    Grid->AppendToHTML(Path("more page.html"));
+    ASSERT_EQ(opener.Urls.size(), 2u);
+    EXPECT_EQ(opener.Urls[0], QUrl::fromLocalFile(Path("shown.html")));
+    EXPECT_EQ(opener.Urls[1].scheme(), QStringLiteral("file"));
+    EXPECT_EQ(opener.Urls[1].toLocalFile(), Path("more page.html"));
+    // A page that could not be written is not shown.
+    EXPECT_ANY_THROW(Grid->SaveToHTML(Path("no/such/folder/x.html"), true));
+    EXPECT_EQ(opener.Urls.size(), 2u);
+}
+
+namespace {
+
+class TPictureHolder : public TObject, public IGridCellDrawer
+{
+public:
+    TPicture Picture;
+    TPoint CellDrawSize(int, int) override { return TPoint(0, 0); }
+    TPicture *CellPicture() override { return &Picture; }
+    void DrawCell(TCanvas *, const TRect &, TLoomStringGrid *, bool, int, int) override {}
+};
+
+} // namespace
+
+TEST_F(Notifications, ImageListAndInterfacedCellsExportTheirPictures)
+{
+    TImageList images(4, 4);
+    TBitmap red(4, 4);
+    red.Canvas()->Brush()->SetColor(clRed);
+    red.Canvas()->FillRect(TRect(0, 0, 4, 4));
+    images.Add(red);
+    images.Add(red);
+    Grid->SetGridImages(&images);
+    Fill(*Grid, {{"list", "1", "multi", "held", "7"}});
+    Grid->AddImageIdx(0, 0, 1, haLeft, vaTop);
+    Grid->AddDataImage(1, 0, 0, haLeft, vaTop);
+    Grid->AddMultiImage(2, 0, 0, haLeft, vaTop);
+    Grid->CellImages(2, 0)->Add(0);
+    Grid->CellImages(2, 0)->Add(9); // not in the list: left out
+    Grid->CellImages(2, 0)->Add(1);
+    TPictureHolder holder;
+    holder.Picture.SetGraphic(std::make_unique<TBitmap>(3, 3));
+    Grid->AddInterfacedCell(3, 0, &holder);
+    Grid->AddDataImage(4, 0, 0, haLeft, vaTop); // "7" is no image of the list
+    const QString html = Grid->SaveToHTMLString(QFileInfo(Path("x")).path() + "/");
+    auto img = [&](int n) { return QStringLiteral("<img src= \"file://%1\">").arg(Path(QStringLiteral("images/img%1.jpg").arg(n))); };
+    EXPECT_TRUE(html.contains(">" + img(1) + "list</td>")) << html.toStdString();
+    EXPECT_TRUE(html.contains(">" + img(2) + "</td>"));
+    EXPECT_TRUE(html.contains(">" + img(3) + img(4) + "multi</td>"));
+    EXPECT_TRUE(html.contains(">held" + img(5) + "</td>"));
+    EXPECT_FALSE(html.contains(QStringLiteral("img6")));
+    EXPECT_FALSE(html.contains(QStringLiteral(">7</td>")));
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_FALSE(QImage(Path(QStringLiteral("images/img%1.jpg").arg(n))).isNull()) << n;
+    Grid->RemoveInterfacedCell(3, 0);
+    Grid->SetGridImages(nullptr);
 }
 
 } // namespace

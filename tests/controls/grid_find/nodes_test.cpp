@@ -522,6 +522,21 @@ TEST_F(Grouping, GroupColumnPropertyAndRefusedColumns)
     EXPECT_EQ(Grid->RowCount(), 13);
 }
 
+TEST_F(Grouping, DistinctAndStdDevWriteOneResultPerGroup)
+{
+    Grid->Group(1);
+    // Group A holds 1, 4, 7, 10 in rows 2 to 5; make two of them equal.
+    Grid->SetCells(1, 3, QStringLiteral("1"));
+    Grid->GroupDistinct(1);
+    EXPECT_DOUBLE_EQ(Grid->Floats(1, 1), 3);
+    EXPECT_DOUBLE_EQ(Grid->Floats(1, 6), 4);
+    const double expected = Grid->ColumnStdDev(1, 7, 10);
+    EXPECT_GT(expected, 0);
+    Grid->GroupStdDev(1);
+    EXPECT_NEAR(Grid->Floats(1, 6), expected, 0.01); // written with two decimals
+    EXPECT_NE(Grid->Floats(1, 1), Grid->Floats(1, 6));
+}
+
 TEST_F(Grouping, CustomCalcWithoutHandlerWritesZero)
 {
     Grid->Group(1);

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/strutils.h"
+#include "platform/rtl/strtoint.h"
 
 namespace gridtext {
 
@@ -199,6 +200,21 @@ QString StripURLScheme(const QString &text)
     if (text.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive))
         return text.mid(7);
     return text;
+}
+
+bool ParseRowColRef(const QString &text, int &x, int &y)
+{
+    if (text.size() < 4 || text.at(0).toUpper() != u'R')
+        return false;
+    const qsizetype c = text.indexOf(u'C', 1, Qt::CaseInsensitive);
+    if (c < 0)
+        return false;
+    int row = 0, col = 0;
+    if (!TryStrToInt(text.mid(1, c - 1), row) || !TryStrToInt(text.mid(c + 1), col))
+        return false;
+    x = col;
+    y = row;
+    return true;
 }
 
 } // namespace gridtext

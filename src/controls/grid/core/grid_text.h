@@ -40,5 +40,8 @@ QString CutFirstLine(const QString &text);
 bool IsURL(const QString &text);
 // The text without its scheme ("http://", "mailto:" ...).
 QString StripURLScheme(const QString &text);
+// "R<row>C<col>" in either case, at least four characters; x gets the
+// column and y the row. False, with the outputs untouched, for anything else.
+bool ParseRowColRef(const QString &text, int &x, int &y);
 
 } // namespace gridtext

@@ -85,10 +85,8 @@ TLoomStringGrid::TLoomStringGrid(TComponent *AOwner)
     FUnSortRowXRef = std::make_unique<TIntList>(0, 0);
     FMergedColumns = std::make_unique<TIntList>(0, 0);
     FMergedColumns->OnChange = [this](TObject *, int, int) {
-        for (int c = 0; c < ColCount(); ++c)
-            for (int r = 0; r < RowCount(); ++r)
-                if (IsMergedCell(c, r) && IsBaseCell(c, r))
-                    SplitCells(c, r);
+        SplitAllColumnCells();
+        MergeListedColumns();
         Invalidate();
     };
     FSelectedCells = std::make_unique<TIntList>(0, 0);

@@ -709,6 +709,23 @@ void TLoomStringGrid::SplitRowCells(int RowIndex)
     }
 }
 
+void TLoomStringGrid::SplitAllColumnCells()
+{
+    for (int c = 0; c < ColCount(); ++c)
+        SplitColumnCells(RealColIndex(c));
+}
+
+void TLoomStringGrid::MergeListedColumns()
+{
+    for (int i = 0; i < FMergedColumns->Count(); ++i) {
+        const int c = FMergedColumns->Items(i);
+        // A listed column that the grid no longer has is skipped, not an error
+        // in the middle of a list change.
+        if (c >= 0 && c < TotalColCount())
+            MergeColumnCells(c, i == 0);
+    }
+}
+
 void TLoomStringGrid::SplitAllCells()
 {
     if (MergeCount() == 0)

@@ -8,6 +8,9 @@
 #include "controls/grid/core/grid_notifier.h"
 #include "controls/grid/core/grid_text.h"
 #include "controls/html/html_text.h"
+#include "controls/grid/files/rtf_codec.h"
+
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cstdlib>
@@ -175,6 +178,54 @@ TGridRect TLoomStringGrid::UsedCells()
 
 // ---- save and row hooks -------------------------------------------------------------------
 
+namespace {
+
+// RTF readers ignore line breaks, except that one ends a control word: where
+// a break follows a control word it becomes the blank that ends it, so
+// "\par" CR LF "Next" does not turn into the unknown word "\parNext".
+QString RtfOnOneLine(const QString &rtf)
+{
+    QString out;
+    out.reserve(rtf.size());
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        const QChar ch = rtf.at(i);
+        if (ch != u'\r' && ch != u'\n') {
+            out += ch;
+            continue;
+        }
+        qsizetype k = out.size();
+        while (k > 0 && (out.at(k - 1).isLetterOrNumber() || out.at(k - 1) == u'-') && out.at(k - 1).unicode() < 128)
+            --k;
+        const bool endsWord = k < out.size() && k > 0 && out.at(k - 1) == u'\\' && out.at(k).isLetter()
+                              && (k < 2 || out.at(k - 2) != u'\\');
+        qsizetype slashes = 0;
+        while (slashes < out.size() && out.at(out.size() - 1 - slashes) == u'\\')
+            ++slashes;
+        if (slashes % 2 == 1)
+            out += QStringLiteral("par "); // a backslash before a break is a paragraph mark
+        else if (endsWord)
+            out += u' ';
+        // A CR LF pair ends the word once.
+        if (ch == u'\r' && i + 1 < rtf.size() && rtf.at(i + 1) == u'\n')
+            ++i;
+    }
+    return out;
+}
+
+QString RtfPlainText(const QString &rtf)
+{
+    QTextDocument doc;
+    if (!rtf::ReadRtf(rtf::CellBytes(rtf), doc))
+        return rtf;
+    QString plain = doc.toPlainText();
+    plain.replace(QChar::ParagraphSeparator, u'\n');
+    plain.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return plain;
+}
+
+} // namespace
+
+
 QString TLoomStringGrid::GetSaveCellText(int ACol, int ARow)
 {
     QString text = FSaveVirtCells ? GetFormattedCell(ACol, ARow) : GridCells(ACol, ARow);
@@ -191,10 +242,11 @@ QString TLoomStringGrid::GetSaveCellText(int ACol, int ARow)
             }
         }
     }
-    // Rich text is written as it is stored: joining its lines would glue a
-    // control word to the text after it and lose that text.
-    if (gridtext::GetCellTextKind(text, true) == 1 && !FSaveWithHTML)
+    const int kind = gridtext::GetCellTextKind(text, true);
+    if (kind == 1 && !FSaveWithHTML)
         text = HTMLStripTags(text);
+    else if (kind == 2)
+        text = FSaveWithRTF ? RtfOnOneLine(text) : RtfPlainText(text);
     if (OnSaveCell)
         OnSaveCell(this, ACol, ARow, text);
     return text;

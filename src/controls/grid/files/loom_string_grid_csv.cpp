@@ -262,6 +262,9 @@ void TLoomStringGrid::WriteCSV(const QString &FileName, bool Unicode, bool Appen
         const bool special = gridscan::AnyWideOr(chars + begin, end - begin, u'"', u'\r', u'\n', delimiter, u'<');
         if (special && gridscan::AnyWideOr(chars + begin, end - begin, u'<', u'<', u'<', u'<', u'<'))
             return false;
+        // Rich text is saved plain or on one line, never as stored.
+        if (gridscan::AnyWideOr(chars + begin, end - begin, u'{', u'{', u'{', u'{', u'{'))
+            return false;
         if (!special) {
             char *const to = file.Room(qsizetype(end - begin) + (storeLast - storeFirst) + 2);
             if (!to)
@@ -337,7 +340,7 @@ void TLoomStringGrid::WriteCSV(const QString &FileName, bool Unicode, bool Appen
                     markup |= u == u'<';
                     special |= (u == u'"') | (u == u'\r') | (u == u'\n') | (u == delimiter);
                 }
-                inPlace = !markup;
+                inPlace = !markup && !v.startsWith(u"{\\");
                 plain = !o.AlwaysQuotes && !v.isEmpty() && !special;
             }
             if (!inPlace) {

@@ -2,6 +2,8 @@
 // XML list read back.
 
 #include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/grid_cell_drawer.h"
+#include "controls/grid/core/int_list.h"
 #include "controls/grid/files/grid_csv.h"
 #include "controls/grid/files/grid_load_limits.h"
 #include "controls/grid/files/grid_text_codes.h"
@@ -12,6 +14,8 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/memory_advice.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/strtoint.h"
+#include "platform/services/url_opener.h"
 
 #include <QDir>
 #include <QHash>
@@ -19,6 +23,7 @@
 #include <unordered_map>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <pugixml.hpp>
 
 namespace {
@@ -262,6 +267,37 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
             return text;
         case ctNode:
             return QStringLiteral("+") + text;
+        case ctImageList:
+        case ctDataImage:
+        case ctImages: {
+            const TImageList *list = GetCellImageList(c, r);
+            const auto listImage = [&](int idx) {
+                TBitmap b;
+                list->GetBitmap(idx, b);
+                return image(b);
+            };
+            const auto valid = [&](int idx) { return list && idx >= 0 && idx < list->Count(); };
+            if (g->CellType() == ctImageList)
+                return valid(g->CellIndex()) ? listImage(g->CellIndex()) + text : text;
+            if (g->CellType() == ctDataImage) {
+                int idx = -1;
+                // The text is the image's number, not something to show.
+                return TryStrToInt(GridCells(c, r), idx) && valid(idx) ? listImage(idx) : QString();
+            }
+            if (!list)
+                return text;
+            QString out;
+            if (const TIntList *idxs = g->Images())
+                for (int i = 0; i < idxs->Count(); ++i)
+                    if (valid(idxs->Items(i)))
+                        out += listImage(idxs->Items(i));
+            return out + text;
+        }
+        case ctInterface:
+            if (auto *d = dynamic_cast<IGridCellDrawer *>(static_cast<TObject *>(g->CellBitmap())))
+                if (const TPicture *p = d->CellPicture(); p && !p->Empty())
+                    return text + image(*p->Graphic());
+            return text;
         default:
             return text;
         }
@@ -436,7 +472,7 @@ QString TLoomStringGrid::SaveToHTMLString(const QString &dir)
     return head;
 }
 
-void TLoomStringGrid::WriteHTMLFile(const QString &FileName, bool, bool Unicode, bool Append)
+void TLoomStringGrid::WriteHTMLFile(const QString &FileName, bool Show, bool Unicode, bool Append)
 {
     const THTMLSettings &hs = *HTMLSettings();
     const auto readText = [](const QString &name) {
@@ -477,6 +513,10 @@ void TLoomStringGrid::WriteHTMLFile(const QString &FileName, bool, bool Unicode,
         }
     }
     TMemoryStream(bytes).SaveToFile(FileName);
+    // The page is opened as a local file, not through the cell links' rule,
+    // which admits only web and mail addresses.
+    if (Show || hs.AutoPreview())
+        UrlOpener().Open(QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()));
 }
 
 void TLoomStringGrid::SaveToHTML(const QString &FileName, bool Show, bool Unicode)

@@ -5,6 +5,7 @@
 #include "controls/grid/paint/grid_cell_paint.h"
 
 #include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/grid_cell_drawer.h"
 #include "controls/grid/core/int_list.h"
 #include "controls/style/loom_draw.h"
 #include "controls/style/resource_bitmaps.h"
@@ -203,6 +204,14 @@ TCellGraphic *TLoomStringGrid::GetCellGraphicLayout(int ACol, int ARow, TCellVAl
         Width = g->CellAngle() * 18;
         Height = 16;
         DrawText = false;
+        break;
+    case ctInterface:
+        if (auto *d = dynamic_cast<IGridCellDrawer *>(static_cast<TObject *>(g->CellBitmap()))) {
+            const TPoint size = d->CellDrawSize(ACol, ARow);
+            // A side the object leaves at 0 is the whole cell's.
+            Width = size.X ? size.X : ColWidths(DisplColIndex(ACol));
+            Height = size.Y ? size.Y : RowHeights(ARow);
+        }
         break;
     default:
         break;

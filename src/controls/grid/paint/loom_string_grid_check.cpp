@@ -383,6 +383,23 @@ void TLoomStringGrid::AddImageIdx(int ACol, int ARow, int Aidx, TCellHAlign hal,
     RepaintCell(DisplColIndex(ACol), ARow);
 }
 
+void TLoomStringGrid::AddMultiImage(int ACol, int ARow, int Dir, TCellHAlign hal, TCellVAlign val)
+{
+    if (!GridImages())
+        return;
+    // A change of the image list repaints the cell that shows it.
+    CreateCellGraphic(ACol, ARow)->SetMultiImage(ACol, ARow, Dir, hal, val, [this](TObject *, int c, int r) {
+        RepaintCell(DisplColIndex(c), r);
+    });
+    RepaintCell(DisplColIndex(ACol), ARow);
+}
+
+void TLoomStringGrid::RemoveMultiImage(int ACol, int ARow)
+{
+    if (GetCellType(ACol, ARow) == ctImages)
+        RemoveCellGraphic(ACol, ARow);
+}
+
 void TLoomStringGrid::RemoveImageIdx(int ACol, int ARow)
 {
     if (GetCellType(ACol, ARow) == ctImageList)

@@ -289,6 +289,25 @@ void TLoomStringGrid::AddRotated(int ACol, int ARow, int AAngle, const QString &
     SetCells(ACol, ARow, s);
 }
 
+void TLoomStringGrid::SetRotated(int ACol, int ARow, int AAngle)
+{
+    TCellGraphic *g = GetCellGraphic(ACol, ARow);
+    (g ? g : CreateCellGraphic(ACol, ARow))->SetAngle(AAngle);
+    RepaintCell(DisplColIndex(ACol), ARow);
+}
+
+void TLoomStringGrid::AddInterfacedCell(int ACol, int ARow, TObject *AObject)
+{
+    CreateCellGraphic(ACol, ARow)->SetInterfacedCell(AObject);
+    RepaintCell(DisplColIndex(ACol), ARow);
+}
+
+TObject *TLoomStringGrid::GetInterfacedCell(int ACol, int ARow)
+{
+    const TCellGraphic *g = GetCellGraphic(ACol, ARow);
+    return g && g->CellType() == ctInterface ? static_cast<TObject *>(g->CellBitmap()) : nullptr;
+}
+
 bool TLoomStringGrid::IsRotated(int ACol, int ARow, int &AAngle)
 {
     const TCellGraphic *g = GetCellGraphic(ACol, ARow);

@@ -7,6 +7,7 @@
 #include "controls/grid/paint/grid_cell_paint.h"
 
 #include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/grid_cell_drawer.h"
 #include "controls/grid/core/grid_text.h"
 #include "controls/style/loom_draw.h"
 
@@ -17,6 +18,14 @@
 #include <QPainter>
 
 namespace {
+
+// The drawing side of an interfaced cell, or nil for any other graphic.
+IGridCellDrawer *InterfacedDrawer(const TCellGraphic *g)
+{
+    if (!g || g->CellType() != ctInterface)
+        return nullptr;
+    return dynamic_cast<IGridCellDrawer *>(static_cast<TObject *>(g->CellBitmap()));
+}
 
 bool LookHasGradient(TGridLook look)
 {
@@ -333,6 +342,11 @@ void TLoomStringGrid::PaintCellContent(TCanvas *ACanvas, int ACol, int ARow, TRe
     }
 
     P.TextWidth = 0;
+    IGridCellDrawer *drawer = InterfacedDrawer(P.Graphic);
+    const bool drawnBeneath = drawer && drawer->DrawsBeneathText();
+    if (drawnBeneath)
+        drawer->DrawCell(&C, TRect(P.R.Left - 1, P.R.Top - 1, P.R.Right + 1, P.R.Bottom + 1), this,
+                         P.State.Contains(gdSelected), P.RCol, ARow);
     if (!(P.Graphic && FNoImageAndText)) {
         QPainter *qp = P.ScrollOffset > 0 ? C.Painter() : nullptr;
         if (qp) {
@@ -360,7 +374,10 @@ void TLoomStringGrid::PaintCellContent(TCanvas *ACanvas, int ACol, int ARow, TRe
     if (GridHasNodes() && P.RCol == 0 && ARow >= FixedRows() && FCellNode->ShowTree())
         PaintTreeLines(C, P);
 
-    if (P.Graphic) {
+    if (drawer) {
+        if (!drawnBeneath)
+            drawer->DrawCell(&C, P.R, this, P.State.Contains(gdSelected), P.RCol, ARow);
+    } else if (P.Graphic && P.Graphic->CellType() != ctInterface) {
         TRect g = P.R;
         if (P.FixedLook)
             g.Top += 1;

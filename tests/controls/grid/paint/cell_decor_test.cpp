@@ -6,6 +6,8 @@
 
 #include "controls/grid/core/cell_graphic.h"
 #include "controls/grid/core/control_list.h"
+#include "controls/grid/core/grid_cell_drawer.h"
+#include "controls/grid/core/int_list.h"
 #include "controls/style/loom_draw.h"
 
 #include "platform/gfx/bitmap.h"
@@ -391,6 +393,113 @@ TEST_F(PaintTest, RotatedTextRunsUpTheCell)
     ASSERT_GE(maxX, 0) << "no text drawn";
     // Taller than wide: the text stands on its end.
     EXPECT_GT(maxY - minY, 2 * (maxX - minX));
+}
+
+TEST_F(PaintTest, SetRotatedTurnsAnyGraphicIntoRotatedText)
+{
+    Grid->AddCheckBox(2, 6, true, false);
+    Grid->SetRotated(2, 6, -90);
+    int angle = 0;
+    ASSERT_TRUE(Grid->IsRotated(2, 6, angle));
+    EXPECT_EQ(angle, 270);
+    Grid->SetRotated(1, 6, 725);
+    ASSERT_TRUE(Grid->IsRotated(1, 6, angle));
+    EXPECT_EQ(angle, 5);
+}
+
+TEST_F(PaintTest, MultiImageCellsShowTheirListedImages)
+{
+    TImageList images(8, 8);
+    for (TColor col : {clRed, clBlue}) {
+        TBitmap b(8, 8);
+        b.Canvas()->Brush()->SetColor(col);
+        b.Canvas()->FillRect(TRect(0, 0, 8, 8));
+        images.Add(b);
+    }
+    // Without an image list nothing changes.
+    Grid->AddMultiImage(2, 6, 0, haLeft, vaTop);
+    EXPECT_EQ(Grid->CellImages(2, 6), nullptr);
+    Grid->SetGridImages(&images);
+    Grid->SetCells(2, 6, QString());
+    Grid->AddMultiImage(2, 6, 0, haLeft, vaTop);
+    ASSERT_NE(Grid->CellImages(2, 6), nullptr);
+    Grid->CellImages(2, 6)->Add(1);
+    Grid->CellImages(2, 6)->Add(0);
+    const QImage img = Cells();
+    const TRect r = Grid->CellRect(2, 6);
+    int blue = 0, red = 0, firstRed = INT_MAX, lastBlue = -1;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) {
+            const TColor p = Px(img, x, y);
+            if (ColorDistance(p, clBlue) < 40) {
+                ++blue;
+                lastBlue = std::max(lastBlue, x);
+            } else if (ColorDistance(p, clRed) < 40) {
+                ++red;
+                firstRed = std::min(firstRed, x);
+            }
+        }
+    EXPECT_GT(blue, 30);
+    EXPECT_GT(red, 30);
+    // Direction 0 lays them side by side in list order.
+    EXPECT_LT(lastBlue, firstRed);
+    Grid->RemoveImageIdx(2, 6); // another kind's remover leaves it alone
+    EXPECT_NE(Grid->CellImages(2, 6), nullptr);
+    Grid->RemoveMultiImage(2, 6);
+    EXPECT_EQ(Grid->CellImages(2, 6), nullptr);
+    Grid->SetGridImages(nullptr);
+}
+
+namespace {
+
+class TSwatch : public TObject, public IGridCellDrawer
+{
+public:
+    explicit TSwatch(bool beneath) : Beneath(beneath) {}
+    bool Beneath;
+    int Calls = 0;
+    bool LastSelected = true;
+    TPoint CellDrawSize(int, int) override { return TPoint(12, 0); }
+    bool DrawsBeneathText() override { return Beneath; }
+    void DrawCell(TCanvas *Canvas, const TRect &R, TLoomStringGrid *, bool Selected, int, int) override
+    {
+        ++Calls;
+        LastSelected = Selected;
+        Canvas->Brush()->SetColor(clLime);
+        Canvas->FillRect(TRect(R.Left + 2, R.Top + 2, R.Left + 12, R.Bottom - 2));
+    }
+};
+
+} // namespace
+
+TEST_F(PaintTest, InterfacedCellsDrawThemselvesAndStayTheCallers)
+{
+    Grid->SetCells(2, 6, QStringLiteral("WWWWWW"));
+    for (bool beneath : {false, true}) {
+        TSwatch swatch(beneath);
+        Grid->AddInterfacedCell(2, 6, &swatch);
+        EXPECT_EQ(Grid->GetInterfacedCell(2, 6), &swatch);
+        EXPECT_EQ(Grid->GetInterfacedCell(3, 6), nullptr);
+        const QImage img = Cells();
+        EXPECT_GE(swatch.Calls, 1) << beneath;
+        EXPECT_FALSE(swatch.LastSelected);
+        const TRect r = Grid->CellRect(2, 6);
+        int lime = 0, dark = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) {
+                lime += ColorDistance(Px(img, x, y), clLime) < 40;
+                dark += Luma(Px(img, x, y)) < 200;
+            }
+        EXPECT_GT(lime, 30) << beneath;
+        // The text still shows, beside the object or over it.
+        EXPECT_GT(dark, 10) << beneath;
+        Grid->RemoveCellGraphicOfType(2, 6, ctBitmap); // not its kind: stays
+        EXPECT_EQ(Grid->GetInterfacedCell(2, 6), &swatch);
+        Grid->RemoveInterfacedCell(2, 6);
+        EXPECT_EQ(Grid->GetInterfacedCell(2, 6), nullptr);
+        // Removing it did not free the caller's object (the sanitizer watches).
+        EXPECT_TRUE(swatch.Beneath == beneath);
+    }
 }
 
 TEST_F(PaintTest, RadioGroupMarksTheChosenOption)
