@@ -477,6 +477,16 @@ void TLoomCustomDropDown::SetDropDownButtonHint(const QString &Value)
     }
 }
 
+const TBitmap *TLoomCustomDropDown::DropDownButtonGlyph() const { return FButton ? &FButton->Glyph : nullptr; }
+
+void TLoomCustomDropDown::SetDropDownButtonGlyph(const TBitmap &Value)
+{
+    if (!FButton || &Value == &FButton->Glyph)
+        return;
+    FButton->Glyph.Assign(Value);
+    FButton->Invalidate();
+}
+
 // ---- geometry -------------------------------------------------------------------------------------
 
 int TLoomCustomDropDown::GetMinHeight() const
@@ -586,6 +596,7 @@ void TLoomCustomDropDown::Assign(const TPersistent *Source)
     FRules.SetState(keep.Raw(), keep.SelStart(), keep.SelLength());
     FReturnIsTab = s->FReturnIsTab;
     FCanUndo = s->FCanUndo;
+    FDefaultHandling = s->FDefaultHandling;
     FExcelStyleDecimalSeparator = s->FExcelStyleDecimalSeparator;
     FButtonAppearance->Assign(s->FButtonAppearance.get());
     FDropDownHeader->Assign(s->FDropDownHeader.get());
@@ -593,6 +604,10 @@ void TLoomCustomDropDown::Assign(const TPersistent *Source)
     FDropPosition = s->FDropPosition;
     SetDropDownButtonWidth(s->FButtonWidth);
     SetDropDownButtonHint(s->FButtonHint);
+    if (FButton && s->FButton) {
+        SetDropDownButtonGlyph(s->FButton->Glyph);
+        FButton->Caption = s->FButton->Caption;
+    }
     SetEditorEnabled(s->FEditorEnabled);
     FImages = s->FImages;
     FSelectionColorStyle = s->FSelectionColorStyle;
