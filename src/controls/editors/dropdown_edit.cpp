@@ -3,6 +3,7 @@
 #include "controls/editors/dropdown_edit.h"
 
 #include "controls/editors/dropdown_bars.h"
+#include "controls/grid/files/grid_bin_codec.h"
 
 #include "controls/style/loom_draw.h"
 
@@ -571,6 +572,39 @@ void TLoomCustomDropDown::Notification(TComponent *AComponent, TOperation Operat
         FButton = nullptr;
     if (AComponent == FDropDownForm)
         FDropDownForm = nullptr;
+}
+
+// ---- streamed settings ----------------------------------------------------------------------------
+
+namespace {
+const QString SelectionStyleName = QStringLiteral("SelectionColorStyle");
+const QString ComponentStyleName = QStringLiteral("ComponentStyle");
+
+int StreamedOrdinal(const gridbin::TBinProperty &Property, int Last)
+{
+    if (!Property.Value.IsInteger() || Property.Value.Int < 0 || Property.Value.Int > Last)
+        throw EReadError(QStringLiteral("Invalid property value"));
+    return Property.Value.Int;
+}
+} // namespace
+
+void TLoomCustomDropDown::DefineProperties(gridbin::TBinRecordWriter &Writer) const
+{
+    Writer.Integer(SelectionStyleName, int(FSelectionColorStyle));
+    Writer.Integer(ComponentStyleName, int(FStyle));
+}
+
+bool TLoomCustomDropDown::ReadDefinedProperty(const gridbin::TBinProperty &Property)
+{
+    if (Property.Name == SelectionStyleName) {
+        FSelectionColorStyle = TSelectionColorStyle(StreamedOrdinal(Property, int(scWindows7)));
+        return true;
+    }
+    if (Property.Name == ComponentStyleName) {
+        FStyle = TLoomStyle(StreamedOrdinal(Property, int(tsOffice2010Black)));
+        return true;
+    }
+    return false;
 }
 
 // ---- copy -----------------------------------------------------------------------------------------

@@ -58,6 +58,10 @@
 class QObject;
 class TImageList;
 class TLabel;
+namespace gridbin {
+class TBinRecordWriter;
+struct TBinProperty;
+}
 
 // The screen a pop-up opens on: the primary screen's height and the work
 // area of the monitor nearest a point.
@@ -246,6 +250,15 @@ public:
     TFont *LabelFont() { return &FLabelFont; }
     void SetLabelFont(const TFont &Value);
     TLabel *EditLabel() const { return FLabel; }
+
+    // The two settings a component record carries beside its published
+    // properties, always written as ordinals: "SelectionColorStyle" and
+    // "ComponentStyle". Read back they set the two fields only; the colours
+    // they once applied come from their own properties, so no preset runs.
+    void DefineProperties(gridbin::TBinRecordWriter &Writer) const;
+    // True when Property was one of the two; an ordinal outside its type
+    // raises EReadError and leaves the edit as it was.
+    bool ReadDefinedProperty(const gridbin::TBinProperty &Property);
 
     void Assign(const TPersistent *Source) override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;

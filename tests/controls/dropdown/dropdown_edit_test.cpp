@@ -4,6 +4,7 @@
 #include "dropdown_test_util.h"
 
 #include "controls/editors/dropdown_edit.h"
+#include "controls/grid/files/grid_bin_codec.h"
 
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/extctrls.h"
@@ -642,6 +643,54 @@ TEST_F(DropDownEdit, TheButtonsGlyph)
     // An empty bitmap brings the arrow back.
     Edit->SetDropDownButtonGlyph(TBitmap());
     EXPECT_EQ(pixel(8, 8), black);
+}
+
+// The two settings streamed beside the published properties come back as
+// the same ordinals without running the presets they stand for; a damaged
+// ordinal is refused.
+TEST_F(DropDownEdit, StreamedStyleSettings)
+{
+    Edit->SetComponentStyle(tsOffice2003Olive);
+    Edit->SetSelectionColorStyle(scWindows7);
+    gridbin::TBinRecordWriter writer(QStringLiteral("TLoomDropDownEdit"));
+    Edit->DefineProperties(writer);
+    const QByteArray bytes = writer.Finish();
+    qsizetype pos = 0;
+    const gridbin::TBinRecord record = gridbin::ReadRecord(bytes, pos);
+    ASSERT_NE(record.Find(QStringLiteral("SelectionColorStyle")), nullptr);
+    EXPECT_EQ(record.Find(QStringLiteral("SelectionColorStyle"))->Value.Int, 3);
+    EXPECT_EQ(record.Find(QStringLiteral("ComponentStyle"))->Value.Int, int(tsOffice2003Olive));
+
+    auto *read = new TLoomDropDownEdit(Form); // Luna, scOffice2007
+    const TColor dropColour = read->DropDownColor(), selection = read->SelectionColor();
+    for (const gridbin::TBinProperty &p : record.Properties)
+        EXPECT_TRUE(read->ReadDefinedProperty(p)) << p.Name.toStdString();
+    EXPECT_EQ(read->GetComponentStyle(), tsOffice2003Olive);
+    EXPECT_EQ(read->SelectionColorStyle(), scWindows7);
+    EXPECT_EQ(read->DropDownColor(), dropColour) << "no style applied";
+    EXPECT_EQ(read->SelectionColor(), selection) << "no preset applied";
+
+    // Written always, defaults too.
+    gridbin::TBinRecordWriter plain(QStringLiteral("TLoomDropDownEdit"));
+    read->SetComponentStyle(tsOffice2007Luna);
+    read->SetSelectionColorStyle(scOffice2007);
+    read->DefineProperties(plain);
+    pos = 0;
+    EXPECT_EQ(gridbin::ReadRecord(plain.Finish(), pos).Properties.size(), 2u);
+
+    const struct { const char *name; gridbin::TBinValue value; } bad[] = {
+        {"SelectionColorStyle", {gridbin::vaInt8, 4}},
+        {"SelectionColorStyle", {gridbin::vaInt8, -1}},
+        {"ComponentStyle", {gridbin::vaInt16, 300}},
+        {"ComponentStyle", {gridbin::vaString, 0, 0, QStringLiteral("tsTerminal")}},
+    };
+    for (const auto &b : bad) {
+        EXPECT_THROW(read->ReadDefinedProperty({QString::fromLatin1(b.name), b.value}), EReadError) << b.name;
+        EXPECT_EQ(read->GetComponentStyle(), tsOffice2007Luna);
+        EXPECT_EQ(read->SelectionColorStyle(), scOffice2007);
+    }
+    EXPECT_FALSE(read->ReadDefinedProperty({QStringLiteral("Text"), {gridbin::vaString, 0, 0, QStringLiteral("x")}}))
+        << "other properties are not these two";
 }
 
 } // namespace
