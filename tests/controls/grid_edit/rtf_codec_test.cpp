@@ -69,6 +69,11 @@ TEST(RtfCodec, ReadsTheTextAndRefusesWhatIsNoBalancedRtf)
         {"{\\rtf1 x}}", false, "{\\rtf1 x}}"},
         {"plain", false, "plain"},
         {"", false, ""},
+        // A table row reads as a paragraph with its cells apart by tabs
+        // (empty cells inside the row too, none for trailing empty cells).
+        {"{\\rtf1 \\trowd\\cellx1000\\cellx2000\\cellx3000\\intbl a\\cell\\cell c\\cell\\row "
+         "\\trowd\\intbl x\\cell\\cell\\row\\pard after}",
+         true, "a\t\tc\nx\nafter"},
         // Over-long words and numbers are read without overflow.
         {"{\\rtf1 \\fs99999999999999999999 \\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa x}", true, "x"},
         {"{\\rtf1 \\u-4064? end}", true, "\uf020 end"},

@@ -302,6 +302,17 @@ private:
             Flush();
             ApplyParagraph();
             FCursor.insertBlock();
+        } else if (w == "cell" || w == "nestcell") {
+            // A table row reads as one paragraph, its cells apart by tabs;
+            // the tab goes in when the next cell has text, so a row's empty
+            // trailing cells leave nothing behind.
+            Flush();
+            FPendingCells = std::min(FPendingCells + 1, 4096);
+        } else if (w == "row" || w == "nestrow") {
+            Flush();
+            FPendingCells = 0;
+            ApplyParagraph();
+            FCursor.insertBlock();
         } else if (w == "pard") {
             Flush();
             s.Align = Qt::AlignLeft;
@@ -376,6 +387,10 @@ private:
     {
         TGroupState &s = State();
         if (s.Dest == TGroupState::Text) {
+            if (FPendingCells > 0) {
+                FRun += QString(FPendingCells, QChar(u'\t'));
+                FPendingCells = 0;
+            }
             FRun += c;
         } else if (s.Dest == TGroupState::Colors && c == u';') {
             // An entry without values (usually the first) is the automatic colour.
@@ -461,6 +476,7 @@ private:
     int FFontNumber = -1;
     QString FRun;
     int FSkip = 0;
+    int FPendingCells = 0; // cells ended in this row since the last text
     int FRed = 0, FGreen = 0, FBlue = 0;
     bool FColorSet = false;
     bool FGroupStart = false;

@@ -4,7 +4,8 @@
 // for the subset a cell needs (plain text, paragraphs with their alignment
 // and indents, line breaks, tabs, bold, italic, underline, strike-out, font
 // size and family, text colour, raised and lowered text, \uN escapes and \'hh
-// bytes of Windows-1252).
+// bytes of Windows-1252). A table's row reads as a paragraph whose cells
+// are apart by tabs; pictures are not shown.
 // Cell texts carry RTF one byte per character, so the writer emits 7-bit
 // ASCII only: every other character becomes a \uN escape.
 //
