@@ -20,11 +20,12 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <benchmark/benchmark.h>
+#include "bench_scale.h"
 
 namespace {
 
 constexpr int Cols = 20;
-constexpr int Rows = 100000;
+const int Rows = BenchCount(100000);
 
 QApplication &App() { return BenchApplication("cell_editor_kinds_bench"); }
 
@@ -114,7 +115,7 @@ void BM_EditKind(benchmark::State &state)
     state.counters["visible_cells"] = double(t.FullRepaint);
     state.counters["worst_ms"] = worstMs;
 }
-BENCHMARK(BM_EditKind)->DenseRange(0, int(BenchKinds().size()) - 1)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_EditKind)->DenseRange(0, int(BenchKinds().size()) - 1)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(40));
 
 // The peer: Qt's table view and item model, the same table and sequence.
 void BM_QtTableViewEdit(benchmark::State &state)
@@ -141,6 +142,6 @@ void BM_QtTableViewEdit(benchmark::State &state)
         row = row % 40 + 1;
     }
 }
-BENCHMARK(BM_QtTableViewEdit)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_QtTableViewEdit)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(40));
 
 } // namespace

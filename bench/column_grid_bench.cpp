@@ -6,10 +6,11 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include "bench_scale.h"
 
 namespace {
 
-constexpr int Rows = 100000;
+const int Rows = BenchCount(100000);
 constexpr int Cols = 20;
 
 QApplication &App()
@@ -42,7 +43,7 @@ void BM_FillThroughCells(benchmark::State &state)
         benchmark::DoNotOptimize(grid.GridCells(Cols - 1, Rows - 1));
     }
 }
-BENCHMARK(BM_FillThroughCells)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FillThroughCells)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 void BM_HideAndShowOneColumn(benchmark::State &state)
 {
@@ -56,7 +57,7 @@ void BM_HideAndShowOneColumn(benchmark::State &state)
     if (grid.ColCount() != Cols || grid.Cells(5, 7) != QStringLiteral("705"))
         state.SkipWithError("hidden column lost");
 }
-BENCHMARK(BM_HideAndShowOneColumn)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_HideAndShowOneColumn)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 void BM_ReadEveryCell(benchmark::State &state)
 {
@@ -71,6 +72,6 @@ void BM_ReadEveryCell(benchmark::State &state)
         benchmark::DoNotOptimize(total);
     }
 }
-BENCHMARK(BM_ReadEveryCell)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadEveryCell)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 } // namespace

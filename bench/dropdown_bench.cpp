@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include "bench_scale.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ void BM_SpinAutoRepeatTiming(benchmark::State &state)
     state.counters["worst_ms"] = worst;
     delete form;
 }
-BENCHMARK(BM_SpinAutoRepeatTiming)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpinAutoRepeatTiming)->Iterations(BenchIterations(3))->Unit(benchmark::kMillisecond);
 
 void BM_QtTimerRepeatTiming(benchmark::State &state)
 {
@@ -228,6 +229,6 @@ void BM_QtTimerRepeatTiming(benchmark::State &state)
     }
     state.counters["worst_ms"] = worst;
 }
-BENCHMARK(BM_QtTimerRepeatTiming)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtTimerRepeatTiming)->Iterations(BenchIterations(3))->Unit(benchmark::kMillisecond);
 
 } // namespace

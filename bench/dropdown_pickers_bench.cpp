@@ -17,15 +17,18 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSortFilterProxyModel>
+#include <QStringListModel>
 #include <QTableView>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include "bench_peer.h"
+#include "bench_scale.h"
 
 namespace {
 
-constexpr int kItems = 100000;
+const int kItems = BenchCount(100000);
 
 QApplication &App()
 {
@@ -83,20 +86,6 @@ struct TGridWorld
     ~TGridWorld() { delete Form; }
 };
 
-void BM_GridDropDownOpen100k(benchmark::State &state)
-{
-    TGridWorld w(lmLookup);
-    for (auto _ : state) {
-        w.Edit->ShowDropDown();
-        w.Edit->Grid()->Repaint();
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        w.Edit->HideDropDown(true);
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_GridDropDownOpen100k)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 class TRowsModel : public QAbstractTableModel
 {
@@ -115,7 +104,9 @@ void BM_Peer_QTableViewOpen100k(benchmark::State &state)
 {
     App();
     TRowsModel model;
+    TLapClock clock;
     for (auto _ : state) {
+        TLapClock::TLap lap(clock);
         QTableView view;
         view.resize(240, 200);
         view.setModel(&model);
@@ -123,8 +114,29 @@ void BM_Peer_QTableViewOpen100k(benchmark::State &state)
         view.repaint();
         QCoreApplication::processEvents();
     }
+    RecordPeer(state, "open", clock.Seconds());
 }
-BENCHMARK(BM_Peer_QTableViewOpen100k)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Peer_QTableViewOpen100k)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+
+void BM_GridDropDownOpen100k(benchmark::State &state)
+{
+    TGridWorld w(lmLookup);
+    TLapClock clock;
+    for (auto _ : state) {
+        {
+            TLapClock::TLap lap(clock);
+            w.Edit->ShowDropDown();
+            w.Edit->Grid()->Repaint();
+            QCoreApplication::processEvents();
+        }
+        state.PauseTiming();
+        w.Edit->HideDropDown(true);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    ReportAgainstPeer(state, "open", clock.Seconds());
+}
+BENCHMARK(BM_GridDropDownOpen100k)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 void BM_NarrowDownKey100k(benchmark::State &state)
 {
@@ -150,7 +162,7 @@ void BM_NarrowDownKey100k(benchmark::State &state)
                                                                                      benchmark::Counter::kInvert);
     w.Edit->HideDropDown(true);
 }
-BENCHMARK(BM_NarrowDownKey100k)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_NarrowDownKey100k)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 // The first key of narrow-down mode in a process that has not filtered yet.
 // The parent starts this program once per iteration with only this benchmark
@@ -208,7 +220,7 @@ void BM_NarrowDownFirstKey100k(benchmark::State &state)
     }
     state.counters["worst_ms"] = worst * 1000.0;
 }
-BENCHMARK(BM_NarrowDownFirstKey100k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_NarrowDownFirstKey100k)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseManualTime();
 
 void BM_Peer_ProxyFilterKey100k(benchmark::State &state)
 {
@@ -231,21 +243,8 @@ void BM_Peer_ProxyFilterKey100k(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Peer_ProxyFilterKey100k)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Peer_ProxyFilterKey100k)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
-void BM_LookupPrefix100k(benchmark::State &state)
-{
-    TDropDownItems items;
-    for (int i = 0; i < kItems; ++i)
-        items.AddTexts({Word(i), QString::number(i)});
-    TLookupList list;
-    list.Build(items, 0);
-    // The worst case: only the last item matches.
-    const QString prefix = Word(kItems - 1).toLower();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(list.FindPrefix(prefix, false));
-}
-BENCHMARK(BM_LookupPrefix100k)->Unit(benchmark::kMicrosecond);
 
 void BM_Peer_StringListPrefix100k(benchmark::State &state)
 {
@@ -264,5 +263,45 @@ void BM_Peer_StringListPrefix100k(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Peer_StringListPrefix100k)->Unit(benchmark::kMicrosecond);
+
+// The peer of the prefix lookup: Qt's own search of a model's column.
+void BM_Peer_ModelMatchPrefix100k(benchmark::State &state)
+{
+    QStringList words;
+    for (int i = 0; i < kItems; ++i)
+        words << Word(i);
+    QStringListModel model(words);
+    const QString prefix = Word(kItems - 1).toLower();
+    TLapClock clock;
+    {
+        TLapClock::TLap lap(clock);
+        for (auto _ : state)
+            benchmark::DoNotOptimize(
+                model.match(model.index(0, 0), Qt::DisplayRole, prefix, 1, Qt::MatchStartsWith | Qt::MatchFixedString));
+    }
+    RecordPeer(state, "prefix", clock.Seconds());
+}
+BENCHMARK(BM_Peer_ModelMatchPrefix100k)->Unit(benchmark::kMicrosecond);
+
+void BM_LookupPrefix100k(benchmark::State &state)
+{
+    TDropDownItems items;
+    for (int i = 0; i < kItems; ++i)
+        items.AddTexts({Word(i), QString::number(i)});
+    TLookupList list;
+    list.Build(items, 0);
+    // The worst case: only the last item matches.
+    const QString prefix = Word(kItems - 1).toLower();
+    TLapClock clock;
+    {
+        TLapClock::TLap lap(clock);
+        for (auto _ : state)
+            benchmark::DoNotOptimize(list.FindPrefix(prefix, false));
+    }
+    if (list.FindPrefix(prefix, false) != kItems - 1)
+        state.SkipWithError("the prefix lookup missed the last item");
+    ReportAgainstPeer(state, "prefix", clock.Seconds());
+}
+BENCHMARK(BM_LookupPrefix100k)->Unit(benchmark::kMicrosecond);
 
 } // namespace

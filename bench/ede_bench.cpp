@@ -1,5 +1,6 @@
-// BACnet EDE export of a large object table: 2,500 read and 2,500 write
-// objects of mixed types, from reading the project files to the written file.
+// BACnet EDE export of the largest object table the object dialogs allow:
+// 1,000 read and 1,000 write objects of mixed types, from reading the project
+// files to the written file.
 
 #include "app/shared_state.h"
 #include "export/ede_file.h"
@@ -36,7 +37,7 @@ void Write(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-void BM_Export_EDE_5000_Objects(benchmark::State &state)
+void BM_Export_EDE_2000_Objects(benchmark::State &state)
 {
     int argc = 1;
     char name[] = "ede_bench";
@@ -51,18 +52,18 @@ void BM_Export_EDE_5000_Objects(benchmark::State &state)
     QDir().mkpath(Project_Folder);
     Set_Files();
     Write(ParGen_File, "<Par_Gen><BACnet_Type>0</BACnet_Type><BACnet_DEV_IDE>1234</BACnet_DEV_IDE></Par_Gen>");
-    Write(BACnet_SetAccess_File_2, "<BACnet_to_Modbus><BACnet_in_Read>" + Rows(2500, 0)
-                                       + "</BACnet_in_Read><BACnet_in_Write>" + Rows(2500, 2500)
+    Write(BACnet_SetAccess_File_2, "<BACnet_to_Modbus><BACnet_in_Read>" + Rows(1000, 0)
+                                       + "</BACnet_in_Read><BACnet_in_Write>" + Rows(1000, 1000)
                                        + "</BACnet_in_Write></BACnet_to_Modbus>");
     const QString target = Project_Folder + QStringLiteral("/points.csv");
 
     for (auto _ : state)
         benchmark::DoNotOptimize(Export_EDE_File(target));
 
-    if (QFile(target).size() < 5000 * 50)
+    if (QFile(target).size() < 2000 * 50)
         state.SkipWithError("the file lacks rows");
     Clear_Project_State();
 }
-BENCHMARK(BM_Export_EDE_5000_Objects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export_EDE_2000_Objects)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -17,11 +17,12 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include "bench_scale.h"
 
 namespace {
 
 constexpr int Cols = 20;
-constexpr int Rows = 100000;
+const int Rows = BenchCount(100000);
 
 QApplication &App()
 {
@@ -98,7 +99,7 @@ void BM_FillEveryCell(benchmark::State &state)
     }
     state.counters["cells"] = double(Cols) * Rows;
 }
-BENCHMARK(BM_FillEveryCell)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FillEveryCell)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(1));
 
 // The same once the process holds the memory already: on a virtual machine
 // the first touch of fresh pages (the kernel's work) can outweigh the fill.
@@ -113,7 +114,7 @@ void BM_FillEveryCellWarm(benchmark::State &state)
     }
     BM_FillEveryCell(state);
 }
-BENCHMARK(BM_FillEveryCellWarm)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FillEveryCellWarm)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 void BM_BytesPerStoredCell(benchmark::State &state)
 {
@@ -142,7 +143,7 @@ void BM_BytesPerStoredCell(benchmark::State &state)
     state.counters["bytes_per_cell"] = perCell;
     state.counters["store_ms"] = storeMs; // the same fill with the texts made beforehand
 }
-BENCHMARK(BM_BytesPerStoredCell)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BytesPerStoredCell)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(1));
 
 void BM_RepaintVisiblePage(benchmark::State &state)
 {
@@ -195,6 +196,6 @@ void BM_PageDown1000(benchmark::State &state)
     state.counters["row_reached"] = t.Grid->Row();
     delete t.Form;
 }
-BENCHMARK(BM_PageDown1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PageDown1000)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 } // namespace

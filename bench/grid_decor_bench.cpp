@@ -19,11 +19,12 @@
 #include <QImage>
 #include <benchmark/benchmark.h>
 #include <ctime>
+#include "bench_scale.h"
 
 namespace {
 
 constexpr int Cols = 20;
-constexpr int Rows = 30;
+const int Rows = BenchCount(30);
 
 QApplication &App()
 {
@@ -126,7 +127,7 @@ void BM_DecoratedPagePaint(benchmark::State &state)
     state.counters["plain_text_cpu_ms"] = plainCpu / n;
     state.counters["cells"] = Cols * Rows;
 }
-BENCHMARK(BM_DecoratedPagePaint)->Unit(benchmark::kMillisecond)->Iterations(100)->DenseRange(0, 5);
+BENCHMARK(BM_DecoratedPagePaint)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(100))->DenseRange(0, 5);
 
 QString Text200()
 {

@@ -17,11 +17,12 @@
 #include <QKeyEvent>
 #include <functional>
 #include <benchmark/benchmark.h>
+#include "bench_scale.h"
 
 namespace {
 
 constexpr int Cols = 20;
-constexpr int Rows = 100000;
+const int Rows = BenchCount(100000);
 
 QApplication &App() { return BenchApplication("grid_edit_bench"); }
 
@@ -93,6 +94,6 @@ void BM_EditCell(benchmark::State &state)
     state.counters["cells_painted"] = runs ? double(painted) / runs : 0;
     delete form;
 }
-BENCHMARK(BM_EditCell)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_EditCell)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
 
 } // namespace

@@ -20,12 +20,15 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include "bench_peer.h"
+#include "bench_scale.h"
 
 namespace {
 
 constexpr int Cols = 20;
-constexpr int Rows = 100000;
-constexpr int PrintRows = 10000;
+const int Rows = BenchCount(100000);
+// The smoke run prints a few pages only: a PDF page costs seconds in the sanitizer build.
+const int PrintRows = BenchSmoke() ? 200 : 10000;
 
 QApplication &App()
 {
@@ -70,13 +73,90 @@ TLoomStringGrid &Source()
     return *g;
 }
 
+// Paste into Qt's standard model: the clipboard's text split into cells
+// by Qt's own string functions, each cell set on the model.
+void BM_Peer_QtModelPaste(benchmark::State &state)
+{
+    QMimeData data;
+    data.setText(Source().SelectionToText({0, 0, Cols - 1, Rows - 1}, false));
+    TLapClock clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto target = std::make_unique<QStandardItemModel>(Rows, Cols);
+        state.ResumeTiming();
+        {
+            TLapClock::TLap lap(clock);
+            const QStringList lines = data.text().split(QStringLiteral("\r\n"));
+            for (int r = 0; r < Rows && r < lines.size(); ++r) {
+                const QStringList cells = lines[r].split(QLatin1Char('\t'));
+                for (int c = 0; c < Cols && c < cells.size(); ++c)
+                    target->setItem(r, c, new QStandardItem(cells[c]));
+            }
+        }
+        state.PauseTiming();
+        target.reset();
+        state.ResumeTiming();
+    }
+    RecordPeer(state, "paste", clock.Seconds());
+}
+BENCHMARK(BM_Peer_QtModelPaste)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+
+// The peer of copy: the same cells as text through Qt's own text stream,
+// handed to QMimeData as the clipboard takes it.
+const std::vector<QString> &PlainCells()
+{
+    static const std::vector<QString> cells = [] {
+        std::vector<QString> v;
+        v.reserve(size_t(Cols) * Rows);
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c)
+                v.push_back(CellText(c, r));
+        return v;
+    }();
+    return cells;
+}
+
+void BM_PeerQTextStreamCopyAsText(benchmark::State &state)
+{
+    App();
+    const std::vector<QString> &cells = PlainCells();
+    TLapClock clock;
+    for (auto _ : state) {
+        TLapClock::TLap lap(clock);
+        QString out;
+        QTextStream ts(&out);
+        for (int r = 0; r < Rows; ++r) {
+            for (int c = 0; c < Cols; ++c) {
+                ts << cells[size_t(r) * Cols + c];
+                if (c != Cols - 1)
+                    ts << '\t';
+            }
+            ts << "\r\n";
+        }
+        ts.flush();
+        QMimeData data;
+        data.setText(out);
+        benchmark::DoNotOptimize(data.text().size());
+    }
+    RecordPeer(state, "copy", clock.Seconds());
+}
+BENCHMARK(BM_PeerQTextStreamCopyAsText)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+
 void BM_CopyAsText(benchmark::State &state)
 {
     TLoomStringGrid &g = Source();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(g.SelectionToText({0, 0, Cols - 1, Rows - 1}, false).size());
+    TLapClock clock;
+    {
+        TLapClock::TLap lap(clock);
+        for (auto _ : state) {
+            QMimeData data;
+            data.setText(g.SelectionToText({0, 0, Cols - 1, Rows - 1}, false));
+            benchmark::DoNotOptimize(data.text().size());
+        }
+    }
+    ReportAgainstPeer(state, "copy", clock.Seconds());
 }
-BENCHMARK(BM_CopyAsText)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CopyAsText)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 void BM_CopyAsHtml(benchmark::State &state)
 {
@@ -86,23 +166,28 @@ void BM_CopyAsHtml(benchmark::State &state)
                                                           [&](int c, int r) { return g.CellView(c, r); })
                                      .size());
 }
-BENCHMARK(BM_CopyAsHtml)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CopyAsHtml)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 void BM_PasteText(benchmark::State &state)
 {
     const QString text = Source().SelectionToText({0, 0, Cols - 1, Rows - 1}, false);
+    TLapClock clock;
     for (auto _ : state) {
         state.PauseTiming();
         auto g = NewGrid(Rows);
         state.ResumeTiming();
         int rows = 0, cols = 0;
-        benchmark::DoNotOptimize(g->PasteTextAtCell(0, 0, rows, cols, text));
+        {
+            TLapClock::TLap lap(clock);
+            benchmark::DoNotOptimize(g->PasteTextAtCell(0, 0, rows, cols, text));
+        }
         state.PauseTiming();
         g.reset();
         state.ResumeTiming();
     }
+    ReportAgainstPeer(state, "paste", clock.Seconds());
 }
-BENCHMARK(BM_PasteText)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PasteText)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 void BM_PeerQtModelCopyAsText(benchmark::State &state)
 {
@@ -124,7 +209,7 @@ void BM_PeerQtModelCopyAsText(benchmark::State &state)
         benchmark::DoNotOptimize(out.size());
     }
 }
-BENCHMARK(BM_PeerQtModelCopyAsText)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PeerQtModelCopyAsText)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 // The whole copy as the keyboard's Ctrl+C does it: text and HTML on the
 // (in-process) clipboard.
@@ -135,43 +220,8 @@ void BM_CopySelectionToClipboard(benchmark::State &state)
     for (auto _ : state)
         g.CopySelectionToClipboard();
 }
-BENCHMARK(BM_CopySelectionToClipboard)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CopySelectionToClipboard)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
-const std::vector<QString> &PlainCells()
-{
-    static const std::vector<QString> cells = [] {
-        std::vector<QString> v;
-        v.reserve(size_t(Cols) * Rows);
-        for (int r = 0; r < Rows; ++r)
-            for (int c = 0; c < Cols; ++c)
-                v.push_back(CellText(c, r));
-        return v;
-    }();
-    return cells;
-}
-
-void BM_PeerQTextStreamCopyAsText(benchmark::State &state)
-{
-    App();
-    const std::vector<QString> &cells = PlainCells();
-    for (auto _ : state) {
-        QString out;
-        QTextStream ts(&out);
-        for (int r = 0; r < Rows; ++r) {
-            for (int c = 0; c < Cols; ++c) {
-                ts << cells[size_t(r) * Cols + c];
-                if (c != Cols - 1)
-                    ts << '\t';
-            }
-            ts << "\r\n";
-        }
-        ts.flush();
-        QMimeData data;
-        data.setText(out);
-        benchmark::DoNotOptimize(data.text().size());
-    }
-}
-BENCHMARK(BM_PeerQTextStreamCopyAsText)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PeerQStringSplitPaste(benchmark::State &state)
 {
@@ -186,7 +236,7 @@ void BM_PeerQStringSplitPaste(benchmark::State &state)
         benchmark::DoNotOptimize(cells.size());
     }
 }
-BENCHMARK(BM_PeerQStringSplitPaste)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PeerQStringSplitPaste)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 TLoomStringGrid &PrintSource()
 {
@@ -211,7 +261,7 @@ void BM_PrintLayout(benchmark::State &state)
     }
     state.counters["pages"] = pages;
 }
-BENCHMARK(BM_PrintLayout)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PrintLayout)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 void BM_PrintToPdf(benchmark::State &state)
 {
@@ -223,7 +273,7 @@ void BM_PrintToPdf(benchmark::State &state)
         g.Print();
     state.counters["pages"] = g.PrintPageCount();
 }
-BENCHMARK(BM_PrintToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintToPdf)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(1));
 
 } // namespace
 
@@ -241,6 +291,6 @@ void BM_ReadCellsOnly(benchmark::State &state)
         benchmark::DoNotOptimize(n);
     }
 }
-BENCHMARK(BM_ReadCellsOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadCellsOnly)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 } // namespace

@@ -21,11 +21,12 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
+#include "bench_scale.h"
 
 namespace {
 
 constexpr int Cols = 20;
-constexpr int Rows = 100000;
+const int Rows = BenchCount(100000);
 
 QApplication &App()
 {
@@ -110,7 +111,7 @@ void BM_SaveToCSV(benchmark::State &state)
     }
     OurCsvSaveMs = timer.MeanMs();
 }
-BENCHMARK(BM_SaveToCSV)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveToCSV)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 void BM_LoadFromCSV(benchmark::State &state)
 {
@@ -132,7 +133,7 @@ void BM_LoadFromCSV(benchmark::State &state)
     }
     OurCsvLoadMs = timer.MeanMs();
 }
-BENCHMARK(BM_LoadFromCSV)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadFromCSV)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 void BM_SaveToBinStream(benchmark::State &state)
 {
@@ -143,7 +144,7 @@ void BM_SaveToBinStream(benchmark::State &state)
         benchmark::DoNotOptimize(ms.Size());
     }
 }
-BENCHMARK(BM_SaveToBinStream)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveToBinStream)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 void BM_LoadFromBinStream(benchmark::State &state)
 {
@@ -161,7 +162,7 @@ void BM_LoadFromBinStream(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadFromBinStream)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadFromBinStream)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 void BM_SaveToHTMLString(benchmark::State &state)
 {
@@ -169,7 +170,7 @@ void BM_SaveToHTMLString(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(g.SaveToHTMLString(QString()).size());
 }
-BENCHMARK(BM_SaveToHTMLString)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveToHTMLString)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 // Python times its own csv work (the interpreter's start is not counted).
 double PythonMs(const char *mode)
@@ -220,10 +221,10 @@ void RunPythonCsv(benchmark::State &state, const char *mode, double ourMs)
 }
 
 void BM_PythonCsvWrite(benchmark::State &state) { RunPythonCsv(state, "write", OurCsvSaveMs); }
-BENCHMARK(BM_PythonCsvWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_PythonCsvWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchIterations(3));
 
 void BM_PythonCsvRead(benchmark::State &state) { RunPythonCsv(state, "read", OurCsvLoadMs); }
-BENCHMARK(BM_PythonCsvRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_PythonCsvRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchIterations(3));
 
 QString XlsxPath() { return Dir().filePath(QStringLiteral("table.xlsx")); }
 
@@ -233,7 +234,7 @@ void BM_SaveToXLS(benchmark::State &state)
     for (auto _ : state)
         g.SaveToXLS(XlsxPath());
 }
-BENCHMARK(BM_SaveToXLS)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveToXLS)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 void BM_LoadFromXLS(benchmark::State &state)
 {
@@ -251,7 +252,7 @@ void BM_LoadFromXLS(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadFromXLS)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadFromXLS)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 // openpyxl times its own work on the grid's workbook: reading it whole, and
 // writing the rows it read into a new workbook.
@@ -287,7 +288,7 @@ void BM_OpenpyxlWrite(benchmark::State &state)
     for (auto _ : state)
         state.SetIterationTime(OpenpyxlMs("write") / 1000.0);
 }
-BENCHMARK(BM_OpenpyxlWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_OpenpyxlWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchIterations(1));
 
 void BM_OpenpyxlRead(benchmark::State &state)
 {
@@ -295,6 +296,6 @@ void BM_OpenpyxlRead(benchmark::State &state)
     for (auto _ : state)
         state.SetIterationTime(OpenpyxlMs("read") / 1000.0);
 }
-BENCHMARK(BM_OpenpyxlRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_OpenpyxlRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchIterations(1));
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <QStandardItemModel>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include "bench_peer.h"
+#include "bench_scale.h"
 
 namespace {
 
@@ -45,16 +47,18 @@ struct Table
     }
 };
 
+const int BigRows = BenchCount(1'000'000);
+
 // 20 x 1,000,000 with a shared text in every cell and the target in the last row.
 Table &BigTable()
 {
     static Table *t = [] {
-        auto *table = new Table(20, 1'000'000);
+        auto *table = new Table(20, BigRows);
         const QString text = QStringLiteral("cell text");
-        for (int r = 1; r < 1'000'000; ++r)
+        for (int r = 1; r < BigRows; ++r)
             for (int c = 1; c < 20; ++c)
                 table->grid->SetCells(c, r, text);
-        table->grid->SetCells(7, 999'999, QStringLiteral("the needle"));
+        table->grid->SetCells(7, BigRows - 1, QStringLiteral("the needle"));
         return table;
     }();
     return *t;
@@ -67,40 +71,53 @@ void BM_FindNextInLastRow(benchmark::State &state)
         g->FindFirst(QStringLiteral("needle"), {fnDirectionLeftRight});
         benchmark::DoNotOptimize(g->SearchCell());
     }
-    if (g->SearchCell().Y != 999'999)
+    if (g->SearchCell().Y != BigRows - 1)
         state.SkipWithError("needle not found");
 }
-BENCHMARK(BM_FindNextInLastRow)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_FindInOneColumn(benchmark::State &state)
-{
-    TLoomStringGrid *g = BigTable().grid;
-    g->SetFindCol(7);
-    for (auto _ : state) {
-        g->FindFirst(QStringLiteral("needle"), {fnFindInPresetCol});
-        benchmark::DoNotOptimize(g->SearchCell());
-    }
-}
-BENCHMARK(BM_FindInOneColumn)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindNextInLastRow)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 void BM_Peer_QtModelMatchOneColumn(benchmark::State &state)
 {
     App();
     static QStandardItemModel *model = [] {
-        auto *m = new QStandardItemModel(1'000'000, 1);
+        auto *m = new QStandardItemModel(BigRows, 1);
         const QString text = QStringLiteral("cell text");
-        for (int r = 0; r < 1'000'000; ++r)
+        for (int r = 0; r < BigRows; ++r)
             m->setItem(r, 0, new QStandardItem(text));
-        m->setItem(999'999, 0, new QStandardItem(QStringLiteral("the needle")));
+        m->setItem(BigRows - 1, 0, new QStandardItem(QStringLiteral("the needle")));
         return m;
     }();
-    for (auto _ : state) {
-        const QModelIndexList hits =
-            model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("needle"), 1, Qt::MatchContains);
-        benchmark::DoNotOptimize(hits);
+    TLapClock clock;
+    {
+        TLapClock::TLap lap(clock);
+        for (auto _ : state) {
+            const QModelIndexList hits =
+                model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("needle"), 1, Qt::MatchContains);
+            benchmark::DoNotOptimize(hits);
+        }
     }
+    RecordPeer(state, "find", clock.Seconds());
 }
-BENCHMARK(BM_Peer_QtModelMatchOneColumn)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Peer_QtModelMatchOneColumn)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+
+void BM_FindInOneColumn(benchmark::State &state)
+{
+    TLoomStringGrid *g = BigTable().grid;
+    g->SetFindCol(7);
+    TLapClock clock;
+    {
+        TLapClock::TLap lap(clock);
+        for (auto _ : state) {
+            g->FindFirst(QStringLiteral("needle"), {fnFindInPresetCol});
+            benchmark::DoNotOptimize(g->SearchCell());
+        }
+    }
+    if (g->SearchCell().Y != BigRows - 1)
+        state.SkipWithError("needle not found");
+    ReportAgainstPeer(state, "find", clock.Seconds());
+}
+BENCHMARK(BM_FindInOneColumn)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+
 
 void BM_HilightInGrid(benchmark::State &state)
 {
@@ -112,7 +129,7 @@ void BM_HilightInGrid(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_HilightInGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HilightInGrid)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 void BM_Group(benchmark::State &state)
 {
@@ -133,7 +150,7 @@ void BM_Group(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Group)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Group)->Arg(BenchCount(10'000))->Arg(BenchCount(100'000))->Arg(BenchCount(1'000'000))->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(1));
 
 void BM_ContractAllExpandAll(benchmark::State &state)
 {
@@ -148,6 +165,6 @@ void BM_ContractAllExpandAll(benchmark::State &state)
     if (t.grid->RowCount() != 1 + nodes * 3)
         state.SkipWithError("rows lost");
 }
-BENCHMARK(BM_ContractAllExpandAll)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ContractAllExpandAll)->Arg(BenchCount(1'000))->Arg(BenchCount(10'000))->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(1));
 
 } // namespace

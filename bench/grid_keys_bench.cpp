@@ -19,11 +19,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
+#include "bench_scale.h"
 
 namespace {
 
 constexpr int Cols = 20;
-constexpr int Rows = 1000000;
+const int Rows = BenchCount(1000000);
 
 QApplication &App() { return BenchApplication("grid_keys_bench"); }
 
@@ -92,9 +93,9 @@ void Run(benchmark::State &state, bool paintEach)
 }
 
 void BM_PageDown1000_Coalesced(benchmark::State &state) { Run(state, false); }
-BENCHMARK(BM_PageDown1000_Coalesced)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PageDown1000_Coalesced)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 void BM_PageDown1000_PaintEach(benchmark::State &state) { Run(state, true); }
-BENCHMARK(BM_PageDown1000_PaintEach)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PageDown1000_PaintEach)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 } // namespace

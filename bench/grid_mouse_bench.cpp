@@ -19,11 +19,12 @@
 #include <QTableWidget>
 #include <QWheelEvent>
 #include <benchmark/benchmark.h>
+#include "bench_scale.h"
 
 namespace {
 
 constexpr int Cols = 20;
-constexpr int Rows = 100000;
+const int Rows = BenchCount(100000);
 
 QApplication &App()
 {
@@ -99,7 +100,7 @@ void BM_WheelNotch(benchmark::State &state)
     }
     state.counters["row"] = t.Grid->Row();
 }
-BENCHMARK(BM_WheelNotch)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_WheelNotch)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(400));
 
 void BM_WheelNotch_QTableWidget(benchmark::State &state)
 {
@@ -115,7 +116,7 @@ void BM_WheelNotch_QTableWidget(benchmark::State &state)
         QApplication::processEvents();
     }
 }
-BENCHMARK(BM_WheelNotch_QTableWidget)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_WheelNotch_QTableWidget)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(400));
 
 void BM_BorderDrag(benchmark::State &state)
 {
@@ -143,7 +144,7 @@ void BM_BorderDrag(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_BorderDrag)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BorderDrag)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
 
 void BM_BorderDrag_QTableWidget(benchmark::State &state)
 {
@@ -170,6 +171,6 @@ void BM_BorderDrag_QTableWidget(benchmark::State &state)
         QApplication::processEvents();
     }
 }
-BENCHMARK(BM_BorderDrag_QTableWidget)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BorderDrag_QTableWidget)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
 
 } // namespace

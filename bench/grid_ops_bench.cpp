@@ -1,6 +1,6 @@
 // Row and column operations of the table control at table size: 20 columns x
 // 100,000 rows.
-//   InsertRows(50000, 1) and RemoveRows(50000, 1): goal < 1 ms each
+//   InsertRows(Rows / 2, 1) and RemoveRows(Rows / 2, 1): goal < 1 ms each
 //   AutoSizeCol of one column: goal < 30 ms
 //   ClearRect of the whole grid: goal < 40 ms, one change notification
 // Peer in the same run: QStandardItemModel::insertRow / removeRow at the same
@@ -18,11 +18,13 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <memory>
+#include "bench_peer.h"
+#include "bench_scale.h"
 
 namespace {
 
 constexpr int Cols = 20;
-constexpr int Rows = 100000;
+const int Rows = BenchCount(100000);
 
 QApplication &App()
 {
@@ -76,28 +78,83 @@ Table &Shared()
     return t;
 }
 
+QStandardItemModel &PeerModel()
+{
+    static QStandardItemModel *model = [] {
+        App();
+        auto *m = new QStandardItemModel(Rows, Cols);
+        for (int r = 0; r < Rows; ++r) {
+            const QString number = QString::number(r);
+            for (int c = 0; c < Cols; ++c)
+                m->setItem(r, c, new QStandardItem(QStringLiteral("c%1:").arg(c) + number));
+        }
+        return m;
+    }();
+    return *model;
+}
+
+void BM_Peer_QStandardItemModel_InsertRow(benchmark::State &state)
+{
+    QStandardItemModel &m = PeerModel();
+    TLapClock clock;
+    for (auto _ : state) {
+        {
+            TLapClock::TLap lap(clock);
+            m.insertRow(Rows / 2);
+        }
+        state.PauseTiming();
+        m.removeRow(Rows / 2);
+        state.ResumeTiming();
+    }
+    RecordPeer(state, "insert", clock.Seconds());
+}
+BENCHMARK(BM_Peer_QStandardItemModel_InsertRow)->Unit(benchmark::kMicrosecond);
+
+void BM_Peer_QStandardItemModel_RemoveRow(benchmark::State &state)
+{
+    QStandardItemModel &m = PeerModel();
+    TLapClock clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.insertRow(Rows / 2);
+        state.ResumeTiming();
+        TLapClock::TLap lap(clock);
+        m.removeRow(Rows / 2);
+    }
+    RecordPeer(state, "remove", clock.Seconds());
+}
+BENCHMARK(BM_Peer_QStandardItemModel_RemoveRow)->Unit(benchmark::kMicrosecond);
+
 void BM_InsertRows(benchmark::State &state)
 {
     Table &t = Shared();
+    TLapClock clock;
     for (auto _ : state) {
-        t.grid->InsertRows(50000, 1);
+        {
+            TLapClock::TLap lap(clock);
+            t.grid->InsertRows(Rows / 2, 1);
+        }
         state.PauseTiming();
-        t.grid->RemoveRows(50000, 1);
+        t.grid->RemoveRows(Rows / 2, 1);
         state.ResumeTiming();
     }
+    ReportAgainstPeer(state, "insert", clock.Seconds());
 }
 BENCHMARK(BM_InsertRows)->Unit(benchmark::kMicrosecond);
 
 void BM_RemoveRows(benchmark::State &state)
 {
     Table &t = Shared();
+    TLapClock clock;
     for (auto _ : state) {
         state.PauseTiming();
-        t.grid->InsertRows(50000, 1);
+        t.grid->InsertRows(Rows / 2, 1);
         state.ResumeTiming();
-        t.grid->RemoveRows(50000, 1);
+        TLapClock::TLap lap(clock);
+        t.grid->RemoveRows(Rows / 2, 1);
     }
-    if (t.grid->RowCount() != Rows || t.grid->Cells(3, 50000) != QStringLiteral("c3:50000"))
+    ReportAgainstPeer(state, "remove", clock.Seconds());
+    if (t.grid->RowCount() != Rows || t.grid->Cells(3, Rows / 2) != QStringLiteral("c3:%1").arg(Rows / 2))
         state.SkipWithError("rows did not come back in place");
 }
 BENCHMARK(BM_RemoveRows)->Unit(benchmark::kMicrosecond);
@@ -137,47 +194,9 @@ void BM_ClearRectWholeGrid(benchmark::State &state)
     state.counters["notifications"] = notifier.calls;
     t.grid->UnRegisterNotifier(&notifier);
 }
-BENCHMARK(BM_ClearRectWholeGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ClearRectWholeGrid)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 // ---- the peer ----------------------------------------------------------------------------
 
-QStandardItemModel &PeerModel()
-{
-    static QStandardItemModel *model = [] {
-        App();
-        auto *m = new QStandardItemModel(Rows, Cols);
-        for (int r = 0; r < Rows; ++r) {
-            const QString number = QString::number(r);
-            for (int c = 0; c < Cols; ++c)
-                m->setItem(r, c, new QStandardItem(QStringLiteral("c%1:").arg(c) + number));
-        }
-        return m;
-    }();
-    return *model;
-}
-
-void BM_Peer_QStandardItemModel_InsertRow(benchmark::State &state)
-{
-    QStandardItemModel &m = PeerModel();
-    for (auto _ : state) {
-        m.insertRow(50000);
-        state.PauseTiming();
-        m.removeRow(50000);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_Peer_QStandardItemModel_InsertRow)->Unit(benchmark::kMicrosecond);
-
-void BM_Peer_QStandardItemModel_RemoveRow(benchmark::State &state)
-{
-    QStandardItemModel &m = PeerModel();
-    for (auto _ : state) {
-        state.PauseTiming();
-        m.insertRow(50000);
-        state.ResumeTiming();
-        m.removeRow(50000);
-    }
-}
-BENCHMARK(BM_Peer_QStandardItemModel_RemoveRow)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -21,11 +21,12 @@
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <malloc.h>
+#include "bench_scale.h"
 
 namespace {
 
 constexpr int Cols = 20;
-constexpr int Rows = 1000000;
+const int Rows = BenchCount(1000000);
 
 QApplication &App()
 {
@@ -117,7 +118,7 @@ void BM_CountsAndFirstPaint(benchmark::State &state)
     state.counters["loom_ms"] = loom;
     state.counters["ratio"] = plain > 0 ? loom / plain : 0;
 }
-BENCHMARK(BM_CountsAndFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CountsAndFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 // One scroll step: the top row moves by a page and the page is painted.
 template <class TGrid>
@@ -175,7 +176,7 @@ void BM_ScrollStep(benchmark::State &state)
     state.counters["cpu_ratio"] = plainCpu > 0 ? loomCpu / plainCpu : 0;
     state.counters["cells_shown"] = double(loom.T.Grid->VisibleColCount() + 1) * (loom.T.Grid->VisibleRowCount() + 2);
 }
-BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(200));
 
 // The same with word wrap off: the bench's texts are a little wider than the
 // default column, so with wrap on each cell also searches its break.
@@ -200,7 +201,7 @@ void BM_ScrollStepNoWrap(benchmark::State &state)
     state.counters["loom_cpu_ms"] = loomCpu / n;
     state.counters["cpu_ratio"] = plainCpu > 0 ? loomCpu / plainCpu : 0;
 }
-BENCHMARK(BM_ScrollStepNoWrap)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_ScrollStepNoWrap)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(200));
 
 // The same page with every look feature the tool's grids use on: a check-box
 // column, a tagged text per row, a merged area in view.
@@ -223,11 +224,11 @@ void BM_ScrollStepToolLook(benchmark::State &state)
     state.counters["loom_ms"] = sum / n;
     state.counters["loom_cpu_ms"] = cpu / n;
 }
-BENCHMARK(BM_ScrollStepToolLook)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_ScrollStepToolLook)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(200));
 
 void BM_BytesPerStoredCell(benchmark::State &state)
 {
-    constexpr int FillRowsCount = 100000;
+    const int FillRowsCount = BenchCount(100000);
     double perCell = 0;
     for (auto _ : state) {
         TTable<TLoomColumnGrid> t = MakeTable<TLoomColumnGrid>();
@@ -251,6 +252,6 @@ void BM_BytesPerStoredCell(benchmark::State &state)
     }
     state.counters["bytes_per_cell"] = perCell;
 }
-BENCHMARK(BM_BytesPerStoredCell)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BytesPerStoredCell)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(1));
 
 } // namespace

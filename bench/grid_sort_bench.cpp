@@ -22,6 +22,7 @@
 #include <random>
 #include <utility>
 #include <vector>
+#include "bench_scale.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ struct Table
 Table &TableOf(int rows)
 {
     static std::unique_ptr<Table> big, small;
-    auto &t = rows >= 1000000 ? big : small;
+    auto &t = rows >= BenchCount(1000000) ? big : small;
     if (!t || t->grid->RowCount() != rows + 1)
         t = std::make_unique<Table>(rows);
     return *t;
@@ -285,15 +286,15 @@ void BM_StdStableSort_Text(benchmark::State &state)
 }
 
 #define TABLE_BENCH(fn)                                                                                            \
-    BENCHMARK(fn)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-#define PEER_BENCH(fn) BENCHMARK(fn)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    BENCHMARK(fn)->Arg(BenchCount(100000))->Arg(BenchCount(1000000))->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+#define PEER_BENCH(fn) BENCHMARK(fn)->Arg(BenchCount(100000))->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 TABLE_BENCH(BM_Grid_SortNumeric)
 PEER_BENCH(BM_Peer_SortNumeric)
-BENCHMARK(BM_StdStableSort_Numeric)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_StdStableSort_Numeric)->Arg(BenchCount(1000000))->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 TABLE_BENCH(BM_Grid_SortText)
 PEER_BENCH(BM_Peer_SortText)
-BENCHMARK(BM_StdStableSort_Text)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_StdStableSort_Text)->Arg(BenchCount(1000000))->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 TABLE_BENCH(BM_Grid_SortTwoColumns)
 PEER_BENCH(BM_Peer_SortTwoColumns)
 TABLE_BENCH(BM_Grid_FilterContains)

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "bench_scale.h"
 
 namespace {
 
@@ -198,9 +199,9 @@ void Ok(benchmark::State &state, F *&form)
 
 #define LW_PGN_BENCH(Name, Form)                                                                                       \
     void BM_##Name##_LoadAndShow(benchmark::State &state) { Load_And_Show(state, Form); }                              \
-    BENCHMARK(BM_##Name##_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(10);                                \
+    BENCHMARK(BM_##Name##_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));                                \
     void BM_##Name##_OK(benchmark::State &state) { Ok(state, Form); }                                                  \
-    BENCHMARK(BM_##Name##_OK)->Unit(benchmark::kMillisecond)->Iterations(10);
+    BENCHMARK(BM_##Name##_OK)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 LW_PGN_BENCH(PDO, FSet_PDO_Access)
 LW_PGN_BENCH(DNet, FDNet)
@@ -224,7 +225,7 @@ void BM_DefOffset_65535Bytes_LoadAndShow(benchmark::State &state)
     if (w.Boxes.Count)
         state.SkipWithError(qPrintable(w.Boxes.Last));
 }
-BENCHMARK(BM_DefOffset_65535Bytes_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DefOffset_65535Bytes_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 } // namespace
 

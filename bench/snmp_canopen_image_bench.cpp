@@ -87,7 +87,7 @@ void Make_SNMP_Manager(const QString &folder)
                     .arg(i * 2)
                     .arg(i);
     }
-    Write(SNMP_Manager_File, QStringLiteral("<SNMP_Manager>%1</SNMP_Manager>").arg(rows));
+    Write(SNMP_Manager_File, QStringLiteral("<SNMP_Agent_Access>%1</SNMP_Agent_Access>").arg(rows));
 }
 
 QString SDO_Rows(int count, bool client)
@@ -123,11 +123,11 @@ void Make_CANopen(const QString &folder)
 {
     Open_Project(folder, converter::CANopen);
     Write(ParGen_File, QStringLiteral("<Par_Gen><BACnet_Type>0</BACnet_Type><BACnet_EN_BBMD>1</BACnet_EN_BBMD></Par_Gen>"));
-    Write(SDO_Server_CANopen_File, QStringLiteral("<SDO_Server><SDO_Read>%1</SDO_Read><SDO_Write>%1</SDO_Write></SDO_Server>")
+    Write(SDO_Server_CANopen_File, QStringLiteral("<EtherNetIP_to_SDO_CANopen><SDO_Read>%1</SDO_Read><SDO_Write>%1</SDO_Write></EtherNetIP_to_SDO_CANopen>")
                                        .arg(SDO_Rows(512, false)));
-    Write(SDO_Client_CANopen_File, QStringLiteral("<SDO_Client><SDO_Read>%1</SDO_Read><SDO_Write>%1</SDO_Write></SDO_Client>")
+    Write(SDO_Client_CANopen_File, QStringLiteral("<EtherNetIP_to_SDO_CANopen><SDO_Read>%1</SDO_Read><SDO_Write>%1</SDO_Write></EtherNetIP_to_SDO_CANopen>")
                                        .arg(SDO_Rows(256, true)));
-    Write(PDO_CANopen_File, QStringLiteral("<PDO><Receive_PDO>%1</Receive_PDO><Transmit_PDO>%2</Transmit_PDO></PDO>")
+    Write(PDO_CANopen_File, QStringLiteral("<EtherNetIP_to_SDO_CANopen><Receive_PDO>%1</Receive_PDO><Transmit_PDO>%2</Transmit_PDO></EtherNetIP_to_SDO_CANopen>")
                                 .arg(PDO_Rows(false), PDO_Rows(true)));
     QString peers;
     for (int i = 0; i < 10; ++i)

@@ -6,7 +6,12 @@
 #include "shell/main_form.h"
 #include "shell/program.h"
 
+#include "bench_peer.h"
+#include "bench_scale.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -23,6 +28,51 @@ QApplication &App()
     }();
     return *app;
 }
+
+// Start-up as the user meets it: a process started, its main window shown
+// and painted, the process ended (loading and the application object
+// included), against a plain Qt window program doing the same.
+double RunOnceMs(const char *program, const QStringList &args)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess p;
+    p.start(QString::fromLocal8Bit(program), args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void BM_Peer_PlainQtWindowProcess(benchmark::State &state)
+{
+    double ms = 0;
+    for (auto _ : state) {
+        const double once = RunOnceMs(LW_STARTUP_PLAIN, {});
+        if (once < 0) {
+            state.SkipWithError("the plain Qt window program did not run");
+            return;
+        }
+        ms += once;
+    }
+    RecordPeer(state, "process", ms / 1000);
+}
+BENCHMARK(BM_Peer_PlainQtWindowProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(5));
+
+void BM_StartUpProcessToShownMainWindow(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    double ms = 0;
+    for (auto _ : state) {
+        const double once = RunOnceMs(LW_STARTUP_LOOMWRIGHT, {folder.path()});
+        if (once < 0) {
+            state.SkipWithError("the start-up did not show its main window with all its forms");
+            return;
+        }
+        ms += once;
+    }
+    ReportAgainstPeer(state, "process", ms / 1000);
+}
+BENCHMARK(BM_StartUpProcessToShownMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(5));
 
 void BM_StartUpToShownMainWindow(benchmark::State &state)
 {

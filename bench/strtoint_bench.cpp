@@ -6,6 +6,7 @@
 #include <QString>
 #include <benchmark/benchmark.h>
 #include <vector>
+#include "bench_scale.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::vector<QString> MakeTexts(int count)
 
 void BM_StrToIntDef_Mixed(benchmark::State &state)
 {
-    const std::vector<QString> texts = MakeTexts(1000000);
+    const std::vector<QString> texts = MakeTexts(BenchCount(1000000));
     for (auto _ : state) {
         int64_t sum = 0;
         for (const QString &t : texts)

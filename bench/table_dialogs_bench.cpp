@@ -36,6 +36,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "bench_scale.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ void BM_ModbusRequests_LoadAndShow(benchmark::State &state)
     if (w.Boxes.Count)
         state.SkipWithError(qPrintable(w.Boxes.Last));
 }
-BENCHMARK(BM_ModbusRequests_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ModbusRequests_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 void BM_ModbusRequests_OK(benchmark::State &state)
 {
@@ -192,7 +193,7 @@ void BM_ModbusRequests_OK(benchmark::State &state)
     if (w.Boxes.Count || FSetAccess->ModalResult() != mrOk)
         state.SkipWithError(qPrintable(w.Boxes.Last));
 }
-BENCHMARK(BM_ModbusRequests_OK)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ModbusRequests_OK)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 void BM_BACnetObjects_LoadAndShow(benchmark::State &state)
 {
@@ -202,7 +203,7 @@ void BM_BACnetObjects_LoadAndShow(benchmark::State &state)
     if (w.Boxes.Count)
         state.SkipWithError(qPrintable(w.Boxes.Last));
 }
-BENCHMARK(BM_BACnetObjects_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BACnetObjects_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 void BM_BACnetObjects_OK(benchmark::State &state)
 {
@@ -215,7 +216,7 @@ void BM_BACnetObjects_OK(benchmark::State &state)
     if (w.Boxes.Count || FBACnetSetAccess->ModalResult() != mrOk)
         state.SkipWithError(qPrintable(w.Boxes.Last));
 }
-BENCHMARK(BM_BACnetObjects_OK)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BACnetObjects_OK)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 // The tables of the other editions, each full: show, then OK.
 void Load_And_Show(benchmark::State &state, TTable_Editor_Form *form)
@@ -247,14 +248,14 @@ void BM_SNMPManager_LoadAndShow(benchmark::State &state) { World(); Load_And_Sho
 void BM_SNMPManager_OK(benchmark::State &state) { World(); OK(state, FSNMPManagerAccess); }
 void BM_SNMPTrap_LoadAndShow(benchmark::State &state) { World(); Load_And_Show(state, FSNMP_Trap_Access); }
 void BM_SNMPTrap_OK(benchmark::State &state) { World(); OK(state, FSNMP_Trap_Access); }
-BENCHMARK(BM_KNXAccess_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_KNXAccess_OK)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_DMXDefaults_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_DMXDefaults_OK)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_SNMPManager_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_SNMPManager_OK)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_SNMPTrap_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_SNMPTrap_OK)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_KNXAccess_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK(BM_KNXAccess_OK)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK(BM_DMXDefaults_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK(BM_DMXDefaults_OK)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK(BM_SNMPManager_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK(BM_SNMPManager_OK)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK(BM_SNMPTrap_LoadAndShow)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK(BM_SNMPTrap_OK)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 // The CAN and CANopen tables, full, in a project folder of their own.
 struct TFrames_World
@@ -350,8 +351,8 @@ void BM_Frames_OK(benchmark::State &state)
         state.SkipWithError(qPrintable(w.Boxes.Last));
 }
 // 0: CAN receive frames (500), 1: their byte map (500 frames), 2: SDO server (500 + 500), 3: SDO client (256 + 256).
-BENCHMARK(BM_Frames_LoadAndShow)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Frames_OK)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Frames_LoadAndShow)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK(BM_Frames_OK)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 // Peer: the request cells of both tables into two standard item models, the first shown.
 void BM_Peer_QStandardItemModel_Show(benchmark::State &state)
@@ -374,7 +375,7 @@ void BM_Peer_QStandardItemModel_Show(benchmark::State &state)
         benchmark::DoNotOptimize(write.rowCount());
     }
 }
-BENCHMARK(BM_Peer_QStandardItemModel_Show)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Peer_QStandardItemModel_Show)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 } // namespace
 

@@ -16,13 +16,15 @@
 
 #include <cstring>
 #include <memory>
+#include "bench_peer.h"
+#include "bench_scale.h"
 
 namespace {
 
 constexpr int Parents = 1000;
-constexpr int ChildrenPerParent = 999;
+const int ChildrenPerParent = BenchSmoke() ? 9 : 999;
 constexpr int UserDataSize = 16;
-constexpr double NodeCount = Parents * (1.0 + ChildrenPerParent);
+const double NodeCount = Parents * (1.0 + ChildrenPerParent);
 
 std::unique_ptr<TBaseNodeTree> BuildTree()
 {
@@ -46,42 +48,32 @@ size_t HeapInUse()
     return mallinfo2().uordblks;
 }
 
-void BM_TreeBuild(benchmark::State &state)
-{
-    double bytesPerNode = 0;
-    for (auto _ : state) {
-        auto tree = BuildTree();
-        state.PauseTiming();
-        bytesPerNode = double(tree->Store().BytesInUse()) / (NodeCount + 1);
-        tree.reset();
-        state.ResumeTiming();
-    }
-    state.counters["bytes_per_node"] = bytesPerNode;
-    state.counters["overhead_per_node"] = bytesPerNode - UserDataSize;
-}
-BENCHMARK(BM_TreeBuild)->Unit(benchmark::kMillisecond)->Iterations(5);
-
 void BM_QStandardItemModelBuild(benchmark::State &state)
 {
     double bytesPerNode = 0;
+    TLapClock clock;
     for (auto _ : state) {
         const size_t before = HeapInUse();
-        auto model = std::make_unique<QStandardItemModel>();
-        QStandardItem *root = model->invisibleRootItem();
-        const QByteArray data(UserDataSize, '\0');
-        for (int p = 0; p < Parents; ++p) {
-            auto *parent = new QStandardItem;
-            parent->setData(data, Qt::UserRole);
-            QList<QStandardItem *> children;
-            children.reserve(ChildrenPerParent);
-            for (int c = 0; c < ChildrenPerParent; ++c) {
-                auto *child = new QStandardItem;
-                // A copy of its own per node, as the tree's user data is.
-                child->setData(QByteArray(data.constData(), UserDataSize), Qt::UserRole);
-                children.append(child);
+        std::unique_ptr<QStandardItemModel> model;
+        {
+            TLapClock::TLap lap(clock);
+            model = std::make_unique<QStandardItemModel>();
+            QStandardItem *root = model->invisibleRootItem();
+            const QByteArray data(UserDataSize, '\0');
+            for (int p = 0; p < Parents; ++p) {
+                auto *parent = new QStandardItem;
+                parent->setData(data, Qt::UserRole);
+                QList<QStandardItem *> children;
+                children.reserve(ChildrenPerParent);
+                for (int c = 0; c < ChildrenPerParent; ++c) {
+                    auto *child = new QStandardItem;
+                    // A copy of its own per node, as the tree's user data is.
+                    child->setData(QByteArray(data.constData(), UserDataSize), Qt::UserRole);
+                    children.append(child);
+                }
+                parent->appendRows(children);
+                root->appendRow(parent);
             }
-            parent->appendRows(children);
-            root->appendRow(parent);
         }
         state.PauseTiming();
         bytesPerNode = double(HeapInUse() - before) / NodeCount;
@@ -90,8 +82,31 @@ void BM_QStandardItemModelBuild(benchmark::State &state)
     }
     state.counters["bytes_per_node"] = bytesPerNode;
     state.counters["overhead_per_node"] = bytesPerNode - UserDataSize;
+    RecordPeer(state, "build", clock.Seconds());
 }
-BENCHMARK(BM_QStandardItemModelBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QStandardItemModelBuild)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+
+void BM_TreeBuild(benchmark::State &state)
+{
+    double bytesPerNode = 0;
+    TLapClock clock;
+    for (auto _ : state) {
+        std::unique_ptr<TBaseNodeTree> tree;
+        {
+            TLapClock::TLap lap(clock);
+            tree = BuildTree();
+        }
+        state.PauseTiming();
+        bytesPerNode = double(tree->Store().BytesInUse()) / (NodeCount + 1);
+        tree.reset();
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_node"] = bytesPerNode;
+    state.counters["overhead_per_node"] = bytesPerNode - UserDataSize;
+    ReportAgainstPeer(state, "build", clock.Seconds());
+}
+BENCHMARK(BM_TreeBuild)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+
 
 TBaseNodeTree &SharedTree()
 {

@@ -18,6 +18,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "bench_scale.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void HandleEveryPaintEvent(TNodeTreeView &v)
 
 void PaintPass(benchmark::State &state, bool handlers)
 {
-    auto view = MakeView(100000, 1280, 800);
+    auto view = MakeView(BenchCount(100000), 1280, 800);
     if (handlers)
         HandleEveryPaintEvent(*view);
     QImage target(1280, 800, QImage::Format_RGB32);
@@ -85,7 +86,7 @@ void BM_ValidateChildrenMillion(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto tree = std::make_unique<TNodeStringTree>(nullptr);
-        tree->SetRootNodeCount(1000000);
+        tree->SetRootNodeCount(BenchCount(1000000));
         state.ResumeTiming();
         tree->ValidateChildren(nullptr, true);
         state.PauseTiming();
@@ -93,7 +94,7 @@ void BM_ValidateChildrenMillion(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ValidateChildrenMillion)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ValidateChildrenMillion)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 // The peer: Qt's item model filled with as many rows.
 void BM_QtStandardModelMillionRows(benchmark::State &state)
@@ -101,16 +102,16 @@ void BM_QtStandardModelMillionRows(benchmark::State &state)
     App();
     for (auto _ : state) {
         QStandardItemModel model;
-        model.setRowCount(1000000);
+        model.setRowCount(BenchCount(1000000));
         model.setColumnCount(1);
         benchmark::DoNotOptimize(model.rowCount());
     }
 }
-BENCHMARK(BM_QtStandardModelMillionRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QtStandardModelMillionRows)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 void BM_PrintTenThousandNodesToPdf(benchmark::State &state)
 {
-    auto view = MakeView(10000, 300, 400);
+    auto view = MakeView(BenchCount(10000), 300, 400);
     QTemporaryDir dir;
     for (auto _ : state) {
         QPrinter printer(QPrinter::HighResolution);
@@ -120,6 +121,6 @@ void BM_PrintTenThousandNodesToPdf(benchmark::State &state)
             state.SkipWithError("printing failed");
     }
 }
-BENCHMARK(BM_PrintTenThousandNodesToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PrintTenThousandNodesToPdf)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2));
 
 } // namespace

@@ -25,11 +25,12 @@
 #include <QThread>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
+#include "bench_scale.h"
 
 namespace {
 
 constexpr int TopCount = 1000;
-constexpr int ChildCount = 999;
+const int ChildCount = BenchSmoke() ? 9 : 999;
 constexpr int Columns = 8;
 constexpr int ColumnWidth = 200;
 
@@ -234,7 +235,7 @@ void BM_FirstPaint(benchmark::State &state)
     }
     state.counters["paint_ms"] = ms / n;
 }
-BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 void BM_HorizontalScrollStep(benchmark::State &state)
 {
@@ -261,7 +262,7 @@ void BM_HorizontalScrollStep(benchmark::State &state)
     state.counters["qt_ms"] = qt / n;
     state.counters["ratio"] = qt > 0 ? loom / qt : 0;
 }
-BENCHMARK(BM_HorizontalScrollStep)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_HorizontalScrollStep)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(100));
 
 void BM_DragColumnBorder(benchmark::State &state)
 {
@@ -293,7 +294,7 @@ void BM_DragColumnBorder(benchmark::State &state)
     }
     state.counters["drag_ms"] = ms / n;
 }
-BENCHMARK(BM_DragColumnBorder)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DragColumnBorder)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 void BM_MoveColumn(benchmark::State &state)
 {
@@ -313,6 +314,6 @@ void BM_MoveColumn(benchmark::State &state)
     }
     state.counters["move_ms"] = ms / n;
 }
-BENCHMARK(BM_MoveColumn)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_MoveColumn)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
 
 } // namespace

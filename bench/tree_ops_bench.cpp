@@ -14,11 +14,13 @@
 #include <memory>
 #include <random>
 #include <vector>
+#include "bench_peer.h"
+#include "bench_scale.h"
 
 namespace {
 
 constexpr int Parents = 1000;
-constexpr int ChildrenEach = 999;
+const int ChildrenEach = BenchSmoke() ? 9 : 999;
 
 std::vector<int> Keys(unsigned seed)
 {
@@ -52,32 +54,6 @@ void SetKeys(TBaseNodeTree &tree, const std::vector<int> &keys)
             *tree.GetNodeData<int>(c) = keys[k++];
 }
 
-// range(0): 0 = the comparison reads the keys through GetNodeData (checked),
-// 1 = straight from the record (TTreeNode::Data).
-void BM_TreeSortChildrenOf1000Parents(benchmark::State &state)
-{
-    const std::vector<int> keys = Keys(1);
-    auto tree = BuildTree(keys);
-    if (state.range(0) == 0)
-        tree->OnCompareNodes = [](TBaseNodeTree *sender, PTreeNode a, PTreeNode b, TColumnIndex, int &result) {
-            result = *sender->GetNodeData<int>(a) - *sender->GetNodeData<int>(b);
-        };
-    else
-        tree->OnCompareNodes = [](TBaseNodeTree *, PTreeNode a, PTreeNode b, TColumnIndex, int &result) {
-            result = *reinterpret_cast<const int *>(a->Data()) - *reinterpret_cast<const int *>(b->Data());
-        };
-    for (auto _ : state) {
-        state.PauseTiming();
-        SetKeys(*tree, keys);
-        state.ResumeTiming();
-        tree->BeginUpdate();
-        for (PTreeNode p = tree->GetFirstChildNoInit(nullptr); p; p = tree->GetNextSiblingNoInit(p))
-            tree->Sort(p, NoColumn, sdAscending, false);
-        tree->EndUpdate();
-    }
-}
-BENCHMARK(BM_TreeSortChildrenOf1000Parents)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
-
 void BM_PeerQStandardItemModelSortChildrenOf1000Parents(benchmark::State &state)
 {
     const std::vector<int> keys = Keys(1);
@@ -97,6 +73,7 @@ void BM_PeerQStandardItemModelSortChildrenOf1000Parents(benchmark::State &state)
         model.appendRow(parent);
         parents.push_back(parent);
     }
+    TLapClock clock;
     for (auto _ : state) {
         state.PauseTiming();
         k = 0;
@@ -104,11 +81,43 @@ void BM_PeerQStandardItemModelSortChildrenOf1000Parents(benchmark::State &state)
             for (int c = 0; c < ChildrenEach; ++c)
                 parent->child(c)->setData(keys[k++], Qt::DisplayRole);
         state.ResumeTiming();
+        TLapClock::TLap lap(clock);
         for (QStandardItem *parent : parents)
             parent->sortChildren(0);
     }
+    RecordPeer(state, "sort", clock.Seconds());
 }
-BENCHMARK(BM_PeerQStandardItemModelSortChildrenOf1000Parents)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PeerQStandardItemModelSortChildrenOf1000Parents)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+
+// range(0): 0 = the comparison reads the keys through GetNodeData (checked),
+// 1 = straight from the record (TTreeNode::Data).
+void BM_TreeSortChildrenOf1000Parents(benchmark::State &state)
+{
+    const std::vector<int> keys = Keys(1);
+    auto tree = BuildTree(keys);
+    if (state.range(0) == 0)
+        tree->OnCompareNodes = [](TBaseNodeTree *sender, PTreeNode a, PTreeNode b, TColumnIndex, int &result) {
+            result = *sender->GetNodeData<int>(a) - *sender->GetNodeData<int>(b);
+        };
+    else
+        tree->OnCompareNodes = [](TBaseNodeTree *, PTreeNode a, PTreeNode b, TColumnIndex, int &result) {
+            result = *reinterpret_cast<const int *>(a->Data()) - *reinterpret_cast<const int *>(b->Data());
+        };
+    TLapClock clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SetKeys(*tree, keys);
+        state.ResumeTiming();
+        TLapClock::TLap lap(clock);
+        tree->BeginUpdate();
+        for (PTreeNode p = tree->GetFirstChildNoInit(nullptr); p; p = tree->GetNextSiblingNoInit(p))
+            tree->Sort(p, NoColumn, sdAscending, false);
+        tree->EndUpdate();
+    }
+    ReportAgainstPeer(state, "sort", clock.Seconds());
+}
+BENCHMARK(BM_TreeSortChildrenOf1000Parents)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+
 
 void BM_TreeSaveToStream(benchmark::State &state)
 {
@@ -119,7 +128,7 @@ void BM_TreeSaveToStream(benchmark::State &state)
         benchmark::DoNotOptimize(stream.Size());
     }
 }
-BENCHMARK(BM_TreeSaveToStream)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TreeSaveToStream)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 void BM_TreeLoadFromStream(benchmark::State &state)
 {
@@ -134,7 +143,7 @@ void BM_TreeLoadFromStream(benchmark::State &state)
         benchmark::DoNotOptimize(target.RootNode()->TotalCount);
     }
 }
-BENCHMARK(BM_TreeLoadFromStream)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TreeLoadFromStream)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 void BM_TreeCsvExport(benchmark::State &state)
 {
@@ -158,7 +167,7 @@ void BM_TreeCsvExport(benchmark::State &state)
         benchmark::DoNotOptimize(csv.size());
     }
 }
-BENCHMARK(BM_TreeCsvExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TreeCsvExport)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 // 100 parents with 999 children each, all selected, copied to the
 // clipboard: the node records and the HTML, RTF, CSV and text renderings.
@@ -194,6 +203,6 @@ void BM_TreeCopy100000NodesToClipboard(benchmark::State &state)
     }
     state.counters["nodes"] = double(tree.SelectedCount());
 }
-BENCHMARK(BM_TreeCopy100000NodesToClipboard)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TreeCopy100000NodesToClipboard)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 } // namespace

@@ -19,11 +19,12 @@
 #include <QThread>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
+#include "bench_scale.h"
 
 namespace {
 
 constexpr int TopCount = 1000;
-constexpr int ChildCount = 999;
+const int ChildCount = BenchSmoke() ? 9 : 999;
 
 QApplication &App()
 {
@@ -190,15 +191,16 @@ void BM_FirstPaint(benchmark::State &state)
     state.counters["paint_ms"] = ms / n;
     state.counters["build_ms"] = big.BuildMs;
 }
-BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 void BM_ScrollStep(benchmark::State &state)
 {
     TBigTree &big = Big();
     // LW_TREE_BENCH_NO_PEER=1 leaves Qt's view out (its expandAll of a million
-    // rows takes long on a loaded machine).
+    // rows takes long on a loaded machine), and so does the smoke run: the
+    // sanitizer build takes minutes to tear down the view's expanded rows.
     std::unique_ptr<TQtPeer> peer;
-    if (qEnvironmentVariableIsEmpty("LW_TREE_BENCH_NO_PEER"))
+    if (qEnvironmentVariableIsEmpty("LW_TREE_BENCH_NO_PEER") && !BenchSmoke())
         peer = std::make_unique<TQtPeer>();
     big.View->ScrollToOffset(0, -int(big.Tree->RangeY() / 2));
     big.Paint();
@@ -218,7 +220,7 @@ void BM_ScrollStep(benchmark::State &state)
     state.counters["qt_ms"] = qt / n;
     state.counters["ratio"] = qt > 0 ? loom / qt : 0;
 }
-BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(200));
 
 void BM_ExpandParentOf999(benchmark::State &state)
 {
@@ -245,7 +247,7 @@ void BM_ExpandParentOf999(benchmark::State &state)
     state.counters["expand_ms"] = toggle / n;
     state.counters["repaint_ms"] = repaint / n;
 }
-BENCHMARK(BM_ExpandParentOf999)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ExpandParentOf999)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
 
 void BM_Down1000(benchmark::State &state)
 {
@@ -277,7 +279,7 @@ void BM_Down1000(benchmark::State &state)
     }
     state.counters["down1000_ms"] = ms / n;
 }
-BENCHMARK(BM_Down1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Down1000)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 // The same keys on the shown window: each key is followed by the paint the
 // window asks for, so whatever a key invalidates (a row, a strip after a
@@ -316,6 +318,6 @@ void BM_Down1000Window(benchmark::State &state)
     state.counters["down1000_ms"] = ms / n;
     state.counters["rows_per_key"] = double(rows) / 1000.0;
 }
-BENCHMARK(BM_Down1000Window)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Down1000Window)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 } // namespace

@@ -20,6 +20,7 @@
 
 #include <climits>
 #include <map>
+#include "bench_scale.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void BM_MBus_Network_Editor_Read(benchmark::State &state)
     }
     state.counters["elements"] = double(state.range(0));
 }
-BENCHMARK(BM_MBus_Network_Editor_Read)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MBus_Network_Editor_Read)->Arg(BenchCount(10000))->Arg(BenchCount(100000))->Arg(BenchCount(1000000))->Unit(benchmark::kMillisecond);
 
 void BM_MBus_Network_Image_Read(benchmark::State &state)
 {
@@ -130,7 +131,7 @@ void BM_MBus_Network_Image_Read(benchmark::State &state)
     }
     state.counters["elements"] = double(state.range(0));
 }
-BENCHMARK(BM_MBus_Network_Image_Read)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MBus_Network_Image_Read)->Arg(BenchCount(10000))->Arg(BenchCount(100000))->Arg(BenchCount(1000000))->Unit(benchmark::kMillisecond);
 
 void BM_Table_File_Read(benchmark::State &state)
 {
@@ -143,7 +144,7 @@ void BM_Table_File_Read(benchmark::State &state)
     }
     state.counters["rows"] = double(state.range(0));
 }
-BENCHMARK(BM_Table_File_Read)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Table_File_Read)->Arg(BenchCount(10000))->Arg(BenchCount(100000))->Arg(BenchCount(1000000))->Unit(benchmark::kMillisecond);
 
 // Every attribute of every element into a string, straight from the bytes.
 qsizetype Stream_Read(const QString &path)
@@ -169,7 +170,7 @@ void BM_Peer_QXmlStreamReader_Network(benchmark::State &state)
         benchmark::DoNotOptimize(Stream_Read(path));
     state.counters["elements"] = double(state.range(0));
 }
-BENCHMARK(BM_Peer_QXmlStreamReader_Network)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_QXmlStreamReader_Network)->Arg(BenchCount(10000))->Arg(BenchCount(100000))->Arg(BenchCount(1000000))->Unit(benchmark::kMillisecond);
 
 void BM_Peer_QXmlStreamReader_Table(benchmark::State &state)
 {
@@ -178,7 +179,7 @@ void BM_Peer_QXmlStreamReader_Table(benchmark::State &state)
         benchmark::DoNotOptimize(Stream_Read(path));
     state.counters["rows"] = double(state.range(0));
 }
-BENCHMARK(BM_Peer_QXmlStreamReader_Table)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_QXmlStreamReader_Table)->Arg(BenchCount(10000))->Arg(BenchCount(100000))->Arg(BenchCount(1000000))->Unit(benchmark::kMillisecond);
 
 // Three nested loops over 1,000 x 100 x 10 children, as a reader of sections
 // of rows of fields walks them.

@@ -1,7 +1,8 @@
 // Workbooks (.xlsx) read by the grid: the zip package, the workbook parts and
 // every sheet. Invariants:
 //  - reading raises nothing but the base error class;
-//  - every cell read lies inside the used range reported for its sheet.
+//  - every cell read lies inside the used range reported for its sheet, and
+//    its text inside the sheet's texts.
 
 #include "controls/grid/files/grid_xlsx.h"
 
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 const gridxlsx::TSheetCells s = book.ReadSheet(i);
                 for (const gridxlsx::TSheetCell &c : s.Cells)
                     if (s.Empty || c.Row < s.Used.FirstRow || c.Row > s.Used.LastRow || c.Col < s.Used.FirstCol ||
-                        c.Col > s.Used.LastCol || c.Text.isEmpty()) {
+                        c.Col > s.Used.LastCol || c.Size <= 0 || c.At < 0 || c.At + c.Size > s.Texts.size()) {
                         std::fprintf(stderr, "cell outside the used range\n");
                         std::abort();
                     }

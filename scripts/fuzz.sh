@@ -21,6 +21,7 @@ if [ ! -f "fuzz/${name}_fuzz.cpp" ]; then
   exit 2
 fi
 ./scripts/ensure-deps.sh
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 
 build=build/fuzz-clang
 mkdir -p "$build"
@@ -28,8 +29,11 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   (
     flock 9
     if [ ! -f "$build/CMakeCache.txt" ]; then
+      # Batches of 16 sources, as ./test.sh builds: the first build of the
+      # libraries costs less than half.
       CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
-        -DLOOMWRIGHT_FUZZ=ON -DLOOMWRIGHT_SANITIZE=ON -DLOOMWRIGHT_TESTS=OFF
+        -DLOOMWRIGHT_FUZZ=ON -DLOOMWRIGHT_SANITIZE=ON -DLOOMWRIGHT_TESTS=OFF \
+        -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
     fi
   ) 9>"$build/.configure-lock"
 fi

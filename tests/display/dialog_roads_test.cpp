@@ -49,8 +49,8 @@ private:
 // loop would hold the road's own).
 void Show_Modal_Later(TForm *form)
 {
-    QTimer::singleShot(0, [form] { form->ShowModal(); });
-    QTimer::singleShot(45000, [form] {
+    QTimer::singleShot(0, form->Handle(), [form] { form->ShowModal(); });
+    QTimer::singleShot(45000, form->Handle(), [form] {
         if (form->InModal())
             form->SetModalResult(mrAbort);
     });
@@ -199,6 +199,7 @@ TEST_F(DisplayDialogRoads, AddNodeWithAnEmptySecondaryId)
     Application->CreateForm(FNewIDNode);
     TFMeter_Bus *form = FMeter_Bus;
     Show_Modal_Later(form);
+    QStringList refusals;
     TRoad road;
     road.When(QStringLiteral("the M-Bus editor"), [form] { return Exposed(form->Handle()); })
         .Do([form] {
@@ -215,11 +216,15 @@ TEST_F(DisplayDialogRoads, AddNodeWithAnEmptySecondaryId)
         .Do([form] { Click(form->btn_Add_Node); })
         .When(QStringLiteral("the node added or refused"),
               [form, &world] { return !form->Nodi_List.empty() || !world.Box_Texts().isEmpty(); })
-        .Do([form] { form->SetModalResult(mrCancel); })
+        .Do([form, &world, &refusals] {
+            // Leaving then asks about the added node (answered Yes): no refusal before it.
+            refusals = world.Box_Texts();
+            form->SetModalResult(mrCancel);
+        })
         .When(QStringLiteral("the editor closed"), [form] { return !form->Handle()->isVisible(); });
     road.Start();
     EXPECT_TRUE(road.Run_To_End(60000)) << "stopped at: " << road.Waiting_For().toStdString();
-    EXPECT_TRUE(world.Box_Texts().isEmpty()) << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(refusals.isEmpty()) << refusals.join(QStringLiteral(" | ")).toStdString();
     ASSERT_EQ(form->Nodi_List.size(), 1u);
     EXPECT_EQ(form->Nodi_List[0].Node_ID_Primary, 5);
 }

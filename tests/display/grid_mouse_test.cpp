@@ -6,8 +6,11 @@
 
 #include "controls/grid/core/column_grid.h"
 #include "platform/ui/form.h"
+#include "platform/ui/menus.h"
 
 #include <QApplication>
+#include <QAbstractScrollArea>
+#include <QMenu>
 #include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -85,6 +88,46 @@ TEST_F(DisplayGridMouse, AClickMakesTheCellCurrent)
         .Do([this] { Dialog->SetModalResult(mrOk); });
     Run(road);
     EXPECT_EQ(Clicks, std::vector<QString>{QStringLiteral("4,3")});
+}
+
+TEST_F(DisplayGridMouse, AClickOnAnExpandGlyphTogglesItsCell)
+{
+    Grid->AddExpand(3, 4, 60);
+    std::vector<bool> toggles;
+    Grid->OnExpandClick = [&](TObject *, int, int, bool expanded) { toggles.push_back(expanded); };
+    const TRect r = Grid->TCustomGrid::CellRect(3, 4);
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
+        .Do([=, this] { Click_At(Grid->ScrollArea()->viewport()->mapToGlobal(QPoint(r.Right - 7, r.Top + 7))); })
+        .When(QStringLiteral("the cell expanded"), [this] { return Grid->GetExpandState(3, 4); })
+        .Do([this] { Dialog->SetModalResult(mrOk); });
+    Run(road);
+    EXPECT_EQ(toggles, std::vector<bool>{true});
+    EXPECT_EQ(Grid->RowHeights(4), 60);
+}
+
+TEST_F(DisplayGridMouse, APressOnTheHeaderDropDownButtonShowsItsMenu)
+{
+    Grid->ControlLook()->SetFixedDropDownButton(true);
+    Grid->SetHoverFixedCells(hfAll);
+    TPopupMenu menu(Dialog);
+    auto *item = new TMenuItem(&menu);
+    item->SetCaption(QStringLiteral("Hide"));
+    menu.Items()->Add(item);
+    Grid->SetFixedDropDownMenu(&menu);
+    std::vector<int> pressed;
+    Grid->OnFixedDropDownClick = [&](TObject *, int c, int, TPopupMenu *&, bool &) { pressed.push_back(c); };
+    const TRect r = Grid->TCustomGrid::CellRect(2, 0);
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
+        .Do([=, this] { Click_At(Grid->ScrollArea()->viewport()->mapToGlobal(QPoint(r.Right - 8, r.Top + 8))); })
+        .When(QStringLiteral("the menu shown"), [&] { return menu.Menu() && menu.Menu()->isVisible(); })
+        .Do([&, this] {
+            menu.Menu()->close();
+            Dialog->SetModalResult(mrOk);
+        });
+    Run(road);
+    EXPECT_EQ(pressed, std::vector<int>{2});
 }
 
 TEST_F(DisplayGridMouse, DraggingAHeaderBorderSizesTheColumn)

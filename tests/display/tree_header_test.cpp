@@ -123,3 +123,49 @@ TEST(DisplayTreeHeader, BorderDragClickSortAndColumnMove)
     EXPECT_EQ(HeaderDifference(view), 0);
     delete form;
 }
+
+// A right-to-left tree: the columns stand mirrored (the first at the right),
+// real clicks through the server land on the mirrored cells, and the screen
+// shows what the tree renders.
+TEST(DisplayTreeHeader, RightToLeftColumnsAreMirroredAndHitThere)
+{
+    if (!Available())
+        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    TNodeTreeView *view = nullptr;
+    TForm *form = CreateHeaderDemoForm(&view);
+    TBaseNodeTree &t = view->Tree();
+    t.TreeOptions().SetAutoOptions(t.TreeOptions().AutoOptions() + TTreeAutoOptions{toAutoBidiColumnOrdering});
+    t.TreeOptions().SetSelectionOptions(t.TreeOptions().SelectionOptions() +
+                                        TTreeSelectionOptions{toExtendedFocus, toFullRowSelect});
+    view->SetBiDiMode(bdRightToLeft);
+    TNodeTreeColumns &cols = *view->Header().Columns();
+    // Unit (70) at the left, Value (90) next, Name (100) at the right.
+    ASSERT_EQ(cols.Items(2)->Left(), 0);
+    ASSERT_EQ(cols.Items(0)->Left(), 160);
+    QWidget *client = view->ClientWidget();
+    auto at = [client](int x, int y) { return client->mapToGlobal(QPoint(x, y)); };
+    PTreeNode row2 = t.GetNext(t.GetFirst());
+    form->Show();
+    TRoad road;
+    road.When(QStringLiteral("the tree on screen"), [form] { return Exposed(form->Handle()); })
+        .Do([&] { Click_At(at(30, 18 + 9)); })
+        .When(QStringLiteral("the left cell (Unit) of row 2 focused"),
+              [&] { return t.FocusedNode() == row2 && t.FocusedColumn() == 2; })
+        .Do([&] { Click_At(at(200, 9)); })
+        .When(QStringLiteral("the right cell (Name) of row 1 focused"),
+              [&] { return t.FocusedNode() == t.GetFirst() && t.FocusedColumn() == 0; });
+    road.Start();
+    EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
+    EXPECT_EQ(HeaderDifference(view), 0);
+    const TScreenCheck check = Check_Screen(client, QStringLiteral("tree-right-to-left"));
+    EXPECT_TRUE(check.Failure.isEmpty()) << check.Failure.toStdString();
+    // The right-aligned names end near their cell's right edge.
+    const QImage own = view->RenderClient();
+    int rightmostInk = -1;
+    for (int x = 160; x < 260; ++x)
+        for (int y = 2 * 18; y < 3 * 18; ++y)
+            if (own.pixelColor(x, y) != own.pixelColor(161, 2 * 18 + 1))
+                rightmostInk = std::max(rightmostInk, x);
+    EXPECT_GT(rightmostInk, 240);
+    delete form;
+}

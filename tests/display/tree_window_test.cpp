@@ -238,6 +238,63 @@ TEST(DisplayTree, ANodeDraggedThroughTheServerMovesThere)
     delete form;
 }
 
+// A drag held still in the bottom edge zone scrolls the tree (Qt's drag
+// loop sends no moves then), and the drop lands where the mouse rests.
+TEST(DisplayTree, ADragHeldAtTheBottomEdgeScrollsTheTree)
+{
+    if (!Available())
+        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    TNodeTreeView *view = nullptr;
+    TForm *form = CreateTreeDemoForm(&view);
+    TBaseNodeTree &t = view->Tree();
+    t.FullExpand();
+    t.TreeOptions().SetAutoOptions(t.TreeOptions().AutoOptions() + TTreeAutoOptions{toAutoScroll});
+    t.SetAutoScrollDelay(300);
+    view->SetDragAutomatic(true);
+    view->OnDragOver = [](TNodeTreeView *, TBaseNodeTree *, TDropMode, TDragOperations &, bool &accept) {
+        accept = true;
+    };
+    int drops = 0;
+    view->OnDragDrop = [&drops](TNodeTreeView *, TBaseNodeTree *, const QMimeData *, TDropMode,
+                                TDragOperations &effect) {
+        ++drops;
+        effect = {};
+    };
+    int started = 0, ended = 0;
+    view->OnStartDrag = [&started](TNodeTreeView *) { ++started; };
+    view->OnEndDrag = [&ended](TNodeTreeView *, bool) { ++ended; };
+    auto at = [view](int x, int y) { return view->ClientWidget()->mapToGlobal(QPoint(x, y)); };
+    const int bottom = view->ClientRect().Height();
+    int offsetWhileHeld = 0;
+    form->Show();
+    TRoad road;
+    road.When(QStringLiteral("the tree on screen"), [form] { return Exposed(form->Handle()); })
+        .Do([&] {
+            Move_To(at(4 + 18 + 18 + 10, 9));
+            Button_Down(1);
+        })
+        .When(QStringLiteral("Meter 1 pressed"), [&] { return t.FocusedNode() == t.GetFirst(); })
+        .Do([&] { Move_To(at(4 + 18 + 18 + 10, 30)); })
+        .Do([&] { Move_To(at(120, bottom / 2)); })
+        .Do([&] { Move_To(at(120, bottom - 6)); })
+        .Do([&] { Move_To(at(121, bottom - 6)); })
+        .When(QStringLiteral("the tree scrolled while the drag rests"), [&] {
+            offsetWhileHeld = t.OffsetY();
+            return offsetWhileHeld <= -2 * 18;
+        })
+        .Do([&] { Move_To(at(120, bottom / 2)); })
+        .Do([&] { Button_Up(1); })
+        .When(QStringLiteral("the drop arrived"), [&] { return drops == 1; });
+    road.Start();
+    EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
+    EXPECT_LE(offsetWhileHeld, -2 * 18);
+    // Out of the edge zone the scrolling stopped.
+    EXPECT_FALSE(t.TreeStates().Contains(tsScrolling));
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(ended, 1);
+    delete form;
+}
+
 // The mouse resting on a node whose text the window cuts off shows the
 // tooltip with the whole text right over it; moving away hides it.
 TEST(DisplayTree, HoveringACutOffTextShowsItsTooltip)

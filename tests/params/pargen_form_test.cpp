@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <functional>
 
@@ -584,6 +586,54 @@ TEST_F(ParGenFormTest, EachEditionShowsItsBoxes)
         });
         Application->Reset();
     }
+}
+
+// The wireless edition with a wired line grows past a small screen: its
+// window stays inside the screen and scrolls down to OK and Cancel.
+TEST_F(ParGenFormTest, TheWirelessEditionWithAWiredLineFitsTheScreen)
+{
+    Create(21);
+    Show([&] {
+        Choose("CB_SD_Wire_Present_MBus", 1);
+        QApplication::processEvents();
+        QWidget *window = FParGen->Handle();
+        const QRect screen = window->screen()->availableGeometry();
+        ASSERT_GT(FParGen->ClientHeight(), screen.height()) << "the layout is taller than this screen";
+        EXPECT_LE(window->frameGeometry().height(), screen.height());
+        EXPECT_TRUE(screen.contains(window->frameGeometry())) << "the window stays on the screen";
+        auto *bar = window->findChild<QScrollBar *>(QStringLiteral("FormScrollBar"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible());
+        bar->setValue(bar->maximum());
+        const QPoint ok = FParGen->Btn_OK->Handle()->mapTo(window, QPoint(0, FParGen->Btn_OK->Height()));
+        EXPECT_LE(ok.y(), window->height()) << "scrolled down, OK is in sight";
+    });
+}
+
+// Type 20 holds its BACnet type at BACnet/IP: the locked list looks locked,
+// not like the open one of type 1.
+TEST_F(ParGenFormTest, TheLockedBACnetTypeLooksDisabled)
+{
+    auto look = [this](int type) {
+        Create(type);
+        QImage image;
+        Show([&] {
+            TComboBox *combo = Combo("CB_BACnet_Type");
+            EXPECT_EQ(combo->Enabled(), type != 20);
+            EXPECT_EQ(combo->Text(), QStringLiteral("BACnet/IP"));
+            const QPalette palette = combo->Handle()->palette();
+            for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText})
+                EXPECT_NE(palette.color(QPalette::Disabled, role), palette.color(QPalette::Active, role))
+                    << "a disabled list writes in grey";
+            image = combo->Handle()->grab().toImage();
+        });
+        Application->Reset();
+        return image;
+    };
+    const QImage open = look(1);
+    const QImage locked = look(20);
+    ASSERT_EQ(open.size(), locked.size());
+    EXPECT_NE(open, locked);
 }
 
 TEST_F(ParGenFormTest, ChoicesRelayTheRows)

@@ -11,4 +11,8 @@ class TGridCalculatorDropDown : public TGridDropDownEditor<TLoomCalculatorDropdo
 {
 public:
     using TGridDropDownEditor::TGridDropDownEditor;
+
+protected:
+    // Enter in the open calculator finishes the sum before the cell takes it.
+    void TakeDropDownValue() override { CalcResult(); }
 };

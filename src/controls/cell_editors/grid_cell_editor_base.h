@@ -33,9 +33,11 @@ protected:
     TLoomStringGrid *FGrid;
 };
 
-// The drop-down kinds: while the list is open its own keys close it; closed,
-// the shared protocol ends the edit. The edit keeps its cell while the focus
-// is in its drop-down.
+// The drop-down kinds: Alt+Up and Alt+Down open and close the list without
+// leaving the cell; while the list is open its own keys work in it, and
+// Enter (take the value) or Escape (put back the cell's) closes the list and
+// ends the edit in the same press; closed, the shared protocol ends the
+// edit. The edit keeps its cell while the focus is in its drop-down.
 template <class TBase>
 class TGridDropDownEditor : public TGridCellEditor<TBase>
 {
@@ -45,6 +47,8 @@ public:
 protected:
     void KeyDown(WORD &Key, TShiftState Shift) override;
     void DoExit() override;
+    // Makes the open list's value the edit's text before Enter stores it.
+    virtual void TakeDropDownValue() {}
 };
 
 // ---- the wrappers' protocol, shared by every kind -----------------------------------------------
@@ -85,11 +89,27 @@ void TGridCellEditor<TBase>::Dispatch(TMessage &Message)
 template <class TBase>
 void TGridDropDownEditor<TBase>::KeyDown(WORD &Key, TShiftState Shift)
 {
-    if (this->DroppedDown()) {
+    if ((Key == VK_UP || Key == VK_DOWN) && Shift.Contains(ssAlt)) {
         TBase::KeyDown(Key, Shift);
+        Key = 0;
         return;
     }
-    TGridCellEditor<TBase>::KeyDown(Key, Shift);
+    if (!this->DroppedDown()) {
+        TGridCellEditor<TBase>::KeyDown(Key, Shift);
+        return;
+    }
+    if ((Key == VK_RETURN || Key == VK_ESCAPE) && this->FGrid) {
+        const bool take = Key == VK_RETURN;
+        if (take)
+            TakeDropDownValue();
+        this->HideDropDown(!take);
+        if (!this->DroppedDown()) {
+            TGridCellEditor<TBase>::KeyDown(Key, Shift);
+            Key = 0;
+            return;
+        }
+    }
+    TBase::KeyDown(Key, Shift);
 }
 
 template <class TBase>

@@ -229,6 +229,17 @@ void StoreImage(TWinControl *c, TLoomStringGrid &g, int rc, int r)
         g.StoreEditorText(g.DisplColIndex(rc), r, QString::number(idx));
 }
 
+// The memo's lines as one cell text: joined by CR LF, with no line break
+// after the last (the list's own text, which the edit shows once the memo
+// closed, ends every line with one).
+QString MemoLines(const TWinControl *c)
+{
+    QString text = DropDownText(c);
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
+    return text;
+}
+
 void LoadRichText(TWinControl *c, const QString &t) { As<TLoomRichEdit>(c)->LoadCellText(t); }
 QString RichText(const TWinControl *c) { return As<TLoomRichEdit>(c)->CellText(); }
 
@@ -320,7 +331,7 @@ const TKindRow Kind_Rows[] = {
          m->SetSelStart(0);
          m->SetSelLength(0);
      },
-     DropDownText, nullptr},
+     MemoLines, nullptr},
     {edCalculatorDropDown, MakeCalculator, LoadDropDownText, DropDownText, nullptr},
     {edTimePickerDropDown, MakeTimePicker, LoadDropDownText, DropDownText, nullptr},
     // The detail list selects the item captioned as the cell.
@@ -606,7 +617,7 @@ TGridCheckBox *TGridCellEditors::GridCheckBox() { return MakeHidden(FCheck, FGri
 
 TComboBox *TGridCellEditors::Combo() { return GridCombo(); }
 TComboBox *TGridCellEditors::ComboIfMade() const { return FCombo; }
-void TGridCellEditors::ResetComboTypeAhead() { GridCombo()->ResetTypeAhead(); }
+void TGridCellEditors::ResetComboTypeAhead(bool OnCellValue) { GridCombo()->ResetTypeAhead(OnCellValue); }
 
 void TGridCellEditors::SetComboFlat(bool Flat)
 {

@@ -162,7 +162,7 @@ public:
 
     TComboBox *Combo() override;
     TComboBox *ComboIfMade() const override;
-    void ResetComboTypeAhead() override;
+    void ResetComboTypeAhead(bool OnCellValue) override;
     void SetComboFlat(bool Flat) override;
     void SizeComboDropDown(bool ToWidestItem) override;
     QString ComboValue() const override;

@@ -240,12 +240,18 @@ void TGridCombo::KeyPress(QChar &Key)
 // walks on to the next item starting with it (round to the start), as a
 // list box does. A typed text that no item starts with puts back the item
 // the typing began on: a slip of the keyboard never stores another value.
+// A list opened on a cell whose text is no item shows the first item only
+// because it must show one: nobody chose it, so the search starts at the
+// top, and a text no item starts with leaves nothing chosen and the cell
+// keeps its own text (an empty cell stays empty).
 void TGridCombo::TypeAhead(QChar Key)
 {
     const qint64 now = Clock().TickMs();
     if (FTyped.isEmpty() || now - FTypedAt > Type_Ahead_Interval_Ms) {
         FTyped.clear();
-        FTypedFrom = ItemIndex();
+        const bool unchosen = FFromNothing && ItemIndex() == FOpenIndex;
+        FTypedFrom = unchosen ? -1 : ItemIndex();
+        FFromNothing = false;
     }
     FTypedAt = now;
     FTyped += Key;
@@ -257,7 +263,7 @@ void TGridCombo::TypeAhead(QChar Key)
     int found = -1;
     if (typed.size() == 1) {
         for (int n = 1; n <= count && found < 0; ++n) {
-            const int i = (std::max(current, -1) + n) % count;
+            const int i = (std::max(FTypedFrom, -1) + n) % count;
             if (Items()->Get(i).toUpper().startsWith(typed))
                 found = i;
         }
@@ -272,11 +278,13 @@ void TGridCombo::TypeAhead(QChar Key)
         SetItemIndex(found);
 }
 
-void TGridCombo::ResetTypeAhead()
+void TGridCombo::ResetTypeAhead(bool OnCellValue)
 {
     FTyped.clear();
     FTypedAt = 0;
     FTypedFrom = -1;
+    FFromNothing = !OnCellValue;
+    FOpenIndex = ItemIndex();
 }
 
 // Left at the start, or Right at the end, of a free-text combo's text

@@ -34,7 +34,9 @@ public:
     // never erases it.
     QString EditValue() const;
     // Forgets the characters typed so far; each edit starts a new search.
-    void ResetTypeAhead();
+    // OnCellValue: the list opened on the cell's own text (not on an item
+    // put there because the cell holds none).
+    void ResetTypeAhead(bool OnCellValue = true);
     // Characters closer together than this search as one text.
     static constexpr int Type_Ahead_Interval_Ms = 1000;
 
@@ -60,6 +62,8 @@ private:
     QString FTyped;      // the characters of the current type-ahead run
     qint64 FTypedAt = 0; // tick of its last character
     int FTypedFrom = -1; // the item selected before the run began
+    bool FFromNothing = false; // the list shows an item the cell does not hold
+    int FOpenIndex = -1;       // the item the list opened on
 };
 
 class TGridCheckBox : public TCheckBox

@@ -83,6 +83,8 @@ void TLoomCalculatorDropdown::BeforeDropDown()
     FDecim = 0;
     FCalcClosed = false;
     FTextBeforeDrop = Text();
+    FPrevopBeforeDrop = FPrevop;
+    FPrevvalBeforeDrop = FPrevval;
 }
 
 void TLoomCalculatorDropdown::DoHideDropDown(bool CancelChanges)
@@ -91,8 +93,11 @@ void TLoomCalculatorDropdown::DoHideDropDown(bool CancelChanges)
     TLoomCustomDropDown::DoHideDropDown(CancelChanges);
     // Every key writes its result as the edit's value, so the edit's own
     // cancel would keep it: a cancelled pop-up returns to the text it opened on.
-    if (open && CancelChanges)
+    if (open && CancelChanges) {
         SetText(FTextBeforeDrop);
+        FPrevop = FPrevopBeforeDrop;
+        FPrevval = FPrevvalBeforeDrop;
+    }
 }
 
 bool TLoomCalculatorDropdown::CalcShown() const
@@ -297,6 +302,13 @@ void TLoomCalculatorDropdown::PressKey(int Tag)
 
 void TLoomCalculatorDropdown::KeyPress(QChar &Key)
 {
+    // The pop-up need not hold the keyboard while it is open: a character
+    // typed into the edit then counts as typed on the pad, operators included.
+    if (CalcShown() && !FFromPad) {
+        FormKeyPress(Key);
+        Key = QChar();
+        return;
+    }
     const char16_t c = Key.unicode();
     if (!CalcShown()) {
         switch (c) {
@@ -355,7 +367,10 @@ void TLoomCalculatorDropdown::KeyPress(QChar &Key)
 void TLoomCalculatorDropdown::FormKeyPress(QChar &Key)
 {
     const QChar c = Key;
+    const bool fromPad = FFromPad;
+    FFromPad = true;
     TLoomCustomDropDown::FormKeyPress(Key);
+    FFromPad = fromPad;
     BeforeCalcInput();
     const QChar dec = FormatSettings().DecimalSeparator;
     if (c == dec && !Text().contains(dec))

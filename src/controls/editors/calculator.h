@@ -73,4 +73,9 @@ private:
     long double FMVal = 0;
     bool FShowThousandSeparator = false;
     QString FTextBeforeDrop; // what a cancelled pop-up returns to
+    bool FFromPad = false;   // the character comes through the pop-up's own key handling
+    // ... with the pending operation it opened on: a sum begun in a pop-up
+    // that was cancelled must not run on into the next one.
+    int FPrevopBeforeDrop = -1;
+    long double FPrevvalBeforeDrop = 0;
 };

@@ -351,6 +351,10 @@ void TLoomCustomDropDown::DoDropDown()
         FWatch = std::make_unique<TPopUpWatch>(Widget(), FDropDownForm);
     qApp->installEventFilter(FWatch.get());
     FocusDropDownControl();
+    // With no control of its own taking the keys, the pop-up window takes
+    // them while it has the keyboard, and hands them to the edit.
+    if (QWidget *popup = FDropDownForm->Handle(); popup && !popup->focusWidget())
+        popup->setFocus(Qt::PopupFocusReason);
 }
 
 void TLoomCustomDropDown::DoHideDropDown(bool CancelChanges)
@@ -366,7 +370,15 @@ void TLoomCustomDropDown::DoHideDropDown(bool CancelChanges)
     FUserDropDownHeight = keep.cy;
     if (FWatch)
         qApp->removeEventFilter(FWatch.get());
+    // A pop-up that had the keyboard gives it back to the edit's window: a
+    // hidden active window leaves no window active, and the next key would
+    // reach nothing. Closed because another window took the activation, it
+    // leaves that window alone.
+    QWidget *popup = FDropDownForm->Handle();
+    const bool hadKeyboard = popup && popup->isActiveWindow();
     FDropDownForm->Hide();
+    if (QWidget *own = Widget() ? Widget()->window() : nullptr; hadKeyboard && own && own->isVisible())
+        own->activateWindow();
     if (FDroppedDown)
         DropDownHidden();
     if (CancelChanges)

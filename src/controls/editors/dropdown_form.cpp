@@ -5,6 +5,7 @@
 #include "controls/editors/dropdown_draw.h"
 
 #include "platform/services/clock_service.h"
+#include "platform/ui/messages.h"
 
 #include <QWidget>
 #include <QWindow>
@@ -17,6 +18,15 @@ TDropDownForm::TDropDownForm(TComponent *AOwner) : TForm(AOwner)
     // keyboard while its pop-up is open.
     Handle()->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     Handle()->setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+void TDropDownForm::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == CM_DIALOGKEY) {
+        Message.Result = 0;
+        return;
+    }
+    TForm::Dispatch(Message);
 }
 
 void TDropDownForm::AdjustClientRect(TRect &Rect) const

@@ -62,6 +62,10 @@ public:
 
 protected:
     void AdjustClientRect(TRect &Rect) const override;
+    // A pop-up is no dialog: the arrows, Tab, Enter and Escape are not
+    // taken for moving between its controls but reach the control that has
+    // the focus, which hands them on to its edit.
+    void Dispatch(TMessage &Message) override;
     // A press in the sizing corner starts the window system's sizing.
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     // Sizing by the user tells OnSizing.

@@ -52,6 +52,9 @@ void TCustomLoomGridDropDown::BindGridEvents()
     g.OnAnchorClick = to(&D::DoGridAnchorClick);
     g.OnAnchorEnter = to(&D::DoGridAnchorEnter);
     g.OnAnchorExit = to(&D::DoGridAnchorExit);
+    g.OnAnchorHint = to(&D::DoGridAnchorHint);
+    g.OnSpinClick = to(&D::DoGridSpinClick);
+    g.OnAutoInsertCol = to(&D::DoGridAutoInsertCol);
     g.OnGetCellColor = to(&D::DoGridGetCellColor);
     g.OnGetCellGradient = to(&D::DoGridGetCellGradient);
     g.OnGetAlignment = to(&D::DoGridGetAlignment);

@@ -652,6 +652,10 @@ TLoomCustomItemSelector::TLoomCustomItemSelector(TComponent *AOwner)
     FVertBar->SetKind(sbVertical);
     FVertBar->SetParent(this);
     FVertBar->SetVisible(false);
+    // The list takes the keys, never its scroll bar: a focused bar would
+    // keep the arrows from the drop-down that hosts the list.
+    FVertBar->SetTabStop(false);
+    FVertBar->Handle()->setFocusPolicy(Qt::NoFocus);
     FVertBar->OnChange = [this](TObject *) { SetScrollPos(FVertBar->Position()); };
     FItemSelectorPanel = new TCustomItemSelector(this);
     FItemSelectorPanel->SetParent(this);

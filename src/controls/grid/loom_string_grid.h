@@ -598,6 +598,54 @@ public:
     bool IsSelected(int ACol, int ARow);
     // Horizontal and vertical alignment of a cell as painted.
     void GetCellAlignment(int ACol, int ARow, TAlignment &HAlign, TVAlignment &VAlign);
+    // Number texts align right when set (a cell's own alignment still wins).
+    bool AutoNumAlign() const { return FAutoNumAlign; }
+    void SetAutoNumAlign(bool Value);
+    // The outer border draws two outlines (grid colour inside the parent's) when set.
+    bool FitCellsInGrid() const { return FFitCellsInGrid; }
+    void SetFitCellsInGrid(bool Value) { SetPaintValue(FFitCellsInGrid, Value); }
+    // Spreadsheet-like editing: range selection, editing and the resizer.
+    bool SpreadSheet() const { return FSpreadSheet; }
+    void SetSpreadSheet(bool Value);
+    // The client area beyond the last column and row, filled from BackGround.
+    void PaintEmptyArea(TCanvas &C);
+    // The border around the window for the looks that draw one; runs while
+    // the grid's window paints its frame.
+    void PaintOuterBorder();
+    // Moves the current cell (anchor too) and scrolls it into view.
+    void MoveToCell(int ACol, int ARow);
+    // Repaints the headers of the two cells' column and row (active-cell show).
+    void RepaintFixedHeaders(int Col1, int Row1, int Col2, int Row2);
+    TNotifyEvent OnPainted;
+    // The menu the header drop-down button shows (not owned).
+    TPopupMenu *FixedDropDownMenu() const { return FFixedDropDownMenu; }
+    void SetFixedDropDownMenu(TPopupMenu *Value) { FFixedDropDownMenu = Value; }
+    using TFixedDropDownClickEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, TPopupMenu *&AMenu, bool &KeepFixedCellHighlighted)>;
+    TFixedDropDownClickEvent OnFixedDropDownClick;
+    using TAutoAdvanceEvent =
+        std::function<void(TObject *Sender, int OldRow, int OldCol, int &NewRow, int &NewCol, bool &Allow)>;
+    TAutoAdvanceEvent OnAutoAdvance;
+    std::function<void(TObject *Sender, int ACol)> OnAutoInsertCol;
+    using TAnchorHintEvent = std::function<void(TObject *Sender, int ARow, int ACol, QString &Anchor)>;
+    TAnchorHintEvent OnAnchorHint;
+
+private:
+    bool FAutoNumAlign = false;
+    bool FSpreadSheet = false;
+    TPopupMenu *FFixedDropDownMenu = nullptr;
+    class TOuterBorderPainter;
+    friend class TOuterBorderPainter;
+    void HandleFixedDropDownPress(int ACol, int ARow);
+    void InstallOuterBorderPainter();
+    // The 11 by 11 glyph box at the top right of an expand cell.
+    bool InExpandGlyph(int ACol, int ARow, int X, int Y);
+    // A cell whose text (or formula value) reads as a number.
+    bool IsNumberCell(int ACol, int ARow);
+    // A merged area that a print page holds without its base cell.
+    TPoint PrintSpanStart(int ACol, int ARow);
+
+public:
     void GetFontProperties(int ACol, int RCol, int ARow, TGridDrawState &AState, TFont *AFont, TBrush *ABrush,
                            bool Remap);
     // SelectionColor mixed into a cell colour by the mixer factor when the mixer is on.
@@ -1546,6 +1594,23 @@ public:
     TPrintCancelEvent OnPrintCancel;
     TPrintColumnWidthEvent OnPrintSetColumnWidth;
     TFitToPageEvent OnFitToPage;
+    using TPrintPageEvent =
+        std::function<void(TObject *Sender, TCanvas *Canvas, int PageNr, int PageXSize, int PageYSize)>;
+    using TPrintPageDoneEvent = std::function<void(TObject *Sender, TCanvas *Canvas, int LastRow, int LastRowOffset,
+                                                   int LastPage, int PageXSize, int PageYSize)>;
+    using TPrintRowHeightEvent = std::function<void(TObject *Sender, int ARow, int &Height)>;
+    TPrintPageEvent OnPrintPage;
+    TPrintPageDoneEvent OnPrintPageDone;
+    TPrintRowHeightEvent OnPrintSetRowHeight;
+    // Print every cell but keep only the selected rows and columns (fixed
+    // ones with PrintSettings.FixedCellsAlways).
+    void PrintSelectedRows();
+    void PrintSelectedCols();
+    void PrintPreviewSelectedRows(TCanvas *Canvas, const TRect &DisplayRect);
+    void PrintPreviewSelectedCols(TCanvas *Canvas, const TRect &DisplayRect);
+    // The print filter of the selected-only prints.
+    bool IsRowPrinted(int ARow);
+    bool IsColPrinted(int ACol);
     void Print();
     void PrintRect(const TGridRect &Rect);
     void PrintSelection();

@@ -1,4 +1,5 @@
 #include "controls/html/picture_download.h"
+#include "platform/rtl/thread_handover.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -126,13 +127,10 @@ TDownLoadThread::TDownLoadThread(const QUrl &Url, TDownLoadEvents Events, int Ti
         const std::shared_ptr<TState> st = weak.lock();
         if (!st || !st->Home)
             return;
-        QMetaObject::invokeMethod(
-            st->Home.data(),
-            [weak, f = std::move(f)] {
-                if (const auto live = weak.lock(); live && !live->Cancel)
-                    f();
-            },
-            Qt::QueuedConnection);
+        Post_Queued(st->Home.data(), [weak, f = std::move(f)] {
+            if (const auto live = weak.lock(); live && !live->Cancel)
+                f();
+        });
     };
     // The thread holds its state only while it runs: no ownership cycle.
     FState->Thread.reset(QThread::create([weak, Url, TimeoutMs, Events, deliver] {

@@ -1496,8 +1496,25 @@ void TBaseNodeTree::RemoveFromSelection(PTreeNode node)
     CheckNode(node, false, false);
     if (FSelectionLocked)
         return;
-    if (RemoveFromSelectionInternally(node))
+    if (RemoveFromSelectionInternally(node)) {
+        if (FSelectionCount <= 1)
+            PlanNextSelection(node);
         NoteChange(node);
+    }
+}
+
+void TBaseNodeTree::PlanNextSelection(PTreeNode node)
+{
+    if (!FOptions->SelectionOptions().Contains(toAlwaysSelectNode))
+        return;
+    PTreeNode next = NextSiblingOf(node);
+    if (!next)
+        next = PrevSiblingOf(node);
+    if (!next && ParentOf(node) != FRoot)
+        next = ParentOf(node);
+    if (!next)
+        next = FirstChildOf(node);
+    FNextNodeToSelect = next;
 }
 
 void TBaseNodeTree::ClearSelection()

@@ -49,6 +49,7 @@ class TCanvas;
 class TStream;
 class TTreeDataObject;
 class QMimeData;
+struct TTreeExportStyle;
 
 // Events (Sender is the tree).
 using TTreeInitNodeEvent =
@@ -160,6 +161,13 @@ public:
     // An accessibility event of the tree (its Windows event code); the
     // window raises it when it has handed out an accessible object.
     virtual void TreeNotifyAccessible(unsigned event) {}
+    // What an export writes of the window: fonts, colours, sizes and the
+    // header's visible columns.
+    virtual void TreeExportStyle(TTreeExportStyle &style) {}
+    // The colour of the node texts: the window font's.
+    virtual TColor TreeFontColor() const { return clWindowText; }
+    // Whether the window reads right to left (its columns and rows mirrored).
+    virtual bool TreeRightToLeft() const { return false; }
 };
 
 class TBaseNodeTree : public TComponent
@@ -485,8 +493,8 @@ public:
     void SetCheckStateForAll(TCheckState checkState, bool selectedOnly, bool excludeDisabled = true);
 
     // ---- selection (the part the model needs; the mouse and keys come later)
-    void AddToSelection(PTreeNode node);
-    void RemoveFromSelection(PTreeNode node);
+    virtual void AddToSelection(PTreeNode node);
+    virtual void RemoveFromSelection(PTreeNode node);
     void ClearSelection();
     void SelectAll(bool visibleOnly);
 
@@ -552,6 +560,9 @@ protected:
     void UpdateAllHiddenChildrenFlags();
     void EnsureNodeSelected();
     void ResetRangeAnchor();
+    // With toAlwaysSelectNode: remembers the node to select once `node`
+    // leaves an otherwise empty selection.
+    void PlanNextSelection(PTreeNode node);
     bool AddToSelectionInternally(PTreeNode node, bool constrained);
     bool RemoveFromSelectionInternally(PTreeNode node);
     void ClearSelectionInternally();
@@ -846,6 +857,20 @@ public:
                         bool optimized);
     // A data object of the selected nodes in every format of the tree.
     TTreeDataObject *CreateDataObject(bool forClipboard);
+    // The data object a drag or the clipboard takes: the program's from
+    // OnCreateDataObject, else the tree's own (the caller owns it).
+    QMimeData *DataObjectFor(bool forClipboard);
+    // The program's own data object for a drag or the clipboard (nil: the
+    // tree's).
+    using TTreeCreateDataObjectEvent = std::function<void(TBaseNodeTree *Sender, QMimeData *&DataObject)>;
+    TTreeCreateDataObjectEvent OnCreateDataObject;
+    // Formats (MIME types) the program offers besides the tree's own; each is
+    // rendered by OnRenderOLEData (Rendered preset false: left out).
+    using TTreeGetUserClipboardFormatsEvent = std::function<void(TBaseNodeTree *Sender, QStringList &Formats)>;
+    using TTreeRenderOLEDataEvent = std::function<void(TBaseNodeTree *Sender, const QString &Format,
+                                                       QByteArray &Data, bool ForClipboard, bool &Rendered)>;
+    TTreeGetUserClipboardFormatsEvent OnGetUserClipboardFormats;
+    TTreeRenderOLEDataEvent OnRenderOLEData;
     // The format names the tree may offer (empty: all of its class).
     const QStringList &ClipboardFormats() const { return FClipboardFormats; }
     void SetClipboardFormats(const QStringList &value) { FClipboardFormats = value; }

@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+#include "platform/gfx/types.h"
+
 class TCustomNodeStringTree;
 
 struct TVSTGetCellTextEventArgs
@@ -32,6 +34,17 @@ using TVSTGetTextEvent = std::function<void(TBaseNodeTree *Sender, PTreeNode Nod
 using TVSTGetCellTextEvent = std::function<void(TCustomNodeStringTree *Sender, TVSTGetCellTextEventArgs &E)>;
 using TVSTNewTextEvent =
     std::function<void(TBaseNodeTree *Sender, PTreeNode Node, TColumnIndex Column, const QString &NewText)>;
+// Text painting and measuring (the canvas is the one the text goes to).
+using TVSTPaintTextEvent = std::function<void(TBaseNodeTree *Sender, TCanvas *TargetCanvas, PTreeNode Node,
+                                              TColumnIndex Column, TVSTTextType TextType)>;
+using TVSTShortenStringEvent =
+    std::function<void(TBaseNodeTree *Sender, TCanvas *TargetCanvas, PTreeNode Node, TColumnIndex Column,
+                       const QString &S, int TextSpace, QString &Result, bool &Done)>;
+using TVSTMeasureTextEvent = std::function<void(TBaseNodeTree *Sender, TCanvas *TargetCanvas, PTreeNode Node,
+                                                TColumnIndex Column, const QString &Text, int &Extent)>;
+using TVSTDrawTextEvent =
+    std::function<void(TBaseNodeTree *Sender, TCanvas *TargetCanvas, PTreeNode Node, TColumnIndex Column,
+                       const QString &Text, const TRect &CellRect, bool &DefaultDraw)>;
 using TVSTGetImageTextEvent = std::function<void(TBaseNodeTree *Sender, PTreeNode Node, TTreeImageKind Kind,
                                                  TColumnIndex Column, QString &ImageText)>;
 
@@ -60,6 +73,11 @@ public:
     QString Path(PTreeNode node, TColumnIndex column, QChar delimiter);
 
     PTreeNode AddChild(PTreeNode parent, void *userData = nullptr) override;
+    // With toRestoreSelection the texts of the selected nodes are kept, and
+    // a node added later with one of those texts is selected again.
+    void AddToSelection(PTreeNode node) override;
+    void RemoveFromSelection(PTreeNode node) override;
+    const QStringList &PreviouslySelected() const { return FPreviouslySelected; }
 
     // The cached width of a node's main-column text (0: not measured); nil
     // for nil and the root. The painting side fills it.
@@ -70,6 +88,26 @@ public:
     TVSTGetCellTextEvent OnGetCellText;
     TVSTNewTextEvent OnNewText;
     TVSTGetImageTextEvent OnGetImageText;
+
+    // ---- text painting (the window calls these while it paints a cell)
+    TVSTPaintTextEvent OnPaintText;
+    TVSTShortenStringEvent OnShortenString;
+    TVSTMeasureTextEvent OnMeasureTextWidth;
+    TVSTMeasureTextEvent OnMeasureTextHeight;
+    TVSTDrawTextEvent OnDrawText;
+    // The owner may change the canvas font of a text about to be painted.
+    virtual void DoPaintText(PTreeNode node, TCanvas &canvas, TColumnIndex column, TVSTTextType textType);
+    // The text cut to `width` pixels with an ellipsis (OnShortenString may
+    // do it instead); `ellipsisWidth` 0 measures the ellipsis again.
+    virtual QString DoShortenString(TCanvas &canvas, PTreeNode node, TColumnIndex column, const QString &text,
+                                    int width, int ellipsisWidth);
+    // Draws the text into `cellRect` with the DrawText `format` unless
+    // OnDrawText draws it itself.
+    virtual void DoDrawText(TCanvas &canvas, PTreeNode node, TColumnIndex column, const QString &text,
+                            const TRect &cellRect, unsigned format);
+    // The size of a text in the canvas font (a multi-line node's width as its
+    // lines wrap), then OnMeasureTextWidth and OnMeasureTextHeight.
+    virtual TSize DoMeasureText(TCanvas &canvas, PTreeNode node, TColumnIndex column, const QString &text);
 
     // ---- hints
     // The hint (and tooltip) text of a cell; without a handler the tooltip
@@ -122,6 +160,7 @@ protected:
     void RenderFormats(TTreeDataObject &data, const TNodeArray &nodes, bool forClipboard) override;
     TTreeExportStyle FExportStyle;
     friend class TTreeExporter;
+    friend class TNodeTreeView;
     // ==== end of content export
 
     // ==== Tree streams: the caption chunk (tree_stream_captions.cpp)
@@ -131,6 +170,8 @@ protected:
 
     uint32_t FInternalDataOffset = 0;
     QString FDefaultText = QStringLiteral("Node");
+    // Texts of the selected nodes (sorted, case-insensitive, no duplicates).
+    QStringList FPreviouslySelected;
 };
 
 class TNodeStringTree : public TCustomNodeStringTree

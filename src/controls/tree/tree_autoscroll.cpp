@@ -230,6 +230,10 @@ void TNodeTreeView::StartAutoScroll(int x, int y)
 void TNodeTreeView::ScrollTimerExpired()
 {
     TBaseNodeTree &t = *FTree;
+    if (FDragManager.IsDropTarget() && !t.FStates.Contains(tsWheelPanning)) {
+        DragScrollStep();
+        return;
+    }
     if (t.FStates.Contains(tsScrollPending)) {
         t.ChangeStates({tsScrolling}, {tsScrollPending, tsHint});
         SetTimer(ScrollTimer, int(t.FAutoScrollInterval));

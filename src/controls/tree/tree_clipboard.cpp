@@ -199,13 +199,26 @@ QByteArray TBaseNodeTree::RenderNativeData(const TNodeArray &nodes)
 
 void TBaseNodeTree::RenderFormats(TTreeDataObject &data, const TNodeArray &nodes, bool forClipboard)
 {
-    (void)forClipboard;
     for (const auto *format : TClipboardFormatList::EnumerateFormats(this, FClipboardFormats))
         if (format->MimeType == tree_clipboard::NativeMime) {
             data.AddFormat(format->Description, format->MimeType, RenderNativeData(nodes));
             // Which tree the nodes came from (only useful with the nodes).
             data.AddFormat(QString(), tree_clipboard::ReferenceMime, tree_clipboard::TreeReference(this));
         }
+    if (!OnGetUserClipboardFormats)
+        return;
+    QStringList userFormats;
+    Fire(OnGetUserClipboardFormats, this, userFormats);
+    for (const QString &format : userFormats) {
+        // The tree's own formats keep their own data.
+        if (format.isEmpty() || data.hasFormat(format))
+            continue;
+        QByteArray block;
+        bool rendered = false;
+        Fire(OnRenderOLEData, this, format, block, forClipboard, rendered);
+        if (rendered)
+            data.AddFormat(format, format, block);
+    }
 }
 
 TTreeDataObject *TBaseNodeTree::CreateDataObject(bool forClipboard)
@@ -213,6 +226,13 @@ TTreeDataObject *TBaseNodeTree::CreateDataObject(bool forClipboard)
     auto data = std::make_unique<TTreeDataObject>();
     RenderFormats(*data, GetSortedSelection(true), forClipboard);
     return data.release();
+}
+
+QMimeData *TBaseNodeTree::DataObjectFor(bool forClipboard)
+{
+    QMimeData *own = nullptr;
+    Fire(OnCreateDataObject, this, own);
+    return own ? own : CreateDataObject(forClipboard);
 }
 
 void TBaseNodeTree::MarkCutOrCopy()
@@ -238,7 +258,7 @@ bool TBaseNodeTree::HandToClipboard()
     QClipboard *clipboard = SystemClipboard();
     if (!clipboard)
         return false;
-    clipboard->setMimeData(CreateDataObject(true));
+    clipboard->setMimeData(DataObjectFor(true));
     return true;
 }
 

@@ -42,6 +42,11 @@ TDragOperations OperationsOf(Qt::DropActions actions)
     return operations;
 }
 
+// Qt's drag loop sends no moves while the mouse rests, so while a drag rests
+// in the tree's edge zone this timer period stands in for the drop target's
+// repeated drag-over.
+constexpr int DragHoverInterval = 50;
+
 Qt::DropAction FirstAction(TDragOperations operations)
 {
     if (operations.Contains(TDragOperation::doMove))
@@ -149,9 +154,13 @@ void TNodeTreeView::RunDrag()
     TDragOperations allowed = t.FDragOperations;
     if (allowed.Empty())
         allowed = {TDragOperation::doCopy, TDragOperation::doMove, TDragOperation::doLink};
+    if (OnStartDrag) {
+        TBaseNodeTree::TEventGuard guard(&t);
+        OnStartDrag(this);
+    }
     QWidget *widget = ClientWidget();
     auto *drag = new QDrag(widget);
-    drag->setMimeData(t.CreateDataObject(false));
+    drag->setMimeData(t.DataObjectFor(false));
     const QImage image = DragImage();
     if (!image.isNull()) {
         drag->setPixmap(QPixmap::fromImage(image));
@@ -174,6 +183,10 @@ void TNodeTreeView::RunDrag()
         }
     } end{this};
     const Qt::DropAction done = drag->exec(ActionsOf(allowed), FirstAction(allowed));
+    if (OnEndDrag) {
+        TBaseNodeTree::TEventGuard guard(&t);
+        OnEndDrag(this, done != Qt::IgnoreAction);
+    }
     // Another program took the nodes as a move: they leave this tree. (A
     // tree of this program moves them itself and reports no action.)
     if (done == Qt::MoveAction && t.FOptions->AutoOptions().Contains(toAutoDeleteMovedNodes) &&
@@ -186,6 +199,7 @@ bool TNodeTreeView::HandleDragEvent(QEvent *event)
     TBaseNodeTree &t = *FTree;
     if (event->type() == QEvent::DragLeave) {
         KillTimer(1);
+        EndDragScroll();
         if (t.FDropTargetNode)
             InvalidateNode(t.FDropTargetNode);
         t.FDropTargetNode = nullptr;
@@ -202,6 +216,11 @@ bool TNodeTreeView::HandleDragEvent(QEvent *event)
     TBaseNodeTree *source =
         data ? tree_clipboard::TreeFromReference(data->data(tree_clipboard::ReferenceMime)) : nullptr;
     const QPoint point = drop->position().toPoint();
+    if (event->type() == QEvent::DragEnter)
+        FDragScrollStart = 0;
+    FDragManager.SetIsDropTarget(true);
+    if (event->type() != QEvent::Drop)
+        ArmDragScroll(point.x(), point.y());
     THitInfo hit;
     GetHitTestInfoAt(point.x(), point.y(), true, hit);
     if (hit.HitNode && !t.IsNodeOf(hit.HitNode))
@@ -241,6 +260,7 @@ bool TNodeTreeView::HandleDragEvent(QEvent *event)
     // The drop itself: nothing happens when the effect ended as none. The
     // handler finds the place in DropTargetNode.
     KillTimer(1);
+    EndDragScroll();
     struct TForgetTarget
     {
         TNodeTreeView *View;
@@ -264,4 +284,67 @@ bool TNodeTreeView::HandleDragEvent(QEvent *event)
     drop->accept();
     TreeInvalidate();
     return true;
+}
+
+// ---- scrolling while a drag rests at an edge
+
+void TNodeTreeView::ArmDragScroll(int x, int y)
+{
+    TBaseNodeTree &t = *FTree;
+    // Notes when the edge zone was reached; the scrolling waits for
+    // AutoScrollDelay from then.
+    FScrollDirections = ScrollDirectionsAt(x, y);
+    const bool inZone = FDragScrollStart != 0 || !FScrollDirections.Empty();
+    if (!inZone) {
+        EndDragScroll();
+        return;
+    }
+    if (!t.FStates.Contains(tsScrolling)) {
+        t.ChangeStates({tsScrolling}, {});
+        SetTimer(ScrollTimer, DragHoverInterval);
+    }
+}
+
+void TNodeTreeView::DragScrollStep()
+{
+    TBaseNodeTree &t = *FTree;
+    const TPoint p = CursorClientPos();
+    FScrollDirections = ScrollDirectionsAt(p.X, p.Y);
+    if (FDragScrollStart == 0 && FScrollDirections.Empty()) {
+        EndDragScroll();
+        return;
+    }
+    const TRect client = ClientRect();
+    const int incY = std::min<int>(t.FScrollBarOptions->VerticalIncrement(), client.Height());
+    const int incX = t.FScrollBarOptions->HorizontalIncrement();
+    int dx = 0;
+    int dy = 0;
+    if (FScrollDirections.Contains(sdUp) && t.FOffsetY != 0)
+        dy = incY;
+    if (FScrollDirections.Contains(sdDown) && int64_t(client.Height()) - t.FOffsetY < int64_t(t.FRangeY))
+        dy = -incY;
+    if (FScrollDirections.Contains(sdLeft) && FEffectiveOffsetX != 0)
+        dx = incX;
+    if (FScrollDirections.Contains(sdRight) && int64_t(client.Width()) + FEffectiveOffsetX < int64_t(t.FRangeX))
+        dx = -incX;
+    if ((dx != 0 || dy != 0) && ScrollToOffset(t.FOffsetX + dx, t.FOffsetY + dy)) {
+        // The node under the resting mouse changed with the scroll.
+        THitInfo hit;
+        GetHitTestInfoAt(p.X, p.Y, true, hit);
+        if (hit.HitNode != t.FDropTargetNode && (!hit.HitNode || t.IsNodeOf(hit.HitNode))) {
+            t.FDropTargetNode = hit.HitNode;
+            FLastDropMode = DropModeAt(p.Y, hit);
+        }
+        TreeInvalidate();
+    }
+}
+
+void TNodeTreeView::EndDragScroll()
+{
+    TBaseNodeTree &t = *FTree;
+    if (t.FStates.Contains(tsScrolling) || t.FStates.Contains(tsScrollPending)) {
+        KillTimer(ScrollTimer);
+        t.ChangeStates({}, {tsScrolling, tsScrollPending});
+    }
+    FDragScrollStart = 0;
 }

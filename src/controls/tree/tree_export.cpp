@@ -1,8 +1,8 @@
 // Content export of a string tree (see tree_export.h).
 //
-// A tree without header columns is exported as one column (NoColumn); the
-// column loops below walk ExportColumns(), which the header fills once the
-// tree has columns.
+// The window hands over its header's visible columns in position order
+// (TTreeExportStyle::Columns) before each export; a tree without header
+// columns is exported as one column (NoColumn).
 
 #include "controls/tree/tree_export.h"
 
@@ -46,6 +46,12 @@ public:
     TTreeExporter(TCustomNodeStringTree &tree, TVSTTextSourceType source, TTreeExportType type)
         : T(tree), Source(source), Type(type), Style(tree.FExportStyle)
     {
+        if (TNodeTreeWindow *window = T.Window())
+            window->TreeExportStyle(T.FExportStyle);
+        for (const TTreeExportColumn &c : Style.Columns)
+            FColumnIndexes.push_back(c.Index);
+        if (FColumnIndexes.empty())
+            FColumnIndexes.push_back(NoColumn);
         T.StartOperation(okExport);
     }
     ~TTreeExporter() { T.EndOperation(okExport); }
@@ -77,8 +83,40 @@ private:
     }
     uint32_t DeepestLevel(bool exportMode);
     // The visible columns in display order; one pseudo-column without columns.
-    std::vector<TColumnIndex> ExportColumns() const { return {NoColumn}; }
-    bool UseColumns() const { return false; }
+    const std::vector<TColumnIndex> &ExportColumns() const { return FColumnIndexes; }
+    bool UseColumns() const { return !Style.Columns.empty(); }
+    // The column that carries the tree's indentation: the main column when
+    // it is visible, else the first one written.
+    bool IsMain(size_t position) const
+    {
+        if (!UseColumns())
+            return true;
+        const bool mainVisible = std::find(FColumnIndexes.begin(), FColumnIndexes.end(), Style.MainColumn) !=
+                                 FColumnIndexes.end();
+        return mainVisible ? FColumnIndexes[position] == Style.MainColumn : position == 0;
+    }
+    int ColumnAlignment(size_t position) const
+    {
+        return UseColumns() ? Style.Columns[position].Alignment : Style.Alignment;
+    }
+    bool ColumnRightToLeft(size_t position) const
+    {
+        return UseColumns() ? Style.Columns[position].RightToLeft : Style.RightToLeft;
+    }
+    void ColumnEvent(const TTreeColumnExportEvent &e, TColumnIndex column)
+    {
+        if (!e)
+            return;
+        TCustomNodeStringTree::TEventGuard guard(&T);
+        e(&T, Type, column);
+    }
+    void TreeEvent(const TTreeExportEvent &e)
+    {
+        if (!e)
+            return;
+        TCustomNodeStringTree::TEventGuard guard(&T);
+        e(&T, Type);
+    }
     static QString ColorText(uint32_t rgb)
     {
         return QStringLiteral("#%1").arg(rgb & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
@@ -95,7 +133,13 @@ private:
             return text;
         return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     }
-    QString AlignmentText(int alignment) const;
+    static QString AlignmentText(int alignment, bool rightToLeft);
+    static int Flipped(int alignment, bool rightToLeft)
+    {
+        if (rightToLeft && alignment != 2)
+            return alignment == 0 ? 1 : 0;
+        return alignment;
+    }
     // RTF
     void RtfText(TBufferedRawByteString &out, const QString &text, const TTreeExportFont &font);
 
@@ -110,6 +154,7 @@ private:
     int FCurrentColor = -1;
     int FCurrentSize = 0;
     bool FSizeSet = false;
+    std::vector<TColumnIndex> FColumnIndexes;
 };
 
 PTreeNode TTreeExporter::First()
@@ -174,14 +219,11 @@ QString TTreeExporter::StyleRule(const TTreeExportFont &font)
     return s;
 }
 
-QString TTreeExporter::AlignmentText(int alignment) const
+QString TTreeExporter::AlignmentText(int alignment, bool rightToLeft)
 {
     QString rtl;
-    if (Style.RightToLeft) {
-        if (alignment == 0)
-            alignment = 1;
-        else if (alignment == 1)
-            alignment = 0;
+    if (rightToLeft) {
+        alignment = Flipped(alignment, true);
         rtl = QStringLiteral(" dir=\"rtl\"");
     }
     const QString a = alignment == 1 ? QStringLiteral(" align=right")
@@ -197,6 +239,20 @@ QString TTreeExporter::Text(const QString &separator)
     QString padding;
     for (uint32_t i = 0; i < deepest; ++i)
         padding += separator;
+    const std::vector<TColumnIndex> &columns = ExportColumns();
+    if (UseColumns()) {
+        // The heading: every visible column's caption; the main column's
+        // spans the level cells as its texts do below.
+        for (size_t c = 0; c < columns.size(); ++c) {
+            out.Add(Quoted(Style.Columns[c].Text, separator));
+            if (c + 1 < columns.size()) {
+                if (IsMain(c))
+                    out.Add(padding);
+                out.Add(separator);
+            }
+        }
+        out.AddNewLine();
+    }
     for (PTreeNode n = First(); n && !T.OperationCanceled(); n = Next(n)) {
         const uint32_t level = T.GetNodeLevel(n);
         if (!UseColumns()) {
@@ -206,9 +262,8 @@ QString TTreeExporter::Text(const QString &separator)
             out.AddNewLine();
             continue;
         }
-        const std::vector<TColumnIndex> columns = ExportColumns();
         for (size_t c = 0; c < columns.size(); ++c) {
-            const bool main = c == 0;
+            const bool main = IsMain(c);
             if (main)
                 out.Add(padding.left(qsizetype(level) * separator.size()));
             QString staticText;
@@ -263,6 +318,29 @@ QString TTreeExporter::Html(const QString &caption)
             attributes + QStringLiteral(" cellspacing=\"0\">"));
     out.AddNewLine();
     const uint32_t deepest = DeepestLevel(true);
+    const std::vector<TColumnIndex> &columns = ExportColumns();
+    if (UseColumns()) {
+        TreeEvent(T.OnBeforeHeaderExport);
+        out.Add(QStringLiteral("<tr class=\"header\" style=\"") + padding + QStringLiteral("\">"));
+        out.AddNewLine();
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const TTreeExportColumn &column = Style.Columns[c];
+            ColumnEvent(T.OnBeforeColumnExport, column.Index);
+            out.Add(QStringLiteral("<th height=\"") + QString::number(Style.HeaderHeight) + QStringLiteral("px\""));
+            out.Add(AlignmentText(column.CaptionAlignment, column.RightToLeft));
+            if (deepest > 0 && IsMain(c))
+                out.Add(QStringLiteral(" colspan=\"") + QString::number(deepest + 1) + QLatin1Char('"'));
+            out.Add(QStringLiteral(" bgcolor=") + ColorText(Style.ButtonFace));
+            out.Add(QStringLiteral(" width=\"") + QString::number(column.Width) + QStringLiteral("px\">"));
+            if (!column.Text.isEmpty())
+                out.Add(column.Text.toHtmlEscaped());
+            out.Add(QStringLiteral("</th>"));
+            ColumnEvent(T.OnAfterColumnExport, column.Index);
+        }
+        out.Add(QStringLiteral("</tr>"));
+        out.AddNewLine();
+        TreeEvent(T.OnAfterHeaderExport);
+    }
     for (PTreeNode n = First(); n && !T.OperationCanceled(); n = Next(n)) {
         if (!PassesExportMode(n) || !BeforeNode(n))
             continue;
@@ -270,20 +348,30 @@ QString TTreeExporter::Html(const QString &caption)
         const QString height = QString::number(T.GetNodeHeight(n));
         out.Add(QStringLiteral(" <tr class=\"default\">"));
         out.AddNewLine();
-        for (TColumnIndex column : ExportColumns()) {
-            const bool main = column == ExportColumns().front();
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const TColumnIndex column = columns[c];
+            const bool main = IsMain(c);
+            const bool parentColor = !UseColumns() || Style.Columns[c].ParentColor;
             if (main)
                 for (uint32_t i = 0; i < level; ++i) {
-                    if (i == 0)
-                        out.Add(QStringLiteral(" <td height=\"") + height + QStringLiteral("px\" class=\"normalborder\">&nbsp;</td>"));
-                    else
-                        out.Add(QStringLiteral(" <td>&nbsp;</td>"));
+                    if (parentColor) {
+                        if (i == 0)
+                            out.Add(QStringLiteral(" <td height=\"") + height +
+                                    QStringLiteral("px\" class=\"normalborder\">&nbsp;</td>"));
+                        else
+                            out.Add(QStringLiteral(" <td>&nbsp;</td>"));
+                    } else {
+                        out.Add(QStringLiteral("<td class=\"noborder\" width=\"") + indent + QStringLiteral("\" height=\"") +
+                                height + QStringLiteral("px\" bgcolor=") + ColorText(Style.Columns[c].Color) +
+                                QStringLiteral(">&nbsp;</td>"));
+                    }
                 }
-            (void)indent;
             out.Add(QStringLiteral(" <td class=\"normalborder\"  height=\"") + height + QStringLiteral("px\""));
-            out.Add(AlignmentText(Style.Alignment));
+            out.Add(AlignmentText(ColumnAlignment(c), ColumnRightToLeft(c)));
             if (main && level < deepest)
                 out.Add(QStringLiteral(" colspan=\"") + QString::number(deepest - level + 1) + QLatin1Char('"'));
+            if (!parentColor)
+                out.Add(QStringLiteral(" bgcolor=") + ColorText(Style.Columns[c].Color));
             QString staticText;
             const QString text = T.ExportCellText(n, column, etHTML, &staticText);
             // Texts are escaped: a "<" or "&" in a node's text is shown, not
@@ -353,23 +441,43 @@ QByteArray TTreeExporter::Rtf()
 {
     TBufferedRawByteString body;
     body.Add("\\uc1\\trowd\\trgaph70");
-    body.Add("\\cellx" + QByteArray::number(std::lround(Style.ClientWidth * 1440.0 / Style.PixelsPerInch)));
+    const std::vector<TColumnIndex> &columns = ExportColumns();
+    auto twips = [this](int pixels) { return QByteArray::number(std::lround(pixels * 1440.0 / Style.PixelsPerInch)); };
+    if (UseColumns()) {
+        int sum = 0;
+        for (const TTreeExportColumn &c : Style.Columns) {
+            sum += c.Width;
+            body.Add("\\cellx" + twips(sum));
+        }
+        TreeEvent(T.OnBeforeHeaderExport);
+        body.Add("\\pard\\intbl");
+        for (const TTreeExportColumn &c : Style.Columns) {
+            ColumnEvent(T.OnBeforeColumnExport, c.Index);
+            const int alignment = Flipped(c.CaptionAlignment, c.RightToLeft);
+            body.Add(alignment == 1 ? "\\qr" : alignment == 2 ? "\\qc" : "\\ql");
+            RtfText(body, c.Text, Style.HeaderFont);
+            body.Add("\\cell");
+            ColumnEvent(T.OnAfterColumnExport, c.Index);
+        }
+        body.Add("\\row");
+        TreeEvent(T.OnAfterHeaderExport);
+    } else {
+        body.Add("\\cellx" + twips(Style.ClientWidth));
+    }
     for (PTreeNode n = First(); n && !T.OperationCanceled(); n = Next(n)) {
         if (!PassesExportMode(n) || !BeforeNode(n))
             continue;
         const uint32_t level = T.GetNodeLevel(n);
-        for (TColumnIndex column : ExportColumns()) {
+        for (size_t c = 0; c < columns.size(); ++c) {
             QString staticText;
-            const QString text = T.ExportCellText(n, column, etRTF, &staticText);
+            const QString text = T.ExportCellText(n, columns[c], etRTF, &staticText);
             body.Add("\\pard\\intbl");
-            int alignment = Style.Alignment;
-            if (Style.RightToLeft && alignment != 2)
-                alignment = alignment == 0 ? 1 : 0;
+            const int alignment = Flipped(ColumnAlignment(c), ColumnRightToLeft(c));
             if (alignment == 1)
                 body.Add("\\qr");
             else if (alignment == 2)
                 body.Add("\\qc");
-            if (column == ExportColumns().front() && level > 0) {
+            if (IsMain(c) && level > 0) {
                 for (uint32_t i = 0; i < level; ++i)
                     body.Add("\\tab");
                 body.Add(" ");
@@ -408,6 +516,15 @@ void TTreeExporter::Custom()
         e(&T, Type);
     };
     fire(T.OnBeforeTreeExport);
+    if (UseColumns() && Style.HeaderVisible) {
+        fire(T.OnBeforeHeaderExport);
+        for (TColumnIndex column : ExportColumns()) {
+            ColumnEvent(T.OnBeforeColumnExport, column);
+            ColumnEvent(T.OnColumnExport, column);
+            ColumnEvent(T.OnAfterColumnExport, column);
+        }
+        fire(T.OnAfterHeaderExport);
+    }
     for (PTreeNode n = First(); n && !T.OperationCanceled(); n = Next(n)) {
         if (!PassesExportMode(n))
             continue;
@@ -481,17 +598,35 @@ bool TCustomNodeStringTree::SaveToCSVFile(const QString &fileNameWithPath, bool 
 {
     if (fileNameWithPath.isEmpty())
         return false;
+    if (FWindow)
+        FWindow->TreeExportStyle(FExportStyle);
     auto quoted = [](QString text) {
-        if (text.isEmpty())
-            text = QStringLiteral(" ");
         return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     };
+    std::vector<TColumnIndex> columns;
+    for (const TTreeExportColumn &c : FExportStyle.Columns)
+        columns.push_back(c.Index);
     TStringList lines;
-    // Without header columns there is no heading; every top-level node
-    // writes its (main column) text.
-    (void)includeHeading;
-    for (PTreeNode n = GetFirstChildNoInit(nullptr); n; n = GetNextSiblingNoInit(n))
-        lines.Add(quoted(GetText(n, NoColumn)));
+    if (includeHeading && !columns.empty()) {
+        QStringList heading;
+        for (const TTreeExportColumn &c : FExportStyle.Columns)
+            heading << quoted(c.Text);
+        lines.Add(heading.join(QLatin1Char(',')));
+    }
+    // Every node of every level in tree order, a cell per visible column
+    // (the node's own text without columns): children are data too.
+    if (columns.empty())
+        columns.push_back(NoColumn);
+    for (PTreeNode n = GetFirst(); n; n = GetNext(n)) {
+        QStringList cells;
+        for (TColumnIndex column : columns) {
+            QString text = GetText(n, column);
+            if (text.isEmpty())
+                text = QStringLiteral(" ");
+            cells << quoted(text);
+        }
+        lines.Add(cells.join(QLatin1Char(',')));
+    }
     lines.SaveToFile(fileNameWithPath);
     return true;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class TBaseNodeTree;
 class TCustomNodeStringTree;
@@ -25,7 +26,21 @@ struct TTreeExportFont
     friend bool operator==(const TTreeExportFont &, const TTreeExportFont &) = default;
 };
 
-// What the exports need from the window: fonts, colours and sizes.
+// A visible header column as the exports write it.
+struct TTreeExportColumn
+{
+    TColumnIndex Index = NoColumn;
+    QString Text;
+    int Width = 0;
+    int Alignment = 0;        // 0 left, 1 right, 2 centre
+    int CaptionAlignment = 0; // of the header caption
+    bool RightToLeft = false;
+    bool ParentColor = true;  // coParentColor: the tree's background
+    uint32_t Color = 0xFFFFFF;
+};
+
+// What the exports need from the window: fonts, colours and sizes. The
+// window refreshes it before every export (TNodeTreeWindow::TreeExportStyle).
 struct TTreeExportStyle
 {
     TTreeExportFont Font;
@@ -39,6 +54,13 @@ struct TTreeExportStyle
     int Alignment = 0;               // 0 left, 1 right, 2 centre
     bool MetricPaper = true;         // A4 (metric) or letter paper in RTF
     QString ListSeparator = QStringLiteral(","); // the "CSV" clipboard format
+    // The header: its visible columns in position order (empty without
+    // columns), the main column and whether the header shows.
+    std::vector<TTreeExportColumn> Columns;
+    TColumnIndex MainColumn = NoColumn;
+    bool HeaderVisible = false;
+    int HeaderHeight = 19;
+    uint32_t ButtonFace = 0xF0F0F0; // the header cells' background
 };
 
 using TTreeExportEvent = std::function<void(TBaseNodeTree *Sender, TTreeExportType ExportType)>;

@@ -6,6 +6,7 @@
 
 #include "controls/tree/string_tree.h"
 
+#include "platform/gfx/canvas.h"
 #include "platform/ui/application.h"
 
 #include <QAbstractScrollArea>
@@ -210,7 +211,23 @@ void TNodeTreeView::GetHitTestInfoAt(int x, int y, bool relative, THitInfo &hitI
     int cellWidth = std::max(client.Width(), int(t.FRangeX));
     if (UseColumns()) {
         int left = 0, right = 0;
-        hitInfo.HitColumn = FHeader->Columns()->ColumnAndBoundsAt(TPoint(x, 0), false, left, right);
+        TNodeTreeColumns &cols = *FHeader->Columns();
+        hitInfo.HitColumn = cols.ColumnAndBoundsAt(TPoint(x, 0), false, left, right);
+        if (hitInfo.HitNode && hitInfo.HitColumn >= 0 && t.FOptions->AutoOptions().Contains(toAutoSpanColumns)) {
+            // An empty cell belongs to the text spanning over it from the left.
+            PTreeNode node = hitInfo.HitNode;
+            const TColumnIndex under = hitInfo.HitColumn;
+            for (;;) {
+                const TColumnIndex previous = cols.GetPreviousVisibleColumn(hitInfo.HitColumn);
+                if (previous < 0 || !DoGetCellIsEmpty(node, hitInfo.HitColumn))
+                    break;
+                hitInfo.HitColumn = previous;
+                left -= cols.Items(previous)->Width();
+            }
+            for (TColumnIndex next = cols.GetNextVisibleColumn(under);
+                 next >= 0 && DoGetCellIsEmpty(node, next); next = cols.GetNextVisibleColumn(next))
+                right += cols.Items(next)->Width();
+        }
         cellX = x - left;
         cellWidth = right - left;
     }
@@ -289,6 +306,35 @@ void TNodeTreeView::UpdateVerticalRange()
     t.FRangeY = t.FRoot->TotalHeight + t.FBottomSpace - t.FRoot->NodeHeight;
 }
 
+namespace {
+
+// The room a node's static text takes after its text (0 when none shows).
+int StaticTextRoom(TCustomNodeStringTree *strings, TCanvas &canvas, const TFont &font, PTreeNode node,
+                   TColumnIndex column, int textMargin)
+{
+    if (!strings || node->States.Contains(vsMultiline) ||
+        !strings->TreeOptions().StringOptions().Contains(toShowStaticText))
+        return 0;
+    const QString text = strings->GetStaticText(node, column);
+    if (text.isEmpty())
+        return 0;
+    canvas.SetFont(font);
+    strings->DoPaintText(node, canvas, column, ttStatic);
+    return strings->DoMeasureText(canvas, node, column, text).cx + textMargin;
+}
+
+} // namespace
+
+int TNodeTreeView::NodeExtraWidth(PTreeNode node, TColumnIndex column)
+{
+    auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get());
+    if (!strings || !node || node == FTree->FRoot)
+        return 0;
+    if (!FMeasureBitmap)
+        FMeasureBitmap = std::make_unique<TBitmap>(1, 1);
+    return StaticTextRoom(strings, *FMeasureBitmap->Canvas(), *Font(), node, column, FTree->FTextMargin);
+}
+
 int TNodeTreeView::MaxRightExtent()
 {
     TBaseNodeTree &t = *FTree;
@@ -309,7 +355,7 @@ int TNodeTreeView::MaxRightExtent()
             left += t.FImages->Width() + 2;
         if (ShowsCheckImages() && run->CheckType != TCheckType::ctNone)
             left += CheckImageWidth() + 2;
-        result = std::max(result, left + NodeContentWidth(run, NoColumn));
+        result = std::max(result, left + NodeContentWidth(run, NoColumn) + NodeExtraWidth(run, NoColumn));
         top += run->NodeHeight;
         PTreeNode next = t.GetNextVisible(run, true);
         if (next)

@@ -520,6 +520,14 @@ void TTreeHeader::AutoFitColumns(bool animated, TSmartAutoFitType smartAutoFitTy
         last = std::min(last, count - 1);
     if (last < first)
         return;
+    // A long operation, so that a handler (or the program between steps) can
+    // cancel the fitting of the remaining columns.
+    FHost->HeaderHostStartOperation(okAutoFitColumns);
+    struct TEndOperation
+    {
+        TTreeHeaderHost *Host;
+        ~TEndOperation() { Host->HeaderHostEndOperation(okAutoFitColumns); }
+    } endOperation{FHost};
     if (OnBeforeAutoFitColumns)
         OnBeforeAutoFitColumns(this, smartAutoFitType);
     for (int p = first; p <= last; ++p) {

@@ -65,6 +65,9 @@ public:
     virtual void HeaderHostSortTree(TColumnIndex column, TSortDirection direction) {}
     virtual int HeaderHostMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth) { return 0; }
     virtual bool HeaderHostOperationCanceled() const { return false; }
+    // A long operation of the tree (auto-fitting the columns) begins / ends.
+    virtual void HeaderHostStartOperation(TTreeOperationKind kind) {}
+    virtual void HeaderHostEndOperation(TTreeOperationKind kind) {}
     virtual void HeaderHostSetCapture(bool capture) {}
     virtual TImageList *HeaderHostCheckImages() { return nullptr; }
     virtual void HeaderHostPopupMenu(TPopupMenu *menu, TPoint screen) {}
@@ -170,6 +173,38 @@ using THeaderPopupMenuEvent =
     std::function<void(TTreeHeader *Sender, TColumnIndex Column, TPoint P, TPopupMenu *&Menu)>;
 using THeaderDrawEvent = std::function<void(TTreeHeader *Sender, TCanvas *Canvas, TNodeTreeColumn *Column,
                                             const TRect &R, bool Hover, bool Pressed, int DropMark)>;
+
+// Advanced owner draw: what one header cell (or, with no column, the strip's
+// background) looks like, and which of its elements the program draws.
+enum class TTreeDropMarkMode { dmmNone, dmmLeft, dmmRight };
+using enum TTreeDropMarkMode;
+struct THeaderPaintInfo
+{
+    TCanvas *TargetCanvas = nullptr;
+    TNodeTreeColumn *Column = nullptr;
+    TRect PaintRectangle;
+    TRect TextRectangle;
+    bool IsHoverIndex = false;
+    bool IsDownIndex = false;
+    bool IsEnabled = false;
+    bool ShowHeaderGlyph = false;
+    bool ShowSortGlyph = false;
+    bool ShowRightBorder = false;
+    TTreeDropMarkMode DropMark = dmmNone;
+    TPoint GlyphPos;
+    TPoint SortGlyphPos;
+};
+enum class THeaderPaintElement { hpeBackground, hpeDropMark, hpeHeaderGlyph, hpeSortGlyph, hpeText };
+using enum THeaderPaintElement;
+using THeaderPaintElements = TEnumSet<THeaderPaintElement, uint8_t>;
+using THeaderPaintQueryElementsEvent =
+    std::function<void(TTreeHeader *Sender, THeaderPaintInfo &PaintInfo, THeaderPaintElements &Elements)>;
+using TAdvancedHeaderPaintEvent =
+    std::function<void(TTreeHeader *Sender, THeaderPaintInfo &PaintInfo, THeaderPaintElements Elements)>;
+// Measuring the widest content of a column (auto-fit).
+using TColumnGetMaxWidthEvent = std::function<void(TTreeHeader *Sender, TColumnIndex Column, int &MaxWidth)>;
+using TBeforeGetMaxColumnWidthEvent =
+    std::function<void(TTreeHeader *Sender, TColumnIndex Column, bool &UseSmartColumnWidth)>;
 
 // Cursor numbers of the header splitters in the screen's cursor list.
 inline constexpr int crHeaderHeightSplit = 62;
@@ -310,17 +345,21 @@ public:
     TColumnVisibilityEvent OnColumnVisibilityChanged;
     THeaderPopupMenuEvent OnGetPopupMenu;
     THeaderDrawEvent OnHeaderDraw;
+    THeaderPaintQueryElementsEvent OnHeaderDrawQueryElements;
+    TAdvancedHeaderPaintEvent OnAdvancedHeaderDraw;
+    TBeforeGetMaxColumnWidthEvent OnBeforeGetMaxColumnWidth;
+    TColumnGetMaxWidthEvent OnAfterGetMaxColumnWidth;
 
 private:
     friend class TNodeTreeColumn;
     friend class TNodeTreeColumns;
-    void PaintCell(TCanvas &canvas, TColumnIndex index, const TRect &p, bool showRightBorder, bool ownerDraw);
+    void PaintCell(TCanvas &canvas, TColumnIndex index, const TRect &p, bool showRightBorder, bool ownerDraw,
+                   bool advancedOwnerDraw);
     void DrawCaptionText(TCanvas &canvas, const QString &caption, bool wrap, unsigned format, bool hot,
                          bool enabled, TRect r);
     void BeginColumnDrag(TPoint p, TPoint start);
     void DragColumnTo(TPoint p);
     bool TrackMouseMove(TShiftState shift, TPoint p);
-    void EndTracking();
     void DoColumnResize(TColumnIndex column);
 
     TTreeHeaderHost *FHost;

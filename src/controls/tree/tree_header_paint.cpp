@@ -296,11 +296,26 @@ void TTreeHeader::PaintHeader(TCanvas &canvas, TRect r, TPoint target, int rtlOf
 {
     if (r.IsEmpty())
         return;
-    const bool ownerDraw = FOptions.Contains(hoOwnerDraw) && bool(OnHeaderDraw);
+    const bool advancedOwnerDraw =
+        FOptions.Contains(hoOwnerDraw) && bool(OnAdvancedHeaderDraw) && bool(OnHeaderDrawQueryElements);
+    const bool ownerDraw = FOptions.Contains(hoOwnerDraw) && bool(OnHeaderDraw) && !advancedOwnerDraw;
     canvas.SetFont(FFont);
-    canvas.Brush()->SetColor(FBackgroundColor);
-    canvas.Brush()->SetStyle(bsSolid);
-    canvas.FillRect(TRect(target.X, target.Y, target.X + r.Width(), target.Y + FHeight));
+    const TRect background(target.X, target.Y, target.X + r.Width(), target.Y + FHeight);
+    THeaderPaintElements requested;
+    THeaderPaintInfo info;
+    info.TargetCanvas = &canvas;
+    if (advancedOwnerDraw) {
+        info.PaintRectangle = r;
+        OnHeaderDrawQueryElements(this, info, requested);
+    }
+    if (requested.Contains(hpeBackground)) {
+        info.PaintRectangle = background;
+        OnAdvancedHeaderDraw(this, info, THeaderPaintElements{hpeBackground});
+    } else {
+        canvas.Brush()->SetColor(FBackgroundColor);
+        canvas.Brush()->SetStyle(bsSolid);
+        canvas.FillRect(background);
+    }
     const int width = r.Width();
     r.Left = std::max(r.Left, 0);
     r.Top = std::max(r.Top, 0);
@@ -321,7 +336,7 @@ void TTreeHeader::PaintHeader(TCanvas &canvas, TRect r, TPoint target, int rtlOf
         canvas.SetClipRect(TRect(std::max(target.X, cellLeft), target.Y + r.Top, std::min(cellRight, maxX),
                                  target.Y + r.Height()));
         PaintCell(canvas, column, TRect(cellLeft, target.Y, cellRight, target.Y + r.Height()), showRightBorder,
-                  ownerDraw);
+                  ownerDraw, advancedOwnerDraw);
         canvas.Restore();
         cellLeft = cellRight;
         column = FColumns->GetNextVisibleColumn(column);
@@ -329,36 +344,52 @@ void TTreeHeader::PaintHeader(TCanvas &canvas, TRect r, TPoint target, int rtlOf
 }
 
 void TTreeHeader::PaintCell(TCanvas &canvas, TColumnIndex index, const TRect &p, bool showRightBorder,
-                            bool ownerDraw)
+                            bool ownerDraw, bool advancedOwnerDraw)
 {
     TNodeTreeColumns &cols = *FColumns;
     TNodeTreeColumn *c = cols.Items(index);
-    const bool isHover = index == cols.FHoverIndex && FOptions.Contains(hoHotTrack) && c->FOptions.Contains(coEnabled);
-    const bool isDown = index == cols.FDownIndex && !cols.FCheckBoxHit;
-    int dropMark = 0;
+    THeaderPaintInfo info;
+    info.TargetCanvas = &canvas;
+    info.Column = c;
+    info.PaintRectangle = p;
+    info.ShowRightBorder = showRightBorder;
+    info.IsHoverIndex = index == cols.FHoverIndex && FOptions.Contains(hoHotTrack) && c->FOptions.Contains(coEnabled);
+    info.IsDownIndex = index == cols.FDownIndex && !cols.FCheckBoxHit;
     if (c->FOptions.Contains(coShowDropMark) && index == cols.FDropTarget && index != cols.FDragIndex)
-        dropMark = cols.FDropBefore ? 1 : 2;
-    const bool enabled = c->FOptions.Contains(coEnabled) && FHost->HeaderHostEnabled();
-    const bool showHeaderGlyph = FOptions.Contains(hoShowImages) && ((FImages && c->FImageIndex > -1) || c->FCheckBox);
-    const bool showSortGlyph = index == FSortColumn && FOptions.Contains(hoShowSortGlyphs);
+        info.DropMark = cols.FDropBefore ? dmmLeft : dmmRight;
+    info.IsEnabled = c->FOptions.Contains(coEnabled) && FHost->HeaderHostEnabled();
+    info.ShowHeaderGlyph = FOptions.Contains(hoShowImages) && ((FImages && c->FImageIndex > -1) || c->FCheckBox);
+    info.ShowSortGlyph = index == FSortColumn && FOptions.Contains(hoShowSortGlyphs);
+    const bool isHover = info.IsHoverIndex;
+    const bool isDown = info.IsDownIndex;
+    const bool enabled = info.IsEnabled;
+    const bool showHeaderGlyph = info.ShowHeaderGlyph;
+    const bool showSortGlyph = info.ShowSortGlyph;
     if (ownerDraw && c->FStyle == vsOwnerDraw) {
-        OnHeaderDraw(this, &canvas, c, p, isHover, isDown, dropMark);
+        OnHeaderDraw(this, &canvas, c, p, isHover, isDown, int(info.DropMark));
         return;
     }
-    TEdgeStyle normal{}, pressed{}, hot{};
-    EdgeStyles(FStyle, normal, pressed, hot);
-    if (showRightBorder || index < cols.Count() - 1) {
-        normal.Flags |= BF_RIGHT;
-        hot.Flags |= BF_RIGHT;
+    THeaderPaintElements requested;
+    if (advancedOwnerDraw)
+        OnHeaderDrawQueryElements(this, info, requested);
+    if (requested.Contains(hpeBackground)) {
+        OnAdvancedHeaderDraw(this, info, THeaderPaintElements{hpeBackground});
+    } else {
+        TEdgeStyle normal{}, pressed{}, hot{};
+        EdgeStyles(FStyle, normal, pressed, hot);
+        if (showRightBorder || index < cols.Count() - 1) {
+            normal.Flags |= BF_RIGHT;
+            hot.Flags |= BF_RIGHT;
+        }
+        canvas.Brush()->SetColor(clBtnFace);
+        canvas.Brush()->SetStyle(bsSolid);
+        if (isDown)
+            DrawEdge(canvas, p, pressed.Edge, pressed.Flags);
+        else if (FStyle == hsPlates && isHover && c->FOptions.ContainsAll({coAllowClick, coEnabled}))
+            DrawEdge(canvas, p, hot.Edge, hot.Flags);
+        else
+            DrawEdge(canvas, p, normal.Edge, normal.Flags);
     }
-    canvas.Brush()->SetColor(clBtnFace);
-    canvas.Brush()->SetStyle(bsSolid);
-    if (isDown)
-        DrawEdge(canvas, p, pressed.Edge, pressed.Flags);
-    else if (FStyle == hsPlates && isHover && c->FOptions.ContainsAll({coAllowClick, coEnabled}))
-        DrawEdge(canvas, p, hot.Edge, hot.Flags);
-    else
-        DrawEdge(canvas, p, normal.Edge, normal.Flags);
 
     const TRect client(p.Left + 2, p.Top + 2, p.Right - 2, p.Bottom - 2);
     unsigned format = DT_NOPREFIX;
@@ -377,8 +408,16 @@ void TTreeHeader::PaintCell(TCanvas &canvas, TColumnIndex index, const TRect &p,
         layout.GlyphPos = TPoint(layout.GlyphPos.X + 1, layout.GlyphPos.Y + 1);
         layout.SortGlyphPos = TPoint(layout.SortGlyphPos.X + 1, layout.SortGlyphPos.Y + 1);
     }
+    info.TextRectangle = layout.TextBounds;
+    info.GlyphPos = layout.GlyphPos;
+    info.SortGlyphPos = layout.SortGlyphPos;
+    // The elements the program draws itself.
+    THeaderPaintElements own;
+    for (THeaderPaintElement e : {hpeDropMark, hpeHeaderGlyph, hpeSortGlyph, hpeText})
+        if (requested.Contains(e))
+            own.Include(e);
     c->FHasImage = false;
-    if (showHeaderGlyph) {
+    if (showHeaderGlyph && !own.Contains(hpeHeaderGlyph)) {
         const int imageWidth = FImages ? FImages->Width() : 0;
         if (!showSortGlyph || c->UseRightToLeftReading() || layout.GlyphPos.X + imageWidth <= layout.SortGlyphPos.X) {
             TImageList *list = nullptr;
@@ -401,18 +440,23 @@ void TTreeHeader::PaintCell(TCanvas &canvas, TColumnIndex index, const TRect &p,
         }
     }
     const QString caption = c->FOptions.Contains(coWrapCaption) ? c->FCaptionText : c->GetText();
-    if (!c->GetText().isEmpty())
+    if (!own.Contains(hpeText) && !c->GetText().isEmpty())
         DrawCaptionText(canvas, caption, c->FOptions.Contains(coWrapCaption), format, isHover, enabled,
                         layout.TextBounds);
-    if (showSortGlyph)
+    if (showSortGlyph && !own.Contains(hpeSortGlyph))
         DrawSortArrow(canvas, layout.SortGlyphPos.X, layout.SortGlyphPos.Y,
                       FSortDirection == TSortDirection::sdAscending);
-    if (dropMark != 0) {
+    if (info.DropMark != dmmNone && !own.Contains(hpeDropMark)) {
         const int y = (p.Top + p.Bottom - UtilityImageSize) / 2;
-        if (dropMark == 1)
+        if (info.DropMark == dmmLeft)
             DrawDropMarkImage(canvas, p.Left, y, true);
         else
             DrawDropMarkImage(canvas, p.Right - 16, y, false);
+    }
+    if (!own.Empty()) {
+        canvas.Save();
+        OnAdvancedHeaderDraw(this, info, own);
+        canvas.Restore();
     }
 }
 

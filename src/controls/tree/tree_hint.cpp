@@ -197,10 +197,13 @@ int TNodeTreeView::HintShow(TPoint pos, TTreeHintInfo &info)
                     bool show = false;
                     if (!node->States.Contains(vsMultiline)) {
                         r = GetDisplayRect(node, column, true, true);
-                        const int margin = FTree->TextMargin();
+                        // The room the cell keeps free right of and below
+                        // its content counts as cut off too.
+                        const TPoint content = CellContentMargin(node, column, ccmtBottomRightOnly);
+                        const int margin = FTree->TextMargin() + content.X;
                         show = r.Contains(pos) && pos.X >= left && pos.X < right &&
                                (r.Right + margin > std::min(right - 1, ClientWidth()) || r.Left < std::max(left, 0) ||
-                                r.Bottom > ClientHeight() || r.Top < 0);
+                                r.Bottom + content.Y > ClientHeight() || r.Top < 0);
                     } else {
                         show = hit.HitPositions.Contains(hiOnItemLabel);
                         r = GetDisplayRect(node, column, false);

@@ -381,6 +381,10 @@ void TNodeTreeView::ProcessMouseDblClick(TMessage &message, const THitInfo &hit)
         KillTimer(2);
         t.ChangeStates({}, {tsEditPending});
     }
+    if (UseColumns() && hit.HitColumn >= 0 && OnColumnDblClick) {
+        TBaseNodeTree::TEventGuard guard(&t);
+        OnColumnDblClick(this, hit.HitColumn, ShiftOf(message.WParam));
+    }
     PTreeNode node = hit.HitNode;
     if (node && !t.FStore.IsLive(node))
         return;

@@ -300,6 +300,9 @@ TColor TTreeColors::BackGroundColor() const
 
 TColor TTreeColors::NodeFontColor() const
 {
+    // No styled look here: the colour of the tree's own font.
+    if (const TNodeTreeWindow *window = FOwner->Window())
+        return window->TreeFontColor();
     return clWindowText;
 }
 

@@ -335,6 +335,9 @@ int TNodeTreeView::NodeContentWidth(PTreeNode node, TColumnIndex column)
     auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get());
     if (!strings || !node || node == FTree->FRoot)
         return 0;
+    // A multi-line node fills its column.
+    if (column >= 0 && node->States.Contains(vsMultiline) && FHeader->Columns()->IsValidColumn(column))
+        return FHeader->Columns()->Items(column)->Width();
     int32_t *cached = strings->CachedTextWidthOf(node);
     if (cached && *cached > 0 && column == NoColumn)
         return *cached;
@@ -348,27 +351,26 @@ int TNodeTreeView::NodeContentWidth(PTreeNode node, TColumnIndex column)
         if (!(canvas.Font()->Name() == Font()->Name() && canvas.Font()->Height() == Font()->Height() &&
               canvas.Font()->Style() == Font()->Style()))
             canvas.SetFont(*Font());
-        width += canvas.TextWidth(text);
+        if (strings->OnPaintText || strings->OnMeasureTextWidth || strings->OnMeasureTextHeight) {
+            // The owner may paint this text in another font: measured in it.
+            canvas.SetFont(*Font());
+            strings->DoPaintText(node, canvas, column, ttNormal);
+            width += strings->DoMeasureText(canvas, node, column, text).cx;
+        } else if (node->States.Contains(vsMultiline)) {
+            width += strings->DoMeasureText(canvas, node, column, text).cx;
+        } else {
+            width += canvas.TextWidth(text);
+        }
     }
     if (cached && column == NoColumn)
         *cached = width;
     return width;
 }
 
-void TNodeTreeView::PaintNodeContent(TTreePaintInfo &info)
+void TNodeTreeView::PrepareTextFont(TTreePaintInfo &info)
 {
-    if (auto *drawn = dynamic_cast<TCustomNodeDrawTree *>(FTree.get())) {
-        drawn->DoDrawNode(info);
-        return;
-    }
-    auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get());
-    if (!strings)
-        return;
     TBaseNodeTree &t = *FTree;
     PTreeNode node = info.Node;
-    const QString text = strings->GetText(node, info.Column);
-    if (text.isEmpty())
-        return;
     TCanvas &c = *info.Canvas;
     c.SetFont(*Font());
     c.Font()->SetColor(Enabled() ? t.Colors().NodeFontColor() : t.Colors().ColorOf(TTreeColorIndex::DisabledColor));
@@ -383,21 +385,148 @@ void TNodeTreeView::PaintNodeContent(TTreePaintInfo &info)
             (!dropTarget && node->States.Contains(vsSelected) && PaintFocused()))
             c.Font()->SetColor(t.Colors().ColorOf(TTreeColorIndex::SelectionTextColor));
     }
-    if (node->States.Contains(vsDisabled))
-        c.Font()->SetColor(t.Colors().ColorOf(TTreeColorIndex::DisabledColor));
+}
+
+void TNodeTreeView::PaintNodeText(TTreePaintInfo &info, TCustomNodeStringTree &strings, const QString &textIn)
+{
+    TBaseNodeTree &t = *FTree;
+    PTreeNode node = info.Node;
+    TCanvas &c = *info.Canvas;
+    QString text = textIn;
+    PrepareTextFont(info);
     TRect r = info.ContentRect;
     r.Left += t.FTextMargin;
     r.Right -= t.FTextMargin;
+    const bool disabled = node->States.Contains(vsDisabled) || !Enabled();
+    const unsigned alignFlag =
+        info.Alignment == taRightJustify ? DT_RIGHT : info.Alignment == taCenter ? DT_CENTER : DT_LEFT;
+    unsigned format;
+    if (node->States.Contains(vsMultiline)) {
+        strings.DoPaintText(node, c, info.Column, ttNormal);
+        if (disabled)
+            c.Font()->SetColor(t.Colors().ColorOf(TTreeColorIndex::DisabledColor));
+        const int h = ComputeNodeHeight(c, node, info.Column, text);
+        format = alignFlag | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL | DT_END_ELLIPSIS;
+        // A text that needs less than the row is centred vertically.
+        if (h < r.Height()) {
+            const int d = (r.Height() - h) / 2;
+            r.Top += d;
+            r.Bottom -= d;
+        }
+    } else {
+        bool fontChanged = false;
+        if (strings.OnPaintText) {
+            // A handler that changes the font (not only its colour) changes
+            // the text's width.
+            const QString name = c.Font()->Name();
+            const int height = c.Font()->Height();
+            const TFontStyles style = c.Font()->Style();
+            strings.DoPaintText(node, c, info.Column, ttNormal);
+            fontChanged = c.Font()->Name() != name || c.Font()->Height() != height || c.Font()->Style() != style;
+        }
+        if (fontChanged || info.Column >= 0)
+            info.NodeWidth = 2 * t.FTextMargin + c.TextWidth(text);
+        if (disabled)
+            c.Font()->SetColor(t.Colors().ColorOf(TTreeColorIndex::DisabledColor));
+        format = DT_NOPREFIX | DT_VCENTER | DT_SINGLELINE;
+        if (info.Column < 0) {
+            // Without columns the whole text is drawn, however wide.
+            format |= alignFlag;
+        } else if (r.Width() < info.NodeWidth - 2 * t.FTextMargin) {
+            text = strings.DoShortenString(c, node, info.Column, text, r.Width(), 0);
+            if (info.Alignment == taRightJustify)
+                format |= DT_RIGHT;
+        } else {
+            format |= alignFlag;
+        }
+    }
     c.SetBkMode(TRANSPARENT);
     c.Brush()->SetStyle(bsClear);
-    unsigned align = DT_LEFT;
-    if (info.Column >= 0) {
-        // A real column cuts a text that does not fit with an ellipsis.
-        align = info.Alignment == taRightJustify ? DT_RIGHT : info.Alignment == taCenter ? DT_CENTER : DT_LEFT;
-        align |= DT_END_ELLIPSIS;
-    }
-    c.DrawText(text, r, DT_NOPREFIX | DT_VCENTER | DT_SINGLELINE | align);
+    strings.DoDrawText(c, node, info.Column, text, r, format);
     c.Brush()->SetStyle(bsSolid);
+}
+
+void TNodeTreeView::PaintNodeStaticText(TTreePaintInfo &info, TCustomNodeStringTree &strings, const QString &text)
+{
+    TBaseNodeTree &t = *FTree;
+    PTreeNode node = info.Node;
+    TCanvas &c = *info.Canvas;
+    c.SetFont(*Font());
+    c.Font()->SetColor(t.Colors().NodeFontColor());
+    if (t.FOptions->SelectionOptions().Contains(toFullRowSelect)) {
+        const bool selected = node->States.Contains(vsSelected);
+        if (node == t.FDropTargetNode) {
+            if (FLastDropMode == dmOnNode || selected)
+                c.Font()->SetColor(t.Colors().ColorOf(TTreeColorIndex::SelectionTextColor));
+        } else if (selected && PaintFocused()) {
+            c.Font()->SetColor(t.Colors().ColorOf(TTreeColorIndex::SelectionTextColor));
+        }
+    }
+    strings.DoPaintText(node, c, info.Column, ttStatic);
+    if (node->States.Contains(vsDisabled) || !Enabled())
+        c.Font()->SetColor(t.Colors().ColorOf(TTreeColorIndex::DisabledColor));
+    TRect r = info.ContentRect;
+    if (info.Alignment == taRightJustify)
+        r.Right -= info.NodeWidth + t.FTextMargin;
+    else
+        r.Left += info.NodeWidth + t.FTextMargin;
+    c.SetBkMode(TRANSPARENT);
+    c.Brush()->SetStyle(bsClear);
+    c.DrawText(text, r, DT_NOPREFIX | DT_VCENTER | DT_SINGLELINE);
+    c.Brush()->SetStyle(bsSolid);
+}
+
+void TNodeTreeView::PaintNodeContent(TTreePaintInfo &info)
+{
+    if (auto *drawn = dynamic_cast<TCustomNodeDrawTree *>(FTree.get())) {
+        drawn->DoDrawNode(info);
+        return;
+    }
+    auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get());
+    if (!strings)
+        return;
+    PTreeNode node = info.Node;
+    TVSTGetCellTextEventArgs args(node, info.Column);
+    args.CellText = strings->DefaultText();
+    strings->DoGetText(args);
+    if (!args.CellText.isEmpty())
+        PaintNodeText(info, *strings, args.CellText);
+    if (info.Alignment != taCenter && !node->States.Contains(vsMultiline) &&
+        strings->TreeOptions().StringOptions().Contains(toShowStaticText) && !args.StaticText.isEmpty()) {
+        if (args.CellText.isEmpty())
+            info.NodeWidth = 0;
+        else if (info.NodeWidth == 0)
+            info.NodeWidth = NodeContentWidth(node, info.Column);
+        PaintNodeStaticText(info, *strings, args.StaticText);
+    }
+}
+
+int TNodeTreeView::ComputeNodeHeight(TCanvas &canvas, PTreeNode node, TColumnIndex column, QString text)
+{
+    TBaseNodeTree &t = *FTree;
+    auto *strings = dynamic_cast<TCustomNodeStringTree *>(FTree.get());
+    if (text.isEmpty() && strings)
+        text = strings->GetText(node, column);
+    unsigned format = node->States.Contains(vsMultiline) ? DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL
+                                                          : DT_NOPREFIX | DT_VCENTER | DT_SINGLELINE;
+    format |= DT_CALCRECT;
+    TRect r;
+    if (column < 0 || !FHeader->Columns()->IsValidColumn(column)) {
+        r.Right = ClientRect().Width();
+    } else {
+        r.Right = FHeader->Columns()->Items(column)->Width() - t.FTextMargin;
+        r.Left = t.FTextMargin + t.FMargin;
+        if (column == MainColumn()) {
+            TLineImage lineImage;
+            BuildLineImages(node, lineImage);
+            const int levels =
+                t.FOptions->PaintOptions().Contains(toFixedIndent) ? 1 : int(lineImage.size());
+            r.Left += int(t.FIndent) * levels;
+        }
+        NextPaintColumn(node, column, r);
+    }
+    canvas.DrawText(text, r, format);
+    return r.Height();
 }
 
 // One cell of a row: info.CellRect starts at x = 0 (the painter is moved to

@@ -99,3 +99,34 @@ void TNodeTreeView::PaintBackgroundPicture(TCanvas &canvas, const TRect &r, TPoi
         tree_draw::DrawBackgroundTiled(*painter, FBackground, r.ToQRect(), QPoint(offset.X, offset.Y),
                                        pictureOffset);
 }
+
+TPoint TNodeTreeView::CellContentMargin(PTreeNode node, TColumnIndex column, TTreeCellContentMarginType type,
+                                        TCanvas *canvas)
+{
+    std::unique_ptr<TBitmap> scratch;
+    auto canvasOrScratch = [&]() -> TCanvas * {
+        if (canvas)
+            return canvas;
+        scratch = std::make_unique<TBitmap>(1, 1);
+        scratch->Canvas()->SetFont(*Font());
+        return scratch->Canvas();
+    };
+    if (auto *drawn = dynamic_cast<TCustomNodeDrawTree *>(FTree.get())) {
+        if (!drawn->OnGetCellContentMargin)
+            return TPoint(0, 0);
+        return drawn->DoGetCellContentMargin(canvasOrScratch(), node, column, type);
+    }
+    if (!OnBeforeCellPaint || !node)
+        return TPoint(0, 0);
+    const TRect cell = GetDisplayRect(node, column, false);
+    TRect content = cell;
+    TCanvas *c = canvasOrScratch();
+    c->SetFont(*Font());
+    DoBeforeCellPaint(*c, node, column, TTreeCellPaintMode::cpmGetContentMargin, cell, content);
+    switch (type) {
+    case ccmtAllSides: return TPoint(cell.Width() - content.Width(), cell.Height() - content.Height());
+    case ccmtTopLeftOnly: return TPoint(content.Left - cell.Left, content.Top - cell.Top);
+    case ccmtBottomRightOnly: return TPoint(cell.Right - content.Right, cell.Bottom - content.Bottom);
+    }
+    return TPoint(0, 0);
+}

@@ -68,6 +68,18 @@ void TNodeTreeView::BuildButtonBitmaps(bool needButtons, bool needLines)
         FPlusBM = make(true);
         FHotPlusBM = make(true);
         FSelectedHotPlusBM = make(true);
+        if (OnPrepareButtonBitmaps) {
+            // The program may draw its own buttons, also of another size.
+            TSize size{FPlusBM->Width(), FPlusBM->Height()};
+            TBaseNodeTree::TEventGuard guard(&t);
+            OnPrepareButtonBitmaps(this, FPlusBM.get(), FHotPlusBM.get(), FSelectedHotPlusBM.get(), FMinusBM.get(),
+                                   FHotMinusBM.get(), FSelectedHotMinusBM.get(), size);
+            if (size.cx > 0 && size.cy > 0)
+                for (TBitmap *bm : {FPlusBM.get(), FHotPlusBM.get(), FSelectedHotPlusBM.get(), FMinusBM.get(),
+                                    FHotMinusBM.get(), FSelectedHotMinusBM.get()})
+                    if (bm->Width() != size.cx || bm->Height() != size.cy)
+                        bm->SetSize(size.cx, size.cy);
+        }
     }
     if (needLines) {
         switch (t.FLineStyle) {
@@ -242,31 +254,79 @@ void TNodeTreeView::EraseNodeBackground(TTreePaintInfo &info, TRect r)
     DoAfterItemErase(c, info.Node, erased);
 }
 
-TImageList *TNodeTreeView::CheckImages()
+namespace {
+
+// The look of one built-in set of check images.
+struct TCheckLook
 {
-    if (FCheckImages)
-        return FCheckImages.get();
-    // 25 images of 16 x 16, the classic order: 0 empty; 1-4 radio button
-    // unchecked (normal, hot, pressed, disabled); 5-8 radio button checked;
-    // 9-12 check box unchecked; 13-16 checked; 17-20 mixed; 21-24 push button.
+    QColor OuterTopLeft;     // the box's outer frame (one colour when not bevelled)
+    QColor OuterBottomRight;
+    bool Bevel = false;      // a second, inner frame: the sunken 3-D box
+    QColor InnerTopLeft;
+    QColor InnerBottomRight;
+    QColor Face;             // normal and hot
+    QColor PressedFace;      // pressed and disabled
+    QColor Mark;
+    bool Tick = false;       // a thin tick instead of the bold check mark
+};
+
+TCheckLook CheckLookOf(TCheckImageKind kind)
+{
+    const QColor grey(128, 128, 128), dark(64, 64, 64), white(255, 255, 255), face(212, 208, 200),
+        silver(192, 192, 192), black(0, 0, 0);
+    TCheckLook look{grey, grey, false, dark, face, white, face, black, false};
+    switch (kind) {
+    case ckLightCheck:
+    case ckLightTick:
+    case ckDarkCheck:
+    case ckDarkTick: {
+        const bool darkKind = kind == ckDarkCheck || kind == ckDarkTick;
+        look = {grey, white, true, dark, face, darkKind ? silver : white, face, darkKind ? white : black,
+                kind == ckLightTick || kind == ckDarkTick};
+        if (darkKind) {
+            look.Face = QColor(96, 96, 96);
+            look.PressedFace = QColor(128, 128, 128);
+        }
+        break;
+    }
+    case ckFlat: look = {black, black, false, black, black, QColor(240, 240, 240), silver, black, false}; break;
+    case ckXP:
+        look = {QColor(28, 81, 128), QColor(28, 81, 128), true, QColor(220, 220, 215), QColor(245, 245, 242),
+                QColor(236, 236, 230), QColor(176, 176, 167), QColor(33, 161, 33), false};
+        break;
+    case ckSystemFlat: look.OuterTopLeft = look.OuterBottomRight = black; break;
+    default: break; // the system default look
+    }
+    return look;
+}
+
+// 25 images of 16 x 16 in a strip, the classic order: 0 empty; 1-4 radio
+// button unchecked (normal, hot, pressed, disabled); 5-8 radio button
+// checked; 9-12 check box unchecked; 13-16 checked; 17-20 mixed; 21-24 push
+// button. Magenta is the mask colour.
+QImage CheckStrip(const TCheckLook &look)
+{
     constexpr int size = 16;
     constexpr int count = 25;
     QImage strip(size * count, size, QImage::Format_RGB32);
     const QColor key(255, 0, 255);
     strip.fill(key);
     QPainter p(&strip);
-    const QColor frame(128, 128, 128);
     const QColor dark(64, 64, 64);
     const QColor white(255, 255, 255);
     const QColor face(212, 208, 200);
-    const QColor mark(0, 0, 0);
     const QColor greyMark(128, 128, 128);
+    auto frame = [&](int x, int y, int w, int h, QColor topLeft, QColor bottomRight) {
+        p.fillRect(x, y, w, h, bottomRight);
+        p.fillRect(x, y, w - 1, 1, topLeft);
+        p.fillRect(x, y, 1, h - 1, topLeft);
+    };
     for (int i = 1; i < count; ++i) {
         const int x0 = i * size;
         const int group = (i - 1) / 4; // 0 radio off, 1 radio on, 2 box off, 3 box on, 4 mixed, 5 button
         const int state = (i - 1) % 4; // 0 normal, 1 hot, 2 pressed, 3 disabled
-        const QColor fill = state == 2 || state == 3 ? face : white;
-        const QColor ink = state == 3 ? greyMark : mark;
+        const QColor fill = state == 2 || state == 3 ? look.PressedFace : look.Face;
+        const QColor ink = state == 3 ? greyMark : look.Mark;
         if (group <= 1) {
             // A round button drawn pixel by pixel (no antialiasing).
             for (int y = 0; y < 13; ++y)
@@ -274,7 +334,9 @@ TImageList *TNodeTreeView::CheckImages()
                     const int dx = x - 6, dy = y - 6;
                     const int d2 = dx * dx + dy * dy;
                     if (d2 <= 36 && d2 >= 26)
-                        strip.setPixelColor(x0 + 1 + x, 1 + y, dy + dx < 0 ? frame : dark);
+                        strip.setPixelColor(x0 + 1 + x, 1 + y,
+                                            dy + dx < 0 ? look.OuterTopLeft
+                                                        : (look.Bevel ? look.OuterBottomRight : dark));
                     else if (d2 < 26)
                         strip.setPixelColor(x0 + 1 + x, 1 + y, fill);
                     if (group == 1 && d2 <= 5)
@@ -292,10 +354,23 @@ TImageList *TNodeTreeView::CheckImages()
             p.drawLine(x0 + 14, 1, x0 + 14, 14);
             continue;
         }
-        // A 13 x 13 box at (1, 1): a one-pixel frame, the face inside.
-        p.fillRect(x0 + 1, 1, 13, 13, frame);
-        p.fillRect(x0 + 2, 2, 11, 11, fill);
-        if (group == 3) {
+        // A 13 x 13 box at (1, 1): its frame (two with the bevel), the face inside.
+        if (look.Bevel) {
+            frame(x0 + 1, 1, 13, 13, look.OuterTopLeft, look.OuterBottomRight);
+            frame(x0 + 2, 2, 11, 11, look.InnerTopLeft, look.InnerBottomRight);
+            p.fillRect(x0 + 3, 3, 9, 9, fill);
+        } else {
+            frame(x0 + 1, 1, 13, 13, look.OuterTopLeft, look.OuterBottomRight);
+            p.fillRect(x0 + 2, 2, 11, 11, fill);
+        }
+        if (group == 3 && look.Tick) {
+            // The tick: one pixel thick, a short stroke down, a long one up.
+            for (int k = 0; k < 8; ++k) {
+                const int x = x0 + 4 + k;
+                const int y = k < 2 ? 8 + k : 9 - (k - 1);
+                strip.setPixelColor(x, y, ink);
+            }
+        } else if (group == 3) {
             // The check mark: a short stroke down and a long one up, 3 pixels thick.
             for (int k = 0; k < 7; ++k) {
                 const int x = x0 + 4 + k;
@@ -304,13 +379,34 @@ TImageList *TNodeTreeView::CheckImages()
                     strip.setPixelColor(x, y + d, ink);
             }
         } else if (group == 4) {
-            p.fillRect(x0 + 5, 5, 5, 5, state == 3 ? greyMark : dark);
+            p.fillRect(x0 + 5, 5, 5, 5, state == 3 ? greyMark : (look.Tick ? look.Mark : dark));
         }
     }
     p.end();
+    return strip;
+}
+
+} // namespace
+
+TImageList *TNodeTreeView::CheckImages()
+{
+    const TCheckImageKind kind = FTree->CheckImageKind();
+    if (kind == ckCustom && FTree->CustomCheckImages())
+        return FTree->CustomCheckImages();
+    return CheckImageList(kind);
+}
+
+TImageList *TNodeTreeView::CheckImageList(TCheckImageKind kind)
+{
+    // A custom kind without custom images draws the system's boxes.
+    if (kind == ckCustom)
+        kind = ckSystemDefault;
+    if (FCheckImages && FCheckImagesKind == kind)
+        return FCheckImages.get();
     TBitmap bitmap;
-    bitmap.LoadFromImage(strip);
-    FCheckImages = std::make_unique<TImageList>(size, size);
+    bitmap.LoadFromImage(CheckStrip(CheckLookOf(kind)));
+    FCheckImages = std::make_unique<TImageList>(16, 16);
     FCheckImages->AddMasked(bitmap, TColor(0x00FF00FF));
+    FCheckImagesKind = kind;
     return FCheckImages.get();
 }

@@ -8,6 +8,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace tree_stream {
 
@@ -89,18 +90,57 @@ struct TScopedUpdate
     TBaseNodeTree *Tree;
 };
 
-struct TDepthScope
+// Marks the tree as being read: nodes added by an event handler meanwhile
+// would break the records being linked.
+struct TReadingScope
 {
-    explicit TDepthScope(int &depth) : Depth(depth)
-    {
-        if (++Depth > MaxNodeDepth) {
-            --Depth;
-            RaiseTreeError(ErrorDataAfterEnd(), 2006);
-        }
-    }
-    ~TDepthScope() { --Depth; }
+    explicit TReadingScope(int &depth) : Depth(depth) { ++Depth; }
+    ~TReadingScope() { --Depth; }
     int &Depth;
 };
+
+// The fields of a base chunk into `node`; returns how many child records the
+// chunk says follow.
+uint32_t ReadBaseFields(TStream &stream, int version, PTreeNode node, int chunkSize)
+{
+    uint32_t childCount = 0;
+    uint32_t height = 0;
+    TTreeNodeStates states;
+    uint8_t fields[3];
+    if (version >= 2) {
+        if (chunkSize < BaseChunkSize)
+            RaiseTreeError(ErrorDataAfterEnd(), 2006);
+        unsigned char b[BaseChunkSize];
+        stream.ReadBuffer(b, sizeof b);
+        childCount = qFromLittleEndian<uint32_t>(b);
+        height = qFromLittleEndian<uint32_t>(b + 4);
+        states = TTreeNodeStates::FromBits(qFromLittleEndian<uint32_t>(b + 8) & KnownStateBits);
+        std::memcpy(fields, b + 12, 3);
+    } else {
+        if (chunkSize < OldBaseChunkSize)
+            RaiseTreeError(ErrorDataAfterEnd(), 2006);
+        unsigned char b[OldBaseChunkSize];
+        stream.ReadBuffer(b, sizeof b);
+        childCount = qFromLittleEndian<uint32_t>(b);
+        height = qFromLittleEndian<uint32_t>(b + 4);
+        // The old 8-flag set: bit 7 marked a selected node, and every
+        // stored node was visible.
+        states = TTreeNodeStates::FromBits(b[8]);
+        states.Include(vsVisible);
+        if (b[8] & 0x80)
+            states.Include(vsSelected);
+        std::memcpy(fields, b + 9, 3);
+    }
+    // A stored selection mark is settled once the record is read.
+    node->States = states - NotLoadedStates;
+    node->NodeHeight = uint16_t(std::min<uint32_t>(height, 0xFFFF));
+    node->TotalHeight = node->NodeHeight;
+    node->Align = fields[0];
+    // Values outside the enumerations would index past the check tables.
+    node->CheckState = fields[1] <= uint8_t(csMixedDisabled) ? TCheckState(fields[1]) : csUncheckedNormal;
+    node->CheckType = fields[2] <= uint8_t(TCheckType::ctButton) ? TCheckType(fields[2]) : TCheckType::ctNone;
+    return childCount;
+}
 
 } // namespace
 
@@ -117,38 +157,61 @@ void TBaseNodeTree::DoLoadNode(PTreeNode node, TStream &stream)
     Fire(OnLoadNode, this, node == FRoot ? nullptr : node, stream);
 }
 
+// A node's record holds its children's records inside its base chunk, so a
+// tree is written depth first; the walk keeps its own stack of open records
+// instead of the call stack, as a tree may be nested a million levels deep.
+// Every node that is saved loads back, at any depth.
 void TBaseNodeTree::WriteNodeToStream(TStream &stream, PTreeNode node)
 {
-    CheckNode(node, false, true);
-    if (FOptions->MiscOptions().Contains(toInitOnSave)) {
-        EnsureInitialized(node);
-        EnsureChildren(node);
+    struct TOpenRecord
+    {
+        PTreeNode Node;
+        int64_t AnchorStart;
+        int64_t BaseStart;
+        PTreeNode NextChild;
+    };
+    std::vector<TOpenRecord> open;
+    const auto start = [&](PTreeNode n) {
+        CheckNode(n, false, true);
+        if (FOptions->MiscOptions().Contains(toInitOnSave)) {
+            EnsureInitialized(n);
+            EnsureChildren(n);
+        }
+        const int64_t anchorStart = stream.Position();
+        WriteInt32(stream, AnchorChunk);
+        WriteInt32(stream, 0);
+        const int64_t baseStart = stream.Position();
+        unsigned char base[ChunkHeaderSize + BaseChunkSize] = {};
+        qToLittleEndian<int32_t>(BaseChunk, base);
+        qToLittleEndian<uint32_t>(n->ChildCount, base + 8);
+        qToLittleEndian<uint32_t>(n->NodeHeight, base + 12);
+        qToLittleEndian<uint32_t>((n->States - TransientStates).Bits(), base + 16);
+        base[20] = n->Align;
+        base[21] = uint8_t(n->CheckState);
+        base[22] = uint8_t(n->CheckType);
+        stream.WriteBuffer(base, sizeof base);
+        open.push_back({n, anchorStart, baseStart, n->States.Contains(vsInitialized) ? FirstChildOf(n) : nullptr});
+    };
+    start(node);
+    while (!open.empty()) {
+        if (PTreeNode child = open.back().NextChild) {
+            open.back().NextChild = NextSiblingOf(child);
+            start(child);
+            continue;
+        }
+        const TOpenRecord done = open.back();
+        open.pop_back();
+        FixChunkSize(stream, done.BaseStart, stream.Position());
+        WriteNodeChunks(stream, done.Node);
+        FixChunkSize(stream, done.AnchorStart, stream.Position());
     }
-    const int64_t start = stream.Position();
-    WriteInt32(stream, AnchorChunk);
-    WriteInt32(stream, 0);
-    WriteNodeChunks(stream, node);
-    FixChunkSize(stream, start, stream.Position());
 }
 
+// The chunks after the base chunk (whose children the walk above writes):
+// the user chunk here, further chunks in derived trees.
 void TBaseNodeTree::WriteNodeChunks(TStream &stream, PTreeNode node)
 {
-    int64_t start = stream.Position();
-    unsigned char base[ChunkHeaderSize + BaseChunkSize] = {};
-    qToLittleEndian<int32_t>(BaseChunk, base);
-    qToLittleEndian<uint32_t>(node->ChildCount, base + 8);
-    qToLittleEndian<uint32_t>(node->NodeHeight, base + 12);
-    qToLittleEndian<uint32_t>((node->States - TransientStates).Bits(), base + 16);
-    base[20] = node->Align;
-    base[21] = uint8_t(node->CheckState);
-    base[22] = uint8_t(node->CheckType);
-    stream.WriteBuffer(base, sizeof base);
-    if (node->States.Contains(vsInitialized))
-        for (PTreeNode child = FirstChildOf(node); child; child = NextSiblingOf(child))
-            WriteNodeToStream(stream, child);
-    FixChunkSize(stream, start, stream.Position());
-
-    start = stream.Position();
+    const int64_t start = stream.Position();
     WriteInt32(stream, UserChunk);
     WriteInt32(stream, 0);
     DoSaveNode(node, stream);
@@ -200,100 +263,93 @@ void TBaseNodeTree::SkipNodeInStream(TStream &stream)
     stream.Seek(size, TSeekOrigin::soCurrent);
 }
 
+// Reads the record and, inside its base chunk, its children's records, with
+// a stack of its own (see WriteNodeToStream): any depth that was saved loads.
 void TBaseNodeTree::ReadNodeFromStream(TStream &stream, int version, PTreeNode node, int64_t limit)
 {
-    TDepthScope depth(FStreamDepth);
-    limit = std::min(limit, stream.Size());
-    if (limit - stream.Position() < ChunkHeaderSize)
-        RaiseTreeError(ErrorNotEnoughData(), 2004);
-    if (ReadInt32(stream) != AnchorChunk)
-        RaiseTreeError(ErrorAnchorMissing(), 2005);
-    const int32_t size = ReadInt32(stream);
-    // A size that is negative or passes the enclosing chunk is a lie.
-    if (size < 0 || size > limit - stream.Position())
-        RaiseTreeError(ErrorDataAfterEnd(), 2006);
-    const int64_t end = stream.Position() + size;
-    while (stream.Position() < end) {
-        if (end - stream.Position() < ChunkHeaderSize)
+    TReadingScope reading(FStreamDepth);
+    struct TOpenRecord
+    {
+        PTreeNode Node;
+        int64_t End;        // of the anchor chunk
+        int64_t BaseEnd;    // of the base chunk while its children are read, else -1
+        uint32_t ChildrenLeft;
+    };
+    std::vector<TOpenRecord> open;
+    const auto startRecord = [&](PTreeNode n, int64_t within) {
+        within = std::min(within, stream.Size());
+        if (within - stream.Position() < ChunkHeaderSize)
+            RaiseTreeError(ErrorNotEnoughData(), 2004);
+        if (ReadInt32(stream) != AnchorChunk)
+            RaiseTreeError(ErrorAnchorMissing(), 2005);
+        const int32_t size = ReadInt32(stream);
+        // A size that is negative or passes the enclosing chunk is a lie.
+        if (size < 0 || size > within - stream.Position())
             RaiseTreeError(ErrorDataAfterEnd(), 2006);
-        const int32_t chunkType = ReadInt32(stream);
-        const int32_t chunkSize = ReadInt32(stream);
-        if (chunkSize < 0 || chunkSize > end - stream.Position())
+        open.push_back({n, stream.Position() + size, -1, 0});
+    };
+    startRecord(node, limit);
+    while (!open.empty()) {
+        TOpenRecord &r = open.back();
+        if (r.BaseEnd >= 0) {
+            // Children follow inside the base chunk; as many as it says, but
+            // never more than the chunk holds. An uninitialised node was saved
+            // without them: it keeps vsHasChildren and makes them on demand.
+            if (r.ChildrenLeft > 0 && stream.Position() < r.BaseEnd) {
+                --r.ChildrenLeft;
+                PTreeNode parent = r.Node;
+                PTreeNode child = NewNodeRecord();
+                PTreeNode last = LastChildOf(parent);
+                child->FParent = FStore.LinkOf(parent);
+                child->FPrevSibling = FStore.LinkOf(last);
+                child->Index = last ? last->Index + 1 : 0;
+                if (last)
+                    last->FNextSibling = FStore.LinkOf(child);
+                else
+                    parent->FFirstChild = FStore.LinkOf(child);
+                parent->FLastChild = FStore.LinkOf(child);
+                ++parent->ChildCount;
+                startRecord(child, r.BaseEnd); // `r` is not used after this
+                continue;
+            }
+            if (r.Node->ChildCount > 0)
+                r.Node->States.Include(vsHasChildren);
+            stream.SetPosition(r.BaseEnd);
+            r.BaseEnd = -1;
+            continue;
+        }
+        if (stream.Position() < r.End) {
+            if (r.End - stream.Position() < ChunkHeaderSize)
+                RaiseTreeError(ErrorDataAfterEnd(), 2006);
+            const int32_t chunkType = ReadInt32(stream);
+            const int32_t chunkSize = ReadInt32(stream);
+            if (chunkSize < 0 || chunkSize > r.End - stream.Position())
+                RaiseTreeError(ErrorDataAfterEnd(), 2006);
+            const int64_t chunkEnd = stream.Position() + chunkSize;
+            if (chunkType == BaseChunk) {
+                r.ChildrenLeft = ReadBaseFields(stream, version, r.Node, chunkSize);
+                r.BaseEnd = chunkEnd;
+                continue;
+            }
+            ReadChunk(stream, version, r.Node, chunkType, chunkSize);
+            // A chunk reader never leaves its chunk (a derived reader that reads
+            // too much or too little is put back at the chunk's end).
+            if (stream.Position() != chunkEnd)
+                stream.SetPosition(chunkEnd);
+            continue;
+        }
+        if (stream.Position() != r.End)
             RaiseTreeError(ErrorDataAfterEnd(), 2006);
-        const int64_t chunkEnd = stream.Position() + chunkSize;
-        ReadChunk(stream, version, node, chunkType, chunkSize);
-        // A chunk reader never leaves its chunk (a derived reader that reads
-        // too much or too little is put back at the chunk's end).
-        if (stream.Position() != chunkEnd)
-            stream.SetPosition(chunkEnd);
+        open.pop_back();
     }
-    if (stream.Position() != end)
-        RaiseTreeError(ErrorDataAfterEnd(), 2006);
 }
 
-bool TBaseNodeTree::ReadChunk(TStream &stream, int version, PTreeNode node, int chunkType, int chunkSize)
+// The chunks besides the base chunk, which ReadNodeFromStream reads itself
+// (with the children inside it).
+bool TBaseNodeTree::ReadChunk(TStream &stream, int /*version*/, PTreeNode node, int chunkType, int chunkSize)
 {
     const int64_t chunkEnd = stream.Position() + chunkSize;
     switch (chunkType) {
-    case BaseChunk: {
-        uint32_t childCount = 0;
-        uint32_t height = 0;
-        TTreeNodeStates states;
-        uint8_t fields[3];
-        if (version >= 2) {
-            if (chunkSize < BaseChunkSize)
-                RaiseTreeError(ErrorDataAfterEnd(), 2006);
-            unsigned char b[BaseChunkSize];
-            stream.ReadBuffer(b, sizeof b);
-            childCount = qFromLittleEndian<uint32_t>(b);
-            height = qFromLittleEndian<uint32_t>(b + 4);
-            states = TTreeNodeStates::FromBits(qFromLittleEndian<uint32_t>(b + 8) & KnownStateBits);
-            std::memcpy(fields, b + 12, 3);
-        } else {
-            if (chunkSize < OldBaseChunkSize)
-                RaiseTreeError(ErrorDataAfterEnd(), 2006);
-            unsigned char b[OldBaseChunkSize];
-            stream.ReadBuffer(b, sizeof b);
-            childCount = qFromLittleEndian<uint32_t>(b);
-            height = qFromLittleEndian<uint32_t>(b + 4);
-            // The old 8-flag set: bit 7 marked a selected node, and every
-            // stored node was visible.
-            states = TTreeNodeStates::FromBits(b[8]);
-            states.Include(vsVisible);
-            if (b[8] & 0x80)
-                states.Include(vsSelected);
-            std::memcpy(fields, b + 9, 3);
-        }
-        // A stored selection mark is settled once the record is read.
-        node->States = states - NotLoadedStates;
-        node->NodeHeight = uint16_t(std::min<uint32_t>(height, 0xFFFF));
-        node->TotalHeight = node->NodeHeight;
-        node->Align = fields[0];
-        // Values outside the enumerations would index past the check tables.
-        node->CheckState = fields[1] <= uint8_t(csMixedDisabled) ? TCheckState(fields[1]) : csUncheckedNormal;
-        node->CheckType = fields[2] <= uint8_t(TCheckType::ctButton) ? TCheckType(fields[2]) : TCheckType::ctNone;
-        // Children follow inside the base chunk; as many as it says, but
-        // never more than the chunk holds. An uninitialised node was saved
-        // without them: it keeps vsHasChildren and makes them on demand.
-        for (uint32_t i = 0; i < childCount && stream.Position() < chunkEnd; ++i) {
-            PTreeNode child = NewNodeRecord();
-            PTreeNode last = LastChildOf(node);
-            child->FParent = FStore.LinkOf(node);
-            child->FPrevSibling = FStore.LinkOf(last);
-            child->Index = last ? last->Index + 1 : 0;
-            if (last)
-                last->FNextSibling = FStore.LinkOf(child);
-            else
-                node->FFirstChild = FStore.LinkOf(child);
-            node->FLastChild = FStore.LinkOf(child);
-            ++node->ChildCount;
-            ReadNodeFromStream(stream, version, child, chunkEnd);
-        }
-        if (node->ChildCount > 0)
-            node->States.Include(vsHasChildren);
-        stream.SetPosition(chunkEnd);
-        return true;
-    }
     case UserChunk: {
         if (chunkSize == 0)
             return true;
@@ -311,19 +367,36 @@ bool TBaseNodeTree::ReadChunk(TStream &stream, int version, PTreeNode node, int 
     }
 }
 
+// Post-order without recursion: a node is counted once all its children are.
 void TBaseNodeTree::RecountSubtree(PTreeNode node)
 {
-    uint32_t count = 1;
-    uint64_t height = EffectivelyFilteredRaw(node) ? 0 : node->NodeHeight;
-    const bool expanded = node->States.Contains(vsExpanded);
-    for (PTreeNode child = FirstChildOf(node); child; child = NextSiblingOf(child)) {
-        RecountSubtree(child);
-        count += child->TotalCount;
-        if (expanded && child->States.Contains(vsVisible))
-            height += child->TotalHeight;
+    const auto count = [this](PTreeNode n) {
+        uint32_t total = 1;
+        uint64_t height = EffectivelyFilteredRaw(n) ? 0 : n->NodeHeight;
+        const bool expanded = n->States.Contains(vsExpanded);
+        for (PTreeNode child = FirstChildOf(n); child; child = NextSiblingOf(child)) {
+            total += child->TotalCount;
+            if (expanded && child->States.Contains(vsVisible))
+                height += child->TotalHeight;
+        }
+        n->TotalCount = total;
+        n->TotalHeight = uint32_t(height);
+    };
+    PTreeNode run = node;
+    while (PTreeNode first = FirstChildOf(run))
+        run = first;
+    for (;;) {
+        count(run);
+        if (run == node)
+            return;
+        if (PTreeNode next = NextSiblingOf(run)) {
+            run = next;
+            while (PTreeNode first = FirstChildOf(run))
+                run = first;
+        } else {
+            run = ParentOf(run);
+        }
     }
-    node->TotalCount = count;
-    node->TotalHeight = uint32_t(height);
 }
 
 void TBaseNodeTree::InsertStreamNode(TStream &stream, int version, PTreeNode node)

@@ -10,7 +10,8 @@
 // 19 bytes of fields, then the children's anchor chunks), an optional user
 // chunk (type 4) and further chunks of derived trees (type 3: caption).
 // Every chunk starts with a 32-bit type and a 32-bit size of the bytes after
-// that header.
+// that header. Records nest as deep as the tree: writer and reader walk them
+// with stacks of their own, so a tree of any depth saves and loads back.
 
 #include <QString>
 #include <cstdint>
@@ -31,9 +32,6 @@ inline constexpr int32_t UserChunk = 4;
 inline constexpr int32_t ChunkHeaderSize = 8;
 inline constexpr int32_t BaseChunkSize = 19;    // version 2 fields
 inline constexpr int32_t OldBaseChunkSize = 12; // versions 0 and 1
-
-// Deeper nesting than this is refused when reading (the reader recurses).
-inline constexpr int MaxNodeDepth = 1000;
 
 // The error texts (with their help contexts 2001..2006).
 QString ErrorMoveIntoOwnSubtree();   // 2001

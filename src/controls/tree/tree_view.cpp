@@ -454,3 +454,8 @@ QImage TNodeTreeView::RenderClient()
               {poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark, poGridLines});
     return bitmap.Image().convertToFormat(QImage::Format_RGB32);
 }
+
+TColor TNodeTreeView::TreeFontColor() const
+{
+    return Font()->Color();
+}

@@ -24,6 +24,7 @@
 // column, and fixed columns do not scroll (tree_view_header.cpp).
 
 #include "controls/tree/base_tree.h"
+#include "controls/tree/draw_tree.h"
 #include "controls/tree/tree_header.h"
 #include "controls/tree/tree_styled_scrollbars.h"
 
@@ -44,6 +45,7 @@ inline constexpr UINT_PTR EditTimer = 2;
 inline constexpr UINT_PTR ScrollTimer = 4;
 
 class QAbstractScrollArea;
+class TCustomNodeStringTree;
 class QAccessibleInterface;
 class QAccessibleEvent;
 struct TTVItemW;
@@ -222,6 +224,8 @@ public:
     void TreeBuildButtonBitmaps() override { BuildButtonBitmaps(true, true); }
     void TreeCancelEdit() override { CancelEditNode(); }
     void TreeNodeExpanded(PTreeNode node) override;
+    void TreeExportStyle(TTreeExportStyle &style) override;
+    TColor TreeFontColor() const override;
 
     // The widget of the client area (the scroll area's viewport).
     QWidget *ClientWidget() const override;
@@ -266,8 +270,17 @@ public:
     bool LastVisibleChildIs(PTreeNode parent, PTreeNode node);
     void VerticalPositions(bool hasImages, bool hasStateImages, int &buttonTop, int &imageCentre, PTreeNode node);
     void EraseNodeBackground(TTreePaintInfo &info, TRect r);
-    // The built-in check images (16 x 16; index by CheckImageIndex).
+    // The check images of the tree's CheckImageKind (16 x 16; index by
+    // CheckImageIndex): CustomCheckImages for ckCustom when set.
     TImageList *CheckImages();
+    // The built-in check images of one kind (ckCustom: the system default).
+    TImageList *CheckImageList(TCheckImageKind kind);
+    // The expand buttons are being made anew: the program may draw its own
+    // into the six bitmaps and change their size.
+    using TTreePrepareButtonImagesEvent =
+        std::function<void(TNodeTreeView *Sender, TBitmap *PlusBM, TBitmap *PlusHotBM, TBitmap *PlusSelectedHotBM,
+                           TBitmap *MinusBM, TBitmap *MinusHotBM, TBitmap *MinusSelectedHotBM, TSize &Size)>;
+    TTreePrepareButtonImagesEvent OnPrepareButtonBitmaps;
 
     // ---- painting (tree_paint.cpp)
     void PaintTree(TCanvas &targetCanvas, const TRect &window, TPoint target, TTreeInternalPaintOptions options);
@@ -286,7 +299,19 @@ public:
     void PaintSelectionRectangle(TCanvas &canvas, int windowOrgX, const TRect &targetRect, const TRect &selRect);
     // The content width of a cell (the string tree: its text width plus two text margins).
     virtual int NodeContentWidth(PTreeNode node, TColumnIndex column);
+    // The room after the content: a string tree's static text when shown.
+    int NodeExtraWidth(PTreeNode node, TColumnIndex column);
     virtual void PaintNodeContent(TTreePaintInfo &info);
+    // The height a text needs in a cell (empty: the cell's own text), as it
+    // wraps in a multi-line node.
+    int ComputeNodeHeight(TCanvas &canvas, PTreeNode node, TColumnIndex column, QString text = QString());
+    // With toAutoSpanColumns: the next visible column after `column` whose
+    // cell is not empty; `cellRect` grows over the empty cells passed.
+    TColumnIndex NextPaintColumn(PTreeNode node, TColumnIndex column, TRect &cellRect);
+    // The space between a cell and its content (OnBeforeCellPaint asked in
+    // margin mode; a draw tree's OnGetCellContentMargin).
+    TPoint CellContentMargin(PTreeNode node, TColumnIndex column, TTreeCellContentMarginType type,
+                             TCanvas *canvas = nullptr);
     TDropMode LastDropMode() const { return FLastDropMode; }
     void SetLastDropMode(TDropMode mode) { FLastDropMode = mode; }
 
@@ -421,6 +446,7 @@ public:
     // The widest content of a column over all visible nodes (smart: only the
     // nodes in view).
     int GetMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth = false);
+    int MeasureMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth);
     void InvalidateColumn(TColumnIndex column);
     // Brings a column into view horizontally; false for no or a bad column.
     bool ScrollColumnIntoView(TColumnIndex column, bool center = false);
@@ -433,6 +459,17 @@ public:
     bool FocusNodeAndColumn(PTreeNode node, TColumnIndex column);
     TTreeColumnClickEvent OnColumnClick;
     TTreeColumnClickEvent OnColumnDblClick;
+    // Right-to-left reading: the columns that follow the tree's reading
+    // (coParentBidiMode) take it, and with toAutoBidiColumnOrdering the
+    // columns stand in reverse order, the first one at the right.
+    TBiDiMode BiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TBiDiMode value);
+    bool UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
+    bool TreeRightToLeft() const override { return FBiDiMode != bdLeftToRight; }
+    // A drag of nodes begins (before the data are made) and ends (Accepted:
+    // it dropped somewhere).
+    std::function<void(TNodeTreeView *Sender)> OnStartDrag;
+    std::function<void(TNodeTreeView *Sender, bool Accepted)> OnEndDrag;
     bool TreeAllowsColumnFocus(TColumnIndex column) const override
     {
         return !UseColumns() || FHeader->AllowFocus(column);
@@ -479,7 +516,6 @@ private:
     void MouseCheckPress(PTreeNode node);
     void MouseCheckRelease(const THitInfo &hitInfo);
     bool AddNodesToSelection(const TNodeArray &nodes);
-    void RemoveTagged();
     void DoScrolled(int dx, int dy);
     void RunValidation();
     void EndIncrementalSearch();
@@ -517,6 +553,12 @@ private:
     TLineBrush FLineBrush;
     const QBrush &LineBrush(const QColor &line, const QColor &back);
     std::unique_ptr<TImageList> FCheckImages;
+    TCheckImageKind FCheckImagesKind = ckSystemDefault;
+    TBiDiMode FBiDiMode = bdLeftToRight;
+    // Text painting: the text and static text of the cell being painted.
+    void PaintNodeText(TTreePaintInfo &info, TCustomNodeStringTree &strings, const QString &text);
+    void PaintNodeStaticText(TTreePaintInfo &info, TCustomNodeStringTree &strings, const QString &text);
+    void PrepareTextFont(TTreePaintInfo &info);
     QImage FRowBuffer;
     std::unique_ptr<TBitmap> FMeasureBitmap;
     // Node -> top of the position cache's entries (for NodeTop).
@@ -628,6 +670,11 @@ public:
 
 private:
     void RunDrag();
+    // A drag over the tree near an edge scrolls it, after AutoScrollDelay,
+    // one increment per step while the mouse rests there.
+    void ArmDragScroll(int x, int y);
+    void DragScrollStep();
+    void EndDragScroll();
     bool FDragAutomatic = false;
     // ==== end of drag and drop
 

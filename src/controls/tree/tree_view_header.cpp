@@ -4,6 +4,7 @@
 
 #include "controls/tree/tree_view.h"
 #include "controls/tree/tree_widget.h"
+#include "controls/tree/tree_export.h"
 
 #include "platform/gfx/canvas.h"
 #include "platform/ui/application.h"
@@ -39,6 +40,7 @@ public:
     int HeaderHostRangeY() const override { return int(std::min<uint32_t>(FView->FTree->FRangeY, INT32_MAX)); }
     int HeaderHostIndent() const override { return int(FView->FTree->FIndent); }
     TColor HeaderHostColor() const override { return FView->Color(); }
+    TBiDiMode HeaderHostBiDiMode() const override { return FView->FBiDiMode; }
     const TFont *HeaderHostFont() const override { return FView->Font(); }
     bool HeaderHostAutoSort() const override
     {
@@ -116,7 +118,9 @@ public:
     {
         return FView->GetMaxColumnWidth(column, smart);
     }
-    bool HeaderHostOperationCanceled() const override { return false; }
+    bool HeaderHostOperationCanceled() const override { return FView->FTree->OperationCanceled(); }
+    void HeaderHostStartOperation(TTreeOperationKind kind) override { FView->FTree->StartOperation(kind); }
+    void HeaderHostEndOperation(TTreeOperationKind kind) override { FView->FTree->EndOperation(kind); }
     bool HeaderHostHasNodes() const override { return FView->FTree->FRoot->ChildCount > 0; }
     TImageList *HeaderHostCheckImages() override { return FView->CheckImages(); }
     void HeaderHostPopupMenu(TPopupMenu *menu, TPoint screen) override
@@ -326,6 +330,30 @@ void TNodeTreeView::SortTree(TColumnIndex column, TSortDirection direction, bool
 int TNodeTreeView::GetMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth)
 {
     TBaseNodeTree &t = *FTree;
+    if (FHeader->OnBeforeGetMaxColumnWidth) {
+        TBaseNodeTree::TEventGuard guard(&t);
+        FHeader->OnBeforeGetMaxColumnWidth(FHeader.get(), column, useSmartColumnWidth);
+    }
+    // A long operation: a handler may cancel the measuring of a large tree.
+    t.StartOperation(okGetMaxColumnWidth);
+    int result = 0;
+    try {
+        result = MeasureMaxColumnWidth(column, useSmartColumnWidth);
+    } catch (...) {
+        t.EndOperation(okGetMaxColumnWidth);
+        throw;
+    }
+    t.EndOperation(okGetMaxColumnWidth);
+    if (FHeader->OnAfterGetMaxColumnWidth) {
+        TBaseNodeTree::TEventGuard guard(&t);
+        FHeader->OnAfterGetMaxColumnWidth(FHeader.get(), column, result);
+    }
+    return result;
+}
+
+int TNodeTreeView::MeasureMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth)
+{
+    TBaseNodeTree &t = *FTree;
     const bool isMain = IsMainColumn(column);
     const TTreePaintOptions po = t.FOptions->PaintOptions();
     PTreeNode run = nullptr;
@@ -342,7 +370,7 @@ int TNodeTreeView::GetMaxColumnWidth(TColumnIndex column, bool useSmartColumnWid
     }
     int result = 0;
     bool withImage = false;
-    while (run && run != last) {
+    while (run && run != last && !t.OperationCanceled()) {
         t.EnsureInitialized(run);
         int width = t.FMargin;
         if (isMain) {
@@ -359,7 +387,7 @@ int TNodeTreeView::GetMaxColumnWidth(TColumnIndex column, bool useSmartColumnWid
         }
         if (t.FStateImages && t.NodeHasImage(run, ikState, column))
             width += t.FStateImages->Width() + 2;
-        width += NodeContentWidth(run, column);
+        width += NodeContentWidth(run, column) + NodeExtraWidth(run, column);
         result = std::max(result, width);
         run = t.GetNextVisible(run, true);
     }
@@ -583,20 +611,52 @@ void TNodeTreeView::UpdateCursor(int x, int y)
 
 // ---- the cells of a row
 
+TColumnIndex TNodeTreeView::NextPaintColumn(PTreeNode node, TColumnIndex column, TRect &cellRect)
+{
+    TNodeTreeColumns &cols = *FHeader->Columns();
+    if (!FTree->FOptions->AutoOptions().Contains(toAutoSpanColumns) || !UseColumns())
+        return cols.GetNextVisibleColumn(column);
+    for (;;) {
+        const TColumnIndex next = cols.GetNextVisibleColumn(column);
+        if (next < 0 || !DoGetCellIsEmpty(node, next) || cols.Items(next)->UseRightToLeftReading())
+            return next;
+        cellRect.Right += cols.Items(next)->Width();
+        column = next;
+    }
+}
+
 void TNodeTreeView::PaintRowCells(TCanvas &canvas, QPainter &painter, PTreeNode node, const TRect &window,
                                   int height, TTreeInternalPaintOptions options, const TLineImage &lineImage,
                                   int buttonX, int buttonY, int vAlign, int scrollX)
 {
     TNodeTreeColumns &cols = *FHeader->Columns();
     const TColumnIndex mainColumn = MainColumn();
+    const std::vector<TNodeTreeColumn *> visible = cols.GetVisibleColumns();
+    const bool span = FTree->FOptions->AutoOptions().Contains(toAutoSpanColumns);
     // Scrolled columns first, then the fixed ones over them.
     for (int pass = 0; pass < 2; ++pass) {
-        for (TNodeTreeColumn *c : cols.GetVisibleColumns()) {
+        for (size_t i = 0; i < visible.size(); ++i) {
+            TNodeTreeColumn *c = visible[i];
             const bool fixed = c->Options().Contains(coFixed);
             if (fixed != (pass == 1))
                 continue;
             const int left = c->RawLeft() + (fixed ? scrollX : 0);
-            const int width = c->Width();
+            int width = c->Width();
+            // With auto-spanning a cell's text runs on over the empty cells
+            // right of it (of the same area), which are then not painted.
+            size_t last = i;
+            if (span) {
+                while (last + 1 < visible.size()) {
+                    TNodeTreeColumn *next = visible[last + 1];
+                    if (next->Options().Contains(coFixed) != fixed || next->UseRightToLeftReading() ||
+                        !DoGetCellIsEmpty(node, next->Index()))
+                        break;
+                    width += next->Width();
+                    ++last;
+                }
+            }
+            const size_t first = i;
+            i = last;
             if (left >= window.Right || left + width <= window.Left || width <= 0)
                 continue;
             const TColumnIndex index = c->Index();
@@ -616,14 +676,99 @@ void TNodeTreeView::PaintRowCells(TCanvas &canvas, QPainter &painter, PTreeNode 
             info.Column = index;
             info.Position = int(c->Position());
             info.Alignment = c->Alignment();
+            // A column read right to left mirrors its alignment.
+            if (c->UseRightToLeftReading() && info.Alignment != taCenter)
+                info.Alignment = info.Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
             info.CellRect = TRect(0, 0, width, height);
-            if (options.Contains(poColumnColor) && !c->Options().Contains(coParentColor) && c->Color() != Color()) {
-                canvas.Brush()->SetColor(c->Color());
-                canvas.Brush()->SetStyle(bsSolid);
-                canvas.FillRect(info.CellRect);
+            if (options.Contains(poColumnColor)) {
+                // Each spanned column keeps its own colour under the text.
+                int x = 0;
+                for (size_t k = first; k <= last; ++k) {
+                    TNodeTreeColumn *part = visible[k];
+                    if (!part->Options().Contains(coParentColor) && part->Color() != Color()) {
+                        canvas.Brush()->SetColor(part->Color());
+                        canvas.Brush()->SetStyle(bsSolid);
+                        canvas.FillRect(TRect(x, 0, x + part->Width(), height));
+                    }
+                    x += part->Width();
+                }
             }
             PaintCell(info, lineImage, buttonX, buttonY, vAlign, index == mainColumn);
             painter.restore();
         }
+    }
+}
+
+// ---- right-to-left reading
+
+void TNodeTreeView::SetBiDiMode(TBiDiMode value)
+{
+    if (value == FBiDiMode)
+        return;
+    FBiDiMode = value;
+    TNodeTreeColumns &cols = *FHeader->Columns();
+    for (int i = 0; i < cols.Count(); ++i)
+        cols.Items(i)->ParentBiDiModeChanged();
+    if (FTree->FOptions->AutoOptions().Contains(toAutoBidiColumnOrdering))
+        cols.ResetPositionMap(UseRightToLeftAlignment());
+    UpdateHorizontalScrollBar(false);
+    TreeInvalidate();
+    if (QWidget *w = HeaderWidget())
+        w->update();
+}
+
+// ---- what an export writes of the window
+
+namespace {
+
+TTreeExportFont ExportFontOf(const TFont &font)
+{
+    TTreeExportFont f;
+    f.Name = font.Name();
+    f.Size = font.Size();
+    f.Color = uint32_t(TColorToQColor(ColorToRGB(font.Color())).rgb() & 0xFFFFFF);
+    f.Bold = font.Style().Contains(fsBold);
+    f.Italic = font.Style().Contains(fsItalic);
+    f.Underline = font.Style().Contains(fsUnderline);
+    return f;
+}
+
+uint32_t ExportRgbOf(TColor color)
+{
+    return uint32_t(TColorToQColor(ColorToRGB(color)).rgb() & 0xFFFFFF);
+}
+
+int ExportAlignmentOf(TAlignment a)
+{
+    return a == taRightJustify ? 1 : a == taCenter ? 2 : 0;
+}
+
+} // namespace
+
+void TNodeTreeView::TreeExportStyle(TTreeExportStyle &style)
+{
+    style.Font = ExportFontOf(*Font());
+    style.HeaderFont = ExportFontOf(FHeader->Font());
+    style.Color = ExportRgbOf(BackgroundColor());
+    style.ClientWidth = ClientRect().Width();
+    style.ButtonFace = ExportRgbOf(clBtnFace);
+    style.RightToLeft = FBiDiMode != bdLeftToRight;
+    style.Columns.clear();
+    style.MainColumn = MainColumn();
+    style.HeaderVisible = FHeader->Options().Contains(hoVisible);
+    style.HeaderHeight = FHeader->Height();
+    if (!UseColumns())
+        return;
+    for (TNodeTreeColumn *c : FHeader->Columns()->GetVisibleColumns()) {
+        TTreeExportColumn column;
+        column.Index = c->Index();
+        column.Text = c->GetText();
+        column.Width = c->Width();
+        column.Alignment = ExportAlignmentOf(c->Alignment());
+        column.CaptionAlignment = ExportAlignmentOf(c->CaptionAlignment());
+        column.RightToLeft = c->UseRightToLeftReading();
+        column.ParentColor = c->Options().Contains(coParentColor);
+        column.Color = ExportRgbOf(c->Color());
+        style.Columns.push_back(column);
     }
 }

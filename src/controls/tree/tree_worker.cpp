@@ -3,6 +3,7 @@
 #include "controls/tree/tree_worker.h"
 
 #include "controls/tree/base_tree.h"
+#include "platform/rtl/thread_handover.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -49,13 +50,10 @@ void PostResultToEventLoop(uint64_t serial)
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return;
-    QMetaObject::invokeMethod(
-        app,
-        [serial] {
-            if (TBaseNodeTree *tree = TBaseNodeTree::TreeFromSerial(serial))
-                tree->TakeWorkerResult();
-        },
-        Qt::QueuedConnection);
+    Post_Queued(app, [serial] {
+        if (TBaseNodeTree *tree = TBaseNodeTree::TreeFromSerial(serial))
+            tree->TakeWorkerResult();
+    });
 }
 
 namespace {

@@ -147,6 +147,13 @@ TFMeter_Bus::TFMeter_Bus(TComponent *owner) : TForm(owner)
     Build_Controls();
     OnCreate = [this](TObject *sender) { FormCreate(sender); };
     OnShow = [this](TObject *sender) { FormShow(sender); };
+    // Escape and the close box end the dialog as Cancel does, and ask as it
+    // does: a closed window must not take typed work with it unasked.
+    OnCloseQuery = [this](TObject *, bool &canClose) {
+        if (ModalResult() == mrCancel && !Discard_Confirmed)
+            canClose = May_Discard_Changes();
+        Discard_Confirmed = false;
+    };
 }
 
 TFMeter_Bus::~TFMeter_Bus()
@@ -1170,11 +1177,17 @@ void TFMeter_Bus::PbButton2Click(TObject *)
     SetModalResult(mrOk);
 }
 
+bool TFMeter_Bus::May_Discard_Changes()
+{
+    return !Is_Change
+           || MessageBoxes().Show(Lang_Text(350), QStringLiteral("Confirm"), TMsgIcon::Question, TMsgButtons::YesNo)
+                  == mrYes;
+}
+
 void TFMeter_Bus::PbButton4Click(TObject *)
 {
-    if (Is_Change
-        && MessageBoxes().Show(Lang_Text(350), QStringLiteral("Confirm"), TMsgIcon::Question, TMsgButtons::YesNo)
-               != mrYes)
+    if (!May_Discard_Changes())
         return;
+    Discard_Confirmed = true;
     SetModalResult(mrCancel);
 }

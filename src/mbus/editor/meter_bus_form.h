@@ -49,6 +49,7 @@ public:
     int IND_NODO = -1;
     int IND_VAR = -1;
     bool Is_Change = false;
+    bool Discard_Confirmed = false;     // Cancel asked already; the close must not ask again
     std::optional<TVariabile> Copy_Var;
     std::optional<TNodo> Copy_Node;
     // Why the last load stopped early (empty when the whole file was read). OK
@@ -70,6 +71,9 @@ public:
     void Btn_ImportNet_Click(TObject *Sender);
     void PbButton2Click(TObject *Sender);   // OK
     void PbButton4Click(TObject *Sender);   // Cancel
+    // Every way out but OK (Cancel, Escape, the close box) asks before
+    // unsaved changes are dropped; true when they may go.
+    bool May_Discard_Changes();
     void CB_MBus_TypeChange(TObject *Sender);
     void CB_Var_ToDChange(TObject *Sender);
     void CB_Var_DimChange(TObject *Sender);

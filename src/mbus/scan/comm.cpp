@@ -1,4 +1,5 @@
 #include "mbus/scan/comm.h"
+#include "platform/rtl/thread_handover.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -89,16 +90,13 @@ void TComm::On_Port(const std::function<void()> &fn) const
         return;
     }
     std::exception_ptr error;
-    QMetaObject::invokeMethod(
-        FContext,
-        [&] {
-            try {
-                fn();
-            } catch (...) {
-                error = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    Invoke_Blocking(FContext, [&] {
+        try {
+            fn();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
     if (error)
         std::rethrow_exception(error);
 }
@@ -239,23 +237,20 @@ void TComm::Close()
     // Closing from the event thread itself would wait for itself.
     Q_ASSERT(QThread::currentThread() != FThread.get());
     FOpen = false;
-    QMetaObject::invokeMethod(
-        FContext,
-        [this] {
-            if (FPort && FPort->isOpen()) {
-                FPort->clear();
-                FPort->close();
-            }
-            delete FPort;
-            FPort = nullptr;
-            delete FGapTimer;
-            FGapTimer = nullptr;
-            delete FLineTimer;
-            FLineTimer = nullptr;
-            FPacket.Clear();
-            FContext->deleteLater(); // with the thread's end at the latest
-        },
-        Qt::BlockingQueuedConnection);
+    Invoke_Blocking(FContext, [this] {
+        if (FPort && FPort->isOpen()) {
+            FPort->clear();
+            FPort->close();
+        }
+        delete FPort;
+        FPort = nullptr;
+        delete FGapTimer;
+        FGapTimer = nullptr;
+        delete FLineTimer;
+        FLineTimer = nullptr;
+        FPacket.Clear();
+        FContext->deleteLater(); // with the thread's end at the latest
+    });
     FThread->quit();
     FThread->wait();
     FThread.reset();
@@ -400,7 +395,7 @@ void TComm::Post(uint32_t mask, uint32_t errors)
     FPendingMask |= mask;
     FPendingErrors |= errors;
     if (!FDispatchPosted.exchange(true))
-        QMetaObject::invokeMethod(this, [this] { Dispatch(); }, Qt::QueuedConnection);
+        Post_Queued(this, [this] { Dispatch(); });
 }
 
 // On the owning thread: the events that came since the last dispatch, in

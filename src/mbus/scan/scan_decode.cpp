@@ -5,6 +5,7 @@
 #include "mbus/scan/wired_frame.h"
 #include "platform/services/clock_service.h"
 #include "platform/services/udp_service.h"
+#include "platform/rtl/thread_handover.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -289,7 +290,7 @@ void TMBusScanDecode::Deliver(std::function<void()> fn)
     if (app == nullptr || QThread::currentThread() == app->thread())
         fn();
     else
-        QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+        Post_Queued(app, std::move(fn));
 }
 
 void TMBusScanDecode::Notify(int Kind, int Value, int Found, int ScanKind)

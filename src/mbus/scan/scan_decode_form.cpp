@@ -14,6 +14,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/stdctrls.h"
 #include "platform/xml/xml_document.h"
+#include "platform/rtl/thread_handover.h"
 
 #include <QFileInfo>
 #include <QListWidget>
@@ -250,7 +251,7 @@ void TFScanDecode::FormCreate(TObject *)
         if (QThread::currentThread() == window->thread())
             fn();
         else
-            QMetaObject::invokeMethod(window.data(), std::move(fn), Qt::QueuedConnection);
+            Post_Queued(window.data(), std::move(fn));
     };
     TR_ScanDecode->Start_Thread();
     QListWidget *progress = LB_AvailableDevice->Widget();

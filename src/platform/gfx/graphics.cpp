@@ -100,14 +100,22 @@ void TFont::SetName(const QString &name)
     Changed();
 }
 
+namespace {
+
+// Sizes come from settings files too: the most negative height (or size)
+// turns into the largest positive one instead of overflowing.
+int NegatedSize(int v) { return v == INT32_MIN ? INT32_MAX : -v; }
+
+} // namespace
+
 int TFont::Size() const
 {
-    return -MulDiv(FHeight, 72, PixelsPerInch);
+    return NegatedSize(MulDiv(FHeight, 72, PixelsPerInch));
 }
 
 void TFont::SetSize(int points)
 {
-    SetHeight(-MulDiv(points, PixelsPerInch, 72));
+    SetHeight(NegatedSize(MulDiv(points, PixelsPerInch, 72)));
 }
 
 void TFont::SetHeight(int pixels)

@@ -3,12 +3,44 @@
 #include "platform/grid/grid_types.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 // Rows up to this far past the dense part still extend it; a write further
 // out goes to the side map.
 constexpr std::size_t DenseSlack = 65536;
+
+// A row insertion, removal or move turns a few row records through all the
+// rows behind them. std::rotate would move-assign every record in between,
+// one by one (each vector's pointers, and the source emptied); a record is
+// two vectors and an object slot array, none of which points into the record
+// itself, so its bytes put elsewhere are the same record there, and the turn
+// is one memmove over the span: several times faster on a large table.
+template <class TRecord>
+void RotateRecords(TRecord *first, TRecord *middle, TRecord *last)
+{
+    const std::size_t left = std::size_t(middle - first);
+    const std::size_t right = std::size_t(last - middle);
+    if (left == 0 || right == 0)
+        return;
+    constexpr std::size_t Few = 32;
+    if (std::min(left, right) > Few) {
+        std::rotate(first, middle, last);
+        return;
+    }
+    alignas(TRecord) unsigned char held[Few * sizeof(TRecord)];
+    void *const base = static_cast<void *>(first);
+    if (left <= right) {
+        std::memcpy(held, base, left * sizeof(TRecord));
+        std::memmove(base, static_cast<void *>(middle), right * sizeof(TRecord));
+        std::memcpy(static_cast<void *>(first + right), held, left * sizeof(TRecord));
+    } else {
+        std::memcpy(held, static_cast<void *>(middle), right * sizeof(TRecord));
+        std::memmove(static_cast<void *>(first + right), base, left * sizeof(TRecord));
+        std::memcpy(base, held, right * sizeof(TRecord));
+    }
+}
 
 } // namespace
 
@@ -306,12 +338,12 @@ void TGridCellStore::MoveRow(int from, int to)
             it = FFarRows.erase(it);
         }
     }
-    auto first = FRows.begin() + lo;
-    auto last = FRows.begin() + hi + 1;
+    Row *first = FRows.data() + lo;
+    Row *last = FRows.data() + hi + 1;
     if (from < to)
-        std::rotate(first, first + 1, last);
+        RotateRecords(first, first + 1, last);
     else
-        std::rotate(first, last - 1, last);
+        RotateRecords(first, last - 1, last);
 }
 
 void TGridCellStore::InsertRowsAt(const std::vector<int> &places, int limit)
@@ -367,8 +399,7 @@ void TGridCellStore::RemoveRows(int at, int count, int limit)
         const std::size_t end = std::min(std::size_t(limit), D);
         const std::size_t n = std::size_t(count);
         if (first + n < end) {
-            std::rotate(FRows.begin() + std::ptrdiff_t(first), FRows.begin() + std::ptrdiff_t(first + n),
-                        FRows.begin() + std::ptrdiff_t(end));
+            RotateRecords(FRows.data() + first, FRows.data() + first + n, FRows.data() + end);
             for (std::size_t r = end - n; r < end; ++r)
                 FRows[r] = Row();
         } else {
@@ -397,6 +428,9 @@ void TGridCellStore::RemoveRows(int at, int count, int limit)
 
 void TGridCellStore::InsertRows(int at, int count, int limit)
 {
+    // RotateRecords moves row records as bytes: a member added to a row must
+    // be one whose bytes can move (no pointer into the record itself).
+    static_assert(sizeof(Row) == sizeof(std::vector<std::uint32_t>) + sizeof(std::vector<char16_t>) + sizeof(TObjectSlots));
     if (count <= 0 || at < 0 || at >= limit)
         return;
     count = std::min(count, limit - at);
@@ -422,8 +456,7 @@ void TGridCellStore::InsertRows(int at, int count, int limit)
         FRows.resize(end);
     // The last n records of the span (rows falling off its end, or fresh
     // empty ones) come round to the front and are emptied.
-    std::rotate(FRows.begin() + std::ptrdiff_t(at), FRows.begin() + std::ptrdiff_t(end - n),
-                FRows.begin() + std::ptrdiff_t(end));
+    RotateRecords(FRows.data() + at, FRows.data() + (end - n), FRows.data() + end);
     for (std::size_t r = std::size_t(at); r < std::size_t(at) + n; ++r)
         FRows[r] = Row();
 }

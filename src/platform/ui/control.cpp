@@ -981,9 +981,13 @@ void TControl::ApplyFont()
         w->setFont(FFont.ToQFont());
         QPalette pal = w->palette();
         const QColor text = TColorToQColor(FFont.Color());
-        pal.setColor(QPalette::WindowText, text);
-        pal.setColor(QPalette::Text, text);
-        pal.setColor(QPalette::ButtonText, text);
+        // Enabled looks only: a disabled control keeps the greyed look of
+        // the style, so that a locked field does not pass for an open one.
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            pal.setColor(group, QPalette::WindowText, text);
+            pal.setColor(group, QPalette::Text, text);
+            pal.setColor(group, QPalette::ButtonText, text);
+        }
         w->setPalette(pal);
     }
 }
@@ -1035,7 +1039,13 @@ void TControl::ApplyColor()
     if (!w || FColor == clNone || FColor == clDefault)
         return;
     QPalette pal = w->palette();
-    pal.setColor(QPalette::ColorRole(ColorRole()), TColorToQColor(FColor));
+    const QPalette::ColorRole role = QPalette::ColorRole(ColorRole());
+    pal.setColor(QPalette::Active, role, TColorToQColor(FColor));
+    pal.setColor(QPalette::Inactive, role, TColorToQColor(FColor));
+    // The window colour is also what a disabled control stands on; a
+    // field's own background (Base) goes grey with the style when disabled.
+    if (role != QPalette::Base)
+        pal.setColor(QPalette::Disabled, role, TColorToQColor(FColor));
     w->setPalette(pal);
 }
 

@@ -215,6 +215,30 @@ void CheckText(QStringView text, const char *what)
     }
 }
 
+// pugixml frees a removed subtree with one stack frame per level, so a file
+// nested a million levels deep would overflow the stack: the subtree is taken
+// apart from its leaves first, each removal then frees one node.
+void Remove_Subtree(pugi::xml_node parent, pugi::xml_node child)
+{
+    pugi::xml_node node = child;
+    for (;;) {
+        while (node.first_child())
+            node = node.first_child();
+        if (node == child)
+            break;
+        pugi::xml_node up = node.parent();
+        up.remove_child(node);
+        node = up;
+    }
+    parent.remove_child(child);
+}
+
+// Indentation stops growing at this depth. A file nested thousands of levels
+// deep would otherwise grow with the square of its depth on every save (a
+// 140 KB file became hundreds of megabytes); no file of ours nests this deep,
+// so what people read keeps its layout.
+constexpr size_t kMaxIndentDepth = 8;
+
 // The document writer. One element per line, indented with one tab per level;
 // an element whose only child is a text keeps it on its line; text beside other
 // nodes (mixed content) is written exactly where it stands, with no layout
@@ -234,7 +258,7 @@ public:
 
 private:
     enum : unsigned { kNewline = 1, kIndentFlag = 2 };
-    void Indent(unsigned depth) { Text.append(depth, '\t'); }
+    void Indent(unsigned depth) { Text.append(std::min<size_t>(depth, kMaxIndentDepth), '\t'); }
     void Maybe_Flush()
     {
         if (Flush && Text.size() >= kChunk)
@@ -348,10 +372,23 @@ void TTreeWriter::Element_Start(const pugi::xml_node &node)
     }
 }
 
+// An element with text among its children: a reader keeps every character
+// between them, so layout written there would come back as text.
+bool HoldsText(const pugi::xml_node &node)
+{
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+            return true;
+    return false;
+}
+
 void TTreeWriter::Write(const pugi::xml_node &document)
 {
     unsigned flags = kIndentFlag;
     unsigned depth = 0;
+    // Per depth: the nodes there stand beside text, so nothing is laid out
+    // between them.
+    std::vector<bool> bare{false};
     pugi::xml_node node = document.first_child();
     if (!node)
         return;
@@ -362,11 +399,13 @@ void TTreeWriter::Write(const pugi::xml_node &document)
             Character_Data(node);
             flags = 0;
         } else {
+            if (bare[depth])
+                flags = 0;
             if (flags & kNewline)
                 Text += '\n';
             if (flags & kIndentFlag)
                 Indent(depth);
-            flags = kNewline | kIndentFlag;
+            flags = bare[depth] ? 0 : kNewline | kIndentFlag;
             if (type == pugi::node_element) {
                 Element_Start(node);
                 const pugi::xml_node first = node.first_child();
@@ -392,6 +431,7 @@ void TTreeWriter::Write(const pugi::xml_node &document)
         }
         Maybe_Flush();
         if (descend) {
+            bare.push_back(HoldsText(node));
             node = node.first_child();
             ++depth;
             continue;
@@ -404,6 +444,9 @@ void TTreeWriter::Write(const pugi::xml_node &document)
                     Text += '\n';
                 return;
             }
+            if (bare.back())
+                flags = 0;
+            bare.pop_back();
             --depth;
             if (flags & kNewline)
                 Text += '\n';
@@ -412,7 +455,7 @@ void TTreeWriter::Write(const pugi::xml_node &document)
             Text += "</";
             Text += node.name();
             Text += '>';
-            flags = kNewline | kIndentFlag;
+            flags = bare[depth] ? 0 : kNewline | kIndentFlag;
         }
         node = node.next_sibling();
     }
@@ -714,7 +757,7 @@ void TXmlNode::RemoveChild(const TXmlNode &child)
     RequireNode(FNode, "child removal");
     if (!child.FNode || Wrap(child.FNode).parent() != Wrap(FNode))
         throw EXmlError(QStringLiteral("Element <%1> has no such child").arg(NodeName()));
-    Wrap(FNode).remove_child(Wrap(child.FNode));
+    Remove_Subtree(Wrap(FNode), Wrap(child.FNode));
     Changed();
 }
 
@@ -903,7 +946,7 @@ struct TXmlFileWriter::TState
         if (Text.size() >= kChunk)
             Flush();
     }
-    void Indent(size_t depth) { Text.append(depth, '\t'); }
+    void Indent(size_t depth) { Text.append(std::min(depth, kMaxIndentDepth), '\t'); }
     static constexpr size_t kChunk = 1 << 16;
 };
 

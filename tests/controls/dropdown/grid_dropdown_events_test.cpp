@@ -108,6 +108,9 @@ const std::vector<TEventCase> &EventCases()
         Case("CanInsertRow", &D::OnGridCanInsertRow, &G::OnCanInsertRow),
         Case("CanDeleteRow", &D::OnGridCanDeleteRow, &G::OnCanDeleteRow),
         Case("CheckBoxClick", &D::OnGridCheckBoxClick, &G::OnCheckBoxClick),
+        Case("AnchorHint", &D::OnGridAnchorHint, &G::OnAnchorHint),
+        Case("SpinClick", &D::OnGridSpinClick, &G::OnSpinClick),
+        Case("AutoInsertCol", &D::OnGridAutoInsertCol, &G::OnAutoInsertCol),
     };
     return cases;
 }

@@ -278,6 +278,26 @@ TEST_F(Calculator, PopupKeysCalculateAndEscapeReturnsToTheOpeningText)
     EXPECT_EQ(Calc->Text(), QLatin1String("1.00")); // Tab keeps the text as it stands
 }
 
+// The pad open while the edit keeps the keyboard: characters typed into the
+// edit work the pad, operators included. A pad cancelled in the middle of a
+// sum leaves no pending operation behind for the next one.
+TEST_F(Calculator, KeysTypedIntoTheEditWorkTheOpenPad)
+{
+    Keys("5");
+    Calc->ShowDropDown();
+    TypeText(Calc, QStringLiteral("7*6"));
+    EXPECT_TRUE(Calc->DroppedDown());
+    EXPECT_EQ(Calc->Text(), QLatin1String("6.00"));
+    TypeText(Calc, QStringLiteral("="));
+    EXPECT_EQ(Calc->Text(), QLatin1String("42.00"));
+    TypeText(Calc, QStringLiteral("+1"));
+    Calc->HideDropDown(true);
+    EXPECT_EQ(Calc->Text(), QLatin1String("5.00"));
+    Calc->ShowDropDown();
+    TypeText(Calc, QStringLiteral("+3="));
+    EXPECT_EQ(Calc->Text(), QLatin1String("8.00")) << "5 + 3, not a sum left from the cancelled pad";
+}
+
 TEST(CalculatorKeypad, SpecialKeysAreDrawnInTheirOwnColour)
 {
     TForm *form = CreateNewForm<TForm>(nullptr);

@@ -32,7 +32,7 @@ TEST_F(CellEditorOpening, AColourNameInAnyCaseChoosesTheListColour)
     const TColor teal = TColor(0x808000);
     for (const char *text : {"teal", "TEAL", "Teal", "tEaL"}) {
         OpenOn(QString::fromLatin1(text));
-        auto *picker = Grid->CellEditors().ColorPickerDropDown();
+        auto *picker = CellEditorsOf(*Grid).ColorPickerDropDown();
         ASSERT_GE(picker->ItemIndex(), 0) << text;
         EXPECT_EQ(picker->Colors()->Items(picker->ItemIndex())->Caption(), QStringLiteral("Teal")) << text;
         EXPECT_EQ(picker->SelectedColor(), teal) << text;
@@ -44,7 +44,7 @@ TEST_F(CellEditorOpening, AColourNameInAnyCaseChoosesTheListColour)
     // A name the list does not hold chooses nothing and stays as it was.
     for (const char *text : {"tea", "teals", " teal"}) {
         OpenOn(QString::fromLatin1(text));
-        auto *picker = Grid->CellEditors().ColorPickerDropDown();
+        auto *picker = CellEditorsOf(*Grid).ColorPickerDropDown();
         EXPECT_EQ(picker->ItemIndex(), -1) << text;
         EXPECT_EQ(picker->SelectedColor(), clNone) << text;
         Key(Qt::Key_Escape);
@@ -57,7 +57,7 @@ TEST_F(CellEditorOpening, AColourNameInAnyCaseChoosesTheListColour)
 TEST_F(CellEditorOpening, AFloatSpinOpensOnTheNumberWithItsThousandSeparators)
 {
     Kind = edFloatSpinEdit;
-    TGridSpin *spin = Grid->CellEditors().SpinEdit();
+    TGridSpin *spin = CellEditorsOf(*Grid).SpinEdit();
     spin->MinFloatValue = -1e9;
     spin->MaxFloatValue = 1e9;
     struct Case

@@ -148,6 +148,102 @@ TEST_F(CellEditors, EscapeAndARefusalKeepTheCell)
     }
 }
 
+// A drop-down cell driven by keys: Alt+Down and Alt+Up open and close its
+// list and the edit stays on its cell; with the list open, the list's own
+// keys choose, Enter takes the value and stores it in one press, Escape puts
+// the cell's text back and ends the edit in one press.
+TEST_F(CellEditors, DropDownCellsOpenWithAltArrowsAndStoreOnOneEnter)
+{
+    auto *detail = CellEditorsOf(*Grid).DetailPickerDropDown();
+    detail->Items()->Clear();
+    for (const char *c : {"Alpha", "Bravo", "Charlie"})
+        detail->Items()->Add()->SetCaption(QString::fromLatin1(c));
+    struct TCase {
+        TEditorType Kind;
+        QString Cell;
+        std::vector<int> Keys;   // typed with the list open
+        QString Typed;           // typed with the list open
+        QString Stored;          // after Enter
+    } const cases[] = {
+        {edDetailDropDown, QString(), {Qt::Key_Down, Qt::Key_Down}, QString(), S("Bravo")},
+        {edColorPickerDropDown, QString(), {Qt::Key_Down}, QString(), S("Black")},
+        {edCalculatorDropDown, S("12"), {}, S("+3"), S("15.00")},
+        {edTrackbarDropDown, S("3"), {}, QString(), S("3")},
+        {edTimePickerDropDown, S("10:15"), {}, QString(), S("10:15")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(int(c.Kind));
+        Kind = c.Kind;
+        Grid->SetCells(1, 2, c.Cell);
+        ClickCell(*Grid, 2, 2);
+        ClickCell(*Grid, 1, 2);
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(Shown());
+        auto *dd = dynamic_cast<TLoomCustomDropDown *>(CellEditorsOf(*Grid).Control(c.Kind));
+        ASSERT_NE(dd, nullptr);
+        Key(Qt::Key_Down, Qt::AltModifier);
+        EXPECT_TRUE(dd->DroppedDown()) << "Alt+Down opens the list";
+        EXPECT_TRUE(Shown());
+        EXPECT_EQ(Grid->Row(), 2) << "and leaves the current cell where it is";
+        Key(Qt::Key_Up, Qt::AltModifier);
+        EXPECT_FALSE(dd->DroppedDown()) << "Alt+Up closes it";
+        EXPECT_TRUE(Shown());
+        EXPECT_EQ(Grid->Row(), 2);
+
+        // Escape in the open list: one press restores and ends the edit.
+        Key(Qt::Key_Down, Qt::AltModifier);
+        for (int k : c.Keys)
+            Key(k);
+        TypeText(c.Typed);
+        Key(Qt::Key_Escape);
+        EXPECT_FALSE(dd->DroppedDown());
+        EXPECT_FALSE(Shown()) << "one Escape closes list and edit";
+        EXPECT_EQ(Grid->Cells(1, 2), c.Cell);
+
+        Log.clear();
+        Key(Qt::Key_F2);
+        Key(Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(dd->DroppedDown());
+        for (int k : c.Keys)
+            Key(k);
+        TypeText(c.Typed);
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::processEvents();
+        EXPECT_FALSE(dd->DroppedDown());
+        EXPECT_FALSE(Shown()) << "one Enter takes the value and stores it";
+        EXPECT_EQ(Grid->Cells(1, 2).toStdString(), c.Stored.toStdString());
+        EXPECT_EQ(Grid->Row(), 2);
+        EXPECT_TRUE(Grid->Focused());
+    }
+}
+
+// The memo keeps Enter for its lines; closed, it stores them joined by CR LF
+// with no line break after the last.
+TEST_F(CellEditors, TheMemoStoresItsLinesWithoutATrailingBreak)
+{
+    Kind = edMemoDropDown;
+    auto *memo = CellEditorsOf(*Grid).MemoDropDown();
+    Grid->SetCells(1, 1, QString());
+    ClickCell(*Grid, 2, 1);
+    ClickCell(*Grid, 1, 1);
+    Key(Qt::Key_F2);
+    Key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(memo->DroppedDown());
+    TypeText(S("ab"));
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    TypeText(S("cd"));
+    EXPECT_TRUE(memo->DroppedDown()) << "Enter is a new line in the memo";
+    Key(Qt::Key_Up, Qt::AltModifier);
+    ASSERT_FALSE(memo->DroppedDown());
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(Grid->Cells(1, 1), S("ab\r\ncd"));
+    // Opened again on that text, it shows and stores the same two lines.
+    Key(Qt::Key_F2);
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Grid->Cells(1, 1), S("ab\r\ncd"));
+}
+
 TEST_F(CellEditors, ASpinCellStoresItsNumberAndLeavesBlankWhenAllowed)
 {
     Kind = edSpinEdit;

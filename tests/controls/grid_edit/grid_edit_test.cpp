@@ -421,6 +421,10 @@ TEST_F(GridEdit, CharactersTypedTogetherOnAListCellSearchAsOneText)
         {"0", "12", "12"},     {"0", "1200", "1200"}, {"5", "10", "10"},   {"12", "12", "12"},
         {"0", "5999", "5999"}, {"7", "7000", "7"},    {"33", "x", "33"},   {"33", "4x", "33"},
         {"0", "1", "1"},       {"1", "1", "10"},      {"", "42", "42"},
+        // An empty cell (or one whose text is no item) shows the first item
+        // without anybody choosing it: a text that matches nothing leaves it.
+        {"", "6000", ""},      {"", "99999", ""},     {"", "x", ""},       {"abc", "x", "abc"},
+        {"", "0", "0"},        {"", "1", "1"},
     };
     int row = 1;
     for (const TCase &c : cases) {
@@ -442,6 +446,63 @@ TEST_F(GridEdit, CharactersTypedTogetherOnAListCellSearchAsOneText)
     TypeText(QStringLiteral("2"));
     Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_EQ(Grid->Cells(3, 1), QStringLiteral("2"));
+}
+
+// The first letter typed on an empty list cell finds the first item it
+// starts, not the one after the item the list shows for want of a value;
+// once an item is chosen, the same letter after a pause walks on from it.
+TEST_F(GridEdit, ALetterOnAnEmptyListCellSearchesFromTheTop)
+{
+    TScopedClock clock;
+    TStrings *items = Grid->Columns()->Items(3)->ComboItems();
+    items->Clear();
+    for (const char *s : {"Analog Input", "Analog Value", "Binary Input", "Binary Value"})
+        items->Add(QString::fromLatin1(s));
+    struct TCase
+    {
+        const char *Cell, *Typed, *Stored;
+    } const cases[] = {
+        {"", "a", "Analog Input"},           {"", "b", "Binary Input"},
+        {"Unknown", "a", "Analog Input"},    {"Analog Input", "a", "Analog Value"},
+        {"Binary Value", "a", "Analog Input"},
+    };
+    int row = 1;
+    for (const TCase &c : cases) {
+        Grid->SetCells(3, row, QString::fromLatin1(c.Cell));
+        ClickCell(*Grid, 3, row);
+        TypeText(QString::fromLatin1(c.Typed));
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        EXPECT_EQ(Grid->Cells(3, row), QString::fromLatin1(c.Stored)) << "cell " << c.Cell << ", typed " << c.Typed;
+        row = row % 7 + 1;
+        clock.Advance(TGridCombo::Type_Ahead_Interval_Ms + 1);
+    }
+    // Chosen by the first letter, the item is the start of the next search.
+    Grid->SetCells(3, 1, QString());
+    ClickCell(*Grid, 3, 1);
+    TypeText(QStringLiteral("a"));
+    clock.Advance(TGridCombo::Type_Ahead_Interval_Ms + 1);
+    TypeText(QStringLiteral("a"));
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Grid->Cells(3, 1), QStringLiteral("Analog Value"));
+}
+
+TEST_F(GridEdit, PastedLineFeedsCountAsTheEditorHoldsThemAgainstTheLimit)
+{
+    ClickCell(*Grid, 2, 1);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(EditorShown());
+    Editor()->SetText(QString());
+    static_cast<TLoomInplaceEdit *>(Editor())->SetLengthLimit(4);
+    // Three characters from another program, four in the editor: it fits.
+    QApplication::clipboard()->setText(QStringLiteral("a\nb"));
+    Editor()->Perform(WM_PASTE);
+    EXPECT_EQ(Editor()->Text(), QStringLiteral("a\r\nb"));
+    // Four characters, six in the editor: refused whole.
+    Editor()->SetText(QString());
+    QApplication::clipboard()->setText(QStringLiteral("a\n\rb"));
+    Editor()->Perform(WM_PASTE);
+    EXPECT_EQ(Editor()->Text(), QString());
+    EXPECT_EQ(Grid->Cells(2, 1), QString());
 }
 
 TEST_F(GridEdit, ClipboardEventsMayVetoOrChangeAPaste)

@@ -10,6 +10,9 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/streams.h"
 
+#include <cstring>
+#include <limits>
+
 using namespace gridfilestest;
 
 namespace {
@@ -306,6 +309,50 @@ TEST_F(BinStream, MergedCellsPointingOutsideTheGridLoadAsCellsOfTheirOwn)
         EXPECT_EQ(target->BaseCell(1, 1).X, 1);
         EXPECT_EQ(target->BaseCell(1, 1).Y, 1);
     }
+}
+
+// A cell record as a foreign writer may make it: any 32-bit column and row.
+QByteArray FarCell(qint32 col, qint32 row, const char *text, bool hasProp)
+{
+    QByteArray b = QByteArrayLiteral("TPF0\x0BTGridCellIO\x00");
+    const auto int32 = [&b](const char *name, qint32 v) {
+        b += char(std::strlen(name));
+        b += name;
+        b += char(4); // a 32-bit integer
+        for (int i = 0; i < 4; ++i)
+            b += char(quint32(v) >> (8 * i));
+    };
+    int32("Col", col);
+    int32("Row", row);
+    b += "\x04" "Cell";
+    b += char(6); // a short string
+    b += char(std::strlen(text));
+    b += text;
+    b += QByteArray("\x07" "HasProp") + char(hasProp ? 9 : 8);
+    b += QByteArray(2, 0);
+    return b;
+}
+
+// Places were computed in int: a first record at the lowest column and a
+// second at the highest put their distance (and a merged cell's offsets from
+// its place) beyond int, which is undefined. Such records land outside the
+// grid and are dropped; the rest of the stream loads.
+TEST_F(BinStream, ColumnsAndOffsetsAtTheEndsOfIntAreDroppedNotWrapped)
+{
+    constexpr qint32 lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
+    TCellProperties merged(nullptr, 0, 0);
+    merged.SetIsBaseCell(false);
+    merged.SetCellSpanX(lo);
+    merged.SetCellSpanY(lo);
+    const QByteArray bytes = gridbin::EncodeHeader({}) + FarCell(lo, lo, "first", false) +
+                             FarCell(hi, lo, "far right", false) + FarCell(lo, hi, "far down", false) +
+                             FarCell(lo + 1, lo, "merged", true) + gridbin::EncodeCellProperties(merged, false);
+    TLoomStringGrid *target = NewGrid();
+    Fill(*target, {{"-", "-", "-"}, {"-", "-", "-"}});
+    ASSERT_NO_THROW(LoadAt(*target, TPoint{1, 0}, bytes));
+    EXPECT_EQ(CellsOf(*target), (QList<QStringList>{{"-", "first", "merged"}, {"-", "-", "-"}}));
+    EXPECT_TRUE(target->CellProperties(2, 0)->IsBaseCell());
+    EXPECT_EQ(target->BaseCell(2, 0).X, 2);
 }
 
 TEST_F(BinStream, RecordsBeyondTheGridAreDropped)

@@ -410,6 +410,46 @@ TEST_F(GridOffice, DamagedWorkbooksLoadNothing)
          },
          "out of the package"},
         {"not XML", [](auto &p) { p[QStringLiteral("xl/workbook.xml")] = "<workbook"; }, "not well-formed"},
+        {"sheet cut short",
+         [](auto &p) { p[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v>").left(90); },
+         "not well-formed"},
+        {"sheet declaring entities",
+         [](auto &p) {
+             p[QStringLiteral("xl/worksheets/sheet1.xml")] =
+                 "<!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\">]>" +
+                 Sheet("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>&a;</v></c></row>");
+         },
+         "document type"},
+        {"tags that do not match",
+         [](auto &p) { p[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet("<row r=\"1\"><c r=\"A1\"><v>1</c></v></row>"); },
+         "mismatch"},
+        {"attribute without quotes",
+         [](auto &p) { p[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet("<row r=1><c r=\"A1\"><v>1</v></c></row>"); },
+         "not well-formed"},
+        {"unknown reference",
+         [](auto &p) {
+             p[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>&nbsp;</v></c></row>");
+         },
+         "not well-formed"},
+        {"control character",
+         [](auto &p) {
+             p[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a\x01</v></c></row>");
+         },
+         "not well-formed"},
+        {"second root",
+         [](auto &p) { p[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet("") + "<worksheet/>"; },
+         "not well-formed"},
+        {"another encoding",
+         [](auto &p) {
+             p[QStringLiteral("xl/worksheets/sheet1.xml")] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + Sheet("");
+         },
+         "not UTF-8"},
+        {"shared strings cut short",
+         [](auto &p) {
+             QByteArray &sst = p[QStringLiteral("xl/sharedStrings.xml")];
+             sst.chop(12);
+         },
+         "not well-formed"},
         {"number that is none",
          [](auto &p) {
              p[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet("<row r=\"1\"><c r=\"A1\"><v>1x</v></c></row>");
@@ -438,6 +478,94 @@ TEST_F(GridOffice, DamagedWorkbooksLoadNothing)
     EXPECT_THROW(Grid->GetXLSSheets(Path(QStringLiteral("none.xlsx"))), gridzip::EZipError);
 }
 
+// The sheet's XML as an XML reader reads it: references, CDATA, comments,
+// processing instructions, prefixes, either quote, and line ends as LF.
+TEST_F(GridOffice, SheetXmlReadsAsXmlSays)
+{
+    std::map<QString, QByteArray> parts = MinimalParts();
+    parts[QStringLiteral("xl/worksheets/sheet1.xml")] =
+        "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\r\n<!-- made by hand -->"
+        "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+        "<x:row r='1'><x:c r='A1' t='inlineStr'><x:is><x:t>a &lt;&amp;&gt; &#65;&#x42;&#x1F600; \xC3\xBC</x:t></x:is></x:c>"
+        "<x:c r=\"B1\" t=\"str\"><?pi x?><x:v><![CDATA[<raw & text>]]></x:v></x:c></x:row>"
+        "<x:row r=\"2\" ><x:c r=\"A2\" t=\"inlineStr\" ><x:is><x:t>line\r\nend\rhere</x:t></x:is></x:c>"
+        "<x:c r=\"B2\" s=\"0\"/></x:row></x:sheetData></x:worksheet>\n";
+    const QString path = Path(QStringLiteral("xml.xlsx"));
+    SavePackage(path, parts);
+    Grid->LoadFromXLS(path);
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{
+                                  {QStringLiteral("a <&> AB\U0001F600 \u00FC"), QStringLiteral("<raw & text>")},
+                                  {QStringLiteral("line\nend\nhere"), QString()},
+                              }));
+}
+
+// A shared string nested 100,000 elements deep packs into a few kilobytes.
+// The text collector walked it with one call per level: opening such a
+// workbook, listing its sheets and adding a sheet all overflowed the stack.
+TEST_F(GridOffice, DeeplyNestedSharedStringReadsWithoutRecursion)
+{
+    const int depth = 100000;
+    std::map<QString, QByteArray> parts = MinimalParts();
+    parts[QStringLiteral("xl/sharedStrings.xml")] =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si>" + QByteArray("<r>").repeated(depth) +
+        "<t>deep</t>" + QByteArray("</r>").repeated(depth) + "</si><si><t>one</t></si></sst>";
+    parts[QStringLiteral("xl/worksheets/sheet1.xml")] =
+        Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>");
+    parts[QStringLiteral("[Content_Types].xml")] =
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+    const QString path = Path(QStringLiteral("deep.xlsx"));
+    SavePackage(path, parts);
+    EXPECT_LT(QFileInfo(path).size(), 32 * 1024);
+
+    EXPECT_EQ(Grid->GetXLSSheets(path), QStringList{QStringLiteral("S")});
+    Grid->LoadFromXLS(path);
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("deep"), QStringLiteral("one")}}));
+
+    Grid->SaveToXLSSheet(path, QStringLiteral("Added"));
+    EXPECT_EQ(Grid->GetXLSSheets(path), (QStringList{QStringLiteral("S"), QStringLiteral("Added")}));
+    TLoomStringGrid *again = NewGrid();
+    again->LoadFromXLSSheet(path, QStringLiteral("S"));
+    EXPECT_EQ(CellsOf(*again), (QList<QStringList>{{QStringLiteral("deep"), QStringLiteral("one")}}));
+}
+
+// A table of millions of shared strings used to be read whole to show one
+// cell (1.9 GB for 4.5 million strings). The sheet now takes the strings it
+// shows, in one pass, whatever their order: repeated, out of order, the first
+// and the last; rich runs joined and phonetic runs left out.
+TEST_F(GridOffice, SheetTakesTheSharedStringsItShows)
+{
+    const int items = 200000;
+    QByteArray sst = "<x:sst xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    for (int i = 0; i < items; ++i) {
+        if (i == 7)
+            sst += "<x:si><x:r><x:t>se</x:t></x:r><x:rPh><x:t>ignored</x:t></x:rPh><x:r><x:t>ven</x:t></x:r></x:si>";
+        else
+            sst += "<x:si><x:t>s" + QByteArray::number(i) + "</x:t></x:si>";
+    }
+    sst += "</x:sst>";
+    std::map<QString, QByteArray> parts = MinimalParts();
+    parts[QStringLiteral("xl/sharedStrings.xml")] = sst;
+    parts[QStringLiteral("xl/worksheets/sheet1.xml")] =
+        Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>199999</v></c><c r=\"B1\" t=\"s\"><v>7</v></c></row>"
+              "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"s\"><v>199999</v></c>"
+              "<c r=\"C2\" t=\"s\"><v>7</v></c></row>");
+    const QString path = Path(QStringLiteral("many.xlsx"));
+    SavePackage(path, parts);
+    Grid->LoadFromXLS(path);
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{
+                                  {QStringLiteral("s199999"), QStringLiteral("seven"), QString()},
+                                  {QStringLiteral("s0"), QStringLiteral("s199999"), QStringLiteral("seven")},
+                              }));
+    // One past the last string: the whole sheet is refused.
+    parts[QStringLiteral("xl/worksheets/sheet1.xml")] =
+        Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>200000</v></c></row>");
+    SavePackage(path, parts);
+    const QList<QStringList> before = CellsOf(*Grid);
+    EXPECT_THROW(Grid->LoadFromXLS(path), Exception);
+    EXPECT_EQ(CellsOf(*Grid), before);
+}
+
 TEST_F(GridOffice, InflatingEntriesStopAtTheLimit)
 {
     // 16 MB of zeros deflate to a few kilobytes; the reader stops at its
@@ -458,6 +586,17 @@ TEST_F(GridOffice, InflatingEntriesStopAtTheLimit)
         EXPECT_TRUE(e.Message().contains(QStringLiteral("inflates beyond 1048576 bytes"))) << e.Message().toStdString();
     }
     EXPECT_NO_THROW(gridzip::TZipPackage::Load(path, 32 << 20, 64 << 20));
+    // Streamed the same: the read stops at the limit and says why.
+    const gridzip::TZipPackage lazy = gridzip::TZipPackage::Open(path, 1 << 20, 4 << 20);
+    const std::unique_ptr<gridzip::TPartStream> part = lazy.OpenPart(QStringLiteral("xl/worksheets/sheet1.xml"));
+    qint64 total = 0;
+    char buf[4096];
+    for (qint64 got; (got = part->read(buf, sizeof buf)) > 0;)
+        total += got;
+    EXPECT_LE(total, 1 << 20);
+    EXPECT_TRUE(part->Failure().contains(QStringLiteral("inflates beyond 1048576 bytes"))) << part->Failure().toStdString();
+    EXPECT_THROW(part->CheckRead(), gridzip::EZipError);
+    EXPECT_THROW(lazy.Part(QStringLiteral("xl/worksheets/sheet1.xml")), gridzip::EZipError);
 }
 
 // Python printing the body of a document: per element its kind, and for a
@@ -558,6 +697,33 @@ TEST_F(GridOffice, AppendedTableGoesAfterTheBookmarkOrAtTheEnd)
         EXPECT_EQ(gridzip::TZipPackage::Load(path).Part(QStringLiteral("word/styles.xml")), QByteArray("<keep/>"));
     }
     EXPECT_THROW(Grid->AppendToDoc(Path(QStringLiteral("missing.docx")), QString()), gridzip::EZipError);
+}
+
+// The bookmark search went down the document with one call per level: a
+// document nested a million elements deep overflowed the stack.
+TEST_F(GridOffice, AppendFindsTheBookmarkBehindADeeplyNestedParagraph)
+{
+    const int depth = 1000000;
+    const QString path = Path(QStringLiteral("deep.docx"));
+    gridzip::TZipPackage p;
+    p.SetPart(QStringLiteral("_rels/.rels"),
+              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+              "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>");
+    p.SetPart(QStringLiteral("word/document.xml"),
+              "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p>" +
+                  QByteArray("<w:r>").repeated(depth) + QByteArray("</w:r>").repeated(depth) +
+                  "</w:p><w:p><w:bookmarkStart w:id=\"0\" w:name=\"B\"/></w:p><w:p/><w:sectPr/></w:body></w:document>");
+    p.Save(path);
+    Fill(*Grid, {{QStringLiteral("t")}});
+    Grid->AppendToDoc(path, QStringLiteral("B"));
+    const QByteArray doc = gridzip::TZipPackage::Load(path).Part(QStringLiteral("word/document.xml"));
+    const qsizetype bookmark = doc.indexOf("w:bookmarkStart");
+    const qsizetype table = doc.indexOf("<w:tbl>");
+    ASSERT_GT(bookmark, 0);
+    EXPECT_GT(table, bookmark);
+    EXPECT_LT(table, doc.indexOf("w:sectPr"));
+    EXPECT_GE(doc.count("<w:r"), depth); // the nesting kept
 }
 
 } // namespace

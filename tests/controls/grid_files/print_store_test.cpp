@@ -4,7 +4,12 @@
 
 #include "controls/grid/core/grid_settings.h"
 
+#include "platform/gfx/canvas.h"
 #include "platform/rtl/inifile.h"
+
+#include <QImage>
+#include <QPainter>
+#include <climits>
 
 using namespace gridfilestest;
 
@@ -71,6 +76,62 @@ TEST_F(PrintStore, RoundTripAndRanges)
     EXPECT_EQ(q.Borders(), pbAround);
     EXPECT_EQ(q.Date(), ppNone);
     EXPECT_FALSE(q.Centered());
+}
+
+TEST_F(PrintStore, DamagedSizesKeepTheDefaultsAndThePreviewDraws)
+{
+    {
+        TIniFile ini(Path("bad.ini"));
+        const QString s = QStringLiteral("Print");
+        for (const char *key : {"FontSize", "HeaderFontSize"})
+            ini.WriteInteger(s, QString::fromLatin1(key), INT32_MIN);
+        ini.WriteInteger(s, QStringLiteral("FooterFontSize"), 99999);
+        ini.WriteInteger(s, QStringLiteral("FooterSize"), INT32_MAX);
+        ini.WriteInteger(s, QStringLiteral("ColumnSpacing"), -500);
+        ini.WriteInteger(s, QStringLiteral("FixedHeight"), 10001);
+        ini.WriteInteger(s, QStringLiteral("LeftSize"), 10000);
+        ini.WriteString(s, QStringLiteral("UseFixedHeight"), QStringLiteral("Y"));
+        ini.UpdateFile();
+    }
+    Grid->LoadPrintSettings(Path("bad.ini"), QStringLiteral("Print"));
+    TPrintSettings &p = *Grid->PrintSettings();
+    EXPECT_EQ(p.Font()->Size(), 10);
+    EXPECT_EQ(p.HeaderFont()->Size(), 10);
+    EXPECT_EQ(p.FooterFont()->Size(), 10);
+    EXPECT_EQ(p.FooterSize(), 100);
+    EXPECT_EQ(p.ColumnSpacing(), 20);
+    EXPECT_EQ(p.FixedHeight(), 0);
+    EXPECT_EQ(p.LeftSize(), 10000) << "a metre is still a length";
+    QImage img(200, 280, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&img);
+    TCanvas canvas(&painter);
+    Grid->PrintPreview(&canvas, TRect{0, 0, 200, 280});
+}
+
+TEST_F(PrintStore, SettingsReadFromAFileWithStrayCarriageReturnsSaveAgain)
+{
+    WriteBytes(Path("cr.ini"), "[Print]\r\nDateFormat=dd/mm\ryyyy\r\nTitleText=a\rb\r\nFontName=Ari\ral\r\n");
+    Grid->LoadPrintSettings(Path("cr.ini"), QStringLiteral("Print"));
+    TPrintSettings &p = *Grid->PrintSettings();
+    EXPECT_EQ(p.DateFormat(), QStringLiteral("dd/mmyyyy"));
+    EXPECT_EQ(p.TitleText(), QStringLiteral("ab"));
+    EXPECT_EQ(p.Font()->Name(), QStringLiteral("Arial"));
+    EXPECT_NO_THROW(Grid->SavePrintSettings(Path("cr.ini"), QStringLiteral("Print")));
+}
+
+TEST_F(PrintStore, EmptyTitleLinesSurviveSaveAndLoad)
+{
+    TPrintSettings &p = *Grid->PrintSettings();
+    for (const char *line : {"", "middle", "", ""})
+        p.TitleLines()->Add(QString::fromLatin1(line));
+    for (int round = 0; round < 3; ++round) {
+        Grid->SavePrintSettings(Path("t.ini"), QStringLiteral("Print"));
+        p.TitleLines()->Clear();
+        Grid->LoadPrintSettings(Path("t.ini"), QStringLiteral("Print"));
+        ASSERT_EQ(p.TitleLines()->Count(), 4) << "round " << round;
+        EXPECT_EQ(p.TitleLines()->Strings(1), QStringLiteral("middle"));
+        EXPECT_EQ(p.TitleLines()->Strings(3), QString());
+    }
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "controls/grid/core/grid_aux_settings.h"
 #include "controls/grid/core/grid_settings.h"
 
+#include <QImage>
 #include <QRegularExpression>
+#include <QWidget>
 
 using namespace gridfilestest;
 
@@ -73,6 +75,20 @@ TEST_F(VisualProps, MissingAndBadValues)
         EXPECT_EQ(e.Message(), QStringLiteral("Cannot open file ") + Path("missing.txt"));
     }
     EXPECT_THROW(Grid->SaveVisualProps(Dir.filePath(QStringLiteral("no/such/folder/v.txt"))), Exception);
+}
+
+TEST_F(VisualProps, AFontSizeNoScreenDrawsIsLeftOut)
+{
+    Grid->Font()->SetSize(12);
+    Grid->SaveVisualProps(Path("v.txt"));
+    QString text = QString::fromLatin1(ReadBytes(Path("v.txt")));
+    text.replace(QStringLiteral("Font.Size=12"), QStringLiteral("Font.Size=-2147483648"));
+    WriteBytes(Path("huge.txt"), text.toLatin1());
+    Grid->LoadVisualProps(Path("huge.txt"));
+    EXPECT_EQ(Grid->Font()->Size(), 12);
+    Grid->SetBounds(0, 0, 200, 100);
+    QImage img(200, 100, QImage::Format_ARGB32_Premultiplied);
+    Grid->Handle()->render(&img);
 }
 
 } // namespace

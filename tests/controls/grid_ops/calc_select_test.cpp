@@ -184,6 +184,39 @@ TEST_F(Calc, FooterColumnResults)
     EXPECT_EQ(Grid->Cells(1, 9), QStringLiteral("28.00"));
 }
 
+// A descendant that takes the footer slot over replaces the computation of
+// the columns it handles and keeps the rest by calling the grid's own.
+class TOwnFooterGrid : public TLoomStringGrid
+{
+public:
+    using TLoomStringGrid::TLoomStringGrid;
+    void DoCalcFooter(int ACol) override
+    {
+        if (ACol == 1)
+            SetCells(1, RowCount() - 1, QStringLiteral("mine"));
+        else
+            TLoomStringGrid::DoCalcFooter(ACol);
+    }
+};
+
+TEST_F(Calc, AnOverriddenFooterSlotReplacesTheComputation)
+{
+    auto *own = new TOwnFooterGrid(Form.get());
+    own->SetParent(Form.get());
+    own->SetColCount(3);
+    own->SetRowCount(6);
+    own->SetFixedRows(1);
+    for (int r = 1; r <= 4; ++r) {
+        own->SetCells(1, r, QString::number(r));
+        own->SetCells(2, r, QString::number(r));
+    }
+    own->FloatingFooter()->SetVisible(true);
+    own->SetColumnCalc(1, acSUM);
+    own->SetColumnCalc(2, acSUM);
+    EXPECT_EQ(own->Cells(1, 5), QStringLiteral("mine"));
+    EXPECT_EQ(own->Cells(2, 5), QStringLiteral("10.00"));
+}
+
 TEST_F(Calc, TheFooterRowIsAFixedFooterOnlyInItsLastRowStyle)
 {
     Grid->SetColCount(3);

@@ -12,6 +12,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -152,14 +154,18 @@ TEST_F(PictureDownload, AStreamPastTheLimitIsCutOffWithoutALength)
     TLoopbackServer server(big);
     QByteArray body;
     QString error;
-    // FetchHttp blocks: it runs off the thread that serves.
+    // FetchHttp blocks: it runs off the thread that serves. Its results are
+    // read after the join, which orders them for ThreadSanitizer too (a
+    // QThread's end is signalled inside Qt, where TSan cannot see it).
     bool ok = true;
-    QThread *worker = QThread::create([&] {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
         ok = FetchHttp(QUrl(server.Url("/big")), 10000, [] { return false; }, [](qint64, qint64) {}, body, error);
+        done = true;
     });
-    worker->start();
-    ASSERT_TRUE(SpinUntil([&] { return worker->isFinished(); }, 20000));
-    delete worker;
+    const bool finished = SpinUntil([&] { return done.load(); }, 20000);
+    worker.join();
+    ASSERT_TRUE(finished);
     EXPECT_FALSE(ok);
     EXPECT_TRUE(error.contains(QLatin1String("too large"))) << error.toStdString();
     EXPECT_LE(body.size(), 0);

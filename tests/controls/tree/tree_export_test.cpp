@@ -192,7 +192,7 @@ TEST(TreeExport, EventsSkipNodesAndCancellingStillClosesTheOutput)
     EXPECT_EQ(t.Tree.OperationCount(), 0u);
 }
 
-TEST(TreeExport, CsvFileWritesEveryTopLevelNodeQuoted)
+TEST(TreeExport, CsvFileWritesEveryNodeQuoted)
 {
     TExportTree t;
     t.Texts[t.A] = QString();
@@ -205,7 +205,8 @@ TEST(TreeExport, CsvFileWritesEveryTopLevelNodeQuoted)
     QByteArray content = f.readAll();
     f.close();
     QFile::remove(file);
-    EXPECT_EQ(content.replace("\r\n", "\n"), QByteArray("\" \"\n\"B\"\"q\"\"\"\n"));
+    // Without columns a line per node of every level, its own text.
+    EXPECT_EQ(content.replace("\r\n", "\n"), QByteArray("\" \"\n\"A1\"\n\"A;x\"\n\"B\"\"q\"\"\"\n"));
 }
 
 TEST(TreeExport, BufferedStringsGrowInSteps)

@@ -8,6 +8,7 @@
 #include "platform/ui/ui_test_util.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QHelpEvent>
@@ -259,6 +260,7 @@ TEST(TreeHint, AHintSpansTheEmptyCellsToTheRightWithAutoSpanColumns)
     };
     EXPECT_EQ(cellRight(), 60);
     // A cell with text is not empty whatever a handler would say: only the
-    // empty second cell is asked.
-    EXPECT_EQ(asked, std::vector<TColumnIndex>{1});
+    // empty second cell is asked (by the hit test and by the hint).
+    ASSERT_FALSE(asked.empty());
+    EXPECT_TRUE(std::all_of(asked.begin(), asked.end(), [](TColumnIndex c) { return c == 1; }));
 }

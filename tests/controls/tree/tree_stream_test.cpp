@@ -271,7 +271,7 @@ TEST(TreeStream, ChunkErrorsAndLies)
     }
 }
 
-TEST(TreeStream, TooDeepNestingIsRefusedAndTheTreeStaysWhole)
+TEST(TreeStream, DeepNestingWrittenByHandLoadsWhole)
 {
     // A chain of 5000 nested nodes, written by hand.
     const int depth = 5000;
@@ -288,10 +288,39 @@ TEST(TreeStream, TooDeepNestingIsRefusedAndTheTreeStaysWhole)
         inner = anchor;
     }
     TNumberTree tree;
-    EXPECT_EQ(ErrorOf([&] { tree.Load(Hex("4520 5600 5400 0200 2000 4620 01000000") + inner); }), 2006);
+    EXPECT_EQ(ErrorOf([&] { tree.Load(Hex("4520 5600 5400 0200 2000 4620 01000000") + inner); }), 0);
     ExpectConsistent(tree);
-    // The levels read stay, with the record that broke off.
-    EXPECT_EQ(tree.RootNode()->TotalCount, uint32_t(MaxNodeDepth) + 2);
+    EXPECT_EQ(tree.RootNode()->TotalCount, uint32_t(depth) + 1);
+}
+
+// Saving walked the records recursively and loading stopped at 1,000 levels:
+// a tree one level deeper saved and could not be opened again, and 100,000
+// levels overflowed the stack while saving.
+TEST(TreeStream, ATreeOfAnyDepthSavesAndLoadsBack)
+{
+    for (const int depth : {1001, 100000}) {
+        SCOPED_TRACE(depth);
+        TNumberTree source;
+        PTreeNode parent = nullptr;
+        for (int i = 0; i < depth; ++i)
+            parent = source.Add(parent, i);
+        source.SetExpanded(source.GetFirst(), true);
+        const QByteArray bytes = source.Save();
+
+        TNumberTree loaded;
+        ASSERT_EQ(ErrorOf([&] { loaded.Load(bytes); }), 0);
+        EXPECT_EQ(loaded.RootNode()->TotalCount, uint32_t(depth) + 1);
+        int level = 0;
+        bool chain = true;
+        for (PTreeNode n = loaded.GetFirst(); n; n = loaded.FirstChildOf(n), ++level)
+            chain = chain && loaded.Number(n) == level && loaded.ChildCount(n) == (level + 1 < depth ? 1u : 0u) &&
+                    n->TotalCount == uint32_t(depth - level);
+        EXPECT_TRUE(chain);
+        EXPECT_EQ(level, depth);
+        EXPECT_TRUE(loaded.GetFirst()->States.Contains(vsExpanded));
+        // And the same bytes once more: nothing was lost on the way.
+        EXPECT_EQ(loaded.Save(), bytes);
+    }
 }
 
 TEST(TreeStream, EveryCutAndEveryChangedByteLeavesAWholeTree)

@@ -208,6 +208,33 @@ TEST_F(DeviceFormsTest, ProfinetEditionRefusesTooManyBytesAndWritesTheCountInAut
     EXPECT_EQ(Folder.ReadFile(QStringLiteral("ParGen.xml")), QByteArray("<Par_Gen><PROFINET_NB_OUT>12</PROFINET_NB_OUT></Par_Gen>"));
 }
 
+// Counting automatically, OK writes the count into ParGen.xml. A file that
+// holds text beside its elements keeps that text, and gains no line breaks
+// among them that other programs would read as more text.
+TEST_F(DeviceFormsTest, TheAutomaticCountKeepsTheTextOfParGenAsItStood)
+{
+    std::vector<TStruct_BACnet> objects(3);
+    objects[2].FrameNumber = 1;
+    objects[2].ObjectType = 2;
+    Create_Template_XML_File(Template_Folder + QStringLiteral("/Heat.xml"), objects, {});
+    Folder.WriteFile(QStringLiteral("ParGen.xml"),
+                     "<Par_Gen>hand note<PROFINET_NB_OUT>12</PROFINET_NB_OUT>"
+                     "<PROFINET_AUTO_CALC_BYTE_USED>1</PROFINET_AUTO_CALC_BYTE_USED><IP1>192</IP1></Par_Gen>");
+    Converter_Type = converter::MBus_PROFINET;
+    Application->CreateForm(FConf_BAC_MBus_Quendari);
+    Modal.Scripts.push_back([](QWidget *) {
+        TFConf_BAC_MBus_Quendari *f = FConf_BAC_MBus_Quendari;
+        f->CB_NodeState->SetChecked(true);
+        f->Btn_AddClick(f->Btn_Add);
+        EXPECT_EQ(f->L_MBus_NumByte->Caption(), QStringLiteral("Bytes Used : 8"));
+        f->Btn_OKClick(f->Btn_OK);
+    });
+    EXPECT_EQ(FConf_BAC_MBus_Quendari->ShowModal(), mrOk);
+    EXPECT_EQ(Folder.ReadFile(QStringLiteral("ParGen.xml")),
+              QByteArray("<Par_Gen>hand note<PROFINET_NB_OUT>8</PROFINET_NB_OUT>"
+                         "<PROFINET_AUTO_CALC_BYTE_USED>1</PROFINET_AUTO_CALC_BYTE_USED><IP1>192</IP1></Par_Gen>\n"));
+}
+
 TEST_F(DeviceFormsTest, ADamagedDeviceFileIsReportedAndKeptUnlessTheUserAgrees)
 {
     Folder.WriteFile(QStringLiteral("M_Bus_Custom_RV.xml"), "<Configuration_MBus_BACnet><List_Devices>");

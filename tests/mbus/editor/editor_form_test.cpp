@@ -19,6 +19,7 @@
 #include "support/program_folder.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -308,6 +309,63 @@ TEST_F(MeterBusFormTest, CancelAfterAChangeAsksAndNoKeepsTheEdit)
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(result, mrCancel);
     EXPECT_FALSE(Folder.Exists(QStringLiteral("M_Bus.xml")));
+}
+
+// Escape and the window's close box leave the editor as Cancel does: after a
+// change they ask first, No keeps the editor and its nodes, Yes leaves
+// without writing; with nothing changed they leave at once.
+TEST_F(MeterBusFormTest, EscapeAndTheCloseBoxAskBeforeDroppingChanges)
+{
+    enum class TWay { Escape, CloseBox };
+    for (TWay way : {TWay::Escape, TWay::CloseBox}) {
+        SCOPED_TRACE(way == TWay::Escape ? "Escape" : "close box");
+        Create(converter::MBus);
+        auto leave = [way](TFMeter_Bus *f) {
+            if (way == TWay::CloseBox) {
+                f->Handle()->close();
+            } else {
+                QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : f->Handle();
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(target, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(target, &release);
+            }
+            QApplication::processEvents();
+        };
+        const TModalResult result = Show([&](TFMeter_Bus *f) {
+            Add_Wired(f, QStringLiteral("1"), QStringLiteral("A"));
+            Boxes.Calls.clear();
+            Boxes.Answers = {mrNo};
+            leave(f);
+            // What the modal loop does on its next turn when a close was asked for.
+            if (f->ModalResult() == mrCancel && !f->CloseQuery())
+                f->SetModalResult(mrNone);
+            ASSERT_EQ(Boxes.Calls.size(), 1u);
+            EXPECT_EQ(Boxes.Calls.back().Text, Lang_Text(350));
+            EXPECT_EQ(f->ModalResult(), mrNone) << "No keeps the editor open";
+            EXPECT_EQ(f->Nodi_List.size(), 1u);
+            Boxes.Answers = {mrYes};
+            leave(f);
+        });
+        EXPECT_EQ(result, mrCancel);
+        EXPECT_EQ(Boxes.Calls.size(), 2u) << "asked once more, then closed";
+        EXPECT_FALSE(Folder.Exists(QStringLiteral("M_Bus.xml")));
+
+        // Nothing changed: no question.
+        Boxes.Calls.clear();
+        EXPECT_EQ(Show([&](TFMeter_Bus *f) { leave(f); }), mrCancel);
+        EXPECT_TRUE(Boxes.Calls.empty());
+        Application->Reset();
+    }
+    // Cancel's own question is not asked twice on the way out.
+    Create(converter::MBus);
+    Show([&](TFMeter_Bus *f) {
+        Add_Wired(f, QStringLiteral("1"), QStringLiteral("A"));
+        Boxes.Calls.clear();
+        Boxes.Answers = {mrYes};
+        f->PbButton4Click(f->PbButton4);
+    });
+    EXPECT_EQ(Boxes.Calls.size(), 1u);
 }
 
 TEST_F(MeterBusFormTest, ImportReplacesTheFileEvenWhenLeftWithCancel)

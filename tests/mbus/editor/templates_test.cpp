@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QFileInfo>
 #include <map>
 
 #include "platform/rtl/exceptions.h"
@@ -317,6 +318,29 @@ TEST_F(TemplatesTest, ProfinetBytesInParGen)
     EXPECT_EQ(doc.Root().FindChild(QStringLiteral("PROFINET_NB_OUT")).Text(), QStringLiteral("40"));
     EXPECT_EQ(doc.Root().FindChild(QStringLiteral("Other")).Text(), QStringLiteral("x"));
     EXPECT_EQ(Load_Num_Byte_ParGen(Folder.FilePath(QStringLiteral("none.xml"))).Num_Byte_Max, 1439);
+}
+
+// A ParGen.xml nested deep (the element below the settings nests 30,000
+// levels) grew on every OK of the device configuration with the square of
+// its depth; it keeps within a few times its size, and its values.
+TEST_F(TemplatesTest, DeepParGenKeepsItsSizeThroughTheProfinetSave)
+{
+    const int depth = 30000;
+    const QByteArray deep = QByteArray("<N>").repeated(depth) + QByteArray("</N>").repeated(depth);
+    const QString pargen = Folder.WriteFile(
+        QStringLiteral("ParGen.xml"),
+        "<Par_Gen><PROFINET_AUTO_CALC_BYTE_USED>1</PROFINET_AUTO_CALC_BYTE_USED>" + deep + "</Par_Gen>");
+    const qint64 before = QFileInfo(pargen).size();
+    for (int ok = 0; ok < 3; ++ok)
+        Save_Num_Byte_ParGen(pargen, Load_Num_Byte_ParGen(pargen), 40 + ok);
+    EXPECT_LT(QFileInfo(pargen).size(), 4 * before);
+    TXmlDocument doc;
+    doc.LoadFromFile(pargen);
+    EXPECT_EQ(doc.Root().FindChild(QStringLiteral("PROFINET_NB_OUT")).Text(), QStringLiteral("42"));
+    int levels = 0;
+    for (TXmlNode n = doc.Root().FindChild(QStringLiteral("N")); !n.IsNull(); n = n.FindChild(QStringLiteral("N")))
+        ++levels;
+    EXPECT_EQ(levels, depth);
 }
 
 TEST(TextTemplates, ParserCases)

@@ -836,3 +836,69 @@ TEST(GridCellStore, ParkedBlocksStayOutOfReachAndMoveOutWhole)
         }
     }
 }
+
+// Row insertion, removal and moves over a table of rows that hold texts, an
+// object in place or a block of them, checked against the same edits on a
+// plain list of rows: a few rows turning through many, and more rows than
+// that (both ways the store turns its records), at the front, middle and end.
+TEST(GridCellStore, RowsTurnedThroughATableKeepTheirTextsAndObjects)
+{
+    constexpr int Limit = 300;
+    TStoreTag tags[2];
+    struct TRow
+    {
+        QString Text;
+        TObject *First = nullptr, *Third = nullptr;
+    };
+    auto fill = [&](TGridCellStore &store, std::vector<TRow> &model) {
+        model.assign(Limit, TRow());
+        for (int r = 0; r < Limit; ++r) {
+            TRow &m = model[std::size_t(r)];
+            m.Text = QStringLiteral("row %1").arg(r);
+            store.SetText(1, r, m.Text);
+            if (r % 3 == 0)
+                store.SetObject(0, r, m.First = &tags[0]); // one object, in place
+            if (r % 5 == 0) {
+                store.SetObject(0, r, m.First = &tags[1]);
+                store.SetObject(3, r, m.Third = &tags[0]); // a block of them
+            }
+        }
+    };
+    auto check = [&](const TGridCellStore &store, const std::vector<TRow> &model, const char *what) {
+        for (int r = 0; r < Limit; ++r) {
+            const TRow &m = model[std::size_t(r)];
+            ASSERT_EQ(store.Text(1, r), m.Text) << what << ", row " << r;
+            ASSERT_EQ(store.Object(0, r), m.First) << what << ", row " << r;
+            ASSERT_EQ(store.Object(3, r), m.Third) << what << ", row " << r;
+        }
+    };
+    const struct
+    {
+        int At, Count;
+    } spans[] = {{0, 1}, {150, 1}, {150, 7}, {150, 32}, {150, 33}, {10, 200}, {Limit - 1, 1}, {Limit - 40, 40}};
+    for (const auto &span : spans) {
+        const std::string what = "at " + std::to_string(span.At) + ", " + std::to_string(span.Count) + " rows";
+        TGridCellStore store;
+        std::vector<TRow> model;
+        fill(store, model);
+        store.InsertRows(span.At, span.Count, Limit);
+        model.insert(model.begin() + span.At, std::size_t(span.Count), TRow());
+        model.resize(Limit);
+        check(store, model, ("insert " + what).c_str());
+        store.RemoveRows(span.At, span.Count, Limit);
+        model.erase(model.begin() + span.At, model.begin() + span.At + span.Count);
+        model.resize(Limit);
+        check(store, model, ("remove " + what).c_str());
+    }
+    for (const auto &[from, to] : {std::pair{0, Limit - 1}, std::pair{Limit - 1, 0}, std::pair{120, 121}, std::pair{250, 3}}) {
+        TGridCellStore store;
+        std::vector<TRow> model;
+        fill(store, model);
+        store.MoveRow(from, to);
+        TRow moved = model[std::size_t(from)];
+        model.erase(model.begin() + from);
+        model.insert(model.begin() + to, moved);
+        check(store, model, ("move " + std::to_string(from) + " to " + std::to_string(to)).c_str());
+    }
+}
+

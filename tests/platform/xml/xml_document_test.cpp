@@ -423,7 +423,8 @@ TEST(XmlDocumentWrite, WriteFailureRaisesFileErrorAndKeepsTarget)
 
 // Text beside child elements (mixed content) comes back whole, whitespace
 // included: a reader drops blank text there as layout unless it is written as
-// references.
+// references. Nothing is laid out between the children of such an element:
+// other programs read every character there as the element's text.
 TEST(XmlDocumentWrite, MixedContentRoundTripsWhole)
 {
     const struct
@@ -432,8 +433,10 @@ TEST(XmlDocumentWrite, MixedContentRoundTripsWhole)
         const char *Saved;   // what the first save writes
     } cases[] = {
         {"<a><r>&#9;<b/>y</r></a>", "<a>\n\t<r>&#9;<b />y</r>\n</a>\n"},
-        {"<a><r>&#32;&#10;<!--c--></r></a>", "<a>\n\t<r>&#32;&#10;<!--c-->\n\t</r>\n</a>\n"},
-        {"<a><r><b/>&#9;</r></a>", "<a>\n\t<r>\n\t\t<b />&#9;</r>\n</a>\n"},
+        {"<a><r>&#32;&#10;<!--c--></r></a>", "<a>\n\t<r>&#32;&#10;<!--c--></r>\n</a>\n"},
+        {"<a><r><b/>&#9;</r></a>", "<a>\n\t<r><b />&#9;</r>\n</a>\n"},
+        {"<Par_Gen>note<!--c--><A>1</A><B>2</B><C/></Par_Gen>",
+         "<Par_Gen>note<!--c--><A>1</A><B>2</B><C /></Par_Gen>\n"},
         {"<a><r>x <b/> y<c>z</c>&#13;</r></a>", "<a>\n\t<r>x <b /> y<c>z</c>&#13;</r>\n</a>\n"},
         {"<a><r>&#9;</r><s> </s></a>", "<a>\n\t<r>\t</r>\n\t<s> </s>\n</a>\n"},
     };
@@ -551,4 +554,60 @@ TEST(XmlDocumentChildren, NestedAndSideBySideWalksReadEveryChildInPlace)
         ASSERT_EQ(left.ChildCount(), 41 + r);
         ASSERT_EQ(left.Child(40 + r).Attribute(QStringLiteral("n")), QStringLiteral("new%1").arg(r));
     }
+}
+
+// Indentation grew with the depth, so every save of a deeply nested file
+// grew it with the square of its depth (a 140 KB project file became
+// hundreds of megabytes). Past eight levels the indentation stays where it
+// is: a save stays within a few times the text it holds and reads back.
+TEST(XmlDocumentWrite, DeepFilesKeepTheirSizeWhenSaved)
+{
+    const int depth = 30000;
+    const QByteArray compact = QByteArray("<a>").repeated(depth) + "x" + QByteArray("</a>").repeated(depth);
+    TXmlDocument doc;
+    doc.LoadFromBytes(compact, QStringLiteral("deep.xml"));
+    const QByteArray saved = doc.SaveToBytes();
+    EXPECT_LT(saved.size(), 4 * compact.size());
+    const QList<QByteArray> lines = saved.split('\n');
+    for (int level : {0, 1, 7, 8, 9, 100, depth - 1}) {
+        const QByteArray want = QByteArray(std::min(level, 8), '\t') + (level == depth - 1 ? "<a>x</a>" : "<a>");
+        EXPECT_EQ(lines.value(level), want) << level;
+    }
+
+    TXmlDocument again;
+    again.LoadFromBytes(saved, QStringLiteral("saved.xml"));
+    int levels = 1;
+    TXmlNode node = again.Root();
+    for (TXmlNode next; !(next = node.FindChild(QStringLiteral("a"))).IsNull(); node = next)
+        ++levels;
+    EXPECT_EQ(levels, depth);
+    EXPECT_EQ(node.Text(), QStringLiteral("x"));
+
+    // The element-by-element writer lays a file out the same way.
+    TTempProgramFolder folder;
+    const QString path = folder.FilePath(QStringLiteral("written.xml"));
+    TXmlFileWriter writer(path);
+    for (int i = 0; i < depth; ++i)
+        writer.StartElement(QStringLiteral("a"));
+    for (int i = 0; i < depth; ++i)
+        writer.EndElement();
+    writer.Commit();
+    TXmlDocument empty;
+    empty.LoadFromBytes(QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth), QStringLiteral("e"));
+    EXPECT_TRUE(BytesEqual(empty.SaveToBytes(), folder.ReadFile(QStringLiteral("written.xml"))));
+}
+
+// Removing an element freed its subtree with one call per level: a child
+// nested a million levels deep overflowed the stack.
+TEST(XmlDocumentChildren, RemovingADeepChildUsesNoStackPerLevel)
+{
+    const int depth = 1000000;
+    TXmlDocument doc;
+    doc.LoadFromBytes("<r>" + QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth) + "<b/></r>",
+                      QStringLiteral("deep.xml"));
+    TXmlNode root = doc.Root();
+    root.RemoveChild(root.FindChild(QStringLiteral("a")));
+    ASSERT_EQ(root.ChildCount(), 1);
+    EXPECT_EQ(root.Child(0).NodeName(), QStringLiteral("b"));
+    EXPECT_EQ(doc.SaveToBytes(), QByteArray("<r>\n\t<b />\n</r>\n"));
 }

@@ -386,6 +386,10 @@ public:
     GRID_PROP(bool, UseDefaultOrientation, false)
     GRID_PROP(TColor, BorderColor, clBlack)
 
+    // Whether fixed rows and columns print along when only selected cells print.
+    bool FixedCellsAlways() const { return FFixedCellsAlways; }
+    void SetFixedCellsAlways(bool v) { FFixedCellsAlways = v; }
+
     TFont *Font() { return &FFont; }
     void SetFont(const TFont &v) { FFont.Assign(v); }
     TFont *HeaderFont() { return &FHeaderFont; }

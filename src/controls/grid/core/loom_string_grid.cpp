@@ -37,6 +37,7 @@ TLoomStringGrid::TLoomStringGrid(TComponent *AOwner)
     TControlStyle style = ControlStyle();
     style << csAcceptsControls;
     SetControlStyle(style);
+    InstallOuterBorderPainter();
     const bool designFlag = Designing() && AOwner && !AOwner->HasState(csReading | csLoading);
 
     cf = std::make_unique<TFont>();
@@ -552,6 +553,9 @@ void TLoomStringGrid::Paint()
         canvas.Pen()->SetStyle(psSolid);
         canvas.Pen()->SetColor(clBlack);
     }
+    PaintEmptyArea(canvas);
+    if (OnPainted)
+        OnPainted(this);
 }
 
 void TLoomStringGrid::DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState)
@@ -572,7 +576,6 @@ int TLoomStringGrid::GetEditLimit() { return FMaxEditLength; }
 
 // ---- the grid's own slots ---------------------------------------------------------------------------
 
-void TLoomStringGrid::DoCalcFooter(int) {}
 void TLoomStringGrid::F2Pressed() {}
 
 void TLoomStringGrid::StoreEditorText(int ACol, int ARow, const QString &Value)

@@ -229,6 +229,8 @@ void TLoomStringGrid::DoExpandClick(int ACol, int ARow, bool Expanded)
 {
     if (OnExpandClick)
         OnExpandClick(this, ACol, ARow, Expanded);
+    if (ARow >= 0 && ARow < RowCount())
+        SetRowHeights(ARow, GetExpandHeight(RealColIndex(ACol), ARow, Expanded));
 }
 
 void TLoomStringGrid::DoComboCloseUp(int ACol, int ARow)

@@ -66,7 +66,11 @@ void TLoomStringGrid::SetColumnCalc(int ACol, TColumnCalcType Value)
 
 void TLoomStringGrid::RecalcFooter(int ACol) { CalcFooter(ACol); }
 
-void TLoomStringGrid::CalcFooter(int ACol)
+void TLoomStringGrid::CalcFooter(int ACol) { DoCalcFooter(ACol); }
+
+// The calculation itself sits in the overridable slot, so that a descendant
+// that takes the slot over replaces (or extends) the whole computation.
+void TLoomStringGrid::DoCalcFooter(int ACol)
 {
     if (!FFloatingFooter->Visible() || FFloatingFooter->FooterStyle() != fsFixedLastRow
         || !FFloatingFooter->EnableCalculation())
@@ -122,7 +126,6 @@ void TLoomStringGrid::CalcFooter(int ACol)
             break;
         }
     }
-    DoCalcFooter(ACol);
 }
 
 // ---- save range and used area -------------------------------------------------------------

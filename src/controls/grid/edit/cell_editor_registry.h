@@ -50,8 +50,11 @@ public:
     // and reads it; made on first use, kept hidden between edits.
     virtual TComboBox *Combo() = 0;
     virtual TComboBox *ComboIfMade() const = 0;
-    // Each edit starts a new type-ahead search.
-    virtual void ResetComboTypeAhead() = 0;
+    // Each edit starts a new type-ahead search, called once the combo shows
+    // its selection: OnCellValue tells whether that is the cell's own value
+    // (typing then walks on from it) or a stand-in (typing searches from the
+    // top, and text no item starts with selects nothing).
+    virtual void ResetComboTypeAhead(bool OnCellValue) = 0;
     // The flat look (with an etched border) of the grid's modern looks.
     virtual void SetComboFlat(bool Flat) = 0;
     // The dropped list as wide as its widest item, or at its own drop width.

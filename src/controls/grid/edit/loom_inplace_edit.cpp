@@ -445,6 +445,12 @@ void TLoomInplaceEdit::Paste()
         FGrid->OnClipboardBeforePasteCell(this, FGrid->Col(), FGrid->Row(), text, allow);
     if (!allow || !FGrid || FGrid->Destroying())
         return;
+    // The editor holds its line breaks as CR LF: a lone CR or LF from
+    // another program's clipboard would grow into two characters once in
+    // the editor, past the length limit checked below.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     if (FLengthLimit > 0 && text.size() > FLengthLimit)
         return;
     if (text.endsWith(QStringLiteral("\r\n")) && text.count(QStringLiteral("\r\n")) == 1)

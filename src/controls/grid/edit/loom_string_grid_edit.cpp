@@ -21,6 +21,7 @@
 #include "controls/grid/core/undo_redo.h"
 #include "controls/html/html_text.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -266,7 +267,6 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
             break;
         TCellEditorSet &set = *CellEditors();
         TComboBox *cb = set.Combo();
-        set.ResetComboTypeAhead();
         LoadComboItems(rc, ARow);
         cb->SetDropDownCount(ControlLook()->DropDownCount());
         QueryEditorProp(rc, ARow, EditLink());
@@ -281,6 +281,7 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
         cb->SetBounds(cell.Left, cell.Top, w, h);
         const int count = cb->Items()->Count();
         bool forced = false;
+        bool onCellValue = false;
         if (EditControl == edComboEdit) {
             cb->SetText(GetEditText(ACol, ARow));
             if (FComboIdx != -1 && cb->ItemIndex() < 0 && FComboIdx < count)
@@ -289,15 +290,19 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
             int idx = cb->Items()->IndexOf(Cells(rc, ARow));
             if (idx < 0 && FComboIdx == -1) {
                 idx = cb->Items()->IndexOf(GetEditText(ACol, ARow));
+                onCellValue = idx >= 0;
                 if (idx < 0)
                     idx = 0;
                 forced = true;
             } else if (idx < 0) {
                 idx = FComboIdx;
+            } else {
+                onCellValue = true;
             }
             // An empty list, or a preselection beyond it, selects nothing.
             cb->SetItemIndex(idx >= 0 && idx < count ? idx : -1);
         }
+        set.ResetComboTypeAhead(onCellValue);
         const TGridLook look = Look();
         set.SetComboFlat(look != glStandard && look != glClassic && look != glCustom);
         set.SizeComboDropDown(Navigation()->AutoComboDropSize());
@@ -937,7 +942,16 @@ void TLoomStringGrid::AdvanceEditCell(int ACol, int ARow, bool DoEdit, bool Repe
                 r = FixedRows();
             } else {
                 r = FixedRows();
-                c = c < lastCol ? c + 1 : FirstNavigableCol();
+                if (c < lastCol) {
+                    ++c;
+                } else if (nav->AdvanceInsert()) {
+                    SetColCount(ColCount() + 1);
+                    c = ColCount() - FixedRightCols() - 1;
+                    if (OnAutoInsertCol)
+                        OnAutoInsertCol(this, c);
+                } else {
+                    c = FirstNavigableCol();
+                }
             }
         } else if (dir == adTopBottom) {
             if (r > FixedRows()) {
@@ -968,7 +982,14 @@ void TLoomStringGrid::AdvanceEditCell(int ACol, int ARow, bool DoEdit, bool Repe
                 return;
         }
     }
-    const bool allow = DoCellChanging(FAERow, FAECol, r, c);
+    // The handler may send the move elsewhere or refuse it.
+    bool allow = true;
+    if (OnAutoAdvance)
+        OnAutoAdvance(this, FAERow, FAECol, r, c, allow);
+    c = std::clamp(c, 0, ColCount() - 1);
+    r = std::clamp(r, 0, RowCount() - 1);
+    if (allow)
+        allow = DoCellChanging(FAERow, FAECol, r, c);
     FDisableChange = true;
     if (allow) {
         SetCol(c);

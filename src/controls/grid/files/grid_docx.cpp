@@ -85,15 +85,27 @@ void ParseFragment(pugi::xml_document &holder, const QByteArray &fragment)
         throw EDocxError(QStringLiteral("Cannot build the document table"));
 }
 
+// The first bookmark of that name below `n`, in document order. Walked
+// without recursion: a document may nest its elements a million levels deep.
 pugi::xml_node FindBookmark(const pugi::xml_node &n, const QByteArray &name)
 {
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element)
-            continue;
-        if (std::strcmp(c.name(), "w:bookmarkStart") == 0 && name == c.attribute("w:name").value())
-            return c;
-        if (pugi::xml_node f = FindBookmark(c, name))
-            return f;
+    pugi::xml_node c = n.first_child();
+    while (c) {
+        if (c.type() == pugi::node_element) {
+            if (std::strcmp(c.name(), "w:bookmarkStart") == 0 && name == c.attribute("w:name").value())
+                return c;
+            if (c.first_child()) {
+                c = c.first_child();
+                continue;
+            }
+        }
+        while (c && !c.next_sibling()) {
+            c = c.parent();
+            if (c == n)
+                return {};
+        }
+        if (c)
+            c = c.next_sibling();
     }
     return {};
 }

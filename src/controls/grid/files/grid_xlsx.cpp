@@ -2,13 +2,17 @@
 // writing one sheet (see grid_xlsx.h).
 
 #include "controls/grid/files/grid_xlsx.h"
+#include "controls/grid/files/grid_xml_pull.h"
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/floatconv.h"
 #include "platform/rtl/formatsettings.h"
+#include "platform/rtl/memory_advice.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <cmath>
@@ -119,21 +123,22 @@ std::vector<TRel> ReadRels(const gridzip::TZipPackage &pkg, const QString &sourc
 bool TypeEndsWith(const QString &type, const char *tail) { return type.endsWith(QLatin1String(tail)); }
 
 // A cell reference ("B2") → row and column; false for anything else.
-bool ParseCellRef(const char *s, int &row, int &col)
+bool ParseCellRef(QStringView s, int &row, int &col)
 {
+    qsizetype i = 0;
     int c = 0, n = 0;
-    while (*s >= 'A' && *s <= 'Z') {
+    while (i < s.size() && s[i] >= u'A' && s[i] <= u'Z') {
         if (++n > 3)
             return false;
-        c = c * 26 + (*s++ - 'A' + 1);
+        c = c * 26 + (s[i++].unicode() - u'A' + 1);
     }
     int r = 0, d = 0;
-    while (*s >= '0' && *s <= '9') {
+    while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') {
         if (++d > 7)
             return false;
-        r = r * 10 + (*s++ - '0');
+        r = r * 10 + (s[i++].unicode() - u'0');
     }
-    if (*s || n == 0 || d == 0)
+    if (i != s.size() || n == 0 || d == 0)
         return false;
     row = r;
     col = c;
@@ -200,9 +205,8 @@ QString EscapeCellText(const QString &text)
 }
 
 // A text of a workbook with its escapes read back into characters.
-QString UnescapeCellText(const char *utf8)
+QString UnescapeCellText(QString s)
 {
-    QString s = QString::fromUtf8(utf8);
     qsizetype i = s.indexOf(QLatin1String("_x"));
     if (i < 0)
         return s;
@@ -218,17 +222,121 @@ QString UnescapeCellText(const char *utf8)
     return out;
 }
 
-// All <t> texts below a string item, without the phonetic runs.
-void CollectText(const pugi::xml_node &n, QString &out)
+// A part read as a stream of XML tokens (the parts that grow with the data:
+// sheets and the shared strings). Nothing is built per element, and the walk
+// keeps no stack of its own per level, so a part nested a million levels
+// deep reads in a few bytes per level. Names are compared without their
+// prefixes, as the parts are written with and without them.
+class TPartReader
 {
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element || Is(c, "rPh"))
-            continue;
-        if (Is(c, "t"))
-            out += UnescapeCellText(c.child_value());
-        else
-            CollectText(c, out);
+public:
+    using TToken = gridxml::TXmlPull::TToken;
+
+    TPartReader(const gridzip::TZipPackage &package, const QString &part)
+        : FStream(package.OpenPart(part)), FPart(part), FXml(FStream.get())
+    {
     }
+
+    TToken Next()
+    {
+        const TToken t = FXml.Next();
+        if (t == gridxml::TXmlPull::Invalid)
+            Fail();
+        return t;
+    }
+    bool AtEnd() const { return FXml.AtEnd(); }
+    qint64 SizeHint() const { return FStream->SizeHint(); }
+    // The local name of the element just started or ended.
+    std::string_view Name() const { return FXml.LocalName(); }
+    // An attribute of the element just started, by its name as written.
+    bool Attribute(std::string_view name, QString &value) const { return FXml.Attribute(name, value); }
+    QStringView Text() const { return FXml.Text(); }
+    // Reads past the end of the element just started.
+    void Skip()
+    {
+        for (int depth = 1; depth > 0;) {
+            const TToken t = Next();
+            if (t == gridxml::TXmlPull::StartElement)
+                ++depth;
+            else if (t == gridxml::TXmlPull::EndElement)
+                --depth;
+        }
+    }
+    // Reads to the end of the document and checks it was whole.
+    void Finish()
+    {
+        while (Next() != gridxml::TXmlPull::EndDocument) {
+        }
+        FStream->CheckRead();
+    }
+    // A damaged or oversized entry says so; anything else is bad XML.
+    [[noreturn]] void Fail()
+    {
+        FStream->CheckRead();
+        throw EXlsxError(QStringLiteral("The workbook part \"%1\" is not well-formed XML (%2)")
+                             .arg(FPart, FXml.ErrorString()));
+    }
+
+private:
+    std::unique_ptr<gridzip::TPartStream> FStream;
+    QString FPart;
+    gridxml::TXmlPull FXml;
+};
+
+// All <t> texts below a string item (the reader stands on its start), without
+// the phonetic runs; the reader ends on the item's end.
+void CollectText(TPartReader &r, QString &out)
+{
+    const qsizetype from = out.size();
+    int depth = 1;
+    int textDepth = 0; // of the <t> being read, 0 outside one
+    while (depth > 0) {
+        switch (r.Next()) {
+        case gridxml::TXmlPull::StartElement:
+            if (r.Name() == "rPh") {
+                r.Skip();
+                break;
+            }
+            ++depth;
+            if (textDepth == 0 && r.Name() == "t")
+                textDepth = depth;
+            break;
+        case gridxml::TXmlPull::EndElement:
+            if (depth == textDepth)
+                textDepth = 0;
+            --depth;
+            break;
+        case gridxml::TXmlPull::Characters:
+            if (depth == textDepth)
+                out += r.Text();
+            break;
+        default:
+            break;
+        }
+    }
+    // Characters XML cannot carry come in the workbook's own escape.
+    if (out.indexOf(QLatin1String("_x"), from) >= 0) {
+        const QString item = UnescapeCellText(out.mid(from));
+        out.truncate(from);
+        out += item;
+    }
+}
+
+// The integer at the start of an attribute (blanks before it skipped), 0 when
+// there is none; held to the int range.
+int LeadingInt(QStringView s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && (s[i] == u' ' || s[i] == u'\t' || s[i] == u'\n' || s[i] == u'\r'))
+        ++i;
+    bool neg = false;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
+        neg = s[i++] == u'-';
+    qint64 v = 0;
+    for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i)
+        v = std::min<qint64>(v * 10 + (s[i].unicode() - u'0'), qint64(1) << 32);
+    v = neg ? -v : v;
+    return int(std::clamp<qint64>(v, INT_MIN, INT_MAX));
 }
 
 // A number format that shows a date or a time: the built-in ones, and codes
@@ -393,7 +501,7 @@ bool ParseRangeAddress(const QString &Address, TRangeAddress &Range)
 
 // ---- reading ------------------------------------------------------------------------------
 
-void TSheetCells::Add(int Row, int Col, QString Text)
+void TSheetCells::Touch(int Row, int Col)
 {
     if (Empty) {
         Used = {Row, Col, Row, Col};
@@ -404,8 +512,20 @@ void TSheetCells::Add(int Row, int Col, QString Text)
         Used.FirstCol = std::min(Used.FirstCol, Col);
         Used.LastCol = std::max(Used.LastCol, Col);
     }
-    if (!Text.isEmpty())
-        Cells.push_back({Row, Col, std::move(Text)});
+}
+
+void TSheetCells::Add(int Row, int Col, QStringView Text)
+{
+    const qsizetype at = Texts.size();
+    Texts += Text;
+    AddAppended(Row, Col, at);
+}
+
+void TSheetCells::AddAppended(int Row, int Col, qsizetype At)
+{
+    Touch(Row, Col);
+    if (Texts.size() > At)
+        Cells.push_back({Row, Col, At, Texts.size() - At});
 }
 
 TWorkbook::TWorkbook(gridzip::TZipPackage Package) : FPackage(std::move(Package))
@@ -462,17 +582,10 @@ TWorkbook::TWorkbook(gridzip::TZipPackage Package) : FPackage(std::move(Package)
 
     for (const TRel &r : rels) {
         if (TypeEndsWith(r.Type, "/sharedStrings")) {
+            // Read when a sheet needs them, and then only the strings it uses.
             if (!FPackage.Has(r.Target))
                 throw EXlsxError(QStringLiteral("The package lacks its part \"%1\"").arg(r.Target));
-            pugi::xml_document ss;
-            Parse(ss, FPackage.Part(r.Target), r.Target);
-            for (pugi::xml_node si = Child(ss, "sst").first_child(); si; si = si.next_sibling()) {
-                if (si.type() != pugi::node_element || !Is(si, "si"))
-                    continue;
-                QString t;
-                CollectText(si, t);
-                FShared << t;
-            }
+            FSharedPart = r.Target;
         } else if (TypeEndsWith(r.Type, "/styles") && FPackage.Has(r.Target)) {
             pugi::xml_document st;
             Parse(st, FPackage.Part(r.Target), r.Target);
@@ -499,79 +612,261 @@ int TWorkbook::FindSheet(const QString &Name) const
     return -1;
 }
 
+// The sheet is read as a stream, cell by cell. A cell holding a shared string
+// keeps its index until the whole sheet is read; then one pass over the
+// shared strings picks out the strings the sheet uses, so a table of millions
+// of strings costs only the ones shown.
 TSheetCells TWorkbook::ReadSheet(int Index) const
 {
     if (Index < 0 || Index >= FSheetParts.size())
         throw EXlsxError(QStringLiteral("The workbook has no sheet %1").arg(Index + 1));
     const QString part = FSheetParts[Index];
-    pugi::xml_document doc;
-    Parse(doc, FPackage.Part(part), part);
-    const pugi::xml_node data = Child(Child(doc, "worksheet"), "sheetData");
     const bool date1904 = FDateStyles[0];
     TSheetCells out;
-    const TRangeAddress &u = out.Used;
-    int rowNo = 0;
-    for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
-        if (!Is(row, "row"))
-            continue;
-        const pugi::xml_attribute ra = row.attribute("r");
-        rowNo = ra ? ra.as_int(0) : rowNo + 1;
-        if (rowNo < 1 || rowNo > MaxSheetRows)
-            throw EXlsxError(QStringLiteral("Row %1 lies outside a worksheet").arg(Text(ra)));
-        int colNo = 0;
-        for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
-            if (!Is(c, "c"))
-                continue;
-            int r = rowNo, col = colNo + 1;
-            const pugi::xml_attribute ref = c.attribute("r");
-            if (ref && !ParseCellRef(ref.value(), r, col))
-                throw EXlsxError(QStringLiteral("Bad cell reference \"%1\"").arg(Text(ref)));
-            if (r < 1 || r > MaxSheetRows || col < 1 || col > MaxSheetCols)
-                throw EXlsxError(QStringLiteral("Cell \"%1\" lies outside a worksheet").arg(Text(ref)));
-            colNo = col;
-            const char *t = c.attribute("t").value();
-            const pugi::xml_node v = Child(c, "v");
-            QString text;
-            if (std::strcmp(t, "inlineStr") == 0) {
-                const pugi::xml_node is = Child(c, "is");
-                if (!is)
+    std::vector<TSharedRef> shared;
+
+    TPartReader r(FPackage, part);
+    // Room for what the part may hold, asked for once (untouched room costs
+    // no memory): growing by steps copied the cells and texts several times.
+    // Both are filled once from start to end: large pages save most of the
+    // page faults, which cost more than the reading here.
+    out.Cells.reserve(size_t(r.SizeHint() / 24));
+    out.Texts.reserve(qsizetype(r.SizeHint() / 4));
+    AdviseLargePages(out.Cells.data(), out.Cells.capacity() * sizeof(TSheetCell));
+    AdviseLargePages(out.Texts.constData(), size_t(out.Texts.capacity()) * sizeof(QChar));
+    // Depths: 1 the worksheet, 2 its first sheetData, 3 a row, 4 a cell,
+    // 5 a cell's value or inline string. Everything else is skipped.
+    int depth = 0;
+    bool rootIsSheet = false, dataSeen = false;
+    int rowNo = 0, colNo = 0;
+    // The cell being read.
+    int cellRow = 0, cellCol = 0, style = 0;
+    enum class TKind { Number, Shared, Str, Bool, Error, Inline } kind = TKind::Number;
+    bool hasValue = false, hasInline = false;
+    QString attribute;      // the latest attribute asked for
+    QString value;         // of the cell being read (its room kept from cell to cell)
+    qsizetype inlineAt = 0; // where its inline string starts in out.Texts
+    const auto cellKind = [](QStringView t) {
+        if (t == u"s")
+            return TKind::Shared;
+        if (t == u"str")
+            return TKind::Str;
+        if (t == u"b")
+            return TKind::Bool;
+        if (t == u"e")
+            return TKind::Error;
+        if (t == u"inlineStr")
+            return TKind::Inline;
+        return TKind::Number;
+    };
+    const auto checkSize = [&] {
+        const TRangeAddress &u = out.Used;
+        if (!out.Empty &&
+            qint64(u.LastRow - u.FirstRow + 1) * qint64(u.LastCol - u.FirstCol + 1) > MaxLoadCells)
+            throw EXlsxError(QStringLiteral("The sheet \"%1\" spans %2 x %3 cells, more than a grid loads")
+                                 .arg(FSheetNames[Index])
+                                 .arg(u.LastCol - u.FirstCol + 1)
+                                 .arg(u.LastRow - u.FirstRow + 1));
+    };
+    while (!r.AtEnd()) {
+        const TPartReader::TToken token = r.Next();
+        if (token == gridxml::TXmlPull::StartElement) {
+            ++depth;
+            const std::string_view name = r.Name();
+            if (depth == 1) {
+                rootIsSheet = name == "worksheet";
+                if (!rootIsSheet) {
+                    r.Skip();
+                    --depth;
+                }
+            } else if (depth == 2) {
+                if (name != "sheetData" || dataSeen) {
+                    r.Skip();
+                    --depth;
+                } else
+                    dataSeen = true;
+            } else if (depth == 3) {
+                if (name != "row") {
+                    r.Skip();
+                    --depth;
                     continue;
-                CollectText(is, text);
-            } else if (!v)
-                continue; // no value: empty, or a formula never calculated
-            else if (std::strcmp(t, "s") == 0) {
-                const char *sv = v.child_value();
-                int idx = -1;
-                const auto res = std::from_chars(sv, sv + std::strlen(sv), idx);
-                if (res.ec != std::errc() || *res.ptr || idx < 0 || idx >= FShared.size())
-                    Incorrect();
-                text = FShared[idx];
-            } else if (std::strcmp(t, "str") == 0)
-                text = UnescapeCellText(v.child_value());
-            else if (std::strcmp(t, "b") == 0)
-                text = std::strcmp(v.child_value(), "0") == 0 ? QStringLiteral("False") : QStringLiteral("True");
-            else if (std::strcmp(t, "e") == 0)
-                ; // an error value: inside the used range, but no text
-            else {
-                double d = 0;
-                if (!ParseDouble(v.child_value(), d))
-                    Incorrect();
-                const int s = c.attribute("s").as_int(0);
-                if (s >= 0 && size_t(s) + 1 < FDateStyles.size() && FDateStyles[size_t(s) + 1])
-                    text = DateText(d, date1904);
-                else
-                    text = NumberToText(v.child_value(), d);
+                }
+                const bool hasRef = r.Attribute("r", attribute);
+                const QStringView ra = attribute;
+                rowNo = hasRef ? LeadingInt(ra) : rowNo + 1;
+                if (rowNo < 1 || rowNo > MaxSheetRows)
+                    throw EXlsxError(QStringLiteral("Row %1 lies outside a worksheet").arg(ra));
+                colNo = 0;
+            } else if (depth == 4) {
+                if (name != "c") {
+                    r.Skip();
+                    --depth;
+                    continue;
+                }
+                cellRow = rowNo;
+                cellCol = colNo + 1;
+                const bool hasRef = r.Attribute("r", attribute);
+                const QStringView ref = attribute;
+                if (hasRef && !ParseCellRef(ref, cellRow, cellCol))
+                    throw EXlsxError(QStringLiteral("Bad cell reference \"%1\"").arg(ref));
+                if (cellRow < 1 || cellRow > MaxSheetRows || cellCol < 1 || cellCol > MaxSheetCols)
+                    throw EXlsxError(QStringLiteral("Cell \"%1\" lies outside a worksheet").arg(ref));
+                colNo = cellCol;
+                kind = r.Attribute("t", attribute) ? cellKind(attribute) : TKind::Number;
+                style = r.Attribute("s", attribute) ? LeadingInt(attribute) : 0;
+                hasValue = hasInline = false;
+                value.resize(0);
+            } else if (depth == 5 && name == "v" && !hasValue) {
+                hasValue = true;
+                // The value's own text; elements inside it are no part of it.
+                for (int inner = 1; inner > 0;) {
+                    const TPartReader::TToken t = r.Next();
+                    if (t == gridxml::TXmlPull::StartElement)
+                        ++inner;
+                    else if (t == gridxml::TXmlPull::EndElement)
+                        --inner;
+                    else if (t == gridxml::TXmlPull::Characters && inner == 1)
+                        value += r.Text();
+                }
+                --depth;
+            } else if (depth == 5 && name == "is" && !hasInline && kind == TKind::Inline) {
+                hasInline = true;
+                inlineAt = out.Texts.size();
+                CollectText(r, out.Texts);
+                --depth;
+            } else {
+                r.Skip();
+                --depth;
             }
-            out.Add(r, col, std::move(text));
+        } else if (token == gridxml::TXmlPull::EndElement) {
+            if (depth == 3)
+                checkSize(); // a row at a time: a sheet too large is refused before it is held
+            if (depth == 4) {
+                // A cell is done: its text from its type and value.
+                if (kind == TKind::Inline) {
+                    if (hasInline)
+                        out.AddAppended(cellRow, cellCol, inlineAt);
+                } else if (hasValue) {
+                    switch (kind) {
+                    case TKind::Shared: {
+                        // Decimal digits only, within int (the text comes later).
+                        qint64 idx = value.isEmpty() ? -1 : 0;
+                        for (QChar ch : value) {
+                            if (ch < u'0' || ch > u'9' || (idx = idx * 10 + (ch.unicode() - u'0')) > INT_MAX) {
+                                idx = -1;
+                                break;
+                            }
+                        }
+                        if (idx < 0)
+                            Incorrect();
+                        out.Touch(cellRow, cellCol);
+                        out.Cells.push_back({cellRow, cellCol, 0, 0});
+                        shared.push_back({idx, out.Cells.size() - 1});
+                        break;
+                    }
+                    case TKind::Str:
+                        out.Add(cellRow, cellCol, UnescapeCellText(value));
+                        break;
+                    case TKind::Bool:
+                        out.Add(cellRow, cellCol, value == u"0" ? QStringView(u"False") : QStringView(u"True"));
+                        break;
+                    case TKind::Error:
+                        out.Touch(cellRow, cellCol); // inside the used range, but no text
+                        break;
+                    default: {
+                        // Numbers are short and ASCII; anything else is no number.
+                        char v[64];
+                        bool ascii = value.size() < qsizetype(sizeof v);
+                        for (qsizetype i = 0; ascii && i < value.size(); ++i) {
+                            ascii = value[i].unicode() > 0 && value[i].unicode() < 0x80;
+                            v[i] = char(value[i].unicode());
+                        }
+                        double d = 0;
+                        if (!ascii)
+                            Incorrect();
+                        v[value.size()] = 0;
+                        if (!ParseDouble(v, d))
+                            Incorrect();
+                        if (style >= 0 && size_t(style) + 1 < FDateStyles.size() && FDateStyles[size_t(style) + 1])
+                            out.Add(cellRow, cellCol, DateText(d, date1904));
+                        else
+                            out.Add(cellRow, cellCol, NumberToText(v, d));
+                    }
+                    }
+                }
+            }
+            --depth;
         }
     }
-    if (!out.Empty &&
-        qint64(u.LastRow - u.FirstRow + 1) * qint64(u.LastCol - u.FirstCol + 1) > MaxLoadCells)
-        throw EXlsxError(QStringLiteral("The sheet \"%1\" spans %2 x %3 cells, more than a grid loads")
-                             .arg(FSheetNames[Index])
-                             .arg(u.LastCol - u.FirstCol + 1)
-                             .arg(u.LastRow - u.FirstRow + 1));
+    r.Finish();
+    checkSize();
+    if (!shared.empty()) {
+        ResolveShared(shared, out);
+        // Cells whose string is empty stay in the used range only.
+        out.Cells.erase(std::remove_if(out.Cells.begin(), out.Cells.end(),
+                                       [](const TSheetCell &c) { return c.Size == 0; }),
+                        out.Cells.end());
+    }
     return out;
+}
+
+// One pass over the shared strings: the texts of the items `wanted` names
+// (sorted here by item), set into their cells. An index past the table is a
+// damaged workbook.
+void TWorkbook::ResolveShared(std::vector<TSharedRef> &wanted, TSheetCells &out) const
+{
+    const auto byItem = [](const TSharedRef &a, const TSharedRef &b) { return a.Index < b.Index; };
+    // Spreadsheet programs number the strings in the order the sheet shows them.
+    if (!std::is_sorted(wanted.begin(), wanted.end(), byItem))
+        std::stable_sort(wanted.begin(), wanted.end(), byItem);
+    const size_t count = wanted.size();
+    if (FSharedPart.isEmpty())
+        Incorrect();
+    TPartReader r(FPackage, FSharedPart);
+    out.Texts.reserve(out.Texts.size() + qsizetype(r.SizeHint() / 2));
+    AdviseLargePages(out.Texts.constData(), size_t(out.Texts.capacity()) * sizeof(QChar));
+    size_t next = 0;
+    qint64 item = 0;
+    int depth = 0;
+    bool rootIsTable = false;
+    while (!r.AtEnd()) {
+        const TPartReader::TToken token = r.Next();
+        if (token == gridxml::TXmlPull::EndElement) {
+            --depth;
+            continue;
+        }
+        if (token != gridxml::TXmlPull::StartElement)
+            continue;
+        ++depth;
+        if (depth == 1) {
+            rootIsTable = r.Name() == "sst";
+            if (!rootIsTable) {
+                r.Skip();
+                --depth;
+            }
+            continue;
+        }
+        // depth 2: an item of the table, or something to pass over.
+        const bool isItem = r.Name() == "si";
+        if (!isItem || next == count || wanted[next].Index != item) {
+            r.Skip();
+            --depth;
+            item += isItem ? 1 : 0;
+            continue;
+        }
+        // Held once, however many cells show it.
+        const qsizetype at = out.Texts.size();
+        CollectText(r, out.Texts);
+        --depth;
+        for (; next < count && wanted[next].Index == item; ++next) {
+            out.Cells[wanted[next].Cell].At = at;
+            out.Cells[wanted[next].Cell].Size = out.Texts.size() - at;
+        }
+        ++item;
+    }
+    r.Finish();
+    if (next < count)
+        Incorrect();
 }
 
 // ---- writing ------------------------------------------------------------------------------
@@ -669,6 +964,24 @@ QByteArray SheetXml(const std::vector<QStringList> &rows)
     return x;
 }
 
+// pugixml frees a removed element with one stack frame per level below it:
+// a hostile part nested deep would overflow the stack. Taken apart from its
+// leaves, each removal frees a single node.
+void RemoveElement(pugi::xml_node parent, pugi::xml_node child)
+{
+    pugi::xml_node node = child;
+    for (;;) {
+        while (node.first_child())
+            node = node.first_child();
+        if (node == child)
+            break;
+        pugi::xml_node up = node.parent();
+        up.remove_child(node);
+        node = up;
+    }
+    parent.remove_child(child);
+}
+
 // A name a worksheet may carry: 1..31 characters, none of []:*?/\.
 void CheckSheetName(const QString &name)
 {
@@ -756,10 +1069,10 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
                 for (pugi::xml_node o = Child(types, "Types").first_child(); o;) {
                     const pugi::xml_node on = o.next_sibling();
                     if (Text(Attr(o, "PartName")) == QLatin1Char('/') + part)
-                        Child(types, "Types").remove_child(o);
+                        RemoveElement(Child(types, "Types"), o);
                     o = on;
                 }
-                rr.remove_child(r);
+                RemoveElement(rr, r);
             }
             r = next;
         }

@@ -3,7 +3,9 @@
 // Office Open XML workbooks (.xlsx) without a spreadsheet program: the sheet
 // list, one sheet's used cells as texts, and writing one sheet into a new
 // workbook or into an existing one that keeps its other sheets. The package
-// layer is grid_zip; the parts are parsed and written with pugixml.
+// layer is grid_zip. Sheets and shared strings are read as streams of XML
+// tokens (they grow with the data); the small parts that tie the package
+// together are parsed and written with pugixml.
 //
 // Reading is all-or-nothing: a sheet is read whole into TSheetCells before
 // the caller places a single cell, so a damaged file loads nothing.
@@ -44,18 +46,27 @@ struct TRangeAddress {
 // False when a row number is missing or not a number.
 bool ParseRangeAddress(const QString &Address, TRangeAddress &Range);
 
-// One sheet's cells with a value, as the texts a grid shows (1-based).
+// One sheet's cells with a value, as the texts a grid shows (1-based). The
+// texts lie one after the other in one buffer (a cell names its stretch of
+// it): two million cells need no two million strings of their own, and a
+// shared string shown in many cells is held once.
 struct TSheetCell {
     int Row, Col;
-    QString Text;
+    qsizetype At, Size; // of its text in TSheetCells::Texts
 };
 struct TSheetCells {
     bool Empty = true;
     TRangeAddress Used; // the rectangle around every cell with a value
     std::vector<TSheetCell> Cells;
+    QString Texts;
+    QStringView Text(const TSheetCell &Cell) const { return QStringView(Texts).mid(Cell.At, Cell.Size); }
     // Takes a cell with a value: the used range grows around it, and a
     // non-empty text is kept.
-    void Add(int Row, int Col, QString Text);
+    void Add(int Row, int Col, QStringView Text);
+    // The same for a text already appended to Texts from At on.
+    void AddAppended(int Row, int Col, qsizetype At);
+    // Widens the used range only.
+    void Touch(int Row, int Col);
 };
 
 // An opened workbook: its package, sheets (worksheets only, in order) and the
@@ -64,7 +75,8 @@ class TWorkbook
 {
 public:
     explicit TWorkbook(gridzip::TZipPackage Package);
-    static TWorkbook Open(const QString &FileName) { return TWorkbook(gridzip::TZipPackage::Load(FileName)); }
+    // Inflates only the parts it reads: a sheet is read when it is asked for.
+    static TWorkbook Open(const QString &FileName) { return TWorkbook(gridzip::TZipPackage::Open(FileName)); }
 
     const QStringList &SheetNames() const { return FSheetNames; }
     // The sheet shown when the workbook opens (index into SheetNames).
@@ -82,8 +94,15 @@ private:
     QString FWorkbookPart;
     QStringList FSheetNames;
     QStringList FSheetParts;
+    // A cell of a sheet being read that shows a shared string.
+    struct TSharedRef {
+        qint64 Index; // of the string
+        size_t Cell;  // in TSheetCells::Cells
+    };
+    // The texts of the shared strings `Wanted` names into their cells.
+    void ResolveShared(std::vector<TSharedRef> &Wanted, TSheetCells &Out) const;
     int FActive = 0;
-    QStringList FShared;
+    QString FSharedPart; // empty when the workbook has no shared strings
     std::vector<bool> FDateStyles; // per cell style: a date or time format
 };
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <zip.h>
 
+#include <cstring>
 #include <memory>
 
 namespace gridzip {
@@ -48,13 +49,14 @@ zip_t *OpenZip(const QString &fileName, int flags, const char *verb)
     return z;
 }
 
-TZipPackage ReadAll(zip_t *z, const QString &what, qint64 maxEntry, qint64 maxTotal)
+// The names of a package's entries (folders left out) with their indexes;
+// EZipError for an unsafe or doubled name.
+std::map<QString, zip_uint64_t> ReadDirectory(zip_t *z, const QString &what)
 {
-    TZipPackage p;
+    std::map<QString, zip_uint64_t> names;
     const zip_int64_t n = zip_get_num_entries(z, 0);
     if (n < 0)
         throw EZipError(QStringLiteral("Damaged package %1").arg(what));
-    qint64 total = 0;
     for (zip_int64_t i = 0; i < n; ++i) {
         const char *raw = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!raw)
@@ -64,36 +66,99 @@ TZipPackage ReadAll(zip_t *z, const QString &what, qint64 maxEntry, qint64 maxTo
             throw EZipError(QStringLiteral("Package %1 holds an entry with an unsafe path: \"%2\"").arg(what, name));
         if (name.endsWith(QLatin1Char('/')))
             continue; // a folder
-        if (p.Has(name))
+        if (!names.emplace(name, zip_uint64_t(i)).second)
             throw EZipError(QStringLiteral("Package %1 holds the entry \"%2\" twice").arg(what, name));
-        std::unique_ptr<zip_file_t, FileCloser> f(zip_fopen_index(z, zip_uint64_t(i), 0));
+    }
+    return names;
+}
+
+} // namespace
+
+// An open package whose parts are inflated on demand, and what has been
+// inflated from it so far (all parts together stay within MaxTotal).
+class TZipArchive
+{
+public:
+    TZipArchive(zip_t *z, QString what, qint64 maxEntry, qint64 maxTotal)
+        : Zip(z), What(std::move(what)), MaxEntry(maxEntry), MaxTotal(maxTotal)
+    {
+    }
+    ~TZipArchive()
+    {
+        if (Zip)
+            zip_discard(Zip);
+    }
+    TZipArchive(const TZipArchive &) = delete;
+    TZipArchive &operator=(const TZipArchive &) = delete;
+
+    zip_file_t *OpenEntry(zip_uint64_t index, const QString &name)
+    {
+        zip_file_t *f = zip_fopen_index(Zip, index, 0);
         if (!f)
             throw EZipError(QStringLiteral("Package %1: entry \"%2\" cannot be read (%3)")
-                                .arg(what, name, ZipErrorText(zip_get_error(z))));
-        // Read in steps and stop at the limit: the sizes in the headers are
-        // not trusted.
+                                .arg(What, name, ZipErrorText(zip_get_error(Zip))));
+        return f;
+    }
+    // The most bytes the next read of an entry that already gave `read` may give.
+    qint64 Room(qint64 read) const { return std::min(MaxEntry - read, MaxTotal - Total); }
+    QString TooLarge(const QString &name) const
+    {
+        return QStringLiteral("Package %1: entry \"%2\" inflates beyond %3 bytes")
+            .arg(What, name)
+            .arg(std::min(MaxEntry, MaxTotal));
+    }
+    QString Damaged(const QString &name, zip_file_t *f) const
+    {
+        return QStringLiteral("Package %1: entry \"%2\" is damaged (%3)")
+            .arg(What, name, ZipErrorText(zip_file_get_error(f)));
+    }
+
+    // A whole entry. Read in steps and stopped at the limit: the sizes in the
+    // headers are not trusted.
+    QByteArray Inflate(zip_uint64_t index, const QString &name)
+    {
+        std::unique_ptr<zip_file_t, FileCloser> f(OpenEntry(index, name));
         QByteArray bytes;
-        const qint64 limit = std::min(maxEntry, maxTotal - total);
         zip_stat_t st;
-        if (zip_stat_index(z, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-            bytes.reserve(qsizetype(std::min<zip_uint64_t>(st.size, zip_uint64_t(limit)) + 1));
+        if (zip_stat_index(Zip, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            bytes.reserve(qsizetype(std::min<zip_uint64_t>(st.size, zip_uint64_t(std::max<qint64>(Room(0), 0))) + 1));
         char buf[65536];
         for (;;) {
             const zip_int64_t got = zip_fread(f.get(), buf, sizeof buf);
             if (got < 0)
-                throw EZipError(QStringLiteral("Package %1: entry \"%2\" is damaged (%3)")
-                                    .arg(what, name, ZipErrorText(zip_file_get_error(f.get()))));
+                throw EZipError(Damaged(name, f.get()));
             if (got == 0)
                 break;
-            if (bytes.size() + got > limit)
-                throw EZipError(QStringLiteral("Package %1: entry \"%2\" inflates beyond %3 bytes")
-                                    .arg(what, name)
-                                    .arg(limit));
+            if (got > Room(bytes.size()))
+                throw EZipError(TooLarge(name));
             bytes.append(buf, qsizetype(got));
+            Total += got;
         }
-        total += bytes.size();
-        p.SetPart(name, bytes);
+        return bytes;
     }
+
+    zip_t *Zip;
+    QString What;
+    qint64 MaxEntry, MaxTotal;
+    qint64 Total = 0;
+};
+
+namespace {
+
+TZipPackage ReadAll(zip_t *z, const QString &what, qint64 maxEntry, qint64 maxTotal)
+{
+    TZipPackage p;
+    const std::map<QString, zip_uint64_t> names = ReadDirectory(z, what);
+    // Borrows the handle: the caller closes it.
+    TZipArchive archive(z, what, maxEntry, maxTotal);
+    try {
+        for (const auto &[name, index] : names)
+            p.SetPart(name, archive.Inflate(index, name));
+    } catch (...) {
+        archive.Zip = nullptr;
+        throw;
+    }
+    archive.Zip = nullptr;
     return p;
 }
 
@@ -115,6 +180,18 @@ TZipPackage TZipPackage::Load(const QString &FileName, qint64 MaxEntry, qint64 M
 {
     ZipPtr z(OpenZip(FileName, ZIP_RDONLY | ZIP_CHECKCONS, "Cannot open"));
     return ReadAll(z.get(), QStringLiteral("\"%1\"").arg(FileName), MaxEntry, MaxTotal);
+}
+
+TZipPackage TZipPackage::Open(const QString &FileName, qint64 MaxEntry, qint64 MaxTotal)
+{
+    ZipPtr z(OpenZip(FileName, ZIP_RDONLY | ZIP_CHECKCONS, "Cannot open"));
+    const QString what = QStringLiteral("\"%1\"").arg(FileName);
+    const std::map<QString, zip_uint64_t> names = ReadDirectory(z.get(), what);
+    TZipPackage p;
+    p.FArchive = std::make_shared<TZipArchive>(z.release(), what, MaxEntry, MaxTotal);
+    for (const auto &[name, index] : names)
+        p.FEntries[name] = {QByteArray(), qint64(index)};
+    return p;
 }
 
 TZipPackage TZipPackage::FromBytes(const QByteArray &Bytes, qint64 MaxEntry, qint64 MaxTotal)
@@ -142,7 +219,33 @@ const QByteArray &TZipPackage::Part(const QString &Name) const
     const auto it = FEntries.find(Name);
     if (it == FEntries.end())
         throw EZipError(QStringLiteral("The package lacks its part \"%1\"").arg(Name));
-    return it->second;
+    TEntry &e = it->second;
+    if (e.Index >= 0) {
+        e.Bytes = FArchive->Inflate(zip_uint64_t(e.Index), Name);
+        e.Index = -1;
+    }
+    return e.Bytes;
+}
+
+std::unique_ptr<TPartStream> TZipPackage::OpenPart(const QString &Name) const
+{
+    const auto it = FEntries.find(Name);
+    if (it == FEntries.end())
+        throw EZipError(QStringLiteral("The package lacks its part \"%1\"").arg(Name));
+    std::unique_ptr<TPartStream> s(new TPartStream);
+    s->FName = Name;
+    if (it->second.Index >= 0) {
+        s->FArchive = FArchive;
+        s->FFile = FArchive->OpenEntry(zip_uint64_t(it->second.Index), Name);
+        zip_stat_t st;
+        if (zip_stat_index(FArchive->Zip, zip_uint64_t(it->second.Index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            s->FSizeHint = qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(std::max<qint64>(FArchive->Room(0), 0))));
+    } else {
+        s->FBytes = it->second.Bytes;
+        s->FSizeHint = s->FBytes.size();
+    }
+    s->open(QIODevice::ReadOnly);
+    return s;
 }
 
 QStringList TZipPackage::Names() const
@@ -153,8 +256,49 @@ QStringList TZipPackage::Names() const
     return l;
 }
 
+TPartStream::~TPartStream()
+{
+    if (FFile)
+        zip_fclose(static_cast<zip_file_t *>(FFile));
+}
+
+qint64 TPartStream::readData(char *data, qint64 maxSize)
+{
+    if (!FFailure.isEmpty())
+        return -1;
+    if (!FFile) {
+        const qint64 n = std::min(maxSize, qint64(FBytes.size()) - FAt);
+        std::memcpy(data, FBytes.constData() + FAt, size_t(n));
+        FAt += n;
+        return n;
+    }
+    auto *f = static_cast<zip_file_t *>(FFile);
+    const zip_int64_t got = zip_fread(f, data, zip_uint64_t(maxSize));
+    if (got < 0) {
+        FFailure = FArchive->Damaged(FName, f);
+        return -1;
+    }
+    if (got > FArchive->Room(FRead)) {
+        FFailure = FArchive->TooLarge(FName);
+        return -1;
+    }
+    FRead += got;
+    FArchive->Total += got;
+    return qint64(got);
+}
+
+void TPartStream::CheckRead() const
+{
+    if (!FFailure.isEmpty())
+        throw EZipError(FFailure);
+}
+
 void TZipPackage::Save(const QString &FileName) const
 {
+    // Every part is in memory before the file is touched: one that cannot be
+    // inflated refuses the save, and the file may be the one read from.
+    for (const auto &e : FEntries)
+        Part(e.first);
     // libzip writes into a temporary file beside FileName and renames it over
     // the old one only when complete: a failure leaves the old file as it was.
     zip_t *z = OpenZip(FileName, ZIP_CREATE | ZIP_TRUNCATE, "Cannot write");
@@ -168,7 +312,7 @@ void TZipPackage::Save(const QString &FileName) const
     if (Has(QStringLiteral("[Content_Types].xml")))
         order.prepend(QStringLiteral("[Content_Types].xml"));
     for (const QString &name : order) {
-        const QByteArray &b = FEntries.at(name);
+        const QByteArray &b = Part(name);
         zip_source_t *s = zip_source_buffer(z, b.constData(), zip_uint64_t(b.size()), 0);
         if (!s)
             fail(ZipErrorText(zip_get_error(z)));

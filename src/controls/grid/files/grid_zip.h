@@ -10,9 +10,11 @@
 #include "platform/rtl/exceptions.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <memory>
 
 namespace pugi {
 class xml_document;
@@ -31,7 +33,46 @@ public:
 inline constexpr qint64 MaxEntrySize = 256LL * 1024 * 1024;
 inline constexpr qint64 MaxTotalSize = 512LL * 1024 * 1024;
 
-// A package read whole into memory (name → bytes), or an empty one to fill.
+class TZipArchive;
+
+// One part read as a stream: inflated a block at a time from the package,
+// never more than the limits allow. A read that fails (damaged data, the
+// limit passed) ends the stream early; Failure() then says why, and a reader
+// must check it before it trusts what it read.
+class TPartStream : public QIODevice
+{
+public:
+    ~TPartStream() override;
+    bool isSequential() const override { return true; }
+    // Empty while nothing went wrong.
+    const QString &Failure() const { return FFailure; }
+    // Raises EZipError with Failure() when there is one.
+    void CheckRead() const;
+    // The size the part says it inflates to, held to the limit: room to
+    // reserve ahead, never a promise.
+    qint64 SizeHint() const { return FSizeHint; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    friend class TZipPackage;
+    TPartStream() = default;
+    QByteArray FBytes; // a part held in memory
+    qint64 FAt = 0;
+    std::shared_ptr<TZipArchive> FArchive; // or one inflated from the package
+    void *FFile = nullptr;                 // zip_file_t
+    QString FName;
+    qint64 FRead = 0;
+    qint64 FSizeHint = 0;
+    QString FFailure;
+};
+
+// A package: its parts by name. Load and FromBytes read every part into
+// memory; Open reads only the directory and inflates a part when it is asked
+// for (Part) or streams it (OpenPart), so a large sheet never lies in memory
+// whole.
 class TZipPackage
 {
 public:
@@ -41,11 +82,17 @@ public:
     // The same from bytes in memory (used by the fuzz target).
     static TZipPackage FromBytes(const QByteArray &Bytes, qint64 MaxEntry = MaxEntrySize,
                                  qint64 MaxTotal = MaxTotalSize);
+    // Reads the directory only (names checked as by Load); the parts are
+    // inflated on demand, each within MaxEntry and all within MaxTotal.
+    static TZipPackage Open(const QString &FileName, qint64 MaxEntry = MaxEntrySize, qint64 MaxTotal = MaxTotalSize);
 
     bool Has(const QString &Name) const { return FEntries.count(Name) != 0; }
-    // The bytes of a part; EZipError naming the part when it is missing.
+    // The bytes of a part; EZipError naming the part when it is missing, or
+    // when it cannot be inflated within the limits.
     const QByteArray &Part(const QString &Name) const;
-    void SetPart(const QString &Name, const QByteArray &Bytes) { FEntries[Name] = Bytes; }
+    // The part as a stream (see TPartStream); EZipError when it is missing.
+    std::unique_ptr<TPartStream> OpenPart(const QString &Name) const;
+    void SetPart(const QString &Name, const QByteArray &Bytes) { FEntries[Name] = {Bytes, -1}; }
     void RemovePart(const QString &Name) { FEntries.erase(Name); }
     QStringList Names() const;
 
@@ -54,7 +101,12 @@ public:
     void Save(const QString &FileName) const;
 
 private:
-    std::map<QString, QByteArray> FEntries;
+    struct TEntry {
+        QByteArray Bytes;
+        qint64 Index = -1; // in FArchive while not yet inflated, else -1
+    };
+    mutable std::map<QString, TEntry> FEntries;
+    std::shared_ptr<TZipArchive> FArchive;
 };
 
 // True for a name that stays inside the package.

@@ -3,6 +3,7 @@
 
 #include "controls/grid/files/grid_char_scan.h"
 #include "controls/grid/files/grid_csv.h"
+#include "controls/grid/files/grid_load_limits.h"
 #include "controls/grid/files/grid_text_codes.h"
 #include "controls/grid/loom_string_grid.h"
 
@@ -444,6 +445,14 @@ void TLoomStringGrid::ParseCSVLines(QStringList Lines, int MaxRows, bool Insert)
     int firstRow = SaveStartRow();
     const int firstCol = SaveStartCol();
     const int hidden = SaveHiddenCells() ? NumHiddenColumns() : 0;
+    {
+        // The size the grid will have, checked before anything changes.
+        const qint64 rowsFrom = Insert ? RowCount() - (FloatingFooter()->Visible() ? 1 : 0) : firstRow;
+        const qint64 cols = std::max<qint64>(ColCount(), qint64(firstCol) + qint64(maxCol) - hidden);
+        const qint64 rows = std::max<qint64>(RowCount(), rowsFrom + qint64(recordCount) + FixedFooters());
+        if (!gridload::FitsGrid(cols, rows))
+            throw ELoomGridError(gridload::TooLargeText(QString(), cols, rows));
+    }
     QStringList footerTexts;
     bool footerPut = false;
     if (Insert) {
@@ -630,6 +639,10 @@ void TLoomStringGrid::LoadFromFixed(const QString &FileName, TIntList *Positions
     QStringList lines = gridcsv::SplitLines(DecodeFile(bytes, false));
     if (MaxRows != -1)
         lines = lines.mid(0, std::max(1, MaxRows));
+    if (!gridload::FitsGrid(qint64(FixedCols()) + qint64(pos.size()) - 1,
+                            std::max<qint64>(RowCount(), qint64(SaveStartRow()) + lines.size())))
+        throw ELoomGridError(gridload::TooLargeText(FileName, qint64(FixedCols()) + qint64(pos.size()) - 1,
+                                                    std::max<qint64>(RowCount(), qint64(SaveStartRow()) + lines.size())));
     SetColCount(FixedCols() + int(pos.size()) - 1);
     int row = SaveStartRow();
     if (row + lines.size() > RowCount())

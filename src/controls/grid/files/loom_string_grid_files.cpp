@@ -5,6 +5,7 @@
 #include "controls/grid/core/cell_graphic.h"
 #include "controls/grid/files/grid_bin_stream.h"
 #include "controls/grid/files/grid_csv.h"
+#include "controls/grid/files/grid_load_limits.h"
 #include "controls/grid/core/grid_text.h"
 #include "controls/grid/files/grid_text_codes.h"
 #include "controls/grid/loom_string_grid.h"
@@ -88,10 +89,6 @@ int StrictInt(const QString &s)
 }
 
 // Progress values from rows read out of a file stay within int even for absurd rows.
-
-// Grids larger than this are refused by the readers: counts read from a file
-// or stream are checked before any memory is sized by them.
-constexpr int MaxLoadCount = 1 << 20;
 
 // Column widths and row heights read from outside are held to what the
 // grid's geometry can add up without overflow.
@@ -244,9 +241,10 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
     int originRow = places.empty() ? 0 : places.front().Row;
     QList<int> widths, heights;
     if (h.FullGrid) {
-        if (h.ColCount < 0 || h.RowCount < 0 || h.ColCount > MaxLoadCount || h.RowCount > MaxLoadCount ||
-            qint64(h.ColCount) * h.RowCount != cellCount)
+        if (h.ColCount < 0 || h.RowCount < 0 || qint64(h.ColCount) * h.RowCount != cellCount)
             throw EReadError(QStringLiteral("Invalid stream format"));
+        if (!gridload::FitsGrid(h.ColCount, h.RowCount))
+            throw EReadError(gridload::TooLargeText(QString(), h.ColCount, h.RowCount));
         for (const QString &w : h.ColWidths.split(QLatin1Char(','), Qt::SkipEmptyParts))
             widths << LeadingInt(w);
         for (const QString &w : h.RowHeights.split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -281,12 +279,16 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
     int last = -1;
     int lastRow = -1;
     for (const TPlace &place : places) {
-        const int c = place.Col + Point.X - originCol;
-        const int r = place.Row + Point.Y - originRow;
+        // In 64 bits: a stream may name any 32-bit column or row, and the
+        // distance between two of them does not fit an int.
+        const qint64 c64 = qint64(place.Col) + Point.X - originCol;
+        const qint64 r64 = qint64(place.Row) + Point.Y - originRow;
         // Records aimed outside the grid are dropped: a stream from the
         // clipboard or a drag never writes beyond the cell store.
-        if (c < 0 || r < 0 || c >= ColCount() || r >= RowCount())
+        if (c64 < 0 || r64 < 0 || c64 >= ColCount() || r64 >= RowCount())
             continue;
+        const int c = int(c64);
+        const int r = int(r64);
         // Stored without a repaint per cell: the grid is repainted once at the end.
         if (place.TextAt >= 0) {
             StoreCellQuiet(c, r, QStringView(wide.get() + place.TextAt, qsizetype(place.TextSize)));
@@ -310,8 +312,9 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
             // send every later write to a cell that does not exist, so such a
             // cell is loaded as a cell of its own.
             if (!props->IsBaseCell() && props->CellSpanX() != -1 && props->CellSpanY() != -1) {
-                const TPoint b = props->GetBaseCell(c, r);
-                if (b.X < 0 || b.Y < 0 || b.X >= ColCount() || b.Y >= RowCount()) {
+                const qint64 bx = qint64(c) - props->CellSpanX();
+                const qint64 by = qint64(r) - props->CellSpanY();
+                if (bx < 0 || by < 0 || bx >= ColCount() || by >= RowCount()) {
                     props->SetIsBaseCell(true);
                     props->SetCellSpanX(-1);
                     props->SetCellSpanY(-1);
@@ -387,8 +390,10 @@ void TLoomStringGrid::LoadFromFile(const QString &FileName)
         const qsizetype comma = first.indexOf(QLatin1Char(','));
         const int cols = LeadingInt(comma < 0 ? first : first.left(comma));
         const int rows = comma < 0 ? 0 : LeadingInt(first.mid(comma + 1));
-        if (cols < 0 || rows < 0 || cols > MaxLoadCount || rows > MaxLoadCount)
+        if (cols < 0 || rows < 0)
             throw ELoomGridError(QStringLiteral("File contains no data or corrupt file ") + FileName);
+        if (!gridload::FitsGrid(qint64(a) + cols, qint64(b) + rows))
+            throw ELoomGridError(gridload::TooLargeText(FileName, qint64(a) + cols, qint64(b) + rows));
         SetColCount(a + cols);
         SetRowCount(b + rows);
         if (a + cols == 0 || b + rows == 0)
@@ -474,8 +479,11 @@ void TLoomStringGrid::LoadFromStream(TStream &Stream)
         const qsizetype comma = line.indexOf(QLatin1Char(','));
         const int cols = StrictInt(comma < 0 ? line : line.left(comma));
         const int rows = StrictInt(comma < 0 ? QString() : line.mid(comma + 1));
-        if (cols < 0 || rows < 0 || cols > MaxLoadCount || rows > MaxLoadCount)
+        if (cols < 0 || rows < 0)
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(line));
+        if (!gridload::FitsGrid(qint64(cols) + SaveStartCol(), qint64(rows) + SaveStartRow()))
+            throw ELoomGridError(
+                gridload::TooLargeText(QString(), qint64(cols) + SaveStartCol(), qint64(rows) + SaveStartRow()));
         SetColCount(cols + SaveStartCol());
         SetRowCount(rows + SaveStartRow());
     }

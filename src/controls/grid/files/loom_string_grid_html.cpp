@@ -3,6 +3,7 @@
 
 #include "controls/grid/core/cell_graphic.h"
 #include "controls/grid/files/grid_csv.h"
+#include "controls/grid/files/grid_load_limits.h"
 #include "controls/grid/files/grid_text_codes.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/html/html_text.h"
@@ -674,6 +675,8 @@ void TLoomStringGrid::LoadFromXML(const QString &FileName, bool LevelToRow, bool
     for (const TXMLRead::TPut &p : rd.Puts)
         if (p.Col < 0 || p.Row < 0 || p.Col >= MaxXMLCount || p.Row >= MaxXMLCount)
             throw Exception(QStringLiteral("XML file too large"));
+    if (!gridload::FitsGrid(qint64(rd.MaxCol) + 1, qint64(rd.MaxRow) + 1))
+        throw Exception(gridload::TooLargeText(FileName, qint64(rd.MaxCol) + 1, qint64(rd.MaxRow) + 1));
     SetColCount(rd.MaxCol + 1);
     SetRowCount(rd.MaxRow + 1);
     for (const TXMLRead::TPut &p : rd.Puts) {

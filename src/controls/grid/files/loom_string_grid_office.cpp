@@ -2,10 +2,13 @@
 // formats are in grid_xlsx and grid_docx; here the cells are walked and placed.
 
 #include "controls/grid/files/grid_docx.h"
+#include "controls/grid/files/grid_load_limits.h"
 #include "controls/grid/files/grid_xlsx.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/ui/application.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -46,19 +49,24 @@ void TLoomStringGrid::ReadXLS(const QString &Filename, const QString &SheetName)
         if (index < 0)
             throw ELoomGridError(QStringLiteral("Excel worksheet ") + SheetName + QStringLiteral(" not found"));
     }
-    const gridxlsx::TSheetCells sheet = book.ReadSheet(index);
+    gridxlsx::TSheetCells sheet = book.ReadSheet(index);
     // An empty sheet's used range is its first cell.
     const gridxlsx::TRangeAddress used = sheet.Empty ? gridxlsx::TRangeAddress{1, 1, 1, 1} : sheet.Used;
     const int cols = used.LastCol - used.FirstCol + 1;
     const int rows = used.LastRow - used.FirstRow + 1;
     const int colOff = (!SaveFixedCells() && !SaveFixedCols()) ? FixedCols() : 0;
     const int rowOff = (!SaveFixedCells() && !SaveFixedRows()) ? FixedRows() : 0;
+    if (!gridload::FitsGrid(qint64(cols) + colOff, qint64(rows) + rowOff))
+        throw ELoomGridError(gridload::TooLargeText(Filename, qint64(cols) + colOff, qint64(rows) + rowOff));
 
-    // Every cell of the range is written, the empty ones too: texts of an
-    // earlier load must not stay behind in cells the sheet leaves empty.
-    std::vector<QString> texts(size_t(rows) * size_t(cols));
-    for (const gridxlsx::TSheetCell &c : sheet.Cells)
-        texts[size_t(c.Row - used.FirstRow) * size_t(cols) + size_t(c.Col - used.FirstCol)] = c.Text;
+    // Cells in the order they are placed; of two cells at one place the later
+    // one counts, as it would in the sheet.
+    std::vector<gridxlsx::TSheetCell> &cells = sheet.Cells;
+    const auto before = [](const gridxlsx::TSheetCell &a, const gridxlsx::TSheetCell &b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+    };
+    if (!std::is_sorted(cells.begin(), cells.end(), before))
+        std::stable_sort(cells.begin(), cells.end(), before);
 
     const int oldFixedCols = FixedCols(), oldFixedRows = FixedRows();
     BeginUpdate();
@@ -68,9 +76,34 @@ void TLoomStringGrid::ReadXLS(const QString &Filename, const QString &SheetName)
         SetFixedCols(oldFixedCols);
     if (oldFixedRows < RowCount())
         SetFixedRows(oldFixedRows);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            LoadCellText(c + colOff, r + rowOff, texts[size_t(r) * size_t(cols) + size_t(c)]);
+    // Every cell of the range is written, the empty ones too: texts of an
+    // earlier load must not stay behind in cells the sheet leaves empty. A
+    // row goes into the store in one block where the grid stores texts as
+    // they are read.
+    const bool asRead = LoadsTextAsRead();
+    if (asRead)
+        StoreReserveRows(rows + rowOff);
+    std::vector<QStringView> line(static_cast<size_t>(cols));
+    size_t k = 0;
+    for (int r = 0; r < rows; ++r) {
+        std::fill(line.begin(), line.end(), QStringView());
+        std::size_t chars = 0;
+        for (; k < cells.size() && cells[k].Row - used.FirstRow == r; ++k) {
+            QStringView &slot = line[size_t(cells[k].Col - used.FirstCol)];
+            chars -= std::size_t(slot.size());
+            slot = sheet.Text(cells[k]);
+            chars += std::size_t(slot.size());
+        }
+        if (asRead) {
+            StoreReserveRow(r + rowOff, colOff + cols, chars);
+            StoreCellsQuiet(colOff, r + rowOff, line.data(), line.size());
+        } else {
+            for (int c = 0; c < cols; ++c)
+                LoadCellView(c + colOff, r + rowOff, line[size_t(c)], false);
+        }
+    }
+    if (asRead)
+        InvalidateGrid();
     EndUpdate();
     CellsChanged(TGridRect{0, 0, ColCount(), RowCount()});
     CellsLoaded();

@@ -59,7 +59,11 @@ std::vector<TVisualKey> FontKeys(const char *prefix, TFont *(*font)(TLoomStringG
                         font(g)->SetStyle(s);
                     }});
     keys.push_back({name(".Size"), TKind::Integer, [font](TLoomStringGrid &g) { return font(g)->Size(); },
-                    [font](TLoomStringGrid &g, int v) { font(g)->SetSize(v); }});
+                    // A size no screen draws (the file is anybody's) is left out.
+                    [font](TLoomStringGrid &g, int v) {
+                        if (v >= -1638 && v <= 1638)
+                            font(g)->SetSize(v);
+                    }});
     keys.push_back({name(".Name"), TKind::Text, nullptr, nullptr, [font](TLoomStringGrid &g) { return font(g)->Name(); },
                     [font](TLoomStringGrid &g, const QString &v) { font(g)->SetName(v); }});
     return keys;

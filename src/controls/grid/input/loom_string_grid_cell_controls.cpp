@@ -167,13 +167,15 @@ bool TLoomStringGrid::CellTextPress(int ACol, int ARow, int X, int Y)
 
 void TLoomStringGrid::TrackAnchor(int ACol, int ARow, int X, int Y)
 {
-    QString anchor;
+    QString anchor, title;
     if (ACol >= 0 && ARow >= 0 && ACol < ColCount() && ARow < RowCount()) {
         const QString text = Cells(RealColIndex(ACol), ARow);
         if (text.contains(u'<') && gridtext::GetCellTextKind(text, FEnableHTML) == 1) {
             THTMLDrawResult hit;
-            if (HitCellText(ACol, ARow, X, Y, hit))
+            if (HitCellText(ACol, ARow, X, Y, hit)) {
                 anchor = hit.HitAnchor;
+                title = hit.HitTitle;
+            }
         } else if (FURLShow && gridtext::IsURL(text)) {
             FOverAnchor = true;
         }
@@ -184,6 +186,12 @@ void TLoomStringGrid::TrackAnchor(int ACol, int ARow, int X, int Y)
             if (!FAnchor.isEmpty() && OnAnchorExit)
                 OnAnchorExit(this, ARow, ACol, FAnchor);
             FAnchor = anchor;
+            // An anchor without a title of its own may get its hint here.
+            if (title.isEmpty() && OnAnchorHint) {
+                QString hint = anchor;
+                OnAnchorHint(this, ARow, ACol, hint);
+                ClientWidget()->setToolTip(hint);
+            }
             if (OnAnchorEnter)
                 OnAnchorEnter(this, ARow, ACol, anchor);
         }

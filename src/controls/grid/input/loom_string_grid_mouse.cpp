@@ -13,9 +13,13 @@
 
 #include "platform/grid/inplace_edit.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/stdctrls.h"
 
+#include <QWidget>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -226,12 +230,50 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
             return;
         }
     }
+    // An expand glyph is pushed like a cell button; the release toggles it.
+    if (HasExpand(RCol, ARow)) {
+        HideInplaceEdit();
+        if (!fixed && (ACol != Col() || ARow != Row()))
+            MoveColRow(ACol, ARow, true, true);
+        if (InExpandGlyph(ACol, ARow, x, y)) {
+            PushButton(ACol, ARow, true);
+            FPushedCellButton = TPoint(ACol, ARow);
+            if (OnClickCell)
+                OnClickCell(this, ARow, ACol);
+            return;
+        }
+    }
     // An always-visible spin button: which half the press hit.
     if (ControlLook()->SpinButtonsAlwaysVisible() && HasSpinEdit(RCol, ARow) && x > cellR.Right - 18) {
         if (y > cellR.Top + (cellR.Bottom - cellR.Top) / 2)
             FSpinDnClick = true;
         else
             FSpinUpClick = true;
+        // The always-visible button steps the value by one at once, as the
+        // spin editor's own button would.
+        if (IsEditable(ACol, ARow)) {
+            TEditorType editor = FDefaultEditor;
+            DoGetEditorType(RCol, ARow, editor);
+            const bool up = FSpinUpClick;
+            if (editor == edSpinEdit) {
+                const QString text = Cells(RCol, ARow).trimmed();
+                bool ok = false;
+                const int v = text.isEmpty() ? 0 : text.toInt(&ok);
+                if (ok || text.isEmpty()) {
+                    const int next = up ? (v < INT_MAX ? v + 1 : v) : (v > INT_MIN ? v - 1 : v);
+                    SetInts(RCol, ARow, next);
+                    if (OnSpinClick)
+                        OnSpinClick(this, ACol, ARow, next, up);
+                }
+            } else if (editor == edFloatSpinEdit
+                       && (Cells(RCol, ARow).trimmed().isEmpty()
+                           || gridtext::ClassifyNumber(Cells(RCol, ARow).trimmed()) != 2)) {
+                const double next = Floats(RCol, ARow) + (up ? 1.0 : -1.0);
+                SetFloats(RCol, ARow, next);
+                if (OnFloatSpinClick)
+                    OnFloatSpinClick(this, ACol, ARow, next, up);
+            }
+        }
     }
     // Radio groups choose an item where they are hit.
     if (IsRadioGroup(ctype) && (IsEditable(ACol, ARow) || ControlLook()->RadioAlwaysActive())) {
@@ -506,6 +548,20 @@ void TLoomStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (Button == mbLeft && !Shift.Contains(ssDouble) && GridHasNodes() && NodeGlyphPress(c, r, X))
         return;
 
+    // The drop-down button at the right of a hover-covered header cell.
+    if (Button == mbLeft && !Shift.Contains(ssDouble) && c >= 0 && r >= 0 && ControlLook()->FixedDropDownButton()) {
+        const bool inRow = r < FixedRows(), inCol = c < FixedCols();
+        const bool covered = (FHoverFixedCells == hfAll && (inRow || inCol))
+                             || (FHoverFixedCells == hfFixedRows && inRow)
+                             || (FHoverFixedCells == hfFixedColumns && inCol);
+        const TRect R = CellRect(c, r);
+        const int right = Options().Contains(goColSizing) ? R.Right - 2 : R.Right;
+        if (covered && X > R.Right - 16 && X < right) {
+            HandleFixedDropDownPress(c, r);
+            return;
+        }
+    }
+
     TBaseGrid::MouseDown(Button, Shift, X, Y);
     if (Destroying() || Shift.Contains(ssDouble))
         return;
@@ -535,6 +591,30 @@ void TLoomStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 
     if (Button == mbLeft)
         SyncSelection();
+}
+
+void TLoomStringGrid::HandleFixedDropDownPress(int ACol, int ARow)
+{
+    if (!FFixedDropDownMenu && !OnFixedDropDownClick)
+        return;
+    TPopupMenu *menu = FFixedDropDownMenu;
+    if (menu)
+        menu->SetTag(ACol);
+    bool keepHighlighted = false;
+    if (OnFixedDropDownClick)
+        OnFixedDropDownClick(this, ACol, ARow, menu, keepHighlighted);
+    if (!menu)
+        return;
+    // The cell keeps its hover look while its menu is open.
+    SetHoverFixedCell(ACol, ARow);
+    RepaintCell(ACol, ARow);
+    const TRect R = CellRect(ACol, ARow);
+    const QPoint at = ClientWidget()->mapToGlobal(QPoint(R.Right - 16, R.Bottom));
+    menu->Popup(at.x(), at.y());
+    if (!keepHighlighted) {
+        SetHoverFixedCell(-1, -1);
+        RepaintCell(ACol, ARow);
+    }
 }
 
 void TLoomStringGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -591,8 +671,14 @@ void TLoomStringGrid::WMLButtonUp(TMessage &Message)
         const TPoint p = FPushedCellButton;
         FPushedCellButton = TPoint(-1, -1);
         if (p.X < ColCount() && p.Y < RowCount()) {
-            const bool enabled = ControlLook()->NoDisabledButtonLook() || IsEditable(p.X, p.Y);
             PushButton(p.X, p.Y, false);
+            if (HasExpand(RealColIndex(p.X), p.Y)) {
+                // The glyph toggles whether or not the cell is editable.
+                if (ACol == p.X && ARow == p.Y && InExpandGlyph(ACol, ARow, x, y))
+                    DoExpandClick(p.X, p.Y, ToggleExpand(RealColIndex(p.X), p.Y));
+                return;
+            }
+            const bool enabled = ControlLook()->NoDisabledButtonLook() || IsEditable(p.X, p.Y);
             if (enabled && ACol == p.X && ARow == p.Y && InCellButton(ACol, ARow, x, y))
                 DoButtonClick(RealColIndex(p.X), p.Y);
             return;

@@ -287,3 +287,23 @@ void TLoomStringGrid::ScrollInView(int ColIndex, int RowIndex)
     if (T != TopRow())
         SetTopRow(std::min(T, RowCount() - 1));
 }
+
+void TLoomStringGrid::MoveToCell(int ACol, int ARow)
+{
+    if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount())
+        return;
+    MoveColRow(ACol, ARow, true, true);
+}
+
+void TLoomStringGrid::RepaintFixedHeaders(int Col1, int Row1, int Col2, int Row2)
+{
+    // The header cells that mark the current cell's column and row.
+    auto repaint = [this](int c, int r) {
+        if (FixedRows() > 0 && c >= 0 && c < ColCount())
+            RepaintCell(c, FixedRows() - 1);
+        if (FixedCols() > 0 && r >= 0 && r < RowCount())
+            RepaintCell(FixedCols() - 1, r);
+    };
+    repaint(Col1, Row1);
+    repaint(Col2, Row2);
+}

@@ -536,6 +536,13 @@ bool TLoomStringGrid::InCellButton(int ACol, int ARow, int X, int Y)
     return X >= left && X < left + w && Y >= top && Y < top + h;
 }
 
+bool TLoomStringGrid::InExpandGlyph(int ACol, int ARow, int X, int Y)
+{
+    const TPoint b = BaseCell(RealColIndex(ACol), ARow);
+    const TRect cell = CellRect(DisplColIndex(b.X), b.Y);
+    return X >= cell.Right - 13 && X < cell.Right - 2 && Y >= cell.Top + 2 && Y < cell.Top + 13;
+}
+
 void TLoomStringGrid::UpdateHoverButton(int ACol, int ARow, int X, int Y)
 {
     const bool on = ACol >= 0 && ARow >= 0 && ACol < ColCount() && ARow < RowCount() && InCellButton(ACol, ARow, X, Y);

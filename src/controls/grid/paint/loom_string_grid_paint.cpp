@@ -43,6 +43,8 @@ void TLoomStringGrid::GetCellAlignment(int ACol, int ARow, TAlignment &HAlign, T
 {
     HAlign = FDefaultAlignment;
     VAlign = FVAlignment;
+    if (FAutoNumAlign && IsNumberCell(ACol, ARow))
+        HAlign = taRightJustify;
     if (const TCellProperties *p = PropsAt(ACol, ARow)) {
         if (!GridCells(ACol, ARow).startsWith(u'='))
             HAlign = p->Alignment();

@@ -80,7 +80,8 @@ TPrintStrip LayoutStrip(const TPrintLayoutInput &in, const TPrintLayoutHooks &ho
     int used = 0;
     if (repeatFixed)
         for (int c = 0; c < in.FixedCols; ++c)
-            used += out.Widths[c] + m;
+            if (printed(c))
+                used += out.Widths[c] + m;
     int last = first;
     for (int c = first; c <= in.Right; ++c) {
         const int w = printed(c) ? out.Widths[c] + m : 0;
@@ -104,8 +105,10 @@ TPrintStrip LayoutStrip(const TPrintLayoutInput &in, const TPrintLayoutHooks &ho
     };
     if (repeatFixed) {
         for (int c = 0; c < in.FixedCols; ++c)
-            place(c);
-        strip.FixedColumns = in.FixedCols;
+            if (printed(c)) {
+                place(c);
+                ++strip.FixedColumns;
+            }
     }
     for (int c = first; c <= last; ++c)
         if (printed(c))
@@ -154,6 +157,8 @@ TPrintLayout LayoutPrintPages(const TPrintLayoutInput &in, const TPrintLayoutHoo
             page.TopY = y;
             if (in.RepeatFixedRows && fixedRows > 0 && (pageInStrip > 0 || in.Top >= in.FixedRows))
                 for (int r = 0; r < fixedRows; ++r) {
+                    if (!rowPrinted(r))
+                        continue;
                     const int h = rowHeight(r);
                     page.Rows.push_back({r, y, h, true});
                     y -= h;

@@ -274,7 +274,10 @@ int TGridPrintJob::MeasureRow(int row) const
     if (ps.UseFixedHeight())
         return ps.FixedHeight();
     const int h = FRowHeights[row];
-    return h + h / 8;
+    int height = h + h / 8;
+    if (FGrid.OnPrintSetRowHeight)
+        FGrid.OnPrintSetRowHeight(&FGrid, row, height);
+    return height;
 }
 
 const TPrintLayout &TGridPrintJob::Layout(int pageWidth, int pageHeight)
@@ -286,12 +289,11 @@ const TPrintLayout &TGridPrintJob::Layout(int pageWidth, int pageHeight)
     TPrintLayoutHooks hooks;
     hooks.ColWidth = [this](int c) { return MeasureColumn(c); };
     hooks.RowHeight = [this](int r) { return MeasureRow(r); };
-    if (FSelectedOnly) {
-        const TGridRect sel = FGrid.Selection();
-        hooks.IsRowPrinted = [sel](int r) { return r >= sel.Top && r <= sel.Bottom; };
-        hooks.IsColPrinted = [sel](int c) { return c >= sel.Left && c <= sel.Right; };
-    }
     TLoomStringGrid *g = &FGrid;
+    if (FSelectedOnly) {
+        hooks.IsRowPrinted = [g](int r) { return g->IsRowPrinted(r); };
+        hooks.IsColPrinted = [g](int c) { return g->IsColPrinted(c); };
+    }
     if (g->OnFitToPage)
         hooks.FitToPage = [g](double &f, bool &allow) { g->OnFitToPage(g, f, allow); };
     if (g->OnPrintSetColumnWidth)
@@ -388,16 +390,42 @@ void TGridPrintJob::DrawRow(TLoMetricPainter &p, const TPrintStrip &strip, const
         const TPrintColumn &c = strip.Columns[i];
         const int rc = FGrid.RealColIndex(c.Col);
         // A merged area is drawn whole by its base cell, over the columns
-        // and rows of the area that this page holds.
-        if (FGrid.HasCellProperties(rc, row.Row) && FGrid.IsMergedNonBaseCell(rc, row.Row))
-            continue;
-        const TPoint span = FGrid.CellSpan(rc, row.Row);
+        // and rows of the area that this page holds. When the page holds the
+        // area without its base cell (the area crosses a page or strip
+        // border), its first cell on the page draws it instead.
+        int paintCol = c.Col, paintRow = row.Row;
+        int lastCol = c.Col, lastRow = row.Row;
+        if (FGrid.HasCellProperties(rc, row.Row) && FGrid.IsMergedNonBaseCell(rc, row.Row)) {
+            const TPoint base = FGrid.BaseCell(rc, row.Row);
+            const TPoint span = FGrid.CellSpan(base.X, base.Y);
+            const int firstCol = c.Col - (rc - base.X);
+            lastCol = firstCol + span.X;
+            lastRow = base.Y + span.Y;
+            auto inArea = [&](int col, int r) {
+                return col >= firstCol && col <= lastCol && r >= base.Y && r <= lastRow;
+            };
+            bool drawnBefore = false;
+            for (size_t k = 0; k <= rowIndex && !drawnBefore; ++k)
+                for (size_t j = 0; j < strip.Columns.size() && !drawnBefore; ++j) {
+                    if (k == rowIndex && j >= i)
+                        break;
+                    drawnBefore = !page.Rows[k].Repeated && inArea(strip.Columns[j].Col, page.Rows[k].Row);
+                }
+            if (drawnBefore)
+                continue;
+            paintCol = firstCol;
+            paintRow = base.Y;
+        } else {
+            const TPoint span = FGrid.CellSpan(rc, row.Row);
+            lastCol = c.Col + span.X;
+            lastRow = row.Row + span.Y;
+        }
         int width = c.Width;
-        for (size_t j = i + 1; j < strip.Columns.size() && strip.Columns[j].Col <= c.Col + span.X; ++j)
+        for (size_t j = i + 1; j < strip.Columns.size() && strip.Columns[j].Col <= lastCol; ++j)
             if (strip.Columns[j].Col > c.Col)
                 width += strip.Columns[j].Width;
         int height = row.Height;
-        for (size_t j = rowIndex + 1; j < page.Rows.size() && page.Rows[j].Row <= row.Row + span.Y; ++j)
+        for (size_t j = rowIndex + 1; j < page.Rows.size() && page.Rows[j].Row <= lastRow; ++j)
             if (page.Rows[j].Row > row.Row)
                 height += page.Rows[j].Height;
         const int left = c.X, top = row.Y, right = c.X + width, bottom = row.Y - height;
@@ -413,7 +441,7 @@ void TGridPrintJob::DrawRow(TLoMetricPainter &p, const TPrintStrip &strip, const
         qp->translate(p.Map(left, top));
         qp->scale(p.ScaleX() * width / wpx, p.ScaleY() * height / hpx);
         canvas.Attach(qp);
-        FGrid.PaintCellForPrint(&canvas, c.Col, row.Row, TRect(0, 0, wpx, hpx));
+        FGrid.PaintCellForPrint(&canvas, paintCol, paintRow, TRect(0, 0, wpx, hpx));
         qp->restore();
 
         // The sides the settings give; the grid's print border hook may

@@ -35,6 +35,52 @@ private:
 
 TGridRect WholeGrid(const TLoomStringGrid &g) { return {0, 0, g.ColCount() - 1, g.RowCount() - 1}; }
 
+// The events around one output page, with a canvas over the page's painter.
+class TPageEvents
+{
+public:
+    TPageEvents(TLoomStringGrid &grid, QPainter *painter, const TPrintLayout &layout, int pw, int ph,
+                std::function<void(int, int)> notify)
+        : FGrid(grid), FPainter(painter), FLayout(layout), FWidth(pw), FHeight(ph), FNotify(std::move(notify))
+    {
+    }
+    void Start(int page)
+    {
+        if (FGrid.OnPrintPage)
+            WithCanvas([&](TCanvas *c) { FGrid.OnPrintPage(&FGrid, c, page + 1, FWidth, FHeight); });
+    }
+    void Done(int page)
+    {
+        const TPrintPage &pg = FLayout.Pages[static_cast<size_t>(page)];
+        int next = -1;
+        for (const TPrintRow &r : pg.Rows)
+            if (!r.Repeated) {
+                next = r.Row + 1;
+                FNotify(1, r.Row);
+            }
+        if (FGrid.OnPrintPageDone)
+            WithCanvas([&](TCanvas *c) {
+                FGrid.OnPrintPageDone(&FGrid, c, next, pg.BottomY, page + 1, FWidth, FHeight);
+            });
+    }
+
+private:
+    template <typename F> void WithCanvas(F &&f)
+    {
+        FPainter->save();
+        TCanvas canvas;
+        canvas.Attach(FPainter);
+        f(&canvas);
+        canvas.Detach();
+        FPainter->restore();
+    }
+    TLoomStringGrid &FGrid;
+    QPainter *FPainter;
+    const TPrintLayout &FLayout;
+    int FWidth, FHeight;
+    std::function<void(int, int)> FNotify;
+};
+
 } // namespace
 
 int TLoomStringGrid::MapFontHeight(int PointSize) const { return gridprint::MapFontHeight(PointSize); }
@@ -53,6 +99,32 @@ void TLoomStringGrid::Print() { PrintGridRect(WholeGrid(*this), false); }
 void TLoomStringGrid::PrintRect(const TGridRect &Rect) { PrintGridRect(Rect, false); }
 
 void TLoomStringGrid::PrintSelection() { PrintGridRect(Selection(), false); }
+
+void TLoomStringGrid::PrintSelectedRows() { PrintGridRect(WholeGrid(*this), true); }
+
+void TLoomStringGrid::PrintSelectedCols() { PrintGridRect(WholeGrid(*this), true); }
+
+bool TLoomStringGrid::IsRowPrinted(int ARow)
+{
+    if (ARow < FixedRows())
+        return FPrintSettings->FixedCellsAlways();
+    if (FMouseActions->DisjunctRowSelect())
+        return RowSelect(FMouseActions->RowSelectPersistent() ? RealRowIndex(ARow) : ARow);
+    const TGridRect s = Selection();
+    return ARow >= std::min(s.Top, s.Bottom) && ARow <= std::max(s.Top, s.Bottom);
+}
+
+bool TLoomStringGrid::IsColPrinted(int ACol)
+{
+    if (ACol < FixedCols())
+        return FPrintSettings->FixedCellsAlways();
+    if (FMouseActions->DisjunctRowSelect())
+        return true;
+    if (FMouseActions->DisjunctColSelect())
+        return ColSelect(ACol);
+    const TGridRect s = Selection();
+    return ACol >= std::min(s.Left, s.Right) && ACol <= std::max(s.Left, s.Right);
+}
 
 void TLoomStringGrid::PrintGridRect(const TGridRect &Rect, bool SelectedOnly)
 {
@@ -87,12 +159,15 @@ void TLoomStringGrid::PrintGridRect(const TGridRect &Rect, bool SelectedOnly)
     if (!painter.begin(printer))
         throw ELoomGridError(QStringLiteral("Printer could not be opened"));
     TLoMetricPainter p(&painter, QPointF(0, 0), dpiX / 254.0, dpiY / 254.0);
+    TPageEvents events(*this, &painter, layout, pw, ph, [this](int st, int r) { ExportNotification(st, r); });
     bool first = true;
     for (int page = from - 1; page < std::min(to, layout.PageCount()); ++page) {
         if (!first)
             printer->newPage();
         first = false;
+        events.Start(page);
         job.DrawPage(p, page, shownCount);
+        events.Done(page);
     }
     painter.end();
 }
@@ -124,9 +199,13 @@ void TLoomStringGrid::DrawPreviewPages(TCanvas *Canvas, const TRect &DisplayRect
     const int shownCount = FFastPrint ? 0 : FPrintPageNum;
     TLoMetricPainter p(painter, QPointF(DisplayRect.Left, DisplayRect.Top), dpiX / 254.0, dpiY / 254.0);
     painter->save();
+    TPageEvents events(*this, painter, layout, pw, ph, [this](int st, int r) { ExportNotification(st, r); });
     for (int page = FPrintPageFrom - 1; page <= FPrintPageTo - 1 && page < layout.PageCount(); ++page)
-        if (page >= 0)
+        if (page >= 0) {
+            events.Start(page);
             job.DrawPage(p, page, shownCount);
+            events.Done(page);
+        }
     painter->restore();
 }
 
@@ -143,6 +222,16 @@ void TLoomStringGrid::PrintPreviewRect(TCanvas *Canvas, const TRect &DisplayRect
 void TLoomStringGrid::PrintPreviewSelection(TCanvas *Canvas, const TRect &DisplayRect)
 {
     DrawPreviewPages(Canvas, DisplayRect, Selection(), false, false);
+}
+
+void TLoomStringGrid::PrintPreviewSelectedRows(TCanvas *Canvas, const TRect &DisplayRect)
+{
+    DrawPreviewPages(Canvas, DisplayRect, WholeGrid(*this), true, false);
+}
+
+void TLoomStringGrid::PrintPreviewSelectedCols(TCanvas *Canvas, const TRect &DisplayRect)
+{
+    DrawPreviewPages(Canvas, DisplayRect, WholeGrid(*this), true, false);
 }
 
 void TLoomStringGrid::PrintDraw(TCanvas *Canvas, const TRect &ARect)

@@ -19,10 +19,24 @@ void WriteFont(TIniFile &ini, const QString &section, const QString &prefix, con
     ini.WriteInteger(section, prefix + QStringLiteral("FontColor"), f.Color());
 }
 
+// A one-line text of the key file. A lone carriage return inside a line is
+// no line break to the reader but is one to the writer: it is left out, so
+// that what was read can be saved again.
+QString LineText(const TIniFile &ini, const QString &section, const QString &key, const QString &def = QString())
+{
+    QString v = ini.ReadString(section, key, def);
+    v.remove(QLatin1Char('\r'));
+    v.remove(QLatin1Char('\n'));
+    return v;
+}
+
 void ReadFont(const TIniFile &ini, const QString &section, const QString &prefix, TFont &f)
 {
-    f.SetName(ini.ReadString(section, prefix + QStringLiteral("FontName"), QStringLiteral("Arial")));
-    f.SetSize(ini.ReadInteger(section, prefix + QStringLiteral("FontSize"), 10));
+    f.SetName(LineText(ini, section, prefix + QStringLiteral("FontName"), QStringLiteral("Arial")));
+    // A size no printer draws (the file is anybody's) keeps the default, so
+    // that the page layout's arithmetic stays within range.
+    const int size = ini.ReadInteger(section, prefix + QStringLiteral("FontSize"), 10);
+    f.SetSize(size >= -1638 && size <= 1638 ? size : 10);
     // Styles read are added; none is taken away.
     const int bits = ini.ReadInteger(section, prefix + QStringLiteral("FontStyle"), 0);
     TFontStyles styles = f.Style();
@@ -95,11 +109,18 @@ void TLoomStringGrid::LoadPrintSettings(const QString &Key, const QString &Secti
         return ini.ReadString(s, QString::fromLatin1(key), QString::fromLatin1(def)) == QLatin1String("Y");
     };
     const auto integer = [&](const char *key, int def) { return ini.ReadInteger(s, QString::fromLatin1(key), def); };
-    p.SetColumnSpacing(integer("ColumnSpacing", 20));
-    p.SetRowSpacing(integer("RowSpacing", 20));
-    p.SetTitleSpacing(integer("TitleSpacing", 20));
-    p.SetFixedHeight(integer("FixedHeight", 0));
-    p.SetFixedWidth(integer("FixedWidth", 0));
+    // Spacings, margins and fixed sizes are lengths on a page (0.1 mm): a
+    // value beyond a metre, or below nothing, is damaged and keeps the default,
+    // so that the page layout's sums stay within range.
+    const auto length = [&](const char *key, int def) {
+        const int v = integer(key, def);
+        return v >= 0 && v <= 10000 ? v : def;
+    };
+    p.SetColumnSpacing(length("ColumnSpacing", 20));
+    p.SetRowSpacing(length("RowSpacing", 20));
+    p.SetTitleSpacing(length("TitleSpacing", 20));
+    p.SetFixedHeight(length("FixedHeight", 0));
+    p.SetFixedWidth(length("FixedWidth", 0));
     p.SetCentered(flag("Centered", "Y"));
     p.SetNoAutoSize(flag("NoAutoSize", "N"));
     p.SetUseFixedHeight(flag("UseFixedHeight", "N"));
@@ -117,24 +138,28 @@ void TLoomStringGrid::LoadPrintSettings(const QString &Key, const QString &Secti
     p.SetPageNr(Position(integer("PageNr", 0)));
     p.SetTitle(Position(integer("Title", 0)));
     p.SetTime(Position(integer("Time", 0)));
-    p.SetDateFormat(ini.ReadString(s, QStringLiteral("DateFormat"), QString()));
-    p.SetTitleText(ini.ReadString(s, QStringLiteral("TitleText"), QString()));
-    p.SetFooterSize(integer("FooterSize", 100));
-    p.SetHeaderSize(integer("HeaderSize", 100));
-    p.SetLeftSize(integer("LeftSize", 100));
-    p.SetRightSize(integer("RightSize", 100));
+    p.SetDateFormat(LineText(ini, s, QStringLiteral("DateFormat")));
+    p.SetTitleText(LineText(ini, s, QStringLiteral("TitleText")));
+    p.SetFooterSize(length("FooterSize", 100));
+    p.SetHeaderSize(length("HeaderSize", 100));
+    p.SetLeftSize(length("LeftSize", 100));
+    p.SetRightSize(length("RightSize", 100));
     if (const int v = integer("FitToPage", 0); v >= 0 && v <= 4)
         p.SetFitToPage(TFitToPage(v));
     ReadFont(ini, s, QString(), *p.Font());
     ReadFont(ini, s, QStringLiteral("Header"), *p.HeaderFont());
     ReadFont(ini, s, QStringLiteral("Footer"), *p.FooterFont());
-    p.SetPageNumSep(ini.ReadString(s, QStringLiteral("PageNumSep"), QString()));
-    p.SetPageSuffix(ini.ReadString(s, QStringLiteral("PageSuffix"), QString()));
-    p.SetPagePrefix(ini.ReadString(s, QStringLiteral("PagePrefix"), QString()));
+    p.SetPageNumSep(LineText(ini, s, QStringLiteral("PageNumSep")));
+    p.SetPageSuffix(LineText(ini, s, QStringLiteral("PageSuffix")));
+    p.SetPagePrefix(LineText(ini, s, QStringLiteral("PagePrefix")));
     if (const int v = integer("Orientation", 0); v >= 0 && v <= 1)
         p.SetOrientation(TPrinterOrientation(v));
     QString lines = ini.ReadString(s, QStringLiteral("TitleLines"), QString());
     lines.replace(QLatin1String("\\n"), QLatin1String("\r\n"));
+    // The writer drops the line break after the last line; without it back,
+    // a last empty title line would be lost on every save and load.
+    if (!lines.isEmpty())
+        lines += QLatin1String("\r\n");
     p.TitleLines()->SetText(lines);
     p.SetPrintGraphics(flag("PrintGraphics", "N"));
 }

@@ -1,0 +1,29 @@
+// The program's own start-up up to its shown and painted main window, as its
+// entry makes it, in a process of its own (loading included); then it ends.
+// The program folder is the folder given as the first argument.
+#include "controls/grid/core/grid_module.h"
+#include "controls/tree/tree_accessibility_providers.h"
+#include "platform/ui/application.h"
+#include "shell/main_form.h"
+#include "shell/program.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc > 1)
+        Set_Start_Program_Folder(QString::fromLocal8Bit(argv[1]));
+    RegisterTreeAccessibleProviders();
+    gridmodule::InitializeStringGridModule();
+    gridmodule::InitializeColumnGridModule();
+    Application->Initialize();
+    Application->SetTitle(QStringLiteral("Loomwright"));
+    Create_Application_Forms();
+    FWeftwrightFirmWare->Show();
+    QApplication::processEvents();
+    const int code = Application->ComponentCount() == 41 ? 0 : 3;
+    Application->Reset();
+    gridmodule::FinalizeStringGridModule();
+    return code;
+}

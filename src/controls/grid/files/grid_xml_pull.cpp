@@ -1,0 +1,455 @@
+// The pull reader of the office parts (see grid_xml_pull.h).
+
+#include "controls/grid/files/grid_xml_pull.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gridxml {
+
+namespace {
+
+constexpr size_t kPullBlock = 1 << 16;
+// What a markup token or reference that is skipped returns instead of a token.
+constexpr int kSkipped = -1;
+
+bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsXmlNameStart(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+}
+bool IsXmlNameChar(unsigned char c)
+{
+    return IsXmlNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+bool IsXmlChar(char32_t v)
+{
+    return v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) ||
+           (v >= 0x10000 && v <= 0x10FFFF);
+}
+
+void AppendRun(QString &out, const char *run, size_t n, bool ascii)
+{
+    if (n == 0)
+        return;
+    if (ascii)
+        out.append(QLatin1String(run, qsizetype(n)));
+    else
+        out.append(QString::fromUtf8(run, qsizetype(n)));
+}
+
+// A reference after its "&" and before its ";": the character, or 0.
+char32_t Reference(std::string_view name)
+{
+    if (name == "lt")
+        return '<';
+    if (name == "gt")
+        return '>';
+    if (name == "amp")
+        return '&';
+    if (name == "quot")
+        return '"';
+    if (name == "apos")
+        return '\'';
+    if (name.size() < 2 || name[0] != '#')
+        return 0;
+    const bool hex = name[1] == 'x';
+    size_t i = hex ? 2 : 1;
+    if (i >= name.size())
+        return 0;
+    char32_t v = 0;
+    for (; i < name.size(); ++i) {
+        const char c = name[i];
+        int d = -1;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        if (d < 0)
+            return 0;
+        v = v * (hex ? 16 : 10) + char32_t(d);
+        if (v > 0x10FFFF)
+            return 0;
+    }
+    return IsXmlChar(v) ? v : 0;
+}
+
+} // namespace
+
+TXmlPull::TXmlPull(QIODevice *Device) : FDevice(Device) {}
+
+bool TXmlPull::Have(size_t index)
+{
+    while (index >= FBuf.size()) {
+        if (FEof)
+            return false;
+        // Blocks grow with a long token, so it is read in few steps.
+        const size_t old = FBuf.size();
+        const size_t want = std::max(kPullBlock, (old - FPos) / 2);
+        FBuf.resize(old + want);
+        const qint64 got = FDevice->read(FBuf.data() + old, qint64(want));
+        FBuf.resize(old + size_t(std::max<qint64>(got, 0)));
+        if (got <= 0)
+            FEof = true;
+    }
+    return true;
+}
+
+bool TXmlPull::Find(size_t from, char c, size_t &at)
+{
+    for (;;) {
+        if (from < FBuf.size()) {
+            const void *hit = std::memchr(FBuf.data() + from, c, FBuf.size() - from);
+            if (hit) {
+                at = size_t(static_cast<const char *>(hit) - FBuf.data());
+                return true;
+            }
+            from = FBuf.size();
+        }
+        if (!Have(from))
+            return false;
+    }
+}
+
+bool TXmlPull::FindText(size_t from, std::string_view what, size_t &at)
+{
+    for (;;) {
+        const size_t hit = std::string_view(FBuf).find(what, from);
+        if (hit != std::string_view::npos) {
+            at = hit;
+            return true;
+        }
+        const size_t size = FBuf.size();
+        from = std::max(from, size >= what.size() ? size - what.size() + 1 : 0);
+        if (!Have(size))
+            return false;
+    }
+}
+
+TXmlPull::TToken TXmlPull::Fail(const QString &why)
+{
+    if (FError.isEmpty())
+        FError = why;
+    return Invalid;
+}
+
+void TXmlPull::Compact()
+{
+    // What was read is dropped now and then, never within a token.
+    if (FPos > 4 * kPullBlock && FPos * 2 > FBuf.size()) {
+        FBuf.erase(0, FPos);
+        FPos = 0;
+    }
+}
+
+TXmlPull::TToken TXmlPull::Next()
+{
+    if (!FError.isEmpty())
+        return Invalid;
+    if (FAtEnd)
+        return EndDocument;
+    if (FPendingEnd) {
+        // The end of an empty element, named by its start.
+        FPendingEnd = false;
+        return EndElement;
+    }
+    Compact();
+    FAttrs.clear();
+    if (!FStarted) {
+        FStarted = true;
+        if (Have(2) && std::memcmp(FBuf.data(), "\xEF\xBB\xBF", 3) == 0)
+            FPos = 3; // a byte-order mark
+    }
+    for (;;) {
+        if (!Have(FPos)) {
+            if (!FOpenAt.empty())
+                return Fail(QStringLiteral("Premature end of document"));
+            if (!FRootSeen)
+                return Fail(QStringLiteral("The document holds no element"));
+            FAtEnd = true;
+            return EndDocument;
+        }
+        if (FBuf[FPos] == '<') {
+            const int t = Markup();
+            if (t != kSkipped)
+                return TToken(t);
+            continue;
+        }
+        size_t lt = 0;
+        if (!Find(FPos, '<', lt))
+            lt = FBuf.size();
+        if (FOpenAt.empty()) {
+            // Outside the root only layout may stand.
+            for (size_t i = FPos; i < lt; ++i)
+                if (!IsXmlBlank(FBuf[i]))
+                    return Fail(QStringLiteral("Text outside the root element"));
+            FPos = lt;
+            continue;
+        }
+        FText.resize(0);
+        if (!Decode(FPos, lt, FText, false))
+            return Fail(QStringLiteral("Invalid character or reference in a text"));
+        FPos = lt;
+        return Characters;
+    }
+}
+
+int TXmlPull::Markup()
+{
+    const auto startsWith = [this](std::string_view s) {
+        return Have(FPos + s.size() - 1) && std::memcmp(FBuf.data() + FPos, s.data(), s.size()) == 0;
+    };
+    if (!Have(FPos + 1))
+        return Fail(QStringLiteral("Premature end of document"));
+    const char c = FBuf[FPos + 1];
+    if (c == '/')
+        return EndTag();
+    if (c == '?') {
+        size_t end = 0;
+        if (!FindText(FPos + 2, "?>", end))
+            return Fail(QStringLiteral("Premature end of document"));
+        const std::string_view pi(FBuf.data() + FPos + 2, end - FPos - 2);
+        if (pi.substr(0, 3) == "xml" && (pi.size() == 3 || IsXmlBlank(pi[3]))) {
+            // The declaration: these parts are read as UTF-8 only.
+            const size_t enc = pi.find("encoding");
+            if (enc != std::string_view::npos) {
+                const size_t q = pi.find_first_of("\"'", enc);
+                const size_t qe = q == std::string_view::npos ? q : pi.find(pi[q], q + 1);
+                if (qe == std::string_view::npos)
+                    return Fail(QStringLiteral("Bad XML declaration"));
+                QString name = QString::fromLatin1(pi.data() + q + 1, qsizetype(qe - q - 1)).toLower();
+                if (name != QLatin1String("utf-8") && name != QLatin1String("utf8"))
+                    return Fail(QStringLiteral("The encoding \"%1\" is not UTF-8").arg(name));
+            }
+        }
+        FPos = end + 2;
+        return kSkipped;
+    }
+    if (c == '!') {
+        size_t end = 0;
+        if (startsWith("<!--")) {
+            if (!FindText(FPos + 4, "-->", end))
+                return Fail(QStringLiteral("Premature end of document"));
+            FPos = end + 3;
+            return kSkipped;
+        }
+        if (startsWith("<![CDATA[")) {
+            if (FOpenAt.empty())
+                return Fail(QStringLiteral("Text outside the root element"));
+            if (!FindText(FPos + 9, "]]>", end))
+                return Fail(QStringLiteral("Premature end of document"));
+            FText.resize(0);
+            // No references inside: an "&" is itself.
+            const char *p = FBuf.data() + FPos + 9, *e = FBuf.data() + end, *run = p;
+            bool ascii = true;
+            for (; p < e; ++p) {
+                const unsigned char b = static_cast<unsigned char>(*p);
+                if (b >= 0x20 && b != '\r') {
+                    ascii = ascii && b < 0x80;
+                    continue;
+                }
+                if (b == '\t' || b == '\n')
+                    continue;
+                if (b != '\r')
+                    return Fail(QStringLiteral("Invalid character in a text"));
+                AppendRun(FText, run, size_t(p - run), ascii);
+                FText += QLatin1Char('\n');
+                if (p + 1 < e && p[1] == '\n')
+                    ++p;
+                run = p + 1;
+                ascii = true;
+            }
+            AppendRun(FText, run, size_t(p - run), ascii);
+            FPos = end + 3;
+            return Characters;
+        }
+        if (startsWith("<!DOCTYPE"))
+            return Fail(QStringLiteral("A document type declaration is not allowed here"));
+        return Fail(QStringLiteral("Unknown markup"));
+    }
+    return StartTag();
+}
+
+bool TXmlPull::ReadName(size_t &at, size_t &end)
+{
+    if (!Have(at) || !IsXmlNameStart(static_cast<unsigned char>(FBuf[at])))
+        return false;
+    size_t i = at + 1;
+    while ((i < FBuf.size() || Have(i)) && IsXmlNameChar(static_cast<unsigned char>(FBuf[i])))
+        ++i;
+    end = i;
+    return true;
+}
+
+int TXmlPull::StartTag()
+{
+    size_t nameAt = FPos + 1, nameEnd = 0;
+    if (!ReadName(nameAt, nameEnd))
+        return Fail(QStringLiteral("Invalid element name"));
+    if (FRootSeen && FOpenAt.empty())
+        return Fail(QStringLiteral("Extra content at the end of the document"));
+    size_t i = nameEnd;
+    bool empty = false;
+    for (;;) {
+        bool blank = false;
+        while ((i < FBuf.size() || Have(i)) && IsXmlBlank(FBuf[i])) {
+            ++i;
+            blank = true;
+        }
+        if (!Have(i))
+            return Fail(QStringLiteral("Premature end of document"));
+        const char c = FBuf[i];
+        if (c == '>') {
+            ++i;
+            break;
+        }
+        if (c == '/') {
+            if (!Have(i + 1) || FBuf[i + 1] != '>')
+                return Fail(QStringLiteral("Invalid start tag"));
+            i += 2;
+            empty = true;
+            break;
+        }
+        size_t attrAt = i, attrEnd = 0;
+        if (!blank || !ReadName(attrAt, attrEnd))
+            return Fail(QStringLiteral("Invalid attribute"));
+        i = attrEnd;
+        while ((i < FBuf.size() || Have(i)) && IsXmlBlank(FBuf[i]))
+            ++i;
+        if (!Have(i) || FBuf[i] != '=')
+            return Fail(QStringLiteral("Attribute without a value"));
+        ++i;
+        while ((i < FBuf.size() || Have(i)) && IsXmlBlank(FBuf[i]))
+            ++i;
+        if (!Have(i) || (FBuf[i] != '"' && FBuf[i] != '\''))
+            return Fail(QStringLiteral("Attribute value without quotes"));
+        const char quote = FBuf[i];
+        size_t valueEnd = 0;
+        if (!Find(i + 1, quote, valueEnd))
+            return Fail(QStringLiteral("Premature end of document"));
+        if (std::memchr(FBuf.data() + i + 1, '<', valueEnd - i - 1))
+            return Fail(QStringLiteral("\"<\" in an attribute value"));
+        FAttrs.push_back({attrAt, attrEnd, i + 1, valueEnd});
+        i = valueEnd + 1;
+    }
+    // Every value is checked now, also those nobody asks for.
+    QString scratch;
+    for (const TAttr &a : FAttrs) {
+        if (!std::memchr(FBuf.data() + a.Value, '&', a.ValueEnd - a.Value) &&
+            std::none_of(FBuf.data() + a.Value, FBuf.data() + a.ValueEnd,
+                         [](char b) { return static_cast<unsigned char>(b) < 0x20; }))
+            continue;
+        scratch.resize(0);
+        if (!Decode(a.Value, a.ValueEnd, scratch, true))
+            return Fail(QStringLiteral("Invalid character or reference in an attribute value"));
+    }
+    FRootSeen = true;
+    FName = std::string_view(FBuf.data() + nameAt, nameEnd - nameAt);
+    if (empty) {
+        FPendingEnd = true;
+    } else {
+        FOpenAt.push_back(FOpen.size());
+        FOpen.append(FName);
+    }
+    FPos = i;
+    return StartElement;
+}
+
+int TXmlPull::EndTag()
+{
+    size_t nameAt = FPos + 2, nameEnd = 0;
+    if (!ReadName(nameAt, nameEnd))
+        return Fail(QStringLiteral("Invalid end tag"));
+    size_t i = nameEnd;
+    while ((i < FBuf.size() || Have(i)) && IsXmlBlank(FBuf[i]))
+        ++i;
+    if (!Have(i) || FBuf[i] != '>')
+        return Fail(QStringLiteral("Invalid end tag"));
+    if (FOpenAt.empty())
+        return Fail(QStringLiteral("End tag without a start tag"));
+    const std::string_view name(FBuf.data() + nameAt, nameEnd - nameAt);
+    const std::string_view open(FOpen.data() + FOpenAt.back(), FOpen.size() - FOpenAt.back());
+    if (name != open)
+        return Fail(QStringLiteral("Opening and ending tag mismatch"));
+    FOpen.resize(FOpenAt.back());
+    FOpenAt.pop_back();
+    FName = name;
+    FPos = i + 1;
+    return EndElement;
+}
+
+bool TXmlPull::Decode(size_t from, size_t to, QString &out, bool attribute) const
+{
+    const char *p = FBuf.data() + from, *e = FBuf.data() + to, *run = p;
+    bool ascii = true;
+    while (p < e) {
+        const unsigned char b = static_cast<unsigned char>(*p);
+        if (b >= 0x20 && b != '&') {
+            ascii = ascii && b < 0x80;
+            ++p;
+            continue;
+        }
+        if (b == '\n' && !attribute) {
+            ++p;
+            continue;
+        }
+        AppendRun(out, run, size_t(p - run), ascii);
+        ascii = true;
+        if (b == '&') {
+            const void *semi = std::memchr(p, ';', size_t(std::min<ptrdiff_t>(e - p, 12)));
+            if (!semi)
+                return false;
+            const char *s = static_cast<const char *>(semi);
+            const char32_t v = Reference(std::string_view(p + 1, size_t(s - p - 1)));
+            if (!v)
+                return false;
+            if (v >= 0x10000) {
+                out += QChar(QChar::highSurrogate(v));
+                out += QChar(QChar::lowSurrogate(v));
+            } else {
+                out += QChar(char16_t(v));
+            }
+            p = s + 1;
+        } else if (b == '\r' || b == '\n' || b == '\t') {
+            // Line ends read as LF; in an attribute every blank as a space.
+            out += attribute ? QLatin1Char(' ') : QLatin1Char(b == '\t' ? '\t' : '\n');
+            if (b == '\r' && p + 1 < e && p[1] == '\n')
+                ++p;
+            ++p;
+        } else {
+            return false; // a control character
+        }
+        run = p;
+    }
+    AppendRun(out, run, size_t(p - run), ascii);
+    return true;
+}
+
+std::string_view TXmlPull::LocalName() const
+{
+    const size_t colon = FName.rfind(':');
+    return colon == std::string_view::npos ? FName : FName.substr(colon + 1);
+}
+
+bool TXmlPull::Attribute(std::string_view Name, QString &Value) const
+{
+    for (const TAttr &a : FAttrs)
+        if (std::string_view(FBuf.data() + a.Name, a.NameEnd - a.Name) == Name) {
+            Value.resize(0);
+            Decode(a.Value, a.ValueEnd, Value, true);
+            return true;
+        }
+    return false;
+}
+
+bool TXmlPull::HasAttribute(std::string_view Name) const
+{
+    for (const TAttr &a : FAttrs)
+        if (std::string_view(FBuf.data() + a.Name, a.NameEnd - a.Name) == Name)
+            return true;
+    return false;
+}
+
+} // namespace gridxml

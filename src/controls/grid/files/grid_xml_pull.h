@@ -1,0 +1,73 @@
+#pragma once
+
+// A pull reader for the large XML parts of office packages (sheets, shared
+// strings): UTF-8 read a block at a time from a device, tokens handed out one
+// by one, nothing built per element. It checks what makes a document well
+// formed (matching tags, one root, quoted attributes, known references, no
+// control characters) and refuses a document type declaration (and with it
+// every entity but the five predefined ones). The open elements are kept in
+// one buffer, so any depth costs a few bytes per level and no stack.
+//
+// Names, attributes and texts stay valid until the next call of Next.
+
+#include <QIODevice>
+#include <QString>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gridxml {
+
+class TXmlPull
+{
+public:
+    enum TToken { StartElement, EndElement, Characters, EndDocument, Invalid };
+
+    explicit TXmlPull(QIODevice *Device);
+
+    TToken Next();
+    bool AtEnd() const { return FAtEnd; }
+    // The name of the element just started or ended, and the part after its
+    // prefix.
+    std::string_view QualifiedName() const { return FName; }
+    std::string_view LocalName() const;
+    // An attribute of the element just started, by its name as written.
+    bool Attribute(std::string_view Name, QString &Value) const;
+    bool HasAttribute(std::string_view Name) const;
+    // The text just read (references resolved, line ends as LF).
+    QStringView Text() const { return FText; }
+    const QString &ErrorString() const { return FError; }
+
+private:
+    struct TAttr {
+        size_t Name, NameEnd, Value, ValueEnd;
+    };
+    bool Have(size_t index);
+    bool Find(size_t from, char c, size_t &at);
+    bool FindText(size_t from, std::string_view what, size_t &at);
+    TToken Fail(const QString &why);
+    // These return a token, or -1 for markup that is passed over.
+    int Markup();
+    int StartTag();
+    int EndTag();
+    bool ReadName(size_t &at, size_t &end);
+    bool Decode(size_t from, size_t to, QString &out, bool attribute) const;
+    void Compact();
+
+    QIODevice *FDevice;
+    std::string FBuf;
+    size_t FPos = 0;
+    bool FEof = false;
+    bool FStarted = false;
+    bool FAtEnd = false;
+    bool FRootSeen = false;
+    bool FPendingEnd = false;
+    std::string_view FName;
+    std::vector<TAttr> FAttrs;
+    QString FText;
+    QString FError;
+    std::string FOpen;            // names of the open elements, one after the other
+    std::vector<size_t> FOpenAt;  // where each starts in FOpen
+};
+
+} // namespace gridxml
