@@ -3,6 +3,7 @@
 #include "controls/editors/dropdown_edit.h"
 
 #include "controls/editors/dropdown_bars.h"
+#include "controls/grid/files/grid_bin_codec.h"
 
 #include "controls/style/loom_draw.h"
 
@@ -489,6 +490,16 @@ void TLoomCustomDropDown::SetDropDownButtonHint(const QString &Value)
     }
 }
 
+const TBitmap *TLoomCustomDropDown::DropDownButtonGlyph() const { return FButton ? &FButton->Glyph : nullptr; }
+
+void TLoomCustomDropDown::SetDropDownButtonGlyph(const TBitmap &Value)
+{
+    if (!FButton || &Value == &FButton->Glyph)
+        return;
+    FButton->Glyph.Assign(Value);
+    FButton->Invalidate();
+}
+
 // ---- geometry -------------------------------------------------------------------------------------
 
 int TLoomCustomDropDown::GetMinHeight() const
@@ -575,6 +586,39 @@ void TLoomCustomDropDown::Notification(TComponent *AComponent, TOperation Operat
         FDropDownForm = nullptr;
 }
 
+// ---- streamed settings ----------------------------------------------------------------------------
+
+namespace {
+const QString SelectionStyleName = QStringLiteral("SelectionColorStyle");
+const QString ComponentStyleName = QStringLiteral("ComponentStyle");
+
+int StreamedOrdinal(const gridbin::TBinProperty &Property, int Last)
+{
+    if (!Property.Value.IsInteger() || Property.Value.Int < 0 || Property.Value.Int > Last)
+        throw EReadError(QStringLiteral("Invalid property value"));
+    return Property.Value.Int;
+}
+} // namespace
+
+void TLoomCustomDropDown::DefineProperties(gridbin::TBinRecordWriter &Writer) const
+{
+    Writer.Integer(SelectionStyleName, int(FSelectionColorStyle));
+    Writer.Integer(ComponentStyleName, int(FStyle));
+}
+
+bool TLoomCustomDropDown::ReadDefinedProperty(const gridbin::TBinProperty &Property)
+{
+    if (Property.Name == SelectionStyleName) {
+        FSelectionColorStyle = TSelectionColorStyle(StreamedOrdinal(Property, int(scWindows7)));
+        return true;
+    }
+    if (Property.Name == ComponentStyleName) {
+        FStyle = TLoomStyle(StreamedOrdinal(Property, int(tsOffice2010Black)));
+        return true;
+    }
+    return false;
+}
+
 // ---- copy -----------------------------------------------------------------------------------------
 
 void TLoomCustomDropDown::Assign(const TPersistent *Source)
@@ -598,6 +642,7 @@ void TLoomCustomDropDown::Assign(const TPersistent *Source)
     FRules.SetState(keep.Raw(), keep.SelStart(), keep.SelLength());
     FReturnIsTab = s->FReturnIsTab;
     FCanUndo = s->FCanUndo;
+    FDefaultHandling = s->FDefaultHandling;
     FExcelStyleDecimalSeparator = s->FExcelStyleDecimalSeparator;
     FButtonAppearance->Assign(s->FButtonAppearance.get());
     FDropDownHeader->Assign(s->FDropDownHeader.get());
@@ -605,6 +650,10 @@ void TLoomCustomDropDown::Assign(const TPersistent *Source)
     FDropPosition = s->FDropPosition;
     SetDropDownButtonWidth(s->FButtonWidth);
     SetDropDownButtonHint(s->FButtonHint);
+    if (FButton && s->FButton) {
+        SetDropDownButtonGlyph(s->FButton->Glyph);
+        FButton->Caption = s->FButton->Caption;
+    }
     SetEditorEnabled(s->FEditorEnabled);
     FImages = s->FImages;
     FSelectionColorStyle = s->FSelectionColorStyle;

@@ -58,6 +58,10 @@
 class QObject;
 class TImageList;
 class TLabel;
+namespace gridbin {
+class TBinRecordWriter;
+struct TBinProperty;
+}
 
 // The screen a pop-up opens on: the primary screen's height and the work
 // area of the monitor nearest a point.
@@ -115,6 +119,10 @@ public:
     void SetDropDownButtonWidth(int Value);
     QString DropDownButtonHint() const { return FButtonHint; }
     void SetDropDownButtonHint(const QString &Value);
+    // The button's picture in place of its arrow; an empty bitmap brings the
+    // arrow back. The bitmap is copied in.
+    const TBitmap *DropDownButtonGlyph() const;
+    void SetDropDownButtonGlyph(const TBitmap &Value);
     TColor DropDownColor() const { return FDropDownColor; }
     void SetDropDownColor(TColor Value) { FDropDownColor = Value; }
     TColor DropDownColorTo() const { return FDropDownColorTo; }
@@ -151,6 +159,12 @@ public:
     bool ReturnIsTab() const { return FReturnIsTab; }
     void SetReturnIsTab(bool Value) { FReturnIsTab = Value; }
     bool CanUndo() const { return FCanUndo; }
+    // With the pop-up closed, Enter and Escape go on to the parent window,
+    // so that a dialog's default and cancel buttons answer them. True: they
+    // go from the key-down, Escape after it took back the typing (CanUndo);
+    // false: from the typed character, after OnKeyPress saw Enter.
+    bool DefaultHandling() const { return FDefaultHandling; }
+    void SetDefaultHandling(bool Value) { FDefaultHandling = Value; }
     void SetCanUndo(bool Value) { FCanUndo = Value; }
     bool ExcelStyleDecimalSeparator() const { return FExcelStyleDecimalSeparator; }
     void SetExcelStyleDecimalSeparator(bool Value) { FExcelStyleDecimalSeparator = Value; }
@@ -236,6 +250,15 @@ public:
     TFont *LabelFont() { return &FLabelFont; }
     void SetLabelFont(const TFont &Value);
     TLabel *EditLabel() const { return FLabel; }
+
+    // The two settings a component record carries beside its published
+    // properties, always written as ordinals: "SelectionColorStyle" and
+    // "ComponentStyle". Read back they set the two fields only; the colours
+    // they once applied come from their own properties, so no preset runs.
+    void DefineProperties(gridbin::TBinRecordWriter &Writer) const;
+    // True when Property was one of the two; an ordinal outside its type
+    // raises EReadError and leaves the edit as it was.
+    bool ReadDefinedProperty(const gridbin::TBinProperty &Property);
 
     void Assign(const TPersistent *Source) override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
@@ -325,6 +348,9 @@ protected:
 
 private:
     void ToggleDropDown();
+    // Enter or Escape posted to the parent window as a key-down and key-up,
+    // unless the parent form previews keys (it heard them already).
+    void PassKeyToParent(WORD Key);
     void HeaderChanged();
     // Creates or refreshes the pop-up's header and footer bars from the settings.
     void InitializeBars();
@@ -356,6 +382,8 @@ private:
     bool FEditorEnabled = true;
     bool FReturnIsTab = false;
     bool FCanUndo = true;
+    bool FDefaultHandling = true;
+    bool FPopUpKey = false; // the last key-down came while the pop-up was open
     bool FExcelStyleDecimalSeparator = false;
     bool FFocusDraw = true;
     bool FBlockCopy = false;

@@ -143,14 +143,29 @@ void TDropDownEditButton::PaintButtonStyle(TCanvas &c)
             c.LineTo(r.Right - 2, 1);
         }
     }
+    const bool glyph = !Glyph.Empty();
+    if (glyph) {
+        // Beside a caption the picture leads; alone it sits in the middle.
+        TRect g(r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2);
+        int x = Caption.isEmpty() && Glyph.Width() <= g.Width() ? g.Left + (g.Width() - Glyph.Width()) / 2 : g.Left;
+        int y = Glyph.Height() <= g.Height() ? g.Top + (g.Height() - Glyph.Height()) / 2 : g.Top;
+        if (Down) {
+            ++x;
+            ++y;
+        }
+        Glyph.SetTransparent(true);
+        c.Draw(x, y, Glyph);
+    }
     if (!Caption.isEmpty()) {
         TRect t(r.Left + 3, r.Top + 1, r.Right - 3, r.Bottom - 1);
+        if (glyph)
+            t = TRect(r.Left + 2 + Glyph.Width() + 2, r.Top, r.Right - 3, r.Bottom - 2);
         if (Down)
             OffsetRect(t, 1, 1);
         if (FocusControl)
             c.SetFont(*FocusControl->Font());
         c.Brush()->SetStyle(bsClear);
-        c.DrawText(Caption, t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        c.DrawText(Caption, t, (glyph ? DT_LEFT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE);
         c.Brush()->SetStyle(bsSolid);
     }
 }
@@ -176,6 +191,13 @@ void TDropDownEditButton::Paint()
         const TColor arrow = Down ? ButtonTextColorDown : Hot ? ButtonTextColorHot : ButtonTextColor;
         c.Brush()->SetColor(arrow);
         c.Pen()->SetColor(arrow);
+    } else if (!Glyph.Empty()) {
+        c.Brush()->SetColor(clBtnFace);
+        c.Pen()->SetColor(TColor(0x808080));
+        c.Rectangle(r);
+        Glyph.SetTransparent(true);
+        c.Draw(0, 0, Glyph);
+        return;
     } else {
         c.Brush()->SetColor(clBtnFace);
         c.FillRect(r);

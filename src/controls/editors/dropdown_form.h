@@ -14,6 +14,7 @@
 
 #include "controls/editors/dropdown_appearance.h"
 
+#include "platform/gfx/bitmap.h"
 #include "platform/ui/form.h"
 #include "platform/ui/wincontrol.h"
 
@@ -97,6 +98,9 @@ public:
     QString Caption;
     bool Flat = false;
     bool Etched = false;
+    // A picture of the user's in place of the arrow (empty: the arrow);
+    // its bottom-left pixel's colour lets the face show through.
+    TBitmap Glyph;
 
 protected:
     void Paint() override;

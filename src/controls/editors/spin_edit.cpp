@@ -87,12 +87,14 @@ void TLoomTimerSpeedButton::Paint()
     const TRect r = ClientRect();
     const bool coloured = FPair->ButtonColor != clNone;
     TColor face = clBtnFace;
+    if (Transparent && FPair->Parent())
+        face = FPair->Parent()->Color();
     if (coloured)
         face = FPressed ? FPair->ButtonColorDown : FHasMouse ? FPair->ButtonColorHot : FPair->ButtonColor;
     c.Brush()->SetColor(face);
     c.Pen()->SetColor(face);
     c.FillRect(r);
-    if (!coloured && !Flat) {
+    if (!coloured && !Flat && !Transparent) {
         c.Pen()->SetColor(FPressed ? clBtnShadow : clBtnHighlight);
         c.MoveTo(0, r.Bottom - 1);
         c.LineTo(0, 0);
@@ -151,7 +153,29 @@ void TLsgSpinButton::SetDirection(TSpinDirection Value)
     FUpButton = new TLoomTimerSpeedButton(this, Value == spHorizontal ? bdRight : bdUp);
     FDownButton = new TLoomTimerSpeedButton(this, Value == spHorizontal ? bdLeft : bdDown);
     FFocusedButton = FUpButton;
+    for (TLoomTimerSpeedButton *b : {FUpButton, FDownButton}) {
+        b->Flat = FFlat;
+        b->Transparent = FTransparent;
+    }
     SetBounds(Left(), Top(), Value == spHorizontal ? 20 : 15, Height());
+}
+
+void TLsgSpinButton::SetFlat(bool Value)
+{
+    FFlat = Value;
+    for (TLoomTimerSpeedButton *b : {FUpButton, FDownButton}) {
+        b->Flat = Value;
+        b->Invalidate();
+    }
+}
+
+void TLsgSpinButton::SetTransparent(bool Value)
+{
+    FTransparent = Value;
+    for (TLoomTimerSpeedButton *b : {FUpButton, FDownButton}) {
+        b->Transparent = Value;
+        b->Invalidate();
+    }
 }
 
 void TLsgSpinButton::SetFocusedButton(TLoomTimerSpeedButton *Button)
@@ -323,6 +347,19 @@ void TLsgSpinEdit::SetDirection(TSpinDirection Value)
     FDirection = Value;
     FButton->SetDirection(Value);
     Relayout();
+}
+
+void TLsgSpinEdit::SetSpinTransparent(bool Value)
+{
+    FButton->SetTransparent(Value);
+    Relayout();
+}
+
+void TLsgSpinEdit::SetEditAlign(TEditAlign Value)
+{
+    FEditAlign = Value;
+    const Qt::Alignment h = Value == eaRight ? Qt::AlignRight : Value == eaCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+    Widget()->setAlignment(h | Qt::AlignVCenter);
 }
 
 void TLsgSpinEdit::StepUp(bool Page) { Step(+1, Page); }

@@ -21,6 +21,8 @@
 
 enum class TButtonDirection { bdLeft, bdRight, bdUp, bdDown };
 using enum TButtonDirection;
+enum class TEditAlign { eaLeft, eaRight, eaCenter };
+using enum TEditAlign;
 
 class TLsgSpinButton;
 
@@ -34,6 +36,8 @@ public:
     bool AllowTimer = true;
     bool FocusRect = false;
     bool Flat = false;
+    // The face shows the edit's background instead of the button colour.
+    bool Transparent = false;
     bool Pressed() const { return FPressed; }
     bool HasMouse() const { return FHasMouse; }
     // The repeat timer's id in the timer service; 0 when stopped.
@@ -67,6 +71,11 @@ public:
     void SetFocusedButton(TLoomTimerSpeedButton *Button);
     TSpinDirection Direction() const { return FDirection; }
     void SetDirection(TSpinDirection Value);
+    // Both buttons' looks; kept when a new direction makes new buttons.
+    bool Flat() const { return FFlat; }
+    void SetFlat(bool Value);
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool Value);
     TWinControl *FocusControl = nullptr;
     TColor ButtonColor = clNone, ButtonColorHot = clNone, ButtonColorDown = clNone;
     TColor ButtonBorderColor = clNone, ButtonTextColor = clNone, ButtonTextColorHot = clNone,
@@ -88,6 +97,8 @@ private:
     TLoomTimerSpeedButton *FDownButton;
     TLoomTimerSpeedButton *FFocusedButton;
     TSpinDirection FDirection = spVertical;
+    bool FFlat = false;
+    bool FTransparent = false;
 };
 
 class TLsgSpinEdit : public TEdit
@@ -116,6 +127,12 @@ public:
     void SetDirection(TSpinDirection Value);
     bool EditorEnabled() const { return FEditorEnabled; }
     void SetEditorEnabled(bool Value) { FEditorEnabled = Value; }
+    bool SpinFlat() const { return FButton->Flat(); }
+    void SetSpinFlat(bool Value) { FButton->SetFlat(Value); }
+    bool SpinTransparent() const { return FButton->Transparent(); }
+    void SetSpinTransparent(bool Value);
+    TEditAlign EditAlign() const { return FEditAlign; }
+    void SetEditAlign(TEditAlign Value);
     bool ShowSeconds() const { return FShowSeconds; }
     void SetShowSeconds(bool Value) { FShowSeconds = Value; }
 
@@ -159,5 +176,6 @@ private:
     int FPrecision = 0;
     bool FEditorEnabled = true;
     bool FShowSeconds = true;
+    TEditAlign FEditAlign = eaLeft;
     TDateTime FDateValue = 0, FTimeValue = 0;
 };

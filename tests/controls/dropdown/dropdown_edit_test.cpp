@@ -4,8 +4,10 @@
 #include "dropdown_test_util.h"
 
 #include "controls/editors/dropdown_edit.h"
+#include "controls/grid/files/grid_bin_codec.h"
 
 #include "platform/rtl/formatsettings.h"
+#include "platform/ui/extctrls.h"
 #include "platform/ui/stdctrls.h"
 
 #include <QApplication>
@@ -541,6 +543,154 @@ TEST_F(DropDownEdit, TheLabelFollowsTheEdit)
     EXPECT_EQ(label->Top(), 80 - label->Height() - 4) << "moves with the edit";
     Edit->SetVisible(false);
     EXPECT_FALSE(label->Visible());
+}
+
+// Enter and Escape on a closed drop-down reach the dialog's default and
+// cancel buttons through the edit's parent, once each, whichever way
+// DefaultHandling sends them; an open pop-up keeps them.
+TEST_F(DropDownEdit, EnterAndEscapeReachTheDialogsButtonsWhileClosed)
+{
+    auto *panel = new TPanel(Form);
+    panel->SetParent(Form);
+    panel->SetBounds(0, 0, 400, 120);
+    Edit->SetParent(panel);
+    auto *ok = new TButton(Form);
+    ok->SetParent(Form);
+    ok->SetBounds(20, 200, 75, 25);
+    ok->SetDefault(true);
+    auto *cancel = new TButton(Form);
+    cancel->SetParent(Form);
+    cancel->SetBounds(120, 200, 75, 25);
+    cancel->SetCancel(true);
+    int oks = 0, cancels = 0;
+    ok->OnClick = [&](TObject *) { ++oks; };
+    cancel->OnClick = [&](TObject *) { ++cancels; };
+    Edit->SetFocus();
+    auto stroke = [this](WORD vk, char16_t ch) {
+        Edit->KeyStroke(vk, 0, QChar(ch), nullptr);
+        Edit->KeyRelease(vk, 0, nullptr);
+        QApplication::processEvents();
+    };
+    for (bool defaultHandling : {true, false}) {
+        SCOPED_TRACE(defaultHandling ? "DefaultHandling" : "no DefaultHandling");
+        Edit->SetDefaultHandling(defaultHandling);
+        oks = cancels = 0;
+        Edit->SetText(QStringLiteral("abc"));
+        Edit->Widget()->setCursorPosition(3);
+        TypeText(Edit, QStringLiteral("d"));
+        ASSERT_TRUE(Edit->Modified());
+        stroke(VK_ESCAPE, 27);
+        EXPECT_EQ(cancels, 1) << "the cancel button answers Escape";
+        EXPECT_EQ(oks, 0);
+        EXPECT_EQ(Edit->Text(), QStringLiteral("abcd")) << "closed, Escape keeps what was typed";
+        EXPECT_EQ(Edit->Widget()->selectedText(), QStringLiteral("abcd")) << "and selects it";
+        EXPECT_FALSE(Edit->Modified());
+        stroke(VK_RETURN, u'\r');
+        EXPECT_EQ(oks, 1) << "the default button answers Enter";
+        EXPECT_EQ(cancels, 1);
+        // Open, the keys close the pop-up and go no further.
+        Edit->ShowDropDown();
+        ASSERT_TRUE(Open());
+        stroke(VK_ESCAPE, 27);
+        EXPECT_FALSE(Open());
+        Edit->ShowDropDown();
+        stroke(VK_RETURN, u'\r');
+        EXPECT_FALSE(Open());
+        EXPECT_EQ(oks, 1);
+        EXPECT_EQ(cancels, 1);
+    }
+    // A form that previews keys has heard them already: nothing is passed on.
+    Edit->SetDefaultHandling(true);
+    oks = cancels = 0;
+    int previewed = 0;
+    Form->SetKeyPreview(true);
+    Form->OnKeyDown = [&](TObject *, WORD &key, TShiftState) {
+        if (key == VK_ESCAPE || key == VK_RETURN)
+            ++previewed;
+    };
+    stroke(VK_ESCAPE, 27);
+    stroke(VK_RETURN, u'\r');
+    EXPECT_EQ(previewed, 2);
+    EXPECT_EQ(oks + cancels, 0);
+}
+
+TEST_F(DropDownEdit, TheButtonsGlyph)
+{
+    TDropDownEditButton *button = Edit->DropDownButton();
+    auto pixel = [button](int x, int y) { return QColor(button->Handle()->grab().toImage().pixel(x, y)); };
+    const QColor black(0, 0, 0), red(255, 0, 0);
+    EXPECT_EQ(pixel(8, 8), black) << "the arrow without a glyph";
+    EXPECT_TRUE(Edit->DropDownButtonGlyph()->Empty());
+    TBitmap glyph(8, 8);
+    glyph.Canvas()->Brush()->SetColor(0x0000FF);
+    glyph.Canvas()->FillRect(TRect(0, 0, 8, 8));
+    // The bottom-left pixel's green is the transparent colour.
+    for (TPoint p : {TPoint(0, 7), TPoint(0, 6), TPoint(1, 6)})
+        glyph.Canvas()->SetPixels(p.X, p.Y, 0x00FF00);
+    Edit->SetDropDownButtonGlyph(glyph);
+    glyph.SetSize(2, 2); // copied in, not shared
+    EXPECT_EQ(Edit->DropDownButtonGlyph()->Width(), 8);
+    EXPECT_EQ(pixel(4, 4), red) << "the glyph at the top-left corner";
+    EXPECT_NE(pixel(8, 9), black) << "no arrow";
+    EXPECT_EQ(pixel(0, 6), QColor(0x80, 0x80, 0x80)) << "the outline shows through the glyph's transparent colour";
+    EXPECT_EQ(pixel(1, 6), TColorToQColor(clBtnFace)) << "and so does the face";
+    // Copied with the other settings of the edit.
+    Edit->SetDefaultHandling(false);
+    auto *other = new TLoomDropDownEdit(Form);
+    other->Assign(Edit);
+    EXPECT_EQ(other->DropDownButtonGlyph()->Width(), 8);
+    EXPECT_FALSE(other->DefaultHandling());
+    // An empty bitmap brings the arrow back.
+    Edit->SetDropDownButtonGlyph(TBitmap());
+    EXPECT_EQ(pixel(8, 8), black);
+}
+
+// The two settings streamed beside the published properties come back as
+// the same ordinals without running the presets they stand for; a damaged
+// ordinal is refused.
+TEST_F(DropDownEdit, StreamedStyleSettings)
+{
+    Edit->SetComponentStyle(tsOffice2003Olive);
+    Edit->SetSelectionColorStyle(scWindows7);
+    gridbin::TBinRecordWriter writer(QStringLiteral("TLoomDropDownEdit"));
+    Edit->DefineProperties(writer);
+    const QByteArray bytes = writer.Finish();
+    qsizetype pos = 0;
+    const gridbin::TBinRecord record = gridbin::ReadRecord(bytes, pos);
+    ASSERT_NE(record.Find(QStringLiteral("SelectionColorStyle")), nullptr);
+    EXPECT_EQ(record.Find(QStringLiteral("SelectionColorStyle"))->Value.Int, 3);
+    EXPECT_EQ(record.Find(QStringLiteral("ComponentStyle"))->Value.Int, int(tsOffice2003Olive));
+
+    auto *read = new TLoomDropDownEdit(Form); // Luna, scOffice2007
+    const TColor dropColour = read->DropDownColor(), selection = read->SelectionColor();
+    for (const gridbin::TBinProperty &p : record.Properties)
+        EXPECT_TRUE(read->ReadDefinedProperty(p)) << p.Name.toStdString();
+    EXPECT_EQ(read->GetComponentStyle(), tsOffice2003Olive);
+    EXPECT_EQ(read->SelectionColorStyle(), scWindows7);
+    EXPECT_EQ(read->DropDownColor(), dropColour) << "no style applied";
+    EXPECT_EQ(read->SelectionColor(), selection) << "no preset applied";
+
+    // Written always, defaults too.
+    gridbin::TBinRecordWriter plain(QStringLiteral("TLoomDropDownEdit"));
+    read->SetComponentStyle(tsOffice2007Luna);
+    read->SetSelectionColorStyle(scOffice2007);
+    read->DefineProperties(plain);
+    pos = 0;
+    EXPECT_EQ(gridbin::ReadRecord(plain.Finish(), pos).Properties.size(), 2u);
+
+    const struct { const char *name; gridbin::TBinValue value; } bad[] = {
+        {"SelectionColorStyle", {gridbin::vaInt8, 4}},
+        {"SelectionColorStyle", {gridbin::vaInt8, -1}},
+        {"ComponentStyle", {gridbin::vaInt16, 300}},
+        {"ComponentStyle", {gridbin::vaString, 0, 0, QStringLiteral("tsTerminal")}},
+    };
+    for (const auto &b : bad) {
+        EXPECT_THROW(read->ReadDefinedProperty({QString::fromLatin1(b.name), b.value}), EReadError) << b.name;
+        EXPECT_EQ(read->GetComponentStyle(), tsOffice2007Luna);
+        EXPECT_EQ(read->SelectionColorStyle(), scOffice2007);
+    }
+    EXPECT_FALSE(read->ReadDefinedProperty({QStringLiteral("Text"), {gridbin::vaString, 0, 0, QStringLiteral("x")}}))
+        << "other properties are not these two";
 }
 
 } // namespace

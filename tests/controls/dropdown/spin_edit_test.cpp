@@ -1,5 +1,6 @@
 // The spin edit: steps of each kind (dates across month ends, times through
-// midnight), ranges, the key filter, the button layout and the auto-repeat.
+// midnight), ranges, the key filter, the button layout and looks, the text's
+// alignment and the auto-repeat.
 
 #include "dropdown_test_util.h"
 
@@ -238,6 +239,62 @@ TEST_F(SpinEdit, ColouredButtons)
     EXPECT_EQ(face(), QColor(0, 0, 255)) << "pressed";
     up->Perform(WM_LBUTTONUP, 0, MAKELPARAM(-20, 2));
     EXPECT_EQ(face(), QColor(255, 255, 0));
+}
+
+TEST_F(SpinEdit, FlatAndTransparentButtons)
+{
+    auto pixel = [](TLoomTimerSpeedButton *b, int x, int y) {
+        return QColor(b->Handle()->grab().toImage().pixel(x, y));
+    };
+    const QColor face = TColorToQColor(clBtnFace), light = TColorToQColor(clBtnHighlight);
+    ASSERT_NE(face, light);
+    EXPECT_EQ(pixel(Spin->Button()->UpButton(), 0, 0), light) << "raised edge";
+    Spin->SetSpinFlat(true);
+    EXPECT_TRUE(Spin->SpinFlat());
+    EXPECT_EQ(pixel(Spin->Button()->UpButton(), 0, 0), face);
+    EXPECT_EQ(pixel(Spin->Button()->DownButton(), 0, 0), face);
+    Spin->SetDirection(spHorizontal);
+    EXPECT_EQ(pixel(Spin->Button()->UpButton(), 0, 0), face) << "new buttons of a new direction stay flat";
+    Spin->SetSpinFlat(false);
+    Spin->SetColor(0x00FFFF); // yellow
+    Spin->SetSpinTransparent(true);
+    EXPECT_TRUE(Spin->SpinTransparent());
+    for (TLoomTimerSpeedButton *b : {Spin->Button()->UpButton(), Spin->Button()->DownButton()}) {
+        EXPECT_EQ(pixel(b, 0, 0), QColor(255, 255, 0)) << "the edit shows through, without an edge";
+        EXPECT_EQ(pixel(b, 1, b->Height() - 2), QColor(255, 255, 0));
+    }
+    Spin->SetDirection(spVertical);
+    EXPECT_EQ(pixel(Spin->Button()->UpButton(), 0, 0), QColor(255, 255, 0));
+}
+
+TEST_F(SpinEdit, EditAlignPlacesTheText)
+{
+    Spin->SetBounds(10, 10, 160, 21);
+    Spin->SetValue(7);
+    // The leftmost column of the edit's text area that holds a dark pixel.
+    auto firstInk = [this] {
+        const QImage img = Spin->Widget()->grab().toImage();
+        const int right = Spin->Width() - Spin->Button()->Width() - 4;
+        for (int x = 2; x < right; ++x)
+            for (int y = 2; y < img.height() - 2; ++y)
+                if (qGray(img.pixel(x, y)) < 100)
+                    return x;
+        return -1;
+    };
+    EXPECT_EQ(Spin->EditAlign(), eaLeft);
+    const int left = firstInk();
+    Spin->SetEditAlign(eaRight);
+    const int right = firstInk();
+    Spin->SetEditAlign(eaCenter);
+    const int centre = firstInk();
+    ASSERT_GE(left, 0);
+    EXPECT_LT(left, 10);
+    EXPECT_GT(right, 100) << "right-aligned ends at the buttons";
+    EXPECT_GT(centre, left + 30);
+    EXPECT_LT(centre, right - 30);
+    Spin->StepUp(false);
+    EXPECT_EQ(Spin->Text(), QStringLiteral("8"));
+    EXPECT_GT(firstInk(), left + 30) << "stepping keeps the alignment";
 }
 
 TEST_F(SpinEdit, AutoRepeatOnTheTimerService)

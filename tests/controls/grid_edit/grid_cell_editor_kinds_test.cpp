@@ -353,6 +353,51 @@ TEST_F(CellEditorKinds, ARichCellEditsItsTextAndStoresRtf)
     EXPECT_EQ(Grid->RichEdit()->Document()->toPlainText(), QStringLiteral("new"));
 }
 
+// A rich cell's paragraphs keep their alignment: painted at their side of
+// the cell, and still there after the cell was edited in place.
+TEST_F(CellEditorKinds, RichParagraphsKeepTheirAlignment)
+{
+    // The first and last columns of a rendering of the cell that hold ink.
+    struct TSpan { int first, last; };
+    auto inkSpan = [this](const QString &text) {
+        Grid->SetCells(1, 1, text);
+        QImage img(200, 24, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            TCanvas canvas(&p);
+            Grid->PaintRichCell(1, 1, TRect(0, 0, 200, 24), canvas);
+        }
+        int first = -1, last = -1;
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = 0; y < img.height(); ++y)
+                if (qGray(img.pixel(x, y)) < 128) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+        return TSpan{first, last};
+    };
+    const auto left = inkSpan(QStringLiteral("{\\rtf1 word}"));
+    const auto right = inkSpan(QStringLiteral("{\\rtf1\\qr word}"));
+    const auto centre = inkSpan(QStringLiteral("{\\rtf1\\qc word}"));
+    ASSERT_GE(left.first, 0);
+    EXPECT_LT(left.first, 10);
+    EXPECT_GT(right.last, 185);
+    EXPECT_GT(right.first, 100);
+    EXPECT_NEAR((centre.first + centre.last) / 2, 100, 10);
+
+    Kind = edRichEdit;
+    Grid->SetCells(1, 2, QStringLiteral("{\\rtf1\\qr\\li360 right}"));
+    OpenAt(1, 2);
+    ASSERT_TRUE(Shown());
+    TLoomRichEdit *rich = Grid->InplaceRichEdit();
+    rich->TypeText(QStringLiteral("x"));
+    Enter();
+    const QString stored = Grid->Cells(1, 2);
+    EXPECT_TRUE(stored.contains(QStringLiteral("\\qr\\li360 "))) << stored.toStdString();
+}
+
 TEST_F(CellEditorKinds, ARichEditorGrowsItsRowWhileTypingWhenAsked)
 {
     Kind = edRichEdit;

@@ -1,6 +1,6 @@
 // The RTF reader and writer of rich cells: what the reader shows of a
-// document, what it refuses (and shows as plain text instead), and the
-// writer's output read back.
+// document (characters and paragraphs), what it refuses (and shows as plain
+// text instead), and the writer's output read back.
 
 #include "controls/grid/files/rtf_codec.h"
 
@@ -69,6 +69,11 @@ TEST(RtfCodec, ReadsTheTextAndRefusesWhatIsNoBalancedRtf)
         {"{\\rtf1 x}}", false, "{\\rtf1 x}}"},
         {"plain", false, "plain"},
         {"", false, ""},
+        // A table row reads as a paragraph with its cells apart by tabs
+        // (empty cells inside the row too, none for trailing empty cells).
+        {"{\\rtf1 \\trowd\\cellx1000\\cellx2000\\cellx3000\\intbl a\\cell\\cell c\\cell\\row "
+         "\\trowd\\intbl x\\cell\\cell\\row\\pard after}",
+         true, "a\t\tc\nx\nafter"},
         // Over-long words and numbers are read without overflow.
         {"{\\rtf1 \\fs99999999999999999999 \\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa x}", true, "x"},
         {"{\\rtf1 \\u-4064? end}", true, "\uf020 end"},
@@ -132,6 +137,85 @@ TEST(RtfCodec, WrittenDocumentsAreAsciiAndReadBackTheSame)
     ASSERT_TRUE(rtf::ReadRtf(out, back));
     EXPECT_EQ(Runs(back), Runs(doc));
     EXPECT_EQ(back.toPlainText(), doc.toPlainText());
+}
+
+// Each block as "alignment left/right/first" with the alignment l, c, r or j
+// and the margins in pixels.
+QStringList Paragraphs(const QTextDocument &doc)
+{
+    QStringList out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat f = b.blockFormat();
+        const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+        const char align = a.testFlag(Qt::AlignHCenter) ? 'c'
+                           : a.testFlag(Qt::AlignRight) ? 'r'
+                           : a.testFlag(Qt::AlignJustify) ? 'j'
+                                                          : 'l';
+        out << QStringLiteral("%1 %2/%3/%4")
+                   .arg(QChar(char16_t(align)))
+                   .arg(f.leftMargin())
+                   .arg(f.rightMargin())
+                   .arg(f.textIndent());
+    }
+    return out;
+}
+
+TEST(RtfCodec, ReadsTheParagraphsAlignmentAndIndents)
+{
+    const struct {
+        const char *Rtf;
+        QStringList Expected;
+    } cases[] = {
+        // A paragraph's layout stays until \pard; the one in force at the
+        // mark (or at the end) is the paragraph's.
+        {"{\\rtf1\\qc c\\par\\qr r\\par\\pard l\\par\\qj\\li720\\ri360\\fi-360 j}",
+         {"c 0/0/0", "r 0/0/0", "l 0/0/0", "j 48/24/-24"}},
+        {"{\\rtf1 early\\qr\\par late}", {"r 0/0/0", "r 0/0/0"}},
+        // Paragraph words in a group end with it.
+        {"{\\rtf1 {\\qc a\\par} b}", {"c 0/0/0", "l 0/0/0"}},
+        // Absurd indents are cut, not overflowed.
+        {"{\\rtf1\\li99999999999\\fi-99999999999 x}", {"l 8738.13/0/-8738.13"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Rtf);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::ReadRtf(QByteArray(c.Rtf), doc));
+        EXPECT_EQ(Paragraphs(doc), c.Expected);
+    }
+}
+
+TEST(RtfCodec, ParagraphLayoutsAreWrittenAndReadBack)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextBlockFormat f;
+    f.setAlignment(Qt::AlignHCenter);
+    c.setBlockFormat(f);
+    c.insertText(QStringLiteral("centred"));
+    f = QTextBlockFormat();
+    f.setAlignment(Qt::AlignRight);
+    f.setLeftMargin(20);
+    f.setRightMargin(10);
+    f.setTextIndent(-5);
+    c.insertBlock(f);
+    c.insertText(QStringLiteral("right, indented"));
+    c.insertBlock(QTextBlockFormat());
+    c.insertText(QStringLiteral("plain after"));
+    f = QTextBlockFormat();
+    f.setAlignment(Qt::AlignJustify);
+    c.insertBlock(f);
+    c.insertText(QStringLiteral("justified"));
+    const QByteArray out = rtf::WriteRtf(doc);
+    EXPECT_TRUE(out.contains("\\pard\\qr\\li300\\ri150\\fi-75 ")) << out.toStdString();
+    QTextDocument back;
+    ASSERT_TRUE(rtf::ReadRtf(out, back));
+    EXPECT_EQ(Paragraphs(back), (QStringList{"c 0/0/0", "r 20/10/-5", "l 0/0/0", "j 0/0/0"}));
+    EXPECT_EQ(back.toPlainText(), doc.toPlainText());
+
+    // Twips that are no whole pixel come back as they were read.
+    QTextDocument odd;
+    ASSERT_TRUE(rtf::ReadRtf(QByteArray("{\\rtf1\\li100\\fi7 x}"), odd));
+    EXPECT_TRUE(rtf::WriteRtf(odd).contains("\\li100\\fi7 ")) << rtf::WriteRtf(odd).toStdString();
 }
 
 TEST(RtfCodec, CellTextsAboveLatin1BecomeEscapes)

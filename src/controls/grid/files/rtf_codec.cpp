@@ -28,6 +28,9 @@ struct TGroupState {
     int FontIndex = -1;
     int OffsetTwips = 0;
     int SkipAfterUnicode = 1;
+    // The paragraph's layout: \ql \qc \qr \qj, and \li \ri \fi in twips.
+    Qt::Alignment Align = Qt::AlignLeft;
+    int LeftTwips = 0, RightTwips = 0, FirstTwips = 0;
     // What the group's text is: document text, a table being read, or
     // nothing to show.
     enum TDest { Text, Skip, Fonts, Colors } Dest = Text;
@@ -62,6 +65,51 @@ bool TGroupState::*ToggleOf(const QByteArray &w)
         if (w == word)
             return flag;
     return nullptr;
+}
+
+// The paragraph alignment a control word sets; none for other words.
+Qt::Alignment AlignmentOf(const QByteArray &w)
+{
+    static const std::pair<const char *, Qt::AlignmentFlag> aligns[] = {
+        {"ql", Qt::AlignLeft}, {"qc", Qt::AlignHCenter}, {"qr", Qt::AlignRight}, {"qj", Qt::AlignJustify},
+    };
+    for (const auto &[word, a] : aligns)
+        if (w == word)
+            return a;
+    return {};
+}
+
+// The paragraph words of a block's layout, empty for a plain left paragraph.
+QByteArray ParagraphWords(const QTextBlockFormat &f)
+{
+    QByteArray words;
+    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter)
+        words += "\\qc";
+    else if (a & Qt::AlignRight)
+        words += "\\qr";
+    else if (a & Qt::AlignJustify)
+        words += "\\qj";
+    int left = qRound(f.leftMargin() * TwipsPerPixel), right = qRound(f.rightMargin() * TwipsPerPixel),
+        first = qRound(f.textIndent() * TwipsPerPixel);
+    // Read from RTF, a paragraph keeps its twips exactly.
+    if (const QList<QVariant> kept = f.property(IndentProperty).toList(); kept.size() == 3) {
+        const int l = kept[0].toInt(), r = kept[1].toInt(), fi = kept[2].toInt();
+        if (qRound(l / double(TwipsPerPixel)) == qRound(f.leftMargin())
+            && qRound(r / double(TwipsPerPixel)) == qRound(f.rightMargin())
+            && qRound(fi / double(TwipsPerPixel)) == qRound(f.textIndent())) {
+            left = l;
+            right = r;
+            first = fi;
+        }
+    }
+    if (left != 0)
+        words += "\\li" + QByteArray::number(left);
+    if (right != 0)
+        words += "\\ri" + QByteArray::number(right);
+    if (first != 0)
+        words += "\\fi" + QByteArray::number(first);
+    return words;
 }
 
 // The control words that stand for one character; 0 for others.
@@ -101,6 +149,10 @@ public:
                 Flush();
                 if (FStack.size() <= 1)
                     return false;
+                // The last paragraph has no mark: its layout is the one in
+                // force when the document ends.
+                if (FStack.size() == 2)
+                    ApplyParagraph();
                 EndGroup();
                 FStack.pop_back();
                 FGroupStart = false;
@@ -248,7 +300,28 @@ private:
         }
         if (w == "par" || w == "sect" || w == "page") {
             Flush();
+            ApplyParagraph();
             FCursor.insertBlock();
+        } else if (w == "cell" || w == "nestcell") {
+            // A table row reads as one paragraph, its cells apart by tabs;
+            // the tab goes in when the next cell has text, so a row's empty
+            // trailing cells leave nothing behind.
+            Flush();
+            FPendingCells = std::min(FPendingCells + 1, 4096);
+        } else if (w == "row" || w == "nestrow") {
+            Flush();
+            FPendingCells = 0;
+            ApplyParagraph();
+            FCursor.insertBlock();
+        } else if (w == "pard") {
+            Flush();
+            s.Align = Qt::AlignLeft;
+            s.LeftTwips = s.RightTwips = s.FirstTwips = 0;
+        } else if (const Qt::Alignment a = AlignmentOf(w); a != Qt::Alignment()) {
+            s.Align = a;
+        } else if ((w == "li" || w == "ri" || w == "fi") && hasArg) {
+            const int twips = std::clamp(arg, -MaxIndentTwips, MaxIndentTwips);
+            (w == "li" ? s.LeftTwips : w == "ri" ? s.RightTwips : s.FirstTwips) = twips;
         } else if (w == "line") {
             Char(QChar(char16_t(0x2028)));
         } else if (w == "tab") {
@@ -314,6 +387,10 @@ private:
     {
         TGroupState &s = State();
         if (s.Dest == TGroupState::Text) {
+            if (FPendingCells > 0) {
+                FRun += QString(FPendingCells, QChar(u'\t'));
+                FPendingCells = 0;
+            }
             FRun += c;
         } else if (s.Dest == TGroupState::Colors && c == u';') {
             // An entry without values (usually the first) is the automatic colour.
@@ -363,6 +440,21 @@ private:
         FRun.clear();
     }
 
+    // The current paragraph takes the layout in force at its mark.
+    void ApplyParagraph()
+    {
+        const TGroupState &s = State();
+        QTextBlockFormat f;
+        f.setAlignment(s.Align);
+        if (s.LeftTwips != 0 || s.RightTwips != 0 || s.FirstTwips != 0) {
+            f.setLeftMargin(s.LeftTwips / double(TwipsPerPixel));
+            f.setRightMargin(s.RightTwips / double(TwipsPerPixel));
+            f.setTextIndent(s.FirstTwips / double(TwipsPerPixel));
+            f.setProperty(IndentProperty, QList<QVariant>{s.LeftTwips, s.RightTwips, s.FirstTwips});
+        }
+        FCursor.setBlockFormat(f);
+    }
+
     static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
     static int Hex(char c)
     {
@@ -384,6 +476,7 @@ private:
     int FFontNumber = -1;
     QString FRun;
     int FSkip = 0;
+    int FPendingCells = 0; // cells ended in this row since the last text
     int FRed = 0, FGreen = 0, FBlue = 0;
     bool FColorSet = false;
     bool FGroupStart = false;
@@ -452,6 +545,11 @@ QByteArray WriteRtf(const QTextDocument &Doc)
         if (!firstBlock)
             body += "\\par\r\n";
         firstBlock = false;
+        // Every paragraph starts from the default layout, so a plain one
+        // after an indented one needs its own \pard.
+        const QByteArray paragraph = ParagraphWords(b.blockFormat());
+        if (!paragraph.isEmpty() || b.previous().isValid())
+            body += "\\pard" + paragraph + ' ';
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (!frag.isValid())

@@ -1,9 +1,11 @@
 #pragma once
 
 // Rich text of cells in RTF: a reader into a QTextDocument and a writer back,
-// for the subset a cell needs (plain text, paragraphs, line breaks, tabs,
-// bold, italic, underline, strike-out, font size and family, text colour,
-// raised and lowered text, \uN escapes and \'hh bytes of Windows-1252).
+// for the subset a cell needs (plain text, paragraphs with their alignment
+// and indents, line breaks, tabs, bold, italic, underline, strike-out, font
+// size and family, text colour, raised and lowered text, \uN escapes and \'hh
+// bytes of Windows-1252). A table's row reads as a paragraph whose cells
+// are apart by tabs; pictures are not shown.
 // Cell texts carry RTF one byte per character, so the writer emits 7-bit
 // ASCII only: every other character becomes a \uN escape.
 //
@@ -26,6 +28,14 @@ inline constexpr qsizetype MaxPlainChars = 1 << 12;
 // The character format property that keeps a raised (positive) or lowered
 // (negative) text's offset in twips.
 inline constexpr int OffsetProperty = 0x100000 + 0x52; // QTextFormat::UserProperty + 'R'
+// The block format property that keeps an indented paragraph's left, right
+// and first-line indents in twips as read, so that writing gives them back
+// exactly (the margins themselves are in pixels).
+inline constexpr int IndentProperty = 0x100000 + 0x49; // QTextFormat::UserProperty + 'I'
+// Twips per pixel of the document's margins (1440 twips an inch, 96 pixels).
+inline constexpr int TwipsPerPixel = 15;
+// Indents beyond this (about 3.5 m) are cut to it.
+inline constexpr int MaxIndentTwips = 1 << 17;
 
 // True when Bytes was read as RTF into Doc. Otherwise Doc holds Bytes as
 // plain text (Windows-1252, at most MaxPlainChars characters) and the result

@@ -1,0 +1,73 @@
+// The RTF reader of rich cells (cell texts come from files, the clipboard
+// and drops). Invariants:
+//  - a refused text shows as plain text of at most MaxPlainChars characters;
+//  - what was read as RTF writes back as 7-bit RTF that reads as RTF again,
+//    with as many paragraphs and each paragraph's alignment kept.
+
+#include "controls/grid/files/rtf_codec.h"
+
+#include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void Fail(const char *what, const QString &detail = QString())
+{
+    std::fprintf(stderr, "RTF invariant failed: %s %s\n", what, qPrintable(detail));
+    std::abort();
+}
+
+// Laying out a text document needs the fonts of an application.
+void EnsureGuiApplication()
+{
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char *argv[] = {name, nullptr};
+    if (!QGuiApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
+}
+
+QList<int> Layout(const QTextDocument &doc)
+{
+    QList<int> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        out << int(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask);
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    EnsureGuiApplication();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    EnsureGuiApplication();
+    if (size > 1 << 16)
+        return 0;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    QTextDocument doc;
+    if (!rtf::ReadRtf(bytes, doc)) {
+        if (doc.toPlainText().size() > rtf::MaxPlainChars)
+            Fail("refused RTF shown beyond the plain-text cut");
+        return 0;
+    }
+    const QByteArray out = rtf::WriteRtf(doc);
+    for (char c : out)
+        if (uchar(c) >= 0x80)
+            Fail("written RTF is not 7-bit");
+    QTextDocument back;
+    if (!rtf::ReadRtf(out, back))
+        Fail("written RTF not read back", QString::fromLatin1(out.left(200)));
+    if (Layout(back) != Layout(doc))
+        Fail("paragraphs or their alignment changed", QString::fromLatin1(out.left(200)));
+    return 0;
+}
