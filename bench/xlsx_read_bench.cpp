@@ -148,13 +148,14 @@ t, c = time.perf_counter(), time.process_time()
 wb = openpyxl.load_workbook(sys.argv[1], read_only=sys.argv[2] == 'ro')
 rows = [list(r) for r in wb.active.iter_rows(values_only=True)]
 ms, cpu = (time.perf_counter() - t) * 1000, (time.process_time() - c) * 1000
-assert len(rows) == 100000 and len(rows[0]) == 20
+assert len(rows) == int(sys.argv[3]) and len(rows[0]) == 20
 print(ms, cpu, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
 )");
     QProcess p;
     // Debian's interpreter: another python3 on the PATH may lack openpyxl.
     p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"), script, path, readOnly ? QStringLiteral("ro") : QStringLiteral("full")});
+            {QStringLiteral("-c"), script, path, readOnly ? QStringLiteral("ro") : QStringLiteral("full"),
+             QString::number(Rows)});
     p.waitForFinished(-1);
     return ParseRun(p);
 }
