@@ -3,6 +3,7 @@
 // cell stepped with its up button; Enter stores each value in the cell.
 
 #include "support/real_display.h"
+#include "display/grid_dialog.h"
 
 #include "controls/cell_editors/grid_cell_editors.h"
 #include "controls/grid/loom_string_grid.h"
@@ -33,34 +34,7 @@ protected:
 };
 
 // A dialog with a table whose column 1 edits dates and column 2 numbers.
-struct TEditorDialog {
-    TForm *Form = nullptr;
-    TLoomStringGrid *Grid = nullptr;
-};
-
-TEditorDialog MakeDialog()
-{
-    TEditorDialog d;
-    d.Form = CreateNewForm<TForm>(nullptr);
-    d.Form->SetBorderStyle(bsSingle);
-    d.Form->SetPosition(poScreenCenter);
-    d.Form->SetClientWidth(460);
-    d.Form->SetClientHeight(260);
-    d.Grid = new TLoomStringGrid(d.Form);
-    d.Grid->SetParent(d.Form);
-    d.Grid->SetBounds(10, 10, 440, 240);
-    d.Grid->SetColCount(4);
-    d.Grid->SetRowCount(5);
-    d.Grid->SetOptions(d.Grid->Options() + goEditing);
-    d.Grid->SetColWidths(1, 140);
-    d.Grid->OnGetEditorType = [](TObject *, int c, int, TEditorType &kind) {
-        if (c == 1)
-            kind = edDateEdit;
-        else if (c == 2)
-            kind = edSpinEdit;
-    };
-    return d;
-}
+display::TGridDialog MakeDialog() { return display::Make_Grid_Dialog(edDateEdit, edSpinEdit); }
 
 QPoint ScreenCentre(TLoomStringGrid *grid, int c, int r)
 {
@@ -105,7 +79,7 @@ TEST_F(DisplayCellEditors, ADateChosenInTheCalendarIsStoredInTheCell)
     const TFormatSettings keep = FormatSettings();
     FormatSettings().ShortDateFormat = QStringLiteral("m/d/yyyy");
     FormatSettings().DateSeparator = u'/';
-    TEditorDialog d = MakeDialog();
+    display::TGridDialog d = MakeDialog();
     d.Grid->SetCells(1, 1, DateToStr(EncodeDate(2024, 5, 3)));
     TGridDatePicker *picker = CellEditorsOf(*d.Grid).DatePicker();
     auto calendar = [picker] { return picker->Widget()->calendarWidget(); };
@@ -143,7 +117,7 @@ TEST_F(DisplayCellEditors, ADateChosenInTheCalendarIsStoredInTheCell)
 TEST_F(DisplayCellEditors, ASpinCellSteppedWithTheMouseStoresItsValue)
 {
     TDisplayWorld world;
-    TEditorDialog d = MakeDialog();
+    display::TGridDialog d = MakeDialog();
     d.Grid->SetCells(2, 2, QStringLiteral("41"));
     TGridSpin *spin = CellEditorsOf(*d.Grid).SpinEdit();
 

@@ -4,6 +4,7 @@
 // the drop-down cells open with Alt+Down and store on one Enter.
 
 #include "support/real_display.h"
+#include "display/grid_dialog.h"
 
 #include "app/converter_types.h"
 #include "app/shared_state.h"
@@ -135,33 +136,9 @@ namespace {
 
 // A dialog with one table: column 1 edits with the calculator drop-down,
 // column 2 with the detail list (Alpha, Bravo, Charlie).
-struct TDropDownDialog {
-    TForm *Form = nullptr;
-    TLoomStringGrid *Grid = nullptr;
-};
-
-TDropDownDialog Make_DropDown_Dialog()
+display::TGridDialog Make_DropDown_Dialog()
 {
-    TDropDownDialog d;
-    d.Form = CreateNewForm<TForm>(nullptr);
-    d.Form->SetBorderStyle(bsSingle);
-    d.Form->SetPosition(poScreenCenter);
-    d.Form->SetClientWidth(460);
-    d.Form->SetClientHeight(260);
-    d.Grid = new TLoomStringGrid(d.Form);
-    d.Grid->SetParent(d.Form);
-    d.Grid->SetBounds(10, 10, 440, 240);
-    d.Grid->SetColCount(4);
-    d.Grid->SetRowCount(5);
-    d.Grid->SetOptions(d.Grid->Options() + goEditing);
-    d.Grid->SetColWidths(1, 140);
-    d.Grid->SetColWidths(2, 140);
-    d.Grid->OnGetEditorType = [](TObject *, int c, int, TEditorType &kind) {
-        if (c == 1)
-            kind = edCalculatorDropDown;
-        else if (c == 2)
-            kind = edDetailDropDown;
-    };
+    display::TGridDialog d = display::Make_Grid_Dialog(edCalculatorDropDown, edDetailDropDown);
     auto *detail = CellEditorsOf(*d.Grid).DetailPickerDropDown();
     for (const char *caption : {"Alpha", "Bravo", "Charlie"})
         detail->Items()->Add()->SetCaption(QString::fromLatin1(caption));
@@ -177,7 +154,7 @@ TDropDownDialog Make_DropDown_Dialog()
 TEST_F(DisplayKeys, ADetailListCellOpensWithAltDownAndTheArrowsChoose)
 {
     TDisplayWorld world;
-    TDropDownDialog d = Make_DropDown_Dialog();
+    display::TGridDialog d = Make_DropDown_Dialog();
     d.Grid->SetCells(1, 1, QStringLiteral("12"));
     TGridCalculatorDropDown *calculator = CellEditorsOf(*d.Grid).CalculatorDropDown();
     TGridDetailPickerDropDown *detail = CellEditorsOf(*d.Grid).DetailPickerDropDown();

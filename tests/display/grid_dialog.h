@@ -1,0 +1,42 @@
+#pragma once
+
+// The stage of the cell editor roads: a dialog centred on the screen holding
+// one editable table of 4 x 5 cells whose columns 1 and 2 (140 pixels wide)
+// edit with the given kinds.
+
+#include "controls/grid/loom_string_grid.h"
+#include "platform/ui/form.h"
+
+namespace display {
+
+struct TGridDialog {
+    TForm *Form = nullptr;
+    TLoomStringGrid *Grid = nullptr;
+};
+
+inline TGridDialog Make_Grid_Dialog(TEditorType Column1, TEditorType Column2)
+{
+    TGridDialog d;
+    d.Form = CreateNewForm<TForm>(nullptr);
+    d.Form->SetBorderStyle(bsSingle);
+    d.Form->SetPosition(poScreenCenter);
+    d.Form->SetClientWidth(460);
+    d.Form->SetClientHeight(260);
+    d.Grid = new TLoomStringGrid(d.Form);
+    d.Grid->SetParent(d.Form);
+    d.Grid->SetBounds(10, 10, 440, 240);
+    d.Grid->SetColCount(4);
+    d.Grid->SetRowCount(5);
+    d.Grid->SetOptions(d.Grid->Options() + goEditing);
+    d.Grid->SetColWidths(1, 140);
+    d.Grid->SetColWidths(2, 140);
+    d.Grid->OnGetEditorType = [Column1, Column2](TObject *, int c, int, TEditorType &kind) {
+        if (c == 1)
+            kind = Column1;
+        else if (c == 2)
+            kind = Column2;
+    };
+    return d;
+}
+
+} // namespace display
