@@ -154,9 +154,9 @@ TEST_F(PickerNotices, TheChoiceIsToldBeforeTheCellTakesItAlsoToADescendant)
 {
     auto *grid = static_cast<TPickerNoticeGrid *>(Grid);
     std::vector<QString> order;
-    Grid->OnColorSelect = [&order](TObject *, int, int, TColor, const QString &v) { order.push_back(u"select " + v); };
+    Grid->OnColorSelect = [&order](TObject *, int, int, TColor, const QString &v) { order.push_back(QStringLiteral("select ") + v); };
     Grid->OnColorSelected = [&order](TObject *, int, int, TColor &color, QString &v) {
-        order.push_back(u"selected " + v);
+        order.push_back(QStringLiteral("selected ") + v);
         v = QStringLiteral("sky");
         color = TColor(0xF0CAA6);
     };
@@ -214,41 +214,49 @@ TEST_F(CellEditorKinds, TheDrawnSpinArrowStepsDateAndTimeCells)
 
     Kind = edDateSpinEdit;
     const struct {
+        int Row;
         const char *Before;
         bool Up;
         const char *After;
         int Y, M, D;
     } dates[] = {
-        {"1/31/2025", true, "2/28/2025", 2025, 2, 28},  // the day clips to February's end
-        {"12/15/2024", true, "1/15/2025", 2025, 1, 15}, // the year carries
-        {"3/31/2024", false, "2/29/2024", 2024, 2, 29},
+        {1, "1/31/2025", true, "2/28/2025", 2025, 2, 28},  // the day clips to February's end
+        {2, "12/15/2024", true, "1/15/2025", 2025, 1, 15}, // the year carries
+        {3, "3/31/2024", false, "2/29/2024", 2024, 2, 29},
     };
     for (const auto &d : dates) {
-        Grid->SetCells(1, 2, QString::fromLatin1(d.Before));
+        Grid->SetCells(1, d.Row, QString::fromLatin1(d.Before));
         told.clear();
-        press(2, d.Up);
-        EXPECT_EQ(Grid->Cells(1, 2), QString::fromLatin1(d.After)) << d.Before;
+        press(d.Row, d.Up);
+        EXPECT_EQ(Grid->Cells(1, d.Row), QString::fromLatin1(d.After)) << d.Before;
         ASSERT_EQ(told.size(), 1u) << d.Before;
-        EXPECT_EQ(told[0], QStringLiteral("date 1,2 %1%2").arg(EncodeDate(d.Y, d.M, d.D), 0, 'f', 4).arg(QChar(d.Up ? u'+' : u'-')));
+        EXPECT_EQ(told[0], QStringLiteral("date 1,%1 %2%3")
+                               .arg(d.Row)
+                               .arg(EncodeDate(d.Y, d.M, d.D), 0, 'f', 4)
+                               .arg(QChar(d.Up ? u'+' : u'-')));
     }
+    // Each press left the earlier cells as it stepped them.
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("2/28/2025"));
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("1/15/2025"));
 
     Kind = edTimeSpinEdit;
-    Grid->SetCells(1, 3, QStringLiteral("9:05"));
+    Grid->SetCells(1, 4, QStringLiteral("9:05"));
+    Grid->SetCells(1, 5, QStringLiteral("0:15"));
     told.clear();
-    press(3, true);
-    EXPECT_TRUE(Grid->Cells(1, 3).startsWith(QStringLiteral("10:05"))) << Grid->Cells(1, 3).toStdString();
-    Grid->SetCells(1, 3, QStringLiteral("0:15"));
-    press(3, false);
-    EXPECT_TRUE(Grid->Cells(1, 3).startsWith(QStringLiteral("23:15"))) << Grid->Cells(1, 3).toStdString();
+    press(4, true);
+    EXPECT_TRUE(Grid->Cells(1, 4).startsWith(QStringLiteral("10:05"))) << Grid->Cells(1, 4).toStdString();
+    press(5, false);
+    EXPECT_TRUE(Grid->Cells(1, 5).startsWith(QStringLiteral("23:15"))) << Grid->Cells(1, 5).toStdString();
+    EXPECT_TRUE(Grid->Cells(1, 4).startsWith(QStringLiteral("10:05"))) << Grid->Cells(1, 4).toStdString();
     ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(told[0], QStringLiteral("time 1,3 %1+").arg(EncodeTime(10, 5, 0, 0), 0, 'f', 4));
-    EXPECT_EQ(told[1], QStringLiteral("time 1,3 %1-").arg(EncodeTime(23, 15, 0, 0), 0, 'f', 4));
+    EXPECT_EQ(told[0], QStringLiteral("time 1,4 %1+").arg(EncodeTime(10, 5, 0, 0), 0, 'f', 4));
+    EXPECT_EQ(told[1], QStringLiteral("time 1,5 %1-").arg(EncodeTime(23, 15, 0, 0), 0, 'f', 4));
 
     // A read-only cell is not stepped.
     Grid->OnCanEditCell = [](TObject *, int, int, bool &can) { can = false; };
-    Grid->SetCells(1, 3, QStringLiteral("9:05"));
-    press(3, true);
-    EXPECT_EQ(Grid->Cells(1, 3), QStringLiteral("9:05"));
+    Grid->SetCells(1, 4, QStringLiteral("9:05"));
+    press(4, true);
+    EXPECT_EQ(Grid->Cells(1, 4), QStringLiteral("9:05"));
 }
 
 // ---- spin steps ----------------------------------------------------------------------------------

@@ -189,6 +189,7 @@ TEST_F(SearchBar, ButtonsShowTheirPicturesByState)
 
 TEST_F(SearchBar, TheCaptionsLettersPressTheButtons)
 {
+    Form->Show();
     TypeIn(QStringLiteral("alpha"));
     ASSERT_EQ(Grid->Row(), 5);
     // Alt+N, as the form hands a letter no control took to its controls.
@@ -198,6 +199,12 @@ TEST_F(SearchBar, TheCaptionsLettersPressTheButtons)
     // A disabled button does not answer its letter.
     TypeIn(QString());
     TMessage m{CM_DIALOGCHAR, u'n', 0, 0};
+    Panel->ForwardButton()->WindowProc(m);
+    EXPECT_EQ(m.Result, 0);
+    // Nor does the button of a bar out of sight.
+    TypeIn(QStringLiteral("alpha"));
+    Form->Hide();
+    m.Result = 0;
     Panel->ForwardButton()->WindowProc(m);
     EXPECT_EQ(m.Result, 0);
 }

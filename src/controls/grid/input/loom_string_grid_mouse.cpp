@@ -274,6 +274,10 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
                     OnFloatSpinClick(this, ACol, ARow, next, up);
             } else if (editor == edDateSpinEdit || editor == edTimeSpinEdit) {
                 double next = 0;
+                // An editor still open on another cell keeps its own value:
+                // it is stored before this cell is stepped.
+                if (ACol != Col() || ARow != Row())
+                    HideInplaceEdit();
                 TCellEditorSet *set = CellEditors();
                 if (set && set->StepSpinCell(editor, RCol, ARow, up, next)) {
                     RepaintCell(ACol, ARow);
