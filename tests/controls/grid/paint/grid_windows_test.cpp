@@ -90,6 +90,7 @@ TEST_F(IndicatorTest, ComponentStyleSwitchesBackToTheNormalBars)
 // raised edges; the normal look gives them back to the application's style.
 TEST_F(PaintTest, FlatScrollBarsTakeTheScrollColourAndWidth)
 {
+    Grid->SetScrollBars(ssBoth);
     Grid->SetRowCount(100);
     Grid->SetColCount(40);
     Form->Show();
