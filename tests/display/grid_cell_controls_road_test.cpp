@@ -45,6 +45,12 @@ TEST_F(DisplayCellControls, TabWalksTheEditsOfACellAndLeavesAfterTheLast)
         const TPoint p = grid->ClientToScreen(TPoint(r.Left + 12, r.Top + 10));
         return QPoint(p.X, p.Y);
     };
+    // A press beside the controls makes the cell the current one.
+    auto besideControls = [grid] {
+        const TRect r = grid->CellRect(2, 1);
+        const TPoint p = grid->ClientToScreen(TPoint(r.Right - 8, (r.Top + r.Bottom) / 2));
+        return QPoint(p.X, p.Y);
+    };
     auto editing = [grid](const char *id) {
         return grid->CellControlEditor() && grid->CellControlEditor()->Focused()
                && grid->ControlEditID() == QLatin1String(id);
@@ -52,6 +58,8 @@ TEST_F(DisplayCellControls, TabWalksTheEditsOfACellAndLeavesAfterTheLast)
 
     TRoad road;
     road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(dialog->Handle()); })
+        .Do([=] { Click_At(besideControls()); })
+        .When(QStringLiteral("the cell current"), [=] { return grid->Col() == 2 && grid->Row() == 1; })
         .Do([=] { Click_At(firstEdit()); })
         .When(QStringLiteral("the first edit open"), [=] { return editing("a"); })
         .Do([] {

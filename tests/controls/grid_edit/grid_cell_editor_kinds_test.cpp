@@ -900,6 +900,30 @@ TEST_F(ControlEditors, EnterStoresTheValueOnceAndTabOpensTheNextControl)
     EXPECT_TRUE(Grid->Focused());
 }
 
+TEST_F(ControlEditors, EnterOrF2OnACellWithControlsOpensItsFirstEdit)
+{
+    Grid->SetColWidths(2, 300);
+    // The first control with an editor comes after a button and a check box.
+    Grid->SetCells(2, 1, QStringLiteral("<CONTROL TYPE=\"BUTTON\" ID=\"go\" VALUE=\"Go\" WIDTH=\"30\">"
+                                        "<CONTROL TYPE=\"CHECK\" ID=\"c\" VALUE=\"FALSE\">"
+                                        "<CONTROL TYPE=\"EDIT\" ID=\"e\" VALUE=\"v\" WIDTH=\"40\">"));
+    Grid->SetCells(2, 2, QStringLiteral("<CONTROL TYPE=\"CHECK\" ID=\"c\" VALUE=\"FALSE\">"));
+    for (Qt::Key key : {Qt::Key_F2, Qt::Key_Return}) {
+        Grid->FocusCell(2, 1);
+        Key(key, Qt::NoModifier, key == Qt::Key_Return ? QStringLiteral("\r") : QString());
+        ASSERT_NE(Grid->CellControlEditor(), nullptr) << int(key);
+        EXPECT_EQ(Grid->ControlEditID(), QStringLiteral("e"));
+        EXPECT_EQ(Grid->InplaceEditor() ? Grid->InplaceEditor()->Visible() : false, false) << "no cell editor";
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        EXPECT_EQ(Grid->CellControlEditor(), nullptr);
+    }
+    // A cell whose controls have no editor: the grid keeps the focus.
+    Grid->FocusCell(2, 2);
+    Key(Qt::Key_F2);
+    EXPECT_EQ(Grid->CellControlEditor(), nullptr);
+    EXPECT_TRUE(Grid->Focused());
+}
+
 TEST_F(ControlEditors, AComboListIsAsHighAsItsItemsAndPlusTwo)
 {
     Grid->OnControlComboList = [](TObject *, int, int, const QString &, const QString &, const QString &,
