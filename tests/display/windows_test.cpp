@@ -69,6 +69,8 @@ LW_DISPLAY_WINDOW(Grid_Right_To_Left, [] {
     TLoomStringGrid *grid = CreateGridPaintDemo(host, host);
     grid->SetBounds(0, 0, 520, 220);
     grid->Handle()->setLayoutDirection(Qt::RightToLeft);
+    grid->SetScrollBars(ssBoth);
+    grid->SetRowCount(30);
     grid->SetScrollColor(TColor(0xE8E0D8));
     grid->SetScrollWidth(12);
     grid->SetScrollType(ssFlat);
