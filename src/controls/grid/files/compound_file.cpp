@@ -47,7 +47,7 @@ TCompoundFile TCompoundFile::Open(const QString &FileName)
         throw ECompoundFileError(QStringLiteral("\"%1\" is larger than a workbook may be (%2 bytes)")
                                      .arg(FileName)
                                      .arg(MaxFileSize));
-    QByteArray bytes = f.read(MaxFileSize + 1);
+    QByteArray bytes = f.readAll();
     if (bytes.size() > MaxFileSize)
         throw ECompoundFileError(QStringLiteral("\"%1\" is larger than a workbook may be").arg(FileName));
     if (f.error() != QFileDevice::NoError)

@@ -324,7 +324,7 @@ TXlsWorkbook TXlsWorkbook::Open(const QString &FileName)
         throw EXlsError(QStringLiteral("\"%1\" is larger than a workbook may be (%2 bytes)")
                             .arg(FileName)
                             .arg(gridcfb::MaxFileSize));
-    const QByteArray bytes = f.read(gridcfb::MaxFileSize + 1);
+    const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw EXlsError(QStringLiteral("Cannot read \"%1\": %2").arg(FileName, f.errorString()));
     if (bytes.size() > gridcfb::MaxFileSize)
