@@ -58,6 +58,47 @@ wb.active_sheet = 1
 wb.save(sys.argv[1])
 )";
 
+// Python putting a stream into a compound file of its own making, as small
+// files of other programs come: the stream in the mini stream (64-byte
+// sectors, behind the root entry), beside a second small stream that stands
+// above it in the directory tree (the workbook is its left child), and the
+// mini stream's own sectors in the file in reverse order.
+const char *const kMiniStreamFile = R"(
+import struct, sys
+wb = open(sys.argv[1], 'rb').read()
+summ = b'\xfe\xff' + b'\0' * 46
+SS, MS, END, FREE, FATSECT, NOS = 512, 64, 0xFFFFFFFE, 0xFFFFFFFF, 0xFFFFFFFD, 0xFFFFFFFF
+nwb = (len(wb) + MS - 1) // MS
+mini = bytearray((1 + nwb) * MS)
+mini[0:len(summ)] = summ
+mini[MS:MS + len(wb)] = wb
+minifat = [END] + [(2 + j) if j < nwb - 1 else END for j in range(nwb)]
+minifat += [FREE] * (128 - len(minifat))
+nc = (len(mini) + SS - 1) // SS
+fat = [FATSECT, END, END] + [FREE] * nc
+blocks = [b''] * nc
+for i in range(nc):
+    sector = 3 + nc - 1 - i
+    fat[sector] = (sector - 1) if i < nc - 1 else END
+    blocks[sector - 3] = bytes(mini[i * SS:(i + 1) * SS]).ljust(SS, b'\0')
+fat += [FREE] * (128 - len(fat))
+def entry(name, kind, left, right, child, start, size):
+    n = name.encode('utf-16-le')
+    e = n.ljust(64, b'\0') + struct.pack('<HBB', len(n) + 2 if n else 0, kind, 1)
+    e += struct.pack('<III', left, right, child) + b'\0' * 36 + struct.pack('<IQ', start, size)
+    return e
+d = entry('Root Entry', 5, NOS, NOS, 2, 3 + nc - 1, len(mini))
+d += entry('Workbook', 2, NOS, NOS, NOS, 1, len(wb))
+d += entry('\x05SummaryInformation', 2, 1, NOS, NOS, 0, len(summ))
+d += entry('', 0, NOS, NOS, NOS, 0, 0)
+h = bytes([0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1]) + b'\0' * 16
+h += struct.pack('<HHHHH', 0x3E, 3, 0xFFFE, 9, 6) + b'\0' * 6
+h += struct.pack('<IIIIIIIII', 0, 1, 1, 0, 4096, 2, 1, END, 0)
+h += struct.pack('<I', 0) + struct.pack('<I', FREE) * 108
+out = h + struct.pack('<128I', *fat) + d + struct.pack('<128I', *minifat) + b''.join(blocks)
+open(sys.argv[2], 'wb').write(out)
+)";
+
 // ---- a workbook stream built record by record -----------------------------------------------
 
 struct TBytes {
@@ -297,8 +338,12 @@ TEST_F(GridXls, XlwtWorkbookLoadsCellForCell)
 
 TEST_F(GridXls, EveryRecordKindReadsAsXlrdReadsIt)
 {
-    const QString path = Path(QStringLiteral("records.xls"));
-    WriteBytes(path, gridcfb::BuildCompoundFile({{QStringLiteral("Workbook"), RecordWorkbookStream()}}));
+    // The same records in the grid's own container and in one where they lie
+    // in the mini stream.
+    const QString ours = Path(QStringLiteral("records.xls")), mini = Path(QStringLiteral("mini.xls"));
+    WriteBytes(ours, gridcfb::BuildCompoundFile({{QStringLiteral("Workbook"), RecordWorkbookStream()}}));
+    WriteBytes(Path(QStringLiteral("records.bin")), RecordWorkbookStream());
+    ASSERT_EQ(RunPython(QString::fromLatin1(kMiniStreamFile), {Path(QStringLiteral("records.bin")), mini}), 0);
     const QList<QStringList> xlrdWant = {
         {QStringLiteral("Rec"), QStringLiteral("Σheet")},
         {QStringLiteral("datemode 1")},
@@ -313,10 +358,6 @@ TEST_F(GridXls, EveryRecordKindReadsAsXlrdReadsIt)
         {QStringLiteral("#Σheet")},
         {QStringLiteral("plain")},
     };
-    EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {path}), xlrdWant);
-
-    TLoomStringGrid *g = NewEmptyGrid();
-    g->LoadFromXLS(path);
     // 1904 dates: day 0 is 1904-01-01.
     const QList<QStringList> want = {
         {QStringLiteral("plain"), QStringLiteral("abcdef∑ghi"), QStringLiteral("RTx"), QString(), QString(), QString()},
@@ -326,9 +367,29 @@ TEST_F(GridXls, EveryRecordKindReadsAsXlrdReadsIt)
         {QStringLiteral("False"), QString(), QString(), QString(), QString(), QString()},
         {QString(), QString(), QString(), QString(), QString(), QStringLiteral("lbl")},
     };
-    EXPECT_EQ(CellsOf(*g), want);
-    g->LoadFromXLSSheet(path, QStringLiteral("Σheet"));
-    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("plain")}}));
+    for (const QString &path : {ours, mini}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {path}), xlrdWant);
+        TLoomStringGrid *g = NewEmptyGrid();
+        g->LoadFromXLS(path);
+        EXPECT_EQ(CellsOf(*g), want);
+        g->LoadFromXLSSheet(path, QStringLiteral("Σheet"));
+        EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("plain")}}));
+    }
+
+    // A mini stream chain that comes back on itself is refused.
+    QByteArray b = ReadBytes(mini);
+    const qsizetype miniFat = 3 * 512; // sector 2
+    qToLittleEndian<quint32>(1, b.data() + miniFat + 4 * 3);
+    WriteBytes(mini, b);
+    Fill(*Grid, {{QStringLiteral("keep")}});
+    try {
+        Grid->LoadFromXLS(mini);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("loops"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("keep")}}));
 }
 
 // ---- damaged files ------------------------------------------------------------------------
