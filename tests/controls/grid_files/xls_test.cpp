@@ -392,6 +392,48 @@ TEST_F(GridXls, EveryRecordKindReadsAsXlrdReadsIt)
     EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("keep")}}));
 }
 
+// A sheet added to a workbook of another program: the workbook is written
+// again, and its other sheets keep their values with their kinds (numbers,
+// dates, booleans, error values, formula results).
+TEST_F(GridXls, OtherSheetsKeepTheirValuesWhenASheetIsAdded)
+{
+    const QString py = Path(QStringLiteral("py.xls"));
+    ASSERT_EQ(RunPython(QString::fromUtf8(kXlwtWrite), {py}), 0);
+    QList<QStringList> want = PythonRows(QString::fromLatin1(kXlrdDump), {py});
+    ASSERT_GT(want.size(), 3);
+    Fill(*Grid, {{QStringLiteral("n")}});
+    Grid->SaveToXLSSheet(py, QStringLiteral("New"));
+    want[0] << QStringLiteral("New");
+    want << QStringList{QStringLiteral("#New")} << QStringList{QStringLiteral("n")};
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {py}), want);
+
+    // The 1904 dates of the record workbook move to the 1900 system; error
+    // values stay error values.
+    const QString rec = Path(QStringLiteral("records.xls"));
+    WriteBytes(rec, gridcfb::BuildCompoundFile({{QStringLiteral("Workbook"), RecordWorkbookStream()}}));
+    Grid->SaveToXLSSheet(rec, QStringLiteral("Σheet"));
+    const QList<QStringList> recWant = {
+        {QStringLiteral("Rec"), QStringLiteral("Σheet")},
+        {QStringLiteral("datemode 0")},
+        {QStringLiteral("#Rec")},
+        {QStringLiteral("plain"), QStringLiteral("abcdef∑ghi"), QStringLiteral("RTx"), QString(), QString(), QString()},
+        {QStringLiteral("5.0"), QStringLiteral("1.25"), QStringLiteral("0.5"), QStringLiteral("1462.0"),
+         QStringLiteral("1463.5"), QStringLiteral("2.5")},
+        {QStringLiteral("42.0"), QStringLiteral("via STRİNG"), QStringLiteral("bool 1"), QStringLiteral("error 7"),
+         QString(), QString()},
+        {QStringLiteral("bool 0"), QStringLiteral("error 7"), QString(), QString(), QString(), QString()},
+        {QString(), QString(), QString(), QString(), QString(), QStringLiteral("lbl")},
+        {QStringLiteral("#Σheet")},
+        {QStringLiteral("n")},
+    };
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {rec}), recWant);
+    // The grid shows the same dates as before.
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLSSheet(rec, QStringLiteral("Rec"));
+    EXPECT_EQ(g->Cells(3, 1), DateToStr(EncodeDate(1904, 1, 1)));
+    EXPECT_EQ(g->Cells(4, 1), DateTimeToStr(EncodeDate(1904, 1, 2) + EncodeTime(12, 0, 0, 0)));
+}
+
 // ---- damaged files ------------------------------------------------------------------------
 
 quint32 Get32(const QByteArray &b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }

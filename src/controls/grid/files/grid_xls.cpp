@@ -456,8 +456,18 @@ int TXlsWorkbook::FindSheet(const QString &Name) const
     return -1;
 }
 
-gridxlsx::TSheetCells TXlsWorkbook::ReadSheet(int Index) const
+gridxlsx::TSheetCells TXlsWorkbook::ReadSheet(int Index) const { return Read(Index, nullptr); }
+
+std::vector<TSheetValue> TXlsWorkbook::ReadSheetValues(int Index) const
 {
+    std::vector<TSheetValue> values;
+    Read(Index, &values);
+    return values;
+}
+
+gridxlsx::TSheetCells TXlsWorkbook::Read(int Index, std::vector<TSheetValue> *Values) const
+{
+    using TKind = TSheetValue::TKind;
     if (Index < 0 || Index >= FSheetNames.size())
         throw EXlsError(QStringLiteral("The workbook has no sheet %1").arg(Index + 1));
     const QString &sheetName = FSheetNames[Index];
@@ -466,22 +476,39 @@ gridxlsx::TSheetCells TXlsWorkbook::ReadSheet(int Index) const
     // show it.
     std::vector<qsizetype> sharedAt(FShared.size(), -1);
     qint64 chars = 0;
+    const auto keep = [&](int row, int col, TKind kind, double v, QStringView text) {
+        if (Values)
+            Values->push_back({row, col, kind, v, text.toString()});
+    };
     const auto addText = [&](int row, int col, QStringView text) {
         if (col > gridxlsx::MaxSheetCols)
             Damaged(QStringLiteral("a cell of \"%1\" lies in column %2").arg(sheetName).arg(col));
         chars += text.size();
         out.Add(row, col, text);
     };
+    const auto addString = [&](int row, int col, QStringView text) {
+        addText(row, col, text);
+        keep(row, col, TKind::Text, 0, text);
+    };
+    const auto addBool = [&](int row, int col, bool v) {
+        addText(row, col, v ? QStringView(u"True") : QStringView(u"False"));
+        keep(row, col, TKind::Bool, v ? 1 : 0, {});
+    };
     const auto addNumber = [&](int row, int col, int xf, double v) {
         if (!std::isfinite(v))
             Damaged(QStringLiteral("a cell of \"%1\" holds no number").arg(sheetName));
         const bool date = xf >= 0 && size_t(xf) < FDateXf.size() && FDateXf[size_t(xf)];
         addText(row, col, date ? SerialToText(v, FDate1904) : FloatToStr(v));
+        keep(row, col, date ? TKind::Date : TKind::Number, date && FDate1904 ? v + 1462 : v, {});
     };
     const auto touch = [&](int row, int col) {
         if (col > gridxlsx::MaxSheetCols)
             Damaged(QStringLiteral("a cell of \"%1\" lies in column %2").arg(sheetName).arg(col));
         out.Touch(row, col);
+    };
+    const auto addError = [&](int row, int col, int code) {
+        touch(row, col);
+        keep(row, col, TKind::Error, code, {});
     };
 
     TRecordCursor cur(FStream, qsizetype(FSheetAt[size_t(Index)]));
@@ -555,6 +582,7 @@ gridxlsx::TSheetCells TXlsWorkbook::ReadSheet(int Index) const
             out.Touch(row, col);
             out.Cells.push_back({row, col, sharedAt[i], size});
             chars += size;
+            keep(row, col, TKind::Text, 0, QStringView(FSharedTexts).mid(at, size));
             break;
         }
         case rtLabel:
@@ -565,7 +593,7 @@ gridxlsx::TSheetCells TXlsWorkbook::ReadSheet(int Index) const
             if (text.isEmpty())
                 touch(row, col);
             else
-                addText(row, col, text);
+                addString(row, col, text);
             break;
         }
         case rtNumber:
@@ -591,9 +619,9 @@ gridxlsx::TSheetCells TXlsWorkbook::ReadSheet(int Index) const
             if (r.Size < 8)
                 Damaged(QStringLiteral("a BOOLERR record of \"%1\" is cut short").arg(sheetName));
             if (d[7] == 0)
-                addText(row, col, d[6] ? QStringView(u"True") : QStringView(u"False"));
+                addBool(row, col, d[6] != 0);
             else
-                touch(row, col);
+                addError(row, col, d[6]);
             break;
         case rtFormula: {
             if (r.Size < 20)
@@ -609,9 +637,12 @@ gridxlsx::TSheetCells TXlsWorkbook::ReadSheet(int Index) const
                 pendingCol = col;
                 break;
             case 1:
-                addText(row, col, d[8] ? QStringView(u"True") : QStringView(u"False"));
+                addBool(row, col, d[8] != 0);
                 break;
-            default: // an error value or an empty text
+            case 2:
+                addError(row, col, d[8]);
+                break;
+            default: // an empty text
                 touch(row, col);
                 break;
             }
@@ -631,7 +662,7 @@ gridxlsx::TSheetCells TXlsWorkbook::ReadSheet(int Index) const
             if (text.isEmpty())
                 touch(pendingRow, pendingCol);
             else
-                addText(pendingRow, pendingCol, text);
+                addString(pendingRow, pendingCol, text);
             break;
         }
         default:
@@ -806,9 +837,10 @@ QByteArray WorkbookStream(const std::vector<TSheetRows> &sheets)
     QStringList strings;
     QHash<QString, quint32> index;
     quint32 total = 0;
+    enum class TOut { String, Number, Date, DateTime, Time, Bool, Error };
     struct TCell {
         quint16 Row, Col;
-        bool Number;
+        TOut Kind;
         double Value;
         quint32 String;
     };
@@ -816,6 +848,54 @@ QByteArray WorkbookStream(const std::vector<TSheetRows> &sheets)
     for (size_t k = 0; k < sheets.size(); ++k) {
         const TSheetRows &sh = sheets[k];
         CheckSheetName(sh.Name);
+        // Takes one cell (0-based), checked against the format's limits.
+        const auto add = [&](qint64 r, qint64 c, TOut kind, double value, const QString &text) {
+            if (r >= MaxSheetRows)
+                throw EXlsError(QStringLiteral("The sheet \"%1\" has %2 rows; a .xls worksheet holds at most %3")
+                                    .arg(sh.Name)
+                                    .arg(r + 1)
+                                    .arg(MaxSheetRows));
+            if (c >= MaxSheetCols)
+                throw EXlsError(QStringLiteral("The sheet \"%1\" has %2 columns; a .xls worksheet holds at most %3")
+                                    .arg(sh.Name)
+                                    .arg(c + 1)
+                                    .arg(MaxSheetCols));
+            TCell cell{quint16(r), quint16(c), kind, value, 0};
+            if (kind == TOut::String) {
+                if (text.size() > MaxCellText)
+                    throw EXlsError(QStringLiteral("A cell of the sheet \"%1\" holds %2 characters; a .xls cell "
+                                                   "holds at most %3")
+                                        .arg(sh.Name)
+                                        .arg(text.size())
+                                        .arg(MaxCellText));
+                const auto it = index.constFind(text);
+                if (it != index.constEnd())
+                    cell.String = it.value();
+                else {
+                    cell.String = quint32(strings.size());
+                    index.insert(text, cell.String);
+                    strings << text;
+                }
+                ++total;
+            }
+            cells[k].push_back(cell);
+        };
+        if (sh.Carried) {
+            for (const TSheetValue &v : sh.Values) {
+                TOut kind = TOut::String;
+                switch (v.Kind) {
+                case TSheetValue::TKind::Text: kind = TOut::String; break;
+                case TSheetValue::TKind::Number: kind = TOut::Number; break;
+                case TSheetValue::TKind::Date:
+                    kind = v.Value < 1 ? TOut::Time : v.Value == std::floor(v.Value) ? TOut::Date : TOut::DateTime;
+                    break;
+                case TSheetValue::TKind::Bool: kind = TOut::Bool; break;
+                case TSheetValue::TKind::Error: kind = TOut::Error; break;
+                }
+                add(v.Row - 1, v.Col - 1, kind, v.Value, v.Text);
+            }
+            continue;
+        }
         if (sh.Rows.size() > size_t(MaxSheetRows))
             throw EXlsError(QStringLiteral("The sheet \"%1\" has %2 rows; a .xls worksheet holds at most %3")
                                 .arg(sh.Name)
@@ -829,32 +909,11 @@ QByteArray WorkbookStream(const std::vector<TSheetRows> &sheets)
                     text.remove(QLatin1Char('\r'));
                 if (text.isEmpty())
                     continue;
-                if (c >= MaxSheetCols)
-                    throw EXlsError(QStringLiteral("The sheet \"%1\" has %2 columns; a .xls worksheet holds at most %3")
-                                        .arg(sh.Name)
-                                        .arg(row.size())
-                                        .arg(MaxSheetCols));
-                if (text.size() > MaxCellText)
-                    throw EXlsError(QStringLiteral("A cell of the sheet \"%1\" holds %2 characters; a .xls cell holds "
-                                                   "at most %3")
-                                        .arg(sh.Name)
-                                        .arg(text.size())
-                                        .arg(MaxCellText));
-                TCell cell{quint16(r), quint16(c), false, 0, 0};
-                if (PlainNumber(text, cell.Value))
-                    cell.Number = true;
-                else {
-                    const auto it = index.constFind(text);
-                    if (it != index.constEnd())
-                        cell.String = it.value();
-                    else {
-                        cell.String = quint32(strings.size());
-                        index.insert(text, cell.String);
-                        strings << text;
-                    }
-                    ++total;
-                }
-                cells[k].push_back(cell);
+                double value = 0;
+                if (PlainNumber(text, value))
+                    add(qint64(r), c, TOut::Number, value, QString());
+                else
+                    add(qint64(r), c, TOut::String, 0, text);
             }
         }
     }
@@ -897,6 +956,13 @@ QByteArray WorkbookStream(const std::vector<TSheetRows> &sheets)
     for (int i = 0; i < 15; ++i)
         AddRecord(globals, rtXf, QByteArray(reinterpret_cast<const char *>(styleXf), 20));
     AddRecord(globals, rtXf, QByteArray(reinterpret_cast<const char *>(cellXf), 20));
+    // 16 to 18: dates, dates with a time, and times, in built-in formats.
+    for (quint16 format : {quint16(14), quint16(22), quint16(21)}) {
+        QByteArray xf(reinterpret_cast<const char *>(cellXf), 20);
+        qToLittleEndian<quint16>(format, xf.data() + 2);
+        xf[9] = char(0x04); // the format is the cell's own, not its style's
+        AddRecord(globals, rtXf, xf);
+    }
     {
         QByteArray b;
         AddU16(b, 0x8000); // built-in style of format 0: Normal
@@ -944,13 +1010,27 @@ QByteArray WorkbookStream(const std::vector<TSheetRows> &sheets)
             QByteArray b;
             AddU16(b, c.Row);
             AddU16(b, c.Col);
-            AddU16(b, 15);
-            if (c.Number) {
-                AddF64(b, c.Value);
-                AddRecord(s, rtNumber, b);
-            } else {
+            switch (c.Kind) {
+            case TOut::String:
+                AddU16(b, 15);
                 AddU32(b, c.String);
                 AddRecord(s, rtLabelSst, b);
+                break;
+            case TOut::Number:
+            case TOut::Date:
+            case TOut::DateTime:
+            case TOut::Time:
+                AddU16(b, c.Kind == TOut::Number ? 15 : c.Kind == TOut::Date ? 16 : c.Kind == TOut::DateTime ? 17 : 18);
+                AddF64(b, c.Value);
+                AddRecord(s, rtNumber, b);
+                break;
+            case TOut::Bool:
+            case TOut::Error:
+                AddU16(b, 15);
+                b += char(int(c.Value));
+                b += char(c.Kind == TOut::Error ? 1 : 0);
+                AddRecord(s, rtBoolErr, b);
+                break;
             }
         }
         {
@@ -996,17 +1076,7 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
         // read is refused and stays as it was.
         const TXlsWorkbook book = TXlsWorkbook::Open(FileName);
         for (int i = 0; i < book.SheetNames().size(); ++i) {
-            const gridxlsx::TSheetCells cells = book.ReadSheet(i);
-            TSheetRows sh{book.SheetNames()[i], {}};
-            if (!cells.Empty) {
-                sh.Rows.resize(size_t(cells.Used.LastRow));
-                for (const gridxlsx::TSheetCell &c : cells.Cells) {
-                    QStringList &row = sh.Rows[size_t(c.Row - 1)];
-                    while (row.size() < c.Col)
-                        row << QString();
-                    row[c.Col - 1] = cells.Text(c).toString();
-                }
-            }
+            TSheetRows sh{book.SheetNames()[i], {}, true, book.ReadSheetValues(i)};
             sheets.push_back(std::move(sh));
         }
     }
@@ -1017,9 +1087,9 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
         return -1;
     }();
     if (found >= 0)
-        sheets[size_t(found)].Rows = Rows;
+        sheets[size_t(found)] = TSheetRows{name, Rows, false, {}};
     else
-        sheets.push_back({name, Rows});
+        sheets.push_back(TSheetRows{name, Rows, false, {}});
     WriteWorkbook(FileName, sheets);
 }
 

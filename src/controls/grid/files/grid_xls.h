@@ -44,6 +44,16 @@ bool IsLegacyWorkbookFile(const QString &FileName);
 // the legacy format.
 bool IsLegacyWorkbookName(const QString &FileName);
 
+// A cell's value as the workbook stores it (1-based; dates in the 1900 date
+// system, error values by their code), for writing a workbook again.
+struct TSheetValue {
+    enum class TKind { Text, Number, Date, Bool, Error };
+    int Row = 0, Col = 0;
+    TKind Kind = TKind::Text;
+    double Value = 0;
+    QString Text;
+};
+
 class TXlsWorkbook
 {
 public:
@@ -62,8 +72,11 @@ public:
     // the used range only. EXlsError when the sheet is damaged or larger than
     // a grid loads.
     gridxlsx::TSheetCells ReadSheet(int Index) const;
+    // The same sheet's values with their kinds; checked as ReadSheet checks.
+    std::vector<TSheetValue> ReadSheetValues(int Index) const;
 
 private:
+    gridxlsx::TSheetCells Read(int Index, std::vector<TSheetValue> *Values) const;
     QByteArray FStream;
     QStringList FSheetNames;
     std::vector<quint32> FSheetAt; // stream offset of each worksheet's BOF
@@ -78,6 +91,10 @@ private:
 struct TSheetRows {
     QString Name;
     std::vector<QStringList> Rows; // Rows[r][c]: row r + 1, column c + 1
+    // A sheet carried over from a workbook read: its values, kinds kept
+    // (Rows is then not used).
+    bool Carried = false;
+    std::vector<TSheetValue> Values;
 };
 
 // Writes a new workbook of these sheets (the first one active). Texts that
@@ -89,7 +106,9 @@ void WriteWorkbook(const QString &FileName, const std::vector<TSheetRows> &Sheet
 // One sheet, as the .xlsx writer does it: an empty SheetName writes a new
 // workbook with the one sheet "Sheet1"; with a name, an existing workbook is
 // read and written again with that sheet replaced (or added). The other
-// sheets keep their values (a formula keeps its result, formats are lost).
+// sheets keep their values and the kinds of their values (numbers, dates,
+// booleans, error values, texts); a formula keeps its result, and formats
+// other than "date" are lost.
 void WriteSheet(const QString &FileName, const QString &SheetName, const std::vector<QStringList> &Rows);
 
 } // namespace gridxls
