@@ -162,7 +162,28 @@ public:
     TTabStyle TabStyle() const { return FTabStyle; }
     void SetTabStyle(TTabStyle value);
     bool MultiLine() const { return FMultiLine; }
-    void SetMultiLine(bool value);
+    void SetMultiLine(bool value);   // false also ends ScrollOpposite
+    // Every tab's depth across the strip and length along it; 0 sizes the
+    // depth from the font and the length from the tab's text and images.
+    int TabHeight() const { return FTabHeight; }
+    void SetTabHeight(int value);
+    int TabWidth() const { return FTabWidth; }
+    void SetTabWidth(int value);
+    // The tab under the pointer writes its caption in the hot-light colour.
+    bool HotTrack() const { return FHotTrack; }
+    void SetHotTrack(bool value);
+    // With more than one row, each row is stretched to the strip's full
+    // length unless RaggedRight.
+    bool RaggedRight() const { return FRaggedRight; }
+    void SetRaggedRight(bool value);
+    // The active tab's row always lies next to the page. The rows in front
+    // of it move behind the others, or with ScrollOpposite to the other side
+    // of the page (true also makes the strip multi-line).
+    bool ScrollOpposite() const { return FScrollOpposite; }
+    void SetScrollOpposite(bool value);
+    int RowCount() const { return FRowCount; }
+    // Whether the tab of a page sits on the side opposite the strip.
+    bool PageTabOpposite(int pageIndex) const;
     TFont *ActiveFont() { return &FActiveFont; }
     TColor ActiveColor() const { return FActiveColor; }
     void SetActiveColor(TColor v) { Store(FActiveColor, v); }
@@ -261,6 +282,7 @@ private:
     void Sync_Tabs();
     QString Strip_Text(const TLoomTabSheet *page) const;
     void Layout();
+    void Strip_Bounds(bool opposite, int &B, int &T, int &L, int &R) const;
     void MarginChanged(TMarginSize newValue, TMarginSize oldValue, int index);
     void Close_Active_Page();
     void Paint_Tab(TCanvas &canvas, TLoomTabSheet *page, const TRect &r, bool active, int B, int T, int L, int R);
@@ -276,6 +298,13 @@ private:
     TLoomTabSheet *FActivePage = nullptr;
     std::vector<std::pair<QString, TLoomTabSheet *>> FClosedTabList;
     std::vector<TRect> FTabRects;   // by tab index
+    std::vector<bool> FTabOpposite; // by tab index: scrolled to the far side
+    int FRowCount = 0;
+    int FTabHeight = 0;
+    int FTabWidth = 0;
+    bool FHotTrack = false;
+    bool FRaggedRight = false;
+    bool FScrollOpposite = false;
     int FTabIndex = -1;
     TTabMargin FTabMargin;
     int FDummyWidth = 0;
