@@ -49,6 +49,7 @@ LW_DISPLAY_WINDOW(New_Project, [] { return FNew_Project = Make_Form<TFNew_Projec
 LW_DISPLAY_WINDOW(Open_Project, [] { return FOpenConf = Make_Form<TFOpenConf>(); });
 LW_DISPLAY_WINDOW(Grid_Paint_Demo, [] { return CreateGridPaintDemoForm(); });
 LW_DISPLAY_WINDOW(Tab_Control_Demo, [] { return CreatePageControlDemoForm(); });
+LW_DISPLAY_WINDOW(Tab_Control_Layout_Demo, [] { return CreatePageControlLayoutDemoForm(); });
 LW_DISPLAY_WINDOW(Drop_Down_Demo, [] { return CreateDropDownDemoForm(); });
 LW_DISPLAY_WINDOW(List_Drop_Downs_Demo, [] { return CreatePickersDemoForm(); });
 // A table with its search bar along the bottom edge.
