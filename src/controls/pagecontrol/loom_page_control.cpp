@@ -3,11 +3,14 @@
 #include "platform/gfx/canvas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
+#include "platform/ui/form.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 
 #include <QFontMetrics>
+#include <QEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -17,6 +20,38 @@ constexpr int Close_Hot = 1;
 constexpr int Close_Pressed = 2;
 
 bool Vertical_Tabs(TTabPosition p) { return p == tpLeft || p == tpRight; }
+
+// A docked client's text as its page's caption: up to the first line break.
+QString First_Line(const QString &text)
+{
+    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    return end < 0 ? text : text.left(end);
+}
+
+// Hands a docked form's own showing and hiding to its page.
+class TFormVisibilityWatch : public QObject
+{
+public:
+    TFormVisibilityWatch(QWidget *window, std::function<void(bool)> changed)
+        : QObject(window), FChanged(std::move(changed))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+            const bool shown = event->type() == QEvent::ShowToParent;
+            if (watched == parent())
+                GuardedCall(nullptr, [&] { FChanged(shown); });
+        }
+        return false;
+    }
+
+private:
+    std::function<void(bool)> FChanged;
+};
 
 } // namespace
 
@@ -139,8 +174,10 @@ TLoomTabSheet::TLoomTabSheet(TComponent *owner) : TCustomControl(owner)
 
 TLoomTabSheet::~TLoomTabSheet()
 {
-    if (FLoomPageControl)
+    if (FLoomPageControl) {
+        FLoomPageControl->Forget_Docked(this);
         FLoomPageControl->DetachPage(this);
+    }
     // A closed page that dies leaves no entry behind that could open it again.
     if (FClosedBy)
         for (auto &closed : FClosedBy->FClosedTabList)
@@ -337,6 +374,11 @@ TLoomPageControl::TLoomPageControl(TComponent *owner) : TCustomControl(owner)
 
 TLoomPageControl::~TLoomPageControl()
 {
+    // Docked clients die with their pages; until then they answer their
+    // messages as before.
+    for (TDocked &d : FDocked)
+        Unhook(d);
+    FDocked.clear();
     for (TLoomTabSheet *p : FPages)
         p->FLoomPageControl = nullptr;
     for (auto &closed : FClosedTabList)
@@ -922,6 +964,7 @@ void TLoomPageControl::FontChanged()
 void TLoomPageControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     TCustomControl::MouseDown(button, shift, x, y);
+    FLastDown = TPoint(x, y);
     if (button != mbLeft)
         return;
     const int active = ActivePageIndex();
@@ -966,6 +1009,147 @@ void TLoomPageControl::MouseUp(TMouseButton button, TShiftState shift, int x, in
         Close_Active_Page();
     else if (pressed)
         Invalidate();
+}
+
+void TLoomPageControl::DblClick()
+{
+    TCustomControl::DblClick();
+    const int page = PageAtPoint(FLastDown.X, FLastDown.Y);
+    if (page >= 0)
+        if (TControl *client = DockedClient(FPages[size_t(page)]))
+            UndockClient(client);
+}
+
+// ---- docking -------------------------------------------------------------------------------
+
+TLoomTabSheet *TLoomPageControl::DockClient(TControl *client)
+{
+    if (!FDockSite || !client)
+        return nullptr;
+    auto *sheet = new TLoomTabSheet(this);
+    try {
+        // A control holding this one cannot go inside it.
+        for (const TControl *c = this; c; c = c->Parent())
+            if (c == client)
+                throw Exception(QStringLiteral("Cannot dock a control into itself"));
+        for (const TDocked &d : FDocked)
+            if (d.Client == client)
+                throw Exception(QStringLiteral("The control is docked already"));
+        const bool visible = client->Visible();
+        const QString text = dynamic_cast<TCustomForm *>(client) ? client->Caption() : QString();
+        sheet->SetLoomPageControl(this);
+        sheet->SetCaption(First_Line(text));
+        sheet->SetTabVisible(visible);
+        client->SetParent(sheet);
+        client->SetAlign(alClient);
+        client->SetBounds(0, 0, sheet->Width(), sheet->Height());
+        TDocked docked{client, sheet, client->WindowProc};
+        client->WindowProc = [this, client, sheet, saved = docked.Saved](TMessage &m) {
+            saved(m);
+            if (m.Msg == CM_TEXTCHANGED)
+                sheet->SetCaption(First_Line(client->Caption()));
+            else if (m.Msg == CM_VISIBLECHANGED)
+                sheet->SetTabVisible(m.WParam != 0);
+        };
+        // A window put inside another is hidden by the move; a form that
+        // was shown shows in its page.
+        if (dynamic_cast<TCustomForm *>(client) && client->Handle() && visible)
+            client->Handle()->setVisible(true);
+        if (dynamic_cast<TCustomForm *>(client) && client->Handle())
+            docked.FormWatch = new TFormVisibilityWatch(client->Handle(), [sheet](bool shown) { sheet->SetTabVisible(shown); });
+        FDocked.push_back(std::move(docked));
+        client->FreeNotification(this);
+        if (visible)
+            SetActivePage(sheet);
+    } catch (...) {
+        delete sheet;
+        throw;
+    }
+    return sheet;
+}
+
+TControl *TLoomPageControl::DockedClient(const TLoomTabSheet *page) const
+{
+    for (const TDocked &d : FDocked)
+        if (d.Sheet == page)
+            return d.Client;
+    return nullptr;
+}
+
+void TLoomPageControl::UndockClient(TControl *client, TWinControl *newParent)
+{
+    const auto it = std::find_if(FDocked.begin(), FDocked.end(), [client](const TDocked &d) { return d.Client == client; });
+    if (it == FDocked.end())
+        return;
+    TLoomTabSheet *sheet = it->Sheet;
+    Unhook(*it);
+    FDocked.erase(it);
+    // Where the client showed on the screen, for a floating window.
+    const TPoint at = client->ClientToScreen(TPoint(0, 0));
+    const int w = std::max(client->Width(), 50), h = std::max(client->Height(), 30);
+    client->SetAlign(alNone);
+    if (FActivePage == sheet)
+        SelectNextPage(true);
+    if (newParent) {
+        client->SetParent(newParent);
+    } else if (auto *form = dynamic_cast<TCustomForm *>(client)) {
+        form->SetParent(nullptr);
+        form->SetBounds(at.X, at.Y, w, h);
+        form->Show();
+    } else {
+        TForm *floating = CreateNewForm<TForm>(Application);
+        floating->SetBorderStyle(bsSizeToolWin);
+        floating->SetBounds(at.X, at.Y, w, h);
+        floating->SetClientWidth(w);
+        floating->SetClientHeight(h);
+        client->SetParent(floating);
+        client->SetAlign(alClient);
+        floating->Show();
+    }
+    delete sheet;
+    Invalidate();
+}
+
+TRect TLoomPageControl::DockRect() const
+{
+    const TPoint origin = ClientToScreen(TPoint(0, 0));
+    return TRect(origin.X, origin.Y, origin.X + Width(), origin.Y + Height());
+}
+
+void TLoomPageControl::Forget_Docked(TLoomTabSheet *sheet)
+{
+    for (auto it = FDocked.begin(); it != FDocked.end();)
+        if (it->Sheet == sheet) {
+            Unhook(*it);
+            it = FDocked.erase(it);
+        } else {
+            ++it;
+        }
+}
+
+void TLoomPageControl::Unhook(TDocked &docked)
+{
+    docked.Client->WindowProc = docked.Saved;
+    docked.Client->RemoveFreeNotification(this);
+    delete docked.FormWatch.data();
+}
+
+void TLoomPageControl::Notification(TComponent *component, TOperation operation)
+{
+    TCustomControl::Notification(component, operation);
+    if (operation != TOperation::opRemove)
+        return;
+    // A docked client that is freed leaves its page empty: the page goes
+    // from the strip (it is freed with the control).
+    for (auto it = FDocked.begin(); it != FDocked.end(); ++it)
+        if (it->Client == component) {
+            TLoomTabSheet *sheet = it->Sheet;
+            delete it->FormWatch.data();
+            FDocked.erase(it);
+            if (sheet->FLoomPageControl == this)
+                sheet->SetLoomPageControl(nullptr);
+            return;
+        }
 }
 
 void TLoomPageControl::Dispatch(TMessage &message)

@@ -14,6 +14,7 @@
 #include "platform/gfx/graphics.h"
 #include "platform/ui/wincontrol.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -248,6 +249,26 @@ public:
     // Where the pages lie.
     TRect PageArea() const;
 
+    // ---- docking (off unless DockSite)
+    bool DockSite() const { return FDockSite; }
+    void SetDockSite(bool value) { FDockSite = value; }
+    // A client dropped onto the control: a new page holds it, filled by it,
+    // captioned with a form's text; the page is made active when the client
+    // is visible. None when the control is no dock site. A failure frees the
+    // new page and passes the error on. While docked, the client's text
+    // (up to its first line break) is the page's caption and its visibility
+    // the page's TabVisible.
+    TLoomTabSheet *DockClient(TControl *client);
+    // The client leaves its page: for newParent, or floating (a form as a
+    // window of its own, another control in a floating form of its own at the
+    // same place on the screen). The next page is selected and the client's
+    // page freed. A double click on a docked page's tab floats its client.
+    void UndockClient(TControl *client, TWinControl *newParent = nullptr);
+    TControl *DockedClient(const TLoomTabSheet *page) const;
+    // Where a client dragged over the control would dock: the whole window,
+    // in screen coordinates.
+    TRect DockRect() const;
+
     TNotifyEvent OnChange;
     TCanChangeEvent OnCanChange;
     TDrawTabEvent OnDrawTab;
@@ -262,7 +283,9 @@ protected:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DblClick() override;
     void Dispatch(TMessage &message) override;
+    void Notification(TComponent *component, TOperation operation) override;
 
 private:
     friend class TLoomTabSheet;
@@ -293,6 +316,21 @@ private:
     void Paint_Close_Button(TCanvas &canvas, int x0, int y0, bool leftTabs, int state);
     int Close_State(const TLoomTabSheet *page, bool active) const;
     int Images_Size() const;
+    void Forget_Docked(TLoomTabSheet *sheet);
+
+    // A docked client, its page, and the message entry it had before.
+    struct TDocked
+    {
+        TControl *Client;
+        TLoomTabSheet *Sheet;
+        TWndMethod Saved;
+        // A form shows and hides through its window: watched there.
+        QPointer<QObject> FormWatch;
+    };
+    void Unhook(TDocked &docked);
+    std::vector<TDocked> FDocked;
+    bool FDockSite = false;
+    TPoint FLastDown;
 
     std::vector<TLoomTabSheet *> FPages;
     TLoomTabSheet *FActivePage = nullptr;

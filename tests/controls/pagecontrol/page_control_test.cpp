@@ -7,6 +7,7 @@
 #include "platform/gfx/canvas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
+#include "platform/ui/extctrls.h"
 #include "platform/ui/form.h"
 
 #include <gtest/gtest.h>
@@ -735,4 +736,117 @@ TEST_F(PageControlTest, HotTrackWritesTheCaptionUnderThePointerInTheHotLightColo
     Pc->Perform(CM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(Pc->HoverTab(), -1);
     EXPECT_EQ(hotPixels(other), 0);
+}
+
+// ---- docking ---------------------------------------------------------------------------------
+
+TEST_F(PageControlTest, ADockedClientGetsAPageThatFollowsItsTextAndVisibility)
+{
+    TLoomTabSheet *first = Add(QStringLiteral("A"), QStringLiteral("First  "));
+    auto *panel = new TPanel(Form);
+    panel->SetParent(Form);
+    EXPECT_EQ(Pc->DockClient(panel), nullptr) << "no dock site yet";
+    EXPECT_EQ(panel->Parent(), Form);
+
+    Pc->SetDockSite(true);
+    // A form's text becomes the caption, up to its first line break.
+    auto *tool = CreateNewForm<TForm>(Form);
+    tool->SetCaption(QStringLiteral("Log  \nsecond line"));
+    tool->SetVisible(true);
+    TLoomTabSheet *page = Pc->DockClient(tool);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(Pc->PageCount(), 2);
+    EXPECT_EQ(page->Caption(), QStringLiteral("Log  "));
+    EXPECT_EQ(Pc->ActivePage(), page) << "a visible client's page is made active";
+    EXPECT_EQ(tool->Parent(), page);
+    EXPECT_EQ(tool->Align(), alClient);
+    EXPECT_EQ(Pc->DockedClient(page), tool);
+    EXPECT_EQ(Pc->DockedClient(first), nullptr);
+    tool->SetCaption(QStringLiteral("Errors  \r\nmore"));
+    EXPECT_EQ(page->Caption(), QStringLiteral("Errors  "));
+    tool->SetVisible(false);
+    EXPECT_FALSE(page->TabVisible());
+    EXPECT_EQ(Pc->ActivePage(), first);
+    tool->SetVisible(true);
+    EXPECT_TRUE(page->TabVisible());
+
+    // Another control has no text to give; hidden, its page is not made active.
+    panel->SetVisible(false);
+    TLoomTabSheet *hidden = Pc->DockClient(panel);
+    ASSERT_TRUE(hidden);
+    EXPECT_EQ(hidden->Caption(), QString());
+    EXPECT_FALSE(hidden->TabVisible());
+    EXPECT_EQ(Pc->ActivePage(), first);
+
+    // Where a dragged client would dock: the control's whole window.
+    const TPoint origin = Pc->ClientToScreen(TPoint(0, 0));
+    EXPECT_EQ(Pc->DockRect(), TRect(origin.X, origin.Y, origin.X + Pc->Width(), origin.Y + Pc->Height()));
+}
+
+TEST_F(PageControlTest, AFailedDockLeavesNoPageAndUndockingFreesThePage)
+{
+    Add(QStringLiteral("A"), QStringLiteral("First  "));
+    Pc->SetDockSite(true);
+    // The control's own form cannot go inside it: refused, no page left behind.
+    EXPECT_THROW(Pc->DockClient(Form), Exception);
+    EXPECT_EQ(Pc->PageCount(), 1);
+    EXPECT_EQ(Pc->Tabs().size(), 1);
+
+    auto *panel = new TPanel(Form);
+    panel->SetParent(Form);
+    TLoomTabSheet *page = Pc->DockClient(panel);
+    ASSERT_TRUE(page);
+    EXPECT_THROW(Pc->DockClient(panel), Exception) << "docked twice";
+    EXPECT_EQ(Pc->PageCount(), 2);
+
+    // Undocked into another parent: the page goes, the next page is active,
+    // the client keeps its place no longer filled and forgets the page.
+    Pc->UndockClient(panel, Form);
+    EXPECT_EQ(Pc->PageCount(), 1);
+    EXPECT_EQ(Pc->ActivePageIndex(), 0);
+    EXPECT_EQ(panel->Parent(), Form);
+    EXPECT_EQ(panel->Align(), alNone);
+    panel->SetCaption(QStringLiteral("no page follows"));
+    panel->SetVisible(false);
+    EXPECT_EQ(Pc->PageCount(), 1);
+
+    // A client freed while docked takes its page off the strip.
+    auto *gone = new TPanel(Form);
+    gone->SetParent(Form);
+    ASSERT_TRUE(Pc->DockClient(gone));
+    EXPECT_EQ(Pc->PageCount(), 2);
+    delete gone;
+    EXPECT_EQ(Pc->PageCount(), 1);
+    EXPECT_EQ(Pc->ActivePageIndex(), 0);
+}
+
+TEST_F(PageControlTest, ADoubleClickOnADockedTabFloatsItsClient)
+{
+    Add(QStringLiteral("A"), QStringLiteral("First  "));
+    Pc->SetDockSite(true);
+    auto *panel = new TPanel(Form);
+    panel->SetParent(Form);
+    panel->SetVisible(true);
+    TLoomTabSheet *page = Pc->DockClient(panel);
+    ASSERT_TRUE(page);
+    const TRect r = Pc->PageTabRect(1);
+    // A double click on the plain tab does nothing.
+    const TRect plain = Pc->PageTabRect(0);
+    Pc->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(plain.Left + 3, plain.Top + 3));
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(plain.Left + 3, plain.Top + 3));
+    Pc->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(plain.Left + 3, plain.Top + 3));
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(plain.Left + 3, plain.Top + 3));
+    EXPECT_EQ(Pc->PageCount(), 2);
+    Pc->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.Left + 3, r.Top + 3));
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(r.Left + 3, r.Top + 3));
+    Pc->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.Left + 3, r.Top + 3));
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(r.Left + 3, r.Top + 3));
+    EXPECT_EQ(Pc->PageCount(), 1);
+    TWinControl *floating = panel->Parent();
+    ASSERT_TRUE(floating);
+    EXPECT_NE(floating, Form);
+    EXPECT_TRUE(dynamic_cast<TCustomForm *>(floating)) << "a floating form of its own";
+    EXPECT_TRUE(floating->Visible());
+    EXPECT_EQ(panel->Align(), alClient);
+    delete floating;
 }
