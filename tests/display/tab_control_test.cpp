@@ -1,12 +1,14 @@
 // The tab control's strip layout as the X server shows it: fixed tab sizes
 // measured in the grabbed picture, the caption under a pointer moved through
 // the server in the hot-light colour, rows stretched to the strip or left
-// ragged, and rows scrolled below the page coming back on a real click.
+// ragged, rows scrolled below the page coming back on a real click, and a
+// docked client floated out of its page by a real double click.
 
 #include "support/page_control_demo.h"
 #include "support/real_display.h"
 
 #include "controls/pagecontrol/loom_page_control.h"
+#include "platform/ui/extctrls.h"
 #include "platform/ui/form.h"
 
 #include <QTimer>
@@ -194,6 +196,46 @@ TEST_F(DisplayTabLayout, ARowBelowThePageComesBackOnTopWhenClicked)
             Dialog->SetModalResult(mrOk);
         });
     Run(road);
+}
+
+TEST_F(DisplayTabLayout, ADoubleClickThroughTheServerFloatsADockedClient)
+{
+    Rows->SetDockSite(true);
+    auto *panel = new TPanel(Dialog);
+    panel->SetParent(Dialog);
+    panel->SetColor(clFuchsia);
+    TLoomTabSheet *page = Rows->DockClient(panel);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(Rows->ActivePage(), page);
+    TCustomForm *floating = nullptr;
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
+        .Do([this, page] {
+            Grab(QStringLiteral("tab-docked"));
+            const TRect area = Rows->PageArea();
+            EXPECT_EQ(At(Rows, (area.Left + area.Right) / 2, (area.Top + area.Bottom) / 2), clFuchsia)
+                << "the client fills its page";
+            const TRect tab = Rows->PageTabRect(page->PageIndex());
+            Move_To(Global(Rows, tab.Right - 8, (tab.Top + tab.Bottom) / 2));
+            for (int i = 0; i < 2; ++i) {
+                Button_Down(1);
+                Button_Up(1);
+            }
+        })
+        .When(QStringLiteral("the client floating"), [&] {
+            floating = dynamic_cast<TCustomForm *>(panel->Parent());
+            return floating && floating != Dialog && Exposed(floating->Handle());
+        })
+        .Do([&] {
+            EXPECT_EQ(Rows->PageCount(), 5);
+            const TScreenCheck check = Check_Screen(floating->Handle(), QStringLiteral("tab-floating"));
+            EXPECT_TRUE(check.Failure.isEmpty()) << check.Failure.toStdString();
+            EXPECT_EQ(QColorToTColor(check.Screen.pixelColor(check.Screen.width() / 2, check.Screen.height() / 2)),
+                      clFuchsia);
+            Dialog->SetModalResult(mrOk);
+        });
+    Run(road);
+    delete floating;
 }
 
 } // namespace
