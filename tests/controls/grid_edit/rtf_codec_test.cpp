@@ -487,6 +487,13 @@ TEST(RtfCodec, PicturesBeyondTheLimitsOrBrokenAreLeftOutAndTheTextStays)
     QTextDocument lots;
     ASSERT_TRUE(rtf::ReadRtf(many, lots));
     EXPECT_EQ(int(Pictures(lots).size()), rtf::MaxPictures);
+    // Nor more pixels: small files of large plain pictures would take
+    // gigabytes once decoded.
+    const QByteArray large = "{\\pict\\pngblip " + Encoded(Plain_Image(3000, 3000, Qt::white), "PNG").toHex() + "}";
+    QTextDocument two;
+    ASSERT_TRUE(rtf::ReadRtf("{\\rtf1 " + large + "x" + large + "}", two));
+    EXPECT_EQ(Pictures(two).size(), 1u);
+    EXPECT_EQ(two.toPlainText(), QStringLiteral("\ufffcx"));
 }
 
 } // namespace

@@ -641,7 +641,8 @@ private:
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, FPicture.Kind == "png" ? "png" : "jpeg");
         const QSize size = reader.size();
-        if (!size.isValid() || size.width() > MaxPictureSide || size.height() > MaxPictureSide)
+        if (!size.isValid() || size.width() > MaxPictureSide || size.height() > MaxPictureSide
+            || FPicturePixels + qint64(size.width()) * size.height() > MaxPicturePixels)
             return;
         const QImage image = reader.read();
         if (image.isNull() || image.size() != size)
@@ -650,6 +651,7 @@ private:
             return;
         TableContext();
         QTextDocument *doc = FCursor.document();
+        FPicturePixels += qint64(size.width()) * size.height();
         const QString name = QStringLiteral("rtfpict:%1").arg(++FPictureCount);
         doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
         QTextImageFormat f;
@@ -747,6 +749,7 @@ private:
     bool FPictureTooLarge = false;
     size_t FPictureDepth = 0;
     int FPictureCount = 0;
+    qint64 FPicturePixels = 0;
     int FRed = 0, FGreen = 0, FBlue = 0;
     bool FColorSet = false;
     bool FGroupStart = false;

@@ -47,6 +47,7 @@ inline constexpr int MaxTableColumns = 63;
 inline constexpr int MaxTableCells = 4096;
 inline constexpr int MaxPictures = 64;
 inline constexpr int MaxPictureSide = 4096;        // pixels, either side
+inline constexpr qint64 MaxPicturePixels = 1 << 24; // all pictures of a document together
 inline constexpr qsizetype MaxPictureBytes = 1 << 20;
 // Twips per pixel of the document's margins (1440 twips an inch, 96 pixels).
 inline constexpr int TwipsPerPixel = 15;
