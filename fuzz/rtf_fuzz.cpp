@@ -2,13 +2,18 @@
 // and drops). Invariants:
 //  - a refused text shows as plain text of at most MaxPlainChars characters;
 //  - what was read as RTF writes back as 7-bit RTF that reads as RTF again,
-//    with as many paragraphs and each paragraph's alignment kept.
+//    with as many paragraphs and each paragraph's alignment kept, the same
+//    tables (rows and columns) and the same pictures (their bytes);
+//  - no table and no picture goes past the reader's limits.
 
 #include "controls/grid/files/rtf_codec.h"
 
 #include <QGuiApplication>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,6 +42,36 @@ QList<int> Layout(const QTextDocument &doc)
     QList<int> out;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         out << int(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask);
+    return out;
+}
+
+// The tables as "rows x columns" and the pictures' kept bytes, in document order.
+QStringList Objects(const QTextDocument &doc)
+{
+    QStringList out;
+    int pictures = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (auto *t = qobject_cast<QTextTable *>(QTextCursor(b).currentFrame())) {
+            if (QTextCursor(b).position() == t->firstPosition()) {
+                if (t->columns() > rtf::MaxTableColumns || t->rows() * t->columns() > rtf::MaxTableCells)
+                    Fail("table past the limits");
+                out << QStringLiteral("table %1x%2").arg(t->rows()).arg(t->columns());
+            }
+        }
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat())
+                continue;
+            const QByteArray data = f.property(rtf::PictureDataProperty).toByteArray();
+            if (data.size() > rtf::MaxPictureBytes || f.toImageFormat().width() > rtf::MaxPictureSide
+                || f.toImageFormat().height() > rtf::MaxPictureSide)
+                Fail("picture past the limits");
+            ++pictures;
+            out << QString::fromLatin1(data.toHex());
+        }
+    }
+    if (pictures > rtf::MaxPictures)
+        Fail("more pictures than the limit");
     return out;
 }
 
@@ -69,5 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("written RTF not read back", QString::fromLatin1(out.left(200)));
     if (Layout(back) != Layout(doc))
         Fail("paragraphs or their alignment changed", QString::fromLatin1(out.left(200)));
+    if (Objects(back) != Objects(doc))
+        Fail("tables or pictures changed", QString::fromLatin1(out.left(200)));
     return 0;
 }

@@ -50,6 +50,7 @@ LW_DISPLAY_WINDOW(New_Project, [] { return FNew_Project = Make_Form<TFNew_Projec
 LW_DISPLAY_WINDOW(Open_Project, [] { return FOpenConf = Make_Form<TFOpenConf>(); });
 LW_DISPLAY_WINDOW(Grid_Paint_Demo, [] { return CreateGridPaintDemoForm(); });
 LW_DISPLAY_WINDOW(Tab_Control_Demo, [] { return CreatePageControlDemoForm(); });
+LW_DISPLAY_WINDOW(Tab_Control_Layout_Demo, [] { return CreatePageControlLayoutDemoForm(); });
 LW_DISPLAY_WINDOW(Drop_Down_Demo, [] { return CreateDropDownDemoForm(); });
 LW_DISPLAY_WINDOW(List_Drop_Downs_Demo, [] { return CreatePickersDemoForm(); });
 // A table with its search bar along the bottom edge.
@@ -89,6 +90,12 @@ LW_DISPLAY_WINDOW(Grid_Rich_Cells, [] {
     grid->SetCells(1, 1, QStringLiteral("{\\rtf1{\\colortbl ;\\red200\\green0\\blue0;}{\\b bold} {\\i italic} {\\cf1 red}}"));
     grid->SetCells(1, 2, QStringLiteral("{\\rtf1 x{\\super 2} + H{\\sub 2}O}"));
     grid->SetCells(1, 3, QStringLiteral("{\\rtf1 {\\b not closed"));
+    // A picture (a 2 x 2 PNG shown at 12 x 12) beside a two-cell table.
+    grid->SetRowHeights(4, 40);
+    grid->SetCells(1, 4, QStringLiteral("{\\rtf1 {\\pict\\pngblip\\picwgoal180\\pichgoal180 "
+                                        "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a73"
+                                        "0000001049444154789c63f8cfc000440c100a001fee03fd8b5f14d400000000"
+                                        "49454e44ae426082}\\trowd\\cellx900\\cellx1800\\intbl a\\cell b\\cell\\row}"));
     return host;
 });
 LW_DISPLAY_WINDOW(Time_Editors_Demo, [] { return CreateTimeEditorsDemoForm(); });

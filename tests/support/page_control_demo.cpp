@@ -81,3 +81,62 @@ TForm *CreatePageControlDemoForm()
     Make_Tabs(form, tpRight, TRect(320, 210, 610, 410), images);
     return form;
 }
+
+namespace {
+
+TLoomPageControl *Make_Layout_Tabs(TForm *form, const QString &name, const TRect &bounds)
+{
+    auto *pc = new TLoomPageControl(form);
+    pc->SetName(name);
+    pc->SetParent(form);
+    pc->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    pc->SetDefaultTabColor(clYellow);
+    pc->SetActiveColor(clLime);
+    const char *captions[] = {"Alpha  ", "Bravo  ", "Charlie  ", "Delta  ", "Echo  "};
+    for (const char *caption : captions) {
+        auto *sheet = new TLoomTabSheet(form);
+        sheet->SetLoomPageControl(pc);
+        sheet->SetCaption(QLatin1String(caption));
+        sheet->SetColor(clWhite);
+    }
+    pc->SetActivePageIndex(0);
+    return pc;
+}
+
+} // namespace
+
+TForm *CreatePageControlLayoutDemoForm()
+{
+    TForm *form = CreateNewForm<TForm>(nullptr);
+    form->SetCaption(QStringLiteral("Tab control layout"));
+    form->SetClientWidth(620);
+    form->SetClientHeight(300);
+
+    TLoomPageControl *rows = Make_Layout_Tabs(form, QStringLiteral("Rows"), TRect(10, 10, 300, 290));
+    rows->SetMultiLine(true);
+    rows->SetTabHeight(30);
+    rows->SetTabWidth(80);   // three to a row of 286: two rows, both stretched
+    rows->SetHotTrack(true);
+
+    TLoomPageControl *opposite = Make_Layout_Tabs(form, QStringLiteral("Opposite"), TRect(320, 10, 610, 290));
+    opposite->SetTabWidth(120);
+    opposite->SetTabHeight(26);
+    opposite->SetScrollOpposite(true);
+    opposite->SetActivePageIndex(4);
+    return form;
+}
+
+static TLoomPageControl *Layout_Demo_Control(TForm *form, const QString &name)
+{
+    for (int i = 0; i < form->ComponentCount(); ++i)
+        if (form->Components(i)->Name() == name)
+            return dynamic_cast<TLoomPageControl *>(form->Components(i));
+    return nullptr;
+}
+
+TLoomPageControl *Layout_Demo_Rows(TForm *form) { return Layout_Demo_Control(form, QStringLiteral("Rows")); }
+
+TLoomPageControl *Layout_Demo_Opposite(TForm *form)
+{
+    return Layout_Demo_Control(form, QStringLiteral("Opposite"));
+}

@@ -3,11 +3,14 @@
 #include "platform/gfx/canvas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
+#include "platform/ui/form.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 
 #include <QFontMetrics>
+#include <QEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -17,6 +20,38 @@ constexpr int Close_Hot = 1;
 constexpr int Close_Pressed = 2;
 
 bool Vertical_Tabs(TTabPosition p) { return p == tpLeft || p == tpRight; }
+
+// A docked client's text as its page's caption: up to the first line break.
+QString First_Line(const QString &text)
+{
+    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    return end < 0 ? text : text.left(end);
+}
+
+// Hands a docked form's own showing and hiding to its page.
+class TFormVisibilityWatch : public QObject
+{
+public:
+    TFormVisibilityWatch(QWidget *window, std::function<void(bool)> changed)
+        : QObject(window), FChanged(std::move(changed))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+            const bool shown = event->type() == QEvent::ShowToParent;
+            if (watched == parent())
+                GuardedCall(nullptr, [&] { FChanged(shown); });
+        }
+        return false;
+    }
+
+private:
+    std::function<void(bool)> FChanged;
+};
 
 } // namespace
 
@@ -139,8 +174,10 @@ TLoomTabSheet::TLoomTabSheet(TComponent *owner) : TCustomControl(owner)
 
 TLoomTabSheet::~TLoomTabSheet()
 {
-    if (FLoomPageControl)
+    if (FLoomPageControl) {
+        FLoomPageControl->Forget_Docked(this);
         FLoomPageControl->DetachPage(this);
+    }
     // A closed page that dies leaves no entry behind that could open it again.
     if (FClosedBy)
         for (auto &closed : FClosedBy->FClosedTabList)
@@ -337,6 +374,11 @@ TLoomPageControl::TLoomPageControl(TComponent *owner) : TCustomControl(owner)
 
 TLoomPageControl::~TLoomPageControl()
 {
+    // Docked clients die with their pages; until then they answer their
+    // messages as before.
+    for (TDocked &d : FDocked)
+        Unhook(d);
+    FDocked.clear();
     for (TLoomTabSheet *p : FPages)
         p->FLoomPageControl = nullptr;
     for (auto &closed : FClosedTabList)
@@ -558,6 +600,42 @@ void TLoomPageControl::SetTabStyle(TTabStyle value) { Store(FTabStyle, value); }
 void TLoomPageControl::SetMultiLine(bool value)
 {
     FMultiLine = value;
+    if (!value)
+        FScrollOpposite = false;
+    Sync_Tabs();
+}
+
+void TLoomPageControl::SetTabHeight(int value)
+{
+    FTabHeight = std::max(0, value);
+    Sync_Tabs();
+}
+
+void TLoomPageControl::SetTabWidth(int value)
+{
+    FTabWidth = std::max(0, value);
+    Sync_Tabs();
+}
+
+void TLoomPageControl::SetHotTrack(bool value)
+{
+    FHotTrack = value;
+    if (!value && FTabHoverColor == clNone)
+        FHoverTab = -1;
+    Invalidate();
+}
+
+void TLoomPageControl::SetRaggedRight(bool value)
+{
+    FRaggedRight = value;
+    Sync_Tabs();
+}
+
+void TLoomPageControl::SetScrollOpposite(bool value)
+{
+    FScrollOpposite = value;
+    if (value)
+        FMultiLine = true;
     Sync_Tabs();
 }
 
@@ -668,63 +746,163 @@ void TLoomPageControl::MarginChanged(TMarginSize newValue, TMarginSize oldValue,
 void TLoomPageControl::Layout()
 {
     FTabRects.clear();
+    FTabOpposite.clear();
     const QFontMetrics metrics(Font()->ToQFont());
-    const int depth = metrics.height() + 6;
+    const int depth = FTabHeight > 0 ? FTabHeight : metrics.height() + 6;
     const bool vertical = Vertical_Tabs(FTabPosition);
     const int room = (vertical ? Height() : Width()) - 4;
-    int along = 2;
-    int across = 0;
+
+    // Rows of tabs along the strip, each tab's length first.
+    std::vector<int> lengths;
+    std::vector<int> activeTab;
+    std::vector<std::vector<int>> rows(1);
+    int along = 0;
     for (TLoomTabSheet *p : FPages) {
         if (!p->FTabShowing)
             continue;
-        const int length = metrics.horizontalAdvance(Strip_Text(p)) + (vertical ? FDummyHeight : FDummyWidth) + 8;
-        if (FMultiLine && along > 2 && along + length > room) {
-            along = 2;
-            across += depth;
+        const int length = FTabWidth > 0
+                               ? FTabWidth
+                               : metrics.horizontalAdvance(Strip_Text(p)) + (vertical ? FDummyHeight : FDummyWidth) + 8;
+        if (FMultiLine && !rows.back().empty() && along + length > room) {
+            rows.emplace_back();
+            along = 0;
         }
-        TRect r;
-        switch (FTabPosition) {
-        case tpLeft:
-            r = TRect(2 + across, along, 2 + across + depth, along + length);
-            break;
-        case tpRight:
-            r = TRect(Width() - 2 - across - depth, along, Width() - 2 - across, along + length);
-            break;
-        case tpBottom:
-            r = TRect(along, Height() - 2 - across - depth, along + length, Height() - 2 - across);
-            break;
-        case tpTop:
-            r = TRect(along, 2 + across, along + length, 2 + across + depth);
-            break;
-        }
-        FTabRects.push_back(r);
+        if (p == FActivePage)
+            activeTab.push_back(int(lengths.size()));
+        rows.back().push_back(int(lengths.size()));
+        lengths.push_back(length);
         along += length;
+    }
+    if (lengths.empty()) {
+        FRowCount = 0;
+    } else {
+        FRowCount = int(rows.size());
+    }
+    const int count = int(lengths.size());
+    std::vector<int> starts(size_t(count), 0);
+    for (const auto &row : rows) {
+        int total = 0;
+        for (int t : row)
+            total += lengths[size_t(t)];
+        // Several rows are justified: the room left in a row is shared out
+        // over its tabs, the odd pixels to the first ones.
+        const int extra = rows.size() > 1 && !FRaggedRight && !row.empty() ? std::max(0, room - total) : 0;
+        int pos = 2;
+        for (size_t n = 0; n < row.size(); ++n) {
+            const int t = row[n];
+            lengths[size_t(t)] += extra / int(row.size()) + (int(n) < extra % int(row.size()) ? 1 : 0);
+            starts[size_t(t)] = pos;
+            pos += lengths[size_t(t)];
+        }
+    }
+
+    // Which side each row lies on and how far from the page: the active
+    // row touches the page.
+    int activeRow = 0;
+    if (!activeTab.empty())
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (std::find(rows[r].begin(), rows[r].end(), activeTab.front()) != rows[r].end())
+                activeRow = int(r);
+    const int n = int(rows.size());
+    std::vector<int> level(static_cast<size_t>(n), 0);
+    std::vector<bool> opposite(static_cast<size_t>(n), false);
+    int nearCount = n;
+    int farCount = 0;
+    for (int r = 0; r < n; ++r) {
+        if (r >= activeRow)
+            level[size_t(r)] = r - activeRow;
+        else if (FScrollOpposite) {
+            opposite[size_t(r)] = true;
+            level[size_t(r)] = activeRow - 1 - r;
+        } else
+            level[size_t(r)] = n - activeRow + r;
+    }
+    if (FScrollOpposite) {
+        farCount = activeRow;
+        nearCount = n - activeRow;
+    }
+
+    FTabRects.resize(size_t(count));
+    FTabOpposite.resize(size_t(count), false);
+    for (int r = 0; r < n; ++r) {
+        const bool far = opposite[size_t(r)];
+        const int fromEdge = ((far ? farCount : nearCount) - 1 - level[size_t(r)]) * depth;
+        TTabPosition side = FTabPosition;
+        if (far)
+            side = side == tpTop ? tpBottom : side == tpBottom ? tpTop : side == tpLeft ? tpRight : tpLeft;
+        for (int t : rows[size_t(r)]) {
+            const int a = starts[size_t(t)];
+            const int b = a + lengths[size_t(t)];
+            TRect rect;
+            switch (side) {
+            case tpLeft: rect = TRect(2 + fromEdge, a, 2 + fromEdge + depth, b); break;
+            case tpRight: rect = TRect(Width() - 2 - fromEdge - depth, a, Width() - 2 - fromEdge, b); break;
+            case tpBottom: rect = TRect(a, Height() - 2 - fromEdge - depth, b, Height() - 2 - fromEdge); break;
+            case tpTop: rect = TRect(a, 2 + fromEdge, b, 2 + fromEdge + depth); break;
+            }
+            FTabRects[size_t(t)] = rect;
+            FTabOpposite[size_t(t)] = far;
+        }
     }
     const TRect area = PageArea();
     for (TLoomTabSheet *p : FPages)
         p->SetBounds(area.Left, area.Top, std::max(0, area.Width()), std::max(0, area.Height()));
 }
 
+void TLoomPageControl::Strip_Bounds(bool opposite, int &B, int &T, int &L, int &R) const
+{
+    // The edges of the tabs on one side; with none there, the edges a strip
+    // of no depth would have.
+    B = 0;
+    T = Height();
+    L = Width();
+    R = 0;
+    bool any = false;
+    for (size_t i = 0; i < FTabRects.size(); ++i) {
+        if (FTabOpposite[i] != opposite)
+            continue;
+        const TRect &r = FTabRects[i];
+        B = std::max(B, r.Bottom);
+        T = std::min(T, r.Top);
+        L = std::min(L, r.Left);
+        R = std::max(R, r.Right);
+        any = true;
+    }
+    if (!any) {
+        B = 2;
+        T = Height() - 2;
+        R = 2;
+        L = Width() - 2;
+    }
+}
+
 TRect TLoomPageControl::PageArea() const
 {
-    int R = 2, B = 2, L = Width() - 2, T = Height() - 2;
-    for (const TRect &r : FTabRects) {
-        R = std::max(R, r.Right);
-        B = std::max(B, r.Bottom);
-        L = std::min(L, r.Left);
-        T = std::min(T, r.Top);
-    }
+    int B, T, L, R;
+    Strip_Bounds(false, B, T, L, R);
+    // Rows scrolled to the far side take their room from the page too.
+    int oB, oT, oL, oR;
+    Strip_Bounds(true, oB, oT, oL, oR);
+    const bool far = std::find(FTabOpposite.begin(), FTabOpposite.end(), true) != FTabOpposite.end();
     switch (FTabPosition) {
     case tpLeft:
-        return TRect(R + 4, 4, Width() - 4, Height() - 4);
+        return TRect(R + 4, 4, far ? oL - 4 : Width() - 4, Height() - 4);
     case tpRight:
-        return TRect(4, 4, L - 4, Height() - 4);
+        return TRect(far ? oR + 4 : 4, 4, L - 4, Height() - 4);
     case tpBottom:
-        return TRect(4, 4, Width() - 4, T - 4);
+        return TRect(4, far ? oB + 4 : 4, Width() - 4, T - 4);
     case tpTop:
         break;
     }
-    return TRect(4, B + 4, Width() - 4, Height() - 4);
+    return TRect(4, B + 4, Width() - 4, far ? oT - 4 : Height() - 4);
+}
+
+bool TLoomPageControl::PageTabOpposite(int pageIndex) const
+{
+    if (pageIndex < 0 || pageIndex >= PageCount())
+        return false;
+    const int tab = FPages[size_t(pageIndex)]->TabIndex();
+    return tab >= 0 && tab < int(FTabOpposite.size()) && FTabOpposite[size_t(tab)];
 }
 
 TRect TLoomPageControl::PageTabRect(int pageIndex) const
@@ -786,6 +964,7 @@ void TLoomPageControl::FontChanged()
 void TLoomPageControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     TCustomControl::MouseDown(button, shift, x, y);
+    FLastDown = TPoint(x, y);
     if (button != mbLeft)
         return;
     const int active = ActivePageIndex();
@@ -802,13 +981,15 @@ void TLoomPageControl::MouseDown(TMouseButton button, TShiftState shift, int x, 
 void TLoomPageControl::MouseMove(TShiftState shift, int x, int y)
 {
     TCustomControl::MouseMove(shift, x, y);
-    if (FTabHoverColor == clNone)
+    if (FTabHoverColor == clNone && !FHotTrack)
         return;
     const int page = PageAtPoint(x, y);
     if (page != FHoverTab) {
         FHoverTab = page;
         Invalidate();
     }
+    if (FTabHoverColor == clNone)
+        return;
     if (FActivePage && FActivePage->FShowClose) {
         const bool in = PtInCloseButton(ActivePageIndex(), x, y);
         if (in != FHoverClosedButton) {
@@ -828,6 +1009,147 @@ void TLoomPageControl::MouseUp(TMouseButton button, TShiftState shift, int x, in
         Close_Active_Page();
     else if (pressed)
         Invalidate();
+}
+
+void TLoomPageControl::DblClick()
+{
+    TCustomControl::DblClick();
+    const int page = PageAtPoint(FLastDown.X, FLastDown.Y);
+    if (page >= 0)
+        if (TControl *client = DockedClient(FPages[size_t(page)]))
+            UndockClient(client);
+}
+
+// ---- docking -------------------------------------------------------------------------------
+
+TLoomTabSheet *TLoomPageControl::DockClient(TControl *client)
+{
+    if (!FDockSite || !client)
+        return nullptr;
+    auto *sheet = new TLoomTabSheet(this);
+    try {
+        // A control holding this one cannot go inside it.
+        for (const TControl *c = this; c; c = c->Parent())
+            if (c == client)
+                throw Exception(QStringLiteral("Cannot dock a control into itself"));
+        for (const TDocked &d : FDocked)
+            if (d.Client == client)
+                throw Exception(QStringLiteral("The control is docked already"));
+        const bool visible = client->Visible();
+        const QString text = dynamic_cast<TCustomForm *>(client) ? client->Caption() : QString();
+        sheet->SetLoomPageControl(this);
+        sheet->SetCaption(First_Line(text));
+        sheet->SetTabVisible(visible);
+        client->SetParent(sheet);
+        client->SetAlign(alClient);
+        client->SetBounds(0, 0, sheet->Width(), sheet->Height());
+        TDocked docked{client, sheet, client->WindowProc};
+        client->WindowProc = [this, client, sheet, saved = docked.Saved](TMessage &m) {
+            saved(m);
+            if (m.Msg == CM_TEXTCHANGED)
+                sheet->SetCaption(First_Line(client->Caption()));
+            else if (m.Msg == CM_VISIBLECHANGED)
+                sheet->SetTabVisible(m.WParam != 0);
+        };
+        // A window put inside another is hidden by the move; a form that
+        // was shown shows in its page.
+        if (dynamic_cast<TCustomForm *>(client) && client->Handle() && visible)
+            client->Handle()->setVisible(true);
+        if (dynamic_cast<TCustomForm *>(client) && client->Handle())
+            docked.FormWatch = new TFormVisibilityWatch(client->Handle(), [sheet](bool shown) { sheet->SetTabVisible(shown); });
+        FDocked.push_back(std::move(docked));
+        client->FreeNotification(this);
+        if (visible)
+            SetActivePage(sheet);
+    } catch (...) {
+        delete sheet;
+        throw;
+    }
+    return sheet;
+}
+
+TControl *TLoomPageControl::DockedClient(const TLoomTabSheet *page) const
+{
+    for (const TDocked &d : FDocked)
+        if (d.Sheet == page)
+            return d.Client;
+    return nullptr;
+}
+
+void TLoomPageControl::UndockClient(TControl *client, TWinControl *newParent)
+{
+    const auto it = std::find_if(FDocked.begin(), FDocked.end(), [client](const TDocked &d) { return d.Client == client; });
+    if (it == FDocked.end())
+        return;
+    TLoomTabSheet *sheet = it->Sheet;
+    Unhook(*it);
+    FDocked.erase(it);
+    // Where the client showed on the screen, for a floating window.
+    const TPoint at = client->ClientToScreen(TPoint(0, 0));
+    const int w = std::max(client->Width(), 50), h = std::max(client->Height(), 30);
+    client->SetAlign(alNone);
+    if (FActivePage == sheet)
+        SelectNextPage(true);
+    if (newParent) {
+        client->SetParent(newParent);
+    } else if (auto *form = dynamic_cast<TCustomForm *>(client)) {
+        form->SetParent(nullptr);
+        form->SetBounds(at.X, at.Y, w, h);
+        form->Show();
+    } else {
+        TForm *floating = CreateNewForm<TForm>(Application);
+        floating->SetBorderStyle(bsSizeToolWin);
+        floating->SetBounds(at.X, at.Y, w, h);
+        floating->SetClientWidth(w);
+        floating->SetClientHeight(h);
+        client->SetParent(floating);
+        client->SetAlign(alClient);
+        floating->Show();
+    }
+    delete sheet;
+    Invalidate();
+}
+
+TRect TLoomPageControl::DockRect() const
+{
+    const TPoint origin = ClientToScreen(TPoint(0, 0));
+    return TRect(origin.X, origin.Y, origin.X + Width(), origin.Y + Height());
+}
+
+void TLoomPageControl::Forget_Docked(TLoomTabSheet *sheet)
+{
+    for (auto it = FDocked.begin(); it != FDocked.end();)
+        if (it->Sheet == sheet) {
+            Unhook(*it);
+            it = FDocked.erase(it);
+        } else {
+            ++it;
+        }
+}
+
+void TLoomPageControl::Unhook(TDocked &docked)
+{
+    docked.Client->WindowProc = docked.Saved;
+    docked.Client->RemoveFreeNotification(this);
+    delete docked.FormWatch.data();
+}
+
+void TLoomPageControl::Notification(TComponent *component, TOperation operation)
+{
+    TCustomControl::Notification(component, operation);
+    if (operation != TOperation::opRemove)
+        return;
+    // A docked client that is freed leaves its page empty: the page goes
+    // from the strip (it is freed with the control).
+    for (auto it = FDocked.begin(); it != FDocked.end(); ++it)
+        if (it->Client == component) {
+            TLoomTabSheet *sheet = it->Sheet;
+            delete it->FormWatch.data();
+            FDocked.erase(it);
+            if (sheet->FLoomPageControl == this)
+                sheet->SetLoomPageControl(nullptr);
+            return;
+        }
 }
 
 void TLoomPageControl::Dispatch(TMessage &message)
@@ -1064,7 +1386,8 @@ void TLoomPageControl::Paint_Tab_Content(TCanvas &canvas, TLoomTabSheet *p, cons
     const int top = FTabMargin.TopMargin();
     const bool activeBitmap = !FTabBackGroundActive.Empty();
     TFont font(active || FTabPosition == tpBottom ? FActiveFont : *Font());
-    font.SetColor(p->FTabEnable ? p->FTextColor : TColor(8421504));
+    const bool hot = FHotTrack && !active && p->FTabEnable && p->PageIndex() == FHoverTab;
+    font.SetColor(!p->FTabEnable ? TColor(8421504) : hot ? clHotLight : p->FTextColor);
     switch (FTabPosition) {
     case tpLeft:
         x += left;
@@ -1125,20 +1448,17 @@ void TLoomPageControl::PaintTabs(TCanvas &canvas)
     canvas.Brush()->SetColor(parentColor);
     canvas.FillRect(TRect(0, 0, w, h));
 
-    // Bounds over the visible tabs.
-    int B = 0, T = FTabRects.empty() ? h : FTabRects.front().Top, L = w, R = 0;
-    for (const TRect &r : FTabRects) {
-        B = std::max(B, r.Bottom);
-        T = std::min(T, r.Top);
-        L = std::min(L, r.Left);
-        R = std::max(R, r.Right);
-    }
-    if (FTabRects.empty()) {
-        B = 2;
-        T = h - 2;
-        R = 2;
-        L = w - 2;
-    }
+    // Bounds over the visible tabs, and over the rows scrolled to the far
+    // side, which end the page area there instead of the control's edge.
+    int B, T, L, R;
+    Strip_Bounds(false, B, T, L, R);
+    int oB, oT, oL, oR;
+    Strip_Bounds(true, oB, oT, oL, oR);
+    const bool far = std::find(FTabOpposite.begin(), FTabOpposite.end(), true) != FTabOpposite.end();
+    const int farBottom = far && FTabPosition == tpTop ? oT : h;
+    const int farTop = far && FTabPosition == tpBottom ? oB : 0;
+    const int farRight = far && FTabPosition == tpLeft ? oL + 1 : w;
+    const int farLeft = far && FTabPosition == tpRight ? oR : 0;
 
     // Strip background.
     canvas.Brush()->SetColor(FTabBackGroundColor);
@@ -1148,10 +1468,18 @@ void TLoomPageControl::PaintTabs(TCanvas &canvas)
     case tpBottom: canvas.FillRect(TRect(0, T, w, h)); break;
     case tpTop: canvas.FillRect(TRect(0, 0, w, B)); break;
     }
+    if (far) {
+        switch (FTabPosition) {
+        case tpLeft: canvas.FillRect(TRect(oL, 0, w, h - 1)); break;
+        case tpRight: canvas.FillRect(TRect(0, 0, oR, h - 1)); break;
+        case tpBottom: canvas.FillRect(TRect(0, 0, w, oB)); break;
+        case tpTop: canvas.FillRect(TRect(0, oT, w, h)); break;
+        }
+    }
 
     // The page area in the control's colour, or in the active page's own.
     const bool coloured = FActivePage && (FActivePage->FColorTo != clNone || FActivePage->Color() != Color());
-    TRect inner = TRect(1, 1, w - 1, h - 1);
+    TRect inner = TRect(farLeft + 1, farTop + 1, farRight - 1, farBottom - 1);
     switch (FTabPosition) {
     case tpLeft: inner.Left = R + 1; break;
     case tpRight: inner.Right = L - 1; break;
@@ -1166,20 +1494,26 @@ void TLoomPageControl::PaintTabs(TCanvas &canvas)
         canvas.Pen()->SetColor(FTabSheetBorderColor);
         canvas.Brush()->SetStyle(bsClear);
         switch (FTabPosition) {
-        case tpLeft:
-            canvas.Polyline({TPoint(R, 0), TPoint(R, h - 2), TPoint(w - 2, h - 2), TPoint(w - 2, 0), TPoint(R, 0)});
+        case tpLeft: {
+            const int fw = farRight;
+            canvas.Polyline({TPoint(R, 0), TPoint(R, h - 2), TPoint(fw - 2, h - 2), TPoint(fw - 2, 0), TPoint(R, 0)});
             canvas.Pen()->SetColor(Color());
-            canvas.Polyline({TPoint(R, h - 1), TPoint(w - 1, h - 1)});
-            canvas.Polyline({TPoint(w - 1, 0), TPoint(w - 1, h)});
+            canvas.Polyline({TPoint(R, h - 1), TPoint(fw - 1, h - 1)});
+            canvas.Polyline({TPoint(fw - 1, 0), TPoint(fw - 1, h)});
             break;
-        case tpTop:
-            canvas.Polyline({TPoint(0, B), TPoint(0, h - 1), TPoint(w - 1, h - 1), TPoint(w - 1, B), TPoint(0, B)});
+        }
+        case tpTop: {
+            const int fh = farBottom;
+            canvas.Polyline({TPoint(0, B), TPoint(0, fh - 1), TPoint(w - 1, fh - 1), TPoint(w - 1, B), TPoint(0, B)});
             break;
+        }
         case tpBottom:
-            canvas.Polyline({TPoint(0, 0), TPoint(0, T - 1), TPoint(w - 1, T - 1), TPoint(w - 1, 0), TPoint(0, 0)});
+            canvas.Polyline({TPoint(0, farTop), TPoint(0, T - 1), TPoint(w - 1, T - 1), TPoint(w - 1, farTop),
+                             TPoint(0, farTop)});
             break;
         case tpRight:
-            canvas.Polyline({TPoint(0, 0), TPoint(0, h - 1), TPoint(L - 1, h - 1), TPoint(L - 1, 0), TPoint(0, 0)});
+            canvas.Polyline({TPoint(farLeft, 0), TPoint(farLeft, h - 1), TPoint(L - 1, h - 1), TPoint(L - 1, 0),
+                             TPoint(farLeft, 0)});
             break;
         }
         // The frame line along the active tab is hidden, so the tab opens into its page.
@@ -1206,6 +1540,21 @@ void TLoomPageControl::PaintTabs(TCanvas &canvas)
             continue;
         if (p == FActivePage && !FTabBackGroundActive.Empty()) {
             deferred = p;
+            continue;
+        }
+        if (PageTabOpposite(i)) {
+            // A row scrolled to the far side is drawn as that side's tabs.
+            struct TSide_Swap
+            {
+                TTabPosition &Side;
+                TTabPosition Kept;
+                ~TSide_Swap() { Side = Kept; }
+            } swap{FTabPosition, FTabPosition};
+            FTabPosition = FTabPosition == tpTop      ? tpBottom
+                           : FTabPosition == tpBottom ? tpTop
+                           : FTabPosition == tpLeft   ? tpRight
+                                                      : tpLeft;
+            Paint_Tab(canvas, p, PageTabRect(i), false, oB, oT, oL, oR);
             continue;
         }
         Paint_Tab(canvas, p, PageTabRect(i), p == FActivePage, B, T, L, R);

@@ -14,6 +14,7 @@
 #include "platform/gfx/graphics.h"
 #include "platform/ui/wincontrol.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -162,7 +163,28 @@ public:
     TTabStyle TabStyle() const { return FTabStyle; }
     void SetTabStyle(TTabStyle value);
     bool MultiLine() const { return FMultiLine; }
-    void SetMultiLine(bool value);
+    void SetMultiLine(bool value);   // false also ends ScrollOpposite
+    // Every tab's depth across the strip and length along it; 0 sizes the
+    // depth from the font and the length from the tab's text and images.
+    int TabHeight() const { return FTabHeight; }
+    void SetTabHeight(int value);
+    int TabWidth() const { return FTabWidth; }
+    void SetTabWidth(int value);
+    // The tab under the pointer writes its caption in the hot-light colour.
+    bool HotTrack() const { return FHotTrack; }
+    void SetHotTrack(bool value);
+    // With more than one row, each row is stretched to the strip's full
+    // length unless RaggedRight.
+    bool RaggedRight() const { return FRaggedRight; }
+    void SetRaggedRight(bool value);
+    // The active tab's row always lies next to the page. The rows in front
+    // of it move behind the others, or with ScrollOpposite to the other side
+    // of the page (true also makes the strip multi-line).
+    bool ScrollOpposite() const { return FScrollOpposite; }
+    void SetScrollOpposite(bool value);
+    int RowCount() const { return FRowCount; }
+    // Whether the tab of a page sits on the side opposite the strip.
+    bool PageTabOpposite(int pageIndex) const;
     TFont *ActiveFont() { return &FActiveFont; }
     TColor ActiveColor() const { return FActiveColor; }
     void SetActiveColor(TColor v) { Store(FActiveColor, v); }
@@ -227,6 +249,26 @@ public:
     // Where the pages lie.
     TRect PageArea() const;
 
+    // ---- docking (off unless DockSite)
+    bool DockSite() const { return FDockSite; }
+    void SetDockSite(bool value) { FDockSite = value; }
+    // A client dropped onto the control: a new page holds it, filled by it,
+    // captioned with a form's text; the page is made active when the client
+    // is visible. None when the control is no dock site. A failure frees the
+    // new page and passes the error on. While docked, the client's text
+    // (up to its first line break) is the page's caption and its visibility
+    // the page's TabVisible.
+    TLoomTabSheet *DockClient(TControl *client);
+    // The client leaves its page: for newParent, or floating (a form as a
+    // window of its own, another control in a floating form of its own at the
+    // same place on the screen). The next page is selected and the client's
+    // page freed. A double click on a docked page's tab floats its client.
+    void UndockClient(TControl *client, TWinControl *newParent = nullptr);
+    TControl *DockedClient(const TLoomTabSheet *page) const;
+    // Where a client dragged over the control would dock: the whole window,
+    // in screen coordinates.
+    TRect DockRect() const;
+
     TNotifyEvent OnChange;
     TCanChangeEvent OnCanChange;
     TDrawTabEvent OnDrawTab;
@@ -241,7 +283,9 @@ protected:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DblClick() override;
     void Dispatch(TMessage &message) override;
+    void Notification(TComponent *component, TOperation operation) override;
 
 private:
     friend class TLoomTabSheet;
@@ -261,6 +305,7 @@ private:
     void Sync_Tabs();
     QString Strip_Text(const TLoomTabSheet *page) const;
     void Layout();
+    void Strip_Bounds(bool opposite, int &B, int &T, int &L, int &R) const;
     void MarginChanged(TMarginSize newValue, TMarginSize oldValue, int index);
     void Close_Active_Page();
     void Paint_Tab(TCanvas &canvas, TLoomTabSheet *page, const TRect &r, bool active, int B, int T, int L, int R);
@@ -271,11 +316,33 @@ private:
     void Paint_Close_Button(TCanvas &canvas, int x0, int y0, bool leftTabs, int state);
     int Close_State(const TLoomTabSheet *page, bool active) const;
     int Images_Size() const;
+    void Forget_Docked(TLoomTabSheet *sheet);
+
+    // A docked client, its page, and the message entry it had before.
+    struct TDocked
+    {
+        TControl *Client;
+        TLoomTabSheet *Sheet;
+        TWndMethod Saved;
+        // A form shows and hides through its window: watched there.
+        QPointer<QObject> FormWatch;
+    };
+    void Unhook(TDocked &docked);
+    std::vector<TDocked> FDocked;
+    bool FDockSite = false;
+    TPoint FLastDown;
 
     std::vector<TLoomTabSheet *> FPages;
     TLoomTabSheet *FActivePage = nullptr;
     std::vector<std::pair<QString, TLoomTabSheet *>> FClosedTabList;
     std::vector<TRect> FTabRects;   // by tab index
+    std::vector<bool> FTabOpposite; // by tab index: scrolled to the far side
+    int FRowCount = 0;
+    int FTabHeight = 0;
+    int FTabWidth = 0;
+    bool FHotTrack = false;
+    bool FRaggedRight = false;
+    bool FScrollOpposite = false;
     int FTabIndex = -1;
     TTabMargin FTabMargin;
     int FDummyWidth = 0;

@@ -19,7 +19,11 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
+#include <QBuffer>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QUrl>
 
 using namespace gridtest;
 
@@ -531,6 +535,61 @@ TEST_F(CellEditorKinds, RichParagraphsKeepTheirAlignment)
     Enter();
     const QString stored = Grid->Cells(1, 2);
     EXPECT_TRUE(stored.contains(QStringLiteral("\\qr\\li360 "))) << stored.toStdString();
+}
+
+// A rich cell with a table and a picture: painted in the cell, shown in the
+// in-place editor, and still in the cell's RTF after an edit.
+TEST_F(CellEditorKinds, RichTablesAndPicturesArePaintedEditedAndKept)
+{
+    QImage red(6, 6, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+    }
+    const QString cell = QStringLiteral("{\\rtf1 {\\pict\\pngblip\\picwgoal180\\pichgoal180 ") + QString::fromLatin1(png.toHex())
+                         + QStringLiteral("}\\par\\trowd\\cellx900\\cellx1800\\intbl a\\cell b\\cell\\row\\pard}");
+    Grid->SetCells(1, 1, cell);
+    QImage img(200, 60, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        TCanvas canvas(&p);
+        Grid->PaintRichCell(1, 1, TRect(0, 0, 200, 60), canvas);
+    }
+    int reds = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            reds += img.pixelColor(x, y) == QColor(Qt::red);
+    EXPECT_EQ(reds, 12 * 12) << "the picture at its 180 twips";
+
+    Kind = edRichEdit;
+    Grid->SetWordWrap(false);
+    OpenAt(1, 1);
+    ASSERT_TRUE(Shown());
+    TLoomRichEdit *rich = Grid->InplaceRichEdit();
+    QTextDocument *doc = rich->Document();
+    int tables = 0;
+    for (auto it = doc->rootFrame()->begin(); !it.atEnd(); ++it)
+        tables += qobject_cast<QTextTable *>(it.currentFrame()) != nullptr;
+    EXPECT_EQ(tables, 1);
+    EXPECT_EQ(doc->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("rtfpict:1"))).value<QImage>().size(),
+              QSize(6, 6));
+    QTextCursor end(doc);
+    end.movePosition(QTextCursor::End);
+    rich->SetSelStart(end.position());
+    rich->TypeText(QStringLiteral("after"));
+    Key(Qt::Key_Down);   // hands the edit back to the grid, which stores it
+    ASSERT_FALSE(Shown());
+    const QString stored = Grid->Cells(1, 1);
+    EXPECT_TRUE(stored.contains(QString::fromLatin1(png.toHex().left(64)))) << "the picture's own bytes";
+    EXPECT_TRUE(stored.contains(QStringLiteral("\\trowd\\cellx900\\cellx1800"))) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("after")));
+    QTextDocument back;
+    ASSERT_TRUE(rtf::ReadRtf(rtf::CellBytes(stored), back));
+    EXPECT_EQ(back.toPlainText().count(QChar::ObjectReplacementCharacter), 1);
 }
 
 TEST_F(CellEditorKinds, ARichEditorGrowsItsRowWhileTypingWhenAsked)

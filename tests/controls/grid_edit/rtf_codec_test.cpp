@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QColor>
+#include <QImage>
 #include <QTextBlock>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QUrl>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -69,11 +74,10 @@ TEST(RtfCodec, ReadsTheTextAndRefusesWhatIsNoBalancedRtf)
         {"{\\rtf1 x}}", false, "{\\rtf1 x}}"},
         {"plain", false, "plain"},
         {"", false, ""},
-        // A table row reads as a paragraph with its cells apart by tabs
-        // (empty cells inside the row too, none for trailing empty cells).
-        {"{\\rtf1 \\trowd\\cellx1000\\cellx2000\\cellx3000\\intbl a\\cell\\cell c\\cell\\row "
-         "\\trowd\\intbl x\\cell\\cell\\row\\pard after}",
-         true, "a\t\tc\nx\nafter"},
+        // Cells outside any table (no row definition, no \\intbl) read as
+        // a paragraph with the cells apart by tabs (empty cells inside the
+        // row too, none for trailing empty cells).
+        {"{\\rtf1 a\\cell\\cell c\\cell\\row x\\cell\\cell\\row\\pard after}", true, "a\t\tc\nx\nafter"},
         // Over-long words and numbers are read without overflow.
         {"{\\rtf1 \\fs99999999999999999999 \\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa x}", true, "x"},
         {"{\\rtf1 \\u-4064? end}", true, "\uf020 end"},
@@ -223,6 +227,273 @@ TEST(RtfCodec, CellTextsAboveLatin1BecomeEscapes)
     EXPECT_EQ(rtf::CellBytes(QStringLiteral("a\u00e9b")), QByteArray("a\xe9" "b"));
     EXPECT_EQ(rtf::CellBytes(QStringLiteral("a\u20acb")), QByteArray("a\\u8364?b"));
     EXPECT_EQ(rtf::CellBytes(QStringLiteral("\uffe0")), QByteArray("\\u-32?"));
+}
+
+
+// ---- tables and pictures
+
+// Every table of the document's top level as rows of cell texts joined by
+// "|", rows by "/"; paragraphs outside tables as themselves; items by " ; ".
+QString Outline(const QTextDocument &doc)
+{
+    QStringList items;
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (auto *t = qobject_cast<QTextTable *>(it.currentFrame())) {
+            QStringList rows;
+            for (int r = 0; r < t->rows(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < t->columns(); ++c) {
+                    const QTextTableCell cell = t->cellAt(r, c);
+                    QTextCursor a = cell.firstCursorPosition();
+                    a.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                    cells << a.selectedText().replace(QChar(0x2029), u'~');
+                }
+                rows << cells.join(u'|');
+            }
+            items << QStringLiteral("[") + rows.join(u'/') + QStringLiteral("]");
+        } else if (!it.currentFrame()) {
+            items << it.currentBlock().text();
+        }
+    }
+    return items.join(QStringLiteral(" ; "));
+}
+
+QTextTable *FirstTable(const QTextDocument &doc)
+{
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it)
+        if (auto *t = qobject_cast<QTextTable *>(it.currentFrame()))
+            return t;
+    return nullptr;
+}
+
+TEST(RtfCodec, TablesReadAsRowsOfCells)
+{
+    const struct {
+        const char *Rtf;
+        const char *Outline;
+    } cases[] = {
+        // The usual form: a row definition, then the cells' paragraphs.
+        {"{\\rtf1 \\trowd\\cellx1000\\cellx2000\\cellx3000\\intbl a\\cell\\cell c\\cell\\row "
+         "\\trowd\\intbl x\\cell\\cell\\row\\pard after}",
+         " ; [a||c/x||] ; after"},
+        // Text before; a cell of two paragraphs; \\intbl without a row definition.
+        {"{\\rtf1 before\\par\\pard\\intbl one\\par two\\cell three\\cell\\row\\pard}", "before ; [one~two|three] ; "},
+        // An empty paragraph before the table stays one.
+        {"{\\rtf1 a\\par\\par\\trowd\\cellx500\\intbl b\\cell\\row}", "a ;  ; [b] ; "},
+        // Rows of different lengths: the table is as wide as the widest.
+        {"{\\rtf1\\trowd\\intbl a\\cell\\row\\trowd\\intbl b\\cell c\\cell\\row\\pard z}", " ; [a|/b|c] ; z"},
+        // Two tables apart by a paragraph stay two.
+        {"{\\rtf1\\trowd\\intbl a\\cell\\row\\pard mid\\par\\trowd\\intbl b\\cell\\row}", " ; [a] ; mid ; [b] ; "},
+        // A nested table's cells and rows stay in their outer cell.
+        {"{\\rtf1\\trowd\\intbl x\\nestcell y\\nestcell{\\*\\nesttableprops\\trowd}\\nestrow z\\cell\\row}",
+         " ; [x\ty\u2028z] ; "},
+        // Empty rows and cells make their cells all the same.
+        {"{\\rtf1\\trowd\\cellx100\\cellx200\\row\\trowd\\intbl\\cell b\\cell\\row}", " ; [|/|b] ; "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Rtf);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::ReadRtf(QByteArray(c.Rtf), doc));
+        EXPECT_EQ(Outline(doc), QString::fromUtf8(c.Outline));
+    }
+    // The first row's cell edges become the column widths (twips to pixels).
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::ReadRtf(QByteArray(cases[0].Rtf), doc));
+    const QList<QTextLength> widths = FirstTable(doc)->format().columnWidthConstraints();
+    ASSERT_EQ(widths.size(), 3);
+    EXPECT_EQ(widths[0].rawValue(), 1000 / 15.0);
+    EXPECT_EQ(widths[2].rawValue(), 1000 / 15.0);
+}
+
+TEST(RtfCodec, TablesPastTheLimitsGoOnAsParagraphs)
+{
+    // 70 cells in a row: the columns end at the limit, the rest joins the last cell.
+    QByteArray wide = "{\\rtf1\\trowd\\intbl ";
+    for (int i = 0; i < 70; ++i)
+        wide += QByteArray::number(i) + "\\cell ";
+    wide += "\\row}";
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::ReadRtf(wide, doc));
+    QTextTable *t = FirstTable(doc);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->columns(), rtf::MaxTableColumns);
+    EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("62\t63\t64")));
+    EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("69")));
+    // More cells than a table may hold: the rows beyond go on as paragraphs, no text lost.
+    QByteArray tall = "{\\rtf1";
+    const int rows = rtf::MaxTableCells / 2 + 3;
+    for (int r = 0; r < rows; ++r)
+        tall += "\\trowd\\intbl r" + QByteArray::number(r) + "\\cell x\\cell\\row\r\n";
+    tall += "}";
+    QTextDocument big;
+    ASSERT_TRUE(rtf::ReadRtf(tall, big));
+    ASSERT_TRUE(FirstTable(big));
+    EXPECT_LE(FirstTable(big)->rows() * FirstTable(big)->columns(), rtf::MaxTableCells);
+    EXPECT_TRUE(big.toPlainText().contains(QStringLiteral("r%1\tx").arg(rows - 1)));
+}
+
+TEST(RtfCodec, TablesAreWrittenAsRowsAndReadBack)
+{
+    const QByteArray rtf = "{\\rtf1 intro\\par\\trowd\\cellx1000\\cellx2500\\intbl\\qc {\\b a}\\cell b\\par b2\\cell\\row"
+                           "\\trowd\\intbl\\cell d\\cell\\row\\pard outro}";
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::ReadRtf(rtf, doc));
+    const QByteArray out = rtf::WriteRtf(doc);
+    EXPECT_TRUE(out.contains("\\trowd\\cellx1000\\cellx2500")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\\pard\\intbl\\qc ")) << out.toStdString();
+    EXPECT_EQ(out.count("\\row"), 2);
+    QTextDocument back;
+    ASSERT_TRUE(rtf::ReadRtf(out, back));
+    EXPECT_EQ(Outline(back), QStringLiteral("intro ; [a|b~b2/|d] ; outro"));
+    EXPECT_EQ(Outline(back), Outline(doc));
+    EXPECT_EQ(Runs(back), Runs(doc));
+    EXPECT_EQ(Paragraphs(back), Paragraphs(doc));
+    // Written again, the same bytes.
+    EXPECT_EQ(rtf::WriteRtf(back), out);
+
+    // A table at the very start, and one made in the document (no edges read).
+    QTextDocument made;
+    QTextCursor c(&made);
+    QTextTable *t = c.insertTable(2, 2);
+    t->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("z"));
+    const QByteArray madeOut = rtf::WriteRtf(made);
+    EXPECT_TRUE(madeOut.contains("\\cellx1440\\cellx2880")) << madeOut.toStdString();
+    QTextDocument madeBack;
+    ASSERT_TRUE(rtf::ReadRtf(madeOut, madeBack));
+    EXPECT_EQ(Outline(madeBack), QStringLiteral(" ; [|/|z] ; "));
+}
+
+QByteArray Encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QImage Plain_Image(int w, int h, QColor colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// The pictures of the document: for each, its shown size and its kept bytes.
+struct TShown {
+    QImage Image;
+    double Width, Height;
+    QByteArray Data;
+};
+std::vector<TShown> Pictures(const QTextDocument &doc)
+{
+    std::vector<TShown> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat())
+                continue;
+            const QTextImageFormat i = f.toImageFormat();
+            out.push_back({doc.resource(QTextDocument::ImageResource, QUrl(i.name())).value<QImage>(), i.width(),
+                           i.height(), i.property(rtf::PictureDataProperty).toByteArray()});
+        }
+    return out;
+}
+
+TEST(RtfCodec, PngAndJpegPicturesAreShownAndWrittenBackWithTheirBytes)
+{
+    const QByteArray png = Encoded(Plain_Image(3, 2, Qt::red), "PNG");
+    const QByteArray jpeg = Encoded(Plain_Image(16, 8, Qt::blue), "JPG");
+    // The picture in its container, beside the metafile copy for older readers
+    // (left out); a JPEG in raw bytes after \\bin, braces and all.
+    const QByteArray rtf = "{\\rtf1 a{\\*\\shppict{\\pict{\\*\\picprop x}\\pngblip\\picw3\\pich2\\picwgoal90\\pichgoal60 "
+                           + png.toHex() + "}}{\\nonshppict{\\pict\\wmetafile8 0102}}b{\\pict\\jpegblip\\bin"
+                           + QByteArray::number(jpeg.size()) + " " + jpeg + "}c}";
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::ReadRtf(rtf, doc));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("a\ufffcb\ufffcc"));
+    std::vector<TShown> shown = Pictures(doc);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].Image.size(), QSize(3, 2));
+    EXPECT_EQ(shown[0].Image.pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(shown[0].Width, 6);   // 90 twips
+    EXPECT_EQ(shown[0].Height, 4);
+    EXPECT_EQ(shown[0].Data, png);
+    EXPECT_EQ(shown[1].Image.size(), QSize(16, 8));
+    EXPECT_EQ(shown[1].Width, 16);  // no goal: its own size
+    EXPECT_EQ(shown[1].Data, jpeg);
+
+    const QByteArray out = rtf::WriteRtf(doc);
+    for (char ch : out)
+        ASSERT_TRUE(uchar(ch) < 0x80);
+    EXPECT_TRUE(out.contains("{\\pict\\pngblip\\picw3\\pich2\\picwgoal90\\pichgoal60")) << out.left(400).toStdString();
+    EXPECT_TRUE(out.contains("\\jpegblip"));
+    QTextDocument back;
+    ASSERT_TRUE(rtf::ReadRtf(out, back));
+    EXPECT_EQ(back.toPlainText(), doc.toPlainText());
+    const std::vector<TShown> again = Pictures(back);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].Data, png);
+    EXPECT_EQ(again[1].Data, jpeg);
+    EXPECT_EQ(again[0].Width, 6);
+
+    // A picture put in the document from elsewhere is written as PNG.
+    QTextDocument made;
+    made.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("mem:1")), Plain_Image(5, 5, Qt::green));
+    QTextCursor c(&made);
+    QTextImageFormat f;
+    f.setName(QStringLiteral("mem:1"));
+    c.insertImage(f);
+    QTextDocument madeBack;
+    ASSERT_TRUE(rtf::ReadRtf(rtf::WriteRtf(made), madeBack));
+    ASSERT_EQ(Pictures(madeBack).size(), 1u);
+    EXPECT_EQ(Pictures(madeBack)[0].Image.pixelColor(2, 2), QColor(Qt::green));
+}
+
+TEST(RtfCodec, PicturesBeyondTheLimitsOrBrokenAreLeftOutAndTheTextStays)
+{
+    // A PNG whose header claims 100000 x 100000 pixels: never decoded.
+    QByteArray huge = Encoded(Plain_Image(1, 1, Qt::black), "PNG");
+    const auto put32 = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            huge[at + i] = char(v >> (24 - 8 * i));
+    };
+    put32(16, 100000);
+    put32(20, 100000);
+    const QByteArray broken = Encoded(Plain_Image(4, 4, Qt::black), "PNG").left(30);
+    const QByteArray cases[] = {
+        "{\\rtf1 a{\\pict\\pngblip " + huge.toHex() + "}b}",
+        "{\\rtf1 a{\\pict\\pngblip " + broken.toHex() + "}b}",
+        "{\\rtf1 a{\\pict\\jpegblip " + Encoded(Plain_Image(2, 2, Qt::black), "PNG").toHex() + "}b}",
+        "{\\rtf1 a{\\pict\\wmetafile8 0102030405}b}",
+        "{\\rtf1 a{\\pict\\pngblip}b}",
+        "{\\rtf1 a{\\pict\\pngblip\\bin99999 }b}",   // \\bin past the end takes the rest
+    };
+    for (size_t i = 0; i + 1 < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::ReadRtf(cases[i], doc));
+        EXPECT_EQ(doc.toPlainText(), QStringLiteral("ab"));
+        EXPECT_TRUE(Pictures(doc).empty());
+    }
+    QTextDocument doc;
+    EXPECT_FALSE(rtf::ReadRtf(cases[std::size(cases) - 1], doc));   // the closing braces were data
+    // No more pictures than the limit.
+    const QByteArray one = "{\\pict\\pngblip " + Encoded(Plain_Image(1, 1, Qt::red), "PNG").toHex() + "}";
+    QByteArray many = "{\\rtf1 ";
+    for (int i = 0; i < rtf::MaxPictures + 5; ++i)
+        many += one;
+    many += "}";
+    QTextDocument lots;
+    ASSERT_TRUE(rtf::ReadRtf(many, lots));
+    EXPECT_EQ(int(Pictures(lots).size()), rtf::MaxPictures);
+    // Nor more pixels: small files of large plain pictures would take
+    // gigabytes once decoded.
+    const QByteArray large = "{\\pict\\pngblip " + Encoded(Plain_Image(3000, 3000, Qt::white), "PNG").toHex() + "}";
+    QTextDocument two;
+    ASSERT_TRUE(rtf::ReadRtf("{\\rtf1 " + large + "x" + large + "}", two));
+    EXPECT_EQ(Pictures(two).size(), 1u);
+    EXPECT_EQ(two.toPlainText(), QStringLiteral("\ufffcx"));
 }
 
 } // namespace

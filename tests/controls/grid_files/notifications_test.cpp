@@ -86,6 +86,31 @@ TEST_F(Notifications, PastesReportStartRowsAndDone)
     EXPECT_EQ(g->Cells(1, 2), QStringLiteral("w"));
 }
 
+TEST_F(Notifications, CopiesReportEveryRowTwiceBetweenStartAndDone)
+{
+    auto *g = new RecordingGrid(Form);
+    g->SetParent(Form);
+    Fill(*g, {{"a", "b"}, {"c", "d"}, {"e", "f"}});
+    g->Calls.clear();
+    // The whole grid: the first pass finds the whole body (new rows), the
+    // second reports each row as its text is built.
+    g->CopyToClipBoard();
+    EXPECT_EQ(g->Calls, (QStringList{"0:-1", "1:0", "1:1", "1:2", "1:0", "1:1", "1:2", "2:-1"}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("a\tb\r\nc\td\r\ne\tf\r\n"));
+    // Part of the body: the first pass reports selected rows.
+    g->SetSelection({0, 1, 1, 1});
+    g->Calls.clear();
+    g->CopySelectionToClipboard();
+    EXPECT_EQ(g->Calls, (QStringList{"0:-1", "3:1", "1:1", "2:-1"}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("c\td"));
+    // Down to the row above a footer is the whole body again.
+    g->SetFixedFooters(1);
+    g->SetSelection({0, 0, 1, 1});
+    g->Calls.clear();
+    EXPECT_EQ(g->GetSelectionAsText(), QStringLiteral("a\tb\r\nc\td\r\n"));
+    EXPECT_EQ(g->Calls, (QStringList{"0:-1", "1:0", "1:1", "1:0", "1:1", "2:-1"}));
+}
+
 TEST_F(Notifications, ProgressIsReportedOncePerValue)
 {
     Fill(*Grid, {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}});

@@ -7,6 +7,7 @@
 #include "platform/gfx/canvas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
+#include "platform/ui/extctrls.h"
 #include "platform/ui/form.h"
 
 #include <gtest/gtest.h>
@@ -535,4 +536,317 @@ TEST_F(PageControlTest, BackGroundPicturesReplaceTheTabFillInEveryPosition)
         Pc->PaintTabs(*bitmap.Canvas());
         EXPECT_EQ(Pixel(bitmap, probe(1).X, probe(1).Y), clWhite);
     }
+}
+
+// ---- strip layout: fixed tab sizes, rows, hot tracking ---------------------------------------
+
+namespace {
+
+int Colour_Count(const TBitmap &b, const TRect &r, TColor colour)
+{
+    int n = 0;
+    for (int y = std::max(0, r.Top); y < std::min(b.Height(), r.Bottom); ++y)
+        for (int x = std::max(0, r.Left); x < std::min(b.Width(), r.Right); ++x)
+            n += Pixel(b, x, y) == colour;
+    return n;
+}
+
+} // namespace
+
+TEST_F(PageControlTest, TabHeightAndTabWidthFixEveryTabInEveryPosition)
+{
+    Add(QStringLiteral("A"), QStringLiteral("A  "));
+    Add(QStringLiteral("B"), QStringLiteral("A much longer caption  "));
+    for (TTabPosition position : {tpTop, tpBottom, tpLeft, tpRight}) {
+        SCOPED_TRACE(int(position));
+        Pc->SetTabPosition(position);
+        const bool vertical = position == tpLeft || position == tpRight;
+        auto depth = [&](const TRect &r) { return vertical ? r.Width() : r.Height(); };
+        auto length = [&](const TRect &r) { return vertical ? r.Height() : r.Width(); };
+        // Sized from the texts: the longer caption makes the longer tab.
+        EXPECT_LT(length(Pc->PageTabRect(0)), length(Pc->PageTabRect(1)));
+        const int fontDepth = depth(Pc->PageTabRect(0));
+        Pc->SetTabHeight(31);
+        Pc->SetTabWidth(77);
+        for (int page = 0; page < 2; ++page) {
+            EXPECT_EQ(depth(Pc->PageTabRect(page)), 31);
+            EXPECT_EQ(length(Pc->PageTabRect(page)), 77);
+        }
+        // The tabs follow each other along the strip and the page lies beside them.
+        EXPECT_EQ(vertical ? Pc->PageTabRect(1).Top : Pc->PageTabRect(1).Left,
+                  vertical ? Pc->PageTabRect(0).Bottom : Pc->PageTabRect(0).Right);
+        const TRect page = Pc->Pages(0)->BoundsRect();
+        const TRect tab = Pc->PageTabRect(0);
+        switch (position) {
+        case tpTop: EXPECT_GE(page.Top, tab.Bottom); break;
+        case tpBottom: EXPECT_LE(page.Bottom, tab.Top); break;
+        case tpLeft: EXPECT_GE(page.Left, tab.Right); break;
+        case tpRight: EXPECT_LE(page.Right, tab.Left); break;
+        }
+        Pc->SetTabHeight(0);
+        Pc->SetTabWidth(0);
+        EXPECT_EQ(depth(Pc->PageTabRect(0)), fontDepth);
+        EXPECT_LT(length(Pc->PageTabRect(0)), length(Pc->PageTabRect(1)));
+    }
+}
+
+TEST_F(PageControlTest, SeveralRowsAreStretchedToTheStripUnlessRaggedRight)
+{
+    // 500 pixels wide (496 of room), tabs of 150: three to a row.
+    for (int i = 0; i < 5; ++i)
+        Add(QStringLiteral("P%1").arg(i), QStringLiteral("Page %1  ").arg(i));
+    Pc->SetTabWidth(150);
+    EXPECT_EQ(Pc->RowCount(), 1);   // single line: one row running past the edge
+    EXPECT_EQ(Pc->PageTabRect(4).Right, 2 + 5 * 150);
+    Pc->SetMultiLine(true);
+    ASSERT_EQ(Pc->RowCount(), 2);
+    // Justified: each row runs from 2 to 498, its odd pixels to the first tabs.
+    EXPECT_EQ(Pc->PageTabRect(0).Left, 2);
+    EXPECT_EQ(Pc->PageTabRect(2).Right, 498);
+    EXPECT_EQ(Pc->PageTabRect(0).Width(), 166);   // 150 + 46 / 3 + 1
+    EXPECT_EQ(Pc->PageTabRect(2).Width(), 165);
+    EXPECT_EQ(Pc->PageTabRect(3).Left, 2);
+    EXPECT_EQ(Pc->PageTabRect(4).Right, 498);
+    EXPECT_EQ(Pc->PageTabRect(4).Width(), 248);
+    Pc->SetRaggedRight(true);
+    for (int page = 0; page < 5; ++page)
+        EXPECT_EQ(Pc->PageTabRect(page).Width(), 150);
+    EXPECT_EQ(Pc->PageTabRect(4).Right, 2 + 2 * 150);
+    // A single row is never stretched.
+    Pc->SetRaggedRight(false);
+    Pc->SetTabWidth(60);
+    EXPECT_EQ(Pc->RowCount(), 1);
+    EXPECT_EQ(Pc->PageTabRect(4).Right, 2 + 5 * 60);
+}
+
+TEST_F(PageControlTest, TheActiveRowTouchesThePageAndScrollOppositeMovesTheRowsInFront)
+{
+    // Tabs on top, three rows of two: rows 0 (P0 P1), 1 (P2 P3), 2 (P4 P5).
+    for (int i = 0; i < 6; ++i)
+        Add(QStringLiteral("P%1").arg(i), QStringLiteral("Page %1  ").arg(i));
+    Pc->SetTabWidth(200);
+    Pc->SetTabHeight(20);
+    Pc->SetMultiLine(true);
+    ASSERT_EQ(Pc->RowCount(), 3);
+    auto top = [&](int page) { return Pc->PageTabRect(page).Top; };
+    // The first row, active, lies next to the page; the later rows behind it.
+    EXPECT_EQ(top(0), 42);
+    EXPECT_EQ(top(2), 22);
+    EXPECT_EQ(top(4), 2);
+    EXPECT_EQ(Pc->Pages(0)->BoundsRect().Top, 62 + 4);
+    // Activating the last row brings it next to the page; the rows in front
+    // of it go to the back, in their order.
+    Pc->SetActivePageIndex(5);
+    EXPECT_EQ(top(4), 42);
+    EXPECT_EQ(top(0), 22);
+    EXPECT_EQ(top(2), 2);
+    for (int page = 0; page < 6; ++page)
+        EXPECT_FALSE(Pc->PageTabOpposite(page));
+
+    // Scroll opposite: the rows in front of the active one move below the page,
+    // the one nearest the active row next to the page.
+    Pc->SetScrollOpposite(true);
+    EXPECT_EQ(top(4), 2);   // the active row alone on the strip's side
+    EXPECT_TRUE(Pc->PageTabOpposite(0));
+    EXPECT_TRUE(Pc->PageTabOpposite(2));
+    EXPECT_FALSE(Pc->PageTabOpposite(4));
+    EXPECT_EQ(Pc->PageTabRect(0).Bottom, 300 - 2);
+    EXPECT_EQ(Pc->PageTabRect(2).Bottom, 300 - 2 - 20);
+    const TRect page = Pc->Pages(5)->BoundsRect();
+    EXPECT_EQ(page.Top, 22 + 4);
+    EXPECT_EQ(page.Bottom, 300 - 2 - 40 - 4);
+    // A click on a tab below the page activates it; its row comes back to the top.
+    const TRect below = Pc->PageTabRect(2);
+    Pc->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(below.Left + 10, below.Top + 5));
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(below.Left + 10, below.Top + 5));
+    EXPECT_EQ(Pc->ActivePageIndex(), 2);
+    EXPECT_FALSE(Pc->PageTabOpposite(2));
+    EXPECT_TRUE(Pc->PageTabOpposite(0));
+    EXPECT_FALSE(Pc->PageTabOpposite(4));
+    EXPECT_EQ(top(2), 22);
+    EXPECT_EQ(top(4), 2);
+
+    // Scroll opposite needs several rows: it switches multi-line on, and
+    // single-line switches it off.
+    Pc->SetMultiLine(false);
+    EXPECT_FALSE(Pc->ScrollOpposite());
+    EXPECT_EQ(Pc->RowCount(), 1);
+    Pc->SetScrollOpposite(true);
+    EXPECT_TRUE(Pc->MultiLine());
+}
+
+TEST_F(PageControlTest, RowsScrolledOppositeAreDrawnAsThatSidesTabsBelowTheFrame)
+{
+    for (int i = 0; i < 4; ++i)
+        Add(QStringLiteral("P%1").arg(i), QStringLiteral("Page %1  ").arg(i))->SetColor(clWhite);
+    Pc->SetDefaultTabColor(clYellow);
+    Pc->SetActiveColor(clLime);
+    Pc->SetTabWidth(240);
+    Pc->SetTabHeight(20);
+    Pc->SetScrollOpposite(true);
+    Pc->SetActivePageIndex(3);
+    ASSERT_TRUE(Pc->PageTabOpposite(0));
+    TBitmap bitmap(Pc->Width(), Pc->Height());
+    Pc->PaintTabs(*bitmap.Canvas());
+    const TRect below = Pc->PageTabRect(0);
+    const TRect active = Pc->PageTabRect(3);
+    // Frame: the top line along the strip's edge, the bottom one right above the far row.
+    EXPECT_EQ(Pixel(bitmap, 100, below.Top - 1), TColor(8421504));
+    EXPECT_EQ(Pixel(bitmap, 0, (active.Bottom + below.Top) / 2), TColor(8421504));
+    EXPECT_EQ(Pixel(bitmap, 100, (active.Bottom + below.Top) / 2), clWhite);   // the page
+    EXPECT_EQ(Pixel(bitmap, below.Left + 20, below.Top + 8), clYellow);
+    EXPECT_EQ(Pixel(bitmap, active.Left + 20, active.Top + 8), clLime);
+    // Drawn as a bottom tab: its fill reaches one pixel past its bottom edge
+    // (a top tab's reaches past its top) and its outline closes above that.
+    EXPECT_EQ(Pixel(bitmap, below.Left + 20, below.Bottom), clYellow);
+    EXPECT_EQ(Pixel(bitmap, below.Left + 20, below.Bottom - 1), TColor(8421504));
+}
+
+TEST_F(PageControlTest, HotTrackWritesTheCaptionUnderThePointerInTheHotLightColour)
+{
+    Add(QStringLiteral("A"), QStringLiteral("First  "));
+    Add(QStringLiteral("B"), QStringLiteral("Second  "));
+    Add(QStringLiteral("C"), QStringLiteral("Third  "))->SetTabEnable(false);
+    const TRect other = Pc->PageTabRect(1);
+    const TRect off = Pc->PageTabRect(2);
+    auto hover = [&](const TRect &r) {
+        Pc->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(r.Left + 5, r.Top + 5));
+    };
+    auto hotPixels = [&](const TRect &r) {
+        TBitmap bitmap(Pc->Width(), Pc->Height());
+        Pc->PaintTabs(*bitmap.Canvas());
+        return Colour_Count(bitmap, r, ColorToRGB(clHotLight));
+    };
+    // Off (and no hover colours): the pointer is not followed.
+    hover(other);
+    EXPECT_EQ(Pc->HoverTab(), -1);
+    EXPECT_EQ(hotPixels(other), 0);
+    Pc->SetHotTrack(true);
+    hover(other);
+    EXPECT_EQ(Pc->HoverTab(), 1);
+    EXPECT_GT(hotPixels(other), 10);
+    // The active tab and a disabled one keep their colours under the pointer.
+    hover(Pc->PageTabRect(0));
+    EXPECT_EQ(hotPixels(Pc->PageTabRect(0)), 0);
+    hover(off);
+    EXPECT_EQ(Pc->HoverTab(), 2);
+    EXPECT_EQ(hotPixels(off), 0);
+    // Leaving the control ends it.
+    hover(other);
+    Pc->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(Pc->HoverTab(), -1);
+    EXPECT_EQ(hotPixels(other), 0);
+}
+
+// ---- docking ---------------------------------------------------------------------------------
+
+TEST_F(PageControlTest, ADockedClientGetsAPageThatFollowsItsTextAndVisibility)
+{
+    TLoomTabSheet *first = Add(QStringLiteral("A"), QStringLiteral("First  "));
+    auto *panel = new TPanel(Form);
+    panel->SetParent(Form);
+    EXPECT_EQ(Pc->DockClient(panel), nullptr) << "no dock site yet";
+    EXPECT_EQ(panel->Parent(), Form);
+
+    Pc->SetDockSite(true);
+    // A form's text becomes the caption, up to its first line break.
+    auto *tool = CreateNewForm<TForm>(Form);
+    tool->SetCaption(QStringLiteral("Log  \nsecond line"));
+    tool->SetVisible(true);
+    TLoomTabSheet *page = Pc->DockClient(tool);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(Pc->PageCount(), 2);
+    EXPECT_EQ(page->Caption(), QStringLiteral("Log  "));
+    EXPECT_EQ(Pc->ActivePage(), page) << "a visible client's page is made active";
+    EXPECT_EQ(tool->Parent(), page);
+    EXPECT_EQ(tool->Align(), alClient);
+    EXPECT_EQ(Pc->DockedClient(page), tool);
+    EXPECT_EQ(Pc->DockedClient(first), nullptr);
+    tool->SetCaption(QStringLiteral("Errors  \r\nmore"));
+    EXPECT_EQ(page->Caption(), QStringLiteral("Errors  "));
+    tool->SetVisible(false);
+    EXPECT_FALSE(page->TabVisible());
+    EXPECT_EQ(Pc->ActivePage(), first);
+    tool->SetVisible(true);
+    EXPECT_TRUE(page->TabVisible());
+
+    // Another control has no text to give; hidden, its page is not made active.
+    panel->SetVisible(false);
+    TLoomTabSheet *hidden = Pc->DockClient(panel);
+    ASSERT_TRUE(hidden);
+    EXPECT_EQ(hidden->Caption(), QString());
+    EXPECT_FALSE(hidden->TabVisible());
+    EXPECT_EQ(Pc->ActivePage(), first);
+
+    // Where a dragged client would dock: the control's whole window.
+    const TPoint origin = Pc->ClientToScreen(TPoint(0, 0));
+    EXPECT_EQ(Pc->DockRect(), TRect(origin.X, origin.Y, origin.X + Pc->Width(), origin.Y + Pc->Height()));
+}
+
+TEST_F(PageControlTest, AFailedDockLeavesNoPageAndUndockingFreesThePage)
+{
+    Add(QStringLiteral("A"), QStringLiteral("First  "));
+    Pc->SetDockSite(true);
+    // The control's own form cannot go inside it: refused, no page left behind.
+    EXPECT_THROW(Pc->DockClient(Form), Exception);
+    EXPECT_EQ(Pc->PageCount(), 1);
+    EXPECT_EQ(Pc->Tabs().size(), 1);
+
+    auto *panel = new TPanel(Form);
+    panel->SetParent(Form);
+    TLoomTabSheet *page = Pc->DockClient(panel);
+    ASSERT_TRUE(page);
+    EXPECT_THROW(Pc->DockClient(panel), Exception) << "docked twice";
+    EXPECT_EQ(Pc->PageCount(), 2);
+
+    // Undocked into another parent: the page goes, the next page is active,
+    // the client keeps its place no longer filled and forgets the page.
+    Pc->UndockClient(panel, Form);
+    EXPECT_EQ(Pc->PageCount(), 1);
+    EXPECT_EQ(Pc->ActivePageIndex(), 0);
+    EXPECT_EQ(panel->Parent(), Form);
+    EXPECT_EQ(panel->Align(), alNone);
+    panel->SetCaption(QStringLiteral("no page follows"));
+    panel->SetVisible(false);
+    EXPECT_EQ(Pc->PageCount(), 1);
+
+    // A client freed while docked takes its page off the strip.
+    auto *gone = new TPanel(Form);
+    gone->SetParent(Form);
+    ASSERT_TRUE(Pc->DockClient(gone));
+    EXPECT_EQ(Pc->PageCount(), 2);
+    delete gone;
+    EXPECT_EQ(Pc->PageCount(), 1);
+    EXPECT_EQ(Pc->ActivePageIndex(), 0);
+}
+
+TEST_F(PageControlTest, ADoubleClickOnADockedTabFloatsItsClient)
+{
+    Add(QStringLiteral("A"), QStringLiteral("First  "));
+    Pc->SetDockSite(true);
+    auto *panel = new TPanel(Form);
+    panel->SetParent(Form);
+    panel->SetVisible(true);
+    TLoomTabSheet *page = Pc->DockClient(panel);
+    ASSERT_TRUE(page);
+    const TRect r = Pc->PageTabRect(1);
+    // A double click on the plain tab does nothing.
+    const TRect plain = Pc->PageTabRect(0);
+    Pc->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(plain.Left + 3, plain.Top + 3));
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(plain.Left + 3, plain.Top + 3));
+    Pc->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(plain.Left + 3, plain.Top + 3));
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(plain.Left + 3, plain.Top + 3));
+    EXPECT_EQ(Pc->PageCount(), 2);
+    Pc->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.Left + 3, r.Top + 3));
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(r.Left + 3, r.Top + 3));
+    Pc->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.Left + 3, r.Top + 3));
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(r.Left + 3, r.Top + 3));
+    EXPECT_EQ(Pc->PageCount(), 1);
+    TWinControl *floating = panel->Parent();
+    ASSERT_TRUE(floating);
+    EXPECT_NE(floating, Form);
+    EXPECT_TRUE(dynamic_cast<TCustomForm *>(floating)) << "a floating form of its own";
+    EXPECT_TRUE(floating->Visible());
+    EXPECT_EQ(panel->Align(), alClient);
+    delete floating;
 }

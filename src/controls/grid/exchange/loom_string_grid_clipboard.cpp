@@ -69,11 +69,23 @@ QString TLoomStringGrid::SelectionToText(const TGridRect &Rect, bool Disjunct)
     // Other programs get the text a reader sees, not the markup.
     opt.StripHTML = [](const QString &text) { return HTMLStripTags(text); };
     opt.ExcelMultiLine = ExcelClipboardFormat() && Multilinecells();
-    std::function<bool(int)> rowTaken, colTaken;
-    DisjunctFilters(Disjunct, rowTaken, colTaken);
+    std::function<bool(int)> disjunctRows, colTaken;
+    DisjunctFilters(Disjunct, disjunctRows, colTaken);
     const int right = std::min(r.Right, ColCount() - 1);
+    const int bottom = std::min(r.Bottom, RowCount() - 1);
+    // Descendants follow a copy row by row, as they follow the savers: a
+    // first pass tells whether the whole body is copied (new rows) or a part
+    // of it (selected rows), then each row as its text is built.
+    const int rowState =
+        r.Top <= FixedRows() && bottom >= RowCount() - FixedFooters() - 1 ? esExportNewRow : esExportSelRow;
+    for (int row = r.Top; row <= bottom; ++row)
+        ExportNotification(rowState, row);
+    const std::function<bool(int)> rowTaken = [&](int row) {
+        ExportNotification(esExportNewRow, row);
+        return !disjunctRows || disjunctRows(row);
+    };
     const std::vector<int> real = RealColumns(*this, r.Left, right);
-    return BuildTextBlock(r.Left, r.Top, right, std::min(r.Bottom, RowCount() - 1), rowTaken, colTaken,
+    return BuildTextBlock(r.Left, r.Top, right, bottom, rowTaken, colTaken,
                           [&](int c, int row) { return CellView(real[c - r.Left], row); }, opt);
 }
 

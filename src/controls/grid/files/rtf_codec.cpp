@@ -4,11 +4,18 @@
 
 #include "platform/rtl/codepage.h"
 
+#include <QBuffer>
 #include <QColor>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QUrl>
 
 #include <map>
 #include <vector>
@@ -31,16 +38,17 @@ struct TGroupState {
     // The paragraph's layout: \ql \qc \qr \qj, and \li \ri \fi in twips.
     Qt::Alignment Align = Qt::AlignLeft;
     int LeftTwips = 0, RightTwips = 0, FirstTwips = 0;
-    // What the group's text is: document text, a table being read, or
-    // nothing to show.
-    enum TDest { Text, Skip, Fonts, Colors } Dest = Text;
+    bool InTable = false; // \intbl: the paragraph lies in a table's cell
+    // What the group's text is: document text, nothing to show, the font or
+    // colour table, or a picture's data.
+    enum TDest { Text, Skip, Fonts, Colors, Pict } Dest = Text;
 };
 
 // Destinations whose text is never shown.
 bool IsSkippedDestination(const QByteArray &w)
 {
     static const char *const skipped[] = {
-        "stylesheet", "info",     "pict",     "header",   "headerl",   "headerr",  "headerf", "footer",
+        "stylesheet", "info",     "nonshppict", "header",   "headerl",   "headerr",  "headerf", "footer",
         "footerl",    "footerr",  "footerf",  "footnote", "listtable", "listoverridetable", "rsidtbl",
         "generator",  "xmlnstbl", "themedata", "colorschememapping", "latentstyles", "datastore",
         "filetbl",    "revtbl",   "object",   "fldinst",  "bkmkstart", "bkmkend", "template",
@@ -138,6 +146,7 @@ public:
         while (i < FIn.size()) {
             const char ch = FIn[i];
             if (ch == '{') {
+                FIgnorable = false;
                 Flush();
                 if (int(FStack.size()) > MaxDepth)
                     return false;
@@ -146,6 +155,7 @@ public:
                 seenGroup = true;
                 ++i;
             } else if (ch == '}') {
+                FIgnorable = false;
                 Flush();
                 if (FStack.size() <= 1)
                     return false;
@@ -159,6 +169,7 @@ public:
                 ++i;
                 // Text after the document's closing brace is not RTF.
                 if (FStack.size() == 1) {
+                    CloseTable();
                     while (i < FIn.size() && (FIn[i] == '\r' || FIn[i] == '\n' || FIn[i] == ' ' || FIn[i] == '\0'))
                         ++i;
                     return i == FIn.size();
@@ -169,6 +180,7 @@ public:
             } else if (ch == '\r' || ch == '\n') {
                 ++i;
             } else {
+                FIgnorable = false;
                 if (FSkip > 0)
                     --FSkip;
                 else
@@ -199,8 +211,10 @@ private:
             case '_': Char(QChar(u'-')); break;
             case '-': break; // optional hyphen
             case '*':
-                if (FGroupStart || State().Dest == TGroupState::Skip)
-                    State().Dest = TGroupState::Skip;
+                // An optional destination is skipped unless its word is one
+                // this reader knows (the picture container).
+                if (FGroupStart)
+                    FIgnorable = true;
                 break;
             case '\'': {
                 int v = 0;
@@ -249,6 +263,16 @@ private:
             ++i;
         if (negative)
             arg = -arg;
+        if (word == "bin") {
+            // Raw bytes follow: never read as RTF, kept only as a picture's data.
+            const qsizetype n = std::clamp<qsizetype>(qsizetype(arg), 0, FIn.size() - i);
+            if (State().Dest == TGroupState::Pict && FPictureData.size() + n <= MaxPictureBytes)
+                FPictureData += FIn.mid(i, n);
+            else if (State().Dest == TGroupState::Pict)
+                FPictureTooLarge = true;
+            FIgnorable = false;
+            return i + n;
+        }
         Word(word, hasArg, int(std::clamp<long long>(arg, -2147483647LL, 2147483647LL)));
         return i;
     }
@@ -257,6 +281,12 @@ private:
     {
         TGroupState &s = State();
         const bool on = !hasArg || arg != 0;
+        if (FIgnorable) {
+            FIgnorable = false;
+            if (w != "shppict")
+                s.Dest = TGroupState::Skip;
+            return;
+        }
         if (FGroupStart) {
             if (w == "fonttbl") {
                 s.Dest = TGroupState::Fonts;
@@ -294,21 +324,64 @@ private:
         }
         if (s.Dest == TGroupState::Skip)
             return;
+        if (w == "pict") {
+            s.Dest = TGroupState::Pict;
+            FPicture = TPictureWords();
+            FPictureData.clear();
+            FPictureHex.clear();
+            FPictureTooLarge = false;
+            FPictureDepth = FStack.size();
+            return;
+        }
+        if (s.Dest == TGroupState::Pict) {
+            PictureWord(w, hasArg, arg);
+            return;
+        }
         if (FSkip > 0 && w != "u") {
             --FSkip;
             return;
         }
         if (w == "par" || w == "sect" || w == "page") {
             Flush();
+            TableContext();
             ApplyParagraph();
             FCursor.insertBlock();
+        } else if (w == "trowd") {
+            Flush();
+            if (!FFlatTables) {
+                FRowDefined = true;
+                FCellx.clear();
+            }
+        } else if (w == "cellx" && hasArg) {
+            if (FCellx.size() < MaxTableColumns)
+                FCellx.push_back(std::clamp(arg, 0, 31680 * 20));
+        } else if (w == "intbl") {
+            s.InTable = true;
+        } else if (w == "cell" && !FFlatTables && InTableContext()) {
+            Flush();
+            TableContext();
+            ApplyParagraph();
+            ++FColumn;
+            FCellReady = false;
+        } else if (w == "row" && !FFlatTables && (InTableContext() || FRowOpen)) {
+            Flush();
+            if (!FRowOpen) {
+                FColumn = 0;
+                TableContext(true);
+            }
+            EndRow();
         } else if (w == "cell" || w == "nestcell") {
-            // A table row reads as one paragraph, its cells apart by tabs;
-            // the tab goes in when the next cell has text, so a row's empty
-            // trailing cells leave nothing behind.
+            // Outside a table (or a nested one, or past the limits) a row
+            // reads as one paragraph, its cells apart by tabs; the tab goes
+            // in when the next cell has text, so a row's empty trailing cells
+            // leave nothing behind.
             Flush();
             FPendingCells = std::min(FPendingCells + 1, 4096);
-        } else if (w == "row" || w == "nestrow") {
+        } else if (w == "nestrow") {
+            Flush();
+            FPendingCells = 0;
+            Char(QChar(char16_t(0x2028)));
+        } else if (w == "row") {
             Flush();
             FPendingCells = 0;
             ApplyParagraph();
@@ -317,6 +390,7 @@ private:
             Flush();
             s.Align = Qt::AlignLeft;
             s.LeftTwips = s.RightTwips = s.FirstTwips = 0;
+            s.InTable = false;
         } else if (const Qt::Alignment a = AlignmentOf(w); a != Qt::Alignment()) {
             s.Align = a;
         } else if ((w == "li" || w == "ri" || w == "fi") && hasArg) {
@@ -387,11 +461,19 @@ private:
     {
         TGroupState &s = State();
         if (s.Dest == TGroupState::Text) {
+            TableContext();
             if (FPendingCells > 0) {
                 FRun += QString(FPendingCells, QChar(u'\t'));
                 FPendingCells = 0;
             }
             FRun += c;
+        } else if (s.Dest == TGroupState::Pict) {
+            if (Hex(char(c.unicode() < 0x80 ? c.unicode() : 0)) >= 0) {
+                if (FPictureHex.size() < 2 * MaxPictureBytes)
+                    FPictureHex += char(c.unicode());
+                else
+                    FPictureTooLarge = true;
+            }
         } else if (s.Dest == TGroupState::Colors && c == u';') {
             // An entry without values (usually the first) is the automatic colour.
             if (FColors.size() < 4096)
@@ -413,6 +495,174 @@ private:
     {
         if (State().Dest == TGroupState::Fonts)
             FFontName.clear();
+        if (State().Dest == TGroupState::Pict && FStack.size() == FPictureDepth) {
+            FPictureDepth = 0;
+            InsertPicture();
+        }
+    }
+
+    // ---- tables
+
+    // Whether the text read now belongs in a table's cell.
+    bool InTableContext() const { return !FFlatTables && (FStack.back().InTable || FRowDefined); }
+
+    // Puts the cursor where the text read now belongs: into the current
+    // cell (making the table, its row and its column as they are needed),
+    // or after the table when the text is no longer in it.
+    void TableContext(bool force = false)
+    {
+        if (FFlatTables)
+            return;
+        if (!force && !InTableContext()) {
+            if (FTable) {
+                Flush();
+                CloseTable();
+            }
+            return;
+        }
+        if (FCellReady)
+            return;
+        Flush();
+        if (!FTable) {
+            // A table follows the paragraph it starts in; an empty paragraph
+            // that only a paragraph mark made goes, so that reading what the
+            // writer wrote gives the same paragraphs.
+            if (FCursor.block().length() == 1 && FCursor.block().previous().isValid()
+                && !FCursor.currentFrame()->parentFrame()) {
+                FCursor.deletePreviousChar();
+            }
+            FTableCellx = FCellx;
+            FTable = FCursor.insertTable(1, 1);
+            FRow = 0;
+            FColumn = std::min(FColumn, MaxTableColumns - 1);
+            FRowOpen = true;
+        } else if (!FRowOpen) {
+            if ((FTable->rows() + 1) * FTable->columns() > MaxTableCells) {
+                // Beyond the limits the rows go on as paragraphs.
+                CloseTable();
+                FFlatTables = true;
+                return;
+            }
+            FTable->appendRows(1);
+            ++FRow;
+            FRowOpen = true;
+        }
+        if (FColumn >= FTable->columns()) {
+            const int want = std::min(FColumn + 1, MaxTableColumns);
+            if (want * FTable->rows() > MaxTableCells) {
+                CloseTable();
+                FFlatTables = true;
+                return;
+            }
+            if (want > FTable->columns())
+                FTable->appendColumns(want - FTable->columns());
+        }
+        const int column = std::min(FColumn, FTable->columns() - 1);
+        if (FColumn > column)
+            FPendingCells = std::min(FPendingCells + 1, 4096); // a cell past the last column joins it
+        FCursor = FTable->cellAt(FRow, column).lastCursorPosition();
+        FCellReady = true;
+    }
+
+    void EndRow()
+    {
+        FRowOpen = false;
+        FRowDefined = false;
+        FCellReady = false;
+        FColumn = 0;
+        FPendingCells = 0;
+        // Until the next row starts, text goes after the table.
+        FCursor.movePosition(QTextCursor::End);
+    }
+
+    void CloseTable()
+    {
+        if (!FTable)
+            return;
+        // The first row's cell edges, as widths, when they fit the columns.
+        if (int(FTableCellx.size()) == FTable->columns()) {
+            QTextTableFormat f = FTable->format();
+            QList<QVariant> kept;
+            QList<QTextLength> widths;
+            int left = 0;
+            for (int x : FTableCellx) {
+                kept << x;
+                widths << QTextLength(QTextLength::FixedLength, std::max(1, x - left) / double(TwipsPerPixel));
+                left = std::max(left, x);
+            }
+            f.setProperty(CellxProperty, kept);
+            f.setColumnWidthConstraints(widths);
+            FTable->setFormat(f);
+        }
+        FTable = nullptr;
+        FRowOpen = false;
+        FRowDefined = false;
+        FCellReady = false;
+        FColumn = 0;
+        FCursor.movePosition(QTextCursor::End);
+    }
+
+    // ---- pictures
+
+    void PictureWord(const QByteArray &w, bool hasArg, int arg)
+    {
+        if (w == "pngblip")
+            FPicture.Kind = "png";
+        else if (w == "jpegblip")
+            FPicture.Kind = "jpeg";
+        else if (w == "wmetafile" || w == "emfblip" || w == "macpict" || w == "dibitmap" || w == "wbitmap"
+                 || w == "pmmetafile")
+            FPicture.Kind = "other";
+        else if (w == "picwgoal" && hasArg)
+            FPicture.WidthGoal = std::clamp(arg, 0, MaxPictureSide * TwipsPerPixel);
+        else if (w == "pichgoal" && hasArg)
+            FPicture.HeightGoal = std::clamp(arg, 0, MaxPictureSide * TwipsPerPixel);
+        else if (w == "picscalex" && hasArg)
+            FPicture.ScaleX = std::clamp(arg, 1, 1000);
+        else if (w == "picscaley" && hasArg)
+            FPicture.ScaleY = std::clamp(arg, 1, 1000);
+    }
+
+    // The picture whose group just ended, when it is a PNG or JPEG the
+    // limits allow; anything else is left out.
+    void InsertPicture()
+    {
+        if (FPictureTooLarge || FPictureCount >= MaxPictures
+            || (FPicture.Kind != "png" && FPicture.Kind != "jpeg"))
+            return;
+        QByteArray data = FPictureData;
+        if (data.isEmpty())
+            data = QByteArray::fromHex(FPictureHex.left(FPictureHex.size() & ~qsizetype(1)));
+        if (data.isEmpty() || data.size() > MaxPictureBytes)
+            return;
+        // The size from the header first: a picture that would take too much
+        // memory is never decoded.
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, FPicture.Kind == "png" ? "png" : "jpeg");
+        const QSize size = reader.size();
+        if (!size.isValid() || size.width() > MaxPictureSide || size.height() > MaxPictureSide
+            || FPicturePixels + qint64(size.width()) * size.height() > MaxPicturePixels)
+            return;
+        const QImage image = reader.read();
+        if (image.isNull() || image.size() != size)
+            return;
+        if (FStack.size() >= 2 && FStack[FStack.size() - 2].Dest != TGroupState::Text)
+            return;
+        TableContext();
+        QTextDocument *doc = FCursor.document();
+        FPicturePixels += qint64(size.width()) * size.height();
+        const QString name = QStringLiteral("rtfpict:%1").arg(++FPictureCount);
+        doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+        QTextImageFormat f;
+        f.setName(name);
+        const double w = FPicture.WidthGoal > 0 ? FPicture.WidthGoal / double(TwipsPerPixel) : image.width();
+        const double h = FPicture.HeightGoal > 0 ? FPicture.HeightGoal / double(TwipsPerPixel) : image.height();
+        f.setWidth(std::clamp(w * FPicture.ScaleX / 100.0, 1.0, double(MaxPictureSide)));
+        f.setHeight(std::clamp(h * FPicture.ScaleY / 100.0, 1.0, double(MaxPictureSide)));
+        f.setProperty(PictureDataProperty, data);
+        f.setProperty(PictureKindProperty, QString::fromLatin1(FPicture.Kind));
+        FCursor.insertImage(f);
     }
 
     // Writes the text gathered so far in the current group's format.
@@ -477,6 +727,29 @@ private:
     QString FRun;
     int FSkip = 0;
     int FPendingCells = 0; // cells ended in this row since the last text
+    bool FIgnorable = false; // \* read at a group's start
+    // The table being read: its current row and column, whether the row has
+    // begun, whether a row definition (\trowd) is in force, whether the cursor
+    // sits in the current cell, and the cell edges of the row definitions.
+    QTextTable *FTable = nullptr;
+    int FRow = 0;
+    int FColumn = 0;
+    bool FRowOpen = false;
+    bool FRowDefined = false;
+    bool FCellReady = false;
+    bool FFlatTables = false; // past the limits: rows as paragraphs
+    std::vector<int> FCellx, FTableCellx;
+    // The picture being read.
+    struct TPictureWords {
+        QByteArray Kind;
+        int WidthGoal = 0, HeightGoal = 0;
+        int ScaleX = 100, ScaleY = 100;
+    } FPicture;
+    QByteArray FPictureHex, FPictureData;
+    bool FPictureTooLarge = false;
+    size_t FPictureDepth = 0;
+    int FPictureCount = 0;
+    qint64 FPicturePixels = 0;
     int FRed = 0, FGreen = 0, FBlue = 0;
     bool FColorSet = false;
     bool FGroupStart = false;
@@ -520,45 +793,154 @@ bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc)
     return false;
 }
 
-QByteArray WriteRtf(const QTextDocument &Doc)
-{
-    std::vector<QString> fonts{Doc.defaultFont().family()};
-    std::vector<QColor> colors;
-    auto fontIndex = [&](const QString &family) {
-        for (size_t i = 0; i < fonts.size(); ++i)
-            if (fonts[i] == family)
-                return int(i);
-        fonts.push_back(family);
-        return int(fonts.size() - 1);
-    };
-    auto colorIndex = [&](const QColor &c) {
-        for (size_t i = 0; i < colors.size(); ++i)
-            if (colors[i] == c)
-                return int(i + 1);
-        colors.push_back(c);
-        return int(colors.size());
-    };
+namespace {
 
-    QByteArray body;
-    bool firstBlock = true;
-    for (QTextBlock b = Doc.begin(); b.isValid(); b = b.next()) {
-        if (!firstBlock)
-            body += "\\par\r\n";
-        firstBlock = false;
+class TWriter
+{
+public:
+    explicit TWriter(const QTextDocument &doc) : FDoc(doc), FFonts{doc.defaultFont().family()} {}
+
+    QByteArray Document()
+    {
+        Frame(FDoc.rootFrame());
+        QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
+        for (size_t i = 0; i < FFonts.size(); ++i) {
+            out += "{\\f" + QByteArray::number(int(i)) + "\\fnil ";
+            AppendEscaped(out, FFonts[i]);
+            out += ";}";
+        }
+        out += '}';
+        if (!FColors.empty()) {
+            out += "{\\colortbl ;";
+            for (const QColor &c : FColors)
+                out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue"
+                       + QByteArray::number(c.blue()) + ';';
+            out += '}';
+        }
+        out += "\r\n\\pard\\plain ";
+        out += FBody;
+        out += "}\r\n";
+        return out;
+    }
+
+private:
+    int FontIndex(const QString &family)
+    {
+        for (size_t i = 0; i < FFonts.size(); ++i)
+            if (FFonts[i] == family)
+                return int(i);
+        FFonts.push_back(family);
+        return int(FFonts.size() - 1);
+    }
+    int ColorIndex(const QColor &c)
+    {
+        for (size_t i = 0; i < FColors.size(); ++i)
+            if (FColors[i] == c)
+                return int(i + 1);
+        FColors.push_back(c);
+        return int(FColors.size());
+    }
+
+    // The paragraphs and tables of the document's top level. Paragraphs are
+    // apart by \par; a table's last \row ends its own paragraph.
+    void Frame(QTextFrame *frame)
+    {
+        bool first = true;
+        bool afterTable = false;
+        for (auto it = frame->begin(); !it.atEnd(); ++it) {
+            if (auto *table = qobject_cast<QTextTable *>(it.currentFrame())) {
+                if (!first && !afterTable)
+                    FBody += "\\par\r\n";
+                Table(*table);
+                first = false;
+                afterTable = true;
+                continue;
+            }
+            if (it.currentFrame())
+                continue;
+            const QTextBlock b = it.currentBlock();
+            auto next = it;
+            ++next;
+            // The empty paragraph a document keeps in front of a table at
+            // its start is no text of its own.
+            if (first && b.length() == 1 && !next.atEnd() && qobject_cast<QTextTable *>(next.currentFrame()))
+                continue;
+            if (!first && !afterTable)
+                FBody += "\\par\r\n";
+            Block(b, false, !first);
+            first = false;
+            afterTable = false;
+        }
+    }
+
+    void Table(const QTextTable &table)
+    {
+        const int columns = table.columns();
+        // The cell edges as read, else from fixed column widths, else an inch a column.
+        std::vector<int> edges;
+        const QList<QVariant> kept = table.format().property(CellxProperty).toList();
+        const QList<QTextLength> widths = table.format().columnWidthConstraints();
+        int x = 0;
+        for (int c = 0; c < columns; ++c) {
+            if (kept.size() == columns)
+                x = kept[c].toInt();
+            else if (widths.size() == columns && widths[c].type() == QTextLength::FixedLength)
+                x += std::max(1, qRound(widths[c].rawValue() * TwipsPerPixel));
+            else
+                x += 1440;
+            edges.push_back(x);
+        }
+        for (int r = 0; r < table.rows(); ++r) {
+            FBody += "\\trowd";
+            for (int e : edges)
+                FBody += "\\cellx" + QByteArray::number(e);
+            FBody += "\r\n";
+            for (int c = 0; c < columns; ++c) {
+                const QTextTableCell cell = table.cellAt(r, c);
+                if (cell.row() == r && cell.column() == c) {
+                    bool firstInCell = true;
+                    for (auto it = cell.begin(); !it.atEnd(); ++it) {
+                        if (it.currentFrame())
+                            continue;
+                        if (!firstInCell)
+                            FBody += "\\par\r\n";
+                        Block(it.currentBlock(), true, true);
+                        firstInCell = false;
+                    }
+                    if (firstInCell)
+                        FBody += "\\pard\\intbl ";
+                } else {
+                    // Covered by a spanning cell: an empty cell holds its place.
+                    FBody += "\\pard\\intbl ";
+                }
+                FBody += "\\cell ";
+            }
+            FBody += "\\row\r\n";
+        }
+    }
+
+    void Block(const QTextBlock &b, bool inTable, bool pard)
+    {
         // Every paragraph starts from the default layout, so a plain one
         // after an indented one needs its own \pard.
         const QByteArray paragraph = ParagraphWords(b.blockFormat());
-        if (!paragraph.isEmpty() || b.previous().isValid())
-            body += "\\pard" + paragraph + ' ';
+        if (!paragraph.isEmpty() || pard || inTable)
+            FBody += "\\pard" + QByteArray(inTable ? "\\intbl" : "") + paragraph + ' ';
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (!frag.isValid())
                 continue;
             const QTextCharFormat f = frag.charFormat();
+            if (f.isImageFormat()) {
+                for (QChar ch : frag.text())
+                    if (ch == QChar::ObjectReplacementCharacter)
+                        Picture(f.toImageFormat());
+                continue;
+            }
             QByteArray words;
             const QStringList families = f.fontFamilies().toStringList();
             if (!families.isEmpty())
-                words += "\\f" + QByteArray::number(fontIndex(families.first()));
+                words += "\\f" + QByteArray::number(FontIndex(families.first()));
             const double pt = f.fontPointSize() > 0 ? f.fontPointSize() : 12.0;
             words += "\\fs" + QByteArray::number(qRound(pt * 2));
             if (f.fontWeight() >= QFont::Bold)
@@ -570,37 +952,65 @@ QByteArray WriteRtf(const QTextDocument &Doc)
             if (f.fontStrikeOut())
                 words += "\\strike";
             if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
-                words += "\\cf" + QByteArray::number(colorIndex(f.foreground().color()));
+                words += "\\cf" + QByteArray::number(ColorIndex(f.foreground().color()));
             const int offset = f.intProperty(OffsetProperty);
             if (offset > 0)
                 words += "\\up" + QByteArray::number(offset / 10);
             else if (offset < 0)
                 words += "\\dn" + QByteArray::number(-offset / 10);
-            body += '{' + words + ' ';
-            AppendEscaped(body, frag.text());
-            body += '}';
+            FBody += '{' + words + ' ';
+            AppendEscaped(FBody, frag.text());
+            FBody += '}';
         }
     }
 
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
-    for (size_t i = 0; i < fonts.size(); ++i) {
-        out += "{\\f" + QByteArray::number(int(i)) + "\\fnil ";
-        AppendEscaped(out, fonts[i]);
-        out += ";}";
+    // A picture with the bytes it was read with; one shown from elsewhere
+    // goes as PNG.
+    void Picture(const QTextImageFormat &f)
+    {
+        QByteArray data = f.property(PictureDataProperty).toByteArray();
+        QByteArray kind = f.property(PictureKindProperty).toString().toLatin1();
+        QSize size;
+        if (!data.isEmpty() && (kind == "png" || kind == "jpeg")) {
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::ReadOnly);
+            size = QImageReader(&buffer, kind).size();
+        }
+        if (!size.isValid()) {
+            const QVariant resource = FDoc.resource(QTextDocument::ImageResource, QUrl(f.name()));
+            QImage image = resource.value<QImage>();
+            if (image.isNull())
+                image = resource.value<QPixmap>().toImage();
+            if (image.isNull())
+                return;
+            data.clear();
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::WriteOnly);
+            if (!image.save(&buffer, "PNG"))
+                return;
+            kind = "png";
+            size = image.size();
+        }
+        const int goalW = qRound((f.width() > 0 ? f.width() : size.width()) * TwipsPerPixel);
+        const int goalH = qRound((f.height() > 0 ? f.height() : size.height()) * TwipsPerPixel);
+        FBody += "{\\pict\\" + kind + "blip\\picw" + QByteArray::number(size.width()) + "\\pich"
+                 + QByteArray::number(size.height()) + "\\picwgoal" + QByteArray::number(goalW) + "\\pichgoal"
+                 + QByteArray::number(goalH);
+        const QByteArray hex = data.toHex();
+        for (qsizetype i = 0; i < hex.size(); i += 128)
+            FBody += "\r\n" + hex.mid(i, 128);
+        FBody += '}';
     }
-    out += '}';
-    if (!colors.empty()) {
-        out += "{\\colortbl ;";
-        for (const QColor &c : colors)
-            out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue"
-                   + QByteArray::number(c.blue()) + ';';
-        out += '}';
-    }
-    out += "\r\n\\pard\\plain ";
-    out += body;
-    out += "}\r\n";
-    return out;
-}
+
+    const QTextDocument &FDoc;
+    std::vector<QString> FFonts;
+    std::vector<QColor> FColors;
+    QByteArray FBody;
+};
+
+} // namespace
+
+QByteArray WriteRtf(const QTextDocument &Doc) { return TWriter(Doc).Document(); }
 
 QByteArray CellBytes(const QString &CellText)
 {

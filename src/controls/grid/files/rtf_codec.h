@@ -4,8 +4,10 @@
 // for the subset a cell needs (plain text, paragraphs with their alignment
 // and indents, line breaks, tabs, bold, italic, underline, strike-out, font
 // size and family, text colour, raised and lowered text, \uN escapes and \'hh
-// bytes of Windows-1252). A table's row reads as a paragraph whose cells
-// are apart by tabs; pictures are not shown.
+// bytes of Windows-1252), tables as rows of cells (\trowd \cellx \intbl
+// \cell \row; a nested table's cells stay in their outer cell, apart by
+// tabs) and PNG and JPEG pictures (\pict \pngblip \jpegblip, hex or \bin
+// data), which are written back with the bytes they were read with.
 // Cell texts carry RTF one byte per character, so the writer emits 7-bit
 // ASCII only: every other character becomes a \uN escape.
 //
@@ -32,6 +34,21 @@ inline constexpr int OffsetProperty = 0x100000 + 0x52; // QTextFormat::UserPrope
 // and first-line indents in twips as read, so that writing gives them back
 // exactly (the margins themselves are in pixels).
 inline constexpr int IndentProperty = 0x100000 + 0x49; // QTextFormat::UserProperty + 'I'
+// The table format property that keeps the cells' right edges (\cellx, in
+// twips) of a table's first row as read.
+inline constexpr int CellxProperty = 0x100000 + 0x58; // QTextFormat::UserProperty + 'X'
+// The image format properties that keep a picture's bytes and their kind
+// ("png" or "jpeg") as read, so that it is written back as it came.
+inline constexpr int PictureDataProperty = 0x100000 + 0x50; // + 'P'
+inline constexpr int PictureKindProperty = 0x100000 + 0x4B; // + 'K'
+// Limits of what a document may hold: larger tables go on as paragraphs
+// whose cells are apart by tabs; larger or more pictures are left out.
+inline constexpr int MaxTableColumns = 63;
+inline constexpr int MaxTableCells = 4096;
+inline constexpr int MaxPictures = 64;
+inline constexpr int MaxPictureSide = 4096;        // pixels, either side
+inline constexpr qint64 MaxPicturePixels = 1 << 24; // all pictures of a document together
+inline constexpr qsizetype MaxPictureBytes = 1 << 20;
 // Twips per pixel of the document's margins (1440 twips an inch, 96 pixels).
 inline constexpr int TwipsPerPixel = 15;
 // Indents beyond this (about 3.5 m) are cut to it.

@@ -1,0 +1,241 @@
+// The tab control's strip layout as the X server shows it: fixed tab sizes
+// measured in the grabbed picture, the caption under a pointer moved through
+// the server in the hot-light colour, rows stretched to the strip or left
+// ragged, rows scrolled below the page coming back on a real click, and a
+// docked client floated out of its page by a real double click.
+
+#include "support/page_control_demo.h"
+#include "support/real_display.h"
+
+#include "controls/pagecontrol/loom_page_control.h"
+#include "platform/ui/extctrls.h"
+#include "platform/ui/form.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace display;
+
+namespace {
+
+class DisplayTabLayout : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Available())
+            GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+        Dialog = CreatePageControlLayoutDemoForm();
+        Dialog->SetBorderStyle(bsSingle);
+        Dialog->SetPosition(poScreenCenter);
+        Rows = Layout_Demo_Rows(Dialog);
+        Opposite = Layout_Demo_Opposite(Dialog);
+        ASSERT_TRUE(Rows && Opposite);
+    }
+    void TearDown() override { delete Dialog; }
+
+    void Run(TRoad &road)
+    {
+        road.Start();
+        QTimer::singleShot(20000, Dialog->Handle(), [this] {
+            if (Dialog->InModal())
+                Dialog->SetModalResult(mrAbort);
+        });
+        EXPECT_EQ(Dialog->ShowModal(), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+    }
+    // The window grabbed from the server; a fault is recorded when it differs
+    // from the window's own rendering.
+    void Grab(const QString &name)
+    {
+        const TScreenCheck check = Check_Screen(Dialog->Handle(), name);
+        EXPECT_TRUE(check.Failure.isEmpty()) << check.Failure.toStdString();
+        Screen = check.Screen;
+    }
+    QPoint Global(TControl *c, int x, int y) const
+    {
+        const TPoint p = c->ClientToScreen(TPoint(x, y));
+        return QPoint(p.X, p.Y);
+    }
+    // A pixel of a control, as the server shows it, at the control's own coordinates.
+    TColor At(TControl *c, int x, int y) const
+    {
+        const QPoint p = Global(c, x, y) - Dialog->Handle()->mapToGlobal(QPoint(0, 0));
+        if (!Screen.rect().contains(p))
+            return clNone;
+        return QColorToTColor(Screen.pixelColor(p));
+    }
+    // How many pixels of one colour follow each other from (x, y) stepping by (dx, dy).
+    int Run_Of(TControl *c, int x, int y, int dx, int dy, TColor colour) const
+    {
+        int n = 0;
+        while (At(c, x + n * dx, y + n * dy) == colour)
+            ++n;
+        return n;
+    }
+    int Count_Of(TControl *c, const TRect &r, TColor colour) const
+    {
+        int n = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                n += At(c, x, y) == colour;
+        return n;
+    }
+
+    TForm *Dialog = nullptr;
+    TLoomPageControl *Rows = nullptr;
+    TLoomPageControl *Opposite = nullptr;
+    QImage Screen;
+};
+
+TEST_F(DisplayTabLayout, FixedTabSizesAndStretchedRowsOnTheScreen)
+{
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
+        .Do([this] {
+            Grab(QStringLiteral("tab-layout"));
+            // The active tab of the right control, lime inside its outline:
+            // 120 long (the only tab of its row, stretched to the strip) and 26 deep.
+            const TRect a = Opposite->PageTabRect(4);
+            EXPECT_EQ(a.Height(), 26);
+            EXPECT_EQ(a.Width(), Opposite->Width() - 4);
+            EXPECT_EQ(Run_Of(Opposite, a.Left + 2, a.Top + 1, 0, 1, clLime), 26 - 1)
+                << "from below the top outline to the tab's last row";
+            EXPECT_NE(At(Opposite, a.Left + 2, a.Bottom), clLime);   // the page begins
+            EXPECT_EQ(At(Opposite, a.Left + 2, a.Top), TColor(8421504));   // its outline
+            // An inactive tab, yellow: 143 long (two tabs of 120 stretched over 286).
+            const TRect b = Opposite->PageTabRect(2);
+            EXPECT_EQ(b.Width(), 143);
+            // Drawn as a bottom tab, its caption at the top: a row below the text.
+            EXPECT_EQ(Run_Of(Opposite, b.Left + 1, b.Bottom - 3, 1, 0, clYellow), 143 - 1)
+                << "from the left outline to the right one";
+
+            // The left control's two rows end together at the strip's far end.
+            const TRect c = Rows->PageTabRect(2);
+            const TRect e = Rows->PageTabRect(4);
+            EXPECT_EQ(c.Right, Rows->Width() - 2);
+            EXPECT_EQ(e.Right, Rows->Width() - 2);
+            EXPECT_EQ(c.Height(), 30);
+            EXPECT_EQ(At(Rows, e.Right - 6, e.Top + 4), clYellow);
+            EXPECT_EQ(At(Rows, e.Right - 6, e.Bottom - 4), clYellow);
+
+            // Ragged: the second row keeps its two 80-pixel tabs.
+            Rows->SetRaggedRight(true);
+        })
+        .When(QStringLiteral("the ragged rows painted"), [this] { return Rows->PageTabRect(4).Width() == 80; })
+        .Do([this] {
+            Grab(QStringLiteral("tab-layout-ragged"));
+            const TRect e = Rows->PageTabRect(4);
+            EXPECT_EQ(e.Right, 2 + 2 * 80);
+            EXPECT_EQ(At(Rows, e.Left + 20, e.Top + 4), clYellow);
+            EXPECT_NE(At(Rows, e.Right + 20, e.Top + 4), clYellow);   // the strip's background
+            Dialog->SetModalResult(mrOk);
+        });
+    Run(road);
+}
+
+TEST_F(DisplayTabLayout, HotTrackFollowsThePointerMovedThroughTheServer)
+{
+    const TColor hot = ColorToRGB(clHotLight);
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
+        .Do([this] {
+            Grab(QStringLiteral("tab-hot-none"));
+            EXPECT_EQ(Count_Of(Rows, Rows->PageTabRect(1), ColorToRGB(clHotLight)), 0);
+            const TRect r = Rows->PageTabRect(1);
+            Move_To(Global(Rows, r.Right - 6, r.Bottom - 6));
+        })
+        .When(QStringLiteral("the pointer over the second tab"), [this] { return Rows->HoverTab() == 1; })
+        .Do([this, hot] {
+            Grab(QStringLiteral("tab-hot"));
+            EXPECT_GT(Count_Of(Rows, Rows->PageTabRect(1), hot), 10) << "the caption in the hot-light colour";
+            EXPECT_EQ(Count_Of(Rows, Rows->PageTabRect(2), hot), 0);
+            // Off the control: no tab is hot any more.
+            Move_To(Global(Rows, Rows->Width() + 8, Rows->Height() / 2));
+        })
+        .When(QStringLiteral("the pointer off the tabs"), [this] { return Rows->HoverTab() == -1; })
+        .Do([this, hot] {
+            Grab(QStringLiteral("tab-hot-left"));
+            EXPECT_EQ(Count_Of(Rows, Rows->PageTabRect(1), hot), 0);
+            Dialog->SetModalResult(mrOk);
+        });
+    Run(road);
+}
+
+TEST_F(DisplayTabLayout, ARowBelowThePageComesBackOnTopWhenClicked)
+{
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
+        .Do([this] {
+            Grab(QStringLiteral("tab-opposite"));
+            // Rows 0 and 1 lie below the page, row 1 next to it; the page is white between.
+            const TRect below = Opposite->PageTabRect(2);
+            const TRect bottom = Opposite->PageTabRect(0);
+            const TRect active = Opposite->PageTabRect(4);
+            EXPECT_TRUE(Opposite->PageTabOpposite(2));
+            EXPECT_EQ(bottom.Bottom, Opposite->Height() - 2);
+            EXPECT_EQ(below.Bottom, bottom.Top);
+            EXPECT_EQ(At(Opposite, below.Right - 10, below.Top + 5), clYellow);
+            EXPECT_EQ(At(Opposite, bottom.Right - 10, bottom.Bottom - 5), clYellow);
+            EXPECT_EQ(At(Opposite, 60, (active.Bottom + below.Top) / 2), clWhite);
+            EXPECT_EQ(At(Opposite, 60, below.Top - 1), TColor(8421504));   // the frame above the far rows
+            Click_At(Global(Opposite, below.Left + 20, below.Top + 5));
+        })
+        .When(QStringLiteral("the clicked tab active"), [this] { return Opposite->ActivePageIndex() == 2; })
+        .Do([this] {
+            Grab(QStringLiteral("tab-opposite-clicked"));
+            // Its row is on top next to the page, the last row above it, the first below the page.
+            const TRect now = Opposite->PageTabRect(2);
+            EXPECT_FALSE(Opposite->PageTabOpposite(2));
+            EXPECT_EQ(Opposite->PageTabRect(4).Top, 2);
+            EXPECT_EQ(now.Top, 2 + 26);
+            EXPECT_EQ(At(Opposite, now.Right - 10, now.Top + 5), clLime);
+            const TRect first = Opposite->PageTabRect(0);
+            EXPECT_TRUE(Opposite->PageTabOpposite(0));
+            EXPECT_EQ(first.Bottom, Opposite->Height() - 2);
+            EXPECT_EQ(At(Opposite, first.Right - 10, first.Bottom - 5), clYellow);
+            Dialog->SetModalResult(mrOk);
+        });
+    Run(road);
+}
+
+TEST_F(DisplayTabLayout, ADoubleClickThroughTheServerFloatsADockedClient)
+{
+    Rows->SetDockSite(true);
+    auto *panel = new TPanel(Dialog);
+    panel->SetParent(Dialog);
+    panel->SetColor(clFuchsia);
+    TLoomTabSheet *page = Rows->DockClient(panel);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(Rows->ActivePage(), page);
+    TCustomForm *floating = nullptr;
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
+        .Do([this, page] {
+            Grab(QStringLiteral("tab-docked"));
+            const TRect area = Rows->PageArea();
+            EXPECT_EQ(At(Rows, (area.Left + area.Right) / 2, (area.Top + area.Bottom) / 2), clFuchsia)
+                << "the client fills its page";
+            const TRect tab = Rows->PageTabRect(page->PageIndex());
+            Move_To(Global(Rows, tab.Right - 8, (tab.Top + tab.Bottom) / 2));
+            for (int i = 0; i < 2; ++i) {
+                Button_Down(1);
+                Button_Up(1);
+            }
+        })
+        .When(QStringLiteral("the client floating"), [&] {
+            floating = dynamic_cast<TCustomForm *>(panel->Parent());
+            return floating && floating != Dialog && Exposed(floating->Handle());
+        })
+        .Do([&] {
+            EXPECT_EQ(Rows->PageCount(), 5);
+            const TScreenCheck check = Check_Screen(floating->Handle(), QStringLiteral("tab-floating"));
+            EXPECT_TRUE(check.Failure.isEmpty()) << check.Failure.toStdString();
+            EXPECT_EQ(QColorToTColor(check.Screen.pixelColor(check.Screen.width() / 2, check.Screen.height() / 2)),
+                      clFuchsia);
+            Dialog->SetModalResult(mrOk);
+        });
+    Run(road);
+    delete floating;
+}
+
+} // namespace
