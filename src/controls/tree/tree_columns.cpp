@@ -821,8 +821,19 @@ void TNodeTreeColumns::AnimatedResize(TColumnIndex column, int newWidth)
     newWidth = std::min(std::max(newWidth, c->FMinWidth), c->FMaxWidth);
     if (newWidth == c->FWidth)
         return;
-    // The sliding animation is a repaint effect only; the final state is the
-    // same, so the width is applied at once.
+    TTreeHeaderHost *host = FHeader->FHost;
+    if (!FHeader->FOptions.Contains(hoDisableAnimatedResize) && !c->FOptions.Contains(coDisableAnimatedResize) &&
+        host->HeaderHostHasWindow()) {
+        // The parts right of the column's right edge as it stands on screen
+        // (scrolled, unless fixed) slide to the new edge.
+        const int edge = c->Left() + c->FWidth;
+        const int clientWidth = host->HeaderHostClientWidth();
+        const int step = (newWidth - c->FWidth) / 32;
+        if (step != 0 && edge < clientWidth)
+            host->HeaderHostAnimateColumnResize(TRect(edge, 0, clientWidth, FHeader->FHeight),
+                                                TRect(edge, 0, clientWidth, host->HeaderHostClientHeight()), step);
+    }
+    // The final state is the width rule's own, whatever the animation showed.
     c->SetWidth(newWidth);
 }
 

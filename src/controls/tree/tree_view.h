@@ -404,6 +404,12 @@ public:
     int PrepareToggleAnimation(TToggleAnimationData &data, int &rate1, int &rate2);
     // The picture shown while an animation runs (empty otherwise).
     const QImage &AnimationFrame() const { return FAnimationFrame; }
+    // The picture of the header strip while a column resize slides (empty otherwise).
+    const QImage &HeaderAnimationFrame() const { return FHeaderAnimationFrame; }
+    // Slides the parts right of a column edge by `step` pixels, 32 times,
+    // over pictures of the header and the client area (one millisecond of
+    // the clock between steps).
+    void AnimateColumnResize(const TRect &headerPart, const TRect &clientPart, int step);
     void TreeAnimateToggle(PTreeNode node, int64_t delta) override;
 
     // ---- editing, drag and hint entry points (tree_editing.cpp)
@@ -639,6 +645,7 @@ private:
 
     // Toggle animation: the frame shown while it runs.
     QImage FAnimationFrame;
+    QImage FHeaderAnimationFrame;
     void ScrollAnimationArea(const TRect &area, int delta, bool up, bool first, TColor fill);
 
     // Editing and dragging.

@@ -119,6 +119,10 @@ public:
         return FView->GetMaxColumnWidth(column, smart);
     }
     bool HeaderHostOperationCanceled() const override { return FView->FTree->OperationCanceled(); }
+    void HeaderHostAnimateColumnResize(const TRect &headerPart, const TRect &clientPart, int step) override
+    {
+        FView->AnimateColumnResize(headerPart, clientPart, step);
+    }
     void HeaderHostStartOperation(TTreeOperationKind kind) override { FView->FTree->StartOperation(kind); }
     void HeaderHostEndOperation(TTreeOperationKind kind) override { FView->FTree->EndOperation(kind); }
     bool HeaderHostHasNodes() const override { return FView->FTree->FRoot->ChildCount > 0; }
@@ -184,6 +188,11 @@ protected:
         QPainter painter(this);
         TCanvas canvas(&painter);
         GuardedCall(FView, [&] {
+            if (!FView->FHeaderAnimationFrame.isNull()) {
+                // A column resize is sliding: show its picture.
+                painter.drawImage(0, 0, FView->FHeaderAnimationFrame);
+                return;
+            }
             TTreeHeader &h = *FView->FHeader;
             h.PaintHeader(canvas, TRect(0, 0, width(), height()), FView->FEffectiveOffsetX);
             if (!h.DragImage().isNull()) {
