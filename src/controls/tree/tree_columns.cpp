@@ -627,6 +627,9 @@ TColumnIndex TNodeTreeColumns::ColumnAndBoundsAt(TPoint p, bool relative, int &l
     int64_t sum = 0;
     if (relative && p.X >= GetVisibleFixedWidth())
         sum = -FHeader->FHost->HeaderHostEffectiveOffsetX();
+    // Right-aligned columns leave room left of the first one.
+    if (p.X < sum)
+        return InvalidColumn;
     for (int32_t index : FPositionToIndex) {
         const TNodeTreeColumn *c = Items(index);
         if (!c->FOptions.Contains(coVisible))

@@ -224,7 +224,8 @@ void TNodeTreeView::GetHitTestInfoAt(int x, int y, bool relative, THitInfo &hitI
     if (UseColumns()) {
         int left = 0, right = 0;
         TNodeTreeColumns &cols = *FHeader->Columns();
-        hitInfo.HitColumn = cols.ColumnAndBoundsAt(TPoint(x, 0), false, left, right);
+        // Left of the first column (right-aligned columns) is no column.
+        hitInfo.HitColumn = x < 0 ? InvalidColumn : cols.ColumnAndBoundsAt(TPoint(x, 0), false, left, right);
         if (hitInfo.HitNode && hitInfo.HitColumn >= 0 && t.FOptions->AutoOptions().Contains(toAutoSpanColumns)) {
             // An empty cell belongs to the text spanning over it from the left.
             PTreeNode node = hitInfo.HitNode;
@@ -585,7 +586,10 @@ int TNodeTreeView::EffectiveOffsetOf(int offsetX) const
     if (!UseRightToLeftAlignment())
         return -offsetX;
     const int64_t effective = int64_t(FTree->FRangeX) + offsetX - ClientRect().Width();
-    return int(std::clamp<int64_t>(effective, 0, INT_MAX));
+    // Columns narrower than the window stand at its right edge: the offset
+    // goes below 0 by the room left of them (the tree's right-to-left
+    // offset). Without columns a row spans the window anyway.
+    return int(std::clamp<int64_t>(effective, UseColumns() ? INT_MIN : 0, INT_MAX));
 }
 
 void TNodeTreeView::SetOffsetX(int value)

@@ -236,20 +236,23 @@ TEST(TreeRightToLeft, TheMainColumnIsMirroredInsideItsCell)
                                           TTreeAutoOptions{toAutoBidiColumnOrdering});
     f.View->SetBiDiMode(bdRightToLeft);
     TNodeTreeColumns &cols = *h.Columns();
-    // The main column (One) stands at the right: 160..240.
-    ASSERT_EQ(cols.Items(0)->Left(), 160);
+    // The columns (240 wide) stand at the window's right edge: the main
+    // column (One) at 220..300.
+    ASSERT_EQ(cols.Items(0)->Left(), 220);
     THitInfo hit;
-    f.View->GetHitTestInfoAt(160 + 80 - 9, 27, true, hit);
+    f.View->GetHitTestInfoAt(300 - 9, 27, true, hit);
     EXPECT_EQ(hit.HitColumn, 0);
     EXPECT_TRUE(hit.HitPositions.Contains(hiOnItemButtonExact));
-    f.Click(160 + 80 - 9, 27);
+    f.Click(300 - 9, 27);
     EXPECT_TRUE(f.Tree().Expanded(f.Top[1]));
     // The button is painted there: ink 5 pixels in from the cell's right.
     const QImage img = f.View->RenderClient();
-    const auto [first, last] = InkSpan(img, 18, 160 + 80 - 17, 240, 18 + 4);
-    EXPECT_EQ(first, 240 - 14);
-    EXPECT_EQ(last, 240 - 6);
-    // The other columns are not indented: their texts end at their right.
-    const auto [textFirst, textLast] = InkSpan(img, 18, 0, 80);
-    EXPECT_GT(textLast, 60);
+    const auto [first, last] = InkSpan(img, 18, 300 - 17, 300, 18 + 4);
+    EXPECT_EQ(first, 300 - 14);
+    EXPECT_EQ(last, 300 - 6);
+    // The other columns are not indented: their right-aligned texts end at
+    // their right (Three at 60..140); left of the columns nothing is painted.
+    const auto [textFirst, textLast] = InkSpan(img, 18, 60, 140);
+    EXPECT_GT(textLast, 120);
+    EXPECT_EQ(InkSpan(img, 18, 0, 60).first, -1);
 }
