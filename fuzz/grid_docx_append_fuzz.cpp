@@ -101,12 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     static QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("doc.docx"));
-    {
-        QFile f(name);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            Fail("cannot write the input file");
-        f.write(file);
-    }
+    WriteInput(name, file);
     std::unique_ptr<TLoomStringGrid> g(new TLoomStringGrid(nullptr));
     g->SetColCount(3);
     g->SetRowCount(2);

@@ -7,6 +7,8 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,14 @@ namespace gridfuzz {
 {
     std::fprintf(stderr, "grid file invariant failed: %s %s\n", what, qPrintable(detail));
     std::abort();
+}
+
+// The fuzzer's bytes as the file the reader under test opens.
+inline void WriteInput(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        Fail("cannot write the input file", path);
 }
 
 inline void EnsureApplication()

@@ -44,12 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     static QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("fixed.txt"));
-    {
-        QFile f(name);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            Fail("cannot write the input file");
-        f.write(bytes);
-    }
+    WriteInput(name, bytes);
     std::unique_ptr<TLoomStringGrid> g(NewGrid());
     // Empty cells, so that a field is never judged by a cell the file did
     // not reach; the fixed column shows where the fields start.

@@ -72,12 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (keyFile) {
         static QTemporaryDir dir;
         const QString name = dir.filePath(QStringLiteral("layout.ini"));
-        {
-            QFile f(name);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                Fail("cannot write the input file");
-            f.write(bytes);
-        }
+        WriteInput(name, bytes);
         g->ColumnSize()->SetLocation(clIniFile);
         g->ColumnSize()->SetKey(name);
         g->ColumnSize()->SetSection(QStringLiteral("Grid"));

@@ -56,12 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString in = dir.filePath(QStringLiteral("print.ini"));
     const QString out = dir.filePath(QStringLiteral("saved.ini"));
     const QString again = dir.filePath(QStringLiteral("again.ini"));
-    {
-        QFile f(in);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            Fail("cannot write the input file");
-        f.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    WriteInput(in, QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
     QFile::remove(out);
     QFile::remove(again);
     const QString section = QStringLiteral("Print");

@@ -40,12 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     static QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("grid.txt"));
-    {
-        QFile f(name);
-        if (!f.open(QIODevice::WriteOnly))
-            Fail("cannot write the input file");
-        f.write(bytes);
-    }
+    WriteInput(name, bytes);
     std::unique_ptr<TLoomStringGrid> g(NewGrid());
     try {
         g->LoadFromFile(name);

@@ -52,12 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString in = dir.filePath(QStringLiteral("visual.txt"));
     const QString out = dir.filePath(QStringLiteral("saved.txt"));
     const QString again = dir.filePath(QStringLiteral("again.txt"));
-    {
-        QFile f(in);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            Fail("cannot write the input file");
-        f.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    WriteInput(in, QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
     std::unique_ptr<TLoomStringGrid> g(NewGrid());
     bool whole = true;
     try {

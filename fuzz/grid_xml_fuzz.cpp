@@ -24,12 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     static QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("list.xml"));
-    {
-        QFile f(name);
-        if (!f.open(QIODevice::WriteOnly))
-            Fail("cannot write the input file");
-        f.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    WriteInput(name, QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
     for (int mode = 0; mode < 2; ++mode) {
         std::unique_ptr<TLoomStringGrid> g(NewGrid());
         const QString before = Snapshot(*g);

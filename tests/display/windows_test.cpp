@@ -10,6 +10,7 @@
 #include "support/time_editors_demo.h"
 
 #include "controls/grid/core/column_grid.h"
+#include "controls/grid/core/grid_aux_settings.h"
 #include "controls/grid/paint/grid_overlay_windows.h"
 #include "controls/grid/core/grid_settings.h"
 #include "controls/tree/string_tree.h"
@@ -61,6 +62,23 @@ LW_DISPLAY_WINDOW(Grid_Search_Bar, [] {
     host->SetBounds(0, 0, 540, 260);
     TLoomStringGrid *grid = CreateGridPaintDemo(host, host);
     grid->SetBounds(0, 0, 520, 220);
+    grid->SearchFooter()->SetVisible(true);
+    return host;
+});
+// The same table read right to left: its floating footer and search bar
+// mirrored, flat scroll bars.
+LW_DISPLAY_WINDOW(Grid_Right_To_Left, [] {
+    TForm *host = CreateNewForm<TForm>(Application);
+    host->SetBounds(0, 0, 540, 260);
+    TLoomStringGrid *grid = CreateGridPaintDemo(host, host);
+    grid->SetBounds(0, 0, 520, 220);
+    grid->Handle()->setLayoutDirection(Qt::RightToLeft);
+    grid->SetScrollBars(ssBoth);
+    grid->SetRowCount(30);
+    grid->SetScrollColor(TColor(0xE8E0D8));
+    grid->SetScrollWidth(12);
+    grid->SetScrollType(ssFlat);
+    grid->FloatingFooter()->SetVisible(true);
     grid->SearchFooter()->SetVisible(true);
     return host;
 });

@@ -198,6 +198,7 @@ void StoreColor(TWinControl *c, TLoomStringGrid &g, int rc, int r)
     auto *p = As<TLoomColorPickerDropDown>(c);
     TColor color = p->SelectedColor();
     QString value = ColorText(c);
+    g.NotifyColorSelect(g.DisplColIndex(rc), r, color, value);
     if (g.OnColorSelected)
         g.OnColorSelected(&g, rc, r, color, value);
     g.StoreEditorText(g.DisplColIndex(rc), r, value);
@@ -220,6 +221,7 @@ void LoadImageCell(TWinControl *c, TLoomStringGrid &g, int rc, int r)
 void StoreImage(TWinControl *c, TLoomStringGrid &g, int rc, int r)
 {
     int idx = As<TLoomImagePickerDropDown>(c)->ImageIndex();
+    g.NotifyImageSelect(g.DisplColIndex(rc), r, idx);
     if (g.OnImageSelected)
         g.OnImageSelected(&g, rc, r, idx);
     int old = -1;
@@ -752,6 +754,38 @@ void TGridCellEditors::Store(TEditorType Kind, int ARealCol, int ARow)
         row->Store(c, FGrid, ARealCol, ARow);
     else
         FGrid.StoreEditorText(FGrid.DisplColIndex(ARealCol), ARow, row->Value(c));
+}
+
+bool TGridCellEditors::StepSpinCell(TEditorType Kind, int ARealCol, int ARow, bool Up, double &Value)
+{
+    if (Kind != edDateSpinEdit && Kind != edTimeSpinEdit)
+        return false;
+    const TKindRow *row = RowOf(Kind);
+    TGridSpin *spin = SpinEdit();
+    if (!row || !spin)
+        return false;
+    // The arrow drawn in the cell steps what an opened spin editor would: the
+    // cell's value loaded as the editor loads it, the caret at the start (the
+    // first field of a date, the hours of a time).
+    const bool open = spin->Visible();
+    if (open && (FGrid.Col() != FGrid.DisplColIndex(ARealCol) || FGrid.Row() != ARow))
+        return false; // still editing another cell
+    if (!open)
+        row->Load(spin, FGrid.Cells(ARealCol, ARow));
+    try {
+        spin->SetSelStart(0);
+        if (Up)
+            spin->StepUp(false);
+        else
+            spin->StepDown(false);
+    } catch (...) {
+        return false;
+    }
+    Value = Kind == edDateSpinEdit ? spin->DateValue() : spin->TimeValue();
+    // An open editor keeps the stepped value until it closes and stores.
+    if (!open)
+        row->Store(spin, FGrid, ARealCol, ARow);
+    return true;
 }
 
 void TGridCellEditors::Teardown()

@@ -158,6 +158,7 @@ public:
     void Reload(TEditorType Kind, const QString &Text) override;
     void Store(TEditorType Kind, int ARealCol, int ARow) override;
     TWinControl *Control(TEditorType Kind) const override;
+    bool StepSpinCell(TEditorType Kind, int ARealCol, int ARow, bool Up, double &Value) override;
     void Teardown() override;
 
     TComboBox *Combo() override;

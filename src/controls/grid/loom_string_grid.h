@@ -1019,9 +1019,13 @@ public:
     virtual void PaintDesignHelper();
     virtual void DesignHelperClick();
     virtual void NotifyCheckBoxChange(int ACol, int ARow, bool State);
-    virtual bool QueryRatingChange(int ACol, int ARow, int Value);
-    virtual void NotifyColorSelect(int ACol, int ARow, TColor &AColor);
-    virtual void NotifyImageSelect(int ACol, int ARow, int &ImageIndex);
+    // A press on a rating cell asks here (OnRatingChange, which may change
+    // the rate or refuse); true lets NewRate into the cell.
+    virtual bool QueryRatingChange(int ACol, int ARow, double &NewRate);
+    // The colour and image pickers of a cell report their choice here
+    // (OnColorSelect, OnImageSelect) before the cell takes it.
+    virtual void NotifyColorSelect(int ACol, int ARow, TColor AColor, const QString &AValue);
+    virtual void NotifyImageSelect(int ACol, int ARow, int AIndex);
     virtual bool DoCellChanging(int OldRow, int OldCol, int NewRow, int NewCol);
     virtual void DoScrollCell(int ACol, int ARow, int ScrollPosition, int ScrollMin, int ScrollMax);
     virtual bool DoCanShowFixedDropDown(int ACol, int ARow);
@@ -1992,6 +1996,12 @@ public:
     using TImageSelectedEvent = std::function<void(TObject *Sender, int ACol, int ARow, int &Index)>;
     TColorSelectedEvent OnColorSelected;
     TImageSelectedEvent OnImageSelected;
+    // What the picker chose, told before OnColorSelected / OnImageSelected
+    // may change it (the notices of NotifyColorSelect / NotifyImageSelect).
+    using TColorSelectEvent = std::function<void(TObject *Sender, int ACol, int ARow, TColor Color, const QString &Value)>;
+    using TImageSelectEvent = std::function<void(TObject *Sender, int ACol, int ARow, int Index)>;
+    TColorSelectEvent OnColorSelect;
+    TImageSelectEvent OnImageSelect;
     // The spin editor stepped (UpDown true upwards), with its value by type.
     template <class T>
     using TSpinClickEvent = std::function<void(TObject *Sender, int ACol, int ARow, T AValue, bool UpDown)>;
@@ -2021,6 +2031,12 @@ public:
     // Opens the editor of the next CONTROL of the cell after CtrlID, or gives
     // the focus back to the grid when there is none (ACol real column).
     void FocusNextCellControl(int ACol, int ARow, const QString &CtrlID);
+    // The same walk by the display column: what Tab in a CONTROL editor and
+    // Enter or F2 on a cell with controls run.
+    void EditNextCellControl(int ACol, int ARow, const QString &ControlID);
+    // The grid reads right to left when its window does (Qt's layout
+    // direction, taken over from the form and the application).
+    bool UseRightToLeftAlignment() const;
 
 private:
     // Opens and drives the edit link of an edCustom cell.

@@ -40,7 +40,7 @@ int Level(TThemedScrollBar s)
     return int(s) - FamilyStart(s);
 }
 
-QColor BarColor(TColor c)
+QColor BarQColor(TColor c)
 {
     return TColorToQColor(ColorToRGB(c));
 }
@@ -211,9 +211,9 @@ void TVclStyleScrollBarsHook::PaintBar(QPainter &painter, bool vertical)
     if (!w->FScrollBarVisible)
         return;
     const TStyleGridColors colors = stylemanager::GridColors();
-    const QColor track = BarColor(Or(colors.Fill, clBtnFace));
-    const QColor thumbColor = BarColor(Or(colors.Line, clBtnShadow));
-    const QColor arrowColor = BarColor(Or(colors.Text, clBtnText));
+    const QColor track = BarQColor(Or(colors.Fill, clBtnFace));
+    const QColor thumbColor = BarQColor(Or(colors.Line, clBtnShadow));
+    const QColor arrowColor = BarQColor(Or(colors.Text, clBtnText));
     const QRect bar = vertical ? FVertScrollBarRect : FHorzScrollBarRect;
     // Everything in the bar's own coordinates.
     painter.translate(-bar.topLeft());
@@ -242,7 +242,7 @@ void TVclStyleScrollBarsHook::PaintBar(QPainter &painter, bool vertical)
     for (const TButton &b : buttons) {
         const int lvl = enabled ? level(b.State) : 3;
         painter.fillRect(b.R, elementColor(track, lvl == 3 ? 0 : lvl));
-        const QColor ink = lvl == 3 ? BarColor(clGrayText) : arrowColor;
+        const QColor ink = lvl == 3 ? BarQColor(clGrayText) : arrowColor;
         const QPoint c = b.R.center();
         const int s = std::max(2, std::min(b.R.width(), b.R.height()) / 4);
         QPolygon tri;

@@ -29,7 +29,7 @@ protected:
         FormatSettings().ShortTimeFormat = QStringLiteral("h:nn");
         Form = CreateNewForm<TForm>(nullptr);
         Form->SetBounds(0, 0, 640, 400);
-        Grid = new TLoomStringGrid(Form);
+        Grid = MakeGrid();
         Grid->SetParent(Form);
         Grid->SetBounds(10, 10, 600, 300);
         Grid->SetColCount(4);
@@ -57,6 +57,8 @@ protected:
         FormatSettings() = Settings;
         UiTest::TearDown();
     }
+    // The grid under test; a test of a descendant makes its own.
+    virtual TLoomStringGrid *MakeGrid() { return new TLoomStringGrid(Form); }
     bool Shown() const
     {
         TWinControl *c = CellEditorsOf(*Grid).Control(Kind);

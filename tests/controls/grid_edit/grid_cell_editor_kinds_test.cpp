@@ -124,6 +124,141 @@ TEST_F(CellEditorKinds, TheImagePickerStoresAnImageIndexOrItsText)
     Grid->SetGridImages(nullptr);
 }
 
+// A descendant that hears the pickers through the grid's own notice members.
+class TPickerNoticeGrid : public TLoomStringGrid
+{
+public:
+    using TLoomStringGrid::TLoomStringGrid;
+    std::vector<QString> Heard;
+
+protected:
+    void NotifyColorSelect(int ACol, int ARow, TColor AColor, const QString &AValue) override
+    {
+        Heard.push_back(QStringLiteral("colour %1,%2,%3,%4").arg(ACol).arg(ARow).arg(AValue).arg(AColor, 6, 16, QChar(u'0')));
+        TLoomStringGrid::NotifyColorSelect(ACol, ARow, AColor, AValue);
+    }
+    void NotifyImageSelect(int ACol, int ARow, int AIndex) override
+    {
+        Heard.push_back(QStringLiteral("image %1,%2,%3").arg(ACol).arg(ARow).arg(AIndex));
+        TLoomStringGrid::NotifyImageSelect(ACol, ARow, AIndex);
+    }
+};
+
+class PickerNotices : public CellEditorKinds
+{
+protected:
+    TLoomStringGrid *MakeGrid() override { return new TPickerNoticeGrid(Form); }
+};
+
+TEST_F(PickerNotices, TheChoiceIsToldBeforeTheCellTakesItAlsoToADescendant)
+{
+    auto *grid = static_cast<TPickerNoticeGrid *>(Grid);
+    std::vector<QString> order;
+    Grid->OnColorSelect = [&order](TObject *, int, int, TColor, const QString &v) { order.push_back(QStringLiteral("select ") + v); };
+    Grid->OnColorSelected = [&order](TObject *, int, int, TColor &color, QString &v) {
+        order.push_back(QStringLiteral("selected ") + v);
+        v = QStringLiteral("sky");
+        color = TColor(0xF0CAA6);
+    };
+    Kind = edColorPickerDropDown;
+    Grid->SetCells(1, 1, QStringLiteral("Red"));
+    OpenAt(1, 1);
+    CellEditorsOf(*Grid).ColorPickerDropDown()->SetItemIndex(12); // Blue
+    Enter();
+    EXPECT_EQ(grid->Heard, std::vector<QString>{QStringLiteral("colour 1,1,Blue,ff0000")});
+    EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("select Blue"), QStringLiteral("selected Blue")}));
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("sky")) << "what OnColorSelected made of it goes into the cell";
+    EXPECT_EQ(Grid->Colors(1, 1), TColor(0xF0CAA6));
+
+    Kind = edImagePickerDropDown;
+    TImageList images;
+    Grid->SetGridImages(&images);
+    TLoomImagePickerDropDown *picker = CellEditorsOf(*Grid).ImagePickerDropDown();
+    for (int i = 0; i < 3; ++i) {
+        auto *item = static_cast<TImageItem *>(picker->Items()->Add());
+        item->SetImageIndex(i * 10);
+    }
+    std::vector<int> told;
+    Grid->OnImageSelect = [&told](TObject *, int, int, int index) { told.push_back(index); };
+    Grid->OnImageSelected = [](TObject *, int, int, int &index) { index += 1; };
+    Grid->SetCells(1, 2, QStringLiteral("0"));
+    grid->Heard.clear();
+    OpenAt(1, 2);
+    picker->SetImageIndex(20);
+    Enter();
+    EXPECT_EQ(grid->Heard, std::vector<QString>{QStringLiteral("image 1,2,20")});
+    EXPECT_EQ(told, std::vector<int>{20});
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("21"));
+    Grid->SetGridImages(nullptr);
+}
+
+// The arrow drawn in an always-visible spin cell steps a date or a time as
+// the spin editor's arrow would with the caret at the start: a date's first
+// field (the month here, the fixture's dates are month first), a time's
+// hours; down through midnight wraps.
+TEST_F(CellEditorKinds, TheDrawnSpinArrowStepsDateAndTimeCells)
+{
+    Grid->ControlLook()->SetSpinButtonsAlwaysVisible(true);
+    std::vector<QString> told;
+    auto tell = [&told](const char *what) {
+        return [&told, what](TObject *, int c, int r, double v, bool up) {
+            told.push_back(QStringLiteral("%1 %2,%3 %4%5").arg(QLatin1String(what)).arg(c).arg(r).arg(v, 0, 'f', 4).arg(QChar(up ? u'+' : u'-')));
+        };
+    };
+    Grid->OnDateSpinClick = tell("date");
+    Grid->OnTimeSpinClick = tell("time");
+    auto press = [&](int row, bool up) {
+        const TRect r = Grid->CellRect(1, row);
+        ClickAt(*Grid, QPoint(r.Right - 5, up ? r.Top + 3 : r.Bottom - 3));
+    };
+
+    Kind = edDateSpinEdit;
+    const struct {
+        int Row;
+        const char *Before;
+        bool Up;
+        const char *After;
+        int Y, M, D;
+    } dates[] = {
+        {1, "1/31/2025", true, "2/28/2025", 2025, 2, 28},  // the day clips to February's end
+        {2, "12/15/2024", true, "1/15/2025", 2025, 1, 15}, // the year carries
+        {3, "3/31/2024", false, "2/29/2024", 2024, 2, 29},
+    };
+    for (const auto &d : dates) {
+        Grid->SetCells(1, d.Row, QString::fromLatin1(d.Before));
+        told.clear();
+        press(d.Row, d.Up);
+        EXPECT_EQ(Grid->Cells(1, d.Row), QString::fromLatin1(d.After)) << d.Before;
+        ASSERT_EQ(told.size(), 1u) << d.Before;
+        EXPECT_EQ(told[0], QStringLiteral("date 1,%1 %2%3")
+                               .arg(d.Row)
+                               .arg(EncodeDate(d.Y, d.M, d.D), 0, 'f', 4)
+                               .arg(QChar(d.Up ? u'+' : u'-')));
+    }
+    // Each press left the earlier cells as it stepped them.
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("2/28/2025"));
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("1/15/2025"));
+
+    Kind = edTimeSpinEdit;
+    Grid->SetCells(1, 4, QStringLiteral("9:05"));
+    Grid->SetCells(1, 5, QStringLiteral("0:15"));
+    told.clear();
+    press(4, true);
+    EXPECT_TRUE(Grid->Cells(1, 4).startsWith(QStringLiteral("10:05"))) << Grid->Cells(1, 4).toStdString();
+    press(5, false);
+    EXPECT_TRUE(Grid->Cells(1, 5).startsWith(QStringLiteral("23:15"))) << Grid->Cells(1, 5).toStdString();
+    EXPECT_TRUE(Grid->Cells(1, 4).startsWith(QStringLiteral("10:05"))) << Grid->Cells(1, 4).toStdString();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], QStringLiteral("time 1,4 %1+").arg(EncodeTime(10, 5, 0, 0), 0, 'f', 4));
+    EXPECT_EQ(told[1], QStringLiteral("time 1,5 %1-").arg(EncodeTime(23, 15, 0, 0), 0, 'f', 4));
+
+    // A read-only cell is not stepped.
+    Grid->OnCanEditCell = [](TObject *, int, int, bool &can) { can = false; };
+    Grid->SetCells(1, 4, QStringLiteral("9:05"));
+    press(4, true);
+    EXPECT_EQ(Grid->Cells(1, 4), QStringLiteral("9:05"));
+}
+
 // ---- spin steps ----------------------------------------------------------------------------------
 
 TEST_F(CellEditorKinds, SpinPageKeysStayInTheRangeAndTellTheGrid)
@@ -761,6 +896,30 @@ TEST_F(ControlEditors, EnterStoresTheValueOnceAndTabOpensTheNextControl)
     // Tab after the cell's last control gives the focus back to the grid.
     PressControl(2, QStringLiteral("<CONTROL TYPE=\"EDIT\" ID=\"z\" VALUE=\"q\" WIDTH=\"40\">"));
     Key(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    EXPECT_EQ(Grid->CellControlEditor(), nullptr);
+    EXPECT_TRUE(Grid->Focused());
+}
+
+TEST_F(ControlEditors, EnterOrF2OnACellWithControlsOpensItsFirstEdit)
+{
+    Grid->SetColWidths(2, 300);
+    // The first control with an editor comes after a button and a check box.
+    Grid->SetCells(2, 1, QStringLiteral("<CONTROL TYPE=\"BUTTON\" ID=\"go\" VALUE=\"Go\" WIDTH=\"30\">"
+                                        "<CONTROL TYPE=\"CHECK\" ID=\"c\" VALUE=\"FALSE\">"
+                                        "<CONTROL TYPE=\"EDIT\" ID=\"e\" VALUE=\"v\" WIDTH=\"40\">"));
+    Grid->SetCells(2, 2, QStringLiteral("<CONTROL TYPE=\"CHECK\" ID=\"c\" VALUE=\"FALSE\">"));
+    for (Qt::Key key : {Qt::Key_F2, Qt::Key_Return}) {
+        Grid->FocusCell(2, 1);
+        Key(key, Qt::NoModifier, key == Qt::Key_Return ? QStringLiteral("\r") : QString());
+        ASSERT_NE(Grid->CellControlEditor(), nullptr) << int(key);
+        EXPECT_EQ(Grid->ControlEditID(), QStringLiteral("e"));
+        EXPECT_EQ(Grid->InplaceEditor() ? Grid->InplaceEditor()->Visible() : false, false) << "no cell editor";
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        EXPECT_EQ(Grid->CellControlEditor(), nullptr);
+    }
+    // A cell whose controls have no editor: the grid keeps the focus.
+    Grid->FocusCell(2, 2);
+    Key(Qt::Key_F2);
     EXPECT_EQ(Grid->CellControlEditor(), nullptr);
     EXPECT_TRUE(Grid->Focused());
 }

@@ -295,6 +295,49 @@ TEST_F(Footer, BorderColourDrawsTheTopLineUpToThePaintedWidth)
     EXPECT_EQ(Count(image, QRect(w, 0, image.width() - w, 1), Rgb(Red)), 0);
 }
 
+TEST_F(Footer, RightToLeftTheFooterIsPaintedAndHitFromTheRight)
+{
+    Grid->FloatingFooter()->SetColor(Red);
+    Grid->FloatingFooter()->SetBorderColor(Blue);
+    Grid->SetColors(2, 11, Lime);
+    Grid->Handle()->setLayoutDirection(Qt::RightToLeft);
+    Show();
+    ASSERT_TRUE(Grid->UseRightToLeftAlignment());
+    const QImage image = PanelImage();
+    const int W = image.width();
+    const int painted = Panel->PaintedWidth();
+    ASSERT_LT(painted, W) << "the fixture leaves room beside the last column";
+    // Column 2 stands as far from the right edge as it stands from the left
+    // edge in left-to-right reading.
+    const QRect ltr = ColumnArea(2);
+    const QRect rtl(W - 1 - ltr.right(), 0, ltr.width(), ltr.height());
+    ASSERT_FALSE(ltr.intersects(rtl));
+    EXPECT_GT(Count(image, rtl, Rgb(Lime)), ltr.width() * 5);
+    EXPECT_EQ(Count(image, ltr, Rgb(Lime)), 0);
+    // The room beside the last column is on the left now, in the grid's
+    // colour; the border line runs from the right edge over the painted width.
+    const QRect spare(0, 1, W - painted, image.height() - 2);
+    EXPECT_EQ(Count(image, spare, Rgb(Red)), 0);
+    EXPECT_EQ(Count(image, QRect(W - painted, 0, painted, 1), Rgb(Blue)), painted);
+    EXPECT_EQ(Count(image, QRect(0, 0, W - painted, 1), Rgb(Blue)), 0);
+
+    // Hits and clicks count from the right edge.
+    EXPECT_EQ(Panel->ColumnAt(rtl.left()), 2);
+    EXPECT_EQ(Panel->ColumnAt(rtl.right()), 2);
+    EXPECT_EQ(Panel->ColumnAt(W - 1), 0);
+    EXPECT_EQ(Panel->ColumnAt(W - painted - 1), -1);
+    std::vector<int> clicked;
+    Grid->OnClickCell = [&clicked](TObject *, int, int ACol) { clicked.push_back(ACol); };
+    Release(rtl.center().x());
+    Release(2);
+    EXPECT_EQ(clicked, std::vector<int>{2});
+
+    // Left to right again: back in place.
+    Grid->Handle()->setLayoutDirection(Qt::LeftToRight);
+    EXPECT_GT(Count(PanelImage(), ltr, Rgb(Lime)), ltr.width() * 5);
+    EXPECT_EQ(Panel->ColumnAt(ltr.left() + 1), 2);
+}
+
 TEST_F(Footer, ClickReportsTheColumnUnderTheMouseAfterOnClick)
 {
     Grid->SetColCount(12);

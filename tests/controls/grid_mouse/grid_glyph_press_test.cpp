@@ -157,6 +157,55 @@ TEST_F(GridGlyphPress, AnAlwaysVisibleSpinButtonStepsTheValueOnPress)
     EXPECT_EQ(Grid->Cells(2, 2), QStringLiteral("5"));
 }
 
+// A descendant that caps every rating at two points through the grid's
+// query member; the grid's event still has its say after it.
+class TTwoStarGrid : public TLoomStringGrid
+{
+public:
+    using TLoomStringGrid::TLoomStringGrid;
+    std::vector<double> Asked;
+
+protected:
+    bool QueryRatingChange(int ACol, int ARow, double &NewRate) override
+    {
+        Asked.push_back(NewRate);
+        NewRate = std::min(NewRate, 2.0);
+        return TLoomStringGrid::QueryRatingChange(ACol, ARow, NewRate);
+    }
+};
+
+TEST_F(GridGlyphPress, ARatingPressGoesThroughTheQueryMemberAndItsEvent)
+{
+    delete Grid;
+    auto *grid = new TTwoStarGrid(Form);
+    Grid = grid;
+    Grid->SetParent(Form);
+    Grid->SetBounds(10, 10, 520, 320);
+    Grid->SetColCount(5);
+    Grid->SetRowCount(8);
+    Grid->SetDefaultColWidth(90);
+    Grid->SetDefaultRowHeight(22);
+    Grid->SetOptions(Grid->Options() + goEditing);
+    Grid->AddRating(2, 3, 5, clYellow, clWhite);
+    std::vector<double> heard;
+    Grid->OnRatingChange = [&heard](TObject *, int c, int r, double &rate, bool &allow) {
+        EXPECT_EQ(c, 2);
+        EXPECT_EQ(r, 3);
+        heard.push_back(rate);
+        allow = rate >= 1.0; // less than one point is refused
+    };
+    QApplication::processEvents();
+    const TRect r = Rect(2, 3);
+    Click(QPoint(r.Left + 40, r.Top + 8)); // 4 half points
+    EXPECT_DOUBLE_EQ(Grid->Floats(2, 3), 2.0);
+    Click(QPoint(r.Left + 60, r.Top + 8)); // 3 points, capped by the descendant
+    EXPECT_DOUBLE_EQ(Grid->Floats(2, 3), 2.0);
+    Click(QPoint(r.Left + 10, r.Top + 8)); // half a point: refused by the event
+    EXPECT_DOUBLE_EQ(Grid->Floats(2, 3), 2.0);
+    EXPECT_EQ(grid->Asked, (std::vector<double>{2.0, 3.0, 0.5}));
+    EXPECT_EQ(heard, (std::vector<double>{2.0, 2.0, 0.5}));
+}
+
 TEST_F(GridGlyphPress, EnterAdvanceAsksTheHandlerAndInsertsAColumnAtTheEnd)
 {
     Grid->SetOptions(Grid->Options() + goEditing);

@@ -731,9 +731,31 @@ void TLoomStringGrid::NotifyCheckBoxChange(int ACol, int ARow, bool State)
         OnCheckBoxChange(this, ACol, ARow, State);
 }
 
-bool TLoomStringGrid::QueryRatingChange(int, int, int) { return true; }
-void TLoomStringGrid::NotifyColorSelect(int, int, TColor &) {}
-void TLoomStringGrid::NotifyImageSelect(int, int, int &) {}
+bool TLoomStringGrid::QueryRatingChange(int ACol, int ARow, double &NewRate)
+{
+    bool allow = true;
+    if (OnRatingChange)
+        OnRatingChange(this, ACol, ARow, NewRate, allow);
+    return allow;
+}
+
+void TLoomStringGrid::NotifyColorSelect(int ACol, int ARow, TColor AColor, const QString &AValue)
+{
+    if (OnColorSelect)
+        OnColorSelect(this, ACol, ARow, AColor, AValue);
+}
+
+void TLoomStringGrid::NotifyImageSelect(int ACol, int ARow, int AIndex)
+{
+    if (OnImageSelect)
+        OnImageSelect(this, ACol, ARow, AIndex);
+}
+
+bool TLoomStringGrid::UseRightToLeftAlignment() const
+{
+    const QWidget *w = Handle();
+    return w && w->layoutDirection() == Qt::RightToLeft;
+}
 
 void TLoomStringGrid::ExportNotification(int, int) {}
 void TLoomStringGrid::ImportNotification(int, int) {}

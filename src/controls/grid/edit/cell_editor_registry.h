@@ -42,6 +42,15 @@ public:
     virtual void Store(TEditorType Kind, int ARealCol, int ARow) = 0;
     // The control of Kind when it has been made.
     virtual TWinControl *Control(TEditorType Kind) const = 0;
+    // One press on the spin arrow drawn in a date or time spin cell: the
+    // cell's value stepped as the spin editor steps it with the caret at the
+    // start of its text, stored the way the kind stores, and the stepped value
+    // in Value. False (nothing changed) for other kinds.
+    virtual bool StepSpinCell(TEditorType Kind, int ARealCol, int ARow, bool Up, double &Value)
+    {
+        (void)Kind, (void)ARealCol, (void)ARow, (void)Up, (void)Value;
+        return false;
+    }
     // Before the grid goes: every editor forgets the grid; those the set
     // made are deleted.
     virtual void Teardown() = 0;

@@ -1,8 +1,10 @@
 // Spreadsheet workbooks and word-processing documents of the grid. The file
-// formats are in grid_xlsx and grid_docx; here the cells are walked and placed.
+// formats are in grid_xlsx, grid_xls and grid_docx; here the cells are walked
+// and placed.
 
 #include "controls/grid/files/grid_docx.h"
 #include "controls/grid/files/grid_load_limits.h"
+#include "controls/grid/files/grid_xls.h"
 #include "controls/grid/files/grid_xlsx.h"
 #include "controls/grid/loom_string_grid.h"
 
@@ -29,6 +31,10 @@ private:
 
 QStringList TLoomStringGrid::GetXLSSheets(const QString &FileName)
 {
+    // A workbook is read by what it holds, not by its name: a legacy one
+    // renamed to .xlsx (or the other way round) still opens.
+    if (gridxls::IsLegacyWorkbookFile(FileName))
+        return gridxls::TXlsWorkbook::Open(FileName).SheetNames();
     return gridxlsx::TWorkbook::Open(FileName).SheetNames();
 }
 
@@ -42,14 +48,18 @@ void TLoomStringGrid::LoadFromXLSSheet(const QString &Filename, const QString &S
 void TLoomStringGrid::ReadXLS(const QString &Filename, const QString &SheetName)
 {
     TBusyCursor busy;
-    const gridxlsx::TWorkbook book = gridxlsx::TWorkbook::Open(Filename);
-    int index = book.ActiveSheet();
-    if (!SheetName.isEmpty()) {
-        index = book.FindSheet(SheetName);
-        if (index < 0)
-            throw ELoomGridError(QStringLiteral("Excel worksheet ") + SheetName + QStringLiteral(" not found"));
-    }
-    gridxlsx::TSheetCells sheet = book.ReadSheet(index);
+    const auto readSheet = [&](const auto &book) {
+        int index = book.ActiveSheet();
+        if (!SheetName.isEmpty()) {
+            index = book.FindSheet(SheetName);
+            if (index < 0)
+                throw ELoomGridError(QStringLiteral("Excel worksheet ") + SheetName + QStringLiteral(" not found"));
+        }
+        return book.ReadSheet(index);
+    };
+    gridxlsx::TSheetCells sheet = gridxls::IsLegacyWorkbookFile(Filename)
+                                      ? readSheet(gridxls::TXlsWorkbook::Open(Filename))
+                                      : readSheet(gridxlsx::TWorkbook::Open(Filename));
     // An empty sheet's used range is its first cell.
     const gridxlsx::TRangeAddress used = sheet.Empty ? gridxlsx::TRangeAddress{1, 1, 1, 1} : sheet.Used;
     const int cols = used.LastCol - used.FirstCol + 1;
@@ -135,7 +145,10 @@ void TLoomStringGrid::WriteXLS(const QString &Filename, const QString &SheetName
         rows.push_back(std::move(row));
     }
     ExportNotification(esExportDone, -1);
-    gridxlsx::WriteSheet(Filename, SheetName, rows);
+    if (gridxls::IsLegacyWorkbookName(Filename))
+        gridxls::WriteSheet(Filename, SheetName, rows);
+    else
+        gridxlsx::WriteSheet(Filename, SheetName, rows);
 }
 
 void TLoomStringGrid::SaveToDOC(const QString &Filename, bool CreateNewDocument)

@@ -278,39 +278,43 @@ TWinControl *TLoomStringGrid::CellControlEditor() const
 
 void TLoomStringGrid::FocusNextCellControl(int ACol, int ARow, const QString &CtrlID)
 {
-    if (ACol < 0 || ARow < 0 || ACol >= TotalColCount() || ARow >= RowCount()) {
+    if (ACol < 0 || ACol >= TotalColCount()) {
         if (CanFocus())
             SetFocus();
         return;
     }
-    // The controls of the cell text in order; the next one after CtrlID that
-    // has an editor opens.
-    static const QRegularExpression tag(QStringLiteral("<CONTROL\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression idAttr(QStringLiteral("\\bID\\s*=\\s*\"?([^\"\\s>]*)\"?"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression typeAttr(QStringLiteral("\\bTYPE\\s*=\\s*\"?([^\"\\s>]*)\"?"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    const QString text = Cells(ACol, ARow);
-    bool after = false;
-    for (auto it = tag.globalMatch(text); it.hasNext();) {
-        const QString t = it.next().captured(0);
-        const QString id = idAttr.match(t).captured(1);
-        const QString type = typeAttr.match(t).captured(1).toUpper();
-        if (after && (type == QLatin1String("EDIT") || type == QLatin1String("PASSWORD")
-                      || type == QLatin1String("MASK") || type == QLatin1String("COMBO"))) {
-            const int dc = DisplColIndex(ACol);
-            THTMLDrawResult hit;
-            hit.HitControlID = id;
-            // A control the cell cannot show (cut off below) has no place to edit at.
-            if (dc >= 0 && HitCellText(dc, ARow, -1000000, -1000000, hit) && hit.HitControlID == id) {
-                QString value;
-                GetHTMLControlValue(text, id, value);
-                ShowCellControlEditor(text, type, ARow, ACol, dc, hit.HitControlRect, value, id);
+    EditNextCellControl(DisplColIndex(ACol), ARow, CtrlID);
+}
+
+void TLoomStringGrid::EditNextCellControl(int ACol, int ARow, const QString &ControlID)
+{
+    const int RCol = ACol >= 0 && ACol < ColCount() ? RealColIndex(ACol) : -1;
+    if (RCol < 0 || RCol >= TotalColCount() || ARow < 0 || ARow >= RowCount()) {
+        if (CanFocus())
+            SetFocus();
+        return;
+    }
+    const QString text = Cells(RCol, ARow);
+    // A text may repeat an ID: the walk never takes more steps than the text
+    // has controls, so it cannot circle.
+    const int controls = int(text.count(QLatin1String("<CONTROL"), Qt::CaseInsensitive));
+    QString id = ControlID;
+    for (int step = 0; step < controls; ++step) {
+        id = NextHTMLControlID(text, id);
+        if (id.isEmpty())
+            break;
+        // Where the renderer puts the control (the cell moved in by XYOffset
+        // + 1, right of a check box); a control cut off below has no place to
+        // edit at, and the walk goes on to the one after it.
+        THTMLDrawResult hit;
+        hit.HitControlID = id;
+        if (HitCellText(ACol, ARow, -1000000, -1000000, hit) && hit.HitControlID == id) {
+            QString value;
+            GetHTMLControlValue(text, id, value);
+            ShowCellControlEditor(text, hit.HitControlType, ARow, RCol, ACol, hit.HitControlRect, value, id);
+            if (FCtrlEditing && FCtrlID == id)
                 return;
-            }
         }
-        if (id == CtrlID)
-            after = true;
     }
     if (CanFocus())
         SetFocus();

@@ -112,6 +112,9 @@ void TLoomStringGrid::WMKeyDown(TMessage &Message)
             const QString text = Cells(rc, Row());
             if (gridtext::GetCellTextKind(text, EnableHTML()) == 1
                 && text.toUpper().contains(QStringLiteral("<CONTROL"))) {
+                // No inplace editor over such a cell: its first control opens.
+                BeginCellEditAt(Col(), Row());
+                EditNextCellControl(Col(), Row(), QString());
                 Message.Result = 1;
                 return;
             }

@@ -272,6 +272,19 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
                 SetFloats(RCol, ARow, next);
                 if (OnFloatSpinClick)
                     OnFloatSpinClick(this, ACol, ARow, next, up);
+            } else if (editor == edDateSpinEdit || editor == edTimeSpinEdit) {
+                double next = 0;
+                // An editor still open on another cell keeps its own value:
+                // it is stored before this cell is stepped.
+                if (ACol != Col() || ARow != Row())
+                    HideInplaceEdit();
+                TCellEditorSet *set = CellEditors();
+                if (set && set->StepSpinCell(editor, RCol, ARow, up, next)) {
+                    RepaintCell(ACol, ARow);
+                    const auto &event = editor == edDateSpinEdit ? OnDateSpinClick : OnTimeSpinClick;
+                    if (event)
+                        event(this, ACol, ARow, next, up);
+                }
             }
         }
     }
@@ -314,10 +327,7 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
         HideInplaceEdit();
         const int dx = x - cellR.Left;
         double rate = std::trunc(double(dx) / 9.0) / 2.0;
-        bool allow = QueryRatingChange(RCol, ARow, int(rate * 2));
-        if (OnRatingChange)
-            OnRatingChange(this, ACol, ARow, rate, allow);
-        if (allow) {
+        if (QueryRatingChange(ACol, ARow, rate)) {
             SetFloats(RCol, ARow, rate);
             RepaintCell(ACol, ARow);
         }

@@ -12,11 +12,15 @@
 
 #include "controls/grid/windows/grid_windows.h"
 #include "controls/grid/edit/loom_inplace_edit.h"
+#include "controls/grid/paint/flat_scroll_style.h"
 
 #include "platform/rtl/floatconv.h"
 #include "platform/ui/keys.h"
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -504,7 +508,41 @@ void TLoomStringGrid::SetScrollWidth(int Value)
     ApplyFlatBarProps();
 }
 
-void TLoomStringGrid::ApplyFlatBarProps() {}
+void TLoomStringGrid::ApplyFlatBarProps()
+{
+    QAbstractScrollArea *area = ScrollArea();
+    if (!area)
+        return;
+    // The flat looks are drawn by a style of the grid's own on its two bars;
+    // the normal look gives them back to the application's style. The style
+    // is made after the bars, so it outlives them when the grid goes.
+    const bool flat = FScrollType == ssFlat || FScrollType == ssEncarta;
+    auto *style = area->findChild<TFlatScrollBarStyle *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!flat && !style)
+        return;
+    if (!style) {
+        style = new TFlatScrollBarStyle;
+        style->setParent(area);
+    }
+    style->SetEncarta(FScrollType == ssEncarta);
+    style->SetGrooveColor(FScrollColor);
+    style->SetExtent(std::max(FScrollWidth, 0));
+    for (QScrollBar *bar : {area->horizontalScrollBar(), area->verticalScrollBar()}) {
+        if (!bar)
+            continue;
+        if (flat) {
+            bar->setStyle(style);
+            bar->setAttribute(Qt::WA_Hover);
+        } else if (bar->style() == style) {
+            bar->setStyle(nullptr);
+        }
+        bar->updateGeometry();
+        bar->update();
+    }
+    // A new bar width changes the room the cells have.
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(area, &relayout);
+}
 
 void TLoomStringGrid::CopyScrollInfoToFlat() {}
 

@@ -193,6 +193,7 @@ void TLoomStringGrid::SetScrollType(TScrollType Value)
         FScrollVert->SetVisible(Value == ssMetro);
         FScrollHorz->SetVisible(Value == ssMetro);
     }
+    ApplyFlatBarProps();
     Invalidate();
 }
 

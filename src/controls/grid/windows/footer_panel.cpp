@@ -47,8 +47,21 @@ std::vector<std::pair<int, int>> TFooterPanel::ColumnSpans() const
 
 int TFooterPanel::PaintedWidth() const { return ColumnSpans().back().second; }
 
+bool TFooterPanel::Mirrored() const { return FGrid->UseRightToLeftAlignment(); }
+
+TRect TFooterPanel::Mirror(const TRect &R) const
+{
+    if (!Mirrored())
+        return R;
+    const int W = ClientWidth();
+    return TRect(W - R.Right, R.Top, W - R.Left, R.Bottom);
+}
+
+int TFooterPanel::MirrorX(int X) const { return Mirrored() ? ClientWidth() - 1 - X : X; }
+
 int TFooterPanel::ColumnAt(int X) const
 {
+    X = MirrorX(X);
     if (X < 0)
         return -1;
     const auto spans = ColumnSpans();
@@ -115,8 +128,9 @@ void TFooterPanel::Paint()
         C.Pen()->SetStyle(psSolid);
         C.Pen()->SetWidth(1);
         C.Pen()->SetColor(ff->BorderColor());
-        C.MoveTo(0, 0);
-        C.LineTo(W, 0);
+        const TRect top = Mirror(TRect(0, 0, W, 1));
+        C.MoveTo(top.Left, 0);
+        C.LineTo(top.Right, 0);
     }
 }
 
@@ -126,10 +140,10 @@ void TFooterPanel::PaintFixedLastRow(TCanvas &C, int W)
     const int H = ClientHeight();
     const int last = FGrid->RowCount() - 1;
     C.Brush()->SetColor(ff->Color());
-    C.FillRect(TRect(0, 0, W, H));
+    C.FillRect(Mirror(TRect(0, 0, W, H)));
     if (W < ClientWidth()) {
         C.Brush()->SetColor(FGrid->Color());
-        C.FillRect(TRect(W, 0, ClientWidth(), H));
+        C.FillRect(Mirror(TRect(W, 0, ClientWidth(), H)));
     }
     if (last < 0)
         return;
@@ -154,6 +168,10 @@ void TFooterPanel::PaintFixedLastRow(TCanvas &C, int W)
             const size_t end = std::min(i + 1 + size_t(span), spans.size() - 1);
             R.Right = spans[end].second;
         }
+        // The cell's edges keep their sides in reading order: the light
+        // edge leads, the separator trails.
+        const int leadX = MirrorX(R.Left), trailX = MirrorX(R.Right - 1);
+        R = Mirror(R);
 
         if (!fixed) {
             TBrush brush;
@@ -173,15 +191,15 @@ void TFooterPanel::PaintFixedLastRow(TCanvas &C, int W)
         if (opts.Contains(goFixedVertLine)) {
             if (softEdge) {
                 C.Pen()->SetColor(clWhite);
-                C.MoveTo(R.Left, R.Top);
-                C.LineTo(R.Left, R.Bottom);
+                C.MoveTo(leadX, R.Top);
+                C.LineTo(leadX, R.Bottom);
             }
             TColor sep = FGrid->GridFixedLineColor();
             if (!fixed && look != TGridLook::glVista)
                 sep = SeparatorGrey;
             C.Pen()->SetColor(sep);
-            C.MoveTo(R.Right - 1, R.Top);
-            C.LineTo(R.Right - 1, R.Bottom);
+            C.MoveTo(trailX, R.Top);
+            C.LineTo(trailX, R.Bottom);
         }
         if (opts.Contains(goFixedHorzLine)) {
             C.Pen()->SetColor(FGrid->GridLineColor());
@@ -205,23 +223,25 @@ void TFooterPanel::PaintPreview(TCanvas &C, int W, bool Template)
 {
     TFloatingFooter *ff = FGrid->FloatingFooter();
     const int H = ClientHeight();
+    const TRect area = Mirror(TRect(0, 0, W, H));
     C.Brush()->SetColor(ff->Color());
-    C.FillRect(TRect(0, 0, W, H));
-    // A raised edge: white top and left, grey bottom and right.
+    C.FillRect(area);
+    // A raised edge: white top and left, grey bottom and right (the light
+    // comes from the same side in both reading orders).
     C.Pen()->SetColor(clWhite);
-    C.MoveTo(0, H - 1);
-    C.LineTo(0, 0);
-    C.LineTo(W - 1, 0);
+    C.MoveTo(area.Left, H - 1);
+    C.LineTo(area.Left, 0);
+    C.LineTo(area.Right - 1, 0);
     C.Pen()->SetColor(SeparatorGrey);
-    C.LineTo(W - 1, H - 1);
-    C.LineTo(0, H - 1);
-    const TRect inner(1, 1, W - 1, H - 1);
+    C.LineTo(area.Right - 1, H - 1);
+    C.LineTo(area.Left, H - 1);
+    const TRect inner(area.Left + 1, 1, area.Right - 1, H - 1);
 
     if (Template) {
         if (FGrid->InDesignMode()) {
             C.Font()->Assign(*FGrid->Font());
             C.Brush()->SetStyle(bsClear);
-            C.DrawText(ff->CustomTemplate(), TRect(2, 2, W - 2, H), DT_SINGLELINE | DT_NOPREFIX);
+            C.DrawText(ff->CustomTemplate(), Mirror(TRect(2, 2, W - 2, H)), DT_SINGLELINE | DT_NOPREFIX);
             C.Brush()->SetStyle(bsSolid);
         } else {
             C.Font()->Assign(*FGrid->Font());
@@ -231,7 +251,7 @@ void TFooterPanel::PaintPreview(TCanvas &C, int W, bool Template)
             args.HoverAnchorIndex = -1;
             args.Window = this;
             THTMLDrawResult out;
-            HTMLDrawText(C, TemplateText(), TRect(2, 2, W - 2, H), args, out);
+            HTMLDrawText(C, TemplateText(), Mirror(TRect(2, 2, W - 2, H)), args, out);
         }
     } else if (FGrid->OnFooterPaint) {
         FGrid->OnFooterPaint(FGrid, ff->Column(), inner, &C);
@@ -248,7 +268,7 @@ void TFooterPanel::PaintPreview(TCanvas &C, int W, bool Template)
     if (W < ClientWidth()) {
         C.Brush()->SetStyle(bsSolid);
         C.Brush()->SetColor(FGrid->Color());
-        C.FillRect(TRect(W, 0, ClientWidth(), H));
+        C.FillRect(Mirror(TRect(W, 0, ClientWidth(), H)));
     }
 }
 

@@ -22,6 +22,7 @@ public:
 
     // The column under a panel x position: the fixed columns, then the
     // columns from the grid's left column on; -1 past the last column.
+    // Right to left the columns are counted from the panel's right edge.
     int ColumnAt(int X) const;
     // Where the footer cells end: the widths of the fixed columns and of the
     // columns from the grid's left column on.
@@ -49,6 +50,11 @@ private:
     // The x where each shown footer column starts (fixed ones, then from the
     // grid's left column on), with one more entry for the end.
     std::vector<std::pair<int, int>> ColumnSpans() const;
+    // Right to left, everything the panel paints is mirrored in its width:
+    // a rectangle (or a horizontal run) and a pixel column.
+    bool Mirrored() const;
+    TRect Mirror(const TRect &R) const;
+    int MirrorX(int X) const;
 
     TLoomStringGrid *FGrid;
     int FLastHintCol = -1;

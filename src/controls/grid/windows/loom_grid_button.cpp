@@ -2,11 +2,13 @@
 
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/frame_draw.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wincontrol.h"
 
 #include <QCursor>
+#include <QWidget>
 
 #include <array>
 #include <cmath>
@@ -383,6 +385,15 @@ void TLoomGridButton::Dispatch(TMessage &Message)
     case CM_TEXTCHANGED:
     case CM_SYSCOLORCHANGE:
         Invalidate();
+        break;
+    case CM_DIALOGCHAR:
+        // The "&" letter of the caption clicks the button, as a push
+        // button's does.
+        if (FShowCaption && IsAccel(Message.WParam, FCaption) && Visible() && Enabled() && Handle() && Handle()->isVisible()) {
+            Click();
+            Message.Result = 1;
+            return;
+        }
         break;
     default:
         break;

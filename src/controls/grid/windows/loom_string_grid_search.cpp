@@ -40,7 +40,7 @@ void TLoomStringGrid::UpdateSearchFooter()
     FSearchPanel->MatchCase()->SetVisible(sf->ShowMatchCase());
     const bool wasVisible = FSearchPanel->Visible();
     FSearchPanel->SetVisible(sf->Visible());
-    FSearchPanel->LayoutControls(false);
+    FSearchPanel->LayoutControls(UseRightToLeftAlignment());
     if (sf->Visible() && !wasVisible && OnCreatedSearchFooter)
         OnCreatedSearchFooter(this);
 }

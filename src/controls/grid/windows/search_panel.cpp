@@ -1,11 +1,109 @@
 #include "controls/grid/windows/search_panel.h"
 
 #include "controls/grid/loom_string_grid.h"
+#include "controls/grid/windows/loom_grid_button.h"
 #include "controls/style/loom_draw.h"
 
 #include "platform/ui/messages.h"
 
-#include <QPushButton>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// The key colour around every glyph (the button leaves it out).
+constexpr QRgb SearchGlyphKey = qRgb(255, 0, 255);
+
+QImage SearchGlyphCanvas(int W, int H)
+{
+    QImage img(W, H, QImage::Format_RGB32);
+    img.fill(SearchGlyphKey);
+    return img;
+}
+
+// A thick arrow, pointing down or up, in a 16 x 16 square.
+QImage SearchArrowGlyph(bool Down, QColor Fill, QColor Edge)
+{
+    QImage img = SearchGlyphCanvas(16, 16);
+    QPainter p(&img);
+    QPolygon arrow;
+    // Stem 6 wide, head 12 wide; drawn pointing down, mirrored for up.
+    const QPoint pts[] = {{5, 2}, {10, 2}, {10, 8}, {14, 8}, {7, 14}, {8, 14}, {1, 8}, {5, 8}};
+    for (QPoint pt : pts)
+        arrow << (Down ? pt : QPoint(pt.x(), 15 - pt.y()));
+    p.setPen(Edge);
+    p.setBrush(Fill);
+    p.drawPolygon(arrow);
+    p.end();
+    // The bottom-left pixel must stay the key colour.
+    img.setPixel(0, 15, SearchGlyphKey);
+    return img;
+}
+
+// A cross of two 2-pixel strokes in a 10 x 10 square.
+QImage SearchCrossGlyph(QColor Stroke)
+{
+    QImage img = SearchGlyphCanvas(10, 10);
+    QPainter p(&img);
+    p.setPen(QPen(Stroke, 2, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(1, 1, 8, 8);
+    p.drawLine(8, 1, 1, 8);
+    p.end();
+    img.setPixel(0, 9, SearchGlyphKey);
+    return img;
+}
+
+// A marker stroke over a line of text: the highlight's picture.
+QImage SearchMarkerGlyph(QColor Band, QColor Ink)
+{
+    QImage img = SearchGlyphCanvas(16, 16);
+    QPainter p(&img);
+    p.fillRect(QRect(1, 5, 14, 7), Band);
+    p.setPen(Ink);
+    // Three strokes standing for letters under the marker.
+    p.drawLine(3, 7, 3, 10);
+    p.drawLine(5, 7, 6, 10);
+    p.drawLine(8, 7, 8, 10);
+    p.drawLine(10, 7, 12, 10);
+    p.drawRect(QRect(1, 5, 13, 6));
+    p.end();
+    img.setPixel(0, 15, SearchGlyphKey);
+    return img;
+}
+
+} // namespace
+
+void DrawSearchBarGlyph(const QString &Name, TBitmap &Out)
+{
+    const QString n = Name.toUpper();
+    const QColor grey(0xA0, 0xA0, 0xA0), greyEdge(0x80, 0x80, 0x80);
+    const QColor blue(0x1E, 0x5A, 0xC8), blueEdge(0x0A, 0x28, 0x78);
+    QImage img;
+    if (n == QLatin1String("LSGARDOWN"))
+        img = SearchArrowGlyph(true, blue, blueEdge);
+    else if (n == QLatin1String("LSGARDOWND"))
+        img = SearchArrowGlyph(true, grey, greyEdge);
+    else if (n == QLatin1String("LSGARUP"))
+        img = SearchArrowGlyph(false, blue, blueEdge);
+    else if (n == QLatin1String("LSGARUPD"))
+        img = SearchArrowGlyph(false, grey, greyEdge);
+    else if (n == QLatin1String("LSGCLOSE"))
+        img = SearchCrossGlyph(QColor(0x40, 0x40, 0x40));
+    else if (n == QLatin1String("LSGCLOSEH"))
+        img = SearchCrossGlyph(QColor(0xD0, 0x20, 0x20));
+    else if (n == QLatin1String("LSGCLOSED"))
+        img = SearchCrossGlyph(QColor(0x80, 0x00, 0x00));
+    else if (n == QLatin1String("LSGHI"))
+        img = SearchMarkerGlyph(QColor(0xFF, 0xE0, 0x30), QColor(0x20, 0x20, 0x20));
+    else if (n == QLatin1String("LSGHID"))
+        img = SearchMarkerGlyph(QColor(0xD8, 0xD8, 0xD8), grey);
+    if (img.isNull()) {
+        Out.LoadFromImage(QImage());
+        return;
+    }
+    Out.LoadFromImage(img);
+}
 
 void TRetEdit::KeyDown(WORD &Key, TShiftState Shift)
 {
@@ -48,22 +146,39 @@ TSearchPanel::TSearchPanel(TLoomStringGrid *AGrid) : TPanel(AGrid), FGrid(AGrid)
         if (OnBackwardClick)
             OnBackwardClick(this);
     };
-    auto button = [this](TNotifyEvent TSearchPanel::*event) {
-        auto *b = new TButton(this);
+    auto button = [this](TNotifyEvent TSearchPanel::*event, const char *glyph, const char *disabled) {
+        auto *b = new TLoomGridButton(this);
         b->SetParent(this);
-        b->OnClick = [this, event](TObject *) {
-            if (this->*event)
-                (this->*event)(this);
-        };
+        b->SetShowHint(false);
+        TBitmap bmp;
+        if (disabled) {
+            DrawSearchBarGlyph(QString::fromLatin1(disabled), bmp);
+            b->SetGlyphDisabled(bmp);
+        }
+        DrawSearchBarGlyph(QString::fromLatin1(glyph), bmp);
+        b->SetGlyph(bmp);
+        if (event)
+            b->OnClick = [this, event](TObject *) {
+                if (this->*event)
+                    (this->*event)(this);
+            };
         return b;
     };
-    FForwardButton = button(&TSearchPanel::OnForwardClick);
-    FBackwardButton = button(&TSearchPanel::OnBackwardClick);
-    FExitButton = button(&TSearchPanel::OnExitClick);
-    FHiliteButton = new TButton(this);
-    FHiliteButton->SetParent(this);
-    FHiliteButton->Widget()->setCheckable(true);
+    FForwardButton = button(&TSearchPanel::OnForwardClick, "LSGARDOWN", "LSGARDOWND");
+    FBackwardButton = button(&TSearchPanel::OnBackwardClick, "LSGARUP", "LSGARUPD");
+    FExitButton = button(&TSearchPanel::OnExitClick, "LSGCLOSE", nullptr);
+    {
+        TBitmap bmp;
+        DrawSearchBarGlyph(QStringLiteral("LSGCLOSEH"), bmp);
+        FExitButton->SetGlyphHot(bmp);
+        DrawSearchBarGlyph(QStringLiteral("LSGCLOSED"), bmp);
+        FExitButton->SetGlyphDown(bmp);
+    }
+    FHiliteButton = button(nullptr, "LSGHI", "LSGHID");
+    FHiliteButton->SetStyle(tasCheck);
     FHiliteButton->OnClick = [this](TObject *) {
+        // The button's own release already turned it; the click keeps the
+        // bar's state with it (and a click by code turns both).
         SetHiliteDown(!FHiliteDown);
         if (OnHighlightClick)
             OnHighlightClick(this);
@@ -79,7 +194,7 @@ TSearchPanel::TSearchPanel(TLoomStringGrid *AGrid) : TPanel(AGrid), FGrid(AGrid)
 void TSearchPanel::SetHiliteDown(bool Value)
 {
     FHiliteDown = Value;
-    FHiliteButton->Widget()->setChecked(Value);
+    FHiliteButton->SetDown(Value);
 }
 
 void TSearchPanel::SetColorTo(TColor Value)
@@ -88,8 +203,16 @@ void TSearchPanel::SetColorTo(TColor Value)
     Invalidate();
 }
 
+void TSearchPanel::Resize()
+{
+    TPanel::Resize();
+    if (FRightToLeft)
+        LayoutControls(true);
+}
+
 void TSearchPanel::LayoutControls(bool RightToLeft)
 {
+    FRightToLeft = RightToLeft;
     const int W = Width();
     auto place = [&](TControl *c, int left, int top, int width, int height) {
         const int x = RightToLeft ? W - width - left : left;

@@ -5,10 +5,20 @@
 // find-previous buttons, a highlight toggle, a match-case box and a close
 // button. The panel only reports what the user did; the grid searches.
 
+#include "platform/gfx/bitmap.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/stdctrls.h"
 
+class TLoomGridButton;
 class TLoomStringGrid;
+
+// The pictures of the bar's buttons, drawn here rather than loaded: each a
+// glyph on the transparent colour of its bottom-left pixel. Names as the bar
+// knows them: "LSGARDOWN" / "LSGARDOWND" (find next, and disabled),
+// "LSGARUP" / "LSGARUPD" (find previous), "LSGCLOSE" / "LSGCLOSEH" /
+// "LSGCLOSED" (close, hot, down), "LSGHI" / "LSGHID" (highlight). An
+// unknown name gives an empty bitmap.
+void DrawSearchBarGlyph(const QString &Name, TBitmap &Out);
 
 // An edit that reports Enter and Ctrl+Enter instead of passing them on.
 class TRetEdit : public TEdit
@@ -35,10 +45,10 @@ public:
 
     TLoomStringGrid *Grid() const { return FGrid; }
     TRetEdit *Edit() const { return FEdit; }
-    TButton *ForwardButton() const { return FForwardButton; }
-    TButton *BackwardButton() const { return FBackwardButton; }
-    TButton *ExitButton() const { return FExitButton; }
-    TButton *HiliteButton() const { return FHiliteButton; }
+    TLoomGridButton *ForwardButton() const { return FForwardButton; }
+    TLoomGridButton *BackwardButton() const { return FBackwardButton; }
+    TLoomGridButton *ExitButton() const { return FExitButton; }
+    TLoomGridButton *HiliteButton() const { return FHiliteButton; }
     TCheckBox *MatchCase() const { return FMatchCase; }
     // The highlight toggle is down.
     bool HiliteDown() const { return FHiliteDown; }
@@ -58,12 +68,15 @@ public:
 
 protected:
     void Paint() override;
+    // Right to left the controls hang from the right edge: a new width moves them.
+    void Resize() override;
 
 private:
     void EditChanged();
+    bool FRightToLeft = false;
     TLoomStringGrid *FGrid;
     TRetEdit *FEdit;
-    TButton *FExitButton, *FForwardButton, *FBackwardButton, *FHiliteButton;
+    TLoomGridButton *FExitButton, *FForwardButton, *FBackwardButton, *FHiliteButton;
     TCheckBox *FMatchCase;
     TColor FColorTo = clNone;
     bool FHiliteDown = false;

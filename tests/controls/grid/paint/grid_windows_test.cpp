@@ -7,6 +7,9 @@
 
 #include "platform/rtl/floatconv.h"
 
+#include <QApplication>
+#include <QScrollBar>
+
 using namespace painttest;
 
 namespace {
@@ -81,6 +84,54 @@ TEST_F(IndicatorTest, ComponentStyleSwitchesBackToTheNormalBars)
     Grid->SetComponentStyle(tsOffice2003Blue);
     EXPECT_EQ(Grid->ScrollType(), ssNormal);
     EXPECT_FALSE(Grid->VertScrollIndicator()->Visible());
+}
+
+// The flat looks: the bars take the scroll colour and width and lose their
+// raised edges; the normal look gives them back to the application's style.
+TEST_F(PaintTest, FlatScrollBarsTakeTheScrollColourAndWidth)
+{
+    Grid->SetScrollBars(ssBoth);
+    Grid->SetRowCount(100);
+    Grid->SetColCount(40);
+    Form->Show();
+    QApplication::processEvents();
+    QScrollBar *vbar = Grid->ScrollArea()->verticalScrollBar();
+    QScrollBar *hbar = Grid->ScrollArea()->horizontalScrollBar();
+    ASSERT_TRUE(vbar->isVisible());
+    ASSERT_TRUE(hbar->isVisible());
+    const TColor green = 0x00FF00;
+    auto greens = [&](QScrollBar *bar) {
+        QImage img(bar->size(), QImage::Format_RGB32);
+        img.fill(Qt::black);
+        bar->render(&img);
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += Px(img, x, y) == green;
+        return n;
+    };
+    Grid->SetScrollColor(green);
+    Grid->SetScrollWidth(11);
+    EXPECT_EQ(greens(vbar), 0) << "colour and width belong to the flat looks only";
+
+    for (TScrollType type : {ssFlat, ssEncarta}) {
+        Grid->SetScrollType(type);
+        QApplication::processEvents();
+        EXPECT_EQ(vbar->width(), 11) << int(type);
+        EXPECT_EQ(hbar->height(), 11) << int(type);
+        // The groove beside the small thumb shows the scroll colour.
+        EXPECT_GT(greens(vbar), vbar->height() * 11 / 3) << int(type);
+        EXPECT_GT(greens(hbar), hbar->width() * 11 / 3) << int(type);
+    }
+    // A new colour is taken at once.
+    Grid->SetScrollColor(clNone);
+    EXPECT_EQ(greens(vbar), 0);
+    Grid->SetScrollColor(green);
+    Grid->SetScrollType(ssNormal);
+    QApplication::processEvents();
+    EXPECT_EQ(greens(vbar), 0);
+    EXPECT_EQ(vbar->style(), QApplication::style());
+    EXPECT_NE(vbar->width(), 11);
 }
 
 TEST(HintPlacement, StaysTwoPixelsInsideTheMonitor)

@@ -1,0 +1,622 @@
+// Legacy binary workbooks (.xls) of the grid, checked against the other
+// side: Python's xlrd reads what the grid writes, Python's xlwt writes
+// workbooks the grid reads. Records xlwt never writes (MULRK, STRING after a
+// formula, a string continued with a change of width, the 1904 date system)
+// come from a workbook built here record by record, which xlrd reads too, so
+// the fixture's bytes are known to mean what the test says.
+
+#include "grid_files_fixture.h"
+
+#include "controls/grid/files/compound_file.h"
+#include "controls/grid/files/grid_xls.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/floatconv.h"
+#include "platform/ui/application.h"
+
+#include <QtEndian>
+#include <functional>
+
+namespace gridfilestest {
+namespace {
+
+// xlrd printing every sheet as JSON: the sheet names and the date system
+// first, then per sheet its rows, each cell as its type and value.
+const char *const kXlrdDump = R"(
+import json, sys, xlrd
+wb = xlrd.open_workbook(sys.argv[1])
+out = [wb.sheet_names(), ['datemode %d' % wb.datemode]]
+def cell(c):
+    if c.ctype == xlrd.XL_CELL_EMPTY or c.ctype == xlrd.XL_CELL_BLANK: return ''
+    if c.ctype == xlrd.XL_CELL_TEXT: return c.value
+    if c.ctype == xlrd.XL_CELL_NUMBER or c.ctype == xlrd.XL_CELL_DATE: return repr(c.value)
+    if c.ctype == xlrd.XL_CELL_BOOLEAN: return 'bool %d' % c.value
+    return 'error %d' % c.value
+for s in wb.sheets():
+    out.append(['#' + s.name])
+    for r in range(s.nrows):
+        out.append([cell(c) for c in s.row(r)])
+print(json.dumps(out))
+)";
+
+// xlwt writing a workbook of two sheets; the second one is active.
+const char *const kXlwtWrite = R"(
+import sys, datetime, xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+ws = wb.add_sheet('Data')
+day = xlwt.easyxf(num_format_str='YYYY-MM-DD')
+stamp = xlwt.easyxf(num_format_str='DD.MM.YYYY hh:mm')
+ws.write(0, 0, 'name'); ws.write(0, 1, 'count'); ws.write(0, 2, 'price'); ws.write(0, 3, 'day')
+ws.write(1, 0, 'bolt'); ws.write(1, 1, 12); ws.write(1, 2, 0.25); ws.write(1, 3, datetime.date(2024, 3, 15), day)
+ws.write(2, 0, 'Grüße & <tags> ∑ 中文'); ws.write(2, 1, -7); ws.write(2, 2, 1234.5)
+ws.write(2, 3, datetime.datetime(2001, 12, 31, 6, 30), stamp)
+ws.write(3, 0, True); ws.write(3, 1, False); ws.write(3, 2, 123456789); ws.write(3, 3, 1e-5)
+ws.write(4, 0, 'x' * 6000 + '∑' * 6000)
+ws.write(4, 1, 'tail')
+o = wb.add_sheet('Other')
+o.write(1, 1, 'b2'); o.write(1, 2, 3); o.write(2, 1, 'b3'); o.write(2, 2, 'c3')
+wb.active_sheet = 1
+wb.save(sys.argv[1])
+)";
+
+// Python putting a stream into a compound file of its own making, as small
+// files of other programs come: the stream in the mini stream (64-byte
+// sectors, behind the root entry), beside a second small stream that stands
+// above it in the directory tree (the workbook is its left child), and the
+// mini stream's own sectors in the file in reverse order.
+const char *const kMiniStreamFile = R"(
+import struct, sys
+wb = open(sys.argv[1], 'rb').read()
+summ = b'\xfe\xff' + b'\0' * 46
+SS, MS, END, FREE, FATSECT, NOS = 512, 64, 0xFFFFFFFE, 0xFFFFFFFF, 0xFFFFFFFD, 0xFFFFFFFF
+nwb = (len(wb) + MS - 1) // MS
+mini = bytearray((1 + nwb) * MS)
+mini[0:len(summ)] = summ
+mini[MS:MS + len(wb)] = wb
+minifat = [END] + [(2 + j) if j < nwb - 1 else END for j in range(nwb)]
+minifat += [FREE] * (128 - len(minifat))
+nc = (len(mini) + SS - 1) // SS
+fat = [FATSECT, END, END] + [FREE] * nc
+blocks = [b''] * nc
+for i in range(nc):
+    sector = 3 + nc - 1 - i
+    fat[sector] = (sector - 1) if i < nc - 1 else END
+    blocks[sector - 3] = bytes(mini[i * SS:(i + 1) * SS]).ljust(SS, b'\0')
+fat += [FREE] * (128 - len(fat))
+def entry(name, kind, left, right, child, start, size):
+    n = name.encode('utf-16-le')
+    e = n.ljust(64, b'\0') + struct.pack('<HBB', len(n) + 2 if n else 0, kind, 1)
+    e += struct.pack('<III', left, right, child) + b'\0' * 36 + struct.pack('<IQ', start, size)
+    return e
+d = entry('Root Entry', 5, NOS, NOS, 2, 3 + nc - 1, len(mini))
+d += entry('Workbook', 2, NOS, NOS, NOS, 1, len(wb))
+d += entry('\x05SummaryInformation', 2, 1, NOS, NOS, 0, len(summ))
+d += entry('', 0, NOS, NOS, NOS, 0, 0)
+h = bytes([0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1]) + b'\0' * 16
+h += struct.pack('<HHHHH', 0x3E, 3, 0xFFFE, 9, 6) + b'\0' * 6
+h += struct.pack('<IIIIIIIII', 0, 1, 1, 0, 4096, 2, 1, END, 0)
+h += struct.pack('<I', 0) + struct.pack('<I', FREE) * 108
+out = h + struct.pack('<128I', *fat) + d + struct.pack('<128I', *minifat) + b''.join(blocks)
+open(sys.argv[2], 'wb').write(out)
+)";
+
+// ---- a workbook stream built record by record -----------------------------------------------
+
+struct TBytes {
+    QByteArray B;
+    TBytes &u8(int v)
+    {
+        B += char(v);
+        return *this;
+    }
+    TBytes &u16(int v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
+    TBytes &u32(quint32 v) { return u16(int(v & 0xFFFF)).u16(int(v >> 16)); }
+    TBytes &f64(double d)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &d, 8);
+        return u32(quint32(bits)).u32(quint32(bits >> 32));
+    }
+    TBytes &narrow(const char *s)
+    {
+        B += s;
+        return *this;
+    }
+    TBytes &wide(const QString &s)
+    {
+        for (QChar c : s)
+            u16(c.unicode());
+        return *this;
+    }
+};
+
+void Rec(QByteArray &out, int type, const QByteArray &data)
+{
+    out += TBytes().u16(type).u16(int(data.size())).B + data;
+}
+
+QByteArray Bof(int type) { return TBytes().u16(0x0600).u16(type).u16(0x0DBB).u16(0x07CC).u32(0).u32(6).B; }
+QByteArray Cell(int row, int col, int xf) { return TBytes().u16(row).u16(col).u16(xf).B; }
+
+// Every record kind the reader takes, in a workbook of the 1904 date system.
+QByteArray RecordWorkbookStream()
+{
+    QByteArray g;
+    Rec(g, 0x0809, Bof(0x0005));
+    Rec(g, 0x0022, TBytes().u16(1).B); // 1904 dates
+    Rec(g, 0x003D, TBytes().u16(0).u16(0).u16(0x3000).u16(0x2000).u16(0x38).u16(0).u16(0).u16(1).u16(0x258).B);
+    Rec(g, 0x041E, TBytes().u16(164).u16(16).u8(0).narrow("dd/mm/yyyy hh:mm").B);
+    Rec(g, 0x041E, TBytes().u16(165).u16(7).u8(0).narrow("0.00\"d\"").B); // the d is quoted: no date
+    const QByteArray xfTail(16, '\0');
+    for (int fmt : {0, 14, 164, 165})
+        Rec(g, 0x00E0, TBytes().u16(0).u16(fmt).B + xfTail);
+    const qsizetype bound1 = g.size() + 4;
+    Rec(g, 0x0085, TBytes().u32(0).u8(0).u8(0).u8(3).u8(0).narrow("Rec").B);
+    const qsizetype bound2 = g.size() + 4;
+    Rec(g, 0x0085, TBytes().u32(0).u8(0).u8(0).u8(5).u8(1).wide(QStringLiteral("Σheet")).B);
+    // The shared strings: "plain"; "abcdef∑ghi" with "abcd" one byte wide at
+    // the end of the SST record and the rest two bytes wide in a CONTINUE
+    // that starts with the width flag again; "RTx" with a rich-text run and
+    // phonetic data, whose bytes are no part of the text.
+    Rec(g, 0x00FC, TBytes().u32(3).u32(3).u16(5).u8(0).narrow("plain").u16(10).u8(0).narrow("abcd").B);
+    Rec(g, 0x003C,
+        TBytes().u8(1).wide(QStringLiteral("ef∑ghi")).u16(3).u8(0x0C).u16(1).u32(4).narrow("RTx").u32(0x00010002).u32(0xABCDEF01).B);
+    Rec(g, 0x000A, {});
+
+    QByteArray s1;
+    Rec(s1, 0x0809, Bof(0x0010));
+    Rec(s1, 0x0200, TBytes().u32(0).u32(5).u16(0).u16(6).u16(0).B);
+    Rec(s1, 0x00FD, Cell(0, 0, 0) + TBytes().u32(0).B);
+    Rec(s1, 0x00FD, Cell(0, 1, 0) + TBytes().u32(1).B);
+    Rec(s1, 0x00FD, Cell(0, 2, 0) + TBytes().u32(2).B);
+    // MULRK: 5 as an integer, 1.25 as an integer hundredth, 0.5 by its high bits.
+    Rec(s1, 0x00BD, TBytes().u16(1).u16(0).u16(0).u32((5 << 2) | 2).u16(0).u32((125 << 2) | 3).u16(0).u32(0x3FE00000).u16(2).B);
+    Rec(s1, 0x027E, Cell(1, 3, 1) + TBytes().u32(2).B);      // RK 0 in a built-in date format
+    Rec(s1, 0x0203, Cell(1, 4, 2) + TBytes().f64(1.5).B);     // a custom date and time format
+    Rec(s1, 0x0203, Cell(1, 5, 3) + TBytes().f64(2.5).B);     // a format with a quoted "d"
+    const QByteArray noTokens = TBytes().u16(0).u32(0).u16(0).B;
+    Rec(s1, 0x0006, Cell(2, 0, 0) + TBytes().f64(42).B + noTokens);
+    Rec(s1, 0x0006, Cell(2, 1, 0) + TBytes().u8(0).u8(0).u32(0).u16(0xFFFF).B + noTokens);
+    Rec(s1, 0x0207, TBytes().u16(10).u8(1).wide(QStringLiteral("via STRİNG")).B);
+    Rec(s1, 0x0006, Cell(2, 2, 0) + TBytes().u8(1).u8(0).u8(1).u8(0).u16(0).u16(0xFFFF).B + noTokens);
+    Rec(s1, 0x0006, Cell(2, 3, 0) + TBytes().u8(2).u8(0).u8(0x07).u8(0).u16(0).u16(0xFFFF).B + noTokens);
+    Rec(s1, 0x0205, Cell(3, 0, 0) + TBytes().u8(0).u8(0).B);
+    Rec(s1, 0x0205, Cell(3, 1, 0) + TBytes().u8(0x07).u8(1).B);
+    Rec(s1, 0x0204, Cell(4, 5, 0) + TBytes().u16(3).u8(0).narrow("lbl").B);
+    Rec(s1, 0x000A, {});
+
+    QByteArray s2;
+    Rec(s2, 0x0809, Bof(0x0010));
+    Rec(s2, 0x00FD, Cell(0, 0, 0) + TBytes().u32(0).B);
+    Rec(s2, 0x000A, {});
+
+    QByteArray stream = g;
+    qToLittleEndian<quint32>(quint32(stream.size()), stream.data() + bound1);
+    stream += s1;
+    qToLittleEndian<quint32>(quint32(stream.size()), stream.data() + bound2);
+    stream += s2;
+    return stream;
+}
+
+class GridXls : public GridFiles
+{
+protected:
+    void Load(TLoomStringGrid &g, const QString &path, const QString &sheet = QString())
+    {
+        if (sheet.isEmpty())
+            g.LoadFromXLS(path);
+        else
+            g.LoadFromXLSSheet(path, sheet);
+    }
+};
+
+TEST_F(GridXls, GridWorkbookReadsInXlrdCellForCell)
+{
+    Fill(*Grid, {{QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("note")},
+                 {QStringLiteral("a&b <c>"), QStringLiteral("12.5"), QStringLiteral("007")},
+                 {QStringLiteral("Grüße"), QStringLiteral("-42"), QStringLiteral("line 1\r\nline 2")},
+                 {QString(), QStringLiteral("1.2.3"), QStringLiteral("∑ 中文 ÿ")},
+                 {QStringLiteral("12"), QString(), QStringLiteral("name")}});
+    const QString path = Path(QStringLiteral("g.xls"));
+    Grid->SaveToXLS(path);
+    EXPECT_TRUE(gridxls::IsLegacyWorkbookFile(path));
+    QList<QStringList> want = {
+        {QStringLiteral("Sheet1")},
+        {QStringLiteral("datemode 0")},
+        {QStringLiteral("#Sheet1")},
+        {QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("note")},
+        // plain numbers become numbers; "007" keeps its zeros as a text
+        {QStringLiteral("a&b <c>"), QStringLiteral("12.5"), QStringLiteral("007")},
+        {QStringLiteral("Grüße"), QStringLiteral("-42.0"), QStringLiteral("line 1\nline 2")},
+        {QString(), QStringLiteral("1.2.3"), QStringLiteral("∑ 中文 ÿ")},
+        {QStringLiteral("12.0"), QString(), QStringLiteral("name")},
+    };
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {path}), want);
+
+    // A second sheet goes beside the first, which keeps its cells.
+    TLoomStringGrid *other = NewGrid();
+    Fill(*other, {{QString(), QStringLiteral("b1")}, {QStringLiteral("3.25"), QString()}});
+    other->SaveToXLSSheet(path, QStringLiteral("Zwei Σ"));
+    want[0] << QStringLiteral("Zwei Σ");
+    want << QStringList{QStringLiteral("#Zwei Σ")} << QStringList{QString(), QStringLiteral("b1")}
+         << QStringList{QStringLiteral("3.25"), QString()};
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {path}), want);
+    EXPECT_EQ(Grid->GetXLSSheets(path), (QStringList{QStringLiteral("Sheet1"), QStringLiteral("Zwei Σ")}));
+
+    // The grid reads both back, cell for cell (CR aside, numbers as the grid
+    // writes them).
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLSSheet(path, QStringLiteral("Sheet1"));
+    QList<QStringList> back = CellsOf(*Grid);
+    back[2][2] = QStringLiteral("line 1\nline 2");
+    back[1][1] = FloatToStr(12.5);
+    EXPECT_EQ(CellsOf(*g), back);
+    g->LoadFromXLSSheet(path, QStringLiteral("Zwei Σ"));
+    // The used range of the sheet is B1:A2 widened to A1:B2.
+    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QString(), QStringLiteral("b1")}, {FloatToStr(3.25), QString()}}));
+
+    // Written again under its name, the sheet is replaced in place.
+    Fill(*other, {{QStringLiteral("new")}});
+    other->SaveToXLSSheet(path, QStringLiteral("Zwei Σ"));
+    EXPECT_EQ(Grid->GetXLSSheets(path), (QStringList{QStringLiteral("Sheet1"), QStringLiteral("Zwei Σ")}));
+    g->LoadFromXLSSheet(path, QStringLiteral("Zwei Σ"));
+    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("new")}}));
+}
+
+// Long texts fill the shared string table past one record: each string that
+// does not fit goes on in a CONTINUE record (a one-byte and a two-byte one).
+TEST_F(GridXls, LongTextsSpanSeveralRecords)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < 6; ++r)
+        rows << QStringList{QString(7000 + r, QChar(u'a' + r)), QString(5000 + r, QChar(u'Ω' + r)),
+                            QStringLiteral("short %1").arg(r)};
+    rows << QStringList{QString(gridxls::MaxCellText, QChar(u'中')), QString(), QString()};
+    Fill(*Grid, rows);
+    const QString path = Path(QStringLiteral("long.xls"));
+    Grid->SaveToXLS(path);
+    QList<QStringList> want = {{QStringLiteral("Sheet1")}, {QStringLiteral("datemode 0")}, {QStringLiteral("#Sheet1")}};
+    want += rows;
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {path}), want);
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLS(path);
+    EXPECT_EQ(CellsOf(*g), rows);
+
+    // A text longer than a cell of the format holds is refused before the file is touched.
+    Grid->SetCells(0, 0, QString(gridxls::MaxCellText + 1, QChar(u'x')));
+    EXPECT_THROW(Grid->SaveToXLS(path), gridxls::EXlsError);
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {path}), want);
+}
+
+TEST_F(GridXls, GridTooLargeForTheFormatIsRefused)
+{
+    Grid->SetFixedRows(0);
+    Grid->SetFixedCols(0);
+    Grid->SetRowCount(2);
+    Grid->SetColCount(gridxls::MaxSheetCols + 1);
+    Grid->SetCells(gridxls::MaxSheetCols, 1, QStringLiteral("x"));
+    EXPECT_THROW(Grid->SaveToXLS(Path(QStringLiteral("wide.xls"))), gridxls::EXlsError);
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("wide.xls"))));
+    Grid->SetColCount(2);
+    Grid->SetRowCount(gridxls::MaxSheetRows + 1);
+    Grid->SetCells(0, gridxls::MaxSheetRows, QStringLiteral("x"));
+    EXPECT_THROW(Grid->SaveToXLS(Path(QStringLiteral("tall.xls"))), gridxls::EXlsError);
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("tall.xls"))));
+    // The other names still get the newer format.
+    Grid->SaveToXLS(Path(QStringLiteral("tall.xlsx")));
+    EXPECT_FALSE(gridxls::IsLegacyWorkbookFile(Path(QStringLiteral("tall.xlsx"))));
+}
+
+TEST_F(GridXls, XlwtWorkbookLoadsCellForCell)
+{
+    const QString path = Path(QStringLiteral("py.xls"));
+    ASSERT_EQ(RunPython(QString::fromUtf8(kXlwtWrite), {path}), 0);
+    EXPECT_EQ(Grid->GetXLSSheets(path), (QStringList{QStringLiteral("Data"), QStringLiteral("Other")}));
+
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLSSheet(path, QStringLiteral("Data"));
+    const QList<QStringList> want = {
+        {QStringLiteral("name"), QStringLiteral("count"), QStringLiteral("price"), QStringLiteral("day")},
+        {QStringLiteral("bolt"), QStringLiteral("12"), FloatToStr(0.25), DateToStr(EncodeDate(2024, 3, 15))},
+        {QStringLiteral("Grüße & <tags> ∑ 中文"), QStringLiteral("-7"), FloatToStr(1234.5),
+         DateTimeToStr(EncodeDate(2001, 12, 31) + EncodeTime(6, 30, 0, 0))},
+        {QStringLiteral("True"), QStringLiteral("False"), QStringLiteral("123456789"), FloatToStr(1e-5)},
+        {QString(6000, QLatin1Char('x')) + QString(6000, QChar(u'∑')), QStringLiteral("tail"), QString(), QString()},
+    };
+    EXPECT_EQ(CellsOf(*g), want);
+
+    // Without a name, the active sheet; its used range B2:C3 makes 2 x 2 cells.
+    g->LoadFromXLS(path);
+    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("b2"), QStringLiteral("3")},
+                                               {QStringLiteral("b3"), QStringLiteral("c3")}}));
+    try {
+        g->LoadFromXLSSheet(path, QStringLiteral("X"));
+        FAIL() << "no error";
+    } catch (const ELoomGridError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Excel worksheet X not found"));
+    }
+}
+
+TEST_F(GridXls, EveryRecordKindReadsAsXlrdReadsIt)
+{
+    // The same records in the grid's own container and in one where they lie
+    // in the mini stream.
+    const QString ours = Path(QStringLiteral("records.xls")), mini = Path(QStringLiteral("mini.xls"));
+    WriteBytes(ours, gridcfb::BuildCompoundFile({{QStringLiteral("Workbook"), RecordWorkbookStream()}}));
+    WriteBytes(Path(QStringLiteral("records.bin")), RecordWorkbookStream());
+    ASSERT_EQ(RunPython(QString::fromLatin1(kMiniStreamFile), {Path(QStringLiteral("records.bin")), mini}), 0);
+    const QList<QStringList> xlrdWant = {
+        {QStringLiteral("Rec"), QStringLiteral("Σheet")},
+        {QStringLiteral("datemode 1")},
+        {QStringLiteral("#Rec")},
+        {QStringLiteral("plain"), QStringLiteral("abcdef∑ghi"), QStringLiteral("RTx"), QString(), QString(), QString()},
+        {QStringLiteral("5.0"), QStringLiteral("1.25"), QStringLiteral("0.5"), QStringLiteral("0.0"),
+         QStringLiteral("1.5"), QStringLiteral("2.5")},
+        {QStringLiteral("42.0"), QStringLiteral("via STRİNG"), QStringLiteral("bool 1"), QStringLiteral("error 7"),
+         QString(), QString()},
+        {QStringLiteral("bool 0"), QStringLiteral("error 7"), QString(), QString(), QString(), QString()},
+        {QString(), QString(), QString(), QString(), QString(), QStringLiteral("lbl")},
+        {QStringLiteral("#Σheet")},
+        {QStringLiteral("plain")},
+    };
+    // 1904 dates: day 0 is 1904-01-01.
+    const QList<QStringList> want = {
+        {QStringLiteral("plain"), QStringLiteral("abcdef∑ghi"), QStringLiteral("RTx"), QString(), QString(), QString()},
+        {QStringLiteral("5"), FloatToStr(1.25), FloatToStr(0.5), DateToStr(EncodeDate(1904, 1, 1)),
+         DateTimeToStr(EncodeDate(1904, 1, 2) + EncodeTime(12, 0, 0, 0)), FloatToStr(2.5)},
+        {QStringLiteral("42"), QStringLiteral("via STRİNG"), QStringLiteral("True"), QString(), QString(), QString()},
+        {QStringLiteral("False"), QString(), QString(), QString(), QString(), QString()},
+        {QString(), QString(), QString(), QString(), QString(), QStringLiteral("lbl")},
+    };
+    for (const QString &path : {ours, mini}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {path}), xlrdWant);
+        TLoomStringGrid *g = NewEmptyGrid();
+        g->LoadFromXLS(path);
+        EXPECT_EQ(CellsOf(*g), want);
+        g->LoadFromXLSSheet(path, QStringLiteral("Σheet"));
+        EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("plain")}}));
+    }
+
+    // A mini stream chain that comes back on itself is refused.
+    QByteArray b = ReadBytes(mini);
+    const qsizetype miniFat = 3 * 512; // sector 2
+    qToLittleEndian<quint32>(1, b.data() + miniFat + 4 * 3);
+    WriteBytes(mini, b);
+    Fill(*Grid, {{QStringLiteral("keep")}});
+    try {
+        Grid->LoadFromXLS(mini);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("loops"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("keep")}}));
+}
+
+// A sheet added to a workbook of another program: the workbook is written
+// again, and its other sheets keep their values with their kinds (numbers,
+// dates, booleans, error values, formula results).
+TEST_F(GridXls, OtherSheetsKeepTheirValuesWhenASheetIsAdded)
+{
+    const QString py = Path(QStringLiteral("py.xls"));
+    ASSERT_EQ(RunPython(QString::fromUtf8(kXlwtWrite), {py}), 0);
+    QList<QStringList> want = PythonRows(QString::fromLatin1(kXlrdDump), {py});
+    ASSERT_GT(want.size(), 3);
+    Fill(*Grid, {{QStringLiteral("n")}});
+    Grid->SaveToXLSSheet(py, QStringLiteral("New"));
+    want[0] << QStringLiteral("New");
+    want << QStringList{QStringLiteral("#New")} << QStringList{QStringLiteral("n")};
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {py}), want);
+
+    // The 1904 dates of the record workbook move to the 1900 system; error
+    // values stay error values.
+    const QString rec = Path(QStringLiteral("records.xls"));
+    WriteBytes(rec, gridcfb::BuildCompoundFile({{QStringLiteral("Workbook"), RecordWorkbookStream()}}));
+    Grid->SaveToXLSSheet(rec, QStringLiteral("Σheet"));
+    const QList<QStringList> recWant = {
+        {QStringLiteral("Rec"), QStringLiteral("Σheet")},
+        {QStringLiteral("datemode 0")},
+        {QStringLiteral("#Rec")},
+        {QStringLiteral("plain"), QStringLiteral("abcdef∑ghi"), QStringLiteral("RTx"), QString(), QString(), QString()},
+        {QStringLiteral("5.0"), QStringLiteral("1.25"), QStringLiteral("0.5"), QStringLiteral("1462.0"),
+         QStringLiteral("1463.5"), QStringLiteral("2.5")},
+        {QStringLiteral("42.0"), QStringLiteral("via STRİNG"), QStringLiteral("bool 1"), QStringLiteral("error 7"),
+         QString(), QString()},
+        {QStringLiteral("bool 0"), QStringLiteral("error 7"), QString(), QString(), QString(), QString()},
+        {QString(), QString(), QString(), QString(), QString(), QStringLiteral("lbl")},
+        {QStringLiteral("#Σheet")},
+        {QStringLiteral("n")},
+    };
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {rec}), recWant);
+    // The grid shows the same dates as before.
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLSSheet(rec, QStringLiteral("Rec"));
+    EXPECT_EQ(g->Cells(3, 1), DateToStr(EncodeDate(1904, 1, 1)));
+    EXPECT_EQ(g->Cells(4, 1), DateTimeToStr(EncodeDate(1904, 1, 2) + EncodeTime(12, 0, 0, 0)));
+}
+
+// ---- damaged files ------------------------------------------------------------------------
+
+quint32 Get32(const QByteArray &b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
+void Put32(QByteArray &b, qsizetype at, quint32 v) { qToLittleEndian<quint32>(v, b.data() + at); }
+// The offset of a sector of a file with 512-byte sectors.
+qsizetype SectorAt(quint32 s) { return qsizetype(s + 1) * 512; }
+
+TEST_F(GridXls, DamagedWorkbooksLoadNothing)
+{
+    // A good workbook of the grid's own: its stream from sector 0 on, then
+    // the directory and the allocation table (found through the header).
+    TLoomStringGrid *src = NewGrid();
+    Fill(*src, {{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("2")}});
+    src->SaveToXLS(Path(QStringLiteral("good.xls")));
+    const QByteArray good = ReadBytes(Path(QStringLiteral("good.xls")));
+    const qsizetype fat = SectorAt(Get32(good, 76));
+    const qsizetype dir = SectorAt(Get32(good, 48));
+    const auto withStream = [](const QByteArray &workbook) {
+        return gridcfb::BuildCompoundFile({{QStringLiteral("Workbook"), workbook}});
+    };
+    const QByteArray records = RecordWorkbookStream();
+
+    struct Case {
+        const char *what;
+        std::function<QByteArray()> bytes;
+        const char *message;
+    };
+    const std::vector<Case> cases = {
+        {"cut in the header", [&] { return good.left(300); }, "no compound file"},
+        {"cut in the stream", [&] { return good.left(1024); }, "truncated"},
+        {"cut in the allocation table", [&] { return good.left(fat + 100); }, "truncated"},
+        {"stream chain into itself",
+         [&] {
+             QByteArray b = good;
+             Put32(b, fat + 4 * 3, 1); // sector 3 leads back to sector 1
+             return b;
+         },
+         "loops"},
+        {"directory chain into itself",
+         [&] {
+             QByteArray b = good;
+             const quint32 d = Get32(good, 48);
+             Put32(b, fat + 4 * qsizetype(d), d);
+             return b;
+         },
+         "loops"},
+        {"stream chain out of the table",
+         [&] {
+             QByteArray b = good;
+             Put32(b, fat + 4 * 2, 0x00FFFFFF);
+             return b;
+         },
+         "breaks off"},
+        {"stream larger than the file",
+         [&] {
+             QByteArray b = good;
+             Put32(b, dir + 128 + 120, 0x7FFFFFFF);
+             return b;
+         },
+         "more bytes than the file"},
+        {"allocation tables larger than the file",
+         [&] {
+             QByteArray b = good;
+             Put32(b, 44, 0x10000000);
+             return b;
+         },
+         "more sectors than the file"},
+        {"no Workbook stream",
+         [&] {
+             QByteArray b = good;
+             b[dir + 128] = 'X';
+             return b;
+         },
+         "holds no workbook"},
+        {"a workbook older than Excel 97",
+         [&] { return gridcfb::BuildCompoundFile({{QStringLiteral("Book"), QByteArray(100, 'x')}}); }, "BIFF5"},
+        {"password-protected",
+         [&] {
+             QByteArray w = records;
+             const qsizetype after = 4 + 16; // behind the BOF record
+             w.insert(after, TBytes().u16(0x002F).u16(6).u16(1).u16(0).u16(0).B);
+             // The sheets' offsets no longer matter: the workbook is refused first.
+             return withStream(w);
+         },
+         "password"},
+        {"huge dimensions",
+         [&] {
+             QByteArray w = records;
+             const qsizetype at = w.indexOf(TBytes().u16(0x0200).u16(14).B);
+             Put32(w, at + 8, 0x7FFFFFFF);
+             return withStream(w);
+         },
+         "more than a grid loads"},
+        {"record past the end of the stream",
+         [&] {
+             QByteArray w = records;
+             const qsizetype at = w.indexOf(TBytes().u16(0x0204).B);
+             qToLittleEndian<quint16>(0x2000, w.data() + at + 2);
+             return withStream(w);
+         },
+         "truncated"},
+        {"record longer than the format allows",
+         [&] {
+             QByteArray w = records;
+             const qsizetype at = w.indexOf(TBytes().u16(0x0204).B);
+             qToLittleEndian<quint16>(0x9000, w.data() + at + 2);
+             return withStream(w);
+         },
+         "record of 36864 bytes"},
+        {"sheet without its EOF",
+         [&] {
+             // The sheet's EOF behind its LABEL record taken out: the
+             // sheet runs on into the next one and to the end of the stream.
+             QByteArray w = records;
+             const qsizetype at = w.indexOf(TBytes().u16(0x0204).B);
+             w.remove(at + 4 + 12, 4);
+             return withStream(w);
+         },
+         "without an EOF"},
+        {"shared string out of range",
+         [&] {
+             QByteArray w = records;
+             const qsizetype at = w.indexOf(TBytes().u16(0x00FD).u16(10).u16(0).u16(2).B);
+             Put32(w, at + 10, 3);
+             return withStream(w);
+         },
+         "Incorrect XLS file"},
+        {"shared string past its records",
+         [&] {
+             QByteArray w = records;
+             const qsizetype at = w.indexOf(TBytes().u16(10).u8(0).narrow("abcd").B);
+             w[at] = char(200);
+             return withStream(w);
+         },
+         "runs past the end of its record"},
+        {"sheet beyond the stream",
+         [&] {
+             QByteArray w = records;
+             Put32(w, w.indexOf("Rec") - 8, 0x00FFFFFF);
+             return withStream(w);
+         },
+         "beyond the end of the stream"},
+        {"number that is none",
+         [&] {
+             QByteArray w = records;
+             const qsizetype at = w.indexOf(TBytes().u16(0x0203).u16(14).u16(1).u16(5).B);
+             Put32(w, at + 10, 0);
+             Put32(w, at + 14, 0x7FF80000);
+             return withStream(w);
+         },
+         "holds no number"},
+        {"MULRK whose columns do not add up",
+         [&] {
+             QByteArray w = records;
+             const qsizetype at = w.indexOf(TBytes().u16(0x00BD).B);
+             w[at + 4 + 22] = char(9);
+             return withStream(w);
+         },
+         "MULRK"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = Path(QStringLiteral("bad.xls"));
+        WriteBytes(path, c.bytes());
+        Fill(*Grid, {{QStringLiteral("keep"), QStringLiteral("me")}});
+        const QList<QStringList> before = CellsOf(*Grid);
+        try {
+            Grid->LoadFromXLSSheet(path, QStringLiteral("Rec"));
+            ADD_FAILURE() << "no error";
+        } catch (const ELoomGridError &e) {
+            // Only a workbook that reads has sheets to look a name up in.
+            EXPECT_EQ(QString::fromUtf8(c.message), QStringLiteral("not found")) << e.Message().toStdString();
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(CellsOf(*Grid), before);
+        EXPECT_EQ(Screen->Cursor(), crDefault); // the hourglass is gone again
+        // A damaged workbook is no base for adding a sheet either: it stays as it was.
+        const QByteArray bytes = ReadBytes(path);
+        EXPECT_THROW(Grid->SaveToXLSSheet(path, QStringLiteral("New")), Exception);
+        EXPECT_EQ(ReadBytes(path), bytes);
+    }
+}
+
+} // namespace
+} // namespace gridfilestest
