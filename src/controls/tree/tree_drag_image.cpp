@@ -43,7 +43,7 @@ void AddBias(QImage &image, int bias)
     }
 }
 
-QRect ToQRect(const TRect &r)
+QRect DragQRect(const TRect &r)
 {
     return QRect(r.Left, r.Top, r.Width(), r.Height());
 }
@@ -284,7 +284,7 @@ void TTreeDragImage::RecaptureBackground(const TRect &r, const std::function<voi
     if (!Visible() || !paint)
         return;
     const QRect picture(FImagePosition.X, FImagePosition.Y, FBackImage.width(), FBackImage.height());
-    const QRect part = ToQRect(r).intersected(picture);
+    const QRect part = DragQRect(r).intersected(picture);
     if (part.isEmpty())
         return;
     {
