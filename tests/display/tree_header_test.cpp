@@ -139,19 +139,22 @@ TEST(DisplayTreeHeader, RightToLeftColumnsAreMirroredAndHitThere)
                                         TTreeSelectionOptions{toExtendedFocus, toFullRowSelect});
     view->SetBiDiMode(bdRightToLeft);
     TNodeTreeColumns &cols = *view->Header().Columns();
-    // Unit (70) at the left, Value (90) next, Name (100) at the right.
-    ASSERT_EQ(cols.Items(2)->Left(), 0);
-    ASSERT_EQ(cols.Items(0)->Left(), 160);
+    // Unit (70) at the left, Value (90) next, Name (100) at the right; the
+    // 260 pixels of columns stand at the window's right edge.
+    const int shift = view->ClientRect().Width() - 260;
+    ASSERT_GT(shift, 0);
+    ASSERT_EQ(cols.Items(2)->Left(), shift);
+    ASSERT_EQ(cols.Items(0)->Left(), shift + 160);
     QWidget *client = view->ClientWidget();
     auto at = [client](int x, int y) { return client->mapToGlobal(QPoint(x, y)); };
     PTreeNode row2 = t.GetNext(t.GetFirst());
     form->Show();
     TRoad road;
     road.When(QStringLiteral("the tree on screen"), [form] { return Exposed(form->Handle()); })
-        .Do([&] { Click_At(at(30, 18 + 9)); })
+        .Do([&] { Click_At(at(shift + 30, 18 + 9)); })
         .When(QStringLiteral("the left cell (Unit) of row 2 focused"),
               [&] { return t.FocusedNode() == row2 && t.FocusedColumn() == 2; })
-        .Do([&] { Click_At(at(200, 9)); })
+        .Do([&] { Click_At(at(shift + 200, 9)); })
         .When(QStringLiteral("the right cell (Name) of row 1 focused"),
               [&] { return t.FocusedNode() == t.GetFirst() && t.FocusedColumn() == 0; });
     road.Start();
@@ -162,10 +165,10 @@ TEST(DisplayTreeHeader, RightToLeftColumnsAreMirroredAndHitThere)
     // The right-aligned names end near their cell's right edge.
     const QImage own = view->RenderClient();
     int rightmostInk = -1;
-    for (int x = 160; x < 260; ++x)
+    for (int x = shift + 160; x < shift + 260; ++x)
         for (int y = 2 * 18; y < 3 * 18; ++y)
-            if (own.pixelColor(x, y) != own.pixelColor(161, 2 * 18 + 1))
+            if (own.pixelColor(x, y) != own.pixelColor(shift + 161, 2 * 18 + 1))
                 rightmostInk = std::max(rightmostInk, x);
-    EXPECT_GT(rightmostInk, 240);
+    EXPECT_GT(rightmostInk, shift + 240);
     delete form;
 }

@@ -96,6 +96,56 @@ TEST(DisplayTree, RealClicksFocusAndCheckNodes)
     delete form;
 }
 
+// A right-to-left tree without columns: its rows are laid out from the
+// right edge, a real click on the mirrored expand button opens the node and
+// one on the mirrored check box checks it, and the screen shows what the
+// tree renders.
+TEST(DisplayTree, RightToLeftRowsAreMirroredAndHitThere)
+{
+    if (!Available())
+        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    TNodeTreeView *view = nullptr;
+    TForm *form = CreateTreeDemoForm(&view);
+    TBaseNodeTree &t = view->Tree();
+    view->SetBiDiMode(bdRightToLeft);
+    PTreeNode meter2 = t.GetNextSibling(t.GetFirst());
+    QWidget *client = view->ClientWidget();
+    auto at = [client](int x, int y) { return client->mapToGlobal(QPoint(x, y)); };
+    // Meter 2 is row 4 (after Meter 1 and its three values). From the right
+    // edge: the button 5..13 pixels in, the check box after Margin 4 and
+    // the level's Indent 18 (13 pixels wide, 1 in from its 16).
+    const int right = view->ClientRect().Width();
+    form->Show();
+    TRoad road;
+    road.When(QStringLiteral("the tree on screen"), [form] { return Exposed(form->Handle()); })
+        .Do([&] { Click_At(at(right - 9, 4 * 18 + 9)); })
+        .When(QStringLiteral("Meter 2 expanded"), [&] { return t.Expanded(meter2); })
+        // The opened node brings the vertical scroll bar: the right edge moves.
+        .Do([&] { Click_At(at(view->ClientRect().Width() - 4 - 18 - 8, 4 * 18 + 9)); })
+        .When(QStringLiteral("Meter 2 checked"), [&] { return t.CheckState(meter2) == csCheckedNormal; });
+    road.Start();
+    EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
+    const QImage own = view->RenderClient();
+    const TScreenCheck check = Check_Screen(client, QStringLiteral("tree-rows-right-to-left"));
+    EXPECT_TRUE(check.Failure.isEmpty()) << check.Failure.toStdString();
+    const QImage grabbed = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(grabbed.size(), own.size());
+    int differing = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            if (grabbed.pixel(x, y) != own.pixel(x, y))
+                ++differing;
+    EXPECT_EQ(differing, 0);
+    // The left third of Meter 2's row stays empty: nothing is laid out there.
+    int ink = 0;
+    for (int y = 4 * 18 + 2; y < 5 * 18 - 2; ++y)
+        for (int x = 0; x < right / 3; ++x)
+            if (own.pixel(x, y) != own.pixel(0, 4 * 18))
+                ++ink;
+    EXPECT_EQ(ink, 0);
+    delete form;
+}
+
 // A real click focuses a row, then the middle button pans the tree: pressed,
 // moved 40 pixels down and released, it scrolls the content up while the
 // mouse is held and stops with the release.

@@ -13,6 +13,9 @@
 #include "controls/grid/core/grid_aux_settings.h"
 #include "controls/grid/paint/grid_overlay_windows.h"
 #include "controls/grid/core/grid_settings.h"
+#include "controls/tree/string_tree.h"
+#include "controls/tree/tree_drag_image.h"
+#include "controls/tree/tree_view.h"
 #include "platform/ui/application.h"
 #include "support/real_display.h"
 
@@ -28,6 +31,7 @@
 #include "shell/soft_options_form.h"
 #include "shell/stubs/service_dialogs.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
@@ -288,4 +292,88 @@ TEST(DisplayWindow, Grid_Move_Arrows)
     EXPECT_EQ(QColor(upTip), QColor(0, 255, 0)) << "the arrow shows in lime";
     EXPECT_NE(QColor(upCorner), QColor(0, 255, 0)) << "outside its shape the window shows nothing";
     EXPECT_EQ(host.Grid->Cells(3, 1), QStringLiteral("1/1")) << "the column moved where the arrows pointed";
+}
+
+// The picture of dragged tree rows: a window of the tree's own that follows
+// the pointer through Qt's drag and shows the rows blended over the screen.
+TEST(DisplayWindow, Tree_Drag_Picture)
+{
+    if (!display::Available())
+        GTEST_SKIP() << "No X display: " << display::Unavailable_Reason().toStdString();
+    TForm *form = CreateNewForm<TForm>(nullptr);
+    form->SetBounds(80, 80, 300, 240);
+    auto tree = std::make_unique<TNodeStringTree>(nullptr);
+    tree->OnGetText = [](TBaseNodeTree *, PTreeNode n, TColumnIndex, TVSTTextType, QString &text) {
+        text = QStringLiteral("Meter %1").arg(n->Index + 1);
+    };
+    auto *view = new TNodeTreeView(form, std::move(tree));
+    view->SetParent(form);
+    view->SetAlign(alClient);
+    TBaseNodeTree &t = view->Tree();
+    t.SetRootNodeCount(8);
+    view->SetDragAutomatic(true);
+    view->OnDragOver = [](TNodeTreeView *, TBaseNodeTree *, TDropMode, TDragOperations &, bool &accept) {
+        accept = true;
+    };
+    int drops = 0;
+    view->OnDragDrop = [&drops](TNodeTreeView *, TBaseNodeTree *, const QMimeData *, TDropMode,
+                                TDragOperations &effect) {
+        ++drops;
+        effect = {};
+    };
+    TTreeDragImage &picture = view->DragImageObject();
+    QWidget *client = view->ClientWidget();
+    auto at = [client](int x, int y) { return client->mapToGlobal(QPoint(x, y)); };
+    QPoint firstPlace, secondPlace, pointerAt;
+    QImage shown, composed;
+    form->Show();
+    display::TRoad road;
+    road.When(QStringLiteral("the tree on screen"), [form] { return display::Exposed(form->Handle()); })
+        .Do([&] {
+            display::Move_To(at(30, 2 * 18 + 9));
+            display::Button_Down(1);
+        })
+        .When(QStringLiteral("Meter 3 pressed"), [&] { return t.FocusedNode() == t.GetNextSibling(t.GetNextSibling(t.GetFirst())); })
+        .Do([&] { display::Move_To(at(30, 2 * 18 + 20)); })
+        .Do([&] { display::Move_To(at(60, 4 * 18)); })
+        .When(QStringLiteral("the picture on screen"),
+              [&] { return picture.Visible() && picture.Window() && display::Exposed(picture.Window()); })
+        .Do([&] {
+            firstPlace = picture.Window()->pos();
+            display::Move_To(at(120, 6 * 18));
+        })
+        .When(QStringLiteral("the picture followed the pointer"),
+              [&] { return picture.Window()->pos() - firstPlace == QPoint(60, 2 * 18); })
+        .Do([&] {
+            for (int i = 0; i < 5; ++i) {
+                QCoreApplication::processEvents();
+                QThread::msleep(20);
+            }
+            secondPlace = picture.Window()->pos();
+            pointerAt = QCursor::pos();
+            const QRect r = picture.Window()->frameGeometry();
+            shown = QGuiApplication::primaryScreen()
+                        ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+                        .toImage()
+                        .convertToFormat(QImage::Format_RGB32);
+            composed = picture.AlphaImage().convertToFormat(QImage::Format_RGB32);
+            display::Button_Up(1);
+        })
+        .When(QStringLiteral("the drop arrived"), [&] { return drops == 1; });
+    road.Start();
+    EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
+    // The pointer stays at the same place of the picture.
+    EXPECT_TRUE(QRect(secondPlace, composed.size()).contains(pointerAt));
+    // The screen shows the composed picture: the rows blended over what lies below.
+    ASSERT_EQ(shown.size(), composed.size());
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != composed.pixel(x, y))
+                ++differing;
+    EXPECT_LE(differing * 100, shown.width() * shown.height());
+    // After the drop the picture is gone.
+    EXPECT_FALSE(picture.Visible());
+    EXPECT_EQ(picture.Window(), nullptr);
+    delete form;
 }

@@ -283,3 +283,73 @@ void TNodeTreeView::TreeAnimateToggle(PTreeNode node, int64_t delta)
     RunAnimation(steps, t.FAnimationDuration,
                  [this](int step, int size, void *d) { return ToggleAnimationStep(step, size, d); }, &data);
 }
+
+// ---- animated column resize
+
+namespace {
+
+// Moves the pixels of `part` by `step` columns (right when positive), as a
+// device-context scroll does: what the move uncovers keeps its old pixels.
+void SlideColumns(QImage &frame, const TRect &part, int step)
+{
+    const int left = std::clamp(part.Left, 0, frame.width());
+    const int right = std::clamp(part.Right, 0, frame.width());
+    const int top = std::clamp(part.Top, 0, frame.height());
+    const int bottom = std::clamp(part.Bottom, 0, frame.height());
+    const int moved = right - left - std::abs(step);
+    if (moved <= 0 || top >= bottom)
+        return;
+    for (int y = top; y < bottom; ++y) {
+        uchar *line = frame.scanLine(y);
+        if (step > 0)
+            std::memmove(line + size_t(left + step) * 4, line + size_t(left) * 4, size_t(moved) * 4);
+        else
+            std::memmove(line + size_t(left) * 4, line + size_t(left - step) * 4, size_t(moved) * 4);
+    }
+}
+
+} // namespace
+
+void TNodeTreeView::AnimateColumnResize(const TRect &headerPart, const TRect &clientPart, int step)
+{
+    TBaseNodeTree &t = *FTree;
+    if (step == 0 || t.FStates.Contains(tsInAnimation))
+        return;
+    TInAnimation guard(t);
+    FAnimationFrame = RenderClient().convertToFormat(QImage::Format_RGB32);
+    if (FHeader->Options().Contains(hoVisible))
+        FHeaderAnimationFrame = RenderHeader().convertToFormat(QImage::Format_RGB32);
+    struct TDropFrames
+    {
+        TNodeTreeView *View;
+        ~TDropFrames()
+        {
+            View->FAnimationFrame = QImage();
+            View->FHeaderAnimationFrame = QImage();
+        }
+    } drop{this};
+    TRect header = headerPart;
+    TRect client = clientPart;
+    if (step > 0) {
+        // A growing column uncovers a strip at its edge: the tree's colour.
+        QPainter p(&FAnimationFrame);
+        p.fillRect(QRect(client.Left, client.Top, step, client.Height()), TColorToQColor(ColorToRGB(BackgroundColor())));
+    } else {
+        header.Left += step;
+        client.Left += step;
+    }
+    IClock &clock = Clock();
+    for (int i = 0; i < 32 && !Terminating(); ++i) {
+        if (!FHeaderAnimationFrame.isNull())
+            SlideColumns(FHeaderAnimationFrame, header, step);
+        SlideColumns(FAnimationFrame, client, step);
+        header.Left += step;
+        client.Left += step;
+        // The animation holds the event loop: each step is shown at once.
+        if (FWidget->isVisible())
+            FWidget->viewport()->repaint();
+        if (QWidget *w = HeaderWidget(); w && w->isVisible() && !FHeaderAnimationFrame.isNull())
+            w->repaint();
+        clock.Sleep(1);
+    }
+}

@@ -159,7 +159,7 @@ bool TNodeTreeView::AutoScrollAllowed() const
     const TNodeTreeStates s = FTree->FStates;
     const bool panning = s.Contains(tsWheelPanning) || s.Contains(tsWheelScrolling);
     return (FTree->FOptions->AutoOptions().Contains(toAutoScroll) || panning) &&
-           (s.Contains(tsDrawSelPending) || s.Contains(tsDrawSelecting) || FDragManager.IsDropTarget() ||
+           (s.Contains(tsDrawSelPending) || s.Contains(tsDrawSelecting) || DropTargetActive() ||
             s.Contains(tsVCLDragging) || panning);
 }
 
@@ -200,7 +200,7 @@ TScrollDirections TNodeTreeView::ScrollDirectionsAt(int x, int y)
     // that a drop near the edge stays possible; a mouse that already left the
     // window scrolls at once.
     const bool overTree = client.Contains(TPoint(x, y));
-    if (FDragManager.IsDropTarget() || overTree) {
+    if (DropTargetActive() || overTree) {
         const int64_t now = Clock().TickMs();
         if (FDragScrollStart == 0)
             FDragScrollStart = now;
@@ -230,7 +230,7 @@ void TNodeTreeView::StartAutoScroll(int x, int y)
 void TNodeTreeView::ScrollTimerExpired()
 {
     TBaseNodeTree &t = *FTree;
-    if (FDragManager.IsDropTarget() && !t.FStates.Contains(tsWheelPanning)) {
+    if (DropTargetActive() && !t.FStates.Contains(tsWheelPanning)) {
         DragScrollStep();
         return;
     }
@@ -286,6 +286,9 @@ void TNodeTreeView::ScrollOnTimer()
             if (int64_t(client.Width()) + FEffectiveOffsetX >= int64_t(t.FRangeX))
                 FScrollDirections.Exclude(sdRight);
         }
+        // Right to left, OffsetX counts from the right end.
+        if (UseRightToLeftAlignment())
+            dx = -dx;
         const int newX = int(std::clamp<int64_t>(t.FOffsetX + dx, INT_MIN, 0));
         const int newY = int(std::clamp<int64_t>(t.FOffsetY + dy, INT_MIN, 0));
         if (drawing) {
@@ -295,7 +298,7 @@ void TNodeTreeView::ScrollOnTimer()
             if (UpdateSelectionRect(p.X, p.Y))
                 ApplyRubberBand();
             TreeInvalidate();
-        } else if (!FDragManager.IsDropTarget() && (dx != 0 || dy != 0)) {
+        } else if (!DropTargetActive() && (dx != 0 || dy != 0)) {
             ScrollToOffset(newX, newY, DefaultScrollUpdateFlags, nullptr);
         }
     }

@@ -627,6 +627,9 @@ TColumnIndex TNodeTreeColumns::ColumnAndBoundsAt(TPoint p, bool relative, int &l
     int64_t sum = 0;
     if (relative && p.X >= GetVisibleFixedWidth())
         sum = -FHeader->FHost->HeaderHostEffectiveOffsetX();
+    // Right-aligned columns leave room left of the first one.
+    if (p.X < sum)
+        return InvalidColumn;
     for (int32_t index : FPositionToIndex) {
         const TNodeTreeColumn *c = Items(index);
         if (!c->FOptions.Contains(coVisible))
@@ -821,8 +824,19 @@ void TNodeTreeColumns::AnimatedResize(TColumnIndex column, int newWidth)
     newWidth = std::min(std::max(newWidth, c->FMinWidth), c->FMaxWidth);
     if (newWidth == c->FWidth)
         return;
-    // The sliding animation is a repaint effect only; the final state is the
-    // same, so the width is applied at once.
+    TTreeHeaderHost *host = FHeader->FHost;
+    if (!FHeader->FOptions.Contains(hoDisableAnimatedResize) && !c->FOptions.Contains(coDisableAnimatedResize) &&
+        host->HeaderHostHasWindow()) {
+        // The parts right of the column's right edge as it stands on screen
+        // (scrolled, unless fixed) slide to the new edge.
+        const int edge = c->Left() + c->FWidth;
+        const int clientWidth = host->HeaderHostClientWidth();
+        const int step = (newWidth - c->FWidth) / 32;
+        if (step != 0 && edge < clientWidth)
+            host->HeaderHostAnimateColumnResize(TRect(edge, 0, clientWidth, FHeader->FHeight),
+                                                TRect(edge, 0, clientWidth, host->HeaderHostClientHeight()), step);
+    }
+    // The final state is the width rule's own, whatever the animation showed.
     c->SetWidth(newWidth);
 }
 

@@ -6,12 +6,15 @@
 
 #include "controls/tree/tree_view.h"
 
-#include "controls/tree/drag_picture.h"
+#include "controls/tree/tree_drag_image.h"
 
 #include "controls/tree/tree_clipboard.h"
 #include "controls/tree/tree_widget.h"
 
+#include <QCursor>
 #include <QDrag>
+#include <QPainter>
+#include <QTimer>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -46,6 +49,9 @@ TDragOperations OperationsOf(Qt::DropActions actions)
 // in the tree's edge zone this timer period stands in for the drop target's
 // repeated drag-over.
 constexpr int DragHoverInterval = 50;
+
+// How often the drag picture looks where the pointer went.
+constexpr int DragFollowInterval = 15;
 
 Qt::DropAction FirstAction(TDragOperations operations)
 {
@@ -136,8 +142,47 @@ QImage TNodeTreeView::DragImage()
         return QImage();
     const int width = std::min(area.Width(), FTree->FDragWidth);
     const int height = std::min(area.Height(), FTree->FDragHeight);
-    // The tree's own drag picture: transparency 200, fading from the centre.
-    return drag_picture::Make(client.copy(area.Left, area.Top, width, height), 200, true);
+    return client.copy(area.Left, area.Top, width, height);
+}
+
+TTreeDragManager *TNodeTreeView::DragManager()
+{
+    if (!FDragManager) {
+        if (OnCreateDragManager) {
+            TBaseNodeTree::TEventGuard guard(FTree.get());
+            OnCreateDragManager(this, FDragManager);
+        }
+        if (!FDragManager)
+            FDragManager = std::make_shared<TTreeDragManager>();
+    }
+    return FDragManager.get();
+}
+
+void TNodeTreeView::RecaptureUnderDragImage()
+{
+    if (!FDragImage || !FDragImage->Visible())
+        return;
+    QWidget *client = ClientWidget();
+    const QPoint origin = client->mapToGlobal(QPoint(0, 0));
+    const TRect area(origin.x(), origin.y(), origin.x() + client->width(), origin.y() + client->height());
+    const TRect picture = FDragImage->GetDragImageRect();
+    TRect both;
+    if (!IntersectRect(both, area, picture))
+        return;
+    const QImage rows = RenderClient();
+    FDragImage->RecaptureBackground(
+        both, [&](QPainter &p) { p.drawImage(origin, rows); }, true);
+}
+
+TTreeDragImage &TNodeTreeView::DragImageObject()
+{
+    if (!FDragImage) {
+        // The tree's own picture: fairly opaque, fading from the centre.
+        FDragImage = std::make_unique<TTreeDragImage>();
+        FDragImage->SetTransparency(200);
+        FDragImage->SetFade(true);
+    }
+    return *FDragImage;
 }
 
 void TNodeTreeView::RunDrag()
@@ -161,13 +206,32 @@ void TNodeTreeView::RunDrag()
     QWidget *widget = ClientWidget();
     auto *drag = new QDrag(widget);
     drag->setMimeData(t.DataObjectFor(false));
+    // The picture of the dragged rows follows the pointer in a window of
+    // the tree's own; Qt's drag shows none besides it.
     const QImage image = DragImage();
+    TTreeDragImage &dragImage = DragImageObject();
+    QTimer follow;
     if (!image.isNull()) {
-        drag->setPixmap(QPixmap::fromImage(image));
+        QPoint hotSpot(image.width() / 2, image.height() / 2);
         if (t.FFocusedNode) {
             const TRect r = GetDisplayRect(t.FFocusedNode, NoColumn, false);
-            drag->setHotSpot(QPoint(FLastClickPos.X - std::max(0, r.Left), std::max(0, FLastClickPos.Y - r.Top)));
+            hotSpot = QPoint(FLastClickPos.X - std::max(0, r.Left), std::max(0, FLastClickPos.Y - r.Top));
         }
+        const QPoint cursor = QCursor::pos();
+        dragImage.PrepareDrag(image, TPoint(cursor.x() - hotSpot.x(), cursor.y() - hotSpot.y()),
+                              TPoint(cursor.x(), cursor.y()), drag->mimeData());
+        QPixmap none(1, 1);
+        none.fill(Qt::transparent);
+        drag->setPixmap(none);
+        dragImage.ShowDragImage();
+        // Qt's drag loop owns the pointer: the picture follows it by polling,
+        // and takes up what the tree painted anew below it.
+        QObject::connect(&follow, &QTimer::timeout, widget, [this, &dragImage] {
+            const QPoint p = QCursor::pos();
+            dragImage.DragTo(TPoint(p.x(), p.y()), false);
+            RecaptureUnderDragImage();
+        });
+        follow.start(DragFollowInterval);
     }
     struct TEnd
     {
@@ -183,6 +247,8 @@ void TNodeTreeView::RunDrag()
         }
     } end{this};
     const Qt::DropAction done = drag->exec(ActionsOf(allowed), FirstAction(allowed));
+    follow.stop();
+    dragImage.EndDrag();
     if (OnEndDrag) {
         TBaseNodeTree::TEventGuard guard(&t);
         OnEndDrag(this, done != Qt::IgnoreAction);
@@ -203,7 +269,8 @@ bool TNodeTreeView::HandleDragEvent(QEvent *event)
         if (t.FDropTargetNode)
             InvalidateNode(t.FDropTargetNode);
         t.FDropTargetNode = nullptr;
-        FDragManager.SetIsDropTarget(false);
+        DragManager()->SetIsDropTarget(false);
+        DragManager()->NoteDrag(nullptr, nullptr);
         event->accept();
         return true;
     }
@@ -216,9 +283,11 @@ bool TNodeTreeView::HandleDragEvent(QEvent *event)
     TBaseNodeTree *source =
         data ? tree_clipboard::TreeFromReference(data->data(tree_clipboard::ReferenceMime)) : nullptr;
     const QPoint point = drop->position().toPoint();
-    if (event->type() == QEvent::DragEnter)
+    if (event->type() == QEvent::DragEnter) {
         FDragScrollStart = 0;
-    FDragManager.SetIsDropTarget(true);
+        DragManager()->NoteDrag(data, source);
+    }
+    DragManager()->SetIsDropTarget(true);
     if (event->type() != QEvent::Drop)
         ArmDragScroll(point.x(), point.y());
     THitInfo hit;
@@ -241,7 +310,7 @@ bool TNodeTreeView::HandleDragEvent(QEvent *event)
         if (hit.HitNode)
             InvalidateNode(hit.HitNode);
     }
-    FDragManager.SetIsDropTarget(true);
+    DragManager()->SetIsDropTarget(true);
     TDragOperations effect = DefaultDropEffect(source, drop->modifiers(), OperationsOf(drop->possibleActions()));
     bool accept = false;
     if (OnDragOver)
@@ -270,7 +339,8 @@ bool TNodeTreeView::HandleDragEvent(QEvent *event)
             if (t.FDropTargetNode && t.IsNodeOf(t.FDropTargetNode))
                 View->InvalidateNode(t.FDropTargetNode);
             t.FDropTargetNode = nullptr;
-            View->FDragManager.SetIsDropTarget(false);
+            View->DragManager()->SetIsDropTarget(false);
+            View->DragManager()->NoteDrag(nullptr, nullptr);
         }
     } forget{this};
     if (effect.Empty()) {
@@ -327,6 +397,8 @@ void TNodeTreeView::DragScrollStep()
         dx = incX;
     if (FScrollDirections.Contains(sdRight) && int64_t(client.Width()) + FEffectiveOffsetX < int64_t(t.FRangeX))
         dx = -incX;
+    if (UseRightToLeftAlignment())
+        dx = -dx;
     if ((dx != 0 || dy != 0) && ScrollToOffset(t.FOffsetX + dx, t.FOffsetY + dy)) {
         // The node under the resting mouse changed with the scroll.
         THitInfo hit;

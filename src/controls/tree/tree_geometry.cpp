@@ -132,11 +132,23 @@ TRect TNodeTreeView::GetDisplayRect(PTreeNode node, TColumnIndex column, bool te
         offset += t.FStateImages->Width() + 2;
     if (t.FImages && t.NodeHasImage(node, ikNormal, column))
         offset += t.FImages->Width() + 2;
-    r.Left += offset;
     const int w = NodeContentWidth(node, column);
-    const TAlignment alignment = realColumn ? FHeader->Columns()->Items(column)->Alignment() : taLeftJustify;
+    TAlignment alignment = realColumn ? FHeader->Columns()->Items(column)->Alignment() : taLeftJustify;
+    // Read right to left, the content stands at the cell's right edge and
+    // the alignment is mirrored.
+    const bool rightToLeft = CellBiDiMode(column) != bdLeftToRight;
+    if (rightToLeft) {
+        r.Right -= offset;
+        if (alignment != taCenter)
+            alignment = alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+    } else {
+        r.Left += offset;
+    }
     if (unclipped) {
-        r.Right = r.Left + w - 1;
+        if (rightToLeft && alignment == taRightJustify)
+            r.Left = r.Right - w;
+        else
+            r.Right = r.Left + w - 1;
     } else if (w < r.Width()) {
         if (alignment == taRightJustify) {
             r.Left = r.Right - w;
@@ -212,7 +224,8 @@ void TNodeTreeView::GetHitTestInfoAt(int x, int y, bool relative, THitInfo &hitI
     if (UseColumns()) {
         int left = 0, right = 0;
         TNodeTreeColumns &cols = *FHeader->Columns();
-        hitInfo.HitColumn = cols.ColumnAndBoundsAt(TPoint(x, 0), false, left, right);
+        // Left of the first column (right-aligned columns) is no column.
+        hitInfo.HitColumn = x < 0 ? InvalidColumn : cols.ColumnAndBoundsAt(TPoint(x, 0), false, left, right);
         if (hitInfo.HitNode && hitInfo.HitColumn >= 0 && t.FOptions->AutoOptions().Contains(toAutoSpanColumns)) {
             // An empty cell belongs to the text spanning over it from the left.
             PTreeNode node = hitInfo.HitNode;
@@ -240,14 +253,20 @@ void TNodeTreeView::GetHitTestInfoAt(int x, int y, bool relative, THitInfo &hitI
             else if (y >= nodeTop + int(node->NodeHeight) - 3)
                 hitInfo.HitPositions.Include(hiLowerSplitter);
         }
-        HitPositionsLeftToRight(hitInfo, cellX, cellWidth);
+        TAlignment alignment = taLeftJustify;
+        if (UseColumns() && FHeader->Columns()->IsValidColumn(hitInfo.HitColumn))
+            alignment = FHeader->Columns()->Items(hitInfo.HitColumn)->Alignment();
+        if (CellBiDiMode(hitInfo.HitColumn) != bdLeftToRight)
+            HitPositionsRightToLeft(hitInfo, cellX, cellWidth, alignment);
+        else
+            HitPositionsLeftToRight(hitInfo, cellX, cellWidth, alignment);
     } else {
         hitInfo.HitNode = nullptr;
         hitInfo.HitPositions.Include(hiNowhere);
     }
 }
 
-void TNodeTreeView::HitPositionsLeftToRight(THitInfo &hitInfo, int offset, int cellWidth)
+void TNodeTreeView::HitPositionsLeftToRight(THitInfo &hitInfo, int offset, int cellWidth, TAlignment alignment)
 {
     TBaseNodeTree &t = *FTree;
     PTreeNode node = hitInfo.HitNode;
@@ -292,10 +311,96 @@ void TNodeTreeView::HitPositionsLeftToRight(THitInfo &hitInfo, int offset, int c
         }
     }
     const int textWidth = NodeContentWidth(node, column);
-    if (textWidth > cellWidth - edge || offset < edge + textWidth)
+    if (textWidth > cellWidth - edge) {
         hitInfo.HitPositions.Include(hiOnItemLabel);
-    else
-        hitInfo.HitPositions.Include(hiOnItemRight);
+        return;
+    }
+    switch (alignment) {
+    case taLeftJustify:
+        hitInfo.HitPositions.Include(offset < edge + textWidth ? hiOnItemLabel : hiOnItemRight);
+        break;
+    case taRightJustify:
+        hitInfo.HitPositions.Include(offset < cellWidth - textWidth ? hiOnItemLeft : hiOnItemLabel);
+        break;
+    case taCenter: {
+        const int textLeft = (edge + cellWidth - textWidth) / 2;
+        hitInfo.HitPositions.Include(offset < textLeft                ? hiOnItemLeft
+                                     : offset < textLeft + textWidth ? hiOnItemLabel
+                                                                     : hiOnItemRight);
+        break;
+    }
+    }
+}
+
+// The mirror of the left-to-right rule: the indent (with the button) at the
+// cell's right edge, then leftwards the check box, the state and the normal
+// image and the text.
+void TNodeTreeView::HitPositionsRightToLeft(THitInfo &hitInfo, int offset, int cellWidth, TAlignment alignment)
+{
+    TBaseNodeTree &t = *FTree;
+    PTreeNode node = hitInfo.HitNode;
+    const TColumnIndex column = hitInfo.HitColumn;
+    const bool isMain = IsMainColumn(column);
+    const int e = cellWidth - (isMain ? NodeIndentWidth(node) : 0);
+    if (isMain && offset >= e) {
+        const size_t before = hitInfo.HitPositions.Bits();
+        if (t.FOptions->PaintOptions().Contains(toShowButtons) && node->States.Contains(vsHasChildren)) {
+            if (offset <= e + int(t.FIndent))
+                hitInfo.HitPositions.Include(hiOnItemButton);
+            if (offset <= e + FPlusBM->Width())
+                hitInfo.HitPositions.Include(hiOnItemButtonExact);
+        }
+        if (hitInfo.HitPositions.Bits() == before)
+            hitInfo.HitPositions.Include(hiOnItemIndent);
+        return;
+    }
+    if (!isMain && t.FOptions->MiscOptions().Contains(toReportMode))
+        return;
+    int edge = e - t.FMargin;
+    if (isMain && ShowsCheckImages() && node->CheckType != TCheckType::ctNone)
+        edge -= CheckImageWidth() + 2;
+    if (isMain && offset > edge) {
+        hitInfo.HitPositions = THitPositions{hiOnItem};
+        if (node->CheckType != TCheckType::ctNone)
+            hitInfo.HitPositions.Include(hiOnItemCheckbox);
+        return;
+    }
+    if (t.FStateImages && t.NodeHasImage(node, ikState, column)) {
+        edge -= t.FStateImages->Width() + 2;
+        if (offset > edge) {
+            hitInfo.HitPositions.Include(hiOnStateIcon);
+            return;
+        }
+    }
+    if (t.FImages && t.NodeHasImage(node, ikNormal, column)) {
+        edge -= t.FImages->Width() + 2;
+        if (offset > edge) {
+            hitInfo.HitPositions.Include(hiOnNormalIcon);
+            return;
+        }
+    }
+    const int textWidth = NodeContentWidth(node, column);
+    if (textWidth > edge) {
+        hitInfo.HitPositions.Include(hiOnItemLabel);
+        return;
+    }
+    if (alignment != taCenter)
+        alignment = alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+    switch (alignment) {
+    case taRightJustify:
+        hitInfo.HitPositions.Include(offset < edge - textWidth ? hiOnItemLeft : hiOnItemLabel);
+        break;
+    case taCenter: {
+        const int textLeft = (edge - textWidth) / 2;
+        hitInfo.HitPositions.Include(offset < textLeft                ? hiOnItemLeft
+                                     : offset < textLeft + textWidth ? hiOnItemLabel
+                                                                     : hiOnItemRight);
+        break;
+    }
+    case taLeftJustify:
+        hitInfo.HitPositions.Include(offset > textWidth ? hiOnItemRight : hiOnItemLabel);
+        break;
+    }
 }
 
 // ---- ranges and scroll bars
@@ -444,7 +549,7 @@ void TNodeTreeView::UpdateHorizontalScrollBar(bool doRepaint)
     UpdateHorizontalRange();
     if (t.FStates.Contains(tsUpdating))
         return;
-    FEffectiveOffsetX = -t.FOffsetX;
+    FEffectiveOffsetX = EffectiveOffsetOf(t.FOffsetX);
     const TScrollStyle bars = t.FScrollBarOptions->ScrollBars();
     if (bars != TScrollStyle::ssHorizontal && bars != TScrollStyle::ssBoth) {
         ApplyScrollInfo(false, false, 0, 0, 0);
@@ -476,6 +581,17 @@ void TNodeTreeView::UpdateScrollBars(bool doRepaint)
 
 // ---- offsets
 
+int TNodeTreeView::EffectiveOffsetOf(int offsetX) const
+{
+    if (!UseRightToLeftAlignment())
+        return -offsetX;
+    const int64_t effective = int64_t(FTree->FRangeX) + offsetX - ClientRect().Width();
+    // Columns narrower than the window stand at its right edge: the offset
+    // goes below 0 by the room left of them (the tree's right-to-left
+    // offset). Without columns a row spans the window anyway.
+    return int(std::clamp<int64_t>(effective, UseColumns() ? INT_MIN : 0, INT_MAX));
+}
+
 void TNodeTreeView::SetOffsetX(int value)
 {
     ScrollToOffset(value, FTree->FOffsetY);
@@ -506,15 +622,19 @@ bool TNodeTreeView::ScrollToOffset(int x, int y, TScrollUpdateOptions options, c
         return false;
     t.FOffsetX = newX;
     t.FOffsetY = newY;
-    FEffectiveOffsetX = -newX;
+    // The pixels move by the change of the effective offset (right to left
+    // it grows with OffsetX).
+    const int oldEffective = FEffectiveOffsetX;
+    FEffectiveOffsetX = EffectiveOffsetOf(newX);
+    const int pixelsX = oldEffective - FEffectiveOffsetX;
     if (t.FStates.Contains(tsHint))
         t.ChangeStates({}, {tsHint});
     if (t.FUpdateCount == 0) {
         if (options.Contains(suoScrollClientArea) && !t.FStates.Contains(tsToggling)) {
             if (clip)
-                FWidget->viewport()->scroll(dx, dy, QRect(clip->Left, clip->Top, clip->Width(), clip->Height()));
+                FWidget->viewport()->scroll(pixelsX, dy, QRect(clip->Left, clip->Top, clip->Width(), clip->Height()));
             else
-                FWidget->viewport()->scroll(dx, dy);
+                FWidget->viewport()->scroll(pixelsX, dy);
         }
         if (options.Contains(suoUpdateNCArea)) {
             FSyncingBars = true;
@@ -712,17 +832,21 @@ void TNodeTreeView::HandleScroll(bool vertical, int code, int trackPos)
         default: break;
         }
     } else {
-        const int inc = t.FScrollBarOptions->HorizontalIncrement();
+        // Right to left, OffsetX counts from the right end: a step left
+        // lowers it.
+        const int sign = UseRightToLeftAlignment() ? -1 : 1;
+        const int inc = sign * t.FScrollBarOptions->HorizontalIncrement();
+        const int page = sign * (client.Width() - FHeader->Columns()->GetVisibleFixedWidth());
         switch (code) {
         case SB_LINELEFT: SetOffsetX(t.FOffsetX + inc); break;
         case SB_LINERIGHT: SetOffsetX(t.FOffsetX - inc); break;
         // A page is what scrolls: the client less the fixed columns.
-        case SB_PAGELEFT: SetOffsetX(t.FOffsetX + client.Width() - FHeader->Columns()->GetVisibleFixedWidth()); break;
-        case SB_PAGERIGHT: SetOffsetX(t.FOffsetX - client.Width() + FHeader->Columns()->GetVisibleFixedWidth()); break;
+        case SB_PAGELEFT: SetOffsetX(t.FOffsetX + page); break;
+        case SB_PAGERIGHT: SetOffsetX(t.FOffsetX - page); break;
         case SB_THUMBPOSITION:
         case SB_THUMBTRACK:
             t.ChangeStates({tsThumbTracking}, {});
-            SetOffsetX(-trackPos);
+            SetOffsetX(UseRightToLeftAlignment() ? client.Width() - int(t.FRangeX) + trackPos : -trackPos);
             break;
         case SB_LEFT: SetOffsetX(0); break;
         case SB_RIGHT: SetOffsetX(-int(t.FRangeX)); break;

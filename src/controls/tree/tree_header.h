@@ -65,6 +65,10 @@ public:
     virtual void HeaderHostSortTree(TColumnIndex column, TSortDirection direction) {}
     virtual int HeaderHostMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth) { return 0; }
     virtual bool HeaderHostOperationCanceled() const { return false; }
+    // A column's width changes by `step` x 32 pixels: the parts right of its
+    // right edge (`headerPart` in the header strip, `clientPart` in the
+    // client area) slide there in 32 steps of `step` pixels.
+    virtual void HeaderHostAnimateColumnResize(const TRect &headerPart, const TRect &clientPart, int step) {}
     // A long operation of the tree (auto-fitting the columns) begins / ends.
     virtual void HeaderHostStartOperation(TTreeOperationKind kind) {}
     virtual void HeaderHostEndOperation(TTreeOperationKind kind) {}

@@ -317,11 +317,16 @@ void TTreeHeader::PaintHeader(TCanvas &canvas, TRect r, TPoint target, int rtlOf
         canvas.FillRect(background);
     }
     const int width = r.Width();
-    r.Left = std::max(r.Left, 0);
+    const int maxX = target.X + width;
+    // An area that begins left of the first column (columns right-aligned
+    // in a right-to-left tree) has them start further right.
+    if (r.Left < 0) {
+        target.X -= r.Left;
+        r.Left = 0;
+    }
     r.Top = std::max(r.Top, 0);
     r.Right = std::min(r.Right, FColumns->TotalWidth());
     r.Bottom = std::min(r.Bottom, FHeight);
-    const int maxX = target.X + width;
     TColumnIndex column = FColumns->ColumnFromPosition(TPoint(r.Left + rtlOffset, 0), false);
     if (column < 0 || r.IsEmpty())
         return;

@@ -8,10 +8,10 @@
 
 namespace {
 
-struct TScopedUpdate
+struct TMoveUpdateBlock
 {
-    explicit TScopedUpdate(TBaseNodeTree *tree) : Tree(tree) { Tree->BeginUpdate(); }
-    ~TScopedUpdate() { Tree->EndUpdate(); }
+    explicit TMoveUpdateBlock(TBaseNodeTree *tree) : Tree(tree) { Tree->BeginUpdate(); }
+    ~TMoveUpdateBlock() { Tree->EndUpdate(); }
     TBaseNodeTree *Tree;
 };
 
@@ -119,7 +119,7 @@ void TBaseNodeTree::MoveTo(PTreeNode source, PTreeNode target, TTreeNodeAttachMo
                 WriteNodeToStream(stream, source);
             stream.SetPosition(0);
             {
-                TScopedUpdate update(targetTree);
+                TMoveUpdateBlock update(targetTree);
                 while (stream.Position() < stream.Size()) {
                     PTreeNode node = targetTree->NewNodeRecord();
                     targetTree->LinkNode(node, target, mode);
@@ -128,7 +128,7 @@ void TBaseNodeTree::MoveTo(PTreeNode source, PTreeNode target, TTreeNodeAttachMo
                 }
             }
             {
-                TScopedUpdate update(this);
+                TMoveUpdateBlock update(this);
                 if (childrenOnly)
                     DeleteChildren(source, true);
                 else
@@ -185,7 +185,7 @@ PTreeNode TBaseNodeTree::CopyTo(PTreeNode source, PTreeNode target, TTreeNodeAtt
     stream.SetPosition(0);
     PTreeNode last = nullptr;
     {
-        TScopedUpdate update(targetTree);
+        TMoveUpdateBlock update(targetTree);
         while (stream.Position() < stream.Size()) {
             PTreeNode node = targetTree->NewNodeRecord();
             targetTree->LinkNode(node, target, mode);

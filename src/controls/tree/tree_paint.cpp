@@ -152,7 +152,11 @@ void TNodeTreeView::PaintTreeLines(TTreePaintInfo &info, int vAlign, int indentS
 {
     TBaseNodeTree &t = *FTree;
     info.Canvas->Font()->SetColor(t.Colors().ColorOf(TTreeColorIndex::TreeLineColor));
-    int x = info.CellRect.Left;
+    // Read right to left, the levels stand from the cell's right edge
+    // leftwards and each level's lines are mirrored.
+    const bool reverse = info.BidiMode != bdLeftToRight;
+    const int step = reverse ? -int(t.FIndent) : int(t.FIndent);
+    int x = reverse ? info.CellRect.Right - int(t.FIndent) : info.CellRect.Left;
     // Levels count from 1 when the top-level lines are not shown.
     const int firstLevel = t.FOptions->PaintOptions().Contains(toShowRoot) ? 0 : 1;
     for (int i = 0; i < indentSize && i < int(lineImage.size()); ++i) {
@@ -161,12 +165,14 @@ void TNodeTreeView::PaintTreeLines(TTreePaintInfo &info, int vAlign, int indentS
             TBaseNodeTree::TEventGuard guard(&t);
             OnBeforeDrawTreeLine(this, info.Node, firstLevel + i, posX);
         }
-        DrawLineSegments(info, posX, info.CellRect.Top, info.CellRect.Height(), vAlign, lineImage[size_t(i)], false);
-        x += int(t.FIndent);
+        DrawLineSegments(info, posX, info.CellRect.Top, info.CellRect.Height(), vAlign, lineImage[size_t(i)],
+                         reverse);
+        x += step;
     }
 }
 
-void TNodeTreeView::PaintNodeButton(TCanvas &canvas, PTreeNode node, const TRect &r, int buttonX, int buttonY)
+void TNodeTreeView::PaintNodeButton(TCanvas &canvas, PTreeNode node, const TRect &r, int buttonX, int buttonY,
+                                    TBiDiMode bidiMode)
 {
     TBaseNodeTree &t = *FTree;
     const bool hot = node == t.FCurrentHotNode && FHotNodeButtonHit;
@@ -176,16 +182,23 @@ void TNodeTreeView::PaintNodeButton(TCanvas &canvas, PTreeNode node, const TRect
         bm = hot ? (selected ? FSelectedHotMinusBM.get() : FHotMinusBM.get()) : FMinusBM.get();
     else
         bm = hot ? (selected ? FSelectedHotPlusBM.get() : FHotPlusBM.get()) : FPlusBM.get();
-    canvas.Draw(r.Left + buttonX, r.Top + buttonY, *bm);
+    const int x = bidiMode == bdLeftToRight ? r.Left + buttonX : r.Right - buttonX - FPlusBM->Width();
+    canvas.Draw(x, r.Top + buttonY, *bm);
 }
 
 // ---- images
 
-void TNodeTreeView::PlaceImageInCell(TImageList *images, int vAlign, TRect &r, TTreeImageInfo &slot)
+void TNodeTreeView::PlaceImageInCell(TImageList *images, TBiDiMode bidiMode, int vAlign, TRect &r,
+                                     TTreeImageInfo &slot)
 {
     slot.Images = images;
-    slot.XPos = r.Left - 1;
-    r.Left += images->Width() + 2;
+    if (bidiMode == bdLeftToRight) {
+        slot.XPos = r.Left - 1;
+        r.Left += images->Width() + 2;
+    } else {
+        slot.XPos = r.Right - images->Width();
+        r.Right -= images->Width() + 2;
+    }
     slot.YPos = r.Top + vAlign - images->Height() / 2;
 }
 
@@ -248,8 +261,17 @@ void TNodeTreeView::PrepareCellBackground(TTreePaintInfo &info, int windowOrgX, 
     TCanvas &c = *info.Canvas;
     PTreeNode node = info.Node;
     TRect inner = info.ContentRect;
-    if (!t.FOptions->MiscOptions().Contains(toGridExtensions) && info.NodeWidth < inner.Width())
-        inner.Right = inner.Left + info.NodeWidth;
+    // The marks cover the content where the alignment puts it.
+    if (!t.FOptions->MiscOptions().Contains(toGridExtensions) && info.NodeWidth < inner.Width()) {
+        if (info.Alignment == taRightJustify) {
+            inner.Left = inner.Right - info.NodeWidth;
+        } else if (info.Alignment == taCenter) {
+            inner.Left = (inner.Left + inner.Right - info.NodeWidth) / 2;
+            inner.Right = inner.Left + info.NodeWidth;
+        } else {
+            inner.Right = inner.Left + info.NodeWidth;
+        }
+    }
     const bool fullRow = t.FOptions->SelectionOptions().Contains(toFullRowSelect);
     const bool inFocusedColumn = info.Column == t.FFocusedColumn || fullRow;
     if (inFocusedColumn && info.PaintOptions.Contains(poDrawSelection)) {
@@ -544,8 +566,14 @@ void TNodeTreeView::PaintCell(TTreePaintInfo &info, const TLineImage &lineImage,
     const bool checks = isMain && ShowsCheckImages();
     const bool hasImages = t.FImages != nullptr;
     const bool hasStateImages = t.FStateImages != nullptr;
+    const TBiDiMode bidi = info.BidiMode;
+    const bool rightToLeft = bidi != bdLeftToRight;
     info.ContentRect = info.CellRect;
-    info.ContentRect.Left += t.FMargin;
+    // The margin stands on the reading side.
+    if (rightToLeft)
+        info.ContentRect.Right -= t.FMargin;
+    else
+        info.ContentRect.Left += t.FMargin;
     // The content width bounds only the selection and focus marks: rows
     // without them are not measured.
     const bool marked = node->States.Contains(vsSelected) || node == t.FFocusedNode || node == t.FDropTargetNode;
@@ -554,7 +582,7 @@ void TNodeTreeView::PaintCell(TTreePaintInfo &info, const TLineImage &lineImage,
         const int index = t.CheckImageIndex(node, TCheckType::ctNone, csUncheckedNormal, true);
         if (index >= 0) {
             info.ImageInfo[iiCheck].Index = index;
-            PlaceImageInCell(CheckImages(), vAlign, info.ContentRect, info.ImageInfo[iiCheck]);
+            PlaceImageInCell(CheckImages(), bidi, vAlign, info.ContentRect, info.ImageInfo[iiCheck]);
         }
     }
     if (hasStateImages) {
@@ -564,7 +592,7 @@ void TNodeTreeView::PaintCell(TTreePaintInfo &info, const TLineImage &lineImage,
         if (index >= 0) {
             info.ImageInfo[iiState].Index = index;
             info.ImageInfo[iiState].Ghosted = ghosted;
-            PlaceImageInCell(list ? list : t.FStateImages, vAlign, info.ContentRect, info.ImageInfo[iiState]);
+            PlaceImageInCell(list ? list : t.FStateImages, bidi, vAlign, info.ContentRect, info.ImageInfo[iiState]);
         }
     }
     if (hasImages || t.OnGetImageIndexEx) {
@@ -579,12 +607,18 @@ void TNodeTreeView::PaintCell(TTreePaintInfo &info, const TLineImage &lineImage,
         if (index >= 0 && list) {
             info.ImageInfo[iiNormal].Index = index;
             info.ImageInfo[iiNormal].Ghosted = ghosted;
-            PlaceImageInCell(list, vAlign, info.ContentRect, info.ImageInfo[iiNormal]);
+            PlaceImageInCell(list, bidi, vAlign, info.ContentRect, info.ImageInfo[iiNormal]);
         }
     }
-    // The content of the main column moves right by the indentation.
-    const int shift = isMain ? (po.Contains(toFixedIndent) ? 1 : levels) * int(t.FIndent) : 0;
-    info.ContentRect.Left += shift;
+    // The content of the main column moves by the indentation, away from
+    // the reading side.
+    int shift = isMain ? (po.Contains(toFixedIndent) ? 1 : levels) * int(t.FIndent) : 0;
+    if (rightToLeft) {
+        shift = -shift;
+        info.ContentRect.Right += shift;
+    } else {
+        info.ContentRect.Left += shift;
+    }
     for (int i : {iiNormal, iiState, iiCheck})
         info.ImageInfo[size_t(i)].XPos += shift;
 
@@ -598,7 +632,7 @@ void TNodeTreeView::PaintCell(TTreePaintInfo &info, const TLineImage &lineImage,
         PaintTreeLines(info, vAlign, levels, lineImage);
     if (isMain && po.Contains(toShowButtons) && node->States.Contains(vsHasChildren) &&
         !(node->States.Contains(vsAllChildrenHidden) && t.FOptions->AutoOptions().Contains(toAutoHideButtons)))
-        PaintNodeButton(canvas, node, info.CellRect, buttonX, buttonY);
+        PaintNodeButton(canvas, node, info.CellRect, buttonX, buttonY, bidi);
     if (info.ImageInfo[iiCheck].Index >= 0)
         PaintCheckImage(canvas, info.ImageInfo[iiCheck], node->States.Contains(vsSelected));
     PaintImage(info, iiState, false);
@@ -699,6 +733,9 @@ void TNodeTreeView::PaintTree(TCanvas &targetCanvas, const TRect &window, TPoint
                 EraseNodeBackground(info, TRect(window.Left, 0, window.Right, height));
 
                 info.CellRect = itemRect;
+                // Without columns the row is one cell read as the tree reads.
+                info.BidiMode = FBiDiMode;
+                info.Alignment = FBiDiMode != bdLeftToRight ? taRightJustify : taLeftJustify;
                 if (UseColumns())
                     PaintRowCells(canvas, painter, node, window, height, options, lineImage, buttonX, buttonY, vAlign,
                                   window.Left - target.X);

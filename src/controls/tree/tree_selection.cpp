@@ -182,14 +182,25 @@ bool TNodeTreeView::ApplyRubberBand()
                         t.FOptions->SelectionOptions().Contains(toFullRowSelect);
     const int checkWidth = ShowsCheckImages() ? CheckImageWidth() + 2 : 0;
     const int stateWidth = t.FStateImages ? t.FStateImages->Width() + 2 : 0;
-    const int nodeRight = ClientRect().Width();
+    // The main column's cell in tree coordinates; read right to left, the
+    // content is laid out from its right edge.
+    int cellLeft = 0;
+    int cellRight = std::max(ClientRect().Width(), int(t.FRangeX));
+    const TColumnIndex mainColumn = MainColumn();
+    if (UseColumns() && FHeader->Columns()->IsValidColumn(mainColumn)) {
+        const TNodeTreeColumn *c = FHeader->Columns()->Items(mainColumn);
+        cellLeft = c->RawLeft();
+        cellRight = cellLeft + c->Width();
+    }
+    const bool rightToLeft = CellBiDiMode(mainColumn) != bdLeftToRight;
     int nodeTop = 0;
     const int top = std::min(oldRect.Top, newRect.Top);
     PTreeNode run = t.GetNodeAt(0, top, false, nodeTop);
     if (!run)
         return false;
     int level = int(t.GetNodeLevel(run)) + (t.FOptions->PaintOptions().Contains(toShowRoot) ? 1 : 0);
-    int nodeLeft = t.FMargin + level * int(t.FIndent);
+    // The room before the content, from the reading side of the cell.
+    int nodeLead = t.FMargin + level * int(t.FIndent);
     bool changed = false;
     TNodeArray toAdd;
     auto inRect = [&](const TRect &r, int textLeft, int textRight, int nextTop) {
@@ -198,20 +209,21 @@ bool TNodeTreeView::ApplyRubberBand()
         if (!(r.Top < nextTop && nodeTop < r.Bottom))
             return false;
         if (simple)
-            return nodeLeft < r.Right;
+            return rightToLeft || cellLeft + nodeLead < r.Right;
         return textLeft <= r.Right && textRight >= r.Left;
     };
     while (run) {
-        int textLeft = nodeLeft;
+        int lead = nodeLead;
         if (run->CheckType != TCheckType::ctNone)
-            textLeft += checkWidth;
+            lead += checkWidth;
         if (t.FImages && t.NodeHasImage(run, ikNormal, NoColumn))
-            textLeft += t.FImages->Width() + 2;
+            lead += t.FImages->Width() + 2;
         if (t.FStateImages && t.NodeHasImage(run, ikState, NoColumn))
-            textLeft += stateWidth;
+            lead += stateWidth;
         const int nextTop = nodeTop + run->NodeHeight;
         const int width = NodeContentWidth(run, NoColumn);
-        const int textRight = std::min(textLeft + width, std::max(nodeRight, textLeft + width));
+        const int textLeft = rightToLeft ? cellRight - lead - width : cellLeft + lead;
+        const int textRight = textLeft + width;
         const bool inNew = inRect(newRect, textLeft, textRight, nextTop);
         const bool inOld = inRect(oldRect, textLeft, textRight, nextTop);
         if (inNew != inOld) {
@@ -232,7 +244,7 @@ bool TNodeTreeView::ApplyRubberBand()
             break;
         PTreeNode next = t.GetNextVisible(run, true);
         if (next)
-            nodeLeft += (int(t.GetNodeLevel(next)) - int(t.GetNodeLevel(run))) * int(t.FIndent);
+            nodeLead += (int(t.GetNodeLevel(next)) - int(t.GetNodeLevel(run))) * int(t.FIndent);
         run = next;
     }
     if (changed) {

@@ -1,6 +1,7 @@
 // TNodeTreeView: construction, the widget, window messages and timers.
 
 #include "controls/tree/tree_view.h"
+#include "controls/tree/tree_drag_image.h"
 #include "controls/tree/tree_widget.h"
 #include "controls/tree/tree_hint.h"
 #include "controls/tree/tree_accessibility.h"

@@ -98,17 +98,35 @@ public:
 enum class TTreeHintKind { vhkText, vhkOwnerDraw };
 using enum TTreeHintKind;
 
-// The drag manager of a tree: only what the tree itself asks of it here
-// (whether it is the current drop target of a drag).
+// The drag manager of a tree: the drop side of a drag over it (whether one
+// is over it, the data it carries and the tree of this program it came
+// from). A program may hand the tree its own (OnCreateDragManager).
 class TTreeDragManager
 {
 public:
-    bool IsDropTarget() const { return FIsDropTarget; }
-    void SetIsDropTarget(bool value) { FIsDropTarget = value; }
+    virtual ~TTreeDragManager() = default;
+    virtual bool IsDropTarget() const { return FIsDropTarget; }
+    virtual void SetIsDropTarget(bool value) { FIsDropTarget = value; }
+    // The data object of the drag over the tree (nil when none) and its
+    // source tree when the drag started in a tree of this program.
+    virtual const QMimeData *DataObject() const { return FDataObject; }
+    virtual TBaseNodeTree *DragSource() const { return FDragSource; }
+    // No drop-target picture service of its own: the dragging side draws.
+    virtual bool DropTargetHelperSupported() const { return false; }
+    // Called by the tree as a drag enters it (nil, nil when it leaves).
+    virtual void NoteDrag(const QMimeData *data, TBaseNodeTree *source)
+    {
+        FDataObject = data;
+        FDragSource = source;
+    }
 
 private:
     bool FIsDropTarget = false;
+    const QMimeData *FDataObject = nullptr;
+    TBaseNodeTree *FDragSource = nullptr;
 };
+
+class TTreeDragImage;
 
 enum class THitPosition {
     hiAbove, hiBelow, hiNowhere, hiOnItem, hiOnItemButton, hiOnItemButtonExact, hiOnItemCheckbox, hiOnItemIndent,
@@ -165,6 +183,9 @@ struct TTreePaintInfo
     int NodeWidth = 0;
     TAlignment Alignment = taLeftJustify;
     TAlignment CaptionAlignment = taLeftJustify;
+    // The reading of the cell: right to left lays the content out from the
+    // cell's right edge (indent, lines, button, images, then the text).
+    TBiDiMode BidiMode = bdLeftToRight;
     TPoint BrushOrigin;
     std::array<TTreeImageInfo, 4> ImageInfo;
 };
@@ -288,10 +309,11 @@ public:
     QImage RenderClient();
     int BuildLineImages(PTreeNode node, TLineImage &lineImage);
     void PaintTreeLines(TTreePaintInfo &info, int vAlign, int indentSize, const TLineImage &lineImage);
-    void PaintNodeButton(TCanvas &canvas, PTreeNode node, const TRect &r, int buttonX, int buttonY);
+    void PaintNodeButton(TCanvas &canvas, PTreeNode node, const TRect &r, int buttonX, int buttonY,
+                         TBiDiMode bidiMode = bdLeftToRight);
     void DrawDottedHorzLine(TCanvas &canvas, int left, int right, int top);
     void DrawDottedVertLine(TCanvas &canvas, int top, int bottom, int left);
-    void PlaceImageInCell(TImageList *images, int vAlign, TRect &r, TTreeImageInfo &slot);
+    void PlaceImageInCell(TImageList *images, TBiDiMode bidiMode, int vAlign, TRect &r, TTreeImageInfo &slot);
     void PaintImage(TTreePaintInfo &info, TTreeImageInfoIndex slot, bool doOverlay);
     void PaintCheckImage(TCanvas &canvas, const TTreeImageInfo &slot, bool selected);
     void PrepareCellBackground(TTreePaintInfo &info, int windowOrgX, int maxWidth);
@@ -358,7 +380,16 @@ public:
     QWidget *PanningWindow() const { return FPanningWindow.get(); }
     const QString &PanningCursorName() const { return FPanningCursorName; }
     TPoint LastClickPos() const { return FLastClickPos; }
-    TTreeDragManager *DragManager() { return &FDragManager; }
+    // Made on first use: OnCreateDragManager may hand one, else the tree's own.
+    TTreeDragManager *DragManager();
+    using TTreeCreateDragManagerEvent =
+        std::function<void(TNodeTreeView *Sender, std::shared_ptr<TTreeDragManager> &DragManager)>;
+    TTreeCreateDragManagerEvent OnCreateDragManager;
+    // The picture that follows the pointer while nodes are dragged.
+    TTreeDragImage &DragImageObject();
+    // The tree painted anew below the visible drag picture: the picture's
+    // saved screen takes the tree's part up.
+    void RecaptureUnderDragImage();
     // The cursor position in client coordinates (the screen's cursor).
     TPoint CursorClientPos() const;
 
@@ -373,6 +404,12 @@ public:
     int PrepareToggleAnimation(TToggleAnimationData &data, int &rate1, int &rate2);
     // The picture shown while an animation runs (empty otherwise).
     const QImage &AnimationFrame() const { return FAnimationFrame; }
+    // The picture of the header strip while a column resize slides (empty otherwise).
+    const QImage &HeaderAnimationFrame() const { return FHeaderAnimationFrame; }
+    // Slides the parts right of a column edge by `step` pixels, 32 times,
+    // over pictures of the header and the client area (one millisecond of
+    // the clock between steps).
+    void AnimateColumnResize(const TRect &headerPart, const TRect &clientPart, int step);
     void TreeAnimateToggle(PTreeNode node, int64_t delta) override;
 
     // ---- editing, drag and hint entry points (tree_editing.cpp)
@@ -466,6 +503,8 @@ public:
     void SetBiDiMode(TBiDiMode value);
     bool UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
     bool TreeRightToLeft() const override { return FBiDiMode != bdLeftToRight; }
+    // The reading of a cell: a real column's own, else the tree's.
+    TBiDiMode CellBiDiMode(TColumnIndex column) const;
     // A drag of nodes begins (before the data are made) and ends (Accepted:
     // it dropped somewhere).
     std::function<void(TNodeTreeView *Sender)> OnStartDrag;
@@ -500,7 +539,11 @@ private:
     struct TPaintPass;
 
     // Geometry helpers.
-    void HitPositionsLeftToRight(THitInfo &hitInfo, int offset, int cellWidth);
+    void HitPositionsLeftToRight(THitInfo &hitInfo, int offset, int cellWidth, TAlignment alignment);
+    void HitPositionsRightToLeft(THitInfo &hitInfo, int offset, int cellWidth, TAlignment alignment);
+    // The effective horizontal offset for an OffsetX (right-to-left
+    // alignment counts it from the right end of the range).
+    int EffectiveOffsetOf(int offsetX) const;
     int NodeIndentWidth(PTreeNode node) const;
     int CheckImageWidth();
     bool ShowsCheckImages() const;
@@ -594,12 +637,15 @@ private:
     int64_t FDragScrollStart = 0;
     std::unique_ptr<QWidget> FPanningWindow;
     QString FPanningCursorName;
-    TTreeDragManager FDragManager;
+    std::shared_ptr<TTreeDragManager> FDragManager;
+    bool DropTargetActive() const { return FDragManager && FDragManager->IsDropTarget(); }
+    std::unique_ptr<TTreeDragImage> FDragImage;
     void ScrollTimerExpired();
     void PanningMouseMove(int x, int y);
 
     // Toggle animation: the frame shown while it runs.
     QImage FAnimationFrame;
+    QImage FHeaderAnimationFrame;
     void ScrollAnimationArea(const TRect &area, int delta, bool up, bool first, TColor fill);
 
     // Editing and dragging.

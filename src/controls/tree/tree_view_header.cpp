@@ -119,6 +119,10 @@ public:
         return FView->GetMaxColumnWidth(column, smart);
     }
     bool HeaderHostOperationCanceled() const override { return FView->FTree->OperationCanceled(); }
+    void HeaderHostAnimateColumnResize(const TRect &headerPart, const TRect &clientPart, int step) override
+    {
+        FView->AnimateColumnResize(headerPart, clientPart, step);
+    }
     void HeaderHostStartOperation(TTreeOperationKind kind) override { FView->FTree->StartOperation(kind); }
     void HeaderHostEndOperation(TTreeOperationKind kind) override { FView->FTree->EndOperation(kind); }
     bool HeaderHostHasNodes() const override { return FView->FTree->FRoot->ChildCount > 0; }
@@ -184,6 +188,11 @@ protected:
         QPainter painter(this);
         TCanvas canvas(&painter);
         GuardedCall(FView, [&] {
+            if (!FView->FHeaderAnimationFrame.isNull()) {
+                // A column resize is sliding: show its picture.
+                painter.drawImage(0, 0, FView->FHeaderAnimationFrame);
+                return;
+            }
             TTreeHeader &h = *FView->FHeader;
             h.PaintHeader(canvas, TRect(0, 0, width(), height()), FView->FEffectiveOffsetX);
             if (!h.DragImage().isNull()) {
@@ -416,8 +425,12 @@ bool TNodeTreeView::ScrollColumnIntoView(TColumnIndex column, bool center)
     const int w = c->Width();
     const int clientWidth = ClientRect().Width();
     const int fixedWidth = cols.GetVisibleFixedWidth();
+    // An effective offset becomes OffsetX as the reading direction counts it.
+    auto offsetFor = [this, clientWidth](int effective) {
+        return UseRightToLeftAlignment() ? clientWidth + effective - int(FTree->FRangeX) : -effective;
+    };
     if (center) {
-        SetOffsetX(-(c->RawLeft() - (clientWidth - w) / 2));
+        SetOffsetX(offsetFor(c->RawLeft() - (clientWidth - w) / 2));
         return true;
     }
     if (c->Options().Contains(coFixed))
@@ -428,7 +441,7 @@ bool TNodeTreeView::ScrollColumnIntoView(TColumnIndex column, bool center)
     else if (l < fixedWidth)
         newOffset = FEffectiveOffsetX + l - fixedWidth;
     if (newOffset != FEffectiveOffsetX)
-        SetOffsetX(-newOffset);
+        SetOffsetX(offsetFor(newOffset));
     return true;
 }
 
@@ -676,6 +689,7 @@ void TNodeTreeView::PaintRowCells(TCanvas &canvas, QPainter &painter, PTreeNode 
             info.Column = index;
             info.Position = int(c->Position());
             info.Alignment = c->Alignment();
+            info.BidiMode = c->BiDiMode();
             // A column read right to left mirrors its alignment.
             if (c->UseRightToLeftReading() && info.Alignment != taCenter)
                 info.Alignment = info.Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
@@ -700,6 +714,13 @@ void TNodeTreeView::PaintRowCells(TCanvas &canvas, QPainter &painter, PTreeNode 
 }
 
 // ---- right-to-left reading
+
+TBiDiMode TNodeTreeView::CellBiDiMode(TColumnIndex column) const
+{
+    if (UseColumns() && FHeader->Columns()->IsValidColumn(column))
+        return FHeader->Columns()->Items(column)->BiDiMode();
+    return FBiDiMode;
+}
 
 void TNodeTreeView::SetBiDiMode(TBiDiMode value)
 {

@@ -230,17 +230,28 @@ TEST(TreeRightToLeft, ColumnsStandMirroredAndAreHitThere)
     f.Tree().TreeOptions().SetAutoOptions(ao + TTreeAutoOptions{toAutoBidiColumnOrdering});
     TNodeTreeColumns &cols = *f.Header().Columns();
     f.View->SetBiDiMode(bdRightToLeft);
-    // The first column stands at the right, the last at the left.
+    // The first column stands at the right, the last at the left; the
+    // columns (240 wide) stand at the window's right edge (300).
     EXPECT_EQ(cols.Items(2)->Position(), 0u);
     EXPECT_EQ(cols.Items(0)->Position(), 2u);
-    EXPECT_EQ(cols.Items(2)->Left(), 0);
-    EXPECT_EQ(cols.Items(0)->Left(), 160);
+    EXPECT_EQ(cols.Items(2)->Left(), 60);
+    EXPECT_EQ(cols.Items(0)->Left(), 220);
     EXPECT_TRUE(cols.Items(1)->UseRightToLeftReading());
     THitInfo hit;
-    f.View->GetHitTestInfoAt(20, 9, true, hit);
+    f.View->GetHitTestInfoAt(80, 9, true, hit);
     EXPECT_EQ(hit.HitColumn, 2);
-    f.View->GetHitTestInfoAt(220, 9, true, hit);
+    f.View->GetHitTestInfoAt(280, 9, true, hit);
     EXPECT_EQ(hit.HitColumn, 0);
+    // The room left of them is no column, in the rows and in the header.
+    f.View->GetHitTestInfoAt(20, 9, true, hit);
+    EXPECT_EQ(hit.HitNode, nullptr);
+    EXPECT_TRUE(hit.HitPositions.Contains(hiNowhere));
+    EXPECT_EQ(cols.ColumnFromPosition(TPoint(20, f.Header().Height() / 2), true), InvalidColumn);
+    EXPECT_EQ(cols.ColumnFromPosition(TPoint(80, f.Header().Height() / 2), true), 2);
+    // The header and the rows paint them there: the header's left room is
+    // plain, the cell borders stand at 60, 140 and 220.
+    const QImage strip = f.View->RenderHeader();
+    EXPECT_EQ(strip.pixel(10, strip.height() / 2), strip.pixel(30, strip.height() / 2));
     // The exports write what the window shows, read right to left.
     const QString html = f.Strings->ContentToHTML(tstAll);
     const qsizetype three = html.indexOf(QStringLiteral(">Three</th>"));

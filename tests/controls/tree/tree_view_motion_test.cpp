@@ -596,3 +596,107 @@ TEST(TreeScrollToOffset, ClampsToTheRangesAndReportsOnlyRealMoves)
     EXPECT_TRUE(f.View->ScrollToOffset(0, -20, DefaultScrollUpdateFlags, &clip));
     EXPECT_EQ(f.Tree().OffsetY(), -20);
 }
+
+namespace {
+
+// A clock whose sleeps note the pictures the window shows at that moment.
+struct TFrameClock : IClock
+{
+    TNodeTreeView *View = nullptr;
+    std::vector<QImage> Client, Header;
+    qint64 Ms = 0;
+    IClock *Saved = nullptr;
+    TFrameClock() { Saved = SetClock(this); }
+    ~TFrameClock() override { SetClock(Saved); }
+    QDateTime Now() override { return QDateTime(); }
+    qint64 TickMs() override { return Ms; }
+    void Sleep(int ms) override
+    {
+        Ms += ms;
+        Client.push_back(View->AnimationFrame());
+        Header.push_back(View->HeaderAnimationFrame());
+    }
+};
+
+} // namespace
+
+TEST(TreeAnimation, AColumnResizeSlidesTheColumnsRightOfItInThirtyTwoSteps)
+{
+    TViewFixture f(300, 120);
+    TTreeHeader &h = f.View->Header();
+    for (const char *caption : {"One", "Two", "Three"}) {
+        TNodeTreeColumn *c = h.Columns()->Add();
+        c->SetWidth(80);
+        c->SetText(QString::fromLatin1(caption));
+    }
+    h.Columns()->Items(1)->SetColor(clLime);
+    h.SetOptions(h.Options() + TTreeHeaderOptions{hoVisible});
+    f.AddTopLevel(4);
+    struct TCase
+    {
+        const char *Name;
+        int NewWidth;
+        int Step; // (new - old) / 32, toward zero
+    } cases[] = {{"growing", 80 + 64 + 20, 2}, {"shrinking", 80 - 40, -1}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TNodeTreeColumn *one = h.Columns()->Items(0);
+        one->SetWidth(80);
+        const QImage client = f.View->RenderClient();
+        const QImage header = f.View->RenderHeader();
+        TFrameClock clock;
+        clock.View = f.View.get();
+        h.Columns()->AnimatedResize(0, c.NewWidth);
+        EXPECT_EQ(one->Width(), c.NewWidth);
+        ASSERT_EQ(clock.Client.size(), 32u);
+        // After step k the parts right of the edge stand (k + 1) x Step
+        // further; the edge is 80, a shrinking column's parts start at 80 + Step.
+        for (size_t k = 0; k < 32; ++k) {
+            const int shift = int(k + 1) * c.Step;
+            const QImage &frame = clock.Client[k];
+            const QImage &strip = clock.Header[k];
+            ASSERT_FALSE(frame.isNull());
+            ASSERT_FALSE(strip.isNull());
+            int wrong = 0;
+            // (A growing column's first Step columns of the next one were
+            // painted over in the tree's colour before the first step.)
+            const int from = std::max(80, 80 + shift) + (c.Step > 0 ? c.Step : 0) + 1;
+            for (int x = from; x < 300 && x - shift < 300; ++x) {
+                for (int y = 0; y < client.height(); y += 5)
+                    if (frame.pixel(x, y) != client.pixel(x - shift, y))
+                        ++wrong;
+                for (int y = 0; y < header.height(); y += 3)
+                    if (strip.pixel(x, y) != header.pixel(x - shift, y))
+                        ++wrong;
+            }
+            EXPECT_EQ(wrong, 0) << "step " << k;
+        }
+        // The lime column's left edge, in a row, shows where the slide is.
+        auto limeFrom = [](const QImage &img) {
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, 9) == QColor(0, 255, 0))
+                    return x;
+            return -1;
+        };
+        EXPECT_EQ(limeFrom(clock.Client[31]), 80 + 32 * c.Step + (c.Step > 0 ? c.Step : 0));
+        // The pictures are gone afterwards; the tree paints the new widths.
+        EXPECT_TRUE(f.View->AnimationFrame().isNull());
+        EXPECT_TRUE(f.View->HeaderAnimationFrame().isNull());
+        EXPECT_EQ(limeFrom(f.View->RenderClient()), c.NewWidth);
+    }
+    // Switched off for the header or the column: the width changes at once.
+    for (bool byHeader : {true, false}) {
+        TNodeTreeColumn *one = h.Columns()->Items(0);
+        one->SetWidth(80);
+        if (byHeader)
+            h.SetOptions(h.Options() + TTreeHeaderOptions{hoDisableAnimatedResize});
+        else
+            one->SetOptions(one->Options() + TTreeColumnOptions{coDisableAnimatedResize});
+        TFrameClock clock;
+        clock.View = f.View.get();
+        h.Columns()->AnimatedResize(0, 150);
+        EXPECT_EQ(one->Width(), 150);
+        EXPECT_TRUE(clock.Client.empty()) << (byHeader ? "header" : "column");
+        h.SetOptions(h.Options() - TTreeHeaderOptions{hoDisableAnimatedResize});
+    }
+}
