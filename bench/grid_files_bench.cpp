@@ -5,7 +5,8 @@
 // Peer, in the same run: Python's csv module (C accelerated, Debian's python3)
 // writing and reading the same file; the goal is at least 3x faster than it.
 // The peer's rows report the ratio (counter "python/ours": its time over
-// ours, from SaveToCSV and LoadFromCSV of the same run).
+// ours, from SaveToCSV and LoadFromCSV of the same run). LoadFromCSVQuoted7
+// and its peer read a table where every 7th cell is quoted.
 // Workbooks (.xlsx) of the same table: SaveToXLS < 1.5 s, LoadFromXLS < 2 s;
 // peer: Python's openpyxl (Debian's python3-openpyxl) writing and reading the
 // same workbook, the goal at least 5x faster than it.
@@ -58,7 +59,18 @@ QString CellText(int c, int r)
     return QStringLiteral("item %1/%2").arg(c).arg(r);
 }
 
-std::unique_ptr<TLoomStringGrid> FilledGrid()
+// The same table with every 7th cell (counted along the rows) a text that
+// needs quoting: most records hold quoted fields.
+QString QuotedEvery7th(int c, int r)
+{
+    if ((r * Cols + c) % 7 == 0)
+        return QStringLiteral("say \"hi\", %1").arg(r);
+    return CellText(c, r);
+}
+
+QString Csv7Path() { return Dir().filePath(QStringLiteral("table7.csv")); }
+
+std::unique_ptr<TLoomStringGrid> FilledGrid(QString (*Text)(int, int) = CellText)
 {
     App();
     auto g = std::make_unique<TLoomStringGrid>(nullptr);
@@ -69,7 +81,7 @@ std::unique_ptr<TLoomStringGrid> FilledGrid()
     g->HTMLSettings()->SetExportImages(false);
     for (int r = 0; r < Rows; ++r)
         for (int c = 0; c < Cols; ++c)
-            g->SetCells(c, r, CellText(c, r));
+            g->SetCells(c, r, Text(c, r));
     return g;
 }
 
@@ -79,9 +91,15 @@ TLoomStringGrid &Source()
     return *g;
 }
 
+TLoomStringGrid &Source7()
+{
+    static std::unique_ptr<TLoomStringGrid> g = FilledGrid(QuotedEvery7th);
+    return *g;
+}
+
 // Mean milliseconds of our CSV save and load in this run (0: not run), for
 // the ratio to Python's csv module.
-double OurCsvSaveMs = 0, OurCsvLoadMs = 0;
+double OurCsvSaveMs = 0, OurCsvLoadMs = 0, OurCsv7LoadMs = 0;
 
 class TMeanTimer
 {
@@ -113,9 +131,10 @@ void BM_SaveToCSV(benchmark::State &state)
 }
 BENCHMARK(BM_SaveToCSV)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
-void BM_LoadFromCSV(benchmark::State &state)
+// Loads the file Source saved to Path; the mean milliseconds go to Mean.
+void LoadCsv(benchmark::State &state, TLoomStringGrid &Source, const QString &Path, double &Mean)
 {
-    Source().SaveToCSV(CsvPath(), true);
+    Source.SaveToCSV(Path, true);
     TMeanTimer timer;
     for (auto _ : state) {
         state.PauseTiming();
@@ -124,16 +143,27 @@ void BM_LoadFromCSV(benchmark::State &state)
         g->SetFixedCols(0);
         state.ResumeTiming();
         timer.Start();
-        g->LoadFromCSV(CsvPath());
+        g->LoadFromCSV(Path);
         timer.Stop();
         benchmark::DoNotOptimize(g->RowCount());
         state.PauseTiming();
+        // A load that is fast because it is wrong is no figure.
+        const int r = Rows / 2 - Rows / 2 % 7; // its first cell is quoted
+        if (g->RowCount() != Rows || g->Cells(0, r) != Source.Cells(0, r) ||
+            g->Cells(Cols - 1, Rows - 1) != Source.Cells(Cols - 1, Rows - 1))
+            state.SkipWithError("the loaded table differs from the saved one");
         g.reset();
         state.ResumeTiming();
     }
-    OurCsvLoadMs = timer.MeanMs();
+    Mean = timer.MeanMs();
 }
+
+void BM_LoadFromCSV(benchmark::State &state) { LoadCsv(state, Source(), CsvPath(), OurCsvLoadMs); }
 BENCHMARK(BM_LoadFromCSV)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+
+// Every 7th cell quoted.
+void BM_LoadFromCSVQuoted7(benchmark::State &state) { LoadCsv(state, Source7(), Csv7Path(), OurCsv7LoadMs); }
+BENCHMARK(BM_LoadFromCSVQuoted7)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 void BM_SaveToBinStream(benchmark::State &state)
 {
@@ -173,7 +203,7 @@ void BM_SaveToHTMLString(benchmark::State &state)
 BENCHMARK(BM_SaveToHTMLString)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 // Python times its own csv work (the interpreter's start is not counted).
-double PythonMs(const char *mode)
+double PythonMs(const QString &path, const char *mode)
 {
     const QString script = QStringLiteral(R"(
 import csv, sys, time
@@ -193,7 +223,7 @@ else:
 )");
     QProcess p;
     // Debian's interpreter, as for openpyxl below.
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, CsvPath(), QString::fromLatin1(mode)});
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path, QString::fromLatin1(mode)});
     p.waitForFinished(600000);
     bool ok = false;
     const double ms = p.readAllStandardOutput().trimmed().toDouble(&ok);
@@ -201,13 +231,14 @@ else:
 }
 
 // Python's time for its part of the file, with the ratio to ours.
-void RunPythonCsv(benchmark::State &state, const char *mode, double ourMs)
+void RunPythonCsv(benchmark::State &state, const char *mode, double ourMs, TLoomStringGrid &source = Source(),
+                  const QString &path = CsvPath())
 {
-    Source().SaveToCSV(CsvPath(), true);
+    source.SaveToCSV(path, true);
     double total = 0;
     int runs = 0;
     for (auto _ : state) {
-        const double ms = PythonMs(mode);
+        const double ms = PythonMs(path, mode);
         if (ms < 0) {
             state.SkipWithError("/usr/bin/python3 with its csv module did not run");
             return;
@@ -225,6 +256,12 @@ BENCHMARK(BM_PythonCsvWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 
 void BM_PythonCsvRead(benchmark::State &state) { RunPythonCsv(state, "read", OurCsvLoadMs); }
 BENCHMARK(BM_PythonCsvRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchIterations(3));
+
+void BM_PythonCsvReadQuoted7(benchmark::State &state)
+{
+    RunPythonCsv(state, "read", OurCsv7LoadMs, Source7(), Csv7Path());
+}
+BENCHMARK(BM_PythonCsvReadQuoted7)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchIterations(3));
 
 QString XlsxPath() { return Dir().filePath(QStringLiteral("table.xlsx")); }
 

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
+#include "bench_scale.h"
 
 namespace {
 
@@ -139,7 +140,8 @@ BENCHMARK(BM_OkWritesNetwork)->Unit(benchmark::kMillisecond);
 void BM_LoadAndShowEditor_100k_Elements(benchmark::State &state)
 {
     Setup();
-    Write_MBus_Network(MBus_File, Network(9091, 10), Converter_Type);
+    // The smoke run of the test build opens a fifth of it: the same road.
+    Write_MBus_Network(MBus_File, Network(BenchCount(9091), 10), Converter_Type);
     for (auto _ : state) {
         FMeter_Bus->ShowModal();
         benchmark::DoNotOptimize(FMeter_Bus->Nodi_List.size());

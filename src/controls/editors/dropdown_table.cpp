@@ -34,7 +34,40 @@ void TDropDownItem::Assign(const TPersistent *Source)
         TCollectionItem::Assign(Source);
         return;
     }
-    FImageIndex = s->FImageIndex;
+    SetImageIndex(s->FImageIndex);
+}
+
+void TDropDownItem::SetImageIndex(int Value)
+{
+    if (Value != FImageIndex)
+        Touch();
+    FImageIndex = Value;
+}
+
+void TDropDownItem::Touch()
+{
+    if (auto *items = dynamic_cast<TDropDownItems *>(Collection()))
+        items->Touch();
+}
+
+void TDropDownItem::TItemTexts::Changed()
+{
+    // Counted even inside BeginUpdate: a reader must not see the old
+    // version while the texts are half rewritten.
+    FItem->Touch();
+    TStringList::Changed();
+}
+
+void TDropDownItems::Update(TCollectionItem *Item)
+{
+    Touch();
+    TCollection::Update(Item);
+}
+
+void TDropDownItems::Notify(TCollectionItem *Item, TCollectionNotification Action)
+{
+    Touch();
+    TCollection::Notify(Item, Action);
 }
 
 TDropDownItem *TDropDownItems::AddTexts(const QStringList &Texts, int ImageIndex)

@@ -11,6 +11,7 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/control.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -67,7 +68,7 @@ class TDropDownItem : public TCollectionItem
 {
 public:
     int ImageIndex() const { return FImageIndex; }
-    void SetImageIndex(int Value) { FImageIndex = Value; }
+    void SetImageIndex(int Value);
     TStringList *Text() { return &FText; }
     const TStringList *Text() const { return &FText; }
     void SetText(const TStrings &Value) { FText.Assign(&Value); }
@@ -81,8 +82,23 @@ public:
     void Assign(const TPersistent *Source) override;
 
 private:
+    // The texts tell the items of every change, however they are reached
+    // (Text() hands the list out for writing).
+    class TItemTexts : public TStringList
+    {
+    public:
+        explicit TItemTexts(TDropDownItem *AItem) : FItem(AItem) {}
+
+    protected:
+        void Changed() override;
+
+    private:
+        TDropDownItem *FItem;
+    };
+    void Touch();
+
     int FImageIndex = -1;
-    TStringList FText;
+    TItemTexts FText{this};
 };
 
 class TDropDownItems : public TCollection
@@ -96,7 +112,19 @@ public:
     TDropDownItem *AddTexts(const QStringList &Texts, int ImageIndex = -1);
     // The first item whose text at Column equals Value exactly; -1 none.
     int IndexInColumn(int Column, const QString &Value) const;
+    // Grows with every change of the items: added, deleted, moved, cleared,
+    // assigned, or a text or image of one of them changed. A copy of the
+    // items (the grid drop-down's table) is current while it is unchanged.
+    std::uint64_t Version() const { return FVersion; }
+    void Touch() { ++FVersion; }
     TNotifyEvent OnChange;
+
+protected:
+    void Update(TCollectionItem *Item) override;
+    void Notify(TCollectionItem *Item, TCollectionNotification Action) override;
+
+private:
+    std::uint64_t FVersion = 0;
 };
 
 // The lookup texts of one column, in item order, with their upper-cased

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace griddropdown {
 
@@ -88,6 +89,18 @@ void TLoomColGrid::SyncFromDropDown(TCustomLoomGridDropDown *AOwner)
     AutoSizeRows();
 }
 
+TLoomColGrid::TLoadStamp TLoomColGrid::CurrentLoadStamp() const
+{
+    TLoadStamp s;
+    s.Items = FLoomDropDown ? FLoomDropDown->Items() : nullptr;
+    s.ItemsVersion = s.Items ? s.Items->Version() : 0;
+    s.Cells = CellsGeneration();
+    s.Cols = ColCount();
+    s.Rows = RowCount();
+    s.FixedRows = FixedRows();
+    return s;
+}
+
 void TLoomColGrid::LoadItems()
 {
     if (!FLoomDropDown)
@@ -98,25 +111,49 @@ void TLoomColGrid::LoadItems()
         RemoveAllFilters();
     if (ColCount() != FColumns->Count() && FColumns->Count() > 0)
         SetColCount(FColumns->Count());
-    for (int i = 0; i < FColumns->Count(); ++i)
-        SetGridCells(i, 0, FColumns->Items(i)->Header());
     const TDropDownItems &items = *FLoomDropDown->Items();
     const int n = items.Count();
+    // Reloading 100,000 items was most of an opening. Nothing the table
+    // shows can have changed while the items, the cells (a sort, a filter,
+    // an edit or a row move in the pop-up all write them) and the shape are
+    // as the last load left them; the headers are cheap and always written.
+    const bool current = n > 0 && FItemLevels.empty() && FRowItems.size() == size_t(FixedRows() + n) &&
+                         FLoaded && *FLoaded == CurrentLoadStamp();
+    for (int i = 0; i < FColumns->Count(); ++i)
+        if (CellView(i, 0) != FColumns->Items(i)->Header())
+            SetGridCells(i, 0, FColumns->Items(i)->Header());
+    if (current) {
+        FLoaded = CurrentLoadStamp();
+        return;
+    }
+    FLoaded.reset();
     if (n == 0)
         return;
     const int cols = ColCount();
     SetRowCount(FixedRows() + n);
+    // One quiet write per row and one repaint for the whole table: a
+    // repaint request per cell cost more than the texts themselves.
+    StoreReserveRows(FixedRows() + n);
+    std::vector<QString> texts(size_t(std::max(cols, 0)));
+    std::vector<QStringView> views(texts.size());
     for (int j = 0; j < n; ++j) {
         const int row = j + FixedRows();
         const TDropDownItem *it = items.Items(j);
         // A ragged item gives empty cells past its last text.
-        for (int c = 0; c < cols; ++c)
-            SetGridCells(c, row, it->TextAt(c));
+        std::size_t chars = 0;
+        for (int c = 0; c < cols; ++c) {
+            texts[size_t(c)] = it->TextAt(c);
+            views[size_t(c)] = texts[size_t(c)];
+            chars += size_t(texts[size_t(c)].size());
+        }
+        StoreReserveRow(row, cols, chars);
+        StoreCellsQuiet(0, row, views.data(), views.size());
     }
     FRowItems.assign(size_t(RowCount()), -1);
     for (int j = 0; j < n; ++j)
         FRowItems[size_t(j + FixedRows())] = j;
     FItemLevels.clear();
+    FLoaded = CurrentLoadStamp();
     Invalidate();
 }
 

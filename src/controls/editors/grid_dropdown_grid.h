@@ -14,6 +14,9 @@
 #include "controls/editors/dropdown_table.h"
 #include "controls/grid/loom_string_grid.h"
 
+#include <cstdint>
+#include <optional>
+
 class TCustomLoomGridDropDown;
 
 namespace griddropdown {
@@ -37,6 +40,9 @@ public:
     void SetLineWidth(int Value);
 
     void SyncFromDropDown(TCustomLoomGridDropDown *AOwner);
+    // Fills the table from the drop-down's items. A table that still holds
+    // what the last load put there (the items, the table's cells and its
+    // shape unchanged since) keeps its cells: only the headers are written.
     void LoadItems();
     // The table's narrowing and filter removal, with the item of each row
     // kept on its row.
@@ -96,6 +102,18 @@ private:
     bool FMouseWheelSelection = false;
     bool FConfirmSelection = false;
     std::vector<int> FRowItems;   // the item of each row; -1 for none
+    // What the last full load left: the items it read (and their version),
+    // the cells' generation after it and the table's shape.
+    struct TLoadStamp
+    {
+        const TDropDownItems *Items = nullptr;
+        std::uint64_t ItemsVersion = 0;
+        std::uint64_t Cells = 0;
+        int Cols = -1, Rows = -1, FixedRows = -1;
+        bool operator==(const TLoadStamp &) const = default;
+    };
+    TLoadStamp CurrentLoadStamp() const;
+    std::optional<TLoadStamp> FLoaded;
     // Per filter level: the rows it hid (row at hiding time, item).
     std::vector<std::vector<std::pair<int, int>>> FItemLevels;
     // While a filter call runs: the outcome of each tested row.

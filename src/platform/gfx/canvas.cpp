@@ -903,7 +903,19 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
             else if (flags & DT_RIGHT)
                 x = r.Right - w;
             PainterScope scope(FPainter);
-            if (!(flags & DT_NOCLIP))
+            // A clip per text costs a printed page (a PDF) more than the
+            // text: a line that stays inside the rectangle with room for
+            // its glyphs' overhang needs none, the clip would cut nothing.
+            bool inside = false;
+            if (!(flags & DT_NOCLIP) && y >= r.Top && y + lineHeight <= r.Bottom && x >= r.Left) {
+                // The glyphs' ink: the first may reach left of its origin,
+                // the last right of its advance (italics).
+                const QFontMetrics fm(face.Font());
+                const int width = needWidth ? w : face.Width(text);
+                inside = x + std::min(0, fm.leftBearing(text.front())) >= r.Left &&
+                         x + width - std::min(0, fm.rightBearing(text.back())) + 1 <= r.Right;
+            }
+            if (!(flags & DT_NOCLIP) && !inside)
                 FPainter->setClipRect(r.ToQRect(), FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
             TextLine line;
             line.Text = text;

@@ -256,6 +256,7 @@ void TGridCellStore::SetText(int col, int row, const QString &text) { SetText(co
 
 void TGridCellStore::SetText(int col, int row, QStringView text)
 {
+    ++FGeneration;
     CheckWrite(col, row);
     if (text.isEmpty()) {
         if (Row *r = FindRow(row))
@@ -273,6 +274,7 @@ TObject *TGridCellStore::Object(int col, int row) const
 
 void TGridCellStore::SetObject(int col, int row, TObject *object)
 {
+    ++FGeneration;
     CheckWrite(col, row);
     if (!object) {
         if (Row *r = FindRow(row))
@@ -290,6 +292,7 @@ bool TGridCellStore::IsEmpty(int col, int row) const
 
 void TGridCellStore::MoveColumn(int from, int to)
 {
+    ++FGeneration;
     if (from == to || from < 0 || to < 0)
         return;
     for (std::size_t r = 0; r < Dense(); ++r)
@@ -300,6 +303,7 @@ void TGridCellStore::MoveColumn(int from, int to)
 
 void TGridCellStore::SwapRows(int a, int b)
 {
+    ++FGeneration;
     if (a == b || a < 0 || b < 0)
         return;
     Row *ra = FindRow(a);
@@ -315,12 +319,14 @@ void TGridCellStore::SwapRows(int a, int b)
 
 void TGridCellStore::ClearRow(int row)
 {
+    ++FGeneration;
     if (Row *r = FindRow(row))
         *r = Row();
 }
 
 void TGridCellStore::MoveRow(int from, int to)
 {
+    ++FGeneration;
     if (from == to || from < 0 || to < 0)
         return;
     const int lo = std::min(from, to);
@@ -348,6 +354,7 @@ void TGridCellStore::MoveRow(int from, int to)
 
 void TGridCellStore::InsertRowsAt(const std::vector<int> &places, int limit)
 {
+    ++FGeneration;
     if (places.empty() || places.front() < 0 || places.back() >= limit)
         return;
     for (std::size_t k = 1; k < places.size(); ++k)
@@ -389,6 +396,7 @@ void TGridCellStore::InsertRowsAt(const std::vector<int> &places, int limit)
 
 void TGridCellStore::RemoveRows(int at, int count, int limit)
 {
+    ++FGeneration;
     if (count <= 0 || at < 0 || at >= limit)
         return;
     count = std::min(count, limit - at);
@@ -428,6 +436,7 @@ void TGridCellStore::RemoveRows(int at, int count, int limit)
 
 void TGridCellStore::InsertRows(int at, int count, int limit)
 {
+    ++FGeneration;
     // RotateRecords moves row records as bytes: a member added to a row must
     // be one whose bytes can move (no pointer into the record itself).
     static_assert(sizeof(Row) == sizeof(std::vector<std::uint32_t>) + sizeof(std::vector<char16_t>) + sizeof(TObjectSlots));
@@ -463,6 +472,7 @@ void TGridCellStore::InsertRows(int at, int count, int limit)
 
 void TGridCellStore::ClearTexts(int col1, int row1, int col2, int row2)
 {
+    ++FGeneration;
     if (col2 < col1 || row2 < row1 || col2 < 0 || row2 < 0)
         return;
     col1 = std::max(col1, 0);
@@ -476,6 +486,7 @@ void TGridCellStore::ClearTexts(int col1, int row1, int col2, int row2)
 
 void TGridCellStore::RemoveCells(int col, int count, int limit, int rows)
 {
+    ++FGeneration;
     if (col < 0 || count <= 0 || col >= limit || rows <= 0)
         return;
     count = std::min(count, limit - col);
@@ -489,6 +500,7 @@ void TGridCellStore::RemoveCells(int col, int count, int limit, int rows)
 
 void TGridCellStore::Clear()
 {
+    ++FGeneration;
     Unpark(); // the blocks' rows are not cells of the store
     std::vector<Row>().swap(FRows);
     FFarRows.clear();
@@ -519,6 +531,7 @@ void TGridCellStore::ForEachObject(const std::function<void(int, int, TObject *)
 
 TGridCellStore::TRowRecord TGridCellStore::TakeRow(int row)
 {
+    ++FGeneration;
     TRowRecord record;
     if (Row *r = FindRow(row))
         std::swap(record.FRow, *r);
@@ -527,6 +540,7 @@ TGridCellStore::TRowRecord TGridCellStore::TakeRow(int row)
 
 TGridCellStore::TRowBlock TGridCellStore::TakeRows(const std::vector<char> &listed, int limit)
 {
+    ++FGeneration;
     TRowBlock block;
     block.FRows = std::make_shared<TBlockRows>();
     TBlockRows &rows = *block.FRows;
@@ -623,6 +637,7 @@ void TGridCellStore::Unpark()
 
 TGridCellStore::TRowRecord TGridCellStore::TakeBlockRow(TRowBlock &block, int k)
 {
+    ++FGeneration;
     TRowRecord record;
     if (!block.FRows || k < 0 || k >= block.Count())
         return record;
@@ -636,6 +651,7 @@ TGridCellStore::TRowRecord TGridCellStore::TakeBlockRow(TRowBlock &block, int k)
 
 bool TGridCellStore::ReturnRows(TRowBlock &block, int limit)
 {
+    ++FGeneration;
     if (!block.FRows)
         return limit >= 0;
     TBlockRows &b = *block.FRows;
@@ -695,6 +711,7 @@ bool TGridCellStore::ReturnRows(TRowBlock &block, int limit)
 
 void TGridCellStore::PutRow(int row, TRowRecord &&record)
 {
+    ++FGeneration;
     CheckWrite(0, row);
     if (record.FRow.Empty()) {
         ClearRow(row);
@@ -706,6 +723,7 @@ void TGridCellStore::PutRow(int row, TRowRecord &&record)
 
 void TGridCellStore::PermuteRows(int first, const std::vector<int> &order)
 {
+    ++FGeneration;
     const std::size_t n = order.size();
     if (first < 0 || n < 2)
         return;
@@ -781,6 +799,7 @@ void TGridCellStore::ReserveRow(int row, int columns, std::size_t chars)
 
 void TGridCellStore::SetTexts(int firstCol, int row, const QStringView *texts, std::size_t count)
 {
+    ++FGeneration;
     // Indices a single write refuses, and a row that only a text may make,
     // go cell by cell (raising at the first bad cell, as single writes do).
     const bool anyText = std::any_of(texts, texts + count, [](QStringView t) { return !t.isEmpty(); });

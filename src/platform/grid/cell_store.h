@@ -82,6 +82,10 @@ public:
 
     // Rows that hold anything are below this index (side map included).
     int RowExtent() const;
+    // Grows with every write, move and take of cells (even one that turns out
+    // to change nothing): a reader that copied cells in once can tell that
+    // they are still as it left them without comparing them.
+    std::uint64_t Generation() const { return FGeneration; }
     // Calls visit(col, row, object) for every cell holding an object, far rows
     // included; the visitor must not write to the store.
     void ForEachObject(const std::function<void(int col, int row, TObject *object)> &visit) const;
@@ -321,6 +325,7 @@ private:
     // The parked blocks, oldest first, and the number of their rows in FRows.
     std::vector<std::shared_ptr<TBlockRows>> FParks;
     std::size_t FParkedRows = 0;
+    std::uint64_t FGeneration = 0;
 };
 
 // One row's cells outside the store. Move-only: a record is one row.

@@ -35,6 +35,8 @@ public:
     // The stored text without a copy (no cell rules); valid until a cell changes.
     QStringView CellView(int ACol, int ARow) const { return FStore.TextView(ACol, ARow); }
     TObject *Objects(int ACol, int ARow) const { return FStore.Object(ACol, ARow); }
+    // Changes with every write or move of cells (see TGridCellStore::Generation).
+    std::uint64_t CellsGeneration() const { return FStore.Generation(); }
     void SetObjects(int ACol, int ARow, TObject *value);
 
     // A copy of row ARow (column ARow): one line per column (row) of the

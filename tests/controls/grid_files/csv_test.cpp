@@ -112,6 +112,52 @@ TEST(GridCsvCodec, RecordsKeepQuotedLineBreaks)
               (QStringList{"a,\"b\r\nc\"", "d,e", "f,\"g\r\nh\"", "\"never closed", "z"}));
 }
 
+// Records with quoted fields are split in one scan between their quotes;
+// the walk character by character is the reference. Generated records mix
+// quotes that open fields, quotes inside fields, doubled and unclosed
+// quotes, blanks before quotes and quoted line breaks, for every kind of
+// delimiter.
+TEST(GridCsvCodec, QuotedRecordsSplitAsTheWalkSplitsThem)
+{
+    const QStringList pieces{"a", " b", "\"q\"", "\"q,\"\"x\"\"\"", "x\"y", "\"open", "  \"sp\"", "\"a\"b",
+                             "\"l1\r\nl2\"", "", "\"\"", "\"\"\"", "say \"hi\"", "\"t\"  ", "\"x\nq"};
+    const QStringList breaks{"\r\n", "\n", "\r"};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % std::uint32_t(n));
+    };
+    for (const QChar d : {QChar(u','), QChar(u';'), QChar(u'\t'), QChar(u' '), QChar(u'"'), QChar()}) {
+        QString text;
+        for (int r = 0; r < 400; ++r) {
+            const int fields = 1 + next(6);
+            for (int f = 0; f < fields; ++f) {
+                if (f > 0 && !d.isNull())
+                    text += d;
+                text += pieces[next(int(pieces.size()))];
+            }
+            text += breaks[next(int(breaks.size()))];
+        }
+        QList<QStringList> split[2];
+        std::vector<std::size_t> counts[2];
+        for (const bool oneScan : {false, true}) {
+            gridcsv::SetOneScanPaths(oneScan);
+            for (const QString &record : gridcsv::SplitRecords(text, d)) {
+                split[oneScan] << gridcsv::SplitFields(record, d, false);
+                counts[oneScan].push_back(gridcsv::CountFields(record, d, false));
+            }
+        }
+        gridcsv::SetOneScanPaths(true);
+        const std::string name = d.isNull() ? std::string("none") : QString(d).toStdString();
+        ASSERT_EQ(split[1].size(), split[0].size()) << "delimiter " << name;
+        for (qsizetype i = 0; i < split[0].size(); ++i) {
+            EXPECT_EQ(split[1][i], split[0][i]) << "delimiter " << name << " record " << i;
+            EXPECT_EQ(counts[1][size_t(i)], counts[0][size_t(i)]) << "delimiter " << name << " record " << i;
+            EXPECT_EQ(counts[0][size_t(i)], size_t(split[0][i].size())) << "delimiter " << name << " record " << i;
+        }
+    }
+}
+
 // Blanks before a field are dropped only while more than two characters of
 // the record remain: the blank before a single last character stays, so
 // "x, a" loads as "x" and " a". The same with and without quotes elsewhere

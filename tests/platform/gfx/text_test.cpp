@@ -324,3 +324,55 @@ TEST(CanvasText, TableWidthsAgreeWithLaidOutText)
 }
 
 } // namespace
+
+namespace {
+
+// A single line drawn into a rectangle never leaves it, whether it fits
+// (drawn without a clip of its own) or runs past a side (clipped there); a
+// line that fits looks as it does drawn without any clip.
+TEST(CanvasText, ALineStaysInItsRectangleAndAFittingOneIsWhole)
+{
+    struct Case
+    {
+        const char *name;
+        const char *text;
+        unsigned flags;
+        bool italic;
+        TRect box;
+    };
+    const Case cases[] = {
+        {"fits", "jig Wy", 0, false, Rect(10, 10, 90, 40)},
+        {"fits in italics", "fffW", 0, true, Rect(10, 10, 90, 40)},
+        {"italics at the right side", "fffW", DT_RIGHT, true, Rect(10, 10, 90, 40)},
+        {"runs past the right side", "Wide wide wide wide text", 0, false, Rect(10, 10, 60, 40)},
+        {"centred and wider than the box", "Wide wide wide wide text", DT_CENTER, false, Rect(40, 10, 80, 40)},
+        {"right-aligned and wider", "Wide wide wide wide text", DT_RIGHT, false, Rect(40, 10, 80, 40)},
+        {"taller than the box", "jig Wy", 0, false, Rect(10, 10, 90, 16)},
+        {"a box cut through the baseline", "jig Wy", DT_VCENTER | DT_SINGLELINE, false, Rect(10, 10, 90, 18)},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto draw = [&](unsigned extra) {
+            auto bmp = Page(140, 60);
+            bmp->Canvas()->Font()->SetStyle(k.italic ? TFontStyles{fsItalic} : TFontStyles{});
+            TRect r = k.box;
+            bmp->Canvas()->DrawText(QString::fromLatin1(k.text), r, k.flags | extra);
+            return bmp;
+        };
+        auto clipped = draw(0);
+        const Ink ink = InkOf(*clipped->Canvas(), 140, 60);
+        ASSERT_TRUE(ink.Any());
+        EXPECT_GE(ink.left, k.box.Left);
+        EXPECT_GE(ink.top, k.box.Top);
+        EXPECT_LT(ink.right, k.box.Right);
+        EXPECT_LT(ink.bottom, k.box.Bottom);
+        auto free = draw(DT_NOCLIP);
+        const Ink whole = InkOf(*free->Canvas(), 140, 60);
+        const bool fits = whole.left >= k.box.Left && whole.top >= k.box.Top && whole.right < k.box.Right &&
+                          whole.bottom < k.box.Bottom;
+        if (fits)
+            EXPECT_EQ(clipped->Image(), free->Image()) << "a line that fits lost ink";
+    }
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "controls/grid/exchange/grid_clipboard.h"
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/memory_advice.h"
 
 namespace gridclip {
 
@@ -40,16 +41,21 @@ QString CopyField(const QString &text, const TCopyOptions &options)
 
 namespace {
 
-// Room for a block from the length of its first rows, so that the text is
-// not copied over and over while it grows.
+// Room for a block from the length of rows spread over it, so that the text
+// is not copied over and over while it grows. (The first rows alone guessed
+// short where texts grow down the table, numbered ones: the block of
+// millions of cells was then copied into a buffer twice its size.)
 qsizetype EstimateBlockSize(int left, int top, int right, int bottom,
                             const std::function<QStringView(int, int)> &field, int perCell)
 {
     qsizetype sample = 0;
-    const int sampleRows = std::min(bottom - top + 1, 32);
-    for (int r = top; r < top + sampleRows; ++r)
+    const qsizetype rows = qsizetype(bottom) - top + 1;
+    const int sampleRows = int(std::min<qsizetype>(rows, 32));
+    for (int k = 0; k < sampleRows; ++k) {
+        const int r = sampleRows > 1 ? int(top + qsizetype(k) * (rows - 1) / (sampleRows - 1)) : top;
         for (int c = left; c <= right; ++c)
             sample += field(c, r).size() + perCell;
+    }
     const qsizetype estimate = sample / std::max(1, sampleRows) * (qsizetype(bottom - top) + 1) * 11 / 10 + 64;
     return std::min<qsizetype>(estimate, qsizetype(1) << 28);
 }
@@ -78,6 +84,7 @@ public:
     {
         FOut.resize(std::max<qsizetype>(reserve, 64));
         FBase = reinterpret_cast<char16_t *>(FOut.data());
+        AdviseLargePages(FBase, std::size_t(FOut.size()) * sizeof(char16_t));
     }
     void Add(QStringView text)
     {
@@ -112,6 +119,7 @@ private:
             return;
         FOut.resize(std::max(FOut.size() * 2, FPos + n));
         FBase = reinterpret_cast<char16_t *>(FOut.data());
+        AdviseLargePages(FBase, std::size_t(FOut.size()) * sizeof(char16_t));
     }
     QString FOut;
     char16_t *FBase = nullptr;

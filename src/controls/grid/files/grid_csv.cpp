@@ -202,10 +202,15 @@ void SplitRecordViews(const QString &text, QChar delimiter, std::vector<QStringV
     bool fieldStart = true;
     qsizetype i = 0;
     const auto *chars = reinterpret_cast<const char16_t *>(text.utf16());
+    // With a blank or a quote as the delimiter, where a field starts depends
+    // on more than the characters before a quote: those lines are walked.
+    const bool jumpToQuotes = delimiter != QLatin1Char(' ') && delimiter != Quote;
     while (i < n) {
         // A line without a quote is a record as it stands: one scan finds
-        // its end. A line with one is walked field by field below.
-        if (CsvOneScanPaths && i == segment && !building) {
+        // its end. Between quoted fields too, one scan finds the next quote
+        // or the line's end; only a quote that opens a field is walked
+        // below. (A record that a quoted line break spans is walked whole.)
+        if (CsvOneScanPaths && !building && (i == segment || jumpToQuotes)) {
             const qsizetype e = gridscan::FindFirstOf(chars, i, n, u'\r', u'\n', u'"');
             if (e == n) {
                 i = n;
@@ -216,6 +221,17 @@ void SplitRecordViews(const QString &text, QChar delimiter, std::vector<QStringV
                 i = segment = lineEnd(e);
                 fieldStart = true;
                 continue;
+            }
+            if (jumpToQuotes) {
+                // The quote opens a field when only blanks stand between it
+                // and the record's start or a delimiter.
+                qsizetype k = e;
+                while (k > segment && chars[k - 1] == u' ')
+                    --k;
+                fieldStart = k == segment || (!delimiter.isNull() && chars[k - 1] == delimiter.unicode());
+                i = fieldStart ? e : e + 1;
+                if (!fieldStart)
+                    continue;
             }
         }
         const QChar c = text[i];
@@ -233,14 +249,17 @@ void SplitRecordViews(const QString &text, QChar delimiter, std::vector<QStringV
             qsizetype j = i + 1;
             bool crossed = false;
             while (j < n) {
-                if (text[j] == Quote) {
-                    if (j + 1 < n && text[j + 1] == Quote) {
+                j = gridscan::FindFirstOf(chars, j, n, u'"', u'\r', u'\n');
+                if (j == n)
+                    break;
+                if (chars[j] == u'"') {
+                    if (j + 1 < n && chars[j + 1] == u'"') {
                         j += 2;
                         continue;
                     }
                     break;
                 }
-                crossed = crossed || isBreak(j);
+                crossed = true;
                 ++j;
             }
             fieldStart = false;
@@ -310,6 +329,54 @@ bool Holds(QStringView s, QChar ch) { return Find(s, ch, 0) >= 0; }
 
 } // namespace
 
+namespace {
+
+// The fields of a record the general way (quotes, blanks before a field):
+// put(from, to, quoted) for each, in order.
+template <class Put>
+void WalkFields(QStringView s, QChar d, Put &&put)
+{
+    const qsizetype end = s.size();
+    qsizetype pos = 0;
+    while (!d.isNull()) {
+        const qsizetype sep = Find(s, d, pos);
+        if (sep < 0)
+            break;
+        qsizetype from = SkipBlanks(s, pos, end);
+        if (from < end && s[from] == Quote) {
+            ++from;
+            const qsizetype close = ClosingQuote(s, from, end);
+            if (close < 0) {
+                // No closing quote: the rest of the record is the field.
+                put(from, end, true);
+                return;
+            }
+            put(from, close, true);
+            const qsizetype next = Find(s, d, close + 1);
+            if (next < 0)
+                return;
+            pos = next + 1;
+        } else {
+            put(from, sep, false);
+            pos = sep + 1;
+        }
+    }
+    if (pos < end) {
+        qsizetype from = SkipBlanks(s, pos, end);
+        qsizetype to = end;
+        if (from < end && s[from] == Quote) {
+            ++from;
+            if (to > from && s[to - 1] == Quote)
+                --to;
+            put(from, to, true);
+        } else {
+            put(from, end, false);
+        }
+    }
+}
+
+} // namespace
+
 void SplitFieldViews(QStringView s, QChar d, bool javaCSV, std::vector<QStringView> &fields, std::deque<QString> &made)
 {
     // A field is a piece of the record unless it has doubled quotes to
@@ -338,8 +405,8 @@ void SplitFieldViews(QStringView s, QChar d, bool javaCSV, std::vector<QStringVi
         fields.push_back(made.back());
     };
     const qsizetype end = s.size();
-    qsizetype pos = 0;
     if (clean && !d.isNull() && d != QLatin1Char(' ')) {
+        qsizetype pos = 0;
         // Only delimiters and leading blanks matter; a blank delimiter
         // takes the walk below (blanks before a field are skipped there).
         gridscan::ForEach(reinterpret_cast<const char16_t *>(s.utf16()), end, d.unicode(), [&](qsizetype sep) {
@@ -353,42 +420,9 @@ void SplitFieldViews(QStringView s, QChar d, bool javaCSV, std::vector<QStringVi
         }
         return;
     }
-    while (!d.isNull()) {
-        const qsizetype sep = Find(s, d, pos);
-        if (sep < 0)
-            break;
-        qsizetype from = SkipBlanks(s, pos, end);
-        if (from < end && s[from] == Quote) {
-            ++from;
-            const qsizetype close = ClosingQuote(s, from, end);
-            if (close < 0) {
-                // No closing quote: the rest of the record is the field.
-                put(from, end, true);
-                return;
-            }
-            put(from, close, true);
-            const qsizetype next = Find(s, d, close + 1);
-            if (next < 0)
-                return;
-            pos = next + 1;
-        } else {
-            put(from, sep, false);
-            pos = sep + 1;
-        }
-    }
-    if (pos < end) {
-        qsizetype from = SkipBlanks(s, pos, end);
-        qsizetype to = end;
-        if (s[from] == Quote) {
-            ++from;
-            if (to > from && s[to - 1] == Quote)
-                --to;
-            put(from, to, true);
-        } else {
-            put(from, end, false);
-        }
-    }
+    WalkFields(s, d, put);
 }
+
 
 std::size_t CountFields(QStringView s, QChar d, bool javaCSV)
 {
@@ -401,6 +435,13 @@ std::size_t CountFields(QStringView s, QChar d, bool javaCSV)
             return end > 0 ? 1 : 0;
         const std::size_t delimiters = std::size_t(gridscan::Count(chars, end, d.unicode()));
         return delimiters + (end > 0 && s[end - 1] != d ? 1 : 0);
+    }
+    if (CsvOneScanPaths) {
+        // Quoted fields are counted where they stand: none of them is made
+        // (their quotes undone) only to be counted.
+        std::size_t count = 0;
+        WalkFields(s, d, [&count](qsizetype, qsizetype, bool) { ++count; });
+        return count;
     }
     std::vector<QStringView> fields;
     std::deque<QString> made;

@@ -23,6 +23,16 @@ void TLoMetricPainter::Line(int x1, int y1, int x2, int y2, const QColor &color,
     FPainter->drawLine(Map(x1, y1), Map(x2, y2));
 }
 
+void TLoMetricPainter::Lines(const QLineF *lines, int count, const QColor &color, int width)
+{
+    if (count <= 0)
+        return;
+    QPen pen(color);
+    pen.setWidthF(std::max(1.0, width * FSx));
+    FPainter->setPen(pen);
+    FPainter->drawLines(lines, count);
+}
+
 void TLoMetricPainter::Frame(int left, int top, int right, int bottom, const QColor &color, int width)
 {
     Line(left, top, right, top, color, width);
@@ -457,14 +467,19 @@ void TGridPrintJob::DrawRow(TLoMetricPainter &p, const TPrintStrip &strip, const
         FGrid.DoGetCellPrintBorder(rc, row.Row, &pen, sides);
         const QColor color = pen.Color() == ps.BorderColor() ? border : TColorToQColor(ColorToRGB(pen.Color()));
         const int w = std::max(1, pen.Width());
+        // The sides in one stroke: a page holds hundreds of cells, and a
+        // stroke of its own per side made a good part of the page's bytes.
+        QLineF lines[4];
+        int count = 0;
         if (sides.Contains(cbTop))
-            p.Line(left, top, right, top, color, w);
+            lines[count++] = QLineF(p.Map(left, top), p.Map(right, top));
         if (sides.Contains(cbBottom))
-            p.Line(left, bottom, right, bottom, color, w);
+            lines[count++] = QLineF(p.Map(left, bottom), p.Map(right, bottom));
         if (sides.Contains(cbLeft))
-            p.Line(left, top, left, bottom, color, w);
+            lines[count++] = QLineF(p.Map(left, top), p.Map(left, bottom));
         if (sides.Contains(cbRight))
-            p.Line(right, top, right, bottom, color, w);
+            lines[count++] = QLineF(p.Map(right, top), p.Map(right, bottom));
+        p.Lines(lines, count, color, w);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLineF>
 #include <QPointF>
 
 class QPainter;
@@ -32,6 +33,8 @@ public:
 
     QPointF Map(int x, int y) const { return {FOrigin.x() + x * FSx, FOrigin.y() - y * FSy}; }
     void Line(int x1, int y1, int x2, int y2, const QColor &color, int width);
+    // Lines already mapped onto the device, drawn with one pen.
+    void Lines(const QLineF *lines, int count, const QColor &color, int width);
     void Frame(int left, int top, int right, int bottom, const QColor &color, int width);
     void Fill(int left, int top, int right, int bottom, const QColor &color);
     // font: a font whose pixel size is in 0.1 mm.
