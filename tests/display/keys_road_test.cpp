@@ -2,7 +2,8 @@
 // empty list cell leaves it empty, a first letter picks the first item it
 // starts; Escape in the M-Bus editor asks before added nodes are dropped;
 // the drop-down cells open with Alt+Down, store on one Enter typed into the
-// open pop-up and give the cell back on one Escape.
+// open pop-up and give the cell back on one Escape; a click chooses in the
+// open list.
 
 #include "support/real_display.h"
 #include "display/grid_dialog.h"
@@ -14,6 +15,7 @@
 #include "controls/cell_editors/grid_calculator_editor.h"
 #include "controls/cell_editors/grid_cell_editors.h"
 #include "controls/editors/dropdown_form.h"
+#include "controls/editors/item_selector.h"
 #include "controls/grid/core/column_grid.h"
 #include "mbus/editor/meter_bus_form.h"
 #include "mbus/editor/new_id_node_form.h"
@@ -254,5 +256,46 @@ TEST_F(DisplayKeys, EscapeTypedIntoAnOpenDropDownCellRestoresAndEndsTheEdit)
                                          << detail->Text().toStdString();
     EXPECT_EQ(d.Grid->Cells(2, 1), QStringLiteral("Charlie"));
     EXPECT_FALSE(d.Grid->EditorMode());
+    delete d.Form;
+}
+
+// Under the modal dialog the open list is no blocked window: a click on
+// "Charlie" chooses it and closes the list, and Enter stores it.
+TEST_F(DisplayKeys, AClickInTheOpenListOfADialogsCellChoosesTheItem)
+{
+    TDisplayWorld world;
+    display::TGridDialog d = Make_DropDown_Dialog();
+    TGridDetailPickerDropDown *detail = CellEditorsOf(*d.Grid).DetailPickerDropDown();
+    QWidget *dialog = d.Form->Handle();
+    auto charlie = [detail] {
+        TCustomItemSelector *panel = detail->ItemSelector()->Panel();
+        const TRect r = panel->GetItemRect(2);
+        const TPoint p = panel->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+        return QPoint(p.X, p.Y);
+    };
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [&] { return Exposed(dialog); })
+        .Do([&] { Click_At(Cell_Centre(d.Grid, 2, 2)); })
+        .When(QStringLiteral("cell (2,2) current"), [&] { return d.Grid->Col() == 2 && d.Grid->Row() == 2; })
+        .Do([] { Key(QStringLiteral("F2")); })
+        .When(QStringLiteral("the detail edit on the cell"), [&] { return detail->Visible() && detail->Focused(); })
+        .Do([] { Key(QStringLiteral("alt+Down")); })
+        .When(QStringLiteral("the detail list dropped down"), [&] {
+            return detail->DroppedDown() && Exposed(detail->DropDownForm()->Handle());
+        })
+        .Do([&] { Click_At(charlie()); })
+        .When(QStringLiteral("Charlie chosen and the list closed"),
+              [&] { return detail->Text() == QLatin1String("Charlie") && !detail->DroppedDown(); })
+        .Do([] { Key(QStringLiteral("Return")); })
+        .When(QStringLiteral("Charlie stored"), [&] { return !detail->Visible() && d.Grid->Cells(2, 2) == QLatin1String("Charlie"); })
+        .Do([&] { d.Form->SetModalResult(mrOk); });
+    road.Start();
+    QTimer::singleShot(30000, dialog, [&] {
+        if (d.Form->InModal())
+            d.Form->SetModalResult(mrAbort);
+    });
+    EXPECT_EQ(d.Form->ShowModal(), mrOk) << Road_Failure(road, world).toStdString() << " detail "
+                                         << detail->Text().toStdString();
+    EXPECT_EQ(d.Grid->Cells(2, 2), QStringLiteral("Charlie"));
     delete d.Form;
 }

@@ -652,6 +652,7 @@ void TLoomCustomDropDown::Assign(const TPersistent *Source)
     FRules.SetState(keep.Raw(), keep.SelStart(), keep.SelLength());
     FReturnIsTab = s->FReturnIsTab;
     FCanUndo = s->FCanUndo;
+    FDefaultHandling = s->FDefaultHandling;
     FExcelStyleDecimalSeparator = s->FExcelStyleDecimalSeparator;
     FButtonAppearance->Assign(s->FButtonAppearance.get());
     FDropDownHeader->Assign(s->FDropDownHeader.get());
