@@ -259,6 +259,52 @@ TEST_F(DisplayKeys, EscapeTypedIntoAnOpenDropDownCellRestoresAndEndsTheEdit)
     delete d.Form;
 }
 
+// The colour list cell through the X server: with the list open, Down and
+// Escape leave the cell empty and end the edit in one press; Down and Enter
+// store "Black" in one press.
+TEST_F(DisplayKeys, AColourListCellRestoresOnOneEscapeAndStoresOnOneEnter)
+{
+    TDisplayWorld world;
+    display::TGridDialog d = display::Make_Grid_Dialog(edColorPickerDropDown, edNormal);
+    TGridColorDropDown *colours = CellEditorsOf(*d.Grid).ColorPickerDropDown();
+    QWidget *dialog = d.Form->Handle();
+    auto open = [&](TRoad &road, const QString &key) {
+        road.Do([] { Key(QStringLiteral("F2")); })
+            .When(QStringLiteral("the colour edit on the cell"), [&] { return colours->Visible() && colours->Focused(); })
+            .Do([] { Key(QStringLiteral("alt+Down")); })
+            .When(QStringLiteral("the colour list dropped down"), [&] {
+                return colours->DroppedDown() && Exposed(colours->DropDownForm()->Handle());
+            })
+            .Do([key] {
+                Key(QStringLiteral("Down"));
+                Key(key);
+            });
+    };
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [&] { return Exposed(dialog); })
+        .Do([&] { Click_At(Cell_Centre(d.Grid, 3, 1)); })
+        .When(QStringLiteral("cell (3,1) current"), [&] { return d.Grid->Col() == 3; })
+        .Do([&] { Click_At(Cell_Centre(d.Grid, 1, 1)); })
+        .When(QStringLiteral("cell (1,1) current"), [&] { return d.Grid->Col() == 1 && d.Grid->Row() == 1; });
+    open(road, QStringLiteral("Escape"));
+    road.When(QStringLiteral("Escape ended the edit"), [&] { return !colours->Visible() && !colours->DroppedDown(); })
+        .Do([&] { EXPECT_EQ(d.Grid->Cells(1, 1), QString()) << "Escape stored a colour"; });
+    open(road, QStringLiteral("Return"));
+    road.When(QStringLiteral("Black stored"), [&] {
+            return !colours->Visible() && !colours->DroppedDown() && d.Grid->Cells(1, 1) == QLatin1String("Black");
+        })
+        .Do([&] { d.Form->SetModalResult(mrOk); });
+    road.Start();
+    QTimer::singleShot(30000, dialog, [&] {
+        if (d.Form->InModal())
+            d.Form->SetModalResult(mrAbort);
+    });
+    EXPECT_EQ(d.Form->ShowModal(), mrOk) << Road_Failure(road, world).toStdString() << " cell: "
+                                         << d.Grid->Cells(1, 1).toStdString() << " colour edit "
+                                         << colours->Text().toStdString();
+    delete d.Form;
+}
+
 // Under the modal dialog the open list is no blocked window: a click on
 // "Charlie" chooses it and closes the list, and Enter stores it.
 TEST_F(DisplayKeys, AClickInTheOpenListOfADialogsCellChoosesTheItem)
