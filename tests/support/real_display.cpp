@@ -130,15 +130,21 @@ void Type_Text(const QString &text)
 
 namespace {
 
+QStringList Sync_Move(QPoint global)
+{
+    return {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+            QString::number(global.y())};
+}
+
 // "mousemove --sync" waits for the pointer to arrive and never returns when
 // it is there already (an earlier test may have left it on the same spot of
-// a window centred alike): a pointer in place only needs no move.
+// a window centred alike): a pointer in place steps aside and comes back, so
+// the window under it still sees it move in, as a user's would.
 QStringList Move_Args(QPoint global)
 {
     if (QCursor::pos() == global)
-        return {};
-    return {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-            QString::number(global.y())};
+        return Sync_Move(global + QPoint(8, 0)) + Sync_Move(global);
+    return Sync_Move(global);
 }
 
 } // namespace
@@ -150,8 +156,7 @@ void Click_At(QPoint global)
 
 void Move_To(QPoint global)
 {
-    if (const QStringList move = Move_Args(global); !move.isEmpty())
-        Xdotool(move);
+    Xdotool(Move_Args(global));
 }
 
 void Button_Down(int button)
