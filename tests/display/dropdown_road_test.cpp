@@ -115,4 +115,47 @@ TEST_F(DisplayDropDown, TheButtonClosesAnOpenPopUpAndOpensItAgainLater)
     EXPECT_EQ(edit->Text(), QStringLiteral("Modbus RTU")) << "nothing was chosen";
 }
 
+// On a dialog, Escape and Enter typed into a closed drop-down end it through
+// its cancel and default buttons; the first Escape only closes an open list.
+TEST_F(DisplayDropDown, EscapeAndEnterOnAClosedEditReachTheDialogsButtons)
+{
+    for (const char *key : {"Escape", "Return"}) {
+        SCOPED_TRACE(key);
+        TDisplayWorld world;
+        TDropDownDemo demo = CreateDropDownDemo();
+        std::unique_ptr<TForm> owned(demo.Form);
+        TLoomCustomDropDown *edit = demo.List;
+        auto *ok = new TButton(demo.Form);
+        ok->SetParent(demo.Form);
+        ok->SetBounds(10, demo.Form->ClientHeight() - 30, 75, 25);
+        ok->SetCaption(QStringLiteral("OK"));
+        ok->SetDefault(true);
+        ok->SetModalResult(mrOk);
+        auto *cancel = new TButton(demo.Form);
+        cancel->SetParent(demo.Form);
+        cancel->SetBounds(95, demo.Form->ClientHeight() - 30, 75, 25);
+        cancel->SetCaption(QStringLiteral("Cancel"));
+        cancel->SetCancel(true);
+        cancel->SetModalResult(mrCancel);
+        const QString name = QString::fromLatin1(key);
+
+        TRoad road;
+        road.When(QStringLiteral("the form on screen with the list focused"),
+                  [=] { return Exposed(demo.Form->Handle()) && edit->Focused(); })
+            .Do([] { Key(QStringLiteral("alt+Down")); })
+            .When(QStringLiteral("the pop-up open"), [=] { return edit->DroppedDown(); })
+            .Do([name] { Key(name); })
+            .When(QStringLiteral("the key closed the pop-up, the form still open"),
+                  [=] { return !edit->DroppedDown() && demo.Form->InModal(); })
+            .Do([name] { Key(name); });
+        road.Start();
+        QTimer::singleShot(20000, demo.Form->Handle(), [form = demo.Form] {
+            if (form->InModal())
+                form->SetModalResult(mrAbort);
+        });
+        EXPECT_EQ(demo.Form->ShowModal(), name == QLatin1String("Escape") ? mrCancel : mrOk)
+            << "stopped at: " << road.Waiting_For().toStdString();
+    }
+}
+
 } // namespace

@@ -1,7 +1,9 @@
 // What a user types, through the X server: text that matches no item of an
 // empty list cell leaves it empty, a first letter picks the first item it
 // starts; Escape in the M-Bus editor asks before added nodes are dropped;
-// the drop-down cells open with Alt+Down and store on one Enter.
+// the drop-down cells open with Alt+Down, store on one Enter typed into the
+// open pop-up and give the cell back on one Escape; a click chooses in the
+// open list.
 
 #include "support/real_display.h"
 #include "display/grid_dialog.h"
@@ -13,6 +15,7 @@
 #include "controls/cell_editors/grid_calculator_editor.h"
 #include "controls/cell_editors/grid_cell_editors.h"
 #include "controls/editors/dropdown_form.h"
+#include "controls/editors/item_selector.h"
 #include "controls/grid/core/column_grid.h"
 #include "mbus/editor/meter_bus_form.h"
 #include "mbus/editor/new_id_node_form.h"
@@ -20,6 +23,7 @@
 #include "platform/ui/stdctrls.h"
 #include "tables/points/bacnet_object_forms.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -147,37 +151,64 @@ display::TGridDialog Make_DropDown_Dialog()
 
 } // namespace
 
-// Alt+Down opens the detail list over its cell and Down, Down choose "Bravo"
-// through the X server. (Enter storing the choice in one press is driven
-// headless, in the cell editor tests: on the X server the Enter typed into
-// the open pop-up does not reach the cell editor yet.)
-TEST_F(DisplayKeys, ADetailListCellOpensWithAltDownAndTheArrowsChoose)
+// Alt+Down opens the calculator over its cell; "+3" typed into the open pad
+// and one Enter store the sum. Alt+Down on the detail list, Down, Down and
+// one Enter store "Bravo". The pop-ups never take the keyboard from the
+// dialog, so the Enter reaches the cell editor.
+TEST_F(DisplayKeys, DropDownCellsStoreOnOneEnterTypedIntoTheOpenPopUp)
 {
     TDisplayWorld world;
     display::TGridDialog d = Make_DropDown_Dialog();
     d.Grid->SetCells(1, 1, QStringLiteral("12"));
     TGridCalculatorDropDown *calculator = CellEditorsOf(*d.Grid).CalculatorDropDown();
     TGridDetailPickerDropDown *detail = CellEditorsOf(*d.Grid).DetailPickerDropDown();
+    QWidget *dialog = d.Form->Handle();
     TRoad road;
-    road.When(QStringLiteral("the dialog on screen"), [&] { return Exposed(d.Form->Handle()); })
+    road.When(QStringLiteral("the dialog on screen"), [&] { return Exposed(dialog); })
         .Do([&] { Click_At(Cell_Centre(d.Grid, 3, 1)); })
         .When(QStringLiteral("cell (3,1) current"), [&] { return d.Grid->Col() == 3; })
+        .Do([&] { Click_At(Cell_Centre(d.Grid, 1, 1)); })
+        .When(QStringLiteral("cell (1,1) current"), [&] { return d.Grid->Col() == 1 && d.Grid->Row() == 1; })
+        .Do([] { Key(QStringLiteral("F2")); })
+        .When(QStringLiteral("the calculator edit on the cell"), [&] { return calculator->Visible() && calculator->Focused(); })
+        .Do([] { Key(QStringLiteral("alt+Down")); })
+        .When(QStringLiteral("the calculator dropped down"), [&] {
+            return calculator->DroppedDown() && Exposed(calculator->DropDownForm()->Handle());
+        })
+        .Do([&] {
+            EXPECT_TRUE(calculator->Visible()) << "the edit stays on its cell";
+            EXPECT_EQ(d.Grid->Row(), 1);
+            Type_Text(QStringLiteral("+3"));
+        })
+        .When(QStringLiteral("the sum typed"), [&] { return calculator->Text().startsWith(QLatin1String("3")); })
+        .Do([&] {
+            EXPECT_EQ(QApplication::activeWindow(), dialog) << "the pop-up took the activation";
+            Key(QStringLiteral("Return"));
+        })
+        .When(QStringLiteral("the sum stored"), [&] {
+            return !calculator->Visible() && !calculator->DroppedDown()
+                   && d.Grid->Cells(1, 1) == QLatin1String("15.00");
+        })
         .Do([&] { Click_At(Cell_Centre(d.Grid, 2, 1)); })
         .When(QStringLiteral("cell (2,1) current"), [&] { return d.Grid->Col() == 2 && d.Grid->Row() == 1; })
         .Do([] { Key(QStringLiteral("F2")); })
         .When(QStringLiteral("the detail edit on the cell"), [&] { return detail->Visible() && detail->Focused(); })
         .Do([] { Key(QStringLiteral("alt+Down")); })
         .When(QStringLiteral("the detail list dropped down"), [&] {
-            return detail->DroppedDown() && detail->DropDownForm()->Handle()->isVisible();
+            return detail->DroppedDown() && Exposed(detail->DropDownForm()->Handle());
         })
         .Do([] {
             Key(QStringLiteral("Down"));
             Key(QStringLiteral("Down"));
         })
         .When(QStringLiteral("Bravo chosen"), [&] { return detail->Text() == QLatin1String("Bravo"); })
+        .Do([] { Key(QStringLiteral("Return")); })
+        .When(QStringLiteral("Bravo stored"), [&] {
+            return !detail->Visible() && !detail->DroppedDown() && d.Grid->Cells(2, 1) == QLatin1String("Bravo");
+        })
         .Do([&] { d.Form->SetModalResult(mrOk); });
     road.Start();
-    QTimer::singleShot(30000, d.Form->Handle(), [&] {
+    QTimer::singleShot(30000, dialog, [&] {
         if (d.Form->InModal())
             d.Form->SetModalResult(mrAbort);
     });
@@ -186,6 +217,131 @@ TEST_F(DisplayKeys, ADetailListCellOpensWithAltDownAndTheArrowsChoose)
                                          << d.Grid->Cells(2, 1).toStdString() << " calculator "
                                          << calculator->Text().toStdString() << " detail "
                                          << detail->Text().toStdString();
-    EXPECT_EQ(d.Grid->Cells(1, 1), QStringLiteral("12")) << "the calculator cell was not opened";
+    EXPECT_EQ(d.Grid->Cells(1, 1), QStringLiteral("15.00"));
+    EXPECT_EQ(d.Grid->Cells(2, 1), QStringLiteral("Bravo"));
+    delete d.Form;
+}
+
+// Escape typed into the open detail list after the arrows moved it puts the
+// cell's text back and ends the edit in one press; the dialog stays open.
+TEST_F(DisplayKeys, EscapeTypedIntoAnOpenDropDownCellRestoresAndEndsTheEdit)
+{
+    TDisplayWorld world;
+    display::TGridDialog d = Make_DropDown_Dialog();
+    d.Grid->SetCells(2, 1, QStringLiteral("Charlie"));
+    TGridDetailPickerDropDown *detail = CellEditorsOf(*d.Grid).DetailPickerDropDown();
+    QWidget *dialog = d.Form->Handle();
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [&] { return Exposed(dialog); })
+        .Do([&] { Click_At(Cell_Centre(d.Grid, 2, 1)); })
+        .When(QStringLiteral("cell (2,1) current"), [&] { return d.Grid->Col() == 2 && d.Grid->Row() == 1; })
+        .Do([] { Key(QStringLiteral("F2")); })
+        .When(QStringLiteral("the detail edit on the cell"), [&] { return detail->Visible() && detail->Focused(); })
+        .Do([] { Key(QStringLiteral("alt+Down")); })
+        .When(QStringLiteral("the detail list dropped down"), [&] {
+            return detail->DroppedDown() && Exposed(detail->DropDownForm()->Handle());
+        })
+        .Do([] { Key(QStringLiteral("Up")); })
+        .When(QStringLiteral("Bravo chosen"), [&] { return detail->Text() == QLatin1String("Bravo"); })
+        .Do([] { Key(QStringLiteral("Escape")); })
+        .When(QStringLiteral("the edit ended"), [&] { return !detail->Visible() && !detail->DroppedDown(); })
+        .Do([&] { d.Form->SetModalResult(mrOk); });
+    road.Start();
+    QTimer::singleShot(30000, dialog, [&] {
+        if (d.Form->InModal())
+            d.Form->SetModalResult(mrAbort);
+    });
+    EXPECT_EQ(d.Form->ShowModal(), mrOk) << Road_Failure(road, world).toStdString() << " cell: "
+                                         << d.Grid->Cells(2, 1).toStdString() << " detail "
+                                         << detail->Text().toStdString();
+    EXPECT_EQ(d.Grid->Cells(2, 1), QStringLiteral("Charlie"));
+    EXPECT_FALSE(d.Grid->EditorMode());
+    delete d.Form;
+}
+
+// The colour list cell through the X server: with the list open, Down and
+// Escape leave the cell empty and end the edit in one press; Down and Enter
+// store "Black" in one press.
+TEST_F(DisplayKeys, AColourListCellRestoresOnOneEscapeAndStoresOnOneEnter)
+{
+    TDisplayWorld world;
+    display::TGridDialog d = display::Make_Grid_Dialog(edColorPickerDropDown, edNormal);
+    TGridColorDropDown *colours = CellEditorsOf(*d.Grid).ColorPickerDropDown();
+    QWidget *dialog = d.Form->Handle();
+    auto open = [&](TRoad &road, const QString &key) {
+        road.Do([] { Key(QStringLiteral("F2")); })
+            .When(QStringLiteral("the colour edit on the cell"), [&] { return colours->Visible() && colours->Focused(); })
+            .Do([] { Key(QStringLiteral("alt+Down")); })
+            .When(QStringLiteral("the colour list dropped down"), [&] {
+                return colours->DroppedDown() && Exposed(colours->DropDownForm()->Handle());
+            })
+            .Do([key] {
+                Key(QStringLiteral("Down"));
+                Key(key);
+            });
+    };
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [&] { return Exposed(dialog); })
+        .Do([&] { Click_At(Cell_Centre(d.Grid, 3, 1)); })
+        .When(QStringLiteral("cell (3,1) current"), [&] { return d.Grid->Col() == 3; })
+        .Do([&] { Click_At(Cell_Centre(d.Grid, 1, 1)); })
+        .When(QStringLiteral("cell (1,1) current"), [&] { return d.Grid->Col() == 1 && d.Grid->Row() == 1; });
+    open(road, QStringLiteral("Escape"));
+    road.When(QStringLiteral("Escape ended the edit"), [&] { return !colours->Visible() && !colours->DroppedDown(); })
+        .Do([&] { EXPECT_EQ(d.Grid->Cells(1, 1), QString()) << "Escape stored a colour"; });
+    open(road, QStringLiteral("Return"));
+    road.When(QStringLiteral("Black stored"), [&] {
+            return !colours->Visible() && !colours->DroppedDown() && d.Grid->Cells(1, 1) == QLatin1String("Black");
+        })
+        .Do([&] { d.Form->SetModalResult(mrOk); });
+    road.Start();
+    QTimer::singleShot(30000, dialog, [&] {
+        if (d.Form->InModal())
+            d.Form->SetModalResult(mrAbort);
+    });
+    EXPECT_EQ(d.Form->ShowModal(), mrOk) << Road_Failure(road, world).toStdString() << " cell: "
+                                         << d.Grid->Cells(1, 1).toStdString() << " colour edit "
+                                         << colours->Text().toStdString();
+    delete d.Form;
+}
+
+// Under the modal dialog the open list is no blocked window: a click on
+// "Charlie" chooses it and closes the list, and Enter stores it.
+TEST_F(DisplayKeys, AClickInTheOpenListOfADialogsCellChoosesTheItem)
+{
+    TDisplayWorld world;
+    display::TGridDialog d = Make_DropDown_Dialog();
+    TGridDetailPickerDropDown *detail = CellEditorsOf(*d.Grid).DetailPickerDropDown();
+    QWidget *dialog = d.Form->Handle();
+    auto charlie = [detail] {
+        TCustomItemSelector *panel = detail->ItemSelector()->Panel();
+        const TRect r = panel->GetItemRect(2);
+        const TPoint p = panel->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+        return QPoint(p.X, p.Y);
+    };
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [&] { return Exposed(dialog); })
+        .Do([&] { Click_At(Cell_Centre(d.Grid, 2, 2)); })
+        .When(QStringLiteral("cell (2,2) current"), [&] { return d.Grid->Col() == 2 && d.Grid->Row() == 2; })
+        .Do([] { Key(QStringLiteral("F2")); })
+        .When(QStringLiteral("the detail edit on the cell"), [&] { return detail->Visible() && detail->Focused(); })
+        .Do([] { Key(QStringLiteral("alt+Down")); })
+        .When(QStringLiteral("the detail list dropped down"), [&] {
+            return detail->DroppedDown() && Exposed(detail->DropDownForm()->Handle());
+        })
+        .Do([&] { Click_At(charlie()); })
+        .When(QStringLiteral("Charlie chosen and the list closed"),
+              [&] { return detail->Text() == QLatin1String("Charlie") && !detail->DroppedDown(); })
+        .Do([] { Key(QStringLiteral("Return")); })
+        .When(QStringLiteral("Charlie stored"), [&] { return !detail->Visible() && d.Grid->Cells(2, 2) == QLatin1String("Charlie"); })
+        .Do([&] { d.Form->SetModalResult(mrOk); });
+    road.Start();
+    QTimer::singleShot(30000, dialog, [&] {
+        if (d.Form->InModal())
+            d.Form->SetModalResult(mrAbort);
+    });
+    EXPECT_EQ(d.Form->ShowModal(), mrOk) << Road_Failure(road, world).toStdString() << " detail "
+                                         << detail->Text().toStdString();
+    EXPECT_EQ(d.Grid->Cells(2, 2), QStringLiteral("Charlie"));
     delete d.Form;
 }

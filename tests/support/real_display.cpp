@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -127,16 +128,35 @@ void Type_Text(const QString &text)
     Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
 }
 
+namespace {
+
+QStringList Sync_Move(QPoint global)
+{
+    return {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+            QString::number(global.y())};
+}
+
+// "mousemove --sync" waits for the pointer to arrive and never returns when
+// it is there already (an earlier test may have left it on the same spot of
+// a window centred alike): a pointer in place steps aside and comes back, so
+// the window under it still sees it move in, as a user's would.
+QStringList Move_Args(QPoint global)
+{
+    if (QCursor::pos() == global)
+        return Sync_Move(global + QPoint(8, 0)) + Sync_Move(global);
+    return Sync_Move(global);
+}
+
+} // namespace
+
 void Click_At(QPoint global)
 {
-    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-             QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+    Xdotool(Move_Args(global) + QStringList{QStringLiteral("click"), QStringLiteral("1")});
 }
 
 void Move_To(QPoint global)
 {
-    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-             QString::number(global.y())});
+    Xdotool(Move_Args(global));
 }
 
 void Button_Down(int button)

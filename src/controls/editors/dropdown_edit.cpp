@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -345,6 +346,15 @@ void TLoomCustomDropDown::DoDropDown()
     FDroppedDown = true;
     FDropDownForm->SetBounds(place.Bounds.Left, place.Bounds.Top, place.Bounds.Width(), place.Bounds.Height());
     FPlacedSize = TSize(place.Bounds.Width(), place.Bounds.Height());
+    // The pop-up belongs to the edit's window: a window of its own under a
+    // modal dialog counts as blocked, and a keyboard given to it bounces back
+    // to the dialog, losing the keys typed meanwhile.
+    if (QWidget *popup = FDropDownForm->Handle(), *own = Widget() ? Widget()->window() : nullptr; popup && own) {
+        popup->winId();
+        own->winId();
+        if (popup->windowHandle() && popup->windowHandle()->transientParent() != own->windowHandle())
+            popup->windowHandle()->setTransientParent(own->windowHandle());
+    }
     FDropDownForm->Show();
     FDropDownForm->Handle()->raise();
     if (!FWatch)
@@ -642,6 +652,7 @@ void TLoomCustomDropDown::Assign(const TPersistent *Source)
     FRules.SetState(keep.Raw(), keep.SelStart(), keep.SelLength());
     FReturnIsTab = s->FReturnIsTab;
     FCanUndo = s->FCanUndo;
+    FDefaultHandling = s->FDefaultHandling;
     FExcelStyleDecimalSeparator = s->FExcelStyleDecimalSeparator;
     FButtonAppearance->Assign(s->FButtonAppearance.get());
     FDropDownHeader->Assign(s->FDropDownHeader.get());

@@ -159,6 +159,12 @@ public:
     bool ReturnIsTab() const { return FReturnIsTab; }
     void SetReturnIsTab(bool Value) { FReturnIsTab = Value; }
     bool CanUndo() const { return FCanUndo; }
+    // With the pop-up closed, Enter and Escape go on to the parent window,
+    // so that a dialog's default and cancel buttons answer them. True: they
+    // go from the key-down, Escape after it took back the typing (CanUndo);
+    // false: from the typed character, after OnKeyPress saw Enter.
+    bool DefaultHandling() const { return FDefaultHandling; }
+    void SetDefaultHandling(bool Value) { FDefaultHandling = Value; }
     void SetCanUndo(bool Value) { FCanUndo = Value; }
     bool ExcelStyleDecimalSeparator() const { return FExcelStyleDecimalSeparator; }
     void SetExcelStyleDecimalSeparator(bool Value) { FExcelStyleDecimalSeparator = Value; }
@@ -342,6 +348,9 @@ protected:
 
 private:
     void ToggleDropDown();
+    // Enter or Escape posted to the parent window as a key-down and key-up,
+    // unless the parent form previews keys (it heard them already).
+    void PassKeyToParent(WORD Key);
     void HeaderChanged();
     // Creates or refreshes the pop-up's header and footer bars from the settings.
     void InitializeBars();
@@ -373,6 +382,8 @@ private:
     bool FEditorEnabled = true;
     bool FReturnIsTab = false;
     bool FCanUndo = true;
+    bool FDefaultHandling = true;
+    bool FPopUpKey = false; // the last key-down came while the pop-up was open
     bool FExcelStyleDecimalSeparator = false;
     bool FFocusDraw = true;
     bool FBlockCopy = false;

@@ -22,6 +22,7 @@ void TLoomCustomDropDown::SetEditorEnabled(bool Value)
 
 void TLoomCustomDropDown::KeyDown(WORD &Key, TShiftState Shift)
 {
+    FPopUpKey = FDroppedDown;
     TEdit::KeyDown(Key, Shift);
     if (Key == 0)
         return;
@@ -39,18 +40,27 @@ void TLoomCustomDropDown::KeyDown(WORD &Key, TShiftState Shift)
                 PostMessage(WM_KEYDOWN, VK_TAB, 0);
             return;
         }
-        if (FDroppedDown && !ReadOnly())
-            DoHideDropDown(false);
+        if (FDroppedDown) {
+            if (!ReadOnly())
+                DoHideDropDown(false);
+        } else if (FDefaultHandling) {
+            PassKeyToParent(VK_RETURN);
+        }
         return;
     }
     if (Key == VK_ESCAPE) {
-        if (FDroppedDown && !ReadOnly()) {
-            DoHideDropDown(true);
+        if (FDroppedDown) {
+            if (!ReadOnly())
+                DoHideDropDown(true);
             Key = 0;
-        } else if (FCanUndo && FEditorEnabled) {
+            return;
+        }
+        if (FCanUndo && FEditorEnabled) {
             SelectAll();
             SetModifiedFlag(false);
         }
+        if (FDefaultHandling)
+            PassKeyToParent(VK_ESCAPE);
         return;
     }
     if (!FEditorEnabled) {
@@ -82,6 +92,8 @@ void TLoomCustomDropDown::KeyPress(QChar &Key)
         return;
     if (c == u'\r' || c == 27 || c == u'\n') {
         Key = QChar(); // Enter and Escape act on key-down; no character, no beep
+        if (!FDefaultHandling && !FPopUpKey && c != u'\n')
+            PassKeyToParent(c == 27 ? VK_ESCAPE : VK_RETURN);
         return;
     }
     if (c == 9)
@@ -113,12 +125,25 @@ void TLoomCustomDropDown::Dispatch(TMessage &Message)
     if (Message.Msg == WM_CHAR && FExcelStyleDecimalSeparator && (Message.LParam & KF_KEYPAD_BIT) &&
         (Message.WParam == u'.' || Message.WParam == u','))
         Message.WParam = FormatSettings().DecimalSeparator.unicode();
-    if (Message.Msg == CM_WANTSPECIALKEY && FDroppedDown &&
-        (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE)) {
+    // Enter and Escape are the edit's, open or closed: closed, Escape first
+    // takes back the typing and both reach the form's default and cancel
+    // buttons through the parent (PassKeyToParent), not as dialog keys.
+    if (Message.Msg == CM_WANTSPECIALKEY && (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE)) {
         Message.Result = 1;
         return;
     }
     TEdit::Dispatch(Message);
+}
+
+void TLoomCustomDropDown::PassKeyToParent(WORD Key)
+{
+    TWinControl *parent = Parent();
+    if (!parent)
+        return;
+    if (TCustomForm *form = GetParentForm(); form && form->KeyPreview())
+        return;
+    parent->PostMessage(WM_KEYDOWN, Key, 0);
+    parent->PostMessage(WM_KEYUP, Key, 0);
 }
 
 void TLoomCustomDropDown::NativeClipboard(UINT Msg)

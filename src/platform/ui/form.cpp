@@ -326,7 +326,9 @@ void TCustomForm::LinkToMainForm()
     if (!main || main == this || !w || !main->Handle() || !main->Handle()->isVisible())
         return;
     w->winId();
-    if (QWindow *window = w->windowHandle())
+    // A window that already belongs to another one (a pop-up to the window
+    // of its edit) stays with it.
+    if (QWindow *window = w->windowHandle(); window && !window->transientParent())
         window->setTransientParent(main->Handle()->windowHandle());
 }
 
@@ -351,7 +353,10 @@ void TCustomForm::SetVisible(bool visible)
         AfterConstruction();
         LinkToMainForm();
         w->show(); // the Show event runs OnShow
-        w->activateWindow();
+        // A window meant to show without the activation (a pop-up beside the
+        // window that keeps the keyboard) must not ask for it either.
+        if (!w->testAttribute(Qt::WA_ShowWithoutActivating))
+            w->activateWindow();
     } else {
         w->hide();
     }

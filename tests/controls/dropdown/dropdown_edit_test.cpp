@@ -545,6 +545,75 @@ TEST_F(DropDownEdit, TheLabelFollowsTheEdit)
     EXPECT_FALSE(label->Visible());
 }
 
+// Enter and Escape on a closed drop-down reach the dialog's default and
+// cancel buttons through the edit's parent, once each, whichever way
+// DefaultHandling sends them; an open pop-up keeps them.
+TEST_F(DropDownEdit, EnterAndEscapeReachTheDialogsButtonsWhileClosed)
+{
+    auto *panel = new TPanel(Form);
+    panel->SetParent(Form);
+    panel->SetBounds(0, 0, 400, 120);
+    Edit->SetParent(panel);
+    auto *ok = new TButton(Form);
+    ok->SetParent(Form);
+    ok->SetBounds(20, 200, 75, 25);
+    ok->SetDefault(true);
+    auto *cancel = new TButton(Form);
+    cancel->SetParent(Form);
+    cancel->SetBounds(120, 200, 75, 25);
+    cancel->SetCancel(true);
+    int oks = 0, cancels = 0;
+    ok->OnClick = [&](TObject *) { ++oks; };
+    cancel->OnClick = [&](TObject *) { ++cancels; };
+    Edit->SetFocus();
+    auto stroke = [this](WORD vk, char16_t ch) {
+        Edit->KeyStroke(vk, 0, QChar(ch), nullptr);
+        Edit->KeyRelease(vk, 0, nullptr);
+        QApplication::processEvents();
+    };
+    for (bool defaultHandling : {true, false}) {
+        SCOPED_TRACE(defaultHandling ? "DefaultHandling" : "no DefaultHandling");
+        Edit->SetDefaultHandling(defaultHandling);
+        oks = cancels = 0;
+        Edit->SetText(QStringLiteral("abc"));
+        Edit->Widget()->setCursorPosition(3);
+        TypeText(Edit, QStringLiteral("d"));
+        ASSERT_TRUE(Edit->Modified());
+        stroke(VK_ESCAPE, 27);
+        EXPECT_EQ(cancels, 1) << "the cancel button answers Escape";
+        EXPECT_EQ(oks, 0);
+        EXPECT_EQ(Edit->Text(), QStringLiteral("abcd")) << "closed, Escape keeps what was typed";
+        EXPECT_EQ(Edit->Widget()->selectedText(), QStringLiteral("abcd")) << "and selects it";
+        EXPECT_FALSE(Edit->Modified());
+        stroke(VK_RETURN, u'\r');
+        EXPECT_EQ(oks, 1) << "the default button answers Enter";
+        EXPECT_EQ(cancels, 1);
+        // Open, the keys close the pop-up and go no further.
+        Edit->ShowDropDown();
+        ASSERT_TRUE(Open());
+        stroke(VK_ESCAPE, 27);
+        EXPECT_FALSE(Open());
+        Edit->ShowDropDown();
+        stroke(VK_RETURN, u'\r');
+        EXPECT_FALSE(Open());
+        EXPECT_EQ(oks, 1);
+        EXPECT_EQ(cancels, 1);
+    }
+    // A form that previews keys has heard them already: nothing is passed on.
+    Edit->SetDefaultHandling(true);
+    oks = cancels = 0;
+    int previewed = 0;
+    Form->SetKeyPreview(true);
+    Form->OnKeyDown = [&](TObject *, WORD &key, TShiftState) {
+        if (key == VK_ESCAPE || key == VK_RETURN)
+            ++previewed;
+    };
+    stroke(VK_ESCAPE, 27);
+    stroke(VK_RETURN, u'\r');
+    EXPECT_EQ(previewed, 2);
+    EXPECT_EQ(oks + cancels, 0);
+}
+
 TEST_F(DropDownEdit, TheButtonsGlyph)
 {
     TDropDownEditButton *button = Edit->DropDownButton();
@@ -566,9 +635,11 @@ TEST_F(DropDownEdit, TheButtonsGlyph)
     EXPECT_EQ(pixel(0, 6), QColor(0x80, 0x80, 0x80)) << "the outline shows through the glyph's transparent colour";
     EXPECT_EQ(pixel(1, 6), TColorToQColor(clBtnFace)) << "and so does the face";
     // Copied with the other settings of the edit.
+    Edit->SetDefaultHandling(false);
     auto *other = new TLoomDropDownEdit(Form);
     other->Assign(Edit);
     EXPECT_EQ(other->DropDownButtonGlyph()->Width(), 8);
+    EXPECT_FALSE(other->DefaultHandling());
     // An empty bitmap brings the arrow back.
     Edit->SetDropDownButtonGlyph(TBitmap());
     EXPECT_EQ(pixel(8, 8), black);
