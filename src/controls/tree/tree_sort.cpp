@@ -2,6 +2,7 @@
 // node records in place.
 
 #include "controls/tree/base_tree.h"
+#include "controls/tree/tree_walk.h"
 
 #include <algorithm>
 #include <vector>
@@ -145,10 +146,12 @@ void TBaseNodeTree::SortNodeRange(PTreeNode *nodes, PTreeNode *scratch, size_t c
     PTreeNode *out = nodes;
     while (a != aEnd && b != bEnd) {
         const int c = OperationCanceled() ? 0 : DoCompareNodes(*a, *b, column);
-        if (ascending ? c > 0 : c < 0)
-            *out++ = *b++;
-        else
-            *out++ = *a++;
+        // Without a branch on the outcome: for keys in no order it is a coin
+        // toss that the processor guesses wrong half of the time.
+        const bool takeB = ascending ? c > 0 : c < 0;
+        *out++ = takeB ? *b : *a;
+        b += takeB;
+        a += !takeB;
     }
     // What is left of the second half is already in place.
     out = std::copy(a, aEnd, out);
@@ -175,10 +178,22 @@ void TBaseNodeTree::Sort(PTreeNode node, TColumnIndex column, TSortDirection dir
         CheckCanAddNodes(); // no sort inside a sort or a read
         ReleaseFromWorker();
         TOperationScope operation(this, okSortNode);
-        std::vector<PTreeNode> nodes;
-        nodes.reserve(node->ChildCount);
-        for (PTreeNode child = FirstChildOf(node); child; child = NextSiblingOf(child))
-            nodes.push_back(child);
+        // The children are gathered from both ends at once: each step waits
+        // for the node before it to come from memory, and two chains of such
+        // steps wait side by side.
+        std::vector<PTreeNode> nodes(node->ChildCount);
+        {
+            size_t front = 0, back = nodes.size();
+            PTreeNode head = FirstChildOf(node), tail = LastChildOf(node);
+            while (front + 1 < back) {
+                nodes[front++] = head;
+                nodes[--back] = tail;
+                head = NextSiblingOf(head);
+                tail = PrevSiblingOf(tail);
+            }
+            if (front < back)
+                nodes[front] = head;
+        }
         {
             struct TSortDepth
             {
@@ -219,12 +234,17 @@ void TBaseNodeTree::SortSubtree(PTreeNode node, TColumnIndex column, TSortDirect
 {
     Sort(node, column, direction, doInit);
     const bool autoSort = FOptions->AutoOptions().Contains(toAutoSort);
-    for (PTreeNode child = FirstChildOf(node); child && !OperationCanceled(); child = NextSiblingOf(child)) {
-        if (doInit && !child->States.Contains(vsInitialized))
-            InitializeNode(child);
-        if (child->States.Contains(vsInitialized) && (!autoSort || child->States.Contains(vsExpanded)))
-            SortSubtree(child, column, direction, doInit);
-    }
+    WalkBelow(
+        *this, node,
+        [&](PTreeNode child, size_t) {
+            if (doInit && !child->States.Contains(vsInitialized))
+                InitializeNode(child);
+            if (!child->States.Contains(vsInitialized) || (autoSort && !child->States.Contains(vsExpanded)))
+                return false;
+            Sort(child, column, direction, doInit);
+            return true;
+        },
+        [](PTreeNode) {}, [this] { return OperationCanceled(); });
 }
 
 void TBaseNodeTree::SortTree(TColumnIndex column, TSortDirection direction, bool doInit)
