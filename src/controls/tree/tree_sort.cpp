@@ -5,6 +5,7 @@
 #include "controls/tree/tree_walk.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -182,6 +183,18 @@ void TBaseNodeTree::Sort(PTreeNode node, TColumnIndex column, TSortDirection dir
         // for the node before it to come from memory, and two chains of such
         // steps wait side by side.
         std::vector<PTreeNode> nodes(node->ChildCount);
+        {
+            // Children made one after another lie side by side in the store,
+            // in whatever order earlier sorts left their links: the memory
+            // around the first child is asked for ahead, all at once, instead
+            // of one node after the other as the links lead there.
+            const size_t span = std::min<size_t>(size_t(node->ChildCount) * FStore.SlotSize(), size_t(256) << 10);
+            const uintptr_t first = reinterpret_cast<uintptr_t>(FirstChildOf(node));
+            for (size_t offset = 0; offset < span; offset += 64)
+                for (const uintptr_t at : {first + offset, first - offset})
+                    if (FStore.InRange(reinterpret_cast<const void *>(at)))
+                        __builtin_prefetch(reinterpret_cast<const void *>(at));
+        }
         {
             size_t front = 0, back = nodes.size();
             PTreeNode head = FirstChildOf(node), tail = LastChildOf(node);
