@@ -450,18 +450,12 @@ void TBaseNodeTree::UnlinkNode(PTreeNode node, bool keepFocus, bool parentCleari
         parent->FLastChild = node->FPrevSibling;
 }
 
-void TBaseNodeTree::ChangeStates(TNodeTreeStates enterStates, TNodeTreeStates leaveStates)
+void TBaseNodeTree::ChangeStatesAndTell(TNodeTreeStates enterStates, TNodeTreeStates leaveStates)
 {
-    if (!OnStateChange) {
-        FStates = (FStates + enterStates) - leaveStates;
-        return;
-    }
-    {
-        const TNodeTreeStates actuallyEntered = enterStates - FStates;
-        const TNodeTreeStates actuallyLeft = FStates * leaveStates;
-        if (!(actuallyEntered + actuallyLeft).Empty())
-            Fire(OnStateChange, this, enterStates, leaveStates);
-    }
+    const TNodeTreeStates actuallyEntered = enterStates - FStates;
+    const TNodeTreeStates actuallyLeft = FStates * leaveStates;
+    if (!(actuallyEntered + actuallyLeft).Empty())
+        Fire(OnStateChange, this, enterStates, leaveStates);
     FStates = (FStates + enterStates) - leaveStates;
 }
 

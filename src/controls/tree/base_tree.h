@@ -325,7 +325,16 @@ public:
     // ---- tree states
     TNodeTreeStates TreeStates() const { return FStates; }
     void SetTreeStates(TNodeTreeStates value) { FStates = value; }
-    void ChangeStates(TNodeTreeStates enterStates, TNodeTreeStates leaveStates);
+    // Without a state handler this is two set operations, done at every node
+    // a program adds: kept where the compiler can fold it in.
+    void ChangeStates(TNodeTreeStates enterStates, TNodeTreeStates leaveStates)
+    {
+        if (!OnStateChange) {
+            FStates = (FStates + enterStates) - leaveStates;
+            return;
+        }
+        ChangeStatesAndTell(enterStates, leaveStates);
+    }
 
     // ---- position cache
     bool BuildPositionCache();
@@ -562,6 +571,7 @@ protected:
     void InvalidatePositionCacheState();
     void StopCacheValidation();
     unsigned char *GetNodeDataChecked(PTreeNode node);
+    void ChangeStatesAndTell(TNodeTreeStates enterStates, TNodeTreeStates leaveStates);
     // Appends `delta` new children to `node` (checked by the caller) and
     // updates every count and height above them.
     void AppendChildren(PTreeNode node, uint32_t delta);
