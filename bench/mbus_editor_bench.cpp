@@ -87,7 +87,7 @@ struct TSetup
         MBus_File = Dir.filePath(QStringLiteral("M_Bus.xml"));
         Write_MBus_Network(MBus_File, Network(), Converter_Type);
         SetModalRunner(&Runner);
-        Application->CreateForm(FMeter_Bus);
+        FMeter_Bus.Create();
     }
     // The editor is a window: it goes while Qt still runs, before the
     // application object (see main).

@@ -131,13 +131,13 @@ struct TWorld
         Write_Table_File(NMEA_Rec_Frames_File, nmea_tables::Root_Name(), v, nmea_tables::Receive_Shapes(), nrx);
         Write_Table_File(NMEA_Send_Frames_File, nmea_tables::Root_Name(), v, nmea_tables::Transmit_Shapes(), ntx);
 
-        Application->CreateForm(FSet_PDO_Access);
-        Application->CreateForm(FDNet);
-        Application->CreateForm(FDefOffset);
-        Application->CreateForm(FReceiveJ1939);
-        Application->CreateForm(FTransmitJ1939);
-        Application->CreateForm(FReceiveNMEA);
-        Application->CreateForm(FTransmitNMEA);
+        FSet_PDO_Access.Create();
+        FDNet.Create();
+        FDefOffset.Create();
+        FReceiveJ1939.Create();
+        FTransmitJ1939.Create();
+        FReceiveNMEA.Create();
+        FTransmitNMEA.Create();
     }
     // The windows go while Qt's own statics still live, and before the
     // application object (see main below).
@@ -172,17 +172,17 @@ void Show_Once(F *form)
 }
 
 template <class F>
-void Load_And_Show(benchmark::State &state, F *&form)
+void Load_And_Show(benchmark::State &state, const TFormOnDemand<F> &form)
 {
     TWorld &w = World();
     for (auto _ : state)
-        Show_Once(form);
+        Show_Once(form.Get());
     if (w.Boxes.Count)
         state.SkipWithError(qPrintable(w.Boxes.Last));
 }
 
 template <class F>
-void Ok(benchmark::State &state, F *&form)
+void Ok(benchmark::State &state, const TFormOnDemand<F> &form)
 {
     TWorld &w = World();
     form->FormShow(nullptr);
@@ -219,7 +219,7 @@ void BM_DefOffset_65535Bytes_LoadAndShow(benchmark::State &state)
     DNETM_Net_File = w.Big_Net_File;
     DNETM_DefOff_File = w.Big_DefOff_File;
     for (auto _ : state)
-        Show_Once(FDefOffset);
+        Show_Once(FDefOffset.Get());
     DNETM_Net_File = net;
     DNETM_DefOff_File = off;
     if (w.Boxes.Count)

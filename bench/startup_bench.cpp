@@ -1,6 +1,6 @@
-// Start-up of the program up to its shown main window: the 41 windows are
-// created in order (the main window first, with its folders, settings, texts
-// and layout), then the main window is shown and painted.
+// Start-up of the program up to its shown main window: the main window is
+// created (with its folders, settings, texts and layout; the dialogs are made
+// on their first use), then shown and painted.
 
 #include "platform/ui/application.h"
 #include "shell/main_form.h"
@@ -65,7 +65,7 @@ void BM_StartUpProcessToShownMainWindow(benchmark::State &state)
     for (auto _ : state) {
         const double once = RunOnceMs(LW_STARTUP_LOOMWRIGHT, {folder.path()});
         if (once < 0) {
-            state.SkipWithError("the start-up did not show its main window with all its forms");
+            state.SkipWithError("the start-up did not show its main window");
             return;
         }
         ms += once;
@@ -84,8 +84,8 @@ void BM_StartUpToShownMainWindow(benchmark::State &state)
         FWeftwrightFirmWare->Show();
         QApplication::processEvents();
         state.PauseTiming();
-        if (Application->ComponentCount() != 41)
-            state.SkipWithError("not all windows were created");
+        if (!FWeftwrightFirmWare || !FWeftwrightFirmWare->Visible())
+            state.SkipWithError("the main window did not show");
         Application->Reset();
         QApplication::processEvents();
         state.ResumeTiming();

@@ -92,12 +92,12 @@ struct TWorld
                          bacnet_tables::Shapes(edition, 1439, 1439), objects);
         Requests = requests;
         Write_Edition_Tables();
-        Application->CreateForm(FSetAccess);
-        Application->CreateForm(FBACnetSetAccess);
-        Application->CreateForm(FKNXAccess);
-        Application->CreateForm(FDMXDefVal);
-        Application->CreateForm(FSNMPManagerAccess);
-        Application->CreateForm(FSNMP_Trap_Access);
+        FSetAccess.Create();
+        FBACnetSetAccess.Create();
+        FKNXAccess.Create();
+        FDMXDefVal.Create();
+        FSNMPManagerAccess.Create();
+        FSNMP_Trap_Access.Create();
     }
     // Forms are windows: they must go while Qt's own statics still live
     // (a window's destructor asks Qt's thread storage, which an exit handler
@@ -305,10 +305,10 @@ struct TFrames_World
             Write_Table_File(server ? SDO_Server_CANopen_File : SDO_Client_CANopen_File, sdo_tables::Root_Name(),
                              QString(), sdo_tables::Shapes(role), pages);
         }
-        Application->CreateForm(FCAN_Rec_Frames);
-        Application->CreateForm(F_Rec_Info);
-        Application->CreateForm(FSet_SDO_Server_Access);
-        Application->CreateForm(FSet_SDO_Client_Access);
+        FCAN_Rec_Frames.Create();
+        F_Rec_Info.Create();
+        FSet_SDO_Server_Access.Create();
+        FSet_SDO_Client_Access.Create();
         // The forms go with the others when the world is taken down.
     }
     QTemporaryDir Dir;

@@ -22,7 +22,9 @@ int main(int argc, char *argv[])
     Create_Application_Forms();
     FWeftwrightFirmWare->Show();
     QApplication::processEvents();
-    const int code = Application->ComponentCount() == 41 ? 0 : 3;
+    // The main window shown and the dialogs left to their first use: the main
+    // window and the one dialog made at the start.
+    const int code = FWeftwrightFirmWare->Visible() && Application->ComponentCount() == 2 ? 0 : 3;
     Application->Reset();
     gridmodule::FinalizeStringGridModule();
     return code;

@@ -8,7 +8,7 @@
 #include "platform/services/clock_service.h"
 #include "platform/ui/make_control.h"
 
-TFProfinetFileName *FProfinetFileName = nullptr;
+TFormOnDemand<TFProfinetFileName> FProfinetFileName;
 
 namespace {
 

@@ -5,6 +5,7 @@
 // parts and lets the user add a part of his own between them. Created once
 // at program start: the date is the one of that start.
 
+#include "platform/ui/form_on_demand.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/stdctrls.h"
@@ -48,4 +49,4 @@ public:
     QString Name_File_XML;
 };
 
-extern TFProfinetFileName *FProfinetFileName;
+extern TFormOnDemand<TFProfinetFileName> FProfinetFileName;

@@ -12,7 +12,7 @@
 #include "platform/ui/make_control.h"
 #include "platform/ui/application.h"
 
-TFParGen *FParGen = nullptr;
+TFormOnDemand<TFParGen> FParGen;
 
 namespace {
 

@@ -13,6 +13,7 @@
 //    then writes the whole file and closes with mrOk;
 //  - Cancel asks before discarding changes.
 
+#include "platform/ui/form_on_demand.h"
 #include "app/project/pargen_layout.h"
 #include "app/project/pargen_values.h"
 #include "platform/ui/form.h"
@@ -115,4 +116,4 @@ private:
     int FLoading = 0;   // values are being put into the controls: their events only mark a change
 };
 
-extern TFParGen *FParGen;
+extern TFormOnDemand<TFParGen> FParGen;

@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QUrl>
 
-TFAbout *FAbout = nullptr;
+TFormOnDemand<TFAbout> FAbout;
 
 namespace {
 

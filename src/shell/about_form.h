@@ -4,6 +4,7 @@
 // version and manual code, and a link to the edition's page on the maker's web
 // site. Fixed English texts.
 
+#include "platform/ui/form_on_demand.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/stdctrls.h"
@@ -37,4 +38,4 @@ public:
     TPbButton *PbButton1 = nullptr;
 };
 
-extern TFAbout *FAbout;
+extern TFormOnDemand<TFAbout> FAbout;

@@ -133,47 +133,50 @@ void TFWeftwrightFirmWare::Run_Button(TObject *Sender)
 
 TForm *TFWeftwrightFirmWare::Table_Dialog_Of(TObject *Sender) const
 {
-    const std::pair<TPbButton *, TForm *> tables[] = {
-        {Btn_ModM_SetAccess, FSetAccess},
-        {Btn_ModM_BACnet_SetAccess, FBACnetSetAccess},
-        {Btn_ModTCPM_BACnet_SetAccess, FBACnetSetAccess},
-        {Btn_ModTCPM_SetAccess, FSetAccessTCP},
-        {Btn_ModS_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
-        {Btn_ModTCPS_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
-        {Btn_PROFIBUSs_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
-        {Btn_CAN_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
-        {Btn_PROFINET_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
-        {Btn_DeviceNetM_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
-        {Btn_DeviceNetS_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
-        {Btn_EtherNetIP_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
-        {Btn_J1939_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
-        {Btn_NMEA_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
-        {Btn_Ethernet_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
-        {Btn_KNX_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
-        {Btn_DMX_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
-        {Btn_SNMP_Manager_BACnet_SetAccess, FBACnetSetAccess_ModSlave},
-        {Btn_CAN_Rec_Frame, FCAN_Rec_Frames},
-        {Btn_CAN_Rec_Info, F_Rec_Info},
-        {Btn_CAN_Send_Frame, FCAN_Send_Frame},
-        {Btn_CAN_Send_Info, F_Sen_Info},
-        {Btn_SDO_Server_CANopen, FSet_SDO_Server_Access},
-        {Btn_SDO_Client_CANopen, FSet_SDO_Client_Access},
-        {Btn_PDO_CANopen, FSet_PDO_Access},
-        {Btn_DNet_Net, FDNet},
-        {Btn_DNet_Offset, FDefOffset},
-        {Btn_J1939_Rec_Frame, FReceiveJ1939},
-        {Btn_J1939_Send_Frame, FTransmitJ1939},
-        {Btn_NMEA_Rec_Frame, FReceiveNMEA},
-        {Btn_NMEA_Send_Frame, FTransmitNMEA},
-        {Btn_KNX_Access, FKNXAccess},
-        {Btn_DMX_Default, FDMXDefVal},
-        {Btn_SNMP_Manager_Access, FSNMPManagerAccess},
-        {Btn_SNMP_Trap, FSNMP_Trap_Access},
-        {Btn_BACnet_BDT_Access, FBACnet_BDT},
+    // The dialog is named through a function: a table of the forms themselves
+    // would create every one of them at the first click.
+    using TDialogOf = TForm *(*)();
+    const std::pair<TPbButton *, TDialogOf> tables[] = {
+        {Btn_ModM_SetAccess, []() -> TForm * { return FSetAccess; }},
+        {Btn_ModM_BACnet_SetAccess, []() -> TForm * { return FBACnetSetAccess; }},
+        {Btn_ModTCPM_BACnet_SetAccess, []() -> TForm * { return FBACnetSetAccess; }},
+        {Btn_ModTCPM_SetAccess, []() -> TForm * { return FSetAccessTCP; }},
+        {Btn_ModS_BACnet_SetAccess, []() -> TForm * { return FBACnetSetAccess_ModSlave; }},
+        {Btn_ModTCPS_BACnet_SetAccess, []() -> TForm * { return FBACnetSetAccess_ModSlave; }},
+        {Btn_PROFIBUSs_BACnet_SetAccess, []() -> TForm * { return FBACnetSetAccess_ModSlave; }},
+        {Btn_CAN_BACnet_SetAccess, []() -> TForm * { return FBACnetSetAccess_ModSlave; }},
+        {Btn_PROFINET_BACnet_SetAccess, []() -> TForm * { return FBACnetSetAccess_ModSlave; }},
+        {Btn_DeviceNetM_BACnet_SetAccess, []() -> TForm * { return FBACnetSetAccess_ModSlave; }},
+        {Btn_DeviceNetS_BACnet_SetAccess, []() -> TForm * { return FBACnetSetAccess_ModSlave; }},
+        {Btn_EtherNetIP_BACnet_SetAccess, []() -> TForm * { return FBACnetSetAccess_ModSlave; }},
+        {Btn_J1939_BACnet_SetAccess, []() -> TForm * { return FBACnetSetAccess_ModSlave; }},
+        {Btn_NMEA_BACnet_SetAccess, []() -> TForm * { return FBACnetSetAccess_ModSlave; }},
+        {Btn_Ethernet_BACnet_SetAccess, []() -> TForm * { return FBACnetSetAccess_ModSlave; }},
+        {Btn_KNX_BACnet_SetAccess, []() -> TForm * { return FBACnetSetAccess_ModSlave; }},
+        {Btn_DMX_BACnet_SetAccess, []() -> TForm * { return FBACnetSetAccess_ModSlave; }},
+        {Btn_SNMP_Manager_BACnet_SetAccess, []() -> TForm * { return FBACnetSetAccess_ModSlave; }},
+        {Btn_CAN_Rec_Frame, []() -> TForm * { return FCAN_Rec_Frames; }},
+        {Btn_CAN_Rec_Info, []() -> TForm * { return F_Rec_Info; }},
+        {Btn_CAN_Send_Frame, []() -> TForm * { return FCAN_Send_Frame; }},
+        {Btn_CAN_Send_Info, []() -> TForm * { return F_Sen_Info; }},
+        {Btn_SDO_Server_CANopen, []() -> TForm * { return FSet_SDO_Server_Access; }},
+        {Btn_SDO_Client_CANopen, []() -> TForm * { return FSet_SDO_Client_Access; }},
+        {Btn_PDO_CANopen, []() -> TForm * { return FSet_PDO_Access; }},
+        {Btn_DNet_Net, []() -> TForm * { return FDNet; }},
+        {Btn_DNet_Offset, []() -> TForm * { return FDefOffset; }},
+        {Btn_J1939_Rec_Frame, []() -> TForm * { return FReceiveJ1939; }},
+        {Btn_J1939_Send_Frame, []() -> TForm * { return FTransmitJ1939; }},
+        {Btn_NMEA_Rec_Frame, []() -> TForm * { return FReceiveNMEA; }},
+        {Btn_NMEA_Send_Frame, []() -> TForm * { return FTransmitNMEA; }},
+        {Btn_KNX_Access, []() -> TForm * { return FKNXAccess; }},
+        {Btn_DMX_Default, []() -> TForm * { return FDMXDefVal; }},
+        {Btn_SNMP_Manager_Access, []() -> TForm * { return FSNMPManagerAccess; }},
+        {Btn_SNMP_Trap, []() -> TForm * { return FSNMP_Trap_Access; }},
+        {Btn_BACnet_BDT_Access, []() -> TForm * { return FBACnet_BDT; }},
     };
     for (const auto &[button, dialog] : tables)
         if (button && Sender == button)
-            return dialog;
+            return dialog();
     return nullptr;
 }
 

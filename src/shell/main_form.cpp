@@ -384,10 +384,11 @@ void TFWeftwrightFirmWare::Change_Language()
 {
     Set_Lang();
     // The dialogs in a fixed order; the about box, the scan dialogs and a few
-    // tables keep the texts they were created with.
-    auto relabel = [](auto *dialog) {
-        if (dialog)
-            dialog->Set_Lang();
+    // tables keep the texts they were created with. A dialog not made yet is
+    // not made for this: it takes the texts of the day when it is.
+    auto relabel = [](const auto &dialog) {
+        if (auto *existing = dialog.Existing())
+            existing->Set_Lang();
     };
     relabel(FNew_Project);
     relabel(FOpenConf);

@@ -9,7 +9,7 @@
 #include "platform/ui/stdctrls.h"
 #include "shell/set_lang_trace.h"
 
-TFNew_Project *FNew_Project = nullptr;
+TFormOnDemand<TFNew_Project> FNew_Project;
 
 namespace {
 constexpr int Client_Width = 331;

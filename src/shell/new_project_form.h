@@ -4,6 +4,7 @@
 // or a new device template file (mode 1: only checks the name; the template
 // editor creates the file).
 
+#include "platform/ui/form_on_demand.h"
 #include "platform/ui/form.h"
 
 #include <QString>
@@ -42,4 +43,4 @@ public:
     TPbButton *Btn_Cancel = nullptr;
 };
 
-extern TFNew_Project *FNew_Project;
+extern TFormOnDemand<TFNew_Project> FNew_Project;

@@ -10,7 +10,7 @@
 #include "platform/ui/stdctrls.h"
 #include "shell/set_lang_trace.h"
 
-TFOpenConf *FOpenConf = nullptr;
+TFormOnDemand<TFOpenConf> FOpenConf;
 
 namespace {
 constexpr int Open_Conf_Client_Width = 377;

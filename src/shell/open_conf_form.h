@@ -3,6 +3,7 @@
 // The dialog that opens an existing project: lists the project folders and
 // preselects the open project (or the first one).
 
+#include "platform/ui/form_on_demand.h"
 #include "platform/ui/form.h"
 
 #include <QString>
@@ -42,4 +43,4 @@ public:
     TPbButton *Btn_Cancel = nullptr;
 };
 
-extern TFOpenConf *FOpenConf;
+extern TFormOnDemand<TFOpenConf> FOpenConf;

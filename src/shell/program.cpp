@@ -43,58 +43,28 @@ void Create_Application_Forms()
         unit = FBACnet_Eng_Unit->E_Selected_EU->Text();
         return true;
     };
-    Application->CreateForm(FWeftwrightFirmWare);
-    Application->CreateForm(FNew_Project);
-    Application->CreateForm(FOpenConf);
-    Application->CreateForm(FAbout);
-    Application->CreateForm(FBootTCP);
-    Application->CreateForm(FParGen);
-    Application->CreateForm(FMeter_Bus);
-    Application->CreateForm(FNewIDNode);
-    Application->CreateForm(FBACnet_Eng_Unit);
-    Application->CreateForm(FSetAccess);
-    Application->CreateForm(FBACnetSetAccess);
-    Application->CreateForm(FBACnetSetAccess_ModSlave);
-    Application->CreateForm(FSetAccessTCP);
-    Application->CreateForm(F_Rec_Info);
-    Application->CreateForm(F_Sen_Info);
-    Application->CreateForm(FCAN_Rec_Frames);
-    Application->CreateForm(FCAN_Send_Frame);
-    Application->CreateForm(FSet_PDO_Access);
-    Application->CreateForm(FSet_SDO_Client_Access);
-    Application->CreateForm(FSet_SDO_Server_Access);
-    Application->CreateForm(FDefOffset);
-    Application->CreateForm(FDNet);
-    Application->CreateForm(FBootSer);
-    Application->CreateForm(FProfinetFileName);
-    Application->CreateForm(FSoftOptions);
-    Application->CreateForm(FKNXAccess);
-    Application->CreateForm(FMBus_Custom);
-    Application->CreateForm(FDMXDefVal);
-    Application->CreateForm(FSNMPManagerAccess);
-    Application->CreateForm(FConf_BAC_MBus_Quendari);
-    Application->CreateForm(FScanDecode);
-    Application->CreateForm(FTemplate_Creation);
-    Application->CreateForm(FInsertKeyWireless);
-    Application->CreateForm(FScanModbusStart);
-    Application->CreateForm(FSNMP_Trap_Access);
-    Application->CreateForm(FBACnet_BDT);
-    Application->CreateForm(FModbusStartAdd_SD);
-    Application->CreateForm(FReceiveJ1939);
-    Application->CreateForm(FTransmitJ1939);
-    Application->CreateForm(FReceiveNMEA);
-    Application->CreateForm(FTransmitNMEA);
-
     // The options dialog re-labels the windows and switches the version check
-    // through the main window.
-    FSoftOptions->OnChangeLanguage = [] {
-        if (FWeftwrightFirmWare)
-            FWeftwrightFirmWare->Change_Language();
+    // through the main window; it gets that wiring whenever it is made.
+    FSoftOptions.OnCreated = [](TFSoftOptions *options) {
+        options->OnChangeLanguage = [] {
+            if (FWeftwrightFirmWare)
+                FWeftwrightFirmWare->Change_Language();
+        };
+        options->OnSetUpdateTimer = [](bool enabled) {
+            if (FWeftwrightFirmWare)
+                FWeftwrightFirmWare->Timer_Update->SetEnabled(enabled);
+        };
     };
-    FSoftOptions->OnSetUpdateTimer = [](bool enabled) {
-        if (FWeftwrightFirmWare)
-            FWeftwrightFirmWare->Timer_Update->SetEnabled(enabled);
-    };
+    if (TFSoftOptions *options = FSoftOptions.Existing())
+        FSoftOptions.OnCreated(options);
+    // The main window first: its creation prepares the folders, settings,
+    // texts and the last project every dialog relies on.
+    Application->CreateForm(FWeftwrightFirmWare);
+    // The PROFINET file-name dialog shows the date the program started, which
+    // it takes when it is made: it is made now. Every other dialog is made the
+    // first time it is used (form_on_demand.h), which spares the start-up the
+    // creation of some forty windows a session mostly never opens.
+    FProfinetFileName.Create();
 }
 
 int Loomwright_Main(int argc, char *argv[])

@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-TFSoftOptions *FSoftOptions = nullptr;
+TFormOnDemand<TFSoftOptions> FSoftOptions;
 
 namespace {
 

@@ -6,6 +6,7 @@
 // behaviour flags. OK copies the choices into the shared settings; the main
 // window then writes the settings file.
 
+#include "platform/ui/form_on_demand.h"
 #include "platform/ui/comctrls.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/form.h"
@@ -86,4 +87,4 @@ private:
     void Show_Flag(int entry, const QString &language);
 };
 
-extern TFSoftOptions *FSoftOptions;
+extern TFormOnDemand<TFSoftOptions> FSoftOptions;

@@ -72,7 +72,7 @@ TEST_F(DisplayDialogRoads, PositionsAreStoredAsTypedAndTheRequestBuilds)
 {
     TDisplayWorld world(converter::Modbus_RTU_Master);
     TParGen_Values().Save_ParGen(ParGen_File, converter::Modbus_RTU_Master);
-    Application->CreateForm(FSetAccess);
+    FSetAccess.Create();
     TFSetAccess *form = FSetAccess;
     TLoomColumnGrid *grid = form->ACG_Modbus_Read();
     const struct
@@ -132,7 +132,7 @@ TEST_F(DisplayDialogRoads, EnterWalksToTheNextCellWithTheJumpOption)
 {
     TDisplayWorld world(converter::Modbus_RTU_Master);
     enable_jump_field_tables = true;
-    Application->CreateForm(FBACnet_BDT);
+    FBACnet_BDT.Create();
     TFBACnet_BDT *form = FBACnet_BDT;
     TLoomColumnGrid *grid = form->ACG();
     Show_Modal_Later(form);
@@ -164,7 +164,7 @@ TEST_F(DisplayDialogRoads, EnterWalksToTheNextCellWithTheJumpOption)
 TEST_F(DisplayDialogRoads, TheKNXTableReopensShowingEnable)
 {
     TDisplayWorld world(converter::KNX);
-    Application->CreateForm(FKNXAccess);
+    FKNXAccess.Create();
     TFKNXAccess *form = FKNXAccess;
     TLoomColumnGrid *grid = form->ACG_KNX_in_Write();
     Show_Modal_Later(form);
@@ -195,8 +195,8 @@ TEST_F(DisplayDialogRoads, TheKNXTableReopensShowingEnable)
 TEST_F(DisplayDialogRoads, AddNodeWithAnEmptySecondaryId)
 {
     TDisplayWorld world(converter::MBus);
-    Application->CreateForm(FMeter_Bus);
-    Application->CreateForm(FNewIDNode);
+    FMeter_Bus.Create();
+    FNewIDNode.Create();
     TFMeter_Bus *form = FMeter_Bus;
     Show_Modal_Later(form);
     QStringList refusals;
@@ -243,7 +243,7 @@ TEST_F(DisplayDialogRoads, ADuplicatePositionUnderOneCobIdNamesBothRows)
                 "<row Cob_Id=\"100\" Type=\"2.0A (11 bits)\" Dimension=\"4\" TimeOut=\"0\" Mnemonic=\"\"/>"
                 "</Receive_Frames></PROFINET_to_Receive_CAN>");
     }
-    Application->CreateForm(F_Rec_Info);
+    F_Rec_Info.Create();
     TF_Rec_Info *form = F_Rec_Info;
     auto click_item = [form](int index) {
         QListWidget *list = form->ListBox1->Widget();

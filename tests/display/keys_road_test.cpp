@@ -74,7 +74,7 @@ QString Road_Failure(const TRoad &road, const TDisplayWorld &world)
 TEST_F(DisplayKeys, TextNoItemMatchesLeavesAnEmptyListCellEmpty)
 {
     TDisplayWorld world(converter::Modbus_RTU_Master);
-    Application->CreateForm(FBACnetSetAccess);
+    FBACnetSetAccess.Create();
     TFBACnetSetAccess *form = FBACnetSetAccess;
     TLoomColumnGrid *grid = form->ACG_BACnet_in_Read();
     Show_Modal_Soon(form);
@@ -111,8 +111,8 @@ TEST_F(DisplayKeys, EscapeInTheMBusEditorAsksBeforeDroppingANode)
     // The editor is a dialog of the main window, as in the program.
     TForm *mainWindow = nullptr;
     Application->CreateForm(mainWindow);
-    Application->CreateForm(FMeter_Bus);
-    Application->CreateForm(FNewIDNode);
+    FMeter_Bus.Create();
+    FNewIDNode.Create();
     TFMeter_Bus *form = FMeter_Bus;
     Show_Modal_Soon(form);
     TRoad road;

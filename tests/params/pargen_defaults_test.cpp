@@ -175,7 +175,7 @@ protected:
     TModalResult Open_And_Ok(int type)
     {
         Converter_Type = type;
-        Application->CreateForm(FParGen);
+        FParGen.Create();
         TScopedModalRunner modal;
         modal.Scripts.push_back([](QWidget *window) {
             QApplication::setActiveWindow(window);

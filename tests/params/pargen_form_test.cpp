@@ -48,7 +48,7 @@ protected:
     TFParGen *Create(int type)
     {
         Converter_Type = type;
-        Application->CreateForm(FParGen);
+        FParGen.Create();
         return FParGen;
     }
 

@@ -36,6 +36,7 @@ const QStringList Relabelled = {
 TEST_F(ShellTest, ChangeLanguageRelabelsTheMainWindowAndTheThirtyOneDialogsInOrder)
 {
     TFWeftwrightFirmWare *w = Start();
+    Create_Every_Dialog();
     ASSERT_EQ(Relabelled.size(), 31);
 
     // A new language is loaded, as the options dialog does before the change.
@@ -101,6 +102,22 @@ TEST_F(ShellTest, ChangeLanguageRelabelsTheMainWindowAndTheThirtyOneDialogsInOrd
     EXPECT_EQ(FSet_SDO_Server_Access->Caption(), QStringLiteral("SDO Server"));
     // The project labels follow only at the next new or open project.
     EXPECT_EQ(w->L_Name_Conf->Caption(), QStringLiteral("None Configuration Opened "));
+}
+
+TEST_F(ShellTest, ChangeLanguageMakesNoDialogAndOneMadeLaterSpeaksTheNewLanguage)
+{
+    TFWeftwrightFirmWare *w = Start();
+    EXPECT_EQ(FOpenConf->Caption(), QStringLiteral("Open Configuration"));
+    Folder->WriteFile(QStringLiteral("LANGUAGE/Deutsch.lng"),
+                      QStringLiteral("STR0 = Anfang\nSTR33 = Konfiguration öffnen\nSTR38 = Optionen\n").toLatin1());
+    Language_Name = QStringLiteral("Deutsch");
+    Load_Language();
+    const int windows = Application->ComponentCount();
+    w->Change_Language();
+    EXPECT_EQ(Application->ComponentCount(), windows);
+    EXPECT_EQ(FSoftOptions.Existing(), nullptr);
+    EXPECT_EQ(FOpenConf->Caption(), QStringLiteral("Konfiguration öffnen"));
+    EXPECT_EQ(FSoftOptions->Caption(), QStringLiteral("Optionen"));
 }
 
 TEST_F(ShellTest, OptionsDialogLanguageChoiceReachesTheMainWindow)

@@ -11,6 +11,14 @@
 #include "platform/xml/xml_document.h"
 #include "shell/main_form.h"
 #include "shell/program.h"
+#include "shell/about_form.h"
+#include "shell/new_project_form.h"
+#include "shell/open_conf_form.h"
+#include "shell/soft_options_form.h"
+#include "shell/stubs/service_dialogs.h"
+#include "params/pargen_form.h"
+#include "image/update/boot_tcp_form.h"
+#include "export/profinet_file_name_form.h"
 #include "shell/set_lang_trace.h"
 #include "support/fake_services.h"
 
@@ -40,6 +48,22 @@ protected:
         Converter_Type = type;
         Create_Application_Forms();
         return FWeftwrightFirmWare;
+    }
+
+    // Every dialog the program has, made now in the order the program once
+    // made them all at start-up (each is otherwise made on first use).
+    void Create_Every_Dialog()
+    {
+        const TForm *made[] = {
+            FNew_Project, FOpenConf, FAbout, FBootTCP, FParGen, FMeter_Bus, FNewIDNode, FBACnet_Eng_Unit,
+            FSetAccess, FBACnetSetAccess, FBACnetSetAccess_ModSlave, FSetAccessTCP, F_Rec_Info, F_Sen_Info,
+            FCAN_Rec_Frames, FCAN_Send_Frame, FSet_PDO_Access, FSet_SDO_Client_Access, FSet_SDO_Server_Access,
+            FDefOffset, FDNet, FBootSer, FProfinetFileName, FSoftOptions, FKNXAccess, FMBus_Custom, FDMXDefVal,
+            FSNMPManagerAccess, FConf_BAC_MBus_Quendari, FScanDecode, FTemplate_Creation, FInsertKeyWireless,
+            FScanModbusStart, FSNMP_Trap_Access, FBACnet_BDT, FModbusStartAdd_SD, FReceiveJ1939, FTransmitJ1939,
+            FReceiveNMEA, FTransmitNMEA};
+        for (const TForm *form : made)
+            ASSERT_NE(form, nullptr);
     }
 
     // Only the main window (enough for its layout).

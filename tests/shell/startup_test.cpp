@@ -11,10 +11,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 namespace {
 
-// The instance names of the 41 windows in their order of creation.
+// The instance names of the program's 41 windows.
 const QStringList Window_Order = {
     "FWeftwrightFirmWare", "FNew_Project", "FOpenConf", "FAbout", "FBootTCP", "FParGen",
     "FMeter_Bus", "FNewIDNode", "FBACnet_Eng_Unit", "FSetAccess", "FBACnetSetAccess",
@@ -28,22 +29,60 @@ const QStringList Window_Order = {
 
 } // namespace
 
-TEST_F(ShellTest, CreatesTheFortyOneWindowsHiddenInOrderWithTheMainWindowFirst)
+// The instance names of the windows the application owns, in their order of creation.
+QStringList Window_Names()
 {
-    Start();
     QStringList names;
     for (int i = 0; i < Application->ComponentCount(); ++i) {
         auto *form = dynamic_cast<TCustomForm *>(Application->Components(i));
-        ASSERT_NE(form, nullptr);
+        EXPECT_NE(form, nullptr);
+        if (!form)
+            continue;
         EXPECT_FALSE(form->Visible()) << form->Name().toStdString();
         names << form->Name();
     }
-    EXPECT_EQ(names, Window_Order);
+    return names;
+}
+
+TEST_F(ShellTest, StartMakesTheMainWindowAndTheDateKeepingDialogTheRestComeOnFirstUse)
+{
+    Start();
+    // The PROFINET file-name dialog keeps the date of the start: it is made then.
+    EXPECT_EQ(Window_Names(), QStringList({"FWeftwrightFirmWare", "FProfinetFileName"}));
     EXPECT_EQ(Application->MainForm(), FWeftwrightFirmWare);
-    // Every dialog found the texts ready when it was made.
+    EXPECT_EQ(FOpenConf.Existing(), nullptr);
+
+    // A dialog is made, hidden and with its texts, when it is first asked for,
+    // once; the main window stays the main window.
     EXPECT_EQ(FOpenConf->Caption(), QStringLiteral("Open Configuration"));
+    TFOpenConf *open = FOpenConf;
+    EXPECT_EQ(FOpenConf.Existing(), open);
+    EXPECT_EQ(Window_Names(), QStringList({"FWeftwrightFirmWare", "FProfinetFileName", "FOpenConf"}));
+    EXPECT_EQ(Application->MainForm(), FWeftwrightFirmWare);
+
+    // Every other dialog: 41 windows, each made once, texts ready.
+    Create_Every_Dialog();
+    QStringList names = Window_Names();
+    EXPECT_EQ(names.size(), Window_Order.size());
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()), QSet<QString>(Window_Order.begin(), Window_Order.end()));
+    EXPECT_EQ(FOpenConf.Existing(), open);
     EXPECT_EQ(FNew_Project->Caption(), QStringLiteral("Create New Configuration"));
     EXPECT_EQ(FNew_Project->L_SW_Code->Caption(), QStringLiteral("PX52214"));
+}
+
+TEST_F(ShellTest, ADialogGoneIsMadeAgainOnItsNextUse)
+{
+    Start();
+    TFAbout *first = FAbout;
+    ASSERT_NE(first, nullptr);
+    delete first;
+    EXPECT_EQ(FAbout.Existing(), nullptr);
+    EXPECT_NE(FAbout.Get(), nullptr);
+    EXPECT_EQ(FAbout->Name(), QStringLiteral("FAbout"));
+    // The end of the program takes whatever was made.
+    Application->Reset();
+    EXPECT_EQ(FAbout.Existing(), nullptr);
+    EXPECT_EQ(FProfinetFileName.Existing(), nullptr);
 }
 
 TEST_F(ShellTest, FirstStartInAnEmptyFolderMakesTheFoldersOpensNothingAndWritesAllSettingsAtClose)
@@ -174,7 +213,7 @@ TEST_F(ShellTest, UnreadableLanguageFileFallsBackToEnglishAndTheStartGoesOn)
     EXPECT_EQ(w->L_Name_Conf_L2->Caption(), QStringLiteral("Plant"));
     EXPECT_FALSE(ParGen_File.isEmpty());
     EXPECT_NE(Copy_Row_List, nullptr);
-    EXPECT_EQ(Application->ComponentCount(), 41);
+    EXPECT_EQ(Window_Names(), QStringList({"FWeftwrightFirmWare", "FProfinetFileName"}));
 }
 
 TEST_F(ShellTest, SettingsThatCannotBeWrittenAreReportedAndTheWindowStillCloses)

@@ -1,4 +1,5 @@
 #include "controls/tree/base_tree.h"
+#include "controls/tree/tree_walk.h"
 #include "controls/tree/tree_worker.h"
 
 #include <QCoreApplication>
@@ -295,8 +296,13 @@ void TBaseNodeTree::InitRecursive(PTreeNode node, uint32_t levels, bool visibleO
         InitializeNode(node);
     if (levels == 0 || (visibleOnly && !node->States.Contains(vsExpanded)))
         return;
-    for (PTreeNode child = FirstChildOf(node); child; child = NextSiblingOf(child))
-        InitRecursive(child, levels - 1, visibleOnly);
+    WalkBelow(*this, node, [&](PTreeNode child, size_t depth) {
+        if (!child->States.Contains(vsInitialized))
+            InitializeNode(child);
+        // The levels still to go below this child.
+        const uint32_t left = levels - uint32_t(std::min<size_t>(depth, levels));
+        return left != 0 && !(visibleOnly && !child->States.Contains(vsExpanded));
+    });
 }
 
 void TBaseNodeTree::LinkNode(PTreeNode node, PTreeNode destination, TTreeNodeAttachMode mode)
@@ -444,14 +450,12 @@ void TBaseNodeTree::UnlinkNode(PTreeNode node, bool keepFocus, bool parentCleari
         parent->FLastChild = node->FPrevSibling;
 }
 
-void TBaseNodeTree::ChangeStates(TNodeTreeStates enterStates, TNodeTreeStates leaveStates)
+void TBaseNodeTree::ChangeStatesAndTell(TNodeTreeStates enterStates, TNodeTreeStates leaveStates)
 {
-    if (OnStateChange) {
-        const TNodeTreeStates actuallyEntered = enterStates - FStates;
-        const TNodeTreeStates actuallyLeft = FStates * leaveStates;
-        if (!(actuallyEntered + actuallyLeft).Empty())
-            Fire(OnStateChange, this, enterStates, leaveStates);
-    }
+    const TNodeTreeStates actuallyEntered = enterStates - FStates;
+    const TNodeTreeStates actuallyLeft = FStates * leaveStates;
+    if (!(actuallyEntered + actuallyLeft).Empty())
+        Fire(OnStateChange, this, enterStates, leaveStates);
     FStates = (FStates + enterStates) - leaveStates;
 }
 
@@ -795,8 +799,14 @@ PTreeNode TBaseNodeTree::AddChild(PTreeNode parent, void *userData)
     CheckUserDataSpace(userData);
     if (!parent)
         parent = FRoot;
-    if (parent != FRoot && !parent->States.Contains(vsInitialized))
+    if (parent != FRoot && !parent->States.Contains(vsInitialized)) {
         InitializeNode(parent);
+        // The initialisation's handlers may have changed the tree.
+        CheckNode(parent, false, true);
+        CheckCanAddNodes();
+        if (FOptions->MiscOptions().Contains(toReadOnly))
+            return nullptr;
+    }
     {
         struct TPrivateUpdate
         {
@@ -804,7 +814,12 @@ PTreeNode TBaseNodeTree::AddChild(PTreeNode parent, void *userData)
             explicit TPrivateUpdate(uint32_t &c) : Count(c) { ++Count; }
             ~TPrivateUpdate() { --Count; }
         } bracket(FUpdateCount);
-        SetChildCount(parent, parent->ChildCount + 1);
+        // What SetChildCount does for one more child, without its checks
+        // again: adding one node at a time is how large trees are built.
+        ReleaseFromWorker();
+        StopCacheValidation();
+        AppendChildren(parent, 1);
+        NoteStructureChange(parent == FRoot ? nullptr : parent, crChildAdded);
         parent->States.Exclude(vsAllChildrenHidden);
     }
     PTreeNode result = LastChildOf(parent);
@@ -812,7 +827,7 @@ PTreeNode TBaseNodeTree::AddChild(PTreeNode parent, void *userData)
         std::memcpy(result->Data(), &userData, sizeof userData);
         result->States.Include(vsOnFreeNodeCallRequired);
     }
-    InvalidatePositionCacheState();
+    // The position cache was marked stale when the child was appended.
     if (FUpdateCount == 0) {
         InvalidatePositionCache();
         if (FStates.Contains(tsStructureChangePending))
@@ -1155,7 +1170,7 @@ void TBaseNodeTree::ClearChecked()
             SetCheckState(node, csUncheckedNormal);
 }
 
-unsigned char *TBaseNodeTree::GetNodeData(PTreeNode node)
+unsigned char *TBaseNodeTree::GetNodeDataChecked(PTreeNode node)
 {
     if (FNodeDataSize <= 0)
         throw ETreeAssertion(QStringLiteral("NodeDataSize not initialized."));
@@ -1324,20 +1339,22 @@ void TBaseNodeTree::ReinitNode(PTreeNode node, bool recursive)
 {
     ReleaseFromWorker();
     CheckNode(node, true, true);
-    if (!node || node == FRoot) {
-        for (PTreeNode child = FirstChildOf(FRoot); child; child = NextSiblingOf(child))
-            ReinitNode(child, recursive);
-        return;
-    }
+    // A node is initialised again after everything below it.
+    const auto reinit = [this](PTreeNode n) {
+        if (n->States.Contains(vsInitialized)) {
+            n->States.Exclude(vsHeightMeasured);
+            InitializeNode(n);
+            NodeContentChanged(n);
+            InvalidateNode(n);
+        }
+    };
+    const bool all = !node || node == FRoot;
     if (recursive)
-        for (PTreeNode child = FirstChildOf(node); child; child = NextSiblingOf(child))
-            ReinitNode(child, true);
-    if (node->States.Contains(vsInitialized)) {
-        node->States.Exclude(vsHeightMeasured);
-        InitializeNode(node);
-        NodeContentChanged(node);
-        InvalidateNode(node);
-    }
+        WalkBelow(*this, all ? FRoot : node, [](PTreeNode, size_t) { return true; }, reinit, [] { return false; });
+    else if (all)
+        WalkBelow(*this, FRoot, [](PTreeNode, size_t) { return false; }, reinit, [] { return false; });
+    if (!all)
+        reinit(node);
 }
 
 // ---------------------------------------------------------------------------

@@ -199,8 +199,17 @@ public:
     virtual void DeleteSelectedNodes();
     virtual void Clear();
     void ClearChecked();
-    // Address of the node's user data; nil for nil and the root.
-    unsigned char *GetNodeData(PTreeNode node);
+    // Address of the node's user data; nil for nil and the root. A live node
+    // of this tree is answered here (comparisons of a sort ask for it at
+    // every step); everything else takes the checked way.
+    unsigned char *GetNodeData(PTreeNode node)
+    {
+        if (FNodeDataSize > 0 && node && node != FRoot && FStore.IsLive(node)) {
+            node->States.Include(vsOnFreeNodeCallRequired);
+            return node->Data();
+        }
+        return GetNodeDataChecked(node);
+    }
     template <typename T>
     T *GetNodeData(PTreeNode node)
     {
@@ -316,7 +325,16 @@ public:
     // ---- tree states
     TNodeTreeStates TreeStates() const { return FStates; }
     void SetTreeStates(TNodeTreeStates value) { FStates = value; }
-    void ChangeStates(TNodeTreeStates enterStates, TNodeTreeStates leaveStates);
+    // Without a state handler this is two set operations, done at every node
+    // a program adds: kept where the compiler can fold it in.
+    void ChangeStates(TNodeTreeStates enterStates, TNodeTreeStates leaveStates)
+    {
+        if (!OnStateChange) {
+            FStates = (FStates + enterStates) - leaveStates;
+            return;
+        }
+        ChangeStatesAndTell(enterStates, leaveStates);
+    }
 
     // ---- position cache
     bool BuildPositionCache();
@@ -552,6 +570,11 @@ protected:
     virtual void DoStructureChange(PTreeNode node, TChangeReason reason);
     void InvalidatePositionCacheState();
     void StopCacheValidation();
+    unsigned char *GetNodeDataChecked(PTreeNode node);
+    void ChangeStatesAndTell(TNodeTreeStates enterStates, TNodeTreeStates leaveStates);
+    // Appends `delta` new children to `node` (checked by the caller) and
+    // updates every count and height above them.
+    void AppendChildren(PTreeNode node, uint32_t delta);
     int LevelDifference(PTreeNode node1, PTreeNode node2) const;
     uint32_t VisibleChildCount(PTreeNode node) const;
     // Frees the subtree of a child of a node being cleared (no recursion).

@@ -2,8 +2,9 @@
 
 // The memory every node of one tree lives in.
 //
-// One tree reserves one large range of address space and hands out equal,
-// zero-filled slots from it (record + user data + internal data). A link
+// One tree reserves one large range of address space (or takes over the
+// range of a store that went before it) and hands out equal, zero-filled
+// slots from it (record + user data + internal data). A link
 // between nodes is the slot's byte offset divided by 8, so it fits 32 bits;
 // 0 is "no node". Slots never move while the tree lives, a freed slot goes to
 // a free list and is poisoned for AddressSanitizer, and a bitmap of live slot
@@ -75,6 +76,7 @@ private:
     size_t FReserved = 0;  // bytes of address space reserved
     size_t FCommitted = 0; // bytes made accessible
     size_t FUsedEnd = FirstOffset;
+    size_t FDirtyEnd = 0; // below it a slot never handed out may still hold old bytes
     size_t FSlotSize = sizeof(TTreeNode);
     size_t FLiveCount = 0;
     uint32_t FFreeHead = 0; // link of the first free slot

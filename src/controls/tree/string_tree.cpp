@@ -1,6 +1,7 @@
 #include "controls/tree/string_tree.h"
 
 #include "controls/tree/tree_draw_utils.h"
+#include "controls/tree/tree_walk.h"
 #include "platform/gfx/canvas.h"
 
 #include <climits>
@@ -209,8 +210,10 @@ void TCustomNodeStringTree::ResetCachedWidths(PTreeNode node, bool recursive)
         *CachedTextWidthOf(node) = 0;
     if (!recursive)
         return;
-    for (PTreeNode child = FirstChildOf(node ? node : FRoot); child; child = NextSiblingOf(child))
-        ResetCachedWidths(child, true);
+    WalkBelow(*this, node ? node : FRoot, [this](PTreeNode n, size_t) {
+        *CachedTextWidthOf(n) = 0;
+        return true;
+    });
 }
 
 void TCustomNodeStringTree::NodeContentChanged(PTreeNode node)

@@ -5,6 +5,7 @@
 #include "controls/tree/tree_widget.h"
 
 #include "controls/tree/string_tree.h"
+#include "controls/tree/tree_walk.h"
 
 #include "platform/gfx/canvas.h"
 #include "platform/ui/application.h"
@@ -739,11 +740,19 @@ void TNodeTreeView::InvalidateChildren(PTreeNode node, bool recursive)
         InvalidateNode(node);
     }
     t.EnsureChildren(node);
-    for (PTreeNode child = t.FirstChildOf(node); child; child = t.NextSiblingOf(child)) {
-        InvalidateNode(child);
-        if (recursive)
-            InvalidateChildren(child, true);
+    if (!recursive) {
+        for (PTreeNode child = t.FirstChildOf(node); child; child = t.NextSiblingOf(child))
+            InvalidateNode(child);
+        return;
     }
+    WalkBelow(t, node, [&](PTreeNode child, size_t) {
+        InvalidateNode(child);
+        // Then as for the node above: initialised, its row again, its children made.
+        t.EnsureInitialized(child);
+        InvalidateNode(child);
+        t.EnsureChildren(child);
+        return true;
+    });
 }
 
 void TNodeTreeView::InvalidateToBottom(PTreeNode node)

@@ -35,34 +35,7 @@ void TBaseNodeTree::SetChildCount(PTreeNode node, uint32_t newChildCount)
         CheckCanFreeNodes();
     StopCacheValidation();
     if (newChildCount > old) {
-        const uint32_t delta = newChildCount - old;
-        PTreeNode last = LastChildOf(node);
-        uint32_t index = last ? last->Index + 1 : 0;
-        node->States.Include(vsHasChildren);
-        node->States.Exclude(vsAllChildrenHidden).Exclude(vsHeightMeasured);
-        if (node->States.Contains(vsExpanded) && FullyVisibleRaw(node))
-            FVisibleCount += delta;
-        const uint32_t nodeLink = FStore.LinkOf(node);
-        int64_t sum = node->TotalHeight;
-        for (uint32_t i = 0; i < delta; ++i) {
-            PTreeNode child = NewNodeRecord();
-            const uint32_t childLink = FStore.LinkOf(child);
-            child->Index = index++;
-            child->FParent = nodeLink;
-            child->FPrevSibling = node->FLastChild;
-            if (last)
-                last->FNextSibling = childLink;
-            else
-                node->FFirstChild = childLink;
-            node->FLastChild = childLink;
-            last = child;
-            sum += child->TotalHeight;
-        }
-        if (node->States.Contains(vsExpanded))
-            ChangeTotalHeight(node, sum, false);
-        ChangeTotalCount(node, delta, true);
-        node->ChildCount = newChildCount;
-        InvalidatePositionCacheState();
+        AppendChildren(node, newChildCount - old);
     } else {
         for (uint32_t i = old; i > newChildCount; --i)
             DeleteNode(LastChildOf(node));
@@ -73,6 +46,37 @@ void TBaseNodeTree::SetChildCount(PTreeNode node, uint32_t newChildCount)
         InvalidateAll();
     }
     NoteStructureChange(node == FRoot ? nullptr : node, crChildAdded);
+}
+
+void TBaseNodeTree::AppendChildren(PTreeNode node, uint32_t delta)
+{
+    PTreeNode last = LastChildOf(node);
+    uint32_t index = last ? last->Index + 1 : 0;
+    node->States.Include(vsHasChildren);
+    node->States.Exclude(vsAllChildrenHidden).Exclude(vsHeightMeasured);
+    if (node->States.Contains(vsExpanded) && FullyVisibleRaw(node))
+        FVisibleCount += delta;
+    const uint32_t nodeLink = FStore.LinkOf(node);
+    int64_t sum = node->TotalHeight;
+    for (uint32_t i = 0; i < delta; ++i) {
+        PTreeNode child = NewNodeRecord();
+        const uint32_t childLink = FStore.LinkOf(child);
+        child->Index = index++;
+        child->FParent = nodeLink;
+        child->FPrevSibling = node->FLastChild;
+        if (last)
+            last->FNextSibling = childLink;
+        else
+            node->FFirstChild = childLink;
+        node->FLastChild = childLink;
+        last = child;
+        sum += child->TotalHeight;
+    }
+    if (node->States.Contains(vsExpanded))
+        ChangeTotalHeight(node, sum, false);
+    ChangeTotalCount(node, delta, true);
+    node->ChildCount += delta;
+    InvalidatePositionCacheState();
 }
 
 uint32_t TBaseNodeTree::ChildCount(PTreeNode node) const

@@ -2,8 +2,10 @@
 // node records in place.
 
 #include "controls/tree/base_tree.h"
+#include "controls/tree/tree_walk.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -145,10 +147,12 @@ void TBaseNodeTree::SortNodeRange(PTreeNode *nodes, PTreeNode *scratch, size_t c
     PTreeNode *out = nodes;
     while (a != aEnd && b != bEnd) {
         const int c = OperationCanceled() ? 0 : DoCompareNodes(*a, *b, column);
-        if (ascending ? c > 0 : c < 0)
-            *out++ = *b++;
-        else
-            *out++ = *a++;
+        // Without a branch on the outcome: for keys in no order it is a coin
+        // toss that the processor guesses wrong half of the time.
+        const bool takeB = ascending ? c > 0 : c < 0;
+        *out++ = takeB ? *b : *a;
+        b += takeB;
+        a += !takeB;
     }
     // What is left of the second half is already in place.
     out = std::copy(a, aEnd, out);
@@ -175,10 +179,34 @@ void TBaseNodeTree::Sort(PTreeNode node, TColumnIndex column, TSortDirection dir
         CheckCanAddNodes(); // no sort inside a sort or a read
         ReleaseFromWorker();
         TOperationScope operation(this, okSortNode);
-        std::vector<PTreeNode> nodes;
-        nodes.reserve(node->ChildCount);
-        for (PTreeNode child = FirstChildOf(node); child; child = NextSiblingOf(child))
-            nodes.push_back(child);
+        // The children are gathered from both ends at once: each step waits
+        // for the node before it to come from memory, and two chains of such
+        // steps wait side by side.
+        std::vector<PTreeNode> nodes(node->ChildCount);
+        {
+            // Children made one after another lie side by side in the store,
+            // in whatever order earlier sorts left their links: the memory
+            // around the first child is asked for ahead, all at once, instead
+            // of one node after the other as the links lead there.
+            const size_t span = std::min<size_t>(size_t(node->ChildCount) * FStore.SlotSize(), size_t(256) << 10);
+            const uintptr_t first = reinterpret_cast<uintptr_t>(FirstChildOf(node));
+            for (size_t offset = 0; offset < span; offset += 64)
+                for (const uintptr_t at : {first + offset, first - offset})
+                    if (FStore.InRange(reinterpret_cast<const void *>(at)))
+                        __builtin_prefetch(reinterpret_cast<const void *>(at));
+        }
+        {
+            size_t front = 0, back = nodes.size();
+            PTreeNode head = FirstChildOf(node), tail = LastChildOf(node);
+            while (front + 1 < back) {
+                nodes[front++] = head;
+                nodes[--back] = tail;
+                head = NextSiblingOf(head);
+                tail = PrevSiblingOf(tail);
+            }
+            if (front < back)
+                nodes[front] = head;
+        }
         {
             struct TSortDepth
             {
@@ -219,12 +247,17 @@ void TBaseNodeTree::SortSubtree(PTreeNode node, TColumnIndex column, TSortDirect
 {
     Sort(node, column, direction, doInit);
     const bool autoSort = FOptions->AutoOptions().Contains(toAutoSort);
-    for (PTreeNode child = FirstChildOf(node); child && !OperationCanceled(); child = NextSiblingOf(child)) {
-        if (doInit && !child->States.Contains(vsInitialized))
-            InitializeNode(child);
-        if (child->States.Contains(vsInitialized) && (!autoSort || child->States.Contains(vsExpanded)))
-            SortSubtree(child, column, direction, doInit);
-    }
+    WalkBelow(
+        *this, node,
+        [&](PTreeNode child, size_t) {
+            if (doInit && !child->States.Contains(vsInitialized))
+                InitializeNode(child);
+            if (!child->States.Contains(vsInitialized) || (autoSort && !child->States.Contains(vsExpanded)))
+                return false;
+            Sort(child, column, direction, doInit);
+            return true;
+        },
+        [](PTreeNode) {}, [this] { return OperationCanceled(); });
 }
 
 void TBaseNodeTree::SortTree(TColumnIndex column, TSortDirection direction, bool doInit)

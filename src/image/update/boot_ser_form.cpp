@@ -12,7 +12,7 @@
 
 #include <initializer_list>
 
-TFBootSer *FBootSer = nullptr;
+TFormOnDemand<TFBootSer> FBootSer;
 
 namespace {
 

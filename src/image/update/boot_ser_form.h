@@ -12,6 +12,7 @@
 // the port list shows. A failed start, a non-zero exit, a crash or a time-out
 // of the updater is shown in an error box. The dialog stays open afterwards.
 
+#include "platform/ui/form_on_demand.h"
 #include "image/update/transfer_form.h"
 
 #include <QStringList>
@@ -56,4 +57,4 @@ private:
     void Show_Options_Page();
 };
 
-extern TFBootSer *FBootSer;
+extern TFormOnDemand<TFBootSer> FBootSer;

@@ -13,7 +13,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/make_control.h"
 
-TFBootTCP *FBootTCP = nullptr;
+TFormOnDemand<TFBootTCP> FBootTCP;
 
 namespace {
 

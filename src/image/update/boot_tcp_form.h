@@ -10,6 +10,7 @@
 // from the program folder, then waits for it. A failed start, a non-zero exit,
 // a crash or a time-out of the updater is shown in an error box.
 
+#include "platform/ui/form_on_demand.h"
 #include "image/update/transfer_form.h"
 #include "platform/xml/xml_document.h"
 
@@ -80,4 +81,4 @@ private:
     void Run_Updater(const QString &program, const QString &parameter);
 };
 
-extern TFBootTCP *FBootTCP;
+extern TFormOnDemand<TFBootTCP> FBootTCP;

@@ -15,7 +15,7 @@
 
 #include <QFileInfo>
 
-TFConf_BAC_MBus_Quendari *FConf_BAC_MBus_Quendari = nullptr;
+TFormOnDemand<TFConf_BAC_MBus_Quendari> FConf_BAC_MBus_Quendari;
 
 namespace {
 

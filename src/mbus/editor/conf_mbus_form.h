@@ -6,6 +6,7 @@
 // limits (and the PROFINET bytes) and writes the file; the PROFINET edition in
 // automatic mode also writes the bytes used into ParGen.xml.
 
+#include "platform/ui/form_on_demand.h"
 #include "mbus/editor/device_config.h"
 #include "platform/ui/form.h"
 
@@ -88,4 +89,4 @@ private:
     void Build_Controls();
 };
 
-extern TFConf_BAC_MBus_Quendari *FConf_BAC_MBus_Quendari;
+extern TFormOnDemand<TFConf_BAC_MBus_Quendari> FConf_BAC_MBus_Quendari;

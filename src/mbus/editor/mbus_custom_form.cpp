@@ -11,7 +11,7 @@
 
 #include <iterator>
 
-TFMBus_Custom *FMBus_Custom = nullptr;
+TFormOnDemand<TFMBus_Custom> FMBus_Custom;
 
 namespace {
 

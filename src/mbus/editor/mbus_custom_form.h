@@ -5,6 +5,7 @@
 // It is created hidden with the other windows; nothing shows it, and only its
 // import, its grid resize and its Cancel button do anything.
 
+#include "platform/ui/form_on_demand.h"
 #include "mbus/editor/text_template.h"
 #include "platform/ui/form.h"
 
@@ -51,4 +52,4 @@ public:
     TPbButton *PbButton4 = nullptr;
 };
 
-extern TFMBus_Custom *FMBus_Custom;
+extern TFormOnDemand<TFMBus_Custom> FMBus_Custom;

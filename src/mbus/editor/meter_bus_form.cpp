@@ -27,7 +27,7 @@
 #include <QFile>
 #include <QStyle>
 
-TFMeter_Bus *FMeter_Bus = nullptr;
+TFormOnDemand<TFMeter_Bus> FMeter_Bus;
 std::function<bool(QString &unit)> TFMeter_Bus::Eng_Unit_Picker;
 
 namespace {

@@ -9,6 +9,7 @@
 // item's children and that node's Var_List. OK writes the whole file. The
 // copy buffers of one node and one variable last for the whole run.
 
+#include "platform/ui/form_on_demand.h"
 #include "mbus/editor/mbus_network.h"
 #include "mbus/editor/node_checks.h"
 #include "platform/ui/form.h"
@@ -219,4 +220,4 @@ private:
     int FVar_Layout = 0;
 };
 
-extern TFMeter_Bus *FMeter_Bus;
+extern TFormOnDemand<TFMeter_Bus> FMeter_Bus;

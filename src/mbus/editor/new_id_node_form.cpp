@@ -10,7 +10,7 @@
 #include "platform/ui/make_control.h"
 #include "platform/ui/stdctrls.h"
 
-TFNewIDNode *FNewIDNode = nullptr;
+TFormOnDemand<TFNewIDNode> FNewIDNode;
 
 TFNewIDNode::TFNewIDNode(TComponent *owner) : TForm(owner)
 {

@@ -5,6 +5,7 @@
 // OK refuses an address out of range or already used by a node of the same
 // kind (the network editor's check).
 
+#include "platform/ui/form_on_demand.h"
 #include "platform/ui/form.h"
 
 class TEdit;
@@ -40,4 +41,4 @@ public:
     TPbButton *Btn_Cancel = nullptr;
 };
 
-extern TFNewIDNode *FNewIDNode;
+extern TFormOnDemand<TFNewIDNode> FNewIDNode;

@@ -18,7 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-TFTemplate_Creation *FTemplate_Creation = nullptr;
+TFormOnDemand<TFTemplate_Creation> FTemplate_Creation;
 std::function<bool(QString &templatePath)> TFTemplate_Creation::Ask_Template_Name;
 
 namespace {

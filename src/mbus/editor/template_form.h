@@ -4,6 +4,7 @@
 // which "Create Template" writes a new template file into the TEMPLATE folder.
 // It never opens an existing template; every showing starts from empty tables.
 
+#include "platform/ui/form_on_demand.h"
 #include "mbus/editor/device_template.h"
 #include "platform/ui/form.h"
 
@@ -82,4 +83,4 @@ private:
     QStringList FCopied;   // the cells of the copied row
 };
 
-extern TFTemplate_Creation *FTemplate_Creation;
+extern TFormOnDemand<TFTemplate_Creation> FTemplate_Creation;

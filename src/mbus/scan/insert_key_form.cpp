@@ -9,7 +9,7 @@
 #include "platform/ui/make_control.h"
 #include "platform/ui/stdctrls.h"
 
-TFInsertKeyWireless *FInsertKeyWireless = nullptr;
+TFormOnDemand<TFInsertKeyWireless> FInsertKeyWireless;
 
 TFInsertKeyWireless::TFInsertKeyWireless(TComponent *owner) : TForm(owner)
 {

@@ -4,6 +4,7 @@
 // the 16 key bytes as 32 hexadecimal characters. OK closes only on a key of
 // exactly 32 characters 0-9 / A-F; the text stays for the next showing.
 
+#include "platform/ui/form_on_demand.h"
 #include "platform/ui/form.h"
 
 #include <array>
@@ -33,7 +34,7 @@ public:
     TPbButton *Btn_OK = nullptr;
     TPbButton *Btn_Cancel = nullptr;
 };
-extern TFInsertKeyWireless *FInsertKeyWireless;
+extern TFormOnDemand<TFInsertKeyWireless> FInsertKeyWireless;
 
 // The 16 bytes of a key text: each pair of characters, trimmed, read as a
 // hexadecimal number; a pair that is not one gives 0.

@@ -24,7 +24,7 @@
 #include <QStyledItemDelegate>
 #include <QThread>
 
-TFScanDecode *FScanDecode = nullptr;
+TFormOnDemand<TFScanDecode> FScanDecode;
 
 namespace {
 

@@ -13,6 +13,7 @@
 // Sources: scan_decode_form.cpp (options, layout, start, progress),
 // scan_results_form.cpp (trees, wireless table, key entry, saving).
 
+#include "platform/ui/form_on_demand.h"
 #include "mbus/scan/network_writer.h"
 #include "mbus/scan/scan_decode.h"
 #include "mbus/scan/scan_tree.h"
@@ -188,4 +189,4 @@ private:
     // meter's next telegram replaces its variables, the choice stays.
     std::map<const TSlave_wMBus *, std::set<int>> FWireless_Unticked;
 };
-extern TFScanDecode *FScanDecode;
+extern TFormOnDemand<TFScanDecode> FScanDecode;

@@ -11,8 +11,8 @@
 #include "platform/ui/make_control.h"
 #include "platform/ui/stdctrls.h"
 
-TFScanModbusStart *FScanModbusStart = nullptr;
-TFModbusStartAdd_SD *FModbusStartAdd_SD = nullptr;
+TFormOnDemand<TFScanModbusStart> FScanModbusStart;
+TFormOnDemand<TFModbusStartAdd_SD> FModbusStartAdd_SD;
 
 namespace {
 

@@ -7,6 +7,7 @@
 //   first Modbus register (1 to 59999), with the node-state and
 //   identification-number options.
 
+#include "platform/ui/form_on_demand.h"
 #include "platform/ui/form.h"
 
 class TCheckBox;
@@ -36,7 +37,7 @@ public:
     TPbButton *Btn_OK = nullptr;
     TPbButton *Btn_Cancel = nullptr;
 };
-extern TFScanModbusStart *FScanModbusStart;
+extern TFormOnDemand<TFScanModbusStart> FScanModbusStart;
 
 class TFModbusStartAdd_SD : public TForm
 {
@@ -60,4 +61,4 @@ public:
     TPbButton *Btn_OK = nullptr;
     TPbButton *Btn_Cancel = nullptr;
 };
-extern TFModbusStartAdd_SD *FModbusStartAdd_SD;
+extern TFormOnDemand<TFModbusStartAdd_SD> FModbusStartAdd_SD;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The dialogs of the other subsystems (tables, M-Bus editor, scan, serial
-// update, exports) that the main window creates hidden at start-up, under the
-// names and with the members it uses.
+// update, exports) that the main window opens, under the
+// names and with the members it uses; each is created on first use.
 
 // CAN frame tables and byte maps, CANopen SDO server and client tables.
 #include "tables/frames/can_byte_map_forms.h"

@@ -8,8 +8,8 @@
 #include "platform/ui/make_control.h"
 #include "platform/ui/stdctrls.h"
 
-TF_Rec_Info *F_Rec_Info = nullptr;
-TF_Sen_Info *F_Sen_Info = nullptr;
+TFormOnDemand<TF_Rec_Info> F_Rec_Info;
+TFormOnDemand<TF_Sen_Info> F_Sen_Info;
 
 using can_byte_maps::TDirection;
 

@@ -11,6 +11,7 @@
 // text; several frames may read one position. On both sides OK takes the
 // fields again, so a refused text is never left behind a stored older value.
 
+#include "platform/ui/form_on_demand.h"
 #include "tables/frames/can_byte_maps.h"
 #include "tables/points/table_editor_form.h"
 
@@ -78,7 +79,7 @@ public:
     explicit TF_Rec_Info(TComponent *owner);
     ~TF_Rec_Info() override;
 };
-extern TF_Rec_Info *F_Rec_Info;
+extern TFormOnDemand<TF_Rec_Info> F_Rec_Info;
 
 class TF_Sen_Info : public TCAN_Byte_Map_Form
 {
@@ -86,4 +87,4 @@ public:
     explicit TF_Sen_Info(TComponent *owner);
     ~TF_Sen_Info() override;
 };
-extern TF_Sen_Info *F_Sen_Info;
+extern TFormOnDemand<TF_Sen_Info> F_Sen_Info;

@@ -5,8 +5,8 @@
 #include "controls/button/pbbutton.h"
 #include "platform/ui/stdctrls.h"
 
-TFCAN_Rec_Frames *FCAN_Rec_Frames = nullptr;
-TFCAN_Send_Frame *FCAN_Send_Frame = nullptr;
+TFormOnDemand<TFCAN_Rec_Frames> FCAN_Rec_Frames;
+TFormOnDemand<TFCAN_Send_Frame> FCAN_Send_Frame;
 
 using can_frames::TDirection;
 

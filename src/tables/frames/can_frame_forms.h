@@ -4,6 +4,7 @@
 // converter receives, CAN_Rec_Frames.xml) and TFCAN_Send_Frame (the frames it
 // sends, CAN_Send_Frames.xml).
 
+#include "platform/ui/form_on_demand.h"
 #include "tables/frames/can_frames_table.h"
 #include "tables/points/table_editor_form.h"
 
@@ -38,7 +39,7 @@ public:
     explicit TFCAN_Rec_Frames(TComponent *owner);
     ~TFCAN_Rec_Frames() override;
 };
-extern TFCAN_Rec_Frames *FCAN_Rec_Frames;
+extern TFormOnDemand<TFCAN_Rec_Frames> FCAN_Rec_Frames;
 
 class TFCAN_Send_Frame : public TCAN_Frames_Form
 {
@@ -46,4 +47,4 @@ public:
     explicit TFCAN_Send_Frame(TComponent *owner);
     ~TFCAN_Send_Frame() override;
 };
-extern TFCAN_Send_Frame *FCAN_Send_Frame;
+extern TFormOnDemand<TFCAN_Send_Frame> FCAN_Send_Frame;

@@ -17,7 +17,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
-TFDefOffset *FDefOffset = nullptr;
+TFormOnDemand<TFDefOffset> FDefOffset;
 
 namespace {
 

@@ -5,6 +5,7 @@
 // input and output bytes, kept in DNETM_DefOff.xml. No output position may
 // serve two bytes.
 
+#include "platform/ui/form_on_demand.h"
 #include "platform/ui/form.h"
 #include "tables/frames/def_offset_table.h"
 
@@ -72,4 +73,4 @@ private:
 
     QString FLoad_Error;
 };
-extern TFDefOffset *FDefOffset;
+extern TFormOnDemand<TFDefOffset> FDefOffset;

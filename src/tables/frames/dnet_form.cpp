@@ -6,7 +6,7 @@
 #include "platform/ui/stdctrls.h"
 #include "tables/frames/dnet_table.h"
 
-TFDNet *FDNet = nullptr;
+TFormOnDemand<TFDNet> FDNet;
 
 TFDNet::TFDNet(TComponent *owner)
     : TTable_Editor_Form(owner, QStringLiteral("FDNet"), TVariant::Plain, dnet_table::Shapes(), false)

@@ -3,6 +3,7 @@
 // The DeviceNet master network dialog: the slaves of the network with their
 // input and output byte counts, kept in DNETM_Net.xml.
 
+#include "platform/ui/form_on_demand.h"
 #include "tables/points/table_editor_form.h"
 
 class TFDNet : public TTable_Editor_Form
@@ -24,4 +25,4 @@ protected:
     TRefusal Check_Tables(const std::vector<TTable_Rows> &tables) const override;
     int Delete_Question() const override { return 830; }
 };
-extern TFDNet *FDNet;
+extern TFormOnDemand<TFDNet> FDNet;

@@ -8,8 +8,8 @@
 #include "platform/ui/stdctrls.h"
 #include "tables/frames/j1939_tables.h"
 
-TFReceiveJ1939 *FReceiveJ1939 = nullptr;
-TFTransmitJ1939 *FTransmitJ1939 = nullptr;
+TFormOnDemand<TFReceiveJ1939> FReceiveJ1939;
+TFormOnDemand<TFTransmitJ1939> FTransmitJ1939;
 
 TJ1939_Form::TJ1939_Form(TComponent *owner, const QString &name, bool transmit)
     : TTable_Editor_Form(owner, name, TVariant::Clip,

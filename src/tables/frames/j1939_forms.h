@@ -5,6 +5,7 @@
 // J1939_Send_Frames.xml), with row copy and paste, header hints, Enter to the
 // next cell and a click on a row number that selects the row.
 
+#include "platform/ui/form_on_demand.h"
 #include "tables/points/table_editor_form.h"
 
 class TStringList;
@@ -57,7 +58,7 @@ protected:
     void Set_Limit() override;
     int Limit() const override { return NUM_BYTE_IN; }
 };
-extern TFReceiveJ1939 *FReceiveJ1939;
+extern TFormOnDemand<TFReceiveJ1939> FReceiveJ1939;
 
 class TFTransmitJ1939 : public TJ1939_Form
 {
@@ -71,4 +72,4 @@ protected:
     void Set_Limit() override;
     int Limit() const override { return NUM_BYTE_OUT; }
 };
-extern TFTransmitJ1939 *FTransmitJ1939;
+extern TFormOnDemand<TFTransmitJ1939> FTransmitJ1939;

@@ -6,8 +6,8 @@
 #include "platform/ui/stdctrls.h"
 #include "tables/frames/nmea_tables.h"
 
-TFReceiveNMEA *FReceiveNMEA = nullptr;
-TFTransmitNMEA *FTransmitNMEA = nullptr;
+TFormOnDemand<TFReceiveNMEA> FReceiveNMEA;
+TFormOnDemand<TFTransmitNMEA> FTransmitNMEA;
 
 TNMEA_Form::TNMEA_Form(TComponent *owner, const QString &name, bool transmit)
     : TTable_Editor_Form(owner, name, TVariant::Plain,

@@ -4,6 +4,7 @@
 // (TFReceiveNMEA, NMEA_Rec_Frames.xml) and transmits (TFTransmitNMEA,
 // NMEA_Send_Frames.xml).
 
+#include "platform/ui/form_on_demand.h"
 #include "tables/points/table_editor_form.h"
 
 class TNMEA_Form : public TTable_Editor_Form
@@ -44,7 +45,7 @@ protected:
     int &Limit_Ref() override { return NUM_BYTE_IN; }
     int Limit() const override { return NUM_BYTE_IN; }
 };
-extern TFReceiveNMEA *FReceiveNMEA;
+extern TFormOnDemand<TFReceiveNMEA> FReceiveNMEA;
 
 class TFTransmitNMEA : public TNMEA_Form
 {
@@ -57,4 +58,4 @@ protected:
     int &Limit_Ref() override { return NUM_BYTE_OUT; }
     int Limit() const override { return NUM_BYTE_OUT; }
 };
-extern TFTransmitNMEA *FTransmitNMEA;
+extern TFormOnDemand<TFTransmitNMEA> FTransmitNMEA;

@@ -7,7 +7,7 @@
 #include "platform/ui/stdctrls.h"
 #include "tables/frames/pdo_table.h"
 
-TFSet_PDO_Access *FSet_PDO_Access = nullptr;
+TFormOnDemand<TFSet_PDO_Access> FSet_PDO_Access;
 
 TFSet_PDO_Access::TFSet_PDO_Access(TComponent *owner)
     : TTable_Editor_Form(owner, QStringLiteral("FSet_PDO_Access"), TVariant::Plain, pdo_table::Shapes(), true)

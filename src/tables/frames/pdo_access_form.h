@@ -3,6 +3,7 @@
 // The CANopen PDO dialog: the receive and the transmit PDOs of the converter,
 // each tied byte by byte to the exchange memory, kept in PDO_CANopen.xml.
 
+#include "platform/ui/form_on_demand.h"
 #include "tables/points/table_editor_form.h"
 
 class TFSet_PDO_Access : public TTable_Editor_Form
@@ -32,4 +33,4 @@ protected:
     TRefusal Check_Tables(const std::vector<TTable_Rows> &tables) const override;
     int Delete_Question() const override { return 688; }
 };
-extern TFSet_PDO_Access *FSet_PDO_Access;
+extern TFormOnDemand<TFSet_PDO_Access> FSet_PDO_Access;

@@ -6,8 +6,8 @@
 #include "platform/ui/comctrls.h"
 #include "platform/ui/stdctrls.h"
 
-TFSet_SDO_Server_Access *FSet_SDO_Server_Access = nullptr;
-TFSet_SDO_Client_Access *FSet_SDO_Client_Access = nullptr;
+TFormOnDemand<TFSet_SDO_Server_Access> FSet_SDO_Server_Access;
+TFormOnDemand<TFSet_SDO_Client_Access> FSet_SDO_Client_Access;
 
 using sdo_tables::TRole;
 

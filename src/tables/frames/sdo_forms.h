@@ -5,6 +5,7 @@
 // (the objects the converter reaches in other nodes), each with a read and a
 // write page.
 
+#include "platform/ui/form_on_demand.h"
 #include "tables/frames/sdo_tables.h"
 #include "tables/points/table_editor_form.h"
 
@@ -47,7 +48,7 @@ public:
     explicit TFSet_SDO_Server_Access(TComponent *owner);
     ~TFSet_SDO_Server_Access() override;
 };
-extern TFSet_SDO_Server_Access *FSet_SDO_Server_Access;
+extern TFormOnDemand<TFSet_SDO_Server_Access> FSet_SDO_Server_Access;
 
 class TFSet_SDO_Client_Access : public TSDO_Access_Form
 {
@@ -55,4 +56,4 @@ public:
     explicit TFSet_SDO_Client_Access(TComponent *owner);
     ~TFSet_SDO_Client_Access() override;
 };
-extern TFSet_SDO_Client_Access *FSet_SDO_Client_Access;
+extern TFormOnDemand<TFSet_SDO_Client_Access> FSet_SDO_Client_Access;

@@ -9,8 +9,8 @@
 #include "platform/ui/stdctrls.h"
 #include "tables/points/eng_unit_form.h"
 
-TFBACnetSetAccess *FBACnetSetAccess = nullptr;
-TFBACnetSetAccess_ModSlave *FBACnetSetAccess_ModSlave = nullptr;
+TFormOnDemand<TFBACnetSetAccess> FBACnetSetAccess;
+TFormOnDemand<TFBACnetSetAccess_ModSlave> FBACnetSetAccess_ModSlave;
 
 using namespace bacnet_tables;
 

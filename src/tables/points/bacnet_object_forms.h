@@ -4,6 +4,7 @@
 // TFBACnetSetAccess_ModSlave (the other editions), each a read and a write
 // table of objects placed in the exchange memory.
 
+#include "platform/ui/form_on_demand.h"
 #include "tables/points/bacnet_objects_table.h"
 #include "tables/points/table_editor_form.h"
 
@@ -59,7 +60,7 @@ public:
     ~TFBACnetSetAccess() override;
     static int CheckLengthData(const QString &type) { return bacnet_tables::CheckLengthData(type); }
 };
-extern TFBACnetSetAccess *FBACnetSetAccess;
+extern TFormOnDemand<TFBACnetSetAccess> FBACnetSetAccess;
 
 class TFBACnetSetAccess_ModSlave : public TBACnet_Object_Form
 {
@@ -67,4 +68,4 @@ public:
     explicit TFBACnetSetAccess_ModSlave(TComponent *owner);
     ~TFBACnetSetAccess_ModSlave() override;
 };
-extern TFBACnetSetAccess_ModSlave *FBACnetSetAccess_ModSlave;
+extern TFormOnDemand<TFBACnetSetAccess_ModSlave> FBACnetSetAccess_ModSlave;

@@ -8,7 +8,7 @@
 #include "platform/ui/stdctrls.h"
 #include "tables/points/bdt_table.h"
 
-TFBACnet_BDT *FBACnet_BDT = nullptr;
+TFormOnDemand<TFBACnet_BDT> FBACnet_BDT;
 
 TFBACnet_BDT::TFBACnet_BDT(TComponent *owner)
     : TTable_Editor_Form(owner, QStringLiteral("FBACnet_BDT"), TVariant::Clip, bdt_table::Shapes(), false),

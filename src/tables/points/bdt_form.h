@@ -3,6 +3,7 @@
 // The BACnet/IP broadcast distribution table dialog: up to ten BBMDs of other
 // subnets, kept in the project's BACnet_BDT.xml.
 
+#include "platform/ui/form_on_demand.h"
 #include "tables/points/table_editor_form.h"
 
 class TStringList;
@@ -35,4 +36,4 @@ protected:
 private:
     std::unique_ptr<TStringList> FHint_BDT;
 };
-extern TFBACnet_BDT *FBACnet_BDT;
+extern TFormOnDemand<TFBACnet_BDT> FBACnet_BDT;

@@ -7,7 +7,7 @@
 #include "platform/ui/stdctrls.h"
 #include "tables/points/dmx_defval_table.h"
 
-TFDMXDefVal *FDMXDefVal = nullptr;
+TFormOnDemand<TFDMXDefVal> FDMXDefVal;
 
 TFDMXDefVal::TFDMXDefVal(TComponent *owner)
     : TTable_Editor_Form(owner, QStringLiteral("FDMXDefVal"), TVariant::Plain, dmx_table::Shapes(), false)

@@ -3,6 +3,7 @@
 // The DMX default value dialog of the DMX edition: one row per channel of
 // the universe, kept in the project's DMX_Default_Values.xml.
 
+#include "platform/ui/form_on_demand.h"
 #include "tables/points/table_editor_form.h"
 
 class TFDMXDefVal : public TTable_Editor_Form
@@ -32,4 +33,4 @@ protected:
 private:
     int FChannels = 512;
 };
-extern TFDMXDefVal *FDMXDefVal;
+extern TFormOnDemand<TFDMXDefVal> FDMXDefVal;

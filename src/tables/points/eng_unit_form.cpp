@@ -10,7 +10,7 @@
 #include "platform/ui/stdctrls.h"
 #include "tables/points/eng_units.h"
 
-TFBACnet_Eng_Unit *FBACnet_Eng_Unit = nullptr;
+TFormOnDemand<TFBACnet_Eng_Unit> FBACnet_Eng_Unit;
 
 TFBACnet_Eng_Unit::TFBACnet_Eng_Unit(TComponent *owner) : TForm(owner)
 {

@@ -5,6 +5,7 @@
 // E_Selected_EU and its name into Label5, show the picker and, on OK, take
 // the text of E_Selected_EU as it is.
 
+#include "platform/ui/form_on_demand.h"
 #include "platform/ui/form.h"
 
 class TLabel;
@@ -50,4 +51,4 @@ public:
     TPbButton *Btn_Select_Eng_Unit = nullptr;
     TShape *Shape2 = nullptr;
 };
-extern TFBACnet_Eng_Unit *FBACnet_Eng_Unit;
+extern TFormOnDemand<TFBACnet_Eng_Unit> FBACnet_Eng_Unit;

@@ -8,7 +8,7 @@
 #include "platform/ui/stdctrls.h"
 #include "tables/points/knx_access_table.h"
 
-TFKNXAccess *FKNXAccess = nullptr;
+TFormOnDemand<TFKNXAccess> FKNXAccess;
 
 namespace {
 constexpr int Priority_Col = 5;

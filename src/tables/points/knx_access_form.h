@@ -3,6 +3,7 @@
 // The KNX access table dialog of the KNX editions: the converter's KNX
 // requests, kept in the project's KNX_SetAccess.xml.
 
+#include "platform/ui/form_on_demand.h"
 #include "tables/points/table_editor_form.h"
 
 class TFKNXAccess : public TTable_Editor_Form
@@ -34,4 +35,4 @@ protected:
     TRefusal Check_Tables(const std::vector<TTable_Rows> &tables) const override;
     int Delete_Question() const override { return 1000; }
 };
-extern TFKNXAccess *FKNXAccess;
+extern TFormOnDemand<TFKNXAccess> FKNXAccess;

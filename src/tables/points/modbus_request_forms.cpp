@@ -7,8 +7,8 @@
 #include "platform/ui/stdctrls.h"
 #include "tables/points/modbus_requests_table.h"
 
-TFSetAccess *FSetAccess = nullptr;
-TFSetAccessTCP *FSetAccessTCP = nullptr;
+TFormOnDemand<TFSetAccess> FSetAccess;
+TFormOnDemand<TFSetAccessTCP> FSetAccessTCP;
 
 TModbus_Request_Form::TModbus_Request_Form(TComponent *owner, const QString &name, bool tcp)
     : TTable_Editor_Form(owner, name, TVariant::Plain, modbus_tables::Shapes(tcp), true), FTcp(tcp)

@@ -4,6 +4,7 @@
 // TFSetAccessTCP (TCP master), each a read and a write table of requests kept
 // in the project's request file.
 
+#include "platform/ui/form_on_demand.h"
 #include "tables/points/table_editor_form.h"
 
 class TModbus_Request_Form : public TTable_Editor_Form
@@ -41,7 +42,7 @@ public:
     explicit TFSetAccess(TComponent *owner);
     ~TFSetAccess() override;
 };
-extern TFSetAccess *FSetAccess;
+extern TFormOnDemand<TFSetAccess> FSetAccess;
 
 class TFSetAccessTCP : public TModbus_Request_Form
 {
@@ -50,4 +51,4 @@ public:
     ~TFSetAccessTCP() override;
     static bool Check_IP_Address(const QString &text);
 };
-extern TFSetAccessTCP *FSetAccessTCP;
+extern TFormOnDemand<TFSetAccessTCP> FSetAccessTCP;

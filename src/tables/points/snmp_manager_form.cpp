@@ -8,7 +8,7 @@
 #include "platform/ui/stdctrls.h"
 #include "tables/points/snmp_manager_table.h"
 
-TFSNMPManagerAccess *FSNMPManagerAccess = nullptr;
+TFormOnDemand<TFSNMPManagerAccess> FSNMPManagerAccess;
 
 namespace {
 constexpr int Position_Col = 12;

@@ -3,6 +3,7 @@
 // The SNMP manager access dialog of the SNMP manager edition: the requests
 // the converter sends to SNMP agents, kept in the project's SNMP_Manager.xml.
 
+#include "platform/ui/form_on_demand.h"
 #include "tables/points/table_editor_form.h"
 
 class TStringList;
@@ -36,4 +37,4 @@ protected:
 private:
     std::unique_ptr<TStringList> FHint_SNMP;
 };
-extern TFSNMPManagerAccess *FSNMPManagerAccess;
+extern TFormOnDemand<TFSNMPManagerAccess> FSNMPManagerAccess;

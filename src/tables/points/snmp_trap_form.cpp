@@ -9,7 +9,7 @@
 #include "platform/ui/stdctrls.h"
 #include "tables/points/snmp_trap_table.h"
 
-TFSNMP_Trap_Access *FSNMP_Trap_Access = nullptr;
+TFormOnDemand<TFSNMP_Trap_Access> FSNMP_Trap_Access;
 
 namespace {
 // Hint texts of the data columns, column 1 first.

@@ -4,6 +4,7 @@
 // the write list on two tab sheets, kept in the project's SNMP_Trap.xml.
 // Column 0 numbers the enabled rows (the trap index), not the rows.
 
+#include "platform/ui/form_on_demand.h"
 #include "tables/points/table_editor_form.h"
 
 class TStringList;
@@ -45,4 +46,4 @@ protected:
 private:
     std::unique_ptr<TStringList> FHints[2];
 };
-extern TFSNMP_Trap_Access *FSNMP_Trap_Access;
+extern TFormOnDemand<TFSNMP_Trap_Access> FSNMP_Trap_Access;

@@ -34,6 +34,44 @@ TEST(TreeModel, NewNodesAndTheRootHaveTheirDefaults)
     EXPECT_EQ(TBaseNodeTree::TreeFromNode(root), &tree);
 }
 
+TEST(TreeModel, ATreeBuiltWhereAnotherOneWasStartsFromCleanNodes)
+{
+    // A new tree takes over the memory of the last tree that went: every node
+    // it makes must still start as a new node does, whatever the old tree
+    // left in those bytes, whether the slots grow, shrink or stay.
+    struct Row
+    {
+        int OldData, NewData;
+    };
+    for (const Row row : {Row{16, 16}, Row{40, 4}, Row{4, 40}}) {
+        SCOPED_TRACE(testing::Message() << row.OldData << " -> " << row.NewData);
+        constexpr int nodes = 30000;
+        {
+            TBaseNodeTree old(nullptr);
+            old.SetNodeDataSize(row.OldData);
+            for (int i = 0; i < nodes; ++i) {
+                PTreeNode n = old.AddChild(i % 3 == 0 ? nullptr : old.GetLastChildNoInit(nullptr));
+                std::memset(old.GetNodeData(n), 0xAB, size_t(row.OldData));
+                n->CheckState = csCheckedNormal;
+                n->States.Include(vsSelected);
+                n->Index = 0xFFFFFF;
+            }
+        }
+        TBaseNodeTree fresh(nullptr);
+        fresh.SetNodeDataSize(row.NewData);
+        int clean = 0;
+        const std::vector<unsigned char> zero(size_t(row.NewData), 0);
+        for (int i = 0; i < nodes; ++i) {
+            PTreeNode n = fresh.AddChild(nullptr);
+            clean += n->States == TTreeNodeStates{vsVisible} && n->CheckState == csUncheckedNormal &&
+                     n->ChildCount == 0 && n->Index == uint32_t(i) && fresh.FirstChildOf(n) == nullptr &&
+                     std::memcmp(fresh.GetNodeData(n), zero.data(), zero.size()) == 0;
+        }
+        EXPECT_EQ(clean, nodes);
+        EXPECT_EQ(fresh.RootNode()->TotalCount, uint32_t(nodes) + 1);
+    }
+}
+
 TEST(TreeModel, NodeDataSizeFromTheEventAndUserDataChecks)
 {
     TBaseNodeTree tree(nullptr);

@@ -2,7 +2,7 @@
 // refuses them with its error and never touches freed memory (these tests
 // run under AddressSanitizer, which poisons every freed node slot).
 
-#include "tree_fixture.h"
+#include "tree_view_fixture.h"
 
 using namespace tree_test;
 
@@ -356,4 +356,72 @@ TEST(TreeSafety, ChainsAHundredThousandLevelsDeepAreFreedWithoutRecursion)
         EXPECT_EQ(tree->VisibleCount(), 0u) << row.What;
         ExpectConsistent(*tree);
     }
+}
+
+TEST(TreeSafety, SortReinitAndRepaintWalkAChainAHundredThousandLevelsDeep)
+{
+    // Sorting the whole tree, initialising it to the bottom, initialising it
+    // again, forgetting its text widths and repainting it walk every level;
+    // a call per level ran a chain this deep out of stack.
+    constexpr int depth = 100000;
+    TViewFixture f(200, 100);
+    TNodeStringTree &tree = *f.Strings;
+    int inits = 0;
+    PTreeNode lastInit = nullptr;
+    tree.OnInitNode = [&](TBaseNodeTree *, PTreeNode, PTreeNode node, TTreeNodeInitStates &) {
+        ++inits;
+        lastInit = node;
+    };
+    // A leaf sorts before the node that carries the chain on.
+    tree.OnCompareNodes = [](TBaseNodeTree *, PTreeNode a, PTreeNode b, TColumnIndex, int &result) {
+        result = int(a->ChildCount) - int(b->ChildCount);
+    };
+    // Each level: the chain first, then a leaf. Built from the bottom up (see
+    // above), so no step walks the levels below it.
+    std::vector<PTreeNode> chain{tree.AddChild(nullptr)};
+    tree.BeginUpdate();
+    for (int level = 1; level < depth; ++level) {
+        PTreeNode above = tree.AddChild(nullptr);
+        tree.MoveTo(chain.back(), above, amAddChildFirst, false);
+        tree.AddChild(above);
+        chain.push_back(above);
+    }
+    tree.EndUpdate();
+    const uint32_t nodes = 2 * depth - 1;
+    ASSERT_EQ(tree.RootNode()->TotalCount, nodes + 1);
+
+    // Every node not yet initialised is, once.
+    uint32_t uninitialised = 0;
+    for (PTreeNode n = tree.GetFirstNoInit(); n; n = tree.GetNextNoInit(n))
+        uninitialised += n->States.Contains(vsInitialized) ? 0 : 1;
+    ASSERT_GE(uninitialised, uint32_t(depth - 1)); // at least every leaf
+    inits = 0;
+    tree.InitRecursive(nullptr, 0xFFFFFFFFu, false);
+    EXPECT_EQ(uint32_t(inits), uninitialised);
+
+    // Every level sorted: the leaf comes first down to the bottom (at the
+    // lowest level both are leaves and keep their order). Without auto-sort
+    // the collapsed levels are sorted too.
+    TTreeAutoOptions autoOptions = tree.TreeOptions().AutoOptions();
+    autoOptions.Exclude(toAutoSort);
+    tree.TreeOptions().SetAutoOptions(autoOptions);
+    tree.SortTree(NoColumn, sdAscending, true);
+    int sortedLevels = 0;
+    for (int level = 2; level < depth; ++level) {
+        PTreeNode first = tree.FirstChildOf(chain[size_t(level)]);
+        if (first && first->ChildCount == 0 && tree.LastChildOf(chain[size_t(level)]) == chain[size_t(level) - 1])
+            ++sortedLevels;
+    }
+    EXPECT_EQ(sortedLevels, depth - 2);
+
+    // Initialised again, each node after the nodes below it: the top comes last.
+    inits = 0;
+    tree.ReinitNode(nullptr, true);
+    EXPECT_EQ(uint32_t(inits), nodes);
+    EXPECT_EQ(lastInit, chain.back());
+
+    tree.ResetCachedWidths(nullptr, true);
+    f.View->InvalidateChildren(nullptr, true);
+    EXPECT_EQ(tree.RootNode()->TotalCount, nodes + 1);
+    EXPECT_EQ(tree.FirstChildOf(tree.RootNode()), chain.back());
 }

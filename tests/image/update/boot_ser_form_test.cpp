@@ -30,7 +30,7 @@ protected:
     static TFBootSer *Open()
     {
         if (!FBootSer)
-            Application->CreateForm(FBootSer);
+            FBootSer.Create();
         uitest::ShowActive(FBootSer);
         return FBootSer;
     }

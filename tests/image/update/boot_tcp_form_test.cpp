@@ -31,7 +31,7 @@ protected:
     static TFBootTCP *Open(int bacnetType = 0)
     {
         if (!FBootTCP)
-            Application->CreateForm(FBootTCP);
+            FBootTCP.Create();
         FBootTCP->BACnetType = bacnetType;
         uitest::ShowActive(FBootTCP);
         return FBootTCP;
@@ -107,7 +107,7 @@ TEST_F(BootTcpDialog, TypedAddressPingNextAndUpdateWriteTheJobAndStartTheUpdater
         Click(f->Btn_Update);
     };
 
-    Application->CreateForm(FBootTCP);
+    FBootTCP.Create();
     FBootTCP->BACnetType = 0;
     FBootTCP->ShowModal();
 
@@ -148,7 +148,7 @@ TEST_F(BootTcpDialog, ShowingFillsTheBoxesFromTheLastAddressOnlyWhenItIsValid)
     TUpdateProject project(0);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Last);
-        Application->CreateForm(FBootTCP);
+        FBootTCP.Create();
         Set_Boxes(FBootTCP, "9", "9", "9", "9");
         Last_IP_Address = QLatin1String(c.Last);
         TFBootTCP *f = Open();
@@ -186,7 +186,7 @@ TEST_F(BootTcpDialog, AddressPromptNamesTheHardwareOfTheType)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Type);
         TUpdateProject project(c.Type);
-        Application->CreateForm(FBootTCP);
+        FBootTCP.Create();
         FBootTCP->L_IP_Address->SetCaption(QStringLiteral("unchanged"));
         EXPECT_EQ(S(Open()->L_IP_Address->Caption()), c.Expected);
         Application->Reset();

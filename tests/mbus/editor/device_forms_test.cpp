@@ -67,7 +67,7 @@ private:
 TEST_F(DeviceFormsTest, TemplateEditorWritesTheTemplateTheUserNames)
 {
     Converter_Type = converter::MBus_BACnet_IP;
-    Application->CreateForm(FTemplate_Creation);
+    FTemplate_Creation.Create();
     const QString target = Template_Folder + QStringLiteral("/Meter.xml");
     TFTemplate_Creation::Ask_Template_Name = [&](QString &path) {
         path = target;
@@ -106,7 +106,7 @@ TEST_F(DeviceFormsTest, TemplateTablesShowHeaderHintsAndAnswerEnterClickAndDoubl
 {
     using namespace gridtest;
     Converter_Type = converter::MBus_BACnet_IP;
-    Application->CreateForm(FTemplate_Creation);
+    FTemplate_Creation.Create();
     const bool savedJump = enable_jump_field_tables;
     const bool savedFit = Double_Click_Auto_Size;
     Modal.Scripts.push_back([](QWidget *) {
@@ -178,7 +178,7 @@ TEST_F(DeviceFormsTest, ProfinetEditionRefusesTooManyBytesAndWritesTheCountInAut
     Create_Template_XML_File(Template_Folder + QStringLiteral("/Heat.xml"), objects, {});
     Folder.WriteFile(QStringLiteral("ParGen.xml"), "<Par_Gen><PROFINET_NB_OUT>12</PROFINET_NB_OUT></Par_Gen>");
     Converter_Type = converter::MBus_PROFINET;
-    Application->CreateForm(FConf_BAC_MBus_Quendari);
+    FConf_BAC_MBus_Quendari.Create();
     Modal.Scripts.push_back([this](QWidget *) {
         TFConf_BAC_MBus_Quendari *f = FConf_BAC_MBus_Quendari;
         for (const QString &e : Errors())
@@ -221,7 +221,7 @@ TEST_F(DeviceFormsTest, TheAutomaticCountKeepsTheTextOfParGenAsItStood)
                      "<Par_Gen>hand note<PROFINET_NB_OUT>12</PROFINET_NB_OUT>"
                      "<PROFINET_AUTO_CALC_BYTE_USED>1</PROFINET_AUTO_CALC_BYTE_USED><IP1>192</IP1></Par_Gen>");
     Converter_Type = converter::MBus_PROFINET;
-    Application->CreateForm(FConf_BAC_MBus_Quendari);
+    FConf_BAC_MBus_Quendari.Create();
     Modal.Scripts.push_back([](QWidget *) {
         TFConf_BAC_MBus_Quendari *f = FConf_BAC_MBus_Quendari;
         f->CB_NodeState->SetChecked(true);
@@ -239,7 +239,7 @@ TEST_F(DeviceFormsTest, ADamagedDeviceFileIsReportedAndKeptUnlessTheUserAgrees)
 {
     Folder.WriteFile(QStringLiteral("M_Bus_Custom_RV.xml"), "<Configuration_MBus_BACnet><List_Devices>");
     Converter_Type = converter::MBus_BACnet_IP;
-    Application->CreateForm(FConf_BAC_MBus_Quendari);
+    FConf_BAC_MBus_Quendari.Create();
     Modal.Scripts.push_back([this](QWidget *) {
         TFConf_BAC_MBus_Quendari *f = FConf_BAC_MBus_Quendari;
         ASSERT_EQ(Errors().size(), 1u);

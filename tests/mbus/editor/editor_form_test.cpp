@@ -45,8 +45,8 @@ protected:
     TFMeter_Bus *Create(int type)
     {
         Converter_Type = type;
-        Application->CreateForm(FMeter_Bus);
-        Application->CreateForm(FNewIDNode);
+        FMeter_Bus.Create();
+        FNewIDNode.Create();
         return FMeter_Bus;
     }
 

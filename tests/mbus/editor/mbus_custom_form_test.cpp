@@ -21,7 +21,7 @@ protected:
         // A main window first, as in the program: closing the main window would end the run.
         TForm *main = nullptr;
         Application->CreateForm(main);
-        Application->CreateForm(FMBus_Custom);
+        FMBus_Custom.Create();
         Form = FMBus_Custom;
         ASSERT_NE(Form, nullptr);
     }

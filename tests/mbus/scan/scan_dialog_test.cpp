@@ -73,10 +73,10 @@ protected:
         ParGen_File = Folder.WriteText(QStringLiteral("ParGen.xml"),
                                        QStringLiteral("<Par_Gen><BACnet_IP1>127</BACnet_IP1><BACnet_IP2>0</BACnet_IP2>"
                                                       "<BACnet_IP3>0</BACnet_IP3><BACnet_IP4>1</BACnet_IP4></Par_Gen>"));
-        Application->CreateForm(FScanDecode);
-        Application->CreateForm(FInsertKeyWireless);
-        Application->CreateForm(FScanModbusStart);
-        Application->CreateForm(FModbusStartAdd_SD);
+        FScanDecode.Create();
+        FInsertKeyWireless.Create();
+        FScanModbusStart.Create();
+        FModbusStartAdd_SD.Create();
         Form = FScanDecode;
         Form->XML_Code_Dev = 6;
         Form->Form_Type = 0;
@@ -473,9 +473,9 @@ TEST(ScanDialogWireless, MetersHeardFillTheTableAndAKeyMakesOneReadable)
         }
     } end{savedParGen};
     Set_Default_Texts();
-    Application->CreateForm(FScanDecode);
-    Application->CreateForm(FInsertKeyWireless);
-    Application->CreateForm(FModbusStartAdd_SD);
+    FScanDecode.Create();
+    FInsertKeyWireless.Create();
+    FModbusStartAdd_SD.Create();
     TFScanDecode *form = FScanDecode;
     TMBusScanDecode *engine = &form->Engine();
     engine->Local_Address = QStringLiteral("127.0.0.1");

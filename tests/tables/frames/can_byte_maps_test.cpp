@@ -26,11 +26,11 @@ class ByteMapsTest : public FramesTest
 {
 protected:
     template <class Form>
-    Form *Show(Form *&instance)
+    Form *Show(TFormOnDemand<Form> &instance)
     {
         Converter_Type = converter::CAN;
-        if (!instance)
-            Application->CreateForm(instance);
+        if (!instance.Existing())
+            instance.Create();
         Boxes.Calls.clear();
         instance->SetModalResult(mrNone);
         instance->FormShow(nullptr);

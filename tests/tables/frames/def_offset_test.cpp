@@ -20,7 +20,7 @@ protected:
     {
         Converter_Type = converter::DeviceNet_Master;
         if (!FDefOffset)
-            Application->CreateForm(FDefOffset);
+            FDefOffset.Create();
         FDefOffset->SetModalResult(mrNone);
         FDefOffset->FormShow(nullptr);
         return FDefOffset;

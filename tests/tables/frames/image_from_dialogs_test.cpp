@@ -28,10 +28,10 @@ class ImageFromDialogsTest : public FramesTest
 {
 protected:
     template <class Form>
-    Form *Show(Form *&instance)
+    Form *Show(TFormOnDemand<Form> &instance)
     {
-        if (!instance)
-            Application->CreateForm(instance);
+        if (!instance.Existing())
+            instance.Create();
         instance->SetModalResult(mrNone);
         instance->FormShow(nullptr);
         return instance;

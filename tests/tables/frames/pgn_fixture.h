@@ -38,10 +38,10 @@ protected:
 
     // Creates the dialog once (as the program does) and shows it.
     template <class T>
-    static T *Show(T *&instance)
+    static T *Show(TFormOnDemand<T> &instance)
     {
-        if (!instance)
-            Application->CreateForm(instance);
+        if (!instance.Existing())
+            instance.Create();
         instance->SetModalResult(mrNone);
         instance->FormShow(nullptr);
         return instance;

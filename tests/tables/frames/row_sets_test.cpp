@@ -69,11 +69,11 @@ private:
 };
 
 template <class Form>
-std::function<TTable_Editor_Form *()> Dialog(Form *&instance)
+std::function<TTable_Editor_Form *()> Dialog(TFormOnDemand<Form> &instance)
 {
     return [&instance]() -> TTable_Editor_Form * {
-        if (!instance)
-            Application->CreateForm(instance);
+        if (!instance.Existing())
+            instance.Create();
         return instance;
     };
 }
@@ -168,11 +168,11 @@ TEST_F(FrameRowSets, CANByteMaps)
         TCAN_Byte_Map_Form *form = nullptr;
         if (receive) {
             if (!F_Rec_Info)
-                Application->CreateForm(F_Rec_Info);
+                F_Rec_Info.Create();
             form = F_Rec_Info;
         } else {
             if (!F_Sen_Info)
-                Application->CreateForm(F_Sen_Info);
+                F_Sen_Info.Create();
             form = F_Sen_Info;
         }
         const QString file = receive ? CAN_Rec_Info_File : CAN_Send_Info_File;

@@ -12,11 +12,11 @@ class SDOTest : public FramesTest
 {
 protected:
     template <class Form>
-    Form *Show(Form *&instance)
+    Form *Show(TFormOnDemand<Form> &instance)
     {
         Converter_Type = converter::CANopen;
-        if (!instance)
-            Application->CreateForm(instance);
+        if (!instance.Existing())
+            instance.Create();
         Boxes.Calls.clear();
         instance->SetModalResult(mrNone);
         instance->FormShow(nullptr);
@@ -25,7 +25,7 @@ protected:
     // OK with `read` in row 1 of the read page and `write` in row 1 of the
     // write page; the error shown, empty when it passed.
     template <class Form>
-    QString Ok_With(Form *&instance, const QStringList &read, const QStringList &write = {})
+    QString Ok_With(TFormOnDemand<Form> &instance, const QStringList &read, const QStringList &write = {})
     {
         Form *form = Show(instance);
         Type_Row(form->sga(), 1, read);

@@ -23,14 +23,14 @@ protected:
     TFBACnetSetAccess *Master(int type = 0)
     {
         Converter_Type = type;
-        Application->CreateForm(FBACnetSetAccess);
+        FBACnetSetAccess.Create();
         FBACnetSetAccess->FormShow(nullptr);
         return FBACnetSetAccess;
     }
     TFBACnetSetAccess_ModSlave *Other(int type)
     {
         Converter_Type = type;
-        Application->CreateForm(FBACnetSetAccess_ModSlave);
+        FBACnetSetAccess_ModSlave.Create();
         FBACnetSetAccess_ModSlave->FormShow(nullptr);
         return FBACnetSetAccess_ModSlave;
     }
@@ -158,7 +158,7 @@ TEST_F(BACnetObjectsTest, PickingAWriteTypePresetsTheLength)
 TEST_F(BACnetObjectsTest, UnitPickerOnDoubleClickOkTakesTheChosenUnitCancelKeepsTheCell)
 {
     TScopedModalRunner modal;
-    Application->CreateForm(FBACnet_Eng_Unit);
+    FBACnet_Eng_Unit.Create();
     TFBACnetSetAccess *form = Master();
     TLoomColumnGrid *g = form->ACG_BACnet_in_Read();
     g->SetAllCells(2, 1, QStringLiteral("abc"));
@@ -189,7 +189,7 @@ TEST_F(BACnetObjectsTest, UnitPickerOnDoubleClickOkTakesTheChosenUnitCancelKeeps
 TEST_F(BACnetObjectsTest, DoubleClickOnTheCurrentUnitCellOpensThePicker)
 {
     TScopedModalRunner modal;
-    Application->CreateForm(FBACnet_Eng_Unit);
+    FBACnet_Eng_Unit.Create();
     TFBACnetSetAccess *form = Master();
     form->SetBounds(0, 0, 900, 500);
     gridtest::ShowActive(form);

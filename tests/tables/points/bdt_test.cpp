@@ -16,7 +16,7 @@ protected:
     {
         Converter_Type = 0;
         if (!FBACnet_BDT)
-            Application->CreateForm(FBACnet_BDT);
+            FBACnet_BDT.Create();
         FBACnet_BDT->FormShow(nullptr);
         return FBACnet_BDT;
     }

@@ -16,7 +16,7 @@ protected:
     {
         Converter_Type = 18;
         if (!FDMXDefVal)
-            Application->CreateForm(FDMXDefVal);
+            FDMXDefVal.Create();
         FDMXDefVal->FormShow(nullptr);
         return FDMXDefVal;
     }

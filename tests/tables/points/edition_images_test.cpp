@@ -71,7 +71,7 @@ private:
 TEST_F(EditionImageTest, KNXRequestsReachTheImageAsTyped)
 {
     Open_Project(converter::KNX);
-    Application->CreateForm(FKNXAccess);
+    FKNXAccess.Create();
     FKNXAccess->FormShow(nullptr);
     Type_Row(FKNXAccess->ACG_KNX_in_Write(), 1,
              {"Y", "1.1.1", "1/2/3", "Write", "Urgent", "Swap16", "0.5", "N", "Y", "Y", "Y", "Y", "500", "1437", "7",
@@ -95,7 +95,7 @@ TEST_F(EditionImageTest, KNXRequestsReachTheImageAsTyped)
 TEST_F(EditionImageTest, DMXDefaultsReachTheImageAsTyped)
 {
     Open_Project(converter::DMX);
-    Application->CreateForm(FDMXDefVal);
+    FDMXDefVal.Create();
     FDMXDefVal->FormShow(nullptr);
     const int channels = FDMXDefVal->Channels();
     ASSERT_GE(channels, 24);
@@ -110,7 +110,7 @@ TEST_F(EditionImageTest, DMXDefaultsReachTheImageAsTyped)
 TEST_F(EditionImageTest, SNMPManagerRequestsReachTheImageAsTyped)
 {
     Open_Project(converter::SNMP_Manager);
-    Application->CreateForm(FSNMPManagerAccess);
+    FSNMPManagerAccess.Create();
     FSNMPManagerAccess->FormShow(nullptr);
     Type_Row(FSNMPManagerAccess->ACG_SNMP(), 1,
              {"Y", "192.168.0.20", "3", "Ravine", "1.3.6.1.2.1.1.3.0", "Int", "Get", "N", "Y", "Y", "2000", "4", "4",
@@ -135,7 +135,7 @@ TEST_F(EditionImageTest, SNMPManagerRequestsReachTheImageAsTyped)
 TEST_F(EditionImageTest, SNMPTrapsReachTheImageAsTyped)
 {
     Open_Project(converter::SNMP_Agent);
-    Application->CreateForm(FSNMP_Trap_Access);
+    FSNMP_Trap_Access.Create();
     FSNMP_Trap_Access->FormShow(nullptr);
     Type_Row(FSNMP_Trap_Access->ACG_SNMP_Read(), 1,
              {"Y", "Ravine", "Int", "Y", "N", "Y", "1000", "10", "3", "12", "temp1", "192.168.1.125", "Float * 10",

@@ -50,7 +50,7 @@ TEST_F(EngUnitsTest, CategoriesHoldEveryUnitOnceAndDifferFromTheNamesAtThreeNumb
 
 TEST_F(EngUnitsTest, PickerSelectsByCategoryAndPosition)
 {
-    Application->CreateForm(FBACnet_Eng_Unit);
+    FBACnet_Eng_Unit.Create();
     TFBACnet_Eng_Unit *f = FBACnet_Eng_Unit;
     EXPECT_EQ(f->Caption(), QStringLiteral("Select the BACnet Engineering Unit"));
     f->FormShow(nullptr);

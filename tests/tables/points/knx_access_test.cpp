@@ -15,7 +15,7 @@ protected:
     {
         Converter_Type = 16;
         if (!FKNXAccess)
-            Application->CreateForm(FKNXAccess);
+            FKNXAccess.Create();
         FKNXAccess->FormShow(nullptr);
         return FKNXAccess;
     }

@@ -15,14 +15,14 @@ protected:
     TFSetAccess *Rtu()
     {
         Converter_Type = 0;
-        Application->CreateForm(FSetAccess);
+        FSetAccess.Create();
         FSetAccess->FormShow(nullptr);
         return FSetAccess;
     }
     TFSetAccessTCP *Tcp()
     {
         Converter_Type = 3;
-        Application->CreateForm(FSetAccessTCP);
+        FSetAccessTCP.Create();
         FSetAccessTCP->FormShow(nullptr);
         return FSetAccessTCP;
     }

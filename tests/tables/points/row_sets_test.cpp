@@ -77,11 +77,11 @@ private:
 };
 
 template <class Form>
-std::function<TTable_Editor_Form *()> Dialog(Form *&instance)
+std::function<TTable_Editor_Form *()> Dialog(TFormOnDemand<Form> &instance)
 {
     return [&instance]() -> TTable_Editor_Form * {
-        if (!instance)
-            Application->CreateForm(instance);
+        if (!instance.Existing())
+            instance.Create();
         return instance;
     };
 }

@@ -16,7 +16,7 @@ protected:
     {
         Converter_Type = 19;
         if (!FSNMPManagerAccess)
-            Application->CreateForm(FSNMPManagerAccess);
+            FSNMPManagerAccess.Create();
         FSNMPManagerAccess->FormShow(nullptr);
         return FSNMPManagerAccess;
     }

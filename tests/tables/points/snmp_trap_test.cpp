@@ -15,7 +15,7 @@ protected:
     {
         Converter_Type = 17;
         if (!FSNMP_Trap_Access)
-            Application->CreateForm(FSNMP_Trap_Access);
+            FSNMP_Trap_Access.Create();
         FSNMP_Trap_Access->FormShow(nullptr);
         return FSNMP_Trap_Access;
     }

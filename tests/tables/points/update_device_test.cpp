@@ -43,7 +43,7 @@ private:
 
 TEST_F(UpdateDeviceTest, BanksAreBuiltFromExactlyWhatWasTyped)
 {
-    Application->CreateForm(FSetAccess);
+    FSetAccess.Create();
     FSetAccess->FormShow(nullptr);
     Type_Row(FSetAccess->ACG_Modbus_Read(), 1,
              {"7", "Holding Register", "100", "2", "1000", "3", "0", "0", "Y", "Big", "x 10", "Y", "N", "Boiler"});
@@ -52,7 +52,7 @@ TEST_F(UpdateDeviceTest, BanksAreBuiltFromExactlyWhatWasTyped)
     FSetAccess->Btn_OKClick(nullptr);
     ASSERT_EQ(FSetAccess->ModalResult(), mrOk) << Errors().join(QLatin1Char('|')).toStdString();
 
-    Application->CreateForm(FBACnetSetAccess);
+    FBACnetSetAccess.Create();
     FBACnetSetAccess->FormShow(nullptr);
     Type_Row(FBACnetSetAccess->ACG_BACnet_in_Read(), 1, {"Analog Input", "62", "0", "0", "4", "Boiler temp"});
     Type_Row(FBACnetSetAccess->ACG_BACnet_in_Read(), 2, {"Binary Input", "95", "10", "3", "1", "Pump 1 run"});
