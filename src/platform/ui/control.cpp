@@ -671,6 +671,31 @@ bool TControl::HandleMouseEvent(QMouseEvent *e)
     }
     case QEvent::MouseButtonDblClick: {
         const UINT msg = ButtonMessage(e->button(), 2);
+        // Qt pairs presses across windows: the first click may have gone to a
+        // window that has closed since (a dialog under the pointer), and the
+        // double click then comes here with no press before it, or right after
+        // a press this control took as a first press of its own. Either way it
+        // is a single press here; a next quick press pairs with it.
+        if (msg && !FPendingDouble) {
+            const qint64 now = qint64(e->timestamp());
+            if (FLastPressTime == now && FLastPressButton == e->button()) {
+                e->accept();
+                return true;
+            }
+            const bool sawFirst = FLastPressTime >= 0 && FLastPressButton == e->button()
+                                  && now - FLastPressTime < QGuiApplication::styleHints()->mouseDoubleClickInterval()
+                                  && (pos - FLastPressPos).manhattanLength()
+                                         <= QGuiApplication::styleHints()->mouseDoubleClickDistance();
+            if (!sawFirst) {
+                FLastPressTime = now;
+                FLastPressPos = pos;
+                FLastPressButton = e->button();
+                TMessage m{ButtonMessage(e->button(), 0), keys, lp, 0};
+                PerformNative(m, e);
+                e->accept();
+                return true;
+            }
+        }
         FPendingDouble = false;
         if (!msg)
             return FBridge->CallDefault(e);
