@@ -673,15 +673,10 @@ bool TControl::HandleMouseEvent(QMouseEvent *e)
         const UINT msg = ButtonMessage(e->button(), 2);
         // Qt pairs presses across windows: the first click may have gone to a
         // window that has closed since (a dialog under the pointer), and the
-        // double click then comes here with no press before it, or right after
-        // a press this control took as a first press of its own. Either way it
-        // is a single press here; a next quick press pairs with it.
+        // double click then comes here with no press before it (so on the X
+        // server). It is a single press here; a next quick press pairs with it.
         if (msg && !FPendingDouble) {
             const qint64 now = qint64(e->timestamp());
-            if (FLastPressTime == now && FLastPressButton == e->button()) {
-                e->accept();
-                return true;
-            }
             const bool sawFirst = FLastPressTime >= 0 && FLastPressButton == e->button()
                                   && now - FLastPressTime < QGuiApplication::styleHints()->mouseDoubleClickInterval()
                                   && (pos - FLastPressPos).manhattanLength()

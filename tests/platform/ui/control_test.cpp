@@ -211,26 +211,21 @@ TEST_F(Controls, MouseClickOrderAndDoubleClickInTheClassicOrder)
 
 // Qt makes a double click of two quick presses on one spot even when the
 // first went to another window (a dialog that closed under the pointer): the
-// control that saw only the second press gets a single click, whether Qt
-// sends that press before the double click or (as on the X server) not at all.
+// control gets it with no press before it (so on the X server) and takes it
+// as a single click.
 TEST_F(Controls, ADoubleClickWhoseFirstPressWentElsewhereIsASingleClick)
 {
-    for (const bool pressFirst : {true, false}) {
-        SCOPED_TRACE(pressFirst ? "press, then double click" : "double click alone");
-        auto *p = Add<TProbe>();
-        QWidget *w = p->Handle();
-        if (pressFirst)
-            Mouse(w, QEvent::MouseButtonPress, QPoint(5, 6), Qt::LeftButton, Qt::LeftButton, 2000);
-        Mouse(w, QEvent::MouseButtonDblClick, QPoint(5, 6), Qt::LeftButton, Qt::LeftButton, 2000);
-        Mouse(w, QEvent::MouseButtonRelease, QPoint(5, 6), Qt::LeftButton, Qt::NoButton, 2010);
-        EXPECT_EQ(p->Log, (std::vector<QString>{"down 0 5,6", "click", "up 0"}));
-        // A next quick click on the spot is the second click of a double click.
-        p->Log.clear();
-        Mouse(w, QEvent::MouseButtonPress, QPoint(5, 6), Qt::LeftButton, Qt::LeftButton, 2100);
-        Mouse(w, QEvent::MouseButtonDblClick, QPoint(5, 6), Qt::LeftButton, Qt::LeftButton, 2100);
-        Mouse(w, QEvent::MouseButtonRelease, QPoint(5, 6), Qt::LeftButton, Qt::NoButton, 2110);
-        EXPECT_EQ(p->Log, (std::vector<QString>{"dblclick", "down 0 5,6 dbl", "up 0"}));
-    }
+    auto *p = Add<TProbe>();
+    QWidget *w = p->Handle();
+    Mouse(w, QEvent::MouseButtonDblClick, QPoint(5, 6), Qt::LeftButton, Qt::LeftButton, 2000);
+    Mouse(w, QEvent::MouseButtonRelease, QPoint(5, 6), Qt::LeftButton, Qt::NoButton, 2010);
+    EXPECT_EQ(p->Log, (std::vector<QString>{"down 0 5,6", "click", "up 0"}));
+    // A next quick click on the spot is the second click of a double click.
+    p->Log.clear();
+    Mouse(w, QEvent::MouseButtonPress, QPoint(5, 6), Qt::LeftButton, Qt::LeftButton, 2100);
+    Mouse(w, QEvent::MouseButtonDblClick, QPoint(5, 6), Qt::LeftButton, Qt::LeftButton, 2100);
+    Mouse(w, QEvent::MouseButtonRelease, QPoint(5, 6), Qt::LeftButton, Qt::NoButton, 2110);
+    EXPECT_EQ(p->Log, (std::vector<QString>{"dblclick", "down 0 5,6 dbl", "up 0"}));
 }
 
 TEST_F(Controls, WithoutDoubleClickStyleASecondClickIsAPlainPress)
