@@ -183,7 +183,11 @@ TEST_F(OfficeBorders, BuiltInDateAndTimeFormatsShowDatesAndTimes)
     };
     const std::vector<Case> cases = {
         {0, number},   {13, number},   {14, dateTime}, {20, dateTime}, {21, dateTime}, {23, number},
-        {44, number},  {45, dateTime}, {47, dateTime}, {48, number},   {22, dateTime}, // the last style
+        {44, number},  {45, dateTime}, {47, dateTime}, {48, number},
+        // East Asian locales' built-in dates and times
+        {26, number},  {27, dateTime}, {36, dateTime}, {37, number},   {49, number},   {50, dateTime},
+        {58, dateTime}, {59, number},
+        {22, dateTime}, // the last style
     };
     std::vector<int> formats;
     QByteArray row = "<row r=\"1\">";

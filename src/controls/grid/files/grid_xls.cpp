@@ -244,50 +244,6 @@ bool PlainString(const uchar *data, int size, int at, bool shortLength, QString 
     return true;
 }
 
-// A number format that shows a date or a time: the built-in ones (also those
-// of East Asian locales), and codes holding date or time letters outside
-// quoted text, escapes and brackets.
-bool ShowsDate(int id, const QString &code)
-{
-    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
-        return true;
-    bool inQuote = false, inBracket = false;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar ch = code[i];
-        if (inQuote) {
-            inQuote = ch != QLatin1Char('"');
-            continue;
-        }
-        if (inBracket) {
-            inBracket = ch != QLatin1Char(']');
-            continue;
-        }
-        if (ch == QLatin1Char('"'))
-            inQuote = true;
-        else if (ch == QLatin1Char('['))
-            inBracket = true;
-        else if (ch == QLatin1Char('\\') || ch == QLatin1Char('_') || ch == QLatin1Char('*'))
-            ++i;
-        else if (QStringLiteral("dDmMyYhHsS").contains(ch))
-            return true;
-    }
-    return false;
-}
-
-QString SerialToText(double serial, bool date1904)
-{
-    // Serials count days from 1900-01-00 with the leap day 1900-02-29 that
-    // never was; day numbers of the date type count from 1899-12-30.
-    double v = date1904 ? serial + 1462 : serial;
-    if (!date1904 && v < 60 && v >= 1)
-        v += 1;
-    if (v < 1)
-        return TimeToStr(v);
-    if (v == std::floor(v))
-        return DateToStr(v);
-    return DateTimeToStr(v);
-}
-
 double RkValue(quint32 rk)
 {
     double v;
@@ -441,7 +397,7 @@ TXlsWorkbook::TXlsWorkbook(const QByteArray &FileBytes)
     FDateXf.reserve(xfFormats.size());
     for (int id : xfFormats) {
         const auto it = formats.find(id);
-        FDateXf.push_back(ShowsDate(id, it == formats.end() ? QString() : it->second));
+        FDateXf.push_back(gridxlsx::IsDateFormat(id, it == formats.end() ? QString() : it->second));
     }
     FActive = (activeTab >= 0 && activeTab < int(sheetOfTab.size()) && sheetOfTab[size_t(activeTab)] >= 0)
                   ? sheetOfTab[size_t(activeTab)]
@@ -498,7 +454,7 @@ gridxlsx::TSheetCells TXlsWorkbook::Read(int Index, std::vector<TSheetValue> *Va
         if (!std::isfinite(v))
             Damaged(QStringLiteral("a cell of \"%1\" holds no number").arg(sheetName));
         const bool date = xf >= 0 && size_t(xf) < FDateXf.size() && FDateXf[size_t(xf)];
-        addText(row, col, date ? SerialToText(v, FDate1904) : FloatToStr(v));
+        addText(row, col, date ? gridxlsx::DateText(v, FDate1904) : FloatToStr(v));
         keep(row, col, date ? TKind::Date : TKind::Number, date && FDate1904 ? v + 1462 : v, {});
     };
     const auto touch = [&](int row, int col) {

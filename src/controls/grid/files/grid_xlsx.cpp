@@ -339,37 +339,6 @@ int LeadingInt(QStringView s)
     return int(std::clamp<qint64>(v, INT_MIN, INT_MAX));
 }
 
-// A number format that shows a date or a time: the built-in ones, and codes
-// holding date or time letters outside quoted text, escapes and brackets.
-bool IsDateFormat(int id, const QString &code)
-{
-    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47))
-        return true;
-    if (code.isEmpty())
-        return false;
-    bool inQuote = false, inBracket = false;
-    for (int i = 0; i < code.size(); ++i) {
-        const QChar ch = code[i];
-        if (inQuote) {
-            inQuote = ch != QLatin1Char('"');
-            continue;
-        }
-        if (inBracket) {
-            inBracket = ch != QLatin1Char(']');
-            continue;
-        }
-        if (ch == QLatin1Char('"'))
-            inQuote = true;
-        else if (ch == QLatin1Char('['))
-            inBracket = true;
-        else if (ch == QLatin1Char('\\') || ch == QLatin1Char('_') || ch == QLatin1Char('*'))
-            ++i;
-        else if (QStringLiteral("dDmMyYhHsS").contains(ch))
-            return true;
-    }
-    return false;
-}
-
 bool ParseDouble(const char *s, double &v)
 {
     const char *end = s + std::strlen(s);
@@ -404,6 +373,40 @@ QString NumberToText(const char *s, double d)
     return t;
 }
 
+} // namespace
+
+// A number format that shows a date or a time: the built-in ones (also those
+// of East Asian locales), and codes holding date or time letters outside
+// quoted text, escapes and brackets.
+bool IsDateFormat(int id, const QString &code)
+{
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
+        return true;
+    if (code.isEmpty())
+        return false;
+    bool inQuote = false, inBracket = false;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar ch = code[i];
+        if (inQuote) {
+            inQuote = ch != QLatin1Char('"');
+            continue;
+        }
+        if (inBracket) {
+            inBracket = ch != QLatin1Char(']');
+            continue;
+        }
+        if (ch == QLatin1Char('"'))
+            inQuote = true;
+        else if (ch == QLatin1Char('['))
+            inBracket = true;
+        else if (ch == QLatin1Char('\\') || ch == QLatin1Char('_') || ch == QLatin1Char('*'))
+            ++i;
+        else if (QStringLiteral("dDmMyYhHsS").contains(ch))
+            return true;
+    }
+    return false;
+}
+
 QString DateText(double serial, bool date1904)
 {
     // Serials count days from 1900-01-00 with the leap day 1900-02-29 that
@@ -417,8 +420,6 @@ QString DateText(double serial, bool date1904)
         return DateToStr(v);
     return DateTimeToStr(v);
 }
-
-} // namespace
 
 // ---- column letters and range addresses -------------------------------------------------
 

@@ -106,6 +106,12 @@ private:
     std::vector<bool> FDateStyles; // per cell style: a date or time format
 };
 
+// Whether a cell in number format `id` (built-in) with the code `code` shows a
+// date or a time, and a date serial as the grid shows it; shared with the
+// legacy workbook reader.
+bool IsDateFormat(int id, const QString &code);
+QString DateText(double serial, bool date1904);
+
 // Writes Rows (Rows[r][c] is the text of row r + 1, column c + 1) as a sheet.
 // An empty SheetName writes a new workbook with the one sheet "Sheet1". With a
 // name, an existing FileName is opened and the sheet of that name replaced
