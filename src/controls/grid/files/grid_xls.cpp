@@ -726,15 +726,9 @@ void AddChars(QByteArray &b, QStringView s, bool wide)
     }
 }
 
-// A name a worksheet may carry: 1..31 characters, none of []:*?/\.
 void CheckSheetName(const QString &name)
 {
-    static const QString bad = QStringLiteral("[]:*?/\\");
-    bool ok = !name.isEmpty() && name.size() <= 31 && !name.startsWith(QLatin1Char('\'')) &&
-              !name.endsWith(QLatin1Char('\''));
-    for (QChar ch : name)
-        ok = ok && !bad.contains(ch);
-    if (!ok)
+    if (!gridxlsx::IsSheetName(name))
         throw EXlsError(QStringLiteral("\"%1\" cannot name a worksheet").arg(name));
 }
 

@@ -421,6 +421,16 @@ QString DateText(double serial, bool date1904)
     return DateTimeToStr(v);
 }
 
+bool IsSheetName(const QString &name)
+{
+    static const QString bad = QStringLiteral("[]:*?/\\");
+    bool ok = !name.isEmpty() && name.size() <= 31 && !name.startsWith(QLatin1Char('\'')) &&
+              !name.endsWith(QLatin1Char('\''));
+    for (QChar ch : name)
+        ok = ok && !bad.contains(ch);
+    return ok;
+}
+
 // ---- column letters and range addresses -------------------------------------------------
 
 QString ColumnLetters(int Col)
@@ -983,15 +993,9 @@ void RemoveElement(pugi::xml_node parent, pugi::xml_node child)
     parent.remove_child(child);
 }
 
-// A name a worksheet may carry: 1..31 characters, none of []:*?/\.
 void CheckSheetName(const QString &name)
 {
-    static const QString bad = QStringLiteral("[]:*?/\\");
-    bool ok = !name.isEmpty() && name.size() <= 31 && !name.startsWith(QLatin1Char('\'')) &&
-              !name.endsWith(QLatin1Char('\''));
-    for (QChar ch : name)
-        ok = ok && !bad.contains(ch);
-    if (!ok)
+    if (!IsSheetName(name))
         throw EXlsxError(QStringLiteral("\"%1\" cannot name a worksheet").arg(name));
 }
 

@@ -111,6 +111,9 @@ private:
 // legacy workbook reader.
 bool IsDateFormat(int id, const QString &code);
 QString DateText(double serial, bool date1904);
+// A name a worksheet may carry: 1..31 characters, none of []:*?/\ and no
+// apostrophe at either end.
+bool IsSheetName(const QString &name);
 
 // Writes Rows (Rows[r][c] is the text of row r + 1, column c + 1) as a sheet.
 // An empty SheetName writes a new workbook with the one sheet "Sheet1". With a
