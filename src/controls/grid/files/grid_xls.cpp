@@ -102,6 +102,26 @@ public:
         FAt += 4 + r.Size;
         return true;
     }
+    // The next record of the substream the cursor started in, passing over
+    // the substreams embedded in it (charts on a sheet); false at that
+    // substream's own EOF, which Ended() then tells from a stream cut short.
+    bool NextOwn(TRecord &r)
+    {
+        while (Next(r)) {
+            if (r.Type == rtBof) {
+                ++FDepth;
+            } else if (r.Type == rtEof) {
+                if (--FDepth == 0) {
+                    FEnded = true;
+                    return false;
+                }
+            } else if (FDepth == 1) {
+                return true;
+            }
+        }
+        return false;
+    }
+    bool Ended() const { return FEnded; }
     // The data of the CONTINUE records that follow, consumed.
     void TakeContinues(std::vector<std::pair<const uchar *, int>> &pieces)
     {
@@ -119,6 +139,8 @@ public:
     }
 
 private:
+    int FDepth = 1; // the BOF that opened the cursor's substream is read
+    bool FEnded = false;
     const uchar *FData;
     qsizetype FSize;
     qsizetype FAt;
@@ -311,22 +333,7 @@ TXlsWorkbook::TXlsWorkbook(const QByteArray &FileBytes)
     std::vector<int> xfFormats;
     std::vector<int> sheetOfTab; // every sheet tab → worksheet index or -1
     int activeTab = -1;
-    int depth = 1;
-    bool ended = false;
-    while (cur.Next(r)) {
-        if (r.Type == rtBof) {
-            ++depth;
-            continue;
-        }
-        if (r.Type == rtEof) {
-            if (--depth == 0) {
-                ended = true;
-                break;
-            }
-            continue;
-        }
-        if (depth != 1)
-            continue;
+    while (cur.NextOwn(r)) {
         switch (r.Type) {
         case rtFilePass:
             throw EXlsError(QStringLiteral("The workbook is protected by a password"));
@@ -392,7 +399,7 @@ TXlsWorkbook::TXlsWorkbook(const QByteArray &FileBytes)
             break;
         }
     }
-    if (!ended)
+    if (!cur.Ended())
         Damaged(QStringLiteral("the workbook's global records end without an EOF record (truncated?)"));
     FDateXf.reserve(xfFormats.size());
     for (int id : xfFormats) {
@@ -471,25 +478,10 @@ gridxlsx::TSheetCells TXlsWorkbook::Read(int Index, std::vector<TSheetValue> *Va
     TRecord r;
     if (!cur.Next(r) || r.Type != rtBof || r.Size < 4 || U16(r.Data + 2) != kWorksheet)
         Damaged(QStringLiteral("the sheet \"%1\" does not start with a worksheet BOF record").arg(sheetName));
-    int depth = 1;
-    bool ended = false;
     // A formula whose text result follows in a STRING record.
     bool pending = false;
     int pendingRow = 0, pendingCol = 0;
-    while (cur.Next(r)) {
-        if (r.Type == rtBof) {
-            ++depth;
-            continue;
-        }
-        if (r.Type == rtEof) {
-            if (--depth == 0) {
-                ended = true;
-                break;
-            }
-            continue;
-        }
-        if (depth != 1)
-            continue;
+    while (cur.NextOwn(r)) {
         const uchar *d = r.Data;
         // Every cell record starts with its row, column and format.
         const bool isCell = r.Type == rtFormula || r.Type == rtLabelSst || r.Type == rtLabel ||
@@ -629,7 +621,7 @@ gridxlsx::TSheetCells TXlsWorkbook::Read(int Index, std::vector<TSheetValue> *Va
                                 .arg(sheetName)
                                 .arg(MaxLoadChars));
     }
-    if (!ended)
+    if (!cur.Ended())
         Damaged(QStringLiteral("the sheet \"%1\" ends without an EOF record (truncated?)").arg(sheetName));
     if (pending)
         touch(pendingRow, pendingCol);
