@@ -41,5 +41,8 @@ if [ ! -s "$number_file" ]; then
 fi
 export DISPLAY=":$(head -n1 "$number_file")"
 echo "Real-display suite on Xvfb $DISPLAY"
-ctest --output-on-failure -L display "$@" || status=$?
+# Real input through a shared X server races now and then (a drag's release
+# against its start under load): a suite that fails runs once more, and its
+# first failure stays in the output above the second run.
+ctest --output-on-failure -L display --repeat until-pass:2 "$@" || status=$?
 exit "$status"

@@ -280,6 +280,12 @@ TEST(DisplayTree, ANodeDraggedThroughTheServerMovesThere)
         .Do([&] { Button_Up(1); })
         .When(QStringLiteral("the drop arrived"), [&] { return drops == 1; });
     road.Start();
+    // Qt's drag loop ends only on the button release: should the road stop
+    // short of it, release the button so the test fails instead of hanging.
+    QTimer::singleShot(25000, form->Handle(), [&road] {
+        if (!road.Done())
+            Button_Up(1);
+    });
     EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
     EXPECT_EQ(order().toStdString(), "1 2 4 5 3 6");
     EXPECT_EQ(t.GetFirstChild(t.GetFirst())->Index, 0u); // Meter 1 keeps its values
@@ -336,6 +342,12 @@ TEST(DisplayTree, ADragHeldAtTheBottomEdgeScrollsTheTree)
         .Do([&] { Button_Up(1); })
         .When(QStringLiteral("the drop arrived"), [&] { return drops == 1; });
     road.Start();
+    // Qt's drag loop ends only on the button release: should the road stop
+    // short of it, release the button so the test fails instead of hanging.
+    QTimer::singleShot(25000, form->Handle(), [&road] {
+        if (!road.Done())
+            Button_Up(1);
+    });
     EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
     EXPECT_LE(offsetWhileHeld, -2 * 18);
     // Out of the edge zone the scrolling stopped.
