@@ -13,10 +13,14 @@
 #include <QFont>
 #include <QLineF>
 #include <QPointF>
+#include <QTransform>
+
+#include <vector>
 
 class QPainter;
 class TLoomStringGrid;
 class TFont;
+class TCanvas;
 
 namespace gridprint {
 
@@ -59,6 +63,30 @@ int MapFontSize(int height);
 // A font of the grid sized for 0.1 mm units (pixel size = mapped height).
 QFont LoMetricFont(const TFont &font);
 
+// The sides of a page's cells, gathered to be stroked together: one pen per
+// colour and width, and the sides that meet on one line as one line.
+class TPageLines
+{
+public:
+    // An axis-parallel side in 0.1 mm.
+    void Add(int x1, int y1, int x2, int y2, const QColor &color, int width);
+    // Strokes what was gathered and forgets it.
+    void Draw(TLoMetricPainter &p);
+
+private:
+    struct TSegment
+    {
+        int At, From, To; // the line's x or y; the span along it
+    };
+    struct TGroup
+    {
+        QColor Color;
+        int Width;
+        std::vector<TSegment> Horizontal, Vertical;
+    };
+    std::vector<TGroup> FGroups;
+};
+
 class TGridPrintJob
 {
 public:
@@ -86,7 +114,8 @@ private:
     // The cell's font on paper (0.1 mm), as the cell painter will take it.
     QFont CellFont(int col, int row) const;
     void DrawHeaderFooter(TLoMetricPainter &p, int page, int pageCount) const;
-    void DrawRow(TLoMetricPainter &p, const TPrintStrip &strip, const TPrintPage &page, size_t rowIndex) const;
+    void DrawRow(TLoMetricPainter &p, TCanvas &canvas, TPageLines &sideLines, const TPrintStrip &strip,
+                 const TPrintPage &page, size_t rowIndex) const;
     void DrawBorders(TLoMetricPainter &p, const TPrintStrip &strip, const TPrintPage &page) const;
 
     TLoomStringGrid &FGrid;
@@ -99,6 +128,8 @@ private:
     // Measured once per layout: widest cell per column, tallest cell per
     // row (0.1 mm), character advances of the print font.
     mutable std::vector<int> FColWidths, FRowHeights, FAdvance;
+    // The painter's transform when the page's cells began.
+    mutable QTransform FPageTransform;
 };
 
 } // namespace gridprint
