@@ -11,6 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace gridprint {
 
@@ -66,6 +71,17 @@ void TLoMetricPainter::ClipTo(int left, int top, int right, int bottom)
 }
 
 void TLoMetricPainter::NoClip() { FPainter->setClipping(false); }
+
+void KeepPdfPageBuffersInHeap()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
+#endif
+}
 
 int MapFontHeight(int pointSize, double scale)
 {

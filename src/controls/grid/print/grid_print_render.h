@@ -55,6 +55,14 @@ private:
     double FSx, FSy;
 };
 
+// Qt's PDF writer compresses every page through two buffers of 16 MB that it
+// takes and gives back per page. With glibc's starting thresholds both come
+// fresh from the kernel each time, are faulted in and handed back: half the
+// time of a long print. Sets the heap once to where glibc's own adaptation
+// takes it at most (blocks up to 32 MB from the heap, up to 64 MB of free
+// heap kept), so that page after page reuses the same memory.
+void KeepPdfPageBuffersInHeap();
+
 // The font height in 0.1 mm of a point size: -(points x 254 / 72 x scale),
 // truncated toward zero; and back.
 int MapFontHeight(int pointSize, double scale = 1.0);
