@@ -1,6 +1,6 @@
 // The table drop-downs over 100,000 items: opening the grid drop-down until
-// its table is painted (peer: a Qt table view over a model of the same
-// rows), one key in narrow-down mode refiltering and repainting the table
+// its table is painted, the first time and again (peer: a Qt table view over
+// a model of the same rows, new and shown again), one key in narrow-down mode refiltering and repainting the table
 // (peer: a sort-filter proxy model's fixed-string filter), and finding a
 // typed prefix in the lookup texts (peer: a case-insensitive scan of a
 // QStringList). The first narrowing of a process, which finds no memory
@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include "bench_peer.h"
 #include "bench_scale.h"
 
@@ -100,7 +101,12 @@ public:
     }
 };
 
-void BM_Peer_QTableViewOpen100k(benchmark::State &state)
+// Opening is timed twice, each against its own peer: the first opening of a
+// drop-down (its pop-up and table made and filled; the peer a new view
+// over the model) and opening it again with the items unchanged (the peer
+// the same view hidden and shown again). A mix of the two would give a ratio
+// that depends on how many openings of a run are first ones.
+void BM_Peer_QTableViewOpen100kFirst(benchmark::State &state)
 {
     App();
     TRowsModel model;
@@ -114,13 +120,67 @@ void BM_Peer_QTableViewOpen100k(benchmark::State &state)
         view.repaint();
         QCoreApplication::processEvents();
     }
-    RecordPeer(state, "open", clock.Seconds());
+    RecordPeer(state, "open-first", clock.Seconds());
 }
-BENCHMARK(BM_Peer_QTableViewOpen100k)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK(BM_Peer_QTableViewOpen100kFirst)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
-void BM_GridDropDownOpen100k(benchmark::State &state)
+void BM_GridDropDownOpen100kFirst(benchmark::State &state)
+{
+    TLapClock clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = std::make_unique<TGridWorld>(lmLookup);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        {
+            TLapClock::TLap lap(clock);
+            w->Edit->ShowDropDown();
+            w->Edit->Grid()->Repaint();
+            QCoreApplication::processEvents();
+        }
+        state.PauseTiming();
+        if (w->Edit->Grid()->RowCount() != kItems + 1)
+            state.SkipWithError("the table does not show every item");
+        w->Edit->HideDropDown(true);
+        w.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    ReportAgainstPeer(state, "open-first", clock.Seconds());
+}
+BENCHMARK(BM_GridDropDownOpen100kFirst)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+
+void BM_Peer_QTableViewOpen100kAgain(benchmark::State &state)
+{
+    App();
+    TRowsModel model;
+    QTableView view;
+    view.resize(240, 200);
+    view.setModel(&model);
+    view.show();
+    view.repaint();
+    QCoreApplication::processEvents();
+    TLapClock clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.hide();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        TLapClock::TLap lap(clock);
+        view.show();
+        view.repaint();
+        QCoreApplication::processEvents();
+    }
+    RecordPeer(state, "open-again", clock.Seconds());
+}
+BENCHMARK(BM_Peer_QTableViewOpen100kAgain)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+
+void BM_GridDropDownOpen100kAgain(benchmark::State &state)
 {
     TGridWorld w(lmLookup);
+    w.Edit->ShowDropDown();
+    w.Edit->HideDropDown(true);
+    QCoreApplication::processEvents();
     TLapClock clock;
     for (auto _ : state) {
         {
@@ -134,9 +194,9 @@ void BM_GridDropDownOpen100k(benchmark::State &state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    ReportAgainstPeer(state, "open", clock.Seconds());
+    ReportAgainstPeer(state, "open-again", clock.Seconds());
 }
-BENCHMARK(BM_GridDropDownOpen100k)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK(BM_GridDropDownOpen100kAgain)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 void BM_NarrowDownKey100k(benchmark::State &state)
 {
