@@ -180,6 +180,10 @@ void BM_GridDropDownOpen100kAgain(benchmark::State &state)
     TGridWorld w(lmLookup);
     w.Edit->ShowDropDown();
     w.Edit->HideDropDown(true);
+    // Opening again finds the table loaded: the rows the first opening left
+    // to idle time are in.
+    while (w.Edit->Grid()->RowsToLoad() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
     TLapClock clock;
     for (auto _ : state) {
@@ -202,6 +206,8 @@ void BM_NarrowDownKey100k(benchmark::State &state)
 {
     TGridWorld w(lmNarrowDown);
     w.Edit->ShowDropDown();
+    while (w.Edit->Grid()->RowsToLoad() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     TBenchGridDropDown *edit = w.Edit;
     // Each iteration: the first key over all rows ("k"), then a narrowing
     // second key ("a"); the figure is per key.
@@ -225,16 +231,22 @@ void BM_NarrowDownKey100k(benchmark::State &state)
 BENCHMARK(BM_NarrowDownKey100k)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 // The first key of narrow-down mode in a process that has not filtered yet.
-// The parent starts this program once per iteration with only this benchmark
-// selected and kFirstKeyChild set; the child builds the drop-down, times its
-// first key (refilter and repaint) and prints the figure in microseconds.
+// The parent starts this program once per iteration with only the one
+// benchmark selected and kFirstKeyChild set; the child builds the drop-down,
+// opens it, times its first key (refilter and repaint) and prints the figure
+// in microseconds. The key comes either after the event loop has loaded the
+// table's rows (a user's pause before typing) or at once, before the loop
+// ran, so that the key also writes every row into the table.
 constexpr const char *kFirstKeyChild = "LOOM_BENCH_FIRST_NARROWING_CHILD";
 
-void BM_NarrowDownFirstKey100k(benchmark::State &state)
+void FirstNarrowingKey(benchmark::State &state, const char *name, bool atOnce)
 {
     if (qEnvironmentVariableIsSet(kFirstKeyChild)) {
         TGridWorld w(lmNarrowDown);
         w.Edit->ShowDropDown();
+        if (!atOnce)
+            while (w.Edit->Grid()->RowsToLoad() > 0)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QElapsedTimer timer;
         bool first = true;
         for (auto _ : state) {
@@ -260,7 +272,8 @@ void BM_NarrowDownFirstKey100k(benchmark::State &state)
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--benchmark_filter=^BM_NarrowDownFirstKey100k"), QStringLiteral("--benchmark_format=json")});
+                    {QStringLiteral("--benchmark_filter=^%1$").arg(QString::fromLatin1(name)),
+                     QStringLiteral("--benchmark_format=json")});
         if (!child.waitForFinished(120000)) {
             child.kill();
             child.waitForFinished();
@@ -280,7 +293,21 @@ void BM_NarrowDownFirstKey100k(benchmark::State &state)
     }
     state.counters["worst_ms"] = worst * 1000.0;
 }
+
+void BM_NarrowDownFirstKey100k(benchmark::State &state)
+{
+    FirstNarrowingKey(state, "BM_NarrowDownFirstKey100k/iterations:[0-9]+/manual_time", false);
+}
 BENCHMARK(BM_NarrowDownFirstKey100k)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseManualTime();
+
+void BM_NarrowDownFirstKeyAtOnce100k(benchmark::State &state)
+{
+    FirstNarrowingKey(state, "BM_NarrowDownFirstKeyAtOnce100k/iterations:[0-9]+/manual_time", true);
+}
+BENCHMARK(BM_NarrowDownFirstKeyAtOnce100k)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(5))
+    ->UseManualTime();
 
 void BM_Peer_ProxyFilterKey100k(benchmark::State &state)
 {

@@ -4,6 +4,7 @@
 #include "controls/editors/grid_dropdown.h"
 #include "controls/editors/list_moves.h"
 
+#include "platform/ui/extctrls.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 
@@ -23,6 +24,10 @@ TLoomColGrid::TLoomColGrid(TComponent *AOwner)
     SetOptions((Options() + goHorzLine + goRowSelect) - goRangeSelect);
     SetBorderStyle(bsNone);
     FOldRow = Row();
+    FLoader = new TTimer(this);
+    FLoader->SetEnabled(false);
+    FLoader->SetInterval(1);
+    FLoader->OnTimer = [this](TObject *) { LoadSlice(); };
 }
 
 TLoomColGrid::~TLoomColGrid() = default;
@@ -129,32 +134,57 @@ void TLoomColGrid::LoadItems()
     FLoaded.reset();
     if (n == 0)
         return;
-    const int cols = ColCount();
-    SetRowCount(FixedRows() + n);
-    // One quiet write per row and one repaint for the whole table: a
-    // repaint request per cell cost more than the texts themselves.
-    StoreReserveRows(FixedRows() + n);
-    std::vector<QString> texts(size_t(std::max(cols, 0)));
-    std::vector<QStringView> views(texts.size());
-    for (int j = 0; j < n; ++j) {
-        const int row = j + FixedRows();
-        const TDropDownItem *it = items.Items(j);
-        // A ragged item gives empty cells past its last text.
-        std::size_t chars = 0;
-        for (int c = 0; c < cols; ++c) {
-            texts[size_t(c)] = it->TextAt(c);
-            views[size_t(c)] = texts[size_t(c)];
-            chars += size_t(texts[size_t(c)].size());
-        }
-        StoreReserveRow(row, cols, chars);
-        StoreCellsQuiet(0, row, views.data(), views.size());
-    }
+    const int cols = std::max(ColCount(), 0);
+    const int first = FixedRows();
+    SetRowCount(first + n);
+    // Copying 100,000 items into the cells was nearly all of a first
+    // opening, while the pop-up shows a dozen rows. The rows take their
+    // texts when something first reads them (painting, a sort, narrowing, a
+    // copy), in row order, and the rest are written in slices while the
+    // program waits for input.
+    FFillTexts.assign(size_t(cols), QString());
+    FFillViews.assign(size_t(cols), QStringView());
+    StoreDeferRows(first, n, [this, first](int row) { FillItemRow(row, first); });
     FRowItems.assign(size_t(RowCount()), -1);
     for (int j = 0; j < n; ++j)
-        FRowItems[size_t(j + FixedRows())] = j;
+        FRowItems[size_t(j + first)] = j;
     FItemLevels.clear();
     FLoaded = CurrentLoadStamp();
+    FLoader->SetEnabled(true);
     Invalidate();
+}
+
+void TLoomColGrid::FillItemRow(int Row, int First)
+{
+    // Until the rows were first moved (which writes them all), row First + j
+    // shows item j. Items changed in the meantime give their current texts;
+    // rows past the last item stay empty.
+    const TDropDownItems *items = FLoomDropDown ? FLoomDropDown->Items() : nullptr;
+    const int j = Row - First;
+    const TDropDownItem *it = items && j >= 0 && j < items->Count() ? items->Items(j) : nullptr;
+    // A ragged item gives empty cells past its last text.
+    std::size_t chars = 0;
+    for (size_t c = 0; c < FFillTexts.size(); ++c) {
+        FFillTexts[c] = it ? it->TextAt(int(c)) : QString();
+        FFillViews[c] = FFillTexts[c];
+        chars += size_t(FFillTexts[c].size());
+    }
+    StoreReserveRow(Row, int(FFillTexts.size()), chars);
+    StoreCellsQuiet(0, Row, FFillViews.data(), FFillViews.size());
+}
+
+void TLoomColGrid::LoadSlice()
+{
+    StoreSettleSome(kLoadSlice);
+    if (StoreDeferredRows() == 0)
+        FLoader->SetEnabled(false);
+}
+
+void TLoomColGrid::ForgetItems()
+{
+    StoreForgetDeferred();
+    FLoaded.reset();
+    FLoader->SetEnabled(false);
 }
 
 namespace {
