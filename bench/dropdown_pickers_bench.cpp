@@ -105,7 +105,8 @@ public:
 // drop-down (its pop-up and table made and filled; the peer a new view
 // over the model) and opening it again with the items unchanged (the peer
 // the same view hidden and shown again). A mix of the two would give a ratio
-// that depends on how many openings of a run are first ones.
+// that depends on how many openings of a run are first ones. Many openings
+// per repetition: on a busy machine a single one is mostly the scheduler's.
 void BM_Peer_QTableViewOpen100kFirst(benchmark::State &state)
 {
     App();
@@ -122,7 +123,7 @@ void BM_Peer_QTableViewOpen100kFirst(benchmark::State &state)
     }
     RecordPeer(state, "open-first", clock.Seconds());
 }
-BENCHMARK(BM_Peer_QTableViewOpen100kFirst)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK(BM_Peer_QTableViewOpen100kFirst)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
 
 void BM_GridDropDownOpen100kFirst(benchmark::State &state)
 {
@@ -148,7 +149,7 @@ void BM_GridDropDownOpen100kFirst(benchmark::State &state)
     }
     ReportAgainstPeer(state, "open-first", clock.Seconds());
 }
-BENCHMARK(BM_GridDropDownOpen100kFirst)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK(BM_GridDropDownOpen100kFirst)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
 
 void BM_Peer_QTableViewOpen100kAgain(benchmark::State &state)
 {
@@ -173,7 +174,7 @@ void BM_Peer_QTableViewOpen100kAgain(benchmark::State &state)
     }
     RecordPeer(state, "open-again", clock.Seconds());
 }
-BENCHMARK(BM_Peer_QTableViewOpen100kAgain)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK(BM_Peer_QTableViewOpen100kAgain)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
 
 void BM_GridDropDownOpen100kAgain(benchmark::State &state)
 {
@@ -200,7 +201,7 @@ void BM_GridDropDownOpen100kAgain(benchmark::State &state)
     }
     ReportAgainstPeer(state, "open-again", clock.Seconds());
 }
-BENCHMARK(BM_GridDropDownOpen100kAgain)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK(BM_GridDropDownOpen100kAgain)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
 
 void BM_NarrowDownKey100k(benchmark::State &state)
 {

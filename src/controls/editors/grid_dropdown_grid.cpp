@@ -15,6 +15,16 @@
 
 namespace griddropdown {
 
+namespace {
+
+// The rows a first opening leaves are written in slices of a few
+// milliseconds, the first one after the opening has painted, and far enough
+// apart for input to come first.
+constexpr int kLoadInterval = 10;
+constexpr int kLoadSlice = 4000;
+
+} // namespace
+
 TLoomColGrid::TLoomColGrid(TComponent *AOwner)
     : TLoomStringGrid(AOwner), FColumns(std::make_unique<TDropDownColumns>(nullptr))
 {
@@ -26,7 +36,7 @@ TLoomColGrid::TLoomColGrid(TComponent *AOwner)
     FOldRow = Row();
     FLoader = new TTimer(this);
     FLoader->SetEnabled(false);
-    FLoader->SetInterval(1);
+    FLoader->SetInterval(kLoadInterval);
     FLoader->OnTimer = [this](TObject *) { LoadSlice(); };
 }
 
@@ -76,8 +86,15 @@ void TLoomColGrid::SyncFromDropDown(TCustomLoomGridDropDown *AOwner)
     SetHoverRowColor(AOwner->HoverRowColor());
     SetHoverRowColorTo(AOwner->HoverRowColorTo());
     FImages = AOwner->Images();
-    SetDefaultRowHeight(AOwner->DropDownRowHeight());
+    // Setting the default height gives every row that height again (a row
+    // sized in the last opening too), and the header's own height then makes
+    // a height per row: over 100,000 rows a fresh 400 KB block at every
+    // opening. With the heights as the last opening left them there is
+    // nothing to give back.
+    if (FRowHeightsChanged || DefaultRowHeight() != AOwner->DropDownRowHeight())
+        SetDefaultRowHeight(AOwner->DropDownRowHeight());
     SetRowHeights(0, HeaderHeight);
+    FRowHeightsChanged = false;
     TGridOptions o = Options();
     auto flag = [&o](TGridOption f, bool on) { o = on ? o + f : o - f; };
     flag(goColSizing, AOwner->ColumnSizing());
@@ -91,6 +108,8 @@ void TLoomColGrid::SyncFromDropDown(TCustomLoomGridDropDown *AOwner)
         else
             TLoomStringGrid::AutoSizeColumns(false, 4);
     }
+    // Word-wrapped rows that size themselves here are sized afresh from the
+    // default at the next opening (RowHeightsChanged notes them).
     AutoSizeRows();
 }
 
@@ -477,6 +496,12 @@ void TLoomColGrid::RowMoved(int FromIndex, int ToIndex)
     const int item = FRowItems[size_t(FromIndex)];
     FRowItems.erase(FRowItems.begin() + FromIndex);
     FRowItems.insert(FRowItems.begin() + ToIndex, item);
+}
+
+void TLoomColGrid::RowHeightsChanged()
+{
+    TLoomStringGrid::RowHeightsChanged();
+    FRowHeightsChanged = true;
 }
 
 void TLoomColGrid::QSort()

@@ -84,6 +84,7 @@ protected:
     void WndProc(TMessage &Message) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void RowMoved(int FromIndex, int ToIndex) override;
+    void RowHeightsChanged() override;
     bool RowPassesFilter(int ARow) override;
 
 private:
@@ -103,7 +104,6 @@ private:
     void FillItemRow(int Row, int First);
     // One slice of the rows still to be written, while the program is idle.
     void LoadSlice();
-    static constexpr int kLoadSlice = 2000;
 
     TCustomLoomGridDropDown *FLoomDropDown = nullptr;
     std::unique_ptr<TDropDownColumns> FColumns;
@@ -119,6 +119,8 @@ private:
     std::vector<QString> FFillTexts;
     std::vector<QStringView> FFillViews;
     TTimer *FLoader = nullptr;
+    // A row's height changed since the last opening's sizing.
+    bool FRowHeightsChanged = true;
     // What the last full load left: the items it read (and their version),
     // the cells' generation after it and the table's shape.
     struct TLoadStamp
