@@ -23,7 +23,10 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <string>
+#include <vector>
 #include "bench_peer.h"
 #include "bench_scale.h"
 
@@ -101,6 +104,46 @@ public:
     }
 };
 
+// The main thread's processor time of the timed parts, beside the wall time
+// the ratio "x_peer" is taken from: an opening takes a few milliseconds, and
+// on a busy machine much of its wall time is the scheduler's. "x_peer_cpu"
+// is the same ratio of processor times (Qt's painting threads left out on
+// both sides).
+class TThreadCpuClock
+{
+public:
+    class TLap
+    {
+    public:
+        explicit TLap(TThreadCpuClock &clock) : FClock(clock), FStart(Now()) {}
+        ~TLap() { FClock.FSeconds += Now() - FStart; }
+
+    private:
+        TThreadCpuClock &FClock;
+        double FStart;
+    };
+    double Seconds() const { return FSeconds; }
+
+private:
+    static double Now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+    double FSeconds = 0;
+};
+
+void ReportCpuAgainstPeer(benchmark::State &state, const std::string &name, double seconds)
+{
+    auto it = PeerTimes().find(name);
+    if (it == PeerTimes().end() || it->second.empty() || state.iterations() == 0 || seconds <= 0)
+        return;
+    std::vector<double> t = it->second;
+    std::nth_element(t.begin(), t.begin() + std::ptrdiff_t(t.size() / 2), t.end());
+    state.counters["x_peer_cpu"] = t[t.size() / 2] / (seconds / double(state.iterations()));
+}
+
 // Opening is timed twice, each against its own peer: the first opening of a
 // drop-down (its pop-up and table made and filled; the peer a new view
 // over the model) and opening it again with the items unchanged (the peer
@@ -112,8 +155,10 @@ void BM_Peer_QTableViewOpen100kFirst(benchmark::State &state)
     App();
     TRowsModel model;
     TLapClock clock;
+    TThreadCpuClock cpu;
     for (auto _ : state) {
         TLapClock::TLap lap(clock);
+        TThreadCpuClock::TLap cpuLap(cpu);
         QTableView view;
         view.resize(240, 200);
         view.setModel(&model);
@@ -122,12 +167,14 @@ void BM_Peer_QTableViewOpen100kFirst(benchmark::State &state)
         QCoreApplication::processEvents();
     }
     RecordPeer(state, "open-first", clock.Seconds());
+    RecordPeer(state, "open-first-cpu", cpu.Seconds());
 }
 BENCHMARK(BM_Peer_QTableViewOpen100kFirst)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
 
 void BM_GridDropDownOpen100kFirst(benchmark::State &state)
 {
     TLapClock clock;
+    TThreadCpuClock cpu;
     for (auto _ : state) {
         state.PauseTiming();
         auto w = std::make_unique<TGridWorld>(lmLookup);
@@ -135,6 +182,7 @@ void BM_GridDropDownOpen100kFirst(benchmark::State &state)
         state.ResumeTiming();
         {
             TLapClock::TLap lap(clock);
+            TThreadCpuClock::TLap cpuLap(cpu);
             w->Edit->ShowDropDown();
             w->Edit->Grid()->Repaint();
             QCoreApplication::processEvents();
@@ -148,6 +196,7 @@ void BM_GridDropDownOpen100kFirst(benchmark::State &state)
         state.ResumeTiming();
     }
     ReportAgainstPeer(state, "open-first", clock.Seconds());
+    ReportCpuAgainstPeer(state, "open-first-cpu", cpu.Seconds());
 }
 BENCHMARK(BM_GridDropDownOpen100kFirst)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
 
@@ -162,17 +211,20 @@ void BM_Peer_QTableViewOpen100kAgain(benchmark::State &state)
     view.repaint();
     QCoreApplication::processEvents();
     TLapClock clock;
+    TThreadCpuClock cpu;
     for (auto _ : state) {
         state.PauseTiming();
         view.hide();
         QCoreApplication::processEvents();
         state.ResumeTiming();
         TLapClock::TLap lap(clock);
+        TThreadCpuClock::TLap cpuLap(cpu);
         view.show();
         view.repaint();
         QCoreApplication::processEvents();
     }
     RecordPeer(state, "open-again", clock.Seconds());
+    RecordPeer(state, "open-again-cpu", cpu.Seconds());
 }
 BENCHMARK(BM_Peer_QTableViewOpen100kAgain)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
 
@@ -187,9 +239,11 @@ void BM_GridDropDownOpen100kAgain(benchmark::State &state)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
     TLapClock clock;
+    TThreadCpuClock cpu;
     for (auto _ : state) {
         {
             TLapClock::TLap lap(clock);
+            TThreadCpuClock::TLap cpuLap(cpu);
             w.Edit->ShowDropDown();
             w.Edit->Grid()->Repaint();
             QCoreApplication::processEvents();
@@ -200,6 +254,7 @@ void BM_GridDropDownOpen100kAgain(benchmark::State &state)
         state.ResumeTiming();
     }
     ReportAgainstPeer(state, "open-again", clock.Seconds());
+    ReportCpuAgainstPeer(state, "open-again-cpu", cpu.Seconds());
 }
 BENCHMARK(BM_GridDropDownOpen100kAgain)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
 
