@@ -45,9 +45,6 @@ public:
     {
         if (FFreeHead == 0 && FUsedEnd + FSlotSize <= FCommitted) {
             char *slot = FBase + FUsedEnd;
-            // A range used before is not in the cache any more: ask for the
-            // slots some nodes ahead now, so that writing them does not wait.
-            __builtin_prefetch(slot + PrefetchAhead * FSlotSize, 1);
             if (FUsedEnd < FDirtyEnd)
                 ClearTail(slot);
             std::memcpy(slot, &record, sizeof record);
@@ -93,7 +90,6 @@ public:
 
 private:
     static constexpr size_t FirstOffset = 64;
-    static constexpr size_t PrefetchAhead = 16;
     void Commit(size_t end);
     // Zeroes what follows the record in a slot. The user data of a node is a
     // few words: stores of its own, not a call (the barrier keeps the compiler
