@@ -9,7 +9,11 @@
 # TSan: tests/support/tsan.supp suppresses only the accesses they make
 # through libc, and our hand-overs through Qt's event queue tell TSan about
 # themselves, so any warning left is about our own code, and the run fails on
-# it. The canaries (label "tsan") check that planted races are still seen.
+# it. The canaries (label "tsan") check that planted faults are still seen: a
+# race in a QThread, after a queued call and in the M-Bus scan's own worker
+# thread, and a lock-order inversion in a QThread.
+# A first run builds its tree from scratch (some 15 minutes on two busy
+# cores); after a change it takes a minute or two.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true

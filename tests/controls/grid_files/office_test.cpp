@@ -11,6 +11,8 @@
 #include "platform/rtl/floatconv.h"
 #include "platform/ui/application.h"
 
+#include <cstring>
+#include <functional>
 #include <sys/stat.h>
 
 namespace gridfilestest {
@@ -564,6 +566,57 @@ TEST_F(GridOffice, SheetTakesTheSharedStringsItShows)
     const QList<QStringList> before = CellsOf(*Grid);
     EXPECT_THROW(Grid->LoadFromXLS(path), Exception);
     EXPECT_EQ(CellsOf(*Grid), before);
+}
+
+// The peak resident size of this process grows by this much while `run` runs
+// (-1 where the kernel does not let the peak be reset).
+qint64 PeakGrowth(const std::function<void()> &run)
+{
+    const auto status = [](const char *key) -> qint64 {
+        QFile f(QStringLiteral("/proc/self/status"));
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith(key))
+                return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').value(0).toLongLong() * 1024;
+        return -1;
+    };
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    const bool canReset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
+    reset.close();
+    const qint64 before = status("VmRSS:");
+    run();
+    return canReset && before >= 0 ? status("VmHWM:") - before : -1;
+}
+
+// 4.5 million shared strings, one of them shown: the whole table was read
+// (1.9 GB) to show that one cell. The sheet now keeps only what it shows,
+// so the load grows the process by far less than the strings would take
+// (the bound leaves room for the sanitizers' quarantine of freed blocks).
+TEST_F(GridOffice, OneCellOfMillionsOfSharedStringsNeedsLittleMemory)
+{
+    const int items = 4500000;
+    const QString path = Path(QStringLiteral("millions.xlsx"));
+    {
+        QByteArray sst;
+        sst.reserve(qsizetype(items) * 28 + 200);
+        sst += "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+        for (int i = 0; i < items; ++i) {
+            sst += "<si><t>string ";
+            sst += QByteArray::number(i);
+            sst += "</t></si>";
+        }
+        sst += "</sst>";
+        std::map<QString, QByteArray> parts = MinimalParts();
+        parts[QStringLiteral("xl/sharedStrings.xml")] = std::move(sst);
+        parts[QStringLiteral("xl/worksheets/sheet1.xml")] =
+            Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>" + QByteArray::number(items - 1) + "</v></c></row>");
+        SavePackage(path, parts);
+    }
+    const qint64 growth = PeakGrowth([&] { Grid->LoadFromXLS(path); });
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("string %1").arg(items - 1)}}));
+    if (growth >= 0)
+        EXPECT_LT(growth, qint64(256) << 20) << growth / (1 << 20) << " MB";
 }
 
 TEST_F(GridOffice, InflatingEntriesStopAtTheLimit)

@@ -271,26 +271,65 @@ TEST(TreeStream, ChunkErrorsAndLies)
     }
 }
 
+// The records of a chain of nested nodes, written by hand: each node's record
+// holds the next one inside its base chunk. With numbers, every node also has
+// a user chunk holding its level. Built front to back in one pass (the size of
+// a record is known from the levels below it), so a chain of any depth costs
+// no more than its bytes.
+QByteArray ChainRecords(int depth, bool numbers)
+{
+    const int32_t fieldsSize = BaseChunkSize;
+    const int32_t userSize = numbers ? ChunkHeaderSize + 4 : 0;
+    // One level's own bytes: anchor and base headers, the fields, the user chunk.
+    const int64_t own = 2 * ChunkHeaderSize + fieldsSize + userSize;
+    QByteArray b;
+    b.reserve(qsizetype(own * depth));
+    const auto int32 = [&b](int32_t v) {
+        char le[4];
+        qToLittleEndian<int32_t>(v, le);
+        b.append(le, 4);
+    };
+    for (int level = 0; level < depth; ++level) {
+        const int64_t record = own * (depth - level); // this record and every one inside it
+        int32(AnchorChunk);
+        int32(int32_t(record - ChunkHeaderSize));
+        int32(BaseChunk);
+        int32(int32_t(record - 2 * ChunkHeaderSize - userSize));
+        QByteArray fields = Hex("01000000 12000000 c1000000 32 00 00 00000000");
+        if (level + 1 == depth)
+            qToLittleEndian<uint32_t>(0, fields.data()); // the innermost has no child
+        b += fields;
+    }
+    if (numbers)
+        for (int level = depth - 1; level >= 0; --level) {
+            int32(UserChunk);
+            int32(4);
+            int32(level);
+        }
+    return b;
+}
+
 TEST(TreeStream, DeepNestingWrittenByHandLoadsWhole)
 {
-    // A chain of 5000 nested nodes, written by hand.
     const int depth = 5000;
-    const QByteArray fields = Hex("01000000 12000000 c1000000 32 00 00 00000000");
-    QByteArray inner;
-    for (int i = 0; i < depth; ++i) {
-        QByteArray f = fields;
-        if (i == 0)
-            qToLittleEndian<uint32_t>(0, f.data());
-        QByteArray baseChunk = Hex("02000000") + QByteArray(4, 0) + f + inner;
-        qToLittleEndian<int32_t>(int32_t(baseChunk.size() - 8), baseChunk.data() + 4);
-        QByteArray anchor = Hex("01000000") + QByteArray(4, 0) + baseChunk;
-        qToLittleEndian<int32_t>(int32_t(anchor.size() - 8), anchor.data() + 4);
-        inner = anchor;
-    }
     TNumberTree tree;
-    EXPECT_EQ(ErrorOf([&] { tree.Load(Hex("4520 5600 5400 0200 2000 4620 01000000") + inner); }), 0);
+    EXPECT_EQ(ErrorOf([&] { tree.Load(Hex("4520 5600 5400 0200 2000 4620 01000000") + ChainRecords(depth, false)); }), 0);
     ExpectConsistent(tree);
     EXPECT_EQ(tree.RootNode()->TotalCount, uint32_t(depth) + 1);
+}
+
+// The chain below `first` is `depth` nodes numbered by their level, each
+// with one child but the last, each counting the nodes from it down.
+void ExpectChain(TNumberTree &tree, int depth)
+{
+    EXPECT_EQ(tree.RootNode()->TotalCount, uint32_t(depth) + 1);
+    int level = 0;
+    bool chain = true;
+    for (PTreeNode n = tree.GetFirst(); n; n = tree.FirstChildOf(n), ++level)
+        chain = chain && tree.Number(n) == level && tree.ChildCount(n) == (level + 1 < depth ? 1u : 0u) &&
+                n->TotalCount == uint32_t(depth - level);
+    EXPECT_TRUE(chain);
+    EXPECT_EQ(level, depth);
 }
 
 // Saving walked the records recursively and loading stopped at 1,000 levels:
@@ -298,28 +337,37 @@ TEST(TreeStream, DeepNestingWrittenByHandLoadsWhole)
 // levels overflowed the stack while saving.
 TEST(TreeStream, ATreeOfAnyDepthSavesAndLoadsBack)
 {
-    for (const int depth : {1001, 100000}) {
-        SCOPED_TRACE(depth);
+    {
+        SCOPED_TRACE("1001 levels added one by one");
+        const int depth = 1001;
         TNumberTree source;
         PTreeNode parent = nullptr;
         for (int i = 0; i < depth; ++i)
             parent = source.Add(parent, i);
         source.SetExpanded(source.GetFirst(), true);
         const QByteArray bytes = source.Save();
-
         TNumberTree loaded;
         ASSERT_EQ(ErrorOf([&] { loaded.Load(bytes); }), 0);
-        EXPECT_EQ(loaded.RootNode()->TotalCount, uint32_t(depth) + 1);
-        int level = 0;
-        bool chain = true;
-        for (PTreeNode n = loaded.GetFirst(); n; n = loaded.FirstChildOf(n), ++level)
-            chain = chain && loaded.Number(n) == level && loaded.ChildCount(n) == (level + 1 < depth ? 1u : 0u) &&
-                    n->TotalCount == uint32_t(depth - level);
-        EXPECT_TRUE(chain);
-        EXPECT_EQ(level, depth);
+        ExpectChain(loaded, depth);
         EXPECT_TRUE(loaded.GetFirst()->States.Contains(vsExpanded));
         // And the same bytes once more: nothing was lost on the way.
         EXPECT_EQ(loaded.Save(), bytes);
+    }
+    {
+        // Adding nodes one below the other costs a walk up per node, so the
+        // deep tree comes from records written by hand. It saves, loads back
+        // whole and saves to the same bytes.
+        SCOPED_TRACE("100000 levels");
+        const int depth = 100000;
+        TNumberTree source;
+        ASSERT_EQ(ErrorOf([&] { source.Load(Hex("4520 5600 5400 0200 2000 4620 01000000") + ChainRecords(depth, true)); }),
+                  0);
+        ExpectChain(source, depth);
+        const QByteArray saved = source.Save();
+        TNumberTree loaded;
+        ASSERT_EQ(ErrorOf([&] { loaded.Load(saved); }), 0);
+        ExpectChain(loaded, depth);
+        EXPECT_TRUE(loaded.Save() == saved);
     }
 }
 

@@ -235,6 +235,46 @@ TEST_F(DeviceFormsTest, TheAutomaticCountKeepsTheTextOfParGenAsItStood)
                          "<PROFINET_AUTO_CALC_BYTE_USED>1</PROFINET_AUTO_CALC_BYTE_USED><IP1>192</IP1></Par_Gen>\n"));
 }
 
+// A ParGen.xml of 140 KB whose settings hold an element nested 20,000 deep
+// grew to hundreds of megabytes on one OK (every line indented by its
+// depth). Through the window's OK, twice, it stays within a few times its
+// size and keeps the nesting.
+TEST_F(DeviceFormsTest, ADeeplyNestedParGenStaysSmallThroughOK)
+{
+    std::vector<TStruct_BACnet> objects(3);
+    objects[2].FrameNumber = 1;
+    objects[2].ObjectType = 2;
+    Create_Template_XML_File(Template_Folder + QStringLiteral("/Heat.xml"), objects, {});
+    const int depth = 20000;
+    Folder.WriteFile(QStringLiteral("ParGen.xml"),
+                     "<Par_Gen><PROFINET_NB_OUT>12</PROFINET_NB_OUT>"
+                     "<PROFINET_AUTO_CALC_BYTE_USED>1</PROFINET_AUTO_CALC_BYTE_USED>" +
+                         QByteArray("<N>").repeated(depth) + QByteArray("</N>").repeated(depth) + "</Par_Gen>");
+    const qint64 before = QFileInfo(ParGen_File).size();
+    ASSERT_GT(before, 135 * 1024);
+    Converter_Type = converter::MBus_PROFINET;
+    FConf_BAC_MBus_Quendari.Create();
+    for (const bool nodeState : {true, false}) {
+        Modal.Scripts.push_back([nodeState](QWidget *) {
+            TFConf_BAC_MBus_Quendari *f = FConf_BAC_MBus_Quendari;
+            f->CB_NodeState->SetChecked(nodeState);
+            f->Btn_AddClick(f->Btn_Add);
+            f->Btn_OKClick(f->Btn_OK);
+        });
+        EXPECT_EQ(FConf_BAC_MBus_Quendari->ShowModal(), mrOk);
+        EXPECT_LT(QFileInfo(ParGen_File).size(), 4 * before);
+    }
+    for (const QString &e : Errors())
+        ADD_FAILURE() << e.toStdString();
+    TXmlDocument doc;
+    doc.LoadFromFile(ParGen_File);
+    EXPECT_EQ(doc.Root().FindChild(QStringLiteral("PROFINET_NB_OUT")).Text(), QStringLiteral("12")); // 8 + 4
+    int levels = 0;
+    for (TXmlNode n = doc.Root().FindChild(QStringLiteral("N")); !n.IsNull(); n = n.FindChild(QStringLiteral("N")))
+        ++levels;
+    EXPECT_EQ(levels, depth);
+}
+
 TEST_F(DeviceFormsTest, ADamagedDeviceFileIsReportedAndKeptUnlessTheUserAgrees)
 {
     Folder.WriteFile(QStringLiteral("M_Bus_Custom_RV.xml"), "<Configuration_MBus_BACnet><List_Devices>");
