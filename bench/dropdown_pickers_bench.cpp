@@ -25,6 +25,11 @@
 #include <cstring>
 #include "bench_peer.h"
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace dropdown_pickers_bench {
+
+LW_BENCH_SOURCE(dropdown_pickers_bench)
 
 namespace {
 
@@ -305,3 +310,5 @@ void BM_LookupPrefix100k(benchmark::State &state)
 BENCHMARK(BM_LookupPrefix100k)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace dropdown_pickers_bench

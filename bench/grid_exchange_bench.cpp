@@ -22,6 +22,11 @@
 #include <memory>
 #include "bench_peer.h"
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace grid_exchange_bench {
+
+LW_BENCH_SOURCE(grid_exchange_bench)
 
 namespace {
 
@@ -294,3 +299,5 @@ void BM_ReadCellsOnly(benchmark::State &state)
 BENCHMARK(BM_ReadCellsOnly)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 } // namespace
+
+} // namespace grid_exchange_bench

@@ -23,6 +23,11 @@
 #include <utility>
 #include <vector>
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace grid_sort_bench {
+
+LW_BENCH_SOURCE(grid_sort_bench)
 
 namespace {
 
@@ -303,3 +308,5 @@ TABLE_BENCH(BM_Grid_FilterRemove)
 PEER_BENCH(BM_Peer_FilterRemove)
 
 } // namespace
+
+} // namespace grid_sort_bench

@@ -18,6 +18,11 @@
 #include <memory>
 #include "bench_peer.h"
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace tree_bench {
+
+LW_BENCH_SOURCE(tree_bench)
 
 namespace {
 
@@ -166,3 +171,5 @@ void BM_TreeAbsoluteIndexOfLast(benchmark::State &state)
 BENCHMARK(BM_TreeAbsoluteIndexOfLast)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace tree_bench
