@@ -21,6 +21,11 @@
 #include <QTableView>
 #include <benchmark/benchmark.h>
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace cell_editor_kinds_bench {
+
+LW_BENCH_SOURCE(cell_editor_kinds_bench)
 
 namespace {
 
@@ -145,3 +150,5 @@ void BM_QtTableViewEdit(benchmark::State &state)
 BENCHMARK(BM_QtTableViewEdit)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(40));
 
 } // namespace
+
+} // namespace cell_editor_kinds_bench

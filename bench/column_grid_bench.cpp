@@ -7,6 +7,11 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace column_grid_bench {
+
+LW_BENCH_SOURCE(column_grid_bench)
 
 namespace {
 
@@ -75,3 +80,5 @@ void BM_ReadEveryCell(benchmark::State &state)
 BENCHMARK(BM_ReadEveryCell)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 } // namespace
+
+} // namespace column_grid_bench

@@ -19,6 +19,11 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace dropdown_bench {
+
+LW_BENCH_SOURCE(dropdown_bench)
 
 namespace {
 
@@ -232,3 +237,5 @@ void BM_QtTimerRepeatTiming(benchmark::State &state)
 BENCHMARK(BM_QtTimerRepeatTiming)->Iterations(BenchIterations(3))->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace dropdown_bench

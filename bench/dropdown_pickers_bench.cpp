@@ -29,6 +29,11 @@
 #include <vector>
 #include "bench_peer.h"
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace dropdown_pickers_bench {
+
+LW_BENCH_SOURCE(dropdown_pickers_bench)
 
 namespace {
 
@@ -448,3 +453,5 @@ void BM_LookupPrefix100k(benchmark::State &state)
 BENCHMARK(BM_LookupPrefix100k)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace dropdown_pickers_bench

@@ -10,6 +10,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "bench_source.h"
+
+namespace ede_bench {
+
+LW_BENCH_SOURCE(ede_bench)
 
 namespace {
 
@@ -67,3 +72,5 @@ void BM_Export_EDE_2000_Objects(benchmark::State &state)
 BENCHMARK(BM_Export_EDE_2000_Objects)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace ede_bench

@@ -14,6 +14,11 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include "bench_source.h"
+
+namespace fieldbus_image_bench {
+
+LW_BENCH_SOURCE(fieldbus_image_bench)
 
 namespace {
 
@@ -150,3 +155,5 @@ BENCHMARK(BM_Build_And_Write_Largest)
     ->Arg(converter::DMX)
     ->Arg(converter::DeviceNet_Slave)
     ->Unit(benchmark::kMillisecond);
+
+} // namespace fieldbus_image_bench

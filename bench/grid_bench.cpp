@@ -18,6 +18,11 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace grid_bench {
+
+LW_BENCH_SOURCE(grid_bench)
 
 namespace {
 
@@ -199,3 +204,5 @@ void BM_PageDown1000(benchmark::State &state)
 BENCHMARK(BM_PageDown1000)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 } // namespace
+
+} // namespace grid_bench

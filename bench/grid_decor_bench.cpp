@@ -20,6 +20,11 @@
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace grid_decor_bench {
+
+LW_BENCH_SOURCE(grid_decor_bench)
 
 namespace {
 
@@ -160,3 +165,5 @@ void BM_QtWrappedBoundingRect(benchmark::State &state)
 BENCHMARK(BM_QtWrappedBoundingRect)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace grid_decor_bench

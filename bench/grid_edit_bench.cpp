@@ -18,6 +18,11 @@
 #include <functional>
 #include <benchmark/benchmark.h>
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace grid_edit_bench {
+
+LW_BENCH_SOURCE(grid_edit_bench)
 
 namespace {
 
@@ -97,3 +102,5 @@ void BM_EditCell(benchmark::State &state)
 BENCHMARK(BM_EditCell)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
 
 } // namespace
+
+} // namespace grid_edit_bench

@@ -26,6 +26,11 @@
 #include <vector>
 #include "bench_peer.h"
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace grid_exchange_bench {
+
+LW_BENCH_SOURCE(grid_exchange_bench)
 
 namespace {
 
@@ -374,3 +379,5 @@ void BM_ReadCellsOnly(benchmark::State &state)
 BENCHMARK(BM_ReadCellsOnly)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 } // namespace
+
+} // namespace grid_exchange_bench

@@ -23,6 +23,11 @@
 #include <chrono>
 #include <memory>
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace grid_files_bench {
+
+LW_BENCH_SOURCE(grid_files_bench)
 
 namespace {
 
@@ -336,3 +341,5 @@ void BM_OpenpyxlRead(benchmark::State &state)
 BENCHMARK(BM_OpenpyxlRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchIterations(1));
 
 } // namespace
+
+} // namespace grid_files_bench

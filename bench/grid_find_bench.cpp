@@ -17,6 +17,11 @@
 #include <memory>
 #include "bench_peer.h"
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace grid_find_bench {
+
+LW_BENCH_SOURCE(grid_find_bench)
 
 namespace {
 
@@ -168,3 +173,5 @@ void BM_ContractAllExpandAll(benchmark::State &state)
 BENCHMARK(BM_ContractAllExpandAll)->Arg(BenchCount(1'000))->Arg(BenchCount(10'000))->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(1));
 
 } // namespace
+
+} // namespace grid_find_bench

@@ -20,6 +20,11 @@
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace grid_keys_bench {
+
+LW_BENCH_SOURCE(grid_keys_bench)
 
 namespace {
 
@@ -99,3 +104,5 @@ void BM_PageDown1000_PaintEach(benchmark::State &state) { Run(state, true); }
 BENCHMARK(BM_PageDown1000_PaintEach)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 } // namespace
+
+} // namespace grid_keys_bench

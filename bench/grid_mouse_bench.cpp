@@ -20,6 +20,11 @@
 #include <QWheelEvent>
 #include <benchmark/benchmark.h>
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace grid_mouse_bench {
+
+LW_BENCH_SOURCE(grid_mouse_bench)
 
 namespace {
 
@@ -174,3 +179,5 @@ void BM_BorderDrag_QTableWidget(benchmark::State &state)
 BENCHMARK(BM_BorderDrag_QTableWidget)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
 
 } // namespace
+
+} // namespace grid_mouse_bench

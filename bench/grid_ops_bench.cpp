@@ -20,6 +20,11 @@
 #include <memory>
 #include "bench_peer.h"
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace grid_ops_bench {
+
+LW_BENCH_SOURCE(grid_ops_bench)
 
 namespace {
 
@@ -200,3 +205,5 @@ BENCHMARK(BM_ClearRectWholeGrid)->Unit(benchmark::kMillisecond)->Iterations(Benc
 
 
 } // namespace
+
+} // namespace grid_ops_bench

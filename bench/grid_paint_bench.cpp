@@ -22,6 +22,11 @@
 #include <ctime>
 #include <malloc.h>
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace grid_paint_bench {
+
+LW_BENCH_SOURCE(grid_paint_bench)
 
 namespace {
 
@@ -255,3 +260,5 @@ void BM_BytesPerStoredCell(benchmark::State &state)
 BENCHMARK(BM_BytesPerStoredCell)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(1));
 
 } // namespace
+
+} // namespace grid_paint_bench

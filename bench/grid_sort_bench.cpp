@@ -28,6 +28,11 @@
 #include <vector>
 #include "bench_peer.h"
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace grid_sort_bench {
+
+LW_BENCH_SOURCE(grid_sort_bench)
 
 namespace {
 
@@ -433,3 +438,5 @@ TABLE_BENCH(BM_Grid_FilterRemove)
 PEER_BENCH(BM_Peer_FilterRemove)
 
 } // namespace
+
+} // namespace grid_sort_bench

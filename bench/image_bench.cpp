@@ -10,6 +10,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "bench_source.h"
+
+namespace image_bench {
+
+LW_BENCH_SOURCE(image_bench)
 
 namespace {
 
@@ -93,3 +98,5 @@ void BM_Build_And_Write_Largest_Type0(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Build_And_Write_Largest_Type0)->Unit(benchmark::kMillisecond);
+
+} // namespace image_bench

@@ -17,6 +17,11 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <atomic>
+#include "bench_source.h"
+
+namespace mbus_decode_bench {
+
+LW_BENCH_SOURCE(mbus_decode_bench)
 
 namespace {
 
@@ -203,3 +208,5 @@ void BM_PrimaryScan251Addresses(benchmark::State &state)
 BENCHMARK(BM_PrimaryScan251Addresses)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace mbus_decode_bench

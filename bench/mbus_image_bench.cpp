@@ -16,6 +16,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "bench_source.h"
+
+namespace mbus_image_bench {
+
+LW_BENCH_SOURCE(mbus_image_bench)
 
 namespace {
 
@@ -120,3 +125,5 @@ void BM_MBus_Update_Device_Refuses_100k_Elements(benchmark::State &state)
 
 BENCHMARK(BM_MBus_Update_Device)->Arg(converter::MBus)->Arg(converter::Wireless_MBus)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MBus_Update_Device_Refuses_100k_Elements)->Unit(benchmark::kMillisecond);
+
+} // namespace mbus_image_bench

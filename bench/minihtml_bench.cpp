@@ -14,6 +14,11 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <vector>
+#include "bench_source.h"
+
+namespace minihtml_bench {
+
+LW_BENCH_SOURCE(minihtml_bench)
 
 namespace {
 
@@ -132,3 +137,5 @@ void BM_PlainLayout200Chars(benchmark::State &state)
 BENCHMARK(BM_PlainLayout200Chars)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace minihtml_bench

@@ -14,6 +14,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "bench_source.h"
+
+namespace snmp_canopen_image_bench {
+
+LW_BENCH_SOURCE(snmp_canopen_image_bench)
 
 namespace {
 
@@ -155,3 +160,5 @@ void BM_Build_And_Write(benchmark::State &state)
 BENCHMARK(BM_Build_And_Write<Make_SNMP_Agent>)->Name("BM_Build_And_Write_Largest_SNMP_Agent")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build_And_Write<Make_SNMP_Manager>)->Name("BM_Build_And_Write_Largest_SNMP_Manager")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build_And_Write<Make_CANopen>)->Name("BM_Build_And_Write_Largest_CANopen")->Unit(benchmark::kMillisecond);
+
+} // namespace snmp_canopen_image_bench

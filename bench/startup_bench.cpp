@@ -14,6 +14,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "bench_source.h"
+
+namespace startup_bench {
+
+LW_BENCH_SOURCE(startup_bench)
 
 namespace {
 
@@ -95,3 +100,5 @@ void BM_StartUpToShownMainWindow(benchmark::State &state)
 BENCHMARK(BM_StartUpToShownMainWindow)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace startup_bench

@@ -7,6 +7,11 @@
 #include <benchmark/benchmark.h>
 #include <vector>
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace strtoint_bench {
+
+LW_BENCH_SOURCE(strtoint_bench)
 
 namespace {
 
@@ -49,3 +54,5 @@ void BM_StrToIntDef_Mixed(benchmark::State &state)
 BENCHMARK(BM_StrToIntDef_Mixed)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace strtoint_bench

@@ -17,6 +17,11 @@
 #include <QPainter>
 #include <cmath>
 #include <benchmark/benchmark.h>
+#include "bench_source.h"
+
+namespace time_editors_bench {
+
+LW_BENCH_SOURCE(time_editors_bench)
 
 namespace {
 
@@ -172,3 +177,5 @@ void BM_Peer_LineEdit1000Numbers(benchmark::State &state)
 BENCHMARK(BM_Peer_LineEdit1000Numbers)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace time_editors_bench

@@ -20,6 +20,11 @@
 #include <memory>
 #include "bench_peer.h"
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace tree_bench {
+
+LW_BENCH_SOURCE(tree_bench)
 
 namespace {
 
@@ -168,3 +173,5 @@ void BM_TreeAbsoluteIndexOfLast(benchmark::State &state)
 BENCHMARK(BM_TreeAbsoluteIndexOfLast)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace tree_bench

@@ -19,6 +19,11 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace tree_events_bench {
+
+LW_BENCH_SOURCE(tree_events_bench)
 
 namespace {
 
@@ -124,3 +129,5 @@ void BM_PrintTenThousandNodesToPdf(benchmark::State &state)
 BENCHMARK(BM_PrintTenThousandNodesToPdf)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2));
 
 } // namespace
+
+} // namespace tree_events_bench

@@ -26,6 +26,11 @@
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace tree_header_bench {
+
+LW_BENCH_SOURCE(tree_header_bench)
 
 namespace {
 
@@ -317,3 +322,5 @@ void BM_MoveColumn(benchmark::State &state)
 BENCHMARK(BM_MoveColumn)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
 
 } // namespace
+
+} // namespace tree_header_bench

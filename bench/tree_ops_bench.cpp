@@ -16,6 +16,11 @@
 #include <vector>
 #include "bench_peer.h"
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace tree_ops_bench {
+
+LW_BENCH_SOURCE(tree_ops_bench)
 
 namespace {
 
@@ -206,3 +211,5 @@ void BM_TreeCopy100000NodesToClipboard(benchmark::State &state)
 BENCHMARK(BM_TreeCopy100000NodesToClipboard)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 } // namespace
+
+} // namespace tree_ops_bench

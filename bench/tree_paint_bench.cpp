@@ -20,6 +20,11 @@
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace tree_paint_bench {
+
+LW_BENCH_SOURCE(tree_paint_bench)
 
 namespace {
 
@@ -321,3 +326,5 @@ void BM_Down1000Window(benchmark::State &state)
 BENCHMARK(BM_Down1000Window)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 } // namespace
+
+} // namespace tree_paint_bench

@@ -6,6 +6,11 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include "bench_source.h"
+
+namespace ui_bench {
+
+LW_BENCH_SOURCE(ui_bench)
 
 namespace {
 
@@ -64,3 +69,5 @@ void BM_Create300TimedControlsAndShow(benchmark::State &state)
 BENCHMARK(BM_Create300TimedControlsAndShow)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace ui_bench

@@ -7,6 +7,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "bench_source.h"
+
+namespace xml_bench {
+
+LW_BENCH_SOURCE(xml_bench)
 
 namespace {
 
@@ -87,3 +92,5 @@ void BM_XmlReadRows(benchmark::State &state)
 BENCHMARK(BM_XmlReadRows)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace xml_bench

@@ -21,6 +21,11 @@
 #include <climits>
 #include <map>
 #include "bench_scale.h"
+#include "bench_source.h"
+
+namespace xml_scale_bench {
+
+LW_BENCH_SOURCE(xml_scale_bench)
 
 namespace {
 
@@ -212,3 +217,5 @@ void BM_Nested_Walk(benchmark::State &state)
 BENCHMARK(BM_Nested_Walk)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace xml_scale_bench

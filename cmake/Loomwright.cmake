@@ -25,3 +25,17 @@ function(lw_add_library name folder)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()
+
+# lw_moc_only_if_needed(<target> <sources and headers...>)
+# Turns the target's moc step off when none of the given files declares a Qt
+# meta-object: the step otherwise scans every source at each build and
+# compiles an empty file, once per program.
+function(lw_moc_only_if_needed target)
+  foreach(f ${ARGN})
+    file(STRINGS ${f} lw_meta REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|\\.moc\"")
+    if(lw_meta)
+      return()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()

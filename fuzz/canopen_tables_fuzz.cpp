@@ -10,12 +10,15 @@
 #include "app/shared_state.h"
 #include "image/build/bin_configuration.h"
 #include "platform/rtl/exceptions.h"
+#include "fuzz_target.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
+
+namespace canopen_tables_fuzz {
 
 namespace {
 
@@ -42,7 +45,7 @@ uint32_t Le32(const QByteArray &b, int off)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(canopen_tables)(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -86,3 +89,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     return 0;
 }
+
+} // namespace canopen_tables_fuzz

@@ -15,10 +15,13 @@
 #include "grid_files_common.h"
 #include "platform/ui/form.h"
 #include "platform/ui/messages.h"
+#include "fuzz_target.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <cstdint>
+
+namespace cell_paste_fuzz {
 
 using namespace gridfuzz;
 
@@ -57,14 +60,14 @@ void Setup()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LW_FUZZ_INIT(cell_paste)(int *, char ***)
 {
     EnsureApplication();
     Setup();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(cell_paste)(const uint8_t *data, size_t size)
 {
     EnsureApplication();
     Setup();
@@ -136,3 +139,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("the cell does not hold what the editor shows", Grid->Cells(1, 1) + QLatin1String(" / ") + now);
     return 0;
 }
+
+} // namespace cell_paste_fuzz

@@ -9,10 +9,13 @@
 //  - a value set with SetText keeps the prefix in front and the suffix behind.
 
 #include "controls/editors/dropdown_text.h"
+#include "fuzz_target.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace dropdown_text_fuzz {
 
 namespace {
 
@@ -32,7 +35,7 @@ void CheckSelection(const TDropDownTextRules &r)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(dropdown_text)(const uint8_t *data, size_t size)
 {
     if (size < 3 || size > 1 << 16)
         return 0;
@@ -73,3 +76,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)ClassifyNumberText(text);
     return 0;
 }
+
+} // namespace dropdown_text_fuzz

@@ -15,6 +15,7 @@
 #include "image/build/image_build.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
+#include "fuzz_target.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+
+namespace ede_fuzz {
 
 namespace {
 
@@ -49,7 +52,7 @@ void Write(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(ede)(const uint8_t *data, size_t size)
 {
     if (size < 2 || size > 1 << 18)
         return 0;
@@ -140,3 +143,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace ede_fuzz

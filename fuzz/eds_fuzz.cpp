@@ -10,6 +10,7 @@
 
 #include "export/eds_file.h"
 #include "platform/rtl/exceptions.h"
+#include "fuzz_target.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -18,6 +19,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace eds_fuzz {
 
 namespace {
 
@@ -36,7 +39,7 @@ void Write(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(eds)(const uint8_t *data, size_t size)
 {
     if (size < 2 || size > 1 << 18)
         return 0;
@@ -88,3 +91,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Fail("listed object without section", s);
     return 0;
 }
+
+} // namespace eds_fuzz

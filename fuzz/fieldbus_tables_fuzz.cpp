@@ -11,6 +11,7 @@
 #include "app/shared_state.h"
 #include "image/build/bin_configuration.h"
 #include "platform/rtl/exceptions.h"
+#include "fuzz_target.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
+
+namespace fieldbus_tables_fuzz {
 
 namespace {
 
@@ -89,7 +92,7 @@ void Check(bool condition)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(fieldbus_tables)(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -141,3 +144,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Clear_Project_State();
     return 0;
 }
+
+} // namespace fieldbus_tables_fuzz

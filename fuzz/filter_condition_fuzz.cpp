@@ -7,10 +7,13 @@
 //  - "!" before a plain pattern negates it.
 
 #include "controls/grid/data/filter_match.h"
+#include "fuzz_target.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace filter_condition_fuzz {
 
 namespace {
 
@@ -23,7 +26,7 @@ namespace {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(filter_condition)(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -53,3 +56,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace filter_condition_fuzz

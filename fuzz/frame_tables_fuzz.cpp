@@ -15,10 +15,13 @@
 #include "tables/frames/can_frames_table.h"
 #include "tables/frames/sdo_tables.h"
 #include "tables/points/table_file.h"
+#include "fuzz_target.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace frame_tables_fuzz {
 
 namespace {
 
@@ -137,7 +140,7 @@ void Byte_Map_Kind(int kind, const QByteArray &bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(frame_tables)(const uint8_t *data, size_t size)
 {
     static const bool texts = [] {
         Set_Default_Texts();
@@ -154,3 +157,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Byte_Map_Kind(kind, bytes);
     return 0;
 }
+
+} // namespace frame_tables_fuzz

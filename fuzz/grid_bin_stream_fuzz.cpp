@@ -9,19 +9,22 @@
 
 #include "grid_files_common.h"
 #include "platform/rtl/streams.h"
+#include "fuzz_target.h"
 
 #include <cstdint>
 #include <memory>
 
+namespace grid_bin_stream_fuzz {
+
 using namespace gridfuzz;
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LW_FUZZ_INIT(grid_bin_stream)(int *, char ***)
 {
     EnsureApplication();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(grid_bin_stream)(const uint8_t *data, size_t size)
 {
     EnsureApplication();
     if (size > 1 << 16)
@@ -61,3 +64,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("the grid's own stream did not load back");
     return 0;
 }
+
+} // namespace grid_bin_stream_fuzz

@@ -14,6 +14,7 @@
 #include "platform/rtl/streams.h"
 
 #include "offscreen_app.h"
+#include "fuzz_target.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,6 +23,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace grid_columns_fuzz {
 
 namespace {
 
@@ -100,13 +103,13 @@ void Check_Positions(const QByteArray &file, int columns)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+extern "C" int LW_FUZZ_INIT(grid_columns)(int *argc, char ***argv)
 {
     TOffscreenApp<QApplication>::Start(argc, argv);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(grid_columns)(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > 1 << 15)
         return 0;
@@ -118,3 +121,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Check_Stream(file, columns);
     return 0;
 }
+
+} // namespace grid_columns_fuzz

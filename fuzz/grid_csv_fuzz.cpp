@@ -8,9 +8,12 @@
 
 #include "grid_files_common.h"
 #include "platform/rtl/streams.h"
+#include "fuzz_target.h"
 
 #include <cstdint>
 #include <memory>
+
+namespace grid_csv_fuzz {
 
 using namespace gridfuzz;
 
@@ -33,13 +36,13 @@ QString NormalBreaks(const QString &s)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LW_FUZZ_INIT(grid_csv)(int *, char ***)
 {
     EnsureApplication();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(grid_csv)(const uint8_t *data, size_t size)
 {
     EnsureApplication();
     if (size > 1 << 16)
@@ -85,3 +88,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace grid_csv_fuzz

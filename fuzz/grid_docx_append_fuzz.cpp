@@ -11,6 +11,7 @@
 
 #include "controls/grid/files/grid_zip.h"
 #include "grid_files_common.h"
+#include "fuzz_target.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,6 +19,8 @@
 #include <cstring>
 #include <memory>
 #include <pugixml.hpp>
+
+namespace grid_docx_append_fuzz {
 
 using namespace gridfuzz;
 
@@ -83,13 +86,13 @@ QString ParagraphText(const pugi::xml_node &p)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LW_FUZZ_INIT(grid_docx_append)(int *, char ***)
 {
     EnsureApplication();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(grid_docx_append)(const uint8_t *data, size_t size)
 {
     EnsureApplication();
     if (size < 1 || size > 1 << 20)
@@ -141,3 +144,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("the document does not start with the caption");
     return 0;
 }
+
+} // namespace grid_docx_append_fuzz

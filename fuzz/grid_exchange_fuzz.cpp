@@ -13,21 +13,24 @@
 #include "controls/grid/exchange/grid_fill_series.h"
 
 #include "grid_files_common.h"
+#include "fuzz_target.h"
 
 #include <QMimeData>
 
 #include <cstdint>
 #include <memory>
 
+namespace grid_exchange_fuzz {
+
 using namespace gridfuzz;
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LW_FUZZ_INIT(grid_exchange)(int *, char ***)
 {
     EnsureApplication();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(grid_exchange)(const uint8_t *data, size_t size)
 {
     EnsureApplication();
     if (size < 1 || size > 1 << 16)
@@ -90,3 +93,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("a paste grew the grid past its limits");
     return 0;
 }
+
+} // namespace grid_exchange_fuzz

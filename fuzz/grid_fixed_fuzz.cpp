@@ -10,6 +10,7 @@
 
 #include "grid_files_common.h"
 #include "controls/grid/core/int_list.h"
+#include "fuzz_target.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,15 +19,17 @@
 #include <memory>
 #include <vector>
 
+namespace grid_fixed_fuzz {
+
 using namespace gridfuzz;
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LW_FUZZ_INIT(grid_fixed)(int *, char ***)
 {
     EnsureApplication();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(grid_fixed)(const uint8_t *data, size_t size)
 {
     EnsureApplication();
     if (size < 1 || size > 1 << 16)
@@ -87,3 +90,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("more rows than the row limit allows");
     return 0;
 }
+
+} // namespace grid_fixed_fuzz

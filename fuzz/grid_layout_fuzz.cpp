@@ -11,12 +11,15 @@
 
 #include "grid_files_common.h"
 #include "controls/grid/core/grid_settings.h"
+#include "fuzz_target.h"
 
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <memory>
+
+namespace grid_layout_fuzz {
 
 using namespace gridfuzz;
 
@@ -53,13 +56,13 @@ void CheckWidths(TLoomStringGrid &g)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LW_FUZZ_INIT(grid_layout)(int *, char ***)
 {
     EnsureApplication();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(grid_layout)(const uint8_t *data, size_t size)
 {
     EnsureApplication();
     if (size < 1 || size > 1 << 14)
@@ -121,3 +124,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Fail("a column state text lost a column", text);
     return 0;
 }
+
+} // namespace grid_layout_fuzz

@@ -8,6 +8,7 @@
 
 #include "grid_files_common.h"
 #include "platform/gfx/canvas.h"
+#include "fuzz_target.h"
 
 #include <QFile>
 #include <QImage>
@@ -16,6 +17,8 @@
 #include <cstdint>
 #include <algorithm>
 #include <memory>
+
+namespace grid_print_settings_fuzz {
 
 using namespace gridfuzz;
 
@@ -41,13 +44,13 @@ void Preview(TLoomStringGrid &g)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LW_FUZZ_INIT(grid_print_settings)(int *, char ***)
 {
     EnsureApplication();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(grid_print_settings)(const uint8_t *data, size_t size)
 {
     EnsureApplication();
     if (size > 1 << 15)
@@ -82,3 +85,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                  QString::fromLatin1(first.value(i) + " / " + second2.value(i)));
     return 0;
 }
+
+} // namespace grid_print_settings_fuzz

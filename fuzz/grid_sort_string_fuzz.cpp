@@ -10,11 +10,14 @@
 //  - the sort key list saves back into a string that loads to the same list.
 
 #include "grid_files_common.h"
+#include "fuzz_target.h"
 
 #include <QStringList>
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+
+namespace grid_sort_string_fuzz {
 
 using namespace gridfuzz;
 
@@ -34,13 +37,13 @@ QStringList BodyRows(TLoomStringGrid &g, int from)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LW_FUZZ_INIT(grid_sort_string)(int *, char ***)
 {
     EnsureApplication();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(grid_sort_string)(const uint8_t *data, size_t size)
 {
     EnsureApplication();
     if (size < 1 || size > 4096)
@@ -95,3 +98,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("the sort keys do not load back", saved);
     return 0;
 }
+
+} // namespace grid_sort_string_fuzz

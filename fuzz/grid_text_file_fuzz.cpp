@@ -5,21 +5,24 @@
 
 #include "grid_files_common.h"
 #include "platform/rtl/streams.h"
+#include "fuzz_target.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <memory>
 
+namespace grid_text_file_fuzz {
+
 using namespace gridfuzz;
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LW_FUZZ_INIT(grid_text_file)(int *, char ***)
 {
     EnsureApplication();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(grid_text_file)(const uint8_t *data, size_t size)
 {
     EnsureApplication();
     if (size > 1 << 16)
@@ -50,3 +53,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace grid_text_file_fuzz

@@ -6,6 +6,7 @@
 //  - the grid paints with whatever the file set.
 
 #include "grid_files_common.h"
+#include "fuzz_target.h"
 
 #include <QFile>
 #include <QImage>
@@ -14,6 +15,8 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+
+namespace grid_visual_props_fuzz {
 
 using namespace gridfuzz;
 
@@ -37,13 +40,13 @@ void Paint(TLoomStringGrid &g)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LW_FUZZ_INIT(grid_visual_props)(int *, char ***)
 {
     EnsureApplication();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(grid_visual_props)(const uint8_t *data, size_t size)
 {
     EnsureApplication();
     if (size > 1 << 16)
@@ -77,3 +80,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("saved visual settings load differently");
     return 0;
 }
+
+} // namespace grid_visual_props_fuzz

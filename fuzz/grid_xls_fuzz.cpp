@@ -6,12 +6,15 @@
 //  - a sheet never brings more characters than a grid loads.
 
 #include "controls/grid/files/grid_xls.h"
+#include "fuzz_target.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+namespace grid_xls_fuzz {
+
+extern "C" int LW_FUZZ_TEST(grid_xls)(const uint8_t *data, size_t size)
 {
     if (size > 1 << 20)
         return 0;
@@ -46,3 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace grid_xls_fuzz

@@ -5,12 +5,15 @@
 //    its text inside the sheet's texts.
 
 #include "controls/grid/files/grid_xlsx.h"
+#include "fuzz_target.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+namespace grid_xlsx_fuzz {
+
+extern "C" int LW_FUZZ_TEST(grid_xlsx)(const uint8_t *data, size_t size)
 {
     if (size > 1 << 20)
         return 0;
@@ -35,3 +38,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace grid_xlsx_fuzz

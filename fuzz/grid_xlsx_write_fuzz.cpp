@@ -12,11 +12,14 @@
 #include "controls/grid/files/grid_xlsx.h"
 #include "controls/grid/files/grid_zip.h"
 #include "grid_files_common.h"
+#include "fuzz_target.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <memory>
+
+namespace grid_xlsx_write_fuzz {
 
 using namespace gridfuzz;
 
@@ -85,13 +88,13 @@ QByteArray Wrapped(int which, const QByteArray &bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LW_FUZZ_INIT(grid_xlsx_write)(int *, char ***)
 {
     EnsureApplication();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(grid_xlsx_write)(const uint8_t *data, size_t size)
 {
     EnsureApplication();
     if (size < 1 || size > 1 << 20)
@@ -152,3 +155,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace grid_xlsx_write_fuzz

@@ -3,21 +3,24 @@
 //  - a refused file leaves the grid as it was.
 
 #include "grid_files_common.h"
+#include "fuzz_target.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <memory>
 
+namespace grid_xml_fuzz {
+
 using namespace gridfuzz;
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LW_FUZZ_INIT(grid_xml)(int *, char ***)
 {
     EnsureApplication();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(grid_xml)(const uint8_t *data, size_t size)
 {
     EnsureApplication();
     if (size > 1 << 16)
@@ -39,3 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace grid_xml_fuzz

@@ -4,12 +4,15 @@
 // the blank line and a length of -1 or 0..MaxPictureBytes.
 
 #include "controls/html/picture_download.h"
+#include "fuzz_target.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+namespace http_head_fuzz {
+
+extern "C" int LW_FUZZ_TEST(http_head)(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     qint64 start = -7, length = -7;
@@ -27,3 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace http_head_fuzz

@@ -9,12 +9,15 @@
 //    sequence asked for (and, on a raw socket, the identifier).
 
 #include "platform/services/pinger.h"
+#include "fuzz_target.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+namespace icmp_reply_fuzz {
 
 namespace {
 
@@ -26,7 +29,7 @@ namespace {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(icmp_reply)(const uint8_t *data, size_t size)
 {
     if (size < 5 || size > 70000)
         return 0;
@@ -56,3 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace icmp_reply_fuzz

@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include "offscreen_app.h"
+#include "fuzz_target.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -25,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+namespace image_files_fuzz {
 
 namespace {
 
@@ -133,13 +136,13 @@ void Check_Named_In_Html(const QByteArray &file)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+extern "C" int LW_FUZZ_INIT(image_files)(int *argc, char ***argv)
 {
     TOffscreenApp<QGuiApplication>::Start(argc, argv);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(image_files)(const uint8_t *data, size_t size)
 {
     if (size < 2 || size > 1 << 18)
         return 0;
@@ -171,3 +174,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace image_files_fuzz

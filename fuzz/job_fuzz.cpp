@@ -12,6 +12,7 @@
 #include "image/update/update_job.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/xml/xml_document.h"
+#include "fuzz_target.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace job_fuzz {
 
 namespace {
 
@@ -38,7 +41,7 @@ void Write(const QString &path, const char *data, size_t size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(job)(const uint8_t *data, size_t size)
 {
     if (size < 5 || size > 1 << 16)
         return 0;
@@ -94,3 +97,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("the job lost the typed address", address);
     return 0;
 }
+
+} // namespace job_fuzz

@@ -8,6 +8,7 @@
 #include "app/texts/lang_table.h"
 #include "app/texts/language_file.h"
 #include "platform/rtl/exceptions.h"
+#include "fuzz_target.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+
+namespace language_fuzz {
 
 namespace {
 
@@ -26,7 +29,7 @@ namespace {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(language)(const uint8_t *data, size_t size)
 {
     if (size > 1 << 18)
         return 0;
@@ -74,3 +77,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace language_fuzz

@@ -13,10 +13,13 @@
 #include "mbus/editor/mbus_network.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/xml/xml_document.h"
+#include "fuzz_target.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace mbus_editor_network_fuzz {
 
 namespace {
 
@@ -28,7 +31,7 @@ namespace {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(mbus_editor_network)(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -70,3 +73,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace mbus_editor_network_fuzz

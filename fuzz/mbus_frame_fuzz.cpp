@@ -2,11 +2,14 @@
 // response-frame decoder for whatever passes as a long frame.
 #include "mbus/scan/record_decoder.h"
 #include "mbus/scan/wired_frame.h"
+#include "fuzz_target.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+namespace mbus_frame_fuzz {
+
+extern "C" int LW_FUZZ_TEST(mbus_frame)(const uint8_t *data, size_t size)
 {
     if (size > 2048)
         return 0; // the link drops longer datagrams
@@ -46,3 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace mbus_frame_fuzz

@@ -8,12 +8,15 @@
 
 #include "app/converter_types.h"
 #include "mbus/editor/mbus_network.h"
+#include "fuzz_target.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace mbus_import_network_fuzz {
 
 namespace {
 
@@ -31,7 +34,7 @@ QByteArray Read(const QString &path)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(mbus_import_network)(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > 1 << 18)
         return 0;
@@ -62,3 +65,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("an imported network does not read back whole", back.Error);
     return 0;
 }
+
+} // namespace mbus_import_network_fuzz

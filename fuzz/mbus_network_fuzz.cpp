@@ -16,6 +16,7 @@
 #include "export/ede_file.h"
 #include "image/build/bin_configuration.h"
 #include "platform/rtl/exceptions.h"
+#include "fuzz_target.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace mbus_network_fuzz {
 
 namespace {
 
@@ -65,7 +68,7 @@ bool Block_Closes(const QByteArray &b, int off)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(mbus_network)(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -155,3 +158,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QFile::remove(out);
     return 0;
 }
+
+} // namespace mbus_network_fuzz

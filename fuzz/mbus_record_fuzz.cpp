@@ -1,12 +1,15 @@
 // The data-record walk on an arbitrary record area. The first byte chooses a
 // wired (even) or a wireless (odd) walk.
 #include "mbus/scan/record_decoder.h"
+#include "fuzz_target.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+namespace mbus_record_fuzz {
+
+extern "C" int LW_FUZZ_TEST(mbus_record)(const uint8_t *data, size_t size)
 {
     if (size < 2 || size > 4096)
         return 0;
@@ -53,3 +56,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
     return 0;
 }
+
+} // namespace mbus_record_fuzz

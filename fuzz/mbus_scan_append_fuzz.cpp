@@ -12,6 +12,7 @@
 #include "mbus/scan/wired_frame.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/xml/xml_document.h"
+#include "fuzz_target.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace mbus_scan_append_fuzz {
 
 namespace {
 
@@ -86,7 +89,7 @@ TSlaveWMBusList RadioMeter()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(mbus_scan_append)(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > 1 << 18)
         return 0;
@@ -134,3 +137,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("a file without a root did not become a network of the one meter");
     return 0;
 }
+
+} // namespace mbus_scan_append_fuzz

@@ -14,12 +14,15 @@
 #include "mbus/editor/text_template.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/xml/xml_document.h"
+#include "fuzz_target.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace mbus_templates_fuzz {
 
 namespace {
 
@@ -44,7 +47,7 @@ void Write(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(mbus_templates)(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -107,3 +110,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace mbus_templates_fuzz

@@ -12,6 +12,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
 #include "app/shared_state.h"
+#include "fuzz_target.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -20,6 +21,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace mib_fuzz {
 
 namespace {
 
@@ -31,7 +34,7 @@ namespace {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(mib)(const uint8_t *data, size_t size)
 {
     if (size > 1 << 18)
         return 0;
@@ -82,3 +85,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("notification count differs from the read rows");
     return 0;
 }
+
+} // namespace mib_fuzz

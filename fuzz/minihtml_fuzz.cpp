@@ -18,11 +18,14 @@
 #include "platform/gfx/canvas.h"
 
 #include "offscreen_app.h"
+#include "fuzz_target.h"
 
 #include <QGuiApplication>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace minihtml_fuzz {
 
 namespace {
 
@@ -45,13 +48,13 @@ void SetUp(TCanvas &c)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+extern "C" int LW_FUZZ_INIT(minihtml)(int *argc, char ***argv)
 {
     TOffscreenApp<QGuiApplication>::Start(argc, argv);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(minihtml)(const uint8_t *data, size_t size)
 {
     if (size < 2 || size > 1 << 16)
         return 0;
@@ -144,3 +147,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)exitHandler;
     return 0;
 }
+
+} // namespace minihtml_fuzz

@@ -6,6 +6,7 @@
 //    the document only when every element has ended, with the same name.
 
 #include "controls/grid/files/grid_xml_pull.h"
+#include "fuzz_target.h"
 
 #include <QBuffer>
 #include <cstdint>
@@ -14,7 +15,9 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+namespace office_xml_fuzz {
+
+extern "C" int LW_FUZZ_TEST(office_xml)(const uint8_t *data, size_t size)
 {
     if (size > 1 << 20)
         return 0;
@@ -60,3 +63,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace office_xml_fuzz

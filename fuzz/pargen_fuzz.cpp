@@ -27,6 +27,7 @@
 #include "image/build/image_build.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strtoint.h"
+#include "fuzz_target.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,8 @@
 #include <cstdlib>
 #include <iterator>
 #include <vector>
+
+namespace pargen_fuzz {
 
 namespace {
 
@@ -190,7 +193,7 @@ void Check_Element_Edition(int type)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(pargen)(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > 1 << 16)
         return 0;
@@ -280,3 +283,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Check_Agreement(build, values, type);
     return 0;
 }
+
+} // namespace pargen_fuzz

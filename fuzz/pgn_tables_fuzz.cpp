@@ -14,10 +14,13 @@
 #include "tables/frames/j1939_tables.h"
 #include "tables/frames/nmea_tables.h"
 #include "tables/frames/pdo_table.h"
+#include "fuzz_target.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace pgn_tables_fuzz {
 
 namespace {
 
@@ -144,7 +147,7 @@ TRefusal Check_N_Tx(const std::vector<TTable_Rows> &t) { return nmea_tables::Che
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(pgn_tables)(const uint8_t *data, size_t size)
 {
     static const bool texts = [] {
         Set_Default_Texts();
@@ -178,3 +181,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace pgn_tables_fuzz

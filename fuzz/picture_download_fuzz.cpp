@@ -11,6 +11,7 @@
 #include "platform/rtl/exceptions.h"
 
 #include "offscreen_app.h"
+#include "fuzz_target.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -25,6 +26,8 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+
+namespace picture_download_fuzz {
 
 namespace {
 
@@ -86,7 +89,7 @@ void Serve(int listener, QByteArray answer)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+extern "C" int LW_FUZZ_INIT(picture_download)(int *argc, char ***argv)
 {
     TOffscreenApp<QApplication>::Start(argc, argv);
     TOffscreenApp<QApplication>::EndAtExit();
@@ -94,7 +97,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(picture_download)(const uint8_t *data, size_t size)
 {
     if (size > 1 << 20)
         return 0;
@@ -137,3 +140,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     server.join();
     return 0;
 }
+
+} // namespace picture_download_fuzz

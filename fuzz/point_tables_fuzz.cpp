@@ -19,11 +19,14 @@
 #include "tables/points/snmp_manager_table.h"
 #include "tables/points/snmp_trap_table.h"
 #include "tables/points/table_file.h"
+#include "fuzz_target.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace point_tables_fuzz {
 
 namespace {
 
@@ -42,7 +45,7 @@ struct TKind
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(point_tables)(const uint8_t *data, size_t size)
 {
     static const bool texts = [] {
         Set_Default_Texts();
@@ -119,3 +122,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("refusal text", *refusal);
     return 0;
 }
+
+} // namespace point_tables_fuzz

@@ -20,6 +20,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/services/file_dialog_service.h"
 #include "platform/services/message_box_service.h"
+#include "fuzz_target.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+
+namespace project_exports_fuzz {
 
 namespace {
 
@@ -91,7 +94,7 @@ void Check_Csv(const QString &path)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(project_exports)(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > 1 << 17)
         return 0;
@@ -152,3 +155,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Check_Csv(pn);
     return 0;
 }
+
+} // namespace project_exports_fuzz

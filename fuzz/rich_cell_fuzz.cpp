@@ -11,12 +11,15 @@
 #include "platform/rtl/codepage.h"
 
 #include "offscreen_app.h"
+#include "fuzz_target.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace rich_cell_fuzz {
 
 namespace {
 
@@ -33,14 +36,14 @@ QString Raw(const QTextDocument &doc) { return doc.toRawText().replace(QChar(0x2
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+extern "C" int LW_FUZZ_INIT(rich_cell)(int *argc, char ***argv)
 {
     TOffscreenApp<QGuiApplication>::Start(argc, argv);
     TOffscreenApp<QGuiApplication>::EndAtExit();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(rich_cell)(const uint8_t *data, size_t size)
 {
     if (size > (1u << 16))
         return 0;
@@ -71,3 +74,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("the text changed through writing", Raw(doc) + QStringLiteral(" | ") + Raw(back));
     return 0;
 }
+
+} // namespace rich_cell_fuzz

@@ -7,6 +7,7 @@
 //  - no table and no picture goes past the reader's limits.
 
 #include "controls/grid/files/rtf_codec.h"
+#include "fuzz_target.h"
 
 #include <QGuiApplication>
 #include <QTextBlock>
@@ -16,6 +17,8 @@
 #include <QTextTable>
 #include <cstdio>
 #include <cstdlib>
+
+namespace rtf_fuzz {
 
 namespace {
 
@@ -77,13 +80,13 @@ QStringList Objects(const QTextDocument &doc)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LW_FUZZ_INIT(rtf)(int *, char ***)
 {
     EnsureGuiApplication();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(rtf)(const uint8_t *data, size_t size)
 {
     EnsureGuiApplication();
     if (size > 1 << 16)
@@ -108,3 +111,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("tables or pictures changed", QString::fromLatin1(out.left(200)));
     return 0;
 }
+
+} // namespace rtf_fuzz

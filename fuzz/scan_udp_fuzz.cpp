@@ -17,12 +17,15 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/services/clock_service.h"
 #include "platform/services/udp_service.h"
+#include "fuzz_target.h"
 
 #include <QDateTime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+namespace scan_udp_fuzz {
 
 namespace {
 
@@ -86,7 +89,7 @@ public:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(scan_udp)(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > 1 << 15)
         return 0;
@@ -173,3 +176,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SetUdp(oldUdp);
     return 0;
 }
+
+} // namespace scan_udp_fuzz

@@ -9,13 +9,16 @@
 #include "mbus/scan/record_decoder.h"
 #include "mbus/scan/rx_packetizer.h"
 #include "mbus/scan/wired_frame.h"
+#include "fuzz_target.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+namespace serial_answer_fuzz {
+
+extern "C" int LW_FUZZ_TEST(serial_answer)(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > 16384)
         return 0;
@@ -64,3 +67,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     return 0;
 }
+
+} // namespace serial_answer_fuzz

@@ -8,12 +8,15 @@
 #include "app/shared_state.h"
 #include "app/store/settings.h"
 #include "platform/rtl/exceptions.h"
+#include "fuzz_target.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace settings_fuzz {
 
 namespace {
 
@@ -38,7 +41,7 @@ struct TSettings
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(settings)(const uint8_t *data, size_t size)
 {
     if (size > 1 << 16)
         return 0;
@@ -68,3 +71,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                  + QStringLiteral(" -> ") + Last_IP_Address);
     return 0;
 }
+
+} // namespace settings_fuzz

@@ -12,12 +12,15 @@
 #include "app/shared_state.h"
 #include "image/build/bin_configuration.h"
 #include "platform/rtl/exceptions.h"
+#include "fuzz_target.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
+
+namespace snmp_tables_fuzz {
 
 namespace {
 
@@ -38,7 +41,7 @@ void Write(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(snmp_tables)(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -82,3 +85,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace snmp_tables_fuzz

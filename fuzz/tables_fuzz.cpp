@@ -15,6 +15,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/xml/xml_document.h"
+#include "fuzz_target.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace tables_fuzz {
 
 namespace {
 
@@ -100,7 +103,7 @@ void Check_Requests(const image::TImageBuild &b, const QString &file)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(tables)(const uint8_t *data, size_t size)
 {
     if (size < 2 || size > 1 << 18)
         return 0;
@@ -145,3 +148,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Check_Requests(build, file);
     return 0;
 }
+
+} // namespace tables_fuzz

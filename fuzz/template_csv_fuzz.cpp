@@ -8,12 +8,15 @@
 //  - a row is filled only from its own line (line n fills row n).
 
 #include "mbus/editor/template_csv.h"
+#include "fuzz_target.h"
 
 #include <QSet>
 #include <QStringList>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace template_csv_fuzz {
 
 namespace {
 
@@ -25,7 +28,7 @@ namespace {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(template_csv)(const uint8_t *data, size_t size)
 {
     if (size < 3 || size > 1 << 16)
         return 0;
@@ -49,3 +52,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("a cell filled twice");
     return 0;
 }
+
+} // namespace template_csv_fuzz

@@ -14,12 +14,15 @@
 #include "platform/gfx/canvas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
+#include "fuzz_target.h"
 
 #include <QGuiApplication>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+namespace tree_header_fuzz {
 
 namespace {
 
@@ -66,7 +69,7 @@ void CheckConsistent(TTreeHeader &h)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+extern "C" int LW_FUZZ_INIT(tree_header)(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication *app = new QGuiApplication(*argc, *argv);
@@ -74,7 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(tree_header)(const uint8_t *data, size_t size)
 {
     if (size > 1 << 16)
         return 0;
@@ -111,3 +114,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("a written record reads back differently");
     return 0;
 }
+
+} // namespace tree_header_fuzz

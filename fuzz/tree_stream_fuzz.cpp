@@ -13,6 +13,7 @@
 #include "controls/tree/string_tree.h"
 #include "controls/tree/tree_stream.h"
 #include "platform/rtl/streams.h"
+#include "fuzz_target.h"
 
 #include <QCoreApplication>
 #include <cstdint>
@@ -20,16 +21,18 @@
 #include <cstdlib>
 #include <functional>
 
+namespace tree_stream_fuzz {
+
 using namespace tree_fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+extern "C" int LW_FUZZ_INIT(tree_stream)(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QCoreApplication(*argc, *argv);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(tree_stream)(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > 1 << 16)
         return 0;
@@ -63,3 +66,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace tree_stream_fuzz

@@ -11,10 +11,13 @@
 #include "app/shared_state.h"
 #include "platform/services/http_client.h"
 #include "shell/version_check.h"
+#include "fuzz_target.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace version_reply_fuzz {
 
 namespace {
 
@@ -41,7 +44,7 @@ protected:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(version_reply)(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > 1 << 16)
         return 0;
@@ -85,3 +88,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("a newer version from a reply that holds none", QString::fromLatin1(raw.left(200)));
     return 0;
 }
+
+} // namespace version_reply_fuzz

@@ -1,13 +1,16 @@
 // Radio telegrams as the converter forwards them. The first byte chooses the
 // radio module (bit 0) and whether the known meter has a key (bit 1).
 #include "mbus/scan/wireless_decoder.h"
+#include "fuzz_target.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+namespace wmbus_telegram_fuzz {
+
+extern "C" int LW_FUZZ_TEST(wmbus_telegram)(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > 4096)
         return 0;
@@ -52,3 +55,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+} // namespace wmbus_telegram_fuzz

@@ -8,12 +8,15 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/xml/xml_document.h"
+#include "fuzz_target.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace xml_fuzz {
 
 namespace {
 
@@ -118,7 +121,7 @@ void CheckSetValueRoundTrip(const uint8_t *data, size_t size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LW_FUZZ_TEST(xml)(const uint8_t *data, size_t size)
 {
     if (size > 1 << 20)
         return 0;
@@ -126,3 +129,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CheckSetValueRoundTrip(data, size);
     return 0;
 }
+
+} // namespace xml_fuzz

@@ -1,18 +1,14 @@
 // Runs the M-Bus fuzz targets over their seed corpus and over
 // deterministic mutations of it (cuts, byte flips, inserted bytes), so their
 // invariants are checked in every test run, not only under the fuzzer.
-#define LLVMFuzzerTestOneInput Fuzz_MBus_Frame
+// The targets' entry points as the replay program names them
+// (FuzzTest_<name>, fuzz/fuzz_target.h).
+#define LW_FUZZ_REPLAY
 #include "../../../fuzz/mbus_frame_fuzz.cpp"
-#undef LLVMFuzzerTestOneInput
-#define LLVMFuzzerTestOneInput Fuzz_MBus_Record
 #include "../../../fuzz/mbus_record_fuzz.cpp"
-#undef LLVMFuzzerTestOneInput
-#define LLVMFuzzerTestOneInput Fuzz_WMBus_Telegram
 #include "../../../fuzz/wmbus_telegram_fuzz.cpp"
-#undef LLVMFuzzerTestOneInput
-#define LLVMFuzzerTestOneInput Fuzz_Serial_Answer
 #include "../../../fuzz/serial_answer_fuzz.cpp"
-#undef LLVMFuzzerTestOneInput
+#undef LW_FUZZ_REPLAY
 
 #include "platform/rtl/formatsettings.h"
 
@@ -80,10 +76,10 @@ TEST(MBusFuzzTargets, SeedsAndMutationsKeepTheInvariants)
 {
     TFormatSettings s = TFormatSettings::Invariant();
     FormatSettingsGuard guard(s);
-    Mutate_And_Run("mbus_frame", &Fuzz_MBus_Frame, false);
-    Mutate_And_Run("mbus_record", &Fuzz_MBus_Record, true);
-    Mutate_And_Run("wmbus_telegram", &Fuzz_WMBus_Telegram, true);
-    Mutate_And_Run("serial_answer", &Fuzz_Serial_Answer, true);
+    Mutate_And_Run("mbus_frame", &mbus_frame_fuzz::FuzzTest_mbus_frame, false);
+    Mutate_And_Run("mbus_record", &mbus_record_fuzz::FuzzTest_mbus_record, true);
+    Mutate_And_Run("wmbus_telegram", &wmbus_telegram_fuzz::FuzzTest_wmbus_telegram, true);
+    Mutate_And_Run("serial_answer", &serial_answer_fuzz::FuzzTest_serial_answer, true);
 }
 
 } // namespace
