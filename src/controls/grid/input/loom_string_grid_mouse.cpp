@@ -9,6 +9,7 @@
 #include "controls/grid/core/cell_graphic.h"
 #include "controls/grid/core/control_list.h"
 #include "controls/grid/core/grid_text.h"
+#include "controls/grid/edit/cell_editor_registry.h"
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/grid/inplace_edit.h"

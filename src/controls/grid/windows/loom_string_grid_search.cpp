@@ -5,6 +5,7 @@
 
 #include "controls/grid/core/grid_aux_settings.h"
 #include "controls/grid/core/grid_settings.h"
+#include "controls/grid/windows/loom_grid_button.h"
 #include "controls/grid/windows/search_panel.h"
 
 namespace {
