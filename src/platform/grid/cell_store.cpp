@@ -916,8 +916,11 @@ void TGridCellStore::PrefetchCells(int col, int row, int count) const
     }
     for (std::size_t r = std::size_t(row) + std::size_t(count), end = std::min(dense, r + std::size_t(count)); r < end;
          ++r)
-        if (const auto *head = static_cast<const char *>(FRows[r].Head()))
+        if (const auto *head = static_cast<const char *>(FRows[r].Head())) {
             // The cell's end lies at the same place in every row's block
-            // (behind the head), whether or not the row has that many cells.
+            // (behind the head), whether or not the row has that many cells;
+            // the head says whether the row has objects (a reader asks).
+            __builtin_prefetch(head);
             __builtin_prefetch(head + Row::StartOffset(c));
+        }
 }
