@@ -7,6 +7,11 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -45,6 +50,109 @@ void RotateRecords(TRecord *first, TRecord *middle, TRecord *last)
     }
 }
 
+// Row blocks given back (a table cleared or destroyed) wait here for the
+// rows made next on the same thread, up to a limit. A table is usually
+// cleared and filled again (a dialog loading its file, a file read twice):
+// without them its blocks would go back to the system and the next fill
+// would take the same amount again as fresh pages, each zeroed by the
+// kernel, which costs about as much as the fill itself.
+class TSpareBlocks
+{
+public:
+    static constexpr std::size_t Granule = 64;
+    static constexpr std::size_t Largest = 4096;
+    static constexpr std::size_t MostKept = std::size_t(64) << 20;
+
+    static void *Take(std::size_t bytes)
+    {
+        if (TSpareBlocks *spares = Mine(); spares && bytes <= Largest) {
+            std::vector<void *> &list = spares->FFree[bytes / Granule - 1];
+            if (!list.empty()) {
+                void *block = list.back();
+                list.pop_back();
+                spares->FKept -= bytes;
+                Unpoison(block, bytes);
+                return block;
+            }
+        }
+        return ::operator new(bytes);
+    }
+    static void Give(void *block, std::size_t bytes) noexcept
+    {
+        TSpareBlocks *spares = Mine();
+        if (spares && bytes <= Largest && bytes % Granule == 0 && spares->FKept + bytes <= MostKept) {
+            try {
+                spares->FFree[bytes / Granule - 1].push_back(block);
+                spares->FKept += bytes;
+                Poison(block, bytes);
+                return;
+            } catch (...) {
+                // No room to note it: it goes back at once.
+            }
+        }
+        ::operator delete(block);
+    }
+
+private:
+    ~TSpareBlocks()
+    {
+        for (std::size_t k = 0; k < Largest / Granule; ++k)
+            for (void *block : FFree[k]) {
+                Unpoison(block, (k + 1) * Granule);
+                ::operator delete(block);
+            }
+    }
+    // The thread's spares; none once the thread is ending (a table
+    // destroyed after them gives its blocks straight back).
+    static TSpareBlocks *Mine() noexcept
+    {
+        struct TOwner
+        {
+            ~TOwner()
+            {
+                delete tSpares;
+                tSpares = nullptr;
+                tGone = true;
+            }
+        };
+        if (tGone)
+            return nullptr;
+        if (!tSpares) {
+            thread_local TOwner owner;
+            (void)owner;
+            tSpares = new (std::nothrow) TSpareBlocks;
+        }
+        return tSpares;
+    }
+    // A waiting block is not there for anyone to read or write.
+    static void Poison(void *block, std::size_t bytes)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __asan_poison_memory_region(block, bytes);
+#else
+        (void)block;
+        (void)bytes;
+#endif
+    }
+    static void Unpoison(void *block, std::size_t bytes)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __asan_unpoison_memory_region(block, bytes);
+#else
+        (void)block;
+        (void)bytes;
+#endif
+    }
+
+    static thread_local TSpareBlocks *tSpares;
+    static thread_local bool tGone;
+    std::vector<void *> FFree[Largest / Granule];
+    std::size_t FKept = 0;
+};
+
+thread_local TSpareBlocks *TSpareBlocks::tSpares = nullptr;
+thread_local bool TSpareBlocks::tGone = false;
+
 } // namespace
 
 // ---- one row ------------------------------------------------------------------------
@@ -77,8 +185,14 @@ TGridCellStore::Row::TCells &TGridCellStore::Row::Room(std::size_t columns, std:
         columnRoom = std::min(std::max(columns, columnRoom * 2), Most);
     if (chars > charRoom)
         charRoom = std::min(std::max(chars, charRoom * 2), Most);
-    void *memory = ::operator new(sizeof(TCells) + columnRoom * sizeof(std::uint32_t) + charRoom * sizeof(char16_t));
-    auto *cells = new (memory) TCells;
+    std::size_t bytes = sizeof(TCells) + columnRoom * sizeof(std::uint32_t) + charRoom * sizeof(char16_t);
+    if (bytes <= TSpareBlocks::Largest) {
+        // Blocks come in whole granules, so that a block given back fits the
+        // next row of its size; the rest of the granule is room for texts.
+        bytes = (bytes + TSpareBlocks::Granule - 1) / TSpareBlocks::Granule * TSpareBlocks::Granule;
+        charRoom = (bytes - sizeof(TCells) - columnRoom * sizeof(std::uint32_t)) / sizeof(char16_t);
+    }
+    auto *cells = new (TSpareBlocks::Take(bytes)) TCells;
     cells->columnRoom = std::uint32_t(columnRoom);
     cells->charRoom = std::uint32_t(charRoom);
     if (FCells) {
@@ -97,8 +211,10 @@ void TGridCellStore::Row::Release()
 {
     if (!FCells)
         return;
+    const std::size_t bytes =
+        sizeof(TCells) + FCells->columnRoom * sizeof(std::uint32_t) + FCells->charRoom * sizeof(char16_t);
     FCells->~TCells();
-    ::operator delete(FCells);
+    TSpareBlocks::Give(FCells, bytes);
     FCells = nullptr;
 }
 

@@ -983,3 +983,38 @@ TEST(GridCellStore, EditsInsideRowsMatchAPlainTableOfCells)
         }
     }
 }
+
+// A table filled after another was cleared and destroyed takes over the
+// memory of its rows: nothing of the old cells (texts, objects, lengths)
+// may show through in the new one.
+TEST(GridCellStore, ATableFilledAfterAnotherShowsNoneOfItsCells)
+{
+    TStoreTag tag;
+    constexpr int Rows = 400;
+    {
+        TGridCellStore old;
+        old.SetColumnHint(8);
+        for (int r = 0; r < Rows; ++r) {
+            for (int c = 0; c < 8; ++c)
+                old.SetText(c, r, QStringLiteral("old text %1 %2").arg(c).arg(r));
+            old.SetObject(r % 8, r, &tag);
+        }
+        old.Clear();
+        for (int r = 0; r < Rows; ++r)
+            old.SetText(3, r, QStringLiteral("again %1").arg(r));
+    }
+    TGridCellStore store;
+    store.SetColumnHint(8);
+    for (int r = 0; r < Rows; ++r)
+        store.SetText(5, r, r % 2 ? QStringLiteral("new") : QString(50 + r % 30, QChar(u'n')));
+    for (int r = 0; r < Rows; ++r) {
+        const TGridCellStore::RowTexts row = store.RowAt(r);
+        ASSERT_FALSE(row.HasObjects()) << r;
+        ASSERT_EQ(row.Columns(), 6) << r;
+        for (int c = 0; c < 8; ++c) {
+            ASSERT_EQ(store.Object(c, r), nullptr) << c << "," << r;
+            ASSERT_EQ(store.Text(c, r), c != 5 ? QString() : r % 2 ? QStringLiteral("new") : QString(50 + r % 30, QChar(u'n')))
+                << c << "," << r;
+        }
+    }
+}
