@@ -1,6 +1,6 @@
 // The table drop-downs over 100,000 items: opening the grid drop-down until
-// its table is painted (peer: a Qt table view over a model of the same
-// rows), one key in narrow-down mode refiltering and repainting the table
+// its table is painted, the first time and again (peer: a Qt table view over
+// a model of the same rows, new and shown again), one key in narrow-down mode refiltering and repainting the table
 // (peer: a sort-filter proxy model's fixed-string filter), and finding a
 // typed prefix in the lookup texts (peer: a case-insensitive scan of a
 // QStringList). The first narrowing of a process, which finds no memory
@@ -23,6 +23,10 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
 #include "bench_peer.h"
 #include "bench_scale.h"
 
@@ -100,13 +104,61 @@ public:
     }
 };
 
-void BM_Peer_QTableViewOpen100k(benchmark::State &state)
+// The main thread's processor time of the timed parts, beside the wall time
+// the ratio "x_peer" is taken from: an opening takes a few milliseconds, and
+// on a busy machine much of its wall time is the scheduler's. "x_peer_cpu"
+// is the same ratio of processor times (Qt's painting threads left out on
+// both sides).
+class TThreadCpuClock
+{
+public:
+    class TLap
+    {
+    public:
+        explicit TLap(TThreadCpuClock &clock) : FClock(clock), FStart(Now()) {}
+        ~TLap() { FClock.FSeconds += Now() - FStart; }
+
+    private:
+        TThreadCpuClock &FClock;
+        double FStart;
+    };
+    double Seconds() const { return FSeconds; }
+
+private:
+    static double Now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+    double FSeconds = 0;
+};
+
+void ReportCpuAgainstPeer(benchmark::State &state, const std::string &name, double seconds)
+{
+    auto it = PeerTimes().find(name);
+    if (it == PeerTimes().end() || it->second.empty() || state.iterations() == 0 || seconds <= 0)
+        return;
+    std::vector<double> t = it->second;
+    std::nth_element(t.begin(), t.begin() + std::ptrdiff_t(t.size() / 2), t.end());
+    state.counters["x_peer_cpu"] = t[t.size() / 2] / (seconds / double(state.iterations()));
+}
+
+// Opening is timed twice, each against its own peer: the first opening of a
+// drop-down (its pop-up and table made and filled; the peer a new view
+// over the model) and opening it again with the items unchanged (the peer
+// the same view hidden and shown again). A mix of the two would give a ratio
+// that depends on how many openings of a run are first ones. Many openings
+// per repetition: on a busy machine a single one is mostly the scheduler's.
+void BM_Peer_QTableViewOpen100kFirst(benchmark::State &state)
 {
     App();
     TRowsModel model;
     TLapClock clock;
+    TThreadCpuClock cpu;
     for (auto _ : state) {
         TLapClock::TLap lap(clock);
+        TThreadCpuClock::TLap cpuLap(cpu);
         QTableView view;
         view.resize(240, 200);
         view.setModel(&model);
@@ -114,17 +166,84 @@ void BM_Peer_QTableViewOpen100k(benchmark::State &state)
         view.repaint();
         QCoreApplication::processEvents();
     }
-    RecordPeer(state, "open", clock.Seconds());
+    RecordPeer(state, "open-first", clock.Seconds());
+    RecordPeer(state, "open-first-cpu", cpu.Seconds());
 }
-BENCHMARK(BM_Peer_QTableViewOpen100k)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK(BM_Peer_QTableViewOpen100kFirst)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
 
-void BM_GridDropDownOpen100k(benchmark::State &state)
+void BM_GridDropDownOpen100kFirst(benchmark::State &state)
+{
+    TLapClock clock;
+    TThreadCpuClock cpu;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = std::make_unique<TGridWorld>(lmLookup);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        {
+            TLapClock::TLap lap(clock);
+            TThreadCpuClock::TLap cpuLap(cpu);
+            w->Edit->ShowDropDown();
+            w->Edit->Grid()->Repaint();
+            QCoreApplication::processEvents();
+        }
+        state.PauseTiming();
+        if (w->Edit->Grid()->RowCount() != kItems + 1)
+            state.SkipWithError("the table does not show every item");
+        w->Edit->HideDropDown(true);
+        w.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    ReportAgainstPeer(state, "open-first", clock.Seconds());
+    ReportCpuAgainstPeer(state, "open-first-cpu", cpu.Seconds());
+}
+BENCHMARK(BM_GridDropDownOpen100kFirst)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
+
+void BM_Peer_QTableViewOpen100kAgain(benchmark::State &state)
+{
+    App();
+    TRowsModel model;
+    QTableView view;
+    view.resize(240, 200);
+    view.setModel(&model);
+    view.show();
+    view.repaint();
+    QCoreApplication::processEvents();
+    TLapClock clock;
+    TThreadCpuClock cpu;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.hide();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        TLapClock::TLap lap(clock);
+        TThreadCpuClock::TLap cpuLap(cpu);
+        view.show();
+        view.repaint();
+        QCoreApplication::processEvents();
+    }
+    RecordPeer(state, "open-again", clock.Seconds());
+    RecordPeer(state, "open-again-cpu", cpu.Seconds());
+}
+BENCHMARK(BM_Peer_QTableViewOpen100kAgain)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
+
+void BM_GridDropDownOpen100kAgain(benchmark::State &state)
 {
     TGridWorld w(lmLookup);
+    w.Edit->ShowDropDown();
+    w.Edit->HideDropDown(true);
+    // Opening again finds the table loaded: the rows the first opening left
+    // to idle time are in.
+    while (w.Edit->Grid()->RowsToLoad() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
     TLapClock clock;
+    TThreadCpuClock cpu;
     for (auto _ : state) {
         {
             TLapClock::TLap lap(clock);
+            TThreadCpuClock::TLap cpuLap(cpu);
             w.Edit->ShowDropDown();
             w.Edit->Grid()->Repaint();
             QCoreApplication::processEvents();
@@ -134,14 +253,17 @@ void BM_GridDropDownOpen100k(benchmark::State &state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    ReportAgainstPeer(state, "open", clock.Seconds());
+    ReportAgainstPeer(state, "open-again", clock.Seconds());
+    ReportCpuAgainstPeer(state, "open-again-cpu", cpu.Seconds());
 }
-BENCHMARK(BM_GridDropDownOpen100k)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK(BM_GridDropDownOpen100kAgain)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
 
 void BM_NarrowDownKey100k(benchmark::State &state)
 {
     TGridWorld w(lmNarrowDown);
     w.Edit->ShowDropDown();
+    while (w.Edit->Grid()->RowsToLoad() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     TBenchGridDropDown *edit = w.Edit;
     // Each iteration: the first key over all rows ("k"), then a narrowing
     // second key ("a"); the figure is per key.
@@ -165,16 +287,22 @@ void BM_NarrowDownKey100k(benchmark::State &state)
 BENCHMARK(BM_NarrowDownKey100k)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 // The first key of narrow-down mode in a process that has not filtered yet.
-// The parent starts this program once per iteration with only this benchmark
-// selected and kFirstKeyChild set; the child builds the drop-down, times its
-// first key (refilter and repaint) and prints the figure in microseconds.
+// The parent starts this program once per iteration with only the one
+// benchmark selected and kFirstKeyChild set; the child builds the drop-down,
+// opens it, times its first key (refilter and repaint) and prints the figure
+// in microseconds. The key comes either after the event loop has loaded the
+// table's rows (a user's pause before typing) or at once, before the loop
+// ran, so that the key also writes every row into the table.
 constexpr const char *kFirstKeyChild = "LOOM_BENCH_FIRST_NARROWING_CHILD";
 
-void BM_NarrowDownFirstKey100k(benchmark::State &state)
+void FirstNarrowingKey(benchmark::State &state, const char *name, bool atOnce)
 {
     if (qEnvironmentVariableIsSet(kFirstKeyChild)) {
         TGridWorld w(lmNarrowDown);
         w.Edit->ShowDropDown();
+        if (!atOnce)
+            while (w.Edit->Grid()->RowsToLoad() > 0)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QElapsedTimer timer;
         bool first = true;
         for (auto _ : state) {
@@ -200,7 +328,8 @@ void BM_NarrowDownFirstKey100k(benchmark::State &state)
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--benchmark_filter=^BM_NarrowDownFirstKey100k"), QStringLiteral("--benchmark_format=json")});
+                    {QStringLiteral("--benchmark_filter=^%1$").arg(QString::fromLatin1(name)),
+                     QStringLiteral("--benchmark_format=json")});
         if (!child.waitForFinished(120000)) {
             child.kill();
             child.waitForFinished();
@@ -220,7 +349,21 @@ void BM_NarrowDownFirstKey100k(benchmark::State &state)
     }
     state.counters["worst_ms"] = worst * 1000.0;
 }
+
+void BM_NarrowDownFirstKey100k(benchmark::State &state)
+{
+    FirstNarrowingKey(state, "BM_NarrowDownFirstKey100k/iterations:[0-9]+/manual_time", false);
+}
 BENCHMARK(BM_NarrowDownFirstKey100k)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseManualTime();
+
+void BM_NarrowDownFirstKeyAtOnce100k(benchmark::State &state)
+{
+    FirstNarrowingKey(state, "BM_NarrowDownFirstKeyAtOnce100k/iterations:[0-9]+/manual_time", true);
+}
+BENCHMARK(BM_NarrowDownFirstKeyAtOnce100k)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(5))
+    ->UseManualTime();
 
 void BM_Peer_ProxyFilterKey100k(benchmark::State &state)
 {

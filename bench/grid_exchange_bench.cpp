@@ -1,7 +1,8 @@
 // Clipboard and printing at table size: 20 columns x 100,000 rows.
 //   copy as text < 150 ms, as HTML < 400 ms, paste of that text < 300 ms;
 //   print layout (page count and strips) of 10,000 rows x 20 columns
-//   < 200 ms, printing them to PDF < 5 s.
+//   < 200 ms, printing them to PDF < 3 s (peer: the same pages drawn by hand
+//   with QPainter into the same PDF printer).
 // Peers, in the same run: the same text block built from Qt's item model
 // (QStandardItemModel read through data(), as a view's copy does) and with
 // QTextStream from a plain list of the cell texts handed to QMimeData; the
@@ -16,10 +17,13 @@
 #include <QMimeData>
 #include <QTextStream>
 #include <QPrinter>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <memory>
+#include <vector>
 #include "bench_peer.h"
 #include "bench_scale.h"
 
@@ -263,15 +267,91 @@ void BM_PrintLayout(benchmark::State &state)
 }
 BENCHMARK(BM_PrintLayout)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
+// The peer of printing: the same pages drawn by hand with Qt's painter into
+// the same printer (PDF, high resolution), as a Qt program prints a table of
+// its own: each cell's text with QPainter::drawText into its box, the grid
+// lines of a page in one drawLines call, the page number at the foot. The
+// pages, columns and rows are the grid's own layout (worked out before the
+// clock runs), so both write the same cells on the same pages; the peer is
+// the floor of what Qt's painter and PDF writer need for them. (A view
+// rendered into the printer comes out as a picture per page, and an HTML
+// table in a QTextDocument takes most of a minute to lay out 10,000 rows:
+// neither measures the same work.) Both run with the heap thresholds the
+// grid's print sets (gridprint::KeepPdfPageBuffersInHeap), so Qt's PDF writer
+// costs both the same.
+void BM_Peer_QPainterTableToPdf(benchmark::State &state)
+{
+    TLoomStringGrid &g = PrintSource();
+    gridprint::KeepPdfPageBuffersInHeap();
+    QPrinter probe(QPrinter::HighResolution);
+    const double dpi = probe.resolution();
+    const QRect paint = probe.pageLayout().paintRectPixels(probe.resolution());
+    gridprint::TGridPrintJob job(g, {0, 0, Cols - 1, PrintRows - 1}, false);
+    const gridprint::TPrintLayout &layout = job.Layout(static_cast<int>(std::lround(254.0 / dpi * paint.width())),
+                                                       static_cast<int>(std::lround(254.0 / dpi * paint.height())));
+    std::vector<QString> texts;
+    texts.reserve(size_t(PrintRows) * Cols);
+    for (int r = 0; r < PrintRows; ++r)
+        for (int c = 0; c < Cols; ++c)
+            texts.push_back(CellText(c, r));
+    const double k = dpi / 254.0; // device pixels per 0.1 mm
+    QFont font = gridprint::LoMetricFont(*g.Font());
+    font.setPixelSize(static_cast<int>(std::lround(font.pixelSize() * k)));
+
+    QTemporaryDir dir;
+    TLapClock clock;
+    std::vector<QLineF> lines;
+    for (auto _ : state) {
+        TLapClock::TLap lap(clock);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("peer.pdf")));
+        QPainter painter(&printer);
+        painter.setFont(font);
+        int number = 0;
+        for (const gridprint::TPrintPage &page : layout.Pages) {
+            if (number++ > 0)
+                printer.newPage();
+            const gridprint::TPrintStrip &strip = layout.Strips[size_t(page.Strip)];
+            lines.clear();
+            const double left = strip.Columns.front().X * k;
+            const double right = (strip.Columns.back().X + strip.Columns.back().Width) * k;
+            for (const gridprint::TPrintRow &row : page.Rows) {
+                const double top = -row.Y * k, height = row.Height * k;
+                lines.emplace_back(left, top, right, top);
+                for (const gridprint::TPrintColumn &c : strip.Columns)
+                    painter.drawText(QRectF(c.X * k + 2 * k, top, c.Width * k - 4 * k, height),
+                                     Qt::AlignLeft | Qt::AlignVCenter, texts[size_t(row.Row) * Cols + size_t(c.Col)]);
+            }
+            const double top = -page.Rows.front().Y * k;
+            const double bottom = -(page.Rows.back().Y - page.Rows.back().Height) * k;
+            lines.emplace_back(left, bottom, right, bottom);
+            for (const gridprint::TPrintColumn &c : strip.Columns)
+                lines.emplace_back(c.X * k, top, c.X * k, bottom);
+            lines.emplace_back(right, top, right, bottom);
+            painter.drawLines(lines.data(), int(lines.size()));
+            painter.drawText(QRectF(0, paint.height() - dpi / 2, paint.width(), dpi / 2), Qt::AlignCenter,
+                             QString::number(number));
+        }
+    }
+    state.counters["pages"] = double(layout.PageCount());
+    RecordPeer(state, "print", clock.Seconds());
+}
+BENCHMARK(BM_Peer_QPainterTableToPdf)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(1));
+
 void BM_PrintToPdf(benchmark::State &state)
 {
     TLoomStringGrid &g = PrintSource();
     QTemporaryDir dir;
     g.Printer()->setOutputFormat(QPrinter::PdfFormat);
     g.Printer()->setOutputFileName(dir.filePath(QStringLiteral("grid.pdf")));
-    for (auto _ : state)
+    TLapClock clock;
+    for (auto _ : state) {
+        TLapClock::TLap lap(clock);
         g.Print();
+    }
     state.counters["pages"] = g.PrintPageCount();
+    ReportAgainstPeer(state, "print", clock.Seconds());
 }
 BENCHMARK(BM_PrintToPdf)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(1));
 

@@ -5,14 +5,18 @@
 //   "contains" filter on one column < 150 ms, removing it < 50 ms.
 // Peers in the same run: QSortFilterProxyModel over a QStandardItemModel with
 // the same data, and std::stable_sort of the sorted column's texts. 20 million standard items do not fit this machine's memory
-// beside the other builds, so the peer runs at 100,000 rows, and the table
-// runs at 100,000 rows too for the ratio.
+// beside the other builds, so that peer runs at 100,000 rows, and the table
+// runs at 100,000 rows too for the ratio. At 1,000,000 rows the proxy sorts
+// and filters a plain table model that keeps the same texts in one vector
+// (what a Qt program would write for a table this size); the table's
+// figures at that size print "x_peer" against it.
 // Build in Release with -DLOOMWRIGHT_BENCH=ON.
 
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/ui/form.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -22,6 +26,7 @@
 #include <random>
 #include <utility>
 #include <vector>
+#include "bench_peer.h"
 #include "bench_scale.h"
 
 namespace {
@@ -120,32 +125,50 @@ Peer &PeerOf(int rows)
     return *p;
 }
 
-void SortColumn(benchmark::State &state, int col)
+// At 1,000,000 rows a figure prints its ratio to the proxy over the plain
+// table model (registered before it, so measured first in the same run).
+void ReportAtFullSize(benchmark::State &state, const char *peer, const TLapClock &clock)
+{
+    if (state.range(0) == BenchCount(1000000))
+        ReportAgainstPeer(state, peer, clock.Seconds());
+}
+
+void SortColumn(benchmark::State &state, int col, const char *peer)
 {
     Table &t = TableOf(int(state.range(0)));
+    TLapClock clock;
     for (auto _ : state) {
-        t.grid->Sort(col, sdAscending);
+        {
+            TLapClock::TLap lap(clock);
+            t.grid->Sort(col, sdAscending);
+        }
         state.PauseTiming();
         t.grid->QUnSort();
         state.ResumeTiming();
     }
+    ReportAtFullSize(state, peer, clock);
 }
 
-void BM_Grid_SortNumeric(benchmark::State &state) { SortColumn(state, 1); }
-void BM_Grid_SortText(benchmark::State &state) { SortColumn(state, 2); }
+void BM_Grid_SortNumeric(benchmark::State &state) { SortColumn(state, 1, "sort numeric"); }
+void BM_Grid_SortText(benchmark::State &state) { SortColumn(state, 2, "sort text"); }
 
 void BM_Grid_SortTwoColumns(benchmark::State &state)
 {
     Table &t = TableOf(int(state.range(0)));
+    TLapClock clock;
     for (auto _ : state) {
-        t.grid->SortIndexList()->Clear();
-        t.grid->SortIndexList()->AddIndex(3, true);
-        t.grid->SortIndexList()->AddIndex(1, false);
-        t.grid->QSortIndexed();
+        {
+            TLapClock::TLap lap(clock);
+            t.grid->SortIndexList()->Clear();
+            t.grid->SortIndexList()->AddIndex(3, true);
+            t.grid->SortIndexList()->AddIndex(1, false);
+            t.grid->QSortIndexed();
+        }
         state.PauseTiming();
         t.grid->QUnSort();
         state.ResumeTiming();
     }
+    ReportAtFullSize(state, "sort two", clock);
 }
 
 void BM_Grid_FilterContains(benchmark::State &state)
@@ -155,13 +178,18 @@ void BM_Grid_FilterContains(benchmark::State &state)
     TFilterData *f = t.grid->Filter()->Add();
     f->SetColumn(2);
     f->SetCondition(QStringLiteral("*alpha*"));
+    TLapClock clock;
     for (auto _ : state) {
-        t.grid->SetFilterActive(true);
+        {
+            TLapClock::TLap lap(clock);
+            t.grid->SetFilterActive(true);
+        }
         state.PauseTiming();
         state.counters["shown"] = t.grid->RowCount() - 1;
         t.grid->SetFilterActive(false);
         state.ResumeTiming();
     }
+    ReportAtFullSize(state, "filter", clock);
 }
 
 void BM_Grid_FilterRemove(benchmark::State &state)
@@ -177,6 +205,100 @@ void BM_Grid_FilterRemove(benchmark::State &state)
         state.ResumeTiming();
         t.grid->SetFilterActive(false);
     }
+}
+
+// The same texts as the table's in one vector behind a plain table model;
+// the numeric column answers numbers, as the standard items' peer does.
+class TPlainTableModel : public QAbstractTableModel
+{
+public:
+    explicit TPlainTableModel(int rows) : FRows(rows), FCells(std::size_t(rows) * Cols), FNumbers(std::size_t(rows))
+    {
+        std::mt19937 rng(42);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < Cols; ++c) {
+                QString t = CellText(c, r + 1, rng);
+                if (c % 4 == 1)
+                    FNumbers[std::size_t(r)] = t.toInt();
+                FCells[std::size_t(r) * Cols + std::size_t(c)] = std::move(t);
+            }
+    }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : FRows; }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : Cols; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return QVariant();
+        const std::size_t r = std::size_t(index.row());
+        if (index.column() == 1)
+            return FNumbers[r];
+        return FCells[r * Cols + std::size_t(index.column())];
+    }
+
+private:
+    int FRows;
+    std::vector<QString> FCells;
+    std::vector<int> FNumbers; // column 1 only: the other numeric columns are not sorted here
+};
+
+struct PlainPeer
+{
+    TPlainTableModel model;
+    QSortFilterProxyModel proxy;
+    explicit PlainPeer(int rows) : model(rows)
+    {
+        App();
+        proxy.setSourceModel(&model);
+    }
+};
+
+PlainPeer &PlainPeerOf(int rows)
+{
+    static std::unique_ptr<PlainPeer> p;
+    if (!p || p->model.rowCount() != rows)
+        p = std::make_unique<PlainPeer>(rows);
+    return *p;
+}
+
+void PlainPeerSort(benchmark::State &state, const char *name, int first, Qt::SortOrder firstOrder, int second)
+{
+    PlainPeer &p = PlainPeerOf(int(state.range(0)));
+    TLapClock clock;
+    for (auto _ : state) {
+        {
+            TLapClock::TLap lap(clock);
+            p.proxy.sort(first, firstOrder);
+            if (second >= 0)
+                p.proxy.sort(second, Qt::AscendingOrder);
+        }
+        state.PauseTiming();
+        p.proxy.sort(-1);
+        state.ResumeTiming();
+    }
+    RecordPeer(state, name, clock.Seconds());
+}
+
+void BM_ProxyPeer_SortNumeric(benchmark::State &state) { PlainPeerSort(state, "sort numeric", 1, Qt::AscendingOrder, -1); }
+void BM_ProxyPeer_SortText(benchmark::State &state) { PlainPeerSort(state, "sort text", 2, Qt::AscendingOrder, -1); }
+// Two keys: a sort by the second key, then a stable sort by the first.
+void BM_ProxyPeer_SortTwoColumns(benchmark::State &state) { PlainPeerSort(state, "sort two", 1, Qt::DescendingOrder, 3); }
+
+void BM_ProxyPeer_FilterContains(benchmark::State &state)
+{
+    PlainPeer &p = PlainPeerOf(int(state.range(0)));
+    p.proxy.setFilterKeyColumn(2);
+    TLapClock clock;
+    for (auto _ : state) {
+        {
+            TLapClock::TLap lap(clock);
+            p.proxy.setFilterFixedString(QStringLiteral("alpha"));
+        }
+        state.PauseTiming();
+        state.counters["shown"] = p.proxy.rowCount();
+        p.proxy.setFilterFixedString(QString());
+        state.ResumeTiming();
+    }
+    RecordPeer(state, "filter", clock.Seconds());
 }
 
 void PeerSort(benchmark::State &state, int col)
@@ -288,15 +410,23 @@ void BM_StdStableSort_Text(benchmark::State &state)
 #define TABLE_BENCH(fn)                                                                                            \
     BENCHMARK(fn)->Arg(BenchCount(100000))->Arg(BenchCount(1000000))->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 #define PEER_BENCH(fn) BENCHMARK(fn)->Arg(BenchCount(100000))->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+// The proxy at full size: one sort of a million rows takes it seconds. Its
+// filter removal is left out there: it took about a minute a time (380 ms at
+// 100,000 rows, see the standard items' peer).
+#define PROXY_PEER_BENCH(fn) BENCHMARK(fn)->Arg(BenchCount(1000000))->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+PROXY_PEER_BENCH(BM_ProxyPeer_SortNumeric)
 TABLE_BENCH(BM_Grid_SortNumeric)
 PEER_BENCH(BM_Peer_SortNumeric)
 BENCHMARK(BM_StdStableSort_Numeric)->Arg(BenchCount(1000000))->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+PROXY_PEER_BENCH(BM_ProxyPeer_SortText)
 TABLE_BENCH(BM_Grid_SortText)
 PEER_BENCH(BM_Peer_SortText)
 BENCHMARK(BM_StdStableSort_Text)->Arg(BenchCount(1000000))->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+PROXY_PEER_BENCH(BM_ProxyPeer_SortTwoColumns)
 TABLE_BENCH(BM_Grid_SortTwoColumns)
 PEER_BENCH(BM_Peer_SortTwoColumns)
+PROXY_PEER_BENCH(BM_ProxyPeer_FilterContains)
 TABLE_BENCH(BM_Grid_FilterContains)
 PEER_BENCH(BM_Peer_FilterContains)
 TABLE_BENCH(BM_Grid_FilterRemove)

@@ -1,6 +1,8 @@
 // The tree model with 1,000,000 nodes (1,000 parents x 999 children, 16 bytes
 // of user data each), side by side with Qt's QStandardItemModel building the
-// same tree in the same run.
+// same tree in the same run. Both sides time the build alone: each one's
+// destruction runs with the clock stopped (the tree takes over the node range
+// of the tree before it; Qt's items come from the C library's heap).
 //
 // Targets: build < 150 ms; <= 48 bytes per node beyond the user data; a full
 // GetNext walk < 10 ms; GetNodeAt / AbsoluteIndex of the last node < 1 ms once

@@ -33,7 +33,12 @@ TCustomLoomGridDropDown::TCustomLoomGridDropDown(TComponent *AOwner)
     Init();
 }
 
-TCustomLoomGridDropDown::~TCustomLoomGridDropDown() = default;
+TCustomLoomGridDropDown::~TCustomLoomGridDropDown()
+{
+    // The pop-up's table may outlive the items for a while.
+    if (FGrid)
+        FGrid->ForgetItems();
+}
 
 void TCustomLoomGridDropDown::SetStyle(TDropDownStyle Value)
 {

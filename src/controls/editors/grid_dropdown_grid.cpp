@@ -4,6 +4,7 @@
 #include "controls/editors/grid_dropdown.h"
 #include "controls/editors/list_moves.h"
 
+#include "platform/ui/extctrls.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 
@@ -14,6 +15,16 @@
 
 namespace griddropdown {
 
+namespace {
+
+// The rows a first opening leaves are written in slices of a few
+// milliseconds, the first one after the opening has painted, and far enough
+// apart for input to come first.
+constexpr int kLoadInterval = 10;
+constexpr int kLoadSlice = 4000;
+
+} // namespace
+
 TLoomColGrid::TLoomColGrid(TComponent *AOwner)
     : TLoomStringGrid(AOwner), FColumns(std::make_unique<TDropDownColumns>(nullptr))
 {
@@ -23,6 +34,10 @@ TLoomColGrid::TLoomColGrid(TComponent *AOwner)
     SetOptions((Options() + goHorzLine + goRowSelect) - goRangeSelect);
     SetBorderStyle(bsNone);
     FOldRow = Row();
+    FLoader = new TTimer(this);
+    FLoader->SetEnabled(false);
+    FLoader->SetInterval(kLoadInterval);
+    FLoader->OnTimer = [this](TObject *) { LoadSlice(); };
 }
 
 TLoomColGrid::~TLoomColGrid() = default;
@@ -71,8 +86,15 @@ void TLoomColGrid::SyncFromDropDown(TCustomLoomGridDropDown *AOwner)
     SetHoverRowColor(AOwner->HoverRowColor());
     SetHoverRowColorTo(AOwner->HoverRowColorTo());
     FImages = AOwner->Images();
-    SetDefaultRowHeight(AOwner->DropDownRowHeight());
+    // Setting the default height gives every row that height again (a row
+    // sized in the last opening too), and the header's own height then makes
+    // a height per row: over 100,000 rows a fresh 400 KB block at every
+    // opening. With the heights as the last opening left them there is
+    // nothing to give back.
+    if (FRowHeightsChanged || DefaultRowHeight() != AOwner->DropDownRowHeight())
+        SetDefaultRowHeight(AOwner->DropDownRowHeight());
     SetRowHeights(0, HeaderHeight);
+    FRowHeightsChanged = false;
     TGridOptions o = Options();
     auto flag = [&o](TGridOption f, bool on) { o = on ? o + f : o - f; };
     flag(goColSizing, AOwner->ColumnSizing());
@@ -86,6 +108,8 @@ void TLoomColGrid::SyncFromDropDown(TCustomLoomGridDropDown *AOwner)
         else
             TLoomStringGrid::AutoSizeColumns(false, 4);
     }
+    // Word-wrapped rows that size themselves here are sized afresh from the
+    // default at the next opening (RowHeightsChanged notes them).
     AutoSizeRows();
 }
 
@@ -129,32 +153,57 @@ void TLoomColGrid::LoadItems()
     FLoaded.reset();
     if (n == 0)
         return;
-    const int cols = ColCount();
-    SetRowCount(FixedRows() + n);
-    // One quiet write per row and one repaint for the whole table: a
-    // repaint request per cell cost more than the texts themselves.
-    StoreReserveRows(FixedRows() + n);
-    std::vector<QString> texts(size_t(std::max(cols, 0)));
-    std::vector<QStringView> views(texts.size());
-    for (int j = 0; j < n; ++j) {
-        const int row = j + FixedRows();
-        const TDropDownItem *it = items.Items(j);
-        // A ragged item gives empty cells past its last text.
-        std::size_t chars = 0;
-        for (int c = 0; c < cols; ++c) {
-            texts[size_t(c)] = it->TextAt(c);
-            views[size_t(c)] = texts[size_t(c)];
-            chars += size_t(texts[size_t(c)].size());
-        }
-        StoreReserveRow(row, cols, chars);
-        StoreCellsQuiet(0, row, views.data(), views.size());
-    }
+    const int cols = std::max(ColCount(), 0);
+    const int first = FixedRows();
+    SetRowCount(first + n);
+    // Copying 100,000 items into the cells was nearly all of a first
+    // opening, while the pop-up shows a dozen rows. The rows take their
+    // texts when something first reads them (painting, a sort, narrowing, a
+    // copy), in row order, and the rest are written in slices while the
+    // program waits for input.
+    FFillTexts.assign(size_t(cols), QString());
+    FFillViews.assign(size_t(cols), QStringView());
+    StoreDeferRows(first, n, [this, first](int row) { FillItemRow(row, first); });
     FRowItems.assign(size_t(RowCount()), -1);
     for (int j = 0; j < n; ++j)
-        FRowItems[size_t(j + FixedRows())] = j;
+        FRowItems[size_t(j + first)] = j;
     FItemLevels.clear();
     FLoaded = CurrentLoadStamp();
+    FLoader->SetEnabled(true);
     Invalidate();
+}
+
+void TLoomColGrid::FillItemRow(int Row, int First)
+{
+    // Until the rows were first moved (which writes them all), row First + j
+    // shows item j. Items changed in the meantime give their current texts;
+    // rows past the last item stay empty.
+    const TDropDownItems *items = FLoomDropDown ? FLoomDropDown->Items() : nullptr;
+    const int j = Row - First;
+    const TDropDownItem *it = items && j >= 0 && j < items->Count() ? items->Items(j) : nullptr;
+    // A ragged item gives empty cells past its last text.
+    std::size_t chars = 0;
+    for (size_t c = 0; c < FFillTexts.size(); ++c) {
+        FFillTexts[c] = it ? it->TextAt(int(c)) : QString();
+        FFillViews[c] = FFillTexts[c];
+        chars += size_t(FFillTexts[c].size());
+    }
+    StoreReserveRow(Row, int(FFillTexts.size()), chars);
+    StoreCellsQuiet(0, Row, FFillViews.data(), FFillViews.size());
+}
+
+void TLoomColGrid::LoadSlice()
+{
+    StoreSettleSome(kLoadSlice);
+    if (StoreDeferredRows() == 0)
+        FLoader->SetEnabled(false);
+}
+
+void TLoomColGrid::ForgetItems()
+{
+    StoreForgetDeferred();
+    FLoaded.reset();
+    FLoader->SetEnabled(false);
 }
 
 namespace {
@@ -447,6 +496,12 @@ void TLoomColGrid::RowMoved(int FromIndex, int ToIndex)
     const int item = FRowItems[size_t(FromIndex)];
     FRowItems.erase(FRowItems.begin() + FromIndex);
     FRowItems.insert(FRowItems.begin() + ToIndex, item);
+}
+
+void TLoomColGrid::RowHeightsChanged()
+{
+    TLoomStringGrid::RowHeightsChanged();
+    FRowHeightsChanged = true;
 }
 
 void TLoomColGrid::QSort()

@@ -18,6 +18,7 @@
 #include <optional>
 
 class TCustomLoomGridDropDown;
+class TTimer;
 
 namespace griddropdown {
 
@@ -43,7 +44,12 @@ public:
     // Fills the table from the drop-down's items. A table that still holds
     // what the last load put there (the items, the table's cells and its
     // shape unchanged since) keeps its cells: only the headers are written.
+    // The rows' texts are written when first needed (see LoadItems).
     void LoadItems();
+    // The items are going away: rows not written yet stay as they are.
+    void ForgetItems();
+    // Rows of the last load whose texts are not in the cells yet.
+    int RowsToLoad() const { return StoreDeferredRows(); }
     // The table's narrowing and filter removal, with the item of each row
     // kept on its row.
     void NarrowDown(const QString &Condition, int Column);
@@ -78,6 +84,7 @@ protected:
     void WndProc(TMessage &Message) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void RowMoved(int FromIndex, int ToIndex) override;
+    void RowHeightsChanged() override;
     bool RowPassesFilter(int ARow) override;
 
 private:
@@ -92,6 +99,11 @@ private:
     // condition evaluator; false when the filter or the cell has another
     // shape and the table's own test must run.
     bool PlainNarrowTest(int ARow, bool &Passed);
+    // Writes the texts of a row of the last load (its item's, First being
+    // the row of the first item).
+    void FillItemRow(int Row, int First);
+    // One slice of the rows still to be written, while the program is idle.
+    void LoadSlice();
 
     TCustomLoomGridDropDown *FLoomDropDown = nullptr;
     std::unique_ptr<TDropDownColumns> FColumns;
@@ -102,6 +114,13 @@ private:
     bool FMouseWheelSelection = false;
     bool FConfirmSelection = false;
     std::vector<int> FRowItems;   // the item of each row; -1 for none
+    // The texts and views of the row being written (kept to spare a heap
+    // block per row).
+    std::vector<QString> FFillTexts;
+    std::vector<QStringView> FFillViews;
+    TTimer *FLoader = nullptr;
+    // A row's height changed since the last opening's sizing.
+    bool FRowHeightsChanged = true;
     // What the last full load left: the items it read (and their version),
     // the cells' generation after it and the table's shape.
     struct TLoadStamp

@@ -30,6 +30,18 @@ std::vector<TBaseNodeTree *> &LiveTrees()
 
 constexpr uint8_t DefaultAlign = 50;
 
+// The record a new node starts with, before it is linked.
+TTreeNode FreshRecord(uint32_t nodeHeight)
+{
+    TTreeNode record{};
+    record.TotalCount = 1;
+    record.TotalHeight = nodeHeight;
+    record.NodeHeight = uint16_t(nodeHeight);
+    record.States = TTreeNodeStates{vsVisible};
+    record.Align = DefaultAlign;
+    return record;
+}
+
 } // namespace
 
 void RaiseTreeError(const QString &message, int helpContext)
@@ -91,7 +103,7 @@ TBaseNodeTree *TBaseNodeTree::TreeFromNode(PTreeNode node)
 // ---------------------------------------------------------------------------
 // Argument checks and the safety guards
 
-void TBaseNodeTree::CheckNode(PTreeNode node, bool allowNil, bool allowRoot) const
+void TBaseNodeTree::CheckNodeRefused(PTreeNode node, bool allowNil, bool allowRoot) const
 {
     if (!node) {
         if (allowNil)
@@ -135,12 +147,11 @@ void TBaseNodeTree::ResolveNodeDataSize()
     }
 }
 
-void TBaseNodeTree::CheckCanAddNodes() const
+void TBaseNodeTree::RefuseAddingNodes() const
 {
     if (FFreeingDepth > 0)
         throw ETreeAssertion(QStringLiteral("Nodes must not be added while nodes are being deleted."));
-    if (FSortDepth > 0 || FStreamDepth > 0)
-        throw ETreeAssertion(QStringLiteral("Nodes must not be added while nodes are being sorted or read."));
+    throw ETreeAssertion(QStringLiteral("Nodes must not be added while nodes are being sorted or read."));
 }
 
 // ---------------------------------------------------------------------------
@@ -159,7 +170,7 @@ PTreeNode TBaseNodeTree::NewNodeRecord()
 {
     ReleaseFromWorker();
     ResolveNodeDataSize();
-    const size_t needed = (sizeof(TTreeNode) + size_t(std::max(FNodeDataSize, 0)) + FTotalInternalDataSize + 7) & ~size_t(7);
+    const size_t needed = NodeSlotSize();
     if (FStore.SlotSize() != needed) {
         if (FStore.LiveCount() != 1)
             throw ETreeAssertion(QStringLiteral("The node size must not change while nodes exist."));
@@ -171,13 +182,7 @@ PTreeNode TBaseNodeTree::NewNodeRecord()
         Q_ASSERT(again == FRoot);
         *FRoot = root;
     }
-    PTreeNode node = FStore.Allocate();
-    node->TotalCount = 1;
-    node->TotalHeight = FDefaultNodeHeight;
-    node->NodeHeight = uint16_t(FDefaultNodeHeight);
-    node->States = TTreeNodeStates{vsVisible};
-    node->Align = DefaultAlign;
-    return node;
+    return FStore.Allocate(FreshRecord(FDefaultNodeHeight));
 }
 
 void TBaseNodeTree::DoGetNodeDataSize(int &size)
@@ -796,7 +801,8 @@ PTreeNode TBaseNodeTree::AddChild(PTreeNode parent, void *userData)
     if (FOptions->MiscOptions().Contains(toReadOnly))
         return nullptr;
     CheckCanAddNodes();
-    CheckUserDataSpace(userData);
+    if (userData)
+        CheckUserDataSpace(userData);
     if (!parent)
         parent = FRoot;
     if (parent != FRoot && !parent->States.Contains(vsInitialized)) {
@@ -806,6 +812,14 @@ PTreeNode TBaseNodeTree::AddChild(PTreeNode parent, void *userData)
         CheckCanAddNodes();
         if (FOptions->MiscOptions().Contains(toReadOnly))
             return nullptr;
+    }
+    if (CanAppendChildQuickly()) {
+        PTreeNode result = AppendChildQuickly(parent);
+        if (userData) {
+            std::memcpy(result->Data(), &userData, sizeof userData);
+            result->States.Include(vsOnFreeNodeCallRequired);
+        }
+        return result;
     }
     {
         struct TPrivateUpdate
@@ -836,6 +850,62 @@ PTreeNode TBaseNodeTree::AddChild(PTreeNode parent, void *userData)
         UpdateScrollBars(true);
     }
     return result;
+}
+
+// Inside an update, after the first child added, the position cache is
+// already stopped and marked stale and a structure change is already pending
+// (CanAppendChildQuickly): none of the state changes of the general way would
+// change anything or tell a state handler anything, and what is left for each
+// further child is its record, two links and the counts of the nodes above
+// it. That is how large trees are built, one AddChild after the other. This
+// does what AppendChildren(parent, 1) and the notes around it in AddChild do
+// then, with both walks up the parents in one pass where they meet.
+PTreeNode TBaseNodeTree::AppendChildQuickly(PTreeNode parent)
+{
+    PTreeNode last = LastChildOf(parent);
+    TTreeNode record = FreshRecord(FDefaultNodeHeight);
+    record.Index = last ? last->Index + 1 : 0;
+    record.FParent = FStore.LinkOf(parent);
+    record.FPrevSibling = parent->FLastChild;
+    // Taken first: when the store is full nothing has changed yet.
+    PTreeNode child = FStore.Allocate(record);
+    const uint32_t childLink = FStore.LinkOf(child);
+    if (last)
+        last->FNextSibling = childLink;
+    else
+        parent->FFirstChild = childLink;
+    parent->FLastChild = childLink;
+    ++parent->ChildCount;
+    ++FCacheGeneration;
+    const bool expanded = parent->States.Contains(vsExpanded);
+    if (expanded && FullyVisibleRaw(parent))
+        ++FVisibleCount;
+    parent->States.Include(vsHasChildren);
+    parent->States.Exclude(vsAllChildrenHidden).Exclude(vsHeightMeasured);
+    PTreeNode run = parent;
+    if (expanded) {
+        // The new row's height goes up as far as rows are shown.
+        for (;;) {
+            run->TotalHeight += FDefaultNodeHeight;
+            ++run->TotalCount;
+            PTreeNode up = ParentOf(run);
+            if (!run->States.Contains(vsVisible) || run == FRoot || !up || !up->States.Contains(vsExpanded)) {
+                run = up;
+                break;
+            }
+            run = up;
+        }
+        FRangeY = FRoot->TotalHeight + FBottomSpace - FRoot->NodeHeight;
+    }
+    for (; run; run = ParentOf(run))
+        ++run->TotalCount;
+    if (FWindow && FVisibleCount > CacheThreshold)
+        FWindow->TreeRequestValidation();
+    // The pending structure change, as NotePendingChange notes one more.
+    KillTreeTimer(6);
+    FLastStructureChangeNode = parent == FRoot ? nullptr : parent;
+    FLastStructureChangeReason = FLastStructureChangeReason == crIgnore ? crChildAdded : crAccumulated;
+    return child;
 }
 
 PTreeNode TBaseNodeTree::InsertNode(PTreeNode node, TTreeNodeAttachMode mode, void *userData)

@@ -37,6 +37,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -557,6 +558,20 @@ protected:
     // ---- internal routines other tree classes build on
     uint32_t ReserveInternalData(uint32_t size);
     PTreeNode NewNodeRecord();
+    // Bytes per node: record, user data and internal data (node data size resolved).
+    size_t NodeSlotSize() const
+    {
+        return (sizeof(TTreeNode) + size_t(std::max(FNodeDataSize, 0)) + FTotalInternalDataSize + 7) & ~size_t(7);
+    }
+    // AddChild's way for a program that adds many nodes inside an update.
+    bool CanAppendChildQuickly() const
+    {
+        constexpr TNodeTreeStates held{tsStopValidation, tsValidationNeeded, tsStructureChangePending};
+        constexpr TNodeTreeStates cleared{tsUseCache, tsValidating};
+        return FUpdateCount > 0 && FStates.ContainsAll(held) && (FStates * cleared).Empty() && FNodeDataSize >= 0 &&
+               FStore.SlotSize() == NodeSlotSize() && !FWorkerHolds.load(std::memory_order_acquire);
+    }
+    PTreeNode AppendChildQuickly(PTreeNode parent);
     void ChangeTotalCount(PTreeNode node, int64_t value, bool relative);
     void ChangeTotalHeight(PTreeNode node, int64_t value, bool relative);
     void InitializeNode(PTreeNode node);
@@ -608,10 +623,22 @@ protected:
 
     // Checks a node argument: nil and the root are refused where `allowRoot` /
     // `allowNil` say so; a node of another tree or a deleted node always.
-    void CheckNode(PTreeNode node, bool allowNil, bool allowRoot) const;
+    // Every public call checks its nodes, so a live node passes here inline.
+    void CheckNode(PTreeNode node, bool allowNil, bool allowRoot) const
+    {
+        if (node && FStore.IsLive(node) && (allowRoot || node != FRoot))
+            return;
+        CheckNodeRefused(node, allowNil, allowRoot);
+    }
+    void CheckNodeRefused(PTreeNode node, bool allowNil, bool allowRoot) const;
     // Refuses freeing nodes while a handler runs or an iteration is active.
     void CheckCanFreeNodes() const;
-    void CheckCanAddNodes() const;
+    void CheckCanAddNodes() const
+    {
+        if (FFreeingDepth > 0 || FSortDepth > 0 || FStreamDepth > 0)
+            RefuseAddingNodes();
+    }
+    [[noreturn]] void RefuseAddingNodes() const;
     // Raw tests without argument checks.
     bool FullyVisibleRaw(PTreeNode node) const;
     bool VisiblePathRaw(PTreeNode node) const;

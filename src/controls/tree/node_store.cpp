@@ -169,15 +169,6 @@ void TNodeStore::Commit(size_t end)
     FCommitted = newCommitted;
 }
 
-void TNodeStore::SetLive(size_t offset, bool live)
-{
-    const size_t unit = offset >> 3;
-    if (live)
-        FLive[unit >> 6] |= uint64_t(1) << (unit & 63);
-    else
-        FLive[unit >> 6] &= ~(uint64_t(1) << (unit & 63));
-}
-
 PTreeNode TNodeStore::Allocate()
 {
     char *slot;

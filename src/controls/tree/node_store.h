@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class TNodeStore
@@ -36,6 +37,26 @@ public:
 
     // A zero-filled slot. Raises ENodeTreeError when the address range is used up.
     PTreeNode Allocate();
+    // A slot that starts with `record`, the rest zero-filled: how every new
+    // node begins. A tree is built one node after the other, so the next slot
+    // at the end is taken here without a call, and the record's bytes are
+    // written once instead of cleared first.
+    PTreeNode Allocate(const TTreeNode &record)
+    {
+        if (FFreeHead == 0 && FUsedEnd + FSlotSize <= FCommitted) {
+            char *slot = FBase + FUsedEnd;
+            if (FUsedEnd < FDirtyEnd)
+                ClearTail(slot);
+            std::memcpy(slot, &record, sizeof record);
+            SetLive(FUsedEnd, true);
+            FUsedEnd += FSlotSize;
+            ++FLiveCount;
+            return reinterpret_cast<PTreeNode>(slot);
+        }
+        PTreeNode node = Allocate();
+        std::memcpy(static_cast<void *>(node), &record, sizeof record);
+        return node;
+    }
     void Release(PTreeNode node);
 
     PTreeNode At(uint32_t link) const
@@ -70,7 +91,25 @@ public:
 private:
     static constexpr size_t FirstOffset = 64;
     void Commit(size_t end);
-    void SetLive(size_t offset, bool live);
+    // Zeroes what follows the record in a slot. The user data of a node is a
+    // few words: stores of its own, not a call (the barrier keeps the compiler
+    // from turning the loop back into one).
+    void ClearTail(char *slot) const
+    {
+        const uint64_t zero = 0;
+        for (size_t at = sizeof(TTreeNode); at < FSlotSize; at += sizeof zero) {
+            std::memcpy(slot + at, &zero, sizeof zero);
+            asm volatile("" ::: "memory");
+        }
+    }
+    void SetLive(size_t offset, bool live)
+    {
+        const size_t unit = offset >> 3;
+        if (live)
+            FLive[unit >> 6] |= uint64_t(1) << (unit & 63);
+        else
+            FLive[unit >> 6] &= ~(uint64_t(1) << (unit & 63));
+    }
 
     char *FBase = nullptr;
     size_t FReserved = 0;  // bytes of address space reserved

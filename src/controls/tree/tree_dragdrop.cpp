@@ -225,11 +225,16 @@ void TNodeTreeView::RunDrag()
         drag->setPixmap(none);
         dragImage.ShowDragImage();
         // Qt's drag loop owns the pointer: the picture follows it by polling,
-        // and takes up what the tree painted anew below it.
-        QObject::connect(&follow, &QTimer::timeout, widget, [this, &dragImage] {
+        // and takes up what the tree painted anew below it. A pointer at rest
+        // over a tree that did not paint costs nothing: rendering the tree at
+        // every poll kept a slow machine's event loop busy for the whole drag.
+        QObject::connect(&follow, &QTimer::timeout, widget, [this, &dragImage, seen = FPaintCount - 1]() mutable {
             const QPoint p = QCursor::pos();
-            dragImage.DragTo(TPoint(p.x(), p.y()), false);
-            RecaptureUnderDragImage();
+            const bool moved = dragImage.DragTo(TPoint(p.x(), p.y()), false);
+            if (moved || seen != FPaintCount) {
+                seen = FPaintCount;
+                RecaptureUnderDragImage();
+            }
         });
         follow.start(DragFollowInterval);
     }

@@ -170,6 +170,7 @@ void TNodeTreeView::Dispatch(TMessage &m)
             const QRect r = static_cast<QPaintEvent *>(e)->rect();
             const TRect update(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
             FUpdateRect = update;
+            ++FPaintCount;
             const TRect window(update.Left + FEffectiveOffsetX, update.Top - FTree->FOffsetY,
                                update.Right + FEffectiveOffsetX, update.Bottom - FTree->FOffsetY);
             PaintTree(*canvas, window, update.TopLeft(),

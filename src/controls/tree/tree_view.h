@@ -640,6 +640,9 @@ private:
     std::shared_ptr<TTreeDragManager> FDragManager;
     bool DropTargetActive() const { return FDragManager && FDragManager->IsDropTarget(); }
     std::unique_ptr<TTreeDragImage> FDragImage;
+    // Counts the tree's paints, so that the drag picture takes up what lies
+    // below it again only after the tree painted something anew.
+    unsigned FPaintCount = 0;
     void ScrollTimerExpired();
     void PanningMouseMove(int x, int y);
 

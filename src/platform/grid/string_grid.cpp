@@ -1,19 +1,82 @@
 #include "platform/grid/string_grid.h"
 
+#include <algorithm>
+
 TStringGrid::TStringGrid(TComponent *owner) : TDrawGrid(owner) { FStore.SetColumnHint(ColCount()); }
+
+void TStringGrid::StoreDeferRows(int AFirst, int ACount, TRowFill Fill)
+{
+    const int to = AFirst + std::max(ACount, 0);
+    if (FDeferFrom < FDeferTo && (FDeferFrom < AFirst || FDeferTo > to))
+        SettleAll();
+    FDeferFrom = AFirst;
+    FDeferTo = Fill && AFirst >= 0 ? to : AFirst;
+    FDeferFill = FDeferFrom < FDeferTo ? std::move(Fill) : TRowFill();
+    // The rows will be written one after the other: room for all of them
+    // now, so that the row array does not move while they are.
+    if (FDeferFrom < FDeferTo)
+        FStore.ReserveRows(FDeferTo);
+}
+
+void TStringGrid::StoreSettleSome(int ACount)
+{
+    if (ACount > 0 && FDeferFrom < FDeferTo)
+        SettleTo(std::min(FDeferTo, FDeferFrom + ACount) - 1);
+}
+
+void TStringGrid::StoreForgetDeferred()
+{
+    FDeferFrom = FDeferTo = 0;
+    FDeferFill = TRowFill();
+}
+
+void TStringGrid::SettleTo(int ARow)
+{
+    // Each row leaves the deferral before its fill writes it, so the fill's
+    // own writes pass; a fill that throws leaves the rows after it deferred.
+    // The generation steps of the writes are counted once, by the outermost
+    // call.
+    const bool outer = !FSettling;
+    const std::uint64_t before = FStore.Generation();
+    FSettling = true;
+    try {
+        while (FDeferFrom <= ARow && FDeferFrom < FDeferTo) {
+            const int row = FDeferFrom++;
+            FDeferFill(row);
+        }
+    } catch (...) {
+        if (outer) {
+            FSettling = false;
+            FSettleWrites += FStore.Generation() - before;
+        }
+        throw;
+    }
+    if (outer) {
+        FSettling = false;
+        FSettleWrites += FStore.Generation() - before;
+    }
+    if (outer && FDeferFrom >= FDeferTo)
+        StoreForgetDeferred();
+}
 
 void TStringGrid::SetCells(int ACol, int ARow, const QString &value)
 {
+    Settle(ARow);
     FStore.SetText(ACol, ARow, value);
     const int shown = ShownCol(ACol);
     if (shown >= 0)
         InvalidateCell(shown, ARow);
 }
 
-void TStringGrid::SetObjects(int ACol, int ARow, TObject *value) { FStore.SetObject(ACol, ARow, value); }
+void TStringGrid::SetObjects(int ACol, int ARow, TObject *value)
+{
+    Settle(ARow);
+    FStore.SetObject(ACol, ARow, value);
+}
 
 std::unique_ptr<TStringList> TStringGrid::Rows(int ARow) const
 {
+    Settle(ARow);
     auto list = std::make_unique<TStringList>();
     for (int c = 0; c < ColCount(); ++c)
         list->AddObject(FStore.Text(c, ARow), FStore.Object(c, ARow));
@@ -22,6 +85,7 @@ std::unique_ptr<TStringList> TStringGrid::Rows(int ARow) const
 
 void TStringGrid::SetRows(int ARow, const TStrings &value)
 {
+    Settle(ARow);
     for (int c = 0; c < ColCount(); ++c) {
         const bool inList = c < value.Count();
         FStore.SetText(c, ARow, inList ? value.Get(c) : QString());
@@ -32,6 +96,7 @@ void TStringGrid::SetRows(int ARow, const TStrings &value)
 
 std::unique_ptr<TStringList> TStringGrid::Cols(int ACol) const
 {
+    SettleAll();
     auto list = std::make_unique<TStringList>();
     for (int r = 0; r < RowCount(); ++r)
         list->AddObject(FStore.Text(ACol, r), FStore.Object(ACol, r));
@@ -40,6 +105,7 @@ std::unique_ptr<TStringList> TStringGrid::Cols(int ACol) const
 
 void TStringGrid::SetCols(int ACol, const TStrings &value)
 {
+    SettleAll();
     for (int r = 0; r < RowCount(); ++r) {
         const bool inList = r < value.Count();
         FStore.SetText(ACol, r, inList ? value.Get(r) : QString());
@@ -50,6 +116,7 @@ void TStringGrid::SetCols(int ACol, const TStrings &value)
 
 void TStringGrid::DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState)
 {
+    Settle(ARow);
     if (DefaultDrawing())
         Canvas()->TextRect(ARect, ARect.Left + 2, ARect.Top + 2, FStore.Text(StoreCol(ACol), ARow));
     TDrawGrid::DrawCell(ACol, ARow, ARect, AState);
@@ -57,6 +124,7 @@ void TStringGrid::DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawStat
 
 QString TStringGrid::GetEditText(int ACol, int ARow)
 {
+    Settle(ARow);
     QString value = FStore.Text(StoreCol(ACol), ARow);
     if (OnGetEditText)
         OnGetEditText(this, ACol, ARow, value);
@@ -68,6 +136,7 @@ void TStringGrid::SetEditText(int ACol, int ARow, const QString &Value)
     // The editor's text goes to the store as it is: a derived grid's cell
     // rules apply to writes through Cells, not to this one.
     const int storeCol = StoreCol(ACol);
+    Settle(ARow);
     if (Value != FStore.Text(storeCol, ARow)) {
         FStore.SetText(storeCol, ARow, Value);
         InvalidateCell(ACol, ARow);
@@ -77,6 +146,7 @@ void TStringGrid::SetEditText(int ACol, int ARow, const QString &Value)
 
 void TStringGrid::ColumnMoved(int FromIndex, int ToIndex)
 {
+    SettleAll();
     FStore.MoveColumn(StoreCol(FromIndex), StoreCol(ToIndex));
     InvalidateGrid();
     TDrawGrid::ColumnMoved(FromIndex, ToIndex);
@@ -84,6 +154,7 @@ void TStringGrid::ColumnMoved(int FromIndex, int ToIndex)
 
 void TStringGrid::RowMoved(int FromIndex, int ToIndex)
 {
+    SettleAll();
     FStore.MoveRow(FromIndex, ToIndex);
     InvalidateGrid();
     TDrawGrid::RowMoved(FromIndex, ToIndex);

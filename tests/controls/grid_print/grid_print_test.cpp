@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -406,6 +407,102 @@ TEST_F(GridPrint, ATurnedCellIsMeasuredByItsTurnedBox)
     }
     EXPECT_GT(turnedRow, 3 * plainRow);
     EXPECT_LT(turnedCol * 3, plainCol);
+}
+
+bool IsBlue(QRgb p) { return qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60; }
+
+// A printed page with fills, a big font and a side the border hook colours:
+// every cell's text is on the page, each font stays with its own cell, the
+// fills show, and the coloured side is drawn whole along the filled cell
+// below it.
+TEST_F(GridPrint, APdfPageKeepsEveryCellItsFontsFillsAndSides)
+{
+    if (!HasPoppler())
+        GTEST_SKIP() << "poppler-utils missing";
+    Grid->SetColors(2, 1, clBlue);
+    Grid->SetColors(1, 4, clYellow);
+    Grid->SetFontSizes(2, 2, 20);
+    Grid->OnGetCellPrintBorder = [](TObject *, int r, int c, TPen *pen, TCellBorders &b) {
+        if (r == 3 && c == 1) {
+            b = TCellBorders{cbBottom};
+            pen->SetColor(clRed);
+            pen->SetWidth(10);
+        }
+    };
+    const QString pdf = PrintToPdf(QStringLiteral("sides.pdf"));
+
+    const auto words = Words(pdf);
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_TRUE(words.count(QStringLiteral("r%1c%2").arg(r).arg(c))) << r << " " << c;
+    ASSERT_TRUE(words.count(QStringLiteral("r2c2")) && words.count(QStringLiteral("r3c0")));
+    // The big cell is big; the first cell after it (next row) is not.
+    const double small = words.at(QStringLiteral("r4c0")).height();
+    EXPECT_GT(words.at(QStringLiteral("r2c2")).height(), 1.6 * small);
+    EXPECT_NEAR(words.at(QStringLiteral("r3c0")).height(), small, 0.2 * small);
+
+    const QString png = Dir.filePath(QStringLiteral("sides"));
+    Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-f"),
+                                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                     QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, png});
+    const QImage img(png + QStringLiteral(".png"));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_FALSE(Box(img, IsBlue).isEmpty());
+    const QRect yellow = Box(img, IsYellow);
+    const QRect red = Box(img, IsRed);
+    ASSERT_FALSE(yellow.isEmpty());
+    ASSERT_FALSE(red.isEmpty());
+    // The red side lies on the yellow cell's top edge, as long as the cell
+    // is wide, and keeps its whole width (1 mm: 5.7 pixels) over the fill:
+    // the fill shows only below it.
+    EXPECT_GE(red.width(), yellow.width() - 4);
+    EXPECT_NEAR(yellow.top(), red.bottom() + 1, 1);
+    int thick = 0;
+    for (int y = red.top(); y <= red.bottom(); ++y)
+        thick += IsRed(img.pixel(yellow.center().x(), y));
+    EXPECT_GE(thick, 5);
+}
+
+// Sides that meet on one line are drawn as one line; a side the border hook
+// takes away still leaves its gap in that line.
+TEST_F(GridPrint, ASideTheHookTakesAwayLeavesAGapInItsLine)
+{
+    Grid->OnGetCellPrintBorder = [](TObject *, int r, int c, TPen *, TCellBorders &b) {
+        if (c == 1 && r == 5)
+            b = b - cbBottom;
+        if (c == 1 && r == 6)
+            b = b - cbTop;
+    };
+    const QImage img = FirstPage(*Grid);
+    // The longest run of dark pixels of each pixel row.
+    struct TRun
+    {
+        int Left = 0, Length = 0;
+    };
+    std::vector<TRun> runs(size_t(img.height()));
+    int longest = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0, start = 0; x < img.width(); ++x) {
+            if (qGray(img.pixel(x, y)) >= 128) {
+                start = x + 1;
+                continue;
+            }
+            if (x - start + 1 > runs[size_t(y)].Length)
+                runs[size_t(y)] = {start, x - start + 1};
+        }
+        longest = std::max(longest, runs[size_t(y)].Length);
+    }
+    ASSERT_GT(longest, 60);
+    int whole = 0;
+    for (const TRun &r : runs)
+        whole += r.Length >= longest - 2;
+    // Ten rows: eleven lines across the table, one of them broken where
+    // its middle cell's part is missing.
+    EXPECT_EQ(whole, 10);
+    int broken = 0;
+    for (const TRun &r : runs)
+        broken += r.Length > longest / 5 && r.Length < longest - 10;
+    EXPECT_GE(broken, 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tree_fixture.h"
 
 #include <cstring>
+#include <functional>
 
 using namespace tree_test;
 
@@ -42,9 +43,10 @@ TEST(TreeModel, ATreeBuiltWhereAnotherOneWasStartsFromCleanNodes)
     struct Row
     {
         int OldData, NewData;
+        bool InUpdate; // the way a program adds many nodes
     };
-    for (const Row row : {Row{16, 16}, Row{40, 4}, Row{4, 40}}) {
-        SCOPED_TRACE(testing::Message() << row.OldData << " -> " << row.NewData);
+    for (const Row row : {Row{16, 16, false}, Row{40, 4, false}, Row{4, 40, false}, Row{16, 16, true}, Row{8, 24, true}}) {
+        SCOPED_TRACE(testing::Message() << row.OldData << " -> " << row.NewData << (row.InUpdate ? " in an update" : ""));
         constexpr int nodes = 30000;
         {
             TBaseNodeTree old(nullptr);
@@ -59,6 +61,8 @@ TEST(TreeModel, ATreeBuiltWhereAnotherOneWasStartsFromCleanNodes)
         }
         TBaseNodeTree fresh(nullptr);
         fresh.SetNodeDataSize(row.NewData);
+        if (row.InUpdate)
+            fresh.BeginUpdate();
         int clean = 0;
         const std::vector<unsigned char> zero(size_t(row.NewData), 0);
         for (int i = 0; i < nodes; ++i) {
@@ -67,9 +71,108 @@ TEST(TreeModel, ATreeBuiltWhereAnotherOneWasStartsFromCleanNodes)
                      n->ChildCount == 0 && n->Index == uint32_t(i) && fresh.FirstChildOf(n) == nullptr &&
                      std::memcmp(fresh.GetNodeData(n), zero.data(), zero.size()) == 0;
         }
+        if (row.InUpdate)
+            fresh.EndUpdate();
         EXPECT_EQ(clean, nodes);
         EXPECT_EQ(fresh.RootNode()->TotalCount, uint32_t(nodes) + 1);
     }
+}
+
+namespace {
+
+// A tree of three levels filled the way a program fills one: parents are
+// expanded, hidden or left collapsed between their children, the first and
+// the later children of a parent come in different states of the tree, and
+// some nodes get a data pointer. `beforeAdd` runs before every AddChild.
+void FillMixedTree(TBaseNodeTree &tree, std::vector<int> &owned, const std::function<void()> &beforeAdd)
+{
+    tree.SetNodeDataSize(16);
+    auto add = [&](PTreeNode parent, void *data) {
+        beforeAdd();
+        return tree.AddChild(parent, data);
+    };
+    for (int a = 0; a < 7; ++a) {
+        PTreeNode top = add(nullptr, nullptr);
+        for (int b = 0; b < 40; ++b) {
+            PTreeNode mid = add(top, b % 9 == 0 ? &owned[size_t(b)] : nullptr);
+            if (b == 0 && a % 3 == 0)
+                tree.SetExpanded(top, true);
+            if (b == 1 && (a % 3 == 1 || a == 3))
+                tree.SetIsVisible(top, false);
+            if (b % 13 == 5) {
+                for (int c = 0; c < 25; ++c) {
+                    add(mid, nullptr);
+                    if (c == 0 && b % 2 == 1)
+                        tree.SetExpanded(mid, true);
+                    if (c == 3 && a % 3 == 0)
+                        tree.SetIsVisible(mid, false);
+                }
+            }
+        }
+        if (a == 5)
+            tree.SetExpanded(top, true); // expanded once all its children are there
+    }
+}
+
+} // namespace
+
+TEST(TreeModel, ManyNodesAddedInsideAnUpdateEndAsTheGeneralWayBuildsThem)
+{
+    // Inside an update AddChild leaves out the state changes that change
+    // nothing any more after the first node. The reference tree takes the
+    // general way at every node (a state it leaves is taken away before each
+    // call): both must end as the very same tree, every count, height, state
+    // and link, the visible rows, the scroll range and the data included, and
+    // the structure change is reported once at the end, the same way.
+    std::vector<int> owned(40);
+    struct TBuild
+    {
+        std::vector<TChangeReason> Reasons;
+        std::vector<PTreeNode> ReportedNodes;
+        int StateEvents = 0;
+        TBaseNodeTree Tree{nullptr}; // after what its handlers write to: its end still fires them
+    };
+    TBuild reference, quick;
+    for (TBuild *build : {&reference, &quick}) {
+        build->Tree.OnStructureChange = [build](TBaseNodeTree *, PTreeNode node, TChangeReason r) {
+            build->Reasons.push_back(r);
+            build->ReportedNodes.push_back(node);
+        };
+        build->Tree.OnStateChange = [build](TBaseNodeTree *, TNodeTreeStates, TNodeTreeStates) { ++build->StateEvents; };
+        build->Tree.BeginUpdate();
+    }
+    FillMixedTree(reference.Tree, owned, [&] { reference.Tree.ChangeStates({}, {tsStopValidation}); });
+    FillMixedTree(quick.Tree, owned, [] {});
+    EXPECT_TRUE(quick.Reasons.empty());
+    for (TBuild *build : {&reference, &quick})
+        build->Tree.EndUpdate();
+    EXPECT_EQ(quick.Reasons, std::vector<TChangeReason>{crAccumulated});
+    EXPECT_EQ(quick.Reasons, reference.Reasons);
+    ASSERT_EQ(quick.ReportedNodes.size(), 1u);
+    EXPECT_EQ(quick.Tree.AbsoluteIndex(quick.ReportedNodes[0]), reference.Tree.AbsoluteIndex(reference.ReportedNodes[0]));
+    // The state handler hears a state change once, not once per node.
+    EXPECT_LT(quick.StateEvents, 40);
+
+    TBaseNodeTree &a = quick.Tree, &b = reference.Tree;
+    ExpectConsistent(a);
+    ExpectConsistent(b);
+    EXPECT_EQ(a.VisibleCount(), b.VisibleCount());
+    EXPECT_EQ(a.RangeY(), b.RangeY());
+    EXPECT_EQ(a.RootNode()->TotalCount, b.RootNode()->TotalCount);
+    EXPECT_EQ(a.RootNode()->TotalHeight, b.RootNode()->TotalHeight);
+    int same = 0, nodes = 0;
+    PTreeNode q = a.GetFirstNoInit();
+    for (PTreeNode r = b.GetFirstNoInit(); r; r = b.GetNextNoInit(r), q = a.GetNextNoInit(q)) {
+        ASSERT_NE(q, nullptr);
+        ++nodes;
+        same += q->Index == r->Index && q->ChildCount == r->ChildCount && q->TotalCount == r->TotalCount &&
+                q->TotalHeight == r->TotalHeight && q->NodeHeight == r->NodeHeight && q->States == r->States &&
+                q->Align == r->Align && q->CheckState == r->CheckState && a.GetNodeLevel(q) == b.GetNodeLevel(r) &&
+                std::memcmp(q->Data(), r->Data(), 16) == 0;
+    }
+    EXPECT_EQ(q, nullptr);
+    EXPECT_EQ(nodes, 7 + 7 * 40 + 7 * 3 * 25);
+    EXPECT_EQ(same, nodes);
 }
 
 TEST(TreeModel, NodeDataSizeFromTheEventAndUserDataChecks)

@@ -9,7 +9,13 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace gridprint {
 
@@ -65,6 +71,17 @@ void TLoMetricPainter::ClipTo(int left, int top, int right, int bottom)
 }
 
 void TLoMetricPainter::NoClip() { FPainter->setClipping(false); }
+
+void KeepPdfPageBuffersInHeap()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
+#endif
+}
 
 int MapFontHeight(int pointSize, double scale)
 {
@@ -382,8 +399,50 @@ void TGridPrintJob::DrawHeaderFooter(TLoMetricPainter &p, int page, int pageCoun
     }
 }
 
-void TGridPrintJob::DrawRow(TLoMetricPainter &p, const TPrintStrip &strip, const TPrintPage &page,
-                            size_t rowIndex) const
+void TPageLines::Add(int x1, int y1, int x2, int y2, const QColor &color, int width)
+{
+    auto it = std::find_if(FGroups.begin(), FGroups.end(),
+                           [&](const TGroup &g) { return g.Color == color && g.Width == width; });
+    if (it == FGroups.end()) {
+        FGroups.push_back({color, width, {}, {}});
+        it = FGroups.end() - 1;
+    }
+    if (y1 == y2)
+        it->Horizontal.push_back({y1, std::min(x1, x2), std::max(x1, x2)});
+    else
+        it->Vertical.push_back({x1, std::min(y1, y2), std::max(y1, y2)});
+}
+
+void TPageLines::Draw(TLoMetricPainter &p)
+{
+    std::vector<QLineF> lines;
+    for (TGroup &g : FGroups) {
+        lines.clear();
+        // Segments on one line that touch or overlap become one: with square
+        // ends the ink is the same, and a table's sides touch end to end.
+        auto merge = [&](std::vector<TSegment> &segments, bool horizontal) {
+            std::sort(segments.begin(), segments.end(), [](const TSegment &a, const TSegment &b) {
+                return a.At != b.At ? a.At < b.At : a.From < b.From;
+            });
+            for (size_t i = 0; i < segments.size();) {
+                TSegment run = segments[i];
+                size_t j = i + 1;
+                for (; j < segments.size() && segments[j].At == run.At && segments[j].From <= run.To; ++j)
+                    run.To = std::max(run.To, segments[j].To);
+                lines.push_back(horizontal ? QLineF(p.Map(run.From, run.At), p.Map(run.To, run.At))
+                                           : QLineF(p.Map(run.At, run.To), p.Map(run.At, run.From)));
+                i = j;
+            }
+        };
+        merge(g.Horizontal, true);
+        merge(g.Vertical, false);
+        p.Lines(lines.data(), static_cast<int>(lines.size()), g.Color, g.Width);
+    }
+    FGroups.clear();
+}
+
+void TGridPrintJob::DrawRow(TLoMetricPainter &p, TCanvas &canvas, TPageLines &sideLines, const TPrintStrip &strip,
+                            const TPrintPage &page, size_t rowIndex) const
 {
     TPrintSettings &ps = *FGrid.PrintSettings();
     const TPrintBorders b = ps.Borders();
@@ -393,9 +452,6 @@ void TGridPrintJob::DrawRow(TLoMetricPainter &p, const TPrintStrip &strip, const
     const TPrintRow &row = page.Rows[rowIndex];
     const double perPixel = 254.0 / FScreenDpi; // 0.1 mm per screen pixel
     QPainter *qp = p.Painter();
-    // One canvas for the row: attached anew to the painter for each cell, so
-    // that it sets its font again after the painter's state came back.
-    TCanvas canvas;
     for (size_t i = 0; i < strip.Columns.size(); ++i) {
         const TPrintColumn &c = strip.Columns[i];
         const int rc = FGrid.RealColIndex(c.Col);
@@ -441,16 +497,21 @@ void TGridPrintJob::DrawRow(TLoMetricPainter &p, const TPrintStrip &strip, const
         const int left = c.X, top = row.Y, right = c.X + width, bottom = row.Y - height;
 
         // The cell as the screen paints it, in screen pixels scaled onto
-        // the cell's box on paper.
-        const int wpx = std::max(1, static_cast<int>(std::lround(width / perPixel)));
-        const int hpx = std::max(1, static_cast<int>(std::lround(height / perPixel)));
+        // the cell's box on paper. The transform is set, not stacked: a
+        // save/restore pair around it costs the PDF writer a graphics state
+        // and a pen per cell on top of the one the transform brings. The
+        // state the cell painter leaves behind stays inside its own pair.
         // (No clip of the cell's own: the text clips itself to its
         // rectangle, and a second clip to intersect with costs the PDF
         // engine more than the whole cell.)
+        const int wpx = std::max(1, static_cast<int>(std::lround(width / perPixel)));
+        const int hpx = std::max(1, static_cast<int>(std::lround(height / perPixel)));
+        const QPointF at = p.Map(left, top);
+        QTransform cell = FPageTransform;
+        cell.translate(at.x(), at.y());
+        cell.scale(p.ScaleX() * width / wpx, p.ScaleY() * height / hpx);
+        qp->setWorldTransform(cell);
         qp->save();
-        qp->translate(p.Map(left, top));
-        qp->scale(p.ScaleX() * width / wpx, p.ScaleY() * height / hpx);
-        canvas.Attach(qp);
         FGrid.PaintCellForPrint(&canvas, paintCol, paintRow, TRect(0, 0, wpx, hpx));
         qp->restore();
 
@@ -467,19 +528,14 @@ void TGridPrintJob::DrawRow(TLoMetricPainter &p, const TPrintStrip &strip, const
         FGrid.DoGetCellPrintBorder(rc, row.Row, &pen, sides);
         const QColor color = pen.Color() == ps.BorderColor() ? border : TColorToQColor(ColorToRGB(pen.Color()));
         const int w = std::max(1, pen.Width());
-        // The sides in one stroke: a page holds hundreds of cells, and a
-        // stroke of its own per side made a good part of the page's bytes.
-        QLineF lines[4];
-        int count = 0;
         if (sides.Contains(cbTop))
-            lines[count++] = QLineF(p.Map(left, top), p.Map(right, top));
+            sideLines.Add(left, top, right, top, color, w);
         if (sides.Contains(cbBottom))
-            lines[count++] = QLineF(p.Map(left, bottom), p.Map(right, bottom));
+            sideLines.Add(left, bottom, right, bottom, color, w);
         if (sides.Contains(cbLeft))
-            lines[count++] = QLineF(p.Map(left, top), p.Map(left, bottom));
+            sideLines.Add(left, top, left, bottom, color, w);
         if (sides.Contains(cbRight))
-            lines[count++] = QLineF(p.Map(right, top), p.Map(right, bottom));
-        p.Lines(lines, count, color, w);
+            sideLines.Add(right, top, right, bottom, color, w);
     }
 }
 
@@ -509,8 +565,23 @@ void TGridPrintJob::DrawPage(TLoMetricPainter &p, int page, int pageCount) const
     const TPrintPage &pg = FLayout.Pages[page];
     const TPrintStrip &strip = FLayout.Strips[pg.Strip];
     DrawHeaderFooter(p, page, pageCount);
+
+    // One canvas and one pen for the page's cells: the pen is the one a
+    // cell's text takes, so that no text has to set a pen of its own.
+    QPainter *qp = p.Painter();
+    qp->save();
+    FPageTransform = qp->worldTransform();
+    qp->setPen(QPen(Qt::black));
+    TCanvas canvas;
+    canvas.Attach(qp);
+    TPageLines sideLines;
     for (size_t i = 0; i < pg.Rows.size(); ++i)
-        DrawRow(p, strip, pg, i);
+        DrawRow(p, canvas, sideLines, strip, pg, i);
+    canvas.Detach();
+    qp->restore();
+    // The cells' sides after the cells, so that no cell paints over a side
+    // another cell drew.
+    sideLines.Draw(p);
     DrawBorders(p, strip, pg);
 }
 

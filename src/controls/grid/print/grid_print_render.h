@@ -13,10 +13,14 @@
 #include <QFont>
 #include <QLineF>
 #include <QPointF>
+#include <QTransform>
+
+#include <vector>
 
 class QPainter;
 class TLoomStringGrid;
 class TFont;
+class TCanvas;
 
 namespace gridprint {
 
@@ -51,6 +55,14 @@ private:
     double FSx, FSy;
 };
 
+// Qt's PDF writer compresses every page through two buffers of 16 MB that it
+// takes and gives back per page. With glibc's starting thresholds both come
+// fresh from the kernel each time, are faulted in and handed back: half the
+// time of a long print. Sets the heap once to where glibc's own adaptation
+// takes it at most (blocks up to 32 MB from the heap, up to 64 MB of free
+// heap kept), so that page after page reuses the same memory.
+void KeepPdfPageBuffersInHeap();
+
 // The font height in 0.1 mm of a point size: -(points x 254 / 72 x scale),
 // truncated toward zero; and back.
 int MapFontHeight(int pointSize, double scale = 1.0);
@@ -58,6 +70,30 @@ int MapFontSize(int height);
 
 // A font of the grid sized for 0.1 mm units (pixel size = mapped height).
 QFont LoMetricFont(const TFont &font);
+
+// The sides of a page's cells, gathered to be stroked together: one pen per
+// colour and width, and the sides that meet on one line as one line.
+class TPageLines
+{
+public:
+    // An axis-parallel side in 0.1 mm.
+    void Add(int x1, int y1, int x2, int y2, const QColor &color, int width);
+    // Strokes what was gathered and forgets it.
+    void Draw(TLoMetricPainter &p);
+
+private:
+    struct TSegment
+    {
+        int At, From, To; // the line's x or y; the span along it
+    };
+    struct TGroup
+    {
+        QColor Color;
+        int Width;
+        std::vector<TSegment> Horizontal, Vertical;
+    };
+    std::vector<TGroup> FGroups;
+};
 
 class TGridPrintJob
 {
@@ -86,7 +122,8 @@ private:
     // The cell's font on paper (0.1 mm), as the cell painter will take it.
     QFont CellFont(int col, int row) const;
     void DrawHeaderFooter(TLoMetricPainter &p, int page, int pageCount) const;
-    void DrawRow(TLoMetricPainter &p, const TPrintStrip &strip, const TPrintPage &page, size_t rowIndex) const;
+    void DrawRow(TLoMetricPainter &p, TCanvas &canvas, TPageLines &sideLines, const TPrintStrip &strip,
+                 const TPrintPage &page, size_t rowIndex) const;
     void DrawBorders(TLoMetricPainter &p, const TPrintStrip &strip, const TPrintPage &page) const;
 
     TLoomStringGrid &FGrid;
@@ -99,6 +136,8 @@ private:
     // Measured once per layout: widest cell per column, tallest cell per
     // row (0.1 mm), character advances of the print font.
     mutable std::vector<int> FColWidths, FRowHeights, FAdvance;
+    // The painter's transform when the page's cells began.
+    mutable QTransform FPageTransform;
 };
 
 } // namespace gridprint

@@ -155,6 +155,7 @@ void TLoomStringGrid::PrintGridRect(const TGridRect &Rect, bool SelectedOnly)
     FPrintPageNum = to;
     const int shownCount = FFastPrint ? 0 : count;
 
+    KeepPdfPageBuffersInHeap();
     QPainter painter;
     if (!painter.begin(printer))
         throw ELoomGridError(QStringLiteral("Printer could not be opened"));
