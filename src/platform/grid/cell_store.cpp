@@ -4,6 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -13,10 +21,10 @@ constexpr std::size_t DenseSlack = 65536;
 
 // A row insertion, removal or move turns a few row records through all the
 // rows behind them. std::rotate would move-assign every record in between,
-// one by one (each vector's pointers, and the source emptied); a record is
-// two vectors and an object slot array, none of which points into the record
-// itself, so its bytes put elsewhere are the same record there, and the turn
-// is one memmove over the span: several times faster on a large table.
+// one by one (the pointer copied, and the source emptied); a record is the
+// pointer to its row's block, which does not point into the record itself,
+// so its bytes put elsewhere are the same record there, and the turn is one
+// memmove over the span: several times faster on a large table.
 template <class TRecord>
 void RotateRecords(TRecord *first, TRecord *middle, TRecord *last)
 {
@@ -42,6 +50,109 @@ void RotateRecords(TRecord *first, TRecord *middle, TRecord *last)
     }
 }
 
+// Row blocks given back (a table cleared or destroyed) wait here for the
+// rows made next on the same thread, up to a limit. A table is usually
+// cleared and filled again (a dialog loading its file, a file read twice):
+// without them its blocks would go back to the system and the next fill
+// would take the same amount again as fresh pages, each zeroed by the
+// kernel, which costs about as much as the fill itself.
+class TSpareBlocks
+{
+public:
+    static constexpr std::size_t Granule = 64;
+    static constexpr std::size_t Largest = 4096;
+    static constexpr std::size_t MostKept = std::size_t(64) << 20;
+
+    static void *Take(std::size_t bytes)
+    {
+        if (TSpareBlocks *spares = Mine(); spares && bytes <= Largest) {
+            std::vector<void *> &list = spares->FFree[bytes / Granule - 1];
+            if (!list.empty()) {
+                void *block = list.back();
+                list.pop_back();
+                spares->FKept -= bytes;
+                Unpoison(block, bytes);
+                return block;
+            }
+        }
+        return ::operator new(bytes);
+    }
+    static void Give(void *block, std::size_t bytes) noexcept
+    {
+        TSpareBlocks *spares = Mine();
+        if (spares && bytes <= Largest && bytes % Granule == 0 && spares->FKept + bytes <= MostKept) {
+            try {
+                spares->FFree[bytes / Granule - 1].push_back(block);
+                spares->FKept += bytes;
+                Poison(block, bytes);
+                return;
+            } catch (...) {
+                // No room to note it: it goes back at once.
+            }
+        }
+        ::operator delete(block);
+    }
+
+private:
+    ~TSpareBlocks()
+    {
+        for (std::size_t k = 0; k < Largest / Granule; ++k)
+            for (void *block : FFree[k]) {
+                Unpoison(block, (k + 1) * Granule);
+                ::operator delete(block);
+            }
+    }
+    // The thread's spares; none once the thread is ending (a table
+    // destroyed after them gives its blocks straight back).
+    static TSpareBlocks *Mine() noexcept
+    {
+        struct TOwner
+        {
+            ~TOwner()
+            {
+                delete tSpares;
+                tSpares = nullptr;
+                tGone = true;
+            }
+        };
+        if (tGone)
+            return nullptr;
+        if (!tSpares) {
+            thread_local TOwner owner;
+            (void)owner;
+            tSpares = new (std::nothrow) TSpareBlocks;
+        }
+        return tSpares;
+    }
+    // A waiting block is not there for anyone to read or write.
+    static void Poison(void *block, std::size_t bytes)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __asan_poison_memory_region(block, bytes);
+#else
+        (void)block;
+        (void)bytes;
+#endif
+    }
+    static void Unpoison(void *block, std::size_t bytes)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __asan_unpoison_memory_region(block, bytes);
+#else
+        (void)block;
+        (void)bytes;
+#endif
+    }
+
+    static thread_local TSpareBlocks *tSpares;
+    static thread_local bool tGone;
+    std::vector<void *> FFree[Largest / Granule];
+    std::size_t FKept = 0;
+};
+
+thread_local TSpareBlocks *TSpareBlocks::tSpares = nullptr;
+thread_local bool TSpareBlocks::tGone = false;
+
 } // namespace
 
 // ---- one row ------------------------------------------------------------------------
@@ -54,94 +165,157 @@ QStringView TGridCellStore::TextView(int col, int row) const
 
 QString TGridCellStore::Row::Text(int col) const
 {
-    if (col < 0 || std::size_t(col) >= ends.size())
+    const QStringView text = TextView(col);
+    if (text.isEmpty())
         return QString();
-    const std::uint32_t start = col == 0 ? 0 : ends[std::size_t(col) - 1];
-    const std::uint32_t end = ends[std::size_t(col)];
-    if (end == start)
-        return QString();
-    return QString(reinterpret_cast<const QChar *>(chars.data() + start), qsizetype(end - start));
+    return text.toString();
 }
 
+TGridCellStore::Row::TCells &TGridCellStore::Row::Room(std::size_t columns, std::size_t chars)
+{
+    if (FCells && columns <= FCells->columnRoom && chars <= FCells->charRoom)
+        return *FCells;
+    // Offsets are 32 bits: a row's texts must stay below 4 G characters.
+    constexpr std::size_t Most = std::numeric_limits<std::uint32_t>::max();
+    if (columns > Most || chars > Most)
+        throw std::length_error("grid row too long");
+    std::size_t columnRoom = FCells ? FCells->columnRoom : 0;
+    std::size_t charRoom = FCells ? FCells->charRoom : 0;
+    if (columns > columnRoom)
+        columnRoom = std::min(std::max(columns, columnRoom * 2), Most);
+    if (chars > charRoom)
+        charRoom = std::min(std::max(chars, charRoom * 2), Most);
+    std::size_t bytes = sizeof(TCells) + columnRoom * sizeof(std::uint32_t) + charRoom * sizeof(char16_t);
+    if (bytes <= TSpareBlocks::Largest) {
+        // Blocks come in whole granules, so that a block given back fits the
+        // next row of its size; the rest of the granule is room for texts.
+        bytes = (bytes + TSpareBlocks::Granule - 1) / TSpareBlocks::Granule * TSpareBlocks::Granule;
+        charRoom = (bytes - sizeof(TCells) - columnRoom * sizeof(std::uint32_t)) / sizeof(char16_t);
+    }
+    auto *cells = new (TSpareBlocks::Take(bytes)) TCells;
+    cells->columnRoom = std::uint32_t(columnRoom);
+    cells->charRoom = std::uint32_t(charRoom);
+    if (FCells) {
+        cells->columns = FCells->columns;
+        cells->length = FCells->length;
+        cells->objects = std::move(FCells->objects);
+        std::copy_n(FCells->Ends(), FCells->columns, cells->Ends());
+        std::copy_n(FCells->Chars(), FCells->length, cells->Chars());
+        Release();
+    }
+    FCells = cells;
+    return *cells;
+}
+
+void TGridCellStore::Row::Release()
+{
+    if (!FCells)
+        return;
+    const std::size_t bytes =
+        sizeof(TCells) + FCells->columnRoom * sizeof(std::uint32_t) + FCells->charRoom * sizeof(char16_t);
+    FCells->~TCells();
+    TSpareBlocks::Give(FCells, bytes);
+    FCells = nullptr;
+}
+
+void TGridCellStore::Row::ExtendColumns(std::size_t columns)
+{
+    if (columns <= Columns())
+        return;
+    TCells &b = Room(columns, Length());
+    std::fill(b.Ends() + b.columns, b.Ends() + columns, b.length);
+    b.columns = std::uint32_t(columns);
+}
 
 void TGridCellStore::Row::SetText(int col, QStringView text, int columnHint)
 {
     const std::size_t c = std::size_t(col);
-    if (c >= ends.size()) {
+    const std::size_t newLen = std::size_t(text.size());
+    const auto *from = reinterpret_cast<const char16_t *>(text.data());
+    if (c >= Columns()) {
         if (text.isEmpty())
             return;
-        if (ends.capacity() == 0 && columnHint > 0) {
+        std::size_t columns = c + 1;
+        std::size_t chars = Length() + newLen;
+        if ((!FCells || FCells->columnRoom == 0) && columnHint > 0) {
             // A new row: room for a whole row of texts like this one, so a
             // row filled cell by cell allocates once or twice, not a dozen times.
-            ends.reserve(std::max(c + 1, std::size_t(columnHint)));
-            chars.reserve(std::min<std::size_t>(std::size_t(columnHint) * std::size_t(text.size() + 1), 4096));
+            columns = std::max(columns, std::size_t(columnHint));
+            chars = std::max(chars, std::min<std::size_t>(std::size_t(columnHint) * (newLen + 1), 4096));
         }
         // A cell past the row's last one (a row filled left to right): the
         // text is simply added at the end.
-        ends.resize(c, std::uint32_t(chars.size()));
-        const auto *from = reinterpret_cast<const char16_t *>(text.data());
-        chars.insert(chars.end(), from, from + text.size());
-        ends.push_back(std::uint32_t(chars.size()));
+        Room(columns, chars);
+        ExtendColumns(c);
+        TCells &b = *FCells;
+        std::copy_n(from, newLen, b.Chars() + b.length);
+        b.length += std::uint32_t(newLen);
+        b.Ends()[c] = b.length;
+        b.columns = std::uint32_t(c + 1);
         return;
     }
+    const std::uint32_t *ends = FCells->Ends();
     const std::uint32_t start = c == 0 ? 0 : ends[c - 1];
     const std::uint32_t end = ends[c];
-    const std::uint32_t oldLen = end - start;
-    const std::uint32_t newLen = std::uint32_t(text.size());
-    if (newLen > oldLen)
-        chars.insert(chars.begin() + end, newLen - oldLen, u'\0');
-    else if (newLen < oldLen)
-        chars.erase(chars.begin() + start + newLen, chars.begin() + end);
+    const std::size_t oldLen = end - start;
     if (newLen != oldLen) {
-        const std::int64_t delta = std::int64_t(newLen) - std::int64_t(oldLen);
-        for (std::size_t k = c; k < ends.size(); ++k)
-            ends[k] = std::uint32_t(std::int64_t(ends[k]) + delta);
+        TCells &b = Room(Columns(), Length() - oldLen + newLen);
+        char16_t *chars = b.Chars();
+        std::memmove(chars + start + newLen, chars + end, (b.length - end) * sizeof(char16_t));
+        b.length = std::uint32_t(b.length - oldLen + newLen);
+        const std::uint32_t delta = std::uint32_t(newLen - oldLen); // wraps for a shorter text
+        for (std::uint32_t *e = b.Ends() + c, *last = b.Ends() + b.columns; e < last; ++e)
+            *e += delta;
     }
-    std::copy_n(reinterpret_cast<const char16_t *>(text.data()), newLen, chars.begin() + start);
+    std::copy_n(from, newLen, FCells->Chars() + start);
 }
 
 TObject *TGridCellStore::Row::Object(int col) const
 {
-    if (col < 0 || std::size_t(col) >= objects.size())
+    if (col < 0 || std::size_t(col) >= ObjectCount())
         return nullptr;
-    return objects[std::size_t(col)];
+    return FCells->objects[std::size_t(col)];
 }
 
 void TGridCellStore::Row::SetObject(int col, TObject *object)
 {
     const std::size_t c = std::size_t(col);
-    if (c >= objects.size()) {
+    if (c >= ObjectCount()) {
         if (!object)
             return;
-        objects.resize(c + 1, nullptr);
+        Room(0, 0).objects.resize(c + 1, nullptr);
     }
-    objects[c] = object;
+    FCells->objects[c] = object;
 }
 
 void TGridCellStore::Row::MoveCell(int from, int to)
 {
     const std::size_t lo = std::size_t(std::min(from, to));
     const std::size_t hi = std::size_t(std::max(from, to));
-    if (ends.size() > lo) {
-        if (ends.size() <= hi)
-            ends.resize(hi + 1, std::uint32_t(chars.size()));
-        const std::size_t f = std::size_t(from);
+    const std::size_t f = std::size_t(from);
+    const std::size_t t = std::size_t(to);
+    if (Columns() > lo) {
+        ExtendColumns(hi + 1);
+        std::uint32_t *ends = FCells->Ends();
+        char16_t *chars = FCells->Chars();
         const std::uint32_t start = f == 0 ? 0 : ends[f - 1];
         const std::uint32_t end = ends[f];
-        const std::vector<char16_t> piece(chars.begin() + start, chars.begin() + end);
         const std::uint32_t len = end - start;
-        chars.erase(chars.begin() + start, chars.begin() + end);
-        for (std::size_t k = f; k < ends.size(); ++k)
-            ends[k] -= len;
-        ends.erase(ends.begin() + std::ptrdiff_t(f));
-        const std::size_t t = std::size_t(to);
-        const std::uint32_t at = t == 0 ? 0 : ends[t - 1];
-        chars.insert(chars.begin() + at, piece.begin(), piece.end());
-        ends.insert(ends.begin() + std::ptrdiff_t(t), at);
-        for (std::size_t k = t; k < ends.size(); ++k)
-            ends[k] += len;
+        if (from < to) {
+            // The cells after `from` up to `to` close up; its text goes behind them.
+            std::rotate(chars + start, chars + end, chars + ends[t]);
+            for (std::size_t k = f; k < t; ++k)
+                ends[k] = ends[k + 1] - len;
+        } else {
+            const std::uint32_t at = t == 0 ? 0 : ends[t - 1];
+            std::rotate(chars + at, chars + start, chars + end);
+            for (std::size_t k = f; k > t; --k)
+                ends[k] = ends[k - 1] + len;
+            ends[t] = at + len;
+        }
     }
-    if (objects.size() > lo) {
+    if (ObjectCount() > lo) {
+        TObjectSlots &objects = FCells->objects;
         if (objects.size() <= hi)
             objects.resize(hi + 1, nullptr);
         auto first = objects.begin() + std::ptrdiff_t(lo);
@@ -155,13 +329,15 @@ void TGridCellStore::Row::MoveCell(int from, int to)
 
 void TGridCellStore::Row::ClearTexts(int col1, int col2)
 {
-    if (col1 < 0 || std::size_t(col1) >= ends.size() || col2 < col1)
+    if (col1 < 0 || std::size_t(col1) >= Columns() || col2 < col1)
         return;
+    TCells &b = *FCells;
+    std::uint32_t *ends = b.Ends();
     const std::size_t c1 = std::size_t(col1);
-    if (std::size_t(col2) + 1 >= ends.size()) {
+    if (std::size_t(col2) + 1 >= b.columns) {
         // Everything from col1 on: the tail simply goes.
-        chars.resize(c1 == 0 ? 0 : ends[c1 - 1]);
-        ends.resize(c1);
+        b.length = c1 == 0 ? 0 : ends[c1 - 1];
+        b.columns = std::uint32_t(c1);
         return;
     }
     const std::size_t c2 = std::size_t(col2);
@@ -169,32 +345,44 @@ void TGridCellStore::Row::ClearTexts(int col1, int col2)
     const std::uint32_t len = ends[c2] - start;
     if (len == 0)
         return;
-    chars.erase(chars.begin() + start, chars.begin() + start + len);
+    char16_t *chars = b.Chars();
+    std::copy(chars + start + len, chars + b.length, chars + start);
+    b.length -= len;
     for (std::size_t k = c1; k <= c2; ++k)
         ends[k] = start;
-    for (std::size_t k = c2 + 1; k < ends.size(); ++k)
+    for (std::size_t k = c2 + 1; k < b.columns; ++k)
         ends[k] -= len;
 }
 
 void TGridCellStore::Row::RemoveCells(std::size_t col, std::size_t count, std::size_t limit)
 {
-    const std::size_t size = ends.size();
+    const std::size_t size = Columns();
     if (size > col) {
+        TCells &b = *FCells;
+        std::uint32_t *ends = b.Ends();
+        char16_t *chars = b.Chars();
         const std::size_t stop = std::min(col + count, size);
         const std::uint32_t start = col == 0 ? 0 : ends[col - 1];
         const std::uint32_t len = ends[stop - 1] - start;
-        chars.erase(chars.begin() + start, chars.begin() + start + len);
-        ends.erase(ends.begin() + std::ptrdiff_t(col), ends.begin() + std::ptrdiff_t(stop));
-        for (std::size_t k = col; k < ends.size(); ++k)
+        std::copy(chars + start + len, chars + b.length, chars + start);
+        b.length -= len;
+        std::copy(ends + stop, ends + size, ends + col);
+        b.columns = std::uint32_t(size - (stop - col));
+        for (std::size_t k = col; k < b.columns; ++k)
             ends[k] -= len;
         // Cells from `limit` on go back to their columns behind empty ones.
         if (size > limit) {
             const std::size_t at = limit - count;
-            ends.insert(ends.begin() + std::ptrdiff_t(at), count, at == 0 ? 0 : ends[at - 1]);
+            TCells &grown = Room(b.columns + count, b.length);
+            std::uint32_t *e = grown.Ends();
+            std::copy_backward(e + at, e + grown.columns, e + grown.columns + count);
+            std::fill(e + at, e + at + count, at == 0 ? 0 : e[at - 1]);
+            grown.columns += std::uint32_t(count);
         }
     }
-    const std::size_t held = objects.size();
+    const std::size_t held = ObjectCount();
     if (held > col) {
+        TObjectSlots &objects = FCells->objects;
         const std::size_t stop = std::min(col + count, held);
         objects.erase(objects.begin() + std::ptrdiff_t(col), objects.begin() + std::ptrdiff_t(stop));
         if (held > limit)
@@ -439,7 +627,7 @@ void TGridCellStore::InsertRows(int at, int count, int limit)
     ++FGeneration;
     // RotateRecords moves row records as bytes: a member added to a row must
     // be one whose bytes can move (no pointer into the record itself).
-    static_assert(sizeof(Row) == sizeof(std::vector<std::uint32_t>) + sizeof(std::vector<char16_t>) + sizeof(TObjectSlots));
+    static_assert(sizeof(Row) == sizeof(void *));
     if (count <= 0 || at < 0 || at >= limit)
         return;
     count = std::min(count, limit - at);
@@ -517,9 +705,9 @@ int TGridCellStore::RowExtent() const
 void TGridCellStore::ForEachObject(const std::function<void(int, int, TObject *)> &visit) const
 {
     const auto visitRow = [&visit](int r, const Row &row) {
-        for (std::size_t c = 0; c < row.objects.size(); ++c)
-            if (row.objects[c])
-                visit(int(c), r, row.objects[c]);
+        for (std::size_t c = 0, n = row.ObjectCount(); c < n; ++c)
+            if (TObject *object = row.Object(int(c)))
+                visit(int(c), r, object);
     };
     for (std::size_t r = 0; r < Dense(); ++r)
         visitRow(int(r), FRows[r]);
@@ -791,10 +979,9 @@ void TGridCellStore::ReserveRow(int row, int columns, std::size_t chars)
     if (row < 0 || columns <= 0 || columns > MaxColumns || chars == 0)
         return;
     Row &r = RowFor(row);
-    if (!r.ends.empty())
+    if (r.Columns() != 0)
         return;
-    r.ends.reserve(std::size_t(columns));
-    r.chars.reserve(chars);
+    r.Reserve(std::size_t(columns), chars);
 }
 
 void TGridCellStore::SetTexts(int firstCol, int row, const QStringView *texts, std::size_t count)
@@ -818,10 +1005,12 @@ void TGridCellStore::PrefetchRow(int row) const
     if (row < 0 || std::size_t(row) >= Dense())
         return;
     const Row &r = FRows[std::size_t(row)];
-    __builtin_prefetch(r.ends.data());
-    __builtin_prefetch(r.chars.data());
-    if (r.chars.size() > 32)
-        __builtin_prefetch(r.chars.data() + 32);
+    if (!r.Head())
+        return;
+    __builtin_prefetch(r.Head());
+    __builtin_prefetch(r.Chars());
+    if (r.Length() > 32)
+        __builtin_prefetch(r.Chars() + 32);
 }
 
 void TGridCellStore::PrefetchCells(int col, int row, int count) const
@@ -832,15 +1021,22 @@ void TGridCellStore::PrefetchCells(int col, int row, int count) const
     const std::size_t c = std::size_t(col);
     for (std::size_t r = std::size_t(row), end = std::min(dense, r + std::size_t(count)); r < end; ++r) {
         const Row &x = FRows[r];
-        if (c < x.ends.size() && !x.chars.empty()) {
-            const std::uint32_t start = c == 0 ? 0 : x.ends[c - 1];
-            const char16_t *text = x.chars.data() + start;
+        if (c < x.Columns() && x.Length() != 0) {
+            const std::uint32_t *ends = x.Ends();
+            const std::uint32_t start = c == 0 ? 0 : ends[c - 1];
+            const char16_t *text = x.Chars() + start;
             __builtin_prefetch(text);
             // A text reaching into the next line: that one too.
-            __builtin_prefetch(x.chars.data() + std::max(x.ends[c], start + 1) - 1);
+            __builtin_prefetch(text + std::max(ends[c], start + 1) - start - 1);
         }
     }
     for (std::size_t r = std::size_t(row) + std::size_t(count), end = std::min(dense, r + std::size_t(count)); r < end;
          ++r)
-        __builtin_prefetch(FRows[r].ends.data() + (c < FRows[r].ends.size() && c > 0 ? c - 1 : 0));
+        if (const auto *head = static_cast<const char *>(FRows[r].Head())) {
+            // The cell's end lies at the same place in every row's block
+            // (behind the head), whether or not the row has that many cells;
+            // the head says whether the row has objects (a reader asks).
+            __builtin_prefetch(head);
+            __builtin_prefetch(head + Row::StartOffset(c));
+        }
 }

@@ -7,11 +7,12 @@
 // lowered and shows them again when they grow. A cell never written reads as
 // the empty text and a null object, for any index, negative ones included.
 //
-// Layout: one record per row; a row keeps the texts of its cells packed one
-// after the other in a single UTF-16 buffer with the end offset of each cell,
-// and its objects in a separate array made only when the row gets one. A grid
-// of short texts costs a few dozen bytes per cell, not a string object and a
-// heap block per cell. Rows far beyond the used range go to a small side map,
+// Layout: one record per row, a single pointer to the row's block, which
+// keeps the end offset of each cell and then the texts of its cells packed
+// one after the other in UTF-16, behind a head with the row's objects (room
+// for one in place, an array of their own only for more). A grid of short
+// texts costs a few bytes per cell beyond its text, not a string object and a
+// heap block per cell, and moving rows moves 8 bytes per row. Rows far beyond the used range go to a small side map,
 // so a stray write to a huge row index does not allocate every row before it.
 
 #include <QString>
@@ -159,13 +160,13 @@ public:
     public:
         QStringView Text(int col) const { return FRow ? FRow->TextView(col) : QStringView(); }
         // Whether any cell of the row holds an object.
-        bool HasObjects() const { return FRow && !FRow->objects.empty(); }
+        bool HasObjects() const { return FRow && FRow->ObjectCount() != 0; }
         // The texts of the row's first Columns() cells packed one after the
         // other; cell col (below Columns()) ends at End(col) and starts where
         // the cell before it ends. Cells from Columns() on are empty.
-        int Columns() const { return FRow ? int(FRow->ends.size()) : 0; }
-        const char16_t *Packed() const { return FRow ? FRow->chars.data() : nullptr; }
-        std::uint32_t End(int col) const { return FRow->ends[std::size_t(col)]; }
+        int Columns() const { return FRow ? int(FRow->Columns()) : 0; }
+        const char16_t *Packed() const { return FRow ? FRow->Chars() : nullptr; }
+        std::uint32_t End(int col) const { return FRow->Ends()[std::size_t(col)]; }
 
     private:
         friend class TGridCellStore;
@@ -273,19 +274,51 @@ private:
         std::uint32_t FCapacity = 1;
     };
 
+    // One row's cells. The record is a single pointer (null while the row
+    // holds nothing) to one heap block: a head with the counts and the
+    // objects, the end offset of each cell, then the texts packed one after
+    // the other. A row insertion or removal moves every record behind it,
+    // so the record holds nothing but that pointer; a reader of a cell finds
+    // its end and its text in the same block.
     struct Row
     {
-        std::vector<std::uint32_t> ends; // end of cell c's text in `chars`
-        std::vector<char16_t> chars;
-        TObjectSlots objects;            // empty until the row gets an object
-        bool Empty() const { return chars.empty() && objects.empty(); }
+        Row() = default;
+        Row(const Row &) = delete;
+        Row &operator=(const Row &) = delete;
+        Row(Row &&other) noexcept : FCells(other.FCells) { other.FCells = nullptr; }
+        Row &operator=(Row &&other) noexcept
+        {
+            if (this != &other) {
+                Release();
+                FCells = other.FCells;
+                other.FCells = nullptr;
+            }
+            return *this;
+        }
+        ~Row() { Release(); }
+
+        // Cells below Columns() have an end; the others are empty.
+        std::size_t Columns() const { return FCells ? FCells->columns : 0; }
+        std::size_t Length() const { return FCells ? FCells->length : 0; }
+        const std::uint32_t *Ends() const { return FCells ? FCells->Ends() : nullptr; }
+        const char16_t *Chars() const { return FCells ? FCells->Chars() : nullptr; }
+        // The row's block (null while it holds nothing), and where the end
+        // that cell col starts at lies from it: a prefetch's addresses.
+        const void *Head() const { return FCells; }
+        static std::size_t StartOffset(std::size_t col)
+        {
+            return sizeof(TCells) + (col > 0 ? col - 1 : 0) * sizeof(std::uint32_t);
+        }
+        std::size_t ObjectCount() const { return FCells ? FCells->objects.size() : 0; }
+        bool Empty() const { return !FCells || (FCells->length == 0 && FCells->objects.empty()); }
         QString Text(int col) const;
         QStringView TextView(int col) const
         {
-            if (col < 0 || std::size_t(col) >= ends.size())
+            if (col < 0 || std::size_t(col) >= Columns())
                 return QStringView();
-            const std::uint32_t start = col == 0 ? 0 : ends[std::size_t(col) - 1];
-            return QStringView(chars.data() + start, qsizetype(ends[std::size_t(col)] - start));
+            const std::uint32_t *ends = FCells->Ends();
+            const std::uint32_t start = col == 0 ? 0 : ends[col - 1];
+            return QStringView(FCells->Chars() + start, qsizetype(ends[col] - start));
         }
         void SetText(int col, QStringView text, int columnHint);
         TObject *Object(int col) const;
@@ -293,6 +326,30 @@ private:
         void MoveCell(int from, int to);
         void ClearTexts(int col1, int col2);
         void RemoveCells(std::size_t col, std::size_t count, std::size_t limit);
+        // Room for `columns` cell ends and `chars` characters; nothing changes
+        // that a reader sees.
+        void Reserve(std::size_t columns, std::size_t chars) { Room(columns, chars); }
+
+    private:
+        struct TCells
+        {
+            std::uint32_t columns = 0;
+            std::uint32_t columnRoom = 0;
+            std::uint32_t length = 0;
+            std::uint32_t charRoom = 0;
+            TObjectSlots objects; // empty until the row gets an object
+            std::uint32_t *Ends() { return reinterpret_cast<std::uint32_t *>(this + 1); }
+            const std::uint32_t *Ends() const { return reinterpret_cast<const std::uint32_t *>(this + 1); }
+            char16_t *Chars() { return reinterpret_cast<char16_t *>(Ends() + columnRoom); }
+            const char16_t *Chars() const { return reinterpret_cast<const char16_t *>(Ends() + columnRoom); }
+        };
+        // The block with room for at least `columns` ends and `chars`
+        // characters (made when missing); a block that grows at least doubles.
+        TCells &Room(std::size_t columns, std::size_t chars);
+        // Cells from Columns() up to `columns` get ends (empty texts).
+        void ExtendColumns(std::size_t columns);
+        void Release();
+        TCells *FCells = nullptr;
     };
 
     // The rows of a block (TRowBlock). While Parked is not 0, that many of
@@ -342,7 +399,7 @@ public:
     TObject *Object(int col) const { return FRow.Object(col); }
     void SetObject(int col, TObject *object) { FRow.SetObject(col, object); }
     // Columns from this one on hold neither text nor object.
-    int ColumnExtent() const { return int(std::max(FRow.ends.size(), FRow.objects.size())); }
+    int ColumnExtent() const { return int(std::max(FRow.Columns(), FRow.ObjectCount())); }
     bool Empty() const { return FRow.Empty(); }
 
 private:

@@ -377,6 +377,84 @@ TEST_F(GridFind, ProgressIsAnnouncedAndAnEmptyGridFindsNothing)
     EXPECT_TRUE(At(g->Find(None(), QStringLiteral("z"), {}), -1, -1));
 }
 
+// Down a tall column a search reads many rows in one go: hits at the first
+// and last rows of such a stretch, rows with cell properties (a colour, a
+// merged pair showing its base cell's text) between plain ones, a footer
+// left out and hidden rows, each searched forward and back, must give the
+// hits the cells show, in column order, and announce every row visited once.
+TEST_F(GridFind, ATallColumnGivesTheHitsItsCellsShowInOrder)
+{
+    struct Recorder : TLoomStringGrid
+    {
+        using TLoomStringGrid::TLoomStringGrid;
+        std::vector<int> Rows;
+        void ExportNotification(int AState, int ARow) override
+        {
+            if (AState == 1)
+                Rows.push_back(ARow);
+        }
+    };
+    constexpr int Rows = 150;
+    auto *g = new Recorder(Form.get());
+    g->SetColCount(4);
+    g->SetRowCount(Rows);
+    g->SetFixedFooters(1);
+    for (int r = 1; r < Rows; ++r)
+        for (int c = 1; c < 4; ++c)
+            g->SetCells(c, r, r % 7 == 0 || r == 1 || r == 32 || r == 33 || r == 64 ? QStringLiteral("a Key %1").arg(r)
+                                                                                  : QStringLiteral("plain"));
+    g->SetCells(2, Rows - 1, QStringLiteral("key in the footer"));
+    g->SetColors(2, 40, clRed);
+    g->SetCells(1, 95, QStringLiteral("key merged"));
+    g->MergeCells(1, 95, 2, 1); // cell (2, 95) shows "key merged" too
+    g->SetCells(2, 96, QStringLiteral("merged away"));
+    g->MergeCells(1, 96, 2, 1); // and (2, 96) shows "plain"
+    g->HideRow(50);             // display rows from 50 on show the next real row
+
+    // The hits as the cells show them, column by column (column 2 only with
+    // the preset column), the footer row left out.
+    auto expected = [&](bool oneColumn) {
+        std::vector<TPoint> hits;
+        for (int c = oneColumn ? 2 : 1; c <= (oneColumn ? 2 : 3); ++c)
+            for (int r = 1; r < g->RowCount() - 1; ++r)
+                if (g->Cells(c, r).contains(QStringLiteral("key"), Qt::CaseInsensitive))
+                    hits.push_back(TPoint{c, r});
+        return hits;
+    };
+    g->SetFindCol(2);
+    for (const bool oneColumn : {true, false}) {
+        for (const bool back : {false, true}) {
+            TFindParameters params;
+            if (oneColumn)
+                params << fnFindInPresetCol;
+            if (back)
+                params << fnBackward;
+            std::vector<TPoint> want = expected(oneColumn);
+            ASSERT_GT(want.size(), 20u);
+            if (back)
+                std::reverse(want.begin(), want.end());
+            std::vector<TPoint> seen;
+            g->Rows.clear();
+            for (TPoint p = g->FindFirst(QStringLiteral("key"), params); p.X != -1 && seen.size() < 200;
+                 p = g->FindNext())
+                seen.push_back(p);
+            const std::string what = std::string(oneColumn ? "one column" : "all columns") + (back ? ", back" : "");
+            ASSERT_EQ(seen.size(), want.size()) << what;
+            for (std::size_t i = 0; i < seen.size(); ++i)
+                EXPECT_TRUE(At(seen[i], want[i].X, want[i].Y)) << what << ", hit " << i;
+            if (oneColumn) {
+                // Each row of the column once, in scan order, and no row twice.
+                std::vector<int> rows(g->Rows);
+                ASSERT_EQ(rows.size(), std::size_t(g->RowCount() - 2)) << what;
+                std::sort(rows.begin(), rows.end());
+                EXPECT_EQ(std::adjacent_find(rows.begin(), rows.end()), rows.end()) << what;
+                EXPECT_EQ(rows.front(), 1) << what;
+                EXPECT_EQ(rows.back(), g->RowCount() - 2) << what;
+            }
+        }
+    }
+}
+
 TEST_F(GridFind, HugeSearchTextFindsNothingQuickly)
 {
     Normal(QStringLiteral("aaaa"));

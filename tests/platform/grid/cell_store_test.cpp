@@ -902,3 +902,119 @@ TEST(GridCellStore, RowsTurnedThroughATableKeepTheirTextsAndObjects)
     }
 }
 
+
+// Edits inside rows, against a plain table of cells: texts growing and
+// shrinking past a row's room (the row's block is made again), emptied
+// spans, columns removed up to a limit and columns moved, with objects
+// beside them. A seeded random run, so a failure repeats.
+TEST(GridCellStore, EditsInsideRowsMatchAPlainTableOfCells)
+{
+    constexpr int Cols = 12, Rows = 5;
+    TStoreTag tags[3];
+    std::vector<std::vector<QString>> texts(Rows, std::vector<QString>(Cols));
+    std::vector<std::vector<TObject *>> objects(Rows, std::vector<TObject *>(Cols, nullptr));
+    TGridCellStore store;
+    std::uint32_t seed = 12345;
+    auto next = [&seed](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(below));
+    };
+    auto removeCells = [](auto &cells, int col, int count, int limit, auto empty) {
+        count = std::min(count, limit - col);
+        for (int c = col; c < limit; ++c)
+            cells[std::size_t(c)] = c + count < limit ? cells[std::size_t(c + count)] : empty;
+    };
+    auto moveCell = [](auto &cells, int from, int to) {
+        auto held = cells[std::size_t(from)];
+        cells.erase(cells.begin() + from);
+        cells.insert(cells.begin() + to, held);
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const int kind = next(10);
+        std::string what;
+        if (kind < 5) {
+            const int c = next(Cols), r = next(Rows), len = next(4) == 0 ? 0 : next(3) == 0 ? 20 + next(60) : next(6);
+            QString s;
+            for (int k = 0; k < len; ++k)
+                s += QChar(u'a' + (step + k) % 26);
+            store.SetText(c, r, s);
+            texts[std::size_t(r)][std::size_t(c)] = s;
+            what = "text " + std::to_string(c) + "," + std::to_string(r) + " of " + std::to_string(len);
+        } else if (kind == 5) {
+            const int c = next(Cols), r = next(Rows), t = next(4);
+            TObject *object = t == 3 ? nullptr : &tags[t];
+            store.SetObject(c, r, object);
+            objects[std::size_t(r)][std::size_t(c)] = object;
+            what = "object " + std::to_string(c) + "," + std::to_string(r);
+        } else if (kind == 6) {
+            const int c1 = next(Cols), c2 = c1 + next(Cols - c1), r1 = next(Rows), r2 = r1 + next(Rows - r1);
+            store.ClearTexts(c1, r1, c2, r2);
+            for (int r = r1; r <= r2; ++r)
+                for (int c = c1; c <= c2; ++c)
+                    texts[std::size_t(r)][std::size_t(c)].clear();
+            what = "clear " + std::to_string(c1) + ".." + std::to_string(c2);
+        } else if (kind == 7) {
+            const int limit = 1 + next(Cols), col = next(limit), count = 1 + next(4), rows = 1 + next(Rows);
+            store.RemoveCells(col, count, limit, rows);
+            for (int r = 0; r < rows; ++r) {
+                removeCells(texts[std::size_t(r)], col, count, limit, QString());
+                removeCells(objects[std::size_t(r)], col, count, limit, static_cast<TObject *>(nullptr));
+            }
+            what = "remove " + std::to_string(col) + "+" + std::to_string(count) + " below " + std::to_string(limit);
+        } else {
+            const int from = next(Cols), to = next(Cols);
+            store.MoveColumn(from, to);
+            if (from != to)
+                for (int r = 0; r < Rows; ++r) {
+                    moveCell(texts[std::size_t(r)], from, to);
+                    moveCell(objects[std::size_t(r)], from, to);
+                }
+            what = "move " + std::to_string(from) + " to " + std::to_string(to);
+        }
+        for (int r = 0; r < Rows; ++r) {
+            const TGridCellStore::RowTexts row = store.RowAt(r);
+            for (int c = 0; c < Cols; ++c) {
+                ASSERT_EQ(store.Text(c, r), texts[std::size_t(r)][std::size_t(c)])
+                    << "step " << step << " (" << what << "), cell " << c << "," << r;
+                ASSERT_EQ(row.Text(c), store.Text(c, r)) << "step " << step << ", cell " << c << "," << r;
+                ASSERT_EQ(store.Object(c, r), objects[std::size_t(r)][std::size_t(c)])
+                    << "step " << step << " (" << what << "), cell " << c << "," << r;
+            }
+        }
+    }
+}
+
+// A table filled after another was cleared and destroyed takes over the
+// memory of its rows: nothing of the old cells (texts, objects, lengths)
+// may show through in the new one.
+TEST(GridCellStore, ATableFilledAfterAnotherShowsNoneOfItsCells)
+{
+    TStoreTag tag;
+    constexpr int Rows = 400;
+    {
+        TGridCellStore old;
+        old.SetColumnHint(8);
+        for (int r = 0; r < Rows; ++r) {
+            for (int c = 0; c < 8; ++c)
+                old.SetText(c, r, QStringLiteral("old text %1 %2").arg(c).arg(r));
+            old.SetObject(r % 8, r, &tag);
+        }
+        old.Clear();
+        for (int r = 0; r < Rows; ++r)
+            old.SetText(3, r, QStringLiteral("again %1").arg(r));
+    }
+    TGridCellStore store;
+    store.SetColumnHint(8);
+    for (int r = 0; r < Rows; ++r)
+        store.SetText(5, r, r % 2 ? QStringLiteral("new") : QString(50 + r % 30, QChar(u'n')));
+    for (int r = 0; r < Rows; ++r) {
+        const TGridCellStore::RowTexts row = store.RowAt(r);
+        ASSERT_FALSE(row.HasObjects()) << r;
+        ASSERT_EQ(row.Columns(), 6) << r;
+        for (int c = 0; c < 8; ++c) {
+            ASSERT_EQ(store.Object(c, r), nullptr) << c << "," << r;
+            ASSERT_EQ(store.Text(c, r), c != 5 ? QString() : r % 2 ? QStringLiteral("new") : QString(50 + r % 30, QChar(u'n')))
+                << c << "," << r;
+        }
+    }
+}

@@ -231,6 +231,41 @@ TPoint FindInRange(const TFindScan &Scan, TPoint StartCell, const TFindCellMatch
                 return none;
             continue;
         }
+        if (!rowWise && s.StoredRow) {
+            // The rest of this column in one go, each row's cell read in
+            // place where the row allows it; going down, a batch of rows at
+            // a time, the next ones fetched meanwhile (the rows lie all over
+            // memory: waiting for each in turn would be most of the time).
+            if (!back && s.StoredCells) {
+                constexpr int Batch = 32;
+                QStringView texts[Batch];
+                std::uint8_t inPlace[Batch];
+                for (int r = P.Y; r <= s.ToRow; r += Batch) {
+                    const int n = std::min(Batch, s.ToRow + 1 - r);
+                    s.StoredCells(P.X, r, n, texts, inPlace);
+                    for (int i = 0; i < n; ++i) {
+                        if (s.Visited)
+                            s.Visited(r + i);
+                        if (Matcher.Matches(inPlace[i] ? texts[i] : s.CellText(P.X, r + i, scratch)))
+                            return TPoint{P.X, r + i};
+                    }
+                }
+            } else {
+                const int step = back ? -1 : 1;
+                const int stop = back ? s.FromRow - 1 : s.ToRow + 1;
+                for (int r = P.Y; r != stop; r += step) {
+                    if (s.Visited)
+                        s.Visited(r);
+                    TGridCellStore::RowTexts row;
+                    if (Matcher.Matches(s.StoredRow(r, row) ? row.Text(P.X) : s.CellText(P.X, r, scratch)))
+                        return TPoint{P.X, r};
+                }
+            }
+            P.Y = back ? s.FromRow : s.ToRow; // the column's last cell in scan order
+            if (!StepCell(s, P))
+                return none;
+            continue;
+        }
         const bool ignored = rowWise && s.IgnoredColumn && s.IgnoredColumn(P.X);
         if (!ignored) {
             if (s.Visited)

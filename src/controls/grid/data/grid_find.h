@@ -103,7 +103,14 @@ struct TFindScan
     // Optional, for row-by-row scans: a whole row's texts read in place, in
     // the same index space; false when that row's cells must go through
     // CellText one by one.
+    // (Also taken by column-by-column scans, a row at a time.)
     std::function<bool(int ARow, TGridCellStore::RowTexts &Row)> StoredRow;
+    // Optional, with StoredRow, for column-by-column scans going down: the
+    // cells of column ACol in rows ARow .. ARow + Count - 1 read in place,
+    // Texts[i] for each row whose cell can be (InPlace[i] = 1; 0: through
+    // CellText). The views stay valid while nothing writes to the grid. The
+    // rows below are fetched ahead of the next call.
+    std::function<void(int ACol, int ARow, int Count, QStringView *Texts, std::uint8_t *InPlace)> StoredCells;
 };
 
 // The first cell from StartCell on (StartCell itself excluded; (-1, -1)

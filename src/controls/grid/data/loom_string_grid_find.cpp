@@ -75,10 +75,19 @@ TPoint TLoomStringGrid::DoFind(TPoint StartCell, const QString &S, TFindParamete
     };
     if (!mapCols && !hiddenRows && rawTexts) {
         // Rows without cell properties (so without merged cells) are read
-        // in place, a row at a time.
+        // in place, a row at a time (or a cell of one, down a column).
         scan.StoredRow = [this](int r, TGridCellStore::RowTexts &row) {
             row = StoredRow(r);
             return !row.HasObjects();
+        };
+        scan.StoredCells = [this](int c, int r, int count, QStringView *texts, std::uint8_t *inPlace) {
+            StorePrefetchCells(c, r + count, count);
+            for (int i = 0; i < count; ++i) {
+                const TGridCellStore::RowTexts row = StoredRow(r + i);
+                inPlace[i] = !row.HasObjects();
+                if (inPlace[i])
+                    texts[i] = row.Text(c);
+            }
         };
     }
     scan.Visited = [this](int r) { ExportNotification(int(TFindProgress::esExportNewRow), r); };
