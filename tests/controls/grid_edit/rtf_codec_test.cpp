@@ -501,7 +501,10 @@ TEST(RtfCodec, PicturesBeyondTheLimitsOrBrokenAreLeftOutAndTheTextStays)
         "{\\pict\\pngblip " + Encoded(Plain_Image(rtf::MaxPictureSide, 2048, Qt::white), "PNG").toHex() + "}";
     QTextDocument full;
     ASSERT_TRUE(rtf::ReadRtf("{\\rtf1 " + half + half + one + "}", full));
-    EXPECT_EQ(Pictures(full).size(), 2u);
+    const std::vector<TShown> shown = Pictures(full);
+    ASSERT_EQ(shown.size(), 2u);
+    for (const TShown &p : shown)
+        EXPECT_EQ(p.Image.size(), QSize(rtf::MaxPictureSide, 2048));
     EXPECT_EQ(full.toPlainText(), QStringLiteral("\ufffc\ufffc"));
 }
 
