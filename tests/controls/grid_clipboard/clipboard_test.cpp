@@ -295,6 +295,23 @@ TEST_F(GridClipboard, PasteStopsAboveTheFooterAndBeforeTheFixedRightColumn)
         Grid->PasteTextAtCell(2, 3, rows, cols, block);
         EXPECT_EQ(row(3), QStringLiteral("k,a,a,b,fix"));
         EXPECT_EQ(row(4), QStringLiteral("k,d,d,e,fix"));
+
+        // A block pasted on the footer row itself changes nothing, growing or
+        // not: no rows come in above the footer to take the block.
+        for (const bool grow : {false, true}) {
+            Grid->SetFixedFooters(0);
+            Grid->SetRowCount(6);
+            Grid->SetFixedFooters(1);
+            for (int col = 0; col < Grid->ColCount(); ++col)
+                for (int r = 0; r < Grid->RowCount(); ++r)
+                    Grid->SetCells(col, r, r == 5 ? QStringLiteral("sum") : QStringLiteral("k"));
+            Grid->Navigation()->SetAllowClipboardRowGrow(grow);
+            int pastedRows = 0, pastedCols = 0;
+            Grid->PasteTextAtCell(1, 5, pastedRows, pastedCols, block);
+            EXPECT_EQ(Grid->RowCount(), 6) << "growing " << grow;
+            EXPECT_EQ(row(4), QStringLiteral("k,k,k,k,k")) << "growing " << grow;
+            EXPECT_EQ(row(5), QStringLiteral("sum,sum,sum,sum,sum")) << "growing " << grow;
+        }
         Grid->SetUndoRedo(nullptr);
         delete undo;
     }

@@ -494,6 +494,18 @@ TEST(RtfCodec, PicturesBeyondTheLimitsOrBrokenAreLeftOutAndTheTextStays)
     ASSERT_TRUE(rtf::ReadRtf("{\\rtf1 " + large + "x" + large + "}", two));
     EXPECT_EQ(Pictures(two).size(), 1u);
     EXPECT_EQ(two.toPlainText(), QStringLiteral("\ufffcx"));
+    // Pictures that fill the limit exactly are all shown; one pixel more is
+    // left out.
+    static_assert(qint64(rtf::MaxPictureSide) * 2048 * 2 == rtf::MaxPicturePixels);
+    const QByteArray half =
+        "{\\pict\\pngblip " + Encoded(Plain_Image(rtf::MaxPictureSide, 2048, Qt::white), "PNG").toHex() + "}";
+    QTextDocument full;
+    ASSERT_TRUE(rtf::ReadRtf("{\\rtf1 " + half + half + one + "}", full));
+    const std::vector<TShown> shown = Pictures(full);
+    ASSERT_EQ(shown.size(), 2u);
+    for (const TShown &p : shown)
+        EXPECT_EQ(p.Image.size(), QSize(rtf::MaxPictureSide, 2048));
+    EXPECT_EQ(full.toPlainText(), QStringLiteral("\ufffc\ufffc"));
 }
 
 } // namespace

@@ -143,12 +143,18 @@ TEST_F(CellHooks, LoadsHandEveryFieldToTheLoadHook)
 
 TEST_F(CellHooks, TallStreamsAndStreamPositions)
 {
-    // Row indexes past 127 and 32767 take the longer integer forms.
+    // Row indexes past 127 and 32767 take the longer integer forms, in the
+    // records of plain ASCII cells and in those of the other cells.
     TLoomStringGrid *src = NewEmptyGrid();
     src->SetColCount(2);
     src->SetRowCount(40000);
-    for (int r : {0, 127, 128, 32767, 32768, 39999})
+    const int borderRows[] = {0, 127, 128, 32767, 32768, 39999};
+    const auto wide = [](int r) { return QStringLiteral("\u00fc%1").arg(r); };
+    for (int r : borderRows) {
         src->SetCells(1, r, QStringLiteral("row %1").arg(r));
+        if (r != 39999)
+            src->SetCells(0, r, wide(r));
+    }
     src->SetCells(0, 39999, QString(300, u'x')); // a long text
     src->SetCells(0, 5, QStringLiteral("gr\u00fcn \u20ac")); // beyond one byte
     TMemoryStream ms;
@@ -163,8 +169,11 @@ TEST_F(CellHooks, TallStreamsAndStreamPositions)
         g->LoadFromBinStream(in);
         EXPECT_EQ(in.Position(), in.Size());
         ASSERT_EQ(g->RowCount(), 40000);
-        for (int r : {0, 127, 128, 32767, 32768, 39999})
+        for (int r : borderRows) {
             EXPECT_EQ(g->Cells(1, r), QStringLiteral("row %1").arg(r)) << r;
+            if (r != 39999)
+                EXPECT_EQ(g->Cells(0, r), wide(r)) << r;
+        }
         EXPECT_EQ(g->Cells(0, 39999), QString(300, u'x'));
         EXPECT_EQ(g->Cells(0, 5), QStringLiteral("gr\u00fcn \u20ac"));
         EXPECT_EQ(g->Cells(1, 1), QString());

@@ -141,6 +141,13 @@ TEST_F(HtmlXml, MergedCellsAndLinks)
     EXPECT_TRUE(html.contains(QStringLiteral("<a href=http://example.org/a/b>example.org/a/b</a>")));
     EXPECT_TRUE(html.contains(QStringLiteral(">me@example.org</a>")));
     EXPECT_TRUE(html.contains(QStringLiteral("><b>http://x.org</b></td>")));
+    // A long address shows its first 255 characters after the scheme; one of
+    // 255 shows whole.
+    Grid->SetCells(2, 0, QStringLiteral("http://") + QString(255, u'a') + QStringLiteral("bc"));
+    Grid->SetCells(2, 1, QStringLiteral("http://") + QString(255, u'd'));
+    const QString long_html = Grid->SaveToHTMLString(QString());
+    EXPECT_TRUE(long_html.contains(QLatin1Char('>') + QString(255, u'a') + QStringLiteral("</a>")));
+    EXPECT_TRUE(long_html.contains(QLatin1Char('>') + QString(255, u'd') + QStringLiteral("</a>")));
 }
 
 TEST_F(HtmlXml, PythonsParserReadsTheSameCells)

@@ -304,6 +304,117 @@ TEST_F(GridXls, GridTooLargeForTheFormatIsRefused)
     // The other names still get the newer format.
     Grid->SaveToXLS(Path(QStringLiteral("tall.xlsx")));
     EXPECT_FALSE(gridxls::IsLegacyWorkbookFile(Path(QStringLiteral("tall.xlsx"))));
+
+    // A sheet of all the columns, or all the rows, the format holds is
+    // written whole, up to its last cell (the grid loads a sheet from its
+    // first used cell on).
+    const char *const lastCell = R"(
+import json, sys, xlrd
+s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print(json.dumps([[str(s.ncols), str(s.nrows), s.cell_value(s.nrows - 1, s.ncols - 1)]]))
+)";
+    struct Border
+    {
+        int cols, rows;
+    };
+    for (const Border b : {Border{gridxls::MaxSheetCols, 2}, Border{2, gridxls::MaxSheetRows}}) {
+        SCOPED_TRACE(std::to_string(b.cols) + " x " + std::to_string(b.rows));
+        Grid->SetColCount(b.cols);
+        Grid->SetRowCount(b.rows);
+        Grid->SetCells(0, 0, QStringLiteral("origin"));
+        Grid->SetCells(b.cols - 1, b.rows - 1, QStringLiteral("corner"));
+        const QString full = Path(QStringLiteral("full.xls"));
+        ASSERT_NO_THROW(Grid->SaveToXLS(full));
+        EXPECT_EQ(PythonRows(QString::fromLatin1(lastCell), {full}),
+                  (QList<QStringList>{{QString::number(b.cols), QString::number(b.rows), QStringLiteral("corner")}}));
+        TLoomStringGrid *back = NewEmptyGrid();
+        back->LoadFromXLS(full);
+        EXPECT_EQ(back->ColCount(), b.cols);
+        EXPECT_EQ(back->RowCount(), b.rows);
+        EXPECT_EQ(back->Cells(b.cols - 1, b.rows - 1), QStringLiteral("corner"));
+        Grid->SetCells(b.cols - 1, b.rows - 1, QString());
+    }
+}
+
+// A chart on a sheet comes as a substream of its own inside the sheet's
+// records, with records that look like cells: they are no cells of the
+// sheet, and the sheet's records after the chart still are.
+TEST_F(GridXls, ChartsEmbeddedInASheetAddNoCells)
+{
+    QByteArray g;
+    Rec(g, 0x0809, Bof(0x0005));
+    Rec(g, 0x00E0, TBytes().u16(0).u16(0).B + QByteArray(16, '\0'));
+    const qsizetype bound = g.size() + 4;
+    Rec(g, 0x0085, TBytes().u32(0).u8(0).u8(0).u8(5).u8(0).narrow("Sales").B);
+    Rec(g, 0x000A, {});
+    QByteArray s;
+    Rec(s, 0x0809, Bof(0x0010));
+    Rec(s, 0x0203, Cell(0, 0, 0) + TBytes().f64(1).B);
+    Rec(s, 0x0809, Bof(0x0020)); // the chart
+    Rec(s, 0x0203, Cell(0, 1, 0) + TBytes().f64(99).B);
+    Rec(s, 0x0204, Cell(5, 5, 0) + TBytes().u16(5).u8(0).narrow("chart").B);
+    Rec(s, 0x000A, {});
+    Rec(s, 0x0203, Cell(1, 0, 0) + TBytes().f64(2).B);
+    Rec(s, 0x000A, {});
+    QByteArray stream = g;
+    qToLittleEndian<quint32>(quint32(stream.size()), stream.data() + bound);
+    stream += s;
+    const QString path = Path(QStringLiteral("chart.xls"));
+    WriteBytes(path, gridcfb::BuildCompoundFile({{QStringLiteral("Workbook"), stream}}));
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {path}),
+              (QList<QStringList>{{QStringLiteral("Sales")},
+                                  {QStringLiteral("datemode 0")},
+                                  {QStringLiteral("#Sales")},
+                                  {QStringLiteral("1.0")},
+                                  {QStringLiteral("2.0")}}));
+    TLoomStringGrid *grid = NewEmptyGrid();
+    grid->LoadFromXLS(path);
+    EXPECT_EQ(CellsOf(*grid), (QList<QStringList>{{QStringLiteral("1")}, {QStringLiteral("2")}}));
+}
+
+// A worksheet name of the legacy format follows the rule of the newer one:
+// 1 to 31 characters, none of []:*?/\, no apostrophe at either end; a refused
+// name leaves a new file unmade and an existing workbook as it was.
+TEST_F(GridXls, SheetNamesUpToThirtyOneCharactersAreAccepted)
+{
+    Fill(*Grid, {{QStringLiteral("x")}});
+    const QString name31 = QStringLiteral("Measured values of plant & hall");
+    ASSERT_EQ(name31.size(), 31);
+    struct Case
+    {
+        QString name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {name31, true},
+        {name31 + QStringLiteral("x"), false},
+        {QStringLiteral("N"), true},
+        {QStringLiteral("it's"), true},
+        {QStringLiteral("'quoted"), false},
+        {QStringLiteral("a:b"), false},
+        {QStringLiteral("a[1]"), false},
+    };
+    const QString fresh = Path(QStringLiteral("fresh.xls"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QFile::remove(fresh);
+        if (c.accepted) {
+            EXPECT_NO_THROW(Grid->SaveToXLSSheet(fresh, c.name));
+            EXPECT_EQ(Grid->GetXLSSheets(fresh), QStringList{c.name});
+            EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {fresh}).value(0), QStringList{c.name});
+        } else {
+            EXPECT_THROW(Grid->SaveToXLSSheet(fresh, c.name), gridxls::EXlsError);
+            EXPECT_FALSE(QFileInfo::exists(fresh));
+        }
+    }
+    const QString book = Path(QStringLiteral("book.xls"));
+    Grid->SaveToXLS(book);
+    const QByteArray before = ReadBytes(book);
+    EXPECT_THROW(Grid->SaveToXLSSheet(book, name31 + QStringLiteral("x")), gridxls::EXlsError);
+    EXPECT_EQ(ReadBytes(book), before);
+    Grid->SaveToXLSSheet(book, name31);
+    EXPECT_EQ(Grid->GetXLSSheets(book), (QStringList{QStringLiteral("Sheet1"), name31}));
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {book}).value(0), (QStringList{QStringLiteral("Sheet1"), name31}));
 }
 
 TEST_F(GridXls, XlwtWorkbookLoadsCellForCell)
