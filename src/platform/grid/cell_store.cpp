@@ -270,6 +270,35 @@ void TGridCellStore::Row::SetText(int col, QStringView text, int columnHint)
     std::copy_n(from, newLen, FCells->Chars() + start);
 }
 
+void TGridCellStore::Row::AppendTexts(std::size_t firstCol, const QStringView *texts, std::size_t count)
+{
+    // Empty texts behind the last one that is not make no cells, as with
+    // single writes.
+    while (count > 0 && texts[count - 1].isEmpty())
+        --count;
+    if (count == 0)
+        return;
+    std::size_t chars = Length();
+    for (std::size_t k = 0; k < count; ++k)
+        chars += std::size_t(texts[k].size());
+    // One growth for the whole run, so a row written as one record takes
+    // its block once (exactly as large, when the row is new) instead of
+    // growing, and copying its texts, cell by cell.
+    TCells &b = Room(firstCol + count, chars);
+    std::uint32_t *ends = b.Ends();
+    std::fill(ends + b.columns, ends + firstCol, b.length);
+    char16_t *to = b.Chars();
+    std::uint32_t length = b.length;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t n = std::size_t(texts[k].size());
+        std::copy_n(reinterpret_cast<const char16_t *>(texts[k].data()), n, to + length);
+        length += std::uint32_t(n);
+        ends[firstCol + k] = length;
+    }
+    b.length = length;
+    b.columns = std::uint32_t(firstCol + count);
+}
+
 TObject *TGridCellStore::Row::Object(int col) const
 {
     if (col < 0 || std::size_t(col) >= ObjectCount())
@@ -996,6 +1025,10 @@ void TGridCellStore::SetTexts(int firstCol, int row, const QStringView *texts, s
         return;
     }
     Row &r = RowFor(row);
+    if (std::size_t(firstCol) >= r.Columns()) {
+        r.AppendTexts(std::size_t(firstCol), texts, count);
+        return;
+    }
     for (std::size_t k = 0; k < count; ++k)
         r.SetText(firstCol + int(k), texts[k], FColumnHint);
 }

@@ -321,6 +321,9 @@ private:
             return QStringView(FCells->Chars() + start, qsizetype(ends[col] - start));
         }
         void SetText(int col, QStringView text, int columnHint);
+        // SetText for cells firstCol, firstCol + 1, ... from `count` texts,
+        // for a run that starts at or past Columns(): added at the end.
+        void AppendTexts(std::size_t firstCol, const QStringView *texts, std::size_t count);
         TObject *Object(int col) const;
         void SetObject(int col, TObject *object);
         void MoveCell(int from, int to);

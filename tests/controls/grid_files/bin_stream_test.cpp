@@ -368,4 +368,52 @@ TEST_F(BinStream, RecordsBeyondTheGridAreDropped)
     EXPECT_EQ(target->RowCount(), 3);
 }
 
+// Rows of many cells of very different lengths (empty, one-byte texts, texts
+// beyond ASCII kept whole, texts of thousands of characters) load back cell
+// for cell: into a fresh grid, whose rows get their room ahead, and at a
+// point over rows that already hold texts, partly beyond the grid's columns.
+TEST_F(BinStream, ManyCellRowsOfMixedLengthsLoadBackCellForCell)
+{
+    const int cols = 40, rows = 6;
+    QList<QStringList> texts;
+    for (int r = 0; r < rows; ++r) {
+        QStringList row;
+        for (int c = 0; c < cols; ++c) {
+            const int kind = (c * 7 + r * 3) % 6;
+            row << (kind == 0   ? QString()
+                    : kind == 1 ? QString::number(c * 1000 + r)
+                    : kind == 2 ? QStringLiteral("gr\u00fcn %1/%2").arg(c).arg(r)
+                    : kind == 3 ? QString(300 + c * 60, QChar(u'a' + c % 26))
+                                : QStringLiteral("item %1/%2").arg(c).arg(r));
+        }
+        texts << row;
+    }
+    Fill(*Grid, texts);
+    TMemoryStream ms;
+    Grid->SaveToBinStream(ms);
+    TLoomStringGrid *fresh = NewGrid();
+    ms.SetPosition(0);
+    fresh->LoadFromBinStream(ms);
+    EXPECT_EQ(CellsOf(*fresh), texts);
+
+    // (not the whole grid: that stream would replace the target's cells)
+    const QByteArray bytes = SaveRect(*Grid, TGridRect{0, 0, cols - 2, rows - 1});
+    TLoomStringGrid *target = NewGrid();
+    target->SetColCount(cols);
+    target->SetRowCount(rows + 2);
+    for (int r = 0; r < rows + 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            target->SetCells(c, r, QStringLiteral("old %1/%2").arg(c).arg(r));
+    LoadAt(*target, TPoint{3, 2}, bytes);
+    for (int r = 0; r < rows + 2; ++r)
+        for (int c = 0; c < cols; ++c) {
+            QString want;
+            if (c < 3)
+                want = QStringLiteral("old %1/%2").arg(c).arg(r);
+            if (r >= 2 && c >= 3) // (the last columns of the rectangle fall off the grid)
+                want = texts[r - 2][c - 3];
+            ASSERT_EQ(target->Cells(c, r), want) << c << "," << r;
+        }
+}
+
 } // namespace

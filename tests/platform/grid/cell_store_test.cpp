@@ -232,6 +232,60 @@ TEST(GridCellStore, ARowWrittenAtOnceIsTheCellsWrittenOneByOne)
     EXPECT_EQ(bulk.RowAt(9).Columns(), 0);
 }
 
+// A row grown in many steps (cells added past its end one by one and in
+// runs, with gaps, trailing empty texts, room made too small ahead, texts
+// long enough to outgrow any first guess, and its neighbours growing in
+// between) holds exactly the cells written, in the cell reads and in the
+// packed view of the row.
+TEST(GridCellStore, ARowGrownInManyStepsHoldsItsCells)
+{
+    TGridCellStore s;
+    s.SetColumnHint(3);
+    std::vector<std::vector<QString>> expected(3);
+    auto put = [&](int row, int col, const QString &text) {
+        auto &cells = expected[std::size_t(row)];
+        if (cells.size() <= std::size_t(col))
+            cells.resize(std::size_t(col) + 1);
+        cells[std::size_t(col)] = text;
+    };
+    s.ReserveRow(1, 2, 3); // far too small for what comes
+    int col[3] = {0, 0, 0};
+    for (int step = 0; step < 120; ++step) {
+        for (int row = 0; row < 3; ++row) {
+            // Lengths from 0 up to a few thousand characters: the row's
+            // block passes the sizes kept for reuse and grows past them.
+            const int len = (step * 37 + row * 11) % 9 == 0 ? 0 : (step * step + row) % (step < 100 ? 40 : 3000);
+            const QString text = QString(len, QChar(u'a' + (step + row) % 26)) + QString::number(step);
+            if ((step + row) % 3 == 0) {
+                // A run past the row's end: a gap before it, an empty text
+                // inside, and empty texts at its end that make no cells.
+                const QString inside = QStringLiteral("r%1").arg(step);
+                const QStringView run[] = {text, QStringView(), inside, QStringView(), QStringView()};
+                const int first = col[row] + (step % 2);
+                s.SetTexts(first, row, run, 5);
+                put(row, first, text);
+                put(row, first + 2, inside);
+                col[row] = first + 3;
+            } else {
+                s.SetText(col[row], row, text);
+                put(row, col[row], text);
+                col[row] += 1 + (step % 4 == 0 ? 2 : 0); // now and then a gap
+            }
+        }
+    }
+    for (int row = 0; row < 3; ++row) {
+        const auto &cells = expected[std::size_t(row)];
+        for (std::size_t c = 0; c < cells.size() + 2; ++c)
+            ASSERT_EQ(s.Text(int(c), row), c < cells.size() ? cells[c] : QString()) << row << "," << c;
+        const TGridCellStore::RowTexts view = s.RowAt(row);
+        ASSERT_EQ(view.Columns(), int(cells.size())) << row;
+        for (int c = 0, from = 0; c < view.Columns(); from = int(view.End(c)), ++c)
+            EXPECT_EQ(QString(reinterpret_cast<const QChar *>(view.Packed() + from), int(view.End(c)) - from),
+                      cells[std::size_t(c)])
+                << row << "," << c;
+    }
+}
+
 TEST(GridCellStore, AFarRowDoesNotAllocateTheRowsBeforeIt)
 {
     TGridCellStore store;

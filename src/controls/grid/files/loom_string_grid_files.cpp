@@ -278,7 +278,9 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
     }
     int last = -1;
     int lastRow = -1;
-    for (const TPlace &place : places) {
+    std::vector<QStringView> run;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const TPlace &place = places[i];
         // In 64 bits: a stream may name any 32-bit column or row, and the
         // distance between two of them does not fit an int.
         const qint64 c64 = qint64(place.Col) + Point.X - originCol;
@@ -289,6 +291,27 @@ void TLoomStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream &Str
             continue;
         const int c = int(c64);
         const int r = int(r64);
+        if (place.Whole < 0) {
+            // Plain cells side by side in one row (a whole row, in a full
+            // grid's stream) go to the row in one write: its block is made
+            // or grown once for all of them, not cell by cell.
+            run.clear();
+            std::size_t j = i;
+            for (; j < places.size(); ++j) {
+                const TPlace &p = places[j];
+                if (p.Whole >= 0 || p.Row != place.Row || qint64(p.Col) != qint64(place.Col) + qint64(j - i) ||
+                    c64 + qint64(j - i) >= ColCount())
+                    break;
+                run.emplace_back(wide.get() + p.TextAt, qsizetype(p.TextSize));
+            }
+            StoreCellsQuiet(c, r, run.data(), run.size());
+            i = j - 1;
+            if (r != lastRow) {
+                lastRow = r;
+                FileProgress(last, NearestInt(100.0 * r / std::max(1, RowCount())));
+            }
+            continue;
+        }
         // Stored without a repaint per cell: the grid is repainted once at the end.
         if (place.TextAt >= 0) {
             StoreCellQuiet(c, r, QStringView(wide.get() + place.TextAt, qsizetype(place.TextSize)));
