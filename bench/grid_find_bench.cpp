@@ -105,24 +105,36 @@ void BM_Peer_QtModelMatchOneColumn(benchmark::State &state)
 }
 BENCHMARK(BM_Peer_QtModelMatchOneColumn)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
-void BM_FindInOneColumn(benchmark::State &state)
+// The first search of a column after a change reads every row; it keeps a
+// copy of the column's texts, so that a second search of the unchanged
+// column (another text, or Find Next) reads the copy.
+void FindInOneColumn(benchmark::State &state, bool again)
 {
     TLoomStringGrid *g = BigTable().grid;
     g->SetFindCol(7);
+    int touch = 0;
     TLapClock clock;
-    {
-        TLapClock::TLap lap(clock);
-        for (auto _ : state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (again)
             g->FindFirst(QStringLiteral("needle"), {fnFindInPresetCol});
-            benchmark::DoNotOptimize(g->SearchCell());
-        }
+        else // a cell of another column changes: the column is read again
+            g->SetCells(3, 1 + touch++ % 100, QStringLiteral("cell text"));
+        state.ResumeTiming();
+        TLapClock::TLap lap(clock);
+        g->FindFirst(QStringLiteral("needle"), {fnFindInPresetCol});
+        benchmark::DoNotOptimize(g->SearchCell());
     }
     if (g->SearchCell().Y != BigRows - 1)
         state.SkipWithError("needle not found");
     ReportAgainstPeer(state, "find", clock.Seconds());
 }
-BENCHMARK(BM_FindInOneColumn)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
+void BM_FindInOneColumnFirst(benchmark::State &state) { FindInOneColumn(state, false); }
+BENCHMARK(BM_FindInOneColumnFirst)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+
+void BM_FindInOneColumnAgain(benchmark::State &state) { FindInOneColumn(state, true); }
+BENCHMARK(BM_FindInOneColumnAgain)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 void BM_HilightInGrid(benchmark::State &state)
 {

@@ -2806,6 +2806,8 @@ private:
     QString FSearchCache;
     TFindParameters FFindParams;
     int FFindCol = -1, FFindRow = -1;
+    // The texts of the column searched last, for searching it again.
+    TFindColumnCopy FFindColumnCopy;
     // ======== end of find, highlighting, checking and fills ========
 
     // ======== node rows, summary rows and grouping ========

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <ctime>
+#include <random>
 
 using namespace cgridtest;
 
@@ -525,6 +526,89 @@ TEST_F(GridFind, TypeAheadSearchComparesTheStartOfTheSortColumn)
     EXPECT_EQ(Grid->Search(QStringLiteral("B")), -1);
     Grid->SetRowCount(1);
     EXPECT_EQ(Grid->Search(QStringLiteral("B")), -1);
+}
+
+// A search down one column keeps a copy of the column's texts for the next
+// search. Whatever happens to the grid between two searches (cells written
+// in and beside the column, rows inserted, removed, moved, sorted, hidden,
+// cell properties set), every search must answer what the cells show now:
+// checked against the match rule applied to Cells() row by row, for every
+// match mode, from the top and on from the last hit, over a column tall
+// enough to be read in several batches, with texts beyond ASCII, texts
+// holding a zero character, a sharp s that upper-cases to two ASCII letters
+// and texts whose end and the next text's start
+// would together hold the search text.
+TEST_F(GridFind, ASearchedColumnAnswersAsItsCellsStandNow)
+{
+    constexpr int Rows = 300;
+    Grid->SetColCount(4);
+    Grid->SetRowCount(Rows);
+    Grid->SetFixedFooters(1);
+    std::mt19937 random(20261213);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const QString pieces[] = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("B"),
+                              QStringLiteral("x"), QStringLiteral("s"),
+                              // u umlaut, sharp s (upper-cased "SS") and a zero
+                              QString::fromUtf8("\xC3\xBC"), QString::fromUtf8("\xC3\x9F"), QString(QChar(0))};
+    auto text = [&] {
+        QString t;
+        for (int k = pick(5); k > 0; --k)
+            t += pieces[pick(int(std::size(pieces)) - (pick(10) ? 3 : 0))];
+        return t;
+    };
+    for (int r = 1; r < Rows; ++r)
+        for (int c = 1; c < 4; ++c)
+            Grid->SetCells(c, r, text());
+    const char *words[] = {"a", "ab", "ba", "AB", "aba", "x", "bx", "ss", "SS", "xs"};
+    const TFindParameters modes[] = {{}, {fnMatchStart}, {fnMatchFull}, {fnMatchCase}, {fnMatchCase, fnMatchStart}};
+
+    for (int step = 0; step < 240; ++step) {
+        const int rows = Grid->RowCount();
+        switch (pick(12)) {
+        case 0: Grid->SetCells(2, 1 + pick(rows - 2), text()); break;
+        case 1: Grid->SetCells(1 + 2 * pick(2), 1 + pick(rows - 2), text()); break;
+        case 2: Grid->InsertRows(1 + pick(rows - 2), 1 + pick(3)); break;
+        case 3:
+            if (rows > 60)
+                Grid->RemoveRows(1 + pick(rows - 40), 1 + pick(3));
+            break;
+        case 4: Grid->MoveRow(1 + pick(rows - 2), 1 + pick(rows - 2)); break;
+        case 5: Grid->SortByColumn(1 + pick(3)); break;
+        case 6: Grid->SetColors(2, 1 + pick(rows - 2), clRed); break;
+        case 7:
+            if (Grid->NumHiddenRows() < 20)
+                Grid->HideRow(1 + pick(rows - 3));
+            else
+                Grid->UnHideRowsAll();
+            break;
+        default: break; // the unchanged column searched again
+        }
+        const QString word = QString::fromLatin1(words[pick(int(std::size(words)))]);
+        TFindParameters params = modes[pick(int(std::size(modes)))];
+        params << fnFindInPresetCol;
+        Grid->SetFindCol(2);
+        const TFindCellMatcher rule(word, params);
+        std::vector<int> want;
+        for (int r = 1; r < Grid->RowCount() - 1; ++r)
+            if (rule.Matches(Grid->Cells(2, r)))
+                want.push_back(r);
+        // From the top and on from each hit, or from a row in the middle.
+        std::vector<int> seen;
+        if (pick(2)) {
+            for (TPoint p = Grid->FindFirst(word, params); p.X != -1 && seen.size() < 400; p = Grid->FindNext()) {
+                ASSERT_EQ(p.X, 2);
+                seen.push_back(p.Y);
+            }
+        } else {
+            const int from = 1 + pick(Grid->RowCount() - 2);
+            const TPoint p = Grid->Find(TPoint{2, from}, word, params);
+            want.erase(want.begin(), std::upper_bound(want.begin(), want.end(), from));
+            want.resize(std::min<std::size_t>(want.size(), 1));
+            if (p.X != -1)
+                seen.push_back(p.Y);
+        }
+        ASSERT_EQ(seen, want) << "step " << step << ", search \"" << word.toStdString() << "\"";
+    }
 }
 
 } // namespace

@@ -3,6 +3,11 @@
 #include "controls/html/html_text.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 bool FindWildcardMatch(const QString &Pattern, const QString &Text, bool CaseSensitive)
 {
@@ -141,6 +146,166 @@ bool TFindCellMatcher::Matches(QStringView CellText) const
     return text.contains(FText);
 }
 
+void TFindColumnCopy::Keep(int Col, std::uint64_t Generation)
+{
+    if (Col == FCol && Generation == FGeneration)
+        return;
+    FCol = Col;
+    FGeneration = Generation;
+    Restart(0);
+}
+
+void TFindColumnCopy::Restart(int Row)
+{
+    FFirstRow = Row;
+    FStarts.assign(1, 0);
+    FSize = 0;
+    FFull = false;
+    FListed.clear();
+}
+
+bool TFindColumnCopy::Add(const QStringView *Texts, const std::uint8_t *InPlace, int Count)
+{
+    std::size_t need = FSize + std::size_t(Count);
+    for (int i = 0; i < Count; ++i)
+        if (InPlace[i])
+            need += std::size_t(Texts[i].size());
+    // Offsets are 32 bits wide: huge texts stay out (the copy stops growing).
+    if (need > MaxBytes + (std::size_t(1) << 31)) {
+        FFull = true;
+        return false;
+    }
+    if (need > FCapacity) {
+        const std::size_t capacity = std::max(need, FCapacity * 2);
+        std::unique_ptr<char[]> bytes(new char[capacity]);
+        if (FSize)
+            std::memcpy(bytes.get(), FBytes.get(), FSize);
+        FBytes = std::move(bytes);
+        FCapacity = capacity;
+    }
+    char *out = FBytes.get() + FSize;
+    for (int i = 0; i < Count; ++i) {
+        bool plain = InPlace[i];
+        if (plain) {
+            const std::size_t n = std::size_t(Texts[i].size());
+            const char16_t *in = reinterpret_cast<const char16_t *>(Texts[i].data());
+            char16_t any = 0;
+            std::size_t k = 0;
+#if defined(__SSE2__)
+            // Eight characters at a time, inside the text only.
+            const __m128i zero = _mm_setzero_si128(), high = _mm_set1_epi16(short(0xFF80));
+            for (; k + 8 <= n; k += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + k));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) != 0xFFFF) {
+                    any = 0x80;
+                    break;
+                }
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(out + k), _mm_packus_epi16(v, v));
+            }
+#endif
+            for (; k < n && any < 0x80; ++k) {
+                any |= in[k];
+                out[k] = char(in[k]);
+            }
+            // A character beyond ASCII: the row is read from the grid (a
+            // zero is copied as it is: a search text never holds one, so a
+            // match can neither hold it nor run into the next text).
+            plain = any < 0x80;
+            if (plain)
+                out += n;
+        }
+        if (!plain)
+            FListed.push_back(EndRow());
+        *out++ = 0;
+        FStarts.push_back(std::uint32_t(out - FBytes.get()));
+    }
+    FSize = std::size_t(out - FBytes.get());
+    return true;
+}
+
+namespace {
+
+inline char AsciiUpper8(char c) { return static_cast<unsigned char>(c - 'a') < 26 ? char(c - 32) : c; }
+
+// Whether Bytes[0 .. Word.size()) equals Word (upper-cased already unless
+// CaseSensitive); stops at the first difference, so a zero byte ends it.
+inline bool CopiedEqualAt(const char *Bytes, const QByteArray &Word, bool CaseSensitive)
+{
+    const qsizetype n = Word.size();
+    if (CaseSensitive)
+        return std::memcmp(Bytes, Word.constData(), std::size_t(n)) == 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if (AsciiUpper8(Bytes[i]) != Word[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+int TFindColumnCopy::FindCopied(int From, int Last, const TFindCellMatcher &Matcher, const QByteArray &word) const
+{
+    const bool caseSensitive = Matcher.CaseSensitive();
+    const std::size_t n = std::size_t(word.size());
+    const char *bytes = FBytes.get();
+    const std::uint32_t *starts = FStarts.data() + (From - FFirstRow);
+    const int rows = Last - From + 1;
+    if (Matcher.How() != TAsciiMatch::Anywhere) {
+        const bool whole = Matcher.How() == TAsciiMatch::Whole;
+        for (int i = 0; i < rows; ++i) {
+            const std::size_t len = starts[i + 1] - starts[i] - 1;
+            if (len >= n && (!whole || len == n) && CopiedEqualAt(bytes + starts[i], word, caseSensitive))
+                return From + i;
+        }
+        return -1;
+    }
+    // Anywhere: one pass over the texts for the first character (either
+    // case), each candidate compared in full. The zero after each text keeps
+    // a match inside one text.
+    const char first = word[0];
+    const char other = !caseSensitive && static_cast<unsigned char>(first - 'A') < 26 ? char(first + 32) : first;
+    const std::size_t begin = starts[0], end = starts[rows];
+    std::size_t at = std::size_t(-1);
+    auto candidate = [&](std::size_t p) { return p + n <= end && CopiedEqualAt(bytes + p, word, caseSensitive); };
+    std::size_t p = begin;
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8(first), b = _mm_set1_epi8(other);
+    for (; p + 16 <= end && at == std::size_t(-1); p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + p));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b))));
+        while (mask) {
+            const std::size_t q = p + std::size_t(__builtin_ctz(mask));
+            if (candidate(q)) {
+                at = q;
+                break;
+            }
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; p < end && at == std::size_t(-1); ++p)
+        if ((bytes[p] == first || bytes[p] == other) && candidate(p))
+            at = p;
+    if (at == std::size_t(-1))
+        return -1;
+    // The row whose text holds byte `at`: the last start at or before it.
+    const std::uint32_t *row = std::upper_bound(starts, starts + rows + 1, std::uint32_t(at)) - 1;
+    return From + int(row - starts);
+}
+
+int TFindColumnCopy::Find(int From, int Last, const TFindCellMatcher &Matcher, const QByteArray &Word,
+                          const std::function<bool(int Row)> &Listed) const
+{
+    if (From > Last)
+        return -1;
+    const int copied = FindCopied(From, Last, Matcher, Word);
+    // A listed row before the copied hit comes first.
+    const int stop = copied == -1 ? Last : copied - 1;
+    for (auto it = std::lower_bound(FListed.begin(), FListed.end(), From); it != FListed.end() && *it <= stop; ++it)
+        if (Listed(*it))
+            return *it;
+    return copied;
+}
+
 namespace {
 
 // The cell after (or before, backward) Start in scan order; false past the end.
@@ -174,6 +339,52 @@ bool StepCell(const TFindScan &s, TPoint &P)
         return true;
     }
     return false;
+}
+
+// Down column Col from row From to the scan's last row with the column's
+// copy: the rows it holds are searched there; the rows after it are read in
+// batches (the next ones fetched meanwhile), added to it and searched there.
+// The matching row, or -1.
+int FindDownWithCopy(const TFindScan &s, int Col, int From, const TFindCellMatcher &Matcher, TFindColumnCopy &Copy,
+                     QString &Scratch)
+{
+    const QByteArray word = Matcher.SearchText().toLatin1();
+    const auto listed = [&](int r) { return Matcher.Matches(s.CellText(Col, r, Scratch)); };
+    // Every row up to the hit (or the last) was visited, in order.
+    const auto visited = [&](int first, int last, int hit) {
+        if (s.Visited)
+            s.Visited(first, hit == -1 ? last : hit);
+        return hit;
+    };
+    Copy.Keep(Col, s.Generation);
+    if (From < Copy.FirstRow() || From > Copy.EndRow())
+        Copy.Restart(From);
+    const int held = std::min(Copy.EndRow() - 1, s.ToRow);
+    if (From <= held) {
+        const int hit = visited(From, held, Copy.Find(From, held, Matcher, word, listed));
+        if (hit != -1)
+            return hit;
+        From = held + 1;
+    }
+    Copy.ReserveRows(s.ToRow + 1 - From);
+    constexpr int Batch = 32;
+    QStringView texts[Batch];
+    std::uint8_t inPlace[Batch];
+    for (int r = From; r <= s.ToRow; r += Batch) {
+        const int n = std::min(Batch, s.ToRow + 1 - r);
+        s.StoredCells(Col, r, n, texts, inPlace);
+        int hit = -1;
+        if (Copy.EndRow() == r && Copy.Growing() && Copy.Add(texts, inPlace, n)) {
+            hit = Copy.Find(r, r + n - 1, Matcher, word, listed);
+        } else {
+            for (int i = 0; i < n && hit == -1; ++i)
+                if (Matcher.Matches(inPlace[i] ? texts[i] : s.CellText(Col, r + i, Scratch)))
+                    hit = r + i;
+        }
+        if (visited(r, r + n - 1, hit) != -1)
+            return hit;
+    }
+    return -1;
 }
 
 } // namespace
@@ -222,7 +433,7 @@ TPoint FindInRange(const TFindScan &Scan, TPoint StartCell, const TFindCellMatch
                 if (s.IgnoredColumn && s.IgnoredColumn(c))
                     continue;
                 if (s.Visited)
-                    s.Visited(P.Y);
+                    s.Visited(P.Y, P.Y);
                 if (Matcher.Matches(row.Text(c)))
                     return TPoint{c, P.Y};
             }
@@ -237,17 +448,24 @@ TPoint FindInRange(const TFindScan &Scan, TPoint StartCell, const TFindCellMatch
             // a time, the next ones fetched meanwhile (the rows lie all over
             // memory: waiting for each in turn would be most of the time).
             if (!back && s.StoredCells) {
-                constexpr int Batch = 32;
-                QStringView texts[Batch];
-                std::uint8_t inPlace[Batch];
-                for (int r = P.Y; r <= s.ToRow; r += Batch) {
-                    const int n = std::min(Batch, s.ToRow + 1 - r);
-                    s.StoredCells(P.X, r, n, texts, inPlace);
-                    for (int i = 0; i < n; ++i) {
-                        if (s.Visited)
-                            s.Visited(r + i);
-                        if (Matcher.Matches(inPlace[i] ? texts[i] : s.CellText(P.X, r + i, scratch)))
-                            return TPoint{P.X, r + i};
+                // A search down one column only keeps a copy of it.
+                if (s.ColumnCopy && s.FromCol == s.ToCol && Matcher.PlainAscii()) {
+                    const int hit = FindDownWithCopy(s, P.X, P.Y, Matcher, *s.ColumnCopy, scratch);
+                    if (hit != -1)
+                        return TPoint{P.X, hit};
+                } else {
+                    constexpr int Batch = 32;
+                    QStringView texts[Batch];
+                    std::uint8_t inPlace[Batch];
+                    for (int r = P.Y; r <= s.ToRow; r += Batch) {
+                        const int n = std::min(Batch, s.ToRow + 1 - r);
+                        s.StoredCells(P.X, r, n, texts, inPlace);
+                        for (int i = 0; i < n; ++i) {
+                            if (s.Visited)
+                                s.Visited(r + i, r + i);
+                            if (Matcher.Matches(inPlace[i] ? texts[i] : s.CellText(P.X, r + i, scratch)))
+                                return TPoint{P.X, r + i};
+                        }
                     }
                 }
             } else {
@@ -255,7 +473,7 @@ TPoint FindInRange(const TFindScan &Scan, TPoint StartCell, const TFindCellMatch
                 const int stop = back ? s.FromRow - 1 : s.ToRow + 1;
                 for (int r = P.Y; r != stop; r += step) {
                     if (s.Visited)
-                        s.Visited(r);
+                        s.Visited(r, r);
                     TGridCellStore::RowTexts row;
                     if (Matcher.Matches(s.StoredRow(r, row) ? row.Text(P.X) : s.CellText(P.X, r, scratch)))
                         return TPoint{P.X, r};
@@ -269,7 +487,7 @@ TPoint FindInRange(const TFindScan &Scan, TPoint StartCell, const TFindCellMatch
         const bool ignored = rowWise && s.IgnoredColumn && s.IgnoredColumn(P.X);
         if (!ignored) {
             if (s.Visited)
-                s.Visited(P.Y);
+                s.Visited(P.Y, P.Y);
             if (Matcher.Matches(s.CellText(P.X, P.Y, scratch)))
                 return P;
         }

@@ -19,6 +19,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 enum class TFindParameter {
     fnMatchCase,
@@ -77,6 +79,12 @@ public:
     // The search text as compared: upper-cased unless fnMatchCase.
     const QString &SearchText() const { return FText; }
     bool Matches(QStringView CellText) const;
+    // Whether a cell's text matches by the plain rule for ASCII (compare
+    // SearchText, ignoring case unless CaseSensitive(), as How() says), so
+    // that a copy of ASCII texts can be searched instead of the cells.
+    bool PlainAscii() const { return FPlainAscii && !FEmptyCells && !FText.isEmpty() && !FText.contains(QChar(0)); }
+    bool CaseSensitive() const { return FParams.Contains(fnMatchCase); }
+    TAsciiMatch How() const { return FHow; }
 
 private:
     QString FText;
@@ -85,6 +93,55 @@ private:
     bool FEmptyCells = false; // the search text "" (two quotes) finds empty cells
     bool FPlainAscii = false; // a plain search for an ASCII text
     TAsciiMatch FHow = TAsciiMatch::Anywhere;
+};
+
+// One column's texts copied out of the grid for searching it again: the
+// column's rows lie all over memory, two cache lines a row, while the copy
+// keeps the texts one after the other, one byte a character. It holds the
+// rows [FirstRow(), EndRow()) of one column as their cells were at one
+// generation of the grid's cells; a scan down the column adds each row it
+// reads (when it reads on from EndRow()), so a search repeated, or going on
+// from its last hit, reads the copy instead of the rows. Only ASCII texts
+// are copied; the other rows (and rows whose cells are not read in place)
+// are listed, and a search reads those from the grid.
+class TFindColumnCopy
+{
+public:
+    // Empties the copy unless it holds column Col as the cells stood at Generation.
+    void Keep(int Col, std::uint64_t Generation);
+    // Empties the copy; it grows from Row on.
+    void Restart(int Row);
+    int FirstRow() const { return FFirstRow; }
+    int EndRow() const { return FFirstRow + int(FStarts.size()) - 1; }
+    // Whether rows can still be added (a copy stops growing at a size bound).
+    bool Growing() const { return !FFull && FSize < MaxBytes; }
+    // Adds rows EndRow() .. EndRow() + Count - 1: Texts[i] read in place
+    // where InPlace[i], otherwise the row's cell must be read through the grid.
+    // False (nothing added, the copy grows no more) when the texts are too long.
+    bool Add(const QStringView *Texts, const std::uint8_t *InPlace, int Count);
+    // Room for Rows more rows without growing the row index again.
+    void ReserveRows(int Rows) { FStarts.reserve(FStarts.size() + std::size_t(std::max(Rows, 0))); }
+    // The first row of [From, Last] (inside the copy) whose copied text
+    // matches, or whose cell is listed for reading from the grid and
+    // Listed(row) answers true; -1 when none. Word is the matcher's
+    // SearchText() in Latin-1 (the matcher must be PlainAscii()).
+    int Find(int From, int Last, const TFindCellMatcher &Matcher, const QByteArray &Word,
+             const std::function<bool(int Row)> &Listed) const;
+
+private:
+    static constexpr std::size_t MaxBytes = std::size_t(128) << 20;
+    int FindCopied(int From, int Last, const TFindCellMatcher &Matcher, const QByteArray &Word) const;
+    int FCol = -1;
+    std::uint64_t FGeneration = 0;
+    int FFirstRow = 0;
+    // Row FirstRow() + i is FBytes[FStarts[i] .. FStarts[i + 1] - 1), a zero
+    // byte after each text (so that no match runs from one text into the next).
+    std::vector<std::uint32_t> FStarts{0};
+    // Grown without zeroing, by doubling.
+    std::unique_ptr<char[]> FBytes;
+    std::size_t FSize = 0, FCapacity = 0;
+    bool FFull = false;
+    std::vector<int> FListed; // ascending
 };
 
 // One scan: the range and the grid's positions, already resolved to the
@@ -99,7 +156,9 @@ struct TFindScan
     // The cell's text: a view into the grid's store, or into Scratch when
     // the text had to be made.
     std::function<QStringView(int ACol, int ARow, QString &Scratch)> CellText;
-    std::function<void(int ARow)> Visited; // progress: each visited cell's row
+    // Progress: the rows of visited cells, in scan order, FirstRow to
+    // LastRow (one row but for a stretch of one column read at once).
+    std::function<void(int FirstRow, int LastRow)> Visited;
     // Optional, for row-by-row scans: a whole row's texts read in place, in
     // the same index space; false when that row's cells must go through
     // CellText one by one.
@@ -111,6 +170,10 @@ struct TFindScan
     // CellText). The views stay valid while nothing writes to the grid. The
     // rows below are fetched ahead of the next call.
     std::function<void(int ACol, int ARow, int Count, QStringView *Texts, std::uint8_t *InPlace)> StoredCells;
+    // Optional, with StoredCells: a copy kept between scans for searching a
+    // column again, valid while the grid's cells are at Generation.
+    TFindColumnCopy *ColumnCopy = nullptr;
+    std::uint64_t Generation = 0;
 };
 
 // The first cell from StartCell on (StartCell itself excluded; (-1, -1)

@@ -89,8 +89,13 @@ TPoint TLoomStringGrid::DoFind(TPoint StartCell, const QString &S, TFindParamete
                     texts[i] = row.Text(c);
             }
         };
+        scan.ColumnCopy = &FFindColumnCopy;
+        scan.Generation = CellsGeneration();
     }
-    scan.Visited = [this](int r) { ExportNotification(int(TFindProgress::esExportNewRow), r); };
+    scan.Visited = [this](int first, int last) {
+        for (int r = first; r <= last; ++r)
+            ExportNotification(int(TFindProgress::esExportNewRow), r);
+    };
 
     result = FindInRange(scan, StartCell, matcher);
     if (result.X == -1)
