@@ -120,6 +120,41 @@ TEST(GridBinCodec, ValueTypes)
     EXPECT_EQ(back.Find(QStringLiteral("e"))->Value.List, QStringList{QStringLiteral("fsBold")});
 }
 
+// Names (properties, identifiers, set members) hold at most 255 UTF-8 bytes:
+// a longer one keeps the whole characters that fit, never half of one.
+TEST(GridBinCodec, LongNamesAreCutBetweenCharacters)
+{
+    struct Case
+    {
+        QString Name;
+        QString Back;
+    };
+    const QString e = QStringLiteral("\u00E9"), euro = QStringLiteral("\u20AC"), face = QStringLiteral("\U0001F600");
+    const Case cases[] = {
+        {QString(255, u'x'), QString(255, u'x')},
+        {QString(256, u'x'), QString(255, u'x')},
+        {e.repeated(127) + QStringLiteral("x"), e.repeated(127) + QStringLiteral("x")}, // 255 bytes
+        {e.repeated(128), e.repeated(127)},               // 256: the last would be cut in two
+        {QStringLiteral("x") + e.repeated(127), QStringLiteral("x") + e.repeated(127)},
+        {euro.repeated(86), euro.repeated(85)},           // 258 bytes, 3 a character
+        {face.repeated(64), face.repeated(63)},           // 256 bytes, 4 a character
+        {QStringLiteral("ab") + face.repeated(64), QStringLiteral("ab") + face.repeated(63)},
+    };
+    for (const Case &c : cases) {
+        TBinRecordWriter w(c.Name);
+        w.Integer(c.Name, 1);
+        w.Ident(QStringLiteral("i"), c.Name);
+        w.Set(QStringLiteral("s"), {c.Name});
+        const QByteArray rec = w.Finish();
+        qsizetype pos = 0;
+        const TBinRecord back = ReadRecord(rec, pos);
+        EXPECT_EQ(back.ClassName, c.Back) << c.Name.size();
+        ASSERT_NE(back.Find(c.Back), nullptr) << c.Name.size();
+        EXPECT_EQ(back.Find(QStringLiteral("i"))->Value.Text, c.Back) << c.Name.size();
+        EXPECT_EQ(back.Find(QStringLiteral("s"))->Value.List, QStringList{c.Back}) << c.Name.size();
+    }
+}
+
 TEST(GridBinCodec, ExtendedNumbersRoundTrip)
 {
     for (double v : {0.0, 1.5, -2.25, 1e300, -1e-300, 4.9e-324, 123456.789})

@@ -20,8 +20,14 @@ void PutInt32(QByteArray &out, std::uint32_t v)
 void PutShortString(QByteArray &out, const QString &s)
 {
     QByteArray u = s.toUtf8();
-    if (u.size() > 255)
-        u.truncate(255);
+    if (u.size() > 255) {
+        // At most 255 bytes, cut before a character that does not fit whole:
+        // half a character would read back as a replacement character.
+        qsizetype n = 255;
+        while (n > 0 && (static_cast<unsigned char>(u[n]) & 0xC0) == 0x80)
+            --n;
+        u.truncate(n);
+    }
     out.append(char(u.size()));
     out.append(u);
 }
