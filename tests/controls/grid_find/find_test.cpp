@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <ctime>
+#include <numeric>
 #include <random>
 
 using namespace cgridtest;
@@ -609,6 +610,80 @@ TEST_F(GridFind, ASearchedColumnAnswersAsItsCellsStandNow)
         }
         ASSERT_EQ(seen, want) << "step " << step << ", search \"" << word.toStdString() << "\"";
     }
+}
+
+// A long column is read in stretches, the later ones by several threads at
+// once, each into its own part of the copy. A search from the top after a
+// change reads the first 16,384 rows alone and the rest in two or four parts
+// (by the number of processors); searched again, the copy is searched part
+// by part. Hits on either side of each part's border, rows read from the
+// grid (beyond ASCII, with cell properties) inside the parts, and changes
+// between searches must give the hits the cells show, with every row up to
+// the hit announced once, in order.
+TEST_F(GridFind, ALongColumnReadInStretchesGivesTheHitsInOrder)
+{
+    struct Recorder : TLoomStringGrid
+    {
+        using TLoomStringGrid::TLoomStringGrid;
+        std::vector<int> Rows;
+        void ExportNotification(int AState, int ARow) override
+        {
+            if (AState == 1)
+                Rows.push_back(ARow);
+        }
+    };
+    constexpr int Rows = 70'003; // rows 1 .. 70,002 below the fixed row
+    auto *g = new Recorder(Form.get());
+    g->SetColCount(3);
+    g->SetRowCount(Rows);
+    for (int r = 1; r < Rows; ++r)
+        g->SetCells(2, r, QStringLiteral("row %1").arg(r));
+    // Parts from 16,385 on: 13,405 / 13,405 / 13,404 / 13,404 rows or two of 26,809.
+    const std::vector<int> marks{1,      16'384, 16'385, 29'789, 29'790, 29'791, 43'193, 43'194,
+                                 43'195, 56'598, 56'599, 56'600, 70'001, 70'002};
+    for (const int r : marks)
+        g->SetCells(2, r, QStringLiteral("mark %1 here").arg(r));
+    g->SetCells(2, 20'000, QString::fromUtf8("cl\xC3\xA9 mark 20000 here"));
+    g->SetCells(2, 45'000, QStringLiteral("mark 45000 here"));
+    g->SetColors(2, 45'000, clRed);
+    g->SetFindCol(2);
+    TFindParameters params;
+    params << fnFindInPresetCol;
+    std::vector<int> all(marks);
+    all.push_back(20'000);
+    all.push_back(45'000);
+
+    auto upTo = [](int last) {
+        std::vector<int> rows;
+        rows.resize(static_cast<std::size_t>(last));
+        std::iota(rows.begin(), rows.end(), 1);
+        return rows;
+    };
+    for (const bool changed : {true, false}) {
+        for (const int m : all) {
+            if (changed) // another column's cell: the column is read again
+                g->SetCells(1, 1, QStringLiteral("touched %1").arg(m));
+            g->Rows.clear();
+            const TPoint p = g->FindFirst(QStringLiteral("MARK %1 ").arg(m), params);
+            EXPECT_TRUE(At(p, 2, m)) << (changed ? "read again" : "from the copy");
+            EXPECT_TRUE(g->Rows == upTo(m)) << m << ": " << g->Rows.size() << " rows announced";
+        }
+        g->Rows.clear();
+        EXPECT_TRUE(At(g->FindFirst(QStringLiteral("nowhere"), params), -1, -1));
+        EXPECT_TRUE(g->Rows == upTo(Rows - 1)) << g->Rows.size() << " rows announced";
+    }
+
+    // Every hit, in order, after changes, through Find Next.
+    g->SetCells(2, 60'000, QStringLiteral("a new MARK"));
+    g->SetCells(2, 29'790, QStringLiteral("no longer"));
+    g->RemoveRows(3, 1);
+    std::vector<int> want, seen;
+    for (int r = 1; r < g->RowCount(); ++r)
+        if (g->Cells(2, r).contains(QStringLiteral("mark"), Qt::CaseInsensitive))
+            want.push_back(r);
+    for (TPoint p = g->FindFirst(QStringLiteral("mark"), params); p.X != -1 && seen.size() < 100; p = g->FindNext())
+        seen.push_back(p.Y);
+    EXPECT_EQ(seen, want);
 }
 
 } // namespace
