@@ -612,12 +612,12 @@ TEST_F(GridFind, ASearchedColumnAnswersAsItsCellsStandNow)
     }
 }
 
-// A long column is read in stretches, the later ones by several threads at
-// once, each into its own part of the copy. A search from the top after a
-// change reads the first 16,384 rows alone and the rest in two or four parts
-// (by the number of processors); searched again, the copy is searched part
-// by part. Hits on either side of each part's border, rows read from the
-// grid (beyond ASCII, with cell properties) inside the parts, and changes
+// A long column is read in stretches, the later ones in pieces of 8,192 rows
+// taken by several threads at once, each piece into its own part of the
+// copy. A search from the top after a change reads the first 16,384 rows
+// alone and the rest in pieces; searched again, the copy is searched part by
+// part. Hits on either side of the pieces' borders, rows read from the grid
+// (beyond ASCII, with cell properties) inside the pieces, and changes
 // between searches must give the hits the cells show, with every row up to
 // the hit announced once, in order.
 TEST_F(GridFind, ALongColumnReadInStretchesGivesTheHitsInOrder)
@@ -638,9 +638,12 @@ TEST_F(GridFind, ALongColumnReadInStretchesGivesTheHitsInOrder)
     g->SetRowCount(Rows);
     for (int r = 1; r < Rows; ++r)
         g->SetCells(2, r, QStringLiteral("row %1").arg(r));
-    // Parts from 16,385 on: 13,405 / 13,405 / 13,404 / 13,404 rows or two of 26,809.
-    const std::vector<int> marks{1,      16'384, 16'385, 29'789, 29'790, 29'791, 43'193, 43'194,
-                                 43'195, 56'598, 56'599, 56'600, 70'001, 70'002};
+    // Pieces start at 16,385 + k * 8,192; the last one is short.
+    std::vector<int> marks{1, 24'578, 70'001, 70'002};
+    for (int border = 16'385; border < 70'002; border += 8'192) {
+        marks.push_back(border - 1);
+        marks.push_back(border);
+    }
     for (const int r : marks)
         g->SetCells(2, r, QStringLiteral("mark %1 here").arg(r));
     g->SetCells(2, 20'000, QString::fromUtf8("cl\xC3\xA9 mark 20000 here"));
@@ -675,7 +678,7 @@ TEST_F(GridFind, ALongColumnReadInStretchesGivesTheHitsInOrder)
 
     // Every hit, in order, after changes, through Find Next.
     g->SetCells(2, 60'000, QStringLiteral("a new MARK"));
-    g->SetCells(2, 29'790, QStringLiteral("no longer"));
+    g->SetCells(2, 24'577, QStringLiteral("no longer"));
     g->RemoveRows(3, 1);
     std::vector<int> want, seen;
     for (int r = 1; r < g->RowCount(); ++r)

@@ -3,6 +3,7 @@
 #include "controls/html/html_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <thread>
@@ -188,14 +189,19 @@ bool TFindColumnCopy::Add(const QStringView *Texts, const std::uint8_t *InPlace,
 
 bool TFindColumnCopy::AddAtOnce(int Count, int Threads, const TReader &Read)
 {
-    Threads = std::clamp(Threads, 1, std::max(Count, 1));
+    // Pieces of a few thousand rows, taken in turn by whichever thread is
+    // free, this one included: on a busy machine a thread that gets no
+    // processor holds up at most the piece it took, not a share of the rows.
+    constexpr int PieceRows = 8192;
+    const int pieces = std::max((Count + PieceRows - 1) / PieceRows, 1);
+    Threads = std::clamp(Threads, 1, pieces);
     std::vector<TPart> parts;
     std::vector<int> rows;
-    parts.reserve(std::size_t(Threads));
+    parts.reserve(std::size_t(pieces));
     // Room for as many bytes a row as the rows so far took, and some.
     const double perRow = double(FBytes + std::size_t(EndRow() - FirstRow())) / std::max(EndRow() - FirstRow(), 1);
-    for (int k = 0, from = EndRow(); k < Threads; ++k) {
-        rows.push_back(Count / Threads + (k < Count % Threads ? 1 : 0));
+    for (int k = 0, from = EndRow(); k < pieces; ++k) {
+        rows.push_back(std::min(PieceRows, Count - k * PieceRows));
         if (FSpare.empty()) {
             parts.emplace_back(from);
         } else {
@@ -206,18 +212,25 @@ bool TFindColumnCopy::AddAtOnce(int Count, int Threads, const TReader &Read)
         from += rows.back();
     }
     std::vector<char> ok(parts.size(), 0);
-    auto fill = [&](std::size_t k) {
-        try {
-            ok[k] = parts[k].AddRows(rows[k], Read);
-        } catch (...) {
-            ok[k] = 0; // out of memory: the rows are read as before
+    std::atomic<std::size_t> next{0};
+    auto fill = [&] {
+        for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < parts.size();) {
+            try {
+                ok[k] = parts[k].AddRows(rows[k], Read);
+            } catch (...) {
+                ok[k] = 0; // out of memory: the rows are read as before
+            }
         }
     };
     {
         std::vector<std::thread> helpers;
-        for (std::size_t k = 1; k < parts.size(); ++k)
-            helpers.emplace_back(fill, k);
-        fill(0);
+        try {
+            for (int k = 1; k < Threads; ++k)
+                helpers.emplace_back(fill);
+        } catch (...) {
+            // Fewer threads to be had: the others take their pieces.
+        }
+        fill();
         for (std::thread &t : helpers)
             t.join();
     }

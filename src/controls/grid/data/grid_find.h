@@ -124,9 +124,9 @@ public:
     // where InPlace[i], otherwise the row's cell must be read through the grid.
     // False (nothing added, the copy grows no more) when the texts are too long.
     bool Add(const QStringView *Texts, const std::uint8_t *InPlace, int Count);
-    // Adds rows EndRow() .. EndRow() + Count - 1 read by Read, in Threads
-    // stretches read at the same time (Read must allow that). False (nothing
-    // added, the copy grows no more) when the texts are too long.
+    // Adds rows EndRow() .. EndRow() + Count - 1 read by Read, with up to
+    // Threads threads reading at the same time (Read must allow that). False
+    // (nothing added, the copy grows no more) when the texts are too long.
     bool AddAtOnce(int Count, int Threads, const TReader &Read);
     // Room for Rows more rows without growing the row index again.
     void ReserveRows(int Rows);
@@ -140,7 +140,7 @@ public:
 private:
     static constexpr std::size_t MaxBytes = std::size_t(128) << 20;
     // A stretch of rows, the copy's rows in one or more of them one after
-    // the other (stretches read at the same time each have their own).
+    // the other (pieces read at the same time each have their own).
     struct TPart
     {
         explicit TPart(int Row) : FirstRow(Row) {}
