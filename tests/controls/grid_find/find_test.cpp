@@ -466,7 +466,13 @@ TEST_F(GridFind, HugeSearchTextFindsNothingQuickly)
     EXPECT_TRUE(At(Grid->Find(None(), huge, {}), -1, -1));
     EXPECT_TRUE(At(Grid->Find(None(), huge, {fnMatchRegular}), -1, -1));
     EXPECT_TRUE(At(Grid->Find(None(), QString(1'000'000, u'*'), {fnMatchRegular}), 1, 1));
-    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 3.0);
+    // (The thread checker's build runs this several times slower.)
+#if defined(__SANITIZE_THREAD__)
+    constexpr double Limit = 12.0;
+#else
+    constexpr double Limit = 3.0;
+#endif
+    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, Limit);
 }
 
 TEST_F(GridFind, ReplaceChangesEveryMatchingCellOnce)
