@@ -56,6 +56,8 @@ public:
     // Changes with every write or move of cells (see TGridCellStore::Generation);
     // writing deferred rows from their source is no change.
     std::uint64_t CellsGeneration() const { return FStore.Generation() - FSettleWrites; }
+    // Whether rows wait to be written on first use (reading them writes them).
+    bool RowsDeferred() const { return FDeferFrom < FDeferTo; }
     void SetObjects(int ACol, int ARow, TObject *value);
 
     // A copy of row ARow (column ARow): one line per column (row) of the

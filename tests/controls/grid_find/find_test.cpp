@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <ctime>
+#include <numeric>
 #include <random>
 
 using namespace cgridtest;
@@ -465,7 +466,13 @@ TEST_F(GridFind, HugeSearchTextFindsNothingQuickly)
     EXPECT_TRUE(At(Grid->Find(None(), huge, {}), -1, -1));
     EXPECT_TRUE(At(Grid->Find(None(), huge, {fnMatchRegular}), -1, -1));
     EXPECT_TRUE(At(Grid->Find(None(), QString(1'000'000, u'*'), {fnMatchRegular}), 1, 1));
-    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 3.0);
+    // (The thread checker's build runs this several times slower.)
+#if defined(__SANITIZE_THREAD__)
+    constexpr double Limit = 12.0;
+#else
+    constexpr double Limit = 3.0;
+#endif
+    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, Limit);
 }
 
 TEST_F(GridFind, ReplaceChangesEveryMatchingCellOnce)
@@ -609,6 +616,83 @@ TEST_F(GridFind, ASearchedColumnAnswersAsItsCellsStandNow)
         }
         ASSERT_EQ(seen, want) << "step " << step << ", search \"" << word.toStdString() << "\"";
     }
+}
+
+// A long column is read in stretches, the later ones in pieces of 8,192 rows
+// taken by several threads at once, each piece into its own part of the
+// copy. A search from the top after a change reads the first 16,384 rows
+// alone and the rest in pieces; searched again, the copy is searched part by
+// part. Hits on either side of the pieces' borders, rows read from the grid
+// (beyond ASCII, with cell properties) inside the pieces, and changes
+// between searches must give the hits the cells show, with every row up to
+// the hit announced once, in order.
+TEST_F(GridFind, ALongColumnReadInStretchesGivesTheHitsInOrder)
+{
+    struct Recorder : TLoomStringGrid
+    {
+        using TLoomStringGrid::TLoomStringGrid;
+        std::vector<int> Rows;
+        void ExportNotification(int AState, int ARow) override
+        {
+            if (AState == 1)
+                Rows.push_back(ARow);
+        }
+    };
+    constexpr int Rows = 70'003; // rows 1 .. 70,002 below the fixed row
+    auto *g = new Recorder(Form.get());
+    g->SetColCount(3);
+    g->SetRowCount(Rows);
+    for (int r = 1; r < Rows; ++r)
+        g->SetCells(2, r, QStringLiteral("row %1").arg(r));
+    // Pieces start at 16,385 + k * 8,192; the last one is short.
+    std::vector<int> marks{1, 24'578, 70'001, 70'002};
+    for (int border = 16'385; border < 70'002; border += 8'192) {
+        marks.push_back(border - 1);
+        marks.push_back(border);
+    }
+    for (const int r : marks)
+        g->SetCells(2, r, QStringLiteral("mark %1 here").arg(r));
+    g->SetCells(2, 20'000, QString::fromUtf8("cl\xC3\xA9 mark 20000 here"));
+    g->SetCells(2, 45'000, QStringLiteral("mark 45000 here"));
+    g->SetColors(2, 45'000, clRed);
+    g->SetFindCol(2);
+    TFindParameters params;
+    params << fnFindInPresetCol;
+    std::vector<int> all(marks);
+    all.push_back(20'000);
+    all.push_back(45'000);
+
+    auto upTo = [](int last) {
+        std::vector<int> rows;
+        rows.resize(static_cast<std::size_t>(last));
+        std::iota(rows.begin(), rows.end(), 1);
+        return rows;
+    };
+    for (const bool changed : {true, false}) {
+        for (const int m : all) {
+            if (changed) // another column's cell: the column is read again
+                g->SetCells(1, 1, QStringLiteral("touched %1").arg(m));
+            g->Rows.clear();
+            const TPoint p = g->FindFirst(QStringLiteral("MARK %1 ").arg(m), params);
+            EXPECT_TRUE(At(p, 2, m)) << (changed ? "read again" : "from the copy");
+            EXPECT_TRUE(g->Rows == upTo(m)) << m << ": " << g->Rows.size() << " rows announced";
+        }
+        g->Rows.clear();
+        EXPECT_TRUE(At(g->FindFirst(QStringLiteral("nowhere"), params), -1, -1));
+        EXPECT_TRUE(g->Rows == upTo(Rows - 1)) << g->Rows.size() << " rows announced";
+    }
+
+    // Every hit, in order, after changes, through Find Next.
+    g->SetCells(2, 60'000, QStringLiteral("a new MARK"));
+    g->SetCells(2, 24'577, QStringLiteral("no longer"));
+    g->RemoveRows(3, 1);
+    std::vector<int> want, seen;
+    for (int r = 1; r < g->RowCount(); ++r)
+        if (g->Cells(2, r).contains(QStringLiteral("mark"), Qt::CaseInsensitive))
+            want.push_back(r);
+    for (TPoint p = g->FindFirst(QStringLiteral("mark"), params); p.X != -1 && seen.size() < 100; p = g->FindNext())
+        seen.push_back(p.Y);
+    EXPECT_EQ(seen, want);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "controls/html/html_text.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstring>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -157,33 +160,141 @@ void TFindColumnCopy::Keep(int Col, std::uint64_t Generation)
 
 void TFindColumnCopy::Restart(int Row)
 {
-    FFirstRow = Row;
-    FStarts.assign(1, 0);
-    FSize = 0;
+    // The parts keep their memory for the next rows.
+    for (std::size_t k = 1; k < FParts.size(); ++k)
+        FSpare.push_back(std::move(FParts[k]));
+    FParts.erase(FParts.begin() + 1, FParts.end());
+    FParts.front().Reset(Row, 0, 0);
+    FBytes = 0;
     FFull = false;
-    FListed.clear();
+}
+
+void TFindColumnCopy::ReserveRows(int Rows)
+{
+    std::vector<std::uint32_t> &starts = FParts.back().Starts;
+    starts.reserve(starts.size() + std::size_t(std::max(Rows, 0)));
 }
 
 bool TFindColumnCopy::Add(const QStringView *Texts, const std::uint8_t *InPlace, int Count)
 {
-    std::size_t need = FSize + std::size_t(Count);
+    TPart &p = FParts.back();
+    const std::size_t before = p.Size;
+    if (!p.Add(Texts, InPlace, Count)) {
+        FFull = true;
+        return false;
+    }
+    FBytes += p.Size - before;
+    return true;
+}
+
+bool TFindColumnCopy::AddAtOnce(int Count, int Threads, const TReader &Read)
+{
+    // Pieces of a few thousand rows, taken in turn by whichever thread is
+    // free, this one included: on a busy machine a thread that gets no
+    // processor holds up at most the piece it took, not a share of the rows.
+    constexpr int PieceRows = 8192;
+    const int pieces = std::max((Count + PieceRows - 1) / PieceRows, 1);
+    Threads = std::clamp(Threads, 1, pieces);
+    std::vector<TPart> parts;
+    std::vector<int> rows;
+    parts.reserve(std::size_t(pieces));
+    // Room for as many bytes a row as the rows so far took, and some.
+    const double perRow = double(FBytes + std::size_t(EndRow() - FirstRow())) / std::max(EndRow() - FirstRow(), 1);
+    for (int k = 0, from = EndRow(); k < pieces; ++k) {
+        rows.push_back(std::min(PieceRows, Count - k * PieceRows));
+        if (FSpare.empty()) {
+            parts.emplace_back(from);
+        } else {
+            parts.push_back(std::move(FSpare.back()));
+            FSpare.pop_back();
+        }
+        parts.back().Reset(from, rows.back(), std::size_t(perRow * 1.125 * rows.back()) + 64);
+        from += rows.back();
+    }
+    std::vector<char> ok(parts.size(), 0);
+    std::atomic<std::size_t> next{0};
+    auto fill = [&] {
+        for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < parts.size();) {
+            try {
+                ok[k] = parts[k].AddRows(rows[k], Read);
+            } catch (...) {
+                ok[k] = 0; // out of memory: the rows are read as before
+            }
+        }
+    };
+    {
+        std::vector<std::thread> helpers;
+        try {
+            for (int k = 1; k < Threads; ++k)
+                helpers.emplace_back(fill);
+        } catch (...) {
+            // Fewer threads to be had: the others take their pieces.
+        }
+        fill();
+        for (std::thread &t : helpers)
+            t.join();
+    }
+    if (std::find(ok.begin(), ok.end(), 0) != ok.end()) {
+        for (TPart &p : parts)
+            FSpare.push_back(std::move(p));
+        FFull = true;
+        return false;
+    }
+    for (TPart &p : parts) {
+        FBytes += p.Size;
+        FParts.push_back(std::move(p));
+    }
+    return true;
+}
+
+bool TFindColumnCopy::TPart::AddRows(int Count, const TReader &Read)
+{
+    constexpr int Batch = 32;
+    QStringView texts[Batch];
+    std::uint8_t inPlace[Batch];
+    for (int done = 0; done < Count; done += Batch) {
+        const int n = std::min(Batch, Count - done);
+        Read(EndRow(), n, texts, inPlace);
+        if (!Add(texts, inPlace, n))
+            return false;
+    }
+    return true;
+}
+
+void TFindColumnCopy::TPart::Reset(int Row, int Rows, std::size_t Need)
+{
+    FirstRow = Row;
+    Starts.clear();
+    Starts.reserve(std::size_t(Rows) + 1);
+    Starts.push_back(0);
+    Size = 0;
+    Listed.clear();
+    Room(std::min(Need, MaxBytes));
+}
+
+void TFindColumnCopy::TPart::Room(std::size_t Need)
+{
+    if (Need <= Capacity)
+        return;
+    const std::size_t capacity = std::max(Need, Capacity * 2);
+    std::unique_ptr<char[]> bytes(new char[capacity]);
+    if (Size)
+        std::memcpy(bytes.get(), Bytes.get(), Size);
+    Bytes = std::move(bytes);
+    Capacity = capacity;
+}
+
+bool TFindColumnCopy::TPart::Add(const QStringView *Texts, const std::uint8_t *InPlace, int Count)
+{
+    std::size_t need = Size + std::size_t(Count);
     for (int i = 0; i < Count; ++i)
         if (InPlace[i])
             need += std::size_t(Texts[i].size());
     // Offsets are 32 bits wide: huge texts stay out (the copy stops growing).
-    if (need > MaxBytes + (std::size_t(1) << 31)) {
-        FFull = true;
+    if (need > MaxBytes + (std::size_t(1) << 31))
         return false;
-    }
-    if (need > FCapacity) {
-        const std::size_t capacity = std::max(need, FCapacity * 2);
-        std::unique_ptr<char[]> bytes(new char[capacity]);
-        if (FSize)
-            std::memcpy(bytes.get(), FBytes.get(), FSize);
-        FBytes = std::move(bytes);
-        FCapacity = capacity;
-    }
-    char *out = FBytes.get() + FSize;
+    Room(need);
+    char *out = Bytes.get() + Size;
     for (int i = 0; i < Count; ++i) {
         bool plain = InPlace[i];
         if (plain) {
@@ -215,11 +326,11 @@ bool TFindColumnCopy::Add(const QStringView *Texts, const std::uint8_t *InPlace,
                 out += n;
         }
         if (!plain)
-            FListed.push_back(EndRow());
+            Listed.push_back(EndRow());
         *out++ = 0;
-        FStarts.push_back(std::uint32_t(out - FBytes.get()));
+        Starts.push_back(std::uint32_t(out - Bytes.get()));
     }
-    FSize = std::size_t(out - FBytes.get());
+    Size = std::size_t(out - Bytes.get());
     return true;
 }
 
@@ -242,12 +353,13 @@ inline bool CopiedEqualAt(const char *Bytes, const QByteArray &Word, bool CaseSe
 
 } // namespace
 
-int TFindColumnCopy::FindCopied(int From, int Last, const TFindCellMatcher &Matcher, const QByteArray &word) const
+int TFindColumnCopy::TPart::FindCopied(int From, int Last, const TFindCellMatcher &Matcher,
+                                       const QByteArray &word) const
 {
     const bool caseSensitive = Matcher.CaseSensitive();
     const std::size_t n = std::size_t(word.size());
-    const char *bytes = FBytes.get();
-    const std::uint32_t *starts = FStarts.data() + (From - FFirstRow);
+    const char *bytes = Bytes.get();
+    const std::uint32_t *starts = Starts.data() + (From - FirstRow);
     const int rows = Last - From + 1;
     if (Matcher.How() != TAsciiMatch::Anywhere) {
         const bool whole = Matcher.How() == TAsciiMatch::Whole;
@@ -295,15 +407,21 @@ int TFindColumnCopy::FindCopied(int From, int Last, const TFindCellMatcher &Matc
 int TFindColumnCopy::Find(int From, int Last, const TFindCellMatcher &Matcher, const QByteArray &Word,
                           const std::function<bool(int Row)> &Listed) const
 {
-    if (From > Last)
-        return -1;
-    const int copied = FindCopied(From, Last, Matcher, Word);
-    // A listed row before the copied hit comes first.
-    const int stop = copied == -1 ? Last : copied - 1;
-    for (auto it = std::lower_bound(FListed.begin(), FListed.end(), From); it != FListed.end() && *it <= stop; ++it)
-        if (Listed(*it))
-            return *it;
-    return copied;
+    for (const TPart &p : FParts) {
+        const int from = std::max(From, p.FirstRow), last = std::min(Last, p.EndRow() - 1);
+        if (from > last)
+            continue;
+        const int copied = p.FindCopied(from, last, Matcher, Word);
+        // A listed row before the copied hit comes first.
+        const int stop = copied == -1 ? last : copied - 1;
+        for (auto it = std::lower_bound(p.Listed.begin(), p.Listed.end(), from); it != p.Listed.end() && *it <= stop;
+             ++it)
+            if (Listed(*it))
+                return *it;
+        if (copied != -1)
+            return copied;
+    }
+    return -1;
 }
 
 namespace {
@@ -344,6 +462,9 @@ bool StepCell(const TFindScan &s, TPoint &P)
 // Down column Col from row From to the scan's last row with the column's
 // copy: the rows it holds are searched there; the rows after it are read in
 // batches (the next ones fetched meanwhile), added to it and searched there.
+// Where the grid allows, the rows after a first stretch are read by several
+// threads at once, in growing rounds, and searched after each round: a long
+// column is limited by how fast one core waits for memory, not by its work.
 // The matching row, or -1.
 int FindDownWithCopy(const TFindScan &s, int Col, int From, const TFindCellMatcher &Matcher, TFindColumnCopy &Copy,
                      QString &Scratch)
@@ -366,15 +487,33 @@ int FindDownWithCopy(const TFindScan &s, int Col, int From, const TFindCellMatch
             return hit;
         From = held + 1;
     }
-    Copy.ReserveRows(s.ToRow + 1 - From);
+    constexpr int AloneRows = 1 << 14, FirstRound = 1 << 18;
+    const int threads = s.StoredCellsConcurrent ? int(std::min(4u, std::thread::hardware_concurrency())) : 1;
+    const TFindColumnCopy::TReader read = [&](int row, int count, QStringView *texts, std::uint8_t *inPlace) {
+        s.StoredCells(Col, row, count, texts, inPlace);
+    };
+    Copy.ReserveRows(std::min(s.ToRow + 1 - From, threads > 1 ? AloneRows : INT_MAX));
     constexpr int Batch = 32;
     QStringView texts[Batch];
     std::uint8_t inPlace[Batch];
-    for (int r = From; r <= s.ToRow; r += Batch) {
+    int round = FirstRound;
+    for (int r = From; r <= s.ToRow;) {
+        const bool grow = Copy.EndRow() == r && Copy.Growing();
+        if (grow && threads > 1 && r - From >= AloneRows && s.ToRow + 1 - r >= 2 * AloneRows) {
+            const int n = std::min(round, s.ToRow + 1 - r);
+            round *= 4;
+            if (Copy.AddAtOnce(n, threads, read)) {
+                const int hit = visited(r, r + n - 1, Copy.Find(r, r + n - 1, Matcher, word, listed));
+                if (hit != -1)
+                    return hit;
+                r += n;
+                continue;
+            }
+        }
         const int n = std::min(Batch, s.ToRow + 1 - r);
         s.StoredCells(Col, r, n, texts, inPlace);
         int hit = -1;
-        if (Copy.EndRow() == r && Copy.Growing() && Copy.Add(texts, inPlace, n)) {
+        if (grow && Copy.Add(texts, inPlace, n)) {
             hit = Copy.Find(r, r + n - 1, Matcher, word, listed);
         } else {
             for (int i = 0; i < n && hit == -1; ++i)
@@ -383,6 +522,7 @@ int FindDownWithCopy(const TFindScan &s, int Col, int From, const TFindCellMatch
         }
         if (visited(r, r + n - 1, hit) != -1)
             return hit;
+        r += n;
     }
     return -1;
 }

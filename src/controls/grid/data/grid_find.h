@@ -107,20 +107,29 @@ private:
 class TFindColumnCopy
 {
 public:
+    TFindColumnCopy() { FParts.emplace_back(0); }
+    // Reads the cells of rows [Row, Row + Count) of the column in place, as
+    // TFindScan::StoredCells does.
+    using TReader = std::function<void(int Row, int Count, QStringView *Texts, std::uint8_t *InPlace)>;
+
     // Empties the copy unless it holds column Col as the cells stood at Generation.
     void Keep(int Col, std::uint64_t Generation);
     // Empties the copy; it grows from Row on.
     void Restart(int Row);
-    int FirstRow() const { return FFirstRow; }
-    int EndRow() const { return FFirstRow + int(FStarts.size()) - 1; }
+    int FirstRow() const { return FParts.front().FirstRow; }
+    int EndRow() const { return FParts.back().EndRow(); }
     // Whether rows can still be added (a copy stops growing at a size bound).
-    bool Growing() const { return !FFull && FSize < MaxBytes; }
+    bool Growing() const { return !FFull && FBytes < MaxBytes; }
     // Adds rows EndRow() .. EndRow() + Count - 1: Texts[i] read in place
     // where InPlace[i], otherwise the row's cell must be read through the grid.
     // False (nothing added, the copy grows no more) when the texts are too long.
     bool Add(const QStringView *Texts, const std::uint8_t *InPlace, int Count);
+    // Adds rows EndRow() .. EndRow() + Count - 1 read by Read, with up to
+    // Threads threads reading at the same time (Read must allow that). False
+    // (nothing added, the copy grows no more) when the texts are too long.
+    bool AddAtOnce(int Count, int Threads, const TReader &Read);
     // Room for Rows more rows without growing the row index again.
-    void ReserveRows(int Rows) { FStarts.reserve(FStarts.size() + std::size_t(std::max(Rows, 0))); }
+    void ReserveRows(int Rows);
     // The first row of [From, Last] (inside the copy) whose copied text
     // matches, or whose cell is listed for reading from the grid and
     // Listed(row) answers true; -1 when none. Word is the matcher's
@@ -130,18 +139,34 @@ public:
 
 private:
     static constexpr std::size_t MaxBytes = std::size_t(128) << 20;
-    int FindCopied(int From, int Last, const TFindCellMatcher &Matcher, const QByteArray &Word) const;
+    // A stretch of rows, the copy's rows in one or more of them one after
+    // the other (pieces read at the same time each have their own).
+    struct TPart
+    {
+        explicit TPart(int Row) : FirstRow(Row) {}
+        int FirstRow;
+        // Row FirstRow + i is Bytes[Starts[i] .. Starts[i + 1] - 1), a zero
+        // byte after each text (so that no match runs from one text into the next).
+        std::vector<std::uint32_t> Starts{0};
+        // Grown without zeroing, by doubling.
+        std::unique_ptr<char[]> Bytes;
+        std::size_t Size = 0, Capacity = 0;
+        std::vector<int> Listed; // ascending
+        int EndRow() const { return FirstRow + int(Starts.size()) - 1; }
+        bool Add(const QStringView *Texts, const std::uint8_t *InPlace, int Count);
+        bool AddRows(int Count, const TReader &Read);
+        // Empty, starting at Row, with room for Rows rows of Bytes bytes in all
+        // (the memory it has is kept).
+        void Reset(int Row, int Rows, std::size_t Bytes);
+        void Room(std::size_t Need);
+        int FindCopied(int From, int Last, const TFindCellMatcher &Matcher, const QByteArray &Word) const;
+    };
     int FCol = -1;
     std::uint64_t FGeneration = 0;
-    int FFirstRow = 0;
-    // Row FirstRow() + i is FBytes[FStarts[i] .. FStarts[i + 1] - 1), a zero
-    // byte after each text (so that no match runs from one text into the next).
-    std::vector<std::uint32_t> FStarts{0};
-    // Grown without zeroing, by doubling.
-    std::unique_ptr<char[]> FBytes;
-    std::size_t FSize = 0, FCapacity = 0;
+    std::vector<TPart> FParts; // never empty
+    std::vector<TPart> FSpare; // parts emptied, kept with their memory
+    std::size_t FBytes = 0;
     bool FFull = false;
-    std::vector<int> FListed; // ascending
 };
 
 // One scan: the range and the grid's positions, already resolved to the
@@ -174,6 +199,9 @@ struct TFindScan
     // column again, valid while the grid's cells are at Generation.
     TFindColumnCopy *ColumnCopy = nullptr;
     std::uint64_t Generation = 0;
+    // Whether StoredCells may be called from several threads at once (it
+    // only reads) for a long column.
+    bool StoredCellsConcurrent = false;
 };
 
 // The first cell from StartCell on (StartCell itself excluded; (-1, -1)

@@ -91,6 +91,8 @@ TPoint TLoomStringGrid::DoFind(TPoint StartCell, const QString &S, TFindParamete
         };
         scan.ColumnCopy = &FFindColumnCopy;
         scan.Generation = CellsGeneration();
+        // Reading a row only reads unless it waits to be written.
+        scan.StoredCellsConcurrent = !RowsDeferred();
     }
     scan.Visited = [this](int first, int last) {
         for (int r = first; r <= last; ++r)
