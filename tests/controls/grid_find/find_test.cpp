@@ -379,6 +379,18 @@ TEST_F(GridFind, ProgressIsAnnouncedAndAnEmptyGridFindsNothing)
     EXPECT_TRUE(At(g->Find(None(), QStringLiteral("z"), {}), -1, -1));
 }
 
+// A grid that records the rows a search announces as visited, in order.
+struct RowRecorder : TLoomStringGrid
+{
+    using TLoomStringGrid::TLoomStringGrid;
+    std::vector<int> Rows;
+    void ExportNotification(int AState, int ARow) override
+    {
+        if (AState == 1)
+            Rows.push_back(ARow);
+    }
+};
+
 // Down a tall column a search reads many rows in one go: hits at the first
 // and last rows of such a stretch, rows with cell properties (a colour, a
 // merged pair showing its base cell's text) between plain ones, a footer
@@ -386,18 +398,8 @@ TEST_F(GridFind, ProgressIsAnnouncedAndAnEmptyGridFindsNothing)
 // hits the cells show, in column order, and announce every row visited once.
 TEST_F(GridFind, ATallColumnGivesTheHitsItsCellsShowInOrder)
 {
-    struct Recorder : TLoomStringGrid
-    {
-        using TLoomStringGrid::TLoomStringGrid;
-        std::vector<int> Rows;
-        void ExportNotification(int AState, int ARow) override
-        {
-            if (AState == 1)
-                Rows.push_back(ARow);
-        }
-    };
     constexpr int Rows = 150;
-    auto *g = new Recorder(Form.get());
+    auto *g = new RowRecorder(Form.get());
     g->SetColCount(4);
     g->SetRowCount(Rows);
     g->SetFixedFooters(1);
@@ -628,18 +630,8 @@ TEST_F(GridFind, ASearchedColumnAnswersAsItsCellsStandNow)
 // the hit announced once, in order.
 TEST_F(GridFind, ALongColumnReadInStretchesGivesTheHitsInOrder)
 {
-    struct Recorder : TLoomStringGrid
-    {
-        using TLoomStringGrid::TLoomStringGrid;
-        std::vector<int> Rows;
-        void ExportNotification(int AState, int ARow) override
-        {
-            if (AState == 1)
-                Rows.push_back(ARow);
-        }
-    };
     constexpr int Rows = 70'003; // rows 1 .. 70,002 below the fixed row
-    auto *g = new Recorder(Form.get());
+    auto *g = new RowRecorder(Form.get());
     g->SetColCount(3);
     g->SetRowCount(Rows);
     for (int r = 1; r < Rows; ++r)
