@@ -246,7 +246,9 @@ def find_rows(res):
     # a change and a search again, or one kind), each against Qt's match.
     peers = sorted(n for n in res.names() if "Peer" in n)
     rows = []
-    for name in sorted(n for n in res.names() if n.startswith("BM_FindInOneColumn")):
+    order = {"First": 0, "": 1, "Again": 2}
+    names = [n for n in res.names() if n.startswith("BM_FindInOneColumn")]
+    for name in sorted(names, key=lambda n: (order.get(n[len("BM_FindInOneColumn"):], 3), n)):
         kind = name[len("BM_FindInOneColumn"):]
         text = {"First": ", first search after a change", "Again": ", searching again"}.get(kind, kind)
         rows.append(dict(figure="find in one column, 1,000,000 rows" + text, ours=name,
