@@ -10,7 +10,9 @@
 # on stdout: ours, the peer, the ratio the program measured against the peer
 # in the same process (above 1: faster than the peer), the goal, the program
 # and filter, and the 1-minute load average at the start and end of the row.
-# Progress goes to stderr. About 15-20 minutes on two loaded cores.
+# Progress goes to stderr. The runs take about 8 minutes on an 8-core machine
+# at a load of 3-10 (10 with --with-proxy), the build with the compiler cache
+# warm about 2 more.
 #
 #   --with-proxy  also sorts 1,000,000 rows with Qt's QSortFilterProxyModel
 #                 (15 s and more per sort, left out by default)
@@ -42,7 +44,7 @@ while [ $# -gt 0 ]; do
     --repetitions=*) repetitions=${1#--repetitions=} ;;
     --with-proxy) with_proxy=1 ;;
     --no-build) build=0 ;;
-    -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,/^[^#]/p' "$0" | sed -n 's/^# \{0,1\}//p'; exit 0 ;;
     *) usage ;;
   esac
   shift
@@ -218,27 +220,27 @@ def figure(program, filt, rows, repeat=None):
 figure("startup_bench", "^BM_(Peer_PlainQtWindowProcess|StartUpProcessToShownMainWindow)(/|$)", [
     dict(figure="start-up to the shown main window (processes)", ours="BM_StartUpProcessToShownMainWindow",
          peer="BM_Peer_PlainQtWindowProcess", peer_text="a plain Qt window program", ratio=XPEER,
-         goal=">= 0.67 (at most 1.5x the peer's time)", check=at_least(0.67), show="Process")])
+         goal=">= 0.67 (at most 1.5x the peer's time)", check=at_least(0.67))])
 figure("dropdown_pickers_bench", "^BM_(Peer_QTableViewOpen100kFirst|GridDropDownOpen100kFirst)(/|$)", [
     dict(figure="grid drop-down, first opening, 100,000 items", ours="BM_GridDropDownOpen100kFirst",
          peer="BM_Peer_QTableViewOpen100kFirst", peer_text="a new QTableView over the same model", ratio=XPEER,
-         goal="> 1", check=above(1), show="Open100kFirst", cpu="x_peer_cpu")])
+         goal="> 1", check=above(1), cpu="x_peer_cpu")])
 figure("dropdown_pickers_bench", "^BM_(Peer_QTableViewOpen100kAgain|GridDropDownOpen100kAgain)(/|$)", [
     dict(figure="grid drop-down, opening again, 100,000 items", ours="BM_GridDropDownOpen100kAgain",
          peer="BM_Peer_QTableViewOpen100kAgain", peer_text="the same QTableView shown again", ratio=XPEER,
-         goal="> 1", check=above(1), show="Open100kAgain", cpu="x_peer_cpu")])
+         goal="> 1", check=above(1), cpu="x_peer_cpu")])
 figure("dropdown_pickers_bench", "^BM_(Peer_ModelMatchPrefix100k|LookupPrefix100k)(/|$)", [
     dict(figure="drop-down prefix lookup, 100,000 items", ours="BM_LookupPrefix100k",
          peer="BM_Peer_ModelMatchPrefix100k", peer_text="QStringListModel::match", ratio=XPEER,
-         goal=">= 5", check=at_least(5), show="Prefix")])
+         goal=">= 5", check=at_least(5))])
 figure("grid_ops_bench", "^BM_(Peer_QStandardItemModel_InsertRow|InsertRows)(/|$)", [
     dict(figure="InsertRows, 1 row in 100,000", ours="BM_InsertRows",
          peer="BM_Peer_QStandardItemModel_InsertRow", peer_text="QStandardItemModel", ratio=XPEER,
-         goal=">= 5", check=at_least(5), show="Insert")])
+         goal=">= 5", check=at_least(5))])
 figure("grid_ops_bench", "^BM_(Peer_QStandardItemModel_RemoveRow|RemoveRows)(/|$)", [
     dict(figure="RemoveRows, 1 row in 100,000", ours="BM_RemoveRows",
          peer="BM_Peer_QStandardItemModel_RemoveRow", peer_text="QStandardItemModel", ratio=XPEER,
-         goal=">= 5", check=at_least(5), show="Remove")])
+         goal=">= 5", check=at_least(5))])
 
 
 def find_rows(res):
@@ -253,20 +255,18 @@ def find_rows(res):
         text = {"First": ", first search after a change", "Again": ", searching again"}.get(kind, kind)
         rows.append(dict(figure="find in one column, 1,000,000 rows" + text, ours=name,
                          peer=peers[0] if len(peers) == 1 else None, peer_text="QStandardItemModel::match",
-                         ratio=XPEER, goal=">= 5", check=at_least(5), show="OneColumn"))
+                         ratio=XPEER, goal=">= 5", check=at_least(5)))
     return rows or [dict(figure="find in one column, 1,000,000 rows", ours="BM_FindInOneColumn", peer=None,
-                         peer_text="QStandardItemModel::match", ratio=XPEER, goal=">= 5", check=at_least(5),
-                         show="OneColumn")]
+                         peer_text="QStandardItemModel::match", ratio=XPEER, goal=">= 5", check=at_least(5))]
 
 
 figure("grid_find_bench", "OneColumn", find_rows)
 figure("grid_exchange_bench", "^BM_(PeerQTextStreamCopyAsText|CopyAsText)(/|$)", [
     dict(figure="copy 20 x 100,000 as text", ours="BM_CopyAsText", peer="BM_PeerQTextStreamCopyAsText",
-         peer_text="QTextStream into QMimeData", ratio=XPEER, goal=">= 3", check=at_least(3), show="CopyAsText")])
+         peer_text="QTextStream into QMimeData", ratio=XPEER, goal=">= 3", check=at_least(3))])
 figure("grid_exchange_bench", "^BM_(Peer_QtModelPaste|PasteText)(/|$)", [
     dict(figure="paste 20 x 100,000", ours="BM_PasteText", peer="BM_Peer_QtModelPaste",
-         peer_text="QStandardItemModel filled from the same text", ratio=XPEER, goal=">= 3", check=at_least(3),
-         show="Paste")])
+         peer_text="QStandardItemModel filled from the same text", ratio=XPEER, goal=">= 3", check=at_least(3))])
 
 sort_filter = "^BM_(Grid_SortText|Peer_SortText|StdStableSort_Text%s)/" % ("|ProxyPeer_SortText" if with_proxy else "")
 
@@ -278,44 +278,42 @@ def sort_rows(res):
     sizes = sorted(int(n.split("/")[1]) for n in res.names() if n.startswith("BM_Grid_SortText/"))
     if not sizes:
         return [dict(figure="sort rows by text", ours="BM_Grid_SortText", peer=None, peer_text="", ratio=None,
-                     goal="none given", check=None, show="SortText")]
+                     goal="none given", check=None)]
     small, full = sizes[0], sizes[-1]
     rows = [
         dict(figure="sort {:,} rows by text".format(small), ours="BM_Grid_SortText/%d" % small,
              peer="BM_Peer_SortText/%d" % small, peer_text="QSortFilterProxyModel over QStandardItemModel",
-             ratio=ratio_of_medians, ratio_note=" (of the medians)", goal="none given", check=None,
-             show="SortText"),
+             ratio=ratio_of_medians, ratio_note=" (of the medians)", goal="none given", check=None),
         dict(figure="sort {:,} rows by text".format(full), ours="BM_Grid_SortText/%d" % full,
              peer="BM_StdStableSort_Text/%d" % full,
              peer_text="std::stable_sort of the column's texts alone (a floor)", ratio=ratio_of_medians,
-             ratio_note=" (of the medians)", goal="none given (0.65 s on a quiet machine)", check=None,
-             show="SortText")]
+             ratio_note=" (of the medians)", goal="none given (0.65 s on a quiet machine)", check=None)]
     if with_proxy:
         rows.append(dict(figure="sort {:,} rows by text".format(full), ours="BM_Grid_SortText/%d" % full,
                          peer="BM_ProxyPeer_SortText/%d" % full,
                          peer_text="QSortFilterProxyModel over a plain table model", ratio=XPEER,
-                         goal="none given", check=None, show="SortText"))
+                         goal="none given", check=None))
     return rows
 
 
 figure("grid_sort_bench", sort_filter, sort_rows)
 figure("tree_bench", "^BM_(QStandardItemModelBuild|TreeBuild)(/|$)", [
     dict(figure="tree build, 1,000,000 nodes", ours="BM_TreeBuild", peer="BM_QStandardItemModelBuild",
-         peer_text="QStandardItemModel", ratio=XPEER, goal=">= 5", check=at_least(5), show="Build")])
+         peer_text="QStandardItemModel", ratio=XPEER, goal=">= 5", check=at_least(5))])
 figure("tree_ops_bench", "^BM_(PeerQStandardItemModelSortChildrenOf1000Parents|TreeSortChildrenOf1000Parents)/", [
     dict(figure="tree sort, 1,000 parents' children, checked compare", ours="BM_TreeSortChildrenOf1000Parents/0",
          peer="BM_PeerQStandardItemModelSortChildrenOf1000Parents", peer_text="QStandardItemModel",
-         ratio=XPEER, goal=">= 3", check=at_least(3), show="Sort"),
+         ratio=XPEER, goal=">= 3", check=at_least(3)),
     dict(figure="tree sort, 1,000 parents' children, direct compare", ours="BM_TreeSortChildrenOf1000Parents/1",
          peer="BM_PeerQStandardItemModelSortChildrenOf1000Parents", peer_text="QStandardItemModel",
-         ratio=XPEER, goal=">= 3", check=at_least(3), show="Sort")])
+         ratio=XPEER, goal=">= 3", check=at_least(3))])
 figure("mbus_decode_bench", "^BM_DecodeLongFrameTenRecords(/|$)", [
     dict(figure="M-Bus frame of 10 records, decode", ours="BM_DecodeLongFrameTenRecords", peer=None,
-         peer_text="", ratio=None, goal="< 1 us", check=ours_below(1e-6), show="DecodeLongFrameTenRecords")])
+         peer_text="", ratio=None, goal="< 1 us", check=ours_below(1e-6))])
 figure("grid_files_bench", "^BM_(LoadFromCSVQuoted7|PythonCsvReadQuoted7)(/|$)", [
     dict(figure="CSV load 20 x 100,000, every 7th cell quoted", ours="BM_LoadFromCSVQuoted7",
          peer="BM_PythonCsvReadQuoted7", peer_text="Python's csv module", ratio=ratio_counter("python/ours", "peer"),
-         goal=">= 3", check=at_least(3), show="LoadFromCSVQuoted7|PythonCsvReadQuoted7")])
+         goal=">= 3", check=at_least(3))])
 
 
 def xlsx_check(ratio, res, row):
@@ -327,13 +325,13 @@ for book, what in (("0", "the grid's own workbook"), ("1", "shared strings")):
     for peer, text in (("BM_OpenpyxlRead", "openpyxl"), ("BM_OpenpyxlReadOnly", "openpyxl, read_only")):
         xlsx_rows.append(dict(figure=".xlsx read 20 x 100,000, " + what, ours="BM_OursRead/" + book,
                               peer=peer + "/" + book, peer_text=text, ratio=ratio_counter("cpu_peer/ours", "peer"),
-                              ratio_note=" by CPU", goal=">= 10, < 300 MB peak", check=xlsx_check, show="",
+                              ratio_note=" by CPU", goal=">= 10, < 300 MB peak", check=xlsx_check,
                               xlsx=True))
 figure("xlsx_read_bench", "^BM_(OursRead|OpenpyxlRead|OpenpyxlReadOnly)/", xlsx_rows, repeat=1)
 figure("grid_exchange_bench", "^BM_(Peer_QPainterTableToPdf|PrintToPdf)(/|$)", [
     dict(figure="print 10,000 x 20 to PDF", ours="BM_PrintToPdf", peer="BM_Peer_QPainterTableToPdf",
          peer_text="the same pages drawn by hand with QPainter", ratio=XPEER, goal="< 3 s",
-         check=ours_below(3.0), show="ToPdf")])
+         check=ours_below(3.0))])
 
 
 def cell(s):
@@ -358,7 +356,7 @@ for i, (program, filt, repeat, rows) in enumerate(R, 1):
         failure = "; ".join(res.errors)
         sys.stderr.write("[%d/%d] %s reported: %s\n" % (i, len(R), program, failure))
     for row in rows:
-        line = {"figure": row["figure"], "program": "%s (`%s`)" % (program, row["show"] or filt),
+        line = {"figure": row["figure"], "program": "%s (`%s`)" % (program, filt),
                 "load": "%.1f / %.1f" % (before, after), "goal": row["goal"], "ours": "", "peer": "", "ratio": ""}
         problem = failure
         if res is not None:
@@ -394,8 +392,9 @@ for i, (program, filt, repeat, rows) in enumerate(R, 1):
             failures.append("%s: %s" % (row["figure"], problem))
         table.append(line)
 
-print("Speed figures, %s, commit %s, nproc %s, Release build (build/rel), medians of %d repetitions, %.0f min"
-      % (started, commit, cores, repetitions, (time.time() - t0) / 60))
+print("Speed figures, %s, commit %s, nproc %s, Release build (build/rel), %s, %.0f min"
+      % (started, commit, cores, "medians of %d repetitions" % repetitions if repetitions > 1 else "one repetition",
+         (time.time() - t0) / 60))
 print()
 print("| figure | ours (median) | peer in the same run (median) | ratio (median x_peer) | goal | program (filter) | load 1 min, start / end |")
 print("|---|---|---|---|---|---|---|")
