@@ -40,7 +40,7 @@ extern "C" int LW_FUZZ_TEST(mbus_frame)(const uint8_t *data, size_t size)
         std::abort();
     }
     for (const auto &v : list[0]->List_Var) {
-        if (v->totdati.size() != 2 * qsizetype(v->nbyte) || v->function_fild > 3 || v->ValueStr.isNull())
+        if (v->totdati().size() != 2 * qsizetype(v->nbyte) || v->function_fild > 3 || v->ValueStr.isNull())
             std::abort();
         // Value texts never carry control characters from the telegram.
         for (QChar c : v->ValueStr)

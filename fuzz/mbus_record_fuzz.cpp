@@ -31,7 +31,7 @@ extern "C" int LW_FUZZ_TEST(mbus_record)(const uint8_t *data, size_t size)
                 std::abort(); // placeholders come only from wireless idle fillers
             continue;
         }
-        if (v->totdati.size() != 2 * qsizetype(v->nbyte) || v->function_fild > 3 || v->numdife > 10)
+        if (v->totdati().size() != 2 * qsizetype(v->nbyte) || v->function_fild > 3 || v->numdife > 10)
             std::abort();
         if (v->Type_Data_Vife < 0 || v->Type_Data_Vife > 151)
             std::abort();
@@ -41,7 +41,7 @@ extern "C" int LW_FUZZ_TEST(mbus_record)(const uint8_t *data, size_t size)
             if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
                 std::abort(); // control characters of ASCII data are shown as "?"
         // An ASCII field's value is its text: one character per byte.
-        if (v->dimension == 13 && v->nbyte == int(v->totdati.size() / 2) && v->descdim.startsWith(QLatin1String("Variable length: ASCII"))
+        if (v->dimension == 13 && v->nbyte == int(v->totdati().size() / 2) && v->descdim.startsWith(QLatin1String("Variable length: ASCII"))
             && v->ValueStr.size() != v->nbyte)
             std::abort();
     }

@@ -24,7 +24,7 @@ void Add_Variables(TXmlNode node, const TVariableList &vars)
         x.AddChild(QStringLiteral("VIF"), QStringLiteral("$%1").arg(v.VIF, 2, 16, QLatin1Char('0')).toUpper());
         x.AddChild(QStringLiteral("DIFE"), v.DIFE);
         x.AddChild(QStringLiteral("VIFE"), v.VIFE);
-        x.AddChild(QStringLiteral("DATA"), QStringLiteral("$") + v.totdati);
+        x.AddChild(QStringLiteral("DATA"), QStringLiteral("$") + v.totdati());
     }
 }
 

@@ -64,7 +64,7 @@ QStringList Detail_Lines(const TVariable_MBus &v)
             QStringLiteral("VIF = $") + Hex(v.VIF, 2),
             QStringLiteral("DIFE = ") + v.DIFE,
             QStringLiteral("VIFE = ") + v.VIFE,
-            QStringLiteral("DATA = $") + v.totdati};
+            QStringLiteral("DATA = $") + v.totdati()};
 }
 
 QString Dec_Hex(int value)

@@ -65,7 +65,7 @@ TEST(MBusWiredFrame, WorkedFrameDecodesHeaderAndThreeVariables)
         EXPECT_EQ(v.ValueStr, rows[i].Value);
         EXPECT_EQ(v.type_data, rows[i].Type);
         EXPECT_EQ(v.dato_A, rows[i].A);
-        EXPECT_EQ(v.totdati, rows[i].Tot);
+        EXPECT_EQ(v.totdati(), rows[i].Tot);
         EXPECT_EQ(v.DIF, rows[i].Dif);
         EXPECT_EQ(v.FunctionFieldStr, "Istantaneous value");
         EXPECT_EQ(v.storage_number, 0);
@@ -127,15 +127,17 @@ TEST(MBusWiredFrame, DecodedTextsStayIndependentStrings)
     // A copy taken before the change keeps the old text; the changed string
     // does not write into its neighbours' characters.
     TVariable_MBus &first = *list[0]->List_Var[0];
-    const QString before = first.totdati;
-    first.totdati.append(u"FFFF");
+    const QString before = first.ValueStr;
+    QString data = first.totdati();
+    data.append(u"FFFF");
     first.ValueStr[0] = u'9';
-    EXPECT_EQ(before, "39300000");
-    EXPECT_EQ(first.totdati, "39300000FFFF");
+    EXPECT_EQ(before, "12.345");
+    EXPECT_EQ(data, "39300000FFFF");
+    EXPECT_EQ(first.totdati(), "39300000");
     EXPECT_EQ(first.ValueStr, "92.345");
-    EXPECT_EQ(list[0]->List_Var[1]->totdati, "0101");
+    EXPECT_EQ(list[0]->List_Var[1]->totdati(), "0101");
     EXPECT_EQ(list[0]->List_Var[1]->ValueStr, "25.7");
-    EXPECT_EQ(list[0]->List_Var[1]->datagiorno, list[1]->List_Var[0]->datagiorno);
+    EXPECT_EQ(list[0]->List_Var[1]->datagiorno(), list[1]->List_Var[0]->datagiorno());
     // Frees the strings in another order than they were made.
     for (size_t i = 0; i < list.size(); i += 2)
         list[i]->Destry();
@@ -145,14 +147,14 @@ TEST(MBusWiredFrame, DecodedTextsStayIndependentStrings)
         EXPECT_EQ(s.Secondary_Addresss, "12345678");
         EXPECT_EQ(s.descManufacture, "ABB");
         ASSERT_EQ(s.List_Var.size(), 3u);
-        EXPECT_EQ(s.List_Var[0]->totdati, "39300000");
+        EXPECT_EQ(s.List_Var[0]->totdati(), "39300000");
         EXPECT_EQ(s.List_Var[0]->ValueStr, "12.345");
-        EXPECT_EQ(s.List_Var[1]->totdati, "0101");
+        EXPECT_EQ(s.List_Var[1]->totdati(), "0101");
         EXPECT_EQ(s.List_Var[1]->ValueStr, "25.7");
         EXPECT_EQ(s.List_Var[2]->ValueStr, "15/09/21 14:30");
-        EXPECT_EQ(s.List_Var[2]->datagiorno, list[1]->List_Var[0]->datagiorno);
-        EXPECT_FALSE(s.List_Var[2]->datagiorno.isEmpty());
-        EXPECT_FALSE(s.List_Var[2]->tempo.isEmpty());
+        EXPECT_EQ(s.List_Var[2]->datagiorno(), list[1]->List_Var[0]->datagiorno());
+        EXPECT_FALSE(s.List_Var[2]->datagiorno().isEmpty());
+        EXPECT_FALSE(s.List_Var[2]->tempo().isEmpty());
     }
     Clear_Slave_List(list);
 
@@ -161,10 +163,10 @@ TEST(MBusWiredFrame, DecodedTextsStayIndependentStrings)
     std::vector<uint8_t> fillers(700, 0x2F);
     auto r = Walk(fillers, true);
     ASSERT_EQ(r.List.size(), 700u);
-    const QString date = r.List[699]->datagiorno;
+    const QString date = r.List[699]->datagiorno();
     r.List.resize(350);
     for (const auto &v : r.List) {
-        EXPECT_EQ(v->datagiorno, date);
+        EXPECT_EQ(v->datagiorno(), date);
         EXPECT_FALSE(v->Real_Wireless_Var);
     }
 }
@@ -320,7 +322,7 @@ TEST(MBusRecordWalk, StructuralCases)
         const auto r = Walk(Hex("04 13 10 27 00 00"));
         ASSERT_EQ(r.List.size(), 1u);
         EXPECT_EQ(r.List[0]->dato_A, 10000);
-        EXPECT_EQ(r.List[0]->totdati, "10270000");
+        EXPECT_EQ(r.List[0]->totdati(), "10270000");
         EXPECT_EQ(r.List[0]->vifvalue, 0x13);
         EXPECT_EQ(r.List[0]->casovif, 0);
     }
@@ -385,7 +387,7 @@ TEST(MBusRecordWalk, StructuralCases)
         EXPECT_EQ(r.List[0]->DataFieldStr, "Variable Length - ASCII String with 3characters");
         EXPECT_EQ(r.List[0]->descdim, "Variable length: ASCII string with 3 characters");
         EXPECT_EQ(r.List[0]->nbyte, 3);
-        EXPECT_EQ(r.List[0]->totdati, "414243");
+        EXPECT_EQ(r.List[0]->totdati(), "414243");
         EXPECT_EQ(r.List[0]->ValueStr, "CBA");
         EXPECT_EQ(r.List[0]->Desc_Type_Data, "Model Version");
         EXPECT_EQ(r.List[1]->ValueStr, "0.001");
@@ -665,7 +667,7 @@ TEST(MBusValueInformation, AsciiDataGivesItsTextAsTheValue)
         EXPECT_EQ(v.Desc_Type_Data, row.Desc);
         EXPECT_EQ(v.ValueStr, QString::fromUtf8(row.Value));
         EXPECT_FALSE(v.ValueStr.isNull());
-        EXPECT_EQ(v.totdati, row.Tot);
+        EXPECT_EQ(v.totdati(), row.Tot);
         EXPECT_EQ(v.type_data, row.Group);
         EXPECT_EQ(v.dimension, 13);
     }

@@ -233,7 +233,7 @@ TEST_F(WirelessDecode, AsciiDataAndPlainTextUnitsInARadioTelegram)
     ASSERT_EQ(s.List_Var.size(), 2u);
     EXPECT_EQ(s.List_Var[0]->Desc_Type_Data, "Fabrication No");
     EXPECT_EQ(s.List_Var[0]->ValueStr, "1234");
-    EXPECT_EQ(s.List_Var[0]->totdati, "34333231");
+    EXPECT_EQ(s.List_Var[0]->totdati(), "34333231");
     EXPECT_EQ(s.List_Var[1]->VIF_ASCII, "kh");
     EXPECT_EQ(s.List_Var[1]->ValueStr, "3571");
 }
@@ -374,7 +374,7 @@ TEST_F(WirelessDecode, Mode7VectorsDecryptAndDecode)
         EXPECT_EQ(vars[2]->ValueStr, "1234");
         EXPECT_EQ(vars[3]->Desc_Type_Data, "Time Point Date and Time (Type F)");
         EXPECT_EQ(vars[3]->ValueStr, "Invalid time");
-        EXPECT_EQ(vars[3]->totdati, "9E0EAF29");
+        EXPECT_EQ(vars[3]->totdati(), "9E0EAF29");
         EXPECT_EQ(vars[4]->VIF_ASCII, "kh");
         EXPECT_EQ(vars[4]->ValueStr, "3571");
         for (size_t i = 5; i < 13; ++i)
