@@ -1,5 +1,6 @@
 #include "mbus/scan/scan_records.h"
 
+#include "mbus/scan/value_decoder.h"
 #include "platform/rtl/datetime.h"
 
 #include <new>
@@ -82,6 +83,17 @@ QString TVariable_MBus::datagiorno() const
 QString TVariable_MBus::tempo() const
 {
     return TimeToStr(Stamp);
+}
+
+QString TVariable_MBus::ValueStr() const
+{
+    switch (Value_Kind) {
+    case TValueKind::Text: return Value_Text;
+    case TValueKind::Scaled: return Format_Scaled(Value_Mantissa, Value_Exponent, QChar(Value_Separator));
+    case TValueKind::Float: return Format_General(Value_Float, QChar(Value_Separator));
+    case TValueKind::None: break;
+    }
+    return QString();
 }
 
 void *TVariable_MBus::operator new(size_t size)

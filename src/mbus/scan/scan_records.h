@@ -10,6 +10,15 @@
 // Plain data; the scan engine fills them, the dialog shows them, the writers
 // turn them into the project's M-Bus network or a report file.
 
+// What a variable's value is kept as until its text is asked for.
+enum class TValueKind : uint8_t
+{
+    None,   // no value: the text is a null string
+    Text,   // Value_Text as decoded (characters, a date or time)
+    Scaled, // Value_Mantissa x 10^Value_Exponent
+    Float,  // Value_Float
+};
+
 // One decoded data record of a meter.
 struct TVariable_MBus
 {
@@ -42,7 +51,6 @@ struct TVariable_MBus
     QString icon;
     int32_t Type_Data_Vife = 0;    // code from the extension/combinable tables; 0 = none
     QString Desc_Type_Data;
-    QString ValueStr;
     QString FunctionFieldStr;
     QString DataFieldStr;
     bool Enable = true;
@@ -61,6 +69,16 @@ struct TVariable_MBus
     QString totdati() const;       // data bytes as hex pairs
     QString datagiorno() const;    // date of decoding (short date format)
     QString tempo() const;         // time of decoding (long time format)
+
+    // The value as the scan shows and writes it. A number is written out
+    // with the decimal separator in force when it was decoded.
+    QString ValueStr() const;
+    TValueKind Value_Kind = TValueKind::None;
+    char16_t Value_Separator = u'.';
+    int32_t Value_Exponent = 0;
+    int64_t Value_Mantissa = 0;
+    long double Value_Float = 0;
+    QString Value_Text;
 
     // Every telegram replaces a meter's variables, so they are made and freed
     // by the thousand while a scan runs: freed ones wait on a short list per
