@@ -83,7 +83,7 @@ void BM_DecodeLongFrameTenTextRecords(benchmark::State &state)
     for (auto _ : state) {
         const TWiredDecode r = Decode_Wired_Frame(list, decoder, -1, d, int(f.size()));
         vars = list[size_t(r.Index)]->List_Var.size();
-        text = list[size_t(r.Index)]->List_Var[0]->ValueStr;
+        text = list[size_t(r.Index)]->List_Var[0]->ValueStr();
         list.clear();
     }
     if (vars != 10 || text != QLatin1String("12345678"))

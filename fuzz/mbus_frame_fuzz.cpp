@@ -40,10 +40,10 @@ extern "C" int LW_FUZZ_TEST(mbus_frame)(const uint8_t *data, size_t size)
         std::abort();
     }
     for (const auto &v : list[0]->List_Var) {
-        if (v->totdati.size() != 2 * qsizetype(v->nbyte) || v->function_fild > 3 || v->ValueStr.isNull())
+        if (v->totdati().size() != 2 * qsizetype(v->nbyte) || v->function_fild > 3 || v->ValueStr().isNull())
             std::abort();
         // Value texts never carry control characters from the telegram.
-        for (QChar c : v->ValueStr)
+        for (QChar c : v->ValueStr())
             if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
                 std::abort();
     }

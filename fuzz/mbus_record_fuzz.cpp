@@ -31,18 +31,18 @@ extern "C" int LW_FUZZ_TEST(mbus_record)(const uint8_t *data, size_t size)
                 std::abort(); // placeholders come only from wireless idle fillers
             continue;
         }
-        if (v->totdati.size() != 2 * qsizetype(v->nbyte) || v->function_fild > 3 || v->numdife > 10)
+        if (v->totdati().size() != 2 * qsizetype(v->nbyte) || v->function_fild > 3 || v->numdife > 10)
             std::abort();
         if (v->Type_Data_Vife < 0 || v->Type_Data_Vife > 151)
             std::abort();
-        if (v->ValueStr.isNull() && !v->errata)
+        if (v->ValueStr().isNull() && !v->errata)
             std::abort();
-        for (QChar c : v->ValueStr)
+        for (QChar c : v->ValueStr())
             if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
                 std::abort(); // control characters of ASCII data are shown as "?"
         // An ASCII field's value is its text: one character per byte.
-        if (v->dimension == 13 && v->nbyte == int(v->totdati.size() / 2) && v->descdim.startsWith(QLatin1String("Variable length: ASCII"))
-            && v->ValueStr.size() != v->nbyte)
+        if (v->dimension == 13 && v->nbyte == int(v->totdati().size() / 2) && v->descdim.startsWith(QLatin1String("Variable length: ASCII"))
+            && v->ValueStr().size() != v->nbyte)
             std::abort();
     }
     // The walk is a function of its input.
@@ -52,7 +52,7 @@ extern "C" int LW_FUZZ_TEST(mbus_record)(const uint8_t *data, size_t size)
     if (again.Decode_Records(second, int(area.size()) - 1, area.data()) != result || second.size() != list.size())
         std::abort();
     for (size_t i = 0; i < list.size(); ++i)
-        if (second[i]->ValueStr != list[i]->ValueStr || second[i]->Desc_Type_Data != list[i]->Desc_Type_Data)
+        if (second[i]->ValueStr() != list[i]->ValueStr() || second[i]->Desc_Type_Data != list[i]->Desc_Type_Data)
             std::abort();
     return 0;
 }

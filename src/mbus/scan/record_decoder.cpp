@@ -162,11 +162,7 @@ void TRecordDecoder::Refresh_Stamp()
     if (now == FStampSecond)
         return;
     FStampSecond = now;
-    const TDateTime t = Now();
-    FDateText = DateToStr(t);
-    FTimeText = TimeToStr(t);
-    FDateSlot = {};
-    FTimeSlot = {};
+    FStamp = Now();
 }
 
 int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t *area)
@@ -274,8 +270,7 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
         auto var = std::make_unique_for_overwrite<TVariable_MBus>();
         var->Is_BCD = fields[size_t(code)].Bcd;
         var->DataFieldStr = std::move(fieldText);
-        var->datagiorno = FTexts.Repeat(FDateSlot, FDateText);
-        var->tempo = FTexts.Repeat(FTimeSlot, FTimeText);
+        var->Stamp = FStamp;
         var->Real_Wireless_Var = true;
         Share_Text(var->DIF, hex[dif]);
 
@@ -345,13 +340,20 @@ int TRecordDecoder::Decode_Records(TVariableList &list, int Last, const uint8_t 
 
         // Bytes 0..3 little-endian; the bytes from 4 on are summed in groups
         // of four at the same shifts.
-        uint32_t a = 0, b = 0;
+        uint32_t a = 0, b = 0, high = 0;
         const int head = std::min(length, 4);
         for (int k = 0; k < head; ++k)
             a |= uint32_t(data[k]) << (8 * k);
         for (int k = 4; k < length; ++k)
             b += uint32_t(data[k]) << (8 * (k % 4));
-        var->totdati = Hex_Pairs(FTexts, data, length);
+        for (int k = 4; k < std::min(length, 8); ++k)
+            high |= uint32_t(data[k]) << (8 * (k - 4));
+        // Up to eight bytes the text is made from the numbers when read.
+        if (length == 0)
+            var->Long_Data = QString(0, Qt::Uninitialized);
+        else if (length > 8)
+            var->Long_Data = Hex_Pairs(FTexts, data, length);
+        var->Data_High = high;
         var->dato_A = int32_t(a);
         var->dato_B = int32_t(b);
 

@@ -33,12 +33,11 @@ private:
 
     uint8_t App_Data_Val[kMaxDataBytes + kDataSlack] = {};
     uint8_t App_Vife_Val[kMaxVifes + 1] = {};
-    // Date and time texts of decoding, made again when the second changes.
+    // The time of decoding, read again when the second changes.
     std::time_t FStampSecond = -1;
-    QString FDateText, FTimeText;
+    double FStamp = 0;
     // The records' texts: one shared block for many of them.
     TTextPool FTexts;
-    TTextPool::TRepeated FDateSlot, FTimeSlot;
 };
 
 // The texts of the function field and of the data-field codes.

@@ -1,5 +1,8 @@
 #include "mbus/scan/scan_records.h"
 
+#include "mbus/scan/value_decoder.h"
+#include "platform/rtl/datetime.h"
+
 #include <new>
 
 namespace {
@@ -55,6 +58,43 @@ struct TFreeVariablesGuard
 thread_local TFreeVariablesGuard FreeVariablesGuard;
 
 } // namespace
+
+QString TVariable_MBus::totdati() const
+{
+    if (nbyte <= 0 || nbyte > 8)
+        return Long_Data;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QString text(2 * nbyte, Qt::Uninitialized);
+    char16_t *d = reinterpret_cast<char16_t *>(text.data());
+    const uint64_t bytes = uint64_t(uint32_t(dato_A)) | (uint64_t(Data_High) << 32);
+    for (int k = 0; k < nbyte; ++k) {
+        const unsigned b = unsigned(bytes >> (8 * k)) & 0xFF;
+        d[2 * k] = char16_t(kHex[b >> 4]);
+        d[2 * k + 1] = char16_t(kHex[b & 15]);
+    }
+    return text;
+}
+
+QString TVariable_MBus::datagiorno() const
+{
+    return DateToStr(Stamp);
+}
+
+QString TVariable_MBus::tempo() const
+{
+    return TimeToStr(Stamp);
+}
+
+QString TVariable_MBus::ValueStr() const
+{
+    switch (Value_Kind) {
+    case TValueKind::Text: return Value_Text;
+    case TValueKind::Scaled: return Format_Scaled(Value_Mantissa, Value_Exponent, QChar(Value_Separator));
+    case TValueKind::Float: return Format_General(Value_Float, QChar(Value_Separator));
+    case TValueKind::None: break;
+    }
+    return QString();
+}
 
 void *TVariable_MBus::operator new(size_t size)
 {

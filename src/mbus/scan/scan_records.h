@@ -10,6 +10,15 @@
 // Plain data; the scan engine fills them, the dialog shows them, the writers
 // turn them into the project's M-Bus network or a report file.
 
+// What a variable's value is kept as until its text is asked for.
+enum class TValueKind : uint8_t
+{
+    None,   // no value: the text is a null string
+    Text,   // Value_Text as decoded (characters, a date or time)
+    Scaled, // Value_Mantissa x 10^Value_Exponent
+    Float,  // Value_Float
+};
+
 // One decoded data record of a meter.
 struct TVariable_MBus
 {
@@ -36,21 +45,40 @@ struct TVariable_MBus
     QString VIFE;                  // "$XX " per VIFE
     QString DIF;                   // "$XX"
     QString DIFE;                  // "$XX " per DIFE
-    QString totdati;               // data bytes as hex pairs
     QString VIF_ASCII;             // plain-text unit in reading order
     QString Description;
-    QString datagiorno;            // date of decoding (short date format)
-    QString tempo;                 // time of decoding (long time format)
+    double Stamp = 0;              // TDateTime of decoding
     QString icon;
     int32_t Type_Data_Vife = 0;    // code from the extension/combinable tables; 0 = none
     QString Desc_Type_Data;
-    QString ValueStr;
     QString FunctionFieldStr;
     QString DataFieldStr;
     bool Enable = true;
     bool Real_Wireless_Var = false; // false only for an idle-filler placeholder
     bool Is_BCD = false;
     void *Node = nullptr;          // tree node showing the variable; not owned
+    // Data bytes 4..7 as received, little-endian, when there are at most eight.
+    uint32_t Data_High = 0;
+    // The hex pairs of data longer than eight bytes; a fresh null string for a
+    // variable that carries no data record.
+    QString Long_Data;
+
+    // Scans free variables by the thousand and hardly anyone reads these
+    // texts, so they are made from the stored numbers when asked for instead
+    // of being kept as strings whose references every freed variable drops.
+    QString totdati() const;       // data bytes as hex pairs
+    QString datagiorno() const;    // date of decoding (short date format)
+    QString tempo() const;         // time of decoding (long time format)
+
+    // The value as the scan shows and writes it. A number is written out
+    // with the decimal separator in force when it was decoded.
+    QString ValueStr() const;
+    TValueKind Value_Kind = TValueKind::None;
+    char16_t Value_Separator = u'.';
+    int32_t Value_Exponent = 0;
+    int64_t Value_Mantissa = 0;
+    long double Value_Float = 0;
+    QString Value_Text;
 
     // Every telegram replaces a meter's variables, so they are made and freed
     // by the thousand while a scan runs: freed ones wait on a short list per

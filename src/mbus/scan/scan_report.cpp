@@ -9,7 +9,7 @@ void Add_Variables(TXmlNode node, const TVariableList &vars)
     for (const auto &p : vars) {
         const TVariable_MBus &v = *p;
         TXmlNode x = node.AddChild(QStringLiteral("Variable"));
-        x.SetAttribute(QStringLiteral("Value"), v.ValueStr);
+        x.SetAttribute(QStringLiteral("Value"), v.ValueStr());
         x.SetAttribute(QStringLiteral("Type"), v.Desc_Type_Data);
         x.SetAttribute(QStringLiteral("UST"),
                        QStringLiteral("(U%1S%2T%3)").arg(v.device).arg(v.storage_number).arg(v.tarif));
@@ -19,12 +19,12 @@ void Add_Variables(TXmlNode node, const TVariableList &vars)
         x.AddChild(QStringLiteral("Data_Field"), v.DataFieldStr);
         x.AddChild(QStringLiteral("Function_Field"), v.FunctionFieldStr);
         x.AddChild(QStringLiteral("Type"), v.Desc_Type_Data);
-        x.AddChild(QStringLiteral("Value"), v.ValueStr);
+        x.AddChild(QStringLiteral("Value"), v.ValueStr());
         x.AddChild(QStringLiteral("DIF"), v.DIF);
         x.AddChild(QStringLiteral("VIF"), QStringLiteral("$%1").arg(v.VIF, 2, 16, QLatin1Char('0')).toUpper());
         x.AddChild(QStringLiteral("DIFE"), v.DIFE);
         x.AddChild(QStringLiteral("VIFE"), v.VIFE);
-        x.AddChild(QStringLiteral("DATA"), QStringLiteral("$") + v.totdati);
+        x.AddChild(QStringLiteral("DATA"), QStringLiteral("$") + v.totdati());
     }
 }
 

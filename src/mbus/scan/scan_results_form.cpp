@@ -46,7 +46,7 @@ void Add_Picture(TImageList &list, TColor fill, TColor frame)
 
 QString Variable_Caption(const TVariable_MBus &v)
 {
-    return QStringLiteral("Value = ") + v.ValueStr + QStringLiteral(" - Type = ") + v.Desc_Type_Data
+    return QStringLiteral("Value = ") + v.ValueStr() + QStringLiteral(" - Type = ") + v.Desc_Type_Data
            + QStringLiteral(" (U") + QString::number(v.device) + u'S' + QString::number(v.storage_number) + u'T'
            + QString::number(v.tarif) + u')';
 }
@@ -59,12 +59,12 @@ QStringList Detail_Lines(const TVariable_MBus &v)
             QStringLiteral("Data Field = ") + v.DataFieldStr,
             QStringLiteral("Function Field = ") + v.FunctionFieldStr,
             QStringLiteral("Type = ") + v.Desc_Type_Data,
-            QStringLiteral("Value = ") + v.ValueStr,
+            QStringLiteral("Value = ") + v.ValueStr(),
             QStringLiteral("DIF = ") + v.DIF,
             QStringLiteral("VIF = $") + Hex(v.VIF, 2),
             QStringLiteral("DIFE = ") + v.DIFE,
             QStringLiteral("VIFE = ") + v.VIFE,
-            QStringLiteral("DATA = $") + v.totdati};
+            QStringLiteral("DATA = $") + v.totdati()};
 }
 
 QString Dec_Hex(int value)

@@ -42,7 +42,6 @@ void TTextPool::New_Block(qsizetype minimum)
     FHeader = block.first;
     FFree = block.second;
     FRoom = capacity;
-    ++FGeneration;
 }
 
 void TTextPool::Charge()
@@ -56,17 +55,5 @@ QString TTextPool::Latin1(const char *text, qsizetype length)
     char16_t *d = Reserve(length);
     for (qsizetype i = 0; i < length; ++i)
         d[i] = char16_t(uchar(text[i]));
-    return Take(length);
-}
-
-QString TTextPool::Place(TRepeated &slot, const QString &text)
-{
-    const qsizetype length = text.size();
-    char16_t *d = Reserve(length);
-    if (length > 0)
-        std::memcpy(d, text.utf16(), size_t(length) * sizeof(char16_t));
-    slot.Text = d;
-    slot.Length = length;
-    slot.Block = FGeneration;
     return Take(length);
 }

@@ -42,23 +42,7 @@ public:
 
     QString Latin1(const char *text, qsizetype length);
 
-    // A text that many records carry: copied into the block once and handed
-    // out again while the block lasts and the text stays the same.
-    struct TRepeated
-    {
-        const char16_t *Text = nullptr;
-        qsizetype Length = 0;
-        uint64_t Block = 0;
-    };
-    QString Repeat(TRepeated &slot, const QString &text)
-    {
-        if (slot.Text != nullptr && slot.Block == FGeneration && FHeader != nullptr)
-            return Share(slot.Text, slot.Length);
-        return Place(slot, text);
-    }
-
 private:
-    QString Place(TRepeated &slot, const QString &text);
     void New_Block(qsizetype minimum);
     void Release_Block();
     void Charge();
@@ -78,5 +62,4 @@ private:
     char16_t *FFree = nullptr;
     qsizetype FRoom = 0;      // characters left after FFree
     int FCharged = 0;         // references added to the block and not yet handed out
-    uint64_t FGeneration = 0; // counts the blocks, for TRepeated
 };

@@ -571,32 +571,36 @@ void Decode_VIF(const TVifInput &in, TVariable_MBus &var)
         const int n = std::min(in.nbyte, kMaxDataBytes);
         char16_t *d = in.Texts != nullptr ? in.Texts->Reserve(n) : nullptr;
         if (d == nullptr) {
-            var.ValueStr = QString(n, Qt::Uninitialized);
-            d = reinterpret_cast<char16_t *>(var.ValueStr.data());
+            var.Value_Text = QString(n, Qt::Uninitialized);
+            d = reinterpret_cast<char16_t *>(var.Value_Text.data());
         }
         for (int i = 0; i < n; ++i) {
             const uint8_t c = b[n - 1 - i];
             d[i] = c < 0x20 || (c >= 0x7F && c <= 0x9F) ? u'?' : char16_t(c);
         }
         if (in.Texts != nullptr)
-            var.ValueStr = in.Texts->Take(n);
+            var.Value_Text = in.Texts->Take(n);
+        var.Value_Kind = TValueKind::Text;
         return;
     }
     if (dateLength > 0) {
-        var.ValueStr = in.Texts != nullptr ? in.Texts->Latin1(dateText, dateLength)
-                                           : QString::fromLatin1(dateText, dateLength);
+        var.Value_Text = in.Texts != nullptr ? in.Texts->Latin1(dateText, dateLength)
+                                             : QString::fromLatin1(dateText, dateLength);
+        var.Value_Kind = TValueKind::Text;
         return;
     }
-    char16_t own[kNumberChars];
-    TNumberText t{in.Texts != nullptr ? in.Texts->Reserve(kNumberChars) : own};
-    const char16_t sep = in.DecimalSeparator.unicode();
+    // A number is written out only when its text is read: most are never
+    // shown one by one, and the text would be one more string to free.
+    var.Value_Separator = in.DecimalSeparator.unicode();
     if (isFloat) {
         long double floatScale = 1.0L;
         for (int k = 0; k < factorCount; ++k)
             floatScale *= Pow10L(factors[k]);
-        General_Text(t, floatValue * floatScale, sep);
+        var.Value_Float = floatValue * floatScale;
+        var.Value_Kind = TValueKind::Float;
     } else {
-        Scaled_Text(t, mantissa, anyFactor ? exponent : 0, sep);
+        var.Value_Mantissa = mantissa;
+        var.Value_Exponent = anyFactor ? exponent : 0;
+        var.Value_Kind = TValueKind::Scaled;
     }
-    var.ValueStr = in.Texts != nullptr ? in.Texts->Take(t.Length) : QString(reinterpret_cast<const QChar *>(own), t.Length);
 }

@@ -30,7 +30,8 @@ struct TVifInput
     TTextPool *Texts = nullptr;    // where the texts are made; each its own string when null
 };
 
-// Fills type_data, Type_Data_Vife, Desc_Type_Data and ValueStr.
+// Fills type_data, Type_Data_Vife, Desc_Type_Data and the value (Value_Kind
+// and what it names).
 void Decode_VIF(const TVifInput &in, TVariable_MBus &var);
 
 QChar Man_Letter(uint8_t value);

@@ -1,11 +1,14 @@
 // Data record walk, value information and the wired response frame.
 #include "mbus/scan/record_decoder.h"
+#include "mbus/scan/scan_report.h"
 #include "mbus/scan/value_decoder.h"
 #include "mbus/scan/wired_frame.h"
 #include "platform/rtl/formatsettings.h"
 #include "scan_notices.h"
 #include "scan_test_util.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,10 +65,10 @@ TEST(MBusWiredFrame, WorkedFrameDecodesHeaderAndThreeVariables)
         const TVariable_MBus &v = *s.List_Var[size_t(i)];
         EXPECT_EQ(v.DataFieldStr, rows[i].DataField);
         EXPECT_EQ(v.Desc_Type_Data, QString::fromUtf8(rows[i].Desc));
-        EXPECT_EQ(v.ValueStr, rows[i].Value);
+        EXPECT_EQ(v.ValueStr(), rows[i].Value);
         EXPECT_EQ(v.type_data, rows[i].Type);
         EXPECT_EQ(v.dato_A, rows[i].A);
-        EXPECT_EQ(v.totdati, rows[i].Tot);
+        EXPECT_EQ(v.totdati(), rows[i].Tot);
         EXPECT_EQ(v.DIF, rows[i].Dif);
         EXPECT_EQ(v.FunctionFieldStr, "Istantaneous value");
         EXPECT_EQ(v.storage_number, 0);
@@ -86,7 +89,66 @@ TEST(MBusWiredFrame, DecimalSeparatorComesFromTheLocale)
     FormatSettingsGuard guard(s);
     const auto r = Walk(Hex("04 13 39 30 00 00"));
     ASSERT_EQ(r.List.size(), 1u);
-    EXPECT_EQ(r.List[0]->ValueStr, "12,345");
+    EXPECT_EQ(r.List[0]->ValueStr(), "12,345");
+}
+
+// Values and data bytes are kept as numbers and written out when read. The
+// text must be the one decoding would have made: with the decimal separator
+// of the moment of decoding, every data length, and the same for every
+// reader (the variable, the report file).
+TEST(MBusWiredFrame, TextsWrittenOnReadMatchTheDecodedRecord)
+{
+    TFormatSettings comma = Dot_Settings();
+    comma.DecimalSeparator = u',';
+    TSlaveMBusList list;
+    list.push_back(std::make_unique<TSlave_MBus>());
+    {
+        FormatSettingsGuard guard(comma);
+        TRecordDecoder d;
+        const auto area = Hex("04 13 39 30 00 00  05 13 00 00 C8 42  0E 13 56 34 12 90 78 56 "
+                              "07 13 01 02 03 04 05 06 07 08  0D 13 E9 01 02 03 04 05 06 07 08 09 "
+                              "04 6D 1E 0E AF 29  0D 78 03 41 42 43  00 13  1A 13 71 F3");
+        ASSERT_EQ(d.Decode_Records(list[0]->List_Var, int(area.size()) - 1, area.data()), 1);
+    }
+    FormatSettingsGuard dot(Dot_Settings());
+    struct TRow { const char *Value, *Tot; };
+    const TRow rows[] = {
+        {"12,345", "39300000"},
+        {"0,1", "0000C842"},
+        {"567890123,456", "563412907856"},
+        {"578437695752307", "0102030405060708"},
+        {"0", "010203040506070809"},
+        {"15/09/21 14:30", "1E0EAF29"},
+        {"CBA", "414243"},
+        {"0", ""},
+        {"-0,371", "71F3"},
+    };
+    const TVariableList &vars = list[0]->List_Var;
+    ASSERT_EQ(vars.size(), std::size(rows));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("report.xml"));
+    Save_XML_File_DLL(file, list);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString report = QString::fromUtf8(f.readAll());
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        const TVariable_MBus &v = *vars[i];
+        EXPECT_EQ(v.ValueStr(), rows[i].Value);
+        EXPECT_EQ(v.totdati(), rows[i].Tot);
+        EXPECT_FALSE(v.totdati().isNull());
+        // A copy of the variable reads the same.
+        const TVariable_MBus copy = v;
+        EXPECT_EQ(copy.ValueStr(), rows[i].Value);
+        EXPECT_EQ(copy.totdati(), rows[i].Tot);
+        EXPECT_TRUE(report.contains(QStringLiteral("<Value>%1</Value>").arg(QLatin1String(rows[i].Value))));
+        EXPECT_TRUE(report.contains(QStringLiteral("<DATA>$%1</DATA>").arg(QLatin1String(rows[i].Tot))));
+    }
+    // A radio idle filler carries neither a value nor data bytes.
+    const auto filler = Walk(Hex("2F"), true);
+    ASSERT_EQ(filler.List.size(), 1u);
+    EXPECT_TRUE(filler.List[0]->ValueStr().isNull());
+    EXPECT_TRUE(filler.List[0]->totdati().isNull());
 }
 
 TEST(MBusWiredFrame, FollowUpFrameAddsToTheSameSlave)
@@ -106,7 +168,7 @@ TEST(MBusWiredFrame, FollowUpFrameAddsToTheSameSlave)
     ASSERT_EQ(list.size(), 1u);
     ASSERT_EQ(list[0]->List_Var.size(), 2u);
     EXPECT_EQ(list[0]->List_Var[0]->Desc_Type_Data, "Volume m3");
-    EXPECT_EQ(list[0]->List_Var[1]->ValueStr, "25.7");
+    EXPECT_EQ(list[0]->List_Var[1]->ValueStr(), "25.7");
 }
 
 // The decoded texts share storage blocks with the texts of other records and
@@ -127,15 +189,20 @@ TEST(MBusWiredFrame, DecodedTextsStayIndependentStrings)
     // A copy taken before the change keeps the old text; the changed string
     // does not write into its neighbours' characters.
     TVariable_MBus &first = *list[0]->List_Var[0];
-    const QString before = first.totdati;
-    first.totdati.append(u"FFFF");
-    first.ValueStr[0] = u'9';
-    EXPECT_EQ(before, "39300000");
-    EXPECT_EQ(first.totdati, "39300000FFFF");
-    EXPECT_EQ(first.ValueStr, "92.345");
-    EXPECT_EQ(list[0]->List_Var[1]->totdati, "0101");
-    EXPECT_EQ(list[0]->List_Var[1]->ValueStr, "25.7");
-    EXPECT_EQ(list[0]->List_Var[1]->datagiorno, list[1]->List_Var[0]->datagiorno);
+    TVariable_MBus &stamped = *list[0]->List_Var[2];
+    const QString before = stamped.Value_Text;
+    stamped.Value_Text[0] = u'2';
+    QString data = first.totdati();
+    data.append(u"FFFF");
+    EXPECT_EQ(before, "15/09/21 14:30");
+    EXPECT_EQ(stamped.ValueStr(), "25/09/21 14:30");
+    EXPECT_EQ(list[1]->List_Var[2]->ValueStr(), "15/09/21 14:30");
+    EXPECT_EQ(data, "39300000FFFF");
+    EXPECT_EQ(first.totdati(), "39300000");
+    EXPECT_EQ(first.ValueStr(), "12.345");
+    EXPECT_EQ(list[0]->List_Var[1]->totdati(), "0101");
+    EXPECT_EQ(list[0]->List_Var[1]->ValueStr(), "25.7");
+    EXPECT_EQ(list[0]->List_Var[1]->datagiorno(), list[1]->List_Var[0]->datagiorno());
     // Frees the strings in another order than they were made.
     for (size_t i = 0; i < list.size(); i += 2)
         list[i]->Destry();
@@ -145,14 +212,14 @@ TEST(MBusWiredFrame, DecodedTextsStayIndependentStrings)
         EXPECT_EQ(s.Secondary_Addresss, "12345678");
         EXPECT_EQ(s.descManufacture, "ABB");
         ASSERT_EQ(s.List_Var.size(), 3u);
-        EXPECT_EQ(s.List_Var[0]->totdati, "39300000");
-        EXPECT_EQ(s.List_Var[0]->ValueStr, "12.345");
-        EXPECT_EQ(s.List_Var[1]->totdati, "0101");
-        EXPECT_EQ(s.List_Var[1]->ValueStr, "25.7");
-        EXPECT_EQ(s.List_Var[2]->ValueStr, "15/09/21 14:30");
-        EXPECT_EQ(s.List_Var[2]->datagiorno, list[1]->List_Var[0]->datagiorno);
-        EXPECT_FALSE(s.List_Var[2]->datagiorno.isEmpty());
-        EXPECT_FALSE(s.List_Var[2]->tempo.isEmpty());
+        EXPECT_EQ(s.List_Var[0]->totdati(), "39300000");
+        EXPECT_EQ(s.List_Var[0]->ValueStr(), "12.345");
+        EXPECT_EQ(s.List_Var[1]->totdati(), "0101");
+        EXPECT_EQ(s.List_Var[1]->ValueStr(), "25.7");
+        EXPECT_EQ(s.List_Var[2]->ValueStr(), "15/09/21 14:30");
+        EXPECT_EQ(s.List_Var[2]->datagiorno(), list[1]->List_Var[0]->datagiorno());
+        EXPECT_FALSE(s.List_Var[2]->datagiorno().isEmpty());
+        EXPECT_FALSE(s.List_Var[2]->tempo().isEmpty());
     }
     Clear_Slave_List(list);
 
@@ -161,10 +228,10 @@ TEST(MBusWiredFrame, DecodedTextsStayIndependentStrings)
     std::vector<uint8_t> fillers(700, 0x2F);
     auto r = Walk(fillers, true);
     ASSERT_EQ(r.List.size(), 700u);
-    const QString date = r.List[699]->datagiorno;
+    const QString date = r.List[699]->datagiorno();
     r.List.resize(350);
     for (const auto &v : r.List) {
-        EXPECT_EQ(v->datagiorno, date);
+        EXPECT_EQ(v->datagiorno(), date);
         EXPECT_FALSE(v->Real_Wireless_Var);
     }
 }
@@ -238,7 +305,7 @@ TEST(MBusWiredFrame, AnswersWithoutVariableRecordsGiveNoVariables)
         EXPECT_EQ(list[0]->Secondary_Addresss, "12345678");
         EXPECT_EQ(list[0]->descManufacture, "ABB");
         ASSERT_EQ(list[0]->List_Var.size(), 2u);
-        EXPECT_EQ(list[0]->List_Var[1]->ValueStr, "25.7");
+        EXPECT_EQ(list[0]->List_Var[1]->ValueStr(), "25.7");
         EXPECT_TRUE(list[0]->Answer_Note.isEmpty());
     }
 
@@ -320,7 +387,7 @@ TEST(MBusRecordWalk, StructuralCases)
         const auto r = Walk(Hex("04 13 10 27 00 00"));
         ASSERT_EQ(r.List.size(), 1u);
         EXPECT_EQ(r.List[0]->dato_A, 10000);
-        EXPECT_EQ(r.List[0]->totdati, "10270000");
+        EXPECT_EQ(r.List[0]->totdati(), "10270000");
         EXPECT_EQ(r.List[0]->vifvalue, 0x13);
         EXPECT_EQ(r.List[0]->casovif, 0);
     }
@@ -366,7 +433,7 @@ TEST(MBusRecordWalk, StructuralCases)
         SCOPED_TRACE("idle fillers: nothing in a wired frame");
         const auto r = Walk(Hex("2F 2F 04 13 39 30 00 00"), false);
         ASSERT_EQ(r.List.size(), 1u);
-        EXPECT_EQ(r.List[0]->ValueStr, "12.345");
+        EXPECT_EQ(r.List[0]->ValueStr(), "12.345");
     }
     {
         SCOPED_TRACE("plain-text unit arrives reversed");
@@ -376,7 +443,7 @@ TEST(MBusRecordWalk, StructuralCases)
         EXPECT_EQ(r.List[0]->casovif, 101);
         EXPECT_EQ(r.List[0]->type_data, 21);
         EXPECT_EQ(r.List[0]->Desc_Type_Data, "Vif in following String: m3/h");
-        EXPECT_EQ(r.List[0]->ValueStr, "5");
+        EXPECT_EQ(r.List[0]->ValueStr(), "5");
     }
     {
         SCOPED_TRACE("LVAR 03: three ASCII characters");
@@ -385,10 +452,10 @@ TEST(MBusRecordWalk, StructuralCases)
         EXPECT_EQ(r.List[0]->DataFieldStr, "Variable Length - ASCII String with 3characters");
         EXPECT_EQ(r.List[0]->descdim, "Variable length: ASCII string with 3 characters");
         EXPECT_EQ(r.List[0]->nbyte, 3);
-        EXPECT_EQ(r.List[0]->totdati, "414243");
-        EXPECT_EQ(r.List[0]->ValueStr, "CBA");
+        EXPECT_EQ(r.List[0]->totdati(), "414243");
+        EXPECT_EQ(r.List[0]->ValueStr(), "CBA");
         EXPECT_EQ(r.List[0]->Desc_Type_Data, "Model Version");
-        EXPECT_EQ(r.List[1]->ValueStr, "0.001");
+        EXPECT_EQ(r.List[1]->ValueStr(), "0.001");
     }
     {
         SCOPED_TRACE("LVAR C2: two BCD bytes, four digits");
@@ -396,14 +463,14 @@ TEST(MBusRecordWalk, StructuralCases)
         ASSERT_EQ(r.List.size(), 1u);
         EXPECT_EQ(r.List[0]->DataFieldStr, "Variable Length - Positive BCD Number with 4 digits");
         EXPECT_EQ(r.List[0]->descdim, "Variable length: Positive BCD number with 2 *2 digits");
-        EXPECT_EQ(r.List[0]->ValueStr, "2.345");
+        EXPECT_EQ(r.List[0]->ValueStr(), "2.345");
     }
     {
         SCOPED_TRACE("LVAR D2: two BCD bytes of a negative number");
         const auto r = Walk(Hex("0D 13 D2 45 23"));
         ASSERT_EQ(r.List.size(), 1u);
         EXPECT_FALSE(r.List[0]->errata);
-        EXPECT_EQ(r.List[0]->ValueStr, "-2.345");
+        EXPECT_EQ(r.List[0]->ValueStr(), "-2.345");
     }
     {
         SCOPED_TRACE("reserved LVAR is kept with its error");
@@ -427,7 +494,7 @@ TEST(MBusRecordWalk, StructuralCases)
         SCOPED_TRACE("DIF 8F with a DIFE is skipped");
         const auto r = Walk(Hex("8F 00 13 04 13 01 00 00 00"));
         ASSERT_EQ(r.List.size(), 1u);
-        EXPECT_EQ(r.List[0]->ValueStr, "0.001");
+        EXPECT_EQ(r.List[0]->ValueStr(), "0.001");
     }
     {
         SCOPED_TRACE("function field and BCD flag");
@@ -436,7 +503,7 @@ TEST(MBusRecordWalk, StructuralCases)
         EXPECT_EQ(r.List[0]->FunctionFieldStr, "Minimum value");
         EXPECT_TRUE(r.List[0]->Is_BCD);
         EXPECT_EQ(r.List[0]->Desc_Type_Data, "Energy Wh");
-        EXPECT_EQ(r.List[0]->ValueStr, "2500000");
+        EXPECT_EQ(r.List[0]->ValueStr(), "2500000");
     }
     {
         SCOPED_TRACE("dato_B folds bytes beyond the eighth");
@@ -502,7 +569,7 @@ TEST(MBusRecordWalk, VariableLengthTextsByLvar)
         EXPECT_EQ(r.List[0]->DataFieldStr, row.Text);
         EXPECT_EQ(r.List[0]->descdim, row.Desc);
         EXPECT_EQ(r.List[0]->nbyte, row.N);
-        EXPECT_EQ(r.List[0]->ValueStr, row.Value);
+        EXPECT_EQ(r.List[0]->ValueStr(), row.Value);
     }
     // ASCII at the longest length: 191 characters.
     std::vector<uint8_t> area = {0x0D, 0x78, 0xBF};
@@ -511,9 +578,9 @@ TEST(MBusRecordWalk, VariableLengthTextsByLvar)
     const auto r = Walk(area);
     ASSERT_EQ(r.List.size(), 1u);
     EXPECT_EQ(r.List[0]->DataFieldStr, "Variable Length - ASCII String with 191characters");
-    ASSERT_EQ(r.List[0]->ValueStr.size(), 191);
-    EXPECT_EQ(r.List[0]->ValueStr.front(), QChar(u'A' + 190 % 26));
-    EXPECT_EQ(r.List[0]->ValueStr.back(), QChar(u'A'));
+    ASSERT_EQ(r.List[0]->ValueStr().size(), 191);
+    EXPECT_EQ(r.List[0]->ValueStr().front(), QChar(u'A' + 190 % 26));
+    EXPECT_EQ(r.List[0]->ValueStr().back(), QChar(u'A'));
 }
 
 TEST(MBusRecordWalk, TenVifesAreAccepted)
@@ -563,7 +630,7 @@ TEST(MBusValueInformation, ExtensionAndCombinableTables)
         EXPECT_EQ(v.Desc_Type_Data, QString::fromUtf8(row.Desc));
         EXPECT_EQ(v.Type_Data_Vife, row.Code);
         EXPECT_EQ(v.type_data, row.Group);
-        EXPECT_EQ(v.ValueStr, row.Value);
+        EXPECT_EQ(v.ValueStr(), row.Value);
     }
 }
 
@@ -595,7 +662,7 @@ TEST(MBusValueInformation, TimePointsAndSpecialVifs)
         ASSERT_EQ(r.List.size(), 1u);
         EXPECT_EQ(r.List[0]->Desc_Type_Data, row.Desc);
         EXPECT_EQ(r.List[0]->type_data, row.Group);
-        EXPECT_EQ(r.List[0]->ValueStr, row.Value);
+        EXPECT_EQ(r.List[0]->ValueStr(), row.Value);
     }
 }
 
@@ -631,7 +698,7 @@ TEST(MBusValueInformation, PlainTextUnitKeepsTheNumberOfTheDataField)
         const TVariable_MBus &v = *r.List[0];
         EXPECT_EQ(v.VIF_ASCII, row.Unit);
         EXPECT_EQ(v.Desc_Type_Data, row.Desc);
-        EXPECT_EQ(v.ValueStr, row.Value);
+        EXPECT_EQ(v.ValueStr(), row.Value);
         EXPECT_EQ(v.type_data, 21);
         EXPECT_EQ(v.casovif, 101);
         EXPECT_EQ(v.Type_Data_Vife, row.Code);
@@ -639,7 +706,7 @@ TEST(MBusValueInformation, PlainTextUnitKeepsTheNumberOfTheDataField)
     // The record after a plain-text unit is read from the right place.
     const auto r = Walk(Hex("0C 7C 03 73 63 70 71 35 00 00 02 5A 01 01"));
     ASSERT_EQ(r.List.size(), 2u);
-    EXPECT_EQ(r.List[1]->ValueStr, "25.7");
+    EXPECT_EQ(r.List[1]->ValueStr(), "25.7");
 }
 
 // Variable-length ASCII data under any VIF: the value is the text, last
@@ -663,17 +730,17 @@ TEST(MBusValueInformation, AsciiDataGivesItsTextAsTheValue)
         ASSERT_EQ(r.List.size(), 1u);
         const TVariable_MBus &v = *r.List[0];
         EXPECT_EQ(v.Desc_Type_Data, row.Desc);
-        EXPECT_EQ(v.ValueStr, QString::fromUtf8(row.Value));
-        EXPECT_FALSE(v.ValueStr.isNull());
-        EXPECT_EQ(v.totdati, row.Tot);
+        EXPECT_EQ(v.ValueStr(), QString::fromUtf8(row.Value));
+        EXPECT_FALSE(v.ValueStr().isNull());
+        EXPECT_EQ(v.totdati(), row.Tot);
         EXPECT_EQ(v.type_data, row.Group);
         EXPECT_EQ(v.dimension, 13);
     }
     // Bytes of the next record never leak into the text.
     const auto r = Walk(Hex("0D 78 02 32 31 04 13 39 30 00 00"));
     ASSERT_EQ(r.List.size(), 2u);
-    EXPECT_EQ(r.List[0]->ValueStr, "12");
-    EXPECT_EQ(r.List[1]->ValueStr, "12.345");
+    EXPECT_EQ(r.List[0]->ValueStr(), "12");
+    EXPECT_EQ(r.List[1]->ValueStr(), "12.345");
 }
 
 // A date and time whose minute byte has its top bit set is marked invalid by
@@ -695,7 +762,7 @@ TEST(MBusValueInformation, InvalidDateTimeIsNotShownAsADate)
         const auto r = Walk(Hex(row.Record));
         ASSERT_EQ(r.List.size(), 1u);
         EXPECT_EQ(r.List[0]->Desc_Type_Data, row.Desc);
-        EXPECT_EQ(r.List[0]->ValueStr, row.Value);
+        EXPECT_EQ(r.List[0]->ValueStr(), row.Value);
     }
 }
 

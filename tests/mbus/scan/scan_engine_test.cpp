@@ -132,8 +132,8 @@ TEST_F(ScanEngine, PrimarySearchReadsEveryMeterAndReportsEachAddress)
     const TSlave_MBus &a = *Engine.List_Slave_MBus[0];
     EXPECT_EQ(a.Primary_Addresss, 5);
     ASSERT_EQ(a.List_Var.size(), 2u);
-    EXPECT_EQ(a.List_Var[0]->ValueStr, "12.345");
-    EXPECT_EQ(a.List_Var[1]->ValueStr, "25.7");
+    EXPECT_EQ(a.List_Var[0]->ValueStr(), "12.345");
+    EXPECT_EQ(a.List_Var[1]->ValueStr(), "25.7");
     EXPECT_EQ(Engine.List_Slave_MBus[1]->Primary_Addresss, 17);
     EXPECT_EQ(Engine.List_Slave_MBus[1]->Secondary_Addresss, "17");
 
@@ -403,7 +403,7 @@ TEST_F(WirelessScan, TelitSetUpKeyRegistrationAndStop)
 
     Inject(kEngineVector2);
     ASSERT_EQ(Engine.List_Slave_wMBus[0]->List_Var.size(), 8u);
-    EXPECT_EQ(Engine.List_Slave_wMBus[0]->List_Var[2]->ValueStr, "12.345");
+    EXPECT_EQ(Engine.List_Slave_wMBus[0]->List_Var[2]->ValueStr(), "12.345");
     EXPECT_EQ(Telegrams, (std::vector<int>{0, 0}));
 
     Engine.Stop_Scan();

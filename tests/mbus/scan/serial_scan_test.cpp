@@ -93,8 +93,8 @@ TEST_F(SerialScan, PrimarySearchReadsTheMetersAndStops)
     EXPECT_EQ(a.Primary_Addresss, 5);
     EXPECT_EQ(a.Secondary_Addresss, "12345678");
     ASSERT_EQ(a.List_Var.size(), 2u);
-    EXPECT_EQ(a.List_Var[0]->ValueStr, "12.345");
-    EXPECT_EQ(a.List_Var[1]->ValueStr, "25.7");
+    EXPECT_EQ(a.List_Var[0]->ValueStr(), "12.345");
+    EXPECT_EQ(a.List_Var[1]->ValueStr(), "25.7");
     EXPECT_EQ(Engine.List_Slave_MBus[1]->Primary_Addresss, 17);
 
     const auto received = Line.Received();

@@ -48,8 +48,8 @@ protected:
         for (size_t i : {0u, 1u, 4u, 5u, 6u, 7u})
             EXPECT_FALSE(s.List_Var[i]->Real_Wireless_Var) << i;
         EXPECT_EQ(s.List_Var[2]->Desc_Type_Data, "Volume m3");
-        EXPECT_EQ(s.List_Var[2]->ValueStr, "12.345");
-        EXPECT_EQ(s.List_Var[3]->ValueStr, "25.7");
+        EXPECT_EQ(s.List_Var[2]->ValueStr(), "12.345");
+        EXPECT_EQ(s.List_Var[3]->ValueStr(), "25.7");
         EXPECT_FALSE(s.Cripted);
     }
 
@@ -76,7 +76,7 @@ TEST_F(WirelessDecode, PlainShortHeaderGivesOneVariableAndItsRssi)
     EXPECT_EQ(s.RadioCrafts_Ind_Tab_Decript, -1);
     ASSERT_EQ(s.List_Var.size(), 1u);
     EXPECT_EQ(s.List_Var[0]->Desc_Type_Data, "Volume m3");
-    EXPECT_EQ(s.List_Var[0]->ValueStr, "12.345");
+    EXPECT_EQ(s.List_Var[0]->ValueStr(), "12.345");
 }
 
 TEST_F(WirelessDecode, Mode5IsDecryptedOnceTheKeyIsEntered)
@@ -232,10 +232,10 @@ TEST_F(WirelessDecode, AsciiDataAndPlainTextUnitsInARadioTelegram)
     const TSlave_wMBus &s = *List[0];
     ASSERT_EQ(s.List_Var.size(), 2u);
     EXPECT_EQ(s.List_Var[0]->Desc_Type_Data, "Fabrication No");
-    EXPECT_EQ(s.List_Var[0]->ValueStr, "1234");
-    EXPECT_EQ(s.List_Var[0]->totdati, "34333231");
+    EXPECT_EQ(s.List_Var[0]->ValueStr(), "1234");
+    EXPECT_EQ(s.List_Var[0]->totdati(), "34333231");
     EXPECT_EQ(s.List_Var[1]->VIF_ASCII, "kh");
-    EXPECT_EQ(s.List_Var[1]->ValueStr, "3571");
+    EXPECT_EQ(s.List_Var[1]->ValueStr(), "3571");
 }
 
 // AES-CMAC written out from its definition over single AES-128 block
@@ -371,12 +371,12 @@ TEST_F(WirelessDecode, Mode7VectorsDecryptAndDecode)
         ASSERT_EQ(vars.size(), 13u); // 2 + 3 records + 8 fillers
         EXPECT_FALSE(vars[0]->Real_Wireless_Var);
         EXPECT_EQ(vars[2]->Desc_Type_Data, "Fabrication No");
-        EXPECT_EQ(vars[2]->ValueStr, "1234");
+        EXPECT_EQ(vars[2]->ValueStr(), "1234");
         EXPECT_EQ(vars[3]->Desc_Type_Data, "Time Point Date and Time (Type F)");
-        EXPECT_EQ(vars[3]->ValueStr, "Invalid time");
-        EXPECT_EQ(vars[3]->totdati, "9E0EAF29");
+        EXPECT_EQ(vars[3]->ValueStr(), "Invalid time");
+        EXPECT_EQ(vars[3]->totdati(), "9E0EAF29");
         EXPECT_EQ(vars[4]->VIF_ASCII, "kh");
-        EXPECT_EQ(vars[4]->ValueStr, "3571");
+        EXPECT_EQ(vars[4]->ValueStr(), "3571");
         for (size_t i = 5; i < 13; ++i)
             EXPECT_FALSE(vars[i]->Real_Wireless_Var) << i;
     }
@@ -387,9 +387,9 @@ TEST_F(WirelessDecode, Mode7VectorsDecryptAndDecode)
         const TVariableList &vars = List[0]->List_Var;
         ASSERT_EQ(vars.size(), 7u); // 2 + 2 records + 3 fillers
         EXPECT_EQ(vars[2]->Desc_Type_Data, "Model Version");
-        EXPECT_EQ(vars[2]->ValueStr, "R27");
+        EXPECT_EQ(vars[2]->ValueStr(), "R27");
         EXPECT_EQ(vars[3]->Desc_Type_Data, "Error Flag (Binary)");
-        EXPECT_EQ(vars[3]->ValueStr, "5");
+        EXPECT_EQ(vars[3]->ValueStr(), "5");
         EXPECT_EQ(List[0]->RSSI, 41); // 50h as signed, halved, plus one
     }
 
