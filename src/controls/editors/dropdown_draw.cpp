@@ -55,18 +55,33 @@ void DrawSteppedGradient(TCanvas &Canvas, TColor FromColor, TColor ToColor, int 
     const double db = double(GetBValue(t) - GetBValue(f)) / Steps;
     const double d = Horizontal ? double(R.Right - R.Left) / Steps : double(R.Bottom - R.Top) / Steps;
     const int e = Nearest(d);
+    // A one-pixel solid pen in copy mode over a solid brush of the same
+    // colour paints a step's rectangle as one plain fill (a rectangle of a
+    // single pixel paints nothing, so bands of one pixel both ways go the
+    // general way). A step that the next one paints over whole (the same
+    // offset: more steps than pixels, as in a 22-pixel bar of 80 steps)
+    // leaves no pixel of its own and is skipped. Bars and pop-up backgrounds
+    // are painted at every opening.
+    const int across = Horizontal ? R.Bottom - R.Top : R.Right - R.Left;
+    const bool plain = d >= 0 && across > 0 && !(across == 1 && e == 0) && Canvas.Pen()->Style() == psSolid &&
+                       Canvas.Pen()->Mode() == pmCopy && Canvas.Pen()->Width() <= 1 &&
+                       Canvas.Brush()->Style() == bsSolid;
     for (int i = 0; i < Steps; ++i) {
+        const int o = Nearest(i * d);
+        if (plain && i + 1 < Steps && Nearest((i + 1) * d) == o)
+            continue;
         const int r = std::clamp(GetRValue(f) + Nearest(i * dr), 0, 255);
         const int g = std::clamp(GetGValue(f) + Nearest(i * dg), 0, 255);
         const int b = std::clamp(GetBValue(f) + Nearest(i * db), 0, 255);
         const TColor c = RGB(r, g, b);
         Canvas.Pen()->SetColor(c);
         Canvas.Brush()->SetColor(c);
-        const int o = Nearest(i * d);
-        if (Horizontal)
-            Canvas.Rectangle(R.Left + o, R.Top, R.Left + o + e + 1, R.Bottom);
+        const TRect step = Horizontal ? TRect(R.Left + o, R.Top, R.Left + o + e + 1, R.Bottom)
+                                      : TRect(R.Left, R.Top + o, R.Right, R.Top + o + e + 1);
+        if (plain)
+            Canvas.FillRect(step);
         else
-            Canvas.Rectangle(R.Left, R.Top + o, R.Right, R.Top + o + e + 1);
+            Canvas.Rectangle(step.Left, step.Top, step.Right, step.Bottom);
     }
 }
 

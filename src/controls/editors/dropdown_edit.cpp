@@ -356,7 +356,13 @@ void TLoomCustomDropDown::DoDropDown()
             popup->windowHandle()->setTransientParent(own->windowHandle());
     }
     FDropDownForm->Show();
-    FDropDownForm->Handle()->raise();
+    // Qt raises a tool window (the pop-up's kind) as it shows it; a second
+    // raise would only repeat that request to the window system.
+    if (QWidget *popup = FDropDownForm->Handle(); popup) {
+        const Qt::WindowType kind = popup->windowType();
+        if (kind != Qt::Tool && kind != Qt::Popup && kind != Qt::ToolTip)
+            popup->raise();
+    }
     if (!FWatch)
         FWatch = std::make_unique<TPopUpWatch>(Widget(), FDropDownForm);
     qApp->installEventFilter(FWatch.get());

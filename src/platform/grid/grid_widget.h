@@ -7,6 +7,7 @@
 // Used by the grid sources only.
 
 #include "platform/grid/custom_grid.h"
+#include "platform/grid/grid_scroll_bar.h"
 
 #include "platform/ui/control_widget.h"
 
@@ -19,6 +20,8 @@ public:
     TGridWidget()
     {
         setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+        setHorizontalScrollBar(new TGridScrollBar(Qt::Horizontal));
+        setVerticalScrollBar(new TGridScrollBar(Qt::Vertical));
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setMouseTracking(true);

@@ -119,6 +119,53 @@ TEST(DropDownDrawing, SteppedGradientAndText)
     EXPECT_EQ(CropText(c, QStringLiteral("ab"), 1000, true), QStringLiteral("ab"));
 }
 
+// Bars and pop-up backgrounds take the gradient with a plain one-pixel pen
+// and a solid brush: those steps are painted as fills, and a step the next
+// one covers whole is left out. The picture must be the one every step's
+// rectangle gives (an inside-frame pen of one pixel draws the same
+// rectangles but goes the general way), over wide and narrow bands, in both
+// directions, with more steps than pixels and fewer.
+TEST(DropDownDrawing, SteppedGradientFillsMatchTheStepRectangles)
+{
+    struct TCase
+    {
+        TRect R;
+        int Steps;
+        bool Horizontal;
+        TColor From, To;
+    };
+    const TCase cases[] = {
+        {TRect(0, 0, 257, 22), 80, false, RGB(0xE3, 0xEF, 0xFF), RGB(0xAF, 0xD2, 0xFF)}, // a header bar
+        {TRect(3, 2, 260, 24), 80, true, clWhite, RGB(0x80, 0x80, 0x80)},
+        {TRect(0, 0, 40, 300), 80, false, clRed, clBlue}, // bands of several pixels
+        {TRect(5, 5, 15, 9), 3, true, clBlack, clWhite},
+        {TRect(0, 0, 7, 2), 80, true, RGB(10, 20, 30), RGB(250, 240, 230)},
+    };
+    auto paint = [](const TCase &k, TPenStyle pen) {
+        TBitmap bmp;
+        bmp.SetSize(270, 310);
+        TCanvas &c = *bmp.Canvas();
+        c.Brush()->SetColor(clFuchsia);
+        c.FillRect(TRect(0, 0, 270, 310));
+        c.Pen()->SetStyle(pen);
+        DrawSteppedGradient(c, k.From, k.To, k.Steps, k.R, k.Horizontal);
+        EXPECT_EQ(c.Pen()->Color(), c.Brush()->Color()) << "both end in the last step's colour";
+        return bmp.Image().copy();
+    };
+    for (const TCase &k : cases) {
+        const QImage fast = paint(k, psSolid);
+        EXPECT_EQ(fast, paint(k, psInsideFrame)) << k.R.Left << "," << k.R.Top << " " << k.R.Width() << "x"
+                                                 << k.R.Height() << " steps " << k.Steps;
+        // Painted from end to end in more than one colour.
+        const QColor fuchsia(255, 0, 255);
+        const QPoint last = k.Horizontal ? QPoint(k.R.Right - 2, k.R.Top) : QPoint(k.R.Left, k.R.Bottom - 2);
+        EXPECT_NE(fast.pixelColor(k.R.Left, k.R.Top), fuchsia);
+        EXPECT_NE(fast.pixelColor(last), fuchsia);
+        if (k.R.Width() > 1 && k.R.Height() > 1)
+            EXPECT_NE(fast.pixelColor(k.R.Left, k.R.Top), fast.pixelColor(last));
+    }
+}
+
 TEST(FlatCombo, ButtonWidthRangeSelectItemAndFocusColour)
 {
     TForm *form = CreateNewForm<TForm>(nullptr);

@@ -3,8 +3,12 @@
 
 #include "grid_test_util.h"
 
+#include "platform/grid/grid_scroll_bar.h"
+
 #include "support/grid_demo.h"
 #include "support/render_png.h"
+
+#include <QScrollBar>
 
 #include <map>
 
@@ -85,6 +89,59 @@ TEST_F(GridPaint, TheDefaultLookFillsFixedAndSelectedCellsAndDrawsLines)
     Grid->SetOptions(Grid->Options() - goVertLine);
     const QImage noLines = RenderControl(*Grid);
     EXPECT_EQ(QColor(noLines.pixel(origin + QPoint(plain.Right, plain.Top + 3))), TColorToQColor(clWindow));
+}
+
+// The grid's scroll bar shows a picture it keeps between paints (a window
+// shown again repaints all of itself). Whatever the bar is drawn from may
+// change in between: after each change it must look exactly like a plain
+// Qt scroll bar in the same state, on the same window.
+TEST_F(GridPaint, TheScrollBarLooksLikeAPlainBarAfterEveryChange)
+{
+    Grid->SetColCount(5);
+    Grid->SetRowCount(500);
+    ShowActive(Form);
+    QScrollBar *bar = Grid->ScrollArea()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    auto *plain = new QScrollBar(Qt::Vertical, Form->Handle());
+    plain->move(bar->mapTo(Form->Handle(), QPoint(0, 0)));
+    plain->lower();
+    plain->show();
+    auto expectPlainLook = [&](const char *step) {
+        QApplication::processEvents();
+        plain->resize(bar->size());
+        plain->setRange(bar->minimum(), bar->maximum());
+        plain->setPageStep(bar->pageStep());
+        plain->setSingleStep(bar->singleStep());
+        plain->setValue(bar->value());
+        plain->setEnabled(bar->isEnabled());
+        // Every colour the bar shows, as the plain bar's own (a colour it
+        // inherited would otherwise come from its own parent).
+        QPalette colours = bar->palette();
+        colours.setResolveMask(~QPalette::ResolveMask(0));
+        plain->setPalette(colours);
+        const QImage shown = bar->grab().toImage();
+        EXPECT_EQ(shown, plain->grab().toImage()) << step;
+        EXPECT_EQ(bar->grab().toImage(), shown) << step << ", painted again unchanged";
+        const auto *keeping = dynamic_cast<const TGridScrollBar *>(bar);
+        EXPECT_TRUE(keeping && keeping->KeepsPicture()) << step << ": the picture is kept";
+    };
+    expectPlainLook("first paint");
+    Grid->SetTopRow(200);
+    expectPlainLook("scrolled");
+    Grid->SetRowCount(5000);
+    expectPlainLook("more rows");
+    Grid->SetBounds(10, 10, 400, 180);
+    expectPlainLook("shorter");
+    QPalette red = bar->palette();
+    red.setColor(QPalette::Button, Qt::red);
+    red.setColor(QPalette::Window, Qt::darkRed);
+    bar->setPalette(red);
+    expectPlainLook("other colours");
+    Grid->SetEnabled(false);
+    expectPlainLook("disabled");
+    Grid->SetEnabled(true);
+    Grid->SetTopRow(1);
+    expectPlainLook("enabled, at the top");
 }
 
 TEST(GridDemo, ShowsTenColumnsByAThousandRows)
