@@ -294,6 +294,9 @@ TEST_F(GridClipboard, PasteWritesRowsAsTheCellByCellPasteDoes)
              g.SetFixedRightCols(1);
          },
          1, 2},
+        {"on the fixed right column", [](TLoomStringGrid &g) { g.SetFixedRightCols(1); }, 4, 1},
+        {"right of the last column",
+         [](TLoomStringGrid &g) { g.Navigation()->SetAllowClipboardColGrow(false); }, 6, 0},
         {"hidden column", [](TLoomStringGrid &g) { g.HideColumn(1); }, 0, 1},
         {"read-only and merged cells",
          [](TLoomStringGrid &g) {
@@ -311,7 +314,7 @@ TEST_F(GridClipboard, PasteWritesRowsAsTheCellByCellPasteDoes)
          },
          0, 0},
         {"not growing", [](TLoomStringGrid &g) { g.Navigation()->SetAllowClipboardRowGrow(false); }, 1, 3},
-        {"growing columns", [](TLoomStringGrid &g) { g.Navigation()->SetAllowClipboardColGrow(true); }, 2, 0},
+        {"not growing columns", [](TLoomStringGrid &g) { g.Navigation()->SetAllowClipboardColGrow(false); }, 2, 0},
     };
     auto make = [&](const Shape &shape, bool byCell) {
         auto *g = new TLoomStringGrid(Form);

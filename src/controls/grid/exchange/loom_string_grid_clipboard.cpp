@@ -379,7 +379,7 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
         if (plainRows && r < RowCount() - FixedFooters() && !(HideLastRow() && r == RowCount() - 1) &&
             !StoredRow(r).HasObjects()) {
             // Fixed right columns are never pasted over.
-            n = std::min(n, std::size_t(colEnd - ACol));
+            n = std::min(n, real.size());
             if (!always && (!editingOn || IsFixed(FarCell, r)))
                 continue;
             std::size_t chars = 0;
