@@ -5,7 +5,8 @@
 //  - no reader raises; a payload that is refused leaves the grid as it was;
 //  - whatever a paste or drop takes stays within the paste limits;
 //  - a text block parses into lines whose fields joined back hold every
-//    character of the text that is not a separator or a removed quote;
+//    character of the text that is not a separator or a removed quote, and
+//    its measured lines and widest line are the ones read;
 //  - a series continued from two pasted texts ends, it never raises.
 
 #include "controls/grid/exchange/grid_clipboard.h"
@@ -17,6 +18,7 @@
 
 #include <QMimeData>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -66,7 +68,10 @@ extern "C" int LW_FUZZ_TEST(grid_exchange)(const uint8_t *data, size_t size)
                 Fail("a text block parsed into no line");
             int cols = 0, rows = 0;
             gridclip::MeasureTabText(text, cols, rows);
-            if (rows != int(lines.size()))
+            int widest = 0;
+            for (const QStringList &line : lines)
+                widest = std::max(widest, int(line.size()));
+            if (rows != int(lines.size()) || cols != widest)
                 Fail("measuring and reading a text block disagree");
             // The first fields of the first two lines as the cells a smart
             // paste continues: a series stops, it never raises.

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <functional>
 #include <ostream>
 #include <tuple>
 
@@ -93,6 +94,19 @@ TEST(ClipboardText, FieldsAndBlocks)
     EXPECT_EQ(CopyField(QStringLiteral("<b>one</b><br>two"), excel), QStringLiteral("\"one\x0btwo\""));
 }
 
+// The shape MeasureBlock gives against the lines a text reads as.
+void ExpectShapeOfLines(const QString &text, const std::vector<QStringList> &lines)
+{
+    const TBlockShape shape = MeasureBlock(text);
+    int widest = 0;
+    for (const QStringList &line : lines)
+        widest = std::max(widest, int(line.size()));
+    EXPECT_EQ(shape.Lines, int(lines.size())) << text.toStdString();
+    EXPECT_EQ(shape.WidestLine, widest) << text.toStdString();
+    EXPECT_EQ(shape.LastLine, int(lines.back().size())) << text.toStdString();
+    EXPECT_EQ(shape.EmptyEnd, lines.size() > 1 && lines.back() == QStringList{QString()}) << text.toStdString();
+}
+
 TEST(ClipboardText, ParsingBlocks)
 {
     struct Case
@@ -110,8 +124,16 @@ TEST(ClipboardText, ParsingBlocks)
         {"\"open\nnever closed", {{"\"open"}, {"never closed"}}},
         {"", {{""}}},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(ParseTextBlock(c.Text), c.Lines) << c.Text.toStdString();
+        ExpectShapeOfLines(c.Text, c.Lines);
+    }
+    // A block without quotes is measured from its separators alone: the
+    // shape must be the one of the fields read.
+    for (const QString text : {"a", "a\t", "\t", "a\r\n", "a\r", "a\n", "\r\n", "\n\n", "\r\r\n\t",
+                               "a\tb\tc\r\nd\r\n", "a\r\n\r\nb\tc\t", "x\ty\n\tz\rw\t\t\r\n\r",
+                               "a\tb\tc\td\te\tf\tg\th\ti\r\nlong field of more than eight\r\n"})
+        ExpectShapeOfLines(text, ParseTextBlock(text));
     int cols = 0, rows = 0;
     MeasureTabText(QStringLiteral("a\tb\tc\r\nd\r\n"), cols, rows);
     EXPECT_EQ(cols, 3);
@@ -235,6 +257,148 @@ TEST_F(GridClipboard, PasteWritesTheSameCellsWithAndWithoutCellRules)
         Grid->SplitCells(0, 0);
         Grid->SetUndoRedo(nullptr);
         delete undo;
+    }
+}
+
+// Rows without cell objects in a grid with its own fixed and editable rules
+// are written in runs of cells; a grid whose rules come from an event writes
+// cell by cell. Both must leave the same cells, counts and sizes, whatever
+// the text and the shape of the grid.
+TEST_F(GridClipboard, PasteWritesRowsAsTheCellByCellPasteDoes)
+{
+    const QString texts[] = {
+        "a\tb\r\nc\td",
+        "a\t",
+        "a\t\r\nb",
+        "\t\t\t\r\n\t\r\n",
+        "1\n2\r3\r\n4",
+        "\"x\ny\"\tz\r\n",
+        "\"a\nb\"\t\"c\nd\"\t\"e\nf\"\r\n\"g\nh\"\ti",        // several rewritten fields in one line
+        "\"q\tr\r\n\"s\"",                                     // quotes that open no quoted field
+        "1\t2\t3\t4\t5\t6\t7\r\n8",                             // wider than the grid
+        "r0\r\nr1\r\nr2\r\nr3\r\nr4\r\nr5\r\nr6\r\nr7\r\nr8\r\n", // past the last row
+        "",
+    };
+    struct Shape
+    {
+        const char *Name;
+        std::function<void(TLoomStringGrid &)> Set;
+        int Col, Row; // where the block goes
+    };
+    const Shape shapes[] = {
+        {"plain", [](TLoomStringGrid &) {}, 0, 0},
+        {"fixed row and column", [](TLoomStringGrid &g) { g.SetFixedRows(1); g.SetFixedCols(1); }, 0, 0},
+        {"footer and fixed right column",
+         [](TLoomStringGrid &g) {
+             g.SetFixedFooters(1);
+             g.SetFixedRightCols(1);
+         },
+         1, 2},
+        {"on the fixed right column", [](TLoomStringGrid &g) { g.SetFixedRightCols(1); }, 4, 1},
+        {"right of the last column",
+         [](TLoomStringGrid &g) { g.Navigation()->SetAllowClipboardColGrow(false); }, 6, 0},
+        {"hidden column", [](TLoomStringGrid &g) { g.HideColumn(1); }, 0, 1},
+        {"read-only and merged cells",
+         [](TLoomStringGrid &g) {
+             g.SetReadOnly(1, 1, true);
+             g.MergeCells(2, 3, 2, 1);
+         },
+         0, 0},
+        {"hidden last row", [](TLoomStringGrid &g) { g.SetHideLastRow(true); }, 0, 2},
+        {"fixed cells pasted always",
+         [](TLoomStringGrid &g) {
+             g.SetFixedRows(1);
+             g.SetFixedCols(1);
+             g.SetOptions(g.Options() - goEditing);
+             g.Navigation()->SetAllowClipboardAlways(true);
+         },
+         0, 0},
+        {"not growing", [](TLoomStringGrid &g) { g.Navigation()->SetAllowClipboardRowGrow(false); }, 1, 3},
+        {"not growing columns", [](TLoomStringGrid &g) { g.Navigation()->SetAllowClipboardColGrow(false); }, 2, 0},
+    };
+    auto make = [&](const Shape &shape, bool byCell) {
+        auto *g = new TLoomStringGrid(Form);
+        g->SetParent(Form);
+        g->SetFixedRows(0);
+        g->SetFixedCols(0);
+        g->SetColCount(5);
+        g->SetRowCount(6);
+        g->SetOptions(g->Options() + goEditing);
+        for (int c = 0; c < g->ColCount(); ++c)
+            for (int r = 0; r < g->RowCount(); ++r)
+                g->SetCells(c, r, QStringLiteral("k%1%2").arg(c).arg(r));
+        shape.Set(*g);
+        if (byCell)
+            g->OnCanEditCell = [](TObject *, int, int, bool &) {};
+        return g;
+    };
+    auto cells = [](TLoomStringGrid &g) {
+        QStringList out;
+        g.UnHideColumnsAll();
+        for (int r = 0; r < g.RowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < g.ColCount(); ++c)
+                row << g.Cells(c, r);
+            out << row.join(u'|');
+        }
+        return out;
+    };
+    for (const Shape &shape : shapes) {
+        for (const QString &text : texts) {
+            SCOPED_TRACE(std::string(shape.Name) + ": " + text.toStdString());
+            TLoomStringGrid *rows = make(shape, false);
+            TLoomStringGrid *byCell = make(shape, true);
+            int rowsR = -1, rowsC = -1, cellR = -2, cellC = -2;
+            const int rowsCount = rows->PasteTextAtCell(shape.Col, shape.Row, rowsR, rowsC, text);
+            const int cellCount = byCell->PasteTextAtCell(shape.Col, shape.Row, cellR, cellC, text);
+            EXPECT_EQ(rowsCount, cellCount);
+            EXPECT_EQ(rowsR, cellR);
+            EXPECT_EQ(rowsC, cellC);
+            EXPECT_EQ(cells(*rows), cells(*byCell));
+            delete rows;
+            delete byCell;
+        }
+    }
+}
+
+// A grid class with rules of its own keeps them for every pasted cell.
+class TOwnRulesGrid : public TLoomStringGrid
+{
+public:
+    using TLoomStringGrid::TLoomStringGrid;
+    bool Fixed = false; // column 1 fixed, else column 2 read-only
+    void DoCanEditCell(int ACol, int ARow, bool &CanEdit) override
+    {
+        TLoomStringGrid::DoCanEditCell(ACol, ARow, CanEdit);
+        if (!Fixed && ACol == 2)
+            CanEdit = false;
+    }
+    void IsFixedCell(int ACol, int ARow, bool &IsFixed) override
+    {
+        TLoomStringGrid::IsFixedCell(ACol, ARow, IsFixed);
+        if (Fixed && ACol == 1)
+            IsFixed = true;
+    }
+};
+
+TEST_F(GridClipboard, PasteKeepsTheRulesOfADerivedGrid)
+{
+    for (const bool fixed : {false, true}) {
+        auto *g = new TOwnRulesGrid(Form);
+        g->Fixed = fixed;
+        g->SetFixedRows(0);
+        g->SetFixedCols(0);
+        g->SetColCount(4);
+        g->SetRowCount(3);
+        g->SetOptions(g->Options() + goEditing);
+        int rows = 0, cols = 0;
+        g->PasteTextAtCell(0, 0, rows, cols, QStringLiteral("a\tb\tc\td\r\ne\tf\tg\th"));
+        QStringList got;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 4; ++c)
+                got << g->Cells(c, r);
+        EXPECT_EQ(got.join(u','), fixed ? QStringLiteral("a,,c,d,e,,g,h") : QStringLiteral("a,b,,d,e,f,,h"));
+        delete g;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "controls/grid/exchange/grid_clipboard.h"
+#include "controls/grid/files/grid_char_scan.h"
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/memory_advice.h"
@@ -226,6 +227,7 @@ bool TTextBlockReader::Next(QStringView &field, bool &lineEnd)
             FRewritten = inner.toString();
             FRewritten.replace(QChar(11), QLatin1String("\r\n"));
             field = FRewritten;
+            FRewrittenLast = true;
             qsizetype k = j + 1;
             if (k < n && d[k] == u'\t') {
                 lineEnd = false;
@@ -243,9 +245,8 @@ bool TTextBlockReader::Next(QStringView &field, bool &lineEnd)
         }
         FQuoteScanEnd = j;
     }
-    qsizetype k = i;
-    while (k < n && d[k] != u'\t' && d[k] != u'\r' && d[k] != u'\n')
-        ++k;
+    FRewrittenLast = false;
+    qsizetype k = gridscan::FindFirstOf(d, i, n, u'\t', u'\r', u'\n');
     field = FText.sliced(i, k - i);
     if (k >= n) {
         lineEnd = true;
@@ -279,8 +280,45 @@ std::vector<QStringList> ParseTextBlock(const QString &text)
     return lines;
 }
 
+namespace {
+
+// The shape of a block in which no field can be quoted: its separators alone
+// tell it, read without making the fields.
+TBlockShape MeasureUnquoted(QStringView text)
+{
+    TBlockShape shape;
+    const char16_t *d = reinterpret_cast<const char16_t *>(text.data());
+    const qsizetype n = text.size();
+    int fields = 1;
+    qsizetype at = 0; // where the current field starts
+    for (;;) {
+        const qsizetype k = gridscan::FindFirstOf(d, at, n, u'\t', u'\r', u'\n');
+        if (k >= n)
+            break;
+        if (d[k] == u'\t') {
+            ++fields;
+            at = k + 1;
+            continue;
+        }
+        ++shape.Lines;
+        shape.WidestLine = std::max(shape.WidestLine, fields);
+        fields = 1;
+        at = d[k] == u'\r' && k + 1 < n && d[k + 1] == u'\n' ? k + 2 : k + 1;
+    }
+    // The last line ends with the text (empty after a final line break).
+    ++shape.Lines;
+    shape.WidestLine = std::max(shape.WidestLine, fields);
+    shape.LastLine = fields;
+    shape.EmptyEnd = shape.Lines > 1 && fields == 1 && at == n;
+    return shape;
+}
+
+} // namespace
+
 TBlockShape MeasureBlock(QStringView text)
 {
+    if (!text.contains(u'"'))
+        return MeasureUnquoted(text);
     TBlockShape shape;
     int fields = 0;
     TTextBlockReader reader(text);

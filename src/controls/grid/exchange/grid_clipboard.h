@@ -64,12 +64,16 @@ public:
     bool Next(QStringView &field, bool &lineEnd);
     // The field last read was the block's last one.
     bool AtEnd() const { return FDone; }
+    // The field last read lives in the reader (a rewritten quoted field): a
+    // caller keeping it past the next call must copy it.
+    bool InReader() const { return FRewrittenLast; }
 
 private:
     QStringView FText;
     qsizetype FPos = 0;
     bool FDone = false;
     QString FRewritten;
+    bool FRewrittenLast = false;
     // A quoted field that was not taken as one field ended its search for the
     // closing quote here; a later quote before this point meets the same end,
     // so a block of unclosed quotes is read in one pass, not once per quote.

@@ -15,6 +15,9 @@
 #include <QMimeData>
 
 #include <cmath>
+#include <deque>
+#include <limits>
+#include <typeinfo>
 
 using namespace gridclip;
 
@@ -299,55 +302,140 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
     // properties, merges or check box) needs no cell rule: its text goes
     // straight into the store and the grid is repainted once at the end.
     const bool direct = !undo && !events;
+    // Where the grid keeps its own rules of fixed and editable cells (no
+    // events for them, no derived grid replacing them) and no rows come in
+    // while pasting, a row without cell objects asks nothing per cell: a
+    // cell is fixed when its row or its column is, and editable when
+    // editing is on and neither is fixed. Such a row goes into the store in
+    // runs of adjacent real columns; other rows take each cell's rules.
+    const auto replacesCellRules = [this] {
+#if defined(__GNUC__) && !defined(__clang__)
+        // The functions the virtual calls would reach, against our own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+        using TFixedFn = bool (*)(TLoomStringGrid *, int, int);
+        using TCellFn = void (*)(TLoomStringGrid *, int, int, bool &);
+        return reinterpret_cast<TFixedFn>(this->*(&TLoomStringGrid::IsFixed))
+                   != reinterpret_cast<TFixedFn>(&TLoomStringGrid::IsFixed)
+               || reinterpret_cast<TCellFn>(this->*(&TLoomStringGrid::IsFixedCell))
+                      != reinterpret_cast<TCellFn>(&TLoomStringGrid::IsFixedCell)
+               || reinterpret_cast<TCellFn>(this->*(&TLoomStringGrid::CanEditCellQuery))
+                      != reinterpret_cast<TCellFn>(&TLoomStringGrid::CanEditCellQuery)
+               || reinterpret_cast<TCellFn>(this->*(&TLoomStringGrid::DoCanEditCell))
+                      != reinterpret_cast<TCellFn>(&TLoomStringGrid::DoCanEditCell);
+#pragma GCC diagnostic pop
+#else
+        // Without a way to ask, only this class itself is known to keep them.
+        return typeid(*this) != typeid(TLoomStringGrid);
+#endif
+    };
+    const bool plainRows = direct && !insert && !OnIsFixedCell && !OnCanEditCell && !replacesCellRules();
+    const bool editingOn = Options().Contains(goEditing) || MouseActions()->RangeSelectAndEdit() || FEditDisable;
+    constexpr int FarCell = std::numeric_limits<int>::max();
+    // Per column of the block: fixed itself, or its shown column is.
+    std::vector<char> colFixed;
+    if (plainRows && !always) {
+        colFixed.resize(real.size());
+        for (std::size_t k = 0; k < real.size(); ++k) {
+            const int c = ACol + int(k);
+            const int d = DisplColIndex(real[k]);
+            colFixed[k] = IsFixed(c, FarCell) || IsFixed(d < 0 ? c : d, FarCell);
+        }
+    }
     bool directWritten = false;
     int count = 0, maxCol = ACol, maxRow = ARow;
-    int line = 0, k = 0;
+    int line = 0;
     TTextBlockReader reader(Text);
     QStringView field;
     bool lineEnd = false;
-    bool lineStart = true;
-    while (reader.Next(field, lineEnd)) {
+    // The fields of one line, and the texts of those the reader rewrote
+    // (it keeps only the last one itself).
+    std::vector<QStringView> fields;
+    std::deque<QString> made;
+    for (;;) {
+        fields.clear();
+        made.clear();
+        while (reader.Next(field, lineEnd)) {
+            if (reader.InReader()) {
+                made.push_back(field.toString());
+                field = made.back();
+            }
+            fields.push_back(field);
+            if (lineEnd)
+                break;
+        }
+        if (fields.empty())
+            break;
         const int r = ARow + line;
-        const int c = ACol + k;
-        if (lineStart) {
-            ImportNotification(FPasteAll ? isImportNewRow : isImportSelRow, r);
-            if (insert && line != emptyEnd)
-                InsertRows(r, 1);
-            lineStart = false;
-        }
-        ++count;
-        ++k;
-        if (lineEnd) {
-            ++line;
-            k = 0;
-            lineStart = true;
-        }
-        // The last field of the block is written only when it holds text;
-        // fixed right columns and footer rows are never pasted over.
-        if ((reader.AtEnd() && field.isEmpty()) || c >= colEnd || r >= RowCount() - FixedFooters())
-            continue;
-        const int rc = real[c - ACol];
-        // IsEditable maps the shown column to the real one itself.
-        if (!always && (IsFixed(c, r) || !IsEditable(c, r)))
-            continue;
-        if (events) {
-            QString value = field.toString();
-            bool allow = true;
-            if (OnClipboardBeforePasteCell)
-                OnClipboardBeforePasteCell(this, c, r, value, allow);
-            if (!allow)
+        ImportNotification(FPasteAll ? isImportNewRow : isImportSelRow, r);
+        if (insert && line != emptyEnd)
+            InsertRows(r, 1);
+        ++line;
+        count += int(fields.size());
+        // The last field of the block is written only when it holds text.
+        std::size_t n = fields.size();
+        if (reader.AtEnd() && fields.back().isEmpty())
+            --n;
+        if (plainRows && r < RowCount() - FixedFooters() && !(HideLastRow() && r == RowCount() - 1) &&
+            !StoredRow(r).HasObjects()) {
+            // Fixed right columns are never pasted over.
+            n = std::min(n, real.size());
+            if (!always && (!editingOn || IsFixed(FarCell, r)))
                 continue;
-            StoreCellValue(rc, r, value);
-            if (OnClipboardAfterPasteCell)
-                OnClipboardAfterPasteCell(this, c, r, value);
-        } else if (direct && !HasCellProperties(rc, r) && !(HideLastRow() && r == RowCount() - 1)) {
-            StoreCellQuiet(rc, r, field);
+            std::size_t chars = 0;
+            int lastReal = -1;
+            for (std::size_t k = 0; k < n; ++k)
+                if (always || !colFixed[k]) {
+                    chars += std::size_t(fields[k].size());
+                    lastReal = std::max(lastReal, real[k]);
+                }
+            if (lastReal < 0)
+                continue;
+            StoreReserveRow(r, lastReal + 1, chars);
+            for (std::size_t k = 0; k < n;) {
+                if (!always && colFixed[k]) {
+                    ++k;
+                    continue;
+                }
+                std::size_t e = k + 1;
+                while (e < n && (always || !colFixed[e]) && real[e] == real[e - 1] + 1)
+                    ++e;
+                StoreCellsQuiet(real[k], r, fields.data() + k, e - k);
+                maxCol = std::max(maxCol, ACol + int(e) - 1);
+                k = e;
+            }
+            maxRow = std::max(maxRow, r);
             directWritten = true;
-        } else {
-            StoreCellValue(rc, r, field.toString());
+            continue;
         }
-        maxCol = std::max(maxCol, c);
-        maxRow = std::max(maxRow, r);
+        for (std::size_t k = 0; k < n; ++k) {
+            const int c = ACol + int(k);
+            // Fixed right columns and footer rows are never pasted over.
+            if (c >= colEnd || r >= RowCount() - FixedFooters())
+                continue;
+            const int rc = real[c - ACol];
+            // IsEditable maps the shown column to the real one itself.
+            if (!always && (IsFixed(c, r) || !IsEditable(c, r)))
+                continue;
+            if (events) {
+                QString value = fields[k].toString();
+                bool allow = true;
+                if (OnClipboardBeforePasteCell)
+                    OnClipboardBeforePasteCell(this, c, r, value, allow);
+                if (!allow)
+                    continue;
+                StoreCellValue(rc, r, value);
+                if (OnClipboardAfterPasteCell)
+                    OnClipboardAfterPasteCell(this, c, r, value);
+            } else if (direct && !HasCellProperties(rc, r) && !(HideLastRow() && r == RowCount() - 1)) {
+                StoreCellQuiet(rc, r, fields[k]);
+                directWritten = true;
+            } else {
+                StoreCellValue(rc, r, fields[k].toString());
+            }
+            maxCol = std::max(maxCol, c);
+            maxRow = std::max(maxRow, r);
+        }
     }
     EndUpdate();
     if (directWritten)
