@@ -187,7 +187,8 @@ bool TFindColumnCopy::Add(const QStringView *Texts, const std::uint8_t *InPlace,
     return true;
 }
 
-bool TFindColumnCopy::AddAtOnce(int Count, int Threads, const TReader &Read)
+bool TFindColumnCopy::AddAtOnce(int Count, int Threads, const TReader &Read, const TFindCellMatcher &Matcher,
+                                const QByteArray &Word, int &Added, int &Hit)
 {
     // Pieces of a few thousand rows, taken in turn by whichever thread is
     // free, this one included: on a busy machine a thread that gets no
@@ -212,13 +213,25 @@ bool TFindColumnCopy::AddAtOnce(int Count, int Threads, const TReader &Read)
         from += rows.back();
     }
     std::vector<char> ok(parts.size(), 0);
+    std::vector<int> hits(parts.size(), -1);
     std::atomic<std::size_t> next{0};
+    // The first piece with a copied hit: the pieces after it are not needed.
+    std::atomic<std::size_t> firstHit{parts.size()};
     auto fill = [&] {
         for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < parts.size();) {
+            if (k > firstHit.load(std::memory_order_relaxed))
+                continue;
             try {
                 ok[k] = parts[k].AddRows(rows[k], Read);
+                if (ok[k])
+                    hits[k] = parts[k].FindCopied(parts[k].FirstRow, parts[k].EndRow() - 1, Matcher, Word);
             } catch (...) {
                 ok[k] = 0; // out of memory: the rows are read as before
+            }
+            if (hits[k] != -1) {
+                std::size_t seen = firstHit.load(std::memory_order_relaxed);
+                while (k < seen && !firstHit.compare_exchange_weak(seen, k, std::memory_order_relaxed)) {
+                }
             }
         }
     };
@@ -234,17 +247,39 @@ bool TFindColumnCopy::AddAtOnce(int Count, int Threads, const TReader &Read)
         for (std::thread &t : helpers)
             t.join();
     }
-    if (std::find(ok.begin(), ok.end(), 0) != ok.end()) {
+    // The pieces up to the first hit join the copy, the others wait as spares.
+    const std::size_t used = std::min(firstHit.load() + 1, parts.size());
+    if (std::find(ok.begin(), ok.begin() + std::ptrdiff_t(used), 0) != ok.begin() + std::ptrdiff_t(used)) {
         for (TPart &p : parts)
             FSpare.push_back(std::move(p));
         FFull = true;
         return false;
     }
-    for (TPart &p : parts) {
-        FBytes += p.Size;
-        FParts.push_back(std::move(p));
+    Added = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (k < used) {
+            Added += rows[k];
+            FBytes += parts[k].Size;
+            FParts.push_back(std::move(parts[k]));
+        } else {
+            FSpare.push_back(std::move(parts[k]));
+        }
     }
+    Hit = used > 0 ? hits[used - 1] : -1;
     return true;
+}
+
+int TFindColumnCopy::FindListed(int From, int Last, const std::function<bool(int Row)> &Listed) const
+{
+    for (const TPart &p : FParts) {
+        if (p.EndRow() <= From || p.FirstRow > Last)
+            continue;
+        for (auto it = std::lower_bound(p.Listed.begin(), p.Listed.end(), From); it != p.Listed.end() && *it <= Last;
+             ++it)
+            if (Listed(*it))
+                return *it;
+    }
+    return -1;
 }
 
 bool TFindColumnCopy::TPart::AddRows(int Count, const TReader &Read)
@@ -502,11 +537,15 @@ int FindDownWithCopy(const TFindScan &s, int Col, int From, const TFindCellMatch
         if (grow && threads > 1 && r - From >= AloneRows && s.ToRow + 1 - r >= 2 * AloneRows) {
             const int n = std::min(round, s.ToRow + 1 - r);
             round *= 4;
-            if (Copy.AddAtOnce(n, threads, read)) {
-                const int hit = visited(r, r + n - 1, Copy.Find(r, r + n - 1, Matcher, word, listed));
+            // The pieces are searched as they are read; a listed row before
+            // the first copied hit comes first.
+            int added = 0, copied = -1;
+            if (Copy.AddAtOnce(n, threads, read, Matcher, word, added, copied)) {
+                const int early = Copy.FindListed(r, copied == -1 ? r + added - 1 : copied - 1, listed);
+                const int hit = visited(r, r + added - 1, early != -1 ? early : copied);
                 if (hit != -1)
                     return hit;
-                r += n;
+                r += added;
                 continue;
             }
         }

@@ -125,9 +125,16 @@ public:
     // False (nothing added, the copy grows no more) when the texts are too long.
     bool Add(const QStringView *Texts, const std::uint8_t *InPlace, int Count);
     // Adds rows EndRow() .. EndRow() + Count - 1 read by Read, with up to
-    // Threads threads reading at the same time (Read must allow that). False
-    // (nothing added, the copy grows no more) when the texts are too long.
-    bool AddAtOnce(int Count, int Threads, const TReader &Read);
+    // Threads threads reading at the same time (Read must allow that), and
+    // searches their copied texts as it goes (Matcher and Word as for Find):
+    // Hit is the first row whose copied text matches (-1: none), and the rows
+    // added (Added) end with the piece holding it. False (nothing added, the
+    // copy grows no more) when the texts are too long.
+    bool AddAtOnce(int Count, int Threads, const TReader &Read, const TFindCellMatcher &Matcher, const QByteArray &Word,
+                   int &Added, int &Hit);
+    // The first row of [From, Last] listed for reading from the grid for
+    // which Listed(row) answers true; -1 when none.
+    int FindListed(int From, int Last, const std::function<bool(int Row)> &Listed) const;
     // Room for Rows more rows without growing the row index again.
     void ReserveRows(int Rows);
     // The first row of [From, Last] (inside the copy) whose copied text
