@@ -155,6 +155,16 @@ void ReportCpuAgainstPeer(benchmark::State &state, const std::string &name, doub
 // the same view hidden and shown again). A mix of the two would give a ratio
 // that depends on how many openings of a run are first ones. Many openings
 // per repetition: on a busy machine a single one is mostly the scheduler's.
+// The peer's pop-up: the same size as ours, shown and painted.
+void ShowView(QTableView &view, QAbstractItemModel &model)
+{
+    view.resize(240, 200);
+    view.setModel(&model);
+    view.show();
+    view.repaint();
+    QCoreApplication::processEvents();
+}
+
 void BM_Peer_QTableViewOpen100kFirst(benchmark::State &state)
 {
     App();
@@ -165,11 +175,7 @@ void BM_Peer_QTableViewOpen100kFirst(benchmark::State &state)
         TLapClock::TLap lap(clock);
         TThreadCpuClock::TLap cpuLap(cpu);
         QTableView view;
-        view.resize(240, 200);
-        view.setModel(&model);
-        view.show();
-        view.repaint();
-        QCoreApplication::processEvents();
+        ShowView(view, model);
     }
     RecordPeer(state, "open-first", clock.Seconds());
     RecordPeer(state, "open-first-cpu", cpu.Seconds());
@@ -210,11 +216,7 @@ void BM_Peer_QTableViewOpen100kAgain(benchmark::State &state)
     App();
     TRowsModel model;
     QTableView view;
-    view.resize(240, 200);
-    view.setModel(&model);
-    view.show();
-    view.repaint();
-    QCoreApplication::processEvents();
+    ShowView(view, model);
     TLapClock clock;
     TThreadCpuClock cpu;
     for (auto _ : state) {

@@ -426,6 +426,15 @@ TEST_F(GridClipboard, PasteStopsAboveTheFooterAndBeforeTheFixedRightColumn)
          {"k,k,k,k,k", "k,k,k,k,k", "k,k,k,k,k", "k,a,b,c,k", "k,d,e,f,k", ",g,h,i,", ",j,k,l,",
           "sum,sum,sum,sum,sum"}},
     };
+    // Five rows of "k" above a footer row of "sum".
+    auto fiveRowsAndAFooter = [&] {
+        Grid->SetFixedFooters(0);
+        Grid->SetRowCount(6);
+        Grid->SetFixedFooters(1);
+        for (int col = 0; col < Grid->ColCount(); ++col)
+            for (int r = 0; r < Grid->RowCount(); ++r)
+                Grid->SetCells(col, r, r == 5 ? QStringLiteral("sum") : QStringLiteral("k"));
+    };
     for (const bool rules : {false, true}) {
         SCOPED_TRACE(rules ? "through the cell rules" : "straight into the store");
         TLoomGridUndoRedo *undo = rules ? new TLoomGridUndoRedo(Form) : nullptr;
@@ -433,12 +442,7 @@ TEST_F(GridClipboard, PasteStopsAboveTheFooterAndBeforeTheFixedRightColumn)
         for (const Case &c : cases) {
             SCOPED_TRACE(c.grow ? "growing" : "not growing");
             Grid->SetFixedRightCols(0);
-            Grid->SetFixedFooters(0);
-            Grid->SetRowCount(6);
-            Grid->SetFixedFooters(1);
-            for (int col = 0; col < Grid->ColCount(); ++col)
-                for (int r = 0; r < Grid->RowCount(); ++r)
-                    Grid->SetCells(col, r, r == 5 ? QStringLiteral("sum") : QStringLiteral("k"));
+            fiveRowsAndAFooter();
             Grid->Navigation()->SetAllowClipboardRowGrow(c.grow);
             PutText(block);
             Select(1, 3, 1, 3);
@@ -463,12 +467,7 @@ TEST_F(GridClipboard, PasteStopsAboveTheFooterAndBeforeTheFixedRightColumn)
         // A block pasted on the footer row itself changes nothing, growing or
         // not: no rows come in above the footer to take the block.
         for (const bool grow : {false, true}) {
-            Grid->SetFixedFooters(0);
-            Grid->SetRowCount(6);
-            Grid->SetFixedFooters(1);
-            for (int col = 0; col < Grid->ColCount(); ++col)
-                for (int r = 0; r < Grid->RowCount(); ++r)
-                    Grid->SetCells(col, r, r == 5 ? QStringLiteral("sum") : QStringLiteral("k"));
+            fiveRowsAndAFooter();
             Grid->Navigation()->SetAllowClipboardRowGrow(grow);
             int pastedRows = 0, pastedCols = 0;
             Grid->PasteTextAtCell(1, 5, pastedRows, pastedCols, block);
