@@ -105,21 +105,29 @@ void BM_Peer_QtModelMatchOneColumn(benchmark::State &state)
 }
 BENCHMARK(BM_Peer_QtModelMatchOneColumn)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
-// The first search of a column after a change reads every row; it keeps a
-// copy of the column's texts, so that a second search of the unchanged
-// column (another text, or Find Next) reads the copy.
-void FindInOneColumn(benchmark::State &state, bool again)
+// The first search of a column reads every row; it keeps a copy of the
+// column's texts, so that a second search of the column (another text, or
+// Find Next) reads the copy, and after cells are edited only the edited rows
+// are read again. Rows moved (inserted, removed, sorted) make the next search
+// read the column again.
+enum class TBefore { Nothing, CellsEdited, RowsMoved };
+
+void FindInOneColumn(benchmark::State &state, TBefore before)
 {
     TLoomStringGrid *g = BigTable().grid;
     g->SetFindCol(7);
+    g->FindFirst(QStringLiteral("needle"), {fnFindInPresetCol});
     int touch = 0;
     TLapClock clock;
     for (auto _ : state) {
         state.PauseTiming();
-        if (again)
-            g->FindFirst(QStringLiteral("needle"), {fnFindInPresetCol});
-        else // a cell of another column changes: the column is read again
-            g->SetCells(3, 1 + touch++ % 100, QStringLiteral("cell text"));
+        const int row = 1 + touch++ % 100;
+        if (before == TBefore::CellsEdited) { // a cell of the column and one beside it
+            g->SetCells(7, row, QStringLiteral("cell text %1").arg(touch));
+            g->SetCells(3, row, QStringLiteral("cell text"));
+        } else if (before == TBefore::RowsMoved) {
+            g->MoveRow(row, row + 1);
+        }
         state.ResumeTiming();
         TLapClock::TLap lap(clock);
         g->FindFirst(QStringLiteral("needle"), {fnFindInPresetCol});
@@ -130,10 +138,13 @@ void FindInOneColumn(benchmark::State &state, bool again)
     ReportAgainstPeer(state, "find", clock.Seconds());
 }
 
-void BM_FindInOneColumnFirst(benchmark::State &state) { FindInOneColumn(state, false); }
+void BM_FindInOneColumnFirst(benchmark::State &state) { FindInOneColumn(state, TBefore::RowsMoved); }
 BENCHMARK(BM_FindInOneColumnFirst)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
-void BM_FindInOneColumnAgain(benchmark::State &state) { FindInOneColumn(state, true); }
+void BM_FindInOneColumnAfterAnEdit(benchmark::State &state) { FindInOneColumn(state, TBefore::CellsEdited); }
+BENCHMARK(BM_FindInOneColumnAfterAnEdit)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+
+void BM_FindInOneColumnAgain(benchmark::State &state) { FindInOneColumn(state, TBefore::Nothing); }
 BENCHMARK(BM_FindInOneColumnAgain)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 void BM_HilightInGrid(benchmark::State &state)

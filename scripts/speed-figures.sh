@@ -244,15 +244,17 @@ figure("grid_ops_bench", "^BM_(Peer_QStandardItemModel_RemoveRow|RemoveRows)(/|$
 
 
 def find_rows(res):
-    # Whatever searches of one column the program has (a first search after
-    # a change and a search again, or one kind), each against Qt's match.
+    # Whatever searches of one column the program has (a first search, one
+    # after an edit, a search again, or one kind), each against Qt's match.
     peers = sorted(n for n in res.names() if "Peer" in n)
     rows = []
-    order = {"First": 0, "": 1, "Again": 2}
+    order = {"First": 0, "AfterAnEdit": 1, "": 2, "Again": 3}
     names = [n for n in res.names() if n.startswith("BM_FindInOneColumn")]
     for name in sorted(names, key=lambda n: (order.get(n[len("BM_FindInOneColumn"):], 3), n)):
         kind = name[len("BM_FindInOneColumn"):]
-        text = {"First": ", first search after a change", "Again": ", searching again"}.get(kind, kind)
+        text = {"First": ", first search (rows moved before it: the column read anew)",
+                "AfterAnEdit": ", after cells of the column were edited",
+                "Again": ", searching again"}.get(kind, kind)
         rows.append(dict(figure="find in one column, 1,000,000 rows" + text, ours=name,
                          peer=peers[0] if len(peers) == 1 else None, peer_text="QStandardItemModel::match",
                          ratio=XPEER, goal=">= 5", check=at_least(5)))

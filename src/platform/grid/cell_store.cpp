@@ -475,6 +475,7 @@ void TGridCellStore::SetText(int col, int row, QStringView text)
 {
     ++FGeneration;
     CheckWrite(col, row);
+    NoteText(col, row);
     if (text.isEmpty()) {
         if (Row *r = FindRow(row))
             r->SetText(col, text, 0);
@@ -493,6 +494,7 @@ void TGridCellStore::SetObject(int col, int row, TObject *object)
 {
     ++FGeneration;
     CheckWrite(col, row);
+    NoteObject(row);
     if (!object) {
         if (Row *r = FindRow(row))
             r->SetObject(col, nullptr);
@@ -507,9 +509,41 @@ bool TGridCellStore::IsEmpty(int col, int row) const
     return !r || (r->Text(col).isEmpty() && !r->Object(col));
 }
 
+std::uint64_t TGridCellStore::WatchColumn(int col)
+{
+    FWatched.clear();
+    FWatchCol = std::max(col, -1);
+    return ++FWatch;
+}
+
+void TGridCellStore::EndWatch()
+{
+    if (FWatchCol < 0)
+        return;
+    FWatchCol = -1;
+    // The noted rows' memory is kept for the next watch, up to a bound.
+    if (FWatched.capacity() > 4096)
+        std::vector<int>().swap(FWatched);
+    else
+        FWatched.clear();
+}
+
+void TGridCellStore::NoteRows(int first, int last)
+{
+    if (last < first)
+        return;
+    if (std::size_t(last - first) + 1 > MaxWatchedRows - FWatched.size()) {
+        EndWatch();
+        return;
+    }
+    for (int r = first; r <= last; ++r)
+        FWatched.push_back(r);
+}
+
 void TGridCellStore::MoveColumn(int from, int to)
 {
     ++FGeneration;
+    EndWatch();
     if (from == to || from < 0 || to < 0)
         return;
     for (std::size_t r = 0; r < Dense(); ++r)
@@ -521,6 +555,7 @@ void TGridCellStore::MoveColumn(int from, int to)
 void TGridCellStore::SwapRows(int a, int b)
 {
     ++FGeneration;
+    EndWatch();
     if (a == b || a < 0 || b < 0)
         return;
     Row *ra = FindRow(a);
@@ -537,6 +572,7 @@ void TGridCellStore::SwapRows(int a, int b)
 void TGridCellStore::ClearRow(int row)
 {
     ++FGeneration;
+    NoteObject(row); // texts and objects
     if (Row *r = FindRow(row))
         *r = Row();
 }
@@ -544,6 +580,7 @@ void TGridCellStore::ClearRow(int row)
 void TGridCellStore::MoveRow(int from, int to)
 {
     ++FGeneration;
+    EndWatch();
     if (from == to || from < 0 || to < 0)
         return;
     const int lo = std::min(from, to);
@@ -572,6 +609,7 @@ void TGridCellStore::MoveRow(int from, int to)
 void TGridCellStore::InsertRowsAt(const std::vector<int> &places, int limit)
 {
     ++FGeneration;
+    EndWatch();
     if (places.empty() || places.front() < 0 || places.back() >= limit)
         return;
     for (std::size_t k = 1; k < places.size(); ++k)
@@ -614,6 +652,7 @@ void TGridCellStore::InsertRowsAt(const std::vector<int> &places, int limit)
 void TGridCellStore::RemoveRows(int at, int count, int limit)
 {
     ++FGeneration;
+    EndWatch();
     if (count <= 0 || at < 0 || at >= limit)
         return;
     count = std::min(count, limit - at);
@@ -654,6 +693,7 @@ void TGridCellStore::RemoveRows(int at, int count, int limit)
 void TGridCellStore::InsertRows(int at, int count, int limit)
 {
     ++FGeneration;
+    EndWatch();
     // RotateRecords moves row records as bytes: a member added to a row must
     // be one whose bytes can move (no pointer into the record itself).
     static_assert(sizeof(Row) == sizeof(void *));
@@ -694,6 +734,8 @@ void TGridCellStore::ClearTexts(int col1, int row1, int col2, int row2)
         return;
     col1 = std::max(col1, 0);
     row1 = std::max(row1, 0);
+    if (FWatchCol >= col1 && FWatchCol <= col2)
+        NoteRows(row1, std::min(row2, RowExtent() - 1));
     const std::size_t dense = std::min(Dense(), std::size_t(row2) + 1);
     for (std::size_t r = std::size_t(row1); r < dense; ++r)
         FRows[r].ClearTexts(col1, col2);
@@ -704,6 +746,7 @@ void TGridCellStore::ClearTexts(int col1, int row1, int col2, int row2)
 void TGridCellStore::RemoveCells(int col, int count, int limit, int rows)
 {
     ++FGeneration;
+    EndWatch();
     if (col < 0 || count <= 0 || col >= limit || rows <= 0)
         return;
     count = std::min(count, limit - col);
@@ -718,6 +761,7 @@ void TGridCellStore::RemoveCells(int col, int count, int limit, int rows)
 void TGridCellStore::Clear()
 {
     ++FGeneration;
+    EndWatch();
     Unpark(); // the blocks' rows are not cells of the store
     std::vector<Row>().swap(FRows);
     FFarRows.clear();
@@ -749,6 +793,7 @@ void TGridCellStore::ForEachObject(const std::function<void(int, int, TObject *)
 TGridCellStore::TRowRecord TGridCellStore::TakeRow(int row)
 {
     ++FGeneration;
+    EndWatch();
     TRowRecord record;
     if (Row *r = FindRow(row))
         std::swap(record.FRow, *r);
@@ -758,6 +803,7 @@ TGridCellStore::TRowRecord TGridCellStore::TakeRow(int row)
 TGridCellStore::TRowBlock TGridCellStore::TakeRows(const std::vector<char> &listed, int limit)
 {
     ++FGeneration;
+    EndWatch();
     TRowBlock block;
     block.FRows = std::make_shared<TBlockRows>();
     TBlockRows &rows = *block.FRows;
@@ -855,6 +901,7 @@ void TGridCellStore::Unpark()
 TGridCellStore::TRowRecord TGridCellStore::TakeBlockRow(TRowBlock &block, int k)
 {
     ++FGeneration;
+    EndWatch();
     TRowRecord record;
     if (!block.FRows || k < 0 || k >= block.Count())
         return record;
@@ -869,6 +916,7 @@ TGridCellStore::TRowRecord TGridCellStore::TakeBlockRow(TRowBlock &block, int k)
 bool TGridCellStore::ReturnRows(TRowBlock &block, int limit)
 {
     ++FGeneration;
+    EndWatch();
     if (!block.FRows)
         return limit >= 0;
     TBlockRows &b = *block.FRows;
@@ -929,6 +977,7 @@ bool TGridCellStore::ReturnRows(TRowBlock &block, int limit)
 void TGridCellStore::PutRow(int row, TRowRecord &&record)
 {
     ++FGeneration;
+    EndWatch();
     CheckWrite(0, row);
     if (record.FRow.Empty()) {
         ClearRow(row);
@@ -941,6 +990,7 @@ void TGridCellStore::PutRow(int row, TRowRecord &&record)
 void TGridCellStore::PermuteRows(int first, const std::vector<int> &order)
 {
     ++FGeneration;
+    EndWatch();
     const std::size_t n = order.size();
     if (first < 0 || n < 2)
         return;
@@ -1016,6 +1066,8 @@ void TGridCellStore::ReserveRow(int row, int columns, std::size_t chars)
 void TGridCellStore::SetTexts(int firstCol, int row, const QStringView *texts, std::size_t count)
 {
     ++FGeneration;
+    if (FWatchCol >= firstCol && std::int64_t(FWatchCol) < std::int64_t(firstCol) + std::int64_t(count))
+        NoteText(FWatchCol, row);
     // Indices a single write refuses, and a row that only a text may make,
     // go cell by cell (raising at the first bad cell, as single writes do).
     const bool anyText = std::any_of(texts, texts + count, [](QStringView t) { return !t.isEmpty(); });

@@ -87,6 +87,31 @@ public:
     // to change nothing): a reader that copied cells in once can tell that
     // they are still as it left them without comparing them.
     std::uint64_t Generation() const { return FGeneration; }
+
+    // ---- one column watched ---------------------------------------------------------
+    // A reader that keeps a copy of one column's texts (a search) learns which
+    // of its rows were written since it read them, instead of reading the
+    // whole column again after any write anywhere. From WatchColumn(col) on,
+    // the store notes each row whose cell in `col` gets a text, and each row
+    // whose objects change in any column (such rows are read another way).
+    // A change that moves, inserts, removes or takes out cells, or more noted
+    // rows than MaxWatchedRows, ends the watch. One watch at a time: a new one
+    // ends the last.
+    static constexpr std::size_t MaxWatchedRows = std::size_t(1) << 16;
+    // Starts a watch of column `col` (nothing noted yet); its number for WatchedRows.
+    std::uint64_t WatchColumn(int col);
+    // The rows noted since watch `watch` started, in the order written (a row
+    // can come more than once); null once that watch has ended.
+    const std::vector<int> *WatchedRows(std::uint64_t watch) const
+    {
+        return watch == FWatch && FWatchCol >= 0 ? &FWatched : nullptr;
+    }
+    // Ends the watch: for a change of cells the store does not see (rows that
+    // will be written again from elsewhere).
+    void EndWatch();
+    // While paused, writes are not noted: for writes that change nothing a
+    // reader could have seen (rows filled from their source on first use).
+    void PauseWatch(bool paused) { FWatchPaused = paused; }
     // Calls visit(col, row, object) for every cell holding an object, far rows
     // included; the visitor must not write to the store.
     void ForEachObject(const std::function<void(int col, int row, TObject *object)> &visit) const;
@@ -378,6 +403,18 @@ private:
     // The row record for writing, made when missing.
     Row &RowFor(int row);
     static void CheckWrite(int col, int row);
+    // A write of row `row`'s cell in column `col` (text), or of an object in any column.
+    void NoteText(int col, int row)
+    {
+        if (col == FWatchCol && !FWatchPaused)
+            NoteRows(row, row);
+    }
+    void NoteObject(int row)
+    {
+        if (FWatchCol >= 0 && !FWatchPaused)
+            NoteRows(row, row);
+    }
+    void NoteRows(int first, int last);
 
     std::vector<Row> FRows;
     std::map<int, Row> FFarRows;
@@ -386,6 +423,10 @@ private:
     std::vector<std::shared_ptr<TBlockRows>> FParks;
     std::size_t FParkedRows = 0;
     std::uint64_t FGeneration = 0;
+    int FWatchCol = -1; // -1: no watch
+    std::uint64_t FWatch = 0;
+    std::vector<int> FWatched;
+    bool FWatchPaused = false;
 };
 
 // One row's cells outside the store. Move-only: a record is one row.

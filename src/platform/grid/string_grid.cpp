@@ -9,6 +9,8 @@ void TStringGrid::StoreDeferRows(int AFirst, int ACount, TRowFill Fill)
     const int to = AFirst + std::max(ACount, 0);
     if (FDeferFrom < FDeferTo && (FDeferFrom < AFirst || FDeferTo > to))
         SettleAll();
+    // The rows will be written from the fill without a note of it.
+    FStore.EndWatch();
     FDeferFrom = AFirst;
     FDeferTo = Fill && AFirst >= 0 ? to : AFirst;
     FDeferFill = FDeferFrom < FDeferTo ? std::move(Fill) : TRowFill();
@@ -39,6 +41,7 @@ void TStringGrid::SettleTo(int ARow)
     const bool outer = !FSettling;
     const std::uint64_t before = FStore.Generation();
     FSettling = true;
+    FStore.PauseWatch(true);
     try {
         while (FDeferFrom <= ARow && FDeferFrom < FDeferTo) {
             const int row = FDeferFrom++;
@@ -47,12 +50,14 @@ void TStringGrid::SettleTo(int ARow)
     } catch (...) {
         if (outer) {
             FSettling = false;
+            FStore.PauseWatch(false);
             FSettleWrites += FStore.Generation() - before;
         }
         throw;
     }
     if (outer) {
         FSettling = false;
+        FStore.PauseWatch(false);
         FSettleWrites += FStore.Generation() - before;
     }
     if (outer && FDeferFrom >= FDeferTo)

@@ -151,6 +151,10 @@ protected:
     }
     void StorePrefetchRow(int ARow) const { FStore.PrefetchRow(ARow); }
     void StorePrefetchCells(int ACol, int ARow, int Count) const { FStore.PrefetchCells(ACol, ARow, Count); }
+    // A search's copy of one column learns which of its rows were written
+    // since it read them (see TGridCellStore::WatchColumn).
+    std::uint64_t StoreWatchColumn(int ACol) { return FStore.WatchColumn(ACol); }
+    const std::vector<int> *StoreWatchedRows(std::uint64_t Watch) const { return FStore.WatchedRows(Watch); }
 
     // ---- many cells at once: scans, file loads, pastes ----------------------------
     // A whole stored row read in place (see TGridCellStore::RowTexts).

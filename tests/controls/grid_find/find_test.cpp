@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <numeric>
 #include <random>
@@ -110,6 +111,95 @@ TEST(FindReplaceAll, OnePassNeverSearchesInsertedText)
     EXPECT_EQ(FindReplaceAll(QStringLiteral("Aa"), QStringLiteral("a"), QStringLiteral("b"), true), QStringLiteral("Ab"));
     EXPECT_EQ(FindReplaceAll(QStringLiteral("aXa"), QStringLiteral("a"), QStringLiteral("aa"), false), QStringLiteral("aaXaa"));
     EXPECT_EQ(FindReplaceAll(QStringLiteral("abc"), QString(), QStringLiteral("z"), false), QStringLiteral("abc"));
+}
+
+// A column's copy kept between searches: after rows are written only those
+// rows are read again (from the grid, whatever their copied text said), and
+// the column is read whole again once the watch has ended. A column read by
+// one thread and a long one read in pieces by several, whose copy has many parts.
+TEST(FindColumnCopy, AWrittenRowIsReadAgainAndTheOthersComeFromTheCopy)
+{
+    for (const int rows : {1000, 60'000}) {
+        SCOPED_TRACE(rows);
+        std::vector<QString> cells(static_cast<std::size_t>(rows));
+        for (int r = 0; r < rows; ++r)
+            cells[std::size_t(r)] = QStringLiteral("row %1").arg(r);
+        std::atomic<int> stored{0};
+        int read = 0;
+        std::vector<int> written;
+        std::uint64_t watch = 0;
+        bool ended = false;
+        TFindColumnCopy copy;
+        TFindScan scan;
+        scan.Params << fnFindInPresetCol;
+        scan.FromCol = scan.ToCol = scan.PresetCol = 0;
+        scan.FromRow = 0;
+        scan.ToRow = rows - 1;
+        scan.CellText = [&](int, int r, QString &) -> QStringView {
+            ++read;
+            return cells[std::size_t(r)];
+        };
+        scan.StoredRow = [](int, TGridCellStore::RowTexts &) { return false; };
+        scan.StoredCells = [&](int, int r, int count, QStringView *texts, std::uint8_t *inPlace) {
+            for (int i = 0; i < count; ++i) {
+                texts[i] = cells[std::size_t(r + i)];
+                inPlace[i] = 1;
+            }
+            stored += count; // several threads add up only after they joined
+        };
+        scan.StoredCellsConcurrent = rows > 1000;
+        scan.ColumnCopy = &copy;
+        scan.Watch.Start = [&](int) {
+            written.clear();
+            ended = false;
+            return ++watch;
+        };
+        scan.Watch.Written = [&](std::uint64_t w) { return w == watch && !ended ? &written : nullptr; };
+        auto write = [&](int r, const char *text) {
+            cells[std::size_t(r)] = QString::fromLatin1(text);
+            written.push_back(r);
+        };
+        auto find = [&](const char *text, TFindParameters more = {}) {
+            stored = read = 0;
+            TFindParameters params = scan.Params;
+            for (const TFindParameter p : {fnMatchFull, fnMatchStart, fnMatchCase})
+                if (more.Contains(p))
+                    params << p;
+            return FindInRange(scan, TPoint{-1, -1}, TFindCellMatcher(QString::fromLatin1(text), params)).Y;
+        };
+        // Threads may read a piece twice over nothing; a whole column is at least its rows.
+        EXPECT_EQ(find("needle"), -1);
+        EXPECT_GE(stored, rows);
+
+        write(7, "a needle");
+        write(rows - 2, "NEEDLE");
+        write(7, "a needle"); // a row written twice is read once
+        EXPECT_EQ(find("needle"), 7);
+        EXPECT_EQ(stored, 0);
+        EXPECT_EQ(read, 1);
+        EXPECT_EQ(find("NEEDLE", {fnMatchCase}), rows - 2);
+        EXPECT_EQ(stored, 0);
+        EXPECT_EQ(read, 2);
+
+        // The old text of a written row is no longer found, in any match mode.
+        write(7, "gone");
+        EXPECT_EQ(find("row 7", {fnMatchFull}), -1);
+        EXPECT_EQ(find("row 7", {fnMatchStart}), 70);
+        EXPECT_EQ(find("w 7"), 70);
+        EXPECT_EQ(find("GONE", {fnMatchFull}), 7);
+        EXPECT_EQ(find("needle", {fnMatchFull}), rows - 2);
+        EXPECT_EQ(stored, 0);
+        // The last row, written after the whole column was copied.
+        write(rows - 1, "last");
+        EXPECT_EQ(find("last"), rows - 1);
+
+        // The watch ended (rows moved, say): the column is read again.
+        ended = true;
+        cells[3] = QStringLiteral("moved here");
+        EXPECT_EQ(find("moved"), 3);
+        EXPECT_EQ(find("needle", {fnMatchFull}), rows - 2);
+        EXPECT_GE(stored, rows / 2);
+    }
 }
 
 // 5 columns x 6 rows with one fixed row and column; normal cells start empty
@@ -553,6 +643,7 @@ TEST_F(GridFind, ASearchedColumnAnswersAsItsCellsStandNow)
     Grid->SetColCount(4);
     Grid->SetRowCount(Rows);
     Grid->SetFixedFooters(1);
+    Grid->SetOptions(Grid->Options() + goEditing); // pastes write
     std::mt19937 random(20261213);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     const QString pieces[] = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("B"),
@@ -571,9 +662,13 @@ TEST_F(GridFind, ASearchedColumnAnswersAsItsCellsStandNow)
     const char *words[] = {"a", "ab", "ba", "AB", "aba", "x", "bx", "ss", "SS", "xs"};
     const TFindParameters modes[] = {{}, {fnMatchStart}, {fnMatchFull}, {fnMatchCase}, {fnMatchCase, fnMatchStart}};
 
+    std::vector<TPoint> merged; // split again before the next change
     for (int step = 0; step < 240; ++step) {
         const int rows = Grid->RowCount();
-        switch (pick(12)) {
+        for (const TPoint p : merged)
+            Grid->SplitCells(p.X, p.Y);
+        merged.clear();
+        switch (pick(16)) {
         case 0: Grid->SetCells(2, 1 + pick(rows - 2), text()); break;
         case 1: Grid->SetCells(1 + 2 * pick(2), 1 + pick(rows - 2), text()); break;
         case 2: Grid->InsertRows(1 + pick(rows - 2), 1 + pick(3)); break;
@@ -590,6 +685,29 @@ TEST_F(GridFind, ASearchedColumnAnswersAsItsCellsStandNow)
             else
                 Grid->UnHideRowsAll();
             break;
+        case 8: Grid->SetColors(1 + 2 * pick(2), 1 + pick(rows - 2), clBlue); break;
+        case 9: {
+            const int from = 1 + pick(rows - 2);
+            Grid->ClearRect(1 + pick(2), from, 2 + pick(2), std::min(from + pick(4), rows - 2));
+            break;
+        }
+        case 10: {
+            TStringList row;
+            for (int c = 0; c < 4; ++c)
+                row.Add(c ? text() : QString());
+            Grid->SetRows(1 + pick(rows - 2), row);
+            break;
+        }
+        case 11: // the column shows its left neighbour's text
+            merged.push_back(TPoint{1, 1 + pick(rows - 2)});
+            Grid->MergeCells(1, merged.back().Y, 2, 1);
+            break;
+        case 12: {
+            int pastedRows = 0, pastedCols = 0;
+            Grid->PasteTextAtCell(1 + pick(2), 1 + pick(rows - 4), pastedRows, pastedCols,
+                                  text() + u'\t' + text() + u'\n' + text() + u'\t' + text());
+            break;
+        }
         default: break; // the unchanged column searched again
         }
         const QString word = QString::fromLatin1(words[pick(int(std::size(words)))]);

@@ -1072,3 +1072,76 @@ TEST(GridCellStore, ATableFilledAfterAnotherShowsNoneOfItsCells)
         }
     }
 }
+
+// A watched column: the rows whose cell in the column gets a text, and the
+// rows whose objects change in any column, are noted; writes beside the
+// column are not; anything that moves cells ends the watch, as does a new
+// watch or more rows than the watch keeps.
+TEST(GridCellStore, AWatchedColumnNotesItsWrittenRowsUntilCellsMove)
+{
+    TStoreTag tag;
+    const QStringView two[] = {u"x", u"y"};
+    struct Case
+    {
+        const char *what;
+        std::function<void(TGridCellStore &)> change;
+        std::optional<std::vector<int>> noted; // none: the watch ended
+    };
+    const std::vector<Case> cases = {
+        {"text in the column", [](TGridCellStore &s) { s.SetText(2, 5, QStringLiteral("new")); }, std::vector<int>{5}},
+        {"emptied in the column", [](TGridCellStore &s) { s.SetText(2, 5, QString()); }, std::vector<int>{5}},
+        {"text beside it", [](TGridCellStore &s) { s.SetText(3, 5, QStringLiteral("new")); }, std::vector<int>{}},
+        {"object beside it", [&](TGridCellStore &s) { s.SetObject(0, 6, &tag); }, std::vector<int>{6}},
+        {"object taken away", [](TGridCellStore &s) { s.SetObject(1, 4, nullptr); }, std::vector<int>{4}},
+        {"texts over the column", [&](TGridCellStore &s) { s.SetTexts(1, 8, two, 2); }, std::vector<int>{8}},
+        {"texts beside it", [&](TGridCellStore &s) { s.SetTexts(3, 8, two, 2); }, std::vector<int>{}},
+        {"row cleared", [](TGridCellStore &s) { s.ClearRow(3); }, std::vector<int>{3}},
+        {"rectangle over it", [](TGridCellStore &s) { s.ClearTexts(0, 2, 2, 4); }, std::vector<int>{2, 3, 4}},
+        {"rectangle past the rows", [](TGridCellStore &s) { s.ClearTexts(2, 9, 2, 1 << 30); }, std::vector<int>{9}},
+        {"rectangle beside it", [](TGridCellStore &s) { s.ClearTexts(3, 0, 4, 9); }, std::vector<int>{}},
+        {"rows inserted", [](TGridCellStore &s) { s.InsertRows(2, 1, 10); }, std::nullopt},
+        {"rows removed", [](TGridCellStore &s) { s.RemoveRows(2, 1, 10); }, std::nullopt},
+        {"row moved", [](TGridCellStore &s) { s.MoveRow(1, 3); }, std::nullopt},
+        {"rows swapped", [](TGridCellStore &s) { s.SwapRows(1, 3); }, std::nullopt},
+        {"rows sorted", [](TGridCellStore &s) { s.PermuteRows(0, {1, 0}); }, std::nullopt},
+        {"column moved", [](TGridCellStore &s) { s.MoveColumn(0, 3); }, std::nullopt},
+        {"cells removed", [](TGridCellStore &s) { s.RemoveCells(0, 1, 4, 10); }, std::nullopt},
+        {"row taken out", [](TGridCellStore &s) { (void)s.TakeRow(4); }, std::nullopt},
+        {"row put back", [](TGridCellStore &s) { s.PutRow(4, s.TakeRow(7)); }, std::nullopt},
+        {"all cleared", [](TGridCellStore &s) { s.Clear(); }, std::nullopt},
+        {"ended from outside", [](TGridCellStore &s) { s.EndWatch(); }, std::nullopt},
+        {"another watch", [](TGridCellStore &s) { s.WatchColumn(3); }, std::nullopt},
+        {"too many rows",
+         [](TGridCellStore &s) {
+             for (std::size_t k = 0; k <= TGridCellStore::MaxWatchedRows; ++k)
+                 s.SetText(2, int(k % 10), QStringLiteral("again"));
+         },
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TGridCellStore store;
+        for (int r = 0; r < 10; ++r)
+            for (int col = 0; col < 4; ++col)
+                store.SetText(col, r, QStringLiteral("%1.%2").arg(col).arg(r));
+        store.SetObject(1, 4, &tag);
+        const std::uint64_t watch = store.WatchColumn(2);
+        ASSERT_NE(store.WatchedRows(watch), nullptr);
+        EXPECT_TRUE(store.WatchedRows(watch)->empty());
+        c.change(store);
+        const std::vector<int> *noted = store.WatchedRows(watch);
+        ASSERT_EQ(noted != nullptr, c.noted.has_value());
+        if (noted)
+            EXPECT_EQ(*noted, *c.noted);
+    }
+
+    // While paused (rows filled from their source), writes are not noted.
+    TGridCellStore store;
+    const std::uint64_t watch = store.WatchColumn(0);
+    store.PauseWatch(true);
+    store.SetText(0, 1, QStringLiteral("filled"));
+    store.PauseWatch(false);
+    store.SetText(0, 2, QStringLiteral("edited"));
+    ASSERT_NE(store.WatchedRows(watch), nullptr);
+    EXPECT_EQ(*store.WatchedRows(watch), std::vector<int>{2});
+}

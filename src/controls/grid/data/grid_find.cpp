@@ -6,6 +6,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -149,13 +150,49 @@ bool TFindCellMatcher::Matches(QStringView CellText) const
     return text.contains(FText);
 }
 
-void TFindColumnCopy::Keep(int Col, std::uint64_t Generation)
+void TFindColumnCopy::Keep(int Col, const TFindColumnWatch &Watch)
 {
-    if (Col == FCol && Generation == FGeneration)
-        return;
+    if (Col == FCol && FWatch != 0) {
+        if (const std::vector<int> *written = Watch.Written(FWatch)) {
+            Forget(*written, FSeen);
+            FSeen = written->size();
+            return;
+        }
+    }
     FCol = Col;
-    FGeneration = Generation;
+    FWatch = Watch.Start(Col);
+    FSeen = 0;
     Restart(0);
+}
+
+void TFindColumnCopy::Forget(const std::vector<int> &Written, std::size_t Seen)
+{
+    if (Seen >= Written.size())
+        return;
+    std::vector<int> rows(Written.begin() + std::ptrdiff_t(Seen), Written.end());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (TPart &p : FParts) {
+        const int *end = rows.data() + rows.size();
+        const int *first = std::lower_bound(static_cast<const int *>(rows.data()), end, p.FirstRow);
+        const int *last = std::lower_bound(first, end, p.EndRow());
+        if (first != last)
+            p.Forget(first, last);
+    }
+}
+
+void TFindColumnCopy::TPart::Forget(const int *First, const int *Last)
+{
+    // The written rows' copied texts become zeros, which no search text
+    // holds, so only the grid's cell can match them now.
+    for (const int *r = First; r != Last; ++r) {
+        const std::size_t i = std::size_t(*r - FirstRow);
+        std::memset(Bytes.get() + Starts[i], 0, Starts[i + 1] - Starts[i]);
+    }
+    std::vector<int> listed;
+    listed.reserve(Listed.size() + std::size_t(Last - First));
+    std::set_union(Listed.begin(), Listed.end(), First, Last, std::back_inserter(listed));
+    Listed.swap(listed);
 }
 
 void TFindColumnCopy::Restart(int Row)
@@ -512,7 +549,7 @@ int FindDownWithCopy(const TFindScan &s, int Col, int From, const TFindCellMatch
             s.Visited(first, hit == -1 ? last : hit);
         return hit;
     };
-    Copy.Keep(Col, s.Generation);
+    Copy.Keep(Col, s.Watch);
     if (From < Copy.FirstRow() || From > Copy.EndRow())
         Copy.Restart(From);
     const int held = std::min(Copy.EndRow() - 1, s.ToRow);
@@ -628,7 +665,8 @@ TPoint FindInRange(const TFindScan &Scan, TPoint StartCell, const TFindCellMatch
             // memory: waiting for each in turn would be most of the time).
             if (!back && s.StoredCells) {
                 // A search down one column only keeps a copy of it.
-                if (s.ColumnCopy && s.FromCol == s.ToCol && Matcher.PlainAscii()) {
+                if (s.ColumnCopy && s.Watch.Start && s.Watch.Written && s.FromCol == s.ToCol
+                    && Matcher.PlainAscii()) {
                     const int hit = FindDownWithCopy(s, P.X, P.Y, Matcher, *s.ColumnCopy, scratch);
                     if (hit != -1)
                         return TPoint{P.X, hit};

@@ -95,15 +95,27 @@ private:
     TAsciiMatch FHow = TAsciiMatch::Anywhere;
 };
 
+// Where a column's copy learns which of its rows were written since it read
+// them (the grid's cell store): Start begins watching a column and answers
+// the watch's number; Written answers the rows written since that watch
+// began (in any order, repeats allowed), or null once it has ended (rows
+// moved, inserted, removed, too many written), when the copy starts over.
+struct TFindColumnWatch
+{
+    std::function<std::uint64_t(int Col)> Start;
+    std::function<const std::vector<int> *(std::uint64_t Watch)> Written;
+};
+
 // One column's texts copied out of the grid for searching it again: the
 // column's rows lie all over memory, two cache lines a row, while the copy
 // keeps the texts one after the other, one byte a character. It holds the
-// rows [FirstRow(), EndRow()) of one column as their cells were at one
-// generation of the grid's cells; a scan down the column adds each row it
-// reads (when it reads on from EndRow()), so a search repeated, or going on
-// from its last hit, reads the copy instead of the rows. Only ASCII texts
-// are copied; the other rows (and rows whose cells are not read in place)
-// are listed, and a search reads those from the grid.
+// rows [FirstRow(), EndRow()) of one column; a scan down the column adds
+// each row it reads (when it reads on from EndRow()), so a search repeated,
+// or going on from its last hit, reads the copy instead of the rows. Only
+// ASCII texts are copied; the other rows (and rows whose cells are not read
+// in place) are listed, and a search reads those from the grid. A row written
+// after it was copied is listed too (its copied text blanked), so that an
+// edit of the grid costs the next search one row read, not the column.
 class TFindColumnCopy
 {
 public:
@@ -112,8 +124,9 @@ public:
     // TFindScan::StoredCells does.
     using TReader = std::function<void(int Row, int Count, QStringView *Texts, std::uint8_t *InPlace)>;
 
-    // Empties the copy unless it holds column Col as the cells stood at Generation.
-    void Keep(int Col, std::uint64_t Generation);
+    // Empties the copy unless it holds column Col and its watch still runs;
+    // the rows written since the last call are listed.
+    void Keep(int Col, const TFindColumnWatch &Watch);
     // Empties the copy; it grows from Row on.
     void Restart(int Row);
     int FirstRow() const { return FParts.front().FirstRow; }
@@ -167,9 +180,15 @@ private:
         void Reset(int Row, int Rows, std::size_t Bytes);
         void Room(std::size_t Need);
         int FindCopied(int From, int Last, const TFindCellMatcher &Matcher, const QByteArray &Word) const;
+        // Rows [First, Last) of the ascending Rows (all inside the part) are
+        // read from the grid from now on.
+        void Forget(const int *First, const int *Last);
     };
+    // The rows of Written from Seen on, inside the copy, listed.
+    void Forget(const std::vector<int> &Written, std::size_t Seen);
     int FCol = -1;
-    std::uint64_t FGeneration = 0;
+    std::uint64_t FWatch = 0; // 0: none
+    std::size_t FSeen = 0;    // written rows already listed
     std::vector<TPart> FParts; // never empty
     std::vector<TPart> FSpare; // parts emptied, kept with their memory
     std::size_t FBytes = 0;
@@ -203,9 +222,9 @@ struct TFindScan
     // rows below are fetched ahead of the next call.
     std::function<void(int ACol, int ARow, int Count, QStringView *Texts, std::uint8_t *InPlace)> StoredCells;
     // Optional, with StoredCells: a copy kept between scans for searching a
-    // column again, valid while the grid's cells are at Generation.
+    // column again, and where it learns of the rows written since.
     TFindColumnCopy *ColumnCopy = nullptr;
-    std::uint64_t Generation = 0;
+    TFindColumnWatch Watch;
     // Whether StoredCells may be called from several threads at once (it
     // only reads) for a long column.
     bool StoredCellsConcurrent = false;

@@ -90,7 +90,8 @@ TPoint TLoomStringGrid::DoFind(TPoint StartCell, const QString &S, TFindParamete
             }
         };
         scan.ColumnCopy = &FFindColumnCopy;
-        scan.Generation = CellsGeneration();
+        scan.Watch.Start = [this](int c) { return StoreWatchColumn(c); };
+        scan.Watch.Written = [this](std::uint64_t watch) { return StoreWatchedRows(watch); };
         // Reading a row only reads unless it waits to be written.
         scan.StoredCellsConcurrent = !RowsDeferred();
     }
