@@ -15,7 +15,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDrag>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -162,4 +165,38 @@ TEST_F(DisplayRoads, SetCommunicationWithMstpFitsTheScreenAndOkIsReachable)
     EXPECT_TRUE(fits) << "the dialog of " << logicalHeight << " px does not fit " << area.height() << " px";
     EXPECT_TRUE(world.Box_Texts().isEmpty()) << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
     delete FParGen;
+}
+
+// A step that starts a loop only the user ends (here a drag whose button is
+// never released) must not hold up the suite: at its time limit the road
+// releases the button and presses Escape, the loop ends, and the road says
+// where it stopped.
+TEST_F(DisplayRoads, ARoadStuckInADragStopsAtItsTimeLimit)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 200, 120);
+    window.show();
+    bool dragEnded = false;
+    TRoad road;
+    road.When(QStringLiteral("the window on screen"), [&] { return Exposed(&window); })
+        .Do([&] {
+            Move_To(window.mapToGlobal(QPoint(100, 60)));
+            Button_Down(1);
+        })
+        .Do([&] {
+            auto *drag = new QDrag(&window);
+            auto *data = new QMimeData;
+            data->setText(QStringLiteral("held"));
+            drag->setMimeData(data);
+            drag->exec(Qt::CopyAction); // returns only when the drag ends
+            dragEnded = true;
+        })
+        .When(QStringLiteral("a drop nobody makes"), [] { return false; });
+    QElapsedTimer clock;
+    clock.start();
+    road.Start();
+    EXPECT_FALSE(road.Run_To_End(3000));
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_TRUE(dragEnded);
+    EXPECT_EQ(road.Waiting_For(), QStringLiteral("a drop nobody makes"));
 }

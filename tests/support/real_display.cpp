@@ -289,10 +289,28 @@ bool TRoad::Run_To_End(int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
+    // A step can start a loop of its own that only the user ends (a drag
+    // waits for the button's release, a menu for a click or Escape): when
+    // the time is up inside such a loop, the road stops, the left button is
+    // released and Escape pressed, so that the loop ends and the test reports
+    // where it stopped instead of holding up the suite until it is killed.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [this] {
+        if (Done())
+            return;
+        if (FTimer)
+            FTimer->stop();
+        Button_Up(1);
+        Key(QStringLiteral("Escape"));
+    });
+    watchdog.start(timeoutMs);
     while (!Done() && clock.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(2);
     }
+    if (!Done() && FTimer)
+        FTimer->stop();
     return Done();
 }
 
