@@ -1,6 +1,8 @@
 // Zip packages through libzip (see grid_zip.h for the limits).
 
 #include "controls/grid/files/grid_zip.h"
+#include "platform/rtl/lazy_library.h"
+#include "platform/rtl/library_sonames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,11 +17,74 @@ namespace gridzip {
 
 namespace {
 
+// libzip is opened when the first package is read or written, not at start
+// (platform/rtl/lazy_library.h): its functions are called through this table,
+// typed from zip.h's own declarations.
+#define LW_LIBZIP_FUNCTIONS(X)                                                                                         \
+    X(zip_close)                                                                                                       \
+    X(zip_discard)                                                                                                     \
+    X(zip_error_fini)                                                                                                  \
+    X(zip_error_init)                                                                                                  \
+    X(zip_error_init_with_code)                                                                                        \
+    X(zip_error_strerror)                                                                                              \
+    X(zip_fclose)                                                                                                      \
+    X(zip_file_add)                                                                                                    \
+    X(zip_file_get_error)                                                                                              \
+    X(zip_fopen_index)                                                                                                 \
+    X(zip_fread)                                                                                                       \
+    X(zip_get_error)                                                                                                   \
+    X(zip_get_name)                                                                                                    \
+    X(zip_get_num_entries)                                                                                             \
+    X(zip_open)                                                                                                        \
+    X(zip_open_from_source)                                                                                            \
+    X(zip_set_file_compression)                                                                                        \
+    X(zip_source_buffer)                                                                                               \
+    X(zip_source_buffer_create)                                                                                        \
+    X(zip_source_free)                                                                                                 \
+    X(zip_stat_index)
+
+struct TLibZip
+{
+#define LW_LIBZIP_POINTER(name) decltype(&::name) name = nullptr;
+    LW_LIBZIP_FUNCTIONS(LW_LIBZIP_POINTER)
+#undef LW_LIBZIP_POINTER
+    QString Error; // empty when every function was found
+};
+
+const TLibZip &LoadLibZip()
+{
+    static const TLibZip functions = [] {
+        static TLazyLibrary library(LibZip_SoName);
+        TLibZip f;
+#define LW_LIBZIP_RESOLVE(name)                                                                                        \
+    if (f.Error.isEmpty())                                                                                             \
+        library.Resolve(f.name, #name, f.Error);
+        LW_LIBZIP_FUNCTIONS(LW_LIBZIP_RESOLVE)
+#undef LW_LIBZIP_RESOLVE
+        return f;
+    }();
+    return functions;
+}
+
+// The table for code that holds a libzip handle, which only a loaded libzip
+// can have given.
+const TLibZip &ZipApi() { return LoadLibZip(); }
+
+// The table, or EZipError "<what>: <why libzip cannot be used>" - the message
+// a package that cannot be opened gives.
+const TLibZip &ZipOrThrow(const QString &what)
+{
+    const TLibZip &z = LoadLibZip();
+    if (!z.Error.isEmpty())
+        throw EZipError(QStringLiteral("%1: %2").arg(what, z.Error));
+    return z;
+}
+
 struct ZipCloser {
     void operator()(zip_t *z) const
     {
         if (z)
-            zip_discard(z);
+            ZipApi().zip_discard(z);
     }
 };
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
@@ -28,22 +93,23 @@ struct FileCloser {
     void operator()(zip_file_t *f) const
     {
         if (f)
-            zip_fclose(f);
+            ZipApi().zip_fclose(f);
     }
 };
 
-QString ZipErrorText(zip_error_t *e) { return QString::fromLocal8Bit(zip_error_strerror(e)); }
+QString ZipErrorText(zip_error_t *e) { return QString::fromLocal8Bit(ZipApi().zip_error_strerror(e)); }
 
 // Opens a package file; EZipError "<Verb> "<file>": <cause>" on failure.
 zip_t *OpenZip(const QString &fileName, int flags, const char *verb)
 {
+    ZipOrThrow(QStringLiteral("%1 \"%2\"").arg(QLatin1String(verb), fileName));
     int err = 0;
-    zip_t *z = zip_open(QFile::encodeName(fileName).constData(), flags, &err);
+    zip_t *z = ZipApi().zip_open(QFile::encodeName(fileName).constData(), flags, &err);
     if (!z) {
         zip_error_t e;
-        zip_error_init_with_code(&e, err);
+        ZipApi().zip_error_init_with_code(&e, err);
         const QString text = ZipErrorText(&e);
-        zip_error_fini(&e);
+        ZipApi().zip_error_fini(&e);
         throw EZipError(QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(verb), fileName, text));
     }
     return z;
@@ -54,11 +120,11 @@ zip_t *OpenZip(const QString &fileName, int flags, const char *verb)
 std::map<QString, zip_uint64_t> ReadDirectory(zip_t *z, const QString &what)
 {
     std::map<QString, zip_uint64_t> names;
-    const zip_int64_t n = zip_get_num_entries(z, 0);
+    const zip_int64_t n = ZipApi().zip_get_num_entries(z, 0);
     if (n < 0)
         throw EZipError(QStringLiteral("Damaged package %1").arg(what));
     for (zip_int64_t i = 0; i < n; ++i) {
-        const char *raw = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const char *raw = ZipApi().zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!raw)
             throw EZipError(QStringLiteral("Damaged package %1").arg(what));
         const QString name = QString::fromUtf8(raw);
@@ -86,17 +152,17 @@ public:
     ~TZipArchive()
     {
         if (Zip)
-            zip_discard(Zip);
+            ZipApi().zip_discard(Zip);
     }
     TZipArchive(const TZipArchive &) = delete;
     TZipArchive &operator=(const TZipArchive &) = delete;
 
     zip_file_t *OpenEntry(zip_uint64_t index, const QString &name)
     {
-        zip_file_t *f = zip_fopen_index(Zip, index, 0);
+        zip_file_t *f = ZipApi().zip_fopen_index(Zip, index, 0);
         if (!f)
             throw EZipError(QStringLiteral("Package %1: entry \"%2\" cannot be read (%3)")
-                                .arg(What, name, ZipErrorText(zip_get_error(Zip))));
+                                .arg(What, name, ZipErrorText(ZipApi().zip_get_error(Zip))));
         return f;
     }
     // The most bytes the next read of an entry that already gave `read` may give.
@@ -110,7 +176,7 @@ public:
     QString Damaged(const QString &name, zip_file_t *f) const
     {
         return QStringLiteral("Package %1: entry \"%2\" is damaged (%3)")
-            .arg(What, name, ZipErrorText(zip_file_get_error(f)));
+            .arg(What, name, ZipErrorText(ZipApi().zip_file_get_error(f)));
     }
 
     // A whole entry. Read in steps and stopped at the limit: the sizes in the
@@ -120,11 +186,11 @@ public:
         std::unique_ptr<zip_file_t, FileCloser> f(OpenEntry(index, name));
         QByteArray bytes;
         zip_stat_t st;
-        if (zip_stat_index(Zip, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+        if (ZipApi().zip_stat_index(Zip, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
             bytes.reserve(qsizetype(std::min<zip_uint64_t>(st.size, zip_uint64_t(std::max<qint64>(Room(0), 0))) + 1));
         char buf[65536];
         for (;;) {
-            const zip_int64_t got = zip_fread(f.get(), buf, sizeof buf);
+            const zip_int64_t got = ZipApi().zip_fread(f.get(), buf, sizeof buf);
             if (got < 0)
                 throw EZipError(Damaged(name, f.get()));
             if (got == 0)
@@ -196,21 +262,22 @@ TZipPackage TZipPackage::Open(const QString &FileName, qint64 MaxEntry, qint64 M
 
 TZipPackage TZipPackage::FromBytes(const QByteArray &Bytes, qint64 MaxEntry, qint64 MaxTotal)
 {
+    ZipOrThrow(QStringLiteral("Cannot read package"));
     zip_error_t e;
-    zip_error_init(&e);
-    zip_source_t *src = zip_source_buffer_create(Bytes.constData(), zip_uint64_t(Bytes.size()), 0, &e);
+    ZipApi().zip_error_init(&e);
+    zip_source_t *src = ZipApi().zip_source_buffer_create(Bytes.constData(), zip_uint64_t(Bytes.size()), 0, &e);
     if (!src) {
-        zip_error_fini(&e);
+        ZipApi().zip_error_fini(&e);
         throw EZipError(QStringLiteral("Cannot read package from memory"));
     }
-    ZipPtr z(zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &e));
+    ZipPtr z(ZipApi().zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &e));
     if (!z) {
-        zip_source_free(src);
+        ZipApi().zip_source_free(src);
         const QString text = ZipErrorText(&e);
-        zip_error_fini(&e);
+        ZipApi().zip_error_fini(&e);
         throw EZipError(QStringLiteral("Cannot read package: %1").arg(text));
     }
-    zip_error_fini(&e);
+    ZipApi().zip_error_fini(&e);
     return ReadAll(z.get(), QStringLiteral("in memory"), MaxEntry, MaxTotal);
 }
 
@@ -238,7 +305,7 @@ std::unique_ptr<TPartStream> TZipPackage::OpenPart(const QString &Name) const
         s->FArchive = FArchive;
         s->FFile = FArchive->OpenEntry(zip_uint64_t(it->second.Index), Name);
         zip_stat_t st;
-        if (zip_stat_index(FArchive->Zip, zip_uint64_t(it->second.Index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+        if (ZipApi().zip_stat_index(FArchive->Zip, zip_uint64_t(it->second.Index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
             s->FSizeHint = qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(std::max<qint64>(FArchive->Room(0), 0))));
     } else {
         s->FBytes = it->second.Bytes;
@@ -259,7 +326,7 @@ QStringList TZipPackage::Names() const
 TPartStream::~TPartStream()
 {
     if (FFile)
-        zip_fclose(static_cast<zip_file_t *>(FFile));
+        ZipApi().zip_fclose(static_cast<zip_file_t *>(FFile));
 }
 
 qint64 TPartStream::readData(char *data, qint64 maxSize)
@@ -273,7 +340,7 @@ qint64 TPartStream::readData(char *data, qint64 maxSize)
         return n;
     }
     auto *f = static_cast<zip_file_t *>(FFile);
-    const zip_int64_t got = zip_fread(f, data, zip_uint64_t(maxSize));
+    const zip_int64_t got = ZipApi().zip_fread(f, data, zip_uint64_t(maxSize));
     if (got < 0) {
         FFailure = FArchive->Damaged(FName, f);
         return -1;
@@ -303,7 +370,7 @@ void TZipPackage::Save(const QString &FileName) const
     // the old one only when complete: a failure leaves the old file as it was.
     zip_t *z = OpenZip(FileName, ZIP_CREATE | ZIP_TRUNCATE, "Cannot write");
     auto fail = [&](const QString &why) {
-        zip_discard(z);
+        ZipApi().zip_discard(z);
         throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, why));
     };
     // "[Content_Types].xml" goes first, as office programs expect.
@@ -313,19 +380,19 @@ void TZipPackage::Save(const QString &FileName) const
         order.prepend(QStringLiteral("[Content_Types].xml"));
     for (const QString &name : order) {
         const QByteArray &b = Part(name);
-        zip_source_t *s = zip_source_buffer(z, b.constData(), zip_uint64_t(b.size()), 0);
+        zip_source_t *s = ZipApi().zip_source_buffer(z, b.constData(), zip_uint64_t(b.size()), 0);
         if (!s)
-            fail(ZipErrorText(zip_get_error(z)));
-        const zip_int64_t idx = zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            fail(ZipErrorText(ZipApi().zip_get_error(z)));
+        const zip_int64_t idx = ZipApi().zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (idx < 0) {
-            zip_source_free(s);
-            fail(ZipErrorText(zip_get_error(z)));
+            ZipApi().zip_source_free(s);
+            fail(ZipErrorText(ZipApi().zip_get_error(z)));
         }
         // Fast deflate: the parts are repetitive XML, level 1 keeps most of the gain.
-        zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
+        ZipApi().zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
     }
-    if (zip_close(z) < 0)
-        fail(ZipErrorText(zip_get_error(z)));
+    if (ZipApi().zip_close(z) < 0)
+        fail(ZipErrorText(ZipApi().zip_get_error(z)));
 }
 
 void AppendXmlText(QByteArray &Out, const QString &Text)
