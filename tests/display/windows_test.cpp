@@ -324,7 +324,8 @@ TEST(DisplayWindow, Tree_Drag_Picture)
     TTreeDragImage &picture = view->DragImageObject();
     QWidget *client = view->ClientWidget();
     auto at = [client](int x, int y) { return client->mapToGlobal(QPoint(x, y)); };
-    QPoint firstPlace, secondPlace, pointerAt;
+    QPoint firstPlace(-1, -1), secondPlace, pointerAt;
+    int settled = 0;
     QImage shown, composed;
     form->Show();
     display::TRoad road;
@@ -338,10 +339,17 @@ TEST(DisplayWindow, Tree_Drag_Picture)
         .Do([&] { display::Move_To(at(60, 4 * 18)); })
         .When(QStringLiteral("the picture on screen"),
               [&] { return picture.Visible() && picture.Window() && display::Exposed(picture.Window()); })
-        .Do([&] {
-            firstPlace = picture.Window()->pos();
-            display::Move_To(at(120, 6 * 18));
-        })
+        // The picture may show before the last pointer move has reached the
+        // program: it has settled when it kept its place for a few polls with
+        // the pointer where it was sent.
+        .When(QStringLiteral("the picture settled under the pointer"),
+              [&] {
+                  const QPoint now = picture.Window()->pos();
+                  settled = now == firstPlace && QCursor::pos() == at(60, 4 * 18) ? settled + 1 : 0;
+                  firstPlace = now;
+                  return settled >= 4;
+              })
+        .Do([&] { display::Move_To(at(120, 6 * 18)); })
         .When(QStringLiteral("the picture followed the pointer"),
               [&] { return picture.Window()->pos() - firstPlace == QPoint(60, 2 * 18); })
         .Do([&] {
@@ -361,7 +369,15 @@ TEST(DisplayWindow, Tree_Drag_Picture)
         })
         .When(QStringLiteral("the drop arrived"), [&] { return drops == 1; });
     road.Start();
-    EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
+    const bool done = road.Run_To_End(30000);
+    const QPoint lastPlace = picture.Window() ? picture.Window()->pos() : QPoint(-1, -1);
+    if (!done) {
+        ADD_FAILURE() << "stopped at: " << road.Waiting_For().toStdString() << "; the picture at (" << lastPlace.x()
+                      << "," << lastPlace.y() << "), last seen at (" << firstPlace.x() << "," << firstPlace.y()
+                      << "), the pointer at (" << QCursor::pos().x() << "," << QCursor::pos().y() << ")";
+        delete form;
+        return;
+    }
     // The pointer stays at the same place of the picture.
     EXPECT_TRUE(QRect(secondPlace, composed.size()).contains(pointerAt));
     // The screen shows the composed picture: the rows blended over what lies below.
