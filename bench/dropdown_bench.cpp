@@ -3,8 +3,8 @@
 // (peer: a line edit with an integer validator), and the spin button's
 // auto-repeat periods under a busy event loop (peer: plain Qt timers).
 
-#include "controls/editors/dropdown_edit.h"
-#include "controls/editors/spin_edit.h"
+#include "controls/editors/dropdown/dropdown_edit.h"
+#include "controls/editors/edits/spin_edit.h"
 
 #include "platform/ui/form.h"
 #include "platform/ui/stdctrls.h"

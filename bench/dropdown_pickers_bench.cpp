@@ -7,8 +7,8 @@
 // left behind by an earlier one, is timed in fresh processes: the benchmark
 // starts this program again for each of its runs.
 
-#include "controls/editors/dropdown_form.h"
-#include "controls/editors/grid_dropdown.h"
+#include "controls/editors/dropdown/dropdown_form.h"
+#include "controls/editors/grid_dropdown/grid_dropdown.h"
 
 #include "platform/ui/form.h"
 

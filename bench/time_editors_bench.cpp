@@ -4,8 +4,8 @@
 // QPainter), and 1,000 calculator key presses (peer: 1,000 numbers written
 // into a line edit).
 
-#include "controls/editors/analog_clock.h"
-#include "controls/editors/calculator.h"
+#include "controls/editors/clocks/analog_clock.h"
+#include "controls/editors/calculator/calculator.h"
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"

@@ -15,6 +15,14 @@
 #                                 reach the grid through its cell editor registry)
 # A folder may include its own files and those of lower ranks; an include
 # up, or sideways into another folder of the same rank, is refused.
+#
+# Inside a folder of src/controls, subfolders are ranked only where a
+# direction is real. The drop-down editors: the framework (dropdown) lies
+# below the editors built on it; the pickers and the grid drop-down use the
+# lists and the clock. The tree: its class headers at the top and its core
+# are used by every concern, but painting and the header never reach into
+# input (keys, mouse, selection, editing), and painting never into exchange
+# (clipboard, drag and drop, streams, export).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -43,10 +51,34 @@ set(controls_rank_pagecontrol 2)
 set(controls_rank_editors 3)
 set(controls_rank_cell_editors 4)
 
+# Subfolder ranks of controls/editors (a lower rank is used by a higher one;
+# the same rank sideways is refused). Files at the folder's top have no rank.
+set(controls_editors_rank_dropdown 0)
+set(controls_editors_rank_lists 1)
+set(controls_editors_rank_clocks 1)
+set(controls_editors_rank_calculator 1)
+set(controls_editors_rank_edits 1)
+set(controls_editors_rank_pickers 2)
+set(controls_editors_rank_grid_dropdown 2)
+# Subfolders of controls/tree that must not include the ones listed.
+set(controls_tree_refuses_paint input exchange)
+set(controls_tree_refuses_header input)
+
 # The folder of src/controls a path (relative to src/controls) lies in; empty
 # for a file directly in src/controls.
 function(controls_folder path out)
   if(path MATCHES "^([^/]+)/")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The subfolder inside a folder of src/controls (path relative to src/controls,
+# e.g. tree/paint/tree_paint.cpp gives "paint"); empty for a file at the
+# folder's top.
+function(controls_subfolder path out)
+  if(path MATCHES "^[^/]+/([^/]+)/")
     set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
   else()
     set(${out} "" PARENT_SCOPE)
@@ -79,6 +111,24 @@ foreach(f ${sources})
              AND NOT controls_rank_${to_folder} LESS controls_rank_${from_folder})
         string(APPEND faults
           "  src/${rel}: #include \"${target}\" (controls/${from_folder} may not use controls/${to_folder})\n")
+      elseif(from_folder STREQUAL to_folder)
+        controls_subfolder("${from_path}" from_sub)
+        controls_subfolder("${to_path}" to_sub)
+        if(from_sub AND to_sub AND NOT from_sub STREQUAL to_sub)
+          set(up FALSE)
+          if(DEFINED controls_${from_folder}_rank_${from_sub} AND DEFINED controls_${from_folder}_rank_${to_sub})
+            if(NOT controls_${from_folder}_rank_${to_sub} LESS controls_${from_folder}_rank_${from_sub})
+              set(up TRUE)
+            endif()
+          endif()
+          if(to_sub IN_LIST controls_${from_folder}_refuses_${from_sub})
+            set(up TRUE)
+          endif()
+          if(up)
+            string(APPEND faults
+              "  src/${rel}: #include \"${target}\" (controls/${from_folder}/${from_sub} may not use controls/${from_folder}/${to_sub})\n")
+          endif()
+        endif()
       endif()
       continue()
     endif()

@@ -8,7 +8,7 @@
 //  - an accepted paste into a numeric edit leaves an integer;
 //  - a value set with SetText keeps the prefix in front and the suffix behind.
 
-#include "controls/editors/dropdown_text.h"
+#include "controls/editors/dropdown/dropdown_text.h"
 #include "fuzz_target.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "controls/tree/string_tree.h"
-#include "controls/tree/tree_stream.h"
+#include "controls/tree/exchange/tree_stream.h"
 #include "platform/rtl/streams.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 //  - a record that was read is written back and read again to the same bytes;
 //  - the header paints its columns without leaving the picture.
 
-#include "controls/tree/tree_header.h"
+#include "controls/tree/header/tree_header.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"
 #include "platform/rtl/exceptions.h"

@@ -11,7 +11,7 @@
 #include "tree_fuzz_common.h"
 
 #include "controls/tree/string_tree.h"
-#include "controls/tree/tree_stream.h"
+#include "controls/tree/exchange/tree_stream.h"
 #include "platform/rtl/streams.h"
 #include "fuzz_target.h"
 

@@ -2,7 +2,7 @@
 // entry makes it, in a process of its own (loading included); then it ends.
 // The program folder is the folder given as the first argument.
 #include "controls/grid/core/grid_module.h"
-#include "controls/tree/tree_accessibility_providers.h"
+#include "controls/tree/core/tree_accessibility_providers.h"
 #include "platform/ui/application.h"
 #include "shell/main_form.h"
 #include "shell/program.h"

@@ -2,7 +2,7 @@
 
 #include "controls/cell_editors/register_cell_editors.h"
 #include "controls/grid/core/grid_module.h"
-#include "controls/tree/tree_accessibility_providers.h"
+#include "controls/tree/core/tree_accessibility_providers.h"
 #include "image/update/boot_tcp_form.h"
 #include "mbus/editor/mbus_lists.h"
 #include "params/pargen_form.h"

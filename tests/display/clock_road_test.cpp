@@ -6,7 +6,7 @@
 #include "support/real_display.h"
 #include "support/time_editors_demo.h"
 
-#include "controls/editors/analog_clock.h"
+#include "controls/editors/clocks/analog_clock.h"
 #include "platform/rtl/datetime.h"
 #include "platform/ui/form.h"
 

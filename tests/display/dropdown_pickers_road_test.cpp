@@ -4,7 +4,7 @@
 #include "support/dropdown_pickers_demo.h"
 #include "support/real_display.h"
 
-#include "controls/editors/grid_dropdown.h"
+#include "controls/editors/grid_dropdown/grid_dropdown.h"
 #include "platform/ui/form.h"
 
 #include <QTimer>

@@ -5,7 +5,7 @@
 #include "support/dropdown_demo.h"
 #include "support/real_display.h"
 
-#include "controls/editors/dropdown_edit.h"
+#include "controls/editors/dropdown/dropdown_edit.h"
 #include "platform/ui/form.h"
 #include "platform/ui/stdctrls.h"
 

@@ -5,7 +5,7 @@
 #include "support/real_display.h"
 
 #include "controls/tree/string_tree.h"
-#include "controls/tree/tree_hint.h"
+#include "controls/tree/input/tree_hint.h"
 #include "controls/tree/tree_view.h"
 
 #include "platform/ui/form.h"

@@ -14,7 +14,7 @@
 #include "controls/grid/paint/grid_overlay_windows.h"
 #include "controls/grid/core/grid_settings.h"
 #include "controls/tree/string_tree.h"
-#include "controls/tree/tree_drag_image.h"
+#include "controls/tree/exchange/tree_drag_image.h"
 #include "controls/tree/tree_view.h"
 #include "platform/ui/application.h"
 #include "support/real_display.h"

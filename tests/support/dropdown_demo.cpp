@@ -1,9 +1,9 @@
 #include "support/dropdown_demo.h"
 
-#include "controls/editors/dropdown_edit.h"
-#include "controls/editors/edit_button.h"
-#include "controls/editors/flat_date_picker.h"
-#include "controls/editors/spin_edit.h"
+#include "controls/editors/dropdown/dropdown_edit.h"
+#include "controls/editors/edits/edit_button.h"
+#include "controls/editors/pickers/flat_date_picker.h"
+#include "controls/editors/edits/spin_edit.h"
 #include "platform/ui/form.h"
 #include "platform/ui/stdctrls.h"
 

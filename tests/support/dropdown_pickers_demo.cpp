@@ -1,10 +1,10 @@
 #include "support/dropdown_pickers_demo.h"
 
 #include "support/dropdown_demo.h"
-#include "controls/editors/color_picker.h"
-#include "controls/editors/detail_dropdown.h"
-#include "controls/editors/grid_dropdown.h"
-#include "controls/editors/image_picker.h"
+#include "controls/editors/pickers/color_picker.h"
+#include "controls/editors/lists/detail_dropdown.h"
+#include "controls/editors/grid_dropdown/grid_dropdown.h"
+#include "controls/editors/pickers/image_picker.h"
 #include "platform/ui/form.h"
 #include "platform/ui/stdctrls.h"
 

@@ -6,7 +6,7 @@
 // to the grid and Tab goes on to the cell's next control (or the next cell
 // with the grid's AdvanceAuto).
 
-#include "controls/editors/flat_combo.h"
+#include "controls/editors/lists/flat_combo.h"
 #include "platform/ui/stdctrls.h"
 
 class TLoomStringGrid;

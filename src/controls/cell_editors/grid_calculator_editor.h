@@ -4,7 +4,7 @@
 // calculator's key pad and the item selector of the other drop-downs declare
 // layouts of the same name.
 
-#include "controls/editors/calculator.h"
+#include "controls/editors/calculator/calculator.h"
 #include "controls/cell_editors/grid_cell_editor_base.h"
 
 class TGridCalculatorDropDown : public TGridDropDownEditor<TLoomCalculatorDropdown>

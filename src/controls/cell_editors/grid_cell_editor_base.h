@@ -6,7 +6,7 @@
 // without storing so the cell keeps its text; losing the focus stores and
 // closes. The drop-down kinds leave their own keys to an open list.
 
-#include "controls/editors/dropdown_edit.h"
+#include "controls/editors/dropdown/dropdown_edit.h"
 #include "controls/grid/core/grid_defs.h"
 #include "controls/grid/edit/grid_editor_protocol.h"
 

@@ -12,7 +12,7 @@
 // TGridCheckBox serves edCheckBox: Space and a click toggle it, the closing
 // keys end the edit; the cell keeps its text.
 
-#include "controls/editors/flat_combo.h"
+#include "controls/editors/lists/flat_combo.h"
 
 #include "platform/ui/stdctrls.h"
 

@@ -29,8 +29,8 @@
 //   assertion, as inside IterateSubtree.
 
 #include "controls/sort_direction.h"
-#include "controls/tree/node_store.h"
-#include "controls/tree/tree_options.h"
+#include "controls/tree/core/node_store.h"
+#include "controls/tree/core/tree_options.h"
 #include "controls/tree/tree_types.h"
 
 #include "platform/rtl/component.h"

@@ -7,7 +7,7 @@
 
 #include "controls/tree/base_tree.h"
 
-#include "controls/tree/tree_export.h"
+#include "controls/tree/exchange/tree_export.h"
 
 #include <QStringList>
 

@@ -25,8 +25,8 @@
 
 #include "controls/tree/base_tree.h"
 #include "controls/tree/draw_tree.h"
-#include "controls/tree/tree_header.h"
-#include "controls/tree/tree_styled_scrollbars.h"
+#include "controls/tree/header/tree_header.h"
+#include "controls/tree/paint/tree_styled_scrollbars.h"
 
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/wincontrol.h"

@@ -3,8 +3,8 @@
 
 #include "dropdown_test_util.h"
 
-#include "controls/editors/dropdown_bars.h"
-#include "controls/editors/dropdown_edit.h"
+#include "controls/editors/dropdown/dropdown_bars.h"
+#include "controls/editors/dropdown/dropdown_edit.h"
 
 #include "platform/rtl/exceptions.h"
 

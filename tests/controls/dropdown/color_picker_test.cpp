@@ -3,7 +3,7 @@
 
 #include "dropdown_test_util.h"
 
-#include "controls/editors/color_picker.h"
+#include "controls/editors/pickers/color_picker.h"
 
 #include "platform/ui/extctrls.h"
 #include "platform/ui/keys.h"

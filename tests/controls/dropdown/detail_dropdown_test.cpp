@@ -3,7 +3,7 @@
 
 #include "dropdown_test_util.h"
 
-#include "controls/editors/detail_dropdown.h"
+#include "controls/editors/lists/detail_dropdown.h"
 
 #include "platform/ui/keys.h"
 

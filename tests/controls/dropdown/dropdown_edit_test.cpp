@@ -3,7 +3,7 @@
 
 #include "dropdown_test_util.h"
 
-#include "controls/editors/dropdown_edit.h"
+#include "controls/editors/dropdown/dropdown_edit.h"
 #include "controls/grid/files/grid_bin_codec.h"
 
 #include "platform/rtl/formatsettings.h"

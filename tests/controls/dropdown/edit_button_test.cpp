@@ -2,8 +2,8 @@
 
 #include "dropdown_test_util.h"
 
-#include "controls/editors/edit_button.h"
-#include "controls/editors/flat_date_picker.h"
+#include "controls/editors/edits/edit_button.h"
+#include "controls/editors/pickers/flat_date_picker.h"
 
 #include "platform/ui/menus.h"
 

@@ -3,7 +3,7 @@
 
 #include "dropdown_test_util.h"
 
-#include "controls/editors/flat_combo.h"
+#include "controls/editors/lists/flat_combo.h"
 
 #include <QImage>
 #include <QPainter>

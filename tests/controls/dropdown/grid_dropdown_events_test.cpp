@@ -6,8 +6,8 @@
 
 #include "dropdown_test_util.h"
 
-#include "controls/editors/dropdown_form.h"
-#include "controls/editors/grid_dropdown.h"
+#include "controls/editors/dropdown/dropdown_form.h"
+#include "controls/editors/grid_dropdown/grid_dropdown.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "dropdown_test_util.h"
 
-#include "controls/editors/image_picker.h"
+#include "controls/editors/pickers/image_picker.h"
 
 #include "platform/ui/keys.h"
 

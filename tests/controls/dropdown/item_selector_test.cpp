@@ -3,7 +3,7 @@
 
 #include "dropdown_test_util.h"
 
-#include "controls/editors/item_selector.h"
+#include "controls/editors/lists/item_selector.h"
 
 #include "platform/rtl/exceptions.h"
 

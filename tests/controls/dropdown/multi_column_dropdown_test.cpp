@@ -4,8 +4,8 @@
 
 #include "dropdown_test_util.h"
 
-#include "controls/editors/dropdown_form.h"
-#include "controls/editors/multi_column_dropdown.h"
+#include "controls/editors/dropdown/dropdown_form.h"
+#include "controls/editors/lists/multi_column_dropdown.h"
 
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/keys.h"

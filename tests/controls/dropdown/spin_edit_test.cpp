@@ -4,7 +4,7 @@
 
 #include "dropdown_test_util.h"
 
-#include "controls/editors/spin_edit.h"
+#include "controls/editors/edits/spin_edit.h"
 
 #include "platform/rtl/exceptions.h"
 

@@ -1,7 +1,7 @@
 // The drop-down edits' text rules: number classification, formatting by
 // type and precision, typed characters, caret limits and pastes.
 
-#include "controls/editors/dropdown_text.h"
+#include "controls/editors/dropdown/dropdown_text.h"
 
 #include "platform/rtl/formatsettings.h"
 

@@ -4,7 +4,7 @@
 
 #include "controls/dropdown/dropdown_test_util.h"
 
-#include "controls/editors/analog_clock.h"
+#include "controls/editors/clocks/analog_clock.h"
 
 #include "platform/gfx/canvas.h"
 #include "platform/rtl/datetime.h"

@@ -4,7 +4,7 @@
 
 #include "controls/dropdown/dropdown_test_util.h"
 
-#include "controls/editors/calculator.h"
+#include "controls/editors/calculator/calculator.h"
 
 #include "platform/rtl/formatsettings.h"
 

@@ -4,7 +4,7 @@
 
 #include "controls/dropdown/dropdown_test_util.h"
 
-#include "controls/editors/date_time_picker.h"
+#include "controls/editors/pickers/date_time_picker.h"
 
 #include "platform/rtl/datetime.h"
 

@@ -3,7 +3,7 @@
 
 #include "controls/dropdown/dropdown_test_util.h"
 
-#include "controls/editors/time_picker.h"
+#include "controls/editors/pickers/time_picker.h"
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"

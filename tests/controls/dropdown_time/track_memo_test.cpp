@@ -3,8 +3,8 @@
 
 #include "controls/dropdown/dropdown_test_util.h"
 
-#include "controls/editors/memo_dropdown.h"
-#include "controls/editors/track_bar_dropdown.h"
+#include "controls/editors/edits/memo_dropdown.h"
+#include "controls/editors/pickers/track_bar_dropdown.h"
 
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/trackbar.h"

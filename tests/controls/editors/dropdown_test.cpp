@@ -1,10 +1,10 @@
 // The drop-down family's settings and drawing routines, and the flat combo's
 // own rules; numbers from the settings' stated defaults and formulas.
 
-#include "controls/editors/dropdown_appearance.h"
-#include "controls/editors/dropdown_draw.h"
-#include "controls/editors/dropdown_form.h"
-#include "controls/editors/flat_combo.h"
+#include "controls/editors/dropdown/dropdown_appearance.h"
+#include "controls/editors/dropdown/dropdown_draw.h"
+#include "controls/editors/dropdown/dropdown_form.h"
+#include "controls/editors/lists/flat_combo.h"
 
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/application.h"

@@ -4,7 +4,7 @@
 
 #include "controls/grid_edit/cell_editor_fixture.h"
 
-#include "controls/editors/color_picker.h"
+#include "controls/editors/pickers/color_picker.h"
 
 using namespace gridtest;
 

@@ -4,7 +4,7 @@
 #include "tree_view_fixture.h"
 
 #include "controls/tree/string_tree.h"
-#include "controls/tree/tree_accessibility.h"
+#include "controls/tree/core/tree_accessibility.h"
 
 #include <QAccessible>
 

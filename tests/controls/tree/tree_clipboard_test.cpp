@@ -3,7 +3,7 @@
 
 #include "tree_data_fixture.h"
 
-#include "controls/tree/tree_clipboard.h"
+#include "controls/tree/exchange/tree_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 
 #include "tree_fixture.h"
 
-#include "controls/tree/tree_stream.h"
+#include "controls/tree/exchange/tree_stream.h"
 #include "platform/rtl/streams.h"
 
 #include <QStringList>

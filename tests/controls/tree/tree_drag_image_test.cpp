@@ -4,7 +4,7 @@
 
 #include "tree_view_fixture.h"
 
-#include "controls/tree/tree_drag_image.h"
+#include "controls/tree/exchange/tree_drag_image.h"
 
 #include <QPainter>
 

@@ -3,7 +3,7 @@
 
 #include "tree_fixture.h"
 
-#include "controls/tree/buffered_string.h"
+#include "controls/tree/core/buffered_string.h"
 #include "platform/rtl/streams.h"
 
 #include <QCoreApplication>

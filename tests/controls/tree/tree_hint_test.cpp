@@ -3,7 +3,7 @@
 
 #include "tree_view_fixture.h"
 
-#include "controls/tree/tree_hint.h"
+#include "controls/tree/input/tree_hint.h"
 #include "platform/ui/form.h"
 #include "platform/ui/ui_test_util.h"
 

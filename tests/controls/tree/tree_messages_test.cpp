@@ -5,7 +5,7 @@
 #include "tree_view_fixture.h"
 
 #include "controls/tree/string_tree.h"
-#include "controls/tree/tree_messages.h"
+#include "controls/tree/core/tree_messages.h"
 
 #include "platform/grid/grid_types.h"
 

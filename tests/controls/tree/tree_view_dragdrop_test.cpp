@@ -4,8 +4,8 @@
 
 #include "tree_view_fixture.h"
 
-#include "controls/tree/drag_picture.h"
-#include "controls/tree/tree_clipboard.h"
+#include "controls/tree/exchange/drag_picture.h"
+#include "controls/tree/exchange/tree_clipboard.h"
 
 #include <QDropEvent>
 

@@ -4,7 +4,7 @@
 
 #include "tree_view_fixture.h"
 
-#include "controls/tree/string_edit_link.h"
+#include "controls/tree/input/string_edit_link.h"
 #include "platform/ui/form.h"
 #include "platform/ui/ui_test_util.h"
 

@@ -6,7 +6,7 @@
 #include "tree_view_fixture.h"
 
 #include "controls/tree/string_tree.h"
-#include "controls/tree/tree_clipboard.h"
+#include "controls/tree/exchange/tree_clipboard.h"
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"

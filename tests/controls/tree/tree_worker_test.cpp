@@ -3,7 +3,7 @@
 
 #include "tree_fixture.h"
 
-#include "controls/tree/tree_worker.h"
+#include "controls/tree/core/tree_worker.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "controls/tree/tree_draw_utils.h"
+#include "controls/tree/paint/tree_draw_utils.h"
 
 #include <gtest/gtest.h>
 

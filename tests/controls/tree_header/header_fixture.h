@@ -3,7 +3,7 @@
 // A header on a fake tree window: client size, scroll offset and content
 // extents are plain fields; the reactions the header asks for are recorded.
 
-#include "controls/tree/tree_header.h"
+#include "controls/tree/header/tree_header.h"
 
 #include <memory>
 #include <vector>

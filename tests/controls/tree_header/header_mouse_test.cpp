@@ -4,7 +4,7 @@
 
 #include "header_fixture.h"
 
-#include "controls/tree/tree_header_popup.h"
+#include "controls/tree/header/tree_header_popup.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "controls/tree/base_tree.h"
 #include "controls/tree/string_tree.h"
-#include "controls/tree/tree_worker.h"
+#include "controls/tree/core/tree_worker.h"
 
 #include <gtest/gtest.h>
 

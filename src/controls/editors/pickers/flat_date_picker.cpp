@@ -1,0 +1,212 @@
+// The flat date picker: the native picker and the metro look over it.
+
+#include "controls/editors/dropdown/dropdown_draw.h"
+#include "controls/editors/pickers/flat_date_picker.h"
+
+#include "platform/gfx/canvas.h"
+#include "platform/ui/control_widget.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QPainter>
+#include <QStyle>
+
+namespace {
+
+// The metro look, painted over the native picker; it takes no input.
+class TPickerOverlay : public QWidget
+{
+public:
+    TPickerOverlay(QWidget *parent, TLsgDateTimePicker *picker) : QWidget(parent), FPicker(picker)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!FPicker->MetroStyle())
+            return;
+        QPainter painter(this);
+        TCanvas canvas(&painter);
+        PaintPickerMetro(canvas, FPicker->Look());
+    }
+
+private:
+    TLsgDateTimePicker *FPicker;
+};
+
+} // namespace
+
+std::optional<TColor> PickerBorderColor(const TPickerLook &L)
+{
+    if (!L.Enabled && !L.DisabledBorder)
+        return TColor(0xB99D7F); // #7F9DB9
+    if (L.BorderColor != clNone && !(L.Focused && L.FocusBorderColor != clNone))
+        return L.BorderColor;
+    if (L.FocusBorderColor != clNone)
+        return L.Focused ? std::optional<TColor>(L.FocusBorderColor) : std::nullopt;
+    return std::nullopt;
+}
+
+void PaintPickerMetro(TCanvas &C, const TPickerLook &L)
+{
+    const TRect all(0, 0, L.Width, L.Height);
+    if (L.Enabled && L.BorderColor == clNone && L.FocusBorderColor == clNone) {
+        // Nothing of the frame to draw; the own button still shows.
+    } else if (const auto colour = PickerBorderColor(L)) {
+        FrameInColor(C, all, *colour);
+    } else {
+        // The flat two-colour frame: the parent's colour outside, the
+        // control's inside.
+        FrameInColor(C, all, L.ParentColor);
+        FrameInColor(C, TRect(1, 1, L.Width - 1, L.Height - 1), L.Color);
+    }
+    if (L.Kind == dtkTime)
+        return;
+    TRect b(L.Width - L.ButtonWidth + 2, 0, L.Width, L.Height);
+    b = TRect(b.Left + 1, b.Top + 1, b.Right - 1, b.Bottom - 1);
+    if (L.ButtonColor != clNone) {
+        const TColor face = L.ButtonHover ? (L.MouseDown ? L.ButtonColorDown : L.ButtonColorHot) : L.ButtonColor;
+        C.Brush()->SetStyle(bsSolid);
+        C.Brush()->SetColor(face);
+        C.FillRect(TRect(b.Left + 2, b.Top, b.Right, b.Bottom));
+        C.Pen()->SetColor(L.ButtonBorderColor);
+        C.MoveTo(b.Left, b.Top);
+        C.LineTo(b.Left, b.Bottom);
+        const TColor arrow = L.MouseDown ? L.ButtonTextColorDown : L.ButtonTextColor;
+        C.Brush()->SetColor(arrow);
+        C.Pen()->SetColor(arrow);
+        const int l = b.Left, t = b.Top;
+        C.Polygon({TPoint(l + 5, t + 7), TPoint(l + 11, t + 7), TPoint(l + 8, t + 10)});
+    }
+}
+
+TLsgDateTimePicker::TLsgDateTimePicker(TComponent *AOwner)
+    : TWinControl(AOwner, new TWidgetBridge<QDateTimeEdit>())
+{
+    FButtonWidth = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    SetTabStop(true);
+    QDateTimeEdit *w = Widget();
+    w->setCalendarPopup(true);
+    w->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    w->setDateTime(DateTimeToQt(Now()));
+    QObject::connect(w, &QDateTimeEdit::dateTimeChanged, w, [this](const QDateTime &) {
+        if (OnChange)
+            OnChange(this);
+    });
+    FOverlay = new TPickerOverlay(w, this);
+    SetBounds(0, 0, 186, 21);
+}
+
+QDateTimeEdit *TLsgDateTimePicker::Widget() const { return static_cast<QDateTimeEdit *>(Handle()); }
+
+TDateTime TLsgDateTimePicker::Date() const { return DateTimeFromQt(Widget()->dateTime()); }
+
+void TLsgDateTimePicker::SetDate(TDateTime Value)
+{
+    const QDateTime dt = DateTimeToQt(Value);
+    if (dt.isValid())
+        Widget()->setDateTime(dt);
+}
+
+void TLsgDateTimePicker::SetKind(TDateTimeKind Value)
+{
+    FKind = Value;
+    Widget()->setDisplayFormat(Value == dtkTime ? QStringLiteral("HH:mm:ss") : QStringLiteral("dd.MM.yyyy"));
+    Widget()->setCalendarPopup(Value == dtkDate && FDateMode == dmComboBox);
+    FOverlay->update();
+}
+
+void TLsgDateTimePicker::SetDateMode(TDTDateMode Value)
+{
+    FDateMode = Value;
+    Widget()->setCalendarPopup(FKind == dtkDate && Value == dmComboBox);
+}
+
+void TLsgDateTimePicker::SetMetroStyle(bool Value)
+{
+    if (Value == FMetroStyle)
+        return;
+    FMetroStyle = Value;
+    FOverlay->update();
+}
+
+void TLsgDateTimePicker::SetBorderColor(TColor Value)
+{
+    if (Value == FBorderColor)
+        return;
+    FBorderColor = Value;
+    FOverlay->update();
+}
+
+TPickerLook TLsgDateTimePicker::Look() const
+{
+    TPickerLook l;
+    l.Width = Width();
+    l.Height = Height();
+    l.Enabled = Enabled();
+    l.Focused = FHasFocus;
+    l.MouseInControl = FMouseInControl;
+    l.ButtonHover = FButtonHover;
+    l.MouseDown = QApplication::mouseButtons() != Qt::NoButton;
+    l.DisabledBorder = DisabledBorder;
+    l.FocusBorder = FocusBorder;
+    l.Kind = FKind;
+    l.ButtonWidth = FButtonWidth;
+    l.Color = Color();
+    l.ParentColor = Parent() ? Parent()->Color() : clBtnFace;
+    l.BorderColor = FBorderColor;
+    l.FocusBorderColor = FocusBorderColor;
+    l.ButtonColor = ButtonColor;
+    l.ButtonColorHot = ButtonColorHot;
+    l.ButtonColorDown = ButtonColorDown;
+    l.ButtonBorderColor = ButtonBorderColor;
+    l.ButtonTextColor = ButtonTextColor;
+    l.ButtonTextColorDown = ButtonTextColorDown;
+    return l;
+}
+
+void TLsgDateTimePicker::Dispatch(TMessage &Message)
+{
+    switch (Message.Msg) {
+    case CM_MOUSEENTER: FMouseInControl = Enabled(); FOverlay->update(); break;
+    case CM_MOUSELEAVE:
+        FMouseInControl = false;
+        FButtonHover = false;
+        FOverlay->update();
+        break;
+    case WM_MOUSEMOVE: {
+        const int x = GET_X_LPARAM(Message.LParam);
+        const bool hover = Width() - FButtonWidth < x && x < Width();
+        if (hover != FButtonHover) {
+            FButtonHover = hover;
+            FOverlay->update();
+        }
+        break;
+    }
+    default: break;
+    }
+    TWinControl::Dispatch(Message);
+}
+
+void TLsgDateTimePicker::Resize()
+{
+    TWinControl::Resize();
+    FOverlay->setGeometry(0, 0, Width(), Height());
+}
+
+void TLsgDateTimePicker::DoEnter()
+{
+    TWinControl::DoEnter();
+    FHasFocus = true;
+    FOverlay->update();
+}
+
+void TLsgDateTimePicker::DoExit()
+{
+    TWinControl::DoExit();
+    FHasFocus = false;
+    FOverlay->update();
+}

@@ -1,0 +1,179 @@
+// TStringEditLink and its edit control.
+
+#include "controls/tree/input/string_edit_link.h"
+
+#include "controls/tree/string_tree.h"
+
+#include "platform/ui/application.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+
+// The edit control: keys and focus loss end the edit through the tree.
+class TTreeEdit : public QLineEdit
+{
+public:
+    TTreeEdit(TStringEditLink *link, QWidget *parent) : QLineEdit(parent), FLink(link)
+    {
+        setFrame(true);
+        // Sized by the link: the text row sets the height.
+        setGeometry(0, 0, 0, 0);
+        hide();
+    }
+    // The link is gone: keys and focus no longer reach a tree.
+    void Unlink() { FLink = nullptr; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        TNodeTreeView *tree = FLink ? FLink->FTree : nullptr;
+        if (!tree) {
+            QLineEdit::keyPressEvent(e);
+            return;
+        }
+        switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            GuardedCall(tree, [tree] {
+                tree->FinishEditing();
+                if (tree->CanFocus())
+                    tree->SetFocus();
+            });
+            return;
+        case Qt::Key_Escape:
+            GuardedCall(tree, [tree] {
+                tree->CancelEditing();
+                if (tree->CanFocus())
+                    tree->SetFocus();
+            });
+            return;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return;
+        default:
+            QLineEdit::keyPressEvent(e);
+        }
+    }
+
+    void focusOutEvent(QFocusEvent *e) override
+    {
+        QLineEdit::focusOutEvent(e);
+        TNodeTreeView *tree = FLink && !FLink->FStopping ? FLink->FTree : nullptr;
+        if (!tree)
+            return;
+        auto *strings = dynamic_cast<TCustomNodeStringTree *>(&tree->Tree());
+        const bool accept = strings && strings->TreeOptions().StringOptions().Contains(toAutoAcceptEditChange);
+        GuardedCall(tree, [tree, accept] {
+            if (accept)
+                tree->EndEditNode();
+            else
+                tree->CancelEditNode();
+        });
+    }
+
+private:
+    TStringEditLink *FLink;
+};
+
+TStringEditLink::~TStringEditLink()
+{
+    if (FEdit) {
+        FEdit->Unlink();
+        FEdit->hide();
+        // Released later: this may run inside one of the edit's own handlers.
+        FEdit->deleteLater();
+    }
+}
+
+QWidget *TStringEditLink::Edit() const
+{
+    return FEdit.data();
+}
+
+bool TStringEditLink::PrepareEdit(TNodeTreeView *Tree, PTreeNode Node, TColumnIndex Column)
+{
+    auto *strings = Tree ? dynamic_cast<TCustomNodeStringTree *>(&Tree->Tree()) : nullptr;
+    if (!strings || !Node)
+        return false;
+    FTree = Tree;
+    FNode = Node;
+    FColumn = Column;
+    if (!FEdit)
+        FEdit = new TTreeEdit(this, Tree->ClientWidget());
+    FTextBounds = Tree->GetDisplayRect(Node, Column, true, true);
+    FEdit->setFont(Tree->ClientWidget()->font());
+    FEdit->setText(strings->GetText(Node, Column));
+    FEdit->setModified(false);
+    return true;
+}
+
+bool TStringEditLink::BeginEdit()
+{
+    if (FStopping || !FEdit)
+        return false;
+    FEdit->show();
+    FEdit->selectAll();
+    FEdit->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool TStringEditLink::CancelEdit()
+{
+    if (FStopping)
+        return false;
+    FStopping = true;
+    if (FEdit)
+        FEdit->hide();
+    return true;
+}
+
+bool TStringEditLink::EndEdit()
+{
+    if (FStopping)
+        return false;
+    FStopping = true;
+    if (FEdit && FEdit->isModified() && FTree && FTree->Tree().IsNodeOf(FNode)) {
+        auto *strings = dynamic_cast<TCustomNodeStringTree *>(&FTree->Tree());
+        try {
+            if (strings)
+                strings->SetText(FNode, FColumn, FEdit->text());
+        } catch (...) {
+            FStopping = false;
+            throw;
+        }
+    }
+    if (FEdit)
+        FEdit->hide();
+    return true;
+}
+
+TRect TStringEditLink::GetBounds()
+{
+    if (!FEdit)
+        return TRect();
+    const QRect g = FEdit->geometry();
+    return TRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+}
+
+void TStringEditLink::ProcessMessage(TMessage &Message)
+{
+    (void)Message;
+}
+
+void TStringEditLink::SetBounds(const TRect &R)
+{
+    if (FStopping || !FEdit || !FTree)
+        return;
+    TRect r = R;
+    if (r.Left < 0)
+        r.Left = 0;
+    if (r.Width() < 30)
+        r.Right = r.Left + 30;
+    const int clientWidth = FTree->ClientRect().Width();
+    if (r.Right > clientWidth)
+        r.Right = clientWidth;
+    FEdit->setGeometry(r.Left, r.Top, std::max(r.Width(), 0), std::max(r.Height(), 0));
+}
