@@ -450,6 +450,33 @@ TEST(RtfCodec, PngAndJpegPicturesAreShownAndWrittenBackWithTheirBytes)
     EXPECT_EQ(Pictures(madeBack)[0].Image.pixelColor(2, 2), QColor(Qt::green));
 }
 
+// A picture stretched unevenly keeps each side's own scale, with and without
+// a goal size, and is written back at the size it is shown.
+TEST(RtfCodec, UnevenlyScaledPicturesKeepEachSidesScale)
+{
+    const QByteArray png = Encoded(Plain_Image(10, 8, Qt::red), "PNG");
+    const QByteArray rtf = "{\\rtf1 {\\pict\\pngblip\\picw10\\pich8\\picscalex200\\picscaley50 " + png.toHex()
+                           + "}{\\pict\\pngblip\\picw10\\pich8\\picwgoal300\\pichgoal600\\picscalex50\\picscaley150 "
+                           + png.toHex() + "}}";
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::ReadRtf(rtf, doc));
+    const std::vector<TShown> shown = Pictures(doc);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_DOUBLE_EQ(shown[0].Width, 20);  // 10 pixels at 200 %
+    EXPECT_DOUBLE_EQ(shown[0].Height, 4);  // 8 pixels at 50 %
+    EXPECT_DOUBLE_EQ(shown[1].Width, 10);  // 300 twips = 20 pixels, at 50 %
+    EXPECT_DOUBLE_EQ(shown[1].Height, 60); // 600 twips = 40 pixels, at 150 %
+
+    QTextDocument back;
+    ASSERT_TRUE(rtf::ReadRtf(rtf::WriteRtf(doc), back));
+    const std::vector<TShown> again = Pictures(back);
+    ASSERT_EQ(again.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_DOUBLE_EQ(again[i].Width, shown[i].Width) << i;
+        EXPECT_DOUBLE_EQ(again[i].Height, shown[i].Height) << i;
+    }
+}
+
 TEST(RtfCodec, PicturesBeyondTheLimitsOrBrokenAreLeftOutAndTheTextStays)
 {
     // A PNG whose header claims 100000 x 100000 pixels: never decoded.

@@ -229,6 +229,21 @@ TEST_F(OfficeBorders, BuiltInDateAndTimeFormatsShowDatesAndTimes)
                                                 DateToStr(EncodeDate(1904, 2, 29))}}));
 }
 
+// Serial 60 of the 1900 date system is the 29th of February 1900 that
+// never was; it shows as the last real day before it, so that no serial
+// shows a day the calendar lacks, and 61 is still the first of March.
+TEST_F(OfficeBorders, TheLeapDayThatNeverWasShowsAsTheDayBeforeIt)
+{
+    const QString path = Path(QStringLiteral("leap.xlsx"));
+    SaveStyledWorkbook(path, {14}, "<row r=\"1\"><c r=\"A1\" s=\"0\"><v>59</v></c><c r=\"B1\" s=\"0\"><v>60</v></c>"
+                                   "<c r=\"C1\" s=\"0\"><v>61</v></c><c r=\"D1\" s=\"0\"><v>60.5</v></c></row>");
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLS(path);
+    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{DateToStr(EncodeDate(1900, 2, 28)), DateToStr(EncodeDate(1900, 2, 28)),
+                                                DateToStr(EncodeDate(1900, 3, 1)),
+                                                DateTimeToStr(EncodeDate(1900, 2, 28) + EncodeTime(12, 0, 0, 0))}}));
+}
+
 // Markup characters in a text are escaped whether or not the text also
 // holds an ampersand, and read back as typed.
 TEST_F(OfficeBorders, MarkupCharactersAreEscapedAndReadBackAsTyped)

@@ -13,6 +13,7 @@
 #include "platform/rtl/floatconv.h"
 #include "platform/ui/application.h"
 
+#include <QCryptographicHash>
 #include <QtEndian>
 #include <functional>
 
@@ -334,6 +335,64 @@ print(json.dumps([[str(s.ncols), str(s.nrows), s.cell_value(s.nrows - 1, s.ncols
         EXPECT_EQ(back->Cells(b.cols - 1, b.rows - 1), QStringLiteral("corner"));
         Grid->SetCells(b.cols - 1, b.rows - 1, QString());
     }
+}
+
+// Long digit strings are identifiers (a serial number, an account), not
+// amounts: a spreadsheet keeps 15 significant digits, so a 16-digit text
+// written as a number would come back changed. It stays a text; 15 digits
+// may become a number.
+TEST_F(GridXls, SixteenDigitTextsStayTexts)
+{
+    Fill(*Grid, {{QStringLiteral("123456789012345"), QStringLiteral("1234567890123456"),
+                  QStringLiteral("9007199254740993"), QStringLiteral("-1234567890123456")}});
+    const QString path = Path(QStringLiteral("digits.xls"));
+    Grid->SaveToXLS(path);
+    const char *const types = R"(
+import json, sys, xlrd
+s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print(json.dumps([[('text ' + c.value) if c.ctype == xlrd.XL_CELL_TEXT else 'number' for c in s.row(0)]]))
+)";
+    EXPECT_EQ(PythonRows(QString::fromLatin1(types), {path}),
+              (QList<QStringList>{{QStringLiteral("number"), QStringLiteral("text 1234567890123456"),
+                                   QStringLiteral("text 9007199254740993"), QStringLiteral("text -1234567890123456")}}));
+    TLoomStringGrid *back = NewEmptyGrid();
+    back->LoadFromXLS(path);
+    EXPECT_EQ(back->Cells(1, 0), QStringLiteral("1234567890123456"));
+    EXPECT_EQ(back->Cells(2, 0), QStringLiteral("9007199254740993"));
+}
+
+// A workbook over about 7 MB needs more allocation sectors than the 109 the
+// header lists: the rest are listed by DIFAT sectors, each holding 127
+// sector numbers and, in its last slot, the next DIFAT sector. A file with
+// two of them reads back byte for byte, in our reader and in xlrd's.
+TEST_F(GridXls, LargeCompoundFilesListTheirAllocationSectorsInDifatSectors)
+{
+    // Every 512-byte sector of the stream tells its own number, so a sector
+    // taken from the wrong place shows.
+    constexpr int Sectors = 32 * 1024; // 16 MB: 256 allocation sectors, two DIFAT sectors
+    QByteArray stream(qsizetype(Sectors) * 512, '\0');
+    for (int i = 0; i < Sectors; ++i) {
+        qToLittleEndian<quint32>(quint32(i), stream.data() + qsizetype(i) * 512);
+        qToLittleEndian<quint32>(quint32(~i), stream.data() + qsizetype(i) * 512 + 508);
+    }
+    const QByteArray file = gridcfb::BuildCompoundFile({{QStringLiteral("Big"), stream}});
+    ASSERT_GT(qFromLittleEndian<quint32>(file.constData() + 44), 109u + 127u) << "allocation sectors";
+    EXPECT_EQ(qFromLittleEndian<quint32>(file.constData() + 72), 2u) << "DIFAT sectors";
+
+    const gridcfb::TCompoundFile read(file);
+    EXPECT_TRUE(read.ReadStream(QStringLiteral("Big")) == stream);
+
+    const QString path = Path(QStringLiteral("big.cfb"));
+    WriteBytes(path, file);
+    const char *const xlrdReads = R"(
+import hashlib, json, os, sys, xlrd.compdoc
+data = open(sys.argv[1], 'rb').read()
+s = xlrd.compdoc.CompDoc(data, logfile=open(os.devnull, 'w')).get_named_stream('Big')
+print(json.dumps([[str(len(s)), hashlib.sha256(s).hexdigest()]]))
+)";
+    EXPECT_EQ(PythonRows(QString::fromLatin1(xlrdReads), {path}),
+              (QList<QStringList>{{QString::number(stream.size()),
+                                   QString::fromLatin1(QCryptographicHash::hash(stream, QCryptographicHash::Sha256).toHex())}}));
 }
 
 // A chart on a sheet comes as a substream of its own inside the sheet's

@@ -746,6 +746,41 @@ TEST_F(GridFind, ASearchedColumnAnswersAsItsCellsStandNow)
 // (beyond ASCII, with cell properties) inside the pieces, and changes
 // between searches must give the hits the cells show, with every row up to
 // the hit announced once, in order.
+// Ignoring case folds the letters only: the brackets, braces and the other
+// signs around the alphabet stay what they are, in a column long enough to be
+// searched from its copy as in a short one.
+TEST_F(GridFind, IgnoringCaseInOneColumnFoldsOnlyLetters)
+{
+    for (const int rows : {40, 20'000}) {
+        SCOPED_TRACE(rows);
+        auto *g = new TLoomStringGrid(Form.get());
+        g->SetColCount(3);
+        g->SetRowCount(rows);
+        for (int r = 1; r < rows; ++r)
+            g->SetCells(2, r, QStringLiteral("row %1").arg(r));
+        const int brace = rows - 20, bracket = rows - 10, caret = rows - 5;
+        g->SetCells(2, brace, QStringLiteral("a{b} @"));
+        g->SetCells(2, bracket, QStringLiteral("x[y] `"));
+        g->SetCells(2, caret, QStringLiteral("~^_|"));
+        g->SetFindCol(2);
+        TFindParameters params;
+        params << fnFindInPresetCol;
+        // Twice each: the second search of a long column reads its copy.
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_TRUE(At(g->FindFirst(QStringLiteral("{"), params), 2, brace)) << pass;
+            EXPECT_TRUE(At(g->FindFirst(QStringLiteral("A{B}"), params), 2, brace)) << pass;
+            EXPECT_TRUE(At(g->FindFirst(QStringLiteral("["), params), 2, bracket)) << pass;
+            EXPECT_TRUE(At(g->FindFirst(QStringLiteral("X[Y]"), params), 2, bracket)) << pass;
+            EXPECT_TRUE(At(g->FindFirst(QStringLiteral("`"), params), 2, bracket)) << pass;
+            EXPECT_TRUE(At(g->FindFirst(QStringLiteral("@"), params), 2, brace)) << pass;
+            EXPECT_TRUE(At(g->FindFirst(QStringLiteral("^"), params), 2, caret)) << pass;
+            EXPECT_TRUE(At(g->FindFirst(QStringLiteral("~"), params), 2, caret)) << pass;
+            EXPECT_TRUE(At(g->FindFirst(QStringLiteral("|"), params), 2, caret)) << pass;
+        }
+        delete g;
+    }
+}
+
 TEST_F(GridFind, ALongColumnReadInStretchesGivesTheHitsInOrder)
 {
     constexpr int Rows = 70'003; // rows 1 .. 70,002 below the fixed row

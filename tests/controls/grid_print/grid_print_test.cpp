@@ -294,6 +294,42 @@ TEST_F(GridPrint, CellsOnPaperKeepTheirColoursMergesAndGraphics)
     }
 }
 
+// A merged area that a page break cuts is drawn on each page over its own
+// rows there: on the next page it covers the rows of the area that page
+// holds, and the rows below the area keep their own cells.
+TEST_F(GridPrint, AMergedAreaCutByAPageCoversOnlyItsOwnRowsOnTheNextPage)
+{
+    Grid->MergeCells(0, 8, 2, 4); // rows 8 to 11: two on page 1, two on page 2
+    Grid->SetColors(0, 8, clYellow);
+    Grid->SetColors(2, 10, clRed); // one row high, beside the area on page 2
+    Grid->SetColors(0, 12, clLime); // the row right below the area
+    auto page = [&](int n) {
+        Grid->SelectPreviewPage(n);
+        QImage img(600, 800, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        TCanvas canvas(&painter);
+        Grid->PrintPreview(&canvas, TRect{0, 0, 600, 800});
+        painter.end();
+        return img;
+    };
+    const QImage first = page(1);
+    ASSERT_EQ(Grid->PrintPageCount(), 3);
+    const QImage second = page(2);
+    const QRect red = Box(second, IsRed), yellow = Box(second, IsYellow), lime = Box(second, IsLime);
+    ASSERT_FALSE(red.isEmpty());
+    ASSERT_FALSE(yellow.isEmpty());
+    ASSERT_FALSE(lime.isEmpty()) << "the row below the area keeps its own cell";
+    EXPECT_NEAR(yellow.height(), 2 * red.height(), 4) << "two rows of the area on page 2";
+    EXPECT_LE(yellow.bottom(), lime.top()) << "the area stops above the next row";
+    // Page 1 holds the area's first two rows, from its base cell on.
+    const QRect red1 = Box(first, IsRed), yellow1 = Box(first, IsYellow);
+    EXPECT_TRUE(red1.isEmpty());
+    ASSERT_FALSE(yellow1.isEmpty());
+    EXPECT_NEAR(yellow1.height(), 2 * red.height(), 4);
+    Grid->SelectPreviewPage(1);
+}
+
 // Word boxes of one PDF page: word -> rectangle (points).
 std::map<QString, QRectF> Words(const QString &pdf)
 {

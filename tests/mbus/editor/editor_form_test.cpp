@@ -368,6 +368,40 @@ TEST_F(MeterBusFormTest, EscapeAndTheCloseBoxAskBeforeDroppingChanges)
     EXPECT_EQ(Boxes.Calls.size(), 1u);
 }
 
+// The program keeps one editor and shows it again at every opening: a
+// Cancel confirmed in one showing must not let the next showing's close box
+// drop fresh changes unasked.
+TEST_F(MeterBusFormTest, EachShowingAsksAgainBeforeItsChangesAreDropped)
+{
+    Create(converter::MBus);
+    Show([&](TFMeter_Bus *f) {
+        Add_Wired(f, QStringLiteral("1"), QStringLiteral("A"));
+        Boxes.Answers = {mrYes};
+        f->PbButton4Click(f->PbButton4);
+    });
+    ASSERT_EQ(FMeter_Bus->ModalResult(), mrCancel);
+
+    Boxes.Calls.clear();
+    Boxes.Answers = {mrNo, mrYes};
+    size_t asked = 0;
+    const TModalResult result = Show([&](TFMeter_Bus *f) {
+        Add_Wired(f, QStringLiteral("2"), QStringLiteral("B"));
+        f->Handle()->close();
+        QApplication::processEvents();
+        if (f->ModalResult() == mrCancel && !f->CloseQuery())
+            f->SetModalResult(mrNone);
+        asked = Boxes.Calls.size();
+        EXPECT_EQ(f->ModalResult(), mrNone) << "No keeps the editor open";
+        EXPECT_FALSE(f->Nodi_List.empty());
+        f->Handle()->close();
+        QApplication::processEvents();
+    });
+    ASSERT_EQ(asked, 1u) << "the close box asked before dropping the new node";
+    EXPECT_EQ(Boxes.Calls.front().Text, Lang_Text(350));
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_FALSE(Folder.Exists(QStringLiteral("M_Bus.xml")));
+}
+
 TEST_F(MeterBusFormTest, ImportReplacesTheFileEvenWhenLeftWithCancel)
 {
     const QByteArray other = "<M-Bus_Network><Nodo ID_Primary=\"9\" Descrizione=\"Imported\"/></M-Bus_Network>";
