@@ -533,6 +533,7 @@ TEST(GridMdbAnswers, ExportAnswersAndDescriptions)
         {"a field too few", "Id\tNote\n1\ta\n2\n", {{"1", "a"}}, true},
         {"an unknown escape", "Id\tNote\n1\ta\n2\tb\\x\n", {{"1", "a"}}, true},
         {"a backslash at the end", "Id\tNote\n1\tb\\\n", {}, true},
+        {"a carriage return left unescaped", "Id\tNote\n1\ta\n2\ta\rb\n", {{"1", "a"}}, true},
         {"nothing", "", {}, true},
     };
     for (const Case &c : cases) {

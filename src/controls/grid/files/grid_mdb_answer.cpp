@@ -263,13 +263,16 @@ TRecords ToRecords(const TRawAnswer &raw, const std::vector<TFieldKind> &kinds)
     return r;
 }
 
-// mdb-export -e: \t \n \r \\ stand for themselves; any other escape is a fault.
+// mdb-export -e: \t \n \r \\ stand for themselves; any other escape, and
+// a carriage return it would have escaped, is a fault.
 bool Unescape(QByteArrayView value, QByteArray &into)
 {
     into.clear();
     into.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
         char c = value[i];
+        if (c == '\r')
+            return false;
         if (c == '\\') {
             if (++i >= value.size())
                 return false;
@@ -353,6 +356,8 @@ std::vector<TField> ParseDescribe(QByteArrayView out, QByteArrayView delimiter, 
             error = QStringLiteral("mdb-sql did not describe the table's fields");
         return fields;
     }
+    if (!error.isEmpty())
+        return fields;   // a table known in part is not known
     for (const std::vector<QByteArrayView> &row : raw.Rows)
         fields.push_back({Utf8(row[0]), KindOfType(Utf8(row[1]))});
     return fields;

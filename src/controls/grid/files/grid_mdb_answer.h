@@ -50,7 +50,8 @@ struct TRecords
 // mdb-export (IsoDates) and in the C locale's "%x %X" from mdb-sql.
 QString ValueText(TFieldKind kind, QByteArrayView tool, bool isoDates);
 
-// The fields of a table, from mdb-sql's answer to "describe table".
+// The fields of a table, from mdb-sql's answer to "describe table"; none
+// when it could not be read whole.
 std::vector<TField> ParseDescribe(QByteArrayView out, QByteArrayView delimiter, QString &error);
 
 // The table a query reads, from the plan mdb-sql shows with "set showplan on";
