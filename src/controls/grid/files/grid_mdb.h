@@ -1,6 +1,6 @@
 #pragma once
 
-// Access databases (.mdb, .accdb) read through Debian's mdbtools programs
+// Access databases read through Debian's mdbtools programs
 // (mdb-sql, mdb-export). The programs run as child processes with limits on
 // time, memory and output, so a damaged database costs a message, not the
 // program; their answers are read by grid_mdb_answer.
