@@ -821,6 +821,13 @@ public:
     void SaveToXLSSheet(const QString &Filename, const QString &SheetName);
     void SaveToDOC(const QString &Filename, bool CreateNewDocument = true);
     void AppendToDoc(const QString &Filename, const QString &Bookmark);
+    // Access databases, read through Debian's mdbtools (files/grid_mdb,
+    // loom_string_grid_mdb.cpp): the fields go into columns FixedCols on,
+    // their names into row FixedRows - 1, the records from row FixedRows on.
+    // A missing tool, a bad query or a damaged database raises EDatabaseError
+    // with the tool's message; the records read before it stay in the grid.
+    void LoadFromMDBTable(const QString &Filename, const QString &Table);
+    void LoadFromMDBSQL(const QString &Filename, const QString &SQL);
 
 private:
     void ReadXLS(const QString &Filename, const QString &SheetName);
