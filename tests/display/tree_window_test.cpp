@@ -107,7 +107,9 @@ TEST(DisplayTree, RightToLeftRowsAreMirroredAndHitThere)
     TNodeTreeView *view = nullptr;
     TForm *form = CreateTreeDemoForm(&view);
     TBaseNodeTree &t = view->Tree();
-    view->SetBiDiMode(bdRightToLeft);
+    // The window reads right to left; the tree follows it without being told.
+    form->Handle()->setLayoutDirection(Qt::RightToLeft);
+    ASSERT_EQ(view->BiDiMode(), bdRightToLeft);
     PTreeNode meter2 = t.GetNextSibling(t.GetFirst());
     QWidget *client = view->ClientWidget();
     auto at = [client](int x, int y) { return client->mapToGlobal(QPoint(x, y)); };

@@ -500,7 +500,12 @@ public:
     // (coParentBidiMode) take it, and with toAutoBidiColumnOrdering the
     // columns stand in reverse order, the first one at the right.
     TBiDiMode BiDiMode() const { return FBiDiMode; }
+    // Setting a mode of the tree's own stops it following its parent.
     void SetBiDiMode(TBiDiMode value);
+    // While set, the reading order follows the layout direction of the window
+    // the tree lies in (right to left there: bdRightToLeft).
+    bool ParentBiDiMode() const { return FParentBiDiMode; }
+    void SetParentBiDiMode(bool value);
     bool UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
     bool TreeRightToLeft() const override { return FBiDiMode != bdLeftToRight; }
     // The reading of a cell: a real column's own, else the tree's.
@@ -598,6 +603,9 @@ private:
     std::unique_ptr<TImageList> FCheckImages;
     TCheckImageKind FCheckImagesKind = ckSystemDefault;
     TBiDiMode FBiDiMode = bdLeftToRight;
+    bool FParentBiDiMode = true;
+    void ApplyBiDiMode(TBiDiMode value);
+    void AdoptParentBiDiMode();
     // Text painting: the text and static text of the cell being painted.
     void PaintNodeText(TTreePaintInfo &info, TCustomNodeStringTree &strings, const QString &text);
     void PaintNodeStaticText(TTreePaintInfo &info, TCustomNodeStringTree &strings, const QString &text);

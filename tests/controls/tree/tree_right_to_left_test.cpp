@@ -6,6 +6,7 @@
 #include "tree_view_fixture.h"
 
 #include "platform/gfx/bitmap.h"
+#include "platform/ui/form.h"
 
 using namespace tree_test;
 
@@ -255,4 +256,105 @@ TEST(TreeRightToLeft, TheMainColumnIsMirroredInsideItsCell)
     const auto [textFirst, textLast] = InkSpan(img, 18, 60, 140);
     EXPECT_GT(textLast, 120);
     EXPECT_EQ(InkSpan(img, 18, 0, 60).first, -1);
+}
+
+// A tree in a right-to-left window reads right to left by itself while it
+// follows its parent, and back when the window turns; a mode set on the tree
+// stays until it follows its parent again. It paints as a tree told so.
+TEST(TreeRightToLeft, ATreeFollowsTheLayoutOfItsWindow)
+{
+    TForm *form = CreateNewForm<TForm>(nullptr);
+    form->SetBounds(0, 0, 400, 300);
+    form->Handle()->setLayoutDirection(Qt::RightToLeft);
+    auto build = [&](TForm *owner) {
+        auto owned = std::make_unique<TNodeStringTree>(nullptr);
+        TNodeStringTree *strings = owned.get();
+        auto *view = new TNodeTreeView(owner, std::move(owned));
+        strings->OnGetText = [](TBaseNodeTree *, PTreeNode n, TColumnIndex, TVSTTextType, QString &text) {
+            text = QStringLiteral("Node %1").arg(n->Index);
+        };
+        view->Tree().SetRootNodeCount(3);
+        return view;
+    };
+    TNodeTreeView *view = build(form);
+    EXPECT_TRUE(view->ParentBiDiMode());
+    view->SetParent(form);
+    view->SetBounds(0, 0, 200, 150);
+    EXPECT_EQ(view->BiDiMode(), bdRightToLeft) << "no call needed";
+
+    // The same picture as a tree told to read right to left.
+    TNodeTreeView *told = build(nullptr);
+    told->SetBounds(0, 0, 200, 150);
+    told->SetBiDiMode(bdRightToLeft);
+    EXPECT_FALSE(told->ParentBiDiMode());
+    const QImage mirrored = view->RenderClient();
+    EXPECT_EQ(mirrored, told->RenderClient());
+    told->SetBiDiMode(bdLeftToRight);
+    EXPECT_NE(mirrored, told->RenderClient());
+
+    form->Handle()->setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(view->BiDiMode(), bdLeftToRight);
+    EXPECT_EQ(view->RenderClient(), told->RenderClient());
+
+    view->SetBiDiMode(bdLeftToRight);
+    EXPECT_FALSE(view->ParentBiDiMode());
+    form->Handle()->setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(view->BiDiMode(), bdLeftToRight) << "its own mode holds";
+    view->SetParentBiDiMode(true);
+    EXPECT_EQ(view->BiDiMode(), bdRightToLeft);
+    delete told;
+    delete form;
+    Application->Reset();
+}
+
+// Home and End trade places right to left: End goes to the first node (and,
+// with grid moves, to the first column), Home to the last; Ctrl+Left and
+// Ctrl+Right scroll the other way round in offsets, so the view still moves
+// towards the arrow.
+TEST(TreeRightToLeft, HomeEndAndCtrlArrowsFollowTheReadingOrder)
+{
+    TViewFixture f(120, 100);
+    f.AddTopLevel(6);
+    f.View->SetBiDiMode(bdRightToLeft);
+    f.Tree().SetFocusedNode(f.Top[2]);
+    f.Key(VK_HOME);
+    EXPECT_EQ(f.Tree().FocusedNode(), f.Top[5]);
+    f.Key(VK_END);
+    EXPECT_EQ(f.Tree().FocusedNode(), f.Top[0]);
+    f.View->SetBiDiMode(bdLeftToRight);
+    f.Key(VK_END);
+    EXPECT_EQ(f.Tree().FocusedNode(), f.Top[5]);
+    f.Key(VK_HOME);
+    EXPECT_EQ(f.Tree().FocusedNode(), f.Top[0]);
+
+    // Columns with grid moves: the column goes to the layout's first or last.
+    TViewFixture g(300, 200);
+    TTreeHeader &h = g.View->Header();
+    for (int i = 0; i < 4; ++i)
+        h.Columns()->Add()->SetWidth(100);
+    h.SetOptions(h.Options() + TTreeHeaderOptions{hoVisible});
+    g.AddTopLevel(3);
+    g.Tree().TreeOptions().SetSelectionOptions(g.Tree().TreeOptions().SelectionOptions() +
+                                               TTreeSelectionOptions{toExtendedFocus});
+    g.Tree().TreeOptions().SetMiscOptions(g.Tree().TreeOptions().MiscOptions() + TTreeMiscOptions{toGridExtensions});
+    g.Tree().SetFocusedNode(g.Top[1]);
+    g.View->SetBiDiMode(bdRightToLeft);
+    g.Key(VK_HOME);
+    EXPECT_EQ(g.Tree().FocusedColumn(), 3);
+    g.Key(VK_END);
+    EXPECT_EQ(g.Tree().FocusedColumn(), 0);
+
+    // Ctrl+Left scrolls towards the left end: right to left that lowers the offset.
+    g.Strings->ScrollBarOptions().SetScrollBars(TScrollStyle::ssBoth);
+    g.View->UpdateScrollBars(false);
+    for (const TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+        g.View->SetBiDiMode(mode);
+        g.View->SetOffsetX(mode == bdLeftToRight ? -100 : -50);
+        const int before = g.View->OffsetX();
+        g.Key(VK_LEFT, TShiftState{ssCtrl});
+        if (mode == bdLeftToRight)
+            EXPECT_GT(g.View->OffsetX(), before) << "left to right";
+        else
+            EXPECT_LT(g.View->OffsetX(), before) << "right to left";
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "header_fixture.h"
 
+#include "controls/tree/exchange/tree_drag_image.h"
 #include "controls/tree/header/tree_header_popup.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,64 @@ TEST(HeaderMouse, DropPositionRules)
         EXPECT_NE(dragged < 0, draggedOut < 0) << c.name;
         EXPECT_TRUE(f.Header->States().Empty()) << c.name;
     }
+}
+
+// The dragged column is shown by the host's drag picture, taken from the
+// header as it looks: the picture follows the pointer out of the header strip,
+// or only sideways with hoRestrictDrag, and the picture's own restriction is
+// given back when the drag ends.
+TEST(HeaderMouse, TheDraggedColumnsPictureFollowsThePointer)
+{
+    struct TPictureHost : TFakeHost
+    {
+        TTreeDragImage Image;
+        TTreeDragImage *HeaderHostDragImage() override { return &Image; }
+    };
+    auto saved = TTreeDragImage::GrabScreen;
+    TTreeDragImage::GrabScreen = [](const QRect &r) {
+        QImage white(r.size(), QImage::Format_RGB32);
+        white.fill(Qt::white);
+        return white;
+    };
+    for (const bool restrict : {false, true}) {
+        SCOPED_TRACE(restrict ? "restricted" : "free");
+        TPictureHost host;
+        host.RangeX = 300;
+        host.Image.SetMoveRestriction(dmrVerticalOnly);
+        TTreeHeader h(&host);
+        h.SetOptions(h.Options() + TTreeHeaderOptions{hoVisible, hoDrag});
+        if (restrict)
+            h.SetOptions(h.Options() + TTreeHeaderOptions{hoRestrictDrag});
+        for (int i = 0; i < 3; ++i)
+            h.Columns()->Add()->SetWidth(100);
+        h.HandleMouseDown(Left, {}, TPoint(150, -10));
+        h.HandleMouseMove({}, TPoint(170, -10));
+        ASSERT_TRUE(h.States().Contains(hsDragging));
+        ASSERT_TRUE(host.Image.Visible());
+        // The picture is the second column, as wide as it and as high as the
+        // header, standing over the column.
+        const TRect start = host.Image.GetDragImageRect();
+        EXPECT_EQ(start.Width(), 100);
+        EXPECT_EQ(start.Height(), h.Height());
+        EXPECT_EQ(start.Top, -h.Height());
+        EXPECT_TRUE(h.DragImage().isNull()) << "no second copy in the strip";
+        EXPECT_EQ(host.Image.MoveRestriction(), restrict ? dmrHorizontalOnly : dmrNone);
+
+        // Down into the rows and to the left.
+        h.HandleMouseMove({}, TPoint(90, 60));
+        const TRect moved = host.Image.GetDragImageRect();
+        EXPECT_EQ(moved.Left, start.Left - 80);
+        EXPECT_EQ(moved.Top, restrict ? start.Top : start.Top + 70);
+        // Back over the first column's left half, and dropped there.
+        h.HandleMouseMove({}, TPoint(10, -10));
+        EXPECT_EQ(host.Image.GetDragImageRect().Left, start.Left - 160);
+        EXPECT_EQ(host.Image.GetDragImageRect().Top, start.Top);
+        h.HandleMouseUp(Left, {}, TPoint(10, -10));
+        EXPECT_FALSE(host.Image.Visible());
+        EXPECT_EQ(host.Image.MoveRestriction(), dmrVerticalOnly);
+        EXPECT_EQ(h.Columns()->PositionToIndex(), (std::vector<int32_t>{1, 0, 2}));
+    }
+    TTreeDragImage::GrabScreen = saved;
 }
 
 TEST(HeaderMouse, DropOutsideTheWindowMovesNothing)

@@ -270,6 +270,8 @@ void TNodeTreeView::Dispatch(TMessage &m)
 
 bool TNodeTreeView::HandleNativeEvent(QEvent *event)
 {
+    if (event->type() == QEvent::LayoutDirectionChange && FParentBiDiMode)
+        GuardedCall(this, [&] { AdoptParentBiDiMode(); });
     // The desktop's theme changed: the tree hears it as WM_THEMECHANGED.
     if (event->type() == QEvent::ThemeChange) {
         GuardedCall(this, [&] { Perform(WM_THEMECHANGED, 0, 0); });

@@ -77,6 +77,10 @@ public:
         viewport()->setAutoFillBackground(false);
         horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
         verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
+        // The tree maps its horizontal offset onto the bar itself, right to
+        // left as well; a bar Qt turned round for a right-to-left window
+        // would turn it a second time.
+        horizontalScrollBar()->setLayoutDirection(Qt::LeftToRight);
     }
 
     bool IsViewportEvent(const QEvent *e) const { return e && e == FViewportEvent; }

@@ -345,8 +345,7 @@ void TTreeHeader::HeaderFontChanged()
         for (int i = 0; i < FColumns->Count(); ++i)
             spacing = std::max(spacing, FColumns->Items(i)->FSpacing);
         TBitmap bitmap;
-        bitmap.SetWidth(1);
-        bitmap.SetHeight(1);
+        bitmap.SetSize(1, 1);
         bitmap.Canvas()->SetFont(FFont);
         const int h = bitmap.Canvas()->TextHeight(QStringLiteral("Q")) + spacing + spacing / 2;
         if (h > FHeight)

@@ -24,6 +24,8 @@ class TStream;
 class TTreeHeaderPopupMenu;
 
 // What the header needs from the tree it belongs to.
+class TTreeDragImage;
+
 class TTreeHeaderHost
 {
 public:
@@ -44,6 +46,9 @@ public:
     virtual int HeaderHostIndent() const { return 18; }
     virtual TColor HeaderHostColor() const { return clWindow; }
     virtual TBiDiMode HeaderHostBiDiMode() const { return bdLeftToRight; }
+    // The picture window that follows the pointer while a column is dragged
+    // (the tree's drag picture); none: the header draws the column in its strip.
+    virtual TTreeDragImage *HeaderHostDragImage() { return nullptr; }
     virtual const TFont *HeaderHostFont() const { return nullptr; }
     virtual bool HeaderHostAutoSort() const { return false; }
     virtual bool HeaderHostExtendedFocus() const { return false; }
@@ -394,4 +399,9 @@ private:
     QImage FDragImage;
     TPoint FDragImagePos;
     TPoint FDragHotSpot;
+    // The host's drag picture while it shows the dragged column, and the
+    // restriction it had before (given back when the drag ends).
+    TTreeDragImage *FColumnDragImage = nullptr;
+    int FSavedDragRestriction = 0;
+    void EndColumnDragImage();
 };

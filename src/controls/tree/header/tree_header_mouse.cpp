@@ -5,6 +5,8 @@
 
 #include "controls/tree/header/tree_header.h"
 
+#include "controls/tree/exchange/tree_drag_image.h"
+
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"
 
@@ -233,15 +235,35 @@ void TTreeHeader::BeginColumnDrag(TPoint p, TPoint start)
         return;
     TNodeTreeColumn *c = cols.Items(cols.FDragIndex);
     TBitmap bitmap;
-    bitmap.SetWidth(std::max(c->FWidth, 1));
-    bitmap.SetHeight(std::max(FHeight, 1));
+    // Both sides at once: a bitmap given one side while the other is still 0
+    // stays empty.
+    bitmap.SetSize(std::max(c->FWidth, 1), std::max(FHeight, 1));
     bitmap.Canvas()->Brush()->SetColor(clBtnFace);
     bitmap.Canvas()->FillRect(TRect(0, 0, c->FWidth, FHeight));
     PaintHeader(*bitmap.Canvas(), TRect(c->FLeft, 0, c->FLeft + c->FWidth, FHeight), TPoint(0, 0));
     FDragImage = bitmap.ToImage();
     FDragImagePos = TPoint(c->Left(), -FHeight);
     FDragHotSpot = TPoint(client.X - FDragImagePos.X, client.Y - FDragImagePos.Y);
-    (void)p;
+    // The tree's drag picture carries the column wherever the pointer goes
+    // (only sideways with hoRestrictDrag); the strip then draws no copy.
+    if (TTreeDragImage *image = FHost->HeaderHostDragImage()) {
+        EndColumnDragImage();
+        FColumnDragImage = image;
+        FSavedDragRestriction = int(image->MoveRestriction());
+        image->SetMoveRestriction(FOptions.Contains(hoRestrictDrag) ? dmrHorizontalOnly : dmrNone);
+        image->PrepareDrag(FDragImage, FHost->HeaderHostClientToScreen(FDragImagePos), p, nullptr);
+        image->ShowDragImage();
+        FDragImage = QImage();
+    }
+}
+
+void TTreeHeader::EndColumnDragImage()
+{
+    if (!FColumnDragImage)
+        return;
+    FColumnDragImage->EndDrag();
+    FColumnDragImage->SetMoveRestriction(TTreeDragMoveRestriction(FSavedDragRestriction));
+    FColumnDragImage = nullptr;
 }
 
 void TTreeHeader::DragColumnTo(TPoint p)
@@ -269,7 +291,10 @@ void TTreeHeader::DragColumnTo(TPoint p)
     FDragImagePos.X = client.X - FDragHotSpot.X;
     if (!FOptions.Contains(hoRestrictDrag))
         FDragImagePos.Y = client.Y - FDragHotSpot.Y;
-    Invalidate(nullptr);
+    if (FColumnDragImage)
+        FColumnDragImage->DragTo(p, repaint);
+    else
+        Invalidate(nullptr);
 }
 
 bool TTreeHeader::HandleMouseUp(TMouseButton button, TShiftState shift, TPoint p)
@@ -309,6 +334,7 @@ bool TTreeHeader::HandleMouseUp(TMouseButton button, TShiftState shift, TPoint p
         FHost->HeaderHostSetCapture(false);
         if (FStates.Contains(hsDragging)) {
             FDragImage = QImage();
+            EndColumnDragImage();
             const TPoint screen = FHost->HeaderHostClientToScreen(p);
             const TColumnIndex drag = cols.FDragIndex;
             const TColumnIndex target = cols.FDropTarget;
@@ -391,6 +417,7 @@ bool TTreeHeader::CancelInteraction()
     if (FStates.Contains(hsDragging)) {
         FHost->HeaderHostSetCapture(false);
         FDragImage = QImage();
+        EndColumnDragImage();
         FStates >> hsDragging;
         cols.FDropTarget = NoColumn;
         Invalidate(nullptr);

@@ -4,6 +4,7 @@
 
 #include "controls/tree/tree_view.h"
 #include "controls/tree/core/tree_widget.h"
+#include "controls/tree/exchange/tree_drag_image.h"
 #include "controls/tree/exchange/tree_export.h"
 
 #include "platform/gfx/canvas.h"
@@ -41,6 +42,7 @@ public:
     int HeaderHostIndent() const override { return int(FView->FTree->FIndent); }
     TColor HeaderHostColor() const override { return FView->Color(); }
     TBiDiMode HeaderHostBiDiMode() const override { return FView->FBiDiMode; }
+    TTreeDragImage *HeaderHostDragImage() override { return &FView->DragImageObject(); }
     const TFont *HeaderHostFont() const override { return FView->Font(); }
     bool HeaderHostAutoSort() const override
     {
@@ -195,6 +197,7 @@ protected:
             }
             TTreeHeader &h = *FView->FHeader;
             h.PaintHeader(canvas, TRect(0, 0, width(), height()), FView->FEffectiveOffsetX);
+            RecaptureUnderDragImage();
             if (!h.DragImage().isNull()) {
                 // The dragged column floats over the header, half transparent.
                 painter.setOpacity(0.55);
@@ -206,6 +209,27 @@ protected:
     {
         const QPoint p = e->position().toPoint();
         return TPoint(p.x(), p.y() - height());
+    }
+    // A drag picture over the strip keeps a copy of the screen below it:
+    // what the strip just painted there (a drop mark moved) goes into it.
+    void RecaptureUnderDragImage()
+    {
+        TTreeDragImage *image = FView->FDragImage.get();
+        if (!image || !image->Visible())
+            return;
+        const QPoint origin = mapToGlobal(QPoint(0, 0));
+        const TRect area(origin.x(), origin.y(), origin.x() + width(), origin.y() + height());
+        TRect both;
+        if (!IntersectRect(both, area, image->GetDragImageRect()))
+            return;
+        QImage strip(size(), QImage::Format_RGB32);
+        strip.fill(Qt::white);
+        QPainter painter(&strip);
+        TCanvas canvas(&painter);
+        FView->FHeader->PaintHeader(canvas, TRect(0, 0, width(), height()), FView->FEffectiveOffsetX);
+        painter.end();
+        image->RecaptureBackground(
+            both, [&](QPainter &p) { p.drawImage(origin, strip); }, true);
     }
     static TShiftState Shift(const QMouseEvent *e)
     {
@@ -527,7 +551,7 @@ bool TNodeTreeView::HandleColumnKey(WORD key, TShiftState shift)
     case VK_LEFT:
     case VK_RIGHT: {
         if (shift.Contains(ssCtrl)) {
-            const int step = cols.GetScrollWidth();
+            const int step = (UseRightToLeftAlignment() ? -1 : 1) * cols.GetScrollWidth();
             SetOffsetX(t.FOffsetX + (key == VK_LEFT ? step : -step));
             return true;
         }
@@ -544,7 +568,9 @@ bool TNodeTreeView::HandleColumnKey(WORD key, TShiftState shift)
         // With grid extensions and without Ctrl only the column moves.
         if (!t.FOptions->MiscOptions().Contains(toGridExtensions) || shift.Contains(ssCtrl))
             return false;
-        const bool first = key == VK_HOME;
+        // Home goes to the first column from the left, End to the last; in a
+        // right-to-left layout the other way round.
+        const bool first = (key == VK_HOME) != UseRightToLeftAlignment();
         TColumnIndex column = first ? cols.GetFirstVisibleColumn(true) : cols.GetLastVisibleColumn(true);
         while (column >= 0 && !t.DoFocusChanging(t.FFocusedNode, focused, t.FFocusedColumn, column))
             column = first ? cols.GetNextVisibleColumn(column, true) : cols.GetPreviousVisibleColumn(column, true);
@@ -723,6 +749,29 @@ TBiDiMode TNodeTreeView::CellBiDiMode(TColumnIndex column) const
 }
 
 void TNodeTreeView::SetBiDiMode(TBiDiMode value)
+{
+    FParentBiDiMode = false;
+    ApplyBiDiMode(value);
+}
+
+void TNodeTreeView::SetParentBiDiMode(bool value)
+{
+    FParentBiDiMode = value;
+    if (value)
+        AdoptParentBiDiMode();
+}
+
+// The tree's widget inherits the layout direction of the window it lies in
+// (Qt hands it down and tells of each change), so that is the parent's mode.
+void TNodeTreeView::AdoptParentBiDiMode()
+{
+    if (!FParentBiDiMode)
+        return;
+    const bool rightToLeft = Handle() && Handle()->layoutDirection() == Qt::RightToLeft;
+    ApplyBiDiMode(rightToLeft ? bdRightToLeft : bdLeftToRight);
+}
+
+void TNodeTreeView::ApplyBiDiMode(TBiDiMode value)
 {
     if (value == FBiDiMode)
         return;

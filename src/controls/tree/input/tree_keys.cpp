@@ -169,6 +169,8 @@ void TNodeTreeView::HandleNavigationKey(WORD &key, TShiftState shift)
             FocusNode(node, true);
     };
     PTreeNode focused = t.FFocusedNode;
+    const bool rightToLeft = UseRightToLeftAlignment();
+    const int sign = rightToLeft ? -1 : 1;
 
     switch (key) {
     case VK_BACK:
@@ -226,11 +228,15 @@ void TNodeTreeView::HandleNavigationKey(WORD &key, TShiftState shift)
         break;
     case VK_HOME:
     case VK_END: {
-        PTreeNode target = key == VK_HOME ? t.GetFirstVisible() : t.GetLastVisible();
+        // Home in a left-to-right layout and End in a right-to-left one go to
+        // the first node; the other two to the last. Only Home from the left
+        // scrolls back to the start; the rest go to the far end.
+        const bool first = (key == VK_HOME) != rightToLeft;
+        PTreeNode target = first ? t.GetFirstVisible() : t.GetLastVisible();
         if (ctrl && !shiftKey && !alt && !t.FOptions->MiscOptions().Contains(toGridExtensions)) {
             ScrollIntoView(target, so.Contains(toCenterScrollIntoView),
                            !t.FOptions->AutoOptions().Contains(toDisableAutoscrollOnFocus));
-            SetOffsetX(key == VK_HOME ? 0 : -INT_MAX);
+            SetOffsetX(key == VK_HOME && !rightToLeft ? 0 : -INT_MAX);
         } else {
             focus(target);
         }
@@ -238,7 +244,7 @@ void TNodeTreeView::HandleNavigationKey(WORD &key, TShiftState shift)
     }
     case VK_LEFT:
         if (ctrl) {
-            SetOffsetX(t.FOffsetX + int(t.FIndent));
+            SetOffsetX(t.FOffsetX + sign * int(t.FIndent));
         } else if (focused) {
             if (!modifier && focused->States.Contains(vsExpanded) && focused->ChildCount > 0 &&
                 !focused->States.Contains(vsAllChildrenHidden)) {
@@ -261,7 +267,7 @@ void TNodeTreeView::HandleNavigationKey(WORD &key, TShiftState shift)
         break;
     case VK_RIGHT:
         if (ctrl) {
-            SetOffsetX(t.FOffsetX - int(t.FIndent));
+            SetOffsetX(t.FOffsetX - sign * int(t.FIndent));
         } else if (focused) {
             if (!modifier && !focused->States.Contains(vsExpanded) && focused->States.Contains(vsHasChildren)) {
                 t.ToggleNode(focused);
