@@ -39,8 +39,10 @@ QString Dump(const gridxlsx::TSheetCells &s)
                                 .arg(s.Used.FirstCol)
                                 .arg(s.Used.LastRow)
                                 .arg(s.Used.LastCol);
-    for (const gridxlsx::TSheetCell &c : s.Cells)
-        out += QStringLiteral("\n%1:%2=").arg(c.Row).arg(c.Col) + s.Text(c);
+    for (const gridxlsx::TSheetCell &c : s.Cells) {
+        out += QStringLiteral("\n%1:%2=").arg(c.Row).arg(c.Col);
+        out += s.Text(c);
+    }
     return out;
 }
 

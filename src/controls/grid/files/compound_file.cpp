@@ -171,22 +171,25 @@ TCompoundFile::TCompoundFile(std::shared_ptr<TSource> Source) : FSource(std::mov
     };
 
     // The sectors of the allocation table: 109 in the header, the rest in a
-    // chain of DIFAT sectors whose last entry names the next one.
+    // chain of DIFAT sectors whose last entry names the next one. Only those
+    // that cover the file's own sectors are read: a table claimed larger
+    // would cost memory and name nothing that is there.
+    const quint64 fatUsed = std::min<quint64>(fatSectors, (FSectorCount + FSectorSize / 4 - 1) / (FSectorSize / 4));
     std::vector<quint32> fatList;
-    fatList.reserve(fatSectors);
-    for (int i = 0; i < kHeaderDifat && fatList.size() < fatSectors; ++i)
+    fatList.reserve(size_t(fatUsed));
+    for (int i = 0; i < kHeaderDifat && fatList.size() < fatUsed; ++i)
         fatList.push_back(U32(h + 76 + 4 * i));
     const quint32 perDifat = FSectorSize / 4 - 1;
     quint32 difat = firstDifat;
-    for (quint32 n = 0; fatList.size() < fatSectors; ++n) {
+    for (quint32 n = 0; fatList.size() < fatUsed; ++n) {
         if (n >= difatSectors || difat == kEndOfChain || difat == kFreeSect)
             Fail(QStringLiteral("the DIFAT chain ends before it lists every allocation sector"));
         const char *d = readSector(difat);
-        for (quint32 i = 0; i < perDifat && fatList.size() < fatSectors; ++i)
+        for (quint32 i = 0; i < perDifat && fatList.size() < fatUsed; ++i)
             fatList.push_back(U32(d + 4 * i));
         difat = U32(d + 4 * perDifat);
     }
-    FFat.resize(size_t(fatSectors) * (FSectorSize / 4));
+    FFat.resize(fatList.size() * (FSectorSize / 4));
     for (size_t k = 0; k < fatList.size(); ++k) {
         const char *s = readSector(fatList[k]);
         for (quint32 i = 0; i < FSectorSize / 4; ++i)

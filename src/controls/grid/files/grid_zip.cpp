@@ -435,6 +435,7 @@ void TZipPackage::CheckBudget(const QStringList &Names) const
     if (!FArchive)
         return;
     qint64 declared = 0;
+    QStringList weighed;
     for (const QString &name : Names) {
         const auto it = FEntries.find(name);
         if (it == FEntries.end() || it->second.Index < 0)
@@ -442,10 +443,14 @@ void TZipPackage::CheckBudget(const QStringList &Names) const
         const zip_uint64_t index = zip_uint64_t(it->second.Index);
         FArchive->Admit(index, name);
         declared += std::max<qint64>(FArchive->Declared(index), 0);
+        weighed << name;
     }
+    if (weighed.isEmpty())
+        return;
     const QString why = FArchive->Refusal(
-        Names.size() == 1 ? QStringLiteral("the entry \"%1\"").arg(Names.front())
-                          : QStringLiteral("the %1 entries \"%2\"").arg(Names.size()).arg(Names.join(QStringLiteral("\", \""))),
+        weighed.size() == 1
+            ? QStringLiteral("the entry \"%1\"").arg(weighed.front())
+            : QStringLiteral("the %1 entries \"%2\"").arg(weighed.size()).arg(weighed.join(QStringLiteral("\", \""))),
         declared, true);
     if (!why.isEmpty())
         throw EZipError(why);
