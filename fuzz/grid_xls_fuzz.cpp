@@ -71,8 +71,10 @@ void WriteInto(const QByteArray &bytes, const gridxls::TXlsWorkbook &book)
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
             return;
     }
-    // The new sheet replaces the first worksheet, or goes behind the others.
-    const bool replace = !bytes.isEmpty() && (uchar(bytes.back()) & 1) && !book.SheetNames().isEmpty();
+    // The new sheet replaces the first worksheet, or goes behind the others
+    // (an empty name would ask for a new workbook).
+    const bool replace = !bytes.isEmpty() && (uchar(bytes.back()) & 1) && !book.SheetNames().isEmpty() &&
+                         !book.SheetNames().front().isEmpty();
     const QString name = replace ? book.SheetNames().front() : QStringLiteral("Fuzz new");
     const std::vector<QStringList> rows{{QStringLiteral("a"), QStringLiteral("12.5")}, {QString(), QStringLiteral("b")}};
     try {
