@@ -1,18 +1,118 @@
-// Legacy workbooks (.xls) read by the grid: the compound file, the workbook's
-// global records and every sheet. Invariants:
+// Legacy workbooks (.xls) read by the grid, and a sheet written into them:
+// the compound file, the workbook's global records and every sheet.
+// Invariants:
 //  - reading raises nothing but the base error class;
 //  - every cell read lies inside the used range reported for its sheet, and
 //    its text inside the sheet's texts;
-//  - a sheet never brings more characters than a grid loads.
+//  - a sheet never brings more characters than a grid loads;
+//  - a sheet written into the workbook either is refused, and the file stays
+//    as it was, or the workbook reads again with the new sheet's cells and
+//    every other sheet's cells as they were, with no more bytes than the
+//    input and the new sheet account for.
 
 #include "controls/grid/files/grid_xls.h"
 #include "fuzz_target.h"
+#include "platform/rtl/floatconv.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 namespace grid_xls_fuzz {
+
+namespace {
+
+[[noreturn]] void Fail(const char *what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+// A sheet's cells as "row:col=text" lines, with its used range.
+QString Dump(const gridxlsx::TSheetCells &s)
+{
+    QString out = s.Empty ? QStringLiteral("empty")
+                          : QStringLiteral("%1:%2-%3:%4")
+                                .arg(s.Used.FirstRow)
+                                .arg(s.Used.FirstCol)
+                                .arg(s.Used.LastRow)
+                                .arg(s.Used.LastCol);
+    for (const gridxlsx::TSheetCell &c : s.Cells) {
+        out += QStringLiteral("\n%1:%2=").arg(c.Row).arg(c.Col);
+        out += s.Text(c);
+    }
+    return out;
+}
+
+bool ReadsAs(const gridxls::TXlsWorkbook &book, int i, QString &dump)
+{
+    try {
+        dump = Dump(book.ReadSheet(i));
+        return true;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteInto(const QByteArray &bytes, const gridxls::TXlsWorkbook &book)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xls"));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            return;
+    }
+    // The new sheet replaces the first worksheet, or goes behind the others
+    // (an empty name would ask for a new workbook).
+    const bool replace = !bytes.isEmpty() && (uchar(bytes.back()) & 1) && !book.SheetNames().isEmpty() &&
+                         !book.SheetNames().front().isEmpty();
+    const QString name = replace ? book.SheetNames().front() : QStringLiteral("Fuzz new");
+    const std::vector<QStringList> rows{{QStringLiteral("a"), QStringLiteral("12.5")}, {QString(), QStringLiteral("b")}};
+    try {
+        gridxls::WriteSheet(path, name, rows);
+    } catch (const Exception &) {
+        if (FileBytes(path) != bytes)
+            Fail("a refused write changed the file");
+        return;
+    }
+    const QByteArray written = FileBytes(path);
+    if (written.size() > bytes.size() + 64 * 1024)
+        Fail("the written workbook grew past the input and the new sheet");
+    try {
+        const gridxls::TXlsWorkbook again(written);
+        QStringList names = book.SheetNames();
+        if (!replace)
+            names << name;
+        if (again.SheetNames() != names)
+            Fail("the sheet list changed");
+        QString dump;
+        const int at = again.FindSheet(name);
+        if (!ReadsAs(again, at, dump) || dump != QStringLiteral("1:1-2:2\n1:1=a\n1:2=12.5\n2:2=b")
+                                                    .replace(QStringLiteral("12.5"), FloatToStr(12.5)))
+            Fail("the new sheet does not read back");
+        for (int i = 0; i < book.SheetNames().size(); ++i) {
+            if (replace && i == 0)
+                continue;
+            QString before, after;
+            const bool readBefore = ReadsAs(book, i, before);
+            if (readBefore != ReadsAs(again, i, after) || before != after)
+                Fail("another sheet changed");
+        }
+    } catch (const Exception &) {
+        Fail("the written workbook does not read");
+    }
+}
+
+} // namespace
 
 extern "C" int LW_FUZZ_TEST(grid_xls)(const uint8_t *data, size_t size)
 {
@@ -22,10 +122,8 @@ extern "C" int LW_FUZZ_TEST(grid_xls)(const uint8_t *data, size_t size)
     try {
         const gridxls::TXlsWorkbook book(bytes);
         (void)book.FindSheet(QStringLiteral("Sheet1"));
-        if (book.ActiveSheet() < 0 || (book.ActiveSheet() > 0 && book.ActiveSheet() >= book.SheetNames().size())) {
-            std::fprintf(stderr, "active sheet out of range\n");
-            std::abort();
-        }
+        if (book.ActiveSheet() < 0 || (book.ActiveSheet() > 0 && book.ActiveSheet() >= book.SheetNames().size()))
+            Fail("active sheet out of range");
         for (int i = 0; i < book.SheetNames().size(); ++i) {
             try {
                 const gridxlsx::TSheetCells s = book.ReadSheet(i);
@@ -33,18 +131,17 @@ extern "C" int LW_FUZZ_TEST(grid_xls)(const uint8_t *data, size_t size)
                 for (const gridxlsx::TSheetCell &c : s.Cells) {
                     chars += c.Size;
                     if (s.Empty || c.Row < s.Used.FirstRow || c.Row > s.Used.LastRow || c.Col < s.Used.FirstCol ||
-                        c.Col > s.Used.LastCol || c.Size <= 0 || c.At < 0 || c.At + c.Size > s.Texts.size()) {
-                        std::fprintf(stderr, "cell outside the used range\n");
-                        std::abort();
-                    }
+                        c.Col > s.Used.LastCol || c.Size <= 0 || c.At < 0 || c.At + c.Size > s.Texts.size())
+                        Fail("cell outside the used range");
+                    if (c.Col > gridxls::MaxSheetCols)
+                        Fail("cell beyond the worksheet's columns");
                 }
-                if (chars > gridxls::MaxLoadChars) {
-                    std::fprintf(stderr, "sheet larger than a grid loads\n");
-                    std::abort();
-                }
+                if (chars > gridxls::MaxLoadChars)
+                    Fail("sheet larger than a grid loads");
             } catch (const Exception &) {
             }
         }
+        WriteInto(bytes, book);
     } catch (const Exception &) {
     }
     return 0;

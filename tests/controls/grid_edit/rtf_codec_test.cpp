@@ -363,6 +363,37 @@ TEST(RtfCodec, TablesAreWrittenAsRowsAndReadBack)
     EXPECT_EQ(Outline(madeBack), QStringLiteral(" ; [|/|z] ; "));
 }
 
+// The empty paragraph in front of a table at the document's start was left
+// out when written, and with it its alignment: read back, it was a plain
+// one (the fuzzer's case is the first). Without a layout of its own it is
+// still left out.
+TEST(RtfCodec, AnEmptyParagraphBeforeATableKeepsItsLayout)
+{
+    const struct {
+        const char *Rtf;
+        const char *First; // the first paragraph's layout, as Paragraphs gives it
+        bool Written;      // whether it is written before the table
+    } cases[] = {
+        {"{\\qc\\par\\intbl x}", "c 0/0/0", true},
+        {"{\\qr\\li720\\par\\trowd\\cellx1000\\intbl a\\cell\\row after}", "r 48/0/0", true},
+        {"{\\par\\intbl x}", "l 0/0/0", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Rtf);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::ReadRtf(QByteArray(c.Rtf), doc));
+        ASSERT_FALSE(Paragraphs(doc).isEmpty());
+        EXPECT_EQ(Paragraphs(doc).front(), QString::fromLatin1(c.First));
+        const QByteArray out = rtf::WriteRtf(doc);
+        EXPECT_EQ(out.contains("\\par\r\n\\trowd"), c.Written) << out.toStdString();
+        QTextDocument back;
+        ASSERT_TRUE(rtf::ReadRtf(out, back));
+        EXPECT_EQ(Paragraphs(back), Paragraphs(doc));
+        EXPECT_EQ(Outline(back), Outline(doc));
+        EXPECT_EQ(rtf::WriteRtf(back), out);
+    }
+}
+
 QByteArray Encoded(const QImage &image, const char *format)
 {
     QByteArray bytes;

@@ -48,6 +48,11 @@ TEST(GridCsvCodec, WrittenFields)
         {"a\r\nb", false, true, "a~b"},
         {"a;b", false, false, "a;b"},
         {"cr\ronly", false, false, "\"cr" + VT + "only\""},
+        // CRs that a CR LF ends become line feeds of their own: left as
+        // they were, the last would pair with the LF into one line break.
+        {"\r\r\n", true, false, "\"\n\n\""},
+        {"a\r\r\r\nb\r", true, false, "\"a\n\n\nb\r\""},
+        {"q\"\r\r\nz", false, false, "\"q\"\"\n\nz\""},
     };
     for (const Case &c : cases) {
         gridcsv::TCSVWriteOptions o;
@@ -405,6 +410,33 @@ TEST_F(Csv, PythonReadsTheGridsFile)
         TLoomStringGrid *t = NewEmptyGrid();
         t->LoadFromCSV(Path("peer.csv"));
         EXPECT_EQ(CellsOf(*t), PeerRows) << always;
+    }
+}
+
+// A CR right before a CR LF in a quoted field was lost: "\r\r\n" went out as
+// "\r\n", one line break where the cell had two. Every line break of a cell
+// must come back (a lone CR reads as CR LF), and Python must see as many.
+// (A first line of plain fields lets the reader find the separator.)
+TEST_F(Csv, EveryLineBreakOfAQuotedFieldComesBack)
+{
+    const QList<QStringList> rows{{"h1", "h2"}, {"\r\r\n", "a\r\r\r\nb"}, {"q\"\r\r\nz", "x\r\ry\r\n"}};
+    const QList<QStringList> cells{
+        {"h1", "h2"}, {"\r\n\r\n", "a\r\n\r\n\r\nb"}, {"q\"\r\n\r\nz", "x\r\n\r\ny\r\n"}};
+    for (bool always : {false, true}) {
+        Fill(*Grid, rows);
+        Grid->SetAlwaysQuotes(always);
+        Grid->SaveToCSV(Path("cr.csv"), true);
+        TLoomStringGrid *t = NewEmptyGrid();
+        t->LoadFromCSV(Path("cr.csv"));
+        EXPECT_EQ(CellsOf(*t), cells) << always;
+        // In quotes a run of CRs that a CR LF ends is line feeds, other CRs
+        // stay; fields without a quote carry their breaks as character 11.
+        QList<QStringList> python{{"h1", "h2"}, {"\n\n", "a\n\n\nb"}, {"q\"\n\nz", "x\r\ry\n"}};
+        if (!always) {
+            python[1] = cells[1];
+            python[2][1] = cells[2][1];
+        }
+        EXPECT_EQ(PythonRows(PyRead, {Path("cr.csv")}), python) << always;
     }
 }
 

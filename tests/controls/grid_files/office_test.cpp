@@ -621,8 +621,8 @@ TEST_F(GridOffice, OneCellOfMillionsOfSharedStringsNeedsLittleMemory)
 
 TEST_F(GridOffice, InflatingEntriesStopAtTheLimit)
 {
-    // 16 MB of zeros deflate to a few kilobytes; the reader stops at its
-    // limit instead of inflating the whole entry.
+    // 16 MB of zeros deflate to a few kilobytes; the package's directory
+    // says so, and the entry is refused from it before a byte is inflated.
     const QString path = Path(QStringLiteral("bomb.zip"));
     ASSERT_EQ(RunPython(QStringLiteral("import sys, zipfile\n"
                                        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:\n"
@@ -636,20 +636,121 @@ TEST_F(GridOffice, InflatingEntriesStopAtTheLimit)
         gridzip::TZipPackage::Load(path, 1 << 20, 4 << 20);
         FAIL() << "no error";
     } catch (const gridzip::EZipError &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("inflates beyond 1048576 bytes"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("inflates beyond 1048576 bytes, the limit of one entry")))
+            << e.Message().toStdString();
+    }
+    try {
+        gridzip::TZipPackage::Load(path, 32 << 20, 8 << 20);
+        FAIL() << "no error";
+    } catch (const gridzip::EZipError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("inflate beyond 8388608 bytes, the limit of all entries together")))
+            << e.Message().toStdString();
     }
     EXPECT_NO_THROW(gridzip::TZipPackage::Load(path, 32 << 20, 64 << 20));
-    // Streamed the same: the read stops at the limit and says why.
+    // Streamed the same: the stream fails at once and says why.
     const gridzip::TZipPackage lazy = gridzip::TZipPackage::Open(path, 1 << 20, 4 << 20);
     const std::unique_ptr<gridzip::TPartStream> part = lazy.OpenPart(QStringLiteral("xl/worksheets/sheet1.xml"));
-    qint64 total = 0;
     char buf[4096];
-    for (qint64 got; (got = part->read(buf, sizeof buf)) > 0;)
-        total += got;
-    EXPECT_LE(total, 1 << 20);
+    EXPECT_LE(part->read(buf, sizeof buf), 0);
     EXPECT_TRUE(part->Failure().contains(QStringLiteral("inflates beyond 1048576 bytes"))) << part->Failure().toStdString();
     EXPECT_THROW(part->CheckRead(), gridzip::EZipError);
     EXPECT_THROW(lazy.Part(QStringLiteral("xl/worksheets/sheet1.xml")), gridzip::EZipError);
+    EXPECT_EQ(lazy.Inflated(), 0);
+
+    // A directory that understates the size buys nothing: the entry gives
+    // no more than it declared, and is damaged.
+    const QString liar = Path(QStringLiteral("liar.zip"));
+    ASSERT_EQ(RunPython(QStringLiteral("import struct, sys\n"
+                                       "b = bytearray(open(sys.argv[1], 'rb').read())\n"
+                                       "for sig, off in ((b'PK\\x03\\x04', 22), (b'PK\\x01\\x02', 24)):\n"
+                                       "    at = b.find(sig)\n"
+                                       "    struct.pack_into('<I', b, at + off, 1000)\n"
+                                       "open(sys.argv[2], 'wb').write(b)\n"),
+                        {path, liar}),
+              0);
+    const gridzip::TZipPackage understated = gridzip::TZipPackage::Open(liar, 32 << 20, 64 << 20);
+    const std::unique_ptr<gridzip::TPartStream> lying = understated.OpenPart(QStringLiteral("xl/worksheets/sheet1.xml"));
+    qint64 total = 0;
+    for (qint64 got; (got = lying->read(buf, sizeof buf)) > 0;)
+        total += got;
+    EXPECT_LE(total, 1000);
+    EXPECT_FALSE(lying->Failure().isEmpty());
+    EXPECT_LE(understated.Inflated(), 1000);
+    EXPECT_THROW(gridzip::TZipPackage::Load(liar, 32 << 20, 64 << 20), gridzip::EZipError);
+}
+
+// A workbook is weighed by what its directory declares before a part is
+// inflated: what reading a sheet needs (the sheet, the shared strings, the
+// styles) together, and every part when a sheet is added. The refusal names
+// the limit that was hit.
+TEST_F(GridOffice, WorkbookBombsAreRefusedBeforeInflating)
+{
+    // Three parts of 900 KB with an entry limit of 1 MB and a total of 2 MB:
+    // each fits, together they do not.
+    {
+        const QString path = Path(QStringLiteral("three.xlsx"));
+        std::map<QString, QByteArray> parts = MinimalParts();
+        const QByteArray padding(900 * 1024, ' ');
+        parts[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>") + padding;
+        parts[QStringLiteral("xl/sharedStrings.xml")] += padding;
+        parts[QStringLiteral("xl/styles.xml")] = "<styleSheet/>" + padding;
+        QByteArray &rels = parts[QStringLiteral("xl/_rels/workbook.xml.rels")];
+        rels.insert(rels.indexOf("</Relationships>"),
+                    "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                    "relationships/styles\" Target=\"styles.xml\"/>");
+        SavePackage(path, parts);
+        EXPECT_LT(QFileInfo(path).size(), 64 * 1024);
+        const gridzip::TZipPackage package = gridzip::TZipPackage::Open(path, 1 << 20, 2 << 20);
+        const gridxlsx::TWorkbook book(package);
+        EXPECT_EQ(book.SheetNames(), QStringList{QStringLiteral("S")});
+        const qint64 structure = package.Inflated();
+        EXPECT_LT(structure, 4096);
+        try {
+            book.ReadSheet(0);
+            FAIL() << "no error";
+        } catch (const gridzip::EZipError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("inflate beyond 2097152 bytes, the limit of all entries "
+                                                            "together")))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(package.Inflated(), structure);
+        // Within the limits the same workbook reads.
+        const gridzip::TZipPackage roomy = gridzip::TZipPackage::Open(path, 1 << 20, 4 << 20);
+        EXPECT_EQ(gridxlsx::TWorkbook(roomy).ReadSheet(0).Cells.size(), 1u);
+    }
+
+    // A sheet that declares more than one entry may hold (the defaults): the
+    // grid refuses to load it, and to add a sheet beside it, at once; the
+    // file stays as it was.
+    const QString bomb = Path(QStringLiteral("bomb.xlsx"));
+    std::map<QString, QByteArray> parts = MinimalParts();
+    parts.erase(QStringLiteral("xl/worksheets/sheet1.xml"));
+    SavePackage(bomb, parts);
+    ASSERT_EQ(RunPython(QStringLiteral("import sys, zipfile\n"
+                                       "with zipfile.ZipFile(sys.argv[1], 'a', zipfile.ZIP_DEFLATED, compresslevel=1) as z:\n"
+                                       "    with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as f:\n"
+                                       "        block = b' ' * (1 << 20)\n"
+                                       "        for i in range(%1): f.write(block)\n")
+                            .arg(gridzip::MaxEntrySize / (1 << 20) + 1),
+                        {bomb}),
+              0);
+    const QByteArray before = ReadBytes(bomb);
+    EXPECT_LT(before.size(), 2 << 20);
+    Fill(*Grid, {{QStringLiteral("keep")}});
+    for (int add = 0; add < 2; ++add) {
+        SCOPED_TRACE(add);
+        try {
+            if (add)
+                Grid->SaveToXLSSheet(bomb, QStringLiteral("New"));
+            else
+                Grid->LoadFromXLS(bomb);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("the limit of one entry"))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("keep")}}));
+        EXPECT_EQ(ReadBytes(bomb), before);
+    }
 }
 
 // Python printing the body of a document: per element its kind, and for a

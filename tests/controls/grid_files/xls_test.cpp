@@ -562,46 +562,141 @@ TEST_F(GridXls, EveryRecordKindReadsAsXlrdReadsIt)
     EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("keep")}}));
 }
 
-// A sheet added to a workbook of another program: the workbook is written
-// again, and its other sheets keep their values with their kinds (numbers,
-// dates, booleans, error values, formula results).
-TEST_F(GridXls, OtherSheetsKeepTheirValuesWhenASheetIsAdded)
+// A sheet added to a workbook of another program: everything else of the
+// workbook is copied through record by record, so its other sheets keep
+// their values with their kinds, their formulas and formats, and the
+// workbook its date system.
+TEST_F(GridXls, OtherSheetsAreCopiedThroughWhenASheetIsAdded)
 {
     const QString py = Path(QStringLiteral("py.xls"));
     ASSERT_EQ(RunPython(QString::fromUtf8(kXlwtWrite), {py}), 0);
     QList<QStringList> want = PythonRows(QString::fromLatin1(kXlrdDump), {py});
     ASSERT_GT(want.size(), 3);
-    Fill(*Grid, {{QStringLiteral("n")}});
+    Fill(*Grid, {{QStringLiteral("n"), QStringLiteral("Grüße & <tags> ∑ 中文")}});
     Grid->SaveToXLSSheet(py, QStringLiteral("New"));
     want[0] << QStringLiteral("New");
-    want << QStringList{QStringLiteral("#New")} << QStringList{QStringLiteral("n")};
+    want << QStringList{QStringLiteral("#New")} << QStringList{QStringLiteral("n"), QStringLiteral("Grüße & <tags> ∑ 中文")};
     EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {py}), want);
 
-    // The 1904 dates of the record workbook move to the 1900 system; error
-    // values stay error values.
+    // The record workbook: its sheets' records go into the new file as they
+    // were, byte for byte; its 1904 dates stay 1904 dates, shown as before.
     const QString rec = Path(QStringLiteral("records.xls"));
-    WriteBytes(rec, gridcfb::BuildCompoundFile({{QStringLiteral("Workbook"), RecordWorkbookStream()}}));
-    Grid->SaveToXLSSheet(rec, QStringLiteral("Σheet"));
+    const QByteArray stream = RecordWorkbookStream();
+    WriteBytes(rec, gridcfb::BuildCompoundFile({{QStringLiteral("Workbook"), stream}}));
+    TLoomStringGrid *before = NewEmptyGrid();
+    before->LoadFromXLSSheet(rec, QStringLiteral("Rec"));
+    const QByteArray sheetBof = TBytes().u16(0x0809).u16(16).B + Bof(0x0010);
+    const qsizetype s1 = stream.indexOf(sheetBof), s2 = stream.indexOf(sheetBof, s1 + 1);
+    ASSERT_GT(s2, s1);
+    const QByteArray recSheet = stream.mid(s1, s2 - s1);
+    Grid->SaveToXLSSheet(rec, QStringLiteral("Added"));
     const QList<QStringList> recWant = {
-        {QStringLiteral("Rec"), QStringLiteral("Σheet")},
-        {QStringLiteral("datemode 0")},
+        {QStringLiteral("Rec"), QStringLiteral("Σheet"), QStringLiteral("Added")},
+        {QStringLiteral("datemode 1")},
         {QStringLiteral("#Rec")},
         {QStringLiteral("plain"), QStringLiteral("abcdef∑ghi"), QStringLiteral("RTx"), QString(), QString(), QString()},
-        {QStringLiteral("5.0"), QStringLiteral("1.25"), QStringLiteral("0.5"), QStringLiteral("1462.0"),
-         QStringLiteral("1463.5"), QStringLiteral("2.5")},
+        {QStringLiteral("5.0"), QStringLiteral("1.25"), QStringLiteral("0.5"), QStringLiteral("0.0"),
+         QStringLiteral("1.5"), QStringLiteral("2.5")},
         {QStringLiteral("42.0"), QStringLiteral("via STRİNG"), QStringLiteral("bool 1"), QStringLiteral("error 7"),
          QString(), QString()},
         {QStringLiteral("bool 0"), QStringLiteral("error 7"), QString(), QString(), QString(), QString()},
         {QString(), QString(), QString(), QString(), QString(), QStringLiteral("lbl")},
         {QStringLiteral("#Σheet")},
-        {QStringLiteral("n")},
+        {QStringLiteral("plain")},
+        {QStringLiteral("#Added")},
+        {QStringLiteral("n"), QStringLiteral("Grüße & <tags> ∑ 中文")},
     };
     EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {rec}), recWant);
-    // The grid shows the same dates as before.
-    TLoomStringGrid *g = NewEmptyGrid();
-    g->LoadFromXLSSheet(rec, QStringLiteral("Rec"));
-    EXPECT_EQ(g->Cells(3, 1), DateToStr(EncodeDate(1904, 1, 1)));
-    EXPECT_EQ(g->Cells(4, 1), DateTimeToStr(EncodeDate(1904, 1, 2) + EncodeTime(12, 0, 0, 0)));
+    const QByteArray written = gridcfb::TCompoundFile(ReadBytes(rec)).ReadStream(QStringLiteral("Workbook"));
+    EXPECT_TRUE(written.contains(recSheet));
+    TLoomStringGrid *after = NewEmptyGrid();
+    after->LoadFromXLSSheet(rec, QStringLiteral("Rec"));
+    EXPECT_EQ(CellsOf(*after), CellsOf(*before));
+    EXPECT_EQ(after->Cells(3, 1), DateToStr(EncodeDate(1904, 1, 1)));
+
+    // Written again under the second sheet's name, that sheet is replaced in
+    // its place and the others stay.
+    Fill(*Grid, {{QStringLiteral("replaced")}});
+    Grid->SaveToXLSSheet(rec, QStringLiteral("Σheet"));
+    QList<QStringList> replaced = recWant;
+    replaced[9] = QStringList{QStringLiteral("replaced")};
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {rec}), replaced);
+}
+
+// Adding a sheet costs in proportion to what is added: a workbook of many
+// numbers stored compactly (RK records) grows by the new sheet only, where
+// decoding its cells and writing them again made it larger each time.
+TEST_F(GridXls, AddingASheetKeepsTheOtherSheetsCompact)
+{
+    const char *const numbers = R"(
+import sys, xlwt
+wb = xlwt.Workbook()
+ws = wb.add_sheet('Numbers')
+for r in range(4000):
+    for c in range(60):
+        ws.write(r, c, r * 60 + c)
+wb.save(sys.argv[1])
+)";
+    const QString path = Path(QStringLiteral("numbers.xls"));
+    ASSERT_EQ(RunPython(QString::fromLatin1(numbers), {path}), 0);
+    const qint64 size = QFileInfo(path).size();
+    Fill(*Grid, {{QStringLiteral("small")}});
+    Grid->SaveToXLSSheet(path, QStringLiteral("Added"));
+    EXPECT_LT(QFileInfo(path).size(), size + size / 10 + 64 * 1024) << size;
+    const char *const check = R"(
+import json, sys, xlrd
+s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Numbers')
+print(json.dumps([[str(s.nrows), str(s.ncols), repr(s.cell_value(3999, 59))]]))
+)";
+    EXPECT_EQ(PythonRows(QString::fromLatin1(check), {path}),
+              (QList<QStringList>{{QStringLiteral("4000"), QStringLiteral("60"), QStringLiteral("239999.0")}}));
+}
+
+// A workbook of many shared strings of which a sheet shows one: only that
+// one is decoded. Each string used to be decoded into memory when the
+// workbook was opened, about seven times the file's size.
+TEST_F(GridXls, OnlyTheSharedStringsASheetShowsAreDecoded)
+{
+    const int count = 300000;
+    QByteArray g;
+    Rec(g, 0x0809, Bof(0x0005));
+    const qsizetype bound = g.size() + 4;
+    Rec(g, 0x0085, TBytes().u32(0).u8(0).u8(0).u8(4).u8(0).narrow("Many").B);
+    // The table, continued record after record.
+    QByteArray data = TBytes().u32(count).u32(count).B;
+    bool first = true;
+    const auto flush = [&] {
+        Rec(g, first ? 0x00FC : 0x003C, data);
+        data.clear();
+        first = false;
+    };
+    for (int i = 0; i < count; ++i) {
+        const QByteArray text = QByteArray("string number ") + QByteArray::number(i).rightJustified(8, '0');
+        if (data.size() + 3 + text.size() > 8224)
+            flush();
+        data += TBytes().u16(int(text.size())).u8(0).B + text;
+    }
+    flush();
+    Rec(g, 0x000A, {});
+    QByteArray s;
+    Rec(s, 0x0809, Bof(0x0010));
+    Rec(s, 0x00FD, Cell(0, 0, 0) + TBytes().u32(count - 1).B);
+    Rec(s, 0x000A, {});
+    QByteArray stream = g;
+    qToLittleEndian<quint32>(quint32(stream.size()), stream.data() + bound);
+    stream += s;
+    const QString path = Path(QStringLiteral("many.xls"));
+    WriteBytes(path, gridcfb::BuildCompoundFile({{QStringLiteral("Workbook"), stream}}));
+    stream.clear();
+
+    const qint64 decoded = gridxls::SharedStringsDecoded();
+    const gridxls::TXlsWorkbook book = gridxls::TXlsWorkbook::Open(path);
+    EXPECT_EQ(gridxls::SharedStringsDecoded(), decoded);
+    const gridxlsx::TSheetCells cells = book.ReadSheet(0);
+    EXPECT_EQ(gridxls::SharedStringsDecoded(), decoded + 1);
+    ASSERT_EQ(cells.Cells.size(), 1u);
+    EXPECT_EQ(cells.Text(cells.Cells[0]), QStringLiteral("string number %1").arg(count - 1, 8, 10, QLatin1Char('0')));
+    EXPECT_EQ(cells.Texts.size(), cells.Cells[0].Size);
 }
 
 // ---- damaged files ------------------------------------------------------------------------
@@ -696,7 +791,51 @@ TEST_F(GridXls, DamagedWorkbooksLoadNothing)
              Put32(w, at + 8, 0x7FFFFFFF);
              return withStream(w);
          },
-         "more than a grid loads"},
+         "more than a worksheet holds"},
+        // The format holds 256 columns: other readers refuse more, and so do we.
+        {"dimensions of 257 columns",
+         [&] {
+             QByteArray w = records;
+             const qsizetype at = w.indexOf(TBytes().u16(0x0200).u16(14).B);
+             qToLittleEndian<quint16>(257, w.data() + at + 4 + 10);
+             return withStream(w);
+         },
+         "columns 1 to 257 and rows 1 to 5, more than a worksheet holds"},
+        {"a number in column 300",
+         [&] {
+             QByteArray w = records;
+             const qsizetype at = w.indexOf(TBytes().u16(0x0203).u16(14).u16(1).u16(4).B);
+             qToLittleEndian<quint16>(299, w.data() + at + 6);
+             return withStream(w);
+         },
+         "lies in column 300, beyond the 256 columns"},
+        // A chain must end: one whose last sector leads back to the first,
+        // or to itself, loops however long the stream says it is.
+        {"stream chain back to its first sector",
+         [&] {
+             QByteArray b = good;
+             const quint32 last = (Get32(good, dir + 128 + 120) + 511) / 512 - 1;
+             Put32(b, fat + 4 * qsizetype(last), 0);
+             return b;
+         },
+         "loops"},
+        {"stream chain's last sector into itself",
+         [&] {
+             QByteArray b = good;
+             const quint32 last = (Get32(good, dir + 128 + 120) + 511) / 512 - 1;
+             Put32(b, fat + 4 * qsizetype(last), last);
+             return b;
+         },
+         "loops"},
+        {"two sheets at one offset",
+         [&] {
+             QByteArray w = records;
+             const qsizetype first = w.indexOf("Rec") - 8;
+             const qsizetype second = w.indexOf(TBytes().u8(5).u8(1).wide(QStringLiteral("Σheet")).B) - 6;
+             Put32(w, second, Get32(w, first));
+             return withStream(w);
+         },
+         "start at the same offset"},
         {"record past the end of the stream",
          [&] {
              QByteArray w = records;
@@ -730,7 +869,7 @@ TEST_F(GridXls, DamagedWorkbooksLoadNothing)
              Put32(w, at + 10, 3);
              return withStream(w);
          },
-         "Incorrect XLS file"},
+         "Incorrect XLS file: a cell of \"Rec\" shows shared string 3, but the table holds 3 strings"},
         {"shared string past its records",
          [&] {
              QByteArray w = records;

@@ -3,6 +3,7 @@
 
 #include "controls/grid/files/compound_file.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>
@@ -24,6 +25,9 @@ constexpr quint32 kNoStream = 0xFFFFFFFF;
 
 constexpr int kHeaderDifat = 109;
 constexpr int kEntrySize = 128;
+// The bytes a stream reads from the file at once (when its sectors follow
+// one another there).
+constexpr qsizetype kWindow = 64 * 1024;
 
 quint16 U16(const char *p) { return qFromLittleEndian<quint16>(p); }
 quint32 U32(const char *p) { return qFromLittleEndian<quint32>(p); }
@@ -33,41 +37,106 @@ quint64 U64(const char *p) { return qFromLittleEndian<quint64>(p); }
 
 } // namespace
 
+// The bytes of a compound file: an open file, or bytes in memory.
+class TSource
+{
+public:
+    explicit TSource(QByteArray bytes) : FBytes(std::move(bytes)), FBuffer(&FBytes)
+    {
+        FBuffer.open(QIODevice::ReadOnly);
+        FDevice = &FBuffer;
+    }
+    explicit TSource(const QString &fileName) : FFile(fileName) { FDevice = &FFile; }
+    QFile &File() { return FFile; }
+    qint64 Size() const { return FDevice->size(); }
+    void Read(quint64 at, char *out, qsizetype count)
+    {
+        if (count <= 0)
+            return;
+        if (!FDevice->seek(qint64(at)) || FDevice->read(out, count) != count)
+            Fail(QStringLiteral("the file cannot be read at offset %1 (truncated?)").arg(at));
+    }
+
+private:
+    QByteArray FBytes;
+    QBuffer FBuffer;
+    QFile FFile;
+    QIODevice *FDevice = nullptr;
+};
+
 bool HasSignature(const QByteArray &Bytes)
 {
     return Bytes.size() >= 8 && std::memcmp(Bytes.constData(), kSignature, 8) == 0;
 }
 
+// ---- a stream ---------------------------------------------------------------------------------
+
+void TStream::Read(quint64 At, char *Out, qsizetype Count)
+{
+    if (Count < 0 || At > FSize || quint64(Count) > FSize - At)
+        Fail(QStringLiteral("a read of %1 bytes at offset %2 runs past the stream's %3 bytes").arg(Count).arg(At).arg(FSize));
+    while (Count > 0) {
+        if (At >= FWindowAt && At < FWindowAt + quint64(FWindow.size())) {
+            const qsizetype off = qsizetype(At - FWindowAt);
+            const qsizetype take = std::min<qsizetype>(Count, FWindow.size() - off);
+            std::memcpy(Out, FWindow.constData() + off, size_t(take));
+            Out += take;
+            At += quint64(take);
+            Count -= take;
+            continue;
+        }
+        // A new window from the sector holding At on, as far as the sectors
+        // lie one after the other in the file.
+        const size_t first = size_t(At / FUnit);
+        size_t last = first;
+        while (last + 1 < FUnits.size() && FUnits[last + 1] == FUnits[last] + FUnit &&
+               qsizetype(last + 2 - first) * FUnit <= kWindow)
+            ++last;
+        const quint64 start = quint64(first) * FUnit;
+        const quint64 end = std::min<quint64>(FSize, quint64(last + 1) * FUnit);
+        FWindow.resize(qsizetype(end - start));
+        FWindowAt = start;
+        FSource->Read(FUnits[first], FWindow.data(), FWindow.size());
+    }
+}
+
+QByteArray TStream::ReadAll()
+{
+    if (FSize > quint64(MaxFileSize))
+        Fail(QStringLiteral("a stream of %1 bytes").arg(FSize));
+    QByteArray out(qsizetype(FSize), Qt::Uninitialized);
+    Read(0, out.data(), out.size());
+    return out;
+}
+
+// ---- the file ---------------------------------------------------------------------------------
+
 TCompoundFile TCompoundFile::Open(const QString &FileName)
 {
-    QFile f(FileName);
+    auto source = std::make_shared<TSource>(FileName);
+    QFile &f = source->File();
     if (!f.open(QIODevice::ReadOnly))
         throw ECompoundFileError(QStringLiteral("Cannot open \"%1\": %2").arg(FileName, f.errorString()));
     if (f.size() > MaxFileSize)
         throw ECompoundFileError(QStringLiteral("\"%1\" is larger than a workbook may be (%2 bytes)")
                                      .arg(FileName)
                                      .arg(MaxFileSize));
-    QByteArray bytes = f.readAll();
-    if (bytes.size() > MaxFileSize)
-        throw ECompoundFileError(QStringLiteral("\"%1\" is larger than a workbook may be").arg(FileName));
-    if (f.error() != QFileDevice::NoError)
-        throw ECompoundFileError(QStringLiteral("Cannot read \"%1\": %2").arg(FileName, f.errorString()));
-    return TCompoundFile(std::move(bytes));
+    return TCompoundFile(std::move(source));
 }
 
-const char *TCompoundFile::SectorData(quint32 Sector) const
-{
-    const quint64 at = (quint64(Sector) + 1) * FSectorSize;
-    if (Sector > kMaxRegSect || at + FSectorSize > quint64(FBytes.size()))
-        Fail(QStringLiteral("sector %1 lies beyond the end of the file (truncated?)").arg(Sector));
-    return FBytes.constData() + at;
-}
+TCompoundFile::TCompoundFile(QByteArray Bytes) : TCompoundFile(std::make_shared<TSource>(std::move(Bytes))) {}
 
-TCompoundFile::TCompoundFile(QByteArray Bytes) : FBytes(std::move(Bytes))
+void TCompoundFile::ReadFile(quint64 At, char *Out, qsizetype Count) const { FSource->Read(At, Out, Count); }
+
+TCompoundFile::TCompoundFile(std::shared_ptr<TSource> Source) : FSource(std::move(Source))
 {
-    if (FBytes.size() < 512 || !HasSignature(FBytes))
+    FFileSize = quint64(std::max<qint64>(FSource->Size(), 0));
+    char h[512];
+    if (FFileSize < 512)
         Fail(QStringLiteral("no compound file signature"));
-    const char *h = FBytes.constData();
+    ReadFile(0, h, 512);
+    if (std::memcmp(h, kSignature, 8) != 0)
+        Fail(QStringLiteral("no compound file signature"));
     if (U16(h + 28) != 0xFFFE)
         Fail(QStringLiteral("bad byte order mark"));
     const quint16 shift = U16(h + 30), miniShift = U16(h + 32);
@@ -77,10 +146,10 @@ TCompoundFile::TCompoundFile(QByteArray Bytes) : FBytes(std::move(Bytes))
         Fail(QStringLiteral("mini sector size 2^%1 is not 64").arg(miniShift));
     FSectorSize = 1u << shift;
     FMiniSectorSize = 1u << miniShift;
-    const bool v3 = U16(h + 26) == 3;
-    if (quint64(FBytes.size()) <= FSectorSize)
+    FVersion3 = U16(h + 26) == 3;
+    if (FFileSize <= FSectorSize)
         Fail(QStringLiteral("no sectors after the header (truncated)"));
-    FSectorCount = (quint64(FBytes.size()) - FSectorSize + FSectorSize - 1) / FSectorSize;
+    FSectorCount = (FFileSize - FSectorSize + FSectorSize - 1) / FSectorSize;
     const quint32 fatSectors = U32(h + 44), firstDir = U32(h + 48);
     FMiniCutoff = U32(h + 56);
     const quint32 firstMiniFat = U32(h + 60), miniFatSectors = U32(h + 64);
@@ -91,135 +160,159 @@ TCompoundFile::TCompoundFile(QByteArray Bytes) : FBytes(std::move(Bytes))
         miniFatSectors > FSectorCount)
         Fail(QStringLiteral("the allocation tables claim more sectors than the file has"));
 
+    // A whole sector of the file; ECompoundFileError when it lies beyond it.
+    std::vector<char> sector(FSectorSize);
+    const auto readSector = [&](quint32 s) {
+        const quint64 at = (quint64(s) + 1) * FSectorSize;
+        if (s > kMaxRegSect || at + FSectorSize > FFileSize)
+            Fail(QStringLiteral("sector %1 lies beyond the end of the file (truncated?)").arg(s));
+        ReadFile(at, sector.data(), FSectorSize);
+        return sector.data();
+    };
+
     // The sectors of the allocation table: 109 in the header, the rest in a
-    // chain of DIFAT sectors whose last entry names the next one.
+    // chain of DIFAT sectors whose last entry names the next one. Only those
+    // that cover the file's own sectors are read: a table claimed larger
+    // would cost memory and name nothing that is there.
+    const quint64 fatUsed = std::min<quint64>(fatSectors, (FSectorCount + FSectorSize / 4 - 1) / (FSectorSize / 4));
     std::vector<quint32> fatList;
-    fatList.reserve(fatSectors);
-    for (int i = 0; i < kHeaderDifat && fatList.size() < fatSectors; ++i)
+    fatList.reserve(size_t(fatUsed));
+    for (int i = 0; i < kHeaderDifat && fatList.size() < fatUsed; ++i)
         fatList.push_back(U32(h + 76 + 4 * i));
     const quint32 perDifat = FSectorSize / 4 - 1;
     quint32 difat = firstDifat;
-    for (quint32 n = 0; fatList.size() < fatSectors; ++n) {
+    for (quint32 n = 0; fatList.size() < fatUsed; ++n) {
         if (n >= difatSectors || difat == kEndOfChain || difat == kFreeSect)
             Fail(QStringLiteral("the DIFAT chain ends before it lists every allocation sector"));
-        const char *d = SectorData(difat);
-        for (quint32 i = 0; i < perDifat && fatList.size() < fatSectors; ++i)
+        const char *d = readSector(difat);
+        for (quint32 i = 0; i < perDifat && fatList.size() < fatUsed; ++i)
             fatList.push_back(U32(d + 4 * i));
         difat = U32(d + 4 * perDifat);
     }
-    FFat.resize(size_t(fatSectors) * (FSectorSize / 4));
+    FFat.resize(fatList.size() * (FSectorSize / 4));
     for (size_t k = 0; k < fatList.size(); ++k) {
-        const char *s = SectorData(fatList[k]);
+        const char *s = readSector(fatList[k]);
         for (quint32 i = 0; i < FSectorSize / 4; ++i)
             FFat[k * (FSectorSize / 4) + i] = U32(s + 4 * i);
     }
+    const auto fat = [this](quint32 s) { return FFat[s]; };
+    // Only sectors that lie in the file can be part of a chain.
+    const quint64 fatCount = std::min<quint64>(FFat.size(), FSectorCount);
 
-    // The directory: a chain of sectors of 128-byte entries. Its length is
-    // the chain's, which the walk bounds by the size of the table.
-    std::vector<quint32> dirSectors;
-    for (quint32 s = firstDir; s != kEndOfChain;) {
-        if (s >= FFat.size() || s >= FSectorCount)
-            Fail(QStringLiteral("the directory chain leaves the file"));
-        if (dirSectors.size() >= std::min<quint64>(FFat.size(), FSectorCount))
-            Fail(QStringLiteral("the directory chain loops"));
-        dirSectors.push_back(s);
-        s = FFat[s];
-    }
-    if (dirSectors.empty())
-        Fail(QStringLiteral("no directory"));
-    for (quint32 s : dirSectors) {
-        const char *d = SectorData(s);
-        for (quint32 off = 0; off + kEntrySize <= FSectorSize; off += kEntrySize) {
-            const char *e = d + off;
-            TEntry entry;
-            const quint16 nameBytes = U16(e + 64);
-            const int chars = (nameBytes >= 2 && nameBytes <= 64) ? nameBytes / 2 - 1 : 0;
-            for (int i = 0; i < chars; ++i)
-                entry.Name += QChar(char16_t(U16(e + 2 * i)));
-            entry.Type = quint8(e[66]);
-            entry.Left = U32(e + 68);
-            entry.Right = U32(e + 72);
-            entry.Child = U32(e + 76);
-            entry.Start = U32(e + 116);
-            // Version 3 files may leave rubbish in the high half of the size.
-            entry.Size = v3 ? U32(e + 120) : U64(e + 120);
-            FEntries.push_back(std::move(entry));
-        }
-    }
-    if (FEntries.empty() || FEntries[0].Type != 5)
+    // The directory: a chain of sectors of 128-byte entries, read an entry at
+    // a time as the tree of names is walked.
+    FDirSectors = Chain(fat, fatCount, firstDir, 1, "directory");
+    for (quint32 s : FDirSectors)
+        if ((quint64(s) + 2) * FSectorSize > FFileSize)
+            Fail(QStringLiteral("the directory runs past the end of the file (truncated?)"));
+    const TEntry root = Entry(0);
+    if (root.Type != 5)
         Fail(QStringLiteral("the first directory entry is not the root"));
 
     // The mini stream (held by the root entry) and its allocation table.
-    const TEntry &root = FEntries[0];
-    if (root.Size > 0 && root.Start != kEndOfChain)
-        FMiniStream = ReadRegular(root.Start, root.Size, "mini stream");
-    if (miniFatSectors > 0) {
-        const std::vector<quint32> sectors =
-            Chain(FFat, firstMiniFat, quint64(miniFatSectors) * FSectorSize, FSectorSize, "mini allocation table");
-        FMiniFat.reserve(sectors.size() * (FSectorSize / 4));
-        for (quint32 s : sectors) {
-            const char *d = SectorData(s);
-            for (quint32 i = 0; i < FSectorSize / 4; ++i)
-                FMiniFat.push_back(U32(d + 4 * i));
-        }
+    if (root.Size > 0 && root.Start != kEndOfChain) {
+        if (root.Size > FFileSize)
+            Fail(QStringLiteral("the mini stream claims more bytes than the file holds"));
+        FMiniStream = RegularUnits(root.Start, root.Size, "mini stream");
+        FMiniStreamSize = root.Size;
     }
+    if (miniFatSectors > 0)
+        FMiniFatSectors = Chain(fat, fatCount, firstMiniFat, miniFatSectors, "mini allocation table");
+    for (quint32 s : FMiniFatSectors)
+        if ((quint64(s) + 2) * FSectorSize > FFileSize)
+            Fail(QStringLiteral("the mini allocation table runs past the end of the file (truncated?)"));
 }
 
-std::vector<quint32> TCompoundFile::Chain(const std::vector<quint32> &Table, quint32 First, quint64 Bytes,
-                                          quint32 SectorSize, const char *What) const
+TCompoundFile::TEntry TCompoundFile::Entry(quint32 Index) const
 {
-    const quint64 needed = (Bytes + SectorSize - 1) / SectorSize;
+    const quint32 perSector = FSectorSize / kEntrySize;
+    char e[kEntrySize];
+    ReadFile((quint64(FDirSectors[Index / perSector]) + 1) * FSectorSize + quint64(Index % perSector) * kEntrySize, e,
+             kEntrySize);
+    TEntry entry;
+    const quint16 nameBytes = U16(e + 64);
+    const int chars = (nameBytes >= 2 && nameBytes <= 64) ? nameBytes / 2 - 1 : 0;
+    for (int i = 0; i < chars; ++i)
+        entry.Name += QChar(char16_t(U16(e + 2 * i)));
+    entry.Type = quint8(e[66]);
+    entry.Left = U32(e + 68);
+    entry.Right = U32(e + 72);
+    entry.Child = U32(e + 76);
+    entry.Start = U32(e + 116);
+    // Version 3 files may leave rubbish in the high half of the size.
+    entry.Size = FVersion3 ? U32(e + 120) : U64(e + 120);
+    return entry;
+}
+
+std::vector<quint32> TCompoundFile::Chain(const std::function<quint32(quint32)> &Next, quint64 Count, quint32 First,
+                                          quint64 Needed, const char *What) const
+{
     // A chain cannot be longer than its table without visiting a sector twice.
-    if (needed > Table.size())
-        Fail(QStringLiteral("the %1 claims %2 bytes, more than the file holds").arg(QLatin1String(What)).arg(Bytes));
+    if (Needed > Count)
+        Fail(QStringLiteral("the %1 claims %2 sectors, more than the file holds").arg(QLatin1String(What)).arg(Needed));
     std::vector<quint32> out;
-    out.reserve(size_t(needed));
-    quint32 s = First;
-    for (quint64 i = 0; i < needed; ++i) {
-        if (s >= Table.size())
+    out.reserve(size_t(Needed));
+    // Walked to its end with a mark per sector: a chain that comes back to
+    // a sector it passed (its first, or the one it stands on) loops, however
+    // far past its size that happens, and other readers refuse it.
+    std::vector<bool> seen(size_t(Count), false);
+    quint64 length = 0;
+    for (quint32 s = First; s != kEndOfChain; s = Next(s)) {
+        if (s >= Count)
             Fail(QStringLiteral("the chain of the %1 breaks off").arg(QLatin1String(What)));
-        out.push_back(s);
-        s = Table[s];
+        if (seen[s])
+            Fail(QStringLiteral("the chain of the %1 loops").arg(QLatin1String(What)));
+        seen[s] = true;
+        if (length++ < Needed)
+            out.push_back(s);
     }
-    // A chain that comes back to a sector it passed loops; with the length
-    // bounded above, a sorted copy finds that in one pass.
-    std::vector<quint32> seen(out);
-    std::sort(seen.begin(), seen.end());
-    if (std::adjacent_find(seen.begin(), seen.end()) != seen.end())
-        Fail(QStringLiteral("the chain of the %1 loops").arg(QLatin1String(What)));
+    if (length < Needed)
+        Fail(QStringLiteral("the chain of the %1 breaks off").arg(QLatin1String(What)));
     return out;
 }
 
-QByteArray TCompoundFile::ReadRegular(quint32 First, quint64 Size, const char *What) const
+std::vector<quint64> TCompoundFile::RegularUnits(quint32 First, quint64 Size, const char *What) const
 {
-    const std::vector<quint32> sectors = Chain(FFat, First, Size, FSectorSize, What);
-    QByteArray out;
-    out.reserve(qsizetype(Size));
-    for (quint32 s : sectors) {
-        if (s >= FSectorCount)
+    const quint64 needed = (Size + FSectorSize - 1) / FSectorSize;
+    const quint64 count = std::min<quint64>(FFat.size(), FSectorCount);
+    if (needed > count)
+        Fail(QStringLiteral("the %1 claims %2 bytes, more than the file holds").arg(QLatin1String(What)).arg(Size));
+    const std::vector<quint32> sectors =
+        Chain([this](quint32 s) { return FFat[s]; }, count, First, needed, What);
+    std::vector<quint64> units;
+    units.reserve(sectors.size());
+    for (size_t i = 0; i < sectors.size(); ++i) {
+        const quint64 at = (quint64(sectors[i]) + 1) * FSectorSize;
+        const quint64 want = std::min<quint64>(FSectorSize, Size - quint64(i) * FSectorSize);
+        if (at + want > FFileSize)
             Fail(QStringLiteral("the %1 runs past the end of the file (truncated?)").arg(QLatin1String(What)));
-        const quint64 at = (quint64(s) + 1) * FSectorSize;
-        const quint64 want = std::min<quint64>(FSectorSize, Size - quint64(out.size()));
-        if (at + want > quint64(FBytes.size()))
-            Fail(QStringLiteral("the %1 runs past the end of the file (truncated?)").arg(QLatin1String(What)));
-        out.append(FBytes.constData() + at, qsizetype(want));
+        units.push_back(at);
     }
-    return out;
+    return units;
+}
+
+quint32 TCompoundFile::MiniFatEntry(quint32 Index) const
+{
+    const quint32 perSector = FSectorSize / 4;
+    char v[4];
+    ReadFile((quint64(FMiniFatSectors[Index / perSector]) + 1) * FSectorSize + quint64(Index % perSector) * 4, v, 4);
+    return U32(v);
 }
 
 int TCompoundFile::FindStream(const QString &Name) const
 {
     // The root's children form a binary tree; walked with a stack of our own
     // and a mark per entry, so a damaged tree that loops ends.
-    std::vector<bool> seen(FEntries.size(), false);
-    std::vector<quint32> todo{FEntries[0].Child};
+    const quint64 entries = quint64(FDirSectors.size()) * (FSectorSize / kEntrySize);
+    std::vector<bool> seen(size_t(entries), false);
+    std::vector<quint32> todo{Entry(0).Child};
     while (!todo.empty()) {
         const quint32 i = todo.back();
         todo.pop_back();
-        if (i == kNoStream || i >= FEntries.size() || seen[i])
+        if (i == kNoStream || i >= entries || seen[i])
             continue;
         seen[i] = true;
-        const TEntry &e = FEntries[i];
+        const TEntry e = Entry(i);
         if (e.Type == 2 && e.Name.compare(Name, Qt::CaseInsensitive) == 0)
             return int(i);
         todo.push_back(e.Left);
@@ -228,28 +321,42 @@ int TCompoundFile::FindStream(const QString &Name) const
     return -1;
 }
 
-QByteArray TCompoundFile::ReadStream(const QString &Name) const
+TStream TCompoundFile::OpenStream(const QString &Name) const
 {
     const int i = FindStream(Name);
     if (i < 0)
         Fail(QStringLiteral("no stream \"%1\"").arg(Name));
-    const TEntry &e = FEntries[size_t(i)];
-    if (e.Size > quint64(FBytes.size()))
+    const TEntry e = Entry(quint32(i));
+    if (e.Size > FFileSize)
         Fail(QStringLiteral("the stream \"%1\" claims more bytes than the file holds").arg(Name));
-    if (e.Size >= FMiniCutoff)
-        return ReadRegular(e.Start, e.Size, "stream");
-    const std::vector<quint32> sectors = Chain(FMiniFat, e.Start, e.Size, FMiniSectorSize, "mini stream chain");
-    QByteArray out;
-    out.reserve(qsizetype(e.Size));
-    for (quint32 s : sectors) {
-        const quint64 at = quint64(s) * FMiniSectorSize;
-        const quint64 want = std::min<quint64>(FMiniSectorSize, e.Size - quint64(out.size()));
-        if (at + want > quint64(FMiniStream.size()))
-            Fail(QStringLiteral("the stream \"%1\" runs past the mini stream").arg(Name));
-        out.append(FMiniStream.constData() + at, qsizetype(want));
+    TStream s;
+    s.FSource = FSource;
+    s.FSize = e.Size;
+    if (e.Size >= FMiniCutoff) {
+        s.FUnit = FSectorSize;
+        s.FUnits = RegularUnits(e.Start, e.Size, "stream");
+        return s;
     }
-    return out;
+    // A small stream lies in the mini stream: each of its 64-byte sectors
+    // somewhere in a sector of the mini stream's own chain.
+    const quint64 needed = (e.Size + FMiniSectorSize - 1) / FMiniSectorSize;
+    const quint64 miniCount =
+        std::min<quint64>(quint64(FMiniFatSectors.size()) * (FSectorSize / 4),
+                          (FMiniStreamSize + FMiniSectorSize - 1) / FMiniSectorSize);
+    const std::vector<quint32> sectors =
+        Chain([this](quint32 k) { return MiniFatEntry(k); }, miniCount, e.Start, needed, "mini stream chain");
+    s.FUnit = FMiniSectorSize;
+    for (size_t k = 0; k < sectors.size(); ++k) {
+        const quint64 at = quint64(sectors[k]) * FMiniSectorSize;
+        const quint64 want = std::min<quint64>(FMiniSectorSize, e.Size - quint64(k) * FMiniSectorSize);
+        if (at + want > FMiniStreamSize)
+            Fail(QStringLiteral("the stream \"%1\" runs past the mini stream").arg(Name));
+        s.FUnits.push_back(FMiniStream[size_t(at / FSectorSize)] + at % FSectorSize);
+    }
+    return s;
 }
+
+QByteArray TCompoundFile::ReadStream(const QString &Name) const { return OpenStream(Name).ReadAll(); }
 
 // ---- writing ------------------------------------------------------------------------------
 
@@ -274,114 +381,201 @@ void PutEntry(QByteArray &b, qsizetype at, const QString &name, quint8 type, qui
     PutU32(b, at + 120, size);
 }
 
-} // namespace
+constexpr quint32 kSs = 512, kPerSector = kSs / 4;
 
-QByteArray BuildCompoundFile(const std::vector<std::pair<QString, QByteArray>> &Streams)
+// Where everything of a written file goes: the streams' sectors from 0 on,
+// then the directory, the allocation table and the DIFAT sectors it needs.
+struct TLayout {
+    std::vector<quint32> First, Count, Sizes;
+    quint32 DirSectors = 0, DirFirst = 0, FatFirst = 0, DifatFirst = 0;
+    quint64 Fat = 0, Difat = 0, Total = 0;
+};
+
+TLayout Plan(const std::vector<std::pair<QString, quint64>> &streams)
 {
-    constexpr quint32 ss = 512, perSector = ss / 4;
-    // Regular sectors for every stream, then the directory, then the
-    // allocation table and the DIFAT sectors it may need.
-    std::vector<quint32> first, count;
-    std::vector<quint32> sizes;
+    TLayout l;
     quint64 used = 0;
-    for (const auto &s : Streams) {
-        const quint64 size = std::max<quint64>(quint64(s.second.size()), 4096);
+    for (const auto &s : streams) {
+        const quint64 size = std::max<quint64>(s.second, 4096);
         if (size > 0xFFFFFFFFull - 4096)
             throw ECompoundFileError(QStringLiteral("The stream \"%1\" is too large for a workbook").arg(s.first));
-        first.push_back(quint32(used));
-        count.push_back(quint32((size + ss - 1) / ss));
-        sizes.push_back(quint32(size));
-        used += count.back();
+        l.First.push_back(quint32(std::min<quint64>(used, 0xFFFFFFFFull)));
+        l.Count.push_back(quint32((size + kSs - 1) / kSs));
+        l.Sizes.push_back(quint32(size));
+        used += l.Count.back();
     }
-    const quint32 entries = quint32(Streams.size()) + 1;
-    const quint32 dirSectors = (entries * kEntrySize + ss - 1) / ss;
-    const quint64 base = used + dirSectors;
-    quint64 fat = 0, difat = 0;
+    const quint32 entries = quint32(streams.size()) + 1;
+    l.DirSectors = (entries * kEntrySize + kSs - 1) / kSs;
+    const quint64 base = used + l.DirSectors;
     for (;;) {
-        const quint64 total = base + fat + difat;
-        const quint64 fatNeed = (total + perSector - 1) / perSector;
-        const quint64 difatNeed = fatNeed > kHeaderDifat ? (fatNeed - kHeaderDifat + perSector - 2) / (perSector - 1) : 0;
-        if (fatNeed == fat && difatNeed == difat)
+        const quint64 total = base + l.Fat + l.Difat;
+        const quint64 fatNeed = (total + kPerSector - 1) / kPerSector;
+        const quint64 difatNeed =
+            fatNeed > kHeaderDifat ? (fatNeed - kHeaderDifat + kPerSector - 2) / (kPerSector - 1) : 0;
+        if (fatNeed == l.Fat && difatNeed == l.Difat)
             break;
-        fat = fatNeed;
-        difat = difatNeed;
+        l.Fat = fatNeed;
+        l.Difat = difatNeed;
     }
-    const quint64 total = base + fat + difat;
-    if ((total + 1) * ss > quint64(MaxFileSize))
+    l.Total = base + l.Fat + l.Difat;
+    if ((l.Total + 1) * kSs > quint64(MaxFileSize))
         throw ECompoundFileError(QStringLiteral("The workbook would be larger than %1 bytes").arg(MaxFileSize));
-    const quint32 dirFirst = quint32(used), fatFirst = quint32(base), difatFirst = quint32(base + fat);
+    l.DirFirst = quint32(used);
+    l.FatFirst = quint32(base);
+    l.DifatFirst = quint32(base + l.Fat);
+    return l;
+}
 
-    QByteArray out(qsizetype((total + 1) * ss), '\0');
-    // Header.
+QByteArray Header(const TLayout &l)
+{
+    QByteArray out(kSs, '\0');
     std::memcpy(out.data(), kSignature, 8);
     PutU16(out, 24, 0x003E);
     PutU16(out, 26, 3);
     PutU16(out, 28, 0xFFFE);
     PutU16(out, 30, 9);
     PutU16(out, 32, 6);
-    PutU32(out, 44, quint32(fat));
-    PutU32(out, 48, dirFirst);
+    PutU32(out, 44, quint32(l.Fat));
+    PutU32(out, 48, l.DirFirst);
     PutU32(out, 56, 4096);
     PutU32(out, 60, kEndOfChain);
     PutU32(out, 64, 0);
-    PutU32(out, 68, difat ? difatFirst : kEndOfChain);
-    PutU32(out, 72, quint32(difat));
+    PutU32(out, 68, l.Difat ? l.DifatFirst : kEndOfChain);
+    PutU32(out, 72, quint32(l.Difat));
     for (int i = 0; i < kHeaderDifat; ++i)
-        PutU32(out, 76 + 4 * i, quint64(i) < fat ? fatFirst + quint32(i) : kFreeSect);
-    const auto sectorAt = [&](quint64 s) { return qsizetype((s + 1) * ss); };
+        PutU32(out, 76 + 4 * i, quint64(i) < l.Fat ? l.FatFirst + quint32(i) : kFreeSect);
+    return out;
+}
 
-    // Streams.
-    for (size_t k = 0; k < Streams.size(); ++k)
-        std::memcpy(out.data() + sectorAt(first[k]), Streams[k].second.constData(), size_t(Streams[k].second.size()));
+// The directory, the allocation table and the DIFAT sectors, in that order.
+QByteArray Tail(const TLayout &l, const std::vector<QString> &names)
+{
+    QByteArray out(qsizetype(l.DirSectors + l.Fat + l.Difat) * kSs, '\0');
     // Directory: the root, then the streams chained as right siblings (a
     // degenerate but valid tree: each name sorts after the one before it).
-    std::vector<size_t> order(Streams.size());
+    std::vector<size_t> order(names.size());
     for (size_t k = 0; k < order.size(); ++k)
         order[k] = k;
     // Directory trees are ordered by name length first, then by upper-cased name.
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const QString &x = Streams[a].first, &y = Streams[b].first;
+        const QString &x = names[a], &y = names[b];
         if (x.size() != y.size())
             return x.size() < y.size();
         return x.toUpper() < y.toUpper();
     });
-    const qsizetype dir = sectorAt(dirFirst);
-    PutEntry(out, dir, QStringLiteral("Root Entry"), 5, kNoStream, kNoStream, order.empty() ? kNoStream : quint32(order[0] + 1),
+    PutEntry(out, 0, QStringLiteral("Root Entry"), 5, kNoStream, kNoStream, order.empty() ? kNoStream : quint32(order[0] + 1),
              kEndOfChain, 0);
     for (size_t n = 0; n < order.size(); ++n) {
         const size_t k = order[n];
         const quint32 right = n + 1 < order.size() ? quint32(order[n + 1] + 1) : kNoStream;
-        PutEntry(out, dir + qsizetype(k + 1) * kEntrySize, Streams[k].first, 2, kNoStream, right, kNoStream, first[k],
-                 sizes[k]);
+        PutEntry(out, qsizetype(k + 1) * kEntrySize, names[k], 2, kNoStream, right, kNoStream, l.First[k], l.Sizes[k]);
     }
-    for (quint32 e = entries; e < dirSectors * (ss / kEntrySize); ++e) {
-        const qsizetype at = dir + qsizetype(e) * kEntrySize;
+    for (quint32 e = quint32(names.size()) + 1; e < l.DirSectors * (kSs / kEntrySize); ++e) {
+        const qsizetype at = qsizetype(e) * kEntrySize;
         PutU32(out, at + 68, kNoStream);
         PutU32(out, at + 72, kNoStream);
         PutU32(out, at + 76, kNoStream);
     }
     // Allocation table.
-    std::vector<quint32> table(size_t(fat * perSector), kFreeSect);
-    for (size_t k = 0; k < Streams.size(); ++k)
-        for (quint32 i = 0; i < count[k]; ++i)
-            table[first[k] + i] = i + 1 < count[k] ? first[k] + i + 1 : kEndOfChain;
-    for (quint32 i = 0; i < dirSectors; ++i)
-        table[dirFirst + i] = i + 1 < dirSectors ? dirFirst + i + 1 : kEndOfChain;
-    for (quint64 i = 0; i < fat; ++i)
-        table[size_t(fatFirst + i)] = kFatSect;
-    for (quint64 i = 0; i < difat; ++i)
-        table[size_t(difatFirst + i)] = kDifSect;
-    for (size_t i = 0; i < table.size(); ++i)
-        PutU32(out, sectorAt(fatFirst + i / perSector) + qsizetype(i % perSector) * 4, table[i]);
+    const qsizetype fatAt = qsizetype(l.DirSectors) * kSs;
+    const auto put = [&](quint64 i, quint32 v) { PutU32(out, fatAt + qsizetype(i) * 4, v); };
+    for (quint64 i = 0; i < l.Fat * kPerSector; ++i)
+        put(i, kFreeSect);
+    for (size_t k = 0; k < names.size(); ++k)
+        for (quint32 i = 0; i < l.Count[k]; ++i)
+            put(l.First[k] + i, i + 1 < l.Count[k] ? l.First[k] + i + 1 : kEndOfChain);
+    for (quint32 i = 0; i < l.DirSectors; ++i)
+        put(l.DirFirst + i, i + 1 < l.DirSectors ? l.DirFirst + i + 1 : kEndOfChain);
+    for (quint64 i = 0; i < l.Fat; ++i)
+        put(l.FatFirst + i, kFatSect);
+    for (quint64 i = 0; i < l.Difat; ++i)
+        put(l.DifatFirst + i, kDifSect);
     // DIFAT sectors: the allocation sectors past the header's 109.
-    for (quint64 d = 0; d < difat; ++d) {
-        const qsizetype at = sectorAt(difatFirst + d);
-        for (quint32 i = 0; i < perSector - 1; ++i) {
-            const quint64 f = kHeaderDifat + d * (perSector - 1) + i;
-            PutU32(out, at + qsizetype(i) * 4, f < fat ? fatFirst + quint32(f) : kFreeSect);
+    for (quint64 d = 0; d < l.Difat; ++d) {
+        const qsizetype at = qsizetype(l.DirSectors + l.Fat + d) * kSs;
+        for (quint32 i = 0; i < kPerSector - 1; ++i) {
+            const quint64 f = kHeaderDifat + d * (kPerSector - 1) + i;
+            PutU32(out, at + qsizetype(i) * 4, f < l.Fat ? l.FatFirst + quint32(f) : kFreeSect);
         }
-        PutU32(out, at + qsizetype(perSector - 1) * 4, d + 1 < difat ? difatFirst + quint32(d + 1) : kEndOfChain);
+        PutU32(out, at + qsizetype(kPerSector - 1) * 4, d + 1 < l.Difat ? l.DifatFirst + quint32(d + 1) : kEndOfChain);
     }
+    return out;
+}
+
+// Passes bytes on and counts them.
+class TCounted : public TSink
+{
+public:
+    using TSink::Write;
+    explicit TCounted(TSink &out) : FOut(out) {}
+    void Write(const char *data, qsizetype count) override
+    {
+        FOut.Write(data, count);
+        Count += quint64(count);
+    }
+    quint64 Count = 0;
+
+private:
+    TSink &FOut;
+};
+
+class TBytesSink : public TSink
+{
+public:
+    using TSink::Write;
+    explicit TBytesSink(QByteArray &out) : FOut(out) {}
+    void Write(const char *data, qsizetype count) override { FOut.append(data, count); }
+
+private:
+    QByteArray &FOut;
+};
+
+void Pad(TSink &out, quint64 written, quint64 sectors)
+{
+    static const char zeros[kSs] = {};
+    for (quint64 n = sectors * kSs - written; n > 0;) {
+        const quint64 step = std::min<quint64>(n, kSs);
+        out.Write(zeros, qsizetype(step));
+        n -= step;
+    }
+}
+
+} // namespace
+
+void WriteCompoundFile(TSink &Out, const QString &StreamName, quint64 StreamSize,
+                       const std::function<void(TSink &)> &Produce)
+{
+    const TLayout l = Plan({{StreamName, StreamSize}});
+    Out.Write(Header(l));
+    TCounted counted(Out);
+    Produce(counted);
+    if (counted.Count != StreamSize)
+        throw ECompoundFileError(QStringLiteral("The stream \"%1\" came to %2 bytes, not the %3 planned")
+                                     .arg(StreamName)
+                                     .arg(counted.Count)
+                                     .arg(StreamSize));
+    Pad(Out, counted.Count, l.Count[0]);
+    Out.Write(Tail(l, {StreamName}));
+}
+
+QByteArray BuildCompoundFile(const std::vector<std::pair<QString, QByteArray>> &Streams)
+{
+    std::vector<std::pair<QString, quint64>> sizes;
+    std::vector<QString> names;
+    for (const auto &s : Streams) {
+        sizes.emplace_back(s.first, quint64(s.second.size()));
+        names.push_back(s.first);
+    }
+    const TLayout l = Plan(sizes);
+    QByteArray out;
+    out.reserve(qsizetype((l.Total + 1) * kSs));
+    TBytesSink sink(out);
+    sink.Write(Header(l));
+    for (size_t k = 0; k < Streams.size(); ++k) {
+        sink.Write(Streams[k].second);
+        Pad(sink, quint64(Streams[k].second.size()), l.Count[k]);
+    }
+    sink.Write(Tail(l, names));
     return out;
 }
 

@@ -1,20 +1,27 @@
 #pragma once
 
 // Compound files (the container of legacy office documents): a small file
-// system of fixed-size sectors inside one file. Reading takes the whole file
-// into memory and hands out the streams of its root storage by name; writing
-// builds a file whose root holds a list of streams.
+// system of fixed-size sectors inside one file. Reading keeps the file open
+// and reads its sectors when they are asked for: the allocation table and a
+// stream's list of sectors are held, a stream's bytes are not (a reader walks
+// a stream a window at a time). Writing builds a file whose root holds a list
+// of streams, and can write one large stream straight into the file.
 //
-// A compound file is untrusted input: every sector chain is walked with a
-// bound on the sectors it may visit, so a chain that loops ends with an
-// error, and every sector and size is checked against the file's real length.
+// A compound file is untrusted input: every sector chain is walked to its
+// end with a mark per sector, so a chain that comes back to a sector it
+// passed (itself, or the first) is refused, and every sector and size is
+// checked against the file's real length.
 
 #include "platform/rtl/exceptions.h"
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
+
+class QIODevice;
 
 namespace gridcfb {
 
@@ -26,30 +33,60 @@ public:
     using Exception::Exception;
 };
 
-// The largest file taken into memory.
+// The largest file read or written.
 inline constexpr qint64 MaxFileSize = qint64(512) << 20;
 
 // True when the bytes start with the compound file signature.
 bool HasSignature(const QByteArray &Bytes);
 
+class TSource;
+
+// One stream of a compound file, read at any offset. The bytes come from the
+// file a window at a time; a stream of gigabytes costs the list of its
+// sectors (a sixty-fourth of its size) and one window.
+class TStream
+{
+public:
+    TStream() = default;
+    quint64 Size() const { return FSize; }
+    // Copies Count bytes from offset At; ECompoundFileError when they run past
+    // the stream or the file cannot be read.
+    void Read(quint64 At, char *Out, qsizetype Count);
+    // The whole stream (for small ones).
+    QByteArray ReadAll();
+
+private:
+    friend class TCompoundFile;
+    std::shared_ptr<TSource> FSource;
+    quint64 FSize = 0;
+    quint32 FUnit = 512;         // bytes of one sector of the stream
+    std::vector<quint64> FUnits; // file offset of each sector, in stream order
+    QByteArray FWindow;          // bytes of the stream from FWindowAt on
+    quint64 FWindowAt = 0;
+};
+
 class TCompoundFile
 {
 public:
-    // Checks the header and the allocation tables and reads the directory;
+    // Checks the header and the allocation tables and finds the directory;
     // ECompoundFileError when anything does not fit.
     explicit TCompoundFile(QByteArray Bytes);
-    // Reads the file (at most MaxFileSize bytes); ECompoundFileError when it
-    // cannot be read or is too large.
+    // The same for a file, which stays open while the compound file or a
+    // stream of it lives; ECompoundFileError when it cannot be read or is
+    // larger than MaxFileSize.
     static TCompoundFile Open(const QString &FileName);
 
     // Whether the root storage holds a stream of this name (names compare
     // without regard to case, as the format says).
     bool HasStream(const QString &Name) const { return FindStream(Name) >= 0; }
-    // The stream's bytes; ECompoundFileError when it is missing or its chain
-    // is broken, loops or runs past the file.
+    // The stream, its chain walked and checked; ECompoundFileError when it is
+    // missing or its chain is broken, loops or runs past the file.
+    TStream OpenStream(const QString &Name) const;
+    // The stream's bytes (OpenStream(Name).ReadAll()).
     QByteArray ReadStream(const QString &Name) const;
 
 private:
+    explicit TCompoundFile(std::shared_ptr<TSource> Source);
     struct TEntry {
         QString Name;
         quint8 Type = 0;
@@ -57,24 +94,48 @@ private:
         quint32 Start = 0;
         quint64 Size = 0;
     };
+    TEntry Entry(quint32 Index) const;
     int FindStream(const QString &Name) const;
-    // The sectors of a chain in the given table, checked to be enough for
-    // `Bytes` bytes of `SectorSize` each.
-    std::vector<quint32> Chain(const std::vector<quint32> &Table, quint32 First, quint64 Bytes, quint32 SectorSize,
-                               const char *What) const;
-    QByteArray ReadRegular(quint32 First, quint64 Size, const char *What) const;
-    const char *SectorData(quint32 Sector) const;
+    // The first Needed sectors of a chain in a table of Count entries
+    // (Next(i) the entry of sector i). The chain is walked to its end: it
+    // must end, visit no sector twice and be long enough.
+    std::vector<quint32> Chain(const std::function<quint32(quint32)> &Next, quint64 Count, quint32 First,
+                               quint64 Needed, const char *What) const;
+    // The file offsets of a regular chain's sectors, each checked to lie in
+    // the file (the last one as far as Size needs).
+    std::vector<quint64> RegularUnits(quint32 First, quint64 Size, const char *What) const;
+    void ReadFile(quint64 At, char *Out, qsizetype Count) const;
+    quint32 MiniFatEntry(quint32 Index) const;
 
-    QByteArray FBytes;
+    std::shared_ptr<TSource> FSource;
+    quint64 FFileSize = 0;
     quint32 FSectorSize = 512;
+    bool FVersion3 = false;
     quint32 FMiniSectorSize = 64;
     quint32 FMiniCutoff = 4096;
     quint64 FSectorCount = 0; // whole or partial sectors after the header
     std::vector<quint32> FFat;
-    std::vector<quint32> FMiniFat;
-    std::vector<TEntry> FEntries;
-    QByteArray FMiniStream;
+    std::vector<quint32> FDirSectors;
+    std::vector<quint32> FMiniFatSectors;
+    std::vector<quint64> FMiniStream; // file offset of each sector of the mini stream
+    quint64 FMiniStreamSize = 0;
 };
+
+// Bytes written into a file (or counted, or kept) as they are made.
+class TSink
+{
+public:
+    virtual ~TSink() = default;
+    virtual void Write(const char *Data, qsizetype Count) = 0;
+    void Write(const QByteArray &Bytes) { Write(Bytes.constData(), Bytes.size()); }
+};
+
+// A compound file of one stream of StreamSize bytes, whose bytes Produce
+// writes into the sink it is given (exactly StreamSize of them), written into
+// Out as it goes: the stream is never held whole. ECompoundFileError when the
+// file would pass MaxFileSize or Produce writes another count.
+void WriteCompoundFile(TSink &Out, const QString &StreamName, quint64 StreamSize,
+                       const std::function<void(TSink &)> &Produce);
 
 // A compound file (512-byte sectors) whose root storage holds the given
 // streams, in that order. Streams shorter than the mini-stream cutoff are

@@ -37,6 +37,31 @@ QString BreaksToVTab(const QString &s)
     return out;
 }
 
+// Inside quotes a line break is the field's own, as other programs read it;
+// only the CR of each CR LF pair goes. A lone CR stays, except in a run of
+// CRs that a CR LF ends: left as CRs, the last of them would pair with the LF
+// and two line breaks would read back as one, so each becomes an LF.
+QString QuotedBreaks(const QString &s)
+{
+    if (!s.contains(QLatin1Char('\r')))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size();) {
+        if (s[i] != QLatin1Char('\r')) {
+            out += s[i++];
+            continue;
+        }
+        qsizetype end = i;
+        while (end < s.size() && s[end] == QLatin1Char('\r'))
+            ++end;
+        const bool pairEnds = end < s.size() && s[end] == QLatin1Char('\n');
+        out += QString(end - i, pairEnds ? QLatin1Char('\n') : QLatin1Char('\r'));
+        i = pairEnds ? end + 1 : end;
+    }
+    return out;
+}
+
 QString FinishField(QString field, bool javaCSV)
 {
     if (javaCSV)
@@ -94,9 +119,7 @@ QString EncodeField(const QString &text, const TCSVWriteOptions &o)
         if (o.JavaCSV)
             s = BreaksToVTab(s).replace(VTab, QLatin1Char('~'));
         else if (quoted)
-            // Inside quotes a line break is the field's own, as other
-            // programs read it; only the CR of each CR LF pair goes.
-            s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            s = QuotedBreaks(s);
         else
             s = Quote + BreaksToVTab(s) + Quote;
     }

@@ -15,6 +15,8 @@
 #include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -40,11 +42,14 @@ enum : quint16 {
     rtXf = 0x00E0,
     rtSst = 0x00FC,
     rtLabelSst = 0x00FD,
+    rtExtSst = 0x00FF,
+    rtSupBook = 0x01AE,
     rtDimension = 0x0200,
     rtNumber = 0x0203,
     rtLabel = 0x0204,
     rtBoolErr = 0x0205,
     rtString = 0x0207,
+    rtIndex = 0x020B,
     rtWindow2 = 0x023E,
     rtRk = 0x027E,
     rtStyle = 0x0293,
@@ -56,6 +61,8 @@ constexpr quint16 kBiff8 = 0x0600;
 constexpr quint16 kGlobals = 0x0005;
 constexpr quint16 kWorksheet = 0x0010;
 constexpr int kMaxRecordData = 8224;
+// The most cell formats a workbook of the format may hold.
+constexpr int kMaxXf = 4050;
 
 quint16 U16(const uchar *p) { return qFromLittleEndian<quint16>(p); }
 quint32 U32(const uchar *p) { return qFromLittleEndian<quint32>(p); }
@@ -68,38 +75,43 @@ double F64(const uchar *p)
 }
 
 [[noreturn]] void Damaged(const QString &why) { throw EXlsError(QStringLiteral("Damaged XLS file: ") + why); }
+// The refusal the grid has always given for a cell that shows a shared
+// string the table does not hold, with the reason behind it.
+[[noreturn]] void Incorrect(const QString &why) { throw EXlsError(QStringLiteral("Incorrect XLS file: ") + why); }
 
-// One record: its type and data (inside the stream).
+// One record: its type and data (in the cursor's buffer, until its next read).
 struct TRecord {
     quint16 Type = 0;
     const uchar *Data = nullptr;
     int Size = 0;
-    qsizetype At = 0; // of its header in the stream
+    quint64 At = 0; // of its header in the stream
 };
 
 // The records of the stream from an offset on, each checked to lie whole
-// inside the stream.
+// inside the stream. The stream is read a window at a time; a record's data
+// is copied into the cursor's own buffer.
 class TRecordCursor
 {
 public:
-    TRecordCursor(const QByteArray &stream, qsizetype at)
-        : FData(reinterpret_cast<const uchar *>(stream.constData())), FSize(stream.size()), FAt(at)
-    {
-    }
+    TRecordCursor(gridcfb::TStream &stream, quint64 at) : FStream(stream), FAt(at) {}
     // False at the end of the stream.
     bool Next(TRecord &r)
     {
-        if (FAt + 4 > FSize)
+        const quint64 size = FStream.Size();
+        if (FAt > size || size - FAt < 4)
             return false;
+        uchar head[4];
+        FStream.Read(FAt, reinterpret_cast<char *>(head), 4);
         r.At = FAt;
-        r.Type = U16(FData + FAt);
-        r.Size = U16(FData + FAt + 2);
+        r.Type = U16(head);
+        r.Size = U16(head + 2);
         if (r.Size > kMaxRecordData)
             Damaged(QStringLiteral("record of %1 bytes at offset %2").arg(r.Size).arg(FAt));
-        if (FAt + 4 + r.Size > FSize)
+        if (size - FAt - 4 < quint64(r.Size))
             Damaged(QStringLiteral("the record at offset %1 runs past the end of the stream (truncated?)").arg(FAt));
-        r.Data = FData + FAt + 4;
-        FAt += 4 + r.Size;
+        FStream.Read(FAt + 4, reinterpret_cast<char *>(FData.data()), r.Size);
+        r.Data = FData.data();
+        FAt += 4 + quint64(r.Size);
         return true;
     }
     // The next record of the substream the cursor started in, passing over
@@ -122,50 +134,51 @@ public:
         return false;
     }
     bool Ended() const { return FEnded; }
-    // The data of the CONTINUE records that follow, consumed.
-    void TakeContinues(std::vector<std::pair<const uchar *, int>> &pieces)
+    // How deep in embedded substreams the last record lies (1: the cursor's own).
+    int Depth() const { return FDepth; }
+    // The next record when it is a CONTINUE; otherwise false, and the record
+    // stays unread.
+    bool NextContinue(TRecord &r)
     {
-        TRecord r;
-        for (;;) {
-            const qsizetype at = FAt;
-            if (!Next(r))
-                return;
-            if (r.Type != rtContinue) {
-                FAt = at;
-                return;
-            }
-            pieces.emplace_back(r.Data, r.Size);
+        const quint64 at = FAt;
+        if (!Next(r))
+            return false;
+        if (r.Type != rtContinue) {
+            FAt = at;
+            return false;
         }
+        return true;
     }
+    quint64 Position() const { return FAt; }
 
 private:
+    gridcfb::TStream &FStream;
+    quint64 FAt;
     int FDepth = 1; // the BOF that opened the cursor's substream is read
     bool FEnded = false;
-    const uchar *FData;
-    qsizetype FSize;
-    qsizetype FAt;
+    std::array<uchar, kMaxRecordData> FData;
 };
 
-// Data that a record continues in CONTINUE records. Numbers and the parts of
-// a string other than its characters run on across a boundary; characters
-// that do start the next piece with a byte that says again whether they are
-// one byte or two wide.
+// Data that a record continues in CONTINUE records, taken from the cursor a
+// record at a time. Numbers and the parts of a string other than its
+// characters run on across a boundary; characters that do start the next
+// piece with a byte that says again whether they are one byte or two wide.
 class TContinuedData
 {
 public:
-    explicit TContinuedData(std::vector<std::pair<const uchar *, int>> pieces) : FPieces(std::move(pieces)) {}
+    TContinuedData(TRecordCursor &cursor, const uchar *data, int size) : FCursor(cursor), FData(data), FSize(size) {}
 
     bool AtEnd()
     {
         Settle();
-        return FPiece >= FPieces.size();
+        return FDone;
     }
     uchar Byte()
     {
         Settle();
-        if (FPiece >= FPieces.size())
+        if (FDone)
             Damaged(QStringLiteral("a string runs past the end of its record"));
-        return FPieces[FPiece].first[FOff++];
+        return FData[FOff++];
     }
     quint16 Word()
     {
@@ -181,45 +194,43 @@ public:
     {
         while (n > 0) {
             Settle();
-            if (FPiece >= FPieces.size())
+            if (FDone)
                 Damaged(QStringLiteral("a string's extra data runs past the end of its record"));
-            const quint64 step = std::min<quint64>(n, quint64(FPieces[FPiece].second - FOff));
+            const quint64 step = std::min<quint64>(n, quint64(FSize - FOff));
             FOff += int(step);
             n -= step;
         }
     }
-    void Chars(int count, bool wide, QString &out)
+    // Count characters appended to out, or passed over when out is null.
+    void Chars(int count, bool wide, QString *out)
     {
         while (count > 0) {
-            if (FPiece < FPieces.size() && FOff >= FPieces[FPiece].second) {
-                ++FPiece;
-                FOff = 0;
-                if (FPiece >= FPieces.size() || FPieces[FPiece].second < 1)
+            if (!FDone && FOff >= FSize) {
+                if (!NextPiece() || FSize < 1)
                     Damaged(QStringLiteral("a string runs past the end of its record"));
-                wide = (FPieces[FPiece].first[FOff++] & 1) != 0;
+                wide = (FData[FOff++] & 1) != 0;
             }
-            if (FPiece >= FPieces.size())
+            if (FDone)
                 Damaged(QStringLiteral("a string runs past the end of its record"));
-            const uchar *p = FPieces[FPiece].first + FOff;
-            const int left = FPieces[FPiece].second - FOff;
+            const uchar *p = FData + FOff;
+            const int left = FSize - FOff;
             const int take = std::min(count, wide ? left / 2 : left);
             if (take == 0)
                 Damaged(QStringLiteral("a string's character is split between two records"));
-            if (wide) {
+            if (out) {
+                const qsizetype at = out->size();
+                out->resize(at + take);
+                QChar *d = out->data() + at;
                 for (int i = 0; i < take; ++i)
-                    out += QChar(char16_t(U16(p + 2 * i)));
-                FOff += 2 * take;
-            } else {
-                for (int i = 0; i < take; ++i)
-                    out += QChar(char16_t(p[i]));
-                FOff += take;
+                    d[i] = QChar(char16_t(wide ? U16(p + 2 * i) : p[i]));
             }
+            FOff += wide ? 2 * take : take;
             count -= take;
         }
     }
     // A string with its 16-bit length, flags and optional rich-text runs and
     // phonetic data (of which only the characters are kept).
-    void RichString(QString &out)
+    void RichString(QString *out)
     {
         const int count = Word();
         const uchar flags = Byte();
@@ -230,17 +241,29 @@ public:
     }
 
 private:
+    bool NextPiece()
+    {
+        TRecord r;
+        if (!FCursor.NextContinue(r)) {
+            FDone = true;
+            return false;
+        }
+        FData = r.Data;
+        FSize = r.Size;
+        FOff = 0;
+        return true;
+    }
     // Moves past a finished piece for the reads that run on across pieces.
     void Settle()
     {
-        while (FPiece < FPieces.size() && FOff >= FPieces[FPiece].second) {
-            ++FPiece;
-            FOff = 0;
-        }
+        while (!FDone && FOff >= FSize)
+            NextPiece();
     }
-    std::vector<std::pair<const uchar *, int>> FPieces;
-    size_t FPiece = 0;
+    TRecordCursor &FCursor;
+    const uchar *FData;
+    int FSize;
     int FOff = 0;
+    bool FDone = false;
 };
 
 // A string inside one record (no continuation): 8- or 16-bit length, flags,
@@ -278,9 +301,13 @@ double RkValue(quint32 rk)
     return (rk & 0x01) ? v / 100 : v;
 }
 
+std::atomic<qint64> DecodedShared{0};
+
 } // namespace
 
 // ---- reading ------------------------------------------------------------------------------
+
+qint64 SharedStringsDecoded() { return DecodedShared.load(); }
 
 bool IsLegacyWorkbookFile(const QString &FileName)
 {
@@ -293,35 +320,36 @@ bool IsLegacyWorkbookName(const QString &FileName)
     return FileName.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive);
 }
 
-TXlsWorkbook TXlsWorkbook::Open(const QString &FileName)
-{
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EXlsError(QStringLiteral("Cannot open \"%1\": %2").arg(FileName, f.errorString()));
-    if (f.size() > gridcfb::MaxFileSize)
-        throw EXlsError(QStringLiteral("\"%1\" is larger than a workbook may be (%2 bytes)")
-                            .arg(FileName)
-                            .arg(gridcfb::MaxFileSize));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw EXlsError(QStringLiteral("Cannot read \"%1\": %2").arg(FileName, f.errorString()));
-    if (bytes.size() > gridcfb::MaxFileSize)
-        throw EXlsError(QStringLiteral("\"%1\" is larger than a workbook may be").arg(FileName));
-    return TXlsWorkbook(bytes);
-}
+namespace {
 
-TXlsWorkbook::TXlsWorkbook(const QByteArray &FileBytes)
+// The workbook stream of a compound file, or the refusal that says why there
+// is none.
+std::shared_ptr<gridcfb::TStream> WorkbookStream(const gridcfb::TCompoundFile &file)
 {
-    const gridcfb::TCompoundFile file(FileBytes);
     if (!file.HasStream(QStringLiteral("Workbook"))) {
         if (file.HasStream(QStringLiteral("Book")))
             throw EXlsError(QStringLiteral("The workbook is older than Excel 97 (BIFF5); only Excel 97 and later "
                                            "workbooks are read"));
         throw EXlsError(QStringLiteral("The file holds no workbook"));
     }
-    FStream = file.ReadStream(QStringLiteral("Workbook"));
+    return std::make_shared<gridcfb::TStream>(file.OpenStream(QStringLiteral("Workbook")));
+}
 
-    TRecordCursor cur(FStream, 0);
+} // namespace
+
+TXlsWorkbook TXlsWorkbook::Open(const QString &FileName)
+{
+    return TXlsWorkbook(WorkbookStream(gridcfb::TCompoundFile::Open(FileName)));
+}
+
+TXlsWorkbook::TXlsWorkbook(const QByteArray &FileBytes)
+    : TXlsWorkbook(WorkbookStream(gridcfb::TCompoundFile(FileBytes)))
+{
+}
+
+TXlsWorkbook::TXlsWorkbook(const std::shared_ptr<gridcfb::TStream> &Stream) : FStream(Stream)
+{
+    TRecordCursor cur(*FStream, 0);
     TRecord r;
     if (!cur.Next(r) || r.Type != rtBof || r.Size < 4)
         Damaged(QStringLiteral("the workbook does not start with a BOF record"));
@@ -355,7 +383,8 @@ TXlsWorkbook::TXlsWorkbook(const QByteArray &FileBytes)
         case rtXf:
             if (r.Size < 4)
                 Damaged(QStringLiteral("an XF record is cut short"));
-            xfFormats.push_back(U16(r.Data + 2));
+            if (xfFormats.size() < size_t(kMaxXf) * 16)
+                xfFormats.push_back(U16(r.Data + 2));
             break;
         case rtBoundSheet: {
             QString name;
@@ -363,44 +392,42 @@ TXlsWorkbook::TXlsWorkbook(const QByteArray &FileBytes)
                 Damaged(QStringLiteral("a BOUNDSHEET record is cut short"));
             const quint32 at = U32(r.Data);
             const quint8 type = r.Data[5];
+            if (at >= FStream->Size())
+                Damaged(QStringLiteral("the sheet \"%1\" lies beyond the end of the stream").arg(name));
+            for (const TBoundSheet &b : FBound)
+                if (b.At == at)
+                    Damaged(QStringLiteral("the sheets \"%1\" and \"%2\" start at the same offset %3")
+                                .arg(b.Name, name)
+                                .arg(at));
+            if (FBound.size() >= 65536)
+                Damaged(QStringLiteral("the workbook lists more than 65536 sheets"));
+            FBound.push_back({name, at, r.Data[4], type});
             if (type != 0) {
                 sheetOfTab.push_back(-1);
                 break;
             }
-            if (qint64(at) >= FStream.size())
-                Damaged(QStringLiteral("the sheet \"%1\" lies beyond the end of the stream").arg(name));
             sheetOfTab.push_back(int(FSheetNames.size()));
             FSheetNames << name;
             FSheetAt.push_back(at);
             break;
         }
-        case rtSst: {
+        case rtSst:
             if (r.Size < 8)
                 Damaged(QStringLiteral("the SST record is cut short"));
-            std::vector<std::pair<const uchar *, int>> pieces{{r.Data + 8, r.Size - 8}};
-            cur.TakeContinues(pieces);
-            const quint32 unique = U32(r.Data + 4);
-            qint64 bytes = 0;
-            for (const auto &p : pieces)
-                bytes += p.second;
-            // Every string takes three bytes at least: the count cannot ask
-            // for more room than the record has.
-            FShared.reserve(size_t(std::min<qint64>(unique, bytes / 3)));
-            FSharedTexts.reserve(qsizetype(bytes));
-            TContinuedData d(std::move(pieces));
-            for (quint32 i = 0; i < unique && !d.AtEnd(); ++i) {
-                const qsizetype at = FSharedTexts.size();
-                d.RichString(FSharedTexts);
-                FShared.emplace_back(at, FSharedTexts.size() - at);
-            }
+            // Its strings are read when a sheet shows them.
+            if (FSstAt < 0)
+                FSstAt = qint64(r.At);
             break;
-        }
         default:
             break;
         }
     }
     if (!cur.Ended())
         Damaged(QStringLiteral("the workbook's global records end without an EOF record (truncated?)"));
+    FGlobalsEnd = cur.Position();
+    for (const TBoundSheet &b : FBound)
+        if (b.At < FGlobalsEnd)
+            Damaged(QStringLiteral("the sheet \"%1\" starts inside the workbook's global records").arg(b.Name));
     FDateXf.reserve(xfFormats.size());
     for (int id : xfFormats) {
         const auto it = formats.find(id);
@@ -419,62 +446,85 @@ int TXlsWorkbook::FindSheet(const QString &Name) const
     return -1;
 }
 
-gridxlsx::TSheetCells TXlsWorkbook::ReadSheet(int Index) const { return Read(Index, nullptr); }
+gridxlsx::TSheetCells TXlsWorkbook::ReadSheet(int Index) const { return Read(Index, true); }
 
-std::vector<TSheetValue> TXlsWorkbook::ReadSheetValues(int Index) const
+quint32 TXlsWorkbook::WalkShared(std::vector<std::pair<quint32, size_t>> *Wanted, gridxlsx::TSheetCells *Out) const
 {
-    std::vector<TSheetValue> values;
-    Read(Index, &values);
-    return values;
+    if (FSstAt < 0)
+        return 0;
+    if (!Wanted && FSharedCount >= 0)
+        return quint32(FSharedCount);
+    TRecordCursor cur(*FStream, quint64(FSstAt));
+    TRecord r;
+    if (!cur.Next(r) || r.Type != rtSst || r.Size < 8)
+        Damaged(QStringLiteral("the SST record is cut short"));
+    const quint32 unique = U32(r.Data + 4);
+    TContinuedData d(cur, r.Data + 8, r.Size - 8);
+    size_t next = 0;
+    const size_t wanted = Wanted ? Wanted->size() : 0;
+    quint32 i = 0;
+    for (; i < unique && !d.AtEnd(); ++i) {
+        if (next < wanted && (*Wanted)[next].first == i) {
+            // Held once, however many cells show it.
+            const qsizetype at = Out->Texts.size();
+            d.RichString(&Out->Texts);
+            ++DecodedShared;
+            for (; next < wanted && (*Wanted)[next].first == i; ++next) {
+                Out->Cells[(*Wanted)[next].second].At = at;
+                Out->Cells[(*Wanted)[next].second].Size = Out->Texts.size() - at;
+            }
+        } else {
+            d.RichString(nullptr);
+        }
+    }
+    FSharedCount = i;
+    return i;
 }
 
-gridxlsx::TSheetCells TXlsWorkbook::Read(int Index, std::vector<TSheetValue> *Values) const
+gridxlsx::TSheetCells TXlsWorkbook::Read(int Index, bool Keep) const
 {
-    using TKind = TSheetValue::TKind;
     if (Index < 0 || Index >= FSheetNames.size())
         throw EXlsError(QStringLiteral("The workbook has no sheet %1").arg(Index + 1));
     const QString &sheetName = FSheetNames[Index];
     gridxlsx::TSheetCells out;
-    // A shared string is held once in the sheet's texts, however many cells
-    // show it.
-    std::vector<qsizetype> sharedAt(FShared.size(), -1);
     qint64 chars = 0;
-    const auto keep = [&](int row, int col, TKind kind, double v, QStringView text) {
-        if (Values)
-            Values->push_back({row, col, kind, v, text.toString()});
+    // Cells showing a shared string: the string's index and the cell, set
+    // when the sheet is read whole.
+    std::vector<std::pair<quint32, size_t>> shared;
+    qint64 highestShared = -1;
+    // A worksheet holds 65536 x 256 cells: more cell records than that
+    // write some cell again and again.
+    qint64 cellRecords = 0;
+    const qint64 maxCells = qint64(MaxSheetRows) * MaxSheetCols;
+    const auto place = [&](int row, int col) {
+        if (col > MaxSheetCols)
+            Damaged(QStringLiteral("a cell of \"%1\" lies in column %2, beyond the %3 columns a worksheet holds")
+                        .arg(sheetName)
+                        .arg(col)
+                        .arg(MaxSheetCols));
+        if (++cellRecords > maxCells)
+            Damaged(QStringLiteral("the sheet \"%1\" has more cell records than a worksheet has cells").arg(sheetName));
+        out.Touch(row, col);
     };
     const auto addText = [&](int row, int col, QStringView text) {
-        if (col > gridxlsx::MaxSheetCols)
-            Damaged(QStringLiteral("a cell of \"%1\" lies in column %2").arg(sheetName).arg(col));
+        place(row, col);
+        if (!Keep)
+            return;
         chars += text.size();
         out.Add(row, col, text);
-    };
-    const auto addString = [&](int row, int col, QStringView text) {
-        addText(row, col, text);
-        keep(row, col, TKind::Text, 0, text);
-    };
-    const auto addBool = [&](int row, int col, bool v) {
-        addText(row, col, v ? QStringView(u"True") : QStringView(u"False"));
-        keep(row, col, TKind::Bool, v ? 1 : 0, {});
     };
     const auto addNumber = [&](int row, int col, int xf, double v) {
         if (!std::isfinite(v))
             Damaged(QStringLiteral("a cell of \"%1\" holds no number").arg(sheetName));
+        if (!Keep) {
+            place(row, col);
+            return;
+        }
         const bool date = xf >= 0 && size_t(xf) < FDateXf.size() && FDateXf[size_t(xf)];
         addText(row, col, date ? gridxlsx::DateText(v, FDate1904) : FloatToStr(v));
-        keep(row, col, date ? TKind::Date : TKind::Number, date && FDate1904 ? v + 1462 : v, {});
-    };
-    const auto touch = [&](int row, int col) {
-        if (col > gridxlsx::MaxSheetCols)
-            Damaged(QStringLiteral("a cell of \"%1\" lies in column %2").arg(sheetName).arg(col));
-        out.Touch(row, col);
-    };
-    const auto addError = [&](int row, int col, int code) {
-        touch(row, col);
-        keep(row, col, TKind::Error, code, {});
     };
 
-    TRecordCursor cur(FStream, qsizetype(FSheetAt[size_t(Index)]));
+    TRecordCursor cur(*FStream, quint64(FSheetAt[size_t(Index)]));
     TRecord r;
     if (!cur.Next(r) || r.Type != rtBof || r.Size < 4 || U16(r.Data + 2) != kWorksheet)
         Damaged(QStringLiteral("the sheet \"%1\" does not start with a worksheet BOF record").arg(sheetName));
@@ -491,7 +541,7 @@ gridxlsx::TSheetCells TXlsWorkbook::Read(int Index, std::vector<TSheetValue> *Va
             if (r.Size < 6)
                 Damaged(QStringLiteral("a cell record of \"%1\" is cut short").arg(sheetName));
             if (pending)
-                touch(pendingRow, pendingCol); // its STRING never came
+                place(pendingRow, pendingCol); // its STRING never came
             pending = false;
         }
         const int row = isCell ? U16(d) + 1 : 0, col = isCell ? U16(d + 2) + 1 : 0, xf = isCell ? U16(d + 4) : 0;
@@ -501,36 +551,34 @@ gridxlsx::TSheetCells TXlsWorkbook::Read(int Index, std::vector<TSheetValue> *Va
                 Damaged(QStringLiteral("the DIMENSION record of \"%1\" is cut short").arg(sheetName));
             const quint32 firstRow = U32(d), endRow = U32(d + 4);
             const quint16 firstCol = U16(d + 8), endCol = U16(d + 10);
-            const qint64 rows = qint64(endRow) - firstRow, cols = qint64(endCol) - firstCol;
-            if (rows < 0 || cols < 0 || endRow > quint32(MaxSheetRows) || endCol > gridxlsx::MaxSheetCols ||
-                !gridload::FitsGrid(cols, rows))
-                throw EXlsError(QStringLiteral("The sheet \"%1\" claims %2 x %3 cells, more than a grid loads")
-                                    .arg(sheetName)
-                                    .arg(cols)
-                                    .arg(rows));
+            if (firstRow > endRow || firstCol > endCol || endRow > quint32(MaxSheetRows) || endCol > MaxSheetCols)
+                Damaged(QStringLiteral("the DIMENSION record of \"%1\" claims columns %2 to %3 and rows %4 to %5, "
+                                       "more than a worksheet holds (%6 x %7 cells)")
+                            .arg(sheetName)
+                            .arg(firstCol + 1)
+                            .arg(endCol)
+                            .arg(qint64(firstRow) + 1)
+                            .arg(endRow)
+                            .arg(MaxSheetCols)
+                            .arg(MaxSheetRows));
             break;
         }
         case rtLabelSst: {
             if (r.Size < 10)
                 Damaged(QStringLiteral("a LABELSST record of \"%1\" is cut short").arg(sheetName));
             const quint32 i = U32(d + 6);
-            if (i >= FShared.size())
-                throw Exception(QStringLiteral("Incorrect XLS file"));
-            const auto [at, size] = FShared[i];
-            if (size == 0) {
-                touch(row, col);
-                break;
+            if (FSstAt < 0)
+                Incorrect(QStringLiteral("the cell %1:%2 of \"%3\" shows a shared string, but the workbook has no "
+                                         "shared string table")
+                              .arg(row)
+                              .arg(col)
+                              .arg(sheetName));
+            place(row, col);
+            highestShared = std::max<qint64>(highestShared, i);
+            if (Keep) {
+                out.Cells.push_back({row, col, 0, 0});
+                shared.emplace_back(i, out.Cells.size() - 1);
             }
-            if (col > gridxlsx::MaxSheetCols)
-                Damaged(QStringLiteral("a cell of \"%1\" lies in column %2").arg(sheetName).arg(col));
-            if (sharedAt[i] < 0) {
-                sharedAt[i] = out.Texts.size();
-                out.Texts += QStringView(FSharedTexts).mid(at, size);
-            }
-            out.Touch(row, col);
-            out.Cells.push_back({row, col, sharedAt[i], size});
-            chars += size;
-            keep(row, col, TKind::Text, 0, QStringView(FSharedTexts).mid(at, size));
             break;
         }
         case rtLabel:
@@ -539,9 +587,9 @@ gridxlsx::TSheetCells TXlsWorkbook::Read(int Index, std::vector<TSheetValue> *Va
             if (!PlainString(d, r.Size, 6, false, text))
                 Damaged(QStringLiteral("a LABEL record of \"%1\" is cut short").arg(sheetName));
             if (text.isEmpty())
-                touch(row, col);
+                place(row, col);
             else
-                addString(row, col, text);
+                addText(row, col, text);
             break;
         }
         case rtNumber:
@@ -567,9 +615,9 @@ gridxlsx::TSheetCells TXlsWorkbook::Read(int Index, std::vector<TSheetValue> *Va
             if (r.Size < 8)
                 Damaged(QStringLiteral("a BOOLERR record of \"%1\" is cut short").arg(sheetName));
             if (d[7] == 0)
-                addBool(row, col, d[6] != 0);
+                addText(row, col, d[6] != 0 ? QStringView(u"True") : QStringView(u"False"));
             else
-                addError(row, col, d[6]);
+                place(row, col);
             break;
         case rtFormula: {
             if (r.Size < 20)
@@ -585,32 +633,28 @@ gridxlsx::TSheetCells TXlsWorkbook::Read(int Index, std::vector<TSheetValue> *Va
                 pendingCol = col;
                 break;
             case 1:
-                addBool(row, col, d[8] != 0);
+                addText(row, col, d[8] != 0 ? QStringView(u"True") : QStringView(u"False"));
                 break;
-            case 2:
-                addError(row, col, d[8]);
-                break;
-            default: // an empty text
-                touch(row, col);
+            default: // an error value, or an empty text
+                place(row, col);
                 break;
             }
             break;
         }
         case rtString: {
-            std::vector<std::pair<const uchar *, int>> pieces{{d, r.Size}};
-            cur.TakeContinues(pieces);
-            if (!pending)
-                break;
-            pending = false;
-            TContinuedData data(std::move(pieces));
+            // The text is read (and checked) even when no formula waits for it.
+            TContinuedData data(cur, d, r.Size);
             QString text;
             const int count = data.Word();
             const uchar flags = data.Byte();
-            data.Chars(count, (flags & 0x01) != 0, text);
-            if (text.isEmpty())
-                touch(pendingRow, pendingCol);
+            data.Chars(count, (flags & 0x01) != 0, pending && Keep ? &text : nullptr);
+            if (!pending)
+                break;
+            pending = false;
+            if (!Keep || text.isEmpty())
+                place(pendingRow, pendingCol);
             else
-                addString(pendingRow, pendingCol, text);
+                addText(pendingRow, pendingCol, text);
             break;
         }
         default:
@@ -624,9 +668,37 @@ gridxlsx::TSheetCells TXlsWorkbook::Read(int Index, std::vector<TSheetValue> *Va
     if (!cur.Ended())
         Damaged(QStringLiteral("the sheet \"%1\" ends without an EOF record (truncated?)").arg(sheetName));
     if (pending)
-        touch(pendingRow, pendingCol);
+        place(pendingRow, pendingCol);
+
+    // The shared strings the sheet shows, in one walk over the whole table
+    // (every string checked, only these decoded).
+    if (highestShared >= 0) {
+        const auto byItem = [](const std::pair<quint32, size_t> &a, const std::pair<quint32, size_t> &b) {
+            return a.first < b.first;
+        };
+        if (!std::is_sorted(shared.begin(), shared.end(), byItem))
+            std::stable_sort(shared.begin(), shared.end(), byItem);
+        const quint32 count = WalkShared(Keep ? &shared : nullptr, &out);
+        if (highestShared >= qint64(count))
+            Incorrect(QStringLiteral("a cell of \"%1\" shows shared string %2, but the table holds %3 strings")
+                          .arg(sheetName)
+                          .arg(highestShared)
+                          .arg(count));
+        if (Keep) {
+            for (const auto &[item, cell] : shared)
+                chars += out.Cells[cell].Size;
+            if (chars > MaxLoadChars)
+                throw EXlsError(QStringLiteral("The sheet \"%1\" holds more than %2 characters, more than a grid loads")
+                                    .arg(sheetName)
+                                    .arg(MaxLoadChars));
+            // Cells whose string is empty stay in the used range only.
+            out.Cells.erase(std::remove_if(out.Cells.begin(), out.Cells.end(),
+                                           [](const gridxlsx::TSheetCell &c) { return c.Size == 0; }),
+                            out.Cells.end());
+        }
+    }
     const gridxlsx::TRangeAddress &u = out.Used;
-    if (!out.Empty && !gridload::FitsGrid(u.LastCol - u.FirstCol + 1, u.LastRow - u.FirstRow + 1))
+    if (Keep && !out.Empty && !gridload::FitsGrid(u.LastCol - u.FirstCol + 1, u.LastRow - u.FirstRow + 1))
         throw EXlsError(QStringLiteral("The sheet \"%1\" spans %2 x %3 cells, more than a grid loads")
                             .arg(sheetName)
                             .arg(u.LastCol - u.FirstCol + 1)
@@ -703,6 +775,21 @@ void AddRecord(QByteArray &out, quint16 type, const QByteArray &data)
     out += data;
 }
 
+// A record written into a sink.
+void PutRecord(gridcfb::TSink &out, quint16 type, const uchar *data, int size)
+{
+    Q_ASSERT(size <= kMaxRecordData);
+    char head[4];
+    qToLittleEndian<quint16>(type, head);
+    qToLittleEndian<quint16>(quint16(size), head + 2);
+    out.Write(head, 4);
+    out.Write(reinterpret_cast<const char *>(data), size);
+}
+void PutRecord(gridcfb::TSink &out, quint16 type, const QByteArray &data)
+{
+    PutRecord(out, type, reinterpret_cast<const uchar *>(data.constData()), int(data.size()));
+}
+
 bool Wide(QStringView s)
 {
     return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() > 0xFF; });
@@ -736,108 +823,122 @@ QByteArray BofRecord(quint16 type)
     return b;
 }
 
-// The shared string table: the SST record and as many CONTINUE records as it
-// needs. A string's head never splits; its characters may, and the piece in
-// the next record starts with the width flag again.
-void AddSharedStrings(QByteArray &out, const QStringList &strings, quint32 total)
+QByteArray BoundSheetRecord(quint32 at, quint8 state, quint8 kind, const QString &name)
 {
-    QByteArray rec;
-    quint16 type = rtSst;
-    AddU32(rec, total);
-    AddU32(rec, quint32(strings.size()));
-    const auto flush = [&] {
-        AddRecord(out, type, rec);
-        rec.clear();
-        type = rtContinue;
-    };
-    for (const QString &s : strings) {
+    QByteArray b;
+    AddU32(b, at);
+    b += char(state);
+    b += char(kind);
+    b += char(name.size());
+    const bool wide = Wide(name);
+    b += char(wide ? 1 : 0);
+    AddChars(b, name, wide);
+    return b;
+}
+
+// The cell format every written cell takes (General), after the style formats.
+const unsigned char kCellXf[20] = {0, 0, 0, 0, 0x01, 0x00, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0x20};
+
+// The shared string table written into a sink: the SST record and as many
+// CONTINUE records as it needs. A string's head never splits; its
+// characters may, and the piece in the next record starts with the width
+// flag again.
+class TSstWriter
+{
+public:
+    TSstWriter(gridcfb::TSink &out, quint32 total, quint32 unique) : FOut(out)
+    {
+        AddU32(FRec, total);
+        AddU32(FRec, unique);
+    }
+    void Add(QStringView s)
+    {
         const bool wide = Wide(s);
         const int unit = wide ? 2 : 1;
-        if (rec.size() + 3 + (s.isEmpty() ? 0 : unit) > kMaxRecordData)
-            flush();
-        AddU16(rec, quint16(s.size()));
-        rec += char(wide ? 1 : 0);
+        if (FRec.size() + 3 + (s.isEmpty() ? 0 : unit) > kMaxRecordData)
+            Flush();
+        AddU16(FRec, quint16(s.size()));
+        FRec += char(wide ? 1 : 0);
         qsizetype done = 0;
         while (done < s.size()) {
-            qsizetype room = (kMaxRecordData - rec.size()) / unit;
+            qsizetype room = (kMaxRecordData - FRec.size()) / unit;
             if (room == 0) {
-                flush();
-                rec += char(wide ? 1 : 0);
+                Flush();
+                FRec += char(wide ? 1 : 0);
                 room = (kMaxRecordData - 1) / unit;
             }
             const qsizetype take = std::min(room, s.size() - done);
-            AddChars(rec, QStringView(s).mid(done, take), wide);
+            AddChars(FRec, s.mid(done, take), wide);
             done += take;
         }
     }
-    AddRecord(out, type, rec);
-}
+    void Finish() { PutRecord(FOut, FType, FRec); }
 
-QByteArray WorkbookStream(const std::vector<TSheetRows> &sheets)
+private:
+    void Flush()
+    {
+        PutRecord(FOut, FType, FRec);
+        FRec.clear();
+        FType = rtContinue;
+    }
+    gridcfb::TSink &FOut;
+    QByteArray FRec;
+    quint16 FType = rtSst;
+};
+
+// Counts what is written into it.
+class TCountSink : public gridcfb::TSink
 {
-    // Every text cell shows a shared string; numbers are NUMBER cells.
-    QStringList strings;
-    QHash<QString, quint32> index;
-    quint32 total = 0;
-    enum class TOut { String, Number, Date, DateTime, Time, Bool, Error };
+public:
+    using TSink::Write;
+    void Write(const char *, qsizetype count) override { Count += quint64(count); }
+    quint64 Count = 0;
+};
+
+class TBytesSink : public gridcfb::TSink
+{
+public:
+    using TSink::Write;
+    explicit TBytesSink(QByteArray &out) : FOut(out) {}
+    void Write(const char *data, qsizetype count) override { FOut.append(data, count); }
+
+private:
+    QByteArray &FOut;
+};
+
+// Writes into a file being saved; a failed write refuses the save.
+class TFileSink : public gridcfb::TSink
+{
+public:
+    using TSink::Write;
+    explicit TFileSink(QSaveFile &file) : FFile(file) {}
+    void Write(const char *data, qsizetype count) override
+    {
+        if (FFile.write(data, count) != count)
+            throw EXlsError(QStringLiteral("Cannot write \"%1\": %2").arg(FFile.fileName(), FFile.errorString()));
+    }
+
+private:
+    QSaveFile &FFile;
+};
+
+// The cells of one sheet of texts, ready to write: plain decimal numbers as
+// numbers, other texts as shared strings (numbered from Base on, each text
+// once), checked against the format's limits.
+struct TNewSheet {
     struct TCell {
         quint16 Row, Col;
-        TOut Kind;
+        bool Number;
         double Value;
         quint32 String;
     };
-    std::vector<std::vector<TCell>> cells(sheets.size());
-    for (size_t k = 0; k < sheets.size(); ++k) {
-        const TSheetRows &sh = sheets[k];
+    std::vector<TCell> Cells;
+    QStringList Strings; // new ones, in order
+    quint32 References = 0;
+
+    TNewSheet(const TSheetRows &sh, QHash<QString, quint32> &index, quint32 base)
+    {
         CheckSheetName(sh.Name);
-        // Takes one cell (0-based), checked against the format's limits.
-        const auto add = [&](qint64 r, qint64 c, TOut kind, double value, const QString &text) {
-            if (r >= MaxSheetRows)
-                throw EXlsError(QStringLiteral("The sheet \"%1\" has %2 rows; a .xls worksheet holds at most %3")
-                                    .arg(sh.Name)
-                                    .arg(r + 1)
-                                    .arg(MaxSheetRows));
-            if (c >= MaxSheetCols)
-                throw EXlsError(QStringLiteral("The sheet \"%1\" has %2 columns; a .xls worksheet holds at most %3")
-                                    .arg(sh.Name)
-                                    .arg(c + 1)
-                                    .arg(MaxSheetCols));
-            TCell cell{quint16(r), quint16(c), kind, value, 0};
-            if (kind == TOut::String) {
-                if (text.size() > MaxCellText)
-                    throw EXlsError(QStringLiteral("A cell of the sheet \"%1\" holds %2 characters; a .xls cell "
-                                                   "holds at most %3")
-                                        .arg(sh.Name)
-                                        .arg(text.size())
-                                        .arg(MaxCellText));
-                const auto it = index.constFind(text);
-                if (it != index.constEnd())
-                    cell.String = it.value();
-                else {
-                    cell.String = quint32(strings.size());
-                    index.insert(text, cell.String);
-                    strings << text;
-                }
-                ++total;
-            }
-            cells[k].push_back(cell);
-        };
-        if (sh.Carried) {
-            for (const TSheetValue &v : sh.Values) {
-                TOut kind = TOut::String;
-                switch (v.Kind) {
-                case TSheetValue::TKind::Text: kind = TOut::String; break;
-                case TSheetValue::TKind::Number: kind = TOut::Number; break;
-                case TSheetValue::TKind::Date:
-                    kind = v.Value < 1 ? TOut::Time : v.Value == std::floor(v.Value) ? TOut::Date : TOut::DateTime;
-                    break;
-                case TSheetValue::TKind::Bool: kind = TOut::Bool; break;
-                case TSheetValue::TKind::Error: kind = TOut::Error; break;
-                }
-                add(v.Row - 1, v.Col - 1, kind, v.Value, v.Text);
-            }
-            continue;
-        }
         if (sh.Rows.size() > size_t(MaxSheetRows))
             throw EXlsError(QStringLiteral("The sheet \"%1\" has %2 rows; a .xls worksheet holds at most %3")
                                 .arg(sh.Name)
@@ -851,13 +952,97 @@ QByteArray WorkbookStream(const std::vector<TSheetRows> &sheets)
                     text.remove(QLatin1Char('\r'));
                 if (text.isEmpty())
                     continue;
-                double value = 0;
-                if (PlainNumber(text, value))
-                    add(qint64(r), c, TOut::Number, value, QString());
-                else
-                    add(qint64(r), c, TOut::String, 0, text);
+                if (c >= MaxSheetCols)
+                    throw EXlsError(QStringLiteral("The sheet \"%1\" has %2 columns; a .xls worksheet holds at most %3")
+                                        .arg(sh.Name)
+                                        .arg(c + 1)
+                                        .arg(MaxSheetCols));
+                TCell cell{quint16(r), quint16(c), false, 0, 0};
+                if (PlainNumber(text, cell.Value)) {
+                    cell.Number = true;
+                } else {
+                    if (text.size() > MaxCellText)
+                        throw EXlsError(QStringLiteral("A cell of the sheet \"%1\" holds %2 characters; a .xls cell "
+                                                       "holds at most %3")
+                                            .arg(sh.Name)
+                                            .arg(text.size())
+                                            .arg(MaxCellText));
+                    const auto it = index.constFind(text);
+                    if (it != index.constEnd())
+                        cell.String = it.value();
+                    else {
+                        cell.String = base + quint32(index.size());
+                        index.insert(text, cell.String);
+                        Strings << text;
+                    }
+                    ++References;
+                }
+                Cells.push_back(cell);
             }
         }
+    }
+
+    // The sheet's substream; its cells in format Xf, the first sheet
+    // selected and shown.
+    QByteArray Stream(quint16 xf, bool first) const
+    {
+        QByteArray s;
+        AddRecord(s, rtBof, BofRecord(kWorksheet));
+        {
+            quint32 rows = 0;
+            quint16 cols = 0;
+            for (const TCell &c : Cells) {
+                rows = std::max<quint32>(rows, c.Row + 1u);
+                cols = std::max<quint16>(cols, quint16(c.Col + 1));
+            }
+            QByteArray b;
+            AddU32(b, 0);
+            AddU32(b, rows);
+            AddU16(b, 0);
+            AddU16(b, cols);
+            AddU16(b, 0);
+            AddRecord(s, rtDimension, b);
+        }
+        for (const TCell &c : Cells) {
+            QByteArray b;
+            AddU16(b, c.Row);
+            AddU16(b, c.Col);
+            AddU16(b, xf);
+            if (c.Number) {
+                AddF64(b, c.Value);
+                AddRecord(s, rtNumber, b);
+            } else {
+                AddU32(b, c.String);
+                AddRecord(s, rtLabelSst, b);
+            }
+        }
+        {
+            QByteArray b;
+            // Grid lines, headers, zeros, outline symbols, default colours.
+            AddU16(b, first ? 0x06B6 : 0x00B6);
+            AddU16(b, 0);
+            AddU16(b, 0);
+            AddU32(b, 64);
+            AddU16(b, 0);
+            AddU16(b, 0);
+            AddU32(b, 0);
+            AddRecord(s, rtWindow2, b);
+        }
+        AddRecord(s, rtEof, {});
+        return s;
+    }
+};
+
+QByteArray NewWorkbookStream(const std::vector<TSheetRows> &sheets)
+{
+    QHash<QString, quint32> index;
+    std::vector<TNewSheet> cells;
+    QStringList strings;
+    quint32 total = 0;
+    for (const TSheetRows &sh : sheets) {
+        cells.emplace_back(sh, index, quint32(strings.size()));
+        strings += cells.back().Strings;
+        total += cells.back().References;
     }
 
     QByteArray globals;
@@ -893,14 +1078,12 @@ QByteArray WorkbookStream(const std::vector<TSheetRows> &sheets)
     // Fifteen style formats, then the cell format every cell uses (15).
     static const unsigned char styleXf[20] = {0, 0, 0, 0, 0xF5, 0xFF, 0x20, 0, 0, 0xF4,
                                               0, 0, 0, 0, 0,    0,    0,    0, 0xC0, 0x20};
-    static const unsigned char cellXf[20] = {0, 0, 0, 0, 0x01, 0x00, 0x20, 0, 0, 0,
-                                             0, 0, 0, 0, 0,    0,    0,    0, 0xC0, 0x20};
     for (int i = 0; i < 15; ++i)
         AddRecord(globals, rtXf, QByteArray(reinterpret_cast<const char *>(styleXf), 20));
-    AddRecord(globals, rtXf, QByteArray(reinterpret_cast<const char *>(cellXf), 20));
+    AddRecord(globals, rtXf, QByteArray(reinterpret_cast<const char *>(kCellXf), 20));
     // 16 to 18: dates, dates with a time, and times, in built-in formats.
     for (quint16 format : {quint16(14), quint16(22), quint16(21)}) {
-        QByteArray xf(reinterpret_cast<const char *>(cellXf), 20);
+        QByteArray xf(reinterpret_cast<const char *>(kCellXf), 20);
         qToLittleEndian<quint16>(format, xf.data() + 2);
         xf[9] = char(0x04); // the format is the cell's own, not its style's
         AddRecord(globals, rtXf, xf);
@@ -914,84 +1097,41 @@ QByteArray WorkbookStream(const std::vector<TSheetRows> &sheets)
     }
     std::vector<qsizetype> boundAt;
     for (const TSheetRows &sh : sheets) {
-        QByteArray b;
-        AddU32(b, 0); // the sheet's offset, set below
-        b += char(0);
-        b += char(0);
-        b += char(sh.Name.size());
-        const bool wide = Wide(sh.Name);
-        b += char(wide ? 1 : 0);
-        AddChars(b, sh.Name, wide);
         boundAt.push_back(globals.size() + 4);
-        AddRecord(globals, rtBoundSheet, b);
+        AddRecord(globals, rtBoundSheet, BoundSheetRecord(0, 0, 0, sh.Name)); // the offset is set below
     }
-    AddSharedStrings(globals, strings, total);
+    {
+        TBytesSink sink(globals);
+        TSstWriter sst(sink, total, quint32(strings.size()));
+        for (const QString &s : strings)
+            sst.Add(s);
+        sst.Finish();
+    }
     AddRecord(globals, rtEof, {});
 
     QByteArray stream = globals;
     for (size_t k = 0; k < sheets.size(); ++k) {
         qToLittleEndian<quint32>(quint32(stream.size()), stream.data() + boundAt[k]);
-        QByteArray s;
-        AddRecord(s, rtBof, BofRecord(kWorksheet));
-        {
-            quint32 rows = 0;
-            quint16 cols = 0;
-            for (const TCell &c : cells[k]) {
-                rows = std::max<quint32>(rows, c.Row + 1u);
-                cols = std::max<quint16>(cols, quint16(c.Col + 1));
-            }
-            QByteArray b;
-            AddU32(b, 0);
-            AddU32(b, rows);
-            AddU16(b, 0);
-            AddU16(b, cols);
-            AddU16(b, 0);
-            AddRecord(s, rtDimension, b);
-        }
-        for (const TCell &c : cells[k]) {
-            QByteArray b;
-            AddU16(b, c.Row);
-            AddU16(b, c.Col);
-            switch (c.Kind) {
-            case TOut::String:
-                AddU16(b, 15);
-                AddU32(b, c.String);
-                AddRecord(s, rtLabelSst, b);
-                break;
-            case TOut::Number:
-            case TOut::Date:
-            case TOut::DateTime:
-            case TOut::Time:
-                AddU16(b, c.Kind == TOut::Number ? 15 : c.Kind == TOut::Date ? 16 : c.Kind == TOut::DateTime ? 17 : 18);
-                AddF64(b, c.Value);
-                AddRecord(s, rtNumber, b);
-                break;
-            case TOut::Bool:
-            case TOut::Error:
-                AddU16(b, 15);
-                b += char(int(c.Value));
-                b += char(c.Kind == TOut::Error ? 1 : 0);
-                AddRecord(s, rtBoolErr, b);
-                break;
-            }
-        }
-        {
-            QByteArray b;
-            // Grid lines, headers, zeros, outline symbols, default colours;
-            // the first sheet selected and shown.
-            AddU16(b, k == 0 ? 0x06B6 : 0x00B6);
-            AddU16(b, 0);
-            AddU16(b, 0);
-            AddU32(b, 64);
-            AddU16(b, 0);
-            AddU16(b, 0);
-            AddU32(b, 0);
-            AddRecord(s, rtWindow2, b);
-        }
-        AddRecord(s, rtEof, {});
-        stream += s;
+        stream += cells[k].Stream(15, k == 0);
     }
     return stream;
+}
+
+void SaveWorkbook(const QString &FileName, quint64 streamSize, const std::function<void(gridcfb::TSink &)> &produce)
+{
+    // Written beside the target and renamed over it when whole: a failure
+    // leaves the old file as it was.
+    QSaveFile f(FileName);
+    if (!f.open(QIODevice::WriteOnly))
+        throw EXlsError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, f.errorString()));
+    TFileSink sink(f);
+    try {
+        gridcfb::WriteCompoundFile(sink, QStringLiteral("Workbook"), streamSize, produce);
+    } catch (const gridcfb::ECompoundFileError &e) {
+        throw EXlsError(e.Message());
+    }
+    if (!f.commit())
+        throw EXlsError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, f.errorString()));
 }
 
 } // namespace
@@ -1000,39 +1140,283 @@ void WriteWorkbook(const QString &FileName, const std::vector<TSheetRows> &Sheet
 {
     if (Sheets.empty())
         throw EXlsError(QStringLiteral("A workbook needs at least one sheet"));
-    const QByteArray file = gridcfb::BuildCompoundFile({{QStringLiteral("Workbook"), WorkbookStream(Sheets)}});
-    // Written beside the target and renamed over it when whole: a failure
-    // leaves the old file as it was.
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(file) != file.size() || !f.commit())
-        throw EXlsError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, f.errorString()));
+    const QByteArray stream = NewWorkbookStream(Sheets);
+    SaveWorkbook(FileName, quint64(stream.size()), [&](gridcfb::TSink &out) { out.Write(stream); });
 }
+
+// A workbook written again with one sheet replaced or added: its global
+// records and its other sheets copied through a record at a time, its shared
+// strings written again with the new sheet's behind them.
+class TWorkbookCopy
+{
+public:
+    TWorkbookCopy(const QString &fileName, const QString &name, const std::vector<QStringList> &rows)
+        : FBook(TXlsWorkbook::Open(fileName)), FStream(*FBook.FStream)
+    {
+        // The workbook is checked whole before anything is written: every
+        // worksheet's records, the shared strings, and where each sheet's
+        // records lie (whole, apart from one another and from the globals).
+        for (int i = 0; i < FBook.FSheetNames.size(); ++i)
+            FBook.Read(i, false);
+        FOldStrings = FBook.WalkShared(nullptr, nullptr);
+        Extents();
+        ScanGlobals();
+
+        // Which sheet the new one replaces, or that it goes behind the last.
+        const int found = FBook.FindSheet(name);
+        for (size_t k = 0; k < FBook.FBound.size(); ++k) {
+            const TXlsWorkbook::TBoundSheet &b = FBook.FBound[k];
+            if (b.Kind != 0 && b.Name.compare(name, Qt::CaseInsensitive) == 0)
+                throw EXlsError(QStringLiteral("The workbook holds a chart or macro sheet named \"%1\"").arg(b.Name));
+            if (b.Kind == 0 && found >= 0 && b.At == FBook.FSheetAt[size_t(found)])
+                FReplaced = qint64(k);
+        }
+        if (FReplaced < 0 && FBook.FBound.size() >= 65535)
+            throw EXlsError(QStringLiteral("The workbook holds as many sheets as the format allows"));
+        FName = name;
+        QHash<QString, quint32> index;
+        FNew = std::make_unique<TNewSheet>(TSheetRows{name, rows}, index, FOldStrings);
+        FNewXf = FXfCount < kMaxXf ? quint16(FXfCount) : quint16(FXfCount > 15 ? 15 : 0);
+        FNewSheet = FNew->Stream(FNewXf, false);
+    }
+
+    void Save(const QString &fileName)
+    {
+        TCountSink globals;
+        Globals(globals, {});
+        // Where every sheet's records go.
+        std::vector<quint32> at;
+        quint64 pos = globals.Count;
+        for (size_t k = 0; k < FBook.FBound.size(); ++k) {
+            at.push_back(quint32(std::min<quint64>(pos, 0xFFFFFFFF)));
+            pos += qint64(k) == FReplaced ? quint64(FNewSheet.size()) : FExtent[k].second - FExtent[k].first;
+        }
+        if (FReplaced < 0) {
+            at.push_back(quint32(std::min<quint64>(pos, 0xFFFFFFFF)));
+            pos += quint64(FNewSheet.size());
+        }
+        if (pos > quint64(gridcfb::MaxFileSize))
+            throw EXlsError(QStringLiteral("The workbook would be larger than %1 bytes").arg(gridcfb::MaxFileSize));
+        SaveWorkbook(fileName, pos, [&](gridcfb::TSink &out) {
+            Globals(out, at);
+            for (size_t k = 0; k < FBook.FBound.size(); ++k) {
+                if (qint64(k) == FReplaced)
+                    out.Write(FNewSheet);
+                else
+                    CopySheet(out, k, at[k]);
+            }
+            if (FReplaced < 0)
+                out.Write(FNewSheet);
+        });
+    }
+
+private:
+    // Where each listed sheet's records begin and end; they must lie apart.
+    void Extents()
+    {
+        for (const TXlsWorkbook::TBoundSheet &b : FBook.FBound) {
+            TRecordCursor cur(FStream, b.At);
+            TRecord r;
+            if (!cur.Next(r) || r.Type != rtBof)
+                Damaged(QStringLiteral("the sheet \"%1\" does not start with a BOF record").arg(b.Name));
+            while (cur.NextOwn(r)) {
+            }
+            if (!cur.Ended())
+                Damaged(QStringLiteral("the sheet \"%1\" ends without an EOF record (truncated?)").arg(b.Name));
+            FExtent.emplace_back(b.At, cur.Position());
+        }
+        std::vector<size_t> order(FExtent.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = k;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return FExtent[a] < FExtent[b]; });
+        for (size_t k = 1; k < order.size(); ++k)
+            if (FExtent[order[k]].first < FExtent[order[k - 1]].second)
+                Damaged(QStringLiteral("the records of the sheets \"%1\" and \"%2\" overlap")
+                            .arg(FBook.FBound[order[k - 1]].Name, FBook.FBound[order[k]].Name));
+    }
+
+    // The global records' last XF and BOUNDSHEET, and how many XFs there are.
+    void ScanGlobals()
+    {
+        TRecordCursor cur(FStream, 0);
+        TRecord r;
+        cur.Next(r); // the BOF, checked when the workbook was read
+        while (cur.NextOwn(r)) {
+            if (r.Type == rtXf) {
+                ++FXfCount;
+                FLastXf = r.At;
+            } else if (r.Type == rtBoundSheet) {
+                FLastBound = r.At;
+                if (FFirstBound == 0)
+                    FFirstBound = r.At;
+            }
+        }
+    }
+
+    // The global records as they were, but for the sheet list (new
+    // offsets, the new sheet), the shared strings (written again), the new
+    // sheet's cell format and the count of sheets of the workbook's own
+    // reference; an empty `at` only counts.
+    void Globals(gridcfb::TSink &out, const std::vector<quint32> &at)
+    {
+        TRecordCursor cur(FStream, 0);
+        TRecord r;
+        cur.Next(r);
+        PutRecord(out, r.Type, r.Data, r.Size);
+        const size_t sheets = FBook.FBound.size() + (FReplaced < 0 ? 1 : 0);
+        const auto offset = [&](size_t k) { return at.empty() ? 0u : at[k]; };
+        size_t bound = 0;
+        bool sstDone = false, dropContinues = false;
+        const auto newXf = [&] {
+            if (FNewXf == FXfCount)
+                PutRecord(out, rtXf, kCellXf, 20);
+        };
+        int depth = 1;
+        while (cur.Next(r)) {
+            // Substreams embedded in the globals (none that a spreadsheet
+            // program writes) go through as they are.
+            if (r.Type == rtBof || depth > 1) {
+                depth += r.Type == rtBof ? 1 : r.Type == rtEof ? -1 : 0;
+                PutRecord(out, r.Type, r.Data, r.Size);
+                continue;
+            }
+            if (r.Type == rtContinue) {
+                if (!dropContinues)
+                    PutRecord(out, r.Type, r.Data, r.Size);
+                continue;
+            }
+            dropContinues = false;
+            if (FXfCount == 0 && r.At == (FFirstBound ? FFirstBound : quint64(-1)))
+                newXf();
+            switch (r.Type) {
+            case rtBoundSheet: {
+                const TXlsWorkbook::TBoundSheet &b = FBook.FBound[bound];
+                PutRecord(out, rtBoundSheet,
+                          BoundSheetRecord(offset(bound), b.State, b.Kind, qint64(bound) == FReplaced ? FName : b.Name));
+                ++bound;
+                if (r.At == FLastBound && FReplaced < 0)
+                    PutRecord(out, rtBoundSheet, BoundSheetRecord(offset(FBook.FBound.size()), 0, 0, FName));
+                break;
+            }
+            case rtXf:
+                PutRecord(out, r.Type, r.Data, r.Size);
+                if (r.At == FLastXf)
+                    newXf();
+                break;
+            case rtSst:
+                if (!sstDone)
+                    Shared(out, r);
+                sstDone = true;
+                dropContinues = true;
+                break;
+            case rtExtSst:
+                // Offsets into the old table: no longer true, and optional.
+                dropContinues = true;
+                break;
+            case rtSupBook:
+                if (r.Size == 4 && U16(r.Data + 2) == 0x0401) {
+                    // The workbook's reference to itself counts its sheets.
+                    QByteArray b(reinterpret_cast<const char *>(r.Data), 4);
+                    qToLittleEndian<quint16>(quint16(sheets), b.data());
+                    PutRecord(out, r.Type, b);
+                } else {
+                    PutRecord(out, r.Type, r.Data, r.Size);
+                }
+                break;
+            case rtEof:
+                if (FXfCount == 0 && FFirstBound == 0)
+                    newXf();
+                if (FLastBound == 0 && FReplaced < 0)
+                    PutRecord(out, rtBoundSheet, BoundSheetRecord(offset(FBook.FBound.size()), 0, 0, FName));
+                if (!sstDone) {
+                    TSstWriter sst(out, FNew->References, quint32(FNew->Strings.size()));
+                    for (const QString &s : FNew->Strings)
+                        sst.Add(s);
+                    sst.Finish();
+                }
+                PutRecord(out, r.Type, r.Data, r.Size);
+                return;
+            default:
+                PutRecord(out, r.Type, r.Data, r.Size);
+                break;
+            }
+        }
+    }
+
+    // The old table's strings, in their order (so the copied sheets' cells
+    // keep showing theirs), then the new sheet's.
+    void Shared(gridcfb::TSink &out, const TRecord &head)
+    {
+        const quint32 total = U32(head.Data);
+        TSstWriter sst(out, total + FNew->References, FOldStrings + quint32(FNew->Strings.size()));
+        TRecordCursor cur(FStream, quint64(FBook.FSstAt));
+        TRecord r;
+        cur.Next(r);
+        TContinuedData d(cur, r.Data + 8, r.Size - 8);
+        QString s;
+        for (quint32 i = 0; i < FOldStrings; ++i) {
+            s.resize(0);
+            d.RichString(&s);
+            sst.Add(s);
+        }
+        for (const QString &n : FNew->Strings)
+            sst.Add(n);
+        sst.Finish();
+    }
+
+    // A sheet's records as they are; its INDEX record's offsets (of the
+    // sheet's DBCELL records, from the stream's start) moved with the sheet.
+    void CopySheet(gridcfb::TSink &out, size_t k, quint32 newAt)
+    {
+        const quint64 delta = quint64(newAt) - FExtent[k].first;
+        TRecordCursor cur(FStream, FExtent[k].first);
+        TRecord r;
+        int depth = 0;
+        while (cur.Position() < FExtent[k].second && cur.Next(r)) {
+            if (r.Type == rtBof)
+                ++depth;
+            if (r.Type == rtIndex && depth == 1 && r.Size >= 16) {
+                QByteArray b(reinterpret_cast<const char *>(r.Data), r.Size);
+                const auto move = [&](qsizetype p) {
+                    const quint32 v = qFromLittleEndian<quint32>(b.constData() + p);
+                    if (v != 0)
+                        qToLittleEndian<quint32>(quint32(v + delta), b.data() + p);
+                };
+                move(12);
+                for (qsizetype p = 16; p + 4 <= b.size(); p += 4)
+                    move(p);
+                PutRecord(out, r.Type, b);
+            } else {
+                PutRecord(out, r.Type, r.Data, r.Size);
+            }
+            if (r.Type == rtEof)
+                --depth;
+        }
+    }
+
+    TXlsWorkbook FBook;
+    gridcfb::TStream &FStream;
+    quint32 FOldStrings = 0;
+    std::vector<std::pair<quint64, quint64>> FExtent; // per listed sheet: its records' start and end
+    int FXfCount = 0;
+    quint64 FLastXf = 0, FFirstBound = 0, FLastBound = 0;
+    qint64 FReplaced = -1; // the listed sheet the new one replaces
+    QString FName;
+    std::unique_ptr<TNewSheet> FNew;
+    quint16 FNewXf = 0;
+    QByteArray FNewSheet;
+};
 
 void WriteSheet(const QString &FileName, const QString &SheetName, const std::vector<QStringList> &Rows)
 {
     const QString name = SheetName.isEmpty() ? QStringLiteral("Sheet1") : SheetName;
     CheckSheetName(name);
-    std::vector<TSheetRows> sheets;
-    if (!SheetName.isEmpty() && QFileInfo::exists(FileName)) {
-        // The other sheets are read whole first: a workbook that cannot be
-        // read is refused and stays as it was.
-        const TXlsWorkbook book = TXlsWorkbook::Open(FileName);
-        for (int i = 0; i < book.SheetNames().size(); ++i) {
-            TSheetRows sh{book.SheetNames()[i], {}, true, book.ReadSheetValues(i)};
-            sheets.push_back(std::move(sh));
-        }
+    if (SheetName.isEmpty() || !QFileInfo::exists(FileName)) {
+        WriteWorkbook(FileName, {TSheetRows{name, Rows}});
+        return;
     }
-    const int found = [&] {
-        for (int i = int(sheets.size()) - 1; i >= 0; --i)
-            if (sheets[size_t(i)].Name == name)
-                return i;
-        return -1;
-    }();
-    if (found >= 0)
-        sheets[size_t(found)] = TSheetRows{name, Rows, false, {}};
-    else
-        sheets.push_back(TSheetRows{name, Rows, false, {}});
-    WriteWorkbook(FileName, sheets);
+    TWorkbookCopy copy(FileName, name, Rows);
+    copy.Save(FileName);
 }
 
 } // namespace gridxls

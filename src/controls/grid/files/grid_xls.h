@@ -8,7 +8,9 @@
 //
 // Reading is all-or-nothing, as for .xlsx: a sheet is read whole, every
 // record and string checked against the bytes that are really there, before
-// the caller places a single cell; a damaged file loads nothing.
+// the caller places a single cell; a damaged file loads nothing. The file is
+// read as it is needed, so memory goes with the cells kept, not with the
+// file: the shared strings are decoded only where a sheet shows them.
 
 #include "controls/grid/files/grid_xlsx.h"
 #include "platform/rtl/exceptions.h"
@@ -16,7 +18,12 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
+
+namespace gridcfb {
+class TStream;
+}
 
 namespace gridxls {
 
@@ -37,6 +44,10 @@ inline constexpr int MaxCellText = 32767;
 // shared string counts with its whole text).
 inline constexpr qint64 MaxLoadChars = qint64(1) << 28;
 
+// How many shared strings have been decoded into texts so far, in this
+// process: a sheet costs the strings it shows, not the workbook's table.
+qint64 SharedStringsDecoded();
+
 // True when the file starts like a compound file (any other workbook is
 // read as Office Open XML).
 bool IsLegacyWorkbookFile(const QString &FileName);
@@ -44,21 +55,13 @@ bool IsLegacyWorkbookFile(const QString &FileName);
 // the legacy format.
 bool IsLegacyWorkbookName(const QString &FileName);
 
-// A cell's value as the workbook stores it (1-based; dates in the 1900 date
-// system, error values by their code), for writing a workbook again.
-struct TSheetValue {
-    enum class TKind { Text, Number, Date, Bool, Error };
-    int Row = 0, Col = 0;
-    TKind Kind = TKind::Text;
-    double Value = 0;
-    QString Text;
-};
-
 class TXlsWorkbook
 {
 public:
     // The bytes of a whole compound file.
     explicit TXlsWorkbook(const QByteArray &FileBytes);
+    // A file, read as it is needed: the workbook holds the file open and its
+    // global records' findings, not its bytes.
     static TXlsWorkbook Open(const QString &FileName);
 
     // Worksheets only (chart and macro sheets are left out), in order.
@@ -69,32 +72,42 @@ public:
     // The sheet's cells (1-based), texts as the grid shows them: numbers as
     // FloatToStr writes them, dates and times by their cell's format, the
     // cached results of formulas, booleans as True/False; error values widen
-    // the used range only. EXlsError when the sheet is damaged or larger than
-    // a grid loads.
+    // the used range only. Only the shared strings the sheet shows are
+    // decoded. EXlsError when the sheet is damaged or larger than a grid
+    // loads.
     gridxlsx::TSheetCells ReadSheet(int Index) const;
-    // The same sheet's values with their kinds; checked as ReadSheet checks.
-    std::vector<TSheetValue> ReadSheetValues(int Index) const;
 
 private:
-    gridxlsx::TSheetCells Read(int Index, std::vector<TSheetValue> *Values) const;
-    QByteArray FStream;
+    friend class TWorkbookCopy;
+    explicit TXlsWorkbook(const std::shared_ptr<gridcfb::TStream> &Stream);
+    // Reads a sheet; with Keep false only checks it (nothing is decoded or
+    // kept, and the grid's load limits do not apply).
+    gridxlsx::TSheetCells Read(int Index, bool Keep) const;
+    // Walks the whole shared string table, every string checked; the texts
+    // of the items Wanted names (sorted by item) are set into their cells.
+    // The count of strings the table holds.
+    quint32 WalkShared(std::vector<std::pair<quint32, size_t>> *Wanted, gridxlsx::TSheetCells *Out) const;
+    std::shared_ptr<gridcfb::TStream> FStream;
     QStringList FSheetNames;
     std::vector<quint32> FSheetAt; // stream offset of each worksheet's BOF
     int FActive = 0;
     bool FDate1904 = false;
-    // The shared strings, one after the other in one buffer.
-    QString FSharedTexts;
-    std::vector<std::pair<qsizetype, qsizetype>> FShared;
-    std::vector<bool> FDateXf; // per cell format: shows a date or a time
+    qint64 FSstAt = -1;            // stream offset of the SST record; -1 when there is none
+    mutable qint64 FSharedCount = -1; // strings the table holds, once it was walked
+    quint64 FGlobalsEnd = 0;       // behind the global records' EOF
+    std::vector<bool> FDateXf;     // per cell format: shows a date or a time
+    // Every sheet the workbook lists (chart and macro sheets too), in order.
+    struct TBoundSheet {
+        QString Name;
+        quint32 At = 0;
+        quint8 State = 0, Kind = 0;
+    };
+    std::vector<TBoundSheet> FBound;
 };
 
 struct TSheetRows {
     QString Name;
     std::vector<QStringList> Rows; // Rows[r][c]: row r + 1, column c + 1
-    // A sheet carried over from a workbook read: its values, kinds kept
-    // (Rows is then not used).
-    bool Carried = false;
-    std::vector<TSheetValue> Values;
 };
 
 // Writes a new workbook of these sheets (the first one active). Texts that
@@ -105,10 +118,12 @@ void WriteWorkbook(const QString &FileName, const std::vector<TSheetRows> &Sheet
 
 // One sheet, as the .xlsx writer does it: an empty SheetName writes a new
 // workbook with the one sheet "Sheet1"; with a name, an existing workbook is
-// read and written again with that sheet replaced (or added). The other
-// sheets keep their values and the kinds of their values (numbers, dates,
-// booleans, error values, texts); a formula keeps its result, and formats
-// other than "date" are lost.
+// written again with that sheet replaced (or added). Everything else of the
+// workbook is copied through record by record (its other sheets with their
+// formulas and formats, charts, names, the date system); only its shared
+// string table is written again, with the new sheet's strings behind the old
+// ones. The workbook is checked whole first, and its sheets are copied a
+// record at a time: memory goes with the new sheet, not with the workbook.
 void WriteSheet(const QString &FileName, const QString &SheetName, const std::vector<QStringList> &Rows);
 
 } // namespace gridxls

@@ -29,7 +29,15 @@ const char *const kPkgRelNs = "http://schemas.openxmlformats.org/package/2006/re
 const char *const kWorksheetType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
 const char *const kSheetContentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
 
-[[noreturn]] void Incorrect() { throw Exception(QStringLiteral("Incorrect XLS file")); }
+// The refusal of a cell whose value cannot be what its type says, with the
+// reason behind it.
+[[noreturn]] void Incorrect(const QString &why)
+{
+    throw Exception(QStringLiteral("Incorrect XLS file: ") + why);
+}
+
+// A cell's place as the workbook writes it ("B2").
+QString CellName(int row, int col) { return CellColumnName(col) + QString::number(row); }
 
 // The element name without its namespace prefix.
 const char *Local(const char *name)
@@ -548,6 +556,7 @@ TWorkbook::TWorkbook(gridzip::TZipPackage Package) : FPackage(std::move(Package)
         }
     if (FWorkbookPart.isEmpty())
         throw EXlsxError(QStringLiteral("The package names no workbook part"));
+    FPackage.CheckBudget({FWorkbookPart, RelsPartOf(FWorkbookPart)});
     pugi::xml_document wb;
     Parse(wb, FPackage.Part(FWorkbookPart), FWorkbookPart);
     const pugi::xml_node root = Child(wb, "workbook");
@@ -597,22 +606,33 @@ TWorkbook::TWorkbook(gridzip::TZipPackage Package) : FPackage(std::move(Package)
             if (!FPackage.Has(r.Target))
                 throw EXlsxError(QStringLiteral("The package lacks its part \"%1\"").arg(r.Target));
             FSharedPart = r.Target;
-        } else if (TypeEndsWith(r.Type, "/styles") && FPackage.Has(r.Target)) {
-            pugi::xml_document st;
-            Parse(st, FPackage.Part(r.Target), r.Target);
-            const pugi::xml_node ss = Child(st, "styleSheet");
-            std::map<int, QString> codes;
-            for (pugi::xml_node f = Child(ss, "numFmts").first_child(); f; f = f.next_sibling())
-                if (Is(f, "numFmt"))
-                    codes[Attr(f, "numFmtId").as_int(-1)] = Text(Attr(f, "formatCode"));
-            for (pugi::xml_node x = Child(ss, "cellXfs").first_child(); x; x = x.next_sibling())
-                if (Is(x, "xf")) {
-                    const int id = Attr(x, "numFmtId").as_int(0);
-                    const auto it = codes.find(id);
-                    FDateStyles.push_back(IsDateFormat(id, it == codes.end() ? QString() : it->second));
-                }
+        } else if (TypeEndsWith(r.Type, "/styles") && FPackage.Has(r.Target) && FStylesPart.isEmpty()) {
+            // Read with the first sheet: the sheet list needs no styles.
+            FStylesPart = r.Target;
         }
     }
+}
+
+void TWorkbook::ReadStyles() const
+{
+    if (FStylesRead)
+        return;
+    FStylesRead = true;
+    if (FStylesPart.isEmpty())
+        return;
+    pugi::xml_document st;
+    Parse(st, FPackage.Part(FStylesPart), FStylesPart);
+    const pugi::xml_node ss = Child(st, "styleSheet");
+    std::map<int, QString> codes;
+    for (pugi::xml_node f = Child(ss, "numFmts").first_child(); f; f = f.next_sibling())
+        if (Is(f, "numFmt"))
+            codes[Attr(f, "numFmtId").as_int(-1)] = Text(Attr(f, "formatCode"));
+    for (pugi::xml_node x = Child(ss, "cellXfs").first_child(); x; x = x.next_sibling())
+        if (Is(x, "xf")) {
+            const int id = Attr(x, "numFmtId").as_int(0);
+            const auto it = codes.find(id);
+            FDateStyles.push_back(IsDateFormat(id, it == codes.end() ? QString() : it->second));
+        }
 }
 
 int TWorkbook::FindSheet(const QString &Name) const
@@ -632,6 +652,14 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
     if (Index < 0 || Index >= FSheetParts.size())
         throw EXlsxError(QStringLiteral("The workbook has no sheet %1").arg(Index + 1));
     const QString part = FSheetParts[Index];
+    // What the sheet needs is weighed before any of it is inflated.
+    QStringList needs{part};
+    if (!FSharedPart.isEmpty())
+        needs << FSharedPart;
+    if (!FStylesRead && !FStylesPart.isEmpty())
+        needs << FStylesPart;
+    FPackage.CheckBudget(needs);
+    ReadStyles();
     const bool date1904 = FDateStyles[0];
     TSheetCells out;
     std::vector<TSharedRef> shared;
@@ -769,7 +797,8 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                             }
                         }
                         if (idx < 0)
-                            Incorrect();
+                            Incorrect(QStringLiteral("the cell %1 of \"%2\" names the shared string \"%3\"")
+                                          .arg(CellName(cellRow, cellCol), FSheetNames[Index], value.left(40)));
                         out.Touch(cellRow, cellCol);
                         out.Cells.push_back({cellRow, cellCol, 0, 0});
                         shared.push_back({idx, out.Cells.size() - 1});
@@ -793,11 +822,13 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                             v[i] = char(value[i].unicode());
                         }
                         double d = 0;
+                        if (ascii) {
+                            v[value.size()] = 0;
+                            ascii = ParseDouble(v, d);
+                        }
                         if (!ascii)
-                            Incorrect();
-                        v[value.size()] = 0;
-                        if (!ParseDouble(v, d))
-                            Incorrect();
+                            Incorrect(QStringLiteral("the cell %1 of \"%2\" holds \"%3\", which is no number")
+                                          .arg(CellName(cellRow, cellCol), FSheetNames[Index], value.left(40)));
                         if (style >= 0 && size_t(style) + 1 < FDateStyles.size() && FDateStyles[size_t(style) + 1])
                             out.Add(cellRow, cellCol, DateText(d, date1904));
                         else
@@ -832,7 +863,7 @@ void TWorkbook::ResolveShared(std::vector<TSharedRef> &wanted, TSheetCells &out)
         std::stable_sort(wanted.begin(), wanted.end(), byItem);
     const size_t count = wanted.size();
     if (FSharedPart.isEmpty())
-        Incorrect();
+        Incorrect(QStringLiteral("a cell shows a shared string, but the workbook has no shared string table"));
     TPartReader r(FPackage, FSharedPart);
     out.Texts.reserve(out.Texts.size() + qsizetype(r.SizeHint() / 2));
     AdviseLargePages(out.Texts.constData(), size_t(out.Texts.capacity()) * sizeof(QChar));
@@ -877,7 +908,9 @@ void TWorkbook::ResolveShared(std::vector<TSharedRef> &wanted, TSheetCells &out)
     }
     r.Finish();
     if (next < count)
-        Incorrect();
+        Incorrect(QStringLiteral("a cell shows shared string %1, but the table holds %2 strings")
+                      .arg(wanted.back().Index)
+                      .arg(item));
 }
 
 // ---- writing ------------------------------------------------------------------------------
@@ -1055,6 +1088,8 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
     }
     TWorkbook book = TWorkbook::Open(FileName);
     gridzip::TZipPackage &p = book.FPackage;
+    // Every part is written again: weighed whole before any is inflated.
+    p.CheckBudget(p.Names());
     const int found = book.FindSheet(name);
     const QString wbPart = book.FWorkbookPart, relsPart = RelsPartOf(wbPart);
     pugi::xml_document wb, rels, types;

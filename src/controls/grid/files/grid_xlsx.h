@@ -84,7 +84,7 @@ public:
     // The last sheet of that name, -1 when there is none.
     int FindSheet(const QString &Name) const;
     // The sheet's cells; a shared-string index out of range or a bad number
-    // raises Exception "Incorrect XLS file", a sheet beyond the worksheet
+    // raises Exception "Incorrect XLS file: <reason>", a sheet beyond the worksheet
     // limits EXlsxError.
     TSheetCells ReadSheet(int Index) const;
 
@@ -101,9 +101,13 @@ private:
     };
     // The texts of the shared strings `Wanted` names into their cells.
     void ResolveShared(std::vector<TSharedRef> &Wanted, TSheetCells &Out) const;
+    // The date formats of the cell styles, read with the first sheet.
+    void ReadStyles() const;
     int FActive = 0;
     QString FSharedPart; // empty when the workbook has no shared strings
-    std::vector<bool> FDateStyles; // per cell style: a date or time format
+    QString FStylesPart; // empty when the workbook has no styles
+    mutable bool FStylesRead = false;
+    mutable std::vector<bool> FDateStyles; // [0] the 1904 date system, then per cell style: a date or time format
 };
 
 // Whether a cell in number format `id` (built-in) with the code `code` shows a

@@ -11,6 +11,7 @@
 #include <zip.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace gridzip {
@@ -142,6 +143,13 @@ std::map<QString, zip_uint64_t> ReadDirectory(zip_t *z, const QString &what)
 
 // An open package whose parts are inflated on demand, and what has been
 // inflated from it so far (all parts together stay within MaxTotal).
+//
+// A part is admitted before a byte of it is inflated: the size its directory
+// entry declares must fit the limit of one entry and what the package may
+// still give, so a bomb is refused from its directory alone. While it is
+// inflated the bytes are counted, and a part that gives more than it
+// declared is damaged: a directory that understates a size buys no more
+// work than an honest one.
 class TZipArchive
 {
 public:
@@ -165,13 +173,60 @@ public:
                                 .arg(What, name, ZipErrorText(ZipApi().zip_get_error(Zip))));
         return f;
     }
-    // The most bytes the next read of an entry that already gave `read` may give.
-    qint64 Room(qint64 read) const { return std::min(MaxEntry - read, MaxTotal - Total); }
-    QString TooLarge(const QString &name) const
+    // The size the directory declares for an entry; -1 when it gives none.
+    qint64 Declared(zip_uint64_t index) const
     {
-        return QStringLiteral("Package %1: entry \"%2\" inflates beyond %3 bytes")
-            .arg(What, name)
-            .arg(std::min(MaxEntry, MaxTotal));
+        zip_stat_t st;
+        if (ZipApi().zip_stat_index(Zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            return -1;
+        return st.size > zip_uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                                           : qint64(st.size);
+    }
+    // Empty when `bytes` more (an entry's declared size, or the sum of the
+    // entries a reader is about to inflate) fit the limits; else why not.
+    QString Refusal(const QString &name, qint64 bytes, bool several = false) const
+    {
+        if (!several && bytes > MaxEntry)
+            return QStringLiteral("Package %1: entry \"%2\" inflates beyond %3 bytes, the limit of one entry "
+                                  "(its directory entry declares %4 bytes)")
+                .arg(What, name)
+                .arg(MaxEntry)
+                .arg(bytes);
+        if (bytes > MaxTotal - Total)
+            return QStringLiteral("Package %1: %2 inflate beyond %3 bytes, the limit of all entries together "
+                                  "(%4 bytes declared%5)")
+                .arg(What, several ? name : QStringLiteral("the entries read with \"%1\"").arg(name))
+                .arg(MaxTotal)
+                .arg(bytes)
+                .arg(Total > 0 ? QStringLiteral(", %1 already inflated").arg(Total) : QString());
+        return {};
+    }
+    // Throws the refusal of an entry about to be inflated, if any.
+    void Admit(zip_uint64_t index, const QString &name) const
+    {
+        const QString why = Refusal(name, std::max<qint64>(Declared(index), 0));
+        if (!why.isEmpty())
+            throw EZipError(why);
+    }
+    // Empty when `got` more bytes of an entry that gave `read` and declared
+    // `declared` stay within the limits and the declaration; else why not.
+    QString Overrun(const QString &name, qint64 read, qint64 got, qint64 declared) const
+    {
+        if (declared >= 0 && got > declared - read)
+            return QStringLiteral("Package %1: entry \"%2\" is damaged (it inflates to more than the %3 bytes its "
+                                  "directory entry declares)")
+                .arg(What, name)
+                .arg(declared);
+        if (got > MaxEntry - read)
+            return QStringLiteral("Package %1: entry \"%2\" inflates beyond %3 bytes, the limit of one entry")
+                .arg(What, name)
+                .arg(MaxEntry);
+        if (got > MaxTotal - Total)
+            return QStringLiteral("Package %1: the entries read with \"%2\" inflate beyond %3 bytes, the limit of "
+                                  "all entries together")
+                .arg(What, name)
+                .arg(MaxTotal);
+        return {};
     }
     QString Damaged(const QString &name, zip_file_t *f) const
     {
@@ -179,15 +234,16 @@ public:
             .arg(What, name, ZipErrorText(ZipApi().zip_file_get_error(f)));
     }
 
-    // A whole entry. Read in steps and stopped at the limit: the sizes in the
-    // headers are not trusted.
+    // A whole entry, admitted first by its declared size, then read in
+    // steps and counted.
     QByteArray Inflate(zip_uint64_t index, const QString &name)
     {
+        Admit(index, name);
+        const qint64 declared = Declared(index);
         std::unique_ptr<zip_file_t, FileCloser> f(OpenEntry(index, name));
         QByteArray bytes;
-        zip_stat_t st;
-        if (ZipApi().zip_stat_index(Zip, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-            bytes.reserve(qsizetype(std::min<zip_uint64_t>(st.size, zip_uint64_t(std::max<qint64>(Room(0), 0))) + 1));
+        if (declared > 0)
+            bytes.reserve(qsizetype(declared) + 1);
         char buf[65536];
         for (;;) {
             const zip_int64_t got = ZipApi().zip_fread(f.get(), buf, sizeof buf);
@@ -195,8 +251,8 @@ public:
                 throw EZipError(Damaged(name, f.get()));
             if (got == 0)
                 break;
-            if (got > Room(bytes.size()))
-                throw EZipError(TooLarge(name));
+            if (const QString why = Overrun(name, bytes.size(), got, declared); !why.isEmpty())
+                throw EZipError(why);
             bytes.append(buf, qsizetype(got));
             Total += got;
         }
@@ -218,6 +274,15 @@ TZipPackage ReadAll(zip_t *z, const QString &what, qint64 maxEntry, qint64 maxTo
     // Borrows the handle: the caller closes it.
     TZipArchive archive(z, what, maxEntry, maxTotal);
     try {
+        // Every entry is inflated: the package is refused from its directory
+        // when the entries together declare more than the limit.
+        qint64 declared = 0;
+        for (const auto &[name, index] : names) {
+            archive.Admit(index, name);
+            declared += std::max<qint64>(archive.Declared(index), 0);
+        }
+        if (const QString why = archive.Refusal(QStringLiteral("its entries"), declared, true); !why.isEmpty())
+            throw EZipError(why);
         for (const auto &[name, index] : names)
             p.SetPart(name, archive.Inflate(index, name));
     } catch (...) {
@@ -302,11 +367,16 @@ std::unique_ptr<TPartStream> TZipPackage::OpenPart(const QString &Name) const
     std::unique_ptr<TPartStream> s(new TPartStream);
     s->FName = Name;
     if (it->second.Index >= 0) {
+        const auto index = zip_uint64_t(it->second.Index);
         s->FArchive = FArchive;
-        s->FFile = FArchive->OpenEntry(zip_uint64_t(it->second.Index), Name);
-        zip_stat_t st;
-        if (ZipApi().zip_stat_index(FArchive->Zip, zip_uint64_t(it->second.Index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-            s->FSizeHint = qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(std::max<qint64>(FArchive->Room(0), 0))));
+        s->FDeclared = FArchive->Declared(index);
+        // Refused by its declared size, the part is a stream that fails at
+        // once: nothing is inflated.
+        s->FFailure = FArchive->Refusal(Name, std::max<qint64>(s->FDeclared, 0));
+        if (s->FFailure.isEmpty()) {
+            s->FFile = FArchive->OpenEntry(index, Name);
+            s->FSizeHint = std::max<qint64>(s->FDeclared, 0);
+        }
     } else {
         s->FBytes = it->second.Bytes;
         s->FSizeHint = s->FBytes.size();
@@ -345,8 +415,8 @@ qint64 TPartStream::readData(char *data, qint64 maxSize)
         FFailure = FArchive->Damaged(FName, f);
         return -1;
     }
-    if (got > FArchive->Room(FRead)) {
-        FFailure = FArchive->TooLarge(FName);
+    if (QString why = FArchive->Overrun(FName, FRead, got, FDeclared); !why.isEmpty()) {
+        FFailure = std::move(why);
         return -1;
     }
     FRead += got;
@@ -360,10 +430,40 @@ void TPartStream::CheckRead() const
         throw EZipError(FFailure);
 }
 
+void TZipPackage::CheckBudget(const QStringList &Names) const
+{
+    if (!FArchive)
+        return;
+    qint64 declared = 0;
+    QStringList weighed;
+    for (const QString &name : Names) {
+        const auto it = FEntries.find(name);
+        if (it == FEntries.end() || it->second.Index < 0)
+            continue;
+        const zip_uint64_t index = zip_uint64_t(it->second.Index);
+        FArchive->Admit(index, name);
+        declared += std::max<qint64>(FArchive->Declared(index), 0);
+        weighed << name;
+    }
+    if (weighed.isEmpty())
+        return;
+    const QString why = FArchive->Refusal(
+        weighed.size() == 1
+            ? QStringLiteral("the entry \"%1\"").arg(weighed.front())
+            : QStringLiteral("the %1 entries \"%2\"").arg(weighed.size()).arg(weighed.join(QStringLiteral("\", \""))),
+        declared, true);
+    if (!why.isEmpty())
+        throw EZipError(why);
+}
+
+qint64 TZipPackage::Inflated() const { return FArchive ? FArchive->Total : 0; }
+
 void TZipPackage::Save(const QString &FileName) const
 {
     // Every part is in memory before the file is touched: one that cannot be
-    // inflated refuses the save, and the file may be the one read from.
+    // inflated refuses the save, and the file may be the one read from. The
+    // parts still in the package are weighed by their declared sizes first.
+    CheckBudget(Names());
     for (const auto &e : FEntries)
         Part(e.first);
     // libzip writes into a temporary file beside FileName and renames it over

@@ -1,9 +1,10 @@
 #pragma once
 
 // Zip packages of the office file formats (workbooks and documents), read and
-// written through libzip. Reading is bounded: every entry is inflated into at
-// most a fixed number of bytes, whatever its header claims, so a tiny entry
-// that would inflate to gigabytes fails cleanly instead of filling memory.
+// written through libzip. Reading is bounded: an entry whose directory entry
+// declares more than the limits allow is refused before it is inflated, and
+// inflating counts the bytes, so an entry that gives more than it declared
+// (or than the limits) fails cleanly instead of filling memory.
 // Entry names that climb out of the package ("..", absolute paths) refuse the
 // whole file.
 
@@ -48,8 +49,8 @@ public:
     const QString &Failure() const { return FFailure; }
     // Raises EZipError with Failure() when there is one.
     void CheckRead() const;
-    // The size the part says it inflates to, held to the limit: room to
-    // reserve ahead, never a promise.
+    // The size the part's directory entry declares (within the limits, or
+    // the stream has failed): room to reserve ahead. A part never gives more.
     qint64 SizeHint() const { return FSizeHint; }
 
 protected:
@@ -65,6 +66,7 @@ private:
     void *FFile = nullptr;                 // zip_file_t
     QString FName;
     qint64 FRead = 0;
+    qint64 FDeclared = -1; // by the package's directory; -1 when unknown
     qint64 FSizeHint = 0;
     QString FFailure;
 };
@@ -95,6 +97,13 @@ public:
     void SetPart(const QString &Name, const QByteArray &Bytes) { FEntries[Name] = {Bytes, -1}; }
     void RemovePart(const QString &Name) { FEntries.erase(Name); }
     QStringList Names() const;
+    // Refuses (EZipError naming the limit) when the named parts that are not
+    // yet inflated declare more than one entry or the package may still
+    // give: a reader weighs what it is about to read before it reads any of
+    // it. Parts that are missing or already in memory count nothing.
+    void CheckBudget(const QStringList &Names) const;
+    // The bytes inflated from the package file so far (parts read by Open).
+    qint64 Inflated() const;
 
     // Writes the package whole: a temporary file beside FileName, renamed over
     // it only when complete. EZipError on failure.

@@ -862,8 +862,11 @@ private:
             auto next = it;
             ++next;
             // The empty paragraph a document keeps in front of a table at
-            // its start is no text of its own.
-            if (first && b.length() == 1 && !next.atEnd() && qobject_cast<QTextTable *>(next.currentFrame()))
+            // its start is no text of its own, unless it has a layout of its
+            // own (an alignment, indents): then it is written, and reading
+            // it back keeps it as it was.
+            if (first && b.length() == 1 && !next.atEnd() && qobject_cast<QTextTable *>(next.currentFrame())
+                && ParagraphWords(b.blockFormat()).isEmpty())
                 continue;
             if (!first && !afterTable)
                 FBody += "\\par\r\n";
