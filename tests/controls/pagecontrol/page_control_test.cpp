@@ -1017,3 +1017,25 @@ TEST_F(PageControlDockDrag, OnlyADockedPagesTabDragsAndAnUnseenReleaseEndsTheDra
     Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(10, Pc->Height() + 60));
     EXPECT_EQ(Pc->PageCount(), 1);
 }
+
+TEST_F(PageControlDockDrag, TheWindowSystemNamesTheSiteUnderThePointerButNeverOneInsideTheDraggedClient)
+{
+    SetDockSiteFinder(nullptr);
+    // A site inside the client: found while the client stays, passed over
+    // for the client's own host while the client is dragged.
+    auto *inner = new TLoomPageControl(Form);
+    inner->SetParent(Client);
+    inner->SetAlign(alClient);
+    inner->SetDockSite(true);
+    Pc->SetActivePage(Page);
+    const TRect area = Pc->PageArea();
+    const TPoint overClient = Pc->ClientToScreen(TPoint((area.Left + area.Right) / 2, (area.Top + area.Bottom) / 2));
+    EXPECT_EQ(FindDockSiteAt(Other->ClientToScreen(TPoint(60, 120))), static_cast<TDockSite *>(Other));
+    EXPECT_EQ(FindDockSiteAt(overClient), static_cast<TDockSite *>(inner));
+    EXPECT_EQ(FindDockSiteAt(Form->ClientToScreen(TPoint(510, 350))), nullptr) << "the bare form";
+
+    Drag_Tab(0, Pc->Height() + 50, false);
+    ASSERT_TRUE(DockDragging());
+    EXPECT_EQ(FindDockSiteAt(overClient), static_cast<TDockSite *>(Pc));
+    CancelDockDrag();
+}
