@@ -1,17 +1,21 @@
 // The tab control's strip layout as the X server shows it: fixed tab sizes
 // measured in the grabbed picture, the caption under a pointer moved through
 // the server in the hot-light colour, rows stretched to the strip or left
-// ragged, rows scrolled below the page coming back on a real click, and a
-// docked client floated out of its page by a real double click.
+// ragged, rows scrolled below the page coming back on a real click, a
+// docked client floated out of its page by a real double click, and a docked
+// client dragged by its tab from one control to another and back, then off
+// into a floating window of its own.
 
 #include "support/page_control_demo.h"
 #include "support/real_display.h"
 
 #include "controls/pagecontrol/loom_page_control.h"
+#include "platform/ui/drag_dock.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/form.h"
 
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace display;
@@ -235,6 +239,104 @@ TEST_F(DisplayTabLayout, ADoubleClickThroughTheServerFloatsADockedClient)
             Dialog->SetModalResult(mrOk);
         });
     Run(road);
+    delete floating;
+}
+
+// The drag runs through the X server: the button goes down on the tab and the
+// pointer leaves it (the drag has begun), then the pointer goes to `to` where
+// the button comes up. The site under the pointer is the window system's.
+TEST_F(DisplayTabLayout, ADockedPageDraggedOffItsTabDocksWhereDroppedAndFloatsOutside)
+{
+    Rows->SetDockSite(true);
+    Opposite->SetDockSite(true);
+    auto *panel = new TPanel(Dialog);
+    panel->SetParent(Dialog);
+    panel->SetColor(clFuchsia);
+    ASSERT_TRUE(Rows->DockClient(panel));
+    auto host = [panel]() -> TLoomPageControl * {
+        auto *sheet = dynamic_cast<TLoomTabSheet *>(panel->Parent());
+        return sheet ? sheet->LoomPageControl() : nullptr;
+    };
+    auto centre = [this](TControl *c) { return Global(c, c->Width() / 2, c->Height() / 2); };
+    // The button down on the client's tab, and the pointer off the tab.
+    auto press = [this, panel, host] {
+        TLoomPageControl *from = host();
+        auto *sheet = dynamic_cast<TLoomTabSheet *>(panel->Parent());
+        const TRect tab = from->PageTabRect(sheet->PageIndex());
+        const QPoint on = Global(from, (tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2);
+        Move_To(on);
+        Button_Down(1);
+        Move_To(on + QPoint(12, 30));
+    };
+    QPoint outside;
+    TCustomForm *floating = nullptr;
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
+        .Do(press)
+        .When(QStringLiteral("the drag from the first control"), [panel] { return DockDragClient() == panel; })
+        .Do([&] {
+            Move_To(centre(Opposite) + QPoint(-20, 10));
+            Move_To(centre(Opposite));
+        })
+        .When(QStringLiteral("the second control offered"),
+              [this] { return DockDragTarget() == static_cast<TDockSite *>(Opposite); })
+        .Do([&] {
+            EXPECT_EQ(DockDragRect(), Opposite->DockRect()) << "its whole window";
+            Button_Up(1);
+        })
+        .When(QStringLiteral("docked in the second control"), [&] { return host() == Opposite && !DockDragging(); })
+        .Do([&] {
+            EXPECT_EQ(Rows->PageCount(), 5);
+            EXPECT_EQ(Opposite->PageCount(), 6);
+            EXPECT_EQ(Opposite->DockedClient(Opposite->ActivePage()), panel);
+            press();
+        })
+        .When(QStringLiteral("the drag from the second control"), [panel] { return DockDragClient() == panel; })
+        .Do([&] {
+            Move_To(centre(Rows) + QPoint(20, 10));
+            Move_To(centre(Rows));
+        })
+        .When(QStringLiteral("the first control offered"),
+              [this] { return DockDragTarget() == static_cast<TDockSite *>(Rows); })
+        .Do([] { Button_Up(1); })
+        .When(QStringLiteral("docked in the first control again"), [&] { return host() == Rows && !DockDragging(); })
+        .Do([&] {
+            EXPECT_EQ(Opposite->PageCount(), 5);
+            EXPECT_EQ(Rows->PageCount(), 6);
+            Grab(QStringLiteral("tab-dragged-back"));
+            const TRect area = Rows->PageArea();
+            EXPECT_EQ(At(Rows, (area.Left + area.Right) / 2, (area.Top + area.Bottom) / 2), clFuchsia)
+                << "the client fills its page again";
+            press();
+        })
+        .When(QStringLiteral("the drag off the dialog"), [panel] { return DockDragClient() == panel; })
+        .Do([&] {
+            const QRect frame = Dialog->Handle()->frameGeometry();
+            outside = QPoint(frame.left() + 40, frame.bottom() + 60);
+            Move_To(outside - QPoint(10, 10));
+            Move_To(outside);
+        })
+        .When(QStringLiteral("no site under the pointer"), [] { return DockDragTarget() == nullptr; })
+        .Do([] { Button_Up(1); })
+        .When(QStringLiteral("the client floating"), [&] {
+            floating = dynamic_cast<TCustomForm *>(panel->Parent());
+            return floating && floating != Dialog && Exposed(floating->Handle());
+        })
+        .Do([&] {
+            EXPECT_EQ(Rows->PageCount(), 5);
+            const QPoint corner = floating->Handle()->frameGeometry().topLeft();
+            EXPECT_LE((corner - outside).manhattanLength(), 2) << "where the button came up";
+            const TScreenCheck check = Check_Screen(floating->Handle(), QStringLiteral("tab-dragged-floating"));
+            EXPECT_TRUE(check.Failure.isEmpty()) << check.Failure.toStdString();
+            EXPECT_EQ(QColorToTColor(check.Screen.pixelColor(check.Screen.width() / 2, check.Screen.height() / 2)),
+                      clFuchsia);
+            Dialog->SetModalResult(mrOk);
+        });
+    Run(road);
+    if (DockDragging()) {
+        Button_Up(1);
+        CancelDockDrag();
+    }
     delete floating;
 }
 

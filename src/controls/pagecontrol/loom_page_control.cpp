@@ -8,10 +8,14 @@
 #include "platform/ui/messages.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -374,6 +378,8 @@ TLoomPageControl::TLoomPageControl(TComponent *owner) : TCustomControl(owner)
 
 TLoomPageControl::~TLoomPageControl()
 {
+    if (DockDragSource() == this)
+        CancelDockDrag();
     // Docked clients die with their pages; until then they answer their
     // messages as before.
     for (TDocked &d : FDocked)
@@ -974,13 +980,35 @@ void TLoomPageControl::MouseDown(TMouseButton button, TShiftState shift, int x, 
         return;
     }
     const int page = PageAtPoint(x, y);
-    if (page >= 0)
-        Change_Tab(page);
+    if (page < 0)
+        return;
+    TLoomTabSheet *sheet = FPages[size_t(page)];
+    Change_Tab(page);
+    // The second press of a double click floats the client instead (DblClick).
+    if (!shift.Contains(ssDouble) && std::find(FPages.begin(), FPages.end(), sheet) != FPages.end())
+        FDragCandidate = DockedClient(sheet);
 }
 
 void TLoomPageControl::MouseMove(TShiftState shift, int x, int y)
 {
     TCustomControl::MouseMove(shift, x, y);
+    if (FDragCandidate) {
+        const bool dragging = DockDragClient() == FDragCandidate && DockDragSource() == this;
+        if (!shift.Contains(ssLeft)) {
+            // The button came up where this control did not see it.
+            if (dragging)
+                CancelDockDrag();
+            FDragCandidate = nullptr;
+        } else if (dragging) {
+            DockDragMove(ClientToScreen(TPoint(x, y)));
+            return;
+        } else if (std::abs(x - FLastDown.X) + std::abs(y - FLastDown.Y)
+                   >= QGuiApplication::styleHints()->startDragDistance()) {
+            BeginDockDrag(FDragCandidate, this, this);
+            DockDragMove(ClientToScreen(TPoint(x, y)));
+            return;
+        }
+    }
     if (FTabHoverColor == clNone && !FHotTrack)
         return;
     const int page = PageAtPoint(x, y);
@@ -1002,6 +1030,13 @@ void TLoomPageControl::MouseMove(TShiftState shift, int x, int y)
 void TLoomPageControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     TCustomControl::MouseUp(button, shift, x, y);
+    if (button == mbLeft && FDragCandidate) {
+        TControl *client = std::exchange(FDragCandidate, nullptr);
+        if (DockDragClient() == client && DockDragSource() == this) {
+            EndDockDrag(ClientToScreen(TPoint(x, y)));
+            return;
+        }
+    }
     const bool pressed = FClosePressed;
     FClosePressed = false;
     if (button == mbLeft && pressed && FActivePage && FActivePage->FShowClose
@@ -1043,7 +1078,7 @@ TLoomTabSheet *TLoomPageControl::DockClient(TControl *client)
         client->SetParent(sheet);
         client->SetAlign(alClient);
         client->SetBounds(0, 0, sheet->Width(), sheet->Height());
-        TDocked docked{client, sheet, client->WindowProc};
+        TDocked docked{client, sheet, client->WindowProc, {}};
         client->WindowProc = [this, client, sheet, saved = docked.Saved](TMessage &m) {
             saved(m);
             if (m.Msg == CM_TEXTCHANGED)
@@ -1078,20 +1113,51 @@ TControl *TLoomPageControl::DockedClient(const TLoomTabSheet *page) const
 
 void TLoomPageControl::UndockClient(TControl *client, TWinControl *newParent)
 {
+    Release_Client(client, newParent, true, nullptr);
+}
+
+bool TLoomPageControl::DockOver(TControl *client, TRect &dockRect)
+{
+    if (!FDockSite || !client)
+        return false;
+    for (const TControl *c = this; c; c = c->Parent())
+        if (c == client)
+            return false;
+    dockRect = DockRect();
+    return true;
+}
+
+void TLoomPageControl::DockDrop(TControl *client) { DockClient(client); }
+
+void TLoomPageControl::DockRelease(TControl *client, bool floating, const TPoint &screenAt)
+{
+    Release_Client(client, nullptr, floating, floating ? &screenAt : nullptr);
+}
+
+// The client leaves its page for newParent; without one it floats (at
+// floatAt, else where it showed) or, not floating, is handed on parentless.
+void TLoomPageControl::Release_Client(TControl *client, TWinControl *newParent, bool floating, const TPoint *floatAt)
+{
     const auto it = std::find_if(FDocked.begin(), FDocked.end(), [client](const TDocked &d) { return d.Client == client; });
     if (it == FDocked.end())
         return;
     TLoomTabSheet *sheet = it->Sheet;
     Unhook(*it);
     FDocked.erase(it);
+    if (FDragCandidate == client)
+        FDragCandidate = nullptr;
+    if (DockDragClient() == client)
+        CancelDockDrag();
     // Where the client showed on the screen, for a floating window.
-    const TPoint at = client->ClientToScreen(TPoint(0, 0));
+    const TPoint at = floatAt ? *floatAt : client->ClientToScreen(TPoint(0, 0));
     const int w = std::max(client->Width(), 50), h = std::max(client->Height(), 30);
     client->SetAlign(alNone);
     if (FActivePage == sheet)
         SelectNextPage(true);
     if (newParent) {
         client->SetParent(newParent);
+    } else if (!floating) {
+        client->SetParent(nullptr);
     } else if (auto *form = dynamic_cast<TCustomForm *>(client)) {
         form->SetParent(nullptr);
         form->SetBounds(at.X, at.Y, w, h);
@@ -1120,6 +1186,10 @@ void TLoomPageControl::Forget_Docked(TLoomTabSheet *sheet)
 {
     for (auto it = FDocked.begin(); it != FDocked.end();)
         if (it->Sheet == sheet) {
+            if (FDragCandidate == it->Client)
+                FDragCandidate = nullptr;
+            if (DockDragClient() == it->Client)
+                CancelDockDrag();
             Unhook(*it);
             it = FDocked.erase(it);
         } else {
@@ -1141,6 +1211,10 @@ void TLoomPageControl::Notification(TComponent *component, TOperation operation)
         return;
     // A docked client that is freed leaves its page empty: the page goes
     // from the strip (it is freed with the control).
+    if (FDragCandidate == component)
+        FDragCandidate = nullptr;
+    if (DockDragClient() == component)
+        CancelDockDrag();
     for (auto it = FDocked.begin(); it != FDocked.end(); ++it)
         if (it->Client == component) {
             TLoomTabSheet *sheet = it->Sheet;

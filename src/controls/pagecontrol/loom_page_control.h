@@ -12,6 +12,7 @@
 #include "controls/style/gradient_direction.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
+#include "platform/ui/drag_dock.h"
 #include "platform/ui/wincontrol.h"
 
 #include <QPointer>
@@ -129,7 +130,7 @@ private:
     TColor FColorTo = clNone;
 };
 
-class TLoomPageControl : public TCustomControl
+class TLoomPageControl : public TCustomControl, public TDockSite
 {
 public:
     explicit TLoomPageControl(TComponent *owner);
@@ -262,12 +263,19 @@ public:
     // The client leaves its page: for newParent, or floating (a form as a
     // window of its own, another control in a floating form of its own at the
     // same place on the screen). The next page is selected and the client's
-    // page freed. A double click on a docked page's tab floats its client.
+    // page freed. A double click on a docked page's tab floats its client;
+    // the left button pressed on such a tab and moved drags the client: let
+    // go over a dock site it docks there, elsewhere it floats where it is let go.
     void UndockClient(TControl *client, TWinControl *newParent = nullptr);
     TControl *DockedClient(const TLoomTabSheet *page) const;
     // Where a client dragged over the control would dock: the whole window,
     // in screen coordinates.
     TRect DockRect() const;
+
+    // As a dock site for a client dragged over it.
+    bool DockOver(TControl *client, TRect &dockRect) override;
+    void DockDrop(TControl *client) override;
+    void DockRelease(TControl *client, bool floating, const TPoint &screenAt) override;
 
     TNotifyEvent OnChange;
     TCanChangeEvent OnCanChange;
@@ -317,6 +325,7 @@ private:
     int Close_State(const TLoomTabSheet *page, bool active) const;
     int Images_Size() const;
     void Forget_Docked(TLoomTabSheet *sheet);
+    void Release_Client(TControl *client, TWinControl *newParent, bool floating, const TPoint *floatAt);
 
     // A docked client, its page, and the message entry it had before.
     struct TDocked
@@ -331,6 +340,9 @@ private:
     std::vector<TDocked> FDocked;
     bool FDockSite = false;
     TPoint FLastDown;
+    // A docked client whose tab has the left button down: dragged once the
+    // pointer has moved far enough from where the button went down.
+    TControl *FDragCandidate = nullptr;
 
     std::vector<TLoomTabSheet *> FPages;
     TLoomTabSheet *FActivePage = nullptr;

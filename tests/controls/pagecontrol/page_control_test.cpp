@@ -7,9 +7,11 @@
 #include "platform/gfx/canvas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
+#include "platform/ui/drag_dock.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/form.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -849,4 +851,191 @@ TEST_F(PageControlTest, ADoubleClickOnADockedTabFloatsItsClient)
     EXPECT_TRUE(floating->Visible());
     EXPECT_EQ(panel->Align(), alClient);
     delete floating;
+}
+
+// Dragging a docked client off its tab: the pointer is fed through the
+// control's own mouse handling; the sites under the pointer are the page
+// controls whose windows hold the screen point.
+class PageControlDockDrag : public PageControlTest
+{
+protected:
+    void SetUp() override
+    {
+        PageControlTest::SetUp();
+        Form->SetBounds(0, 0, 700, 400);
+        Other = new TLoomPageControl(Form);
+        Other->SetParent(Form);
+        Other->SetBounds(520, 0, 170, 300);
+        Other->SetDockSite(true);
+        Pc->SetDockSite(true);
+        Form->Show();
+        SetDockSiteFinder([this](const TPoint &screen) -> TDockSite * {
+            for (TLoomPageControl *site : {Pc, Other})
+                if (site->DockRect().Contains(screen))
+                    return site;
+            return nullptr;
+        });
+        Add(QStringLiteral("A"), QStringLiteral("First  "));
+        Client = new TPanel(Form);
+        Client->SetParent(Form);
+        Client->SetVisible(true);
+        Page = Pc->DockClient(Client);
+        ASSERT_TRUE(Page);
+    }
+    void TearDown() override
+    {
+        SetDockSiteFinder(nullptr);
+        CancelDockDrag();
+        delete Floating();
+        PageControlTest::TearDown();
+    }
+    // Press on the client's tab, move by (dx, dy) through `steps` moves, and
+    // let go there; answers the release point in the control's coordinates.
+    TPoint Drag_Tab(int dx, int dy, bool release = true)
+    {
+        const TRect tab = Pc->PageTabRect(Page->PageIndex());
+        const TPoint from(tab.Left + 3, tab.Top + 3);
+        const TPoint to(from.X + dx, from.Y + dy);
+        Pc->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.X, from.Y));
+        Pc->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.X + dx / 2, from.Y + dy / 2));
+        Pc->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.X, to.Y));
+        if (release)
+            Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(to.X, to.Y));
+        return to;
+    }
+    TCustomForm *Floating() const
+    {
+        auto *form = Client ? dynamic_cast<TCustomForm *>(Client->Parent()) : nullptr;
+        return form != Form ? form : nullptr;
+    }
+
+    TLoomPageControl *Other = nullptr;
+    TPanel *Client = nullptr;
+    TLoomTabSheet *Page = nullptr;
+};
+
+TEST_F(PageControlDockDrag, LetGoOutsideAnySiteTheClientFloatsWhereTheButtonCameUp)
+{
+    // Down and up on the tab without moving only selects it.
+    const TRect tab = Pc->PageTabRect(Page->PageIndex());
+    Pc->SetActivePageIndex(0);
+    Pc->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(tab.Left + 3, tab.Top + 3));
+    Pc->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(tab.Left + 4, tab.Top + 3));
+    EXPECT_FALSE(DockDragging()) << "a move within the drag distance is no drag";
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(tab.Left + 4, tab.Top + 3));
+    EXPECT_EQ(Pc->ActivePage(), Page);
+    EXPECT_EQ(Client->Parent(), Page);
+
+    // Dragged below the control, where no site is.
+    const TPoint to = Drag_Tab(40, Pc->Height() + 40, false);
+    EXPECT_TRUE(DockDragging());
+    EXPECT_EQ(DockDragClient(), Client);
+    EXPECT_EQ(DockDragTarget(), nullptr);
+    EXPECT_TRUE(DockDragRect().IsEmpty());
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(to.X, to.Y));
+    EXPECT_FALSE(DockDragging());
+    EXPECT_EQ(Pc->PageCount(), 1);
+    EXPECT_EQ(Pc->ActivePageIndex(), 0);
+    TCustomForm *floating = Floating();
+    ASSERT_TRUE(floating) << "a floating form of its own";
+    EXPECT_TRUE(floating->Visible());
+    const TPoint at = Pc->ClientToScreen(to);
+    // The window's outer corner stands where the button came up.
+    const QPoint corner = floating->Handle()->frameGeometry().topLeft();
+    EXPECT_EQ(TPoint(corner.x(), corner.y()), at);
+    EXPECT_EQ(Client->Align(), alClient);
+    // The client no longer follows a page.
+    Client->SetCaption(QStringLiteral("free"));
+    EXPECT_EQ(Pc->PageCount(), 1);
+}
+
+TEST_F(PageControlDockDrag, OverASiteItsWholeWindowIsOfferedAndTheReleaseDocksThere)
+{
+    const TPoint otherAt = Pc->ScreenToClient(Other->ClientToScreen(TPoint(60, 120)));
+    const TRect tab = Pc->PageTabRect(Page->PageIndex());
+    const TPoint to = Drag_Tab(otherAt.X - tab.Left - 3, otherAt.Y - tab.Top - 3, false);
+    EXPECT_EQ(DockDragTarget(), static_cast<TDockSite *>(Other));
+    EXPECT_EQ(DockDragRect(), Other->DockRect());
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(to.X, to.Y));
+    EXPECT_EQ(Pc->PageCount(), 1);
+    ASSERT_EQ(Other->PageCount(), 1);
+    EXPECT_EQ(Other->DockedClient(Other->Pages(0)), Client);
+    EXPECT_EQ(Other->ActivePageIndex(), 0);
+    EXPECT_EQ(Client->Parent(), Other->Pages(0));
+    EXPECT_FALSE(Floating());
+    // It follows its new page only.
+    Client->SetVisible(false);
+    EXPECT_FALSE(Other->Pages(0)->TabVisible());
+}
+
+TEST_F(PageControlDockDrag, ReleasedOverItsOwnControlOrOverARefusingSite)
+{
+    // Back over its own control: offered, and the client stays on its page.
+    const TRect tab = Pc->PageTabRect(Page->PageIndex());
+    Drag_Tab(0, 100, false);
+    EXPECT_EQ(DockDragTarget(), static_cast<TDockSite *>(Pc));
+    EXPECT_EQ(DockDragRect(), Pc->DockRect());
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(tab.Left + 3, tab.Top + 103));
+    EXPECT_EQ(Pc->PageCount(), 2);
+    EXPECT_EQ(Client->Parent(), Page);
+    EXPECT_EQ(Pc->DockedClient(Page), Client);
+
+    // A control that is no dock site offers nothing: the client floats.
+    Other->SetDockSite(false);
+    const TPoint otherAt = Pc->ScreenToClient(Other->ClientToScreen(TPoint(60, 120)));
+    Drag_Tab(otherAt.X - tab.Left - 3, otherAt.Y - tab.Top - 3, false);
+    EXPECT_EQ(DockDragTarget(), nullptr);
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(otherAt.X, otherAt.Y));
+    EXPECT_EQ(Other->PageCount(), 0);
+    EXPECT_TRUE(Floating());
+}
+
+TEST_F(PageControlDockDrag, OnlyADockedPagesTabDragsAndAnUnseenReleaseEndsTheDrag)
+{
+    // The plain page's tab: no drag.
+    const TRect plain = Pc->PageTabRect(0);
+    Pc->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(plain.Left + 3, plain.Top + 3));
+    Pc->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(plain.Left + 3, plain.Top + 200));
+    EXPECT_FALSE(DockDragging());
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(plain.Left + 3, plain.Top + 200));
+    EXPECT_EQ(Pc->PageCount(), 2);
+
+    // A move without the button (it came up elsewhere) ends the drag in place.
+    Drag_Tab(0, Pc->Height() + 50, false);
+    ASSERT_TRUE(DockDragging());
+    Pc->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(10, Pc->Height() + 60));
+    EXPECT_FALSE(DockDragging());
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(10, Pc->Height() + 60));
+    EXPECT_EQ(Client->Parent(), Page);
+
+    // The client freed while dragged: the drag ends, nothing dangles.
+    Drag_Tab(0, Pc->Height() + 50, false);
+    ASSERT_TRUE(DockDragging());
+    delete Client;
+    Client = nullptr;
+    EXPECT_FALSE(DockDragging());
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(10, Pc->Height() + 60));
+    EXPECT_EQ(Pc->PageCount(), 1);
+}
+
+TEST_F(PageControlDockDrag, TheWindowSystemNamesTheSiteUnderThePointerButNeverOneInsideTheDraggedClient)
+{
+    SetDockSiteFinder(nullptr);
+    // A site inside the client: found while the client stays, passed over
+    // for the client's own host while the client is dragged.
+    auto *inner = new TLoomPageControl(Form);
+    inner->SetParent(Client);
+    inner->SetAlign(alClient);
+    inner->SetDockSite(true);
+    Pc->SetActivePage(Page);
+    const TRect area = Pc->PageArea();
+    const TPoint overClient = Pc->ClientToScreen(TPoint((area.Left + area.Right) / 2, (area.Top + area.Bottom) / 2));
+    EXPECT_EQ(FindDockSiteAt(Other->ClientToScreen(TPoint(60, 120))), static_cast<TDockSite *>(Other));
+    EXPECT_EQ(FindDockSiteAt(overClient), static_cast<TDockSite *>(inner));
+    EXPECT_EQ(FindDockSiteAt(Form->ClientToScreen(TPoint(510, 350))), nullptr) << "the bare form";
+
+    Drag_Tab(0, Pc->Height() + 50, false);
+    ASSERT_TRUE(DockDragging());
+    EXPECT_EQ(FindDockSiteAt(overClient), static_cast<TDockSite *>(Pc));
+    CancelDockDrag();
 }
