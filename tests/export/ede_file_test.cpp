@@ -471,7 +471,7 @@ TEST(EdeExport, WithoutParGenOrWithARefusedValueNothingIsExported)
     } cases[] = {
         {"no ParGen.xml", nullptr, "ParGen.xml"},
         {"device instance the dialog refuses", "<BACnet_Type>0</BACnet_Type><BACnet_DEV_IDE>4194304</BACnet_DEV_IDE>",
-         "ParGen.xml, BACnet_DEV_IDE, E_BACnet_Dev_Ide: "},
+         "ParGen.xml, BACnet_DEV_IDE, Device Identifier: "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Case);
