@@ -211,8 +211,10 @@ QString Octet_Name(const QString &control)
         for (const L &part : block.Parts) {
             const QString name = QString::fromUtf16(part.Control);
             if (middle.size() == name.size() + 1 && middle.startsWith(name) && middle.back() >= u'1' &&
-                middle.back() <= u'4')
-                return Caption(part) + u' ' + middle.back();
+                middle.back() <= u'4') {
+                const QString caption = Caption(part);
+                return caption.isEmpty() ? QString() : caption + u' ' + middle.back();
+            }
         }
     }
     return QString();
@@ -255,8 +257,9 @@ QString ParGen_Field_Name(const QString &control)
     for (const L &label : Labels)
         if (control == QStringView(label.Control))
             parts << Caption(label);
-    if (!parts.isEmpty())
-        return parts.join(u' ');
-    const QString octet = Octet_Name(control);
-    return octet.isEmpty() ? control : octet;
+    QString name = parts.join(u' ').trimmed();
+    if (parts.isEmpty())
+        name = Octet_Name(control);
+    // Without texts loaded the window would name it nowhere.
+    return name.trimmed().isEmpty() ? control : name;
 }
