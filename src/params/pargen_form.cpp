@@ -7,6 +7,7 @@
 #include "controls/button/pbbutton.h"
 #include "params/pargen_bytes.h"
 #include "app/project/pargen_check.h"
+#include "app/project/pargen_fields.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/services/message_box_service.h"
 #include "platform/ui/make_control.h"
@@ -26,16 +27,6 @@ constexpr int kNarrow_Width = 126;
 constexpr int kEdit_Height = 21;
 constexpr int kCombo_Height = 22;
 constexpr int kCheck_Height = 17;
-
-const QStringList Parity_Items = {QStringLiteral("NONE"), QStringLiteral("ODD"), QStringLiteral("EVEN")};
-const QStringList Serial_Items = {QStringLiteral("RS232"), QStringLiteral("RS485")};
-const QStringList Modbus_Baud_Items = {QStringLiteral("1200"),  QStringLiteral("2400"),  QStringLiteral("4800"),
-                                       QStringLiteral("9600"),  QStringLiteral("19200"), QStringLiteral("38400"),
-                                       QStringLiteral("57600"), QStringLiteral("115200")};
-const QStringList CAN_Family_Items = {QStringLiteral("10K"),  QStringLiteral("20K"),  QStringLiteral("50K"),
-                                      QStringLiteral("100K"), QStringLiteral("125K"), QStringLiteral("250K"),
-                                      QStringLiteral("500K"), QStringLiteral("800K"), QStringLiteral("1000K")};
-const QStringList DNET_Baud_Items = {QStringLiteral("125K"), QStringLiteral("250K"), QStringLiteral("500K")};
 
 QString Text_Of(const char16_t *text)
 {
@@ -101,8 +92,7 @@ TEdit *TFParGen::New_Edit(TWinControl *parent, const char *name, int left, int t
     return edit;
 }
 
-TComboBox *TFParGen::New_Combo(TWinControl *parent, const char *name, int left, int top, int width,
-                               const QStringList &items)
+TComboBox *TFParGen::New_Combo(TWinControl *parent, const char *name, int left, int top, int width)
 {
     auto *combo = new TComboBox(this);
     combo->SetName(QLatin1String(name));
@@ -110,8 +100,7 @@ TComboBox *TFParGen::New_Combo(TWinControl *parent, const char *name, int left, 
     combo->SetStyle(csOwnerDrawFixed);
     combo->SetBounds(left, top, width, kCombo_Height);
     combo->SetTabStop(true);
-    for (const QString &item : items)
-        combo->Items()->Add(item);
+    combo->Items()->AddStrings(ParGen_List_Items(combo->Name(), Converter_Type));
     FControls.insert(combo->Name(), combo);
     combo->OnChange = [this](TObject *sender) { On_Change(sender); };
     return combo;
@@ -136,11 +125,10 @@ TEdit *TFParGen::Edit_Row(TWinControl *parent, const char *label, const TText &t
 }
 
 TComboBox *TFParGen::Combo_Row(TWinControl *parent, const char *label, const TText &text, const char *combo, int top,
-                               bool wide, const QStringList &items)
+                               bool wide)
 {
     New_Label(parent, label, 16, top + 3, text);
-    return New_Combo(parent, combo, wide ? kWide_Left : kNarrow_Left, top, wide ? kWide_Width : kNarrow_Width,
-                     items);
+    return New_Combo(parent, combo, wide ? kWide_Left : kNarrow_Left, top, wide ? kWide_Width : kNarrow_Width);
 }
 
 // The address block of seven boxes: IP, mask, the gateway switch and the gateway,
@@ -253,11 +241,8 @@ void TFParGen::Create_Box_Contents()
 
     // BACnet MS/TP
     gb = Box(B::BACnet_Serial);
-    QStringList bauds;
-    for (int baud : Baud_Items_BACnet_Ser(Converter_Type))
-        bauds << QString::number(baud);
-    Combo_Row(gb, "L_BACnet_Serial_Baud", 136, "CB_BACnet_Ser_Baud", 21, true, bauds);
-    Combo_Row(gb, "L_BACnet_Serial_Parity", 137, "CB_BACnet_Ser_Parity", 55, true, Parity_Items);
+    Combo_Row(gb, "L_BACnet_Serial_Baud", 136, "CB_BACnet_Ser_Baud", 21, true);
+    Combo_Row(gb, "L_BACnet_Serial_Parity", 137, "CB_BACnet_Ser_Parity", 55, true);
     New_Label(gb, "L_BACnet_Serial_Dev_Name", 16, 92, 139);
     New_Edit(gb, "E_BACnet_Ser_Name_Station", 16, 111, 258, 15);
     Edit_Row(gb, "L_BACnet_Serial_MAC_Add", 138, "E_BACnet_Ser_ID", 145, false);
@@ -269,18 +254,14 @@ void TFParGen::Create_Box_Contents()
 
     // BACnet type
     gb = Box(B::BACnet_Type);
-    QStringList types = {QStringLiteral("BACnet/IP"), QStringLiteral("BACnet MS/TP")};
-    if (BACnet_Type_Items(Converter_Type) > 2)
-        types << QStringLiteral("BACnet MS/TP (NEW R918)");
-    Combo_Row(gb, "L_BACnet_Type_Type", 141, "CB_BACnet_Type", 21, true, types);
+    Combo_Row(gb, "L_BACnet_Type_Type", 141, "CB_BACnet_Type", 21, true);
 
     // Modbus RTU master
     gb = Box(B::Modbus_Master);
-    Combo_Row(gb, "L_Modbus_Master_Serial", 143, "CB_Serial_Modbus_Master", 21, true, Serial_Items);
-    Combo_Row(gb, "L_Modbus_Master_Baud", 144, "CB_Baud_Modbus_Master", 55, true, Modbus_Baud_Items);
-    Combo_Row(gb, "L_Modbus_Master_Parity", 145, "CB_Par_Modbus_Master", 89, true, Parity_Items);
-    Combo_Row(gb, "L_Modbus_Master_Stop_Bit", 146, "CB_StopBits_Modbus_Master", 123, true,
-              {QStringLiteral("1 Stop Bits"), QStringLiteral("2 Stop Bits")});
+    Combo_Row(gb, "L_Modbus_Master_Serial", 143, "CB_Serial_Modbus_Master", 21, true);
+    Combo_Row(gb, "L_Modbus_Master_Baud", 144, "CB_Baud_Modbus_Master", 55, true);
+    Combo_Row(gb, "L_Modbus_Master_Parity", 145, "CB_Par_Modbus_Master", 89, true);
+    Combo_Row(gb, "L_Modbus_Master_Stop_Bit", 146, "CB_StopBits_Modbus_Master", 123, true);
     Edit_Row(gb, "L_Modbus_Master_TimeOut", 147, "E_TO_Modbus_Master", 157, false);
     Edit_Row(gb, "L_Modbus_Master_Cyclic_Delay", 148, "E_CD_Modbus_Master", 191, false);
     New_Check(gb, "CB_Modbus_Master_Slaves_Present", 16, 228, 258, 2312);
@@ -289,9 +270,9 @@ void TFParGen::Create_Box_Contents()
 
     // Modbus RTU slave
     gb = Box(B::Modbus_Slave);
-    Combo_Row(gb, "L_Modbus_Slave_Serial", 150, "CB_Serial_Modbus_Slave", 21, true, Serial_Items);
-    Combo_Row(gb, "L_Modbus_Slave_Baud", 151, "CB_Baud_Modbus_Slave", 55, true, Modbus_Baud_Items);
-    Combo_Row(gb, "L_Modbus_Slave_Parity", 152, "CB_Par_Modbus_Slave", 89, true, Parity_Items);
+    Combo_Row(gb, "L_Modbus_Slave_Serial", 150, "CB_Serial_Modbus_Slave", 21, true);
+    Combo_Row(gb, "L_Modbus_Slave_Baud", 151, "CB_Baud_Modbus_Slave", 55, true);
+    Combo_Row(gb, "L_Modbus_Slave_Parity", 152, "CB_Par_Modbus_Slave", 89, true);
     Edit_Row(gb, "L_Modbus_Slave_ID_Dev", 153, "E_ID_Modbus_Slave", 123, true);
 
     // Modbus TCP master; its port is held but never shown
@@ -311,28 +292,24 @@ void TFParGen::Create_Box_Contents()
     // DeviceNet master
     gb = Box(B::DNET_Master);
     Edit_Row(gb, "L_DNET_Master_ID_Dev", 160, "E_ID_DNET_Master", 21, true);
-    Combo_Row(gb, "L_DNET_Master_Baud", 161, "CB_Baud_DNET_Master", 55, true, DNET_Baud_Items);
+    Combo_Row(gb, "L_DNET_Master_Baud", 161, "CB_Baud_DNET_Master", 55, true);
 
     // PROFIBUS slave; the baud rate is found by the bus itself
     gb = Box(B::PROFIBUS_Slave);
     Edit_Row(gb, "L_PROFIBUS_Slave_ID_Dev", 163, "E_ID_DEV_PROFI_Slave", 21, true);
-    Combo_Row(gb, "L_PROFIBUS_Slave_Baud", 164, "CB_Baud_PROFI_Slave", 55, true, {QStringLiteral("Auto Baudrate")})
+    Combo_Row(gb, "L_PROFIBUS_Slave_Baud", 164, "CB_Baud_PROFI_Slave", 55, true)
         ->SetEnabled(false);
     Edit_Row(gb, "L_PROFIBUS_Slave_NByteIn", 165, "E_B_IN_PROFI_Slave", 89, false);
     Edit_Row(gb, "L_PROFIBUS_Slave_NByteOut", 166, "E_B_OUT_PROFI_Slave", 123, false);
 
     // CAN
     gb = Box(B::CAN);
-    QStringList canBauds = {QStringLiteral("10K"),  QStringLiteral("20K"),  QStringLiteral("50K"),
-                            QStringLiteral("62.5K"), QStringLiteral("100K"), QStringLiteral("125K"),
-                            QStringLiteral("250K"), QStringLiteral("500K"), QStringLiteral("800K"),
-                            QStringLiteral("1000K"), QStringLiteral("90909")};
-    Combo_Row(gb, "L_CAN_Baud", 168, "CAN_Baud", 21, true, canBauds);
+    Combo_Row(gb, "L_CAN_Baud", 168, "CAN_Baud", 21, true);
 
     // CANopen
     gb = Box(B::CANopen);
     Edit_Row(gb, "L_CANopen_ID_Dev", 170, "E_ID_CANopen", 21, true);
-    Combo_Row(gb, "L_CANopen_Baud", 171, "CB_Baud_CANopen", 55, true, CAN_Family_Items);
+    Combo_Row(gb, "L_CANopen_Baud", 171, "CB_Baud_CANopen", 55, true);
     New_Check(gb, "CB_Set_Ope_CANopen", 16, 92, 258, 172);
     New_Check(gb, "CB_Net_Ope_CANopen", 16, 126, 220, 173);
     New_Edit(gb, "E_NO_Delay_CANopen", 239, 124, 35);
@@ -354,7 +331,7 @@ void TFParGen::Create_Box_Contents()
     // DeviceNet slave
     gb = Box(B::DNET_Slave);
     Edit_Row(gb, "L_DNET_Slave_ID_Dev", 180, "E_ID_DNET_Slave", 21, true);
-    Combo_Row(gb, "L_DNET_Slave_Baud", 181, "CB_Baud_DNET_Slave", 55, true, DNET_Baud_Items);
+    Combo_Row(gb, "L_DNET_Slave_Baud", 181, "CB_Baud_DNET_Slave", 55, true);
     Edit_Row(gb, "L_DNET_Slave_NByteIn", 182, "E_NB_IN_DNET_Slave", 89, false);
     Edit_Row(gb, "L_DNET_Slave_NByteOut", 183, "E_NB_OUT_DNET_Slave", 123, false);
 
@@ -368,11 +345,11 @@ void TFParGen::Create_Box_Contents()
 
     // J1939 and NMEA 2000
     gb = Box(B::J1939);
-    Combo_Row(gb, "L_J1939_Baud", 189, "CB_Baud_J1939", 21, true, CAN_Family_Items);
+    Combo_Row(gb, "L_J1939_Baud", 189, "CB_Baud_J1939", 21, true);
     Edit_Row(gb, "L_J1939_TimeOut", 190, "E_TO_J1939", 55, false);
     New_Check(gb, "CB_En_Peer_J1939", 16, 92, 258, 191);
     gb = Box(B::NMEA2000);
-    Combo_Row(gb, "L_NMEA2000_Baud", 193, "CB_Baud_NMEA2000", 21, true, CAN_Family_Items);
+    Combo_Row(gb, "L_NMEA2000_Baud", 193, "CB_Baud_NMEA2000", 21, true);
     Edit_Row(gb, "L_NMEA2000_TimeOut", 194, "E_TO_NMEA2000", 55, false);
     New_Check(gb, "CB_En_Peer_NMEA2000", 16, 92, 258, 195);
 
@@ -383,10 +360,8 @@ void TFParGen::Create_Box_Contents()
     // M-Bus. The rows after the node state share their places; the layout shows
     // the ones of the edition.
     gb = Box(B::MBus);
-    Combo_Row(gb, "L_MBus_Baud", 199, "CB_Baud_Mbus", 21, true,
-              {QStringLiteral("300"), QStringLiteral("600"), QStringLiteral("1200"), QStringLiteral("2400"),
-               QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400")});
-    Combo_Row(gb, "L_MBus_Parity", 200, "CB_Parity_Mbus", 55, true, Parity_Items);
+    Combo_Row(gb, "L_MBus_Baud", 199, "CB_Baud_Mbus", 21, true);
+    Combo_Row(gb, "L_MBus_Parity", 200, "CB_Parity_Mbus", 55, true);
     Edit_Row(gb, "L_MBus_Cyclic_Delay", 201, "E_CD_Mbus", 89, false);
     New_Label(gb, "L_MBus_NodeState_1", 16, 126, 202);
     New_Label(gb, "L_MBus_NodeState_2", 16, 145, 203);
@@ -396,21 +371,20 @@ void TFParGen::Create_Box_Contents()
     New_Check(gb, "CB_MBus_IdleTime", 16, 160, 130, 1287);
     New_Edit(gb, "E_MBus_IdleTime", kNarrow_Left, 158, kNarrow_Width);
     New_Check(gb, "CB_MBus_Fix_CField", 16, 179, 130, 2316);
-    New_Combo(gb, "CB_MBus_Fix_CField_Val", kNarrow_Left, 177, kNarrow_Width,
-              {QStringLiteral("0x5X"), QStringLiteral("0x7X")});
+    New_Combo(gb, "CB_MBus_Fix_CField_Val", kNarrow_Left, 177, kNarrow_Width);
     New_Label(gb, "L_MBus_Ext_TimeOut", 16, 213, 2338);
     New_Edit(gb, "E_MBus_Ext_TimeOut", kNarrow_Left, 210, kNarrow_Width);
     New_Check(gb, "CB_Ethernet_Reset_24h", 16, 247, 258, 2344);
 
     // KNX; the medium is fixed
     gb = Box(B::KNX);
-    Combo_Row(gb, "L_KNX_Type", u"Type", "CB_KNX_Type", 21, true, {QStringLiteral("KNX TP"), QStringLiteral("KNXnet/IP")})
+    Combo_Row(gb, "L_KNX_Type", u"Type", "CB_KNX_Type", 21, true)
         ->SetEnabled(false);
     Edit_Row(gb, "L_KNX_ID_Dev", 939, "E_ID_DEV_KNX", 55, true);
 
     // DMX
     gb = Box(B::DMX);
-    Combo_Row(gb, "L_DMX_DMX", 1071, "CB_DMX_DMX", 21, true, {QStringLiteral("IN"), QStringLiteral("OUT")});
+    Combo_Row(gb, "L_DMX_DMX", 1071, "CB_DMX_DMX", 21, true);
     Edit_Row(gb, "L_DMX_Num_Channal", 1060, "E_DMX_Num_Channel", 55, false);
 
     // SNMP manager
@@ -420,15 +394,10 @@ void TFParGen::Create_Box_Contents()
 
     // Wireless M-Bus and the choice of a wired line next to it
     gb = Box(B::wMBus);
-    Combo_Row(gb, "L_wMBus_Mode", 1222, "CB_wMBus_Mode", 21, true,
-              {QStringLiteral("S"), QStringLiteral("T"), QStringLiteral("N1"), QStringLiteral("N2"), QStringLiteral("C")});
-    Combo_Row(gb, "L_wMBus_Radio_Channel", 1223, "CB_wMBus_Radio_Channel", 55, false,
-              {QStringLiteral("1a @ 4800 bps"), QStringLiteral("1b @ 4800 bps"), QStringLiteral("2a @ 2400 bps"),
-               QStringLiteral("2b @ 2400 bps"), QStringLiteral("3a @ 4800 bps"), QStringLiteral("3b @ 4800 bps"),
-               QStringLiteral("0 @ 19200 bps"), QStringLiteral("2a @ 4800 bps"), QStringLiteral("2b @ 4800 bps")});
+    Combo_Row(gb, "L_wMBus_Mode", 1222, "CB_wMBus_Mode", 21, true);
+    Combo_Row(gb, "L_wMBus_Radio_Channel", 1223, "CB_wMBus_Radio_Channel", 55, false);
     gb = Box(B::Sel_Dev_Wire_Present);
-    Combo_Row(gb, "L_SD_Wire_Present_MBus", 1225, "CB_SD_Wire_Present_MBus", 21, false,
-              {Lang_Text(1226), Lang_Text(1227)});
+    Combo_Row(gb, "L_SD_Wire_Present_MBus", 1225, "CB_SD_Wire_Present_MBus", 21, false);
 
     // SNMP agent
     gb = Box(B::SNMP);
@@ -441,14 +410,11 @@ void TFParGen::Create_Box_Contents()
     New_Check(gb, "CB_PROFI_SNMP_Ver2", 148, 147, 60, 1935);
     New_Check(gb, "CB_PROFI_SNMP_Ver3", 214, 147, 60, 1936);
     Edit_Row(gb, "L_PROFI_SNMP_User", 1937, "E_PROFI_SNMP_User", 179, true, 19);
-    Combo_Row(gb, "L_PROFI_SNMP_Secure_Lev", 1938, "CB_PROFI_SNMP_Secure_Lev", 213, true,
-              {QStringLiteral("NoAuth NoPriv"), QStringLiteral("Auth NoPriv"), QStringLiteral("Auth Priv")});
+    Combo_Row(gb, "L_PROFI_SNMP_Secure_Lev", 1938, "CB_PROFI_SNMP_Secure_Lev", 213, true);
     Edit_Row(gb, "L_PROFI_SNMP_Auth_Pass", 1939, "E_PROFI_SNMP_Auth_Pass", 247, true, 15);
-    Combo_Row(gb, "L_PROFI_SNMP_Auth_Mode", 1940, "CB_PROFI_SNMP_Auth_Mode", 281, true,
-              {QStringLiteral("MD5"), QStringLiteral("SHA")});
+    Combo_Row(gb, "L_PROFI_SNMP_Auth_Mode", 1940, "CB_PROFI_SNMP_Auth_Mode", 281, true);
     Edit_Row(gb, "L_PROFI_SNMP_Priv_Pass", 1941, "E_PROFI_SNMP_Priv_Pass", 315, true, 15);
-    Combo_Row(gb, "L_PROFI_SNMP_Priv_Mode", 1942, "CB_PROFI_SNMP_Priv_Mode", 349, true,
-              {QStringLiteral("DES"), QStringLiteral("AES")});
+    Combo_Row(gb, "L_PROFI_SNMP_Priv_Mode", 1942, "CB_PROFI_SNMP_Priv_Mode", 349, true);
 
     // Second Ethernet port
     gb = Box(B::Eth2);
@@ -500,13 +466,8 @@ void TFParGen::FormShow(TObject *)
     // Values shown as another item than the file names: the user is told
     // which element and what the dialog shows, before OK would save it.
     QStringList shownOtherwise;
-    for (const TParGen_Note &note : notes) {
-        auto *combo = dynamic_cast<TComboBox *>(Find_Control(QString::fromUtf16(note.Element->Control)));
-        const QString shown = combo && note.Shown >= 0 && note.Shown < combo->Items()->Count()
-                                  ? (*combo->Items())[note.Shown]
-                                  : QString();
-        shownOtherwise << ParGen_Note_Message(ParGen_File, note, shown);
-    }
+    for (const TParGen_Note &note : notes)
+        shownOtherwise << ParGen_Note_Message(ParGen_File, note);
     if (!shownOtherwise.isEmpty())
         Show_Error(shownOtherwise.join(QLatin1Char('\n')));
     if (!countError.isEmpty())
@@ -781,7 +742,6 @@ void TFParGen::Set_Lang()
     auto *wire = static_cast<TComboBox *>(Find_Control(QStringLiteral("CB_SD_Wire_Present_MBus")));
     const int chosen = wire->ItemIndex();
     wire->Items()->Clear();
-    wire->Items()->Add(Lang_Text(1226));
-    wire->Items()->Add(Lang_Text(1227));
+    wire->Items()->AddStrings(ParGen_List_Items(wire->Name(), Converter_Type));
     wire->SetItemIndex(chosen);
 }

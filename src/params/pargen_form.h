@@ -87,14 +87,14 @@ private:
     void Register(TControl *control, const TText &text);
     TLabel *New_Label(TWinControl *parent, const char *name, int left, int top, const TText &text);
     TEdit *New_Edit(TWinControl *parent, const char *name, int left, int top, int width, int maxLength = 0);
-    TComboBox *New_Combo(TWinControl *parent, const char *name, int left, int top, int width,
-                         const QStringList &items = {});
+    // A list of the dialog, with its items for the converter type.
+    TComboBox *New_Combo(TWinControl *parent, const char *name, int left, int top, int width);
     TCheckBox *New_Check(TWinControl *parent, const char *name, int left, int top, int width, const TText &text);
     // A row of a box: the label at left 16 (3 pixels below the input's top) and the input.
     TEdit *Edit_Row(TWinControl *parent, const char *label, const TText &text, const char *edit, int top,
                     bool wide, int maxLength = 0);
     TComboBox *Combo_Row(TWinControl *parent, const char *label, const TText &text, const char *combo, int top,
-                         bool wide, const QStringList &items);
+                         bool wide);
     void Address_Block(TWinControl *parent, const QString &prefix, const QString &suffix, const char *ipLabel,
                        const TText &ipText, const char *smLabel, const TText &smText, const char *gatCheck,
                        const TText &gatText);

@@ -6,6 +6,7 @@
 #include "support/real_display.h"
 
 #include "controls/editors/dropdown/dropdown_edit.h"
+#include "controls/editors/edits/memo_dropdown.h"
 #include "platform/ui/form.h"
 #include "platform/ui/stdctrls.h"
 
@@ -156,6 +157,57 @@ TEST_F(DisplayDropDown, EscapeAndEnterOnAClosedEditReachTheDialogsButtons)
         EXPECT_EQ(demo.Form->ShowModal(), name == QLatin1String("Escape") ? mrCancel : mrOk)
             << "stopped at: " << road.Waiting_For().toStdString();
     }
+}
+
+// A memo drop-down that opens when it gets the focus: Tab onto it opens the
+// memo with the keyboard in it, Enter starts a new line there, F4 closes it
+// with both lines, and the focus coming back to the edit does not open it
+// again.
+TEST_F(DisplayDropDown, AnAutoDropMemoTakesTheLinesAndStaysClosedWhenTheFocusComesBack)
+{
+    TDisplayWorld world;
+    auto form = std::unique_ptr<TForm>(CreateNewForm<TForm>(nullptr));
+    form->SetBounds(0, 0, 320, 160);
+    form->SetPosition(poScreenCenter);
+    auto *first = new TEdit(form.get());
+    first->SetParent(form.get());
+    first->SetBounds(10, 10, 200, 21);
+    first->SetTabOrder(0);
+    auto *memo = new TLoomMemoDropDown(form.get());
+    memo->SetParent(form.get());
+    memo->SetBounds(10, 50, 200, 21);
+    memo->SetTabOrder(1);
+    memo->SetAutoDrop(true);
+    form->SetActiveControl(first);
+    int polls = 0;
+
+    TRoad road;
+    road.When(QStringLiteral("the form on screen with the first edit focused"),
+              [&] { return Exposed(form->Handle()) && first->Focused(); })
+        .Do([] { Key(QStringLiteral("Tab")); })
+        .When(QStringLiteral("the memo dropped down with the keyboard"),
+              [=] { return memo->DroppedDown() && memo->Memo() && memo->Memo()->Focused(); })
+        .Do([] {
+            Type_Text(QStringLiteral("ab"));
+            Key(QStringLiteral("Return"));
+            Type_Text(QStringLiteral("cd"));
+        })
+        .When(QStringLiteral("two lines in the memo"),
+              [=] { return memo->Memo()->Lines()->Count() == 2 && memo->Memo()->Lines()->Strings(1) == QLatin1String("cd"); })
+        .Do([] { Key(QStringLiteral("F4")); })
+        .When(QStringLiteral("the memo closed, the edit focused"), [=] { return !memo->DroppedDown() && memo->Focused(); })
+        .Do([] {})
+        .When(QStringLiteral("twenty more turns of the event loop"), [&] { return ++polls >= 20; })
+        .Do([&] { form->SetModalResult(mrOk); });
+    road.Start();
+    QTimer::singleShot(20000, form->Handle(), [f = form.get()] {
+        if (f->InModal())
+            f->SetModalResult(mrAbort);
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+    EXPECT_FALSE(memo->DroppedDown()) << "the returning focus opened the memo again";
+    EXPECT_EQ(memo->MemoText()->Count(), 2);
+    EXPECT_EQ(memo->MemoText()->Text(), QStringLiteral("ab\r\ncd\r\n"));
 }
 
 } // namespace

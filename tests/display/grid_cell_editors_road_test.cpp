@@ -1,6 +1,7 @@
 // Special cell editors used with the real mouse and keys through the X
-// server: a date chosen in the calendar a date cell drops down, and a spin
-// cell stepped with its up button; Enter stores each value in the cell.
+// server: a date chosen in the calendar a date cell drops down, a spin cell
+// stepped with its up button, and lines typed in a memo cell's pop-up; Enter
+// stores each value in the cell.
 
 #include "support/real_display.h"
 #include "display/grid_dialog.h"
@@ -10,6 +11,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/form.h"
+#include "platform/ui/stdctrls.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -136,6 +138,56 @@ TEST_F(DisplayCellEditors, ASpinCellSteppedWithTheMouseStoresItsValue)
     EXPECT_EQ(RunRoad(d.Form, road), mrOk) << "stopped at: " << road.Waiting_For().toStdString() << " cell "
                                          << d.Grid->Cells(2, 2).toStdString() << " spin " << spin->Value();
     EXPECT_EQ(d.Grid->Cells(2, 2), QStringLiteral("42"));
+    delete d.Form;
+}
+
+// The lines of the memo in the pop-up, joined by "|".
+QString MemoLines(TGridMemoDropDown *memo)
+{
+    if (!memo->Memo())
+        return QString();
+    QString text = memo->Memo()->Text();
+    text.remove(QLatin1Char('\r'));
+    return text.replace(QLatin1Char('\n'), QLatin1Char('|'));
+}
+
+// The memo keeps Enter for its lines when typed on the real keyboard: F2 and
+// F4 open the memo over the cell, Enter starts a second line, F4 closes the
+// memo and the next Enter stores both lines.
+TEST_F(DisplayCellEditors, EnterInAnOpenMemoStartsALineAndTheCellKeepsEveryLine)
+{
+    TDisplayWorld world;
+    display::TGridDialog d = display::Make_Grid_Dialog(edMemoDropDown, edNormal);
+    TGridMemoDropDown *memo = CellEditorsOf(*d.Grid).MemoDropDown();
+
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(d.Form->Handle()); })
+        .Do([=] { Click_At(ScreenCentre(d.Grid, 2, 1)); })
+        .When(QStringLiteral("cell (2,1) current"), [=] { return d.Grid->Col() == 2 && d.Grid->Row() == 1; })
+        .Do([=] { Click_At(ScreenCentre(d.Grid, 1, 1)); })
+        .When(QStringLiteral("cell (1,1) current"), [=] { return d.Grid->Col() == 1 && d.Grid->Row() == 1; })
+        .Do([] { Key(QStringLiteral("F2")); })
+        .When(QStringLiteral("the memo editor on the cell"), [=] { return memo->Visible() && memo->Focused(); })
+        .Do([] { Key(QStringLiteral("F4")); })
+        .When(QStringLiteral("the memo dropped down with the keyboard"),
+              [=] { return memo->DroppedDown() && memo->Memo() && memo->Memo()->Focused(); })
+        .Do([] {
+            Type_Text(QStringLiteral("ab"));
+            Key(QStringLiteral("Return"));
+            Type_Text(QStringLiteral("cd"));
+        })
+        .When(QStringLiteral("two lines in the open memo"),
+              [=] { return memo->DroppedDown() && MemoLines(memo) == QLatin1String("ab|cd"); })
+        .Do([] { Key(QStringLiteral("F4")); })
+        .When(QStringLiteral("the memo closed, the editor still on the cell"),
+              [=] { return !memo->DroppedDown() && memo->Visible() && memo->Focused(); })
+        .Do([] { Key(QStringLiteral("Return")); })
+        .When(QStringLiteral("the lines stored"), [=] { return !memo->Visible() && !d.Grid->Cells(1, 1).isEmpty(); })
+        .Do([=] { d.Form->SetModalResult(mrOk); });
+    EXPECT_EQ(RunRoad(d.Form, road), mrOk) << "stopped at: " << road.Waiting_For().toStdString() << " cell "
+                                         << d.Grid->Cells(1, 1).toStdString() << " memo "
+                                         << MemoLines(memo).toStdString();
+    EXPECT_EQ(d.Grid->Cells(1, 1), QStringLiteral("ab\r\ncd"));
     delete d.Form;
 }
 

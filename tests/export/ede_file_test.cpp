@@ -3,6 +3,7 @@
 
 #include "app/converter_types.h"
 #include "app/project/project_values.h"
+#include "app/texts/lang_table.h"
 #include "ede_test_util.h"
 #include "export/ede_file.h"
 #include "image/sections/bacnet_objects.h"
@@ -463,6 +464,8 @@ TEST(EdeExport, AFieldThatWouldBreakTheFileStopsTheExport)
 
 TEST(EdeExport, WithoutParGenOrWithARefusedValueNothingIsExported)
 {
+    // The refusal names the field as the dialog's label shows it.
+    Set_Default_Texts();
     const struct
     {
         const char *Case;
@@ -471,7 +474,7 @@ TEST(EdeExport, WithoutParGenOrWithARefusedValueNothingIsExported)
     } cases[] = {
         {"no ParGen.xml", nullptr, "ParGen.xml"},
         {"device instance the dialog refuses", "<BACnet_Type>0</BACnet_Type><BACnet_DEV_IDE>4194304</BACnet_DEV_IDE>",
-         "ParGen.xml, BACnet_DEV_IDE, E_BACnet_Dev_Ide: "},
+         "ParGen.xml, BACnet_DEV_IDE, Device Identifier: "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Case);

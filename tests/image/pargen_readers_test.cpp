@@ -162,15 +162,15 @@ TEST(ParGenReaders, ValuesOutsideTheirListAreRefused)
         const char *Message;
     } cases[] = {
         {"<ModbusM_BAUDRATE>99</ModbusM_BAUDRATE>",
-         "ParGen.xml, ModbusM_BAUDRATE: \"99\" is no item of the list (8 items); it is shown as item 7"},
+         "ParGen.xml, ModbusM_BAUDRATE: \"99\" is no item of the list (8 items); it is shown as \"115200\""},
         {"<ModbusM_BAUDRATE>8</ModbusM_BAUDRATE>",
-         "ParGen.xml, ModbusM_BAUDRATE: \"8\" is no item of the list (8 items); it is shown as item 7"},
+         "ParGen.xml, ModbusM_BAUDRATE: \"8\" is no item of the list (8 items); it is shown as \"115200\""},
         {"<BACnet_Type>1</BACnet_Type><BACnet_Ser_Baudrate>6</BACnet_Ser_Baudrate>",
-         "ParGen.xml, BACnet_Ser_Baudrate: \"6\" is no item of the list (6 items); it is shown as item 3"},
+         "ParGen.xml, BACnet_Ser_Baudrate: \"6\" is no item of the list (6 items); it is shown as \"57600\""},
         {"<BACnet_Type>2</BACnet_Type><BACnet_PORT>1</BACnet_PORT>",
-         "ParGen.xml, BACnet_Type: \"2\" is no item of the list (2 items); it is shown as item 0"},
+         "ParGen.xml, BACnet_Type: \"2\" is no item of the list (2 items); it is shown as \"BACnet/IP\""},
         {"<ModbusM_PARITY>odd</ModbusM_PARITY>",
-         "ParGen.xml, ModbusM_PARITY: \"odd\" is no item of the list (3 items); it is shown as item 0"},
+         "ParGen.xml, ModbusM_PARITY: \"odd\" is no item of the list (3 items); it is shown as \"NONE\""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Body);

@@ -110,13 +110,13 @@ TEST_F(ProjectChecks, TheImageHoldsWhatTheDialogShows)
         const char *Message;
     } refused[] = {
         {"<BACnet_Type>2</BACnet_Type>",
-         "ParGen.xml, BACnet_Type: \"2\" is no item of the list (2 items); it is shown as item 0"},
+         "ParGen.xml, BACnet_Type: \"2\" is no item of the list (2 items); it is shown as \"BACnet/IP\""},
         {"<BACnet_Type>65535</BACnet_Type>",
-         "ParGen.xml, BACnet_Type: \"65535\" is no item of the list (2 items); it is shown as item 0"},
+         "ParGen.xml, BACnet_Type: \"65535\" is no item of the list (2 items); it is shown as \"BACnet/IP\""},
         {"<ModbusM_PARITY>8</ModbusM_PARITY>",
-         "ParGen.xml, ModbusM_PARITY: \"8\" is no item of the list (3 items); it is shown as item 0"},
+         "ParGen.xml, ModbusM_PARITY: \"8\" is no item of the list (3 items); it is shown as \"NONE\""},
         {"<ModbusM_BAUDRATE>99</ModbusM_BAUDRATE>",
-         "ParGen.xml, ModbusM_BAUDRATE: \"99\" is no item of the list (8 items); it is shown as item 7"},
+         "ParGen.xml, ModbusM_BAUDRATE: \"99\" is no item of the list (8 items); it is shown as \"115200\""},
         {"", "ParGen.xml: the file holds none of the communication parameters (root element \"Par_Gen\")"},
     };
     for (const auto &c : refused) {
@@ -153,15 +153,15 @@ TEST_F(ProjectChecks, AValueTheDialogRefusesStopsTheBuildWithTheDialogsMessage)
         int Type;
         const char *Body;
         const char *Element;
-        const char *Control;
+        const char *Field;   // as the dialog's label names it
         int Text;
     };
     const Case cases[] = {
-        {0, "<BACnet_IP3>300</BACnet_IP3>", "BACnet_IP3", "E_IP3", 208},
-        {0, "<BACnet_PORT>70000</BACnet_PORT>", "BACnet_PORT", "E_PORT", 218},
-        {0, "<ModbusM_TIMEOUT>abc</ModbusM_TIMEOUT>", "ModbusM_TIMEOUT", "E_TO_Modbus_Master", 239},
-        {2, "<MODBUS_SLAVE_IDDEVICE>248</MODBUS_SLAVE_IDDEVICE>", "MODBUS_SLAVE_IDDEVICE", "E_ID_Modbus_Slave", 243},
-        {4, "<ModbusTCPS_PORT>10000</ModbusTCPS_PORT>", "ModbusTCPS_PORT", "E_Port_Modbus_TCP_Slave", 247},
+        {0, "<BACnet_IP3>300</BACnet_IP3>", "BACnet_IP3", "IP ADDRESS 3", 208},
+        {0, "<BACnet_PORT>70000</BACnet_PORT>", "BACnet_PORT", "Port", 218},
+        {0, "<ModbusM_TIMEOUT>abc</ModbusM_TIMEOUT>", "ModbusM_TIMEOUT", "TimeOut (ms)", 239},
+        {2, "<MODBUS_SLAVE_IDDEVICE>248</MODBUS_SLAVE_IDDEVICE>", "MODBUS_SLAVE_IDDEVICE", "ID Device", 243},
+        {4, "<ModbusTCPS_PORT>10000</ModbusTCPS_PORT>", "ModbusTCPS_PORT", "Port", 247},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Body);
@@ -169,7 +169,7 @@ TEST_F(ProjectChecks, AValueTheDialogRefusesStopsTheBuildWithTheDialogsMessage)
         p.Write(QStringLiteral("ParGen.xml"), Par_Gen(QLatin1String(c.Body)));
         const QString message = Update_Device(p);
         EXPECT_TRUE(message.startsWith(QStringLiteral("ParGen.xml, %1, %2: ").arg(QLatin1String(c.Element),
-                                                                                 QLatin1String(c.Control))))
+                                                                                 QLatin1String(c.Field))))
             << message.toStdString();
         EXPECT_TRUE(message.contains(Lang_Text(c.Text))) << message.toStdString();
     }
@@ -191,12 +191,15 @@ TEST_F(ProjectChecks, ParGenValuesTheDialogDoesNotShowGoWholeIntoTheirFieldsOrAr
         int64_t Value;
         const char *Element;
         const char *Control;
+        const char *Field;   // as the dialog's label names it
     };
     const Case cases[] = {
-        {0, "<BACnet_Type>1</BACnet_Type><BACnet_IP3>%1</BACnet_IP3>", 42, 1, 255, "BACnet_IP3", "E_IP3"},
+        {0, "<BACnet_Type>1</BACnet_Type><BACnet_IP3>%1</BACnet_IP3>", 42, 1, 255, "BACnet_IP3", "E_IP3",
+         "IP ADDRESS 3"},
         {0, "<BACnet_Type>1</BACnet_Type><BACnet_EN_GAT>1</BACnet_EN_GAT><BACnet_GAT1>%1</BACnet_GAT1>", 48, 1, 0,
-         "BACnet_GAT1", "E_GAT1"},
-        {3, "<ModbusTCPM_PORT>%1</ModbusTCPM_PORT>", 54, 2, 65535, "ModbusTCPM_PORT", "E_Port_Modbus_TCP_Master"},
+         "BACnet_GAT1", "E_GAT1", "GATEWAY 1"},
+        {3, "<ModbusTCPM_PORT>%1</ModbusTCPM_PORT>", 54, 2, 65535, "ModbusTCPM_PORT", "E_Port_Modbus_TCP_Master",
+         "Port"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Body);
@@ -225,7 +228,7 @@ TEST_F(ProjectChecks, ParGenValuesTheDialogDoesNotShowGoWholeIntoTheirFieldsOrAr
                                   .arg(past)
                                   .arg(c.Width == 1 ? 255 : 65535);
         EXPECT_EQ(refusal->Message, unfit);
-        EXPECT_EQ(Update_Device(p), QStringLiteral("ParGen.xml, %1, %2: ").arg(QLatin1String(c.Element), QLatin1String(c.Control)) + unfit);
+        EXPECT_EQ(Update_Device(p), QStringLiteral("ParGen.xml, %1, %2: ").arg(QLatin1String(c.Element), QLatin1String(c.Field)) + unfit);
     }
 }
 

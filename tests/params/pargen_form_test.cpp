@@ -4,6 +4,8 @@
 #include "params_fixture.h"
 
 #include "controls/button/pbbutton.h"
+#include "app/converter_types.h"
+#include "app/project/pargen_fields.h"
 #include "params/pargen_form.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/application.h"
@@ -794,6 +796,54 @@ TEST_F(ParGenFormTest, LanguageTexts)
         FParGen->Set_Lang();
         EXPECT_EQ(FParGen->Box(TParGen_Box::BACnet)->Caption(), QStringLiteral("Aktualisierung"));
     });
+}
+
+// Messages about a value of the file name its field as the window's label
+// shows it, in the language loaded, and a list's item as the list shows it:
+// every edit and list of the dialog has such a name, and every list holds
+// the items the file's values are counted against.
+TEST_F(ParGenFormTest, MessagesNameEveryFieldAndItemAsTheWindowShowsThem)
+{
+    Lang_Strings->SetStrings(134, QStringLiteral("Geraete-ID"));
+    Lang_Strings->SetStrings(202, QStringLiteral("Knotenstatus, wenn der Zaehler "));
+    Lang_Strings->SetStrings(1226, QStringLiteral("Nicht vorhanden"));
+    for (int type : {converter::Modbus_RTU_Master, converter::MBus, converter::Wireless_MBus}) {
+        SCOPED_TRACE(type);
+        Create(type);
+        FParGen->Set_Lang();
+        for (const TParGen_Element &e : ParGen_Elements()) {
+            const QString name = QString::fromUtf16(e.Control);
+            if (e.Kind == TParGen_Kind::Flag)
+                continue;
+            SCOPED_TRACE(name.toStdString());
+            TControl *control = FParGen->Find_Control(name);
+            ASSERT_NE(control, nullptr);
+            EXPECT_NE(ParGen_Field_Name(name), name) << "a field the window names nowhere";
+            if (e.Kind == TParGen_Kind::Text)
+                continue;
+            const QStringList items = ParGen_List_Items(name, type);
+            const int counted = e.Items > 0 ? e.Items
+                                : e.Index == &TParGen_Values::CB_BACnet_Type ? BACnet_Type_Items(type)
+                                                                             : BACnet_Ser_Baud_Items(type);
+            EXPECT_EQ(items.size(), counted);
+            auto *combo = dynamic_cast<TComboBox *>(control);
+            ASSERT_NE(combo, nullptr);
+            EXPECT_EQ(combo->Items()->ToStringList(), items);
+        }
+        // Each label named as the window shows it (a label of two lines joined).
+        QHash<QString, QStringList> captions;
+        for (const TParGen_Field_Label &label : ParGen_Field_Labels()) {
+            const TControl *shown = FParGen->Find_Control(QString::fromUtf16(label.Label));
+            ASSERT_NE(shown, nullptr) << QString::fromUtf16(label.Label).toStdString();
+            captions[QString::fromUtf16(label.Control)] << shown->Caption().simplified();
+        }
+        for (auto it = captions.cbegin(); it != captions.cend(); ++it)
+            EXPECT_EQ(ParGen_Field_Name(it.key()), it.value().join(u' ')) << it.key().toStdString();
+        EXPECT_EQ(ParGen_Field_Name(QStringLiteral("E_BACnet_Dev_Ide")), QStringLiteral("Geraete-ID"));
+        EXPECT_EQ(ParGen_Field_Name(QStringLiteral("E_GAT3_SNMP_Manager")),
+                  Check("CB_SNMP_Manager_En_GAT")->Caption().simplified() + QStringLiteral(" 3"));
+        Application->Reset();
+    }
 }
 
 // ---- PROFINET byte count of the PROFINET / M-Bus edition -----------------------------------

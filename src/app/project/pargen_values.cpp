@@ -2,6 +2,7 @@
 
 #include "app/editions.h"
 
+#include "app/project/pargen_fields.h"
 #include "app/project/project_values.h"
 #include "app/validators/keyword_readers.h"
 #include "platform/rtl/exceptions.h"
@@ -285,7 +286,8 @@ void Read_Element(const TParGen_Element &e, const TXmlNode &root, V &v, int type
     // own "-1", no selection, are no such value).
     const auto note = [&](int shown) {
         if (read.Notes && !e.Fixed && readable && !text.isEmpty() && text != QLatin1String("-1"))
-            read.Notes->push_back(TParGen_Note{&e, text, shown, Items_Of(e, type)});
+            read.Notes->push_back(TParGen_Note{&e, text, shown, Items_Of(e, type),
+                                               ParGen_List_Items(QString::fromUtf16(e.Control), type).value(shown)});
     };
     switch (e.Kind) {
     case K::Text:
@@ -429,12 +431,12 @@ QString ParGen_Empty_Message(const QString &path, const QString &root)
         .arg(QFileInfo(path).fileName(), root);
 }
 
-QString ParGen_Note_Message(const QString &path, const TParGen_Note &note, const QString &shown)
+QString ParGen_Note_Message(const QString &path, const TParGen_Note &note)
 {
-    return QStringLiteral("%1, %2: \"%3\" is no item of the list (%4 items); it is shown as %5")
+    return QStringLiteral("%1, %2: \"%3\" is no item of the list (%4 items); it is shown as \"%5\"")
         .arg(QFileInfo(path).fileName(), QString::fromUtf16(note.Element->Element), note.Text)
         .arg(note.Items)
-        .arg(shown.isEmpty() ? QStringLiteral("item %1").arg(note.Shown) : QStringLiteral("\"%1\"").arg(shown));
+        .arg(note.Shown_Text);
 }
 
 void TParGen_Values::Save_ParGen(const QString &path, int type) const

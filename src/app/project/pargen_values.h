@@ -23,6 +23,7 @@ struct TParGen_Note
     QString Text;     // the text of the file
     int Shown = 0;    // the item shown
     int Items = 0;    // items of the combo
+    QString Shown_Text;   // that item as the list shows it
 };
 
 struct TParGen_Values
@@ -281,8 +282,9 @@ int BACnet_Ser_Baud_Items(int type);    // 9 for type 1, 6 otherwise
 std::span<const int> Baud_Items_BACnet_Ser(int type);
 
 // "<file>, <element>: "<text>" is no item of the list (<n> items); it is shown
-// as <shown>", where `shown` is the item's text ("" gives its number).
-QString ParGen_Note_Message(const QString &path, const TParGen_Note &note, const QString &shown = QString());
+// as "<item>"", the item as the list shows it: one sentence wherever such a
+// value is reported.
+QString ParGen_Note_Message(const QString &path, const TParGen_Note &note);
 // "<file>: the file holds none of the communication parameters (root element "<root>")"
 QString ParGen_Empty_Message(const QString &path, const QString &root);
 

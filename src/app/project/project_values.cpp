@@ -1,6 +1,7 @@
 #include "app/project/project_values.h"
 
 #include "app/project/pargen_check.h"
+#include "app/project/pargen_fields.h"
 #include "app/shared_state.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/xml/xml_document.h"
@@ -65,13 +66,14 @@ QString ParGen_Element_Of(QString TParGen_Values::*member)
 namespace {
 
 // The dialog's refusal of the values, raised with its message, the element
-// and the control.
+// and the field as the dialog names it.
 void Refuse_What_The_Dialog_Refuses(const QString &path, const TParGen_Values &values, int type)
 {
     if (const std::optional<TParGen_Refusal> refusal = Validate_ParGen(values, type)) {
         const TParGen_Element *e = Find_ParGen_Element_By_Control(refusal->Control);
         const QString row = e ? QString::fromUtf16(e->Element) : refusal->Control;
-        throw EProjectValueError(Project_Value_Message(path, row, refusal->Control, refusal->Message));
+        throw EProjectValueError(
+            Project_Value_Message(path, row, ParGen_Field_Name(refusal->Control), refusal->Message));
     }
 }
 

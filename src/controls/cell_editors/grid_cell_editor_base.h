@@ -37,7 +37,10 @@ protected:
 // leaving the cell; while the list is open its own keys work in it, and
 // Enter (take the value) or Escape (put back the cell's) closes the list and
 // ends the edit in the same press; closed, the shared protocol ends the
-// edit. The edit keeps its cell while the focus is in its drop-down.
+// edit. A pop-up that keeps Enter for itself (the memo's new line) is only
+// closed by an Enter that reaches the edit: what it holds is kept, and the
+// next Enter stores it. The edit keeps its cell while the focus is in its
+// drop-down.
 template <class TBase>
 class TGridDropDownEditor : public TGridCellEditor<TBase>
 {
@@ -49,6 +52,8 @@ protected:
     void DoExit() override;
     // Makes the open list's value the edit's text before Enter stores it.
     virtual void TakeDropDownValue() {}
+    // Enter belongs to the open pop-up's own control.
+    virtual bool DropDownKeepsEnter() const { return false; }
 };
 
 // ---- the wrappers' protocol, shared by every kind -----------------------------------------------
@@ -96,6 +101,12 @@ void TGridDropDownEditor<TBase>::KeyDown(WORD &Key, TShiftState Shift)
     }
     if (!this->DroppedDown()) {
         TGridCellEditor<TBase>::KeyDown(Key, Shift);
+        return;
+    }
+    if (Key == VK_RETURN && DropDownKeepsEnter()) {
+        // The drop-down's own Enter: closes the pop-up keeping its value.
+        TBase::KeyDown(Key, Shift);
+        Key = 0;
         return;
     }
     if ((Key == VK_RETURN || Key == VK_ESCAPE) && this->FGrid) {

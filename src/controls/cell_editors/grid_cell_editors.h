@@ -84,12 +84,22 @@ protected:
 };
 
 using TGridTrackbarDropDown = TGridDropDownEditor<TLoomTrackBarDropDown>;
-using TGridMemoDropDown = TGridDropDownEditor<TLoomMemoDropDown>;
 using TGridTimepickerDropDown = TGridDropDownEditor<TLoomTimePickerDropDown>;
 using TGridGridDropDown = TGridDropDownEditor<TLoomMultiColumnDropDown>;
 
 using TGridDetailPickerDropDown = TGridDropDownEditor<TLoomDetailDropDown>;
 using TGridImageDropDown = TGridDropDownEditor<TLoomImagePickerDropDown>;
+
+// Enter, Tab and the arrows belong to the open memo: its lines are never
+// stored by the Enter that was meant to start a new one.
+class TGridMemoDropDown : public TGridDropDownEditor<TLoomMemoDropDown>
+{
+public:
+    using TGridDropDownEditor::TGridDropDownEditor;
+
+protected:
+    bool DropDownKeepsEnter() const override { return true; }
+};
 
 class TGridLoomGridDropDown : public TGridDropDownEditor<TCustomLoomGridDropDown>
 {

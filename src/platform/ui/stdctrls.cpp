@@ -4,6 +4,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -557,9 +560,41 @@ void TMemo::NativeClipboard(UINT msg)
 
 // ---- TComboBox ---------------------------------------------------------------------------
 
+namespace {
+
+// The application's look, but a list that drops below (or above) its combo:
+// some styles open a list-only combo as a menu of every item over the combo,
+// which ignores DropDownCount and covers the screen with a long list.
+class TComboListStyle : public QProxyStyle
+{
+public:
+    explicit TComboListStyle(const QString &Key) : QProxyStyle(Key) {}
+    int styleHint(StyleHint Hint, const QStyleOption *Option = nullptr, const QWidget *Widget = nullptr,
+                  QStyleHintReturn *ReturnData = nullptr) const override
+    {
+        if (Hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(Hint, Option, Widget, ReturnData);
+    }
+};
+
+// One for every combo of the application, going with it.
+QStyle *ComboListStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new TComboListStyle(QApplication::style()->name());
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+} // namespace
+
 class TComboBox::TComboWidget : public TWidgetBridge<QComboBox>
 {
 public:
+    TComboWidget() { setStyle(ComboListStyle()); }
     TComboBox *Owner = nullptr;
     void showPopup() override
     {

@@ -454,15 +454,18 @@ TEST_F(GridClipboard, PasteStopsAboveTheFooterAndBeforeTheFixedRightColumn)
             EXPECT_EQ(Grid->FixedFooters(), 1);
         }
 
-        // The same block one column further right, with a fixed right column.
+        // The same block one column further right, with a fixed right column:
+        // without growing the columns the block stops before it.
         Grid->SetFixedRightCols(1);
         for (int r = 0; r < 5; ++r)
             Grid->SetCells(4, r, QStringLiteral("fix"));
         Grid->Navigation()->SetAllowClipboardRowGrow(false);
+        Grid->Navigation()->SetAllowClipboardColGrow(false);
         int rows = 0, cols = 0;
         Grid->PasteTextAtCell(2, 3, rows, cols, block);
         EXPECT_EQ(row(3), QStringLiteral("k,a,a,b,fix"));
         EXPECT_EQ(row(4), QStringLiteral("k,d,d,e,fix"));
+        Grid->Navigation()->SetAllowClipboardColGrow(true);
 
         // A block pasted on the footer row itself changes nothing, growing or
         // not: no rows come in above the footer to take the block.
@@ -477,6 +480,88 @@ TEST_F(GridClipboard, PasteStopsAboveTheFooterAndBeforeTheFixedRightColumn)
         }
         Grid->SetUndoRedo(nullptr);
         delete undo;
+    }
+}
+
+// Ctrl+V of a block that reaches past the fixed right columns of a grid that
+// may grow: the grid grows before them, every pasted field is written, and
+// the fixed right columns keep their texts at the right, from the text block
+// as from the grid's own cells format.
+TEST_F(GridClipboard, AGrowingPasteKeepsEveryFieldAndTheFixedRightColumns)
+{
+    struct TCase
+    {
+        const char *Name;
+        int Right;          // fixed right columns of the 5
+        bool Grow;          // AllowClipboardColGrow
+        bool Cells;         // the block travels in the grid's cells format
+        const char *Block;  // pasted at column 2 of row 1
+        QStringList Rows;   // rows 0 to 2 after the paste
+    };
+    const TCase cases[] = {
+        {"one line", 1, true, false, "a\tb\tc\td",
+         {"k,k,k,k,,,R", "k,k,a,b,c,d,R", "k,k,k,k,,,R"}},
+        {"two lines", 1, true, false, "a\tb\tc\td\r\ne\tf\tg\th",
+         {"k,k,k,k,,,R", "k,k,a,b,c,d,R", "k,k,e,f,g,h,R"}},
+        {"two fixed right columns", 2, true, false, "a\tb\tc",
+         {"k,k,k,,,R,R", "k,k,a,b,c,R,R", "k,k,k,,,R,R"}},
+        {"a block that fits", 1, true, false, "a\tb", {"k,k,k,k,R", "k,k,a,b,R", "k,k,k,k,R"}},
+        {"no fixed right column", 0, true, false, "a\tb\tc\td",
+         {"k,k,k,k,k,", "k,k,a,b,c,d", "k,k,k,k,k,"}},
+        {"not growing: the grid's end stops the block", 1, false, false, "a\tb\tc\td",
+         {"k,k,k,k,R", "k,k,a,b,R", "k,k,k,k,R"}},
+        {"cells format", 1, true, true, "a\tb\tc\td", {"k,k,k,k,,,R", "k,k,a,b,c,d,R", "k,k,k,k,,,R"}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto *g = new TLoomStringGrid(Form);
+        g->SetParent(Form);
+        g->SetFixedRows(0);
+        g->SetFixedCols(0);
+        g->SetColCount(5);
+        g->SetRowCount(3);
+        g->SetOptions(g->Options() + goEditing);
+        g->SetFixedRightCols(c.Right);
+        for (int col = 0; col < 5; ++col)
+            for (int r = 0; r < 3; ++r)
+                g->SetCells(col, r, col >= 5 - c.Right ? QStringLiteral("R") : QStringLiteral("k"));
+        g->Navigation()->SetAllowClipboardShortCuts(true);
+        g->Navigation()->SetAllowClipboardColGrow(c.Grow);
+        g->Navigation()->SetAllowClipboardRowGrow(false);
+        g->Navigation()->SetAllowFmtClipboard(c.Cells);
+        if (c.Cells) {
+            // The block copied from part of another grid, cells format and text.
+            auto *source = new TLoomStringGrid(Form);
+            source->SetFixedRows(0);
+            source->SetFixedCols(0);
+            const QStringList lines = QString::fromLatin1(c.Block).split(QStringLiteral("\r\n"));
+            source->SetRowCount(int(lines.size()) + 1);
+            source->SetColCount(int(lines[0].split(u'\t').size()));
+            for (int r = 0; r < lines.size(); ++r)
+                for (int col = 0; col < source->ColCount(); ++col)
+                    source->SetCells(col, r, lines[r].split(u'\t').value(col));
+            source->Navigation()->SetAllowFmtClipboard(true);
+            source->SetSelection({0, 0, source->ColCount() - 1, int(lines.size()) - 1});
+            source->CopySelectionToClipboard();
+            ASSERT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(CellsMimeType)));
+            delete source;
+        } else {
+            PutText(QString::fromLatin1(c.Block));
+        }
+        ShowActive(Form);
+        g->SetFocus();
+        g->SetSelection({2, 1, 2, 1});
+        Key(Qt::Key_V, Qt::ControlModifier);
+        QStringList rows;
+        for (int r = 0; r < 3; ++r) {
+            QStringList cells;
+            for (int col = 0; col < g->ColCount(); ++col)
+                cells << g->Cells(col, r);
+            rows << cells.join(u',');
+        }
+        EXPECT_EQ(rows, c.Rows);
+        EXPECT_EQ(g->FixedRightCols(), c.Right);
+        delete g;
     }
 }
 

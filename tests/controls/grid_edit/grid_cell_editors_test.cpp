@@ -242,6 +242,25 @@ TEST_F(CellEditors, TheMemoStoresItsLinesWithoutATrailingBreak)
     Key(Qt::Key_F2);
     Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_EQ(Grid->Cells(1, 1), S("ab\r\ncd"));
+
+    // F4 gives the open memo the keyboard; an Enter that reaches the edit
+    // while the memo is open (a key typed before the pop-up had the
+    // keyboard) only closes it, keeping the lines, and the next Enter stores
+    // them.
+    Key(Qt::Key_F2);
+    Key(Qt::Key_F4);
+    ASSERT_TRUE(memo->DroppedDown());
+    EXPECT_TRUE(memo->Memo()->Focused()) << "the lines are typed into the memo";
+    Key(Qt::Key_End, Qt::ControlModifier);
+    TypeText(S("ef"));
+    Press(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), memo->Widget());
+    QApplication::processEvents();
+    EXPECT_FALSE(memo->DroppedDown());
+    EXPECT_TRUE(Shown()) << "the Enter meant for the memo does not end the edit";
+    EXPECT_EQ(Grid->Cells(1, 1), S("ab\r\ncd"));
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(Grid->Cells(1, 1), S("ab\r\ncd\r\nef"));
 }
 
 TEST_F(CellEditors, ASpinCellStoresItsNumberAndLeavesBlankWhenAllowed)

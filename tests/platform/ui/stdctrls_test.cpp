@@ -14,10 +14,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -203,6 +206,67 @@ TEST_F(StdControls, ComboListKeepsItsSelectionWhenItemsAreAdded)
     EXPECT_EQ(combo->ItemIndex(), -1) << "the selected item moved";
     combo->SetText(QStringLiteral("not an item"));
     EXPECT_EQ(combo->ItemIndex(), -1);
+}
+
+// The rows of a dropped list that show at least in part.
+int ShownRows(QComboBox *box)
+{
+    QAbstractItemView *view = box->view();
+    const QRect shown = view->viewport()->rect();
+    int rows = 0;
+    for (int i = 0; i < box->count(); ++i)
+        if (view->visualRect(view->model()->index(i, 0)).intersects(shown))
+            ++rows;
+    return rows;
+}
+
+// Whatever its style, a dropped list shows at most DropDownCount rows (a
+// scroll bar reaches the others) and stays on the screen; a shorter list
+// shows all of its rows.
+TEST_F(StdControls, ComboListShowsAtMostDropDownCountRowsOnTheScreen)
+{
+    struct TCase
+    {
+        TComboBoxStyle Style;
+        int Items, DropDownCount, Rows;
+        bool Bar;
+    };
+    const TCase cases[] = {
+        {csDropDownList, 1439, 8, 8, true}, {csDropDownList, 9, 8, 8, true},   {csDropDownList, 11, 8, 8, true},
+        {csOwnerDrawFixed, 11, 8, 8, true}, {csDropDown, 1439, 8, 8, true},    {csDropDownList, 40, 3, 3, true},
+        {csDropDownList, 5, 8, 5, false},
+    };
+    Form->Show();
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << int(c.Style) << ", " << c.Items << " items, count "
+                                        << c.DropDownCount);
+        auto *combo = Add<TComboBox>();
+        combo->SetStyle(c.Style);
+        combo->SetBounds(10, 10, 120, 22);
+        QStringList items;
+        for (int i = 0; i < c.Items; ++i)
+            items << QString::number(i);
+        combo->Items()->AddStrings(items);
+        combo->SetDropDownCount(c.DropDownCount);
+        combo->SetItemIndex(c.Items / 2);
+        combo->SetDroppedDown(true);
+        QApplication::processEvents();
+        QComboBox *box = combo->Widget();
+        ASSERT_TRUE(combo->DroppedDown());
+        // A row cut by the list's edge counts too: never more than one.
+        const int rows = ShownRows(box);
+        EXPECT_GE(rows, c.Rows);
+        EXPECT_LE(rows, c.Rows + 1);
+        const int fullRows = box->view()->viewport()->height() / box->view()->sizeHintForRow(0);
+        EXPECT_LE(fullRows, c.Rows);
+        EXPECT_EQ(box->view()->verticalScrollBar()->isVisible(), c.Bar);
+        const QRect list = box->view()->window()->geometry();
+        EXPECT_TRUE(box->screen()->availableGeometry().contains(list))
+            << "list at " << list.x() << "," << list.y() << " " << list.width() << "x" << list.height();
+        combo->SetDroppedDown(false);
+        QApplication::processEvents();
+        delete combo;
+    }
 }
 
 TEST_F(StdControls, MemoLinesAndTextStayInStep)

@@ -154,7 +154,7 @@ TEST_F(UpdateDeviceTest, SnmpChoicesAreReadAsTheDialogReadsThem)
     Press(Main->Btn_CreateBin);
     ASSERT_EQ(Boxes.Calls.size(), 1u);
     EXPECT_EQ(Boxes.Calls[0].Text, QStringLiteral("ParGen.xml, SNMP_VER3_SECURITY_LEVEL: \"auth-priv\" is no item of "
-                                                  "the list (3 items); it is shown as item 0"));
+                                                  "the list (3 items); it is shown as \"NoAuth NoPriv\""));
     EXPECT_TRUE(Modal.Windows.empty());
     EXPECT_FALSE(QFile::exists(Project_File(QStringLiteral("bin/bank1.bin"))));
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/stdctrls.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 
 TLoomMemoDropDown::TLoomMemoDropDown(TComponent *AOwner) : TLoomCustomDropDown(AOwner)
 {
@@ -102,6 +103,19 @@ void TLoomMemoDropDown::BeforeDropDown()
     FMemo->SetPopupMenu(FMemoPopup);
     FMemo->SetScrollBars(FMemoScrollBars);
     FMemo->SetReadOnly(FMemoReadOnly);
+}
+
+void TLoomMemoDropDown::FocusDropDownControl()
+{
+    TLoomCustomDropDown::FocusDropDownControl();
+    // The lines are typed into the memo, not into the edit: the pop-up,
+    // shown without taking the activation, takes the keyboard for it (and
+    // gives it back to the edit's window when it closes).
+    if (!FMemo || !FDroppedDown || !FMemo->CanFocus())
+        return;
+    if (QWidget *popup = DropDownForm()->Handle(); popup && !popup->isActiveWindow())
+        popup->activateWindow();
+    FMemo->SetFocus();
 }
 
 void TLoomMemoDropDown::DoHideDropDown(bool CancelChanges)

@@ -35,6 +35,7 @@ public:
 protected:
     void CreateDropDownForm() override;
     void BeforeDropDown() override;
+    void FocusDropDownControl() override;
     void DoHideDropDown(bool CancelChanges) override;
     void DropDownHidden() override;
     void ControlKeyDown(WORD &Key, TShiftState Shift) override;

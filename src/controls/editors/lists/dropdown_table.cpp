@@ -6,6 +6,7 @@
 #include <cmath>
 
 namespace {
+// A completed tail is never longer than this.
 constexpr int kTableCompletionLimit = 255;
 }
 

@@ -47,6 +47,30 @@ std::vector<int> RealColumns(const TLoomStringGrid &g, int from, int to)
     return real;
 }
 
+// Makes a pasted block that ends before shown column End fit the grid. The
+// fixed right columns keep their place at the right and their texts: the new
+// columns come in before them, so that no pasted field lands on them (and is
+// lost) and none of their texts is pasted over. The number of columns put in
+// before the fixed right columns (0 when the grid grew at its end or not at
+// all).
+int GrowColumnsForPaste(TLoomStringGrid &Grid, int End)
+{
+    const int right = std::max(0, Grid.FixedRightCols());
+    const int firstRight = Grid.ColCount() - right;
+    if (End <= firstRight)
+        return 0;
+    const int want = std::min(End + right, MaxPasteCols);
+    if (want <= Grid.ColCount())
+        return 0;
+    if (right == 0 || firstRight < 0) {
+        Grid.SetColCount(want);
+        return 0;
+    }
+    const int added = want - Grid.ColCount();
+    Grid.InsertCols(Grid.RealColIndex(firstRight), added);
+    return added;
+}
+
 const QMimeData *ClipboardData()
 {
     QClipboard *cb = QGuiApplication::clipboard();
@@ -274,8 +298,8 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
     const bool always = FNavigation->AllowClipboardAlways();
     const bool insert = FNavigation->ClipboardPasteAction() == paInsert;
     // Grow once for the whole block, within the limits a paste may reach.
-    if (FNavigation->AllowClipboardColGrow() && ACol + wantCols > ColCount())
-        SetColCount(std::min(ACol + wantCols, MaxPasteCols));
+    if (FNavigation->AllowClipboardColGrow())
+        GrowColumnsForPaste(*this, ACol + wantCols);
     // The rows a block needs come above the footer rows: grown at the end,
     // the old footer row would take the block's text and the new one stay
     // empty, so the footer lost its text and the block its last line.
@@ -462,8 +486,8 @@ int TLoomStringGrid::PasteMimeDataAt(const QMimeData *Data, int ACol, int ARow, 
         const gridbin::TGridHeader &h = stream->Header;
         const int oldCols = ColCount(), oldRows = RowCount();
         BeginPaste();
-        if (FNavigation->AllowClipboardColGrow() && h.ColCount + ACol >= ColCount())
-            SetColCount(std::min(h.ColCount + ACol, MaxPasteCols));
+        const int firstRight = ColCount() - std::max(0, FixedRightCols());
+        const int added = FNavigation->AllowClipboardColGrow() ? GrowColumnsForPaste(*this, h.ColCount + ACol) : 0;
         if (FNavigation->AllowClipboardRowGrow() && h.RowCount + ARow >= RowCount())
             SetRowCount(std::min(h.RowCount + ARow, MaxPasteRows));
         if (FNavigation->ClipboardPasteAction() == paInsert && h.RowCount > 0)
@@ -480,6 +504,8 @@ int TLoomStringGrid::PasteMimeDataAt(const QMimeData *Data, int ACol, int ARow, 
             // made for it is taken back.
             if (FNavigation->ClipboardPasteAction() == paInsert && h.RowCount > 0)
                 RemoveRowsEx(ARow, h.RowCount);
+            if (added > 0)
+                RemoveCols(RealColIndex(firstRight), added);
             SetColCount(oldCols);
             SetRowCount(oldRows);
             EndPaste();
