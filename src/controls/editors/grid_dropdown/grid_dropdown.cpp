@@ -194,13 +194,7 @@ void TCustomLoomGridDropDown::AfterGridSort()
 
 void TCustomLoomGridDropDown::SetSelectionColorStyle(TSelectionColorStyle Value)
 {
-    if (Value == scOffice2007) {
-        FLineColor = RGB(0xEB, 0xED, 0xF1);
-        FFixedLineColor = RGB(0xA4, 0xBB, 0xD1);
-    } else if (Value == scWindowsVista || Value == scWindows7) {
-        FLineColor = RGB(0xF0, 0xEC, 0xEC);
-        FFixedLineColor = RGB(0xD1, 0xD2, 0xD4);
-    }
+    SelectionStyleLineColors(Value, FLineColor, FFixedLineColor);
     TLoomCustomDropDown::SetSelectionColorStyle(Value);
 }
 

@@ -243,3 +243,14 @@ int TableTotalWidth(const TCustomGrid &Grid)
         w += kScrollBarWidth;
     return w;
 }
+
+void SelectionStyleLineColors(TSelectionColorStyle Style, TColor &Line, TColor &FixedLine)
+{
+    if (Style == scOffice2007) {
+        Line = RGB(0xEB, 0xED, 0xF1);
+        FixedLine = RGB(0xA4, 0xBB, 0xD1);
+    } else if (Style == scWindowsVista || Style == scWindows7) {
+        Line = RGB(0xF0, 0xEC, 0xEC);
+        FixedLine = RGB(0xD1, 0xD2, 0xD4);
+    }
+}

@@ -6,6 +6,8 @@
 // and the rules that spread column widths over the pop-up and snap its
 // height to whole rows.
 
+#include "controls/editors/dropdown/dropdown_styles.h"
+
 #include "platform/gfx/graphics.h"
 #include "platform/rtl/collection.h"
 #include "platform/rtl/stringlist.h"
@@ -173,6 +175,10 @@ TCompletion CompleteTyped(const QString &Text, int Caret, const TLookupList &Lis
 // Column widths spread over Available pixels in proportion to Widths
 // (1 + their sum), rounding halves to even and carrying the error.
 std::vector<int> SpreadColumnWidths(const std::vector<int> &Widths, int Available);
+
+// The grid lines a table takes with a selection colour style: the light
+// lines of the Office 2007 and Vista / 7 looks; other styles leave them.
+void SelectionStyleLineColors(TSelectionColorStyle Style, TColor &Line, TColor &FixedLine);
 
 // The width column `Index` needs for the first `Count` items, shown as
 // `Column` says: an item's image (in an image column) and its text, each with

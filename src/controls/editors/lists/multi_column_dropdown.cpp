@@ -382,13 +382,7 @@ void TLoomMultiColumnDropDown::SelectPreviousPage()
 
 void TLoomMultiColumnDropDown::SetSelectionColorStyle(TSelectionColorStyle Value)
 {
-    if (Value == scOffice2007) {
-        LineColor = RGB(0xEB, 0xED, 0xF1);
-        FixedLineColor = RGB(0xA4, 0xBB, 0xD1);
-    } else if (Value == scWindowsVista || Value == scWindows7) {
-        LineColor = RGB(0xF0, 0xEC, 0xEC);
-        FixedLineColor = RGB(0xD1, 0xD2, 0xD4);
-    }
+    SelectionStyleLineColors(Value, LineColor, FixedLineColor);
     TLoomCustomDropDown::SetSelectionColorStyle(Value);
 }
 
