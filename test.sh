@@ -16,9 +16,11 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-25G}"
 # files of one target. LOOMWRIGHT_UNITY=OFF builds file by file.
 # Line tables only (-g1): sanitizer reports and gdb back-traces keep file and
 # line, at a fraction of full debug information's size and link time.
+# A compiler warning in our own code fails the build (LOOMWRIGHT_WERROR; CI
+# runs this script); LOOMWRIGHT_WERROR=OFF ./test.sh only reports them.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DLOOMWRIGHT_TESTS=ON -DLOOMWRIGHT_SANITIZE=ON -DCMAKE_CXX_FLAGS="-O1" \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DLOOMWRIGHT_WERROR="${LOOMWRIGHT_WERROR:-ON}" \
   -DCMAKE_UNITY_BUILD="${LOOMWRIGHT_UNITY:-ON}" -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
 cmake --build build/test
 export QT_QPA_PLATFORM=offscreen

@@ -1,6 +1,13 @@
 # Shared helpers for the Loomwright build.
 
+# The warnings of the project's own code (its libraries, program, tests, test
+# support, benchmarks and fuzz targets). LOOMWRIGHT_WERROR turns them into
+# errors there and nowhere else: Qt, GoogleTest and the other libraries are
+# included as system headers and compiled by nobody here.
 set(LW_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(LOOMWRIGHT_WERROR)
+  list(APPEND LW_WARNINGS -Werror)
+endif()
 
 # lw_add_library(<name> <folder> [exclude-regex] DEPS <targets...>)
 # Builds one static library from every .cpp below <folder> (minus those matching

@@ -39,15 +39,6 @@ TPbButton *Make_Button(TComponent *owner, TWinControl *parent, const QString &na
     return Make_Control<TPbButton>(owner, parent, name, left, top, width, height);
 }
 
-TLabel *Make_Label(TComponent *owner, TWinControl *parent, const QString &name, int left, int top)
-{
-    auto *label = Make_Control<TLabel>(owner, parent, name);
-    label->SetLeft(left);
-    label->SetTop(top);
-    label->SetCaption(QString());
-    return label;
-}
-
 TCheckBox *Make_Check(TComponent *owner, TWinControl *parent, const QString &name, int left, int top, int width)
 {
     return Make_Control<TCheckBox>(owner, parent, name, left, top, width, 17);

@@ -99,8 +99,9 @@ TEST_F(DisplayKeys, TextNoItemMatchesLeavesAnEmptyListCellEmpty)
     EXPECT_EQ(grid->AllCells(1, 1), QStringLiteral("Analog Input"));
     EXPECT_EQ(grid->AllCells(3, 1), QString()) << "6000 is stored as nothing, not as the first position";
     QFile file(BACnet_SetAccess_File);
-    if (file.open(QIODevice::ReadOnly))
+    if (file.open(QIODevice::ReadOnly)) {
         EXPECT_FALSE(file.readAll().contains("Position=\"0\""));
+    }
 }
 
 // A node added, then Escape: the editor asks text 350 before it lets the

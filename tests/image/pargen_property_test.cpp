@@ -453,15 +453,17 @@ TEST_P(ParGenProperty, ThirtyTwoBitFieldsAtTheirLimitsAreAcceptedOrRefusedAlike)
                 EXPECT_EQ(bool(refusal), bool(built.Error))
                     << (refusal ? "the dialog refuses: " + refusal->Message.toStdString()
                                 : "Update Device refuses: " + built.Error->toStdString());
-                if (value < 0 || value > field->High)
+                if (value < 0 || value > field->High) {
                     EXPECT_TRUE(refusal) << "a number its field cannot hold passes the dialog";
+                }
                 builds[value] = built;
             }
             // Where the element reaches the image at all, its highest value
             // reaches it as itself.
             const TBuilt &zero = builds[0], &high = builds[field->High], &below = builds[field->High - 1];
-            if (!zero.Error && !high.Error && !below.Error && zero.Banks != below.Banks)
+            if (!zero.Error && !high.Error && !below.Error && zero.Banks != below.Banks) {
                 EXPECT_NE(high.Banks, below.Banks) << name.toStdString() << ": the highest value is not kept whole";
+            }
         }
     }
 }

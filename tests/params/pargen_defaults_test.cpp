@@ -225,8 +225,9 @@ TEST_F(ParGenDefaults, EveryTypeWritesTheDefaultsOfItsGroups)
                     ADD_FAILURE() << "missing " << d.Element;
                     continue;
                 }
-                if (QLatin1String(d.Value) != QLatin1String("*"))
+                if (QLatin1String(d.Value) != QLatin1String("*")) {
                     EXPECT_EQ(it->second, QLatin1String(d.Value)) << d.Element;
+                }
             }
         // Elements of other groups (or of other types of the same group) do not appear.
         for (const TGroup *group : All_Groups)

@@ -115,7 +115,7 @@ bool ReadFile(const QString &path, QByteArray &data)
         ++at;
     const qsizetype from = at >= 8 ? at - 8 : 0;
     const qsizetype to = at + 8;
-    char offset[32];
+    char offset[48]; // room for the widest long long and its hexadecimal form
     snprintf(offset, sizeof offset, "%lld (0x%llX)", static_cast<long long>(at), static_cast<unsigned long long>(at));
     return ::testing::AssertionFailure() << "first difference at offset " << offset << " (sizes: expected "
                                          << expected.size() << ", actual " << actual.size() << ")\n"

@@ -39,13 +39,13 @@ struct TRow_Set_Case
     // Whether the dialog checks a row of a table (a disabled row may hold anything).
     std::function<bool(int table, const QStringList &row)> Checked;
     std::vector<TMust_Refuse> Refuse;
-    std::function<void()> Build;                    // image and exports of the edition
+    std::function<void()> Build{};                  // image and exports of the edition
     int Iterations = 200;
     int Max_Rows = 3;
     unsigned Seed = 1;
     // A row each table takes (columns 1..n); random rows start from it and
     // change a few cells, so that many row sets pass and reach the build.
-    std::vector<QStringList> Good_Rows;
+    std::vector<QStringList> Good_Rows{};
 };
 
 inline const QStringList &Pool()

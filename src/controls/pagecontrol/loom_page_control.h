@@ -334,7 +334,7 @@ private:
         TLoomTabSheet *Sheet;
         TWndMethod Saved;
         // A form shows and hides through its window: watched there.
-        QPointer<QObject> FormWatch;
+        QPointer<QObject> FormWatch{};
     };
     void Unhook(TDocked &docked);
     std::vector<TDocked> FDocked;

@@ -311,6 +311,27 @@ public:
     // ---- update blocks, synchronous mode, assignment
     virtual void BeginUpdate();
     virtual void EndUpdate();
+    // An update block held for as long as the scope lives (none for a null
+    // tree): a throw on the way cannot leave the tree in an update.
+    class TUpdateScope
+    {
+    public:
+        explicit TUpdateScope(TBaseNodeTree *tree) : FTree(tree)
+        {
+            if (FTree)
+                FTree->BeginUpdate();
+        }
+        ~TUpdateScope()
+        {
+            if (FTree)
+                FTree->EndUpdate();
+        }
+        TUpdateScope(const TUpdateScope &) = delete;
+        TUpdateScope &operator=(const TUpdateScope &) = delete;
+
+    private:
+        TBaseNodeTree *FTree;
+    };
     void BeginSynch();
     void EndSynch();
     void Assign(const TPersistent *source) override;
@@ -686,6 +707,8 @@ protected:
     PTreeNode SiblingOf(PTreeNode node, bool forward, bool init);
     PTreeNode VisibleSiblingOf(PTreeNode node, bool forward, bool includeFiltered, bool init);
     PTreeNode EdgeChildOf(PTreeNode node, bool first, bool init);
+    PTreeNode FirstVisibleChildOf(PTreeNode node, bool includeFiltered, bool init);
+    PTreeNode LastVisibleChildOf(PTreeNode node, bool includeFiltered, bool init);
     PTreeNode LeafInOrder(PTreeNode node, bool forward);
     PTreeNode CheckedInOrder(PTreeNode node, TCheckState state, bool forward, bool considerChildrenAbove);
     PTreeNode CutCopyInOrder(PTreeNode node, bool forward, bool considerChildrenAbove);
@@ -933,6 +956,7 @@ protected:
     QByteArray RenderNativeData(const TNodeArray &nodes);
     void MarkCutOrCopy();
     bool HandToClipboard();
+    void SelectionToClipboard(bool cut);
     QStringList FClipboardFormats;
     TNodeArray FDragSelection;
 
@@ -941,6 +965,9 @@ protected:
     PTreeNode MergeSortDescending(PTreeNode &chain, uint32_t count, TColumnIndex column);
     PTreeNode MergeAscending(PTreeNode a, PTreeNode b, TColumnIndex column);
     PTreeNode MergeDescending(PTreeNode a, PTreeNode b, TColumnIndex column);
+    // The two directions of the sibling chain's merge sort: one routine each.
+    PTreeNode MergeSortChain(PTreeNode &chain, uint32_t count, TColumnIndex column, bool ascending);
+    PTreeNode MergeChains(PTreeNode a, PTreeNode b, TColumnIndex column, bool ascending);
     void SortNodeRange(PTreeNode *nodes, PTreeNode *scratch, size_t count, TColumnIndex column, bool ascending);
     void SortSubtree(PTreeNode node, TColumnIndex column, TSortDirection direction, bool doInit);
     // Ends a pending or running edit before the order changes (false: the
@@ -1007,4 +1034,9 @@ private:
     // The node after `n` in tree order within the subtree of `top`.
     PTreeNode NextWithin(PTreeNode n, PTreeNode top) const;
     // ==== end of validation
+
+    // ==== What moves and copies share (tree_move.cpp)
+    // The tree a move or copy lands in; `target` and `mode` as they apply there.
+    TBaseNodeTree *ResolveTarget(PTreeNode &target, TTreeNodeAttachMode &mode);
+    void WriteMoveRecords(TStream &stream, PTreeNode source, bool childrenOnly);
 };

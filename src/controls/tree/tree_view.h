@@ -285,6 +285,7 @@ public:
     const TBitmap &PlusBM() const { return *FPlusBM; }
     const TBitmap &MinusBM() const { return *FMinusBM; }
     void DrawLineSegments(TTreePaintInfo &info, int x, int y, int h, int vAlign, TTreeLineType style, bool reverse);
+    PTreeNode ShownSiblingFrom(PTreeNode run, bool forward);
     bool VisibleSiblingAfter(PTreeNode node);
     bool VisibleSiblingBefore(PTreeNode node);
     bool FirstVisibleChildIs(PTreeNode parent, PTreeNode node);

@@ -113,8 +113,6 @@ void Select_Width_ComboBox(TComboBox *combo, int extra)
     combo->Widget()->view()->setMinimumWidth(widest);
 }
 
-QString Flag_Text(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
-
 // A node address from its field. Only the kind of address the node uses must
 // be a number: the other field is not used by the meter, so whatever it holds
 // (often nothing) keeps the value the node had. A text that is no number in

@@ -34,6 +34,14 @@ struct TTexts
 constexpr TTexts Read_Texts = {2076, 2061, 2063, 2064, 2065, 2066, 2067, 2077, 2085};
 constexpr TTexts Write_Texts = {2078, 2069, 2070, 2071, 2072, 2073, 2074, 2079, 2086};
 
+// The columns those steps read: the two tables number them differently.
+struct TColumns
+{
+    int Community, Type, Position, Bit, NumBits, Description, Conversion;
+};
+constexpr TColumns Read_Columns = {R_Community, R_Type, R_Position, R_Bit, R_NumBits, R_Description, R_Conversion};
+constexpr TColumns Write_Columns = {W_Community, W_Type, W_Position, W_Bit, W_NumBits, W_Description, W_Conversion};
+
 } // namespace
 
 std::vector<TTable_Shape> Shapes()
@@ -109,10 +117,9 @@ namespace {
 TRefusal Check_Table(const TTable_Rows &rows, bool read, QStringList &descriptions)
 {
     const TTexts &t = read ? Read_Texts : Write_Texts;
-    const int community = read ? R_Community : W_Community, type = read ? R_Type : W_Type;
-    const int position = read ? R_Position : W_Position, bit = read ? R_Bit : W_Bit;
-    const int numBits = read ? R_NumBits : W_NumBits, description = read ? R_Description : W_Description;
-    const int conversion = read ? R_Conversion : W_Conversion;
+    const TColumns &col = read ? Read_Columns : Write_Columns;
+    const int community = col.Community, type = col.Type, position = col.Position, bit = col.Bit;
+    const int numBits = col.NumBits, description = col.Description, conversion = col.Conversion;
     for (size_t i = 0; i < rows.size(); ++i) {
         const TTable_Row &row = rows[i];
         auto cell = [&row](int c) { return c < row.size() ? row[c] : QString(); };

@@ -149,8 +149,9 @@ TEST_F(ItemSelector, LookupStripsTagsAndComparesUpperCase)
                           {"G", true, 0},  {"X", false, 0}};
     for (const Case &c : cases) {
         EXPECT_EQ(Sel->LookupItem(QString::fromLatin1(c.Key)), c.Found) << c.Key;
-        if (c.Found)
+        if (c.Found) {
             EXPECT_EQ(Sel->ItemIndex(), c.Index) << c.Key;
+        }
     }
 }
 

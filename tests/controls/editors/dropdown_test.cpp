@@ -161,8 +161,9 @@ TEST(DropDownDrawing, SteppedGradientFillsMatchTheStepRectangles)
         const QPoint last = k.Horizontal ? QPoint(k.R.Right - 2, k.R.Top) : QPoint(k.R.Left, k.R.Bottom - 2);
         EXPECT_NE(fast.pixelColor(k.R.Left, k.R.Top), fuchsia);
         EXPECT_NE(fast.pixelColor(last), fuchsia);
-        if (k.R.Width() > 1 && k.R.Height() > 1)
+        if (k.R.Width() > 1 && k.R.Height() > 1) {
             EXPECT_NE(fast.pixelColor(k.R.Left, k.R.Top), fast.pixelColor(last));
+        }
     }
 }
 

@@ -333,8 +333,9 @@ TEST_F(CellEditorKinds, SpinButtonsTellTheGridTheValueOfTheirType)
         QApplication::processEvents();
         const QString down = c.Down.isEmpty() ? QStringLiteral("date %1-").arg(DateToStr(spin->DateValue())) : c.Down;
         EXPECT_EQ(told, (std::vector<QString>{up, down}));
-        if (c.Up.isEmpty())
+        if (c.Up.isEmpty()) {
             EXPECT_NE(up, QStringLiteral("date %1+").arg(c.Cell)) << "the up button moved the date";
+        }
         Key(Qt::Key_Escape);
     }
 }

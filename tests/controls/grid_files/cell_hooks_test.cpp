@@ -171,8 +171,9 @@ TEST_F(CellHooks, TallStreamsAndStreamPositions)
         ASSERT_EQ(g->RowCount(), 40000);
         for (int r : borderRows) {
             EXPECT_EQ(g->Cells(1, r), QStringLiteral("row %1").arg(r)) << r;
-            if (r != 39999)
+            if (r != 39999) {
                 EXPECT_EQ(g->Cells(0, r), wide(r)) << r;
+            }
         }
         EXPECT_EQ(g->Cells(0, 39999), QString(300, u'x'));
         EXPECT_EQ(g->Cells(0, 5), QStringLiteral("gr\u00fcn \u20ac"));

@@ -615,8 +615,9 @@ TEST_F(GridOffice, OneCellOfMillionsOfSharedStringsNeedsLittleMemory)
     }
     const qint64 growth = PeakGrowth([&] { Grid->LoadFromXLS(path); });
     EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("string %1").arg(items - 1)}}));
-    if (growth >= 0)
+    if (growth >= 0) {
         EXPECT_LT(growth, qint64(256) << 20) << growth / (1 << 20) << " MB";
+    }
 }
 
 TEST_F(GridOffice, InflatingEntriesStopAtTheLimit)

@@ -180,8 +180,9 @@ TEST(HtmlLooks, ColoursHighlightErrorShadowAndBlink)
         THTMLDrawResult out;
         HTMLDrawText(c, k.text, TRect(0, 0, 100, 30), THTMLDrawArgs{}, out);
         EXPECT_GT(CountPixels(c, TRect(0, 0, 100, 30), k.expect), 0) << k.text.toStdString();
-        if (k.absent != clNone)
+        if (k.absent != clNone) {
             EXPECT_EQ(CountPixels(c, TRect(0, 0, 100, 30), k.absent), 0) << k.text.toStdString();
+        }
     }
     SetHTMLHighlightColors(clHighlight, clHighlightText);
 

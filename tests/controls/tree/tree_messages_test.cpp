@@ -14,6 +14,9 @@
 #include <QApplication>
 #include <QPaintEvent>
 
+#include <cstring>
+#include <type_traits>
+
 using namespace tree_test;
 
 TEST(TreeMessages, TheStateMessageEntersAndLeavesInOneChange)
@@ -89,7 +92,10 @@ TEST(TreeMessages, ItemAndItemRectQueries)
     // The rectangle: the node arrives in its first bytes.
     auto itemRect = [&](PTreeNode n, bool textOnly, TRect &r) {
         r = TRect();
-        std::memcpy(&r, &n, sizeof n);
+        // A rectangle is plain bytes (trivially copyable): the node's bytes
+        // may be written over its first ones.
+        static_assert(std::is_trivially_copyable_v<TRect>);
+        std::memcpy(static_cast<void *>(&r), &n, sizeof n);
         return f.View->Perform(TVM_GETITEMRECT, textOnly ? 1 : 0, reinterpret_cast<LPARAM>(&r));
     };
     TRect r;

@@ -106,7 +106,6 @@ TEST(TreeStream, RoundTripKeepsStructureStatesAndUserData)
 
     TNumberTree target;
     // No caption: the numbers come from the user chunks alone.
-    TTreeStringOptions options = target.TreeOptions().StringOptions();
     target.OnNewText = nullptr;
     int loadTree = 0, copied = 0;
     target.OnLoadTree = [&](TBaseNodeTree *, TStream &stream) { loadTree = ReadInt32(stream); };

@@ -20,11 +20,6 @@ using namespace tree_test;
 
 namespace {
 
-QColor Rgb(const QImage &img, int x, int y)
-{
-    return img.pixelColor(x, y);
-}
-
 // The pixels of a rectangle that have exactly `color`.
 int CountColor(const QImage &img, const QRect &r, QColor color)
 {

@@ -370,8 +370,9 @@ TEST(CanvasText, ALineStaysInItsRectangleAndAFittingOneIsWhole)
         const Ink whole = InkOf(*free->Canvas(), 140, 60);
         const bool fits = whole.left >= k.box.Left && whole.top >= k.box.Top && whole.right < k.box.Right &&
                           whole.bottom < k.box.Bottom;
-        if (fits)
+        if (fits) {
             EXPECT_EQ(clipped->Image(), free->Image()) << "a line that fits lost ink";
+        }
     }
 }
 

@@ -1131,8 +1131,9 @@ TEST(GridCellStore, AWatchedColumnNotesItsWrittenRowsUntilCellsMove)
         c.change(store);
         const std::vector<int> *noted = store.WatchedRows(watch);
         ASSERT_EQ(noted != nullptr, c.noted.has_value());
-        if (noted)
+        if (noted) {
             EXPECT_EQ(*noted, *c.noted);
+        }
     }
 
     // While paused (rows filled from their source), writes are not noted.

@@ -24,8 +24,9 @@ TEST(ZeroedBlock, ComesZeroedAndHoldsItsWholeSize)
             EXPECT_EQ(nonZero, 0u);
             std::memset(p, 0xA5, bytes);
             EXPECT_EQ(p[bytes - 1], 0xA5);
-            if (bytes >= (std::size_t(4) << 20)) // a large block starts on a large page
+            if (bytes >= (std::size_t(4) << 20)) { // a large block starts on a large page
                 EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % (std::uintptr_t(2) << 20), 0u);
+            }
         }
         block.Release();
         block.Release(); // twice is harmless

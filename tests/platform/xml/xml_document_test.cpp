@@ -287,8 +287,9 @@ TEST(XmlDocumentWrite, EveryStoredValueComesBackAsSaved)
         EXPECT_EQ(back.Root().FindChild(QStringLiteral("SNMP_CONTACT")).Text(), value);
         EXPECT_EQ(back.Root().FindChild(QStringLiteral("Rows")).Child(0).Attribute(QStringLiteral("Mnemonic")), value);
         // An empty text is written "<a></a>" and read back as "<a />".
-        if (!value.isEmpty())
+        if (!value.isEmpty()) {
             EXPECT_EQ(back.SaveToBytes(), doc.SaveToBytes());
+        }
     }
     // Whitespace between elements stays layout, never an element's text.
     TXmlDocument layout;

@@ -201,9 +201,10 @@ TEST_F(FrameRowSets, CANByteMaps)
                 std::set<int> used;
                 for (const auto &frame : form->Data_arr.Data)
                     for (int b = 0; b < frame.Dim && b < 8; ++b)
-                        if (frame.Pos[size_t(b)] != 65535)
+                        if (frame.Pos[size_t(b)] != 65535) {
                             EXPECT_TRUE(used.insert(frame.Pos[size_t(b)]).second)
                                 << "position " << frame.Pos[size_t(b)] << " taken twice (iteration " << it << ")";
+                        }
             }
             try {
                 Create_Bin_Configuration();
@@ -217,8 +218,9 @@ TEST_F(FrameRowSets, CANByteMaps)
                 return;
         }
         EXPECT_GT(accepted, iterations / 10) << (receive ? "receive" : "send");
-        if (receive)
+        if (receive) {
             EXPECT_GT(refused, 0);
+        }
     }
 }
 

@@ -99,8 +99,9 @@ TEST_F(KNXTest, EachRuleRefusesWithItsRowAndSentence)
     };
     for (const auto &[row, message] : cases) {
         EXPECT_EQ(OK_With(row), message) << row.join(',').toStdString();
-        if (!message.isEmpty())
+        if (!message.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(KNX_SetAccess_File)) << row.join(',').toStdString();
+        }
         QFile::remove(KNX_SetAccess_File);
     }
 }

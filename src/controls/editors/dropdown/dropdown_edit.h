@@ -337,6 +337,10 @@ protected:
     TDropDownTextRules &Rules() { return FRules; }
     void PullRules();
     void PushRules();
+    // Sets the shown text with the given selection (a negative length puts
+    // the caret at the selection's start) without a change notice, keeping
+    // the text engine in step.
+    void ShowText(const QString &Raw, int SelStart, int SelLength);
     void SetModifiedFlag(bool Value);
     void UpdateLabel();
     // Repaints the layer with the edit's content painting and custom border.

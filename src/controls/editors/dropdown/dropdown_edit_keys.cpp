@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 // ---- keys and typing ------------------------------------------------------------------------------
 
@@ -216,6 +217,20 @@ void TLoomCustomDropDown::PullRules()
     FRules.EditorEnabled = FEditorEnabled;
     FRules.MaxLength = MaxLength();
     FRules.Modified = Modified();
+}
+
+void TLoomCustomDropDown::ShowText(const QString &Raw, int SelStart, int SelLength)
+{
+    QLineEdit *e = Widget();
+    {
+        const QSignalBlocker block(e);
+        e->setText(Raw);
+        if (SelLength != 0)
+            e->setSelection(SelStart, SelLength);
+        else
+            e->setCursorPosition(SelStart);
+    }
+    PullRules();
 }
 
 void TLoomCustomDropDown::PushRules()

@@ -2,9 +2,12 @@
 
 // Home, End, Down and Up in the list of a drop-down that keeps its own chosen
 // item (colour, image, detail, multi-column and grid drop-downs): with no item
-// chosen, Down and Up choose the first; at either end they stay put.
+// chosen, Down and Up choose the first; at either end they stay put. Page Down
+// and Page Up, in the lists that page, move kPageStep items, at most to
+// either end (where they choose the end item again), and with no item chosen
+// choose the first.
 
-enum class TListMove { First, Last, Next, Previous };
+enum class TListMove { First, Last, Next, Previous, NextPage, PreviousPage };
 
 // The width of a system scroll bar beside such a list, and the items Page Up
 // and Page Down move in the lists that page.
@@ -22,6 +25,8 @@ inline int List_Move_Target(TListMove move, int index, int count)
     case TListMove::Last: return count - 1;
     case TListMove::Next: return index < 0 ? 0 : (index + 1 < count ? index + 1 : -1);
     case TListMove::Previous: return index < 0 ? 0 : (index > 0 ? index - 1 : -1);
+    case TListMove::NextPage: return index < 0 ? 0 : (index + kPageStep < count ? index + kPageStep : count - 1);
+    case TListMove::PreviousPage: return index < 0 ? 0 : (index - kPageStep > 0 ? index - kPageStep : 0);
     }
     return -1;
 }

@@ -8,7 +8,6 @@
 
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <algorithm>
 
 namespace {
@@ -54,20 +53,6 @@ void TCustomLoomGridDropDown::SetGridImages(TImageList *Value)
 }
 
 // ---- the value
-
-void TCustomLoomGridDropDown::ShowText(const QString &Raw, int SelStart, int SelLength)
-{
-    QLineEdit *e = Widget();
-    {
-        const QSignalBlocker block(e);
-        e->setText(Raw);
-        if (SelLength != 0)
-            e->setSelection(SelStart, SelLength);
-        else
-            e->setCursorPosition(SelStart);
-    }
-    PullRules();
-}
 
 int TCustomLoomGridDropDown::ItemCount() const
 {
@@ -177,19 +162,14 @@ void TCustomLoomGridDropDown::SelectPrevious()
 
 void TCustomLoomGridDropDown::SelectNextPage()
 {
-    if (ItemCount() == 0)
-        return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else
-        SetItemIndex(std::min(FItemIndex + kPageStep, ItemCount() - 1));
+    if (const int i = List_Move_Target(TListMove::NextPage, FItemIndex, ItemCount()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TCustomLoomGridDropDown::SelectPreviousPage()
 {
-    if (ItemCount() == 0)
-        return;
-    SetItemIndex(std::max(FItemIndex - kPageStep, 0));
+    if (const int i = List_Move_Target(TListMove::PreviousPage, FItemIndex, ItemCount()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TCustomLoomGridDropDown::BuildLookupList()
@@ -214,13 +194,7 @@ void TCustomLoomGridDropDown::AfterGridSort()
 
 void TCustomLoomGridDropDown::SetSelectionColorStyle(TSelectionColorStyle Value)
 {
-    if (Value == scOffice2007) {
-        FLineColor = RGB(0xEB, 0xED, 0xF1);
-        FFixedLineColor = RGB(0xA4, 0xBB, 0xD1);
-    } else if (Value == scWindowsVista || Value == scWindows7) {
-        FLineColor = RGB(0xF0, 0xEC, 0xEC);
-        FFixedLineColor = RGB(0xD1, 0xD2, 0xD4);
-    }
+    SelectionStyleLineColors(Value, FLineColor, FFixedLineColor);
     TLoomCustomDropDown::SetSelectionColorStyle(Value);
 }
 

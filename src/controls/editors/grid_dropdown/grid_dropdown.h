@@ -296,7 +296,6 @@ private:
     // Points every event of the table at its forwarder (at each opening,
     // so that handlers set on the table directly are replaced).
     void BindGridEvents();
-    void ShowText(const QString &Raw, int SelStart, int SelLength);
     void SelectRowInGrid(int Row);
     // Runs a handler with the pop-up kept open while it shows a dialog.
     template <class F>

@@ -401,15 +401,7 @@ void TLoomColGrid::PopItemLevel()
     FRowItems = std::move(rows);
 }
 
-int TLoomColGrid::TotalWidth()
-{
-    int w = 0;
-    for (int c = 0; c < ColCount(); ++c)
-        w += ColWidths(c);
-    if (VisibleRowCount() + FixedRows() != RowCount())
-        w += kScrollBarWidth;
-    return w;
-}
+int TLoomColGrid::TotalWidth() { return TableTotalWidth(*this); }
 
 void TLoomColGrid::AutoSizeColumn(int Index)
 {
@@ -417,24 +409,8 @@ void TLoomColGrid::AutoSizeColumn(int Index)
         !dynamic_cast<TDropDownForm *>(Parent()))
         return;
     TDropDownColumn *col = FColumns->Items(Index);
-    TBitmap scratch(1, 1);
-    TCanvas &canvas = *scratch.Canvas();
-    canvas.SetFont(*col->Font());
-    const TDropDownItems &items = *FLoomDropDown->Items();
-    int widest = 0;
-    for (int r = 1; r < RowCount(); ++r) {
-        const int item = r - 1;
-        if (item >= items.Count())
-            break;
-        const TDropDownItem *it = items.Items(item);
-        const QString text = it->TextAt(Index);
-        int w = 0;
-        if (col->ColumnType() == ctImage && it->ImageIndex() >= 0 && FImages)
-            w += FImages->Width() + 4;
-        if (!text.isEmpty())
-            w += canvas.TextWidth(text) + 6;
-        widest = std::max(widest, w);
-    }
+    // The items the table's rows show (one row an item below the header).
+    const int widest = ItemColumnWidth(*col, Index, *FLoomDropDown->Items(), RowCount() - 1, FImages);
     col->SetWidth(widest);
     if (Index < FLoomDropDown->Columns()->Count())
         FLoomDropDown->Columns()->Items(Index)->SetWidth(widest);
@@ -450,35 +426,14 @@ void TLoomColGrid::AutoSizeItemColumns()
 
 void TLoomColGrid::AutoSizeRows()
 {
-    if (!FLoomDropDown || !dynamic_cast<TDropDownForm *>(Parent()))
-        return;
-    bool wraps = false;
-    for (int c = 0; c < FColumns->Count(); ++c)
-        wraps = wraps || FColumns->Items(c)->Wordwrap();
-    if (!wraps)
+    if (!FLoomDropDown || !dynamic_cast<TDropDownForm *>(Parent()) || !AnyWordwrapColumn(*FColumns))
         return;
     const TDropDownItems &items = *FLoomDropDown->Items();
     TBitmap scratch(1, 1);
     TCanvas &canvas = *scratch.Canvas();
-    for (int r = 1; r < RowCount() && r - 1 < items.Count(); ++r) {
-        const TDropDownItem *it = items.Items(r - 1);
-        int h = 24;
-        for (int c = 0; c < FColumns->Count(); ++c) {
-            const TDropDownColumn *col = FColumns->Items(c);
-            if (!col->Wordwrap())
-                continue;
-            if (col->ColumnType() == ctImage && it->ImageIndex() >= 0 && FImages)
-                h = std::max(h, FImages->Height() + 6);
-            const QString text = it->TextAt(c);
-            if (!text.isEmpty()) {
-                canvas.SetFont(*col->Font());
-                TRect box(0, 0, ColWidths(c), 500);
-                canvas.DrawText(text, box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-                h = std::max(h, box.Height() + 6);
-            }
-        }
-        SetRowHeights(r, h);
-    }
+    const auto width = [this](int c) { return ColWidths(c); };
+    for (int r = 1; r < RowCount() && r - 1 < items.Count(); ++r)
+        SetRowHeights(r, ItemRowHeight(*items.Items(r - 1), *FColumns, FImages, canvas, width, 0));
 }
 
 void TLoomColGrid::SortSwapRows(int ARow1, int ARow2)

@@ -1,6 +1,7 @@
 #include "controls/editors/lists/detail_dropdown.h"
 
 #include "controls/editors/dropdown/list_moves.h"
+#include "controls/editors/lists/dropdown_table.h"
 #include "controls/html/html_draw.h"
 
 #include "platform/services/clock_service.h"
@@ -8,36 +9,15 @@
 #include "platform/ui/messages.h"
 
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <algorithm>
 
 namespace {
 // The border the list's item width leaves room for (beside the scroll bar).
 constexpr int kBorderWidth = 1;
 constexpr int kSearchPauseMs = 500;
-// A completed tail is never longer than this.
-constexpr int kCompletionLimit = 255;
 } // namespace
 
 // ---------------------------------------------------------------- items
-
-TDetailItem::TDetailItem() : FImage(std::make_unique<TPicture>()) {}
-
-void TDetailItem::SetCaption(const QString &Value)
-{
-    if (FCaption == Value)
-        return;
-    FCaption = Value;
-    Changed(false);
-}
-
-void TDetailItem::SetImageIndex(int Value)
-{
-    if (FImageIndex == Value)
-        return;
-    FImageIndex = Value;
-    Changed(false);
-}
 
 void TDetailItem::Assign(const TPersistent *Source)
 {
@@ -46,10 +26,7 @@ void TDetailItem::Assign(const TPersistent *Source)
         TCollectionItem::Assign(Source);
         return;
     }
-    SetCaption(src->FCaption);
-    SetImageIndex(src->FImageIndex);
-    FImage->Assign(*src->FImage);
-    FEnabled = src->FEnabled;
+    AssignCaptionImage(*src);
     FTag = src->FTag;
     FItemObject = src->FItemObject;
     FNotes = src->FNotes;
@@ -96,20 +73,6 @@ void TLoomDetailDropDown::StopKeyTimer()
     if (FKeyTimer)
         Timers().Stop(FKeyTimer);
     FKeyTimer = 0;
-}
-
-void TLoomDetailDropDown::ShowText(const QString &Raw, int SelStart, int SelLength)
-{
-    QLineEdit *e = Widget();
-    {
-        const QSignalBlocker block(e);
-        e->setText(Raw);
-        if (SelLength != 0)
-            e->setSelection(SelStart, SelLength);
-        else
-            e->setCursorPosition(SelStart);
-    }
-    PullRules();
 }
 
 void TLoomDetailDropDown::SetItemIndex(int Value)

@@ -7,30 +7,18 @@
 
 #include "controls/editors/lists/selector_list_dropdown.h"
 
-class TDetailItem : public TCollectionItem
+class TDetailItem : public TCaptionImageItem
 {
 public:
-    TDetailItem();
-    QString Caption() const { return FCaption; }
-    void SetCaption(const QString &Value);
-    int ImageIndex() const { return FImageIndex; }
-    void SetImageIndex(int Value);
-    TPicture *Image() const { return FImage.get(); }
-    void SetImage(const TPicture &Value) { FImage->Assign(Value); }
     QString Notes() const { return FNotes; }
     void SetNotes(const QString &Value) { FNotes = Value; }
     TObject *ItemObject() const { return FItemObject; }
     void SetItemObject(TObject *Value) { FItemObject = Value; }
     int Tag() const { return FTag; }
     void SetTag(int Value) { FTag = Value; }
-    bool Enabled() const { return FEnabled; }
     void Assign(const TPersistent *Source) override;
 
 private:
-    QString FCaption;
-    int FImageIndex = -1;
-    bool FEnabled = true;
-    std::unique_ptr<TPicture> FImage;
     QString FNotes;
     TObject *FItemObject = nullptr;
     int FTag = 0;
@@ -95,9 +83,6 @@ protected:
     void UpdateSelector();
     int ListCount() const override { return FItems->Count(); }
     void RefreshList() override { UpdateSelector(); }
-    // Sets the shown text with the given selection (a negative length puts
-    // the caret at the selection's start), keeping the text engine in step.
-    void ShowText(const QString &Raw, int SelStart, int SelLength);
 
 private:
     void SelectorSelect();

@@ -1,14 +1,15 @@
 #include "controls/editors/lists/dropdown_table.h"
 
+#include "controls/editors/dropdown/list_moves.h"
+
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/canvas.h"
+#include "platform/grid/custom_grid.h"
 #include "platform/rtl/floatconv.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
-
-namespace {
-// A completed tail is never longer than this.
-constexpr int kTableCompletionLimit = 255;
-}
 
 void TDropDownColumn::Assign(const TPersistent *Source)
 {
@@ -143,7 +144,7 @@ TCompletion CompleteTyped(const QString &Text, int Caret, const TLookupList &Lis
     if (i >= 0) {
         c.Matched = true;
         c.Index = i;
-        c.Text = Text.left(typed.size()) + List.Text(i).mid(typed.size(), kTableCompletionLimit);
+        c.Text = Text.left(typed.size()) + List.Text(i).mid(typed.size(), kCompletionLimit);
         c.Changed = c.Text != Text;
         return c;
     }
@@ -182,4 +183,74 @@ int SnapDropDownHeight(int Planned, int Bars, int HeaderHeight, int RowHeight, i
         return Planned;
     const int rows = (Planned - Bars - HeaderHeight - 2) / RowHeight;
     return Bars + HeaderHeight + 2 + rows * RowHeight + Extra;
+}
+
+int ItemColumnWidth(const TDropDownColumn &Column, int Index, const TDropDownItems &Items, int Count,
+                    const TImageList *Images)
+{
+    TBitmap scratch(1, 1);
+    TCanvas &canvas = *scratch.Canvas();
+    canvas.SetFont(*Column.Font());
+    int widest = 0;
+    for (int i = 0; i < Count && i < Items.Count(); ++i) {
+        const TDropDownItem *it = Items.Items(i);
+        int w = 0;
+        if (Column.ColumnType() == ctImage && it->ImageIndex() >= 0 && Images)
+            w += Images->Width() + 4;
+        const QString text = it->TextAt(Index);
+        if (!text.isEmpty())
+            w += canvas.TextWidth(text) + 6;
+        widest = std::max(widest, w);
+    }
+    return widest;
+}
+
+bool AnyWordwrapColumn(const TDropDownColumns &Columns)
+{
+    for (int c = 0; c < Columns.Count(); ++c)
+        if (Columns.Items(c)->Wordwrap())
+            return true;
+    return false;
+}
+
+int ItemRowHeight(const TDropDownItem &Item, const TDropDownColumns &Columns, const TImageList *Images,
+                  TCanvas &Canvas, const std::function<int(int Column)> &ColumnWidth, unsigned TextFlags)
+{
+    int h = 24;
+    for (int c = 0; c < Columns.Count(); ++c) {
+        const TDropDownColumn *col = Columns.Items(c);
+        if (!col->Wordwrap())
+            continue;
+        if (col->ColumnType() == ctImage && Item.ImageIndex() >= 0 && Images)
+            h = std::max(h, Images->Height() + 6);
+        const QString text = Item.TextAt(c);
+        if (text.isEmpty())
+            continue;
+        Canvas.SetFont(*col->Font());
+        TRect box(0, 0, ColumnWidth(c), 500);
+        Canvas.DrawText(text, box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | TextFlags);
+        h = std::max(h, box.Height() + 6);
+    }
+    return h;
+}
+
+int TableTotalWidth(const TCustomGrid &Grid)
+{
+    int w = 0;
+    for (int c = 0; c < Grid.ColCount(); ++c)
+        w += Grid.ColWidths(c);
+    if (Grid.VisibleRowCount() + Grid.FixedRows() != Grid.RowCount())
+        w += kScrollBarWidth;
+    return w;
+}
+
+void SelectionStyleLineColors(TSelectionColorStyle Style, TColor &Line, TColor &FixedLine)
+{
+    if (Style == scOffice2007) {
+        Line = RGB(0xEB, 0xED, 0xF1);
+        FixedLine = RGB(0xA4, 0xBB, 0xD1);
+    } else if (Style == scWindowsVista || Style == scWindows7) {
+        Line = RGB(0xF0, 0xEC, 0xEC);
+        FixedLine = RGB(0xD1, 0xD2, 0xD4);
+    }
 }

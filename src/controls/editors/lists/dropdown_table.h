@@ -6,14 +6,21 @@
 // and the rules that spread column widths over the pop-up and snap its
 // height to whole rows.
 
+#include "controls/editors/dropdown/dropdown_styles.h"
+
 #include "platform/gfx/graphics.h"
 #include "platform/rtl/collection.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/control.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
+
+class TCanvas;
+class TCustomGrid;
+class TImageList;
 
 enum class TColumnType { ctText, ctImage };
 using enum TColumnType;
@@ -150,6 +157,10 @@ private:
 // Upper-cases by the locale's rules.
 QString LocaleUpper(const QString &S);
 
+// A completed tail is never longer than this (here and in the detail
+// drop-down's completion from its captions).
+inline constexpr int kCompletionLimit = 255;
+
 // The completion of the text typed before the caret from a lookup list.
 struct TCompletion
 {
@@ -164,6 +175,27 @@ TCompletion CompleteTyped(const QString &Text, int Caret, const TLookupList &Lis
 // Column widths spread over Available pixels in proportion to Widths
 // (1 + their sum), rounding halves to even and carrying the error.
 std::vector<int> SpreadColumnWidths(const std::vector<int> &Widths, int Available);
+
+// The grid lines a table takes with a selection colour style: the light
+// lines of the Office 2007 and Vista / 7 looks; other styles leave them.
+void SelectionStyleLineColors(TSelectionColorStyle Style, TColor &Line, TColor &FixedLine);
+
+// The width column `Index` needs for the first `Count` items, shown as
+// `Column` says: an item's image (in an image column) and its text, each with
+// its margin, the text measured in the column's font.
+int ItemColumnWidth(const TDropDownColumn &Column, int Index, const TDropDownItems &Items, int Count,
+                    const TImageList *Images);
+// Whether any column wraps its words (and its rows must be measured).
+bool AnyWordwrapColumn(const TDropDownColumns &Columns);
+// The height an item's row needs: 24 pixels at least, or what its image or
+// its word-wrapped text in a word-wrapping column takes. ColumnWidth gives the
+// width a column's text may use; TextFlags are added to the measurement's
+// word-break flags.
+int ItemRowHeight(const TDropDownItem &Item, const TDropDownColumns &Columns, const TImageList *Images,
+                  TCanvas &Canvas, const std::function<int(int Column)> &ColumnWidth, unsigned TextFlags);
+// The width of every column of a table, with a vertical scroll bar's when not
+// all of its rows fit.
+int TableTotalWidth(const TCustomGrid &Grid);
 
 // The planned pop-up height cut to whole data rows: Bars is the height of
 // the visible header and footer bars, Extra what follows the rows. A row

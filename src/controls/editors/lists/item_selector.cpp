@@ -58,14 +58,30 @@ const TItemPreset *ItemPreset(TSelectionColorStyle Style)
 
 // ---------------------------------------------------------------- items
 
-TSelectorItem::TSelectorItem() : FImage(std::make_unique<TPicture>()) {}
+TCaptionImageItem::TCaptionImageItem() : FImage(std::make_unique<TPicture>()) {}
 
-void TSelectorItem::SetCaption(const QString &Value)
+void TCaptionImageItem::SetCaption(const QString &Value)
 {
     if (FCaption == Value)
         return;
     FCaption = Value;
     Changed(false);
+}
+
+void TCaptionImageItem::SetImageIndex(int Value)
+{
+    if (FImageIndex == Value)
+        return;
+    FImageIndex = Value;
+    Changed(false);
+}
+
+void TCaptionImageItem::AssignCaptionImage(const TCaptionImageItem &Source)
+{
+    SetCaption(Source.FCaption);
+    SetImageIndex(Source.FImageIndex);
+    FImage->Assign(*Source.FImage);
+    FEnabled = Source.FEnabled;
 }
 
 void TSelectorItem::SetColor(TColor Value)
@@ -76,14 +92,6 @@ void TSelectorItem::SetColor(TColor Value)
     Changed(false);
 }
 
-void TSelectorItem::SetImageIndex(int Value)
-{
-    if (FImageIndex == Value)
-        return;
-    FImageIndex = Value;
-    Changed(false);
-}
-
 void TSelectorItem::Assign(const TPersistent *Source)
 {
     const auto *src = dynamic_cast<const TSelectorItem *>(Source);
@@ -91,10 +99,11 @@ void TSelectorItem::Assign(const TPersistent *Source)
         TCollectionItem::Assign(Source);
         return;
     }
-    SetCaption(src->FCaption);
+    // The colour's change is told between the caption's and the index's.
+    SetCaption(src->Caption());
     SetColor(src->FColor);
-    SetImageIndex(src->FImageIndex);
-    FImage->Assign(*src->FImage);
+    SetImageIndex(src->ImageIndex());
+    Image()->Assign(*src->Image());
     FEnabled = src->FEnabled;
     FHint = src->FHint;
 }

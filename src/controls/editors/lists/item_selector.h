@@ -27,20 +27,40 @@ class TScrollBar;
 enum class TSelectorType { stImage, stColor };
 using enum TSelectorType;
 
-class TSelectorItem : public TCollectionItem
+// What the items of the selector and of the drop-downs that fill one (the
+// image picker, the detail drop-down) have alike: a caption, an image of the
+// image list or a picture of their own, and whether they can be chosen.
+class TCaptionImageItem : public TCollectionItem
 {
 public:
-    TSelectorItem();
+    TCaptionImageItem();
     QString Caption() const { return FCaption; }
     void SetCaption(const QString &Value);
-    TColor Color() const { return FColor; }
-    void SetColor(TColor Value);
     int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int Value);
     TPicture *Image() const { return FImage.get(); }
     // Copies the picture; tells no change.
     void SetImage(const TPicture &Value) { FImage->Assign(Value); }
     bool Enabled() const { return FEnabled; }
+
+protected:
+    // Caption, image index, picture and the enabled flag of Source, in that
+    // order (the caption and the index tell their changes).
+    void AssignCaptionImage(const TCaptionImageItem &Source);
+
+    bool FEnabled = true;
+
+private:
+    QString FCaption;
+    int FImageIndex = -1;
+    std::unique_ptr<TPicture> FImage;
+};
+
+class TSelectorItem : public TCaptionImageItem
+{
+public:
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
     void SetEnabled(bool Value) { FEnabled = Value; }
     QString Hint() const { return FHint; }
     void SetHint(const QString &Value) { FHint = Value; }
@@ -51,11 +71,7 @@ public:
     void Assign(const TPersistent *Source) override;
 
 private:
-    QString FCaption;
-    int FImageIndex = -1;
-    bool FEnabled = true;
     TColor FColor = clNone;
-    std::unique_ptr<TPicture> FImage;
     TRect FRect;
     QString FHint;
 };

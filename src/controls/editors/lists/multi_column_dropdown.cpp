@@ -11,7 +11,6 @@
 
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <algorithm>
 
 namespace {
@@ -68,15 +67,7 @@ void TLoomColGrid::SyncFromDropDown(TLoomMultiColumnDropDown *AOwner)
     AutoSizeRows();
 }
 
-int TLoomColGrid::TotalWidth()
-{
-    int w = 0;
-    for (int c = 0; c < ColCount(); ++c)
-        w += ColWidths(c);
-    if (VisibleRowCount() + FixedRows() != RowCount())
-        w += kScrollBarWidth;
-    return w;
-}
+int TLoomColGrid::TotalWidth() { return TableTotalWidth(*this); }
 
 TRect TLoomColGrid::CellRectFull(int ACol, int ARow) const
 {
@@ -99,21 +90,8 @@ void TLoomColGrid::AutoSizeColumn(int Column)
         !dynamic_cast<TDropDownForm *>(Parent()))
         return;
     TDropDownColumn *col = FColumns->Items(Column);
-    TBitmap scratch(1, 1);
-    TCanvas &canvas = *scratch.Canvas();
-    canvas.SetFont(*col->Font());
     const TDropDownItems &items = *FLoomDropDown->Items();
-    int widest = 0;
-    for (int i = 0; i < items.Count(); ++i) {
-        const TDropDownItem *it = items.Items(i);
-        int w = 0;
-        if (col->ColumnType() == ctImage && it->ImageIndex() >= 0 && FImages)
-            w += FImages->Width() + 4;
-        const QString text = it->TextAt(Column);
-        if (!text.isEmpty())
-            w += canvas.TextWidth(text) + 6;
-        widest = std::max(widest, w);
-    }
+    const int widest = ItemColumnWidth(*col, Column, items, items.Count(), FImages);
     SetColWidths(Column, widest);
     col->SetWidth(widest);
     if (Column < FLoomDropDown->Columns()->Count())
@@ -129,35 +107,14 @@ void TLoomColGrid::AutoSizeColumns()
 
 void TLoomColGrid::AutoSizeRows()
 {
-    if (!FLoomDropDown || !dynamic_cast<TDropDownForm *>(Parent()))
-        return;
-    bool wraps = false;
-    for (int c = 0; c < FColumns->Count(); ++c)
-        wraps = wraps || FColumns->Items(c)->Wordwrap();
-    if (!wraps)
+    if (!FLoomDropDown || !dynamic_cast<TDropDownForm *>(Parent()) || !AnyWordwrapColumn(*FColumns))
         return;
     const TDropDownItems &items = *FLoomDropDown->Items();
     TBitmap scratch(1, 1);
     TCanvas &canvas = *scratch.Canvas();
-    for (int i = 0; i < items.Count() && i + 1 < RowCount(); ++i) {
-        const TDropDownItem *it = items.Items(i);
-        int h = 24;
-        for (int c = 0; c < FColumns->Count(); ++c) {
-            const TDropDownColumn *col = FColumns->Items(c);
-            if (!col->Wordwrap())
-                continue;
-            if (col->ColumnType() == ctImage && it->ImageIndex() >= 0 && FImages)
-                h = std::max(h, FImages->Height() + 6);
-            const QString text = it->TextAt(c);
-            if (text.isEmpty())
-                continue;
-            canvas.SetFont(*col->Font());
-            TRect box(0, 0, ColWidths(c), 500);
-            canvas.DrawText(text, box, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
-            h = std::max(h, box.Height() + 6);
-        }
-        SetRowHeights(i + 1, h);
-    }
+    const auto width = [this](int c) { return ColWidths(c); };
+    for (int i = 0; i < items.Count() && i + 1 < RowCount(); ++i)
+        SetRowHeights(i + 1, ItemRowHeight(*items.Items(i), *FColumns, FImages, canvas, width, DT_EDITCONTROL));
 }
 
 void TLoomColGrid::DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState)
@@ -351,20 +308,6 @@ TLoomMultiColumnDropDown::TLoomMultiColumnDropDown(TComponent *AOwner)
 
 TLoomMultiColumnDropDown::~TLoomMultiColumnDropDown() = default;
 
-void TLoomMultiColumnDropDown::ShowText(const QString &Raw, int SelStart, int SelLength)
-{
-    QLineEdit *e = Widget();
-    {
-        const QSignalBlocker block(e);
-        e->setText(Raw);
-        if (SelLength != 0)
-            e->setSelection(SelStart, SelLength);
-        else
-            e->setCursorPosition(SelStart);
-    }
-    PullRules();
-}
-
 void TLoomMultiColumnDropDown::SetItemIndex(int Value)
 {
     if (Value >= FItems->Count())
@@ -427,27 +370,19 @@ void TLoomMultiColumnDropDown::SelectPrevious()
 
 void TLoomMultiColumnDropDown::SelectNextPage()
 {
-    if (FItems->Count() == 0)
-        return;
-    SetItemIndex(FItemIndex < 0 ? 0 : std::min(FItemIndex + kPageStep, FItems->Count() - 1));
+    if (const int i = List_Move_Target(TListMove::NextPage, FItemIndex, FItems->Count()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TLoomMultiColumnDropDown::SelectPreviousPage()
 {
-    if (FItems->Count() == 0)
-        return;
-    SetItemIndex(FItemIndex < 0 ? 0 : std::max(FItemIndex - kPageStep, 0));
+    if (const int i = List_Move_Target(TListMove::PreviousPage, FItemIndex, FItems->Count()); i >= 0)
+        SetItemIndex(i);
 }
 
 void TLoomMultiColumnDropDown::SetSelectionColorStyle(TSelectionColorStyle Value)
 {
-    if (Value == scOffice2007) {
-        LineColor = RGB(0xEB, 0xED, 0xF1);
-        FixedLineColor = RGB(0xA4, 0xBB, 0xD1);
-    } else if (Value == scWindowsVista || Value == scWindows7) {
-        LineColor = RGB(0xF0, 0xEC, 0xEC);
-        FixedLineColor = RGB(0xD1, 0xD2, 0xD4);
-    }
+    SelectionStyleLineColors(Value, LineColor, FixedLineColor);
     TLoomCustomDropDown::SetSelectionColorStyle(Value);
 }
 

@@ -145,7 +145,6 @@ protected:
     void ColumnWidthsFollowDropDown();
 
 private:
-    void ShowText(const QString &Raw, int SelStart, int SelLength);
     void ShowRow(int Item);
 
     std::unique_ptr<TDropDownItems> FItems;

@@ -8,24 +8,6 @@
 #include <QFileInfo>
 #include <algorithm>
 
-TImageItem::TImageItem() : FImage(std::make_unique<TPicture>()) {}
-
-void TImageItem::SetCaption(const QString &Value)
-{
-    if (FCaption == Value)
-        return;
-    FCaption = Value;
-    Changed(false);
-}
-
-void TImageItem::SetImageIndex(int Value)
-{
-    if (FImageIndex == Value)
-        return;
-    FImageIndex = Value;
-    Changed(false);
-}
-
 void TImageItem::Assign(const TPersistent *Source)
 {
     const auto *src = dynamic_cast<const TImageItem *>(Source);
@@ -33,10 +15,7 @@ void TImageItem::Assign(const TPersistent *Source)
         TCollectionItem::Assign(Source);
         return;
     }
-    SetCaption(src->FCaption);
-    SetImageIndex(src->FImageIndex);
-    FImage->Assign(*src->FImage);
-    FEnabled = src->FEnabled;
+    AssignCaptionImage(*src);
     FHint = src->FHint;
 }
 

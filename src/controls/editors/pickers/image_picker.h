@@ -6,27 +6,15 @@
 
 #include "controls/editors/lists/selector_list_dropdown.h"
 
-class TImageItem : public TCollectionItem
+class TImageItem : public TCaptionImageItem
 {
 public:
-    TImageItem();
-    QString Caption() const { return FCaption; }
-    void SetCaption(const QString &Value);
-    int ImageIndex() const { return FImageIndex; }
-    void SetImageIndex(int Value);
-    TPicture *Image() const { return FImage.get(); }
-    void SetImage(const TPicture &Value) { FImage->Assign(Value); }
     QString Hint() const { return FHint; }
     void SetHint(const QString &Value) { FHint = Value; }
-    bool Enabled() const { return FEnabled; }
     void Assign(const TPersistent *Source) override;
 
 private:
-    QString FCaption;
-    int FImageIndex = -1;
-    std::unique_ptr<TPicture> FImage;
     QString FHint;
-    bool FEnabled = true;
 };
 
 class TImageItems : public TCollection

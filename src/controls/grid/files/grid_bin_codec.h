@@ -43,9 +43,9 @@ struct TBinValue
     TValueType Type = vaNull;
     std::int32_t Int = 0;
     double Float = 0;
-    QString Text;
-    QByteArray Bytes;
-    QStringList List;
+    QString Text{};
+    QByteArray Bytes{};
+    QStringList List{};
 
     bool IsInteger() const { return Type == vaInt8 || Type == vaInt16 || Type == vaInt32; }
     bool IsText() const

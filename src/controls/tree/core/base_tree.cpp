@@ -314,73 +314,51 @@ void TBaseNodeTree::LinkNode(PTreeNode node, PTreeNode destination, TTreeNodeAtt
 {
     ReleaseFromWorker();
     ++FCacheGeneration; // row tops change
-    const uint32_t self = FStore.LinkOf(node);
-    PTreeNode parent = nullptr;
+    // Every mode puts the node between two neighbours (either may be none)
+    // in one sibling list; the siblings after it move one index on.
+    PTreeNode parent = nullptr, prev = nullptr, next = nullptr;
+    uint32_t index = 0;
     switch (mode) {
-    case amInsertBefore: {
+    case amInsertBefore:
         parent = ParentOf(destination);
-        PTreeNode prev = PrevSiblingOf(destination);
-        node->FParent = destination->FParent;
-        node->FPrevSibling = destination->FPrevSibling;
-        node->FNextSibling = FStore.LinkOf(destination);
-        node->Index = destination->Index;
+        prev = PrevSiblingOf(destination);
+        next = destination;
+        index = destination->Index;
+        break;
+    case amInsertAfter:
+        parent = ParentOf(destination);
+        prev = destination;
+        next = NextSiblingOf(destination);
+        index = destination->Index + 1;
+        break;
+    case amAddChildFirst:
+        parent = destination;
+        next = FirstChildOf(destination);
+        break;
+    case amAddChildLast:
+        parent = destination;
+        prev = LastChildOf(destination);
+        index = prev ? prev->Index + 1 : 0;
+        break;
+    case amNoWhere:
+        break;
+    }
+    if (mode != amNoWhere) {
+        const uint32_t self = FStore.LinkOf(node);
+        node->FParent = FStore.LinkOf(parent);
+        node->FPrevSibling = FStore.LinkOf(prev);
+        node->FNextSibling = FStore.LinkOf(next);
+        node->Index = index;
         if (prev)
             prev->FNextSibling = self;
         else
             parent->FFirstChild = self;
-        destination->FPrevSibling = self;
-        for (PTreeNode run = destination; run; run = NextSiblingOf(run))
-            ++run->Index;
-        break;
-    }
-    case amInsertAfter: {
-        parent = ParentOf(destination);
-        PTreeNode next = NextSiblingOf(destination);
-        node->FParent = destination->FParent;
-        node->FPrevSibling = FStore.LinkOf(destination);
-        node->FNextSibling = destination->FNextSibling;
-        node->Index = destination->Index + 1;
         if (next)
             next->FPrevSibling = self;
         else
             parent->FLastChild = self;
-        destination->FNextSibling = self;
         for (PTreeNode run = next; run; run = NextSiblingOf(run))
             ++run->Index;
-        break;
-    }
-    case amAddChildFirst: {
-        parent = destination;
-        PTreeNode first = FirstChildOf(destination);
-        node->FParent = FStore.LinkOf(destination);
-        node->FPrevSibling = 0;
-        node->FNextSibling = destination->FFirstChild;
-        node->Index = 0;
-        if (first)
-            first->FPrevSibling = self;
-        else
-            destination->FLastChild = self;
-        destination->FFirstChild = self;
-        for (PTreeNode run = first; run; run = NextSiblingOf(run))
-            ++run->Index;
-        break;
-    }
-    case amAddChildLast: {
-        parent = destination;
-        PTreeNode last = LastChildOf(destination);
-        node->FParent = FStore.LinkOf(destination);
-        node->FPrevSibling = destination->FLastChild;
-        node->FNextSibling = 0;
-        node->Index = last ? last->Index + 1 : 0;
-        if (last)
-            last->FNextSibling = self;
-        else
-            destination->FFirstChild = self;
-        destination->FLastChild = self;
-        break;
-    }
-    case amNoWhere:
-        break;
     }
     node->States.Exclude(vsChecking).Exclude(vsCutOrCopy).Exclude(vsDeleting);
     if (mode == amNoWhere)
@@ -1188,12 +1166,7 @@ void TBaseNodeTree::Clear()
     if (FRoot->ChildCount == 0 || (FOptions->MiscOptions().Contains(toReadOnly) && !HasState(csDestroying)))
         return;
     CheckCanFreeNodes();
-    BeginUpdate();
-    struct TEnd
-    {
-        TBaseNodeTree *Tree;
-        ~TEnd() { Tree->EndUpdate(); }
-    } end{this};
+    TUpdateScope update(this);
     StopCacheValidation();
     if (FStates.Contains(tsCutPending) || FStates.Contains(tsCopyPending))
         ChangeStates({}, {tsCutPending, tsCopyPending});
@@ -1216,12 +1189,7 @@ void TBaseNodeTree::DeleteSelectedNodes()
     if (FSelectionCount == 0 || FOptions->MiscOptions().Contains(toReadOnly))
         return;
     CheckCanFreeNodes();
-    BeginUpdate();
-    struct TEnd
-    {
-        TBaseNodeTree *Tree;
-        ~TEnd() { Tree->EndUpdate(); }
-    } end{this};
+    TUpdateScope update(this);
     TNodeArray nodes = GetSortedSelection(true);
     for (size_t i = nodes.size(); i-- > 1;)
         DeleteNodeEx(nodes[i], ParentOf(nodes[i]) != ParentOf(nodes[i - 1]), false);
@@ -1368,12 +1336,7 @@ void TBaseNodeTree::ToggleNode(PTreeNode node)
 void TBaseNodeTree::FullExpand(PTreeNode node)
 {
     CheckNode(node, true, true);
-    BeginUpdate();
-    struct TEnd
-    {
-        TBaseNodeTree *Tree;
-        ~TEnd() { Tree->EndUpdate(); }
-    } end{this};
+    TUpdateScope update(this);
     PTreeNode stop = node && node != FRoot ? NextAfterSubtree(node) : nullptr;
     for (PTreeNode run = node && node != FRoot ? node : GetFirst(); run && run != stop; run = GetNext(run))
         if (!run->States.Contains(vsExpanded) && run->States.Contains(vsHasChildren))
@@ -1383,12 +1346,7 @@ void TBaseNodeTree::FullExpand(PTreeNode node)
 void TBaseNodeTree::FullCollapse(PTreeNode node)
 {
     CheckNode(node, true, true);
-    BeginUpdate();
-    struct TEnd
-    {
-        TBaseNodeTree *Tree;
-        ~TEnd() { Tree->EndUpdate(); }
-    } end{this};
+    TUpdateScope update(this);
     PTreeNode start = node && node != FRoot ? node : nullptr;
     PTreeNode run = GetLastNoInit(start);
     while (run && run != start) {

@@ -260,12 +260,7 @@ void TBaseNodeTree::SetCheckType(PTreeNode node, TCheckType value)
 
 void TBaseNodeTree::SetCheckStateForAll(TCheckState checkState, bool selectedOnly, bool excludeDisabled)
 {
-    BeginUpdate();
-    struct TEnd
-    {
-        TBaseNodeTree *Tree;
-        ~TEnd() { Tree->EndUpdate(); }
-    } end{this};
+    TUpdateScope update(this);
     PTreeNode run = selectedOnly ? GetFirstSelected() : GetFirst();
     while (run) {
         if (!(excludeDisabled && IsDisabledState(run->CheckState)))

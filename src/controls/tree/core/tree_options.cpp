@@ -92,12 +92,7 @@ void TCustomNodeTreeOptions::SetMiscOptions(TTreeMiscOptions value)
     if (!tree.HasState(csLoading) && tree.HasWindow() && changed.Contains(toCheckSupport))
         tree.InvalidateAll();
     if (addedVariableHeight && !tree.HasState(csDesigning)) {
-        tree.BeginUpdate();
-        struct TEnd
-        {
-            TBaseNodeTree &Tree;
-            ~TEnd() { Tree.EndUpdate(); }
-        } end{tree};
+        TBaseNodeTree::TUpdateScope update(&tree);
         tree.ReinitNode(nullptr, true);
     }
 }

@@ -460,12 +460,7 @@ void TBaseNodeTree::SetRootNodeCount(uint32_t value)
         return;
     if (value < FRoot->ChildCount)
         CheckCanFreeNodes();
-    BeginUpdate();
-    struct TEnd
-    {
-        TBaseNodeTree *Tree;
-        ~TEnd() { Tree->EndUpdate(); }
-    } end{this};
+    TUpdateScope update(this);
     StopCacheValidation();
     SetChildCount(FRoot, value);
 }

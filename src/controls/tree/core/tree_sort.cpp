@@ -40,10 +40,10 @@ bool TBaseNodeTree::EndEditForStructureChange()
     return FWindow ? FWindow->TreeFinishEditing() : true;
 }
 
-// Both merges take from the front of the two lists; equal nodes keep their
-// order. A cancelled operation compares everything as equal, so the merges
-// still run to the end but keep the current order.
-PTreeNode TBaseNodeTree::MergeAscending(PTreeNode a, PTreeNode b, TColumnIndex column)
+// The merge takes from the front of the two lists; equal nodes keep their
+// order. A cancelled operation compares everything as equal, so the merge
+// still runs to the end but keeps the current order.
+PTreeNode TBaseNodeTree::MergeChains(PTreeNode a, PTreeNode b, TColumnIndex column, bool ascending)
 {
     TTreeNode head{};
     PTreeNode tail = &head;
@@ -57,7 +57,7 @@ PTreeNode TBaseNodeTree::MergeAscending(PTreeNode a, PTreeNode b, TColumnIndex c
     };
     while (a && b) {
         const int c = OperationCanceled() ? 0 : DoCompareNodes(a, b, column);
-        if (c > 0) {
+        if (ascending ? c > 0 : c < 0) {
             PTreeNode next = NextSiblingOf(b);
             append(b);
             b = next;
@@ -71,40 +71,20 @@ PTreeNode TBaseNodeTree::MergeAscending(PTreeNode a, PTreeNode b, TColumnIndex c
     if (rest)
         append(rest);
     return FStore.At(headLink);
+}
+
+PTreeNode TBaseNodeTree::MergeAscending(PTreeNode a, PTreeNode b, TColumnIndex column)
+{
+    return MergeChains(a, b, column, true);
 }
 
 PTreeNode TBaseNodeTree::MergeDescending(PTreeNode a, PTreeNode b, TColumnIndex column)
 {
-    TTreeNode head{};
-    PTreeNode tail = &head;
-    uint32_t headLink = 0;
-    auto append = [&](PTreeNode n) {
-        if (tail == &head)
-            headLink = FStore.LinkOf(n);
-        else
-            tail->FNextSibling = FStore.LinkOf(n);
-        tail = n;
-    };
-    while (a && b) {
-        const int c = OperationCanceled() ? 0 : DoCompareNodes(a, b, column);
-        if (c < 0) {
-            PTreeNode next = NextSiblingOf(b);
-            append(b);
-            b = next;
-        } else {
-            PTreeNode next = NextSiblingOf(a);
-            append(a);
-            a = next;
-        }
-    }
-    PTreeNode rest = a ? a : b;
-    if (rest)
-        append(rest);
-    return FStore.At(headLink);
+    return MergeChains(a, b, column, false);
 }
 
 // Sorts the first `count` nodes of `chain` and advances `chain` past them.
-PTreeNode TBaseNodeTree::MergeSortAscending(PTreeNode &chain, uint32_t count, TColumnIndex column)
+PTreeNode TBaseNodeTree::MergeSortChain(PTreeNode &chain, uint32_t count, TColumnIndex column, bool ascending)
 {
     if (count <= 1) {
         PTreeNode result = chain;
@@ -112,22 +92,19 @@ PTreeNode TBaseNodeTree::MergeSortAscending(PTreeNode &chain, uint32_t count, TC
         result->FNextSibling = 0;
         return result;
     }
-    PTreeNode a = MergeSortAscending(chain, count / 2, column);
-    PTreeNode b = MergeSortAscending(chain, (count + 1) / 2, column);
-    return MergeAscending(a, b, column);
+    PTreeNode a = MergeSortChain(chain, count / 2, column, ascending);
+    PTreeNode b = MergeSortChain(chain, (count + 1) / 2, column, ascending);
+    return MergeChains(a, b, column, ascending);
+}
+
+PTreeNode TBaseNodeTree::MergeSortAscending(PTreeNode &chain, uint32_t count, TColumnIndex column)
+{
+    return MergeSortChain(chain, count, column, true);
 }
 
 PTreeNode TBaseNodeTree::MergeSortDescending(PTreeNode &chain, uint32_t count, TColumnIndex column)
 {
-    if (count <= 1) {
-        PTreeNode result = chain;
-        chain = NextSiblingOf(chain);
-        result->FNextSibling = 0;
-        return result;
-    }
-    PTreeNode a = MergeSortDescending(chain, count / 2, column);
-    PTreeNode b = MergeSortDescending(chain, (count + 1) / 2, column);
-    return MergeDescending(a, b, column);
+    return MergeSortChain(chain, count, column, false);
 }
 
 // Sorts `count` nodes at `nodes`; `scratch` has room for as many. The first

@@ -262,25 +262,23 @@ bool TBaseNodeTree::HandToClipboard()
     return true;
 }
 
-void TBaseNodeTree::CopyToClipboard()
+// The selection on the clipboard, marked as cut (a read-only tree gives
+// nothing away) or copied.
+void TBaseNodeTree::SelectionToClipboard(bool cut)
 {
-    if (FSelectionCount == 0 || !HandToClipboard())
+    if (FSelectionCount == 0 || (cut && FOptions->MiscOptions().Contains(toReadOnly)) || !HandToClipboard())
         return;
     CancelCutOrCopy();
     MarkCutOrCopy();
-    ChangeStates({tsCopyPending}, {tsCutPending});
+    const TNodeTreeStates pending{cut ? tsCutPending : tsCopyPending};
+    const TNodeTreeStates other{cut ? tsCopyPending : tsCutPending};
+    ChangeStates(pending, other);
     InvalidateAll();
 }
 
-void TBaseNodeTree::CutToClipboard()
-{
-    if (FSelectionCount == 0 || FOptions->MiscOptions().Contains(toReadOnly) || !HandToClipboard())
-        return;
-    CancelCutOrCopy();
-    MarkCutOrCopy();
-    ChangeStates({tsCutPending}, {tsCopyPending});
-    InvalidateAll();
-}
+void TBaseNodeTree::CopyToClipboard() { SelectionToClipboard(false); }
+
+void TBaseNodeTree::CutToClipboard() { SelectionToClipboard(true); }
 
 void TBaseNodeTree::CancelCutOrCopy()
 {
@@ -298,12 +296,7 @@ void TBaseNodeTree::FinishCutOrCopy()
         return;
     CheckCanFreeNodes();
     {
-        struct TScope
-        {
-            TBaseNodeTree *Tree;
-            explicit TScope(TBaseNodeTree *t) : Tree(t) { Tree->BeginUpdate(); }
-            ~TScope() { Tree->EndUpdate(); }
-        } update(this);
+        TUpdateScope update(this);
         PTreeNode n = GetFirstNoInit();
         while (n) {
             if (n->States.Contains(vsCutOrCopy)) {
@@ -362,12 +355,7 @@ bool TBaseNodeTree::ProcessOLEData(TBaseNodeTree *source, const QMimeData *data,
     if (FOptions->MiscOptions().Contains(toReadOnly))
         return false;
     CheckCanAddNodes();
-    struct TScope
-    {
-        TBaseNodeTree *Tree;
-        explicit TScope(TBaseNodeTree *t) : Tree(t) { Tree->BeginUpdate(); }
-        ~TScope() { Tree->EndUpdate(); }
-    } update(this);
+    TUpdateScope update(this);
     if (!targetNode)
         targetNode = FRoot;
     if (targetNode == FRoot) {
@@ -425,12 +413,7 @@ bool TBaseNodeTree::ProcessDrop(const QMimeData *data, PTreeNode targetNode, TDr
     try {
         TBaseNodeTree *source = data ? tree_clipboard::TreeFromReference(data->data(tree_clipboard::ReferenceMime))
                                      : nullptr;
-        struct TScope
-        {
-            TBaseNodeTree *Tree;
-            explicit TScope(TBaseNodeTree *t) : Tree(t) { if (Tree) Tree->BeginUpdate(); }
-            ~TScope() { if (Tree) Tree->EndUpdate(); }
-        } update(this), sourceUpdate(source && source != this ? source : nullptr);
+        TUpdateScope update(this), sourceUpdate(source && source != this ? source : nullptr);
         if (effect.Contains(TDragOperation::doMove) && source) {
             const bool result =
                 ProcessOLEData(source, data, targetNode, mode, !effect.Contains(TDragOperation::doCopy));

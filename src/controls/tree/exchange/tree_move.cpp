@@ -6,16 +6,38 @@
 
 #include "platform/rtl/streams.h"
 
-namespace {
-
-struct TMoveUpdateBlock
+// A null target is the start of this tree's top level; a top-level
+// neighbour is the root itself, whose first or last child the node becomes.
+TBaseNodeTree *TBaseNodeTree::ResolveTarget(PTreeNode &target, TTreeNodeAttachMode &mode)
 {
-    explicit TMoveUpdateBlock(TBaseNodeTree *tree) : Tree(tree) { Tree->BeginUpdate(); }
-    ~TMoveUpdateBlock() { Tree->EndUpdate(); }
-    TBaseNodeTree *Tree;
-};
+    TBaseNodeTree *targetTree = this;
+    if (!target) {
+        target = FRoot;
+        mode = amAddChildFirst;
+    } else {
+        targetTree = TreeFromNode(target);
+        if (!targetTree)
+            throw ETreeAssertion(QStringLiteral("Target node must be a node of a tree."));
+    }
+    if (target == targetTree->FRoot) {
+        if (mode == amInsertBefore)
+            mode = amAddChildFirst;
+        else if (mode == amInsertAfter)
+            mode = amAddChildLast;
+    }
+    return targetTree;
+}
 
-} // namespace
+// The records a move to another tree or a copy carries: the source with its
+// subtree, or each of its children with theirs.
+void TBaseNodeTree::WriteMoveRecords(TStream &stream, PTreeNode source, bool childrenOnly)
+{
+    if (childrenOnly) {
+        for (PTreeNode child = FirstChildOf(source); child; child = NextSiblingOf(child))
+            WriteNodeToStream(stream, child);
+    } else
+        WriteNodeToStream(stream, source);
+}
 
 bool TBaseNodeTree::DoNodeMoving(PTreeNode node, PTreeNode target)
 {
@@ -53,21 +75,7 @@ void TBaseNodeTree::MoveTo(PTreeNode source, PTreeNode target, TTreeNodeAttachMo
     if (!(target != source || (childrenOnly && sideways)) || mode == amNoWhere || !source || source == FRoot ||
         FOptions->MiscOptions().Contains(toReadOnly))
         return;
-    TBaseNodeTree *targetTree = this;
-    if (!target) {
-        target = FRoot;
-        mode = amAddChildFirst;
-    } else {
-        targetTree = TreeFromNode(target);
-        if (!targetTree)
-            throw ETreeAssertion(QStringLiteral("Target node must be a node of a tree."));
-    }
-    if (target == targetTree->FRoot) {
-        if (mode == amInsertBefore)
-            mode = amAddChildFirst;
-        else if (mode == amInsertAfter)
-            mode = amAddChildLast;
-    }
+    TBaseNodeTree *targetTree = ResolveTarget(target, mode);
     // Moving into a read-only tree would change it: refused like a move
     // out of one.
     if (targetTree != this && targetTree->FOptions->MiscOptions().Contains(toReadOnly))
@@ -93,33 +101,24 @@ void TBaseNodeTree::MoveTo(PTreeNode source, PTreeNode target, TTreeNodeAttachMo
                 LinkNode(source, target, mode);
                 DoNodeMoved(source);
                 reported = source;
-            } else if (mode == amAddChildFirst) {
-                for (PTreeNode child = LastChildOf(source); child;) {
-                    PTreeNode prev = PrevSiblingOf(child);
-                    UnlinkNode(child, true, false, false);
-                    LinkNode(child, target, mode);
-                    DoNodeMoved(child);
-                    child = prev;
-                }
             } else {
-                for (PTreeNode child = FirstChildOf(source); child;) {
-                    PTreeNode next = NextSiblingOf(child);
+                // Put first one after the other, the children go from the
+                // last one back, so that they keep their order.
+                const bool backward = mode == amAddChildFirst;
+                for (PTreeNode child = backward ? LastChildOf(source) : FirstChildOf(source); child;) {
+                    PTreeNode following = backward ? PrevSiblingOf(child) : NextSiblingOf(child);
                     UnlinkNode(child, true, false, false);
                     LinkNode(child, target, mode);
                     DoNodeMoved(child);
-                    child = next;
+                    child = following;
                 }
             }
         } else {
             TMemoryStream stream;
-            if (childrenOnly) {
-                for (PTreeNode child = FirstChildOf(source); child; child = NextSiblingOf(child))
-                    WriteNodeToStream(stream, child);
-            } else
-                WriteNodeToStream(stream, source);
+            WriteMoveRecords(stream, source, childrenOnly);
             stream.SetPosition(0);
             {
-                TMoveUpdateBlock update(targetTree);
+                TUpdateScope update(targetTree);
                 while (stream.Position() < stream.Size()) {
                     PTreeNode node = targetTree->NewNodeRecord();
                     targetTree->LinkNode(node, target, mode);
@@ -128,7 +127,7 @@ void TBaseNodeTree::MoveTo(PTreeNode source, PTreeNode target, TTreeNodeAttachMo
                 }
             }
             {
-                TMoveUpdateBlock update(this);
+                TUpdateScope update(this);
                 if (childrenOnly)
                     DeleteChildren(source, true);
                 else
@@ -153,39 +152,21 @@ PTreeNode TBaseNodeTree::CopyTo(PTreeNode source, PTreeNode target, TTreeNodeAtt
         throw ETreeAssertion(QStringLiteral("The source tree must contain the source node."));
     if (mode == amNoWhere || !source || source == FRoot)
         return nullptr;
-    TBaseNodeTree *targetTree = this;
-    if (!target) {
-        target = FRoot;
-        mode = amAddChildFirst;
-    } else {
-        targetTree = TreeFromNode(target);
-        if (!targetTree)
-            throw ETreeAssertion(QStringLiteral("Target node must be a node of a tree."));
-    }
+    TBaseNodeTree *targetTree = ResolveTarget(target, mode);
     if (targetTree->FOptions->MiscOptions().Contains(toReadOnly))
         return nullptr;
     targetTree->CheckCanAddNodes();
-    if (target == targetTree->FRoot) {
-        if (mode == amInsertBefore)
-            mode = amAddChildFirst;
-        else if (mode == amInsertAfter)
-            mode = amAddChildLast;
-    }
     targetTree->EnsureInitialized(target);
     targetTree->EnsureChildren(target);
 
     // The records are written before anything is added, so a node copied
     // into its own subtree is copied as it was.
     TMemoryStream stream;
-    if (childrenOnly) {
-        for (PTreeNode child = FirstChildOf(source); child; child = NextSiblingOf(child))
-            WriteNodeToStream(stream, child);
-    } else
-        WriteNodeToStream(stream, source);
+    WriteMoveRecords(stream, source, childrenOnly);
     stream.SetPosition(0);
     PTreeNode last = nullptr;
     {
-        TMoveUpdateBlock update(targetTree);
+        TUpdateScope update(targetTree);
         while (stream.Position() < stream.Size()) {
             PTreeNode node = targetTree->NewNodeRecord();
             targetTree->LinkNode(node, target, mode);

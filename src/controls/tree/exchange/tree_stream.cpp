@@ -83,13 +83,6 @@ constexpr uint32_t KnownStateBits = (1u << (unsigned(vsInitializing) + 1)) - 1;
 const TTreeNodeStates NotLoadedStates =
     TransientStates + TTreeNodeStates{vsInitializing, vsToggling};
 
-struct TScopedUpdate
-{
-    explicit TScopedUpdate(TBaseNodeTree *tree) : Tree(tree) { Tree->BeginUpdate(); }
-    ~TScopedUpdate() { Tree->EndUpdate(); }
-    TBaseNodeTree *Tree;
-};
-
 // Marks the tree as being read: nodes added by an event handler meanwhile
 // would break the records being linked.
 struct TReadingScope
@@ -499,7 +492,7 @@ void TBaseNodeTree::LoadFromStream(TStream &stream)
     stream.ReadBuffer(header, 12);
     const int version = CheckTreeHeader(header);
     Clear();
-    TScopedUpdate update(this);
+    TUpdateScope update(this);
     ReadTreeBody(stream, version, FRoot);
     Fire(OnNodeCopied, this, nullptr);
     Fire(OnLoadTree, this, stream);
@@ -522,7 +515,7 @@ void TBaseNodeTree::AddFromStream(TStream &stream, PTreeNode targetNode)
     unsigned char header[12];
     stream.ReadBuffer(header, 12);
     const int version = CheckTreeHeader(header);
-    TScopedUpdate update(this);
+    TUpdateScope update(this);
     ReadTreeBody(stream, version, targetNode);
     Fire(OnNodeCopied, this, targetNode == FRoot ? nullptr : targetNode);
 }

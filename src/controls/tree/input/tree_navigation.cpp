@@ -414,20 +414,22 @@ PTreeNode TBaseNodeTree::GetNextVisibleSiblingNoInit(PTreeNode node, bool includ
     return VisibleSiblingOf(node, WalkForward, includeFiltered, false);
 }
 
+PTreeNode TBaseNodeTree::FirstVisibleChildOf(PTreeNode node, bool includeFiltered, bool init)
+{
+    PTreeNode result = EdgeChildOf(node, WalkForward, init);
+    if (result && HiddenOrFiltered(result, includeFiltered))
+        result = VisibleSiblingOf(result, WalkForward, includeFiltered, init);
+    return result;
+}
+
 PTreeNode TBaseNodeTree::GetFirstVisibleChild(PTreeNode node, bool includeFiltered)
 {
-    PTreeNode result = GetFirstChild(node);
-    if (result && HiddenOrFiltered(result, includeFiltered))
-        result = GetNextVisibleSibling(result, includeFiltered);
-    return result;
+    return FirstVisibleChildOf(node, includeFiltered, true);
 }
 
 PTreeNode TBaseNodeTree::GetFirstVisibleChildNoInit(PTreeNode node, bool includeFiltered)
 {
-    PTreeNode result = GetFirstChildNoInit(node);
-    if (result && HiddenOrFiltered(result, includeFiltered))
-        result = GetNextVisibleSiblingNoInit(result, includeFiltered);
-    return result;
+    return FirstVisibleChildOf(node, includeFiltered, false);
 }
 
 PTreeNode TBaseNodeTree::NextVisibleAfter(PTreeNode node, bool init)
@@ -718,30 +720,29 @@ PTreeNode TBaseNodeTree::GetPreviousVisibleSiblingNoInit(PTreeNode node, bool in
     return VisibleSiblingOf(node, WalkBackward, includeFiltered, false);
 }
 
-PTreeNode TBaseNodeTree::GetLastVisibleChild(PTreeNode node, bool includeFiltered)
+// Unlike the first visible child, the last one is looked for only below a
+// node that is shown expanded.
+PTreeNode TBaseNodeTree::LastVisibleChildOf(PTreeNode node, bool includeFiltered, bool init)
 {
     CheckNode(node, true, true);
     PTreeNode result = nullptr;
     if (!node || node == FRoot)
-        result = GetLastChild(nullptr);
+        result = EdgeChildOf(nullptr, WalkBackward, init);
     else if (FullyVisibleRaw(node) && node->States.Contains(vsExpanded))
-        result = GetLastChild(node);
+        result = EdgeChildOf(node, WalkBackward, init);
     if (result && HiddenOrFiltered(result, includeFiltered))
-        result = GetPreviousVisibleSibling(result, includeFiltered);
+        result = VisibleSiblingOf(result, WalkBackward, includeFiltered, init);
     return result;
+}
+
+PTreeNode TBaseNodeTree::GetLastVisibleChild(PTreeNode node, bool includeFiltered)
+{
+    return LastVisibleChildOf(node, includeFiltered, true);
 }
 
 PTreeNode TBaseNodeTree::GetLastVisibleChildNoInit(PTreeNode node, bool includeFiltered)
 {
-    CheckNode(node, true, true);
-    PTreeNode result = nullptr;
-    if (!node || node == FRoot)
-        result = LastChildOf(FRoot);
-    else if (FullyVisibleRaw(node) && node->States.Contains(vsExpanded))
-        result = GetLastChildNoInit(node);
-    if (result && HiddenOrFiltered(result, includeFiltered))
-        result = GetPreviousVisibleSiblingNoInit(result, includeFiltered);
-    return result;
+    return LastVisibleChildOf(node, includeFiltered, false);
 }
 
 PTreeNode TBaseNodeTree::GetLastVisibleNoInit(PTreeNode node, bool considerChildrenAbove, bool includeFiltered)

@@ -135,40 +135,36 @@ void TNodeTreeView::DrawLineSegments(TTreePaintInfo &info, int x, int y, int h, 
     }
 }
 
-bool TNodeTreeView::VisibleSiblingAfter(PTreeNode node)
+// The first node shown from `run` on (itself included), walking its sibling
+// list forward or back; null when none is.
+PTreeNode TNodeTreeView::ShownSiblingFrom(PTreeNode run, bool forward)
 {
     TBaseNodeTree &t = *FTree;
-    for (PTreeNode run = t.NextSiblingOf(node); run; run = t.NextSiblingOf(run))
-        if (t.EffectivelyVisibleRaw(run))
-            return true;
-    return false;
+    while (run && !t.EffectivelyVisibleRaw(run))
+        run = forward ? t.NextSiblingOf(run) : t.PrevSiblingOf(run);
+    return run;
+}
+
+bool TNodeTreeView::VisibleSiblingAfter(PTreeNode node)
+{
+    return ShownSiblingFrom(FTree->NextSiblingOf(node), true) != nullptr;
 }
 
 bool TNodeTreeView::VisibleSiblingBefore(PTreeNode node)
 {
-    TBaseNodeTree &t = *FTree;
-    for (PTreeNode run = t.PrevSiblingOf(node); run; run = t.PrevSiblingOf(run))
-        if (t.EffectivelyVisibleRaw(run))
-            return true;
-    return false;
+    return ShownSiblingFrom(FTree->PrevSiblingOf(node), false) != nullptr;
 }
 
 bool TNodeTreeView::FirstVisibleChildIs(PTreeNode parent, PTreeNode node)
 {
-    TBaseNodeTree &t = *FTree;
-    for (PTreeNode run = t.FirstChildOf(parent); run; run = t.NextSiblingOf(run))
-        if (t.EffectivelyVisibleRaw(run))
-            return run == node;
-    return false;
+    const PTreeNode shown = ShownSiblingFrom(FTree->FirstChildOf(parent), true);
+    return shown && shown == node;
 }
 
 bool TNodeTreeView::LastVisibleChildIs(PTreeNode parent, PTreeNode node)
 {
-    TBaseNodeTree &t = *FTree;
-    for (PTreeNode run = t.LastChildOf(parent); run; run = t.PrevSiblingOf(run))
-        if (t.EffectivelyVisibleRaw(run))
-            return run == node;
-    return false;
+    const PTreeNode shown = ShownSiblingFrom(FTree->LastChildOf(parent), false);
+    return shown && shown == node;
 }
 
 void TNodeTreeView::VerticalPositions(bool hasImages, bool hasStateImages, int &buttonTop, int &imageCentre,
