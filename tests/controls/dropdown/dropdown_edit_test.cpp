@@ -9,10 +9,10 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/stdctrls.h"
+#include "support/cost_growth.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -409,8 +409,6 @@ TEST_F(DropDownEdit, AMegabyteOfPastedText)
     QGuiApplication::clipboard()->setText(QString(1 << 20, u'7'));
     Edit->SetEditType(etNumeric);
     Edit->SetText(QStringLiteral("1"));
-    QElapsedTimer t;
-    t.start();
     Edit->PasteFromClipboard();
     EXPECT_EQ(Edit->RawText().size(), (1 << 20) + 1) << "a long integer is still an integer";
     QGuiApplication::clipboard()->setText(QString(1 << 20, u'x'));
@@ -421,7 +419,20 @@ TEST_F(DropDownEdit, AMegabyteOfPastedText)
     Edit->SetEditType(etString);
     Edit->PasteFromClipboard();
     EXPECT_EQ(Edit->RawText(), QStringLiteral("1")) << "longer than the maximum: refused";
-    EXPECT_LT(t.elapsed(), 5000);
+
+    // The paste's checks are linear in the text: four times the digits,
+    // about four times the work.
+    Edit->SetMaxLength(0);
+    Edit->SetEditType(etNumeric);
+    const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(
+        [this](int n) {
+            QGuiApplication::clipboard()->setText(QString(n, u'7'));
+            Edit->SetText(QStringLiteral("1"));
+            Edit->PasteFromClipboard();
+            ASSERT_EQ(Edit->RawText().size(), n + 1);
+        },
+        1 << 17);
+    EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
 }
 
 TEST_F(DropDownEdit, BorderAndContentDrawnOverTheEdit)

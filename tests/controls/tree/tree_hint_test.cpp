@@ -10,8 +10,9 @@
 #include <QApplication>
 #include <algorithm>
 #include <QCursor>
-#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHelpEvent>
+#include <QToolTip>
 
 using namespace tree_test;
 
@@ -135,22 +136,23 @@ TEST(TreeHint, NodeHintFromOnGetHintBelowTheRow)
     EXPECT_EQ(f.View->HintShow(TPoint(p.X, p.Y + 18), info), 1);
 }
 
-TEST(TreeHint, MegabyteHintIsCutAndQuick)
+TEST(TreeHint, MegabyteHintIsCutBeforeItIsMeasured)
 {
     THintTree f;
     f.Tree().SetHintMode(TTreeHintMode::hmHint);
     const QString huge(1 << 20, QLatin1Char('x'));
     f.Strings->OnGetHint = [&](TBaseNodeTree *, PTreeNode, TColumnIndex, TTreeTooltipLineBreakStyle &,
                                QString &text) { text = huge; };
-    QElapsedTimer clock;
-    clock.start();
     TTreeHintInfo info;
     ASSERT_EQ(f.View->HintShow(f.InText(f.Top[0]), info), 0);
     TNodeTreeHintWindow window;
     const TRect r = window.CalcHintRect(800, info.HintData);
     EXPECT_FALSE(r.IsEmpty());
     EXPECT_LE(window.Data().HintText.size(), MaxHintTextLength + 3);
-    EXPECT_LT(clock.elapsed(), 2000);
+    // One word cannot wrap: the hint is as wide as the text it measured,
+    // which was the cut text, not the megabyte.
+    const int cutWidth = QFontMetrics(QToolTip::font()).horizontalAdvance(QString(MaxHintTextLength + 3, u'x'));
+    EXPECT_LE(r.Width(), 2 * cutWidth);
 }
 
 TEST(TreeHint, DesktopClampingAndFade)

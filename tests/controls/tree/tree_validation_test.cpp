@@ -4,7 +4,7 @@
 
 #include "tree_fixture.h"
 
-#include <QElapsedTimer>
+#include "support/cost_growth.h"
 
 using namespace tree_test;
 
@@ -136,11 +136,19 @@ TEST(TreeValidation, DeepAndWideTrees)
 
     TNodeStringTree wide(nullptr);
     wide.SetRootNodeCount(1000000);
-    QElapsedTimer clock;
-    clock.start();
     wide.ValidateChildren(nullptr, true);
-    EXPECT_LT(clock.elapsed(), 5000);  // the sanitised build; the benchmark holds the real bound
     EXPECT_TRUE(wide.LastChildOf(wide.RootNode())->States.Contains(vsInitialized));
+
+    // The walk is linear in the nodes: four times the nodes, about four
+    // times the work (the benchmark keeps the speed figure itself).
+    const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(
+        [](int n) {
+            TNodeStringTree t(nullptr);
+            t.SetRootNodeCount(uint32_t(n));
+            t.ValidateChildren(nullptr, true);
+        },
+        40000);
+    EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
 }
 
 TEST(TreeValidation, HandlersThatChangeTheTreeDuringAWalk)
