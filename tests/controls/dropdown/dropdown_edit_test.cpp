@@ -420,8 +420,8 @@ TEST_F(DropDownEdit, AMegabyteOfPastedText)
     Edit->PasteFromClipboard();
     EXPECT_EQ(Edit->RawText(), QStringLiteral("1")) << "longer than the maximum: refused";
 
-    // The paste's checks are linear in the text: four times the digits,
-    // about four times the work.
+    // The paste's checks are linear in the text: sixteen times the digits,
+    // about sixteen times the work.
     Edit->SetMaxLength(0);
     Edit->SetEditType(etNumeric);
     const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(
@@ -431,7 +431,7 @@ TEST_F(DropDownEdit, AMegabyteOfPastedText)
             Edit->PasteFromClipboard();
             ASSERT_EQ(Edit->RawText().size(), n + 1);
         },
-        1 << 17);
+        1 << 13);
     EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
 }
 

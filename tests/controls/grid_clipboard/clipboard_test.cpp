@@ -215,18 +215,16 @@ TEST(ClipboardText, UnclosedQuotesAreReadInOnePass)
     EXPECT_EQ(cols, 200001);
     EXPECT_EQ(rows, 1);
 
-    // One pass: four times the fields, about four times the work.
-    const lw_test::TCostGrowth growth = lw_test::MeasureTimedGrowth(
-        [&unclosed](int fields) {
-            const QString text = unclosed(fields);
-            int c = 0, r = 0;
-            const double start = lw_test::ThreadCpuSeconds();
-            MeasureTabText(text, c, r);
-            const double spent = lw_test::ThreadCpuSeconds() - start;
-            EXPECT_EQ(c, fields + 1);
-            return spent;
+    // One pass: sixteen times the fields, about sixteen times the work.
+    const lw_test::TCostGrowth growth = lw_test::MeasurePreparedGrowth(
+        [&unclosed](int fields) -> std::function<void()> {
+            return [text = unclosed(fields), fields] {
+                int c = 0, r = 0;
+                MeasureTabText(text, c, r);
+                EXPECT_EQ(c, fields + 1);
+            };
         },
-        50000);
+        2500);
     EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
 }
 

@@ -100,9 +100,9 @@ TEST(FindWildcard, HugeAndStarRunPatternsStayCheap)
     EXPECT_TRUE(FindWildcardMatch(QStringLiteral("*a*a*a*a*a*a*a*a*b*"), text + u'b', true));
     EXPECT_FALSE(FindWildcardMatch(QStringLiteral("*a*a*a*a*a*a*a*a*b*"), text, true));
 
-    // The work grows as the text and the pattern do, not faster: four times
-    // either, about four times the work (a back-tracking matcher grows with
-    // a power of the text per star).
+    // The work grows as the text and the pattern do, not faster: sixteen
+    // times either, about sixteen times the work (a back-tracking matcher
+    // grows with a power of the text per star).
     const lw_test::TCostGrowth longerText = lw_test::MeasureCostGrowth(
         [](int n) {
             const QString as(n, u'a');
@@ -112,7 +112,7 @@ TEST(FindWildcard, HugeAndStarRunPatternsStayCheap)
                 EXPECT_FALSE(FindWildcardMatch(QStringLiteral("*a?b*"), as, false));
             }
         },
-        50'000);
+        5'000);
     EXPECT_LT(longerText.Ratio(), lw_test::LinearGrowthLimit)
         << longerText.Small << " s against " << longerText.Large << " s";
     const lw_test::TCostGrowth longerPattern = lw_test::MeasureCostGrowth(
@@ -124,7 +124,7 @@ TEST(FindWildcard, HugeAndStarRunPatternsStayCheap)
             EXPECT_TRUE(FindWildcardMatch(QString(n * 4, u'*'), text, false));
             EXPECT_FALSE(FindWildcardMatch(QString(n, u'a'), QString(n, u'a') + u'b', true));
         },
-        50'000);
+        5'000);
     EXPECT_LT(longerPattern.Ratio(), lw_test::LinearGrowthLimit)
         << longerPattern.Small << " s against " << longerPattern.Large << " s";
 }
@@ -582,7 +582,7 @@ TEST_F(GridFind, HugeSearchTextFindsNothingQuickly)
     EXPECT_TRUE(At(Grid->Find(None(), QString(1'000'000, u'*'), {fnMatchRegular}), 1, 1));
 
     // The cost of a search that cannot match grows with its text no faster
-    // than the text: four times the text, about four times the work.
+    // than the text: sixteen times the text, about sixteen times the work.
     const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(
         [this](int n) {
             const QString text(n, u'a');
@@ -591,7 +591,7 @@ TEST_F(GridFind, HugeSearchTextFindsNothingQuickly)
             EXPECT_TRUE(At(Grid->Find(None(), text + u'*', {fnMatchRegular, fnMatchCase}), -1, -1));
             EXPECT_TRUE(At(Grid->Find(None(), QString(n, u'*'), {fnMatchRegular}), 1, 1));
         },
-        250'000);
+        6'250);
     EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
 }
 

@@ -806,19 +806,19 @@ TEST(NodeSpeed, ExpandAllAndContractAllOnManyNodes)
     EXPECT_EQ(g->Cells(1, 3 * 1000 + 2), QStringLiteral("x%1").arg(3 * 1000 + 2));
 
     // Contracting and expanding every node costs in proportion to the rows:
-    // four times the nodes, about four times the work.
-    const lw_test::TCostGrowth growth = lw_test::MeasureTimedGrowth(
-        [](int nodes) {
+    // sixteen times the nodes, about sixteen times the work.
+    std::vector<std::shared_ptr<TForm>> owners;
+    const lw_test::TCostGrowth growth = lw_test::MeasurePreparedGrowth(
+        [&owners](int nodes) -> std::function<void()> {
             TLoomStringGrid *grid = nullptr;
-            const std::unique_ptr<TForm> owner = GridWithNodes(nodes, grid);
-            const double start = lw_test::ThreadCpuSeconds();
-            grid->ContractAll();
-            grid->ExpandAll();
-            const double spent = lw_test::ThreadCpuSeconds() - start;
-            EXPECT_EQ(grid->RowCount(), 1 + nodes * 3);
-            return spent;
+            owners.push_back(GridWithNodes(nodes, grid));
+            return [grid, nodes] {
+                grid->ContractAll();
+                grid->ExpandAll();
+                EXPECT_EQ(grid->RowCount(), 1 + nodes * 3);
+            };
         },
-        1000);
+        250);
     EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
 }
 

@@ -167,8 +167,8 @@ TEST_F(FilterMatchTest, HostileConditionsEndInWorkBoundedByTheirSize)
     EXPECT_FALSE(MatchFilter(QStringLiteral("(a|b"), QStringLiteral("c"), true));
     EXPECT_TRUE(MatchFilter(QStringLiteral("(a|b"), QStringLiteral("a"), true));
 
-    // Four times the size, about four times the work.
-    const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(hostile, 2500);
+    // Sixteen times the size, about sixteen times the work.
+    const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(hostile, 125);
     EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
 }
 

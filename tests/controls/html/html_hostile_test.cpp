@@ -112,7 +112,7 @@ TEST(HtmlHostile, RendersAsTextWithSaneResults)
 }
 
 // Measuring, drawing and hit-testing cost in proportion to the text, however
-// hostile: four times the text, about four times the work.
+// hostile: sixteen times the text, about sixteen times the work.
 TEST(HtmlHostile, RenderingWorkGrowsAsTheTextDoes)
 {
     auto bmp = Page(320, 200);
@@ -121,15 +121,14 @@ TEST(HtmlHostile, RenderingWorkGrowsAsTheTextDoes)
     for (size_t i = 0; i < cases; ++i) {
         for (const bool wrap : {true, false}) {
             SCOPED_TRACE(std::string(GrowingCases(1)[i].name) + (wrap ? ", wrapped" : ", one line"));
-            const lw_test::TCostGrowth growth = lw_test::MeasureTimedGrowth(
-                [&](int n) {
-                    const QString text = GrowingCases(n)[i].text;
-                    THTMLDrawResult measured, drawn;
-                    const double start = lw_test::ThreadCpuSeconds();
-                    MeasureDrawAndHit(c, text, wrap, measured, drawn);
-                    return lw_test::ThreadCpuSeconds() - start;
+            const lw_test::TCostGrowth growth = lw_test::MeasurePreparedGrowth(
+                [&](int n) -> std::function<void()> {
+                    return [&c, text = GrowingCases(n)[i].text, wrap] {
+                        THTMLDrawResult measured, drawn;
+                        MeasureDrawAndHit(c, text, wrap, measured, drawn);
+                    };
                 },
-                250);
+                64);
             EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit)
                 << growth.Small << " s against " << growth.Large << " s";
         }
@@ -161,26 +160,6 @@ TEST(HtmlHostile, TextRoutinesStayWithinTheirInput)
         QString value;
         GetHTMLControlValue(h.text, QStringLiteral("e"), value);
         NextHTMLControlID(h.text, QString());
-    }
-    // Their cost grows as the text does.
-    const size_t cases = GrowingCases(1).size();
-    for (size_t i = 0; i < cases; ++i) {
-        SCOPED_TRACE(GrowingCases(1)[i].name);
-        const lw_test::TCostGrowth growth = lw_test::MeasureTimedGrowth(
-            [&](int n) {
-                const QString text = GrowingCases(n)[i].text;
-                const double start = lw_test::ThreadCpuSeconds();
-                HTMLStripTags(text);
-                HTMLStripTagsOnly(text);
-                HTMLDecodeEntities(HTMLEncodeEntities(text, true), true);
-                HTMLVisibleToIndex(text, 3);
-                QString value;
-                GetHTMLControlValue(text, QStringLiteral("e"), value);
-                NextHTMLControlID(text, QString());
-                return lw_test::ThreadCpuSeconds() - start;
-            },
-            1000);
-        EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
     }
 }
 

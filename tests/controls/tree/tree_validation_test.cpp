@@ -139,15 +139,15 @@ TEST(TreeValidation, DeepAndWideTrees)
     wide.ValidateChildren(nullptr, true);
     EXPECT_TRUE(wide.LastChildOf(wide.RootNode())->States.Contains(vsInitialized));
 
-    // The walk is linear in the nodes: four times the nodes, about four
-    // times the work (the benchmark keeps the speed figure itself).
+    // The walk is linear in the nodes: sixteen times the nodes, about
+    // sixteen times the work (the benchmark keeps the speed figure itself).
     const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(
         [](int n) {
             TNodeStringTree t(nullptr);
             t.SetRootNodeCount(uint32_t(n));
             t.ValidateChildren(nullptr, true);
         },
-        40000);
+        10000);
     EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
 }
 
