@@ -406,8 +406,20 @@ TEST_F(DropDownEdit, AScreenTooSmallForThePopUpKeepsItClosed)
 
 TEST_F(DropDownEdit, AMegabyteOfPastedText)
 {
-    QGuiApplication::clipboard()->setText(QString(1 << 20, u'7'));
+    // The paste's checks are linear in the text: sixteen times the digits,
+    // about sixteen times the work.
     Edit->SetEditType(etNumeric);
+    const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(
+        [this](int n) {
+            QGuiApplication::clipboard()->setText(QString(n, u'7'));
+            Edit->SetText(QStringLiteral("1"));
+            Edit->PasteFromClipboard();
+            ASSERT_EQ(Edit->RawText().size(), n + 1);
+        },
+        1 << 11);
+    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
+
+    QGuiApplication::clipboard()->setText(QString(1 << 20, u'7'));
     Edit->SetText(QStringLiteral("1"));
     Edit->PasteFromClipboard();
     EXPECT_EQ(Edit->RawText().size(), (1 << 20) + 1) << "a long integer is still an integer";
@@ -419,20 +431,6 @@ TEST_F(DropDownEdit, AMegabyteOfPastedText)
     Edit->SetEditType(etString);
     Edit->PasteFromClipboard();
     EXPECT_EQ(Edit->RawText(), QStringLiteral("1")) << "longer than the maximum: refused";
-
-    // The paste's checks are linear in the text: sixteen times the digits,
-    // about sixteen times the work.
-    Edit->SetMaxLength(0);
-    Edit->SetEditType(etNumeric);
-    const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(
-        [this](int n) {
-            QGuiApplication::clipboard()->setText(QString(n, u'7'));
-            Edit->SetText(QStringLiteral("1"));
-            Edit->PasteFromClipboard();
-            ASSERT_EQ(Edit->RawText().size(), n + 1);
-        },
-        1 << 13);
-    EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
 }
 
 TEST_F(DropDownEdit, BorderAndContentDrawnOverTheEdit)

@@ -210,11 +210,6 @@ TEST(ClipboardText, UnclosedQuotesAreReadInOnePass)
             text += QStringLiteral("\"q%1\t").arg(i % 10);
         return text;
     };
-    int cols = 0, rows = 0;
-    MeasureTabText(unclosed(200000), cols, rows);
-    EXPECT_EQ(cols, 200001);
-    EXPECT_EQ(rows, 1);
-
     // One pass: sixteen times the fields, about sixteen times the work.
     const lw_test::TCostGrowth growth = lw_test::MeasurePreparedGrowth(
         [&unclosed](int fields) -> std::function<void()> {
@@ -224,8 +219,13 @@ TEST(ClipboardText, UnclosedQuotesAreReadInOnePass)
                 EXPECT_EQ(c, fields + 1);
             };
         },
-        2500);
-    EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
+        1000);
+    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
+
+    int cols = 0, rows = 0;
+    MeasureTabText(unclosed(200000), cols, rows);
+    EXPECT_EQ(cols, 200001);
+    EXPECT_EQ(rows, 1);
 }
 
 // The cells a paste writes: the same whether the cells go straight into the

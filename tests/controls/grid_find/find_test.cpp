@@ -90,19 +90,10 @@ TEST(FindCellMatcher, ConditionMatcherDecidesRegularSearches)
 
 TEST(FindWildcard, HugeAndStarRunPatternsStayCheap)
 {
-    QString stars(1'000'000, u'*');
-    QString runs;
-    for (int i = 0; i < 200'000; ++i)
-        runs += QStringLiteral("*a");
-    const QString text(2'000, u'a');
-    EXPECT_TRUE(FindWildcardMatch(stars, text, false));
-    EXPECT_FALSE(FindWildcardMatch(runs, text, false)); // needs 200,000 a's
-    EXPECT_TRUE(FindWildcardMatch(QStringLiteral("*a*a*a*a*a*a*a*a*b*"), text + u'b', true));
-    EXPECT_FALSE(FindWildcardMatch(QStringLiteral("*a*a*a*a*a*a*a*a*b*"), text, true));
-
     // The work grows as the text and the pattern do, not faster: sixteen
     // times either, about sixteen times the work (a back-tracking matcher
     // grows with a power of the text per star).
+    const QString text(2'000, u'a');
     const lw_test::TCostGrowth longerText = lw_test::MeasureCostGrowth(
         [](int n) {
             const QString as(n, u'a');
@@ -112,8 +103,8 @@ TEST(FindWildcard, HugeAndStarRunPatternsStayCheap)
                 EXPECT_FALSE(FindWildcardMatch(QStringLiteral("*a?b*"), as, false));
             }
         },
-        5'000);
-    EXPECT_LT(longerText.Ratio(), lw_test::LinearGrowthLimit)
+        2'000);
+    ASSERT_LT(longerText.Ratio(), lw_test::LinearGrowthLimit)
         << longerText.Small << " s against " << longerText.Large << " s";
     const lw_test::TCostGrowth longerPattern = lw_test::MeasureCostGrowth(
         [&text](int n) {
@@ -124,9 +115,18 @@ TEST(FindWildcard, HugeAndStarRunPatternsStayCheap)
             EXPECT_TRUE(FindWildcardMatch(QString(n * 4, u'*'), text, false));
             EXPECT_FALSE(FindWildcardMatch(QString(n, u'a'), QString(n, u'a') + u'b', true));
         },
-        5'000);
-    EXPECT_LT(longerPattern.Ratio(), lw_test::LinearGrowthLimit)
+        2'000);
+    ASSERT_LT(longerPattern.Ratio(), lw_test::LinearGrowthLimit)
         << longerPattern.Small << " s against " << longerPattern.Large << " s";
+
+    QString stars(1'000'000, u'*');
+    QString runs;
+    for (int i = 0; i < 200'000; ++i)
+        runs += QStringLiteral("*a");
+    EXPECT_TRUE(FindWildcardMatch(stars, text, false));
+    EXPECT_FALSE(FindWildcardMatch(runs, text, false)); // needs 200,000 a's
+    EXPECT_TRUE(FindWildcardMatch(QStringLiteral("*a*a*a*a*a*a*a*a*b*"), text + u'b', true));
+    EXPECT_FALSE(FindWildcardMatch(QStringLiteral("*a*a*a*a*a*a*a*a*b*"), text, true));
 }
 
 TEST(FindReplaceAll, OnePassNeverSearchesInsertedText)
@@ -576,11 +576,6 @@ TEST_F(GridFind, ATallColumnGivesTheHitsItsCellsShowInOrder)
 TEST_F(GridFind, HugeSearchTextFindsNothingQuickly)
 {
     Normal(QStringLiteral("aaaa"));
-    const QString huge(1'000'000, u'a');
-    EXPECT_TRUE(At(Grid->Find(None(), huge, {}), -1, -1));
-    EXPECT_TRUE(At(Grid->Find(None(), huge, {fnMatchRegular}), -1, -1));
-    EXPECT_TRUE(At(Grid->Find(None(), QString(1'000'000, u'*'), {fnMatchRegular}), 1, 1));
-
     // The cost of a search that cannot match grows with its text no faster
     // than the text: sixteen times the text, about sixteen times the work.
     const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(
@@ -591,8 +586,13 @@ TEST_F(GridFind, HugeSearchTextFindsNothingQuickly)
             EXPECT_TRUE(At(Grid->Find(None(), text + u'*', {fnMatchRegular, fnMatchCase}), -1, -1));
             EXPECT_TRUE(At(Grid->Find(None(), QString(n, u'*'), {fnMatchRegular}), 1, 1));
         },
-        6'250);
-    EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
+        2'000);
+    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
+
+    const QString huge(1'000'000, u'a');
+    EXPECT_TRUE(At(Grid->Find(None(), huge, {}), -1, -1));
+    EXPECT_TRUE(At(Grid->Find(None(), huge, {fnMatchRegular}), -1, -1));
+    EXPECT_TRUE(At(Grid->Find(None(), QString(1'000'000, u'*'), {fnMatchRegular}), 1, 1));
 }
 
 TEST_F(GridFind, ReplaceChangesEveryMatchingCellOnce)

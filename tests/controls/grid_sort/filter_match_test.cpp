@@ -163,13 +163,13 @@ TEST_F(FilterMatchTest, HostileConditionsEndInWorkBoundedByTheirSize)
         EXPECT_FALSE(MatchFilter(QString(n * 10, u'"'), QStringLiteral("a"), true));
         EXPECT_FALSE(MatchFilter(QStringLiteral(">") + QString(n * 10, u'9'), QStringLiteral("5"), true));
     };
+    // Sixteen times the size, about sixteen times the work.
+    const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(hostile, 125);
+    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
+
     hostile(10000);
     EXPECT_FALSE(MatchFilter(QStringLiteral("(a|b"), QStringLiteral("c"), true));
     EXPECT_TRUE(MatchFilter(QStringLiteral("(a|b"), QStringLiteral("a"), true));
-
-    // Sixteen times the size, about sixteen times the work.
-    const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(hostile, 125);
-    EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
 }
 
 } // namespace

@@ -140,7 +140,10 @@ TEST(TreeHint, MegabyteHintIsCutBeforeItIsMeasured)
 {
     THintTree f;
     f.Tree().SetHintMode(TTreeHintMode::hmHint);
-    const QString huge(1 << 20, QLatin1Char('x'));
+    // A megabyte of words: wrapped, the hint grows with the text it measures.
+    QString huge;
+    while (huge.size() < (1 << 20))
+        huge += QStringLiteral("xxxxxxx ");
     f.Strings->OnGetHint = [&](TBaseNodeTree *, PTreeNode, TColumnIndex, TTreeTooltipLineBreakStyle &,
                                QString &text) { text = huge; };
     TTreeHintInfo info;
@@ -149,10 +152,12 @@ TEST(TreeHint, MegabyteHintIsCutBeforeItIsMeasured)
     const TRect r = window.CalcHintRect(800, info.HintData);
     EXPECT_FALSE(r.IsEmpty());
     EXPECT_LE(window.Data().HintText.size(), MaxHintTextLength + 3);
-    // One word cannot wrap: the hint is as wide as the text it measured,
-    // which was the cut text, not the megabyte.
-    const int cutWidth = QFontMetrics(QToolTip::font()).horizontalAdvance(QString(MaxHintTextLength + 3, u'x'));
-    EXPECT_LE(r.Width(), 2 * cutWidth);
+    // The hint is as tall as the text it measured, which was the cut text,
+    // not the megabyte.
+    const QRect cut = QFontMetrics(QToolTip::font())
+                          .boundingRect(QRect(0, 0, 800, 10), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                                        huge.left(MaxHintTextLength) + QStringLiteral("..."));
+    EXPECT_LE(r.Height(), 2 * cut.height());
 }
 
 TEST(TreeHint, DesktopClampingAndFade)

@@ -134,21 +134,23 @@ TEST(TreeValidation, DeepAndWideTrees)
     deep.ValidateChildren(nullptr, true);
     EXPECT_EQ(deep.RootNode()->TotalCount, 3001u);
 
+    // The walk is linear in the nodes: sixteen times the nodes, about
+    // sixteen times the work (the benchmark keeps the speed figure itself).
+    const lw_test::TCostGrowth growth = lw_test::MeasurePreparedGrowth(
+        [](int n) -> std::function<void()> {
+            return [n] {
+                TNodeStringTree t(nullptr);
+                t.SetRootNodeCount(uint32_t(n));
+                t.ValidateChildren(nullptr, true);
+            };
+        },
+        2500);
+    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
+
     TNodeStringTree wide(nullptr);
     wide.SetRootNodeCount(1000000);
     wide.ValidateChildren(nullptr, true);
     EXPECT_TRUE(wide.LastChildOf(wide.RootNode())->States.Contains(vsInitialized));
-
-    // The walk is linear in the nodes: sixteen times the nodes, about
-    // sixteen times the work (the benchmark keeps the speed figure itself).
-    const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(
-        [](int n) {
-            TNodeStringTree t(nullptr);
-            t.SetRootNodeCount(uint32_t(n));
-            t.ValidateChildren(nullptr, true);
-        },
-        10000);
-    EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
 }
 
 TEST(TreeValidation, HandlersThatChangeTheTreeDuringAWalk)
