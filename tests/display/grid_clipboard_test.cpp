@@ -158,7 +158,7 @@ protected:
     {
         QElapsedTimer wait;
         wait.start();
-        while ((!Exposed(a->Handle()) || !Exposed(b->Handle())) && wait.elapsed() < 5000)
+        while ((!Exposed(a->Handle()) || !Exposed(b->Handle())) && wait.elapsed() < 30000)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 

@@ -112,7 +112,7 @@ TEST_F(DisplayGridKeys, KeysThroughTheServerMoveAsKeysSentDirectly)
     // The window manager activates the window when it gets to it.
     QElapsedTimer wait;
     wait.start();
-    while (!twin.Grid->Focused() && wait.elapsed() < 5000) {
+    while (!twin.Grid->Focused() && wait.elapsed() < 30000) {
         if (twin.Grid->CanFocus())
             twin.Grid->SetFocus();
         QApplication::processEvents(QEventLoop::AllEvents, 50);

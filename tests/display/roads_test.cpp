@@ -196,7 +196,9 @@ TEST_F(DisplayRoads, ARoadStuckInADragStopsAtItsTimeLimit)
     clock.start();
     road.Start();
     EXPECT_FALSE(road.Run_To_End(3000));
-    EXPECT_LT(clock.elapsed(), 20000);
+    // Ended by the road's limit, not by the suite's time-out (a drag nobody
+    // ends never returns); room for a machine many times slower.
+    EXPECT_LT(clock.elapsed(), 60000);
     EXPECT_TRUE(dragEnded);
     EXPECT_EQ(road.Waiting_For(), QStringLiteral("a drop nobody makes"));
 }

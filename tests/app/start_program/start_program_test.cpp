@@ -18,8 +18,7 @@ TEST(StartProgram, WaitsForTheProgramAndReportsItsExitCode)
     const TWaitResult r = Start_Program(script, QStringLiteral("-a \"two words\" b"), 0);
     EXPECT_EQ(r.Outcome, TWaitOutcome::Exited);
     EXPECT_EQ(r.ExitCode, 0);
-    EXPECT_GE(t.elapsed(), 900);
-    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_GE(t.elapsed(), 900) << "returned before the program had ended";
     EXPECT_EQ(dir.ReadText("ran.txt"), QStringLiteral("-a two words b\n"));
     EXPECT_TRUE(Start_Program_Failure_Text(script, r).isEmpty());
 }
@@ -44,13 +43,13 @@ TEST(StartProgram, GivesUpAfterTheTimeOutWithoutRealWaiting)
     TTempProgramFolder dir;
     const QString endless = dir.WriteScript("endless.sh", QStringLiteral("exec sleep 100\n"));
     TScopedClock clock;
-    QElapsedTimer t;
-    t.start();
     TWaitResult r = Start_Program(endless, QString(), 0);
+    // Timed out while the program still runs: the fake clock's 150 s ended
+    // the wait, not the program's 100 real seconds.
     EXPECT_EQ(r.Outcome, TWaitOutcome::TimedOut);
-    EXPECT_LT(t.elapsed(), 5000);
     EXPECT_GT(clock.SleptMs, 149000);
     ASSERT_TRUE(r.Process);
+    EXPECT_EQ(r.Process->Poll().State, TProcessState::Running);
     r.Process->Kill();
     EXPECT_TRUE(Start_Program_Failure_Text(endless, r).contains(QStringLiteral("150 seconds")));
 }

@@ -9,10 +9,10 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/stdctrls.h"
+#include "support/cost_growth.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -406,11 +406,21 @@ TEST_F(DropDownEdit, AScreenTooSmallForThePopUpKeepsItClosed)
 
 TEST_F(DropDownEdit, AMegabyteOfPastedText)
 {
-    QGuiApplication::clipboard()->setText(QString(1 << 20, u'7'));
+    // The paste's checks are linear in the text: sixteen times the digits,
+    // about sixteen times the work.
     Edit->SetEditType(etNumeric);
+    const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(
+        [this](int n) {
+            QGuiApplication::clipboard()->setText(QString(n, u'7'));
+            Edit->SetText(QStringLiteral("1"));
+            Edit->PasteFromClipboard();
+            ASSERT_EQ(Edit->RawText().size(), n + 1);
+        },
+        1 << 11);
+    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
+
+    QGuiApplication::clipboard()->setText(QString(1 << 20, u'7'));
     Edit->SetText(QStringLiteral("1"));
-    QElapsedTimer t;
-    t.start();
     Edit->PasteFromClipboard();
     EXPECT_EQ(Edit->RawText().size(), (1 << 20) + 1) << "a long integer is still an integer";
     QGuiApplication::clipboard()->setText(QString(1 << 20, u'x'));
@@ -421,7 +431,6 @@ TEST_F(DropDownEdit, AMegabyteOfPastedText)
     Edit->SetEditType(etString);
     Edit->PasteFromClipboard();
     EXPECT_EQ(Edit->RawText(), QStringLiteral("1")) << "longer than the maximum: refused";
-    EXPECT_LT(t.elapsed(), 5000);
 }
 
 TEST_F(DropDownEdit, BorderAndContentDrawnOverTheEdit)

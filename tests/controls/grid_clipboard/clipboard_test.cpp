@@ -10,9 +10,9 @@
 #include "controls/grid/core/undo_redo.h"
 
 #include "platform/rtl/formatsettings.h"
+#include "support/cost_growth.h"
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -204,16 +204,28 @@ TEST(ClipboardText, UnclosedQuotesAreReadInOnePass)
 {
     // Every field opens a quote that never closes: each would search the rest
     // of the block for its end.
-    QString text;
-    for (int i = 0; i < 200000; ++i)
-        text += QStringLiteral("\"q%1\t").arg(i % 10);
-    QElapsedTimer t;
-    t.start();
+    const auto unclosed = [](int fields) {
+        QString text;
+        for (int i = 0; i < fields; ++i)
+            text += QStringLiteral("\"q%1\t").arg(i % 10);
+        return text;
+    };
+    // One pass: sixteen times the fields, about sixteen times the work.
+    const lw_test::TCostGrowth growth = lw_test::MeasurePreparedGrowth(
+        [&unclosed](int fields) -> std::function<void()> {
+            return [text = unclosed(fields), fields] {
+                int c = 0, r = 0;
+                MeasureTabText(text, c, r);
+                EXPECT_EQ(c, fields + 1);
+            };
+        },
+        1000);
+    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
+
     int cols = 0, rows = 0;
-    MeasureTabText(text, cols, rows);
+    MeasureTabText(unclosed(200000), cols, rows);
     EXPECT_EQ(cols, 200001);
     EXPECT_EQ(rows, 1);
-    EXPECT_LT(t.elapsed(), 5000);
 }
 
 // The cells a paste writes: the same whether the cells go straight into the

@@ -16,7 +16,6 @@
 #include <QDateTimeEdit>
 #include <QCalendarWidget>
 #include <QTableView>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QBuffer>
@@ -619,7 +618,7 @@ TEST_F(CellEditorKinds, ARichEditorGrowsItsRowWhileTypingWhenAsked)
     Key(Qt::Key_Escape);
 }
 
-TEST_F(CellEditorKinds, HostileRichCellsPaintAsTextInBoundedTime)
+TEST_F(CellEditorKinds, HostileRichCellsPaintAsCutText)
 {
     const QString big = QStringLiteral("{\\rtf1 ") + QString(10 * 1024 * 1024, u'a') + u'}';
     const QString deep = QString(5000, u'{') + QStringLiteral("\\rtf1 x");
@@ -627,15 +626,15 @@ TEST_F(CellEditorKinds, HostileRichCellsPaintAsTextInBoundedTime)
     int row = 1;
     for (const QString &text : {big, deep, unbalanced}) {
         Grid->SetCells(3, row, text);
-        QElapsedTimer t;
-        t.start();
         QImage image(600, 300, QImage::Format_RGB32);
         QPainter p(&image);
         TCanvas canvas(&p);
         Grid->PaintRichCell(3, row, TRect(0, 0, 200, 40), canvas);
-        EXPECT_LT(t.elapsed(), 3000) << "row " << row;
-        EXPECT_TRUE(Grid->RichEdit()->Document()->toPlainText().startsWith(text.left(8)))
-            << "refused RTF shows as its own text";
+        const QTextDocument *shown = Grid->RichEdit()->Document();
+        EXPECT_TRUE(shown->toPlainText().startsWith(text.left(8))) << "refused RTF shows as its own text";
+        // The work of a paint is bounded by what a cell shows, not by what it holds:
+        // the text laid out is cut (plus the document's closing paragraph mark).
+        EXPECT_LE(shown->characterCount(), rtf::MaxPlainChars + 1) << "row " << row;
         ++row;
     }
     Grid->Repaint();

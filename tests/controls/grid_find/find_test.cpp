@@ -6,11 +6,10 @@
 
 #include "controls/grid/core/grid_aux_settings.h"
 #include "controls/grid/core/grid_settings.h"
+#include "support/cost_growth.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
 #include <atomic>
-#include <ctime>
 #include <numeric>
 #include <random>
 
@@ -91,18 +90,43 @@ TEST(FindCellMatcher, ConditionMatcherDecidesRegularSearches)
 
 TEST(FindWildcard, HugeAndStarRunPatternsStayCheap)
 {
+    // The work grows as the text and the pattern do, not faster: sixteen
+    // times either, about sixteen times the work (a back-tracking matcher
+    // grows with a power of the text per star).
+    const QString text(2'000, u'a');
+    const lw_test::TCostGrowth longerText = lw_test::MeasureCostGrowth(
+        [](int n) {
+            const QString as(n, u'a');
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_TRUE(FindWildcardMatch(QStringLiteral("*a*a*a*a*a*a*a*a*b*"), as + u'b', true));
+                EXPECT_FALSE(FindWildcardMatch(QStringLiteral("*a*a*a*a*a*a*a*a*b*"), as, true));
+                EXPECT_FALSE(FindWildcardMatch(QStringLiteral("*a?b*"), as, false));
+            }
+        },
+        2'000);
+    ASSERT_LT(longerText.Ratio(), lw_test::LinearGrowthLimit)
+        << longerText.Small << " s against " << longerText.Large << " s";
+    const lw_test::TCostGrowth longerPattern = lw_test::MeasureCostGrowth(
+        [&text](int n) {
+            QString pattern;
+            for (int i = 0; i < n; ++i)
+                pattern += i % 3 == 0 ? QStringLiteral("**?") : QStringLiteral("*a");
+            EXPECT_FALSE(FindWildcardMatch(pattern, text, false));
+            EXPECT_TRUE(FindWildcardMatch(QString(n * 4, u'*'), text, false));
+            EXPECT_FALSE(FindWildcardMatch(QString(n, u'a'), QString(n, u'a') + u'b', true));
+        },
+        2'000);
+    ASSERT_LT(longerPattern.Ratio(), lw_test::LinearGrowthLimit)
+        << longerPattern.Small << " s against " << longerPattern.Large << " s";
+
     QString stars(1'000'000, u'*');
     QString runs;
     for (int i = 0; i < 200'000; ++i)
         runs += QStringLiteral("*a");
-    const QString text(2'000, u'a');
-    QElapsedTimer t;
-    t.start();
     EXPECT_TRUE(FindWildcardMatch(stars, text, false));
     EXPECT_FALSE(FindWildcardMatch(runs, text, false)); // needs 200,000 a's
     EXPECT_TRUE(FindWildcardMatch(QStringLiteral("*a*a*a*a*a*a*a*a*b*"), text + u'b', true));
     EXPECT_FALSE(FindWildcardMatch(QStringLiteral("*a*a*a*a*a*a*a*a*b*"), text, true));
-    EXPECT_LT(t.elapsed(), 2000);
 }
 
 TEST(FindReplaceAll, OnePassNeverSearchesInsertedText)
@@ -552,19 +576,23 @@ TEST_F(GridFind, ATallColumnGivesTheHitsItsCellsShowInOrder)
 TEST_F(GridFind, HugeSearchTextFindsNothingQuickly)
 {
     Normal(QStringLiteral("aaaa"));
+    // The cost of a search that cannot match grows with its text no faster
+    // than the text: sixteen times the text, about sixteen times the work.
+    const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(
+        [this](int n) {
+            const QString text(n, u'a');
+            EXPECT_TRUE(At(Grid->Find(None(), text, {}), -1, -1));
+            EXPECT_TRUE(At(Grid->Find(None(), text, {fnMatchRegular}), -1, -1));
+            EXPECT_TRUE(At(Grid->Find(None(), text + u'*', {fnMatchRegular, fnMatchCase}), -1, -1));
+            EXPECT_TRUE(At(Grid->Find(None(), QString(n, u'*'), {fnMatchRegular}), 1, 1));
+        },
+        2'000);
+    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
+
     const QString huge(1'000'000, u'a');
-    // Processor time, not wall time: a loaded machine must not fail the test.
-    const std::clock_t start = std::clock();
     EXPECT_TRUE(At(Grid->Find(None(), huge, {}), -1, -1));
     EXPECT_TRUE(At(Grid->Find(None(), huge, {fnMatchRegular}), -1, -1));
     EXPECT_TRUE(At(Grid->Find(None(), QString(1'000'000, u'*'), {fnMatchRegular}), 1, 1));
-    // (The thread checker's build runs this several times slower.)
-#if defined(__SANITIZE_THREAD__)
-    constexpr double Limit = 12.0;
-#else
-    constexpr double Limit = 3.0;
-#endif
-    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, Limit);
 }
 
 TEST_F(GridFind, ReplaceChangesEveryMatchingCellOnce)

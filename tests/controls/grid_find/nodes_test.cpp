@@ -9,9 +9,9 @@
 #include "controls/grid/core/cell_graphic.h"
 #include "controls/grid/core/grid_aux_settings.h"
 #include "controls/grid/core/grid_settings.h"
+#include "support/cost_growth.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMap>
 
 #include <functional>
@@ -780,25 +780,46 @@ TEST_F(Grouping, NodeRowRecordsStartAsRecordsMadeOneByOne)
     }
 }
 
-TEST(NodeSpeed, ExpandAllAndContractAllOnManyNodes)
+// A grid with `nodes` node rows, each over two child rows.
+std::unique_ptr<TForm> GridWithNodes(int nodes, TLoomStringGrid *&g)
 {
     std::unique_ptr<TForm> form(CreateNewForm<TForm>(nullptr));
-    auto *g = new TLoomStringGrid(form.get());
+    g = new TLoomStringGrid(form.get());
     g->SetColCount(3);
-    g->SetRowCount(1 + 2000 * 3);
+    g->SetRowCount(1 + nodes * 3);
     for (int r = 1; r < g->RowCount(); ++r)
         g->SetCells(1, r, QStringLiteral("x%1").arg(r));
-    for (int n = 0; n < 2000; ++n)
+    for (int n = 0; n < nodes; ++n)
         g->AddNode(1 + n * 3, 3);
-    QElapsedTimer t;
-    t.start();
+    return form;
+}
+
+TEST(NodeSpeed, ExpandAllAndContractAllOnManyNodes)
+{
+    TLoomStringGrid *g = nullptr;
+    const std::unique_ptr<TForm> form = GridWithNodes(2000, g);
     g->ContractAll();
     EXPECT_EQ(g->RowCount(), 1 + 2000);
     g->ExpandAll();
     EXPECT_EQ(g->RowCount(), 1 + 2000 * 3);
     EXPECT_TRUE(g->IsNode(1 + 1999 * 3));
     EXPECT_EQ(g->Cells(1, 3 * 1000 + 2), QStringLiteral("x%1").arg(3 * 1000 + 2));
-    EXPECT_LT(t.elapsed(), 20000);
+
+    // Contracting and expanding every node costs in proportion to the rows:
+    // sixteen times the nodes, about sixteen times the work.
+    std::vector<std::shared_ptr<TForm>> owners;
+    const lw_test::TCostGrowth growth = lw_test::MeasurePreparedGrowth(
+        [&owners](int nodes) -> std::function<void()> {
+            TLoomStringGrid *grid = nullptr;
+            owners.push_back(GridWithNodes(nodes, grid));
+            return [grid, nodes] {
+                grid->ContractAll();
+                grid->ExpandAll();
+                EXPECT_EQ(grid->RowCount(), 1 + nodes * 3);
+            };
+        },
+        250);
+    EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
 }
 
 } // namespace

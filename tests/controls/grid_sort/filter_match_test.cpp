@@ -4,8 +4,8 @@
 #include "controls/grid/data/filter_match.h"
 
 #include "platform/rtl/formatsettings.h"
+#include "support/cost_growth.h"
 
-#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -140,30 +140,36 @@ TEST_F(FilterMatchTest, ContainsTermsMatchAsWildcards)
     }
 }
 
-// Hostile conditions end quickly with an answer: backtracking stars, huge
-// conditions, deep or unbalanced brackets and quotes.
-TEST_F(FilterMatchTest, HostileConditionsEndInBoundedTime)
+// Hostile conditions end with an answer, and their cost grows with their
+// size no faster than the size: backtracking stars, huge conditions, deep or
+// unbalanced brackets and quotes.
+TEST_F(FilterMatchTest, HostileConditionsEndInWorkBoundedByTheirSize)
 {
-    // Processor time, not wall time: a loaded machine must not fail the test.
-    const std::clock_t start = std::clock();
-    const QString as(10000, u'a');
-    EXPECT_FALSE(MatchFilter(QStringLiteral("*a*a*a*a*a*a*b"), as, true));
-    EXPECT_TRUE(MatchFilter(QStringLiteral("*a*a*a*a*a*a*"), as, true));
-    EXPECT_TRUE(MatchFilter(QStringLiteral("!*a*a*a*a*a*a*b"), as, true));
-    const QString longCondition = QString(100000, u'a');
-    EXPECT_FALSE(MatchFilter(longCondition, QStringLiteral("a"), true));
-    QString ors;
-    for (int i = 0; i < 25000; ++i)
-        ors += QStringLiteral("x|");
-    ors += QStringLiteral("y");
-    EXPECT_TRUE(MatchFilter(ors, QStringLiteral("y"), true));
-    EXPECT_FALSE(MatchFilter(QString(100000, u'('), QStringLiteral("a"), true));
-    EXPECT_FALSE(MatchFilter(QString(50000, u'(') + QString(50000, u')'), QStringLiteral("a"), true));
-    EXPECT_FALSE(MatchFilter(QString(100000, u'"'), QStringLiteral("a"), true));
+    // The answers at full size; `n` scales every case (n = 10000 is the largest).
+    const auto hostile = [](int n) {
+        const QString as(n, u'a');
+        EXPECT_FALSE(MatchFilter(QStringLiteral("*a*a*a*a*a*a*b"), as, true));
+        EXPECT_TRUE(MatchFilter(QStringLiteral("*a*a*a*a*a*a*"), as, true));
+        EXPECT_TRUE(MatchFilter(QStringLiteral("!*a*a*a*a*a*a*b"), as, true));
+        const QString longCondition = QString(n * 10, u'a');
+        EXPECT_FALSE(MatchFilter(longCondition, QStringLiteral("a"), true));
+        QString ors;
+        for (int i = 0; i < n * 5 / 2; ++i)
+            ors += QStringLiteral("x|");
+        ors += QStringLiteral("y");
+        EXPECT_TRUE(MatchFilter(ors, QStringLiteral("y"), true));
+        EXPECT_FALSE(MatchFilter(QString(n * 10, u'('), QStringLiteral("a"), true));
+        EXPECT_FALSE(MatchFilter(QString(n * 5, u'(') + QString(n * 5, u')'), QStringLiteral("a"), true));
+        EXPECT_FALSE(MatchFilter(QString(n * 10, u'"'), QStringLiteral("a"), true));
+        EXPECT_FALSE(MatchFilter(QStringLiteral(">") + QString(n * 10, u'9'), QStringLiteral("5"), true));
+    };
+    // Sixteen times the size, about sixteen times the work.
+    const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(hostile, 125);
+    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
+
+    hostile(10000);
     EXPECT_FALSE(MatchFilter(QStringLiteral("(a|b"), QStringLiteral("c"), true));
     EXPECT_TRUE(MatchFilter(QStringLiteral("(a|b"), QStringLiteral("a"), true));
-    EXPECT_FALSE(MatchFilter(QStringLiteral(">") + QString(100000, u'9'), QStringLiteral("5"), true));
-    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 5.0);
 }
 
 } // namespace

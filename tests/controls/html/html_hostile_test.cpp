@@ -1,12 +1,12 @@
 // Malformed and hostile mini-HTML: every case renders as text (measured and
-// drawn) within a bounded time, with sane results, and the text routines
-// stay within their input.
+// drawn) with sane results and at a cost that grows with the text no faster
+// than the text, and the text routines stay within their input.
 
 #include "html_test_util.h"
 
 #include "controls/html/html_text.h"
+#include "support/cost_growth.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace htmltest;
@@ -60,7 +60,37 @@ std::vector<Hostile> HostileCases()
     };
 }
 
-TEST(HtmlHostile, RendersAsTextWithinBoundedTime)
+// The hostile cases that grow with `n`: at n = 10000 as large as the cases
+// above (the megabyte ones at n * 100 characters).
+std::vector<Hostile> GrowingCases(int n)
+{
+    return {
+        {"words", Repeat(QStringLiteral("word "), n * 20)},
+        {"lt", QString(n * 100, u'<')},
+        {"tags", Repeat(QStringLiteral("<B>"), n * 33)},
+        {"breaks", Repeat(QStringLiteral("\r\n"), n * 50)},
+        {"entity chain", Repeat(QStringLiteral("&amp;"), n * 2) + QStringLiteral("quot;")},
+        {"nested", Repeat(QStringLiteral("<B><I><U><FONT COLOR=\"#FF0000\" SIZE=\"5\">"), n) + QStringLiteral("deep")},
+        {"closes", Repeat(QStringLiteral("</FONT></U></A></P></L>"), n)},
+        {"lists", Repeat(QStringLiteral("<UL><LI>i"), n)},
+        {"anchors", Repeat(QStringLiteral("<A HREF=\"h\" TITLE=\"t\">a"), n)},
+        {"subs", Repeat(QStringLiteral("<SUP><SUB>x"), n)},
+    };
+}
+
+void MeasureDrawAndHit(TCanvas &c, const QString &text, bool wrap, THTMLDrawResult &measured, THTMLDrawResult &drawn)
+{
+    THTMLDrawArgs args;
+    args.WrapWords = wrap;
+    args.HitX = 50;
+    args.HitY = 5;
+    measured = Measure(c, text, TRect(0, 0, 320, 200), args);
+    HTMLDrawText(c, text, TRect(0, 0, 320, 200), args, drawn);
+    THTMLDrawResult hit;
+    HitTest(c, text, TRect(0, 0, 320, 200), 50, 5, hit, args);
+}
+
+TEST(HtmlHostile, RendersAsTextWithSaneResults)
 {
     auto bmp = Page(320, 200);
     TCanvas &c = *bmp->Canvas();
@@ -68,24 +98,39 @@ TEST(HtmlHostile, RendersAsTextWithinBoundedTime)
     for (const Hostile &h : HostileCases()) {
         SCOPED_TRACE(h.name);
         for (const bool wrap : {true, false}) {
-            THTMLDrawArgs args;
-            args.WrapWords = wrap;
-            args.HitX = 50;
-            args.HitY = 5;
-            QElapsedTimer timer;
-            timer.start();
-            THTMLDrawResult measured = Measure(c, h.text, TRect(0, 0, 320, 200), args);
-            THTMLDrawResult drawn;
-            HTMLDrawText(c, h.text, TRect(0, 0, 320, 200), args, drawn);
-            THTMLDrawResult hit;
-            HitTest(c, h.text, TRect(0, 0, 320, 200), 50, 5, hit, args);
-            EXPECT_LT(timer.elapsed(), 20000) << (wrap ? "wrapped" : "one line");
+            SCOPED_TRACE(wrap ? "wrapped" : "one line");
+            THTMLDrawResult measured, drawn;
+            MeasureDrawAndHit(c, h.text, wrap, measured, drawn);
             EXPECT_GE(measured.MaxLineWidth, 0);
             EXPECT_GT(measured.TotalHeight, 0);
             EXPECT_GT(drawn.TotalHeight, 0);
             EXPECT_LE(measured.PlainText.size(), h.text.size() + 1);
             EXPECT_GE(measured.AnchorCount, 0);
             EXPECT_TRUE(*c.Font() == font);
+        }
+    }
+}
+
+// Measuring, drawing and hit-testing cost in proportion to the text, however
+// hostile: sixteen times the text, about sixteen times the work.
+TEST(HtmlHostile, RenderingWorkGrowsAsTheTextDoes)
+{
+    auto bmp = Page(320, 200);
+    TCanvas &c = *bmp->Canvas();
+    const size_t cases = GrowingCases(1).size();
+    for (size_t i = 0; i < cases; ++i) {
+        for (const bool wrap : {true, false}) {
+            SCOPED_TRACE(std::string(GrowingCases(1)[i].name) + (wrap ? ", wrapped" : ", one line"));
+            const lw_test::TCostGrowth growth = lw_test::MeasurePreparedGrowth(
+                [&](int n) -> std::function<void()> {
+                    return [&c, text = GrowingCases(n)[i].text, wrap] {
+                        THTMLDrawResult measured, drawn;
+                        MeasureDrawAndHit(c, text, wrap, measured, drawn);
+                    };
+                },
+                64);
+            EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit)
+                << growth.Small << " s against " << growth.Large << " s";
         }
     }
 }
@@ -105,8 +150,6 @@ TEST(HtmlHostile, TextRoutinesStayWithinTheirInput)
 {
     for (const Hostile &h : HostileCases()) {
         SCOPED_TRACE(h.name);
-        QElapsedTimer timer;
-        timer.start();
         EXPECT_LE(HTMLStripTags(h.text).size(), h.text.size());
         EXPECT_LE(HTMLStripTagsOnly(h.text).size(), h.text.size());
         EXPECT_LE(HTMLDecodeEntities(h.text, true).size(), h.text.size());
@@ -117,7 +160,6 @@ TEST(HtmlHostile, TextRoutinesStayWithinTheirInput)
         QString value;
         GetHTMLControlValue(h.text, QStringLiteral("e"), value);
         NextHTMLControlID(h.text, QString());
-        EXPECT_LT(timer.elapsed(), 20000);
     }
 }
 

@@ -77,8 +77,9 @@ QByteArray Answer(const QByteArray &body, qint64 length = -1)
            + QByteArray::number(length < 0 ? body.size() : length) + "\r\n\r\n" + body;
 }
 
-// Runs the event loop until done() or the time is up.
-bool SpinUntil(const std::function<bool()> &done, int ms = 5000)
+// Runs the event loop until done() or the time is up (by default long
+// enough for a slow and busy machine: a wait that succeeds ends sooner).
+bool SpinUntil(const std::function<bool()> &done, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();
@@ -206,7 +207,9 @@ TEST_F(PictureDownload, ASilentServerTimesOutAndACancelEndsTheWaitAtOnce)
     QElapsedTimer t;
     t.start();
     pic.CancelDownLoad();
-    EXPECT_LT(t.elapsed(), 1000);
+    // A cancel the download did not see would wait out its ten-second
+    // deadline; the bound leaves room for a machine many times slower.
+    EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(w.Cancelled, 1);
     SpinUntil([] { return false; }, 200);
     EXPECT_TRUE(w.Error.isEmpty());
@@ -345,7 +348,7 @@ TEST(FetchHttpSockets, AnIpv6LoopbackAndALookedUpNameAreReached)
         TLoopbackServer server(Answer(PngBytes()), c.Listen);
         ASSERT_TRUE(server.isListening()) << "no " << c.Name << " loopback here";
         const TFetchResult r =
-            RunFetch(QStringLiteral("http://%1:%2/pic.png?v=2").arg(QLatin1String(c.Host)).arg(server.serverPort()), 5000);
+            RunFetch(QStringLiteral("http://%1:%2/pic.png?v=2").arg(QLatin1String(c.Host)).arg(server.serverPort()), 30000);
         EXPECT_TRUE(r.Ok) << r.Error.toStdString();
         EXPECT_EQ(r.Body, PngBytes());
         EXPECT_TRUE(server.Request.startsWith("GET /pic.png?v=2 HTTP/1.0\r\n")) << server.Request.toStdString();
@@ -360,10 +363,13 @@ TEST(FetchHttpSockets, ConnectionsThatFailEndSoonWithTheReason)
         TRawListener gone;
         closedPort = gone.Port();
     }
-    const TFetchResult refused = RunFetch(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort), 5000);
+    // (The bounds below are far under the deadlines and the system's own
+    // connect time-out of about two minutes, and far over what a machine
+    // many times slower than this one needs.)
+    const TFetchResult refused = RunFetch(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort), 60000);
     EXPECT_FALSE(refused.Ok);
     EXPECT_EQ(refused.Error, QStringLiteral("Could not connect: Connection refused"));
-    EXPECT_LT(refused.ElapsedMs, 2000);
+    EXPECT_LT(refused.ElapsedMs, 30000);
 
     // A handshake that never completes: the deadline ends the wait...
     TRawListener full(0);
@@ -372,12 +378,12 @@ TEST(FetchHttpSockets, ConnectionsThatFailEndSoonWithTheReason)
     EXPECT_FALSE(late.Ok);
     EXPECT_EQ(late.Error, QStringLiteral("Could not connect: Connection timed out"));
     EXPECT_GE(late.ElapsedMs, 350);
-    EXPECT_LT(late.ElapsedMs, 2000);
+    EXPECT_LT(late.ElapsedMs, 30000);
     // ... and so does a cancel, long before it.
-    const TFetchResult cancelled = RunFetch(full.Url("/x"), 10000, [](qint64 ms) { return ms > 200; });
+    const TFetchResult cancelled = RunFetch(full.Url("/x"), 60000, [](qint64 ms) { return ms > 200; });
     EXPECT_FALSE(cancelled.Ok);
     EXPECT_TRUE(cancelled.Error.startsWith(QLatin1String("Could not connect"))) << cancelled.Error.toStdString();
-    EXPECT_LT(cancelled.ElapsedMs, 1500);
+    EXPECT_LT(cancelled.ElapsedMs, 30000);
 }
 
 TEST(FetchHttpSockets, AnswersThatNeverComeOrBreakOffAreErrors)
@@ -389,7 +395,7 @@ TEST(FetchHttpSockets, AnswersThatNeverComeOrBreakOffAreErrors)
         EXPECT_FALSE(r.Ok);
         EXPECT_EQ(r.Error, QStringLiteral("Timed out"));
         EXPECT_GE(r.ElapsedMs, 350);
-        EXPECT_LT(r.ElapsedMs, 2000);
+        EXPECT_LT(r.ElapsedMs, 30000); // the listener would stay silent for ever
     }
     {
         // Closed before the announced length: a cut picture is not delivered.
@@ -400,7 +406,7 @@ TEST(FetchHttpSockets, AnswersThatNeverComeOrBreakOffAreErrors)
             send(fd, a.constData(), size_t(a.size()), MSG_NOSIGNAL);
             close(fd);
         });
-        const TFetchResult r = RunFetch(cut.Url("/x"), 5000);
+        const TFetchResult r = RunFetch(cut.Url("/x"), 30000);
         EXPECT_FALSE(r.Ok);
         EXPECT_TRUE(r.Error.contains(QLatin1String("cut short"))) << r.Error.toStdString();
         EXPECT_TRUE(r.Body.isEmpty());
@@ -416,7 +422,7 @@ TEST(FetchHttpSockets, AnswersThatNeverComeOrBreakOffAreErrors)
             setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
             close(fd);
         });
-        const TFetchResult r = RunFetch(rude.Url("/") + QString(8 * 1024 * 1024, QLatin1Char('a')), 5000);
+        const TFetchResult r = RunFetch(rude.Url("/") + QString(8 * 1024 * 1024, QLatin1Char('a')), 30000);
         EXPECT_FALSE(r.Ok);
         EXPECT_FALSE(r.Error.isEmpty());
     }

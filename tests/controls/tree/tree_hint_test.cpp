@@ -10,8 +10,9 @@
 #include <QApplication>
 #include <algorithm>
 #include <QCursor>
-#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHelpEvent>
+#include <QToolTip>
 
 using namespace tree_test;
 
@@ -135,22 +136,28 @@ TEST(TreeHint, NodeHintFromOnGetHintBelowTheRow)
     EXPECT_EQ(f.View->HintShow(TPoint(p.X, p.Y + 18), info), 1);
 }
 
-TEST(TreeHint, MegabyteHintIsCutAndQuick)
+TEST(TreeHint, MegabyteHintIsCutBeforeItIsMeasured)
 {
     THintTree f;
     f.Tree().SetHintMode(TTreeHintMode::hmHint);
-    const QString huge(1 << 20, QLatin1Char('x'));
+    // A megabyte of words: wrapped, the hint grows with the text it measures.
+    QString huge;
+    while (huge.size() < (1 << 20))
+        huge += QStringLiteral("xxxxxxx ");
     f.Strings->OnGetHint = [&](TBaseNodeTree *, PTreeNode, TColumnIndex, TTreeTooltipLineBreakStyle &,
                                QString &text) { text = huge; };
-    QElapsedTimer clock;
-    clock.start();
     TTreeHintInfo info;
     ASSERT_EQ(f.View->HintShow(f.InText(f.Top[0]), info), 0);
     TNodeTreeHintWindow window;
     const TRect r = window.CalcHintRect(800, info.HintData);
     EXPECT_FALSE(r.IsEmpty());
     EXPECT_LE(window.Data().HintText.size(), MaxHintTextLength + 3);
-    EXPECT_LT(clock.elapsed(), 2000);
+    // The hint is as tall as the text it measured, which was the cut text,
+    // not the megabyte.
+    const QRect cut = QFontMetrics(QToolTip::font())
+                          .boundingRect(QRect(0, 0, 800, 10), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                                        huge.left(MaxHintTextLength) + QStringLiteral("..."));
+    EXPECT_LE(r.Height(), 2 * cut.height());
 }
 
 TEST(TreeHint, DesktopClampingAndFade)

@@ -5,9 +5,15 @@
 
 #include "tree_view_fixture.h"
 
+#include "controls/tree/paint/tree_draw_utils.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <climits>
 
 using namespace tree_test;
 
@@ -146,7 +152,73 @@ TEST(TreePaintEvents, TiledAndOnceBackgroundWithOffsets)
     EXPECT_EQ(image.pixelColor(4, 40), TColorToQColor(ColorToRGB(f.View->Color())));
 }
 
-TEST(TreePaintEvents, HugeBackgroundIsCutAndPaintsQuickly)
+// A paint device that draws nothing and adds up the pixels taken from
+// pictures of one size: what a paint pass reads of a background picture.
+class TPictureReadCounter : public QPaintDevice
+{
+public:
+    TPictureReadCounter(QSize size, QSize picture) : FSize(size), FEngine(picture) {}
+    ~TPictureReadCounter() override = default;
+    QPaintEngine *paintEngine() const override { return &FEngine; }
+    qint64 PixelsRead() const { return FEngine.Read; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return FSize.width();
+        case PdmHeight:
+            return FSize.height();
+        case PdmWidthMM:
+            return FSize.width() * 254 / 960;
+        case PdmHeightMM:
+            return FSize.height() * 254 / 960;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    struct TEngine : QPaintEngine
+    {
+        explicit TEngine(QSize picture) : QPaintEngine(AllFeatures), Picture(picture) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawImage(const QRectF &, const QImage &image, const QRectF &source, Qt::ImageConversionFlags) override
+        {
+            if (image.size() == Picture)
+                Read += qint64(source.width()) * qint64(source.height());
+        }
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawRects(const QRectF *, int) override {}
+        void drawLines(const QLineF *, int) override {}
+        void drawTextItem(const QPointF &, const QTextItem &) override {}
+        Type type() const override { return User; }
+        QSize Picture;
+        qint64 Read = 0;
+    };
+    QSize FSize;
+    mutable TEngine FEngine;
+};
+
+TEST(TreePaintEvents, HugeBackgroundIsCutAndAPaintReadsOnlyWhatItShows)
 {
     TViewFixture f(300, 200);
     f.AddTopLevel(3);
@@ -154,14 +226,34 @@ TEST(TreePaintEvents, HugeBackgroundIsCutAndPaintsQuickly)
     options.SetPaintOptions(options.PaintOptions() + TTreePaintOptions{toShowBackground});
     QImage huge(20000, 20000, QImage::Format_Mono);
     huge.fill(1);
-    QElapsedTimer clock;
-    clock.start();
     f.View->SetBackground(huge);
     huge = QImage();
-    EXPECT_EQ(f.View->Background().width(), 4096);
-    EXPECT_EQ(f.View->Background().height(), 4096);
-    f.View->RenderClient();
-    EXPECT_LT(clock.elapsed(), 5000);
+    ASSERT_EQ(f.View->Background().width(), 4096);
+    ASSERT_EQ(f.View->Background().height(), 4096);
+    EXPECT_FALSE(f.View->RenderClient().isNull());
+
+    // Tiled or drawn once, a paint takes from the picture no more pixels
+    // than the area it paints has, however large the picture (rows paint
+    // their part through a row buffer, the area below them straight).
+    const QImage &picture = f.View->Background();
+    const QRect areas[] = {QRect(0, 0, 300, 200), QRect(0, 18, 300, 182), QRect(7, 3, 1, 1)};
+    for (const bool once : {false, true})
+        for (const QRect &r : areas)
+            for (const QPoint offset : {QPoint(0, 0), QPoint(4000, 4090), QPoint(-5, -9000)}) {
+                SCOPED_TRACE(testing::Message() << (once ? "once " : "tiled ") << r.x() << "," << r.y() << " "
+                                                << r.width() << "x" << r.height() << " at " << offset.x() << ","
+                                                << offset.y());
+                TPictureReadCounter device(QSize(300, 200), picture.size());
+                QPainter painter(&device);
+                if (once)
+                    tree_draw::DrawBackgroundOnce(painter, picture, r, offset, QPoint(0, 0), Qt::white);
+                else
+                    tree_draw::DrawBackgroundTiled(painter, picture, r, offset, QPoint(0, 0));
+                painter.end();
+                EXPECT_LE(device.PixelsRead(), qint64(r.width()) * r.height());
+                if (!once)
+                    EXPECT_EQ(device.PixelsRead(), qint64(r.width()) * r.height()) << "tiles cover the area";
+            }
 }
 
 TEST(TreePaintEvents, HandlersThatThrowOrChangeTheTree)

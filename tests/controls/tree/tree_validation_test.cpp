@@ -4,7 +4,7 @@
 
 #include "tree_fixture.h"
 
-#include <QElapsedTimer>
+#include "support/cost_growth.h"
 
 using namespace tree_test;
 
@@ -134,12 +134,22 @@ TEST(TreeValidation, DeepAndWideTrees)
     deep.ValidateChildren(nullptr, true);
     EXPECT_EQ(deep.RootNode()->TotalCount, 3001u);
 
+    // The walk is linear in the nodes: sixteen times the nodes, about
+    // sixteen times the work (the benchmark keeps the speed figure itself).
+    const lw_test::TCostGrowth growth = lw_test::MeasurePreparedGrowth(
+        [](int n) -> std::function<void()> {
+            return [n] {
+                TNodeStringTree t(nullptr);
+                t.SetRootNodeCount(uint32_t(n));
+                t.ValidateChildren(nullptr, true);
+            };
+        },
+        2500);
+    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
+
     TNodeStringTree wide(nullptr);
     wide.SetRootNodeCount(1000000);
-    QElapsedTimer clock;
-    clock.start();
     wide.ValidateChildren(nullptr, true);
-    EXPECT_LT(clock.elapsed(), 5000);  // the sanitised build; the benchmark holds the real bound
     EXPECT_TRUE(wide.LastChildOf(wide.RootNode())->States.Contains(vsInitialized));
 }
 

@@ -22,7 +22,7 @@ TEST(TreeView, DelayedChangeArrivesThroughTheWindowTimer)
     EXPECT_TRUE(tree.TreeStates().Contains(tsChangePending));
     QElapsedTimer clock;
     clock.start();
-    while (changes == 0 && clock.elapsed() < 2000)
+    while (changes == 0 && clock.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(tree.TreeStates().Contains(tsChangePending));

@@ -42,7 +42,7 @@ protected:
         ::close(FMaster);
     }
 
-    QByteArray Read_Master(int want, int timeoutMs = 2000)
+    QByteArray Read_Master(int want, int timeoutMs = 30000)
     {
         QByteArray got;
         QElapsedTimer t;
@@ -66,7 +66,7 @@ protected:
 
     // Lets the window thread run until `done` (bounded).
     template <class Done>
-    static bool Pump_Until(Done done, int timeoutMs = 3000)
+    static bool Pump_Until(Done done, int timeoutMs = 30000)
     {
         QElapsedTimer t;
         t.start();
@@ -92,7 +92,7 @@ TEST_F(CommPty, WritesReachTheOtherEndAndReceivedBytesAreReported)
     ASSERT_EQ(::write(FMaster, "12345", 5), 5);
     QElapsedTimer t;
     t.start();
-    while (reported < 5 && t.elapsed() < 3000)
+    while (reported < 5 && t.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(reported, 5);
     char buf[16] = {};
@@ -296,7 +296,7 @@ TEST_F(CommPty, ReceivedBytesAreGatheredIntoPacketsByTheQuietGap)
     auto wait_for = [&](size_t n) {
         QElapsedTimer t;
         t.start();
-        while (count() < n && t.elapsed() < 3000)
+        while (count() < n && t.elapsed() < 30000)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return count() >= n;
     };

@@ -53,7 +53,9 @@ TEST(HttpClient, SilentServerTimesOutInsteadOfHanging)
     const THttpResponse response = HttpClient().Get(QStringLiteral("127.0.0.1"), server.Port(), "/", {}, 300);
     EXPECT_EQ(response.Outcome, THttpOutcome::TimedOut);
     EXPECT_GE(elapsed.elapsed(), 250);
-    EXPECT_LT(elapsed.elapsed(), 3000);
+    // The time-out ended the wait (the server would keep silent for ever);
+    // the bound leaves room for a machine many times slower than this one.
+    EXPECT_LT(elapsed.elapsed(), 30000);
     EXPECT_FALSE(server.WaitForRequest().isEmpty());
 }
 

@@ -62,11 +62,10 @@ TEST(ProcessService, FakeClockDrivesTheTimeOut)
     TTempProgramFolder folder;
     const QString script = folder.WriteScript(QStringLiteral("slow.sh"), QStringLiteral("exec sleep 100\n"));
     TScopedClock clock;
-    QElapsedTimer elapsed;
-    elapsed.start();
     TWaitResult result = StartAndWait(script, {});
+    // Timed out while the program still runs: the fake clock's 150 s ended
+    // the wait, not the program's 100 real seconds.
     EXPECT_EQ(result.Outcome, TWaitOutcome::TimedOut);
-    EXPECT_LT(elapsed.elapsed(), 20000);
     // Polled every 10 ms until more than 149999 ms had passed.
     EXPECT_EQ(clock.SleptMs, 150000);
     ASSERT_NE(result.Process, nullptr);

@@ -35,7 +35,7 @@ bool Wait_For(const std::function<bool()> &done)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 3000)
+    while (!done() && t.elapsed() < 30000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return done();
 }

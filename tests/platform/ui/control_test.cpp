@@ -167,7 +167,7 @@ TEST_F(Controls, TimersSendWmTimerWithTheirIdUntilKilled)
     p->SetTimer(111, 5);
     QElapsedTimer elapsed;
     elapsed.start();
-    while (ticks.size() < 2 && elapsed.elapsed() < 2000)
+    while (ticks.size() < 2 && elapsed.elapsed() < 30000)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_GE(ticks.size(), 2u);
     EXPECT_EQ(ticks[0], 111u);

@@ -452,7 +452,7 @@ TEST_F(SoftOptionsTest, TheCheckWaitsForTheServerBesideTheWindow)
     Click(Dialog->Btn_Check_Update);   // returns while the server holds the answer
     QElapsedTimer asked;
     asked.start();
-    while (!held.Asked && asked.elapsed() < 5000)
+    while (!held.Asked && asked.elapsed() < 30000)
         QThread::msleep(1);
     ASSERT_TRUE(held.Asked);
     EXPECT_FALSE(held.Asked_On_Gui_Thread);

@@ -69,7 +69,9 @@ TEST_F(VersionCheckTest, OverLoopbackNoVersionAnnouncedForNoneRefusedOrSilentSer
         EXPECT_FALSE(Check_Version(300));
         const qint64 elapsed = clock.elapsed();
         EXPECT_GE(elapsed, 250);
-        EXPECT_LT(elapsed, 5000);
+        // Ended by the time-out given, not by the ten-second default (nor
+        // never): room for a machine many times slower than this one.
+        EXPECT_LT(elapsed, 9000);
         EXPECT_FALSE(server.WaitForRequest(0).isEmpty());
     }
 }

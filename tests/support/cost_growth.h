@@ -1,0 +1,83 @@
+#pragma once
+
+// How the cost of a piece of work grows with its size, for tests that guard
+// against runaway cost without a bound on time: the same work runs at a size
+// and at sixteen times that size, and the test compares the two costs. A walk
+// linear in its input costs about sixteen times as much, a quadratic one some
+// two hundred and fifty times; the limit between them leaves a linear walk
+// room for the larger input outgrowing the processor's caches (which costs
+// more per byte for no fault of the code) and for a noisy machine.
+//
+// The cost is the processor time of the calling thread, not wall time: a busy
+// or slow machine stretches both sizes alike. Each size runs a few times,
+// the two sizes in turn, and the cheapest run of each counts, so that a pause
+// of the machine in one run does not decide. Work that takes less than a few
+// milliseconds at the small size is repeated (as often at both sizes) until
+// it does: shorter runs are mostly noise.
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+
+namespace lw_test {
+
+inline double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+inline constexpr int GrowthFactor = 16;
+// Linear growth is 16, quadratic 256.
+inline constexpr double LinearGrowthLimit = 64.0;
+
+struct TCostGrowth
+{
+    double Small = 0; // seconds of processor time at the small size
+    double Large = 0; // and at GrowthFactor times that size
+    double Ratio() const { return Large / std::max(Small, 1e-6); }
+};
+
+// Prepare(n) sets up the work for size n (not measured) and returns it; the
+// returned work is what is measured, at Size and at Size * GrowthFactor.
+inline TCostGrowth MeasurePreparedGrowth(const std::function<std::function<void()>(int)> &Prepare, int Size,
+                                         int Runs = 3)
+{
+    constexpr double ShortestRun = 0.01;
+    const std::function<void()> small = Prepare(Size);
+    double t = ThreadCpuSeconds();
+    small();
+    const double once = ThreadCpuSeconds() - t;
+    const int repeats = int(std::clamp(ShortestRun / std::max(once, 1e-6), 1.0, 1000.0));
+    const std::function<void()> large = Prepare(Size * GrowthFactor);
+    const auto run = [repeats](const std::function<void()> &work) {
+        const double start = ThreadCpuSeconds();
+        for (int r = 0; r < repeats; ++r)
+            work();
+        return ThreadCpuSeconds() - start;
+    };
+    TCostGrowth g{std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    for (int i = 0; i < Runs; ++i) {
+        g.Small = std::min(g.Small, run(small));
+        g.Large = std::min(g.Large, run(large));
+    }
+    // LW_COST_GROWTH_LOG=1 prints the figures, for choosing sizes.
+    if (std::getenv("LW_COST_GROWTH_LOG"))
+        std::fprintf(stderr, "cost growth: %d -> %d, %d times: %.4f s -> %.4f s, ratio %.2f\n", Size,
+                     Size * GrowthFactor, repeats, g.Small, g.Large, g.Ratio());
+    return g;
+}
+
+// The same for work that needs no setting up: Work(n) is measured.
+inline TCostGrowth MeasureCostGrowth(const std::function<void(int)> &Work, int Size, int Runs = 3)
+{
+    return MeasurePreparedGrowth([&Work](int n) -> std::function<void()> { return [&Work, n] { Work(n); }; }, Size,
+                                 Runs);
+}
+
+} // namespace lw_test
