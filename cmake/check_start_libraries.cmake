@@ -3,8 +3,8 @@
 # the dynamic loader before main() runs, and costs start-up time.
 #   cmake -DREADELF=<readelf> -DPROGRAMS=<program;...> -P check_start_libraries.cmake
 #
-#   libQt6Network  the picture download speaks through the system's sockets
-#                  (and the module pulls in nine libraries of its own)
+#   libQt6Network  the one HTTP client (the version query) speaks through the
+#                  system's sockets (and the module pulls in nine libraries of its own)
 #   libcrypto      opened on the first encrypted wireless telegram
 #   libzip         opened on the first workbook or document
 
@@ -37,7 +37,7 @@ if(lw_found)
   list(JOIN lw_found "\n  " lw_text)
   message(FATAL_ERROR "Libraries loaded at every start that the program does not need there:\n  ${lw_text}\n"
     "They cost start-up time before main() runs: libzip and libcrypto are opened on first use "
-    "(platform/rtl/lazy_library.h), the picture download needs no Qt network module. "
+    "(platform/rtl/lazy_library.h), the HTTP client needs no Qt network module. "
     "Link them only to tests that use them themselves.")
 endif()
 message(STATUS "No start-up library beyond the needed ones in: ${PROGRAMS}")

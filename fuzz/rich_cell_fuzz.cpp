@@ -5,7 +5,10 @@
 //    limit, so a hostile cell still paints as text;
 //  - what was read writes out as 7-bit ASCII RTF that reads back accepted,
 //    with the same text;
-//  - the cell form carries the written bytes unchanged.
+//  - the cell form carries the written bytes unchanged;
+//  - read under the limits of a paint, the bytes either show as plain text
+//    (as refused RTF does) or as the document read without them shows
+//    (pictures aside, which a paint keeps at their shown size).
 
 #include "controls/grid/files/rtf_codec.h"
 #include "platform/rtl/codepage.h"
@@ -48,14 +51,26 @@ extern "C" int LW_FUZZ_TEST(rich_cell)(const uint8_t *data, size_t size)
     if (size > (1u << 16))
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    QTextDocument plain;
+    plain.setPlainText(DecodeAnsi(bytes.left(rtf::MaxPlainChars)));
     QTextDocument doc;
-    if (!rtf::ReadRtf(bytes, doc)) {
-        QTextDocument plain;
-        plain.setPlainText(DecodeAnsi(bytes.left(rtf::MaxPlainChars)));
-        if (Raw(doc) != Raw(plain))
-            Fail("refused RTF does not show as its text", Raw(doc));
-        return 0;
+    const bool read = rtf::ReadRtf(bytes, doc);
+    if (!read && Raw(doc) != Raw(plain))
+        Fail("refused RTF does not show as its text", Raw(doc));
+    rtf::TReadLimits limits;
+    limits.Bytes = 4096;
+    limits.Pieces = 16;
+    limits.ShownSizePictures = true;
+    QTextDocument painted;
+    if (rtf::ReadRtf(bytes, painted, limits)) {
+        const auto text = [](const QTextDocument &d) { return Raw(d).remove(QChar::ObjectReplacementCharacter); };
+        if (!read || text(painted) != text(doc))
+            Fail("a read under limits shows what the full read does not", Raw(painted));
+    } else if (Raw(painted) != Raw(plain)) {
+        Fail("refused under limits, RTF does not show as its text", Raw(painted));
     }
+    if (!read)
+        return 0;
     const QByteArray out = rtf::WriteRtf(doc);
     for (char ch : out)
         if (uchar(ch) >= 0x80)

@@ -2,9 +2,8 @@
 # Builds the thread tests with ThreadSanitizer in a build directory of their
 # own (build/tsan) and runs them: the stress test programs (CTest label
 # "tsan"), the M-Bus scan's tests (its worker, listener and serial threads),
-# the services' tests (UDP listener, HTTP, process waits), the HTML
-# controls' tests (the picture download thread) and the grid's find tests
-# (a long column read by several threads). Kept apart
+# the services' tests (UDP listener, HTTP, process waits) and the grid's find
+# tests (a long column read by several threads). Kept apart
 # from ./test.sh because a second full configuration would double the CI
 # time; only these programs are built here. Qt and glib are not built with
 # TSan: tests/support/tsan.supp suppresses only the accesses they make
@@ -28,7 +27,7 @@ if [ -z "$targets" ]; then
   echo "tsan.sh: no stress test programs found" >&2
   exit 1
 fi
-threaded="test_mbus_scan test_platform_services test_controls_html test_controls_grid_find"
+threaded="test_mbus_scan test_platform_services test_controls_grid_find"
 # shellcheck disable=SC2086
 cmake --build build/tsan -j"${TSAN_JOBS:-3}" --target $targets $threaded tsan_canary
 export TSAN_OPTIONS="suppressions=$PWD/tests/support/tsan.supp:halt_on_error=0:exitcode=66:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
@@ -37,5 +36,5 @@ cd build/tsan
 status=0
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L tsan "$@" || status=1
 # Every test of the threaded programs; a warning fails the run (exit code 66).
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -R '^(test_mbus_scan|test_platform_services|test_controls_html|test_controls_grid_find):' "$@" || status=1
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -R '^(test_mbus_scan|test_platform_services|test_controls_grid_find):' "$@" || status=1
 exit $status

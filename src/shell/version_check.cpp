@@ -27,17 +27,17 @@ QString Trim_Control(const QString &text)
 
 QString Server_Base()
 {
-    QString base = QStringLiteral("http://") + Maker_Web_Host();
-    if (Maker_Web_Port() != 80)
-        base += QLatin1Char(':') + QString::number(Maker_Web_Port());
-    return base;
+    return QStringLiteral("http://") + QString::fromUtf8(HttpAuthority(Maker_Web_Host(), Maker_Web_Port()));
 }
 
 // The reply body, or nothing when the request failed in any way.
 QString Query_Newest_Version(const QString &swCode, int timeoutMs)
 {
     const QByteArray path = kVersionPath + "?nomesw=" + QUrl::toPercentEncoding(swCode);
+    // Host names the server as the request reached it: a server that serves
+    // several sites (or one behind a proxy) answers by it.
     const THttpHeaders headers = {
+        {"Host", HttpAuthority(Maker_Web_Host(), Maker_Web_Port())},
         {"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"},
         {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"},
     };

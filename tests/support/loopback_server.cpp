@@ -8,25 +8,36 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-TLoopbackTcpServer::TLoopbackTcpServer(const QByteArray &reply, bool silent) : FReply(reply), FSilent(silent)
+TLoopbackTcpServer::TLoopbackTcpServer(const QByteArray &reply, bool silent, TFamily family)
+    : FReply(reply), FSilent(silent)
 {
     if (::pipe2(FStop, O_CLOEXEC) != 0)
         return;
-    FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool v6 = family == TFamily::IPv6;
+    FListen = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (FListen < 0)
         return;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t size = sizeof address;
-    if (::bind(FListen, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(FListen, 8) != 0
+    sockaddr_storage address{};
+    socklen_t size = 0;
+    if (v6) {
+        auto *a = reinterpret_cast<sockaddr_in6 *>(&address);
+        a->sin6_family = AF_INET6;
+        a->sin6_addr = in6addr_loopback;
+        size = sizeof *a;
+    } else {
+        auto *a = reinterpret_cast<sockaddr_in *>(&address);
+        a->sin_family = AF_INET;
+        a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        size = sizeof *a;
+    }
+    if (::bind(FListen, reinterpret_cast<sockaddr *>(&address), size) != 0 || ::listen(FListen, 8) != 0
         || ::getsockname(FListen, reinterpret_cast<sockaddr *>(&address), &size) != 0) {
         ::close(FListen);
         FListen = -1;
         return;
     }
-    FPort = ntohs(address.sin_port);
+    FPort = ntohs(v6 ? reinterpret_cast<sockaddr_in6 *>(&address)->sin6_port
+                     : reinterpret_cast<sockaddr_in *>(&address)->sin_port);
     FThread = std::thread([this] { Serve(); });
 }
 

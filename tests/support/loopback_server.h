@@ -6,15 +6,17 @@
 #include <thread>
 #include <vector>
 
-// A TCP server on 127.0.0.1 (a free port) running on its own thread, for tests of
-// blocking network clients. For every connection it records the raw request (up
+// A TCP server on 127.0.0.1 (or ::1; a free port) running on its own thread, for
+// tests of blocking network clients. For every connection it records the raw request (up
 // to the blank line that ends an HTTP head, or until the client stops sending),
 // then either sends the scripted reply and closes, or stays silent and keeps the
 // connection open until the server is destroyed.
 class TLoopbackTcpServer
 {
 public:
-    explicit TLoopbackTcpServer(const QByteArray &reply = QByteArray(), bool silent = false);
+    enum class TFamily { IPv4, IPv6 };
+    explicit TLoopbackTcpServer(const QByteArray &reply = QByteArray(), bool silent = false,
+                                TFamily family = TFamily::IPv4);
     ~TLoopbackTcpServer();
     TLoopbackTcpServer(const TLoopbackTcpServer &) = delete;
     TLoopbackTcpServer &operator=(const TLoopbackTcpServer &) = delete;

@@ -73,6 +73,9 @@ class TCheckBox;
 // Editor and window classes the editor and painter code provides; the grid
 // holds them by pointer and they stay null until that code creates them.
 class TLoomRichEdit;
+class TRichCellCache;
+class QTextDocument;
+class QColor;
 class TGridTransEdit;
 class TGridTransCombo;
 class THeaderDragButton;
@@ -2023,6 +2026,13 @@ public:
     void RichToCell(int ACol, int ARow, TLoomRichEdit *RichEditor);
     // Renders the rich text of the cell (real column) into ARect.
     void PaintRichCell(int ACol, int ARow, const TRect &ARect, TCanvas &Canvas);
+    // The document the rich text of the cell (real column) paints as, in its
+    // own colours. A paint reads a cell's text only when no document is kept
+    // for it (the grid keeps them by text, see TRichCellCache), and only up
+    // to bounds a cell's few lines never need: a text beyond them paints as
+    // its plain text. RichCellReads counts the texts read so.
+    QTextDocument *RichCellDocument(int ACol, int ARow);
+    int RichCellReads() const { return FRichCellReads; }
     // A selected rich cell keeps its own text colours.
     bool SelectionRTFKeep() const { return FSelectionRTFKeep; }
     void SetSelectionRTFKeep(bool Value) { FSelectionRTFKeep = Value; }
@@ -2442,6 +2452,9 @@ private:
     int FFixedColEdit = -1, FFixedRowEdit = -1;
     TLoomRichEdit *FRichConverter = nullptr;
     TLoomRichEdit *FInplaceRich = nullptr;
+    std::unique_ptr<TRichCellCache> FRichCells;
+    int FRichCellReads = 0;
+    QTextDocument *RichTextDocument(const QString &Text, const QColor &Tint);
     // The CONTROL-tag editors the cell editor set made (children of the grid).
     TEdit *FEditControl = nullptr;
     TComboBox *FComboControl = nullptr;

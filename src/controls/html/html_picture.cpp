@@ -1,7 +1,5 @@
 #include "controls/html/html_picture.h"
 
-#include "controls/html/picture_download.h"
-
 #include "platform/gfx/canvas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
@@ -71,23 +69,6 @@ QString ResolvePathNoCase(const QString &written)
 
 THTMLPicture::THTMLPicture() = default;
 THTMLPicture::~THTMLPicture() = default;
-
-namespace {
-bool DownloadsOn = false;
-} // namespace
-
-void THTMLPicture::SetDownloadsEnabled(bool value) { DownloadsOn = value; }
-bool THTMLPicture::DownloadsEnabled() { return DownloadsOn; }
-
-void THTMLPicture::CancelDownLoad()
-{
-    if (!FDownLoad)
-        return;
-    const bool running = !FDownLoad->Finished();
-    FDownLoad.reset();
-    if (running && OnDownLoadCancel)
-        OnDownLoadCancel();
-}
 
 std::unique_ptr<TGraphic> THTMLPicture::Clone() const
 {
@@ -211,35 +192,10 @@ void THTMLPicture::LoadFromURL(const QString &url)
         FURL = url;
         FID = url;
     } else if (!FThreadBusy) {
+        // An asynchronous load is only noted: no picture is fetched from
+        // anywhere but a file or the program's resources.
         FURL = url;
         FThreadBusy = true;
-        if (!DownloadsOn || !upper.startsWith(QLatin1StringView("HTTP://")))
-            return;
-        FID = url;
-        TDownLoadEvents events;
-        events.OnProgress = [this](qint64 got, qint64 total) {
-            if (OnDownLoadProgress)
-                OnDownLoadProgress(got, total);
-        };
-        events.OnComplete = [this](const QByteArray &data) {
-            try {
-                LoadFromData(data);
-            } catch (const std::exception &e) {
-                FDatastream.clear();
-                FImage = QImage();
-                FIsEmpty = true;
-                if (OnDownLoadError)
-                    OnDownLoadError(QString::fromUtf8(e.what()));
-                return;
-            }
-            if (OnDownLoadComplete)
-                OnDownLoadComplete();
-        };
-        events.OnError = [this](const QString &error) {
-            if (OnDownLoadError)
-                OnDownLoadError(error);
-        };
-        FDownLoad = std::make_unique<TDownLoadThread>(QUrl(url), std::move(events));
     }
 }
 

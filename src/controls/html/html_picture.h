@@ -8,9 +8,8 @@
 //   "FILE://path" or "RES://name" sources, found again by their source.
 // - TPictureContainer: named pictures set up by the application, found by
 //   name without regard to case.
-// An "http://" source is fetched on a download thread only when downloads
-// are switched on (SetDownloadsEnabled); otherwise, and for every other
-// kind of source, the picture stays empty and rendering causes no traffic.
+// Any other source (an "http://" one too) is never fetched: the picture
+// stays empty and rendering causes no traffic.
 
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/collection.h"
@@ -25,7 +24,6 @@
 #include <vector>
 
 class TStream;
-class TDownLoadThread;
 
 class THTMLPicture : public TGraphic
 {
@@ -65,7 +63,8 @@ public:
     void LoadFromResourceName(const QString &name);
     // "RES://name" and "FILE://path" (prefix in any case) load at once and make
     // the url the picture's ID. Other urls are never fetched: without Asynch the
-    // url becomes the URL and ID, with Asynch only the URL, and the picture stays empty.
+    // url becomes the URL and ID, with Asynch only the URL (once: ThreadBusy
+    // is set and later asynchronous loads are ignored), and the picture stays empty.
     void LoadFromURL(const QString &url);
 
     // Resets the picture; copies the data of another THTMLPicture (other kinds are ignored).
@@ -85,17 +84,11 @@ public:
     void SetID(const QString &id) { FID = id; }
     bool ThreadBusy() const { return FThreadBusy; }
 
-    // Off at start: no picture is fetched until the program asks for it.
-    static void SetDownloadsEnabled(bool value);
-    static bool DownloadsEnabled();
-    // On the GUI thread. Bytes that are no picture end in OnDownLoadError
-    // with the picture left empty.
+    // The download notices; nothing is downloaded, so they never fire.
     std::function<void(qint64 Received, qint64 Total)> OnDownLoadProgress;
     std::function<void()> OnDownLoadComplete;
     std::function<void(const QString &Error)> OnDownLoadError;
     std::function<void()> OnDownLoadCancel;
-    // Stops a running download; OnDownLoadCancel fires when one ran.
-    void CancelDownLoad();
 
     // GIF frames, one-based.
     int Frame() const { return FFrame; }
@@ -126,7 +119,6 @@ private:
     QString FID;
     bool FAsynch = true;
     bool FThreadBusy = false;
-    std::unique_ptr<TDownLoadThread> FDownLoad;
     int FFrame = 1;
     int FFrameCount = -1;
     std::uint16_t FFrameXPos = 0;

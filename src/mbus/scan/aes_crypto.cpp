@@ -6,7 +6,11 @@
 #include <openssl/evp.h>
 #include <openssl/params.h>
 
+#include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -30,71 +34,111 @@ namespace {
     X(OSSL_PARAM_construct_end)                                                                                        \
     X(OSSL_PARAM_construct_utf8_string)
 
+// The functions of one library, the cipher and MAC algorithms fetched from
+// it (once: a context per call is cheap), or why they cannot be had.
 struct TLibCrypto
 {
 #define LW_LIBCRYPTO_POINTER(name) decltype(&::name) name = nullptr;
     LW_LIBCRYPTO_FUNCTIONS(LW_LIBCRYPTO_POINTER)
 #undef LW_LIBCRYPTO_POINTER
-    bool Loaded = false;
+    std::unique_ptr<TLazyLibrary> Library;
+    EVP_CIPHER *Cbc = nullptr;
+    EVP_MAC *Cmac = nullptr;
+    QString Error; // empty when the ciphers work
 };
 
-// The table, resolved once; Loaded false when the library or one of the
-// functions is missing (the ciphers then fail like a refused key).
+// Tables by SONAME, made once each and never freed (the libraries are never
+// closed either, see TLazyLibrary), and the one in use; guarded by the lock
+// while one is made or chosen.
+std::mutex Tables_Lock;
+std::map<std::string, std::unique_ptr<TLibCrypto>> Tables;
+std::string Chosen_Name = LibCrypto_SoName;
+std::atomic<const TLibCrypto *> Current{nullptr};
+
+const TLibCrypto &Table(const std::string &soName)
+{
+    const auto entry = Tables.try_emplace(soName).first;
+    std::unique_ptr<TLibCrypto> &slot = entry->second;
+    if (slot)
+        return *slot;
+    slot = std::make_unique<TLibCrypto>();
+    TLibCrypto &f = *slot;
+    // (The loader keeps the name's address: the map's key lives as long.)
+    f.Library = std::make_unique<TLazyLibrary>(entry->first.c_str());
+#define LW_LIBCRYPTO_RESOLVE(name)                                                                                     \
+    if (f.Error.isEmpty())                                                                                             \
+        f.Library->Resolve(f.name, #name, f.Error);
+    LW_LIBCRYPTO_FUNCTIONS(LW_LIBCRYPTO_RESOLVE)
+#undef LW_LIBCRYPTO_RESOLVE
+    if (f.Error.isEmpty()) {
+        f.Cbc = f.EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
+        f.Cmac = f.EVP_MAC_fetch(nullptr, "CMAC", nullptr);
+        if (!f.Cbc || !f.Cmac)
+            f.Error = QStringLiteral("The library %1 offers no AES-128-CBC and CMAC")
+                          .arg(QString::fromStdString(soName));
+    }
+    return f;
+}
+
+// The table in use, made on first use; the ciphers fail like a refused key
+// when it holds an error.
 const TLibCrypto &Crypto()
 {
-    static const TLibCrypto functions = [] {
-        static TLazyLibrary library(LibCrypto_SoName);
-        TLibCrypto f;
-        QString error;
-#define LW_LIBCRYPTO_RESOLVE(name)                                                                                     \
-    if (error.isEmpty())                                                                                               \
-        library.Resolve(f.name, #name, error);
-        LW_LIBCRYPTO_FUNCTIONS(LW_LIBCRYPTO_RESOLVE)
-#undef LW_LIBCRYPTO_RESOLVE
-        f.Loaded = error.isEmpty();
-        return f;
-    }();
-    return functions;
+    if (const TLibCrypto *c = Current.load(std::memory_order_acquire))
+        return *c;
+    const std::lock_guard<std::mutex> hold(Tables_Lock);
+    const TLibCrypto *c = Current.load(std::memory_order_relaxed);
+    if (!c) {
+        c = &Table(Chosen_Name);
+        Current.store(c, std::memory_order_release);
+    }
+    return *c;
 }
 
-struct TCipherCtxFree
+// One decryption context per thread, reused between telegrams, made by the
+// library in use (and made again when another is chosen).
+EVP_CIPHER_CTX *Thread_Ctx(const TLibCrypto &lib)
 {
-    void operator()(EVP_CIPHER_CTX *c) const { Crypto().EVP_CIPHER_CTX_free(c); }
-};
-
-// The cipher and MAC algorithms are fetched once; a context per call is cheap.
-EVP_CIPHER *Aes_Cbc()
-{
-    static EVP_CIPHER *cipher =
-        Crypto().Loaded ? Crypto().EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr) : nullptr;
-    return cipher;
-}
-
-EVP_MAC *Cmac()
-{
-    static EVP_MAC *mac = Crypto().Loaded ? Crypto().EVP_MAC_fetch(nullptr, "CMAC", nullptr) : nullptr;
-    return mac;
-}
-
-// One decryption context per thread, reused between telegrams (asked for
-// only once the cipher exists, so libcrypto is loaded).
-EVP_CIPHER_CTX *Thread_Ctx()
-{
-    thread_local std::unique_ptr<EVP_CIPHER_CTX, TCipherCtxFree> ctx(Crypto().EVP_CIPHER_CTX_new());
-    return ctx.get();
+    struct TCtx
+    {
+        const TLibCrypto *Lib = nullptr;
+        EVP_CIPHER_CTX *Ctx = nullptr;
+        ~TCtx()
+        {
+            if (Ctx)
+                Lib->EVP_CIPHER_CTX_free(Ctx);
+        }
+    };
+    thread_local TCtx ctx;
+    if (ctx.Lib != &lib) {
+        if (ctx.Ctx)
+            ctx.Lib->EVP_CIPHER_CTX_free(ctx.Ctx);
+        ctx.Lib = &lib;
+        ctx.Ctx = lib.EVP_CIPHER_CTX_new();
+    }
+    return ctx.Ctx;
 }
 
 } // namespace
 
+QString Aes_Library_Error() { return Crypto().Error; }
+
+void Use_Aes_Library(const char *SoName)
+{
+    const std::lock_guard<std::mutex> hold(Tables_Lock);
+    Chosen_Name = SoName;
+    Current.store(nullptr, std::memory_order_release);
+}
+
 bool Aes128_Cbc_Decrypt(const uint8_t key[16], const uint8_t iv[16], uint8_t *data, size_t length)
 {
-    if (length % 16 != 0 || Aes_Cbc() == nullptr)
+    const TLibCrypto &c = Crypto();
+    if (length % 16 != 0 || !c.Error.isEmpty())
         return false;
     if (length == 0)
         return true;
-    const TLibCrypto &c = Crypto();
-    EVP_CIPHER_CTX *ctx = Thread_Ctx();
-    if (ctx == nullptr || c.EVP_DecryptInit_ex2(ctx, Aes_Cbc(), key, iv, nullptr) != 1)
+    EVP_CIPHER_CTX *ctx = Thread_Ctx(c);
+    if (ctx == nullptr || c.EVP_DecryptInit_ex2(ctx, c.Cbc, key, iv, nullptr) != 1)
         return false;
     c.EVP_CIPHER_CTX_set_padding(ctx, 0);
     int out = 0, tail = 0;
@@ -107,10 +151,10 @@ bool Aes128_Cbc_Decrypt(const uint8_t key[16], const uint8_t iv[16], uint8_t *da
 
 bool Aes128_Cmac(const uint8_t key[16], const uint8_t *data, size_t length, uint8_t mac[16])
 {
-    if (Cmac() == nullptr)
-        return false;
     const TLibCrypto &c = Crypto();
-    EVP_MAC_CTX *ctx = c.EVP_MAC_CTX_new(Cmac());
+    if (!c.Error.isEmpty())
+        return false;
+    EVP_MAC_CTX *ctx = c.EVP_MAC_CTX_new(c.Cmac);
     if (ctx == nullptr)
         return false;
     char cipher[] = "AES-128-CBC";

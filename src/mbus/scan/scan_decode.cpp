@@ -233,6 +233,11 @@ void TMBusScanDecode::UDP_Read(const QByteArray &datagram)
             ++FTelegramErrors;
             return;
         }
+        if (!r.Missing_Library.isEmpty() && !FLibraryReported.exchange(true) && Report_Problem) {
+            Deliver([report = Report_Problem, text = QStringLiteral("Cannot decrypt the telegrams: ") + r.Missing_Library] {
+                report(text);
+            });
+        }
         Notify_Wireless(r.Index);
         return;
     }

@@ -82,6 +82,10 @@ public:
 
     // Where to hand the callbacks; by default queued to the main thread.
     std::function<void(std::function<void()>)> Hand_Back;
+    // A problem the user must hear of that ends no scan, handed back like
+    // the callbacks: the cipher library missing when a telegram with a key
+    // arrives (told once; the telegrams are shown as without a key).
+    std::function<void(const QString &Message)> Report_Problem;
 
     // The converter's port for the wired scan and the local address the link
     // binds ("" = every address).
@@ -157,6 +161,7 @@ private:
     std::atomic<bool> FWireless_Receive_Message{false};
     std::atomic<TRadioModule> FRadioModule{TRadioModule::rmTelit};
     std::atomic<int> FSent{0}, FReceived{0}, FTelegramErrors{0}, FFrameErrors{0};
+    std::atomic<bool> FLibraryReported{false};
 
     // The last answer.
     mutable std::mutex FAnswerLock;

@@ -253,6 +253,7 @@ void TFScanDecode::FormCreate(TObject *)
         else
             Post_Queued(window.data(), std::move(fn));
     };
+    TR_ScanDecode->Report_Problem = [](const QString &text) { Show_Error(text); };
     TR_ScanDecode->Start_Thread();
     QListWidget *progress = LB_AvailableDevice->Widget();
     progress->setItemDelegate(new TProgressDelegate(progress));

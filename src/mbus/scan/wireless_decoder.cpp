@@ -249,8 +249,10 @@ TWirelessDecode Decode_Wireless_Frame(TRadioModule module, const uint8_t *datagr
     } else if (list[size_t(index)]->Enable_Key && ci == 0x8C) {
         const TSlave_wMBus &s = *list[size_t(index)];
         if (layout.Inner == 0x7A && (b[17] & 0x05) == 0x05 && !(b[18] == 0x2F && end >= 19 && b[19] == 0x2F)) {
-            if (!Decrypt_Mode5(b, end, s))
+            if (!Decrypt_Mode5(b, end, s)) {
                 failed = true;
+                r.Missing_Library = Aes_Library_Error();
+            }
         } else if (layout.Inner == 0x90) {
             const int afll = b[14];
             const int payload = layout.Payload; // AFLL + 21, after the plain prefix of bit 13
@@ -259,6 +261,7 @@ TWirelessDecode Decode_Wireless_Frame(TRadioModule module, const uint8_t *datagr
                 if (Decrypt_Mode7(b, end, s) == TMode7::Failed) {
                     r.Index = index;
                     r.Outcome = TTelegramOutcome::DecryptionFailed;
+                    r.Missing_Library = Aes_Library_Error();
                     return r; // dropped: the meter keeps its variables, time and RSSI
                 }
             }

@@ -3,6 +3,8 @@
 #include "mbus/scan/record_decoder.h"
 #include "mbus/scan/scan_records.h"
 
+#include <QString>
+
 #include <cstdint>
 
 // Decoding of the radio telegrams the converter forwards while a wireless scan
@@ -26,6 +28,9 @@ struct TWirelessDecode
 {
     int Index = -1;   // the meter's index in the list; -1 when skipped
     TTelegramOutcome Outcome = TTelegramOutcome::Skipped;
+    // A key was set but the cipher library cannot be used: why (the text
+    // names the library). The telegram is then shown as without a key.
+    QString Missing_Library;
 };
 
 // True when the datagram is one whole telegram: L + 3 bytes from the Telit

@@ -1098,6 +1098,29 @@ void TGridCellStore::PrefetchRow(int row) const
         __builtin_prefetch(r.Chars() + 32);
 }
 
+void TGridCellStore::PrefetchRowHead(int row) const
+{
+    if (row < 0 || std::size_t(row) >= Dense())
+        return;
+    if (const void *head = FRows[std::size_t(row)].Head())
+        __builtin_prefetch(head);
+}
+
+void TGridCellStore::PrefetchRowWhole(int row) const
+{
+    if (row < 0 || std::size_t(row) >= Dense())
+        return;
+    const Row &r = FRows[std::size_t(row)];
+    const char *head = static_cast<const char *>(r.Head());
+    if (!head)
+        return;
+    // The block runs from its head to the end of its texts (at most 4 KB asked for).
+    const char *end = reinterpret_cast<const char *>(r.Chars() + r.Length());
+    end = std::min(end, head + 4096);
+    for (const char *line = head + 64; line < end; line += 64)
+        __builtin_prefetch(line);
+}
+
 void TGridCellStore::PrefetchCells(int col, int row, int count) const
 {
     if (col < 0 || row < 0 || count <= 0)

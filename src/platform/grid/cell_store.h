@@ -148,6 +148,12 @@ public:
     // keys, a filter) asks for the rows a few steps ahead, so that their
     // texts are in the cache when it gets there. Changes nothing.
     void PrefetchRow(int row) const;
+    // The same for a pass that reads rows whole (a file save), in two steps
+    // a pass down the rows takes one after the other: the head of row `row`'s
+    // block (only the row records are read for it), then, a few rows later,
+    // when that head has arrived, the rest of the block. Changes nothing.
+    void PrefetchRowHead(int row) const;
+    void PrefetchRowWhole(int row) const;
     // The same for one column's cells of many rows, in two steps a pass
     // down the rows takes one after the other: the texts of column `col` in
     // rows [row, row + count) (their cell ends are read: best asked for

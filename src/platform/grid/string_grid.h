@@ -150,6 +150,8 @@ protected:
         return FStore.TakeBlockRow(Block, K);
     }
     void StorePrefetchRow(int ARow) const { FStore.PrefetchRow(ARow); }
+    void StorePrefetchRowHead(int ARow) const { FStore.PrefetchRowHead(ARow); }
+    void StorePrefetchRowWhole(int ARow) const { FStore.PrefetchRowWhole(ARow); }
     void StorePrefetchCells(int ACol, int ARow, int Count) const { FStore.PrefetchCells(ACol, ARow, Count); }
     // A search's copy of one column learns which of its rows were written
     // since it read them (see TGridCellStore::WatchColumn).

@@ -200,6 +200,17 @@ IHttpClient *SetHttpClient(IHttpClient *service)
     return HttpClientSlot().Set(service);
 }
 
+QByteArray HttpAuthority(const QString &host, quint16 port)
+{
+    // Only an IPv6 address holds a colon; one already in brackets stays so.
+    QByteArray authority = host.toUtf8();
+    if (host.contains(u':') && !host.startsWith(u'['))
+        authority = '[' + authority + ']';
+    if (port != 80)
+        authority += ':' + QByteArray::number(port);
+    return authority;
+}
+
 QByteArray BuildHttpGetRequest(const QByteArray &pathAndQuery, const THttpHeaders &headers)
 {
     QByteArray request = "GET " + (pathAndQuery.isEmpty() ? QByteArray("/") : pathAndQuery) + " HTTP/1.0\r\n";

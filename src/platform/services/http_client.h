@@ -47,6 +47,11 @@ protected:
 IHttpClient &HttpClient();
 IHttpClient *SetHttpClient(IHttpClient *service);
 
+// The server as a request's Host header and a URL's authority name it: the
+// host, an IPv6 address in brackets, and ":port" unless the port is HTTP's
+// own 80 ("www.example.com", "127.0.0.1:8080", "[::1]:8080").
+QByteArray HttpAuthority(const QString &host, quint16 port);
+
 // Building blocks of the real client, public so that they can be tested alone.
 QByteArray BuildHttpGetRequest(const QByteArray &pathAndQuery, const THttpHeaders &headers);
 // Parses a complete reply (status line, headers, body). Never reads outside `raw`.

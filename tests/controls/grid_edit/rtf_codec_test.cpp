@@ -566,4 +566,70 @@ TEST(RtfCodec, PicturesBeyondTheLimitsOrBrokenAreLeftOutAndTheTextStays)
     EXPECT_EQ(full.toPlainText(), QStringLiteral("\ufffc\ufffc"));
 }
 
+// A reader that must stay cheap (a cell's paint) sets limits: a document
+// that would pass them shows as its plain text, cut; pictures may be kept
+// at the size they are shown at.
+TEST(RtfCodec, ReadLimitsRefuseWhatWouldCostMoreAndShowItPlain)
+{
+    rtf::TReadLimits limits;
+    limits.Pieces = 10;
+    // Pieces: runs of one format, paragraphs, table cells and pictures.
+    const struct
+    {
+        const char *Name;
+        QByteArray AtLimit, Past;
+    } cases[] = {
+        {"runs", "{\\rtf1 a\\b b\\b0 c\\b d\\b0 e\\b f\\b0 g\\b h\\b0 i\\b j}",
+         "{\\rtf1 a\\b b\\b0 c\\b d\\b0 e\\b f\\b0 g\\b h\\b0 i\\b j\\b0 k}"},
+        {"paragraphs", "{\\rtf1 a\\par b\\par c\\par d\\par e\\par}", "{\\rtf1 a\\par b\\par c\\par d\\par e\\par f}"},
+        {"cells", "{\\rtf1\\trowd\\intbl " + QByteArray(10 * 5, 'x').replace("xxxxx", "\\cell") + "\\row}",
+         "{\\rtf1\\trowd\\intbl " + QByteArray(11 * 5, 'x').replace("xxxxx", "\\cell") + "\\row}"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTextDocument doc;
+        EXPECT_TRUE(rtf::ReadRtf(c.AtLimit, doc, limits));
+        EXPECT_TRUE(rtf::ReadRtf(c.Past, doc)) << "without the limits it is read";
+        EXPECT_FALSE(rtf::ReadRtf(c.Past, doc, limits));
+        EXPECT_EQ(doc.toPlainText(), QString::fromLatin1(c.Past));
+    }
+    // A document of many runs stops being read where it passes the limit,
+    // not at its end: the plain text shown is cut.
+    QByteArray runs = "{\\rtf1 ";
+    while (runs.size() < 200000)
+        runs += "\\b x\\b0 y";
+    runs += "}";
+    QTextDocument doc;
+    EXPECT_FALSE(rtf::ReadRtf(runs, doc, limits));
+    EXPECT_EQ(doc.characterCount(), rtf::MaxPlainChars + 1);
+    // Bytes.
+    limits = rtf::TReadLimits();
+    limits.Bytes = 12;
+    EXPECT_TRUE(rtf::ReadRtf("{\\rtf1 abcd}", doc, limits));
+    EXPECT_FALSE(rtf::ReadRtf("{\\rtf1 abcde}", doc, limits));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("{\\rtf1 abcde}"));
+
+    // Pictures: the pixels decoded count against the limit, and kept at
+    // their shown size they take no more memory than they show.
+    const QByteArray big = Encoded(Plain_Image(400, 200, Qt::red), "PNG").toHex();
+    const QByteArray shownSmall = "{\\rtf1 {\\pict\\pngblip\\picwgoal600\\pichgoal300 " + big + "}}";
+    limits = rtf::TReadLimits();
+    limits.ShownSizePictures = true;
+    ASSERT_TRUE(rtf::ReadRtf(shownSmall, doc, limits));
+    std::vector<TShown> shown = Pictures(doc);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Image.size(), QSize(40, 20));
+    EXPECT_EQ(shown[0].Width, 40);
+    EXPECT_EQ(shown[0].Image.pixelColor(20, 10), QColor(Qt::red));
+    EXPECT_EQ(shown[0].Data, QByteArray::fromHex(big)) << "the bytes stay as read";
+    ASSERT_TRUE(rtf::ReadRtf(shownSmall, doc));
+    EXPECT_EQ(Pictures(doc)[0].Image.size(), QSize(400, 200)) << "by default at its own size";
+    // Shown larger than it is, a picture keeps its own size.
+    ASSERT_TRUE(rtf::ReadRtf("{\\rtf1 {\\pict\\pngblip\\picwgoal9000\\pichgoal4500 " + big + "}}", doc, limits));
+    EXPECT_EQ(Pictures(doc)[0].Image.size(), QSize(400, 200));
+    limits.PicturePixels = 400 * 200 - 1;
+    ASSERT_TRUE(rtf::ReadRtf(shownSmall, doc, limits));
+    EXPECT_TRUE(Pictures(doc).empty()) << "decoding it would pass the pixels";
+}
+
 } // namespace

@@ -5,8 +5,10 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
+#include "support/loopback_server.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -150,17 +152,35 @@ TEST(HtmlPicture, UrlLoadingFilesAndNothingElse)
     bad.LoadFromFile(junk.fileName());
     EXPECT_TRUE(bad.GetEmpty());
 
+    // A web source starts no transfer: a server listening where it points
+    // is never called, however often the picture is asked for.
+    TLoopbackTcpServer server("HTTP/1.0 200 OK\r\n\r\n" + Png(2, 2));
+    ASSERT_TRUE(server.Listening());
+    const QString webUrl = QStringLiteral("http://127.0.0.1:%1/x.png").arg(server.Port());
     THTMLPicture web;
-    web.LoadFromURL(QStringLiteral("http://127.0.0.1:9/x.png"));
+    int notices = 0;
+    web.OnDownLoadComplete = [&notices] { ++notices; };
+    web.OnDownLoadError = [&notices](const QString &) { ++notices; };
+    web.OnDownLoadProgress = [&notices](qint64, qint64) { ++notices; };
+    web.LoadFromURL(webUrl);
     EXPECT_TRUE(web.GetEmpty());
-    EXPECT_EQ(web.URL(), QStringLiteral("http://127.0.0.1:9/x.png"));
+    EXPECT_EQ(web.URL(), webUrl);
     EXPECT_TRUE(web.ID().isEmpty());
     EXPECT_TRUE(web.ThreadBusy());
+    // Later asynchronous loads of the same picture are ignored.
+    web.LoadFromURL(QStringLiteral("https://127.0.0.1:%1/y.png").arg(server.Port()));
+    EXPECT_EQ(web.URL(), webUrl);
+    QCoreApplication::processEvents();
+    server.WaitForRequest(0, 300);
+    EXPECT_TRUE(server.Requests().empty()) << "a request was sent";
+    EXPECT_EQ(notices, 0);
+    EXPECT_TRUE(web.GetEmpty());
     THTMLPicture sync;
     sync.SetAsynch(false);
-    sync.LoadFromURL(QStringLiteral("http://127.0.0.1:9/y.png"));
+    sync.LoadFromURL(webUrl);
     EXPECT_TRUE(sync.GetEmpty());
-    EXPECT_EQ(sync.ID(), QStringLiteral("http://127.0.0.1:9/y.png"));
+    EXPECT_EQ(sync.ID(), webUrl);
+    EXPECT_TRUE(server.Requests().empty());
 
     THTMLPicture res;
     res.LoadFromURL(QStringLiteral("RES://no-such-resource"));

@@ -10,11 +10,13 @@
 #include "controls/grid/loom_string_grid.h"
 #include "fake_converter.h"
 #include "fake_serial_line.h"
+#include "mbus/scan/aes_crypto.h"
 #include "mbus/scan/comm.h"
 #include "mbus/scan/insert_key_form.h"
 #include "mbus/scan/scan_decode_form.h"
 #include "mbus/scan/scan_modbus_start_form.h"
 #include "platform/rtl/formatsettings.h"
+#include "platform/rtl/library_sonames.h"
 #include "platform/ui/application.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/stdctrls.h"
@@ -451,59 +453,84 @@ const char *kDialogVector2 = "21 44 42 04 78 56 34 12 01 07 8C 20 11 7A 2A 00 10
                        "70 8C EF FA 00 50";
 
 
-TEST(ScanDialogWireless, MetersHeardFillTheTableAndAKeyMakesOneReadable)
+// The wireless window listening to a converter on 127.0.0.2.
+class ScanDialogWireless : public ::testing::Test
 {
-    FormatSettingsGuard format(ScanDialog_Settings());
-    TScopedClock clock;
-    TScopedTimers timers;
-    TScopedMessageBoxes boxes;
-    TScopedModalRunner modal;
-    TTempProgramFolder folder;
-    TFakeConverter converter(QStringLiteral("127.0.0.2"));
-    const QString savedParGen = ParGen_File;
-    ParGen_File.clear();
-    // The window and its threads go before the converter and the fakes, also when a check fails.
-    struct TEnd
-    {
-        QString Saved;
-        ~TEnd()
-        {
-            Application->Reset();
-            ParGen_File = Saved;
-        }
-    } end{savedParGen};
-    Set_Default_Texts();
-    FScanDecode.Create();
-    FInsertKeyWireless.Create();
-    FModbusStartAdd_SD.Create();
-    TFScanDecode *form = FScanDecode;
-    TMBusScanDecode *engine = &form->Engine();
-    engine->Local_Address = QStringLiteral("127.0.0.1");
-    clock.OnSleep = [&converter, engine](int) { Wait_Settled(converter, *engine); };
-    form->XML_Code_Dev = 6;
-    form->Form_Type = 1;
-    form->FileName_MBus = folder.FilePath(QStringLiteral("M_Bus.xml"));
-    form->FormShow(nullptr);
-    form->CB_ScanMethod->SetItemIndex(1);
-    form->Move_Object_Type_Form();
-    form->E_IP1->SetText(QStringLiteral("127"));
-    form->E_IP2->SetText(QStringLiteral("0"));
-    form->E_IP3->SetText(QStringLiteral("0"));
-    form->E_IP4->SetText(QStringLiteral("2"));
-    form->E_Port->SetText(QString::number(converter.Port()));
+protected:
+    ScanDialogWireless() : FFormat(ScanDialog_Settings()), converter(QStringLiteral("127.0.0.2")) {}
 
-    auto settle = [&](auto done) {
+    void SetUp() override
+    {
+        FSavedParGen = ParGen_File;
+        ParGen_File.clear();
+        Set_Default_Texts();
+        FScanDecode.Create();
+        FInsertKeyWireless.Create();
+        FModbusStartAdd_SD.Create();
+        form = FScanDecode;
+        engine = &form->Engine();
+        engine->Local_Address = QStringLiteral("127.0.0.1");
+        clock.OnSleep = [this](int) { Wait_Settled(converter, *engine); };
+        form->XML_Code_Dev = 6;
+        form->Form_Type = 1;
+        form->FileName_MBus = folder.FilePath(QStringLiteral("M_Bus.xml"));
+        form->FormShow(nullptr);
+        form->CB_ScanMethod->SetItemIndex(1);
+        form->Move_Object_Type_Form();
+        form->E_IP1->SetText(QStringLiteral("127"));
+        form->E_IP2->SetText(QStringLiteral("0"));
+        form->E_IP3->SetText(QStringLiteral("0"));
+        form->E_IP4->SetText(QStringLiteral("2"));
+        form->E_Port->SetText(QString::number(converter.Port()));
+        form->BtnClick(form->Btn_StartScan);
+        EXPECT_EQ(form->Style(), 4);
+        settle([&] { return engine->Step_Scan() == 134; });
+        ASSERT_EQ(engine->Step_Scan(), 134);
+    }
+
+    // The window and its threads go before the converter and the fakes.
+    void TearDown() override
+    {
+        Application->Reset();
+        ParGen_File = FSavedParGen;
+    }
+
+    // Delivers the threads' notices until done() (real time, bounded).
+    template <class F>
+    void settle(F done)
+    {
         for (int i = 0; i < 20000 && !done(); ++i) {
             QCoreApplication::processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         QCoreApplication::processEvents();
-    };
-    form->BtnClick(form->Btn_StartScan);
-    EXPECT_EQ(form->Style(), 4);
-    settle([&] { return engine->Step_Scan() == 134; });
-    ASSERT_EQ(engine->Step_Scan(), 134);
+    }
 
+    // The key of kDialogVector2's meter (row 2) through the key dialog.
+    void Enter_Key_Of_Row_2()
+    {
+        modal.Scripts.push_back([](QWidget *) {
+            FInsertKeyWireless->E_Key->SetText(QStringLiteral("000102030405060708090A0B0C0D0E0F"));
+            FInsertKeyWireless->Btn_OKClick(nullptr);
+        });
+        form->LSG_WirelessDblClickCell(2, 3);
+        settle([&] { return engine->Step_Scan() == 134 && converter.Count("ATO\r") == 2; });
+    }
+
+    FormatSettingsGuard FFormat;
+    TScopedClock clock;
+    TScopedTimers timers;
+    TScopedMessageBoxes boxes;
+    TScopedModalRunner modal;
+    TTempProgramFolder folder;
+    TFakeConverter converter;
+    TFScanDecode *form = nullptr;
+    TMBusScanDecode *engine = nullptr;
+    QString FSavedParGen;
+};
+
+TEST_F(ScanDialogWireless, MetersHeardFillTheTableAndAKeyMakesOneReadable)
+{
     converter.Inject(HexBytes(kDialogVector1));
     converter.Inject(HexBytes(kDialogVector2));
     settle([&] { return form->LSG_Wireless->Cells(0, 2) == "2"; });
@@ -527,13 +554,8 @@ TEST(ScanDialogWireless, MetersHeardFillTheTableAndAKeyMakesOneReadable)
     TScan_Tree &tree = *form->VST_Wireless;
     ASSERT_EQ(tree.Root_Count(), 1u);
     EXPECT_TRUE(tree.Caption(tree.First_Root()).endsWith("CRIPTED!!"));
-    modal.Scripts.push_back([](QWidget *) {
-        FInsertKeyWireless->E_Key->SetText(QStringLiteral("000102030405060708090A0B0C0D0E0F"));
-        FInsertKeyWireless->Btn_OKClick(nullptr);
-    });
-    form->LSG_WirelessDblClickCell(2, 3);
+    Enter_Key_Of_Row_2();
     EXPECT_TRUE(boxes.Calls.empty());
-    settle([&] { return engine->Step_Scan() == 134 && converter.Count("ATO\r") == 2; });
     converter.Inject(HexBytes(kDialogVector2));
     settle([&] { return grid->Colors(3, 2) == TColor(168 << 16 | 255 << 8 | 168); });
     EXPECT_EQ(grid->Colors(3, 2), TColor(168 << 16 | 255 << 8 | 168));
@@ -560,6 +582,50 @@ TEST(ScanDialogWireless, MetersHeardFillTheTableAndAKeyMakesOneReadable)
     EXPECT_TRUE(text.contains(QStringLiteral("wMBus_Key_16=\"15\"")));
     EXPECT_TRUE(text.contains(QStringLiteral("<Variabile Enable=\"0\" Position=\"3\"")));
     EXPECT_TRUE(text.contains(QStringLiteral("<Variabile Enable=\"1\" Position=\"4\"")));
+}
+
+// Without the cipher library a telegram with the right key stays "CRIPTED!!",
+// and one message, naming the library, says why (not one per telegram).
+TEST_F(ScanDialogWireless, WithoutTheCipherLibraryAKeyedMeterStaysEncryptedAndOneMessageSaysWhy)
+{
+    const char *missing = "libloomwright-absent-crypto.so.3";
+    Use_Aes_Library(missing);
+    struct TRestore
+    {
+        ~TRestore() { Use_Aes_Library(LibCrypto_SoName); }
+    } restore;
+    converter.Inject(HexBytes(kDialogVector1));
+    converter.Inject(HexBytes(kDialogVector2));
+    settle([&] { return form->LSG_Wireless->Cells(0, 2) == "2"; });
+    TLoomStringGrid *grid = form->LSG_Wireless;
+    ASSERT_EQ(grid->RowCount(), 3);
+    EXPECT_TRUE(boxes.Calls.empty()) << "no key yet: nothing to decrypt";
+
+    grid->SetRow(2);
+    Enter_Key_Of_Row_2();
+    for (int telegram = 0; telegram < 3; ++telegram) {
+        const int heard = engine->Received_Count();
+        converter.Inject(HexBytes(kDialogVector2));
+        settle([&] { return engine->Received_Count() > heard && !boxes.Calls.empty(); });
+    }
+    ASSERT_EQ(boxes.Calls.size(), 1u);
+    EXPECT_EQ(boxes.Calls[0].Icon, TMsgIcon::Error);
+    EXPECT_TRUE(boxes.Calls[0].Text.startsWith(QStringLiteral("Cannot decrypt the telegrams: Cannot load the library ")
+                                               + QLatin1String(missing) + QStringLiteral(": ")))
+        << boxes.Calls[0].Text.toStdString();
+    // The meter is shown as the telegram stands: encrypted.
+    EXPECT_EQ(grid->Colors(3, 2), TColor(185 << 16 | 187 << 8 | 255));
+    form->LSG_WirelessClickCell(2, 3);
+    TScan_Tree &tree = *form->VST_Wireless;
+    ASSERT_EQ(tree.Root_Count(), 1u);
+    EXPECT_TRUE(tree.Caption(tree.First_Root()).endsWith("CRIPTED!!")) << tree.Caption(tree.First_Root()).toStdString();
+
+    // With the library back the same telegram reads.
+    Use_Aes_Library(LibCrypto_SoName);
+    converter.Inject(HexBytes(kDialogVector2));
+    settle([&] { return grid->Colors(3, 2) == TColor(168 << 16 | 255 << 8 | 168); });
+    EXPECT_EQ(grid->Colors(3, 2), TColor(168 << 16 | 255 << 8 | 168));
+    EXPECT_EQ(boxes.Calls.size(), 1u);
 }
 
 // ---- the small dialogs ------------------------------------------------------------------

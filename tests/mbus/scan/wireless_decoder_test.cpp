@@ -2,6 +2,7 @@
 #include "mbus/scan/aes_crypto.h"
 #include "mbus/scan/wireless_decoder.h"
 #include "platform/rtl/formatsettings.h"
+#include "platform/rtl/library_sonames.h"
 #include "scan_test_util.h"
 
 #include <gtest/gtest.h>
@@ -507,6 +508,45 @@ TEST_F(WirelessDecode, CutTelegramsStayInsideTheirBytes)
     const TWirelessDecode r = Decode_Wireless_Frame(TRadioModule::rmTelit, big.data(), int(big.size()), List, Decoder);
     EXPECT_EQ(r.Outcome, TTelegramOutcome::DecryptionFailed);
     EXPECT_TRUE(List[0]->Cripted);
+}
+
+// Without the cipher library a telegram with the right key is shown as
+// without a key, and the outcome says why (naming the library); a wrong key
+// says nothing of the library.
+TEST_F(WirelessDecode, WithoutTheCipherLibraryAKeyedTelegramStaysEncryptedAndSaysWhy)
+{
+    const char *missing = "libloomwright-absent-crypto.so.3";
+    struct TRestore
+    {
+        ~TRestore() { Use_Aes_Library(LibCrypto_SoName); }
+    } restore;
+    for (const char *telegram : {kWirelessVector2, kWirelessVector3}) {
+        SCOPED_TRACE(telegram);
+        List.clear();
+        Use_Aes_Library(LibCrypto_SoName);
+        Feed(telegram);
+        List[0]->Key = Key_K();
+        List[0]->Enable_Key = true;
+        Use_Aes_Library(missing);
+        EXPECT_TRUE(Aes_Library_Error().startsWith(QStringLiteral("Cannot load the library %1: ").arg(missing)))
+            << Aes_Library_Error().toStdString();
+        TWirelessDecode r = Feed(telegram);
+        EXPECT_EQ(r.Outcome, TTelegramOutcome::DecryptionFailed);
+        EXPECT_EQ(r.Missing_Library, Aes_Library_Error());
+        EXPECT_TRUE(List[0]->Cripted);
+        EXPECT_TRUE(List[0]->List_Var.empty());
+
+        Use_Aes_Library(LibCrypto_SoName);
+        EXPECT_TRUE(Aes_Library_Error().isEmpty());
+        r = Feed(telegram);
+        EXPECT_EQ(r.Outcome, TTelegramOutcome::Decoded);
+        EXPECT_TRUE(r.Missing_Library.isEmpty());
+        Expect_Vector2_Variables(*List[0]);
+        List[0]->Key.fill(0xFF);
+        r = Feed(telegram);
+        EXPECT_EQ(r.Outcome, TTelegramOutcome::DecryptionFailed);
+        EXPECT_TRUE(r.Missing_Library.isEmpty()) << "a wrong key is no missing library";
+    }
 }
 
 TEST(AesCrypto, CmacMatchesRfc4493)

@@ -35,10 +35,46 @@ TEST_F(VersionCheckTest, SendsExactlyTheVersionQueryToTheServerAndReadsANewerVer
     EXPECT_TRUE(Check_Version());
     EXPECT_EQ(server.WaitForRequest(0),
               "GET /home/download/GetversionSW.asp?nomesw=PX52214 HTTP/1.0\r\n"
+              "Host: 127.0.0.1:" + QByteArray::number(server.Port()) + "\r\n"
               "Accept: " + kAccept + "\r\n"
               "User-Agent: " + kUserAgent + "\r\n"
               "\r\n");
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// The Host header names the server as the request reached it: with its port
+// (not 80 here) and, for an IPv6 address, in brackets.
+TEST_F(VersionCheckTest, OverIpv6LoopbackTheHostHeaderBracketsTheAddress)
+{
+    TServiceGuard<IHttpClient> real(&SetHttpClient, nullptr);
+    TLoopbackTcpServer server(Http_Reply("VER. 1.806"), false, TLoopbackTcpServer::TFamily::IPv6);
+    if (!server.Listening())
+        GTEST_SKIP() << "no IPv6 loopback on this machine";
+    Set_Maker_Web_Server(QStringLiteral("::1"), server.Port());
+    EXPECT_TRUE(Check_Version());
+    const QByteArray request = server.WaitForRequest(0);
+    EXPECT_TRUE(request.startsWith("GET /home/download/GetversionSW.asp?nomesw=PX52214 HTTP/1.0\r\n"
+                                   "Host: [::1]:" + QByteArray::number(server.Port()) + "\r\nAccept: "))
+        << request.toStdString();
+    EXPECT_EQ(Download_Page_Url(),
+              QStringLiteral("http://[::1]:%1/Home/download/download.asp#GT52214").arg(server.Port()));
+}
+
+TEST(HttpAuthority, PortOnlyWhenNot80AndIpv6InBrackets)
+{
+    const struct
+    {
+        const char *Host;
+        quint16 Port;
+        const char *Authority;
+    } cases[] = {
+        {"www.brenlo.com", 80, "www.brenlo.com"},   {"www.brenlo.com", 8080, "www.brenlo.com:8080"},
+        {"127.0.0.1", 80, "127.0.0.1"},             {"127.0.0.1", 10080, "127.0.0.1:10080"},
+        {"::1", 80, "[::1]"},                       {"::1", 8080, "[::1]:8080"},
+        {"fe80::1:2", 443, "[fe80::1:2]:443"},      {"[::1]", 8080, "[::1]:8080"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HttpAuthority(QString::fromLatin1(c.Host), c.Port), QByteArray(c.Authority)) << c.Host << " " << c.Port;
 }
 
 TEST_F(VersionCheckTest, OverLoopbackNoVersionAnnouncedForNoneRefusedOrSilentServer)
@@ -85,7 +121,8 @@ TEST_F(VersionCheckTest, AsksTheMakersServerWithTheTenSecondTimeOutByDefault)
     EXPECT_EQ(Http.Calls[0].Host, QString::fromLatin1(kMakerWebHost));
     EXPECT_EQ(Http.Calls[0].Port, kMakerWebPort);
     EXPECT_EQ(Http.Calls[0].TimeoutMs, 10000);
-    EXPECT_EQ(Http.Calls[0].Headers, (THttpHeaders{{"Accept", kAccept}, {"User-Agent", kUserAgent}}));
+    EXPECT_EQ(Http.Calls[0].Headers,
+              (THttpHeaders{{"Host", kMakerWebHost}, {"Accept", kAccept}, {"User-Agent", kUserAgent}}));
 }
 
 // Build version "1.805" (type 0) against what the server answers.

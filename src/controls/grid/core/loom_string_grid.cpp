@@ -12,6 +12,7 @@
 #include "controls/grid/windows/footer_panel.h"
 #include "controls/grid/core/grid_text.h"
 #include "controls/grid/core/undo_redo.h"
+#include "controls/grid/paint/rich_cell_cache.h"
 #include "controls/style/theme_notifier.h"
 
 #include "platform/gfx/canvas.h"

@@ -46,6 +46,41 @@ inline bool AnyWideOr(const char16_t *text, std::ptrdiff_t n, char16_t a, char16
     return any;
 }
 
+// In one pass: whether text[0, n) holds a character from 0x80 on or one of
+// a, b (Wide), and whether it holds one of c .. f (Listed).
+struct TTwoSets
+{
+    bool Wide = false, Listed = false;
+};
+inline TTwoSets AnyWideOrTwoSets(const char16_t *text, std::ptrdiff_t n, char16_t a, char16_t b, char16_t c,
+                                 char16_t d, char16_t e, char16_t f)
+{
+    std::ptrdiff_t i = 0;
+    TTwoSets r;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi16(short(a)), vb = _mm_set1_epi16(short(b)), vc = _mm_set1_epi16(short(c)),
+                  vd = _mm_set1_epi16(short(d)), ve = _mm_set1_epi16(short(e)), vf = _mm_set1_epi16(short(f));
+    const __m128i high = _mm_set1_epi16(short(0xFF80)), zero = _mm_setzero_si128();
+    __m128i first = zero, second = zero, wide = zero;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+        first = _mm_or_si128(first, _mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)));
+        second = _mm_or_si128(second, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, vc), _mm_cmpeq_epi16(v, vd)),
+                                                   _mm_or_si128(_mm_cmpeq_epi16(v, ve), _mm_cmpeq_epi16(v, vf))));
+        wide = _mm_or_si128(wide, _mm_and_si128(v, high));
+    }
+    first = _mm_or_si128(first, _mm_xor_si128(_mm_cmpeq_epi16(wide, zero), _mm_set1_epi16(-1)));
+    r.Wide = _mm_movemask_epi8(first) != 0;
+    r.Listed = _mm_movemask_epi8(second) != 0;
+#endif
+    for (; i < n; ++i) {
+        const char16_t u = text[i];
+        r.Wide |= (u >= 0x80) | (u == a) | (u == b);
+        r.Listed |= (u == c) | (u == d) | (u == e) | (u == f);
+    }
+    return r;
+}
+
 // Where the first of a, b, c stands in text[from, n), or n.
 inline std::ptrdiff_t FindFirstOf(const char16_t *text, std::ptrdiff_t from, std::ptrdiff_t n, char16_t a,
                                   char16_t b, char16_t c)

@@ -259,12 +259,14 @@ void TLoomStringGrid::WriteCSV(const QString &FileName, bool Unicode, bool Appen
         }
         if (empty)
             return false;
-        const bool special = gridscan::AnyWideOr(chars + begin, end - begin, u'"', u'\r', u'\n', delimiter, u'<');
-        if (special && gridscan::AnyWideOr(chars + begin, end - begin, u'<', u'<', u'<', u'<', u'<'))
+        // One look at the row: a text that is not ASCII, may hold markup
+        // ("<") or rich text ("{", saved plain or on one line, never as
+        // stored) goes cell by cell; one that needs quoting is quoted here.
+        const gridscan::TTwoSets look =
+            gridscan::AnyWideOrTwoSets(chars + begin, end - begin, u'<', u'{', u'"', u'\r', u'\n', delimiter);
+        if (look.Wide)
             return false;
-        // Rich text is saved plain or on one line, never as stored.
-        if (gridscan::AnyWideOr(chars + begin, end - begin, u'{', u'{', u'{', u'{', u'{'))
-            return false;
+        const bool special = look.Listed;
         if (!special) {
             char *const to = file.Room(qsizetype(end - begin) + (storeLast - storeFirst) + 2);
             if (!to)
@@ -315,6 +317,10 @@ void TLoomStringGrid::WriteCSV(const QString &FileName, bool Unicode, bool Appen
     int last = -1;
     for (int r = SaveStartRow(); r <= lastRow; ++r) {
         ExportNotification(esExportNextRow, r);
+        // Each row's texts lie in a block of their own: the blocks of the
+        // rows ahead are asked for while this one is written.
+        StorePrefetchRowHead(r + 16);
+        StorePrefetchRowWhole(r + 8);
         if (wholeRows && putWholeRow(StoredRow(r))) {
             if (OnFileProgress)
                 FileProgress(last, NearestInt(100.0 * r / std::max(1, RowCount() - 1)));

@@ -17,6 +17,8 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -136,7 +138,10 @@ char16_t SymbolOf(const QByteArray &w)
 class TReader
 {
 public:
-    TReader(const QByteArray &bytes, QTextDocument &doc) : FIn(bytes), FCursor(&doc) {}
+    TReader(const QByteArray &bytes, QTextDocument &doc, const TReadLimits &limits)
+        : FIn(bytes), FCursor(&doc), FLimits(limits)
+    {
+    }
 
     bool Read()
     {
@@ -144,6 +149,8 @@ public:
         qsizetype i = 0;
         bool seenGroup = false;
         while (i < FIn.size()) {
+            if (FPieces > FLimits.Pieces)
+                return false;
             const char ch = FIn[i];
             if (ch == '{') {
                 FIgnorable = false;
@@ -172,7 +179,7 @@ public:
                     CloseTable();
                     while (i < FIn.size() && (FIn[i] == '\r' || FIn[i] == '\n' || FIn[i] == ' ' || FIn[i] == '\0'))
                         ++i;
-                    return i == FIn.size();
+                    return i == FIn.size() && FPieces <= FLimits.Pieces;
                 }
             } else if (ch == '\\') {
                 i = ControlWord(i + 1);
@@ -189,7 +196,7 @@ public:
                 ++i;
             }
         }
-        return seenGroup && FStack.size() == 1;
+        return seenGroup && FStack.size() == 1 && FPieces <= FLimits.Pieces;
     }
 
 private:
@@ -345,6 +352,7 @@ private:
             Flush();
             TableContext();
             ApplyParagraph();
+            ++FPieces;
             FCursor.insertBlock();
         } else if (w == "trowd") {
             Flush();
@@ -385,6 +393,7 @@ private:
             Flush();
             FPendingCells = 0;
             ApplyParagraph();
+            ++FPieces;
             FCursor.insertBlock();
         } else if (w == "pard") {
             Flush();
@@ -532,6 +541,7 @@ private:
                 FCursor.deletePreviousChar();
             }
             FTableCellx = FCellx;
+            ++FPieces;
             FTable = FCursor.insertTable(1, 1);
             FRow = 0;
             FColumn = std::min(FColumn, MaxTableColumns - 1);
@@ -543,6 +553,7 @@ private:
                 FFlatTables = true;
                 return;
             }
+            FPieces += FTable->columns();
             FTable->appendRows(1);
             ++FRow;
             FRowOpen = true;
@@ -554,8 +565,10 @@ private:
                 FFlatTables = true;
                 return;
             }
-            if (want > FTable->columns())
+            if (want > FTable->columns()) {
+                FPieces += (want - FTable->columns()) * FTable->rows();
                 FTable->appendColumns(want - FTable->columns());
+            }
         }
         const int column = std::min(FColumn, FTable->columns() - 1);
         if (FColumn > column)
@@ -641,11 +654,22 @@ private:
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, FPicture.Kind == "png" ? "png" : "jpeg");
         const QSize size = reader.size();
-        if (!size.isValid() || size.width() > MaxPictureSide || size.height() > MaxPictureSide
-            || FPicturePixels + qint64(size.width()) * size.height() > MaxPicturePixels)
+        if (!size.isValid() || size.width() > MaxPictureSide || size.height() > MaxPictureSide)
             return;
+        const double w = FPicture.WidthGoal > 0 ? FPicture.WidthGoal / double(TwipsPerPixel) : size.width();
+        const double h = FPicture.HeightGoal > 0 ? FPicture.HeightGoal / double(TwipsPerPixel) : size.height();
+        const double shownWidth = std::clamp(w * FPicture.ScaleX / 100.0, 1.0, double(MaxPictureSide));
+        const double shownHeight = std::clamp(h * FPicture.ScaleY / 100.0, 1.0, double(MaxPictureSide));
+        // The budget counts the pixels decoded, whatever size is kept.
+        if (FPicturePixels + qint64(size.width()) * size.height() > FLimits.PicturePixels)
+            return;
+        QSize decoded = size;
+        if (FLimits.ShownSizePictures)
+            decoded = size.boundedTo(QSize(int(std::ceil(shownWidth)), int(std::ceil(shownHeight))));
+        if (decoded != size)
+            reader.setScaledSize(decoded);
         const QImage image = reader.read();
-        if (image.isNull() || image.size() != size)
+        if (image.isNull() || image.size() != decoded)
             return;
         if (FStack.size() >= 2 && FStack[FStack.size() - 2].Dest != TGroupState::Text)
             return;
@@ -653,13 +677,12 @@ private:
         QTextDocument *doc = FCursor.document();
         FPicturePixels += qint64(size.width()) * size.height();
         const QString name = QStringLiteral("rtfpict:%1").arg(++FPictureCount);
+        ++FPieces;
         doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
         QTextImageFormat f;
         f.setName(name);
-        const double w = FPicture.WidthGoal > 0 ? FPicture.WidthGoal / double(TwipsPerPixel) : image.width();
-        const double h = FPicture.HeightGoal > 0 ? FPicture.HeightGoal / double(TwipsPerPixel) : image.height();
-        f.setWidth(std::clamp(w * FPicture.ScaleX / 100.0, 1.0, double(MaxPictureSide)));
-        f.setHeight(std::clamp(h * FPicture.ScaleY / 100.0, 1.0, double(MaxPictureSide)));
+        f.setWidth(shownWidth);
+        f.setHeight(shownHeight);
         f.setProperty(PictureDataProperty, data);
         f.setProperty(PictureKindProperty, QString::fromLatin1(FPicture.Kind));
         FCursor.insertImage(f);
@@ -686,6 +709,7 @@ private:
             // Twips over the font's height in twips, as a share of the line.
             f.setBaselineOffset(100.0 * s.OffsetTwips / (s.HalfPoints * 10.0));
         }
+        ++FPieces;
         FCursor.insertText(FRun, f);
         FRun.clear();
     }
@@ -719,6 +743,8 @@ private:
 
     const QByteArray &FIn;
     QTextCursor FCursor;
+    const TReadLimits &FLimits;
+    int FPieces = 0; // what the document got so far (see TReadLimits)
     std::vector<TGroupState> FStack;
     std::vector<QColor> FColors;
     std::map<int, QString> FFonts;
@@ -780,17 +806,27 @@ void AppendEscaped(QByteArray &out, const QString &text)
 
 } // namespace
 
-bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc)
+bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc, const TReadLimits &Limits)
 {
     Doc.clear();
-    if (Bytes.size() <= MaxBytes && Bytes.startsWith("{\\")) {
-        TReader reader(Bytes, Doc);
-        if (reader.Read())
-            return true;
-        Doc.clear();
+    // The document is built as one edit without undo steps: otherwise its
+    // layout and its undo stack follow every run of text, and a cell of many
+    // short runs costs time in the square of their number.
+    const bool undo = Doc.isUndoRedoEnabled();
+    Doc.setUndoRedoEnabled(false);
+    bool read = false;
+    if (Bytes.size() <= std::min(Limits.Bytes, MaxBytes) && Bytes.startsWith("{\\")) {
+        QTextCursor edit(&Doc);
+        edit.beginEditBlock();
+        read = TReader(Bytes, Doc, Limits).Read();
+        edit.endEditBlock();
+        if (!read)
+            Doc.clear();
     }
-    Doc.setPlainText(DecodeAnsi(Bytes.left(MaxPlainChars)));
-    return false;
+    if (!read)
+        Doc.setPlainText(DecodeAnsi(Bytes.left(MaxPlainChars)));
+    Doc.setUndoRedoEnabled(undo);
+    return read;
 }
 
 namespace {

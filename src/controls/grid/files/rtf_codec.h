@@ -54,10 +54,29 @@ inline constexpr int TwipsPerPixel = 15;
 // Indents beyond this (about 3.5 m) are cut to it.
 inline constexpr int MaxIndentTwips = 1 << 17;
 
+// What one read may cost. The cost of laying a document out grows with its
+// pieces (runs of text in one format, paragraphs, table cells, pictures), in
+// a long paragraph faster than with their number, so a reader that must stay
+// cheap (a cell's paint) sets fewer than the document form allows. A read
+// that would pass a limit stops there and gives plain text, as for bytes
+// that are no RTF.
+struct TReadLimits
+{
+    qsizetype Bytes = MaxBytes;
+    int Pieces = 1 << 30;
+    // The pixels of all pictures decoded, together (at most MaxPicturePixels);
+    // a picture past it is left out.
+    qint64 PicturePixels = MaxPicturePixels;
+    // Pictures kept at the size they are shown at, where that is smaller
+    // than their own (a document that is only drawn); their bytes are kept
+    // as read all the same.
+    bool ShownSizePictures = false;
+};
+
 // True when Bytes was read as RTF into Doc. Otherwise Doc holds Bytes as
 // plain text (Windows-1252, at most MaxPlainChars characters) and the result
 // is false.
-bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc);
+bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc, const TReadLimits &Limits = TReadLimits());
 // Doc as an RTF document of 7-bit ASCII.
 QByteArray WriteRtf(const QTextDocument &Doc);
 
