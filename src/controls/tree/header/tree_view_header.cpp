@@ -775,12 +775,20 @@ void TNodeTreeView::TreeExportStyle(TTreeExportStyle &style)
     style.ButtonFace = ExportRgbOf(clBtnFace);
     style.RightToLeft = FBiDiMode != bdLeftToRight;
     style.Columns.clear();
+    style.AllColumns.clear();
     style.MainColumn = MainColumn();
     style.HeaderVisible = FHeader->Options().Contains(hoVisible);
     style.HeaderHeight = FHeader->Height();
+    TNodeTreeColumns &columns = *FHeader->Columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        TTreeExportColumn column;
+        column.Index = i;
+        column.Text = columns.Items(i)->GetText();
+        style.AllColumns.push_back(column);
+    }
     if (!UseColumns())
         return;
-    for (TNodeTreeColumn *c : FHeader->Columns()->GetVisibleColumns()) {
+    for (TNodeTreeColumn *c : columns.GetVisibleColumns()) {
         TTreeExportColumn column;
         column.Index = c->Index();
         column.Text = c->GetText();
