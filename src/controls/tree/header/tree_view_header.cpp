@@ -397,6 +397,8 @@ int TNodeTreeView::MeasureMaxColumnWidth(TColumnIndex column, bool useSmartColum
         if (t.FStateImages && t.NodeHasImage(run, ikState, column))
             width += t.FStateImages->Width() + 2;
         width += NodeContentWidth(run, column) + NodeExtraWidth(run, column);
+        // The room the program keeps on both sides of the content.
+        width += CellContentMargin(run, column, ccmtAllSides).X;
         result = std::max(result, width);
         run = t.GetNextVisible(run, true);
     }
