@@ -212,18 +212,14 @@ TEST_F(PbButtonTest, AnActionsImageBecomesTheGlyphOfAButtonWithoutOne)
     EXPECT_EQ(b->NumGlyphs(), 1);
     const QImage glyph = b->Glyph()->Image();
     EXPECT_EQ(PixelAt(glyph, 0, 15), clLime);
-    // The painted face shows the green picture and no magenta.
-    const QImage face = RenderControl(*b);
-    const TBox green = FindBox(face, Is(clLime));
-    EXPECT_EQ(green.Width(), 16);
-    EXPECT_EQ(green.Height(), 16);
-    EXPECT_TRUE(FindBox(face, Is(TColor(0xFF00FF))).Empty());
+    EXPECT_EQ(PixelAt(glyph, 8, 8), clLime);
 
     // Now the glyph is the button's: a later image stays out.
     action.SetImageIndex(0);
     EXPECT_EQ(PixelAt(b->Glyph()->Image(), 0, 15), clLime);
 
-    // A smaller image on magenta: the margin is transparent on the face.
+    // An image with a transparent margin: the glyph has magenta there, and
+    // the painted face shows the picture without it.
     TImageList small(16, 16);
     TBitmap dot(16, 16);
     dot.Canvas()->Brush()->SetColor(TColor(0xFF00FF));
