@@ -904,6 +904,8 @@ public:
     virtual void ToggleRadioButton(int ACol, int ARow, bool FromClick);
     virtual QString GetFormattedCell(int ACol, int ARow);
     virtual QString GetFloatFormat(int ACol);
+    // The cell's float in a format; Text when the cell holds no readable float.
+    QString FormattedFloat(const QString &Fmt, int ACol, int ARow, const QString &Text);
     virtual TCellType GetCellType(int ACol, int ARow);
     virtual TCellGraphic *GetCellGraphic(int ACol, int ARow);
     virtual TPoint GetCellGraphicSize(int ACol, int ARow);
