@@ -1,6 +1,7 @@
 #include "controls/button/pbbutton.h"
 
 #include "platform/services/clock_service.h"
+#include "platform/ui/action.h"
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menus.h"
@@ -135,6 +136,34 @@ void TPbButton::SetEnabled(bool value)
     TCustomControl::SetEnabled(value);
     FEnabled = value;
     bDown = false;
+    Repaint();
+}
+
+// ---- action ----------------------------------------------------------------------------
+
+void TPbButton::ActionChange(TObject *sender, bool checkDefaults)
+{
+    TCustomControl::ActionChange(sender, checkDefaults);
+    // Only a button without a glyph of its own takes the action's picture.
+    auto *action = dynamic_cast<TAction *>(sender);
+    if (!action || !FGlyph->Empty())
+        return;
+    const TActionList *list = action->ActionList();
+    const TImageList *images = list ? list->Images() : nullptr;
+    if (images && action->ImageIndex() >= 0 && action->ImageIndex() < images->Count())
+        CopyActionImage(*images, action->ImageIndex());
+}
+
+void TPbButton::CopyActionImage(const TImageList &images, int index)
+{
+    // Magenta behind the image: the face painter takes the glyph's
+    // bottom-left colour as transparent.
+    FGlyph->SetSize(images.Width(), images.Height());
+    TCanvas *canvas = FGlyph->Canvas();
+    canvas->Brush()->SetColor(TColor(0xFF00FF));
+    canvas->FillRect(TRect(0, 0, images.Width(), images.Height()));
+    images.Draw(*canvas, 0, 0, index, true);
+    FNumGlyphs = 1;
     Repaint();
 }
 

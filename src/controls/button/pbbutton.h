@@ -16,6 +16,9 @@
 //
 // A mouse press clicks only when it is released over the button: dragging off
 // the button before releasing cancels the press.
+//
+// Given an action (SetAction) of an action list with an image list, a button
+// without a glyph takes the action's image as its one glyph.
 
 #include "controls/button/pbbuttons.h"
 
@@ -99,8 +102,10 @@ protected:
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void Dispatch(TMessage &message) override;
     void EraseBackground(TCanvas &canvas) override;
+    void ActionChange(TObject *sender, bool checkDefaults) override;
 
 private:
+    void CopyActionImage(const TImageList &images, int index);
     void FireClick();
     void FadeStep();
     void StartFade();

@@ -64,14 +64,18 @@ double NumericPart(const QString &text)
     return ok ? v : 0.0;
 }
 
+// A cell text as date and time; false for an empty text or one that is no date.
+bool CellTextDate(const QString &text, TDateTime &v)
+{
+    return !text.trimmed().isEmpty() && (TryStrToDate(text, v) || gridtext::ParseLocaleDateTime(text, v));
+}
+
 // A cell text as date and time; a text that is no date gives the current
 // date and time, as the pickers open on then.
 TDateTime DateOrNow(const QString &text)
 {
     TDateTime v = 0;
-    if (!text.trimmed().isEmpty() && (TryStrToDate(text, v) || gridtext::ParseLocaleDateTime(text, v)))
-        return v;
-    return Now();
+    return CellTextDate(text, v) ? v : Now();
 }
 
 // A cell text as a time of day (hours and minutes, seconds optional, the
@@ -295,18 +299,18 @@ const TKindRow Kind_Rows[] = {
     {edFloatUnitEditBtn, MakeUnit, LoadUnit, UnitText, nullptr},
     {edDateEdit, MakeDate,
      [](TWinControl *c, const QString &t) {
-         auto *p = As<TLsgDateTimePicker>(c);
+         auto *p = As<TGridDatePicker>(c);
          p->SetKind(dtkDate);
          p->SetDateMode(dmComboBox);
-         p->SetDate(DateOrNow(t));
+         p->SetDate(p->CellDate(t));
      },
      PickerText, nullptr},
     {edDateEditUpDown, MakeDate,
      [](TWinControl *c, const QString &t) {
-         auto *p = As<TLsgDateTimePicker>(c);
+         auto *p = As<TGridDatePicker>(c);
          p->SetKind(dtkDate);
          p->SetDateMode(dmUpDown);
-         p->SetDate(DateOrNow(t));
+         p->SetDate(p->CellDate(t));
      },
      PickerText, nullptr},
     {edTimeEdit, MakeDate,
@@ -439,6 +443,48 @@ std::optional<T> PageStep(WORD Key, T V, T Inc, T Lo, T Hi)
 }
 
 } // namespace
+
+TGridDatePicker::TGridDatePicker(TLoomStringGrid *AGrid) : TGridCellEditor(AGrid)
+{
+    SetCalendarWeekNumbers(FWeekNumbers);
+    SetCalendarShowToday(FShowToday);
+    SetCalendarShowTodayCircle(FShowTodayCircle);
+}
+
+void TGridDatePicker::SetWeekNumbers(bool Value)
+{
+    FWeekNumbers = Value;
+    SetCalendarWeekNumbers(Value);
+}
+
+void TGridDatePicker::SetShowToday(bool Value)
+{
+    FShowToday = Value;
+    SetCalendarShowToday(Value);
+}
+
+void TGridDatePicker::SetShowTodayCircle(bool Value)
+{
+    FShowTodayCircle = Value;
+    SetCalendarShowTodayCircle(Value);
+}
+
+TDateTime TGridDatePicker::CellDate(const QString &Text) const
+{
+    if (FGrid && FGrid->OnCustomStrToDate) {
+        TDateTime d = Now();
+        FGrid->OnCustomStrToDate(FGrid, Text, d);
+        return d;
+    }
+    TDateTime d = 0;
+    if (!CellTextDate(Text, d))
+        return Now();
+    if (MaxDate() != 0 && d > MaxDate())
+        d = MaxDate() - 1;
+    if (MinDate() != 0 && d <= MinDate())
+        d = MinDate() + 1;
+    return d;
+}
 
 bool TGridDatePicker::CalendarOpen() const
 {

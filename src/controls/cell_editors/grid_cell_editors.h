@@ -64,14 +64,32 @@ public:
 class TGridDatePicker : public TGridCellEditor<TLsgDateTimePicker>
 {
 public:
-    using TGridCellEditor::TGridCellEditor;
+    // The calendar starts without week numbers, with today's line and ring.
+    explicit TGridDatePicker(TLoomStringGrid *AGrid);
     // The drop-down calendar is open.
     bool CalendarOpen() const;
+    // The calendar's options, handed to the picker's calendar.
+    bool WeekNumbers() const { return FWeekNumbers; }
+    void SetWeekNumbers(bool Value);
+    bool ShowToday() const { return FShowToday; }
+    void SetShowToday(bool Value);
+    bool ShowTodayCircle() const { return FShowTodayCircle; }
+    void SetShowTodayCircle(bool Value);
+    // The date a cell text opens on: the grid's OnCustomStrToDate when set;
+    // else the text read as a date and kept inside the picker's range (a
+    // date after MaxDate becomes the day before it, one on or before MinDate
+    // the day after it), or now for an empty or unreadable text.
+    TDateTime CellDate(const QString &Text) const;
 
 protected:
     bool LeavesCell(WORD Key) const override { return Key == VK_PRIOR || Key == VK_NEXT; }
     // The calendar dropping down takes the focus: that is no end of the edit.
     void DoExit() override;
+
+private:
+    bool FWeekNumbers = false;
+    bool FShowToday = true;
+    bool FShowTodayCircle = true;
 };
 
 class TGridDateTimePicker : public TGridCellEditor<TLoomDateTimePicker>

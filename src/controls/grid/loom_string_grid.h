@@ -45,6 +45,7 @@
 
 #include "controls/style/loomstyle.h"
 
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/stringlist.h"
 
 #include <algorithm>
@@ -129,6 +130,7 @@ using TFilterSelectEvent = std::function<void(TObject *Sender, int Column, int I
                                               QString &FilterCondition)>;
 using TCellsChangedEvent = std::function<void(TObject *Sender, const TGridRect &R)>;
 using TEllipsClickEvent = std::function<void(TObject *Sender, int ACol, int ARow, QString &S)>;
+using TCustomStrToDateEvent = std::function<void(TObject *Sender, const QString &Value, TDateTime &ADate)>;
 using TCellChangingEvent =
     std::function<void(TObject *Sender, int OldRow, int OldCol, int NewRow, int NewCol, bool &Allow)>;
 using TLoadCellEvent = std::function<void(TObject *Sender, int ACol, int ARow, QString &Value)>;
@@ -468,6 +470,9 @@ public:
     void SetBorderColor(TColor Value);
     TEditorType DefaultEditor() const { return FDefaultEditor; }
     void SetDefaultEditor(TEditorType Value) { FDefaultEditor = Value; }
+    // The longest text the free-text combo lets the user type (0: no limit).
+    int MaxComboLength() const { return FMaxComboLength; }
+    void SetMaxComboLength(int Value) { FMaxComboLength = std::max(Value, 0); }
     TVAlignment VAlignment() const { return FVAlignment; }
     void SetVAlignment(TVAlignment Value) { FVAlignment = Value; }
     bool ShowNullDates() const { return FShowNullDates; }
@@ -733,6 +738,9 @@ public:
     TGridNotifyEvent OnFilterDone;
     TCellsChangedEvent OnCellsChanged;
     TEllipsClickEvent OnEllipsClick;
+    // The cell text as a date for the date picker, instead of the picker's
+    // own reading of it.
+    TCustomStrToDateEvent OnCustomStrToDate;
     TCellChangingEvent OnCellChanging;
     TLoadCellEvent OnLoadCell;
     TUnitChangedEvent OnUnitChanged;
@@ -906,6 +914,8 @@ public:
     virtual void ToggleRadioButton(int ACol, int ARow, bool FromClick);
     virtual QString GetFormattedCell(int ACol, int ARow);
     virtual QString GetFloatFormat(int ACol);
+    // The cell's float in a format; Text when the cell holds no readable float.
+    QString FormattedFloat(const QString &Fmt, int ACol, int ARow, const QString &Text);
     virtual TCellType GetCellType(int ACol, int ARow);
     virtual TCellGraphic *GetCellGraphic(int ACol, int ARow);
     virtual TPoint GetCellGraphicSize(int ACol, int ARow);
@@ -1309,6 +1319,7 @@ private:
     int FScrollWidth = 0;
     bool FIsFlat = false;
     TEditorType FDefaultEditor = edNormal;
+    int FMaxComboLength = 0;
     TVAlignment FVAlignment = vtaTop;
     TInvalidEntryIcon FInvalidEntryIcon = ieWarning;
     TOfficeTheme FOldOfficeTheme = otUnknown;

@@ -167,6 +167,8 @@ public:
     virtual void TreeExportStyle(TTreeExportStyle &style) {}
     // The colour of the node texts: the window font's.
     virtual TColor TreeFontColor() const { return clWindowText; }
+    // The window's own colour (its Color).
+    virtual TColor TreeColor() const { return clWindow; }
     // Whether the window reads right to left (its columns and rows mirrored).
     virtual bool TreeRightToLeft() const { return false; }
 };

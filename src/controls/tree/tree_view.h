@@ -222,6 +222,11 @@ using TTreeGetHintSizeEvent =
 using TTreeColumnClickEvent = std::function<void(TNodeTreeView *Sender, TColumnIndex Column, TShiftState Shift)>;
 using TTreeGetHintKindEvent =
     std::function<void(TNodeTreeView *Sender, PTreeNode Node, TColumnIndex Column, TTreeHintKind &Kind)>;
+using TTreeGetHelpContextEvent =
+    std::function<void(TNodeTreeView *Sender, PTreeNode Node, TColumnIndex Column, int &HelpContext)>;
+using TTreeGetPopupMenuEvent =
+    std::function<void(TNodeTreeView *Sender, PTreeNode Node, TColumnIndex Column, const TPoint &P,
+                       bool &AskParent, TPopupMenu *&PopupMenu)>;
 
 class TNodeTreeView : public TCustomControl, public TNodeTreeWindow
 {
@@ -247,13 +252,17 @@ public:
     void TreeNodeExpanded(PTreeNode node) override;
     void TreeExportStyle(TTreeExportStyle &style) override;
     TColor TreeFontColor() const override;
+    TColor TreeColor() const override { return Color(); }
 
     // The widget of the client area (the scroll area's viewport).
     QWidget *ClientWidget() const override;
 
     // ---- geometry (tree_geometry.cpp)
     TRect ClientRect() const override;
-    TRect GetDisplayRect(PTreeNode node, TColumnIndex column, bool textOnly, bool unclipped = false);
+    // With applyCellContentMargin the text rectangle is narrowed by the cell's
+    // content margin (OnBeforeCellPaint in margin mode).
+    TRect GetDisplayRect(PTreeNode node, TColumnIndex column, bool textOnly, bool unclipped = false,
+                         bool applyCellContentMargin = false);
     void GetHitTestInfoAt(int x, int y, bool relative, THitInfo &hitInfo);
     TRect GetTreeRect() const;
     TRect InvalidateNode(PTreeNode node);
@@ -466,6 +475,19 @@ public:
     TTreeDrawHintEvent OnDrawHint;
     TTreeGetHintSizeEvent OnGetHintSize;
     TTreeGetHintKindEvent OnGetHintKind;
+    // F1: asked for the focused node, then its parents, until one gives a
+    // context; else the tree's and its parents' HelpContext.
+    TTreeGetHelpContextEvent OnGetHelpContext;
+    // The context menu of a node (AskParent: ask the parent node next) or,
+    // for no node, of the tree.
+    TTreeGetPopupMenuEvent OnGetPopupMenu;
+
+    // ---- context menu (tree_keys.cpp)
+    // The menu OnGetPopupMenu gives for a node, walking up its parents while
+    // asked to; nil without a handler or an answer.
+    TPopupMenu *DoGetPopupMenu(PTreeNode node, TColumnIndex column, const TPoint &p);
+    // Shows that menu at client point p (right-button release, context-menu key).
+    void ShowPopupMenu(PTreeNode node, TColumnIndex column, const TPoint &p);
 
     // ---- header and columns (tree_view_header.cpp)
     // The header above the client area; shown with hoVisible. Its columns

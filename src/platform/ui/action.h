@@ -1,8 +1,10 @@
 #pragma once
 
-// Actions: a caption, a checked state and a group index that controls
-// follow through a link of their own kind. A change of the action reaches
-// every linked control whose value is linked at that moment.
+// Actions: a caption, a checked state, a group index and an image that
+// controls follow through a link of their own kind. A change of the action
+// reaches every linked control whose value is linked at that moment, and
+// then every link as a whole (Change). An action may belong to an action
+// list, whose image list holds the pictures its image index names.
 
 #include "platform/rtl/component.h"
 
@@ -11,6 +13,8 @@
 #include <vector>
 
 class TAction;
+class TActionList;
+class TImageList;
 
 // The base of a control's link to an action. A derived link says which of
 // its control's values follow the action and how they are set.
@@ -30,6 +34,8 @@ public:
     virtual void SetCaption(const QString &) {}
     virtual void SetChecked(bool) {}
     virtual void SetGroupIndex(int) {}
+    // Some value of the action changed (after the linked values were set).
+    virtual void Change() {}
 
 private:
     friend class TAction;
@@ -47,11 +53,37 @@ public:
     void SetChecked(bool Value);
     int GroupIndex() const { return FGroupIndex; }
     void SetGroupIndex(int Value);
+    // The action's picture in its list's image list; -1 for none.
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int Value);
+    TActionList *ActionList() const { return FActionList; }
+    void SetActionList(TActionList *Value);
 
 private:
     friend class TActionLink;
+    friend class TActionList;
+    void Changed();
     std::vector<TActionLink *> FLinks;
     QString FCaption;
     bool FChecked = false;
     int FGroupIndex = 0;
+    int FImageIndex = -1;
+    TActionList *FActionList = nullptr;
+};
+
+// A list of actions sharing one image list. The image list is not owned.
+class TActionList : public TComponent
+{
+public:
+    explicit TActionList(TComponent *AOwner) : TComponent(AOwner) {}
+    ~TActionList() override;
+    TImageList *Images() const { return FImages; }
+    void SetImages(TImageList *Value);
+    int ActionCount() const { return int(FActions.size()); }
+    TAction *Actions(int Index) const { return FActions.at(size_t(Index)); }
+
+private:
+    friend class TAction;
+    std::vector<TAction *> FActions;
+    TImageList *FImages = nullptr;
 };

@@ -75,6 +75,15 @@ void TApplication::Reset()
     DestroyForms();
     FTerminated = false;
     OnException = nullptr;
+    OnHelp = nullptr;
+}
+
+bool TApplication::HelpContext(int context)
+{
+    if (!OnHelp)
+        return false;
+    bool callHelp = true;
+    return OnHelp(HELP_CONTEXT, context, callHelp);
 }
 
 void TApplication::HandleException(TObject *sender)
@@ -147,11 +156,24 @@ void TScreen::SetCursor(TCursor cursor)
             QGuiApplication::restoreOverrideCursor();
         FOverride = false;
     } else if (FOverride) {
-        QGuiApplication::changeOverrideCursor(QCursor(CursorShapeOf(cursor)));
+        QGuiApplication::changeOverrideCursor(CursorOf(cursor));
     } else {
-        QGuiApplication::setOverrideCursor(QCursor(CursorShapeOf(cursor)));
+        QGuiApplication::setOverrideCursor(CursorOf(cursor));
         FOverride = true;
     }
+}
+
+void TScreen::SetCursors(TCursor index, const QCursor &cursor)
+{
+    FCursors[index] = cursor;
+}
+
+bool TScreen::HasCursor(TCursor index) const { return FCursors.contains(index); }
+
+QCursor TScreen::Cursors(TCursor index) const
+{
+    const auto it = FCursors.find(index);
+    return it != FCursors.end() ? it->second : QCursor(CursorShapeOf(index));
 }
 
 TCustomForm *TScreen::ActiveForm() const { return FActiveForm; }

@@ -20,8 +20,12 @@
 #include "platform/ui/control.h"
 #include "platform/rtl/exceptions.h"
 
+#include <QCursor>
+
+#include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <vector>
 
 class TCustomForm;
@@ -45,6 +49,10 @@ public:
 };
 
 using TExceptionEvent = std::function<void(TObject *Sender, const std::exception &E)>;
+// Command, data (the context number for HELP_CONTEXT), and whether the help
+// system should still be called; the result tells whether the help was shown.
+using THelpEvent = std::function<bool(WORD Command, intptr_t Data, bool &CallHelp)>;
+inline constexpr WORD HELP_CONTEXT = 0x0001;
 
 class TApplication : public TComponent
 {
@@ -89,6 +97,12 @@ public:
     void HandleExceptionLater(TControl *sender, std::exception_ptr error);
     TExceptionEvent OnException;
 
+    // The help. The program has no help file: a request reaches only OnHelp
+    // (with HELP_CONTEXT and the context number), whose answer is returned;
+    // without a handler nothing is shown and the answer is false.
+    bool HelpContext(int context);
+    THelpEvent OnHelp;
+
     // Test support: forget the main form, clear Terminated, destroy the forms.
     void Reset();
 
@@ -123,6 +137,12 @@ public:
     // control's own cursor until set back to crDefault.
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor cursor);
+    // The program's own pointers by number (Screen.Cursors): a control whose
+    // Cursor is such a number shows the picture. A number without one shows
+    // its standard shape.
+    void SetCursors(TCursor index, const QCursor &cursor);
+    bool HasCursor(TCursor index) const;
+    QCursor Cursors(TCursor index) const;
 
     TCustomForm *ActiveForm() const;
     TWinControl *ActiveControl() const;
@@ -138,6 +158,7 @@ private:
     void SetActive(TCustomForm *form, TWinControl *control);
 
     TCursor FCursor = crDefault;
+    std::map<TCursor, QCursor> FCursors;
     bool FOverride = false;
     TCustomForm *FActiveForm = nullptr;
     TWinControl *FActiveControl = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/ui/control.h"
 
+#include "platform/ui/action.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"
@@ -21,6 +22,13 @@
 #include <cstdlib>
 
 // ---- free functions -----------------------------------------------------------------
+
+QCursor CursorOf(TCursor cursor)
+{
+    if (Screen->HasCursor(cursor))
+        return Screen->Cursors(cursor);
+    return QCursor(CursorShapeOf(cursor));
+}
 
 Qt::CursorShape CursorShapeOf(TCursor cursor)
 {
@@ -1134,7 +1142,7 @@ void TControl::SetCursor(TCursor cursor)
         if (cursor == crDefault)
             w->unsetCursor();
         else
-            w->setCursor(CursorShapeOf(cursor));
+            w->setCursor(CursorOf(cursor));
     }
     Perform(CM_CURSORCHANGED);
 }
@@ -1156,6 +1164,49 @@ void TControl::Notification(TComponent *component, TOperation operation)
 }
 
 void TControl::SetControlStyle(TControlStyle style) { FControlStyle = style; }
+
+// ---- action ---------------------------------------------------------------------------
+
+// A control's link to its action: the caption follows while it still equals
+// the action's, and every change of the action reaches ActionChange.
+class TControlActionLink : public TActionLink
+{
+public:
+    explicit TControlActionLink(TControl *client) : FClient(client) {}
+    bool IsCaptionLinked() const override { return Action() && FClient->Caption() == Action()->Caption(); }
+    bool IsCheckedLinked() const override { return false; }
+    bool IsGroupIndexLinked() const override { return false; }
+    void SetCaption(const QString &value) override { FClient->SetCaption(value); }
+    void Change() override
+    {
+        if (TAction *action = Action())
+            FClient->ActionChange(action, false);
+    }
+
+private:
+    TControl *FClient;
+};
+
+TAction *TControl::Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
+
+void TControl::SetAction(TAction *action)
+{
+    if (!action) {
+        FActionLink.reset();
+        return;
+    }
+    if (!FActionLink)
+        FActionLink = std::make_unique<TControlActionLink>(this);
+    FActionLink->SetAction(action);
+    ActionChange(action, action->HasState(csLoading));
+}
+
+void TControl::ActionChange(TObject *sender, bool checkDefaults)
+{
+    if (auto *action = dynamic_cast<TAction *>(sender))
+        if (!checkDefaults || Caption().isEmpty())
+            SetCaption(action->Caption());
+}
 
 // ---- painting ------------------------------------------------------------------------
 

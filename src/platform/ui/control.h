@@ -33,6 +33,7 @@
 #include "platform/gfx/types.h"
 #include "platform/rtl/component.h"
 
+#include <QCursor>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -45,6 +46,8 @@ class QMouseEvent;
 class TWinControl;
 class TCustomForm;
 class TPopupMenu;
+class TAction;
+class TActionLink;
 
 using TNotifyEvent = std::function<void(TObject *Sender)>;
 using TKeyEvent = std::function<void(TObject *Sender, WORD &Key, TShiftState Shift)>;
@@ -124,6 +127,9 @@ private:
 
 // The Qt cursor shape for a cursor number (Qt::ArrowCursor for unknown ones).
 Qt::CursorShape CursorShapeOf(TCursor cursor);
+// The pointer of a cursor number: a picture the program registered with the
+// screen (TScreen::SetCursors), else the standard shape of the number.
+QCursor CursorOf(TCursor cursor);
 
 // The part of a hint before "|" (the short hint) and after it (the long hint).
 QString GetShortHint(const QString &hint);
@@ -225,6 +231,13 @@ public:
     void SetCursor(TCursor cursor);
     TPopupMenu *PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu *menu);
+    // The context number the application's help is asked with (0: none).
+    int HelpContext() const { return FHelpContext; }
+    void SetHelpContext(int value) { FHelpContext = value; }
+
+    // ---- action: the control follows the action it is given (ActionChange)
+    TAction *Action() const;
+    void SetAction(TAction *action);
 
     TControlStyle ControlStyle() const { return FControlStyle; }
     void SetControlStyle(TControlStyle style);
@@ -279,6 +292,10 @@ protected:
     virtual void EnabledChanged();
     virtual void VisibleChanged();
     virtual void TextChanged();
+    // The action changed, or was just given to the control (CheckDefaults:
+    // only values still at their defaults follow it). The base takes the
+    // action's caption.
+    virtual void ActionChange(TObject *sender, bool checkDefaults);
 
     // Translates a Qt event into messages. Returns what QWidget::event would.
     // Subclasses with more native events (a scroll area's viewport...) extend it.
@@ -320,6 +337,7 @@ protected:
 private:
     friend class TWinControl;
     friend class TCustomForm;
+    friend class TControlActionLink;
     friend bool DeliverToControl(TControl *, QEvent *);
     struct TNativeFrame
     {
@@ -358,6 +376,8 @@ private:
     bool FShowHint = false;
     TCursor FCursor = crDefault;
     TPopupMenu *FPopupMenu = nullptr;
+    int FHelpContext = 0;
+    std::unique_ptr<TActionLink> FActionLink;
     std::unique_ptr<TCanvas> FCanvas;
     std::vector<TNativeFrame> FFrames;
     std::map<int, UINT_PTR> FTimers; // Qt timer id -> control timer id

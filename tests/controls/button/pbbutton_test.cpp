@@ -5,6 +5,7 @@
 #include "button_test_util.h"
 
 #include "controls/button/pbbutton.h"
+#include "platform/ui/action.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/stdctrls.h"
@@ -177,6 +178,74 @@ TEST_F(PbButtonTest, GlyphSetsNumGlyphsFromItsShape)
     b->SetGlyph(nullptr);
     EXPECT_EQ(b->NumGlyphs(), 0);
     EXPECT_TRUE(b->Glyph()->Empty());
+}
+
+// An action of an action list with images gives a button without a glyph
+// its picture: one glyph, the image on magenta, which the face leaves
+// transparent; a button with a glyph of its own keeps it.
+TEST_F(PbButtonTest, AnActionsImageBecomesTheGlyphOfAButtonWithoutOne)
+{
+    TImageList images(16, 16);
+    for (TColor c : {clRed, clLime}) {
+        TBitmap picture(16, 16);
+        picture.Canvas()->Brush()->SetColor(c);
+        picture.Canvas()->FillRect(TRect(0, 0, 16, 16));
+        images.Add(picture);
+    }
+    TActionList list(Form);
+    list.SetImages(&images);
+    TAction action(Form);
+    action.SetCaption(QStringLiteral("Save"));
+    action.SetActionList(&list);
+    action.SetImageIndex(7); // beyond the list: nothing to copy
+
+    TPbButton *b = AddButton(QString());
+    b->SetColor(0xEDF7F8);
+    b->SetAction(&action);
+    EXPECT_EQ(b->Caption(), QStringLiteral("Save"));
+    EXPECT_TRUE(b->Glyph()->Empty());
+    EXPECT_EQ(b->NumGlyphs(), 0);
+
+    action.SetImageIndex(1); // the action changes: the button follows
+    ASSERT_EQ(b->Glyph()->Width(), 16);
+    ASSERT_EQ(b->Glyph()->Height(), 16);
+    EXPECT_EQ(b->NumGlyphs(), 1);
+    const QImage glyph = b->Glyph()->Image();
+    EXPECT_EQ(PixelAt(glyph, 0, 15), clLime);
+    EXPECT_EQ(PixelAt(glyph, 8, 8), clLime);
+
+    // Now the glyph is the button's: a later image stays out.
+    action.SetImageIndex(0);
+    EXPECT_EQ(PixelAt(b->Glyph()->Image(), 0, 15), clLime);
+
+    // An image with a transparent margin: the glyph has magenta there, and
+    // the painted face shows the picture without it.
+    TImageList small(16, 16);
+    TBitmap dot(16, 16);
+    dot.Canvas()->Brush()->SetColor(TColor(0xFF00FF));
+    dot.Canvas()->FillRect(TRect(0, 0, 16, 16));
+    dot.Canvas()->Brush()->SetColor(clBlue);
+    dot.Canvas()->FillRect(TRect(4, 4, 12, 12));
+    small.AddMasked(dot, TColor(0xFF00FF));
+    TActionList list2(Form);
+    list2.SetImages(&small);
+    TAction second(Form);
+    second.SetActionList(&list2);
+    second.SetImageIndex(0);
+    TPbButton *c = AddButton(QStringLiteral("Go"), 10, 50);
+    c->SetColor(0xEDF7F8);
+    c->SetAction(&second);
+    EXPECT_EQ(PixelAt(c->Glyph()->Image(), 0, 0), TColor(0xFF00FF));
+    const QImage face2 = RenderControl(*c);
+    EXPECT_EQ(FindBox(face2, Is(clBlue)).Width(), 8);
+    EXPECT_TRUE(FindBox(face2, Is(TColor(0xFF00FF))).Empty());
+
+    // A button given a glyph first keeps it.
+    TPbButton *d = AddButton(QString(), 10, 90);
+    const auto strip = MakeStrip({clRed}, 20);
+    d->SetGlyph(strip.get());
+    d->SetAction(&action);
+    EXPECT_EQ(d->Glyph()->Width(), 20);
 }
 
 // ---- mouse -------------------------------------------------------------------------------

@@ -5,10 +5,15 @@
 
 #include "controls/editors/pickers/color_picker.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/keys.h"
 
+#include <QCursor>
+#include <QPixmap>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace dropdowntest;
 
@@ -103,6 +108,52 @@ TEST_F(ColorPanels, SpectrumLayoutAndPicking)
     EXPECT_EQ(s->SelectedColor(), Rgb(255, 0, 0));
     EXPECT_EQ(selects, 1);
     EXPECT_EQ(hides, 1);
+}
+
+// The spectrum's pointer is the eyedropper: 32 x 32, the hot spot on the
+// tip at the bottom left, registered with the screen as number 54 and shown
+// by the spectrum picture's window.
+TEST_F(ColorPanels, SpectrumShowsTheEyedropperWithItsHotSpotAtTheTip)
+{
+    auto *s = new TLoomColorSpectrumPanel(Form);
+    s->SetParent(Form);
+    TImage *img = s->SpectrumImage();
+    EXPECT_EQ(img->Cursor(), 54);
+    ASSERT_TRUE(Screen->HasCursor(54));
+    const QCursor registered = Screen->Cursors(54);
+    const QCursor shown = img->Handle()->cursor();
+    for (const QCursor &c : {registered, shown}) {
+        EXPECT_EQ(c.shape(), Qt::BitmapCursor);
+        EXPECT_EQ(c.hotSpot(), QPoint(1, 30));
+        const QImage picture = c.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(picture.size(), QSize(32, 32));
+        // The tip under the hot spot is drawn (opaque and dark); the corner
+        // across from it is clear, as is the far corner on the tip's side.
+        const QColor tip = picture.pixelColor(1, 30);
+        EXPECT_EQ(tip.alpha(), 255);
+        EXPECT_LT(qGray(tip.rgb()), 64);
+        EXPECT_EQ(picture.pixelColor(30, 30).alpha(), 0);
+        EXPECT_EQ(picture.pixelColor(1, 1).alpha(), 0);
+        // The body runs along the diagonal from the tip up to the top right:
+        // the drawn pixels reach from the bottom-left to the top-right quarter,
+        // and nothing is drawn below or left of the tip.
+        int minX = 32, maxX = -1, minY = 32, maxY = -1;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                if (picture.pixelColor(x, y).alpha() > 0) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+        EXPECT_EQ(minX, 1);
+        EXPECT_EQ(maxY, 30);
+        EXPECT_GE(maxX, 28);
+        EXPECT_LE(minY, 3);
+        // The glass is white between its black outline on the diagonal.
+        EXPECT_EQ(picture.pixelColor(11, 20).rgb(), qRgb(255, 255, 255));
+    }
+    EXPECT_EQ(registered.pixmap().toImage(), EyedropperPicture().convertToFormat(registered.pixmap().toImage().format()));
 }
 
 TEST_F(ColorPanels, PaletteLayoutKeysAndColours)

@@ -3,12 +3,15 @@
 
 #include "controls/dropdown/dropdown_test_util.h"
 
+#include "controls/editors/dropdown/edit_mask.h"
 #include "controls/editors/pickers/time_picker.h"
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 
+#include <QClipboard>
 #include <QDateTimeEdit>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 using namespace dropdowntest;
@@ -92,6 +95,122 @@ TEST_F(TimePicker, TextParsesBackAndBadTextKeepsTheTime)
     EXPECT_EQ(Stored(), QStringLiteral("12:34:56.000"));
     Picker->SetPlainText(QStringLiteral("07: 5: 9")); // blanks inside read as zeros
     EXPECT_EQ(Stored(), QStringLiteral("07:05:09.000"));
+}
+
+// The mask's own rules, place by place: digits overwrite digit places from
+// the caret on, literals are passed over, anything else is refused, and
+// Backspace and Delete blank places instead of removing them.
+TEST(EditMaskTyping, PlacesTakeOnlyWhatTheMaskAllows)
+{
+    const TEditMask mask(QStringLiteral("!90:00:00;1; "));
+    EXPECT_EQ(mask.Length(), 8);
+    EXPECT_EQ(mask.Blank(), u' ');
+    EXPECT_EQ(mask.Fit(QStringLiteral("12")), QStringLiteral("12:  :  "));
+    struct TCase
+    {
+        const char *Before;
+        int Caret, Sel;
+        char Typed; // '\b' Backspace, '\x7f' Delete
+        bool Taken;
+        const char *After;
+        int CaretAfter;
+    };
+    const TCase cases[] = {
+        {"12:34:56", 0, 0, '0', true, "02:34:56", 1},
+        {"12:34:56", 1, 0, '7', true, "17:34:56", 3},  // past the separator
+        {"12:34:56", 2, 0, '5', true, "12:54:56", 4},  // the caret on a literal: the next place
+        {"12:34:56", 2, 0, ':', true, "12:34:56", 3},  // the literal itself moves past it
+        {"12:34:56", 0, 0, 'a', false, "12:34:56", 0},
+        {"12:34:56", 0, 0, '-', false, "12:34:56", 0},
+        {"12:34:56", 3, 0, ' ', false, "12:34:56", 3},
+        {"12:34:56", 8, 0, '1', false, "12:34:56", 8}, // no place left
+        {"12:34:56", 0, 8, '9', true, "9 :  :  ", 1},  // the selection is blanked first
+        {"12:34:56", 3, 0, '\b', true, "1 :34:56", 1},
+        {"12:34:56", 0, 0, '\b', true, "12:34:56", 0},
+        {"12:34:56", 3, 2, '\b', true, "12:  :56", 3},
+        {"12:34:56", 4, 0, '\x7f', true, "12:3 :56", 4},
+        {"12:34:56", 2, 4, '\x7f', true, "12:  :56", 2},
+    };
+    for (const TCase &c : cases) {
+        QString text = QString::fromLatin1(c.Before);
+        int caret = c.Caret;
+        bool taken = true;
+        if (c.Typed == '\b')
+            mask.Backspace(text, caret, c.Sel);
+        else if (c.Typed == '\x7f')
+            mask.Delete(text, caret, c.Sel);
+        else
+            taken = mask.Type(text, caret, c.Sel, QChar(c.Typed));
+        const std::string label = std::string(c.Before) + " caret " + std::to_string(c.Caret) + " '" + c.Typed + "'";
+        EXPECT_EQ(taken, c.Taken) << label;
+        EXPECT_EQ(text.toStdString(), c.After) << label;
+        EXPECT_EQ(caret, c.CaretAfter) << label;
+    }
+    // The other picture characters and escaped literals.
+    const TEditMask other(QStringLiteral(">LL\\-#A;0;_"));
+    EXPECT_EQ(other.Length(), 5);
+    EXPECT_EQ(other.Fit(QString()), QStringLiteral("__-__"));
+    EXPECT_TRUE(other.Accepts(0, u'x'));
+    EXPECT_FALSE(other.Accepts(0, u'1'));
+    EXPECT_FALSE(other.IsSlot(2));
+    EXPECT_TRUE(other.Accepts(3, u'-'));
+    EXPECT_TRUE(other.Accepts(4, u'7'));
+    EXPECT_FALSE(other.Accepts(4, u'%'));
+}
+
+// Typing is off until EditorEnabled; then the mask rules what is typed into
+// the edit, and the time follows the text when it reads as a time.
+TEST_F(TimePicker, TypingWithTheEditorEnabledFollowsTheMask)
+{
+    Picker->SetTime(EncodeTime(12, 34, 56, 0));
+    Picker->SetSelStart(0);
+    Type(Picker, u'7');
+    EXPECT_EQ(Picker->Text(), QStringLiteral("12:34:56")) << "typing is off";
+
+    Picker->SetEditorEnabled(true);
+    Picker->SetSelStart(0);
+    Picker->SetSelLength(0);
+    TypeText(Picker, QStringLiteral("0"));
+    EXPECT_EQ(Picker->Text(), QStringLiteral("02:34:56"));
+    TypeText(Picker, QStringLiteral("7"));
+    EXPECT_EQ(Picker->Text(), QStringLiteral("07:34:56"));
+    EXPECT_EQ(Picker->SelStart(), 3) << "past the separator";
+    EXPECT_EQ(Stored(), QStringLiteral("07:34:56.000"));
+    // Letters, signs and blanks are refused: text and time stay.
+    for (QChar c : QStringLiteral("x-+ ;/")) {
+        Type(Picker, c);
+        EXPECT_EQ(Picker->Text(), QStringLiteral("07:34:56")) << QString(c).toStdString();
+    }
+    EXPECT_EQ(Picker->SelStart(), 3);
+    TypeText(Picker, QStringLiteral("1509"));
+    EXPECT_EQ(Picker->Text(), QStringLiteral("07:15:09"));
+    EXPECT_EQ(Stored(), QStringLiteral("07:15:09.000"));
+    TypeText(Picker, QStringLiteral("1"));
+    EXPECT_EQ(Picker->Text(), QStringLiteral("07:15:09")) << "no place after the last";
+
+    // Backspace and Delete blank places; the separators stay.
+    Picker->SetSelStart(3);
+    Type(Picker, QChar(u'\b'), VK_BACK);
+    EXPECT_EQ(Picker->Text(), QStringLiteral("0 :15:09"));
+    EXPECT_EQ(Stored(), QStringLiteral("00:15:09.000")) << "a blank reads as a zero";
+    Picker->SetSelStart(3);
+    Picker->SetSelLength(2);
+    Press(Picker, VK_DELETE);
+    EXPECT_EQ(Picker->Text(), QStringLiteral("0 :  :09"));
+
+    // A paste is typed as far as the mask takes it.
+    QGuiApplication::clipboard()->setText(QStringLiteral("2359x12"));
+    Picker->SetSelStart(0);
+    Picker->SetSelLength(0);
+    Picker->PasteFromClipboard();
+    EXPECT_EQ(Picker->Text(), QStringLiteral("23:59:09"));
+    EXPECT_EQ(Stored(), QStringLiteral("23:59:09.000"));
+
+    // Read-only: nothing is typed.
+    Picker->SetReadOnly(true);
+    Picker->SetSelStart(0);
+    Type(Picker, u'1');
+    EXPECT_EQ(Picker->Text(), QStringLiteral("23:59:09"));
 }
 
 TEST_F(TimePicker, SwitchingSecondsOffRewritesTextAndTime)

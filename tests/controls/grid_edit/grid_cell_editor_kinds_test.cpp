@@ -17,6 +17,7 @@
 #include <QCalendarWidget>
 #include <QTableView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPainter>
 #include <QBuffer>
 #include <QTextDocument>
@@ -379,6 +380,175 @@ TEST_F(CellEditorKinds, TheDropDownCalendarKeepsTheEditAndItsDayIsStored)
     Enter();
     EXPECT_FALSE(Shown());
     EXPECT_EQ(Grid->Cells(1, 1), DateToStr(EncodeDate(2024, 5, 17)));
+}
+
+// The calendar drops down without week numbers, with the line of today and
+// a red ring around today's day; each can be switched. Today is the clock's
+// (14 March 2025).
+TEST_F(CellEditorKinds, TheCalendarDrawsWeekNumbersTodaysLineAndItsRing)
+{
+    Kind = edDateEdit;
+    Grid->SetCells(1, 1, DateToStr(EncodeDate(2025, 3, 10)));
+    OpenAt(1, 1);
+    TGridDatePicker *picker = CellEditorsOf(*Grid).DatePicker();
+    EXPECT_FALSE(picker->WeekNumbers());
+    EXPECT_TRUE(picker->ShowToday());
+    EXPECT_TRUE(picker->ShowTodayCircle());
+    QDateTimeEdit *w = picker->Widget();
+    uitest::Click(w, QPoint(w->width() - 6, w->height() / 2));
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QCalendarWidget *calendar = w->calendarWidget();
+    auto *view = calendar->findChild<QTableView *>();
+    ASSERT_NE(view, nullptr);
+    // The cell of a day of the shown month, in the calendar's coordinates.
+    auto dayCell = [&](int day, int &row) {
+        for (int r = 1; r < view->model()->rowCount(); ++r)
+            for (int c = view->model()->columnCount() - 7; c < view->model()->columnCount(); ++c)
+                if (view->model()->data(view->model()->index(r, c)).toInt() == day && (r > 1 || day < 8)) {
+                    row = r;
+                    const QRect v = view->visualRect(view->model()->index(r, c));
+                    return QRect(view->viewport()->mapTo(calendar, v.topLeft()), v.size());
+                }
+        return QRect();
+    };
+    auto redBox = [](const QImage &image) {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((image.pixel(x, y) & 0xFFFFFF) == 0xFF0000)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    auto hasInk = [](const QImage &image, const QRect &r) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 110)
+                    return true;
+        return false;
+    };
+
+    // No week numbers: seven columns; the ring sits inside today's cell.
+    EXPECT_EQ(view->model()->columnCount(), 7);
+    int row = 0;
+    const QRect today = dayCell(14, row);
+    ASSERT_TRUE(today.isValid());
+    QImage image = calendar->grab().toImage();
+    const QRect ring = redBox(image);
+    ASSERT_TRUE(ring.isValid()) << "a ring around today";
+    EXPECT_TRUE(today.contains(ring)) << "inside the cell of the 14th";
+    EXPECT_GE(ring.width(), today.width() / 2);
+
+    // Week numbers: an eighth column before Monday with the ISO week of
+    // each row, drawn.
+    picker->SetWeekNumbers(true);
+    EXPECT_TRUE(picker->WeekNumbers());
+    ASSERT_EQ(view->model()->columnCount(), 8);
+    const QRect shifted = dayCell(14, row);
+    EXPECT_GT(shifted.left(), today.left()) << "the days move right of the week numbers";
+    EXPECT_EQ(view->model()->data(view->model()->index(row, 0)).toInt(), 11);
+    const QRect weekVisual = view->visualRect(view->model()->index(row, 0));
+    const QRect weekCell(view->viewport()->mapTo(calendar, weekVisual.topLeft()), weekVisual.size());
+    image = calendar->grab().toImage();
+    EXPECT_TRUE(hasInk(image, weekCell)) << "the week number is drawn";
+    EXPECT_LT(weekCell.right(), shifted.left());
+
+    // Today's line shows the date in the short format; a click picks today.
+    auto *line = calendar->findChild<QPushButton *>(QStringLiteral("TodayLine"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QStringLiteral("Today: 3/14/2025"));
+    picker->SetShowToday(false);
+    EXPECT_FALSE(line->isVisible());
+    picker->SetShowToday(true);
+    picker->SetShowTodayCircle(false);
+    EXPECT_FALSE(redBox(calendar->grab().toImage()).isValid()) << "no ring";
+    line->click();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(w->date(), QDate(2025, 3, 14));
+    picker->SetWeekNumbers(false);
+    picker->SetShowTodayCircle(true);
+}
+
+// The date a cell opens on: the program's OnCustomStrToDate when set, else
+// the text read as a date, moved inside the picker's range (a date after
+// MaxDate to the day before it, one on or before MinDate to the day after
+// it); an empty or unreadable text opens on now.
+TEST_F(CellEditorKinds, TheDatePickerOpensOnTheCellsDateInsideItsRange)
+{
+    Kind = edDateEdit;
+    TGridDatePicker *picker = CellEditorsOf(*Grid).DatePicker();
+    picker->SetMinDate(EncodeDate(2024, 1, 1));
+    picker->SetMaxDate(EncodeDate(2024, 12, 31));
+    struct TCase
+    {
+        TDateTime Cell;
+        QDate Opens;
+    };
+    const TCase cases[] = {
+        {EncodeDate(2024, 6, 1), QDate(2024, 6, 1)},
+        {EncodeDate(2025, 3, 1), QDate(2024, 12, 30)},
+        {EncodeDate(2024, 12, 31), QDate(2024, 12, 31)},
+        {EncodeDate(2024, 1, 1), QDate(2024, 1, 2)},
+        {EncodeDate(2023, 5, 5), QDate(2024, 1, 2)},
+    };
+    for (const TCase &c : cases) {
+        Grid->SetCells(1, 1, DateToStr(c.Cell));
+        OpenAt(1, 1);
+        EXPECT_EQ(picker->Widget()->date(), c.Opens) << DateToStr(c.Cell).toStdString();
+        Key(Qt::Key_Escape);
+    }
+    picker->SetMinDate(0);
+    picker->SetMaxDate(0);
+    for (const QString &text : {QString(), QStringLiteral("no date")}) {
+        Grid->SetCells(1, 1, text);
+        OpenAt(1, 1);
+        EXPECT_EQ(picker->Widget()->date(), QDate(2025, 3, 14)) << text.toStdString();
+        Key(Qt::Key_Escape);
+    }
+    std::vector<QString> asked;
+    Grid->OnCustomStrToDate = [&asked](TObject *, const QString &text, TDateTime &date) {
+        asked.push_back(text);
+        date = EncodeDate(2001, 2, 3);
+    };
+    Grid->SetCells(1, 1, QStringLiteral("week 12"));
+    OpenAt(1, 1);
+    EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("week 12")});
+    EXPECT_EQ(picker->Widget()->date(), QDate(2001, 2, 3));
+    Key(Qt::Key_Escape);
+    Grid->OnCustomStrToDate = nullptr;
+}
+
+// MaxComboLength limits what is typed into the free-text combo; a cell text
+// already longer is kept whole.
+TEST_F(CellEditorKinds, TheFreeTextComboTakesNoMoreThanMaxComboLength)
+{
+    Kind = edComboEdit;
+    Grid->AddComboString(QStringLiteral("one"));
+    Grid->SetMaxComboLength(5);
+    Grid->SetCells(1, 1, QStringLiteral("ab"));
+    OpenAt(1, 1);
+    TComboBox *combo = CellEditorsOf(*Grid).Combo();
+    ASSERT_TRUE(combo->Visible());
+    combo->Widget()->lineEdit()->setCursorPosition(2);
+    combo->Widget()->lineEdit()->deselect();
+    TypeText(QStringLiteral("cdefg"));
+    EXPECT_EQ(combo->Text(), QStringLiteral("abcde"));
+    Enter();
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("abcde"));
+
+    Grid->SetCells(1, 2, QStringLiteral("a longer text"));
+    OpenAt(1, 2);
+    EXPECT_EQ(combo->Text(), QStringLiteral("a longer text"));
+    Enter();
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("a longer text"));
+
+    Grid->SetMaxComboLength(0);
+    Grid->SetCells(1, 3, QString());
+    OpenAt(1, 3);
+    TypeText(QString(40, QLatin1Char('x')));
+    EXPECT_EQ(combo->Text().size(), 40);
+    Enter();
 }
 
 // ---- button cells ---------------------------------------------------------------------------------

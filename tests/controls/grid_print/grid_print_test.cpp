@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -539,6 +540,74 @@ TEST_F(GridPrint, ASideTheHookTakesAwayLeavesAGapInItsLine)
     for (const TRun &r : runs)
         broken += r.Length > longest / 5 && r.Length < longest - 10;
     EXPECT_GE(broken, 1);
+}
+
+// A grid that keeps what its export notification hears.
+class NoticeGrid : public TLoomStringGrid
+{
+public:
+    using TLoomStringGrid::TLoomStringGrid;
+    std::vector<std::pair<int, int>> Notices; // (state, row)
+
+protected:
+    void ExportNotification(int AState, int ARow) override { Notices.emplace_back(AState, ARow); }
+};
+
+// The rows a print lays out report 3 when the print leaves rows out (it starts
+// below the fixed rows or ends before the last row above the footers), 1 when
+// it takes every row; the start (0) and the end (2) bracket them, on paper and
+// in the preview alike.
+TEST_F(GridPrint, EachPrintedRowTellsWhetherThePrintLeavesRowsOut)
+{
+    auto *g = new NoticeGrid(Form);
+    g->SetParent(Form);
+    g->SetColCount(2);
+    g->SetRowCount(6);
+    g->SetFixedRows(1);
+    for (int r = 0; r < 6; ++r)
+        g->SetCells(0, r, QStringLiteral("r%1").arg(r));
+    g->Printer()->setOutputFormat(QPrinter::PdfFormat);
+    g->Printer()->setOutputFileName(Dir.filePath(QStringLiteral("notices.pdf")));
+    struct TCase
+    {
+        TGridRect Rect;
+        int Footers;
+        int RowState;
+    };
+    const TCase cases[] = {
+        {{0, 2, 1, 4}, 0, 3}, // rows 2-4 of six: both ends left out
+        {{0, 2, 1, 5}, 0, 3}, // starts below the fixed row
+        {{0, 1, 1, 4}, 0, 3}, // ends before the last row
+        {{0, 1, 1, 5}, 0, 1}, // every row below the fixed one
+        {{0, 0, 1, 5}, 0, 1}, // the whole grid
+        {{0, 1, 1, 4}, 1, 1}, // the last row is a footer: nothing left out
+        {{0, 1, 1, 3}, 1, 3},
+    };
+    for (const TCase &c : cases) {
+        g->SetFixedFooters(c.Footers);
+        const auto check = [&](const char *how) {
+            ASSERT_GE(g->Notices.size(), 2u) << how;
+            EXPECT_EQ(g->Notices.front(), std::make_pair(0, -1)) << how;
+            EXPECT_EQ(g->Notices.back(), std::make_pair(2, -1)) << how;
+            std::vector<int> rows;
+            for (std::size_t i = 1; i + 1 < g->Notices.size(); ++i) {
+                EXPECT_EQ(g->Notices[i].first, c.RowState) << how << " row " << g->Notices[i].second;
+                rows.push_back(g->Notices[i].second);
+            }
+            for (int r = c.Rect.Top; r <= c.Rect.Bottom; ++r)
+                EXPECT_NE(std::find(rows.begin(), rows.end(), r), rows.end()) << how << " row " << r;
+        };
+        g->Notices.clear();
+        g->PrintRect(c.Rect);
+        check("print");
+        g->Notices.clear();
+        QImage img(300, 400, QImage::Format_RGB32);
+        QPainter painter(&img);
+        TCanvas canvas(&painter);
+        g->PrintPreviewRect(&canvas, TRect(0, 0, 300, 400), c.Rect);
+        painter.end();
+        check("preview");
+    }
 }
 
 } // namespace

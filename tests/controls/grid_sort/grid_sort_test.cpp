@@ -439,3 +439,24 @@ TEST_F(GridSortTest, TimesWithAndWithoutSecondsSortAsTimes)
 }
 
 } // namespace
+
+// Number characters of other scripts make a cell a number: a float format
+// shows the value of another script's digits; characters without a place
+// value (a superscript, a fraction) leave the text as it is instead of
+// failing the cell's painting.
+TEST_F(GridSortTest, FloatFormatsReadTheDigitsOfEveryScript)
+{
+    Grid->SetColCount(2);
+    Grid->SetRowCount(5);
+    Grid->SetCells(1, 1, QStringLiteral("\u0661\u0662.\u0665"));
+    Grid->SetCells(1, 2, QStringLiteral("\u00bd"));
+    Grid->SetCells(1, 3, QStringLiteral("3"));
+    Grid->SetCells(1, 4, QStringLiteral("abc"));
+    Grid->OnGetFloatFormat = [](TObject *, int, int, bool &, QString &format) { format = QStringLiteral("%.2f"); };
+    EXPECT_EQ(Grid->GetFormattedCell(1, 1), QStringLiteral("12.50"));
+    EXPECT_EQ(Grid->GetFormattedCell(1, 2), QStringLiteral("\u00bd"));
+    EXPECT_EQ(Grid->GetFormattedCell(1, 3), QStringLiteral("3.00"));
+    EXPECT_EQ(Grid->GetFormattedCell(1, 4), QStringLiteral("abc"));
+    EXPECT_DOUBLE_EQ(Grid->Floats(1, 1), 12.5);
+    EXPECT_THROW(Grid->Floats(1, 2), ELoomGridError);
+}

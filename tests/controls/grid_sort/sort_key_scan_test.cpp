@@ -114,10 +114,11 @@ TEST(SortKeyScans, CharClassesAreThoseOfThePlainReading)
             const std::size_t date = t.find(sep.date), time = t.find(sep.time);
             EXPECT_EQ(c.dateAt, date == std::u16string::npos ? -1 : std::ptrdiff_t(date)) << name;
             EXPECT_EQ(c.timeAt, time == std::u16string::npos ? -1 : std::ptrdiff_t(time)) << name;
-            bool numberChars = true, plain = !t.empty();
+            bool numberChars = true, plain = !t.empty(), nonAscii = false;
             int decimals = 0;
             for (std::size_t i = 0; i < t.size(); ++i) {
                 const char16_t u = t[i];
+                nonAscii |= u >= 0x80;
                 const bool digit = u >= u'0' && u <= u'9';
                 numberChars &= digit || u == u'-' || u == u'+' || u == u'e' || u == u'E' || u == sep.thousand
                                || u == sep.decimal;
@@ -125,6 +126,7 @@ TEST(SortKeyScans, CharClassesAreThoseOfThePlainReading)
                 plain &= digit || u == sep.decimal || (u == u'-' && i == 0);
             }
             EXPECT_EQ(c.numberChars, numberChars) << name;
+            EXPECT_EQ(c.nonAscii, nonAscii) << name;
             EXPECT_EQ(c.plainNumber, plain && decimals <= 1 ? decimals : -1) << name;
             // What the sort then takes for ClassifyNumber's answer.
             if (c.plainNumber >= 0) {
@@ -132,6 +134,35 @@ TEST(SortKeyScans, CharClassesAreThoseOfThePlainReading)
             }
         }
     }
+    FormatSettings() = saved;
+}
+
+// A number character is any of Unicode's number categories, not only the
+// ASCII digits: texts of other scripts' digits, superscripts and fractions
+// are numbers to ClassifyNumber and stay in NumericPart.
+TEST(NumberTexts, NumberCharactersOfEveryScriptCount)
+{
+    const TFormatSettings saved = FormatSettings();
+    FormatSettings().ThousandSeparator = u',';
+    FormatSettings().DecimalSeparator = u'.';
+    for (QChar c : {QChar(u'7'), QChar(u'\u0663'), QChar(u'\u06f5'), QChar(u'\u0967'), QChar(u'\u00b2'),
+                    QChar(u'\u00bd'), QChar(u'\u2167'), QChar(u'\uff15')})
+        EXPECT_TRUE(gridtext::IsDigitChar(c)) << int(c.unicode());
+    for (QChar c : {QChar(u'a'), QChar(u'-'), QChar(u'.'), QChar(u' '), QChar(u'\u00e9'), QChar(u'\u03a9')})
+        EXPECT_FALSE(gridtext::IsDigitChar(c)) << int(c.unicode());
+    const struct
+    {
+        const char16_t *Text;
+        int Kind;
+    } cases[] = {
+        {u"\u0661\u0662\u0663", 0}, {u"-\u0664", 0},      {u"\u0661.\u0665", 1}, {u"\u00b2", 0},
+        {u"1\u00bd", 0},            {u"\u0661e\u0663", 5}, {u"\u0661-\u0662", 2}, {u"\u0661a", 2},
+        {u"1,\u0662\u0663\u0664", 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(gridtext::ClassifyNumber(QStringView(c.Text)), c.Kind) << QString::fromUtf16(c.Text).toStdString();
+    EXPECT_EQ(gridtext::NumericPart(QStringLiteral("(\u0661\u0662)")), QStringLiteral("-\u0661\u0662"));
+    EXPECT_EQ(gridtext::NumericPart(QStringLiteral("x\u00b2")), QStringLiteral("\u00b2"));
     FormatSettings() = saved;
 }
 

@@ -77,7 +77,8 @@ public:
 // Texts chosen so that the automatic style picks every kind and the keys
 // tie often: numbers of several forms, dates and times (with and without
 // digits around the separators), blanks, a prefix, case variants, texts
-// sharing long heads, a U+0000, letters past ASCII.
+// sharing long heads, a U+0000, letters past ASCII, number characters of
+// other scripts (Arabic-Indic digits, a superscript, a vulgar fraction).
 const char16_t *const Pool[] = {
     u"", u"", u"0", u"12", u"9", u"-3", u"1.5", u"1e3", u"1,200", u"950", u"12abc", u"$12", u"$9", u"$", u"12$",
     u"apple", u"Apple", u"APPLE", u"apples", u"b", u"B", u"1/2/2020", u"2/1/2020", u"12/05", u"3/07", u"123/4",
@@ -85,6 +86,7 @@ const char16_t *const Pool[] = {
     u"abcdefghijklmnopQ", u"ABCDEFGHIJKLMNOPqrs", u"abcdefghijklmnopqrs", u"abcdefghijklmnop",
     u"abcdefghijklmnopqrstuvwxyz1", u"abcdefghijklmnopqrstuvwxyz2", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ1", u"\u00e9t\u00e9",
     u"\u00c9T\u00c9", u" 12", u"12 ", u"+7", u"inf", u"nan", u"1.2.3", u"0012",
+    u"\u0661\u0662", u"\u0663", u"\u00b2", u"1\u00bd", u"\u0661.5", u"-\u0662",
 };
 
 // Columns whose texts are all numbers (the lead column's numbers then order

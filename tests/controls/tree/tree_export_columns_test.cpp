@@ -167,7 +167,7 @@ QList<QStringList> RtfRows(const QByteArray &rtf)
 
 } // namespace
 
-TEST(TreeExportColumns, TextAndCsvHoldTheHeadingAndEveryVisibleColumnInDisplayOrder)
+TEST(TreeExportColumns, TextHoldsTheVisibleColumnsInDisplayOrderAndCsvEveryColumnOfTheTopLevel)
 {
     TColumnExportTree t;
     QTemporaryDir dir;
@@ -185,19 +185,25 @@ TEST(TreeExportColumns, TextAndCsvHoldTheHeadingAndEveryVisibleColumnInDisplayOr
     };
     EXPECT_EQ(textRows, expectedText);
 
-    // The CSV file: a heading and a line per node of every level.
+    // The CSV file: a heading of every header column in index order, the
+    // hidden one too, then exactly one line per top-level node with every
+    // column in index order; an empty text is a blank, every cell quoted.
     const QString csv = dir.filePath(QStringLiteral("file.csv"));
+    t.Texts[t.B][2] = QString();
     ASSERT_TRUE(t.Strings->SaveToCSVFile(csv, true));
     const QList<QStringList> expectedCsv{
-        {"Name", "Unit", "Value"},
-        {"A", "kWh", "12,5"},
-        {"a1", "m", "say \"hi\""},
-        {"a2 <b>&", "s", " "},
-        {"B", QString(QChar(0x00B0)) + 'C', "7"},
+        {"Name", "Hidden", "Value", "Unit"},
+        {"A", "secret", "12,5", "kWh"},
+        {"B", "secret", " ", QString(QChar(0x00B0)) + 'C'},
     };
     EXPECT_EQ(PythonRows(CsvScript, csv), expectedCsv);
+    QFile raw(csv);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(raw.readAll().startsWith("\"Name\",\"Hidden\",\"Value\",\"Unit\"\r\n\"A\",\"secret\",\"12,5\""));
+    raw.close();
     ASSERT_TRUE(t.Strings->SaveToCSVFile(csv, false));
     EXPECT_EQ(PythonRows(CsvScript, csv), expectedCsv.mid(1));
+    t.Texts[t.B][2] = QStringLiteral("7");
 
     // Moving a column moves it in every export.
     t.View->Header().Columns()->Items(2)->SetPosition(0);

@@ -6,6 +6,7 @@
 #include "tree_view_fixture.h"
 
 #include "platform/gfx/bitmap.h"
+#include "platform/grid/grid_types.h"
 #include "platform/ui/form.h"
 
 using namespace tree_test;

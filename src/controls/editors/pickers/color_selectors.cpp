@@ -1,11 +1,15 @@
 #include "controls/editors/pickers/color_selectors.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 
 #include <QColor>
+#include <QCursor>
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolTip>
 #include <algorithm>
 
@@ -214,14 +218,42 @@ const TBitmap &SpectrumBitmap()
     return *spectrum;
 }
 
+QImage EyedropperPicture()
+{
+    // Drawn along the diagonal from the tip (bottom left) to the bulb (top
+    // right): a black outline around a white glass tube, a collar across its
+    // end and the dark rubber bulb; everything else transparent.
+    QImage img(32, 32, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    auto line = [&p](int x1, int y1, int x2, int y2, const QColor &c, int width) {
+        p.setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(x1, y1, x2, y2);
+    };
+    line(3, 28, 19, 12, Qt::black, 5);  // the tube's outline
+    line(4, 27, 18, 13, Qt::white, 3);  // the glass
+    line(1, 30, 4, 27, Qt::black, 2);   // the tip
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(64, 64, 64));
+    p.drawEllipse(QPoint(24, 7), 6, 6); // the bulb
+    line(16, 9, 22, 15, Qt::black, 3);  // the collar, in front of the bulb
+    p.end();
+    img.setPixel(EyedropperHotX, EyedropperHotY, qRgba(0, 0, 0, 255));
+    return img;
+}
+
 TLoomColorSpectrumPanel::TLoomColorSpectrumPanel(TComponent *AOwner) : TLoomCustomColorSelectorPanel(AOwner)
 {
     FSpectrumImage = new TImage(this);
     FSpectrumImage->SetParent(this);
     FSpectrumImage->SetBounds(0, 10, 128, 128);
     FSpectrumImage->Picture()->Bitmap()->Assign(SpectrumBitmap());
-    // The picker's own pointer: a cross marks the pixel taken.
-    FSpectrumImage->SetCursor(crCross);
+    // The picker's own pointer: the eyedropper's tip marks the pixel taken.
+    if (!Screen->HasCursor(crEyedropper))
+        Screen->SetCursors(crEyedropper, QCursor(QPixmap::fromImage(EyedropperPicture()), EyedropperHotX,
+                                                 EyedropperHotY));
+    FSpectrumImage->SetCursor(crEyedropper);
     FSpectrumImage->OnMouseMove = [this](TObject *, TShiftState, int X, int Y) { ImageMouseMove(X, Y); };
     FSpectrumImage->OnMouseDown = [this](TObject *, TMouseButton, TShiftState, int X, int Y) {
         ImageMouseDown(X, Y);

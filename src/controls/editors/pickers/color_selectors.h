@@ -11,6 +11,8 @@
 #include "platform/rtl/collection.h"
 #include "platform/ui/wincontrol.h"
 
+#include <QImage>
+
 #include <array>
 #include <memory>
 
@@ -92,6 +94,7 @@ public:
     TColor HotColor() const { return FHotColor; }
     TRect SelectedRect() const { return FSelectedRect; }
     TRect HotRect() const { return FHotRect; }
+    // Shows the eyedropper pointer (crEyedropper).
     TImage *SpectrumImage() const { return FSpectrumImage; }
     // The colour of the spectrum picture at a point of the picture.
     TColor SpectrumColorAt(int X, int Y) const;
@@ -114,6 +117,13 @@ private:
 // The 128 x 128 spectrum: hue left to right, white at the top through the
 // full colour in the middle row to black at the bottom.
 const TBitmap &SpectrumBitmap();
+
+// The spectrum's pointer: an eyedropper, 32 x 32, its tip at the bottom left
+// and the hot spot on it, so that the pixel under the tip is the one taken.
+// The panel registers it with the screen under this number.
+inline constexpr TCursor crEyedropper = 54;
+inline constexpr int EyedropperHotX = 1, EyedropperHotY = 30;
+QImage EyedropperPicture();
 
 // ---------------------------------------------------------------- palette
 

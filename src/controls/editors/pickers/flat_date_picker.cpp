@@ -4,12 +4,17 @@
 #include "controls/editors/pickers/flat_date_picker.h"
 
 #include "platform/gfx/canvas.h"
+#include "platform/rtl/formatsettings.h"
 #include "platform/ui/control_widget.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyle>
+#include <QTextCharFormat>
 
 namespace {
 
@@ -38,6 +43,69 @@ private:
 };
 
 } // namespace
+
+// The drop-down calendar: the platform's month view with week numbers on
+// request, a red ring around today's day and a "Today:" line under the
+// month that picks today when clicked.
+class TPickerCalendar : public QCalendarWidget
+{
+public:
+    explicit TPickerCalendar(QWidget *parent) : QCalendarWidget(parent)
+    {
+        setGridVisible(false);
+        // Weekends in the text colour, as every other day.
+        setWeekdayTextFormat(Qt::Saturday, QTextCharFormat());
+        setWeekdayTextFormat(Qt::Sunday, QTextCharFormat());
+        FToday = new QPushButton(this);
+        FToday->setObjectName(QStringLiteral("TodayLine"));
+        FToday->setFlat(true);
+        FToday->setFocusPolicy(Qt::NoFocus);
+        if (QLayout *l = layout())
+            l->addWidget(FToday);
+        QObject::connect(FToday, &QPushButton::clicked, this, [this] {
+            const QDate today = Today();
+            setSelectedDate(today);
+            emit clicked(today);
+        });
+    }
+    void Apply(bool weekNumbers, bool showToday, bool circle)
+    {
+        setVerticalHeaderFormat(weekNumbers ? QCalendarWidget::ISOWeekNumbers : QCalendarWidget::NoVerticalHeader);
+        FCircle = circle;
+        FToday->setVisible(showToday);
+        UpdateTodayText();
+        updateCells();
+    }
+    static QDate Today() { return DateTimeToQt(Date()).date(); }
+
+protected:
+    // Each time the calendar drops down, for a day may have passed.
+    void showEvent(QShowEvent *e) override
+    {
+        UpdateTodayText();
+        QCalendarWidget::showEvent(e);
+    }
+    void paintCell(QPainter *painter, const QRect &rect, QDate date) const override
+    {
+        QCalendarWidget::paintCell(painter, rect, date);
+        if (!FCircle || date != Today())
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(QPen(QColor(255, 0, 0), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(rect.adjusted(1, 1, -2, -2), 4, 4);
+        painter->restore();
+    }
+
+private:
+    void UpdateTodayText()
+    {
+        FToday->setText(QStringLiteral("Today: ") + FormatDateTime(FormatSettings().ShortDateFormat, Date()));
+    }
+    QPushButton *FToday;
+    bool FCircle = true;
+};
 
 std::optional<TColor> PickerBorderColor(const TPickerLook &L)
 {
@@ -90,6 +158,8 @@ TLsgDateTimePicker::TLsgDateTimePicker(TComponent *AOwner)
     SetTabStop(true);
     QDateTimeEdit *w = Widget();
     w->setCalendarPopup(true);
+    w->setCalendarWidget(new TPickerCalendar(w));
+    ApplyCalendarOptions();
     w->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     w->setDateTime(DateTimeToQt(Now()));
     QObject::connect(w, &QDateTimeEdit::dateTimeChanged, w, [this](const QDateTime &) {
@@ -123,6 +193,52 @@ void TLsgDateTimePicker::SetDateMode(TDTDateMode Value)
 {
     FDateMode = Value;
     Widget()->setCalendarPopup(FKind == dtkDate && Value == dmComboBox);
+}
+
+QCalendarWidget *TLsgDateTimePicker::Calendar() const { return Widget()->calendarWidget(); }
+
+void TLsgDateTimePicker::ApplyCalendarOptions()
+{
+    if (auto *c = dynamic_cast<TPickerCalendar *>(Calendar()))
+        c->Apply(FWeekNumbers, FShowToday, FShowTodayCircle);
+}
+
+void TLsgDateTimePicker::SetCalendarWeekNumbers(bool Value)
+{
+    FWeekNumbers = Value;
+    ApplyCalendarOptions();
+}
+
+void TLsgDateTimePicker::SetCalendarShowToday(bool Value)
+{
+    FShowToday = Value;
+    ApplyCalendarOptions();
+}
+
+void TLsgDateTimePicker::SetCalendarShowTodayCircle(bool Value)
+{
+    FShowTodayCircle = Value;
+    ApplyCalendarOptions();
+}
+
+void TLsgDateTimePicker::SetMinDate(TDateTime Value)
+{
+    FMinDate = Value;
+    const QDateTime dt = DateTimeToQt(Value);
+    if (Value != 0 && dt.isValid())
+        Widget()->setMinimumDateTime(dt);
+    else
+        Widget()->clearMinimumDateTime();
+}
+
+void TLsgDateTimePicker::SetMaxDate(TDateTime Value)
+{
+    FMaxDate = Value;
+    const QDateTime dt = DateTimeToQt(Value);
+    if (Value != 0 && dt.isValid())
+        Widget()->setMaximumDateTime(dt);
+    else
+        Widget()->clearMaximumDateTime();
 }
 
 void TLsgDateTimePicker::SetMetroStyle(bool Value)

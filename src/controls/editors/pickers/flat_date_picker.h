@@ -7,12 +7,18 @@
 //
 // The metro drawing is PaintPickerMetro, a routine over a canvas, drawn on
 // top of the native picker; without MetroStyle nothing of it is drawn.
+//
+// The drop-down calendar shows week numbers on request, the line "Today:"
+// with today's date below the month (a click on it picks today) and a red
+// ring around today's day, both on by default. MinDate and MaxDate bound the
+// date (0: no bound).
 
 #include "platform/rtl/datetime.h"
 #include "platform/ui/wincontrol.h"
 
 #include <optional>
 
+class QCalendarWidget;
 class QDateTimeEdit;
 
 enum class TDateTimeKind { dtkDate, dtkTime };
@@ -57,6 +63,20 @@ public:
     void SetKind(TDateTimeKind Value);
     TDTDateMode DateMode() const { return FDateMode; }
     void SetDateMode(TDTDateMode Value);
+    TDateTime MinDate() const { return FMinDate; }
+    void SetMinDate(TDateTime Value);
+    TDateTime MaxDate() const { return FMaxDate; }
+    void SetMaxDate(TDateTime Value);
+
+    // The drop-down calendar's options.
+    bool CalendarWeekNumbers() const { return FWeekNumbers; }
+    void SetCalendarWeekNumbers(bool Value);
+    bool CalendarShowToday() const { return FShowToday; }
+    void SetCalendarShowToday(bool Value);
+    bool CalendarShowTodayCircle() const { return FShowTodayCircle; }
+    void SetCalendarShowTodayCircle(bool Value);
+    // The calendar the picker drops down.
+    QCalendarWidget *Calendar() const;
 
     bool MetroStyle() const { return FMetroStyle; }
     void SetMetroStyle(bool Value);
@@ -83,8 +103,11 @@ protected:
     void Resize() override;
 
 private:
+    void ApplyCalendarOptions();
     TDateTimeKind FKind = dtkDate;
     TDTDateMode FDateMode = dmComboBox;
+    TDateTime FMinDate = 0, FMaxDate = 0;
+    bool FWeekNumbers = false, FShowToday = true, FShowTodayCircle = true;
     bool FMetroStyle = false;
     TColor FBorderColor = clNone;
     int FButtonWidth;

@@ -4,6 +4,7 @@
 #include "platform/ui/extctrls.h"
 #include "platform/ui/messages.h"
 
+#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QGuiApplication>
 
@@ -150,9 +151,95 @@ void TLoomTimePickerDropDown::SetHourPart(int H) { SetPart(0, H); }
 void TLoomTimePickerDropDown::SetMinutePart(int M) { SetPart(1, M); }
 void TLoomTimePickerDropDown::SetSecondPart(int S) { SetPart(2, S); }
 
+bool TLoomTimePickerDropDown::MaskedTyping() const
+{
+    return EditorEnabled() && !ReadOnly() && !FEditMask.isEmpty();
+}
+
+bool TLoomTimePickerDropDown::EditMasked(const std::function<bool(const TEditMask &, QString &, int &, int)> &Edit)
+{
+    const TEditMask mask(FEditMask);
+    PullRules();
+    QString text = Rules().Raw();
+    int caret = Rules().SelStart();
+    if (!Edit(mask, text, caret, Rules().SelLength()))
+        return false;
+    Rules().SetState(text, caret, 0);
+    Rules().Modified = true;
+    PushRules();
+    return true;
+}
+
+void TLoomTimePickerDropDown::KeyPress(QChar &Key)
+{
+    const char16_t c = Key.unicode();
+    // Typed characters and Backspace go through the mask; Enter, Escape, Tab
+    // and the clipboard keys are the edit's as ever.
+    if (!MaskedTyping() || (c < 32 && c != 8)) {
+        TLoomCustomDropDown::KeyPress(Key);
+        return;
+    }
+    TEdit::KeyPress(Key);
+    if (Key.isNull())
+        return;
+    const QChar typed = Key;
+    Key = QChar();
+    EditMasked([typed](const TEditMask &mask, QString &text, int &caret, int selLength) {
+        if (typed == u'\b') {
+            mask.Backspace(text, caret, selLength);
+            return true;
+        }
+        return mask.Type(text, caret, selLength, typed);
+    });
+}
+
+void TLoomTimePickerDropDown::NativeClipboard(UINT Msg)
+{
+    if (!MaskedTyping() || (Msg != WM_PASTE && Msg != WM_CUT)) {
+        TLoomCustomDropDown::NativeClipboard(Msg);
+        return;
+    }
+    QClipboard *clip = QGuiApplication::clipboard();
+    if (Msg == WM_CUT) {
+        PullRules();
+        const QString selected = Rules().Raw().mid(Rules().SelStart(), Rules().SelLength());
+        if (selected.isEmpty())
+            return;
+        clip->setText(selected);
+        EditMasked([](const TEditMask &mask, QString &text, int &caret, int selLength) {
+            mask.Delete(text, caret, selLength);
+            return true;
+        });
+        return;
+    }
+    // Pasted text is typed place by place as far as the mask takes it.
+    const QString pasted = clip->text();
+    EditMasked([&pasted](const TEditMask &mask, QString &text, int &caret, int selLength) {
+        bool any = false;
+        for (QChar c : pasted) {
+            if (!mask.Type(text, caret, selLength, c))
+                break;
+            selLength = 0;
+            any = true;
+        }
+        return any;
+    });
+}
+
 void TLoomTimePickerDropDown::KeyDown(WORD &Key, TShiftState Shift)
 {
     const WORD k = Key;
+    if (k == VK_DELETE && MaskedTyping()) {
+        TEdit::KeyDown(Key, Shift);
+        if (Key == 0)
+            return;
+        Key = 0;
+        EditMasked([](const TEditMask &mask, QString &text, int &caret, int selLength) {
+            mask.Delete(text, caret, selLength);
+            return true;
+        });
+        return;
+    }
     TLoomCustomDropDown::KeyDown(Key, Shift);
     if ((k != VK_UP && k != VK_DOWN) || Shift.Contains(ssAlt) || Shift.Contains(ssCtrl))
         return;

@@ -3,12 +3,16 @@
 // TLoomTimePickerDropDown: a time edit. The edit holds the time as two-digit
 // hours, minutes and (optionally) seconds, written as a mask "!90:00:00;1; "
 // with the locale's time separator; Up and Down change the part under the
-// caret; the pop-up shows the analog clock on a panel. While the pop-up is
+// caret; the pop-up shows the analog clock on a panel. Typing is off by
+// default; with EditorEnabled the mask rules it: digits overwrite the digit
+// places, the separators stay, anything else is refused, and Backspace and
+// Delete blank places. While the pop-up is
 // open the clock holds a working copy of the time; closing takes it back,
 // cancelling sets the clock back.
 
 #include "controls/editors/clocks/analog_clock.h"
 #include "controls/editors/dropdown/dropdown_edit.h"
+#include "controls/editors/dropdown/edit_mask.h"
 #include "controls/editors/pickers/flat_date_picker.h"
 
 class TPanel;
@@ -62,6 +66,8 @@ protected:
     void ControlKeyUp(WORD &Key, TShiftState Shift) override;
     void ControlKeyPress(QChar &Key) override;
     void KeyDown(WORD &Key, TShiftState Shift) override;
+    void KeyPress(QChar &Key) override;
+    void NativeClipboard(UINT Msg) override;
     void Change() override;
 
 private:
@@ -70,6 +76,10 @@ private:
     void PickerChanged();
     void SetPart(int Index, int Value);
     void ApplyMask();
+    // Typing is on and a mask is set: the mask decides what is typed.
+    bool MaskedTyping() const;
+    // Runs one mask edit on the text and caret; false when it was refused.
+    bool EditMasked(const std::function<bool(const TEditMask &, QString &, int &, int)> &Edit);
 
     TPanel *FPanelCtrl = nullptr;
     TLoomWatch *FLoomWatch = nullptr;

@@ -474,7 +474,7 @@ QString TLoomColumnGrid::GetFormattedCell(int ACol, int ARow)
     if (OnGetFloatFormat)
         OnGetFloatFormat(this, ACol, ARow, isFloat, fmt);
     if (!fmt.isEmpty() && isFloat)
-        return Format(fmt, Floats(ACol, ARow));
+        return FormattedFloat(fmt, ACol, ARow, s);
     return s;
 }
 

@@ -6,12 +6,6 @@
 
 namespace gridtext {
 
-namespace {
-
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-
-} // namespace
-
 int ClassifyNumber(QStringView text)
 {
     if (text.isEmpty())
@@ -25,7 +19,7 @@ int ClassifyNumber(QStringView text)
     const int n = int(text.size());
     for (int i = 1; i <= n; ++i) {
         const QChar c = text[i - 1];
-        const bool digit = IsDigit(c);
+        const bool digit = IsDigitChar(c);
         if (!digit && c != u'-')
             intLike = false;
         if (c == u'e' || c == u'E') {
@@ -82,7 +76,7 @@ QString NumericPart(const QString &text)
     bool negative = s.startsWith(u'(') && s.endsWith(u')');
     while (s.size() >= 2) {
         const QChar c = s[0];
-        if (IsDigit(c) || c == fs.ThousandSeparator || c == fs.DecimalSeparator || c == u'e' || c == u'E')
+        if (IsDigitChar(c) || c == fs.ThousandSeparator || c == fs.DecimalSeparator || c == u'e' || c == u'E')
             break;
         if (c == u'-')
             negative = true;
@@ -94,7 +88,7 @@ QString NumericPart(const QString &text)
             continue;
         if (c == fs.DecimalSeparator)
             r += u'.';
-        else if (IsDigit(c) || c == u'-' || c == u'.' || c == u'e' || c == u'E' || c == u'+')
+        else if (IsDigitChar(c) || c == u'-' || c == u'.' || c == u'e' || c == u'E' || c == u'+')
             r += c;
         else
             break;

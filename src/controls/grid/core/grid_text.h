@@ -10,6 +10,9 @@
 
 namespace gridtext {
 
+// A number character: any of Unicode's number categories (the ASCII digits,
+// other scripts' digits, superscripts, fractions, Roman numerals).
+inline bool IsDigitChar(QChar c) { return c.isNumber(); }
 // 0 integer, 1 decimal number, 2 not a number, 5 number with exponent.
 int ClassifyNumber(QStringView text);
 // The number cut out of a display text, with "." as decimal point: leading

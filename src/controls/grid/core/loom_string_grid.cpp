@@ -632,12 +632,24 @@ QString TLoomStringGrid::GetFormattedCell(int ACol, int ARow)
     if (OnGetFloatFormat) {
         OnGetFloatFormat(this, ACol, ARow, isFloat, fmt);
         if (isFloat && !fmt.isEmpty())
-            return Format(fmt, Floats(ACol, ARow));
+            return FormattedFloat(fmt, ACol, ARow, s);
     }
     return s;
 }
 
 QString TLoomStringGrid::GetFloatFormat(int) { return FFloatFormat; }
+
+QString TLoomStringGrid::FormattedFloat(const QString &Fmt, int ACol, int ARow, const QString &Text)
+{
+    // Number characters without a place value (a superscript, a fraction)
+    // make a text a number that no conversion reads: it is shown as it is
+    // rather than failing the painting of the cell.
+    try {
+        return Format(Fmt, Floats(ACol, ARow));
+    } catch (const ELoomGridError &) {
+        return Text;
+    }
+}
 
 
 void TLoomStringGrid::NotifyCheckBoxClick(int ACol, int ARow, bool State)

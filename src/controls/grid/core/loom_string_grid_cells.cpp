@@ -411,6 +411,10 @@ double ReadFloat(const QString &text)
     QString s = gridtext::NumericPart(Trim(text));
     if (s.isEmpty() || s == QStringLiteral("-"))
         return 0;
+    // The digits of every script count as number characters: read by value.
+    for (QChar &c : s)
+        if (c.category() == QChar::Number_DecimalDigit)
+            c = QChar(u'0' + c.digitValue());
     TFormatSettings dot = FormatSettings();
     dot.DecimalSeparator = u'.';
     double value = 0;

@@ -869,13 +869,14 @@ void TRowSorter::FlatFromText(TColumnKeys &K, TFlatKey &key, int ACol, int Id, Q
     if (K.flatClasses) {
         // One pass for what Fill learns with several: the first date and
         // time separators, and whether every character can be part of a
-        // number (only then can ClassifyNumber call the text one; the usual
-        // number texts it is not asked about).
+        // number (only then, or with characters beyond ASCII, which may be
+        // another script's digits, can ClassifyNumber call the text one; the
+        // usual number texts it is not asked about).
         const TFormatSettings &fs = FormatSettings();
         const char16_t thousand = fs.ThousandSeparator.unicode(), decimal = fs.DecimalSeparator.unicode();
         const gridscan::TCharClasses classes = gridscan::CharClasses(
             units, size, fs.DateSeparator.unicode(), fs.TimeSeparator.unicode(), thousand, decimal);
-        if (classes.numberChars
+        if ((classes.numberChars || classes.nonAscii)
             && ((classes.plainNumber >= 0 && PlainNumberSeparators(thousand, decimal))
                 || IsNumberKind(gridtext::ClassifyNumber(text))))
             flags |= FlatNumberKind;

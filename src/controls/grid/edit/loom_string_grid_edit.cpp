@@ -283,9 +283,15 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
         bool forced = false;
         bool onCellValue = false;
         if (EditControl == edComboEdit) {
+            cb->SetMaxLength(0); // the last edit's limit must not cut this cell's text
             cb->SetText(GetEditText(ACol, ARow));
             if (FComboIdx != -1 && cb->ItemIndex() < 0 && FComboIdx < count)
                 cb->SetItemIndex(FComboIdx);
+            // The limit holds for typing; a cell text already longer is
+            // kept whole (the edit box would cut it, and the cut text would
+            // be stored back).
+            const int loaded = int(cb->Text().size());
+            cb->SetMaxLength(FMaxComboLength > 0 ? std::max(FMaxComboLength, loaded) : 0);
         } else {
             int idx = cb->Items()->IndexOf(Cells(rc, ARow));
             if (idx < 0 && FComboIdx == -1) {

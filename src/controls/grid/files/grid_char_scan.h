@@ -247,6 +247,9 @@ struct TCharClasses
     // Every unit is a digit, "-", "+", "e", "E", the thousand or the
     // decimal separator.
     bool numberChars = true;
+    // Some unit lies beyond ASCII (it may be a number character of another
+    // script: only the full reading can tell).
+    bool nonAscii = false;
     // Only digits, at most one "-" (first) and at most one decimal separator:
     // 0 without the separator, 1 with it, -1 any other text (the empty one
     // too). Meant for separators that are neither digits nor other number
@@ -266,8 +269,8 @@ inline __m128i Broadcast16(char16_t c)
 // of 16-bit lanes).
 struct TCharClassScan
 {
-    __m128i date, time, thousand, decimal, zero, nine, minus, plus, e, bigE;
-    unsigned notNumber = 0, other = 0;
+    __m128i date, time, thousand, decimal, zero, nine, minus, plus, e, bigE, high;
+    unsigned notNumber = 0, other = 0, nonAscii = 0;
     int decimals = 0;
     std::ptrdiff_t dateAt = -1, timeAt = -1;
 
@@ -275,7 +278,8 @@ struct TCharClassScan
         : date(Broadcast16(dateSep)), time(Broadcast16(timeSep)), thousand(Broadcast16(thousandSep)),
           decimal(Broadcast16(decimalSep)),
           zero(_mm_set1_epi16(short(u'0'))), nine(_mm_set1_epi16(9)), minus(_mm_set1_epi16(short(u'-'))),
-          plus(_mm_set1_epi16(short(u'+'))), e(_mm_set1_epi16(short(u'e'))), bigE(_mm_set1_epi16(short(u'E')))
+          plus(_mm_set1_epi16(short(u'+'))), e(_mm_set1_epi16(short(u'e'))), bigE(_mm_set1_epi16(short(u'E'))),
+          high(_mm_set1_epi16(short(0xFF80)))
     {
     }
     // Eight units from text position at; only the lanes in valid count.
@@ -295,6 +299,7 @@ struct TCharClassScan
             _mm_or_si128(_mm_cmpeq_epi16(v, plus), _mm_cmpeq_epi16(v, e)),
             _mm_or_si128(_mm_cmpeq_epi16(v, bigE), _mm_cmpeq_epi16(v, thousand)))));
         notNumber |= ~(unsigned(_mm_movemask_epi8(digit)) | m | dec | rest) & valid;
+        nonAscii |= ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128()))) & valid;
         // "-" is plain only as the text's first unit.
         other |= (rest | (at == 0 ? m & ~3u : m)) & valid;
         // Counted up to two (no more is needed): the lowest one's lane out, anything left?
@@ -332,6 +337,7 @@ inline TCharClasses CharClasses(const char16_t *text, std::ptrdiff_t n, char16_t
     r.dateAt = scan.dateAt;
     r.timeAt = scan.timeAt;
     r.numberChars = scan.notNumber == 0;
+    r.nonAscii = scan.nonAscii != 0;
     if (r.numberChars && scan.other == 0 && scan.decimals <= 1 && n > 0)
         r.plainNumber = scan.decimals;
 #else
@@ -344,6 +350,8 @@ inline TCharClasses CharClasses(const char16_t *text, std::ptrdiff_t n, char16_t
         if (c == timeSep && r.timeAt < 0)
             r.timeAt = i;
         const bool digit = c >= u'0' && c <= u'9';
+        if (c >= 0x80)
+            r.nonAscii = true;
         if (c == decimal)
             ++decimals;
         else if (!digit && !(c == u'-' && i == 0)) {

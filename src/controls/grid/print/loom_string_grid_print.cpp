@@ -35,13 +35,23 @@ private:
 
 TGridRect WholeGrid(const TLoomStringGrid &g) { return {0, 0, g.ColCount() - 1, g.RowCount() - 1}; }
 
+// The state each laid-out row reports: a print of part of the rows (starting
+// below the fixed rows or ending before the last row above the footers) tells
+// its rows apart from a print of the whole grid.
+int RowNotificationState(const TLoomStringGrid &g, const TGridRect &cells)
+{
+    const bool partial = cells.Top > g.FixedRows() || cells.Bottom < g.RowCount() - 1 - g.FixedFooters();
+    return partial ? TLoomStringGrid::esExportSelRow : TLoomStringGrid::esExportNewRow;
+}
+
 // The events around one output page, with a canvas over the page's painter.
 class TPageEvents
 {
 public:
-    TPageEvents(TLoomStringGrid &grid, QPainter *painter, const TPrintLayout &layout, int pw, int ph,
+    TPageEvents(TLoomStringGrid &grid, QPainter *painter, const TPrintLayout &layout, int pw, int ph, int rowState,
                 std::function<void(int, int)> notify)
-        : FGrid(grid), FPainter(painter), FLayout(layout), FWidth(pw), FHeight(ph), FNotify(std::move(notify))
+        : FGrid(grid), FPainter(painter), FLayout(layout), FWidth(pw), FHeight(ph), FRowState(rowState),
+          FNotify(std::move(notify))
     {
     }
     void Start(int page)
@@ -56,7 +66,7 @@ public:
         for (const TPrintRow &r : pg.Rows)
             if (!r.Repeated) {
                 next = r.Row + 1;
-                FNotify(1, r.Row);
+                FNotify(FRowState, r.Row);
             }
         if (FGrid.OnPrintPageDone)
             WithCanvas([&](TCanvas *c) {
@@ -78,6 +88,7 @@ private:
     QPainter *FPainter;
     const TPrintLayout &FLayout;
     int FWidth, FHeight;
+    int FRowState;
     std::function<void(int, int)> FNotify;
 };
 
@@ -160,7 +171,8 @@ void TLoomStringGrid::PrintGridRect(const TGridRect &Rect, bool SelectedOnly)
     if (!painter.begin(printer))
         throw ELoomGridError(QStringLiteral("Printer could not be opened"));
     TLoMetricPainter p(&painter, QPointF(0, 0), dpiX / 254.0, dpiY / 254.0);
-    TPageEvents events(*this, &painter, layout, pw, ph, [this](int st, int r) { ExportNotification(st, r); });
+    TPageEvents events(*this, &painter, layout, pw, ph, RowNotificationState(*this, Rect),
+                       [this](int st, int r) { ExportNotification(st, r); });
     bool first = true;
     for (int page = from - 1; page < std::min(to, layout.PageCount()); ++page) {
         if (!first)
@@ -200,7 +212,8 @@ void TLoomStringGrid::DrawPreviewPages(TCanvas *Canvas, const TRect &DisplayRect
     const int shownCount = FFastPrint ? 0 : FPrintPageNum;
     TLoMetricPainter p(painter, QPointF(DisplayRect.Left, DisplayRect.Top), dpiX / 254.0, dpiY / 254.0);
     painter->save();
-    TPageEvents events(*this, painter, layout, pw, ph, [this](int st, int r) { ExportNotification(st, r); });
+    TPageEvents events(*this, painter, layout, pw, ph, RowNotificationState(*this, Rect),
+                       [this](int st, int r) { ExportNotification(st, r); });
     for (int page = FPrintPageFrom - 1; page <= FPrintPageTo - 1 && page < layout.PageCount(); ++page)
         if (page >= 0) {
             events.Start(page);

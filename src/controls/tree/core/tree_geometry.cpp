@@ -88,7 +88,8 @@ bool TNodeTreeView::NodeTop(PTreeNode node, int &top)
     return true;
 }
 
-TRect TNodeTreeView::GetDisplayRect(PTreeNode node, TColumnIndex column, bool textOnly, bool unclipped)
+TRect TNodeTreeView::GetDisplayRect(PTreeNode node, TColumnIndex column, bool textOnly, bool unclipped,
+                                    bool applyCellContentMargin)
 {
     TBaseNodeTree &t = *FTree;
     if (!node)
@@ -144,6 +145,16 @@ TRect TNodeTreeView::GetDisplayRect(PTreeNode node, TColumnIndex column, bool te
             alignment = alignment == taLeftJustify ? taRightJustify : taLeftJustify;
     } else {
         r.Left += offset;
+    }
+    // What the program keeps free around a cell's content (OnBeforeCellPaint
+    // in margin mode) narrows the text's room.
+    if (applyCellContentMargin) {
+        const TPoint topLeft = CellContentMargin(node, column, ccmtTopLeftOnly);
+        const TPoint bottomRight = CellContentMargin(node, column, ccmtBottomRightOnly);
+        r.Left += topLeft.X;
+        r.Top += topLeft.Y;
+        r.Right -= bottomRight.X;
+        r.Bottom -= bottomRight.Y;
     }
     if (unclipped) {
         if (rightToLeft && alignment == taRightJustify)

@@ -290,6 +290,9 @@ void TTreeColors::StoreColor(int index, TColor value)
 
 TColor TTreeColors::BackGroundColor() const
 {
+    // No styled look here: the tree's own Color.
+    if (const TNodeTreeWindow *window = FOwner->Window())
+        return window->TreeColor();
     return clWindow;
 }
 

@@ -122,15 +122,43 @@ private:
         return QStringLiteral("#%1").arg(rgb & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
     }
     static QString StyleRule(const TTreeExportFont &font);
-    // A cell of separated text: in double quotes (inner ones doubled) when
-    // it holds the separator, a double quote or a line break, so that the
-    // cells can be told apart again.
+    // A node's cell of separated text: in double quotes (inner ones doubled)
+    // when it holds the separator, or a line break that would otherwise end
+    // the row for a reader. A text with quotes and nothing else to protect
+    // is written as it is.
     static QString Quoted(const QString &text, const QString &separator)
     {
-        const bool quote = (!separator.isEmpty() && text.contains(separator)) || text.contains(QLatin1Char('"')) ||
-                           text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-        if (!quote)
-            return text;
+        if (!separator.isEmpty() && text.contains(separator))
+            return Enclosed(text);
+        return Unbroken(text);
+    }
+    // The captions of the heading and the lines of a tree without columns
+    // go out as they are, unless a line break would end the row early.
+    static QString Unbroken(const QString &text)
+    {
+        if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+            return Enclosed(text);
+        return text;
+    }
+    // Text between HTML tags: "<", ">" and "&" would start markup of their
+    // own and break the page, so they become entities; everything else
+    // stays as the tree shows it.
+    static QString HtmlText(const QString &text)
+    {
+        QString r;
+        r.reserve(text.size());
+        for (QChar c : text) {
+            switch (c.unicode()) {
+            case u'<': r += QStringLiteral("&lt;"); break;
+            case u'>': r += QStringLiteral("&gt;"); break;
+            case u'&': r += QStringLiteral("&amp;"); break;
+            default: r += c; break;
+            }
+        }
+        return r;
+    }
+    static QString Enclosed(const QString &text)
+    {
         return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     }
     static QString AlignmentText(int alignment, bool rightToLeft);
@@ -244,7 +272,7 @@ QString TTreeExporter::Text(const QString &separator)
         // The heading: every visible column's caption; the main column's
         // spans the level cells as its texts do below.
         for (size_t c = 0; c < columns.size(); ++c) {
-            out.Add(Quoted(Style.Columns[c].Text, separator));
+            out.Add(Unbroken(Style.Columns[c].Text));
             if (c + 1 < columns.size()) {
                 if (IsMain(c))
                     out.Add(padding);
@@ -258,7 +286,7 @@ QString TTreeExporter::Text(const QString &separator)
         if (!UseColumns()) {
             for (uint32_t i = 0; i < level; ++i)
                 out.Add(separator);
-            out.Add(Quoted(T.ExportCellText(n, NoColumn, etText), separator));
+            out.Add(Unbroken(T.ExportCellText(n, NoColumn, etText)));
             out.AddNewLine();
             continue;
         }
@@ -333,7 +361,7 @@ QString TTreeExporter::Html(const QString &caption)
             out.Add(QStringLiteral(" bgcolor=") + ColorText(Style.ButtonFace));
             out.Add(QStringLiteral(" width=\"") + QString::number(column.Width) + QStringLiteral("px\">"));
             if (!column.Text.isEmpty())
-                out.Add(column.Text.toHtmlEscaped());
+                out.Add(HtmlText(column.Text));
             out.Add(QStringLiteral("</th>"));
             ColumnEvent(T.OnAfterColumnExport, column.Index);
         }
@@ -376,9 +404,9 @@ QString TTreeExporter::Html(const QString &caption)
             const QString text = T.ExportCellText(n, column, etHTML, &staticText);
             // Texts are escaped: a "<" or "&" in a node's text is shown, not
             // taken as markup.
-            out.Add(QStringLiteral(">") + text.toHtmlEscaped());
+            out.Add(QStringLiteral(">") + HtmlText(text));
             if (!staticText.isEmpty())
-                out.Add(QStringLiteral(" ") + staticText.toHtmlEscaped());
+                out.Add(QStringLiteral(" ") + HtmlText(staticText));
             out.Add(QStringLiteral("</td>"));
         }
         NodeEvent(T.OnAfterNodeExport, n);
@@ -603,24 +631,21 @@ bool TCustomNodeStringTree::SaveToCSVFile(const QString &fileNameWithPath, bool 
     auto quoted = [](QString text) {
         return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     };
-    std::vector<TColumnIndex> columns;
-    for (const TTreeExportColumn &c : FExportStyle.Columns)
-        columns.push_back(c.Index);
+    // Every header column, shown or not, in index order; a tree without
+    // columns writes a line without cells.
+    const std::vector<TTreeExportColumn> &columns = FExportStyle.AllColumns;
     TStringList lines;
-    if (includeHeading && !columns.empty()) {
+    if (includeHeading) {
         QStringList heading;
-        for (const TTreeExportColumn &c : FExportStyle.Columns)
+        for (const TTreeExportColumn &c : columns)
             heading << quoted(c.Text);
         lines.Add(heading.join(QLatin1Char(',')));
     }
-    // Every node of every level in tree order, a cell per visible column
-    // (the node's own text without columns): children are data too.
-    if (columns.empty())
-        columns.push_back(NoColumn);
-    for (PTreeNode n = GetFirst(); n; n = GetNext(n)) {
+    // One line per top-level node: the file is a table of the first level.
+    for (PTreeNode n = GetFirstChild(nullptr); n; n = GetNextSibling(n)) {
         QStringList cells;
-        for (TColumnIndex column : columns) {
-            QString text = GetText(n, column);
+        for (const TTreeExportColumn &c : columns) {
+            QString text = GetText(n, c.Index);
             if (text.isEmpty())
                 text = QStringLiteral(" ");
             cells << quoted(text);

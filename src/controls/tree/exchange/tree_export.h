@@ -57,6 +57,8 @@ struct TTreeExportStyle
     // The header: its visible columns in position order (empty without
     // columns), the main column and whether the header shows.
     std::vector<TTreeExportColumn> Columns;
+    // Every header column, shown or not, in index order (the CSV file's).
+    std::vector<TTreeExportColumn> AllColumns;
     TColumnIndex MainColumn = NoColumn;
     bool HeaderVisible = false;
     int HeaderHeight = 19;

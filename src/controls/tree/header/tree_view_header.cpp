@@ -421,6 +421,8 @@ int TNodeTreeView::MeasureMaxColumnWidth(TColumnIndex column, bool useSmartColum
         if (t.FStateImages && t.NodeHasImage(run, ikState, column))
             width += t.FStateImages->Width() + 2;
         width += NodeContentWidth(run, column) + NodeExtraWidth(run, column);
+        // The room the program keeps on both sides of the content.
+        width += CellContentMargin(run, column, ccmtAllSides).X;
         result = std::max(result, width);
         run = t.GetNextVisible(run, true);
     }
@@ -824,12 +826,20 @@ void TNodeTreeView::TreeExportStyle(TTreeExportStyle &style)
     style.ButtonFace = ExportRgbOf(clBtnFace);
     style.RightToLeft = FBiDiMode != bdLeftToRight;
     style.Columns.clear();
+    style.AllColumns.clear();
     style.MainColumn = MainColumn();
     style.HeaderVisible = FHeader->Options().Contains(hoVisible);
     style.HeaderHeight = FHeader->Height();
+    TNodeTreeColumns &columns = *FHeader->Columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        TTreeExportColumn column;
+        column.Index = i;
+        column.Text = columns.Items(i)->GetText();
+        style.AllColumns.push_back(column);
+    }
     if (!UseColumns())
         return;
-    for (TNodeTreeColumn *c : FHeader->Columns()->GetVisibleColumns()) {
+    for (TNodeTreeColumn *c : columns.GetVisibleColumns()) {
         TTreeExportColumn column;
         column.Index = c->Index();
         column.Text = c->GetText();

@@ -7,6 +7,7 @@
 #include "platform/ui/application.h"
 
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -22,6 +23,11 @@ public:
         // Sized by the link: the text row sets the height.
         setGeometry(0, 0, 0, 0);
         hide();
+        // Every change of the text fits the editor to it.
+        connect(this, &QLineEdit::textChanged, this, [this] {
+            if (FLink)
+                GuardedCall(FLink->FTree, [this] { FLink->AdjustEditSize(); });
+        });
     }
     // The link is gone: keys and focus no longer reach a tree.
     void Unlink() { FLink = nullptr; }
@@ -105,6 +111,11 @@ bool TStringEditLink::PrepareEdit(TNodeTreeView *Tree, PTreeNode Node, TColumnIn
         FEdit = new TTreeEdit(this, Tree->ClientWidget());
     FTextBounds = Tree->GetDisplayRect(Node, Column, true, true);
     FEdit->setFont(Tree->ClientWidget()->font());
+    // The cell's alignment, read as the cell reads.
+    const bool column = Tree->UseColumns() && Tree->Header().Columns()->IsValidColumn(Column);
+    FAlignment = column ? Tree->Header().Columns()->Items(Column)->Alignment() : taLeftJustify;
+    if (Tree->CellBiDiMode(column ? Column : NoColumn) != bdLeftToRight && FAlignment != taCenter)
+        FAlignment = FAlignment == taLeftJustify ? taRightJustify : taLeftJustify;
     FEdit->setText(strings->GetText(Node, Column));
     FEdit->setModified(false);
     return true;
@@ -117,7 +128,31 @@ bool TStringEditLink::BeginEdit()
     FEdit->show();
     FEdit->selectAll();
     FEdit->setFocus(Qt::OtherFocusReason);
+    AdjustEditSize();
     return true;
+}
+
+void TStringEditLink::AdjustEditSize()
+{
+    if (FStopping || !FEdit || !FTree || !FTree->Tree().IsNodeOf(FNode) || FTree->Tree().MultiLine(FNode) ||
+        FTree->Tree().TreeOptions().MiscOptions().Contains(toGridExtensions))
+        return;
+    const QFontMetrics metrics(FEdit->font());
+    const QString text = FEdit->text() + QStringLiteral("yG");
+    const int margin = FTree->Tree().TextMargin();
+    const int width = metrics.horizontalAdvance(text) + 2 * margin;
+    const int height = metrics.height() + 2 * margin;
+    const QRect g = FEdit->geometry();
+    const int newHeight = std::max(g.height(), height);
+    // A narrower editor leaves what it covered to be painted again.
+    if (width < g.width())
+        FTree->Invalidate();
+    TRect r(g.left(), g.top(), g.left() + width, g.top() + newHeight);
+    if (FAlignment == taRightJustify) {
+        r.Right = g.left() + g.width();
+        r.Left = r.Right - width;
+    }
+    SetBounds(r);
 }
 
 bool TStringEditLink::CancelEdit()
@@ -170,8 +205,12 @@ void TStringEditLink::SetBounds(const TRect &R)
     TRect r = R;
     if (r.Left < 0)
         r.Left = 0;
-    if (r.Width() < 30)
-        r.Right = r.Left + 30;
+    if (r.Width() < 30) {
+        if (FAlignment == taRightJustify)
+            r.Left = r.Right - 30;
+        else
+            r.Right = r.Left + 30;
+    }
     const int clientWidth = FTree->ClientRect().Width();
     if (r.Right > clientWidth)
         r.Right = clientWidth;

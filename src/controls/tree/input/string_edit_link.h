@@ -3,7 +3,9 @@
 // TStringEditLink: the editor a string tree opens over a node's text when
 // OnCreateEditor supplies none - a single-line edit (TTreeEdit) on the tree's
 // client area. Enter accepts, Escape cancels; leaving the editor accepts the
-// text with toAutoAcceptEditChange, else cancels.
+// text with toAutoAcceptEditChange, else cancels. A single-line editor grows
+// and shrinks with its text as it is typed (AdjustEditSize), from its left
+// edge, or from its right edge for right-aligned text.
 
 #include "controls/tree/tree_view.h"
 
@@ -29,6 +31,10 @@ public:
     TColumnIndex Column() const { return FColumn; }
     // The edit control (nil before PrepareEdit).
     QWidget *Edit() const;
+    // Fits the editor of a single-line node to its text (not with
+    // toGridExtensions): the text and "yG" plus the tree's text margin on
+    // each side, the height at least the text's.
+    void AdjustEditSize();
 
 private:
     friend class TTreeEdit;
@@ -36,6 +42,7 @@ private:
     TNodeTreeView *FTree = nullptr;
     PTreeNode FNode = nullptr;
     TColumnIndex FColumn = NoColumn;
+    TAlignment FAlignment = taLeftJustify;
     TRect FTextBounds;
     bool FStopping = false;
 };

@@ -195,7 +195,7 @@ void TNodeTreeView::PlaceEditor()
         (FEditColumn != NoColumn && !(UseColumns() && FHeader->Columns()->IsValidColumn(FEditColumn))) ||
         std::this_thread::get_id() != t.FMainThread)
         return;
-    TRect r = GetDisplayRect(node, FEditColumn, true, !t.MultiLine(node));
+    TRect r = GetDisplayRect(node, FEditColumn, true, !t.MultiLine(node), true);
     if (t.FOptions->MiscOptions().Contains(toGridExtensions))
         r.Right = std::max(r.Right, ClientRect().Width());
     if (t.FOptions->PaintOptions().Contains(toShowHorzGridLines))

@@ -196,7 +196,7 @@ int TNodeTreeView::HintShow(TPoint pos, TTreeHintInfo &info)
                     TRect r;
                     bool show = false;
                     if (!node->States.Contains(vsMultiline)) {
-                        r = GetDisplayRect(node, column, true, true);
+                        r = GetDisplayRect(node, column, true, true, true);
                         // The room the cell keeps free right of and below
                         // its content counts as cut off too.
                         const TPoint content = CellContentMargin(node, column, ccmtBottomRightOnly);

@@ -1,9 +1,11 @@
 // TNodeTreeView: keyboard commands (navigation, range selection, scrolling,
-// expanding, the check box on Space, select all).
+// expanding, the check box on Space, select all, the context menu and help).
 
 #include "controls/tree/tree_view.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/menus.h"
 
 #include <climits>
 
@@ -87,6 +89,41 @@ void TNodeTreeView::HandleCommandKey(WORD &key, TShiftState shift)
             return;
         }
         break;
+    case VK_APPS:
+        // The menu opens at the middle of the focused cell's content.
+        if (focused) {
+            const TColumnIndex column = t.FFocusedColumn;
+            const TRect r = GetDisplayRect(focused, column, false, false, true);
+            int w = NodeContentWidth(focused, column);
+            if (UseColumns() && FHeader->Columns()->IsValidColumn(column))
+                w = std::min(w, FHeader->Columns()->Items(column)->Width());
+            else
+                w = std::min(w, ClientWidth());
+            ShowPopupMenu(focused, column, TPoint(r.Left + w / 2, (r.Top + r.Bottom) / 2));
+        } else {
+            ShowPopupMenu(nullptr, t.FFocusedColumn, TPoint(-1, -1));
+        }
+        key = 0;
+        return;
+    case VK_F1:
+        // The program's context for the focused node, else for one of its
+        // parents, else the tree's own or that of a control around it.
+        if (OnGetHelpContext) {
+            int context = 0;
+            const TColumnIndex column = t.FFocusedColumn >= 0 ? t.FFocusedColumn : 0;
+            for (PTreeNode n = focused; n && n != t.FRoot && context == 0; n = t.ParentOf(n)) {
+                TBaseNodeTree::TEventGuard guard(&t);
+                OnGetHelpContext(this, n, column, context);
+                if (!t.FStore.IsLive(n))
+                    break;
+            }
+            for (TControl *c = this; c && context == 0; c = c->Parent())
+                context = c->HelpContext();
+            if (context != 0)
+                Application->HelpContext(context);
+        }
+        key = 0;
+        return;
     case VK_MULTIPLY:
         if (!searching) {
             if (focused)
@@ -136,6 +173,39 @@ void TNodeTreeView::HandleCommandKey(WORD &key, TShiftState shift)
     if (shift.Contains(ssAlt) != shift.Contains(ssCtrl) || key < 32)
         return;
     t.ChangeStates({tsIncrementalSearchPending}, {});
+}
+
+TPopupMenu *TNodeTreeView::DoGetPopupMenu(PTreeNode node, TColumnIndex column, const TPoint &p)
+{
+    if (!OnGetPopupMenu)
+        return nullptr;
+    TBaseNodeTree &t = *FTree;
+    TBaseNodeTree::TEventGuard guard(&t);
+    TPopupMenu *menu = nullptr;
+    if (!node) {
+        bool askParent = false;
+        OnGetPopupMenu(this, nullptr, -1, p, askParent, menu);
+        return menu;
+    }
+    for (PTreeNode n = node; n && n != t.FRoot && t.FStore.IsLive(n); n = t.ParentOf(n)) {
+        bool askParent = true;
+        OnGetPopupMenu(this, n, column, p, askParent, menu);
+        if (menu || !askParent || !t.FStore.IsLive(n))
+            break;
+    }
+    return menu;
+}
+
+void TNodeTreeView::ShowPopupMenu(PTreeNode node, TColumnIndex column, const TPoint &p)
+{
+    TPopupMenu *menu = DoGetPopupMenu(node, column, p);
+    if (!menu)
+        return;
+    FTree->ChangeStates({tsPopupMenuShown}, {});
+    KillTimer(EditTimer);
+    menu->SetPopupComponent(this);
+    const TPoint screen = ClientToScreen(p);
+    menu->Popup(screen.X, screen.Y);
 }
 
 void TNodeTreeView::HandleNavigationKey(WORD &key, TShiftState shift)

@@ -79,10 +79,13 @@ void TNodeTreeView::HandleButtonMessage(TMessage &m)
     case WM_RBUTTONUP:
         t.ChangeStates({}, {tsPopupMenuShown, tsRightButtonDown});
         inherited();
-        if (so.Contains(toRightClickSelect)) {
-            GetHitTestInfoAt(x, y, true, hit);
+        GetHitTestInfoAt(x, y, true, hit);
+        if (so.Contains(toRightClickSelect))
             ProcessMouseUp(m, hit);
-        }
+        // A menu of the tree's own shows through the platform; else the
+        // program may give one for the node under the pointer.
+        if (!PopupMenu())
+            ShowPopupMenu(hit.HitNode, hit.HitColumn, TPoint(x, y));
         return;
     case WM_RBUTTONDBLCLK:
         t.ChangeStates({tsRightDblClick}, {});

@@ -195,7 +195,8 @@ void TNodeTreeView::VerticalPositions(bool hasImages, bool hasStateImages, int &
 
 TColor TNodeTreeView::BackgroundColor() const
 {
-    return Color() == clNone ? clWindow : Color();
+    const TColor color = FTree->Colors().BackGroundColor();
+    return color == clNone ? clWindow : color;
 }
 
 bool TNodeTreeView::PaintFocused() const
