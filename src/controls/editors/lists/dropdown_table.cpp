@@ -6,7 +6,7 @@
 #include <cmath>
 
 namespace {
-constexpr int kCompletionLimit = 255;
+constexpr int kTableCompletionLimit = 255;
 }
 
 void TDropDownColumn::Assign(const TPersistent *Source)
@@ -142,7 +142,7 @@ TCompletion CompleteTyped(const QString &Text, int Caret, const TLookupList &Lis
     if (i >= 0) {
         c.Matched = true;
         c.Index = i;
-        c.Text = Text.left(typed.size()) + List.Text(i).mid(typed.size(), kCompletionLimit);
+        c.Text = Text.left(typed.size()) + List.Text(i).mid(typed.size(), kTableCompletionLimit);
         c.Changed = c.Text != Text;
         return c;
     }
