@@ -405,10 +405,12 @@ void TLoomStringGrid::PaintCellGraphic(TCanvas &C, TCellPaint &P, TRect &R)
         break;
     case ctPicture:
         if (TPicture *pic = g->Picture()) {
-            if (g->CellAngle() != 0)
-                C.StretchDraw(Pl, *pic->Graphic());
+            const TGraphic &graphic = *pic->Graphic();
+            const TRect at = g->CellAngle() != 0 ? Pl : Bounds(Pl.Left, Pl.Top, graphic.Width(), graphic.Height());
+            if (C.Mirrored())
+                graphic.DrawOn(C, at); // a picture cell is shown mirrored with its cell
             else
-                C.Draw(Pl.Left, Pl.Top, *pic->Graphic());
+                C.StretchDraw(at, graphic);
         }
         break;
     case ctProgress: {
