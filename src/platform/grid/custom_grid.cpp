@@ -463,8 +463,7 @@ void TCustomGrid::PaintViewport(QEvent *event)
     if (UseRightToLeftOrientation()) {
         // The cells are painted from the left on a canvas that mirrors them;
         // the dirty parts are taken the same way round.
-        const int w = ClientRect().Width();
-        canvas->SetMirrorWidth(w);
+        canvas->SetMirrorWidth(MirrorWidth());
         FPaintRect = MirrorRect(TRect(FPaintRect)).ToQRect();
         QRegion mirrored;
         for (const QRect &r : region)

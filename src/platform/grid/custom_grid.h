@@ -197,8 +197,8 @@ public:
     // The cells are laid out from the right edge (the window reads right to
     // left and the derived grid mirrors its cells).
     virtual bool UseRightToLeftOrientation() const;
-    // A client x (a pixel) where it shows, and back: client width - 1 - X
-    // while the cells are laid out from the right, else X.
+    // A client x (a pixel) where it shows, and back: the cell area's width
+    // - 1 - X while the cells are laid out from the right, else X.
     int MirrorX(int X) const;
     // A client rectangle where it shows, and back.
     TRect MirrorRect(const TRect &R) const;
@@ -320,6 +320,8 @@ private:
     void ScrollBarAction(int bar, int action);
     void ScrollBarReleased(int bar);
     QScrollBar *Bar(int bar) const;
+    // The width the cells are mirrored in, right to left.
+    int MirrorWidth() const;
     // Places the child windows again when the width they are mirrored in
     // (0 left to right) changed.
     void SyncChildMirror();

@@ -266,16 +266,20 @@ bool TCustomGrid::UseRightToLeftAlignment() const
 
 bool TCustomGrid::UseRightToLeftOrientation() const { return UseRightToLeftAlignment(); }
 
-int TCustomGrid::MirrorX(int X) const
+int TCustomGrid::MirrorWidth() const
 {
-    return UseRightToLeftOrientation() ? ClientRect().Width() - 1 - X : X;
+    // The cell area as it is laid out (a bar of a style of its own may make
+    // it a little wider than the room the cells are given).
+    return FGridWidget->viewport()->width();
 }
+
+int TCustomGrid::MirrorX(int X) const { return UseRightToLeftOrientation() ? MirrorWidth() - 1 - X : X; }
 
 TRect TCustomGrid::MirrorRect(const TRect &R) const
 {
     if (!UseRightToLeftOrientation())
         return R;
-    const int w = ClientRect().Width();
+    const int w = MirrorWidth();
     return TRect(w - R.Right, R.Top, w - R.Left, R.Bottom);
 }
 
@@ -303,7 +307,7 @@ void TCustomGrid::SyncChildMirror()
 {
     if (!FGridWidget)
         return;
-    const int mirror = UseRightToLeftOrientation() ? std::max(ClientRect().Width(), 1) : 0;
+    const int mirror = UseRightToLeftOrientation() ? std::max(MirrorWidth(), 1) : 0;
     if (mirror == FChildMirror)
         return;
     FChildMirror = mirror;

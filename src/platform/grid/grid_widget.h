@@ -110,6 +110,14 @@ protected:
                 return result;
             }
             break;
+        case QEvent::Resize:
+            // Children mirrored in the cell area's width move with its edge.
+            if (auto *grid = static_cast<TCustomGrid *>(Control()); grid && grid->FGridWidget == this) {
+                const bool result = QAbstractScrollArea::viewportEvent(e);
+                grid->SyncChildMirror();
+                return result;
+            }
+            break;
         default:
             break;
         }

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <vector>
 #include <cmath>
 
@@ -602,6 +603,12 @@ void TLoomStringGrid::PaintCheckBox(TCanvas *ACanvas, TRect ARect, bool Checked,
                                     TGridControlStyle Style, bool Grayed, bool Enabled)
 {
     TCanvas &C = *ACanvas;
+    // Right to left a check box stands in its mirrored place and keeps its own look.
+    std::optional<TCanvas::TUpright> upright;
+    if (C.Mirrored()) {
+        ARect = C.MirrorRect(ARect);
+        upright.emplace(C);
+    }
     if (FControlLook->NoDisabledCheckRadioLook() || FControlLook->CheckAlwaysActive())
         Enabled = true;
     // There are no desktop themes here: the themed look draws as the classic one.
@@ -788,6 +795,13 @@ void TLoomStringGrid::PaintRadioGroup(TCanvas *ACanvas, TRect ARect, bool Upward
 void TLoomStringGrid::PaintSortGlyph(TCanvas *ACanvas, int ACol, int Y, int X)
 {
     TCanvas &C = *ACanvas;
+    // Right to left the glyph stands mirrored about its middle and keeps its
+    // own look (its light and shadow sides).
+    std::optional<TCanvas::TUpright> upright;
+    if (C.Mirrored()) {
+        X = C.MirrorWidth() - 1 - X;
+        upright.emplace(C);
+    }
     const TColor keepPen = C.Pen()->Color();
     const TColor keepBrush = C.Brush()->Color();
     C.Pen()->SetWidth(1);
