@@ -130,6 +130,36 @@ TEST_F(GridRightToLeftCells, ATextKeepsItsLettersAndTurnsItsAlignmentRound)
     }
 }
 
+TEST_F(GridRightToLeftCells, ACheckBoxStandsMirroredAndKeepsItsLook)
+{
+    Grid->AddCheckBox(2, 4, true, false);
+    const QImage ltr = Cells();
+    RightToLeft(true);
+    const QImage rtl = Cells();
+    // The cell without its grid lines (right and bottom edge left to right,
+    // left and bottom edge right to left).
+    const TRect r = Rect(2, 4);
+    const QImage before = ltr.copy(r.Left, r.Top, r.Width() - 1, r.Height() - 1);
+    const QRect shown = Shown(r);
+    const QImage after = rtl.copy(shown.left() + 1, shown.top(), shown.width() - 1, shown.height() - 1);
+    auto ink = [](const QImage &img) {
+        QRect box;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QRect was = ink(before);
+    const QRect is = ink(after);
+    ASSERT_FALSE(was.isEmpty());
+    // Mirrored in the cell (centred in its place, the odd pixel goes the
+    // same way in either direction).
+    EXPECT_NEAR(is.left(), before.width() - 1 - was.right(), 1) << "the box stands mirrored in the cell";
+    EXPECT_EQ(after.copy(is), before.copy(was)) << "and looks as it does left to right";
+    EXPECT_NE(before.copy(was), before.copy(was).mirrored(true, false));
+}
+
 TEST_F(GridRightToLeftCells, AClickSelectsTheCellDrawnThereAndAMergedAreaItsBaseCell)
 {
     Grid->MergeCells(3, 4, 2, 2);

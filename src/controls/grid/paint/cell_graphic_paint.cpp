@@ -603,11 +603,15 @@ void TLoomStringGrid::PaintCheckBox(TCanvas *ACanvas, TRect ARect, bool Checked,
                                     TGridControlStyle Style, bool Grayed, bool Enabled)
 {
     TCanvas &C = *ACanvas;
-    // Right to left a check box stands in its mirrored place and keeps its own look.
+    // Right to left a check box stands in its mirrored place and keeps its
+    // own look; where the cells are not mirrored its rectangle only widens
+    // by the text offset.
     std::optional<TCanvas::TUpright> upright;
     if (C.Mirrored()) {
         ARect = C.MirrorRect(ARect);
         upright.emplace(C);
+    } else if (C.MirrorWidth() == 0 && UseRightToLeftAlignment()) {
+        ARect = TRect(ARect.Left - FXYOffset.X, ARect.Top, ARect.Right + FXYOffset.X, ARect.Bottom);
     }
     if (FControlLook->NoDisabledCheckRadioLook() || FControlLook->CheckAlwaysActive())
         Enabled = true;

@@ -197,6 +197,8 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
             return r;
         if (C.Mirrored())
             return C.MirrorRect(r);
+        if (C.MirrorWidth() > 0)
+            return r; // already drawn upright by the caller
         return TRect(r.Left - FXYOffset.X, r.Top, r.Right + FXYOffset.X, r.Bottom);
     };
 
