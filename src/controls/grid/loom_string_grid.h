@@ -1092,6 +1092,7 @@ protected:
     bool CanEditShow() override;
     void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;
     bool SelectCell(int ACol, int ARow) override;
+    void LayoutDirectionChanged() override;
     QString GetEditMask(int ACol, int ARow) override;
     int GetEditLimit() override;
     void ColWidthsChanged() override;
@@ -1368,6 +1369,7 @@ private:
     TColor FSelectionRectangleColor = clBlack;
     bool FURLShow = false, FURLFull = false, FURLUnderlineOnHover = false, FHideFocusRect = false;
     bool FMultilineCells = false, FEnhTextSize = false, FXYOffsetTopLeftOnly = false, FNoImageAndText = false;
+    bool FNoRTLOrientation = false;
     bool FMouseDownMove = false, FEnableBlink = false, FBlinkOn = false, FHovering = false;
     std::array<TColor, 5> FLoomGradHover{0x808080, 0xFFFFFF, clNone, clNone, 0xC0C0C0};
     std::array<TColor, 5> FLoomGradDown{0x808080, 0xC0C0C0, clNone, clNone, 0x808080};
@@ -2063,8 +2065,12 @@ public:
     // Enter or F2 on a cell with controls run.
     void EditNextCellControl(int ACol, int ARow, const QString &ControlID);
     // The grid reads right to left when its window does (Qt's layout
-    // direction, taken over from the form and the application).
-    bool UseRightToLeftAlignment() const;
+    // direction, taken over from the form and the application); its cells
+    // are then laid out from the right edge unless NoRTLOrientation is set,
+    // which keeps them from the left with only their texts read right to left.
+    bool NoRTLOrientation() const { return FNoRTLOrientation; }
+    void SetNoRTLOrientation(bool Value);
+    bool UseRightToLeftOrientation() const override;
 
 private:
     // Opens and drives the edit link of an edCustom cell.

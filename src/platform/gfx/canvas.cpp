@@ -216,6 +216,8 @@ void TCanvas::Attach(QPainter *painter)
 {
     FPainter = painter;
     FFontDirty = true;
+    FMirrorWidth = 0;
+    FUprightDepth = 0;
     if (FPainter) {
         FPainter->setRenderHint(QPainter::Antialiasing, false);
         FPainter->setRenderHint(QPainter::TextAntialiasing, false);
@@ -227,6 +229,51 @@ void TCanvas::Detach()
 {
     FPainter = nullptr;
     FSaved.clear();
+    FMirrorWidth = 0;
+    FUprightDepth = 0;
+}
+
+// ---------------------------------------------------------------- right-to-left orientation
+
+void TCanvas::SetMirrorWidth(int width)
+{
+    width = std::max(width, 0);
+    if (width == FMirrorWidth || !FPainter || FUprightDepth > 0)
+        return;
+    if (FMirrorWidth > 0)
+        FPainter->setWorldTransform(FUnmirrored);
+    FMirrorWidth = width;
+    if (width > 0) {
+        FUnmirrored = FPainter->worldTransform();
+        // x -> W - x ahead of whatever the painter did before.
+        FPainter->setWorldTransform(QTransform(-1, 0, 0, 1, width, 0), true);
+    }
+}
+
+TRect TCanvas::MirrorRect(const TRect &r) const
+{
+    if (FMirrorWidth <= 0)
+        return r;
+    return TRect(FMirrorWidth - r.Right, r.Top, FMirrorWidth - r.Left, r.Bottom);
+}
+
+TCanvas::TUpright::TUpright(TCanvas &canvas) : FCanvas(canvas)
+{
+    if (!canvas.Mirrored() || !canvas.FPainter)
+        return;
+    FActive = true;
+    canvas.FPainter->save();
+    canvas.FPainter->setWorldTransform(canvas.FUnmirrored);
+    ++canvas.FUprightDepth;
+}
+
+TCanvas::TUpright::~TUpright()
+{
+    if (!FActive)
+        return;
+    --FCanvas.FUprightDepth;
+    if (FCanvas.FPainter)
+        FCanvas.FPainter->restore();
 }
 
 void TCanvas::SetBkMode(int mode)
@@ -266,6 +313,8 @@ QRegion TCanvas::DeviceRegion() const
     if (!FPainter || !FPainter->device())
         return QRegion();
     const QPaintDevice *d = FPainter->device();
+    if (Mirrored())
+        return QRegion(MirrorRect(TRect(0, 0, d->width(), d->height())).ToQRect());
     return QRegion(0, 0, d->width(), d->height());
 }
 
@@ -278,6 +327,17 @@ void TCanvas::PlotPixels(const std::vector<QPoint> &pixels, TColor color, TPenMo
     const auto composition = CompositionFor(mode, color);
     if (!composition || IsNoColor(color))
         return;
+    if (Mirrored()) {
+        // A point is drawn right of its coordinate: mirrored as a coordinate
+        // it would land one pixel off its mirrored pixel.
+        std::vector<QPoint> mirrored;
+        mirrored.reserve(pixels.size());
+        for (const QPoint &p : pixels)
+            mirrored.emplace_back(FMirrorWidth - 1 - p.x(), p.y());
+        TUpright upright(*this);
+        PlotPixels(mirrored, color, mode);
+        return;
+    }
     PainterScope scope(FPainter);
     FPainter->setCompositionMode(*composition);
     FPainter->setPen(CosmeticPen(color));
@@ -367,6 +427,17 @@ void TCanvas::StrokeWide(const std::vector<TPoint> &points, bool closed)
 {
     if (!FPainter || points.empty() || FPen.Style() == psClear)
         return;
+    if (Mirrored()) {
+        // A wide pen is centred on the pixel of its coordinate: it is mirrored
+        // pixel for pixel, as a point is.
+        std::vector<TPoint> mirrored;
+        mirrored.reserve(points.size());
+        for (const TPoint &p : points)
+            mirrored.emplace_back(FMirrorWidth - 1 - p.X, p.Y);
+        TUpright upright(*this);
+        StrokeWide(mirrored, closed);
+        return;
+    }
     TColor color = FPen.Color();
     const auto composition = CompositionFor(FPen.Mode(), color);
     if (!composition || IsNoColor(color))
@@ -785,6 +856,17 @@ void TCanvas::TextOut(int x, int y, const QString &text)
 {
     const TFontFace &face = Face();
     const int width = face.Width(text);
+    if (FPainter && Mirrored()) {
+        // Upright, in the mirrored box of the text (a turned text turns about
+        // its mirrored starting point).
+        const int mx = FFont.Orientation() != 0 ? FMirrorWidth - x : FMirrorWidth - x - width;
+        {
+            TUpright upright(*this);
+            TextOut(mx, y, text);
+        }
+        FPenPos = TPoint(x + width, y);
+        return;
+    }
     if (FPainter) {
         PainterScope scope(FPainter);
         FPainter->setFont(face.Font());
@@ -806,6 +888,12 @@ void TCanvas::TextRect(const TRect &r, int x, int y, const QString &text)
     if (!FPainter)
         return;
     const TFontFace &face = Face();
+    if (Mirrored()) {
+        const int mx = FMirrorWidth - x - face.Width(text);
+        TUpright upright(*this);
+        TextRect(MirrorRect(r), mx, y, text);
+        return;
+    }
     PainterScope scope(FPainter);
     if (FPainter->hasClipping())
         FPainter->setClipRect(r.ToQRect(), Qt::IntersectClip);
@@ -865,6 +953,12 @@ int TCanvas::LineWidth(const TFontFace &face, const QString &text, unsigned flag
 
 int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
 {
+    if (FPainter && Mirrored() && !(flags & DT_CALCRECT)) {
+        // Laid out upright in the mirrored rectangle.
+        TRect m = MirrorRect(r);
+        TUpright upright(*this);
+        return DrawText(text, m, flags);
+    }
     const TFontFace &face = Face();
     const bool singleLine = flags & DT_SINGLELINE;
     const int maxWidth = r.Width();
@@ -1287,10 +1381,17 @@ void TCanvas::CopyRect(const TRect &dest, TCanvas &source, const TRect &sourceRe
 
 void TCanvas::Draw(int x, int y, const TGraphic &graphic)
 {
-    graphic.DrawOn(*this, Bounds(x, y, graphic.Width(), graphic.Height()));
+    StretchDraw(Bounds(x, y, graphic.Width(), graphic.Height()), graphic);
 }
 
 void TCanvas::StretchDraw(const TRect &r, const TGraphic &graphic)
 {
+    if (Mirrored()) {
+        // A picture keeps its own reading direction in its mirrored place.
+        const TRect m = MirrorRect(r);
+        TUpright upright(*this);
+        graphic.DrawOn(*this, m);
+        return;
+    }
     graphic.DrawOn(*this, r);
 }

@@ -25,6 +25,14 @@
 // bring back clip, pen position, font, pen and brush. CopyRect copies (and
 // stretches) pixels from a canvas on an image; Draw and StretchDraw paint a
 // TGraphic (a transparent bitmap leaves its transparent colour out).
+//
+// Right-to-left orientation (SetMirrorWidth): the canvas then draws every
+// x at MirrorWidth - x, so a shape, line or fill given from the left stands
+// as far from the right edge (a pixel x lands on MirrorWidth - 1 - x), while
+// text and pictures still read left to right: each is drawn upright in its
+// mirrored box. A block that places several texts and pictures itself (a
+// formatted text) is drawn inside a TUpright scope, in MirrorRect of its
+// logical rectangle, so that it keeps its own order within that rectangle.
 
 #include "color.h"
 #include "graphics.h"
@@ -33,6 +41,7 @@
 #include <QFont>
 #include <QRegion>
 #include <QString>
+#include <QTransform>
 #include <memory>
 #include <vector>
 
@@ -179,6 +188,31 @@ public:
     // The image the painter draws on; null on a widget.
     QImage *Image() const;
 
+    // Right-to-left orientation within a width of `width` pixels (0: none).
+    // Set after Attach; Detach and Attach clear it.
+    void SetMirrorWidth(int width);
+    int MirrorWidth() const { return FMirrorWidth; }
+    // Mirrored right now (not inside a TUpright scope).
+    bool Mirrored() const { return FMirrorWidth > 0 && FUprightDepth == 0; }
+    // Where a rectangle given from the left stands when mirrored (and back):
+    // (W - Right, W - Left); unchanged without a mirror width.
+    TRect MirrorRect(const TRect &r) const;
+
+    // Switches the mirroring off while it lives: coordinates are then those of
+    // the device again (nothing changes on a canvas that is not mirrored).
+    class TUpright
+    {
+    public:
+        explicit TUpright(TCanvas &canvas);
+        ~TUpright();
+        TUpright(const TUpright &) = delete;
+        TUpright &operator=(const TUpright &) = delete;
+
+    private:
+        TCanvas &FCanvas;
+        bool FActive = false;
+    };
+
 private:
     friend class TBitmap;
     struct SavedState;
@@ -204,4 +238,7 @@ private:
     bool FFontDirty = true;
     std::shared_ptr<const TFontFace> FFace;
     std::vector<SavedState> FSaved;
+    int FMirrorWidth = 0;
+    int FUprightDepth = 0;
+    QTransform FUnmirrored; // the painter's transform before the mirror
 };

@@ -126,6 +126,13 @@ void TImageList::Draw(TCanvas &canvas, int x, int y, int index, bool enabled) co
     if (!p || index < 0 || index >= Count())
         return;
     const QImage &image = FImages[static_cast<size_t>(index)];
+    if (canvas.Mirrored()) {
+        // The image reads as drawn, in its mirrored place.
+        const TRect m = canvas.MirrorRect(Bounds(x, y, image.width(), image.height()));
+        TCanvas::TUpright upright(canvas);
+        Draw(canvas, m.Left, y, index, enabled);
+        return;
+    }
     p->save();
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (enabled) {

@@ -419,7 +419,7 @@ void TCustomGrid::InvalidateRect(const TGridRect &cells)
         return;
     const TRect r = BoxRect(cells.Left, cells.Top, cells.Right, cells.Bottom);
     if (!r.IsEmpty())
-        FGridWidget->viewport()->update(r.ToQRect());
+        FGridWidget->viewport()->update(MirrorRect(r).ToQRect());
 }
 
 void TCustomGrid::InvalidateCell(int ACol, int ARow) { InvalidateRect(GridRect(ACol, ARow, ACol, ARow)); }
@@ -459,7 +459,17 @@ void TCustomGrid::PaintViewport(QEvent *event)
     FPaintRect = static_cast<QPaintEvent *>(event)->rect();
     // Cells outside the dirty region are left alone, also when they lie in
     // its bounding box (an edited cell and its row's indicator far apart).
-    const QRegion region = static_cast<QPaintEvent *>(event)->region();
+    QRegion region = static_cast<QPaintEvent *>(event)->region();
+    if (UseRightToLeftOrientation()) {
+        // The cells are painted from the left on a canvas that mirrors them;
+        // the dirty parts are taken the same way round.
+        canvas->SetMirrorWidth(MirrorWidth());
+        FPaintRect = MirrorRect(TRect(FPaintRect)).ToQRect();
+        QRegion mirrored;
+        for (const QRect &r : region)
+            mirrored += MirrorRect(TRect(r)).ToQRect();
+        region = mirrored;
+    }
     gPaintRegion = &region;
     struct TForget
     {

@@ -37,6 +37,14 @@
 // fixed columns likewise (goRowSizing), a drag of a fixed-row cell moves its
 // column (goColMoving), of a fixed-column cell its row (goRowMoving). With
 // goEditing a press on the current cell opens the editor.
+//
+// Right to left. A grid whose window is laid out right to left reads right to
+// left: its columns stand from the right edge, the fixed ones rightmost.
+// Every coordinate of the grid's interface (CellRect, MouseCoord, the mouse
+// messages, child controls' bounds, ClientToScreen) still counts from the
+// left edge; the grid mirrors at the boundary: the picture (a mirrored
+// canvas, texts and pictures upright), the mouse, the child windows and the
+// screen points. Left and Right are exchanged for the navigation.
 
 #include "platform/grid/grid_types.h"
 
@@ -183,6 +191,23 @@ public:
 
     QAbstractScrollArea *ScrollArea() const;
 
+    // ---- right to left
+    // The grid's window is laid out right to left.
+    bool UseRightToLeftAlignment() const;
+    // The cells are laid out from the right edge (the window reads right to
+    // left and the derived grid mirrors its cells).
+    virtual bool UseRightToLeftOrientation() const;
+    // A client x (a pixel) where it shows, and back: the cell area's width
+    // - 1 - X while the cells are laid out from the right, else X.
+    int MirrorX(int X) const;
+    // A client rectangle where it shows, and back.
+    TRect MirrorRect(const TRect &R) const;
+    // Where a client rectangle shows on the screen.
+    TRect ClientRectToScreen(const TRect &R) const;
+    // Repaints what shows of a client rectangle.
+    void InvalidateClientRect(const TRect &R);
+    int ChildWidgetLeft(int left, int width) const override;
+
 protected:
     friend class TInplaceEdit;
 
@@ -250,6 +275,12 @@ protected:
     void UpdateText();
     // The grid (or its editor) is the control the user works in.
     bool IsActiveControl() const;
+    // The direction of an arrow key in the grid's own coordinates: Left and
+    // Right exchanged while the cells are laid out from the right.
+    WORD NavigationKey(WORD key) const;
+    // The window's layout direction changed (or the derived grid's wish to
+    // mirror): children are placed again and everything repaints.
+    virtual void LayoutDirectionChanged();
 
     // ---- control overrides
     void Paint() override;
@@ -289,6 +320,11 @@ private:
     void ScrollBarAction(int bar, int action);
     void ScrollBarReleased(int bar);
     QScrollBar *Bar(int bar) const;
+    // The width the cells are mirrored in, right to left.
+    int MirrorWidth() const;
+    // Places the child windows again when the width they are mirrored in
+    // (0 left to right) changed.
+    void SyncChildMirror();
 
     // painting (custom_grid.cpp)
     void PaintViewport(QEvent *event);
@@ -357,6 +393,7 @@ private:
     TGridWidget *FGridWidget = nullptr;
     QRect FPaintRect;
     bool FDestroying = false;
+    int FChildMirror = 0; // the width the child windows are mirrored in
     mutable TGridDrawInfo FDrawInfo;
     mutable bool FDrawInfoValid = false;
 };

@@ -248,12 +248,88 @@ TRect TCustomGrid::ClientRect() const
 
 TPoint TCustomGrid::ClientToScreen(const TPoint &p) const
 {
-    return TPoint(FGridWidget->viewport()->mapToGlobal(QPoint(p.X, p.Y)));
+    return TPoint(FGridWidget->viewport()->mapToGlobal(QPoint(MirrorX(p.X), p.Y)));
 }
 
 TPoint TCustomGrid::ScreenToClient(const TPoint &p) const
 {
-    return TPoint(FGridWidget->viewport()->mapFromGlobal(QPoint(p.X, p.Y)));
+    const QPoint q = FGridWidget->viewport()->mapFromGlobal(QPoint(p.X, p.Y));
+    return TPoint(MirrorX(q.x()), q.y());
+}
+
+// ---- right to left ---------------------------------------------------------------------
+
+bool TCustomGrid::UseRightToLeftAlignment() const
+{
+    return FGridWidget && FGridWidget->layoutDirection() == Qt::RightToLeft;
+}
+
+bool TCustomGrid::UseRightToLeftOrientation() const { return UseRightToLeftAlignment(); }
+
+int TCustomGrid::MirrorWidth() const
+{
+    // The cell area as it is laid out (a bar of a style of its own may make
+    // it a little wider than the room the cells are given).
+    return FGridWidget->viewport()->width();
+}
+
+int TCustomGrid::MirrorX(int X) const { return UseRightToLeftOrientation() ? MirrorWidth() - 1 - X : X; }
+
+TRect TCustomGrid::MirrorRect(const TRect &R) const
+{
+    if (!UseRightToLeftOrientation())
+        return R;
+    const int w = MirrorWidth();
+    return TRect(w - R.Right, R.Top, w - R.Left, R.Bottom);
+}
+
+TRect TCustomGrid::ClientRectToScreen(const TRect &R) const
+{
+    const TRect m = MirrorRect(R);
+    const QPoint tl = FGridWidget->viewport()->mapToGlobal(QPoint(m.Left, m.Top));
+    return Bounds(tl.x(), tl.y(), m.Width(), m.Height());
+}
+
+void TCustomGrid::InvalidateClientRect(const TRect &R)
+{
+    if (FGridWidget->isVisible() && !R.IsEmpty())
+        FGridWidget->viewport()->update(MirrorRect(R).ToQRect());
+}
+
+int TCustomGrid::ChildWidgetLeft(int left, int width) const
+{
+    // The inplace editor and every control placed over a cell is given the
+    // cell's rectangle; it shows where the cell shows.
+    return FChildMirror > 0 ? FChildMirror - left - width : left;
+}
+
+void TCustomGrid::SyncChildMirror()
+{
+    if (!FGridWidget)
+        return;
+    const int mirror = UseRightToLeftOrientation() ? std::max(MirrorWidth(), 1) : 0;
+    if (mirror == FChildMirror)
+        return;
+    FChildMirror = mirror;
+    ReapplyChildBounds();
+}
+
+void TCustomGrid::LayoutDirectionChanged()
+{
+    InvalidateDrawInfo();
+    SyncChildMirror();
+    InvalidateGrid();
+}
+
+WORD TCustomGrid::NavigationKey(WORD key) const
+{
+    if (!UseRightToLeftOrientation())
+        return key;
+    if (key == VK_LEFT)
+        return VK_RIGHT;
+    if (key == VK_RIGHT)
+        return VK_LEFT;
+    return key;
 }
 
 // ---- the top-left cell -------------------------------------------------------------
@@ -348,6 +424,7 @@ void TCustomGrid::Relayout()
 {
     FGridWidget->Relayout();
     InvalidateDrawInfo();
+    SyncChildMirror();
 }
 
 TGridScrollInfo TCustomGrid::GetScrollInfo(int bar) const { return FGridWidget->Info[bar == SB_HORZ ? 0 : 1]; }

@@ -164,8 +164,10 @@ void TCustomGrid::KeyDown(WORD &key, TShiftState shift)
     const bool rowSelect = FOptions.Contains(goRowSelect);
     TGridCoord newCurrent = FCurrent;
     TGridCoord newTopLeft = FTopLeft;
+    // The arrows move on the screen: right to left, Left goes to the next column.
+    const WORD navKey = NavigationKey(key);
     if (shift.Contains(ssCtrl)) {
-        switch (key) {
+        switch (navKey) {
         case VK_UP: --newTopLeft.Y; break;
         case VK_DOWN: ++newTopLeft.Y; break;
         case VK_LEFT:
@@ -187,7 +189,7 @@ void TCustomGrid::KeyDown(WORD &key, TShiftState shift)
         default: break;
         }
     } else {
-        switch (key) {
+        switch (navKey) {
         case VK_UP: --newCurrent.Y; break;
         case VK_DOWN: ++newCurrent.Y; break;
         case VK_LEFT:
@@ -371,9 +373,9 @@ void TCustomGrid::MouseMove(TShiftState shift, int x, int y)
             QWidget *vp = FGridWidget->viewport();
             for (int pos : {old, FSizingPos}) {
                 if (FGridState == gsColSizing)
-                    vp->update(QRect(pos - 1, 0, 3, vp->height()));
+                    InvalidateClientRect(TRect(pos - 1, 0, pos + 2, vp->height()));
                 else
-                    vp->update(QRect(0, pos - 1, vp->width(), 3));
+                    InvalidateClientRect(TRect(0, pos - 1, vp->width(), pos + 2));
             }
         }
         break;

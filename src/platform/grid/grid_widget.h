@@ -12,7 +12,11 @@
 #include "platform/ui/control_widget.h"
 
 #include <QAbstractScrollArea>
+#include <QMouseEvent>
 #include <QScrollBar>
+
+#include <cmath>
+#include <optional>
 
 class TCustomGrid::TGridWidget : public TWidgetBridge<QAbstractScrollArea>
 {
@@ -79,14 +83,38 @@ protected:
         case QEvent::Wheel:
         case QEvent::ContextMenu:
             if (TControl *c = Control()) {
+                // Right to left the grid hears the mouse where its cells are
+                // laid out from the left.
+                std::optional<QMouseEvent> mirrored;
+                if (e->type() != QEvent::Paint && e->type() != QEvent::Wheel && e->type() != QEvent::ContextMenu) {
+                    const auto *grid = static_cast<const TCustomGrid *>(c);
+                    if (grid->UseRightToLeftOrientation()) {
+                        const auto *me = static_cast<const QMouseEvent *>(e);
+                        const double x = me->position().x();
+                        const double pixel = std::floor(x);
+                        mirrored.emplace(me->type(), QPointF(grid->MirrorX(int(pixel)) + (x - pixel), me->position().y()),
+                                         me->scenePosition(), me->globalPosition(), me->button(), me->buttons(),
+                                         me->modifiers(), me->pointingDevice());
+                        mirrored->setTimestamp(me->timestamp());
+                    }
+                }
+                QEvent *delivered = mirrored ? static_cast<QEvent *>(&*mirrored) : e;
                 const QEvent *saved = FViewportEvent;
-                FViewportEvent = e;
-                const bool result = DeliverToControl(c, e);
+                FViewportEvent = delivered;
+                const bool result = DeliverToControl(c, delivered);
                 FViewportEvent = saved;
                 // Handled here: an event Qt's default left ignored must not
                 // travel on to the scroll area as a second message.
                 if (e->type() != QEvent::Paint)
                     e->accept();
+                return result;
+            }
+            break;
+        case QEvent::Resize:
+            // Children mirrored in the cell area's width move with its edge.
+            if (auto *grid = static_cast<TCustomGrid *>(Control()); grid && grid->FGridWidget == this) {
+                const bool result = QAbstractScrollArea::viewportEvent(e);
+                grid->SyncChildMirror();
                 return result;
             }
             break;
@@ -97,6 +125,14 @@ protected:
     }
     // The grid scrolls by whole cells through its own handlers.
     void scrollContentsBy(int, int) override {}
+
+    void changeEvent(QEvent *e) override
+    {
+        QAbstractScrollArea::changeEvent(e);
+        if (e->type() == QEvent::LayoutDirectionChange)
+            if (auto *grid = static_cast<TCustomGrid *>(Control()); grid && grid->FGridWidget == this)
+                grid->LayoutDirectionChanged();
+    }
 
 private:
     const QEvent *FViewportEvent = nullptr;

@@ -354,6 +354,10 @@ void TInplaceEdit::ApplyTextOption()
         align = Qt::AlignRight;
     else if (FAlignment == taCenter)
         align = Qt::AlignHCenter;
+    // Right to left the cell shows its text from the other side: the editor
+    // over it keeps it there.
+    if (FGrid && FGrid->UseRightToLeftAlignment() && FAlignment != taCenter)
+        align = (FAlignment == taRightJustify ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute;
     option.setAlignment(align);
     option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     FEdit->document()->setDefaultTextOption(option);

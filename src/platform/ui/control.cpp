@@ -914,7 +914,8 @@ void TControl::SetBounds(int left, int top, int width, int height)
 void TControl::ApplyBounds()
 {
     if (QWidget *w = Handle())
-        w->setGeometry(FLeft, FTop - (FParent ? FParent->ClientScrollY() : 0), FWidth, FHeight);
+        w->setGeometry(FParent ? FParent->ChildWidgetLeft(FLeft, FWidth) : FLeft,
+                       FTop - (FParent ? FParent->ClientScrollY() : 0), FWidth, FHeight);
 }
 
 void TControl::SetClientWidth(int v) { SetWidth(v + (FWidth - ClientWidth())); }

@@ -73,6 +73,12 @@ void TWinControl::RemoveControl(TControl *control)
         Realign();
 }
 
+void TWinControl::ReapplyChildBounds()
+{
+    for (TControl *c : FControls)
+        c->ApplyBounds();
+}
+
 void TWinControl::InsertChildWidget(TControl *child)
 {
     QWidget *w = child->Handle();

@@ -44,6 +44,14 @@ public:
     // How far the client area is scrolled up: children keep their Top and are
     // drawn this many pixels higher (a form taller than the screen scrolls).
     virtual int ClientScrollY() const { return 0; }
+    // Where the widget of a child placed at `left` (and `width` wide) stands
+    // in the client widget: a container that lays its client area out from
+    // the right edge mirrors it there.
+    virtual int ChildWidgetLeft(int left, int width) const
+    {
+        (void)width;
+        return left;
+    }
 
     // ---- focus
     bool CanFocus() const;
@@ -90,6 +98,8 @@ protected:
     bool DoKeyUp(TMessage &message);
     virtual void DoEnter();
     virtual void DoExit();
+    // Places every child's widget again (after ChildWidgetLeft changed its mind).
+    void ReapplyChildBounds();
 
     // Lays out the aligned children inside `rect` (the adjusted client rect).
     virtual void AlignControls(TRect &rect);

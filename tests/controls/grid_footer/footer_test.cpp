@@ -295,6 +295,44 @@ TEST_F(Footer, BorderColourDrawsTheTopLineUpToThePaintedWidth)
     EXPECT_EQ(Count(image, QRect(w, 0, image.width() - w, 1), Rgb(Red)), 0);
 }
 
+TEST_F(Footer, RightToLeftTheFooterStandsUnderItsColumns)
+{
+    Grid->SetColWidths(1, 40);
+    Grid->SetColWidths(2, 110);
+    Grid->SetColors(2, 3, Lime);
+    Grid->SetColors(2, 11, Lime);
+    Grid->Handle()->setLayoutDirection(Qt::RightToLeft);
+    Show();
+    // The lime column of the cells and of the footer, in the cell area's
+    // coordinates (the panel lies in that area).
+    auto limeColumns = [](const QImage &image, int y, int dx) {
+        std::pair<int, int> span{-1, -1};
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (Rgb(Lime) & 0xFFFFFF)) {
+                if (span.first < 0)
+                    span.first = x + dx;
+                span.second = x + dx;
+            }
+        return span;
+    };
+    QWidget *vp = Viewport(*Grid);
+    QImage cells(vp->size(), QImage::Format_RGB32);
+    vp->render(&cells);
+    const TRect r = Grid->CellRect(2, 3);
+    const auto above = limeColumns(cells, (r.Top + r.Bottom) / 2, 0);
+    const auto below = limeColumns(PanelImage(), Panel->Height() / 2, Panel->Handle()->geometry().x());
+    ASSERT_GE(above.first, 0);
+    ASSERT_GE(below.first, 0);
+    EXPECT_GT(above.first, Grid->ClientRect().Width() / 2) << "column 2 stands in the right half";
+    EXPECT_NEAR(below.first, above.first, 2);
+    EXPECT_NEAR(below.second, above.second, 2);
+    // A click in the footer under the column is a click on that column.
+    std::vector<int> clicked;
+    Grid->OnClickCell = [&clicked](TObject *, int, int ACol) { clicked.push_back(ACol); };
+    Release((above.first + above.second) / 2 - Panel->Handle()->geometry().x());
+    EXPECT_EQ(clicked, std::vector<int>{2});
+}
+
 TEST_F(Footer, RightToLeftTheFooterIsPaintedAndHitFromTheRight)
 {
     Grid->FloatingFooter()->SetColor(Red);

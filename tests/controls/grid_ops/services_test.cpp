@@ -99,6 +99,30 @@ TEST_F(Services, SelectionSnapshotShowsTheRangeWithTheFixedEdgeLines)
     EXPECT_THROW(Grid->SelectionToForm(GridRect(1, 1, 1, 6)), ELoomGridError);
 }
 
+TEST_F(Services, RightToLeftTheSnapshotTakesTheCellsWhereTheyShow)
+{
+    Fill(5, 6);
+    Grid->SetGridFixedLineColor(0x0000FF); // red
+    Grid->SetOptions(Grid->Options() + goFixedVertLine + goFixedHorzLine);
+    Grid->SetColors(3, 2, 0x00FF00);
+    Grid->SetCells(3, 2, QString());
+    Grid->Handle()->setLayoutDirection(Qt::RightToLeft);
+    Form->Show();
+    QApplication::processEvents();
+    std::unique_ptr<TForm> cell(Grid->SelectionToForm(GridRect(3, 2, 3, 2)));
+    const QImage image = SnapshotImage(cell.get());
+    int lime = 0;
+    for (int y = 2; y < image.height() - 2; ++y)
+        for (int x = 2; x < image.width() - 2; ++x)
+            lime += (image.pixel(x, y) & 0xFFFFFF) == 0x00FF00;
+    EXPECT_EQ(lime, (image.width() - 4) * (image.height() - 4)) << "the picture holds the lime cell";
+    // The fixed column stands on the right: so does its edge line.
+    std::unique_ptr<TForm> withFixed(Grid->SelectionToForm(GridRect(0, 1, 1, 2)));
+    const QImage fixed = SnapshotImage(withFixed.get());
+    EXPECT_TRUE(ColumnIs(fixed, fixed.width() - 1, qRgb(255, 0, 0)));
+    EXPECT_FALSE(ColumnIs(fixed, 0, qRgb(255, 0, 0)));
+}
+
 TEST_F(Services, SnapshotWindowNeverActivates)
 {
     Fill(3, 3);

@@ -488,9 +488,7 @@ void TBaseGrid::RepaintCell(int c, int r)
 {
     if (FDestroying || !Showing())
         return;
-    const TRect R = CellRect(c, r);
-    if (!R.IsEmpty())
-        ScrollArea()->viewport()->update(R.ToQRect());
+    InvalidateClientRect(CellRect(c, r));
 }
 
 // ---- properties ------------------------------------------------------------------------------
@@ -683,7 +681,14 @@ void TBaseGrid::Notification(TComponent *AComponent, TOperation Operation)
     TObjStringGrid::Notification(AComponent, Operation);
 }
 
-bool TBaseGrid::SelectCell(int ACol, int ARow) { return TObjStringGrid::SelectCell(ACol, ARow); }
+bool TBaseGrid::SelectCell(int ACol, int ARow)
+{
+    const bool result = TObjStringGrid::SelectCell(ACol, ARow);
+    // Right to left a move repaints the whole grid.
+    if (UseRightToLeftAlignment())
+        InvalidateGrid();
+    return result;
+}
 
 QString TBaseGrid::GetEditText(int ACol, int ARow) { return TObjStringGrid::GetEditText(ACol, ARow); }
 

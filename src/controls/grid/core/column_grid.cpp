@@ -922,7 +922,8 @@ void TLoomColumnGrid::ColumnPopupAt(TMouseButton Button, int ACol, int ARow)
         OnColumnPopup(this, ACol, ARow, item->ColumnPopup());
     if ((ARow < FixedRows() && (fixedType || allType)) || (ARow >= FixedRows() && (normalType || allType))) {
         const TRect r = CellRect(ACol, ARow);
-        const TPoint p = ClientToScreen(TPoint(r.Left, r.Bottom));
+        const TRect s = ClientRectToScreen(r);
+        const TPoint p(s.Left, s.Bottom);
         item->ColumnPopup()->Popup(p.X, p.Y);
     }
 }

@@ -10,6 +10,7 @@
 #include "controls/grid/core/cell_graphic.h"
 #include "controls/grid/core/control_list.h"
 #include "controls/grid/windows/footer_panel.h"
+#include "controls/grid/windows/search_panel.h"
 #include "controls/grid/core/grid_text.h"
 #include "controls/grid/core/undo_redo.h"
 #include "controls/grid/paint/rich_cell_cache.h"
@@ -764,10 +765,27 @@ void TLoomStringGrid::NotifyImageSelect(int ACol, int ARow, int AIndex)
         OnImageSelect(this, ACol, ARow, AIndex);
 }
 
-bool TLoomStringGrid::UseRightToLeftAlignment() const
+bool TLoomStringGrid::UseRightToLeftOrientation() const
 {
-    const QWidget *w = Handle();
-    return w && w->layoutDirection() == Qt::RightToLeft;
+    return !FNoRTLOrientation && UseRightToLeftAlignment();
+}
+
+void TLoomStringGrid::LayoutDirectionChanged()
+{
+    TBaseGrid::LayoutDirectionChanged();
+    // The bars along the bottom follow the reading direction too.
+    if (FSearchPanel && FSearchPanel->Visible())
+        FSearchPanel->LayoutControls(UseRightToLeftAlignment());
+    if (FFooterPanel)
+        FFooterPanel->Invalidate();
+}
+
+void TLoomStringGrid::SetNoRTLOrientation(bool Value)
+{
+    if (Value == FNoRTLOrientation)
+        return;
+    FNoRTLOrientation = Value;
+    LayoutDirectionChanged();
 }
 
 void TLoomStringGrid::ExportNotification(int, int) {}

@@ -490,7 +490,7 @@ void TLoomStringGrid::RepaintRect(const TGridRect &r)
     }
     TRect u;
     UnionRect(u, a, b);
-    ScrollArea()->viewport()->update(u.ToQRect());
+    InvalidateClientRect(u);
 }
 
 void TLoomStringGrid::SwapCells(TGridCoord FromCell, TGridCoord ToCell)

@@ -47,20 +47,21 @@ TForm *TLoomStringGrid::SelectionToForm(const TGridRect &ARect)
     const int right = std::max(a.Right, b.Right);
     const int bottom = std::max(a.Bottom, b.Bottom);
     QPoint origin;
-    if (w) {
-        const TPoint g = ClientToScreen(TPoint(0, 0));
-        origin = QPoint(g.X, g.Y) - w->mapToGlobal(QPoint(0, 0));
-    }
+    if (w)
+        origin = ScrollArea()->viewport()->mapTo(w, QPoint(0, 0));
     const int pw = right - left + 1;
     const int ph = bottom - top + 1;
+    // Where the cells show (right to left: mirrored in the cell area).
+    const TRect shown = MirrorRect(Bounds(left, top, pw, ph));
     QImage part(std::max(pw, 1), std::max(ph, 1), QImage::Format_RGB32);
     part.fill(TColorToQColor(Color()));
     {
         QPainter p(&part);
-        p.drawImage(QPoint(0, 0), whole, QRect(origin.x() + left, origin.y() + top, pw, ph));
+        p.drawImage(QPoint(0, 0), whole, QRect(origin.x() + shown.Left, origin.y() + top, pw, ph));
         p.setPen(TColorToQColor(GridFixedLineColor()));
+        const int fixedEdge = UseRightToLeftOrientation() ? part.width() - 1 : 0;
         if (ARect.Left == 0 && FixedCols() > 0 && Options().Contains(goFixedVertLine))
-            p.drawLine(0, 0, 0, part.height() - 1);
+            p.drawLine(fixedEdge, 0, fixedEdge, part.height() - 1);
         if (ARect.Top == 0 && FixedRows() > 0 && Options().Contains(goFixedHorzLine))
             p.drawLine(0, 0, part.width() - 1, 0);
     }

@@ -61,7 +61,7 @@ void TEditLink::Open(TLoomStringGrid *AGrid, int ACol, int ARow, QChar Start)
             FPopupForm->SetBorderStyle(bsNone);
         }
         const TPoint at = PopupLeft != -1 && PopupTop != -1 ? TPoint(PopupLeft, PopupTop)
-                                                             : FGrid->ClientToScreen(TPoint(cell.Left, cell.Top));
+                                                             : FGrid->ClientRectToScreen(cell).TopLeft();
         FPopupForm->SetBounds(at.X, at.Y, 0, 0);
         FPopupForm->Show();
         FPopupForm->SetBounds(at.X, at.Y, PopupWidth, PopupHeight);

@@ -528,19 +528,22 @@ void TLoomInplaceEdit::KeyPress(QChar &Key)
     TInplaceEdit::KeyPress(Key);
 }
 
-// Left at the start of the text, or Right at its end, leaves the cell when
-// the grid walks with the cursor: a check-box cell beside it becomes current
-// (it opens no editor), any other cell is reached as Enter would advance.
+// Left at the start of the text, or Right at its end, leaves the cell to that
+// side when the grid walks with the cursor: a check-box cell beside it
+// becomes current (it opens no editor), any other cell is reached as Enter
+// would advance.
 bool TLoomInplaceEdit::WalkOut(WORD Key, TShiftState Shift)
 {
     TNavigation *nav = FGrid->Navigation();
     if ((Key != VK_LEFT && Key != VK_RIGHT) || !nav->CursorWalkEditor() || SelLength() > 0
         || Shift.Contains(ssShift) || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt))
         return false;
-    const bool forward = Key == VK_RIGHT;
-    if (forward ? FOldSelStart != TextLength() : (CaretPos() != 0 || FSelKeyDown != 0))
+    const bool rightKey = Key == VK_RIGHT;
+    if (rightKey ? FOldSelStart != TextLength() : (CaretPos() != 0 || FSelKeyDown != 0))
         return false;
     TLoomStringGrid *grid = FGrid;
+    // Right to left the cell on the left of the editor is the next one.
+    const bool forward = rightKey != grid->UseRightToLeftOrientation();
     const int col = grid->Col();
     const int row = grid->Row();
     const int next = forward ? col + grid->CellSpan(grid->RealCol(), row).X + 1 : col - 1;

@@ -49,7 +49,7 @@ public:
         }
         case QEvent::DragMove: {
             auto *e = static_cast<QDragMoveEvent *>(event);
-            if (FGrid->DragOverPoint(e->mimeData(), e->position().toPoint())) {
+            if (FGrid->DragOverPoint(e->mimeData(), ClientPoint(e->position().toPoint()))) {
                 e->setDropAction(Action(e));
                 e->accept();
             } else {
@@ -63,7 +63,7 @@ public:
         case QEvent::Drop: {
             auto *e = static_cast<QDropEvent *>(event);
             const Qt::DropAction action = Action(e);
-            if (FGrid->DropAtPoint(e->mimeData(), e->position().toPoint())) {
+            if (FGrid->DropAtPoint(e->mimeData(), ClientPoint(e->position().toPoint()))) {
                 e->setDropAction(action);
                 e->accept();
             } else {
@@ -88,6 +88,16 @@ public:
     }
 
 private:
+    // A point of the grid's window in the grid's own coordinates (mirrored
+    // while the cells stand from the right).
+    QPoint ClientPoint(const QPoint &p) const
+    {
+        if (!FGrid->UseRightToLeftOrientation())
+            return p;
+        const QPoint q = FGrid->ScrollArea()->viewport()->mapFrom(FGrid->Handle(), p);
+        return QPoint(FGrid->MirrorX(q.x()), q.y());
+    }
+
     static Qt::DropAction Action(const QDropEvent *e)
     {
         const bool ctrl = e->modifiers().testFlag(Qt::ControlModifier);
@@ -217,8 +227,8 @@ void TLoomStringGrid::ShowDropArrows(int ACol, int ARow, bool Column, bool Appen
     auto place = [this](TArrowWindow *&arrow, TArrowDirection dir, TPoint client) {
         if (!arrow)
             arrow = new TArrowWindow(this, dir);
-        const TPoint p = ClientToScreen(client);
-        arrow->SetBounds(p.X, p.Y, 10, 11);
+        const TRect at = ClientRectToScreen(Bounds(client.X, client.Y, 10, 11));
+        arrow->SetBounds(at.Left, at.Top, 10, 11);
         arrow->Show();
     };
     if (Column) {
@@ -411,7 +421,7 @@ QPixmap TLoomStringGrid::DragPicture(const TGridRect &Rect)
     if (right < left || bottom < top || right >= ColCount() || bottom >= RowCount())
         return QPixmap();
     const TRect a = CellRect(left, top), b = CellRect(right, bottom);
-    const QRect r(QPoint(a.Left, a.Top), QPoint(b.Right - 1, b.Bottom - 1));
+    const QRect r = MirrorRect(TRect(a.Left, a.Top, b.Right, b.Bottom)).ToQRect();
     QAbstractScrollArea *area = ScrollArea();
     return area ? area->viewport()->grab(r) : QPixmap();
 }

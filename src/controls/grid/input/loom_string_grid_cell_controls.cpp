@@ -62,7 +62,18 @@ bool TLoomStringGrid::HitCellText(int ACol, int ARow, int X, int Y, THTMLDrawRes
     args.HitY = Y;
     args.HitTestOnly = true;
     args.Window = this;
-    return HTMLDrawText(c, text, R, args, Out);
+    if (!UseRightToLeftOrientation())
+        return HTMLDrawText(c, text, R, args, Out);
+    // The text stands upright in the mirrored cell: it is hit there, and
+    // what it reports is taken back to the grid's coordinates.
+    args.HitX = MirrorX(X);
+    args.ReadingOrder = 1;
+    const bool hit = HTMLDrawText(c, text, MirrorRect(R), args, Out);
+    if (!Out.HitAnchorRect.IsEmpty())
+        Out.HitAnchorRect = MirrorRect(Out.HitAnchorRect);
+    if (!Out.HitControlRect.IsEmpty())
+        Out.HitControlRect = MirrorRect(Out.HitControlRect);
+    return hit;
 }
 
 bool TLoomStringGrid::CellTextPress(int ACol, int ARow, int X, int Y)

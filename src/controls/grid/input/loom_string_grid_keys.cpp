@@ -137,19 +137,21 @@ void TLoomStringGrid::WMKeyDown(TMessage &Message)
         return;
 
     WORD k = key;
-    // Row mode scrolls sideways with Ctrl+Left/Right (or the plain keys).
+    // Row mode scrolls sideways with Ctrl+Left/Right (or the plain keys),
+    // towards the side the arrow points to on the screen.
+    const WORD dir = NavigationKey(k);
     if ((k == VK_LEFT || k == VK_RIGHT) && rowMode && !GridHasNodes() && ColCount() > VisibleColCount()) {
         if (nav->LeftRightRowSelect()) {
             if (ctrl) {
-                if (k == VK_LEFT && LeftCol() > FixedCols())
+                if (dir == VK_LEFT && LeftCol() > FixedCols())
                     SetLeftCol(LeftCol() - 1);
-                else if (k == VK_RIGHT && LeftCol() + VisibleColCount() < ColCount())
+                else if (dir == VK_RIGHT && LeftCol() + VisibleColCount() < ColCount())
                     SetLeftCol(LeftCol() + 1);
             }
         } else {
-            if (k == VK_LEFT && LeftCol() > FixedCols())
+            if (dir == VK_LEFT && LeftCol() > FixedCols())
                 SetLeftCol(LeftCol() - 1);
-            else if (k == VK_RIGHT && LeftCol() + VisibleColCount() < ColCount())
+            else if (dir == VK_RIGHT && LeftCol() + VisibleColCount() < ColCount())
                 SetLeftCol(LeftCol() + 1);
             FireKeyDown(k, shift);
             Message.Result = 0;
@@ -388,8 +390,8 @@ bool TLoomStringGrid::HomeEndKeys(TMessage &Message, WORD Key, TShiftState Shift
 // Arrows over fixed cells inside the grid: true when the key was used here.
 bool TLoomStringGrid::SkipFixedCellKeys(WORD &Key, TShiftState Shift)
 {
-    // The grid knows no right-to-left mode, so Left is always left.
-    const WORD k = Key;
+    // Right to left, Left goes to the next column (the one shown on the left).
+    const WORD k = NavigationKey(Key);
     const int c = Col();
     const int r = Row();
     const bool rowMode = Options().Contains(goRowSelect);
@@ -604,7 +606,8 @@ void TLoomStringGrid::KeyDown(WORD &Key, TShiftState Shift)
     }
     FLastKeyCell = TGridCoord{Col(), Row()};
     const int oldRow = Row();
-    const WORD key = Key;
+    // The column direction of an arrow as the cells are laid out.
+    const WORD key = NavigationKey(Key);
     TBaseGrid::KeyDown(Key, Shift);
     if (Destroying())
         return;

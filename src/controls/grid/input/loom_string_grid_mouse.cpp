@@ -620,8 +620,9 @@ void TLoomStringGrid::HandleFixedDropDownPress(int ACol, int ARow)
     SetHoverFixedCell(ACol, ARow);
     RepaintCell(ACol, ARow);
     const TRect R = CellRect(ACol, ARow);
-    const QPoint at = ClientWidget()->mapToGlobal(QPoint(R.Right - 16, R.Bottom));
-    menu->Popup(at.x(), at.y());
+    // Under the cell's drop-down button, wherever the cell shows.
+    const TRect at = ClientRectToScreen(TRect(R.Right - 16, R.Bottom, R.Right, R.Bottom));
+    menu->Popup(at.Left, at.Top);
     if (!keepHighlighted) {
         SetHoverFixedCell(-1, -1);
         RepaintCell(ACol, ARow);

@@ -358,7 +358,7 @@ void TLoomStringGrid::ShowSizeHint(int X, int Y)
         if (QWidget *w = FScrollHintWnd->Handle())
             w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
     }
-    const TPoint p = ClientToScreen(TPoint(anchor.Left, anchor.Top));
+    const TPoint p = ClientRectToScreen(anchor).TopLeft();
     TRect r = FScrollHintWnd->CalcHintRect(200, text);
     r = TRect(p.X, p.Y, p.X + r.Width(), p.Y + r.Height());
     FScrollHintWnd->SetColor(FHintColor);

@@ -279,7 +279,7 @@ void TBaseGrid::KeyDown(WORD &Key, TShiftState Shift)
         const TCellProperties *base = PropsAt(b.X, b.Y);
         const int spanX = base ? std::max(base->CellSpanX(), 0) : 0;
         const int spanY = base ? std::max(base->CellSpanY(), 0) : 0;
-        switch (Key) {
+        switch (NavigationKey(Key)) {
         case VK_LEFT:
             if (b.X < Col() && Col() > FixedCols() && b.X > 0)
                 SetCol(b.X - spanX);

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <vector>
 #include <cmath>
 
@@ -405,10 +406,12 @@ void TLoomStringGrid::PaintCellGraphic(TCanvas &C, TCellPaint &P, TRect &R)
         break;
     case ctPicture:
         if (TPicture *pic = g->Picture()) {
-            if (g->CellAngle() != 0)
-                C.StretchDraw(Pl, *pic->Graphic());
+            const TGraphic &graphic = *pic->Graphic();
+            const TRect at = g->CellAngle() != 0 ? Pl : Bounds(Pl.Left, Pl.Top, graphic.Width(), graphic.Height());
+            if (C.Mirrored())
+                graphic.DrawOn(C, at); // a picture cell is shown mirrored with its cell
             else
-                C.Draw(Pl.Left, Pl.Top, *pic->Graphic());
+                C.StretchDraw(at, graphic);
         }
         break;
     case ctProgress: {
@@ -600,6 +603,16 @@ void TLoomStringGrid::PaintCheckBox(TCanvas *ACanvas, TRect ARect, bool Checked,
                                     TGridControlStyle Style, bool Grayed, bool Enabled)
 {
     TCanvas &C = *ACanvas;
+    // Right to left a check box stands in its mirrored place and keeps its
+    // own look; where the cells are not mirrored its rectangle only widens
+    // by the text offset.
+    std::optional<TCanvas::TUpright> upright;
+    if (C.Mirrored()) {
+        ARect = C.MirrorRect(ARect);
+        upright.emplace(C);
+    } else if (C.MirrorWidth() == 0 && UseRightToLeftAlignment()) {
+        ARect = TRect(ARect.Left - FXYOffset.X, ARect.Top, ARect.Right + FXYOffset.X, ARect.Bottom);
+    }
     if (FControlLook->NoDisabledCheckRadioLook() || FControlLook->CheckAlwaysActive())
         Enabled = true;
     // There are no desktop themes here: the themed look draws as the classic one.
@@ -786,6 +799,13 @@ void TLoomStringGrid::PaintRadioGroup(TCanvas *ACanvas, TRect ARect, bool Upward
 void TLoomStringGrid::PaintSortGlyph(TCanvas *ACanvas, int ACol, int Y, int X)
 {
     TCanvas &C = *ACanvas;
+    // Right to left the glyph stands mirrored about its middle and keeps its
+    // own look (its light and shadow sides).
+    std::optional<TCanvas::TUpright> upright;
+    if (C.Mirrored()) {
+        X = C.MirrorWidth() - 1 - X;
+        upright.emplace(C);
+    }
     const TColor keepPen = C.Pen()->Color();
     const TColor keepBrush = C.Brush()->Color();
     C.Pen()->SetWidth(1);

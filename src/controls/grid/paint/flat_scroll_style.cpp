@@ -85,8 +85,11 @@ void TFlatScrollBarStyle::drawComplexControl(ComplexControl Control, const QStyl
         }
         FlatBarArrow(*Painter, r, dir, down ? face : ink);
     };
-    box(SC_ScrollBarSubLine, horizontal ? Qt::LeftArrow : Qt::UpArrow);
-    box(SC_ScrollBarAddLine, horizontal ? Qt::RightArrow : Qt::DownArrow);
+    // Right to left the horizontal bar runs from the right: its back button
+    // stands at the right end and points there.
+    const bool mirrored = horizontal && bar->direction == Qt::RightToLeft;
+    box(SC_ScrollBarSubLine, horizontal ? (mirrored ? Qt::RightArrow : Qt::LeftArrow) : Qt::UpArrow);
+    box(SC_ScrollBarAddLine, horizontal ? (mirrored ? Qt::LeftArrow : Qt::RightArrow) : Qt::DownArrow);
 
     const QRect thumb = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, Widget);
     if (!thumb.isEmpty() && bar->maximum > bar->minimum) {

@@ -128,7 +128,7 @@ void TLoomStringGrid::ShowFocusWindow(const TRect &R)
     if (QWidget *w = win.Handle())
         w->setMask(QRegion(0, 0, W, H).subtracted(QRegion(FrameOut, FrameOut, R.Width(), R.Height())));
 
-    const TPoint p = ClientToScreen(TPoint(R.Left, R.Top));
+    const TPoint p = ClientRectToScreen(R).TopLeft();
     win.SetBounds(p.X - FrameOut, p.Y - FrameOut, W, H);
     win.SetBackdrop(PictureUnder(Handle(), QRect(win.Left(), win.Top(), W, H)));
     win.Show(); // a tool-tip kind of window: shown without activation
@@ -156,7 +156,7 @@ void TLoomStringGrid::MoveFocusWindow()
         ShowFocusWindow(R);
         return;
     }
-    const TPoint p = ClientToScreen(TPoint(R.Left, R.Top));
+    const TPoint p = ClientRectToScreen(R).TopLeft();
     FFocusWindow->SetBounds(p.X - FrameOut, p.Y - FrameOut, W, H);
     FFocusWindow->SetBackdrop(PictureUnder(Handle(), QRect(p.X - FrameOut, p.Y - FrameOut, W, H)));
 }
@@ -232,14 +232,18 @@ void TLoomStringGrid::ShowMoveArrows(int ACol, int ARow)
         return;
     }
     const TRect R = cols ? CellRect(ACol, 0) : CellRect(0, ARow);
-    const TPoint tl = ClientToScreen(TPoint(R.Left, R.Top));
-    const TPoint br = ClientToScreen(TPoint(R.Right, R.Bottom));
+    const TRect S = ClientRectToScreen(R);
+    const TPoint tl = S.TopLeft();
+    const TPoint br(S.Right, S.Bottom);
     auto place = [](TArrowWindow *a, int x, int y) {
         a->SetBounds(x, y, a->Width(), a->Height());
         a->Show();
     };
     if (cols) {
-        const int left = ACol < Movecell ? tl.X - 5 : tl.X + R.Width() - 5;
+        // The edge the moved column takes, on the side it shows (right to
+        // left the near edge of a column stands on its right).
+        const bool nearEdge = (ACol < Movecell) != UseRightToLeftOrientation();
+        const int left = nearEdge ? S.Left - 5 : S.Right - 5;
         place(first, left, br.Y);
         place(second, left, tl.Y - 8);
     } else {

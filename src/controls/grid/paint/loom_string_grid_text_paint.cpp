@@ -186,6 +186,22 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
     if (GridHasNodes() && P.RCol == 0 && !(P.Graphic && P.Graphic->CellType() == ctNode))
         tr.Left += NodeIndentOfRow(ARow);
 
+    // Right to left the text reads from the other side of its cell. On a
+    // canvas that mirrors the cells it is laid out upright in its mirrored
+    // rectangle; where the cells are not mirrored (NoRTLOrientation, a picture
+    // of cells on a canvas of its own) the rectangle only widens by the text
+    // offset on both sides.
+    const bool rtl = UseRightToLeftAlignment();
+    auto textRect = [&](const TRect &r) {
+        if (!rtl)
+            return r;
+        if (C.Mirrored())
+            return C.MirrorRect(r);
+        if (C.MirrorWidth() > 0)
+            return r; // already drawn upright by the caller
+        return TRect(r.Left - FXYOffset.X, r.Top, r.Right + FXYOffset.X, r.Bottom);
+    };
+
     const bool sortHeader = ARow == FixedRows() - 1 && IsSortHeaderCell(ACol, P.RCol, ARow);
     auto sortY = [&](const TRect &r) {
         if (P.VA == vtaTop)
@@ -209,9 +225,14 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
         args.BlinkVisible = !FEnableBlink || FBlinkOn;
         args.SelectedCell = P.State.Contains(gdSelected);
         args.Window = this;
+        args.ReadingOrder = rtl ? 1 : 0;
         THTMLDrawResult out;
         C.SetBkMode(TRANSPARENT);
-        HTMLDrawText(C, text, tr, args, out);
+        {
+            const TRect at = textRect(tr);
+            TCanvas::TUpright upright(C);
+            HTMLDrawText(C, text, at, args, out);
+        }
         if (sortHeader)
             PaintSortGlyph(&C, P.RCol, sortY(P.R), tr.Right + 2);
         P.TextWidth = out.MaxLineWidth + 2;
@@ -223,7 +244,11 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
         C.Pen()->SetColor(C.Brush()->Color());
         if (!P.State.Contains(gdSelected) || P.State.Contains(gdFocused) || FSelectionColor != clNone)
             C.FillRect(tr);
-        PaintRichCell(P.RCol, ARow, tr, C);
+        {
+            const TRect at = textRect(tr);
+            TCanvas::TUpright upright(C);
+            PaintRichCell(P.RCol, ARow, at, C);
+        }
         C.Font()->SetColor(clBlack);
         return;
     }
@@ -253,6 +278,14 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
         flags |= DT_WORDBREAK | DT_EDITCONTROL;
     else
         flags |= DT_SINGLELINE;
+    if (rtl) {
+        // Read right to left: the alignment turns round with the reading.
+        if (flags & DT_RIGHT)
+            flags &= ~DT_RIGHT;
+        else if (!(flags & DT_CENTER))
+            flags |= DT_RIGHT;
+        flags |= DT_RTLREADING;
+    }
     C.SetBkMode(TRANSPARENT);
     if (P.FilterGlyph)
         tr.Right -= 16;
@@ -264,12 +297,16 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
         if (P.Graphic)
             P.TextWidth = measured + 2;
     }
-    if (!text.isEmpty())
-        C.DrawText(text, tr, flags);
-    // The error range of a value cell: a red zigzag under those characters.
-    if (const TCellGraphic *g = GetCellGraphic(P.RCol, ARow);
-        g && (g->CellType() == ctEmpty || g->CellType() == ctValue) && g->CellErrLen() > 0)
-        DrawErrorUnderline(C, text, tr, C.TextHeight(QStringLiteral("hg")), g->CellErrFrom(), g->CellErrLen());
+    {
+        const TRect at = textRect(tr);
+        TCanvas::TUpright upright(C);
+        if (!text.isEmpty())
+            C.DrawText(text, at, flags);
+        // The error range of a value cell: a red zigzag under those characters.
+        if (const TCellGraphic *g = GetCellGraphic(P.RCol, ARow);
+            g && (g->CellType() == ctEmpty || g->CellType() == ctValue) && g->CellErrLen() > 0)
+            DrawErrorUnderline(C, text, at, C.TextHeight(QStringLiteral("hg")), g->CellErrFrom(), g->CellErrLen());
+    }
     if (sortHeader) {
         const int w = std::max(0, std::min(tr.Right - tr.Left - 16, measured));
         int x = tr.Left + 8;

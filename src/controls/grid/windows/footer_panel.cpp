@@ -47,7 +47,7 @@ std::vector<std::pair<int, int>> TFooterPanel::ColumnSpans() const
 
 int TFooterPanel::PaintedWidth() const { return ColumnSpans().back().second; }
 
-bool TFooterPanel::Mirrored() const { return FGrid->UseRightToLeftAlignment(); }
+bool TFooterPanel::Mirrored() const { return FGrid->UseRightToLeftOrientation(); }
 
 TRect TFooterPanel::Mirror(const TRect &R) const
 {
