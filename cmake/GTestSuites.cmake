@@ -13,7 +13,8 @@
 # one test per case ("<target>:<Suite>.<Case>").
 #
 # The suites are listed when CTest starts (not while building): the list is
-# kept beside the program and read again only when the program is newer.
+# kept beside the program and read again only when the program, these
+# settings or the registering script are newer.
 # The tests run in the build's top folder, the folder the compiler ran in, so
 # that a source path the compiler wrote relative (ccache's base_dir) resolves.
 function(lw_gtest_suites target)
@@ -40,6 +41,7 @@ function(lw_gtest_suites target)
 "set(lw_target [==[${target}]==])
 set(lw_exe [==[$<TARGET_FILE:${target}>]==])
 set(lw_list [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_ctest_entries.txt]==])
+set(lw_settings [==[${include_file}]==])
 set(lw_cmake [==[${CMAKE_COMMAND}]==])
 set(lw_workdir [==[${CMAKE_BINARY_DIR}]==])
 ${content}include([==[${PROJECT_SOURCE_DIR}/cmake/GTestSuitesRegister.cmake]==])

@@ -1,6 +1,6 @@
 # Read by CTest (see GTestSuites.cmake): registers the tests of one program.
-# Set before: lw_target, lw_exe, lw_list, lw_cmake, lw_workdir, lw_env,
-# lw_props, lw_split.
+# Set before: lw_target, lw_exe, lw_list, lw_settings (the file that sets
+# these), lw_cmake, lw_workdir, lw_env, lw_props, lw_split.
 #
 # The list file keeps one line per test: its name after "<target>:", a bar,
 # and its GoogleTest filter.
@@ -8,7 +8,8 @@ if(NOT EXISTS "${lw_exe}")
   add_test("${lw_target}:NOT_BUILT" "${lw_target}")
   return()
 endif()
-if(NOT EXISTS "${lw_list}" OR "${lw_exe}" IS_NEWER_THAN "${lw_list}")
+if(NOT EXISTS "${lw_list}" OR "${lw_exe}" IS_NEWER_THAN "${lw_list}" OR "${lw_settings}" IS_NEWER_THAN "${lw_list}"
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${lw_list}")
   execute_process(
     COMMAND "${lw_cmake}" -E env ${lw_env} QT_QPA_PLATFORM=offscreen "${lw_exe}" --gtest_list_tests
     OUTPUT_VARIABLE lw_out ERROR_VARIABLE lw_err RESULT_VARIABLE lw_rc TIMEOUT 60)

@@ -50,7 +50,8 @@ inline TCostGrowth MeasurePreparedGrowth(const std::function<std::function<void(
 {
     constexpr double ShortestRun = 0.01;
     const std::function<void()> small = Prepare(Size);
-    double t = ThreadCpuSeconds();
+    small(); // the first run also pays for what is set up on first use
+    const double t = ThreadCpuSeconds();
     small();
     const double once = ThreadCpuSeconds() - t;
     const int repeats = int(std::clamp(ShortestRun / std::max(once, 1e-6), 1.0, 1000.0));

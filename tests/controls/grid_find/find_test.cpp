@@ -107,12 +107,13 @@ TEST(FindWildcard, HugeAndStarRunPatternsStayCheap)
     ASSERT_LT(longerText.Ratio(), lw_test::LinearGrowthLimit)
         << longerText.Small << " s against " << longerText.Large << " s";
     const lw_test::TCostGrowth longerPattern = lw_test::MeasureCostGrowth(
-        [&text](int n) {
+        [](int n) {
+            const QString shorter(n / 2, u'a'); // shorter than the pattern needs
             QString pattern;
             for (int i = 0; i < n; ++i)
                 pattern += i % 3 == 0 ? QStringLiteral("**?") : QStringLiteral("*a");
-            EXPECT_FALSE(FindWildcardMatch(pattern, text, false));
-            EXPECT_TRUE(FindWildcardMatch(QString(n * 4, u'*'), text, false));
+            EXPECT_FALSE(FindWildcardMatch(pattern, shorter, false));
+            EXPECT_TRUE(FindWildcardMatch(QString(n * 4, u'*'), shorter, false));
             EXPECT_FALSE(FindWildcardMatch(QString(n, u'a'), QString(n, u'a') + u'b', true));
         },
         2'000);
