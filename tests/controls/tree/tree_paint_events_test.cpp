@@ -251,8 +251,9 @@ TEST(TreePaintEvents, HugeBackgroundIsCutAndAPaintReadsOnlyWhatItShows)
                     tree_draw::DrawBackgroundTiled(painter, picture, r, offset, QPoint(0, 0));
                 painter.end();
                 EXPECT_LE(device.PixelsRead(), qint64(r.width()) * r.height());
-                if (!once)
+                if (!once) {
                     EXPECT_EQ(device.PixelsRead(), qint64(r.width()) * r.height()) << "tiles cover the area";
+                }
             }
 }
 

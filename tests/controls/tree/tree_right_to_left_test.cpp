@@ -353,9 +353,10 @@ TEST(TreeRightToLeft, HomeEndAndCtrlArrowsFollowTheReadingOrder)
         g.View->SetOffsetX(mode == bdLeftToRight ? -100 : -50);
         const int before = g.View->OffsetX();
         g.Key(VK_LEFT, TShiftState{ssCtrl});
-        if (mode == bdLeftToRight)
+        if (mode == bdLeftToRight) {
             EXPECT_GT(g.View->OffsetX(), before) << "left to right";
-        else
+        } else {
             EXPECT_LT(g.View->OffsetX(), before) << "right to left";
+        }
     }
 }
