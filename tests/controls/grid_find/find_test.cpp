@@ -759,7 +759,9 @@ TEST_F(GridFind, ASearchedColumnAnswersAsItsCellsStandNow)
             const int from = 1 + pick(Grid->RowCount() - 2);
             const TPoint p = Grid->Find(TPoint{2, from}, word, params);
             want.erase(want.begin(), std::upper_bound(want.begin(), want.end(), from));
-            want.resize(std::min<std::size_t>(want.size(), 1));
+            // A search from a row gives the first hit after it only.
+            if (want.size() > 1)
+                want.erase(want.begin() + 1, want.end());
             if (p.X != -1)
                 seen.push_back(p.Y);
         }
