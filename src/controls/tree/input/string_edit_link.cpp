@@ -23,9 +23,10 @@ public:
         // Sized by the link: the text row sets the height.
         setGeometry(0, 0, 0, 0);
         hide();
-        // Every change of the text fits the editor to it.
+        // Every change of the text the user sees fits the editor to it (the
+        // text given while the edit is prepared, still hidden, does not).
         connect(this, &QLineEdit::textChanged, this, [this] {
-            if (FLink)
+            if (FLink && !isHidden())
                 GuardedCall(FLink->FTree, [this] { FLink->AdjustEditSize(); });
         });
     }
