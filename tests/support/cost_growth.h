@@ -18,6 +18,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -79,6 +80,37 @@ inline TCostGrowth MeasureCostGrowth(const std::function<void(int)> &Work, int S
 {
     return MeasurePreparedGrowth([&Work](int n) -> std::function<void()> { return [&Work, n] { Work(n); }; }, Size,
                                  Runs);
+}
+
+// Work that the code under test counts itself (steps taken, characters
+// looked through) grows the same way, but its counts do not depend on the
+// machine, so the limit between linear and quadratic can be tight: sixteen
+// times the input gives sixteen times the count, plus what does not grow.
+inline constexpr double LinearWorkLimit = 24.0;
+
+struct TWorkGrowth
+{
+    std::uint64_t Small = 0; // the count at the small size
+    std::uint64_t Large = 0; // and at GrowthFactor times that size
+    double Ratio() const { return double(Large) / double(std::max<std::uint64_t>(Small, 1)); }
+};
+
+// Counter() is read before and after Work(n), at Size and at Size * GrowthFactor.
+inline TWorkGrowth MeasureWorkGrowth(const std::function<std::uint64_t()> &Counter, const std::function<void(int)> &Work,
+                                     int Size)
+{
+    const auto count = [&](int n) {
+        const std::uint64_t before = Counter();
+        Work(n);
+        return Counter() - before;
+    };
+    TWorkGrowth g;
+    g.Small = count(Size);
+    g.Large = count(Size * GrowthFactor);
+    if (std::getenv("LW_COST_GROWTH_LOG"))
+        std::fprintf(stderr, "work growth: %d -> %d: %llu -> %llu, ratio %.2f\n", Size, Size * GrowthFactor,
+                     static_cast<unsigned long long>(g.Small), static_cast<unsigned long long>(g.Large), g.Ratio());
+    return g;
 }
 
 } // namespace lw_test

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QStaticText>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <memory>
 
@@ -230,12 +231,27 @@ int TRenderer::PlainWidth(QStringView text)
     return w;
 }
 
+namespace {
+
+std::atomic<std::uint64_t> TextSearched{0};
+
+// Looks for Ch in Text from From on and counts what was looked through.
+qsizetype CountedIndexOf(const QString &Text, QChar Ch, qsizetype From)
+{
+    const qsizetype at = Text.indexOf(Ch, From);
+    const qsizetype end = at < 0 ? Text.size() : at + 1;
+    TextSearched.fetch_add(std::uint64_t(std::max<qsizetype>(end - From, 0)), std::memory_order_relaxed);
+    return at;
+}
+
+} // namespace
+
 qsizetype TRenderer::NextBlank(qsizetype from)
 {
     if (FBlankFrom >= 0 && from >= FBlankFrom && (FBlankAt < 0 || from <= FBlankAt))
         return FBlankAt;
     FBlankFrom = from;
-    FBlankAt = FText.indexOf(u' ', from);
+    FBlankAt = CountedIndexOf(FText, u' ', from);
     return FBlankAt;
 }
 
@@ -245,7 +261,7 @@ qsizetype TRenderer::NextLt(qsizetype from)
     if (FLtFrom >= 0 && from >= FLtFrom && (FLtAt < 0 || from <= FLtAt))
         return FLtAt;
     FLtFrom = from;
-    FLtAt = FText.indexOf(u'<', from);
+    FLtAt = CountedIndexOf(FText, u'<', from);
     return FLtAt;
 }
 
@@ -999,3 +1015,5 @@ bool HTMLDrawText(TCanvas &Canvas, const QString &Text, const TRect &Area, const
     htmlrender::TRenderer renderer(Canvas, Area, Args, Out);
     return renderer.Render(Text);
 }
+
+std::uint64_t HTMLTextSearched() { return htmlrender::TextSearched.load(std::memory_order_relaxed); }

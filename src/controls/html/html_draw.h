@@ -74,6 +74,11 @@ struct THTMLDrawResult
 bool HTMLDrawText(TCanvas &Canvas, const QString &Text, const TRect &Area,
                   const THTMLDrawArgs &Args, THTMLDrawResult &Out);
 
+// The characters the renderer has looked through, in this process, for the
+// next tag or blank of the texts it drew: the work a hostile text costs
+// shows in it whatever the machine's speed.
+std::uint64_t HTMLTextSearched();
+
 // The colours of the HI tag (background, text), shared by every caller;
 // clHighlight and clHighlightText until set.
 void SetHTMLHighlightColors(TColor backColor, TColor textColor);

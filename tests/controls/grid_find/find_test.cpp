@@ -6,10 +6,12 @@
 
 #include "controls/grid/core/grid_aux_settings.h"
 #include "controls/grid/core/grid_settings.h"
+#include "controls/grid/data/filter_match.h"
 #include "support/cost_growth.h"
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <numeric>
 #include <random>
 
@@ -91,34 +93,39 @@ TEST(FindCellMatcher, ConditionMatcherDecidesRegularSearches)
 TEST(FindWildcard, HugeAndStarRunPatternsStayCheap)
 {
     // The work grows as the text and the pattern do, not faster: sixteen
-    // times either, about sixteen times the work (a back-tracking matcher
-    // grows with a power of the text per star).
+    // times either, about sixteen times the steps and the time (a
+    // back-tracking matcher grows with a power of the text per star, and a
+    // run of stars walked again at each retry with the run times the text).
     const QString text(2'000, u'a');
-    const lw_test::TCostGrowth longerText = lw_test::MeasureCostGrowth(
-        [](int n) {
-            const QString as(n, u'a');
-            for (int i = 0; i < 4; ++i) {
-                EXPECT_TRUE(FindWildcardMatch(QStringLiteral("*a*a*a*a*a*a*a*a*b*"), as + u'b', true));
-                EXPECT_FALSE(FindWildcardMatch(QStringLiteral("*a*a*a*a*a*a*a*a*b*"), as, true));
-                EXPECT_FALSE(FindWildcardMatch(QStringLiteral("*a?b*"), as, false));
-            }
-        },
-        2'000);
-    ASSERT_LT(longerText.Ratio(), lw_test::LinearGrowthLimit)
-        << longerText.Small << " s against " << longerText.Large << " s";
-    const lw_test::TCostGrowth longerPattern = lw_test::MeasureCostGrowth(
-        [](int n) {
-            const QString shorter(n / 2, u'a'); // shorter than the pattern needs
-            QString pattern;
-            for (int i = 0; i < n; ++i)
-                pattern += i % 3 == 0 ? QStringLiteral("**?") : QStringLiteral("*a");
-            EXPECT_FALSE(FindWildcardMatch(pattern, shorter, false));
-            EXPECT_TRUE(FindWildcardMatch(QString(n * 4, u'*'), shorter, false));
-            EXPECT_FALSE(FindWildcardMatch(QString(n, u'a'), QString(n, u'a') + u'b', true));
-        },
-        2'000);
-    ASSERT_LT(longerPattern.Ratio(), lw_test::LinearGrowthLimit)
-        << longerPattern.Small << " s against " << longerPattern.Large << " s";
+    const auto longerText = [](int n) {
+        const QString as(n, u'a');
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_TRUE(FindWildcardMatch(QStringLiteral("*a*a*a*a*a*a*a*a*b*"), as + u'b', true));
+            EXPECT_FALSE(FindWildcardMatch(QStringLiteral("*a*a*a*a*a*a*a*a*b*"), as, true));
+            EXPECT_FALSE(FindWildcardMatch(QStringLiteral("*a?b*"), as, false));
+        }
+    };
+    const auto longerPattern = [](int n) {
+        const QString shorter(n / 2, u'a'); // shorter than the pattern needs
+        QString pattern;
+        for (int i = 0; i < n; ++i)
+            pattern += i % 3 == 0 ? QStringLiteral("**?") : QStringLiteral("*a");
+        EXPECT_FALSE(FindWildcardMatch(pattern, shorter, false));
+        EXPECT_TRUE(FindWildcardMatch(QString(n * 4, u'*'), shorter, false));
+        EXPECT_FALSE(FindWildcardMatch(QString(n, u'a'), QString(n, u'a') + u'b', true));
+        // Every retry after the run of stars starts behind it.
+        EXPECT_FALSE(FindWildcardMatch(QString(n, u'*') + u'b', QString(n, u'a'), true));
+        EXPECT_TRUE(FindWildcardMatch(QString(n, u'*') + QStringLiteral("a?"), QString(n, u'a'), false));
+    };
+    for (const auto &[name, work] : {std::pair<const char *, std::function<void(int)>>{"longer text", longerText},
+                                     {"longer pattern", longerPattern}}) {
+        SCOPED_TRACE(name);
+        const lw_test::TWorkGrowth steps = lw_test::MeasureWorkGrowth(&FindWildcardSteps, work, 2'000);
+        EXPECT_GT(steps.Small, 2'000u);
+        ASSERT_LT(steps.Ratio(), lw_test::LinearWorkLimit) << steps.Small << " steps against " << steps.Large;
+        const lw_test::TCostGrowth time = lw_test::MeasureCostGrowth(work, 2'000);
+        ASSERT_LT(time.Ratio(), lw_test::LinearGrowthLimit) << time.Small << " s against " << time.Large << " s";
+    }
 
     QString stars(1'000'000, u'*');
     QString runs;
@@ -577,18 +584,26 @@ TEST_F(GridFind, ATallColumnGivesTheHitsItsCellsShowInOrder)
 TEST_F(GridFind, HugeSearchTextFindsNothingQuickly)
 {
     Normal(QStringLiteral("aaaa"));
-    // The cost of a search that cannot match grows with its text no faster
-    // than the text: sixteen times the text, about sixteen times the work.
-    const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(
-        [this](int n) {
-            const QString text(n, u'a');
-            EXPECT_TRUE(At(Grid->Find(None(), text, {}), -1, -1));
-            EXPECT_TRUE(At(Grid->Find(None(), text, {fnMatchRegular}), -1, -1));
-            EXPECT_TRUE(At(Grid->Find(None(), text + u'*', {fnMatchRegular, fnMatchCase}), -1, -1));
-            EXPECT_TRUE(At(Grid->Find(None(), QString(n, u'*'), {fnMatchRegular}), 1, 1));
-        },
-        2'000);
+    // The cost of a search that cannot match grows with its text and the
+    // cells' no faster than they do: sixteen times both, about sixteen times
+    // the wildcard steps and the time.
+    const auto search = [this](int n) {
+        Grid->SetCells(4, 5, QString(n, u'b'));
+        const QString text(n, u'a');
+        EXPECT_TRUE(At(Grid->Find(None(), text, {}), -1, -1));
+        EXPECT_TRUE(At(Grid->Find(None(), text, {fnMatchRegular}), -1, -1));
+        EXPECT_TRUE(At(Grid->Find(None(), text + u'*', {fnMatchRegular, fnMatchCase}), -1, -1));
+        EXPECT_TRUE(At(Grid->Find(None(), QString(n, u'*'), {fnMatchRegular}), 1, 1));
+        // Each retry against the long cell starts behind the run of stars.
+        EXPECT_TRUE(At(Grid->Find(None(), QString(n, u'*') + u'c', {fnMatchRegular}), -1, -1));
+        EXPECT_TRUE(At(Grid->Find(None(), QString(n, u'*') + QStringLiteral("b?"), {fnMatchRegular}), 4, 5));
+    };
+    const lw_test::TWorkGrowth steps = lw_test::MeasureWorkGrowth(&FilterWildcardSteps, search, 2'000);
+    EXPECT_GT(steps.Small, 2'000u);
+    ASSERT_LT(steps.Ratio(), lw_test::LinearWorkLimit) << steps.Small << " steps against " << steps.Large;
+    const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(search, 2'000);
     ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
+    Grid->SetCells(4, 5, QStringLiteral("aaaa"));
 
     const QString huge(1'000'000, u'a');
     EXPECT_TRUE(At(Grid->Find(None(), huge, {}), -1, -1));

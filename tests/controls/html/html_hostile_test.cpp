@@ -112,7 +112,8 @@ TEST(HtmlHostile, RendersAsTextWithSaneResults)
 }
 
 // Measuring, drawing and hit-testing cost in proportion to the text, however
-// hostile: sixteen times the text, about sixteen times the work.
+// hostile: sixteen times the text, about sixteen times the characters looked
+// through for tags and blanks, and the time.
 TEST(HtmlHostile, RenderingWorkGrowsAsTheTextDoes)
 {
     auto bmp = Page(320, 200);
@@ -121,6 +122,15 @@ TEST(HtmlHostile, RenderingWorkGrowsAsTheTextDoes)
     for (size_t i = 0; i < cases; ++i) {
         for (const bool wrap : {true, false}) {
             SCOPED_TRACE(std::string(GrowingCases(1)[i].name) + (wrap ? ", wrapped" : ", one line"));
+            const lw_test::TWorkGrowth searched = lw_test::MeasureWorkGrowth(
+                &HTMLTextSearched,
+                [&](int n) {
+                    THTMLDrawResult measured, drawn;
+                    MeasureDrawAndHit(c, GrowingCases(n)[i].text, wrap, measured, drawn);
+                },
+                64);
+            EXPECT_LT(searched.Ratio(), lw_test::LinearWorkLimit)
+                << searched.Small << " characters against " << searched.Large;
             const lw_test::TCostGrowth growth = lw_test::MeasurePreparedGrowth(
                 [&](int n) -> std::function<void()> {
                     return [&c, text = GrowingCases(n)[i].text, wrap] {

@@ -5,6 +5,7 @@
 #include "platform/rtl/strutils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -118,6 +119,8 @@ int CompareWithOperand(const QString &cell, const QString &operand)
 // the pattern matches any suffix of the remaining cell text; the answers are
 // kept per (pattern position, cell position), so a pattern like "*a*a*a*b"
 // costs stars times cell length steps instead of a power of the length.
+std::atomic<std::uint64_t> FilterStepsTaken{0};
+
 class TWildcardMatch
 {
 public:
@@ -127,6 +130,7 @@ public:
     bool Run()
     {
         const bool r = Match(0, 0, 0);
+        FilterStepsTaken.fetch_add(std::uint64_t(Steps), std::memory_order_relaxed);
         return Steps > MaxFilterSteps ? false : r;
     }
 
@@ -209,6 +213,8 @@ private:
 
 } // namespace
 
+std::uint64_t FilterWildcardSteps() { return FilterStepsTaken.load(std::memory_order_relaxed); }
+
 QString RemoveBlanksOutsideQuotes(const QString &Text)
 {
     QString out;
@@ -251,9 +257,13 @@ bool GlobMatch(QStringView p, QStringView c)
 {
     qsizetype pi = 0, ci = 0, star = -1, mark = 0;
     long steps = 0;
+    const auto done = [&steps](bool matched) {
+        FilterStepsTaken.fetch_add(std::uint64_t(steps), std::memory_order_relaxed);
+        return matched;
+    };
     while (ci < c.size()) {
         if (++steps > MaxFilterSteps)
-            return false;
+            return done(false);
         // A star in the pattern is always a wildcard, also against a star in the text.
         if (pi < p.size() && p[pi] == u'*') {
             star = pi++;
@@ -265,12 +275,14 @@ bool GlobMatch(QStringView p, QStringView c)
             pi = star + 1;
             ci = ++mark;
         } else {
-            return false;
+            return done(false);
         }
     }
-    while (pi < p.size() && p[pi] == u'*')
+    while (pi < p.size() && p[pi] == u'*') {
         ++pi;
-    return pi == p.size();
+        ++steps;
+    }
+    return done(pi == p.size());
 }
 
 bool WildcardMatch(const QString &pattern, const QString &cell)

@@ -15,11 +15,16 @@
 #include <QChar>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 inline constexpr int MaxFilterDepth = 200;
 inline constexpr long MaxFilterSteps = 4'000'000;
+
+// The wildcard steps the filter has taken in this process, over every match:
+// the work of hostile conditions shows in it whatever the machine's speed.
+std::uint64_t FilterWildcardSteps();
 
 // A condition read once and tested against many cell texts (a filter runs
 // one condition over every row). Matches(cell) == MatchFilter(condition,

@@ -13,6 +13,12 @@
 #include <emmintrin.h>
 #endif
 
+namespace {
+std::atomic<std::uint64_t> WildcardSteps{0};
+} // namespace
+
+std::uint64_t FindWildcardSteps() { return WildcardSteps.load(std::memory_order_relaxed); }
+
 bool FindWildcardMatch(const QString &Pattern, const QString &Text, bool CaseSensitive)
 {
     const QString p = CaseSensitive ? Pattern : Pattern.toUpper();
@@ -27,13 +33,21 @@ bool FindWildcardMatch(const QString &Pattern, const QString &Text, bool CaseSen
         return false;
     // Greedy walk with one back-track point: the last "*" seen. Each text
     // position is retried at most once per "*", so the work stays bounded.
+    std::uint64_t steps = 0;
+    const auto done = [&steps](bool matched) {
+        WildcardSteps.fetch_add(steps, std::memory_order_relaxed);
+        return matched;
+    };
     qsizetype pi = 0, ti = 0, star = -1, mark = 0;
     while (ti < t.size()) {
+        ++steps;
         if (pi < p.size() && p[pi] == u'*') {
-            while (pi < p.size() && p[pi] == u'*')
+            while (pi < p.size() && p[pi] == u'*') {
                 ++pi;
+                ++steps;
+            }
             if (pi == p.size())
-                return true;
+                return done(true);
             star = pi;
             mark = ti;
         } else if (pi < p.size() && (p[pi] == u'?' || p[pi] == t[ti])) {
@@ -43,12 +57,14 @@ bool FindWildcardMatch(const QString &Pattern, const QString &Text, bool CaseSen
             pi = star;
             ti = ++mark;
         } else {
-            return false;
+            return done(false);
         }
     }
-    while (pi < p.size() && p[pi] == u'*')
+    while (pi < p.size() && p[pi] == u'*') {
         ++pi;
-    return pi == p.size();
+        ++steps;
+    }
+    return done(pi == p.size());
 }
 
 namespace {

@@ -51,6 +51,10 @@ using TFindConditionMatch = std::function<bool(const QString &Condition, const Q
 // Wildcard match of a whole text: "*" any run, "?" one character. Runs of
 // "*" count as one; the work is bounded by length(Pattern) * length(Text).
 bool FindWildcardMatch(const QString &Pattern, const QString &Text, bool CaseSensitive);
+// The steps FindWildcardMatch has taken in this process, each one pattern or
+// text position looked at; the work of a hostile search shows in it whatever
+// the machine's speed.
+std::uint64_t FindWildcardSteps();
 
 // Plain matching of ASCII texts, the common case, without upper-cased
 // copies: Word must be upper-cased already unless CaseSensitive (for ASCII,
