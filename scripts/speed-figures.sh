@@ -312,6 +312,10 @@ figure("tree_ops_bench", "^BM_(PeerQStandardItemModelSortChildrenOf1000Parents|T
 figure("mbus_decode_bench", "^BM_DecodeLongFrameTenRecords(/|$)", [
     dict(figure="M-Bus frame of 10 records, decode", ours="BM_DecodeLongFrameTenRecords", peer=None,
          peer_text="", ratio=None, goal="< 1 us", check=ours_below(1e-6))])
+figure("grid_files_bench", "^BM_(SaveToCSV|PythonCsvWrite)(/|$)", [
+    dict(figure="CSV save 20 x 100,000 (the safe save's flush to disk included)", ours="BM_SaveToCSV",
+         peer="BM_PythonCsvWrite", peer_text="Python's csv writer", ratio=ratio_counter("python/ours", "peer"),
+         goal=">= 3", check=at_least(3))])
 figure("grid_files_bench", "^BM_(LoadFromCSVQuoted7|PythonCsvReadQuoted7)(/|$)", [
     dict(figure="CSV load 20 x 100,000, every 7th cell quoted", ours="BM_LoadFromCSVQuoted7",
          peer="BM_PythonCsvReadQuoted7", peer_text="Python's csv module", ratio=ratio_counter("python/ours", "peer"),
