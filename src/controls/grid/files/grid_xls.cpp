@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace gridxls {
 
@@ -1176,7 +1177,12 @@ public:
         FName = name;
         QHash<QString, quint32> index;
         FNew = std::make_unique<TNewSheet>(TSheetRows{name, rows}, index, FOldStrings);
-        FNewXf = FXfCount < kMaxXf ? quint16(FXfCount) : quint16(FXfCount > 15 ? 15 : 0);
+        FNewXf = FXfCount < kMaxXf ? quint16(FXfCount) : ShownAsNumberXf();
+        // A workbook may give format 0 a code of its own (a date, say); the
+        // new sheet's numbers then take a General format of their own, so
+        // that they show as the numbers they are.
+        if (FNewXf == FXfCount && FGeneralRedefined)
+            FGeneralFormat = UnusedFormatId();
         FNewSheet = FNew->Stream(FNewXf, false);
     }
 
@@ -1235,7 +1241,32 @@ private:
                             .arg(FBook.FBound[order[k - 1]].Name, FBook.FBound[order[k]].Name));
     }
 
-    // The global records' last XF and BOUNDSHEET, and how many XFs there are.
+    // An existing cell format whose numbers show as numbers, for a workbook
+    // that holds as many cell formats as the format allows: the default
+    // cell format (15) when it does, else the first that does.
+    quint16 ShownAsNumberXf() const
+    {
+        const std::vector<bool> &date = FBook.FDateXf;
+        if (date.size() > 15 && !date[15])
+            return 15;
+        for (size_t k = 0; k < date.size() && k < size_t(kMaxXf); ++k)
+            if (!date[k])
+                return quint16(k);
+        return FXfCount > 15 ? 15 : 0;
+    }
+
+    // A number format id no FORMAT record of the workbook uses, from the
+    // first id left to workbooks (164) on.
+    quint16 UnusedFormatId() const
+    {
+        quint16 id = 164;
+        while (FFormatIds.count(id) && id < 0xFFFF)
+            ++id;
+        return id;
+    }
+
+    // The global records' first and last XF, the last BOUNDSHEET, how many
+    // XFs there are, and the number formats the FORMAT records define.
     void ScanGlobals()
     {
         TRecordCursor cur(FStream, 0);
@@ -1243,8 +1274,16 @@ private:
         cur.Next(r); // the BOF, checked when the workbook was read
         while (cur.NextOwn(r)) {
             if (r.Type == rtXf) {
-                ++FXfCount;
+                if (FXfCount++ == 0)
+                    FFirstXf = r.At;
                 FLastXf = r.At;
+            } else if (r.Type == rtFormat && r.Size >= 2) {
+                const quint16 id = U16(r.Data);
+                FFormatIds.insert(id);
+                QString code;
+                if (id == 0 && (!PlainString(r.Data, r.Size, 2, false, code) ||
+                                code.compare(QLatin1String("General"), Qt::CaseInsensitive) != 0))
+                    FGeneralRedefined = true;
             } else if (r.Type == rtBoundSheet) {
                 FLastBound = r.At;
                 if (FFirstBound == 0)
@@ -1267,9 +1306,27 @@ private:
         const auto offset = [&](size_t k) { return at.empty() ? 0u : at[k]; };
         size_t bound = 0;
         bool sstDone = false, dropContinues = false;
+        // The new sheet's General format goes before the first XF record,
+        // where the FORMAT records belong.
+        bool formatDone = FGeneralFormat == 0;
+        const auto generalFormat = [&] {
+            if (formatDone)
+                return;
+            formatDone = true;
+            QByteArray f;
+            AddU16(f, FGeneralFormat);
+            AddU16(f, 7);
+            f += char(0);
+            f += "General";
+            PutRecord(out, rtFormat, f);
+        };
         const auto newXf = [&] {
-            if (FNewXf == FXfCount)
-                PutRecord(out, rtXf, kCellXf, 20);
+            if (FNewXf != FXfCount)
+                return;
+            generalFormat();
+            QByteArray xf(reinterpret_cast<const char *>(kCellXf), 20);
+            qToLittleEndian<quint16>(FGeneralFormat, xf.data() + 2);
+            PutRecord(out, rtXf, xf);
         };
         int depth = 1;
         while (cur.Next(r)) {
@@ -1299,6 +1356,8 @@ private:
                 break;
             }
             case rtXf:
+                if (r.At == FFirstXf)
+                    generalFormat();
                 PutRecord(out, r.Type, r.Data, r.Size);
                 if (r.At == FLastXf)
                     newXf();
@@ -1399,7 +1458,10 @@ private:
     quint32 FOldStrings = 0;
     std::vector<std::pair<quint64, quint64>> FExtent; // per listed sheet: its records' start and end
     int FXfCount = 0;
-    quint64 FLastXf = 0, FFirstBound = 0, FLastBound = 0;
+    quint64 FFirstXf = 0, FLastXf = 0, FFirstBound = 0, FLastBound = 0;
+    std::set<quint16> FFormatIds; // the ids the FORMAT records define
+    bool FGeneralRedefined = false; // a FORMAT record gives id 0 a code other than General
+    quint16 FGeneralFormat = 0;     // the number format of the new sheet's cell format
     qint64 FReplaced = -1; // the listed sheet the new one replaces
     QString FName;
     std::unique_ptr<TNewSheet> FNew;
