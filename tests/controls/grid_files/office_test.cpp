@@ -531,6 +531,28 @@ TEST_F(GridOffice, DeeplyNestedSharedStringReadsWithoutRecursion)
     EXPECT_EQ(CellsOf(*again), (QList<QStringList>{{QStringLiteral("deep"), QStringLiteral("one")}}));
 }
 
+// A sheet id is a number the workbook chooses: one at the top of the range
+// left no "next" id for an added sheet (an overflow). The added sheet then
+// takes the lowest id no sheet uses.
+TEST_F(GridOffice, AnAddedSheetGetsAnUnusedIdAfterTheHighestPossible)
+{
+    std::map<QString, QByteArray> parts = MinimalParts();
+    parts[QStringLiteral("xl/workbook.xml")].replace("sheetId=\"1\"", "sheetId=\"2147483647\"");
+    parts[QStringLiteral("[Content_Types].xml")] =
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+    const QString path = Path(QStringLiteral("topid.xlsx"));
+    SavePackage(path, parts);
+    Fill(*Grid, {{QStringLiteral("x")}});
+    Grid->SaveToXLSSheet(path, QStringLiteral("Added"));
+    Grid->SaveToXLSSheet(path, QStringLiteral("Third"));
+    EXPECT_EQ(Grid->GetXLSSheets(path), (QStringList{QStringLiteral("S"), QStringLiteral("Added"), QStringLiteral("Third")}));
+    const QByteArray workbook = gridzip::TZipPackage::Load(path).Part(QStringLiteral("xl/workbook.xml"));
+    EXPECT_TRUE(workbook.contains("sheetId=\"2147483647\"")) << workbook.constData();
+    EXPECT_TRUE(workbook.contains("sheetId=\"1\"")) << workbook.constData();
+    EXPECT_TRUE(workbook.contains("sheetId=\"2\"")) << workbook.constData();
+}
+
 // A table of millions of shared strings used to be read whole to show one
 // cell (1.9 GB for 4.5 million strings). The sheet now takes the strings it
 // shows, in one pass, whatever their order: repeated, out of order, the first

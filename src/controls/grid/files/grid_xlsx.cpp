@@ -1138,12 +1138,23 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
 
         pugi::xml_node sheets = Child(Child(wb, "workbook"), "sheets");
         int maxId = 0;
+        std::set<int> usedIds;
         QByteArray prefix; // the prefix the workbook gives its own elements
         for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
-            maxId = std::max(maxId, Attr(s, "sheetId").as_int(0));
+            const int sheetId = Attr(s, "sheetId").as_int(0);
+            usedIds.insert(sheetId);
+            maxId = std::max(maxId, sheetId);
             const QByteArray nm(s.name());
             prefix = nm.left(nm.lastIndexOf(':') + 1);
         }
+        // The new sheet takes the id after the highest; where that would
+        // leave the range of ids, the lowest one no sheet uses.
+        int newId = 1;
+        if (maxId < INT_MAX)
+            newId = maxId + 1;
+        else
+            while (usedIds.count(newId))
+                ++newId;
         // The relationships namespace under the prefix the workbook declares
         // for it (usually "r"), declared afresh when it has none.
         QByteArray relPrefix;
@@ -1152,7 +1163,7 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
                 relPrefix = QByteArray(a.name() + 6);
         pugi::xml_node s = sheets.append_child((prefix + "sheet").constData());
         s.append_attribute("name") = name.toUtf8().constData();
-        s.append_attribute("sheetId") = maxId + 1;
+        s.append_attribute("sheetId") = newId;
         if (relPrefix.isEmpty()) {
             relPrefix = "lwr";
             s.append_attribute("xmlns:lwr") = kRelNs;
