@@ -519,17 +519,6 @@ private:
     TSink &FOut;
 };
 
-class TBytesSink : public TSink
-{
-public:
-    using TSink::Write;
-    explicit TBytesSink(QByteArray &out) : FOut(out) {}
-    void Write(const char *data, qsizetype count) override { FOut.append(data, count); }
-
-private:
-    QByteArray &FOut;
-};
-
 void Pad(TSink &out, quint64 written, quint64 sectors)
 {
     static const char zeros[kSs] = {};

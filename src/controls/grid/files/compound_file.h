@@ -130,6 +130,18 @@ public:
     void Write(const QByteArray &Bytes) { Write(Bytes.constData(), Bytes.size()); }
 };
 
+// A sink that appends what it is given to a byte array.
+class TBytesSink : public TSink
+{
+public:
+    using TSink::Write;
+    explicit TBytesSink(QByteArray &Out) : FOut(Out) {}
+    void Write(const char *Data, qsizetype Count) override { FOut.append(Data, Count); }
+
+private:
+    QByteArray &FOut;
+};
+
 // A compound file of one stream of StreamSize bytes, whose bytes Produce
 // writes into the sink it is given (exactly StreamSize of them), written into
 // Out as it goes: the stream is never held whole. ECompoundFileError when the

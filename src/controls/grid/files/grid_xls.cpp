@@ -896,17 +896,6 @@ public:
     quint64 Count = 0;
 };
 
-class TBytesSink : public gridcfb::TSink
-{
-public:
-    using TSink::Write;
-    explicit TBytesSink(QByteArray &out) : FOut(out) {}
-    void Write(const char *data, qsizetype count) override { FOut.append(data, count); }
-
-private:
-    QByteArray &FOut;
-};
-
 // Writes into a file being saved; a failed write refuses the save.
 class TFileSink : public gridcfb::TSink
 {
@@ -1102,7 +1091,7 @@ QByteArray NewWorkbookStream(const std::vector<TSheetRows> &sheets)
         AddRecord(globals, rtBoundSheet, BoundSheetRecord(0, 0, 0, sh.Name)); // the offset is set below
     }
     {
-        TBytesSink sink(globals);
+        gridcfb::TBytesSink sink(globals);
         TSstWriter sst(sink, total, quint32(strings.size()));
         for (const QString &s : strings)
             sst.Add(s);
