@@ -6,8 +6,10 @@
 // size and family, text colour, raised and lowered text, \uN escapes and \'hh
 // bytes of Windows-1252), tables as rows of cells (\trowd \cellx \intbl
 // \cell \row; a nested table's cells stay in their outer cell, apart by
-// tabs) and PNG and JPEG pictures (\pict \pngblip \jpegblip, hex or \bin
-// data), which are written back with the bytes they were read with.
+// tabs) with their cells' merges, shading and borders and their rows'
+// heights, and pictures (\pict, hex or \bin data): PNG and JPEG shown,
+// other kinds kept as they came; all written back with the bytes they were
+// read with.
 // Cell texts carry RTF one byte per character, so the writer emits 7-bit
 // ASCII only: every other character becomes a \uN escape.
 //
