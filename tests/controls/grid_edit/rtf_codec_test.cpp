@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextTable>
@@ -667,6 +668,72 @@ TEST(RtfCodec, PicturesBeyondTheLimitsOrBrokenAreLeftOutAndTheTextStays)
     for (const TShown &p : shown)
         EXPECT_EQ(p.Image.size(), QSize(rtf::MaxPictureSide, 2048));
     EXPECT_EQ(full.toPlainText(), QStringLiteral("\ufffc\ufffc"));
+}
+
+// Read for a cell (ShownArea), a picture larger than the cell keeps only
+// the corner the cell shows, at its shown size, whatever its own size and
+// kind; one that fits is kept whole. The read reports each decode and the
+// cut, and the document keeps the picture's place and bytes unchanged.
+TEST(RtfCodec, PicturesReadForACellKeepTheCornerItShows)
+{
+    // 200 x 100 pixels shown at 100 x 50: the left half red, the right blue.
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    for (const char *kind : {"png", "jpeg"}) {
+        SCOPED_TRACE(kind);
+        const QByteArray data = Encoded(image, kind == QByteArray("png") ? "PNG" : "JPG");
+        const QByteArray rtf = "{\\rtf1 {\\pict\\" + QByteArray(kind) + "blip\\picwgoal1500\\pichgoal750 " + data.toHex()
+                               + "}}";
+        rtf::TReadLimits limits;
+        limits.ShownSizePictures = true;
+        limits.ShownArea = QSize(64, 20);
+        rtf::TReadReport report;
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::ReadRtf(rtf, doc, limits, &report));
+        EXPECT_EQ(report.PicturesDecoded, 1);
+        EXPECT_TRUE(report.PicturesCut);
+        const std::vector<TShown> shown = Pictures(doc);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].Image.size(), QSize(64, 20)) << "the corner the cell shows";
+        EXPECT_EQ(shown[0].Width, 100) << "in the place of the whole picture";
+        EXPECT_EQ(shown[0].Height, 50);
+        EXPECT_EQ(shown[0].Data, data);
+        // At the shown scale: the red half ends at 50 of the 64 pixels.
+        const auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40
+                   && std::abs(a.blue() - b.blue()) < 40;
+        };
+        EXPECT_TRUE(near(shown[0].Image.pixelColor(45, 10), Qt::red));
+        EXPECT_TRUE(near(shown[0].Image.pixelColor(55, 10), Qt::blue));
+        // Drawn as kept: the corner at its own size, nothing stretched.
+        rtf::DrawPicturesAsKept(doc);
+        doc.setDocumentMargin(0);
+        doc.setTextWidth(64);
+        QImage cell(64, 20, QImage::Format_RGB32);
+        cell.fill(Qt::white);
+        {
+            QPainter p(&cell);
+            doc.drawContents(&p, QRectF(0, 0, 64, 20));
+        }
+        EXPECT_TRUE(near(cell.pixelColor(45, 10), Qt::red));
+        EXPECT_TRUE(near(cell.pixelColor(55, 10), Qt::blue));
+        // Written back whole, with its own bytes.
+        QTextDocument back;
+        ASSERT_TRUE(rtf::ReadRtf(rtf::WriteRtf(doc), back));
+        ASSERT_EQ(Pictures(back).size(), 1u);
+        EXPECT_EQ(Pictures(back)[0].Image.size(), QSize(200, 100));
+        EXPECT_EQ(Pictures(back)[0].Data, data);
+
+        // A cell large enough keeps it whole, at its shown size.
+        limits.ShownArea = QSize(128, 64);
+        report = rtf::TReadReport();
+        ASSERT_TRUE(rtf::ReadRtf(rtf, doc, limits, &report));
+        EXPECT_FALSE(report.PicturesCut);
+        EXPECT_EQ(Pictures(doc)[0].Image.size(), QSize(100, 50));
+    }
 }
 
 // A reader that must stay cheap (a cell's paint) sets limits: a document
