@@ -703,6 +703,191 @@ print(json.dumps([[str(s.nrows), str(s.ncols), repr(s.cell_value(3999, 59))]]))
               (QList<QStringList>{{QStringLiteral("4000"), QStringLiteral("60"), QStringLiteral("239999.0")}}));
 }
 
+// The shared string table as the format lays it out, checked from the
+// stream: its counts of references and of strings, every string's head
+// whole in one record, and the EXTSST record's buckets pointing at every
+// dsst-th string (its stream position, and its offset in its record).
+const char *const kSharedTableCheck = R"(
+import json, os, struct, sys, xlrd.compdoc
+data = open(sys.argv[1], 'rb').read()
+s = xlrd.compdoc.CompDoc(data, logfile=open(os.devnull, 'w')).get_named_stream('Workbook')
+recs, pos = [], 0
+while pos + 4 <= len(s):
+    t, n = struct.unpack_from('<HH', s, pos)
+    recs.append((t, pos, s[pos + 4:pos + 4 + n]))
+    pos += 4 + n
+    if t == 0x000A:
+        break
+k = [r[0] for r in recs].index(0x00FC)
+pieces = [recs[k]]
+while recs[k + len(pieces)][0] == 0x003C:
+    pieces.append(recs[k + len(pieces)])
+ext = recs[k + len(pieces)]
+total, unique = struct.unpack_from('<II', pieces[0][2], 0)
+p, off, problems = 0, 8, []
+def take(n):
+    global p, off
+    got = b''
+    while len(got) < n:
+        if off == len(pieces[p][2]):
+            p, off = p + 1, 0
+        m = min(n - len(got), len(pieces[p][2]) - off)
+        got += pieces[p][2][off:off + m]
+        off += m
+    return got
+starts = []
+for i in range(unique):
+    if off == len(pieces[p][2]):
+        p, off = p + 1, 0
+    d = pieces[p][2]
+    cch, flags = struct.unpack_from('<HB', d, off)
+    head = 3 + (2 if flags & 8 else 0) + (4 if flags & 4 else 0)
+    if off + head > len(d):
+        problems.append('the head of string %d is split' % i)
+    starts.append((pieces[p][1] + 4 + off, 4 + off))
+    off += 3
+    runs = struct.unpack('<H', take(2))[0] if flags & 8 else 0
+    extra = struct.unpack('<I', take(4))[0] if flags & 4 else 0
+    wide, got = flags & 1, 0
+    while got < cch:
+        if off == len(pieces[p][2]):
+            p, off = p + 1, 1
+            wide = pieces[p][2][0] & 1
+        m = min(cch - got, (len(pieces[p][2]) - off) // (2 if wide else 1))
+        off += m * (2 if wide else 1)
+        got += m
+    if runs and len(pieces[p][2]) - off < 4 and off != len(pieces[p][2]):
+        problems.append('a rich-text run of string %d is split' % i)
+    take(4 * runs)
+    take(extra)
+if p != len(pieces) - 1 or off != len(pieces[p][2]):
+    problems.append('bytes behind the last string')
+if ext[0] != 0x00FF:
+    problems.append('no EXTSST behind the table')
+else:
+    dsst = struct.unpack_from('<H', ext[2], 0)[0]
+    buckets = [struct.unpack_from('<IH', ext[2], 2 + 8 * b) for b in range((len(ext[2]) - 2) // 8)]
+    if dsst < 8 or len(buckets) > 128 or buckets != starts[::dsst]:
+        problems.append('EXTSST %d %r does not point at every %dth string' % (dsst, buckets[:4], dsst))
+print(json.dumps([['references %d' % total, 'strings %d' % unique]] + [[x] for x in problems]))
+)";
+
+// A program that saves its grid into a workbook at every save replaces the
+// sheet again and again. The workbook keeps the strings its sheets still
+// show, each once: its size stays what the first save made it (it grew by
+// the whole sheet's strings at each save), and the other sheet's cells,
+// whose strings move up in the table when the replaced sheet's go, read as
+// before.
+TEST_F(GridXls, SavingTheSameSheetAgainKeepsTheWorkbooksSize)
+{
+    const char *const book = R"(
+import sys, xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+d = wb.add_sheet('Data')
+for r in range(300):
+    d.write(r, 0, 'old text %d' % r)
+k = wb.add_sheet('Keep')
+for r in range(200):
+    k.write(r, 0, 'kept %d' % r)
+    k.write(r, 1, 'name %d' % (r * 10))
+k.write(0, 2, 'old text 5')
+wb.save(sys.argv[1])
+)";
+    const QString path = Path(QStringLiteral("saved.xls"));
+    ASSERT_EQ(RunPython(QString::fromLatin1(book), {path}), 0);
+    const QList<QStringList> before = PythonRows(QString::fromLatin1(kXlrdDump), {path});
+    const qsizetype keep = before.indexOf(QStringList{QStringLiteral("#Keep")});
+    ASSERT_GT(keep, 0);
+
+    // 2,000 rows of distinct names (every tenth one also shown by "Keep")
+    // and seven kinds.
+    QList<QStringList> rows;
+    for (int r = 0; r < 2000; ++r)
+        rows << QStringList{QStringLiteral("name %1").arg(r), QStringLiteral("kind %1").arg(r % 7)};
+    Fill(*Grid, rows);
+    QList<QStringList> want = {{QStringLiteral("Data"), QStringLiteral("Keep")},
+                               {QStringLiteral("datemode 0")},
+                               {QStringLiteral("#Data")}};
+    want += rows;
+    want += before.mid(keep);
+    // "Keep" shows 401 strings; "Data" 2,000 names, 200 of them among those,
+    // and the kinds.
+    const QList<QStringList> table = {
+        {QStringLiteral("references %1").arg(401 + 4000), QStringLiteral("strings %1").arg(401 + 1800 + 7)}};
+
+    qint64 firstSize = -1;
+    for (int save = 0; save < 12; ++save) {
+        SCOPED_TRACE(save);
+        Grid->SaveToXLSSheet(path, QStringLiteral("Data"));
+        const qint64 size = QFileInfo(path).size();
+        if (save == 0)
+            firstSize = size;
+        EXPECT_EQ(size, firstSize);
+        EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {path}), want);
+        if (save < 2) {
+            EXPECT_EQ(PythonRows(QString::fromLatin1(kSharedTableCheck), {path}), table);
+        }
+    }
+    TLoomStringGrid *back = NewEmptyGrid();
+    back->LoadFromXLSSheet(path, QStringLiteral("Keep"));
+    EXPECT_EQ(back->Cells(2, 0), QStringLiteral("old text 5"));
+    EXPECT_EQ(back->Cells(1, 199), QStringLiteral("name 1990"));
+}
+
+// Shared strings with rich-text runs (parts of a cell's text in other fonts)
+// keep their runs when a sheet is added, and when it is written again; a new
+// cell whose text equals a rich string's stays plain. The table is long
+// enough to run on in CONTINUE records, so runs meet record boundaries.
+TEST_F(GridXls, RichTextRunsSurviveAddingASheet)
+{
+    const char *const book = R"(
+import sys, xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+bold = xlwt.Font()
+bold.bold = True
+red = xlwt.Font()
+red.italic = True
+red.colour_index = 2
+ws = wb.add_sheet('Rich')
+for r in range(400):
+    ws.write_rich_text(r, 0, ['plain %d ' % r, ('bold', bold), ' and ', ('red \u2211 %d' % r, red)])
+    ws.write(r, 1, 'flat %d' % r)
+wb.save(sys.argv[1])
+)";
+    // Per cell with runs: its sheet, place and text, then each run's first
+    // character and its font's weight and slant.
+    const char *const runs = R"(
+import json, sys, xlrd
+wb = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+out = []
+for s in wb.sheets():
+    for (r, c), rl in sorted(s.rich_text_runlist_map.items()):
+        out.append([s.name, '%d,%d' % (r, c), s.cell_value(r, c)] +
+                   ['%d %d %d' % (o, wb.font_list[f].bold, wb.font_list[f].italic) for o, f in rl])
+print(json.dumps(out))
+)";
+    const QString path = Path(QStringLiteral("rich.xls"));
+    ASSERT_EQ(RunPython(QString::fromLatin1(book), {path}), 0);
+    const QList<QStringList> before = PythonRows(QString::fromLatin1(runs), {path});
+    ASSERT_EQ(before.size(), 400);
+    EXPECT_EQ(before[7], (QStringList{QStringLiteral("Rich"), QStringLiteral("7,0"), QStringLiteral("plain 7 bold and red ∑ 7"),
+                                      QStringLiteral("8 1 0"), QStringLiteral("12 0 0"), QStringLiteral("17 0 1")}));
+
+    Fill(*Grid, {{QStringLiteral("plain 7 bold and red ∑ 7"), QStringLiteral("flat 3")}});
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        Grid->SaveToXLSSheet(path, QStringLiteral("Added"));
+        EXPECT_EQ(PythonRows(QString::fromLatin1(runs), {path}), before);
+        EXPECT_EQ(PythonRows(QString::fromLatin1(kSharedTableCheck), {path}).mid(1), QList<QStringList>());
+        TLoomStringGrid *added = NewEmptyGrid();
+        added->LoadFromXLSSheet(path, QStringLiteral("Added"));
+        EXPECT_EQ(CellsOf(*added), CellsOf(*Grid));
+        TLoomStringGrid *rich = NewEmptyGrid();
+        rich->LoadFromXLSSheet(path, QStringLiteral("Rich"));
+        EXPECT_EQ(rich->Cells(0, 399), QStringLiteral("plain 399 bold and red ∑ 399"));
+    }
+}
+
 // A workbook of many shared strings of which a sheet shows one: only that
 // one is decoded. Each string used to be decoded into memory when the
 // workbook was opened, about seven times the file's size.
