@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -193,13 +194,20 @@ public:
     }
     void Skip(quint64 n)
     {
+        Raw(n, [](const uchar *, int) {});
+    }
+    // n bytes handed to take a piece at a time, as they lie in the records.
+    template <class F>
+    void Raw(quint64 n, F &&take)
+    {
         while (n > 0) {
             Settle();
             if (FDone)
                 Damaged(QStringLiteral("a string's extra data runs past the end of its record"));
-            const quint64 step = std::min<quint64>(n, quint64(FSize - FOff));
-            FOff += int(step);
-            n -= step;
+            const int step = int(std::min<quint64>(n, quint64(FSize - FOff)));
+            take(FData + FOff, step);
+            FOff += step;
+            n -= quint64(step);
         }
     }
     // Count characters appended to out, or passed over when out is null.
@@ -229,16 +237,32 @@ public:
             count -= take;
         }
     }
-    // A string with its 16-bit length, flags and optional rich-text runs and
-    // phonetic data (of which only the characters are kept).
+    // The head of a string of the shared table: its 16-bit length, its
+    // flags, and how many rich-text runs (four bytes each) and bytes of
+    // phonetic data follow its characters.
+    struct THead {
+        int Count = 0;
+        bool Wide = false;
+        int Runs = 0;
+        quint32 Ext = 0;
+    };
+    THead Head()
+    {
+        THead h;
+        h.Count = Word();
+        const uchar flags = Byte();
+        h.Wide = (flags & 0x01) != 0;
+        h.Runs = (flags & 0x08) ? Word() : 0;
+        h.Ext = (flags & 0x04) ? Long() : 0;
+        return h;
+    }
+    // A string with its head, characters, runs and phonetic data (of which
+    // only the characters are kept).
     void RichString(QString *out)
     {
-        const int count = Word();
-        const uchar flags = Byte();
-        const int runs = (flags & 0x08) ? Word() : 0;
-        const quint32 ext = (flags & 0x04) ? Long() : 0;
-        Chars(count, (flags & 0x01) != 0, out);
-        Skip(quint64(runs) * 4 + ext);
+        const THead h = Head();
+        Chars(h.Count, h.Wide, out);
+        Skip(quint64(h.Runs) * 4 + h.Ext);
     }
 
 private:
@@ -841,25 +865,45 @@ QByteArray BoundSheetRecord(quint32 at, quint8 state, quint8 kind, const QString
 const unsigned char kCellXf[20] = {0, 0, 0, 0, 0x01, 0x00, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0x20};
 
 // The shared string table written into a sink: the SST record and as many
-// CONTINUE records as it needs. A string's head never splits; its
+// CONTINUE records as it needs, then the EXTSST record that tells where
+// every eighth (or so) string starts. A string's head never splits; its
 // characters may, and the piece in the next record starts with the width
-// flag again.
+// flag again; its rich-text runs split only between runs (four bytes each,
+// as readers take them); its phonetic data may split anywhere.
 class TSstWriter
 {
 public:
-    TSstWriter(gridcfb::TSink &out, quint32 total, quint32 unique) : FOut(out)
+    // At: the stream position the SST record is written at. Total: the cells
+    // that show a string; Unique: the strings Add will be given.
+    TSstWriter(gridcfb::TSink &out, quint64 at, quint32 total, quint32 unique) : FOut(out), FAt(at), FUnique(unique)
     {
         AddU32(FRec, total);
         AddU32(FRec, unique);
+        // At most 128 buckets of at least eight strings each.
+        FBucket = quint16(std::clamp<quint32>((unique + 127) / 128, 8, 0xFFFF));
+        AddU16(FExt, FBucket);
     }
-    void Add(QStringView s)
+    // A string with its rich-text runs as they were read (four bytes each),
+    // and the size of its phonetic data, which Ext then gives.
+    void Add(QStringView s, QByteArrayView runs = {}, quint32 ext = 0)
     {
+        Q_ASSERT(runs.size() % 4 == 0 && runs.size() / 4 <= 0xFFFF);
         const bool wide = Wide(s);
         const int unit = wide ? 2 : 1;
-        if (FRec.size() + 3 + (s.isEmpty() ? 0 : unit) > kMaxRecordData)
+        const int head = 3 + (runs.isEmpty() ? 0 : 2) + (ext ? 4 : 0);
+        if (FRec.size() + head + (s.isEmpty() ? 0 : unit) > kMaxRecordData)
             Flush();
+        if (FCount++ % FBucket == 0 && FExt.size() < 2 + 128 * 8) {
+            AddU32(FExt, quint32(FAt + 4 + quint64(FRec.size())));
+            AddU16(FExt, quint16(4 + FRec.size()));
+            AddU16(FExt, 0);
+        }
         AddU16(FRec, quint16(s.size()));
-        FRec += char(wide ? 1 : 0);
+        FRec += char((wide ? 0x01 : 0) | (ext ? 0x04 : 0) | (runs.isEmpty() ? 0 : 0x08));
+        if (!runs.isEmpty())
+            AddU16(FRec, quint16(runs.size() / 4));
+        if (ext)
+            AddU32(FRec, ext);
         qsizetype done = 0;
         while (done < s.size()) {
             qsizetype room = (kMaxRecordData - FRec.size()) / unit;
@@ -872,28 +916,66 @@ public:
             AddChars(FRec, s.mid(done, take), wide);
             done += take;
         }
+        for (qsizetype at = 0; at < runs.size(); at += 4) {
+            if (FRec.size() + 4 > kMaxRecordData)
+                Flush();
+            FRec.append(runs.data() + at, 4);
+        }
     }
-    void Finish() { PutRecord(FOut, FType, FRec); }
+    // Phonetic data of the string added last, a piece at a time.
+    void Ext(const uchar *data, qsizetype count)
+    {
+        while (count > 0) {
+            if (FRec.size() == kMaxRecordData)
+                Flush();
+            const qsizetype take = std::min<qsizetype>(count, kMaxRecordData - FRec.size());
+            FRec.append(reinterpret_cast<const char *>(data), take);
+            data += take;
+            count -= take;
+        }
+    }
+    void Finish()
+    {
+        Q_ASSERT(FCount == FUnique);
+        PutRecord(FOut, FType, FRec);
+        PutRecord(FOut, rtExtSst, FExt);
+    }
 
 private:
     void Flush()
     {
         PutRecord(FOut, FType, FRec);
+        FAt += 4 + quint64(FRec.size());
         FRec.clear();
         FType = rtContinue;
     }
     gridcfb::TSink &FOut;
     QByteArray FRec;
     quint16 FType = rtSst;
+    quint64 FAt;      // of the record being filled
+    quint32 FUnique;
+    quint32 FCount = 0;
+    quint16 FBucket;
+    QByteArray FExt;
 };
 
-// Counts what is written into it.
+// Counts what is written into it, and passes it on to another sink when
+// there is one.
 class TCountSink : public gridcfb::TSink
 {
 public:
     using TSink::Write;
-    void Write(const char *, qsizetype count) override { Count += quint64(count); }
+    explicit TCountSink(gridcfb::TSink *next = nullptr) : FNext(next) {}
+    void Write(const char *data, qsizetype count) override
+    {
+        Count += quint64(count);
+        if (FNext)
+            FNext->Write(data, count);
+    }
     quint64 Count = 0;
+
+private:
+    gridcfb::TSink *FNext;
 };
 
 // Writes into a file being saved; a failed write refuses the save.
@@ -1092,7 +1174,7 @@ QByteArray NewWorkbookStream(const std::vector<TSheetRows> &sheets)
     }
     {
         gridcfb::TBytesSink sink(globals);
-        TSstWriter sst(sink, total, quint32(strings.size()));
+        TSstWriter sst(sink, quint64(globals.size()), total, quint32(strings.size()));
         for (const QString &s : strings)
             sst.Add(s);
         sst.Finish();
@@ -1134,9 +1216,40 @@ void WriteWorkbook(const QString &FileName, const std::vector<TSheetRows> &Sheet
     SaveWorkbook(FileName, quint64(stream.size()), [&](gridcfb::TSink &out) { out.Write(stream); });
 }
 
+// The strings of a workbook's shared table that the sheets it keeps still
+// show, and their numbers in the table written again, which keeps them in
+// their order: one bit per string, and per 64 strings how many before
+// them are kept, so memory goes with the table's count, not its bytes.
+class TStringsInUse
+{
+public:
+    explicit TStringsInUse(quint32 count) : FBits((size_t(count) + 63) / 64), FBefore(FBits.size() + 1) {}
+    void Mark(quint32 i) { FBits[i / 64] |= quint64(1) << (i % 64); }
+    bool Used(quint32 i) const { return (FBits[i / 64] >> (i % 64)) & 1; }
+    // After the last Mark.
+    void Number()
+    {
+        for (size_t w = 0; w < FBits.size(); ++w)
+            FBefore[w + 1] = FBefore[w] + quint32(std::popcount(FBits[w]));
+    }
+    quint32 NewIndex(quint32 i) const
+    {
+        return FBefore[i / 64] + quint32(std::popcount(FBits[i / 64] & ((quint64(1) << (i % 64)) - 1)));
+    }
+    quint32 Count() const { return FBefore.back(); }
+
+private:
+    std::vector<quint64> FBits;
+    std::vector<quint32> FBefore;
+};
+
 // A workbook written again with one sheet replaced or added: its global
-// records and its other sheets copied through a record at a time, its shared
-// strings written again with the new sheet's behind them.
+// records and its other sheets copied through a record at a time. Its shared
+// strings are written again: those the other sheets still show, each with
+// its rich-text runs and phonetic data, in their order (the sheets' cells
+// renumbered to match), then the new sheet's that are not among them.
+// Strings only the replaced sheet showed are left out, so a sheet saved
+// again and again leaves the workbook's size as it was.
 class TWorkbookCopy
 {
 public:
@@ -1164,14 +1277,11 @@ public:
         if (FReplaced < 0 && FBook.FBound.size() >= 65535)
             throw EXlsError(QStringLiteral("The workbook holds as many sheets as the format allows"));
         FName = name;
+        MarkStringsInUse();
         QHash<QString, quint32> index;
-        FNew = std::make_unique<TNewSheet>(TSheetRows{name, rows}, index, FOldStrings);
-        FNewXf = FXfCount < kMaxXf ? quint16(FXfCount) : ShownAsNumberXf();
-        // A workbook may give format 0 a code of its own (a date, say); the
-        // new sheet's numbers then take a General format of their own, so
-        // that they show as the numbers they are.
-        if (FNewXf == FXfCount && FGeneralRedefined)
-            FGeneralFormat = UnusedFormatId();
+        FNew = std::make_unique<TNewSheet>(TSheetRows{name, rows}, index, 0);
+        NumberNewStrings(index);
+        ChooseNewXf();
         FNewSheet = FNew->Stream(FNewXf, false);
     }
 
@@ -1230,6 +1340,105 @@ private:
                             .arg(FBook.FBound[order[k - 1]].Name, FBook.FBound[order[k]].Name));
     }
 
+    // The shared strings the kept sheets show: every LABELSST record of
+    // theirs, in embedded substreams and macro sheets too, since each is
+    // renumbered when it is copied.
+    void MarkStringsInUse()
+    {
+        FInUse = std::make_unique<TStringsInUse>(FOldStrings);
+        for (size_t k = 0; k < FBook.FBound.size(); ++k) {
+            if (qint64(k) == FReplaced)
+                continue;
+            TRecordCursor cur(FStream, FExtent[k].first);
+            TRecord r;
+            while (cur.Position() < FExtent[k].second && cur.Next(r)) {
+                if (r.Type != rtLabelSst || r.Size < 10)
+                    continue;
+                const quint32 i = U32(r.Data + 6);
+                if (i >= FOldStrings)
+                    Incorrect(QStringLiteral("a cell of \"%1\" shows shared string %2, but the table holds %3 strings")
+                                  .arg(FBook.FBound[k].Name)
+                                  .arg(i)
+                                  .arg(FOldStrings));
+                FInUse->Mark(i);
+                ++FKeptReferences;
+            }
+        }
+        FInUse->Number();
+    }
+
+    // The new sheet's strings numbered after the kept ones; a text that a
+    // kept string without rich-text runs or phonetic data already holds
+    // takes that string's number instead (a string with runs would show
+    // the new cell in its fonts).
+    void NumberNewStrings(const QHash<QString, quint32> &index)
+    {
+        const quint32 kept = FInUse->Count();
+        std::vector<quint32> number(size_t(FNew->Strings.size()), quint32(-1));
+        if (!number.empty() && kept > 0) {
+            TRecordCursor cur(FStream, quint64(FBook.FSstAt));
+            TRecord r;
+            cur.Next(r);
+            TContinuedData d(cur, r.Data + 8, r.Size - 8);
+            QString s;
+            for (quint32 i = 0; i < FOldStrings; ++i) {
+                const TContinuedData::THead h = d.Head();
+                const bool plain = FInUse->Used(i) && h.Runs == 0 && h.Ext == 0;
+                s.resize(0);
+                d.Chars(h.Count, h.Wide, plain ? &s : nullptr);
+                d.Skip(quint64(h.Runs) * 4 + h.Ext);
+                if (!plain)
+                    continue;
+                const auto it = index.constFind(s);
+                if (it != index.constEnd() && number[it.value()] == quint32(-1))
+                    number[it.value()] = FInUse->NewIndex(i);
+            }
+        }
+        quint32 next = kept;
+        for (size_t j = 0; j < number.size(); ++j)
+            if (number[j] == quint32(-1)) {
+                number[j] = next++;
+                FNewStrings.push_back(quint32(j));
+            }
+        for (TNewSheet::TCell &c : FNew->Cells)
+            if (!c.Number)
+                c.String = number[c.String];
+    }
+
+    // The cell format of the new sheet's cells: one the workbook already has
+    // that shows its numbers as General (the one an earlier save added, say),
+    // else a new one; in a workbook that holds as many cell formats as the
+    // format allows, an existing one whose numbers show as numbers.
+    void ChooseNewXf()
+    {
+        const auto general = FGeneralXf.find(FGeneralRedefined ? -1 : 0);
+        if (general != FGeneralXf.end()) {
+            FNewXf = general->second;
+            return;
+        }
+        int reuse = kMaxXf;
+        for (const auto &[format, xf] : FGeneralXf) {
+            const auto code = FFormatCode.find(quint16(format));
+            if (format > 0 && code != FFormatCode.end() && code->second)
+                reuse = std::min(reuse, xf);
+        }
+        if (reuse < kMaxXf) {
+            FNewXf = quint16(reuse);
+            return;
+        }
+        if (FXfCount >= kMaxXf) {
+            FNewXf = ShownAsNumberXf();
+            return;
+        }
+        FNewXf = quint16(FXfCount);
+        FAddXf = true;
+        // A workbook may give format 0 a code of its own (a date, say); the
+        // new sheet's numbers then take a General format of their own, so
+        // that they show as the numbers they are.
+        if (FGeneralRedefined)
+            FGeneralFormat = UnusedFormatId();
+    }
+
     // An existing cell format whose numbers show as numbers, for a workbook
     // that holds as many cell formats as the format allows: the default
     // cell format (15) when it does, else the first that does.
@@ -1249,13 +1458,15 @@ private:
     quint16 UnusedFormatId() const
     {
         quint16 id = 164;
-        while (FFormatIds.count(id) && id < 0xFFFF)
+        while (FFormatCode.count(id) && id < 0xFFFF)
             ++id;
         return id;
     }
 
     // The global records' first and last XF, the last BOUNDSHEET, how many
-    // XFs there are, and the number formats the FORMAT records define.
+    // XFs there are, the number formats the FORMAT records define (the last
+    // record of an id counts, as for the readers), and the cell formats that
+    // are the writer's own but for their number format.
     void ScanGlobals()
     {
         TRecordCursor cur(FStream, 0);
@@ -1263,30 +1474,36 @@ private:
         cur.Next(r); // the BOF, checked when the workbook was read
         while (cur.NextOwn(r)) {
             if (r.Type == rtXf) {
-                if (FXfCount++ == 0)
+                if (FXfCount == 0)
                     FFirstXf = r.At;
                 FLastXf = r.At;
+                if (r.Size == 20 && FXfCount < kMaxXf && std::memcmp(r.Data, kCellXf, 2) == 0 &&
+                    std::memcmp(r.Data + 4, kCellXf + 4, 16) == 0)
+                    FGeneralXf.emplace(U16(r.Data + 2), FXfCount);
+                ++FXfCount;
             } else if (r.Type == rtFormat && r.Size >= 2) {
-                const quint16 id = U16(r.Data);
-                FFormatIds.insert(id);
                 QString code;
-                if (id == 0 && (!PlainString(r.Data, r.Size, 2, false, code) ||
-                                code.compare(QLatin1String("General"), Qt::CaseInsensitive) != 0))
-                    FGeneralRedefined = true;
+                FFormatCode[U16(r.Data)] = PlainString(r.Data, r.Size, 2, false, code) &&
+                                           code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
             } else if (r.Type == rtBoundSheet) {
                 FLastBound = r.At;
                 if (FFirstBound == 0)
                     FFirstBound = r.At;
             }
         }
+        const auto zero = FFormatCode.find(0);
+        FGeneralRedefined = zero != FFormatCode.end() && !zero->second;
     }
 
     // The global records as they were, but for the sheet list (new
     // offsets, the new sheet), the shared strings (written again), the new
     // sheet's cell format and the count of sheets of the workbook's own
     // reference; an empty `at` only counts.
-    void Globals(gridcfb::TSink &out, const std::vector<quint32> &at)
+    void Globals(gridcfb::TSink &sink, const std::vector<quint32> &at)
     {
+        // The globals start the stream: what went into `out` is where the
+        // next record goes.
+        TCountSink out(&sink);
         TRecordCursor cur(FStream, 0);
         TRecord r;
         cur.Next(r);
@@ -1310,7 +1527,7 @@ private:
             PutRecord(out, rtFormat, f);
         };
         const auto newXf = [&] {
-            if (FNewXf != FXfCount)
+            if (!FAddXf)
                 return;
             generalFormat();
             QByteArray xf(reinterpret_cast<const char *>(kCellXf), 20);
@@ -1353,12 +1570,12 @@ private:
                 break;
             case rtSst:
                 if (!sstDone)
-                    Shared(out, r);
+                    Shared(out, out.Count);
                 sstDone = true;
                 dropContinues = true;
                 break;
             case rtExtSst:
-                // Offsets into the old table: no longer true, and optional.
+                // Offsets into the old table: written again behind the new one.
                 dropContinues = true;
                 break;
             case rtSupBook:
@@ -1376,12 +1593,8 @@ private:
                     newXf();
                 if (FLastBound == 0 && FReplaced < 0)
                     PutRecord(out, rtBoundSheet, BoundSheetRecord(offset(FBook.FBound.size()), 0, 0, FName));
-                if (!sstDone) {
-                    TSstWriter sst(out, FNew->References, quint32(FNew->Strings.size()));
-                    for (const QString &s : FNew->Strings)
-                        sst.Add(s);
-                    sst.Finish();
-                }
+                if (!sstDone)
+                    Shared(out, out.Count);
                 PutRecord(out, r.Type, r.Data, r.Size);
                 return;
             default:
@@ -1391,29 +1604,43 @@ private:
         }
     }
 
-    // The old table's strings, in their order (so the copied sheets' cells
-    // keep showing theirs), then the new sheet's.
-    void Shared(gridcfb::TSink &out, const TRecord &head)
+    // The shared string table written again at stream position `at`: the
+    // kept strings as they were (runs and phonetic data too), then the new
+    // sheet's own.
+    void Shared(gridcfb::TSink &out, quint64 at)
     {
-        const quint32 total = U32(head.Data);
-        TSstWriter sst(out, total + FNew->References, FOldStrings + quint32(FNew->Strings.size()));
-        TRecordCursor cur(FStream, quint64(FBook.FSstAt));
-        TRecord r;
-        cur.Next(r);
-        TContinuedData d(cur, r.Data + 8, r.Size - 8);
-        QString s;
-        for (quint32 i = 0; i < FOldStrings; ++i) {
-            s.resize(0);
-            d.RichString(&s);
-            sst.Add(s);
+        TSstWriter sst(out, at, FKeptReferences + FNew->References,
+                       FInUse->Count() + quint32(FNewStrings.size()));
+        if (FInUse->Count() > 0) {
+            TRecordCursor cur(FStream, quint64(FBook.FSstAt));
+            TRecord r;
+            cur.Next(r);
+            TContinuedData d(cur, r.Data + 8, r.Size - 8);
+            QString s;
+            QByteArray runs;
+            for (quint32 i = 0; i < FOldStrings; ++i) {
+                if (!FInUse->Used(i)) {
+                    d.RichString(nullptr);
+                    continue;
+                }
+                const TContinuedData::THead h = d.Head();
+                s.resize(0);
+                d.Chars(h.Count, h.Wide, &s);
+                runs.resize(0);
+                d.Raw(quint64(h.Runs) * 4, [&](const uchar *p, int n) { runs.append(reinterpret_cast<const char *>(p), n); });
+                sst.Add(s, runs, h.Ext);
+                d.Raw(h.Ext, [&](const uchar *p, int n) { sst.Ext(p, n); });
+            }
         }
-        for (const QString &n : FNew->Strings)
-            sst.Add(n);
+        for (quint32 j : FNewStrings)
+            sst.Add(FNew->Strings[qsizetype(j)]);
         sst.Finish();
     }
 
-    // A sheet's records as they are; its INDEX record's offsets (of the
-    // sheet's DBCELL records, from the stream's start) moved with the sheet.
+    // A sheet's records as they are, but for the numbers of the shared
+    // strings its cells show, and its INDEX record's offsets (of the sheet's
+    // DBCELL records, from the stream's start) moved with the sheet. No
+    // record changes its size.
     void CopySheet(gridcfb::TSink &out, size_t k, quint32 newAt)
     {
         const quint64 delta = quint64(newAt) - FExtent[k].first;
@@ -1434,6 +1661,10 @@ private:
                 for (qsizetype p = 16; p + 4 <= b.size(); p += 4)
                     move(p);
                 PutRecord(out, r.Type, b);
+            } else if (r.Type == rtLabelSst && r.Size >= 10) {
+                QByteArray b(reinterpret_cast<const char *>(r.Data), r.Size);
+                qToLittleEndian<quint32>(FInUse->NewIndex(U32(r.Data + 6)), b.data() + 6);
+                PutRecord(out, r.Type, b);
             } else {
                 PutRecord(out, r.Type, r.Data, r.Size);
             }
@@ -1445,12 +1676,17 @@ private:
     TXlsWorkbook FBook;
     gridcfb::TStream &FStream;
     quint32 FOldStrings = 0;
+    std::unique_ptr<TStringsInUse> FInUse; // of the old table, by the kept sheets
+    quint32 FKeptReferences = 0;           // cells of the kept sheets that show a shared string
+    std::vector<quint32> FNewStrings;      // the new sheet's strings written behind the kept ones
     std::vector<std::pair<quint64, quint64>> FExtent; // per listed sheet: its records' start and end
     int FXfCount = 0;
     quint64 FFirstXf = 0, FLastXf = 0, FFirstBound = 0, FLastBound = 0;
-    std::set<quint16> FFormatIds; // the ids the FORMAT records define
-    bool FGeneralRedefined = false; // a FORMAT record gives id 0 a code other than General
-    quint16 FGeneralFormat = 0;     // the number format of the new sheet's cell format
+    std::map<quint16, bool> FFormatCode; // the ids the FORMAT records define: true for a code "General"
+    std::map<int, int> FGeneralXf;        // number format → first cell format like the writer's own
+    bool FGeneralRedefined = false;       // a FORMAT record gives id 0 a code other than General
+    bool FAddXf = false;                  // the new sheet's cell format is added
+    quint16 FGeneralFormat = 0;           // its number format, added with it when not 0
     qint64 FReplaced = -1; // the listed sheet the new one replaces
     QString FName;
     std::unique_ptr<TNewSheet> FNew;
