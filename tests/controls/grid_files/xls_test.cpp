@@ -15,6 +15,7 @@
 
 #include <QCryptographicHash>
 #include <QtEndian>
+#include <cstring>
 #include <functional>
 
 namespace gridfilestest {
@@ -609,6 +610,9 @@ TEST_F(GridXls, OtherSheetsAreCopiedThroughWhenASheetIsAdded)
     EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {rec}), recWant);
     const QByteArray written = gridcfb::TCompoundFile(ReadBytes(rec)).ReadStream(QStringLiteral("Workbook"));
     EXPECT_TRUE(written.contains(recSheet));
+    // "RTx" keeps its rich-text run and its phonetic data.
+    EXPECT_TRUE(written.contains(
+        TBytes().u16(3).u8(0x0C).u16(1).u32(4).narrow("RTx").u32(0x00010002).u32(0xABCDEF01).B));
     TLoomStringGrid *after = NewEmptyGrid();
     after->LoadFromXLSSheet(rec, QStringLiteral("Rec"));
     EXPECT_EQ(CellsOf(*after), CellsOf(*before));
@@ -625,53 +629,72 @@ TEST_F(GridXls, OtherSheetsAreCopiedThroughWhenASheetIsAdded)
 
 // A workbook may give number format 0 (General) a code of its own, a date
 // here: the numbers of a sheet added to it still show as numbers, to the
-// grid and to xlrd, and its own sheet's cells keep showing as they did.
+// grid and to xlrd, and its own sheet's cells keep showing as they did. The
+// General format the added sheet takes has an id no FORMAT record of the
+// workbook uses: where the workbook gives 164 (the first id left to
+// workbooks) a date, a second 164 would turn the old sheet's dates into
+// numbers. Saved again, the sheet takes the format it took the first time.
 TEST_F(GridXls, AnAddedSheetsNumbersStayNumbersWhereGeneralIsRedefined)
 {
-    QByteArray g;
-    Rec(g, 0x0809, Bof(0x0005));
-    Rec(g, 0x041E, TBytes().u16(0).u16(16).u8(0).narrow("dd/mm/yyyy hh:mm").B);
-    Rec(g, 0x041E, TBytes().u16(164).u16(4).u8(0).narrow("0.00").B);
-    const QByteArray xfTail(16, '\0');
-    for (int fmt : {0, 14, 164})
-        Rec(g, 0x00E0, TBytes().u16(0).u16(fmt).B + xfTail);
-    const qsizetype bound = g.size() + 4;
-    Rec(g, 0x0085, TBytes().u32(0).u8(0).u8(0).u8(3).u8(0).narrow("Old").B);
-    Rec(g, 0x000A, {});
-    QByteArray stream = g;
-    qToLittleEndian<quint32>(quint32(stream.size()), stream.data() + bound);
-    Rec(stream, 0x0809, Bof(0x0010));
-    Rec(stream, 0x0203, Cell(0, 0, 0) + TBytes().f64(1.5).B); // a date in this workbook
-    Rec(stream, 0x0203, Cell(0, 1, 2) + TBytes().f64(2.5).B);
-    Rec(stream, 0x000A, {});
-    const QString path = Path(QStringLiteral("general.xls"));
-    WriteBytes(path, gridcfb::BuildCompoundFile({{QStringLiteral("Workbook"), stream}}));
-    TLoomStringGrid *before = NewEmptyGrid();
-    before->LoadFromXLSSheet(path, QStringLiteral("Old"));
+    struct Case {
+        const char *format164;
+        const char *oldCell164; // as xlrd reads it: 2 a number, 3 a date
+    };
+    const Case cases[] = {{"0.00", "Old 2 2.5"}, {"yyyy-mm-dd", "Old 3 2.5"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format164);
+        QByteArray g;
+        Rec(g, 0x0809, Bof(0x0005));
+        Rec(g, 0x041E, TBytes().u16(0).u16(16).u8(0).narrow("dd/mm/yyyy hh:mm").B);
+        Rec(g, 0x041E, TBytes().u16(164).u16(int(std::strlen(c.format164))).u8(0).narrow(c.format164).B);
+        const QByteArray xfTail(16, '\0');
+        for (int fmt : {0, 14, 164})
+            Rec(g, 0x00E0, TBytes().u16(0).u16(fmt).B + xfTail);
+        const qsizetype bound = g.size() + 4;
+        Rec(g, 0x0085, TBytes().u32(0).u8(0).u8(0).u8(3).u8(0).narrow("Old").B);
+        Rec(g, 0x000A, {});
+        QByteArray stream = g;
+        qToLittleEndian<quint32>(quint32(stream.size()), stream.data() + bound);
+        Rec(stream, 0x0809, Bof(0x0010));
+        Rec(stream, 0x0203, Cell(0, 0, 0) + TBytes().f64(1.5).B); // a date in this workbook
+        Rec(stream, 0x0203, Cell(0, 1, 2) + TBytes().f64(2.5).B); // in format 164
+        Rec(stream, 0x000A, {});
+        const QString path = Path(QStringLiteral("general.xls"));
+        WriteBytes(path, gridcfb::BuildCompoundFile({{QStringLiteral("Workbook"), stream}}));
+        TLoomStringGrid *before = NewEmptyGrid();
+        before->LoadFromXLSSheet(path, QStringLiteral("Old"));
 
-    Fill(*Grid, {{QStringLiteral("a"), QStringLiteral("12.5")}, {QString(), QStringLiteral("7")}});
-    Grid->SaveToXLSSheet(path, QStringLiteral("Added"));
-    TLoomStringGrid *added = NewEmptyGrid();
-    added->LoadFromXLSSheet(path, QStringLiteral("Added"));
-    EXPECT_EQ(added->Cells(1, 0), FloatToStr(12.5));
-    EXPECT_EQ(added->Cells(1, 1), QStringLiteral("7"));
-    TLoomStringGrid *old = NewEmptyGrid();
-    old->LoadFromXLSSheet(path, QStringLiteral("Old"));
-    EXPECT_EQ(CellsOf(*old), CellsOf(*before));
+        Fill(*Grid, {{QStringLiteral("a"), QStringLiteral("12.5")}, {QString(), QStringLiteral("7")}});
+        qint64 size = -1;
+        for (int save = 0; save < 2; ++save) {
+            SCOPED_TRACE(save);
+            Grid->SaveToXLSSheet(path, QStringLiteral("Added"));
+            if (save == 0)
+                size = QFileInfo(path).size();
+            EXPECT_EQ(QFileInfo(path).size(), size);
+            TLoomStringGrid *added = NewEmptyGrid();
+            added->LoadFromXLSSheet(path, QStringLiteral("Added"));
+            EXPECT_EQ(added->Cells(1, 0), FloatToStr(12.5));
+            EXPECT_EQ(added->Cells(1, 1), QStringLiteral("7"));
+            TLoomStringGrid *old = NewEmptyGrid();
+            old->LoadFromXLSSheet(path, QStringLiteral("Old"));
+            EXPECT_EQ(CellsOf(*old), CellsOf(*before));
 
-    // xlrd tells numbers from dates by the cell's format as well.
-    const char *const types = R"(
+            // xlrd tells numbers from dates by the cell's format as well.
+            const char *const types = R"(
 import json, sys, xlrd
 wb = xlrd.open_workbook(sys.argv[1])
 print(json.dumps([['%s %d %r' % (s.name, c.ctype, c.value) for c in s.row(r) if c.ctype]
                   for s in wb.sheets() for r in range(s.nrows)]))
 )";
-    const QList<QStringList> want = {
-        {QStringLiteral("Old 3 1.5"), QStringLiteral("Old 2 2.5")},
-        {QStringLiteral("Added 1 'a'"), QStringLiteral("Added 2 12.5")},
-        {QStringLiteral("Added 2 7.0")},
-    };
-    EXPECT_EQ(PythonRows(QString::fromLatin1(types), {path}), want);
+            const QList<QStringList> want = {
+                {QStringLiteral("Old 3 1.5"), QString::fromLatin1(c.oldCell164)},
+                {QStringLiteral("Added 1 'a'"), QStringLiteral("Added 2 12.5")},
+                {QStringLiteral("Added 2 7.0")},
+            };
+            EXPECT_EQ(PythonRows(QString::fromLatin1(types), {path}), want);
+        }
+    }
 }
 
 // Adding a sheet costs in proportion to what is added: a workbook of many
