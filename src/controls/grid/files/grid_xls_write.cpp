@@ -169,7 +169,7 @@ public:
         AddU32(FRec, total);
         AddU32(FRec, unique);
         // At most 128 buckets of at least eight strings each.
-        FBucket = quint16(std::clamp<quint32>((unique + 127) / 128, 8, 0xFFFF));
+        FBucket = quint16(std::clamp<quint64>((quint64(unique) + 127) / 128, 8, 0xFFFF));
         AddU16(FExt, FBucket);
     }
     // A string with its rich-text runs as they were read (four bytes each),
