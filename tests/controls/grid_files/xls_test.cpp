@@ -209,6 +209,16 @@ protected:
         else
             g.LoadFromXLSSheet(path, sheet);
     }
+    // The bytes a workbook's records take: its stream is padded to 4,096
+    // bytes at least, and the file to whole sectors.
+    static qsizetype RecordBytes(const QString &path)
+    {
+        const QByteArray s = gridcfb::TCompoundFile(ReadBytes(path)).ReadStream(QStringLiteral("Workbook"));
+        qsizetype at = 0;
+        while (at + 4 <= s.size() && qFromLittleEndian<quint16>(s.constData() + at) != 0)
+            at += 4 + qFromLittleEndian<quint16>(s.constData() + at + 2);
+        return at;
+    }
 };
 
 TEST_F(GridXls, GridWorkbookReadsInXlrdCellForCell)
@@ -665,13 +675,14 @@ TEST_F(GridXls, AnAddedSheetsNumbersStayNumbersWhereGeneralIsRedefined)
         before->LoadFromXLSSheet(path, QStringLiteral("Old"));
 
         Fill(*Grid, {{QStringLiteral("a"), QStringLiteral("12.5")}, {QString(), QStringLiteral("7")}});
-        qint64 size = -1;
+        qsizetype size = -1;
         for (int save = 0; save < 2; ++save) {
             SCOPED_TRACE(save);
             Grid->SaveToXLSSheet(path, QStringLiteral("Added"));
+            const qsizetype stream = RecordBytes(path);
             if (save == 0)
-                size = QFileInfo(path).size();
-            EXPECT_EQ(QFileInfo(path).size(), size);
+                size = stream;
+            EXPECT_EQ(stream, size);
             TLoomStringGrid *added = NewEmptyGrid();
             added->LoadFromXLSSheet(path, QStringLiteral("Added"));
             EXPECT_EQ(added->Cells(1, 0), FloatToStr(12.5));
@@ -838,14 +849,15 @@ wb.save(sys.argv[1])
     const QList<QStringList> table = {
         {QStringLiteral("references %1").arg(401 + 4000), QStringLiteral("strings %1").arg(401 + 1800 + 7)}};
 
-    qint64 firstSize = -1;
+    // The file's size, and its records' to the byte.
+    const auto sizes = [&] { return std::make_pair(QFileInfo(path).size(), RecordBytes(path)); };
+    std::pair<qint64, qsizetype> first;
     for (int save = 0; save < 12; ++save) {
         SCOPED_TRACE(save);
         Grid->SaveToXLSSheet(path, QStringLiteral("Data"));
-        const qint64 size = QFileInfo(path).size();
         if (save == 0)
-            firstSize = size;
-        EXPECT_EQ(size, firstSize);
+            first = sizes();
+        EXPECT_EQ(sizes(), first);
         EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {path}), want);
         if (save < 2) {
             EXPECT_EQ(PythonRows(QString::fromLatin1(kSharedTableCheck), {path}), table);
@@ -897,9 +909,15 @@ print(json.dumps(out))
                                       QStringLiteral("8 1 0"), QStringLiteral("12 0 0"), QStringLiteral("17 0 1")}));
 
     Fill(*Grid, {{QStringLiteral("plain 7 bold and red ∑ 7"), QStringLiteral("flat 3")}});
+    qsizetype size = -1;
     for (int save = 0; save < 2; ++save) {
         SCOPED_TRACE(save);
+        // Added, then replaced: the workbook keeps its size.
         Grid->SaveToXLSSheet(path, QStringLiteral("Added"));
+        const qsizetype stream = RecordBytes(path);
+        if (save == 0)
+            size = stream;
+        EXPECT_EQ(stream, size);
         EXPECT_EQ(PythonRows(QString::fromLatin1(runs), {path}), before);
         EXPECT_EQ(PythonRows(QString::fromLatin1(kSharedTableCheck), {path}).mid(1), QList<QStringList>());
         TLoomStringGrid *added = NewEmptyGrid();
