@@ -8,7 +8,9 @@
 //  - a sheet written into the workbook either is refused, and the file stays
 //    as it was, or the workbook reads again with the new sheet's cells and
 //    every other sheet's cells as they were, with no more bytes than the
-//    input and the new sheet account for.
+//    input and the new sheet account for;
+//  - the same sheet written into that workbook again leaves it byte for byte
+//    as it was (the strings of the sheet it replaces are not kept).
 
 #include "controls/grid/files/grid_xls.h"
 #include "fuzz_target.h"
@@ -110,6 +112,13 @@ void WriteInto(const QByteArray &bytes, const gridxls::TXlsWorkbook &book)
     } catch (const Exception &) {
         Fail("the written workbook does not read");
     }
+    try {
+        gridxls::WriteSheet(path, name, rows);
+    } catch (const Exception &) {
+        Fail("the written workbook takes the sheet no second time");
+    }
+    if (FileBytes(path) != written)
+        Fail("the sheet written again changed the workbook");
 }
 
 } // namespace

@@ -531,26 +531,68 @@ TEST_F(GridOffice, DeeplyNestedSharedStringReadsWithoutRecursion)
     EXPECT_EQ(CellsOf(*again), (QList<QStringList>{{QStringLiteral("deep"), QStringLiteral("one")}}));
 }
 
+// Python listing a workbook's sheets with their ids, as the workbook part
+// of the package says.
+const char *const kSheetIds = R"(
+import json, sys, zipfile
+import xml.etree.ElementTree as ET
+M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+with zipfile.ZipFile(sys.argv[1]) as z:
+    wb = ET.fromstring(z.read('xl/workbook.xml'))
+print(json.dumps([[s.get('name'), s.get('sheetId')] for s in wb.find(M + 'sheets')]))
+)";
+
+const QByteArray kContentTypes = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                                 "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+
+// An added sheet takes the id after the highest one the workbook uses, not
+// after the last sheet's nor the count of sheets: two sheets sharing an id
+// are one sheet to the references that name it.
+TEST_F(GridOffice, AnAddedSheetTakesTheIdAfterTheHighest)
+{
+    std::map<QString, QByteArray> parts = MinimalParts();
+    parts[QStringLiteral("xl/workbook.xml")].replace(
+        "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>",
+        "<sheet name=\"S\" sheetId=\"7\" r:id=\"rId1\"/><sheet name=\"T\" sheetId=\"3\" r:id=\"rId3\"/>");
+    QByteArray &rels = parts[QStringLiteral("xl/_rels/workbook.xml.rels")];
+    rels.insert(rels.indexOf("</Relationships>"),
+                "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                "relationships/worksheet\" Target=\"worksheets/sheet2.xml\"/>");
+    parts[QStringLiteral("xl/worksheets/sheet2.xml")] = Sheet("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>");
+    parts[QStringLiteral("[Content_Types].xml")] = kContentTypes;
+    const QString path = Path(QStringLiteral("ids.xlsx"));
+    SavePackage(path, parts);
+    Fill(*Grid, {{QStringLiteral("x")}});
+    Grid->SaveToXLSSheet(path, QStringLiteral("Added"));
+    Grid->SaveToXLSSheet(path, QStringLiteral("More"));
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kSheetIds), {path}),
+              (QList<QStringList>{{QStringLiteral("S"), QStringLiteral("7")},
+                                  {QStringLiteral("T"), QStringLiteral("3")},
+                                  {QStringLiteral("Added"), QStringLiteral("8")},
+                                  {QStringLiteral("More"), QStringLiteral("9")}}));
+}
+
 // A sheet id is a number the workbook chooses: one at the top of the range
-// left no "next" id for an added sheet (an overflow). The added sheet then
-// takes the lowest id no sheet uses.
+// left no "next" id for an added sheet (an overflow). Every sheet added
+// after it then takes the lowest id no sheet uses, each one its own.
 TEST_F(GridOffice, AnAddedSheetGetsAnUnusedIdAfterTheHighestPossible)
 {
     std::map<QString, QByteArray> parts = MinimalParts();
     parts[QStringLiteral("xl/workbook.xml")].replace("sheetId=\"1\"", "sheetId=\"2147483647\"");
-    parts[QStringLiteral("[Content_Types].xml")] =
-        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+    parts[QStringLiteral("[Content_Types].xml")] = kContentTypes;
     const QString path = Path(QStringLiteral("topid.xlsx"));
     SavePackage(path, parts);
     Fill(*Grid, {{QStringLiteral("x")}});
     Grid->SaveToXLSSheet(path, QStringLiteral("Added"));
     Grid->SaveToXLSSheet(path, QStringLiteral("Third"));
-    EXPECT_EQ(Grid->GetXLSSheets(path), (QStringList{QStringLiteral("S"), QStringLiteral("Added"), QStringLiteral("Third")}));
-    const QByteArray workbook = gridzip::TZipPackage::Load(path).Part(QStringLiteral("xl/workbook.xml"));
-    EXPECT_TRUE(workbook.contains("sheetId=\"2147483647\"")) << workbook.constData();
-    EXPECT_TRUE(workbook.contains("sheetId=\"1\"")) << workbook.constData();
-    EXPECT_TRUE(workbook.contains("sheetId=\"2\"")) << workbook.constData();
+    Grid->SaveToXLSSheet(path, QStringLiteral("Fourth"));
+    EXPECT_EQ(Grid->GetXLSSheets(path), (QStringList{QStringLiteral("S"), QStringLiteral("Added"), QStringLiteral("Third"),
+                                                     QStringLiteral("Fourth")}));
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kSheetIds), {path}),
+              (QList<QStringList>{{QStringLiteral("S"), QStringLiteral("2147483647")},
+                                  {QStringLiteral("Added"), QStringLiteral("1")},
+                                  {QStringLiteral("Third"), QStringLiteral("2")},
+                                  {QStringLiteral("Fourth"), QStringLiteral("3")}}));
 }
 
 // A table of millions of shared strings used to be read whole to show one
@@ -700,6 +742,120 @@ TEST_F(GridOffice, InflatingEntriesStopAtTheLimit)
     EXPECT_FALSE(lying->Failure().isEmpty());
     EXPECT_LE(understated.Inflated(), 1000);
     EXPECT_THROW(gridzip::TZipPackage::Load(liar, 32 << 20, 64 << 20), gridzip::EZipError);
+}
+
+// The limit of one entry is a size an entry may have: a sheet of exactly
+// that many bytes is read, by every road (the package read whole, a part
+// inflated when it is asked for, a sheet streamed); one byte less refuses it.
+TEST_F(GridOffice, ASheetExactlyAtTheEntryLimitIsRead)
+{
+    const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
+    std::map<QString, QByteArray> parts = MinimalParts();
+    parts[sheet] = Sheet("<row r=\"1\"><c r=\"A1\"><v>5</v></c></row>") + QByteArray(100000, ' ');
+    const qint64 size = parts[sheet].size();
+    for (const auto &[name, bytes] : parts)
+        ASSERT_LE(bytes.size(), size) << name.toStdString();
+    const QString path = Path(QStringLiteral("exact.xlsx"));
+    SavePackage(path, parts);
+    const qint64 total = qint64(1) << 30;
+
+    struct Road {
+        const char *what;
+        std::function<qint64(qint64 limit)> read; // the sheet's bytes or cells
+        qint64 want;
+    };
+    const std::vector<Road> roads = {
+        {"package read whole", [&](qint64 limit) { return qint64(gridzip::TZipPackage::Load(path, limit, total).Part(sheet).size()); }, size},
+        {"part on demand", [&](qint64 limit) { return qint64(gridzip::TZipPackage::Open(path, limit, total).Part(sheet).size()); }, size},
+        {"sheet streamed",
+         [&](qint64 limit) {
+             return qint64(gridxlsx::TWorkbook(gridzip::TZipPackage::Open(path, limit, total)).ReadSheet(0).Cells.size());
+         },
+         1},
+    };
+    for (const Road &r : roads) {
+        SCOPED_TRACE(r.what);
+        qint64 got = -1;
+        EXPECT_NO_THROW(got = r.read(size));
+        EXPECT_EQ(got, r.want);
+        try {
+            r.read(size - 1);
+            ADD_FAILURE() << "no error";
+        } catch (const gridzip::EZipError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("the limit of one entry"))) << e.Message().toStdString();
+        }
+    }
+}
+
+// The total budget counts what was inflated before: once a sheet was read, a
+// part that declares more than is left is refused from its directory entry,
+// before a byte of it is inflated, by every road; one that needs exactly
+// what is left is read.
+TEST_F(GridOffice, APartBeyondWhatIsLeftOfTheBudgetIsRefusedBeforeInflating)
+{
+    const QString second = QStringLiteral("xl/worksheets/sheet2.xml");
+    std::map<QString, QByteArray> parts = MinimalParts();
+    parts[QStringLiteral("xl/workbook.xml")].replace("</sheets>",
+                                                     "<sheet name=\"T\" sheetId=\"2\" r:id=\"rId3\"/></sheets>");
+    QByteArray &rels = parts[QStringLiteral("xl/_rels/workbook.xml.rels")];
+    rels.insert(rels.indexOf("</Relationships>"),
+                "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                "relationships/worksheet\" Target=\"worksheets/sheet2.xml\"/>");
+    parts[second] = Sheet("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>") + QByteArray(60000, ' ');
+    const qint64 size = parts[second].size();
+    // Reading a sheet weighs the shared strings with it, which are streamed
+    // and never kept.
+    const qint64 withShared = size + parts[QStringLiteral("xl/sharedStrings.xml")].size();
+    const QString path = Path(QStringLiteral("budget.xlsx"));
+    SavePackage(path, parts);
+    const qint64 entry = qint64(1) << 30;
+    qint64 first = 0; // what the workbook's structure and its first sheet inflate
+    {
+        const gridzip::TZipPackage p = gridzip::TZipPackage::Open(path, entry, entry);
+        gridxlsx::TWorkbook(p).ReadSheet(0);
+        first = p.Inflated();
+    }
+    ASSERT_GT(first, 0);
+
+    struct Road {
+        const char *what;
+        qint64 needs;
+        std::function<bool(const gridzip::TZipPackage &, const gridxlsx::TWorkbook &)> read; // false: refused
+    };
+    const std::vector<Road> roads = {
+        {"sheet", withShared,
+         [](const gridzip::TZipPackage &, const gridxlsx::TWorkbook &book) { return book.ReadSheet(1).Cells.size() == 1; }},
+        {"part", size,
+         [&](const gridzip::TZipPackage &p, const gridxlsx::TWorkbook &) { return p.Part(second).size() == size; }},
+        {"stream", size,
+         [&](const gridzip::TZipPackage &p, const gridxlsx::TWorkbook &) {
+             const std::unique_ptr<gridzip::TPartStream> s = p.OpenPart(second);
+             if (!s->Failure().isEmpty())
+                 throw gridzip::EZipError(s->Failure());
+             return s->readAll().size() == size && s->Failure().isEmpty();
+         }},
+    };
+    for (const Road &r : roads) {
+        for (const qint64 left : {r.needs, r.needs - 1}) {
+            SCOPED_TRACE(std::string(r.what) + " with " + std::to_string(left) + " bytes left");
+            const gridzip::TZipPackage p = gridzip::TZipPackage::Open(path, entry, first + left);
+            const gridxlsx::TWorkbook book(p);
+            ASSERT_NO_THROW(book.ReadSheet(0));
+            ASSERT_EQ(p.Inflated(), first);
+            if (left == r.needs) {
+                EXPECT_TRUE(r.read(p, book));
+                continue;
+            }
+            try {
+                r.read(p, book);
+                ADD_FAILURE() << "no error";
+            } catch (const gridzip::EZipError &e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("the limit of all entries together")))
+                    << e.Message().toStdString();
+            }
+            EXPECT_EQ(p.Inflated(), first);
+        }
+    }
 }
 
 // A workbook is weighed by what its directory declares before a part is

@@ -15,6 +15,7 @@
 
 #include <QCryptographicHash>
 #include <QtEndian>
+#include <cstring>
 #include <functional>
 
 namespace gridfilestest {
@@ -207,6 +208,16 @@ protected:
             g.LoadFromXLS(path);
         else
             g.LoadFromXLSSheet(path, sheet);
+    }
+    // The bytes a workbook's records take: its stream is padded to 4,096
+    // bytes at least, and the file to whole sectors.
+    static qsizetype RecordBytes(const QString &path)
+    {
+        const QByteArray s = gridcfb::TCompoundFile(ReadBytes(path)).ReadStream(QStringLiteral("Workbook"));
+        qsizetype at = 0;
+        while (at + 4 <= s.size() && qFromLittleEndian<quint16>(s.constData() + at) != 0)
+            at += 4 + qFromLittleEndian<quint16>(s.constData() + at + 2);
+        return at;
     }
 };
 
@@ -609,6 +620,9 @@ TEST_F(GridXls, OtherSheetsAreCopiedThroughWhenASheetIsAdded)
     EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {rec}), recWant);
     const QByteArray written = gridcfb::TCompoundFile(ReadBytes(rec)).ReadStream(QStringLiteral("Workbook"));
     EXPECT_TRUE(written.contains(recSheet));
+    // "RTx" keeps its rich-text run and its phonetic data.
+    EXPECT_TRUE(written.contains(
+        TBytes().u16(3).u8(0x0C).u16(1).u32(4).narrow("RTx").u32(0x00010002).u32(0xABCDEF01).B));
     TLoomStringGrid *after = NewEmptyGrid();
     after->LoadFromXLSSheet(rec, QStringLiteral("Rec"));
     EXPECT_EQ(CellsOf(*after), CellsOf(*before));
@@ -625,53 +639,73 @@ TEST_F(GridXls, OtherSheetsAreCopiedThroughWhenASheetIsAdded)
 
 // A workbook may give number format 0 (General) a code of its own, a date
 // here: the numbers of a sheet added to it still show as numbers, to the
-// grid and to xlrd, and its own sheet's cells keep showing as they did.
+// grid and to xlrd, and its own sheet's cells keep showing as they did. The
+// General format the added sheet takes has an id no FORMAT record of the
+// workbook uses: where the workbook gives 164 (the first id left to
+// workbooks) a date, a second 164 would turn the old sheet's dates into
+// numbers. Saved again, the sheet takes the format it took the first time.
 TEST_F(GridXls, AnAddedSheetsNumbersStayNumbersWhereGeneralIsRedefined)
 {
-    QByteArray g;
-    Rec(g, 0x0809, Bof(0x0005));
-    Rec(g, 0x041E, TBytes().u16(0).u16(16).u8(0).narrow("dd/mm/yyyy hh:mm").B);
-    Rec(g, 0x041E, TBytes().u16(164).u16(4).u8(0).narrow("0.00").B);
-    const QByteArray xfTail(16, '\0');
-    for (int fmt : {0, 14, 164})
-        Rec(g, 0x00E0, TBytes().u16(0).u16(fmt).B + xfTail);
-    const qsizetype bound = g.size() + 4;
-    Rec(g, 0x0085, TBytes().u32(0).u8(0).u8(0).u8(3).u8(0).narrow("Old").B);
-    Rec(g, 0x000A, {});
-    QByteArray stream = g;
-    qToLittleEndian<quint32>(quint32(stream.size()), stream.data() + bound);
-    Rec(stream, 0x0809, Bof(0x0010));
-    Rec(stream, 0x0203, Cell(0, 0, 0) + TBytes().f64(1.5).B); // a date in this workbook
-    Rec(stream, 0x0203, Cell(0, 1, 2) + TBytes().f64(2.5).B);
-    Rec(stream, 0x000A, {});
-    const QString path = Path(QStringLiteral("general.xls"));
-    WriteBytes(path, gridcfb::BuildCompoundFile({{QStringLiteral("Workbook"), stream}}));
-    TLoomStringGrid *before = NewEmptyGrid();
-    before->LoadFromXLSSheet(path, QStringLiteral("Old"));
+    struct Case {
+        const char *format164;
+        const char *oldCell164; // as xlrd reads it: 2 a number, 3 a date
+    };
+    const Case cases[] = {{"0.00", "Old 2 2.5"}, {"yyyy-mm-dd", "Old 3 2.5"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format164);
+        QByteArray g;
+        Rec(g, 0x0809, Bof(0x0005));
+        Rec(g, 0x041E, TBytes().u16(0).u16(16).u8(0).narrow("dd/mm/yyyy hh:mm").B);
+        Rec(g, 0x041E, TBytes().u16(164).u16(int(std::strlen(c.format164))).u8(0).narrow(c.format164).B);
+        const QByteArray xfTail(16, '\0');
+        for (int fmt : {0, 14, 164})
+            Rec(g, 0x00E0, TBytes().u16(0).u16(fmt).B + xfTail);
+        const qsizetype bound = g.size() + 4;
+        Rec(g, 0x0085, TBytes().u32(0).u8(0).u8(0).u8(3).u8(0).narrow("Old").B);
+        Rec(g, 0x000A, {});
+        QByteArray stream = g;
+        qToLittleEndian<quint32>(quint32(stream.size()), stream.data() + bound);
+        Rec(stream, 0x0809, Bof(0x0010));
+        Rec(stream, 0x0203, Cell(0, 0, 0) + TBytes().f64(1.5).B); // a date in this workbook
+        Rec(stream, 0x0203, Cell(0, 1, 2) + TBytes().f64(2.5).B); // in format 164
+        Rec(stream, 0x000A, {});
+        const QString path = Path(QStringLiteral("general.xls"));
+        WriteBytes(path, gridcfb::BuildCompoundFile({{QStringLiteral("Workbook"), stream}}));
+        TLoomStringGrid *before = NewEmptyGrid();
+        before->LoadFromXLSSheet(path, QStringLiteral("Old"));
 
-    Fill(*Grid, {{QStringLiteral("a"), QStringLiteral("12.5")}, {QString(), QStringLiteral("7")}});
-    Grid->SaveToXLSSheet(path, QStringLiteral("Added"));
-    TLoomStringGrid *added = NewEmptyGrid();
-    added->LoadFromXLSSheet(path, QStringLiteral("Added"));
-    EXPECT_EQ(added->Cells(1, 0), FloatToStr(12.5));
-    EXPECT_EQ(added->Cells(1, 1), QStringLiteral("7"));
-    TLoomStringGrid *old = NewEmptyGrid();
-    old->LoadFromXLSSheet(path, QStringLiteral("Old"));
-    EXPECT_EQ(CellsOf(*old), CellsOf(*before));
+        Fill(*Grid, {{QStringLiteral("a"), QStringLiteral("12.5")}, {QString(), QStringLiteral("7")}});
+        qsizetype size = -1;
+        for (int save = 0; save < 2; ++save) {
+            SCOPED_TRACE(save);
+            Grid->SaveToXLSSheet(path, QStringLiteral("Added"));
+            const qsizetype stream = RecordBytes(path);
+            if (save == 0)
+                size = stream;
+            EXPECT_EQ(stream, size);
+            TLoomStringGrid *added = NewEmptyGrid();
+            added->LoadFromXLSSheet(path, QStringLiteral("Added"));
+            EXPECT_EQ(added->Cells(1, 0), FloatToStr(12.5));
+            EXPECT_EQ(added->Cells(1, 1), QStringLiteral("7"));
+            TLoomStringGrid *old = NewEmptyGrid();
+            old->LoadFromXLSSheet(path, QStringLiteral("Old"));
+            EXPECT_EQ(CellsOf(*old), CellsOf(*before));
 
-    // xlrd tells numbers from dates by the cell's format as well.
-    const char *const types = R"(
+            // xlrd tells numbers from dates by the cell's format as well.
+            const char *const types = R"(
 import json, sys, xlrd
 wb = xlrd.open_workbook(sys.argv[1])
 print(json.dumps([['%s %d %r' % (s.name, c.ctype, c.value) for c in s.row(r) if c.ctype]
                   for s in wb.sheets() for r in range(s.nrows)]))
 )";
-    const QList<QStringList> want = {
-        {QStringLiteral("Old 3 1.5"), QStringLiteral("Old 2 2.5")},
-        {QStringLiteral("Added 1 'a'"), QStringLiteral("Added 2 12.5")},
-        {QStringLiteral("Added 2 7.0")},
-    };
-    EXPECT_EQ(PythonRows(QString::fromLatin1(types), {path}), want);
+            const QList<QStringList> want = {
+                {QStringLiteral("Old 3 1.5"), QString::fromLatin1(c.oldCell164)},
+                {QStringLiteral("Added 1 'a'"), QStringLiteral("Added 2 12.5")},
+                {QStringLiteral("Added 2 7.0")},
+            };
+            EXPECT_EQ(PythonRows(QString::fromLatin1(types), {path}), want);
+        }
+    }
 }
 
 // Adding a sheet costs in proportion to what is added: a workbook of many
@@ -701,6 +735,198 @@ print(json.dumps([[str(s.nrows), str(s.ncols), repr(s.cell_value(3999, 59))]]))
 )";
     EXPECT_EQ(PythonRows(QString::fromLatin1(check), {path}),
               (QList<QStringList>{{QStringLiteral("4000"), QStringLiteral("60"), QStringLiteral("239999.0")}}));
+}
+
+// The shared string table as the format lays it out, checked from the
+// stream: its counts of references and of strings, every string's head
+// whole in one record, and the EXTSST record's buckets pointing at every
+// dsst-th string (its stream position, and its offset in its record).
+const char *const kSharedTableCheck = R"(
+import json, os, struct, sys, xlrd.compdoc
+data = open(sys.argv[1], 'rb').read()
+s = xlrd.compdoc.CompDoc(data, logfile=open(os.devnull, 'w')).get_named_stream('Workbook')
+recs, pos = [], 0
+while pos + 4 <= len(s):
+    t, n = struct.unpack_from('<HH', s, pos)
+    recs.append((t, pos, s[pos + 4:pos + 4 + n]))
+    pos += 4 + n
+    if t == 0x000A:
+        break
+k = [r[0] for r in recs].index(0x00FC)
+pieces = [recs[k]]
+while recs[k + len(pieces)][0] == 0x003C:
+    pieces.append(recs[k + len(pieces)])
+ext = recs[k + len(pieces)]
+total, unique = struct.unpack_from('<II', pieces[0][2], 0)
+p, off, problems = 0, 8, []
+def take(n):
+    global p, off
+    got = b''
+    while len(got) < n:
+        if off == len(pieces[p][2]):
+            p, off = p + 1, 0
+        m = min(n - len(got), len(pieces[p][2]) - off)
+        got += pieces[p][2][off:off + m]
+        off += m
+    return got
+starts = []
+for i in range(unique):
+    if off == len(pieces[p][2]):
+        p, off = p + 1, 0
+    d = pieces[p][2]
+    cch, flags = struct.unpack_from('<HB', d, off)
+    head = 3 + (2 if flags & 8 else 0) + (4 if flags & 4 else 0)
+    if off + head > len(d):
+        problems.append('the head of string %d is split' % i)
+    starts.append((pieces[p][1] + 4 + off, 4 + off))
+    off += 3
+    runs = struct.unpack('<H', take(2))[0] if flags & 8 else 0
+    extra = struct.unpack('<I', take(4))[0] if flags & 4 else 0
+    wide, got = flags & 1, 0
+    while got < cch:
+        if off == len(pieces[p][2]):
+            p, off = p + 1, 1
+            wide = pieces[p][2][0] & 1
+        m = min(cch - got, (len(pieces[p][2]) - off) // (2 if wide else 1))
+        off += m * (2 if wide else 1)
+        got += m
+    if runs and len(pieces[p][2]) - off < 4 and off != len(pieces[p][2]):
+        problems.append('a rich-text run of string %d is split' % i)
+    take(4 * runs)
+    take(extra)
+if p != len(pieces) - 1 or off != len(pieces[p][2]):
+    problems.append('bytes behind the last string')
+if ext[0] != 0x00FF:
+    problems.append('no EXTSST behind the table')
+else:
+    dsst = struct.unpack_from('<H', ext[2], 0)[0]
+    buckets = [struct.unpack_from('<IH', ext[2], 2 + 8 * b) for b in range((len(ext[2]) - 2) // 8)]
+    if dsst < 8 or len(buckets) > 128 or buckets != starts[::dsst]:
+        problems.append('EXTSST %d %r does not point at every %dth string' % (dsst, buckets[:4], dsst))
+print(json.dumps([['references %d' % total, 'strings %d' % unique]] + [[x] for x in problems]))
+)";
+
+// A program that saves its grid into a workbook at every save replaces the
+// sheet again and again. The workbook keeps the strings its sheets still
+// show, each once: its size stays what the first save made it (it grew by
+// the whole sheet's strings at each save), and the other sheet's cells,
+// whose strings move up in the table when the replaced sheet's go, read as
+// before.
+TEST_F(GridXls, SavingTheSameSheetAgainKeepsTheWorkbooksSize)
+{
+    const char *const book = R"(
+import sys, xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+d = wb.add_sheet('Data')
+for r in range(300):
+    d.write(r, 0, 'old text %d' % r)
+k = wb.add_sheet('Keep')
+for r in range(200):
+    k.write(r, 0, 'kept %d' % r)
+    k.write(r, 1, 'name %d' % (r * 10))
+k.write(0, 2, 'old text 5')
+wb.save(sys.argv[1])
+)";
+    const QString path = Path(QStringLiteral("saved.xls"));
+    ASSERT_EQ(RunPython(QString::fromLatin1(book), {path}), 0);
+    const QList<QStringList> before = PythonRows(QString::fromLatin1(kXlrdDump), {path});
+    const qsizetype keep = before.indexOf(QStringList{QStringLiteral("#Keep")});
+    ASSERT_GT(keep, 0);
+
+    // 2,000 rows of distinct names (every tenth one also shown by "Keep")
+    // and seven kinds.
+    QList<QStringList> rows;
+    for (int r = 0; r < 2000; ++r)
+        rows << QStringList{QStringLiteral("name %1").arg(r), QStringLiteral("kind %1").arg(r % 7)};
+    Fill(*Grid, rows);
+    QList<QStringList> want = {{QStringLiteral("Data"), QStringLiteral("Keep")},
+                               {QStringLiteral("datemode 0")},
+                               {QStringLiteral("#Data")}};
+    want += rows;
+    want += before.mid(keep);
+    // "Keep" shows 401 strings; "Data" 2,000 names, 200 of them among those,
+    // and the kinds.
+    const QList<QStringList> table = {
+        {QStringLiteral("references %1").arg(401 + 4000), QStringLiteral("strings %1").arg(401 + 1800 + 7)}};
+
+    // The file's size, and its records' to the byte.
+    const auto sizes = [&] { return std::make_pair(QFileInfo(path).size(), RecordBytes(path)); };
+    std::pair<qint64, qsizetype> first;
+    for (int save = 0; save < 12; ++save) {
+        SCOPED_TRACE(save);
+        Grid->SaveToXLSSheet(path, QStringLiteral("Data"));
+        if (save == 0)
+            first = sizes();
+        EXPECT_EQ(sizes(), first);
+        EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {path}), want);
+        if (save < 2) {
+            EXPECT_EQ(PythonRows(QString::fromLatin1(kSharedTableCheck), {path}), table);
+        }
+    }
+    TLoomStringGrid *back = NewEmptyGrid();
+    back->LoadFromXLSSheet(path, QStringLiteral("Keep"));
+    EXPECT_EQ(back->Cells(2, 0), QStringLiteral("old text 5"));
+    EXPECT_EQ(back->Cells(1, 199), QStringLiteral("name 1990"));
+}
+
+// Shared strings with rich-text runs (parts of a cell's text in other fonts)
+// keep their runs when a sheet is added, and when it is written again; a new
+// cell whose text equals a rich string's stays plain. The table is long
+// enough to run on in CONTINUE records, so runs meet record boundaries.
+TEST_F(GridXls, RichTextRunsSurviveAddingASheet)
+{
+    const char *const book = R"(
+import sys, xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+bold = xlwt.Font()
+bold.bold = True
+red = xlwt.Font()
+red.italic = True
+red.colour_index = 2
+ws = wb.add_sheet('Rich')
+for r in range(400):
+    ws.write_rich_text(r, 0, ['plain %d ' % r, ('bold', bold), ' and ', ('red \u2211 %d' % r, red)])
+    ws.write(r, 1, 'flat %d' % r)
+wb.save(sys.argv[1])
+)";
+    // Per cell with runs: its sheet, place and text, then each run's first
+    // character and its font's weight and slant.
+    const char *const runs = R"(
+import json, sys, xlrd
+wb = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+out = []
+for s in wb.sheets():
+    for (r, c), rl in sorted(s.rich_text_runlist_map.items()):
+        out.append([s.name, '%d,%d' % (r, c), s.cell_value(r, c)] +
+                   ['%d %d %d' % (o, wb.font_list[f].bold, wb.font_list[f].italic) for o, f in rl])
+print(json.dumps(out))
+)";
+    const QString path = Path(QStringLiteral("rich.xls"));
+    ASSERT_EQ(RunPython(QString::fromLatin1(book), {path}), 0);
+    const QList<QStringList> before = PythonRows(QString::fromLatin1(runs), {path});
+    ASSERT_EQ(before.size(), 400);
+    EXPECT_EQ(before[7], (QStringList{QStringLiteral("Rich"), QStringLiteral("7,0"), QStringLiteral("plain 7 bold and red ∑ 7"),
+                                      QStringLiteral("8 1 0"), QStringLiteral("12 0 0"), QStringLiteral("17 0 1")}));
+
+    Fill(*Grid, {{QStringLiteral("plain 7 bold and red ∑ 7"), QStringLiteral("flat 3")}});
+    qsizetype size = -1;
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        // Added, then replaced: the workbook keeps its size.
+        Grid->SaveToXLSSheet(path, QStringLiteral("Added"));
+        const qsizetype stream = RecordBytes(path);
+        if (save == 0)
+            size = stream;
+        EXPECT_EQ(stream, size);
+        EXPECT_EQ(PythonRows(QString::fromLatin1(runs), {path}), before);
+        EXPECT_EQ(PythonRows(QString::fromLatin1(kSharedTableCheck), {path}).mid(1), QList<QStringList>());
+        TLoomStringGrid *added = NewEmptyGrid();
+        added->LoadFromXLSSheet(path, QStringLiteral("Added"));
+        EXPECT_EQ(CellsOf(*added), CellsOf(*Grid));
+        TLoomStringGrid *rich = NewEmptyGrid();
+        rich->LoadFromXLSSheet(path, QStringLiteral("Rich"));
+        EXPECT_EQ(rich->Cells(0, 399), QStringLiteral("plain 399 bold and red ∑ 399"));
+    }
 }
 
 // A workbook of many shared strings of which a sheet shows one: only that

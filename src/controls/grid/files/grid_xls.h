@@ -121,9 +121,11 @@ void WriteWorkbook(const QString &FileName, const std::vector<TSheetRows> &Sheet
 // written again with that sheet replaced (or added). Everything else of the
 // workbook is copied through record by record (its other sheets with their
 // formulas and formats, charts, names, the date system); only its shared
-// string table is written again, with the new sheet's strings behind the old
-// ones. The workbook is checked whole first, and its sheets are copied a
-// record at a time: memory goes with the new sheet, not with the workbook.
+// string table is written again: the strings the other sheets still show,
+// with their rich-text runs, then the new sheet's, each once, so that a
+// sheet written again and again leaves the workbook's size as it was. The
+// workbook is checked whole first, and its sheets are copied a record at a
+// time: memory goes with the new sheet, not with the workbook.
 void WriteSheet(const QString &FileName, const QString &SheetName, const std::vector<QStringList> &Rows);
 
 } // namespace gridxls
