@@ -5,6 +5,7 @@
 #include "controls/grid/core/column_grid.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/services/message_box_service.h"
+#include "platform/ui/form.h"
 
 #include <QChar>
 
@@ -124,4 +125,22 @@ void Grid_Home(TLoomStringGrid *grid)
         grid->MoveColRow(grid->FixedCols(), grid->FixedRows(), true, false);
     grid->SetLeftCol(grid->FixedCols());
     grid->SetTopRow(grid->FixedRows());
+}
+
+void Focus_First_Cell(TLoomStringGrid *grid)
+{
+    Grid_Home(grid);
+    const int row = grid->FixedRows();
+    if (row < grid->RowCount()) {
+        for (int c = grid->FixedCols(); c < grid->ColCount(); ++c) {
+            if (grid->ColWidths(c) <= 0 || !grid->IsEditable(c, row))
+                continue;
+            if (c != grid->Col())
+                grid->MoveColRow(c, row, true, false);
+            break;
+        }
+    }
+    TCustomForm *form = grid->GetParentForm();
+    if (form && grid->CanFocus())
+        form->SetActiveControl(grid);
 }

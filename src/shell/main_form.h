@@ -22,6 +22,12 @@ class TTimer;
 // to the executable's folder).
 QString Start_Program_Folder();
 void Set_Start_Program_Folder(const QString &folder);
+// The folder for what the user makes: the user's data folder of the program
+// (Standard_User_Data_Folder), or the one set here (tests point it at a
+// temporary folder; empty goes back to the standard one). A PROJECTS folder in
+// the program folder still wins (a portable install).
+QString Start_User_Data_Folder();
+void Set_Start_User_Data_Folder(const QString &folder);
 
 class TFWeftwrightFirmWare : public TForm
 {

@@ -130,6 +130,15 @@ void TCAN_Byte_Map_Form::Load_Tables()
     Report_Load_Error(Data_arr.Error);
 }
 
+void TCAN_Byte_Map_Form::Focus_First_Field()
+{
+    // The first byte's position of the first frame; without a frame (or one
+    // without data bytes) there is nothing to type, and the list has the keys.
+    TWinControl *first = Edit[0]->CanFocus() ? static_cast<TWinControl *>(Edit[0]) : ListBox1;
+    if (first->CanFocus())
+        SetActiveControl(first);
+}
+
 void TCAN_Byte_Map_Form::ListBox1Click(TObject *)
 {
     const int f = ListBox1->ItemIndex();
