@@ -161,12 +161,13 @@ public:
     TFileDialogOptions SaveEDS;
     TFileDialogOptions SaveMIB;
 
+    // The table dialog a table step button opens; nullptr for other buttons.
+    TForm *Table_Dialog_Of(TObject *Sender) const;
+
 private:
     // The step of a button once the project check has passed (or the
     // project-free buttons); errors leave it for Btn_Click to show.
     void Run_Button(TObject *Sender);
-    // The table dialog a table step button opens; nullptr for other buttons.
-    TForm *Table_Dialog_Of(TObject *Sender) const;
     // The M-Bus scan step.
     void Scan_Decode();
     // Loads ParGen_File into XML1 and finds its root; false without one.
