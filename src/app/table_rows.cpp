@@ -132,13 +132,22 @@ void Focus_First_Cell(TLoomStringGrid *grid)
     Grid_Home(grid);
     const int row = grid->FixedRows();
     if (row < grid->RowCount()) {
+        // A check-box cell is toggled, not typed into: typed keys go to the
+        // first cell that takes text, and a table of check boxes only starts
+        // on its first check box.
+        int first = -1;
         for (int c = grid->FixedCols(); c < grid->ColCount(); ++c) {
             if (grid->ColWidths(c) <= 0 || !grid->IsEditable(c, row))
                 continue;
-            if (c != grid->Col())
-                grid->MoveColRow(c, row, true, false);
-            break;
+            if (!grid->HasCheckBox(c, row)) {
+                first = c;
+                break;
+            }
+            if (first < 0)
+                first = c;
         }
+        if (first >= 0 && first != grid->Col())
+            grid->MoveColRow(first, row, true, false);
     }
     TCustomForm *form = grid->GetParentForm();
     if (form && grid->CanFocus())

@@ -503,6 +503,9 @@ void TFParGen::Focus_First_Field()
         }
         if (first) {
             SetActiveControl(first);
+            // Typed text replaces the shown value, as after a Tab into the field.
+            if (auto *edit = dynamic_cast<TEdit *>(first))
+                edit->SelectAll();
             return;
         }
     }

@@ -14,12 +14,14 @@
 
 namespace {
 
-// The first column of the first data row that takes an edit, as the grid
-// itself answers for each cell; -1 when none does.
-int First_Editable_Col(TLoomStringGrid *grid)
+// The first column of the first data row that takes typed text (an editable
+// cell without a check box), as the grid itself answers for each cell; -1
+// when none does.
+int First_Text_Col(TLoomStringGrid *grid)
 {
+    const int row = grid->FixedRows();
     for (int c = grid->FixedCols(); c < grid->ColCount(); ++c)
-        if (grid->ColWidths(c) > 0 && grid->IsEditable(c, grid->FixedRows()))
+        if (grid->ColWidths(c) > 0 && grid->IsEditable(c, row) && !grid->HasCheckBox(c, row))
             return c;
     return -1;
 }
@@ -33,8 +35,9 @@ void Expect_In_Its_Table(TCustomForm *form)
     EXPECT_EQ(dynamic_cast<TPbButton *>(active), nullptr) << active->Name().toStdString();
     if (auto *grid = dynamic_cast<TLoomStringGrid *>(active)) {
         EXPECT_EQ(grid->Row(), grid->FixedRows());
-        EXPECT_EQ(grid->Col(), First_Editable_Col(grid));
+        EXPECT_EQ(grid->Col(), First_Text_Col(grid));
         EXPECT_TRUE(grid->IsEditable(grid->Col(), grid->Row()));
+        EXPECT_FALSE(grid->HasCheckBox(grid->Col(), grid->Row()));
         EXPECT_EQ(grid->LeftCol(), grid->FixedCols());
         EXPECT_EQ(grid->TopRow(), grid->FixedRows());
     } else {
