@@ -84,6 +84,7 @@ void BM_StartUpToShownMainWindow(benchmark::State &state)
     App();
     QTemporaryDir folder;
     Set_Start_Program_Folder(folder.path());
+    Set_Start_User_Data_Folder(folder.path());
     for (auto _ : state) {
         Create_Application_Forms();
         FWeftwrightFirmWare->Show();
@@ -96,6 +97,7 @@ void BM_StartUpToShownMainWindow(benchmark::State &state)
         state.ResumeTiming();
     }
     Set_Start_Program_Folder(QString());
+    Set_Start_User_Data_Folder(QString());
 }
 BENCHMARK(BM_StartUpToShownMainWindow)->Unit(benchmark::kMillisecond);
 

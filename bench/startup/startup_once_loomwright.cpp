@@ -1,6 +1,6 @@
 // The program's own start-up up to its shown and painted main window, as its
 // entry makes it, in a process of its own (loading included); then it ends.
-// The program folder is the folder given as the first argument.
+// The program folder (and the user's folder) is the folder given as the first argument.
 #include "controls/grid/core/grid_module.h"
 #include "controls/tree/core/tree_accessibility_providers.h"
 #include "platform/ui/application.h"
@@ -12,8 +12,11 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc > 1)
+    if (argc > 1) {
+        // The user's folder too: a benchmark never writes into the real one.
         Set_Start_Program_Folder(QString::fromLocal8Bit(argv[1]));
+        Set_Start_User_Data_Folder(QString::fromLocal8Bit(argv[1]));
+    }
     RegisterTreeAccessibleProviders();
     gridmodule::InitializeStringGridModule();
     gridmodule::InitializeColumnGridModule();

@@ -13,6 +13,7 @@
 int Converter_Type = LOOMWRIGHT_CONVERTER_TYPE;
 
 QString Program_Folder;
+QString User_Data_Folder;
 QString Master_Folder;
 QString Projects_Folder;
 QString Language_Folder;
@@ -105,16 +106,22 @@ void Create_MIB_Lists()
     Make_Shared(MIB_Write_Owner, MIB_Write_Names);
 }
 
-void Set_Folders(const QString &programFolder)
+void Set_Folders(const QString &programFolder, const QString &userFolder)
 {
     Program_Folder = programFolder;
+    User_Data_Folder = userFolder;
     Master_Folder = programFolder + QStringLiteral("/MASTER");
-    Projects_Folder = programFolder + QStringLiteral("/PROJECTS");
+    Projects_Folder = userFolder + QStringLiteral("/PROJECTS");
     Language_Folder = programFolder + QStringLiteral("/LANGUAGE");
     if (Is_Template_Edition(Converter_Type))
-        Template_Folder = programFolder + QStringLiteral("/TEMPLATE");
+        Template_Folder = userFolder + QStringLiteral("/TEMPLATE");
     else
         Template_Folder.clear();
+}
+
+void Set_Folders(const QString &programFolder)
+{
+    Set_Folders(programFolder, programFolder);
 }
 
 namespace {

@@ -13,8 +13,12 @@ class TStringList;
 // tests set it per case.
 extern int Converter_Type;
 
-// Folders (no trailing separator).
+// Folders (no trailing separator). What ships with the program lies below
+// Program_Folder (MASTER, LANGUAGE, the updaters and their job file); what the
+// user makes lies below User_Data_Folder (the settings file, PROJECTS,
+// TEMPLATE). A portable install has both in one folder.
 extern QString Program_Folder;
+extern QString User_Data_Folder;
 extern QString Master_Folder;
 extern QString Projects_Folder;
 extern QString Language_Folder;
@@ -89,8 +93,11 @@ void Create_Shared_Lists();  // Lang_Strings, Copy_Row_List
 void Create_Scan_Lists();    // List_Slave_MBus, List_Slave_wMBus
 void Create_MIB_Lists();     // MIB_Read_Names, MIB_Write_Names
 
-// Sets the folder variables below the given program folder (joined with "/");
-// Template_Folder only for the special M-Bus editions.
+// Sets the folder variables: Master_Folder and Language_Folder below
+// `programFolder`, Projects_Folder and Template_Folder below `userFolder`
+// (joined with "/"); Template_Folder only for the special M-Bus editions.
+void Set_Folders(const QString &programFolder, const QString &userFolder);
+// Everything below one folder, as in a portable install.
 void Set_Folders(const QString &programFolder);
 
 // Fills the project file paths from Project_Folder and Converter_Type. With no

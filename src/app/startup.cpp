@@ -4,16 +4,17 @@
 #include "app/shared_state.h"
 #include "app/store/project_store.h"
 #include "app/store/settings.h"
+#include "app/store/user_data_folder.h"
 #include "app/texts/lang_table.h"
 #include "app/texts/language_file.h"
 #include "platform/rtl/exceptions.h"
 
-TStartUpResult Start_Up_State(const QString &programFolder)
+TStartUpResult Start_Up_State(const QString &programFolder, const QString &userDataFolder)
 {
     TStartUpResult result;
     Create_Shared_Lists();
 
-    Set_Folders(programFolder);
+    Set_Folders(programFolder, Resolve_User_Data_Folder(programFolder, userDataFolder));
     Create_Program_Folders();
 
     Project_Name.clear();

@@ -20,9 +20,11 @@ struct TStartUpResult
 };
 
 // In this order: creates the shared lists (Lang_Strings, Copy_Row_List);
-// sets the folders below `programFolder` and creates MASTER, PROJECTS,
-// LANGUAGE (and TEMPLATE for the template editions); clears Project_Name and
+// sets the folders (the program's below `programFolder`, the user's below
+// `userDataFolder`, or below `programFolder` too when a PROJECTS folder stands
+// there) and creates MASTER, LANGUAGE, PROJECTS (and TEMPLATE for the
+// template editions); clears Project_Name and
 // reads the settings file; sets SW_Code, SW_Desc and Main_Caption; loads the
 // language; reopens the last project when its folder exists; builds the
 // project file paths.
-TStartUpResult Start_Up_State(const QString &programFolder);
+TStartUpResult Start_Up_State(const QString &programFolder, const QString &userDataFolder);

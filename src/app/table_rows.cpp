@@ -5,6 +5,7 @@
 #include "controls/grid/core/column_grid.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/services/message_box_service.h"
+#include "platform/ui/form.h"
 
 #include <QChar>
 
@@ -124,4 +125,31 @@ void Grid_Home(TLoomStringGrid *grid)
         grid->MoveColRow(grid->FixedCols(), grid->FixedRows(), true, false);
     grid->SetLeftCol(grid->FixedCols());
     grid->SetTopRow(grid->FixedRows());
+}
+
+void Focus_First_Cell(TLoomStringGrid *grid)
+{
+    Grid_Home(grid);
+    const int row = grid->FixedRows();
+    if (row < grid->RowCount()) {
+        // A check-box cell is toggled, not typed into: typed keys go to the
+        // first cell that takes text, and a table of check boxes only starts
+        // on its first check box.
+        int first = -1;
+        for (int c = grid->FixedCols(); c < grid->ColCount(); ++c) {
+            if (grid->ColWidths(c) <= 0 || !grid->IsEditable(c, row))
+                continue;
+            if (!grid->HasCheckBox(c, row)) {
+                first = c;
+                break;
+            }
+            if (first < 0)
+                first = c;
+        }
+        if (first >= 0 && first != grid->Col())
+            grid->MoveColRow(first, row, true, false);
+    }
+    TCustomForm *form = grid->GetParentForm();
+    if (form && grid->CanFocus())
+        form->SetActiveControl(grid);
 }

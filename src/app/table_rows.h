@@ -33,3 +33,9 @@ void Grid_Enter_Next_Cell(TLoomStringGrid *grid, QChar &key);
 void Grid_DblClick_AutoSize(TLoomStringGrid *grid, int row, int col);
 // A table shows its first rows and columns, and its first data cell is current.
 void Grid_Home(TLoomStringGrid *grid);
+// Where a table dialog opens: the table shows its first rows and columns, the
+// first cell of the first data row that the user can type into is current
+// (the first check box when only check boxes are editable), and the
+// table is its form's active control. Keys typed right after the dialog opens
+// then go into the table, and Enter cannot reach a button.
+void Focus_First_Cell(TLoomStringGrid *grid);

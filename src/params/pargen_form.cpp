@@ -13,6 +13,8 @@
 #include "platform/ui/make_control.h"
 #include "platform/ui/application.h"
 
+#include <algorithm>
+
 TFormOnDemand<TFParGen> FParGen;
 
 namespace {
@@ -463,6 +465,7 @@ void TFParGen::FormShow(TObject *)
     Values_To_Controls(values);
     FIs_Change = false;
     RePosition_Objects();
+    Focus_First_Field();
     // Values shown as another item than the file names: the user is told
     // which element and what the dialog shows, before OK would save it.
     QStringList shownOtherwise;
@@ -472,6 +475,40 @@ void TFParGen::FormShow(TObject *)
         Show_Error(shownOtherwise.join(QLatin1Char('\n')));
     if (!countError.isEmpty())
         Show_Error(countError);
+}
+
+void TFParGen::Focus_First_Field()
+{
+    // Every box starts its tab order with its fold button, so the form's own
+    // first choice would be the topmost fold button, and Enter would fold the
+    // section away. The keyboard starts on the first field the user sees: the
+    // topmost of the topmost box, in a box that is unfolded and not cut off.
+    std::vector<TGroupBox *> shown;
+    for (TGroupBox *box : FBoxes)
+        if (box->Visible())
+            shown.push_back(box);
+    std::sort(shown.begin(), shown.end(), [](const TGroupBox *a, const TGroupBox *b) { return a->Top() < b->Top(); });
+    for (TGroupBox *box : shown) {
+        std::vector<TWinControl *> order;
+        box->GetTabOrderList(order);
+        TWinControl *first = nullptr;
+        for (TWinControl *c : order) {
+            const bool foldButton = std::find(FFold.begin(), FFold.end(), c) != FFold.end() ||
+                                    std::find(FUnfold.begin(), FUnfold.end(), c) != FUnfold.end();
+            if (foldButton || c->Parent() != box || !c->TabStop() || !c->CanFocus() ||
+                c->Top() + c->Height() > box->Height())
+                continue;
+            if (!first || std::pair(c->Top(), c->Left()) < std::pair(first->Top(), first->Left()))
+                first = c;
+        }
+        if (first) {
+            SetActiveControl(first);
+            // Typed text replaces the shown value, as after a Tab into the field.
+            if (auto *edit = dynamic_cast<TEdit *>(first))
+                edit->SelectAll();
+            return;
+        }
+    }
 }
 
 void TFParGen::FormActivate(TObject *)

@@ -104,6 +104,7 @@ private:
     void Show_Control(const char16_t *name, bool shown);
     std::optional<TParGen_Box> Box_Of_Button(TObject *sender) const;
     void Show_Error(const QString &text) const;
+    void Focus_First_Field();
 
     QHash<QString, TControl *> FControls;
     std::vector<std::pair<TControl *, int>> FTexts;   // captions from the text table

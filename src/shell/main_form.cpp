@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "app/store/project_store.h"
 #include "app/store/settings.h"
+#include "app/store/user_data_folder.h"
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
 #include "image/update/boot_tcp_form.h"
@@ -30,6 +31,7 @@ TFWeftwrightFirmWare *FWeftwrightFirmWare = nullptr;
 namespace {
 
 QString gStartFolder;
+QString gStartUserFolder;
 
 using TButtonField = TPbButton *TFWeftwrightFirmWare::*;
 
@@ -167,6 +169,16 @@ QString Start_Program_Folder()
 void Set_Start_Program_Folder(const QString &folder)
 {
     gStartFolder = folder;
+}
+
+QString Start_User_Data_Folder()
+{
+    return gStartUserFolder.isEmpty() ? Standard_User_Data_Folder() : gStartUserFolder;
+}
+
+void Set_Start_User_Data_Folder(const QString &folder)
+{
+    gStartUserFolder = folder;
 }
 
 TFWeftwrightFirmWare::TFWeftwrightFirmWare(TComponent *owner) : TForm(owner)
@@ -319,7 +331,7 @@ void TFWeftwrightFirmWare::FormCreate(TObject *)
     Apply_Layout();
 
     // Folders, settings, edition texts, language, last project and file paths.
-    const TStartUpResult start = Start_Up_State(Start_Program_Folder());
+    const TStartUpResult start = Start_Up_State(Start_Program_Folder(), Start_User_Data_Folder());
     Timer_Update->SetEnabled(start.Update_Timer_Enabled);
 
     SetCaption(Main_Caption);

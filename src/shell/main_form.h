@@ -22,6 +22,12 @@ class TTimer;
 // to the executable's folder).
 QString Start_Program_Folder();
 void Set_Start_Program_Folder(const QString &folder);
+// The folder for what the user makes: the user's data folder of the program
+// (Standard_User_Data_Folder), or the one set here (tests point it at a
+// temporary folder; empty goes back to the standard one). A PROJECTS folder in
+// the program folder still wins (a portable install).
+QString Start_User_Data_Folder();
+void Set_Start_User_Data_Folder(const QString &folder);
 
 class TFWeftwrightFirmWare : public TForm
 {
@@ -155,12 +161,13 @@ public:
     TFileDialogOptions SaveEDS;
     TFileDialogOptions SaveMIB;
 
+    // The table dialog a table step button opens; nullptr for other buttons.
+    TForm *Table_Dialog_Of(TObject *Sender) const;
+
 private:
     // The step of a button once the project check has passed (or the
     // project-free buttons); errors leave it for Btn_Click to show.
     void Run_Button(TObject *Sender);
-    // The table dialog a table step button opens; nullptr for other buttons.
-    TForm *Table_Dialog_Of(TObject *Sender) const;
     // The M-Bus scan step.
     void Scan_Decode();
     // Loads ParGen_File into XML1 and finds its root; false without one.

@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include "app/store/user_data_folder.h"
 #include "controls/cell_editors/register_cell_editors.h"
 #include "controls/grid/core/grid_module.h"
 #include "controls/tree/core/tree_accessibility_providers.h"
@@ -70,6 +71,8 @@ void Create_Application_Forms()
 int Loomwright_Main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Names the user data folder: projects and settings go to ~/.local/share/Loomwright.
+    Set_Application_Identity();
     // Screen readers reach the trees through this system's accessible objects.
     RegisterTreeAccessibleProviders();
     gridmodule::InitializeStringGridModule();

@@ -73,7 +73,7 @@ TEST_F(StartUpTest, FirstStartInAnEmptyFolder)
         TTempProgramFolder folder;
         Converter_Type = type;
         Reset_Shell_State();
-        const TStartUpResult r = Start_Up_State(folder.Path());
+        const TStartUpResult r = Start_Up_State(folder.Path(), folder.Path());
         const std::string where = "type " + std::to_string(type);
 
         EXPECT_TRUE(Is_Dir(folder.FilePath("MASTER"))) << where;
@@ -96,7 +96,7 @@ TEST_F(StartUpTest, FirstStartInAnEmptyFolder)
     }
     Converter_Type = 0;
     Reset_Shell_State();
-    Start_Up_State(Folder->Path());
+    Start_Up_State(Folder->Path(), Folder->Path());
     EXPECT_EQ(SW_Code, QStringLiteral("PX52214"));
     EXPECT_EQ(SW_Desc, QStringLiteral("BACnet / Modbus Master - Converter"));
     EXPECT_EQ(Main_Caption, QStringLiteral("Brenlo - Loomwright PX52214 - BACnet / Modbus m "));
@@ -107,7 +107,7 @@ TEST_F(StartUpTest, SettingsNamingAnExistingProjectReopenIt)
     Converter_Type = 0;
     Folder->MakeDir(QStringLiteral("PROJECTS/Plant A"));
     Folder->WriteText(QStringLiteral("Loomwright.xml"), QString(Settings_Text).arg("Plant A", "English"));
-    const TStartUpResult r = Start_Up_State(Folder->Path());
+    const TStartUpResult r = Start_Up_State(Folder->Path(), Folder->Path());
     EXPECT_TRUE(r.Project_Open);
     EXPECT_TRUE(r.Update_Timer_Enabled);
     EXPECT_EQ(Project_Name, QStringLiteral("Plant A"));
@@ -121,7 +121,7 @@ TEST_F(StartUpTest, ProjectFolderInAnotherLetterCaseIsReopenedUnderItsOwnName)
     Converter_Type = 0;
     Folder->MakeDir(QStringLiteral("PROJECTS/PLANT"));
     Folder->WriteText(QStringLiteral("Loomwright.xml"), QString(Settings_Text).arg("plant", "English"));
-    EXPECT_TRUE(Start_Up_State(Folder->Path()).Project_Open);
+    EXPECT_TRUE(Start_Up_State(Folder->Path(), Folder->Path()).Project_Open);
     EXPECT_EQ(Project_Name, QStringLiteral("plant"));
     EXPECT_EQ(Project_Folder, Folder->FilePath("PROJECTS/PLANT"));
 }
@@ -134,7 +134,7 @@ TEST_F(StartUpTest, DeletedOrUnusableLastProjectOpensNoneAndIsWrittenBack)
         TTempProgramFolder folder;
         folder.WriteText(QStringLiteral("Loomwright.xml"), QString(Settings_Text).arg(name, "English"));
         Reset_Shell_State();
-        const TStartUpResult r = Start_Up_State(folder.Path());
+        const TStartUpResult r = Start_Up_State(folder.Path(), folder.Path());
         EXPECT_FALSE(r.Project_Open) << name.toStdString();
         EXPECT_TRUE(Project_Folder.isEmpty()) << name.toStdString();
         EXPECT_TRUE(ParGen_File.isEmpty()) << name.toStdString();
@@ -152,7 +152,7 @@ TEST_F(StartUpTest, LanguageOfTheSettingsIsLoaded)
     Converter_Type = 0;
     Folder->WriteText(QStringLiteral("Loomwright.xml"), QString(Settings_Text).arg("", "Italiano"));
     Folder->WriteText(QStringLiteral("LANGUAGE/Italiano.lng"), QStringLiteral("STR0 = Inizio\nSTR11 = Aperta\n"));
-    const TStartUpResult r = Start_Up_State(Folder->Path());
+    const TStartUpResult r = Start_Up_State(Folder->Path(), Folder->Path());
     EXPECT_TRUE(r.Language_Error.isEmpty());
     EXPECT_EQ(Language_Name, QStringLiteral("Italiano"));
     EXPECT_EQ(Lang_Text(0), QStringLiteral("Inizio"));
@@ -169,7 +169,7 @@ TEST_F(StartUpTest, UnreadableLanguageFileFallsBackToEnglishAndTheStartGoesOn)
     Folder->WriteText(QStringLiteral("LANGUAGE/English.lng"), QStringLiteral("STR0 = Start\n"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), Folder->FilePath("LANGUAGE/Broken.lng")));
 
-    const TStartUpResult r = Start_Up_State(Folder->Path());
+    const TStartUpResult r = Start_Up_State(Folder->Path(), Folder->Path());
     EXPECT_FALSE(r.Language_Error.isEmpty());
     EXPECT_TRUE(r.Language_Error.contains(QLatin1String("Broken.lng")));
     EXPECT_EQ(Language_Name, QStringLiteral("English"));

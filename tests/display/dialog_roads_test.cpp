@@ -170,10 +170,10 @@ TEST_F(DisplayDialogRoads, TheKNXTableReopensShowingEnable)
     Show_Modal_Later(form);
     TRoad road;
     road.When(QStringLiteral("the KNX dialog"), [form] { return Exposed(form->Handle()); })
-        .Do([grid] {
-            Click_Cell(grid, 2, 1);
-            Key(QStringLiteral("End"));
-        })
+        // The keyboard is in the table from the start: no click needed (a
+        // click on the current cell would open its editor, which takes End).
+        .When(QStringLiteral("the keyboard in the table"), [grid] { return grid->Focused(); })
+        .Do([] { Key(QStringLiteral("End")); })
         .When(QStringLiteral("the table scrolled right"), [grid] { return grid->LeftCol() > grid->FixedCols(); })
         .Do([form] { Click(form->Btn_OK); })
         .When(QStringLiteral("the dialog closed by OK"), [form] { return !form->Handle()->isVisible(); })

@@ -31,7 +31,10 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        // The program's and the user's folders in one temporary folder, so no
+        // test reaches the real user data folder.
         Set_Start_Program_Folder(Folder->Path());
+        Set_Start_User_Data_Folder(Folder->Path());
     }
 
     void TearDown() override
@@ -39,6 +42,7 @@ protected:
         Application->Reset();
         Set_Lang_Trace = nullptr;
         Set_Start_Program_Folder(QString());
+        Set_Start_User_Data_Folder(QString());
         AppTest::TearDown();
     }
 

@@ -123,6 +123,7 @@ TEST_F(ShellTest, TemplateEditionsAlsoGetTheTemplateFolder)
         SCOPED_TRACE(type);
         TTempProgramFolder folder;
         Set_Start_Program_Folder(folder.Path());
+        Set_Start_User_Data_Folder(folder.Path());
         Start_Main_Window(type);
         EXPECT_TRUE(QDir(folder.FilePath(QStringLiteral("TEMPLATE"))).exists());
         EXPECT_TRUE(QDir(folder.FilePath(QStringLiteral("PROJECTS"))).exists());
@@ -141,6 +142,7 @@ TEST_F(ShellTest, LastProjectIsReopenedOnlyWhenItsFolderStillExists)
         SCOPED_TRACE(c.Name);
         TTempProgramFolder folder;
         Set_Start_Program_Folder(folder.Path());
+        Set_Start_User_Data_Folder(folder.Path());
         const QString name = QString::fromLatin1(c.Name);
         folder.WriteText(QStringLiteral("Loomwright.xml"),
                          QStringLiteral("<Conf_Settings><lastproj><projectname>%1</projectname></lastproj>"

@@ -347,6 +347,7 @@ TDisplayWorld::TDisplayWorld(int converterType) : FImpl(std::make_unique<TImpl>(
     FImpl->Previous_Runner = SetModalRunner(nullptr);
     Converter_Type = converterType;
     Set_Start_Program_Folder(FImpl->Folder.Path());
+    Set_Start_User_Data_Folder(FImpl->Folder.Path());
     Set_Folders(FImpl->Folder.Path());
     for (const QString &folder : {Master_Folder, Projects_Folder, Language_Folder})
         QDir().mkpath(folder);
@@ -365,6 +366,7 @@ TDisplayWorld::~TDisplayWorld()
     QCoreApplication::processEvents();
     Clear_Project_State();
     Set_Start_Program_Folder(QString());
+    Set_Start_User_Data_Folder(QString());
     Set_Folders(QString());
     Converter_Type = FImpl->Saved_Type;
     SetModalRunner(FImpl->Previous_Runner);

@@ -5,6 +5,8 @@
 #include "controls/cell_editors/register_cell_editors.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Allocations system libraries make once and keep until exit (the session
@@ -17,6 +19,13 @@ extern "C" const char *__lsan_default_suppressions()
 
 int main(int argc, char **argv)
 {
+    // The user's data folder of every test program is a temporary one, so a
+    // test that reaches the program's standard folder (a fixture that forgot
+    // to set its own) writes nothing into the real ~/.local/share.
+    QTemporaryDir userData;
+    if (!userData.isValid())
+        return 2;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(userData.path()));
     display::Choose_Platform(argc > 0 ? argv[0] : nullptr);
     QApplication app(argc, argv);
     RegisterGridCellEditors();

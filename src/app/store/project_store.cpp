@@ -20,6 +20,8 @@ void Make_Folder(const QString &path)
 
 void Create_Program_Folders()
 {
+    if (!User_Data_Folder.isEmpty())
+        QDir().mkpath(User_Data_Folder);
     Make_Folder(Master_Folder);
     Make_Folder(Projects_Folder);
     Make_Folder(Language_Folder);

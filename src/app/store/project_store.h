@@ -1,6 +1,6 @@
 #pragma once
 
-// The folders beside the program and the project store below PROJECTS: the
+// The folders of the program and of the user, and the project store below PROJECTS: the
 // checks and actions behind the new-project, template-name and open-project
 // dialogs, and the reopening of the last project at start-up. Nothing here
 // shows a window; errors come back as the index of the text to show.
@@ -9,8 +9,9 @@
 #include <QStringList>
 #include <optional>
 
-// Creates MASTER, PROJECTS and LANGUAGE in Program_Folder (and TEMPLATE for
-// the template editions) when missing; single level, failures ignored.
+// Creates MASTER and LANGUAGE in Program_Folder, the user data folder itself
+// (with its parents: a first start finds none), and PROJECTS (and TEMPLATE
+// for the template editions) in it, when missing; failures ignored.
 void Create_Program_Folders();
 
 // New project (the dialog's OK in mode 0). `name` is the text as typed, not

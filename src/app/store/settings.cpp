@@ -51,7 +51,7 @@ void Set_Defaults()
 
 QString Settings_File()
 {
-    return Program_Folder + QStringLiteral("/Loomwright.xml");
+    return User_Data_Folder + QStringLiteral("/Loomwright.xml");
 }
 
 void Load_Setting()

@@ -1,11 +1,11 @@
 #pragma once
 
-// The settings file Loomwright.xml beside the program: last project, last
-// device IP address, language and the four option flags.
+// The settings file Loomwright.xml in the user data folder: last project,
+// last device IP address, language and the four option flags.
 
 #include <QString>
 
-// Full path of the settings file in Program_Folder.
+// Full path of the settings file in User_Data_Folder.
 QString Settings_File();
 
 // Reads the settings file into Project_Name, Last_IP_Address, Language_Name

@@ -153,6 +153,7 @@ void TFTemplate_Creation::FormShow(TObject *)
     Erase_Table(ACG_BACnet);
     Erase_Table(ACG_MBus);
     PageControl1->SetActivePage(TS_BACnet_Objects);
+    Focus_First_Cell(ACG_BACnet);
 }
 
 TLoomStringGrid *TFTemplate_Creation::Active_Grid() const

@@ -130,6 +130,20 @@ void TCAN_Byte_Map_Form::Load_Tables()
     Report_Load_Error(Data_arr.Error);
 }
 
+void TCAN_Byte_Map_Form::Focus_First_Field()
+{
+    // The first byte's position of the first frame; without a frame (or one
+    // without data bytes) there is nothing to type, and the list has the keys.
+    // Its text is selected, so typed digits replace "none" as they would
+    // after a Tab into the field.
+    if (Edit[0]->CanFocus()) {
+        SetActiveControl(Edit[0]);
+        Edit[0]->SelectAll();
+    } else if (ListBox1->CanFocus()) {
+        SetActiveControl(ListBox1);
+    }
+}
+
 void TCAN_Byte_Map_Form::ListBox1Click(TObject *)
 {
     const int f = ListBox1->ItemIndex();

@@ -58,6 +58,7 @@ protected:
     std::vector<TTable_Rows> Rows_To_Write() const override;
     TRefusal Check_Tables(const std::vector<TTable_Rows> &tables) const override;
     int Delete_Question() const override { return 0; }
+    void Focus_First_Field() override;
 
 private:
     void Create_Body();

@@ -2,6 +2,7 @@
 
 #include "app/shared_state.h"
 #include "app/shell_look.h"
+#include "app/table_rows.h"
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
 #include "controls/grid/core/column_grid.h"
@@ -199,6 +200,8 @@ void TFDefOffset::FormShow(TObject *)
     for (TLoomColumnGrid *grid : {ACG_DN_Slaves, ACG_ByteIN, ACG_ByteOUT})
         if (grid->ColCount() > grid->FixedCols())
             grid->SetLeftCol(grid->FixedCols());
+    // The keyboard starts in the byte table on show, on its first offset.
+    Focus_First_Cell(PageControl1->ActivePage() == TabSheet2 ? ACG_ByteOUT : ACG_ByteIN);
     if (!FLoad_Error.isEmpty())
         Table_Error(FLoad_Error);
 }

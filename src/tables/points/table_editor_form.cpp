@@ -278,6 +278,15 @@ void TTable_Editor_Form::FormShow(TObject *)
     After_Load();
     for (TLoomColumnGrid *grid : FGrids)
         Grid_Home(grid);
+    // Every showing, not only the first: the last one may have ended on a
+    // button, which would take the first typed key or Enter.
+    Focus_First_Field();
+}
+
+void TTable_Editor_Form::Focus_First_Field()
+{
+    if (!FGrids.empty())
+        Focus_First_Cell(Grid(Active_Table()));
 }
 
 TTable_Rows TTable_Editor_Form::Table_Rows(int table) const

@@ -117,6 +117,9 @@ protected:
     // Header hint of a data column (Clip variant); empty for none.
     virtual QString Column_Hint(int table, int col) const { return QString(); }
 
+    // Where the keyboard is when the dialog opens: the active table, on its
+    // first editable cell. A dialog with its own body names its own first field.
+    virtual void Focus_First_Field();
     // Fills the tables from the file; a dialog with its own body reads its own
     // way and reports a damaged file with Report_Load_Error.
     virtual void Load_Tables();

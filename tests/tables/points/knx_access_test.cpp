@@ -203,7 +203,8 @@ TEST_F(KNXTest, RowButtonsWorkOnTheWriteTableAndColumnZeroSelectsTheRow)
 }
 
 // A table left scrolled to its far columns and rows opens again at its start,
-// with the Enable column in sight and the first data cell current.
+// with the Enable column in sight and the first cell that takes typed text
+// (the source address beside the Enable check box) current.
 TEST_F(KNXTest, ReopenedAfterOKTheTableShowsItsFirstColumn)
 {
     TFKNXAccess *form = Show();
@@ -218,8 +219,9 @@ TEST_F(KNXTest, ReopenedAfterOKTheTableShowsItsFirstColumn)
     form = Show();
     EXPECT_EQ(g->LeftCol(), g->FixedCols());
     EXPECT_EQ(g->TopRow(), g->FixedRows());
-    EXPECT_EQ(g->Col(), g->FixedCols());
+    EXPECT_EQ(g->Col(), g->FixedCols() + 1);
     EXPECT_EQ(g->Row(), 1);
+    EXPECT_EQ(form->ActiveControl(), g);
     EXPECT_EQ(g->AllCells(18, 1), QStringLiteral("Valve 1"));
 }
 
