@@ -6,6 +6,7 @@
 #include "image/update/boot_tcp_form.h"
 #include "mbus/editor/mbus_lists.h"
 #include "params/pargen_form.h"
+#include "platform/gfx/picture_decode.h"
 #include "platform/ui/application.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/stdctrls.h"
@@ -70,6 +71,9 @@ void Create_Application_Forms()
 int Loomwright_Main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Every picture reader of the process, ours or Qt's own (rich text,
+    // icons), refuses pictures past the floor before allocating them.
+    Set_Picture_Allocation_Floor();
     // Screen readers reach the trees through this system's accessible objects.
     RegisterTreeAccessibleProviders();
     gridmodule::InitializeStringGridModule();
