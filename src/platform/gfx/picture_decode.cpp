@@ -40,7 +40,7 @@ QSize Gif_Canvas_Size(const QByteArray &d)
     if (d.size() < 13 || !d.startsWith("GIF8"))
         return {};
     int w = WordAt(d, 6), h = WordAt(d, 8);
-    const auto skipColourTable = [&d](qsizetype at, std::uint8_t packed) {
+    const auto skipColourTable = [](qsizetype at, std::uint8_t packed) {
         return (packed & 0x80) ? at + 3 * (qsizetype(2) << (packed & 7)) : at;
     };
     const auto skipSubBlocks = [&d](qsizetype at) {
