@@ -8,12 +8,18 @@
 //  - a loaded graphic has a size, and a bitmap saved and loaded again keeps it;
 //  - a GIF frame's box lies inside its logical screen, and the frame count
 //    is never below -1;
-//  - a mini-HTML text naming the file draws within its measured size.
+//  - a mini-HTML text naming the file draws within its measured size;
+//  - the decoding an input causes is bounded by where the picture is shown,
+//    whatever size its bytes declare: a few frames of at most a screen's
+//    pixels, and for an animation at most its bounded frames (counted by the
+//    decoders themselves, so a slow unit fails here instead of only running
+//    long).
 
 #include "controls/html/html_draw.h"
 #include "controls/html/html_picture.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"
+#include "platform/gfx/picture_decode.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QFile>
@@ -134,20 +140,40 @@ void Check_Named_In_Html(const QByteArray &file)
         Fail("one file cached twice");
 }
 
-} // namespace
-
 extern "C" int LW_FUZZ_INIT(image_files)(int *argc, char ***argv)
 {
     TOffscreenApp<QGuiApplication>::Start(argc, argv);
     return 0;
 }
 
+// Frames and pixels one input may cost: a graphic is decoded at most twice
+// (loaded, and a bitmap once more from what it saves); a GIF once on loading,
+// up to its bounded frames for the frame chosen, and one frame per step.
+void Check_Work(int reader, std::uint64_t frames0, std::uint64_t pixels0)
+{
+    const std::uint64_t frames = PictureFramesDecoded() - frames0;
+    const std::uint64_t pixels = PicturePixelsDecoded() - pixels0;
+    std::uint64_t maxFrames = 2;
+    std::uint64_t maxPixels = 2 * std::uint64_t(MaxDecodedPixels);
+    if (reader == 5) {
+        maxFrames = 1 + THTMLPicture::MaxAnimationFrames + 3;
+        maxPixels = 4 * std::uint64_t(MaxDecodedPixels) + std::uint64_t(THTMLPicture::MaxAnimationPixels);
+    }
+    if (frames > maxFrames || pixels > maxPixels)
+        Fail("unbounded decoding", QStringLiteral("%1 frames, %2 pixels").arg(frames).arg(pixels));
+}
+
+} // namespace
+
 extern "C" int LW_FUZZ_TEST(image_files)(const uint8_t *data, size_t size)
 {
     if (size < 2 || size > 1 << 18)
         return 0;
     const QByteArray file(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2));
-    switch (data[0] % 7) {
+    const std::uint64_t frames0 = PictureFramesDecoded();
+    const std::uint64_t pixels0 = PicturePixelsDecoded();
+    const int reader = data[0] % 7;
+    switch (reader) {
     case 0: {
         TBitmap b;
         Check_Graphic(b, file, true);
@@ -172,6 +198,7 @@ extern "C" int LW_FUZZ_TEST(image_files)(const uint8_t *data, size_t size)
     case 5: Check_Gif(file, data[1]); break;
     case 6: Check_Named_In_Html(file); break;
     }
+    Check_Work(reader, frames0, pixels0);
     return 0;
 }
 

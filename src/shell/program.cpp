@@ -7,6 +7,7 @@
 #include "image/update/boot_tcp_form.h"
 #include "mbus/editor/mbus_lists.h"
 #include "params/pargen_form.h"
+#include "platform/gfx/picture_decode.h"
 #include "platform/ui/application.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/stdctrls.h"
@@ -73,6 +74,9 @@ int Loomwright_Main(int argc, char *argv[])
     QApplication app(argc, argv);
     // Names the user data folder: projects and settings go to ~/.local/share/Loomwright.
     Set_Application_Identity();
+    // Every picture reader of the process, ours or Qt's own (rich text,
+    // icons), refuses pictures past the floor before allocating them.
+    Set_Picture_Allocation_Floor();
     // Screen readers reach the trees through this system's accessible objects.
     RegisterTreeAccessibleProviders();
     gridmodule::InitializeStringGridModule();

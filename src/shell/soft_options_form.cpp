@@ -32,6 +32,11 @@ const QString kDefaultFlag = QStringLiteral("DefaultFlag.bmp");
 constexpr int kEntryLeft[2] = {24, 254};
 constexpr int kEntryTop[3] = {40, 94, 148};
 constexpr int kFlagSize = 48;
+// A flag is drawn unstretched in its 48 x 48 box, so only its top-left corner
+// is ever seen. A flag saved larger still shows that corner; one past 256
+// pixels a side is no flag and is not decoded (a few bytes of a bitmap can
+// declare millions of pixels): the default flag stands in for it.
+constexpr TPictureLimits kFlagLimits{256, 256};
 
 TPbButton *Make_Button(TComponent *owner, TWinControl *parent, const QString &name, int left, int top, int width,
                        int height)
@@ -272,7 +277,7 @@ void TFSoftOptions::Show_Flag(int entry, const QString &language)
         if (found.isEmpty())
             continue;
         try {
-            flag->Picture()->LoadFromFile(Language_Folder + QLatin1Char('/') + found);
+            flag->Picture()->LoadFromFile(Language_Folder + QLatin1Char('/') + found, kFlagLimits);
         } catch (const std::exception &) {
             continue;
         }

@@ -1,15 +1,14 @@
 #include "controls/html/html_picture.h"
 
 #include "platform/gfx/canvas.h"
+#include "platform/gfx/picture_decode.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strutils.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 
 namespace {
@@ -30,6 +29,10 @@ bool IsFrameStart(const QByteArray &d, qsizetype j)
     return j + 9 < d.size() && ByteAt(d, j) == 0x21 && ByteAt(d, j + 1) == 0xF9 && ByteAt(d, j + 2) == 0x04
            && ByteAt(d, j + 8) == 0x2C;
 }
+
+// A mini-HTML text is drawn inside a grid cell or a control, which lie on
+// one screen: no picture of it is decoded larger.
+constexpr TPictureLimits HTMLPictureLimits = ScreenPictureLimits;
 
 // The file as written, or else the file whose path matches it without regard
 // to case, one folder at a time (sources in tags arrive upper-cased).
@@ -100,18 +103,29 @@ void THTMLPicture::Reset()
     FDatastream.clear();
     FIsEmpty = true;
     FImage = QImage();
-    FFrameCount = -1;
     FNextCount = -1;
     FTimerCount = -1;
     FFrame = 1;
     FFrameXPos = FFrameYPos = FAnimMaxX = FAnimMaxY = 0;
+    ForgetDecoded();
+}
+
+// New bytes: nothing decoded or counted from the old ones stays.
+void THTMLPicture::ForgetDecoded()
+{
+    FFrameCount = -1;
+    FFrameStarts.clear();
+    FAnimCanvas = QSize();
+    FDecoder.reset();
+    FFrames.clear();
+    FFrameBytes = 0;
 }
 
 void THTMLPicture::LoadFromData(const QByteArray &data)
 {
     FDatastream = data;
     FIsEmpty = false;
-    FFrameCount = -1;
+    ForgetDecoded();
     LoadPictureData();
     Changed();
 }
@@ -142,7 +156,7 @@ void THTMLPicture::ReadData(TStream *stream)
     bytes.truncate(static_cast<qsizetype>(std::max<int64_t>(0, got)));
     FDatastream = bytes;
     FIsEmpty = false;
-    FFrameCount = -1;
+    ForgetDecoded();
     LoadPictureData();
 }
 
@@ -209,6 +223,7 @@ void THTMLPicture::Assign(const TGraphic *source)
         return;
     FDatastream = pic->FDatastream;
     FIsEmpty = false;
+    ForgetDecoded();
     LoadPictureData();
     Changed();
 }
@@ -241,14 +256,26 @@ void THTMLPicture::SetFrame(int n)
 
 void THTMLPicture::FrameNext()
 {
-    const int count = CountGIFFrames();
+    const int count = ShownFrameCount();
     SetFrame(FFrame >= count ? 1 : FFrame + 1);
 }
 
 void THTMLPicture::FramePrev()
 {
-    const int count = CountGIFFrames();
+    const int count = ShownFrameCount();
     SetFrame(FFrame <= 1 ? std::max(1, count) : FFrame - 1);
+}
+
+int THTMLPicture::ShownFrameCount()
+{
+    const int count = CountGIFFrames();
+    if (count <= 1)
+        return count;
+    // Every frame is composed on the whole canvas, whatever its own box.
+    if (!FAnimCanvas.isValid())
+        FAnimCanvas = Gif_Canvas_Size(FDatastream).expandedTo(QSize(1, 1));
+    const qint64 byPixels = std::max<qint64>(1, MaxAnimationPixels / (qint64(FAnimCanvas.width()) * FAnimCanvas.height()));
+    return int(std::min<qint64>({count, MaxAnimationFrames, byPixels}));
 }
 
 bool THTMLPicture::HasGIFSignature() const
@@ -262,18 +289,20 @@ int THTMLPicture::CountGIFFrames()
         return FFrameCount;
     if (!HasGIFSignature())
         return -1;
-    int count = 0;
+    FFrameStarts.clear();
     for (qsizetype j = 0; j < FDatastream.size(); ++j)
         if (IsFrameStart(FDatastream, j))
-            ++count;
-    FFrameCount = count;
-    return count;
+            FFrameStarts.push_back(j);
+    FFrameCount = int(FFrameStarts.size());
+    return FFrameCount;
 }
 
 int THTMLPicture::GetFrameTime(int n) const
 {
     if (!HasGIFSignature())
         return -1;
+    if (FFrameCount != -1) // the frames are counted: no scan at every tick
+        return n >= 1 && n <= FFrameCount ? WordAt(FDatastream, FFrameStarts[size_t(n - 1)] + 4) : -1;
     int count = 0;
     for (qsizetype j = 0; j < FDatastream.size(); ++j)
         if (IsFrameStart(FDatastream, j) && ++count == n)
@@ -304,49 +333,80 @@ void THTMLPicture::LoadPictureData()
     if (FDatastream.isEmpty())
         throw Exception(QStringLiteral("Empty image stream created"));
 
-    QBuffer buffer(&FDatastream);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-
     QImage image;
     if (HasGIFSignature() && CountGIFFrames() > 0) {
         FAnimMaxX = WordAt(FDatastream, 6);
         FAnimMaxY = WordAt(FDatastream, 8);
+        // Frames past the animation's bounds are never decoded: the last
+        // frame within them stands for them.
+        const int wanted = std::clamp(FFrame, 1, ShownFrameCount());
         // The frame's box inside the logical screen (the four words after the
         // image descriptor's introducer; a truncated file gives zeros).
-        int frameW = 0, frameH = 0, counter = 1;
-        for (qsizetype j = 0; j < FDatastream.size(); ++j) {
-            if (!IsFrameStart(FDatastream, j))
-                continue;
-            if (counter == FFrame) {
-                FFrameXPos = WordAt(FDatastream, j + 9);
-                FFrameYPos = WordAt(FDatastream, j + 11);
-                frameW = WordAt(FDatastream, j + 13);
-                frameH = WordAt(FDatastream, j + 15);
-                break;
-            }
-            ++counter;
+        int frameW = 0, frameH = 0;
+        if (FFrame <= FFrameCount) {
+            const qsizetype j = FFrameStarts[size_t(wanted - 1)];
+            FFrameXPos = WordAt(FDatastream, j + 9);
+            FFrameYPos = WordAt(FDatastream, j + 11);
+            frameW = WordAt(FDatastream, j + 13);
+            frameH = WordAt(FDatastream, j + 15);
         }
-        // The decoder composes frames onto the logical screen; read up to the
-        // wanted one and keep its own box, which is drawn at its offset.
-        const int wanted = std::max(1, std::min(FFrame, FFrameCount));
-        for (int i = 1; i <= wanted; ++i) {
-            QImage next = reader.read();
-            if (next.isNull())
-                break;
-            image = std::move(next);
-        }
+        // The decoder composes frames onto the logical screen; keep the
+        // wanted one's own box, which is drawn at its offset.
+        image = FrameImage(wanted);
         if (!image.isNull() && image.width() == FAnimMaxX && image.height() == FAnimMaxY && frameW > 0 && frameH > 0
             && FFrameXPos + frameW <= image.width() && FFrameYPos + frameH <= image.height()
             && (frameW != image.width() || frameH != image.height()))
             image = image.copy(FFrameXPos, FFrameYPos, frameW, frameH);
     } else {
-        image = reader.read();
+        image = FrameImage(1);
+        FDecoder.reset(); // one picture: nothing more to read
     }
     if (image.isNull())
         throw Exception(QStringLiteral("Could not load image. Invalid format"));
     FImage = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Frame n as the decoder composed it: kept from an earlier read, else read on
+// from where the decoder stands, from the start only when it has passed n.
+// Broken data gives the last frame that could be read (or a null image).
+QImage THTMLPicture::FrameImage(int n)
+{
+    if (n >= 1 && size_t(n) <= FFrames.size() && !FFrames[size_t(n - 1)].isNull())
+        return FFrames[size_t(n - 1)];
+    if (!FDecoder || FDecoder->FramesRead() >= n) {
+        FDecoder.reset();
+        // The bytes are decoded as the format their signature names, never
+        // as whatever a reader finds in them.
+        const char *format = Picture_Format_Of(FDatastream);
+        if (!format)
+            return {};
+        try {
+            FDecoder = std::make_unique<TPictureDecoder>(FDatastream, format, QStringLiteral("Picture"),
+                                                         HTMLPictureLimits);
+        } catch (const EInvalidGraphic &) {
+            return {};
+        }
+    }
+    QImage image;
+    while (FDecoder->FramesRead() < n) {
+        QImage next = FDecoder->ReadNext();
+        if (next.isNull())
+            break;
+        const int read = FDecoder->FramesRead();
+        if (FFrameBytes + next.sizeInBytes() <= FrameCacheBytes) {
+            if (FFrames.size() < size_t(read))
+                FFrames.resize(size_t(read));
+            if (FFrames[size_t(read - 1)].isNull()) {
+                FFrames[size_t(read - 1)] = next;
+                FFrameBytes += next.sizeInBytes();
+            }
+        }
+        image = std::move(next);
+    }
+    if (image.isNull() && n > 1 && size_t(n - 1) <= FFrames.size())
+        for (int k = n - 1; k >= 1 && image.isNull(); --k)
+            image = FFrames[size_t(k - 1)];
+    return image;
 }
 
 // ---------------------------------------------------------------- THTMLPictureCache

@@ -2,8 +2,9 @@
 
 // Pictures shown by mini-HTML text (IMG SRC and BODY BACKGROUND):
 // - THTMLPicture keeps the raw bytes of a picture file and decodes them on
-//   demand (anything Qt's image readers read: BMP, PNG, JPEG, GIF, ICO); for
-//   GIF files it also knows the frames and their positions.
+//   demand as the format their signature names (BMP, PNG, JPEG, GIF, ICO),
+//   no larger than a screen; for GIF files it also knows the frames and their
+//   positions, and steps through them without decoding from the first again.
 // - THTMLPictureCache: the pictures the renderer loads itself from
 //   "FILE://path" or "RES://name" sources, found again by their source.
 // - TPictureContainer: named pictures set up by the application, found by
@@ -105,9 +106,21 @@ public:
 
     std::function<void()> OnFrameChange;
 
+    // Animation bounds: a GIF shows at most MaxAnimationFrames frames, and no
+    // more than one cycle of MaxAnimationPixels pixels (frames x screen).
+    // Frames once decoded are kept while they take at most FrameCacheBytes,
+    // so a cycle of a small animation decodes each frame once.
+    static constexpr int MaxAnimationFrames = 512;
+    static constexpr qint64 MaxAnimationPixels = 8 * MaxDecodedPixels;
+    static constexpr qint64 FrameCacheBytes = 16 * 1024 * 1024;
+    // Frames the picture steps through: the GIF's frames within the bounds.
+    int ShownFrameCount();
+
 private:
     void Reset();
+    void ForgetDecoded();
     void LoadPictureData();
+    QImage FrameImage(int n);
 
     QByteArray FDatastream;
     bool FIsEmpty = true;
@@ -127,6 +140,14 @@ private:
     std::uint16_t FAnimMaxY = 0;
     int FNextCount = -1;
     int FTimerCount = -1;
+    // Byte offsets of the frames' control extensions, found with FFrameCount.
+    std::vector<qsizetype> FFrameStarts;
+    QSize FAnimCanvas; // what every frame is composed on; invalid until needed
+    // The decoder stays after the last frame it read; frames it composed
+    // are kept (index n - 1 for frame n) within FrameCacheBytes.
+    std::unique_ptr<TPictureDecoder> FDecoder;
+    std::vector<QImage> FFrames;
+    qint64 FFrameBytes = 0;
 };
 
 // The pictures a grid's renderer loaded by URL; owns them.

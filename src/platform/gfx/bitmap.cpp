@@ -275,9 +275,7 @@ void TBitmap::LoadFromImage(const QImage &image)
 
 void TBitmap::LoadFromData(const QByteArray &data)
 {
-    QImage image;
-    if (!image.loadFromData(data) || image.isNull())
-        throw EInvalidGraphic(QStringLiteral("Bitmap image is not valid"));
+    QImage image = Decode_Picture(data, "BMP", QStringLiteral("Bitmap"), FDecodeLimits);
     if (const auto format = BmpPixelFormat(data)) {
         FPixelFormat = *format;
         if (*format == pf32bit && !image.hasAlphaChannel())

@@ -2,6 +2,7 @@
 
 #include "canvas.h"
 #include "color.h"
+#include "picture_decode.h"
 #include "types.h"
 
 #include "../rtl/exceptions.h"
@@ -52,6 +53,12 @@ public:
     virtual void LoadFromData(const QByteArray &data) = 0;   // EInvalidGraphic when not readable
     virtual QByteArray SaveToData() const = 0;
 
+    // The largest picture the loads above decode: where the graphic is shown
+    // sets it (a flag, a cell...). A larger one is scaled down while decoding
+    // where its format allows, else refused with EInvalidGraphic.
+    TPictureLimits DecodeLimits() const { return FDecodeLimits; }
+    void SetDecodeLimits(TPictureLimits limits) { FDecodeLimits = limits; }
+
     // The picture as it would be drawn: ARGB32, transparent pixels with alpha 0.
     virtual QImage ToImage() const = 0;
 
@@ -68,6 +75,7 @@ protected:
             OnChange();
     }
     bool FTransparent = false;
+    TPictureLimits FDecodeLimits = ScreenPictureLimits;
 };
 
 enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
@@ -116,7 +124,7 @@ public:
     TTransparentMode TransparentMode() const { return FTransparentMode; }
     void SetTransparentMode(TTransparentMode mode);
 
-    void LoadFromData(const QByteArray &data) override; // BMP, PNG, ... (anything QImage reads)
+    void LoadFromData(const QByteArray &data) override; // BMP only
     QByteArray SaveToData() const override;             // BMP
     QImage ToImage() const override;
 
@@ -194,8 +202,10 @@ public:
 };
 
 // Holds one graphic of any kind, chosen by the file extension when loading
-// (.bmp, .ico, .png, .jpg/.jpeg). An unknown extension raises EInvalidGraphic,
-// a missing file EFileError; the held graphic is unchanged on failure.
+// (.bmp, .ico, .png, .jpg/.jpeg) and decoded as that format only. An unknown
+// extension raises EInvalidGraphic, a missing file or one that is no picture
+// of its kind (or larger than limits allow) EFileError; the held graphic is
+// unchanged on failure.
 class TPicture
 {
 public:
@@ -204,7 +214,7 @@ public:
     TPicture(const TPicture &) = delete;
     TPicture &operator=(const TPicture &) = delete;
 
-    void LoadFromFile(const QString &fileName);
+    void LoadFromFile(const QString &fileName, TPictureLimits limits = ScreenPictureLimits);
     void SaveToFile(const QString &fileName) const; // EInvalidGraphic when empty
     void Assign(const TPicture &source);
 

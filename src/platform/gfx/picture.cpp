@@ -44,10 +44,7 @@ void TIcon::Assign(const TIcon &source)
 
 void TIcon::LoadFromData(const QByteArray &data)
 {
-    QImage image;
-    if (!image.loadFromData(data, "ICO") || image.isNull())
-        throw EInvalidGraphic(QStringLiteral("Icon image is not valid"));
-    LoadFromImage(image);
+    LoadFromImage(Decode_Picture(data, "ICO", QStringLiteral("Icon"), FDecodeLimits));
 }
 
 QByteArray TIcon::SaveToData() const
@@ -65,10 +62,7 @@ void TIcon::LoadFromImage(const QImage &image)
 
 void TRasterGraphic::LoadFromData(const QByteArray &data)
 {
-    QImage image;
-    if (!image.loadFromData(data, FFormat) || image.isNull())
-        throw EInvalidGraphic(QStringLiteral("%1 image is not valid").arg(QString::fromLatin1(FFormat)));
-    LoadFromImage(image);
+    LoadFromImage(Decode_Picture(data, FFormat, QString::fromLatin1(FFormat), FDecodeLimits));
 }
 
 QByteArray TRasterGraphic::SaveToData() const
@@ -134,7 +128,7 @@ void TPicture::Clear()
     SetGraphic(std::unique_ptr<TGraphic>());
 }
 
-void TPicture::LoadFromFile(const QString &fileName)
+void TPicture::LoadFromFile(const QString &fileName, TPictureLimits limits)
 {
     const QString ext = QFileInfo(fileName).suffix().toLower();
     std::unique_ptr<TGraphic> graphic;
@@ -149,6 +143,7 @@ void TPicture::LoadFromFile(const QString &fileName)
         graphic = std::make_unique<TJPEGImage>();
     else
         throw EInvalidGraphic(QStringLiteral("Unknown picture file extension (.%1)").arg(ext));
+    graphic->SetDecodeLimits(limits);
     graphic->LoadFromFile(fileName); // raises before the held graphic is touched
     SetGraphic(std::move(graphic));
 }

@@ -6,6 +6,7 @@
 #include "controls/editors/pickers/image_picker.h"
 
 #include "platform/ui/keys.h"
+#include "support/hostile_pictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +101,35 @@ TEST_F(ImagePicker, FolderItemsComeInNameOrderAndUnreadableFilesStayEmpty)
     EXPECT_EQ(Picker->Items()->Count(), 1);
     Picker->AddImagesFromFolder(dir.path() + QStringLiteral("/missing/*.*"), true);
     EXPECT_EQ(Picker->Items()->Count(), 1) << "a missing folder adds nothing";
+}
+
+// A folder with pictures that declare far more pixels than the drop-down (on
+// one screen) can show, or that hold another format than their name says:
+// their items stay empty and opening the list decodes nothing more.
+TEST_F(ImagePicker, FolderPicturesLargerThanAScreenOrMisnamedAreNotDecoded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&dir](const char *name, const QByteArray &bytes) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("a.bmp", Wide_Bitmap_70());
+    write("b.bmp", Animated_Gif(8, 8, 2));
+    WritePng(dir.filePath(QStringLiteral("c.png")), 5000, 2);
+    WritePng(dir.filePath(QStringLiteral("d.png")), 6, 4);
+    const TDecodeCount count;
+    Picker->AddImagesFromFolder(dir.path() + QStringLiteral("/*.*"), true);
+    ASSERT_EQ(Picker->Items()->Count(), 4);
+    const int widths[] = {0, 0, 0, 6};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Picker->Items()->GetItem(i)->Image()->Width(), widths[i]) << i;
+    EXPECT_EQ(count.Frames(), 1u);
+    EXPECT_EQ(count.Pixels(), 24u);
+    Picker->ShowDropDown();
+    Press(Picker, VK_ESCAPE);
+    EXPECT_EQ(count.Frames(), 1u);
 }
 
 TEST_F(ImagePicker, AFolderOfTenThousandUnreadableFiles)

@@ -3,8 +3,10 @@
 
 #include "controls/html/html_picture.h"
 
+#include "html_test_util.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
+#include "support/hostile_pictures.h"
 #include "support/loopback_server.h"
 
 #include <QBuffer>
@@ -233,6 +235,131 @@ TEST(HtmlPicture, CacheAndContainerLookups)
     EXPECT_EQ(second->Picture()->Width(), 2);
     TStringList notAnItem;
     EXPECT_THROW(second->Assign(&notAnItem), EConvertError);
+}
+
+// ---- decoding with a bound -------------------------------------------------------------
+
+// An animation shown frame after frame decodes each frame once a cycle: the
+// decoder goes on from the frame it stopped at, and frames it read are kept
+// while they fit. Frames too large to keep still cost one decode each as they
+// are shown, never a decode of every frame before them.
+TEST(HtmlPicture, StepsThroughAnAnimationWithoutDecodingFromTheFirstFrame)
+{
+    struct Case
+    {
+        int screen;
+        int maxDecodesIn3Cycles; // 10 frames; the first one decoded on loading
+    };
+    // 40 x 40: every frame is kept, so the later cycles decode nothing.
+    // 2100 x 2100 (17 MB a frame): nothing is kept; one decode per frame shown.
+    const Case cases[] = {{40, 10}, {2100, 1 + 30}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.screen);
+        THTMLPicture pic;
+        const TDecodeCount count;
+        pic.LoadFromData(Animated_Gif(c.screen, c.screen, 10));
+        ASSERT_EQ(pic.ShownFrameCount(), 10);
+        for (int shown = 1; shown <= 30; ++shown) {
+            pic.FrameNext();
+            EXPECT_EQ(pic.Frame(), shown % 10 + 1);
+            EXPECT_EQ(pic.FrameXPos(), (shown % 10) % 3);
+            ASSERT_EQ(pic.Width(), 1);
+        }
+        EXPECT_LE(count.Frames(), std::uint64_t(c.maxDecodesIn3Cycles));
+        // Backwards too: the frames kept serve, else one pass from the start.
+        const TDecodeCount back;
+        pic.FramePrev();
+        EXPECT_EQ(pic.Frame(), 10);
+        EXPECT_LE(back.Frames(), 10u);
+    }
+    // The animation step the owner calls every 100 ms: one frame at most per tick.
+    THTMLPicture ticking;
+    ticking.LoadFromData(Animated_Gif(2100, 2100, 4));
+    const TDecodeCount ticks;
+    int changes = 0;
+    for (int tick = 0; tick < 8; ++tick)
+        changes += ticking.Step() ? 1 : 0;
+    EXPECT_GE(changes, 2);
+    EXPECT_LE(ticks.Frames(), std::uint64_t(changes));
+}
+
+// Frames past the bounds are never decoded: at most MaxAnimationFrames, and
+// fewer on a large canvas, so that one cycle's pixels stay bounded.
+TEST(HtmlPicture, AnAnimationShowsABoundedNumberOfFrames)
+{
+    THTMLPicture many;
+    many.LoadFromData(Animated_Gif(8, 8, 600));
+    EXPECT_EQ(many.CountGIFFrames(), 600); // the count of the file's frames stays
+    EXPECT_EQ(many.ShownFrameCount(), THTMLPicture::MaxAnimationFrames);
+    const TDecodeCount count;
+    many.SetFrame(600);
+    EXPECT_LE(count.Frames(), std::uint64_t(THTMLPicture::MaxAnimationFrames));
+    EXPECT_FALSE(many.ToImage().isNull());
+    many.SetFrame(THTMLPicture::MaxAnimationFrames);
+    many.FrameNext();
+    EXPECT_EQ(many.Frame(), 1);
+
+    THTMLPicture large;
+    large.LoadFromData(Animated_Gif(2048, 2048, 40));
+    EXPECT_EQ(large.ShownFrameCount(), int(THTMLPicture::MaxAnimationPixels / (2048 * 2048)));
+}
+
+// The GIF of a flag folder or a cell's IMG tag that declares a screen of
+// 5000 x 6000 (or 65535 x 65535) in a few hundred bytes: refused before a
+// frame is decoded, as data, as a file, and as a picture a text names, which
+// then takes no room.
+TEST(HtmlPicture, AGifDeclaringAHugeCanvasIsRefusedWithoutDecoding)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (int side : {5000, 65535}) {
+        SCOPED_TRACE(side);
+        const QByteArray gif = Animated_Gif(side, side * 6 / 5 > 65535 ? side : side * 6 / 5, 20);
+        ASSERT_LT(gif.size(), 500);
+        const TDecodeCount count;
+        THTMLPicture data;
+        EXPECT_THROW(data.LoadFromData(gif), Exception);
+        const QString path = dir.filePath(QStringLiteral("anim%1.gif").arg(side));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(gif);
+        f.close();
+        THTMLPicture file;
+        file.LoadFromFile(path);
+        EXPECT_TRUE(file.GetEmpty());
+        for (int i = 0; i < 5; ++i)
+            EXPECT_FALSE(file.Step());
+
+        auto page = htmltest::Page(240, 120);
+        THTMLPictureCache cache;
+        THTMLDrawArgs args;
+        args.PictureCache = &cache;
+        const QString text = QStringLiteral("a<IMG SRC=\"file://%1\">b").arg(path);
+        const THTMLDrawResult plain = htmltest::Measure(*page->Canvas(), QStringLiteral("ab"), TRect(0, 0, 240, 120), args);
+        for (int paint = 0; paint < 3; ++paint) {
+            THTMLDrawResult out;
+            HTMLDrawText(*page->Canvas(), text, TRect(0, 0, 240, 120), args, out);
+            EXPECT_EQ(out.MaxLineWidth, plain.MaxLineWidth);
+        }
+        EXPECT_EQ(cache.Count(), 1);
+        EXPECT_EQ(count.Frames(), 0u);
+        EXPECT_EQ(count.Pixels(), 0u);
+    }
+}
+
+// Bytes without a name are decoded as the format their signature names: a
+// bitmap declaring 16 million pixels is refused, not looked at as anything else.
+TEST(HtmlPicture, UnnamedBytesAreDecodedAsTheirSignatureSays)
+{
+    const TDecodeCount count;
+    THTMLPicture wide;
+    EXPECT_THROW(wide.LoadFromData(Wide_Bitmap_70()), Exception);
+    EXPECT_EQ(count.Frames(), 0u);
+    THTMLPicture noSignature;
+    EXPECT_THROW(noSignature.LoadFromData(QByteArray("P1\n1 1\n1\n")), Exception); // a PBM Qt could read
+    THTMLPicture png;
+    png.LoadFromData(Png(3, 2));
+    EXPECT_EQ(png.Width(), 3);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/rtl/stringlist.h"
 #include "shell/soft_options_form.h"
 #include "support/background_wait.h"
+#include "support/hostile_pictures.h"
 #include "support/loopback_server.h"
 
 #include <QElapsedTimer>
@@ -177,6 +178,42 @@ TEST_F(SoftOptionsTest, EachEntryShowsItsFlagOrTheDefaultFlagOrNone)
     EXPECT_EQ(Flag_Pixel(d.Img_Lang[1]), 0x0000FFu);
     ASSERT_TRUE(d.Img_Lang[3]->Visible());   // unreadable flag: the default one
     EXPECT_EQ(Flag_Pixel(d.Img_Lang[3]), 0x0000FFu);
+}
+
+// A flag folder as users fill it: a 70-byte bitmap declaring 16 million pixels,
+// a GIF declaring a 5000 x 6000 screen saved as a bitmap, a real bitmap far
+// larger than a flag's box. Opening the window decodes none of them (each
+// entry shows the default flag instead), and the work it does is the same
+// small amount at every opening: one 48 x 48 picture per entry.
+TEST_F(SoftOptionsTest, FlagsDeclaringHugePicturesAreNotDecodedWhenTheWindowOpens)
+{
+    for (const char *language : {"Deutsch", "English", "Italiano", "Polski", "Svenska"})
+        Write_Language(QString::fromLatin1(language) + QStringLiteral(".lng"));
+    Folder->WriteFile(QStringLiteral("LANGUAGE/Deutsch.bmp"), Wide_Bitmap_70());
+    Folder->WriteFile(QStringLiteral("LANGUAGE/English.bmp"), Animated_Gif(5000, 6000, 20));
+    {
+        QImage large(3000, 20, QImage::Format_RGB32);
+        large.fill(Qt::red);
+        ASSERT_TRUE(large.save(Folder->FilePath(QStringLiteral("LANGUAGE/Italiano.bmp")), "BMP"));
+    }
+    Write_Flag(QStringLiteral("Polski.bmp"), Qt::green);
+    Write_Flag(QStringLiteral("DefaultFlag.bmp"), Qt::blue);
+
+    Create();
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        const TDecodeCount count;
+        Dialog->FormShow(Dialog.get());
+        const TFSoftOptions &d = *Dialog;
+        ASSERT_EQ(Shown_Languages(d), (QStringList{"Deutsch", "English", "Italiano", "Polski", "Svenska"}));
+        const QRgb expected[] = {0x0000FF, 0x0000FF, 0x0000FF, 0x00FF00, 0x0000FF};
+        for (int k = 0; k < 5; ++k) {
+            ASSERT_TRUE(d.Img_Lang[k]->Visible()) << k;
+            EXPECT_EQ(Flag_Pixel(d.Img_Lang[k]), expected[k]) << k;
+        }
+        EXPECT_EQ(count.Frames(), 5u);
+        EXPECT_EQ(count.Pixels(), 5u * 48 * 48);
+    }
 }
 
 // ---- choosing a language --------------------------------------------------------------

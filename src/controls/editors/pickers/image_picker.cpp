@@ -8,6 +8,14 @@
 #include <QFileInfo>
 #include <algorithm>
 
+namespace {
+
+// The picker shows each picture at its own size in a drop-down, which lies on
+// one screen: a picture no screen holds is not decoded.
+constexpr TPictureLimits PickerPictureLimits = ScreenPictureLimits;
+
+} // namespace
+
 void TImageItem::Assign(const TPersistent *Source)
 {
     const auto *src = dynamic_cast<const TImageItem *>(Source);
@@ -77,7 +85,7 @@ void TLoomImagePickerDropDown::AddImagesFromFolder(const QString &AFolder, bool 
     for (const QString &name : names) {
         TImageItem *it = FItems->Add();
         try {
-            it->Image()->LoadFromFile(dir.filePath(name));
+            it->Image()->LoadFromFile(dir.filePath(name), PickerPictureLimits);
             if (SetImageCaption)
                 it->SetCaption(name);
         } catch (const std::exception &) {

@@ -48,11 +48,19 @@ bool TControlList::HasHandle(const void *Handle) const
     return false;
 }
 
+namespace {
+
+// A cell lies inside the grid's window, on one screen: a file picture no
+// screen holds is not decoded (it is loaded again at every paint).
+constexpr TPictureLimits CellPictureLimits = ScreenPictureLimits;
+
+} // namespace
+
 void TFilePicture::SetFilename(const QString &name)
 {
     FFilename = name;
     TPicture picture;
-    picture.LoadFromFile(name);
+    picture.LoadFromFile(name, CellPictureLimits);
     FWidth = picture.Width();
     FHeight = picture.Height();
 }
@@ -65,7 +73,7 @@ void TFilePicture::DrawPicture(TCanvas &Canvas, const TRect &r) const
     // named paints nothing: a paint must not fail.
     TPicture picture;
     try {
-        picture.LoadFromFile(FFilename);
+        picture.LoadFromFile(FFilename, CellPictureLimits);
     } catch (const std::exception &) {
         return;
     }

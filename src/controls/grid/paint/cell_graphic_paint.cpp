@@ -5,6 +5,7 @@
 #include "controls/grid/paint/grid_cell_paint.h"
 
 #include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/control_list.h"
 #include "controls/grid/core/grid_cell_drawer.h"
 #include "controls/grid/core/int_list.h"
 #include "controls/style/loom_draw.h"
@@ -413,6 +414,12 @@ void TLoomStringGrid::PaintCellGraphic(TCanvas &C, TCellPaint &P, TRect &R)
             else
                 C.StretchDraw(at, graphic);
         }
+        break;
+    case ctFilePicture:
+        // Loaded from its file at each paint, within the cell's bound; a file
+        // gone or refused paints nothing.
+        if (const TFilePicture *file = g->FilePicture())
+            file->DrawPicture(C, Pl);
         break;
     case ctProgress: {
         TRect pr(R.Left + 2, R.Top + 2, R.Right - 2, R.Bottom - 2);

@@ -13,6 +13,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
 #include "platform/rtl/stringlist.h"
+#include "support/hostile_pictures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -271,6 +272,49 @@ TEST_F(PaintTest, MissingOrFolderFilePicturesPaintNothingAndDoNotThrow)
         EXPECT_NO_THROW(p->DrawPicture(*bmp.Canvas(), TRect(0, 0, 20, 20)));
         EXPECT_NO_THROW((void)Cells());
     }
+}
+
+// A cell's file picture is loaded at every paint: a file declaring more
+// pixels than a screen holds (a cell lies on one) is refused at every paint
+// without a pixel decoded, and a GIF renamed as a bitmap is no bitmap.
+TEST_F(PaintTest, FilePicturesLargerThanAScreenAreNeverDecoded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {{"wide.bmp", Wide_Bitmap_70()}, {"anim.bmp", Animated_Gif(40, 40, 3)}};
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        const QString path = dir.filePath(QString::fromLatin1(f.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(f.bytes);
+        file.close();
+        TFilePicture *p = Grid->CreateFilePicture(2, 6, false, Stretch, 0, haLeft, vaTop);
+        const TDecodeCount count;
+        EXPECT_ANY_THROW(p->SetFilename(path));
+        EXPECT_EQ(p->Filename(), path);
+        for (int paint = 0; paint < 3; ++paint)
+            (void)Cells();
+        EXPECT_EQ(count.Frames(), 0u);
+    }
+    // A picture a cell can show still paints, one decode per paint.
+    const QString good = dir.filePath(QStringLiteral("good.bmp"));
+    TBitmap red(8, 8);
+    red.Canvas()->Brush()->SetColor(clRed);
+    red.Canvas()->FillRect(TRect(0, 0, 8, 8));
+    red.SaveToFile(good);
+    TFilePicture *p = Grid->CreateFilePicture(2, 6, false, Stretch, 0, haLeft, vaTop);
+    p->SetFilename(good);
+    EXPECT_EQ(p->Width(), 8);
+    const TDecodeCount count;
+    const QImage cells = Cells();
+    EXPECT_GE(count.Frames(), 1u);
+    const TRect r = Grid->CellRect(2, 6);
+    EXPECT_EQ(Px(cells, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), clRed);
 }
 
 // ---- measuring --------------------------------------------------------------------------------

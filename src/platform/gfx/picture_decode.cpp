@@ -1,0 +1,164 @@
+#include "picture_decode.h"
+
+#include "bitmap.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+std::atomic<std::uint64_t> FramesDecoded{0};
+std::atomic<std::uint64_t> PixelsDecoded{0};
+
+// A format that scales while decoding still reads the whole file; libjpeg
+// decodes at an eighth of the size at best, so a picture of more than 64
+// times the floor's pixels is refused even where it could be scaled.
+constexpr qint64 MaxScaledSourcePixels = 64 * MaxDecodedPixels;
+
+std::uint16_t WordAt(const QByteArray &d, qsizetype i)
+{
+    if (i < 0 || i + 1 >= d.size())
+        return 0;
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(d[i]) | (static_cast<std::uint8_t>(d[i + 1]) << 8));
+}
+
+bool Within(QSize size, TPictureLimits limits)
+{
+    return size.width() <= limits.MaxWidth && size.height() <= limits.MaxHeight
+           && qint64(size.width()) * size.height() <= MaxDecodedPixels;
+}
+
+} // namespace
+
+// Walks the blocks as the file lays them out and stops at the first byte that
+// is none of them (or at the end): linear in the bytes, whatever they hold.
+QSize Gif_Canvas_Size(const QByteArray &d)
+{
+    if (d.size() < 13 || !d.startsWith("GIF8"))
+        return {};
+    int w = WordAt(d, 6), h = WordAt(d, 8);
+    const auto skipColourTable = [](qsizetype at, std::uint8_t packed) {
+        return (packed & 0x80) ? at + 3 * (qsizetype(2) << (packed & 7)) : at;
+    };
+    const auto skipSubBlocks = [&d](qsizetype at) {
+        while (at < d.size()) {
+            const int n = static_cast<std::uint8_t>(d[at]);
+            at += 1 + n;
+            if (n == 0)
+                break;
+        }
+        return at;
+    };
+    qsizetype at = skipColourTable(13, static_cast<std::uint8_t>(d[10]));
+    while (at < d.size()) {
+        const std::uint8_t introducer = static_cast<std::uint8_t>(d[at]);
+        if (introducer == 0x21) {
+            at = skipSubBlocks(at + 2);
+        } else if (introducer == 0x2C) {
+            if (at + 10 > d.size())
+                break;
+            w = std::max(w, WordAt(d, at + 1) + WordAt(d, at + 5));
+            h = std::max(h, WordAt(d, at + 3) + WordAt(d, at + 7));
+            at = skipColourTable(at + 10, static_cast<std::uint8_t>(d[at + 9]));
+            at = skipSubBlocks(at + 1); // after the LZW code size
+        } else {
+            break; // the trailer, or bytes that are no block
+        }
+    }
+    return QSize(w, h);
+}
+
+std::uint64_t PictureFramesDecoded() { return FramesDecoded.load(std::memory_order_relaxed); }
+std::uint64_t PicturePixelsDecoded() { return PixelsDecoded.load(std::memory_order_relaxed); }
+
+void Set_Picture_Allocation_Floor()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QImageReader::setAllocationLimit(int(MaxDecodedPixels * 4 / (1024 * 1024))); });
+}
+
+TPictureDecoder::TPictureDecoder(const QByteArray &data, const char *format, const QString &kind,
+                                 TPictureLimits limits)
+    : FData(data), FBuffer(std::make_unique<QBuffer>(&FData))
+{
+    Set_Picture_Allocation_Floor();
+    const QString invalid = QStringLiteral("%1 image is not valid").arg(kind);
+    FBuffer->open(QIODevice::ReadOnly);
+    FReader = std::make_unique<QImageReader>(FBuffer.get(), format);
+    // The named format or nothing: a ".bmp" holding a GIF is no bitmap.
+    FReader->setAutoDetectImageFormat(false);
+    FReader->setDecideFormatFromContent(false);
+    if (!FReader->canRead())
+        throw EInvalidGraphic(invalid);
+    FDeclared = FReader->size();
+    if (qstricmp(format, "GIF") == 0)
+        FDeclared = FDeclared.expandedTo(Gif_Canvas_Size(FData));
+    if (!FDeclared.isValid() || FDeclared.isEmpty())
+        throw EInvalidGraphic(invalid);
+
+    // A caller may name a larger place than a screen; the floor still holds.
+    limits.MaxWidth = std::clamp(limits.MaxWidth, 1, ScreenPictureSide);
+    limits.MaxHeight = std::clamp(limits.MaxHeight, 1, ScreenPictureSide);
+    FDecoded = FDeclared;
+    if (!Within(FDeclared, limits)) {
+        const qint64 pixels = qint64(FDeclared.width()) * FDeclared.height();
+        // Qt's PNG reader takes a scaled size as well, but scales only after
+        // decoding the whole picture; JPEG's decoder scales while decoding.
+        const bool scalesWhileDecoding =
+            qstricmp(format, "JPEG") == 0 && FReader->supportsOption(QImageIOHandler::ScaledSize);
+        if (!scalesWhileDecoding || pixels > MaxScaledSourcePixels)
+            throw EInvalidGraphic(QStringLiteral("%1 image is too large (%2 x %3 pixels)")
+                                      .arg(kind)
+                                      .arg(FDeclared.width())
+                                      .arg(FDeclared.height()));
+        FDecoded = FDeclared.scaled(QSize(limits.MaxWidth, limits.MaxHeight), Qt::KeepAspectRatio)
+                       .expandedTo(QSize(1, 1));
+        FReader->setScaledSize(FDecoded);
+    }
+    FLimits = limits;
+}
+
+TPictureDecoder::~TPictureDecoder() = default;
+
+QImage TPictureDecoder::ReadNext()
+{
+    QImage image = FReader->read();
+    if (image.isNull())
+        return {};
+    ++FFramesRead;
+    FramesDecoded.fetch_add(1, std::memory_order_relaxed);
+    PixelsDecoded.fetch_add(std::uint64_t(image.width()) * std::uint64_t(image.height()), std::memory_order_relaxed);
+    // A reader whose declared size was not the size it decoded (an icon's
+    // directory names one size, the picture inside it another): what the
+    // checks did not see is not shown.
+    if (!Within(image.size(), FLimits))
+        return {};
+    return image;
+}
+
+QImage Decode_Picture(const QByteArray &data, const char *format, const QString &kind, TPictureLimits limits)
+{
+    TPictureDecoder decoder(data, format, kind, limits);
+    QImage image = decoder.ReadNext();
+    if (image.isNull())
+        throw EInvalidGraphic(QStringLiteral("%1 image is not valid").arg(kind));
+    return image;
+}
+
+const char *Picture_Format_Of(const QByteArray &data)
+{
+    if (data.startsWith("GIF8"))
+        return "GIF";
+    if (data.startsWith("BM"))
+        return "BMP";
+    if (data.startsWith("\x89PNG\r\n\x1A\n"))
+        return "PNG";
+    if (data.startsWith("\xFF\xD8\xFF"))
+        return "JPEG";
+    if (data.startsWith(QByteArray("\0\0\1\0", 4)))
+        return "ICO";
+    return nullptr;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+// Decoding picture files with a bound. Picture files come from folders the
+// user fills (language flags, an image picker's folder, pictures a cell or a
+// mini-HTML text names) and a few dozen bytes can declare a picture of
+// gigabytes; so a picture is decoded as the one format its caller names, its
+// declared size is read before any pixel is, and a picture larger than the
+// place that shows it is scaled down while decoding or refused.
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <cstdint>
+#include <memory>
+
+class QBuffer;
+class QImageReader;
+
+// The largest picture a place shows, in pixels per side.
+struct TPictureLimits
+{
+    int MaxWidth;
+    int MaxHeight;
+};
+
+// No window of the program shows a picture larger than a screen (a grid cell,
+// a mini-HTML text, a picture box, a drop-down's items all lie inside one), and
+// 4096 pixels cover a 4K screen. This is also the floor under every decode,
+// whatever a caller asks for: 16 million pixels, 64 MB in 32-bit pixels.
+inline constexpr int ScreenPictureSide = 4096;
+inline constexpr TPictureLimits ScreenPictureLimits{ScreenPictureSide, ScreenPictureSide};
+inline constexpr qint64 MaxDecodedPixels = qint64(ScreenPictureSide) * ScreenPictureSide;
+
+// Work done by every decoder of this module since the program started: the
+// frames read and the pixels of the images they gave. Tests take differences.
+std::uint64_t PictureFramesDecoded();
+std::uint64_t PicturePixelsDecoded();
+
+// Makes Qt's own image readers refuse, before allocating, any image of more
+// bytes than MaxDecodedPixels in 32-bit pixels: a floor for readers that do
+// not come through here (and for a reader whose declared size lies). Done
+// once when the first decoder is made; the application calls it at start.
+void Set_Picture_Allocation_Floor();
+
+// One picture file's bytes opened as one named format ("BMP", "PNG", "JPEG",
+// "ICO", "GIF"): the reader never guesses another format from the content.
+// The constructor reads the declared size and raises EInvalidGraphic when the
+// bytes are no picture of that format, when the size cannot be read, or when
+// the picture exceeds the limits and the format cannot be scaled down while
+// decoding (JPEG can; the others are refused). The frames are then read one
+// after another, the reader staying where it is between two reads.
+class TPictureDecoder
+{
+public:
+    // kind names the picture in messages ("Bitmap", "PNG"...).
+    TPictureDecoder(const QByteArray &data, const char *format, const QString &kind, TPictureLimits limits);
+    ~TPictureDecoder();
+    TPictureDecoder(const TPictureDecoder &) = delete;
+    TPictureDecoder &operator=(const TPictureDecoder &) = delete;
+
+    // The size the file declares (for a GIF, its logical screen, grown to
+    // cover every frame's box) and the size a read gives.
+    QSize DeclaredSize() const { return FDeclared; }
+    QSize DecodedSize() const { return FDecoded; }
+
+    // The next frame; a null image after the last one, for broken data, or
+    // when the decoder gave more than the limits allowed.
+    QImage ReadNext();
+    int FramesRead() const { return FFramesRead; }
+
+private:
+    QByteArray FData;
+    std::unique_ptr<QBuffer> FBuffer;
+    std::unique_ptr<QImageReader> FReader;
+    QSize FDeclared;
+    QSize FDecoded;
+    TPictureLimits FLimits = ScreenPictureLimits;
+    int FFramesRead = 0;
+};
+
+// The first picture of the bytes, decoded as above; EInvalidGraphic
+// ("<kind> image is not valid", or a message naming the size) otherwise.
+QImage Decode_Picture(const QByteArray &data, const char *format, const QString &kind, TPictureLimits limits);
+
+// The format whose signature the bytes start with ("BMP", "PNG", "JPEG",
+// "GIF", "ICO"), or nullptr: for pictures that arrive without a name.
+const char *Picture_Format_Of(const QByteArray &data);
+
+// The canvas a GIF decoder composes its frames on: the logical screen, grown
+// to cover every image descriptor's box. Invalid for bytes that are no GIF.
+QSize Gif_Canvas_Size(const QByteArray &data);
