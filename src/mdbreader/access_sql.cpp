@@ -227,6 +227,8 @@ TTranslation TranslateAccessSql(const QString &sql)
                     return t;
                 }
                 limit = QString::number(count);
+                if (end < pieces.size() && pieces[end].Kind == TToken::Space)
+                    ++end;
                 pieces.erase(pieces.begin() + std::ptrdiff_t(top), pieces.begin() + std::ptrdiff_t(end));
             }
         }

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -49,9 +50,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: loomwright-mdb --table FILE | --query FILE (the name or query on standard input)\n");
         return 2;
     }
+    // libmdb prints some of its complaints on standard output: the answer
+    // gets a descriptor of its own and standard output becomes standard
+    // error, where the grid reads the library's words.
+    const int answerFd = ::dup(STDOUT_FILENO);
+    std::FILE *answer = answerFd >= 0 ? ::fdopen(answerFd, "wb") : nullptr;
+    if (!answer || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        std::fprintf(stderr, "loomwright-mdb: no standard output\n");
+        return 2;
+    }
     bool tooLong = false;
     const QString text = ReadInput(tooLong);
-    mdbread::TAnswerWriter out(stdout);
+    mdbread::TAnswerWriter out(answer);
     if (tooLong) {
         out.Error(QStringLiteral("The table name or query is longer than %1 bytes").arg(kMaxInput));
         return 1;

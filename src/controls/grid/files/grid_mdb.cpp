@@ -1,7 +1,5 @@
 #include "controls/grid/files/grid_mdb.h"
 
-#include "platform/services/program_output.h"
-
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -22,6 +20,8 @@ QString &NamedReader()
     return path;
 }
 
+QString Seconds(int ms) { return QString::number((ms + 999) / 1000); }
+
 QString CutLine(const QString &line)
 {
     return line.size() > kLineLength ? line.left(kLineLength) + QStringLiteral("...") : line;
@@ -33,9 +33,9 @@ QString RunFailure(const TProgramOutput &run)
     case TOutputEnd::NotStarted:
         return QStringLiteral("The database reader %1 could not be started: %2").arg(kReader, run.Error);
     case TOutputEnd::TimedOut:
-        return QStringLiteral("The database reader did not finish within %1 seconds and was stopped").arg(kReadSeconds);
+        return QStringLiteral("The database reader did not finish within %1 seconds and was stopped").arg(Seconds(ReaderLimits().TimeoutMs));
     case TOutputEnd::TooMuchOutput:
-        return QStringLiteral("The database reader gave more than %1 MB and was stopped").arg(TOutputLimits().MaxOutputBytes >> 20);
+        return QStringLiteral("The database reader gave more than %1 MB and was stopped").arg(ReaderLimits().MaxOutputBytes >> 20);
     case TOutputEnd::Crashed:
         return QStringLiteral("The database reader ended with signal %1").arg(run.ExitCode);
     case TOutputEnd::Exited:
@@ -49,6 +49,16 @@ QString RunFailure(const TProgramOutput &run)
 }
 
 } // namespace
+
+TOutputLimits &ReaderLimits()
+{
+    static TOutputLimits limits = [] {
+        TOutputLimits l;
+        l.TimeoutMs = 30'000;
+        return l;
+    }();
+    return limits;
+}
 
 QString ReaderProgram()
 {
@@ -100,9 +110,14 @@ TAnswer ReadQuery(const QString &fileName, const QString &sql, qint64 fixedCols,
     // MDBOPTS can make it print debugging lines.
     r.SetEnv = {QStringLiteral("LC_ALL=C.UTF-8")};
     r.UnsetEnv = {QStringLiteral("MDBICONV"), QStringLiteral("MDBOPTS")};
-    r.Limits.TimeoutMs = kReadSeconds * 1000;
+    r.Limits = ReaderLimits();
     TAnswerReader reader(fixedCols, fixedRows);
-    r.OnOutput = [&](const QByteArray &out) { return reader.Feed(out); };
+    // The reader is stopped when the grid cannot take its answer; after its
+    // end or its message it ends by itself, with libmdb's last words.
+    r.OnOutput = [&](const QByteArray &out) {
+        reader.Feed(out);
+        return reader.State() != TAnswerReader::TState::TooLarge && reader.State() != TAnswerReader::TState::Faulty;
+    };
     TProgramOutput run = RunForOutput(r);
     if (run.End != TOutputEnd::Stopped)
         reader.Feed(run.Out);
@@ -117,6 +132,10 @@ TAnswer ReadQuery(const QString &fileName, const QString &sql, qint64 fixedCols,
     case TAnswerReader::TState::Complete:
         if (run.End != TOutputEnd::Exited || run.ExitCode != 0)
             a.Error = ReadableMessage(RunFailure(run), run.Err);
+        else if (!run.Err.trimmed().isEmpty())
+            // libmdb says on standard error where it met damage, and reads
+            // on past it: what it skipped is missing from the answer.
+            a.Error = ReadableMessage(QStringLiteral("The database is damaged: records may be missing"), run.Err);
         break;
     case TAnswerReader::TState::Failed:
         a.Error = ReadableMessage(reader.Error(), run.Err);

@@ -7,6 +7,7 @@
 
 #include "controls/grid/files/grid_mdb_answer.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/services/program_output.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,9 +21,11 @@ public:
 
 namespace gridmdb {
 
-// One deadline for a whole table or query: the grid waits for it on the
-// calling thread, under the hourglass.
-inline constexpr int kReadSeconds = 30;
+// The limits the reader runs with: one deadline for a whole table or query
+// (30 seconds; the grid waits for it on the calling thread, under the
+// hourglass), 1 GB of address space, 256 MB of answer. Messages name them as
+// they are; the tests shorten them.
+TOutputLimits &ReaderLimits();
 
 // The reader program: beside the running program, unless one was named
 // (the tests name the one of their build); an empty path goes back to that.
