@@ -195,12 +195,12 @@ function dateText(d) {
   let day = Math.trunc(v), time = Math.abs(v - day);
   const u = new Date((day - 25569) * 86400000);
   let s = two(u.getUTCDate()) + "." + two(u.getUTCMonth() + 1) + "." + u.getUTCFullYear();
-  const secs = Math.round(time * 86400);
+  const secs = Math.floor(Math.round(time * 86400000) / 1000);
   if (secs) s += " " + two(Math.floor(secs / 3600)) + ":" + two(Math.floor(secs / 60) % 60) + ":" + two(secs % 60);
   return s;
 }
 const shown = v => v === null || v === undefined ? "" : v === true ? "True" : v === false ? "False"
-  : v instanceof Date ? dateText(v) : typeof v === "number" ? String(v).replace(".", ",") : String(v);
+  : v instanceof Date ? dateText(v) : v instanceof Uint8Array ? Buffer.from(v).toString("hex").toUpperCase() : typeof v === "number" ? String(v).replace(".", ",") : String(v);
 console.log(JSON.stringify([names, ...rows.map(r => names.map(n => shown(r[n])))]));
 )JS";
         QFile f(prefix + QStringLiteral("/grid_mdb_peer.mjs"));
@@ -303,6 +303,7 @@ TEST_F(GridMdb, TablesAndQueriesMatchAnIndependentReaderCellForCell)
         QJsonArray order;
         int top;
         QStringList fields;
+        const char *peerTable = "Users";
     };
     const QJsonArray byIdDown{QJsonArray{"UserId", "desc"}};
     const QJsonArray byName{QJsonArray{"UserName", "asc"}};
@@ -327,6 +328,11 @@ TEST_F(GridMdb, TablesAndQueriesMatchAnIndependentReaderCellForCell)
         {"access-variety.mdb", false, "SELECT * FROM Users WHERE UserName LIKE '%\U0001F60A' OR UserName LIKE '_'",
          "/\U0001F60A$/u.test(r.UserName) || [...r.UserName].length === 1", {}, 0, {}},
         {"access-variety.mdb", false, "SELECT TOP 1 * FROM Users ORDER BY UserName DESC", "true", QJsonArray{QJsonArray{"UserName", "desc"}}, 1, {}},
+        // Long binary values of the system tables, in their records and on
+        // pages of their own; dates with milliseconds.
+        {"node-adodb.mdb", false, "SELECT Id, Name, LvProp, Owner FROM MSysObjects ORDER BY Id", "true",
+         QJsonArray{QJsonArray{"Id", "asc"}}, 0, {"Id", "Name", "LvProp", "Owner"}, "MSysObjects"},
+        {"node-adodb.mdb", true, "msysaccessstorage", "true", {}, 0, {}, "MSysAccessStorage"},
         // Texts with line breaks at both ends of the answer.
         {"access-variety.mdb", false, "SELECT UserName AS A, UserId, UserName AS B FROM Users WHERE UserName LIKE '%ne%'",
          "/ne/.test(r.UserName)", {}, 0, {"UserName", "UserId"}},
@@ -340,7 +346,7 @@ TEST_F(GridMdb, TablesAndQueriesMatchAnIndependentReaderCellForCell)
             Grid->LoadFromMDBTable(db, QString::fromUtf8(c.sql));
         else
             Grid->LoadFromMDBSQL(db, QString::fromUtf8(c.sql));
-        QList<QStringList> want = IndependentRecords(db, QStringLiteral("Users"), QString::fromUtf8(c.where), c.order, c.top, c.fields);
+        QList<QStringList> want = IndependentRecords(db, QString::fromUtf8(c.peerTable), QString::fromUtf8(c.where), c.order, c.top, c.fields);
         if (want.isEmpty())
             GTEST_SKIP() << "mdb-reader (npm) cannot be had here: node and npm with the npm registry are needed";
         if (QByteArray(c.sql).contains(" AS A"))
