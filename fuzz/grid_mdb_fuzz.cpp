@@ -68,9 +68,9 @@ extern "C" int LW_FUZZ_TEST(grid_mdb)(const uint8_t *data, size_t size)
             Fail("the records lie outside the stream");
         if (whole.Records > 0 && whole.Names.isEmpty())
             Fail("records without field names");
-        if (!whole.Names.isEmpty() &&
-            !gridload::FitsGrid(whole.Names.size(), fixedRows + std::max<qint64>(whole.Records, 1)) &&
-            whole.State != TAnswerReader::TState::Faulty)
+        // (A grid too small for even one row beside its fixed ones takes
+        // no record; placing the names is then refused by the grid itself.)
+        if (whole.Records > 0 && !gridload::FitsGrid(whole.Names.size(), fixedRows + whole.Records))
             Fail("more records taken than the grid holds");
         qint64 cells = 0, lastRecord = -1;
         gridmdb::ForEachCell(stream, whole.Begin, whole.End, int(whole.Names.size()),

@@ -647,6 +647,23 @@ TEST_F(GridMdb, AReaderThatNeverAnswersIsStoppedAtTheOneDeadline)
     EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"1"}}));
 }
 
+TEST_F(GridMdb, ADatabaseOnWhichLibmdbHangsIsStoppedAtTheDeadline)
+{
+    // A copy of the example database with bytes changed (found by fuzzing)
+    // on which libmdb reads its list of tables for minutes.
+    const TLimitsGuard limits;
+    gridmdb::ReaderLimits().TimeoutMs = 2000;
+    Fill(*Grid, {{"a", "b"}});
+    for (bool table : {true, false}) {
+        const QString message = LoadError(table, Fixture("node-adodb-libmdb-hangs.mdb"),
+                                          table ? QStringLiteral("Users") : QStringLiteral("SELECT * FROM Users WHERE UserId > 1"));
+        EXPECT_TRUE(message.startsWith(QStringLiteral("The database reader did not finish within 2 seconds and was stopped")))
+            << message.toStdString();
+        EXPECT_LE(message.count(u'\n'), 8);
+        EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"a", "b"}}));
+    }
+}
+
 TEST_F(GridMdb, AFloodOfTinyRecordsIsRefusedAtTheGridsLimit)
 {
     // Endless records of one empty field, and of fifty: the reader is stopped
@@ -839,6 +856,7 @@ TEST(GridMdbAnswers, StreamsReadInPiecesAndTheirFaults)
     using S = TAnswerReader::TState;
     const std::vector<Case> cases = {
         {"complete", head + one + one + "Z", S::Complete, 2, ""},
+        {"nothing", QByteArray(), S::Reading, 0, ""},
         {"no records", head + "Z", S::Complete, 0, ""},
         {"a message after a record", head + one + "E" + Text16("stopped"), S::Failed, 1, "stopped"},
         {"a message first", kMagic + "E" + Text16("Nope is not a table"), S::Failed, 0, "Nope is not a table"},
@@ -857,8 +875,10 @@ TEST(GridMdbAnswers, StreamsReadInPiecesAndTheirFaults)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         // Byte by byte, and at once: the same answer.
-        for (qsizetype piece : {qsizetype(1), c.stream.size()}) {
+        for (qsizetype piece : {qsizetype(1), std::max<qsizetype>(1, c.stream.size())}) {
             TAnswerReader reader(0, 0);
+            // Nothing yet (a reader that has not written anything) is no fault.
+            EXPECT_TRUE(reader.Feed(QByteArrayView()));
             for (qsizetype n = piece; n <= c.stream.size(); n += piece)
                 if (!reader.Feed(c.stream.first(n)))
                     break;

@@ -120,6 +120,8 @@ bool TAnswerReader::Feed(QByteArrayView b)
     if (FState != TState::Reading)
         return false;
     if (FPos == 0) {
+        if (b.isEmpty())
+            return true;
         if (b.size() < kMagicSize)
             return std::memcmp(b.data(), kMagic, size_t(b.size())) == 0 ||
                    Fail(TState::Faulty, QStringLiteral("its answer does not begin as the grid's reader answers"));
