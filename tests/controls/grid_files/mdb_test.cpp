@@ -337,6 +337,20 @@ TEST_F(GridMdb, TablesAndQueriesMatchAnIndependentReaderCellForCell)
         {"access-variety.mdb", false, "SELECT UserName AS A, UserId, UserName AS B FROM Users WHERE UserName LIKE '%ne%'",
          "/ne/.test(r.UserName)", {}, 0, {"UserName", "UserId"}},
     };
+    // The values as the program shows them, written out (also where no
+    // independent reader can be had).
+    Grid->SetFixedCols(0);
+    Grid->SetFixedRows(1);
+    Grid->LoadFromMDBTable(Fixture("access-variety.mdb"), QStringLiteral("Users"));
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{
+                                  {"UserId", "UserName", "UserBirthday", "UserMarried"},
+                                  {"1", "AB\U0001F60A", "04.03.1901 10:30:00", "True"},
+                                  {"2", "Li\nne\n", "28.02.2100 23:59:59", "False"},
+                                  {"3", "\U00020000", "04.07.1850 06:00:00", "True"},
+                              }));
+    Grid->LoadFromMDBSQL(Fixture("access-variety.mdb"),
+                         QStringLiteral("SELECT UserName AS A, UserId, UserName AS B FROM Users WHERE UserId = 2"));
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"A", "UserId", "B"}, {"Li\nne\n", "2", "Li\nne\n"}}));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
         const QString db = Fixture(c.db);
@@ -355,14 +369,6 @@ TEST_F(GridMdb, TablesAndQueriesMatchAnIndependentReaderCellForCell)
         ASSERT_GE(want.size(), 2);
         EXPECT_EQ(CellsOf(*Grid), want);
     }
-    // The values as the program shows them, written out.
-    Grid->LoadFromMDBTable(Fixture("access-variety.mdb"), QStringLiteral("Users"));
-    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{
-                                  {"UserId", "UserName", "UserBirthday", "UserMarried"},
-                                  {"1", "AB\U0001F60A", "04.03.1901 10:30:00", "True"},
-                                  {"2", "Li\nne\n", "28.02.2100 23:59:59", "False"},
-                                  {"3", "\U00020000", "04.07.1850 06:00:00", "True"},
-                              }));
 }
 
 TEST_F(GridMdb, TheDeletedColumnsBytesNeverShow)
