@@ -391,6 +391,38 @@ TEST_F(GridMdb, TheDeletedColumnsBytesNeverShow)
     EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"UserId"}, {"3"}}));
 }
 
+TEST_F(GridMdb, DeletedRecordsStayDeleted)
+{
+    // The second record's entry in its page's table of rows (page 27; the
+    // count at byte 12, the offsets from byte 14) flagged as deleted (0x4000),
+    // and flagged with the other bit (0x8000), which leaves a record readable.
+    QByteArray bytes = ReadBytes(Fixture("node-adodb.mdb"));
+    const qsizetype entry = 27 * 4096 + 14 + 2;
+    ASSERT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 27 * 4096 + 12), 3);
+    const quint16 offset = qFromLittleEndian<quint16>(bytes.constData() + entry);
+    for (const quint16 flag : {quint16(0x4000), quint16(0x8000)}) {
+        SCOPED_TRACE(flag);
+        QByteArray flagged = bytes;
+        qToLittleEndian<quint16>(offset | flag, flagged.data() + entry);
+        const QString db = Path(QStringLiteral("flagged.mdb"));
+        WriteBytes(db, flagged);
+        Grid->SetFixedCols(0);
+        Grid->SetFixedRows(1);
+        Grid->LoadFromMDBSQL(db, QStringLiteral("SELECT UserId, UserName FROM Users ORDER BY UserId"));
+        const QList<QStringList> cells = CellsOf(*Grid);
+        if (flag == 0x4000) {
+            EXPECT_EQ(cells, (QList<QStringList>{{"UserId", "UserName"}, {"1", "Nuintun"}, {"3", "张三"}}));
+        } else {
+            EXPECT_EQ(cells, (QList<QStringList>{{"UserId", "UserName"}, {"1", "Nuintun"}, {"2", "Angela"}, {"3", "张三"}}));
+        }
+        const QList<QStringList> want = IndependentRecords(db, QStringLiteral("Users"), QStringLiteral("true"),
+                                                           QJsonArray{QJsonArray{"UserId", "asc"}}, 0, {"UserId", "UserName"});
+        if (!want.isEmpty()) {
+            EXPECT_EQ(cells, want);
+        }
+    }
+}
+
 TEST_F(GridMdb, AccessSqlBeyondTheOldSubset)
 {
     const QString db = Fixture("node-adodb.mdb");
