@@ -9,7 +9,8 @@
 // make_access_variety.py: a deleted column (a gap in the column numbers),
 // texts beyond the Basic Multilingual Plane in both text forms, a text with
 // line breaks inside and at its end, dates before 1930, after 2029 and before
-// 1899-12-30 with a time of day.
+// 1899-12-30 with a time of day; access-memo.mdb (by the same script) turns
+// UserSex into a memo field whose texts have line breaks at both ends.
 
 #include "grid_files_fixture.h"
 
@@ -333,6 +334,10 @@ TEST_F(GridMdb, TablesAndQueriesMatchAnIndependentReaderCellForCell)
         {"node-adodb.mdb", false, "SELECT Id, Name, LvProp, Owner FROM MSysObjects ORDER BY Id", "true",
          QJsonArray{QJsonArray{"Id", "asc"}}, 0, {"Id", "Name", "LvProp", "Owner"}, "MSysObjects"},
         {"node-adodb.mdb", true, "msysaccessstorage", "true", {}, 0, {}, "MSysAccessStorage"},
+        // Memo texts in their records, with line breaks at their ends.
+        {"access-memo.mdb", true, "Users", "true", {}, 0, {}},
+        {"access-memo.mdb", false, "SELECT UserSex, UserName FROM Users WHERE UserSex LIKE '%LINE%' OR UserSex LIKE '%\U0001F60A%'",
+         "/line|\U0001F60A/iu.test(r.UserSex || '')", {}, 0, {"UserSex", "UserName"}},
         // Texts with line breaks at both ends of the answer.
         {"access-variety.mdb", false, "SELECT UserName AS A, UserId, UserName AS B FROM Users WHERE UserName LIKE '%ne%'",
          "/ne/.test(r.UserName)", {}, 0, {"UserName", "UserId"}},
@@ -351,6 +356,11 @@ TEST_F(GridMdb, TablesAndQueriesMatchAnIndependentReaderCellForCell)
     Grid->LoadFromMDBSQL(Fixture("access-variety.mdb"),
                          QStringLiteral("SELECT UserName AS A, UserId, UserName AS B FROM Users WHERE UserId = 2"));
     EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"A", "UserId", "B"}, {"Li\nne\n", "2", "Li\nne\n"}}));
+    Grid->LoadFromMDBSQL(Fixture("access-memo.mdb"), QStringLiteral("SELECT UserSex, UserId, UserSex AS Again FROM Users ORDER BY UserId"));
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"UserSex", "UserId", "Again"},
+                                                  {"\nfirst line\nlast line\n", "4", "\nfirst line\nlast line\n"},
+                                                  {"\r\n\U0001F60A memo \u00e9\r\n", "5", "\r\n\U0001F60A memo \u00e9\r\n"},
+                                                  {"", "6", ""}}));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
         const QString db = Fixture(c.db);
