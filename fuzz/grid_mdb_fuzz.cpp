@@ -1,9 +1,9 @@
 // The answer of the database reader (loomwright-mdb) as the grid reads it
 // while it arrives. The first byte sets the grid's fixed rows (and so how
-// many records it takes), the second how the bytes arrive (in pieces of that
+// many records it takes), the second how the bytes arrive (in chunks of that
 // size), the rest is the stream. Invariants:
 //  - nothing is raised;
-//  - the bytes read in pieces give what they give read at once;
+//  - the bytes read in chunks give what they give read at once;
 //  - the records counted are the records walked, one text per field each,
 //    and never more than the grid takes;
 //  - a record is counted only once all of it arrived.
@@ -38,10 +38,10 @@ struct TRead
     qsizetype Begin, End;
 };
 
-TRead Read(const QByteArray &stream, qint64 fixedRows, qsizetype piece)
+TRead Read(const QByteArray &stream, qint64 fixedRows, qsizetype chunk)
 {
     TAnswerReader reader(0, fixedRows);
-    for (qsizetype n = piece; n < stream.size(); n += piece)
+    for (qsizetype n = chunk; n < stream.size(); n += chunk)
         if (!reader.Feed(stream.first(n)))
             break;
     reader.Feed(stream);
@@ -56,14 +56,14 @@ extern "C" int LW_FUZZ_TEST(grid_mdb)(const uint8_t *data, size_t size)
         return 0;
     // Fixed rows near the grid's limit make it take a handful of records.
     const qint64 fixedRows = data[0] < 128 ? data[0] : gridload::MaxLoadCount - (data[0] - 128);
-    const qsizetype piece = 1 + data[1] % 64;
+    const qsizetype chunk = 1 + data[1] % 64;
     const QByteArray stream(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2));
     try {
         const TRead whole = Read(stream, fixedRows, stream.size() + 1);
-        const TRead pieces = Read(stream, fixedRows, piece);
-        if (whole.State != pieces.State || whole.Error != pieces.Error || whole.Names != pieces.Names ||
-            whole.Records != pieces.Records || whole.End != pieces.End)
-            Fail("the stream read in pieces gives another answer than read at once");
+        const TRead chunks = Read(stream, fixedRows, chunk);
+        if (whole.State != chunks.State || whole.Error != chunks.Error || whole.Names != chunks.Names ||
+            whole.Records != chunks.Records || whole.End != chunks.End)
+            Fail("the stream read in chunks gives another answer than read at once");
         if (whole.End > stream.size() || whole.Begin > whole.End)
             Fail("the records lie outside the stream");
         if (whole.Records > 0 && whole.Names.isEmpty())

@@ -889,7 +889,7 @@ TEST(GridMdbAnswers, CellsReadAsTheProgramShowsThem)
     EXPECT_EQ(rows[1], QStringList(8));
 }
 
-TEST(GridMdbAnswers, StreamsReadInPiecesAndTheirFaults)
+TEST(GridMdbAnswers, StreamsReadInChunksAndTheirFaults)
 {
     const QByteArray head = kMagic + Columns({"Id", "Note"});
     const QByteArray one = QByteArray("R") + CellInt(1) + CellText("x");
@@ -923,11 +923,11 @@ TEST(GridMdbAnswers, StreamsReadInPiecesAndTheirFaults)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         // Byte by byte, and at once: the same answer.
-        for (qsizetype piece : {qsizetype(1), std::max<qsizetype>(1, c.stream.size())}) {
+        for (qsizetype chunk : {qsizetype(1), std::max<qsizetype>(1, c.stream.size())}) {
             TAnswerReader reader(0, 0);
             // Nothing yet (a reader that has not written anything) is no fault.
             EXPECT_TRUE(reader.Feed(QByteArrayView()));
-            for (qsizetype n = piece; n <= c.stream.size(); n += piece)
+            for (qsizetype n = chunk; n <= c.stream.size(); n += chunk)
                 if (!reader.Feed(c.stream.first(n)))
                     break;
             EXPECT_EQ(reader.State(), c.state);
