@@ -8,7 +8,8 @@
 //  - the cell form carries the written bytes unchanged;
 //  - read under the limits of a paint, the bytes either show as plain text
 //    (as refused RTF does) or as the document read without them shows
-//    (pictures aside, which a paint keeps at their shown size).
+//    (pictures aside, which a paint keeps at their shown size, only as far
+//    as the cell shows them), and draws into a cell.
 
 #include "controls/grid/files/rtf_codec.h"
 #include "platform/rtl/codepage.h"
@@ -17,6 +18,8 @@
 #include "fuzz_target.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTextDocument>
 #include <cstdint>
 #include <cstdio>
@@ -61,11 +64,20 @@ extern "C" int LW_FUZZ_TEST(rich_cell)(const uint8_t *data, size_t size)
     limits.Bytes = 4096;
     limits.Pieces = 16;
     limits.ShownSizePictures = true;
+    // Pictures kept only as far as a small cell shows them.
+    limits.ShownArea = QSize(24, 16);
     QTextDocument painted;
     if (rtf::ReadRtf(bytes, painted, limits)) {
         const auto text = [](const QTextDocument &d) { return Raw(d).remove(QChar::ObjectReplacementCharacter); };
         if (!read || text(painted) != text(doc))
             Fail("a read under limits shows what the full read does not", Raw(painted));
+        // Drawn as a cell draws it, its pictures as kept.
+        rtf::DrawPicturesAsKept(painted);
+        painted.setTextWidth(24);
+        QImage cell(24, 16, QImage::Format_ARGB32_Premultiplied);
+        cell.fill(Qt::white);
+        QPainter p(&cell);
+        painted.drawContents(&p, QRectF(0, 0, 24, 16));
     } else if (Raw(painted) != Raw(plain)) {
         Fail("refused under limits, RTF does not show as its text", Raw(painted));
     }

@@ -3,7 +3,8 @@
 //  - a refused text shows as plain text of at most MaxPlainChars characters;
 //  - what was read as RTF writes back as 7-bit RTF that reads as RTF again,
 //    with as many paragraphs and each paragraph's alignment kept, the same
-//    tables (rows and columns) and the same pictures (their bytes);
+//    tables (rows and columns, merged and shaded cells) and the same
+//    pictures (their bytes, of every kind kept);
 //  - no table and no picture goes past the reader's limits.
 
 #include "controls/grid/files/rtf_codec.h"
@@ -59,6 +60,21 @@ QStringList Objects(const QTextDocument &doc)
                 if (t->columns() > rtf::MaxTableColumns || t->rows() * t->columns() > rtf::MaxTableCells)
                     Fail("table past the limits");
                 out << QStringLiteral("table %1x%2").arg(t->rows()).arg(t->columns());
+                // Its merged and shaded cells.
+                for (int r = 0; r < t->rows(); ++r)
+                    for (int c = 0; c < t->columns(); ++c) {
+                        const QTextTableCell cell = t->cellAt(r, c);
+                        if (cell.row() != r || cell.column() != c)
+                            continue;
+                        const QBrush shade = cell.format().background();
+                        if (cell.rowSpan() > 1 || cell.columnSpan() > 1 || shade.style() != Qt::NoBrush)
+                            out << QStringLiteral("cell %1,%2 %3x%4 %5")
+                                       .arg(r)
+                                       .arg(c)
+                                       .arg(cell.rowSpan())
+                                       .arg(cell.columnSpan())
+                                       .arg(shade.style() != Qt::NoBrush ? shade.color().name() : QString());
+                    }
             }
         }
         for (auto it = b.begin(); !it.atEnd(); ++it) {

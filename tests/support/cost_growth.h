@@ -13,11 +13,12 @@
 // the two sizes in turn, and the cheapest run of each counts, so that a pause
 // of the machine in one run does not decide. Work that takes less than a few
 // milliseconds at the small size is repeated (as often at both sizes) until
-// it does: shorter runs are mostly noise.
+// it takes twenty: shorter runs are mostly noise.
 
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,13 +50,19 @@ struct TCostGrowth
 inline TCostGrowth MeasurePreparedGrowth(const std::function<std::function<void()>(int)> &Prepare, int Size,
                                          int Runs = 3)
 {
-    constexpr double ShortestRun = 0.01;
+    constexpr double ShortestRun = 0.02;
     const std::function<void()> small = Prepare(Size);
     small(); // the first run also pays for what is set up on first use
-    const double t = ThreadCpuSeconds();
-    small();
-    const double once = ThreadCpuSeconds() - t;
-    const int repeats = int(std::clamp(ShortestRun / std::max(once, 1e-6), 1.0, 1000.0));
+    // The repeats follow from the cheapest of a few runs: one run slowed by
+    // the machine would leave the small size at a few milliseconds, where a
+    // pause of the machine decides the ratio.
+    double once = std::numeric_limits<double>::max();
+    for (int i = 0; i < 3; ++i) {
+        const double t = ThreadCpuSeconds();
+        small();
+        once = std::min(once, ThreadCpuSeconds() - t);
+    }
+    const int repeats = int(std::clamp(std::ceil(ShortestRun / std::max(once, 1e-6)), 1.0, 4000.0));
     const std::function<void()> large = Prepare(Size * GrowthFactor);
     const auto run = [repeats](const std::function<void()> &work) {
         const double start = ThreadCpuSeconds();

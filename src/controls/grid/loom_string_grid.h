@@ -2043,9 +2043,12 @@ public:
     // own colours. A paint reads a cell's text only when no document is kept
     // for it (the grid keeps them by text, see TRichCellCache), and only up
     // to bounds a cell's few lines never need: a text beyond them paints as
-    // its plain text. RichCellReads counts the texts read so.
+    // its plain text. Its pictures are kept only as far as they show in the
+    // cell. RichCellReads counts the texts read so, RichPictureDecodes the
+    // pictures decoded for them.
     QTextDocument *RichCellDocument(int ACol, int ARow);
     int RichCellReads() const { return FRichCellReads; }
+    int RichPictureDecodes() const { return FRichPictureDecodes; }
     // A selected rich cell keeps its own text colours.
     bool SelectionRTFKeep() const { return FSelectionRTFKeep; }
     void SetSelectionRTFKeep(bool Value) { FSelectionRTFKeep = Value; }
@@ -2471,7 +2474,11 @@ private:
     TLoomRichEdit *FInplaceRich = nullptr;
     std::unique_ptr<TRichCellCache> FRichCells;
     int FRichCellReads = 0;
-    QTextDocument *RichTextDocument(const QString &Text, const QColor &Tint);
+    int FRichPictureDecodes = 0;
+    // The document Text paints as (see RichCellDocument), for a cell whose
+    // text shows in Width x Height pixels (0 x 0: any cell), drawn by the
+    // paint of the screen numbered Paint (-1: elsewhere).
+    QTextDocument *RichTextDocument(const QString &Text, const QColor &Tint, int Width, int Height, int Paint);
     // The CONTROL-tag editors the cell editor set made (children of the grid).
     TEdit *FEditControl = nullptr;
     TComboBox *FComboControl = nullptr;

@@ -577,6 +577,48 @@ TEST_F(GridClipboard, AGrowingPasteKeepsEveryFieldAndTheFixedRightColumns)
     }
 }
 
+// With a hidden column the display and real column indices differ: the
+// grid still grows right before its fixed right column, and the hidden
+// column keeps its text.
+TEST_F(GridClipboard, AGrowingPasteWithAHiddenColumnGrowsBeforeTheFixedRightColumn)
+{
+    auto *g = new TLoomStringGrid(Form);
+    g->SetParent(Form);
+    g->SetFixedRows(0);
+    g->SetFixedCols(0);
+    g->SetColCount(6);
+    g->SetRowCount(3);
+    g->SetOptions(g->Options() + goEditing);
+    for (int col = 0; col < 6; ++col)
+        for (int r = 0; r < 3; ++r)
+            g->SetCells(col, r, col == 5 ? QStringLiteral("R") : col == 1 ? QStringLiteral("h") : QStringLiteral("k"));
+    g->HideColumn(1);
+    g->SetFixedRightCols(1);
+    g->Navigation()->SetAllowClipboardShortCuts(true);
+    g->Navigation()->SetAllowClipboardColGrow(true);
+    g->Navigation()->SetAllowClipboardRowGrow(false);
+    PutText(QStringLiteral("a\tb\tc\td"));
+    ShowActive(Form);
+    g->SetFocus();
+    // Display column 2 is the grid's real column 3.
+    g->SetSelection({2, 1, 2, 1});
+    Key(Qt::Key_V, Qt::ControlModifier);
+    const auto rows = [g] {
+        QStringList out;
+        for (int r = 0; r < 3; ++r) {
+            QStringList cells;
+            for (int col = 0; col < g->TotalColCount(); ++col)
+                cells << g->AllCells(col, r);
+            out << cells.join(u',');
+        }
+        return out;
+    };
+    EXPECT_EQ(g->ColCount(), 7);
+    EXPECT_EQ(rows(), QStringList({"k,h,k,k,k,,,R", "k,h,k,a,b,c,d,R", "k,h,k,k,k,,,R"}));
+    EXPECT_EQ(g->FixedRightCols(), 1);
+    delete g;
+}
+
 TEST_F(GridClipboard, PasteGrowsTheGridAndLeavesNonEditableGridsAlone)
 {
     Grid->Navigation()->SetAllowClipboardColGrow(true);

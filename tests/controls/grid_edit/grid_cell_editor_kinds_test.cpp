@@ -20,6 +20,12 @@
 #include <QPushButton>
 #include <QPainter>
 #include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextFragment>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -760,6 +766,86 @@ TEST_F(CellEditorKinds, RichTablesAndPicturesArePaintedEditedAndKept)
     QTextDocument back;
     ASSERT_TRUE(rtf::ReadRtf(rtf::CellBytes(stored), back));
     EXPECT_EQ(back.toPlainText().count(QChar::ObjectReplacementCharacter), 1);
+}
+
+// A rich cell holding a metafile picture and a table with merged, shaded and
+// bordered cells, edited in place and stored: the picture's words and bytes,
+// the merges, the shading and the borders are still there, read back into
+// the table's spans and cell formats; another program (unrtf, when
+// installed) reads the stored RTF's table and gets the metafile's bytes.
+TEST_F(CellEditorKinds, RichCellsKeepOtherPicturesAndTableLooksThroughAnEdit)
+{
+    const QByteArray wmf = QByteArray::fromHex("0100090000035a00000000001000000000000500000009020000000004000000");
+    const QString cell = QStringLiteral(
+                             "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                             "a{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal900\\pichgoal450 %1}b\\par"
+                             "\\trowd\\trrh360\\clmgf\\clcbpat1\\cellx1000\\clmrg\\clcbpat1\\cellx2000"
+                             "\\clbrdrt\\brdrs\\brdrw30\\brdrcf2\\clbrdrl\\brdrdot\\brdrw15\\cellx3000"
+                             "\\pard\\intbl across\\cell\\cell bordered\\cell\\row\\pard}")
+                             .arg(QString::fromLatin1(wmf.toHex()));
+    Grid->SetCells(1, 1, cell);
+    Kind = edRichEdit;
+    Grid->SetWordWrap(false);
+    OpenAt(1, 1);
+    ASSERT_TRUE(Shown());
+    TLoomRichEdit *rich = Grid->InplaceRichEdit();
+    QTextCursor end(rich->Document());
+    end.movePosition(QTextCursor::End);
+    rich->SetSelStart(end.position());
+    rich->TypeText(QStringLiteral("typed"));
+    Key(Qt::Key_Down); // hands the edit back to the grid, which stores it
+    ASSERT_FALSE(Shown());
+    const QString stored = Grid->Cells(1, 1);
+    ASSERT_TRUE(stored.contains(QStringLiteral("typed"))) << stored.toStdString();
+    const QString unbroken = QString(stored).remove(QStringLiteral("\r\n"));
+    EXPECT_TRUE(unbroken.contains(QStringLiteral("{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal900\\pichgoal450")
+                                  + QString::fromLatin1(wmf.toHex()) + u'}'))
+        << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("\\trowd\\trrh360\\clmgf\\clcbpat1\\cellx1000\\clmrg\\clcbpat1\\cellx2000"
+                                               "\\clbrdrt\\brdrs\\brdrw30\\brdrcf2\\clbrdrl\\brdrdot\\brdrw15\\cellx3000")))
+        << stored.toStdString();
+
+    // Read back as the grid reads a cell.
+    Grid->CellToRich(1, 1, Grid->RichEdit());
+    const QTextDocument *back = Grid->RichEdit()->Document();
+    const QTextTable *table = nullptr;
+    for (auto it = back->rootFrame()->begin(); !it.atEnd() && !table; ++it)
+        table = qobject_cast<QTextTable *>(it.currentFrame());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(table->cellAt(0, 0).format().background().color(), QColor(Qt::red));
+    const QTextTableCellFormat bordered = table->cellAt(0, 2).format().toTableCellFormat();
+    EXPECT_DOUBLE_EQ(bordered.topBorder(), 2.0);
+    EXPECT_EQ(bordered.topBorderBrush().color(), QColor(Qt::blue));
+    EXPECT_EQ(bordered.leftBorderStyle(), QTextFrameFormat::BorderStyle_Dotted);
+    int metafiles = 0;
+    for (QTextBlock b = back->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (const QTextCharFormat f = it.fragment().charFormat(); f.isImageFormat())
+                metafiles += f.property(rtf::PictureDataProperty).toByteArray() == wmf;
+    EXPECT_EQ(metafiles, 1);
+
+    const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
+    if (unrtf.isEmpty())
+        GTEST_SKIP() << "unrtf is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("cell.rtf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(rtf::CellBytes(stored));
+    file.close();
+    QProcess p;
+    p.setWorkingDirectory(dir.path()); // where it writes the pictures it finds
+    p.start(unrtf, {QStringLiteral("--html"), file.fileName()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(html.contains(QStringLiteral("<table"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral(">across<"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral(">bordered<"))) << html.toStdString();
+    QFile picture(dir.filePath(QStringLiteral("pict001.wmf")));
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly)) << html.toStdString();
+    EXPECT_EQ(picture.readAll(), wmf);
 }
 
 TEST_F(CellEditorKinds, ARichEditorGrowsItsRowWhileTypingWhenAsked)

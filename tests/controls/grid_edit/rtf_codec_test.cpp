@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextTable>
@@ -508,6 +509,110 @@ TEST(RtfCodec, UnevenlyScaledPicturesKeepEachSidesScale)
     }
 }
 
+// Pictures of kinds not shown here (a metafile, a device independent
+// bitmap, one given as \bin bytes) keep their place and are written back
+// with the words and the bytes they came with.
+TEST(RtfCodec, PicturesOfOtherKindsAreKeptAsTheirWordsAndBytes)
+{
+    const QByteArray wmf = QByteArray::fromHex("0100090000035a00000000001000000000000500000009020000000004000000");
+    const QByteArray dib = QByteArray::fromHex("28000000020000000200000001001800000000001000000000ff00ff00000000");
+    const QByteArray emf = QByteArray("\x01\x00\x00\x00{}\\\x7f\xff", 9);
+    const QByteArray rtf = "{\\rtf1 a{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal900\\pichgoal450 " + wmf.toHex()
+                           + "}b{\\pict\\dibitmap0\\wbmbitspixel24\\picw2\\pich2\r\n" + dib.toHex().toUpper()
+                           + "}c{\\pict\\emfblip\\picw100\\pich100\\bin" + QByteArray::number(emf.size()) + " " + emf
+                           + "}d}";
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::ReadRtf(rtf, doc));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("a\ufffcb\ufffcc\ufffcd"));
+    const std::vector<TShown> shown = Pictures(doc);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].Data, wmf);
+    EXPECT_EQ(shown[0].Width, 60); // 900 twips
+    EXPECT_EQ(shown[0].Height, 30);
+    EXPECT_EQ(shown[1].Data, dib);
+    EXPECT_EQ(shown[1].Width, 2); // a bitmap's own size, in pixels
+    EXPECT_EQ(shown[2].Data, emf);
+    EXPECT_NEAR(shown[2].Width, 3.78, 0.01); // a metafile's, in hundredths of a millimetre
+
+    const QByteArray out = rtf::WriteRtf(doc);
+    for (char ch : out)
+        ASSERT_TRUE(uchar(ch) < 0x80);
+    const auto unbroken = [](QByteArray text) { return text.replace("\r\n", ""); };
+    EXPECT_TRUE(unbroken(out).contains("{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal900\\pichgoal450" + wmf.toHex()
+                                       + "}"))
+        << out.toStdString();
+    EXPECT_TRUE(unbroken(out).contains("{\\pict\\dibitmap0\\wbmbitspixel24\\picw2\\pich2" + dib.toHex() + "}"));
+    EXPECT_TRUE(unbroken(out).contains("{\\pict\\emfblip\\picw100\\pich100" + emf.toHex() + "}"));
+    QTextDocument back;
+    ASSERT_TRUE(rtf::ReadRtf(out, back));
+    EXPECT_EQ(back.toPlainText(), doc.toPlainText());
+    EXPECT_EQ(rtf::WriteRtf(back), out) << "written again, the same";
+}
+
+// The look of a table's cells: merges across and down, shading, borders
+// and row heights are read into the QTextTable (spans, cell formats) and
+// written back with the same controls.
+TEST(RtfCodec, TableMergesShadingBordersAndRowHeightsAreKept)
+{
+    const QByteArray rtf = "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green128\\blue0;\\red255\\green255\\blue0;}"
+                           // row 0: a merge across the first two cells, a shaded bordered third
+                           "\\trowd\\trrh400\\clmgf\\cellx1000\\clmrg\\cellx2000"
+                           "\\clbrdrt\\brdrs\\brdrw30\\brdrcf1\\clbrdrb\\brdrdb\\brdrw15\\clcbpat3\\cellx3000"
+                           "\\pard\\intbl across\\cell\\cell shaded\\cell\\row"
+                           // rows 1 and 2: a merge down the first column, a 2 x 2 block on the right
+                           "\\trowd\\clvmgf\\clcbpat2\\cellx1000\\clvmgf\\clmgf\\cellx2000\\clvmgf\\clmrg\\cellx3000"
+                           "\\pard\\intbl down\\cell block\\cell\\cell\\row"
+                           "\\trowd\\trrh-300\\clvmrg\\clcbpat2\\cellx1000\\clvmrg\\clmgf\\cellx2000\\clvmrg\\clmrg\\cellx3000"
+                           "\\pard\\intbl\\cell\\cell\\cell\\row"
+                           "\\pard after}";
+    const auto check = [](const QTextDocument &doc) {
+        const QTextTable *t = FirstTable(doc);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->rows(), 3);
+        ASSERT_EQ(t->columns(), 3);
+        EXPECT_EQ(t->cellAt(0, 0).columnSpan(), 2);
+        EXPECT_EQ(t->cellAt(0, 1).column(), 0) << "covered by the merge across";
+        EXPECT_EQ(t->cellAt(1, 0).rowSpan(), 2);
+        EXPECT_EQ(t->cellAt(2, 0).row(), 1) << "covered by the merge down";
+        EXPECT_EQ(t->cellAt(1, 1).rowSpan(), 2);
+        EXPECT_EQ(t->cellAt(1, 1).columnSpan(), 2);
+        EXPECT_EQ(t->cellAt(2, 2).row(), 1);
+        EXPECT_EQ(t->cellAt(2, 2).column(), 1);
+        EXPECT_EQ(Outline(doc), QStringLiteral(" ; [across|across|shaded/down|block|block/down|block|block] ; after"));
+        const QTextTableCellFormat shaded = t->cellAt(0, 2).format().toTableCellFormat();
+        EXPECT_EQ(shaded.background().color(), QColor(255, 255, 0));
+        EXPECT_DOUBLE_EQ(shaded.topBorder(), 2.0); // 30 twips
+        EXPECT_EQ(shaded.topBorderStyle(), QTextFrameFormat::BorderStyle_Solid);
+        EXPECT_EQ(shaded.topBorderBrush().color(), QColor(255, 0, 0));
+        EXPECT_DOUBLE_EQ(shaded.bottomBorder(), 1.0);
+        EXPECT_EQ(shaded.bottomBorderStyle(), QTextFrameFormat::BorderStyle_Double);
+        EXPECT_FALSE(shaded.hasProperty(QTextFormat::TableCellLeftBorder));
+        EXPECT_TRUE(t->format().borderCollapse()) << "so that the cells' own borders are drawn";
+        EXPECT_EQ(t->cellAt(1, 0).format().background().color(), QColor(0, 128, 0));
+        EXPECT_EQ(t->format().property(rtf::RowHeightsProperty).toList(), (QList<QVariant>{400, 0, -300}));
+        EXPECT_EQ(t->cellAt(0, 0).format().background().style(), Qt::NoBrush);
+    };
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::ReadRtf(rtf, doc));
+    check(doc);
+
+    const QByteArray out = rtf::WriteRtf(doc);
+    // The controls written, row by row (colours by the writer's own table:
+    // red 1, yellow 2, green 3).
+    EXPECT_TRUE(out.contains("{\\colortbl ;\\red255\\green0\\blue0;\\red255\\green255\\blue0;\\red0\\green128\\blue0;}"))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("\\trowd\\trrh400\\clmgf\\cellx1000\\clmrg\\cellx2000"
+                             "\\clbrdrt\\brdrs\\brdrw30\\brdrcf1\\clbrdrb\\brdrdb\\brdrw15\\clcbpat2\\cellx3000\r\n"))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("\\trowd\\clvmgf\\clcbpat3\\cellx1000\\clvmgf\\clmgf\\cellx2000\\clvmgf\\clmrg\\cellx3000\r\n"));
+    EXPECT_TRUE(
+        out.contains("\\trowd\\trrh-300\\clvmrg\\clcbpat3\\cellx1000\\clvmrg\\clmgf\\cellx2000\\clvmrg\\clmrg\\cellx3000\r\n"));
+    QTextDocument back;
+    ASSERT_TRUE(rtf::ReadRtf(out, back));
+    check(back);
+    EXPECT_EQ(rtf::WriteRtf(back), out) << "written again, the same";
+}
+
 TEST(RtfCodec, PicturesBeyondTheLimitsOrBrokenAreLeftOutAndTheTextStays)
 {
     // A PNG whose header claims 100000 x 100000 pixels: never decoded.
@@ -523,7 +628,6 @@ TEST(RtfCodec, PicturesBeyondTheLimitsOrBrokenAreLeftOutAndTheTextStays)
         "{\\rtf1 a{\\pict\\pngblip " + huge.toHex() + "}b}",
         "{\\rtf1 a{\\pict\\pngblip " + broken.toHex() + "}b}",
         "{\\rtf1 a{\\pict\\jpegblip " + Encoded(Plain_Image(2, 2, Qt::black), "PNG").toHex() + "}b}",
-        "{\\rtf1 a{\\pict\\wmetafile8 0102030405}b}",
         "{\\rtf1 a{\\pict\\pngblip}b}",
         "{\\rtf1 a{\\pict\\pngblip\\bin99999 }b}",   // \\bin past the end takes the rest
     };
@@ -564,6 +668,72 @@ TEST(RtfCodec, PicturesBeyondTheLimitsOrBrokenAreLeftOutAndTheTextStays)
     for (const TShown &p : shown)
         EXPECT_EQ(p.Image.size(), QSize(rtf::MaxPictureSide, 2048));
     EXPECT_EQ(full.toPlainText(), QStringLiteral("\ufffc\ufffc"));
+}
+
+// Read for a cell (ShownArea), a picture larger than the cell keeps only
+// the corner the cell shows, at its shown size, whatever its own size and
+// kind; one that fits is kept whole. The read reports each decode and the
+// cut, and the document keeps the picture's place and bytes unchanged.
+TEST(RtfCodec, PicturesReadForACellKeepTheCornerItShows)
+{
+    // 200 x 100 pixels shown at 100 x 50: the left half red, the right blue.
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    for (const char *kind : {"png", "jpeg"}) {
+        SCOPED_TRACE(kind);
+        const QByteArray data = Encoded(image, kind == QByteArray("png") ? "PNG" : "JPG");
+        const QByteArray rtf = "{\\rtf1 {\\pict\\" + QByteArray(kind) + "blip\\picwgoal1500\\pichgoal750 " + data.toHex()
+                               + "}}";
+        rtf::TReadLimits limits;
+        limits.ShownSizePictures = true;
+        limits.ShownArea = QSize(64, 20);
+        rtf::TReadReport report;
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::ReadRtf(rtf, doc, limits, &report));
+        EXPECT_EQ(report.PicturesDecoded, 1);
+        EXPECT_TRUE(report.PicturesCut);
+        const std::vector<TShown> shown = Pictures(doc);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].Image.size(), QSize(64, 20)) << "the corner the cell shows";
+        EXPECT_EQ(shown[0].Width, 100) << "in the place of the whole picture";
+        EXPECT_EQ(shown[0].Height, 50);
+        EXPECT_EQ(shown[0].Data, data);
+        // At the shown scale: the red half ends at 50 of the 64 pixels.
+        const auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40
+                   && std::abs(a.blue() - b.blue()) < 40;
+        };
+        EXPECT_TRUE(near(shown[0].Image.pixelColor(45, 10), Qt::red));
+        EXPECT_TRUE(near(shown[0].Image.pixelColor(55, 10), Qt::blue));
+        // Drawn as kept: the corner at its own size, nothing stretched.
+        rtf::DrawPicturesAsKept(doc);
+        doc.setDocumentMargin(0);
+        doc.setTextWidth(64);
+        QImage cell(64, 20, QImage::Format_RGB32);
+        cell.fill(Qt::white);
+        {
+            QPainter p(&cell);
+            doc.drawContents(&p, QRectF(0, 0, 64, 20));
+        }
+        EXPECT_TRUE(near(cell.pixelColor(45, 10), Qt::red));
+        EXPECT_TRUE(near(cell.pixelColor(55, 10), Qt::blue));
+        // Written back whole, with its own bytes.
+        QTextDocument back;
+        ASSERT_TRUE(rtf::ReadRtf(rtf::WriteRtf(doc), back));
+        ASSERT_EQ(Pictures(back).size(), 1u);
+        EXPECT_EQ(Pictures(back)[0].Image.size(), QSize(200, 100));
+        EXPECT_EQ(Pictures(back)[0].Data, data);
+
+        // A cell large enough keeps it whole, at its shown size.
+        limits.ShownArea = QSize(128, 64);
+        report = rtf::TReadReport();
+        ASSERT_TRUE(rtf::ReadRtf(rtf, doc, limits, &report));
+        EXPECT_FALSE(report.PicturesCut);
+        EXPECT_EQ(Pictures(doc)[0].Image.size(), QSize(100, 50));
+    }
 }
 
 // A reader that must stay cheap (a cell's paint) sets limits: a document

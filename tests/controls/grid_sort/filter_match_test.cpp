@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 class FilterMatchTest : public ::testing::Test
@@ -140,34 +143,58 @@ TEST_F(FilterMatchTest, ContainsTermsMatchAsWildcards)
     }
 }
 
-// Hostile conditions end with an answer, and their cost grows with their
+// Hostile conditions end with an answer, and their work grows with their
 // size no faster than the size: backtracking stars, huge conditions, deep or
-// unbalanced brackets and quotes.
+// unbalanced brackets and quotes. The work is what the filter counts itself
+// (wildcard steps and the characters of the condition looked through), so
+// the check holds on a busy machine; the processor time stands beside it.
 TEST_F(FilterMatchTest, HostileConditionsEndInWorkBoundedByTheirSize)
 {
     // The answers at full size; `n` scales every case (n = 10000 is the largest).
-    const auto hostile = [](int n) {
-        const QString as(n, u'a');
-        EXPECT_FALSE(MatchFilter(QStringLiteral("*a*a*a*a*a*a*b"), as, true));
-        EXPECT_TRUE(MatchFilter(QStringLiteral("*a*a*a*a*a*a*"), as, true));
-        EXPECT_TRUE(MatchFilter(QStringLiteral("!*a*a*a*a*a*a*b"), as, true));
-        const QString longCondition = QString(n * 10, u'a');
-        EXPECT_FALSE(MatchFilter(longCondition, QStringLiteral("a"), true));
-        QString ors;
-        for (int i = 0; i < n * 5 / 2; ++i)
-            ors += QStringLiteral("x|");
-        ors += QStringLiteral("y");
-        EXPECT_TRUE(MatchFilter(ors, QStringLiteral("y"), true));
-        EXPECT_FALSE(MatchFilter(QString(n * 10, u'('), QStringLiteral("a"), true));
-        EXPECT_FALSE(MatchFilter(QString(n * 5, u'(') + QString(n * 5, u')'), QStringLiteral("a"), true));
-        EXPECT_FALSE(MatchFilter(QString(n * 10, u'"'), QStringLiteral("a"), true));
-        EXPECT_FALSE(MatchFilter(QStringLiteral(">") + QString(n * 10, u'9'), QStringLiteral("5"), true));
+    const std::pair<const char *, std::function<void(int)>> cases[] = {
+        {"stars", [](int n) {
+             const QString as(n, u'a');
+             EXPECT_FALSE(MatchFilter(QStringLiteral("*a*a*a*a*a*a*b"), as, true));
+             EXPECT_TRUE(MatchFilter(QStringLiteral("*a*a*a*a*a*a*"), as, true));
+             EXPECT_TRUE(MatchFilter(QStringLiteral("!*a*a*a*a*a*a*b"), as, true));
+         }},
+        {"long condition", [](int n) { EXPECT_FALSE(MatchFilter(QString(n * 10, u'a'), QStringLiteral("a"), true)); }},
+        {"many terms", [](int n) {
+             QString ors;
+             for (int i = 0; i < n * 5 / 2; ++i)
+                 ors += QStringLiteral("x|");
+             ors += QStringLiteral("y");
+             EXPECT_TRUE(MatchFilter(ors, QStringLiteral("y"), true));
+         }},
+        // Nested deeper than the filter reads: each level is read in place,
+        // not copied (the copies held depth times the condition at once).
+        {"open brackets", [](int n) { EXPECT_FALSE(MatchFilter(QString(n * 10, u'('), QStringLiteral("a"), true)); }},
+        {"closed brackets", [](int n) {
+             EXPECT_FALSE(MatchFilter(QString(n * 5, u'(') + QString(n * 5, u')'), QStringLiteral("a"), true));
+         }},
+        {"quotes", [](int n) { EXPECT_FALSE(MatchFilter(QString(n * 10, u'"'), QStringLiteral("a"), true)); }},
+        {"long operand", [](int n) {
+             EXPECT_FALSE(MatchFilter(QStringLiteral(">") + QString(n * 10, u'9'), QStringLiteral("5"), true));
+         }},
     };
-    // Sixteen times the size, about sixteen times the work.
-    const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(hostile, 125);
-    ASSERT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
+    const auto work = [] { return FilterWildcardSteps() + FilterConditionCharsRead(); };
+    for (const auto &[name, hostile] : cases) {
+        SCOPED_TRACE(name);
+        // Sixteen times the size, about sixteen times the work.
+        const lw_test::TWorkGrowth counted = lw_test::MeasureWorkGrowth(work, hostile, 500);
+        EXPECT_GT(counted.Small, 500u);
+        EXPECT_LT(counted.Ratio(), lw_test::LinearWorkLimit) << counted.Small << " against " << counted.Large;
+        hostile(10000);
+    }
+    // The processor time of all of them together, with a small size that
+    // takes long enough to measure.
+    const auto all = [&cases](int n) {
+        for (const auto &c : cases)
+            c.second(n);
+    };
+    const lw_test::TCostGrowth growth = lw_test::MeasureCostGrowth(all, 500);
+    EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit) << growth.Small << " s against " << growth.Large << " s";
 
-    hostile(10000);
     EXPECT_FALSE(MatchFilter(QStringLiteral("(a|b"), QStringLiteral("c"), true));
     EXPECT_TRUE(MatchFilter(QStringLiteral("(a|b"), QStringLiteral("a"), true));
 }

@@ -360,3 +360,46 @@ TEST(TreeRightToLeft, HomeEndAndCtrlArrowsFollowTheReadingOrder)
         }
     }
 }
+
+// Where no header shows columns the tree takes Ctrl+Left and Ctrl+Right
+// itself: it scrolls by the average width of the visible columns (columns
+// with the header hidden) or by the indent (no columns), towards the arrow in
+// either reading order.
+TEST(TreeRightToLeft, CtrlArrowsWithoutHeaderColumnsScrollByColumnWidthOrIndent)
+{
+    for (const bool columns : {false, true}) {
+        TViewFixture f(120, 100);
+        int step = 0;
+        if (columns) {
+            for (const int w : {100, 60, 80, 40})
+                f.View->Header().Columns()->Add()->SetWidth(w);
+            step = 70;
+        } else {
+            step = int(f.Tree().Indent());
+        }
+        f.Strings->ScrollBarOptions().SetScrollBars(TScrollStyle::ssBoth);
+        f.Strings->OnGetText = [](TBaseNodeTree *, PTreeNode, TColumnIndex, TVSTTextType, QString &text) {
+            text = QString(60, u'W');
+        };
+        for (int i = 0; i < 3; ++i)
+            f.Top.push_back(f.Tree().AddChild(nullptr));
+        f.View->UpdateScrollBars(false);
+        f.Tree().SetFocusedNode(f.Top[1]);
+        for (const TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+            SCOPED_TRACE(std::string(columns ? "columns, " : "no columns, ") +
+                         (mode == bdLeftToRight ? "left to right" : "right to left"));
+            f.View->SetBiDiMode(mode);
+            f.View->SetOffsetX(-80);
+            const int before = f.View->OffsetX();
+            ASSERT_EQ(before, -80) << "the content must be wider than the window";
+            // Left to right the left end is offset 0; right to left the
+            // offsets count the other way.
+            const int towardsLeft = mode == bdLeftToRight ? step : -step;
+            f.Key(VK_LEFT, TShiftState{ssCtrl});
+            EXPECT_EQ(f.View->OffsetX(), before + towardsLeft);
+            f.Key(VK_RIGHT, TShiftState{ssCtrl});
+            EXPECT_EQ(f.View->OffsetX(), before);
+            EXPECT_EQ(f.Tree().FocusedNode(), f.Top[1]) << "the focus stays";
+        }
+    }
+}

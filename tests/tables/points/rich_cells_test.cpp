@@ -1,12 +1,15 @@
 // Rich texts ("{\" first) in the cells of a table window read from a hostile
 // project file: a paint reads each text once, later paints read nothing
 // again, and what one text may cost is bounded: past the bounds it paints as
-// its plain text, cut short; its pictures are kept at the size they show.
+// its plain text, cut short; its pictures are kept at the size they show,
+// only as far as their cell shows them. A window full of large pictures
+// repaints without decoding any again.
 
 #include "points_fixture.h"
 
 #include "controls/grid/files/rtf_codec.h"
 #include "support/render_png.h"
+#include "tables/points/bdt_form.h"
 #include "tables/points/snmp_trap_form.h"
 
 #include <QApplication>
@@ -35,10 +38,10 @@ QByteArray Xml_Attribute(QByteArray text)
     return text.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
 }
 
-QByteArray Png_Hex(int side)
+QByteArray Png_Hex(int side, QColor colour = Qt::blue)
 {
     QImage image(side, side, QImage::Format_RGB32);
-    image.fill(Qt::blue);
+    image.fill(colour);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -133,6 +136,46 @@ TEST_F(RichCellsInATableWindow, EachTextIsReadOnceAndWhatOneMayCostIsBounded)
     RenderControl(*grid);
     EXPECT_EQ(grid->RichCellReads() - before, 12);
     EXPECT_EQ(grid->RichCellDocument(col, 11)->toPlainText(), QStringLiteral("changed"));
+}
+
+// The broadcast distribution table's window with its ten rows' descriptions
+// each a picture of 2048 x 2048 pixels, distinct: painted again and again,
+// nothing is decoded again (the whole pictures filled the cache four at a
+// time, and each paint decoded them all).
+TEST_F(RichCellsInATableWindow, TenLargePicturesInTheBdtWindowRepaintWithoutDecoding)
+{
+    constexpr int kBdtDescription = 5;
+    Converter_Type = 0;
+    FBACnet_BDT.Create();
+    FBACnet_BDT->FormShow(nullptr);
+    TLoomColumnGrid *grid = FBACnet_BDT->ACG();
+    FBACnet_BDT->SetBounds(0, 0, 1600, 900);
+    FBACnet_BDT->Show();
+    QApplication::processEvents();
+    ASSERT_GE(grid->VisibleRowCount(), 10);
+    for (int row = 1; row <= 10; ++row) {
+        const QByteArray rtf = "{\\rtf1 {\\pict\\pngblip\\picwgoal30720\\pichgoal30720 "
+                               + Png_Hex(2048, QColor::fromHsv(row * 30, 255, 200)) + "}}";
+        grid->SetAllCells(kBdtDescription, row, QString::fromLatin1(rtf));
+    }
+    const int decodes = grid->RichPictureDecodes();
+    RenderControl(*grid);
+    const int shown = grid->RichPictureDecodes() - decodes;
+    EXPECT_EQ(shown, 10) << "each picture decoded once";
+    for (int paint = 0; paint < 4; ++paint) {
+        grid->Repaint();
+        QApplication::processEvents();
+        RenderControl(*grid);
+    }
+    EXPECT_EQ(grid->RichPictureDecodes() - decodes, shown) << "repaints decode nothing";
+    // Each kept only as far as its cell (350 pixels wide, a line high) shows it.
+    for (int row = 1; row <= 10; ++row) {
+        const std::vector<QSize> sizes = Picture_Sizes(*grid->RichCellDocument(grid->RealColIndex(kBdtDescription), row));
+        ASSERT_EQ(sizes.size(), 1u) << "row " << row;
+        EXPECT_LE(sizes[0].width(), 384) << "row " << row;
+        EXPECT_LE(sizes[0].height(), 64) << "row " << row;
+    }
+    EXPECT_EQ(grid->RichPictureDecodes() - decodes, shown);
 }
 
 } // namespace

@@ -21,23 +21,32 @@ const QString &OperatorChars()
     return chars;
 }
 
+// The characters of conditions looked through while reading them, over
+// every condition read in this process (see FilterConditionCharsRead).
+std::atomic<std::uint64_t> ConditionCharsRead{0};
+
+void CountCharsRead(qsizetype n) { ConditionCharsRead.fetch_add(std::uint64_t(n), std::memory_order_relaxed); }
+
 // Position (0-based, from `from`) of the first character of `chars` with an
 // even number of double quotes between `from` and it; -1 when none.
-qsizetype FindOperatorFrom(const QString &chars, const QString &text, qsizetype from)
+qsizetype FindOperatorFrom(const QString &chars, QStringView text, qsizetype from)
 {
     bool inQuotes = false;
     for (qsizetype i = from; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'"')
             inQuotes = !inQuotes;
-        else if (!inQuotes && chars.contains(c))
+        else if (!inQuotes && chars.contains(c)) {
+            CountCharsRead(i - from + 1);
             return i;
+        }
     }
+    CountCharsRead(text.size() - from);
     return -1;
 }
 
 // 0-based index of the ")" closing the "(" at `from`; -1 when none.
-qsizetype MatchingParenFrom(const QString &text, qsizetype from)
+qsizetype MatchingParenFrom(QStringView text, qsizetype from)
 {
     int open = 0;
     int close = 0;
@@ -46,11 +55,27 @@ qsizetype MatchingParenFrom(const QString &text, qsizetype from)
             ++open;
         else if (text[i] == u')') {
             ++close;
-            if (open == close)
+            if (open == close) {
+                CountCharsRead(i - from + 1);
                 return i;
+            }
         }
     }
+    CountCharsRead(text.size() - from);
     return -1;
+}
+
+// The view without leading and trailing blanks and control characters.
+QStringView TrimmedView(QStringView text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first].unicode() <= u' ')
+        ++first;
+    while (last > first && text[last - 1].unicode() <= u' ')
+        --last;
+    CountCharsRead(first + (text.size() - last));
+    return text.mid(first, last - first);
 }
 
 bool IsDateText(const QString &text, TDateTime &value) { return TryStrToDate(text, value); }
@@ -215,10 +240,13 @@ private:
 
 std::uint64_t FilterWildcardSteps() { return FilterStepsTaken.load(std::memory_order_relaxed); }
 
+std::uint64_t FilterConditionCharsRead() { return ConditionCharsRead.load(std::memory_order_relaxed); }
+
 QString RemoveBlanksOutsideQuotes(const QString &Text)
 {
     QString out;
     out.reserve(Text.size());
+    CountCharsRead(Text.size());
     bool inQuotes = false;
     for (const QChar c : Text) {
         if (c == u'"')
@@ -380,14 +408,19 @@ TNode::TJoin JoinOf(QChar previous)
     return previous == u'&' ? TNode::TJoin::And : TNode::TJoin::Or;
 }
 
-std::unique_ptr<TNode> Compile(const QString &condition, bool caseSensitive, int depth)
+// A group is read in place within the whole condition: copying its text
+// for every level kept the nesting depth times the condition in memory.
+// The blanks go once for the whole condition: a group starts outside
+// quotes, so each of its characters is inside or outside quotes as it is in
+// the whole.
+std::unique_ptr<TNode> Compile(QStringView condition, bool caseSensitive, int depth)
 {
     auto node = std::make_unique<TNode>();
     if (depth > MaxFilterDepth) {
         node->depthExceeded = true;
         return node;
     }
-    const QString s = RemoveBlanksOutsideQuotes(Trim(condition));
+    const QStringView s = TrimmedView(condition);
     qsizetype at = s.startsWith(u'=') ? 1 : 0;
     QChar previous;
     auto add = [&](TNode::TOperand &&o) {
@@ -399,9 +432,9 @@ std::unique_ptr<TNode> Compile(const QString &condition, bool caseSensitive, int
             node->needsString = true;
         node->operands.push_back(std::move(o));
     };
-    auto term = [&](const QString &t) {
+    auto term = [&](QStringView t) {
         TNode::TOperand o;
-        PrepareTerm(o, caseSensitive ? t : t.toUpper());
+        PrepareTerm(o, caseSensitive ? t.toString() : t.toString().toUpper());
         add(std::move(o));
     };
     for (;;) {
@@ -474,7 +507,7 @@ bool Evaluate(const TNode &node, QStringView cell, const QString *whole)
 } // namespace
 
 TFilterCondition::TFilterCondition(const QString &Condition, bool CaseSensitive)
-    : FRoot(Compile(Condition, CaseSensitive, 0)), FCaseSensitive(CaseSensitive)
+    : FRoot(Compile(RemoveBlanksOutsideQuotes(Condition), CaseSensitive, 0)), FCaseSensitive(CaseSensitive)
 {
 }
 

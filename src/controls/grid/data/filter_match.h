@@ -25,6 +25,9 @@ inline constexpr long MaxFilterSteps = 4'000'000;
 // The wildcard steps the filter has taken in this process, over every match:
 // the work of hostile conditions shows in it whatever the machine's speed.
 std::uint64_t FilterWildcardSteps();
+// The characters of conditions the filter has looked through while reading
+// them (for operators, brackets, blanks), over every condition read.
+std::uint64_t FilterConditionCharsRead();
 
 // A condition read once and tested against many cell texts (a filter runs
 // one condition over every row). Matches(cell) == MatchFilter(condition,

@@ -12,7 +12,11 @@
 #include <QPainter>
 #include <QTextEdit>
 #include <QTextCursor>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFragment>
+
+#include <vector>
 
 namespace {
 
@@ -74,27 +78,73 @@ namespace {
 // What reading one rich cell may cost a paint (see rtf::TReadLimits). A cell
 // shows a few lines: a text beyond these bounds is not what a cell is for,
 // and paints as its plain text. Its pictures (four million pixels together
-// at most) are kept at the size they are shown at.
-constexpr rtf::TReadLimits PaintLimits{256 * 1024, 1024, qint64(1) << 22, true};
+// at most) are kept at the size they are shown at, and only as far as the
+// cell shows them.
+constexpr rtf::TReadLimits PaintLimits{256 * 1024, 1024, qint64(1) << 22, true, QSize()};
+
+// Past the byte bound only the text's start is shown, so only its start is
+// kept and compared.
+QString PaintText(const QString &Text)
+{
+    return Text.size() > PaintLimits.Bytes ? Text.left(PaintLimits.Bytes + 1) : Text;
+}
+
+// A cell's room for pictures, rounded up so that a column or row sized a
+// few pixels at a time does not read its cells again at every step.
+constexpr int RoomStep = 64;
+QSize PictureRoom(int Width, int Height)
+{
+    if (Width <= 0 || Height <= 0)
+        return QSize();
+    const auto up = [](int v) { return (v + RoomStep - 1) / RoomStep * RoomStep; };
+    return QSize(up(Width), up(Height));
+}
+
+// Makes a copy of a read document the one a paint keeps: its pictures drawn
+// as kept, without the bytes they were read with (which only a save needs).
+// Whether a picture was kept only in part.
+bool MakePaintCopy(QTextDocument &Doc)
+{
+    Doc.setUndoRedoEnabled(false);
+    Doc.setDocumentMargin(0);
+    rtf::DrawPicturesAsKept(Doc);
+    std::vector<std::pair<int, QTextImageFormat>> pictures;
+    bool cut = false;
+    for (QTextBlock b = Doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (const QTextCharFormat f = it.fragment().charFormat(); f.isImageFormat()) {
+                cut = cut || f.boolProperty(rtf::PictureCutProperty);
+                if (f.hasProperty(rtf::PictureDataProperty))
+                    pictures.emplace_back(it.fragment().position(), f.toImageFormat());
+            }
+    for (auto &[at, f] : pictures) {
+        QTextCursor c(&Doc);
+        c.setPosition(at);
+        c.setPosition(at + 1, QTextCursor::KeepAnchor);
+        f.clearProperty(rtf::PictureDataProperty);
+        c.setCharFormat(f);
+    }
+    return cut;
+}
 
 } // namespace
 
-QTextDocument *TLoomStringGrid::RichTextDocument(const QString &Text, const QColor &Tint)
+QTextDocument *TLoomStringGrid::RichTextDocument(const QString &Text, const QColor &Tint, int Width, int Height,
+                                                 int Paint)
 {
     if (!FRichCells)
         FRichCells = std::make_unique<TRichCellCache>();
     TLoomRichEdit *rich = RichEdit();
     const QFont font = rich->Document()->defaultFont();
-    // Past the byte bound only the text's start is shown, so only its start
-    // is kept and compared.
-    const QString key = Text.size() > PaintLimits.Bytes ? Text.left(PaintLimits.Bytes + 1) : Text;
-    if (QTextDocument *kept = FRichCells->Find(key, font, Tint))
+    const QString key = PaintText(Text);
+    const QSize room = PictureRoom(Width, Height);
+    if (QTextDocument *kept = FRichCells->Find({key, font, Tint, room}, Paint))
         return kept;
     std::unique_ptr<QTextDocument> doc;
     if (Tint.isValid()) {
         // The same document with every character in the tint: a copy of
         // the one in its own colours, which is read only once for both.
-        doc.reset(RichTextDocument(key, QColor())->clone());
+        doc.reset(RichTextDocument(key, QColor(), Width, Height, Paint)->clone());
         doc->setUndoRedoEnabled(false);
         QTextCursor all(doc.get());
         all.select(QTextCursor::Document);
@@ -106,21 +156,32 @@ QTextDocument *TLoomStringGrid::RichTextDocument(const QString &Text, const QCol
         // keeps a copy.
         ++FRichCellReads;
         const QByteArray bytes = rtf::CellBytes(key);
+        rtf::TReadLimits limits = PaintLimits;
+        limits.ShownArea = room;
+        rtf::TReadReport report;
         {
             const QSignalBlocker block(rich->Widget());
-            rtf::ReadRtf(bytes, *rich->Document(), PaintLimits);
+            rtf::ReadRtf(bytes, *rich->Document(), limits, &report);
         }
+        FRichPictureDecodes += report.PicturesDecoded;
         doc.reset(rich->Document()->clone());
     }
-    doc->setDocumentMargin(0);
-    return FRichCells->Keep(key, font, Tint, std::move(doc));
+    const bool cut = MakePaintCopy(*doc);
+    return FRichCells->Keep({key, font, Tint, room}, cut, std::move(doc), Paint);
 }
 
 QTextDocument *TLoomStringGrid::RichCellDocument(int ACol, int ARow)
 {
     const QString text = ACol >= 0 && ARow >= 0 && ACol < TotalColCount() && ARow < RowCount() ? Cells(ACol, ARow)
                                                                                                  : QString();
-    return RichTextDocument(text, QColor());
+    // The one a paint kept, whatever its room; else one for the cell's room.
+    if (FRichCells)
+        if (QTextDocument *kept =
+                FRichCells->Find({PaintText(text), RichEdit()->Document()->defaultFont(), QColor(), QSize()}))
+            return kept;
+    const int dc = ACol >= 0 && ACol < TotalColCount() ? DisplColIndex(ACol) : -1;
+    const bool shown = dc >= 0 && dc < ColCount() && ARow >= 0 && ARow < RowCount();
+    return RichTextDocument(text, QColor(), shown ? ColWidths(dc) : 0, shown ? RowHeights(ARow) : 0, -1);
 }
 
 void TLoomStringGrid::PaintRichCell(int ACol, int ARow, const TRect &ARect, TCanvas &Canvas)
@@ -142,7 +203,10 @@ void TLoomStringGrid::PaintRichCell(int ACol, int ARow, const TRect &ARect, TCan
         tint = TColorToQColor(SelectionTextColor());
     const QString text = ACol >= 0 && ARow >= 0 && ACol < TotalColCount() && ARow < RowCount() ? Cells(ACol, ARow)
                                                                                                  : QString();
-    QTextDocument *doc = RichTextDocument(text, tint);
+    // Painted on the grid's own canvas, the cell is on screen (the cache
+    // keeps what the screen shows); elsewhere (a picture of the grid, a
+    // print) it is not.
+    QTextDocument *doc = RichTextDocument(text, tint, w, h, &Canvas == this->Canvas() ? PaintID() : -1);
 
     QPainter *p = Canvas.Painter();
     p->save();

@@ -4,10 +4,12 @@
 
 #include "platform/rtl/codepage.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QPixmap>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -138,8 +141,8 @@ char16_t SymbolOf(const QByteArray &w)
 class TReader
 {
 public:
-    TReader(const QByteArray &bytes, QTextDocument &doc, const TReadLimits &limits)
-        : FIn(bytes), FCursor(&doc), FLimits(limits)
+    TReader(const QByteArray &bytes, QTextDocument &doc, const TReadLimits &limits, TReadReport *report)
+        : FIn(bytes), FCursor(&doc), FLimits(limits), FReport(report)
     {
     }
 
@@ -359,10 +362,19 @@ private:
             if (!FFlatTables) {
                 FRowDefined = true;
                 FCellx.clear();
+                FCellLooks.clear();
+                FCellLook = TCellLook();
+                FRowHeight = 0;
+                FBorderSide = -1;
             }
         } else if (w == "cellx" && hasArg) {
-            if (FCellx.size() < MaxTableColumns)
+            if (FCellx.size() < MaxTableColumns) {
                 FCellx.push_back(std::clamp(arg, 0, 31680 * 20));
+                FCellLooks.push_back(FCellLook);
+            }
+            FCellLook = TCellLook();
+            FBorderSide = -1;
+        } else if (CellLookWord(w, hasArg, arg)) {
         } else if (w == "intbl") {
             s.InTable = true;
         } else if (w == "cell" && !FFlatTables && InTableContext()) {
@@ -541,6 +553,8 @@ private:
                 FCursor.deletePreviousChar();
             }
             FTableCellx = FCellx;
+            FTableLooks.clear();
+            FTableRowHeights.clear();
             ++FPieces;
             FTable = FCursor.insertTable(1, 1);
             FRow = 0;
@@ -577,8 +591,53 @@ private:
         FCellReady = true;
     }
 
+    // The words of a row definition that give its cells their look (merges,
+    // shading, borders) and the row its height; false for other words.
+    bool CellLookWord(const QByteArray &w, bool hasArg, int arg)
+    {
+        if (w == "clmgf")
+            FCellLook.MergeFirst = true;
+        else if (w == "clmrg")
+            FCellLook.Merged = true;
+        else if (w == "clvmgf")
+            FCellLook.VMergeFirst = true;
+        else if (w == "clvmrg")
+            FCellLook.VMerged = true;
+        else if (w == "clcbpat" && hasArg)
+            FCellLook.Shade = std::clamp(arg, 0, 4096);
+        else if (w == "trrh" && hasArg)
+            FRowHeight = std::clamp(arg, -31680, 31680);
+        else if (w == "clbrdrt" || w == "clbrdrl" || w == "clbrdrb" || w == "clbrdrr") {
+            FBorderSide = w == "clbrdrt" ? 0 : w == "clbrdrl" ? 1 : w == "clbrdrb" ? 2 : 3;
+            FCellLook.Borders[FBorderSide] = TBorder();
+            FCellLook.Borders[FBorderSide].Set = true;
+        } else if (w == "brdrt" || w == "brdrb" || w == "brdrl" || w == "brdrr" || w == "box" || w == "brdrbtw"
+                   || w == "brdrbar" || w.startsWith("trbrdr"))
+            FBorderSide = -1; // a paragraph's or a row's border: not kept
+        else if (w == "brdrw" && hasArg) {
+            if (FBorderSide >= 0)
+                FCellLook.Borders[FBorderSide].Twips = std::clamp(arg, 0, 1440);
+        } else if (w == "brdrcf" && hasArg) {
+            if (FBorderSide >= 0)
+                FCellLook.Borders[FBorderSide].Colour = std::clamp(arg, 0, 4096);
+        } else if (w.startsWith("brdr") && w != "brdrsp" && w != "brdrframe") {
+            if (FBorderSide >= 0)
+                FCellLook.Borders[FBorderSide].Style = BorderStyleOf(w.mid(4));
+        } else
+            return false;
+        return true;
+    }
+
     void EndRow()
     {
+        if (FTable && FRow >= 0 && FRow < FTable->rows()) {
+            if (int(FTableLooks.size()) <= FRow) {
+                FTableLooks.resize(FRow + 1);
+                FTableRowHeights.resize(FRow + 1, 0);
+            }
+            FTableLooks[FRow] = FCellLooks;
+            FTableRowHeights[FRow] = FRowHeight;
+        }
         FRowOpen = false;
         FRowDefined = false;
         FCellReady = false;
@@ -607,6 +666,7 @@ private:
             f.setColumnWidthConstraints(widths);
             FTable->setFormat(f);
         }
+        ApplyCellLooks();
         FTable = nullptr;
         FRowOpen = false;
         FRowDefined = false;
@@ -615,17 +675,130 @@ private:
         FCursor.movePosition(QTextCursor::End);
     }
 
+    // The rows' cell looks and heights as their definitions gave them, then
+    // the merges: a first cell (\\clmgf, \\clvmgf) takes in the merged cells
+    // (\\clmrg, \\clvmrg) right of it and below it.
+    void ApplyCellLooks()
+    {
+        const int rows = std::min(FTable->rows(), int(FTableLooks.size()));
+        const int columns = FTable->columns();
+        bool borders = false;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < std::min(columns, int(FTableLooks[r].size())); ++c) {
+                const TCellLook &look = FTableLooks[r][c];
+                QTextTableCell cell = FTable->cellAt(r, c);
+                QTextTableCellFormat f = cell.format().toTableCellFormat();
+                if (look.Shade > 0 && look.Shade < int(FColors.size()) && FColors[look.Shade].isValid())
+                    f.setBackground(FColors[look.Shade]);
+                for (int side = 0; side < 4; ++side) {
+                    const TBorder &b = look.Borders[side];
+                    if (!b.Set)
+                        continue;
+                    borders = true;
+                    const qreal width = b.Style == QTextFrameFormat::BorderStyle_None ? 0 : b.Twips / double(TwipsPerPixel);
+                    const QBrush brush = b.Colour > 0 && b.Colour < int(FColors.size()) && FColors[b.Colour].isValid()
+                                             ? QBrush(FColors[b.Colour])
+                                             : QBrush();
+                    switch (side) {
+                    case 0:
+                        f.setTopBorder(width);
+                        f.setTopBorderStyle(b.Style);
+                        if (brush.style() != Qt::NoBrush)
+                            f.setTopBorderBrush(brush);
+                        break;
+                    case 1:
+                        f.setLeftBorder(width);
+                        f.setLeftBorderStyle(b.Style);
+                        if (brush.style() != Qt::NoBrush)
+                            f.setLeftBorderBrush(brush);
+                        break;
+                    case 2:
+                        f.setBottomBorder(width);
+                        f.setBottomBorderStyle(b.Style);
+                        if (brush.style() != Qt::NoBrush)
+                            f.setBottomBorderBrush(brush);
+                        break;
+                    default:
+                        f.setRightBorder(width);
+                        f.setRightBorderStyle(b.Style);
+                        if (brush.style() != Qt::NoBrush)
+                            f.setRightBorderBrush(brush);
+                        break;
+                    }
+                }
+                cell.setFormat(f);
+            }
+        QTextTableFormat tf = FTable->format();
+        // Cells draw their own borders only when the borders collapse.
+        if (borders)
+            tf.setBorderCollapse(true);
+        if (std::any_of(FTableRowHeights.begin(), FTableRowHeights.end(), [](int h) { return h != 0; })) {
+            QList<QVariant> heights;
+            for (int r = 0; r < FTable->rows(); ++r)
+                heights << (r < int(FTableRowHeights.size()) ? FTableRowHeights[r] : 0);
+            tf.setProperty(RowHeightsProperty, heights);
+        }
+        FTable->setFormat(tf);
+        const auto lookAt = [this](int r, int c) -> const TCellLook * {
+            return r < int(FTableLooks.size()) && c < int(FTableLooks[r].size()) ? &FTableLooks[r][c] : nullptr;
+        };
+        std::vector<std::vector<bool>> covered(size_t(std::max(rows, 0)), std::vector<bool>(size_t(columns), false));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const TCellLook *look = lookAt(r, c);
+                if (!look || covered[r][c] || look->Merged || look->VMerged)
+                    continue;
+                int width = 1, height = 1;
+                if (look->MergeFirst)
+                    while (c + width < columns && lookAt(r, c + width) && lookAt(r, c + width)->Merged
+                           && !covered[r][c + width])
+                        ++width;
+                if (look->VMergeFirst)
+                    while (r + height < rows && lookAt(r + height, c) && lookAt(r + height, c)->VMerged
+                           && !covered[r + height][c])
+                        ++height;
+                if (width == 1 && height == 1)
+                    continue;
+                for (int i = 0; i < height; ++i)
+                    for (int j = 0; j < width; ++j)
+                        covered[r + i][c + j] = true;
+                FTable->mergeCells(r, c, height, width);
+            }
+    }
+
+    static QTextFrameFormat::BorderStyle BorderStyleOf(const QByteArray &style)
+    {
+        if (style == "none" || style == "nil" || style == "tbl")
+            return QTextFrameFormat::BorderStyle_None;
+        if (style == "db")
+            return QTextFrameFormat::BorderStyle_Double;
+        if (style == "dot")
+            return QTextFrameFormat::BorderStyle_Dotted;
+        if (style.startsWith("dash"))
+            return QTextFrameFormat::BorderStyle_Dashed;
+        return QTextFrameFormat::BorderStyle_Solid;
+    }
+
     // ---- pictures
 
     void PictureWord(const QByteArray &w, bool hasArg, int arg)
     {
+        // Every word as read: a picture of a kind not shown here is written
+        // back with them.
+        if (FPicture.Words.size() < MaxPictureWordBytes)
+            FPicture.Words += '\\' + w + (hasArg ? QByteArray::number(arg) : QByteArray());
         if (w == "pngblip")
             FPicture.Kind = "png";
         else if (w == "jpegblip")
             FPicture.Kind = "jpeg";
-        else if (w == "wmetafile" || w == "emfblip" || w == "macpict" || w == "dibitmap" || w == "wbitmap"
-                 || w == "pmmetafile")
+        else if (w == "wmetafile" || w == "emfblip" || w == "macpict" || w == "pmmetafile")
+            FPicture.Kind = "other", FPicture.Metafile = true;
+        else if (w == "dibitmap" || w == "wbitmap")
             FPicture.Kind = "other";
+        else if (w == "picw" && hasArg)
+            FPicture.Width = std::clamp(arg, 0, 1 << 20);
+        else if (w == "pich" && hasArg)
+            FPicture.Height = std::clamp(arg, 0, 1 << 20);
         else if (w == "picwgoal" && hasArg)
             FPicture.WidthGoal = std::clamp(arg, 0, MaxPictureSide * TwipsPerPixel);
         else if (w == "pichgoal" && hasArg)
@@ -636,18 +809,23 @@ private:
             FPicture.ScaleY = std::clamp(arg, 1, 1000);
     }
 
-    // The picture whose group just ended, when it is a PNG or JPEG the
-    // limits allow; anything else is left out.
+    // The picture whose group just ended, when the limits allow it: a PNG
+    // or JPEG shown, a picture of another known kind (metafiles, device
+    // independent bitmaps...) kept as its words and bytes in a place of its
+    // size that shows nothing; anything else is left out.
     void InsertPicture()
     {
-        if (FPictureTooLarge || FPictureCount >= MaxPictures
-            || (FPicture.Kind != "png" && FPicture.Kind != "jpeg"))
+        if (FPictureTooLarge || FPictureCount >= MaxPictures || FPicture.Kind.isEmpty())
             return;
         QByteArray data = FPictureData;
         if (data.isEmpty())
             data = QByteArray::fromHex(FPictureHex.left(FPictureHex.size() & ~qsizetype(1)));
         if (data.isEmpty() || data.size() > MaxPictureBytes)
             return;
+        if (FPicture.Kind == "other") {
+            InsertKeptPicture(data);
+            return;
+        }
         // The size from the header first: a picture that would take too much
         // memory is never decoded.
         QBuffer buffer(&data);
@@ -663,15 +841,33 @@ private:
         // The budget counts the pixels decoded, whatever size is kept.
         if (FPicturePixels + qint64(size.width()) * size.height() > FLimits.PicturePixels)
             return;
+        if (FStack.size() >= 2 && FStack[FStack.size() - 2].Dest != TGroupState::Text)
+            return;
         QSize decoded = size;
-        if (FLimits.ShownSizePictures)
-            decoded = size.boundedTo(QSize(int(std::ceil(shownWidth)), int(std::ceil(shownHeight))));
-        if (decoded != size)
+        bool cut = false;
+        if (FLimits.ShownSizePictures) {
+            // The place the layout gives the picture, in whole pixels.
+            const QSize place(std::max(1, qRound(shownWidth)), std::max(1, qRound(shownHeight)));
+            const QSize area = FLimits.ShownArea;
+            if (area.isValid() && (place.width() > area.width() || place.height() > area.height())) {
+                // Only the corner that can show is kept, at the shown size:
+                // the part of the picture's own pixels under it, scaled.
+                decoded = place.boundedTo(area).expandedTo(QSize(1, 1));
+                const int w = std::min(size.width(), int(std::ceil(double(decoded.width()) * size.width() / place.width())));
+                const int h =
+                    std::min(size.height(), int(std::ceil(double(decoded.height()) * size.height() / place.height())));
+                reader.setClipRect(QRect(0, 0, std::max(1, w), std::max(1, h)));
+                cut = true;
+            } else {
+                decoded = size.boundedTo(QSize(int(std::ceil(shownWidth)), int(std::ceil(shownHeight))));
+            }
+        }
+        if (decoded != size || cut)
             reader.setScaledSize(decoded);
         const QImage image = reader.read();
+        if (FReport)
+            ++FReport->PicturesDecoded;
         if (image.isNull() || image.size() != decoded)
-            return;
-        if (FStack.size() >= 2 && FStack[FStack.size() - 2].Dest != TGroupState::Text)
             return;
         TableContext();
         QTextDocument *doc = FCursor.document();
@@ -685,6 +881,45 @@ private:
         f.setHeight(shownHeight);
         f.setProperty(PictureDataProperty, data);
         f.setProperty(PictureKindProperty, QString::fromLatin1(FPicture.Kind));
+        if (cut) {
+            f.setProperty(PictureCutProperty, true);
+            if (FReport)
+                FReport->PicturesCut = true;
+        }
+        FCursor.insertImage(f);
+    }
+
+    void InsertKeptPicture(const QByteArray &data)
+    {
+        if (FStack.size() >= 2 && FStack[FStack.size() - 2].Dest != TGroupState::Text)
+            return;
+        // The goal size, else the picture's own: a metafile's in hundredths
+        // of a millimetre, a bitmap's in pixels.
+        const auto side = [this](int goal, int own) {
+            if (goal > 0)
+                return goal / double(TwipsPerPixel);
+            if (own <= 0)
+                return 32.0;
+            return FPicture.Metafile ? own * 96.0 / 2540.0 : double(own);
+        };
+        const double shownWidth =
+            std::clamp(side(FPicture.WidthGoal, FPicture.Width) * FPicture.ScaleX / 100.0, 1.0, double(MaxPictureSide));
+        const double shownHeight = std::clamp(side(FPicture.HeightGoal, FPicture.Height) * FPicture.ScaleY / 100.0, 1.0,
+                                              double(MaxPictureSide));
+        TableContext();
+        const QString name = QStringLiteral("rtfpict:%1").arg(++FPictureCount);
+        ++FPieces;
+        // Nothing to show: a clear pixel stretched over the place.
+        QImage clear(1, 1, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        FCursor.document()->addResource(QTextDocument::ImageResource, QUrl(name), clear);
+        QTextImageFormat f;
+        f.setName(name);
+        f.setWidth(shownWidth);
+        f.setHeight(shownHeight);
+        f.setProperty(PictureDataProperty, data);
+        f.setProperty(PictureKindProperty, QString::fromLatin1(FPicture.Kind));
+        f.setProperty(PictureWordsProperty, FPicture.Words);
         FCursor.insertImage(f);
     }
 
@@ -744,6 +979,7 @@ private:
     const QByteArray &FIn;
     QTextCursor FCursor;
     const TReadLimits &FLimits;
+    TReadReport *FReport;
     int FPieces = 0; // what the document got so far (see TReadLimits)
     std::vector<TGroupState> FStack;
     std::vector<QColor> FColors;
@@ -765,9 +1001,32 @@ private:
     bool FCellReady = false;
     bool FFlatTables = false; // past the limits: rows as paragraphs
     std::vector<int> FCellx, FTableCellx;
+    // The look of each cell of the row definition in force (beside FCellx),
+    // of the cell being defined, and of every row of the table so far; the
+    // border side the border words describe (-1: none kept).
+    struct TBorder {
+        bool Set = false;
+        QTextFrameFormat::BorderStyle Style = QTextFrameFormat::BorderStyle_Solid;
+        int Twips = 0;
+        int Colour = 0;
+    };
+    struct TCellLook {
+        bool MergeFirst = false, Merged = false, VMergeFirst = false, VMerged = false;
+        int Shade = 0;
+        TBorder Borders[4]; // top, left, bottom, right
+    };
+    std::vector<TCellLook> FCellLooks;
+    TCellLook FCellLook;
+    std::vector<std::vector<TCellLook>> FTableLooks;
+    std::vector<int> FTableRowHeights;
+    int FRowHeight = 0;
+    int FBorderSide = -1;
     // The picture being read.
     struct TPictureWords {
         QByteArray Kind;
+        QByteArray Words; // as read, each with its backslash and number
+        bool Metafile = false;
+        int Width = 0, Height = 0; // \picw \pich
         int WidthGoal = 0, HeightGoal = 0;
         int ScaleX = 100, ScaleY = 100;
     } FPicture;
@@ -806,7 +1065,7 @@ void AppendEscaped(QByteArray &out, const QString &text)
 
 } // namespace
 
-bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc, const TReadLimits &Limits)
+bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc, const TReadLimits &Limits, TReadReport *Report)
 {
     Doc.clear();
     // The document is built as one edit without undo steps: otherwise its
@@ -818,7 +1077,7 @@ bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc, const TReadLimits &Lim
     if (Bytes.size() <= std::min(Limits.Bytes, MaxBytes) && Bytes.startsWith("{\\")) {
         QTextCursor edit(&Doc);
         edit.beginEditBlock();
-        read = TReader(Bytes, Doc, Limits).Read();
+        read = TReader(Bytes, Doc, Limits, Report).Read();
         edit.endEditBlock();
         if (!read)
             Doc.clear();
@@ -929,10 +1188,14 @@ private:
                 x += 1440;
             edges.push_back(x);
         }
+        const QList<QVariant> heights = table.format().property(RowHeightsProperty).toList();
         for (int r = 0; r < table.rows(); ++r) {
             FBody += "\\trowd";
-            for (int e : edges)
-                FBody += "\\cellx" + QByteArray::number(e);
+            // The row's height as read (while the table has the rows it was read with).
+            if (heights.size() == table.rows() && heights[r].toInt() != 0)
+                FBody += "\\trrh" + QByteArray::number(std::clamp(heights[r].toInt(), -31680, 31680));
+            for (int c = 0; c < columns; ++c)
+                FBody += CellLook(table.cellAt(r, c), r, c) + "\\cellx" + QByteArray::number(edges[size_t(c)]);
             FBody += "\r\n";
             for (int c = 0; c < columns; ++c) {
                 const QTextTableCell cell = table.cellAt(r, c);
@@ -956,6 +1219,54 @@ private:
             }
             FBody += "\\row\r\n";
         }
+    }
+
+    // The words of a cell's look in a row definition: its part in a merge,
+    // its borders and its shading. A merged cell repeats the look of the
+    // cell it is part of.
+    QByteArray CellLook(const QTextTableCell &cell, int r, int c)
+    {
+        QByteArray words;
+        if (cell.rowSpan() > 1)
+            words += cell.row() == r ? "\\clvmgf" : "\\clvmrg";
+        if (cell.columnSpan() > 1)
+            words += cell.column() == c ? "\\clmgf" : "\\clmrg";
+        const QTextTableCellFormat f = cell.format().toTableCellFormat();
+        struct TSide {
+            const char *Word;
+            int Width, Style, Brush;
+        };
+        static const TSide sides[] = {
+            {"\\clbrdrt", QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle,
+             QTextFormat::TableCellTopBorderBrush},
+            {"\\clbrdrl", QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle,
+             QTextFormat::TableCellLeftBorderBrush},
+            {"\\clbrdrb", QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
+             QTextFormat::TableCellBottomBorderBrush},
+            {"\\clbrdrr", QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
+             QTextFormat::TableCellRightBorderBrush},
+        };
+        for (const TSide &side : sides) {
+            if (!f.hasProperty(side.Width) && !f.hasProperty(side.Style))
+                continue;
+            words += side.Word;
+            const auto style = f.hasProperty(side.Style) ? QTextFrameFormat::BorderStyle(f.intProperty(side.Style))
+                                                         : QTextFrameFormat::BorderStyle_Solid;
+            switch (style) {
+            case QTextFrameFormat::BorderStyle_None: words += "\\brdrnone"; break;
+            case QTextFrameFormat::BorderStyle_Double: words += "\\brdrdb"; break;
+            case QTextFrameFormat::BorderStyle_Dotted: words += "\\brdrdot"; break;
+            case QTextFrameFormat::BorderStyle_Dashed: words += "\\brdrdash"; break;
+            default: words += "\\brdrs"; break;
+            }
+            if (const int twips = qRound(f.doubleProperty(side.Width) * TwipsPerPixel); twips > 0)
+                words += "\\brdrw" + QByteArray::number(std::min(twips, 1440));
+            if (const QBrush brush = f.brushProperty(side.Brush); brush.style() != Qt::NoBrush)
+                words += "\\brdrcf" + QByteArray::number(ColorIndex(brush.color()));
+        }
+        if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+            words += "\\clcbpat" + QByteArray::number(ColorIndex(f.background().color()));
+        return words;
     }
 
     void Block(const QTextBlock &b, bool inTable, bool pard)
@@ -1009,6 +1320,16 @@ private:
     {
         QByteArray data = f.property(PictureDataProperty).toByteArray();
         QByteArray kind = f.property(PictureKindProperty).toString().toLatin1();
+        if (kind == "other") {
+            // Kept as read: its words and its bytes (as hex, which also
+            // stands for bytes that came as \bin).
+            const QByteArray words = f.property(PictureWordsProperty).toByteArray();
+            if (!data.isEmpty() && IsPictureWords(words)) {
+                FBody += "{\\pict" + words;
+                PictureData(data);
+            }
+            return;
+        }
         QSize size;
         if (!data.isEmpty() && (kind == "png" || kind == "jpeg")) {
             QBuffer buffer(&data);
@@ -1035,10 +1356,28 @@ private:
         FBody += "{\\pict\\" + kind + "blip\\picw" + QByteArray::number(size.width()) + "\\pich"
                  + QByteArray::number(size.height()) + "\\picwgoal" + QByteArray::number(goalW) + "\\pichgoal"
                  + QByteArray::number(goalH);
+        PictureData(data);
+    }
+
+    // A picture's bytes in lines of hex, and its group's end.
+    void PictureData(const QByteArray &data)
+    {
         const QByteArray hex = data.toHex();
         for (qsizetype i = 0; i < hex.size(); i += 128)
             FBody += "\r\n" + hex.mid(i, 128);
         FBody += '}';
+    }
+
+    // Words the reader kept (\word or \word-12 each): nothing else may go
+    // into the written RTF from a document's properties.
+    static bool IsPictureWords(const QByteArray &words)
+    {
+        if (words.isEmpty() || words.size() > MaxPictureWordBytes + 64 || words[0] != '\\')
+            return false;
+        for (char c : words)
+            if (!(c == '\\' || c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+                return false;
+        return true;
     }
 
     const QTextDocument &FDoc;
@@ -1050,6 +1389,64 @@ private:
 } // namespace
 
 QByteArray WriteRtf(const QTextDocument &Doc) { return TWriter(Doc).Document(); }
+
+namespace {
+
+// Draws a document's pictures as kept: a cut one as its part at its own size,
+// a whole one stretched over its place as Qt does. (Registered without a
+// meta-object of its own: the layout finds the interface through
+// qt_metacast, which is all Qt's interface cast asks.)
+class TKeptPictures : public QObject, public QTextObjectInterface
+{
+public:
+    explicit TKeptPictures(QObject *parent) : QObject(parent) {}
+
+    void *qt_metacast(const char *name) override
+    {
+        if (name && std::strcmp(name, qobject_interface_iid<QTextObjectInterface *>()) == 0)
+            return static_cast<QTextObjectInterface *>(this);
+        return QObject::qt_metacast(name);
+    }
+
+    QSizeF intrinsicSize(QTextDocument *doc, int, const QTextFormat &format) override
+    {
+        const QTextImageFormat f = format.toImageFormat();
+        if (f.hasProperty(QTextFormat::ImageWidth) && f.hasProperty(QTextFormat::ImageHeight))
+            return QSizeF(qRound(f.width()), qRound(f.height()));
+        return Image(doc, f).size();
+    }
+
+    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int, const QTextFormat &format) override
+    {
+        const QTextImageFormat f = format.toImageFormat();
+        const QImage image = Image(doc, f);
+        if (image.isNull())
+            return;
+        if (f.boolProperty(PictureCutProperty))
+            painter->drawImage(rect.topLeft(), image,
+                               QRectF(0, 0, std::min(rect.width(), qreal(image.width())),
+                                      std::min(rect.height(), qreal(image.height()))));
+        else
+            painter->drawImage(rect, image);
+    }
+
+private:
+    static QImage Image(QTextDocument *doc, const QTextImageFormat &f)
+    {
+        const QVariant resource = doc->resource(QTextDocument::ImageResource, QUrl(f.name()));
+        QImage image = resource.value<QImage>();
+        if (image.isNull())
+            image = resource.value<QPixmap>().toImage();
+        return image;
+    }
+};
+
+} // namespace
+
+void DrawPicturesAsKept(QTextDocument &Doc)
+{
+    Doc.documentLayout()->registerHandler(QTextFormat::ImageObject, new TKeptPictures(&Doc));
+}
 
 QByteArray CellBytes(const QString &CellText)
 {

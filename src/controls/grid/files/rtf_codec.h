@@ -6,8 +6,10 @@
 // size and family, text colour, raised and lowered text, \uN escapes and \'hh
 // bytes of Windows-1252), tables as rows of cells (\trowd \cellx \intbl
 // \cell \row; a nested table's cells stay in their outer cell, apart by
-// tabs) and PNG and JPEG pictures (\pict \pngblip \jpegblip, hex or \bin
-// data), which are written back with the bytes they were read with.
+// tabs) with their cells' merges, shading and borders and their rows'
+// heights, and pictures (\pict, hex or \bin data): PNG and JPEG shown,
+// other kinds kept as they came; all written back with the bytes they were
+// read with.
 // Cell texts carry RTF one byte per character, so the writer emits 7-bit
 // ASCII only: every other character becomes a \uN escape.
 //
@@ -16,6 +18,7 @@
 // MaxBytes is shown as it stands, as plain text.
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 class QTextDocument;
@@ -37,10 +40,20 @@ inline constexpr int IndentProperty = 0x100000 + 0x49; // QTextFormat::UserPrope
 // The table format property that keeps the cells' right edges (\cellx, in
 // twips) of a table's first row as read.
 inline constexpr int CellxProperty = 0x100000 + 0x58; // QTextFormat::UserProperty + 'X'
+// The table format property that keeps its rows' heights (\trrh, in twips,
+// negative for an exact height, 0 for none) as read: Qt's tables have none.
+inline constexpr int RowHeightsProperty = 0x100000 + 0x48; // + 'H'
 // The image format properties that keep a picture's bytes and their kind
 // ("png" or "jpeg") as read, so that it is written back as it came.
 inline constexpr int PictureDataProperty = 0x100000 + 0x50; // + 'P'
 inline constexpr int PictureKindProperty = 0x100000 + 0x4B; // + 'K'
+// A picture of a kind not shown here (a metafile, a device independent
+// bitmap...) keeps the control words it was read with (PictureKindProperty
+// "other"), to be written back with its bytes as it came.
+inline constexpr int PictureWordsProperty = 0x100000 + 0x57; // + 'W'
+inline constexpr qsizetype MaxPictureWordBytes = 1024;
+// Set on a picture kept only in part (see TReadLimits::ShownArea).
+inline constexpr int PictureCutProperty = 0x100000 + 0x43; // + 'C'
 // Limits of what a document may hold: larger tables go on as paragraphs
 // whose cells are apart by tabs; larger or more pictures are left out.
 inline constexpr int MaxTableColumns = 63;
@@ -71,12 +84,31 @@ struct TReadLimits
     // than their own (a document that is only drawn); their bytes are kept
     // as read all the same.
     bool ShownSizePictures = false;
+    // With ShownSizePictures, the room the document is drawn in (a cell):
+    // of a picture only the part that can show there is kept, its top left
+    // corner at most ShownArea big, at its shown size and marked
+    // PictureCutProperty. A document read so is drawn with
+    // DrawPicturesAsKept. Invalid: pictures whole.
+    QSize ShownArea;
+};
+
+// What one read did beyond its document.
+struct TReadReport
+{
+    int PicturesDecoded = 0; // pictures whose data was decoded into pixels
+    bool PicturesCut = false; // some picture was kept only in part (ShownArea)
 };
 
 // True when Bytes was read as RTF into Doc. Otherwise Doc holds Bytes as
 // plain text (Windows-1252, at most MaxPlainChars characters) and the result
 // is false.
-bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc, const TReadLimits &Limits = TReadLimits());
+bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc, const TReadLimits &Limits = TReadLimits(),
+             TReadReport *Report = nullptr);
+// Makes Doc draw its pictures as a read with ShownArea kept them: each kept
+// part at its own size from the picture's top left corner, the rest of the
+// picture's place left empty (Qt's own drawing would stretch the part over
+// the whole place). The layout is the same as with whole pictures.
+void DrawPicturesAsKept(QTextDocument &Doc);
 // Doc as an RTF document of 7-bit ASCII.
 QByteArray WriteRtf(const QTextDocument &Doc);
 

@@ -9,18 +9,29 @@
 #include <QTextFragment>
 #include <QUrl>
 
+#include <algorithm>
+
 struct TRichCellCache::TEntry
 {
     size_t Hash = 0;
     QString Text;
     QFont Font;
     QColor Tint;
+    QSize Area;
+    bool Cut = false;
+    int Paint = -1; // the last paint of the screen that drew it
     std::unique_ptr<QTextDocument> Doc;
     qint64 Cost = 0;
 
-    bool Holds(size_t hash, const QString &text, const QFont &font, const QColor &tint) const
+    bool Reads(size_t hash, const TKey &key) const
     {
-        return Hash == hash && Tint == tint && Text.size() == text.size() && Font == font && Text == text;
+        return Hash == hash && Tint == key.Tint && Text.size() == key.Text.size() && Font == key.Font
+               && Text == key.Text;
+    }
+    // Whether this document shows all that a room of Area shows.
+    bool Covers(const QSize &area) const
+    {
+        return !area.isValid() || !Cut || (Area.width() >= area.width() && Area.height() >= area.height());
     }
 };
 
@@ -46,39 +57,63 @@ qint64 PictureBytes(const QTextDocument &doc)
 TRichCellCache::TRichCellCache() = default;
 TRichCellCache::~TRichCellCache() = default;
 
-QTextDocument *TRichCellCache::Find(const QString &Text, const QFont &Font, const QColor &Tint)
+void TRichCellCache::Used(TEntry &Entry, int Paint)
 {
-    const size_t hash = qHash(Text);
+    if (Paint >= 0) {
+        Entry.Paint = Paint;
+        FPaint = std::max(FPaint, Paint);
+    }
+}
+
+QTextDocument *TRichCellCache::Find(const TKey &Key, int Paint)
+{
+    const size_t hash = qHash(Key.Text);
     for (auto it = FEntries.begin(); it != FEntries.end(); ++it)
-        if (it->Holds(hash, Text, Font, Tint)) {
+        if (it->Reads(hash, Key) && it->Covers(Key.Area)) {
             FEntries.splice(FEntries.begin(), FEntries, it);
+            Used(FEntries.front(), Paint);
             return FEntries.front().Doc.get();
         }
     return nullptr;
 }
 
-QTextDocument *TRichCellCache::Keep(const QString &Text, const QFont &Font, const QColor &Tint,
-                                    std::unique_ptr<QTextDocument> Doc)
+QTextDocument *TRichCellCache::Keep(const TKey &Key, bool Cut, std::unique_ptr<QTextDocument> Doc, int Paint)
 {
-    const size_t hash = qHash(Text);
-    for (auto it = FEntries.begin(); it != FEntries.end(); ++it)
-        if (it->Holds(hash, Text, Font, Tint)) {
+    const size_t hash = qHash(Key.Text);
+    for (auto it = FEntries.begin(); it != FEntries.end();)
+        if (it->Reads(hash, Key) && (!Cut || (it->Cut && Key.Area.width() >= it->Area.width()
+                                              && Key.Area.height() >= it->Area.height()))) {
             FCost -= it->Cost;
-            FEntries.erase(it);
-            break;
+            it = FEntries.erase(it);
+        } else {
+            ++it;
         }
     TEntry e;
     e.Hash = hash;
-    e.Text = Text;
-    e.Font = Font;
-    e.Tint = Tint;
-    e.Cost = qint64(Text.size()) * 2 + PictureBytes(*Doc);
+    e.Text = Key.Text;
+    e.Font = Key.Font;
+    e.Tint = Key.Tint;
+    e.Area = Key.Area;
+    e.Cut = Cut;
+    e.Cost = qint64(Key.Text.size()) * 2 + PictureBytes(*Doc);
     e.Doc = std::move(Doc);
     FCost += e.Cost;
     FEntries.push_front(std::move(e));
-    while (FEntries.size() > 1 && (int(FEntries.size()) > MaxEntries || FCost > MaxCost)) {
-        FCost -= FEntries.back().Cost;
-        FEntries.pop_back();
+    Used(FEntries.front(), Paint);
+    // Least recently used first; what the last two paints of the screen drew
+    // stays while it is not more than MaxShownEntries.
+    const auto over = [this] { return int(FEntries.size()) > MaxEntries || FCost > MaxCost; };
+    const auto shown = [this](const TEntry &e) {
+        return FPaint >= 0 && e.Paint >= FPaint - 1 && int(FEntries.size()) <= MaxShownEntries;
+    };
+    for (auto it = FEntries.end(); over() && it != FEntries.begin();) {
+        --it;
+        if (it == FEntries.begin())
+            break; // the new one always stays
+        if (shown(*it))
+            continue;
+        FCost -= it->Cost;
+        it = FEntries.erase(it);
     }
     return FEntries.front().Doc.get();
 }

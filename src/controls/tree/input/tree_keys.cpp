@@ -314,7 +314,7 @@ void TNodeTreeView::HandleNavigationKey(WORD &key, TShiftState shift)
     }
     case VK_LEFT:
         if (ctrl) {
-            SetOffsetX(t.FOffsetX + sign * int(t.FIndent));
+            SetOffsetX(t.FOffsetX + sign * FHeader->Columns()->GetScrollWidth());
         } else if (focused) {
             if (!modifier && focused->States.Contains(vsExpanded) && focused->ChildCount > 0 &&
                 !focused->States.Contains(vsAllChildrenHidden)) {
@@ -337,7 +337,7 @@ void TNodeTreeView::HandleNavigationKey(WORD &key, TShiftState shift)
         break;
     case VK_RIGHT:
         if (ctrl) {
-            SetOffsetX(t.FOffsetX - sign * int(t.FIndent));
+            SetOffsetX(t.FOffsetX - sign * FHeader->Columns()->GetScrollWidth());
         } else if (focused) {
             if (!modifier && !focused->States.Contains(vsExpanded) && focused->States.Contains(vsHasChildren)) {
                 t.ToggleNode(focused);

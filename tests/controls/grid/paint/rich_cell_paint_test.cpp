@@ -1,0 +1,243 @@
+// Rich cells as the grid paints them: a screenful of cells with large
+// pictures paints again without reading or decoding anything, each picture
+// kept only as far as its cell shows it (and drawn as it would be whole);
+// a change of the grid's font reads the cells again; a selected cell paints
+// in the selection's text colour while its own document keeps its colours.
+
+#include "paint_fixture.h"
+
+#include "controls/grid/files/rtf_codec.h"
+
+#include <QBuffer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QUrl>
+
+using namespace painttest;
+
+namespace {
+
+// A Side x Side PNG of one colour with a black Corner x Corner square at
+// its top left, as RTF hex.
+QByteArray PngHex(int side, QColor colour, int corner)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(colour);
+    for (int y = 0; y < corner; ++y)
+        for (int x = 0; x < corner; ++x)
+            image.setPixel(x, y, qRgb(0, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png.toHex();
+}
+
+// A rich text of a word and a picture shown at its own size (goal in twips).
+QString PictureCell(const QByteArray &hex, int side, const QString &word)
+{
+    const QByteArray goal = QByteArray::number(side * rtf::TwipsPerPixel);
+    return QStringLiteral("{\\rtf1 {\\pict\\pngblip\\picwgoal%1\\pichgoal%1 %2}%3}")
+        .arg(QString::fromLatin1(goal), QString::fromLatin1(hex), word);
+}
+
+// The sizes of the pictures a document keeps.
+std::vector<QSize> PictureSizes(const QTextDocument &doc)
+{
+    std::vector<QSize> sizes;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (const QTextCharFormat f = it.fragment().charFormat(); f.isImageFormat())
+                sizes.push_back(
+                    doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name())).value<QImage>().size());
+    return sizes;
+}
+
+class RichCellPaint : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Form.reset(CreateNewForm<TForm>(nullptr));
+        Grid = new TLoomStringGrid(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetFixedCols(0);
+        Grid->SetFixedRows(0);
+        Grid->SetScrollBars(ssNone);
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        Application->Reset();
+    }
+    // cols x rows cells of w x h pixels, the grid just large enough.
+    void Size(int cols, int rows, int w, int h)
+    {
+        Grid->SetColCount(cols);
+        Grid->SetRowCount(rows);
+        Grid->SetDefaultColWidth(w);
+        Grid->SetDefaultRowHeight(h);
+        Form->SetBounds(0, 0, cols * w + 40, rows * h + 60);
+        Grid->SetBounds(0, 0, cols * w + 8, rows * h + 8);
+    }
+    QImage Cells() { return RenderCells(*Grid); }
+
+    std::unique_ptr<TForm> Form;
+    TLoomStringGrid *Grid = nullptr;
+};
+
+// Ten cells with distinct pictures of 2048 x 2048 (16 MB each when kept
+// whole: four of them filled the cache, and every paint decoded them again).
+TEST_F(RichCellPaint, TenLargeDistinctPicturesRepaintWithoutDecoding)
+{
+    constexpr int side = 2048, corner = 6;
+    Size(1, 10, 220, 40);
+    std::vector<QColor> colours;
+    for (int r = 0; r < 10; ++r) {
+        colours.push_back(QColor::fromHsv(r * 36, 200, 230));
+        Grid->SetCells(0, r, PictureCell(PngHex(side, colours.back(), corner), side, QStringLiteral("w%1").arg(r)));
+    }
+    const int reads = Grid->RichCellReads(), decodes = Grid->RichPictureDecodes();
+    QImage img = Cells();
+    EXPECT_EQ(Grid->RichCellReads() - reads, 10);
+    EXPECT_EQ(Grid->RichPictureDecodes() - decodes, 10);
+    for (int paint = 0; paint < 3; ++paint)
+        img = Cells();
+    EXPECT_EQ(Grid->RichCellReads() - reads, 10) << "repaints read nothing";
+    EXPECT_EQ(Grid->RichPictureDecodes() - decodes, 10) << "repaints decode nothing";
+
+    for (int r = 0; r < 10; ++r) {
+        const TRect cell = Grid->CellRect(0, r);
+        // Drawn as the whole picture would be: its black corner at its own
+        // size at the top left, its colour beside and below it, up to the
+        // cell's edges.
+        int left = -1, top = -1;
+        for (int j = cell.Top; j < cell.Bottom && top < 0; ++j)
+            for (int i = cell.Left; i < cell.Right && top < 0; ++i)
+                if (Px(img, i, j) == clBlack) {
+                    left = i;
+                    top = j;
+                }
+        ASSERT_GE(top, 0) << "row " << r;
+        EXPECT_LT(left - cell.Left, 6) << "row " << r;
+        EXPECT_LT(top - cell.Top, 6) << "row " << r;
+        EXPECT_EQ(Px(img, left + corner - 1, top + corner - 1), clBlack) << "row " << r;
+        const TColor colour = QColorToTColor(colours[r]);
+        EXPECT_LE(ColorDistance(Px(img, left + corner, top), colour), 2) << "not stretched, row " << r;
+        EXPECT_LE(ColorDistance(Px(img, left, top + corner), colour), 2) << "not stretched, row " << r;
+        EXPECT_LE(ColorDistance(Px(img, cell.Right - 10, cell.Bottom - 10), colour), 2) << "row " << r;
+
+        // Kept only as far as the cell shows it.
+        const std::vector<QSize> sizes = PictureSizes(*Grid->RichCellDocument(0, r));
+        ASSERT_EQ(sizes.size(), 1u);
+        EXPECT_LE(sizes[0].width(), 256) << "row " << r;
+        EXPECT_LE(sizes[0].height(), 64) << "row " << r;
+    }
+    EXPECT_EQ(Grid->RichPictureDecodes() - decodes, 10);
+
+    // A wider column shows more of each picture: read again, once.
+    Grid->SetColWidths(0, 400);
+    Cells();
+    Cells();
+    EXPECT_EQ(Grid->RichPictureDecodes() - decodes, 20);
+    // A narrower one shows less: what is kept serves it.
+    Grid->SetColWidths(0, 100);
+    Cells();
+    EXPECT_EQ(Grid->RichPictureDecodes() - decodes, 20);
+}
+
+// A screenful of rich cells more than the cache holds by its own bounds:
+// 200 cells with a 512 x 512 picture each, all on screen at once.
+TEST_F(RichCellPaint, AScreenfulOfTwoHundredPictureCellsRepaintsWithoutReading)
+{
+    Size(10, 20, 48, 20);
+    const QByteArray hex = PngHex(512, Qt::darkCyan, 4);
+    for (int r = 0; r < 20; ++r)
+        for (int c = 0; c < 10; ++c)
+            Grid->SetCells(c, r, PictureCell(hex, 512, QStringLiteral("c%1r%2").arg(c).arg(r)));
+    ASSERT_GE(Grid->VisibleRowCount(), 20);
+    ASSERT_GE(Grid->VisibleColCount(), 10);
+    const int reads = Grid->RichCellReads(), decodes = Grid->RichPictureDecodes();
+    Cells();
+    EXPECT_EQ(Grid->RichCellReads() - reads, 200);
+    EXPECT_EQ(Grid->RichPictureDecodes() - decodes, 200);
+    for (int paint = 0; paint < 3; ++paint)
+        Cells();
+    EXPECT_EQ(Grid->RichCellReads() - reads, 200) << "repaints read nothing";
+    EXPECT_EQ(Grid->RichPictureDecodes() - decodes, 200) << "repaints decode nothing";
+}
+
+// The rightmost minus the leftmost column of the cell's dark ink.
+int InkWidth(const QImage &img, const TRect &cell)
+{
+    int first = -1, last = -1;
+    for (int x = cell.Left; x < cell.Right - 1; ++x)
+        for (int y = cell.Top; y < cell.Bottom - 1; ++y)
+            if (Luma(Px(img, x, y)) < 3 * 100) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+    return first < 0 ? -1 : last - first;
+}
+
+// The pixels of the cell within a small distance of a colour.
+int PixelsNear(const QImage &img, const TRect &cell, TColor colour)
+{
+    int n = 0;
+    for (int x = cell.Left; x < cell.Right - 1; ++x)
+        for (int y = cell.Top; y < cell.Bottom - 1; ++y)
+            n += ColorDistance(Px(img, x, y), colour) < 40;
+    return n;
+}
+
+// The cache keeps a cell's document by the font it was read in: the same
+// text in another font of the grid is read again, and the first document
+// serves again when that font comes back.
+TEST_F(RichCellPaint, ARichCellFollowsTheGridsFont)
+{
+    Size(1, 2, 300, 30);
+    Grid->SetCells(0, 1, QStringLiteral("{\\rtf1 iiiiiiiiiiii}"));
+    Grid->Font()->SetName(QStringLiteral("DejaVu Sans"));
+    const int sans = InkWidth(Cells(), Grid->CellRect(0, 1));
+    Grid->Font()->SetName(QStringLiteral("DejaVu Sans Mono"));
+    const int mono = InkWidth(Cells(), Grid->CellRect(0, 1));
+    ASSERT_GT(sans, 0);
+    EXPECT_GT(mono, sans + 30) << "painted in the grid's new font";
+    const int reads = Grid->RichCellReads();
+    Grid->Font()->SetName(QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(InkWidth(Cells(), Grid->CellRect(0, 1)), sans);
+    EXPECT_EQ(Grid->RichCellReads(), reads) << "the first font's document was kept";
+}
+
+// A selected cell (not the focused one) paints its text in the selection's
+// text colour; the document of its own colours, kept beside the tinted
+// one, stays as it was, and paints the cell once it is no longer selected.
+TEST_F(RichCellPaint, ASelectedRichCellTakesTheSelectionTextColourAndKeepsItsOwn)
+{
+    constexpr TColor green = 0x00C000, red = 0x0000FF;
+    Size(1, 3, 200, 30);
+    Grid->SetSelectionTextColor(green);
+    const QString text = QStringLiteral("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\cf1\\b MMMMMM}");
+    Grid->SetCells(0, 1, text);
+    Grid->SetCells(0, 2, text);
+    ASSERT_FALSE(Grid->GridFocused()) << "the selection paints as a selection, not as the focused cell";
+    for (int selected : {1, 2, 1}) {
+        Grid->SetRow(selected);
+        const int other = 3 - selected;
+        const QImage img = Cells();
+        EXPECT_GT(PixelsNear(img, Grid->CellRect(0, selected), green), 20) << "selected row " << selected;
+        EXPECT_EQ(PixelsNear(img, Grid->CellRect(0, selected), red), 0) << "selected row " << selected;
+        EXPECT_GT(PixelsNear(img, Grid->CellRect(0, other), red), 20) << "unselected row " << other;
+        EXPECT_EQ(PixelsNear(img, Grid->CellRect(0, other), green), 0) << "unselected row " << other;
+        // The cell's own document keeps its own colour.
+        const QTextDocument *own = Grid->RichCellDocument(0, selected);
+        for (QTextBlock b = own->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                EXPECT_EQ(it.fragment().charFormat().foreground().color(), QColor(Qt::red));
+    }
+    EXPECT_EQ(Grid->RichCellReads(), 1) << "both rows and both looks from one read";
+}
+
+} // namespace
