@@ -1,12 +1,14 @@
-// The answers of mdbtools' programs about an Access database, as the grid's
-// database reader reads them. The first byte picks the reader (and the kinds
-// of the table's fields), the rest is the program's output. Invariants:
+// The answer of the database reader (loomwright-mdb) as the grid reads it
+// while it arrives. The first byte sets the grid's fixed rows (and so how
+// many records it takes), the second how the bytes arrive (in chunks of that
+// size), the rest is the stream. Invariants:
 //  - nothing is raised;
-//  - every record has one text per field name;
-//  - an answer read without an error, of texts only, is exactly what the
-//    records say written back (mdb-export's escapes, mdb-sql's delimiter),
-//    so nothing was dropped, split wrongly or read out of bounds.
+//  - the bytes read in chunks give what they give read at once;
+//  - the records counted are the records walked, one text per field each,
+//    and never more than the grid takes;
+//  - a record is counted only once all of it arrived.
 
+#include "controls/grid/files/grid_load_limits.h"
 #include "controls/grid/files/grid_mdb_answer.h"
 
 #include "fuzz_target.h"
@@ -17,9 +19,7 @@
 
 namespace grid_mdb_fuzz {
 
-using gridmdb::TField;
-using gridmdb::TFieldKind;
-using gridmdb::TRecords;
+using gridmdb::TAnswerReader;
 
 namespace {
 
@@ -29,31 +29,24 @@ namespace {
     std::abort();
 }
 
-void CheckWidths(const TRecords &r)
+struct TRead
 {
-    for (const QStringList &row : r.Rows)
-        if (row.size() != r.Names.size())
-            Fail("a record with another number of values than names");
-}
+    TAnswerReader::TState State;
+    QString Error;
+    QStringList Names;
+    qint64 Records;
+    qsizetype Begin, End;
+};
 
-bool ValidUtf8(const QByteArray &b) { return QString::fromUtf8(b).toUtf8() == b; }
-
-QByteArray Escaped(const QString &value)
+TRead Read(const QByteArray &stream, qint64 fixedRows, qsizetype chunk)
 {
-    QByteArray out;
-    for (char c : value.toUtf8()) {
-        switch (c) {
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\\': out += "\\\\"; break;
-        default: out += c;
-        }
-    }
-    return out;
+    TAnswerReader reader(0, fixedRows);
+    for (qsizetype n = chunk; n < stream.size(); n += chunk)
+        if (!reader.Feed(stream.first(n)))
+            break;
+    reader.Feed(stream);
+    return {reader.State(), reader.Error(), reader.Names(), reader.Records(), reader.RecordsBegin(), reader.RecordsEnd()};
 }
-
-TFieldKind Kind(uint8_t bits) { return TFieldKind(bits % 6); }
 
 } // namespace
 
@@ -61,62 +54,38 @@ extern "C" int LW_FUZZ_TEST(grid_mdb)(const uint8_t *data, size_t size)
 {
     if (size < 2 || size > 1 << 16)
         return 0;
-    const int mode = data[0] % 6;
-    const uint8_t kinds = data[1];
-    const QByteArray out(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2));
-    const QByteArrayView delimiter("|");
-    const std::vector<TField> texts = {{"Id", TFieldKind::Text}, {"Note", TFieldKind::Text}, {"When", TFieldKind::Text}};
-    const std::vector<TField> typed = {{"Id", Kind(kinds)}, {"Note", Kind(kinds / 6)}, {"When", Kind(kinds / 36)}};
+    // Fixed rows near the grid's limit make it take a handful of records.
+    const qint64 fixedRows = data[0] < 128 ? data[0] : gridload::MaxLoadCount - (data[0] - 128);
+    const qsizetype chunk = 1 + data[1] % 64;
+    const QByteArray stream(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2));
     try {
-        switch (mode) {
-        case 0: {
-            QString error;
-            const std::vector<TField> fields = gridmdb::ParseDescribe(out, delimiter, error);
-            if (!error.isEmpty() && !fields.empty())
-                Fail("fields described by an answer that could not be read");
-            break;
-        }
-        case 1:
-        case 2: {
-            const std::vector<TField> &fields = mode == 1 ? texts : typed;
-            const TRecords r = gridmdb::ParseExport(out, fields);
-            CheckWidths(r);
-            if (r.Names.size() != qsizetype(fields.size()))
-                Fail("export names other than the table's");
-            if (mode == 1 && r.Error.isEmpty() && ValidUtf8(out)) {
-                QByteArray back = "Id\tNote\tWhen\n";
-                for (const QStringList &row : r.Rows) {
-                    for (qsizetype i = 0; i < row.size(); ++i)
-                        back += (i ? "\t" : "") + Escaped(row[i]);
-                    back += '\n';
-                }
-                if (back != out)
-                    Fail("an export answer read without an error is not what its records say");
-            }
-            break;
-        }
-        case 3:
-        case 4: {
-            const TRecords r = gridmdb::ParseQueryAnswer(out, delimiter, mode == 3 ? std::vector<TField>() : typed);
-            CheckWidths(r);
-            if (mode == 3 && r.Error.isEmpty() && ValidUtf8(out)) {
-                // Without known kinds a value may hold a line break only
-                // where it cannot be mistaken for a record's end.
-                QByteArray back = '\n' + r.Names.join(u'|').toUtf8() + '\n';
-                for (const QStringList &row : r.Rows)
-                    back += row.join(u'|').toUtf8() + '\n';
-                if (!out.startsWith(back) || !out.endsWith(" retrieved\n") ||
-                    out.indexOf('\n', back.size()) != out.size() - 1)
-                    Fail("a query answer read without an error is not what its records say");
-            }
-            break;
-        }
-        default:
-            (void)gridmdb::ParsePlanTable(out);
-            break;
-        }
+        const TRead whole = Read(stream, fixedRows, stream.size() + 1);
+        const TRead chunks = Read(stream, fixedRows, chunk);
+        if (whole.State != chunks.State || whole.Error != chunks.Error || whole.Names != chunks.Names ||
+            whole.Records != chunks.Records || whole.End != chunks.End)
+            Fail("the stream read in chunks gives another answer than read at once");
+        if (whole.End > stream.size() || whole.Begin > whole.End)
+            Fail("the records lie outside the stream");
+        if (whole.Records > 0 && whole.Names.isEmpty())
+            Fail("records without field names");
+        // (A grid too small for even one row beside its fixed ones takes
+        // no record; placing the names is then refused by the grid itself.)
+        if (whole.Records > 0 && !gridload::FitsGrid(whole.Names.size(), fixedRows + whole.Records))
+            Fail("more records taken than the grid holds");
+        qint64 cells = 0, lastRecord = -1;
+        gridmdb::ForEachCell(stream, whole.Begin, whole.End, int(whole.Names.size()),
+                             [&](qint64 record, int field, const QString &) {
+                                 if (field == 0 && record != lastRecord + 1)
+                                     Fail("a record skipped");
+                                 if (field < 0 || field >= whole.Names.size())
+                                     Fail("a field beyond the names");
+                                 lastRecord = record;
+                                 ++cells;
+                             });
+        if (cells != whole.Records * whole.Names.size())
+            Fail("the records walked are not the records counted");
     } catch (...) {
-        Fail("a reader of the tools' answers raised");
+        Fail("the reader of the database answer raised");
     }
     return 0;
 }

@@ -242,6 +242,7 @@ TProgramOutput Run(const TOutputRequest &request)
 
     const TSteady::time_point deadline = TSteady::now() + std::chrono::milliseconds(std::max(0, request.Limits.TimeoutMs));
     bool stopped = false;
+    qsizetype seen = 0;
     while (outOurs.Open() || errOurs.Open()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TSteady::now()).count();
         if (left <= 0) {
@@ -277,6 +278,14 @@ TProgramOutput Run(const TOutputRequest &request)
                 result.End = TOutputEnd::TooMuchOutput;
                 stopped = true;
                 break;
+            }
+            if (request.OnOutput && result.Out.size() > seen) {
+                seen = result.Out.size();
+                if (!request.OnOutput(result.Out)) {
+                    result.End = TOutputEnd::Stopped;
+                    stopped = true;
+                    break;
+                }
             }
         }
         if (errAt >= 0 && fds[errAt].revents) {

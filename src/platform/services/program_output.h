@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct TOutputLimits
 {
     int TimeoutMs = 120'000;                       // from the start to the end of the program
@@ -18,7 +20,8 @@ struct TOutputLimits
     qint64 MaxMemoryBytes = qint64(1) << 30;       // the program's address space; 0 for no limit
 };
 
-enum class TOutputEnd { NotStarted, Exited, Crashed, TimedOut, TooMuchOutput };
+// Stopped: the caller's OnOutput asked for the program to be stopped.
+enum class TOutputEnd { NotStarted, Exited, Crashed, TimedOut, TooMuchOutput, Stopped };
 
 struct TProgramOutput
 {
@@ -37,6 +40,10 @@ struct TOutputRequest
     QStringList SetEnv;    // "NAME=value" entries set in the program's environment
     QStringList UnsetEnv;  // names removed from it
     TOutputLimits Limits;
+    // Called with the whole standard output read so far whenever more of it
+    // arrived, so a caller can read an answer while it comes; false stops the
+    // program (End is then Stopped, Out what had arrived).
+    std::function<bool(const QByteArray &out)> OnOutput;
 };
 
 // Runs the program to its end or until a limit is reached; a program stopped

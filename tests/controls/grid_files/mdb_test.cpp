@@ -1,25 +1,39 @@
-// Access databases read into the grid through Debian's mdbtools, checked
-// against mdb-export's own CSV as Python's csv module reads it. The database
-// is the example of the npm package node-adodb (fixtures/, with its licence):
-// a table Users of a long integer, two texts (Chinese ones among them), a date
-// and a truth value.
+// Access databases read into the grid by the program's own reader
+// (loomwright-mdb), checked cell for cell against independent readers: the
+// npm package mdb-reader (shares no code with libmdb; installed into the
+// build folder on first use) and mdb-export's CSV as Python reads it.
+//
+// Fixtures: node-adodb.mdb is the example of the npm package node-adodb (with
+// its licence): a table Users of a long integer, two texts (Chinese ones among
+// them), a date and a truth value. access-variety.mdb is derived from it by
+// make_access_variety.py: a deleted column (a gap in the column numbers),
+// texts beyond the Basic Multilingual Plane in both text forms, a text with
+// line breaks inside and at its end, dates before 1930, after 2029 and before
+// 1899-12-30 with a time of day; access-memo.mdb (by the same script) turns
+// UserSex into a memo field whose texts have line breaks at both ends.
 
 #include "grid_files_fixture.h"
 
 #include "controls/grid/files/grid_mdb.h"
+#include "controls/grid/files/mdb_answer_format.h"
+#include "mdbreader/access_file.h"
+#include "mdbreader/access_sql.h"
 #include "platform/rtl/datetime.h"
+#include "platform/ui/application.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QStandardPaths>
+#include <QtEndian>
 
 namespace gridfilestest {
 namespace {
 
-using gridmdb::TField;
-using gridmdb::TFieldKind;
-using gridmdb::TRecords;
+using gridmdb::TAnswerReader;
+
+QString BuildFolder() { return QCoreApplication::applicationDirPath() + QStringLiteral("/.."); }
 
 QString Fixture(const char *name)
 {
@@ -27,12 +41,12 @@ QString Fixture(const char *name)
     // the test program's folder), whatever folder the test runs in.
     QFileInfo source(QStringLiteral(__FILE__));
     if (source.isRelative())
-        source = QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + QStringLiteral(__FILE__));
+        source = QFileInfo(BuildFolder() + u'/' + QStringLiteral(__FILE__));
     return source.absolutePath() + QStringLiteral("/fixtures/") + QLatin1String(name);
 }
 
 // Dates the way a German desktop shows them, so that a value passed on in
-// mdbtools' own form is told from one in the program's.
+// a tool's own form is told from one in the program's.
 TFormatSettings GermanSettings()
 {
     TFormatSettings s = TFormatSettings::Invariant();
@@ -43,18 +57,54 @@ TFormatSettings GermanSettings()
     return s;
 }
 
-// Sets PATH for the lifetime of the guard.
-class TPathGuard
+// The reader's limits for the lifetime of the guard.
+class TLimitsGuard
 {
 public:
-    explicit TPathGuard(const QString &path) : FOld(qgetenv("PATH")) { qputenv("PATH", QFile::encodeName(path)); }
-    ~TPathGuard() { qputenv("PATH", FOld); }
-    TPathGuard(const TPathGuard &) = delete;
-    TPathGuard &operator=(const TPathGuard &) = delete;
+    TLimitsGuard() : FOld(gridmdb::ReaderLimits()) {}
+    ~TLimitsGuard() { gridmdb::ReaderLimits() = FOld; }
+    TLimitsGuard(const TLimitsGuard &) = delete;
+    TLimitsGuard &operator=(const TLimitsGuard &) = delete;
 
 private:
-    QByteArray FOld;
+    TOutputLimits FOld;
 };
+
+// ---- the reader's answer, written by hand as a stand-in reader writes it
+
+QByteArray Le32(quint32 v)
+{
+    QByteArray b(4, 0);
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray Text16(const QString &s) { return Le32(quint32(s.size() * 2)) + QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2); }
+
+QByteArray Columns(const QStringList &names)
+{
+    QByteArray b = QByteArray(1, 'C') + Le32(quint32(names.size()));
+    for (const QString &n : names)
+        b += Text16(n);
+    return b;
+}
+
+QByteArray CellText(const QString &s) { return QByteArray(1, char(mdbanswer::CellText)) + Text16(s); }
+QByteArray CellInt(qint64 v)
+{
+    QByteArray b(9, 0);
+    b[0] = char(mdbanswer::CellInteger);
+    qToLittleEndian(v, b.data() + 1);
+    return b;
+}
+QByteArray CellDouble(mdbanswer::TCellType type, double v)
+{
+    QByteArray b(9, 0);
+    b[0] = char(type);
+    qToLittleEndian(v, b.data() + 1);
+    return b;
+}
+const QByteArray kMagic(mdbanswer::kMagic, mdbanswer::kMagicSize);
 
 class GridMdb : public GridFiles
 {
@@ -62,39 +112,116 @@ protected:
     void SetUp() override
     {
         GridFiles::SetUp();
-        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("mdb-export")).isEmpty())
-            << "the Debian package mdbtools is needed (scripts/debian-packages.txt)";
+        const QString reader = BuildFolder() + QStringLiteral("/src/loomwright-mdb");
+        ASSERT_TRUE(QFileInfo(reader).isExecutable()) << "the database reader of this build: " << reader.toStdString();
+        gridmdb::SetReaderProgram(reader);
+    }
+    void TearDown() override
+    {
+        gridmdb::SetReaderProgram(QString());
+        GridFiles::TearDown();
     }
 
-    // mdb-export's CSV of the table read by Python's csv module, as the grid
-    // should show it: dates in the settings above (no time at midnight),
-    // truth values as True and False. `where` is a Python condition on the
-    // record `r` (a dict of texts); `fields` the fields kept, in their order.
-    static QList<QStringList> PeerRecords(const QString &db, const QString &where = QStringLiteral("True"),
-                                          const QStringList &fields = {})
+    // mdb-export's CSV of node-adodb.mdb's Users read by Python's csv module,
+    // as the grid should show it: dates in the settings above (no time at
+    // midnight), truth values as True and False. `where` is a Python
+    // condition on the record `r` (a dict of texts).
+    static QList<QStringList> PeerRecords(const QString &db, const QString &where = QStringLiteral("True"))
     {
         static const QString script = QStringLiteral(R"(
 import csv, io, json, subprocess, sys
-db, where, fields = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])
+db, where = sys.argv[1], sys.argv[2]
 out = subprocess.run(['mdb-export', '-D', '%d.%m.%Y %H:%M:%S', '-T', '%d.%m.%Y %H:%M:%S', db, 'Users'],
                      capture_output=True, check=True).stdout.decode('utf-8')
 rows = list(csv.reader(io.StringIO(out, newline='')))
 names = rows[0]
-fields = fields or names
 def shown(name, v):
     if name == 'UserBirthday' and v.endswith(' 00:00:00'):
         return v[:-9]
     if name == 'UserMarried':
         return {'1': 'True', '0': 'False'}[v]
     return v
-result = [fields]
+result = [names]
 for row in rows[1:]:
     r = dict(zip(names, row))
     if eval(where):
-        result.append([shown(f, r[f]) for f in fields])
+        result.append([shown(f, r[f]) for f in names])
 print(json.dumps(result))
 )");
-        return PythonRows(script, {db, where, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(fields)).toJson())});
+        return PythonRows(script, {db, where});
+    }
+
+    // mdb-reader's records of a table, as the grid should show them, chosen,
+    // ordered, cut and narrowed as a query would: `where` is a JavaScript
+    // condition on the record `r`, `order` a list of [field, "asc"|"desc"]
+    // (texts compared without case), `top` the first records kept (0: all),
+    // `fields` the fields kept (all when empty). Dates are read as the
+    // database's engine reads them: a value before 1899-12-30 counts its
+    // time of day forward from its (negative) day, which mdb-reader does not.
+    // Empty when mdb-reader cannot be had (the test is then skipped).
+    static QList<QStringList> IndependentRecords(const QString &db, const QString &table, const QString &where,
+                                                 const QJsonArray &order, int top, const QStringList &fields)
+    {
+        const QString prefix = BuildFolder() + QStringLiteral("/node");
+        static bool tried = false, had = false;
+        if (!tried) {
+            tried = true;
+            had = QFileInfo::exists(prefix + QStringLiteral("/node_modules/mdb-reader/package.json"));
+            const QString npm = QStandardPaths::findExecutable(QStringLiteral("npm"));
+            if (!had && !npm.isEmpty()) {
+                QProcess p;
+                p.start(npm, {QStringLiteral("install"), QStringLiteral("--no-audit"), QStringLiteral("--no-fund"),
+                              QStringLiteral("--prefix"), prefix, QStringLiteral("mdb-reader@3")});
+                p.waitForFinished(300000);
+                had = QFileInfo::exists(prefix + QStringLiteral("/node_modules/mdb-reader/package.json"));
+            }
+        }
+        if (!had || QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+            return {};
+        static const QByteArray script = R"JS(
+import MDBReader from "mdb-reader";
+import { readFileSync } from "fs";
+const [db, table, where, order, top, fields] = process.argv.slice(2);
+const t = new MDBReader(readFileSync(db)).getTable(table);
+const names = JSON.parse(fields).length ? JSON.parse(fields) : t.getColumnNames();
+const keep = new Function("r", "return " + where);
+let rows = t.getData().filter(keep);
+const key = v => typeof v === "string" ? v.toLocaleLowerCase() : v instanceof Date ? v.getTime() : v;
+for (const [f, dir] of JSON.parse(order).reverse())
+  rows.sort((a, b) => { const x = key(a[f]), y = key(b[f]); const c = x < y ? -1 : x > y ? 1 : 0; return dir === "desc" ? -c : c; });
+if (+top) rows = rows.slice(0, +top);
+const two = n => String(n).padStart(2, "0");
+function dateText(d) {
+  let v = d.getTime() / 86400000 + 25569;
+  let day = Math.trunc(v), time = Math.abs(v - day);
+  const u = new Date((day - 25569) * 86400000);
+  let s = two(u.getUTCDate()) + "." + two(u.getUTCMonth() + 1) + "." + u.getUTCFullYear();
+  const secs = Math.floor(Math.round(time * 86400000) / 1000);
+  if (secs) s += " " + two(Math.floor(secs / 3600)) + ":" + two(Math.floor(secs / 60) % 60) + ":" + two(secs % 60);
+  return s;
+}
+const shown = v => v === null || v === undefined ? "" : v === true ? "True" : v === false ? "False"
+  : v instanceof Date ? dateText(v) : v instanceof Uint8Array ? Buffer.from(v).toString("hex").toUpperCase() : typeof v === "number" ? String(v).replace(".", ",") : String(v);
+console.log(JSON.stringify([names, ...rows.map(r => names.map(n => shown(r[n])))]));
+)JS";
+        QFile f(prefix + QStringLiteral("/grid_mdb_peer.mjs"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(script);
+        f.close();
+        QProcess p;
+        p.start(QStringLiteral("node"), {f.fileName(), db, table, where, QString::fromUtf8(QJsonDocument(order).toJson()),
+                                         QString::number(top),
+                                         QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(fields)).toJson())});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QList<QStringList> rows;
+        for (const QJsonValue &row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+            QStringList cells;
+            for (const QJsonValue &cell : row.toArray())
+                cells << cell.toString();
+            rows << cells;
+        }
+        return rows;
     }
 
     // The cells of rows `top` on, columns `left` on.
@@ -125,48 +252,214 @@ print(json.dumps(result))
         return Path(name);
     }
 
+    // A stand-in reader: a shell script that writes `answer` (printf's
+    // escapes of its bytes) and then runs `then`.
+    static QString Octal(const QByteArray &bytes)
+    {
+        QString escaped;
+        for (const char c : bytes)
+            escaped += QStringLiteral("\\%1").arg(uint(uchar(c)), 3, 8, QLatin1Char('0'));
+        return escaped;
+    }
+
+    void StandIn(const QByteArray &answer, const QString &then = QString())
+    {
+        const QString escaped = Octal(answer);
+        const QString file = Path(QStringLiteral("stand_in_reader"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\ncat >/dev/null\nprintf '%1'\n%2\n").arg(escaped, then).toUtf8());
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        gridmdb::SetReaderProgram(file);
+    }
+
+    // The message of the EDatabaseError the load raises; empty when none.
+    QString LoadError(bool table, const QString &db, const QString &what)
+    {
+        try {
+            if (table)
+                Grid->LoadFromMDBTable(db, what);
+            else
+                Grid->LoadFromMDBSQL(db, what);
+        } catch (const EDatabaseError &e) {
+            return e.Message();
+        }
+        return QString();
+    }
+
     FormatSettingsGuard Settings{GermanSettings()};
 };
 
-// ---- the database read whole and by queries, against mdb-export's CSV
+// ---- the databases read whole and by queries, against an independent reader
 
-TEST_F(GridMdb, TableAndQueriesMatchTheExportCellForCell)
+TEST_F(GridMdb, TablesAndQueriesMatchAnIndependentReaderCellForCell)
 {
-    const QString db = Fixture("node-adodb.mdb");
     struct Case
     {
+        const char *db;
         bool table;
-        const char *sql;        // the table's name when `table`
-        const char *where;      // the same condition for the peer, in Python
-        QStringList fields;     // the fields the query keeps (all when empty)
+        const char *sql;     // the table's name when `table`
+        const char *where;   // the same choice for mdb-reader, in JavaScript
+        QJsonArray order;
+        int top;
+        QStringList fields;
+        const char *peerTable = "Users";
     };
+    const QJsonArray byIdDown{QJsonArray{"UserId", "desc"}};
+    const QJsonArray byName{QJsonArray{"UserName", "asc"}};
     const std::vector<Case> cases = {
-        {true, "Users", "True", {}},
-        {true, "[Users]", "True", {}},
-        {false, "SELECT * FROM Users WHERE UserId > 1", "int(r['UserId']) > 1", {}},
-        {false, "SELECT * FROM Users WHERE UserName LIKE 'A%'", "r['UserName'].startswith('A')", {}},
-        {false, "SELECT TOP 2 UserBirthday, UserName, UserMarried FROM Users WHERE UserMarried = 1",
-         "r['UserMarried'] == '1'", {"UserBirthday", "UserName", "UserMarried"}},
-        {false, "select * from users where UserId = 3", "r['UserId'] == '3'", {}},
+        {"node-adodb.mdb", true, "Users", "true", {}, 0, {}},
+        {"node-adodb.mdb", true, "[users]", "true", {}, 0, {}},
+        {"node-adodb.mdb", false, "SELECT * FROM Users WHERE UserId = 2", "r.UserId === 2", {}, 0, {}},
+        {"node-adodb.mdb", false, "SELECT * FROM Users WHERE UserName LIKE 'a%'", "/^a/i.test(r.UserName)", {}, 0, {}},
+        {"node-adodb.mdb", false, "select * from users where UserSex = 'male'", "r.UserSex.toLowerCase() === 'male'", {}, 0, {}},
+        {"node-adodb.mdb", false, "SELECT TOP 2 UserBirthday, UserName, UserMarried FROM Users WHERE UserMarried = True ORDER BY UserId DESC",
+         "r.UserMarried", byIdDown, 2, {"UserBirthday", "UserName", "UserMarried"}},
+        {"node-adodb.mdb", false, "SELECT * FROM [Users] WHERE [UserBirthday] <= #12/18/1988# ORDER BY UserName",
+         "r.UserBirthday <= new Date(Date.UTC(1988, 11, 18))", byName, 0, {}},
+        // A column deleted in Access: the columns keep their numbers.
+        {"access-variety.mdb", true, "Users", "true", {}, 0, {}},
+        {"access-variety.mdb", false, "SELECT * FROM Users WHERE UserId = 2", "r.UserId === 2", {}, 0, {}},
+        {"access-variety.mdb", false, "SELECT UserName, UserId FROM Users WHERE UserBirthday <= #1/1/1930# ORDER BY UserBirthday",
+         "r.UserBirthday < new Date(Date.UTC(1930, 0, 1))", QJsonArray{QJsonArray{"UserBirthday", "asc"}}, 0, {"UserName", "UserId"}},
+        {"access-variety.mdb", false, "SELECT * FROM Users WHERE UserBirthday > #2029-12-31 23:00#", "r.UserBirthday > new Date(Date.UTC(2029, 11, 31, 23))", {}, 0, {}},
+        // Characters beyond the Basic Multilingual Plane, compared without case.
+        {"access-variety.mdb", false, "SELECT * FROM Users WHERE UserName = 'ab\U0001F60A'", "r.UserName === 'AB\U0001F60A'", {}, 0, {}},
+        {"access-variety.mdb", false, "SELECT * FROM Users WHERE UserName LIKE '%\U0001F60A' OR UserName LIKE '_'",
+         "/\U0001F60A$/u.test(r.UserName) || [...r.UserName].length === 1", {}, 0, {}},
+        {"access-variety.mdb", false, "SELECT TOP 1 * FROM Users ORDER BY UserName DESC", "true", QJsonArray{QJsonArray{"UserName", "desc"}}, 1, {}},
+        // Long binary values of the system tables, in their records and on
+        // pages of their own; dates with milliseconds.
+        {"node-adodb.mdb", false, "SELECT Id, Name, LvProp, Owner FROM MSysObjects ORDER BY Id", "true",
+         QJsonArray{QJsonArray{"Id", "asc"}}, 0, {"Id", "Name", "LvProp", "Owner"}, "MSysObjects"},
+        {"node-adodb.mdb", true, "msysaccessstorage", "true", {}, 0, {}, "MSysAccessStorage"},
+        // Memo texts in their records, with line breaks at their ends.
+        {"access-memo.mdb", true, "Users", "true", {}, 0, {}},
+        {"access-memo.mdb", false, "SELECT UserSex, UserName FROM Users WHERE UserSex LIKE '%LINE%' OR UserSex LIKE '%\U0001F60A%'",
+         "/line|\U0001F60A/iu.test(r.UserSex || '')", {}, 0, {"UserSex", "UserName"}},
+        // Texts with line breaks at both ends of the answer.
+        {"access-variety.mdb", false, "SELECT UserName AS A, UserId, UserName AS B FROM Users WHERE UserName LIKE '%ne%'",
+         "/ne/.test(r.UserName)", {}, 0, {"UserName", "UserId"}},
     };
+    // The values as the program shows them, written out (also where no
+    // independent reader can be had).
+    Grid->SetFixedCols(0);
+    Grid->SetFixedRows(1);
+    Grid->LoadFromMDBTable(Fixture("access-variety.mdb"), QStringLiteral("Users"));
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{
+                                  {"UserId", "UserName", "UserBirthday", "UserMarried"},
+                                  {"1", "AB\U0001F60A", "04.03.1901 10:30:00", "True"},
+                                  {"2", "Li\nne\n", "28.02.2100 23:59:59", "False"},
+                                  {"3", "\U00020000", "04.07.1850 06:00:00", "True"},
+                              }));
+    Grid->LoadFromMDBSQL(Fixture("access-variety.mdb"),
+                         QStringLiteral("SELECT UserName AS A, UserId, UserName AS B FROM Users WHERE UserId = 2"));
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"A", "UserId", "B"}, {"Li\nne\n", "2", "Li\nne\n"}}));
+    Grid->LoadFromMDBSQL(Fixture("access-memo.mdb"), QStringLiteral("SELECT UserSex, UserId, UserSex AS Again FROM Users ORDER BY UserId"));
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"UserSex", "UserId", "Again"},
+                                                  {"\nfirst line\nlast line\n", "4", "\nfirst line\nlast line\n"},
+                                                  {"\r\n\U0001F60A memo \u00e9\r\n", "5", "\r\n\U0001F60A memo \u00e9\r\n"},
+                                                  {"", "6", ""}}));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
+        const QString db = Fixture(c.db);
         Grid->SetFixedCols(0);
         Grid->SetFixedRows(1);
         if (c.table)
             Grid->LoadFromMDBTable(db, QString::fromUtf8(c.sql));
         else
             Grid->LoadFromMDBSQL(db, QString::fromUtf8(c.sql));
-        const QList<QStringList> want = PeerRecords(db, QString::fromUtf8(c.where), c.fields);
+        QList<QStringList> want = IndependentRecords(db, QString::fromUtf8(c.peerTable), QString::fromUtf8(c.where), c.order, c.top, c.fields);
+        if (want.isEmpty())
+            GTEST_SKIP() << "mdb-reader (npm) cannot be had here: node and npm with the npm registry are needed";
+        if (QByteArray(c.sql).contains(" AS A"))
+            for (QStringList &row : want)
+                row = row.first() == QLatin1String("UserName") ? QStringList{"A", "UserId", "B"} : QStringList{row[0], row[1], row[0]};
         ASSERT_GE(want.size(), 2);
         EXPECT_EQ(CellsOf(*Grid), want);
     }
-    // The Chinese record as the database holds it, the date in the program's form.
-    Grid->LoadFromMDBSQL(db, QStringLiteral("SELECT * FROM Users WHERE UserName LIKE '%三'"));
-    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{
-                                  {"UserId", "UserName", "UserSex", "UserBirthday", "UserMarried"},
-                                  {"3", "张三", "男", "18.12.1986", "True"},
-                              }));
+}
+
+TEST_F(GridMdb, TheDeletedColumnsBytesNeverShow)
+{
+    // The records of access-variety.mdb still hold the deleted column's texts;
+    // a reader that maps the columns by position would show them.
+    const QString db = Fixture("access-variety.mdb");
+    Grid->SetFixedCols(0);
+    Grid->SetFixedRows(1);
+    for (const char *sql : {"SELECT * FROM Users", "SELECT * FROM Users WHERE UserId > 0",
+                            "SELECT UserBirthday, UserMarried FROM Users WHERE UserBirthday IS NOT NULL"}) {
+        SCOPED_TRACE(sql);
+        Grid->LoadFromMDBSQL(db, QString::fromUtf8(sql));
+        for (const QStringList &row : CellsOf(*Grid))
+            for (const QString &cell : row)
+                EXPECT_FALSE(cell.contains(QLatin1String("Male")) || cell.contains(QLatin1String("Female")) || cell == QStringLiteral("男"))
+                    << cell.toStdString();
+    }
+    Grid->LoadFromMDBSQL(db, QStringLiteral("SELECT UserId FROM Users WHERE UserMarried = True AND UserBirthday < #1900-01-01#"));
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"UserId"}, {"3"}}));
+}
+
+TEST_F(GridMdb, DeletedRecordsStayDeleted)
+{
+    // The second record's entry in its page's table of rows (page 27; the
+    // count at byte 12, the offsets from byte 14) flagged as deleted (0x4000),
+    // and flagged with the other bit (0x8000), which leaves a record readable.
+    QByteArray bytes = ReadBytes(Fixture("node-adodb.mdb"));
+    const qsizetype entry = 27 * 4096 + 14 + 2;
+    ASSERT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 27 * 4096 + 12), 3);
+    const quint16 offset = qFromLittleEndian<quint16>(bytes.constData() + entry);
+    for (const quint16 flag : {quint16(0x4000), quint16(0x8000)}) {
+        SCOPED_TRACE(flag);
+        QByteArray flagged = bytes;
+        qToLittleEndian<quint16>(offset | flag, flagged.data() + entry);
+        const QString db = Path(QStringLiteral("flagged.mdb"));
+        WriteBytes(db, flagged);
+        Grid->SetFixedCols(0);
+        Grid->SetFixedRows(1);
+        Grid->LoadFromMDBSQL(db, QStringLiteral("SELECT UserId, UserName FROM Users ORDER BY UserId"));
+        const QList<QStringList> cells = CellsOf(*Grid);
+        if (flag == 0x4000) {
+            EXPECT_EQ(cells, (QList<QStringList>{{"UserId", "UserName"}, {"1", "Nuintun"}, {"3", "张三"}}));
+        } else {
+            EXPECT_EQ(cells, (QList<QStringList>{{"UserId", "UserName"}, {"1", "Nuintun"}, {"2", "Angela"}, {"3", "张三"}}));
+        }
+        const QList<QStringList> want = IndependentRecords(db, QStringLiteral("Users"), QStringLiteral("true"),
+                                                           QJsonArray{QJsonArray{"UserId", "asc"}}, 0, {"UserId", "UserName"});
+        if (!want.isEmpty()) {
+            EXPECT_EQ(cells, want);
+        }
+    }
+}
+
+TEST_F(GridMdb, AccessSqlBeyondTheOldSubset)
+{
+    const QString db = Fixture("node-adodb.mdb");
+    Grid->SetFixedRows(1);
+    Grid->SetFixedCols(0);
+    struct Case
+    {
+        const char *sql;
+        QList<QStringList> cells;
+    };
+    const std::vector<Case> cases = {
+        {"SELECT UserName FROM Users ORDER BY UserId DESC", {{"UserName"}, {"张三"}, {"Angela"}, {"Nuintun"}}},
+        {"SELECT UserMarried, COUNT(*) AS n FROM Users GROUP BY UserMarried ORDER BY n", {{"UserMarried", "n"}, {"False", "1"}, {"True", "2"}}},
+        {"SELECT a.UserId, b.UserName FROM Users a INNER JOIN Users b ON a.UserId = b.UserId + 1 ORDER BY a.UserId",
+         {{"UserId", "UserName"}, {"2", "Nuintun"}, {"3", "Angela"}}},
+        {"SELECT UserId FROM Users WHERE UserName IN ('angela', 'NUINTUN') ORDER BY 1", {{"UserId"}, {"1"}, {"2"}}},
+        {"SELECT UserId FROM Users WHERE UserBirthday BETWEEN #1/1/1987# AND #12/31/1988#", {{"UserId"}, {"2"}}},
+        {"SELECT UserId FROM Users WHERE UserSex IS NULL", {{"UserId"}, {""}}},
+        {"SELECT MAX(UserId) AS most, MIN(UserName) AS least FROM Users", {{"most", "least"}, {"3", "Angela"}}},
+        {"SELECT DISTINCT TOP 1 UserMarried FROM Users ORDER BY UserMarried", {{"UserMarried"}, {"True"}}},
+        {"SELECT UserName & \"-\" & UserSex AS who FROM Users WHERE UserId = 1;", {{"who"}, {"Nuintun-Male"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        Grid->LoadFromMDBSQL(db, QString::fromUtf8(c.sql));
+        EXPECT_EQ(CellsOf(*Grid), c.cells);
+    }
 }
 
 TEST_F(GridMdb, FixedRowsAndColumnsFrameTheRecords)
@@ -234,49 +527,56 @@ TEST_F(GridMdb, SeparatorsLineBreaksAndQuotesInTextsAndNames)
     EXPECT_EQ(CellsOf(*Grid)[0], names);
     EXPECT_EQ(CellsOf(*Grid)[2], second);
     EXPECT_EQ(CellsOf(*Grid)[3][1], QStringLiteral("张三"));
-    // Through mdb-sql, which prints values as they are: the line breaks lie
-    // inside the record, between a number and a truth value at its ends.
-    Grid->LoadFromMDBSQL(db, QStringLiteral("SELECT * FROM Users WHERE UserId < 3"));
-    ASSERT_EQ(Grid->RowCount(), 3);
-    EXPECT_EQ(CellsOf(*Grid)[0], names);
-    EXPECT_EQ(CellsOf(*Grid)[2], second);
-    EXPECT_EQ(CellsOf(*Grid)[1][1], QStringLiteral("Nuintun"));
+    // By a query: the line breaks lie between texts at both ends of the record.
+    Grid->LoadFromMDBSQL(db, QStringLiteral("SELECT UserName, [U\\s\te;x] FROM Users WHERE UserId < 3"));
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"UserName", "U\\s\te;x"}, {"Nuintun", "Male"}, {"A|\"\n\t\\", "x,y\r\nz"}}));
 }
 
 // ---- failures
 
-TEST_F(GridMdb, BadQueriesAndTablesRaiseTheToolsMessage)
+TEST_F(GridMdb, BadQueriesAndTablesRaiseTheReadersMessage)
 {
     const QString db = Fixture("node-adodb.mdb");
+    const QByteArray bytes = ReadBytes(db);
     Fill(*Grid, {{"a", "b"}, {"c", "d"}});
     const QList<QStringList> before = CellsOf(*Grid);
+    const QString huge = QString(100000, u'N');
     struct Case
     {
         bool table;
-        const char *sql, *message;
+        QString sql, message;
     };
     const std::vector<Case> cases = {
         {true, "Nope", "Nope is not a table in this database"},
         {false, "SELECT * FROM Nope WHERE a = 1", "Nope is not a table in this database"},
-        {false, "SELECT UserName FROM Users ORDER BY UserId", "syntax error"},
-        {false, "SELECT UserSex, COUNT(*) FROM Users GROUP BY UserSex", "syntax error"},
-        {false, "SELECT * FROM Users a JOIN Users b ON a.UserId = b.UserId", "syntax error"},
-        {true, "Users WHERE", "syntax error"},
+        {false, "SELECT * FROM Users WHERE Nope = 1", "The query cannot be run: no such column: Nope"},
+        {false, "SELECT UserName FROM Users ORDER UserId", "The query cannot be run: near \"UserId\": syntax error"},
+        {true, "Users WHERE", "The query cannot be run: incomplete input"},
+        {false, "SELECT * FROM Users WHERE UserName = 'x", "A text in the query has no closing quote"},
+        {false, "SELECT * FROM Users WHERE UserBirthday < #31/31/1999#", "The date #31/31/1999# in the query cannot be read"},
+        {false, "SELECT TOP 5 PERCENT * FROM Users", "TOP n PERCENT is not supported"},
+        {false, "SELECT * FROM Users WHERE UserId = ?", "The query asks for parameters"},
+        // Nothing but reading: the database and the disk stay as they are.
+        {false, "DELETE FROM Users", "The query cannot be run: not authorized"},
+        {false, "DROP TABLE Users", "The query cannot be run: not authorized"},
+        {false, "INSERT INTO Users (UserId) VALUES (9)", "The query cannot be run: not authorized"},
+        {false, "SELECT 1; DELETE FROM Users", "The query holds more than one statement"},
+        {false, "ATTACH DATABASE 'evil.db' AS evil", "The query cannot be run"},
+        {false, "PRAGMA table_info(Users)", "The query cannot be run: not authorized"},
+        {false, "SELECT * FROM sqlite_master; CREATE TABLE x(a)", "The query holds more than one statement"},
+        // A huge name comes back cut to a readable length.
+        {true, huge, QString(200, u'N') + QStringLiteral("...")},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.sql);
-        try {
-            if (c.table)
-                Grid->LoadFromMDBTable(db, QString::fromUtf8(c.sql));
-            else
-                Grid->LoadFromMDBSQL(db, QString::fromUtf8(c.sql));
-            ADD_FAILURE() << "no error";
-        } catch (const EDatabaseError &e) {
-            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
-        }
+        SCOPED_TRACE(c.sql.left(80).toStdString());
+        const QString message = LoadError(c.table, db, c.sql);
+        EXPECT_TRUE(message.contains(c.message)) << message.left(400).toStdString();
+        EXPECT_LE(message.size(), 1000);
         // Nothing was read: the grid is as it was.
         EXPECT_EQ(CellsOf(*Grid), before);
     }
+    EXPECT_EQ(ReadBytes(db), bytes);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("evil.db")));
 }
 
 TEST_F(GridMdb, DamagedDatabasesRaiseAnErrorAndTheGridGoesOn)
@@ -303,30 +603,24 @@ TEST_F(GridMdb, DamagedDatabasesRaiseAnErrorAndTheGridGoesOn)
         const char *message;
     };
     const std::vector<Case> cases = {
-        {"half.mdb", good.left(100000), "Users is not a table in this database"},
+        {"half.mdb", good.left(100000), "Unable to read page 25"},
         {"first_page.mdb", good.left(4096), "Unable to read table MSysObjects"},
-        {"scrambled.mdb", scrambled, "Users is not a table in this database"},
-        {"scrambled_head.mdb", scrambledHead, "Unable to locate database"},
+        {"scrambled.mdb", scrambled, "The database's list of tables cannot be read"},
+        {"scrambled_head.mdb", scrambledHead, "The file cannot be opened as an Access database"},
         {"records_page.mdb", records, "page 27 from map doesn't match"},
-        {"empty.mdb", QByteArray(), "Users is not a table in this database"},
-        {"text.mdb", QByteArray("UserId,UserName\n1,x\n"), "Unable to locate database"},
+        {"empty.mdb", QByteArray(), "The database's list of tables cannot be read"},
+        {"text.mdb", QByteArray("UserId,UserName\n1,x\n"), "The file cannot be opened as an Access database"},
     };
     for (const Case &c : cases) {
         WriteBytes(Path(QLatin1String(c.name)), c.bytes);
         for (bool table : {true, false}) {
             SCOPED_TRACE(testing::Message() << c.name << (table ? " as a table" : " by a query"));
-            try {
-                if (table)
-                    Grid->LoadFromMDBTable(Path(QLatin1String(c.name)), QStringLiteral("Users"));
-                else
-                    Grid->LoadFromMDBSQL(Path(QLatin1String(c.name)), QStringLiteral("SELECT * FROM Users WHERE UserId > 1"));
-                ADD_FAILURE() << "no error";
-            } catch (const EDatabaseError &e) {
-                EXPECT_TRUE(e.Message().contains(QLatin1String(c.message))) << e.what();
-            }
+            const QString message = LoadError(table, Path(QLatin1String(c.name)),
+                                              table ? QStringLiteral("Users") : QStringLiteral("SELECT * FROM Users WHERE UserId > 1"));
+            EXPECT_TRUE(message.contains(QLatin1String(c.message))) << message.toStdString();
         }
     }
-    EXPECT_THROW(Grid->LoadFromMDBTable(Path(QStringLiteral("missing.mdb")), QStringLiteral("Users")), EDatabaseError);
+    EXPECT_FALSE(LoadError(true, Path(QStringLiteral("missing.mdb")), QStringLiteral("Users")).isEmpty());
     // The grid and the program go on.
     Grid->SetFixedRows(1);
     Grid->SetFixedCols(0);
@@ -335,237 +629,345 @@ TEST_F(GridMdb, DamagedDatabasesRaiseAnErrorAndTheGridGoesOn)
     EXPECT_EQ(Grid->Cells(1, 3), QStringLiteral("张三"));
 }
 
-TEST_F(GridMdb, MissingToolsAreNamed)
+TEST_F(GridMdb, AMissingReaderIsNamed)
 {
-    const QString db = Fixture("node-adodb.mdb");
     Fill(*Grid, {{"a", "b"}});
-    const QString empty = Path(QStringLiteral("empty_bin"));
-    ASSERT_TRUE(QDir().mkpath(empty));
-    {
-        const TPathGuard path(empty);
-        for (bool table : {true, false}) {
-            try {
-                if (table)
-                    Grid->LoadFromMDBTable(db, QStringLiteral("Users"));
-                else
-                    Grid->LoadFromMDBSQL(db, QStringLiteral("SELECT * FROM Users WHERE UserId > 1"));
-                ADD_FAILURE() << "no error";
-            } catch (const EDatabaseError &e) {
-                EXPECT_EQ(e.Message(), QStringLiteral("mdb-sql (Debian package mdbtools) is not installed"));
-            }
-        }
-    }
-    // mdb-sql alone: a query runs, a whole table needs mdb-export.
-    const QString sqlOnly = Path(QStringLiteral("sql_only"));
-    ASSERT_TRUE(QDir().mkpath(sqlOnly));
-    ASSERT_TRUE(QFile::link(QStandardPaths::findExecutable(QStringLiteral("mdb-sql")), sqlOnly + QStringLiteral("/mdb-sql")));
-    const TPathGuard path(sqlOnly);
-    try {
-        Grid->LoadFromMDBTable(db, QStringLiteral("Users"));
-        ADD_FAILURE() << "no error";
-    } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("mdb-export (Debian package mdbtools) is not installed"));
+    gridmdb::SetReaderProgram(Path(QStringLiteral("no_such_reader")));
+    for (bool table : {true, false}) {
+        const QString message = LoadError(table, Fixture("node-adodb.mdb"), table ? QStringLiteral("Users") : QStringLiteral("SELECT 1"));
+        EXPECT_TRUE(message.startsWith(QStringLiteral("The database reader loomwright-mdb is missing"))) << message.toStdString();
     }
     EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"a", "b"}}));
-    Grid->LoadFromMDBSQL(db, QStringLiteral("SELECT UserName FROM Users WHERE UserId > 1"));
-    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"Angela"}, {"张三"}}));
+    // Beside the running program is where the program looks by itself.
+    gridmdb::SetReaderProgram(QString());
+    EXPECT_EQ(gridmdb::ReaderProgram(), QCoreApplication::applicationDirPath() + QStringLiteral("/loomwright-mdb"));
 }
 
-// Tools that fail half-way: stand-ins on the PATH that print some records,
-// then a message, as mdbtools does on a page it cannot read.
+// Readers that stop half-way: stand-ins that answer some records, then fail
+// in each way a reader can.
 TEST_F(GridMdb, RecordsReadBeforeAFailureStay)
 {
-    const QString bin = Path(QStringLiteral("fake_bin"));
-    ASSERT_TRUE(QDir().mkpath(bin));
-    const auto script = [&](const QString &name, const QString &text) {
-        const QString file = bin + u'/' + name;
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text.toUtf8());
-        f.close();
-        ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray head = kMagic + Columns({"UserId", "UserName"});
+    const QByteArray two = QByteArray("R") + CellInt(1) + CellText("a") + QByteArray("R") + CellInt(2) + CellText("b\nc");
+    struct Case
+    {
+        const char *name;
+        QByteArray answer;
+        QString then, message;
     };
-    // mdb-sql: its arguments are -P -d DELIMITER FILE, the commands come on
-    // standard input.
-    script(QStringLiteral("mdb-sql"), QStringLiteral(R"(#!/bin/sh
-PATH=/usr/bin:/bin
-d="$3"
-input=$(cat)
-case "$input" in
-*showplan*) printf '\nTable scanning Users\n' ;;
-describe*) printf '\nColumn Name%sType%sSize\nUserId%sLong Integer%s4\nUserName%sText%s510\n2 Rows retrieved\n' "$d" "$d" "$d" "$d" "$d" "$d" ;;
-*) printf '\nUserId%sUserName\n1%sa\n2%sb\n3%sc\n' "$d" "$d" "$d" "$d"
-   echo 'mdb_read_table: Unable to read page 25' >&2 ;;
-esac
-)"));
-    script(QStringLiteral("mdb-export"), QStringLiteral(R"(#!/bin/sh
-PATH=/usr/bin:/bin
-printf 'UserId\tUserName\n1\ta\n2\tb\n3\tc'
-echo 'mdb_read_table: Unable to read page 25' >&2
-exit 1
-)"));
-    const TPathGuard path(bin);
-    Grid->SetFixedRows(1);
-    Grid->SetFixedCols(0);
-    // mdb-export ends each record with its line break: the third is incomplete.
-    // mdb-sql's last record ends only where the count line begins, and
-    // without one the third is not known to be whole.
-    for (bool table : {true, false}) {
-        SCOPED_TRACE(table ? "table" : "query");
-        try {
-            if (table)
-                Grid->LoadFromMDBTable(Path(QStringLiteral("any.mdb")), QStringLiteral("Users"));
-            else
-                Grid->LoadFromMDBSQL(Path(QStringLiteral("any.mdb")), QStringLiteral("SELECT * FROM Users WHERE UserId > 0"));
-            ADD_FAILURE() << "no error";
-        } catch (const EDatabaseError &e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("mdb_read_table: Unable to read page 25"));
-        }
-        EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"UserId", "UserName"}, {"1", "a"}, {"2", "b"}}));
+    const std::vector<Case> cases = {
+        {"a message", head + two + QByteArray("E") + Text16("A value of the column UserName cannot be read"),
+         "echo 'mdb_read_table: Unable to read page 25' >&2; exit 1",
+         "A value of the column UserName cannot be read\nmdb_read_table: Unable to read page 25"},
+        {"cut inside a record", head + two + QByteArray("R") + CellInt(3), "exit 1", "The database reader ended with exit code 1"},
+        {"no end", head + two, "", "The database reader's answer ends early"},
+        {"a crash", head + two, "kill -SEGV $$", "The database reader ended with signal 11"},
+        {"bytes of no kind", head + two + QByteArray("X"), "",
+         "The database reader's answer cannot be read: after 2 records it holds bytes of no kind it knows"},
+        {"warnings of damage", head + two + QByteArray("Z"), "echo 'warning: page 27 from map doesn'\\''t match' >&2",
+         "The database is damaged: records may be missing\nwarning: page 27 from map doesn't match"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StandIn(c.answer, c.then);
+        Grid->SetFixedRows(1);
+        Grid->SetFixedCols(0);
+        Fill(*Grid, {{"old", "old"}, {"old", "old"}, {"old", "old"}, {"old", "old"}, {"old", "old"}});
+        Grid->SetFixedRows(1);
+        EXPECT_EQ(LoadError(true, Path(QStringLiteral("any.mdb")), QStringLiteral("Users")), c.message);
+        EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"UserId", "UserName"}, {"1", "a"}, {"2", "b\nc"}}));
     }
 }
 
-// ---- the tools' answers read as bytes
-
-TEST(GridMdbAnswers, ValuesReadAsTheProgramShowsThem)
+TEST_F(GridMdb, AReaderThatNeverAnswersIsStoppedAtTheOneDeadline)
 {
-    FormatSettingsGuard settings(GermanSettings());
+    const TLimitsGuard limits;
+    gridmdb::ReaderLimits().TimeoutMs = 1500;
+    // Half an answer, then silence; and a reader that started another
+    // program and waits for it.
+    StandIn(kMagic + Columns({"UserId"}) + QByteArray("R") + CellInt(1), QStringLiteral("sleep 300 & wait"));
+    Fill(*Grid, {{"a"}});
+    const TCursor cursor = Screen->Cursor();
+    const QString message = LoadError(false, Path(QStringLiteral("any.mdb")), QStringLiteral("SELECT * FROM Users WHERE 1"));
+    EXPECT_EQ(message, QStringLiteral("The database reader did not finish within 2 seconds and was stopped"));
+    EXPECT_EQ(Screen->Cursor(), cursor);
+    // The record that arrived stays.
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"1"}}));
+}
+
+TEST_F(GridMdb, ADatabaseOnWhichLibmdbHangsIsStoppedAtTheDeadline)
+{
+    // A copy of the example database with bytes changed (found by fuzzing)
+    // on which libmdb reads its list of tables for minutes.
+    const TLimitsGuard limits;
+    gridmdb::ReaderLimits().TimeoutMs = 2000;
+    Fill(*Grid, {{"a", "b"}});
+    for (bool table : {true, false}) {
+        const QString message = LoadError(table, Fixture("node-adodb-libmdb-hangs.mdb"),
+                                          table ? QStringLiteral("Users") : QStringLiteral("SELECT * FROM Users WHERE UserId > 1"));
+        EXPECT_TRUE(message.startsWith(QStringLiteral("The database reader did not finish within 2 seconds and was stopped")))
+            << message.toStdString();
+        EXPECT_LE(message.count(u'\n'), 8);
+        EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"a", "b"}}));
+    }
+}
+
+TEST_F(GridMdb, AFloodOfTinyRecordsIsRefusedAtTheGridsLimit)
+{
+    // Endless records of one empty field, and of fifty: the reader is stopped
+    // where the grid's limit is passed (long before the answer's own limit),
+    // and the grid is left as it was.
+    const TLimitsGuard limits;
+    gridmdb::ReaderLimits().MaxOutputBytes = qint64(64) << 20;
     struct Case
     {
-        TFieldKind kind;
-        const char *tool;
-        bool iso;
-        const char *shown;
+        int fields;
+        qint64 rows;   // the rows the grid would need when refused
+    };
+    for (const Case c : {Case{1, gridload::MaxLoadCount + 1}, Case{50, gridload::MaxLoadCells / 50 + 1}}) {
+        SCOPED_TRACE(c.fields);
+        QStringList names;
+        for (int i = 0; i < c.fields; ++i)
+            names << QStringLiteral("F%1").arg(i);
+        const QByteArray record = QByteArray("R") + QByteArray(c.fields, char(mdbanswer::CellNull));
+        StandIn(kMagic + Columns(names), QStringLiteral("while :; do printf '%1'; done").arg(Octal(record.repeated(256))));
+        Fill(*Grid, {{"a", "b"}});
+        Grid->SetFixedRows(0);
+        Grid->SetFixedCols(0);
+        try {
+            Grid->LoadFromMDBSQL(Path(QStringLiteral("any.mdb")), QStringLiteral("SELECT * FROM Flood WHERE 1"));
+            ADD_FAILURE() << "no error";
+        } catch (const ELoomGridError &e) {
+            EXPECT_EQ(e.Message(), gridload::TooLargeText(Path(QStringLiteral("any.mdb")), c.fields, c.rows));
+        }
+        EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"a", "b"}}));
+    }
+}
+
+TEST_F(GridMdb, TheCursorIsRestoredOnEveryExit)
+{
+    Screen->SetCursor(crHandPoint);
+    StandIn(kMagic + Columns({"A"}) + QByteArray("Z"));
+    Grid->LoadFromMDBTable(Path(QStringLiteral("any.mdb")), QStringLiteral("T"));
+    EXPECT_EQ(Screen->Cursor(), crHandPoint);
+    StandIn(kMagic + QByteArray("E") + Text16("no"));
+    EXPECT_EQ(LoadError(true, Path(QStringLiteral("any.mdb")), QStringLiteral("T")), QStringLiteral("no"));
+    EXPECT_EQ(Screen->Cursor(), crHandPoint);
+    Screen->SetCursor(crDefault);
+}
+
+// ---- the reader's routines, in this (instrumented) program
+
+TEST(AccessReader, TextsDecodeInBothForms)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        QString text;
     };
     const std::vector<Case> cases = {
-        {TFieldKind::Boolean, "1", false, "True"},
-        {TFieldKind::Boolean, "0", true, "False"},
-        {TFieldKind::DateTime, "1989-01-25 00:00:00", true, "25.01.1989"},
-        {TFieldKind::DateTime, "1899-12-30 06:30:00", true, "30.12.1899 06:30:00"},
-        {TFieldKind::DateTime, "1850-07-04 12:00:00", true, "04.07.1850 12:00:00"},
-        {TFieldKind::DateTime, "12/18/86 13:05:09", false, "18.12.1986 13:05:09"},
-        {TFieldKind::DateTime, "1989-02-30 00:00:00", true, "1989-02-30 00:00:00"},
-        {TFieldKind::DateTime, "12/18/86", false, "12/18/86"},
-        {TFieldKind::Float, "3.25", false, "3,25"},
-        {TFieldKind::Float, "-12.5000", true, "-12,5"},
-        {TFieldKind::Float, "1e400", true, "1e400"},
-        {TFieldKind::Integer, "-42", true, "-42"},
-        {TFieldKind::Text, "a\tb", true, "a\tb"},
-        {TFieldKind::Text, "", true, ""},
-        {TFieldKind::DateTime, "", true, ""},
-        {TFieldKind::Other, "{8AB5C9C6-0D0F-4A5B-9B17-0AB8D1D4F1A1}", false, "{8AB5C9C6-0D0F-4A5B-9B17-0AB8D1D4F1A1}"},
+        {QByteArray("\xff\xfe" "Male"), "Male"},
+        // A zero byte switches to two bytes a character and back.
+        {QByteArray("\xff\xfe" "AB\x00\x3d\xd8\x0a\xde\x00" "c", 11), "AB\U0001F60Ac"},
+        {QByteArray("\xff\xfe\x00\x20\x5f\x09\x4e", 7), "张三"},
+        {QByteArray("\x40\xd8\x00\xdc\x61\x00", 6), "\U00020000a"},
+        // Cut short: the half character is dropped, nothing read beyond.
+        {QByteArray("\x61\x00\x62", 3), "a"},
+        {QByteArray("\xff\xfe\x00\x61", 4), ""},
+        {QByteArray("\xff\xfe", 2), ""},
+        {QByteArray(), ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(gridmdb::ValueText(c.kind, QByteArrayView(c.tool), c.iso), QString::fromUtf8(c.shown)) << c.tool;
-    // Two-digit years fall where typed ones do: within the hundred years that
-    // begin fifty years before this one.
-    const int year = QDate::currentDate().year();
-    const QString yy = QStringLiteral("%1").arg((year + 10) % 100, 2, 10, QLatin1Char('0'));
-    EXPECT_EQ(gridmdb::ValueText(TFieldKind::DateTime, (QStringLiteral("01/02/") + yy + QStringLiteral(" 00:00:00")).toLatin1(), false),
-              QStringLiteral("02.01.%1").arg(year + 10));
+        EXPECT_EQ(mdbread::DecodeJet4Text(reinterpret_cast<const unsigned char *>(c.bytes.constData()), size_t(c.bytes.size())), c.text)
+            << c.bytes.toHex().toStdString();
 }
 
-TEST(GridMdbAnswers, QueryAnswersSplitIntoRecords)
+TEST(AccessReader, DateLiteralsAreTheDatabasesValues)
 {
-    const std::vector<TField> table = {{"Id", TFieldKind::Integer}, {"Note", TFieldKind::Text},
-                                       {"Memo", TFieldKind::Text}, {"Flag", TFieldKind::Boolean}};
+    struct Case
+    {
+        const char *text;
+        bool ok;
+        double value;
+    };
+    const std::vector<Case> cases = {
+        {"12/30/1899", true, 0},
+        {"1899-12-31 06:00", true, 1.25},
+        {"12/29/1899 6:00:00 AM", true, -1.25},   // the time counts forward from the negative day
+        {"12/29/1899 6:00 PM", true, -1.75},
+        {"1/1/1930", true, 10959},
+        {"1/1/30", true, 10959},                  // two-digit years: 30-99 are 19xx
+        {"1/1/29", true, 47119},                  // 00-29 are 20xx
+        {"2100-02-28 23:59:59", true, 73109 + 86399.0 / 86400},
+        {"12:00", true, 0.5},
+        {"2/29/1900", false, 0},
+        {"13/1/2000", false, 0},
+        {"1/1/2000 24:00", false, 0},
+        {"1/1/2000 13:00 PM", false, 0},
+        {"", false, 0},
+        {"yesterday", false, 0},
+    };
+    for (const Case &c : cases) {
+        double v = -99;
+        EXPECT_EQ(mdbread::ParseDateLiteral(QString::fromLatin1(c.text), v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+TEST(AccessReader, AccessSqlTranslated)
+{
+    struct Case
+    {
+        const char *access, *sqlite, *error;
+    };
+    const std::vector<Case> cases = {
+        {"SELECT TOP 3 * FROM [My Table] ORDER BY [a b];", "SELECT * FROM \"My Table\" ORDER BY \"a b\" LIMIT 3", ""},
+        {"select distinct top 10 x from t", "select distinct x from t LIMIT 10", ""},
+        {"SELECT DISTINCTROW a FROM t", "SELECT DISTINCT a FROM t", ""},
+        {"SELECT * FROM t WHERE d < #1/2/1930# AND ok = True", "SELECT * FROM t WHERE d < (10960) AND ok = (-1)", ""},
+        {"SELECT a & \"it's\" & 'x''y' FROM [t]]", "SELECT a || 'it''s' || 'x''y' FROM \"t\"]", ""},
+        {"SELECT a MOD 2 FROM t WHERE b = False", "SELECT a % 2 FROM t WHERE b = (0)", ""},
+        {"SELECT [a\"b] FROM t", "SELECT \"a\"\"b\" FROM t", ""},
+        {"SELECT top FROM t", "SELECT top FROM t", "TOP must be followed"},
+        {"SELECT TOP 5 PERCENT a FROM t", "", "TOP n PERCENT is not supported"},
+        {"SELECT * FROM [t", "", "no closing bracket"},
+        {"SELECT 'a", "", "no closing quote"},
+        {"SELECT #nope#", "", "The date #nope# in the query cannot be read"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.access);
+        const mdbread::TTranslation t = mdbread::TranslateAccessSql(QString::fromUtf8(c.access));
+        if (*c.error) {
+            EXPECT_TRUE(t.Error.contains(QString::fromUtf8(c.error))) << t.Error.toStdString();
+        } else {
+            EXPECT_EQ(t.Error, QString());
+            EXPECT_EQ(t.Sql, QString::fromUtf8(c.sqlite));
+        }
+    }
+}
+
+TEST(AccessReader, LikeMatchesWithoutCaseByCharacters)
+{
+    struct Case
+    {
+        const char *pattern, *text;
+        bool match;
+    };
+    const std::vector<Case> cases = {
+        {"a%", "Angela", true},       {"%LA", "Angela", true},     {"_ngel_", "Angela", true},
+        {"ä%", "Ärger", true},        {"%straSSe", "Hauptstrasse", true}, {"ΣΊΣΥΦΟΣ", "σίσυφος", true},
+        {"_", "\U0001F60A", true},    {"__", "\U0001F60A", false}, {"%\U0001F60A", "ab\U0001F60A", true},
+        {"a%b%c", "aXbYc", true},     {"a%b%c", "aXbY", false},    {"%", "", true},
+        {"_", "", false},             {"abc", "abcd", false},       {"%a%a%a%a%b", "aaaaaaaaaaaaaaaaaaaa", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(mdbread::LikeMatches(QString::fromUtf8(c.pattern), QString::fromUtf8(c.text)), c.match) << c.pattern << " " << c.text;
+    EXPECT_TRUE(mdbread::LikeMatches(QStringLiteral("100!%"), QStringLiteral("100%"), U'!'));
+    EXPECT_FALSE(mdbread::LikeMatches(QStringLiteral("100!%"), QStringLiteral("1000"), U'!'));
+}
+
+// ---- the answer as the grid reads it
+
+TEST(GridMdbAnswers, CellsReadAsTheProgramShowsThem)
+{
+    FormatSettingsGuard settings(GermanSettings());
+    const QByteArray answer =
+        kMagic + Columns({"Id", "Name", "When", "Ok", "Pic", "Price", "Old", "Huge"}) + QByteArray("R") + CellInt(-42) +
+        CellText("a\tb\r\n\U0001F60A") + CellDouble(mdbanswer::CellDateTime, -1.25) + QByteArray(1, char(mdbanswer::CellTrue)) +
+        QByteArray(1, char(mdbanswer::CellBinary)) + Le32(3) + QByteArray("\x01\xab\xff", 3) +
+        CellDouble(mdbanswer::CellFloat, 12.5) + CellDouble(mdbanswer::CellDateTime, 32533) + CellDouble(mdbanswer::CellDateTime, 1e300) +
+        QByteArray("R") + QByteArray(8, char(mdbanswer::CellNull)) + QByteArray("Z");
+    TAnswerReader reader(0, 0);
+    EXPECT_FALSE(reader.Feed(answer));
+    ASSERT_EQ(reader.State(), TAnswerReader::TState::Complete);
+    QList<QStringList> rows(2, QStringList(8));
+    gridmdb::ForEachCell(answer, reader.RecordsBegin(), reader.RecordsEnd(), 8,
+                         [&](qint64 r, int f, const QString &text) { rows[r][f] = text; });
+    EXPECT_EQ(rows[0], (QStringList{"-42", "a\tb\r\n\U0001F60A", "29.12.1899 06:00:00", "True", "01ABFF", "12,5", "25.01.1989", "1E300"}));
+    EXPECT_EQ(rows[1], QStringList(8));
+}
+
+TEST(GridMdbAnswers, StreamsReadInChunksAndTheirFaults)
+{
+    const QByteArray head = kMagic + Columns({"Id", "Note"});
+    const QByteArray one = QByteArray("R") + CellInt(1) + CellText("x");
     struct Case
     {
         const char *name;
-        QByteArray out;
-        QList<QStringList> rows;
-        bool error;
+        QByteArray stream;
+        TAnswerReader::TState state;
+        qint64 records;
+        const char *error;
     };
+    using S = TAnswerReader::TState;
     const std::vector<Case> cases = {
-        {"line break in the last field, a number first", "\nId|Note\n1|a\nb\n2|c\n2 Rows retrieved\n",
-         {{"1", "a\nb"}, {"2", "c"}}, false},
-        {"line break in the first field, a truth value last", "\nNote|Flag\na\nb|1\nc\n|0\n2 Rows retrieved\n",
-         {{"a\nb", "True"}, {"c\n", "False"}}, false},
-        {"line breaks between two texts", "\nNote|Memo\nx|y\nz\nw|v\n2 Rows retrieved\n", {}, true},
-        {"one break between two texts", "\nNote|Memo\nx|y\nw|v\n2 Rows retrieved\n", {{"x", "y"}, {"w", "v"}}, false},
-        {"one text field, lines as records", "\nNote\nx\n\ny\n3 Rows retrieved\n", {{"x"}, {""}, {"y"}}, false},
-        {"one text field holding a line break", "\nNote\nx\ny\n1 Row retrieved\n", {}, true},
-        {"one number field", "\nId\n7\n8\n2 Rows retrieved\n", {{"7"}, {"8"}}, false},
-        {"an unknown field counts as text", "\nNote|count\nx|3\n1 Row retrieved\n", {{"x", "3"}}, false},
-        {"no records", "\nId|Note\nNo Rows retrieved\n", {}, false},
-        {"no count line: the last record is not known whole", "\nId|Note\n1|a\n2|b\n3|c\n", {{"1", "a"}, {"2", "b"}}, true},
-        {"a record with a field too many", "\nId|Note\n1|a\n2|b|x\n2 Rows retrieved\n", {{"1", "a"}}, true},
-        {"a record with a field too few", "\nId|Note\n1\n2|b\n2 Rows retrieved\n", {}, true},
-        {"more records than counted", "\nId|Note\n1|a\n2|b\n1 Row retrieved\n", {}, true},
-        {"fewer records than counted", "\nId|Note\n1|a\n3 Rows retrieved\n", {}, true},
-        {"empty values", "\nId|Note|Flag\n||\n1 Row retrieved\n", {{"", "", ""}}, false},
-        {"nothing", "", {}, true},
-        {"no blank line first", "Id|Note\n1|a\n1 Row retrieved\n", {}, true},
-        {"names only, cut", "\nId|No", {}, true},
-        {"a count line only", "\n3 Rows retrieved\n", {}, true},
+        {"complete", head + one + one + "Z", S::Complete, 2, ""},
+        {"nothing", QByteArray(), S::Reading, 0, ""},
+        {"no records", head + "Z", S::Complete, 0, ""},
+        {"a message after a record", head + one + "E" + Text16("stopped"), S::Failed, 1, "stopped"},
+        {"a message first", kMagic + "E" + Text16("Nope is not a table"), S::Failed, 0, "Nope is not a table"},
+        {"cut inside a record", head + one + one.left(5), S::Reading, 1, ""},
+        {"cut inside a text", head + one + QByteArray("R") + CellInt(2) + CellText("long").left(6), S::Reading, 1, ""},
+        {"no magic", QByteArray("LWMDB2\n") + "Z", S::Faulty, 0, "does not begin"},
+        {"a record before the names", kMagic + one, S::Faulty, 0, "before the field names"},
+        {"names twice", head + Columns({"A"}), S::Faulty, 0, "twice"},
+        {"no fields", kMagic + Columns({}), S::Faulty, 0, "0 fields"},
+        {"a text of odd length", head + QByteArray("R") + CellInt(1) + QByteArray(1, char(mdbanswer::CellText)) + Le32(3) + "abc", S::Faulty, 0, "record 1"},
+        {"a cell of no type", head + QByteArray("R\x09", 2), S::Faulty, 0, "record 1"},
+        {"an item of no kind", head + one + "Q", S::Faulty, 1, "after 1 records"},
+        {"an end without names", kMagic + "Z", S::Faulty, 0, "without naming"},
+        {"a length beyond the stream", head + QByteArray("R") + CellInt(1) + QByteArray(1, char(mdbanswer::CellText)) + Le32(0xfffffffe), S::Reading, 0, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const TRecords r = gridmdb::ParseQueryAnswer(c.out, "|", table);
-        EXPECT_EQ(QList<QStringList>(r.Rows.begin(), r.Rows.end()), c.rows);
-        EXPECT_EQ(!r.Error.isEmpty(), c.error) << r.Error.toStdString();
-        for (const QStringList &row : r.Rows)
-            EXPECT_EQ(row.size(), r.Names.size());
+        // Byte by byte, and at once: the same answer.
+        for (qsizetype chunk : {qsizetype(1), std::max<qsizetype>(1, c.stream.size())}) {
+            TAnswerReader reader(0, 0);
+            // Nothing yet (a reader that has not written anything) is no fault.
+            EXPECT_TRUE(reader.Feed(QByteArrayView()));
+            for (qsizetype n = chunk; n <= c.stream.size(); n += chunk)
+                if (!reader.Feed(c.stream.first(n)))
+                    break;
+            EXPECT_EQ(reader.State(), c.state);
+            EXPECT_EQ(reader.Records(), c.records);
+            EXPECT_TRUE(reader.Error().contains(QLatin1String(c.error))) << reader.Error().toStdString();
+        }
     }
-    // A delimiter of several bytes, as the reader passes one.
-    const TRecords r = gridmdb::ParseQueryAnswer("\nId\x1fXy\x1eNote\n1\x1fXy\x1e|a|\n1 Row retrieved\n",
-                                                 "\x1fXy\x1e", table);
-    EXPECT_EQ(r.Names, (QStringList{"Id", "Note"}));
-    EXPECT_EQ(QList<QStringList>(r.Rows.begin(), r.Rows.end()), (QList<QStringList>{{"1", "|a|"}}));
 }
 
-TEST(GridMdbAnswers, ExportAnswersAndDescriptions)
+TEST(GridMdbAnswers, RecordsCountTowardTheGridsLimitWithItsFixedRowsAndColumns)
 {
-    const std::vector<TField> fields = {{"Id", TFieldKind::Integer}, {"Note", TFieldKind::Text}};
-    struct Case
-    {
-        const char *name;
-        QByteArray out;
-        QList<QStringList> rows;
-        bool error;
-    };
-    const std::vector<Case> cases = {
-        {"escapes", "Id\tNote\n1\ta\\tb\\nc\\r\\\\d\n2\t\n", {{"1", "a\tb\nc\r\\d"}, {"2", ""}}, false},
-        {"no records", "Id\tNote\n", {}, false},
-        {"other names", "Id\tText\n1\ta\n", {}, true},
-        {"cut inside a record", "Id\tNote\n1\ta\n2\tb", {{"1", "a"}}, true},
-        {"a field too many", "Id\tNote\n1\ta\n2\tb\tc\n", {{"1", "a"}}, true},
-        {"a field too few", "Id\tNote\n1\ta\n2\n", {{"1", "a"}}, true},
-        {"an unknown escape", "Id\tNote\n1\ta\n2\tb\\x\n", {{"1", "a"}}, true},
-        {"a backslash at the end", "Id\tNote\n1\tb\\\n", {}, true},
-        {"a carriage return left unescaped", "Id\tNote\n1\ta\n2\ta\rb\n", {{"1", "a"}}, true},
-        {"nothing", "", {}, true},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const TRecords r = gridmdb::ParseExport(c.out, fields);
-        EXPECT_EQ(QList<QStringList>(r.Rows.begin(), r.Rows.end()), c.rows);
-        EXPECT_EQ(!r.Error.isEmpty(), c.error) << r.Error.toStdString();
-    }
+    // Fifty fields beside ten fixed columns: the grid takes 50,000,000 / 60
+    // rows, its fixed rows among them.
+    const QByteArray head = kMagic + Columns(QStringList(50, QStringLiteral("F")));
+    const QByteArray record = QByteArray("R") + QByteArray(50, char(mdbanswer::CellNull));
+    const qint64 rows = gridload::MaxLoadCells / 60;
+    TAnswerReader reader(10, 5);
+    QByteArray stream = head + record.repeated(rows - 5);
+    EXPECT_TRUE(reader.Feed(stream));
+    EXPECT_EQ(reader.Records(), rows - 5);
+    stream += record;
+    EXPECT_FALSE(reader.Feed(stream));
+    EXPECT_EQ(reader.State(), TAnswerReader::TState::TooLarge);
+    EXPECT_EQ(reader.Records(), rows - 5);
+}
 
-    QString error;
-    const std::vector<TField> described = gridmdb::ParseDescribe(
-        "\nColumn Name|Type|Size\nId|Long Integer|4\nWhen|DateTime|8\nMemo\nline|Memo/Hyperlink|0\n"
-        "Ok|Boolean|0\nPrice|Currency|8\nPic|OLE|0\n6 Rows retrieved\n",
-        "|", error);
-    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-    ASSERT_EQ(described.size(), 6u);
-    const std::vector<std::pair<QString, TFieldKind>> want = {
-        {"Id", TFieldKind::Integer}, {"When", TFieldKind::DateTime}, {"Memo\nline", TFieldKind::Text},
-        {"Ok", TFieldKind::Boolean}, {"Price", TFieldKind::Float},   {"Pic", TFieldKind::Other}};
-    for (size_t i = 0; i < want.size(); ++i) {
-        EXPECT_EQ(described[i].Name, want[i].first);
-        EXPECT_EQ(described[i].Kind, want[i].second);
-    }
-    gridmdb::ParseDescribe("\nTables\nUsers\n1 Row retrieved\n", "|", error);
-    EXPECT_FALSE(error.isEmpty());
-
-    // The plan lists the conditions (with the query's constants) before the
-    // scan; the scan line names the table.
-    EXPECT_EQ(gridmdb::ParsePlanTable("\nroot  ---> = 1\nTable scanning Evil\nTable scanning Users\n"),
-              QStringLiteral("Users"));
-    EXPECT_EQ(gridmdb::ParsePlanTable("Index scanning My using table using idx\n"), QStringLiteral("My using table"));
-    EXPECT_EQ(gridmdb::ParsePlanTable("\nTables\n"), QString());
+TEST(GridMdbAnswers, MessagesKeepTheFirstDistinctLinesAtAReadableLength)
+{
+    const QString flood = QStringLiteral("Unable to read page 25\n").repeated(5000);
+    const QString message = gridmdb::ReadableMessage(QStringLiteral("The table Users cannot be read"), flood.toUtf8());
+    EXPECT_EQ(message, QStringLiteral("The table Users cannot be read\nUnable to read page 25"));
+    const QString huge = gridmdb::ReadableMessage(QString(100000, u'N') + QStringLiteral(" is not a table in this database"), {});
+    EXPECT_EQ(huge, QString(200, u'N') + QStringLiteral("..."));
+    QByteArray many;
+    for (int i = 0; i < 50; ++i)
+        many += "warning " + QByteArray::number(i) + "\n\n";
+    const QStringList lines = gridmdb::ReadableMessage(QStringLiteral("What failed"), many).split(u'\n');
+    EXPECT_EQ(lines.first(), QStringLiteral("What failed"));
+    EXPECT_EQ(lines[1], QStringLiteral("warning 0"));
+    EXPECT_LE(lines.size(), 8);
 }
 
 } // namespace

@@ -138,6 +138,57 @@ TEST(ProgramOutput, OutputBeyondTheLimitStopsTheProgram)
     EXPECT_EQ(noisy.Out, QByteArray("end\n"));
 }
 
+TEST(ProgramOutput, AnAnswerOfExactlyTheLimitIsWholeOneByteMoreIsNot)
+{
+    // The limit is what may arrive: an answer that fills it exactly was never
+    // cut, and is taken with the program's own end; one byte more is refused.
+    // Sizes that end inside a read, on its end, and after a full buffer.
+    for (const qint64 limit : {qint64(1), qint64(4096), qint64(65536), qint64(3 * 65536 + 5)}) {
+        SCOPED_TRACE(limit);
+        TOutputLimits limits;
+        limits.MaxOutputBytes = limit;
+        const TProgramOutput exact = Shell(QStringLiteral("head -c %1 /dev/zero; exit 4").arg(limit), limits);
+        EXPECT_EQ(exact.End, TOutputEnd::Exited);
+        EXPECT_EQ(exact.ExitCode, 4);
+        EXPECT_EQ(exact.Out.size(), limit);
+        const TProgramOutput over = Shell(QStringLiteral("head -c %1 /dev/zero; exit 4").arg(limit + 1), limits);
+        EXPECT_EQ(over.End, TOutputEnd::TooMuchOutput);
+        EXPECT_EQ(over.Out.size(), limit);
+    }
+}
+
+TEST(ProgramOutput, TheReaderOfTheOutputCanStopTheProgram)
+{
+    // A reader that has seen enough (a grid's limit) stops an endless answer
+    // and what the program started; every byte it was shown is in Out.
+    TOutputRequest r;
+    r.Program = QStringLiteral("/bin/sh");
+    r.Args = {QStringLiteral("-c"), QStringLiteral("sleep 300 & echo $!; yes")};
+    qsizetype calls = 0, lastSeen = 0;
+    r.OnOutput = [&](const QByteArray &out) {
+        ++calls;
+        EXPECT_GT(out.size(), lastSeen);
+        lastSeen = out.size();
+        return out.size() < 200000;
+    };
+    const TProgramOutput run = RunForOutput(r);
+    EXPECT_EQ(run.End, TOutputEnd::Stopped);
+    EXPECT_GE(calls, 1);
+    EXPECT_EQ(run.Out.size(), lastSeen);
+    EXPECT_GE(run.Out.size(), 200000);
+    const pid_t started = pid_t(run.Out.left(run.Out.indexOf('\n')).toLongLong());
+    ASSERT_GT(started, 0);
+    for (int i = 0; i < 6000 && !Dead(started); ++i)
+        ::usleep(10000);
+    EXPECT_TRUE(Dead(started));
+    // A reader that never objects changes nothing.
+    r.Args = {QStringLiteral("-c"), QStringLiteral("printf abc")};
+    r.OnOutput = [](const QByteArray &) { return true; };
+    const TProgramOutput whole = RunForOutput(r);
+    EXPECT_EQ(whole.End, TOutputEnd::Exited);
+    EXPECT_EQ(whole.Out, QByteArray("abc"));
+}
+
 TEST(ProgramOutput, MemoryIsLimited)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/python3")))

@@ -1,182 +1,156 @@
 #include "controls/grid/files/grid_mdb.h"
 
-#include "platform/services/program_output.h"
-
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace gridmdb {
 
 namespace {
 
-const QString kMdbSql = QStringLiteral("mdb-sql");
-const QString kMdbExport = QStringLiteral("mdb-export");
-const QString kIsoDateTime = QStringLiteral("%Y-%m-%d %H:%M:%S");
+const QString kReader = QStringLiteral("loomwright-mdb");
 
-// The longest message of a tool passed on; a damaged database can make
-// mdbtools repeat a warning for every row.
-constexpr qsizetype kMaxMessage = 2000;
+// What a message keeps: a few lines of a readable length.
+constexpr int kMessageLines = 4;
+constexpr qsizetype kLineLength = 200;
 
-QString Locate(const QString &tool)
+QString &NamedReader()
 {
-    const QString path = QStandardPaths::findExecutable(tool);
-    if (path.isEmpty())
-        throw EDatabaseError(QStringLiteral("%1 (Debian package mdbtools) is not installed").arg(tool));
+    static QString path;
     return path;
 }
 
-// A field delimiter for mdb-sql, which prints values as they are: control
-// characters around random letters, which no value of a database holds but
-// by a chance too small to matter (and then the record count gives it away).
-QByteArray Delimiter()
+QString Seconds(int ms) { return QString::number((ms + 999) / 1000); }
+
+QString CutLine(const QString &line)
 {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray d("\x1f");
-    for (int i = 0; i < 12; ++i)
-        d.append(letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)]);
-    d.append('\x1e');
-    return d;
+    return line.size() > kLineLength ? line.left(kLineLength) + QStringLiteral("...") : line;
 }
 
-TProgramOutput Run(const QString &path, const QStringList &args, const QByteArray &input)
+QString RunFailure(const TProgramOutput &run)
 {
-    TOutputRequest r;
-    r.Program = path;
-    r.Args = args;
-    r.Input = input;
-    // mdbtools prints dates in the C locale's form and converts texts to
-    // UTF-8 unless MDBICONV names another set; MDBOPTS can make it print
-    // debugging lines among the records.
-    r.SetEnv = {QStringLiteral("LC_ALL=C.UTF-8")};
-    r.UnsetEnv = {QStringLiteral("MDBICONV"), QStringLiteral("MDBOPTS")};
-    return RunForOutput(r);
-}
-
-// What went wrong in a run, in the tool's own words where it gave any; empty
-// when nothing did. mdb-sql reports a bad query or database on standard
-// error only and still ends with 0.
-QString Failure(const QString &tool, const TProgramOutput &run)
-{
-    QString said = QString::fromUtf8(run.Err).trimmed();
-    if (said.size() > kMaxMessage)
-        said = said.left(kMaxMessage) + QStringLiteral("...");
-    const auto withSaid = [&](const QString &what) { return said.isEmpty() ? what : said + u'\n' + what; };
     switch (run.End) {
     case TOutputEnd::NotStarted:
-        return QStringLiteral("%1 could not be started: %2").arg(tool, run.Error);
+        return QStringLiteral("The database reader %1 could not be started: %2").arg(kReader, run.Error);
     case TOutputEnd::TimedOut:
-        return withSaid(QStringLiteral("%1 did not finish within %2 seconds and was stopped")
-                            .arg(tool)
-                            .arg(TOutputLimits().TimeoutMs / 1000));
+        return QStringLiteral("The database reader did not finish within %1 seconds and was stopped").arg(Seconds(ReaderLimits().TimeoutMs));
     case TOutputEnd::TooMuchOutput:
-        return withSaid(QStringLiteral("%1 gave more than %2 MB and was stopped")
-                            .arg(tool)
-                            .arg(TOutputLimits().MaxOutputBytes >> 20));
+        return QStringLiteral("The database reader gave more than %1 MB and was stopped").arg(ReaderLimits().MaxOutputBytes >> 20);
     case TOutputEnd::Crashed:
-        return withSaid(QStringLiteral("%1 ended with signal %2").arg(tool).arg(run.ExitCode));
+        return QStringLiteral("The database reader ended with signal %1").arg(run.ExitCode);
     case TOutputEnd::Exited:
-        if (run.ExitCode != 0 && said.isEmpty())
-            return QStringLiteral("%1 ended with exit code %2").arg(tool).arg(run.ExitCode);
-        return said;
+        if (run.ExitCode != 0)
+            return QStringLiteral("The database reader ended with exit code %1").arg(run.ExitCode);
+        return QStringLiteral("The database reader's answer ends early");
+    case TOutputEnd::Stopped:
+        break;
     }
-    return said;
-}
-
-// mdb-sql reads its commands line by line and treats some lines ("go",
-// "quit", "set ...") as its own: a query is passed as one line.
-QByteArray OneLine(const QString &sql)
-{
-    QString line = sql;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    line.replace(u'\r', u' ');
-    line.replace(u'\n', u' ');
-    return line.toUtf8() + '\n';
-}
-
-QStringList SqlArgs(const QByteArray &delimiter, const QString &db)
-{
-    return {QStringLiteral("-P"), QStringLiteral("-d"), QString::fromLatin1(delimiter), db};
-}
-
-// The table's fields and their kinds; `table` as written in a query.
-std::vector<TField> Describe(const QString &sqlPath, const QString &db, const QString &table, QString &error)
-{
-    const QByteArray delimiter = Delimiter();
-    const TProgramOutput run =
-        Run(sqlPath, SqlArgs(delimiter, db), OneLine(QStringLiteral("describe table ") + table));
-    error = Failure(kMdbSql, run);
-    if (!error.isEmpty())
-        return {};
-    return ParseDescribe(run.Out, delimiter, error);
-}
-
-TRecords Failed(const QString &error)
-{
-    TRecords r;
-    r.Error = error;
-    return r;
+    return QString();
 }
 
 } // namespace
 
-TRecords ReadQuery(const QString &fileName, const QString &sql)
+TOutputLimits &ReaderLimits()
 {
-    const QString sqlPath = Locate(kMdbSql);
-    // An absolute path never starts with "-", which the tools would take for an option.
+    static TOutputLimits limits = [] {
+        TOutputLimits l;
+        l.TimeoutMs = 30'000;
+        return l;
+    }();
+    return limits;
+}
+
+QString ReaderProgram()
+{
+    if (!NamedReader().isEmpty())
+        return NamedReader();
+    return QCoreApplication::applicationDirPath() + u'/' + kReader;
+}
+
+void SetReaderProgram(const QString &path) { NamedReader() = path; }
+
+QString ReadableMessage(const QString &what, const QByteArray &toolSaid)
+{
+    QStringList lines;
+    for (const QString &line : what.split(u'\n')) {
+        const QString cut = CutLine(line.trimmed());
+        if (!cut.isEmpty() && !lines.contains(cut) && lines.size() < kMessageLines)
+            lines << cut;
+    }
+    // libmdb's own words: its first distinct lines, a flood counted once.
+    for (const QString &line : QString::fromUtf8(toolSaid).split(u'\n')) {
+        if (lines.size() >= 2 * kMessageLines)
+            break;
+        const QString cut = CutLine(line.trimmed());
+        if (!cut.isEmpty() && !lines.contains(cut))
+            lines << cut;
+    }
+    return lines.join(u'\n');
+}
+
+TAnswer ReadQuery(const QString &fileName, const QString &sql, qint64 fixedCols, qint64 fixedRows)
+{
+    const QString program = ReaderProgram();
+    if (!QFileInfo(program).isExecutable())
+        throw EDatabaseError(QStringLiteral("The database reader %1 is missing (it belongs beside the program: %2)")
+                                 .arg(kReader, CutLine(program)));
+    // An absolute path never starts with "-", which would read as an option.
     const QString db = QFileInfo(fileName).absoluteFilePath();
 
     static const QRegularExpression wholeTable(
-        QStringLiteral(R"(^\s*select\s+\*\s+from\s+(\[([^\]\-][^\]]*)\]|([^\s\[\];'"\-][^\s\[\];'"]*))\s*;?\s*$)"),
-        QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral(R"(^\s*select\s+\*\s+from\s+(?:\[([^\]]+)\]|([^\s\[\];'"]+))\s*;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch whole = wholeTable.match(sql);
-    if (whole.hasMatch()) {
-        const QString exportPath = Locate(kMdbExport);
-        const QString table = whole.captured(2).isEmpty() ? whole.captured(3) : whole.captured(2);
-        QString error;
-        const std::vector<TField> fields = Describe(sqlPath, db, whole.captured(1), error);
-        if (!error.isEmpty())
-            return Failed(error);
-        if (fields.empty())
-            return Failed(QStringLiteral("The table %1 has no fields").arg(table));
-        // Values with tabs and line breaks escaped, no quotes, dates whole,
-        // binary values as hexadecimal digits.
-        const TProgramOutput run =
-            Run(exportPath,
-                {QStringLiteral("-d"), QStringLiteral("\t"), QStringLiteral("-e"), QStringLiteral("-Q"),
-                 QStringLiteral("-D"), kIsoDateTime, QStringLiteral("-T"), kIsoDateTime, QStringLiteral("-b"),
-                 QStringLiteral("hex"), db, table},
-                {});
-        TRecords records = ParseExport(run.Out, fields);
-        const QString failure = Failure(kMdbExport, run);
-        if (!failure.isEmpty())
-            records.Error = failure;
-        return records;
-    }
 
-    // Any other query: the table it reads (from mdb-sql's plan, without
-    // running it) gives the kinds of the fields, then the query runs.
-    const QByteArray line = OneLine(sql);
-    const QByteArray planDelimiter = Delimiter();
-    const TProgramOutput plan = Run(sqlPath, SqlArgs(planDelimiter, db),
-                                    QByteArrayLiteral("set showplan on\nset noexec on\n") + line);
-    QString error = Failure(kMdbSql, plan);
-    if (!error.isEmpty())
-        return Failed(error);
-    const QString table = ParsePlanTable(plan.Out);
-    std::vector<TField> fields;
-    if (!table.isEmpty() && !table.contains(u']')) {
-        QString ignored;   // without the kinds every value reads as text
-        fields = Describe(sqlPath, db, u'[' + table + u']', ignored);
+    TOutputRequest r;
+    r.Program = program;
+    r.Args = {whole.hasMatch() ? QStringLiteral("--table") : QStringLiteral("--query"), db};
+    r.Input = (whole.hasMatch() ? (whole.captured(1).isEmpty() ? whole.captured(2) : whole.captured(1)) : sql).toUtf8();
+    // libmdb converts names with iconv into the set MDBICONV names, and
+    // MDBOPTS can make it print debugging lines.
+    r.SetEnv = {QStringLiteral("LC_ALL=C.UTF-8")};
+    r.UnsetEnv = {QStringLiteral("MDBICONV"), QStringLiteral("MDBOPTS")};
+    r.Limits = ReaderLimits();
+    TAnswerReader reader(fixedCols, fixedRows);
+    // The reader is stopped when the grid cannot take its answer; after its
+    // end or its message it ends by itself, with libmdb's last words.
+    r.OnOutput = [&](const QByteArray &out) {
+        reader.Feed(out);
+        return reader.State() != TAnswerReader::TState::TooLarge && reader.State() != TAnswerReader::TState::Faulty;
+    };
+    TProgramOutput run = RunForOutput(r);
+    if (run.End != TOutputEnd::Stopped)
+        reader.Feed(run.Out);
+
+    TAnswer a;
+    a.Names = reader.Names();
+    a.Records = reader.Records();
+    a.Begin = reader.RecordsBegin();
+    a.End = reader.RecordsEnd();
+    a.TooLarge = reader.State() == TAnswerReader::TState::TooLarge;
+    switch (reader.State()) {
+    case TAnswerReader::TState::Complete:
+        if (run.End != TOutputEnd::Exited || run.ExitCode != 0)
+            a.Error = ReadableMessage(RunFailure(run), run.Err);
+        else if (!run.Err.trimmed().isEmpty())
+            // libmdb says on standard error where it met damage, and reads
+            // on past it: what it skipped is missing from the answer.
+            a.Error = ReadableMessage(QStringLiteral("The database is damaged: records may be missing"), run.Err);
+        break;
+    case TAnswerReader::TState::Failed:
+        a.Error = ReadableMessage(reader.Error(), run.Err);
+        break;
+    case TAnswerReader::TState::Faulty:
+        a.Error = ReadableMessage(QStringLiteral("The database reader's answer cannot be read: %1").arg(reader.Error()), run.Err);
+        break;
+    case TAnswerReader::TState::TooLarge:
+        break;
+    case TAnswerReader::TState::Reading:
+        a.Error = ReadableMessage(RunFailure(run), run.Err);
+        break;
     }
-    const QByteArray delimiter = Delimiter();
-    const TProgramOutput answer = Run(sqlPath, SqlArgs(delimiter, db), line);
-    TRecords records = ParseQueryAnswer(answer.Out, delimiter, fields);
-    const QString failure = Failure(kMdbSql, answer);
-    if (!failure.isEmpty())
-        records.Error = failure;
-    return records;
+    a.Stream = std::move(run.Out);
+    return a;
 }
 
 } // namespace gridmdb

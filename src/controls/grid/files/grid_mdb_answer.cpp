@@ -1,454 +1,234 @@
 #include "controls/grid/files/grid_mdb_answer.h"
 
+#include "controls/grid/files/grid_load_limits.h"
+#include "controls/grid/files/mdb_answer_format.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/floatconv.h"
 
-#include <QByteArray>
-
-#include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
-#include <functional>
 
 namespace gridmdb {
 
 namespace {
 
-// The first `needle` at or after `from` that ends before `end`; -1 when none.
-qsizetype Find(QByteArrayView text, QByteArrayView needle, qsizetype from, qsizetype end)
+using namespace mdbanswer;
+
+quint32 U32(QByteArrayView b, qsizetype at)
 {
-    if (from < 0 || end > text.size() || from > end)
-        return -1;
-    return text.first(end).indexOf(needle, from);
+    const auto *p = reinterpret_cast<const unsigned char *>(b.data() + at);
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
 }
 
-qsizetype FindByte(QByteArrayView text, char c, qsizetype from, qsizetype end)
+quint64 U64(QByteArrayView b, qsizetype at) { return quint64(U32(b, at)) | quint64(U32(b, at + 4)) << 32; }
+
+double Double(QByteArrayView b, qsizetype at)
 {
-    end = std::min(end, text.size());
-    if (from < 0 || from >= end)
-        return -1;
-    const void *at = std::memchr(text.data() + from, c, size_t(end - from));
-    return at ? static_cast<const char *>(at) - text.data() : -1;
+    const quint64 bits = U64(b, at);
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
 }
 
-// Digits of [from, end) as a number; false for anything else or more than
-// `maxDigits` digits.
-bool Digits(QByteArrayView text, qsizetype from, qsizetype end, int maxDigits, qint64 &value)
+QString Utf16(QByteArrayView b, qsizetype at, qsizetype bytes)
 {
-    if (from >= end || end - from > maxDigits || end > text.size())
-        return false;
-    value = 0;
-    for (qsizetype i = from; i < end; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    return true;
+    QString s(bytes / 2, Qt::Uninitialized);
+    std::memcpy(s.data(), b.data() + at, size_t(bytes / 2 * 2));
+    return s;
 }
 
-// "hh:mm:ss" at `from`, to the end of the text.
-bool TimeOfDay(QByteArrayView text, qsizetype from, TDateTime &time)
+enum class TStep { Done, More, Bad };
+
+// A length-prefixed text at `pos`; More when it has not all arrived.
+TStep Text(QByteArrayView b, qsizetype &pos, QString *into)
 {
-    qint64 h, n, s;
-    if (text.size() - from != 8 || text[from + 2] != ':' || text[from + 5] != ':' ||
-        !Digits(text, from, from + 2, 2, h) || !Digits(text, from + 3, from + 5, 2, n) ||
-        !Digits(text, from + 6, from + 8, 2, s))
-        return false;
-    return TryEncodeTime(int(h), int(n), int(s), 0, time);
+    if (b.size() - pos < 4)
+        return TStep::More;
+    const qsizetype bytes = U32(b, pos);
+    if (bytes % 2)
+        return TStep::Bad;
+    if (b.size() - pos - 4 < bytes)
+        return TStep::More;
+    if (into)
+        *into = Utf16(b, pos + 4, bytes);
+    pos += 4 + bytes;
+    return TStep::Done;
 }
 
-TDateTime Join(TDateTime date, TDateTime time) { return date >= 0 ? date + time : date - time; }
-
-// mdb-export's "%Y-%m-%d %H:%M:%S".
-bool IsoDateTime(QByteArrayView text, TDateTime &value)
+// One cell at `pos`: its size without reading its value.
+TStep SkipCell(QByteArrayView b, qsizetype &pos)
 {
-    const qsizetype dash1 = FindByte(text, '-', 0, text.size());
-    const qsizetype dash2 = FindByte(text, '-', dash1 + 1, text.size());
-    const qsizetype blank = FindByte(text, ' ', dash2 + 1, text.size());
-    qint64 y, m, d;
-    TDateTime date, time;
-    if (dash1 < 0 || dash2 < 0 || blank < 0 || !Digits(text, 0, dash1, 4, y) ||
-        !Digits(text, dash1 + 1, dash2, 2, m) || !Digits(text, dash2 + 1, blank, 2, d) ||
-        !TryEncodeDate(int(y), int(m), int(d), date) || !TimeOfDay(text, blank + 1, time))
-        return false;
-    value = Join(date, time);
-    return true;
+    if (pos >= b.size())
+        return TStep::More;
+    const auto type = static_cast<unsigned char>(b[pos]);
+    switch (type) {
+    case CellNull:
+    case CellTrue:
+    case CellFalse:
+        ++pos;
+        return TStep::Done;
+    case CellInteger:
+    case CellFloat:
+    case CellDateTime:
+        if (b.size() - pos < 9)
+            return TStep::More;
+        pos += 9;
+        return TStep::Done;
+    case CellText:
+    case CellBinary: {
+        if (b.size() - pos < 5)
+            return TStep::More;
+        const qsizetype bytes = U32(b, pos + 1);
+        if (type == CellText && bytes % 2)
+            return TStep::Bad;
+        if (b.size() - pos - 5 < bytes)
+            return TStep::More;
+        pos += 5 + bytes;
+        return TStep::Done;
+    }
+    default:
+        return TStep::Bad;
+    }
 }
 
-// mdb-sql's "%x %X" in the C locale: "mm/dd/yy hh:mm:ss". The century is not
-// printed; the year goes where a two-digit year typed into the program goes.
-bool ShortDateTime(QByteArrayView text, TDateTime &value)
+QString DateText(double v)
 {
-    if (text.size() != 17 || text[8] != ' ')
-        return false;
-    TFormatSettings c = TFormatSettings::Invariant();
-    c.ShortDateFormat = QStringLiteral("m/d/yy");
-    c.DateSeparator = u'/';
-    TDateTime date, time;
-    if (!TryStrToDate(QString::fromLatin1(text.first(8)), date, c) || !TimeOfDay(text, 9, time))
-        return false;
-    value = Join(date, time);
-    return true;
-}
-
-bool Breakable(TFieldKind kind) { return kind == TFieldKind::Text || kind == TFieldKind::Other; }
-
-// mdb-sql's closing line.
-bool CountLine(QByteArrayView line, qint64 &count)
-{
-    if (line == QByteArrayView("No Rows retrieved")) {
-        count = 0;
-        return true;
-    }
-    if (line == QByteArrayView("1 Row retrieved")) {
-        count = 1;
-        return true;
-    }
-    const QByteArrayView tail(" Rows retrieved");
-    return line.endsWith(tail) && Digits(line, 0, line.size() - tail.size(), 12, count);
-}
-
-struct TRawAnswer
-{
-    std::vector<QByteArrayView> Names;
-    std::vector<std::vector<QByteArrayView>> Rows;
-    QString Error;
-};
-
-// mdb-sql's plain answer split into names and raw values. `kindOf` gives the
-// kind of each field from its name.
-TRawAnswer SplitSqlAnswer(QByteArrayView out, QByteArrayView delimiter,
-                          const std::function<TFieldKind(QByteArrayView)> &kindOf)
-{
-    TRawAnswer a;
-    if (out.isEmpty() || out[0] != '\n' || delimiter.isEmpty()) {
-        a.Error = QStringLiteral("mdb-sql gave no answer");
-        return a;
-    }
-    const qsizetype headerEnd = FindByte(out, '\n', 1, out.size());
-    if (headerEnd < 0) {
-        a.Error = QStringLiteral("mdb-sql's answer ends inside its field names");
-        return a;
-    }
-    for (qsizetype p = 1;;) {
-        const qsizetype q = Find(out, delimiter, p, headerEnd);
-        a.Names.push_back(out.sliced(p, (q < 0 ? headerEnd : q) - p));
-        if (q < 0)
-            break;
-        p = q + delimiter.size();
-    }
-    const qsizetype n = qsizetype(a.Names.size());
-    std::vector<TFieldKind> kinds;
-    for (QByteArrayView name : a.Names)
-        kinds.push_back(kindOf(name));
-
-    // The closing count, when the answer got that far.
-    qint64 count = -1;
-    qsizetype bodyEnd = out.size();
-    if (out.size() > headerEnd + 1 && out.back() == '\n') {
-        const qsizetype prev = out.first(out.size() - 1).lastIndexOf('\n');
-        if (prev >= headerEnd && CountLine(out.sliced(prev + 1, out.size() - 2 - prev), count))
-            bodyEnd = prev + 1;
-        else
-            count = -1;
-    }
-
-    qsizetype pos = headerEnd + 1;
-    const auto fail = [&](const QString &why) {
-        a.Error = QStringLiteral("mdb-sql's answer could not be read after %1 records: %2").arg(a.Rows.size()).arg(why);
-    };
-    if (n == 1) {
-        // One field: every line is a record, unless a value may hold a line
-        // break and the lines do not add up to the count.
-        std::vector<QByteArrayView> lines;
-        for (qsizetype p = pos; p < bodyEnd;) {
-            const qsizetype nl = FindByte(out, '\n', p, bodyEnd);
-            if (nl < 0)
-                break;
-            lines.push_back(out.sliced(p, nl - p));
-            p = nl + 1;
+    if (std::isfinite(v)) {
+        try {
+            return DateTimeToStr(v);
+        } catch (const Exception &) {
         }
-        if (count >= 0 && qint64(lines.size()) != count) {
-            fail(Breakable(kinds[0]) ? QStringLiteral("a value holds a line break") : QStringLiteral("%1 lines for %2 records").arg(lines.size()).arg(count));
-            return a;
-        }
-        if (count < 0 && Breakable(kinds[0])) {
-            fail(QStringLiteral("it ends early"));
-            return a;
-        }
-        for (QByteArrayView line : lines)
-            a.Rows.push_back({line});
-        if (count < 0)
-            fail(QStringLiteral("it ends early"));
-        return a;
     }
-
-    while (count < 0 || qint64(a.Rows.size()) < count) {
-        if (pos >= bodyEnd)
-            break;
-        std::vector<QByteArrayView> row(static_cast<size_t>(n));
-        bool complete = true;
-        for (qsizetype f = 0; f + 1 < n; ++f) {
-            const qsizetype q = Find(out, delimiter, pos, bodyEnd);
-            if (q < 0) {
-                complete = false;
-                break;
-            }
-            row[size_t(f)] = out.sliced(pos, q - pos);
-            pos = q + delimiter.size();
-        }
-        if (!complete)
-            break;
-        if (count >= 0 && qint64(a.Rows.size()) == count - 1) {
-            // The last record ends at the line break before the count.
-            if (bodyEnd - 1 < pos || out[bodyEnd - 1] != '\n' || Find(out, delimiter, pos, bodyEnd) >= 0) {
-                fail(QStringLiteral("its last record has more fields than names"));
-                return a;
-            }
-            row[size_t(n - 1)] = out.sliced(pos, bodyEnd - 1 - pos);
-            pos = bodyEnd;
-        } else {
-            // Between this record's last field and the next record's first
-            // lies the line break that ends the record; more than one there
-            // is told apart by the kinds of the two fields.
-            const qsizetype next = Find(out, delimiter, pos, bodyEnd);
-            if (next < 0)
-                break;
-            const QByteArrayView gap = out.sliced(pos, next - pos);
-            const qsizetype first = gap.indexOf('\n');
-            const qsizetype last = gap.lastIndexOf('\n');
-            qsizetype split;
-            if (first < 0) {
-                fail(QStringLiteral("a record has more fields than names"));
-                return a;
-            }
-            if (first == last || !Breakable(kinds[0]))
-                split = last;
-            else if (!Breakable(kinds[size_t(n - 1)]))
-                split = first;
-            else {
-                fail(QStringLiteral("a value holds a line break that cannot be told from the end of a record"));
-                return a;
-            }
-            row[size_t(n - 1)] = gap.first(split);
-            pos += split + 1;
-        }
-        a.Rows.push_back(std::move(row));
-    }
-    if (count < 0)
-        fail(QStringLiteral("it ends early"));
-    else if (qint64(a.Rows.size()) != count || pos != bodyEnd)
-        fail(QStringLiteral("%1 records announced").arg(count));
-    return a;
-}
-
-QString Utf8(QByteArrayView b) { return QString::fromUtf8(b.data(), b.size()); }
-
-TRecords ToRecords(const TRawAnswer &raw, const std::vector<TFieldKind> &kinds)
-{
-    TRecords r;
-    for (QByteArrayView name : raw.Names)
-        r.Names << Utf8(name);
-    r.Rows.reserve(raw.Rows.size());
-    for (const std::vector<QByteArrayView> &row : raw.Rows) {
-        QStringList texts;
-        texts.reserve(qsizetype(row.size()));
-        for (size_t i = 0; i < row.size(); ++i)
-            texts << ValueText(kinds[i], row[i], false);
-        r.Rows.push_back(std::move(texts));
-    }
-    r.Error = raw.Error;
-    return r;
-}
-
-// mdb-export -e: \t \n \r \\ stand for themselves; any other escape, and
-// a carriage return it would have escaped, is a fault.
-bool Unescape(QByteArrayView value, QByteArray &into)
-{
-    into.clear();
-    into.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        char c = value[i];
-        if (c == '\r')
-            return false;
-        if (c == '\\') {
-            if (++i >= value.size())
-                return false;
-            switch (value[i]) {
-            case 't': c = '\t'; break;
-            case 'n': c = '\n'; break;
-            case 'r': c = '\r'; break;
-            case '\\': c = '\\'; break;
-            default: return false;
-            }
-        }
-        into.append(c);
-    }
-    return true;
+    // Outside the calendar's years: the value as the database holds it.
+    return FloatToStr(v);
 }
 
 } // namespace
 
-TFieldKind KindOfType(const QString &typeName)
+TAnswerReader::TAnswerReader(qint64 fixedCols, qint64 fixedRows) : FFixedCols(fixedCols), FFixedRows(fixedRows) {}
+
+bool TAnswerReader::Fail(TState state, const QString &why)
 {
-    static const struct
-    {
-        const char *Name;
-        TFieldKind Kind;
-    } kinds[] = {
-        {"Boolean", TFieldKind::Boolean},  {"Byte", TFieldKind::Integer},   {"Integer", TFieldKind::Integer},
-        {"Long Integer", TFieldKind::Integer}, {"Single", TFieldKind::Float}, {"Double", TFieldKind::Float},
-        {"Currency", TFieldKind::Float},   {"Numeric", TFieldKind::Float},  {"DateTime", TFieldKind::DateTime},
-        {"Text", TFieldKind::Text},        {"Memo/Hyperlink", TFieldKind::Text},
-    };
-    for (const auto &k : kinds)
-        if (typeName == QLatin1String(k.Name))
-            return k.Kind;
-    return TFieldKind::Other;
+    FState = state;
+    FError = why;
+    return false;
 }
 
-QString ValueText(TFieldKind kind, QByteArrayView tool, bool isoDates)
+bool TAnswerReader::Feed(QByteArrayView b)
 {
-    if (tool.isEmpty())
-        return QString();
-    switch (kind) {
-    case TFieldKind::Boolean:
-        if (tool == QByteArrayView("1"))
-            return QStringLiteral("True");
-        if (tool == QByteArrayView("0"))
-            return QStringLiteral("False");
-        break;
-    case TFieldKind::Float: {
-        double d = 0;
-        const auto r = std::from_chars(tool.data(), tool.data() + tool.size(), d);
-        if (r.ec == std::errc() && r.ptr == tool.data() + tool.size() && std::isfinite(d))
-            return FloatToStr(d);
-        break;
+    if (FState != TState::Reading)
+        return false;
+    if (FPos == 0) {
+        if (b.isEmpty())
+            return true;
+        if (b.size() < kMagicSize)
+            return std::memcmp(b.data(), kMagic, size_t(b.size())) == 0 ||
+                   Fail(TState::Faulty, QStringLiteral("its answer does not begin as the grid's reader answers"));
+        if (std::memcmp(b.data(), kMagic, kMagicSize) != 0)
+            return Fail(TState::Faulty, QStringLiteral("its answer does not begin as the grid's reader answers"));
+        FPos = kMagicSize;
     }
-    case TFieldKind::DateTime: {
-        TDateTime v = 0;
-        if (isoDates ? IsoDateTime(tool, v) : ShortDateTime(tool, v)) {
-            try {
-                return DateTimeToStr(v);
-            } catch (const Exception &) {
+    for (;;) {
+        if (FPos >= b.size())
+            return true;
+        const char item = b[FPos];
+        qsizetype pos = FPos + 1;
+        if (item == ItemError) {
+            QString message;
+            const TStep s = Text(b, pos, &message);
+            if (s == TStep::More)
+                return true;
+            if (s == TStep::Bad)
+                return Fail(TState::Faulty, QStringLiteral("its message is broken"));
+            FPos = pos;
+            return Fail(TState::Failed, message);
+        }
+        if (item == ItemEnd) {
+            FPos = pos;
+            if (!FHaveNames)
+                return Fail(TState::Faulty, QStringLiteral("it ended without naming its fields"));
+            FState = TState::Complete;
+            return false;
+        }
+        if (item == ItemColumns) {
+            if (FHaveNames)
+                return Fail(TState::Faulty, QStringLiteral("it named its fields twice"));
+            if (b.size() - pos < 4)
+                return true;
+            const qint64 count = U32(b, pos);
+            pos += 4;
+            if (count == 0 || count + FFixedCols > gridload::MaxLoadCount)
+                return Fail(TState::Faulty, QStringLiteral("it gives %1 fields").arg(count));
+            QStringList names;
+            for (qint64 i = 0; i < count; ++i) {
+                QString name;
+                const TStep s = Text(b, pos, &name);
+                if (s == TStep::More)
+                    return true;
+                if (s == TStep::Bad)
+                    return Fail(TState::Faulty, QStringLiteral("a field name is broken"));
+                names << name;
             }
+            FNames = names;
+            FHaveNames = true;
+            // The most records the grid holds beside its fixed rows (one
+            // row stays for an empty answer).
+            const qint64 cols = count + FFixedCols;
+            FMaxRecords = std::min<qint64>(gridload::MaxLoadCount, gridload::MaxLoadCells / cols) - FFixedRows;
+            FPos = pos;
+            FRecordsBegin = pos;
+            continue;
         }
-        break;
+        if (item == ItemRecord) {
+            if (!FHaveNames)
+                return Fail(TState::Faulty, QStringLiteral("a record came before the field names"));
+            for (qsizetype i = 0; i < FNames.size(); ++i) {
+                const TStep s = SkipCell(b, pos);
+                if (s == TStep::More)
+                    return true;
+                if (s == TStep::Bad)
+                    return Fail(TState::Faulty, QStringLiteral("record %1 is broken").arg(FRecords + 1));
+            }
+            if (FRecords >= FMaxRecords)
+                return Fail(TState::TooLarge, QString());
+            ++FRecords;
+            FPos = pos;
+            continue;
+        }
+        return Fail(TState::Faulty, QStringLiteral("after %1 records it holds bytes of no kind it knows").arg(FRecords));
     }
-    default:
-        break;
-    }
-    return Utf8(tool);
 }
 
-std::vector<TField> ParseDescribe(QByteArrayView out, QByteArrayView delimiter, QString &error)
+void ForEachCell(QByteArrayView b, qsizetype begin, qsizetype end, int fields,
+                 const std::function<void(qint64 record, int field, const QString &text)> &cell)
 {
-    const TRawAnswer raw = SplitSqlAnswer(out, delimiter, [](QByteArrayView name) {
-        return name == QByteArrayView("Size") ? TFieldKind::Integer : TFieldKind::Text;
-    });
-    std::vector<TField> fields;
-    error = raw.Error;
-    if (raw.Names.size() != 3 || raw.Names[0] != QByteArrayView("Column Name") ||
-        raw.Names[1] != QByteArrayView("Type") || raw.Names[2] != QByteArrayView("Size")) {
-        if (error.isEmpty())
-            error = QStringLiteral("mdb-sql did not describe the table's fields");
-        return fields;
-    }
-    if (!error.isEmpty())
-        return fields;   // a table known in part is not known
-    for (const std::vector<QByteArrayView> &row : raw.Rows)
-        fields.push_back({Utf8(row[0]), KindOfType(Utf8(row[1]))});
-    return fields;
-}
-
-QString ParsePlanTable(QByteArrayView out)
-{
-    // The plan lists the query's conditions first (with the constants typed
-    // in it), then the scan: the last scan line is the real one.
-    QString table;
-    for (qsizetype p = 0; p < out.size();) {
-        qsizetype nl = FindByte(out, '\n', p, out.size());
-        if (nl < 0)
-            nl = out.size();
-        const QByteArrayView line = out.sliced(p, nl - p);
-        if (line.startsWith(QByteArrayView("Table scanning ")))
-            table = Utf8(line.sliced(15));
-        else if (line.startsWith(QByteArrayView("Index scanning "))) {
-            const qsizetype index = line.lastIndexOf(QByteArrayView(" using "));
-            if (index > 15)
-                table = Utf8(line.sliced(15, index - 15));
-        }
-        p = nl + 1;
-    }
-    return table;
-}
-
-TRecords ParseExport(QByteArrayView out, const std::vector<TField> &fields)
-{
-    TRecords r;
-    QByteArray header;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i)
-            header.append('\t');
-        header.append(fields[i].Name.toUtf8());
-        r.Names << fields[i].Name;
-    }
-    header.append('\n');
-    if (fields.empty() || !out.startsWith(header)) {
-        r.Error = out.isEmpty() ? QStringLiteral("mdb-export gave no answer")
-                                : QStringLiteral("mdb-export's answer does not begin with the table's field names");
-        return r;
-    }
-    const qsizetype n = qsizetype(fields.size());
-    QByteArray value;
-    for (qsizetype pos = header.size(); pos < out.size();) {
-        const qsizetype nl = FindByte(out, '\n', pos, out.size());
-        if (nl < 0) {
-            r.Error = QStringLiteral("mdb-export's answer ends inside record %1").arg(r.Rows.size() + 1);
-            return r;
-        }
-        QStringList row;
-        row.reserve(n);
-        for (qsizetype p = pos;;) {
-            qsizetype tab = FindByte(out, '\t', p, nl);
-            if (tab < 0)
-                tab = nl;
-            if (row.size() == n || !Unescape(out.sliced(p, tab - p), value)) {
-                row.clear();
+    b = b.first(std::min(end, b.size()));
+    qsizetype pos = begin;
+    for (qint64 record = 0; pos < b.size() && b[pos] == char(ItemRecord); ++record) {
+        ++pos;
+        for (int f = 0; f < fields; ++f) {
+            const qsizetype at = pos;
+            if (SkipCell(b, pos) != TStep::Done)
+                return;
+            QString text;
+            switch (static_cast<unsigned char>(b[at])) {
+            case CellTrue: text = QStringLiteral("True"); break;
+            case CellFalse: text = QStringLiteral("False"); break;
+            case CellInteger: text = QString::number(qint64(U64(b, at + 1))); break;
+            case CellFloat: {
+                const double d = Double(b, at + 1);
+                text = std::isfinite(d) ? FloatToStr(d) : QString();
                 break;
             }
-            row << ValueText(fields[size_t(row.size())].Kind, value, true);
-            if (tab == nl)
-                break;
-            p = tab + 1;
-        }
-        if (row.size() != n) {
-            r.Error = QStringLiteral("mdb-export's record %1 could not be read").arg(r.Rows.size() + 1);
-            return r;
-        }
-        r.Rows.push_back(std::move(row));
-        pos = nl + 1;
-    }
-    return r;
-}
-
-TRecords ParseQueryAnswer(QByteArrayView out, QByteArrayView delimiter, const std::vector<TField> &tableFields)
-{
-    std::vector<TFieldKind> kinds;
-    const TRawAnswer raw = SplitSqlAnswer(out, delimiter, [&](QByteArrayView name) {
-        const QString text = Utf8(name);
-        TFieldKind kind = TFieldKind::Other;
-        for (const TField &f : tableFields)
-            if (f.Name.compare(text, Qt::CaseInsensitive) == 0) {
-                kind = f.Kind;
-                break;
+            case CellDateTime: text = DateText(Double(b, at + 1)); break;
+            case CellText: text = Utf16(b, at + 5, pos - at - 5); break;
+            case CellBinary: text = QString::fromLatin1(QByteArray(b.data() + at + 5, pos - at - 5).toHex().toUpper()); break;
+            default: break;
             }
-        kinds.push_back(kind);
-        return kind;
-    });
-    return ToRecords(raw, kinds);
+            cell(record, f, text);
+        }
+    }
 }
 
 } // namespace gridmdb

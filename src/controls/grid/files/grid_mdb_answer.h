@@ -1,69 +1,66 @@
 #pragma once
 
-// What Debian's mdbtools programs print about an Access database, read back.
-// Their output comes from a file a user handed us and from programs that may
-// have stopped half-way, so every reader here takes it as untrusted bytes:
-// bounds-checked, never throwing, and keeping the complete records read
-// before the first fault (with the fault in Error).
+// The answer of the database reader (loomwright-mdb), read as it arrives.
+// It comes from a program working on a file a user handed us, so it is taken
+// as untrusted bytes: every length is checked against what arrived, nothing
+// raises, and the records complete before a fault stay readable.
 //
-// Two shapes are read:
-//  - mdb-export -d TAB -e -Q: one line of field names, then one line per
-//    record, fields separated by tabs; tab, line feed, carriage return and
-//    backslash inside a value come escaped (\t \n \r \\), so a line is a
-//    record and a tab a boundary.
-//  - mdb-sql -P -d DELIMITER: a blank line, the names, one line per record and
-//    a closing count ("3 Rows retrieved"). Values come as they are: the caller
-//    passes a delimiter no value holds, and a line break inside a value is
-//    told from a record's end by the kinds of the first and last fields (a
-//    number, date or truth value never holds one).
+// The reader counts the records while they arrive and stops wanting more
+// once the grid could not hold them, so an answer costs memory in proportion
+// to the grid's limit, not to what the database holds.
 
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
-#include <vector>
+#include <functional>
 
 namespace gridmdb {
 
-// How a field's value reads as text; from the type names of "describe table".
-enum class TFieldKind { Text, Integer, Float, Boolean, DateTime, Other };
-TFieldKind KindOfType(const QString &typeName);
-
-struct TField
+class TAnswerReader
 {
-    QString Name;
-    TFieldKind Kind = TFieldKind::Other;
+public:
+    enum class TState {
+        Reading,    // more may come
+        Complete,   // the answer ended as it should
+        Failed,     // the database reader stopped with a message (Error)
+        Faulty,     // the stream broke its own rules (Error says how)
+        TooLarge,   // more records than the grid takes beside FixedCols and FixedRows
+    };
+
+    TAnswerReader(qint64 fixedCols, qint64 fixedRows);
+
+    // Reads what the stream (everything that arrived so far, the same bytes
+    // again with more behind them) adds; false once no more is wanted.
+    bool Feed(QByteArrayView stream);
+
+    TState State() const { return FState; }
+    const QString &Error() const { return FError; }
+    const QStringList &Names() const { return FNames; }
+    qint64 Records() const { return FRecords; }
+    // The bytes of the whole records read, for ForEachCell.
+    qsizetype RecordsBegin() const { return FRecordsBegin; }
+    qsizetype RecordsEnd() const { return FPos; }
+
+private:
+    bool Fail(TState state, const QString &why);
+
+    qint64 FFixedCols, FFixedRows;
+    TState FState = TState::Reading;
+    QString FError;
+    QStringList FNames;
+    bool FHaveNames = false;
+    qint64 FMaxRecords = 0;
+    qint64 FRecords = 0;
+    qsizetype FPos = 0;
+    qsizetype FRecordsBegin = 0;
 };
 
-// The field names and the records read (every record has one text per name),
-// and what went wrong, if anything, after the last of them.
-struct TRecords
-{
-    QStringList Names;
-    std::vector<QStringList> Rows;
-    QString Error;
-};
-
-// A value as the grid shows it: numbers and dates in the regional settings,
-// truth values as True and False; an empty value (also a missing one) is an
-// empty text. `tool` is the raw value; dates come as "%Y-%m-%d %H:%M:%S" from
-// mdb-export (IsoDates) and in the C locale's "%x %X" from mdb-sql.
-QString ValueText(TFieldKind kind, QByteArrayView tool, bool isoDates);
-
-// The fields of a table, from mdb-sql's answer to "describe table"; none
-// when it could not be read whole.
-std::vector<TField> ParseDescribe(QByteArrayView out, QByteArrayView delimiter, QString &error);
-
-// The table a query reads, from the plan mdb-sql shows with "set showplan on";
-// empty when it names none.
-QString ParsePlanTable(QByteArrayView out);
-
-// mdb-export's records of a table whose fields are `fields` (their names must
-// head the output as they are).
-TRecords ParseExport(QByteArrayView out, const std::vector<TField> &fields);
-
-// mdb-sql's records; a field whose name matches one of `tableFields` (in any
-// case) takes its kind, any other counts as Other.
-TRecords ParseQueryAnswer(QByteArrayView out, QByteArrayView delimiter, const std::vector<TField> &tableFields);
+// The cells of the records in [begin, end) of a stream a TAnswerReader has
+// read, as the grid shows them: numbers and dates in the regional settings,
+// truth values as True and False, binary values as hexadecimal digits, an
+// empty value as an empty text.
+void ForEachCell(QByteArrayView stream, qsizetype begin, qsizetype end, int fields,
+                 const std::function<void(qint64 record, int field, const QString &text)> &cell);
 
 } // namespace gridmdb

@@ -1,9 +1,27 @@
 // Access databases: the records of a table or a query placed in the grid.
-// The tools and their answers are in grid_mdb and grid_mdb_answer.
+// The reader and its answer are in grid_mdb and grid_mdb_answer.
 
 #include "controls/grid/files/grid_load_limits.h"
 #include "controls/grid/files/grid_mdb.h"
 #include "controls/grid/loom_string_grid.h"
+#include "platform/ui/application.h"
+
+namespace {
+
+// The hourglass while the database is read, restored on every exit.
+class TMdbBusyCursor
+{
+public:
+    TMdbBusyCursor() : FOld(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
+    ~TMdbBusyCursor() { Screen->SetCursor(FOld); }
+    TMdbBusyCursor(const TMdbBusyCursor &) = delete;
+    TMdbBusyCursor &operator=(const TMdbBusyCursor &) = delete;
+
+private:
+    TCursor FOld;
+};
+
+} // namespace
 
 void TLoomStringGrid::LoadFromMDBTable(const QString &Filename, const QString &Table)
 {
@@ -12,13 +30,18 @@ void TLoomStringGrid::LoadFromMDBTable(const QString &Filename, const QString &T
 
 void TLoomStringGrid::LoadFromMDBSQL(const QString &Filename, const QString &SQL)
 {
-    const gridmdb::TRecords records = gridmdb::ReadQuery(Filename, SQL);
-    const int fields = int(records.Names.size());
+    gridmdb::TAnswer answer;
+    {
+        const TMdbBusyCursor busy;
+        answer = gridmdb::ReadQuery(Filename, SQL, FixedCols(), FixedRows());
+    }
+    const int fields = int(answer.Names.size());
+    if (answer.TooLarge)
+        throw ELoomGridError(gridload::TooLargeText(Filename, qint64(fields) + FixedCols(), FixedRows() + answer.Records + 1));
     if (fields == 0)
-        throw EDatabaseError(records.Error.isEmpty() ? QStringLiteral("The query gives no fields") : records.Error);
-    const qint64 rows = qint64(records.Rows.size());
-    if (!gridload::FitsGrid(qint64(fields) + FixedCols(), FixedRows() + std::max<qint64>(rows, 1)))
-        throw ELoomGridError(gridload::TooLargeText(Filename, qint64(fields) + FixedCols(), FixedRows() + rows));
+        throw EDatabaseError(answer.Error.isEmpty() ? QStringLiteral("The query gives no fields") : answer.Error);
+    if (!gridload::FitsGrid(qint64(fields) + FixedCols(), FixedRows() + std::max<qint64>(answer.Records, 1)))
+        throw ELoomGridError(gridload::TooLargeText(Filename, qint64(fields) + FixedCols(), FixedRows() + answer.Records));
 
     struct TUpdate
     {
@@ -32,17 +55,21 @@ void TLoomStringGrid::LoadFromMDBSQL(const QString &Filename, const QString &SQL
         SetColCount(fields + left);
         if (FixedRows() > 0)
             for (int i = 0; i < fields; ++i)
-                LoadCellText(i + left, FixedRows() - 1, records.Names[i]);
+                LoadCellText(i + left, FixedRows() - 1, answer.Names[i]);
         // The records arrive one by one, their number unknown beforehand:
         // the grid grows by a row when a record lies beyond its last one.
-        int row = FixedRows();
-        for (const QStringList &record : records.Rows) {
-            if (row >= RowCount())
-                GrowRowCount();
-            for (int i = 0; i < fields; ++i)
-                LoadCellText(i + left, row, record[i]);
-            ++row;
-        }
+        const int top = FixedRows();
+        int row = top;
+        gridmdb::ForEachCell(answer.Stream, answer.Begin, answer.End, fields,
+                             [&](qint64 record, int field, const QString &text) {
+                                 const int r = top + int(record);
+                                 if (field == 0) {
+                                     if (r >= RowCount())
+                                         GrowRowCount();
+                                     row = r + 1;
+                                 }
+                                 LoadCellText(field + left, r, text);
+                             });
         // A grid that held more rows than the answer ends at its last record,
         // so no row of earlier contents reads as part of it; an empty answer
         // leaves one empty row.
@@ -53,6 +80,6 @@ void TLoomStringGrid::LoadFromMDBSQL(const QString &Filename, const QString &SQL
         }
         SetRowCount(row);
     }
-    if (!records.Error.isEmpty())
-        throw EDatabaseError(records.Error);
+    if (!answer.Error.isEmpty())
+        throw EDatabaseError(answer.Error);
 }

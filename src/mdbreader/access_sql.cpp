@@ -1,0 +1,578 @@
+#include "mdbreader/access_sql.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace mdbread {
+
+namespace {
+
+// Days from 1970-01-01 to a day of the proleptic Gregorian calendar.
+qint64 DaysFromCivil(qint64 y, int m, int d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yoe = y - era * 400;
+    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+bool ValidDate(qint64 y, int m, int d)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1)
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= days[m - 1] + (m == 2 && leap);
+}
+
+enum class TToken { Space, Word, Number, Text, Name, Date, Other };
+
+struct TPiece
+{
+    TToken Kind;
+    QString Text;
+};
+
+QString Quoted(const QString &s, QChar quote)
+{
+    QString q = s;
+    q.replace(quote, QString(2, quote));
+    return quote + q + quote;
+}
+
+} // namespace
+
+bool ParseDateLiteral(const QString &text, double &value)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(?:(\d{1,4})([/.-])(\d{1,2})\2(\d{1,4}))?\s*(?:(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?\s*([AaPp][Mm])?)?\s*$)"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch() || (m.capturedLength(1) == 0 && m.capturedLength(5) == 0))
+        return false;
+    qint64 days = 0;
+    if (m.capturedLength(1) > 0) {
+        qint64 y;
+        int mo, d;
+        if (m.capturedLength(1) > 2) {   // year first
+            y = m.captured(1).toLongLong();
+            mo = m.captured(3).toInt();
+            d = m.captured(4).toInt();
+            if (m.capturedLength(4) > 2)
+                return false;
+        } else {
+            mo = m.captured(1).toInt();
+            d = m.captured(3).toInt();
+            y = m.captured(4).toLongLong();
+            if (m.capturedLength(4) <= 2)   // the database's own window for two-digit years
+                y += y < 30 ? 2000 : 1900;
+            else if (m.capturedLength(4) != 4)
+                return false;
+        }
+        if (!ValidDate(y, mo, d))
+            return false;
+        days = DaysFromCivil(y, mo, d) - DaysFromCivil(1899, 12, 30);
+    }
+    double time = 0;
+    if (m.capturedLength(5) > 0) {
+        int h = m.captured(5).toInt();
+        const int n = m.captured(6).toInt();
+        const int s = m.captured(7).toInt();
+        if (m.capturedLength(8) > 0) {
+            if (h < 1 || h > 12)
+                return false;
+            h %= 12;
+            if (m.captured(8).toUpper() == QLatin1String("PM"))
+                h += 12;
+        }
+        if (h > 23 || n > 59 || s > 59)
+            return false;
+        time = (h * 3600 + n * 60 + s) / 86400.0;
+    }
+    // Before 1899-12-30 the day counts back and its time forward: 6 AM of
+    // the day before is -1.25.
+    value = days >= 0 ? double(days) + time : double(days) - time;
+    return true;
+}
+
+TTranslation TranslateAccessSql(const QString &sql)
+{
+    TTranslation t;
+    std::vector<TPiece> pieces;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            qsizetype j = i;
+            while (j < n && sql[j].isSpace())
+                ++j;
+            pieces.push_back({TToken::Space, QStringLiteral(" ")});
+            i = j;
+        } else if (c == u'\'' || c == u'"') {
+            // Both quotes make texts in Access; a doubled quote stands for itself.
+            QString text;
+            qsizetype j = i + 1;
+            for (;; ++j) {
+                if (j >= n) {
+                    t.Error = QStringLiteral("A text in the query has no closing quote");
+                    return t;
+                }
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        text += c;
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                text += sql[j];
+            }
+            pieces.push_back({TToken::Text, Quoted(text, u'\'')});
+            i = j + 1;
+        } else if (c == u'[') {
+            const qsizetype close = sql.indexOf(u']', i + 1);
+            if (close < 0) {
+                t.Error = QStringLiteral("A [name] in the query has no closing bracket");
+                return t;
+            }
+            pieces.push_back({TToken::Name, Quoted(sql.mid(i + 1, close - i - 1), u'"')});
+            i = close + 1;
+        } else if (c == u'`') {
+            const qsizetype close = sql.indexOf(u'`', i + 1);
+            if (close < 0) {
+                t.Error = QStringLiteral("A `name` in the query has no closing quote");
+                return t;
+            }
+            pieces.push_back({TToken::Name, Quoted(sql.mid(i + 1, close - i - 1), u'"')});
+            i = close + 1;
+        } else if (c == u'#') {
+            const qsizetype close = sql.indexOf(u'#', i + 1);
+            double value = 0;
+            if (close < 0 || !ParseDateLiteral(sql.mid(i + 1, close - i - 1), value)) {
+                t.Error = QStringLiteral("The date %1 in the query cannot be read (write #month/day/year# or "
+                                         "#year-month-day#, with a time if needed)")
+                              .arg(sql.mid(i, close < 0 ? 40 : close - i + 1));
+                return t;
+            }
+            char buffer[40];
+            std::snprintf(buffer, sizeof buffer, "%.17g", value);
+            pieces.push_back({TToken::Date, QStringLiteral("(%1)").arg(QLatin1String(buffer))});
+            i = close + 1;
+        } else if (c.isLetter() || c == u'_' || c.isHighSurrogate()) {
+            qsizetype j = i;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_' || sql[j] == u'$' || sql[j].isSurrogate()))
+                ++j;
+            pieces.push_back({TToken::Word, sql.mid(i, j - i)});
+            i = j;
+        } else if (c.isDigit()) {
+            qsizetype j = i;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'.'))
+                ++j;
+            pieces.push_back({TToken::Number, sql.mid(i, j - i)});
+            i = j;
+        } else if (c == u'&') {
+            pieces.push_back({TToken::Other, QStringLiteral("||")});
+            ++i;
+        } else {
+            pieces.push_back({TToken::Other, QString(c)});
+            ++i;
+        }
+    }
+    // No statement follows the query: a closing semicolon is dropped.
+    while (!pieces.empty() && (pieces.back().Kind == TToken::Space || pieces.back().Text == QLatin1String(";")))
+        pieces.pop_back();
+
+    const auto is = [](const TPiece &p, const char *word) {
+        return p.Kind == TToken::Word && p.Text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    };
+    // SELECT [DISTINCT | DISTINCTROW | ALL] TOP n: the first n records, as
+    // SQLite's LIMIT at the end.
+    QString limit;
+    {
+        size_t k = 0;
+        const auto skipSpace = [&] {
+            while (k < pieces.size() && pieces[k].Kind == TToken::Space)
+                ++k;
+        };
+        skipSpace();
+        if (k < pieces.size() && is(pieces[k], "SELECT")) {
+            ++k;
+            skipSpace();
+            if (k < pieces.size() && is(pieces[k], "DISTINCTROW"))
+                pieces[k].Text = QStringLiteral("DISTINCT");
+            if (k < pieces.size() && (is(pieces[k], "DISTINCT") || is(pieces[k], "ALL"))) {
+                ++k;
+                skipSpace();
+            }
+            if (k < pieces.size() && is(pieces[k], "TOP")) {
+                const size_t top = k;
+                ++k;
+                skipSpace();
+                bool ok = false;
+                const qint64 count = k < pieces.size() && pieces[k].Kind == TToken::Number ? pieces[k].Text.toLongLong(&ok) : 0;
+                if (!ok || count < 0) {
+                    t.Error = QStringLiteral("TOP must be followed by a whole number of records");
+                    return t;
+                }
+                size_t end = k + 1;
+                size_t after = end;
+                while (after < pieces.size() && pieces[after].Kind == TToken::Space)
+                    ++after;
+                if (after < pieces.size() && is(pieces[after], "PERCENT")) {
+                    t.Error = QStringLiteral("TOP n PERCENT is not supported: write TOP with a number of records");
+                    return t;
+                }
+                limit = QString::number(count);
+                if (end < pieces.size() && pieces[end].Kind == TToken::Space)
+                    ++end;
+                pieces.erase(pieces.begin() + std::ptrdiff_t(top), pieces.begin() + std::ptrdiff_t(end));
+            }
+        }
+    }
+    for (const TPiece &p : pieces) {
+        if (is(p, "TRUE"))
+            t.Sql += QStringLiteral("(-1)");
+        else if (is(p, "FALSE"))
+            t.Sql += QStringLiteral("(0)");
+        else if (is(p, "MOD"))
+            t.Sql += u'%';
+        else
+            t.Sql += p.Text;
+    }
+    if (!limit.isEmpty())
+        t.Sql += QStringLiteral(" LIMIT ") + limit;
+    return t;
+}
+
+bool LikeMatches(const QString &pattern, const QString &text, char32_t escape)
+{
+    // By characters (a surrogate pair is one), case folded on both sides;
+    // the classic backtracking over the last %, linear in practice.
+    const QList<uint> p = pattern.toCaseFolded().toUcs4();
+    const QList<uint> s = text.toCaseFolded().toUcs4();
+    qsizetype i = 0, j = 0, starP = -1, starS = 0;
+    while (j < s.size()) {
+        if (i < p.size() && escape && p[i] == escape && i + 1 < p.size()) {
+            if (p[i + 1] == s[j]) {
+                i += 2;
+                ++j;
+                continue;
+            }
+        } else if (i < p.size() && p[i] == u'%') {
+            starP = i++;
+            starS = j;
+            continue;
+        } else if (i < p.size() && (p[i] == u'_' || p[i] == s[j])) {
+            ++i;
+            ++j;
+            continue;
+        }
+        if (starP < 0)
+            return false;
+        i = starP + 1;
+        j = ++starS;
+    }
+    while (i < p.size() && p[i] == u'%')
+        ++i;
+    return i == p.size();
+}
+
+namespace {
+
+QString FromUtf16(const void *p, int bytes)
+{
+    return p ? QString(static_cast<const QChar *>(p), bytes / 2) : QString();
+}
+
+int CompareWithoutCase(void *, int aBytes, const void *a, int bBytes, const void *b)
+{
+    return QStringView(static_cast<const QChar *>(a), aBytes / 2)
+        .compare(QStringView(static_cast<const QChar *>(b), bBytes / 2), Qt::CaseInsensitive);
+}
+
+void Like(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+    const QString pattern = FromUtf16(sqlite3_value_text16(argv[0]), sqlite3_value_bytes16(argv[0]));
+    const QString text = FromUtf16(sqlite3_value_text16(argv[1]), sqlite3_value_bytes16(argv[1]));
+    char32_t escape = 0;
+    if (argc == 3) {
+        const QList<uint> e = FromUtf16(sqlite3_value_text16(argv[2]), sqlite3_value_bytes16(argv[2])).toUcs4();
+        if (e.size() != 1)
+            return sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+        escape = e[0];
+    }
+    sqlite3_result_int(context, LikeMatches(pattern, text, escape) ? 1 : 0);
+}
+
+// While tables are loaded everything is allowed; the user's query may only read.
+struct TGate
+{
+    bool Loading = false;
+};
+
+int Authorize(void *gate, int action, const char *, const char *, const char *, const char *)
+{
+    if (static_cast<TGate *>(gate)->Loading)
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+const char *DeclaredType(TColumnKind kind)
+{
+    switch (kind) {
+    case TColumnKind::Boolean: return "BOOLEAN";
+    case TColumnKind::Integer: return "INTEGER";
+    case TColumnKind::Float: return "REAL";
+    case TColumnKind::DateTime: return "DATETIME";
+    case TColumnKind::Text: return "TEXT COLLATE ACCESS";
+    case TColumnKind::Binary: return "BLOB";
+    }
+    return "BLOB";
+}
+
+class TStatement
+{
+public:
+    TStatement() = default;
+    ~TStatement() { sqlite3_finalize(S); }
+    TStatement(const TStatement &) = delete;
+    TStatement &operator=(const TStatement &) = delete;
+    sqlite3_stmt *S = nullptr;
+};
+
+QString Message(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+bool Exec(sqlite3 *db, const QString &sql, QString &error)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    error = QString::fromUtf8(message ? message : "failed");
+    sqlite3_free(message);
+    return false;
+}
+
+// The database's table `table` as the engine's table `as` (the name the
+// query wrote).
+bool LoadTable(sqlite3 *db, TAccessFile &file, const QString &table, const QString &as, QString &error)
+{
+    std::vector<TColumn> columns;
+    TStatement insert;
+    bool prepared = false;
+    const auto onColumns = [&](const std::vector<TColumn> &cols) {
+        QString create = QStringLiteral("CREATE TABLE %1 (").arg(Quoted(as, u'"'));
+        QString values;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            create += QStringLiteral("%1%2 %3").arg(i ? QStringLiteral(", ") : QString(), Quoted(cols[i].Name, u'"'),
+                                                   QLatin1String(DeclaredType(cols[i].Kind)));
+            values += i ? QStringLiteral(", ?") : QStringLiteral("?");
+        }
+        create += u')';
+        if (cols.empty() || !Exec(db, create, error))
+            return;
+        const QByteArray sql = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(Quoted(as, u'"'), values).toUtf8();
+        prepared = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &insert.S, nullptr) == SQLITE_OK;
+        if (!prepared)
+            error = Message(db);
+    };
+    QString insertError;
+    const auto sink = [&](const std::vector<TValue> &record) {
+        if (!prepared)
+            return false;
+        sqlite3_reset(insert.S);
+        for (size_t i = 0; i < record.size(); ++i) {
+            const TValue &v = record[i];
+            const int at = int(i) + 1;
+            switch (v.Type) {
+            case TValueType::Null: sqlite3_bind_null(insert.S, at); break;
+            case TValueType::True: sqlite3_bind_int(insert.S, at, -1); break;
+            case TValueType::False: sqlite3_bind_int(insert.S, at, 0); break;
+            case TValueType::Integer: sqlite3_bind_int64(insert.S, at, v.Integer); break;
+            case TValueType::Float:
+            case TValueType::DateTime: sqlite3_bind_double(insert.S, at, v.Float); break;
+            case TValueType::Text:
+                sqlite3_bind_text16(insert.S, at, v.Text.utf16(), int(v.Text.size() * 2), SQLITE_TRANSIENT);
+                break;
+            case TValueType::Binary:
+                sqlite3_bind_blob(insert.S, at, v.Bytes.constData(), int(v.Bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+        }
+        if (sqlite3_step(insert.S) != SQLITE_DONE) {
+            insertError = Message(sqlite3_db_handle(insert.S));
+            return false;
+        }
+        return true;
+    };
+    if (!Exec(db, QStringLiteral("BEGIN"), error))
+        return false;
+    const bool read = file.ReadTable(table, columns, onColumns, sink);
+    if (!read) {
+        error = file.Error;
+        return false;
+    }
+    if (!error.isEmpty() || !insertError.isEmpty()) {
+        if (error.isEmpty())
+            error = insertError;
+        return false;
+    }
+    if (columns.empty()) {
+        error = QStringLiteral("The table %1 has no fields").arg(table);
+        return false;
+    }
+    return Exec(db, QStringLiteral("COMMIT"), error);
+}
+
+} // namespace
+
+bool RunQuery(TAccessFile &file, const QString &sql, TAnswerWriter &out, QString &error)
+{
+    const TTranslation t = TranslateAccessSql(sql);
+    if (!t.Error.isEmpty()) {
+        error = t.Error;
+        return false;
+    }
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        error = QStringLiteral("The query engine cannot start");
+        sqlite3_close(db);
+        return false;
+    }
+    struct TClose
+    {
+        sqlite3 *Db;
+        ~TClose() { sqlite3_close_v2(Db); }
+    } close{db};
+    TGate gate;
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_create_collation_v2(db, "ACCESS", SQLITE_UTF16, nullptr, CompareWithoutCase, nullptr);
+    sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, Like, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "like", 3, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, Like, nullptr, nullptr, nullptr);
+    sqlite3_set_authorizer(db, Authorize, &gate);
+
+    const QString tableMissing = QStringLiteral("no such table: ");
+    QSet<QString> loaded;
+    TStatement query;
+    for (;;) {
+        const void *tail = nullptr;
+        const int rc = sqlite3_prepare16_v3(db, t.Sql.utf16(), int(t.Sql.size() * 2), 0, &query.S, &tail);
+        if (rc == SQLITE_OK) {
+            const QString rest = tail ? QString(static_cast<const QChar *>(tail),
+                                                t.Sql.size() - (static_cast<const QChar *>(tail) - reinterpret_cast<const QChar *>(t.Sql.utf16())))
+                                      : QString();
+            if (!query.S) {
+                error = QStringLiteral("The query is empty");
+                return false;
+            }
+            if (!rest.trimmed().isEmpty()) {
+                error = QStringLiteral("The query holds more than one statement");
+                return false;
+            }
+            break;
+        }
+        const QString message = Message(db);
+        if (!message.startsWith(tableMissing)) {
+            error = QStringLiteral("The query cannot be run: %1").arg(message);
+            return false;
+        }
+        QString name = message.mid(tableMissing.size());
+        if (name.startsWith(QLatin1String("main.")))
+            name = name.mid(5);
+        const QString table = file.FindTable(name);
+        if (table.isEmpty() || loaded.contains(name)) {
+            error = QStringLiteral("%1 is not a table in this database").arg(name);
+            return false;
+        }
+        loaded.insert(name);
+        gate.Loading = true;
+        const bool ok = LoadTable(db, file, table, name, error);
+        gate.Loading = false;
+        if (!ok)
+            return false;
+    }
+    if (!sqlite3_stmt_readonly(query.S)) {
+        error = QStringLiteral("Only queries that read records (SELECT) are run");
+        return false;
+    }
+    if (sqlite3_bind_parameter_count(query.S) > 0) {
+        error = QStringLiteral("The query asks for parameters, which are not given");
+        return false;
+    }
+    const int columns = sqlite3_column_count(query.S);
+    if (columns == 0) {
+        error = QStringLiteral("The query gives no fields");
+        return false;
+    }
+    QStringList names;
+    std::vector<QByteArray> declared;
+    for (int i = 0; i < columns; ++i) {
+        const void *name = sqlite3_column_name16(query.S, i);
+        names << (name ? QString::fromUtf16(static_cast<const char16_t *>(name)) : QString());
+        const char *type = sqlite3_column_decltype(query.S, i);
+        declared.push_back(QByteArray(type ? type : "").toUpper());
+    }
+    out.Columns(names);
+    std::vector<TValue> record(static_cast<size_t>(columns));
+    for (;;) {
+        const int rc = sqlite3_step(query.S);
+        if (rc == SQLITE_DONE)
+            return true;
+        if (rc != SQLITE_ROW) {
+            error = QStringLiteral("The query stopped: %1").arg(Message(db));
+            return false;
+        }
+        for (int i = 0; i < columns; ++i) {
+            TValue &v = record[size_t(i)];
+            v = TValue();
+            const bool isBool = declared[size_t(i)] == "BOOLEAN";
+            const bool isDate = declared[size_t(i)] == "DATETIME";
+            switch (sqlite3_column_type(query.S, i)) {
+            case SQLITE_INTEGER:
+                if (isBool)
+                    v.Type = sqlite3_column_int64(query.S, i) ? TValueType::True : TValueType::False;
+                else if (isDate) {
+                    v.Type = TValueType::DateTime;
+                    v.Float = sqlite3_column_double(query.S, i);
+                } else {
+                    v.Type = TValueType::Integer;
+                    v.Integer = sqlite3_column_int64(query.S, i);
+                }
+                break;
+            case SQLITE_FLOAT:
+                v.Type = isDate ? TValueType::DateTime : TValueType::Float;
+                v.Float = sqlite3_column_double(query.S, i);
+                break;
+            case SQLITE_TEXT:
+                v.Type = TValueType::Text;
+                v.Text = FromUtf16(sqlite3_column_text16(query.S, i), sqlite3_column_bytes16(query.S, i));
+                break;
+            case SQLITE_BLOB:
+                v.Type = TValueType::Binary;
+                v.Bytes = QByteArray(static_cast<const char *>(sqlite3_column_blob(query.S, i)), sqlite3_column_bytes(query.S, i));
+                break;
+            default:
+                break;
+            }
+        }
+        out.Record(record);
+        if (!out.Good())
+            return true;
+    }
+}
+
+} // namespace mdbread
