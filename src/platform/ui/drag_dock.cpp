@@ -129,13 +129,15 @@ void Stop_Dock_Drag()
 }
 
 // The widget under a screen point, looking through the drag's frame. The
-// window system already does (the frame takes no input); where it does not,
-// the windows are searched as the platform searches them, the frame left out.
+// window system already does (the frame takes no input, and Qt shoots a hole
+// in a window that lets the mouse through); where it cannot (no window
+// shapes), the windows are searched as the platform searches them, the frame
+// left out.
 QWidget *Widget_Below_Frame(const QPoint &p)
 {
     QWidget *widget = QApplication::widgetAt(p);
     const QWidget *frame = Dock_Frame().data();
-    if (!frame || !widget || widget->window() != frame)
+    if (!frame || !frame->isVisible() || !frame->geometry().contains(p) || (widget && widget->window() != frame))
         return widget;
     const QWindowList windows = QGuiApplication::topLevelWindows();
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
