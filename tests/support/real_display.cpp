@@ -123,6 +123,11 @@ void Key(const QString &keys)
     Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
 }
 
+void Key_Holding_Buttons(const QString &keys)
+{
+    Xdotool({QStringLiteral("key"), keys});
+}
+
 void Type_Text(const QString &text)
 {
     Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});

@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QStyleHints>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -142,16 +144,19 @@ TFloatingDockForm *TFloatingDockForm::Float(TControl *client, const TPoint &scre
     // parent is hidden by the move.
     const bool visible = client->Visible();
     const TRect r = FrameFor(client, screenAt);
+    // The window the client leaves: the floating window belongs to it, so it
+    // stays usable while that window is modal (and stays above it).
+    QWidget *origin = client->Handle() && client->Parent() ? client->Handle()->window() : nullptr;
     auto *form = CreateNewForm<TFloatingDockForm>(Application);
+    if (origin && origin->windowHandle()) {
+        form->Handle()->winId();
+        form->Handle()->windowHandle()->setTransientParent(origin->windowHandle());
+    }
     form->SetCaption(client->Caption());
     form->SetBounds(r.Left, r.Top, r.Width(), r.Height());
-    form->Hold(client);
-    if (visible) {
-        // A form shows in the floating window as it showed in its page.
-        if (dynamic_cast<TCustomForm *>(client) && client->Handle())
-            client->Handle()->setVisible(true);
+    form->Hold(client, visible);
+    if (visible)
         form->Show();
-    }
     return form;
 }
 
@@ -163,11 +168,17 @@ TRect TFloatingDockForm::CloseBox() const
     return TRect(right - side, (h - side) / 2, right, (h - side) / 2 + side);
 }
 
-void TFloatingDockForm::Hold(TControl *client)
+void TFloatingDockForm::Hold(TControl *client, bool visible)
 {
     FClient = client;
     client->SetParent(this);
     client->SetAlign(alClient);
+    // A form shows in the floating window as it showed before (a window put
+    // inside another is hidden by the move); until the window shows, it
+    // counts as hidden, which the alignment passes over: placed here.
+    client->SetBounds(0, FCaptionBar->Height(), ClientWidth(), std::max(ClientHeight() - FCaptionBar->Height(), 0));
+    if (dynamic_cast<TCustomForm *>(client) && client->Handle() && visible)
+        client->Handle()->setVisible(true);
     client->FreeNotification(this);
 }
 
@@ -185,7 +196,7 @@ bool TFloatingDockForm::DockOver(TControl *, TRect &) { return false; }
 void TFloatingDockForm::DockDrop(TControl *client)
 {
     if (!FClient && client)
-        Hold(client);
+        Hold(client, client->Visible());
 }
 
 void TFloatingDockForm::DockRelease(TControl *client, TDockSite *to, const TPoint &screenAt)
@@ -197,6 +208,7 @@ void TFloatingDockForm::DockRelease(TControl *client, TDockSite *to, const TPoin
         SetBounds(r.Left, r.Top, Width(), Height());
         return;
     }
+    const bool visible = client->Visible();
     client->RemoveFreeNotification(this);
     FClient = nullptr;
     client->SetAlign(alNone);
@@ -204,9 +216,7 @@ void TFloatingDockForm::DockRelease(TControl *client, TDockSite *to, const TPoin
         to->DockDrop(client);
     } catch (...) {
         // Refused: the client stays here.
-        if (client->Parent() != this)
-            client->SetParent(this);
-        Hold(client);
+        Hold(client, visible);
         throw;
     }
     // The window goes with its client; not now, its caption is still busy

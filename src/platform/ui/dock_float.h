@@ -44,7 +44,7 @@ protected:
 
 private:
     friend class TFloatingDockCaption;
-    void Hold(TControl *client);
+    void Hold(TControl *client, bool visible);
     void Begin_Caption_Drag(const TPoint &screenDown);
 
     TControl *FClient = nullptr;

@@ -1189,6 +1189,11 @@ TEST_P(DockRoads, FloatedThenDraggedByItsCaptionItDocksAgainOrTheWindowMoves)
     EXPECT_TRUE(Client->Showing());
     EXPECT_EQ(floating->ClientToScreen(TPoint(0, 0)), free);
     EXPECT_EQ(Pc->PageCount(), 1);
+    // Below the caption, filling the rest of the window.
+    const int captionHeight = floating->CaptionBar()->Height();
+    EXPECT_EQ(Client->Handle()->geometry(),
+              QRect(0, captionHeight, floating->ClientWidth(), floating->ClientHeight() - captionHeight));
+    EXPECT_EQ(floating->CaptionBar()->Handle()->geometry(), QRect(0, 0, floating->ClientWidth(), captionHeight));
 
     // The caption dragged where no site is: the frame shows the window moved
     // by the drag, and on the release the window stands there.
