@@ -573,10 +573,16 @@ TEST_P(DisplayDockRoads, EscapeEndsTheDragWithThePageWhereItWas)
         .When(QStringLiteral("the drag"), [this] { return DockDragClient() == Client; })
         .Do([this] { Move_Over(Opposite); })
         .When(QStringLiteral("the second control offered, its frame on screen"), [this] { return Offered(Opposite); })
-        .Do([] { Key_Holding_Buttons(QStringLiteral("Escape")); })
+        .Do([this] {
+            // The keyboard is the drag's wherever the pointer is.
+            EXPECT_EQ(QWidget::keyboardGrabber(), Rows->Handle());
+            Key_Holding_Buttons(QStringLiteral("Escape"));
+        })
         .When(QStringLiteral("the drag ended"), [] { return !DockDragging(); })
         .Do([this] {
             EXPECT_FALSE(DockDragFrameWindow()) << "the frame is gone";
+            EXPECT_EQ(QWidget::keyboardGrabber(), nullptr) << "the keyboard given back";
+            EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
             // The button still down: moved on and let go over the other control.
             Move_To(Centre(Opposite) + QPoint(8, 8));
             Button_Up(1);
