@@ -1339,6 +1339,35 @@ TEST_F(PageControlDockDrag, AFrameShowsWhereTheDragGoesAndTheSearchLooksThroughI
     EXPECT_EQ(window, QRect(shown.Left, shown.Top, shown.Width(), shown.Height())) << "where the frame stood";
 }
 
+// The floating window's close box hides it with the client inside; a client
+// freed while floating takes its empty window with it.
+TEST_F(PageControlDockDrag, TheFloatingWindowsCloseBoxHidesItAndAFreedClientTakesItAlong)
+{
+    Pc->UndockClient(Client);
+    auto *floating = dynamic_cast<TFloatingDockForm *>(Floating());
+    ASSERT_TRUE(floating);
+    ASSERT_TRUE(floating->Visible());
+    TCustomControl *caption = floating->CaptionBar();
+    const TRect box = floating->CloseBox();
+    ASSERT_FALSE(box.IsEmpty());
+    EXPECT_LE(box.Right, caption->Width());
+    // Pressed on the box and let go beside it: nothing.
+    caption->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(box.Left + 2, box.Top + 2));
+    caption->Perform(WM_LBUTTONUP, 0, MAKELPARAM(box.Left - 20, box.Top + 2));
+    EXPECT_TRUE(floating->Visible());
+    caption->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(box.Left + 2, box.Top + 2));
+    caption->Perform(WM_LBUTTONUP, 0, MAKELPARAM(box.Left + 2, box.Top + 2));
+    EXPECT_FALSE(floating->Visible());
+    EXPECT_FALSE(DockDragging());
+    EXPECT_EQ(Client->Parent(), floating);
+
+    const QPointer<QWidget> window(floating->Handle());
+    delete Client;
+    Client = nullptr;
+    Application->ProcessMessages();
+    EXPECT_TRUE(window.isNull()) << "the empty floating window is freed";
+}
+
 // A docked form on a page that is not shown is still Visible: its page
 // keeps its tab, and floated it shows.
 TEST_F(PageControlTest, ADockedFormOnAHiddenPageStaysVisible)
