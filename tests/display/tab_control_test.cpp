@@ -225,11 +225,7 @@ TEST_F(DisplayTabLayout, ADoubleClickThroughTheServerFloatsADockedClient)
             EXPECT_EQ(At(Rows, (area.Left + area.Right) / 2, (area.Top + area.Bottom) / 2), clFuchsia)
                 << "the client fills its page";
             const TRect tab = Rows->PageTabRect(page->PageIndex());
-            Move_To(Global(Rows, tab.Right - 8, (tab.Top + tab.Bottom) / 2));
-            for (int i = 0; i < 2; ++i) {
-                Button_Down(1);
-                Button_Up(1);
-            }
+            Double_Click_At(Global(Rows, tab.Right - 8, (tab.Top + tab.Bottom) / 2));
         })
         .When(QStringLiteral("the client floating"), [&] {
             floating = dynamic_cast<TCustomForm *>(panel->Parent());

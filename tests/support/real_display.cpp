@@ -159,6 +159,14 @@ void Click_At(QPoint global)
     Xdotool(Move_Args(global) + QStringList{QStringLiteral("click"), QStringLiteral("1")});
 }
 
+void Double_Click_At(QPoint global)
+{
+    // Both clicks from one xdotool run: two runs on a busy machine can be
+    // further apart than the double-click time.
+    Xdotool(Move_Args(global) + QStringList{QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                            QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("1")});
+}
+
 void Move_To(QPoint global)
 {
     Xdotool(Move_Args(global));
