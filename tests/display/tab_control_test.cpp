@@ -4,16 +4,21 @@
 // ragged, rows scrolled below the page coming back on a real click, a
 // docked client floated out of its page by a real double click, and a docked
 // client dragged by its tab from one control to another and back, then off
-// into a floating window of its own.
+// into a floating window of its own; a docked panel and a docked form taken
+// between the two controls, floated and docked again by the floating window's
+// caption, with the drag's frame on the screen, and a drag ended by Escape.
 
 #include "support/page_control_demo.h"
 #include "support/real_display.h"
 
 #include "controls/pagecontrol/loom_page_control.h"
+#include "platform/ui/dock_float.h"
 #include "platform/ui/drag_dock.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/form.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -220,11 +225,7 @@ TEST_F(DisplayTabLayout, ADoubleClickThroughTheServerFloatsADockedClient)
             EXPECT_EQ(At(Rows, (area.Left + area.Right) / 2, (area.Top + area.Bottom) / 2), clFuchsia)
                 << "the client fills its page";
             const TRect tab = Rows->PageTabRect(page->PageIndex());
-            Move_To(Global(Rows, tab.Right - 8, (tab.Top + tab.Bottom) / 2));
-            for (int i = 0; i < 2; ++i) {
-                Button_Down(1);
-                Button_Up(1);
-            }
+            Double_Click_At(Global(Rows, tab.Right - 8, (tab.Top + tab.Bottom) / 2));
         })
         .When(QStringLiteral("the client floating"), [&] {
             floating = dynamic_cast<TCustomForm *>(panel->Parent());
@@ -339,5 +340,263 @@ TEST_F(DisplayTabLayout, ADockedPageDraggedOffItsTabDocksWhereDroppedAndFloatsOu
     }
     delete floating;
 }
+
+// The docking roads through the X server, for a panel and for a form: each
+// arrival shows the client on its page, with its tab, made active.
+enum class TDockedKind { Panel, Form };
+
+class DisplayDockRoads : public DisplayTabLayout, public ::testing::WithParamInterface<TDockedKind>
+{
+protected:
+    void SetUp() override
+    {
+        DisplayTabLayout::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Rows->SetDockSite(true);
+        Opposite->SetDockSite(true);
+        if (GetParam() == TDockedKind::Form) {
+            auto *form = CreateNewForm<TForm>(Dialog);
+            form->SetCaption(QStringLiteral("Log  "));
+            form->SetColor(clFuchsia);
+            form->Show();
+            Client = form;
+        } else {
+            auto *panel = new TPanel(Dialog);
+            panel->SetParent(Dialog);
+            panel->SetColor(clFuchsia);
+            Client = panel;
+        }
+        ASSERT_TRUE(Rows->DockClient(Client));
+    }
+    void TearDown() override
+    {
+        if (DockDragging())
+            CancelDockDrag();
+        if (Client) {
+            if (auto *floating = dynamic_cast<TFloatingDockForm *>(Client->Parent()))
+                delete floating;
+        }
+        DisplayTabLayout::TearDown();
+    }
+
+    void Run_Long(TRoad &road)
+    {
+        road.Start();
+        QTimer::singleShot(60000, Dialog->Handle(), [this] {
+            if (Dialog->InModal())
+                Dialog->SetModalResult(mrAbort);
+        });
+        EXPECT_EQ(Dialog->ShowModal(), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+        // A road that stopped short lets the button go.
+        if (!road.Done())
+            Button_Up(1);
+    }
+
+    TLoomTabSheet *Page() const { return dynamic_cast<TLoomTabSheet *>(Client->Parent()); }
+    TLoomPageControl *Host() const { return Page() ? Page()->LoomPageControl() : nullptr; }
+    TFloatingDockForm *Floating() const { return dynamic_cast<TFloatingDockForm *>(Client->Parent()); }
+    QPoint Centre(TControl *c) const { return Global(c, c->Width() / 2, c->Height() / 2); }
+    static QImage Grab_Screen(const QRect &r)
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+    }
+    // The middle of the client, as the server shows it, has the client's colour.
+    bool Client_On_Screen() const
+    {
+        if (!Client->Showing())
+            return false;
+        const QImage pixel = Grab_Screen(QRect(Centre(Client), QSize(1, 1)));
+        return !pixel.isNull() && QColorToTColor(pixel.pixelColor(0, 0)) == clFuchsia;
+    }
+    bool Arrived(TLoomPageControl *site) const
+    {
+        return Host() == site && !DockDragging() && Client_On_Screen();
+    }
+    // Docked in `site` on a page with its tab, made active, and shown.
+    void Expect_Shown_In(TLoomPageControl *site)
+    {
+        ASSERT_EQ(Host(), site);
+        EXPECT_EQ(site->DockedClient(Page()), Client);
+        EXPECT_TRUE(Page()->TabVisible()) << "the page has its tab";
+        EXPECT_FALSE(site->PageTabRect(Page()->PageIndex()).IsEmpty());
+        EXPECT_EQ(site->ActivePage(), Page()) << "made active";
+        EXPECT_TRUE(Client->Visible());
+        const TRect area = site->PageArea();
+        Grab(QStringLiteral("dock-road"));
+        EXPECT_EQ(At(site, (area.Left + area.Right) / 2, (area.Top + area.Bottom) / 2), clFuchsia)
+            << "the client fills its page";
+    }
+    // The button down on the client's tab, and the pointer off the tab.
+    void Press_Tab()
+    {
+        const TRect tab = Host()->PageTabRect(Page()->PageIndex());
+        const QPoint on = Global(Host(), (tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2);
+        Move_To(on);
+        Button_Down(1);
+        Move_To(on + QPoint(12, 30));
+    }
+    void Press_Caption()
+    {
+        const QPoint on = Global(Floating()->CaptionBar(), 12, Floating()->CaptionBar()->Height() / 2);
+        Move_To(on);
+        Button_Down(1);
+        Move_To(on + QPoint(12, 30));
+    }
+    void Move_Over(TControl *site)
+    {
+        Move_To(Centre(site) + QPoint(-20, 10));
+        Move_To(Centre(site));
+    }
+    bool Offered(TLoomPageControl *site) const
+    {
+        return DockDragTarget() == static_cast<TDockSite *>(site) && DockDragFrameWindow()
+               && Exposed(DockDragFrameWindow());
+    }
+    // The frame as the server shows it: a black and white line around the
+    // offered window, whose inside stays in view.
+    void Expect_Frame_Around(TLoomPageControl *site)
+    {
+        QWidget *frame = DockDragFrameWindow();
+        ASSERT_TRUE(frame);
+        const TRect r = site->DockRect();
+        EXPECT_EQ(frame->geometry(), QRect(r.Left, r.Top, r.Width(), r.Height()));
+        const QImage line = Grab_Screen(QRect(r.Left, r.Top, r.Width(), 3));
+        int black = 0, white = 0;
+        for (int y = 0; y < line.height(); ++y)
+            for (int x = 0; x < line.width(); ++x) {
+                const QColor c = line.pixelColor(x, y);
+                black += c.value() < 40;
+                white += c.value() > 215 && c.saturation() < 20;
+            }
+        EXPECT_GT(black, r.Width() / 2) << "the frame's line on the screen";
+        EXPECT_GT(white, r.Width() / 2);
+        const QImage inside = Grab_Screen(QRect(Centre(site) - QPoint(3, 3), QSize(6, 6)));
+        int covered = 0;
+        for (int y = 0; y < inside.height(); ++y)
+            for (int x = 0; x < inside.width(); ++x)
+                covered += inside.pixelColor(x, y).value() < 40;
+        EXPECT_EQ(covered, 0) << "the site stays in view inside the frame";
+    }
+
+    TControl *Client = nullptr;
+};
+
+TEST_P(DisplayDockRoads, BetweenTwoControlsBackFloatedAndDockedAgainByTheCaption)
+{
+    QPoint outside;
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()) && Client_On_Screen(); })
+        .Do([this] {
+            Expect_Shown_In(Rows);
+            Press_Tab();
+        })
+        .When(QStringLiteral("the drag from the first control"), [this] { return DockDragClient() == Client; })
+        .Do([this] { Move_Over(Opposite); })
+        .When(QStringLiteral("the second control offered, its frame on screen"), [this] { return Offered(Opposite); })
+        .Do([this] {
+            Expect_Frame_Around(Opposite);
+            Button_Up(1);
+        })
+        .When(QStringLiteral("shown in the second control"), [this] { return Arrived(Opposite); })
+        .Do([this] {
+            Expect_Shown_In(Opposite);
+            EXPECT_EQ(Rows->PageCount(), 5);
+            EXPECT_EQ(Opposite->PageCount(), 6);
+            Press_Tab();
+        })
+        .When(QStringLiteral("the drag from the second control"), [this] { return DockDragClient() == Client; })
+        .Do([this] { Move_Over(Rows); })
+        .When(QStringLiteral("the first control offered, its frame on screen"), [this] { return Offered(Rows); })
+        .Do([this] {
+            Expect_Frame_Around(Rows);
+            Button_Up(1);
+        })
+        .When(QStringLiteral("shown in the first control again"), [this] { return Arrived(Rows); })
+        .Do([this] {
+            Expect_Shown_In(Rows);
+            EXPECT_EQ(Opposite->PageCount(), 5);
+            Press_Tab();
+        })
+        .When(QStringLiteral("the drag off the dialog"), [this] { return DockDragClient() == Client; })
+        .Do([&] {
+            const QRect frame = Dialog->Handle()->frameGeometry();
+            outside = QPoint(frame.left() + 40, frame.bottom() + 60);
+            Move_To(outside - QPoint(10, 10));
+            Move_To(outside);
+        })
+        .When(QStringLiteral("no site under the pointer, the floating frame on screen"),
+              [] { return DockDragClient() && !DockDragTarget() && DockDragFrameWindow() && Exposed(DockDragFrameWindow()); })
+        .Do([&] {
+            const TRect f = DockDragFrame();
+            EXPECT_EQ(QPoint(f.Left, f.Top), outside) << "where the floating window will stand";
+            Button_Up(1);
+        })
+        .When(QStringLiteral("the client floating"), [this] {
+            return Floating() && Exposed(Floating()->Handle()) && Client_On_Screen();
+        })
+        .Do([&] {
+            EXPECT_EQ(Rows->PageCount(), 5);
+            const QPoint corner = Floating()->Handle()->frameGeometry().topLeft();
+            EXPECT_LE((corner - outside).manhattanLength(), 2) << "where the button came up";
+            const TScreenCheck check = Check_Screen(Floating()->Handle(), QStringLiteral("dock-floating"));
+            EXPECT_TRUE(check.Failure.isEmpty()) << check.Failure.toStdString();
+            EXPECT_EQ(QColorToTColor(check.Screen.pixelColor(check.Screen.width() / 2, 2)), ColorToRGB(clActiveCaption))
+                << "the caption of its own";
+            Press_Caption();
+        })
+        .When(QStringLiteral("the drag by the caption"), [this] { return DockDragClient() == Client; })
+        .Do([this] { Move_Over(Opposite); })
+        .When(QStringLiteral("the second control offered to the caption's drag"), [this] { return Offered(Opposite); })
+        .Do([this] {
+            Expect_Frame_Around(Opposite);
+            Button_Up(1);
+        })
+        .When(QStringLiteral("docked again by the caption, shown"), [this] { return Arrived(Opposite); })
+        .Do([this] {
+            Expect_Shown_In(Opposite);
+            EXPECT_EQ(Opposite->PageCount(), 6);
+            Dialog->SetModalResult(mrOk);
+        });
+    Run_Long(road);
+}
+
+TEST_P(DisplayDockRoads, EscapeEndsTheDragWithThePageWhereItWas)
+{
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()) && Client_On_Screen(); })
+        .Do([this] { Press_Tab(); })
+        .When(QStringLiteral("the drag"), [this] { return DockDragClient() == Client; })
+        .Do([this] { Move_Over(Opposite); })
+        .When(QStringLiteral("the second control offered, its frame on screen"), [this] { return Offered(Opposite); })
+        .Do([this] {
+            // The keyboard is the drag's wherever the pointer is.
+            EXPECT_EQ(QWidget::keyboardGrabber(), Rows->Handle());
+            Key_Holding_Buttons(QStringLiteral("Escape"));
+        })
+        .When(QStringLiteral("the drag ended"), [] { return !DockDragging(); })
+        .Do([this] {
+            EXPECT_FALSE(DockDragFrameWindow()) << "the frame is gone";
+            EXPECT_EQ(QWidget::keyboardGrabber(), nullptr) << "the keyboard given back";
+            EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+            // The button still down: moved on and let go over the other control.
+            Move_To(Centre(Opposite) + QPoint(8, 8));
+            Button_Up(1);
+        })
+        .When(QStringLiteral("the button up"), [] { return QGuiApplication::mouseButtons() == Qt::NoButton; })
+        .Do([this] {
+            EXPECT_FALSE(DockDragging());
+            Expect_Shown_In(Rows);
+            EXPECT_EQ(Opposite->PageCount(), 5);
+            EXPECT_EQ(Rows->PageCount(), 6);
+            Dialog->SetModalResult(mrOk);
+        });
+    Run_Long(road);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, DisplayDockRoads, ::testing::Values(TDockedKind::Panel, TDockedKind::Form),
+                         [](const ::testing::TestParamInfo<TDockedKind> &info) {
+                             return info.param == TDockedKind::Form ? "Form" : "Panel";
+                         });
 
 } // namespace

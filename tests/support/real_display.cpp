@@ -123,6 +123,11 @@ void Key(const QString &keys)
     Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
 }
 
+void Key_Holding_Buttons(const QString &keys)
+{
+    Xdotool({QStringLiteral("key"), keys});
+}
+
 void Type_Text(const QString &text)
 {
     Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
@@ -152,6 +157,14 @@ QStringList Move_Args(QPoint global)
 void Click_At(QPoint global)
 {
     Xdotool(Move_Args(global) + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void Double_Click_At(QPoint global)
+{
+    // Both clicks from one xdotool run: two runs on a busy machine can be
+    // further apart than the double-click time.
+    Xdotool(Move_Args(global) + QStringList{QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                            QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("1")});
 }
 
 void Move_To(QPoint global)

@@ -47,8 +47,13 @@ QString Unavailable_Reason();
 
 // xdotool key names: "Escape", "Return", "Tab", "shift+Tab".
 void Key(const QString &keys);
+// The same without clearing the modifiers first, which would also let a held
+// mouse button go (a key pressed in the middle of a drag).
+void Key_Holding_Buttons(const QString &keys);
 void Type_Text(const QString &text);
 void Click_At(QPoint global);
+// A left double click at a screen point.
+void Double_Click_At(QPoint global);
 // A left click in the middle of the control as it shows on screen.
 void Click(TControl *control);
 // The pointer moved to a screen point; a button (1 left, 2 middle, 3 right)

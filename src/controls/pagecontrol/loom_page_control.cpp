@@ -3,6 +3,7 @@
 #include "platform/gfx/canvas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
+#include "platform/ui/dock_float.h"
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
@@ -985,8 +986,10 @@ void TLoomPageControl::MouseDown(TMouseButton button, TShiftState shift, int x, 
     TLoomTabSheet *sheet = FPages[size_t(page)];
     Change_Tab(page);
     // The second press of a double click floats the client instead (DblClick).
-    if (!shift.Contains(ssDouble) && std::find(FPages.begin(), FPages.end(), sheet) != FPages.end())
+    if (!shift.Contains(ssDouble) && std::find(FPages.begin(), FPages.end(), sheet) != FPages.end()) {
         FDragCandidate = DockedClient(sheet);
+        FDragBegun = false;
+    }
 }
 
 void TLoomPageControl::MouseMove(TShiftState shift, int x, int y)
@@ -1002,8 +1005,13 @@ void TLoomPageControl::MouseMove(TShiftState shift, int x, int y)
         } else if (dragging) {
             DockDragMove(ClientToScreen(TPoint(x, y)));
             return;
+        } else if (FDragBegun) {
+            // The drag ended while the button is still down (Escape): the
+            // page stays, and no new drag starts before the next press.
+            FDragCandidate = nullptr;
         } else if (std::abs(x - FLastDown.X) + std::abs(y - FLastDown.Y)
                    >= QGuiApplication::styleHints()->startDragDistance()) {
+            FDragBegun = true;
             BeginDockDrag(FDragCandidate, this, this);
             DockDragMove(ClientToScreen(TPoint(x, y)));
             return;
@@ -1070,37 +1078,54 @@ TLoomTabSheet *TLoomPageControl::DockClient(TControl *client)
         for (const TDocked &d : FDocked)
             if (d.Client == client)
                 throw Exception(QStringLiteral("The control is docked already"));
+        // Read before the client leaves its place: a form taken out of its
+        // parent is hidden by the move.
         const bool visible = client->Visible();
         const QString text = dynamic_cast<TCustomForm *>(client) ? client->Caption() : QString();
         sheet->SetLoomPageControl(this);
         sheet->SetCaption(First_Line(text));
         sheet->SetTabVisible(visible);
-        client->SetParent(sheet);
-        client->SetAlign(alClient);
-        client->SetBounds(0, 0, sheet->Width(), sheet->Height());
-        TDocked docked{client, sheet, client->WindowProc, {}};
-        client->WindowProc = [this, client, sheet, saved = docked.Saved](TMessage &m) {
-            saved(m);
-            if (m.Msg == CM_TEXTCHANGED)
-                sheet->SetCaption(First_Line(client->Caption()));
-            else if (m.Msg == CM_VISIBLECHANGED)
-                sheet->SetTabVisible(m.WParam != 0);
-        };
-        // A window put inside another is hidden by the move; a form that
-        // was shown shows in its page.
-        if (dynamic_cast<TCustomForm *>(client) && client->Handle() && visible)
-            client->Handle()->setVisible(true);
-        if (dynamic_cast<TCustomForm *>(client) && client->Handle())
-            docked.FormWatch = new TFormVisibilityWatch(client->Handle(), [sheet](bool shown) { sheet->SetTabVisible(shown); });
-        FDocked.push_back(std::move(docked));
-        client->FreeNotification(this);
+        Place_Client(client, sheet, visible);
+        Follow_Client(client, sheet);
         if (visible)
             SetActivePage(sheet);
     } catch (...) {
+        // The page goes; the client is not freed with it.
+        if (client->Parent() == sheet)
+            client->SetParent(nullptr);
         delete sheet;
         throw;
     }
     return sheet;
+}
+
+// The client fills its page; a form that was shown shows in it (a window put
+// inside another is hidden by the move).
+void TLoomPageControl::Place_Client(TControl *client, TLoomTabSheet *sheet, bool visible)
+{
+    client->SetParent(sheet);
+    client->SetAlign(alClient);
+    client->SetBounds(0, 0, sheet->Width(), sheet->Height());
+    if (dynamic_cast<TCustomForm *>(client) && client->Handle() && visible)
+        client->Handle()->setVisible(true);
+}
+
+// From now on the page follows the client's text and visibility.
+void TLoomPageControl::Follow_Client(TControl *client, TLoomTabSheet *sheet)
+{
+    TDocked docked{client, sheet, client->WindowProc, {}};
+    client->WindowProc = [client, sheet, saved = docked.Saved](TMessage &m) {
+        saved(m);
+        if (m.Msg == CM_TEXTCHANGED)
+            sheet->SetCaption(First_Line(client->Caption()));
+        else if (m.Msg == CM_VISIBLECHANGED)
+            sheet->SetTabVisible(m.WParam != 0);
+    };
+    // A form shows and hides through its window: watched there.
+    if (dynamic_cast<TCustomForm *>(client) && client->Handle())
+        docked.FormWatch = new TFormVisibilityWatch(client->Handle(), [sheet](bool shown) { sheet->SetTabVisible(shown); });
+    FDocked.push_back(std::move(docked));
+    client->FreeNotification(this);
 }
 
 TControl *TLoomPageControl::DockedClient(const TLoomTabSheet *page) const
@@ -1113,7 +1138,7 @@ TControl *TLoomPageControl::DockedClient(const TLoomTabSheet *page) const
 
 void TLoomPageControl::UndockClient(TControl *client, TWinControl *newParent)
 {
-    Release_Client(client, newParent, true, nullptr);
+    Release_Client(client, newParent, nullptr, nullptr);
 }
 
 bool TLoomPageControl::DockOver(TControl *client, TRect &dockRect)
@@ -1129,14 +1154,16 @@ bool TLoomPageControl::DockOver(TControl *client, TRect &dockRect)
 
 void TLoomPageControl::DockDrop(TControl *client) { DockClient(client); }
 
-void TLoomPageControl::DockRelease(TControl *client, bool floating, const TPoint &screenAt)
+void TLoomPageControl::DockRelease(TControl *client, TDockSite *to, const TPoint &screenAt)
 {
-    Release_Client(client, nullptr, floating, floating ? &screenAt : nullptr);
+    Release_Client(client, nullptr, to, to ? nullptr : &screenAt);
 }
 
-// The client leaves its page for newParent; without one it floats (at
-// floatAt, else where it showed) or, not floating, is handed on parentless.
-void TLoomPageControl::Release_Client(TControl *client, TWinControl *newParent, bool floating, const TPoint *floatAt)
+// The client leaves its page: for newParent, for the dock site `to` (which
+// takes it straight from its page), or into a floating window (at floatAt,
+// else where it showed). Once it has left, the next page is selected and the
+// client's page freed.
+void TLoomPageControl::Release_Client(TControl *client, TWinControl *newParent, TDockSite *to, const TPoint *floatAt)
 {
     const auto it = std::find_if(FDocked.begin(), FDocked.end(), [client](const TDocked &d) { return d.Client == client; });
     if (it == FDocked.end())
@@ -1150,28 +1177,24 @@ void TLoomPageControl::Release_Client(TControl *client, TWinControl *newParent, 
         CancelDockDrag();
     // Where the client showed on the screen, for a floating window.
     const TPoint at = floatAt ? *floatAt : client->ClientToScreen(TPoint(0, 0));
-    const int w = std::max(client->Width(), 50), h = std::max(client->Height(), 30);
+    const bool visible = client->Visible();
     client->SetAlign(alNone);
-    if (FActivePage == sheet)
-        SelectNextPage(true);
     if (newParent) {
         client->SetParent(newParent);
-    } else if (!floating) {
-        client->SetParent(nullptr);
-    } else if (auto *form = dynamic_cast<TCustomForm *>(client)) {
-        form->SetParent(nullptr);
-        form->SetBounds(at.X, at.Y, w, h);
-        form->Show();
+    } else if (to) {
+        try {
+            to->DockDrop(client);
+        } catch (...) {
+            // Refused: the client stays on its page.
+            Place_Client(client, sheet, visible);
+            Follow_Client(client, sheet);
+            throw;
+        }
     } else {
-        TForm *floating = CreateNewForm<TForm>(Application);
-        floating->SetBorderStyle(bsSizeToolWin);
-        floating->SetBounds(at.X, at.Y, w, h);
-        floating->SetClientWidth(w);
-        floating->SetClientHeight(h);
-        client->SetParent(floating);
-        client->SetAlign(alClient);
-        floating->Show();
+        TFloatingDockForm::Float(client, at);
     }
+    if (FActivePage == sheet)
+        SelectNextPage(true);
     delete sheet;
     Invalidate();
 }

@@ -260,12 +260,13 @@ public:
     // (up to its first line break) is the page's caption and its visibility
     // the page's TabVisible.
     TLoomTabSheet *DockClient(TControl *client);
-    // The client leaves its page: for newParent, or floating (a form as a
-    // window of its own, another control in a floating form of its own at the
-    // same place on the screen). The next page is selected and the client's
-    // page freed. A double click on a docked page's tab floats its client;
-    // the left button pressed on such a tab and moved drags the client: let
-    // go over a dock site it docks there, elsewhere it floats where it is let go.
+    // The client leaves its page: for newParent, or floating (in a floating
+    // window of its own, TFloatingDockForm, at the same place on the screen).
+    // The next page is selected and the client's page freed. A double click on
+    // a docked page's tab floats its client; the left button pressed on such a
+    // tab and moved drags the client: let go over a dock site it docks there
+    // (taken straight from its page: a form arrives shown), elsewhere it
+    // floats where it is let go; Escape ends the drag with the page in place.
     void UndockClient(TControl *client, TWinControl *newParent = nullptr);
     TControl *DockedClient(const TLoomTabSheet *page) const;
     // Where a client dragged over the control would dock: the whole window,
@@ -275,7 +276,7 @@ public:
     // As a dock site for a client dragged over it.
     bool DockOver(TControl *client, TRect &dockRect) override;
     void DockDrop(TControl *client) override;
-    void DockRelease(TControl *client, bool floating, const TPoint &screenAt) override;
+    void DockRelease(TControl *client, TDockSite *to, const TPoint &screenAt) override;
 
     TNotifyEvent OnChange;
     TCanChangeEvent OnCanChange;
@@ -325,7 +326,9 @@ private:
     int Close_State(const TLoomTabSheet *page, bool active) const;
     int Images_Size() const;
     void Forget_Docked(TLoomTabSheet *sheet);
-    void Release_Client(TControl *client, TWinControl *newParent, bool floating, const TPoint *floatAt);
+    void Release_Client(TControl *client, TWinControl *newParent, TDockSite *to, const TPoint *floatAt);
+    void Place_Client(TControl *client, TLoomTabSheet *sheet, bool visible);
+    void Follow_Client(TControl *client, TLoomTabSheet *sheet);
 
     // A docked client, its page, and the message entry it had before.
     struct TDocked
@@ -343,6 +346,8 @@ private:
     // A docked client whose tab has the left button down: dragged once the
     // pointer has moved far enough from where the button went down.
     TControl *FDragCandidate = nullptr;
+    // The candidate's drag has begun (it may have ended since, by Escape).
+    bool FDragBegun = false;
 
     std::vector<TLoomTabSheet *> FPages;
     TLoomTabSheet *FActivePage = nullptr;

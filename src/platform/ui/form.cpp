@@ -619,7 +619,12 @@ bool TCustomForm::HandleNativeEvent(QEvent *event)
         const bool result = FBridge->CallDefault(event);
         if (event->spontaneous())
             return result;
-        FVisible = false;
+        // A form inside another control (a docked one) that hides with its
+        // parent is still Visible, as any control is; only its own hiding
+        // makes it invisible.
+        const QWidget *w = Handle();
+        if (!w || w->isWindow() || w->isHidden())
+            FVisible = false;
         if (FShowing) {
             FShowing = false;
             DoHide();

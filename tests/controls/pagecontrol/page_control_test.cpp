@@ -7,10 +7,14 @@
 #include "platform/gfx/canvas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
+#include "platform/ui/dock_float.h"
 #include "platform/ui/drag_dock.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/form.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -1039,3 +1043,357 @@ TEST_F(PageControlDockDrag, TheWindowSystemNamesTheSiteUnderThePointerButNeverOn
     EXPECT_EQ(FindDockSiteAt(overClient), static_cast<TDockSite *>(Pc));
     CancelDockDrag();
 }
+
+namespace {
+
+// The roads a docked client travels, for a panel and for a form (a form
+// taken out of its parent is a hidden window: it must never pass through
+// having none on its way from one site to another).
+enum class TClientKind { Panel, Form };
+
+class DockRoads : public PageControlTest, public ::testing::WithParamInterface<TClientKind>
+{
+protected:
+    void SetUp() override
+    {
+        PageControlTest::SetUp();
+        Form->SetBounds(0, 0, 700, 400);
+        Other = new TLoomPageControl(Form);
+        Other->SetParent(Form);
+        Other->SetBounds(520, 0, 170, 300);
+        Other->SetDockSite(true);
+        Pc->SetDockSite(true);
+        Form->Show();
+        SetDockSiteFinder([this](const TPoint &screen) -> TDockSite * {
+            for (TLoomPageControl *site : {Pc, Other})
+                if (site->DockRect().Contains(screen))
+                    return site;
+            return nullptr;
+        });
+        Add(QStringLiteral("A"), QStringLiteral("First  "));
+        if (GetParam() == TClientKind::Form) {
+            auto *tool = CreateNewForm<TForm>(Form);
+            tool->SetCaption(QStringLiteral("Log  "));
+            tool->Show();
+            Client = tool;
+        } else {
+            auto *panel = new TPanel(Form);
+            panel->SetParent(Form);
+            panel->SetVisible(true);
+            Client = panel;
+        }
+        ASSERT_TRUE(Pc->DockClient(Client));
+    }
+    void TearDown() override
+    {
+        SetDockSiteFinder(nullptr);
+        CancelDockDrag();
+        if (TFloatingDockForm *f = Floating())
+            delete f;
+        PageControlTest::TearDown();
+    }
+
+    TLoomPageControl *Host() const
+    {
+        auto *sheet = dynamic_cast<TLoomTabSheet *>(Client->Parent());
+        return sheet ? sheet->LoomPageControl() : nullptr;
+    }
+    TFloatingDockForm *Floating() const { return dynamic_cast<TFloatingDockForm *>(Client->Parent()); }
+    TPoint Centre(TControl *c) const { return c->ClientToScreen(TPoint(c->Width() / 2, c->Height() / 2)); }
+
+    // The button down on the client's tab and the pointer moved to a screen
+    // point through the control's own mouse handling.
+    TLoomPageControl *Press_And_Drag(const TPoint &screen)
+    {
+        TLoomPageControl *from = Host();
+        const TRect tab = from->PageTabRect(dynamic_cast<TLoomTabSheet *>(Client->Parent())->PageIndex());
+        const TPoint on(tab.Left + 3, tab.Top + 3);
+        const TPoint to = from->ScreenToClient(screen);
+        from->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(on.X, on.Y));
+        from->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((on.X + to.X) / 2, (on.Y + to.Y) / 2));
+        from->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.X, to.Y));
+        return from;
+    }
+    void Drag_Tab_To(const TPoint &screen)
+    {
+        TLoomPageControl *from = Press_And_Drag(screen);
+        const TPoint to = from->ScreenToClient(screen);
+        from->Perform(WM_LBUTTONUP, 0, MAKELPARAM(to.X, to.Y));
+    }
+    // The same by the floating window's caption.
+    void Drag_Caption_To(const TPoint &screen, bool release = true)
+    {
+        TCustomControl *caption = Floating()->CaptionBar();
+        const TPoint to = caption->ScreenToClient(screen);
+        caption->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5));
+        caption->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((10 + to.X) / 2, (5 + to.Y) / 2));
+        caption->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.X, to.Y));
+        if (release)
+            caption->Perform(WM_LBUTTONUP, 0, MAKELPARAM(to.X, to.Y));
+    }
+    // Docked in `site`: on a page with its tab, that page active, the client shown.
+    void Expect_Docked_Shown(TLoomPageControl *site)
+    {
+        ASSERT_EQ(Host(), site);
+        auto *page = dynamic_cast<TLoomTabSheet *>(Client->Parent());
+        EXPECT_EQ(site->DockedClient(page), Client);
+        EXPECT_TRUE(page->TabVisible()) << "the page has its tab";
+        EXPECT_EQ(page->TabIndex(), int(site->Tabs().size()) - 1);
+        EXPECT_EQ(site->ActivePage(), page) << "made active";
+        EXPECT_TRUE(Client->Visible());
+        EXPECT_TRUE(Client->Showing()) << "shown on its page";
+        EXPECT_EQ(Client->Align(), alClient);
+        EXPECT_FALSE(DockDragging());
+        EXPECT_FALSE(DockDragFrameWindow()) << "the frame is gone";
+    }
+
+    TLoomPageControl *Other = nullptr;
+    TControl *Client = nullptr;
+};
+
+TEST_P(DockRoads, DraggedBetweenTwoControlsAndBackItArrivesShownWithItsTabAndActive)
+{
+    Expect_Docked_Shown(Pc);
+    Drag_Tab_To(Centre(Other));
+    Expect_Docked_Shown(Other);
+    EXPECT_EQ(Pc->PageCount(), 1);
+    EXPECT_EQ(Pc->ActivePageIndex(), 0);
+    EXPECT_EQ(Other->PageCount(), 1);
+    if (GetParam() == TClientKind::Form) {
+        EXPECT_EQ(Other->ActivePage()->Caption(), QStringLiteral("Log  "));
+    }
+    // It follows its new page only.
+    Client->SetCaption(QStringLiteral("Moved  "));
+    if (GetParam() == TClientKind::Form) {
+        EXPECT_EQ(Other->ActivePage()->Caption(), QStringLiteral("Moved  "));
+    }
+
+    Drag_Tab_To(Centre(Pc));
+    Expect_Docked_Shown(Pc);
+    EXPECT_EQ(Other->PageCount(), 0);
+    EXPECT_EQ(Other->ActivePage(), nullptr);
+    EXPECT_EQ(Pc->PageCount(), 2);
+    Client->SetVisible(false);
+    EXPECT_FALSE(Pc->Pages(1)->TabVisible());
+    EXPECT_EQ(Pc->ActivePageIndex(), 0);
+}
+
+TEST_P(DockRoads, FloatedThenDraggedByItsCaptionItDocksAgainOrTheWindowMoves)
+{
+    // Let go where no site is: a floating window with a caption of its own.
+    const TPoint free = Form->ClientToScreen(TPoint(100, 360));
+    Drag_Tab_To(free);
+    TFloatingDockForm *floating = Floating();
+    ASSERT_TRUE(floating);
+    EXPECT_TRUE(floating->Visible());
+    EXPECT_TRUE(Client->Showing());
+    EXPECT_EQ(floating->ClientToScreen(TPoint(0, 0)), free);
+    EXPECT_EQ(Pc->PageCount(), 1);
+    // Below the caption, filling the rest of the window.
+    const int captionHeight = floating->CaptionBar()->Height();
+    EXPECT_EQ(Client->Handle()->geometry(),
+              QRect(0, captionHeight, floating->ClientWidth(), floating->ClientHeight() - captionHeight));
+    EXPECT_EQ(floating->CaptionBar()->Handle()->geometry(), QRect(0, 0, floating->ClientWidth(), captionHeight));
+
+    // The caption dragged where no site is: the frame shows the window moved
+    // by the drag, and on the release the window stands there.
+    const TPoint moveTo = Form->ClientToScreen(TPoint(160, 390));
+    Drag_Caption_To(moveTo, false);
+    ASSERT_TRUE(DockDragging());
+    EXPECT_EQ(DockDragTarget(), nullptr);
+    const TRect frame = DockDragFrame();
+    EXPECT_EQ(TPoint(frame.Left, frame.Top), TPoint(moveTo.X - 10, moveTo.Y - 5)) << "the pointer keeps its place";
+    EXPECT_EQ(frame.Width(), floating->Width());
+    const TPoint up = floating->CaptionBar()->ScreenToClient(moveTo);
+    floating->CaptionBar()->Perform(WM_LBUTTONUP, 0, MAKELPARAM(up.X, up.Y));
+    EXPECT_EQ(Floating(), floating);
+    EXPECT_EQ(floating->ClientToScreen(TPoint(0, 0)), TPoint(frame.Left, frame.Top));
+
+    // The caption dragged over a tab control: the client docks there and the
+    // floating window goes.
+    const QPointer<QWidget> window(floating->Handle());
+    Drag_Caption_To(Centre(Other));
+    Expect_Docked_Shown(Other);
+    EXPECT_FALSE(window->isVisible());
+    Application->ProcessMessages();
+    EXPECT_TRUE(window.isNull()) << "the empty floating window is freed";
+
+    // Back out by a double click, and docked by the caption into the first control.
+    const TRect tab = Other->PageTabRect(0);
+    Other->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(tab.Left + 3, tab.Top + 3));
+    Other->Perform(WM_LBUTTONUP, 0, MAKELPARAM(tab.Left + 3, tab.Top + 3));
+    Other->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(tab.Left + 3, tab.Top + 3));
+    Other->Perform(WM_LBUTTONUP, 0, MAKELPARAM(tab.Left + 3, tab.Top + 3));
+    ASSERT_TRUE(Floating());
+    EXPECT_TRUE(Client->Showing());
+    Drag_Caption_To(Centre(Pc));
+    Expect_Docked_Shown(Pc);
+}
+
+TEST_P(DockRoads, EscapeEndsTheDragWithThePageWhereItWas)
+{
+    TLoomTabSheet *page = dynamic_cast<TLoomTabSheet *>(Client->Parent());
+    TLoomPageControl *from = Press_And_Drag(Centre(Other));
+    ASSERT_TRUE(DockDragging());
+    ASSERT_TRUE(DockDragFrameWindow());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(Pc->Handle(), &escape);
+    EXPECT_FALSE(DockDragging());
+    EXPECT_FALSE(DockDragFrameWindow());
+    // The button is still down: further moves start no new drag, and the
+    // release over the other control docks nothing.
+    const TPoint at = from->ScreenToClient(Centre(Other));
+    from->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.X + 5, at.Y + 5));
+    EXPECT_FALSE(DockDragging());
+    from->Perform(WM_LBUTTONUP, 0, MAKELPARAM(at.X + 5, at.Y + 5));
+    EXPECT_EQ(Client->Parent(), page);
+    Expect_Docked_Shown(Pc);
+    EXPECT_EQ(Other->PageCount(), 0);
+
+    // The same by a floating window's caption: the window stays where it was.
+    Pc->UndockClient(Client);
+    TFloatingDockForm *floating = Floating();
+    ASSERT_TRUE(floating);
+    const TPoint corner = floating->ClientToScreen(TPoint(0, 0));
+    Drag_Caption_To(Centre(Other), false);
+    ASSERT_TRUE(DockDragging());
+    QApplication::sendEvent(floating->CaptionBar()->Handle(), &escape);
+    EXPECT_FALSE(DockDragging());
+    const TPoint up = floating->CaptionBar()->ScreenToClient(Centre(Other));
+    floating->CaptionBar()->Perform(WM_LBUTTONUP, 0, MAKELPARAM(up.X, up.Y));
+    EXPECT_EQ(Floating(), floating);
+    EXPECT_EQ(floating->ClientToScreen(TPoint(0, 0)), corner);
+    EXPECT_EQ(Other->PageCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, DockRoads, ::testing::Values(TClientKind::Panel, TClientKind::Form),
+                         [](const ::testing::TestParamInfo<TClientKind> &info) {
+                             return info.param == TClientKind::Form ? "Form" : "Panel";
+                         });
+
+// A site that offers itself and then refuses the client on the drop.
+class TRefusingSite : public TDockSite
+{
+public:
+    bool DockOver(TControl *, TRect &dockRect) override
+    {
+        dockRect = TRect(0, 0, 10, 10);
+        return true;
+    }
+    void DockDrop(TControl *) override { throw Exception(QStringLiteral("refused")); }
+    void DockRelease(TControl *, TDockSite *, const TPoint &) override {}
+};
+
+TEST_F(PageControlDockDrag, AClientRefusedByTheSiteItWasDroppedOnStaysOnItsPage)
+{
+    TRefusingSite refusing;
+    SetDockSiteFinder([&](const TPoint &screen) -> TDockSite * {
+        return Other->DockRect().Contains(screen) ? &refusing : nullptr;
+    });
+    const TPoint otherAt = Pc->ScreenToClient(Other->ClientToScreen(TPoint(60, 120)));
+    const TRect tab = Pc->PageTabRect(Page->PageIndex());
+    const TPoint to = Drag_Tab(otherAt.X - tab.Left - 3, otherAt.Y - tab.Top - 3, false);
+    EXPECT_EQ(DockDragTarget(), static_cast<TDockSite *>(&refusing));
+    EXPECT_THROW(Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(to.X, to.Y)), Exception);
+    EXPECT_EQ(Client->Parent(), Page);
+    EXPECT_EQ(Pc->DockedClient(Page), Client);
+    EXPECT_EQ(Client->Align(), alClient);
+    Client->SetVisible(false);
+    EXPECT_FALSE(Page->TabVisible()) << "the page still follows its client";
+}
+
+// The frame: at the offered rectangle over a site, where the client would
+// float over none, gone when the drag ends; the window system's search for
+// the site under the pointer looks through it.
+TEST_F(PageControlDockDrag, AFrameShowsWhereTheDragGoesAndTheSearchLooksThroughIt)
+{
+    SetDockSiteFinder(nullptr);
+    const TPoint otherAt = Pc->ScreenToClient(Other->ClientToScreen(TPoint(60, 120)));
+    const TRect tab = Pc->PageTabRect(Page->PageIndex());
+    Drag_Tab(otherAt.X - tab.Left - 3, otherAt.Y - tab.Top - 3, false);
+    ASSERT_EQ(DockDragTarget(), static_cast<TDockSite *>(Other));
+    QWidget *frame = DockDragFrameWindow();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->isVisible());
+    const TRect r = Other->DockRect();
+    EXPECT_EQ(DockDragFrame(), r);
+    EXPECT_EQ(frame->geometry(), QRect(r.Left, r.Top, r.Width(), r.Height()));
+    EXPECT_TRUE(frame->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // On the frame's own line the site below is still found.
+    EXPECT_EQ(FindDockSiteAt(TPoint(r.Left + 1, r.Top + 1)), static_cast<TDockSite *>(Other));
+
+    // Below the form, over no site: the frame is the floating window to come.
+    const TPoint below(40, Form->Height() + 40);
+    Pc->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(below.X, below.Y));
+    EXPECT_EQ(DockDragTarget(), nullptr);
+    EXPECT_TRUE(DockDragRect().IsEmpty());
+    const TPoint screen = Pc->ClientToScreen(below);
+    EXPECT_EQ(DockDragFrame(), TFloatingDockForm::FrameFor(Client, screen));
+    EXPECT_EQ(DockDragFrameWindow(), frame);
+    EXPECT_EQ(frame->geometry().topLeft(), QPoint(screen.X, screen.Y));
+    Pc->Perform(WM_LBUTTONUP, 0, MAKELPARAM(below.X, below.Y));
+    EXPECT_FALSE(DockDragFrameWindow());
+    ASSERT_TRUE(Floating());
+    const QRect window = Floating()->Handle()->geometry();
+    const TRect shown = TFloatingDockForm::FrameFor(Client, screen);
+    EXPECT_EQ(window, QRect(shown.Left, shown.Top, shown.Width(), shown.Height())) << "where the frame stood";
+}
+
+// The floating window's close box hides it with the client inside; a client
+// freed while floating takes its empty window with it.
+TEST_F(PageControlDockDrag, TheFloatingWindowsCloseBoxHidesItAndAFreedClientTakesItAlong)
+{
+    Pc->UndockClient(Client);
+    auto *floating = dynamic_cast<TFloatingDockForm *>(Floating());
+    ASSERT_TRUE(floating);
+    ASSERT_TRUE(floating->Visible());
+    TCustomControl *caption = floating->CaptionBar();
+    const TRect box = floating->CloseBox();
+    ASSERT_FALSE(box.IsEmpty());
+    EXPECT_LE(box.Right, caption->Width());
+    // Pressed on the box and let go beside it: nothing.
+    caption->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(box.Left + 2, box.Top + 2));
+    caption->Perform(WM_LBUTTONUP, 0, MAKELPARAM(box.Left - 20, box.Top + 2));
+    EXPECT_TRUE(floating->Visible());
+    caption->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(box.Left + 2, box.Top + 2));
+    caption->Perform(WM_LBUTTONUP, 0, MAKELPARAM(box.Left + 2, box.Top + 2));
+    EXPECT_FALSE(floating->Visible());
+    EXPECT_FALSE(DockDragging());
+    EXPECT_EQ(Client->Parent(), floating);
+
+    const QPointer<QWidget> window(floating->Handle());
+    delete Client;
+    Client = nullptr;
+    Application->ProcessMessages();
+    EXPECT_TRUE(window.isNull()) << "the empty floating window is freed";
+}
+
+// A docked form on a page that is not shown is still Visible: its page
+// keeps its tab, and floated it shows.
+TEST_F(PageControlTest, ADockedFormOnAHiddenPageStaysVisible)
+{
+    Add(QStringLiteral("A"), QStringLiteral("First  "));
+    Pc->SetDockSite(true);
+    Form->Show();
+    auto *tool = CreateNewForm<TForm>(Form);
+    tool->SetCaption(QStringLiteral("Log  "));
+    tool->Show();
+    TLoomTabSheet *page = Pc->DockClient(tool);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(tool->Showing());
+    Pc->SetActivePageIndex(0);
+    EXPECT_FALSE(tool->Showing());
+    EXPECT_TRUE(tool->Visible());
+    EXPECT_TRUE(page->TabVisible());
+    Pc->UndockClient(tool);
+    auto *floating = dynamic_cast<TFloatingDockForm *>(tool->Parent());
+    ASSERT_TRUE(floating);
+    EXPECT_TRUE(floating->Visible());
+    EXPECT_TRUE(tool->Showing());
+    // Its own hiding still hides it.
+    tool->Hide();
+    EXPECT_FALSE(tool->Visible());
+    delete floating;
+}
+
+} // namespace
