@@ -116,6 +116,46 @@ TEST_F(DisplayCellEditors, ADateChosenInTheCalendarIsStoredInTheCell)
     FormatSettings() = keep;
 }
 
+TEST_F(DisplayCellEditors, ADateChosenInTheCalendarWithTheKeysIsStoredInTheCell)
+{
+    TDisplayWorld world;
+    const TFormatSettings keep = FormatSettings();
+    FormatSettings().ShortDateFormat = QStringLiteral("m/d/yyyy");
+    FormatSettings().DateSeparator = u'/';
+    display::TGridDialog d = MakeDialog();
+    d.Grid->SetCells(1, 1, DateToStr(EncodeDate(2024, 5, 3)));
+    TGridDatePicker *picker = CellEditorsOf(*d.Grid).DatePicker();
+    auto calendar = [picker] { return picker->Widget()->calendarWidget(); };
+    const QString chosen = DateToStr(EncodeDate(2024, 5, 5));
+
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(d.Form->Handle()); })
+        .Do([=] { Click_At(ScreenCentre(d.Grid, 2, 1)); })
+        .When(QStringLiteral("cell (2,1) current"), [=] { return d.Grid->Col() == 2 && d.Grid->Row() == 1; })
+        .Do([=] { Click_At(ScreenCentre(d.Grid, 1, 1)); })
+        .When(QStringLiteral("cell (1,1) current"), [=] { return d.Grid->Col() == 1 && d.Grid->Row() == 1; })
+        .Do([] { Key(QStringLiteral("F2")); })
+        .When(QStringLiteral("the date picker open on the cell"), [=] { return picker->Visible() && picker->Focused(); })
+        .Do([=] {
+            QWidget *w = picker->Widget();
+            Click_At(w->mapToGlobal(QPoint(w->width() - 6, w->height() / 2)));
+        })
+        .When(QStringLiteral("the calendar dropped down"), [=] { return calendar()->isVisible(); })
+        .Do([] { Key(QStringLiteral("Right")); Key(QStringLiteral("Right")); Key(QStringLiteral("Return")); })
+        .When(QStringLiteral("the calendar closed on the 5th"), [=] {
+            return !calendar()->isVisible() && picker->Widget()->date() == QDate(2024, 5, 5);
+        })
+        .Do([] { Key(QStringLiteral("Return")); })
+        .When(QStringLiteral("the date stored"), [=] { return d.Grid->Cells(1, 1) == chosen && !picker->Visible(); })
+        .Do([=] { d.Form->SetModalResult(mrOk); });
+    EXPECT_EQ(RunRoad(d.Form, road), mrOk) << "stopped at: " << road.Waiting_For().toStdString() << " cell "
+                                         << d.Grid->Cells(1, 1).toStdString() << " picker "
+                                         << picker->Widget()->date().toString().toStdString();
+    EXPECT_EQ(d.Grid->Cells(1, 1), chosen);
+    delete d.Form;
+    FormatSettings() = keep;
+}
+
 TEST_F(DisplayCellEditors, ASpinCellSteppedWithTheMouseStoresItsValue)
 {
     TDisplayWorld world;

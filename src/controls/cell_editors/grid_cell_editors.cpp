@@ -393,6 +393,31 @@ T *MakeHidden(T *&slot, TLoomStringGrid &grid)
     return slot;
 }
 
+// Marks a date editor as loading a cell's value for as long as it lives.
+class TLoadingPicker
+{
+public:
+    explicit TLoadingPicker(TWinControl *c)
+    {
+        if (auto *p = dynamic_cast<TGridDatePicker *>(c))
+            FFlag = &p->Loading;
+        else if (auto *q = dynamic_cast<TGridDateTimePicker *>(c))
+            FFlag = &q->Loading;
+        if (FFlag)
+            *FFlag = true;
+    }
+    ~TLoadingPicker()
+    {
+        if (FFlag)
+            *FFlag = false;
+    }
+    TLoadingPicker(const TLoadingPicker &) = delete;
+    TLoadingPicker &operator=(const TLoadingPicker &) = delete;
+
+private:
+    bool *FFlag = nullptr;
+};
+
 template <class T>
 void Drop(T *&slot)
 {
@@ -444,11 +469,55 @@ std::optional<T> PageStep(WORD Key, T V, T Inc, T Lo, T Hi)
 
 } // namespace
 
+namespace {
+
+// The grid hears of a picker's change only while the picker edits its
+// current cell and the change is the user's.
+template <class TPicker>
+TLoomStringGrid *RelayGrid(const TPicker &Picker)
+{
+    TLoomStringGrid *grid = Picker.Grid();
+    if (!grid || Picker.Loading || !Picker.Visible() || TGridEditorProtocol::GridDestroying(*grid)
+        || !grid->EditModeActive())
+        return nullptr;
+    return grid;
+}
+
+} // namespace
+
 TGridDatePicker::TGridDatePicker(TLoomStringGrid *AGrid) : TGridCellEditor(AGrid)
 {
     SetCalendarWeekNumbers(FWeekNumbers);
     SetCalendarShowToday(FShowToday);
     SetCalendarShowTodayCircle(FShowTodayCircle);
+    OnChange = [this](TObject *) {
+        if (TLoomStringGrid *grid = RelayGrid(*this)) {
+            grid->DateTimePickerChanged(Date());
+            if (RelayGrid(*this))
+                grid->DatePickerChanged(PickerText(this));
+        }
+    };
+    OnDropDown = [this](TObject *) {
+        if (TLoomStringGrid *grid = RelayGrid(*this))
+            grid->DatePickerDropDown();
+    };
+    OnCloseUp = [this](TObject *) {
+        if (TLoomStringGrid *grid = RelayGrid(*this))
+            grid->DatePickerCloseUp();
+    };
+}
+
+TGridDateTimePicker::TGridDateTimePicker(TLoomStringGrid *AGrid) : TGridCellEditor(AGrid)
+{
+    // The date's own change and the time part's both come here.
+    OnChange = [this](TObject *) {
+        if (TLoomStringGrid *grid = RelayGrid(*this))
+            grid->DateTimePickerChanged(DateTime());
+    };
+    OnCloseUp = [this](TObject *) {
+        if (TLoomStringGrid *grid = RelayGrid(*this))
+            grid->DatePickerCloseUp();
+    };
 }
 
 void TGridDatePicker::SetWeekNumbers(bool Value)
@@ -754,10 +823,13 @@ TWinControl *TGridCellEditors::Show(TEditorType Kind, int ACol, int ARow, const 
     if (!row)
         return nullptr;
     TWinControl *c = row->Make(*this);
-    if (row->LoadCell)
-        row->LoadCell(c, FGrid, FGrid.RealColIndex(ACol), ARow);
-    else
-        row->Load(c, TGridEditorProtocol::EditText(FGrid, ACol, ARow));
+    {
+        const TLoadingPicker loading(c);
+        if (row->LoadCell)
+            row->LoadCell(c, FGrid, FGrid.RealColIndex(ACol), ARow);
+        else
+            row->Load(c, TGridEditorProtocol::EditText(FGrid, ACol, ARow));
+    }
     c->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
     c->SetEnabled(true);
     c->SetVisible(true);
@@ -786,8 +858,10 @@ QString TGridCellEditors::Value(TEditorType Kind) const
 void TGridCellEditors::Reload(TEditorType Kind, const QString &Text)
 {
     const TKindRow *row = RowOf(Kind);
-    if (TWinControl *c = Control(Kind); row && c)
+    if (TWinControl *c = Control(Kind); row && c) {
+        const TLoadingPicker loading(c);
         row->Load(c, Text);
+    }
 }
 
 void TGridCellEditors::Store(TEditorType Kind, int ARealCol, int ARow)

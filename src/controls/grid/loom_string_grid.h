@@ -1046,6 +1046,15 @@ public:
     // (OnColorSelect, OnImageSelect) before the cell takes it.
     virtual void NotifyColorSelect(int ACol, int ARow, TColor AColor, const QString &AValue);
     virtual void NotifyImageSelect(int ACol, int ARow, int AIndex);
+    // The inplace date editors report here, for the current cell: a picker's
+    // new date and time (OnDateTimeChange), a date or time picker's new value
+    // as its text (OnEditChange), and its calendar closing up
+    // (OnDatePickerCloseUp; with MouseActions' DirectDateClose the edit ends
+    // with it) and dropping down (OnDatePickerDropDown).
+    void DateTimePickerChanged(double ADateTime);
+    void DatePickerChanged(const QString &Value);
+    void DatePickerCloseUp();
+    void DatePickerDropDown();
     virtual bool DoCellChanging(int OldRow, int OldCol, int NewRow, int NewCol);
     virtual void DoScrollCell(int ACol, int ARow, int ScrollPosition, int ScrollMin, int ScrollMax);
     virtual bool DoCanShowFixedDropDown(int ACol, int ARow);
