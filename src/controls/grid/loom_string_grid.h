@@ -490,7 +490,8 @@ public:
     void SetUseHTMLHints(bool Value) { FUseHTMLHints = Value; }
     bool IsLoaded() const { return FLoaded; }
     TScrollBarAlways ScrollBarAlways() const { return FScrollBarAlways; }
-    void SetScrollBarAlways(TScrollBarAlways Value) { FScrollBarAlways = Value; }
+    // The bars shown even when all cells fit (their arrows then disabled).
+    void SetScrollBarAlways(TScrollBarAlways Value);
     void UpdateScrollBarAlways(bool Force);
     void StretchColumn(int ACol);
     TCustomForm *FindParentForm(TControl *AControl) const;
@@ -1094,6 +1095,8 @@ protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void WndProc(TMessage &Message) override;
     void Resize() override;
+    // ScrollBarAlways keeps its bars shown when all cells fit.
+    bool ScrollBarKept(int Bar) const override;
     void Paint() override;
     void CalcSizingState(int X, int Y, TGridState &State, int &Index, int &SizingPos, int &SizingOfs,
                          TGridDrawInfo &FixedInfo) override;
