@@ -393,29 +393,36 @@ T *MakeHidden(T *&slot, TLoomStringGrid &grid)
     return slot;
 }
 
-// Marks a date editor as loading a cell's value for as long as it lives.
+// Marks a date editor as loading a cell's value for as long as it lives;
+// the value loaded is the one the grid knows.
 class TLoadingPicker
 {
 public:
     explicit TLoadingPicker(TWinControl *c)
+        : FDate(dynamic_cast<TGridDatePicker *>(c)), FBoth(dynamic_cast<TGridDateTimePicker *>(c))
     {
-        if (auto *p = dynamic_cast<TGridDatePicker *>(c))
-            FFlag = &p->Loading;
-        else if (auto *q = dynamic_cast<TGridDateTimePicker *>(c))
-            FFlag = &q->Loading;
-        if (FFlag)
-            *FFlag = true;
+        if (FDate)
+            FDate->Loading = true;
+        if (FBoth)
+            FBoth->Loading = true;
     }
     ~TLoadingPicker()
     {
-        if (FFlag)
-            *FFlag = false;
+        if (FDate) {
+            FDate->Loading = false;
+            FDate->Told = FDate->Date();
+        }
+        if (FBoth) {
+            FBoth->Loading = false;
+            FBoth->Told = FBoth->DateTime();
+        }
     }
     TLoadingPicker(const TLoadingPicker &) = delete;
     TLoadingPicker &operator=(const TLoadingPicker &) = delete;
 
 private:
-    bool *FFlag = nullptr;
+    TGridDatePicker *FDate;
+    TGridDateTimePicker *FBoth;
 };
 
 template <class T>
@@ -474,11 +481,23 @@ namespace {
 // The grid hears of a picker's change only while the picker edits its
 // current cell and the change is the user's.
 template <class TPicker>
-TLoomStringGrid *RelayGrid(const TPicker &Picker)
+TLoomStringGrid *RelayGrid(TPicker &Picker, TDateTime Value)
 {
     TLoomStringGrid *grid = Picker.Grid();
     if (!grid || Picker.Loading || !Picker.Visible() || TGridEditorProtocol::GridDestroying(*grid)
-        || !grid->EditModeActive())
+        || !grid->EditModeActive() || Value == Picker.Told)
+        return nullptr;
+    Picker.Told = Value;
+    return grid;
+}
+
+// The calendar's drop-down and close-up reach the grid while the picker
+// edits its current cell.
+template <class TPicker>
+TLoomStringGrid *CalendarGrid(const TPicker &Picker)
+{
+    TLoomStringGrid *grid = Picker.Grid();
+    if (!grid || !Picker.Visible() || TGridEditorProtocol::GridDestroying(*grid) || !grid->EditModeActive())
         return nullptr;
     return grid;
 }
@@ -491,18 +510,18 @@ TGridDatePicker::TGridDatePicker(TLoomStringGrid *AGrid) : TGridCellEditor(AGrid
     SetCalendarShowToday(FShowToday);
     SetCalendarShowTodayCircle(FShowTodayCircle);
     OnChange = [this](TObject *) {
-        if (TLoomStringGrid *grid = RelayGrid(*this)) {
+        if (TLoomStringGrid *grid = RelayGrid(*this, Date())) {
             grid->DateTimePickerChanged(Date());
-            if (RelayGrid(*this))
+            if (CalendarGrid(*this))
                 grid->DatePickerChanged(PickerText(this));
         }
     };
     OnDropDown = [this](TObject *) {
-        if (TLoomStringGrid *grid = RelayGrid(*this))
+        if (TLoomStringGrid *grid = CalendarGrid(*this))
             grid->DatePickerDropDown();
     };
     OnCloseUp = [this](TObject *) {
-        if (TLoomStringGrid *grid = RelayGrid(*this))
+        if (TLoomStringGrid *grid = CalendarGrid(*this))
             grid->DatePickerCloseUp();
     };
 }
@@ -511,11 +530,11 @@ TGridDateTimePicker::TGridDateTimePicker(TLoomStringGrid *AGrid) : TGridCellEdit
 {
     // The date's own change and the time part's both come here.
     OnChange = [this](TObject *) {
-        if (TLoomStringGrid *grid = RelayGrid(*this))
+        if (TLoomStringGrid *grid = RelayGrid(*this, DateTime()))
             grid->DateTimePickerChanged(DateTime());
     };
     OnCloseUp = [this](TObject *) {
-        if (TLoomStringGrid *grid = RelayGrid(*this))
+        if (TLoomStringGrid *grid = CalendarGrid(*this))
             grid->DatePickerCloseUp();
     };
 }

@@ -84,8 +84,11 @@ public:
     TDateTime CellDate(const QString &Text) const;
     // Set while a cell's value is loaded: the grid hears of the changes the
     // user makes, not of the value it gave (the platform's picker tells of
-    // neither a value set by the program).
+    // neither a value set by the program). Told is the value the grid last
+    // heard of or gave: Qt's edit repeats its value on Enter, which is no
+    // change.
     bool Loading = false;
+    TDateTime Told = 0;
 
 protected:
     bool LeavesCell(WORD Key) const override { return Key == VK_PRIOR || Key == VK_NEXT; }
@@ -106,6 +109,7 @@ public:
     explicit TGridDateTimePicker(TLoomStringGrid *AGrid);
     // As the date picker's.
     bool Loading = false;
+    TDateTime Told = 0;
 
 protected:
     bool LeavesCell(WORD) const override { return false; }

@@ -441,6 +441,20 @@ TEST_F(CellEditors, TheDateEditorsTellTheGridOfTheUsersChangesAndOfTheirCalendar
     picker->Widget()->setDate(QDate(2024, 5, 9));
     EXPECT_EQ(log.join(u'|'), S("datetime 1,3 2024-05-09 00:00|text 1,3 5/9/2024"));
 
+    // A validation that refuses and puts another date in the editor: the
+    // editor shows it, and that is no change of the user's.
+    log.clear();
+    const auto validate = Grid->OnCellValidate;
+    Grid->OnCellValidate = [](TObject *, int, int, QString &v, bool &valid) {
+        v = S("5/20/2024");
+        valid = false;
+    };
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_TRUE(Shown());
+    EXPECT_EQ(picker->Widget()->date(), QDate(2024, 5, 20));
+    EXPECT_TRUE(log.isEmpty()) << log.join(u'|').toStdString();
+    Grid->OnCellValidate = validate;
+
     log.clear();
     Key(Qt::Key_F4);
     QApplication::processEvents();
