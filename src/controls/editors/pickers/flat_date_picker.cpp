@@ -247,8 +247,11 @@ void TLsgDateTimePicker::DropDownCalendar()
     QRect arrow = w->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, w);
     if (!arrow.isValid() || !w->rect().contains(arrow.center()))
         arrow = QRect(w->width() - 8, 0, 4, w->height());
+    // Only the native edit hears the press: no mouse event of the picker's
+    // own comes of it.
     const QPoint at = arrow.center();
-    Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x(), at.y()));
+    TMessage press{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x(), at.y()), 0};
+    TWinControl::DefaultHandler(press);
 }
 
 void TLsgDateTimePicker::DefaultHandler(TMessage &Message)
