@@ -1,5 +1,6 @@
 // Special cell editors used with the real mouse and keys through the X
-// server: a date chosen in the calendar a date cell drops down, a spin cell
+// server: a date chosen in the calendar a date cell drops down, with the
+// mouse or with the keys (and what the grid hears meanwhile), a spin cell
 // stepped with its up button, and lines typed in a memo cell's pop-up; Enter
 // stores each value in the cell.
 
@@ -20,6 +21,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace display;
 
@@ -112,6 +115,167 @@ TEST_F(DisplayCellEditors, ADateChosenInTheCalendarIsStoredInTheCell)
     EXPECT_EQ(RunRoad(d.Form, road), mrOk) << "stopped at: " << road.Waiting_For().toStdString() << " cell "
                                          << d.Grid->Cells(1, 1).toStdString();
     EXPECT_EQ(d.Grid->Cells(1, 1), chosen);
+    delete d.Form;
+    FormatSettings() = keep;
+}
+
+TEST_F(DisplayCellEditors, ADateChosenInTheCalendarWithTheKeysIsStoredInTheCell)
+{
+    TDisplayWorld world;
+    const TFormatSettings keep = FormatSettings();
+    FormatSettings().ShortDateFormat = QStringLiteral("m/d/yyyy");
+    FormatSettings().DateSeparator = u'/';
+    display::TGridDialog d = MakeDialog();
+    d.Grid->SetCells(1, 1, DateToStr(EncodeDate(2024, 5, 3)));
+    TGridDatePicker *picker = CellEditorsOf(*d.Grid).DatePicker();
+    auto calendar = [picker] { return picker->Widget()->calendarWidget(); };
+    const QString chosen = DateToStr(EncodeDate(2024, 5, 5));
+
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(d.Form->Handle()); })
+        .Do([=] { Click_At(ScreenCentre(d.Grid, 2, 1)); })
+        .When(QStringLiteral("cell (2,1) current"), [=] { return d.Grid->Col() == 2 && d.Grid->Row() == 1; })
+        .Do([=] { Click_At(ScreenCentre(d.Grid, 1, 1)); })
+        .When(QStringLiteral("cell (1,1) current"), [=] { return d.Grid->Col() == 1 && d.Grid->Row() == 1; })
+        .Do([] { Key(QStringLiteral("F2")); })
+        .When(QStringLiteral("the date picker open on the cell"), [=] { return picker->Visible() && picker->Focused(); })
+        .Do([=] {
+            QWidget *w = picker->Widget();
+            Click_At(w->mapToGlobal(QPoint(w->width() - 6, w->height() / 2)));
+        })
+        .When(QStringLiteral("the calendar dropped down"), [=] { return calendar()->isVisible(); })
+        .Do([] { Key(QStringLiteral("Right")); Key(QStringLiteral("Right")); Key(QStringLiteral("Return")); })
+        .When(QStringLiteral("the calendar closed on the 5th"), [=] {
+            return !calendar()->isVisible() && picker->Widget()->date() == QDate(2024, 5, 5);
+        })
+        .Do([] { Key(QStringLiteral("Return")); })
+        .When(QStringLiteral("the date stored"), [=] { return d.Grid->Cells(1, 1) == chosen && !picker->Visible(); })
+        .Do([=] { d.Form->SetModalResult(mrOk); });
+    EXPECT_EQ(RunRoad(d.Form, road), mrOk) << "stopped at: " << road.Waiting_For().toStdString() << " cell "
+                                         << d.Grid->Cells(1, 1).toStdString() << " picker "
+                                         << picker->Widget()->date().toString().toStdString();
+    EXPECT_EQ(d.Grid->Cells(1, 1), chosen);
+    delete d.Form;
+    FormatSettings() = keep;
+}
+
+// What the grid tells while a date cell is edited, as "event col row value".
+struct TDateEventLog {
+    QStringList Lines;
+    void Watch(TLoomStringGrid *grid)
+    {
+        grid->OnDateTimeChange = [this](TObject *, int c, int r, double v) {
+            Lines << QStringLiteral("DateTimeChange %1 %2 %3").arg(c).arg(r).arg(DateTimeToQt(v).date().toString(Qt::ISODate));
+        };
+        grid->OnEditChange = [this](TObject *, int c, int r, const QString &v) {
+            Lines << QStringLiteral("EditChange %1 %2 %3").arg(c).arg(r).arg(v);
+        };
+        // The close-up and drop-down events name the row first.
+        grid->OnDatePickerDropDown = [this](TObject *, int r, int c) {
+            Lines << QStringLiteral("DropDown %1 %2").arg(c).arg(r);
+        };
+        grid->OnDatePickerCloseUp = [this](TObject *, int r, int c) {
+            Lines << QStringLiteral("CloseUp %1 %2").arg(c).arg(r);
+        };
+    }
+};
+
+// The calendar dropped down by its button, the day moved with Right and
+// taken with Enter: the grid hears the drop-down, each change (date and time,
+// then the text) and the close-up, for the cell being edited, in that order;
+// the editor stays until Enter stores.
+TEST_F(DisplayCellEditors, TheDateEditorTellsItsDropDownChangesAndCloseUpInOrder)
+{
+    TDisplayWorld world;
+    const TFormatSettings keep = FormatSettings();
+    FormatSettings().ShortDateFormat = QStringLiteral("m/d/yyyy");
+    FormatSettings().DateSeparator = u'/';
+    display::TGridDialog d = MakeDialog();
+    d.Grid->SetCells(1, 2, DateToStr(EncodeDate(2024, 5, 3)));
+    TGridDatePicker *picker = CellEditorsOf(*d.Grid).DatePicker();
+    auto calendar = [picker] { return picker->Widget()->calendarWidget(); };
+    auto log = std::make_shared<TDateEventLog>();
+    log->Watch(d.Grid);
+
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(d.Form->Handle()); })
+        .Do([=] { Click_At(ScreenCentre(d.Grid, 2, 2)); })
+        .When(QStringLiteral("cell (2,2) current"), [=] { return d.Grid->Col() == 2 && d.Grid->Row() == 2; })
+        .Do([=] { Click_At(ScreenCentre(d.Grid, 1, 2)); })
+        .When(QStringLiteral("cell (1,2) current"), [=] { return d.Grid->Col() == 1 && d.Grid->Row() == 2; })
+        .Do([] { Key(QStringLiteral("F2")); })
+        .When(QStringLiteral("the date picker open on the cell"), [=] { return picker->Visible() && picker->Focused(); })
+        .Do([=] {
+            log->Lines << QStringLiteral("opened");
+            QWidget *w = picker->Widget();
+            Click_At(w->mapToGlobal(QPoint(w->width() - 6, w->height() / 2)));
+        })
+        .When(QStringLiteral("the calendar dropped down"), [=] { return calendar()->isVisible(); })
+        .Do([] { Key(QStringLiteral("Right")); })
+        .When(QStringLiteral("the 4th chosen"), [=] { return picker->Widget()->date() == QDate(2024, 5, 4); })
+        .Do([] { Key(QStringLiteral("Return")); })
+        .When(QStringLiteral("the calendar closed, the editor still open"),
+              [=] { return !calendar()->isVisible() && picker->Visible(); })
+        .Do([=] {
+            log->Lines << QStringLiteral("closed");
+            Key(QStringLiteral("Return"));
+        })
+        .When(QStringLiteral("the date stored"), [=] { return !picker->Visible(); })
+        .Do([=] { d.Form->SetModalResult(mrOk); });
+    EXPECT_EQ(RunRoad(d.Form, road), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+    const QStringList expected{QStringLiteral("opened"), QStringLiteral("DropDown 1 2"),
+                               QStringLiteral("DateTimeChange 1 2 2024-05-04"), QStringLiteral("EditChange 1 2 5/4/2024"),
+                               QStringLiteral("CloseUp 1 2"), QStringLiteral("closed")};
+    EXPECT_EQ(log->Lines.join(u'|').toStdString(), expected.join(u'|').toStdString());
+    EXPECT_EQ(d.Grid->Cells(1, 2), QStringLiteral("5/4/2024"));
+    delete d.Form;
+    FormatSettings() = keep;
+}
+
+// With DirectDateDrop the calendar is open as soon as F2 opens the editor;
+// with DirectDateClose, the Enter that takes the day in the calendar also
+// ends the edit and stores the day.
+TEST_F(DisplayCellEditors, DirectDateDropOpensTheCalendarWithTheEditorAndDirectDateCloseStores)
+{
+    TDisplayWorld world;
+    const TFormatSettings keep = FormatSettings();
+    FormatSettings().ShortDateFormat = QStringLiteral("m/d/yyyy");
+    FormatSettings().DateSeparator = u'/';
+    display::TGridDialog d = MakeDialog();
+    d.Grid->MouseActions()->SetDirectDateDrop(true);
+    d.Grid->MouseActions()->SetDirectDateClose(true);
+    d.Grid->SetCells(1, 1, DateToStr(EncodeDate(2024, 5, 3)));
+    TGridDatePicker *picker = CellEditorsOf(*d.Grid).DatePicker();
+    auto calendar = [picker] { return picker->Widget()->calendarWidget(); };
+    auto log = std::make_shared<TDateEventLog>();
+    log->Watch(d.Grid);
+    bool openWithEditor = false;
+
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(d.Form->Handle()); })
+        .Do([=] { Click_At(ScreenCentre(d.Grid, 2, 1)); })
+        .When(QStringLiteral("cell (2,1) current"), [=] { return d.Grid->Col() == 2 && d.Grid->Row() == 1; })
+        .Do([=] { Click_At(ScreenCentre(d.Grid, 1, 1)); })
+        .When(QStringLiteral("cell (1,1) current"), [=] { return d.Grid->Col() == 1 && d.Grid->Row() == 1; })
+        .Do([] { Key(QStringLiteral("F2")); })
+        .When(QStringLiteral("the date picker open"), [=] { return picker->Visible(); })
+        .Do([&] { openWithEditor = calendar()->isVisible(); })
+        .When(QStringLiteral("the calendar on screen"), [=] { return calendar()->isVisible() && Exposed(calendar()->window()); })
+        .Do([] {
+            Key(QStringLiteral("Right"));
+            Key(QStringLiteral("Right"));
+            Key(QStringLiteral("Return"));
+        })
+        .When(QStringLiteral("the day stored and the editor closed by the calendar"),
+              [=] { return !picker->Visible() && d.Grid->Cells(1, 1) == QLatin1String("5/5/2024"); })
+        .Do([=] { d.Form->SetModalResult(mrOk); });
+    EXPECT_EQ(RunRoad(d.Form, road), mrOk) << "stopped at: " << road.Waiting_For().toStdString() << " cell "
+                                         << d.Grid->Cells(1, 1).toStdString();
+    EXPECT_TRUE(openWithEditor) << "the calendar opens with the editor";
+    ASSERT_FALSE(log->Lines.isEmpty());
+    EXPECT_EQ(log->Lines.first(), QStringLiteral("DropDown 1 1"));
+    EXPECT_EQ(log->Lines.last(), QStringLiteral("CloseUp 1 1"));
+    EXPECT_EQ(d.Grid->Cells(1, 1), QStringLiteral("5/5/2024"));
     delete d.Form;
     FormatSettings() = keep;
 }

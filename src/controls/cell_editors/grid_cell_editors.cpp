@@ -393,6 +393,38 @@ T *MakeHidden(T *&slot, TLoomStringGrid &grid)
     return slot;
 }
 
+// Marks a date editor as loading a cell's value for as long as it lives;
+// the value loaded is the one the grid knows.
+class TLoadingPicker
+{
+public:
+    explicit TLoadingPicker(TWinControl *c)
+        : FDate(dynamic_cast<TGridDatePicker *>(c)), FBoth(dynamic_cast<TGridDateTimePicker *>(c))
+    {
+        if (FDate)
+            FDate->Loading = true;
+        if (FBoth)
+            FBoth->Loading = true;
+    }
+    ~TLoadingPicker()
+    {
+        if (FDate) {
+            FDate->Loading = false;
+            FDate->Told = FDate->Date();
+        }
+        if (FBoth) {
+            FBoth->Loading = false;
+            FBoth->Told = FBoth->DateTime();
+        }
+    }
+    TLoadingPicker(const TLoadingPicker &) = delete;
+    TLoadingPicker &operator=(const TLoadingPicker &) = delete;
+
+private:
+    TGridDatePicker *FDate;
+    TGridDateTimePicker *FBoth;
+};
+
 template <class T>
 void Drop(T *&slot)
 {
@@ -444,11 +476,67 @@ std::optional<T> PageStep(WORD Key, T V, T Inc, T Lo, T Hi)
 
 } // namespace
 
+namespace {
+
+// The grid hears of a picker's change only while the picker edits its
+// current cell and the change is the user's.
+template <class TPicker>
+TLoomStringGrid *RelayGrid(TPicker &Picker, TDateTime Value)
+{
+    TLoomStringGrid *grid = Picker.Grid();
+    if (!grid || Picker.Loading || !Picker.Visible() || TGridEditorProtocol::GridDestroying(*grid)
+        || !grid->EditModeActive() || Value == Picker.Told)
+        return nullptr;
+    Picker.Told = Value;
+    return grid;
+}
+
+// The calendar's drop-down and close-up reach the grid while the picker
+// edits its current cell.
+template <class TPicker>
+TLoomStringGrid *CalendarGrid(const TPicker &Picker)
+{
+    TLoomStringGrid *grid = Picker.Grid();
+    if (!grid || !Picker.Visible() || TGridEditorProtocol::GridDestroying(*grid) || !grid->EditModeActive())
+        return nullptr;
+    return grid;
+}
+
+} // namespace
+
 TGridDatePicker::TGridDatePicker(TLoomStringGrid *AGrid) : TGridCellEditor(AGrid)
 {
     SetCalendarWeekNumbers(FWeekNumbers);
     SetCalendarShowToday(FShowToday);
     SetCalendarShowTodayCircle(FShowTodayCircle);
+    OnChange = [this](TObject *) {
+        if (TLoomStringGrid *grid = RelayGrid(*this, Date())) {
+            grid->DateTimePickerChanged(Date());
+            if (CalendarGrid(*this))
+                grid->DatePickerChanged(PickerText(this));
+        }
+    };
+    OnDropDown = [this](TObject *) {
+        if (TLoomStringGrid *grid = CalendarGrid(*this))
+            grid->DatePickerDropDown();
+    };
+    OnCloseUp = [this](TObject *) {
+        if (TLoomStringGrid *grid = CalendarGrid(*this))
+            grid->DatePickerCloseUp();
+    };
+}
+
+TGridDateTimePicker::TGridDateTimePicker(TLoomStringGrid *AGrid) : TGridCellEditor(AGrid)
+{
+    // The date's own change and the time part's both come here.
+    OnChange = [this](TObject *) {
+        if (TLoomStringGrid *grid = RelayGrid(*this, DateTime()))
+            grid->DateTimePickerChanged(DateTime());
+    };
+    OnCloseUp = [this](TObject *) {
+        if (TLoomStringGrid *grid = CalendarGrid(*this))
+            grid->DatePickerCloseUp();
+    };
 }
 
 void TGridDatePicker::SetWeekNumbers(bool Value)
@@ -754,10 +842,13 @@ TWinControl *TGridCellEditors::Show(TEditorType Kind, int ACol, int ARow, const 
     if (!row)
         return nullptr;
     TWinControl *c = row->Make(*this);
-    if (row->LoadCell)
-        row->LoadCell(c, FGrid, FGrid.RealColIndex(ACol), ARow);
-    else
-        row->Load(c, TGridEditorProtocol::EditText(FGrid, ACol, ARow));
+    {
+        const TLoadingPicker loading(c);
+        if (row->LoadCell)
+            row->LoadCell(c, FGrid, FGrid.RealColIndex(ACol), ARow);
+        else
+            row->Load(c, TGridEditorProtocol::EditText(FGrid, ACol, ARow));
+    }
     c->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
     c->SetEnabled(true);
     c->SetVisible(true);
@@ -786,8 +877,10 @@ QString TGridCellEditors::Value(TEditorType Kind) const
 void TGridCellEditors::Reload(TEditorType Kind, const QString &Text)
 {
     const TKindRow *row = RowOf(Kind);
-    if (TWinControl *c = Control(Kind); row && c)
+    if (TWinControl *c = Control(Kind); row && c) {
+        const TLoadingPicker loading(c);
         row->Load(c, Text);
+    }
 }
 
 void TGridCellEditors::Store(TEditorType Kind, int ARealCol, int ARow)

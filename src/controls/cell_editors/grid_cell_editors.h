@@ -61,6 +61,8 @@ public:
     explicit TGridUnitEditBtn(TLoomStringGrid *AGrid);
 };
 
+// Each change the user makes tells the grid the date and time, then the
+// value as text; the calendar dropping down and closing up tell the grid too.
 class TGridDatePicker : public TGridCellEditor<TLsgDateTimePicker>
 {
 public:
@@ -80,6 +82,13 @@ public:
     // date after MaxDate becomes the day before it, one on or before MinDate
     // the day after it), or now for an empty or unreadable text.
     TDateTime CellDate(const QString &Text) const;
+    // Set while a cell's value is loaded: the grid hears of the changes the
+    // user makes, not of the value it gave (the platform's picker tells of
+    // neither a value set by the program). Told is the value the grid last
+    // heard of or gave: Qt's edit repeats its value on Enter, which is no
+    // change.
+    bool Loading = false;
+    TDateTime Told = 0;
 
 protected:
     bool LeavesCell(WORD Key) const override { return Key == VK_PRIOR || Key == VK_NEXT; }
@@ -92,10 +101,15 @@ private:
     bool FShowTodayCircle = true;
 };
 
+// Each change of its date or time tells the grid the date and time; its
+// calendar closing up tells the grid too.
 class TGridDateTimePicker : public TGridCellEditor<TLoomDateTimePicker>
 {
 public:
-    using TGridCellEditor::TGridCellEditor;
+    explicit TGridDateTimePicker(TLoomStringGrid *AGrid);
+    // As the date picker's.
+    bool Loading = false;
+    TDateTime Told = 0;
 
 protected:
     bool LeavesCell(WORD) const override { return false; }

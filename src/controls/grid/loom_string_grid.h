@@ -490,7 +490,8 @@ public:
     void SetUseHTMLHints(bool Value) { FUseHTMLHints = Value; }
     bool IsLoaded() const { return FLoaded; }
     TScrollBarAlways ScrollBarAlways() const { return FScrollBarAlways; }
-    void SetScrollBarAlways(TScrollBarAlways Value) { FScrollBarAlways = Value; }
+    // The bars shown even when all cells fit (their arrows then disabled).
+    void SetScrollBarAlways(TScrollBarAlways Value);
     void UpdateScrollBarAlways(bool Force);
     void StretchColumn(int ACol);
     TCustomForm *FindParentForm(TControl *AControl) const;
@@ -1046,6 +1047,15 @@ public:
     // (OnColorSelect, OnImageSelect) before the cell takes it.
     virtual void NotifyColorSelect(int ACol, int ARow, TColor AColor, const QString &AValue);
     virtual void NotifyImageSelect(int ACol, int ARow, int AIndex);
+    // The inplace date editors report here, for the current cell: a picker's
+    // new date and time (OnDateTimeChange), a date or time picker's new value
+    // as its text (OnEditChange), and its calendar closing up
+    // (OnDatePickerCloseUp; with MouseActions' DirectDateClose the edit ends
+    // with it) and dropping down (OnDatePickerDropDown).
+    void DateTimePickerChanged(double ADateTime);
+    void DatePickerChanged(const QString &Value);
+    void DatePickerCloseUp();
+    void DatePickerDropDown();
     virtual bool DoCellChanging(int OldRow, int OldCol, int NewRow, int NewCol);
     virtual void DoScrollCell(int ACol, int ARow, int ScrollPosition, int ScrollMin, int ScrollMax);
     virtual bool DoCanShowFixedDropDown(int ACol, int ARow);
@@ -1085,6 +1095,8 @@ protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void WndProc(TMessage &Message) override;
     void Resize() override;
+    // ScrollBarAlways keeps its bars shown when all cells fit.
+    bool ScrollBarKept(int Bar) const override;
     void Paint() override;
     void CalcSizingState(int X, int Y, TGridState &State, int &Index, int &SizingPos, int &SizingOfs,
                          TGridDrawInfo &FixedInfo) override;

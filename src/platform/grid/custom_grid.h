@@ -253,8 +253,12 @@ protected:
     // Acts on a scroll request: the SB_ code and, for the thumb codes, the
     // position on 0..127.
     virtual void ModifyScrollBar(int ScrollBar, int ScrollCode, int Pos, bool UseRightToLeft);
-    // Decides which bars show and clamps the top-left cell into range.
+    // Decides which bars show and clamps the top-left cell into range. A bar
+    // shows when its cells do not all fit, or always when the derived grid
+    // keeps it (ScrollBarKept); the arrows of a bar whose cells all fit are
+    // disabled.
     virtual void UpdateScrollRange();
+    virtual bool ScrollBarKept(int bar) const { return false; }
     // One wheel notch: OnMouseWheelDown/Up, then (unless handled) the current
     // row moves one row. True when handled.
     virtual bool DoMouseWheelDown(TShiftState Shift, const TPoint &MousePos);

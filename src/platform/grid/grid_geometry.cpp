@@ -418,6 +418,10 @@ void TCustomGrid::ApplyScrollBars()
     FGridWidget->setVerticalScrollBarPolicy(FVertBarShown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     InvalidateDrawInfo();
     Relayout();
+    // A bar that comes or goes changes the client area without a resize of
+    // the grid: the controls aligned in it (a footer docked at the bottom)
+    // take their places in the new area, not under the bar.
+    Realign();
 }
 
 void TCustomGrid::Relayout()
@@ -472,17 +476,19 @@ void TCustomGrid::UpdateScrollRange()
     const int h0 = Height() - 2 * fw;
     const bool allowH = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
     const bool allowV = FScrollBars == ssVertical || FScrollBars == ssBoth;
-    bool needH = false;
-    bool needV = false;
+    const bool keepH = ScrollBarKept(SB_HORZ);
+    const bool keepV = ScrollBarKept(SB_VERT);
+    bool needH = keepH;
+    bool needV = keepV;
     TGridDrawInfo di;
     TGridCoord maxTopLeft;
     // A bar takes room from the other axis, which can make that axis need its
     // bar too; a few rounds settle it.
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
         CalcDrawInfoXY(di, w0 - (needV ? ext : 0), h0 - (needH ? ext : 0));
         maxTopLeft = CalcMaxTopLeft(TGridCoord{FColCount - 1, FRowCount - 1}, di);
-        const bool nh = allowH && maxTopLeft.X > FFixedCols;
-        const bool nv = allowV && maxTopLeft.Y > FFixedRows;
+        const bool nh = keepH || (allowH && maxTopLeft.X > FFixedCols);
+        const bool nv = keepV || (allowV && maxTopLeft.Y > FFixedRows);
         if (nh == needH && nv == needV)
             break;
         needH = nh;
@@ -493,6 +499,10 @@ void TCustomGrid::UpdateScrollRange()
         FVertBarShown = needV;
         ApplyScrollBars();
     }
+    // A bar shown while all its cells fit has nothing to scroll: its arrows
+    // are disabled, and enabled again once the cells no longer fit.
+    Bar(SB_HORZ)->setEnabled(maxTopLeft.X > FFixedCols);
+    Bar(SB_VERT)->setEnabled(maxTopLeft.Y > FFixedRows);
     InvalidateDrawInfo();
     const TGridCoord old = FTopLeft;
     FTopLeft.X = std::clamp(FTopLeft.X, FFixedCols, std::max(FFixedCols, maxTopLeft.X));

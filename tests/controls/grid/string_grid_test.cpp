@@ -2,6 +2,11 @@
 
 #include "grid_fixture.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
+#include <memory>
+
 using namespace cgridtest;
 
 namespace {
@@ -50,6 +55,64 @@ TEST(StringGridForm, ResizeHandlersGoBackInOrder)
     std::unique_ptr<TForm> bare(CreateNewForm<TForm>(nullptr));
     delete new TLoomStringGrid(bare.get());
     EXPECT_FALSE(bool(bare->OnResize));
+}
+
+// ScrollBarAlways: the bars it names stay while all cells fit, with their
+// arrows disabled; the others go when their cells fit. Cells that no longer
+// fit (more rows or columns, a smaller grid) show and enable their bar
+// whatever the setting, and fitting again disables a kept bar once more.
+TEST_F(StringGrid, ScrollBarAlwaysKeepsItsBarsWithDisabledArrowsWhileTheCellsFit)
+{
+    struct TCase {
+        TScrollBarAlways Setting;
+        bool Vert, Horz; // shown while everything fits
+    } const cases[] = {
+        {saNone, false, false},
+        {saVert, true, false},
+        {saHorz, false, true},
+        {saBoth, true, true},
+    };
+    QScrollBar *vert = Grid->ScrollArea()->verticalScrollBar();
+    QScrollBar *horz = Grid->ScrollArea()->horizontalScrollBar();
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(int(c.Setting));
+        Grid->SetScrollBarAlways(saNone);
+        Grid->SetBounds(0, 0, 400, 250);
+        Grid->SetColCount(4);
+        Grid->SetRowCount(5);
+        Grid->SetScrollBarAlways(c.Setting);
+        EXPECT_EQ(Grid->ScrollBarVisible(SB_VERT), c.Vert);
+        EXPECT_EQ(Grid->ScrollBarVisible(SB_HORZ), c.Horz);
+        EXPECT_FALSE(vert->isEnabled() && c.Vert) << "a kept bar's arrows are disabled";
+        EXPECT_FALSE(horz->isEnabled() && c.Horz);
+
+        Grid->SetRowCount(40);
+        EXPECT_TRUE(Grid->ScrollBarVisible(SB_VERT));
+        EXPECT_TRUE(vert->isEnabled()) << "rows that do not fit enable the bar";
+        EXPECT_EQ(Grid->ScrollBarVisible(SB_HORZ), c.Horz);
+        Grid->SetRowCount(5);
+        EXPECT_EQ(Grid->ScrollBarVisible(SB_VERT), c.Vert);
+
+        Grid->SetBounds(0, 0, 150, 250);
+        EXPECT_TRUE(Grid->ScrollBarVisible(SB_HORZ)) << "a narrower grid's columns do not fit";
+        EXPECT_TRUE(horz->isEnabled());
+        Grid->SetBounds(0, 0, 400, 250);
+        EXPECT_EQ(Grid->ScrollBarVisible(SB_HORZ), c.Horz);
+        EXPECT_FALSE(horz->isEnabled() && c.Horz) << "fitting again disables the kept bar";
+        // A column made wider acts as a narrower grid does.
+        Grid->SetColWidths(1, 500);
+        EXPECT_TRUE(Grid->ScrollBarVisible(SB_HORZ));
+        EXPECT_TRUE(horz->isEnabled());
+        Grid->SetColWidths(1, Grid->DefaultColWidth());
+        EXPECT_EQ(Grid->ScrollBarVisible(SB_HORZ), c.Horz);
+    }
+    // Another grid takes the setting with the rest of its look.
+    std::unique_ptr<TLoomStringGrid> copy(new TLoomStringGrid(nullptr));
+    copy->SetBounds(0, 0, 400, 250);
+    copy->Assign(Grid);
+    EXPECT_EQ(copy->ScrollBarAlways(), saBoth);
+    EXPECT_TRUE(copy->ScrollBarVisible(SB_VERT));
+    EXPECT_TRUE(copy->ScrollBarVisible(SB_HORZ));
 }
 
 TEST_F(StringGrid, LoadedMovesAlwaysShowEditorToNavigation)

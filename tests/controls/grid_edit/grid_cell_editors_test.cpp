@@ -411,3 +411,95 @@ TEST_F(CellEditors, AnOpenEditorOutlivesWhatHappensToItsCell)
 }
 
 } // namespace
+
+namespace {
+
+// What the date editors tell the grid: nothing while the cell's value is
+// loaded; each change the user makes as date and time (the date picker,
+// then its text, for the cell being edited; the date-and-time picker its
+// date and time); F4 drops the calendar down and Escape closes it, each
+// told; with DirectDateClose the close-up ends the edit.
+TEST_F(CellEditors, TheDateEditorsTellTheGridOfTheUsersChangesAndOfTheirCalendar)
+{
+    QStringList log;
+    Grid->OnDateTimeChange = [&log](TObject *, int c, int r, double v) {
+        log << QStringLiteral("datetime %1,%2 %3").arg(c).arg(r).arg(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), v));
+    };
+    Grid->OnEditChange = [&log](TObject *, int c, int r, const QString &v) {
+        log << QStringLiteral("text %1,%2 %3").arg(c).arg(r).arg(v);
+    };
+    Grid->OnDatePickerDropDown = [&log](TObject *, int r, int c) { log << QStringLiteral("drop %1,%2").arg(c).arg(r); };
+    Grid->OnDatePickerCloseUp = [&log](TObject *, int r, int c) { log << QStringLiteral("close %1,%2").arg(c).arg(r); };
+
+    Kind = edDateEdit;
+    Grid->SetCells(1, 3, S("5/3/2024"));
+    ClickCell(*Grid, 1, 3);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Shown());
+    EXPECT_TRUE(log.isEmpty()) << "loading the cell's date tells nothing: " << log.join(u'|').toStdString();
+    TGridDatePicker *picker = CellEditorsOf(*Grid).DatePicker();
+    picker->Widget()->setDate(QDate(2024, 5, 9));
+    EXPECT_EQ(log.join(u'|'), S("datetime 1,3 2024-05-09 00:00|text 1,3 5/9/2024"));
+
+    // A validation that refuses and puts another date in the editor: the
+    // editor shows it, and that is no change of the user's.
+    log.clear();
+    const auto validate = Grid->OnCellValidate;
+    Grid->OnCellValidate = [](TObject *, int, int, QString &v, bool &valid) {
+        v = S("5/20/2024");
+        valid = false;
+    };
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_TRUE(Shown());
+    EXPECT_EQ(picker->Widget()->date(), QDate(2024, 5, 20));
+    EXPECT_TRUE(log.isEmpty()) << log.join(u'|').toStdString();
+    Grid->OnCellValidate = validate;
+
+    log.clear();
+    Key(Qt::Key_F4);
+    QApplication::processEvents();
+    EXPECT_TRUE(picker->CalendarDropped()) << "F4 drops the calendar down";
+    Key(Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(picker->CalendarDropped());
+    EXPECT_TRUE(Shown()) << "without DirectDateClose the editor stays";
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log.first(), S("drop 1,3"));
+    EXPECT_EQ(log.last(), S("close 1,3"));
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(Grid->Cells(1, 3), S("5/3/2024"));
+
+    // DirectDateClose: the calendar closing ends the edit, storing its day.
+    Grid->MouseActions()->SetDirectDateClose(true);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Shown());
+    picker->Widget()->setDate(QDate(2024, 5, 10));
+    Key(Qt::Key_F4);
+    QApplication::processEvents();
+    ASSERT_TRUE(picker->CalendarDropped());
+    Key(Qt::Key_Escape);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(Shown()) << "the close-up ended the edit";
+    EXPECT_EQ(Grid->Cells(1, 3), S("5/10/2024"));
+    Grid->MouseActions()->SetDirectDateClose(false);
+
+    // The date-and-time picker tells its date and time, for its date and
+    // for its time part alike.
+    log.clear();
+    Kind = edDateTimeEdit;
+    Grid->SetCells(1, 4, S("5/3/2024 10:15"));
+    ClickCell(*Grid, 1, 4);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Shown());
+    EXPECT_TRUE(log.isEmpty()) << log.join(u'|').toStdString();
+    TGridDateTimePicker *both = CellEditorsOf(*Grid).DateAndTimePicker();
+    both->Widget()->setDate(QDate(2024, 6, 1));
+    ASSERT_NE(both->TimePart(), nullptr);
+    both->TimePart()->Widget()->setTime(QTime(11, 30));
+    EXPECT_EQ(log.join(u'|'), S("datetime 1,4 2024-06-01 10:15|datetime 1,4 2024-06-01 11:30"));
+    Key(Qt::Key_Escape);
+}
+
+} // namespace

@@ -215,6 +215,28 @@ TEST_F(Footer, PanelStaysAtTheBottomWhileTheCellsScroll)
     EXPECT_EQ(Panel->Top() + Panel->Height(), Grid->ClientHeight());
 }
 
+// A horizontal scroll bar that comes or goes (columns added or taken away,
+// the grid resized) takes the room at the bottom of the client area: the
+// panel moves up to stand on it, keeping its height, and back down.
+TEST_F(Footer, PanelStandsOnAHorizontalScrollBarThatComesAndGoes)
+{
+    Show();
+    const int height = Panel->Height();
+    const int clientWithoutBar = Grid->ClientHeight();
+    ASSERT_FALSE(Grid->ScrollBarVisible(SB_HORZ));
+    ASSERT_EQ(Panel->Top() + height, clientWithoutBar);
+    Grid->SetColCount(20);
+    QApplication::processEvents();
+    ASSERT_TRUE(Grid->ScrollBarVisible(SB_HORZ));
+    EXPECT_LT(Grid->ClientHeight(), clientWithoutBar);
+    EXPECT_EQ(Panel->Height(), height);
+    EXPECT_EQ(Panel->Top() + Panel->Height(), Grid->ClientHeight()) << "the footer stands on the bar";
+    Grid->SetColCount(6);
+    QApplication::processEvents();
+    ASSERT_FALSE(Grid->ScrollBarVisible(SB_HORZ));
+    EXPECT_EQ(Panel->Top() + Panel->Height(), clientWithoutBar) << "and goes back down with it";
+}
+
 TEST_F(Footer, TheFooterRowIsNoCellToMoveToAndTheCurrentRowStaysAboveThePanel)
 {
     Grid->SetRowCount(40);

@@ -6,14 +6,18 @@
 #include "platform/gfx/canvas.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/control_widget.h"
+#include "platform/ui/messages.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QHideEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextCharFormat>
 
 namespace {
@@ -46,11 +50,12 @@ private:
 
 // The drop-down calendar: the platform's month view with week numbers on
 // request, a red ring around today's day and a "Today:" line under the
-// month that picks today when clicked.
+// month that picks today when clicked. It tells its picker when it drops
+// down and closes up.
 class TPickerCalendar : public QCalendarWidget
 {
 public:
-    explicit TPickerCalendar(QWidget *parent) : QCalendarWidget(parent)
+    TPickerCalendar(QWidget *parent, TLsgDateTimePicker *picker) : QCalendarWidget(parent), FPicker(picker)
     {
         setGridVisible(false);
         // Weekends in the text colour, as every other day.
@@ -84,6 +89,28 @@ protected:
     {
         UpdateTodayText();
         QCalendarWidget::showEvent(e);
+        if (e->spontaneous())
+            return;
+        // The pop-up hands the keys to its focus child. Disabling the picker
+        // between two edits (a cell editor rests disabled) takes that focus
+        // away from the day table, and the keys would reach only the pop-up
+        // itself, which uses none of them: the table takes it again each
+        // time the calendar opens.
+        setFocus(Qt::PopupFocusReason);
+        if (!FDropped) {
+            FDropped = true;
+            if (FPicker->OnDropDown)
+                FPicker->OnDropDown(FPicker);
+        }
+    }
+    void hideEvent(QHideEvent *e) override
+    {
+        QCalendarWidget::hideEvent(e);
+        if (e->spontaneous() || !FDropped)
+            return;
+        FDropped = false;
+        if (FPicker->OnCloseUp)
+            FPicker->OnCloseUp(FPicker);
     }
     void paintCell(QPainter *painter, const QRect &rect, QDate date) const override
     {
@@ -103,8 +130,10 @@ private:
     {
         FToday->setText(QStringLiteral("Today: ") + FormatDateTime(FormatSettings().ShortDateFormat, Date()));
     }
+    TLsgDateTimePicker *FPicker;
     QPushButton *FToday;
     bool FCircle = true;
+    bool FDropped = false;
 };
 
 std::optional<TColor> PickerBorderColor(const TPickerLook &L)
@@ -158,7 +187,7 @@ TLsgDateTimePicker::TLsgDateTimePicker(TComponent *AOwner)
     SetTabStop(true);
     QDateTimeEdit *w = Widget();
     w->setCalendarPopup(true);
-    w->setCalendarWidget(new TPickerCalendar(w));
+    w->setCalendarWidget(new TPickerCalendar(w, this));
     ApplyCalendarOptions();
     w->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     w->setDateTime(DateTimeToQt(Now()));
@@ -196,6 +225,52 @@ void TLsgDateTimePicker::SetDateMode(TDTDateMode Value)
 }
 
 QCalendarWidget *TLsgDateTimePicker::Calendar() const { return Widget()->calendarWidget(); }
+
+bool TLsgDateTimePicker::CalendarDropped() const
+{
+    const QCalendarWidget *c = Calendar();
+    return c && c->isVisible();
+}
+
+void TLsgDateTimePicker::DropDownCalendar()
+{
+    QDateTimeEdit *w = Widget();
+    if (!w->calendarPopup() || !w->isEnabled() || !w->isVisible() || CalendarDropped())
+        return;
+    // Qt's date edit opens its calendar on a press on its button and has no
+    // other way in: the press is made where the style puts the button.
+    QStyleOptionComboBox option;
+    option.initFrom(w);
+    option.editable = true;
+    option.frame = true;
+    option.subControls = QStyle::SC_All;
+    QRect arrow = w->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, w);
+    if (!arrow.isValid() || !w->rect().contains(arrow.center()))
+        arrow = QRect(w->width() - 8, 0, 4, w->height());
+    // Only the native edit hears the press: no mouse event of the picker's
+    // own comes of it.
+    const QPoint at = arrow.center();
+    TMessage press{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x(), at.y()), 0};
+    TWinControl::DefaultHandler(press);
+}
+
+void TLsgDateTimePicker::DefaultHandler(TMessage &Message)
+{
+    const bool down = Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN;
+    if (down && Widget()->calendarPopup()) {
+        const WORD key = WORD(Message.WParam);
+        const TShiftState shift = KeyDataToShiftState(Message.LParam);
+        const bool alt = shift.Contains(ssAlt);
+        const bool plain = !alt && !shift.Contains(ssCtrl) && !shift.Contains(ssShift);
+        if ((key == VK_F4 && plain) || (key == VK_DOWN && alt)) {
+            TakeNativeEvent(Message);
+            DropDownCalendar();
+            Message.Result = 0;
+            return;
+        }
+    }
+    TWinControl::DefaultHandler(Message);
+}
 
 void TLsgDateTimePicker::ApplyCalendarOptions()
 {

@@ -11,7 +11,9 @@
 // The drop-down calendar shows week numbers on request, the line "Today:"
 // with today's date below the month (a click on it picks today) and a red
 // ring around today's day, both on by default. MinDate and MaxDate bound the
-// date (0: no bound).
+// date (0: no bound). F4 and Alt+Down drop the calendar down, as a click on
+// the button does; while it is open the arrows move its day, Enter takes
+// the day and Escape closes it keeping the date it opened on.
 
 #include "platform/rtl/datetime.h"
 #include "platform/ui/wincontrol.h"
@@ -77,6 +79,10 @@ public:
     void SetCalendarShowTodayCircle(bool Value);
     // The calendar the picker drops down.
     QCalendarWidget *Calendar() const;
+    // Drops the calendar down (nothing for a time or up-down picker, or one
+    // that is disabled or hidden); CalendarDropped tells whether it is open.
+    void DropDownCalendar();
+    bool CalendarDropped() const;
 
     bool MetroStyle() const { return FMetroStyle; }
     void SetMetroStyle(bool Value);
@@ -95,9 +101,14 @@ public:
     QDateTimeEdit *Widget() const;
 
     TNotifyEvent OnChange;
+    // The calendar dropped down and closed up again.
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnCloseUp;
 
 protected:
     void Dispatch(TMessage &Message) override;
+    // F4 and Alt+Down open the calendar instead of reaching the edit.
+    void DefaultHandler(TMessage &Message) override;
     void DoEnter() override;
     void DoExit() override;
     void Resize() override;

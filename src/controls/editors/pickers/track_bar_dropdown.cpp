@@ -3,6 +3,10 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/trackbar.h"
 
+#include <QSlider>
+
+#include <optional>
+
 TLoomTrackBarDropDown::TLoomTrackBarDropDown(TComponent *AOwner) : TLoomCustomDropDown(AOwner)
 {
     SetEditorEnabled(false);
@@ -90,6 +94,28 @@ void TLoomTrackBarDropDown::Change()
 
 void TLoomTrackBarDropDown::KeyDown(WORD &Key, TShiftState Shift)
 {
+    // The open track bar never has the keyboard (the pop-up takes no
+    // activation): its keys come through the edit and move its thumb as the
+    // platform's track bar moves it, also when the edit takes typing.
+    if (DroppedDown() && FTrackBar && !Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl)) {
+        std::optional<QAbstractSlider::SliderAction> action;
+        switch (Key) {
+        case VK_RIGHT:
+        case VK_DOWN: action = QAbstractSlider::SliderSingleStepAdd; break;
+        case VK_LEFT:
+        case VK_UP: action = QAbstractSlider::SliderSingleStepSub; break;
+        case VK_NEXT: action = QAbstractSlider::SliderPageStepAdd; break;
+        case VK_PRIOR: action = QAbstractSlider::SliderPageStepSub; break;
+        case VK_HOME: action = QAbstractSlider::SliderToMinimum; break;
+        case VK_END: action = QAbstractSlider::SliderToMaximum; break;
+        default: break;
+        }
+        if (action) {
+            FTrackBar->Widget()->triggerAction(*action);
+            Key = 0;
+            return;
+        }
+    }
     const WORD k = Key;
     TLoomCustomDropDown::KeyDown(Key, Shift);
     if (EditorEnabled() || Shift.Contains(ssAlt))

@@ -252,7 +252,7 @@ void TLoomStringGrid::Assign(const TPersistent *Source)
     for (int r = 0; r < RowCount(); ++r)
         SetRowHeights(r, s->RowHeights(r));
     FScrollWidth = s->FScrollWidth;
-    FScrollBarAlways = s->FScrollBarAlways;
+    SetScrollBarAlways(s->FScrollBarAlways);
     SetScrollBars(s->ScrollBars());
     FScrollColor = s->FScrollColor;
     FScrollType = s->FScrollType;
@@ -854,5 +854,29 @@ void TLoomStringGrid::InitOrigColSizes()
     FOldSize = Width();
 }
 
-void TLoomStringGrid::UpdateScrollBarAlways(bool) {}
+bool TLoomStringGrid::ScrollBarKept(int Bar) const
+{
+    if (Bar == SB_VERT)
+        return FScrollBarAlways == saVert || FScrollBarAlways == saBoth;
+    return FScrollBarAlways == saHorz || FScrollBarAlways == saBoth;
+}
+
+void TLoomStringGrid::SetScrollBarAlways(TScrollBarAlways Value)
+{
+    if (Value == FScrollBarAlways)
+        return;
+    FScrollBarAlways = Value;
+    // A bar no longer kept goes at once when its cells all fit.
+    UpdateScrollBarAlways(true);
+}
+
+void TLoomStringGrid::UpdateScrollBarAlways(bool)
+{
+    // The platform grid decides the bars each time its sizes change (a
+    // resize, a count, a row height or column width), asking ScrollBarKept:
+    // a kept bar shows when its cells all fit, with its arrows disabled, and
+    // a bar not kept goes when they fit, forced or not.
+    if (!Destroying())
+        UpdateScrollRange();
+}
 

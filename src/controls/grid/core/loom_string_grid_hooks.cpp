@@ -4,8 +4,11 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/edit/grid_editor_protocol.h"
 
 #include "platform/rtl/strutils.h"
+
+#include <QTimer>
 
 void TLoomStringGrid::DoGetCellColor(int ACol, int ARow, TGridDrawState AState, TBrush *ABrush, TFont *AFont)
 {
@@ -243,6 +246,40 @@ void TLoomStringGrid::DoComboDropDown(int ACol, int ARow)
 {
     if (OnComboDropDown)
         OnComboDropDown(this, ARow, ACol);
+}
+
+void TLoomStringGrid::DateTimePickerChanged(double ADateTime)
+{
+    if (OnDateTimeChange && !Destroying())
+        OnDateTimeChange(this, Col(), Row(), ADateTime);
+}
+
+void TLoomStringGrid::DatePickerChanged(const QString &Value)
+{
+    if (OnEditChange && !Destroying())
+        OnEditChange(this, Col(), Row(), Value);
+}
+
+void TLoomStringGrid::DatePickerCloseUp()
+{
+    if (Destroying())
+        return;
+    if (OnDatePickerCloseUp)
+        OnDatePickerCloseUp(this, Row(), Col());
+    if (!MouseActions()->DirectDateClose())
+        return;
+    // The calendar is still closing when it says so: the edit ends once it
+    // is closed, and stores the day it closed on as leaving the cell would.
+    QTimer::singleShot(0, Handle(), [this] {
+        if (EditMode && FSpecialEditor && !Destroying())
+            TGridEditorProtocol::EditorExit(*this);
+    });
+}
+
+void TLoomStringGrid::DatePickerDropDown()
+{
+    if (OnDatePickerDropDown && !Destroying())
+        OnDatePickerDropDown(this, Row(), Col());
 }
 
 bool TLoomStringGrid::BuildFilterList(int ACol)

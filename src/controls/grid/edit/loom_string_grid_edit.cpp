@@ -366,6 +366,11 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
         EditCtrl = set ? set->Show(EditControl, ACol, ARow, TRect(cell.Left, cell.Top, cell.Left + w, cell.Top + h),
                                    start)
                        : nullptr;
+        // The date picker's own key for its calendar: it opens as the
+        // editor does.
+        if (EditCtrl && (EditControl == edDateEdit || EditControl == edDateEditUpDown)
+            && MouseActions()->DirectDateDrop())
+            EditCtrl->Perform(WM_KEYDOWN, VK_F4, 0);
         if (!EditCtrl) {
             FSpecialEditor = false;
             FEditActive = false;
