@@ -7,7 +7,10 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/grid_aux_settings.h"
 #include "controls/grid/core/undo_redo.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -74,8 +77,16 @@ void TLoomStringGrid::RemoveCheckBox(int ACol, int ARow)
 void TLoomStringGrid::AddCheckBoxColumn(int ACol, bool DefaultState, bool DataCheckBox)
 {
     const int from = MouseActions()->CheckAllCheck() ? 0 : FixedRows();
-    for (int r = from; r < RowCount(); ++r)
-        AddCheckBox(ACol, r, DefaultState, DataCheckBox);
+    for (int r = from; r < RowCount(); ++r) {
+        // A group's header row shows the state of its rows (three states); a
+        // summary row has nothing to check.
+        if (IsSummary(r))
+            continue;
+        if (IsNode(r))
+            AddCheckBox(ACol, r, cbUnchecked);
+        else
+            AddCheckBox(ACol, r, DefaultState, DataCheckBox);
+    }
 }
 
 void TLoomStringGrid::RemoveCheckBoxColumn(int ACol)
@@ -232,6 +243,10 @@ bool TLoomStringGrid::ToggleAtCell(int RCol, int ARow, bool FromClick)
     TCellGraphic *g = CheckGraphic(RCol, ARow);
     if (!g || !IsCheck(g->CellType()))
         return false;
+    // With group checks, a node row's box speaks for its whole group and a
+    // row inside a group tells its header how much of the group is checked.
+    const bool groupCheck = Grouping()->AutoCheckGroup() && GridHasNodes();
+    const bool nodeRow = groupCheck && IsNode(ARow);
     if (FromClick && !ControlLook()->CheckAlwaysActive()) {
         bool canEdit = true;
         CanEditCellQuery(RCol, ARow, canEdit);
@@ -246,10 +261,16 @@ bool TLoomStringGrid::ToggleAtCell(int RCol, int ARow, bool FromClick)
         state = g->CellBoolean();
         break;
     case ctTriStateCheckBox:
-        switch (g->CellCheckBoxState()) {
-        case cbUnchecked: g->SetCellCheckBoxState(cbGrayed); break;
-        case cbGrayed: g->SetCellCheckBoxState(cbChecked); break;
-        case cbChecked: g->SetCellCheckBoxState(cbUnchecked); break;
+        if (nodeRow) {
+            // A partly checked group is checked whole by a click; a checked one
+            // is cleared. Grayed is only ever the rows' doing.
+            g->SetCellCheckBoxState(g->CellCheckBoxState() == cbChecked ? cbUnchecked : cbChecked);
+        } else {
+            switch (g->CellCheckBoxState()) {
+            case cbUnchecked: g->SetCellCheckBoxState(cbGrayed); break;
+            case cbGrayed: g->SetCellCheckBoxState(cbChecked); break;
+            case cbChecked: g->SetCellCheckBoxState(cbUnchecked); break;
+            }
         }
         state = g->CellCheckBoxState() == cbChecked;
         break;
@@ -270,7 +291,119 @@ bool TLoomStringGrid::ToggleAtCell(int RCol, int ARow, bool FromClick)
     NotifyCheckBoxChange(RCol, ARow, state);
     if (UndoRedo() && Cells(RCol, ARow) != oldText)
         UndoRedo()->RegisterChange(RCol, ARow, oldText, Cells(RCol, ARow));
+    if (groupCheck) {
+        if (nodeRow)
+            CheckGroupRows(RCol, ARow, state);
+        // The headers above take the new state of their rows, level by level.
+        for (int child = ARow, parent = GetParentRow(ARow); parent >= 0 && parent != child;
+             child = parent, parent = GetParentRow(parent))
+            ShowGroupCheckState(RCol, parent);
+    }
     return true;
+}
+
+// ---- group checks ---------------------------------------------------------------------------
+
+void TLoomStringGrid::GroupRealRows(int ADisplNode, int &First, int &Last)
+{
+    // By real rows, so that the rows of a contracted group (kept hidden) and
+    // of nested contracted groups count as well as the rows in sight.
+    const int real = RealRowIndex(ADisplNode);
+    const int span = GetNodeSpan(ADisplNode);
+    First = real + 1;
+    if (span > 0) {
+        Last = std::min(real + span - 1, TotalRowCount() - 1);
+    } else {
+        const int end = NodeSpanEnd(ADisplNode);
+        Last = end + 1 < RowCount() ? RealRowIndex(end + 1) - 1 : TotalRowCount() - 1;
+    }
+}
+
+TCellGraphic *TLoomStringGrid::CheckGraphicOfRealRow(int ACol, int RealRow)
+{
+    if (!IsHiddenRow(RealRow))
+        return CheckGraphic(ACol, DisplRowIndex(RealRow));
+    const auto *p = dynamic_cast<const TCellProperties *>(GetGridObjectEx(ACol, RealRow));
+    auto *g = p ? dynamic_cast<TCellGraphic *>(p->GraphicObject()) : nullptr;
+    return g && IsCheck(g->CellType()) ? g : nullptr;
+}
+
+bool TLoomStringGrid::GroupRowCheckState(int ACol, int RealRow, TCheckBoxState &State)
+{
+    if (!IsHiddenRow(RealRow))
+        return GetCheckBoxState(ACol, DisplRowIndex(RealRow), State);
+    const TCellGraphic *g = CheckGraphicOfRealRow(ACol, RealRow);
+    if (!g)
+        return false;
+    switch (g->CellType()) {
+    case ctCheckBox: State = BoolToCheckBoxState(g->CellBoolean()); return true;
+    case ctTriStateCheckBox: State = g->CellCheckBoxState(); return true;
+    case ctDataCheckBox:
+    case ctVirtCheckBox: {
+        QString t;
+        GetCheckTrue(ACol, RealRow, t);
+        State = BoolToCheckBoxState(AllGridCells(ACol, RealRow) == t);
+        return true;
+    }
+    default: return false; // a row's selection flag does not travel with a hidden row
+    }
+}
+
+void TLoomStringGrid::SetGroupRowCheck(int ACol, int RealRow, bool State)
+{
+    TCellGraphic *g = CheckGraphicOfRealRow(ACol, RealRow);
+    if (!g)
+        return;
+    if (!IsHiddenRow(RealRow)) {
+        const int d = DisplRowIndex(RealRow);
+        // A nested group's header box follows its rows as they change.
+        if (g->CellType() == ctTriStateCheckBox)
+            SetCheckBoxState(ACol, d, BoolToCheckBoxState(State));
+        else
+            SetCheckBoxState(ACol, d, State);
+        return;
+    }
+    switch (g->CellType()) {
+    case ctCheckBox: g->SetCellBoolean(State); break;
+    case ctTriStateCheckBox: g->SetCellCheckBoxState(BoolToCheckBoxState(State)); break;
+    case ctDataCheckBox:
+    case ctVirtCheckBox: {
+        QString v;
+        if (State)
+            GetCheckTrue(ACol, RealRow, v);
+        else
+            GetCheckFalse(ACol, RealRow, v);
+        SetAllGridCells(ACol, RealRow, v);
+        break;
+    }
+    default: break;
+    }
+}
+
+void TLoomStringGrid::CheckGroupRows(int ACol, int ADisplNode, bool State)
+{
+    int first = 0, last = -1;
+    GroupRealRows(ADisplNode, first, last);
+    for (int r = first; r <= last; ++r)
+        SetGroupRowCheck(ACol, r, State);
+}
+
+void TLoomStringGrid::ShowGroupCheckState(int ACol, int ADisplNode)
+{
+    int first = 0, last = -1;
+    GroupRealRows(ADisplNode, first, last);
+    int checked = 0, unchecked = 0, boxes = 0;
+    for (int r = first; r <= last; ++r) {
+        TCheckBoxState s = cbUnchecked;
+        if (!GroupRowCheckState(ACol, r, s))
+            continue; // a summary row, or a row without a box
+        ++boxes;
+        checked += s == cbChecked ? 1 : 0;
+        unchecked += s == cbUnchecked ? 1 : 0;
+    }
+    if (boxes == 0)
+        return;
+    SetCheckBoxState(ACol, ADisplNode, checked == boxes ? cbChecked : (unchecked == boxes ? cbUnchecked : cbGrayed));
 }
 
 void TLoomStringGrid::CheckAll(int ACol)
