@@ -35,7 +35,9 @@ void TLoomStringGrid::BalloonInit()
 {
     if (FBalloonWindow)
         return; // one tip window at most
-    auto *tip = new QLabel(Handle(), Qt::ToolTip | Qt::WindowStaysOnTopHint);
+    // The pointer passes through the tip: moving on to the cell under it must
+    // reach the grid, not leave it for the tip's window.
+    auto *tip = new QLabel(Handle(), Qt::ToolTip | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput);
     tip->setObjectName(QStringLiteral("ToolTipText"));
     tip->setWordWrap(true);
     tip->setMaximumWidth(300);
