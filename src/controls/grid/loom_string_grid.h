@@ -2114,15 +2114,19 @@ private:
     TCellGraphic *CheckGraphic(int ACol, int ARow);
     TCellVAlign NewBoxVAlign() const;
     // Group checks (Grouping()->AutoCheckGroup()): the real rows of a node's
-    // group below the node; the check box of a row by its real index (hidden
-    // or not); a node's rows all set to one state, without events; a node's
-    // three-state box set from its rows (checked, unchecked, or grayed).
-    void GroupRealRows(int ADisplNode, int &First, int &Last);
-    TCellGraphic *CheckGraphicOfRealRow(int ACol, int RealRow);
-    bool GroupRowCheckState(int ACol, int RealRow, TCheckBoxState &State);
-    void SetGroupRowCheck(int ACol, int RealRow, bool State);
+    // group below the node (TGroupRows, in loom_string_grid_check.cpp); the
+    // check box of one of them, shown or hidden; a node's rows all set to one
+    // state, without events; a node's three-state box set from its rows
+    // (checked, unchecked, or grayed).
+    struct TGroupRows;
+    TGroupRows GroupRows(int ADisplNode);
+    TCellGraphic *GroupRowGraphic(const TGroupRows &Rows, int ACol, int RealRow);
+    bool GroupRowCheckState(const TGroupRows &Rows, int ACol, int RealRow, TCheckBoxState &State);
+    void SetGroupRowCheck(const TGroupRows &Rows, int ACol, int RealRow, bool State);
     void CheckGroupRows(int ACol, int ADisplNode, bool State);
     void ShowGroupCheckState(int ACol, int ADisplNode);
+    // The number of rows of a node's group below the node, hidden ones too.
+    int GroupRowCount(int ADisplNode);
 
     TEditorType EditControl = edNormal;
     bool EditMode = false;

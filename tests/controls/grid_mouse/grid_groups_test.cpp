@@ -214,6 +214,19 @@ TEST_F(GridGroups, TheGroupCountFollowsANodeRowsTextInColumnOne)
     EXPECT_EQ(Grid->AllCells(1, 3), QString());
 }
 
+TEST_F(GridGroups, ANodeWithoutASpanCountsTheRowsUpToTheNextNode)
+{
+    Grid->AddNode(2, 0);
+    Grid->AddNode(6, 0);
+    Grid->Grouping()->SetShowGroupCount(true);
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("B (3)"));
+    EXPECT_EQ(Grid->Cells(1, 6), QStringLiteral("C (6)"));
+    // Contracted, its hidden rows still count.
+    Grid->ContractNode(2);
+    ASSERT_EQ(Grid->RowCount(), 10);
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("B (3)"));
+}
+
 TEST_F(GridGroups, AClickOnAnExpandedGroupsNodeRowSelectsTheGroup)
 {
     Grid->Group(1);

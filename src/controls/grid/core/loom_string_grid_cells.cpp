@@ -758,9 +758,7 @@ void TLoomStringGrid::AppendGroupCount(int ARow, QString &Value) const
         // A span of 0 reaches to the next node row: counted where it shows.
         if (FHookHiddenEntry)
             return;
-        int first = 0, last = -1;
-        const_cast<TLoomStringGrid *>(this)->GroupRealRows(ARow, first, last);
-        rows = last - first + 1 - node->CellErrFrom();
+        rows = const_cast<TLoomStringGrid *>(this)->GroupRowCount(ARow) - node->CellErrFrom();
     }
     rows = std::max(rows, 0);
     const QString format = FGrouping->GroupCountFormat();

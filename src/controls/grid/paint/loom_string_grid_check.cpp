@@ -11,6 +11,8 @@
 #include "controls/grid/core/undo_redo.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -304,35 +306,77 @@ bool TLoomStringGrid::ToggleAtCell(int RCol, int ARow, bool FromClick)
 
 // ---- group checks ---------------------------------------------------------------------------
 
-void TLoomStringGrid::GroupRealRows(int ADisplNode, int &First, int &Last)
+// The real rows of a node's group below the node, and where each of them is:
+// shown (its display row) or hidden (its store entry). Made once for a walk
+// over a group, so that a large contracted group is not searched for in the
+// hidden-row store row by row.
+struct TLoomStringGrid::TGroupRows
 {
+    int First = 0;
+    int Last = -1;
+    std::vector<int> HiddenIdx; // sorted
+    std::unordered_map<int, TGridItem *> Entries;
+
+    TGridItem *EntryOf(int RealRow) const
+    {
+        const auto it = Entries.find(RealRow);
+        return it == Entries.end() ? nullptr : it->second;
+    }
+    int DisplRow(int RealRow) const
+    {
+        return RealRow - int(std::lower_bound(HiddenIdx.begin(), HiddenIdx.end(), RealRow) - HiddenIdx.begin());
+    }
+};
+
+TLoomStringGrid::TGroupRows TLoomStringGrid::GroupRows(int ADisplNode)
+{
+    TGroupRows rows;
+    const TCollection &store = HiddenEntries();
+    rows.HiddenIdx.reserve(std::size_t(store.Count()));
+    for (int i = 0; i < store.Count(); ++i) {
+        TGridItem *e = GridItemAt(store, i);
+        rows.HiddenIdx.push_back(e->Idx());
+        rows.Entries.emplace(e->Idx(), e);
+    }
+    std::sort(rows.HiddenIdx.begin(), rows.HiddenIdx.end());
     // By real rows, so that the rows of a contracted group (kept hidden) and
     // of nested contracted groups count as well as the rows in sight.
-    const int real = RealRowIndex(ADisplNode);
+    const auto realOf = [&](int displ) {
+        int real = displ;
+        for (int h : rows.HiddenIdx)
+            if (h <= real)
+                ++real;
+        return real;
+    };
+    const int real = realOf(ADisplNode);
     const int span = GetNodeSpan(ADisplNode);
-    First = real + 1;
+    rows.First = real + 1;
     if (span > 0) {
-        Last = std::min(real + span - 1, TotalRowCount() - 1);
+        rows.Last = std::min(real + span - 1, TotalRowCount() - 1);
     } else {
+        // Up to the next node row; the hidden rows before it belong to the group.
         const int end = NodeSpanEnd(ADisplNode);
-        Last = end + 1 < RowCount() ? RealRowIndex(end + 1) - 1 : TotalRowCount() - 1;
+        rows.Last = end + 1 < RowCount() ? realOf(end + 1) - 1 : TotalRowCount() - 1;
     }
+    return rows;
 }
 
-TCellGraphic *TLoomStringGrid::CheckGraphicOfRealRow(int ACol, int RealRow)
+TCellGraphic *TLoomStringGrid::GroupRowGraphic(const TGroupRows &Rows, int ACol, int RealRow)
 {
-    if (!IsHiddenRow(RealRow))
-        return CheckGraphic(ACol, DisplRowIndex(RealRow));
-    const auto *p = dynamic_cast<const TCellProperties *>(GetGridObjectEx(ACol, RealRow));
+    const TGridItem *e = Rows.EntryOf(RealRow);
+    if (!e)
+        return CheckGraphic(ACol, Rows.DisplRow(RealRow));
+    const auto *p = dynamic_cast<const TCellProperties *>(e->CellObject(ACol));
     auto *g = p ? dynamic_cast<TCellGraphic *>(p->GraphicObject()) : nullptr;
     return g && IsCheck(g->CellType()) ? g : nullptr;
 }
 
-bool TLoomStringGrid::GroupRowCheckState(int ACol, int RealRow, TCheckBoxState &State)
+bool TLoomStringGrid::GroupRowCheckState(const TGroupRows &Rows, int ACol, int RealRow, TCheckBoxState &State)
 {
-    if (!IsHiddenRow(RealRow))
-        return GetCheckBoxState(ACol, DisplRowIndex(RealRow), State);
-    const TCellGraphic *g = CheckGraphicOfRealRow(ACol, RealRow);
+    TGridItem *e = Rows.EntryOf(RealRow);
+    if (!e)
+        return GetCheckBoxState(ACol, Rows.DisplRow(RealRow), State);
+    const TCellGraphic *g = GroupRowGraphic(Rows, ACol, RealRow);
     if (!g)
         return false;
     switch (g->CellType()) {
@@ -342,20 +386,21 @@ bool TLoomStringGrid::GroupRowCheckState(int ACol, int RealRow, TCheckBoxState &
     case ctVirtCheckBox: {
         QString t;
         GetCheckTrue(ACol, RealRow, t);
-        State = BoolToCheckBoxState(AllGridCells(ACol, RealRow) == t);
+        State = BoolToCheckBoxState(ACol < e->Items()->Count() && e->Items()->Get(ACol) == t);
         return true;
     }
     default: return false; // a row's selection flag does not travel with a hidden row
     }
 }
 
-void TLoomStringGrid::SetGroupRowCheck(int ACol, int RealRow, bool State)
+void TLoomStringGrid::SetGroupRowCheck(const TGroupRows &Rows, int ACol, int RealRow, bool State)
 {
-    TCellGraphic *g = CheckGraphicOfRealRow(ACol, RealRow);
+    TCellGraphic *g = GroupRowGraphic(Rows, ACol, RealRow);
     if (!g)
         return;
-    if (!IsHiddenRow(RealRow)) {
-        const int d = DisplRowIndex(RealRow);
+    TGridItem *e = Rows.EntryOf(RealRow);
+    if (!e) {
+        const int d = Rows.DisplRow(RealRow);
         // A nested group's header box follows its rows as they change.
         if (g->CellType() == ctTriStateCheckBox)
             SetCheckBoxState(ACol, d, BoolToCheckBoxState(State));
@@ -373,7 +418,8 @@ void TLoomStringGrid::SetGroupRowCheck(int ACol, int RealRow, bool State)
             GetCheckTrue(ACol, RealRow, v);
         else
             GetCheckFalse(ACol, RealRow, v);
-        SetAllGridCells(ACol, RealRow, v);
+        if (ACol < e->Items()->Count())
+            e->Items()->Put(ACol, v);
         break;
     }
     default: break;
@@ -382,20 +428,18 @@ void TLoomStringGrid::SetGroupRowCheck(int ACol, int RealRow, bool State)
 
 void TLoomStringGrid::CheckGroupRows(int ACol, int ADisplNode, bool State)
 {
-    int first = 0, last = -1;
-    GroupRealRows(ADisplNode, first, last);
-    for (int r = first; r <= last; ++r)
-        SetGroupRowCheck(ACol, r, State);
+    const TGroupRows rows = GroupRows(ADisplNode);
+    for (int r = rows.First; r <= rows.Last; ++r)
+        SetGroupRowCheck(rows, ACol, r, State);
 }
 
 void TLoomStringGrid::ShowGroupCheckState(int ACol, int ADisplNode)
 {
-    int first = 0, last = -1;
-    GroupRealRows(ADisplNode, first, last);
+    const TGroupRows rows = GroupRows(ADisplNode);
     int checked = 0, unchecked = 0, boxes = 0;
-    for (int r = first; r <= last; ++r) {
+    for (int r = rows.First; r <= rows.Last; ++r) {
         TCheckBoxState s = cbUnchecked;
-        if (!GroupRowCheckState(ACol, r, s))
+        if (!GroupRowCheckState(rows, ACol, r, s))
             continue; // a summary row, or a row without a box
         ++boxes;
         checked += s == cbChecked ? 1 : 0;
@@ -404,6 +448,12 @@ void TLoomStringGrid::ShowGroupCheckState(int ACol, int ADisplNode)
     if (boxes == 0)
         return;
     SetCheckBoxState(ACol, ADisplNode, checked == boxes ? cbChecked : (unchecked == boxes ? cbUnchecked : cbGrayed));
+}
+
+int TLoomStringGrid::GroupRowCount(int ADisplNode)
+{
+    const TGroupRows rows = GroupRows(ADisplNode);
+    return rows.Last - rows.First + 1;
 }
 
 void TLoomStringGrid::CheckAll(int ACol)
