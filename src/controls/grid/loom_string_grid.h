@@ -2125,8 +2125,10 @@ private:
     void SetGroupRowCheck(const TGroupRows &Rows, int ACol, int RealRow, bool State);
     void CheckGroupRows(int ACol, int ADisplNode, bool State);
     void ShowGroupCheckState(int ACol, int ADisplNode);
-    // The number of rows of a node's group below the node, hidden ones too.
+    // The number of rows of a node's group below the node, hidden ones too;
+    // the display row of the group's last row in sight.
     int GroupRowCount(int ADisplNode);
+    int GroupLastShownRow(int ADisplNode);
 
     TEditorType EditControl = edNormal;
     bool EditMode = false;

@@ -256,6 +256,22 @@ TEST_F(GridGroups, AClickOnAnExpandedGroupsNodeRowSelectsTheGroup)
     EXPECT_EQ(Grid->Selection(), (TGridRect{2, 11, 2, 11}));
 }
 
+TEST_F(GridGroups, AGroupWithAContractedSubGroupIsSelectedToItsLastRowInSight)
+{
+    Grid->Group(1);
+    for (int r = 1; r < Grid->RowCount(); ++r)
+        if (!Grid->IsNode(r))
+            Grid->SetCells(1, r, r - Grid->GetParentRow(r) > 2 ? QStringLiteral("q") : QStringLiteral("p"));
+    Grid->SubGroup(1);
+    // Group A: node 1, sub-group p (rows 2-4), sub-group q (rows 5-7); B from row 8.
+    ASSERT_TRUE(Grid->IsNode(8));
+    Grid->ContractNode(2);
+    ASSERT_TRUE(Grid->IsNode(3)); // q follows the contracted p
+    Grid->Grouping()->SetAutoSelectGroup(true);
+    ClickAt(*Grid, At(2, 1));
+    EXPECT_EQ(Grid->Selection(), (TGridRect{1, 1, Grid->ColCount() - 1, 5}));
+}
+
 TEST_F(GridGroups, TheHeaderNodesGlyphContractsAndExpandsEveryGroup)
 {
     Grid->Group(1);

@@ -822,7 +822,9 @@ void TLoomStringGrid::WMLButtonUp(TMessage &Message)
 
 void TLoomStringGrid::SelectGroup(int ANode)
 {
-    const int last = NodeSpanEnd(ANode);
+    // The group's last row in sight: nested groups that are contracted keep
+    // rows of the span out of sight.
+    const int last = GroupLastShownRow(ANode);
     if (MouseActions()->DisjunctRowSelect()) {
         // The rows of the group join the selected rows; the node row keeps
         // whatever the click made of it.

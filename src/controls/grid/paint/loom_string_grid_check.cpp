@@ -450,6 +450,12 @@ void TLoomStringGrid::ShowGroupCheckState(int ACol, int ADisplNode)
     SetCheckBoxState(ACol, ADisplNode, checked == boxes ? cbChecked : (unchecked == boxes ? cbUnchecked : cbGrayed));
 }
 
+int TLoomStringGrid::GroupLastShownRow(int ADisplNode)
+{
+    const TGroupRows rows = GroupRows(ADisplNode);
+    return std::max(ADisplNode, rows.DisplRow(rows.Last + 1) - 1);
+}
+
 int TLoomStringGrid::GroupRowCount(int ADisplNode)
 {
     const TGroupRows rows = GroupRows(ADisplNode);
