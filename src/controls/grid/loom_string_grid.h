@@ -1811,6 +1811,27 @@ private:
     bool FDropAppend = false;  // the drag over the grid appends below the rows
     // Cleared by Qt when the grid's window takes the tip down with it.
     QPointer<QWidget> FBalloonWindow;
+    // Balloon timing (see loom_string_grid_balloon.cpp). BalloonHover takes the
+    // base cell under the pointer (display column, -1 for none) and the
+    // pointer in client coordinates; BalloonPop takes a shown balloon down;
+    // BalloonLeave also forgets the cell.
+    void BalloonHover(int ACol, int ARow, int X, int Y);
+    void BalloonPop();
+    void BalloonLeave();
+    void BalloonStopTimers();
+    void StartBalloonShow(int Delay);
+    void BalloonRested();
+    static void StopBalloonTimer(int &Id);
+    // The delays BalloonInit took: the settings' own, or the system's for -1.
+    int FBalloonInitialDelay = 0;
+    int FBalloonReshowDelay = 0;
+    int FBalloonAutoHideDelay = 0;
+    int FBalloonPendingDelay = 0; // the delay the show timer is waiting out
+    int FBalloonShowTimer = 0;    // timer service ids; 0 when not running
+    int FBalloonHideTimer = 0;
+    TPoint FBalloonCell{-1, -1};   // the cell the pointer is on
+    TPoint FBalloonPointer;        // and where, in client coordinates
+    TPoint FLastBalloonPos{-1, -1}; // the cell whose balloon shows
     // ======== end of drag and drop ========
 
 public:
@@ -2107,6 +2128,22 @@ private:
     int TypeAheadRow(const QString &S);
     TCellGraphic *CheckGraphic(int ACol, int ARow);
     TCellVAlign NewBoxVAlign() const;
+    // Group checks (Grouping()->AutoCheckGroup()): the real rows of a node's
+    // group below the node (TGroupRows, in loom_string_grid_check.cpp); the
+    // check box of one of them, shown or hidden; a node's rows all set to one
+    // state, without events; a node's three-state box set from its rows
+    // (checked, unchecked, or grayed).
+    struct TGroupRows;
+    TGroupRows GroupRows(int ADisplNode);
+    TCellGraphic *GroupRowGraphic(const TGroupRows &Rows, int ACol, int RealRow);
+    bool GroupRowCheckState(const TGroupRows &Rows, int ACol, int RealRow, TCheckBoxState &State);
+    void SetGroupRowCheck(const TGroupRows &Rows, int ACol, int RealRow, bool State);
+    void CheckGroupRows(int ACol, int ADisplNode, bool State);
+    void ShowGroupCheckState(int ACol, int ADisplNode);
+    // The number of rows of a node's group below the node, hidden ones too;
+    // the display row of the group's last row in sight.
+    int GroupRowCount(int ADisplNode);
+    int GroupLastShownRow(int ADisplNode);
 
     TEditorType EditControl = edNormal;
     bool EditMode = false;
@@ -2924,11 +2961,20 @@ public:
 
 private:
     TCellGraphic *NodeGraphic(int ADisplRow) const;
+    // Grouping()->ShowGroupCount(): the number of a node row's data rows
+    // after its text in column 1.
+    void AppendGroupCount(int ARow, QString &Value) const;
+    // The hidden row whose text the display hook is reading (AllCells), null
+    // while it reads a shown row.
+    mutable const TGridItem *FHookHiddenEntry = nullptr;
     // The last display row of a node's span below it (a span of 0 or less
     // reaches to the row before the next node row).
     int NodeSpanEnd(int ADisplRow);
     // A press on a node glyph in column 0: expands or contracts; true when handled.
     bool NodeGlyphPress(int ACol, int ARow, int X);
+    // Grouping()->AutoSelectGroup(): the node row and its group's rows become
+    // the selection (with disjunct row selection, the group's rows are added).
+    void SelectGroup(int ANode);
     void ColourGroupRow(int ARow, bool Header);
     void ResetGroupRowColours(int ARow, bool Header);
     void OrderRowsForGrouping(int Colindex);

@@ -70,6 +70,10 @@ TEST_F(GridSortTest, CellComparisonPerStyle)
         {ssNumeric, "", "abc", "xyz", 0},
         {ssAutomatic, "", "12/05", "3/07", 1},  // dates: December after March
         {ssAutomatic, "", "123/4", "3/07", -1}, // separator at position 4: text
+        // The same dates in Arabic-Indic digits are dates too (as texts the
+        // second would come after the first).
+        {ssAutomatic, "", "\u0661\u0662/\u0660\u0665", "\u0663/\u0660\u0667", 1},
+        {ssAutomatic, "", "\u0661\u0660:\u0663\u0660", "\u0669:\u0661\u0665", 1},
         {ssAutomatic, "", "10", "9", 1},
         {ssAutomatic, "", "b", "a", 1},
         {ssAutomatic, "", "10:30", "9:15", 1},

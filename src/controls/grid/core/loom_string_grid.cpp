@@ -159,6 +159,8 @@ TLoomStringGrid::~TLoomStringGrid()
         FResizeForm->OnResize = ResizeAssigned ? FOnResize : TNotifyEvent();
     if (FGridTimerID != 0)
         KillTimer(FGridTimerID);
+    // The balloon's timers call back into the grid.
+    BalloonStopTimers();
     FClearTextOnly = false;
     FSaveHiddenCells = false;
     UnHideColumnsAll();

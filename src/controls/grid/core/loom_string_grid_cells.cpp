@@ -10,11 +10,14 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/floatconv.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/wincontrol.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -93,6 +96,13 @@ QString TLoomStringGrid::AllCells(int c, int r) const
         if (c >= e->Items()->Count())
             throw EListError::OutOfBounds(c);
         QString value = e->Items()->Get(c);
+        // The hook is told the real row here: what it reads of the row's
+        // cells (a node's group count) comes from the hidden row's entry.
+        struct TEntryInHook
+        {
+            const TGridItem *&Slot;
+            ~TEntryInHook() { Slot = nullptr; }
+        } inHook{FHookHiddenEntry = e};
         DisplayTextHook(c, r, value);
         return value;
     }
@@ -726,7 +736,42 @@ void TLoomStringGrid::GetDisplText(int ACol, int ARow, QString &Value) const
             }
         }
     }
-    // The group count of node rows comes with the node rows.
+    if (FGrouping->ShowGroupCount() && ACol == 1 && ARow >= FixedRows())
+        AppendGroupCount(ARow, Value);
+}
+
+void TLoomStringGrid::AppendGroupCount(int ARow, QString &Value) const
+{
+    const TCellGraphic *node = nullptr;
+    if (FHookHiddenEntry) {
+        if (const auto *p = dynamic_cast<const TCellProperties *>(FHookHiddenEntry->CellObject(0)))
+            node = dynamic_cast<const TCellGraphic *>(p->GraphicObject());
+    } else {
+        node = NodeGraphic(ARow);
+    }
+    if (!node || node->CellType() != ctNode)
+        return;
+    // The rows of the group that hold data: the span less the node row itself
+    // and the rows of nested groups and summaries.
+    int rows = node->CellIndex() - node->CellErrFrom() - 1;
+    if (node->CellIndex() <= 0) {
+        // A span of 0 reaches to the next node row: counted where it shows.
+        if (FHookHiddenEntry)
+            return;
+        rows = const_cast<TLoomStringGrid *>(this)->GroupRowCount(ARow) - node->CellErrFrom();
+    }
+    rows = std::max(rows, 0);
+    const QString format = FGrouping->GroupCountFormat();
+    if (!format.isEmpty()) {
+        try {
+            Value += Format(format, rows);
+            return;
+        } catch (const EConvertError &) {
+            // A format that does not take one integer must not break every
+            // paint and read of the cell: the plain count stands instead.
+        }
+    }
+    Value += QStringLiteral(" (%1)").arg(rows);
 }
 
 TImageList *TLoomStringGrid::GetCellImageList(int, int) { return FGridImages; }

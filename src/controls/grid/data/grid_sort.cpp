@@ -21,7 +21,21 @@
 
 namespace {
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+// The decimal digits of every script as ASCII digits, so that a date or time
+// written in, say, Arabic-Indic digits reads as the same date or time.
+QString AsciiDigits(const QString &text)
+{
+    const auto otherDigit = [](QChar c) {
+        return c.unicode() > 0x7F && c.category() == QChar::Number_DecimalDigit && c.digitValue() >= 0;
+    };
+    if (std::none_of(text.begin(), text.end(), otherDigit))
+        return text;
+    QString out = text;
+    for (QChar &c : out)
+        if (otherDigit(c))
+            c = QChar(u'0' + c.digitValue());
+    return out;
+}
 
 int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
@@ -90,7 +104,7 @@ bool ParseDecimal(QStringView text, double &value, double &partial)
 bool ParseTimePart(const QString &text, double &value)
 {
     const QChar sep = FormatSettings().TimeSeparator;
-    const QStringList parts = Trim(text).split(sep);
+    const QStringList parts = Trim(AsciiDigits(text)).split(sep);
     if (parts.size() < 2 || parts.size() > 3)
         return false;
     int f[3] = {0, 0, 0};
@@ -150,7 +164,7 @@ bool DayFirstInLocale()
 
 bool ParseDateWith(const QString &text, const QString &seps, bool dayFirst, double &value)
 {
-    QString t = Trim(text);
+    QString t = Trim(AsciiDigits(text));
     for (const QChar s : seps)
         t.replace(s, QChar(u'/'));
     return EncodeDateFields(t.split(u'/'), dayFirst, value);
@@ -388,7 +402,7 @@ std::int8_t SeparatorMarkAt(QStringView t, qsizetype p)
     // 0-based; position 2 or 3 is index 1 or 2
     if ((p != 1 && p != 2) || p + 1 >= t.size())
         return 0;
-    return IsDigit(t[p - 1]) && IsDigit(t[p + 1]) ? 2 : 1;
+    return gridtext::IsDigitChar(t[p - 1]) && gridtext::IsDigitChar(t[p + 1]) ? 2 : 1;
 }
 
 std::int8_t SeparatorMark(QStringView t, QChar sep) { return SeparatorMarkAt(t, t.indexOf(sep)); }

@@ -690,6 +690,11 @@ void TLoomStringGrid::HeaderSortClick(int RCol)
     HideInplaceEdit();
     if (RowCount() != FSortRowXRef->Count())
         InitSortXRef();
+    // Merged column cells would tie rows together through the sort: they are
+    // split first, and the listed columns merged again in the new order.
+    const bool remerge = FSortSettings->AutoColumnMerge();
+    if (remerge)
+        SplitAllColumnCells();
     QElapsedTimer timer;
     timer.start();
     const TSortDirection init = FSortSettings->InitSortDirection();
@@ -734,4 +739,6 @@ void TLoomStringGrid::HeaderSortClick(int RCol)
         }
     }
     FSortTime = int(timer.elapsed());
+    if (remerge)
+        MergeListedColumns();
 }

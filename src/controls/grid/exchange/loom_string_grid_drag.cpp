@@ -16,7 +16,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QLabel>
 #include <QWidget>
 
 #include "controls/html/html_text.h"
@@ -559,49 +558,4 @@ bool TLoomStringGrid::OleArmedRelease(int X, int Y, int ACol, int ARow)
         SetSelection({ACol, ARow, ACol, ARow});
     RepaintCell(0, ARow);
     return false;
-}
-
-// ---- balloon hints
-
-void TLoomStringGrid::BalloonInit()
-{
-    if (FBalloonWindow)
-        return; // one tip window at most
-    auto *tip = new QLabel(Handle(), Qt::ToolTip | Qt::WindowStaysOnTopHint);
-    tip->setObjectName(QStringLiteral("ToolTipText"));
-    tip->setWordWrap(true);
-    tip->setMaximumWidth(300);
-    tip->setAttribute(Qt::WA_ShowWithoutActivating);
-    const int alpha = 255 - std::clamp(BalloonSettings()->Transparency(), 0, 255);
-    tip->setWindowOpacity(alpha / 255.0);
-    FBalloonWindow = tip;
-}
-
-void TLoomStringGrid::BalloonDone()
-{
-    delete FBalloonWindow.data();
-    FBalloonWindow.clear();
-}
-
-void TLoomStringGrid::ShowCellBalloon(int ACol, int ARow, const TPoint &ScreenPos)
-{
-    auto *tip = static_cast<QLabel *>(FBalloonWindow.data());
-    if (!tip || ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount())
-        return;
-    QString title = QStringLiteral("ToolTipText");
-    QString text = BalloonText(HTMLStripTags(Cells(ACol, ARow)));
-    int icon = 3;
-    if (OnCellBalloon)
-        OnCellBalloon(this, ACol, ARow, title, text, icon);
-    title = BalloonTitle(title);
-    QString style;
-    if (BalloonSettings()->BackgroundColor() != clNone)
-        style += QStringLiteral("background:%1;").arg(TColorToQColor(BalloonSettings()->BackgroundColor()).name());
-    if (BalloonSettings()->TextColor() != clNone)
-        style += QStringLiteral("color:%1;").arg(TColorToQColor(BalloonSettings()->TextColor()).name());
-    tip->setStyleSheet(style.isEmpty() ? QString() : QStringLiteral("QLabel{%1}").arg(style));
-    tip->setText(QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), text.toHtmlEscaped()));
-    tip->adjustSize();
-    tip->move(ScreenPos.X, ScreenPos.Y);
-    tip->show();
 }

@@ -113,6 +113,9 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
     MouseToCell(x, y, ACol, ARow);
     FPressSelection = Selection();
     CancelCellHint();
+    // A press takes a balloon down; it shows again on another cell.
+    StopBalloonTimer(FBalloonShowTimer);
+    BalloonPop();
 
     // The resizer corner of the selection starts a resize drag, whatever the cell.
     if (InSelectionResizer(x, y)) {
@@ -210,8 +213,23 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
     if (fixed)
         HideInplaceEdit();
 
+    // A node in a header row stands for every group: its glyph expands them
+    // all when it shows contracted, else contracts them all.
+    const bool headerNode = ARow < FixedRows() && RCol == 0 && IsNode(ARow) && InNodeGlyph(ARow, x);
+    if (headerNode && MouseActions()->NodeAllExpandContract()) {
+        const bool contracted = GetNodeState(ARow);
+        if (contracted)
+            ExpandAll();
+        else
+            ContractAll();
+        if (TCellGraphic *header = NodeGraphic(ARow))
+            header->SetCellBoolean(!contracted);
+        RepaintCell(ACol, ARow);
+    }
+
     // Fixed cells shown as buttons look pressed until the release.
-    if (fixed && FFixedAsButtons && Options().Contains(goFixedVertLine) && Options().Contains(goFixedHorzLine)) {
+    if (fixed && !headerNode && FFixedAsButtons && Options().Contains(goFixedVertLine)
+        && Options().Contains(goFixedHorzLine)) {
         FPushedCellButton = TPoint(ACol, ARow);
         FFixedCellPushed = true;
         RepaintCell(ACol, ARow);
@@ -774,6 +792,12 @@ void TLoomStringGrid::WMLButtonUp(TMessage &Message)
             OnSelectionResized(this, FDropSelection, Selection());
         Invalidate();
     }
+    // A click on the row of an expanded group's node (not on its glyph
+    // column) selects the group; after the platform's release, which would
+    // stretch a range from the pressed cell to the release point.
+    if (pressed && !sizingRelease && !moved && ACol > 0 && ARow >= FixedRows() && ACol < ColCount()
+        && ARow < RowCount() && Grouping()->AutoSelectGroup() && IsNode(ARow) && !GetNodeState(ARow))
+        SelectGroup(ARow);
     const TGridRect after = Selection();
     if (!(after == before) || (pressed && !(after == FPressSelection)))
         DoSelectionChanged(after.Left, after.Top, after.Right, after.Bottom);
@@ -794,6 +818,23 @@ void TLoomStringGrid::WMLButtonUp(TMessage &Message)
         }
     }
     SortClick(ACol, ARow, x, y);
+}
+
+void TLoomStringGrid::SelectGroup(int ANode)
+{
+    // The group's last row in sight: nested groups that are contracted keep
+    // rows of the span out of sight.
+    const int last = GroupLastShownRow(ANode);
+    if (MouseActions()->DisjunctRowSelect()) {
+        // The rows of the group join the selected rows; the node row keeps
+        // whatever the click made of it.
+        for (int r = ANode + 1; r <= last; ++r)
+            SetRowSelect(r, true);
+        Invalidate();
+        return;
+    }
+    const int right = std::max(FixedCols(), ColCount() - 1 - FFixedRightCols);
+    SetSelection(TGridRect{FixedCols(), ANode, right, std::max(ANode, last)});
 }
 
 bool TLoomStringGrid::SortClick(int ACol, int ARow, int X, int Y)

@@ -210,6 +210,7 @@ void TLoomStringGrid::MouseMove(TShiftState Shift, int X, int Y)
         }
         if (FLastHintPos.X >= 0 && base != FLastHintPos)
             CancelCellHint();
+        BalloonHover(base.X, base.Y, X, Y);
         if (base != FHintCell) {
             FHintCell = base;
             if (FHintTimerID) {
@@ -488,6 +489,7 @@ void TLoomStringGrid::CMMouseLeave(TMessage &Message)
     }
     FHintCell = TPoint(-1, -1);
     CancelCellHint();
+    BalloonLeave();
     UpdateHoverButton(-1, -1, 0, 0);
 }
 

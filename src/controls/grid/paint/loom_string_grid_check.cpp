@@ -7,7 +7,12 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/grid_aux_settings.h"
 #include "controls/grid/core/undo_redo.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -74,8 +79,16 @@ void TLoomStringGrid::RemoveCheckBox(int ACol, int ARow)
 void TLoomStringGrid::AddCheckBoxColumn(int ACol, bool DefaultState, bool DataCheckBox)
 {
     const int from = MouseActions()->CheckAllCheck() ? 0 : FixedRows();
-    for (int r = from; r < RowCount(); ++r)
-        AddCheckBox(ACol, r, DefaultState, DataCheckBox);
+    for (int r = from; r < RowCount(); ++r) {
+        // A group's header row shows the state of its rows (three states); a
+        // summary row has nothing to check.
+        if (IsSummary(r))
+            continue;
+        if (IsNode(r))
+            AddCheckBox(ACol, r, cbUnchecked);
+        else
+            AddCheckBox(ACol, r, DefaultState, DataCheckBox);
+    }
 }
 
 void TLoomStringGrid::RemoveCheckBoxColumn(int ACol)
@@ -232,6 +245,10 @@ bool TLoomStringGrid::ToggleAtCell(int RCol, int ARow, bool FromClick)
     TCellGraphic *g = CheckGraphic(RCol, ARow);
     if (!g || !IsCheck(g->CellType()))
         return false;
+    // With group checks, a node row's box speaks for its whole group and a
+    // row inside a group tells its header how much of the group is checked.
+    const bool groupCheck = Grouping()->AutoCheckGroup() && GridHasNodes();
+    const bool nodeRow = groupCheck && IsNode(ARow);
     if (FromClick && !ControlLook()->CheckAlwaysActive()) {
         bool canEdit = true;
         CanEditCellQuery(RCol, ARow, canEdit);
@@ -246,10 +263,16 @@ bool TLoomStringGrid::ToggleAtCell(int RCol, int ARow, bool FromClick)
         state = g->CellBoolean();
         break;
     case ctTriStateCheckBox:
-        switch (g->CellCheckBoxState()) {
-        case cbUnchecked: g->SetCellCheckBoxState(cbGrayed); break;
-        case cbGrayed: g->SetCellCheckBoxState(cbChecked); break;
-        case cbChecked: g->SetCellCheckBoxState(cbUnchecked); break;
+        if (nodeRow) {
+            // A partly checked group is checked whole by a click; a checked one
+            // is cleared. Grayed is only ever the rows' doing.
+            g->SetCellCheckBoxState(g->CellCheckBoxState() == cbChecked ? cbUnchecked : cbChecked);
+        } else {
+            switch (g->CellCheckBoxState()) {
+            case cbUnchecked: g->SetCellCheckBoxState(cbGrayed); break;
+            case cbGrayed: g->SetCellCheckBoxState(cbChecked); break;
+            case cbChecked: g->SetCellCheckBoxState(cbUnchecked); break;
+            }
         }
         state = g->CellCheckBoxState() == cbChecked;
         break;
@@ -270,7 +293,173 @@ bool TLoomStringGrid::ToggleAtCell(int RCol, int ARow, bool FromClick)
     NotifyCheckBoxChange(RCol, ARow, state);
     if (UndoRedo() && Cells(RCol, ARow) != oldText)
         UndoRedo()->RegisterChange(RCol, ARow, oldText, Cells(RCol, ARow));
+    if (groupCheck) {
+        if (nodeRow)
+            CheckGroupRows(RCol, ARow, state);
+        // The headers above take the new state of their rows, level by level.
+        for (int child = ARow, parent = GetParentRow(ARow); parent >= 0 && parent != child;
+             child = parent, parent = GetParentRow(parent))
+            ShowGroupCheckState(RCol, parent);
+    }
     return true;
+}
+
+// ---- group checks ---------------------------------------------------------------------------
+
+// The real rows of a node's group below the node, and where each of them is:
+// shown (its display row) or hidden (its store entry). Made once for a walk
+// over a group, so that a large contracted group is not searched for in the
+// hidden-row store row by row.
+struct TLoomStringGrid::TGroupRows
+{
+    int First = 0;
+    int Last = -1;
+    std::vector<int> HiddenIdx; // sorted
+    std::unordered_map<int, TGridItem *> Entries;
+
+    TGridItem *EntryOf(int RealRow) const
+    {
+        const auto it = Entries.find(RealRow);
+        return it == Entries.end() ? nullptr : it->second;
+    }
+    int DisplRow(int RealRow) const
+    {
+        return RealRow - int(std::lower_bound(HiddenIdx.begin(), HiddenIdx.end(), RealRow) - HiddenIdx.begin());
+    }
+};
+
+TLoomStringGrid::TGroupRows TLoomStringGrid::GroupRows(int ADisplNode)
+{
+    TGroupRows rows;
+    const TCollection &store = HiddenEntries();
+    rows.HiddenIdx.reserve(std::size_t(store.Count()));
+    for (int i = 0; i < store.Count(); ++i) {
+        TGridItem *e = GridItemAt(store, i);
+        rows.HiddenIdx.push_back(e->Idx());
+        rows.Entries.emplace(e->Idx(), e);
+    }
+    std::sort(rows.HiddenIdx.begin(), rows.HiddenIdx.end());
+    // By real rows, so that the rows of a contracted group (kept hidden) and
+    // of nested contracted groups count as well as the rows in sight.
+    const auto realOf = [&](int displ) {
+        int real = displ;
+        for (int h : rows.HiddenIdx)
+            if (h <= real)
+                ++real;
+        return real;
+    };
+    const int real = realOf(ADisplNode);
+    const int span = GetNodeSpan(ADisplNode);
+    rows.First = real + 1;
+    if (span > 0) {
+        rows.Last = std::min(real + span - 1, TotalRowCount() - 1);
+    } else {
+        // Up to the next node row; the hidden rows before it belong to the group.
+        const int end = NodeSpanEnd(ADisplNode);
+        rows.Last = end + 1 < RowCount() ? realOf(end + 1) - 1 : TotalRowCount() - 1;
+    }
+    return rows;
+}
+
+TCellGraphic *TLoomStringGrid::GroupRowGraphic(const TGroupRows &Rows, int ACol, int RealRow)
+{
+    const TGridItem *e = Rows.EntryOf(RealRow);
+    if (!e)
+        return CheckGraphic(ACol, Rows.DisplRow(RealRow));
+    const auto *p = dynamic_cast<const TCellProperties *>(e->CellObject(ACol));
+    auto *g = p ? dynamic_cast<TCellGraphic *>(p->GraphicObject()) : nullptr;
+    return g && IsCheck(g->CellType()) ? g : nullptr;
+}
+
+bool TLoomStringGrid::GroupRowCheckState(const TGroupRows &Rows, int ACol, int RealRow, TCheckBoxState &State)
+{
+    TGridItem *e = Rows.EntryOf(RealRow);
+    if (!e)
+        return GetCheckBoxState(ACol, Rows.DisplRow(RealRow), State);
+    const TCellGraphic *g = GroupRowGraphic(Rows, ACol, RealRow);
+    if (!g)
+        return false;
+    switch (g->CellType()) {
+    case ctCheckBox: State = BoolToCheckBoxState(g->CellBoolean()); return true;
+    case ctTriStateCheckBox: State = g->CellCheckBoxState(); return true;
+    case ctDataCheckBox:
+    case ctVirtCheckBox: {
+        QString t;
+        GetCheckTrue(ACol, RealRow, t);
+        State = BoolToCheckBoxState(ACol < e->Items()->Count() && e->Items()->Get(ACol) == t);
+        return true;
+    }
+    default: return false; // a row's selection flag does not travel with a hidden row
+    }
+}
+
+void TLoomStringGrid::SetGroupRowCheck(const TGroupRows &Rows, int ACol, int RealRow, bool State)
+{
+    TCellGraphic *g = GroupRowGraphic(Rows, ACol, RealRow);
+    if (!g)
+        return;
+    TGridItem *e = Rows.EntryOf(RealRow);
+    if (!e) {
+        const int d = Rows.DisplRow(RealRow);
+        // A nested group's header box follows its rows as they change.
+        if (g->CellType() == ctTriStateCheckBox)
+            SetCheckBoxState(ACol, d, BoolToCheckBoxState(State));
+        else
+            SetCheckBoxState(ACol, d, State);
+        return;
+    }
+    switch (g->CellType()) {
+    case ctCheckBox: g->SetCellBoolean(State); break;
+    case ctTriStateCheckBox: g->SetCellCheckBoxState(BoolToCheckBoxState(State)); break;
+    case ctDataCheckBox:
+    case ctVirtCheckBox: {
+        QString v;
+        if (State)
+            GetCheckTrue(ACol, RealRow, v);
+        else
+            GetCheckFalse(ACol, RealRow, v);
+        if (ACol < e->Items()->Count())
+            e->Items()->Put(ACol, v);
+        break;
+    }
+    default: break;
+    }
+}
+
+void TLoomStringGrid::CheckGroupRows(int ACol, int ADisplNode, bool State)
+{
+    const TGroupRows rows = GroupRows(ADisplNode);
+    for (int r = rows.First; r <= rows.Last; ++r)
+        SetGroupRowCheck(rows, ACol, r, State);
+}
+
+void TLoomStringGrid::ShowGroupCheckState(int ACol, int ADisplNode)
+{
+    const TGroupRows rows = GroupRows(ADisplNode);
+    int checked = 0, unchecked = 0, boxes = 0;
+    for (int r = rows.First; r <= rows.Last; ++r) {
+        TCheckBoxState s = cbUnchecked;
+        if (!GroupRowCheckState(rows, ACol, r, s))
+            continue; // a summary row, or a row without a box
+        ++boxes;
+        checked += s == cbChecked ? 1 : 0;
+        unchecked += s == cbUnchecked ? 1 : 0;
+    }
+    if (boxes == 0)
+        return;
+    SetCheckBoxState(ACol, ADisplNode, checked == boxes ? cbChecked : (unchecked == boxes ? cbUnchecked : cbGrayed));
+}
+
+int TLoomStringGrid::GroupLastShownRow(int ADisplNode)
+{
+    const TGroupRows rows = GroupRows(ADisplNode);
+    return std::max(ADisplNode, rows.DisplRow(rows.Last + 1) - 1);
+}
+
+int TLoomStringGrid::GroupRowCount(int ADisplNode)
+{
+    const TGroupRows rows = GroupRows(ADisplNode);
+    return rows.Last - rows.First + 1;
 }
 
 void TLoomStringGrid::CheckAll(int ACol)

@@ -1,0 +1,246 @@
+// Groups of rows through the X server: real clicks on a node row's check
+// box and on its group's rows, on a group's node row (the group selected),
+// on the header node's glyph (every group contracted, then expanded); the
+// group count as the grid shows it on screen; sort clicks on merged column
+// cells and on dates in Arabic-Indic digits; and a balloon that shows when
+// the real pointer rests on a cell, timed by a fake timer service.
+
+#include "support/fake_services.h"
+#include "support/real_display.h"
+
+#include "controls/grid/loom_string_grid.h"
+#include "platform/rtl/formatsettings.h"
+#include "platform/ui/form.h"
+
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace display;
+
+namespace {
+
+// Rows 1..12 with keys A, B, C in turn (column 1), numbers (column 2) and
+// an empty "done" column 3. Grouped by the key: node rows 1, 6 and 11.
+class DisplayGridGroups : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Available())
+            GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+        Dialog = CreateNewForm<TForm>(nullptr);
+        Dialog->SetBorderStyle(bsSingle);
+        Dialog->SetPosition(poScreenCenter);
+        Dialog->SetClientWidth(520);
+        Dialog->SetClientHeight(420);
+        Grid = new TLoomStringGrid(Dialog);
+        Grid->SetParent(Dialog);
+        Grid->SetBounds(10, 10, 500, 400);
+        Grid->SetColCount(4);
+        Grid->SetRowCount(13);
+        Grid->SetDefaultColWidth(100);
+        Grid->SetOptions(Grid->Options() - goEditing - goColSizing);
+        Grid->SetCells(1, 0, QStringLiteral("Key"));
+        Grid->SetCells(2, 0, QStringLiteral("Value"));
+        Grid->SetCells(3, 0, QStringLiteral("Done"));
+        for (int i = 0; i < 12; ++i) {
+            Grid->SetCells(1, i + 1, QString(QChar(u'A' + i % 3)));
+            Grid->SetCells(2, i + 1, QString::number(i + 1));
+        }
+    }
+    void TearDown() override { delete Dialog; }
+
+    void Group()
+    {
+        Grid->Group(1); // columns now: node, value, done
+        Grid->AddCheckBoxColumn(2, false, true);
+        Grid->ControlLook()->SetCheckAlwaysActive(true);
+    }
+    void Run(TRoad &road)
+    {
+        road.Start();
+        QTimer::singleShot(20000, Dialog->Handle(), [this] {
+            if (Dialog->InModal())
+                Dialog->SetModalResult(mrAbort);
+        });
+        EXPECT_EQ(Dialog->ShowModal(), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+    }
+    // A point of a cell on screen, dx pixels from its left edge (the middle
+    // for dx < 0). Clicks in a row are placed apart so that none of them is
+    // the second half of a double click.
+    QPoint At(int c, int r, int dx = -1) const
+    {
+        const TRect R = Grid->TCustomGrid::CellRect(c, r);
+        const int x = dx < 0 ? (R.Left + R.Right) / 2 : R.Left + dx;
+        return Grid->ScrollArea()->viewport()->mapToGlobal(QPoint(x, (R.Top + R.Bottom) / 2));
+    }
+    TCheckBoxState Box(int r)
+    {
+        TCheckBoxState s = cbUnchecked;
+        Grid->GetCheckBoxState(2, r, s);
+        return s;
+    }
+    QStringList Done(int from, int to)
+    {
+        QStringList out;
+        for (int r = from; r <= to; ++r)
+            out << Grid->Cells(2, r);
+        return out;
+    }
+
+    TForm *Dialog = nullptr;
+    TLoomStringGrid *Grid = nullptr;
+};
+
+const QStringList AllY{"Y", "Y", "Y", "Y"};
+
+TEST_F(DisplayGridGroups, GroupChecksAndTheNodesThreeStateBox)
+{
+    Group();
+    Grid->Grouping()->SetAutoCheckGroup(true);
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
+        .Do([this] { Click_At(At(2, 1, 20)); })
+        .When(QStringLiteral("group A checked"), [this] { return Box(1) == cbChecked && Done(2, 5) == AllY; })
+        .Do([this] { Click_At(At(2, 3, 50)); })
+        .When(QStringLiteral("group A partly checked"), [this] { return Box(1) == cbGrayed; })
+        .Do([this] { Click_At(At(2, 1, 80)); })
+        .When(QStringLiteral("group A checked again"), [this] { return Box(1) == cbChecked && Done(2, 5) == AllY; })
+        .Do([this] { Dialog->SetModalResult(mrOk); });
+    Run(road);
+    EXPECT_EQ(Done(7, 10), QStringList({"N", "N", "N", "N"}));
+}
+
+TEST_F(DisplayGridGroups, TheGroupCountShowsOnScreen)
+{
+    Group();
+    Grid->Grouping()->SetShowGroupCount(true);
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
+        .Do([this] {
+            const TScreenCheck check = Check_Screen(Dialog->Handle(), QStringLiteral("grid-group-count"));
+            EXPECT_TRUE(check.Failure.isEmpty()) << check.Failure.toStdString();
+            Dialog->SetModalResult(mrOk);
+        });
+    Run(road);
+    EXPECT_EQ(Grid->Cells(1, 6), QStringLiteral("B (4)"));
+}
+
+TEST_F(DisplayGridGroups, AClickOnANodeRowSelectsItsGroup)
+{
+    Group();
+    Grid->Grouping()->SetAutoSelectGroup(true);
+    const TGridRect group{1, 6, Grid->ColCount() - 1, 10};
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
+        .Do([this] { Click_At(At(1, 6)); })
+        .When(QStringLiteral("group B selected"), [this, group] { return Grid->Selection() == group; })
+        .Do([this] { Dialog->SetModalResult(mrOk); });
+    Run(road);
+}
+
+TEST_F(DisplayGridGroups, TheHeaderNodesGlyphContractsAndExpandsAll)
+{
+    Group();
+    Grid->AddNode(0, 1);
+    Grid->MouseActions()->SetNodeAllExpandContract(true);
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
+        .Do([this] { Click_At(At(0, 0, 5)); })
+        .When(QStringLiteral("every group contracted"), [this] { return Grid->RowCount() == 4; })
+        .Do([this] { Click_At(At(0, 0, 15) + QPoint(0, 6)); })
+        .When(QStringLiteral("every group expanded"), [this] { return Grid->RowCount() == 16 && !Grid->GetNodeState(6); })
+        .Do([this] { Dialog->SetModalResult(mrOk); });
+    Run(road);
+}
+
+TEST_F(DisplayGridGroups, ASortClickOnMergedColumnCells)
+{
+    Grid->SetRowCount(7);
+    const char *keys[] = {"p", "p", "q", "q", "p", "q"};
+    const int values[] = {6, 1, 5, 2, 4, 3};
+    for (int i = 0; i < 6; ++i) {
+        Grid->SetCells(1, i + 1, QString::fromLatin1(keys[i]));
+        Grid->SetCells(2, i + 1, QString::number(values[i]));
+    }
+    Grid->SortSettings()->SetShow(true);
+    Grid->SortSettings()->SetAutoColumnMerge(true);
+    Grid->MergedColumns()->Add(1);
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
+        .Do([this] { Click_At(At(2, 0)); })
+        .When(QStringLiteral("sorted by the values"), [this] { return Grid->GridCells(2, 1) == QStringLiteral("1"); })
+        .Do([this] { Dialog->SetModalResult(mrOk); });
+    Run(road);
+    // p q q p q p: the one run is rows 2 and 3.
+    EXPECT_FALSE(Grid->IsMergedCell(1, 1));
+    EXPECT_EQ(Grid->FullCell(1, 2).Top, 2);
+    EXPECT_EQ(Grid->FullCell(1, 2).Bottom, 3);
+    EXPECT_FALSE(Grid->IsMergedCell(1, 4));
+}
+
+TEST_F(DisplayGridGroups, ASortClickOnDatesInArabicIndicDigits)
+{
+    const TFormatSettings saved = FormatSettings();
+    FormatSettings().DateSeparator = u'/';
+    FormatSettings().ShortDateFormat = QStringLiteral("m/d/yyyy");
+    const QString march = QStringLiteral("\u0660\u0663/\u0660\u0667/\u0662\u0660\u0662\u0664");
+    const QString december = QStringLiteral("\u0661\u0662/\u0660\u0665/\u0662\u0660\u0662\u0663");
+    const QString january = QStringLiteral("\u0660\u0661/\u0661\u0665/\u0662\u0660\u0662\u0664");
+    Grid->SetRowCount(4);
+    Grid->SetCells(2, 1, march);
+    Grid->SetCells(2, 2, december);
+    Grid->SetCells(2, 3, january);
+    Grid->SortSettings()->SetShow(true);
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
+        .Do([this] { Click_At(At(2, 0)); })
+        .When(QStringLiteral("sorted"), [this] { return Grid->SortSettings()->Column() == 2; })
+        .Do([this] { Dialog->SetModalResult(mrOk); });
+    Run(road);
+    EXPECT_EQ(Grid->Cells(2, 1), december);
+    EXPECT_EQ(Grid->Cells(2, 2), january);
+    EXPECT_EQ(Grid->Cells(2, 3), march);
+    FormatSettings() = saved;
+}
+
+TEST_F(DisplayGridGroups, ABalloonShowsWhereThePointerRests)
+{
+    TScopedTimers timers;
+    TBalloonSettings *b = Grid->BalloonSettings();
+    b->SetInitialDelay(300);
+    b->SetReshowDelay(50);
+    b->SetAutoHideDelay(5000);
+    b->SetEnable(true);
+    auto *tip = qobject_cast<QLabel *>(Grid->BalloonWindow());
+    ASSERT_NE(tip, nullptr);
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
+        .Do([this] { Move_To(At(2, 3)); })
+        .When(QStringLiteral("the grid waits for the pointer to rest"), [&timers] { return timers.ActiveCount() > 0; })
+        .Do([&] {
+            timers.AdvanceTime(299);
+            EXPECT_FALSE(tip->isVisible()) << "before the initial delay";
+            timers.AdvanceTime(1);
+        })
+        .When(QStringLiteral("the balloon on screen"), [tip] { return Exposed(tip); })
+        .Do([&, this] {
+            EXPECT_TRUE(tip->text().contains(QStringLiteral("3"))) << tip->text().toStdString();
+            Move_To(At(2, 4));
+        })
+        .When(QStringLiteral("the balloon gone for the next cell"),
+              [&] { return !tip->isVisible() && timers.ActiveCount() > 0; })
+        .Do([&] {
+            timers.AdvanceTime(49);
+            EXPECT_FALSE(tip->isVisible()) << "before the reshow delay";
+            timers.AdvanceTime(1);
+        })
+        .When(QStringLiteral("the next cell's balloon on screen"),
+              [tip] { return Exposed(tip) && tip->text().contains(QStringLiteral("4")); })
+        .Do([this] { Dialog->SetModalResult(mrOk); });
+    Run(road);
+}
+
+} // namespace
