@@ -699,32 +699,21 @@ private:
                     const QBrush brush = b.Colour > 0 && b.Colour < int(FColors.size()) && FColors[b.Colour].isValid()
                                              ? QBrush(FColors[b.Colour])
                                              : QBrush();
-                    switch (side) {
-                    case 0:
-                        f.setTopBorder(width);
-                        f.setTopBorderStyle(b.Style);
-                        if (brush.style() != Qt::NoBrush)
-                            f.setTopBorderBrush(brush);
-                        break;
-                    case 1:
-                        f.setLeftBorder(width);
-                        f.setLeftBorderStyle(b.Style);
-                        if (brush.style() != Qt::NoBrush)
-                            f.setLeftBorderBrush(brush);
-                        break;
-                    case 2:
-                        f.setBottomBorder(width);
-                        f.setBottomBorderStyle(b.Style);
-                        if (brush.style() != Qt::NoBrush)
-                            f.setBottomBorderBrush(brush);
-                        break;
-                    default:
-                        f.setRightBorder(width);
-                        f.setRightBorderStyle(b.Style);
-                        if (brush.style() != Qt::NoBrush)
-                            f.setRightBorderBrush(brush);
-                        break;
-                    }
+                    // The cell format's own properties per side, in the order top, left, bottom, right.
+                    static constexpr int SideProperties[4][3] = {
+                        {QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle,
+                         QTextFormat::TableCellTopBorderBrush},
+                        {QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle,
+                         QTextFormat::TableCellLeftBorderBrush},
+                        {QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
+                         QTextFormat::TableCellBottomBorderBrush},
+                        {QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
+                         QTextFormat::TableCellRightBorderBrush},
+                    };
+                    f.setProperty(SideProperties[side][0], width);
+                    f.setProperty(SideProperties[side][1], int(b.Style));
+                    if (brush.style() != Qt::NoBrush)
+                        f.setProperty(SideProperties[side][2], brush);
                 }
                 cell.setFormat(f);
             }
