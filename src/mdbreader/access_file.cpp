@@ -301,6 +301,13 @@ bool TAccessFile::ReadTable(const QString &name, std::vector<TColumn> &columns,
                 }
                 if (f.is_null)
                     continue;
+                if (!f.is_fixed && f.siz < 0 && f.start >= 0 && f.start <= pageSize && (col->col_type == MDB_TEXT || col->col_type == MDB_BINARY)) {
+                    // A variable value whose end offset lies before its start
+                    // (met in old Jet 3 files' system tables) is an empty
+                    // value, as other readers take it, not a damaged table.
+                    v.Type = col->col_type == MDB_TEXT ? TValueType::Text : TValueType::Binary;
+                    continue;
+                }
                 if (!inPage) {
                     Error = QStringLiteral("A value of the column %1 lies outside its page").arg(columns[i].Name);
                     return false;

@@ -401,6 +401,28 @@ TEST_F(GridMdb, TheDeletedColumnsBytesNeverShow)
     EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"UserId"}, {"3"}}));
 }
 
+TEST_F(GridMdb, AVariableValueEndingBeforeItStartsIsEmptyAsAnotherReaderHasIt)
+{
+    // The first record's end of variable data (0x1d) set before UserSex's
+    // start (0x17), as old Jet 3 files' system tables hold such records: the
+    // value reads as an empty text, and the table is not refused for it.
+    const QString db = Patched(QStringLiteral("ends_before_start.mdb"),
+                               {{QByteArray::fromHex("fffe4d616c651d0017000e00"), QByteArray::fromHex("fffe4d616c65150017000e00")}});
+    Grid->SetFixedCols(0);
+    Grid->SetFixedRows(1);
+    Grid->LoadFromMDBTable(db, QStringLiteral("Users"));
+    const QList<QStringList> table = CellsOf(*Grid);
+    ASSERT_EQ(table.size(), 4);
+    EXPECT_EQ(table[1], (QStringList{"1", "Nuintun", "", "25.01.1989", "True"}));
+    EXPECT_EQ(table[2][2], QStringLiteral("Female"));
+    Grid->LoadFromMDBSQL(db, QStringLiteral("SELECT UserId FROM Users WHERE UserSex = ''"));
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"UserId"}, {"1"}}));
+    const QList<QStringList> want = IndependentRecords(db, QStringLiteral("Users"), QStringLiteral("true"), {}, 0, {});
+    if (want.isEmpty())
+        GTEST_SKIP() << "mdb-reader (npm) cannot be had here: node and npm with the npm registry are needed";
+    EXPECT_EQ(table, want);
+}
+
 TEST_F(GridMdb, DeletedRecordsStayDeleted)
 {
     // The second record's entry in its page's table of rows (page 27; the
