@@ -364,8 +364,18 @@ bool TAccessFile::ReadTable(const QString &name, std::vector<TColumn> &columns,
                         return false;
                     char *text = mdb_numeric_to_string(mdb, f.start, col->col_scale, col->col_prec);
                     if (text) {
-                        v.Type = TValueType::Float;
-                        v.Float = std::strtod(text, nullptr);
+                        // A whole decimal of up to 18 digits stays exact as an
+                        // integer; a double would round it beyond 15 digits.
+                        const char *end = text + std::strlen(text);
+                        int64_t whole = 0;
+                        const auto [stop, failed] = std::from_chars(text, end, whole);
+                        if (failed == std::errc() && stop == end) {
+                            v.Type = TValueType::Integer;
+                            v.Integer = whole;
+                        } else {
+                            v.Type = TValueType::Float;
+                            v.Float = std::strtod(text, nullptr);
+                        }
                         g_free(text);
                     }
                     break;
