@@ -43,6 +43,7 @@ bool Allowed(TColumnKind kind, TValueType type)
     case TColumnKind::Boolean: return type == TValueType::True || type == TValueType::False;
     case TColumnKind::Integer: return type == TValueType::Integer;
     case TColumnKind::Float: return type == TValueType::Float;
+    case TColumnKind::Decimal: return type == TValueType::Integer || type == TValueType::Float;
     case TColumnKind::DateTime: return type == TValueType::DateTime;
     case TColumnKind::Text: return type == TValueType::Text;
     case TColumnKind::Binary: return type == TValueType::Binary;

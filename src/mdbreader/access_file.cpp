@@ -70,8 +70,8 @@ TColumnKind KindOf(int type)
     case MDB_COMPLEX: return TColumnKind::Integer;
     case MDB_MONEY:
     case MDB_FLOAT:
-    case MDB_DOUBLE:
-    case MDB_NUMERIC: return TColumnKind::Float;
+    case MDB_DOUBLE: return TColumnKind::Float;
+    case MDB_NUMERIC: return TColumnKind::Decimal;
     case MDB_DATETIME: return TColumnKind::DateTime;
     case MDB_TEXT:
     case MDB_MEMO:

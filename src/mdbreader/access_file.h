@@ -20,7 +20,8 @@ namespace mdbread {
 
 // How a column's values read; decides the cell types of the answer and the
 // declared types of the query engine's tables.
-enum class TColumnKind { Boolean, Integer, Float, DateTime, Text, Binary };
+// Decimal: a whole value as an integer (exact to 18 digits), else a double.
+enum class TColumnKind { Boolean, Integer, Float, Decimal, DateTime, Text, Binary };
 
 struct TColumn
 {

@@ -240,6 +240,10 @@ TTranslation TranslateAccessSql(const QString &sql)
             t.Sql += QStringLiteral("(0)");
         else if (is(p, "MOD"))
             t.Sql += u'%';
+        else if (p.Kind == TToken::Other && p.Text == QLatin1String("/"))
+            // Access's / always divides as real numbers; SQLite's truncates
+            // when both sides are integers (Access's \ is the whole division).
+            t.Sql += QStringLiteral("*1.0/");
         else
             t.Sql += p.Text;
     }
@@ -338,6 +342,7 @@ const char *DeclaredType(TColumnKind kind)
     case TColumnKind::Boolean: return "BOOLEAN";
     case TColumnKind::Integer: return "INTEGER";
     case TColumnKind::Float: return "REAL";
+    case TColumnKind::Decimal: return "NUMERIC";
     case TColumnKind::DateTime: return "DATETIME";
     case TColumnKind::Text: return "TEXT COLLATE ACCESS";
     case TColumnKind::Binary: return "BLOB";

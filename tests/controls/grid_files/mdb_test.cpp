@@ -476,6 +476,8 @@ TEST_F(GridMdb, AccessSqlBeyondTheOldSubset)
         {"SELECT MAX(UserId) AS most, MIN(UserName) AS least FROM Users", {{"most", "least"}, {"3", "Angela"}}},
         {"SELECT DISTINCT TOP 1 UserMarried FROM Users ORDER BY UserMarried", {{"UserMarried"}, {"True"}}},
         {"SELECT UserName & \"-\" & UserSex AS who FROM Users WHERE UserId = 1;", {{"who"}, {"Nuintun-Male"}}},
+        // Access divides two whole numbers as real numbers.
+        {"SELECT UserId / 2 AS half, 7 / UserId / 2 AS q FROM Users WHERE UserId = 1", {{"half", "q"}, {"0,5", "3,5"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
@@ -852,6 +854,7 @@ TEST(AccessReader, AccessSqlTranslated)
         {"SELECT a & \"it's\" & 'x''y' FROM [t]]", "SELECT a || 'it''s' || 'x''y' FROM \"t\"]", ""},
         {"SELECT a MOD 2 FROM t WHERE b = False", "SELECT a % 2 FROM t WHERE b = (0)", ""},
         {"SELECT [a\"b] FROM t", "SELECT \"a\"\"b\" FROM t", ""},
+        {"SELECT a / b FROM [x/y]", "SELECT a *1.0/ b FROM \"x/y\"", ""},
         {"SELECT top FROM t", "SELECT top FROM t", "TOP must be followed"},
         {"SELECT TOP 5 PERCENT a FROM t", "", "TOP n PERCENT is not supported"},
         {"SELECT * FROM [t", "", "no closing bracket"},
