@@ -129,9 +129,12 @@ struct TAccessFile::TImpl
             return DecodeJet4Text(b, n);
         if (!Jet3Text) {
             const int page = Mdb->f->code_page ? Mdb->f->code_page : 1252;
-            Jet3Text = std::make_unique<QStringDecoder>(QStringLiteral("windows-%1").arg(page).toLatin1().constData());
+            // Stateless: a value cut inside a multi-byte character must not
+            // carry its rest into the next value.
+            Jet3Text = std::make_unique<QStringDecoder>(QStringLiteral("windows-%1").arg(page).toLatin1().constData(),
+                                                        QStringConverter::Flag::Stateless);
             if (!Jet3Text->isValid())
-                Jet3Text = std::make_unique<QStringDecoder>(QStringDecoder::Latin1);
+                Jet3Text = std::make_unique<QStringDecoder>(QStringDecoder::Latin1, QStringConverter::Flag::Stateless);
         }
         return Jet3Text->decode(QByteArrayView(reinterpret_cast<const char *>(b), qsizetype(n)));
     }
