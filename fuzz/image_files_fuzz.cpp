@@ -115,8 +115,13 @@ void Check_Gif(const QByteArray &file, int frame)
     }
     if (picture.FrameXPos() < 0 || picture.FrameYPos() < 0)
         Fail("a frame outside its screen");
-    for (int i = 0; i < 3; ++i)
-        picture.Step();
+    // A later frame that cannot be decoded raises from its step, as from any
+    // decoding, to the owner that steps the animation.
+    try {
+        for (int i = 0; i < 3; ++i)
+            picture.Step();
+    } catch (const Exception &) {
+    }
 }
 
 void Check_Named_In_Html(const QByteArray &file)

@@ -721,19 +721,25 @@ TEST_F(GridMdb, AReaderThatNeverAnswersIsStoppedAtTheOneDeadline)
 
 TEST_F(GridMdb, ADatabaseOnWhichLibmdbHangsIsStoppedAtTheDeadline)
 {
-    // A copy of the example database with bytes changed (found by fuzzing)
-    // on which libmdb reads its list of tables for minutes.
+    // Copies of the example database with bytes changed (found by fuzzing):
+    // on the first libmdb reads its list of tables for minutes; on the second
+    // it reads a table's properties with millions of warnings and gigabytes
+    // (stopped by the reader's memory limit or the deadline, whichever first).
     const TLimitsGuard limits;
     gridmdb::ReaderLimits().TimeoutMs = 2000;
     Fill(*Grid, {{"a", "b"}});
-    for (bool table : {true, false}) {
-        const QString message = LoadError(table, Fixture("node-adodb-libmdb-hangs.mdb"),
-                                          table ? QStringLiteral("Users") : QStringLiteral("SELECT * FROM Users WHERE UserId > 1"));
-        EXPECT_TRUE(message.startsWith(QStringLiteral("The database reader did not finish within 2 seconds and was stopped")))
-            << message.toStdString();
-        EXPECT_LE(message.count(u'\n'), 8);
-        EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"a", "b"}}));
-    }
+    for (const char *db : {"node-adodb-libmdb-hangs.mdb", "node-adodb-libmdb-floods.mdb"})
+        for (bool table : {true, false}) {
+            SCOPED_TRACE(db);
+            const QString message = LoadError(table, Fixture(db),
+                                              table ? QStringLiteral("Users") : QStringLiteral("SELECT * FROM Users WHERE UserId > 1"));
+            EXPECT_TRUE(message.startsWith(QStringLiteral("The database reader did not finish within 2 seconds and was stopped"))
+                        || message.startsWith(QStringLiteral("The database reader ended with signal")))
+                << message.toStdString();
+            EXPECT_LE(message.count(u'\n'), 8);
+            EXPECT_LE(message.size(), 1000);
+            EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"a", "b"}}));
+        }
 }
 
 TEST_F(GridMdb, AFloodOfTinyRecordsIsRefusedAtTheGridsLimit)
