@@ -1,5 +1,6 @@
 #include "mdbreader/access_sql.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -43,6 +44,71 @@ QString Quoted(const QString &s, QChar quote)
     QString q = s;
     q.replace(quote, QString(2, quote));
     return quote + q + quote;
+}
+
+bool IsWord(const TPiece &p, const char *word)
+{
+    return p.Kind == TToken::Word && p.Text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+bool IsOther(const TPiece &p, char c) { return p.Kind == TToken::Other && p.Text == QLatin1Char(c); }
+
+// A name as written: a word, or a [name] (held quoted for SQLite).
+QString NameOf(const TPiece &p)
+{
+    if (p.Kind == TToken::Word)
+        return p.Text;
+    if (p.Kind == TToken::Name && p.Text.size() >= 2)
+        return p.Text.mid(1, p.Text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return QString();
+}
+
+// The fields of the outermost select list that are MIN(column) or
+// MAX(column), with or without a table before the column and an alias after.
+QStringList ExtremesOfSelectList(const std::vector<TPiece> &pieces)
+{
+    std::vector<const TPiece *> words;   // the pieces without spaces
+    for (const TPiece &p : pieces)
+        if (p.Kind != TToken::Space)
+            words.push_back(&p);
+    size_t k = 0;
+    if (k >= words.size() || !IsWord(*words[k], "SELECT"))
+        return {};
+    ++k;
+    if (k < words.size() && (IsWord(*words[k], "DISTINCT") || IsWord(*words[k], "ALL")))
+        ++k;
+    std::vector<std::vector<const TPiece *>> fields(1);
+    for (int depth = 0; k < words.size(); ++k) {
+        const TPiece &p = *words[k];
+        if (depth == 0 && (IsWord(p, "FROM") || IsWord(p, "UNION")))
+            break;
+        if (IsOther(p, '('))
+            ++depth;
+        else if (IsOther(p, ')'))
+            --depth;
+        if (depth == 0 && IsOther(p, ',')) {
+            fields.emplace_back();
+            continue;
+        }
+        if (depth == 0 && IsOther(p, '*'))
+            return {};
+        fields.back().push_back(&p);
+    }
+    QStringList extremes;
+    for (std::vector<const TPiece *> f : fields) {
+        // The alias: AS name, or a name right after the closing parenthesis.
+        if (f.size() >= 2 && IsWord(*f[f.size() - 2], "AS"))
+            f.resize(f.size() - 2);
+        else if (f.size() >= 2 && IsOther(*f[f.size() - 2], ')') && !NameOf(*f.back()).isEmpty())
+            f.pop_back();
+        QString column;
+        // MIN ( [table .] column )
+        if ((f.size() == 4 || f.size() == 6) && (IsWord(*f[0], "MIN") || IsWord(*f[0], "MAX")) && IsOther(*f[1], '(')
+            && IsOther(*f.back(), ')') && (f.size() == 4 || IsOther(*f[3], '.')))
+            column = NameOf(*f[f.size() - 2]);
+        extremes << column;
+    }
+    return extremes;
 }
 
 } // namespace
@@ -186,9 +252,7 @@ TTranslation TranslateAccessSql(const QString &sql)
     while (!pieces.empty() && (pieces.back().Kind == TToken::Space || pieces.back().Text == QLatin1String(";")))
         pieces.pop_back();
 
-    const auto is = [](const TPiece &p, const char *word) {
-        return p.Kind == TToken::Word && p.Text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-    };
+    const auto is = IsWord;
     // SELECT [DISTINCT | DISTINCTROW | ALL] TOP n: the first n records, as
     // SQLite's LIMIT at the end.
     QString limit;
@@ -233,6 +297,7 @@ TTranslation TranslateAccessSql(const QString &sql)
             }
         }
     }
+    t.Extremes = ExtremesOfSelectList(pieces);
     for (const TPiece &p : pieces) {
         if (is(p, "TRUE"))
             t.Sql += QStringLiteral("(-1)");
@@ -374,7 +439,8 @@ bool Exec(sqlite3 *db, const QString &sql, QString &error)
 
 // The database's table `table` as the engine's table `as` (the name the
 // query wrote).
-bool LoadTable(sqlite3 *db, TAccessFile &file, const QString &table, const QString &as, QString &error)
+bool LoadTable(sqlite3 *db, TAccessFile &file, const QString &table, const QString &as, QString &error,
+               QHash<QString, bool> &dateColumns)
 {
     std::vector<TColumn> columns;
     TStatement insert;
@@ -440,6 +506,12 @@ bool LoadTable(sqlite3 *db, TAccessFile &file, const QString &table, const QStri
         error = QStringLiteral("The table %1 has no fields").arg(table);
         return false;
     }
+    // A name is a date column when every loaded table that has it holds dates.
+    for (const TColumn &c : columns) {
+        const QString key = c.Name.toCaseFolded();
+        const bool date = c.Kind == TColumnKind::DateTime;
+        dateColumns.insert(key, dateColumns.value(key, true) && date);
+    }
     return Exec(db, QStringLiteral("COMMIT"), error);
 }
 
@@ -472,6 +544,7 @@ bool RunQuery(TAccessFile &file, const QString &sql, TAnswerWriter &out, QString
 
     const QString tableMissing = QStringLiteral("no such table: ");
     QSet<QString> loaded;
+    QHash<QString, bool> dateColumns;
     TStatement query;
     for (;;) {
         const void *tail = nullptr;
@@ -505,7 +578,7 @@ bool RunQuery(TAccessFile &file, const QString &sql, TAnswerWriter &out, QString
         }
         loaded.insert(name);
         gate.Loading = true;
-        const bool ok = LoadTable(db, file, table, name, error);
+        const bool ok = LoadTable(db, file, table, name, error, dateColumns);
         gate.Loading = false;
         if (!ok)
             return false;
@@ -530,6 +603,10 @@ bool RunQuery(TAccessFile &file, const QString &sql, TAnswerWriter &out, QString
         names << (name ? QString::fromUtf16(static_cast<const char16_t *>(name)) : QString());
         const char *type = sqlite3_column_decltype(query.S, i);
         declared.push_back(QByteArray(type ? type : "").toUpper());
+        // The earliest or latest of a date column is a date too.
+        if (!type && t.Extremes.size() == columns && !t.Extremes[i].isEmpty()
+            && dateColumns.value(t.Extremes[i].toCaseFolded(), false))
+            declared.back() = "DATETIME";
     }
     out.Columns(names);
     std::vector<TValue> record(static_cast<size_t>(columns));

@@ -19,6 +19,10 @@ struct TTranslation
 {
     QString Sql;
     QString Error;
+    // Per field of the outermost select list, the column whose MIN or MAX it
+    // is (so that a date stays a date), else empty; empty throughout when the
+    // list holds a * (its fields are not known here).
+    QStringList Extremes;
 };
 TTranslation TranslateAccessSql(const QString &sql);
 

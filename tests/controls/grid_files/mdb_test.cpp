@@ -476,6 +476,9 @@ TEST_F(GridMdb, AccessSqlBeyondTheOldSubset)
         {"SELECT MAX(UserId) AS most, MIN(UserName) AS least FROM Users", {{"most", "least"}, {"3", "Angela"}}},
         {"SELECT DISTINCT TOP 1 UserMarried FROM Users ORDER BY UserMarried", {{"UserMarried"}, {"True"}}},
         {"SELECT UserName & \"-\" & UserSex AS who FROM Users WHERE UserId = 1;", {{"who"}, {"Nuintun-Male"}}},
+        // The earliest and latest of a date column are dates.
+        {"SELECT MAX(UserBirthday) AS latest, MIN([Users].[UserBirthday]) earliest, MAX(UserId) AS most FROM Users",
+         {{"latest", "earliest", "most"}, {"25.01.1989", "18.12.1986", "3"}}},
         // Access divides two whole numbers as real numbers.
         {"SELECT UserId / 2 AS half, 7 / UserId / 2 AS q FROM Users WHERE UserId = 1", {{"half", "q"}, {"0,5", "3,5"}}},
     };
@@ -876,6 +879,27 @@ TEST(AccessReader, AccessSqlTranslated)
             EXPECT_EQ(t.Error, QString());
             EXPECT_EQ(t.Sql, QString::fromUtf8(c.sqlite));
         }
+    }
+}
+
+TEST(AccessReader, TheFieldsThatAreTheExtremesOfAColumnAreFound)
+{
+    struct Case
+    {
+        const char *sql;
+        QStringList extremes;
+    };
+    const std::vector<Case> cases = {
+        {"SELECT MAX(d), x, MIN(t.d) AS m, max ( [a b] ) latest FROM t", {"d", "", "d", "a b"}},
+        {"SELECT DISTINCT TOP 2 MAX(d) FROM t GROUP BY x", {"d"}},
+        {"SELECT COUNT(*), MAX(d + 1), MAX(f(d)), MIN((SELECT MAX(d) FROM u)) FROM t", {"", "", "", ""}},
+        {"SELECT *, MAX(d) FROM t", {}},
+        {"SELECT t.*, MAX(d) FROM t", {}},
+        {"UPDATE t SET d = 1", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(mdbread::TranslateAccessSql(QString::fromUtf8(c.sql)).Extremes, c.extremes);
     }
 }
 
