@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QDateTimeEdit>
-#include <QApplication>
 #include <QCalendarWidget>
 #include <QTableView>
 #include <QTimer>
@@ -47,6 +46,31 @@ QPoint ScreenCentre(TLoomStringGrid *grid, int c, int r)
     const TPoint p = grid->ClientToScreen(TPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
     return QPoint(p.X, p.Y);
 }
+
+// The first steps of a road to a cell's editor: the dialog on screen, a
+// click on the cell's right neighbour and then on cell (1, row), so that the
+// editor's cell is chosen afresh, and F2 to open the editor.
+TRoad &OpenCellEditor(TRoad &road, const display::TGridDialog &d, int row)
+{
+    return road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(d.Form->Handle()); })
+        .Do([=] { Click_At(ScreenCentre(d.Grid, 2, row)); })
+        .When(QStringLiteral("cell (2,%1) current").arg(row), [=] { return d.Grid->Col() == 2 && d.Grid->Row() == row; })
+        .Do([=] { Click_At(ScreenCentre(d.Grid, 1, row)); })
+        .When(QStringLiteral("cell (1,%1) current").arg(row), [=] { return d.Grid->Col() == 1 && d.Grid->Row() == row; })
+        .Do([] { Key(QStringLiteral("F2")); });
+}
+
+// Dates written month/day/year while a test runs.
+struct TMonthFirstDates
+{
+    const TFormatSettings Keep = FormatSettings();
+    TMonthFirstDates()
+    {
+        FormatSettings().ShortDateFormat = QStringLiteral("m/d/yyyy");
+        FormatSettings().DateSeparator = u'/';
+    }
+    ~TMonthFirstDates() { FormatSettings() = Keep; }
+};
 
 // Runs the road over the dialog shown modally; the dialog's result (mrOk
 // when the road reached its end, mrAbort after 20 s).
@@ -81,9 +105,7 @@ QPoint DayOnCalendar(QCalendarWidget *calendar, int day)
 TEST_F(DisplayCellEditors, ADateChosenInTheCalendarIsStoredInTheCell)
 {
     TDisplayWorld world;
-    const TFormatSettings keep = FormatSettings();
-    FormatSettings().ShortDateFormat = QStringLiteral("m/d/yyyy");
-    FormatSettings().DateSeparator = u'/';
+    const TMonthFirstDates dates;
     display::TGridDialog d = MakeDialog();
     d.Grid->SetCells(1, 1, DateToStr(EncodeDate(2024, 5, 3)));
     TGridDatePicker *picker = CellEditorsOf(*d.Grid).DatePicker();
@@ -91,12 +113,7 @@ TEST_F(DisplayCellEditors, ADateChosenInTheCalendarIsStoredInTheCell)
     const QString chosen = DateToStr(EncodeDate(2024, 5, 17));
 
     TRoad road;
-    road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(d.Form->Handle()); })
-        .Do([=] { Click_At(ScreenCentre(d.Grid, 2, 1)); })
-        .When(QStringLiteral("cell (2,1) current"), [=] { return d.Grid->Col() == 2 && d.Grid->Row() == 1; })
-        .Do([=] { Click_At(ScreenCentre(d.Grid, 1, 1)); })
-        .When(QStringLiteral("cell (1,1) current"), [=] { return d.Grid->Col() == 1 && d.Grid->Row() == 1; })
-        .Do([] { Key(QStringLiteral("F2")); })
+    OpenCellEditor(road, d, 1)
         .When(QStringLiteral("the date picker open on the cell"), [=] { return picker->Visible() && picker->Focused(); })
         .Do([=] {
             // The drop-down button at the picker's right edge.
@@ -116,15 +133,12 @@ TEST_F(DisplayCellEditors, ADateChosenInTheCalendarIsStoredInTheCell)
                                          << d.Grid->Cells(1, 1).toStdString();
     EXPECT_EQ(d.Grid->Cells(1, 1), chosen);
     delete d.Form;
-    FormatSettings() = keep;
 }
 
 TEST_F(DisplayCellEditors, ADateChosenInTheCalendarWithTheKeysIsStoredInTheCell)
 {
     TDisplayWorld world;
-    const TFormatSettings keep = FormatSettings();
-    FormatSettings().ShortDateFormat = QStringLiteral("m/d/yyyy");
-    FormatSettings().DateSeparator = u'/';
+    const TMonthFirstDates dates;
     display::TGridDialog d = MakeDialog();
     d.Grid->SetCells(1, 1, DateToStr(EncodeDate(2024, 5, 3)));
     TGridDatePicker *picker = CellEditorsOf(*d.Grid).DatePicker();
@@ -132,12 +146,7 @@ TEST_F(DisplayCellEditors, ADateChosenInTheCalendarWithTheKeysIsStoredInTheCell)
     const QString chosen = DateToStr(EncodeDate(2024, 5, 5));
 
     TRoad road;
-    road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(d.Form->Handle()); })
-        .Do([=] { Click_At(ScreenCentre(d.Grid, 2, 1)); })
-        .When(QStringLiteral("cell (2,1) current"), [=] { return d.Grid->Col() == 2 && d.Grid->Row() == 1; })
-        .Do([=] { Click_At(ScreenCentre(d.Grid, 1, 1)); })
-        .When(QStringLiteral("cell (1,1) current"), [=] { return d.Grid->Col() == 1 && d.Grid->Row() == 1; })
-        .Do([] { Key(QStringLiteral("F2")); })
+    OpenCellEditor(road, d, 1)
         .When(QStringLiteral("the date picker open on the cell"), [=] { return picker->Visible() && picker->Focused(); })
         .Do([=] {
             QWidget *w = picker->Widget();
@@ -156,7 +165,6 @@ TEST_F(DisplayCellEditors, ADateChosenInTheCalendarWithTheKeysIsStoredInTheCell)
                                          << picker->Widget()->date().toString().toStdString();
     EXPECT_EQ(d.Grid->Cells(1, 1), chosen);
     delete d.Form;
-    FormatSettings() = keep;
 }
 
 // What the grid tells while a date cell is edited, as "event col row value".
@@ -187,9 +195,7 @@ struct TDateEventLog {
 TEST_F(DisplayCellEditors, TheDateEditorTellsItsDropDownChangesAndCloseUpInOrder)
 {
     TDisplayWorld world;
-    const TFormatSettings keep = FormatSettings();
-    FormatSettings().ShortDateFormat = QStringLiteral("m/d/yyyy");
-    FormatSettings().DateSeparator = u'/';
+    const TMonthFirstDates dates;
     display::TGridDialog d = MakeDialog();
     d.Grid->SetCells(1, 2, DateToStr(EncodeDate(2024, 5, 3)));
     TGridDatePicker *picker = CellEditorsOf(*d.Grid).DatePicker();
@@ -198,12 +204,7 @@ TEST_F(DisplayCellEditors, TheDateEditorTellsItsDropDownChangesAndCloseUpInOrder
     log->Watch(d.Grid);
 
     TRoad road;
-    road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(d.Form->Handle()); })
-        .Do([=] { Click_At(ScreenCentre(d.Grid, 2, 2)); })
-        .When(QStringLiteral("cell (2,2) current"), [=] { return d.Grid->Col() == 2 && d.Grid->Row() == 2; })
-        .Do([=] { Click_At(ScreenCentre(d.Grid, 1, 2)); })
-        .When(QStringLiteral("cell (1,2) current"), [=] { return d.Grid->Col() == 1 && d.Grid->Row() == 2; })
-        .Do([] { Key(QStringLiteral("F2")); })
+    OpenCellEditor(road, d, 2)
         .When(QStringLiteral("the date picker open on the cell"), [=] { return picker->Visible() && picker->Focused(); })
         .Do([=] {
             log->Lines << QStringLiteral("opened");
@@ -229,7 +230,6 @@ TEST_F(DisplayCellEditors, TheDateEditorTellsItsDropDownChangesAndCloseUpInOrder
     EXPECT_EQ(log->Lines.join(u'|').toStdString(), expected.join(u'|').toStdString());
     EXPECT_EQ(d.Grid->Cells(1, 2), QStringLiteral("5/4/2024"));
     delete d.Form;
-    FormatSettings() = keep;
 }
 
 // With DirectDateDrop the calendar is open as soon as F2 opens the editor;
@@ -238,9 +238,7 @@ TEST_F(DisplayCellEditors, TheDateEditorTellsItsDropDownChangesAndCloseUpInOrder
 TEST_F(DisplayCellEditors, DirectDateDropOpensTheCalendarWithTheEditorAndDirectDateCloseStores)
 {
     TDisplayWorld world;
-    const TFormatSettings keep = FormatSettings();
-    FormatSettings().ShortDateFormat = QStringLiteral("m/d/yyyy");
-    FormatSettings().DateSeparator = u'/';
+    const TMonthFirstDates dates;
     display::TGridDialog d = MakeDialog();
     d.Grid->MouseActions()->SetDirectDateDrop(true);
     d.Grid->MouseActions()->SetDirectDateClose(true);
@@ -252,12 +250,7 @@ TEST_F(DisplayCellEditors, DirectDateDropOpensTheCalendarWithTheEditorAndDirectD
     bool openWithEditor = false;
 
     TRoad road;
-    road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(d.Form->Handle()); })
-        .Do([=] { Click_At(ScreenCentre(d.Grid, 2, 1)); })
-        .When(QStringLiteral("cell (2,1) current"), [=] { return d.Grid->Col() == 2 && d.Grid->Row() == 1; })
-        .Do([=] { Click_At(ScreenCentre(d.Grid, 1, 1)); })
-        .When(QStringLiteral("cell (1,1) current"), [=] { return d.Grid->Col() == 1 && d.Grid->Row() == 1; })
-        .Do([] { Key(QStringLiteral("F2")); })
+    OpenCellEditor(road, d, 1)
         .When(QStringLiteral("the date picker open"), [=] { return picker->Visible(); })
         .Do([&] { openWithEditor = calendar()->isVisible(); })
         .When(QStringLiteral("the calendar on screen"), [=] { return calendar()->isVisible() && Exposed(calendar()->window()); })
@@ -277,7 +270,6 @@ TEST_F(DisplayCellEditors, DirectDateDropOpensTheCalendarWithTheEditorAndDirectD
     EXPECT_EQ(log->Lines.last(), QStringLiteral("CloseUp 1 1"));
     EXPECT_EQ(d.Grid->Cells(1, 1), QStringLiteral("5/5/2024"));
     delete d.Form;
-    FormatSettings() = keep;
 }
 
 TEST_F(DisplayCellEditors, ASpinCellSteppedWithTheMouseStoresItsValue)
@@ -325,12 +317,7 @@ TEST_F(DisplayCellEditors, EnterInAnOpenMemoStartsALineAndTheCellKeepsEveryLine)
     TGridMemoDropDown *memo = CellEditorsOf(*d.Grid).MemoDropDown();
 
     TRoad road;
-    road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(d.Form->Handle()); })
-        .Do([=] { Click_At(ScreenCentre(d.Grid, 2, 1)); })
-        .When(QStringLiteral("cell (2,1) current"), [=] { return d.Grid->Col() == 2 && d.Grid->Row() == 1; })
-        .Do([=] { Click_At(ScreenCentre(d.Grid, 1, 1)); })
-        .When(QStringLiteral("cell (1,1) current"), [=] { return d.Grid->Col() == 1 && d.Grid->Row() == 1; })
-        .Do([] { Key(QStringLiteral("F2")); })
+    OpenCellEditor(road, d, 1)
         .When(QStringLiteral("the memo editor on the cell"), [=] { return memo->Visible() && memo->Focused(); })
         .Do([] { Key(QStringLiteral("F4")); })
         .When(QStringLiteral("the memo dropped down with the keyboard"),
