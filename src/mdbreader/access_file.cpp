@@ -60,10 +60,15 @@ QString Guid(const unsigned char *p)
     return s.toUpper() + u'}';
 }
 
+// Access 2016's "Large Number", a signed 8-byte integer, which libmdb does
+// not name.
+constexpr int kBigInt = 0x13;
+
 TColumnKind KindOf(int type)
 {
     switch (type) {
     case MDB_BOOL: return TColumnKind::Boolean;
+    case kBigInt:
     case MDB_BYTE:
     case MDB_INT:
     case MDB_LONGINT:
@@ -342,6 +347,12 @@ bool TAccessFile::ReadTable(const QString &name, std::vector<TColumn> &columns,
                         return false;
                     v.Type = TValueType::Integer;
                     v.Integer = int32_t(Le32(p));
+                    break;
+                case kBigInt:
+                    if (!need(8))
+                        return false;
+                    v.Type = TValueType::Integer;
+                    v.Integer = int64_t(Le64(p));
                     break;
                 case MDB_MONEY:
                     if (!need(8))

@@ -423,6 +423,28 @@ TEST_F(GridMdb, AVariableValueEndingBeforeItStartsIsEmptyAsAnotherReaderHasIt)
     EXPECT_EQ(table, want);
 }
 
+TEST_F(GridMdb, ALargeNumberColumnReadsAsItsWholeNumbers)
+{
+    // UserBirthday's column entry given the type of Access 2016's "Large
+    // Number" (0x13, a signed 8-byte integer): its eight bytes read as one
+    // whole number, exact beyond a double's 53 bits, by table and in queries.
+    const QString db = Patched(QStringLiteral("large_number.mdb"),
+                               {{QByteArray::fromHex("08590600000300020003000408000003000000000004000800"),
+                                 QByteArray::fromHex("13590600000300020003000408000003000000000004000800")}});
+    Grid->SetFixedCols(0);
+    Grid->SetFixedRows(1);
+    Grid->LoadFromMDBTable(db, QStringLiteral("Users"));
+    const QList<QStringList> table = CellsOf(*Grid);
+    ASSERT_EQ(table.size(), 4);
+    EXPECT_EQ(table[1][3], QStringLiteral("4674671816902443008"));
+    Grid->LoadFromMDBSQL(db, QStringLiteral("SELECT UserId, UserBirthday + 1 AS next FROM Users WHERE UserBirthday > 4674661371541979136"));
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"UserId", "next"}, {"1", "4674671816902443009"}}));
+    const QList<QStringList> want = IndependentRecords(db, QStringLiteral("Users"), QStringLiteral("true"), {}, 0, {});
+    if (want.isEmpty())
+        GTEST_SKIP() << "mdb-reader (npm) cannot be had here: node and npm with the npm registry are needed";
+    EXPECT_EQ(table, want);
+}
+
 TEST_F(GridMdb, DeletedRecordsStayDeleted)
 {
     // The second record's entry in its page's table of rows (page 27; the
