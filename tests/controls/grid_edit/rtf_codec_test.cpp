@@ -288,6 +288,8 @@ TEST(RtfCodec, TablesReadAsRowsOfCells)
         // A nested table's cells and rows stay in their outer cell.
         {"{\\rtf1\\trowd\\intbl x\\nestcell y\\nestcell{\\*\\nesttableprops\\trowd}\\nestrow z\\cell\\row}",
          " ; [x\ty\u2028z] ; "},
+        // \\plain resets the characters' format, not the paragraph's place in the table.
+        {"{\\rtf1\\pard\\intbl\\plain a\\cell\\plain b\\cell\\row}", " ; [a|b] ; "},
         // Empty rows and cells make their cells all the same.
         {"{\\rtf1\\trowd\\cellx100\\cellx200\\row\\trowd\\intbl\\cell b\\cell\\row}", " ; [|/|b] ; "},
     };
