@@ -818,6 +818,27 @@ TEST(RtfCodec, NestedTablesAreBoundedInDepth)
         EXPECT_EQ(tables, 1 + 2000 * (rtf::MaxTableDepth - 1));
         EXPECT_EQ(doc.toPlainText().count(QStringLiteral("in")), 2000);
     }
+    {
+        // A document made deeper (a paste can): written no deeper than the
+        // bound, the deeper cells' paragraphs in the deepest cell written.
+        const int levels = 3000;
+        QTextDocument made;
+        QTextCursor c(&made);
+        for (int i = 1; i <= levels; ++i) {
+            QTextTable *t = c.insertTable(1, 2);
+            t->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("L%1").arg(i));
+            c = t->cellAt(0, 1).firstCursorPosition();
+        }
+        const QByteArray out = rtf::WriteRtf(made);
+        EXPECT_TRUE(out.contains("\\itap" + QByteArray::number(rtf::MaxTableDepth) + ' '));
+        EXPECT_FALSE(out.contains("\\itap" + QByteArray::number(rtf::MaxTableDepth + 1)));
+        QTextDocument back;
+        ASSERT_TRUE(rtf::ReadRtf(out, back));
+        EXPECT_EQ(depthOf(back).first, rtf::MaxTableDepth);
+        const QString text = back.toPlainText();
+        EXPECT_EQ(text.count(u'L'), levels);
+        EXPECT_TRUE(text.contains(QStringLiteral("L%1").arg(levels)));
+    }
 }
 
 TEST(RtfCodec, PicturesBeyondTheLimitsOrBrokenAreLeftOutAndTheTextStays)

@@ -1378,6 +1378,21 @@ private:
         bool afterTable = false;
         for (auto it = cell.begin(); !it.atEnd(); ++it) {
             if (auto *inner = qobject_cast<QTextTable *>(it.currentFrame())) {
+                if (level >= MaxTableDepth) {
+                    // Nested deeper than a reader keeps (a paste can make
+                    // any depth): its paragraphs go on as this cell's, in
+                    // document order, without walking down its nesting.
+                    const int last = inner->lastPosition();
+                    for (QTextBlock b = FDoc.findBlock(inner->firstPosition()); b.isValid() && b.position() <= last;
+                         b = b.next()) {
+                        if (!first && !afterTable)
+                            FBody += "\\par\r\n";
+                        Block(b, level, true);
+                        first = false;
+                        afterTable = false;
+                    }
+                    continue;
+                }
                 if (!first && !afterTable)
                     FBody += "\\par\r\n";
                 Table(*inner, level + 1);
