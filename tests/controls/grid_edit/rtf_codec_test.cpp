@@ -743,6 +743,39 @@ TEST(RtfCodec, NestedTablesAreReadIntoTheirOuterCellsAndWrittenBack)
     EXPECT_EQ(Runs(back), Runs(doc));
     EXPECT_EQ(rtf::WriteRtf(back), out) << "written again, the same";
 
+    // Other places of a nested table in its outer cell, read and read back the same.
+    const struct {
+        const char *Rtf;
+        const char *Outline;
+    } cases[] = {
+        // First in its outer cell.
+        {"{\\rtf1\\trowd\\cellx2000\\pard\\intbl\\itap2 a\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}"
+         "{\\nonesttables\\par}\\pard\\intbl b\\cell\\row}",
+         " ; [ ; [a] ; b] ; "},
+        // Rows ended by \\nestrow alone, without their definitions.
+        {"{\\rtf1\\pard\\intbl\\itap2 a\\nestcell b\\nestcell\\nestrow\\pard\\intbl\\itap2 c\\nestcell\\nestrow"
+         "\\pard\\intbl z\\cell\\row}",
+         " ; [ ; [a|b/c|] ; z] ; "},
+        // In the outer table's second row, ended by the outer cell's end.
+        {"{\\rtf1\\pard\\intbl x\\cell\\row\\pard\\intbl\\itap2 a\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}"
+         "{\\nonesttables\\par}\\pard\\intbl\\cell\\row}",
+         " ; [x/ ; [a] ; ] ; "},
+        // Two in one cell, apart by a paragraph.
+        {"{\\rtf1\\pard\\intbl\\itap2 a\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}{\\nonesttables\\par}"
+         "\\pard\\intbl mid\\par\\pard\\intbl\\itap2 b\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}"
+         "{\\nonesttables\\par}\\pard\\intbl end\\cell\\row}",
+         " ; [ ; [a] ; mid ; [b] ; end] ; "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Rtf);
+        QTextDocument one;
+        ASSERT_TRUE(rtf::ReadRtf(QByteArray(c.Rtf), one));
+        EXPECT_EQ(Nested(one.rootFrame()->begin()), QString::fromUtf8(c.Outline));
+        QTextDocument two;
+        ASSERT_TRUE(rtf::ReadRtf(rtf::WriteRtf(one), two));
+        EXPECT_EQ(Nested(two.rootFrame()->begin()), QString::fromUtf8(c.Outline)) << rtf::WriteRtf(one).toStdString();
+    }
+
     // A table nested in a cell of a table made in the document (as a paste
     // or an edit makes one) goes the same way.
     QTextDocument made;
