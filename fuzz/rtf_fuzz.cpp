@@ -3,9 +3,10 @@
 //  - a refused text shows as plain text of at most MaxPlainChars characters;
 //  - what was read as RTF writes back as 7-bit RTF that reads as RTF again,
 //    with as many paragraphs and each paragraph's alignment kept, the same
-//    tables (rows and columns, merged and shaded cells) and the same
-//    pictures (their bytes, of every kind kept);
-//  - no table and no picture goes past the reader's limits.
+//    tables (rows and columns, merged and shaded cells, each at its
+//    nesting level) and the same pictures (their bytes, of every kind kept);
+//  - no table and no picture goes past the reader's limits, and no table
+//    nests deeper than the bound.
 
 #include "controls/grid/files/rtf_codec.h"
 #include "fuzz_target.h"
@@ -59,7 +60,12 @@ QStringList Objects(const QTextDocument &doc)
             if (QTextCursor(b).position() == t->firstPosition()) {
                 if (t->columns() > rtf::MaxTableColumns || t->rows() * t->columns() > rtf::MaxTableCells)
                     Fail("table past the limits");
-                out << QStringLiteral("table %1x%2").arg(t->rows()).arg(t->columns());
+                int level = 0;
+                for (QTextFrame *f = t; f && f->parentFrame(); f = f->parentFrame())
+                    ++level;
+                if (level > rtf::MaxTableDepth)
+                    Fail("tables nested past the depth bound");
+                out << QStringLiteral("table %1x%2 at %3").arg(t->rows()).arg(t->columns()).arg(level);
                 // Its merged and shaded cells.
                 for (int r = 0; r < t->rows(); ++r)
                     for (int c = 0; c < t->columns(); ++c) {

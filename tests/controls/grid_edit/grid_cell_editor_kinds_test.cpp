@@ -848,6 +848,84 @@ TEST_F(CellEditorKinds, RichCellsKeepOtherPicturesAndTableLooksThroughAnEdit)
     EXPECT_EQ(picture.readAll(), wmf);
 }
 
+// A rich cell holding a table nested in a table's cell (as word processors
+// write it), edited in place and stored: the stored RTF still nests the
+// table (\itap2, \nestcell, the nested row's definition after its cells),
+// the grid reads it back into a table inside the outer cell, and another
+// program (unrtf, when installed, which knows no nested tables) reads the
+// outer table with the nested texts in its cell and no definition as text.
+TEST_F(CellEditorKinds, RichCellsKeepNestedTablesThroughAnEdit)
+{
+    const QString cell = QStringLiteral(
+        "{\\rtf1\\trowd\\cellx3000\\cellx6000\\pard\\intbl outer\\cell\\pard\\intbl before\\par"
+        "\\pard\\intbl\\itap2 n11\\nestcell n12\\nestcell"
+        "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2500\\nestrow}{\\nonesttables\\par}"
+        "\\pard\\intbl\\itap2 n21\\nestcell n22\\nestcell"
+        "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2500\\nestrow}{\\nonesttables\\par}"
+        "\\pard\\intbl after\\cell\\row\\pard}");
+    const auto nestedTexts = [](const QTextDocument &doc) {
+        QStringList out;
+        for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it)
+            if (auto *outer = qobject_cast<QTextTable *>(it.currentFrame()))
+                for (auto in = outer->cellAt(0, 1).begin(); !in.atEnd(); ++in)
+                    if (auto *inner = qobject_cast<QTextTable *>(in.currentFrame()))
+                        for (int r = 0; r < inner->rows(); ++r)
+                            for (int c = 0; c < inner->columns(); ++c)
+                                out << inner->cellAt(r, c).firstCursorPosition().block().text();
+        return out;
+    };
+    const QStringList expected{QStringLiteral("n11"), QStringLiteral("n12"), QStringLiteral("n21"), QStringLiteral("n22")};
+    Grid->SetCells(1, 1, cell);
+    Kind = edRichEdit;
+    Grid->SetWordWrap(false);
+    OpenAt(1, 1);
+    ASSERT_TRUE(Shown());
+    TLoomRichEdit *rich = Grid->InplaceRichEdit();
+    EXPECT_EQ(nestedTexts(*rich->Document()), expected) << "the editor shows the nested table";
+    QTextCursor end(rich->Document());
+    end.movePosition(QTextCursor::End);
+    rich->SetSelStart(end.position());
+    rich->TypeText(QStringLiteral("typed"));
+    Key(Qt::Key_Down); // hands the edit back to the grid, which stores it
+    ASSERT_FALSE(Shown());
+    const QString stored = Grid->Cells(1, 1);
+    ASSERT_TRUE(stored.contains(QStringLiteral("typed"))) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("\\pard\\intbl\\itap2 {\\fs24 n21}\\nestcell "))) << stored.toStdString();
+    EXPECT_EQ(stored.count(QStringLiteral("{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2500\\nestrow}{\\nonesttables\\par}")),
+              2)
+        << stored.toStdString();
+
+    // Read back as the grid reads a cell, and stored into another cell and read again.
+    Grid->CellToRich(1, 1, Grid->RichEdit());
+    EXPECT_EQ(nestedTexts(*Grid->RichEdit()->Document()), expected);
+    Grid->RichToCell(2, 1, Grid->RichEdit());
+    EXPECT_EQ(Grid->Cells(2, 1), stored);
+    Grid->CellToRich(2, 1, Grid->RichEdit());
+    EXPECT_EQ(nestedTexts(*Grid->RichEdit()->Document()), expected);
+
+    const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
+    if (unrtf.isEmpty())
+        GTEST_SKIP() << "unrtf is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("cell.rtf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(rtf::CellBytes(stored));
+    file.close();
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(unrtf, {QStringLiteral("--html"), file.fileName()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(html.count(QStringLiteral("<table")), 1) << html.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("<td")), 2) << html.toStdString();
+    for (const char *text : {"before", "n11", "n12", "n21", "n22", "after"})
+        EXPECT_TRUE(html.contains(QString::fromLatin1(text))) << text << html.toStdString();
+    EXPECT_LT(html.indexOf(QStringLiteral("n12")), html.indexOf(QStringLiteral("n21")));
+    EXPECT_FALSE(html.contains(QStringLiteral("cellx"))) << html.toStdString();
+}
+
 TEST_F(CellEditorKinds, ARichEditorGrowsItsRowWhileTypingWhenAsked)
 {
     Kind = edRichEdit;

@@ -288,6 +288,8 @@ TEST(RtfCodec, TablesReadAsRowsOfCells)
         // A nested table's cells and rows stay in their outer cell.
         {"{\\rtf1\\trowd\\intbl x\\nestcell y\\nestcell{\\*\\nesttableprops\\trowd}\\nestrow z\\cell\\row}",
          " ; [x\ty\u2028z] ; "},
+        // \\plain resets the characters' format, not the paragraph's place in the table.
+        {"{\\rtf1\\pard\\intbl\\plain a\\cell\\plain b\\cell\\row}", " ; [a|b] ; "},
         // Empty rows and cells make their cells all the same.
         {"{\\rtf1\\trowd\\cellx100\\cellx200\\row\\trowd\\intbl\\cell b\\cell\\row}", " ; [|/|b] ; "},
     };
@@ -611,6 +613,265 @@ TEST(RtfCodec, TableMergesShadingBordersAndRowHeightsAreKept)
     ASSERT_TRUE(rtf::ReadRtf(out, back));
     check(back);
     EXPECT_EQ(rtf::WriteRtf(back), out) << "written again, the same";
+}
+
+// ---- nested tables
+
+// A frame's items (the document's, or a table cell's): paragraphs as their
+// text, tables as "[" cells joined by "|", rows by "/" "]", each cell
+// outlined the same way; a cell covered by a merge as "*"; items joined by
+// " ; ".
+template <typename TIterator>
+QString Nested(TIterator it)
+{
+    QStringList items;
+    for (; !it.atEnd(); ++it) {
+        if (auto *t = qobject_cast<QTextTable *>(it.currentFrame())) {
+            QStringList rows;
+            for (int r = 0; r < t->rows(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < t->columns(); ++c) {
+                    const QTextTableCell cell = t->cellAt(r, c);
+                    cells << (cell.row() == r && cell.column() == c ? Nested(cell.begin()) : QStringLiteral("*"));
+                }
+                rows << cells.join(u'|');
+            }
+            items << u'[' + rows.join(u'/') + u']';
+        } else if (!it.currentFrame()) {
+            items << it.currentBlock().text();
+        }
+    }
+    return items.join(QStringLiteral(" ; "));
+}
+
+// The first table in a cell.
+QTextTable *TableIn(const QTextTableCell &cell)
+{
+    for (auto it = cell.begin(); !it.atEnd(); ++it)
+        if (auto *t = qobject_cast<QTextTable *>(it.currentFrame()))
+            return t;
+    return nullptr;
+}
+
+// How deep tables nest in a document, and how many it holds.
+void Depth(QTextFrame *frame, int level, int &deepest, int &tables)
+{
+    for (QTextFrame *child : frame->childFrames())
+        if (qobject_cast<QTextTable *>(child)) {
+            ++tables;
+            deepest = std::max(deepest, level + 1);
+            Depth(child, level + 1, deepest, tables);
+        }
+}
+
+// A table nested in a cell, in the form word processors write: the nested
+// cells' paragraphs at \itap2 ended by \nestcell, each nested row's
+// definition after its cells in {\*\nesttableprops ... \nestrow}, and a
+// paragraph mark for readers that know no nested tables. A table nested in
+// a nested cell (\itap3) the same way.
+const QByteArray NestedRtf =
+    "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}\r\n"
+    "\\trowd\\cellx3000\\cellx6000\r\n"
+    "\\pard\\intbl outer\\cell\r\n"
+    "\\pard\\intbl before\\par\r\n"
+    "\\pard\\intbl\\itap2 n11\\nestcell n12\\nestcell\r\n"
+    "{\\*\\nesttableprops\\trowd\\clcbpat1\\cellx1000\\clbrdrb\\brdrs\\brdrw30\\cellx2500\\nestrow}{\\nonesttables\\par}\r\n"
+    "\\pard\\intbl\\itap2 n21\\nestcell\r\n"
+    "\\pard\\intbl\\itap3 deep\\nestcell deeper\\nestcell\r\n"
+    "{\\*\\nesttableprops\\trowd\\cellx500\\cellx900\\nestrow}{\\nonesttables\\par}\r\n"
+    "\\pard\\intbl\\itap2 \\nestcell\r\n"
+    "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2500\\nestrow}{\\nonesttables\\par}\r\n"
+    "\\pard\\intbl\\itap2 wide\\nestcell\\nestcell\r\n"
+    "{\\*\\nesttableprops\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2500\\nestrow}{\\nonesttables\\par}\r\n"
+    "\\pard\\intbl after\\cell\\row\r\n"
+    "\\pard tail}";
+
+TEST(RtfCodec, NestedTablesAreReadIntoTheirOuterCellsAndWrittenBack)
+{
+    const QString outline = QStringLiteral(
+        " ; [outer|before ; [n11|n12/n21| ; [deep|deeper] ; /wide|*] ; after] ; tail");
+    const auto check = [&outline](const QTextDocument &doc) {
+        EXPECT_EQ(Nested(doc.rootFrame()->begin()), outline);
+        const QTextTable *outer = FirstTable(doc);
+        ASSERT_NE(outer, nullptr);
+        EXPECT_EQ(outer->rows(), 1);
+        EXPECT_EQ(outer->columns(), 2);
+        EXPECT_EQ(TableIn(outer->cellAt(0, 0)), nullptr);
+        const QTextTable *inner = TableIn(outer->cellAt(0, 1));
+        ASSERT_NE(inner, nullptr);
+        ASSERT_EQ(inner->rows(), 3);
+        ASSERT_EQ(inner->columns(), 2);
+        // Its widths, look and merge from the definitions after its rows.
+        const QList<QTextLength> widths = inner->format().columnWidthConstraints();
+        ASSERT_EQ(widths.size(), 2);
+        EXPECT_EQ(widths[0].rawValue(), 1000 / 15.0);
+        EXPECT_EQ(widths[1].rawValue(), 1500 / 15.0);
+        EXPECT_EQ(inner->cellAt(0, 0).format().background().color(), QColor(255, 0, 0));
+        EXPECT_EQ(inner->cellAt(0, 1).format().background().style(), Qt::NoBrush);
+        const QTextTableCellFormat bordered = inner->cellAt(0, 1).format().toTableCellFormat();
+        EXPECT_DOUBLE_EQ(bordered.bottomBorder(), 2.0);
+        EXPECT_TRUE(inner->format().borderCollapse());
+        EXPECT_EQ(inner->cellAt(2, 0).columnSpan(), 2);
+        EXPECT_FALSE(outer->format().borderCollapse()) << "the nested row's look stays with the nested table";
+        EXPECT_EQ(outer->format().property(rtf::CellxProperty).toList(), (QList<QVariant>{3000, 6000}));
+        const QTextTable *deepest = TableIn(inner->cellAt(1, 1));
+        ASSERT_NE(deepest, nullptr);
+        EXPECT_EQ(deepest->format().property(rtf::CellxProperty).toList(), (QList<QVariant>{500, 900}));
+        int deepestLevel = 0, tables = 0;
+        Depth(doc.rootFrame(), 0, deepestLevel, tables);
+        EXPECT_EQ(deepestLevel, 3);
+        EXPECT_EQ(tables, 3);
+    };
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::ReadRtf(NestedRtf, doc));
+    check(doc);
+
+    // Written as it was read: nested rows with \itap, \nestcell, their
+    // definitions after them and the paragraph mark for other readers.
+    const QByteArray out = rtf::WriteRtf(doc);
+    EXPECT_TRUE(out.contains("\\pard\\intbl\\itap2 {\\fs24 n11}\\nestcell \\pard\\intbl\\itap2 {\\fs24 n12}\\nestcell "
+                             "{\\*\\nesttableprops\\trowd\\clcbpat1\\cellx1000\\clbrdrb\\brdrs\\brdrw30\\cellx2500"
+                             "\\nestrow}{\\nonesttables\\par}"))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("\\pard\\intbl\\itap3 {\\fs24 deep}\\nestcell ")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\\clmgf\\cellx1000\\clmrg\\cellx2500\\nestrow}")) << out.toStdString();
+    EXPECT_EQ(out.count("\\trowd\\cellx3000\\cellx6000"), 1) << "the outer row is defined once, before its cells";
+    EXPECT_EQ(out.count("\\row\r\n"), 1);
+    QTextDocument back;
+    ASSERT_TRUE(rtf::ReadRtf(out, back));
+    check(back);
+    EXPECT_EQ(Runs(back), Runs(doc));
+    EXPECT_EQ(rtf::WriteRtf(back), out) << "written again, the same";
+
+    // Other places of a nested table in its outer cell, read and read back the same.
+    const struct {
+        const char *Rtf;
+        const char *Outline;
+    } cases[] = {
+        // First in its outer cell.
+        {"{\\rtf1\\trowd\\cellx2000\\pard\\intbl\\itap2 a\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}"
+         "{\\nonesttables\\par}\\pard\\intbl b\\cell\\row}",
+         " ; [ ; [a] ; b] ; "},
+        // Rows ended by \\nestrow alone, without their definitions.
+        {"{\\rtf1\\pard\\intbl\\itap2 a\\nestcell b\\nestcell\\nestrow\\pard\\intbl\\itap2 c\\nestcell\\nestrow"
+         "\\pard\\intbl z\\cell\\row}",
+         " ; [ ; [a|b/c|] ; z] ; "},
+        // In the outer table's second row, ended by the outer cell's end.
+        {"{\\rtf1\\pard\\intbl x\\cell\\row\\pard\\intbl\\itap2 a\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}"
+         "{\\nonesttables\\par}\\pard\\intbl\\cell\\row}",
+         " ; [x/ ; [a] ; ] ; "},
+        // Two in one cell, apart by a paragraph.
+        {"{\\rtf1\\pard\\intbl\\itap2 a\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}{\\nonesttables\\par}"
+         "\\pard\\intbl mid\\par\\pard\\intbl\\itap2 b\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}"
+         "{\\nonesttables\\par}\\pard\\intbl end\\cell\\row}",
+         " ; [ ; [a] ; mid ; [b] ; end] ; "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Rtf);
+        QTextDocument one;
+        ASSERT_TRUE(rtf::ReadRtf(QByteArray(c.Rtf), one));
+        EXPECT_EQ(Nested(one.rootFrame()->begin()), QString::fromUtf8(c.Outline));
+        QTextDocument two;
+        ASSERT_TRUE(rtf::ReadRtf(rtf::WriteRtf(one), two));
+        EXPECT_EQ(Nested(two.rootFrame()->begin()), QString::fromUtf8(c.Outline)) << rtf::WriteRtf(one).toStdString();
+    }
+
+    // A table nested in a cell of a table made in the document (as a paste
+    // or an edit makes one) goes the same way.
+    QTextDocument made;
+    QTextCursor c(&made);
+    QTextTable *t = c.insertTable(1, 2);
+    t->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("left"));
+    QTextCursor in = t->cellAt(0, 1).firstCursorPosition();
+    in.insertText(QStringLiteral("x"));
+    QTextTable *n = in.insertTable(2, 1);
+    n->cellAt(1, 0).firstCursorPosition().insertText(QStringLiteral("y"));
+    QTextDocument madeBack;
+    ASSERT_TRUE(rtf::ReadRtf(rtf::WriteRtf(made), madeBack));
+    EXPECT_EQ(Nested(madeBack.rootFrame()->begin()), Nested(made.rootFrame()->begin()));
+    EXPECT_EQ(Nested(madeBack.rootFrame()->begin()), QStringLiteral(" ; [left|x ; [/y] ; ] ; "));
+}
+
+// Nesting is untrusted input: tables deeper than the bound stay as text in
+// the deepest cell kept (their cells apart by tabs, no text lost), however
+// deep a text claims to be and however often it climbs in and out.
+TEST(RtfCodec, NestedTablesAreBoundedInDepth)
+{
+    const auto depthOf = [](const QTextDocument &doc) {
+        int deepest = 0, tables = 0;
+        Depth(doc.rootFrame(), 0, deepest, tables);
+        return std::pair{deepest, tables};
+    };
+    {
+        // A paragraph claiming to lie 100,000 tables deep.
+        const QByteArray rtf = "{\\rtf1\\pard\\intbl\\itap100000 a\\nestcell b\\nestcell"
+                               "{\\*\\nesttableprops\\trowd\\cellx100\\cellx200\\nestrow}{\\nonesttables\\par}"
+                               "\\pard\\intbl\\itap100000 c\\nestcell"
+                               "{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}{\\nonesttables\\par}"
+                               "\\pard\\intbl out\\cell\\row\\pard tail}";
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::ReadRtf(rtf, doc));
+        EXPECT_EQ(depthOf(doc), (std::pair{rtf::MaxTableDepth, rtf::MaxTableDepth}));
+        EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("a\tb\nc\n"))) << doc.toPlainText().toStdString();
+        EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("out")));
+        QTextDocument back;
+        ASSERT_TRUE(rtf::ReadRtf(rtf::WriteRtf(doc), back));
+        EXPECT_EQ(Nested(back.rootFrame()->begin()), Nested(doc.rootFrame()->begin()));
+    }
+    {
+        // 10,000 levels, each a paragraph then a table one deeper in its
+        // cell, then every row ended from the deepest out.
+        const int levels = 10000;
+        QByteArray rtf = "{\\rtf1";
+        for (int i = 1; i <= levels; ++i)
+            rtf += "\\itap" + QByteArray::number(i) + " t" + QByteArray::number(i) + "\\par\r\n";
+        for (int i = levels; i >= 2; --i)
+            rtf += "\\itap" + QByteArray::number(i) + "\\nestcell{\\*\\nesttableprops\\nestrow}{\\nonesttables\\par}\r\n";
+        rtf += "\\pard\\intbl\\cell\\row}";
+        QTextDocument doc;
+        ASSERT_LE(rtf.size(), rtf::MaxBytes);
+        ASSERT_TRUE(rtf::ReadRtf(rtf, doc));
+        EXPECT_EQ(depthOf(doc), (std::pair{rtf::MaxTableDepth, rtf::MaxTableDepth}));
+        const QString text = doc.toPlainText();
+        EXPECT_TRUE(text.contains(QStringLiteral("t1\n")));
+        EXPECT_TRUE(text.contains(QStringLiteral("t%1\n").arg(levels)));
+        EXPECT_EQ(text.count(u't'), levels);
+    }
+    {
+        // In and out of the deepest level, again and again: every table ends
+        // when its outer cell's text goes on, no deeper than the bound.
+        QByteArray rtf = "{\\rtf1";
+        for (int i = 0; i < 2000; ++i)
+            rtf += "\\pard\\intbl\\itap50 in\\nestcell\\pard\\intbl out\\par\r\n";
+        rtf += "\\pard\\intbl\\cell\\row}";
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::ReadRtf(rtf, doc));
+        const auto [deepest, tables] = depthOf(doc);
+        EXPECT_EQ(deepest, rtf::MaxTableDepth);
+        EXPECT_EQ(tables, 1 + 2000 * (rtf::MaxTableDepth - 1));
+        EXPECT_EQ(doc.toPlainText().count(QStringLiteral("in")), 2000);
+    }
+    {
+        // A document made deeper (a paste can): written no deeper than the
+        // bound, the deeper cells' paragraphs in the deepest cell written.
+        const int levels = 3000;
+        QTextDocument made;
+        QTextCursor c(&made);
+        for (int i = 1; i <= levels; ++i) {
+            QTextTable *t = c.insertTable(1, 2);
+            t->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("L%1").arg(i));
+            c = t->cellAt(0, 1).firstCursorPosition();
+        }
+        const QByteArray out = rtf::WriteRtf(made);
+        EXPECT_TRUE(out.contains("\\itap" + QByteArray::number(rtf::MaxTableDepth) + ' '));
+        EXPECT_FALSE(out.contains("\\itap" + QByteArray::number(rtf::MaxTableDepth + 1)));
+        QTextDocument back;
+        ASSERT_TRUE(rtf::ReadRtf(out, back));
+        EXPECT_EQ(depthOf(back).first, rtf::MaxTableDepth);
+        const QString text = back.toPlainText();
+        EXPECT_EQ(text.count(u'L'), levels);
+        EXPECT_TRUE(text.contains(QStringLiteral("L%1").arg(levels)));
+    }
 }
 
 TEST(RtfCodec, PicturesBeyondTheLimitsOrBrokenAreLeftOutAndTheTextStays)

@@ -43,7 +43,11 @@ struct TGroupState {
     // The paragraph's layout: \ql \qc \qr \qj, and \li \ri \fi in twips.
     Qt::Alignment Align = Qt::AlignLeft;
     int LeftTwips = 0, RightTwips = 0, FirstTwips = 0;
-    bool InTable = false; // \intbl: the paragraph lies in a table's cell
+    // The paragraph's table level (\intbl, \itapN): 0 outside tables, 1 in
+    // a table's cell, 2 in a cell of a table nested in it...
+    int TableLevel = 0;
+    // In {\*\nesttableprops}: the level of the nested row it defines.
+    int PropsLevel = 0;
     // What the group's text is: document text, nothing to show, the font or
     // colour table, or a picture's data.
     enum TDest { Text, Skip, Fonts, Colors, Pict } Dest = Text;
@@ -138,6 +142,43 @@ char16_t SymbolOf(const QByteArray &w)
     return 0;
 }
 
+// The cells' borders and looks as row definitions give them.
+struct TBorder {
+    bool Set = false;
+    QTextFrameFormat::BorderStyle Style = QTextFrameFormat::BorderStyle_Solid;
+    int Twips = 0;
+    int Colour = 0;
+};
+struct TCellLook {
+    bool MergeFirst = false, Merged = false, VMergeFirst = false, VMerged = false;
+    int Shade = 0;
+    TBorder Borders[4]; // top, left, bottom, right
+};
+// A row definition of one table level: whether it is in force (\trowd
+// read, the outer table only), its cells' right edges and looks, the
+// look of the cell being defined, the border side the border words
+// describe (-1: none kept) and the row's height.
+struct TRowDef {
+    bool Defined = false;
+    std::vector<int> Cellx;
+    std::vector<TCellLook> Looks;
+    TCellLook Look;
+    int BorderSide = -1;
+    int RowHeight = 0;
+};
+// A table being read: its current row and column, whether the row has
+// begun, the cell edges of its first row, and the looks and heights of
+// its rows so far.
+struct TOpenTable {
+    QTextTable *Table = nullptr;
+    int Row = 0;
+    int Column = 0;
+    bool RowOpen = false;
+    std::vector<int> TableCellx;
+    std::vector<std::vector<TCellLook>> Looks;
+    std::vector<int> RowHeights;
+};
+
 class TReader
 {
 public:
@@ -179,7 +220,8 @@ public:
                 ++i;
                 // Text after the document's closing brace is not RTF.
                 if (FStack.size() == 1) {
-                    CloseTable();
+                    while (!FTables.empty())
+                        CloseTable();
                     while (i < FIn.size() && (FIn[i] == '\r' || FIn[i] == '\n' || FIn[i] == ' ' || FIn[i] == '\0'))
                         ++i;
                     return i == FIn.size() && FPieces <= FLimits.Pieces;
@@ -293,11 +335,23 @@ private:
         const bool on = !hasArg || arg != 0;
         if (FIgnorable) {
             FIgnorable = false;
-            if (w != "shppict")
+            if (w == "nesttableprops") {
+                // A nested row's definition, after its cells: the row of the
+                // paragraph before (Word writes it with its \itap in force).
+                s.PropsLevel = std::clamp(s.TableLevel >= 2 ? s.TableLevel : std::max(2, int(FTables.size())), 2,
+                                          MaxTableDepth + 1);
+            } else if (w != "shppict") {
                 s.Dest = TGroupState::Skip;
+            }
             return;
         }
         if (FGroupStart) {
+            if (w == "nonesttables") {
+                // What readers without nested tables read instead of them.
+                if (FNestedKept)
+                    s.Dest = TGroupState::Skip;
+                return;
+            }
             if (w == "fonttbl") {
                 s.Dest = TGroupState::Fonts;
                 return;
@@ -359,48 +413,93 @@ private:
             FCursor.insertBlock();
         } else if (w == "trowd") {
             Flush();
-            if (!FFlatTables) {
-                FRowDefined = true;
-                FCellx.clear();
-                FCellLooks.clear();
-                FCellLook = TCellLook();
-                FRowHeight = 0;
-                FBorderSide = -1;
-            }
+            TRowDef &d = Def();
+            d = TRowDef();
+            d.Defined = true;
         } else if (w == "cellx" && hasArg) {
-            if (FCellx.size() < MaxTableColumns) {
-                FCellx.push_back(std::clamp(arg, 0, 31680 * 20));
-                FCellLooks.push_back(FCellLook);
+            TRowDef &d = Def();
+            if (d.Cellx.size() < MaxTableColumns) {
+                d.Cellx.push_back(std::clamp(arg, 0, 31680 * 20));
+                d.Looks.push_back(d.Look);
             }
-            FCellLook = TCellLook();
-            FBorderSide = -1;
-        } else if (CellLookWord(w, hasArg, arg)) {
+            d.Look = TCellLook();
+            d.BorderSide = -1;
+        } else if (CellLookWord(Def(), w, hasArg, arg)) {
         } else if (w == "intbl") {
-            s.InTable = true;
-        } else if (w == "cell" && !FFlatTables && InTableContext()) {
+            s.TableLevel = std::max(s.TableLevel, 1);
+        } else if (w == "itap" && hasArg) {
+            s.TableLevel = std::clamp(arg, 0, 1 << 20);
+        } else if (w == "cell" && TextLevel() > 0) {
             Flush();
-            TableContext();
+            TableContext(1);
             ApplyParagraph();
-            ++FColumn;
-            FCellReady = false;
-        } else if (w == "row" && !FFlatTables && (InTableContext() || FRowOpen)) {
-            Flush();
-            if (!FRowOpen) {
-                FColumn = 0;
-                TableContext(true);
+            if (!FTables.empty()) {
+                ++FTables.front().Column;
+                FCellReady = false;
+            } else {
+                FPendingCells = std::min(FPendingCells + 1, 4096); // the table went past its limits here
             }
-            EndRow();
+        } else if (w == "row" && (TextLevel() > 0 || (!FTables.empty() && FTables.front().RowOpen))) {
+            Flush();
+            // The nested tables in the row's last cell end with it.
+            while (FTables.size() > 1)
+                CloseTable();
+            if (FTables.empty() || !FTables.front().RowOpen) {
+                if (!FTables.empty())
+                    FTables.front().Column = 0;
+                TableContext(1);
+            }
+            if (!FTables.empty()) {
+                EndRow(1);
+            } else {
+                // The table went past its limits here: the row ends its paragraph.
+                FPendingCells = 0;
+                ApplyParagraph();
+                ++FPieces;
+                FCursor.insertBlock();
+            }
+        } else if (w == "nestcell" && KeptNestLevel(s.TableLevel)) {
+            Flush();
+            TableContext(s.TableLevel);
+            ApplyParagraph();
+            FNestedKept = int(FTables.size()) == s.TableLevel;
+            if (FNestedKept) {
+                ++FTables.back().Column;
+                FCellReady = false;
+            } else {
+                FPendingCells = std::min(FPendingCells + 1, 4096);
+            }
+        } else if (w == "nestrow" && KeptNestLevel(s.PropsLevel > 0 ? s.PropsLevel : s.TableLevel)) {
+            const int level = s.PropsLevel > 0 ? s.PropsLevel : s.TableLevel;
+            Flush();
+            while (int(FTables.size()) > level)
+                CloseTable();
+            if (int(FTables.size()) < level || !FTables.back().RowOpen) {
+                if (int(FTables.size()) == level)
+                    FTables.back().Column = 0;
+                TableContext(level);
+            }
+            FNestedKept = int(FTables.size()) == level;
+            if (FNestedKept)
+                EndRow(level);
+            else
+                FPendingCells = 0;
         } else if (w == "cell" || w == "nestcell") {
-            // Outside a table (or a nested one, or past the limits) a row
-            // reads as one paragraph, its cells apart by tabs; the tab goes
-            // in when the next cell has text, so a row's empty trailing cells
-            // leave nothing behind.
+            // Outside a table (or a nested one past the depth bound or the
+            // limits) a row reads as one paragraph, its cells apart by tabs;
+            // the tab goes in when the next cell has text, so a row's empty
+            // trailing cells leave nothing behind.
             Flush();
             FPendingCells = std::min(FPendingCells + 1, 4096);
+            FNestedKept = false;
         } else if (w == "nestrow") {
             Flush();
             FPendingCells = 0;
-            Char(QChar(char16_t(0x2028)));
+            FNestedKept = false;
+            // Inside its row definition the row's end is the paragraph
+            // mark that follows for readers without nested tables.
+            if (s.PropsLevel == 0)
+                Char(QChar(char16_t(0x2028)));
         } else if (w == "row") {
             Flush();
             FPendingCells = 0;
@@ -411,7 +510,7 @@ private:
             Flush();
             s.Align = Qt::AlignLeft;
             s.LeftTwips = s.RightTwips = s.FirstTwips = 0;
-            s.InTable = false;
+            s.TableLevel = 0;
         } else if (const Qt::Alignment a = AlignmentOf(w); a != Qt::Alignment()) {
             s.Align = a;
         } else if ((w == "li" || w == "ri" || w == "fi") && hasArg) {
@@ -457,6 +556,9 @@ private:
             s = TGroupState();
             s.Dest = keep.Dest;
             s.SkipAfterUnicode = keep.SkipAfterUnicode;
+            // \plain resets the characters' format, not the paragraph's place in a table.
+            s.TableLevel = keep.TableLevel;
+            s.PropsLevel = keep.PropsLevel;
         } else if (w == "uc" && hasArg) {
             s.SkipAfterUnicode = std::clamp(arg, 0, 10);
         } else if (w == "u" && hasArg) {
@@ -524,169 +626,240 @@ private:
 
     // ---- tables
 
-    // Whether the text read now belongs in a table's cell.
-    bool InTableContext() const { return !FFlatTables && (FStack.back().InTable || FRowDefined); }
-
-    // Puts the cursor where the text read now belongs: into the current
-    // cell (making the table, its row and its column as they are needed),
-    // or after the table when the text is no longer in it.
-    void TableContext(bool force = false)
+    // The table level the text read now belongs in: 0 outside tables, 1 in a
+    // cell of a table, 2 in a cell of a table nested in that one, and so on.
+    // A row definition in force (\trowd) puts text into a table even without
+    // \intbl. Levels past the depth bound, or at and past a level whose table
+    // went past the limits, fold into the deepest table kept.
+    int TextLevel() const
     {
-        if (FFlatTables)
-            return;
-        if (!force && !InTableContext()) {
-            if (FTable) {
-                Flush();
-                CloseTable();
-            }
-            return;
+        const TGroupState &s = FStack.back();
+        const int level = s.TableLevel == 0 && FDefs[1].Defined ? 1 : s.TableLevel;
+        return std::min(level, FFlatFrom - 1);
+    }
+
+    // Whether a nested table's cell or row at this level is read into a
+    // table (else its cells join their text apart by tabs).
+    bool KeptNestLevel(int level) const { return level >= 2 && level < FFlatFrom; }
+
+    // The row definition the definition words describe now: the outer
+    // table's, or inside {\*\nesttableprops} the nested table's.
+    TRowDef &Def()
+    {
+        const int level = FStack.back().PropsLevel > 0 ? FStack.back().PropsLevel : 1;
+        if (level > MaxTableDepth) {
+            FDiscardedDef = TRowDef();
+            return FDiscardedDef;
         }
-        if (FCellReady)
+        return FDefs[level];
+    }
+
+    // The cell of the table at this level (1 = outermost open table) the text goes in.
+    QTextTableCell CurrentCell(int level) const
+    {
+        const TOpenTable &t = FTables[size_t(level - 1)];
+        return t.Table->cellAt(t.Row, std::min(t.Column, t.Table->columns() - 1));
+    }
+
+    void TableContext() { TableContext(TextLevel()); }
+
+    // Puts the cursor where the text read now belongs: into the current cell
+    // of the table at this level (making the tables down to it, their rows and
+    // their columns as they are needed), or, at level 0, after the tables.
+    // A table deeper than the level has ended: it is closed first, and the
+    // text goes after it in its outer cell.
+    void TableContext(int level)
+    {
+        if (int(FTables.size()) > level) {
+            Flush();
+            while (int(FTables.size()) > level)
+                CloseTable();
+        }
+        if (level == 0 || (FCellReady && int(FTables.size()) == level))
             return;
         Flush();
-        if (!FTable) {
-            // A table follows the paragraph it starts in; an empty paragraph
-            // that only a paragraph mark made goes, so that reading what the
-            // writer wrote gives the same paragraphs.
-            if (FCursor.block().length() == 1 && FCursor.block().previous().isValid()
-                && !FCursor.currentFrame()->parentFrame()) {
-                FCursor.deletePreviousChar();
+        for (int k = 1; k <= level; ++k) {
+            if (k > int(FTables.size()))
+                OpenTable(k);
+            else if (k < int(FTables.size()))
+                continue; // a table nested in its current cell is open
+            TOpenTable &t = FTables.back();
+            if (!t.RowOpen) {
+                if ((t.Table->rows() + 1) * t.Table->columns() > MaxTableCells) {
+                    Overflow(k);
+                    return;
+                }
+                FPieces += t.Table->columns();
+                t.Table->appendRows(1);
+                ++t.Row;
+                t.RowOpen = true;
             }
-            FTableCellx = FCellx;
-            FTableLooks.clear();
-            FTableRowHeights.clear();
-            ++FPieces;
-            FTable = FCursor.insertTable(1, 1);
-            FRow = 0;
-            FColumn = std::min(FColumn, MaxTableColumns - 1);
-            FRowOpen = true;
-        } else if (!FRowOpen) {
-            if ((FTable->rows() + 1) * FTable->columns() > MaxTableCells) {
-                // Beyond the limits the rows go on as paragraphs.
-                CloseTable();
-                FFlatTables = true;
-                return;
+            if (t.Column >= t.Table->columns()) {
+                const int want = std::min(t.Column + 1, MaxTableColumns);
+                if (want * t.Table->rows() > MaxTableCells) {
+                    Overflow(k);
+                    return;
+                }
+                if (want > t.Table->columns()) {
+                    FPieces += (want - t.Table->columns()) * t.Table->rows();
+                    t.Table->appendColumns(want - t.Table->columns());
+                }
             }
-            FPieces += FTable->columns();
-            FTable->appendRows(1);
-            ++FRow;
-            FRowOpen = true;
+            if (t.Column > t.Table->columns() - 1 && k == level)
+                FPendingCells = std::min(FPendingCells + 1, 4096); // a cell past the last column joins it
+            FCursor = CurrentCell(k).lastCursorPosition();
         }
-        if (FColumn >= FTable->columns()) {
-            const int want = std::min(FColumn + 1, MaxTableColumns);
-            if (want * FTable->rows() > MaxTableCells) {
-                CloseTable();
-                FFlatTables = true;
-                return;
-            }
-            if (want > FTable->columns()) {
-                FPieces += (want - FTable->columns()) * FTable->rows();
-                FTable->appendColumns(want - FTable->columns());
-            }
-        }
-        const int column = std::min(FColumn, FTable->columns() - 1);
-        if (FColumn > column)
-            FPendingCells = std::min(FPendingCells + 1, 4096); // a cell past the last column joins it
-        FCursor = FTable->cellAt(FRow, column).lastCursorPosition();
         FCellReady = true;
+    }
+
+    // A table at this level (the cursor sits where it goes: in the current
+    // cell of the level above, or in the document's text).
+    void OpenTable(int level)
+    {
+        // A table follows the paragraph it starts in; an empty paragraph
+        // that only a paragraph mark made goes, so that reading what the
+        // writer wrote gives the same paragraphs. In a cell, only a paragraph
+        // of the same cell goes (never one of a table before it).
+        const QTextBlock block = FCursor.block();
+        bool join = block.length() == 1 && block.previous().isValid();
+        if (level == 1)
+            join = join && !FCursor.currentFrame()->parentFrame();
+        else
+            join = join && block.position() > CurrentCell(level - 1).firstPosition()
+                   && QTextCursor(block.previous()).currentFrame() == FCursor.currentFrame();
+        if (join)
+            FCursor.deletePreviousChar();
+        if (level >= 2)
+            FDefs[level] = TRowDef(); // a nested row's definition follows its cells
+        TOpenTable t;
+        t.TableCellx = FDefs[level].Cellx;
+        ++FPieces;
+        t.Table = FCursor.insertTable(1, 1);
+        t.RowOpen = true;
+        FTables.push_back(std::move(t));
+    }
+
+    // The table at this level would pass the limits: it ends here, and from
+    // now on rows of this level and deeper go on as text.
+    void Overflow(int level)
+    {
+        while (int(FTables.size()) >= level)
+            CloseTable();
+        FFlatFrom = std::min(FFlatFrom, level);
     }
 
     // The words of a row definition that give its cells their look (merges,
     // shading, borders) and the row its height; false for other words.
-    bool CellLookWord(const QByteArray &w, bool hasArg, int arg)
+    bool CellLookWord(TRowDef &d, const QByteArray &w, bool hasArg, int arg)
     {
         if (w == "clmgf")
-            FCellLook.MergeFirst = true;
+            d.Look.MergeFirst = true;
         else if (w == "clmrg")
-            FCellLook.Merged = true;
+            d.Look.Merged = true;
         else if (w == "clvmgf")
-            FCellLook.VMergeFirst = true;
+            d.Look.VMergeFirst = true;
         else if (w == "clvmrg")
-            FCellLook.VMerged = true;
+            d.Look.VMerged = true;
         else if (w == "clcbpat" && hasArg)
-            FCellLook.Shade = std::clamp(arg, 0, 4096);
+            d.Look.Shade = std::clamp(arg, 0, 4096);
         else if (w == "trrh" && hasArg)
-            FRowHeight = std::clamp(arg, -31680, 31680);
+            d.RowHeight = std::clamp(arg, -31680, 31680);
         else if (w == "clbrdrt" || w == "clbrdrl" || w == "clbrdrb" || w == "clbrdrr") {
-            FBorderSide = w == "clbrdrt" ? 0 : w == "clbrdrl" ? 1 : w == "clbrdrb" ? 2 : 3;
-            FCellLook.Borders[FBorderSide] = TBorder();
-            FCellLook.Borders[FBorderSide].Set = true;
+            d.BorderSide = w == "clbrdrt" ? 0 : w == "clbrdrl" ? 1 : w == "clbrdrb" ? 2 : 3;
+            d.Look.Borders[d.BorderSide] = TBorder();
+            d.Look.Borders[d.BorderSide].Set = true;
         } else if (w == "brdrt" || w == "brdrb" || w == "brdrl" || w == "brdrr" || w == "box" || w == "brdrbtw"
                    || w == "brdrbar" || w.startsWith("trbrdr"))
-            FBorderSide = -1; // a paragraph's or a row's border: not kept
+            d.BorderSide = -1; // a paragraph's or a row's border: not kept
         else if (w == "brdrw" && hasArg) {
-            if (FBorderSide >= 0)
-                FCellLook.Borders[FBorderSide].Twips = std::clamp(arg, 0, 1440);
+            if (d.BorderSide >= 0)
+                d.Look.Borders[d.BorderSide].Twips = std::clamp(arg, 0, 1440);
         } else if (w == "brdrcf" && hasArg) {
-            if (FBorderSide >= 0)
-                FCellLook.Borders[FBorderSide].Colour = std::clamp(arg, 0, 4096);
+            if (d.BorderSide >= 0)
+                d.Look.Borders[d.BorderSide].Colour = std::clamp(arg, 0, 4096);
         } else if (w.startsWith("brdr") && w != "brdrsp" && w != "brdrframe") {
-            if (FBorderSide >= 0)
-                FCellLook.Borders[FBorderSide].Style = BorderStyleOf(w.mid(4));
+            if (d.BorderSide >= 0)
+                d.Look.Borders[d.BorderSide].Style = BorderStyleOf(w.mid(4));
         } else
             return false;
         return true;
     }
 
-    void EndRow()
+    // Ends the current row of the table at this level, the deepest open one.
+    void EndRow(int level)
     {
-        if (FTable && FRow >= 0 && FRow < FTable->rows()) {
-            if (int(FTableLooks.size()) <= FRow) {
-                FTableLooks.resize(FRow + 1);
-                FTableRowHeights.resize(FRow + 1, 0);
+        TOpenTable &t = FTables.back();
+        TRowDef &d = FDefs[level];
+        if (t.Row >= 0 && t.Row < t.Table->rows()) {
+            if (int(t.Looks.size()) <= t.Row) {
+                t.Looks.resize(t.Row + 1);
+                t.RowHeights.resize(t.Row + 1, 0);
             }
-            FTableLooks[FRow] = FCellLooks;
-            FTableRowHeights[FRow] = FRowHeight;
+            t.Looks[t.Row] = d.Looks;
+            t.RowHeights[t.Row] = d.RowHeight;
         }
-        FRowOpen = false;
-        FRowDefined = false;
+        // A nested row's definition comes after its cells.
+        if (t.Row == 0 && t.TableCellx.empty())
+            t.TableCellx = d.Cellx;
+        t.RowOpen = false;
+        t.Column = 0;
+        d.Defined = false;
         FCellReady = false;
-        FColumn = 0;
         FPendingCells = 0;
         // Until the next row starts, text goes after the table.
-        FCursor.movePosition(QTextCursor::End);
+        if (level == 1)
+            FCursor.movePosition(QTextCursor::End);
+        else
+            FCursor = CurrentCell(level - 1).lastCursorPosition();
     }
 
+    // Closes the deepest open table; the text goes on after it, in its outer
+    // cell or in the document.
     void CloseTable()
     {
-        if (!FTable)
+        if (FTables.empty())
             return;
+        TOpenTable &t = FTables.back();
         // The first row's cell edges, as widths, when they fit the columns.
-        if (int(FTableCellx.size()) == FTable->columns()) {
-            QTextTableFormat f = FTable->format();
+        if (int(t.TableCellx.size()) == t.Table->columns()) {
+            QTextTableFormat f = t.Table->format();
             QList<QVariant> kept;
             QList<QTextLength> widths;
             int left = 0;
-            for (int x : FTableCellx) {
+            for (int x : t.TableCellx) {
                 kept << x;
                 widths << QTextLength(QTextLength::FixedLength, std::max(1, x - left) / double(TwipsPerPixel));
                 left = std::max(left, x);
             }
             f.setProperty(CellxProperty, kept);
             f.setColumnWidthConstraints(widths);
-            FTable->setFormat(f);
+            t.Table->setFormat(f);
         }
-        ApplyCellLooks();
-        FTable = nullptr;
-        FRowOpen = false;
-        FRowDefined = false;
-        FCellReady = false;
-        FColumn = 0;
-        FCursor.movePosition(QTextCursor::End);
+        ApplyCellLooks(t);
+        FTables.pop_back();
+        if (FTables.empty()) {
+            FDefs[1].Defined = false;
+            FCellReady = false;
+            FCursor.movePosition(QTextCursor::End);
+        } else {
+            FCellReady = true;
+            FCursor = CurrentCell(int(FTables.size())).lastCursorPosition();
+        }
     }
 
     // The rows' cell looks and heights as their definitions gave them, then
     // the merges: a first cell (\\clmgf, \\clvmgf) takes in the merged cells
     // (\\clmrg, \\clvmrg) right of it and below it.
-    void ApplyCellLooks()
+    void ApplyCellLooks(TOpenTable &t)
     {
-        const int rows = std::min(FTable->rows(), int(FTableLooks.size()));
-        const int columns = FTable->columns();
+        QTextTable *table = t.Table;
+        const int rows = std::min(table->rows(), int(t.Looks.size()));
+        const int columns = table->columns();
         bool borders = false;
         for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < std::min(columns, int(FTableLooks[r].size())); ++c) {
-                const TCellLook &look = FTableLooks[r][c];
-                QTextTableCell cell = FTable->cellAt(r, c);
+            for (int c = 0; c < std::min(columns, int(t.Looks[r].size())); ++c) {
+                const TCellLook &look = t.Looks[r][c];
+                QTextTableCell cell = table->cellAt(r, c);
                 QTextTableCellFormat f = cell.format().toTableCellFormat();
                 if (look.Shade > 0 && look.Shade < int(FColors.size()) && FColors[look.Shade].isValid())
                     f.setBackground(FColors[look.Shade]);
@@ -717,19 +890,19 @@ private:
                 }
                 cell.setFormat(f);
             }
-        QTextTableFormat tf = FTable->format();
+        QTextTableFormat tf = table->format();
         // Cells draw their own borders only when the borders collapse.
         if (borders)
             tf.setBorderCollapse(true);
-        if (std::any_of(FTableRowHeights.begin(), FTableRowHeights.end(), [](int h) { return h != 0; })) {
+        if (std::any_of(t.RowHeights.begin(), t.RowHeights.end(), [](int h) { return h != 0; })) {
             QList<QVariant> heights;
-            for (int r = 0; r < FTable->rows(); ++r)
-                heights << (r < int(FTableRowHeights.size()) ? FTableRowHeights[r] : 0);
+            for (int r = 0; r < table->rows(); ++r)
+                heights << (r < int(t.RowHeights.size()) ? t.RowHeights[r] : 0);
             tf.setProperty(RowHeightsProperty, heights);
         }
-        FTable->setFormat(tf);
-        const auto lookAt = [this](int r, int c) -> const TCellLook * {
-            return r < int(FTableLooks.size()) && c < int(FTableLooks[r].size()) ? &FTableLooks[r][c] : nullptr;
+        table->setFormat(tf);
+        const auto lookAt = [&t](int r, int c) -> const TCellLook * {
+            return r < int(t.Looks.size()) && c < int(t.Looks[r].size()) ? &t.Looks[r][c] : nullptr;
         };
         std::vector<std::vector<bool>> covered(size_t(std::max(rows, 0)), std::vector<bool>(size_t(columns), false));
         for (int r = 0; r < rows; ++r)
@@ -751,7 +924,7 @@ private:
                 for (int i = 0; i < height; ++i)
                     for (int j = 0; j < width; ++j)
                         covered[r + i][c + j] = true;
-                FTable->mergeCells(r, c, height, width);
+                table->mergeCells(r, c, height, width);
             }
     }
 
@@ -979,37 +1152,18 @@ private:
     int FSkip = 0;
     int FPendingCells = 0; // cells ended in this row since the last text
     bool FIgnorable = false; // \* read at a group's start
-    // The table being read: its current row and column, whether the row has
-    // begun, whether a row definition (\trowd) is in force, whether the cursor
-    // sits in the current cell, and the cell edges of the row definitions.
-    QTextTable *FTable = nullptr;
-    int FRow = 0;
-    int FColumn = 0;
-    bool FRowOpen = false;
-    bool FRowDefined = false;
+    // The open tables, the outermost first, each in the current cell of the
+    // one before it; whether the cursor sits in the deepest one's current
+    // cell; the row definitions by level (index 0 unused); the first level
+    // whose rows go on as text (past the limits or the depth bound).
+    std::vector<TOpenTable> FTables;
     bool FCellReady = false;
-    bool FFlatTables = false; // past the limits: rows as paragraphs
-    std::vector<int> FCellx, FTableCellx;
-    // The look of each cell of the row definition in force (beside FCellx),
-    // of the cell being defined, and of every row of the table so far; the
-    // border side the border words describe (-1: none kept).
-    struct TBorder {
-        bool Set = false;
-        QTextFrameFormat::BorderStyle Style = QTextFrameFormat::BorderStyle_Solid;
-        int Twips = 0;
-        int Colour = 0;
-    };
-    struct TCellLook {
-        bool MergeFirst = false, Merged = false, VMergeFirst = false, VMerged = false;
-        int Shade = 0;
-        TBorder Borders[4]; // top, left, bottom, right
-    };
-    std::vector<TCellLook> FCellLooks;
-    TCellLook FCellLook;
-    std::vector<std::vector<TCellLook>> FTableLooks;
-    std::vector<int> FTableRowHeights;
-    int FRowHeight = 0;
-    int FBorderSide = -1;
+    TRowDef FDefs[MaxTableDepth + 1];
+    TRowDef FDiscardedDef;
+    int FFlatFrom = MaxTableDepth + 1;
+    // Whether the last nested cell or row read went into a table: then the
+    // text for readers without nested tables ({\nonesttables}) is skipped.
+    bool FNestedKept = false;
     // The picture being read.
     struct TPictureWords {
         QByteArray Kind;
@@ -1135,7 +1289,7 @@ private:
             if (auto *table = qobject_cast<QTextTable *>(it.currentFrame())) {
                 if (!first && !afterTable)
                     FBody += "\\par\r\n";
-                Table(*table);
+                Table(*table, 1);
                 first = false;
                 afterTable = true;
                 continue;
@@ -1154,13 +1308,18 @@ private:
                 continue;
             if (!first && !afterTable)
                 FBody += "\\par\r\n";
-            Block(b, false, !first);
+            Block(b, 0, !first);
             first = false;
             afterTable = false;
         }
     }
 
-    void Table(const QTextTable &table)
+    // A table at its level: 1 for one in the document's text, 2 for one in
+    // a cell of that table, and so on. Nested rows are written as Word
+    // writes them: the cells' paragraphs with \itap, each cell ended by
+    // \nestcell, then the row's definition in {\*\nesttableprops ...
+    // \nestrow} and a paragraph mark for readers without nested tables.
+    void Table(const QTextTable &table, int level)
     {
         const int columns = table.columns();
         // The cell edges as read, else from fixed column widths, else an inch a column.
@@ -1179,35 +1338,84 @@ private:
         }
         const QList<QVariant> heights = table.format().property(RowHeightsProperty).toList();
         for (int r = 0; r < table.rows(); ++r) {
-            FBody += "\\trowd";
+            QByteArray definition = "\\trowd";
             // The row's height as read (while the table has the rows it was read with).
             if (heights.size() == table.rows() && heights[r].toInt() != 0)
-                FBody += "\\trrh" + QByteArray::number(std::clamp(heights[r].toInt(), -31680, 31680));
+                definition += "\\trrh" + QByteArray::number(std::clamp(heights[r].toInt(), -31680, 31680));
             for (int c = 0; c < columns; ++c)
-                FBody += CellLook(table.cellAt(r, c), r, c) + "\\cellx" + QByteArray::number(edges[size_t(c)]);
-            FBody += "\r\n";
+                definition += CellLook(table.cellAt(r, c), r, c) + "\\cellx" + QByteArray::number(edges[size_t(c)]);
+            if (level == 1)
+                FBody += definition + "\r\n";
             for (int c = 0; c < columns; ++c) {
                 const QTextTableCell cell = table.cellAt(r, c);
-                if (cell.row() == r && cell.column() == c) {
-                    bool firstInCell = true;
-                    for (auto it = cell.begin(); !it.atEnd(); ++it) {
-                        if (it.currentFrame())
-                            continue;
-                        if (!firstInCell)
-                            FBody += "\\par\r\n";
-                        Block(it.currentBlock(), true, true);
-                        firstInCell = false;
-                    }
-                    if (firstInCell)
-                        FBody += "\\pard\\intbl ";
-                } else {
-                    // Covered by a spanning cell: an empty cell holds its place.
-                    FBody += "\\pard\\intbl ";
-                }
-                FBody += "\\cell ";
+                if (cell.row() == r && cell.column() == c)
+                    Cell(cell, level);
+                else // covered by a spanning cell: an empty cell holds its place
+                    FBody += "\\pard" + TableWords(level) + ' ';
+                FBody += level == 1 ? "\\cell " : "\\nestcell ";
             }
-            FBody += "\\row\r\n";
+            if (level == 1)
+                FBody += "\\row\r\n";
+            else
+                FBody += "{\\*\\nesttableprops" + definition + "\\nestrow}{\\nonesttables\\par}\r\n";
         }
+    }
+
+    // The words that put a paragraph into a cell of a table at this level.
+    static QByteArray TableWords(int level)
+    {
+        if (level <= 0)
+            return QByteArray();
+        return level == 1 ? QByteArray("\\intbl") : "\\intbl\\itap" + QByteArray::number(level);
+    }
+
+    // A cell's paragraphs and the tables nested in it. As in the document's
+    // text, a table ends its own paragraph, and the empty paragraph in front
+    // of a table at the cell's start is no text of its own.
+    void Cell(const QTextTableCell &cell, int level)
+    {
+        bool first = true;
+        bool afterTable = false;
+        for (auto it = cell.begin(); !it.atEnd(); ++it) {
+            if (auto *inner = qobject_cast<QTextTable *>(it.currentFrame())) {
+                if (level >= MaxTableDepth) {
+                    // Nested deeper than a reader keeps (a paste can make
+                    // any depth): its paragraphs go on as this cell's, in
+                    // document order, without walking down its nesting.
+                    const int last = inner->lastPosition();
+                    for (QTextBlock b = FDoc.findBlock(inner->firstPosition()); b.isValid() && b.position() <= last;
+                         b = b.next()) {
+                        if (!first && !afterTable)
+                            FBody += "\\par\r\n";
+                        Block(b, level, true);
+                        first = false;
+                        afterTable = false;
+                    }
+                    continue;
+                }
+                if (!first && !afterTable)
+                    FBody += "\\par\r\n";
+                Table(*inner, level + 1);
+                first = false;
+                afterTable = true;
+                continue;
+            }
+            if (it.currentFrame())
+                continue;
+            const QTextBlock b = it.currentBlock();
+            auto next = it;
+            ++next;
+            if (first && b.length() == 1 && !next.atEnd() && qobject_cast<QTextTable *>(next.currentFrame())
+                && ParagraphWords(b.blockFormat()).isEmpty())
+                continue;
+            if (!first && !afterTable)
+                FBody += "\\par\r\n";
+            Block(b, level, true);
+            first = false;
+            afterTable = false;
+        }
+        if (first)
+            FBody += "\\pard" + TableWords(level) + ' ';
     }
 
     // The words of a cell's look in a row definition: its part in a merge,
@@ -1258,13 +1466,14 @@ private:
         return words;
     }
 
-    void Block(const QTextBlock &b, bool inTable, bool pard)
+    // A paragraph in the document's text (level 0) or in a cell of a table at its level.
+    void Block(const QTextBlock &b, int level, bool pard)
     {
         // Every paragraph starts from the default layout, so a plain one
         // after an indented one needs its own \pard.
         const QByteArray paragraph = ParagraphWords(b.blockFormat());
-        if (!paragraph.isEmpty() || pard || inTable)
-            FBody += "\\pard" + QByteArray(inTable ? "\\intbl" : "") + paragraph + ' ';
+        if (!paragraph.isEmpty() || pard || level > 0)
+            FBody += "\\pard" + TableWords(level) + paragraph + ' ';
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (!frag.isValid())

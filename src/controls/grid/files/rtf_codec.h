@@ -5,9 +5,9 @@
 // and indents, line breaks, tabs, bold, italic, underline, strike-out, font
 // size and family, text colour, raised and lowered text, \uN escapes and \'hh
 // bytes of Windows-1252), tables as rows of cells (\trowd \cellx \intbl
-// \cell \row; a nested table's cells stay in their outer cell, apart by
-// tabs) with their cells' merges, shading and borders and their rows'
-// heights, and pictures (\pict, hex or \bin data): PNG and JPEG shown,
+// \cell \row, and tables nested in cells as Word writes them: \itapN,
+// \nestcell, {\*\nesttableprops ... \nestrow}) with their cells' merges,
+// shading and borders and their rows' heights, and pictures (\pict, hex or \bin data): PNG and JPEG shown,
 // other kinds kept as they came; all written back with the bytes they were
 // read with.
 // Cell texts carry RTF one byte per character, so the writer emits 7-bit
@@ -58,6 +58,9 @@ inline constexpr int PictureCutProperty = 0x100000 + 0x43; // + 'C'
 // whose cells are apart by tabs; larger or more pictures are left out.
 inline constexpr int MaxTableColumns = 63;
 inline constexpr int MaxTableCells = 4096;
+// Tables nested deeper than this go on as text in the deepest cell kept,
+// their cells apart by tabs.
+inline constexpr int MaxTableDepth = 8;
 inline constexpr int MaxPictures = 64;
 inline constexpr int MaxPictureSide = 4096;        // pixels, either side
 inline constexpr qint64 MaxPicturePixels = 1 << 24; // all pictures of a document together
