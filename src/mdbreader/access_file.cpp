@@ -282,6 +282,12 @@ bool TAccessFile::ReadTable(const QString &name, std::vector<TColumn> &columns,
     std::vector<MdbField> fields(kMaxColumns);
     std::vector<TValue> record(cols.size());
     std::vector<std::pair<size_t, QByteArray>> longValues;
+    // The table's map of its data pages: libmdb walks it without looking
+    // whether it could be read.
+    if (!table->usage_map || table->map_sz < 1) {
+        Error = QStringLiteral("The page map of the table %1 cannot be read").arg(name);
+        return false;
+    }
     mdb_rewind_table(table);
     while (mdb_read_next_dpg(table)) {
         const int rows = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
