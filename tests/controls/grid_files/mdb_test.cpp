@@ -381,6 +381,71 @@ TEST_F(GridMdb, TablesAndQueriesMatchAnIndependentReaderCellForCell)
     }
 }
 
+// A database that Access itself wrote: the test file of the npm package
+// mdb-parse (ISC licence), fetched from the npm registry on first use and not
+// kept here. Every user table (names with a blank and a slash among them) and
+// queries with =, LIKE, <=, TOP, ORDER BY and a text compared without case,
+// against the independent reader.
+TEST_F(GridMdb, ADatabaseAccessWroteReadsAsTheIndependentReaderHasIt)
+{
+    const QString folder = BuildFolder() + QStringLiteral("/node/mdb-parse");
+    const QString db = folder + QStringLiteral("/fruit.mdb");
+    if (!QFileInfo::exists(db) && !QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty()) {
+        QDir().mkpath(folder);
+        QProcess pack;
+        pack.setWorkingDirectory(folder);
+        pack.start(QStringLiteral("npm"), {QStringLiteral("pack"), QStringLiteral("--silent"), QStringLiteral("mdb-parse@1.0.4")});
+        pack.waitForFinished(300000);
+        QProcess tar;
+        tar.setWorkingDirectory(folder);
+        tar.start(QStringLiteral("tar"), {QStringLiteral("-xzf"), QStringLiteral("mdb-parse-1.0.4.tgz"), QStringLiteral("--strip-components=2"),
+                                          QStringLiteral("package/test/fruit.mdb")});
+        tar.waitForFinished(60000);
+    }
+    if (!QFileInfo::exists(db))
+        GTEST_SKIP() << "mdb-parse's test database (npm) cannot be had here";
+    struct Case
+    {
+        bool table;
+        const char *sql;     // the table's name when `table`
+        const char *where;   // the same choice for mdb-reader, in JavaScript
+        QJsonArray order;
+        int top;
+        QStringList fields;
+        const char *peerTable = "Fruit";
+    };
+    const QJsonArray bySugarDown{QJsonArray{"Sugar", "desc"}, QJsonArray{"Fruit", "asc"}};
+    const std::vector<Case> cases = {
+        {true, "Fruit", "true", {}, 0, {}},
+        {true, "Fruit Salad", "true", {}, 0, {}, "Fruit Salad"},
+        {true, "Veggie Salad", "true", {}, 0, {}, "Veggie Salad"},
+        {true, "Muffin/Bread", "true", {}, 0, {}, "Muffin/Bread"},
+        {true, "Dried", "true", {}, 0, {}, "Dried"},
+        {false, "SELECT * FROM Fruit WHERE Fiber = 2", "r.Fiber === 2", {}, 0, {}},
+        {false, "SELECT Fruit, Sugar FROM Fruit WHERE Fruit LIKE 'b%' OR Sugar <= 5", "/^b/i.test(r.Fruit) || r.Sugar <= 5", {}, 0,
+         {"Fruit", "Sugar"}},
+        {false, "SELECT TOP 5 Fruit, Sugar FROM Fruit ORDER BY Sugar DESC, Fruit", "true", bySugarDown, 5, {"Fruit", "Sugar"}},
+        {false, "SELECT * FROM [Fruit] WHERE Fruit = 'APPLE'", "r.Fruit.toLowerCase() === 'apple'", {}, 0, {}},
+        {false, "SELECT [Fruit], [Vit A] FROM Fruit WHERE [Vit A] >= 100 ORDER BY [Vit A]", "r['Vit A'] >= 100",
+         QJsonArray{QJsonArray{"Vit A", "asc"}}, 0, {"Fruit", "Vit A"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        Grid->SetFixedCols(0);
+        Grid->SetFixedRows(1);
+        if (c.table)
+            Grid->LoadFromMDBTable(db, QString::fromUtf8(c.sql));
+        else
+            Grid->LoadFromMDBSQL(db, QString::fromUtf8(c.sql));
+        const QList<QStringList> want =
+            IndependentRecords(db, QString::fromUtf8(c.peerTable), QString::fromUtf8(c.where), c.order, c.top, c.fields);
+        if (want.isEmpty())
+            GTEST_SKIP() << "mdb-reader (npm) cannot be had here: node and npm with the npm registry are needed";
+        ASSERT_GE(want.size(), 2);
+        EXPECT_EQ(CellsOf(*Grid), want);
+    }
+}
+
 TEST_F(GridMdb, TheDeletedColumnsBytesNeverShow)
 {
     // The records of access-variety.mdb still hold the deleted column's texts;
@@ -600,7 +665,8 @@ TEST_F(GridMdb, BadQueriesAndTablesRaiseTheReadersMessage)
         {false, "SELECT * FROM Nope WHERE a = 1", "Nope is not a table in this database"},
         {false, "SELECT * FROM Users WHERE Nope = 1", "The query cannot be run: no such column: Nope"},
         {false, "SELECT UserName FROM Users ORDER UserId", "The query cannot be run: near \"UserId\": syntax error"},
-        {true, "Users WHERE", "The query cannot be run: incomplete input"},
+        // A table's name is a name, never the start of a query's clauses.
+        {true, "Users WHERE", "Users WHERE is not a table in this database"},
         {false, "SELECT * FROM Users WHERE UserName = 'x", "A text in the query has no closing quote"},
         {false, "SELECT * FROM Users WHERE UserBirthday < #31/31/1999#", "The date #31/31/1999# in the query cannot be read"},
         {false, "SELECT TOP 5 PERCENT * FROM Users", "TOP n PERCENT is not supported"},

@@ -6,6 +6,8 @@
 #include "controls/grid/loom_string_grid.h"
 #include "platform/ui/application.h"
 
+#include <algorithm>
+
 namespace {
 
 // The hourglass while the database is read, restored on every exit.
@@ -25,7 +27,12 @@ private:
 
 void TLoomStringGrid::LoadFromMDBTable(const QString &Filename, const QString &Table)
 {
-    LoadFromMDBSQL(Filename, QStringLiteral("SELECT * FROM ") + Table);
+    // The table's name goes into the query bracketed when it holds a blank or
+    // a sign: "SELECT * FROM Fruit Salad" would read the table Fruit (named
+    // Salad in the query). A name the caller bracketed stays as it is.
+    const bool plain = std::all_of(Table.begin(), Table.end(), [](QChar c) { return c.isLetterOrNumber() || c == u'_'; });
+    const bool bracket = !plain && !Table.startsWith(u'[') && !Table.contains(u']');
+    LoadFromMDBSQL(Filename, QStringLiteral("SELECT * FROM ") + (bracket ? u'[' + Table + u']' : Table));
 }
 
 void TLoomStringGrid::LoadFromMDBSQL(const QString &Filename, const QString &SQL)
