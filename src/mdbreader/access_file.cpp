@@ -21,6 +21,8 @@ constexpr unsigned kMaxColumns = 256;
 // A long value spread over pages is followed at most this many pages: a
 // damaged chain may loop.
 constexpr int kMaxLongValuePages = 1 << 16;
+// The most tables a database's list may name (a damaged list may claim more).
+constexpr size_t kMaxTables = 1 << 16;
 
 uint16_t Le16(const unsigned char *p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Le32(const unsigned char *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -119,6 +121,13 @@ struct TAccessFile::TImpl
 {
     MdbHandle *Mdb = nullptr;
     std::unique_ptr<QStringDecoder> Jet3Text;   // the code page of an Access 97 file
+    // The database's tables: their names and the pages of their definitions.
+    struct TTable
+    {
+        QString Name;
+        unsigned long Page = 0;
+    };
+    std::vector<TTable> Tables;
 
     ~TImpl()
     {
@@ -201,24 +210,46 @@ bool TAccessFile::Open(const QString &fileName)
         Error = QStringLiteral("The file cannot be opened as an Access database");
         return false;
     }
-    if (!mdb_read_catalog(FImpl->Mdb, MDB_TABLE)) {
+    // The list of tables is read from the system table MSysObjects (its
+    // definition on page 2) as any table is. libmdb's own reading of it also
+    // decodes every object's properties, which no value here needs, and on a
+    // damaged file runs for minutes, takes gigabytes or reads outside its
+    // buffers there.
+    std::vector<TColumn> columns;
+    int id = -1, objectName = -1, type = -1;
+    const auto onColumns = [&](const std::vector<TColumn> &cols) {
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (cols[i].Name == QLatin1String("Id"))
+                id = int(i);
+            else if (cols[i].Name == QLatin1String("Name"))
+                objectName = int(i);
+            else if (cols[i].Name == QLatin1String("Type"))
+                type = int(i);
+        }
+    };
+    std::vector<TImpl::TTable> tables;
+    const bool read = ReadDefinition(QStringLiteral("MSysObjects"), 2, columns, onColumns, [&](const std::vector<TValue> &r) {
+        if (id < 0 || objectName < 0 || type < 0)
+            return false;
+        const TValue &i = r[size_t(id)], &n = r[size_t(objectName)], &t = r[size_t(type)];
+        if (i.Type == TValueType::Integer && n.Type == TValueType::Text && !n.Text.isEmpty() && t.Type == TValueType::Integer
+            && (t.Integer & 0x7f) == MDB_TABLE && tables.size() < kMaxTables)
+            tables.push_back({n.Text, static_cast<unsigned long>(i.Integer & 0x00ffffff)});
+        return true;
+    }, {QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Type")});
+    if (!read || id < 0 || objectName < 0 || type < 0) {
         Error = QStringLiteral("The database's list of tables cannot be read");
         return false;
     }
+    FImpl->Tables = std::move(tables);
     return true;
 }
 
 QStringList TAccessFile::TableNames() const
 {
     QStringList names;
-    MdbHandle *mdb = FImpl->Mdb;
-    if (!mdb || !mdb->catalog)
-        return names;
-    for (unsigned i = 0; i < mdb->catalog->len; ++i) {
-        const auto *entry = static_cast<const MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
-        if (entry && entry->object_type == MDB_TABLE)
-            names << QString::fromUtf8(entry->object_name);
-    }
+    for (const TImpl::TTable &t : FImpl->Tables)
+        names << t.Name;
     return names;
 }
 
@@ -237,20 +268,37 @@ bool TAccessFile::ReadTable(const QString &name, std::vector<TColumn> &columns,
                             const std::function<void(const std::vector<TColumn> &)> &onColumns,
                             const TRecordSink &sink)
 {
-    MdbHandle *mdb = FImpl->Mdb;
     columns.clear();
-    MdbCatalogEntry *entry = nullptr;
-    const QByteArray utf8 = name.toUtf8();
-    for (unsigned i = 0; mdb && mdb->catalog && i < mdb->catalog->len; ++i) {
-        auto *e = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
-        if (e && e->object_type == MDB_TABLE && utf8 == e->object_name)
-            entry = e;
-    }
-    if (!entry) {
+    const TImpl::TTable *found = nullptr;
+    for (const TImpl::TTable &t : FImpl->Tables)
+        if (t.Name == name)
+            found = &t;
+    if (!found) {
         Error = QStringLiteral("%1 is not a table in this database").arg(name);
         return false;
     }
-    MdbTableDef *table = mdb_read_table(entry);
+    return ReadDefinition(name, found->Page, columns, onColumns, sink);
+}
+
+bool TAccessFile::ReadDefinition(const QString &name, unsigned long page, std::vector<TColumn> &columns,
+                                 const std::function<void(const std::vector<TColumn> &)> &onColumns,
+                                 const TRecordSink &sink, const QStringList &only)
+{
+    MdbHandle *mdb = FImpl->Mdb;
+    columns.clear();
+    if (!mdb) {
+        Error = QStringLiteral("No database is open");
+        return false;
+    }
+    // libmdb reads a table through an entry of its list of objects; the
+    // entry lives as long as the table's definition.
+    MdbCatalogEntry entry{};
+    entry.mdb = mdb;
+    entry.object_type = MDB_TABLE;
+    entry.table_pg = page;
+    const QByteArray utf8 = name.toUtf8();
+    std::memcpy(entry.object_name, utf8.constData(), std::min<size_t>(size_t(utf8.size()), MDB_MAX_OBJ_NAME));
+    MdbTableDef *table = mdb_read_table(&entry);
     if (!table) {
         Error = QStringLiteral("The table %1 cannot be read").arg(name);
         return false;
@@ -269,10 +317,12 @@ bool TAccessFile::ReadTable(const QString &name, std::vector<TColumn> &columns,
         return false;
     }
     std::vector<MdbColumn *> cols;
+    std::vector<bool> skip;
     for (unsigned i = 0; i < table->num_cols; ++i) {
         auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i));
         cols.push_back(col);
         columns.push_back({QString::fromUtf8(col->name), KindOf(col->col_type)});
+        skip.push_back(!only.isEmpty() && !only.contains(columns.back().Name));
     }
 
     if (onColumns)
@@ -306,6 +356,8 @@ bool TAccessFile::ReadTable(const QString &name, std::vector<TColumn> &columns,
                 const MdbColumn *col = cols[i];
                 TValue &v = record[i];
                 v = TValue();
+                if (skip[i])
+                    continue;
                 const bool inPage = f.start >= 0 && f.siz >= 0 && qint64(f.start) + f.siz <= pageSize;
                 if (col->col_type == MDB_BOOL) {
                     // A truth value lives in the record's null mask: a set

@@ -74,6 +74,12 @@ public:
     QString Error;
 
 private:
+    // Reads the table whose definition starts on `page`, as ReadTable does;
+    // with `only`, the other columns' values are not read (they stay null).
+    bool ReadDefinition(const QString &name, unsigned long page, std::vector<TColumn> &columns,
+                        const std::function<void(const std::vector<TColumn> &)> &onColumns, const TRecordSink &sink,
+                        const QStringList &only = {});
+
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
 };

@@ -719,7 +719,7 @@ TEST_F(GridMdb, DamagedDatabasesRaiseAnErrorAndTheGridGoesOn)
     };
     const std::vector<Case> cases = {
         {"half.mdb", good.left(100000), "Unable to read page 25"},
-        {"first_page.mdb", good.left(4096), "Unable to read table MSysObjects"},
+        {"first_page.mdb", good.left(4096), "The database's list of tables cannot be read"},
         {"scrambled.mdb", scrambled, "The database's list of tables cannot be read"},
         {"scrambled_head.mdb", scrambledHead, "The file cannot be opened as an Access database"},
         {"records_page.mdb", records, "page 27 from map doesn't match"},
@@ -810,27 +810,32 @@ TEST_F(GridMdb, AReaderThatNeverAnswersIsStoppedAtTheOneDeadline)
     EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"1"}}));
 }
 
-TEST_F(GridMdb, ADatabaseOnWhichLibmdbHangsIsStoppedAtTheDeadline)
+TEST_F(GridMdb, DamagedObjectPropertiesNeitherHangNorHideTheRecords)
 {
-    // Copies of the example database with bytes changed (found by fuzzing):
-    // on the first libmdb reads its list of tables for minutes; on the second
-    // it reads a table's properties with millions of warnings and gigabytes
-    // (stopped by the reader's memory limit or the deadline, whichever first).
-    const TLimitsGuard limits;
-    gridmdb::ReaderLimits().TimeoutMs = 2000;
+    // Copies of the example databases with bytes changed (found by fuzzing)
+    // on which libmdb's own reading of the list of tables, which decodes
+    // every object's properties, ran for minutes (the first) or flooded its
+    // warnings into gigabytes (the second). The list is read without the
+    // properties: the first answers at once that its table cannot be read,
+    // the second gives its records, well within the reader's deadline.
     Fill(*Grid, {{"a", "b"}});
-    for (const char *db : {"node-adodb-libmdb-hangs.mdb", "node-adodb-libmdb-floods.mdb"})
-        for (bool table : {true, false}) {
-            SCOPED_TRACE(db);
-            const QString message = LoadError(table, Fixture(db),
-                                              table ? QStringLiteral("Users") : QStringLiteral("SELECT * FROM Users WHERE UserId > 1"));
-            EXPECT_TRUE(message.startsWith(QStringLiteral("The database reader did not finish within 2 seconds and was stopped"))
-                        || message.startsWith(QStringLiteral("The database reader ended with signal")))
-                << message.toStdString();
-            EXPECT_LE(message.count(u'\n'), 8);
-            EXPECT_LE(message.size(), 1000);
-            EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"a", "b"}}));
-        }
+    for (bool table : {true, false}) {
+        SCOPED_TRACE(table);
+        const QString message = LoadError(table, Fixture("node-adodb-libmdb-hangs.mdb"),
+                                          table ? QStringLiteral("Users") : QStringLiteral("SELECT * FROM Users WHERE UserId > 1"));
+        EXPECT_TRUE(message.startsWith(QStringLiteral("The table Users cannot be read"))) << message.toStdString();
+        EXPECT_LE(message.count(u'\n'), 8);
+        EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"a", "b"}}));
+    }
+    Grid->SetRowCount(4);
+    Grid->SetFixedCols(0);
+    Grid->SetFixedRows(1);
+    Grid->LoadFromMDBTable(Fixture("access-variety.mdb"), QStringLiteral("Users"));
+    const QList<QStringList> undamaged = CellsOf(*Grid);
+    ASSERT_EQ(undamaged.size(), 4);
+    Grid->SetCells(1, 1, QStringLiteral("changed"));
+    Grid->LoadFromMDBTable(Fixture("node-adodb-libmdb-floods.mdb"), QStringLiteral("Users"));
+    EXPECT_EQ(CellsOf(*Grid), undamaged);
 }
 
 TEST_F(GridMdb, AFloodOfTinyRecordsIsRefusedAtTheGridsLimit)
