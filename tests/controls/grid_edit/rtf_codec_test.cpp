@@ -615,6 +615,26 @@ TEST(RtfCodec, TableMergesShadingBordersAndRowHeightsAreKept)
     EXPECT_EQ(rtf::WriteRtf(back), out) << "written again, the same";
 }
 
+TEST(RtfCodec, AnEmptyMergedCellKeepsTheFirstCellsLayout)
+{
+    // Across and down: the first cell empty and left-aligned, the cells
+    // merged into it empty and centred. The merged cell is laid out as the
+    // first cell, and so it reads back after writing (the fuzz target found
+    // the merged cell centred, and left-aligned once written and read again).
+    for (const char *merge : {"\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\pard\\intbl \\cell\\pard\\intbl\\qc \\cell\\row",
+                              "\\trowd\\clvmgf\\cellx1000\\pard\\intbl \\cell\\row\\trowd\\clvmrg\\cellx1000\\pard\\intbl\\qc \\cell\\row"}) {
+        SCOPED_TRACE(merge);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::ReadRtf("{\\rtf1" + QByteArray(merge) + "\\pard after}", doc));
+        const QTextTable *t = FirstTable(doc);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->cellAt(0, 0).firstCursorPosition().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        QTextDocument back;
+        ASSERT_TRUE(rtf::ReadRtf(rtf::WriteRtf(doc), back));
+        EXPECT_EQ(Paragraphs(back), Paragraphs(doc));
+    }
+}
+
 // ---- nested tables
 
 // A frame's items (the document's, or a table cell's): paragraphs as their

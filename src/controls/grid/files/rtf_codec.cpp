@@ -921,9 +921,17 @@ private:
                         ++height;
                 if (width == 1 && height == 1)
                     continue;
+                // An empty cell merged into another takes that one's paragraph
+                // layout: Qt keeps the later paragraph of two empty cells, and
+                // its alignment would replace the first cell's.
+                const QTextBlockFormat first = table->cellAt(r, c).firstCursorPosition().blockFormat();
                 for (int i = 0; i < height; ++i)
-                    for (int j = 0; j < width; ++j)
+                    for (int j = 0; j < width; ++j) {
                         covered[r + i][c + j] = true;
+                        const QTextTableCell other = table->cellAt(r + i, c + j);
+                        if ((i || j) && other.firstPosition() == other.lastPosition())
+                            other.firstCursorPosition().setBlockFormat(first);
+                    }
                 table->mergeCells(r, c, height, width);
             }
     }
@@ -1281,15 +1289,40 @@ private:
 
     // The paragraphs and tables of the document's top level. Paragraphs are
     // apart by \par; a table's last \row ends its own paragraph.
-    void Frame(QTextFrame *frame)
+    void Frame(QTextFrame *frame) { Paragraphs(frame->begin(), 0); }
+
+    // The paragraphs and tables of the document's top level (level 0) or of
+    // a cell of a table at this level, with the tables nested in it; false
+    // when nothing was written. A table ends its own paragraph, and the empty
+    // paragraph a document or a cell keeps in front of a table at its start
+    // is no text of its own, unless it has a layout of its own (an alignment,
+    // indents): then it is written, and reading it back keeps it as it was.
+    bool Paragraphs(QTextFrame::iterator it, int level)
     {
         bool first = true;
         bool afterTable = false;
-        for (auto it = frame->begin(); !it.atEnd(); ++it) {
-            if (auto *table = qobject_cast<QTextTable *>(it.currentFrame())) {
+        const auto paragraph = [&](const QTextBlock &b) {
+            if (!first && !afterTable)
+                FBody += "\\par\r\n";
+            Block(b, level, level > 0 || !first);
+            first = false;
+            afterTable = false;
+        };
+        for (; !it.atEnd(); ++it) {
+            if (auto *inner = qobject_cast<QTextTable *>(it.currentFrame())) {
+                if (level >= MaxTableDepth) {
+                    // Nested deeper than a reader keeps (a paste can make
+                    // any depth): its paragraphs go on as this cell's, in
+                    // document order, without walking down its nesting.
+                    const int last = inner->lastPosition();
+                    for (QTextBlock b = FDoc.findBlock(inner->firstPosition()); b.isValid() && b.position() <= last;
+                         b = b.next())
+                        paragraph(b);
+                    continue;
+                }
                 if (!first && !afterTable)
                     FBody += "\\par\r\n";
-                Table(*table, 1);
+                Table(*inner, level + 1);
                 first = false;
                 afterTable = true;
                 continue;
@@ -1299,19 +1332,12 @@ private:
             const QTextBlock b = it.currentBlock();
             auto next = it;
             ++next;
-            // The empty paragraph a document keeps in front of a table at
-            // its start is no text of its own, unless it has a layout of its
-            // own (an alignment, indents): then it is written, and reading
-            // it back keeps it as it was.
             if (first && b.length() == 1 && !next.atEnd() && qobject_cast<QTextTable *>(next.currentFrame())
                 && ParagraphWords(b.blockFormat()).isEmpty())
                 continue;
-            if (!first && !afterTable)
-                FBody += "\\par\r\n";
-            Block(b, 0, !first);
-            first = false;
-            afterTable = false;
+            paragraph(b);
         }
+        return !first;
     }
 
     // A table at its level: 1 for one in the document's text, 2 for one in
@@ -1369,52 +1395,11 @@ private:
         return level == 1 ? QByteArray("\\intbl") : "\\intbl\\itap" + QByteArray::number(level);
     }
 
-    // A cell's paragraphs and the tables nested in it. As in the document's
-    // text, a table ends its own paragraph, and the empty paragraph in front
-    // of a table at the cell's start is no text of its own.
+    // A cell's paragraphs and the tables nested in it; an empty cell still
+    // holds its paragraph.
     void Cell(const QTextTableCell &cell, int level)
     {
-        bool first = true;
-        bool afterTable = false;
-        for (auto it = cell.begin(); !it.atEnd(); ++it) {
-            if (auto *inner = qobject_cast<QTextTable *>(it.currentFrame())) {
-                if (level >= MaxTableDepth) {
-                    // Nested deeper than a reader keeps (a paste can make
-                    // any depth): its paragraphs go on as this cell's, in
-                    // document order, without walking down its nesting.
-                    const int last = inner->lastPosition();
-                    for (QTextBlock b = FDoc.findBlock(inner->firstPosition()); b.isValid() && b.position() <= last;
-                         b = b.next()) {
-                        if (!first && !afterTable)
-                            FBody += "\\par\r\n";
-                        Block(b, level, true);
-                        first = false;
-                        afterTable = false;
-                    }
-                    continue;
-                }
-                if (!first && !afterTable)
-                    FBody += "\\par\r\n";
-                Table(*inner, level + 1);
-                first = false;
-                afterTable = true;
-                continue;
-            }
-            if (it.currentFrame())
-                continue;
-            const QTextBlock b = it.currentBlock();
-            auto next = it;
-            ++next;
-            if (first && b.length() == 1 && !next.atEnd() && qobject_cast<QTextTable *>(next.currentFrame())
-                && ParagraphWords(b.blockFormat()).isEmpty())
-                continue;
-            if (!first && !afterTable)
-                FBody += "\\par\r\n";
-            Block(b, level, true);
-            first = false;
-            afterTable = false;
-        }
-        if (first)
+        if (!Paragraphs(cell.begin(), level))
             FBody += "\\pard" + TableWords(level) + ' ';
     }
 
