@@ -921,16 +921,17 @@ private:
                         ++height;
                 if (width == 1 && height == 1)
                     continue;
-                // An empty cell merged into another takes that one's paragraph
-                // layout: Qt keeps the later paragraph of two empty cells, and
-                // its alignment would replace the first cell's.
-                const QTextBlockFormat first = table->cellAt(r, c).firstCursorPosition().blockFormat();
+                // An empty cell merged away takes the layout of the paragraph
+                // before it: Qt joins its empty paragraph with that one and
+                // may keep either's alignment (the merged cell's own, or the
+                // cell's before it in the row order).
                 for (int i = 0; i < height; ++i)
                     for (int j = 0; j < width; ++j) {
                         covered[r + i][c + j] = true;
                         const QTextTableCell other = table->cellAt(r + i, c + j);
-                        if ((i || j) && other.firstPosition() == other.lastPosition())
-                            other.firstCursorPosition().setBlockFormat(first);
+                        const QTextBlock before = other.firstCursorPosition().block().previous();
+                        if ((i || j) && other.firstPosition() == other.lastPosition() && before.isValid())
+                            other.firstCursorPosition().setBlockFormat(before.blockFormat());
                     }
                 table->mergeCells(r, c, height, width);
             }
