@@ -768,6 +768,27 @@ TEST_F(CellEditorKinds, RichTablesAndPicturesArePaintedEditedAndKept)
     EXPECT_EQ(back.toPlainText().count(QChar::ObjectReplacementCharacter), 1);
 }
 
+// The stored cell's RTF written into `dir` and converted to HTML there by
+// unrtf, an independent RTF reader (it writes the pictures it finds beside
+// the file). False when unrtf is not installed.
+bool UnrtfHtml(const QString &stored, const QTemporaryDir &dir, QString &html)
+{
+    const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
+    if (unrtf.isEmpty())
+        return false;
+    QFile file(dir.filePath(QStringLiteral("cell.rtf")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(rtf::CellBytes(stored));
+    file.close();
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(unrtf, {QStringLiteral("--html"), file.fileName()});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    html = QString::fromUtf8(p.readAllStandardOutput());
+    return true;
+}
+
 // A rich cell holding a metafile picture and a table with merged, shaded and
 // bordered cells, edited in place and stored: the picture's words and bytes,
 // the merges, the shading and the borders are still there, read back into
@@ -825,21 +846,11 @@ TEST_F(CellEditorKinds, RichCellsKeepOtherPicturesAndTableLooksThroughAnEdit)
                 metafiles += f.property(rtf::PictureDataProperty).toByteArray() == wmf;
     EXPECT_EQ(metafiles, 1);
 
-    const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
-    if (unrtf.isEmpty())
-        GTEST_SKIP() << "unrtf is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QFile file(dir.filePath(QStringLiteral("cell.rtf")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(rtf::CellBytes(stored));
-    file.close();
-    QProcess p;
-    p.setWorkingDirectory(dir.path()); // where it writes the pictures it finds
-    p.start(unrtf, {QStringLiteral("--html"), file.fileName()});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_EQ(p.exitCode(), 0);
+    QString html;
+    if (!UnrtfHtml(stored, dir, html))
+        GTEST_SKIP() << "unrtf is not installed";
     EXPECT_TRUE(html.contains(QStringLiteral("<table"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral(">across<"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral(">bordered<"))) << html.toStdString();
@@ -903,21 +914,11 @@ TEST_F(CellEditorKinds, RichCellsKeepNestedTablesThroughAnEdit)
     Grid->CellToRich(2, 1, Grid->RichEdit());
     EXPECT_EQ(nestedTexts(*Grid->RichEdit()->Document()), expected);
 
-    const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
-    if (unrtf.isEmpty())
-        GTEST_SKIP() << "unrtf is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QFile file(dir.filePath(QStringLiteral("cell.rtf")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(rtf::CellBytes(stored));
-    file.close();
-    QProcess p;
-    p.setWorkingDirectory(dir.path());
-    p.start(unrtf, {QStringLiteral("--html"), file.fileName()});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_EQ(p.exitCode(), 0);
+    QString html;
+    if (!UnrtfHtml(stored, dir, html))
+        GTEST_SKIP() << "unrtf is not installed";
     EXPECT_EQ(html.count(QStringLiteral("<table")), 1) << html.toStdString();
     EXPECT_EQ(html.count(QStringLiteral("<td")), 2) << html.toStdString();
     for (const char *text : {"before", "n11", "n12", "n21", "n22", "after"})
