@@ -298,6 +298,38 @@ TTranslation TranslateAccessSql(const QString &sql)
         }
     }
     t.Extremes = ExtremesOfSelectList(pieces);
+    // Access's functions that SQLite knows by the same name but computes
+    // otherwise: the current date and time as the database's day numbers,
+    // Log as the natural logarithm; Format and Hex would give other texts
+    // without a word, so they are refused.
+    const auto nextWord = [&pieces](size_t k) {
+        while (k < pieces.size() && pieces[k].Kind == TToken::Space)
+            ++k;
+        return k;
+    };
+    static const QString now = QStringLiteral("(julianday('now','localtime') - 2415018.5)");
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        TPiece &p = pieces[k];
+        if (p.Kind != TToken::Word)
+            continue;
+        const size_t open = nextWord(k + 1);
+        if (open >= pieces.size() || pieces[open].Text != QLatin1String("("))
+            continue;
+        const size_t close = nextWord(open + 1);
+        const bool empty = close < pieces.size() && pieces[close].Text == QLatin1String(")");
+        if (is(p, "FORMAT") || is(p, "HEX")) {
+            t.Error = QStringLiteral("The query uses Access's function %1, which is not supported").arg(p.Text);
+            return t;
+        }
+        if (is(p, "LOG")) {
+            p.Text = QStringLiteral("ln");
+        } else if (empty && (is(p, "DATE") || is(p, "NOW") || is(p, "TIME"))) {
+            p.Text = is(p, "NOW")    ? now
+                     : is(p, "DATE") ? QStringLiteral("CAST(%1 AS INTEGER)").arg(now)
+                                     : QStringLiteral("(%1 - CAST(%1 AS INTEGER))").arg(now);
+            pieces.erase(pieces.begin() + std::ptrdiff_t(k + 1), pieces.begin() + std::ptrdiff_t(close + 1));
+        }
+    }
     for (const TPiece &p : pieces) {
         if (is(p, "TRUE"))
             t.Sql += QStringLiteral("(-1)");

@@ -566,6 +566,10 @@ TEST_F(GridMdb, AccessSqlBeyondTheOldSubset)
         // The earliest and latest of a date column are dates.
         {"SELECT MAX(UserBirthday) AS latest, MIN([Users].[UserBirthday]) earliest, MAX(UserId) AS most FROM Users",
          {{"latest", "earliest", "most"}, {"25.01.1989", "18.12.1986", "3"}}},
+        // Date() is today's day number (SQLite's own date() is a text), Log
+        // the natural logarithm.
+        {"SELECT UserId, Round(Log(100), 3) AS l FROM Users WHERE Date() - UserBirthday > 10000 AND Now() > Date() ORDER BY UserId",
+         {{"UserId", "l"}, {"1", "4,605"}, {"2", "4,605"}, {"3", "4,605"}}},
         // Access divides two whole numbers as real numbers.
         {"SELECT UserId / 2 AS half, 7 / UserId / 2 AS q FROM Users WHERE UserId = 1", {{"half", "q"}, {"0,5", "3,5"}}},
     };
@@ -957,6 +961,13 @@ TEST(AccessReader, AccessSqlTranslated)
         {"SELECT a MOD 2 FROM t WHERE b = False", "SELECT a % 2 FROM t WHERE b = (0)", ""},
         {"SELECT [a\"b] FROM t", "SELECT \"a\"\"b\" FROM t", ""},
         {"SELECT a / b FROM [x/y]", "SELECT a *1.0/ b FROM \"x/y\"", ""},
+        {"SELECT Log(a), log (b), [log](c) FROM t WHERE d < Date() OR e > Now ( ) OR f = Time() OR Date(g)",
+         "SELECT ln(a), ln (b), \"log\"(c) FROM t WHERE d < CAST((julianday('now','localtime') - 2415018.5) AS INTEGER) OR "
+         "e > (julianday('now','localtime') - 2415018.5) OR f = ((julianday('now','localtime') - 2415018.5) - "
+         "CAST((julianday('now','localtime') - 2415018.5) AS INTEGER)) OR Date(g)",
+         ""},
+        {"SELECT Format(d, 'yyyy') FROM t", "", "Access's function Format, which is not supported"},
+        {"SELECT hex (n) FROM t", "", "Access's function hex, which is not supported"},
         {"SELECT top FROM t", "SELECT top FROM t", "TOP must be followed"},
         {"SELECT TOP 5 PERCENT a FROM t", "", "TOP n PERCENT is not supported"},
         {"SELECT * FROM [t", "", "no closing bracket"},
