@@ -199,18 +199,12 @@ TTranslation TranslateAccessSql(const QString &sql)
             }
             pieces.push_back({TToken::Text, Quoted(text, u'\'')});
             i = j + 1;
-        } else if (c == u'[') {
-            const qsizetype close = sql.indexOf(u']', i + 1);
+        } else if (c == u'[' || c == u'`') {
+            // A [name] or a `name`: SQLite's "name".
+            const qsizetype close = sql.indexOf(c == u'[' ? u']' : u'`', i + 1);
             if (close < 0) {
-                t.Error = QStringLiteral("A [name] in the query has no closing bracket");
-                return t;
-            }
-            pieces.push_back({TToken::Name, Quoted(sql.mid(i + 1, close - i - 1), u'"')});
-            i = close + 1;
-        } else if (c == u'`') {
-            const qsizetype close = sql.indexOf(u'`', i + 1);
-            if (close < 0) {
-                t.Error = QStringLiteral("A `name` in the query has no closing quote");
+                t.Error = c == u'[' ? QStringLiteral("A [name] in the query has no closing bracket")
+                                    : QStringLiteral("A `name` in the query has no closing quote");
                 return t;
             }
             pieces.push_back({TToken::Name, Quoted(sql.mid(i + 1, close - i - 1), u'"')});

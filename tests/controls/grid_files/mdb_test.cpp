@@ -970,7 +970,9 @@ TEST(AccessReader, AccessSqlTranslated)
         {"SELECT hex (n) FROM t", "", "Access's function hex, which is not supported"},
         {"SELECT top FROM t", "SELECT top FROM t", "TOP must be followed"},
         {"SELECT TOP 5 PERCENT a FROM t", "", "TOP n PERCENT is not supported"},
+        {"SELECT `a b`, [c`d] FROM `t]`", "SELECT \"a b\", \"c`d\" FROM \"t]\"", ""},
         {"SELECT * FROM [t", "", "no closing bracket"},
+        {"SELECT * FROM `t", "", "A `name` in the query has no closing quote"},
         {"SELECT 'a", "", "no closing quote"},
         {"SELECT #nope#", "", "The date #nope# in the query cannot be read"},
     };
