@@ -46,6 +46,28 @@ protected:
         return sheet;
     }
 
+    // A second tab control beside the first, both dock sites, the form
+    // shown; the sites under the pointer are the controls whose windows hold
+    // the screen point. The first control gets a page "A".
+    TLoomPageControl *AddSecondDockSite()
+    {
+        Form->SetBounds(0, 0, 700, 400);
+        auto *other = new TLoomPageControl(Form);
+        other->SetParent(Form);
+        other->SetBounds(520, 0, 170, 300);
+        other->SetDockSite(true);
+        Pc->SetDockSite(true);
+        Form->Show();
+        SetDockSiteFinder([this, other](const TPoint &screen) -> TDockSite * {
+            for (TLoomPageControl *site : {Pc, other})
+                if (site->DockRect().Contains(screen))
+                    return site;
+            return nullptr;
+        });
+        Add(QStringLiteral("A"), QStringLiteral("First  "));
+        return other;
+    }
+
     // The program's configuration of the control.
     void Editor_Look()
     {
@@ -866,20 +888,7 @@ protected:
     void SetUp() override
     {
         PageControlTest::SetUp();
-        Form->SetBounds(0, 0, 700, 400);
-        Other = new TLoomPageControl(Form);
-        Other->SetParent(Form);
-        Other->SetBounds(520, 0, 170, 300);
-        Other->SetDockSite(true);
-        Pc->SetDockSite(true);
-        Form->Show();
-        SetDockSiteFinder([this](const TPoint &screen) -> TDockSite * {
-            for (TLoomPageControl *site : {Pc, Other})
-                if (site->DockRect().Contains(screen))
-                    return site;
-            return nullptr;
-        });
-        Add(QStringLiteral("A"), QStringLiteral("First  "));
+        Other = AddSecondDockSite();
         Client = new TPanel(Form);
         Client->SetParent(Form);
         Client->SetVisible(true);
@@ -1057,20 +1066,7 @@ protected:
     void SetUp() override
     {
         PageControlTest::SetUp();
-        Form->SetBounds(0, 0, 700, 400);
-        Other = new TLoomPageControl(Form);
-        Other->SetParent(Form);
-        Other->SetBounds(520, 0, 170, 300);
-        Other->SetDockSite(true);
-        Pc->SetDockSite(true);
-        Form->Show();
-        SetDockSiteFinder([this](const TPoint &screen) -> TDockSite * {
-            for (TLoomPageControl *site : {Pc, Other})
-                if (site->DockRect().Contains(screen))
-                    return site;
-            return nullptr;
-        });
-        Add(QStringLiteral("A"), QStringLiteral("First  "));
+        Other = AddSecondDockSite();
         if (GetParam() == TClientKind::Form) {
             auto *tool = CreateNewForm<TForm>(Form);
             tool->SetCaption(QStringLiteral("Log  "));
