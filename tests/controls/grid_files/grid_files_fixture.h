@@ -124,8 +124,14 @@ protected:
         p.start(Python(), QStringList{QStringLiteral("-c"), script} + args);
         EXPECT_TRUE(p.waitForFinished(120000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return JsonRows(p.readAllStandardOutput());
+    }
+
+    // A JSON list of rows, each a list of texts, as rows of cells.
+    static QList<QStringList> JsonRows(const QByteArray &json)
+    {
         QList<QStringList> rows;
-        for (const QJsonValue &row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+        for (const QJsonValue &row : QJsonDocument::fromJson(json).array()) {
             QStringList cells;
             for (const QJsonValue &cell : row.toArray())
                 cells << cell.toString();

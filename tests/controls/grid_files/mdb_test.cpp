@@ -214,14 +214,7 @@ console.log(JSON.stringify([names, ...rows.map(r => names.map(n => shown(r[n])))
                                          QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(fields)).toJson())});
         EXPECT_TRUE(p.waitForFinished(120000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        QList<QStringList> rows;
-        for (const QJsonValue &row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
-            QStringList cells;
-            for (const QJsonValue &cell : row.toArray())
-                cells << cell.toString();
-            rows << cells;
-        }
-        return rows;
+        return JsonRows(p.readAllStandardOutput());
     }
 
     // The cells of rows `top` on, columns `left` on.
