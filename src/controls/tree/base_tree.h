@@ -628,6 +628,10 @@ protected:
     bool RemoveFromSelectionInternally(PTreeNode node);
     void ClearSelectionInternally();
     bool MoveFocus(PTreeNode node, TColumnIndex column);
+    // Makes `node` the focused node (nil: none). With toAutoExpand the node
+    // that loses the focus closes when the new one is its sibling, and the
+    // new one opens.
+    void ApplyFocusChange(PTreeNode node);
     virtual void DoFreeNode(PTreeNode node);
     virtual void DoInitNode(PTreeNode parent, PTreeNode node, TTreeNodeInitStates &initStates);
     virtual bool DoInitChildren(PTreeNode node, uint32_t &childCount);

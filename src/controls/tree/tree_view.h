@@ -322,7 +322,9 @@ public:
     void PaintNodeButton(TCanvas &canvas, PTreeNode node, const TRect &r, int buttonX, int buttonY,
                          TBiDiMode bidiMode = bdLeftToRight);
     void DrawDottedHorzLine(TCanvas &canvas, int left, int right, int top);
-    void DrawDottedVertLine(TCanvas &canvas, int top, int bottom, int left);
+    // On a selection the gaps of the dots show the selection colour, else
+    // the background colour.
+    void DrawDottedVertLine(TCanvas &canvas, int top, int bottom, int left, bool onSelection = false);
     void PlaceImageInCell(TImageList *images, TBiDiMode bidiMode, int vAlign, TRect &r, TTreeImageInfo &slot);
     void PaintImage(TTreePaintInfo &info, TTreeImageInfoIndex slot, bool doOverlay);
     void PaintCheckImage(TCanvas &canvas, const TTreeImageInfo &slot, bool selected);
@@ -689,6 +691,9 @@ private:
     int FLinkCallDepth = 0;
     void ReleaseEditLink();
     TColumnIndex FEditColumn = NoColumn;
+    // The pending edit was asked for by a double click (its own release
+    // must not drop it).
+    bool FDblClickEditPending = false;
     int FDragThreshold = 0;
 
     // ---- header and columns (tree_view_header.cpp)
@@ -712,8 +717,15 @@ private:
                        TTreeInternalPaintOptions options, const TLineImage &lineImage, int buttonX, int buttonY,
                        int vAlign, int scrollX);
     // One cell of a row (tree_paint.cpp).
+    // `vertGridLine`: the cell may end in a vertical grid line (the caller
+    // knows the column's place among the others and on the client).
     void PaintCell(TTreePaintInfo &info, const TLineImage &lineImage, int buttonX, int buttonY, int vAlign,
-                   bool isMain);
+                   bool isMain, bool vertGridLine = false);
+    // The area below the last row, `below` in target coordinates (its top
+    // at tree y `treeTop`): each column's strip in its colour, with
+    // full-height vertical grid lines when asked for.
+    void PaintColumnsBelow(QPainter &painter, const QRect &below, int treeTop, const TRect &window, TPoint target,
+                           TTreeInternalPaintOptions options);
     // The column a click focuses (the focused column when it may not move).
     TColumnIndex ClickFocusColumn(const THitInfo &hit, bool labelHit) const;
     // Handles Tab and the column moves of Left/Right/Home/End with columns;
@@ -745,8 +757,11 @@ public:
     bool HandleDragEvent(QEvent *event);
     // The attach mode a drop mode asks for.
     static TTreeNodeAttachMode AttachModeOf(TDropMode mode);
-    // The picture that follows the mouse: the dragged rows.
-    QImage DragImage();
+    // Sets the drag picture up for a drag whose pointer is at `hotSpot`
+    // (client): the selected rows within DragWidth x DragHeight around it,
+    // only the main column with diMainColumnOnly; the tree's background
+    // shows what lies below. Nothing with diNoImage.
+    void PrepareDragImage(TPoint hotSpot, const QMimeData *dataObject);
 
 private:
     void RunDrag();

@@ -1336,11 +1336,46 @@ void TBaseNodeTree::ToggleNode(PTreeNode node)
 void TBaseNodeTree::FullExpand(PTreeNode node)
 {
     CheckNode(node, true, true);
-    TUpdateScope update(this);
-    PTreeNode stop = node && node != FRoot ? NextAfterSubtree(node) : nullptr;
-    for (PTreeNode run = node && node != FRoot ? node : GetFirst(); run && run != stop; run = GetNext(run))
-        if (!run->States.Contains(vsExpanded) && run->States.Contains(vsHasChildren))
-            ToggleNode(run);
+    if (FRoot->TotalCount < 2)
+        return;
+    // A long operation the program can follow and cancel; the state keeps
+    // the toggles from animating or scrolling one by one. A handler that
+    // throws on the way leaves neither the state nor the operation open.
+    struct TExpandRun
+    {
+        TBaseNodeTree *Tree;
+        uint32_t OperationsBefore;
+        bool Done = false;
+        ~TExpandRun()
+        {
+            if (Done)
+                return;
+            Tree->ChangeStates({}, {tsExpanding});
+            if (Tree->FOperationCount > OperationsBefore) {
+                try {
+                    Tree->EndOperation(okExpand);
+                } catch (...) {
+                    // The first exception is the one that travels on.
+                }
+            }
+        }
+    } run{this, FOperationCount};
+    ChangeStates({tsExpanding}, {});
+    StartOperation(okExpand);
+    {
+        TUpdateScope update(this);
+        const bool whole = !node || node == FRoot;
+        PTreeNode start = whole ? GetFirst() : node;
+        if (start)
+            EnsureInitialized(start);
+        PTreeNode stop = whole ? nullptr : NextAfterSubtree(node);
+        for (PTreeNode n = start; n && n != stop && !OperationCanceled(); n = GetNext(n))
+            if (!n->States.Contains(vsExpanded) && n->States.Contains(vsHasChildren))
+                ToggleNode(n);
+    }
+    run.Done = true;
+    ChangeStates({}, {tsExpanding});
+    EndOperation(okExpand);
 }
 
 void TBaseNodeTree::FullCollapse(PTreeNode node)
@@ -1623,9 +1658,27 @@ bool TBaseNodeTree::MoveFocus(PTreeNode node, TColumnIndex column)
     if (!DoFocusChanging(FFocusedNode, node, FFocusedColumn, column))
         return false;
     if (!node || FStore.IsLive(node))
-        FFocusedNode = node;
+        ApplyFocusChange(node);
     FFocusedColumn = column;
     return true;
+}
+
+void TBaseNodeTree::ApplyFocusChange(PTreeNode node)
+{
+    PTreeNode old = FFocusedNode;
+    if (old == node)
+        return;
+    const bool autoExpand = FOptions->AutoOptions().Contains(toAutoExpand);
+    if (old && autoExpand && node && ParentOf(old) == ParentOf(node) && old->States.Contains(vsExpanded))
+        ToggleNode(old);
+    else if (old)
+        InvalidateNode(old);
+    // A handler of the collapse may have deleted the node to focus.
+    if (node && !FStore.IsLive(node))
+        return;
+    FFocusedNode = node;
+    if (node && autoExpand && !node->States.Contains(vsExpanded) && node->States.Contains(vsHasChildren))
+        ToggleNode(node);
 }
 
 void TBaseNodeTree::SetFocusedNode(PTreeNode node)

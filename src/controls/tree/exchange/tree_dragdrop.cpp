@@ -11,6 +11,9 @@
 #include "controls/tree/exchange/tree_clipboard.h"
 #include "controls/tree/core/tree_widget.h"
 
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/canvas.h"
+
 #include <QCursor>
 #include <QDrag>
 #include <QPainter>
@@ -18,6 +21,8 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QPixmap>
+
+#include <algorithm>
 
 namespace {
 
@@ -122,27 +127,47 @@ TDropMode TNodeTreeView::DropModeAt(int y, const THitInfo &hit)
     return dmOnNode;
 }
 
-QImage TNodeTreeView::DragImage()
+void TNodeTreeView::PrepareDragImage(TPoint hotSpot, const QMimeData *dataObject)
 {
-    const QImage client = RenderClient();
-    TRect area;
-    bool any = false;
-    for (PTreeNode n : FTree->FDragSelection) {
-        if (!FTree->IsNodeOf(n))
-            continue;
-        const TRect r = GetDisplayRect(n, NoColumn, false);
-        if (r.Bottom <= 0 || r.Top >= client.height())
-            continue;
-        area = any ? TRect(std::min(area.Left, r.Left), std::min(area.Top, r.Top), std::max(area.Right, r.Right),
-                           std::max(area.Bottom, r.Bottom))
-                   : r;
-        any = true;
+    TBaseNodeTree &t = *FTree;
+    if (t.FDragImageKind == TTreeDragImageKind::diNoImage)
+        return;
+    const int width = std::max(t.FDragWidth, 1);
+    const int height = std::max(t.FDragHeight, 1);
+    // The picture's rectangle in tree coordinates, centred on the hot spot.
+    const TPoint treeHot(hotSpot.X + FEffectiveOffsetX, hotSpot.Y - t.FOffsetY);
+    const TRect picture(treeHot.X - width / 2, treeHot.Y - height / 2, treeHot.X - width / 2 + width,
+                        treeHot.Y - height / 2 + height);
+    // What lies left of or above the tree is not painted; the rows keep
+    // their place in the picture.
+    TRect window = picture;
+    TPoint target(0, 0);
+    if (window.Left < 0) {
+        target.X = -window.Left;
+        window.Left = 0;
     }
-    if (!any || FTree->FDragImageKind == TTreeDragImageKind::diNoImage)
-        return QImage();
-    const int width = std::min(area.Width(), FTree->FDragWidth);
-    const int height = std::min(area.Height(), FTree->FDragHeight);
-    return client.copy(area.Left, area.Top, width, height);
+    if (window.Top < 0) {
+        target.Y = -window.Top;
+        window.Top = 0;
+    }
+    TBitmap bitmap(width, height);
+    TCanvas &canvas = *bitmap.Canvas();
+    canvas.Brush()->SetColor(BackgroundColor());
+    canvas.Brush()->SetStyle(bsSolid);
+    canvas.FillRect(TRect(0, 0, width, height));
+    canvas.SetFont(*Font());
+    TTreeInternalPaintOptions options{poDrawSelection, poSelectedOnly};
+    if (t.FDragImageKind == TTreeDragImageKind::diMainColumnOnly)
+        options.Include(poMainOnly);
+    PaintTree(canvas, window, target, options);
+    QWidget *client = ClientWidget();
+    const QPoint imageAt =
+        client->mapToGlobal(QPoint(picture.Left - FEffectiveOffsetX, picture.Top + t.FOffsetY));
+    const QPoint hotAt = client->mapToGlobal(QPoint(hotSpot.X, hotSpot.Y));
+    TTreeDragImage &dragImage = DragImageObject();
+    dragImage.SetColorKey(BackgroundColor());
+    dragImage.PrepareDrag(bitmap.Image(), TPoint(imageAt.x(), imageAt.y()), TPoint(hotAt.x(), hotAt.y()),
+                          dataObject);
 }
 
 TTreeDragManager *TNodeTreeView::DragManager()
@@ -207,19 +232,12 @@ void TNodeTreeView::RunDrag()
     auto *drag = new QDrag(widget);
     drag->setMimeData(t.DataObjectFor(false));
     // The picture of the dragged rows follows the pointer in a window of
-    // the tree's own; Qt's drag shows none besides it.
-    const QImage image = DragImage();
+    // the tree's own; Qt's drag shows none besides it. It is taken where the
+    // press was, which the pointer has left by the drag threshold.
     TTreeDragImage &dragImage = DragImageObject();
+    PrepareDragImage(FLastClickPos, drag->mimeData());
     QTimer follow;
-    if (!image.isNull()) {
-        QPoint hotSpot(image.width() / 2, image.height() / 2);
-        if (t.FFocusedNode) {
-            const TRect r = GetDisplayRect(t.FFocusedNode, NoColumn, false);
-            hotSpot = QPoint(FLastClickPos.X - std::max(0, r.Left), std::max(0, FLastClickPos.Y - r.Top));
-        }
-        const QPoint cursor = QCursor::pos();
-        dragImage.PrepareDrag(image, TPoint(cursor.x() - hotSpot.x(), cursor.y() - hotSpot.y()),
-                              TPoint(cursor.x(), cursor.y()), drag->mimeData());
+    if (dragImage.States().Contains(disPrepared)) {
         QPixmap none(1, 1);
         none.fill(Qt::transparent);
         drag->setPixmap(none);

@@ -251,6 +251,9 @@ void TTreeHeader::BeginColumnDrag(TPoint p, TPoint start)
         FColumnDragImage = image;
         FSavedDragRestriction = int(image->MoveRestriction());
         image->SetMoveRestriction(FOptions.Contains(hoRestrictDrag) ? dmrHorizontalOnly : dmrNone);
+        // The column is shown whole: no colour of it is see-through (a node
+        // drag keys out the tree's background).
+        image->SetColorKey(clNone);
         image->PrepareDrag(FDragImage, FHost->HeaderHostClientToScreen(FDragImagePos), p, nullptr);
         image->ShowDragImage();
         FDragImage = QImage();

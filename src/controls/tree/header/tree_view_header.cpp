@@ -483,9 +483,9 @@ bool TNodeTreeView::FocusNodeAndColumn(PTreeNode node, TColumnIndex column)
         InvalidateColumn(column);
     }
     if (node && node != t.FFocusedNode) {
-        if (t.FFocusedNode)
-            InvalidateNode(t.FFocusedNode);
-        t.FFocusedNode = node;
+        t.ApplyFocusChange(node);
+        if (!t.FStore.IsLive(node))
+            return false;
         InvalidateNode(node);
     }
     if (node)
@@ -674,6 +674,12 @@ void TNodeTreeView::PaintRowCells(TCanvas &canvas, QPainter &painter, PTreeNode 
     const TColumnIndex mainColumn = MainColumn();
     const std::vector<TNodeTreeColumn *> visible = cols.GetVisibleColumns();
     const bool span = FTree->FOptions->AutoOptions().Contains(toAutoSpanColumns);
+    const bool mainOnly = options.Contains(poMainOnly);
+    // A column sized to fill the window draws no line at its end; neither
+    // does a scrolled cell that ends at the client's right edge.
+    const TColumnIndex autoSized =
+        FHeader->Options().Contains(hoAutoResize) ? cols.GetLastVisibleColumn() : InvalidColumn;
+    const int clientWidth = ClientRect().Width();
     // Scrolled columns first, then the fixed ones over them.
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < visible.size(); ++i) {
@@ -701,6 +707,8 @@ void TNodeTreeView::PaintRowCells(TCanvas &canvas, QPainter &painter, PTreeNode 
             if (left >= window.Right || left + width <= window.Left || width <= 0)
                 continue;
             const TColumnIndex index = c->Index();
+            if (mainOnly && index != mainColumn)
+                continue;
             painter.save();
             // Scrolled cells end where the fixed area begins.
             const int clipLeft = fixed ? left : std::max(left, cols.GetVisibleFixedWidth() + scrollX);
@@ -735,8 +743,60 @@ void TNodeTreeView::PaintRowCells(TCanvas &canvas, QPainter &painter, PTreeNode 
                     x += part->Width();
                 }
             }
-            PaintCell(info, lineImage, buttonX, buttonY, vAlign, index == mainColumn);
+            const TColumnIndex lastIndex = visible[last]->Index();
+            const bool endsAtClientEdge = !fixed && left + width - scrollX == clientWidth;
+            const bool vertGridLine = lastIndex != autoSized && !endsAtClientEdge &&
+                                      !(info.BidiMode != bdLeftToRight && DoGetCellIsEmpty(node, index));
+            PaintCell(info, lineImage, buttonX, buttonY, vAlign, index == mainColumn, vertGridLine);
             painter.restore();
+        }
+    }
+}
+
+void TNodeTreeView::PaintColumnsBelow(QPainter &painter, const QRect &below, int treeTop, const TRect &window,
+                                      TPoint target, TTreeInternalPaintOptions options)
+{
+    TBaseNodeTree &t = *FTree;
+    TNodeTreeColumns &cols = *FHeader->Columns();
+    const TTreePaintOptions po = t.FOptions->PaintOptions();
+    const QColor background = TColorToQColor(ColorToRGB(BackgroundColor()));
+    painter.fillRect(below, background);
+    const bool fullLines = options.Contains(poGridLines) && po.Contains(toFullVertGridLines) &&
+                           po.Contains(toShowVertGridLines);
+    const TColumnIndex autoSized =
+        FHeader->Options().Contains(hoAutoResize) ? cols.GetLastVisibleColumn() : InvalidColumn;
+    const int scrollX = window.Left - target.X;
+    const int fixedWidth = cols.GetVisibleFixedWidth();
+    TCanvas canvas(&painter);
+    canvas.Font()->SetColor(t.Colors().ColorOf(TTreeColorIndex::GridLineColor));
+    // Scrolled columns first, then the fixed ones over them, as in the rows.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (TNodeTreeColumn *c : cols.GetVisibleColumns()) {
+            const bool fixed = c->Options().Contains(coFixed);
+            if (fixed != (pass == 1))
+                continue;
+            // Tree x of the strip, then its place on the target.
+            const int left = c->RawLeft() + (fixed ? scrollX : 0);
+            const int x = left - window.Left + target.X;
+            int clipLeft = x;
+            if (!fixed)
+                clipLeft = std::max(x, fixedWidth + target.X);
+            const int right = x + c->Width();
+            const int stripLeft = std::max(clipLeft, below.left());
+            const int stripRight = std::min(right, below.right() + 1);
+            if (stripLeft >= stripRight)
+                continue;
+            const QRect strip(stripLeft, below.top(), stripRight - stripLeft, below.height());
+            const TColor color = c->Options().Contains(coParentColor) ? BackgroundColor() : c->Color();
+            painter.fillRect(strip, TColorToQColor(ColorToRGB(color)));
+            if (fullLines && c->Index() != autoSized && right - 1 >= stripLeft && right - 1 < stripRight) {
+                painter.save();
+                painter.setClipRect(strip);
+                // The dots keep the phase of the rows' lines above.
+                painter.setBrushOrigin(target.X - window.Left, below.top() - treeTop);
+                DrawDottedVertLine(canvas, below.top(), below.bottom(), right - 1);
+                painter.restore();
+            }
         }
     }
 }

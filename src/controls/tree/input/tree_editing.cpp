@@ -106,6 +106,7 @@ void TNodeTreeView::BeginEditing()
     KillTimer(ScrollTimer);
     KillTimer(EditTimer);
     t.ChangeStates({}, {tsEditPending});
+    FDblClickEditPending = false;
     PTreeNode node = t.FFocusedNode;
     if (!node || node->States.Contains(vsDisabled) || t.FOptions->MiscOptions().Contains(toReadOnly) || FEditLink)
         return;

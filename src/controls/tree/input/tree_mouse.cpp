@@ -192,6 +192,7 @@ void TNodeTreeView::ProcessMouseDown(TMessage &message, THitInfo &hit)
         return;
     }
     // A pending edit start is dropped; an open edit ends first and may refuse.
+    FDblClickEditPending = false;
     if (t.FStates.Contains(tsEditPending)) {
         KillTimer(2);
         t.ChangeStates({}, {tsEditPending});
@@ -304,9 +305,9 @@ void TNodeTreeView::ProcessMouseDown(TMessage &message, THitInfo &hit)
             InvalidateColumn(newColumn);
         }
         if (changed) {
-            if (t.FFocusedNode)
-                InvalidateNode(t.FFocusedNode);
-            t.FFocusedNode = node;
+            t.ApplyFocusChange(node);
+            if (!t.FStore.IsLive(node) || t.FFocusedNode != node)
+                return;
             InvalidateNode(node);
         }
         if (multi && modifier) {
@@ -366,7 +367,11 @@ void TNodeTreeView::ProcessMouseUp(TMessage &message, const THitInfo &hit)
         TBaseNodeTree::TEventGuard guard(&t);
         OnNodeClick(this, hit);
     }
-    if (t.FStates.Contains(tsEditPending)) {
+    if (t.FStates.Contains(tsEditPending) && FDblClickEditPending) {
+        // The release that ends a double click leaves the edit it asked for:
+        // its timer may not have come round before the button went up.
+        FDblClickEditPending = false;
+    } else if (t.FStates.Contains(tsEditPending)) {
         if (hit.HitNode && hit.HitNode == t.FFocusedNode && hit.HitPositions.Contains(hiOnItem) &&
             t.FOptions->MiscOptions().Contains(toEditOnClick) && CanEdit(t.FFocusedNode, t.FFocusedColumn)) {
             FEditColumn = t.FFocusedColumn;
@@ -380,10 +385,13 @@ void TNodeTreeView::ProcessMouseUp(TMessage &message, const THitInfo &hit)
 void TNodeTreeView::ProcessMouseDblClick(TMessage &message, const THitInfo &hit)
 {
     TBaseNodeTree &t = *FTree;
+    bool editAfter = !t.FStates.Contains(tsEditing) && t.FOptions->MiscOptions().Contains(toEditOnDblClick);
     if (t.FStates.Contains(tsEditPending)) {
-        KillTimer(2);
+        KillTimer(EditTimer);
         t.ChangeStates({}, {tsEditPending});
     }
+    if (t.FStates.Contains(tsEditing) && !FinishEditing())
+        return;
     if (UseColumns() && hit.HitColumn >= 0 && OnColumnDblClick) {
         TBaseNodeTree::TEventGuard guard(&t);
         OnColumnDblClick(this, hit.HitColumn, ShiftOf(message.WParam));
@@ -398,12 +406,13 @@ void TNodeTreeView::ProcessMouseDblClick(TMessage &message, const THitInfo &hit)
     if (!node || !t.FStore.IsLive(node))
         return;
     const THitPositions p = hit.HitPositions;
-    // A double click on a fixed column's row edge returns the node to the
-    // default height.
+    const bool toggleOnDbl = t.FOptions->MiscOptions().Contains(toToggleOnDblClick);
     if ((p.Contains(hiUpperSplitter) || p.Contains(hiLowerSplitter)) &&
         t.FOptions->MiscOptions().Contains(toNodeHeightDblClickResize) && UseColumns() &&
         FHeader->Columns()->IsValidColumn(hit.HitColumn) &&
         FHeader->Columns()->Items(hit.HitColumn)->Options().Contains(coFixed)) {
+        // A double click on a fixed column's row edge returns the node to the
+        // default height.
         PTreeNode sized = p.Contains(hiUpperSplitter) ? t.GetPreviousVisible(node, true) : node;
         const TPoint at(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
         if (sized && DoNodeHeightDblClickResize(sized, hit.HitColumn, ShiftOf(message.WParam), at) &&
@@ -411,19 +420,28 @@ void TNodeTreeView::ProcessMouseDblClick(TMessage &message, const THitInfo &hit)
             t.SetNodeHeight(sized, t.FDefaultNodeHeight);
             Update();
         }
-        return;
-    }
-    if (p.Contains(hiOnItemCheckbox)) {
+        editAfter = false;
+    } else if (p.Contains(hiOnItemCheckbox)) {
         if (!t.FStates.Contains(tsKeyCheckPending) && !t.FStates.Contains(tsMouseCheckPending) &&
-            !node->States.Contains(vsDisabled) && t.FOptions->MiscOptions().Contains(toCheckSupport))
+            !node->States.Contains(vsDisabled) && t.FOptions->MiscOptions().Contains(toCheckSupport)) {
             MouseCheckPress(node);
-        return;
-    }
-    const bool toggleOnDbl = t.FOptions->MiscOptions().Contains(toToggleOnDblClick);
-    if (p.Contains(hiOnItemButton) ||
-        (toggleOnDbl && (p.Contains(hiOnItemLabel) || p.Contains(hiOnNormalIcon) || p.Contains(hiOnStateIcon) ||
-                         (t.FOptions->SelectionOptions().Contains(toFullRowSelect) && p.Contains(hiOnItem)))))
+            editAfter = false;
+        }
+    } else if (p.Contains(hiOnItemButton) ||
+               (toggleOnDbl &&
+                (p.Contains(hiOnItemLabel) || p.Contains(hiOnNormalIcon) || p.Contains(hiOnStateIcon) ||
+                 (t.FOptions->SelectionOptions().Contains(toFullRowSelect) && p.Contains(hiOnItem))))) {
         t.ToggleNode(node);
+        editAfter = false;
+    }
+    // The edit opens from the message loop, once the double click is over.
+    if (editAfter && t.FStore.IsLive(node) && node == t.FFocusedNode && hit.HitColumn == t.FFocusedColumn &&
+        CanEdit(t.FFocusedNode, t.FFocusedColumn)) {
+        t.ChangeStates({tsEditPending}, {});
+        FEditColumn = t.FFocusedColumn;
+        FDblClickEditPending = true;
+        SetTimer(EditTimer, 0);
+    }
 }
 
 // ---- moves

@@ -6,6 +6,7 @@
 #include "controls/tree/draw_tree.h"
 
 #include "controls/tree/string_tree.h"
+#include "controls/tree/paint/tree_draw_utils.h"
 
 #include "platform/gfx/canvas.h"
 #include "platform/rtl/int_math.h"
@@ -139,19 +140,65 @@ void TNodeTreeView::DrawDottedHorzLine(TCanvas &canvas, int left, int right, int
                 LineBrush(Q(canvas.Font()->Color()), Q(BackgroundColor())));
 }
 
-void TNodeTreeView::DrawDottedVertLine(TCanvas &canvas, int top, int bottom, int left)
+void TNodeTreeView::DrawDottedVertLine(TCanvas &canvas, int top, int bottom, int left, bool onSelection)
 {
     QPainter *p = canvas.Painter();
     if (!p)
         return;
     p->fillRect(QRect(left, std::min(top, bottom), 1, std::abs(bottom - top) + 1),
-                LineBrush(Q(canvas.Font()->Color()), Q(BackgroundColor())));
+                LineBrush(Q(canvas.Font()->Color()), Q(onSelection ? SelectionColor(false) : BackgroundColor())));
 }
+
+namespace {
+
+// The bands of a row in lmBands: each level's frame, derived from its tree
+// lines from the deepest level upwards. An open node with shown children
+// keeps every band open below it; a band closes (bottom line) where a branch
+// ends.
+TLineImage BandImageOf(const TLineImage &lines, bool openWithChildren)
+{
+    TLineImage bands(lines.size(), ltNone);
+    TTreeLineType rightLine = ltNone;
+    TTreeLineType rightBand = ltNone;
+    for (size_t i = lines.size(); i-- > 0;) {
+        if (openWithChildren) {
+            bands[i] = ltLeft;
+        } else {
+            switch (lines[i]) {
+            case ltNone:
+            case ltTopDown:
+                bands[i] = rightLine == ltNone || rightLine == ltTopRight ? rightBand : ltLeft;
+                break;
+            case ltBottomRight:
+            case ltTopDownRight:
+            case ltRight:
+            case ltTopRight: bands[i] = ltLeftBottom; break;
+            case ltLeft:
+            case ltLeftBottom: bands[i] = ltNone; break;
+            }
+        }
+        rightLine = lines[i];
+        rightBand = bands[i];
+    }
+    return bands;
+}
+
+} // namespace
 
 void TNodeTreeView::PaintTreeLines(TTreePaintInfo &info, int vAlign, int indentSize, const TLineImage &lineImage)
 {
     TBaseNodeTree &t = *FTree;
-    info.Canvas->Font()->SetColor(t.Colors().ColorOf(TTreeColorIndex::TreeLineColor));
+    const bool bands = t.FLineMode == TTreeLineMode::lmBands;
+    // Bands belong to the grid: without grid lines there is nothing to draw.
+    if (bands && !info.PaintOptions.Contains(poGridLines))
+        return;
+    const TLineImage shown =
+        bands ? BandImageOf(lineImage, info.Node->States.Contains(vsExpanded) &&
+                                           !info.Node->States.Contains(vsAllChildrenHidden))
+              : lineImage;
+    info.Canvas->Font()->SetColor(
+        t.Colors().ColorOf(bands ? TTreeColorIndex::GridLineColor : TTreeColorIndex::TreeLineColor));
+    const int height = int(info.Node->NodeHeight) - (bands ? 1 : 0);
     // Read right to left, the levels stand from the cell's right edge
     // leftwards and each level's lines are mirrored.
     const bool reverse = info.BidiMode != bdLeftToRight;
@@ -159,14 +206,13 @@ void TNodeTreeView::PaintTreeLines(TTreePaintInfo &info, int vAlign, int indentS
     int x = reverse ? info.CellRect.Right - int(t.FIndent) : info.CellRect.Left;
     // Levels count from 1 when the top-level lines are not shown.
     const int firstLevel = t.FOptions->PaintOptions().Contains(toShowRoot) ? 0 : 1;
-    for (int i = 0; i < indentSize && i < int(lineImage.size()); ++i) {
+    for (int i = 0; i < indentSize && i < int(shown.size()); ++i) {
         int posX = x;
         if (OnBeforeDrawTreeLine) {
             TBaseNodeTree::TEventGuard guard(&t);
             OnBeforeDrawTreeLine(this, info.Node, firstLevel + i, posX);
         }
-        DrawLineSegments(info, posX, info.CellRect.Top, info.CellRect.Height(), vAlign, lineImage[size_t(i)],
-                         reverse);
+        DrawLineSegments(info, posX, info.CellRect.Top, height, vAlign, shown[size_t(i)], reverse);
         x += step;
     }
 }
@@ -274,18 +320,35 @@ void TNodeTreeView::PrepareCellBackground(TTreePaintInfo &info, int windowOrgX, 
     }
     const bool fullRow = t.FOptions->SelectionOptions().Contains(toFullRowSelect);
     const bool inFocusedColumn = info.Column == t.FFocusedColumn || fullRow;
+    const bool blended = t.FOptions->PaintOptions().Contains(toUseBlendedSelection);
     if (inFocusedColumn && info.PaintOptions.Contains(poDrawSelection)) {
         bool fill = false;
+        // A full-row selection was painted with the row unless it is blended.
+        const bool wholeCell = fullRow || t.FOptions->MiscOptions().Contains(toGridExtensions);
         if (node == t.FDropTargetNode) {
             if (FLastDropMode == dmOnNode || node->States.Contains(vsSelected)) {
                 c.Brush()->SetColor(t.Colors().ColorOf(TTreeColorIndex::DropTargetColor));
                 c.Pen()->SetColor(t.Colors().ColorOf(TTreeColorIndex::DropTargetBorderColor));
                 fill = true;
             }
-        } else if (node->States.Contains(vsSelected) && !fullRow) {
+        } else if (node->States.Contains(vsSelected) && (!fullRow || blended)) {
             c.Brush()->SetColor(SelectionColor(false));
             c.Pen()->SetColor(SelectionColor(true));
             fill = true;
+        }
+        if (fill && blended) {
+            // The selection tints what lies below it (the text follows).
+            const TRect area = wholeCell ? info.CellRect : inner;
+            QPainter *p = c.Painter();
+            auto *image = p ? dynamic_cast<QImage *>(p->device()) : nullptr;
+            if (image && !area.IsEmpty() && image->depth() == 32) {
+                QRect target = p->transform().mapRect(area.ToQRect());
+                if (p->hasClipping())
+                    target &= p->transform().mapRect(p->clipBoundingRect()).toAlignedRect();
+                tree_draw::BlendBitmaps(nullptr, image, target, target.topLeft(), tree_draw::bmConstantAlphaAndColor,
+                                        t.FSelectionBlendFactor, int(ColorToRGB(c.Brush()->Color())));
+            }
+            fill = false;
         }
         if (fill && !inner.IsEmpty()) {
             c.Brush()->SetStyle(bsSolid);
@@ -555,7 +618,7 @@ int TNodeTreeView::ComputeNodeHeight(TCanvas &canvas, PTreeNode node, TColumnInd
 // the cell's left edge); tree lines, buttons and check images belong to the
 // main column only.
 void TNodeTreeView::PaintCell(TTreePaintInfo &info, const TLineImage &lineImage, int buttonX, int buttonY, int vAlign,
-                              bool isMain)
+                              bool isMain, bool vertGridLine)
 {
     TBaseNodeTree &t = *FTree;
     const TTreePaintOptions po = t.FOptions->PaintOptions();
@@ -621,6 +684,41 @@ void TNodeTreeView::PaintCell(TTreePaintInfo &info, const TLineImage &lineImage,
     }
     for (int i : {iiNormal, iiState, iiCheck})
         info.ImageInfo[size_t(i)].XPos += shift;
+
+    // Grid lines take the cell's bottom pixel row and right pixel column;
+    // what follows is painted inside what is left.
+    if (info.PaintOptions.Contains(poGridLines)) {
+        const bool horizontal = po.Contains(toShowHorzGridLines);
+        const bool vertical = vertGridLine && po.Contains(toShowVertGridLines);
+        if (horizontal || vertical)
+            canvas.Font()->SetColor(t.Colors().ColorOf(TTreeColorIndex::GridLineColor));
+        if (horizontal) {
+            int left = info.CellRect.Left;
+            int right = info.CellRect.Right - 1;
+            // Bands draw their own bottom lines within the indentation.
+            if (isMain && t.FLineMode == TTreeLineMode::lmBands) {
+                if (rightToLeft)
+                    right += shift;
+                else
+                    left += shift;
+            }
+            if (left <= right)
+                DrawDottedHorzLine(canvas, left, right, info.CellRect.Bottom - 1);
+            --info.CellRect.Bottom;
+        }
+        if (vertical) {
+            const bool onSelection = node->States.Contains(vsSelected) &&
+                                     info.PaintOptions.Contains(poDrawSelection) &&
+                                     t.FOptions->SelectionOptions().Contains(toFullRowSelect) &&
+                                     !po.Contains(toUseBlendedSelection);
+            DrawDottedVertLine(canvas, info.CellRect.Top, info.CellRect.Bottom, info.CellRect.Right - 1,
+                               onSelection);
+            --info.CellRect.Right;
+        }
+        // The marks and the content stay off the lines.
+        info.ContentRect.Bottom = std::min(info.ContentRect.Bottom, info.CellRect.Bottom);
+        info.ContentRect.Right = std::min(info.ContentRect.Right, info.CellRect.Right);
+    }
 
     if (OnBeforeCellPaint) {
         TRect content = info.ContentRect;
@@ -764,6 +862,8 @@ void TNodeTreeView::PaintTree(TCanvas &targetCanvas, const TRect &window, TPoint
             if (UseBackground(options))
                 PaintBackgroundPicture(targetCanvas, TRect(below),
                                        TPoint(window.Left - target.X, nodeTop - rowTarget));
+            else if (UseColumns())
+                PaintColumnsBelow(*targetPainter, below, nodeTop, window, target, options);
             else
                 targetPainter->fillRect(below, Q(BackgroundColor()));
         }
