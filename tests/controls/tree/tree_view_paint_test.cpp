@@ -378,3 +378,39 @@ TEST(TreeViewPaint, APaintPassMeasuresTheRowsItShows)
     ASSERT_TRUE(f.View->NodeTop(f.Top[3], top));
     EXPECT_EQ(top, 75);
 }
+
+// toUseBlendedSelection tints what lies below the selection with the
+// selection colour at SelectionBlendFactor instead of covering it; with a
+// full-row selection the whole row is tinted.
+TEST(TreeViewPaint, BlendedSelectionTintsTheLabelOrTheWholeRow)
+{
+    TViewFixture f(200, 80);
+    f.AddTopLevel(3);
+    TBaseNodeTree &t = f.Tree();
+    const TColor blue = TColor(0x00FF0000);
+    t.Colors().StoreColor(TTreeColorIndex::FocusedSelectionColor, blue);
+    t.Colors().StoreColor(TTreeColorIndex::UnfocusedSelectionColor, blue);
+    t.TreeOptions().SetPaintOptions(t.TreeOptions().PaintOptions() + TTreePaintOptions{toUseBlendedSelection});
+    t.SetSelectionBlendFactor(64);
+    t.AddToSelection(f.Top[1]);
+    // White (255) mixed with blue at 64 / 256: blue stays 255, red and green
+    // become 255 * 192 / 256 = 191.
+    const QRgb tint = qRgb(191, 191, 255);
+    const TRect label = f.View->GetDisplayRect(f.Top[1], NoColumn, false);
+    auto tinted = [&](const QImage &img, int x, int y) { return (img.pixel(x, y) & 0xFFFFFF) == (tint & 0xFFFFFF); };
+    {
+        const QImage img = f.View->RenderClient();
+        // A corner of the label's rectangle is tinted, not filled; outside the
+        // label the row stays white.
+        EXPECT_TRUE(tinted(img, label.Left + 1, label.Top + 1));
+        EXPECT_FALSE(tinted(img, label.Right + 10, label.Top + 1));
+        EXPECT_EQ(img.pixel(label.Right + 10, label.Top + 1) & 0xFFFFFF, 0xFFFFFFu);
+    }
+    t.TreeOptions().SetSelectionOptions(t.TreeOptions().SelectionOptions() + TTreeSelectionOptions{toFullRowSelect});
+    {
+        const QImage img = f.View->RenderClient();
+        EXPECT_TRUE(tinted(img, label.Right + 10, label.Top + 1)) << "the whole row shows the selection";
+        EXPECT_TRUE(tinted(img, 1, label.Top + 1));
+        EXPECT_FALSE(tinted(img, 1, label.Top - 2)) << "the row above is not selected";
+    }
+}
