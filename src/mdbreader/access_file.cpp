@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -687,7 +689,8 @@ bool TAccessFile::ReadDefinition(const QString &name, unsigned long page, std::v
             if (!DecodeExtendedDate(p, size_t(n), v)) {
                 Error = QStringLiteral("A value of the column %1 of the table %2 is no date: %3")
                             .arg(ShownName(columns[i].Name), shown,
-                                 QString::fromLatin1(reinterpret_cast<const char *>(p), kExtendedDateSize).toHtmlEscaped());
+                                 QString::fromLatin1(reinterpret_cast<const char *>(p), kExtendedDateSize)
+                                     .replace(QRegularExpression(QStringLiteral("[^ -~]")), QStringLiteral("?")));
                 return false;
             }
             break;
