@@ -35,16 +35,22 @@ namespace {
     std::abort();
 }
 
-bool Allowed(TColumnKind kind, TValueType type)
+bool Allowed(TColumnKind kind, const TValue &value)
 {
+    const TValueType type = value.Type;
+    // A truth value lives in the record's null mask and is never missing,
+    // unless it is calculated (a Boolean calculated from a missing value).
     if (type == TValueType::Null)
-        return kind != TColumnKind::Boolean;
+        return true;
     switch (kind) {
     case TColumnKind::Boolean: return type == TValueType::True || type == TValueType::False;
     case TColumnKind::Integer: return type == TValueType::Integer;
     case TColumnKind::Float: return type == TValueType::Float;
     case TColumnKind::Decimal: return type == TValueType::Integer || type == TValueType::Float;
     case TColumnKind::DateTime: return type == TValueType::DateTime;
+    case TColumnKind::DateTimeExtended:
+        // Within the years 1 to 9999.
+        return type == TValueType::DateTimeExtended && value.Integer >= 0 && value.Integer < 3'652'059 * mdbread::kTicksPerDay;
     case TColumnKind::Text: return type == TValueType::Text;
     case TColumnKind::Binary: return type == TValueType::Binary;
     }
@@ -80,7 +86,7 @@ extern "C" int LW_FUZZ_TEST(mdb_file)(const uint8_t *data, size_t size)
                 if (record.size() != columns.size())
                     Fail("a record with another number of values than columns");
                 for (size_t i = 0; i < record.size(); ++i)
-                    if (!Allowed(columns[i].Kind, record[i].Type))
+                    if (!Allowed(columns[i].Kind, record[i]))
                         Fail("a value of a type its column does not hold");
                 return ++records < kMaxRecords;
             });

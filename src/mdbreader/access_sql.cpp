@@ -4,7 +4,13 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <sqlite3.h>
 
 namespace mdbread {
@@ -31,14 +37,6 @@ bool ValidDate(qint64 y, int m, int d)
     return d <= days[m - 1] + (m == 2 && leap);
 }
 
-enum class TToken { Space, Word, Number, Text, Name, Date, Other };
-
-struct TPiece
-{
-    TToken Kind;
-    QString Text;
-};
-
 QString Quoted(const QString &s, QChar quote)
 {
     QString q = s;
@@ -63,9 +61,8 @@ QString NameOf(const TPiece &p)
     return QString();
 }
 
-// The fields of the outermost select list that are MIN(column) or
-// MAX(column), with or without a table before the column and an alias after.
-QStringList ExtremesOfSelectList(const std::vector<TPiece> &pieces)
+// The fields of the outermost select list, each without its blanks.
+std::vector<TSelectField> FieldsOfSelectList(const std::vector<TPiece> &pieces)
 {
     std::vector<const TPiece *> words;   // the pieces without spaces
     for (const TPiece &p : pieces)
@@ -77,7 +74,7 @@ QStringList ExtremesOfSelectList(const std::vector<TPiece> &pieces)
     ++k;
     if (k < words.size() && (IsWord(*words[k], "DISTINCT") || IsWord(*words[k], "ALL")))
         ++k;
-    std::vector<std::vector<const TPiece *>> fields(1);
+    std::vector<TSelectField> fields(1);
     for (int depth = 0; k < words.size(); ++k) {
         const TPiece &p = *words[k];
         if (depth == 0 && (IsWord(p, "FROM") || IsWord(p, "UNION")))
@@ -90,28 +87,368 @@ QStringList ExtremesOfSelectList(const std::vector<TPiece> &pieces)
             fields.emplace_back();
             continue;
         }
-        if (depth == 0 && IsOther(p, '*'))
-            return {};
-        fields.back().push_back(&p);
+        fields.back().Pieces.push_back(p);
     }
-    QStringList extremes;
-    for (std::vector<const TPiece *> f : fields) {
-        // The alias: AS name, or a name right after the closing parenthesis.
-        if (f.size() >= 2 && IsWord(*f[f.size() - 2], "AS"))
-            f.resize(f.size() - 2);
-        else if (f.size() >= 2 && IsOther(*f[f.size() - 2], ')') && !NameOf(*f.back()).isEmpty())
-            f.pop_back();
-        QString column;
-        // MIN ( [table .] column )
-        if ((f.size() == 4 || f.size() == 6) && (IsWord(*f[0], "MIN") || IsWord(*f[0], "MAX")) && IsOther(*f[1], '(')
-            && IsOther(*f.back(), ')') && (f.size() == 4 || IsOther(*f[3], '.')))
-            column = NameOf(*f[f.size() - 2]);
-        extremes << column;
+    for (TSelectField &f : fields) {
+        const std::vector<TPiece> &q = f.Pieces;
+        f.Star = (q.size() == 1 && IsOther(q[0], '*')) || (q.size() == 3 && IsOther(q[1], '.') && IsOther(q[2], '*'));
     }
-    return extremes;
+    return fields;
 }
 
+// The type of an expression as Access gives it, as far as telling a date
+// from other values goes.
+enum class TValueKind { Null, Date, Text, Number, Unknown };
+
+class TTypeOf
+{
+public:
+    TTypeOf(const std::vector<TPiece> &pieces, const std::function<bool(const QString &)> &isDateColumn)
+        : P(pieces), IsDateColumn(isDateColumn)
+    {
+    }
+
+    TValueKind Expression() { return Or(); }
+    QString Error;
+
+private:
+    const std::vector<TPiece> &P;
+    const std::function<bool(const QString &)> &IsDateColumn;
+    size_t K = 0;
+    int Depth = 0;
+
+    bool At(const char *word) const { return K < P.size() && IsWord(P[K], word); }
+    bool AtSign(char c) const { return K < P.size() && IsOther(P[K], c); }
+    bool AtSign(const char *text) const { return K < P.size() && P[K].Kind == TToken::Other && P[K].Text == QLatin1String(text); }
+
+    // Past the parenthesis that closes the one just passed.
+    void SkipGroup()
+    {
+        for (int depth = 1; K < P.size() && depth > 0; ++K) {
+            if (IsOther(P[K], '('))
+                ++depth;
+            else if (IsOther(P[K], ')'))
+                --depth;
+        }
+    }
+
+    TValueKind Or()
+    {
+        TValueKind t = And();
+        while (At("OR") || At("XOR") || At("EQV") || At("IMP")) {
+            ++K;
+            And();
+            t = TValueKind::Number;
+        }
+        return t;
+    }
+    TValueKind And()
+    {
+        TValueKind t = Not();
+        while (At("AND")) {
+            ++K;
+            Not();
+            t = TValueKind::Number;
+        }
+        return t;
+    }
+    TValueKind Not()
+    {
+        if (At("NOT")) {
+            ++K;
+            Not();
+            return TValueKind::Number;
+        }
+        return Compare();
+    }
+    TValueKind Compare()
+    {
+        TValueKind t = Join();
+        for (;;) {
+            if (AtSign('=') || AtSign('<') || AtSign('>') || AtSign('!')) {
+                while (AtSign('=') || AtSign('<') || AtSign('>') || AtSign('!'))
+                    ++K;
+                Join();
+            } else if (At("IS")) {
+                ++K;
+                if (At("NOT"))
+                    ++K;
+                Join();
+            } else if (At("NOT") || At("LIKE") || At("IN") || At("BETWEEN")) {
+                if (At("NOT"))
+                    ++K;
+                if (At("LIKE")) {
+                    ++K;
+                    Join();
+                    if (At("ESCAPE")) {
+                        ++K;
+                        Join();
+                    }
+                } else if (At("IN")) {
+                    ++K;
+                    if (AtSign('(')) {
+                        ++K;
+                        SkipGroup();
+                    }
+                } else if (At("BETWEEN")) {
+                    ++K;
+                    Join();
+                    if (At("AND")) {
+                        ++K;
+                        Join();
+                    }
+                } else {
+                    return TValueKind::Unknown;
+                }
+            } else {
+                return t;
+            }
+            t = TValueKind::Number;
+        }
+    }
+    TValueKind Join()
+    {
+        TValueKind t = Sum();
+        while (AtSign("||")) {
+            ++K;
+            const TValueKind u = Sum();
+            if ((t == TValueKind::Date || u == TValueKind::Date) && Error.isEmpty())
+                Error = QStringLiteral("joins a date to a text (Access writes the date in the form of its system)");
+            t = TValueKind::Text;
+        }
+        return t;
+    }
+    TValueKind Sum()
+    {
+        TValueKind t = Product();
+        while (AtSign('+') || AtSign('-')) {
+            const bool minus = AtSign('-');
+            ++K;
+            const TValueKind u = Product();
+            const bool dateLeft = t == TValueKind::Date, dateRight = u == TValueKind::Date;
+            if (t == TValueKind::Null || u == TValueKind::Null)
+                t = TValueKind::Null;
+            else if (dateLeft && dateRight)
+                t = minus ? TValueKind::Number : TValueKind::Date;   // days between two dates
+            else if (dateLeft || dateRight)
+                t = TValueKind::Date;   // a date moved by days
+            else if (t == TValueKind::Number && u == TValueKind::Number)
+                t = TValueKind::Number;
+            else
+                t = TValueKind::Unknown;
+        }
+        return t;
+    }
+    TValueKind Product()
+    {
+        TValueKind t = Unary();
+        while (AtSign('*') || AtSign('/') || AtSign('%') || AtSign('\\') || AtSign('^') || At("MOD")) {
+            ++K;
+            Unary();
+            t = TValueKind::Number;
+        }
+        return t;
+    }
+    TValueKind Unary()
+    {
+        if (AtSign('-') || AtSign('+')) {
+            ++K;
+            return Unary();
+        }
+        return Primary();
+    }
+    TValueKind Primary()
+    {
+        if (K >= P.size())
+            return TValueKind::Unknown;
+        struct TLeave
+        {
+            int &D;
+            ~TLeave() { --D; }
+        } leave{++Depth};
+        if (Depth > 200)
+            return TValueKind::Unknown;
+        const TPiece &p = P[K];
+        switch (p.Kind) {
+        case TToken::Number: ++K; return TValueKind::Number;
+        case TToken::Text: ++K; return TValueKind::Text;
+        case TToken::Date: ++K; return TValueKind::Date;
+        case TToken::Name: return Column();
+        case TToken::Other:
+            if (IsOther(p, '(')) {
+                ++K;
+                if (At("SELECT")) {
+                    SkipGroup();
+                    return TValueKind::Unknown;
+                }
+                const TValueKind t = Or();
+                if (AtSign(')'))
+                    ++K;
+                return t;
+            }
+            return TValueKind::Unknown;
+        case TToken::Word: break;
+        default: return TValueKind::Unknown;
+        }
+        if (IsWord(p, "NULL")) {
+            ++K;
+            return TValueKind::Null;
+        }
+        if (IsWord(p, "TRUE") || IsWord(p, "FALSE")) {
+            ++K;
+            return TValueKind::Number;
+        }
+        if (IsWord(p, "CASE") || IsWord(p, "EXISTS")) {
+            // Not typed here: skipped to its end.
+            for (int depth = 0; K < P.size(); ++K) {
+                if (IsOther(P[K], '('))
+                    ++depth;
+                else if (IsOther(P[K], ')') && --depth < 0)
+                    break;
+                else if (depth == 0 && IsWord(P[K], "END")) {
+                    ++K;
+                    break;
+                }
+            }
+            return TValueKind::Unknown;
+        }
+        if (K + 1 < P.size() && IsOther(P[K + 1], '('))
+            return Call();
+        return Column();
+    }
+    TValueKind Column()
+    {
+        // [table.]column
+        QString name = NameOf(P[K]);
+        ++K;
+        while (AtSign('.') && K + 1 < P.size() && !NameOf(P[K + 1]).isEmpty()) {
+            name = NameOf(P[K + 1]);
+            K += 2;
+        }
+        return IsDateColumn(name.toCaseFolded()) ? TValueKind::Date : TValueKind::Unknown;
+    }
+    TValueKind Call()
+    {
+        const QString name = P[K].Text.toUpper();
+        K += 2;   // the name and its parenthesis
+        std::vector<TValueKind> args;
+        if (AtSign(')')) {
+            ++K;
+        } else {
+            for (;;) {
+                if (At("DISTINCT") || At("ALL"))
+                    ++K;
+                if (AtSign('*')) {
+                    ++K;
+                    args.push_back(TValueKind::Number);
+                } else {
+                    args.push_back(Or());
+                }
+                if (AtSign(',')) {
+                    ++K;
+                    continue;
+                }
+                if (AtSign(')'))
+                    ++K;
+                else
+                    SkipGroup();
+                break;
+            }
+        }
+        if (args.empty() && (name == QLatin1String("DATE") || name == QLatin1String("NOW") || name == QLatin1String("TIME")))
+            return TValueKind::Date;
+        if (args.size() == 1 && (name == QLatin1String("MIN") || name == QLatin1String("MAX") || name == QLatin1String("SUM")
+                                 || name == QLatin1String("AVG") || name == QLatin1String("FIRST") || name == QLatin1String("LAST")))
+            return args[0] == TValueKind::Date ? TValueKind::Date : TValueKind::Unknown;
+        if (args.size() == 3 && name == QLatin1String("IIF")) {
+            const TValueKind a = args[1], b = args[2];
+            if (a == b || b == TValueKind::Null)
+                return a;
+            if (a == TValueKind::Null)
+                return b;
+            if ((a == TValueKind::Date || b == TValueKind::Date) && Error.isEmpty())
+                Error = QStringLiteral("chooses between a date and another value with IIf (Access types each record by its choice)");
+            return TValueKind::Unknown;
+        }
+        return TValueKind::Unknown;
+    }
+};
+
 } // namespace
+
+bool SelectListDates(const std::vector<TSelectField> &fields, const std::function<bool(const QString &)> &isDateColumn,
+                     std::vector<bool> &dates, QString &error)
+{
+    dates.assign(fields.size(), false);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].Star)
+            continue;
+        TTypeOf type(fields[i].Pieces, isDateColumn);
+        dates[i] = type.Expression() == TValueKind::Date;
+        if (!type.Error.isEmpty()) {
+            error = QStringLiteral("The query's field %1 %2, which is not supported").arg(i + 1).arg(type.Error);
+            return false;
+        }
+    }
+    return true;
+}
+
+double RoundAsAccess(double value, int digits)
+{
+    if (!std::isfinite(value) || digits < 0)
+        return value;
+    // The shortest decimal form that reads back as the value: d.ddde±x.
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific);
+    if (written.ec != std::errc())
+        return value;
+    const std::string form(text, written.ptr);
+    const size_t e = form.find('e');
+    std::string mantissa = form.substr(0, e);
+    mantissa.erase(std::remove(mantissa.begin(), mantissa.end(), '.'), mantissa.end());
+    const int exponent = std::atoi(form.c_str() + e + 1);
+    // mantissa[i] stands for 10^(exponent - i); kept are those down to
+    // 10^-digits, the last of them at `last`.
+    const long long last = (long long)exponent + digits;
+    if (last >= (long long)mantissa.size() - 1)
+        return value;
+    std::string kept = last >= 0 ? mantissa.substr(0, size_t(last + 1)) : std::string();
+    const std::string rest = last >= 0 ? mantissa.substr(size_t(last + 1)) : (last == -1 ? mantissa : std::string());
+    bool up = false;
+    if (!rest.empty()) {
+        const bool beyondHalf = rest.find_first_not_of('0', 1) != std::string::npos;
+        up = rest[0] > '5' || (rest[0] == '5' && (beyondHalf || (!kept.empty() && (kept.back() - '0') % 2 == 1)));
+    }
+    if (kept.empty())
+        kept = "0";
+    if (up) {
+        int i = int(kept.size()) - 1;
+        for (; i >= 0 && kept[size_t(i)] == '9'; --i)
+            kept[size_t(i)] = '0';
+        if (i >= 0)
+            ++kept[size_t(i)];
+        else
+            kept.insert(kept.begin(), '1');
+    }
+    const std::string result = kept + "e" + std::to_string(-digits);
+    double rounded = 0;
+    std::from_chars(result.data(), result.data() + result.size(), rounded);
+    return value < 0 ? -rounded : rounded;
+}
+
+bool FunctionAllowed(const QString &name)
+{
+    // Access's own names that the engine computes alike; like (LIKE), ln
+    // (Log) and julianday (Date, Now, Time) are written by the translation.
+    static const QSet<QString> allowed = {
+        QStringLiteral("abs"),     QStringLiteral("avg"),   QStringLiteral("cos"),   QStringLiteral("count"),
+        QStringLiteral("exp"),     QStringLiteral("iif"),   QStringLiteral("instr"), QStringLiteral("julianday"),
+        QStringLiteral("like"),    QStringLiteral("ln"),    QStringLiteral("ltrim"), QStringLiteral("max"),
+        QStringLiteral("min"),     QStringLiteral("replace"), QStringLiteral("round"), QStringLiteral("rtrim"),
+        QStringLiteral("sin"),     QStringLiteral("sum"),   QStringLiteral("tan"),   QStringLiteral("trim"),
+    };
+    return allowed.contains(name.toLower());
+}
 
 bool ParseDateLiteral(const QString &text, double &value)
 {
@@ -291,7 +628,7 @@ TTranslation TranslateAccessSql(const QString &sql)
             }
         }
     }
-    t.Extremes = ExtremesOfSelectList(pieces);
+    t.Fields = FieldsOfSelectList(pieces);
     // Access's functions that SQLite knows by the same name but computes
     // otherwise: the current date and time as the database's day numbers,
     // Log as the natural logarithm; Format and Hex would give other texts
@@ -406,22 +743,46 @@ void Like(sqlite3_context *context, int argc, sqlite3_value **argv)
     sqlite3_result_int(context, LikeMatches(pattern, text, escape) ? 1 : 0);
 }
 
-// While tables are loaded everything is allowed; the user's query may only read.
+// Access's Round (RoundAsAccess); a whole number stays as it is.
+void Round(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+    const int digits = argc == 2 ? sqlite3_value_int(argv[1]) : 0;
+    if (digits < 0)
+        return sqlite3_result_error(context, "Round takes no negative number of decimal places", -1);
+    switch (sqlite3_value_numeric_type(argv[0])) {
+    case SQLITE_INTEGER: return sqlite3_result_int64(context, sqlite3_value_int64(argv[0]));
+    case SQLITE_FLOAT: return sqlite3_result_double(context, RoundAsAccess(sqlite3_value_double(argv[0]), digits));
+    default: return sqlite3_result_error(context, "Round of a value that is no number", -1);
+    }
+}
+
+// While tables are loaded everything is allowed; the user's query may only
+// read, and call only the functions a reading query needs.
 struct TGate
 {
     bool Loading = false;
+    QString Refused;   // the first function refused
 };
 
-int Authorize(void *gate, int action, const char *, const char *, const char *, const char *)
+int Authorize(void *data, int action, const char *, const char *name, const char *, const char *)
 {
-    if (static_cast<TGate *>(gate)->Loading)
+    auto *gate = static_cast<TGate *>(data);
+    if (gate->Loading)
         return SQLITE_OK;
     switch (action) {
     case SQLITE_SELECT:
     case SQLITE_READ:
-    case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
+    case SQLITE_FUNCTION:
+        if (name && FunctionAllowed(QString::fromUtf8(name)))
+            return SQLITE_OK;
+        if (gate->Refused.isEmpty())
+            gate->Refused = QString::fromUtf8(name ? name : "?");
+        return SQLITE_DENY;
     default:
         return SQLITE_DENY;
     }
@@ -435,6 +796,7 @@ const char *DeclaredType(TColumnKind kind)
     case TColumnKind::Float: return "REAL";
     case TColumnKind::Decimal: return "NUMERIC";
     case TColumnKind::DateTime: return "DATETIME";
+    case TColumnKind::DateTimeExtended: return "DATETIMEEXT";
     case TColumnKind::Text: return "TEXT COLLATE ACCESS";
     case TColumnKind::Binary: return "BLOB";
     }
@@ -465,8 +827,20 @@ bool Exec(sqlite3 *db, const QString &sql, QString &error)
 
 // The database's table `table` as the engine's table `as` (the name the
 // query wrote).
+// Extended dates are held by the engine as the database's date doubles (so
+// they compare and count as dates do); `exact` keeps each double's ticks,
+// -1 where two values share a double.
+using TExactDates = QHash<quint64, qint64>;
+
+quint64 Bits(double d)
+{
+    quint64 bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+
 bool LoadTable(sqlite3 *db, TAccessFile &file, const QString &table, const QString &as, QString &error,
-               QHash<QString, bool> &dateColumns)
+               QHash<QString, bool> &dateColumns, TExactDates &exact)
 {
     std::vector<TColumn> columns;
     TStatement insert;
@@ -502,6 +876,15 @@ bool LoadTable(sqlite3 *db, TAccessFile &file, const QString &table, const QStri
             case TValueType::Integer: sqlite3_bind_int64(insert.S, at, v.Integer); break;
             case TValueType::Float:
             case TValueType::DateTime: sqlite3_bind_double(insert.S, at, v.Float); break;
+            case TValueType::DateTimeExtended: {
+                sqlite3_bind_double(insert.S, at, v.Float);
+                const auto known = exact.constFind(Bits(v.Float));
+                if (known == exact.constEnd())
+                    exact.insert(Bits(v.Float), v.Integer);
+                else if (*known != v.Integer)
+                    exact.insert(Bits(v.Float), -1);
+                break;
+            }
             case TValueType::Text:
                 sqlite3_bind_text16(insert.S, at, v.Text.utf16(), int(v.Text.size() * 2), SQLITE_TRANSIENT);
                 break;
@@ -529,13 +912,13 @@ bool LoadTable(sqlite3 *db, TAccessFile &file, const QString &table, const QStri
         return false;
     }
     if (columns.empty()) {
-        error = QStringLiteral("The table %1 has no fields").arg(table);
+        error = QStringLiteral("The table %1 has no fields").arg(ShownName(table));
         return false;
     }
     // A name is a date column when every loaded table that has it holds dates.
     for (const TColumn &c : columns) {
         const QString key = c.Name.toCaseFolded();
-        const bool date = c.Kind == TColumnKind::DateTime;
+        const bool date = c.Kind == TColumnKind::DateTime || c.Kind == TColumnKind::DateTimeExtended;
         dateColumns.insert(key, dateColumns.value(key, true) && date);
     }
     return Exec(db, QStringLiteral("COMMIT"), error);
@@ -563,14 +946,21 @@ bool RunQuery(TAccessFile &file, const QString &sql, TAnswerWriter &out, QString
     } close{db};
     TGate gate;
     sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    // A "name" (the translation of a [name]) that names no column must not
+    // turn into a text, as the engine would otherwise take it.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_create_collation_v2(db, "ACCESS", SQLITE_UTF16, nullptr, CompareWithoutCase, nullptr);
     sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, Like, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "like", 3, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, Like, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "round", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Round, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "round", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Round, nullptr, nullptr, nullptr);
     sqlite3_set_authorizer(db, Authorize, &gate);
 
     const QString tableMissing = QStringLiteral("no such table: ");
     QSet<QString> loaded;
     QHash<QString, bool> dateColumns;
+    TExactDates exact;
     TStatement query;
     for (;;) {
         const void *tail = nullptr;
@@ -590,6 +980,15 @@ bool RunQuery(TAccessFile &file, const QString &sql, TAnswerWriter &out, QString
             break;
         }
         const QString message = Message(db);
+        if (!gate.Refused.isEmpty()) {
+            // The engine names it in lower case: as the query wrote it.
+            const QRegularExpression written(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(gate.Refused)),
+                                             QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch m = written.match(sql);
+            error = QStringLiteral("The query uses the function %1, which is not supported")
+                        .arg(ShownName(m.hasMatch() ? m.captured() : gate.Refused));
+            return false;
+        }
         if (!message.startsWith(tableMissing)) {
             error = QStringLiteral("The query cannot be run: %1").arg(message);
             return false;
@@ -599,12 +998,12 @@ bool RunQuery(TAccessFile &file, const QString &sql, TAnswerWriter &out, QString
             name = name.mid(5);
         const QString table = file.FindTable(name);
         if (table.isEmpty() || loaded.contains(name)) {
-            error = QStringLiteral("%1 is not a table in this database").arg(name);
+            error = QStringLiteral("%1 is not a table in this database").arg(ShownName(name));
             return false;
         }
         loaded.insert(name);
         gate.Loading = true;
-        const bool ok = LoadTable(db, file, table, name, error, dateColumns);
+        const bool ok = LoadTable(db, file, table, name, error, dateColumns, exact);
         gate.Loading = false;
         if (!ok)
             return false;
@@ -622,6 +1021,29 @@ bool RunQuery(TAccessFile &file, const QString &sql, TAnswerWriter &out, QString
         error = QStringLiteral("The query gives no fields");
         return false;
     }
+    // The fields Access types as dates: by the select list, where its
+    // fields can be told from the answer's (a * stands for the rest).
+    std::vector<bool> fieldDates;
+    if (!SelectListDates(t.Fields, [&](const QString &name) { return dateColumns.value(name, false); }, fieldDates, error))
+        return false;
+    std::vector<bool> computedDate(size_t(columns), false);
+    {
+        const qsizetype stars = std::count_if(t.Fields.begin(), t.Fields.end(), [](const TSelectField &f) { return f.Star; });
+        const qsizetype fields = qsizetype(t.Fields.size());
+        for (qsizetype i = 0, f = 0; i < columns && f < fields; ++i) {
+            if (t.Fields[size_t(f)].Star) {
+                // The columns of one *: as many as the list leaves over.
+                if (stars > 1)
+                    break;
+                const qsizetype starColumns = columns - (fields - 1);
+                i += starColumns - 1;
+                ++f;
+                continue;
+            }
+            computedDate[size_t(i)] = fieldDates[size_t(f)] && (stars > 0 || fields == columns);
+            ++f;
+        }
+    }
     QStringList names;
     std::vector<QByteArray> declared;
     for (int i = 0; i < columns; ++i) {
@@ -629,9 +1051,7 @@ bool RunQuery(TAccessFile &file, const QString &sql, TAnswerWriter &out, QString
         names << (name ? QString::fromUtf16(static_cast<const char16_t *>(name)) : QString());
         const char *type = sqlite3_column_decltype(query.S, i);
         declared.push_back(QByteArray(type ? type : "").toUpper());
-        // The earliest or latest of a date column is a date too.
-        if (!type && t.Extremes.size() == columns && !t.Extremes[i].isEmpty()
-            && dateColumns.value(t.Extremes[i].toCaseFolded(), false))
+        if (!type && computedDate[size_t(i)])
             declared.back() = "DATETIME";
     }
     out.Columns(names);
@@ -648,7 +1068,8 @@ bool RunQuery(TAccessFile &file, const QString &sql, TAnswerWriter &out, QString
             TValue &v = record[size_t(i)];
             v = TValue();
             const bool isBool = declared[size_t(i)] == "BOOLEAN";
-            const bool isDate = declared[size_t(i)] == "DATETIME";
+            const bool isExtended = declared[size_t(i)] == "DATETIMEEXT";
+            const bool isDate = declared[size_t(i)] == "DATETIME" || isExtended;
             switch (sqlite3_column_type(query.S, i)) {
             case SQLITE_INTEGER:
                 if (isBool)
@@ -664,6 +1085,14 @@ bool RunQuery(TAccessFile &file, const QString &sql, TAnswerWriter &out, QString
             case SQLITE_FLOAT:
                 v.Type = isDate ? TValueType::DateTime : TValueType::Float;
                 v.Float = sqlite3_column_double(query.S, i);
+                if (isExtended || (isDate && !exact.isEmpty())) {
+                    // An extended date read as it is: its exact ticks.
+                    const qint64 ticks = exact.value(Bits(v.Float), -1);
+                    if (ticks >= 0) {
+                        v.Type = TValueType::DateTimeExtended;
+                        v.Integer = ticks;
+                    }
+                }
                 break;
             case SQLITE_TEXT:
                 v.Type = TValueType::Text;

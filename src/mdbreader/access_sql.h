@@ -12,19 +12,57 @@
 
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 namespace mdbread {
+
+enum class TToken { Space, Word, Number, Text, Name, Date, Other };
+
+// A piece of the query as written: a word, a number, a 'text' (quoted for
+// SQLite), a [name] (held "quoted"), a #date# (held as its day number) or a
+// sign.
+struct TPiece
+{
+    TToken Kind;
+    QString Text;
+};
+
+// A field of the outermost select list: its pieces without blanks (the
+// alias with them), or a * (t.* too).
+struct TSelectField
+{
+    std::vector<TPiece> Pieces;
+    bool Star = false;
+};
 
 // The query in SQLite's words; Error set when it cannot be translated.
 struct TTranslation
 {
     QString Sql;
     QString Error;
-    // Per field of the outermost select list, the column whose MIN or MAX it
-    // is (so that a date stays a date), else empty; empty throughout when the
-    // list holds a * (its fields are not known here).
-    QStringList Extremes;
+    std::vector<TSelectField> Fields;
 };
 TTranslation TranslateAccessSql(const QString &sql);
+
+// Which fields of the select list are dates, as Access types them: a date
+// column, a #date#, Date(), Now() and Time(); a date plus or minus a number
+// (a date minus a date is a number of days); the MIN, MAX, SUM or AVG of a
+// date; IIf of two dates. False with `error` set for what Access computes
+// otherwise than the query engine and is not supported (a date joined to a
+// text, IIf of a date and another value). One entry per field (a * is
+// false); `isDateColumn` tells a column's name (case-folded) from others.
+bool SelectListDates(const std::vector<TSelectField> &fields, const std::function<bool(const QString &)> &isDateColumn,
+                     std::vector<bool> &dates, QString &error);
+
+// Access's Round: to `digits` places, a half to the even neighbour, of the
+// decimal value the number shows (its shortest decimal form), so that
+// Round(2.5) is 2, Round(0.125, 2) is 0.12 and Round(2.675, 2) is 2.68.
+double RoundAsAccess(double value, int digits);
+
+// The functions a query may call: the ones Access shares with the query
+// engine (their names in lower case), and those the translation writes.
+bool FunctionAllowed(const QString &name);
 
 // A #date# literal's text (between the #) as the database's date value:
 // month/day/year or year-month-day, with or without a time (24 hours, or

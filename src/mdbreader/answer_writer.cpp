@@ -75,6 +75,10 @@ void TAnswerWriter::Record(const std::vector<TValue> &values)
             U64(bits);
             break;
         }
+        case TValueType::DateTimeExtended:
+            FBuffer.append(char(mdbanswer::CellDateTimeExtended));
+            U64(quint64(v.Integer));
+            break;
         case TValueType::Text:
             FBuffer.append(char(mdbanswer::CellText));
             Text(v.Text);

@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     if (table) {
         const QString name = db.FindTable(text);
         if (name.isEmpty()) {
-            out.Error(QStringLiteral("%1 is not a table in this database").arg(text));
+            out.Error(QStringLiteral("%1 is not a table in this database").arg(mdbread::ShownName(text)));
             return 1;
         }
         std::vector<mdbread::TColumn> columns;
@@ -92,7 +92,7 @@ int main(int argc, char **argv)
         });
         if (ok && columns.empty()) {
             ok = false;
-            db.Error = QStringLiteral("The table %1 has no fields").arg(name);
+            db.Error = QStringLiteral("The table %1 has no fields").arg(mdbread::ShownName(name));
         }
         error = db.Error;
     } else {

@@ -11,6 +11,9 @@
 // line breaks inside and at its end, dates before 1930, after 2029 and before
 // 1899-12-30 with a time of day; access-memo.mdb (by the same script) turns
 // UserSex into a memo field whose texts have line breaks at both ends.
+// calcFieldTestV2010.accdb (Access 2010: calculated columns) and
+// extDateTestV2019.accdb (Access 2019: a "Date/Time Extended" column) are
+// test databases of the Java library Jackcess (with its licence).
 
 #include "grid_files_fixture.h"
 
@@ -25,8 +28,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtEndian>
+
+#include <limits>
 
 namespace gridfilestest {
 namespace {
@@ -565,11 +571,248 @@ TEST_F(GridMdb, AccessSqlBeyondTheOldSubset)
          {{"UserId", "l"}, {"1", "4,605"}, {"2", "4,605"}, {"3", "4,605"}}},
         // Access divides two whole numbers as real numbers.
         {"SELECT UserId / 2 AS half, 7 / UserId / 2 AS q FROM Users WHERE UserId = 1", {{"half", "q"}, {"0,5", "3,5"}}},
+        // A date moved by days is a date; days between dates are a number.
+        {"SELECT UserBirthday + 1 AS next, UserBirthday - 1.5 AS before, 2 + [Users].UserBirthday AS later, UserBirthday - UserBirthday AS none, "
+         "#1/1/2000# - UserBirthday AS days FROM Users WHERE UserId = 1",
+         {{"next", "before", "later", "none", "days"}, {"26.01.1989", "23.01.1989 12:00:00", "27.01.1989", "0", "3993"}}},
+        {"SELECT *, UserBirthday + 1 AS next FROM Users WHERE UserId = 2",
+         {{"UserId", "UserName", "UserSex", "UserBirthday", "UserMarried", "next"}, {"2", "Angela", "Female", "18.12.1988", "False", "19.12.1988"}}},
+        {"SELECT MAX(UserBirthday + 7) AS latest, MIN(IIf(UserId > 1, UserBirthday, Null)) AS earliest FROM Users",
+         {{"latest", "earliest"}, {"01.02.1989", "18.12.1986"}}},
+        // Round takes halves to the even neighbour, of the decimal value.
+        {"SELECT Round(2.5) AS a, Round(0.125, 2) AS b, Round(2.675, 2) AS c, Round(-3.5) AS d, Round(UserId + 0.5) AS e, "
+         "Round(UserId) AS f, Round(Null) AS g, Round('2.5') AS h FROM Users WHERE UserId = 1",
+         {{"a", "b", "c", "d", "e", "f", "g", "h"}, {"2", "0,12", "2,68", "-4", "2", "1", "", "2"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
         Grid->LoadFromMDBSQL(db, QString::fromUtf8(c.sql));
         EXPECT_EQ(CellsOf(*Grid), c.cells);
+    }
+}
+
+// ---- what Access 2010 and 2019 store: calculated and extended-date columns
+
+TEST_F(GridMdb, CalculatedColumnsReadAsAccessShowsThem)
+{
+    // What Access shows for the table (given with the fixture), in the
+    // grid's own number form; the columns from LastFirst on are calculated
+    // (texts, a memo, a long integer, currency, truth values, a double, a
+    // single and decimals).
+    const QString db = Fixture("calcFieldTestV2010.accdb");
+    Grid->SetFixedCols(0);
+    Grid->SetFixedRows(1);
+    Grid->LoadFromMDBTable(db, QStringLiteral("Table1"));
+    const QList<QStringList> access = {
+        {"ID", "FirstName", "LastName", "LastFirst", "City", "LastFirstLen", "Salary", "MonthlySalary", "IsRich", "AllNames",
+         "WeeklySalary", "SalaryTest", "BoolTest", "Popularity", "DecimalTest", "FloatTest", "BigNumTest"},
+        {"1", "Bruce", "Wayne", "Wayne, Bruce", "Gotham", "12", "1000000", "83333,3333", "True", "Wayne, Bruce=Wayne, Bruce",
+         "19230,7692307692", "1000000", "True", "50,325", "50,325", "2583,2092", "56505085819,4248"},
+        {"2", "Bart", "Simpson", "Simpson, Bart", "Springfield", "13", "-1", "-0,0833", "False", "Simpson, Bart=Simpson, Bart",
+         "-0,0192307692307692", "-1", "True", "-36,2222", "-36,2222", "0,0035889593", "-0,0784734499180613"},
+        {"3", "John", "Doe", "Doe, John", "Nowhere", "9", "0", "0", "False", "Doe, John=Doe, John", "0", "0", "True", "0,0123",
+         "0,0123", "0", "0"},
+        {"4", "Test", "User", "User, Test", "Hockessin", "10", "100", "8,3333", "False", "User, Test=User, Test", "1,92307692307692",
+         "100", "True", "102030405060,654", "102030405060,654", "1,27413E-10", "2,78701928982422E-7"},
+    };
+    EXPECT_EQ(CellsOf(*Grid), access);
+    // Queries compute with the values, not with their stored form.
+    struct Case
+    {
+        const char *sql;
+        QList<QStringList> cells;
+    };
+    const std::vector<Case> cases = {
+        {"SELECT LastFirst, MonthlySalary * 12 AS yearly, IsRich FROM Table1 WHERE IsRich = True",
+         {{"LastFirst", "yearly", "IsRich"}, {"Wayne, Bruce", "999999,9996", "True"}}},
+        {"SELECT ID, AllNames FROM Table1 WHERE LastFirstLen > 10 AND AllNames LIKE '%simpson%' ORDER BY ID DESC",
+         {{"ID", "AllNames"}, {"2", "Simpson, Bart=Simpson, Bart"}}},
+        {"SELECT TOP 2 ID, DecimalTest FROM Table1 ORDER BY DecimalTest DESC", {{"ID", "DecimalTest"}, {"4", "102030405060,654"}, {"1", "50,325"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        Grid->LoadFromMDBSQL(db, QString::fromUtf8(c.sql));
+        EXPECT_EQ(CellsOf(*Grid), c.cells);
+    }
+}
+
+TEST_F(GridMdb, ExtendedDatesReadAsDatesWithTheirFraction)
+{
+    // DateExtStr is a calculated text that Access wrote from DateExt
+    // ("6/14/2021 10:45:12.3456789 PM"): what Access shows, here in the
+    // grid's date form, without a time at midnight and with the fraction
+    // of a second where it has one. Years 100, 1265 and 1765 among them.
+    const QString db = Fixture("extDateTestV2019.accdb");
+    Grid->SetFixedCols(0);
+    Grid->SetFixedRows(1);
+    Grid->LoadFromMDBTable(db, QStringLiteral("Table1"));
+    const QList<QStringList> cells = CellsOf(*Grid);
+    ASSERT_EQ(cells.size(), 10);
+    ASSERT_EQ(cells[0], (QStringList{"ID", "Field1", "DateExt", "DateNormal", "DateExtStr", "DateNormalCalc"}));
+    static const QRegularExpression shown(QStringLiteral(R"(^(\d+)/(\d+)/(\d+)(?: (\d+):(\d+):(\d+)\.(\d{7}) ([AP]M))?$)"));
+    QStringList years;
+    for (const QStringList &row : cells.mid(1)) {
+        SCOPED_TRACE(row.join(u'|').toStdString());
+        if (row[4].isEmpty()) {
+            EXPECT_EQ(row[2], QString());
+            continue;
+        }
+        const QRegularExpressionMatch m = shown.match(row[4]);
+        ASSERT_TRUE(m.hasMatch());
+        QString want = QStringLiteral("%1.%2.%3").arg(m.captured(2).toInt(), 2, 10, QLatin1Char('0')).arg(m.captured(1).toInt(), 2, 10, QLatin1Char('0'))
+                           .arg(m.captured(3).toInt(), 4, 10, QLatin1Char('0'));
+        if (m.capturedLength(4) > 0) {
+            const int hour = m.captured(4).toInt() % 12 + (m.captured(8) == QLatin1String("PM") ? 12 : 0);
+            QString fraction = m.captured(7);
+            while (fraction.endsWith(u'0'))
+                fraction.chop(1);
+            if (hour || m.captured(5).toInt() || m.captured(6).toInt() || !fraction.isEmpty())
+                want += QStringLiteral(" %1:%2:%3").arg(hour, 2, 10, QLatin1Char('0')).arg(m.captured(5)).arg(m.captured(6)) +
+                        (fraction.isEmpty() ? QString() : u',' + fraction);
+        }
+        EXPECT_EQ(row[2], want);
+        // The ordinary date of the same record agrees to its seconds.
+        EXPECT_TRUE(row[2].startsWith(row[3])) << row[3].toStdString();
+        years << m.captured(3);
+    }
+    EXPECT_EQ(years, (QStringList{"2020", "2021", "2021", "2021", "2021", "1265", "1765", "100"}));
+    // By queries: compared with #dates#, ordered, and read exactly.
+    Grid->LoadFromMDBSQL(db, QStringLiteral("SELECT ID, DateExt FROM Table1 WHERE DateExt > #6/14/2021 12:00# ORDER BY DateExt DESC"));
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"ID", "DateExt"}, {"6", "14.06.2021 22:45:12,3456789"}, {"3", "14.06.2021 12:45:00"}}));
+    Grid->LoadFromMDBSQL(db, QStringLiteral("SELECT MIN(DateExt) AS first, MAX(DateExt) AS last, MAX(DateExt) + 1 AS after FROM Table1"));
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"first", "last", "after"},
+                                                  {"14.06.0100 12:45:00,1234567", "14.06.2021 22:45:12,3456789", "15.06.2021 22:45:12"}}));
+}
+
+TEST(AccessReader, ExtendedDatesDecodeFromTheirText)
+{
+    struct Case
+    {
+        const char *text;
+        bool ok;
+        qint64 ticks;
+        double date;
+    };
+    const qint64 day = mdbread::kTicksPerDay;
+    const std::vector<Case> cases = {
+        {"0000000000000000000:0000000000000000000:7 ", true, 0, -693593},
+        {"0000000000000365240:0000000452967891234:7 ", true, 365240 * day + 452967891234LL, -328353 - 45296.7891234 / 86400},
+        {"0000000000000738153:0000000452967891234:7 ", true, 738153 * day + 452967891234LL, 44560 + 45296.7891234 / 86400},
+        {"0000000000003652058:0000000863999999999:7 ", true, 3652058 * day + 863999999999LL, 2958465.99999999999884},
+        {"0000000000003652059:0000000000000000000:7 ", false, 0, 0},   // after 9999-12-31
+        {"0000000000000738153:0000000864000000000:7 ", false, 0, 0},   // a day has 86,400 seconds
+        {"000000000000073815x:0000000452967891234:7 ", false, 0, 0},
+        {"0000000000000738153-0000000452967891234:7 ", false, 0, 0},
+        {"0000000000000738153:0000000452967891234", false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        mdbread::TValue v;
+        const QByteArray bytes(c.text);
+        EXPECT_EQ(mdbread::DecodeExtendedDate(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()), v), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(v.Type, mdbread::TValueType::DateTimeExtended);
+            EXPECT_EQ(v.Integer, c.ticks);
+            EXPECT_DOUBLE_EQ(v.Float, c.date);
+        }
+    }
+}
+
+TEST(AccessReader, CalculatedDecimalsDecodeExactly)
+{
+    struct Case
+    {
+        const char *hex;
+        bool ok;
+        mdbread::TValueType type;
+        qint64 integer;
+        double value;
+    };
+    using T = mdbread::TValueType;
+    const std::vector<Case> cases = {
+        // 19230.7692307692 and its negative at scale 16 (12 bytes: a group of
+        // 4, then one of 8).
+        {"0e000a0000000000ec04b01fe7ae0000", true, T::Float, 0, 19230.7692307692},
+        {"0e00108000000000ec04b01fe7ae0000", true, T::Float, 0, -0.0192307692307692},
+        // 29 digits: 56505085819.424791296572280180 at scale 18.
+        {"0e00120058e993b6744deac8f7aa5218", true, T::Float, 0, 56505085819.424791296572280180},
+        // 0 at scale 8; a whole number; 8 bytes alone; 16 bytes.
+        {"0000080000000000000000000000000000", false, T::Null, 0, 0},
+        {"0e00080000000000000000000000000000000000", true, T::Integer, 0, 0},
+        {"0e0008000000000000000000000000000000", false, T::Null, 0, 0},
+        {"0e000800000000000000000000000000", true, T::Integer, 0, 0},
+        {"0e00000100000000e803000000000000", true, T::Integer, -1000, 0},
+        {"0e00000000000000ffffffffffffff7f", true, T::Integer, std::numeric_limits<qint64>::max(), 0},
+        {"0e0000000000000000000000000000800000", false, T::Null, 0, 0},
+        {"0e00000001000000ffffffffffffffff", true, T::Float, 0, 36893488147419103231.0},
+        {"00000200", false, T::Null, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.hex);
+        const QByteArray bytes = QByteArray::fromHex(c.hex);
+        mdbread::TValue v;
+        EXPECT_EQ(mdbread::DecodeCalculatedDecimal(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()), v), c.ok);
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(v.Type, c.type);
+        if (c.type == T::Integer) {
+            EXPECT_EQ(v.Integer, c.integer);
+        } else {
+            EXPECT_DOUBLE_EQ(v.Float, c.value);
+        }
+    }
+}
+
+// ---- damaged databases refused with the table's name
+
+TEST_F(GridMdb, ADamagedDataPageOrAFileCutShortIsRefusedKeepingTheRecordsBefore)
+{
+    const QByteArray good = ReadBytes(Fixture("node-adodb.mdb"));
+    const qsizetype page = 27 * 4096;   // the records of Users
+    ASSERT_EQ(qFromLittleEndian<quint16>(good.constData() + page + 12), 3);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *message;
+        int records;   // read before the damage
+    };
+    const auto rowCount = [&](quint16 rows) {
+        QByteArray b = good;
+        qToLittleEndian<quint16>(rows, b.data() + page + 12);
+        return b;
+    };
+    const std::vector<Case> cases = {
+        // The page declares more records than it holds: no phantom record.
+        {"more_rows.mdb", rowCount(5), "The table Users cannot be read: its page 27 declares 5 records, and the record 4 lies outside it", 3},
+        {"many_rows.mdb", rowCount(4000), "The table Users cannot be read: its page 27 declares 4000 records, more than a page holds", 0},
+        // Cut before the records' page, and inside it.
+        {"cut.mdb", good.left(page), "The table Users cannot be read: the file ends before its page 27 (it is cut short)", 0},
+        {"cut_inside.mdb", good.left(page + 2000), "The table Users cannot be read: the file ends before its page 27 (it is cut short)", 0},
+    };
+    for (const Case &c : cases) {
+        WriteBytes(Path(QLatin1String(c.name)), c.bytes);
+        for (bool table : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (table ? " as a table" : " by a query"));
+            Grid->SetFixedCols(0);
+            Grid->SetFixedRows(1);
+            const QString message = LoadError(table, Path(QLatin1String(c.name)),
+                                              table ? QStringLiteral("Users") : QStringLiteral("SELECT UserId, UserName FROM Users WHERE UserId > 0"));
+            EXPECT_TRUE(message.startsWith(QLatin1String(c.message))) << message.toStdString();
+            if (table) {
+                // The names and the records before the damage stay.
+                const QList<QStringList> cells = CellsOf(*Grid);
+                ASSERT_GE(cells.size(), 1);
+                EXPECT_EQ(cells[0], (QStringList{"UserId", "UserName", "UserSex", "UserBirthday", "UserMarried"}));
+                const QList<QStringList> records = cells.mid(1);
+                if (c.records == 0) {
+                    EXPECT_EQ(records, QList<QStringList>{QStringList(5)});
+                } else {
+                    ASSERT_EQ(records.size(), c.records);
+                    EXPECT_EQ(records[2][1], QStringLiteral("张三"));
+                }
+            }
+        }
     }
 }
 
@@ -676,8 +919,21 @@ TEST_F(GridMdb, BadQueriesAndTablesRaiseTheReadersMessage)
         {false, "ATTACH DATABASE 'evil.db' AS evil", "The query cannot be run"},
         {false, "PRAGMA table_info(Users)", "The query cannot be run: not authorized"},
         {false, "SELECT * FROM sqlite_master; CREATE TABLE x(a)", "The query holds more than one statement"},
-        // A huge name comes back cut to a readable length.
-        {true, huge, QString(200, u'N') + QStringLiteral("...")},
+        // A huge name is shortened inside the message, whose words stay.
+        {true, huge, QString(64, u'N') + QStringLiteral("... is not a table in this database")},
+        {false, QStringLiteral("SELECT * FROM [%1] WHERE 1").arg(huge), QString(64, u'N') + QStringLiteral("... is not a table in this database")},
+        {false, QStringLiteral("SELECT [%1] FROM Users").arg(huge), QString(64, u'N') + QStringLiteral("...")},
+        // Only the functions a reading query needs.
+        {false, "SELECT fts3_tokenizer('simple') FROM Users", "The query uses the function fts3_tokenizer, which is not supported"},
+        {false, "SELECT fts3_tokenizer('simple', x'0000000000000000') FROM Users", "The query uses the function fts3_tokenizer"},
+        {false, "SELECT UserId FROM Users WHERE length(sqlite_version()) > 0", "The query uses the function length"},
+        {false, "SELECT load_extension('/tmp/x') FROM Users", "The query uses the function load_extension"},
+        {false, "SELECT Upper(UserName), randomblob(8) FROM Users", "The query uses the function Upper"},
+        {false, "SELECT Date(UserBirthday) FROM Users", "The query uses the function Date"},
+        {false, "SELECT * FROM Users WHERE UserName GLOB 'A*'", "The query uses the function GLOB"},
+        // What Access computes otherwise than the engine would.
+        {false, "SELECT UserId, 'born ' & UserBirthday FROM Users", "The query's field 2 joins a date to a text"},
+        {false, "SELECT IIf(UserMarried, UserBirthday, 0) FROM Users", "The query's field 1 chooses between a date and another value"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql.left(80).toStdString());
@@ -689,6 +945,9 @@ TEST_F(GridMdb, BadQueriesAndTablesRaiseTheReadersMessage)
     }
     EXPECT_EQ(ReadBytes(db), bytes);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("evil.db")));
+    // A value Access refuses while the records are read.
+    EXPECT_EQ(LoadError(false, db, QStringLiteral("SELECT Round(UserId, -1) FROM Users")),
+              QStringLiteral("The query stopped: Round takes no negative number of decimal places"));
 }
 
 TEST_F(GridMdb, DamagedDatabasesRaiseAnErrorAndTheGridGoesOn)
@@ -981,25 +1240,74 @@ TEST(AccessReader, AccessSqlTranslated)
     }
 }
 
-TEST(AccessReader, TheFieldsThatAreTheExtremesOfAColumnAreFound)
+TEST(AccessReader, TheFieldsAccessTypesAsDatesAreFound)
 {
+    // d and [a b] are date columns, n and x are not.
+    const auto isDate = [](const QString &name) { return name == QLatin1String("d") || name == QLatin1String("a b"); };
     struct Case
     {
         const char *sql;
-        QStringList extremes;
+        std::vector<bool> dates;
+        const char *error = "";
     };
     const std::vector<Case> cases = {
-        {"SELECT MAX(d), x, MIN(t.d) AS m, max ( [a b] ) latest FROM t", {"d", "", "d", "a b"}},
-        {"SELECT DISTINCT TOP 2 MAX(d) FROM t GROUP BY x", {"d"}},
-        {"SELECT COUNT(*), MAX(d + 1), MAX(f(d)), MIN((SELECT MAX(d) FROM u)) FROM t", {"", "", "", ""}},
-        {"SELECT *, MAX(d) FROM t", {}},
-        {"SELECT t.*, MAX(d) FROM t", {}},
-        {"UPDATE t SET d = 1", {}},
+        {"SELECT MAX(d), x, MIN(t.d) AS m, max ( [a b] ) latest FROM t", {true, false, true, true}},
+        {"SELECT DISTINCT TOP 2 MAX(d) FROM t GROUP BY x", {true}},
+        {"SELECT COUNT(*), MAX(d + 1), MAX(f(d)), MIN((SELECT MAX(d) FROM u)) FROM t", {false, true, false, false}},
+        // A date moved by days is a date; the days between two dates are not.
+        {"SELECT d + 1, 1 + d, d - 1.5, d - d, d - [a b] AS span, -d, (d + x) * 2 FROM t", {true, true, true, false, false, true, false}},
+        {"SELECT #1/1/2020# + n, Date() + 7, Now(), Time(), Date(), d, n + 1, 'x' FROM t", {true, true, true, true, true, true, false, false}},
+        {"SELECT SUM(d), AVG(t.d), SUM(n), COUNT(d), d > #1/1/2000#, d BETWEEN 1 AND 2, d IS NULL, d IN (1, 2) FROM t",
+         {true, true, false, false, false, false, false, false}},
+        {"SELECT IIf(n > 1, d, [a b] + 1), IIf(n > 1, Null, d), IIf(n, 1, 2) FROM t", {true, true, false}},
+        {"SELECT *, d + 1 AS next FROM t", {false, true}},
+        {"SELECT t.*, d FROM t", {false, true}},
+        {"SELECT ((((d)))) + 1 FROM t", {true}},
+        // What Access computes otherwise, refused.
+        {"SELECT n, 'born ' & d FROM t", {}, "field 2 joins a date to a text"},
+        {"SELECT IIf(n > 1, d, 0) FROM t", {}, "field 1 chooses between a date and another value"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
-        EXPECT_EQ(mdbread::TranslateAccessSql(QString::fromUtf8(c.sql)).Extremes, c.extremes);
+        const mdbread::TTranslation t = mdbread::TranslateAccessSql(QString::fromUtf8(c.sql));
+        ASSERT_EQ(t.Error, QString());
+        std::vector<bool> dates;
+        QString error;
+        const bool ok = mdbread::SelectListDates(t.Fields, isDate, dates, error);
+        if (*c.error) {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
+        } else {
+            EXPECT_TRUE(ok) << error.toStdString();
+            EXPECT_EQ(dates, c.dates);
+        }
     }
+    // Nesting of any depth is typed without running out of stack.
+    std::vector<bool> dates;
+    QString error;
+    const QString deep = QStringLiteral("SELECT ") + QString(100000, u'(') + QStringLiteral("d") + QString(100000, u')') + QStringLiteral(" FROM t");
+    EXPECT_TRUE(mdbread::SelectListDates(mdbread::TranslateAccessSql(deep).Fields, isDate, dates, error));
+}
+
+TEST(AccessReader, RoundHalvesToEvenOnTheDecimalValue)
+{
+    struct Case
+    {
+        double value;
+        int digits;
+        double rounded;
+    };
+    const std::vector<Case> cases = {
+        {2.5, 0, 2},       {3.5, 0, 4},       {-2.5, 0, -2},     {-3.5, 0, -4},      {0.5, 0, 0},
+        {1.5, 0, 2},       {2.4999, 0, 2},    {2.5001, 0, 3},    {0.125, 2, 0.12},   {0.135, 2, 0.14},
+        // 2.675 is held in binary as 2.67499999...: Access rounds the
+        // decimal value it shows.
+        {2.675, 2, 2.68},  {1.005, 2, 1},     {0.285, 2, 0.28},  {99.5, 0, 100},     {9.995, 2, 10},
+        {0.004, 2, 0},     {0.005, 2, 0},     {0.0051, 2, 0.01}, {0.0004, 2, 0},     {123.456, 5, 123.456},
+        {1e20, 2, 1e20},   {-0.0625, 3, -0.062}, {1234567.5, 0, 1234568},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(mdbread::RoundAsAccess(c.value, c.digits), c.rounded) << c.value << " to " << c.digits;
 }
 
 TEST(AccessReader, LikeMatchesWithoutCaseByCharacters)
@@ -1041,6 +1349,48 @@ TEST(GridMdbAnswers, CellsReadAsTheProgramShowsThem)
                          [&](qint64 r, int f, const QString &text) { rows[r][f] = text; });
     EXPECT_EQ(rows[0], (QStringList{"-42", "a\tb\r\n\U0001F60A", "29.12.1899 06:00:00", "True", "01ABFF", "12,5", "25.01.1989", "1E300"}));
     EXPECT_EQ(rows[1], QStringList(8));
+}
+
+TEST(GridMdbAnswers, ExtendedDatesShowAsDatesWithTheirFraction)
+{
+    const auto cell = [](qint64 ticks) {
+        QByteArray b(9, 0);
+        b[0] = char(mdbanswer::CellDateTimeExtended);
+        qToLittleEndian(ticks, b.data() + 1);
+        return b;
+    };
+    const qint64 day = 864'000'000'000;
+    struct Case
+    {
+        qint64 ticks;
+        const char *german, *twelveHours;
+    };
+    const std::vector<Case> cases = {
+        {0, "01.01.0001", "1/1/0001"},
+        {693593 * day, "30.12.1899", "12/30/1899"},
+        {693592 * day + 5'000'000, "29.12.1899 00:00:00,5", "12/29/1899 12:00:00.5 AM"},
+        {738153 * day + 452967891234LL, "30.12.2021 12:34:56,7891234", "12/30/2021 12:34:56.7891234 PM"},
+        {3652058 * day + day - 1, "31.12.9999 23:59:59,9999999", "12/31/9999 11:59:59.9999999 PM"},
+        {3652059 * day, "3155378976000000000", "3155378976000000000"},   // beyond 9999: the number as it came
+        {-1, "-1", "-1"},
+    };
+    TFormatSettings american = TFormatSettings::Invariant();
+    american.ShortDateFormat = QStringLiteral("m/d/yyyy");
+    american.LongTimeFormat = QStringLiteral("h:nn:ss AMPM");
+    for (const bool german : {true, false}) {
+        FormatSettingsGuard settings(german ? GermanSettings() : american);
+        QByteArray answer = kMagic + Columns({"When"});
+        for (const Case &c : cases)
+            answer += QByteArray("R") + cell(c.ticks);
+        answer += "Z";
+        TAnswerReader reader(0, 0);
+        EXPECT_FALSE(reader.Feed(answer));
+        ASSERT_EQ(reader.State(), TAnswerReader::TState::Complete);
+        QStringList shown(qsizetype(cases.size()));
+        gridmdb::ForEachCell(answer, reader.RecordsBegin(), reader.RecordsEnd(), 1, [&](qint64 r, int, const QString &text) { shown[r] = text; });
+        for (size_t i = 0; i < cases.size(); ++i)
+            EXPECT_EQ(shown[qsizetype(i)], QString::fromLatin1(german ? cases[i].german : cases[i].twelveHours)) << cases[i].ticks;
+    }
 }
 
 TEST(GridMdbAnswers, StreamsReadInChunksAndTheirFaults)
@@ -1113,8 +1463,13 @@ TEST(GridMdbAnswers, MessagesKeepTheFirstDistinctLinesAtAReadableLength)
     const QString flood = QStringLiteral("Unable to read page 25\n").repeated(5000);
     const QString message = gridmdb::ReadableMessage(QStringLiteral("The table Users cannot be read"), flood.toUtf8());
     EXPECT_EQ(message, QStringLiteral("The table Users cannot be read\nUnable to read page 25"));
+    // A huge name is shortened where it stands; the words around it stay.
     const QString huge = gridmdb::ReadableMessage(QString(100000, u'N') + QStringLiteral(" is not a table in this database"), {});
-    EXPECT_EQ(huge, QString(200, u'N') + QStringLiteral("..."));
+    EXPECT_EQ(huge, QString(64, u'N') + QStringLiteral("... is not a table in this database"));
+    EXPECT_EQ(gridmdb::ReadableMessage(QStringLiteral("The query cannot be run: no such column: ") + QString(5000, u'x'), {}),
+              QStringLiteral("The query cannot be run: no such column: ") + QString(64, u'x') + QStringLiteral("..."));
+    const QString words = QStringLiteral("word ").repeated(100);
+    EXPECT_EQ(gridmdb::ReadableMessage(words, {}), words.left(200) + QStringLiteral("..."));
     QByteArray many;
     for (int i = 0; i < 50; ++i)
         many += "warning " + QByteArray::number(i) + "\n\n";

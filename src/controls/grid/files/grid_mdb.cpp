@@ -22,9 +22,25 @@ QString &NamedReader()
 
 QString Seconds(int ms) { return QString::number((ms + 999) / 1000); }
 
+// A line of a readable length: first every overlong word (a huge name the
+// tool repeated) is shortened, so that the words around it survive; then
+// what is still too long is cut.
 QString CutLine(const QString &line)
 {
-    return line.size() > kLineLength ? line.left(kLineLength) + QStringLiteral("...") : line;
+    constexpr qsizetype kWordLength = 64;
+    if (line.size() <= kLineLength)
+        return line;
+    QString shortened;
+    qsizetype word = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        word = c.isSpace() ? 0 : word + 1;
+        if (word <= kWordLength)
+            shortened += c;
+        else if (word == kWordLength + 1)
+            shortened += QStringLiteral("...");
+    }
+    return shortened.size() > kLineLength ? shortened.left(kLineLength) + QStringLiteral("...") : shortened;
 }
 
 QString RunFailure(const TProgramOutput &run)

@@ -71,6 +71,7 @@ TStep SkipCell(QByteArrayView b, qsizetype &pos)
     case CellInteger:
     case CellFloat:
     case CellDateTime:
+    case CellDateTimeExtended:
         if (b.size() - pos < 9)
             return TStep::More;
         pos += 9;
@@ -102,6 +103,41 @@ QString DateText(double v)
     }
     // Outside the calendar's years: the value as the database holds it.
     return FloatToStr(v);
+}
+
+// An extended date as the grid shows other dates (the time when it is not
+// midnight), its seconds followed by their fraction where it has one.
+QString ExtendedDateText(qint64 ticks)
+{
+    constexpr qint64 kTicksPerSecond = 10'000'000;
+    constexpr qint64 kTicksPerDay = kTicksPerSecond * SecsPerDay;
+    constexpr qint64 kDaysToDayZero = 693'593;      // 0001-01-01 to 1899-12-30
+    constexpr qint64 kLastDay = 3'652'058;          // 9999-12-31
+    if (ticks < 0 || ticks / kTicksPerDay > kLastDay)
+        return QString::number(ticks);
+    const qint64 inDay = ticks % kTicksPerDay;
+    QString text = DateToStr(TDateTime(ticks / kTicksPerDay - kDaysToDayZero));
+    if (inDay == 0)
+        return text;
+    const qint64 seconds = inDay / kTicksPerSecond;
+    QString format = FormatSettings().LongTimeFormat;
+    if (const qint64 fraction = inDay % kTicksPerSecond) {
+        QString digits = QString::number(fraction).rightJustified(7, u'0');
+        while (digits.endsWith(u'0'))
+            digits.chop(1);
+        // After the seconds of the time's format, as a literal.
+        const QString literal = u'"' + QString(FormatSettings().DecimalSeparator) + digits + u'"';
+        const qsizetype s = format.indexOf(u's', 0, Qt::CaseInsensitive);
+        if (s < 0) {
+            format += literal;
+        } else {
+            qsizetype e = s;
+            while (e < format.size() && format[e].toLower() == u's')
+                ++e;
+            format.insert(e, literal);
+        }
+    }
+    return text + u' ' + FormatDateTime(format, TDateTime(seconds) / SecsPerDay);
 }
 
 } // namespace
@@ -222,6 +258,7 @@ void ForEachCell(QByteArrayView b, qsizetype begin, qsizetype end, int fields,
                 break;
             }
             case CellDateTime: text = DateText(Double(b, at + 1)); break;
+            case CellDateTimeExtended: text = ExtendedDateText(qint64(U64(b, at + 1))); break;
             case CellText: text = Utf16(b, at + 5, pos - at - 5); break;
             case CellBinary: text = QString::fromLatin1(QByteArray(b.data() + at + 5, pos - at - 5).toHex().toUpper()); break;
             default: break;

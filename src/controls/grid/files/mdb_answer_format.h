@@ -14,7 +14,9 @@
 // texts and binary values a u32 length and their bytes; all little-endian.
 // Texts are UTF-16 as the database holds them. A date is the database's own
 // double: days since 1899-12-30, before it with the time of day counting
-// forward from the (negative) day.
+// forward from the (negative) day. An extended date (Access 2019's
+// "Date/Time Extended") is its exact count of 100-nanosecond ticks since
+// 0001-01-01 00:00.
 //
 // Only this header is shared by the reader and the grid, and it holds no code.
 
@@ -41,6 +43,7 @@ enum TCellType : unsigned char {
     CellDateTime = 5,   // double
     CellText = 6,       // u32 bytes (even), UTF-16LE
     CellBinary = 7,     // u32 bytes
+    CellDateTimeExtended = 8,   // int64 ticks
 };
 
 } // namespace mdbanswer
