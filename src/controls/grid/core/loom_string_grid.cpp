@@ -477,7 +477,11 @@ void TLoomStringGrid::CellTextStored(int ACol, int ARow)
                                                           : GetCellTextSize(ACol, ARow, false, true).cy});
 }
 
-bool TLoomStringGrid::HasCellBorderHandler() { return bool(OnGetCellBorder); }
+bool TLoomStringGrid::HasCellBorderHandler()
+{
+    // Cells are only asked for borders when something can give them one.
+    return bool(OnGetCellBorder) || FGrouping->HeaderUnderline() || FGrouping->SummaryLine();
+}
 
 bool TLoomStringGrid::VCLStylesInUse() { return FUseVCLStyles; }
 
