@@ -161,6 +161,7 @@ TLoomStringGrid::~TLoomStringGrid()
         KillTimer(FGridTimerID);
     // The balloon's timers call back into the grid.
     BalloonStopTimers();
+    StopBalloonTimer(FInvalidEntryTipTimer);
     FClearTextOnly = false;
     FSaveHiddenCells = false;
     UnHideColumnsAll();
