@@ -2,7 +2,8 @@
 // box and on its group's rows, on a group's node row (the group selected),
 // on the header node's glyph (every group contracted, then expanded); the
 // group count as the grid shows it on screen; sort clicks on merged column
-// cells and on dates in Arabic-Indic digits; and a balloon that shows when
+// cells and on dates in Arabic-Indic digits; the lines under group header
+// rows and over summary rows; and a balloon that shows when
 // the real pointer rests on a cell, timed by a fake timer service.
 
 #include "support/fake_services.h"
@@ -15,6 +16,8 @@
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QTimer>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace display;
@@ -204,6 +207,58 @@ TEST_F(DisplayGridGroups, ASortClickOnDatesInArabicIndicDigits)
     EXPECT_EQ(Grid->Cells(2, 2), january);
     EXPECT_EQ(Grid->Cells(2, 3), march);
     FormatSettings() = saved;
+}
+
+// Rows of pixels of one colour on the screen crossing the middle of a cell,
+// from a little above its top to a little below its bottom.
+int ScreenLineRows(const QImage &shot, const QRect &cell, QRgb colour)
+{
+    int n = 0;
+    const int x = cell.center().x();
+    for (int y = std::max(0, cell.top() - 3); y < std::min(shot.height(), cell.bottom() + 4); ++y)
+        if ((shot.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+            ++n;
+    return n;
+}
+
+TEST_F(DisplayGridGroups, GroupHeaderAndSummaryLinesOnTheScreen)
+{
+    Grid->Grouping()->SetSummary(true);
+    Grid->Group(1); // node rows 1 and 7, data rows 2 to 5, summary row 6
+    ASSERT_TRUE(Grid->IsNode(1));
+    ASSERT_TRUE(Grid->IsSummary(6));
+    Grid->Grouping()->SetHeaderUnderline(true);
+    Grid->Grouping()->SetHeaderLineColor(0x00A000); // green, as $00BBGGRR
+    Grid->Grouping()->SetHeaderLineWidth(3);
+    Grid->Grouping()->SetSummaryLine(true);
+    Grid->Grouping()->SetSummaryLineColor(0xA00000); // blue
+    Grid->Grouping()->SetSummaryLineWidth(2);
+    Grid->SetRow(9); // the current cell's frame away from the rows looked at
+    QImage shot;
+    TRoad road;
+    road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
+        .Do([&, this] {
+            const TScreenCheck check = Check_Screen(Dialog->Handle(), QStringLiteral("group-lines"));
+            EXPECT_TRUE(check.Failure.isEmpty()) << check.Failure.toStdString();
+            shot = check.Screen;
+            Dialog->SetModalResult(mrOk);
+        });
+    Run(road);
+    ASSERT_FALSE(shot.isNull());
+    const auto onScreen = [this](int c, int r) {
+        const TRect R = Grid->TCustomGrid::CellRect(c, r);
+        const QPoint tl = Grid->ScrollArea()->viewport()->mapTo(Dialog->Handle(), QPoint(R.Left, R.Top));
+        return QRect(tl, QSize(R.Right - R.Left, R.Bottom - R.Top));
+    };
+    const QRgb green = qRgb(0, 0xA0, 0), blue = qRgb(0, 0, 0xA0);
+    for (int c = 0; c < Grid->ColCount(); ++c) {
+        const int lined = c > 0 ? 1 : 0; // the node's column stays free
+        EXPECT_EQ(ScreenLineRows(shot, onScreen(c, 1), green), 3 * lined) << "node row 1, column " << c;
+        EXPECT_EQ(ScreenLineRows(shot, onScreen(c, 7), green), 3 * lined) << "node row 7, column " << c;
+        EXPECT_EQ(ScreenLineRows(shot, onScreen(c, 6), blue), 2 * lined) << "summary row, column " << c;
+        EXPECT_EQ(ScreenLineRows(shot, onScreen(c, 3), green) + ScreenLineRows(shot, onScreen(c, 3), blue), 0)
+            << "data row 3, column " << c;
+    }
 }
 
 TEST_F(DisplayGridGroups, ABalloonShowsWhereThePointerRests)

@@ -1885,6 +1885,8 @@ public:
     void SetInvalidEntryIcon(TInvalidEntryIcon Value) { FInvalidEntryIcon = Value; }
     // The last balloon shown (title, text), for the tests and the display suite.
     QString LastBalloon() const { return FLastBalloon; }
+    // The window of that balloon (none before the first refusal).
+    QWidget *InvalidEntryBalloon() const { return FInvalidEntryTip.data(); }
 
     // Editability and the editor of the current cell.
     bool IsEditable(int ACol, int ARow);
@@ -2167,6 +2169,8 @@ private:
     QString FInvalidEntryTitle;
     QString FInvalidEntryText;
     QString FLastBalloon;
+    QPointer<QWidget> FInvalidEntryTip; // a TBalloonTip
+    int FInvalidEntryTipTimer = 0; // timer service id of its auto-hide; 0 when not running
     bool FLookup = false, FLookupCaseSensitive = false, FLookupHistory = false;
     QString FValidChars;
     bool FExcelStyleDecimalSeparator = false;

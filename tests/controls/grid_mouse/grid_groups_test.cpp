@@ -3,19 +3,24 @@
 // after a node row's text, a click that selects a group, the header node's
 // glyph that expands or contracts every group; and, beside them, a sort
 // click on merged column cells, a date column written in another script's
-// digits, and balloons that show when the pointer rests on a cell.
+// digits, the lines that set off group header and summary rows, and
+// balloons that show when the pointer rests on a cell.
 
 #include "platform/grid/grid_test_util.h"
 
 #include "controls/grid/loom_string_grid.h"
 
+#include "platform/gfx/color.h"
 #include "platform/rtl/formatsettings.h"
 #include "support/fake_services.h"
+#include "support/render_png.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QStyleHints>
+
+#include <algorithm>
 
 using namespace gridtest;
 
@@ -129,6 +134,74 @@ TEST_F(GridGroups, ANodeRowsBoxChecksItsGroupAndTheGroupsRowsSetTheNodesBox)
     Key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     EXPECT_EQ(NodeBox(11), cbChecked);
     EXPECT_EQ(Done(12, 15), AllY);
+}
+
+// Two levels: groups by a key and, inside them, sub-groups by a second key.
+// Every header above a row takes the state of its own rows: the sub-group's
+// from its data rows, the group's from its sub-group headers and rows.
+TEST_F(GridGroups, ARowOfASubGroupSetsEveryHeaderAboveIt)
+{
+    // Before grouping: key (1), sub key (2), name (3), done (4).
+    const QStringList keys{"A", "A", "A", "A", "B", "B"};
+    const QStringList subKeys{"x", "x", "y", "y", "x", "x"};
+    Grid->SetRowCount(int(keys.size()) + 1);
+    for (int i = 0; i < keys.size(); ++i) {
+        Grid->SetCells(1, i + 1, keys[i]);
+        Grid->SetCells(2, i + 1, subKeys[i]);
+        Grid->SetCells(3, i + 1, QStringLiteral("n%1").arg(i + 1));
+        Grid->SetCells(4, i + 1, QString());
+    }
+    Grid->Group(1);    // the key column goes: sub key (1), name (2), done (3)
+    Grid->SubGroup(1); // sub-group headers inside each group
+    Grid->AddCheckBoxColumn(3, false, true);
+    Grid->ControlLook()->SetCheckAlwaysActive(true);
+    Grid->Grouping()->SetAutoCheckGroup(true);
+    // A(1): x(2) rows 3, 4; y(5) rows 6, 7. B(8): x(9) rows 10, 11.
+    const int A = 1, Ax = 2, Ay = 5, B = 8, Bx = 9;
+    for (int r : {A, Ax, Ay, B, Bx})
+        ASSERT_TRUE(Grid->IsNode(r)) << "row " << r;
+    ASSERT_EQ(Grid->GetParentRow(3), Ax);
+    ASSERT_EQ(Grid->GetParentRow(6), Ay);
+    ASSERT_EQ(Grid->GetParentRow(Ax), A);
+    ASSERT_EQ(Grid->GetParentRow(Bx), B);
+    ASSERT_EQ(Grid->RowCount(), 12);
+
+    struct TStep
+    {
+        int Click;
+        QStringList Rows; // done texts of rows 3, 4, 6, 7
+        TCheckBoxState Ax, Ay, A;
+    };
+    const TStep steps[] = {
+        // One row of x: x partly, and so A partly.
+        {3, {"Y", "N", "N", "N"}, cbGrayed, cbUnchecked, cbGrayed},
+        // All of x: x checked, A still partly (y is not).
+        {4, {"Y", "Y", "N", "N"}, cbChecked, cbUnchecked, cbGrayed},
+        // x cleared by its header: A has nothing checked.
+        {Ax, {"N", "N", "N", "N"}, cbUnchecked, cbUnchecked, cbUnchecked},
+        // y whole by its header: A partly.
+        {Ay, {"N", "N", "Y", "Y"}, cbUnchecked, cbChecked, cbGrayed},
+        // And x row by row: A checked when the last row is.
+        {3, {"Y", "N", "Y", "Y"}, cbGrayed, cbChecked, cbGrayed},
+        {4, {"Y", "Y", "Y", "Y"}, cbChecked, cbChecked, cbChecked},
+        // One row off again: both headers above it partly.
+        {7, {"Y", "Y", "Y", "N"}, cbChecked, cbGrayed, cbGrayed},
+        // A's own box checks everything below it, sub-group headers too.
+        {A, {"Y", "Y", "Y", "Y"}, cbChecked, cbChecked, cbChecked},
+    };
+    for (const TStep &s : steps) {
+        ClickAt(*Grid, At(3, s.Click));
+        QApplication::processEvents();
+        EXPECT_EQ((QStringList{Grid->Cells(3, 3), Grid->Cells(3, 4), Grid->Cells(3, 6), Grid->Cells(3, 7)}), s.Rows)
+            << "after a click on row " << s.Click;
+        EXPECT_EQ(NodeBox(Ax), s.Ax) << "sub-group x, after a click on row " << s.Click;
+        EXPECT_EQ(NodeBox(Ay), s.Ay) << "sub-group y, after a click on row " << s.Click;
+        EXPECT_EQ(NodeBox(A), s.A) << "group A, after a click on row " << s.Click;
+        // The other group is never touched.
+        EXPECT_EQ(NodeBox(B), cbUnchecked);
+        EXPECT_EQ(NodeBox(Bx), cbUnchecked);
+        EXPECT_EQ(Done(10, 11), (QStringList{"N", "N"}));
+    }
 }
 
 TEST_F(GridGroups, TheRowsOfAContractedGroupFollowItsBox)
@@ -352,6 +425,100 @@ TEST_F(GridGroups, ASortClickOrdersDatesWrittenInArabicIndicDigitsAsDates)
     EXPECT_EQ(Grid->Cells(2, 2), january);
     EXPECT_EQ(Grid->Cells(2, 3), march);
     FormatSettings() = saved;
+}
+
+// ---- group lines ------------------------------------------------------------------------------
+
+// Rows of pixels of one colour crossing a cell's middle column, counted from
+// a little above its top to a little below its bottom.
+struct TLineRows
+{
+    int Count = 0;
+    int First = -1;
+};
+
+TLineRows LineRowsIn(const QImage &img, const TRect &cell, TColor colour)
+{
+    TLineRows rows;
+    const int x = (cell.Left + cell.Right) / 2;
+    for (int y = std::max(0, cell.Top - 3); y < std::min(img.height(), cell.Bottom + 3); ++y)
+        if (QColorToTColor(QColor(img.pixel(x, y))) == colour) {
+            if (rows.First < 0)
+                rows.First = y;
+            ++rows.Count;
+        }
+    return rows;
+}
+
+// Grouped with summary rows: node rows 1 and 7, data rows 2 to 5, summary row 6.
+TEST_F(GridGroups, HeaderUnderlineAndSummaryLineDrawInTheirColoursAndWidths)
+{
+    constexpr TColor headerLine = 0x00A000;
+    constexpr TColor summaryLine = 0xA000A0;
+    Grid->Grouping()->SetSummary(true);
+    Grid->Group(1);
+    ASSERT_TRUE(Grid->IsNode(1));
+    ASSERT_TRUE(Grid->IsSummary(6));
+    ASSERT_TRUE(Grid->IsNode(7));
+    Grid->Grouping()->SetHeaderLineColor(headerLine);
+    Grid->Grouping()->SetHeaderLineWidth(3);
+    Grid->Grouping()->SetSummaryLineColor(summaryLine);
+    Grid->Grouping()->SetSummaryLineWidth(2);
+    Grid->SetRow(9); // the current cell's frame away from the rows looked at
+
+    struct TCase
+    {
+        bool Underline, SummaryLine;
+    };
+    for (const TCase c : {TCase{false, false}, TCase{true, false}, TCase{false, true}, TCase{true, true}}) {
+        SCOPED_TRACE(QStringLiteral("underline %1, summary line %2").arg(c.Underline).arg(c.SummaryLine).toStdString());
+        Grid->Grouping()->SetHeaderUnderline(c.Underline);
+        Grid->Grouping()->SetSummaryLine(c.SummaryLine);
+        const QImage img = RenderWidget(*Grid->ScrollArea()->viewport());
+        for (int col = 0; col < Grid->ColCount(); ++col) {
+            // Every column but the node's.
+            const bool lined = col > 0;
+            for (int node : {1, 7}) {
+                const TRect r = Grid->CellRect(col, node);
+                const TLineRows under = LineRowsIn(img, r, headerLine);
+                EXPECT_EQ(under.Count, c.Underline && lined ? 3 : 0) << "node row " << node << ", column " << col;
+                if (under.Count > 0) {
+                    EXPECT_GE(under.First, r.Bottom - 4) << "along the bottom of node row " << node;
+                }
+            }
+            const TRect s = Grid->CellRect(col, 6);
+            const TLineRows over = LineRowsIn(img, s, summaryLine);
+            EXPECT_EQ(over.Count, c.SummaryLine && lined ? 2 : 0) << "summary row, column " << col;
+            if (over.Count > 0) {
+                EXPECT_LE(over.First, s.Top + 1) << "along the top of the summary row";
+            }
+            // A data row has neither.
+            for (int data : {3, 4}) {
+                EXPECT_EQ(LineRowsIn(img, Grid->CellRect(col, data), headerLine).Count, 0) << "data row " << data;
+                EXPECT_EQ(LineRowsIn(img, Grid->CellRect(col, data), summaryLine).Count, 0) << "data row " << data;
+            }
+        }
+    }
+}
+
+// The application has the last word over the group lines.
+TEST_F(GridGroups, TheCellBorderEventSeesAndOverridesTheGroupLines)
+{
+    Grid->Group(1);
+    Grid->Grouping()->SetHeaderUnderline(true);
+    Grid->Grouping()->SetHeaderLineColor(0x00A000);
+    QStringList seen;
+    Grid->OnGetCellBorder = [&](TObject *, int ARow, int ACol, TPen *APen, TCellBorders &Borders) {
+        if (ARow == 1 && ACol == 2) {
+            seen << QStringLiteral("%1 %2 %3").arg(Borders.Contains(cbBottom)).arg(APen->Color(), 6, 16, QLatin1Char('0')).arg(APen->Width());
+            Borders = TCellBorders{};
+        }
+    };
+    const QImage img = RenderWidget(*Grid->ScrollArea()->viewport());
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.front(), QStringLiteral("1 00a000 2"));
+    EXPECT_EQ(LineRowsIn(img, Grid->CellRect(2, 1), 0x00A000).Count, 0) << "taken away by the event";
+    EXPECT_EQ(LineRowsIn(img, Grid->CellRect(1, 1), 0x00A000).Count, 2) << "left by the event";
 }
 
 // ---- balloons ---------------------------------------------------------------------------------

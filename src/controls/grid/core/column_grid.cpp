@@ -607,6 +607,17 @@ void TLoomColumnGrid::DoGetCellBorder(int ACol, int ARow, TPen *APen, TCellBorde
     TLoomStringGrid::DoGetCellBorder(ACol, ARow, APen, Borders);
 }
 
+bool TLoomColumnGrid::HasCellBorderHandler()
+{
+    if (TLoomStringGrid::HasCellBorderHandler())
+        return true;
+    // A column with border sides of its own draws them around its cells.
+    for (int i = 0; i < Columns()->Count(); ++i)
+        if (!Columns()->Items(i)->Borders().Empty())
+            return true;
+    return false;
+}
+
 void TLoomColumnGrid::DoGetCellPrintBorder(int ACol, int ARow, TPen *APen, TCellBorders &Borders)
 {
     TGridColumnItem *item = ItemOf(ACol);

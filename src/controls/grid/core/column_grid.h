@@ -210,6 +210,7 @@ public:
     void DoGetCellColor(int ACol, int ARow, TGridDrawState AState, TBrush *ABrush, TFont *AFont) override;
     void DoGetCellPrintColor(int ACol, int ARow, TGridDrawState AState, TBrush *ABrush, TFont *AFont) override;
     void DoGetCellBorder(int ACol, int ARow, TPen *APen, TCellBorders &Borders) override;
+    bool HasCellBorderHandler() override;
     void DoGetCellPrintBorder(int ACol, int ARow, TPen *APen, TCellBorders &Borders) override;
     void DoGetAlignment(int ACol, int ARow, TAlignment &HAlign, TVAlignment &VAlign) override;
     void DoGetFormat(int ACol, TSortStyle &AStyle, QString &aPrefix, QString &aSuffix) override;

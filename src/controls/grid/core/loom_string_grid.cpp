@@ -161,6 +161,7 @@ TLoomStringGrid::~TLoomStringGrid()
         KillTimer(FGridTimerID);
     // The balloon's timers call back into the grid.
     BalloonStopTimers();
+    StopBalloonTimer(FInvalidEntryTipTimer);
     FClearTextOnly = false;
     FSaveHiddenCells = false;
     UnHideColumnsAll();
@@ -477,7 +478,11 @@ void TLoomStringGrid::CellTextStored(int ACol, int ARow)
                                                           : GetCellTextSize(ACol, ARow, false, true).cy});
 }
 
-bool TLoomStringGrid::HasCellBorderHandler() { return bool(OnGetCellBorder); }
+bool TLoomStringGrid::HasCellBorderHandler()
+{
+    // Cells are only asked for borders when something can give them one.
+    return bool(OnGetCellBorder) || FGrouping->HeaderUnderline() || FGrouping->SummaryLine();
+}
 
 bool TLoomStringGrid::VCLStylesInUse() { return FUseVCLStyles; }
 

@@ -4,6 +4,7 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/grid_aux_settings.h"
 #include "controls/grid/edit/grid_editor_protocol.h"
 
 #include "platform/rtl/strutils.h"
@@ -60,7 +61,21 @@ TFont *TLoomStringGrid::GetCellFont(int ACol, int ARow)
 
 void TLoomStringGrid::DoGetCellBorder(int ACol, int ARow, TPen *APen, TCellBorders &Borders)
 {
-    // Node and summary rows come with grouping; plain rows get no border here.
+    // A group's header row is underlined and its summary row set off by a line
+    // above; column 0 holds the node glyph and stays free of both.
+    if (ACol > 0) {
+        const TGrouping *g = Grouping();
+        if (g->HeaderUnderline() && IsNode(ARow)) {
+            Borders = TCellBorders{cbBottom};
+            APen->SetColor(g->HeaderLineColor());
+            APen->SetWidth(g->HeaderLineWidth());
+        }
+        if (g->SummaryLine() && IsSummary(ARow)) {
+            Borders = TCellBorders{cbTop};
+            APen->SetColor(g->SummaryLineColor());
+            APen->SetWidth(g->SummaryLineWidth());
+        }
+    }
     if (OnGetCellBorder)
         OnGetCellBorder(this, ARow, ACol, APen, Borders);
 }

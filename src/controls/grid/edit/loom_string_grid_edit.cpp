@@ -19,13 +19,16 @@
 #include "controls/grid/edit/loom_rich_edit.h"
 #include "controls/grid/edit/loom_inplace_edit.h"
 #include "controls/grid/core/undo_redo.h"
+#include "controls/grid/windows/balloon_tip.h"
 #include "controls/html/html_text.h"
+
+#include "platform/services/clock_service.h"
 
 #include <algorithm>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QToolTip>
+#include <QStyleHints>
 
 namespace {
 
@@ -637,13 +640,31 @@ void TLoomStringGrid::ShowInvalidEntryBalloon()
     if (!target || !target->Visible())
         target = this;
     FLastBalloon = FInvalidEntryTitle + u'\n' + FInvalidEntryText;
-    QString html;
-    if (!FInvalidEntryTitle.isEmpty())
-        html = QStringLiteral("<b>%1</b>").arg(FInvalidEntryTitle.toHtmlEscaped());
-    if (!FInvalidEntryText.isEmpty())
-        html += (html.isEmpty() ? QString() : QStringLiteral("<br>")) + FInvalidEntryText.toHtmlEscaped();
+    if (!FInvalidEntryTip)
+        FInvalidEntryTip = new TBalloonTip(Handle());
+    auto *tip = static_cast<TBalloonTip *>(FInvalidEntryTip.data());
+    TBalloonTipIcon icon = TBalloonTipIcon::None;
+    switch (FInvalidEntryIcon) {
+    case ieInfo: icon = TBalloonTipIcon::Info; break;
+    case ieWarning: icon = TBalloonTipIcon::Warning; break;
+    case ieError: icon = TBalloonTipIcon::Error; break;
+    case ieNone: break;
+    }
+    tip->SetContent(FInvalidEntryTitle, FInvalidEntryText, icon);
+    // It points at the editor from below, and goes with the next key or
+    // press there, or when the editor goes; else after the system's time.
     QWidget *w = target->Handle();
-    QToolTip::showText(w->mapToGlobal(QPoint(w->width() / 2, w->height())), html, w);
+    tip->move(w->mapToGlobal(QPoint(w->width() / 2, w->height())));
+    tip->HideWith(w);
+    tip->show();
+    tip->raise();
+    StopBalloonTimer(FInvalidEntryTipTimer);
+    const int autoHide = QGuiApplication::styleHints()->mouseDoubleClickInterval() * 10;
+    FInvalidEntryTipTimer = Timers().Start(autoHide, false, [this] {
+        FInvalidEntryTipTimer = 0;
+        if (FInvalidEntryTip)
+            FInvalidEntryTip->hide();
+    });
 }
 
 bool TLoomStringGrid::ValidateCellWide(const QString &NewValue)

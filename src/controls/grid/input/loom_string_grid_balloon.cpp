@@ -9,13 +9,13 @@
 
 #include "controls/grid/exchange/grid_drag.h"
 #include "controls/grid/loom_string_grid.h"
+#include "controls/grid/windows/balloon_tip.h"
 #include "controls/html/html_text.h"
 
 #include "platform/gfx/color.h"
 #include "platform/services/clock_service.h"
 
 #include <QGuiApplication>
-#include <QLabel>
 #include <QStyleHints>
 
 #include <algorithm>
@@ -37,11 +37,8 @@ void TLoomStringGrid::BalloonInit()
         return; // one tip window at most
     // The pointer passes through the tip: moving on to the cell under it must
     // reach the grid, not leave it for the tip's window.
-    auto *tip = new QLabel(Handle(), Qt::ToolTip | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput);
+    auto *tip = new TBalloonTip(Handle());
     tip->setObjectName(QStringLiteral("ToolTipText"));
-    tip->setWordWrap(true);
-    tip->setMaximumWidth(300);
-    tip->setAttribute(Qt::WA_ShowWithoutActivating);
     const int alpha = 255 - std::clamp(BalloonSettings()->Transparency(), 0, 255);
     tip->setWindowOpacity(alpha / 255.0);
     FBalloonWindow = tip;
@@ -63,13 +60,17 @@ void TLoomStringGrid::BalloonDone()
 
 void TLoomStringGrid::ShowCellBalloon(int ACol, int ARow, const TPoint &ScreenPos)
 {
-    auto *tip = static_cast<QLabel *>(FBalloonWindow.data());
+    auto *tip = static_cast<TBalloonTip *>(FBalloonWindow.data());
     if (!tip || ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount())
         return;
-    QString title = QStringLiteral("ToolTipText");
     // The text of the cell shown at this column (hidden columns leave it elsewhere).
-    QString text = griddrag::BalloonText(HTMLStripTags(Cells(RealColIndex(ACol), ARow)));
-    int icon = 3;
+    const int RCol = RealColIndex(ACol);
+    QString text = griddrag::BalloonText(HTMLStripTags(Cells(RCol, ARow)));
+    // A cell's own balloon speaks first, then the application.
+    QString title = QStringLiteral(" ");
+    TBalloonIcon cellIcon = biInfo;
+    IsBalloon(RCol, ARow, title, text, cellIcon);
+    int icon = static_cast<int>(cellIcon);
     if (OnCellBalloon)
         OnCellBalloon(this, ACol, ARow, title, text, icon);
     // A tip with nothing to say does not show.
@@ -84,8 +85,9 @@ void TLoomStringGrid::ShowCellBalloon(int ACol, int ARow, const TPoint &ScreenPo
     if (BalloonSettings()->TextColor() != clNone)
         style += QStringLiteral("color:%1;").arg(TColorToQColor(BalloonSettings()->TextColor()).name());
     tip->setStyleSheet(style.isEmpty() ? QString() : QStringLiteral("QLabel{%1}").arg(style));
-    tip->setText(QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), text.toHtmlEscaped()));
-    tip->adjustSize();
+    // An icon outside the four kinds shows none; a blank title takes no line.
+    const auto kind = icon >= 0 && icon <= 3 ? static_cast<TBalloonTipIcon>(icon) : TBalloonTipIcon::None;
+    tip->SetContent(title.trimmed().isEmpty() ? QString() : title, text, kind);
     tip->move(ScreenPos.X, ScreenPos.Y);
     tip->show();
 }

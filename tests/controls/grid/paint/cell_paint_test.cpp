@@ -253,6 +253,23 @@ TEST_F(PaintTest, CellBorderEventDrawsWithItsPen)
     EXPECT_NE(Px(img, other.Left + 20, other.Bottom - 2), clRed);
 }
 
+// Without any border event: the column's own sides and pen are enough.
+TEST_F(PaintTest, AColumnsOwnBordersAreDrawnWithItsPen)
+{
+    TGridColumnItem *item = Grid->Columns()->Items(2);
+    item->BorderPen()->SetColor(clRed);
+    item->SetBorders(TCellBorders{cbBottom, cbLeft});
+    const QImage img = Cells();
+    const TRect r = Grid->CellRect(2, 6);
+    EXPECT_EQ(Px(img, r.Left + 20, r.Bottom - 2), clRed);
+    EXPECT_EQ(Px(img, r.Left + 1, r.Top + 10), clRed);
+    // Only that column's normal cells.
+    const TRect next = Grid->CellRect(3, 6);
+    EXPECT_NE(Px(img, next.Left + 20, next.Bottom - 2), clRed);
+    const TRect header = Grid->CellRect(2, 0);
+    EXPECT_NE(Px(img, header.Left + 20, header.Bottom - 2), clRed);
+}
+
 TEST_F(PaintTest, ProgressCellFillsByItsValue)
 {
     const QImage img = Cells();
