@@ -1,8 +1,8 @@
 // Picture files the program reads: bitmaps and icons of the controls, the
-// language flag pictures (any kind, chosen by the file's extension), and the
-// pictures a mini-HTML text names (file:// in an IMG tag, GIF frames read by
-// our own frame scanner). Byte 0 chooses the reader, byte 1 a GIF frame; the
-// rest is the file. Invariants:
+// language flag pictures (any kind, chosen by what the bytes are, whatever
+// the file's extension), and the pictures a mini-HTML text names (file:// in
+// an IMG tag, GIF frames read by our own frame scanner). Byte 0 chooses the
+// reader, byte 1 a GIF frame; the rest is the file. Invariants:
 //  - a reader either loads or raises an Exception-derived error, and a failed
 //    load leaves the picture it was to replace as it was;
 //  - a loaded graphic has a size, and a bitmap saved and loaded again keeps it;
@@ -13,12 +13,14 @@
 //    whatever size its bytes declare: a few frames of at most a screen's
 //    pixels, and for an animation at most its bounded frames (counted by the
 //    decoders themselves, so a slow unit fails here instead of only running
-//    long).
+//    long), and a JPEG whose decoding would hold more than the bound of its
+//    coefficients is not decoded at all.
 
 #include "controls/html/html_draw.h"
 #include "controls/html/html_picture.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"
+#include "platform/gfx/jpeg_frame.h"
 #include "platform/gfx/picture_decode.h"
 #include "platform/rtl/exceptions.h"
 
@@ -76,8 +78,8 @@ void Check_Graphic(TGraphic &g, const QByteArray &file, bool bitmap)
     }
 }
 
-// A flag picture: the kind comes from the extension; a file that does not
-// load leaves the picture shown before.
+// A flag picture: the kind comes from the bytes, whatever the extension; a
+// file that does not load leaves the picture shown before.
 void Check_Flag(const QByteArray &file, uint8_t kind)
 {
     static const char *const extensions[] = {"bmp", "ico", "png", "jpg", "jpeg", "BMP", "gif", ""};
@@ -154,7 +156,7 @@ extern "C" int LW_FUZZ_INIT(image_files)(int *argc, char ***argv)
 // Frames and pixels one input may cost: a graphic is decoded at most twice
 // (loaded, and a bitmap once more from what it saves); a GIF once on loading,
 // up to its bounded frames for the frame chosen, and one frame per step.
-void Check_Work(int reader, std::uint64_t frames0, std::uint64_t pixels0)
+void Check_Work(int reader, const QByteArray &file, std::uint64_t frames0, std::uint64_t pixels0)
 {
     const std::uint64_t frames = PictureFramesDecoded() - frames0;
     const std::uint64_t pixels = PicturePixelsDecoded() - pixels0;
@@ -166,6 +168,9 @@ void Check_Work(int reader, std::uint64_t frames0, std::uint64_t pixels0)
     }
     if (frames > maxFrames || pixels > maxPixels)
         Fail("unbounded decoding", QStringLiteral("%1 frames, %2 pixels").arg(frames).arg(pixels));
+    const char *format = Picture_Format_Of(file);
+    if (frames > 0 && format && qstrcmp(format, "JPEG") == 0 && Read_Jpeg_Frame(file).HeldBytes > MaxHeldDecodingBytes)
+        Fail("a JPEG decoded past the memory bound");
 }
 
 } // namespace
@@ -203,7 +208,7 @@ extern "C" int LW_FUZZ_TEST(image_files)(const uint8_t *data, size_t size)
     case 5: Check_Gif(file, data[1]); break;
     case 6: Check_Named_In_Html(file); break;
     }
-    Check_Work(reader, frames0, pixels0);
+    Check_Work(reader, file, frames0, pixels0);
     return 0;
 }
 

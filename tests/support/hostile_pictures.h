@@ -7,7 +7,9 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 // 70 bytes of a bitmap declaring 16,384,002 x 2 pixels of 32 bits (a unit the
 // picture fuzz target met, which took a window half a minute and a gigabyte).
@@ -48,6 +50,62 @@ inline QByteArray Animated_Gif(int screenWidth, int screenHeight, int frames, in
     }
     out.append(';');
     return out;
+}
+
+// A JPEG of headers and a few bytes of scan data, as a hostile file is (a few
+// hundred bytes): it declares width x height in components sampled as given
+// (h << 4 | v each), coded with the frame marker given (0xC0 baseline, 0xC2
+// progressive), its first scan holding the first scanComponents components
+// (0: all, or the first four, as many as a scan holds). Its tables are the
+// smallest libjpeg takes: one code for a zero DC difference and one for the
+// end of a block.
+inline QByteArray Jpeg_Headers_Only(int width, int height, std::initializer_list<int> sampling = {0x22, 0x11, 0x11},
+                                    int frameMarker = 0xC2, int scanComponents = 0)
+{
+    const auto segment = [](QByteArray &out, int marker, const QByteArray &body) {
+        out.append(char(0xFF)).append(char(marker));
+        out.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xFF));
+        out.append(body);
+    };
+    const auto word = [](QByteArray &out, int v) { out.append(char((v >> 8) & 0xFF)).append(char(v & 0xFF)); };
+    QByteArray out("\xFF\xD8", 2);
+    segment(out, 0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));
+    QByteArray frame(1, char(8));
+    word(frame, height);
+    word(frame, width);
+    frame.append(char(sampling.size()));
+    int id = 1;
+    for (int s : sampling)
+        frame.append(char(id++)).append(char(s)).append('\0');
+    segment(out, frameMarker, frame);
+    const QByteArray oneCode = QByteArray(1, '\1') + QByteArray(15, '\0') + QByteArray(1, '\0');
+    segment(out, 0xC4, QByteArray(1, '\x00') + oneCode);
+    segment(out, 0xC4, QByteArray(1, '\x10') + oneCode);
+    const int inScan = scanComponents > 0 ? scanComponents : std::min(int(sampling.size()), 4); // a scan's most
+    QByteArray scan(1, char(inScan));
+    for (int c = 1; c <= inScan; ++c)
+        scan.append(char(c)).append('\0');
+    scan.append(frameMarker == 0xC2 ? QByteArray("\x00\x00\x00", 3) : QByteArray("\x00\x3F\x00", 3));
+    segment(out, 0xDA, scan);
+    out.append(QByteArray(16, '\0'));
+    out.append("\xFF\xD9", 2);
+    return out;
+}
+
+// An icon whose directory names one size (16 x 16) and whose one entry holds
+// a PNG of another.
+inline QByteArray Icon_Holding_Png(const QByteArray &png, int declaredSide = 16)
+{
+    QByteArray out("\0\0\1\0\1\0", 6);
+    out.append(char(declaredSide)).append(char(declaredSide)).append('\0').append('\0');
+    out.append("\1\0\x20\0", 4); // one plane, 32 bits
+    const auto dword = [&out](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            out.append(char((v >> (8 * i)) & 0xFF));
+    };
+    dword(quint32(png.size()));
+    dword(22);
+    return out + png;
 }
 
 // The decoding done between its making and a read: frames and their pixels.

@@ -201,11 +201,11 @@ public:
     std::unique_ptr<TGraphic> Clone() const override;
 };
 
-// Holds one graphic of any kind, chosen by the file extension when loading
-// (.bmp, .ico, .png, .jpg/.jpeg) and decoded as that format only. An unknown
-// extension raises EInvalidGraphic, a missing file or one that is no picture
-// of its kind (or larger than limits allow) EFileError; the held graphic is
-// unchanged on failure.
+// Holds one graphic of any kind, chosen by what the file's bytes are when
+// loading (a bitmap, an icon, a PNG or a JPEG, whatever the file's name) and
+// decoded as that format only. A missing file, bytes of no such kind, or a
+// picture that cannot be decoded (or is larger than limits allow) raise
+// EFileError; the held graphic is unchanged on failure.
 class TPicture
 {
 public:

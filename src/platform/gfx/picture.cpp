@@ -1,7 +1,7 @@
 #include "bitmap.h"
 
 #include <QBuffer>
-#include <QFileInfo>
+#include <QFile>
 #include <QImageWriter>
 
 namespace {
@@ -15,6 +15,24 @@ QByteArray EncodeImage(const QImage &image, const char *format)
     if (image.isNull() || !writer.write(image))
         throw EInvalidGraphic(QStringLiteral("Cannot write the picture as %1").arg(QString::fromLatin1(format)));
     return data;
+}
+
+// The graphic that holds pictures of a format (see Picture_Format_Of); none
+// for a format no graphic holds (a GIF: its frames are the mini-HTML
+// pictures' business).
+std::unique_ptr<TGraphic> GraphicOfFormat(const char *format)
+{
+    if (!format)
+        return nullptr;
+    if (qstrcmp(format, "BMP") == 0)
+        return std::make_unique<TBitmap>();
+    if (qstrcmp(format, "ICO") == 0)
+        return std::make_unique<TIcon>();
+    if (qstrcmp(format, "PNG") == 0)
+        return std::make_unique<TPngImage>();
+    if (qstrcmp(format, "JPEG") == 0)
+        return std::make_unique<TJPEGImage>();
+    return nullptr;
 }
 
 } // namespace
@@ -130,21 +148,21 @@ void TPicture::Clear()
 
 void TPicture::LoadFromFile(const QString &fileName, TPictureLimits limits)
 {
-    const QString ext = QFileInfo(fileName).suffix().toLower();
-    std::unique_ptr<TGraphic> graphic;
-    if (ext == QLatin1String("bmp") || ext == QLatin1String("dib"))
-        graphic = std::make_unique<TBitmap>();
-    else if (ext == QLatin1String("ico"))
-        graphic = std::make_unique<TIcon>();
-    else if (ext == QLatin1String("png"))
-        graphic = std::make_unique<TPngImage>();
-    else if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe")
-             || ext == QLatin1String("jfif"))
-        graphic = std::make_unique<TJPEGImage>();
-    else
-        throw EInvalidGraphic(QStringLiteral("Unknown picture file extension (.%1)").arg(ext));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    const QByteArray data = file.readAll();
+    // The kind is what the bytes are, not what the name says: a flag saved
+    // as PNG under a ".bmp" name is a PNG.
+    std::unique_ptr<TGraphic> graphic = GraphicOfFormat(Picture_Format_Of(data));
+    if (!graphic)
+        throw EFileError(QStringLiteral("Unknown picture format: \"%1\"").arg(fileName));
     graphic->SetDecodeLimits(limits);
-    graphic->LoadFromFile(fileName); // raises before the held graphic is touched
+    try {
+        graphic->LoadFromData(data); // raises before the held graphic is touched
+    } catch (const EInvalidGraphic &e) {
+        throw EFileError(QStringLiteral("%1: \"%2\"").arg(e.Message(), fileName));
+    }
     SetGraphic(std::move(graphic));
 }
 

@@ -1,6 +1,7 @@
 #include "picture_decode.h"
 
 #include "bitmap.h"
+#include "jpeg_frame.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -77,7 +78,16 @@ std::uint64_t PicturePixelsDecoded() { return PixelsDecoded.load(std::memory_ord
 void Set_Picture_Allocation_Floor()
 {
     static std::once_flag once;
-    std::call_once(once, [] { QImageReader::setAllocationLimit(int(MaxDecodedPixels * 4 / (1024 * 1024))); });
+    std::call_once(once, [] {
+        QImageReader::setAllocationLimit(int(MaxDecodedPixels * 4 / (1024 * 1024)));
+        // libjpeg reads its memory limit (in thousands of bytes) from the
+        // environment each time a decoder is made, Qt's as well as ours, and
+        // refuses, before allocating, a picture whose coefficients held at
+        // once would pass it. A little above the bound, for its own tables
+        // and rows. A limit the user set is left as it is.
+        if (qEnvironmentVariableIsEmpty("JPEGMEM"))
+            qputenv("JPEGMEM", QByteArray::number((MaxHeldDecodingBytes + (qint64(16) << 20)) / 1000));
+    });
 }
 
 TPictureDecoder::TPictureDecoder(const QByteArray &data, const char *format, const QString &kind,
@@ -98,6 +108,25 @@ TPictureDecoder::TPictureDecoder(const QByteArray &data, const char *format, con
         FDeclared = FDeclared.expandedTo(Gif_Canvas_Size(FData));
     if (!FDeclared.isValid() || FDeclared.isEmpty())
         throw EInvalidGraphic(invalid);
+    const auto tooLarge = [&kind, this] {
+        return EInvalidGraphic(QStringLiteral("%1 image is too large (%2 x %3 pixels)")
+                                   .arg(kind)
+                                   .arg(FDeclared.width())
+                                   .arg(FDeclared.height()));
+    };
+    // A JPEG costs what libjpeg holds of it while decoding, whatever size it
+    // is then scaled to: counted from the header libjpeg reads.
+    bool scalesWhileDecoding = false;
+    if (qstricmp(format, "JPEG") == 0) {
+        const TJpegFrame frame = Read_Jpeg_Frame(FData);
+        if (!frame.Valid() || (frame.Size != FDeclared && frame.Size.transposed() != FDeclared))
+            throw EInvalidGraphic(invalid);
+        if (frame.HeldBytes > MaxHeldDecodingBytes)
+            throw tooLarge();
+        // Qt's PNG reader takes a scaled size as well, but scales only after
+        // decoding the whole picture; libjpeg scales while decoding.
+        scalesWhileDecoding = frame.ScalesWhileDecoding && FReader->supportsOption(QImageIOHandler::ScaledSize);
+    }
 
     // A caller may name a larger place than a screen; the floor still holds.
     limits.MaxWidth = std::clamp(limits.MaxWidth, 1, ScreenPictureSide);
@@ -105,15 +134,8 @@ TPictureDecoder::TPictureDecoder(const QByteArray &data, const char *format, con
     FDecoded = FDeclared;
     if (!Within(FDeclared, limits)) {
         const qint64 pixels = qint64(FDeclared.width()) * FDeclared.height();
-        // Qt's PNG reader takes a scaled size as well, but scales only after
-        // decoding the whole picture; JPEG's decoder scales while decoding.
-        const bool scalesWhileDecoding =
-            qstricmp(format, "JPEG") == 0 && FReader->supportsOption(QImageIOHandler::ScaledSize);
         if (!scalesWhileDecoding || pixels > MaxScaledSourcePixels)
-            throw EInvalidGraphic(QStringLiteral("%1 image is too large (%2 x %3 pixels)")
-                                      .arg(kind)
-                                      .arg(FDeclared.width())
-                                      .arg(FDeclared.height()));
+            throw tooLarge();
         FDecoded = FDeclared.scaled(QSize(limits.MaxWidth, limits.MaxHeight), Qt::KeepAspectRatio)
                        .expandedTo(QSize(1, 1));
         FReader->setScaledSize(FDecoded);

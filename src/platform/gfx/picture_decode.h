@@ -3,9 +3,10 @@
 // Decoding picture files with a bound. Picture files come from folders the
 // user fills (language flags, an image picker's folder, pictures a cell or a
 // mini-HTML text names) and a few dozen bytes can declare a picture of
-// gigabytes; so a picture is decoded as the one format its caller names, its
-// declared size is read before any pixel is, and a picture larger than the
-// place that shows it is scaled down while decoding or refused.
+// gigabytes; so a picture is decoded as the one format its caller names (the
+// format its signature names, see Picture_Format_Of), its declared size and
+// what decoding it holds are read before any pixel is, and a picture larger
+// than the place that shows it is scaled down while decoding or refused.
 
 #include <QByteArray>
 #include <QImage>
@@ -37,18 +38,22 @@ std::uint64_t PictureFramesDecoded();
 std::uint64_t PicturePixelsDecoded();
 
 // Makes Qt's own image readers refuse, before allocating, any image of more
-// bytes than MaxDecodedPixels in 32-bit pixels: a floor for readers that do
-// not come through here (and for a reader whose declared size lies). Done
-// once when the first decoder is made; the application calls it at start.
+// bytes than MaxDecodedPixels in 32-bit pixels, and libjpeg refuse to hold
+// much more than MaxHeldDecodingBytes of a JPEG's coefficients (jpeg_frame.h):
+// a floor for readers that do not come through here (and for a reader whose
+// declared size lies). Done once when the first decoder is made; the
+// application calls it at start, before any other thread runs.
 void Set_Picture_Allocation_Floor();
 
 // One picture file's bytes opened as one named format ("BMP", "PNG", "JPEG",
 // "ICO", "GIF"): the reader never guesses another format from the content.
 // The constructor reads the declared size and raises EInvalidGraphic when the
-// bytes are no picture of that format, when the size cannot be read, or when
-// the picture exceeds the limits and the format cannot be scaled down while
-// decoding (JPEG can; the others are refused). The frames are then read one
-// after another, the reader staying where it is between two reads.
+// bytes are no picture of that format, when the size cannot be read, when a
+// JPEG would hold more than MaxHeldDecodingBytes while decoding, or when the
+// picture exceeds the limits and the format cannot be scaled down while
+// decoding (a DCT-coded JPEG can; the others are refused). The frames are
+// then read one after another, the reader staying where it is between two
+// reads; a frame larger than the limits (whatever was declared) is not given.
 class TPictureDecoder
 {
 public:
@@ -83,7 +88,8 @@ private:
 QImage Decode_Picture(const QByteArray &data, const char *format, const QString &kind, TPictureLimits limits);
 
 // The format whose signature the bytes start with ("BMP", "PNG", "JPEG",
-// "GIF", "ICO"), or nullptr: for pictures that arrive without a name.
+// "GIF", "ICO"), or nullptr: pictures are decoded as what their bytes are,
+// never as what a file name says.
 const char *Picture_Format_Of(const QByteArray &data);
 
 // The canvas a GIF decoder composes its frames on: the logical screen, grown

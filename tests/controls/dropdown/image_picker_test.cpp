@@ -104,9 +104,9 @@ TEST_F(ImagePicker, FolderItemsComeInNameOrderAndUnreadableFilesStayEmpty)
 }
 
 // A folder with pictures that declare far more pixels than the drop-down (on
-// one screen) can show, or that hold another format than their name says:
-// their items stay empty and opening the list decodes nothing more.
-TEST_F(ImagePicker, FolderPicturesLargerThanAScreenOrMisnamedAreNotDecoded)
+// one screen) can show, or that are GIFs under a bitmap's name (no item holds
+// a GIF): their items stay empty and opening the list decodes nothing more.
+TEST_F(ImagePicker, FolderPicturesLargerThanAScreenOrGifsAreNotDecoded)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -3,6 +3,9 @@
 // text instead), and the writer's output read back.
 
 #include "controls/grid/files/rtf_codec.h"
+#include "platform/gfx/jpeg_frame.h"
+#include "support/hostile_pictures.h"
+#include "support/libjpeg_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -908,7 +911,6 @@ TEST(RtfCodec, PicturesBeyondTheLimitsOrBrokenAreLeftOutAndTheTextStays)
     const QByteArray cases[] = {
         "{\\rtf1 a{\\pict\\pngblip " + huge.toHex() + "}b}",
         "{\\rtf1 a{\\pict\\pngblip " + broken.toHex() + "}b}",
-        "{\\rtf1 a{\\pict\\jpegblip " + Encoded(Plain_Image(2, 2, Qt::black), "PNG").toHex() + "}b}",
         "{\\rtf1 a{\\pict\\pngblip}b}",
         "{\\rtf1 a{\\pict\\pngblip\\bin99999 }b}",   // \\bin past the end takes the rest
     };
@@ -1014,6 +1016,52 @@ TEST(RtfCodec, PicturesReadForACellKeepTheCornerItShows)
         ASSERT_TRUE(rtf::ReadRtf(rtf, doc, limits, &report));
         EXPECT_FALSE(report.PicturesCut);
         EXPECT_EQ(Pictures(doc)[0].Image.size(), QSize(100, 50));
+    }
+}
+
+// A picture is read as what its bytes are, whatever the RTF names it, and a
+// JPEG costs what libjpeg holds of it while decoding: one of a screen's size
+// in five colours, progressive (a few hundred bytes declaring 168 MB of
+// coefficients), is left out without a decode; a progressive photo written
+// by libjpeg shows, also when the RTF names it a PNG, and a PNG named a JPEG
+// shows too; each is written back named as what it is.
+TEST(RtfCodec, APictureIsReadAsWhatItsBytesAreAndAJpegByWhatItsDecodingHolds)
+{
+    QByteArray written;
+    const auto read = [&written](const QByteArray &kind, const QByteArray &data, rtf::TReadReport &report) {
+        QTextDocument doc;
+        EXPECT_TRUE(rtf::ReadRtf("{\\rtf1 {\\pict\\" + kind + "blip " + data.toHex() + "}x}", doc, rtf::TReadLimits(),
+                                 &report));
+        written = rtf::WriteRtf(doc);
+        return Pictures(doc);
+    };
+    const QByteArray hostile = Jpeg_Headers_Only(4096, 4096, {0x11, 0x11, 0x11, 0x11, 0x11});
+    ASSERT_GT(Read_Jpeg_Frame(hostile).HeldBytes, MaxHeldDecodingBytes);
+    rtf::TReadReport refused;
+    EXPECT_TRUE(read("jpeg", hostile, refused).empty());
+    EXPECT_EQ(refused.PicturesDecoded, 0);
+
+    const QByteArray photo = Libjpeg_Write({QSize(300, 200), {0x22, 0x11, 0x11}, true, false});
+    const QByteArray png = Encoded(Plain_Image(30, 20, Qt::black), "PNG");
+    const struct
+    {
+        const char *kind;
+        QByteArray data;
+        QSize size;
+        const char *writtenAs;
+    } cases[] = {{"jpeg", photo, QSize(300, 200), "\\jpegblip\\picw300\\pich200"},
+                 {"png", photo, QSize(300, 200), "\\jpegblip\\picw300\\pich200"},
+                 {"jpeg", png, QSize(30, 20), "\\pngblip\\picw30\\pich20"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        rtf::TReadReport report;
+        const std::vector<TShown> shown = read(c.kind, c.data, report);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].Image.size(), c.size);
+        EXPECT_EQ(report.PicturesDecoded, 1);
+        // Written back as what it is, its bytes unchanged.
+        EXPECT_TRUE(written.contains(c.writtenAs)) << written.left(200).constData();
+        EXPECT_TRUE(written.contains(c.data.left(48).toHex()));
     }
 }
 

@@ -347,6 +347,46 @@ TEST(HtmlPicture, AGifDeclaringAHugeCanvasIsRefusedWithoutDecoding)
     }
 }
 
+// A file a text names is read as what its bytes are, whatever its name: a
+// PNG named ".jpg" or ".gif" shows; a progressive JPEG of a few hundred bytes
+// declaring 65000 x 16000 (gigabytes held while decoding), under any name,
+// takes no room and is not decoded.
+TEST(HtmlPicture, AFileATextNamesIsReadAsWhatItsBytesAre)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        int width;
+    } cases[] = {
+        {"png.jpg", Png(3, 2), 3},
+        {"png.gif", Png(3, 2), 3},
+        {"progressive.jpg", Jpeg_Headers_Only(65000, 16000), 0},
+        {"progressive.png", Jpeg_Headers_Only(65000, 16000, {0x11, 0x11, 0x11}), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        const TDecodeCount count;
+        auto page = htmltest::Page(240, 120);
+        THTMLPictureCache cache;
+        THTMLDrawArgs args;
+        args.PictureCache = &cache;
+        const QString url = QStringLiteral("file://%1").arg(path);
+        THTMLDrawResult out;
+        HTMLDrawText(*page->Canvas(), QStringLiteral("a<IMG SRC=\"%1\">b").arg(url), TRect(0, 0, 240, 120), args, out);
+        ASSERT_EQ(cache.Count(), 1);
+        EXPECT_EQ(cache.GetPicture(0)->Width(), c.width);
+        EXPECT_EQ(count.Frames(), c.width > 0 ? 1u : 0u);
+    }
+}
+
 // Bytes without a name are decoded as the format their signature names: a
 // bitmap declaring 16 million pixels is refused, not looked at as anything else.
 TEST(HtmlPicture, UnnamedBytesAreDecodedAsTheirSignatureSays)

@@ -1,6 +1,7 @@
 #include "platform/gfx/bitmap.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -171,7 +172,7 @@ TEST(Bitmap, FilesRoundTripAndFailuresNameTheFile)
     EXPECT_TRUE(MessageOf<EFileError>([&] { bmp.SaveToFile(unwritable); }).contains(unwritable));
 }
 
-TEST(Picture, LoadsByExtension)
+TEST(Picture, LoadsEachKindOfFile)
 {
     QTemporaryDir dir;
     QImage img(3, 2, QImage::Format_ARGB32);
@@ -216,7 +217,12 @@ TEST(Picture, FailuresKeepTheHeldGraphic)
     pic.SetGraphic(bmp);
     EXPECT_EQ(pic.Width(), 4);
 
-    EXPECT_THROW(pic.LoadFromFile(dir.filePath(QStringLiteral("logo.xyz"))), EInvalidGraphic);
+    const QString unknown = dir.filePath(QStringLiteral("logo.xyz"));
+    QFile f(unknown);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<svg/>");
+    f.close();
+    EXPECT_TRUE(MessageOf<EFileError>([&] { pic.LoadFromFile(unknown); }).contains(unknown));
     const QString missing = dir.filePath(QStringLiteral("missing.png"));
     EXPECT_TRUE(MessageOf<EFileError>([&] { pic.LoadFromFile(missing); }).contains(missing));
     EXPECT_EQ(pic.Width(), 4);

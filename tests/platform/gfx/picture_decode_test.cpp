@@ -1,10 +1,13 @@
-// Pictures decoded with a bound: the named format only, the declared size
-// read before any pixel, and a limit from the place that shows the picture.
+// Pictures decoded with a bound: the format the bytes are, the declared size
+// (and what decoding holds) read before any pixel, and a limit from the place
+// that shows the picture.
 // Work is asserted as the frames and pixels the decoders report.
 
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/jpeg_frame.h"
 #include "platform/gfx/picture_decode.h"
 #include "support/hostile_pictures.h"
+#include "support/libjpeg_probe.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -56,7 +59,7 @@ TEST(PictureDecode, TheWideBitmapIsRefusedBeforeAnyPixelIsDecoded)
         }
         EXPECT_TRUE(b.Empty());
     }
-    // Through a file and the picture that picks the kind by the extension.
+    // Through a file and the picture that picks the kind by the bytes.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Deutsch.bmp"));
     Write(path, bmp);
@@ -66,9 +69,11 @@ TEST(PictureDecode, TheWideBitmapIsRefusedBeforeAnyPixelIsDecoded)
     EXPECT_EQ(count.Pixels(), 0u);
 }
 
-// A file is read as the format its extension names, never as the one its
-// bytes look like; a good file of each kind still loads.
-TEST(PictureDecode, AFileIsReadAsTheFormatItsNameSaysOnly)
+// A file is read as what its bytes are, whatever its name says (a flag
+// saved as PNG under a ".bmp" name shows), and decoded as that format only;
+// the bound holds for every format, named rightly or not. Bytes of a format
+// no graphic holds, or of none, are refused without a pixel decoded.
+TEST(PictureDecode, AFileIsReadAsWhatItsBytesAreWhateverItsName)
 {
     QTemporaryDir dir;
     const QImage image = Solid(5, 4);
@@ -77,19 +82,21 @@ TEST(PictureDecode, AFileIsReadAsTheFormatItsNameSaysOnly)
     {
         const char *file;
         QByteArray bytes;
-        bool loads;
+        const char *className; // nullptr: refused
     };
     const Case cases[] = {
-        {"gif.bmp", gif, false},
-        {"png.bmp", Encoded(image, "PNG"), false},
-        {"jpeg.png", Encoded(image, "JPEG"), false},
-        {"bmp.jpg", Encoded(image, "BMP"), false},
-        {"png.ico", Encoded(image, "PNG"), false},
-        {"bmp.ico", Encoded(image, "BMP"), false},
-        {"good.bmp", Encoded(image, "BMP"), true},
-        {"good.png", Encoded(image, "PNG"), true},
-        {"good.jpeg", Encoded(image, "JPEG"), true},
-        {"good.ico", Encoded(image, "ICO"), true},
+        {"png.bmp", Encoded(image, "PNG"), "TPngImage"},
+        {"jpeg.png", Encoded(image, "JPEG"), "TJPEGImage"},
+        {"bmp.jpg", Encoded(image, "BMP"), "TBitmap"},
+        {"png.ico", Encoded(image, "PNG"), "TPngImage"},
+        {"ico.jpg", Encoded(image, "ICO"), "TIcon"},
+        {"noextension", Encoded(image, "PNG"), "TPngImage"},
+        {"good.bmp", Encoded(image, "BMP"), "TBitmap"},
+        {"good.jpeg", Encoded(image, "JPEG"), "TJPEGImage"},
+        {"gif.bmp", gif, nullptr},
+        {"text.png", QByteArray("not a picture"), nullptr},
+        {"wide.png", Wide_Bitmap_70(), nullptr},
+        {"wide.jpg", Jpeg_Headers_Only(65000, 16000), nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -97,8 +104,10 @@ TEST(PictureDecode, AFileIsReadAsTheFormatItsNameSaysOnly)
         Write(path, c.bytes);
         TPicture picture;
         const TDecodeCount count;
-        if (c.loads) {
+        if (c.className) {
             picture.LoadFromFile(path);
+            ASSERT_NE(picture.Graphic(), nullptr);
+            EXPECT_EQ(picture.Graphic()->ClassName(), QString::fromLatin1(c.className));
             EXPECT_EQ(picture.Width(), 5);
             EXPECT_EQ(picture.Height(), 4);
             EXPECT_EQ(count.Frames(), 1u);
@@ -108,10 +117,33 @@ TEST(PictureDecode, AFileIsReadAsTheFormatItsNameSaysOnly)
             EXPECT_EQ(count.Frames(), 0u);
         }
     }
-    // Bytes in memory the same way: a bitmap is a bitmap only.
+    // A graphic of one kind reads its own format only: a bitmap is a bitmap.
     TBitmap b;
     EXPECT_THROW(b.LoadFromData(gif), EInvalidGraphic);
     EXPECT_THROW(b.LoadFromData(Encoded(image, "PNG")), EInvalidGraphic);
+}
+
+// An icon's directory names 16 x 16 and its entry holds a larger PNG: the
+// size checked before decoding is not the size decoded. What comes out past
+// the place is not shown; within the place it is.
+TEST(PictureDecode, AnIconHoldingMoreThanItsDirectoryNamesIsNotShownPastItsPlace)
+{
+    const QByteArray icon = Icon_Holding_Png(Encoded(Solid(200, 200), "PNG"));
+    {
+        TPictureDecoder decoder(icon, "ICO", QStringLiteral("Icon"), TPictureLimits{64, 64});
+        ASSERT_EQ(decoder.DeclaredSize(), QSize(16, 16)) << "the directory's size is what the checks see";
+    }
+    for (const TPictureLimits place : {TPictureLimits{64, 64}, TPictureLimits{199, 4096}, TPictureLimits{4096, 199}}) {
+        SCOPED_TRACE(testing::Message() << place.MaxWidth << " x " << place.MaxHeight);
+        TIcon i;
+        i.SetDecodeLimits(place);
+        EXPECT_THROW(i.LoadFromData(icon), EInvalidGraphic);
+        EXPECT_TRUE(i.Empty());
+    }
+    TIcon shown;
+    shown.SetDecodeLimits(TPictureLimits{200, 200});
+    shown.LoadFromData(icon);
+    EXPECT_EQ(shown.Width(), 200);
 }
 
 // The place's limit: at the limit a picture loads, one pixel past it is
@@ -145,6 +177,143 @@ TEST(PictureDecode, APictureLargerThanItsPlaceIsRefusedOrScaledWhileDecoding)
         EXPECT_EQ(image.height(), c.wantH);
         EXPECT_EQ(count.Pixels(), std::uint64_t(c.wantW) * std::uint64_t(c.wantH));
     }
+}
+
+// A JPEG costs what libjpeg holds of it while decoding. One scan holding
+// every colour is decoded row by row and scaled as it goes; a progressive
+// JPEG, or one whose colours come in separate scans, is held whole (every
+// coefficient of every colour plane, two bytes each) before it is scaled, so
+// that a file of a few hundred bytes declaring 65000 x 16000 would take 3 to
+// 6 GB. Such a file is refused before a pixel is decoded; up to the bound
+// it is taken.
+TEST(PictureDecode, AJpegIsMeasuredByWhatItsDecodingHolds)
+{
+    constexpr qint64 block = 128; // 64 coefficients of two bytes
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        qint64 held;
+        bool taken;
+    };
+    const qint64 subsampled = (8126LL * 2000 + 2 * 4063LL * 1000) * block; // Y rounded up to its 2 x 2 sampling
+    const Case cases[] = {
+        {"progressive 4:2:0", Jpeg_Headers_Only(65000, 16000), subsampled, false},
+        {"progressive 4:4:4", Jpeg_Headers_Only(65000, 16000, {0x11, 0x11, 0x11}), 3 * 8125LL * 2000 * block, false},
+        {"progressive grey", Jpeg_Headers_Only(65000, 16000, {0x11}), 8125LL * 2000 * block, false},
+        {"colours in separate scans", Jpeg_Headers_Only(65000, 16000, {0x22, 0x11, 0x11}, 0xC0, 1), subsampled, false},
+        {"one scan of every colour", Jpeg_Headers_Only(65000, 16000, {0x22, 0x11, 0x11}, 0xC0), 0, true},
+        {"progressive photo of a screen", Jpeg_Headers_Only(4096, 4096), (512LL * 512 + 2 * 256 * 256) * block, true},
+        {"CMYK of a screen, at the bound", Jpeg_Headers_Only(4096, 4096, {0x11, 0x11, 0x11, 0x11}), MaxHeldDecodingBytes,
+         true},
+        {"CMYK a block column past it", Jpeg_Headers_Only(4104, 4096, {0x11, 0x11, 0x11, 0x11}), 4 * 513LL * 512 * block,
+         false},
+        {"five colours of a screen", Jpeg_Headers_Only(4096, 4096, {0x11, 0x11, 0x11, 0x11, 0x11}),
+         5 * 512LL * 512 * block, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_LT(c.bytes.size(), 200);
+        const TJpegFrame frame = Read_Jpeg_Frame(c.bytes);
+        ASSERT_TRUE(frame.Valid());
+        EXPECT_EQ(frame.HeldBytes, c.held);
+        EXPECT_EQ(frame.WholeImageHeld, c.held > 0);
+        EXPECT_TRUE(frame.ScalesWhileDecoding);
+        const QSize size = frame.Size;
+        const TDecodeCount count;
+        if (c.taken) {
+            TPictureDecoder decoder(c.bytes, "JPEG", QStringLiteral("JPEG"), ScreenPictureLimits);
+            EXPECT_EQ(decoder.DeclaredSize(), size);
+            continue;
+        }
+        try {
+            TPictureDecoder decoder(c.bytes, "JPEG", QStringLiteral("JPEG"), ScreenPictureLimits);
+            ADD_FAILURE() << "taken";
+        } catch (const EInvalidGraphic &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())))
+                << qPrintable(e.Message());
+        }
+        TJPEGImage j;
+        EXPECT_THROW(j.LoadFromData(c.bytes), EInvalidGraphic);
+        EXPECT_EQ(count.Frames(), 0u);
+        // libjpeg itself would hold more than the bound: the file is as
+        // costly as it is counted.
+        EXPECT_EQ(Libjpeg_Start(c.bytes, long(MaxHeldDecodingBytes)), TLibjpegStart::OverMemory);
+    }
+}
+
+// The count is libjpeg's own. For JPEGs its encoder writes in many layouts
+// (progressive or in separate scans, grey, YCbCr sampled in several ways,
+// CMYK, sides that are no whole number of blocks), libjpeg limited to the
+// bytes counted (and a little for its tables and rows) starts to decode, and
+// limited to a little less refuses for memory; one scan of every colour
+// holds nothing whole and starts within the little alone.
+TEST(PictureDecode, TheMemoryCountedIsWhatLibjpegHolds)
+{
+    constexpr long slack = 1L << 20;
+    const TJpegLayout layouts[] = {
+        {QSize(2048, 1536), {0x22, 0x11, 0x11}, true, false},
+        {QSize(2048, 1536), {0x11, 0x11, 0x11}, true, false},
+        {QSize(2050, 1539), {0x21, 0x11, 0x11}, true, false},
+        {QSize(1543, 2049), {0x12, 0x11, 0x11}, true, false},
+        {QSize(2048, 1536), {0x11}, true, false},
+        {QSize(1024, 1024), {0x11, 0x11, 0x11, 0x11}, true, false},
+        {QSize(2047, 1537), {0x22, 0x11, 0x11}, false, true},
+        {QSize(2048, 1536), {0x22, 0x11, 0x11}, false, false},
+        {QSize(2048, 1536), {0x11}, false, false},
+    };
+    for (const TJpegLayout &layout : layouts) {
+        SCOPED_TRACE(testing::Message() << layout.Size.width() << " x " << layout.Size.height() << ", "
+                                        << layout.Sampling.size() << " components, sampling " << std::hex
+                                        << layout.Sampling[0] << (layout.Progressive ? ", progressive" : "")
+                                        << (layout.ScanPerComponent ? ", a scan per component" : ""));
+        const QByteArray bytes = Libjpeg_Write(layout);
+        ASSERT_FALSE(bytes.isEmpty());
+        const TJpegFrame frame = Read_Jpeg_Frame(bytes);
+        ASSERT_TRUE(frame.Valid());
+        EXPECT_EQ(frame.Size, layout.Size);
+        EXPECT_EQ(frame.Components, int(layout.Sampling.size()));
+        EXPECT_EQ(frame.WholeImageHeld, layout.Progressive || layout.ScanPerComponent);
+        if (!frame.WholeImageHeld) {
+            EXPECT_EQ(frame.HeldBytes, 0);
+            EXPECT_EQ(Libjpeg_Start(bytes, slack), TLibjpegStart::Started);
+            continue;
+        }
+        ASSERT_GT(frame.HeldBytes, 2 * slack);
+        EXPECT_EQ(Libjpeg_Start(bytes, long(frame.HeldBytes) + slack), TLibjpegStart::Started);
+        EXPECT_EQ(Libjpeg_Start(bytes, long(frame.HeldBytes) - slack), TLibjpegStart::OverMemory);
+        // And the picture itself reads, scaled while decoding.
+        const TDecodeCount count;
+        const QImage image = Decode_Picture(bytes, "JPEG", QStringLiteral("JPEG"), TPictureLimits{512, 512});
+        EXPECT_LE(image.width(), 512);
+        EXPECT_LE(image.height(), 512);
+        EXPECT_EQ(count.Frames(), 1u);
+    }
+}
+
+// The floor under every JPEG reader of the process, Qt's own included (rich
+// text reads its pictures through it): libjpeg refuses, before allocating, to
+// hold more than the bound, and a photo within it still reads.
+TEST(PictureDecode, QtsOwnJpegReaderMeetsTheFloorToo)
+{
+    Set_Picture_Allocation_Floor();
+    // 1.8 GB of coefficients, scaled to an image Qt's own limit lets through.
+    const QByteArray hostile = Jpeg_Headers_Only(30000, 30000, {0x11});
+    ASSERT_GT(Read_Jpeg_Frame(hostile).HeldBytes, qint64(1) << 30);
+    {
+        QByteArray bytes = hostile;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "jpeg");
+        ASSERT_EQ(reader.size(), QSize(30000, 30000));
+        reader.setScaledSize(QSize(3750, 3750));
+        EXPECT_TRUE(reader.read().isNull());
+    }
+    QByteArray photo = Libjpeg_Write({QSize(2048, 1536), {0x11, 0x11, 0x11}, true, false});
+    QBuffer buffer(&photo);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    EXPECT_EQ(reader.read().size(), QSize(2048, 1536));
 }
 
 // A limit larger than a screen still meets the floor, and Qt's own readers

@@ -45,11 +45,11 @@ protected:
     }
 
     // LANGUAGE/<file>: a 48 x 48 picture of one colour.
-    void Write_Flag(const QString &file, QColor colour) const
+    void Write_Flag(const QString &file, QColor colour, const char *format = "BMP") const
     {
         QImage image(48, 48, QImage::Format_RGB32);
         image.fill(colour);
-        ASSERT_TRUE(image.save(Folder->FilePath(QStringLiteral("LANGUAGE/") + file), "BMP"));
+        ASSERT_TRUE(image.save(Folder->FilePath(QStringLiteral("LANGUAGE/") + file), format));
     }
 
     // A press and release of the left button inside the control, as the user clicks it.

@@ -13,6 +13,7 @@
 #include "support/hostile_pictures.h"
 #include "support/loopback_server.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSemaphore>
@@ -32,9 +33,14 @@ QStringList Shown_Languages(const TFSoftOptions &dialog)
     return names;
 }
 
+// A pixel of the flag's picture, whatever kind of picture it holds (a
+// bitmap's own pixels: the flag draws its colour transparent).
 QRgb Flag_Pixel(TImage *flag)
 {
-    return flag->Picture()->Bitmap()->Image().pixel(10, 10) & 0xFFFFFF;
+    const TGraphic *graphic = flag->Picture()->Graphic();
+    if (const auto *bitmap = dynamic_cast<const TBitmap *>(graphic))
+        return bitmap->Image().pixel(10, 10) & 0xFFFFFF;
+    return graphic ? graphic->ToImage().pixel(10, 10) & 0xFFFFFF : 0u;
 }
 
 } // namespace
@@ -214,6 +220,46 @@ TEST_F(SoftOptionsTest, FlagsDeclaringHugePicturesAreNotDecodedWhenTheWindowOpen
         EXPECT_EQ(count.Frames(), 5u);
         EXPECT_EQ(count.Pixels(), 5u * 48 * 48);
     }
+}
+
+// Flags as translators save them, whatever the name says: a PNG and a JPEG
+// named ".bmp" show as what they are. An icon whose directory names 16 x 16
+// but whose picture is 400 x 400, more than a flag's box holds, is decoded
+// once and not shown past its box: its entry shows the default flag.
+TEST_F(SoftOptionsTest, AFlagShowsAsWhatItsBytesAreAndNeverPastItsBox)
+{
+    for (const char *language : {"Deutsch", "English", "Polski"})
+        Write_Language(QString::fromLatin1(language) + QStringLiteral(".lng"));
+    Write_Flag(QStringLiteral("Deutsch.bmp"), Qt::red, "PNG");
+    Write_Flag(QStringLiteral("English.bmp"), Qt::green, "JPEG");
+    {
+        QImage large(400, 400, QImage::Format_RGB32);
+        large.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(large.save(&buffer, "PNG"));
+        Folder->WriteFile(QStringLiteral("LANGUAGE/Polski.bmp"), Icon_Holding_Png(png));
+    }
+    Write_Flag(QStringLiteral("DefaultFlag.bmp"), Qt::blue);
+
+    Create();
+    const TDecodeCount count;
+    Dialog->FormShow(Dialog.get());
+    const TFSoftOptions &d = *Dialog;
+    ASSERT_EQ(Shown_Languages(d), (QStringList{"Deutsch", "English", "Polski"}));
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(d.Img_Lang[k]->Visible()) << k;
+    EXPECT_EQ(d.Img_Lang[0]->Picture()->Graphic()->ClassName(), QStringLiteral("TPngImage"));
+    EXPECT_EQ(Flag_Pixel(d.Img_Lang[0]), 0xFF0000u);
+    EXPECT_EQ(d.Img_Lang[1]->Picture()->Graphic()->ClassName(), QStringLiteral("TJPEGImage"));
+    const QColor english = QColor::fromRgb(Flag_Pixel(d.Img_Lang[1]));
+    EXPECT_LT(english.red() + english.blue(), 30);
+    EXPECT_GT(english.green(), 225);
+    EXPECT_EQ(Flag_Pixel(d.Img_Lang[2]), 0x0000FFu) << "the default flag, not the icon's picture";
+    EXPECT_EQ(d.Img_Lang[2]->Picture()->Width(), 48);
+    // Each flag decoded once, the icon too (it is refused after its decode).
+    EXPECT_EQ(count.Frames(), 4u);
 }
 
 // ---- choosing a language --------------------------------------------------------------

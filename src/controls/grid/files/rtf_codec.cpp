@@ -2,6 +2,8 @@
 
 #include "controls/grid/files/rtf_codec.h"
 
+#include "platform/gfx/jpeg_frame.h"
+#include "platform/gfx/picture_decode.h"
 #include "platform/rtl/codepage.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -28,6 +30,14 @@
 namespace rtf {
 
 namespace {
+
+// The format of a picture's bytes of the two kinds RTF names (PNG and JPEG
+// blips); nullptr for other bytes.
+const char *PictureFormatOf(const QByteArray &data)
+{
+    const char *format = Picture_Format_Of(data);
+    return format && (qstrcmp(format, "PNG") == 0 || qstrcmp(format, "JPEG") == 0) ? format : nullptr;
+}
 
 // The character state of one group; a group's end gives back its parent's.
 struct TGroupState {
@@ -997,13 +1007,23 @@ private:
             InsertKeptPicture(data);
             return;
         }
+        // The bytes are decoded as what they are, whichever of the two
+        // kinds the RTF names them, and as that format only.
+        const char *format = PictureFormatOf(data);
+        if (!format)
+            return;
         // The size from the header first: a picture that would take too much
-        // memory is never decoded.
+        // memory is never decoded. A JPEG costs what libjpeg holds of it
+        // while decoding (every coefficient of a progressive one), whatever
+        // it is shown at.
         QBuffer buffer(&data);
         buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, FPicture.Kind == "png" ? "png" : "jpeg");
+        QImageReader reader(&buffer, format);
+        reader.setAutoDetectImageFormat(false);
         const QSize size = reader.size();
         if (!size.isValid() || size.width() > MaxPictureSide || size.height() > MaxPictureSide)
+            return;
+        if (qstrcmp(format, "JPEG") == 0 && Read_Jpeg_Frame(data).HeldBytes > MaxHeldDecodingBytes)
             return;
         const double w = FPicture.WidthGoal > 0 ? FPicture.WidthGoal / double(TwipsPerPixel) : size.width();
         const double h = FPicture.HeightGoal > 0 ? FPicture.HeightGoal / double(TwipsPerPixel) : size.height();
@@ -1515,10 +1535,14 @@ private:
             return;
         }
         QSize size;
-        if (!data.isEmpty() && (kind == "png" || kind == "jpeg")) {
+        if (const char *format = PictureFormatOf(data); format && (kind == "png" || kind == "jpeg")) {
+            // Named as what the bytes are, whatever the RTF read named them.
+            kind = QByteArray(format).toLower();
             QBuffer buffer(&data);
             buffer.open(QIODevice::ReadOnly);
-            size = QImageReader(&buffer, kind).size();
+            QImageReader reader(&buffer, format);
+            reader.setAutoDetectImageFormat(false);
+            size = reader.size();
         }
         if (!size.isValid()) {
             const QVariant resource = FDoc.resource(QTextDocument::ImageResource, QUrl(f.name()));

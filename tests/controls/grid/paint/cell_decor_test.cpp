@@ -276,7 +276,8 @@ TEST_F(PaintTest, MissingOrFolderFilePicturesPaintNothingAndDoNotThrow)
 
 // A cell's file picture is loaded at every paint: a file declaring more
 // pixels than a screen holds (a cell lies on one) is refused at every paint
-// without a pixel decoded, and a GIF renamed as a bitmap is no bitmap.
+// without a pixel decoded, and so is a GIF named as a bitmap (a cell's file
+// picture holds no GIF).
 TEST_F(PaintTest, FilePicturesLargerThanAScreenAreNeverDecoded)
 {
     QTemporaryDir dir;

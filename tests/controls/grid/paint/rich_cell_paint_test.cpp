@@ -7,6 +7,7 @@
 #include "paint_fixture.h"
 
 #include "controls/grid/files/rtf_codec.h"
+#include "controls/grid/paint/rich_cell_cache.h"
 
 #include <QBuffer>
 #include <QTextBlock>
@@ -166,6 +167,77 @@ TEST_F(RichCellPaint, AScreenfulOfTwoHundredPictureCellsRepaintsWithoutReading)
         Cells();
     EXPECT_EQ(Grid->RichCellReads() - reads, 200) << "repaints read nothing";
     EXPECT_EQ(Grid->RichPictureDecodes() - decodes, 200) << "repaints decode nothing";
+}
+
+// A picture kept cut for a low row does not serve the row once it is
+// taller, even at the same width: the row shows the whole picture (read
+// once more), and the low row again is served by what is kept.
+TEST_F(RichCellPaint, ARowGrownTallerShowsTheWholePictureAgain)
+{
+    Size(1, 1, 220, 40);
+    // 200 x 200 pixels: the top half cyan, the lower half black.
+    QImage image(200, 200, QImage::Format_RGB32);
+    image.fill(Qt::cyan);
+    for (int y = 100; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            image.setPixel(x, y, qRgb(0, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    Grid->SetCells(0, 0, PictureCell(png.toHex(), 200, QStringLiteral("w")));
+    Form->SetBounds(0, 0, 300, 320);
+    Grid->SetBounds(0, 0, 228, 280);
+    const int decodes = Grid->RichPictureDecodes();
+    Cells();
+    EXPECT_EQ(Grid->RichPictureDecodes() - decodes, 1);
+    std::vector<QSize> sizes = PictureSizes(*Grid->RichCellDocument(0, 0));
+    ASSERT_EQ(sizes.size(), 1u);
+    ASSERT_LT(sizes[0].height(), 100) << "kept cut for the low row";
+
+    Grid->SetRowHeights(0, 240);
+    const QImage tall = Cells();
+    EXPECT_EQ(Grid->RichPictureDecodes() - decodes, 2) << "read again for the taller row";
+    const TRect cell = Grid->CellRect(0, 0);
+    ASSERT_GE(cell.Height(), 240);
+    EXPECT_LE(ColorDistance(Px(tall, cell.Left + 50, cell.Top + 40), clAqua), 2);
+    EXPECT_EQ(Px(tall, cell.Left + 50, cell.Top + 150), clBlack) << "the picture's lower half shows";
+    sizes = PictureSizes(*Grid->RichCellDocument(0, 0));
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0], QSize(200, 200));
+
+    // Low again: the whole picture serves it.
+    Grid->SetRowHeights(0, 40);
+    Cells();
+    EXPECT_EQ(Grid->RichPictureDecodes() - decodes, 2);
+}
+
+// A screenful of more rich cells than the cache keeps by its own bounds (10
+// columns of 20 rows), scrolled by one row. Scrolling up puts the new row
+// first, so the paint reads it before it meets the cells still on screen:
+// those, drawn by the paint before, stay kept, and only the new row is read.
+// Scrolling back reads nothing.
+TEST_F(RichCellPaint, AScreenfulScrolledByOneRowReadsOnlyTheNewRow)
+{
+    Size(10, 21, 48, 20);
+    Grid->SetClientHeight(20 * (20 + Grid->GridLineWidth()));
+    for (int r = 0; r < 21; ++r)
+        for (int c = 0; c < 10; ++c)
+            Grid->SetCells(c, r, QStringLiteral("{\\rtf1 c%1r%2}").arg(c).arg(r));
+    Grid->SetTopRow(1);
+    ASSERT_EQ(Grid->VisibleRowCount(), 20);
+    ASSERT_EQ(Grid->TopRow() + Grid->VisibleRowCount(), 21) << "the last row ends the screen";
+    const int reads = Grid->RichCellReads();
+    Cells();
+    ASSERT_EQ(Grid->RichCellReads() - reads, 200);
+    ASSERT_GT(200, TRichCellCache::MaxEntries);
+
+    Grid->SetTopRow(0);
+    Cells();
+    EXPECT_EQ(Grid->RichCellReads() - reads, 210) << "the new row only";
+    Grid->SetTopRow(1);
+    Cells();
+    EXPECT_EQ(Grid->RichCellReads() - reads, 210) << "the row scrolled away was drawn in the paint before";
 }
 
 // The rightmost minus the leftmost column of the cell's dark ink.
