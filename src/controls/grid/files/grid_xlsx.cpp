@@ -391,7 +391,8 @@ QString NumberToText(const char *s, double d)
 // a month elsewhere.
 TSerialShow SerialShowOf(int id, const QString &code)
 {
-    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47) || (id >= 32 && id <= 35) || id == 55 || id == 56)
+    // (55 and 56 are times in Chinese locales but dates in Japanese ones.)
+    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47) || (id >= 32 && id <= 35))
         return TSerialShow::TimeOfDay;
     if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
         return TSerialShow::Date;

@@ -1183,8 +1183,10 @@ private:
     {
         const TGroupState &s = FStack.back();
         // Font names are text, also those of symbol fonts.
-        if (s.Dest == TGroupState::Fonts)
-            return FFontCodePage != 0 && !IsSymbolFont(FFontCodePage) ? FFontCodePage : FDocCodePage;
+        if (s.Dest == TGroupState::Fonts) {
+            const int cp = FFontCodePage != 0 ? FFontCodePage : FDocCodePage;
+            return IsSymbolFont(cp) ? AnsiCodePage : cp;
+        }
         const auto it = FFontCodePages.find(s.FontIndex >= 0 ? s.FontIndex : FDefaultFont);
         return it != FFontCodePages.end() && it->second != 0 ? it->second : FDocCodePage;
     }
