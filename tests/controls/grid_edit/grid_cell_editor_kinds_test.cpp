@@ -22,6 +22,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -974,6 +975,101 @@ TEST_F(CellEditorKinds, HostileRichCellsPaintAsCutText)
     }
     Grid->Repaint();
     QApplication::processEvents();
+}
+
+// Rich cells written by programs of other languages (Japanese by WordPad,
+// Cyrillic): painted with their characters, and edited and stored as RTF
+// another program reads the same characters from.
+TEST_F(CellEditorKinds, RichCellsOfOtherCodePagesShowAndKeepTheirCharacters)
+{
+    const struct {
+        QByteArray Rtf;
+        QString Text;
+    } cases[] = {
+        {QByteArray("{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041{\\fonttbl{\\f0\\froman\\fprq1"
+                    "\\fcharset128 \\'82\\'6c\\'82\\'72 \\'82\\'6f\\'83\\'53\\'83\\'56\\'83\\'62\\'83\\'4e;}{\\f1\\fnil"
+                    "\\fprq2\\fcharset128 Tahoma;}}\r\n{\\*\\generator Riched20 5.50.99.2014;}\\viewkind4\\uc1\\pard"
+                    "\\f0\\fs18\\lang1041\\'82\\'a8\\'8c\\'b3\\'8b\\'43\\'82\\'c5\\'82\\'b7\\'82\\'a9\\'81\\'48\\f1\\par\r\n}\r\n"),
+         QStringLiteral("お元気ですか？")},
+        {QByteArray("{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}\\f0 "
+                    "\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2\\par}"),
+         QStringLiteral("Привет")},
+    };
+    int row = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        Grid->SetCells(1, row, rtf::BytesToCell(c.Rtf));
+        EXPECT_EQ(Grid->RichCellDocument(1, row)->toPlainText().trimmed(), c.Text) << "as painted";
+        TLoomRichEdit *rich = Grid->RichEdit();
+        Grid->CellToRich(1, row, rich);
+        Grid->RichToCell(2, row, rich);
+        const QString stored = Grid->Cells(2, row);
+        for (QChar ch : stored)
+            ASSERT_LT(ch.unicode(), 0x80) << "stored RTF is 7-bit";
+        QTextDocument back;
+        ASSERT_TRUE(rtf::ReadRtf(rtf::CellBytes(stored), back));
+        EXPECT_EQ(back.toPlainText().trimmed(), c.Text);
+        QTemporaryDir dir;
+        QString html;
+        if (UnrtfHtml(stored, dir, html)) {
+            QTextDocument theirs;
+            theirs.setHtml(html);
+            EXPECT_EQ(theirs.toPlainText().trimmed(), c.Text) << "as unrtf reads the stored cell";
+        }
+        ++row;
+    }
+}
+
+// A pasted screenshot makes a rich cell of megabytes at once (its picture in
+// hex): the cell still paints its text and picture, not its RTF source.
+TEST_F(CellEditorKinds, ARichCellHoldingAScreenshotPaintsItsPicture)
+{
+    // Noise does not compress: 1024 x 768 pixels of it are megabytes of PNG.
+    QImage shot(1024, 768, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < shot.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(shot.scanLine(y));
+        for (int x = 0; x < shot.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = 0xFF000000u | (seed >> 8);
+        }
+    }
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        shot.save(&buffer, "PNG");
+    }
+    const QByteArray rtfBytes = "{\\rtf1 {\\pict\\pngblip " + png.toHex() + "}\\par shot}";
+    ASSERT_GT(rtfBytes.size(), 4 << 20) << "well past the bound of a megabyte that was";
+    Grid->SetCells(1, 1, rtf::BytesToCell(rtfBytes));
+    const QTextDocument *doc = Grid->RichCellDocument(1, 1);
+    EXPECT_EQ(doc->toPlainText(), QStringLiteral("\ufffc\nshot"));
+
+    QImage img(300, 120, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        TCanvas canvas(&p);
+        Grid->PaintRichCell(1, 1, TRect(0, 0, 300, 120), canvas);
+    }
+    // The picture's noise shows: far more colours than any text has.
+    QSet<QRgb> colours;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            colours.insert(img.pixel(x, y));
+    EXPECT_GT(colours.size(), 10000);
+
+    // The whole document (the editor's read) keeps the picture at its size.
+    QTextDocument whole;
+    ASSERT_TRUE(rtf::ReadRtf(rtfBytes, whole));
+    bool found = false;
+    for (auto it = whole.begin().begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat()) {
+            found = true;
+            EXPECT_EQ(it.fragment().charFormat().property(rtf::PictureDataProperty).toByteArray(), png);
+        }
+    EXPECT_TRUE(found);
 }
 
 // ---- custom edit links -------------------------------------------------------------------------

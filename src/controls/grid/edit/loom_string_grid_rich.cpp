@@ -77,10 +77,11 @@ namespace {
 
 // What reading one rich cell may cost a paint (see rtf::TReadLimits). A cell
 // shows a few lines: a text beyond these bounds is not what a cell is for,
-// and paints as its plain text. Its pictures (four million pixels together
-// at most) are kept at the size they are shown at, and only as far as the
-// cell shows them.
-constexpr rtf::TReadLimits PaintLimits{256 * 1024, 1024, qint64(1) << 22, true, QSize()};
+// and paints as its plain text. Its bytes may be as many as any document's
+// (a pasted screenshot takes megabytes at once); its pictures (four million
+// pixels together at most) are kept at the size they are shown at, and only
+// as far as the cell shows them.
+constexpr rtf::TReadLimits PaintLimits{rtf::MaxBytes, 1024, 256 * 1024, qint64(1) << 22, true, QSize()};
 
 // Past the byte bound only the text's start is shown, so only its start is
 // kept and compared.

@@ -170,10 +170,10 @@ TXlsWorkbook::TXlsWorkbook(const std::shared_ptr<gridcfb::TStream> &Stream) : FS
     for (const TBoundSheet &b : FBound)
         if (b.At < FGlobalsEnd)
             Damaged(QStringLiteral("the sheet \"%1\" starts inside the workbook's global records").arg(b.Name));
-    FDateXf.reserve(xfFormats.size());
+    FSerialXf.reserve(xfFormats.size());
     for (int id : xfFormats) {
         const auto it = formats.find(id);
-        FDateXf.push_back(gridxlsx::IsDateFormat(id, it == formats.end() ? QString() : it->second));
+        FSerialXf.push_back(gridxlsx::SerialShowOf(id, it == formats.end() ? QString() : it->second));
     }
     FActive = (activeTab >= 0 && activeTab < int(sheetOfTab.size()) && sheetOfTab[size_t(activeTab)] >= 0)
                   ? sheetOfTab[size_t(activeTab)]
@@ -262,8 +262,9 @@ gridxlsx::TSheetCells TXlsWorkbook::Read(int Index, bool Keep) const
             place(row, col);
             return;
         }
-        const bool date = xf >= 0 && size_t(xf) < FDateXf.size() && FDateXf[size_t(xf)];
-        addText(row, col, date ? gridxlsx::DateText(v, FDate1904) : FloatToStr(v));
+        const gridxlsx::TSerialShow show =
+            xf >= 0 && size_t(xf) < FSerialXf.size() ? FSerialXf[size_t(xf)] : gridxlsx::TSerialShow::Number;
+        addText(row, col, show != gridxlsx::TSerialShow::Number ? gridxlsx::DateText(v, FDate1904, show) : FloatToStr(v));
     };
 
     TRecordCursor cur(*FStream, quint64(FSheetAt[size_t(Index)]));

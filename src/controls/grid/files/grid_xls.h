@@ -95,7 +95,7 @@ private:
     qint64 FSstAt = -1;            // stream offset of the SST record; -1 when there is none
     mutable qint64 FSharedCount = -1; // strings the table holds, once it was walked
     quint64 FGlobalsEnd = 0;       // behind the global records' EOF
-    std::vector<bool> FDateXf;     // per cell format: shows a date or a time
+    std::vector<gridxlsx::TSerialShow> FSerialXf; // per cell format: how it shows a number
     // Every sheet the workbook lists (chart and macro sheets too), in order.
     struct TBoundSheet {
         QString Name;

@@ -733,11 +733,11 @@ private:
     // cell format (15) when it does, else the first that does.
     quint16 ShownAsNumberXf() const
     {
-        const std::vector<bool> &date = FBook.FDateXf;
-        if (date.size() > 15 && !date[15])
+        const std::vector<gridxlsx::TSerialShow> &shows = FBook.FSerialXf;
+        if (shows.size() > 15 && shows[15] == gridxlsx::TSerialShow::Number)
             return 15;
-        for (size_t k = 0; k < date.size() && k < size_t(kMaxXf); ++k)
-            if (!date[k])
+        for (size_t k = 0; k < shows.size() && k < size_t(kMaxXf); ++k)
+            if (shows[k] == gridxlsx::TSerialShow::Number)
                 return quint16(k);
         return FXfCount > 15 ? 15 : 0;
     }

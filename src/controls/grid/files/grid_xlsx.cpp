@@ -383,40 +383,74 @@ QString NumberToText(const char *s, double d)
 
 } // namespace
 
-// A number format that shows a date or a time: the built-in ones (also those
-// of East Asian locales), and codes holding date or time letters outside
-// quoted text, escapes and brackets.
-bool IsDateFormat(int id, const QString &code)
+// How a number format shows a serial: the built-in date and time formats
+// (also those of East Asian locales), and codes holding date or time letters
+// outside quoted text, escapes and colour or locale brackets. A format with
+// hours, minutes, seconds or AM/PM and neither days, years nor months shows
+// the time of day alone; "m" is minutes after an hour or before seconds and
+// a month elsewhere.
+TSerialShow SerialShowOf(int id, const QString &code)
 {
+    // (55 and 56 are times in Chinese locales but dates in Japanese ones.)
+    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47) || (id >= 32 && id <= 35))
+        return TSerialShow::TimeOfDay;
     if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
-        return true;
-    if (code.isEmpty())
-        return false;
-    bool inQuote = false, inBracket = false;
-    for (int i = 0; i < code.size(); ++i) {
-        const QChar ch = code[i];
-        if (inQuote) {
-            inQuote = ch != QLatin1Char('"');
-            continue;
-        }
-        if (inBracket) {
-            inBracket = ch != QLatin1Char(']');
-            continue;
-        }
-        if (ch == QLatin1Char('"'))
-            inQuote = true;
-        else if (ch == QLatin1Char('['))
-            inBracket = true;
-        else if (ch == QLatin1Char('\\') || ch == QLatin1Char('_') || ch == QLatin1Char('*'))
+        return TSerialShow::Date;
+    // The code's date and time letters in order, one per run: d y m (a run
+    // of m, its length kept apart) h s, and t for AM/PM and elapsed minutes.
+    QString letters;
+    std::vector<int> runs;
+    const auto add = [&](QChar c, int run) {
+        letters += c;
+        runs.push_back(run);
+    };
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar ch = code[i].toLower();
+        if (ch == u'"') {
+            const qsizetype end = code.indexOf(u'"', i + 1);
+            i = end < 0 ? code.size() : end;
+        } else if (ch == u'[') {
+            const qsizetype end = code.indexOf(u']', i + 1);
+            const QString inside = code.mid(i + 1, (end < 0 ? code.size() : end) - i - 1).toLower();
+            if (!inside.isEmpty() && inside.count(inside[0]) == inside.size() &&
+                QStringLiteral("hms").contains(inside[0]))
+                add(inside[0] == u'm' ? u't' : inside[0], 0); // elapsed [h], [mm], [ss]
+            i = end < 0 ? code.size() : end;
+        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
             ++i;
-        else if (QStringLiteral("dDmMyYhHsS").contains(ch))
-            return true;
+        } else if (code.mid(i, 5).compare(QStringLiteral("am/pm"), Qt::CaseInsensitive) == 0) {
+            add(u't', 0);
+            i += 4;
+        } else if (code.mid(i, 3).compare(QStringLiteral("a/p"), Qt::CaseInsensitive) == 0) {
+            add(u't', 0);
+            i += 2;
+        } else if (QStringLiteral("dymhs").contains(ch)) {
+            qsizetype n = 1;
+            while (i + n < code.size() && code[i + n].toLower() == ch)
+                ++n;
+            add(ch, int(n));
+            i += n - 1;
+        }
     }
-    return false;
+    bool date = false, time = false;
+    for (qsizetype k = 0; k < letters.size(); ++k) {
+        const QChar c = letters[k];
+        if (c == u'm' && runs[size_t(k)] <= 2) {
+            const bool minutes = (k > 0 && letters[k - 1] == u'h') || (k + 1 < letters.size() && letters[k + 1] == u's');
+            (minutes ? time : date) = true;
+        } else {
+            (c == u'h' || c == u's' || c == u't' ? time : date) = true;
+        }
+    }
+    return date ? TSerialShow::Date : time ? TSerialShow::TimeOfDay : TSerialShow::Number;
 }
 
-QString DateText(double serial, bool date1904)
+QString DateText(double serial, bool date1904, TSerialShow show)
 {
+    // A time of day alone is the serial's fraction, whatever the date
+    // system: day 0 of 1904 is no day shown by a time format.
+    if (show == TSerialShow::TimeOfDay && serial >= 0 && serial < 1)
+        return TimeToStr(serial);
     // Serials count days from 1900-01-00 with the leap day 1900-02-29 that
     // never was; day numbers of the date type count from 1899-12-30.
     double v = date1904 ? serial + 1462 : serial;
@@ -597,8 +631,7 @@ TWorkbook::TWorkbook(gridzip::TZipPackage Package) : FPackage(std::move(Package)
     }
     const int tab = Attr(Child(Child(root, "bookViews"), "workbookView"), "activeTab").as_int(0);
     FActive = (tab >= 0 && tab < int(sheetOfTab.size()) && sheetOfTab[size_t(tab)] >= 0) ? sheetOfTab[size_t(tab)] : 0;
-    const bool date1904 = Attr(Child(root, "workbookPr"), "date1904").as_bool(false);
-    FDateStyles.push_back(date1904); // slot 0 holds the date system; styles follow from 1
+    FDate1904 = Attr(Child(root, "workbookPr"), "date1904").as_bool(false);
 
     for (const TRel &r : rels) {
         if (TypeEndsWith(r.Type, "/sharedStrings")) {
@@ -631,7 +664,7 @@ void TWorkbook::ReadStyles() const
         if (Is(x, "xf")) {
             const int id = Attr(x, "numFmtId").as_int(0);
             const auto it = codes.find(id);
-            FDateStyles.push_back(IsDateFormat(id, it == codes.end() ? QString() : it->second));
+            FSerialStyles.push_back(SerialShowOf(id, it == codes.end() ? QString() : it->second));
         }
 }
 
@@ -660,7 +693,6 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
         needs << FStylesPart;
     FPackage.CheckBudget(needs);
     ReadStyles();
-    const bool date1904 = FDateStyles[0];
     TSheetCells out;
     std::vector<TSharedRef> shared;
 
@@ -829,8 +861,11 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                         if (!ascii)
                             Incorrect(QStringLiteral("the cell %1 of \"%2\" holds \"%3\", which is no number")
                                           .arg(CellName(cellRow, cellCol), FSheetNames[Index], value.left(40)));
-                        if (style >= 0 && size_t(style) + 1 < FDateStyles.size() && FDateStyles[size_t(style) + 1])
-                            out.Add(cellRow, cellCol, DateText(d, date1904));
+                        const TSerialShow show = style >= 0 && size_t(style) < FSerialStyles.size()
+                                                     ? FSerialStyles[size_t(style)]
+                                                     : TSerialShow::Number;
+                        if (show != TSerialShow::Number)
+                            out.Add(cellRow, cellCol, DateText(d, FDate1904, show));
                         else
                             out.Add(cellRow, cellCol, NumberToText(v, d));
                     }

@@ -71,6 +71,10 @@ struct TSheetCells {
 
 // An opened workbook: its package, sheets (worksheets only, in order) and the
 // shared tables every sheet refers to.
+// How a cell's number format shows its serial: as a number, as a date (with
+// its time where it has one), or as the time of day alone.
+enum class TSerialShow : unsigned char { Number, Date, TimeOfDay };
+
 class TWorkbook
 {
 public:
@@ -107,14 +111,15 @@ private:
     QString FSharedPart; // empty when the workbook has no shared strings
     QString FStylesPart; // empty when the workbook has no styles
     mutable bool FStylesRead = false;
-    mutable std::vector<bool> FDateStyles; // [0] the 1904 date system, then per cell style: a date or time format
+    bool FDate1904 = false;
+    mutable std::vector<TSerialShow> FSerialStyles; // per cell style
 };
 
-// Whether a cell in number format `id` (built-in) with the code `code` shows a
-// date or a time, and a date serial as the grid shows it; shared with the
-// legacy workbook reader.
-bool IsDateFormat(int id, const QString &code);
-QString DateText(double serial, bool date1904);
+// How a cell in number format `id` (built-in) with the code `code` shows its
+// serial, and a serial shown so as the grid shows it; shared with the legacy
+// workbook reader.
+TSerialShow SerialShowOf(int id, const QString &code);
+QString DateText(double serial, bool date1904, TSerialShow show);
 // A name a worksheet may carry: 1..31 characters, none of []:*?/\ and no
 // apostrophe at either end.
 bool IsSheetName(const QString &name);

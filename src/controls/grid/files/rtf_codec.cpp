@@ -2,6 +2,7 @@
 
 #include "controls/grid/files/rtf_codec.h"
 
+#include "controls/grid/files/rtf_code_pages.h"
 #include "platform/gfx/jpeg_frame.h"
 #include "platform/gfx/picture_decode.h"
 #include "platform/rtl/codepage.h"
@@ -203,9 +204,11 @@ public:
         qsizetype i = 0;
         bool seenGroup = false;
         while (i < FIn.size()) {
-            if (FPieces > FLimits.Pieces)
+            if (OverLimits())
                 return false;
             const char ch = FIn[i];
+            if (!FBytes.isEmpty() && !ContinuesBytes(i))
+                FlushBytes();
             if (ch == '{') {
                 FIgnorable = false;
                 Flush();
@@ -234,7 +237,7 @@ public:
                         CloseTable();
                     while (i < FIn.size() && (FIn[i] == '\r' || FIn[i] == '\n' || FIn[i] == ' ' || FIn[i] == '\0'))
                         ++i;
-                    return i == FIn.size() && FPieces <= FLimits.Pieces;
+                    return i == FIn.size() && !OverLimits();
                 }
             } else if (ch == '\\') {
                 i = ControlWord(i + 1);
@@ -245,17 +248,20 @@ public:
                 FIgnorable = false;
                 if (FSkip > 0)
                     --FSkip;
+                else if ((uchar(ch) >= 0x80 || FLeadPending || InSymbolFont()) && TakesBytes())
+                    AddByte(uchar(ch)); // 8-bit text, the trail byte of a pair, a symbol font's glyph
                 else
                     Text(QChar(uchar(ch) < 0x80 ? QChar(char16_t(uchar(ch))) : DecodeAnsi(QByteArray(1, ch)).at(0)));
                 FGroupStart = false;
                 ++i;
             }
         }
-        return seenGroup && FStack.size() == 1 && FPieces <= FLimits.Pieces;
+        return seenGroup && FStack.size() == 1 && !OverLimits();
     }
 
 private:
     TGroupState &State() { return FStack.back(); }
+    bool OverLimits() const { return FPieces > FLimits.Pieces || FCharacters > FLimits.Characters; }
 
     // Reads a control word or symbol after its backslash; the index behind it.
     qsizetype ControlWord(qsizetype i)
@@ -287,10 +293,12 @@ private:
                     ++n;
                 }
                 if (n > 0) {
-                    if (State().Dest == TGroupState::Fonts)
-                        FFontName += DecodeAnsi(QByteArray(1, char(v)));
-                    else
+                    if (!TakesBytes())
                         Char(DecodeAnsi(QByteArray(1, char(v))).at(0));
+                    else if (FSkip > 0)
+                        --FSkip; // a byte of the text for readers without \u
+                    else
+                        AddByte(uchar(v));
                 }
                 break;
             }
@@ -392,8 +400,20 @@ private:
             return;
         }
         if (s.Dest == TGroupState::Fonts) {
-            if (w == "f" && hasArg)
+            if (w == "f" && hasArg) {
                 FFontNumber = arg;
+                FFontCodePage = 0;
+            } else if (w == "u" && hasArg) {
+                // A font name the writer could not give in bytes.
+                if (FFontName.size() < 256)
+                    FFontName += QChar(char16_t(arg < 0 ? arg + 65536 : arg));
+                FSkip = s.SkipAfterUnicode;
+            } else if ((w == "fcharset" || w == "cpg") && hasArg) {
+                // A font's code page (\cpg) comes after its character set and holds over it.
+                FFontCodePage = w == "cpg" ? std::max(arg, 0) : CodePageOfCharset(arg);
+                if (FFontNumber >= 0 && FFontCodePages.size() < 4096)
+                    FFontCodePages[FFontNumber] = FFontCodePage;
+            }
             return;
         }
         if (s.Dest == TGroupState::Skip)
@@ -573,8 +593,20 @@ private:
             s.SkipAfterUnicode = std::clamp(arg, 0, 10);
         } else if (w == "u" && hasArg) {
             FSkip = 0;
-            Char(QChar(char16_t(arg < 0 ? arg + 65536 : arg)));
+            char16_t u = char16_t(arg < 0 ? arg + 65536 : arg);
+            // A symbol font's glyphs are written at U+F000 and up: shown as
+            // the characters they draw.
+            if (const int cp = CodePageInForce(); u >= 0xF020 && u <= 0xF0FF && IsSymbolFont(cp))
+                u = SymbolFontChar(cp, uchar(u - 0xF000)).unicode();
+            Char(QChar(u));
             FSkip = s.SkipAfterUnicode;
+        } else if (w == "ansicpg" && hasArg) {
+            if (arg > 0)
+                FDocCodePage = arg;
+        } else if (w == "mac" || w == "pc" || w == "pca") {
+            FDocCodePage = w == "mac" ? 10000 : w == "pc" ? 437 : 850;
+        } else if (w == "deff" && hasArg) {
+            FDefaultFont = arg;
         } else if (const char16_t c = SymbolOf(w)) {
             Char(QChar(c));
         }
@@ -594,6 +626,7 @@ private:
     {
         TGroupState &s = State();
         if (s.Dest == TGroupState::Text) {
+            ++FCharacters;
             TableContext();
             if (FPendingCells > 0) {
                 FRun += QString(FPendingCells, QChar(u'\t'));
@@ -617,6 +650,11 @@ private:
             if (c == u';') {
                 if (FFontNumber >= 0 && FFonts.size() < 4096)
                     FFonts[FFontNumber] = FFontName.trimmed();
+                // Wingdings share the symbol character set, not its glyphs.
+                if (FFontNumber >= 0 && FFontCodePage == SymbolCodePage &&
+                    FFontName.trimmed().startsWith(QStringLiteral("Wingdings"), Qt::CaseInsensitive) &&
+                    FFontCodePages.size() < 4096)
+                    FFontCodePages[FFontNumber] = WingdingsCodePage;
                 FFontName.clear();
             } else if (FFontName.size() < 256) {
                 FFontName += c;
@@ -1117,6 +1155,7 @@ private:
     // Writes the text gathered so far in the current group's format.
     void Flush()
     {
+        FlushBytes();
         if (FRun.isEmpty())
             return;
         const TGroupState &s = State();
@@ -1155,6 +1194,68 @@ private:
         FCursor.setBlockFormat(f);
     }
 
+    // ---- text bytes and their code pages
+
+    // The code page of text bytes read now: in the font table the font's
+    // being defined; in text the font's in force (the document's default
+    // font when none is), else the document's.
+    int CodePageInForce() const
+    {
+        const TGroupState &s = FStack.back();
+        // Font names are text, also those of symbol fonts.
+        if (s.Dest == TGroupState::Fonts) {
+            const int cp = FFontCodePage != 0 ? FFontCodePage : FDocCodePage;
+            return IsSymbolFont(cp) ? AnsiCodePage : cp;
+        }
+        const auto it = FFontCodePages.find(s.FontIndex >= 0 ? s.FontIndex : FDefaultFont);
+        return it != FFontCodePages.end() && it->second != 0 ? it->second : FDocCodePage;
+    }
+
+    static bool IsSymbolFont(int CodePage) { return CodePage == SymbolCodePage || CodePage == WingdingsCodePage; }
+    // A symbol font's letters are glyphs too, written as they are.
+    bool InSymbolFont() const { return FStack.back().Dest == TGroupState::Text && IsSymbolFont(CodePageInForce()); }
+
+    bool TakesBytes() const
+    {
+        const TGroupState::TDest d = FStack.back().Dest;
+        return d == TGroupState::Text || d == TGroupState::Fonts;
+    }
+
+    // Bytes of one code page are decoded together, so that a character of
+    // two bytes (or of a UTF-8 sequence) is read whole.
+    void AddByte(uchar b)
+    {
+        const int cp = CodePageInForce();
+        if (!FBytes.isEmpty() && (cp != FBytesCodePage || (FBytes.size() >= 4096 && !FLeadPending)))
+            FlushBytes();
+        FBytesCodePage = cp;
+        FBytes += char(b);
+        FLeadPending = !FLeadPending && IsLeadByte(cp, b);
+    }
+
+    // Whether the input at i goes on with the bytes gathered: another byte
+    // (\'hh or 8-bit), a line end (never text), the trail byte of a pair
+    // written as it is, or a letter of a symbol font.
+    bool ContinuesBytes(qsizetype i) const
+    {
+        const char ch = FIn[i];
+        if (ch == '\\')
+            return i + 1 < FIn.size() && FIn[i + 1] == '\'';
+        return ch == '\r' || ch == '\n' || uchar(ch) >= 0x80 ||
+               ((FLeadPending || IsSymbolFont(FBytesCodePage)) && ch != '{' && ch != '}');
+    }
+
+    void FlushBytes()
+    {
+        if (FBytes.isEmpty())
+            return;
+        const QString text = DecodeCodePage(FBytes, FBytesCodePage);
+        FBytes.clear();
+        FLeadPending = false;
+        for (QChar c : text)
+            Text(c);
+    }
+
     static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
     static int Hex(char c)
     {
@@ -1172,11 +1273,23 @@ private:
     const TReadLimits &FLimits;
     TReadReport *FReport;
     int FPieces = 0; // what the document got so far (see TReadLimits)
+    qsizetype FCharacters = 0;
     std::vector<TGroupState> FStack;
     std::vector<QColor> FColors;
     std::map<int, QString> FFonts;
     QString FFontName;
     int FFontNumber = -1;
+    // The code pages: of the font being defined (0: the document's), of
+    // each font, of the document, and the document's default font.
+    int FFontCodePage = 0;
+    std::map<int, int> FFontCodePages;
+    int FDocCodePage = AnsiCodePage;
+    int FDefaultFont = -1;
+    // Text bytes not yet decoded, their code page, and whether the last of
+    // them is the lead byte of a pair.
+    QByteArray FBytes;
+    int FBytesCodePage = AnsiCodePage;
+    bool FLeadPending = false;
     QString FRun;
     int FSkip = 0;
     int FPendingCells = 0; // cells ended in this row since the last text

@@ -4,7 +4,7 @@
 // for the subset a cell needs (plain text, paragraphs with their alignment
 // and indents, line breaks, tabs, bold, italic, underline, strike-out, font
 // size and family, text colour, raised and lowered text, \uN escapes and \'hh
-// bytes of Windows-1252), tables as rows of cells (\trowd \cellx \intbl
+// bytes in the code page of their font or document), tables as rows of cells (\trowd \cellx \intbl
 // \cell \row, and tables nested in cells as Word writes them: \itapN,
 // \nestcell, {\*\nesttableprops ... \nestrow}) with their cells' merges,
 // shading and borders and their rows' heights, and pictures (\pict, hex or \bin data): PNG and JPEG shown,
@@ -15,7 +15,10 @@
 //
 // Cell texts come from files and the clipboard: the reader is bounded. Text
 // that is not balanced RTF, nests deeper than MaxDepth or is longer than
-// MaxBytes is shown as it stands, as plain text.
+// MaxBytes is shown as it stands, as plain text. The byte bound leaves room
+// for a document with pictures of a screen's size (a pasted screenshot, in
+// hex and often again as a metafile); what its pictures may cost once
+// decoded is bounded apart (MaxPicturePixels).
 
 #include <QByteArray>
 #include <QSize>
@@ -26,7 +29,7 @@ class QTextDocument;
 namespace rtf {
 
 inline constexpr int MaxDepth = 200;
-inline constexpr qsizetype MaxBytes = 1 << 20;
+inline constexpr qsizetype MaxBytes = qsizetype(64) << 20;
 // The plain text shown for refused RTF is cut here: no cell shows more.
 inline constexpr qsizetype MaxPlainChars = 1 << 12;
 
@@ -64,7 +67,9 @@ inline constexpr int MaxTableDepth = 8;
 inline constexpr int MaxPictures = 64;
 inline constexpr int MaxPictureSide = 4096;        // pixels, either side
 inline constexpr qint64 MaxPicturePixels = 1 << 24; // all pictures of a document together
-inline constexpr qsizetype MaxPictureBytes = 1 << 20;
+// A picture's own bytes: a screen of 3840 x 2160 pixels as a bitmap of
+// 32 bits a pixel fits.
+inline constexpr qsizetype MaxPictureBytes = qsizetype(32) << 20;
 // Twips per pixel of the document's margins (1440 twips an inch, 96 pixels).
 inline constexpr int TwipsPerPixel = 15;
 // Indents beyond this (about 3.5 m) are cut to it.
@@ -80,6 +85,8 @@ struct TReadLimits
 {
     qsizetype Bytes = MaxBytes;
     int Pieces = 1 << 30;
+    // The characters of text (pictures aside) the document may show.
+    qsizetype Characters = MaxBytes;
     // The pixels of all pictures decoded, together (at most MaxPicturePixels);
     // a picture past it is left out.
     qint64 PicturePixels = MaxPicturePixels;
