@@ -14,6 +14,8 @@
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/messages.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -539,6 +541,26 @@ TGridDateTimePicker::TGridDateTimePicker(TLoomStringGrid *AGrid) : TGridCellEdit
     };
 }
 
+void TGridDateTimePicker::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == CM_CHILDKEY && FGrid && TimePart()
+        && reinterpret_cast<TControl *>(Message.LParam) == static_cast<TControl *>(TimePart())) {
+        TShiftState shift;
+        if (GetKeyState(VK_SHIFT) < 0)
+            shift << ssShift;
+        if (GetKeyState(VK_CONTROL) < 0)
+            shift << ssCtrl;
+        if (GetKeyState(VK_MENU) < 0)
+            shift << ssAlt;
+        WORD key = WORD(Message.WParam);
+        if (TGridEditorProtocol::EditorKey(*FGrid, key, shift, LeavesCell(key))) {
+            Message.Result = 1;
+            return;
+        }
+    }
+    TGridCellEditor::Dispatch(Message);
+}
+
 void TGridDatePicker::SetWeekNumbers(bool Value)
 {
     FWeekNumbers = Value;
@@ -925,6 +947,14 @@ bool TGridCellEditors::StepSpinCell(TEditorType Kind, int ARealCol, int ARow, bo
     if (!open)
         row->Store(spin, FGrid, ARealCol, ARow);
     return true;
+}
+
+void TGridCellEditors::SetSpinLimits(int Min, int Max, int Step)
+{
+    TGridSpin *spin = SpinEdit();
+    spin->MinValue = Min;
+    spin->MaxValue = Max;
+    spin->Increment = Step;
 }
 
 void TGridCellEditors::Teardown()

@@ -113,6 +113,8 @@ public:
 
 protected:
     bool LeavesCell(WORD) const override { return false; }
+    // Enter, Escape and Tab in the time part end the edit as in the date part.
+    void Dispatch(TMessage &Message) override;
 };
 
 using TGridTrackbarDropDown = TGridDropDownEditor<TLoomTrackBarDropDown>;
@@ -201,6 +203,7 @@ public:
     void Store(TEditorType Kind, int ARealCol, int ARow) override;
     TWinControl *Control(TEditorType Kind) const override;
     bool StepSpinCell(TEditorType Kind, int ARealCol, int ARow, bool Up, double &Value) override;
+    void SetSpinLimits(int Min, int Max, int Step) override;
     void Teardown() override;
 
     TComboBox *Combo() override;

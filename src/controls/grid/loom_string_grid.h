@@ -727,6 +727,9 @@ public:
     TGetColumnFilterEvent OnGetColumnFilter;
     TDateTimeChangeEvent OnDateTimeChange;
     TEditChangeEvent OnEditChange;
+    // The selection in the rich-text cell editor changed (the caret moved,
+    // text was selected or typed over).
+    TNotifyEvent OnRichEditSelectionChange;
     TCheckBoxClickEvent OnCheckBoxClick;
     TCheckBoxClickEvent OnCheckBoxChange;
     TRowUpdateEvent OnRowUpdate;
@@ -1729,6 +1732,10 @@ private:
     // The smart fill of a selection after a paste of Count cells; true when a
     // series filled it (the paste then ends there).
     bool SmartFill(const TGridRect &Sel, int Count);
+    // One field of a pasted text block through the paste events (the wide
+    // ones for a field in the encoded wide form) into the cell; false when an
+    // event refused it.
+    bool PasteFieldWithEvents(int ACol, int ARealCol, int ARow, QString Value);
     TClipOperation FClipLastOp = coCopy;
     bool FPasteAll = false;
     // ======== end of clipboard ========
@@ -1871,6 +1878,10 @@ public:
     TClipboardAllowEvent OnClipboardPaste;
     TClipboardBeforePasteCellEvent OnClipboardBeforePasteCell;
     TClipboardAfterPasteCellEvent OnClipboardAfterPasteCell;
+    // A pasted field in the encoded wide form ("|\\" ...) comes to these
+    // instead, decoded; the value the first leaves is encoded again and stored.
+    TClipboardBeforePasteCellEvent OnClipboardBeforePasteWideCell;
+    TClipboardAfterPasteCellEvent OnClipboardAfterPasteWideCell;
     // A double click inside the text editor (row first).
     TRowColEvent OnDblClickCell;
     // The text editor grew a row while typing.

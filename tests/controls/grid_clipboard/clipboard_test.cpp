@@ -637,6 +637,68 @@ TEST_F(GridClipboard, PasteGrowsTheGridAndLeavesNonEditableGridsAlone)
     EXPECT_EQ(Grid->Cells(0, 0), "");
 }
 
+// A pasted field in the encoded wide form ("|\\", then the high and the low
+// byte of each character) reaches the wide paste events decoded, and what
+// they leave is stored encoded again; any other field reaches the plain
+// events. Each event comes once, in the order of the fields.
+TEST_F(GridClipboard, WideFieldsPasteThroughTheWideEventsAndStayEncoded)
+{
+    // Greek letters: no byte of theirs is 0, a tab or a line break.
+    const QString omegaLambda = QString(QChar(0x03A9)) + QChar(0x03BB);
+    const QString nu(QChar(0x03BD)), mu(QChar(0x03BC)), pi(QChar(0x03C0));
+    const auto encoded = [](const QString &wide) {
+        QString out = QStringLiteral("|\\");
+        for (QChar c : wide)
+            out += QString(QChar(c.unicode() >> 8)) + QChar(c.unicode() & 0xFF);
+        return out;
+    };
+    ASSERT_EQ(encoded(omegaLambda), QStringLiteral("|\\") + QChar(0x03) + QChar(0xA9) + QChar(0x03) + QChar(0xBB));
+    QStringList log;
+    Grid->OnClipboardBeforePasteWideCell = [&](TObject *Sender, int c, int r, QString &v, bool &allow) {
+        log << QStringLiteral("wide before %1,%2 %3%4").arg(c).arg(r).arg(v).arg(Sender == Grid ? "" : " (sender?)");
+        if (c == 2)
+            allow = false;
+        else
+            v += u'!';
+    };
+    Grid->OnClipboardAfterPasteWideCell = [&](TObject *, int c, int r, const QString &v) {
+        log << QStringLiteral("wide after %1,%2 %3").arg(c).arg(r).arg(v);
+    };
+    Grid->OnClipboardBeforePasteCell = [&](TObject *, int c, int r, QString &v, bool &) {
+        log << QStringLiteral("before %1,%2 %3").arg(c).arg(r).arg(v);
+    };
+    Grid->OnClipboardAfterPasteCell = [&](TObject *, int c, int r, const QString &v) {
+        log << QStringLiteral("after %1,%2 %3").arg(c).arg(r).arg(v);
+    };
+    Grid->Navigation()->SetAllowClipboardShortCuts(true);
+    ShowActive(Form);
+    Grid->SetFocus();
+    Select(0, 1, 0, 1);
+    PutText(encoded(omegaLambda) + QStringLiteral("\tplain\t") + encoded(nu) + QStringLiteral("\r\n")
+            + QStringLiteral("x\t") + encoded(mu));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(log, QStringList({QStringLiteral("wide before 0,1 ") + omegaLambda,
+                                QStringLiteral("wide after 0,1 ") + omegaLambda + u'!', QStringLiteral("before 1,1 plain"),
+                                QStringLiteral("after 1,1 plain"), QStringLiteral("wide before 2,1 ") + nu,
+                                QStringLiteral("before 0,2 x"), QStringLiteral("after 0,2 x"),
+                                QStringLiteral("wide before 1,2 ") + mu, QStringLiteral("wide after 1,2 ") + mu + u'!'}));
+    EXPECT_EQ(Grid->Cells(0, 1), encoded(omegaLambda + u'!'));
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("plain"));
+    EXPECT_EQ(Grid->Cells(2, 1), QString()) << "refused by the wide event";
+    EXPECT_EQ(Grid->Cells(1, 2), encoded(mu + u'!')) << "the last field of the block too";
+
+    // The wide events alone: a plain field goes in unasked, a wide one still asks.
+    log.clear();
+    Grid->OnClipboardBeforePasteCell = nullptr;
+    Grid->OnClipboardAfterPasteCell = nullptr;
+    Select(3, 4, 3, 4);
+    PutText(QStringLiteral("p\t") + encoded(pi));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(log, QStringList({QStringLiteral("wide before 4,4 ") + pi, QStringLiteral("wide after 4,4 ") + pi + u'!'}));
+    EXPECT_EQ(Grid->Cells(3, 4), QStringLiteral("p"));
+    EXPECT_EQ(Grid->Cells(4, 4), encoded(pi + u'!'));
+}
+
 TEST(FillSeries, DatesTimesNumbersAndWhereTheyEnd)
 {
     FormatSettingsGuard guard(TFormatSettings::Invariant()); // m/d/yyyy, h:nn:ss, "."

@@ -669,6 +669,41 @@ TEST_F(CellEditorKinds, ARichCellEditsItsTextAndStoresRtf)
     EXPECT_EQ(Grid->RichEdit()->Document()->toPlainText(), QStringLiteral("new"));
 }
 
+// Each change of the selection in an open rich cell reaches the grid once,
+// the caret's moves included, with the grid as sender; loading the cell's
+// text into the editor is none.
+TEST_F(CellEditorKinds, TheRichEditorsSelectionChangesReachTheGridOnce)
+{
+    Kind = edRichEdit;
+    Grid->SetWordWrap(false);
+    Grid->SetCells(1, 1, QStringLiteral("{\\rtf1 abcdef}"));
+    TLoomRichEdit *rich = Grid->InplaceRichEdit();
+    QStringList log;
+    Grid->OnRichEditSelectionChange = [&log, rich, this](TObject *Sender) {
+        log << QStringLiteral("%1 %2+%3").arg(Sender == Grid ? "grid" : "other").arg(rich->SelStart()).arg(rich->SelLength());
+    };
+    OpenAt(1, 1);
+    ASSERT_TRUE(Shown());
+    const int opened = rich->SelStart();
+    EXPECT_TRUE(log.isEmpty()) << log.join(u'|').toStdString();
+    Key(Qt::Key_Home);
+    const QStringList home = opened == 0 ? QStringList() : QStringList{QStringLiteral("grid 0+0")};
+    EXPECT_EQ(log.join(u'|').toStdString(), home.join(u'|').toStdString());
+    log.clear();
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Right);
+    TypeText(QStringLiteral("x"));
+    Key(Qt::Key_End, Qt::ControlModifier);
+    Key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(log.join(u'|').toStdString(), "grid 0+1|grid 0+2|grid 2+0|grid 3+0|grid 7+0");
+    // Up hands the key to the grid, which stores the cell.
+    Key(Qt::Key_Up);
+    EXPECT_FALSE(Shown());
+    Grid->CellToRich(1, 1, Grid->RichEdit());
+    EXPECT_EQ(Grid->RichEdit()->Document()->toPlainText(), QStringLiteral("abxcdef"));
+}
+
 // A rich cell's paragraphs keep their alignment: painted at their side of
 // the cell, and still there after the cell was edited in place.
 TEST_F(CellEditorKinds, RichParagraphsKeepTheirAlignment)

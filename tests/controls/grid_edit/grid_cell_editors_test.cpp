@@ -502,4 +502,144 @@ TEST_F(CellEditors, TheDateEditorsTellTheGridOfTheUsersChangesAndOfTheirCalendar
     Key(Qt::Key_Escape);
 }
 
+// Changes made with the keys reach the grid as the calendar's do: each Up
+// or Down in the first field of an open date or time cell tells the new date
+// and time, then the value as text; in a date-and-time cell its date and
+// time, for the date part and the time part alike. Each change once, in the
+// order made; Enter stores the last and tells nothing more.
+TEST_F(CellEditors, DatesChangedByKeysReachTheGridOnceEachAsTheCalendarsDo)
+{
+    QStringList log;
+    Grid->OnDateTimeChange = [&log](TObject *, int c, int r, double v) {
+        log << QStringLiteral("datetime %1,%2 %3").arg(c).arg(r).arg(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), v));
+    };
+    Grid->OnEditChange = [&log](TObject *, int c, int r, const QString &v) {
+        log << QStringLiteral("text %1,%2 %3").arg(c).arg(r).arg(v);
+    };
+    const auto told = [&log] {
+        const std::string s = log.join(u'|').toStdString();
+        log.clear();
+        return s;
+    };
+    const auto time = [](int h, int n, int s) { return TimeToStr(EncodeTime(h, n, s, 0)).toStdString(); };
+
+    struct TCase {
+        TEditorType Kind;
+        QString Cell;
+        std::string Told; // after Up, Down, Down
+        std::string Stored;
+    } const cases[] = {
+        {edDateEdit, S("5/3/2024"),
+         "datetime 1,3 2024-05-04 00:00|text 1,3 5/4/2024|datetime 1,3 2024-05-03 00:00|text 1,3 5/3/2024|"
+         "datetime 1,3 2024-05-02 00:00|text 1,3 5/2/2024",
+         "5/2/2024"},
+        {edDateEditUpDown, S("6/15/2024"),
+         "datetime 1,3 2024-06-16 00:00|text 1,3 6/16/2024|datetime 1,3 2024-06-15 00:00|text 1,3 6/15/2024|"
+         "datetime 1,3 2024-06-14 00:00|text 1,3 6/14/2024",
+         "6/14/2024"},
+        {edTimeEdit, S("10:15:30"),
+         "datetime 1,3 1899-12-30 11:15|text 1,3 " + time(11, 15, 30) + "|datetime 1,3 1899-12-30 10:15|text 1,3 "
+             + time(10, 15, 30) + "|datetime 1,3 1899-12-30 09:15|text 1,3 " + time(9, 15, 30),
+         time(9, 15, 30)},
+    };
+    for (const TCase &k : cases) {
+        SCOPED_TRACE(int(k.Kind));
+        Kind = k.Kind;
+        Grid->SetCells(1, 3, k.Cell);
+        ClickCell(*Grid, 2, 3);
+        ClickCell(*Grid, 1, 3);
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(Shown());
+        // The caret into the first field: the day, or the hours.
+        Key(Qt::Key_Home);
+        EXPECT_EQ(told(), "") << "opening tells nothing";
+        Key(Qt::Key_Up);
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Down);
+        EXPECT_EQ(told(), k.Told);
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        EXPECT_FALSE(Shown());
+        EXPECT_EQ(Grid->Cells(1, 3).toStdString(), k.Stored);
+        EXPECT_EQ(told(), "") << "Enter is no change";
+    }
+
+    // A day picked in the calendar with its keys, once; the picker, which
+    // edited a time just now, edits dates again.
+    Kind = edDateEdit;
+    Grid->SetCells(1, 3, S("5/3/2024"));
+    Key(Qt::Key_F2);
+    TGridDatePicker *picker = CellEditorsOf(*Grid).DatePicker();
+    ASSERT_EQ(picker->Widget()->date(), QDate(2024, 5, 3));
+    Key(Qt::Key_F4);
+    QApplication::processEvents();
+    ASSERT_TRUE(picker->CalendarDropped());
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::processEvents();
+    EXPECT_FALSE(picker->CalendarDropped());
+    EXPECT_EQ(told(), "datetime 1,3 2024-05-04 00:00|text 1,3 5/4/2024");
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(Grid->Cells(1, 3).toStdString(), "5/4/2024");
+    EXPECT_EQ(told(), "");
+
+    Kind = edDateTimeEdit;
+    Grid->SetColWidths(1, 240);
+    Grid->SetCells(1, 4, S("5/3/2024 10:15"));
+    ClickCell(*Grid, 1, 4);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Shown());
+    TGridDateTimePicker *both = CellEditorsOf(*Grid).DateAndTimePicker();
+    ASSERT_NE(both->TimePart(), nullptr);
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(told(), "datetime 1,4 2024-05-04 10:15");
+    // The time part, reached with the mouse (a press the window system
+    // delivers gives the focus; one a test sends does not): its hours.
+    QWidget *timePart = both->TimePart()->Widget();
+    timePart->setFocus(Qt::MouseFocusReason);
+    Click(timePart, QPoint(4, timePart->height() / 2));
+    QApplication::processEvents();
+    ASSERT_TRUE(both->TimePart()->Focused());
+    ASSERT_TRUE(Shown()) << "the time part belongs to the edit";
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Up);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(told(), "datetime 1,4 2024-05-04 11:15|datetime 1,4 2024-05-04 12:15");
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_FALSE(Shown()) << "Enter in the time part stores as in the date part";
+    EXPECT_EQ(Grid->Cells(1, 4).toStdString(), "5/4/2024 12:15");
+    EXPECT_EQ(told(), "");
+    EXPECT_TRUE(Grid->Focused());
+}
+
+// In an open date cell a plain Down steps the date and leaves the calendar
+// closed; Alt+Down (or F4) drops the calendar.
+TEST_F(CellEditors, PlainDownStepsAnOpenDateAndOnlyAltDownDropsTheCalendar)
+{
+    Kind = edDateEdit;
+    Grid->SetCells(1, 2, S("5/3/2024"));
+    ClickCell(*Grid, 1, 2);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Shown());
+    TGridDatePicker *picker = CellEditorsOf(*Grid).DatePicker();
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_FALSE(picker->CalendarDropped()) << "a plain Down drops nothing";
+    EXPECT_EQ(picker->Widget()->date(), QDate(2024, 5, 2)) << "it steps the day";
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(Grid->Row(), 2) << "and stays in the cell";
+    Key(Qt::Key_Down, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(picker->CalendarDropped()) << "Alt+Down drops the calendar";
+    EXPECT_EQ(picker->Widget()->date(), QDate(2024, 5, 2));
+    Key(Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(picker->CalendarDropped());
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(Grid->Cells(1, 2), S("5/2/2024"));
+}
+
 } // namespace

@@ -209,6 +209,53 @@ TEST_F(GridEdit, ComboListOpensOnItsItemAndReportsAChoiceOnce)
     EXPECT_TRUE(Grid->Focused());
 }
 
+// A spin column's range and step are what the keys meet in its cells: Up
+// and Down step by the column's step and stop at its bounds; a column left
+// at the default range (0 to 0) bounds nothing, and one column's range does
+// not follow the editor into another column.
+TEST_F(GridEdit, ASpinColumnsRangeAndStepHoldForTheKeysInItsCells)
+{
+    TGridColumnItem *limited = Grid->Columns()->Items(5);
+    limited->SetEditor(edSpinEdit);
+    limited->SetSpinMin(10);
+    limited->SetSpinMax(20);
+    limited->SetSpinStep(5);
+    Grid->Columns()->Items(2)->SetEditor(edSpinEdit);
+    Grid->SetCells(5, 1, QStringLiteral("12"));
+    Grid->SetCells(2, 1, QStringLiteral("99"));
+    const auto shown = [this] { return Grid->SpinEdit() ? Grid->SpinEdit()->Text() : QStringLiteral("(none)"); };
+
+    struct TStep {
+        int Key;
+        const char *Shows;
+    };
+    ClickCell(*Grid, 5, 1);
+    Key(Qt::Key_F2);
+    ASSERT_NE(Grid->SpinEdit(), nullptr);
+    ASSERT_TRUE(Grid->SpinEdit()->Visible());
+    ASSERT_EQ(shown(), QStringLiteral("12"));
+    for (const TStep &s : {TStep{Qt::Key_Up, "17"}, TStep{Qt::Key_Up, "20"}, TStep{Qt::Key_Up, "20"},
+                           TStep{Qt::Key_Down, "15"}, TStep{Qt::Key_Down, "10"}, TStep{Qt::Key_Down, "10"},
+                           TStep{Qt::Key_Up, "15"}})
+    {
+        Key(s.Key);
+        EXPECT_EQ(shown(), QString::fromLatin1(s.Shows)) << "after " << (s.Key == Qt::Key_Up ? "Up" : "Down");
+    }
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Grid->Cells(5, 1), QStringLiteral("15"));
+
+    ClickCell(*Grid, 2, 1);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Grid->SpinEdit()->Visible());
+    ASSERT_EQ(shown(), QStringLiteral("99"));
+    for (const char *v : {"100", "101", "102"}) {
+        Key(Qt::Key_Up);
+        EXPECT_EQ(shown(), QString::fromLatin1(v)) << "no bound at the editor's own 100";
+    }
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("102"));
+}
+
 // The grid knows its special editors only through the registered set: a
 // program that registers none still edits text, and the special kinds fall
 // back to the text editor instead of failing.

@@ -478,6 +478,77 @@ TEST_F(GridMouseSelect, APressTellsWhichHalfOfAnAlwaysVisibleSpinButtonItHit)
     EXPECT_FALSE(Grid->SpinDownClicked() || Grid->SpinUpClicked()) << "left of the button";
 }
 
+// ---- presses on cells shown only in part ---------------------------------------------------------
+
+// A press on the row the grid shows only in part scrolls it into view, and
+// a drag from it selects a range. NoScrollOnPartialRow keeps the rows where
+// they were and ends the press there (the drag selects nothing more);
+// NoAutoRangeScroll lets the grid scroll but starts no range drag from such
+// a cell, nor from the left column while the grid is scrolled right.
+TEST_F(GridMouseSelect, PressesOnCellsShownInPartScrollAndDragAsTheSettingsSay)
+{
+    Grid->SetOptions(Grid->Options() - goEditing + goRangeSelect);
+    Grid->SetRowCount(40);
+    Grid->SetColCount(30);
+    // The last row on the screen shows its upper half.
+    Grid->SetDefaultRowHeight(20);
+    const int pitch = Rect(1, 2).Top - Rect(1, 1).Top;
+    ASSERT_GT(pitch, 0);
+    const int frame = Grid->Height() - Grid->ClientHeight();
+    Grid->SetBounds(Grid->Left(), Grid->Top(), 300, frame + Rect(1, 1).Top + 9 * pitch + pitch / 2);
+    QApplication::processEvents();
+    const int fullRows = Grid->VisibleRowCount();
+    ASSERT_GT(fullRows, 3);
+
+    struct TCase {
+        const char *What;
+        bool NoScroll, NoRange;
+        bool ScrollsLeft; // the press is on the left column of a grid scrolled right
+        bool Scrolls;     // the rows move up by one
+        bool Drags;       // moving down with the button held selects a range
+    };
+    const TCase cases[] = {
+        {"partial row, no setting", false, false, false, true, true},
+        {"partial row, NoScrollOnPartialRow", true, false, false, false, false},
+        {"partial row, NoAutoRangeScroll", false, true, false, true, false},
+        {"left column scrolled right, no setting", false, false, true, false, true},
+        {"left column scrolled right, NoAutoRangeScroll", false, true, true, false, false},
+    };
+    for (const TCase &k : cases) {
+        SCOPED_TRACE(k.What);
+        Grid->MouseActions()->SetNoScrollOnPartialRow(k.NoScroll);
+        Grid->MouseActions()->SetNoAutoRangeScroll(k.NoRange);
+        Grid->SetTopRow(1);
+        Grid->SetLeftCol(k.ScrollsLeft ? 4 : 1);
+        static_cast<TCustomGrid *>(Grid)->FocusCell(Grid->LeftCol() + 1, 1, true);
+        QApplication::processEvents();
+        const int top = Grid->TopRow();
+        const int col = Grid->LeftCol();
+        const int row = k.ScrollsLeft ? top + 1 : top + fullRows;
+        const TRect cell = Rect(col, row);
+        ASSERT_FALSE(cell.IsEmpty());
+        // Each press elsewhere in the cell: one where the last one was would
+        // be the second half of a double click.
+        const QPoint at(cell.Left + 5 + 10 * int(&k - cases), cell.Top + 4);
+        ASSERT_LT(at.x(), cell.Right);
+        ASSERT_LT(at.y(), Grid->ClientHeight());
+        Move(at);
+        Press(at);
+        EXPECT_EQ(Grid->TopRow(), k.Scrolls ? top + 1 : top);
+        EXPECT_EQ(Grid->LeftCol(), col);
+        EXPECT_EQ(Grid->Row(), row) << "the pressed cell is the current cell";
+        EXPECT_EQ(Grid->Col(), col);
+        // Down two rows (and right one column) with the button still held.
+        const QPoint to = Middle(Rect(col + 1, Grid->TopRow() + 1 + (k.ScrollsLeft ? 2 : 0)));
+        Move(to, Qt::LeftButton);
+        Release(to);
+        const TGridRect sel = Grid->Selection();
+        EXPECT_EQ(sel.Left != sel.Right || sel.Top != sel.Bottom, k.Drags)
+            << sel.Left << "," << sel.Top << " - " << sel.Right << "," << sel.Bottom;
+        ExpectWhole();
+    }
+}
+
 // ---- odd orders --------------------------------------------------------------------------------------
 
 TEST_F(GridMouseSelect, OddOrdersAroundTheseDragsLeaveTheGridWhole)

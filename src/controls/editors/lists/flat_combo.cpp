@@ -2,6 +2,7 @@
 
 #include "controls/editors/lists/flat_combo.h"
 
+#include "platform/ui/form.h"
 #include "platform/ui/wincontrol.h"
 
 #include <QAbstractItemView>
@@ -111,6 +112,28 @@ void TLsgComboBox::Dispatch(TMessage &Message)
     if (Message.Msg == CM_MOUSEENTER || Message.Msg == CM_MOUSELEAVE || Message.Msg == WM_MOUSEMOVE)
         TrackMouse(Message.Msg, Message.LParam);
     TComboBox::Dispatch(Message);
+    if (Message.Msg == CM_MOUSEENTER && FAutoFocus && !HasState(csDesigning))
+        FocusOnMouseEnter();
+}
+
+void TLsgComboBox::FocusOnMouseEnter()
+{
+    // The pointer passing over a window in the background must not pull that
+    // window forward: only a combo on the active form (or on no form) takes
+    // the focus.
+    const TCustomForm *form = GetParentForm();
+    if (Focused() || (form && !form->Active()))
+        return;
+    if (form) {
+        if (CanFocus())
+            SetFocus();
+        return;
+    }
+    // Outside any form (a combo in a window of its own) the native window
+    // takes the focus itself, as the form would have given it.
+    QWidget *w = Handle();
+    if (w && w->isVisible() && w->isEnabled())
+        w->setFocus(Qt::MouseFocusReason);
 }
 
 TLsgComboBox::~TLsgComboBox()

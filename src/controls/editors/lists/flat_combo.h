@@ -132,6 +132,8 @@ private:
 
     // ---- own drawing: the layer over the platform combo, the mouse state it shows
     void TrackMouse(UINT Msg, LPARAM LParam);
+    // AutoFocus: the pointer entering the combo gives it the focus.
+    void FocusOnMouseEnter();
     QWidget *FOverlay = nullptr;
     bool FMouseInControl = false;
     bool FButtonHover = false;

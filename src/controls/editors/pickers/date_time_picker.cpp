@@ -88,9 +88,9 @@ void TLoomDateTimePicker::SetLoomKind(TLoomDateTimeKind Value)
     FKind = Value;
     SetKind(Value == dkTime ? dtkTime : dtkDate);
     if (!FFormat.isEmpty() && Value != dkTime)
-        Widget()->setDisplayFormat(FFormat);
+        SetDisplayFormat(FFormat);
     if (Value == dkTime && !FTimeFormat.isEmpty())
-        Widget()->setDisplayFormat(FTimeFormat);
+        SetDisplayFormat(FTimeFormat);
     if (Value == dkDateTime)
         CreateTimePart();
     UpdateTimePart();
@@ -132,7 +132,7 @@ void TLoomDateTimePicker::UpdateTimePart()
     }
     FTimePicker->SetTime(TLsgDateTimePicker::Date());
     if (!FTimeFormat.isEmpty())
-        FTimePicker->Widget()->setDisplayFormat(FTimeFormat);
+        FTimePicker->SetDisplayFormat(FTimeFormat);
     FTimePicker->Font()->Assign(*Font());
     TBitmap probe;
     probe.SetSize(1, 1);
@@ -188,15 +188,15 @@ void TLoomDateTimePicker::SetFormat(const QString &Value)
 {
     FFormat = Value;
     if (!Value.isEmpty())
-        Widget()->setDisplayFormat(Value);
+        SetDisplayFormat(Value);
 }
 
 void TLoomDateTimePicker::SetTimeFormat(const QString &Value)
 {
     if (FTimePicker && !Value.isEmpty())
-        FTimePicker->Widget()->setDisplayFormat(Value);
+        FTimePicker->SetDisplayFormat(Value);
     if (FKind == dkTime && !Value.isEmpty())
-        Widget()->setDisplayFormat(Value);
+        SetDisplayFormat(Value);
     FTimeFormat = Value;
     UpdateTimePart();
 }

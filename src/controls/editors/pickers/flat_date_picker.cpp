@@ -213,9 +213,19 @@ void TLsgDateTimePicker::SetDate(TDateTime Value)
 void TLsgDateTimePicker::SetKind(TDateTimeKind Value)
 {
     FKind = Value;
-    Widget()->setDisplayFormat(Value == dtkTime ? QStringLiteral("HH:mm:ss") : QStringLiteral("dd.MM.yyyy"));
+    SetDisplayFormat(Value == dtkTime ? QStringLiteral("HH:mm:ss") : QStringLiteral("dd.MM.yyyy"));
     Widget()->setCalendarPopup(Value == dtkDate && FDateMode == dmComboBox);
     FOverlay->update();
+}
+
+void TLsgDateTimePicker::SetDisplayFormat(const QString &Format)
+{
+    Widget()->setDisplayFormat(Format);
+    // Qt pins the dates to the current day when a format shows no date, and
+    // keeps them pinned when a date format follows: the picker that edited a
+    // time would hold every later date on that day. Its range is its own.
+    SetMinDate(FMinDate);
+    SetMaxDate(FMaxDate);
 }
 
 void TLsgDateTimePicker::SetDateMode(TDTDateMode Value)
@@ -362,6 +372,11 @@ TPickerLook TLsgDateTimePicker::Look() const
 void TLsgDateTimePicker::Dispatch(TMessage &Message)
 {
     switch (Message.Msg) {
+    case WM_GETDLGCODE:
+        // The arrows step the field under the caret and move between the
+        // fields: they are the picker's, not the form's way to the next control.
+        Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        return;
     case CM_MOUSEENTER: FMouseInControl = Enabled(); FOverlay->update(); break;
     case CM_MOUSELEAVE:
         FMouseInControl = false;

@@ -63,6 +63,9 @@ public:
     void SetTime(TDateTime Value) { SetDate(Value); }
     TDateTimeKind Kind() const { return FKind; }
     void SetKind(TDateTimeKind Value);
+    // The native edit's display format (Qt's notation); the range of dates
+    // stays MinDate to MaxDate whichever fields the format shows.
+    void SetDisplayFormat(const QString &Format);
     TDTDateMode DateMode() const { return FDateMode; }
     void SetDateMode(TDTDateMode Value);
     TDateTime MinDate() const { return FMinDate; }

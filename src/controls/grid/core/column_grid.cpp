@@ -2,6 +2,7 @@
 
 #include "controls/grid/core/cell_graphic.h"
 #include "controls/grid/core/grid_text.h"
+#include "controls/grid/edit/cell_editor_registry.h"
 
 #include "platform/rtl/floatconv.h"
 #include "platform/rtl/format.h"
@@ -653,8 +654,12 @@ void TLoomColumnGrid::GetColumnEditorType(int ACol, int ARow, TEditorType &AEdit
     TGridColumnItem *item = ItemOf(ACol);
     if (item && ACol >= FixedCols() && ARow >= FixedRows()) {
         AEditor = item->Editor();
-        // The combo and spin editors take the column's lists and limits when
-        // they exist; the grid's EditLink and drop-down count follow the column.
+        // The spin editor takes the column's range and step here (the combo
+        // its items when it is filled); the grid's EditLink and drop-down
+        // count follow the column. OnGetEditorType, asked next, may still
+        // change any of them.
+        if (TCellEditorSet *editors = CellEditors())
+            editors->SetSpinLimits(item->SpinMin(), item->SpinMax(), item->SpinStep());
         SetEditLink(item->EditLink());
         ControlLook()->SetDropDownCount(item->DropDownCount());
     }

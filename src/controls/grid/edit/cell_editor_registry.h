@@ -51,6 +51,10 @@ public:
         (void)Kind, (void)ARealCol, (void)ARow, (void)Up, (void)Value;
         return false;
     }
+    // The spin editor, made now when it was not, takes a column's range and
+    // step: Min and Max bound its value (equal bounds leave it unbounded) and
+    // Step is what one Up or Down adds.
+    virtual void SetSpinLimits(int Min, int Max, int Step) = 0;
     // Before the grid goes: every editor forgets the grid; those the set
     // made are deleted.
     virtual void Teardown() = 0;

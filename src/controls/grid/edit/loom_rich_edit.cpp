@@ -29,12 +29,10 @@ TLoomRichEdit::TLoomRichEdit(TLoomStringGrid *AGrid)
     SetTabStop(true);
     QObject::connect(FEdit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, FEdit,
                      [this](const QSizeF &) { GuardedCall(this, [this] { RequestResize(); }); });
-    QObject::connect(FEdit, &QTextEdit::selectionChanged, FEdit, [this] {
-        GuardedCall(this, [this] {
-            if (OnSelectionChange)
-                OnSelectionChange(this);
-        });
-    });
+    // A caret moved without a selection is a change of the selection too
+    // (its start moved); Qt tells of the two apart, and of some moves twice.
+    for (auto signal : {&QTextEdit::selectionChanged, &QTextEdit::cursorPositionChanged})
+        QObject::connect(FEdit, signal, FEdit, [this] { GuardedCall(this, [this] { TellSelection(); }); });
     SetColor(clWindow);
 }
 
@@ -50,10 +48,29 @@ void TLoomRichEdit::ReCreate()
 
 QTextDocument *TLoomRichEdit::Document() const { return FEdit->document(); }
 
+void TLoomRichEdit::TellSelection()
+{
+    const int start = SelStart();
+    const int length = SelLength();
+    if (start == FToldSelStart && length == FToldSelLength)
+        return;
+    FToldSelStart = start;
+    FToldSelLength = length;
+    if (OnSelectionChange)
+        OnSelectionChange(this);
+}
+
+void TLoomRichEdit::ForgetSelection()
+{
+    FToldSelStart = SelStart();
+    FToldSelLength = SelLength();
+}
+
 bool TLoomRichEdit::LoadRtf(const QByteArray &Bytes)
 {
     const QSignalBlocker block(FEdit);
     const bool ok = rtf::ReadRtf(Bytes, *FEdit->document());
+    ForgetSelection();
     RequestResize();
     return ok;
 }
@@ -83,6 +100,7 @@ void TLoomRichEdit::Clear()
 {
     const QSignalBlocker block(FEdit);
     FEdit->document()->clear();
+    ForgetSelection();
 }
 
 bool TLoomRichEdit::IsEmpty() const { return FEdit->document()->isEmpty(); }
@@ -125,6 +143,7 @@ void TLoomRichEdit::SetTextBuf(const QString &Text)
 {
     const QSignalBlocker block(FEdit);
     FEdit->setPlainText(Text);
+    ForgetSelection();
 }
 
 int TLoomRichEdit::ColorRole() const { return QPalette::Base; }

@@ -62,6 +62,8 @@ public:
     QTextDocument *Document() const;
     QTextEdit *Widget() const { return FEdit; }
 
+    // The selection's start or length changed, by the user or by code; a
+    // content loaded anew starts from its own selection without a word.
     TNotifyEvent OnSelectionChange;
 
 protected:
@@ -76,6 +78,8 @@ private:
     void SetSelOffset(int Twips);
     int SelOffset() const;
     void RequestResize();
+    void TellSelection();
+    void ForgetSelection();
 
     TLoomStringGrid *FGrid;
     QTextEdit *FEdit;
@@ -83,4 +87,6 @@ private:
     int FReqHeight = 0;
     bool FLocked = false;
     QString FCellText;
+    int FToldSelStart = 0;
+    int FToldSelLength = 0;
 };

@@ -42,8 +42,13 @@ TLoomRichEdit *TLoomStringGrid::RichEdit()
 
 TLoomRichEdit *TLoomStringGrid::InplaceRichEdit()
 {
-    if (!FInplaceRich)
+    if (!FInplaceRich) {
         FInplaceRich = MakeHiddenRichEdit(*this);
+        FInplaceRich->OnSelectionChange = [this](TObject *) {
+            if (OnRichEditSelectionChange && !Destroying())
+                OnRichEditSelectionChange(this);
+        };
+    }
     return FInplaceRich;
 }
 

@@ -5,6 +5,7 @@
 #include "controls/grid/exchange/grid_clipboard.h"
 #include "controls/grid/exchange/grid_fill_series.h"
 #include "controls/grid/loom_string_grid.h"
+#include "controls/grid/core/grid_text.h"
 #include "controls/grid/core/undo_redo.h"
 #include "controls/html/html_text.h"
 
@@ -279,6 +280,30 @@ void TLoomStringGrid::MarkModified(const TPoint &, const TGridRect &Target, TCli
         SetRowModified(r, true);
 }
 
+bool TLoomStringGrid::PasteFieldWithEvents(int ACol, int ARealCol, int ARow, QString Value)
+{
+    bool allow = true;
+    if (gridtext::GetCellTextKind(Value, false) == 5) {
+        QString wide = gridtext::DecodeWideText(Value);
+        if (OnClipboardBeforePasteWideCell)
+            OnClipboardBeforePasteWideCell(this, ACol, ARow, wide, allow);
+        if (!allow)
+            return false;
+        StoreCellValue(ARealCol, ARow, gridtext::EncodeWideText(wide));
+        if (OnClipboardAfterPasteWideCell)
+            OnClipboardAfterPasteWideCell(this, ACol, ARow, wide);
+        return true;
+    }
+    if (OnClipboardBeforePasteCell)
+        OnClipboardBeforePasteCell(this, ACol, ARow, Value, allow);
+    if (!allow)
+        return false;
+    StoreCellValue(ARealCol, ARow, Value);
+    if (OnClipboardAfterPasteCell)
+        OnClipboardAfterPasteCell(this, ACol, ARow, Value);
+    return true;
+}
+
 int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, const QString &Text)
 {
     if (ACol < 0 || ARow < 0)
@@ -321,7 +346,8 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
     // The columns the block can reach, with their real columns.
     const int colEnd = std::min(ColCount() - FixedRightCols(), ACol + wantCols);
     const std::vector<int> real = RealColumns(*this, ACol, colEnd - 1);
-    const bool events = OnClipboardBeforePasteCell || OnClipboardAfterPasteCell;
+    const bool events = OnClipboardBeforePasteCell || OnClipboardAfterPasteCell || OnClipboardBeforePasteWideCell
+                        || OnClipboardAfterPasteWideCell;
     // Without an undo object and without paste events a plain cell (no
     // properties, merges or check box) needs no cell rule: its text goes
     // straight into the store and the grid is repainted once at the end.
@@ -442,15 +468,8 @@ int TLoomStringGrid::PasteTextAtCell(int ACol, int ARow, int &Rows, int &Cols, c
             if (!always && (IsFixed(c, r) || !IsEditable(c, r)))
                 continue;
             if (events) {
-                QString value = fields[k].toString();
-                bool allow = true;
-                if (OnClipboardBeforePasteCell)
-                    OnClipboardBeforePasteCell(this, c, r, value, allow);
-                if (!allow)
+                if (!PasteFieldWithEvents(c, rc, r, fields[k].toString()))
                     continue;
-                StoreCellValue(rc, r, value);
-                if (OnClipboardAfterPasteCell)
-                    OnClipboardAfterPasteCell(this, c, r, value);
             } else if (direct && !HasCellProperties(rc, r) && !(HideLastRow() && r == RowCount() - 1)) {
                 StoreCellQuiet(rc, r, fields[k]);
                 directWritten = true;

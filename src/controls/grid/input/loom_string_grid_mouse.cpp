@@ -493,6 +493,13 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
 
     // The platform press: plain and range selection, sizing, moving, editor.
     if (!FSelHidden) {
+        // A press on a cell the grid shows only in part scrolls it into view
+        // (the row or column just past the visible ones, or the left column
+        // while the grid is scrolled to the right); measured before the
+        // press, which does that scrolling.
+        const int oldTop = TopRow();
+        const bool pastEdge = ARow == TopRow() + VisibleRowCount() || ACol == LeftCol() + VisibleColCount()
+                              || (ACol == LeftCol() && LeftCol() > FixedCols());
         const bool always = Navigation()->AlwaysEdit();
         Navigation()->SetAlwaysEdit(false);
         try {
@@ -504,9 +511,16 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
         Navigation()->SetAlwaysEdit(always);
         if (Destroying())
             return;
-        const bool pastEdge = ARow > TopRow() + VisibleRowCount() - 1 || ACol > LeftCol() + VisibleColCount() - 1;
         if (GridState() == gsSelecting && pastEdge && MouseActions()->NoAutoRangeScroll())
             SetGridState(gsNormal);
+        // The rows stay where the user saw them; the release ends the press
+        // at once, so that the pointer resting there starts no range drag.
+        if (TopRow() != oldTop && MouseActions()->NoScrollOnPartialRow()) {
+            SetTopRow(oldTop);
+            Perform(WM_LBUTTONUP, 0, 0);
+            if (Destroying())
+                return;
+        }
     }
 
     // A press on a header border is a sizing press, not a click on the cell.
