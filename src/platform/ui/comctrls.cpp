@@ -1,11 +1,36 @@
 #include "platform/ui/comctrls.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/form.h"
 
+#include <QApplication>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
 #include <algorithm>
+
+namespace {
+
+void Follow_With_Keyboard(TPageControl *pages)
+{
+    // The user brought up a page (a click on its tab, Ctrl+Tab). The keyboard
+    // was on the page that went, or on no control at all: it goes to the new
+    // page's first control, where the user sees it. On the tabs themselves
+    // (arrow keys walking the pages) it stays there.
+    TCustomForm *form = pages->GetParentForm();
+    TTabSheet *page = pages->ActivePage();
+    if (!form || !page || !form->Handle() || !form->Handle()->isVisible())
+        return;
+    const QWidget *focus = QApplication::focusWidget();
+    const bool onTabs = focus && focus->isVisible() && (focus == pages->Widget() || pages->Widget()->tabBar() == focus);
+    const bool inPages = focus && pages->Widget()->isAncestorOf(focus) && !onTabs;
+    if (focus && focus->isVisible() && !inPages)
+        return;
+    if (TWinControl *first = page->FindNextControl(nullptr, true, true, false))
+        form->FocusControl(first, Qt::TabFocusReason);
+}
+
+} // namespace
 
 // ---- TTabSheet ------------------------------------------------------------------------
 
@@ -52,8 +77,12 @@ TPageControl::TPageControl(TComponent *owner) : TWinControl(owner, new TWidgetBr
     FControlStyle >> csClickEvents;
     SetTabStop(true);
     QObject::connect(FTabs, &QTabWidget::currentChanged, FTabs, [this](int) {
-        if (!FSyncing)
-            GuardedCall(this, [this] { Change(); });
+        if (FSyncing)
+            return;
+        GuardedCall(this, [this] {
+            Follow_With_Keyboard(this);
+            Change();
+        });
     });
     SetBounds(0, 0, 289, 193);
 }

@@ -34,6 +34,15 @@ void TCAN_Byte_Map_Form::Create_Body()
     StaticText1 = Make_Control<TLabel>(this, this, QStringLiteral("StaticText1"), 16, 72, 180, 13);
     ListBox1 = Make_Control<TListBox>(this, this, QStringLiteral("ListBox1"), 16, 86, 180, 378);
     ListBox1->OnClick = [this](TObject *sender) { ListBox1Click(sender); };
+    // A frame picked with the mouse is picked to be typed for: the keyboard
+    // goes to its first byte, where the focus mark then stands, instead of
+    // staying in the list, where typed digits would pick another frame.
+    ListBox1->OnMouseUp = [this](TObject *, TMouseButton button, TShiftState, int, int) {
+        if (button == mbLeft && FRefused < 0 && Edit[0]->CanFocus()) {
+            SetActiveControl(Edit[0]);
+            Edit[0]->SelectAll();
+        }
+    };
     StaticText2 = Make_Control<TLabel>(this, this, QStringLiteral("StaticText2"), Panel_Left, 72, 180, 13);
     for (int k = 0; k < 8; ++k) {
         const QString n = QString::number(k + 1);
