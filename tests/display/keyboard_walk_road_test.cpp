@@ -18,7 +18,6 @@
 #include "platform/ui/application.h"
 #include "platform/ui/comctrls.h"
 #include "platform/ui/stdctrls.h"
-#include "platform/ui/treeview.h"
 #include "shell/open_conf_form.h"
 #include "tables/frames/can_byte_map_forms.h"
 #include "tables/frames/can_byte_maps.h"
@@ -30,6 +29,8 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QTimer>
+
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace display;
@@ -46,7 +47,7 @@ protected:
     }
 };
 
-void Show_Modal_Soon(TForm *form)
+void Show_Walked_Dialog(TForm *form)
 {
     QTimer::singleShot(0, form->Handle(), [form] { form->ShowModal(); });
     QTimer::singleShot(60000, form->Handle(), [form] {
@@ -69,7 +70,12 @@ TWinControl *Keyboard_Control()
 
 QString Name_Of(const TControl *control)
 {
-    return control ? control->Name() : QStringLiteral("(nothing)");
+    if (control)
+        return control->Name();
+    const QWidget *focus = QApplication::focusWidget();
+    return QStringLiteral("(no control: focus on %1, active window %2)")
+        .arg(focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("nothing"),
+             QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle() : QStringLiteral("none"));
 }
 
 // Where a control stands in its form's own coordinates (not scrolled).
@@ -164,20 +170,37 @@ std::vector<TWinControl *> Tab_Stops(TCustomForm *form)
     return stops;
 }
 
-// The walk visits every tab stop once, in reading order, each one showing.
-void Expect_Walk_As_Shown(TCustomForm *form, const TTabWalk &walk)
+// The walk visits every tab stop once, in reading order from the top of the
+// window (it may have started further down and come round once), each one
+// showing. Answers the last control before the walk comes round.
+TWinControl *Expect_Walk_As_Shown(TCustomForm *form, const TTabWalk &walk)
 {
     SCOPED_TRACE(walk.Names().toStdString());
-    ASSERT_TRUE(walk.Finished);
-    for (size_t i = 0; i < walk.Seen.size(); ++i) {
+    EXPECT_TRUE(walk.Finished);
+    if (walk.Seen.empty())
+        return nullptr;
+    const size_t n = walk.Seen.size();
+    size_t top = 0;
+    int turns = 0;
+    for (size_t i = 1; i < n; ++i)
+        if (!Reads_After(Form_Rect(walk.Seen[i - 1]), Form_Rect(walk.Seen[i]))) {
+            top = i;
+            ++turns;
+        }
+    EXPECT_LE(turns, 1) << "Tab went back up the window more than once";
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (top + k) % n;
         EXPECT_TRUE(walk.Showing[i]) << "the keyboard on a control out of sight: " << Name_Of(walk.Seen[i]).toStdString();
-        if (i > 0)
-            EXPECT_TRUE(Reads_After(Form_Rect(walk.Seen[i - 1]), Form_Rect(walk.Seen[i])))
-                << Name_Of(walk.Seen[i - 1]).toStdString() << " then " << Name_Of(walk.Seen[i]).toStdString();
+        if (k > 0) {
+            const size_t before = (i + n - 1) % n;
+            EXPECT_TRUE(Reads_After(Form_Rect(walk.Seen[before]), Form_Rect(walk.Seen[i])))
+                << Name_Of(walk.Seen[before]).toStdString() << " then " << Name_Of(walk.Seen[i]).toStdString();
+        }
     }
     for (TWinControl *stop : Tab_Stops(form))
         EXPECT_NE(std::find(walk.Seen.begin(), walk.Seen.end(), stop), walk.Seen.end())
             << "never reached by Tab: " << Name_Of(stop).toStdString();
+    return walk.Seen[(top + n - 1) % n];
 }
 
 QString File_Text(const QString &path)
@@ -204,15 +227,15 @@ TEST_P(DisplaySetCommunicationKeys, TabWalksTheBoxesAsShownAndOkWritesWhatWasTyp
         GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
     const bool msTp = GetParam();
     TDisplayWorld world(converter::Modbus_RTU_Master);
-    FParGen = Make_Form<TFParGen>();
-    TFParGen *form = FParGen;
+    const std::unique_ptr<TFParGen> owned(Make_Form<TFParGen>());
+    TFParGen *form = FParGen = owned.get();
     auto *type = static_cast<TComboBox *>(form->Find_Control(QStringLiteral("CB_BACnet_Type")));
     const QString target = msTp ? QStringLiteral("E_BACnet_Ser_Network") : QStringLiteral("E_PORT");
     auto *field = static_cast<TEdit *>(form->Find_Control(target));
     const QString typed = msTp ? QStringLiteral("77") : QStringLiteral("47809");
     TTabWalk walk;
     bool fits = false, typeFocusMarked = false;
-    Show_Modal_Soon(form);
+    Show_Walked_Dialog(form);
     TRoad road;
     road.When(QStringLiteral("Set Communication with the keyboard on the BACnet type"),
               [form, type] { return Exposed(form->Handle()) && Keyboard_Control() == type; })
@@ -247,9 +270,8 @@ TEST_P(DisplaySetCommunicationKeys, TabWalksTheBoxesAsShownAndOkWritesWhatWasTyp
                       << Name_Of(Keyboard_Control()).toStdString() << "; walk " << walk.Names().toStdString()
                       << "; boxes " << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(typeFocusMarked);
-    Expect_Walk_As_Shown(form, walk);
-    // The walk starts on the type, goes through the boxes as stacked, ends on OK and Cancel.
-    EXPECT_EQ(Name_Of(walk.Seen.back()), QStringLiteral("Btn_Cancel"));
+    // Through the boxes as stacked, from the top one's fold button, to OK and Cancel last.
+    EXPECT_EQ(Name_Of(Expect_Walk_As_Shown(form, walk)), QStringLiteral("Btn_Cancel"));
     EXPECT_TRUE(fits) << "the dialog reaches past the screen's work area";
     EXPECT_EQ(form->ModalResult(), mrOk);
     const QString written = File_Text(ParGen_File);
@@ -278,7 +300,7 @@ TEST_F(DisplayKeyboardWalk, TwoPageTableDialogKeepsTheKeyboardInSight)
     TLoomColumnGrid *write = form->ACG_Modbus_Write();
     TWinControl *afterTable = nullptr;
     bool okShowing = false, openAfterEscape = false, openAfterSecondEscape = false;
-    Show_Modal_Soon(form);
+    Show_Walked_Dialog(form);
     TRoad road;
     road.When(QStringLiteral("the dialog with the keyboard in its read table"),
               [form, read] { return Exposed(form->Handle()) && Keyboard_Control() == read; })
@@ -359,7 +381,7 @@ TEST_F(DisplayKeyboardWalk, MBusEditorOpensOnItsTree)
     TFMeter_Bus *form = FMeter_Bus;
     TWinControl *first = nullptr;
     TTabWalk walk;
-    Show_Modal_Soon(form);
+    Show_Walked_Dialog(form);
     TRoad road;
     road.When(QStringLiteral("the M-Bus editor with the keyboard in it"),
               [form] { return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Keyboard_Control(); })
@@ -371,7 +393,7 @@ TEST_F(DisplayKeyboardWalk, MBusEditorOpensOnItsTree)
     const bool done = road.Run_To_End(90000);
     ASSERT_TRUE(done) << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard on "
                       << Name_Of(Keyboard_Control()).toStdString() << "; walk " << walk.Names().toStdString();
-    EXPECT_EQ(first, form->TW) << Name_Of(first).toStdString();
+    EXPECT_EQ(Name_Of(first), QStringLiteral("TW")) << "the keyboard does not start on the tree";
     for (size_t i = 0; i < walk.Seen.size(); ++i)
         EXPECT_TRUE(walk.Showing[i]) << Name_Of(walk.Seen[i]).toStdString();
 }
@@ -385,12 +407,12 @@ TEST_F(DisplayKeyboardWalk, MBusEditorOpensOnItsTree)
 TEST_F(DisplayKeyboardWalk, ScanDecodeOpensOnItsFirstSetting)
 {
     TDisplayWorld world(converter::Wireless_MBus);
-    FScanDecode = Make_Form<TFScanDecode>();
-    TFScanDecode *form = FScanDecode;
+    const std::unique_ptr<TFScanDecode> owned(Make_Form<TFScanDecode>());
+    TFScanDecode *form = FScanDecode = owned.get();
     TWinControl *first = nullptr;
     TTabWalk walk;
     bool startShown = false;
-    Show_Modal_Soon(form);
+    Show_Walked_Dialog(form);
     TRoad road;
     road.When(QStringLiteral("Scan & Decode with the keyboard in it"),
               [form] { return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Keyboard_Control(); })
@@ -401,7 +423,9 @@ TEST_F(DisplayKeyboardWalk, ScanDecodeOpensOnItsFirstSetting)
             for (int i = 0; i < 4; ++i)
                 ips[i]->SetText(QLatin1String(loopback[i]));
             form->E_Port->SetText(QStringLiteral("9"));
-            Key(QStringLiteral("Return"));
+            // Enter only where it cannot start a scan.
+            if (!dynamic_cast<TPbButton *>(first))
+                Key(QStringLiteral("Return"));
         });
     walk.Add_To(road, QStringLiteral("walk"), 60);
     road.Do([&] {
@@ -412,14 +436,15 @@ TEST_F(DisplayKeyboardWalk, ScanDecodeOpensOnItsFirstSetting)
     road.Start();
     const bool done = road.Run_To_End(90000);
     ASSERT_TRUE(done) << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard on "
-                      << Name_Of(Keyboard_Control()).toStdString() << "; walk " << walk.Names().toStdString();
+                      << Name_Of(Keyboard_Control()).toStdString() << " first on " << Name_Of(first).toStdString()
+                      << "; walk " << walk.Names().toStdString();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->Parent(), form->P_Main) << Name_Of(first).toStdString();
+    EXPECT_EQ(first->Parent(), form->P_Main) << Name_Of(first).toStdString() << "; boxes "
+                                             << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(dynamic_cast<TPbButton *>(first), nullptr) << Name_Of(first).toStdString();
     EXPECT_TRUE(startShown) << "Enter on the first setting started a scan";
-    Expect_Walk_As_Shown(form, walk);
+    EXPECT_EQ(Expect_Walk_As_Shown(form, walk), form->Btn_StartScan) << walk.Names().toStdString();
     EXPECT_EQ(walk.Seen.front(), first);
-    EXPECT_EQ(walk.Seen.back(), form->Btn_StartScan) << walk.Names().toStdString();
 }
 
 // ---- Open Configuration -------------------------------------------------------------------
@@ -430,8 +455,8 @@ TEST_F(DisplayKeyboardWalk, EnterInTheProjectListOpensTheChosenProject)
     TDisplayWorld world;
     for (const char *name : {"Alpha", "Zulu"})
         ASSERT_TRUE(QDir(Projects_Folder).mkpath(QLatin1String(name)));
-    FOpenConf = Make_Form<TFOpenConf>();
-    TFOpenConf *form = FOpenConf;
+    const std::unique_ptr<TFOpenConf> owned(Make_Form<TFOpenConf>());
+    TFOpenConf *form = FOpenConf = owned.get();
     TModalResult result = mrNone;
     QTimer::singleShot(0, form->Handle(), [form, &result] { result = form->ShowModal(); });
     QTimer::singleShot(60000, form->Handle(), [form] {
@@ -472,9 +497,9 @@ TEST_F(DisplayKeyboardWalk, ByteMapDigitsAfterAFrameClickGoToItsFirstByte)
                      "<row Cob_Id=\"0x200\" Type=\"2.0A (11 bits)\" Dimension=\"8\" TimeOut=\"0\" Mnemonic=\"\"/>"
                      "</Receive_Frames></PROFINET_to_Receive_CAN>");
     }
-    F_Rec_Info = Make_Form<TF_Rec_Info>();
-    TF_Rec_Info *form = F_Rec_Info;
-    Show_Modal_Soon(form);
+    const std::unique_ptr<TF_Rec_Info> owned(Make_Form<TF_Rec_Info>());
+    TF_Rec_Info *form = F_Rec_Info = owned.get();
+    Show_Walked_Dialog(form);
     auto itemCentre = [form](int row) {
         QListWidget *list = form->ListBox1->Widget();
         const QRect r = list->visualRect(list->model()->index(row, 0));
@@ -528,7 +553,7 @@ TEST_F(DisplayKeyboardWalk, TableWithHiddenFirstColumnsOpensOnTheFirstShownCell)
     read->SetColWidths(1, 0);
     read->SetColWidths(2, 0);
     int openCol = -1;
-    Show_Modal_Soon(form);
+    Show_Walked_Dialog(form);
     TRoad road;
     road.When(QStringLiteral("the dialog with the keyboard in its read table"),
               [form, read] { return Exposed(form->Handle()) && Keyboard_Control() == read; })

@@ -2,9 +2,11 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
+#include "platform/ui/keys.h"
 
 #include <QApplication>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -22,7 +24,7 @@ void Follow_With_Keyboard(TPageControl *pages)
     if (!form || !page || !form->Handle() || !form->Handle()->isVisible())
         return;
     const QWidget *focus = QApplication::focusWidget();
-    const bool onTabs = focus && focus->isVisible() && (focus == pages->Widget() || pages->Widget()->tabBar() == focus);
+    const bool onTabs = focus && focus->isVisible() && (focus == pages->Widget() || static_cast<const QWidget *>(pages->Widget()->tabBar()) == focus);
     const bool inPages = focus && pages->Widget()->isAncestorOf(focus) && !onTabs;
     if (focus && focus->isVisible() && !inPages)
         return;
@@ -85,6 +87,29 @@ TPageControl::TPageControl(TComponent *owner) : TWinControl(owner, new TWidgetBr
         });
     });
     SetBounds(0, 0, 289, 193);
+    // Ctrl+Tab and Ctrl+Shift+Tab with the keyboard on the pages or their
+    // tabs bring up the next or previous page, as a click on its tab does.
+    TWndMethod inherited = WindowProc;
+    WindowProc = [this, inherited](TMessage &m) {
+        if (m.Msg == CM_DIALOGKEY && m.WParam == VK_TAB) {
+            const TShiftState shift = KeyDataToShiftState(m.LParam);
+            const QWidget *focus = QApplication::focusWidget();
+            if (shift.Contains(ssCtrl) && !shift.Contains(ssAlt) && focus && FTabs->isAncestorOf(focus)) {
+                const int count = FTabs->count();
+                const int step = shift.Contains(ssShift) ? count - 1 : 1;
+                for (int i = 1, index = FTabs->currentIndex(); count > 0 && i < count; ++i) {
+                    index = (index + step) % count;
+                    if (FTabs->isTabVisible(index) && FTabs->isTabEnabled(index)) {
+                        FTabs->setCurrentIndex(index);
+                        break;
+                    }
+                }
+                m.Result = 1;
+                return;
+            }
+        }
+        inherited(m);
+    };
 }
 
 TPageControl::~TPageControl()

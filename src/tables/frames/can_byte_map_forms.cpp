@@ -8,6 +8,8 @@
 #include "platform/ui/make_control.h"
 #include "platform/ui/stdctrls.h"
 
+#include <QGuiApplication>
+
 TFormOnDemand<TF_Rec_Info> F_Rec_Info;
 TFormOnDemand<TF_Sen_Info> F_Sen_Info;
 
@@ -34,15 +36,6 @@ void TCAN_Byte_Map_Form::Create_Body()
     StaticText1 = Make_Control<TLabel>(this, this, QStringLiteral("StaticText1"), 16, 72, 180, 13);
     ListBox1 = Make_Control<TListBox>(this, this, QStringLiteral("ListBox1"), 16, 86, 180, 378);
     ListBox1->OnClick = [this](TObject *sender) { ListBox1Click(sender); };
-    // A frame picked with the mouse is picked to be typed for: the keyboard
-    // goes to its first byte, where the focus mark then stands, instead of
-    // staying in the list, where typed digits would pick another frame.
-    ListBox1->OnMouseUp = [this](TObject *, TMouseButton button, TShiftState, int, int) {
-        if (button == mbLeft && FRefused < 0 && Edit[0]->CanFocus()) {
-            SetActiveControl(Edit[0]);
-            Edit[0]->SelectAll();
-        }
-    };
     StaticText2 = Make_Control<TLabel>(this, this, QStringLiteral("StaticText2"), Panel_Left, 72, 180, 13);
     for (int k = 0; k < 8; ++k) {
         const QString n = QString::number(k + 1);
@@ -156,9 +149,15 @@ void TCAN_Byte_Map_Form::Focus_First_Field()
 void TCAN_Byte_Map_Form::ListBox1Click(TObject *)
 {
     const int f = ListBox1->ItemIndex();
+    const bool refused = FRefused >= 0;
     FRefused = -1;
     if (f < 0 || f >= int(Data_arr.Data.size()))
         return;
+    // A frame picked with the mouse is picked to be typed for: the keyboard
+    // goes to its first byte, where the focus mark then stands, instead of
+    // staying in the list, where typed digits would pick another frame. The
+    // arrow keys walk the list and leave the keyboard there.
+    const bool byMouse = QGuiApplication::mouseButtons() != Qt::NoButton && ListBox1->Focused();
     const can_byte_maps::TRecInfo &info = Data_arr.Data[size_t(f)];
     FShowing = true;
     for (int k = 0; k < 8; ++k) {
@@ -169,6 +168,10 @@ void TCAN_Byte_Map_Form::ListBox1Click(TObject *)
         Edit[k]->SetText(!used || pos == can_byte_maps::None ? QStringLiteral("none") : QString::number(pos));
     }
     FShowing = false;
+    if (byMouse && !refused && Edit[0]->CanFocus()) {
+        SetActiveControl(Edit[0]);
+        Edit[0]->SelectAll();
+    }
 }
 
 bool TCAN_Byte_Map_Form::Take_Field(int k)
