@@ -1,6 +1,7 @@
 #include "params/pargen_form.h"
 
 #include "app/editions.h"
+#include "app/dialog_keys.h"
 #include "app/shared_state.h"
 #include "app/shell_look.h"
 #include "app/texts/lang_table.h"
@@ -636,6 +637,10 @@ void TFParGen::Apply(const TParGen_Arrangement &a)
     Btn_Cancel->SetTop(a.Buttons_Top);
     SetClientWidth(a.Client_Width);
     SetClientHeight(a.Client_Height);
+    // The boxes are made in one fixed order and stacked by the edition and
+    // the choices: Tab follows the stack as it stands, box by box, each from
+    // its title line's fold button down through its fields, then OK and Cancel.
+    Order_Tabs_As_Shown(this, true);
 }
 
 std::optional<TParGen_Box> TFParGen::Box_Of_Button(TObject *sender) const

@@ -34,6 +34,22 @@ TFOpenConf::TFOpenConf(TComponent *owner) : TForm(owner)
     ListBox1->SetParent(this);
     ListBox1->SetBounds(16, 95, 345, 210);
     ListBox1->OnClick = [this](TObject *sender) { ListBox1Click(sender); };
+    // Enter on a project of the list, or a double click on it, opens it as
+    // OK does.
+    auto open = [this] {
+        const int index = ListBox1->ItemIndex();
+        if (index < 0 || index >= Conf_List.size())
+            return;
+        Name_Conf = Conf_List.at(index);
+        SetModalResult(mrOk);
+    };
+    ListBox1->OnKeyDown = [open](TObject *, WORD &key, TShiftState shift) {
+        if (key == VK_RETURN && shift.Empty()) {
+            key = 0;
+            open();
+        }
+    };
+    ListBox1->OnDblClick = [open](TObject *) { open(); };
 
     Btn_OK = new TPbButton(this);
     Btn_OK->SetName(QStringLiteral("Btn_OK"));

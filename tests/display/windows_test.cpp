@@ -1,5 +1,6 @@
 // Every window of the program on a real X display: shown as the program
-// shows it, compared with its own rendering, closed with a real Escape.
+// shows it, compared with its own rendering, closed with a real Escape (a
+// table dialog, which keeps typed rows until Cancel, is seen to stay open).
 // A new dialog joins with one LW_DISPLAY_WINDOW line.
 
 #include "support/dropdown_demo.h"
@@ -112,38 +113,38 @@ LW_DISPLAY_MAIN_WINDOW(Cell_Drag_Picture, [] {
     grid->SetBounds(0, 0, 380, 200);
     return grid->SelectionToForm(GridRect(0, 0, 2, 3));
 });
-LW_DISPLAY_WINDOW(Modbus_Requests, [] { return FSetAccess = Make_Form<TFSetAccess>(); });
-LW_DISPLAY_WINDOW(Modbus_TCP_Requests, [] { return FSetAccessTCP = Make_Form<TFSetAccessTCP>(); });
-LW_DISPLAY_WINDOW(BACnet_Objects, [] { return FBACnetSetAccess = Make_Form<TFBACnetSetAccess>(); });
-LW_DISPLAY_WINDOW(BACnet_Objects_Other_Editions,
+LW_DISPLAY_KEPT_WINDOW(Modbus_Requests, [] { return FSetAccess = Make_Form<TFSetAccess>(); });
+LW_DISPLAY_KEPT_WINDOW(Modbus_TCP_Requests, [] { return FSetAccessTCP = Make_Form<TFSetAccessTCP>(); });
+LW_DISPLAY_KEPT_WINDOW(BACnet_Objects, [] { return FBACnetSetAccess = Make_Form<TFBACnetSetAccess>(); });
+LW_DISPLAY_KEPT_WINDOW(BACnet_Objects_Other_Editions,
                   [] { return FBACnetSetAccess_ModSlave = Make_Form<TFBACnetSetAccess_ModSlave>(); });
 LW_DISPLAY_WINDOW(Eng_Unit_Picker, [] { return FBACnet_Eng_Unit = Make_Form<TFBACnet_Eng_Unit>(); });
-LW_DISPLAY_WINDOW(BACnet_BDT, [] { return FBACnet_BDT = Make_Form<TFBACnet_BDT>(); });
-LW_DISPLAY_WINDOW(KNX_Access, [] { return FKNXAccess = Make_Form<TFKNXAccess>(); });
-LW_DISPLAY_WINDOW(DMX_Default_Values, [] { return FDMXDefVal = Make_Form<TFDMXDefVal>(); });
-LW_DISPLAY_WINDOW(SNMP_Manager_Access, [] { return FSNMPManagerAccess = Make_Form<TFSNMPManagerAccess>(); });
-LW_DISPLAY_WINDOW(SNMP_Trap_Access, [] { return FSNMP_Trap_Access = Make_Form<TFSNMP_Trap_Access>(); });
+LW_DISPLAY_KEPT_WINDOW(BACnet_BDT, [] { return FBACnet_BDT = Make_Form<TFBACnet_BDT>(); });
+LW_DISPLAY_KEPT_WINDOW(KNX_Access, [] { return FKNXAccess = Make_Form<TFKNXAccess>(); });
+LW_DISPLAY_KEPT_WINDOW(DMX_Default_Values, [] { return FDMXDefVal = Make_Form<TFDMXDefVal>(); });
+LW_DISPLAY_KEPT_WINDOW(SNMP_Manager_Access, [] { return FSNMPManagerAccess = Make_Form<TFSNMPManagerAccess>(); });
+LW_DISPLAY_KEPT_WINDOW(SNMP_Trap_Access, [] { return FSNMP_Trap_Access = Make_Form<TFSNMP_Trap_Access>(); });
 LW_DISPLAY_WINDOW(MBus_Network_Editor, [] { return FMeter_Bus = Make_Form<TFMeter_Bus>(); });
 LW_DISPLAY_WINDOW(New_Node_Address, [] { return FNewIDNode = Make_Form<TFNewIDNode>(); });
 LW_DISPLAY_WINDOW(MBus_Device_Configuration, [] { return FConf_BAC_MBus_Quendari = Make_Form<TFConf_BAC_MBus_Quendari>(); });
-LW_DISPLAY_WINDOW(CAN_Receive_Frames, [] { return FCAN_Rec_Frames = Make_Form<TFCAN_Rec_Frames>(); });
-LW_DISPLAY_WINDOW(CAN_Send_Frames, [] { return FCAN_Send_Frame = Make_Form<TFCAN_Send_Frame>(); });
-LW_DISPLAY_WINDOW(CAN_Receive_Byte_Maps, [] { return F_Rec_Info = Make_Form<TF_Rec_Info>(); });
-LW_DISPLAY_WINDOW(CAN_Send_Byte_Maps, [] { return F_Sen_Info = Make_Form<TF_Sen_Info>(); });
-LW_DISPLAY_WINDOW(SDO_Server_Table, [] { return FSet_SDO_Server_Access = Make_Form<TFSet_SDO_Server_Access>(); });
-LW_DISPLAY_WINDOW(SDO_Client_Table, [] { return FSet_SDO_Client_Access = Make_Form<TFSet_SDO_Client_Access>(); });
-LW_DISPLAY_WINDOW(Template_Editor, [] { return FTemplate_Creation = Make_Form<TFTemplate_Creation>(); });
+LW_DISPLAY_KEPT_WINDOW(CAN_Receive_Frames, [] { return FCAN_Rec_Frames = Make_Form<TFCAN_Rec_Frames>(); });
+LW_DISPLAY_KEPT_WINDOW(CAN_Send_Frames, [] { return FCAN_Send_Frame = Make_Form<TFCAN_Send_Frame>(); });
+LW_DISPLAY_KEPT_WINDOW(CAN_Receive_Byte_Maps, [] { return F_Rec_Info = Make_Form<TF_Rec_Info>(); });
+LW_DISPLAY_KEPT_WINDOW(CAN_Send_Byte_Maps, [] { return F_Sen_Info = Make_Form<TF_Sen_Info>(); });
+LW_DISPLAY_KEPT_WINDOW(SDO_Server_Table, [] { return FSet_SDO_Server_Access = Make_Form<TFSet_SDO_Server_Access>(); });
+LW_DISPLAY_KEPT_WINDOW(SDO_Client_Table, [] { return FSet_SDO_Client_Access = Make_Form<TFSet_SDO_Client_Access>(); });
+LW_DISPLAY_KEPT_WINDOW(Template_Editor, [] { return FTemplate_Creation = Make_Form<TFTemplate_Creation>(); });
 LW_DISPLAY_WINDOW(Scan_Decode, [] { return FScanDecode = Make_Form<TFScanDecode>(); });
 LW_DISPLAY_WINDOW(Wireless_Key_Entry, [] { return FInsertKeyWireless = Make_Form<TFInsertKeyWireless>(); });
 LW_DISPLAY_WINDOW(Scan_Start_Register, [] { return FScanModbusStart = Make_Form<TFScanModbusStart>(); });
 LW_DISPLAY_WINDOW(Scan_Start_Addresses, [] { return FModbusStartAdd_SD = Make_Form<TFModbusStartAdd_SD>(); });
-LW_DISPLAY_WINDOW(CANopen_PDO, [] { return FSet_PDO_Access = Make_Form<TFSet_PDO_Access>(); });
-LW_DISPLAY_WINDOW(DeviceNet_Network, [] { return FDNet = Make_Form<TFDNet>(); });
-LW_DISPLAY_WINDOW(DeviceNet_Offsets, [] { return FDefOffset = Make_Form<TFDefOffset>(); });
-LW_DISPLAY_WINDOW(J1939_Receive, [] { return FReceiveJ1939 = Make_Form<TFReceiveJ1939>(); });
-LW_DISPLAY_WINDOW(J1939_Transmit, [] { return FTransmitJ1939 = Make_Form<TFTransmitJ1939>(); });
-LW_DISPLAY_WINDOW(NMEA_Receive, [] { return FReceiveNMEA = Make_Form<TFReceiveNMEA>(); });
-LW_DISPLAY_WINDOW(NMEA_Transmit, [] { return FTransmitNMEA = Make_Form<TFTransmitNMEA>(); });
+LW_DISPLAY_KEPT_WINDOW(CANopen_PDO, [] { return FSet_PDO_Access = Make_Form<TFSet_PDO_Access>(); });
+LW_DISPLAY_KEPT_WINDOW(DeviceNet_Network, [] { return FDNet = Make_Form<TFDNet>(); });
+LW_DISPLAY_KEPT_WINDOW(DeviceNet_Offsets, [] { return FDefOffset = Make_Form<TFDefOffset>(); });
+LW_DISPLAY_KEPT_WINDOW(J1939_Receive, [] { return FReceiveJ1939 = Make_Form<TFReceiveJ1939>(); });
+LW_DISPLAY_KEPT_WINDOW(J1939_Transmit, [] { return FTransmitJ1939 = Make_Form<TFTransmitJ1939>(); });
+LW_DISPLAY_KEPT_WINDOW(NMEA_Receive, [] { return FReceiveNMEA = Make_Form<TFReceiveNMEA>(); });
+LW_DISPLAY_KEPT_WINDOW(NMEA_Transmit, [] { return FTransmitNMEA = Make_Form<TFTransmitNMEA>(); });
 LW_DISPLAY_WINDOW(MBus_Custom, [] { return FMBus_Custom = Make_Form<TFMBus_Custom>(); });
 
 // ---- the windows a table floats over its cells --------------------------------------------

@@ -405,8 +405,8 @@ namespace {
 class TWindowTest : public ::testing::Test
 {
 public:
-    TWindowTest(QString name, TFormFactory factory, bool modal)
-        : FName(std::move(name)), FFactory(std::move(factory)), FModal(modal)
+    TWindowTest(QString name, TFormFactory factory, bool modal, bool keptOnEscape = false)
+        : FName(std::move(name)), FFactory(std::move(factory)), FModal(modal), FKept(keptOnEscape)
     {
     }
 
@@ -429,7 +429,32 @@ public:
                 checked = true;
                 Key(QStringLiteral("Escape"));
             });
-        if (FModal) {
+        if (FModal && FKept) {
+            // Escape leaves the dialog open: a Tab sent after it moves the
+            // keyboard once the Escape was handled, and the dialog still shows.
+            QWidget *before = nullptr;
+            bool openAfterEscape = false;
+            road.When(QStringLiteral("the keyboard in the dialog"), [&before] {
+                    before = QApplication::focusWidget();
+                    return before != nullptr;
+                })
+                .Do([] { Key(QStringLiteral("Tab")); })
+                .When(QStringLiteral("Escape handled, then Tab"),
+                      [&before] { return QApplication::focusWidget() && QApplication::focusWidget() != before; })
+                .Do([&openAfterEscape, form, window] {
+                    openAfterEscape = window->isVisible() && form->InModal();
+                    form->SetModalResult(mrCancel);
+                });
+            road.Start();
+            QTimer::singleShot(10000, form->Handle(), [form] {
+                if (form->InModal())
+                    form->SetModalResult(mrAbort);
+            });
+            const TModalResult result = form->ShowModal();
+            EXPECT_TRUE(road.Done()) << "stopped at: " << road.Waiting_For().toStdString();
+            EXPECT_TRUE(openAfterEscape) << "Escape closed a dialog that keeps its work until Cancel";
+            EXPECT_EQ(result, mrCancel);
+        } else if (FModal) {
             road.When(QStringLiteral("Escape to close the window"), [window] { return !window->isVisible(); });
             road.Start();
             // A dialog that ignores Escape is closed after the time-out so the suite goes on.
@@ -458,9 +483,18 @@ private:
     QString FName;
     TFormFactory FFactory;
     bool FModal;
+    bool FKept;
 };
 
 } // namespace
+
+int Register_Kept_Window(const char *name, TFormFactory factory, const char *file, int line)
+{
+    const QString n = QString::fromLatin1(name);
+    ::testing::RegisterTest("DisplayWindow", name, nullptr, nullptr, file, line,
+                            [n, factory]() -> ::testing::Test * { return new TWindowTest(n, factory, true, true); });
+    return 0;
+}
 
 int Register_Window(const char *name, TFormFactory factory, bool modal, const char *file, int line)
 {

@@ -145,6 +145,10 @@ using TFormFactory = std::function<TCustomForm *()>;
 // Registers DisplayWindow.<name>; returns a dummy value for a static.
 int Register_Window(const char *name, TFormFactory factory, bool modal, const char *file, int line);
 
+// Registers DisplayWindow.<name> for a dialog that Escape leaves open (its
+// typed work stays until Cancel): Escape must not close it.
+int Register_Kept_Window(const char *name, TFormFactory factory, const char *file, int line);
+
 // Makes a form of class T as the program does (FormCreate runs).
 template <class T>
 T *Make_Form()
@@ -160,6 +164,11 @@ T *Make_Form()
 #define LW_DISPLAY_WINDOW(name, factory)                                                                           \
     [[maybe_unused]] static const int LW_DISPLAY_JOIN(lw_display_window_, name) =                                  \
         ::display::Register_Window(#name, factory, true, __FILE__, __LINE__)
+// A modal dialog that Escape leaves open (a table dialog: typed rows stay
+// until Cancel); it is checked to stay open after Escape.
+#define LW_DISPLAY_KEPT_WINDOW(name, factory)                                                                      \
+    [[maybe_unused]] static const int LW_DISPLAY_JOIN(lw_display_window_, name) =                                  \
+        ::display::Register_Kept_Window(#name, factory, __FILE__, __LINE__)
 // A window the program shows without a modal loop (the main window).
 #define LW_DISPLAY_MAIN_WINDOW(name, factory)                                                                      \
     [[maybe_unused]] static const int LW_DISPLAY_JOIN(lw_display_window_, name) =                                  \

@@ -503,6 +503,9 @@ void TFMeter_Bus::Load_Network()
 void TFMeter_Bus::FormShow(TObject *)
 {
     Load_Network();
+    // The network is the tree: the keyboard starts there, on its selection.
+    if (TW->CanFocus())
+        SetActiveControl(TW);
 }
 
 void TFMeter_Bus::Select_Nothing()

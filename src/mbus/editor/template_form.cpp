@@ -2,6 +2,7 @@
 
 #include "mbus/editor/template_csv.h"
 
+#include "app/dialog_keys.h"
 #include "app/shared_state.h"
 #include "app/table_rows.h"
 #include "app/texts/lang_table.h"
@@ -101,6 +102,9 @@ TFTemplate_Creation::TFTemplate_Creation(TComponent *owner) : TForm(owner)
 
     OnCreate = [this](TObject *s) { FormCreate(s); };
     OnShow = [this](TObject *s) { FormShow(s); };
+    // Typed rows live only in the window until OK: Escape must not take them
+    // away unasked (Cancel and the close box still discard).
+    Keep_Open_On_Escape(this);
 }
 
 TFTemplate_Creation::~TFTemplate_Creation()

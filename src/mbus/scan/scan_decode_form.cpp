@@ -1,5 +1,6 @@
 #include "mbus/scan/scan_decode_form.h"
 
+#include "app/dialog_keys.h"
 #include "app/shared_state.h"
 #include "app/shell_look.h"
 #include "app/texts/lang_table.h"
@@ -314,6 +315,11 @@ void TFScanDecode::FormShow(TObject *)
     TR_ScanDecode->Run();
     Load_Converter_Address();
     Form_Style(1);
+    // The settings come first, as they stand, and the keyboard starts on the
+    // first of them: on Start Scan, Enter would scan the network at once.
+    Order_Tabs_As_Shown(this, true);
+    if (TWinControl *first = P_Main->FindNextControl(nullptr, true, true, false))
+        SetActiveControl(first);
 }
 
 void TFScanDecode::Load_Converter_Address()

@@ -1,11 +1,38 @@
 #include "platform/ui/comctrls.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "platform/ui/keys.h"
 
+#include <QApplication>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <algorithm>
+
+namespace {
+
+void Follow_With_Keyboard(TPageControl *pages)
+{
+    // The user brought up a page (a click on its tab, Ctrl+Tab). The keyboard
+    // was on the page that went, or on no control at all: it goes to the new
+    // page's first control, where the user sees it. On the tabs themselves
+    // (arrow keys walking the pages) it stays there.
+    TCustomForm *form = pages->GetParentForm();
+    TTabSheet *page = pages->ActivePage();
+    if (!form || !page || !form->Handle() || !form->Handle()->isVisible())
+        return;
+    const QWidget *focus = QApplication::focusWidget();
+    const bool onTabs = focus && focus->isVisible() && (focus == pages->Widget() || static_cast<const QWidget *>(pages->Widget()->tabBar()) == focus);
+    const bool inPages = focus && pages->Widget()->isAncestorOf(focus) && !onTabs;
+    if (focus && focus->isVisible() && !inPages)
+        return;
+    if (TWinControl *first = page->FindNextControl(nullptr, true, true, false))
+        form->FocusControl(first, Qt::TabFocusReason);
+}
+
+} // namespace
 
 // ---- TTabSheet ------------------------------------------------------------------------
 
@@ -52,10 +79,37 @@ TPageControl::TPageControl(TComponent *owner) : TWinControl(owner, new TWidgetBr
     FControlStyle >> csClickEvents;
     SetTabStop(true);
     QObject::connect(FTabs, &QTabWidget::currentChanged, FTabs, [this](int) {
-        if (!FSyncing)
-            GuardedCall(this, [this] { Change(); });
+        if (FSyncing)
+            return;
+        GuardedCall(this, [this] {
+            Follow_With_Keyboard(this);
+            Change();
+        });
     });
     SetBounds(0, 0, 289, 193);
+    // Ctrl+Tab and Ctrl+Shift+Tab with the keyboard on the pages or their
+    // tabs bring up the next or previous page, as a click on its tab does.
+    TWndMethod inherited = WindowProc;
+    WindowProc = [this, inherited](TMessage &m) {
+        if (m.Msg == CM_DIALOGKEY && m.WParam == VK_TAB) {
+            const TShiftState shift = KeyDataToShiftState(m.LParam);
+            const QWidget *focus = QApplication::focusWidget();
+            if (shift.Contains(ssCtrl) && !shift.Contains(ssAlt) && focus && FTabs->isAncestorOf(focus)) {
+                const int count = FTabs->count();
+                const int step = shift.Contains(ssShift) ? count - 1 : 1;
+                for (int i = 1, index = FTabs->currentIndex(); count > 0 && i < count; ++i) {
+                    index = (index + step) % count;
+                    if (FTabs->isTabVisible(index) && FTabs->isTabEnabled(index)) {
+                        FTabs->setCurrentIndex(index);
+                        break;
+                    }
+                }
+                m.Result = 1;
+                return;
+            }
+        }
+        inherited(m);
+    };
 }
 
 TPageControl::~TPageControl()

@@ -606,6 +606,10 @@ bool TCustomForm::HandleNativeEvent(QEvent *event)
         if (!FShowing) {
             FShowing = true;
             AfterConstruction();
+            // The keyboard's place is marked from the start, not only after
+            // the first Tab (a combo box or check box hides its mark until then).
+            if (QWidget *w = Handle())
+                w->setAttribute(Qt::WA_KeyboardFocusChange);
             PlaceWindow();
             DoShow();
             if (FActiveControl && FActiveControl->CanFocus())
@@ -660,6 +664,15 @@ bool TCustomForm::HandleNativeEvent(QEvent *event)
         return true;
     case QEvent::WindowActivate: {
         const bool result = FBridge->CallDefault(event);
+        // A window manager's frame is known only once the window is on screen:
+        // a window placed and cut without it may reach past the screen's
+        // bottom edge by the frame's height. Placed again, it fits.
+        if (QWidget *w = Handle(); w && w->isWindow() && w->isVisible()) {
+            const TScreenRoom room = Screen_Room(w);
+            const QRect outer = w->frameGeometry();
+            if (!room.Area.isEmpty() && (outer.bottom() > room.Area.bottom() || w->size() != WindowSize()))
+                SetBounds(Left(), Top(), Width(), Height());
+        }
         Screen->SetActive(this, FActiveControl);
         DoActivate();
         return result;

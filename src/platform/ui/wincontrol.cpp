@@ -1,6 +1,7 @@
 #include "platform/ui/wincontrol.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/comctrls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"
 
@@ -94,9 +95,15 @@ bool TWinControl::CanFocus() const
     TCustomForm *form = GetParentForm();
     if (!form)
         return false;
-    for (const TControl *c = this; c && c != form; c = c->Parent())
+    for (const TControl *c = this; c && c != form; c = c->Parent()) {
         if (!c->Visible() || !c->Enabled())
             return false;
+        // A page behind another one keeps Visible, as every page does, but
+        // shows nothing: a control on it would take the keyboard unseen.
+        if (const auto *sheet = dynamic_cast<const TTabSheet *>(c))
+            if (const TPageControl *pages = sheet->PageControl(); pages && pages->ActivePage() != sheet)
+                return false;
+    }
     return form->Enabled();
 }
 

@@ -8,6 +8,8 @@
 #include "platform/ui/make_control.h"
 #include "platform/ui/stdctrls.h"
 
+#include <QGuiApplication>
+
 TFormOnDemand<TF_Rec_Info> F_Rec_Info;
 TFormOnDemand<TF_Sen_Info> F_Sen_Info;
 
@@ -147,9 +149,15 @@ void TCAN_Byte_Map_Form::Focus_First_Field()
 void TCAN_Byte_Map_Form::ListBox1Click(TObject *)
 {
     const int f = ListBox1->ItemIndex();
+    const bool refused = FRefused >= 0;
     FRefused = -1;
     if (f < 0 || f >= int(Data_arr.Data.size()))
         return;
+    // A frame picked with the mouse is picked to be typed for: the keyboard
+    // goes to its first byte, where the focus mark then stands, instead of
+    // staying in the list, where typed digits would pick another frame. The
+    // arrow keys walk the list and leave the keyboard there.
+    const bool byMouse = QGuiApplication::mouseButtons() != Qt::NoButton && ListBox1->Focused();
     const can_byte_maps::TRecInfo &info = Data_arr.Data[size_t(f)];
     FShowing = true;
     for (int k = 0; k < 8; ++k) {
@@ -160,6 +168,10 @@ void TCAN_Byte_Map_Form::ListBox1Click(TObject *)
         Edit[k]->SetText(!used || pos == can_byte_maps::None ? QStringLiteral("none") : QString::number(pos));
     }
     FShowing = false;
+    if (byMouse && !refused && Edit[0]->CanFocus()) {
+        SetActiveControl(Edit[0]);
+        Edit[0]->SelectAll();
+    }
 }
 
 bool TCAN_Byte_Map_Form::Take_Field(int k)

@@ -1,5 +1,6 @@
 #include "tables/frames/def_offset_form.h"
 
+#include "app/dialog_keys.h"
 #include "app/shared_state.h"
 #include "app/shell_look.h"
 #include "app/table_rows.h"
@@ -121,6 +122,9 @@ TFDefOffset::TFDefOffset(TComponent *owner) : TForm(owner)
 
     OnCreate = [this](TObject *sender) { FormCreate(sender); };
     OnShow = [this](TObject *sender) { FormShow(sender); };
+    // Typed rows live only in the window until OK: Escape must not take them
+    // away unasked (Cancel and the close box still discard).
+    Keep_Open_On_Escape(this);
 }
 
 TFDefOffset::~TFDefOffset()

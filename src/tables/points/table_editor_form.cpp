@@ -1,5 +1,6 @@
 #include "tables/points/table_editor_form.h"
 
+#include "app/dialog_keys.h"
 #include "app/shared_state.h"
 #include "app/shell_look.h"
 #include "app/table_rows.h"
@@ -41,6 +42,20 @@ TTable_Editor_Form::TTable_Editor_Form(TComponent *owner, const QString &name, T
     FPress.assign(FShapes.size(), {-1, -1});
     Create_Controls(sheets);
     OnShow = [this](TObject *sender) { FormShow(sender); };
+    // Typed rows live only in the window until OK: Escape must not take them
+    // away unasked (Cancel and the close box still discard).
+    Keep_Open_On_Escape(this);
+    if (PageControl1)
+        PageControl1->OnChange = [this](TObject *) {
+            // The page brought up gave the keyboard to its table; on a cell
+            // that takes no text (never visited: its home cell) it moves to
+            // the first one that does.
+            TLoomColumnGrid *grid = Grid(Active_Table());
+            if (!grid->Focused())
+                return;
+            if (grid->ColWidths(grid->Col()) <= 0 || !grid->IsEditable(grid->Col(), grid->Row()))
+                Focus_First_Cell(grid);
+        };
 }
 
 TTable_Editor_Form::~TTable_Editor_Form() = default;
@@ -278,6 +293,9 @@ void TTable_Editor_Form::FormShow(TObject *)
     After_Load();
     for (TLoomColumnGrid *grid : FGrids)
         Grid_Home(grid);
+    // Tab from the table goes down to the buttons, as they stand, not back
+    // to them as they were made (the button band first).
+    Order_Tabs_As_Shown(this);
     // Every showing, not only the first: the last one may have ended on a
     // button, which would take the first typed key or Enter.
     Focus_First_Field();
