@@ -11,6 +11,7 @@
 #       the files changed since REV (default HEAD: the uncommitted work, new
 #       files included), and every file that includes a changed header,
 #       directly or through other headers
+#   --list: name the files that would be compiled, and compile nothing
 #
 # The flags come from compile_commands.json of a build folder configured
 # without unity batches and with the tests (--build, else the first such
@@ -24,6 +25,7 @@
 # further up. Parallel jobs: -j, default nproc.
 # Exit status 1 if a file fails; each failure is named with its first errors.
 set -euo pipefail
+caller=$PWD
 cd "$(dirname "$0")/.."
 root=$PWD
 
@@ -32,6 +34,7 @@ usage() { sed -n '2,/^set -euo/{/^#/s/^# \{0,1\}//p}' "$0"; }
 jobs=$(nproc)
 build=
 changed=
+list_only=
 rev=HEAD
 files=()
 while [ $# -gt 0 ]; do
@@ -39,12 +42,14 @@ while [ $# -gt 0 ]; do
     -j) jobs=$2; shift ;;
     -j*) jobs=${1#-j} ;;
     --build) build=$2; shift ;;
+    --list) list_only=1 ;;
     --changed)
       changed=1
       if [ $# -gt 1 ] && [[ $2 != -* ]]; then rev=$2; shift; fi ;;
     -h|--help) usage; exit 0 ;;
     -*) echo "check-alone.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
-    *) files+=("$1") ;;
+    /*) files+=("$1") ;;
+    *) files+=("$caller/$1") ;;
   esac
   shift
 done
@@ -148,7 +153,11 @@ if [ -n "$changed" ]; then
   existing=()
   headers=()
   for f in "${touched[@]}"; do
-    [ -f "$f" ] || continue
+    if [ ! -f "$f" ]; then
+      # A file that included a header removed here fails now.
+      [[ $f == *.h ]] && headers+=("$f")
+      continue
+    fi
     existing+=("$f")
     [[ $f == *.h ]] && headers+=("$f")
   done
@@ -172,7 +181,12 @@ if [ ${#files[@]} -eq 0 ]; then
   echo "check-alone.sh: nothing to check"
   exit 0
 fi
-mapfile -t paths < <(realpath -- "${files[@]}" | sort -u)
+# The program's own sources first, then the tests', the fuzz targets' and the
+# benchmarks'.
+mapfile -t paths < <(realpath -- "${files[@]}" | sort -u |
+                     awk -v r="$root/" '{ k = 4; if (index($0, r "src/") == 1) k = 0; else if (index($0, r "tests/") == 1) k = 1;
+                                          else if (index($0, r "fuzz/") == 1) k = 2; else if (index($0, r "bench/") == 1) k = 3;
+                                          print k "\t" $0 }' | sort -s -k1,1n | cut -f2-)
 
 # Sources the first build does not compile: the thread-sanitizer build's.
 for abs in "${paths[@]}"; do
@@ -211,14 +225,50 @@ flags_for() {
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-count=${#paths[@]}
+# A header that its own source includes before anything else is checked by
+# that source, with the same flags: no separate compile (two-thirds of the
+# headers, a quarter of a whole run).
+declare -A listed=()
+for abs in "${paths[@]}"; do listed[$abs]=1; done
+first_include_of() {
+  local line
+  while IFS= read -r line; do
+    if [[ $line =~ ^[[:space:]]*# ]]; then
+      [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]] && printf '%s' "${BASH_REMATCH[1]}"
+      return
+    fi
+  done <"$1"
+}
+count=0
+by_source=0
+: >"$tmp/header-jobs"
+: >"$tmp/source-jobs"
 for abs in "${paths[@]}"; do
+  if [[ $abs == *.h ]] && [ -n "${listed[${abs%.h}.cpp]+x}" ]; then
+    inc=$(first_include_of "${abs%.h}.cpp")
+    if [ -n "$inc" ] && [[ $abs == */"$inc" ]]; then
+      by_source=$((by_source + 1))
+      continue
+    fi
+  fi
+  count=$((count + 1))
   if ! flags_for "$abs"; then
     echo "check-alone.sh: no compiled source near ${abs#"$root"/} to take flags from" >&2
     exit 2
   fi
-  printf '%s%s%s\0' "$abs" "$sep" "$found"
-done >"$tmp/jobs"
+  # Headers alone first: they fail more often, and a long run names them early.
+  if [[ $abs == *.h || $abs == *.hpp ]]; then
+    printf '%s%s%s\0' "$abs" "$sep" "$found" >>"$tmp/header-jobs"
+  else
+    printf '%s%s%s\0' "$abs" "$sep" "$found" >>"$tmp/source-jobs"
+  fi
+done
+cat "$tmp/header-jobs" "$tmp/source-jobs" >"$tmp/jobs"
+
+if [ -n "$list_only" ]; then
+  tr '\0' '\n' <"$tmp/jobs" | cut -d"$sep" -f1 | sed "s|^$root/||"
+  exit 0
+fi
 
 # One file: its log is kept only if it fails.
 check_one() {
@@ -237,19 +287,19 @@ export -f check_one
 export CHECK_SEP=$sep CHECK_ROOT=$root CHECK_TMP=$tmp
 mkdir "$tmp/log"
 
-echo "check-alone.sh: $count file(s), -j$jobs, flags from $build; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "check-alone.sh: $count compile(s) for ${#paths[@]} file(s) ($by_source header(s) checked as their source's first include), -j$jobs, flags from $build; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 TIMEFORMAT="check-alone.sh: %0R s wall, %0U s user + %0S s system CPU"
 { time xargs -0 -n 1 -P "$jobs" bash -c 'check_one "$1"' _ <"$tmp/jobs"; } 2>&1
 echo "check-alone.sh: load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"
 
 failed=$(find "$tmp/log" -type f | sort)
 if [ -z "$failed" ]; then
-  echo "check-alone.sh: all $count compile on their own"
+  echo "check-alone.sh: all ${#paths[@]} compile on their own"
   exit 0
 fi
 nfailed=$(wc -l <<<"$failed")
 echo
-echo "check-alone.sh: $nfailed of $count do not compile on their own:"
+echo "check-alone.sh: $nfailed of ${#paths[@]} do not compile on their own:"
 while IFS= read -r log; do
   rel=${log##*/}
   echo "--- ${rel//%//}"
