@@ -24,12 +24,15 @@
 # compiles: the .cpp of the same name, else one in the same folder, else one
 # further up. Parallel jobs: -j, default nproc.
 # Exit status 1 if a file fails; each failure is named with its first errors.
+# Read whole before it runs: a run of an hour must not pick up an edit of this
+# file made meanwhile.
+{
 set -euo pipefail
 caller=$PWD
 cd "$(dirname "$0")/.."
 root=$PWD
 
-usage() { sed -n '2,/^set -euo/{/^#/s/^# \{0,1\}//p}' "$0"; }
+usage() { sed -n '2,/^# Read whole/{/^# Read whole/d;/^#/s/^# \{0,1\}//p}' "$0"; }
 
 jobs=$(nproc)
 build=
@@ -306,3 +309,4 @@ while IFS= read -r log; do
   grep -m 3 -E 'error' "$log" || head -n 5 "$log"
 done <<<"$failed"
 exit 1
+}
