@@ -2,6 +2,7 @@
 // pictures: made once, on the offscreen platform, before the first input.
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 #include <cstdlib>
 

@@ -7,6 +7,9 @@
 #include "controls/grid_edit/cell_editor_fixture.h"
 #include "platform/grid/inplace_edit.h"
 
+#include <QDateTimeEdit>
+#include <QLineEdit>
+
 using namespace gridtest;
 
 namespace {

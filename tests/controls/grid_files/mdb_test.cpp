@@ -17,6 +17,7 @@
 
 #include "grid_files_fixture.h"
 
+#include "controls/grid/files/grid_load_limits.h"
 #include "controls/grid/files/grid_mdb.h"
 #include "controls/grid/files/mdb_answer_format.h"
 #include "mdbreader/access_file.h"

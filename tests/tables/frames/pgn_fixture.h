@@ -3,7 +3,10 @@
 // The point tables' fixture with the project paths of the CANopen PDO,
 // DeviceNet master, J1939 and NMEA 2000 tables set as well.
 
+#include "platform/ui/form_on_demand.h"
 #include "tables/points/points_fixture.h"
+
+#include <vector>
 
 class PgnTablesTest : public PointsTest
 {

@@ -1,5 +1,7 @@
 #include "controls/editors/dropdown/edit_mask.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 TEditMask::TEditMask(const QString &Mask)

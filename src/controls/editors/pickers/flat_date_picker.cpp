@@ -6,6 +6,7 @@
 #include "platform/gfx/canvas.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/control_widget.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 
 #include <QApplication>

@@ -12,6 +12,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/extctrls.h"
 
+#include <QAbstractScrollArea>
 #include <QPainter>
 #include <QWidget>
 

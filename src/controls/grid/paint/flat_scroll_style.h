@@ -6,6 +6,7 @@
 // The encarta look frames the thumb and the arrow box under the mouse.
 // Everything else is drawn by the application's style.
 
+#include "platform/gfx/color.h"
 #include "platform/gfx/types.h"
 
 #include <QProxyStyle>

@@ -9,6 +9,7 @@
 
 #include "platform/gfx/graphics.h"
 #include "controls/tree/tree_types.h"
+#include "platform/gfx/types.h"
 
 #include <QImage>
 
