@@ -606,6 +606,76 @@ TEST_F(GridEdit, TheEditorTakesTheCellsLookAndARefusalShowsItsBalloon)
     EXPECT_EQ(Grid->LastBalloon(), QStringLiteral("Wrong value\nDigits only"));
 }
 
+// A text the handler refused, given up with Escape and typed again into the
+// same cell, is asked about again: the second try is a new edit, whether the
+// first ended right after the typing or after a refused Enter, and also when
+// the window was closed and shown again in between; in a text cell and in a
+// free-text combo cell.
+TEST_F(GridEdit, ARefusedTextTypedAgainAfterEscapeIsAskedAgain)
+{
+    struct TCase
+    {
+        const char *name;
+        bool enterFirst;
+        bool reshow;
+    };
+    const TCase cases[] = {
+        {"typed then Escape", false, false},
+        {"refused Enter then Escape", true, false},
+        {"typed then Escape, window shown again", false, true},
+        {"refused Enter then Escape, window shown again", true, true},
+    };
+    Grid->Columns()->Items(5)->SetEditor(edComboEdit);
+    Grid->Columns()->Items(5)->ComboItems()->Add(QStringLiteral("xyz"));
+    Grid->SetInvalidEntryTitle(QStringLiteral("Wrong value"));
+    Grid->OnCellValidate = [this](TObject *, int c, int r, QString &v, bool &valid) {
+        Log.push_back(QStringLiteral("validate %1,%2,%3").arg(c).arg(r).arg(v));
+        valid = v != QStringLiteral("abc");
+    };
+    auto opened = [this](int col) {
+        return col == 5 ? Grid->Combobox() && Grid->Combobox()->Visible() : EditorShown();
+    };
+    for (int col : {2, 5}) {
+        int row = 1;
+        for (const TCase &tc : cases) {
+            SCOPED_TRACE(QStringLiteral("column %1, %2").arg(col).arg(QString::fromLatin1(tc.name)).toStdString());
+            const QString before = Grid->Cells(col, row);
+            Grid->SetInvalidEntryText(QStringLiteral("Not abc"));
+            ClickCell(*Grid, col, row);
+            TypeText(QStringLiteral("abc"));
+            ASSERT_TRUE(opened(col));
+            if (tc.enterFirst) {
+                Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                ASSERT_TRUE(opened(col));
+                EXPECT_EQ(Grid->LastBalloon(), QStringLiteral("Wrong value\nNot abc"));
+            }
+            Key(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+            ASSERT_FALSE(opened(col));
+            EXPECT_EQ(Grid->Cells(col, row), before);
+            if (tc.reshow) {
+                Form->Hide();
+                QApplication::processEvents();
+                ShowActive(Form);
+                Grid->SetFocus();
+                QApplication::processEvents();
+            }
+            Log.clear();
+            Grid->SetInvalidEntryText(QStringLiteral("Still not abc"));
+            TypeText(QStringLiteral("abc"));
+            ASSERT_TRUE(opened(col));
+            Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            EXPECT_EQ(Count(QStringLiteral("validate")), 1);
+            EXPECT_EQ(Count(QStringLiteral("validate %1,%2,abc").arg(col).arg(row)), 1);
+            EXPECT_TRUE(opened(col)) << "refused again: the editor stays";
+            EXPECT_EQ(Grid->LastBalloon(), QStringLiteral("Wrong value\nStill not abc"));
+            EXPECT_EQ(Grid->Cells(col, row), before);
+            Key(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+            EXPECT_EQ(Grid->Cells(col, row), before);
+            ++row;
+        }
+    }
+}
+
 TEST_F(GridEdit, TheColumnGrowsWhileTyping)
 {
     Grid->SizeWhileTyping()->SetWidth(true);
