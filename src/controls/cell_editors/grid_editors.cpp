@@ -7,10 +7,17 @@
 #include "controls/grid/loom_string_grid.h"
 
 #include "platform/services/clock_service.h"
+#include "platform/ui/control.h"
 
 #include <QComboBox>
 
 namespace {
+
+UINT CloseUpMessage()
+{
+    static const UINT msg = RegisterWindowMessage(QStringLiteral("GridComboCloseUp"));
+    return msg;
+}
 
 bool InSet(WORD key, std::initializer_list<WORD> keys)
 {
@@ -53,6 +60,25 @@ bool Complete(TComboBox &box, const TStrings &items, bool caseSensitive, bool se
 TGridCombo::TGridCombo(TLoomStringGrid *AGrid) : TLsgComboBox(AGrid), FGrid(AGrid)
 {
     SetButtonWidth(16);
+    OnDropDown = [this](TObject *) {
+        if (FGrid && !TGridEditorProtocol::GridDestroying(*FGrid) && Visible())
+            TGridEditorProtocol::ComboDroppedDown(*FGrid);
+    };
+    // The list says it closes before it has closed, and before the item
+    // clicked in it is the combo's; the edit may also be ending right now
+    // (the grid hiding the combo closes its list). So the close-up is
+    // handled from the message queue, with the cell and the setting as
+    // they were when the list closed.
+    OnCloseUp = [this](TObject *) {
+        if (!FGrid || TGridEditorProtocol::GridDestroying(*FGrid))
+            return;
+        const int col = FGrid->RealCol();
+        const int row = FGrid->Row();
+        if (col < 0 || row < 0)
+            return;
+        const bool direct = FGrid->MouseActions()->DirectComboClose() && Visible() && FGrid->EditModeActive();
+        PostMessage(CloseUpMessage(), WPARAM(col) * 2 + (direct ? 1 : 0), LPARAM(row));
+    };
 }
 
 QString TGridCombo::EditValue() const
@@ -392,8 +418,51 @@ void TGridCombo::DoExit()
     TLsgComboBox::DoExit();
 }
 
+void TGridCombo::ListClosedUp(const TMessage &Message)
+{
+    if (!FGrid || TGridEditorProtocol::GridDestroying(*FGrid))
+        return;
+    const int col = int(Message.WParam / 2);
+    const int row = int(Message.LParam);
+    // Only the edit the list belonged to ends with it.
+    if ((Message.WParam & 1) && Visible() && FGrid->EditModeActive() && FGrid->RealCol() == col
+        && FGrid->Row() == row)
+        CloseWithList();
+    TGridEditorProtocol::ComboClosedUp(*FGrid, col, row);
+}
+
+// The item the list closed on is the value, asked about as Enter asks: a
+// refused one keeps the edit open on the cell, as a refused Enter does.
+void TGridCombo::CloseWithList()
+{
+    const int i = ItemIndex();
+    const QString item = i >= 0 ? Items()->Get(i) : Text();
+    if (i >= 0 && Style() == csDropDown)
+        SetText(item);
+    FGrid->ComboSelectionChanged(i, item, i >= 0 ? Items()->GetObject(i) : nullptr);
+    if (!Visible() || !FGrid->EditModeActive())
+        return;
+    const QString t = EditValue();
+    FGrid->SetCurrentCell(t);
+    const bool ok = FGrid->ValidateCell(t);
+    Revalidated(ok);
+    if (!ok)
+        return;
+    TMouseActions *mouse = FGrid->MouseActions();
+    const bool directEdit = mouse->DirectEdit();
+    mouse->SetDirectEdit(false);
+    FGrid->HideInplaceEdit();
+    if (FGrid->CanFocus())
+        FGrid->SetFocus();
+    mouse->SetDirectEdit(directEdit);
+}
+
 void TGridCombo::Dispatch(TMessage &Message)
 {
+    if (Message.Msg == CloseUpMessage()) {
+        ListClosedUp(Message);
+        return;
+    }
     if (Message.Msg == WM_GETDLGCODE) {
         Message.Result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_WANTALLKEYS;
         if (FGrid && FGrid->WantsEditorTab())

@@ -9,6 +9,11 @@
 // its own, it completes typed text from its items and the grid's lookup
 // list, and it reports selection changes to the grid.
 //
+// Its list dropping down and closing up are told to the grid
+// (OnComboDropDown, OnComboCloseUp). The close-up is handled once the list
+// has closed and the picked item is the combo's: with MouseActions'
+// DirectComboClose the pick then ends the edit, as Enter would.
+//
 // TGridCheckBox serves edCheckBox: Space and a click toggle it, the closing
 // keys end the edit; the cell keeps its text.
 
@@ -54,6 +59,8 @@ protected:
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint &MousePos) override;
 
 private:
+    void ListClosedUp(const TMessage &Message);
+    void CloseWithList();
     void Revalidated(bool Accepted);
     bool WalkOut(WORD Key, TShiftState Shift);
     void TypeAhead(QChar Key);

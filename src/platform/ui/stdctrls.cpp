@@ -604,8 +604,11 @@ public:
     }
     void hidePopup() override
     {
+        // Hiding the combo asks its list to close also when it is not open:
+        // only a list that was open closes up.
+        const bool dropped = view() && view()->isVisible();
         TWidgetBridge<QComboBox>::hidePopup();
-        if (Owner && Owner->OnCloseUp)
+        if (dropped && Owner && Owner->OnCloseUp)
             GuardedCall(Owner, [this] { Owner->OnCloseUp(Owner); });
     }
 };

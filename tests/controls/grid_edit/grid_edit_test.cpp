@@ -12,6 +12,7 @@
 #include "controls/grid/core/column_grid.h"
 #include "controls/grid/edit/loom_inplace_edit.h"
 
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QComboBox>
 #include <QScreen>
@@ -80,6 +81,11 @@ protected:
     TInplaceEdit *Editor() const { return Grid->InplaceEditor(); }
     bool EditorShown() const { return Editor() && Editor()->Visible(); }
     QComboBox *ComboWidget() const { return Grid->Combobox() ? Grid->Combobox()->Widget() : nullptr; }
+    std::string Joined() const
+    {
+        QStringList all(Log.begin(), Log.end());
+        return all.join(QStringLiteral(" | ")).toStdString();
+    }
     int Count(const QString &prefix) const
     {
         return int(std::count_if(Log.begin(), Log.end(), [&](const QString &s) { return s.startsWith(prefix); }));
@@ -254,6 +260,146 @@ TEST_F(GridEdit, ASpinColumnsRangeAndStepHoldForTheKeysInItsCells)
     }
     Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("102"));
+}
+
+// The list of a combo cell, opened and picked from with the mouse and with
+// the keys: the grid tells it dropping down and closing up (row, then the
+// real column); with DirectComboClose the pick ends the edit, asked about as
+// Enter asks; without it the edit goes on.
+class GridComboList : public GridEdit
+{
+protected:
+    void SetUp() override
+    {
+        GridEdit::SetUp();
+        // A hidden column left of the combo column: display 2 shows real column 3.
+        Grid->HideColumn(1);
+        Grid->OnComboDropDown = [this](TObject *, int r, int c) {
+            Log.push_back(QStringLiteral("drop %1,%2 %3").arg(r).arg(c).arg(ListShown() ? "shown" : "hidden"));
+        };
+        Grid->OnComboCloseUp = [this](TObject *, int r, int c) {
+            Log.push_back(QStringLiteral("closeup %1,%2 %3").arg(r).arg(c).arg(ListShown() ? "shown" : "hidden"));
+        };
+    }
+    bool ListShown() const { return ComboWidget() && ComboWidget()->view()->isVisible(); }
+    void OpenEditor(int row)
+    {
+        ClickCell(*Grid, 2, row);
+        Key(Qt::Key_F2);
+        QApplication::processEvents();
+        ASSERT_TRUE(Grid->Combobox() && Grid->Combobox()->Visible());
+    }
+    // A press on the combo's arrow, as the user opens the list.
+    void ClickArrow()
+    {
+        QWidget *w = ComboWidget();
+        const QPoint at(w->width() - 6, w->height() / 2);
+        Mouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        Mouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+    }
+    void ClickItem(int i)
+    {
+        QAbstractItemView *view = ComboWidget()->view();
+        const QPoint at = view->visualRect(view->model()->index(i, 0)).center();
+        Mouse(view->viewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        Mouse(view->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        Mouse(view->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(GridComboList, WithoutDirectCloseAPickInTheListKeepsTheEditOpen)
+{
+    OpenEditor(2);
+    ClickArrow();
+    ASSERT_TRUE(ListShown());
+    EXPECT_EQ(Joined(), "drop 2,3 hidden") << "told before the list shows";
+    ClickItem(2);
+    EXPECT_FALSE(ListShown());
+    EXPECT_EQ(Joined(), "drop 2,3 hidden | combo 3,2,2,C | closeup 2,3 hidden");
+    EXPECT_TRUE(Grid->Combobox()->Visible()) << "the edit goes on";
+    EXPECT_EQ(Grid->Cells(3, 2), QStringLiteral("A"));
+    // Opened and closed with the keys the same.
+    Log.clear();
+    Key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(ListShown());
+    Key(Qt::Key_Up);
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_FALSE(ListShown());
+    EXPECT_EQ(Joined(), "drop 2,3 hidden | combo 3,2,1,B | closeup 2,3 hidden");
+    EXPECT_TRUE(Grid->Combobox()->Visible());
+    Log.clear();
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Grid->Cells(3, 2), QStringLiteral("B"));
+    EXPECT_EQ(Joined(), "validate 3,2,B | enter | done 3,2");
+}
+
+TEST_F(GridComboList, WithDirectCloseAPickEndsTheEditAfterTheListHasClosed)
+{
+    Grid->MouseActions()->SetDirectComboClose(true);
+    OpenEditor(2);
+    ClickArrow();
+    ClickItem(2);
+    QApplication::processEvents(); // the notice of the ended edit, posted by the close-up
+    EXPECT_EQ(Joined(), "drop 2,3 hidden | combo 3,2,2,C | combo 3,2,2,C | validate 3,2,C | closeup 2,3 hidden | done 3,2");
+    EXPECT_FALSE(Grid->Combobox()->Visible());
+    EXPECT_EQ(Grid->Cells(3, 2), QStringLiteral("C"));
+    EXPECT_TRUE(Grid->Focused());
+    EXPECT_EQ(Grid->Row(), 2) << "the current cell stays";
+
+    // Refused: the edit stays open on the cell, which keeps its text.
+    Refuse = true;
+    Grid->SetInvalidEntryTitle(QStringLiteral("Wrong value"));
+    Log.clear();
+    OpenEditor(3);
+    ClickArrow();
+    ClickItem(1);
+    EXPECT_EQ(Count(QStringLiteral("validate 3,3,B")), 1);
+    EXPECT_EQ(Count(QStringLiteral("closeup 3,3")), 1);
+    EXPECT_EQ(Count(QStringLiteral("done")), 0);
+    EXPECT_TRUE(Grid->Combobox()->Visible());
+    EXPECT_EQ(Grid->Cells(3, 3), QStringLiteral("A"));
+    EXPECT_EQ(Grid->LastBalloon(), QStringLiteral("Wrong value\n"));
+    Refuse = false;
+
+    // A list closed by the editor's own closing key: the key's store, once.
+    Log.clear();
+    Key(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    EXPECT_FALSE(Grid->Combobox()->Visible());
+    EXPECT_EQ(Grid->Cells(3, 3), QStringLiteral("A"));
+    EXPECT_EQ(Count(QStringLiteral("validate")), 0);
+
+    // Escape in the open list closes it on the item it opened on: the edit
+    // ends with the cell as it was.
+    OpenEditor(4);
+    Log.clear();
+    Key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(ListShown());
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    QApplication::processEvents();
+    EXPECT_FALSE(ListShown());
+    EXPECT_FALSE(Grid->Combobox()->Visible());
+    EXPECT_EQ(Grid->Cells(3, 4), QStringLiteral("A"));
+    EXPECT_EQ(Joined(), "drop 4,3 hidden | combo 3,4,0,A | closeup 4,3 hidden | done 3,4");
+}
+
+// The grid going away while the close-up waits in the queue.
+TEST_F(GridComboList, AGridDestroyedRightAfterAPickInTheList)
+{
+    Grid->MouseActions()->SetDirectComboClose(true);
+    OpenEditor(2);
+    ClickArrow();
+    QAbstractItemView *view = ComboWidget()->view();
+    const QPoint at = view->visualRect(view->model()->index(1, 0)).center();
+    Mouse(view->viewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    Mouse(view->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Mouse(view->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    delete Form;
+    Form = nullptr;
+    QApplication::processEvents();
+    EXPECT_EQ(Count(QStringLiteral("closeup")), 0);
 }
 
 // The grid knows its special editors only through the registered set: a
@@ -651,6 +797,76 @@ TEST_F(GridEdit, TheEditorTakesTheCellsLookAndARefusalShowsItsBalloon)
     Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_TRUE(EditorShown());
     EXPECT_EQ(Grid->LastBalloon(), QStringLiteral("Wrong value\nDigits only"));
+}
+
+// A text the handler refused, given up with Escape and typed again into the
+// same cell, is asked about again: the second try is a new edit, whether the
+// first ended right after the typing or after a refused Enter, and also when
+// the window was closed and shown again in between; in a text cell and in a
+// free-text combo cell.
+TEST_F(GridEdit, ARefusedTextTypedAgainAfterEscapeIsAskedAgain)
+{
+    struct TCase
+    {
+        const char *name;
+        bool enterFirst;
+        bool reshow;
+    };
+    const TCase cases[] = {
+        {"typed then Escape", false, false},
+        {"refused Enter then Escape", true, false},
+        {"typed then Escape, window shown again", false, true},
+        {"refused Enter then Escape, window shown again", true, true},
+    };
+    Grid->Columns()->Items(5)->SetEditor(edComboEdit);
+    Grid->Columns()->Items(5)->ComboItems()->Add(QStringLiteral("xyz"));
+    Grid->SetInvalidEntryTitle(QStringLiteral("Wrong value"));
+    Grid->OnCellValidate = [this](TObject *, int c, int r, QString &v, bool &valid) {
+        Log.push_back(QStringLiteral("validate %1,%2,%3").arg(c).arg(r).arg(v));
+        valid = v != QStringLiteral("abc");
+    };
+    auto opened = [this](int col) {
+        return col == 5 ? Grid->Combobox() && Grid->Combobox()->Visible() : EditorShown();
+    };
+    for (int col : {2, 5}) {
+        int row = 1;
+        for (const TCase &tc : cases) {
+            SCOPED_TRACE(QStringLiteral("column %1, %2").arg(col).arg(QString::fromLatin1(tc.name)).toStdString());
+            const QString before = Grid->Cells(col, row);
+            Grid->SetInvalidEntryText(QStringLiteral("Not abc"));
+            ClickCell(*Grid, col, row);
+            TypeText(QStringLiteral("abc"));
+            ASSERT_TRUE(opened(col));
+            if (tc.enterFirst) {
+                Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                ASSERT_TRUE(opened(col));
+                EXPECT_EQ(Grid->LastBalloon(), QStringLiteral("Wrong value\nNot abc"));
+            }
+            Key(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+            ASSERT_FALSE(opened(col));
+            EXPECT_EQ(Grid->Cells(col, row), before);
+            if (tc.reshow) {
+                Form->Hide();
+                QApplication::processEvents();
+                ShowActive(Form);
+                Grid->SetFocus();
+                QApplication::processEvents();
+            }
+            Log.clear();
+            Grid->SetInvalidEntryText(QStringLiteral("Still not abc"));
+            TypeText(QStringLiteral("abc"));
+            ASSERT_TRUE(opened(col));
+            Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            EXPECT_EQ(Count(QStringLiteral("validate")), 1);
+            EXPECT_EQ(Count(QStringLiteral("validate %1,%2,abc").arg(col).arg(row)), 1);
+            EXPECT_TRUE(opened(col)) << "refused again: the editor stays";
+            EXPECT_EQ(Grid->LastBalloon(), QStringLiteral("Wrong value\nStill not abc"));
+            EXPECT_EQ(Grid->Cells(col, row), before);
+            Key(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+            EXPECT_EQ(Grid->Cells(col, row), before);
+            ++row;
+        }
+    }
 }
 
 TEST_F(GridEdit, TheColumnGrowsWhileTyping)

@@ -81,3 +81,15 @@ void TGridEditorProtocol::EditorExit(TLoomStringGrid &Grid)
     }
     Grid.HideInplaceEdit();
 }
+
+void TGridEditorProtocol::ComboDroppedDown(TLoomStringGrid &Grid)
+{
+    if (!Grid.Destroying() && Grid.EditMode)
+        Grid.DoComboDropDown(Grid.RealCol(), Grid.Row());
+}
+
+void TGridEditorProtocol::ComboClosedUp(TLoomStringGrid &Grid, int ACol, int ARow)
+{
+    if (!Grid.Destroying())
+        Grid.DoComboCloseUp(ACol, ARow);
+}

@@ -22,6 +22,11 @@ struct TGridEditorProtocol {
     static bool ClosingEditor(const TLoomStringGrid &Grid);
     // The grid is being destroyed: editors leave it alone.
     static bool GridDestroying(const TLoomStringGrid &Grid);
+    // The combo editor's list dropped down over the current cell
+    // (OnComboDropDown), and closed up on the cell (real column) it was
+    // opened on (OnComboCloseUp).
+    static void ComboDroppedDown(TLoomStringGrid &Grid);
+    static void ComboClosedUp(TLoomStringGrid &Grid, int ACol, int ARow);
     // The text an editor of the cell (display column) opens on.
     static QString EditText(TLoomStringGrid &Grid, int ACol, int ARow);
 };
