@@ -713,6 +713,34 @@ bool LikeMatches(const QString &pattern, const QString &text, char32_t escape)
     return i == p.size();
 }
 
+qint64 InStrAsAccess(qint64 start, const QString &text, const QString &find, bool withoutCase)
+{
+    if (start < 1 || text.isEmpty() || start > text.size())
+        return 0;
+    if (find.isEmpty())
+        return start;
+    const qsizetype at = text.indexOf(find, qsizetype(start - 1), withoutCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    return at < 0 ? 0 : qint64(at) + 1;
+}
+
+QString ReplaceAsAccess(const QString &text, const QString &find, const QString &with)
+{
+    if (find.isEmpty())
+        return text;
+    QString result;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(find, from, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        result += QStringView(text).mid(from, at - from);
+        result += with;
+        from = at + find.size();
+    }
+    result += QStringView(text).mid(from);
+    return result;
+}
+
 namespace {
 
 QString FromUtf16(const void *p, int bytes)
@@ -757,6 +785,69 @@ void Round(sqlite3_context *context, int argc, sqlite3_value **argv)
     case SQLITE_FLOAT: return sqlite3_result_double(context, RoundAsAccess(sqlite3_value_double(argv[0]), digits));
     default: return sqlite3_result_error(context, "Round of a value that is no number", -1);
     }
+}
+
+QString TextArgument(sqlite3_value *v)
+{
+    return FromUtf16(sqlite3_value_text16(v), sqlite3_value_bytes16(v));
+}
+
+// Access's InStr([start,] text, find [, compare]): compare 0 matches case
+// as it is, 1 (text), 2 (database) and -1 (the database's option) without
+// regard to case, as without the argument.
+void InStr(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+    const int first = argc == 2 ? 0 : 1;
+    qint64 start = 1;
+    if (argc > 2) {
+        const int kind = sqlite3_value_numeric_type(argv[0]);
+        if (kind != SQLITE_INTEGER && kind != SQLITE_FLOAT)
+            return sqlite3_result_error(context, "InStr's start is no number", -1);
+        // Access takes the nearest whole number, a half to the even one.
+        const double d = std::nearbyint(sqlite3_value_double(argv[0]));
+        if (!(d >= 1))
+            return sqlite3_result_error(context, "InStr's start must be 1 or more", -1);
+        start = d > 2147483647.0 ? 2147483647 : qint64(d);
+    }
+    bool withoutCase = true;
+    if (argc == 4) {
+        const int kind = sqlite3_value_numeric_type(argv[3]);
+        const double compare = kind == SQLITE_INTEGER || kind == SQLITE_FLOAT ? sqlite3_value_double(argv[3]) : 9;
+        if (compare == 0)
+            withoutCase = false;
+        else if (compare != 1 && compare != 2 && compare != -1)
+            return sqlite3_result_error(context, "InStr's compare must be 0, 1, 2 or -1", -1);
+    }
+    const QString text = TextArgument(argv[first]);
+    const QString find = TextArgument(argv[first + 1]);
+    sqlite3_result_int64(context, InStrAsAccess(start, text, find, withoutCase));
+}
+
+// Access's Replace(text, find, with), matching without regard to case.
+void Replace(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+    const QString text = TextArgument(argv[0]);
+    const QString find = TextArgument(argv[1]);
+    const QString with = TextArgument(argv[2]);
+    // Bounded before it is built: a long replacement for a short text that
+    // is found often would otherwise grow beyond what the engine accepts.
+    if (!find.isEmpty() && with.size() > find.size()) {
+        qint64 found = 0;
+        for (qsizetype at = text.indexOf(find, 0, Qt::CaseInsensitive); at >= 0;
+             at = text.indexOf(find, at + find.size(), Qt::CaseInsensitive))
+            ++found;
+        const qint64 bytes = (qint64(text.size()) + found * qint64(with.size() - find.size())) * 2;
+        if (bytes > sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LENGTH, -1))
+            return sqlite3_result_error_toobig(context);
+    }
+    const QString result = ReplaceAsAccess(text, find, with);
+    sqlite3_result_text16(context, result.utf16(), int(result.size() * 2), SQLITE_TRANSIENT);
 }
 
 // While tables are loaded everything is allowed; the user's query may only
@@ -953,6 +1044,10 @@ bool RunQuery(TAccessFile &file, const QString &sql, TAnswerWriter &out, QString
     sqlite3_create_collation_v2(db, "ACCESS", SQLITE_UTF16, nullptr, CompareWithoutCase, nullptr);
     sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, Like, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "like", 3, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, Like, nullptr, nullptr, nullptr);
+    // Access finds and replaces texts without regard to case, as it compares them.
+    for (int n = 2; n <= 4; ++n)
+        sqlite3_create_function_v2(db, "instr", n, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, InStr, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "replace", 3, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, Replace, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "round", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Round, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "round", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Round, nullptr, nullptr, nullptr);
     sqlite3_set_authorizer(db, Authorize, &gate);

@@ -4,8 +4,9 @@
 // name, each read whole from the database when the query first needs it.
 // What Access writes differently is translated: TOP n, [bracketed names],
 // "double-quoted texts", #date# literals, True and False, & for joining
-// texts; texts compare and match (=, <, LIKE, ORDER BY, GROUP BY) without
-// regard to case, as the database's own engine compares them.
+// texts; texts compare, match and are found (=, <, LIKE, ORDER BY, GROUP BY,
+// InStr, Replace) without regard to case, as the database's own engine
+// compares them.
 
 #include "mdbreader/access_file.h"
 #include "mdbreader/answer_writer.h"
@@ -72,6 +73,18 @@ bool ParseDateLiteral(const QString &text, double &value);
 // Whether `text` matches the LIKE pattern (% any run, _ one character,
 // `escape` taking the next character as it is), without regard to case.
 bool LikeMatches(const QString &pattern, const QString &text, char32_t escape = 0);
+
+// Access's InStr: the 1-based position of `find` in `text` at or after
+// `start` (>= 1), counted in UTF-16 units as Access counts a text's length;
+// 0 when it is not there or `text` is empty; `start` itself for an empty
+// `find` inside the text. `withoutCase` is the text compare Access's queries
+// use unless a binary compare is asked for.
+qint64 InStrAsAccess(qint64 start, const QString &text, const QString &find, bool withoutCase);
+
+// Access's Replace in a query: every `find` in `text` (left to right, not
+// overlapping, without regard to case) becomes `with`; an empty `find`
+// changes nothing.
+QString ReplaceAsAccess(const QString &text, const QString &find, const QString &with);
 
 // Runs the query and writes its answer; false with `error` set when it could
 // not be run or stopped (the records written before stay).

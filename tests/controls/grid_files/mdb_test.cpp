@@ -584,6 +584,14 @@ TEST_F(GridMdb, AccessSqlBeyondTheOldSubset)
         {"SELECT Round(2.5) AS a, Round(0.125, 2) AS b, Round(2.675, 2) AS c, Round(-3.5) AS d, Round(UserId + 0.5) AS e, "
          "Round(UserId) AS f, Round(Null) AS g, Round('2.5') AS h FROM Users WHERE UserId = 1",
          {{"a", "b", "c", "d", "e", "f", "g", "h"}, {"2", "0,12", "2,68", "-4", "2", "1", "", "2"}}},
+        // InStr and Replace find texts without regard to case, as Access
+        // compares them; InStr's compare 0 asks for the case as it is.
+        {"SELECT InStr('Hello', 'h') AS a, Replace('Hello', 'h', 'J') AS b, InStr(UserName, 'N') AS c, "
+         "InStr(2, UserName, 'N') AS d, InStr(1, UserName, 'n', 0) AS e, InStr(1, UserName, 'N', 1) AS f, "
+         "Replace(UserName, 'N', '*') AS g, InStr(UserName, 'x') AS h, InStr(Null, 'a') AS i, Replace(UserName, Null, 'a') AS j "
+         "FROM Users WHERE UserId = 1",
+         {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, {"1", "Jello", "1", "4", "4", "1", "*ui*tu*", "0", "", ""}}},
+        {"SELECT UserId FROM Users WHERE InStr(UserName, 'GEL') > 0 OR Replace(UserSex, 'MALE', '') = '' ORDER BY UserId", {{"UserId"}, {"1"}, {"2"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
@@ -949,6 +957,17 @@ TEST_F(GridMdb, BadQueriesAndTablesRaiseTheReadersMessage)
     // A value Access refuses while the records are read.
     EXPECT_EQ(LoadError(false, db, QStringLiteral("SELECT Round(UserId, -1) FROM Users")),
               QStringLiteral("The query stopped: Round takes no negative number of decimal places"));
+    EXPECT_EQ(LoadError(false, db, QStringLiteral("SELECT InStr(0, UserName, 'a') FROM Users")),
+              QStringLiteral("The query stopped: InStr's start must be 1 or more"));
+    EXPECT_EQ(LoadError(false, db, QStringLiteral("SELECT InStr(1, UserName, 'a', 3) FROM Users")),
+              QStringLiteral("The query stopped: InStr's compare must be 0, 1, 2 or -1"));
+    // A replacement that would grow beyond what the engine holds stops the
+    // query instead of filling the memory.
+    EXPECT_TRUE(LoadError(false, db,
+                          QStringLiteral("SELECT Replace(Replace(Replace(Replace(Replace('%1', 'a', '%1'), 'a', '%1'), 'a', '%1'), "
+                                         "'a', '%1'), 'a', '%1') FROM Users")
+                              .arg(QString(1000, u'a')))
+                    .contains(QStringLiteral("too big")));
 }
 
 TEST_F(GridMdb, DamagedDatabasesRaiseAnErrorAndTheGridGoesOn)
@@ -1329,6 +1348,34 @@ TEST(AccessReader, LikeMatchesWithoutCaseByCharacters)
         EXPECT_EQ(mdbread::LikeMatches(QString::fromUtf8(c.pattern), QString::fromUtf8(c.text)), c.match) << c.pattern << " " << c.text;
     EXPECT_TRUE(mdbread::LikeMatches(QStringLiteral("100!%"), QStringLiteral("100%"), U'!'));
     EXPECT_FALSE(mdbread::LikeMatches(QStringLiteral("100!%"), QStringLiteral("1000"), U'!'));
+}
+
+TEST(AccessReader, InStrAndReplaceFindTextsWithoutCase)
+{
+    using mdbread::InStrAsAccess;
+    EXPECT_EQ(InStrAsAccess(1, QStringLiteral("Hello"), QStringLiteral("LL"), true), 3);
+    EXPECT_EQ(InStrAsAccess(1, QStringLiteral("Hello"), QStringLiteral("LL"), false), 0);
+    EXPECT_EQ(InStrAsAccess(4, QStringLiteral("Hello"), QStringLiteral("l"), true), 4);
+    EXPECT_EQ(InStrAsAccess(5, QStringLiteral("Hello"), QStringLiteral("l"), true), 0);
+    EXPECT_EQ(InStrAsAccess(1, QStringLiteral("Ärger"), QStringLiteral("ä"), true), 1);
+    EXPECT_EQ(InStrAsAccess(1, QStringLiteral("σίσυφος"), QStringLiteral("ΟΣ"), true), 6);
+    // Positions count UTF-16 units, as Access counts a text's length.
+    EXPECT_EQ(InStrAsAccess(1, QStringLiteral("\U0001F60Ax"), QStringLiteral("X"), true), 3);
+    // Empty texts, and starts before or past the text.
+    EXPECT_EQ(InStrAsAccess(3, QStringLiteral("Hello"), QString(), true), 3);
+    EXPECT_EQ(InStrAsAccess(1, QString(), QString(), true), 0);
+    EXPECT_EQ(InStrAsAccess(6, QStringLiteral("Hello"), QString(), true), 0);
+    EXPECT_EQ(InStrAsAccess(0, QStringLiteral("Hello"), QStringLiteral("h"), true), 0);
+    EXPECT_EQ(InStrAsAccess(2147483647, QStringLiteral("Hello"), QStringLiteral("h"), true), 0);
+
+    using mdbread::ReplaceAsAccess;
+    EXPECT_EQ(ReplaceAsAccess(QStringLiteral("Hello"), QStringLiteral("h"), QStringLiteral("J")), QStringLiteral("Jello"));
+    EXPECT_EQ(ReplaceAsAccess(QStringLiteral("aAaA"), QStringLiteral("aa"), QStringLiteral("b")), QStringLiteral("bb"));
+    EXPECT_EQ(ReplaceAsAccess(QStringLiteral("aaa"), QStringLiteral("AA"), QStringLiteral("b")), QStringLiteral("ba"));
+    // The replacement is not searched again.
+    EXPECT_EQ(ReplaceAsAccess(QStringLiteral("Ab"), QStringLiteral("a"), QStringLiteral("aa")), QStringLiteral("aab"));
+    EXPECT_EQ(ReplaceAsAccess(QStringLiteral("Hello"), QString(), QStringLiteral("x")), QStringLiteral("Hello"));
+    EXPECT_EQ(ReplaceAsAccess(QStringLiteral("ÄrgÄr"), QStringLiteral("ä"), QString()), QStringLiteral("rgr"));
 }
 
 // ---- the answer as the grid reads it

@@ -549,6 +549,94 @@ TEST_F(GridMouseSelect, PressesOnCellsShownInPartScrollAndDragAsTheSettingsSay)
     }
 }
 
+// A row-select grid puts its current cell in the first column, which would
+// scroll the grid back to the left on every press that moves the row;
+// KeepHorizScroll keeps the columns where the user scrolled them, for a left
+// press, a right press that selects and a header click that sorts and moves
+// the current row with its row.
+TEST_F(GridMouseSelect, RowSelectPressesKeepTheLeftColumnWithKeepHorizScroll)
+{
+    Grid->SetOptions(Grid->Options() - goEditing + goRowSelect);
+    Grid->SetColCount(30);
+    Grid->SetBounds(Grid->Left(), Grid->Top(), 300, Grid->Height());
+    Grid->MouseActions()->SetSelectOnRightClick(true);
+    Grid->SortSettings()->SetShow(true);
+    Grid->Navigation()->SetMoveRowOnSort(true);
+    QApplication::processEvents();
+    const int scrolled = 5;
+    ASSERT_GT(Grid->VisibleColCount(), 1);
+    ASSERT_LT(Grid->VisibleColCount(), Grid->ColCount() - scrolled);
+    auto right = [this](QPoint p) {
+        QWidget *vp = Viewport(*Grid);
+        const QPointF f(p);
+        QMouseEvent down(QEvent::MouseButtonPress, f, vp->mapToGlobal(f), Qt::RightButton, Qt::RightButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, f, vp->mapToGlobal(f), Qt::RightButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &up);
+        QApplication::processEvents();
+    };
+
+    enum TKind { LeftPress, RightPress, SortClick };
+    struct TCase {
+        const char *What;
+        TKind Kind;
+        bool Keep;
+    };
+    const TCase cases[] = {
+        {"left press", LeftPress, false},
+        {"left press, KeepHorizScroll", LeftPress, true},
+        {"right press", RightPress, false},
+        {"right press, KeepHorizScroll", RightPress, true},
+        {"sort click", SortClick, false},
+        {"sort click, KeepHorizScroll", SortClick, true},
+    };
+    for (const TCase &k : cases) {
+        SCOPED_TRACE(k.What);
+        Grid->Navigation()->SetKeepHorizScroll(k.Keep);
+        Grid->SortSettings()->SetColumn(-1);
+        // Rows in reverse order of the sorted column, so a sort moves row 2.
+        const int sortCol = scrolled + 1;
+        for (int r = 1; r < Grid->RowCount(); ++r)
+            Grid->SetCells(sortCol, r, QString(QChar(u'a' + (Grid->RowCount() - r))));
+        Grid->SetRow(2);
+        Grid->SetTopRow(1);
+        Grid->SetLeftCol(scrolled);
+        QApplication::processEvents();
+        ASSERT_EQ(Grid->LeftCol(), scrolled);
+        const int expected = k.Keep ? scrolled : Grid->FixedCols();
+        // Each press on its own row: two on one spot would make a double click.
+        const int row = 3 + int(&k - cases);
+        const QPoint on = At(sortCol, row);
+        switch (k.Kind) {
+        case LeftPress:
+            Move(on);
+            Press(on);
+            EXPECT_EQ(Grid->LeftCol(), expected) << "during the press";
+            EXPECT_EQ(Grid->Row(), row);
+            Release(on);
+            break;
+        case RightPress:
+            Move(on);
+            right(on);
+            EXPECT_EQ(Grid->Row(), row);
+            break;
+        case SortClick: {
+            const QPoint header = At(sortCol, 0);
+            Move(header);
+            Press(header);
+            Release(header);
+            EXPECT_EQ(Grid->Row(), Grid->RowCount() - 2) << "the current row moved with its row";
+            EXPECT_EQ(Grid->Cells(sortCol, Grid->Row()), QStringLiteral("k"));
+            break;
+        }
+        }
+        EXPECT_EQ(Grid->LeftCol(), expected);
+        ExpectWhole();
+    }
+}
+
 // ---- odd orders --------------------------------------------------------------------------------------
 
 TEST_F(GridMouseSelect, OddOrdersAroundTheseDragsLeaveTheGridWhole)

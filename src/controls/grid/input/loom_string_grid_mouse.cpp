@@ -500,15 +500,29 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
         const int oldTop = TopRow();
         const bool pastEdge = ARow == TopRow() + VisibleRowCount() || ACol == LeftCol() + VisibleColCount()
                               || (ACol == LeftCol() && LeftCol() > FixedCols());
+        // A row-select press puts the current cell in the first column, which
+        // would scroll the grid back to the left; the user asked to keep the
+        // columns where they are.
+        const bool keepLeft = Options().Contains(goRowSelect) && Navigation()->KeepHorizScroll();
+        const int oldLeft = LeftCol();
+        if (keepLeft)
+            StartUpdate();
         const bool always = Navigation()->AlwaysEdit();
         Navigation()->SetAlwaysEdit(false);
         try {
             PlatformMessage(Message);
         } catch (...) {
             Navigation()->SetAlwaysEdit(always);
+            if (keepLeft)
+                FUpdateCount = std::max(0, FUpdateCount - 1);
             throw;
         }
         Navigation()->SetAlwaysEdit(always);
+        if (keepLeft) {
+            if (!Destroying() && LeftCol() != oldLeft && oldLeft >= FixedCols() && oldLeft < ColCount())
+                SetLeftCol(oldLeft);
+            FUpdateCount = std::max(0, FUpdateCount - 1);
+        }
         if (Destroying())
             return;
         if (GridState() == gsSelecting && pastEdge && MouseActions()->NoAutoRangeScroll())
@@ -880,7 +894,13 @@ bool TLoomStringGrid::SortClick(int ACol, int ARow, int X, int Y)
         RepaintCell(ACol, FSortSettings->Row());
         return false;
     }
+    // Moving the current row after the sort must not scroll a row-select
+    // grid back to its first column when the user asked to keep it.
+    const int keepLeft = LeftCol();
     HeaderSortClick(RCol);
+    if (Options().Contains(goRowSelect) && Navigation()->KeepHorizScroll() && LeftCol() != keepLeft
+        && keepLeft >= FixedCols() && keepLeft < ColCount())
+        SetLeftCol(keepLeft);
     if (FControlList->Count() > 0)
         CellControlsUpdate(false);
     DoClickSort(FSortSettings->Column());
@@ -1001,6 +1021,9 @@ void TLoomStringGrid::WMRButtonDown(TMessage &Message)
     const bool listedCell = MouseActions()->DisjunctCellSelect() && GetSelectedCells(ACol, ARow);
     if (MouseActions()->SelectOnRightClick() && !IsFixed(ACol, ARow) && ACol >= FixedCols() && ARow >= FixedRows()
         && GridState() == gsNormal && !listedCell) {
+        // Focusing or clicking the row would scroll a row-select grid back to
+        // its first column; the user may have asked to keep it.
+        const int keepLeft = LeftCol();
         if (!IsClickableCell(RCol, ARow) && OnRightClickCell) {
             if (ACol != Col() || ARow != Row())
                 FocusCell(ACol, ARow);
@@ -1021,6 +1044,9 @@ void TLoomStringGrid::WMRButtonDown(TMessage &Message)
                     MoveColRow(d, b.Y, true, true);
             }
         }
+        if (Options().Contains(goRowSelect) && Navigation()->KeepHorizScroll() && LeftCol() != keepLeft
+            && keepLeft >= FixedCols() && keepLeft < ColCount())
+            SetLeftCol(keepLeft);
         // Disjunct rows: Ctrl flips the row; a right press inside a multi-row
         // selection that has a popup menu keeps it for the menu; otherwise
         // the row alone is selected.
