@@ -396,7 +396,7 @@ TEST(TreeViewPaint, BlendedSelectionTintsTheLabelOrTheWholeRow)
     // White (255) mixed with blue at 64 / 256: blue stays 255, red and green
     // become 255 * 192 / 256 = 191.
     const QRgb tint = qRgb(191, 191, 255);
-    const TRect label = f.View->GetDisplayRect(f.Top[1], NoColumn, false);
+    const TRect label = f.View->GetDisplayRect(f.Top[1], NoColumn, true);
     auto tinted = [&](const QImage &img, int x, int y) { return (img.pixel(x, y) & 0xFFFFFF) == (tint & 0xFFFFFF); };
     {
         const QImage img = f.View->RenderClient();
