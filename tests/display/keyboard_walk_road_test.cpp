@@ -17,6 +17,7 @@
 #include "platform/grid/inplace_edit.h"
 #include "platform/ui/application.h"
 #include "platform/ui/comctrls.h"
+#include "platform/ui/extctrls.h"
 #include "platform/ui/stdctrls.h"
 #include "shell/open_conf_form.h"
 #include "tables/frames/can_byte_map_forms.h"
