@@ -417,6 +417,17 @@ TEST_F(CellEditors, AnOpenEditorOutlivesWhatHappensToItsCell)
 
 namespace {
 
+// Logs, in order, the changes of date and time and of text the grid is told of.
+void LogDateChanges(TLoomStringGrid &grid, QStringList &log)
+{
+    grid.OnDateTimeChange = [&log](TObject *, int c, int r, double v) {
+        log << QStringLiteral("datetime %1,%2 %3").arg(c).arg(r).arg(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), v));
+    };
+    grid.OnEditChange = [&log](TObject *, int c, int r, const QString &v) {
+        log << QStringLiteral("text %1,%2 %3").arg(c).arg(r).arg(v);
+    };
+}
+
 // What the date editors tell the grid: nothing while the cell's value is
 // loaded; each change the user makes as date and time (the date picker,
 // then its text, for the cell being edited; the date-and-time picker its
@@ -425,12 +436,7 @@ namespace {
 TEST_F(CellEditors, TheDateEditorsTellTheGridOfTheUsersChangesAndOfTheirCalendar)
 {
     QStringList log;
-    Grid->OnDateTimeChange = [&log](TObject *, int c, int r, double v) {
-        log << QStringLiteral("datetime %1,%2 %3").arg(c).arg(r).arg(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), v));
-    };
-    Grid->OnEditChange = [&log](TObject *, int c, int r, const QString &v) {
-        log << QStringLiteral("text %1,%2 %3").arg(c).arg(r).arg(v);
-    };
+    LogDateChanges(*Grid, log);
     Grid->OnDatePickerDropDown = [&log](TObject *, int r, int c) { log << QStringLiteral("drop %1,%2").arg(c).arg(r); };
     Grid->OnDatePickerCloseUp = [&log](TObject *, int r, int c) { log << QStringLiteral("close %1,%2").arg(c).arg(r); };
 
@@ -513,12 +519,7 @@ TEST_F(CellEditors, TheDateEditorsTellTheGridOfTheUsersChangesAndOfTheirCalendar
 TEST_F(CellEditors, DatesChangedByKeysReachTheGridOnceEachAsTheCalendarsDo)
 {
     QStringList log;
-    Grid->OnDateTimeChange = [&log](TObject *, int c, int r, double v) {
-        log << QStringLiteral("datetime %1,%2 %3").arg(c).arg(r).arg(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), v));
-    };
-    Grid->OnEditChange = [&log](TObject *, int c, int r, const QString &v) {
-        log << QStringLiteral("text %1,%2 %3").arg(c).arg(r).arg(v);
-    };
+    LogDateChanges(*Grid, log);
     const auto told = [&log] {
         const std::string s = log.join(u'|').toStdString();
         log.clear();
