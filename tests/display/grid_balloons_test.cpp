@@ -6,6 +6,7 @@
 // is what makes a window's opacity visible at all).
 
 #include "support/real_display.h"
+#include "display/grid_dialog.h"
 
 #include "controls/grid/loom_string_grid.h"
 #include "controls/grid/windows/balloon_tip.h"
@@ -18,7 +19,6 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace display;
@@ -63,19 +63,9 @@ protected:
     }
     void Run(TRoad &road)
     {
-        road.Start();
-        QTimer::singleShot(20000, Dialog->Handle(), [this] {
-            if (Dialog->InModal())
-                Dialog->SetModalResult(mrAbort);
-        });
-        EXPECT_EQ(Dialog->ShowModal(), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+        EXPECT_EQ(Run_Modal(road, Dialog), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
     }
-    QPoint CellCentre(int c, int r) const
-    {
-        const TRect R = Grid->TCustomGrid::CellRect(c, r);
-        const TPoint p = Grid->ClientToScreen(TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
-        return QPoint(p.X, p.Y);
-    }
+    QPoint CellCentre(int c, int r) const { return Cell_Centre_On_Screen(Grid, c, r); }
     static QImage ScreenOf(const QWidget *w)
     {
         const QRect g(w->mapToGlobal(QPoint(0, 0)), w->size());

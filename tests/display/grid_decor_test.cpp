@@ -3,6 +3,7 @@
 // shows the comment in a hint window.
 
 #include "support/real_display.h"
+#include "display/grid_dialog.h"
 
 #include "controls/grid/core/cell_graphic.h"
 #include "controls/grid/core/column_grid.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/form.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace display;
@@ -43,19 +43,9 @@ protected:
 
     void Run(TRoad &road)
     {
-        road.Start();
-        QTimer::singleShot(20000, Dialog->Handle(), [this] {
-            if (Dialog->InModal())
-                Dialog->SetModalResult(mrAbort);
-        });
-        EXPECT_EQ(Dialog->ShowModal(), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+        EXPECT_EQ(Run_Modal(road, Dialog), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
     }
-    QPoint CellCentre(int c, int r) const
-    {
-        const TRect R = Grid->TCustomGrid::CellRect(c, r);
-        const TPoint p = Grid->ClientToScreen(TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
-        return QPoint(p.X, p.Y);
-    }
+    QPoint CellCentre(int c, int r) const { return Cell_Centre_On_Screen(Grid, c, r); }
 
     TForm *Dialog = nullptr;
     TLoomColumnGrid *Grid = nullptr;

@@ -5,7 +5,10 @@
 // edit with the given kinds.
 
 #include "controls/grid/loom_string_grid.h"
+#include "platform/grid/custom_grid.h"
 #include "platform/ui/form.h"
+
+#include <QPoint>
 
 namespace display {
 
@@ -37,6 +40,15 @@ inline TGridDialog Make_Grid_Dialog(TEditorType Column1, TEditorType Column2)
             kind = Column2;
     };
     return d;
+}
+
+// The centre on screen of a cell's own rectangle (a merged cell's part, not
+// the whole merged area).
+inline QPoint Cell_Centre_On_Screen(const TCustomGrid *grid, int c, int r)
+{
+    const TRect R = grid->TCustomGrid::CellRect(c, r);
+    const TPoint p = grid->ClientToScreen(TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
+    return QPoint(p.X, p.Y);
 }
 
 } // namespace display

@@ -15,7 +15,6 @@
 
 #include <QAbstractScrollArea>
 #include <QLabel>
-#include <QTimer>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -63,12 +62,7 @@ protected:
     }
     void Run(TRoad &road)
     {
-        road.Start();
-        QTimer::singleShot(20000, Dialog->Handle(), [this] {
-            if (Dialog->InModal())
-                Dialog->SetModalResult(mrAbort);
-        });
-        EXPECT_EQ(Dialog->ShowModal(), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+        EXPECT_EQ(Run_Modal(road, Dialog), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
     }
     // A point of a cell on screen, dx pixels from its left edge (the middle
     // for dx < 0). Clicks in a row are placed apart so that none of them is

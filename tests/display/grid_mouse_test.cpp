@@ -12,7 +12,6 @@
 #include <QAbstractScrollArea>
 #include <QMenu>
 #include <QProcess>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace display;
@@ -57,12 +56,7 @@ protected:
     // Runs the road inside the dialog's modal loop.
     void Run(TRoad &road)
     {
-        road.Start();
-        QTimer::singleShot(20000, Dialog->Handle(), [this] {
-            if (Dialog->InModal())
-                Dialog->SetModalResult(mrAbort);
-        });
-        EXPECT_EQ(Dialog->ShowModal(), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+        EXPECT_EQ(Run_Modal(road, Dialog), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
     }
     TPoint Screen(int x, int y) const { return Grid->ClientToScreen(TPoint(x, y)); }
     TPoint CellCentre(int c, int r) const

@@ -8,7 +8,6 @@
 #include "platform/ui/form.h"
 
 #include <QListWidget>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace display;
@@ -44,12 +43,7 @@ protected:
 
     void Run(TRoad &road)
     {
-        road.Start();
-        QTimer::singleShot(20000, Dialog->Handle(), [this] {
-            if (Dialog->InModal())
-                Dialog->SetModalResult(mrAbort);
-        });
-        EXPECT_EQ(Dialog->ShowModal(), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+        EXPECT_EQ(Run_Modal(road, Dialog), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
     }
     TPoint Screen(int x, int y) const { return Grid->ClientToScreen(TPoint(x, y)); }
     QStringList Column(int c) const

@@ -210,6 +210,37 @@ QString File_Text(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// Starts the road; true once every step ran within `timeoutMs`.
+bool Walk_Road(TRoad &road, int timeoutMs)
+{
+    road.Start();
+    return road.Run_To_End(timeoutMs);
+}
+
+// The start of a failure message: the step the road stopped at and the
+// control the keyboard is on.
+std::string Walk_Stopped_At(const TRoad &road)
+{
+    return "stopped at: " + road.Waiting_For().toStdString() + "; keyboard on " +
+           Name_Of(Keyboard_Control()).toStdString();
+}
+
+// The closing steps of a dialog walked to its OK: the keyboard reaches OK,
+// Enter there closes the dialog.
+void Enter_On_Ok(TRoad &road, TCustomForm *form, TWinControl *ok)
+{
+    road.When(QStringLiteral("Tabs to OK"), [ok] { return Keyboard_Control() == ok; })
+        .Do([] { Key(QStringLiteral("Return")); })
+        .When(QStringLiteral("closed by OK"), [form] { return !form->Handle()->isVisible(); });
+}
+
+// The closing steps of a dialog left without saving.
+void Cancel_And_Close(TRoad &road, TCustomForm *form)
+{
+    road.Do([form] { form->SetModalResult(mrCancel); })
+        .When(QStringLiteral("closed"), [form] { return !form->Handle()->isVisible(); });
+}
+
 } // namespace
 
 // ---- Set Communication ---------------------------------------------------------------------
@@ -261,15 +292,10 @@ TEST_P(DisplaySetCommunicationKeys, TabWalksTheBoxesAsShownAndOkWritesWhatWasTyp
         .Do([&] {
             for (int i = walk.Index_Of(target); i < walk.Index_Of(QStringLiteral("Btn_OK")); ++i)
                 Key(QStringLiteral("Tab"));
-        })
-        .When(QStringLiteral("Tabs to OK"), [form] { return Keyboard_Control() == form->Btn_OK; })
-        .Do([] { Key(QStringLiteral("Return")); })
-        .When(QStringLiteral("closed by OK"), [form] { return !form->Handle()->isVisible(); });
-    road.Start();
-    const bool done = road.Run_To_End(90000);
-    ASSERT_TRUE(done) << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard on "
-                      << Name_Of(Keyboard_Control()).toStdString() << "; walk " << walk.Names().toStdString()
-                      << "; boxes " << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
+        });
+    Enter_On_Ok(road, form, form->Btn_OK);
+    ASSERT_TRUE(Walk_Road(road, 90000)) << Walk_Stopped_At(road) << "; walk " << walk.Names().toStdString()
+                                        << "; boxes " << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(typeFocusMarked);
     // Through the boxes as stacked, from the top one's fold button, to OK and Cancel last.
     EXPECT_EQ(Name_Of(Expect_Walk_As_Shown(form, walk)), QStringLiteral("Btn_Cancel"));
@@ -353,11 +379,7 @@ TEST_F(DisplayKeyboardWalk, TwoPageTableDialogKeepsTheKeyboardInSight)
         .When(QStringLiteral("Tab to Cancel"), [form] { return Keyboard_Control() == form->Btn_Cancel; })
         .Do([] { Key(QStringLiteral("Return")); })
         .When(QStringLiteral("closed by Cancel"), [form] { return !form->Handle()->isVisible(); });
-    road.Start();
-    const bool done = road.Run_To_End(90000);
-    ASSERT_TRUE(done) << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard on "
-                      << Name_Of(Keyboard_Control()).toStdString() << "; page "
-                      << form->PageControl1->ActivePageIndex();
+    ASSERT_TRUE(Walk_Road(road, 90000)) << Walk_Stopped_At(road) << "; page " << form->PageControl1->ActivePageIndex();
     EXPECT_EQ(afterTable, form->Btn_OK) << Name_Of(afterTable).toStdString();
     EXPECT_TRUE(okShowing);
     EXPECT_TRUE(openAfterEscape);
@@ -388,12 +410,8 @@ TEST_F(DisplayKeyboardWalk, MBusEditorOpensOnItsTree)
               [form] { return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Keyboard_Control(); })
         .Do([&] { first = Keyboard_Control(); });
     walk.Add_To(road, QStringLiteral("walk"), 120);
-    road.Do([form] { form->SetModalResult(mrCancel); })
-        .When(QStringLiteral("closed"), [form] { return !form->Handle()->isVisible(); });
-    road.Start();
-    const bool done = road.Run_To_End(90000);
-    ASSERT_TRUE(done) << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard on "
-                      << Name_Of(Keyboard_Control()).toStdString() << "; walk " << walk.Names().toStdString();
+    Cancel_And_Close(road, form);
+    ASSERT_TRUE(Walk_Road(road, 90000)) << Walk_Stopped_At(road) << "; walk " << walk.Names().toStdString();
     EXPECT_EQ(Name_Of(first), QStringLiteral("TW")) << "the keyboard does not start on the tree";
     for (size_t i = 0; i < walk.Seen.size(); ++i)
         EXPECT_TRUE(walk.Showing[i]) << Name_Of(walk.Seen[i]).toStdString();
@@ -434,11 +452,8 @@ TEST_F(DisplayKeyboardWalk, ScanDecodeOpensOnItsFirstSetting)
         form->SetModalResult(mrCancel);
     })
         .When(QStringLiteral("closed"), [form] { return !form->Handle()->isVisible(); });
-    road.Start();
-    const bool done = road.Run_To_End(90000);
-    ASSERT_TRUE(done) << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard on "
-                      << Name_Of(Keyboard_Control()).toStdString() << " first on " << Name_Of(first).toStdString()
-                      << "; walk " << walk.Names().toStdString();
+    ASSERT_TRUE(Walk_Road(road, 90000)) << Walk_Stopped_At(road) << " first on " << Name_Of(first).toStdString()
+                                        << "; walk " << walk.Names().toStdString();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Parent(), form->P_Main) << Name_Of(first).toStdString() << "; boxes "
                                              << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
@@ -474,10 +489,7 @@ TEST_F(DisplayKeyboardWalk, EnterInTheProjectListOpensTheChosenProject)
         .When(QStringLiteral("the next project chosen"), [form] { return form->ListBox1->ItemIndex() == 2; })
         .Do([] { Key(QStringLiteral("Return")); })
         .When(QStringLiteral("closed by Enter"), [form] { return !form->Handle()->isVisible(); });
-    road.Start();
-    const bool done = road.Run_To_End(60000);
-    ASSERT_TRUE(done) << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard on "
-                      << Name_Of(Keyboard_Control()).toStdString() << "; item " << form->ListBox1->ItemIndex();
+    ASSERT_TRUE(Walk_Road(road, 60000)) << Walk_Stopped_At(road) << "; item " << form->ListBox1->ItemIndex();
     EXPECT_EQ(result, mrOk);
     EXPECT_EQ(form->Name_Conf, QStringLiteral("Zulu"));
 }
@@ -520,16 +532,11 @@ TEST_F(DisplayKeyboardWalk, ByteMapDigitsAfterAFrameClickGoToItsFirstByte)
         .Do([] {
             for (int i = 0; i < 7; ++i)
                 Key(QStringLiteral("Tab"));
-        })
-        .When(QStringLiteral("Tabs to OK"), [form] { return Keyboard_Control() == form->Btn_OK; })
-        .Do([] { Key(QStringLiteral("Return")); })
-        .When(QStringLiteral("closed by OK"), [form] { return !form->Handle()->isVisible(); });
-    road.Start();
-    const bool done = road.Run_To_End(90000);
-    ASSERT_TRUE(done) << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard on "
-                      << Name_Of(Keyboard_Control()).toStdString() << "; frame " << form->ListBox1->ItemIndex()
-                      << "; byte 1 \"" << form->Edit[0]->Text().toStdString() << "\"; boxes "
-                      << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
+        });
+    Enter_On_Ok(road, form, form->Btn_OK);
+    ASSERT_TRUE(Walk_Road(road, 90000)) << Walk_Stopped_At(road) << "; frame " << form->ListBox1->ItemIndex()
+                                        << "; byte 1 \"" << form->Edit[0]->Text().toStdString() << "\"; boxes "
+                                        << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(form->ListBox1->ItemIndex(), 1) << "typed digits picked another frame";
     EXPECT_EQ(form->ModalResult(), mrOk);
     const can_byte_maps::TByte_Maps written =
@@ -568,13 +575,9 @@ TEST_F(DisplayKeyboardWalk, TableWithHiddenFirstColumnsOpensOnTheFirstShownCell)
                   return !read->EditorMode() &&
                          (!read->AllCells(1, 1).isEmpty() || !read->AllCells(2, 1).isEmpty() ||
                           !read->AllCells(3, 1).isEmpty());
-              })
-        .Do([form] { form->SetModalResult(mrCancel); })
-        .When(QStringLiteral("closed"), [form] { return !form->Handle()->isVisible(); });
-    road.Start();
-    const bool done = road.Run_To_End(60000);
-    ASSERT_TRUE(done) << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard on "
-                      << Name_Of(Keyboard_Control()).toStdString() << "; column " << read->Col();
+              });
+    Cancel_And_Close(road, form);
+    ASSERT_TRUE(Walk_Road(road, 60000)) << Walk_Stopped_At(road) << "; column " << read->Col();
     EXPECT_EQ(openCol, 3);
     EXPECT_EQ(read->AllCells(3, 1), QStringLiteral("100"));
     EXPECT_EQ(read->AllCells(1, 1), QString()) << "typed into a hidden column";

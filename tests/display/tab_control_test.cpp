@@ -19,7 +19,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -45,12 +44,7 @@ protected:
 
     void Run(TRoad &road)
     {
-        road.Start();
-        QTimer::singleShot(20000, Dialog->Handle(), [this] {
-            if (Dialog->InModal())
-                Dialog->SetModalResult(mrAbort);
-        });
-        EXPECT_EQ(Dialog->ShowModal(), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+        EXPECT_EQ(Run_Modal(road, Dialog), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
     }
     // The window grabbed from the server; a fault is recorded when it differs
     // from the window's own rendering.
@@ -382,12 +376,7 @@ protected:
 
     void Run_Long(TRoad &road)
     {
-        road.Start();
-        QTimer::singleShot(60000, Dialog->Handle(), [this] {
-            if (Dialog->InModal())
-                Dialog->SetModalResult(mrAbort);
-        });
-        EXPECT_EQ(Dialog->ShowModal(), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
+        EXPECT_EQ(Run_Modal(road, Dialog, 60000), mrOk) << "stopped at: " << road.Waiting_For().toStdString();
         // A road that stopped short lets the button go.
         if (!road.Done())
             Button_Up(1);

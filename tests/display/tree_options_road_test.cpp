@@ -51,28 +51,6 @@ int GridMismatches(const QImage &img, const QRect &area, const std::function<boo
     return n;
 }
 
-// A form of `width` x `height` with one string tree in it (aligned to the
-// client, or to the left at `treeWidth`); `setup` fills the tree.
-TForm *TreeForm(int width, int height, int treeWidth, const std::function<void(TNodeTreeView &)> &setup,
-                TNodeTreeView **viewOut)
-{
-    TForm *form = CreateNewForm<TForm>(nullptr);
-    form->SetCaption(QStringLiteral("Tree options"));
-    auto *view = new TNodeTreeView(form, std::make_unique<TNodeStringTree>(nullptr));
-    view->SetParent(form);
-    form->SetClientWidth(width);
-    form->SetClientHeight(height);
-    if (treeWidth > 0) {
-        view->SetWidth(treeWidth);
-        view->SetAlign(alLeft);
-    } else {
-        view->SetAlign(alClient);
-    }
-    setup(*view);
-    *viewOut = view;
-    return form;
-}
-
 TNodeStringTree &Strings(TNodeTreeView &view)
 {
     return dynamic_cast<TNodeStringTree &>(view.Tree());
@@ -85,41 +63,80 @@ void NamePlainly(TNodeTreeView &view)
     };
 }
 
-// Shows the form, waits for it, grabs the tree's client area from the server.
-TScreenCheck ShowAndGrab(TForm *form, TNodeTreeView *view, const QString &name)
-{
-    form->Show();
-    TRoad road;
-    road.When(QStringLiteral("the tree on screen"), [form] { return Exposed(form->Handle()); });
-    road.Start();
-    EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
-    return Check_Screen(view->ClientWidget(), name);
-}
-
 } // namespace
 
-TEST(DisplayTreeOptions, GridLinesShowOnTheServer)
+class DisplayTreeOptions : public ::testing::Test
 {
-    if (!Available())
-        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
-    TNodeTreeView *view = nullptr;
-    TForm *form = TreeForm(320, 200, 0,
-                           [](TNodeTreeView &v) {
-                               TTreeHeader &h = v.Header();
-                               for (int w : {80, 90, 70})
-                                   h.Columns()->Add()->SetWidth(w);
-                               h.SetOptions(h.Options() + TTreeHeaderOptions{hoVisible});
-                               NamePlainly(v);
-                               TBaseNodeTree &t = v.Tree();
-                               t.Colors().StoreColor(TTreeColorIndex::GridLineColor, GridRed);
-                               t.TreeOptions().SetPaintOptions(
-                                   t.TreeOptions().PaintOptions() -
-                                   TTreePaintOptions{toShowTreeLines, toShowButtons, toShowRoot} +
-                                   TTreePaintOptions{toShowHorzGridLines, toShowVertGridLines, toFullVertGridLines});
-                               t.SetRootNodeCount(4);
-                           },
-                           &view);
-    const TScreenCheck check = ShowAndGrab(form, view, QStringLiteral("tree-grid-lines"));
+protected:
+    void SetUp() override
+    {
+        if (!Available())
+            GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    }
+    void TearDown() override { delete Form; }
+
+    // A form of `width` x `height` with one string tree in it (aligned to the
+    // client, or to the left at `treeWidth`) whose nodes are named plainly;
+    // `setup` fills the tree.
+    void MakeTree(int width, int height, int treeWidth,
+                  const std::function<void(TNodeTreeView &, TBaseNodeTree &)> &setup)
+    {
+        Form = CreateNewForm<TForm>(nullptr);
+        Form->SetCaption(QStringLiteral("Tree options"));
+        View = new TNodeTreeView(Form, std::make_unique<TNodeStringTree>(nullptr));
+        View->SetParent(Form);
+        Form->SetClientWidth(width);
+        Form->SetClientHeight(height);
+        if (treeWidth > 0) {
+            View->SetWidth(treeWidth);
+            View->SetAlign(alLeft);
+        } else {
+            View->SetAlign(alClient);
+        }
+        NamePlainly(*View);
+        setup(*View, View->Tree());
+    }
+    // A point of the tree's client area on screen.
+    QPoint At(int x, int y) const { return View->ClientWidget()->mapToGlobal(QPoint(x, y)); }
+    // Shows the form; the road's first step waits for it on screen.
+    TRoad &ShowRoad()
+    {
+        Form->Show();
+        return Road.When(QStringLiteral("the tree on screen"), [this] { return Exposed(Form->Handle()); });
+    }
+    void RunRoad()
+    {
+        Road.Start();
+        EXPECT_TRUE(Road.Run_To_End(30000)) << "stopped at: " << Road.Waiting_For().toStdString();
+    }
+    // Shows the form, waits for it, grabs the tree's client area from the server.
+    TScreenCheck ShowAndGrab(const QString &name)
+    {
+        ShowRoad();
+        RunRoad();
+        return Check_Screen(View->ClientWidget(), name);
+    }
+
+    TForm *Form = nullptr;
+    TNodeTreeView *View = nullptr;
+    TRoad Road;
+};
+
+TEST_F(DisplayTreeOptions, GridLinesShowOnTheServer)
+{
+    MakeTree(320, 200, 0, [](TNodeTreeView &v, TBaseNodeTree &t) {
+        TTreeHeader &h = v.Header();
+        for (int w : {80, 90, 70})
+            h.Columns()->Add()->SetWidth(w);
+        h.SetOptions(h.Options() + TTreeHeaderOptions{hoVisible});
+        t.Colors().StoreColor(TTreeColorIndex::GridLineColor, GridRed);
+        t.TreeOptions().SetPaintOptions(
+            t.TreeOptions().PaintOptions() -
+            TTreePaintOptions{toShowTreeLines, toShowButtons, toShowRoot} +
+            TTreePaintOptions{toShowHorzGridLines, toShowVertGridLines, toFullVertGridLines});
+        t.SetRootNodeCount(4);
+    });
+    const TScreenCheck check = ShowAndGrab(QStringLiteral("tree-grid-lines"));
     EXPECT_TRUE(check.Failure.isEmpty()) << check.Failure.toStdString();
     const QImage &screen = check.Screen;
     ASSERT_GE(screen.height(), 4 * 18 + 20);
@@ -133,29 +150,21 @@ TEST(DisplayTreeOptions, GridLinesShowOnTheServer)
                                  return onLine && DotAt(x, y);
                              }),
               0);
-    delete form;
 }
 
-TEST(DisplayTreeOptions, BandsShowOnTheServer)
+TEST_F(DisplayTreeOptions, BandsShowOnTheServer)
 {
-    if (!Available())
-        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
-    TNodeTreeView *view = nullptr;
-    TForm *form = TreeForm(240, 160, 0,
-                           [](TNodeTreeView &v) {
-                               NamePlainly(v);
-                               TBaseNodeTree &t = v.Tree();
-                               t.Colors().StoreColor(TTreeColorIndex::GridLineColor, GridRed);
-                               t.TreeOptions().SetPaintOptions(t.TreeOptions().PaintOptions() +
-                                                               TTreePaintOptions{toShowTreeLines, toShowRoot});
-                               t.SetLineMode(TTreeLineMode::lmBands);
-                               t.SetRootNodeCount(3);
-                               t.SetChildCount(t.GetFirst(), 2);
-                               t.SetChildCount(t.GetNextSibling(t.GetFirst()), 2);
-                               t.SetExpanded(t.GetFirst(), true);
-                           },
-                           &view);
-    const TScreenCheck check = ShowAndGrab(form, view, QStringLiteral("tree-bands"));
+    MakeTree(240, 160, 0, [](TNodeTreeView &, TBaseNodeTree &t) {
+        t.Colors().StoreColor(TTreeColorIndex::GridLineColor, GridRed);
+        t.TreeOptions().SetPaintOptions(t.TreeOptions().PaintOptions() +
+                                        TTreePaintOptions{toShowTreeLines, toShowRoot});
+        t.SetLineMode(TTreeLineMode::lmBands);
+        t.SetRootNodeCount(3);
+        t.SetChildCount(t.GetFirst(), 2);
+        t.SetChildCount(t.GetNextSibling(t.GetFirst()), 2);
+        t.SetExpanded(t.GetFirst(), true);
+    });
+    const TScreenCheck check = ShowAndGrab(QStringLiteral("tree-bands"));
     EXPECT_TRUE(check.Failure.isEmpty()) << check.Failure.toStdString();
     // Rows: N0 (open), c0, c1, N1 (closed), N2. Each band is a vertical line
     // at its level's left edge; a band that closes has its bottom line.
@@ -175,137 +184,101 @@ TEST(DisplayTreeOptions, BandsShowOnTheServer)
         return false;
     };
     EXPECT_EQ(GridMismatches(check.Screen, QRect(0, 0, 40, 5 * 18), onBand), 0);
-    delete form;
 }
 
-TEST(DisplayTreeOptions, ARealDoubleClickOpensTheEditor)
+TEST_F(DisplayTreeOptions, ARealDoubleClickOpensTheEditor)
 {
-    if (!Available())
-        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
-    TNodeTreeView *view = nullptr;
-    TForm *form = TreeForm(240, 160, 0,
-                           [](TNodeTreeView &v) {
-                               NamePlainly(v);
-                               TBaseNodeTree &t = v.Tree();
-                               t.TreeOptions().SetMiscOptions(t.TreeOptions().MiscOptions() +
-                                                              TTreeMiscOptions{toEditable, toEditOnDblClick} -
-                                                              TTreeMiscOptions{toToggleOnDblClick, toEditOnClick});
-                               t.SetRootNodeCount(5);
-                           },
-                           &view);
-    TBaseNodeTree &t = view->Tree();
+    MakeTree(240, 160, 0, [](TNodeTreeView &, TBaseNodeTree &t) {
+        t.TreeOptions().SetMiscOptions(t.TreeOptions().MiscOptions() +
+                                       TTreeMiscOptions{toEditable, toEditOnDblClick} -
+                                       TTreeMiscOptions{toToggleOnDblClick, toEditOnClick});
+        t.SetRootNodeCount(5);
+    });
+    TBaseNodeTree &t = View->Tree();
     PTreeNode row2 = t.GetNextSibling(t.GetNextSibling(t.GetFirst()));
-    auto at = [view](int x, int y) { return view->ClientWidget()->mapToGlobal(QPoint(x, y)); };
     QWidget *editor = nullptr;
-    form->Show();
-    TRoad road;
-    road.When(QStringLiteral("the tree on screen"), [form] { return Exposed(form->Handle()); })
-        .Do([&] { Double_Click_At(at(34, 2 * 18 + 9)); })
+    ShowRoad()
+        .Do([&] { Double_Click_At(At(34, 2 * 18 + 9)); })
         .When(QStringLiteral("the editor open"),
               [&] {
-                  auto *link = dynamic_cast<TStringEditLink *>(view->EditLink());
+                  auto *link = dynamic_cast<TStringEditLink *>(View->EditLink());
                   editor = link ? link->Edit() : nullptr;
-                  return view->IsEditing() && editor && editor->isVisible();
+                  return View->IsEditing() && editor && editor->isVisible();
               })
         .Do([] { Key(QStringLiteral("Escape")); })
-        .When(QStringLiteral("the editor closed"), [&] { return !view->IsEditing(); });
-    road.Start();
-    EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
+        .When(QStringLiteral("the editor closed"), [&] { return !View->IsEditing(); });
+    RunRoad();
     EXPECT_EQ(t.FocusedNode(), row2);
-    delete form;
 }
 
-TEST(DisplayTreeOptions, RealClicksAndKeysOpenTheFocusedNodeAndCloseItsSibling)
+TEST_F(DisplayTreeOptions, RealClicksAndKeysOpenTheFocusedNodeAndCloseItsSibling)
 {
-    if (!Available())
-        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
-    TNodeTreeView *view = nullptr;
-    TForm *form = TreeForm(240, 200, 0,
-                           [](TNodeTreeView &v) {
-                               NamePlainly(v);
-                               TBaseNodeTree &t = v.Tree();
-                               t.TreeOptions().SetAutoOptions(t.TreeOptions().AutoOptions() +
-                                                              TTreeAutoOptions{toAutoExpand});
-                               t.SetRootNodeCount(3);
-                               t.SetChildCount(t.GetFirst(), 2);
-                               t.SetChildCount(t.GetNextSibling(t.GetFirst()), 2);
-                           },
-                           &view);
-    TBaseNodeTree &t = view->Tree();
+    MakeTree(240, 200, 0, [](TNodeTreeView &, TBaseNodeTree &t) {
+        t.TreeOptions().SetAutoOptions(t.TreeOptions().AutoOptions() +
+                                       TTreeAutoOptions{toAutoExpand});
+        t.SetRootNodeCount(3);
+        t.SetChildCount(t.GetFirst(), 2);
+        t.SetChildCount(t.GetNextSibling(t.GetFirst()), 2);
+    });
+    TBaseNodeTree &t = View->Tree();
     PTreeNode a = t.GetFirst();
     PTreeNode b = t.GetNextSibling(a);
     PTreeNode c = t.GetNextSibling(b);
-    auto at = [view](int x, int y) { return view->ClientWidget()->mapToGlobal(QPoint(x, y)); };
-    form->Show();
-    TRoad road;
-    road.When(QStringLiteral("the tree on screen"), [form] { return Exposed(form->Handle()); })
-        .Do([&] { Click_At(at(34, 9)); })
+    ShowRoad()
+        .Do([&] { Click_At(At(34, 9)); })
         .When(QStringLiteral("N0 focused and open"), [&] { return t.FocusedNode() == a && t.Expanded(a); })
         // N1 stands below N0's two children.
-        .Do([&] { Click_At(at(34, 3 * 18 + 9)); })
+        .Do([&] { Click_At(At(34, 3 * 18 + 9)); })
         .When(QStringLiteral("N1 focused and open, N0 closed"),
               [&] { return t.FocusedNode() == b && t.Expanded(b) && !t.Expanded(a); })
         .Do([] { Key(QStringLiteral("End")); })
         .When(QStringLiteral("N2 focused, N1 closed"), [&] { return t.FocusedNode() == c && !t.Expanded(b); });
-    road.Start();
-    EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
+    RunRoad();
     // The screen shows the closed tree as the tree renders it.
-    const TScreenCheck check = Check_Screen(view->ClientWidget(), QStringLiteral("tree-auto-expand"));
+    const TScreenCheck check = Check_Screen(View->ClientWidget(), QStringLiteral("tree-auto-expand"));
     EXPECT_TRUE(check.Failure.isEmpty()) << check.Failure.toStdString();
-    delete form;
 }
 
 // Rows 1 and 3 selected, row 1 dragged by its label over the empty right
 // half of the form: the picture shows the two rows' selection and, between
 // them, what lies below (the form), not row 2.
-TEST(DisplayTreeOptions, TheDragPictureCarriesOnlyTheSelectedRows)
+TEST_F(DisplayTreeOptions, TheDragPictureCarriesOnlyTheSelectedRows)
 {
-    if (!Available())
-        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
-    TNodeTreeView *view = nullptr;
-    TForm *form = TreeForm(480, 220, 200,
-                           [](TNodeTreeView &v) {
-                               NamePlainly(v);
-                               TBaseNodeTree &t = v.Tree();
-                               t.TreeOptions().SetSelectionOptions(t.TreeOptions().SelectionOptions() +
-                                                                   TTreeSelectionOptions{toMultiSelect});
-                               t.Colors().StoreColor(TTreeColorIndex::FocusedSelectionColor, SelectionBlue);
-                               t.Colors().StoreColor(TTreeColorIndex::UnfocusedSelectionColor, SelectionBlue);
-                               // The frame of the selection too: the whole row height is one colour.
-                               t.Colors().StoreColor(TTreeColorIndex::FocusedSelectionBorderColor, SelectionBlue);
-                               t.Colors().StoreColor(TTreeColorIndex::UnfocusedSelectionBorderColor, SelectionBlue);
-                               t.SetDragWidth(120);
-                               t.SetDragHeight(90);
-                               t.SetRootNodeCount(8);
-                           },
-                           &view);
-    TBaseNodeTree &t = view->Tree();
-    view->SetDragAutomatic(true);
-    view->OnDragOver = [](TNodeTreeView *, TBaseNodeTree *, TDropMode, TDragOperations &, bool &accept) {
+    MakeTree(480, 220, 200, [](TNodeTreeView &, TBaseNodeTree &t) {
+        t.TreeOptions().SetSelectionOptions(t.TreeOptions().SelectionOptions() +
+                                            TTreeSelectionOptions{toMultiSelect});
+        t.Colors().StoreColor(TTreeColorIndex::FocusedSelectionColor, SelectionBlue);
+        t.Colors().StoreColor(TTreeColorIndex::UnfocusedSelectionColor, SelectionBlue);
+        // The frame of the selection too: the whole row height is one colour.
+        t.Colors().StoreColor(TTreeColorIndex::FocusedSelectionBorderColor, SelectionBlue);
+        t.Colors().StoreColor(TTreeColorIndex::UnfocusedSelectionBorderColor, SelectionBlue);
+        t.SetDragWidth(120);
+        t.SetDragHeight(90);
+        t.SetRootNodeCount(8);
+    });
+    TBaseNodeTree &t = View->Tree();
+    View->SetDragAutomatic(true);
+    View->OnDragOver = [](TNodeTreeView *, TBaseNodeTree *, TDropMode, TDragOperations &, bool &accept) {
         accept = false;
     };
-    TTreeDragImage &picture = view->DragImageObject();
+    TTreeDragImage &picture = View->DragImageObject();
     picture.SetTransparency(255);
     picture.SetFade(false);
     PTreeNode row1 = t.GetNextSibling(t.GetFirst());
     PTreeNode row3 = t.GetNextSibling(t.GetNextSibling(row1));
-    QWidget *client = view->ClientWidget();
-    auto at = [client](int x, int y) { return client->mapToGlobal(QPoint(x, y)); };
-    const QPoint over = form->Handle()->mapToGlobal(QPoint(360, 110));
+    const QPoint over = Form->Handle()->mapToGlobal(QPoint(360, 110));
     QImage shown;
     int settled = 0;
     QPoint last(-1, -1);
-    form->Show();
-    TRoad road;
-    road.When(QStringLiteral("the tree on screen"), [form] { return Exposed(form->Handle()); })
+    ShowRoad()
         .Do([&] {
             t.AddToSelection(row1);
             t.AddToSelection(row3);
-            Move_To(at(30, 18 + 9));
+            Move_To(At(30, 18 + 9));
             Button_Down(1);
         })
         .When(QStringLiteral("row 1 pressed"), [&] { return t.FocusedNode() == row1; })
-        .Do([&] { Move_To(at(30, 18 + 20)); })
+        .Do([&] { Move_To(At(30, 18 + 20)); })
         .Do([&] { Move_To(over); })
         .When(QStringLiteral("the picture on screen"),
               [&] { return picture.Visible() && picture.Window() && Exposed(picture.Window()); })
@@ -329,12 +302,12 @@ TEST(DisplayTreeOptions, TheDragPictureCarriesOnlyTheSelectedRows)
             Button_Up(1);
         })
         .When(QStringLiteral("the drag over"), [&] { return !t.TreeStates().Contains(tsOLEDragging); });
-    road.Start();
-    QTimer::singleShot(25000, form->Handle(), [&road] {
-        if (!road.Done())
+    // A drag that stalls must not leave the button held for the tests after.
+    QTimer::singleShot(25000, Form->Handle(), [this] {
+        if (!Road.Done())
             Button_Up(1);
     });
-    EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
+    RunRoad();
     ASSERT_EQ(shown.size(), QSize(120, 90));
     // The rows of the picture that carry the selection colour: two bands of
     // one row each, one row apart.
@@ -362,5 +335,4 @@ TEST(DisplayTreeOptions, TheDragPictureCarriesOnlyTheSelectedRows)
         for (int x = 0; x < shown.width(); ++x)
             white += (shown.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
     EXPECT_LE(white, 1);
-    delete form;
 }

@@ -339,6 +339,16 @@ TRoad::~TRoad()
     delete FTimer;
 }
 
+TModalResult Run_Modal(TRoad &road, TCustomForm *dialog, int timeoutMs)
+{
+    road.Start();
+    QTimer::singleShot(timeoutMs, dialog->Handle(), [dialog] {
+        if (dialog->InModal())
+            dialog->SetModalResult(mrAbort);
+    });
+    return dialog->ShowModal();
+}
+
 // ---- world ----------------------------------------------------------------------------
 
 struct TDisplayWorld::TImpl

@@ -116,6 +116,12 @@ private:
     class QTimer *FTimer = nullptr;
 };
 
+// Starts the road and shows `dialog` modally, so that the road's steps run
+// inside its modal loop, until a step closes it. A dialog still open after
+// `timeoutMs` is closed with mrAbort, so a road that stops short fails the
+// test instead of hanging it. Returns the dialog's modal result.
+TModalResult Run_Modal(TRoad &road, TCustomForm *dialog, int timeoutMs = 20000);
+
 // ---- the shared state a window needs ----------------------------------------------------
 
 // A temporary program folder with its folders, an open project "Plant" of

@@ -4,6 +4,7 @@
 // and as pop-ups, and the editors of CONTROL tags.
 
 #include "controls/grid_edit/cell_editor_fixture.h"
+#include "controls/grid_edit/unrtf.h"
 
 #include "controls/cell_editors/cell_control_editors.h"
 #include "controls/grid/edit/edit_link.h"
@@ -21,9 +22,7 @@
 #include <QPainter>
 #include <QBuffer>
 #include <QFile>
-#include <QProcess>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextFragment>
@@ -804,25 +803,11 @@ TEST_F(CellEditorKinds, RichTablesAndPicturesArePaintedEditedAndKept)
     EXPECT_EQ(back.toPlainText().count(QChar::ObjectReplacementCharacter), 1);
 }
 
-// The stored cell's RTF written into `dir` and converted to HTML there by
-// unrtf, an independent RTF reader (it writes the pictures it finds beside
-// the file). False when unrtf is not installed.
+// The stored cell's RTF converted to HTML by unrtf in `dir`. False when
+// unrtf is not installed.
 bool UnrtfHtml(const QString &stored, const QTemporaryDir &dir, QString &html)
 {
-    const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
-    if (unrtf.isEmpty())
-        return false;
-    QFile file(dir.filePath(QStringLiteral("cell.rtf")));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(rtf::CellBytes(stored));
-    file.close();
-    QProcess p;
-    p.setWorkingDirectory(dir.path());
-    p.start(unrtf, {QStringLiteral("--html"), file.fileName()});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0);
-    html = QString::fromUtf8(p.readAllStandardOutput());
-    return true;
+    return unrtftest::UnrtfHtml(rtf::CellBytes(stored), dir, html);
 }
 
 // A rich cell holding a metafile picture and a table with merged, shaded and

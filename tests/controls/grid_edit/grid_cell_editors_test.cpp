@@ -16,6 +16,18 @@ namespace {
 
 class CellEditors : public celleditortest::CellEditorFixture
 {
+protected:
+    // Opens the editor of `kind` with F2 on cell (1, `row`) holding `value`,
+    // coming to the cell from the one beside it; true when the editor shows.
+    bool OpenWithF2(TEditorType kind, int row, const QString &value)
+    {
+        Kind = kind;
+        Grid->SetCells(1, row, value);
+        ClickCell(*Grid, 2, row);
+        ClickCell(*Grid, 1, row);
+        Key(Qt::Key_F2);
+        return Shown();
+    }
 };
 
 enum class TOpen { F2, Typed, Click };
@@ -129,11 +141,7 @@ TEST_F(CellEditors, EscapeAndARefusalKeepTheCell)
         if (k.Typed.isEmpty())
             continue;
         SCOPED_TRACE(int(k.Kind));
-        Kind = k.Kind;
-        Grid->SetCells(1, 3, k.Cell);
-        ClickCell(*Grid, 2, 3);
-        ClickCell(*Grid, 1, 3);
-        Key(Qt::Key_F2);
+        OpenWithF2(k.Kind, 3, k.Cell);
         Retype(k.Typed);
         Key(Qt::Key_Escape);
         EXPECT_FALSE(Shown());
@@ -176,12 +184,7 @@ TEST_F(CellEditors, DropDownCellsOpenWithAltArrowsAndStoreOnOneEnter)
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(int(c.Kind));
-        Kind = c.Kind;
-        Grid->SetCells(1, 2, c.Cell);
-        ClickCell(*Grid, 2, 2);
-        ClickCell(*Grid, 1, 2);
-        Key(Qt::Key_F2);
-        ASSERT_TRUE(Shown());
+        ASSERT_TRUE(OpenWithF2(c.Kind, 2, c.Cell));
         auto *dd = dynamic_cast<TLoomCustomDropDown *>(CellEditorsOf(*Grid).Control(c.Kind));
         ASSERT_NE(dd, nullptr);
         Key(Qt::Key_Down, Qt::AltModifier);
@@ -224,12 +227,8 @@ TEST_F(CellEditors, DropDownCellsOpenWithAltArrowsAndStoreOnOneEnter)
 // with no line break after the last.
 TEST_F(CellEditors, TheMemoStoresItsLinesWithoutATrailingBreak)
 {
-    Kind = edMemoDropDown;
     auto *memo = CellEditorsOf(*Grid).MemoDropDown();
-    Grid->SetCells(1, 1, QString());
-    ClickCell(*Grid, 2, 1);
-    ClickCell(*Grid, 1, 1);
-    Key(Qt::Key_F2);
+    OpenWithF2(edMemoDropDown, 1, QString());
     Key(Qt::Key_Down, Qt::AltModifier);
     ASSERT_TRUE(memo->DroppedDown());
     TypeText(S("ab"));
@@ -417,6 +416,17 @@ TEST_F(CellEditors, AnOpenEditorOutlivesWhatHappensToItsCell)
 
 namespace {
 
+// Logs, in order, the changes of date and time and of text the grid is told of.
+void LogDateChanges(TLoomStringGrid &grid, QStringList &log)
+{
+    grid.OnDateTimeChange = [&log](TObject *, int c, int r, double v) {
+        log << QStringLiteral("datetime %1,%2 %3").arg(c).arg(r).arg(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), v));
+    };
+    grid.OnEditChange = [&log](TObject *, int c, int r, const QString &v) {
+        log << QStringLiteral("text %1,%2 %3").arg(c).arg(r).arg(v);
+    };
+}
+
 // What the date editors tell the grid: nothing while the cell's value is
 // loaded; each change the user makes as date and time (the date picker,
 // then its text, for the cell being edited; the date-and-time picker its
@@ -425,12 +435,7 @@ namespace {
 TEST_F(CellEditors, TheDateEditorsTellTheGridOfTheUsersChangesAndOfTheirCalendar)
 {
     QStringList log;
-    Grid->OnDateTimeChange = [&log](TObject *, int c, int r, double v) {
-        log << QStringLiteral("datetime %1,%2 %3").arg(c).arg(r).arg(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), v));
-    };
-    Grid->OnEditChange = [&log](TObject *, int c, int r, const QString &v) {
-        log << QStringLiteral("text %1,%2 %3").arg(c).arg(r).arg(v);
-    };
+    LogDateChanges(*Grid, log);
     Grid->OnDatePickerDropDown = [&log](TObject *, int r, int c) { log << QStringLiteral("drop %1,%2").arg(c).arg(r); };
     Grid->OnDatePickerCloseUp = [&log](TObject *, int r, int c) { log << QStringLiteral("close %1,%2").arg(c).arg(r); };
 
@@ -513,12 +518,7 @@ TEST_F(CellEditors, TheDateEditorsTellTheGridOfTheUsersChangesAndOfTheirCalendar
 TEST_F(CellEditors, DatesChangedByKeysReachTheGridOnceEachAsTheCalendarsDo)
 {
     QStringList log;
-    Grid->OnDateTimeChange = [&log](TObject *, int c, int r, double v) {
-        log << QStringLiteral("datetime %1,%2 %3").arg(c).arg(r).arg(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), v));
-    };
-    Grid->OnEditChange = [&log](TObject *, int c, int r, const QString &v) {
-        log << QStringLiteral("text %1,%2 %3").arg(c).arg(r).arg(v);
-    };
+    LogDateChanges(*Grid, log);
     const auto told = [&log] {
         const std::string s = log.join(u'|').toStdString();
         log.clear();
@@ -547,12 +547,7 @@ TEST_F(CellEditors, DatesChangedByKeysReachTheGridOnceEachAsTheCalendarsDo)
     };
     for (const TCase &k : cases) {
         SCOPED_TRACE(int(k.Kind));
-        Kind = k.Kind;
-        Grid->SetCells(1, 3, k.Cell);
-        ClickCell(*Grid, 2, 3);
-        ClickCell(*Grid, 1, 3);
-        Key(Qt::Key_F2);
-        ASSERT_TRUE(Shown());
+        ASSERT_TRUE(OpenWithF2(k.Kind, 3, k.Cell));
         // The caret into the first field: the day, or the hours.
         Key(Qt::Key_Home);
         EXPECT_EQ(told(), "") << "opening tells nothing";

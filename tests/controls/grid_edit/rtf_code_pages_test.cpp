@@ -10,14 +10,13 @@
 
 #include "controls/grid/files/rtf_code_pages.h"
 #include "controls/grid/files/rtf_codec.h"
+#include "controls/grid_edit/unrtf.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -57,21 +56,12 @@ QString TextOf(const QByteArray &rtf)
 // not installed.
 QString UnrtfText(const QByteArray &rtf)
 {
-    const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
-    if (unrtf.isEmpty())
-        return QString();
     QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("doc.rtf")));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(rtf);
-    file.close();
-    QProcess p;
-    p.setWorkingDirectory(dir.path());
-    p.start(unrtf, {QStringLiteral("--html"), file.fileName()});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0);
+    QString shown;
+    if (!unrtftest::UnrtfHtml(rtf, dir, shown))
+        return QString();
     QTextDocument html;
-    html.setHtml(QString::fromUtf8(p.readAllStandardOutput()));
+    html.setHtml(shown);
     return html.toPlainText().trimmed();
 }
 

@@ -113,9 +113,25 @@ QByteArray CellDouble(mdbanswer::TCellType type, double v)
 }
 const QByteArray kMagic(mdbanswer::kMagic, mdbanswer::kMagicSize);
 
+// A query and the cells the grid shows for it, its header row first.
+struct TQueryCase
+{
+    const char *sql;
+    QList<QStringList> cells;
+};
+
 class GridMdb : public GridFiles
 {
 protected:
+    // Each query loaded into the grid shows its cells.
+    void ExpectQueries(const QString &db, const std::vector<TQueryCase> &cases)
+    {
+        for (const TQueryCase &c : cases) {
+            SCOPED_TRACE(c.sql);
+            Grid->LoadFromMDBSQL(db, QString::fromUtf8(c.sql));
+            EXPECT_EQ(CellsOf(*Grid), c.cells);
+        }
+    }
     void SetUp() override
     {
         GridFiles::SetUp();
@@ -547,12 +563,7 @@ TEST_F(GridMdb, AccessSqlBeyondTheOldSubset)
     const QString db = Fixture("node-adodb.mdb");
     Grid->SetFixedRows(1);
     Grid->SetFixedCols(0);
-    struct Case
-    {
-        const char *sql;
-        QList<QStringList> cells;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<TQueryCase> cases = {
         {"SELECT UserName FROM Users ORDER BY UserId DESC", {{"UserName"}, {"张三"}, {"Angela"}, {"Nuintun"}}},
         {"SELECT UserMarried, COUNT(*) AS n FROM Users GROUP BY UserMarried ORDER BY n", {{"UserMarried", "n"}, {"False", "1"}, {"True", "2"}}},
         {"SELECT a.UserId, b.UserName FROM Users a INNER JOIN Users b ON a.UserId = b.UserId + 1 ORDER BY a.UserId",
@@ -593,11 +604,7 @@ TEST_F(GridMdb, AccessSqlBeyondTheOldSubset)
          {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, {"1", "Jello", "1", "4", "4", "1", "*ui*tu*", "0", "", ""}}},
         {"SELECT UserId FROM Users WHERE InStr(UserName, 'GEL') > 0 OR Replace(UserSex, 'MALE', '') = '' ORDER BY UserId", {{"UserId"}, {"1"}, {"2"}}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.sql);
-        Grid->LoadFromMDBSQL(db, QString::fromUtf8(c.sql));
-        EXPECT_EQ(CellsOf(*Grid), c.cells);
-    }
+    ExpectQueries(db, cases);
 }
 
 // ---- what Access 2010 and 2019 store: calculated and extended-date columns
@@ -626,23 +633,14 @@ TEST_F(GridMdb, CalculatedColumnsReadAsAccessShowsThem)
     };
     EXPECT_EQ(CellsOf(*Grid), access);
     // Queries compute with the values, not with their stored form.
-    struct Case
-    {
-        const char *sql;
-        QList<QStringList> cells;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<TQueryCase> cases = {
         {"SELECT LastFirst, MonthlySalary * 12 AS yearly, IsRich FROM Table1 WHERE IsRich = True",
          {{"LastFirst", "yearly", "IsRich"}, {"Wayne, Bruce", "999999,9996", "True"}}},
         {"SELECT ID, AllNames FROM Table1 WHERE LastFirstLen > 10 AND AllNames LIKE '%simpson%' ORDER BY ID DESC",
          {{"ID", "AllNames"}, {"2", "Simpson, Bart=Simpson, Bart"}}},
         {"SELECT TOP 2 ID, DecimalTest FROM Table1 ORDER BY DecimalTest DESC", {{"ID", "DecimalTest"}, {"4", "102030405060,654"}, {"1", "50,325"}}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.sql);
-        Grid->LoadFromMDBSQL(db, QString::fromUtf8(c.sql));
-        EXPECT_EQ(CellsOf(*Grid), c.cells);
-    }
+    ExpectQueries(db, cases);
 }
 
 TEST_F(GridMdb, ExtendedDatesReadAsDatesWithTheirFraction)

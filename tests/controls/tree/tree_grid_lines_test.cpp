@@ -175,25 +175,16 @@ namespace {
 
 // No columns, tree lines shown from the root: A (a1, a2) expanded, B (two
 // children, collapsed), C. Rows: A 0, a1 1, a2 2, B 3, C 4.
-struct TBandsFixture : TViewFixture
+struct TBandsFixture : TFamilyView
 {
-    PTreeNode A, A1, A2, B, C;
-    TBandsFixture() : TViewFixture(240, 120)
+    TBandsFixture() : TFamilyView(240, 120)
     {
         Tree().Colors().StoreColor(TTreeColorIndex::GridLineColor, GridRed);
         Tree().Colors().StoreColor(TTreeColorIndex::TreeLineColor, LineGreen);
         Tree().TreeOptions().SetPaintOptions(Tree().TreeOptions().PaintOptions() +
                                              TTreePaintOptions{toShowTreeLines, toShowRoot} -
                                              TTreePaintOptions{toShowButtons});
-        AddTopLevel(3);
-        A = Top[0];
-        B = Top[1];
-        C = Top[2];
-        Tree().SetChildCount(A, 2);
-        Tree().SetChildCount(B, 2);
-        Tree().SetExpanded(A, true);
-        A1 = Tree().GetFirstChild(A);
-        A2 = Tree().GetLastChild(A);
+        AddFamily();
         View->UpdateScrollBars(false);
     }
 };

@@ -17,36 +17,11 @@ constexpr int ClientW = 240;
 
 // A (expanded: a1, a2), B (two children, collapsed), C; check boxes, the red
 // image 0 and short texts; root, lines and buttons shown.
-struct TMirroredTree : TViewFixture
+struct TMirroredTree : TFamilyView
 {
-    TImageList Images{16, 16};
-    PTreeNode A, A1, A2, B, C;
-
-    TMirroredTree() : TViewFixture(ClientW, 160)
+    TMirroredTree() : TFamilyView(ClientW, 160)
     {
-        QImage red(16, 16, QImage::Format_RGB32);
-        red.fill(QColor(255, 0, 0));
-        TBitmap bitmap;
-        bitmap.LoadFromImage(red);
-        Images.Add(bitmap);
-        Tree().SetImages(&Images);
-        Tree().TreeOptions().SetMiscOptions(Tree().TreeOptions().MiscOptions() + TTreeMiscOptions{toCheckSupport});
-        Tree().OnGetImageIndex = [](TBaseNodeTree *, PTreeNode, TTreeImageKind kind, TColumnIndex, bool &,
-                                    TImageIndex &index) {
-            if (kind == ikNormal || kind == ikSelected)
-                index = 0;
-        };
-        AddTopLevel(3);
-        A = Top[0];
-        B = Top[1];
-        C = Top[2];
-        Tree().SetChildCount(A, 2);
-        Tree().SetChildCount(B, 2);
-        Tree().SetExpanded(A, true);
-        A1 = Tree().GetFirstChild(A);
-        A2 = Tree().GetLastChild(A);
-        for (PTreeNode n : {A, A1, A2, B, C})
-            Tree().SetCheckType(n, TCheckType::ctCheckBox);
+        AddCheckedFamilyWithRedImages();
         View->SetBiDiMode(bdRightToLeft);
         View->UpdateScrollBars(false);
     }

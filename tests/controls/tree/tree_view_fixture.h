@@ -7,6 +7,7 @@
 
 #include "controls/tree/tree_view.h"
 
+#include "platform/gfx/bitmap.h"
 #include "platform/ui/application.h"
 #include "platform/ui/keys.h"
 
@@ -92,6 +93,50 @@ struct TViewFixture
             if (Top[i] == node)
                 return int(i);
         return -1;
+    }
+};
+
+// The view holding the family the paint tests probe: A (expanded: a1, a2),
+// B (two children, collapsed), C. Rows: A 0, a1 1, a2 2, B 3, C 4.
+struct TFamilyView : TViewFixture
+{
+    TImageList Images{16, 16};
+    PTreeNode A = nullptr, A1 = nullptr, A2 = nullptr, B = nullptr, C = nullptr;
+
+    using TViewFixture::TViewFixture;
+
+    void AddFamily()
+    {
+        AddTopLevel(3);
+        A = Top[0];
+        B = Top[1];
+        C = Top[2];
+        Tree().SetChildCount(A, 2);
+        Tree().SetChildCount(B, 2);
+        Tree().SetExpanded(A, true);
+        A1 = Tree().GetFirstChild(A);
+        A2 = Tree().GetLastChild(A);
+    }
+
+    // The family with a check box on every node and, as every node's
+    // image, image 0 of a red 16 x 16 list.
+    void AddCheckedFamilyWithRedImages()
+    {
+        QImage red(16, 16, QImage::Format_RGB32);
+        red.fill(QColor(255, 0, 0));
+        TBitmap bitmap;
+        bitmap.LoadFromImage(red);
+        Images.Add(bitmap);
+        Tree().SetImages(&Images);
+        Tree().TreeOptions().SetMiscOptions(Tree().TreeOptions().MiscOptions() + TTreeMiscOptions{toCheckSupport});
+        Tree().OnGetImageIndex = [](TBaseNodeTree *, PTreeNode, TTreeImageKind kind, TColumnIndex, bool &,
+                                    TImageIndex &index) {
+            if (kind == ikNormal || kind == ikSelected)
+                index = 0;
+        };
+        AddFamily();
+        for (PTreeNode n : {A, A1, A2, B, C})
+            Tree().SetCheckType(n, TCheckType::ctCheckBox);
     }
 };
 

@@ -16,36 +16,11 @@ namespace {
 
 // A(a1, a2) expanded, B (two children, collapsed), C; all with check boxes
 // and the image 0 of a red 16 x 16 list.
-struct TScanLikeTree : TViewFixture
+struct TScanLikeTree : TFamilyView
 {
-    TImageList Images{16, 16};
-    PTreeNode A, A1, A2, B, C;
-
-    TScanLikeTree() : TViewFixture(240, 120)
+    TScanLikeTree() : TFamilyView(240, 120)
     {
-        QImage red(16, 16, QImage::Format_RGB32);
-        red.fill(QColor(255, 0, 0));
-        TBitmap bitmap;
-        bitmap.LoadFromImage(red);
-        Images.Add(bitmap);
-        Tree().SetImages(&Images);
-        Tree().TreeOptions().SetMiscOptions(Tree().TreeOptions().MiscOptions() + TTreeMiscOptions{toCheckSupport});
-        Tree().OnGetImageIndex = [](TBaseNodeTree *, PTreeNode, TTreeImageKind kind, TColumnIndex, bool &,
-                                    TImageIndex &index) {
-            if (kind == ikNormal || kind == ikSelected)
-                index = 0;
-        };
-        AddTopLevel(3);
-        A = Top[0];
-        B = Top[1];
-        C = Top[2];
-        Tree().SetChildCount(A, 2);
-        Tree().SetChildCount(B, 2);
-        Tree().SetExpanded(A, true);
-        A1 = Tree().GetFirstChild(A);
-        A2 = Tree().GetLastChild(A);
-        for (PTreeNode n : {A, A1, A2, B, C})
-            Tree().SetCheckType(n, TCheckType::ctCheckBox);
+        AddCheckedFamilyWithRedImages();
         View->UpdateScrollBars(false);
     }
     QImage Render() { return View->RenderClient(); }
