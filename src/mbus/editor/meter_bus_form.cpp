@@ -1,6 +1,7 @@
 #include "mbus/editor/meter_bus_form.h"
 
 #include "app/converter_types.h"
+#include "app/dialog_keys.h"
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
@@ -697,6 +698,10 @@ void TFMeter_Bus::Nodes_Move_Elements()
     CB_IN_VarType->SetVisible(false);
     btn_Add_Node->SetTop(top + 6);
     btn_Add_Node->SetVisible(true);
+    // The wireless panel is made after the node button and the wired rows,
+    // and each M-Bus type moves the rows: Tab follows them as they now stand
+    // (from M-Bus Type into the panel's fields, then the button).
+    Order_Tabs_As_Shown(this, true);
 }
 
 void TFMeter_Bus::Sposta_Oggetti_Var(int listKind)
@@ -737,6 +742,7 @@ void TFMeter_Bus::Sposta_Oggetti_Var(int listKind)
                 {L_PostOpe, CB_PostOpe}};
     const int top = Stack(rows, 10);
     btn_Add_Var->SetTop(top + 6);
+    Order_Tabs_As_Shown(this, true);
 }
 
 void TFMeter_Bus::CB_MBus_TypeChange(TObject *)

@@ -4,6 +4,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/control_widget.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/messages.h"
 
 #include <QHeaderView>
 #include <QPalette>
@@ -239,3 +240,14 @@ void TTreeView::Change(TTreeNode *node)
 }
 
 int TTreeView::ColorRole() const { return QPalette::Base; }
+
+void TTreeView::Dispatch(TMessage &m)
+{
+    // The arrows are the tree's own: without them a dialog would take Down
+    // for the next control, and the items could be chosen only with the mouse.
+    if (m.Msg == WM_GETDLGCODE) {
+        m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        return;
+    }
+    TWinControl::Dispatch(m);
+}

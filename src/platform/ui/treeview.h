@@ -6,7 +6,10 @@
 // children, and deleting a node deletes them with it. Changing the selection,
 // by the user or in code, fires OnChange with the new node (null when none);
 // a click of the user on an item fires OnClick (also on the item already
-// selected). The context menu is the control's PopupMenu.
+// selected). The arrow keys walk the items, as in every tree: Up and Down
+// (Home, End) move the selection, Left and Right collapse and expand (or go
+// to the parent and the first child); a dialog never takes them for moving
+// the focus. The context menu is the control's PopupMenu.
 
 #include "platform/ui/wincontrol.h"
 
@@ -96,6 +99,7 @@ public:
 protected:
     virtual void Change(TTreeNode *node);
     int ColorRole() const override;
+    void Dispatch(TMessage &message) override;
 
 private:
     friend class TTreeNode;

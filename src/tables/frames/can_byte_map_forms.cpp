@@ -4,11 +4,12 @@
 #include "app/shell_look.h"
 #include "app/texts/lang_table.h"
 #include "controls/button/pbbutton.h"
+#include "platform/ui/application.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/make_control.h"
 #include "platform/ui/stdctrls.h"
 
-#include <QGuiApplication>
+#include <QListWidget>
 
 TFormOnDemand<TF_Rec_Info> F_Rec_Info;
 TFormOnDemand<TF_Sen_Info> F_Sen_Info;
@@ -36,6 +37,11 @@ void TCAN_Byte_Map_Form::Create_Body()
     StaticText1 = Make_Control<TLabel>(this, this, QStringLiteral("StaticText1"), 16, 72, 180, 13);
     ListBox1 = Make_Control<TListBox>(this, this, QStringLiteral("ListBox1"), 16, 86, 180, 378);
     ListBox1->OnClick = [this](TObject *sender) { ListBox1Click(sender); };
+    // A click on a frame (the release on the frame pressed) picks it to be
+    // typed for, the frame already selected too: that click changes nothing
+    // in the list, so it is taken from the list's own click signal.
+    QObject::connect(ListBox1->Widget(), &QListWidget::itemClicked, ListBox1->Widget(),
+                     [this](QListWidgetItem *) { GuardedCall(this, [this] { Frame_Clicked(); }); });
     StaticText2 = Make_Control<TLabel>(this, this, QStringLiteral("StaticText2"), Panel_Left, 72, 180, 13);
     for (int k = 0; k < 8; ++k) {
         const QString n = QString::number(k + 1);
@@ -149,15 +155,9 @@ void TCAN_Byte_Map_Form::Focus_First_Field()
 void TCAN_Byte_Map_Form::ListBox1Click(TObject *)
 {
     const int f = ListBox1->ItemIndex();
-    const bool refused = FRefused >= 0;
     FRefused = -1;
     if (f < 0 || f >= int(Data_arr.Data.size()))
         return;
-    // A frame picked with the mouse is picked to be typed for: the keyboard
-    // goes to its first byte, where the focus mark then stands, instead of
-    // staying in the list, where typed digits would pick another frame. The
-    // arrow keys walk the list and leave the keyboard there.
-    const bool byMouse = QGuiApplication::mouseButtons() != Qt::NoButton && ListBox1->Focused();
     const can_byte_maps::TRecInfo &info = Data_arr.Data[size_t(f)];
     FShowing = true;
     for (int k = 0; k < 8; ++k) {
@@ -168,10 +168,21 @@ void TCAN_Byte_Map_Form::ListBox1Click(TObject *)
         Edit[k]->SetText(!used || pos == can_byte_maps::None ? QStringLiteral("none") : QString::number(pos));
     }
     FShowing = false;
-    if (byMouse && !refused && Edit[0]->CanFocus()) {
-        SetActiveControl(Edit[0]);
-        Edit[0]->SelectAll();
-    }
+}
+
+void TCAN_Byte_Map_Form::Frame_Clicked()
+{
+    // The keyboard goes to the clicked frame's first byte, where the focus
+    // mark then stands, instead of staying in the list, where typed digits
+    // would be lost to the list's search and every later value would land
+    // one byte early. The arrow keys walk the list and leave the keyboard
+    // there. A field whose text was refused when the click left it keeps the
+    // keyboard (the list no longer has it).
+    const int f = ListBox1->ItemIndex();
+    if (!ListBox1->Focused() || f < 0 || f >= int(Data_arr.Data.size()) || !Edit[0]->CanFocus())
+        return;
+    SetActiveControl(Edit[0]);
+    Edit[0]->SelectAll();
 }
 
 bool TCAN_Byte_Map_Form::Take_Field(int k)

@@ -26,6 +26,8 @@ public:
     void FormCreate(TObject *Sender);
     void Set_Lang() override;
     void ListBox1Click(TObject *Sender);
+    // A click of the mouse on a frame of the list, the selected one too.
+    void Frame_Clicked();
     // Takes the text of position field k (0..7) for the selected frame; false
     // (after the value error box) when the text is refused.
     bool Take_Field(int k);

@@ -579,3 +579,84 @@ TEST_F(MeterBusFormTest, TheUnusedAddressFieldNeverRefusesTheNode)
         f->PbButton2Click(f->PbButton2);
     });
 }
+
+namespace {
+
+// The controls of `page` that Tab reaches, in the order it reaches them,
+// each with where it stands on the page.
+std::vector<std::pair<TWinControl *, QRect>> Tab_Walk(TFMeter_Bus *f, TWinControl *page)
+{
+    std::vector<std::pair<TWinControl *, QRect>> walk;
+    std::vector<TWinControl *> seen;
+    TWinControl *c = nullptr;
+    for (int i = 0; i < 200; ++i) {
+        c = f->FindNextControl(c, true, true, false);
+        if (!c || std::find(seen.begin(), seen.end(), c) != seen.end())
+            break;
+        seen.push_back(c);
+        QRect r(c->Left(), c->Top(), c->Width(), c->Height());
+        bool onPage = false;
+        for (TWinControl *p = c->Parent(); p; p = p->Parent()) {
+            if (p == page) {
+                onPage = true;
+                break;
+            }
+            r.translate(p->Left(), p->Top());
+        }
+        if (onPage)
+            walk.emplace_back(c, r);
+    }
+    return walk;
+}
+
+// Whether the eye reads `b` after `a`: in a lower row, or further right in the same row.
+bool Reads_After(const QRect &a, const QRect &b)
+{
+    const bool sameRow = b.top() < a.top() + a.height() / 2 && a.top() < b.top() + b.height() / 2;
+    return sameRow ? b.left() > a.left() : b.top() > a.top();
+}
+
+} // namespace
+
+// Tab walks each page as it stands after every change of its layout: a
+// node turned wireless goes from M-Bus Type into the wireless fields (not
+// past them to the node button), turned wired again through the address
+// rows; a variable list by position through the fields it shows.
+TEST_F(MeterBusFormTest, TabFollowsEachLayoutOfThePages)
+{
+    Create(converter::Wireless_MBus);
+    Show([](TFMeter_Bus *f) {
+        auto expectReadingOrder = [f](TWinControl *page, TWinControl *last) {
+            const auto walk = Tab_Walk(f, page);
+            ASSERT_GE(walk.size(), 2u);
+            QStringList names;
+            for (const auto &[c, r] : walk)
+                names << c->Name();
+            SCOPED_TRACE(names.join(QStringLiteral(" > ")).toStdString());
+            for (size_t i = 1; i < walk.size(); ++i)
+                EXPECT_TRUE(Reads_After(walk[i - 1].second, walk[i].second))
+                    << walk[i - 1].first->Name().toStdString() << " then " << walk[i].first->Name().toStdString();
+            EXPECT_EQ(walk.back().first, last);
+        };
+        auto next = [f](TWinControl *c) { return f->FindNextControl(c, true, true, false); };
+        f->CB_MBus_Type->SetItemIndex(0);
+        f->CB_MBus_TypeChange(f->CB_MBus_Type);
+        expectReadingOrder(f->TS_Nodes, f->btn_Add_Node);
+        EXPECT_EQ(next(f->CB_MBus_Type), f->E_wMBus_ManID);
+        EXPECT_EQ(next(f->E_wMBus_ManID), f->E_wMBus_Add);
+        EXPECT_EQ(next(f->E_wMBus_DevType), f->CB_wMBus_EnKey);
+        EXPECT_EQ(next(f->E_wMBus_K[3]), f->E_wMBus_K[4]);
+        EXPECT_EQ(next(f->CB_wMBus_VarList), f->btn_Add_Node);
+        f->CB_MBus_Type->SetItemIndex(1);
+        f->CB_MBus_TypeChange(f->CB_MBus_Type);
+        expectReadingOrder(f->TS_Nodes, f->btn_Add_Node);
+        EXPECT_NE(next(f->CB_MBus_Type), f->btn_Add_Node);
+        EXPECT_EQ(next(f->CB_Cut_After), f->btn_Add_Node);
+        f->PageControl1->SetActivePage(f->TS_Variables);
+        for (int layout : {1, 0}) {
+            f->Sposta_Oggetti_Var(layout);
+            expectReadingOrder(f->TS_Variables, f->btn_Add_Var);
+        }
+        f->PbButton4Click(f->PbButton4);
+    });
+}

@@ -1,11 +1,13 @@
 // The key path: KeyDown -> KeyPress -> KeyUp, swallowing, dialog keys (Enter,
-// Escape, Tab), accelerators and key preview.
+// Escape, Tab, arrows), accelerators and key preview.
 
 #include "ui_test_util.h"
 
 #include "platform/ui/keys.h"
 #include "platform/ui/stdctrls.h"
+#include "platform/ui/treeview.h"
 
+#include <QKeySequence>
 #include <QLineEdit>
 
 using namespace uitest;
@@ -403,6 +405,58 @@ TEST_F(KeyPath, KeypadDecimalCarriesBit22AndArrowsTheExtendedBit)
     EXPECT_NE(data[4] & KF_EXTENDED_BIT, 0) << "arrow key";
     EXPECT_EQ(probe->Log[0], QStringLiteral("down %1").arg(VK_DECIMAL));
     EXPECT_EQ(probe->Log[3], QStringLiteral("down %1").arg(VK_OEM_PERIOD));
+}
+
+// The arrows belong to a tree: they walk its items (each step a change of
+// the selection) and never move the focus to the next control of the dialog,
+// whatever control stands after the tree. Letters search the items and are
+// no accelerators there.
+TEST_F(KeyPath, ArrowKeysWalkATreeAndKeepTheFocusInIt)
+{
+    auto *tree = Add<TTreeView>(0, 0);
+    auto *after = Add<TEdit>(0, 120);
+    auto *button = Add<TButton>(0, 150);
+    button->SetCaption(QStringLiteral("&Beta button"));
+    int pressed = 0;
+    button->OnClick = [&pressed](TObject *) { ++pressed; };
+    TTreeNode *root = tree->Items()->Add(nullptr, QStringLiteral("root"));
+    TTreeNode *alpha = tree->Items()->AddChild(root, QStringLiteral("alpha"));
+    TTreeNode *alpha1 = tree->Items()->AddChild(alpha, QStringLiteral("alpha 1"));
+    TTreeNode *beta = tree->Items()->AddChild(root, QStringLiteral("beta"));
+    root->Expand();
+    std::vector<TTreeNode *> changes;
+    tree->OnChange = [&](TObject *, TTreeNode *node) { changes.push_back(node); };
+    ShowActive(Form);
+    tree->SetFocus();
+    tree->SetSelected(root);
+    changes.clear();
+
+    struct TStep
+    {
+        int Key;
+        TTreeNode *Selected;
+        bool Alpha_Open;
+    };
+    const TStep steps[] = {
+        {Qt::Key_Down, alpha, false}, {Qt::Key_Right, alpha, true}, {Qt::Key_Right, alpha1, true},
+        {Qt::Key_Left, alpha, true},  {Qt::Key_Left, alpha, false}, {Qt::Key_End, beta, false},
+        {Qt::Key_Up, alpha, false},   {Qt::Key_Home, root, false},
+    };
+    for (const TStep &step : steps) {
+        SCOPED_TRACE(QKeySequence(step.Key).toString().toStdString());
+        Press(step.Key);
+        EXPECT_TRUE(tree->Focused()) << "the key left the tree";
+        EXPECT_EQ(tree->Selected(), step.Selected);
+        EXPECT_EQ(alpha->Expanded(), step.Alpha_Open);
+    }
+    EXPECT_FALSE(after->Focused());
+    EXPECT_EQ(changes, (std::vector<TTreeNode *>{alpha, alpha1, alpha, beta, alpha, root}));
+    Press(Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    EXPECT_EQ(tree->Selected(), beta);
+    EXPECT_EQ(pressed, 0);
+    // Tab still leaves the tree.
+    Press(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    EXPECT_TRUE(after->Focused());
 }
 
 } // namespace
