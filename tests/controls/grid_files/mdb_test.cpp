@@ -995,9 +995,9 @@ TEST_F(GridMdb, BadQueriesAndTablesRaiseTheReadersMessage)
 TEST_F(GridMdb, ATextAQueryBuildsBeyondTheReadersMemoryStopsItWithOutOfMemory)
 {
     // The reader runs with a quarter of its usual memory, so that a text of
-    // 2^24 characters (a text doubled 24 times by a recursive query) lies
-    // beyond what it holds: LIKE and Replace over it ended the reader with
-    // a signal, where a smaller text stops with "out of memory".
+    // 3 * 2^23 characters (a text doubled 23 times by a recursive query)
+    // lies beyond what it holds: LIKE, Replace and InStr over it ended the
+    // reader with a signal, where a longer text stops with "out of memory".
     struct TRestore
     {
         qint64 Memory = gridmdb::ReaderLimits().MaxMemoryBytes;
@@ -1006,19 +1006,19 @@ TEST_F(GridMdb, ATextAQueryBuildsBeyondTheReadersMemoryStopsItWithOutOfMemory)
     gridmdb::ReaderLimits().MaxMemoryBytes = qint64(256) << 20;
     const QString db = Fixture("node-adodb.mdb");
     const auto built = [](int doublings, const char *field) {
-        return QStringLiteral("WITH RECURSIVE t(s, n) AS (SELECT 'a', 0 UNION ALL SELECT s & s, n + 1 FROM t WHERE n < %1) "
+        return QStringLiteral("WITH RECURSIVE t(s, n) AS (SELECT 'abc', 0 UNION ALL SELECT s & s, n + 1 FROM t WHERE n < %1) "
                               "SELECT %2 AS x FROM t WHERE n = %1")
             .arg(doublings)
             .arg(QLatin1String(field));
     };
     Grid->SetFixedCols(0);
     Grid->SetFixedRows(1);
-    for (const char *field : {"s LIKE '%b%'", "Replace(s, 'a', 'b')", "InStr(s, 'b')"}) {
+    for (const char *field : {"s LIKE '%x%'", "Replace(s, 'a', 'b')", "InStr(s, 'x')"}) {
         SCOPED_TRACE(field);
         // A text within the reader's memory is answered.
         EXPECT_EQ(LoadError(false, db, built(12, field)), QString());
         EXPECT_EQ(Grid->RowCount(), 2);
-        const QString message = LoadError(false, db, built(24, field));
+        const QString message = LoadError(false, db, built(23, field));
         EXPECT_TRUE(message.startsWith(QLatin1String("The query stopped: out of memory"))) << message.toStdString();
     }
 }
