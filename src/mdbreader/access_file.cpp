@@ -248,8 +248,10 @@ struct TAccessFile::TImpl
     };
     std::vector<TTable> Tables;
     // The whole pages the file holds: a page the database names beyond them
-    // was cut off.
+    // was cut off. A file of Access is whole pages; bytes of a page beyond
+    // them are what is left of a page cut in two.
     qint64 PageCount = 0;
+    bool EndsInsidePage = false;
     // Set while the table's properties are read (from MSysObjects, itself a
     // table): a damaged file must not send that reading round in a circle.
     bool ReadingProperties = false;
@@ -383,7 +385,9 @@ bool TAccessFile::Open(const QString &fileName)
         Error = QStringLiteral("The file cannot be opened as an Access database");
         return false;
     }
-    FImpl->PageCount = QFileInfo(fileName).size() / FImpl->Mdb->fmt->pg_size;
+    const qint64 fileSize = QFileInfo(fileName).size();
+    FImpl->PageCount = fileSize / FImpl->Mdb->fmt->pg_size;
+    FImpl->EndsInsidePage = fileSize % FImpl->Mdb->fmt->pg_size != 0;
     // The list of tables is read from the system table MSysObjects (its
     // definition on page 2) as any table is. libmdb's own reading of it also
     // decodes every object's properties, which no value here needs, and on a
@@ -412,7 +416,10 @@ bool TAccessFile::Open(const QString &fileName)
         return true;
     }, {QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Type")});
     if (!read || id < 0 || objectName < 0 || type < 0) {
+        const bool cut = FImpl->EndsInsidePage || Error.contains(QLatin1String("cut short"));
         Error = QStringLiteral("The database's list of tables cannot be read");
+        if (cut)
+            Error += QStringLiteral(": the file is cut short");
         return false;
     }
     FImpl->Tables = std::move(tables);
@@ -451,7 +458,16 @@ bool TAccessFile::ReadTable(const QString &name, std::vector<TColumn> &columns,
         Error = QStringLiteral("%1 is not a table in this database").arg(ShownName(name));
         return false;
     }
-    return ReadDefinition(name, found->Page, columns, onColumns, sink);
+    if (!ReadDefinition(name, found->Page, columns, onColumns, sink))
+        return false;
+    // Every page the table names was there, but the file lost the end of
+    // another: said after the records, which stay.
+    if (FImpl->EndsInsidePage) {
+        Error = QStringLiteral("The table %1 may be incomplete: the file ends inside its page %2 (it is cut short)")
+                    .arg(ShownName(name)).arg(FImpl->PageCount);
+        return false;
+    }
+    return true;
 }
 
 QHash<QString, int> TAccessFile::ResultTypes(unsigned long page)
@@ -557,6 +573,12 @@ bool TAccessFile::ReadDefinition(const QString &name, unsigned long page, std::v
     entry.table_pg = page;
     const QByteArray utf8 = name.toUtf8();
     std::memcpy(entry.object_name, utf8.constData(), std::min<size_t>(size_t(utf8.size()), MDB_MAX_OBJ_NAME));
+    // A definition beyond the file's whole pages was cut off: libmdb would
+    // read what is left of its page, or zeros.
+    if (qint64(page) >= FImpl->PageCount) {
+        Error = QStringLiteral("The table %1 cannot be read: the file ends before its page %2 (it is cut short)").arg(shown).arg(page);
+        return false;
+    }
     MdbTableDef *table = mdb_read_table(&entry);
     if (!table) {
         Error = QStringLiteral("The table %1 cannot be read").arg(shown);
@@ -614,6 +636,19 @@ bool TAccessFile::ReadDefinition(const QString &name, unsigned long page, std::v
     // whether it could be read.
     if (!table->usage_map || table->map_sz < 1) {
         Error = QStringLiteral("The page map of the table %1 cannot be read").arg(shown);
+        return false;
+    }
+    // The map is a record of a page of its own. Cut off, that page reads
+    // as zeros: a map of no pages, which would show the table complete and
+    // empty.
+    const int mapOffset = mdb->fmt->tab_usage_map_offset;
+    if (mdb_read_alt_pg(mdb, page) != pageSize || mapOffset + 4 > pageSize) {
+        Error = QStringLiteral("The table %1 cannot be read: its page %2 cannot be read").arg(shown).arg(page);
+        return false;
+    }
+    if (const uint32_t mapPage = Le32(mdb->alt_pg_buf + mapOffset) >> 8; qint64(mapPage) >= FImpl->PageCount) {
+        Error = QStringLiteral("The table %1 cannot be read: the file ends before its page %2, which holds its page map (it is cut short)")
+                    .arg(shown).arg(mapPage);
         return false;
     }
     // A map of pages that lists its pages on pages of their own: those lie

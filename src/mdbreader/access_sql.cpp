@@ -10,8 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <new>
 #include <string>
+#include <utility>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace mdbread {
 
@@ -748,6 +754,62 @@ QString FromUtf16(const void *p, int bytes)
     return p ? QString(static_cast<const QChar *>(p), bytes / 2) : QString();
 }
 
+// The memory this process may take: the limit of its address space (the
+// grid runs the reader with one), else the machine's memory.
+qint64 ProcessMemory()
+{
+    qint64 memory = std::numeric_limits<qint64>::max();
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+        memory = qint64(pages) * pageSize;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        memory = std::min(memory, qint64(limit.rlim_cur));
+    return memory;
+}
+
+// A value may take this share of the memory: LIKE holds about ten bytes
+// for each byte of its text (as UTF-16, copied, case folded, as code
+// points) beside the engine's own copies of the row.
+constexpr qint64 kMemoryPerValueByte = 32;
+
+// The engine's message for a value beyond its length limit, in the words
+// of the limit it is: the reader's memory.
+QString TooBigMessage(sqlite3 *db)
+{
+    return QStringLiteral("out of memory: a text or binary value of more than %1 MB is too big for the reader")
+        .arg(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1) >> 20);
+}
+
+// A function of the query engine whose work ran out of memory ends with
+// the engine's "out of memory", as the engine's own functions do, rather
+// than ending the reader: the exception must not cross the engine's frames.
+template <void (*Function)(sqlite3_context *, int, sqlite3_value **)>
+void OutOfMemoryAsError(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    try {
+        Function(context, argc, argv);
+    } catch (const std::bad_alloc &) {
+        sqlite3_result_error_nomem(context);
+    }
+}
+
+// The arguments as texts; false (the function's result set to "out of
+// memory") when the engine found no memory for one's UTF-16 form, which
+// would otherwise read as an empty text.
+bool TextArguments(sqlite3_context *context, sqlite3_value **argv, std::initializer_list<std::pair<int, QString *>> wanted)
+{
+    for (const auto &[i, text] : wanted) {
+        const void *p = sqlite3_value_text16(argv[i]);
+        if (!p && sqlite3_value_type(argv[i]) != SQLITE_NULL) {
+            sqlite3_result_error_nomem(context);
+            return false;
+        }
+        *text = FromUtf16(p, sqlite3_value_bytes16(argv[i]));
+    }
+    return true;
+}
+
 int CompareWithoutCase(void *, int aBytes, const void *a, int bBytes, const void *b)
 {
     return QStringView(static_cast<const QChar *>(a), aBytes / 2)
@@ -759,11 +821,12 @@ void Like(sqlite3_context *context, int argc, sqlite3_value **argv)
     for (int i = 0; i < argc; ++i)
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
             return sqlite3_result_null(context);
-    const QString pattern = FromUtf16(sqlite3_value_text16(argv[0]), sqlite3_value_bytes16(argv[0]));
-    const QString text = FromUtf16(sqlite3_value_text16(argv[1]), sqlite3_value_bytes16(argv[1]));
+    QString pattern, text, escapeText;
+    if (!TextArguments(context, argv, {{0, &pattern}, {1, &text}}) || (argc == 3 && !TextArguments(context, argv, {{2, &escapeText}})))
+        return;
     char32_t escape = 0;
     if (argc == 3) {
-        const QList<uint> e = FromUtf16(sqlite3_value_text16(argv[2]), sqlite3_value_bytes16(argv[2])).toUcs4();
+        const QList<uint> e = escapeText.toUcs4();
         if (e.size() != 1)
             return sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
         escape = e[0];
@@ -785,11 +848,6 @@ void Round(sqlite3_context *context, int argc, sqlite3_value **argv)
     case SQLITE_FLOAT: return sqlite3_result_double(context, RoundAsAccess(sqlite3_value_double(argv[0]), digits));
     default: return sqlite3_result_error(context, "Round of a value that is no number", -1);
     }
-}
-
-QString TextArgument(sqlite3_value *v)
-{
-    return FromUtf16(sqlite3_value_text16(v), sqlite3_value_bytes16(v));
 }
 
 // Access's InStr([start,] text, find [, compare]): compare 0 matches case
@@ -821,8 +879,9 @@ void InStr(sqlite3_context *context, int argc, sqlite3_value **argv)
         else if (compare != 1 && compare != 2 && compare != -1)
             return sqlite3_result_error(context, "InStr's compare must be 0, 1, 2 or -1", -1);
     }
-    const QString text = TextArgument(argv[first]);
-    const QString find = TextArgument(argv[first + 1]);
+    QString text, find;
+    if (!TextArguments(context, argv, {{first, &text}, {first + 1, &find}}))
+        return;
     sqlite3_result_int64(context, InStrAsAccess(start, text, find, withoutCase));
 }
 
@@ -832,9 +891,9 @@ void Replace(sqlite3_context *context, int argc, sqlite3_value **argv)
     for (int i = 0; i < argc; ++i)
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
             return sqlite3_result_null(context);
-    const QString text = TextArgument(argv[0]);
-    const QString find = TextArgument(argv[1]);
-    const QString with = TextArgument(argv[2]);
+    QString text, find, with;
+    if (!TextArguments(context, argv, {{0, &text}, {1, &find}, {2, &with}}))
+        return;
     // Bounded before it is built: a long replacement for a short text that
     // is found often would otherwise grow beyond what the engine accepts.
     if (!find.isEmpty() && with.size() > find.size()) {
@@ -985,7 +1044,9 @@ bool LoadTable(sqlite3 *db, TAccessFile &file, const QString &table, const QStri
             }
         }
         if (sqlite3_step(insert.S) != SQLITE_DONE) {
-            insertError = Message(sqlite3_db_handle(insert.S));
+            insertError = sqlite3_errcode(db) == SQLITE_TOOBIG
+                              ? QStringLiteral("The table %1 cannot be read for the query: %2").arg(ShownName(table), TooBigMessage(db))
+                              : Message(db);
             return false;
         }
         return true;
@@ -1042,12 +1103,24 @@ bool RunQuery(TAccessFile &file, const QString &sql, TAnswerWriter &out, QString
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_create_collation_v2(db, "ACCESS", SQLITE_UTF16, nullptr, CompareWithoutCase, nullptr);
-    sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, Like, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "like", 3, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, Like, nullptr, nullptr, nullptr);
+    // Bounded by what the reader can hold, not by the engine's own limit of
+    // a billion bytes a value, which is more than the reader's memory: a
+    // text the query builds stops it with "out of memory" instead of
+    // ending the reader. The engine's own memory (the rows it keeps, the
+    // values it converts) gets half of it, the rest is for the functions
+    // below and the records on their way out.
+    const qint64 memory = ProcessMemory();
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH,
+                  int(std::clamp<qint64>(memory / kMemoryPerValueByte, 1 << 20, sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1))));
+    sqlite3_hard_heap_limit64(memory / 2);
+    sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, OutOfMemoryAsError<Like>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "like", 3, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, OutOfMemoryAsError<Like>, nullptr, nullptr, nullptr);
     // Access finds and replaces texts without regard to case, as it compares them.
     for (int n = 2; n <= 4; ++n)
-        sqlite3_create_function_v2(db, "instr", n, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, InStr, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "replace", 3, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, Replace, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, "instr", n, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, OutOfMemoryAsError<InStr>, nullptr, nullptr,
+                                   nullptr);
+    sqlite3_create_function_v2(db, "replace", 3, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, OutOfMemoryAsError<Replace>, nullptr, nullptr,
+                               nullptr);
     sqlite3_create_function_v2(db, "round", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Round, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "round", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Round, nullptr, nullptr, nullptr);
     sqlite3_set_authorizer(db, Authorize, &gate);
@@ -1156,7 +1229,7 @@ bool RunQuery(TAccessFile &file, const QString &sql, TAnswerWriter &out, QString
         if (rc == SQLITE_DONE)
             return true;
         if (rc != SQLITE_ROW) {
-            error = QStringLiteral("The query stopped: %1").arg(Message(db));
+            error = QStringLiteral("The query stopped: %1").arg(sqlite3_errcode(db) == SQLITE_TOOBIG ? TooBigMessage(db) : Message(db));
             return false;
         }
         for (int i = 0; i < columns; ++i) {
@@ -1189,10 +1262,17 @@ bool RunQuery(TAccessFile &file, const QString &sql, TAnswerWriter &out, QString
                     }
                 }
                 break;
-            case SQLITE_TEXT:
+            case SQLITE_TEXT: {
+                // No memory for the value's UTF-16 form is no empty text.
+                const void *text = sqlite3_column_text16(query.S, i);
+                if (!text) {
+                    error = QStringLiteral("The query stopped: out of memory");
+                    return false;
+                }
                 v.Type = TValueType::Text;
-                v.Text = FromUtf16(sqlite3_column_text16(query.S, i), sqlite3_column_bytes16(query.S, i));
+                v.Text = FromUtf16(text, sqlite3_column_bytes16(query.S, i));
                 break;
+            }
             case SQLITE_BLOB:
                 v.Type = TValueType::Binary;
                 v.Bytes = QByteArray(static_cast<const char *>(sqlite3_column_blob(query.S, i)), sqlite3_column_bytes(query.S, i));

@@ -3,6 +3,7 @@
 #include "controls/grid/files/mdb_answer_format.h"
 
 #include <cstring>
+#include <new>
 
 namespace mdbread {
 
@@ -57,6 +58,21 @@ void TAnswerWriter::Columns(const QStringList &names)
 
 void TAnswerWriter::Record(const std::vector<TValue> &values)
 {
+    // A record whose writing ran out of memory leaves no part of it behind,
+    // so that the message after it reads as one.
+    const qsizetype start = FBuffer.size();
+    try {
+        WriteRecord(values);
+    } catch (const std::bad_alloc &) {
+        FBuffer.truncate(start);
+        throw;
+    }
+    if (FBuffer.size() >= kFlushAt)
+        Flush();
+}
+
+void TAnswerWriter::WriteRecord(const std::vector<TValue> &values)
+{
     FBuffer.append(char(mdbanswer::ItemRecord));
     for (const TValue &v : values) {
         switch (v.Type) {
@@ -90,8 +106,6 @@ void TAnswerWriter::Record(const std::vector<TValue> &values)
             break;
         }
     }
-    if (FBuffer.size() >= kFlushAt)
-        Flush();
 }
 
 void TAnswerWriter::Error(const QString &message)

@@ -31,6 +31,7 @@ public:
     bool Good() const { return FGood; }
 
 private:
+    void WriteRecord(const std::vector<TValue> &values);
     void Text(const QString &text);
     void U32(quint32 v);
     void U64(quint64 v);

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
 namespace {
@@ -73,30 +74,39 @@ int main(int argc, char **argv)
     }
     QString error;
     bool ok;
-    if (table) {
-        const QString name = db.FindTable(text);
-        if (name.isEmpty()) {
-            out.Error(QStringLiteral("%1 is not a table in this database").arg(mdbread::ShownName(text)));
-            return 1;
+    try {
+        if (table) {
+            const QString name = db.FindTable(text);
+            if (name.isEmpty()) {
+                out.Error(QStringLiteral("%1 is not a table in this database").arg(mdbread::ShownName(text)));
+                return 1;
+            }
+            std::vector<mdbread::TColumn> columns;
+            const auto onColumns = [&](const std::vector<mdbread::TColumn> &cols) {
+                QStringList names;
+                for (const mdbread::TColumn &c : cols)
+                    names << c.Name;
+                out.Columns(names);
+            };
+            ok = db.ReadTable(name, columns, onColumns, [&](const std::vector<mdbread::TValue> &record) {
+                out.Record(record);
+                return out.Good();
+            });
+            if (ok && columns.empty()) {
+                ok = false;
+                db.Error = QStringLiteral("The table %1 has no fields").arg(mdbread::ShownName(name));
+            }
+            error = db.Error;
+        } else {
+            ok = mdbread::RunQuery(db, text, out, error);
         }
-        std::vector<mdbread::TColumn> columns;
-        const auto onColumns = [&](const std::vector<mdbread::TColumn> &cols) {
-            QStringList names;
-            for (const mdbread::TColumn &c : cols)
-                names << c.Name;
-            out.Columns(names);
-        };
-        ok = db.ReadTable(name, columns, onColumns, [&](const std::vector<mdbread::TValue> &record) {
-            out.Record(record);
-            return out.Good();
-        });
-        if (ok && columns.empty()) {
-            ok = false;
-            db.Error = QStringLiteral("The table %1 has no fields").arg(mdbread::ShownName(name));
-        }
-        error = db.Error;
-    } else {
-        ok = mdbread::RunQuery(db, text, out, error);
+    } catch (const std::bad_alloc &) {
+        // What the reader holds is bounded by its limit on memory: a value
+        // beyond it stops the reading with a message, the records before it
+        // stay.
+        ok = false;
+        error = table ? QStringLiteral("The table %1 cannot be read: out of memory").arg(mdbread::ShownName(text))
+                      : QStringLiteral("The query stopped: out of memory");
     }
     if (!ok) {
         out.Error(error);

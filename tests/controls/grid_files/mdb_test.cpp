@@ -789,14 +789,40 @@ TEST_F(GridMdb, ADamagedDataPageOrAFileCutShortIsRefusedKeepingTheRecordsBefore)
         qToLittleEndian<quint16>(rows, b.data() + page + 12);
         return b;
     };
+    // The second record (at 4019, after the first's 38 bytes) claims 65535
+    // fields, which its 39 bytes cannot hold.
+    QByteArray unsplittable = good;
+    ASSERT_EQ(qFromLittleEndian<quint16>(good.constData() + page + 14 + 2), 4019);
+    ASSERT_EQ(qFromLittleEndian<quint16>(good.constData() + page + 4019), 5);
+    qToLittleEndian<quint16>(0xffff, unsplittable.data() + page + 4019);
+    // The table's map of its data pages is a record at the end of page 26.
+    const qsizetype mapPage = 26 * 4096;
     const std::vector<Case> cases = {
         // The page declares more records than it holds: no phantom record.
         {"more_rows.mdb", rowCount(5), "The table Users cannot be read: its page 27 declares 5 records, and the record 4 lies outside it", 3},
         {"many_rows.mdb", rowCount(4000), "The table Users cannot be read: its page 27 declares 4000 records, more than a page holds", 0},
+        // A record that cannot be split stops the reading there: skipped,
+        // the records after it would show as if none were missing.
+        {"unsplittable.mdb", unsplittable, "The table Users cannot be read: the record 2 of its page 27 cannot be split into its fields", 1},
         // Cut before the records' page, and inside it.
         {"cut.mdb", good.left(page), "The table Users cannot be read: the file ends before its page 27 (it is cut short)", 0},
         {"cut_inside.mdb", good.left(page + 2000), "The table Users cannot be read: the file ends before its page 27 (it is cut short)", 0},
+        // Cut before the page of the table's page map, or inside it: what is
+        // left of the page reads as zeros, a map of no pages, which is no
+        // empty table.
+        {"cut_before_map.mdb", good.left(mapPage), "The table Users cannot be read: the file ends before its page 26, which holds its page map (it is cut short)", 0},
+        {"cut_inside_map.mdb", good.left(mapPage + 1504), "The table Users cannot be read: the file ends before its page 26, which holds its page map (it is cut short)", 0},
+        {"cut_late_in_map.mdb", good.left(mapPage + 3584), "The table Users cannot be read: the file ends before its page 26, which holds its page map (it is cut short)", 0},
+        // Cut after the table's pages: its records are all there, but the
+        // file is no whole number of pages.
+        {"cut_after.mdb", good.left(150000), "The table Users may be incomplete: the file ends inside its page 36 (it is cut short)", 3},
     };
+    Grid->SetFixedCols(0);
+    Grid->SetFixedRows(1);
+    Grid->LoadFromMDBTable(Fixture("node-adodb.mdb"), QStringLiteral("Users"));
+    const QList<QStringList> whole = CellsOf(*Grid).mid(1);
+    ASSERT_EQ(whole.size(), 3);
+    EXPECT_EQ(whole[2][1], QStringLiteral("张三"));
     for (const Case &c : cases) {
         WriteBytes(Path(QLatin1String(c.name)), c.bytes);
         for (bool table : {true, false}) {
@@ -812,12 +838,10 @@ TEST_F(GridMdb, ADamagedDataPageOrAFileCutShortIsRefusedKeepingTheRecordsBefore)
                 ASSERT_GE(cells.size(), 1);
                 EXPECT_EQ(cells[0], (QStringList{"UserId", "UserName", "UserSex", "UserBirthday", "UserMarried"}));
                 const QList<QStringList> records = cells.mid(1);
-                if (c.records == 0) {
+                if (c.records == 0)
                     EXPECT_EQ(records, QList<QStringList>{QStringList(5)});
-                } else {
-                    ASSERT_EQ(records.size(), c.records);
-                    EXPECT_EQ(records[2][1], QStringLiteral("张三"));
-                }
+                else
+                    EXPECT_EQ(records, whole.mid(0, c.records));
             }
         }
     }
@@ -968,6 +992,37 @@ TEST_F(GridMdb, BadQueriesAndTablesRaiseTheReadersMessage)
                     .contains(QStringLiteral("too big")));
 }
 
+TEST_F(GridMdb, ATextAQueryBuildsBeyondTheReadersMemoryStopsItWithOutOfMemory)
+{
+    // The reader runs with a quarter of its usual memory, so that a text of
+    // 3 * 2^23 characters (a text doubled 23 times by a recursive query)
+    // lies beyond what it holds: LIKE, Replace and InStr over it ended the
+    // reader with a signal, where a longer text stops with "out of memory".
+    struct TRestore
+    {
+        qint64 Memory = gridmdb::ReaderLimits().MaxMemoryBytes;
+        ~TRestore() { gridmdb::ReaderLimits().MaxMemoryBytes = Memory; }
+    } restore;
+    gridmdb::ReaderLimits().MaxMemoryBytes = qint64(256) << 20;
+    const QString db = Fixture("node-adodb.mdb");
+    const auto built = [](int doublings, const char *field) {
+        return QStringLiteral("WITH RECURSIVE t(s, n) AS (SELECT 'abc', 0 UNION ALL SELECT s & s, n + 1 FROM t WHERE n < %1) "
+                              "SELECT %2 AS x FROM t WHERE n = %1")
+            .arg(doublings)
+            .arg(QLatin1String(field));
+    };
+    Grid->SetFixedCols(0);
+    Grid->SetFixedRows(1);
+    for (const char *field : {"s LIKE '%x%'", "Replace(s, 'a', 'b')", "InStr(s, 'x')"}) {
+        SCOPED_TRACE(field);
+        // A text within the reader's memory is answered.
+        EXPECT_EQ(LoadError(false, db, built(12, field)), QString());
+        EXPECT_EQ(Grid->RowCount(), 2);
+        const QString message = LoadError(false, db, built(23, field));
+        EXPECT_TRUE(message.startsWith(QLatin1String("The query stopped: out of memory"))) << message.toStdString();
+    }
+}
+
 TEST_F(GridMdb, DamagedDatabasesRaiseAnErrorAndTheGridGoesOn)
 {
     const QByteArray good = ReadBytes(Fixture("node-adodb.mdb"));
@@ -992,8 +1047,8 @@ TEST_F(GridMdb, DamagedDatabasesRaiseAnErrorAndTheGridGoesOn)
         const char *message;
     };
     const std::vector<Case> cases = {
-        {"half.mdb", good.left(100000), "Unable to read page 25"},
-        {"first_page.mdb", good.left(4096), "The database's list of tables cannot be read"},
+        {"half.mdb", good.left(100000), "The table Users cannot be read: the file ends before its page 25 (it is cut short)"},
+        {"first_page.mdb", good.left(4096), "The database's list of tables cannot be read: the file is cut short"},
         {"scrambled.mdb", scrambled, "The database's list of tables cannot be read"},
         {"scrambled_head.mdb", scrambledHead, "The file cannot be opened as an Access database"},
         {"records_page.mdb", records, "page 27 from map doesn't match"},
@@ -1091,7 +1146,8 @@ TEST_F(GridMdb, DamagedObjectPropertiesNeitherHangNorHideTheRecords)
     // every object's properties, ran for minutes (the first) or flooded its
     // warnings into gigabytes (the second). The list is read without the
     // properties: the first answers at once that its table cannot be read,
-    // the second gives its records, well within the reader's deadline.
+    // the second gives its records, well within the reader's deadline, and
+    // then says that the file is cut short (it ends inside a page).
     Fill(*Grid, {{"a", "b"}});
     for (bool table : {true, false}) {
         SCOPED_TRACE(table);
@@ -1108,7 +1164,8 @@ TEST_F(GridMdb, DamagedObjectPropertiesNeitherHangNorHideTheRecords)
     const QList<QStringList> undamaged = CellsOf(*Grid);
     ASSERT_EQ(undamaged.size(), 4);
     Grid->SetCells(1, 1, QStringLiteral("changed"));
-    Grid->LoadFromMDBTable(Fixture("node-adodb-libmdb-floods.mdb"), QStringLiteral("Users"));
+    EXPECT_EQ(LoadError(true, Fixture("node-adodb-libmdb-floods.mdb"), QStringLiteral("Users")),
+              QStringLiteral("The table Users may be incomplete: the file ends inside its page 41 (it is cut short)"));
     EXPECT_EQ(CellsOf(*Grid), undamaged);
 }
 
@@ -1415,6 +1472,10 @@ TEST(GridMdbAnswers, ExtendedDatesShowAsDatesWithTheirFraction)
         {0, "01.01.0001", "1/1/0001"},
         {693593 * day, "30.12.1899", "12/30/1899"},
         {693592 * day + 5'000'000, "29.12.1899 00:00:00,5", "12/29/1899 12:00:00.5 AM"},
+        // The fraction's leading zeros are its value: ,05 is not ,5.
+        {693594 * day + 432'000'500'000, "31.12.1899 12:00:00,05", "12/31/1899 12:00:00.05 PM"},
+        {738153 * day + 12'345, "30.12.2021 00:00:00,0012345", "12/30/2021 12:00:00.0012345 AM"},
+        {738153 * day + 10 * 10'000'000LL + 1, "30.12.2021 00:00:10,0000001", "12/30/2021 12:00:10.0000001 AM"},
         {738153 * day + 452967891234LL, "30.12.2021 12:34:56,7891234", "12/30/2021 12:34:56.7891234 PM"},
         {3652058 * day + day - 1, "31.12.9999 23:59:59,9999999", "12/31/9999 11:59:59.9999999 PM"},
         {3652059 * day, "3155378976000000000", "3155378976000000000"},   // beyond 9999: the number as it came
