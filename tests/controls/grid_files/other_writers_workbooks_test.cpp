@@ -235,14 +235,15 @@ TEST(SerialShow, NegativeAndOutOfCalendarSerials)
 }
 
 // A date past 9999-12-31 or before year 1 holds only its cell: that cell
-// shows its number, the rest of the workbook reads as before.
+// shows its number, the rest of the workbook reads as before. Both readers
+// show serials alike, a negative one too.
 TEST_F(OtherWriters, DatesPastTheCalendarShowTheirNumberAndTheRestReads)
 {
     const QString xls = Path(QStringLiteral("far.xls")), xlsx = Path(QStringLiteral("far.xlsx"));
     ASSERT_EQ(RunPython(QStringLiteral(R"(
 import sys, datetime, xlwt, openpyxl
 rows = [('before', 45000.5, 'yyyy-mm-dd hh:mm'), ('far', 3000000, 'yyyy-mm-dd'), ('early', -700000.5, 'h:mm'),
-        ('edge', 2958465, 'dd.mm.yyyy')]
+        ('edge', 2958465, 'dd.mm.yyyy'), ('negative', -12345.6789, 'm/d/yy')]
 wb = xlwt.Workbook()
 ws = wb.add_sheet('Dates')
 for r, (t, v, f) in enumerate(rows):
@@ -264,6 +265,7 @@ wb.save(sys.argv[2])
         {QStringLiteral("far"), QStringLiteral("3000000")},
         {QStringLiteral("early"), FloatToStr(-700000.5)},
         {QStringLiteral("edge"), DateToStr(EncodeDate(9999, 12, 31))},
+        {QStringLiteral("negative"), MinusTwelveThousand()},
     };
     for (const QString &path : {xls, xlsx}) {
         SCOPED_TRACE(path.toStdString());
