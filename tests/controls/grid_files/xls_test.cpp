@@ -573,6 +573,33 @@ TEST_F(GridXls, EveryRecordKindReadsAsXlrdReadsIt)
     EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("keep")}}));
 }
 
+// Some writers still number FORMULA records as Excel 4 did (0x0406): their
+// cells read as those of FORMULA records do, as xlrd reads them too.
+TEST_F(GridXls, FormulaRecordsOfTheOlderNumberRead)
+{
+    const QByteArray stream = RecordWorkbookStream();
+    QByteArray older = stream;
+    int renumbered = 0;
+    for (int col = 0; col < 4; ++col) {
+        const QByteArray head = TBytes().u16(0x0006).u16(22).B + Cell(2, col, 0);
+        const qsizetype at = older.indexOf(head);
+        ASSERT_GE(at, 0) << col;
+        qToLittleEndian<quint16>(0x0406, older.data() + at);
+        ++renumbered;
+    }
+    ASSERT_EQ(renumbered, 4);
+    const QString before = Path(QStringLiteral("formula.xls")), after = Path(QStringLiteral("formula-0406.xls"));
+    WriteBytes(before, gridcfb::BuildCompoundFile({{QStringLiteral("Workbook"), stream}}));
+    WriteBytes(after, gridcfb::BuildCompoundFile({{QStringLiteral("Workbook"), older}}));
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdDump), {after}), PythonRows(QString::fromLatin1(kXlrdDump), {before}));
+    TLoomStringGrid *want = NewEmptyGrid(), *got = NewEmptyGrid();
+    want->LoadFromXLSSheet(before, QStringLiteral("Rec"));
+    got->LoadFromXLSSheet(after, QStringLiteral("Rec"));
+    EXPECT_EQ(CellsOf(*got), CellsOf(*want));
+    EXPECT_EQ(CellsOf(*got).value(2).mid(0, 3),
+              (QStringList{QStringLiteral("42"), QStringLiteral("via STRİNG"), QStringLiteral("True")}));
+}
+
 // A sheet added to a workbook of another program: everything else of the
 // workbook is copied through record by record, so its other sheets keep
 // their values with their kinds, their formulas and formats, and the

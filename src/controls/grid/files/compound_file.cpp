@@ -200,8 +200,14 @@ TCompoundFile::TCompoundFile(std::shared_ptr<TSource> Source) : FSource(std::mov
     const quint64 fatCount = std::min<quint64>(FFat.size(), FSectorCount);
 
     // The directory: a chain of sectors of 128-byte entries, read an entry at
-    // a time as the tree of names is walked.
-    FDirSectors = Chain(fat, fatCount, firstDir, 1, "directory");
+    // a time as the tree of names is walked. Every sector of it is listed: a
+    // file of more than a few streams (macros, embedded objects, document
+    // properties) keeps entries past the first sector, the workbook's among
+    // them. The chain is as long as the file allows at most, and walked with
+    // a mark per sector like every other.
+    FDirSectors = Chain(fat, fatCount, firstDir, kWholeChain, "directory");
+    if (FDirSectors.empty())
+        Fail(QStringLiteral("the directory holds no sector"));
     for (quint32 s : FDirSectors)
         if ((quint64(s) + 2) * FSectorSize > FFileSize)
             Fail(QStringLiteral("the directory runs past the end of the file (truncated?)"));
@@ -247,11 +253,13 @@ TCompoundFile::TEntry TCompoundFile::Entry(quint32 Index) const
 std::vector<quint32> TCompoundFile::Chain(const std::function<quint32(quint32)> &Next, quint64 Count, quint32 First,
                                           quint64 Needed, const char *What) const
 {
+    const bool whole = Needed == kWholeChain;
     // A chain cannot be longer than its table without visiting a sector twice.
-    if (Needed > Count)
+    if (!whole && Needed > Count)
         Fail(QStringLiteral("the %1 claims %2 sectors, more than the file holds").arg(QLatin1String(What)).arg(Needed));
     std::vector<quint32> out;
-    out.reserve(size_t(Needed));
+    if (!whole)
+        out.reserve(size_t(Needed));
     // Walked to its end with a mark per sector: a chain that comes back to
     // a sector it passed (its first, or the one it stands on) loops, however
     // far past its size that happens, and other readers refuse it.
@@ -266,7 +274,7 @@ std::vector<quint32> TCompoundFile::Chain(const std::function<quint32(quint32)> 
         if (length++ < Needed)
             out.push_back(s);
     }
-    if (length < Needed)
+    if (!whole && length < Needed)
         Fail(QStringLiteral("the chain of the %1 breaks off").arg(QLatin1String(What)));
     return out;
 }

@@ -97,8 +97,11 @@ private:
     TEntry Entry(quint32 Index) const;
     int FindStream(const QString &Name) const;
     // The first Needed sectors of a chain in a table of Count entries
-    // (Next(i) the entry of sector i). The chain is walked to its end: it
-    // must end, visit no sector twice and be long enough.
+    // (Next(i) the entry of sector i), or all of them for kWholeChain. The
+    // chain is walked to its end: it must end, visit no sector twice and be
+    // long enough. A chain visits each of the Count sectors once at most, so
+    // the whole of one is never longer than its table.
+    static constexpr quint64 kWholeChain = ~quint64(0);
     std::vector<quint32> Chain(const std::function<quint32(quint32)> &Next, quint64 Count, quint32 First,
                                quint64 Needed, const char *What) const;
     // The file offsets of a regular chain's sectors, each checked to lie in

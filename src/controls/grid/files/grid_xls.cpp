@@ -264,7 +264,8 @@ gridxlsx::TSheetCells TXlsWorkbook::Read(int Index, bool Keep) const
         }
         const gridxlsx::TSerialShow show =
             xf >= 0 && size_t(xf) < FSerialXf.size() ? FSerialXf[size_t(xf)] : gridxlsx::TSerialShow::Number;
-        addText(row, col, show != gridxlsx::TSerialShow::Number ? gridxlsx::DateText(v, FDate1904, show) : FloatToStr(v));
+        const QString date = show != gridxlsx::TSerialShow::Number ? gridxlsx::DateText(v, FDate1904, show) : QString();
+        addText(row, col, date.isEmpty() ? FloatToStr(v) : date);
     };
 
     TRecordCursor cur(*FStream, quint64(FSheetAt[size_t(Index)]));
@@ -276,6 +277,8 @@ gridxlsx::TSheetCells TXlsWorkbook::Read(int Index, bool Keep) const
     int pendingRow = 0, pendingCol = 0;
     while (cur.NextOwn(r)) {
         const uchar *d = r.Data;
+        if (r.Type == rtFormulaOld)
+            r.Type = rtFormula;
         // Every cell record starts with its row, column and format.
         const bool isCell = r.Type == rtFormula || r.Type == rtLabelSst || r.Type == rtLabel ||
                             r.Type == rtRString || r.Type == rtNumber || r.Type == rtRk || r.Type == rtBoolErr ||

@@ -42,6 +42,9 @@ enum : quint16 {
     rtWindow2 = 0x023E,
     rtRk = 0x027E,
     rtStyle = 0x0293,
+    // The number FORMULA records had in Excel 4; some writers still give it
+    // to the formulas of Excel 97 workbooks, whose records it then holds.
+    rtFormulaOld = 0x0406,
     rtFormat = 0x041E,
     rtBof = 0x0809,
 };

@@ -356,6 +356,70 @@ bool ParseDouble(const char *s, double &v)
     return r.ec == std::errc() && r.ptr == end && std::isfinite(v);
 }
 
+// The value of a date cell (type "d"): an ISO 8601 date, time of day, or
+// date and time ("2021-01-01", "10:10:10", "2021-01-01T10:10:10.5Z"), as the
+// grid shows a date, a time or both (a date at midnight shows as the date).
+// A zone (Z or +hh:mm) is passed over: the time shows as it was written.
+// False for anything else, or for a date or time no calendar holds.
+bool IsoDateText(QStringView s, QString &out)
+{
+    qsizetype i = 0;
+    const auto digits = [&](int n, int &v) {
+        v = 0;
+        for (int k = 0; k < n; ++k, ++i) {
+            if (i >= s.size() || s[i] < u'0' || s[i] > u'9')
+                return false;
+            v = v * 10 + (s[i].unicode() - u'0');
+        }
+        return true;
+    };
+    const auto take = [&](char16_t c) {
+        if (i < s.size() && s[i] == c) {
+            ++i;
+            return true;
+        }
+        return false;
+    };
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    const bool hasDate = s.size() >= 10 && s[4] == u'-';
+    if (hasDate && !(digits(4, year) && take(u'-') && digits(2, month) && take(u'-') && digits(2, day)))
+        return false;
+    // A date stands alone, or a time follows it after a "T" (or a blank).
+    const bool hasTime = hasDate ? take(u'T') || take(u' ') : true;
+    if (hasTime) {
+        if (!digits(2, hour) || !take(u':') || !digits(2, minute))
+            return false;
+        if (take(u':')) {
+            if (!digits(2, second))
+                return false;
+            if (take(u'.') || take(u',')) {
+                int scale = 100, d = 0;
+                if (!digits(1, d))
+                    return false;
+                for (msec = d * scale; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i)
+                    msec += (scale /= 10) * (s[i].unicode() - u'0');
+            }
+        }
+        if (!take(u'Z') && (take(u'+') || take(u'-'))) {
+            int zh = 0, zm = 0;
+            if (!digits(2, zh) || !(take(u':') ? digits(2, zm) : i == s.size() || digits(2, zm)) || zh > 23 || zm > 59)
+                return false;
+        }
+    }
+    if (i != s.size() || (!hasDate && !hasTime))
+        return false;
+    TDateTime date = 0, time = 0;
+    if (hasDate && !TryEncodeDate(year, month, day, date))
+        return false;
+    if (hasTime && !TryEncodeTime(hour, minute, second, msec, time))
+        return false;
+    if (!hasDate)
+        out = TimeToStr(time);
+    else
+        out = DateTimeToStr(date >= 0 ? date + time : date - time);
+    return true;
+}
+
 // A number as the grid shows it. Short plain decimals ("12", "-0.25") keep
 // their digits with the local separator; anything else goes through FloatToStr.
 QString NumberToText(const char *s, double d)
@@ -447,16 +511,28 @@ TSerialShow SerialShowOf(int id, const QString &code)
 
 QString DateText(double serial, bool date1904, TSerialShow show)
 {
+    if (!std::isfinite(serial))
+        return {};
     // A time of day alone is the serial's fraction, whatever the date
     // system: day 0 of 1904 is no day shown by a time format.
     if (show == TSerialShow::TimeOfDay && serial >= 0 && serial < 1)
         return TimeToStr(serial);
     // Serials count days from 1900-01-00 with the leap day 1900-02-29 that
-    // never was; day numbers of the date type count from 1899-12-30.
+    // never was; day numbers of the date type count from 1899-12-30. Below
+    // that day both agree: the whole part counts days back, the fraction is
+    // the time of that day (-1.25 is 1899-12-29 06:00), as the date type
+    // takes it.
     double v = date1904 ? serial + 1462 : serial;
     if (!date1904 && v < 60 && v >= 1)
         v += 1;
-    if (v < 1)
+    // Years 1 to 9999 only: a serial past them has no date to show, and the
+    // cell shows the number it holds (the rest of the sheet reads on).
+    static const double firstDay = EncodeDate(1, 1, 1), lastDay = EncodeDate(9999, 12, 31);
+    if (!(std::trunc(v) >= firstDay && std::trunc(v) <= lastDay))
+        return {};
+    // Below day 1 of the 1900 system only a time of day shows; a negative
+    // serial is a day before it, never a time alone.
+    if (v >= 0 && v < 1)
         return TimeToStr(v);
     if (v == std::floor(v))
         return DateToStr(v);
@@ -712,7 +788,7 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
     int rowNo = 0, colNo = 0;
     // The cell being read.
     int cellRow = 0, cellCol = 0, style = 0;
-    enum class TKind { Number, Shared, Str, Bool, Error, Inline } kind = TKind::Number;
+    enum class TKind { Number, Shared, Str, Bool, Error, Inline, Date } kind = TKind::Number;
     bool hasValue = false, hasInline = false;
     QString attribute;      // the latest attribute asked for
     QString value;         // of the cell being read (its room kept from cell to cell)
@@ -726,6 +802,8 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
             return TKind::Bool;
         if (t == u"e")
             return TKind::Error;
+        if (t == u"d")
+            return TKind::Date;
         if (t == u"inlineStr")
             return TKind::Inline;
         return TKind::Number;
@@ -845,6 +923,14 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                     case TKind::Error:
                         out.Touch(cellRow, cellCol); // inside the used range, but no text
                         break;
+                    case TKind::Date: {
+                        QString text;
+                        if (!IsoDateText(value, text))
+                            Incorrect(QStringLiteral("the cell %1 of \"%2\" holds \"%3\", which is no date")
+                                          .arg(CellName(cellRow, cellCol), FSheetNames[Index], value.left(40)));
+                        out.Add(cellRow, cellCol, text);
+                        break;
+                    }
                     default: {
                         // Numbers are short and ASCII; anything else is no number.
                         char v[64];
@@ -864,8 +950,9 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                         const TSerialShow show = style >= 0 && size_t(style) < FSerialStyles.size()
                                                      ? FSerialStyles[size_t(style)]
                                                      : TSerialShow::Number;
-                        if (show != TSerialShow::Number)
-                            out.Add(cellRow, cellCol, DateText(d, FDate1904, show));
+                        const QString date = show != TSerialShow::Number ? DateText(d, FDate1904, show) : QString();
+                        if (!date.isEmpty())
+                            out.Add(cellRow, cellCol, date);
                         else
                             out.Add(cellRow, cellCol, NumberToText(v, d));
                     }

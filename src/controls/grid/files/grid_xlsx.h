@@ -117,7 +117,8 @@ private:
 
 // How a cell in number format `id` (built-in) with the code `code` shows its
 // serial, and a serial shown so as the grid shows it; shared with the legacy
-// workbook reader.
+// workbook reader. DateText gives an empty text for a serial outside the
+// years 1 to 9999: such a cell shows its number.
 TSerialShow SerialShowOf(int id, const QString &code);
 QString DateText(double serial, bool date1904, TSerialShow show);
 // A name a worksheet may carry: 1..31 characters, none of []:*?/\ and no

@@ -101,6 +101,13 @@ struct FileCloser {
 QString ZipErrorText(zip_error_t *e) { return QString::fromLocal8Bit(ZipApi().zip_error_strerror(e)); }
 
 // Opens a package file; EZipError "<Verb> "<file>": <cause>" on failure.
+//
+// Packages are read as every other reader reads them: from the central
+// directory, without libzip's consistency check, which refuses archives whose
+// local headers differ from the directory in what no reader needs (times,
+// extra fields) - and such archives come from common writers. What matters
+// still guards each entry as it is read: its data must lie in the file,
+// inflate without error, and match its checksum and declared size at the end.
 zip_t *OpenZip(const QString &fileName, int flags, const char *verb)
 {
     ZipOrThrow(QStringLiteral("%1 \"%2\"").arg(QLatin1String(verb), fileName));
@@ -309,13 +316,13 @@ bool IsSafeEntryName(const QString &Name)
 
 TZipPackage TZipPackage::Load(const QString &FileName, qint64 MaxEntry, qint64 MaxTotal)
 {
-    ZipPtr z(OpenZip(FileName, ZIP_RDONLY | ZIP_CHECKCONS, "Cannot open"));
+    ZipPtr z(OpenZip(FileName, ZIP_RDONLY, "Cannot open"));
     return ReadAll(z.get(), QStringLiteral("\"%1\"").arg(FileName), MaxEntry, MaxTotal);
 }
 
 TZipPackage TZipPackage::Open(const QString &FileName, qint64 MaxEntry, qint64 MaxTotal)
 {
-    ZipPtr z(OpenZip(FileName, ZIP_RDONLY | ZIP_CHECKCONS, "Cannot open"));
+    ZipPtr z(OpenZip(FileName, ZIP_RDONLY, "Cannot open"));
     const QString what = QStringLiteral("\"%1\"").arg(FileName);
     const std::map<QString, zip_uint64_t> names = ReadDirectory(z.get(), what);
     TZipPackage p;
@@ -335,7 +342,7 @@ TZipPackage TZipPackage::FromBytes(const QByteArray &Bytes, qint64 MaxEntry, qin
         ZipApi().zip_error_fini(&e);
         throw EZipError(QStringLiteral("Cannot read package from memory"));
     }
-    ZipPtr z(ZipApi().zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &e));
+    ZipPtr z(ZipApi().zip_open_from_source(src, ZIP_RDONLY, &e));
     if (!z) {
         ZipApi().zip_source_free(src);
         const QString text = ZipErrorText(&e);

@@ -2,12 +2,14 @@
 // formats are in grid_xlsx, grid_xls and grid_docx; here the cells are walked
 // and placed.
 
+#include "controls/grid/core/grid_defs.h"
 #include "controls/grid/files/grid_docx.h"
 #include "controls/grid/files/grid_load_limits.h"
 #include "controls/grid/files/grid_xls.h"
 #include "controls/grid/files/grid_xlsx.h"
 #include "controls/grid/loom_string_grid.h"
 
+#include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 
 #include <algorithm>
@@ -27,15 +29,36 @@ private:
     TCursor FOld;
 };
 
+// Runs a road through a workbook file. A refusal whose message does not name
+// the file yet gets its name, so that it says which file is wrong and what
+// is wrong with it; its class stays. The grid's own "worksheet not found"
+// keeps its words.
+template <class F>
+auto NamingFile(const QString &fileName, F &&road) -> decltype(road())
+{
+    try {
+        return road();
+    } catch (ELoomGridError &) {
+        throw;
+    } catch (Exception &e) {
+        const QString quoted = QStringLiteral("\"%1\"").arg(fileName);
+        if (!e.Message().contains(quoted))
+            e.SetMessage(e.Message() + QStringLiteral(" (file %1)").arg(quoted));
+        throw;
+    }
+}
+
 } // namespace
 
 QStringList TLoomStringGrid::GetXLSSheets(const QString &FileName)
 {
-    // A workbook is read by what it holds, not by its name: a legacy one
-    // renamed to .xlsx (or the other way round) still opens.
-    if (gridxls::IsLegacyWorkbookFile(FileName))
-        return gridxls::TXlsWorkbook::Open(FileName).SheetNames();
-    return gridxlsx::TWorkbook::Open(FileName).SheetNames();
+    return NamingFile(FileName, [&] {
+        // A workbook is read by what it holds, not by its name: a legacy one
+        // renamed to .xlsx (or the other way round) still opens.
+        if (gridxls::IsLegacyWorkbookFile(FileName))
+            return gridxls::TXlsWorkbook::Open(FileName).SheetNames();
+        return gridxlsx::TWorkbook::Open(FileName).SheetNames();
+    });
 }
 
 void TLoomStringGrid::LoadFromXLS(const QString &Filename) { ReadXLS(Filename, QString()); }
@@ -57,9 +80,10 @@ void TLoomStringGrid::ReadXLS(const QString &Filename, const QString &SheetName)
         }
         return book.ReadSheet(index);
     };
-    gridxlsx::TSheetCells sheet = gridxls::IsLegacyWorkbookFile(Filename)
-                                      ? readSheet(gridxls::TXlsWorkbook::Open(Filename))
-                                      : readSheet(gridxlsx::TWorkbook::Open(Filename));
+    gridxlsx::TSheetCells sheet = NamingFile(Filename, [&] {
+        return gridxls::IsLegacyWorkbookFile(Filename) ? readSheet(gridxls::TXlsWorkbook::Open(Filename))
+                                                       : readSheet(gridxlsx::TWorkbook::Open(Filename));
+    });
     // An empty sheet's used range is its first cell.
     const gridxlsx::TRangeAddress used = sheet.Empty ? gridxlsx::TRangeAddress{1, 1, 1, 1} : sheet.Used;
     const int cols = used.LastCol - used.FirstCol + 1;
@@ -145,10 +169,12 @@ void TLoomStringGrid::WriteXLS(const QString &Filename, const QString &SheetName
         rows.push_back(std::move(row));
     }
     ExportNotification(esExportDone, -1);
-    if (gridxls::IsLegacyWorkbookName(Filename))
-        gridxls::WriteSheet(Filename, SheetName, rows);
-    else
-        gridxlsx::WriteSheet(Filename, SheetName, rows);
+    NamingFile(Filename, [&] {
+        if (gridxls::IsLegacyWorkbookName(Filename))
+            gridxls::WriteSheet(Filename, SheetName, rows);
+        else
+            gridxlsx::WriteSheet(Filename, SheetName, rows);
+    });
 }
 
 void TLoomStringGrid::SaveToDOC(const QString &Filename, bool CreateNewDocument)
