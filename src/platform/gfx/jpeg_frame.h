@@ -42,7 +42,8 @@ struct TJpegFrame
 };
 
 // The frame of the bytes; an invalid frame when libjpeg cannot read their
-// header. Reading the header allocates only the header's tables.
+// header. Reading the header allocates only the header's tables; the scans
+// are then counted from the markers, none decoded.
 TJpegFrame Read_Jpeg_Frame(const QByteArray &data);
 
 // What a decoder may hold of a picture besides the picture it gives: four
@@ -51,16 +52,18 @@ TJpegFrame Read_Jpeg_Frame(const QByteArray &data);
 // below it in three colours at any sampling.
 inline constexpr qint64 MaxHeldDecodingBytes = MaxDecodedPixels * 4 * 2;
 
-// A JPEG's scans are read one after another, each walking all of its blocks:
-// a few kilobytes of empty scans over a large progressive picture keep a
+// A JPEG's scans are read one after another, each walking every block of the
+// components it names: a few kilobytes of empty scans over a large progressive picture keep a
 // decoder busy for minutes while holding no more than the bound above. An
 // encoder writes about ten scans (libjpeg's progressive script: ten in
 // colour, six in grey), and libjpeg-turbo's own guard against this abuse of
 // the format stops at 500; so more than 500 scans make no picture.
 inline constexpr int MaxJpegScans = 500;
-// And the scans of a picture decoded whole walk at most 100 times the blocks
-// of the largest picture held (ten times what ten scans walk): a few hundred
-// scans are fine on a small picture, a dozen of them on the largest.
+// And the scans of a picture decoded whole walk together at most 100 times
+// the blocks of the largest picture held (an encoder's ten scans walk each
+// block at most ten times): 500 scans are fine on a small picture, a hundred
+// on the largest grey one; a scan costs the same few milliseconds there
+// however little it holds.
 inline constexpr qint64 MaxJpegScanBlocks = 100 * (MaxHeldDecodingBytes / 128);
 
 // Whether decoding the frame stays within the bounds of what it holds and

@@ -173,8 +173,9 @@ TPictureDecoder::TPictureDecoder(const QByteArray &data, const char *format, con
             throw EInvalidGraphic(invalid);
         if (frame.HeldBytes > MaxHeldDecodingBytes)
             throw tooLarge();
-        // Scans past what any encoder writes: refused before the first one
-        // is decoded, as a picture that is not valid.
+        // More scans than an encoder writes, or scans that together walk
+        // the blocks more often than the bound allows: refused before the
+        // first one is decoded, as a picture that is not valid.
         if (!Jpeg_Decoding_Bounded(frame))
             throw EInvalidGraphic(QStringLiteral("%1 (%2 scans)")
                                       .arg(invalid,

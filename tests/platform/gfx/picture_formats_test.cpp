@@ -290,12 +290,7 @@ TEST(PictureFormats, AnIconWithoutAlphaShowsOnlyWhatItsMaskLetsThrough)
         SCOPED_TRACE(testing::Message() << c.bpp << " bits" << (c.cutMask ? ", its mask cut short" : ""));
         const QByteArray bytes = Icon_File(c.bpp, c.cutMask);
         TIcon icon;
-        try {
-            icon.LoadFromData(bytes);
-        } catch (const EInvalidGraphic &) {
-            EXPECT_TRUE(c.cutMask) << "refused";
-            continue;
-        }
+        icon.LoadFromData(bytes);
         const QImage image = icon.ToImage();
         ASSERT_EQ(image.size(), QSize(4, 4));
         TBitmap ground(4, 4);
