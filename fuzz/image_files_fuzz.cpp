@@ -14,7 +14,8 @@
 //    pixels, and for an animation at most its bounded frames (counted by the
 //    decoders themselves, so a slow unit fails here instead of only running
 //    long), and a JPEG whose decoding would hold more than the bound of its
-//    coefficients is not decoded at all.
+//    coefficients, or walk more scans than their bound, is not decoded at
+//    all.
 
 #include "controls/html/html_draw.h"
 #include "controls/html/html_picture.h"
@@ -169,8 +170,14 @@ void Check_Work(int reader, const QByteArray &file, std::uint64_t frames0, std::
     if (frames > maxFrames || pixels > maxPixels)
         Fail("unbounded decoding", QStringLiteral("%1 frames, %2 pixels").arg(frames).arg(pixels));
     const char *format = Picture_Format_Of(file);
-    if (frames > 0 && format && qstrcmp(format, "JPEG") == 0 && Read_Jpeg_Frame(file).HeldBytes > MaxHeldDecodingBytes)
-        Fail("a JPEG decoded past the memory bound");
+    if (frames > 0 && format && qstrcmp(format, "JPEG") == 0) {
+        const TJpegFrame frame = Read_Jpeg_Frame(file);
+        if (frame.HeldBytes > MaxHeldDecodingBytes)
+            Fail("a JPEG decoded past the memory bound");
+        if (frame.Scans > MaxJpegScans || (frame.WholeImageHeld && frame.ScanBlocks > MaxJpegScanBlocks))
+            Fail("a JPEG decoded past the bound of its scans",
+                 QStringLiteral("%1 scans, %2 blocks").arg(frame.Scans).arg(frame.ScanBlocks));
+    }
 }
 
 } // namespace

@@ -92,6 +92,21 @@ inline QByteArray Jpeg_Headers_Only(int width, int height, std::initializer_list
     return out;
 }
 
+// A progressive grey JPEG of width x height of `scans` scans: its first scan
+// (the DC coefficients) and then empty scans of the AC coefficients, eleven
+// bytes each with their one byte of data, as a hostile file repeats them:
+// each walks every block of the picture. A few kilobytes hold hundreds.
+inline QByteArray Jpeg_Empty_Scans(int width, int height, int scans)
+{
+    QByteArray out = Jpeg_Headers_Only(width, height, {0x11});
+    out.chop(2); // the end of the image
+    const QByteArray empty("\xFF\xDA\x00\x08\x01\x01\x00\x01\x3F\x00\x00", 11);
+    for (int i = 1; i < scans; ++i)
+        out.append(empty);
+    out.append("\xFF\xD9", 2);
+    return out;
+}
+
 // An icon whose directory names one size (16 x 16) and whose one entry holds
 // a PNG of another.
 inline QByteArray Icon_Holding_Png(const QByteArray &png, int declaredSide = 16)

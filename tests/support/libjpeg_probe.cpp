@@ -80,6 +80,20 @@ void StartJpeg(jpeg_decompress_struct &info, const QByteArray &data, long maxMem
     jpeg_start_decompress(&info);
 }
 
+int CountScans(jpeg_decompress_struct &info, const QByteArray &data)
+{
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    info.buffered_image = TRUE;
+    jpeg_start_decompress(&info);
+    int rc = JPEG_SUSPENDED;
+    do
+        rc = jpeg_consume_input(&info);
+    while (rc != JPEG_REACHED_EOI && rc != JPEG_SUSPENDED);
+    return info.input_scan_number;
+}
+
 } // namespace
 
 QByteArray Libjpeg_Write(const TJpegLayout &layout)
@@ -123,4 +137,20 @@ TLibjpegStart Libjpeg_Start(const QByteArray &data, long maxMemory)
     }
     jpeg_destroy_decompress(&info);
     return result;
+}
+
+int Libjpeg_Scans(const QByteArray &data)
+{
+    jpeg_decompress_struct info{};
+    TProbeError error{};
+    info.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = ProbeFault;
+    error.Manager.output_message = ProbeQuiet;
+    volatile int scans = -1;
+    if (setjmp(error.Back) == 0) {
+        jpeg_create_decompress(&info);
+        scans = CountScans(info, data);
+    }
+    jpeg_destroy_decompress(&info);
+    return scans;
 }

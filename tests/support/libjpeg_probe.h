@@ -34,3 +34,8 @@ enum class TLibjpegStart
 // most maxMemory bytes allocated at once (its own limit: a decoder over it
 // refuses before allocating what it would hold).
 TLibjpegStart Libjpeg_Start(const QByteArray &data, long maxMemory);
+
+// The scans libjpeg itself reads from the bytes, every one decoded (as a
+// buffered-image decode absorbs them all up to the end of the image); -1
+// when it cannot. For small pictures: it holds the whole picture.
+int Libjpeg_Scans(const QByteArray &data);

@@ -53,12 +53,17 @@ void TGraphic::DrawOn(TCanvas &canvas, const TRect &r) const
 
 namespace {
 
-// Pixel format of BMP data from its header (bits per pixel at offset 28).
+// Pixel format of BMP data from its header: the bits per pixel follow the
+// header's size, width, height and planes, which the OS/2 header of 12 bytes
+// holds in 16-bit fields and every later header in 32-bit ones.
 std::optional<TPixelFormat> BmpPixelFormat(const QByteArray &data)
 {
+    const auto word = [&data](qsizetype at) {
+        return static_cast<unsigned char>(data[at]) | (static_cast<unsigned char>(data[at + 1]) << 8);
+    };
     if (data.size() < 30 || !data.startsWith("BM"))
         return std::nullopt;
-    const int bpp = static_cast<unsigned char>(data[28]) | (static_cast<unsigned char>(data[29]) << 8);
+    const int bpp = word(word(14) == 12 && word(16) == 0 ? 24 : 28);
     switch (bpp) {
     case 1: return pf1bit;
     case 4: return pf4bit;

@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include <jpeglib.h>
 
@@ -25,6 +26,66 @@ struct TJpegFrameError
 void JpegFrameQuiet(j_common_ptr) {}
 
 long RoundedUp(long value, long unit) { return (value + unit - 1) / unit * unit; }
+
+// The blocks a scan naming these components walks: one component's own
+// blocks, or, interleaved, whole MCUs of each one's sampling. A component
+// the frame does not have makes libjpeg stop: nothing walked.
+qint64 ScanBlocks(const jpeg_decompress_struct &info, const unsigned char *selectors, int count)
+{
+    qint64 blocks = 0;
+    const long mcuColumns = RoundedUp(long(info.image_width), 8L * info.max_h_samp_factor) / (8L * info.max_h_samp_factor);
+    const long mcuRows = RoundedUp(long(info.image_height), 8L * info.max_v_samp_factor) / (8L * info.max_v_samp_factor);
+    for (int i = 0; i < count; ++i) {
+        const jpeg_component_info *component = nullptr;
+        for (int c = 0; c < info.num_components; ++c)
+            if (info.comp_info[c].component_id == selectors[2 * i])
+                component = &info.comp_info[c];
+        if (!component)
+            return 0;
+        blocks += count == 1 ? qint64(component->width_in_blocks) * component->height_in_blocks
+                             : qint64(mcuColumns) * mcuRows * component->h_samp_factor * component->v_samp_factor;
+    }
+    return blocks;
+}
+
+// Counts the scans as libjpeg's marker reader meets them, without decoding
+// any: a segment is passed by its length, and what follows a scan's header
+// is coded data up to the next marker (in which a 0xFF is followed by 0x00,
+// or by a restart marker). Stops at the end of the image, at the end of the
+// bytes, or one scan past the bound: linear in the bytes, whatever they
+// hold.
+void CountScans(const jpeg_decompress_struct &info, const QByteArray &data, TJpegFrame &frame)
+{
+    const auto *d = reinterpret_cast<const unsigned char *>(data.constData());
+    const qsizetype size = data.size();
+    qsizetype at = 2; // past the start of image
+    while (at < size && frame.Scans <= MaxJpegScans) {
+        const void *next = std::memchr(d + at, 0xFF, size_t(size - at));
+        if (!next)
+            break;
+        at = static_cast<const unsigned char *>(next) - d + 1;
+        while (at < size && d[at] == 0xFF) // fill bytes before a marker
+            ++at;
+        if (at >= size)
+            break;
+        const unsigned char marker = d[at++];
+        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // a coded 0xFF, or a marker without a segment
+        if (marker == 0xD9 || at + 2 > size)
+            break; // the end of the image
+        const qsizetype length = qsizetype(d[at]) << 8 | d[at + 1];
+        if (length < 2)
+            break; // libjpeg stops at such a segment
+        if (marker == 0xDA) {
+            ++frame.Scans;
+            const int components = at + 2 < size ? d[at + 2] : 0;
+            if (components >= 1 && components <= 4 && length >= 2 + 1 + 2 * components + 3
+                && at + 3 + 2 * components <= size)
+                frame.ScanBlocks += ScanBlocks(info, d + at + 3, components);
+        }
+        at += length;
+    }
+}
 
 // Read past the setjmp, in a function of its own, so that no object with a
 // destructor lives where the fault handler may jump.
@@ -54,6 +115,7 @@ bool ReadJpegHeader(jpeg_decompress_struct &info, const QByteArray &data, TJpegF
     jpeg_calc_output_dimensions(&info);
     frame.ScalesWhileDecoding = qint64(info.output_width) * 8 < qint64(info.image_width) + 8
                                 && qint64(info.output_height) * 8 < qint64(info.image_height) + 8;
+    CountScans(info, data, frame);
     return true;
 }
 

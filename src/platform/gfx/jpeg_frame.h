@@ -30,12 +30,20 @@ struct TJpegFrame
     // coefficients of two bytes each, as libjpeg lays them out (rounded up to
     // whole sampling units). 0 when nothing is kept whole.
     qint64 HeldBytes = 0;
+    // The scans in the file up to its end (counted up to one past
+    // MaxJpegScans, where the count stops), and the blocks of coefficients
+    // they walk together: libjpeg walks every block of a scan's components
+    // however few bytes the scan holds, so a scan of ten bytes over a large
+    // picture costs as much time as a real one.
+    int Scans = 0;
+    qint64 ScanBlocks = 0;
 
     bool Valid() const { return Components > 0; }
 };
 
 // The frame of the bytes; an invalid frame when libjpeg cannot read their
-// header. Reading the header allocates only the header's tables.
+// header. Reading the header allocates only the header's tables; the scans
+// are then counted from the markers, none decoded.
 TJpegFrame Read_Jpeg_Frame(const QByteArray &data);
 
 // What a decoder may hold of a picture besides the picture it gives: four
@@ -43,3 +51,26 @@ TJpegFrame Read_Jpeg_Frame(const QByteArray &data);
 // bytes a coefficient. A progressive photo of a screen's size stays well
 // below it in three colours at any sampling.
 inline constexpr qint64 MaxHeldDecodingBytes = MaxDecodedPixels * 4 * 2;
+
+// A JPEG's scans are read one after another, each walking every block of the
+// components it names: a few kilobytes of empty scans over a large progressive picture keep a
+// decoder busy for minutes while holding no more than the bound above. An
+// encoder writes about ten scans (libjpeg's progressive script: ten in
+// colour, six in grey), and libjpeg-turbo's own guard against this abuse of
+// the format stops at 500; so more than 500 scans make no picture.
+inline constexpr int MaxJpegScans = 500;
+// And the scans of a picture decoded whole walk together at most 100 times
+// the blocks of the largest picture held (an encoder's ten scans walk each
+// block at most ten times): 500 scans are fine on a small picture, a hundred
+// on the largest grey one; a scan costs the same few milliseconds there
+// however little it holds.
+inline constexpr qint64 MaxJpegScanBlocks = 100 * (MaxHeldDecodingBytes / 128);
+
+// Whether decoding the frame stays within the bounds of what it holds and
+// of the scans it walks. A JPEG of one scan holding every colour is decoded
+// row by row: its first scan is all that is walked (libjpeg takes no other).
+inline bool Jpeg_Decoding_Bounded(const TJpegFrame &frame)
+{
+    return frame.Valid() && frame.HeldBytes <= MaxHeldDecodingBytes && frame.Scans <= MaxJpegScans
+           && (!frame.WholeImageHeld || frame.ScanBlocks <= MaxJpegScanBlocks);
+}

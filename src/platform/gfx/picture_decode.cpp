@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <mutex>
 
 namespace {
@@ -30,6 +31,49 @@ bool Within(QSize size, TPictureLimits limits)
 {
     return size.width() <= limits.MaxWidth && size.height() <= limits.MaxHeight
            && qint64(size.width()) * size.height() <= MaxDecodedPixels;
+}
+
+std::uint32_t DwordAt(const QByteArray &d, qsizetype i)
+{
+    return WordAt(d, i) | (std::uint32_t(WordAt(d, i + 2)) << 16);
+}
+
+// An icon's picture of 24 bits holds no alpha: which pixels show is said by
+// its AND mask, one bit a pixel (set: transparent), rows bottom-up and
+// padded to 32 bits, after the colour rows. Qt's reader honours the mask of
+// a palette picture and reads a 32-bit one's alpha, but leaves a 24-bit
+// picture opaque, its hidden pixels on their background colour (most often
+// a white or black square around the icon). `entry` is the picture's place
+// in the icon's directory. Applied only to the layout Qt reads the colours
+// of (a header of 40 bytes, no colour table), and only when the whole mask
+// is there.
+void ApplyIconMask(QImage &image, const QByteArray &d, int entry)
+{
+    if (entry < 0 || WordAt(d, 4) <= entry)
+        return;
+    const qsizetype at = DwordAt(d, 6 + 16 * qsizetype(entry) + 12);
+    if (at <= 0 || at + 40 > d.size() || DwordAt(d, at) != 40)
+        return;
+    const qint64 width = qint32(DwordAt(d, at + 4));
+    const qint64 height = qint32(DwordAt(d, at + 8)) / 2; // colour rows and mask rows
+    if (WordAt(d, at + 14) != 24 || DwordAt(d, at + 16) != 0 || DwordAt(d, at + 32) != 0
+        || image.size() != QSize(int(width), int(height)) || width <= 0 || height <= 0)
+        return;
+    const qint64 colourStride = (width * 24 + 31) / 32 * 4;
+    const qint64 maskStride = (width + 31) / 32 * 4;
+    const qint64 mask = at + 40 + colourStride * height;
+    if (mask + maskStride * height > d.size())
+        return;
+    if (image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    const auto *bits = reinterpret_cast<const std::uint8_t *>(d.constData() + mask);
+    for (int y = 0; y < image.height(); ++y) {
+        const std::uint8_t *row = bits + maskStride * (height - 1 - y);
+        auto *pixels = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (row[x >> 3] & (0x80 >> (x & 7)))
+                pixels[x] &= 0x00FFFFFFu;
+    }
 }
 
 } // namespace
@@ -104,6 +148,12 @@ TPictureDecoder::TPictureDecoder(const QByteArray &data, const char *format, con
     if (!FReader->canRead())
         throw EInvalidGraphic(invalid);
     FDeclared = FReader->size();
+    // A bitmap stored top-down (its first row first) declares its height
+    // negative, in every header that has one; the reader gives it the right
+    // way up, as tall as the height's magnitude. (The most negative height
+    // has none and stays refused.)
+    if (qstricmp(format, "BMP") == 0 && FDeclared.height() < 0 && FDeclared.height() != INT_MIN)
+        FDeclared.setHeight(-FDeclared.height());
     if (qstricmp(format, "GIF") == 0)
         FDeclared = FDeclared.expandedTo(Gif_Canvas_Size(FData));
     if (!FDeclared.isValid() || FDeclared.isEmpty())
@@ -123,6 +173,15 @@ TPictureDecoder::TPictureDecoder(const QByteArray &data, const char *format, con
             throw EInvalidGraphic(invalid);
         if (frame.HeldBytes > MaxHeldDecodingBytes)
             throw tooLarge();
+        // More scans than an encoder writes, or scans that together walk
+        // the blocks more often than the bound allows: refused before the
+        // first one is decoded, as a picture that is not valid.
+        if (!Jpeg_Decoding_Bounded(frame))
+            throw EInvalidGraphic(QStringLiteral("%1 (%2 scans)")
+                                      .arg(invalid,
+                                           frame.Scans > MaxJpegScans
+                                               ? QStringLiteral("more than %1").arg(MaxJpegScans)
+                                               : QString::number(frame.Scans)));
         // Qt's PNG reader takes a scaled size as well, but scales only after
         // decoding the whole picture; libjpeg scales while decoding.
         scalesWhileDecoding = frame.ScalesWhileDecoding && FReader->supportsOption(QImageIOHandler::ScaledSize);
@@ -147,9 +206,12 @@ TPictureDecoder::~TPictureDecoder() = default;
 
 QImage TPictureDecoder::ReadNext()
 {
+    const int entry = FReader->currentImageNumber();
     QImage image = FReader->read();
     if (image.isNull())
         return {};
+    if (qstricmp(FReader->format().constData(), "ICO") == 0)
+        ApplyIconMask(image, FData, entry);
     ++FFramesRead;
     FramesDecoded.fetch_add(1, std::memory_order_relaxed);
     PixelsDecoded.fetch_add(std::uint64_t(image.width()) * std::uint64_t(image.height()), std::memory_order_relaxed);

@@ -49,11 +49,13 @@ void Set_Picture_Allocation_Floor();
 // "ICO", "GIF"): the reader never guesses another format from the content.
 // The constructor reads the declared size and raises EInvalidGraphic when the
 // bytes are no picture of that format, when the size cannot be read, when a
-// JPEG would hold more than MaxHeldDecodingBytes while decoding, or when the
-// picture exceeds the limits and the format cannot be scaled down while
-// decoding (a DCT-coded JPEG can; the others are refused). The frames are
-// then read one after another, the reader staying where it is between two
-// reads; a frame larger than the limits (whatever was declared) is not given.
+// JPEG would hold more than MaxHeldDecodingBytes while decoding or has more
+// scans than their bounds (jpeg_frame.h), or when the picture exceeds the
+// limits and the format cannot be scaled down while decoding (a DCT-coded
+// JPEG can; the others are refused). The frames are then read one after
+// another, the reader staying where it is between two reads; a frame larger
+// than the limits (whatever was declared) is not given. An icon's picture
+// without alpha comes with the pixels its mask hides made transparent.
 class TPictureDecoder
 {
 public:

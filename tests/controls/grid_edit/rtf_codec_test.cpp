@@ -1022,7 +1022,8 @@ TEST(RtfCodec, PicturesReadForACellKeepTheCornerItShows)
 // A picture is read as what its bytes are, whatever the RTF names it, and a
 // JPEG costs what libjpeg holds of it while decoding: one of a screen's size
 // in five colours, progressive (a few hundred bytes declaring 168 MB of
-// coefficients), is left out without a decode; a progressive photo written
+// coefficients), or one of 501 scans, is left out without a decode; a
+// progressive photo written
 // by libjpeg shows, also when the RTF names it a PNG, and a PNG named a JPEG
 // shows too; each is written back named as what it is.
 TEST(RtfCodec, APictureIsReadAsWhatItsBytesAreAndAJpegByWhatItsDecodingHolds)
@@ -1040,6 +1041,11 @@ TEST(RtfCodec, APictureIsReadAsWhatItsBytesAreAndAJpegByWhatItsDecodingHolds)
     rtf::TReadReport refused;
     EXPECT_TRUE(read("jpeg", hostile, refused).empty());
     EXPECT_EQ(refused.PicturesDecoded, 0);
+    // So is one of more scans than an encoder writes (each walks the whole
+    // picture, however empty).
+    rtf::TReadReport tooManyScans;
+    EXPECT_TRUE(read("jpeg", Jpeg_Empty_Scans(64, 64, 501), tooManyScans).empty());
+    EXPECT_EQ(tooManyScans.PicturesDecoded, 0);
 
     const QByteArray photo = Libjpeg_Write({QSize(300, 200), {0x22, 0x11, 0x11}, true, false});
     const QByteArray png = Encoded(Plain_Image(30, 20, Qt::black), "PNG");

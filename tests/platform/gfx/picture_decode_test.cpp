@@ -291,6 +291,87 @@ TEST(PictureDecode, TheMemoryCountedIsWhatLibjpegHolds)
     }
 }
 
+// A JPEG's scans are counted from its markers before any is decoded, as
+// libjpeg itself meets them (its own count is the other side, for files its
+// encoder writes and for hostile ones). A few kilobytes of empty scans, each
+// walking every block of a large picture, kept a window busy for minutes:
+// past 500 scans (what libjpeg-turbo allows; an encoder writes about ten) or
+// past the blocks the scans may walk together, the picture is refused before
+// anything is decoded, and the count stops one scan past the bound however
+// many the file holds.
+TEST(PictureDecode, AJpegOfTooManyScansIsRefusedBeforeAnyIsDecoded)
+{
+    const qint64 largest = 8192LL * 8192 / 64; // the blocks of the largest grey picture held whole
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        int scans;          // counted (one past the bound where the count stops)
+        qint64 blocks;      // walked by those scans
+        bool taken;
+    };
+    const Case cases[] = {
+        {"progressive colour", Libjpeg_Write({QSize(300, 200), {0x22, 0x11, 0x11}, true, false}), 10,
+         2 * 19LL * 13 * 6 + 4 * 38LL * 25 + 4 * 19LL * 13, true},
+        {"progressive grey", Libjpeg_Write({QSize(300, 200), {0x11}, true, false}), 6, 6 * 38LL * 25, true},
+        {"a scan per colour", Libjpeg_Write({QSize(300, 200), {0x11, 0x11, 0x11}, false, true}), 3, 3 * 38LL * 25,
+         true},
+        {"one scan", Libjpeg_Write({QSize(300, 200), {0x22, 0x11, 0x11}, false, false}), 1, 19LL * 13 * 6, true},
+        {"500 empty scans", Jpeg_Empty_Scans(64, 64, 500), 500, 500 * 64, true},
+        {"501 empty scans", Jpeg_Empty_Scans(64, 64, 501), 501, 501 * 64, false},
+        {"100 KB of empty scans over the largest picture", Jpeg_Empty_Scans(8192, 8192, 9300), 501,
+         501 * largest, false},
+        {"1 MB of them", Jpeg_Empty_Scans(8192, 8192, 93000), 501, 501 * largest, false},
+        {"100 scans over the largest picture", Jpeg_Empty_Scans(8192, 8192, 100), 100, 100 * largest, true},
+        {"101 scans over it", Jpeg_Empty_Scans(8192, 8192, 101), 101, 101 * largest, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TJpegFrame frame = Read_Jpeg_Frame(c.bytes);
+        ASSERT_TRUE(frame.Valid());
+        EXPECT_EQ(frame.Scans, c.scans);
+        EXPECT_EQ(frame.ScanBlocks, c.blocks);
+        EXPECT_EQ(Jpeg_Decoding_Bounded(frame), c.taken);
+        if (frame.Size.width() < 1000) {
+            EXPECT_EQ(Libjpeg_Scans(c.bytes), c.scans) << "libjpeg's own count";
+        }
+        if (c.taken) {
+            if (frame.Size.width() >= 1000)
+                continue; // its decoding is what the bound allows, a while under the sanitizers
+            const TDecodeCount count;
+            TJPEGImage j;
+            j.LoadFromData(c.bytes);
+            EXPECT_EQ(j.Width(), frame.Size.width());
+            EXPECT_EQ(count.Frames(), 1u);
+            continue;
+        }
+        const TDecodeCount count;
+        try {
+            TPictureDecoder decoder(c.bytes, "JPEG", QStringLiteral("JPEG"), TPictureLimits{256, 256});
+            ADD_FAILURE() << "taken";
+        } catch (const EInvalidGraphic &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("JPEG image is not valid"))) << qPrintable(e.Message());
+            EXPECT_TRUE(e.Message().contains(frame.Scans > MaxJpegScans ? QStringLiteral("more than 500 scans")
+                                                                        : QStringLiteral("(%1 scans)").arg(c.scans)))
+                << qPrintable(e.Message());
+        }
+        // Read from a file as a flag is: refused naming the file.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Suomi.bmp"));
+        Write(path, c.bytes);
+        TPicture picture;
+        try {
+            picture.LoadFromFile(path, TPictureLimits{256, 256});
+            ADD_FAILURE() << "loaded from the file";
+        } catch (const EFileError &e) {
+            EXPECT_TRUE(e.Message().contains(path)) << qPrintable(e.Message());
+        }
+        EXPECT_EQ(count.Frames(), 0u);
+    }
+    // The hostile shape is small: the 100 KB case is the size met.
+    EXPECT_LT(Jpeg_Empty_Scans(8192, 8192, 600).size(), 7000);
+}
+
 // The floor under every JPEG reader of the process, Qt's own included (rich
 // text reads its pictures through it): libjpeg refuses, before allocating, to
 // hold more than the bound, and a photo within it still reads.

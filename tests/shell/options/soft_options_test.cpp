@@ -188,15 +188,18 @@ TEST_F(SoftOptionsTest, EachEntryShowsItsFlagOrTheDefaultFlagOrNone)
 
 // A flag folder as users fill it: a 70-byte bitmap declaring 16 million pixels,
 // a GIF declaring a 5000 x 6000 screen saved as a bitmap, a real bitmap far
-// larger than a flag's box. Opening the window decodes none of them (each
-// entry shows the default flag instead), and the work it does is the same
-// small amount at every opening: one 48 x 48 picture per entry.
+// larger than a flag's box, a progressive JPEG of hundreds of empty scans (a
+// few kilobytes that held the page for minutes). Opening the window decodes
+// none of them (each entry shows the default flag instead), and the work it
+// does is the same small amount at every opening: one 48 x 48 picture per
+// entry.
 TEST_F(SoftOptionsTest, FlagsDeclaringHugePicturesAreNotDecodedWhenTheWindowOpens)
 {
-    for (const char *language : {"Deutsch", "English", "Italiano", "Polski", "Svenska"})
+    for (const char *language : {"Deutsch", "English", "Italiano", "Polski", "Suomi", "Svenska"})
         Write_Language(QString::fromLatin1(language) + QStringLiteral(".lng"));
     Folder->WriteFile(QStringLiteral("LANGUAGE/Deutsch.bmp"), Wide_Bitmap_70());
     Folder->WriteFile(QStringLiteral("LANGUAGE/English.bmp"), Animated_Gif(5000, 6000, 20));
+    Folder->WriteFile(QStringLiteral("LANGUAGE/Suomi.bmp"), Jpeg_Empty_Scans(2048, 2048, 600));
     {
         QImage large(3000, 20, QImage::Format_RGB32);
         large.fill(Qt::red);
@@ -211,14 +214,14 @@ TEST_F(SoftOptionsTest, FlagsDeclaringHugePicturesAreNotDecodedWhenTheWindowOpen
         const TDecodeCount count;
         Dialog->FormShow(Dialog.get());
         const TFSoftOptions &d = *Dialog;
-        ASSERT_EQ(Shown_Languages(d), (QStringList{"Deutsch", "English", "Italiano", "Polski", "Svenska"}));
-        const QRgb expected[] = {0x0000FF, 0x0000FF, 0x0000FF, 0x00FF00, 0x0000FF};
-        for (int k = 0; k < 5; ++k) {
+        ASSERT_EQ(Shown_Languages(d), (QStringList{"Deutsch", "English", "Italiano", "Polski", "Suomi", "Svenska"}));
+        const QRgb expected[] = {0x0000FF, 0x0000FF, 0x0000FF, 0x00FF00, 0x0000FF, 0x0000FF};
+        for (int k = 0; k < 6; ++k) {
             ASSERT_TRUE(d.Img_Lang[k]->Visible()) << k;
             EXPECT_EQ(Flag_Pixel(d.Img_Lang[k]), expected[k]) << k;
         }
-        EXPECT_EQ(count.Frames(), 5u);
-        EXPECT_EQ(count.Pixels(), 5u * 48 * 48);
+        EXPECT_EQ(count.Frames(), 6u);
+        EXPECT_EQ(count.Pixels(), 6u * 48 * 48);
     }
 }
 

@@ -1053,7 +1053,7 @@ private:
         // The size from the header first: a picture that would take too much
         // memory is never decoded. A JPEG costs what libjpeg holds of it
         // while decoding (every coefficient of a progressive one), whatever
-        // it is shown at.
+        // it is shown at, and the time its scans take.
         QBuffer buffer(&data);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, format);
@@ -1061,7 +1061,7 @@ private:
         const QSize size = reader.size();
         if (!size.isValid() || size.width() > MaxPictureSide || size.height() > MaxPictureSide)
             return;
-        if (qstrcmp(format, "JPEG") == 0 && Read_Jpeg_Frame(data).HeldBytes > MaxHeldDecodingBytes)
+        if (qstrcmp(format, "JPEG") == 0 && !Jpeg_Decoding_Bounded(Read_Jpeg_Frame(data)))
             return;
         const double w = FPicture.WidthGoal > 0 ? FPicture.WidthGoal / double(TwipsPerPixel) : size.width();
         const double h = FPicture.HeightGoal > 0 ? FPicture.HeightGoal / double(TwipsPerPixel) : size.height();

@@ -1,0 +1,328 @@
+// Picture files as other programs write them, shown as those programs show
+// them: bitmaps stored top-down and in every header Qt reads, and icons
+// whose pictures of 24 bits say by their mask which pixels show.
+// Qt's own decoding is the other side where it reads a file right; where it
+// does not (a 24-bit icon's mask), the same icon in 8 bits, whose mask Qt
+// honours.
+
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/canvas.h"
+#include "platform/gfx/picture_decode.h"
+#include "support/hostile_pictures.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+QString Fixture(const char *name)
+{
+    // The build names this source relative to the build folder (the parent
+    // of the test program's folder), whatever folder the test runs in.
+    QFileInfo source(QStringLiteral(__FILE__));
+    if (source.isRelative())
+        source = QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + QStringLiteral(__FILE__));
+    return source.absolutePath() + QStringLiteral("/fixtures/pictures/") + QLatin1String(name);
+}
+
+void Put16(QByteArray &out, int v)
+{
+    out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+}
+
+void Put32(QByteArray &out, qint64 v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+}
+
+// The colour of row y (from the top) of a picture h rows high: red, green
+// and blue bands of a third each, as the fixture has them.
+QRgb Band(int y, int h)
+{
+    static const QRgb bands[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    return bands[std::min(2, y * 3 / std::max(1, h))];
+}
+
+// A 24-bit bitmap of w x |h| with the given header (12: the OS/2 header of
+// 16-bit fields; 40, 64, 108, 124: the later ones), stored top-down when h is
+// negative; rows hold the bands above. withPixels false: the headers alone.
+QByteArray Bitmap_File(int headerSize, int w, int h, bool withPixels = true)
+{
+    const qint64 rows = h < 0 ? -qint64(h) : h;
+    const int stride = (w * 3 + 3) / 4 * 4;
+    QByteArray pixels;
+    if (withPixels)
+        for (int r = 0; r < rows; ++r) {
+            const int y = h < 0 ? r : int(rows) - 1 - r; // rows as stored
+            const QRgb colour = Band(y, int(rows));
+            for (int x = 0; x < w; ++x)
+                pixels.append(char(qBlue(colour))).append(char(qGreen(colour))).append(char(qRed(colour)));
+            pixels.append(QByteArray(stride - w * 3, '\0'));
+        }
+    QByteArray header;
+    Put32(header, headerSize);
+    if (headerSize == 12) {
+        Put16(header, w);
+        Put16(header, h);
+        Put16(header, 1);
+        Put16(header, 24);
+    } else {
+        Put32(header, w);
+        Put32(header, h);
+        Put16(header, 1);
+        Put16(header, 24);
+        Put32(header, 0); // no compression
+        Put32(header, qint64(stride) * rows);
+        Put32(header, 2835);
+        Put32(header, 2835);
+        Put32(header, 0);
+        Put32(header, 0);
+        header.append(QByteArray(headerSize - 40, '\0'));
+        if (headerSize >= 108)
+            header.replace(56, 4, QByteArray("BGRs", 4)); // sRGB colour space
+    }
+    QByteArray out("BM");
+    Put32(out, 14 + header.size() + pixels.size());
+    Put32(out, 0);
+    Put32(out, 14 + header.size());
+    return out + header + pixels;
+}
+
+QImage ReadByQt(const QByteArray &bytes, const char *format)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+void ExpectBands(const QImage &image, int w, int h)
+{
+    ASSERT_EQ(image.size(), QSize(w, h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(image.pixel(x, y) | 0xFF000000u, Band(y, h)) << x << ", " << y;
+}
+
+} // namespace
+
+// The fixture, written by another program's test suite: 6 x 6, stored
+// top-down (height -6), rows 1-2 red, 3-4 green, 5-6 blue, each row padded
+// with bytes of no colour. Read by file, by the picture that picks the kind
+// from the bytes, and as a flag's small place, it shows as Qt shows it.
+TEST(PictureFormats, ATopDownBitmapShowsTheRightWayUp)
+{
+    const QString path = Fixture("image-rs-Info_R8_G8_B8_Top_Down.bmp");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(qFromLittleEndian<qint32>(bytes.constData() + 22), -6) << "the fixture is stored top-down";
+    ExpectBands(ReadByQt(bytes, "BMP"), 6, 6);
+
+    TBitmap bitmap;
+    bitmap.LoadFromFile(path);
+    EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+    ExpectBands(bitmap.Image(), 6, 6);
+
+    TPicture picture;
+    picture.LoadFromFile(path, TPictureLimits{48, 48});
+    ASSERT_NE(picture.Graphic(), nullptr);
+    EXPECT_EQ(picture.Graphic()->ClassName(), QStringLiteral("TBitmap"));
+    ExpectBands(picture.Graphic()->ToImage(), 6, 6);
+}
+
+// Every header Qt reads, stored either way up: the size checked before any
+// pixel is the height's magnitude, so a bitmap within its place shows (its
+// pixel format read from where its header keeps it) and one past it, or
+// declaring millions of rows in a few bytes, is refused with its size named
+// and nothing decoded.
+TEST(PictureFormats, EveryBitmapHeaderIsMeasuredWhicheverWayUpItIsStored)
+{
+    const TPictureLimits place{256, 256};
+    for (const int headerSize : {12, 40, 64, 108, 124}) {
+        for (const bool topDown : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "header of " << headerSize << (topDown ? ", top-down" : ", bottom-up"));
+            const int sign = topDown ? -1 : 1;
+            for (const int h : {6, 256}) {
+                const QByteArray bytes = Bitmap_File(headerSize, 7, sign * h);
+                ExpectBands(ReadByQt(bytes, "BMP"), 7, h);
+                TBitmap bitmap;
+                bitmap.SetDecodeLimits(place);
+                bitmap.LoadFromData(bytes);
+                EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+                ExpectBands(bitmap.Image(), 7, h);
+            }
+            struct Refused
+            {
+                QByteArray bytes;
+                const char *size;
+            };
+            const Refused refused[] = {
+                {Bitmap_File(headerSize, 7, sign * 257), "7 x 257"},
+                {Bitmap_File(headerSize, 2, sign * 30000, false), "2 x 30000"},
+            };
+            for (const Refused &r : refused) {
+                const TDecodeCount count;
+                TBitmap bitmap;
+                bitmap.SetDecodeLimits(place);
+                try {
+                    bitmap.LoadFromData(r.bytes);
+                    ADD_FAILURE() << "loaded " << r.size;
+                } catch (const EInvalidGraphic &e) {
+                    EXPECT_TRUE(e.Message().contains(QLatin1String(r.size))) << qPrintable(e.Message());
+                }
+                EXPECT_TRUE(bitmap.Empty());
+                EXPECT_EQ(count.Pixels(), 0u);
+            }
+        }
+    }
+    // Heights of 32 bits only: millions of rows declared top-down, and the
+    // most negative height, which has no magnitude.
+    for (const qint64 h : {-16384002LL, qint64(INT32_MIN)}) {
+        SCOPED_TRACE(h);
+        const TDecodeCount count;
+        EXPECT_THROW(Decode_Picture(Bitmap_File(40, 2, int(h), false), "BMP", QStringLiteral("Bitmap"),
+                                    ScreenPictureLimits),
+                     EInvalidGraphic);
+        EXPECT_EQ(count.Pixels(), 0u);
+    }
+}
+
+namespace {
+
+// An icon of one 4 x 4 picture of the given bits per pixel: red, but for the
+// top-left 2 x 2 corner, white, which its AND mask hides (as icon editors
+// leave the colour under a transparent pixel). A 32-bit picture carries the
+// same corner in its alpha (and a half-transparent pixel), while its mask
+// hides another pixel, which stays: its alpha is what counts. cutMask: the
+// file ends inside the mask.
+QByteArray Icon_File(int bpp, bool cutMask = false)
+{
+    constexpr int side = 4;
+    const auto hidden = [](int x, int y) { return x < 2 && y < 2; };
+    const int colours = bpp <= 8 ? 1 << bpp : 0;
+    QByteArray palette;
+    for (int i = 0; i < colours; ++i)
+        palette.append(i == 0 ? QByteArray("\xFF\xFF\xFF\x00", 4) : QByteArray("\x00\x00\xFF\x00", 4));
+    QByteArray colourRows, maskRows;
+    for (int row = 0; row < side; ++row) {
+        const int y = side - 1 - row; // stored bottom-up
+        QByteArray line;
+        unsigned bits = 0;
+        for (int x = 0; x < side; ++x) {
+            const bool white = hidden(x, y);
+            if (bpp == 24)
+                line.append(white ? QByteArray("\xFF\xFF\xFF", 3) : QByteArray("\x00\x00\xFF", 3));
+            else if (bpp == 32)
+                line.append(white ? QByteArray("\xFF\xFF\xFF\x00", 4)
+                                  : QByteArray("\x00\x00\xFF", 3) + char(x == 3 && y == 3 ? 0x80 : 0xFF));
+            else
+                bits = bits << bpp | (white ? 0u : 1u);
+        }
+        if (bpp <= 8) {
+            bits <<= 32 - side * bpp;
+            for (int i = 0; i < (side * bpp + 7) / 8; ++i)
+                line.append(char(bits >> (24 - 8 * i)));
+        }
+        line.append(QByteArray((4 - line.size() % 4) % 4, '\0'));
+        colourRows += line;
+        unsigned char mask = 0;
+        for (int x = 0; x < side; ++x)
+            if (bpp == 32 ? (x == 3 && y == 0) : hidden(x, y))
+                mask |= 0x80 >> x;
+        maskRows += QByteArray(1, char(mask)) + QByteArray(3, '\0');
+    }
+    if (cutMask)
+        maskRows.chop(6);
+    QByteArray image;
+    Put32(image, 40);
+    Put32(image, side);
+    Put32(image, 2 * side);
+    Put16(image, 1);
+    Put16(image, bpp);
+    Put32(image, 0);
+    Put32(image, colourRows.size() + 16);
+    Put32(image, 0);
+    Put32(image, 0);
+    Put32(image, bpp <= 8 ? colours : 0);
+    Put32(image, 0);
+    image += palette + colourRows + maskRows;
+    QByteArray out("\0\0\1\0\1\0", 6);
+    out.append(char(side)).append(char(side)).append(char(colours & 0xFF)).append('\0');
+    Put16(out, 1);
+    Put16(out, bpp);
+    Put32(out, image.size());
+    Put32(out, 22);
+    return out + image;
+}
+
+} // namespace
+
+// An icon without alpha shows only what its mask lets through: drawn on a
+// blue ground its hidden corner is blue, not a white square. 24 bits as 8 (and
+// Qt's reading of the palette pictures); 32 bits by their alpha, whatever
+// their mask says. A mask cut short hides nothing and reads nothing past the
+// file.
+TEST(PictureFormats, AnIconWithoutAlphaShowsOnlyWhatItsMaskLetsThrough)
+{
+    const QImage eightBits = ReadByQt(Icon_File(8), "ICO");
+    ASSERT_EQ(eightBits.size(), QSize(4, 4));
+    ASSERT_EQ(qAlpha(eightBits.pixel(0, 0)), 0) << "Qt honours a palette picture's mask";
+    struct Case
+    {
+        int bpp;
+        bool cutMask;
+    };
+    const Case cases[] = {{1, false}, {4, false}, {8, false}, {24, false}, {32, false}, {24, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bpp << " bits" << (c.cutMask ? ", its mask cut short" : ""));
+        const QByteArray bytes = Icon_File(c.bpp, c.cutMask);
+        TIcon icon;
+        icon.LoadFromData(bytes);
+        const QImage image = icon.ToImage();
+        ASSERT_EQ(image.size(), QSize(4, 4));
+        TBitmap ground(4, 4);
+        ground.Canvas()->Brush()->SetColor(clBlue);
+        ground.Canvas()->FillRect(Rect(0, 0, 4, 4));
+        ground.Canvas()->Draw(0, 0, icon);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+                SCOPED_TRACE(testing::Message() << x << ", " << y);
+                const bool hidden = x < 2 && y < 2 && !c.cutMask;
+                const int alpha = hidden ? 0 : c.bpp == 32 && x == 3 && y == 3 ? 0x80 : 0xFF;
+                EXPECT_EQ(qAlpha(image.pixel(x, y)), alpha);
+                if (c.bpp != 32) {
+                    EXPECT_EQ(qAlpha(image.pixel(x, y)), c.cutMask ? 0xFF : qAlpha(eightBits.pixel(x, y)));
+                }
+                if (hidden) {
+                    EXPECT_EQ(ground.Canvas()->Pixels(x, y), clBlue);
+                } else if (alpha == 0xFF) {
+                    EXPECT_EQ(ground.Canvas()->Pixels(x, y), c.cutMask && x < 2 && y < 2 ? clWhite : clRed);
+                }
+            }
+    }
+    // As a flag or any picture read from a file, by the same decoder.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Deutsch.bmp"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Icon_File(24));
+    file.close();
+    TPicture picture;
+    picture.LoadFromFile(path, TPictureLimits{48, 48});
+    ASSERT_NE(picture.Graphic(), nullptr);
+    EXPECT_EQ(qAlpha(picture.Graphic()->ToImage().pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(picture.Graphic()->ToImage().pixel(3, 3)), 0xFF);
+}
