@@ -14,8 +14,10 @@
 // ASCII only: every other character becomes a \uN escape.
 //
 // Cell texts come from files and the clipboard: the reader is bounded. Text
-// that is not balanced RTF, nests deeper than MaxDepth or is longer than
-// MaxBytes is shown as it stands, as plain text. The byte bound leaves room
+// that is not RTF (or a group of it is left open) or is longer than MaxBytes
+// is shown as it stands, as plain text; what follows the document's closing
+// brace is no part of it. Groups nest as deep as the bytes go, read without
+// recursion, at a cost that grows with the bytes alone. The byte bound leaves room
 // for a document with pictures of a screen's size (a pasted screenshot, in
 // hex and often again as a metafile); what its pictures may cost once
 // decoded is bounded apart (MaxPicturePixels).
@@ -28,7 +30,11 @@ class QTextDocument;
 
 namespace rtf {
 
-inline constexpr int MaxDepth = 200;
+// Of the groups nested in one another, this many keep the state they began
+// with while inner groups change theirs; deeper than that, a format an inner
+// group sets lasts past its end (up to the end of the deepest group kept).
+// What it costs: a copy of a group's state each.
+inline constexpr qsizetype MaxFormattedDepth = qsizetype(1) << 18;
 inline constexpr qsizetype MaxBytes = qsizetype(64) << 20;
 // The plain text shown for refused RTF is cut here: no cell shows more.
 inline constexpr qsizetype MaxPlainChars = 1 << 12;
