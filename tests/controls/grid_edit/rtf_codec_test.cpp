@@ -1179,3 +1179,58 @@ TEST(RtfCodec, ReadLimitsRefuseWhatWouldCostMoreAndShowItPlain)
 }
 
 } // namespace
+
+namespace {
+
+// A document only drawn (a cell's paint) is cut at its limits instead: it
+// keeps what it read up to them, its start, which is what its room shows;
+// the read reports what the document got.
+TEST(RtfCodec, ReadLimitsCutADrawnDocumentToItsStart)
+{
+    rtf::TReadLimits limits;
+    limits.CutAtLimits = true;
+    limits.Characters = 100;
+    const QByteArray hundred = "{\\rtf1 " + QByteArray(50, 'a') + "{\\b " + QByteArray(50, 'b') + "}}";
+    const QByteArray hundredOne = "{\\rtf1 " + QByteArray(50, 'a') + "{\\b " + QByteArray(51, 'b') + "}}";
+    QTextDocument doc;
+    rtf::TReadReport report;
+    ASSERT_TRUE(rtf::ReadRtf(hundred, doc, limits, &report));
+    EXPECT_EQ(doc.toPlainText(), QString(50, u'a') + QString(50, u'b'));
+    EXPECT_FALSE(report.TextCut);
+    EXPECT_EQ(report.Characters, 100);
+    report = rtf::TReadReport();
+    ASSERT_TRUE(rtf::ReadRtf(hundredOne, doc, limits, &report));
+    EXPECT_EQ(doc.toPlainText(), QString(50, u'a') + QString(50, u'b')) << "the 101st character is cut";
+    EXPECT_EQ(Runs(doc).join(u' '), QStringLiteral("%1: %2:b |").arg(QString(50, u'a'), QString(50, u'b')));
+    EXPECT_TRUE(report.TextCut);
+    EXPECT_EQ(report.Characters, 100);
+    // Without CutAtLimits the same read is refused and shows the bytes.
+    limits.CutAtLimits = false;
+    EXPECT_FALSE(rtf::ReadRtf(hundredOne, doc, limits));
+    EXPECT_TRUE(doc.toPlainText().startsWith(QStringLiteral("{\\rtf1 aaa")));
+
+    // A long text costs no more than its limit: ten million characters read
+    // as far as the hundredth.
+    limits.CutAtLimits = true;
+    report = rtf::TReadReport();
+    ASSERT_TRUE(rtf::ReadRtf("{\\rtf1 " + QByteArray(10'000'000, 'w') + "}", doc, limits, &report));
+    EXPECT_EQ(doc.characterCount(), 101);
+    EXPECT_TRUE(report.TextCut);
+
+    // Cut at its pieces inside a table: the table is closed, the text so
+    // far kept in its cells.
+    limits = rtf::TReadLimits();
+    limits.CutAtLimits = true;
+    limits.Pieces = 6;
+    report = rtf::TReadReport();
+    ASSERT_TRUE(rtf::ReadRtf("{\\rtf1 before\\par\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row "
+                             "\\intbl c\\cell d\\cell\\row after\\par more}",
+                             doc, limits, &report));
+    EXPECT_TRUE(report.TextCut);
+    EXPECT_LE(report.Pieces, 6 + 4) << "stopped at the row that passed the limit";
+    EXPECT_TRUE(doc.toPlainText().startsWith(QStringLiteral("before\n")));
+    EXPECT_FALSE(doc.toPlainText().contains(QStringLiteral("more")));
+    EXPECT_TRUE(rtf::WriteRtf(doc).startsWith("{\\rtf1")) << "the cut document is whole";
+}
+
+} // namespace

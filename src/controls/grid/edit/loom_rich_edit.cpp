@@ -69,7 +69,11 @@ void TLoomRichEdit::ForgetSelection()
 bool TLoomRichEdit::LoadRtf(const QByteArray &Bytes)
 {
     const QSignalBlocker block(FEdit);
-    const bool ok = rtf::ReadRtf(Bytes, *FEdit->document());
+    // A document to edit is read whole, up to a bound on its pieces (each
+    // costs the editor a part of its layout): past it, it shows as plain text.
+    rtf::TReadLimits limits;
+    limits.Pieces = rtf::MaxEditPieces;
+    const bool ok = rtf::ReadRtf(Bytes, *FEdit->document(), limits);
     ForgetSelection();
     RequestResize();
     return ok;

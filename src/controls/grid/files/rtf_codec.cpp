@@ -202,8 +202,8 @@ public:
     {
         qsizetype i = 0;
         while (i < FIn.size()) {
-            if (OverLimits())
-                return false;
+            if (FCut || OverLimits())
+                return FLimits.CutAtLimits && Cut();
             const char ch = FIn[i];
             if (!FBytes.isEmpty() && !ContinuesBytes(i))
                 FlushBytes();
@@ -231,7 +231,10 @@ public:
                 if (FDepth == 0) {
                     while (!FTables.empty())
                         CloseTable();
-                    return !OverLimits();
+                    if (FCut || OverLimits())
+                        return FLimits.CutAtLimits && Cut();
+                    Told();
+                    return true;
                 }
             } else if (ch == '\\') {
                 i = ControlWord(i + 1);
@@ -270,6 +273,30 @@ private:
         return !FSaved.empty() && FSaved.back().Depth == FDepth ? FSaved.back().State : FState;
     }
     bool OverLimits() const { return FPieces > FLimits.Pieces || FCharacters > FLimits.Characters; }
+
+    // What the document got, for the caller.
+    void Told()
+    {
+        if (FReport) {
+            FReport->Pieces = FPieces;
+            FReport->Characters = FCharacters;
+            FReport->TextCut = FCut;
+        }
+    }
+
+    // The read ends at a limit, keeping what it read: the text gathered
+    // goes in, the last paragraph takes the layout in force, and the tables
+    // open are closed.
+    bool Cut()
+    {
+        FCut = true;
+        Flush();
+        ApplyParagraph();
+        while (!FTables.empty())
+            CloseTable();
+        Told();
+        return true;
+    }
 
     // Reads a control word or symbol after its backslash; the index behind it.
     qsizetype ControlWord(qsizetype i)
@@ -635,6 +662,11 @@ private:
     {
         const TGroupState &s = Now();
         if (s.Dest == TGroupState::Text) {
+            // Cut at its limit, a document gets no character past it.
+            if (FCut || (FLimits.CutAtLimits && FCharacters >= FLimits.Characters)) {
+                FCut = true;
+                return;
+            }
             ++FCharacters;
             TableContext();
             if (FPendingCells > 0) {
@@ -1335,6 +1367,7 @@ private:
     bool FLeadPending = false;
     QString FRun;
     int FSkip = 0;
+    bool FCut = false; // the read stops at a limit, keeping what it read
     qsizetype FSkipDepth = 0; // the group of the \\uN whose fallback is being skipped
     int FPendingCells = 0; // cells ended in this row since the last text
     bool FIgnorable = false; // \* read at a group's start

@@ -83,16 +83,21 @@ inline constexpr int MaxIndentTwips = 1 << 17;
 
 // What one read may cost. The cost of laying a document out grows with its
 // pieces (runs of text in one format, paragraphs, table cells, pictures), in
-// a long paragraph faster than with their number, so a reader that must stay
-// cheap (a cell's paint) sets fewer than the document form allows. A read
-// that would pass a limit stops there and gives plain text, as for bytes
-// that are no RTF.
+// a long paragraph faster than with their number, and with its characters,
+// in a long word with their square; so a reader that must stay cheap (a
+// cell's paint) sets fewer than the document form allows. A read that would
+// pass a limit stops there: it gives plain text, as for bytes that are no
+// RTF, or with CutAtLimits keeps the document read so far.
 struct TReadLimits
 {
     qsizetype Bytes = MaxBytes;
     int Pieces = 1 << 30;
     // The characters of text (pictures aside) the document may show.
     qsizetype Characters = MaxBytes;
+    // A document only drawn in a room shows its start: cut at Pieces or
+    // Characters it shows the same there, at a cost that the room bounds.
+    // The document keeps what was read before the limit, its tables closed.
+    bool CutAtLimits = false;
     // The pixels of all pictures decoded, together (at most MaxPicturePixels);
     // a picture past it is left out.
     qint64 PicturePixels = MaxPicturePixels;
@@ -108,11 +113,19 @@ struct TReadLimits
     QSize ShownArea;
 };
 
+// The pieces a document read whole (to be edited, or for its plain text)
+// may have: reading costs about a piece's layout each, and a document of
+// more is not a cell's text (a table of MaxTableCells is 4,096 pieces).
+inline constexpr int MaxEditPieces = 1 << 16;
+
 // What one read did beyond its document.
 struct TReadReport
 {
     int PicturesDecoded = 0; // pictures whose data was decoded into pixels
     bool PicturesCut = false; // some picture was kept only in part (ShownArea)
+    bool TextCut = false; // the read stopped at a limit (CutAtLimits)
+    int Pieces = 0; // the pieces and characters the document got
+    qsizetype Characters = 0;
 };
 
 // True when Bytes was read as RTF into Doc. Otherwise Doc holds Bytes as
