@@ -1003,7 +1003,7 @@ TEST_F(CellEditorKinds, HostileRichCellsPaintAsCutText)
 }
 
 // A painted rich cell reads only as many characters as its room can show
-// (two a pixel on each pixel row): a text of a million characters is read
+// (two a pixel on each pixel row): a text of 200,000 characters is read
 // to its start, which still fills the cell and paints as the whole text
 // does; a larger room reads further.
 TEST_F(CellEditorKinds, APaintedRichCellReadsOnlyWhatItsRoomCanShow)
@@ -1018,12 +1018,12 @@ TEST_F(CellEditorKinds, APaintedRichCellReadsOnlyWhatItsRoomCanShow)
             text += QStringLiteral("w%1 ").arg(i, 6, 10, QChar(u'0'));
         return text.left(characters);
     };
-    const QString million = words(1'000'000);
-    Grid->SetCells(3, 1, QStringLiteral("{\\rtf1 ") + million + u'}');
+    const QString many = words(200'000);
+    Grid->SetCells(3, 1, QStringLiteral("{\\rtf1 ") + many + u'}');
     const QTextDocument *doc = Grid->RichCellDocument(3, 1);
     const int room = 2 * 128 * 64; // 120 x 30 rounded up to 64 pixels a side
     ASSERT_LE(doc->characterCount() - 1, room) << "no more than the room can show";
-    EXPECT_TRUE(million.startsWith(doc->toPlainText())) << "the text's start";
+    EXPECT_TRUE(many.startsWith(doc->toPlainText())) << "the text's start";
     {
         std::unique_ptr<QTextDocument> copy(doc->clone());
         copy->setTextWidth(120 - 2 * Grid->XYOffset().X);
