@@ -1070,8 +1070,8 @@ TEST_F(CellEditorKinds, APaintedRichCellReadsOnlyWhatItsRoomCanShow)
     EXPECT_EQ(Grid->RichEdit()->Document()->characterCount() - 1, 2 * room);
 }
 
-// A rich cell of more pieces than a document to edit may have (megabytes of
-// a hostile or broken paste) is read no further than that bound: it opens
+// A rich cell of more pieces (or characters) than a document to edit may
+// have (megabytes of a hostile or broken paste) is read no further than that bound: it opens
 // as its RTF text, to be seen, and is saved as it stands; one of fewer
 // opens and saves as its text.
 TEST_F(CellEditorKinds, RichCellsPastTheEditBoundOpenAndSaveAsTheyStand)
@@ -1096,6 +1096,13 @@ TEST_F(CellEditorKinds, RichCellsPastTheEditBoundOpenAndSaveAsTheyStand)
     Grid->SetCells(2, 2, past);
     EXPECT_TRUE(Grid->GetSaveCellText(2, 1).startsWith(QStringLiteral("p\r\np\r\n")));
     EXPECT_EQ(Grid->GetSaveCellText(2, 2), past);
+
+    // So is a text of more characters than the editor lays out.
+    const QString longText = QStringLiteral("{\\rtf1 ") + QString(rtf::MaxEditCharacters + 1, u'x') + u'}';
+    rich->LoadCellText(longText);
+    EXPECT_TRUE(rich->Document()->toPlainText().startsWith(QStringLiteral("{\\rtf1 xxx")));
+    Grid->SetCells(2, 3, longText);
+    EXPECT_EQ(Grid->GetSaveCellText(2, 3), longText);
 }
 
 // Rich cells written by programs of other languages (Japanese by WordPad,

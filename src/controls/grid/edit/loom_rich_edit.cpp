@@ -69,10 +69,12 @@ void TLoomRichEdit::ForgetSelection()
 bool TLoomRichEdit::LoadRtf(const QByteArray &Bytes)
 {
     const QSignalBlocker block(FEdit);
-    // A document to edit is read whole, up to a bound on its pieces (each
-    // costs the editor a part of its layout): past it, it shows as plain text.
+    // A document to edit is read whole, up to bounds on its pieces and
+    // characters (each costs the editor a part of its layout): past them,
+    // it shows as plain text.
     rtf::TReadLimits limits;
     limits.Pieces = rtf::MaxEditPieces;
+    limits.Characters = rtf::MaxEditCharacters;
     const bool ok = rtf::ReadRtf(Bytes, *FEdit->document(), limits);
     ForgetSelection();
     RequestResize();

@@ -113,10 +113,12 @@ struct TReadLimits
     QSize ShownArea;
 };
 
-// The pieces a document read whole (to be edited, or for its plain text)
-// may have: reading costs about a piece's layout each, and a document of
-// more is not a cell's text (a table of MaxTableCells is 4,096 pieces).
+// The pieces and characters a document read whole (to be edited, or for
+// its plain text) may have: reading costs about a piece's layout each, and
+// the editor lays every character out; a document of more is not a cell's
+// text (a table of MaxTableCells is 4,096 pieces).
 inline constexpr int MaxEditPieces = 1 << 16;
+inline constexpr qsizetype MaxEditCharacters = qsizetype(1) << 18;
 
 // What one read did beyond its document.
 struct TReadReport
