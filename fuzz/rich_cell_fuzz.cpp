@@ -9,7 +9,10 @@
 //  - read under the limits of a paint, the bytes either show as plain text
 //    (as refused RTF does) or as the document read without them shows
 //    (pictures aside, which a paint keeps at their shown size, only as far
-//    as the cell shows them), and draws into a cell.
+//    as the cell shows them), and draws into a cell;
+//  - read as a paint reads, cut at its limits, the document holds no more
+//    characters than the limit and its text is the start of the full
+//    read's (table and paragraph marks aside).
 
 #include "controls/grid/files/rtf_codec.h"
 #include "platform/rtl/codepage.h"
@@ -80,6 +83,30 @@ extern "C" int LW_FUZZ_TEST(rich_cell)(const uint8_t *data, size_t size)
         painted.drawContents(&p, QRectF(0, 0, 24, 16));
     } else if (Raw(painted) != Raw(plain)) {
         Fail("refused under limits, RTF does not show as its text", Raw(painted));
+    }
+    // Cut at the limits of a paint: the document's start.
+    rtf::TReadLimits cut;
+    cut.Pieces = 16;
+    cut.Characters = 64;
+    cut.CutAtLimits = true;
+    QTextDocument start;
+    rtf::TReadReport report;
+    if (rtf::ReadRtf(bytes, start, cut, &report)) {
+        if (report.Characters > cut.Characters)
+            Fail("a cut read took characters past its limit");
+        if (!report.TextCut && !read)
+            Fail("a read under limits accepts what the full read refuses", Raw(start));
+        // Only the characters of text, in order.
+        const auto letters = [](const QTextDocument &d) {
+            QString s = d.toRawText();
+            s.removeIf([](QChar c) {
+                return c.unicode() < 0x20 || c == QChar::ParagraphSeparator || c == QChar::LineSeparator
+                       || c == QChar::ObjectReplacementCharacter || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+            });
+            return s;
+        };
+        if (read && !letters(doc).startsWith(letters(start)))
+            Fail("a document cut at its limits is not its start", Raw(start));
     }
     if (!read)
         return 0;

@@ -101,6 +101,14 @@ LW_DISPLAY_WINDOW(Grid_Rich_Cells, [] {
                                         "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a73"
                                         "0000001049444154789c63f8cfc000440c100a001fee03fd8b5f14d400000000"
                                         "49454e44ae426082}\\trowd\\cellx900\\cellx1800\\intbl a\\cell b\\cell\\row}"));
+    // A text far longer than its cell shows (read only as far as the cell
+    // can show), and a mail body's brace too many after a \\u without its
+    // fallback at a group's end.
+    QString words;
+    for (int i = 0; i < 20000; ++i)
+        words += QStringLiteral("w%1 ").arg(i);
+    grid->SetCells(2, 1, QStringLiteral("{\\rtf1 ") + words + u'}');
+    grid->SetCells(2, 2, QStringLiteral("{\\rtf1 {\\b\\u8364}100}}"));
     return host;
 });
 LW_DISPLAY_WINDOW(Time_Editors_Demo, [] { return CreateTimeEditorsDemoForm(); });

@@ -987,14 +987,122 @@ TEST_F(CellEditorKinds, HostileRichCellsPaintAsCutText)
         TCanvas canvas(&p);
         Grid->PaintRichCell(3, row, TRect(0, 0, 200, 40), canvas);
         const QTextDocument *shown = Grid->RichEdit()->Document();
-        EXPECT_TRUE(shown->toPlainText().startsWith(text.left(8))) << "refused RTF shows as its own text";
-        // The work of a paint is bounded by what a cell shows, not by what it holds:
-        // the text laid out is cut (plus the document's closing paragraph mark).
-        EXPECT_LE(shown->characterCount(), rtf::MaxPlainChars + 1) << "row " << row;
+        if (text == big)
+            EXPECT_TRUE(shown->toPlainText().startsWith(QStringLiteral("aaaa"))) << "a long text shows its start";
+        else
+            EXPECT_TRUE(shown->toPlainText().startsWith(text.left(8))) << "refused RTF shows as its own text";
+        // The work of a paint is bounded by what a cell shows, not by what it
+        // holds: the text laid out is cut (plus the document's closing
+        // paragraph mark), to two characters a pixel on each pixel row of the
+        // cell's room (its size rounded up to 64 pixels).
+        EXPECT_LE(shown->characterCount(), 2 * 256 * 64 + 1) << "row " << row;
         ++row;
     }
     Grid->Repaint();
     QApplication::processEvents();
+}
+
+// A painted rich cell reads only as many characters as its room can show
+// (two a pixel on each pixel row): a text of 200,000 characters is read
+// to its start, which still fills the cell and paints as the whole text
+// does; a larger room reads further.
+TEST_F(CellEditorKinds, APaintedRichCellReadsOnlyWhatItsRoomCanShow)
+{
+    Grid->SetColWidths(3, 120);
+    Grid->SetRowHeights(1, 30);
+    Grid->SetRowHeights(2, 30);
+    // Words of eight characters, each numbered, so that any cut shows.
+    const auto words = [](int characters) {
+        QString text;
+        for (int i = 0; text.size() < characters; ++i)
+            text += QStringLiteral("w%1 ").arg(i, 6, 10, QChar(u'0'));
+        return text.left(characters);
+    };
+    const QString many = words(200'000);
+    Grid->SetCells(3, 1, QStringLiteral("{\\rtf1 ") + many + u'}');
+    const QTextDocument *doc = Grid->RichCellDocument(3, 1);
+    const int room = 2 * 128 * 64; // 120 x 30 rounded up to 64 pixels a side
+    ASSERT_LE(doc->characterCount() - 1, room) << "no more than the room can show";
+    EXPECT_TRUE(many.startsWith(doc->toPlainText())) << "the text's start";
+    {
+        std::unique_ptr<QTextDocument> copy(doc->clone());
+        copy->setTextWidth(120 - 2 * Grid->XYOffset().X);
+        EXPECT_GE(copy->size().height(), 30) << "what was read still fills the cell";
+    }
+
+    // Painted, the cut text shows as the whole text would: a text just past
+    // the bound, painted, against the same text read whole.
+    const QString past = words(room + 500);
+    Grid->SetCells(3, 2, QStringLiteral("{\\rtf1 ") + past + u'}');
+    const TRect cell(0, 0, 120, 30);
+    QImage painted(120, 30, QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    {
+        QPainter p(&painted);
+        TCanvas canvas(&p);
+        Grid->PaintRichCell(3, 2, cell, canvas);
+    }
+    EXPECT_EQ(Grid->RichEdit()->Document()->characterCount() - 1, room) << "read cut";
+    QTextDocument whole;
+    ASSERT_TRUE(rtf::ReadRtf(QByteArray("{\\rtf1 ") + past.toLatin1() + '}', whole));
+    whole.setDocumentMargin(0);
+    whole.setDefaultFont(Grid->RichEdit()->Document()->defaultFont());
+    const int m = Grid->XYOffset().X;
+    whole.setTextWidth(120 - 2 * m);
+    QImage expected(120, 30, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter p(&expected);
+        p.translate(m, m);
+        const QRectF clip(0, 0, 120 - 2 * m, 30 - 2 * m);
+        p.setClipRect(clip);
+        whole.drawContents(&p, clip);
+    }
+    EXPECT_EQ(painted, expected);
+
+    // A room twice as tall reads twice as far (the text is read again for it).
+    QImage taller(120, 100, QImage::Format_RGB32);
+    {
+        QPainter p(&taller);
+        TCanvas canvas(&p);
+        Grid->PaintRichCell(3, 1, TRect(0, 0, 120, 100), canvas);
+    }
+    EXPECT_EQ(Grid->RichEdit()->Document()->characterCount() - 1, 2 * room);
+}
+
+// A rich cell of more pieces (or characters) than a document to edit may
+// have (megabytes of a hostile or broken paste) is read no further than that bound: it opens
+// as its RTF text, to be seen, and is saved as it stands; one of fewer
+// opens and saves as its text.
+TEST_F(CellEditorKinds, RichCellsPastTheEditBoundOpenAndSaveAsTheyStand)
+{
+    const auto paragraphs = [](int n) {
+        QByteArray rtf = "{\\rtf1 ";
+        for (int i = 0; i < n; ++i)
+            rtf += "p\\par ";
+        return rtf::BytesToCell(rtf + "}");
+    };
+    // Each paragraph is two pieces: its run of text and its mark.
+    const QString within = paragraphs(rtf::MaxEditPieces / 2 - 8);
+    const QString past = paragraphs(rtf::MaxEditPieces / 2 + 8);
+    TLoomRichEdit *rich = Grid->InplaceRichEdit();
+    rich->LoadCellText(within);
+    EXPECT_TRUE(rich->Document()->toPlainText().startsWith(QStringLiteral("p\np\n")));
+    rich->LoadCellText(past);
+    EXPECT_TRUE(rich->Document()->toPlainText().startsWith(QStringLiteral("{\\rtf1 p\\par")));
+    EXPECT_EQ(rich->CellText(), past) << "unchanged, the cell keeps its text";
+
+    Grid->SetCells(2, 1, within);
+    Grid->SetCells(2, 2, past);
+    EXPECT_TRUE(Grid->GetSaveCellText(2, 1).startsWith(QStringLiteral("p\r\np\r\n")));
+    EXPECT_EQ(Grid->GetSaveCellText(2, 2), past);
+
+    // So is a text of more characters than the editor lays out.
+    const QString longText = QStringLiteral("{\\rtf1 ") + QString(rtf::MaxEditCharacters + 1, u'x') + u'}';
+    rich->LoadCellText(longText);
+    EXPECT_TRUE(rich->Document()->toPlainText().startsWith(QStringLiteral("{\\rtf1 xxx")));
+    Grid->SetCells(2, 3, longText);
+    EXPECT_EQ(Grid->GetSaveCellText(2, 3), longText);
 }
 
 // Rich cells written by programs of other languages (Japanese by WordPad,

@@ -133,6 +133,15 @@ TEST(RtfCodePages, EachRunOfBytesIsReadInTheCodePageInForce)
          "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\f1 abp\\'b3\\'a5\\'a0\\'ff}", "αβπ≥∞€\uf0ff"},
         {"Symbol glyph written as \\u", "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\f1\\u-3913\\'b7}", "•"},
         {"Wingdings bullet", "{\\rtf1{\\fonttbl{\\f2\\fcharset2 Wingdings;}}\\f2\\'a7\\'d8}", "▪➢"},
+        // Other fonts of the symbol set draw glyphs of their own: their bytes
+        // are kept at U+F000 + byte, never read through Symbol's table
+        // (where they would be Greek letters).
+        {"Zapf Dingbats", "{\\rtf1{\\fonttbl{\\f3\\fcharset2 Zapf Dingbats;}}\\f3 n\\'6c\\'a7 \\'34}",
+         "\uf06e\uf06c\uf0a7\uf020\uf034"},
+        {"Webdings glyph written as \\u", "{\\rtf1{\\fonttbl{\\f4\\fcharset2 Webdings;}}\\f4\\u-3976?}", "\uf078"},
+        {"Wingdings 2 is not Wingdings", "{\\rtf1{\\fonttbl{\\f5\\fcharset2 Wingdings 2;}}\\f5\\'6c}", "\uf06c"},
+        {"a symbol font's name without its ';'", "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol}{\\f2\\fcharset2 Zapf Dingbats}}"
+         "\\f1 a\\f2 a}", "α\uf061"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -201,6 +210,36 @@ TEST(RtfCodePages, CharacterSetsAndLeadBytes)
     EXPECT_EQ(rtf::DecodeCodePage(QByteArray("\xcf"), 1251), QStringLiteral("П"));
     // Unknown code pages read as Windows-1252.
     EXPECT_EQ(rtf::DecodeCodePage(QByteArray("\xe9"), 123456), QStringLiteral("é"));
+}
+
+// A byte a code page maps to no character, and a lead byte whose next byte
+// cannot be its trail, read as U+FFFD in every code page: code page 932's
+// converter gives an invisible control code (U+001A) for them, and swaps
+// three control codes as the DOS pages' converters do.
+TEST(RtfCodePages, BytesWithoutACharacterReadAsReplacementCharacters)
+{
+    const struct {
+        const char *Bytes;
+        int CodePage;
+        const char16_t *Text;
+    } cases[] = {
+        {"\x80\xa0\xfd\xfe\xff", 932, u"\ufffd\ufffd\ufffd\ufffd\ufffd"},
+        {"\x82\x20", 932, u"\ufffd "},
+        {"\x81\x7f\x82\xa8", 932, u"\ufffd\x7f\u304a"},
+        {"a\x85\x40z", 932, u"a\ufffdz"}, // a pair of no character
+        {"\xb1\xdf\x82", 932, u"\uff71\uff9f\ufffd"},
+        {"\x1a\x1c\x7f\x5c", 932, u"\x1a\x1c\x7f\\"},
+        {"\x82\xa8\x80", 10001, u"\u304a\ufffd"},
+        {"\x81\x20", 936, u"\ufffd "},
+        {"\x1a\x1c\x7f\xe9", 850, u"\x1a\x1c\x7f\u00da"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(rtf::DecodeCodePage(QByteArray(c.Bytes), c.CodePage), QString::fromUtf16(c.Text))
+            << c.CodePage << " " << QByteArray(c.Bytes).toHex().constData();
+    // In a document: the Japanese fixture still reads whole, and the bytes
+    // without a character show as such.
+    EXPECT_EQ(TextOf(ReadFixture("testMultiByteHex.rtf")), QStringLiteral("お元気ですか？"));
+    EXPECT_EQ(TextOf("{\\rtf1\\ansi\\ansicpg932 \\'80\\'82 x\\'83A}"), QStringLiteral("\ufffd\ufffd x\u30a2"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "controls/grid/files/rtf_codec.h"
 #include "platform/gfx/jpeg_frame.h"
+#include "support/cost_growth.h"
 #include "support/hostile_pictures.h"
 #include "support/libjpeg_probe.h"
 
@@ -68,14 +69,22 @@ TEST(RtfCodec, ReadsTheTextAndRefusesWhatIsNoBalancedRtf)
         // its one-character fallback skipped, the no-break space.
         {"{\\rtf1 \\{\\}\\\\ \\'e9\\'80 \\u8364?x\\~y}", true, "{}\\ \u00e9\u20ac \u20acx\u00a0y"},
         {"{\\rtf1\\uc2 \\u8364??z}", true, "\u20acz"},
+        // A \uN's fallback ends with its group, also where the writer left
+        // it out or wrote fewer characters than \ucN says.
+        {"{\\rtf1 Price {\\u8364}100 net}", true, "Price \u20ac100 net"},
+        {"{\\rtf1\\uc2 {\\u8364?}ab}", true, "\u20acab"},
+        {"{\\rtf1 {\\b\\u8364}{\\u8364}x}", true, "\u20ac\u20acx"},
         // Destinations that are not text.
         {"{\\rtf1 {\\*\\generator Gen;}{\\info{\\title T}}shown}", true, "shown"},
         {"{\\rtf1 a\\line b}", true, "a\u2028b"},
-        // Trailing line ends after the document are fine; more text is not.
+        // The document ends with its closing brace: what follows (line
+        // ends, text, the brace too many of mail programs) is not read.
         {"{\\rtf1 ok}\r\n", true, "ok"},
-        {"{\\rtf1 ok} tail", false, "{\\rtf1 ok} tail"},
+        {"{\\rtf1 ok} tail", true, "ok"},
+        {"{\\rtf1 x}}", true, "x"},
+        {"{\\rtf1 a}{\\rtf1 b}", true, "a"},
+        // A group left open is no document.
         {"{\\rtf1 {\\b open", false, "{\\rtf1 {\\b open"},
-        {"{\\rtf1 x}}", false, "{\\rtf1 x}}"},
         {"plain", false, "plain"},
         {"", false, ""},
         // Cells outside any table (no row definition, no \\intbl) read as
@@ -108,14 +117,52 @@ TEST(RtfCodec, ReadsTheCharacterFormats)
                                       QStringLiteral("|"), QStringLiteral("q:"), QStringLiteral("|")}));
 }
 
-TEST(RtfCodec, RefusesDeepNestingAndHugeTextsAndShowsThemCut)
+// Groups nest as deep as the bytes go (HTML in RTF nests thousands deep):
+// read without recursion, each group's format ending with it, at a cost
+// that grows with the bytes alone. Only a document of more bytes than the
+// bound is refused, and shown cut.
+TEST(RtfCodec, ReadsGroupsNestedDeepAndRefusesHugeTextsShownCut)
 {
     QTextDocument doc;
-    const QByteArray deep = "{\\rtf1 " + QByteArray(rtf::MaxDepth + 5, '{') + "x" + QByteArray(rtf::MaxDepth + 5, '}') + "}";
-    EXPECT_FALSE(rtf::ReadRtf(deep, doc));
-    const QByteArray shallow = "{\\rtf1 " + QByteArray(rtf::MaxDepth - 5, '{') + "x" + QByteArray(rtf::MaxDepth - 5, '}') + "}";
-    EXPECT_TRUE(rtf::ReadRtf(shallow, doc));
+    constexpr int deep = 100000;
+    const QByteArray plainNest = "{\\rtf1 " + QByteArray(deep, '{') + "x" + QByteArray(deep, '}') + "}";
+    ASSERT_TRUE(rtf::ReadRtf(plainNest, doc));
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("x"));
+    // Every level bold, italic or plain in turn: each level's text in its
+    // own format, and the outer text plain again after the innermost.
+    QByteArray formatted = "{\\rtf1 a";
+    for (int i = 0; i < deep; ++i)
+        formatted += i % 3 == 0 ? "{\\b " : i % 3 == 1 ? "{\\i " : "{\\plain ";
+    formatted += "z";
+    for (int i = 0; i < deep; ++i)
+        formatted += "}";
+    formatted += "{\\i b}{\\*\\htmltag84 <p>}c}";
+    ASSERT_TRUE(rtf::ReadRtf(formatted, doc));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("azbc"));
+    // (deep - 1) % 3 == 0: the innermost level is bold.
+    EXPECT_EQ(Runs(doc), (QStringList{QStringLiteral("a:"), QStringLiteral("z:b"), QStringLiteral("b:i"),
+                                      QStringLiteral("c:"), QStringLiteral("|")}));
+    // A skipped destination deep down ends with its group too.
+    const QByteArray deepSkip = "{\\rtf1 " + QByteArray(deep, '{') + "{\\*\\htmltag <b>}t" + QByteArray(deep, '}') + "u}";
+    ASSERT_TRUE(rtf::ReadRtf(deepSkip, doc));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("tu"));
+
+    // The cost grows with the nesting as the bytes do (a reader that copied
+    // its stack of groups, or walked it, at each group would not).
+    const lw_test::TCostGrowth growth = lw_test::MeasurePreparedGrowth(
+        [](int n) -> std::function<void()> {
+            QByteArray bytes = "{\\rtf1 ";
+            for (int i = 0; i < n; ++i)
+                bytes += i % 2 ? "{\\b0 " : "{\\b ";
+            bytes += QByteArray(n, '}') + "}";
+            return [bytes] {
+                QTextDocument d;
+                EXPECT_TRUE(rtf::ReadRtf(bytes, d));
+            };
+        },
+        4000);
+    EXPECT_LT(growth.Ratio(), lw_test::LinearGrowthLimit);
+
     const QByteArray huge = "{\\rtf1 " + QByteArray(rtf::MaxBytes, 'a') + "}";
     EXPECT_FALSE(rtf::ReadRtf(huge, doc));
     EXPECT_EQ(doc.toPlainText().size(), rtf::MaxPlainChars);
@@ -1135,6 +1182,61 @@ TEST(RtfCodec, ReadLimitsRefuseWhatWouldCostMoreAndShowItPlain)
     limits.PicturePixels = 400 * 200 - 1;
     ASSERT_TRUE(rtf::ReadRtf(shownSmall, doc, limits));
     EXPECT_TRUE(Pictures(doc).empty()) << "decoding it would pass the pixels";
+}
+
+} // namespace
+
+namespace {
+
+// A document only drawn (a cell's paint) is cut at its limits instead: it
+// keeps what it read up to them, its start, which is what its room shows;
+// the read reports what the document got.
+TEST(RtfCodec, ReadLimitsCutADrawnDocumentToItsStart)
+{
+    rtf::TReadLimits limits;
+    limits.CutAtLimits = true;
+    limits.Characters = 100;
+    const QByteArray hundred = "{\\rtf1 " + QByteArray(50, 'a') + "{\\b " + QByteArray(50, 'b') + "}}";
+    const QByteArray hundredOne = "{\\rtf1 " + QByteArray(50, 'a') + "{\\b " + QByteArray(51, 'b') + "}}";
+    QTextDocument doc;
+    rtf::TReadReport report;
+    ASSERT_TRUE(rtf::ReadRtf(hundred, doc, limits, &report));
+    EXPECT_EQ(doc.toPlainText(), QString(50, u'a') + QString(50, u'b'));
+    EXPECT_FALSE(report.TextCut);
+    EXPECT_EQ(report.Characters, 100);
+    report = rtf::TReadReport();
+    ASSERT_TRUE(rtf::ReadRtf(hundredOne, doc, limits, &report));
+    EXPECT_EQ(doc.toPlainText(), QString(50, u'a') + QString(50, u'b')) << "the 101st character is cut";
+    EXPECT_EQ(Runs(doc).join(u' '), QStringLiteral("%1: %2:b |").arg(QString(50, u'a'), QString(50, u'b')));
+    EXPECT_TRUE(report.TextCut);
+    EXPECT_EQ(report.Characters, 100);
+    // Without CutAtLimits the same read is refused and shows the bytes.
+    limits.CutAtLimits = false;
+    EXPECT_FALSE(rtf::ReadRtf(hundredOne, doc, limits));
+    EXPECT_TRUE(doc.toPlainText().startsWith(QStringLiteral("{\\rtf1 aaa")));
+
+    // A long text costs no more than its limit: ten million characters read
+    // as far as the hundredth.
+    limits.CutAtLimits = true;
+    report = rtf::TReadReport();
+    ASSERT_TRUE(rtf::ReadRtf("{\\rtf1 " + QByteArray(10'000'000, 'w') + "}", doc, limits, &report));
+    EXPECT_EQ(doc.characterCount(), 101);
+    EXPECT_TRUE(report.TextCut);
+
+    // Cut at its pieces inside a table: the table is closed, the text so
+    // far kept in its cells.
+    limits = rtf::TReadLimits();
+    limits.CutAtLimits = true;
+    limits.Pieces = 6;
+    report = rtf::TReadReport();
+    ASSERT_TRUE(rtf::ReadRtf("{\\rtf1 before\\par\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row "
+                             "\\intbl c\\cell d\\cell\\row after\\par more}",
+                             doc, limits, &report));
+    EXPECT_TRUE(report.TextCut);
+    EXPECT_LE(report.Pieces, 6 + 4) << "stopped at the row that passed the limit";
+    EXPECT_TRUE(doc.toPlainText().startsWith(QStringLiteral("before\n")));
+    EXPECT_FALSE(doc.toPlainText().contains(QStringLiteral("more")));
+    EXPECT_TRUE(rtf::WriteRtf(doc).startsWith("{\\rtf1")) << "the cut document is whole";
 }
 
 } // namespace

@@ -49,6 +49,10 @@ int ClassifyNumber(QStringView text)
             ++decimals;
         if (c == u'-')
             ++minus;
+        // No number after all: the rest of a long text (a rich cell's RTF)
+        // cannot change that.
+        if (!intLike && !fixedLike && !expLike)
+            return 2;
     }
     int result = 2;
     if (intLike) {

@@ -214,8 +214,13 @@ QString RtfOnOneLine(const QString &rtf)
 
 QString RtfPlainText(const QString &rtf)
 {
+    // Read whole as for an edit, up to the same bounds on its pieces
+    // and characters: a document past them is saved as it stands.
     QTextDocument doc;
-    if (!rtf::ReadRtf(rtf::CellBytes(rtf), doc))
+    rtf::TReadLimits limits;
+    limits.Pieces = rtf::MaxEditPieces;
+    limits.Characters = rtf::MaxEditCharacters;
+    if (!rtf::ReadRtf(rtf::CellBytes(rtf), doc, limits))
         return rtf;
     QString plain = doc.toPlainText();
     plain.replace(QChar::ParagraphSeparator, u'\n');

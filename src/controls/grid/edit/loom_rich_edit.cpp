@@ -69,7 +69,13 @@ void TLoomRichEdit::ForgetSelection()
 bool TLoomRichEdit::LoadRtf(const QByteArray &Bytes)
 {
     const QSignalBlocker block(FEdit);
-    const bool ok = rtf::ReadRtf(Bytes, *FEdit->document());
+    // A document to edit is read whole, up to bounds on its pieces and
+    // characters (each costs the editor a part of its layout): past them,
+    // it shows as plain text.
+    rtf::TReadLimits limits;
+    limits.Pieces = rtf::MaxEditPieces;
+    limits.Characters = rtf::MaxEditCharacters;
+    const bool ok = rtf::ReadRtf(Bytes, *FEdit->document(), limits);
     ForgetSelection();
     RequestResize();
     return ok;

@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -81,18 +82,41 @@ void TLoomStringGrid::RichToCell(int ACol, int ARow, TLoomRichEdit *RichEditor)
 namespace {
 
 // What reading one rich cell may cost a paint (see rtf::TReadLimits). A cell
-// shows a few lines: a text beyond these bounds is not what a cell is for,
-// and paints as its plain text. Its bytes may be as many as any document's
-// (a pasted screenshot takes megabytes at once); its pictures (four million
-// pixels together at most) are kept at the size they are shown at, and only
-// as far as the cell shows them.
-constexpr rtf::TReadLimits PaintLimits{rtf::MaxBytes, 1024, 256 * 1024, qint64(1) << 22, true, QSize()};
+// shows a few lines: it is read as far as it can show, its start, up to
+// these bounds. Its bytes may be as many as any document's (a pasted
+// screenshot takes megabytes at once); its pictures (four million pixels
+// together at most) are kept at the size they are shown at, and only as far
+// as the cell shows them.
+rtf::TReadLimits PaintLimits()
+{
+    rtf::TReadLimits limits;
+    limits.Pieces = 1024;
+    limits.Characters = 256 * 1024;
+    limits.CutAtLimits = true;
+    limits.PicturePixels = qint64(1) << 22;
+    limits.ShownSizePictures = true;
+    return limits;
+}
+
+// The characters a room of Room pixels can show, at most: two on each of
+// its pixel rows for each pixel of its width (no font shows more; the
+// smallest RTF writes, a point, is more than a pixel tall). Laying a text
+// out costs up to the square of its characters (a word longer than a
+// line), so a cell lays out only what it can show. An invalid room: as
+// many as any cell.
+qsizetype ShownCharacters(QSize Room)
+{
+    const qsizetype most = PaintLimits().Characters;
+    if (!Room.isValid())
+        return most;
+    return std::min(most, qsizetype(2) * Room.width() * Room.height());
+}
 
 // Past the byte bound only the text's start is shown, so only its start is
 // kept and compared.
 QString PaintText(const QString &Text)
 {
-    return Text.size() > PaintLimits.Bytes ? Text.left(PaintLimits.Bytes + 1) : Text;
+    return Text.size() > rtf::MaxBytes ? Text.left(rtf::MaxBytes + 1) : Text;
 }
 
 // A cell's room for pictures, rounded up so that a column or row sized a
@@ -147,10 +171,13 @@ QTextDocument *TLoomStringGrid::RichTextDocument(const QString &Text, const QCol
     if (QTextDocument *kept = FRichCells->Find({key, font, Tint, room}, Paint))
         return kept;
     std::unique_ptr<QTextDocument> doc;
+    bool textCut = false;
     if (Tint.isValid()) {
         // The same document with every character in the tint: a copy of
         // the one in its own colours, which is read only once for both.
-        doc.reset(RichTextDocument(key, QColor(), Width, Height, Paint)->clone());
+        QTextDocument *own = RichTextDocument(key, QColor(), Width, Height, Paint);
+        textCut = FRichCells->IsCut(own);
+        doc.reset(own->clone());
         doc->setUndoRedoEnabled(false);
         QTextCursor all(doc.get());
         all.select(QTextCursor::Document);
@@ -162,17 +189,20 @@ QTextDocument *TLoomStringGrid::RichTextDocument(const QString &Text, const QCol
         // keeps a copy.
         ++FRichCellReads;
         const QByteArray bytes = rtf::CellBytes(key);
-        rtf::TReadLimits limits = PaintLimits;
+        rtf::TReadLimits limits = PaintLimits();
         limits.ShownArea = room;
+        limits.Characters = ShownCharacters(room);
         rtf::TReadReport report;
         {
             const QSignalBlocker block(rich->Widget());
             rtf::ReadRtf(bytes, *rich->Document(), limits, &report);
         }
         FRichPictureDecodes += report.PicturesDecoded;
+        textCut = report.TextCut;
         doc.reset(rich->Document()->clone());
     }
-    const bool cut = MakePaintCopy(*doc);
+    // A document cut to a room serves only the rooms it covers.
+    const bool cut = MakePaintCopy(*doc) || textCut;
     return FRichCells->Keep({key, font, Tint, room}, cut, std::move(doc), Paint);
 }
 

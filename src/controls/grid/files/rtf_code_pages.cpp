@@ -8,6 +8,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace rtf {
 
@@ -107,6 +108,55 @@ bool CanDecode(int CodePage)
     return ok;
 }
 
+// Code page 932 (and the Mac's Japanese page, read as it): a lead byte
+// 0x81-0x9F or 0xE0-0xFC takes a trail byte 0x40-0x7E or 0x80-0xFC.
+bool IsShiftJis(int CodePage) { return CodePage == 932 || CodePage == 10001; }
+bool IsShiftJisTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+// Shift-JIS bytes as text. The converter gives U+001A (an invisible control
+// code) for the bytes the page leaves unmapped (0x80, 0xA0, 0xFD-0xFF) and
+// for a lead byte whose next byte cannot be its trail, and swaps three
+// control codes (IBM's form of the page): here those bytes are U+FFFD, as
+// in every other code page, a trail that cannot be one is read on its own,
+// and bytes below 0x80 are ASCII. Only the pairs go through the converter,
+// together, each to one character.
+QString DecodeShiftJis(const QByteArray &Bytes, QStringDecoder &Decoder)
+{
+    QString out;
+    out.reserve(Bytes.size());
+    QByteArray pairs;
+    std::vector<qsizetype> at; // where each pair's character goes in out
+    for (qsizetype i = 0; i < Bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(Bytes[i]);
+        if (b < 0x80)
+            out += QChar(char16_t(b));
+        else if (b >= 0xA1 && b <= 0xDF)
+            out += QChar(char16_t(0xFF61 + (b - 0xA1))); // half-width katakana
+        else if (IsLeadByte(932, b) && i + 1 < Bytes.size() && IsShiftJisTrail(static_cast<unsigned char>(Bytes[i + 1]))) {
+            at.push_back(out.size());
+            out += QChar(QChar::ReplacementCharacter);
+            pairs += char(b);
+            pairs += Bytes[++i];
+        } else
+            out += QChar(QChar::ReplacementCharacter);
+    }
+    if (at.empty())
+        return out;
+    QString chars = Decoder.decode(pairs);
+    if (chars.size() != qsizetype(at.size())) {
+        // Each pair alone, should the converter ever give one other than one character.
+        chars.clear();
+        for (qsizetype k = 0; k < pairs.size(); k += 2) {
+            const QString one = Decoder.decode(pairs.mid(k, 2));
+            chars += one.size() == 1 ? one.at(0) : QChar(QChar::ReplacementCharacter);
+        }
+    }
+    for (size_t k = 0; k < at.size(); ++k)
+        if (chars.at(qsizetype(k)).unicode() != 0x1A)
+            out[at[k]] = chars.at(qsizetype(k));
+    return out;
+}
+
 } // namespace
 
 int CodePageOfCharset(int Charset)
@@ -142,7 +192,7 @@ bool IsLeadByte(int CodePage, unsigned char Byte)
 
 QString DecodeCodePage(const QByteArray &Bytes, int CodePage)
 {
-    if (CodePage == SymbolCodePage || CodePage == WingdingsCodePage) {
+    if (IsSymbolCodePage(CodePage)) {
         QString out;
         out.reserve(Bytes.size());
         for (char b : Bytes)
@@ -151,31 +201,57 @@ QString DecodeCodePage(const QByteArray &Bytes, int CodePage)
     }
     if (CodePage == AnsiCodePage || !CanDecode(CodePage))
         return DecodeAnsi(Bytes);
+    QStringDecoder decoder(ConverterName(CodePage).constData(), QStringConverter::Flag::Stateless);
+    if (IsShiftJis(CodePage))
+        return DecodeShiftJis(Bytes, decoder);
     // A lead byte left without its trail: the decoder would drop it silently.
     bool lead = false;
     if (IsDoubleByteCodePage(CodePage))
         for (char b : Bytes)
             lead = !lead && IsLeadByte(CodePage, static_cast<unsigned char>(b));
-    QStringDecoder decoder(ConverterName(CodePage).constData(), QStringConverter::Flag::Stateless);
     QString out = decoder.decode(lead ? Bytes.left(Bytes.size() - 1) : Bytes);
     if (lead)
         out += QChar(QChar::ReplacementCharacter);
+    // The converters of the DOS code pages are IBM's, which swap three
+    // control codes (0x1A, 0x1C, 0x7F); below 0x80 every code page read here
+    // is ASCII. A single-byte page gives one character a byte.
+    if (!IsDoubleByteCodePage(CodePage) && CodePage != Utf8CodePage && out.size() == Bytes.size())
+        for (qsizetype i = 0; i < Bytes.size(); ++i)
+            if (const auto b = static_cast<unsigned char>(Bytes[i]); b < 0x80)
+                out[i] = QChar(char16_t(b));
     return out;
 }
 
 QChar SymbolFontChar(int CodePage, unsigned char Byte)
 {
-    const QChar unknown(char16_t(0xF000 + Byte));
+    const QChar own(char16_t(0xF000 + Byte));
     if (CodePage == WingdingsCodePage) {
         for (const auto &[b, c] : WingdingsBullets)
             if (b == Byte)
                 return QChar(c);
-        return unknown;
+        return own;
     }
-    if (Byte < 0x20)
-        return unknown;
+    if (CodePage != SymbolCodePage || Byte < 0x20)
+        return own;
     const char16_t c = SymbolGlyphs[Byte - 0x20];
-    return c ? QChar(c) : unknown;
+    return c ? QChar(c) : own;
+}
+
+bool IsSymbolCodePage(int CodePage)
+{
+    return CodePage == SymbolCodePage || CodePage == WingdingsCodePage || CodePage == OwnGlyphsCodePage;
+}
+
+int SymbolFontCodePage(const QString &FontName)
+{
+    // Only the fonts whose glyphs are known here by name; Wingdings 2 and 3
+    // are fonts of other glyphs than Wingdings.
+    const QString name = FontName.trimmed();
+    if (name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
+        return SymbolCodePage;
+    if (name.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0)
+        return WingdingsCodePage;
+    return OwnGlyphsCodePage;
 }
 
 } // namespace rtf

@@ -14,10 +14,16 @@ namespace rtf {
 
 inline constexpr int AnsiCodePage = 1252;
 inline constexpr int Utf8CodePage = 65001;
-// The Symbol font (and other fonts of the symbol character set), and the
-// Wingdings fonts, whose glyphs differ.
+// The symbol character set (\fcharset2) and the Symbol font's glyphs; the
+// Wingdings font's glyphs; and the glyphs of any other font of the set (Zapf
+// Dingbats, Webdings, Wingdings 2...), which are its own: read through
+// another font's table a dingbat would show as a Greek letter.
 inline constexpr int SymbolCodePage = 42;
 inline constexpr int WingdingsCodePage = -42;
+inline constexpr int OwnGlyphsCodePage = -2;
+bool IsSymbolCodePage(int CodePage);
+// The code page of a font of the symbol character set, by its name.
+int SymbolFontCodePage(const QString &FontName);
 
 // The code page of a font character set; 0 for the default set (the
 // document's code page then holds) and for sets unknown here.
@@ -26,13 +32,14 @@ int CodePageOfCharset(int Charset);
 // whether a byte begins such a pair there.
 bool IsDoubleByteCodePage(int CodePage);
 bool IsLeadByte(int CodePage, unsigned char Byte);
-// Bytes of one code page as text. A lead byte without its trail at the end
-// becomes U+FFFD; a code page this system cannot decode is read as
-// Windows-1252.
+// Bytes of one code page as text. A byte the code page maps to no
+// character, and a lead byte without its trail (at the end, or before a
+// byte that cannot be a trail), become U+FFFD; a code page this system
+// cannot decode is read as Windows-1252.
 QString DecodeCodePage(const QByteArray &Bytes, int CodePage);
-// The character a symbol font (SymbolCodePage, WingdingsCodePage) shows
-// for a byte; the private-use character U+F000 + byte where it draws no
-// character Unicode has.
+// The character a symbol font (SymbolCodePage, WingdingsCodePage,
+// OwnGlyphsCodePage) shows for a byte; the private-use character U+F000 +
+// byte where it draws no character Unicode has, or its glyphs are unknown.
 QChar SymbolFontChar(int CodePage, unsigned char Byte);
 
 } // namespace rtf

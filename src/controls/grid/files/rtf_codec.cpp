@@ -200,44 +200,41 @@ public:
 
     bool Read()
     {
-        FStack.push_back(TGroupState());
         qsizetype i = 0;
-        bool seenGroup = false;
         while (i < FIn.size()) {
-            if (OverLimits())
-                return false;
+            if (FCut || OverLimits())
+                return FLimits.CutAtLimits && Cut();
             const char ch = FIn[i];
             if (!FBytes.isEmpty() && !ContinuesBytes(i))
                 FlushBytes();
             if (ch == '{') {
                 FIgnorable = false;
                 Flush();
-                if (int(FStack.size()) > MaxDepth)
-                    return false;
-                FStack.push_back(FStack.back());
+                ++FDepth;
                 FGroupStart = true;
-                seenGroup = true;
                 ++i;
             } else if (ch == '}') {
                 FIgnorable = false;
                 Flush();
-                if (FStack.size() <= 1)
+                if (FDepth == 0)
                     return false;
                 // The last paragraph has no mark: its layout is the one in
                 // force when the document ends.
-                if (FStack.size() == 2)
+                if (FDepth == 1)
                     ApplyParagraph();
                 EndGroup();
-                FStack.pop_back();
                 FGroupStart = false;
                 ++i;
-                // Text after the document's closing brace is not RTF.
-                if (FStack.size() == 1) {
+                // The document ends with its closing brace. What follows is
+                // no part of it (mail programs write a brace too many, others
+                // line ends or zeros): left unread.
+                if (FDepth == 0) {
                     while (!FTables.empty())
                         CloseTable();
-                    while (i < FIn.size() && (FIn[i] == '\r' || FIn[i] == '\n' || FIn[i] == ' ' || FIn[i] == '\0'))
-                        ++i;
-                    return i == FIn.size() && !OverLimits();
+                    if (FCut || OverLimits())
+                        return FLimits.CutAtLimits && Cut();
+                    Told();
+                    return true;
                 }
             } else if (ch == '\\') {
                 i = ControlWord(i + 1);
@@ -256,12 +253,50 @@ public:
                 ++i;
             }
         }
-        return seenGroup && FStack.size() == 1 && !OverLimits();
+        return false; // a group left open: the text is cut
     }
 
 private:
-    TGroupState &State() { return FStack.back(); }
+    // The state of the group read now, to read.
+    const TGroupState &Now() const { return FState; }
+    // The same, to change: the state the group began with is kept first, to
+    // be given back at its end.
+    TGroupState &State()
+    {
+        if ((FSaved.empty() || FSaved.back().Depth != FDepth) && qsizetype(FSaved.size()) < MaxFormattedDepth && FDepth > 0)
+            FSaved.push_back({FDepth, FState});
+        return FState;
+    }
+    // The state of the group around the one read now.
+    const TGroupState &Outer() const
+    {
+        return !FSaved.empty() && FSaved.back().Depth == FDepth ? FSaved.back().State : FState;
+    }
     bool OverLimits() const { return FPieces > FLimits.Pieces || FCharacters > FLimits.Characters; }
+
+    // What the document got, for the caller.
+    void Told()
+    {
+        if (FReport) {
+            FReport->Pieces = FPieces;
+            FReport->Characters = FCharacters;
+            FReport->TextCut = FCut;
+        }
+    }
+
+    // The read ends at a limit, keeping what it read: the text gathered
+    // goes in, the last paragraph takes the layout in force, and the tables
+    // open are closed.
+    bool Cut()
+    {
+        FCut = true;
+        Flush();
+        ApplyParagraph();
+        while (!FTables.empty())
+            CloseTable();
+        Told();
+        return true;
+    }
 
     // Reads a control word or symbol after its backslash; the index behind it.
     qsizetype ControlWord(qsizetype i)
@@ -336,9 +371,9 @@ private:
         if (word == "bin") {
             // Raw bytes follow: never read as RTF, kept only as a picture's data.
             const qsizetype n = std::clamp<qsizetype>(qsizetype(arg), 0, FIn.size() - i);
-            if (State().Dest == TGroupState::Pict && FPictureData.size() + n <= MaxPictureBytes)
+            if (Now().Dest == TGroupState::Pict && FPictureData.size() + n <= MaxPictureBytes)
                 FPictureData += FIn.mid(i, n);
-            else if (State().Dest == TGroupState::Pict)
+            else if (Now().Dest == TGroupState::Pict)
                 FPictureTooLarge = true;
             FIgnorable = false;
             return i + n;
@@ -401,13 +436,14 @@ private:
         }
         if (s.Dest == TGroupState::Fonts) {
             if (w == "f" && hasArg) {
+                EndFont();
                 FFontNumber = arg;
                 FFontCodePage = 0;
             } else if (w == "u" && hasArg) {
                 // A font name the writer could not give in bytes.
                 if (FFontName.size() < 256)
                     FFontName += QChar(char16_t(arg < 0 ? arg + 65536 : arg));
-                FSkip = s.SkipAfterUnicode;
+                Skip(s.SkipAfterUnicode);
             } else if ((w == "fcharset" || w == "cpg") && hasArg) {
                 // A font's code page (\cpg) comes after its character set and holds over it.
                 FFontCodePage = w == "cpg" ? std::max(arg, 0) : CodePageOfCharset(arg);
@@ -424,7 +460,7 @@ private:
             FPictureData.clear();
             FPictureHex.clear();
             FPictureTooLarge = false;
-            FPictureDepth = FStack.size();
+            FPictureDepth = FDepth;
             return;
         }
         if (s.Dest == TGroupState::Pict) {
@@ -596,10 +632,10 @@ private:
             char16_t u = char16_t(arg < 0 ? arg + 65536 : arg);
             // A symbol font's glyphs are written at U+F000 and up: shown as
             // the characters they draw.
-            if (const int cp = CodePageInForce(); u >= 0xF020 && u <= 0xF0FF && IsSymbolFont(cp))
+            if (const int cp = CodePageInForce(); u >= 0xF020 && u <= 0xF0FF && IsSymbolCodePage(cp))
                 u = SymbolFontChar(cp, uchar(u - 0xF000)).unicode();
             Char(QChar(u));
-            FSkip = s.SkipAfterUnicode;
+            Skip(s.SkipAfterUnicode);
         } else if (w == "ansicpg" && hasArg) {
             if (arg > 0)
                 FDocCodePage = arg;
@@ -624,8 +660,13 @@ private:
 
     void Text(QChar c)
     {
-        TGroupState &s = State();
+        const TGroupState &s = Now();
         if (s.Dest == TGroupState::Text) {
+            // Cut at its limit, a document gets no character past it.
+            if (FCut || (FLimits.CutAtLimits && FCharacters >= FLimits.Characters)) {
+                FCut = true;
+                return;
+            }
             ++FCharacters;
             TableContext();
             if (FPendingCells > 0) {
@@ -647,29 +688,52 @@ private:
             FRed = FGreen = FBlue = 0;
             FColorSet = false;
         } else if (s.Dest == TGroupState::Fonts) {
-            if (c == u';') {
-                if (FFontNumber >= 0 && FFonts.size() < 4096)
-                    FFonts[FFontNumber] = FFontName.trimmed();
-                // Wingdings share the symbol character set, not its glyphs.
-                if (FFontNumber >= 0 && FFontCodePage == SymbolCodePage &&
-                    FFontName.trimmed().startsWith(QStringLiteral("Wingdings"), Qt::CaseInsensitive) &&
-                    FFontCodePages.size() < 4096)
-                    FFontCodePages[FFontNumber] = WingdingsCodePage;
-                FFontName.clear();
-            } else if (FFontName.size() < 256) {
+            if (c == u';')
+                EndFont();
+            else if (FFontNumber >= 0 && FFontName.size() < 256)
                 FFontName += c;
-            }
         }
     }
 
+    // The font being defined ends (at its ';', or its group's end where the
+    // ';' is missing): its name, and for a font of the symbol character set
+    // the glyphs its bytes stand for.
+    void EndFont()
+    {
+        if (FFontNumber >= 0 && FFonts.size() < 4096)
+            FFonts[FFontNumber] = FFontName.trimmed();
+        if (FFontNumber >= 0 && FFontCodePage == SymbolCodePage && FFontCodePages.size() < 4096)
+            FFontCodePages[FFontNumber] = SymbolFontCodePage(FFontName);
+        FFontName.clear();
+        FFontNumber = -1;
+    }
+
+    // The next Count characters are the fallback of a \uN for readers
+    // without it: skipped, up to the end of the group the \uN is in.
+    void Skip(int Count)
+    {
+        FSkip = Count;
+        FSkipDepth = FDepth;
+    }
+
+    // The group read now ends: what it read is done, and the state of the
+    // group around it holds again.
     void EndGroup()
     {
-        if (State().Dest == TGroupState::Fonts)
-            FFontName.clear();
-        if (State().Dest == TGroupState::Pict && FStack.size() == FPictureDepth) {
+        if (Now().Dest == TGroupState::Fonts && FFontNumber >= 0)
+            EndFont();
+        if (Now().Dest == TGroupState::Pict && FDepth == FPictureDepth) {
             FPictureDepth = 0;
             InsertPicture();
         }
+        // A fallback the writer left out does not take characters after the group.
+        if (FDepth <= FSkipDepth)
+            FSkip = 0;
+        if (!FSaved.empty() && FSaved.back().Depth == FDepth) {
+            FState = FSaved.back().State;
+            FSaved.pop_back();
+        }
+        --FDepth;
     }
 
     // ---- tables
@@ -681,7 +745,7 @@ private:
     // went past the limits, fold into the deepest table kept.
     int TextLevel() const
     {
-        const TGroupState &s = FStack.back();
+        const TGroupState &s = Now();
         const int level = s.TableLevel == 0 && FDefs[1].Defined ? 1 : s.TableLevel;
         return std::min(level, FFlatFrom - 1);
     }
@@ -694,7 +758,7 @@ private:
     // table's, or inside {\*\nesttableprops} the nested table's.
     TRowDef &Def()
     {
-        const int level = FStack.back().PropsLevel > 0 ? FStack.back().PropsLevel : 1;
+        const int level = Now().PropsLevel > 0 ? Now().PropsLevel : 1;
         if (level > MaxTableDepth) {
             FDiscardedDef = TRowDef();
             return FDiscardedDef;
@@ -1070,7 +1134,7 @@ private:
         // The budget counts the pixels decoded, whatever size is kept.
         if (FPicturePixels + qint64(size.width()) * size.height() > FLimits.PicturePixels)
             return;
-        if (FStack.size() >= 2 && FStack[FStack.size() - 2].Dest != TGroupState::Text)
+        if (Outer().Dest != TGroupState::Text)
             return;
         QSize decoded = size;
         bool cut = false;
@@ -1120,7 +1184,7 @@ private:
 
     void InsertKeptPicture(const QByteArray &data)
     {
-        if (FStack.size() >= 2 && FStack[FStack.size() - 2].Dest != TGroupState::Text)
+        if (Outer().Dest != TGroupState::Text)
             return;
         // The goal size, else the picture's own: a metafile's in hundredths
         // of a millimetre, a bitmap's in pixels.
@@ -1158,7 +1222,7 @@ private:
         FlushBytes();
         if (FRun.isEmpty())
             return;
-        const TGroupState &s = State();
+        const TGroupState &s = Now();
         QTextCharFormat f;
         f.setFontWeight(s.Bold ? QFont::Bold : QFont::Normal);
         f.setFontItalic(s.Italic);
@@ -1182,7 +1246,7 @@ private:
     // The current paragraph takes the layout in force at its mark.
     void ApplyParagraph()
     {
-        const TGroupState &s = State();
+        const TGroupState &s = Now();
         QTextBlockFormat f;
         f.setAlignment(s.Align);
         if (s.LeftTwips != 0 || s.RightTwips != 0 || s.FirstTwips != 0) {
@@ -1201,23 +1265,22 @@ private:
     // font when none is), else the document's.
     int CodePageInForce() const
     {
-        const TGroupState &s = FStack.back();
+        const TGroupState &s = Now();
         // Font names are text, also those of symbol fonts.
         if (s.Dest == TGroupState::Fonts) {
             const int cp = FFontCodePage != 0 ? FFontCodePage : FDocCodePage;
-            return IsSymbolFont(cp) ? AnsiCodePage : cp;
+            return IsSymbolCodePage(cp) ? AnsiCodePage : cp;
         }
         const auto it = FFontCodePages.find(s.FontIndex >= 0 ? s.FontIndex : FDefaultFont);
         return it != FFontCodePages.end() && it->second != 0 ? it->second : FDocCodePage;
     }
 
-    static bool IsSymbolFont(int CodePage) { return CodePage == SymbolCodePage || CodePage == WingdingsCodePage; }
     // A symbol font's letters are glyphs too, written as they are.
-    bool InSymbolFont() const { return FStack.back().Dest == TGroupState::Text && IsSymbolFont(CodePageInForce()); }
+    bool InSymbolFont() const { return Now().Dest == TGroupState::Text && IsSymbolCodePage(CodePageInForce()); }
 
     bool TakesBytes() const
     {
-        const TGroupState::TDest d = FStack.back().Dest;
+        const TGroupState::TDest d = Now().Dest;
         return d == TGroupState::Text || d == TGroupState::Fonts;
     }
 
@@ -1242,7 +1305,7 @@ private:
         if (ch == '\\')
             return i + 1 < FIn.size() && FIn[i + 1] == '\'';
         return ch == '\r' || ch == '\n' || uchar(ch) >= 0x80 ||
-               ((FLeadPending || IsSymbolFont(FBytesCodePage)) && ch != '{' && ch != '}');
+               ((FLeadPending || IsSymbolCodePage(FBytesCodePage)) && ch != '{' && ch != '}');
     }
 
     void FlushBytes()
@@ -1274,7 +1337,19 @@ private:
     TReadReport *FReport;
     int FPieces = 0; // what the document got so far (see TReadLimits)
     qsizetype FCharacters = 0;
-    std::vector<TGroupState> FStack;
+    // The open groups (0 before the document's own), the state of the one
+    // read now, and the states outer groups began with, of those whose inner
+    // groups changed theirs (a group that changes nothing costs nothing
+    // however deep it nests). Past MaxFormattedDepth such groups the format
+    // an inner group sets stays after its end (up to the end of the
+    // deepest group kept), and the reading goes on.
+    struct TSavedState {
+        qsizetype Depth;
+        TGroupState State;
+    };
+    qsizetype FDepth = 0;
+    TGroupState FState;
+    std::vector<TSavedState> FSaved;
     std::vector<QColor> FColors;
     std::map<int, QString> FFonts;
     QString FFontName;
@@ -1292,6 +1367,8 @@ private:
     bool FLeadPending = false;
     QString FRun;
     int FSkip = 0;
+    bool FCut = false; // the read stops at a limit, keeping what it read
+    qsizetype FSkipDepth = 0; // the group of the \\uN whose fallback is being skipped
     int FPendingCells = 0; // cells ended in this row since the last text
     bool FIgnorable = false; // \* read at a group's start
     // The open tables, the outermost first, each in the current cell of the
@@ -1317,7 +1394,7 @@ private:
     } FPicture;
     QByteArray FPictureHex, FPictureData;
     bool FPictureTooLarge = false;
-    size_t FPictureDepth = 0;
+    qsizetype FPictureDepth = 0;
     int FPictureCount = 0;
     qint64 FPicturePixels = 0;
     int FRed = 0, FGreen = 0, FBlue = 0;

@@ -14,8 +14,10 @@
 // ASCII only: every other character becomes a \uN escape.
 //
 // Cell texts come from files and the clipboard: the reader is bounded. Text
-// that is not balanced RTF, nests deeper than MaxDepth or is longer than
-// MaxBytes is shown as it stands, as plain text. The byte bound leaves room
+// that is not RTF (or a group of it is left open) or is longer than MaxBytes
+// is shown as it stands, as plain text; what follows the document's closing
+// brace is no part of it. Groups nest as deep as the bytes go, read without
+// recursion, at a cost that grows with the bytes alone. The byte bound leaves room
 // for a document with pictures of a screen's size (a pasted screenshot, in
 // hex and often again as a metafile); what its pictures may cost once
 // decoded is bounded apart (MaxPicturePixels).
@@ -28,7 +30,11 @@ class QTextDocument;
 
 namespace rtf {
 
-inline constexpr int MaxDepth = 200;
+// Of the groups nested in one another, this many keep the state they began
+// with while inner groups change theirs; deeper than that, a format an inner
+// group sets lasts past its end (up to the end of the deepest group kept).
+// What it costs: a copy of a group's state each.
+inline constexpr qsizetype MaxFormattedDepth = qsizetype(1) << 18;
 inline constexpr qsizetype MaxBytes = qsizetype(64) << 20;
 // The plain text shown for refused RTF is cut here: no cell shows more.
 inline constexpr qsizetype MaxPlainChars = 1 << 12;
@@ -77,16 +83,21 @@ inline constexpr int MaxIndentTwips = 1 << 17;
 
 // What one read may cost. The cost of laying a document out grows with its
 // pieces (runs of text in one format, paragraphs, table cells, pictures), in
-// a long paragraph faster than with their number, so a reader that must stay
-// cheap (a cell's paint) sets fewer than the document form allows. A read
-// that would pass a limit stops there and gives plain text, as for bytes
-// that are no RTF.
+// a long paragraph faster than with their number, and with its characters,
+// in a long word with their square; so a reader that must stay cheap (a
+// cell's paint) sets fewer than the document form allows. A read that would
+// pass a limit stops there: it gives plain text, as for bytes that are no
+// RTF, or with CutAtLimits keeps the document read so far.
 struct TReadLimits
 {
     qsizetype Bytes = MaxBytes;
     int Pieces = 1 << 30;
     // The characters of text (pictures aside) the document may show.
     qsizetype Characters = MaxBytes;
+    // A document only drawn in a room shows its start: cut at Pieces or
+    // Characters it shows the same there, at a cost that the room bounds.
+    // The document keeps what was read before the limit, its tables closed.
+    bool CutAtLimits = false;
     // The pixels of all pictures decoded, together (at most MaxPicturePixels);
     // a picture past it is left out.
     qint64 PicturePixels = MaxPicturePixels;
@@ -102,11 +113,21 @@ struct TReadLimits
     QSize ShownArea;
 };
 
+// The pieces and characters a document read whole (to be edited, or for
+// its plain text) may have: reading costs about a piece's layout each, and
+// the editor lays every character out; a document of more is not a cell's
+// text (a table of MaxTableCells is 4,096 pieces).
+inline constexpr int MaxEditPieces = 1 << 16;
+inline constexpr qsizetype MaxEditCharacters = qsizetype(1) << 18;
+
 // What one read did beyond its document.
 struct TReadReport
 {
     int PicturesDecoded = 0; // pictures whose data was decoded into pixels
     bool PicturesCut = false; // some picture was kept only in part (ShownArea)
+    bool TextCut = false; // the read stopped at a limit (CutAtLimits)
+    int Pieces = 0; // the pieces and characters the document got
+    qsizetype Characters = 0;
 };
 
 // True when Bytes was read as RTF into Doc. Otherwise Doc holds Bytes as

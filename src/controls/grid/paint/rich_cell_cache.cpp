@@ -118,6 +118,14 @@ QTextDocument *TRichCellCache::Keep(const TKey &Key, bool Cut, std::unique_ptr<Q
     return FEntries.front().Doc.get();
 }
 
+bool TRichCellCache::IsCut(const QTextDocument *Doc) const
+{
+    for (const TEntry &e : FEntries)
+        if (e.Doc.get() == Doc)
+            return e.Cut;
+    return false;
+}
+
 void TRichCellCache::Clear()
 {
     FEntries.clear();

@@ -7,9 +7,10 @@
 // and a table window paints the same cells at every scroll, hover and
 // focus change.
 //
-// A document's pictures are kept only as far as they show in the room the
-// document was read for (see rtf::TReadLimits::ShownArea): a document read
-// for a smaller room serves only rooms it covers, unless nothing was cut.
+// A document's pictures, and its text, are kept only as far as they show in
+// the room the document was read for (see rtf::TReadLimits::ShownArea and
+// CutAtLimits): a document read for a smaller room serves only rooms it
+// covers, unless nothing was cut.
 //
 // Bounded: at most MaxEntries documents and about MaxCost bytes of cell
 // texts and pictures; the documents used least recently go first. What is
@@ -61,6 +62,8 @@ public:
     // recently while the cache is over its bounds; the new one always
     // stays. Returns Doc.
     QTextDocument *Keep(const TKey &Key, bool Cut, std::unique_ptr<QTextDocument> Doc, int Paint = -1);
+    // Whether Doc, kept here, was cut to the room it was read for.
+    bool IsCut(const QTextDocument *Doc) const;
     void Clear();
     int Count() const { return int(FEntries.size()); }
     qint64 Cost() const { return FCost; }
