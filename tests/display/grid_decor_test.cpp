@@ -68,15 +68,18 @@ TEST_F(DisplayGridDecor, AClickOnACellButtonFiresItsEvent)
 // and a control's flag alone would say "visible" for a window never mapped.
 TEST_F(DisplayGridDecor, RestingOverACommentShowsItsBalloon)
 {
-    const QPoint cell = CellCentre(1, 4);
-    const QRect area(cell - QPoint(60, 40), QSize(360, 120));
+    QPoint cell;
+    QRect area;
     QImage before, after;
     TScreenCheck shown;
     QRect place;
     QString text;
     TRoad road;
     road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
-        .Do([&] {
+        .Do([&, this] {
+            // Where the cell is once the dialog stands on the screen.
+            cell = CellCentre(1, 4);
+            area = QRect(cell - QPoint(60, 40), QSize(360, 120));
             before = Grab_Screen(area);
             Move_To(cell + QPoint(3, 0));
             Move_To(cell);

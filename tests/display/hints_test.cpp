@@ -15,7 +15,6 @@
 #include "platform/ui/hint_window.h"
 #include "tables/points/bdt_form.h"
 
-#include <QToolTip>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -61,8 +60,8 @@ protected:
 TEST_F(DisplayHints, ATableDialogsHeaderHintShowsUnderThePointer)
 {
     TLoomColumnGrid *grid = Dialog->Grid(0);
-    const QPoint header = Cell_Centre_On_Screen(grid, 1, 0);
-    const QRect area(header - QPoint(80, 20), QSize(420, 120));
+    QPoint header;
+    QRect area;
     QImage before, after;
     TScreenCheck shown;
     QRect hintPlace;
@@ -70,7 +69,10 @@ TEST_F(DisplayHints, ATableDialogsHeaderHintShowsUnderThePointer)
     TRoad road;
     road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
         .Do([&] {
-            Move_To(On_Screen(Dialog->Handle()).bottomRight() + QPoint(20, 20));
+            // Where the header is once the dialog stands on the screen.
+            header = Cell_Centre_On_Screen(grid, 1, 0);
+            area = QRect(header - QPoint(80, 20), QSize(420, 120));
+            Move_To(Cell_Centre_On_Screen(grid, 2, 3));
             before = Grab_Screen(area);
             Move_To(header + QPoint(3, 0));
             Move_To(header);
@@ -99,8 +101,8 @@ TEST_F(DisplayHints, ATableDialogsHeaderHintShowsUnderThePointer)
 }
 
 // With UseHTMLHints on, a button's tip shows through the HTML hint window,
-// which renders its mini-HTML (a colour the platform's tip does not know);
-// off, the platform's tip shows it again.
+// which renders its mini-HTML (a colour the platform's tip does not know).
+// The way back to the platform's tip is checked headless.
 TEST_F(DisplayHints, UseHTMLHintsShowsAButtonsTipThroughTheHTMLHintWindow)
 {
     TLoomColumnGrid *grid = Dialog->Grid(0);
@@ -109,14 +111,15 @@ TEST_F(DisplayHints, UseHTMLHintsShowsAButtonsTipThroughTheHTMLHintWindow)
     button->SetHint(tip);
     grid->SetUseHTMLHints(true);
     const auto centre = [button] { return On_Screen(button->Handle()).center(); };
-    const auto away = [this] { return On_Screen(Dialog->Handle()).bottomRight() + QPoint(20, 20); };
+    // Away from the button but inside the dialog: without a window manager
+    // the keyboard follows the pointer, and an inactive window shows no tips.
+    const auto away = [grid] { return Cell_Centre_On_Screen(grid, 2, 3); };
     QRect area;
     QImage before, after;
     TScreenCheck shown;
     QRect place;
     QString htmlText;
     int red = 0;
-    bool platformTip = false;
     TRoad road;
     road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
         .Do([&] {
@@ -142,18 +145,6 @@ TEST_F(DisplayHints, UseHTMLHintsShowsAButtonsTipThroughTheHTMLHintWindow)
                     if (qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80)
                         ++red;
                 }
-            grid->SetUseHTMLHints(false);
-            Move_To(away());
-        })
-        .When(QStringLiteral("the tip gone with the pointer"), [] { return Application->HintWindow() == nullptr; })
-        .Do([&] {
-            Move_To(centre() + QPoint(3, 0));
-            Move_To(centre());
-        })
-        .When(QStringLiteral("the platform's tip"), [&] { return QToolTip::isVisible(); })
-        .Do([&] {
-            platformTip = QToolTip::text() == tip && Application->HintWindow() == nullptr;
-            QToolTip::hideText();
             Dialog->SetModalResult(mrCancel);
         });
     Run(road);
@@ -163,7 +154,6 @@ TEST_F(DisplayHints, UseHTMLHintsShowsAButtonsTipThroughTheHTMLHintWindow)
     EXPECT_GT(red, 10) << "the mini-HTML colour on the screen";
     EXPECT_GE(Changed_Inside(before, after, area, place) * 2,
               place.intersected(area).width() * place.intersected(area).height());
-    EXPECT_TRUE(platformTip) << "off, the button's tip is the platform's again";
 }
 
 } // namespace

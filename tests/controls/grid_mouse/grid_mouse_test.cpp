@@ -15,6 +15,7 @@
 #include "support/fake_services.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QToolTip>

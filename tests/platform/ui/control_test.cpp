@@ -9,6 +9,7 @@
 #include "support/fake_services.h"
 
 #include <QElapsedTimer>
+#include <QWidget>
 #include <QThread>
 #include <QWheelEvent>
 

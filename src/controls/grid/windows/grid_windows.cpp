@@ -9,7 +9,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
 
 // ======================= TScrollControl
 
@@ -219,8 +218,6 @@ void THTMLHintWindow::ActivateHint(const TRect &Rect, const QString &AHint)
     }
     FBounds = PlaceHintRect(Rect, FTextWidth, FTextHeight, FWide ? 8 : 16, 4, monitor);
     SetBounds(FBounds.Left, FBounds.Top, FBounds.Width(), FBounds.Height());
-    if (QWidget *w = Handle())
-        w->raise();
     Show();
     Invalidate();
 }
