@@ -64,18 +64,46 @@ TEST_F(DisplayGridDecor, AClickOnACellButtonFiresItsEvent)
     EXPECT_FALSE(Grid->GetCellGraphic(2, 2)->CellBoolean()); // up again
 }
 
+// Judged by the screen: the hint is a window of its own without a parent,
+// and a control's flag alone would say "visible" for a window never mapped.
 TEST_F(DisplayGridDecor, RestingOverACommentShowsItsBalloon)
 {
+    QPoint cell;
+    QRect area;
+    QImage before, after;
+    TScreenCheck shown;
+    QRect place;
+    QString text;
     TRoad road;
     road.When(QStringLiteral("the dialog on screen"), [this] { return Exposed(Dialog->Handle()); })
-        .Do([this] {
-            Move_To(CellCentre(1, 4) + QPoint(3, 0));
-            Move_To(CellCentre(1, 4));
+        .Do([&, this] {
+            // Where the cell is once the dialog stands on the screen.
+            cell = CellCentre(1, 4);
+            area = QRect(cell - QPoint(60, 40), QSize(360, 120));
+            before = Grab_Screen(area);
+            Move_To(cell + QPoint(3, 0));
+            Move_To(cell);
         })
-        .When(QStringLiteral("the comment's hint shown"),
-              [this] { return Grid->CellHintWindow() && Grid->CellHintWindow()->Visible(); })
-        .Do([this] { Dialog->SetModalResult(mrOk); });
+        .When(QStringLiteral("the comment's hint mapped on the screen"),
+              [this] { return Grid->CellHintWindow() && Exposed(Grid->CellHintWindow()->Handle()); })
+        .Do([&, this] {
+            QWidget *hint = Grid->CellHintWindow()->Handle();
+            shown = Check_Screen(hint, QStringLiteral("comment-hint"));
+            after = Grab_Screen(area);
+            place = QRect(hint->mapToGlobal(QPoint(0, 0)), hint->size());
+            text = Grid->CellHintWindow()->HintText();
+            Dialog->SetModalResult(mrOk);
+        });
     Run(road);
+    ASSERT_FALSE(after.isNull());
+    EXPECT_TRUE(shown.Failure.isEmpty()) << shown.Failure.toStdString();
+    EXPECT_EQ(text, QStringLiteral("look here"));
+    // At the cell's top-right corner, over what the screen showed before.
+    const QRect in = place.intersected(area);
+    ASSERT_FALSE(in.isEmpty());
+    const QRect local = in.translated(-area.topLeft());
+    EXPECT_GE(Differing_Pixels(before.copy(local), after.copy(local)) * 2, in.width() * in.height())
+        << "the screen around the commented cell did not change";
 }
 
 } // namespace

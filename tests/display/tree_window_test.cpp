@@ -392,11 +392,14 @@ TEST(DisplayTree, HoveringACutOffTextShowsItsTooltip)
             text = view->GetDisplayRect(meter2, NoColumn, true, true);
             Move_To(at(text.Left + 10, (text.Top + text.Bottom) / 2));
         })
-        .When(QStringLiteral("the tooltip shown"),
-              [&] { return view->HintWindow() && view->HintWindow()->isVisible(); })
+        .When(QStringLiteral("the tooltip mapped on the screen"),
+              [&] { return view->HintWindow() && Exposed(view->HintWindow()); })
         .Do([&] {
-            // The whole text shows in it, not an empty box.
+            // The whole text shows in it, not an empty box; and the screen
+            // shows the window (it has no parent).
             EXPECT_EQ(view->HintWindow()->Data().HintText, longText);
+            const TScreenCheck shown = Check_Screen(view->HintWindow(), QStringLiteral("tree-tooltip"));
+            EXPECT_TRUE(shown.Failure.isEmpty()) << shown.Failure.toStdString();
             Move_To(at(text.Left + 10, text.Bottom + 40));
         })
         .When(QStringLiteral("the tooltip hidden"), [&] { return !view->HintWindow()->isVisible(); });

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPixmap>
 #include <QProcess>
@@ -24,6 +25,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace display {
@@ -193,6 +195,30 @@ void Click(TControl *control)
 bool Exposed(const QWidget *window)
 {
     return window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
+}
+
+QImage Grab_Screen(const QRect &area)
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+int Differing_Pixels(const QImage &before, const QImage &after)
+{
+    if (before.size() != after.size())
+        return std::max(before.width() * before.height(), after.width() * after.height());
+    int n = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (!Near(before.pixel(x, y), after.pixel(x, y)))
+                ++n;
+    return n;
 }
 
 TScreenCheck Check_Screen(QWidget *window, const QString &name)

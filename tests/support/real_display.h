@@ -23,6 +23,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -80,6 +81,11 @@ struct TScreenCheck
 // screen must not be black or of one colour. On failure both images are
 // saved beside the test program as display-<name>-screen.png / -own.png.
 TScreenCheck Check_Screen(QWidget *window, const QString &name);
+
+// A part of the screen as the X server shows it now (pending paints sent first).
+QImage Grab_Screen(const QRect &area);
+// How many pixels of two pictures of one size differ by more than a little.
+int Differing_Pixels(const QImage &before, const QImage &after);
 
 // True once the window is mapped and exposed on the server and its first
 // paint is done.

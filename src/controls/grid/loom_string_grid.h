@@ -487,7 +487,9 @@ public:
     QString EditMask() const { return FEditMask; }
     void SetEditMask(const QString &Value) { FEditMask = Value; }
     bool UseHTMLHints() const { return FUseHTMLHints; }
-    void SetUseHTMLHints(bool Value) { FUseHTMLHints = Value; }
+    // Sets the application's hint window class too: on, every control's hint
+    // shows through the HTML hint window; off, through the platform's own.
+    void SetUseHTMLHints(bool Value);
     bool IsLoaded() const { return FLoaded; }
     TScrollBarAlways ScrollBarAlways() const { return FScrollBarAlways; }
     // The bars shown even when all cells fit (their arrows then disabled).

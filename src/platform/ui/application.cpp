@@ -76,6 +76,7 @@ void TApplication::Reset()
     FTerminated = false;
     OnException = nullptr;
     OnHelp = nullptr;
+    SetHintWindowClass(nullptr);
 }
 
 bool TApplication::HelpContext(int context)

@@ -30,6 +30,10 @@
 
 class TCustomForm;
 class TForm;
+class THintWindow;
+
+// Makes a hint window of one kind, owned by AOwner (see platform/ui/hint_window.h).
+using THintWindowClass = THintWindow *(*)(TComponent *AOwner);
 
 // An exception that ends the current operation without any message.
 class ESilentAbort : public Exception
@@ -103,6 +107,17 @@ public:
     bool HelpContext(int context);
     THelpEvent OnHelp;
 
+    // The kind of window that shows the hints of controls (a control's Hint
+    // with ShowHint on). None (the default) leaves them to the platform's own
+    // tooltip. Changing it takes down a hint that is showing.
+    THintWindowClass HintWindowClass() const { return FHintWindowClass; }
+    void SetHintWindowClass(THintWindowClass value);
+    // The window of the application's hint window class showing a control's
+    // hint now, or none.
+    THintWindow *HintWindow() const;
+    // Takes down the control's hint that is showing, whichever window shows it.
+    void CancelHint();
+
     // Test support: forget the main form, clear Terminated, destroy the forms.
     void Reset();
 
@@ -114,6 +129,7 @@ private:
     bool FRunning = false;
     bool FShowMainForm = true;
     QString FTitle;
+    THintWindowClass FHintWindowClass = nullptr;
 };
 
 extern TApplication *const Application;

@@ -950,10 +950,36 @@ void TControl::Resize()
 
 // ---- state ---------------------------------------------------------------------------
 
+namespace {
+
+// Window kinds a control is given on purpose; a control still waiting for its
+// parent is a plain widget or window and must not pop up on its own.
+bool Stands_Alone(const QWidget *w)
+{
+    switch (w->windowType()) {
+    case Qt::ToolTip:
+    case Qt::Popup:
+    case Qt::Tool:
+    case Qt::SplashScreen:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void TControl::SetVisible(bool visible)
 {
-    if (visible == FVisible)
+    if (visible == FVisible) {
+        // A window standing alone may still be unmapped while its flag says
+        // visible (a control is created visible, and making it a window of its
+        // own hides it): asking again maps it.
+        QWidget *w = Handle();
+        if (w && !w->parentWidget() && Stands_Alone(w) && w->isVisible() != visible)
+            w->setVisible(visible);
         return;
+    }
     FVisible = visible;
     ApplyVisible();
     VisibleChanged();
@@ -968,8 +994,10 @@ void TControl::ApplyVisible()
     if (!w)
         return;
     // A widget without a parent would become a window of its own; controls
-    // only show once they sit on a parent.
-    if (!w->isWindow() || w->parentWidget())
+    // only show once they sit on a parent. A control that was made a window
+    // of a kind that stands alone (a hint, a pop-up, a tool window) is shown
+    // as one: such windows have no parent by design.
+    if (!w->isWindow() || w->parentWidget() || Stands_Alone(w))
         w->setVisible(FVisible);
 }
 

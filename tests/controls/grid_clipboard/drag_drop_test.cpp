@@ -14,6 +14,7 @@
 #include "platform/rtl/streams.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -325,6 +326,59 @@ TEST_F(GridDrop, BalloonWindowFollowsEnableOnceAtMost)
     EXPECT_EQ(seenText, QStringLiteral("bold cell"));
     EXPECT_TRUE(Grid->BalloonWindow()->isVisible());
     Grid->ShowCellBalloon(99, 2, TPoint(10, 10)); // no such cell: nothing new
+}
+
+// A balloon without a title of its own is its body alone: no empty bold line
+// above the text, one line tall (as tall as its icon), whether the title was
+// never given, given empty or given blank.
+TEST_F(GridDrop, ABalloonWithoutATitleIsItsBodyAlone)
+{
+    Grid->BalloonSettings()->SetEnable(true);
+    auto *tip = qobject_cast<QLabel *>(Grid->BalloonWindow());
+    ASSERT_NE(tip, nullptr);
+    Grid->SetCells(2, 2, QStringLiteral("short"));
+    Grid->SetCells(3, 2, QStringLiteral("own"));
+    QString eventTitle;
+    bool setTitle = false;
+    Grid->OnCellBalloon = [&](TObject *, int, int, QString &title, QString &, int &) {
+        if (setTitle)
+            title = eventTitle;
+    };
+    // The same balloon with a title: the title's line on top of the text's.
+    setTitle = true;
+    eventTitle = QStringLiteral("T");
+    Grid->ShowCellBalloon(2, 2, TPoint(10, 10));
+    ASSERT_TRUE(tip->isVisible());
+    ASSERT_TRUE(tip->text().contains(QStringLiteral("<b>T</b>")));
+    const int titled = tip->height();
+    const int line = tip->fontMetrics().lineSpacing();
+
+    struct Case
+    {
+        const char *What;
+        bool Set;
+        QString Title;
+        int Col;
+    };
+    const Case cases[] = {
+        {"no title from anywhere", false, QString(), 2},
+        {"an empty title from the event", true, QString(), 2},
+        {"a blank title from the event", true, QStringLiteral("   "), 2},
+        {"a cell's own balloon with a blank title", false, QString(), 3},
+    };
+    Grid->AddBalloon(3, 2, QStringLiteral(" "), QStringLiteral("own text"), biInfo);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        tip->hide();
+        setTitle = c.Set;
+        eventTitle = c.Title;
+        Grid->ShowCellBalloon(c.Col, 2, TPoint(10, 10));
+        ASSERT_TRUE(tip->isVisible());
+        EXPECT_FALSE(tip->text().contains(QStringLiteral("<b>"))) << tip->text().toStdString();
+        EXPECT_FALSE(tip->text().contains(QStringLiteral("<br>"))) << tip->text().toStdString();
+        EXPECT_LE(tip->height() + line / 2, titled) << "one line less than the titled balloon";
+        EXPECT_LT(tip->height(), 2 * line) << "one line tall";
+    }
 }
 
 } // namespace

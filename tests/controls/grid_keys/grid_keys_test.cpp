@@ -9,10 +9,12 @@
 #include "platform/grid/grid_test_util.h"
 
 #include "controls/grid/loom_string_grid.h"
+#include "controls/grid/windows/grid_windows.h"
 #include "platform/grid/inplace_edit.h"
 #include "platform/ui/stdctrls.h"
 
 #include <QClipboard>
+#include <QWidget>
 
 #include <functional>
 
@@ -511,8 +513,13 @@ TEST_F(GridKeys, DraggingTheThumbShowsTheTargetRowAsHint)
     Grid->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 127), 0);
     EXPECT_TRUE(Grid->ScrollHintShowing());
     EXPECT_EQ(Grid->ScrollHintText(), QStringLiteral("Row : 91 (91)"));
+    // The window itself shows (a hint window has no parent), not only the flag.
+    ASSERT_NE(Grid->ScrollHintWindow(), nullptr);
+    EXPECT_TRUE(Grid->ScrollHintWindow()->Handle()->isVisible());
+    EXPECT_EQ(Grid->ScrollHintWindow()->HintText(), QStringLiteral("Row : 91 (91)"));
     Grid->Perform(WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
     EXPECT_FALSE(Grid->ScrollHintShowing());
+    EXPECT_FALSE(Grid->ScrollHintWindow()->Handle()->isVisible());
 
     Grid->SetScrollSynch(true);
     Grid->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0);

@@ -10,10 +10,15 @@
 #include "controls/grid/core/column_grid.h"
 #include "controls/grid/windows/grid_windows.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/stdctrls.h"
 #include "support/fake_services.h"
 
 #include <QApplication>
+#include <QWidget>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QToolTip>
 
 using namespace gridtest;
 
@@ -447,8 +452,60 @@ TEST_F(GridMouse, CellHints)
     Grid->ShowCellHint();
     ASSERT_NE(Grid->CellHintWindow(), nullptr);
     EXPECT_TRUE(Grid->CellHintWindow()->Visible());
+    // The window itself, not only its flag: a hint window has no parent.
+    EXPECT_TRUE(Grid->CellHintWindow()->Handle()->isVisible());
+    EXPECT_TRUE(Grid->CellHintWindow()->Handle()->isWindow());
     Move(At(5, 5));
     EXPECT_FALSE(Grid->CellHintWindow()->Visible());
+    EXPECT_FALSE(Grid->CellHintWindow()->Handle()->isVisible());
+}
+
+// UseHTMLHints chooses the window of every control's hint in the
+// application: on, a button's tip goes through the HTML hint window (which
+// renders its mini-HTML); off, through the platform's own tooltip again.
+TEST_F(GridMouse, UseHTMLHintsShowsEveryControlsHintThroughTheHTMLHintWindow)
+{
+    auto *button = new TButton(Form);
+    button->SetParent(Form);
+    button->SetBounds(600, 400, 80, 24);
+    const QString hint = QStringLiteral("Keep <b>all</b> rows");
+    button->SetHint(hint);
+    button->SetShowHint(true);
+    QWidget *w = button->Handle();
+    const auto askHint = [w] {
+        const QPoint at(5, 5);
+        QHelpEvent e(QEvent::ToolTip, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &e);
+    };
+    EXPECT_EQ(Application->HintWindowClass(), nullptr) << "the platform's tooltip by default";
+
+    Grid->SetUseHTMLHints(true);
+    EXPECT_TRUE(Grid->UseHTMLHints());
+    EXPECT_EQ(Application->HintWindowClass(), &THTMLHintWindow::Create);
+    askHint();
+    auto *html = dynamic_cast<THTMLHintWindow *>(Application->HintWindow());
+    ASSERT_NE(html, nullptr) << "the button's tip went elsewhere";
+    EXPECT_EQ(html->HintText(), hint);
+    EXPECT_TRUE(html->Handle()->isVisible());
+    EXPECT_FALSE(QToolTip::isVisible());
+    // Rendered, not shown as typed: the tags take no room.
+    QFont bold = html->Font()->ToQFont();
+    bold.setBold(true);
+    EXPECT_LT(html->TextWidth(), QFontMetrics(bold).horizontalAdvance(hint));
+    // It stands below the pointer and goes when the pointer leaves the button.
+    EXPECT_GT(html->HintBounds().Top, w->mapToGlobal(QPoint(5, 5)).y());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w, &leave);
+    EXPECT_EQ(Application->HintWindow(), nullptr);
+    EXPECT_FALSE(html->Handle()->isVisible());
+
+    Grid->SetUseHTMLHints(false);
+    EXPECT_EQ(Application->HintWindowClass(), nullptr);
+    askHint();
+    EXPECT_EQ(Application->HintWindow(), nullptr);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), hint);
+    QToolTip::hideText();
 }
 
 // ---- right button, fixed-cell editors, radio groups ------------------------------------------------

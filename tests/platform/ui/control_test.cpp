@@ -9,6 +9,7 @@
 #include "support/fake_services.h"
 
 #include <QElapsedTimer>
+#include <QWidget>
 #include <QThread>
 #include <QWheelEvent>
 
@@ -379,6 +380,33 @@ TEST_F(Controls, OnExceptionReplacesTheErrorBox)
     Click(p->Handle());
     EXPECT_EQ(seen, QStringLiteral("handled elsewhere"));
     EXPECT_TRUE(boxes.Calls.empty());
+}
+
+// A control without a parent is no window of its own until it is made one
+// of a kind that stands alone (a hint, a pop-up): then showing it maps it,
+// also when its flag already said visible (controls start visible).
+TEST_F(Controls, AParentlessWindowOfItsOwnKindShowsAndHides)
+{
+    TCustomControl loose(nullptr);
+    loose.Hide();
+    loose.Show();
+    EXPECT_FALSE(loose.Handle()->isVisible()) << "a control waiting for its parent stays unshown";
+
+    for (const Qt::WindowType kind : {Qt::ToolTip, Qt::Popup, Qt::Tool}) {
+        SCOPED_TRACE(int(kind));
+        TCustomControl tip(nullptr);
+        tip.Handle()->setWindowFlags(kind | Qt::FramelessWindowHint);
+        tip.Handle()->setAttribute(Qt::WA_ShowWithoutActivating);
+        tip.SetBounds(10, 10, 40, 20);
+        ASSERT_TRUE(tip.Visible()) << "created visible";
+        tip.Show();
+        EXPECT_TRUE(tip.Handle()->isVisible()) << "shown although the flag was already set";
+        tip.Hide();
+        EXPECT_FALSE(tip.Handle()->isVisible());
+        tip.Show();
+        EXPECT_TRUE(tip.Handle()->isVisible());
+        EXPECT_TRUE(tip.Showing());
+    }
 }
 
 TEST_F(Controls, PaintRunsWithACanvasOnTheControl)

@@ -10,6 +10,7 @@
 
 #include "platform/grid/inplace_edit.h"
 #include "platform/rtl/floatconv.h"
+#include "platform/ui/application.h"
 #include "platform/ui/keys.h"
 
 #include <QAbstractScrollArea>
@@ -356,8 +357,6 @@ void TLoomStringGrid::ShowSizeHint(int X, int Y)
     }
     if (!FScrollHintWnd) {
         FScrollHintWnd = new THTMLHintWindow(this);
-        if (QWidget *w = FScrollHintWnd->Handle())
-            w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
     }
     const TPoint p = ClientRectToScreen(anchor).TopLeft();
     TRect r = FScrollHintWnd->CalcHintRect(200, text);
@@ -378,6 +377,12 @@ void TLoomStringGrid::HideSizeHint()
 }
 
 // ---- cell hints ----------------------------------------------------------------------------
+
+void TLoomStringGrid::SetUseHTMLHints(bool Value)
+{
+    FUseHTMLHints = Value;
+    Application->SetHintWindowClass(Value ? &THTMLHintWindow::Create : nullptr);
+}
 
 void TLoomStringGrid::FillCellHint(TCellHintInfo &Info)
 {
@@ -450,8 +455,6 @@ void TLoomStringGrid::ShowCellHint()
     }
     if (!FCellHintWnd) {
         FCellHintWnd = new THTMLHintWindow(this);
-        if (QWidget *w = FCellHintWnd->Handle())
-            w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
     }
     QString shown = info.HintStr;
     if (!info.HTMLWindow)

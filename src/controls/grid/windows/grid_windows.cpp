@@ -179,7 +179,9 @@ TRect PlaceHintRect(const TRect &Rect, int TextWidth, int TextHeight, int Margin
     return r;
 }
 
-THTMLHintWindow::THTMLHintWindow(TComponent *AOwner) : TCustomControl(AOwner) { SetColor(clInfoBk); }
+THTMLHintWindow::THTMLHintWindow(TComponent *AOwner) : THintWindow(AOwner) { SetColor(clInfoBk); }
+
+THintWindow *THTMLHintWindow::Create(TComponent *AOwner) { return new THTMLHintWindow(AOwner); }
 
 TRect THTMLHintWindow::CalcHintRect(int MaxWidth, const QString &AHint)
 {
@@ -216,6 +218,7 @@ void THTMLHintWindow::ActivateHint(const TRect &Rect, const QString &AHint)
     }
     FBounds = PlaceHintRect(Rect, FTextWidth, FTextHeight, FWide ? 8 : 16, 4, monitor);
     SetBounds(FBounds.Left, FBounds.Top, FBounds.Width(), FBounds.Height());
+    Show();
     Invalidate();
 }
 

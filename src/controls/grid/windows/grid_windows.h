@@ -12,6 +12,7 @@
 #include "controls/grid/core/grid_defs.h"
 
 #include "platform/gfx/types.h"
+#include "platform/ui/hint_window.h"
 #include "platform/ui/wincontrol.h"
 
 class TLoomStringGrid;
@@ -71,14 +72,16 @@ private:
 // monitor when it would leave it.
 TRect PlaceHintRect(const TRect &Rect, int TextWidth, int TextHeight, int MarginX, int MarginY, const TRect &Monitor);
 
-class THTMLHintWindow : public TCustomControl
+class THTMLHintWindow : public THintWindow
 {
 public:
     explicit THTMLHintWindow(TComponent *AOwner);
+    // The application's hint window class that shows every hint through this window.
+    static THintWindow *Create(TComponent *AOwner);
     // Measures without margins: (0, 0, width, height).
-    TRect CalcHintRect(int MaxWidth, const QString &AHint);
+    TRect CalcHintRect(int MaxWidth, const QString &AHint) override;
     // Sizes and places the window for the hint at Rect (screen coordinates) and shows it.
-    void ActivateHint(const TRect &Rect, const QString &AHint);
+    void ActivateHint(const TRect &Rect, const QString &AHint) override;
     // The monitor used for placement; the screen holding Rect's top-left by default.
     void SetMonitorRect(const TRect &Monitor) { FMonitor = Monitor; FMonitorSet = true; }
     TRect HintBounds() const { return FBounds; }
