@@ -272,6 +272,75 @@ TEST_F(DisplayCellEditors, DirectDateDropOpensTheCalendarWithTheEditorAndDirectD
     delete d.Form;
 }
 
+// F2 on a date cell and Up straight after it, as a user types them (with
+// the keys sent at once, and with Up once the picker shows): the date moves
+// on by a day wherever the caret stands, and the grid hears that change once
+// (OnDateTimeChange and OnEditChange in a date cell, OnDateTimeChange in a
+// date and time cell); Enter stores it. The picker is made by the F2.
+TEST_F(DisplayCellEditors, UpRightAfterF2StepsTheDateAndTellsTheGridOnce)
+{
+    TDisplayWorld world;
+    const TMonthFirstDates dates;
+    struct TCase
+    {
+        TEditorType Kind;
+        QString Cell;
+        QString Told;
+        QString Stored; // the start of the stored text
+    } const cases[] = {
+        {edDateEdit, QStringLiteral("5/3/2024"), QStringLiteral("DateTimeChange 1 2 2024-05-04|EditChange 1 2 5/4/2024"),
+         QStringLiteral("5/4/2024")},
+        {edDateTimeEdit, QStringLiteral("5/3/2024 10:15"), QStringLiteral("DateTimeChange 1 2 2024-05-04"),
+         QStringLiteral("5/4/2024 10:15")},
+    };
+    for (const TCase &k : cases) {
+        for (bool atOnce : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(k.Kind) << " at once " << atOnce);
+            display::TGridDialog d = display::Make_Grid_Dialog(k.Kind, edSpinEdit);
+            d.Grid->SetColWidths(1, 200);
+            d.Grid->SetCells(1, 2, k.Cell);
+            TGridDialog *dialog = &d;
+            auto picker = [dialog, kind = k.Kind] {
+                return static_cast<TLsgDateTimePicker *>(CellEditorsOf(*dialog->Grid).Control(kind));
+            };
+            auto shown = [picker] { return picker() && picker()->Visible(); };
+            auto log = std::make_shared<TDateEventLog>();
+            log->Watch(d.Grid);
+            TRoad road;
+            road.When(QStringLiteral("the dialog on screen"), [=] { return Exposed(d.Form->Handle()); })
+                .Do([=] { Click_At(ScreenCentre(d.Grid, 2, 2)); })
+                .When(QStringLiteral("cell (2,2) current"), [=] { return d.Grid->Col() == 2 && d.Grid->Row() == 2; })
+                .Do([=] { Click_At(ScreenCentre(d.Grid, 1, 2)); })
+                .When(QStringLiteral("cell (1,2) current"), [=] { return d.Grid->Col() == 1 && d.Grid->Row() == 2; })
+                .Do([atOnce] {
+                    Key(QStringLiteral("F2"));
+                    // Up does not wait for the editor to show.
+                    if (atOnce)
+                        Key(QStringLiteral("Up"));
+                })
+                .When(QStringLiteral("the picker open"), [=] { return shown() && picker()->Focused(); })
+                .Do([atOnce] {
+                    if (!atOnce)
+                        Key(QStringLiteral("Up"));
+                })
+                .When(QStringLiteral("the next day shown"),
+                      [=] { return picker()->Widget()->date() == QDate(2024, 5, 4); })
+                .Do([=] {
+                    log->Lines << QStringLiteral("stored");
+                    Key(QStringLiteral("Return"));
+                })
+                .When(QStringLiteral("the date stored"), [=] { return !shown(); })
+                .Do([=] { d.Form->SetModalResult(mrOk); });
+            EXPECT_EQ(RunRoad(d.Form, road), mrOk)
+                << "stopped at: " << road.Waiting_For().toStdString() << " cell " << d.Grid->Cells(1, 2).toStdString()
+                << " picker " << (picker() ? picker()->Widget()->text().toStdString() : std::string("none"));
+            EXPECT_EQ(log->Lines.join(u'|').toStdString(), (k.Told + QStringLiteral("|stored")).toStdString());
+            EXPECT_TRUE(d.Grid->Cells(1, 2).startsWith(k.Stored)) << d.Grid->Cells(1, 2).toStdString();
+            delete d.Form;
+        }
+    }
+}
+
 TEST_F(DisplayCellEditors, ASpinCellSteppedWithTheMouseStoresItsValue)
 {
     TDisplayWorld world;

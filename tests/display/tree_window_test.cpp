@@ -408,3 +408,74 @@ TEST(DisplayTree, HoveringACutOffTextShowsItsTooltip)
     EXPECT_EQ(view->HintWindow()->Data().HintText, QString());  // cleared on hiding
     delete form;
 }
+
+// The pointer moved by the X server across the cells of one row, then down a
+// row: each new column of the same node is a new hot cell and tells the
+// handler, as a new node does.
+TEST(DisplayTree, ThePointerMovingBetweenColumnsOfANodeFiresHotChange)
+{
+    if (!Available())
+        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    TForm *form = CreateNewForm<TForm>(nullptr);
+    auto tree = std::make_unique<TNodeStringTree>(nullptr);
+    tree->OnGetText = [](TBaseNodeTree *, PTreeNode n, TColumnIndex c, TVSTTextType, QString &text) {
+        text = QStringLiteral("r%1 c%2").arg(n->Index).arg(c);
+    };
+    auto *view = new TNodeTreeView(form, std::move(tree));
+    view->SetParent(form);
+    TTreeHeader &h = view->Header();
+    for (int w : {90, 90, 90})
+        h.Columns()->Add()->SetWidth(w);
+    h.SetOptions(h.Options() + TTreeHeaderOptions{hoVisible});
+    TBaseNodeTree &t = view->Tree();
+    t.SetRootNodeCount(4);
+    std::vector<QString> log;
+    auto name = [](PTreeNode n) { return n ? QStringLiteral("r%1").arg(n->Index) : QStringLiteral("nil"); };
+    t.OnHotChange = [&](TBaseNodeTree *, PTreeNode oldNode, PTreeNode newNode) {
+        log.push_back(name(oldNode) + QStringLiteral(">") + name(newNode));
+    };
+    form->SetClientWidth(300);
+    form->SetClientHeight(160);
+    view->SetAlign(alClient);
+    PTreeNode r0 = t.GetFirst();
+    PTreeNode r1 = t.GetNextSibling(r0);
+    auto over = [view](PTreeNode n, TColumnIndex c) {
+        const TRect r = view->GetDisplayRect(n, c, true, false);
+        return view->ClientWidget()->mapToGlobal(QPoint(r.Left + 6, (r.Top + r.Bottom) / 2));
+    };
+    form->Show();
+    size_t seen = 0;
+    auto grew = [&] { return log.size() > seen; };
+    TRoad road;
+    road.When(QStringLiteral("the tree on screen"), [form] { return Exposed(form->Handle()); })
+        .Do([&] {
+            const QRect frame = form->Handle()->frameGeometry();
+            Move_To(QPoint(frame.right() + 40, frame.bottom() + 40));
+        })
+        .When(QStringLiteral("the pointer away"), [view] { return !view->ClientWidget()->underMouse(); })
+        .Do([&] {
+            log.clear();
+            Move_To(over(r0, 0));
+        })
+        .When(QStringLiteral("row 0 hot"), grew)
+        .Do([&] {
+            seen = log.size();
+            Move_To(over(r0, 1));
+        })
+        .When(QStringLiteral("the second column hot"), grew)
+        .Do([&] {
+            seen = log.size();
+            Move_To(over(r0, 2));
+        })
+        .When(QStringLiteral("the third column hot"), grew)
+        .Do([&] {
+            seen = log.size();
+            Move_To(over(r1, 2));
+        })
+        .When(QStringLiteral("row 1 hot"), grew);
+    road.Start();
+    EXPECT_TRUE(road.Run_To_End(20000)) << "stopped at: " << road.Waiting_For().toStdString();
+    const std::vector<QString> want{"nil>r0", "r0>r0", "r0>r0", "r0>r1"};
+    EXPECT_EQ(log, want);
+    delete form;
+}

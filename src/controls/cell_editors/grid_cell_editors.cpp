@@ -8,6 +8,7 @@
 #include "controls/cell_editors/grid_editors.h"
 #include "controls/cell_editors/register_cell_editors.h"
 #include "controls/grid/data/grid_date_text.h"
+#include "controls/grid/edit/grid_editor_protocol.h"
 #include "controls/grid/edit/loom_rich_edit.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/grid/files/rtf_codec.h"
@@ -448,7 +449,7 @@ TGridEditBtn::TGridEditBtn(TLoomStringGrid *AGrid) : TGridCellEditor(AGrid)
             return;
         const QString s = FGrid->DoEllipsClick(Text());
         SetText(s);
-        if (StopEditAfterClick && FGrid->ValidateCell(s))
+        if (StopEditAfterClick && TGridEditorProtocol::ValidateValue(*FGrid, s))
             FGrid->HideInplaceEdit();
     };
 }

@@ -177,7 +177,7 @@ void TGridCombo::KeyDown(WORD &Key, TShiftState Shift)
     if (Key == VK_RETURN || Key == VK_UP || Key == VK_DOWN) {
         const QString t = EditValue();
         FGrid->SetCurrentCell(t);
-        const bool ok = FGrid->ValidateCell(t);
+        const bool ok = TGridEditorProtocol::ValidateValue(*FGrid, t);
         Revalidated(ok);
         if (!ok) {
             FGrid->SetNoAutoAdvance(true);
@@ -188,7 +188,7 @@ void TGridCombo::KeyDown(WORD &Key, TShiftState Shift)
     if (Key == VK_TAB && FGrid->WantsEditorTab()) {
         const QString t = EditValue();
         FGrid->SetCurrentCell(t);
-        const bool ok = FGrid->ValidateCell(t);
+        const bool ok = TGridEditorProtocol::ValidateValue(*FGrid, t);
         Revalidated(ok);
         if (!ok) {
             Key = 0;
@@ -330,7 +330,7 @@ bool TGridCombo::WalkOut(WORD Key, TShiftState Shift)
     const int next = forward ? col + grid->CellSpan(grid->RealCol(), row).X + 1 : col - 1;
     const bool nextInGrid = forward ? col < grid->ColCount() - 1 - grid->FixedRightCols() : col > grid->FixedCols();
     if (nextInGrid && grid->IsClickableCell(grid->RealColIndex(next), row)) {
-        if (grid->ValidateCell(Text())) {
+        if (TGridEditorProtocol::ValidateValue(*grid, Text())) {
             grid->HideInplaceEdit();
             grid->SetCol(next);
         }
@@ -444,7 +444,7 @@ void TGridCombo::CloseWithList()
         return;
     const QString t = EditValue();
     FGrid->SetCurrentCell(t);
-    const bool ok = FGrid->ValidateCell(t);
+    const bool ok = TGridEditorProtocol::ValidateValue(*FGrid, t);
     Revalidated(ok);
     if (!ok)
         return;

@@ -2038,6 +2038,10 @@ protected:
 private:
     friend class TLoomInplaceEdit;
     void BeginCellEditAt(int ACol, int ARow);
+    // A special editor's value as it leaves the cell: a cell in the wide
+    // form ("|\" text) is validated by ValidateCellWide, any other by
+    // ValidateCell.
+    bool ValidateSpecialEditorValue(const QString &Value);
 
     // ---- special cell editors (combo, check box, spin, edit with button,
     // unit, date and time pickers, drop-downs): the set registered from above

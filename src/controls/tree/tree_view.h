@@ -654,7 +654,7 @@ private:
 
     // Mouse and hot tracking.
     TPoint FLastClickPos;
-    TColumnIndex FCurrentHotColumn = NoColumn;
+    TColumnIndex FCurrentHotColumn = 0;
     bool FHotNodeButtonHit = false;
     TRect FNewSelRect;
     TRect FLastSelRect;

@@ -190,6 +190,10 @@ inline constexpr UINT CN_SYSCHAR = CN_BASE + WM_SYSCHAR;
 inline constexpr UINT CN_HSCROLL = CN_BASE + WM_HSCROLL;
 inline constexpr UINT CN_VSCROLL = CN_BASE + WM_VSCROLL;
 
+// ---- combo box notifications (the high word of a WM_COMMAND's WParam) ---------
+inline constexpr WORD CBN_DROPDOWN = 7;
+inline constexpr WORD CBN_CLOSEUP = 8;
+
 // ---- WM_GETDLGCODE answers ----------------------------------------------------
 // WM_NCHITTEST answers, WM_GETOBJECT object ids, WM_PRINT/WM_PRINTCLIENT flags.
 inline constexpr LRESULT HTBORDER = 18;

@@ -596,10 +596,11 @@ class TComboBox::TComboWidget : public TWidgetBridge<QComboBox>
 public:
     TComboWidget() { setStyle(ComboListStyle()); }
     TComboBox *Owner = nullptr;
+    // The list dropping down and closing up reach the control as its
+    // notifications, so that a derived combo can add to them.
     void showPopup() override
     {
-        if (Owner && Owner->OnDropDown)
-            GuardedCall(Owner, [this] { Owner->OnDropDown(Owner); });
+        Notify(CBN_DROPDOWN);
         TWidgetBridge<QComboBox>::showPopup();
     }
     void hidePopup() override
@@ -608,8 +609,15 @@ public:
         // only a list that was open closes up.
         const bool dropped = view() && view()->isVisible();
         TWidgetBridge<QComboBox>::hidePopup();
-        if (dropped && Owner && Owner->OnCloseUp)
-            GuardedCall(Owner, [this] { Owner->OnCloseUp(Owner); });
+        if (dropped)
+            Notify(CBN_CLOSEUP);
+    }
+
+private:
+    void Notify(WORD Code)
+    {
+        if (Owner)
+            GuardedCall(Owner, [this, Code] { Owner->Perform(CN_COMMAND, MAKEWPARAM(0, Code), 0); });
     }
 };
 
@@ -809,6 +817,14 @@ int TComboBox::ColorRole() const { return QPalette::Base; }
 
 void TComboBox::Dispatch(TMessage &m)
 {
+    if (m.Msg == CN_COMMAND && (m.WParamHi() == CBN_DROPDOWN || m.WParamHi() == CBN_CLOSEUP)) {
+        const bool drop = m.WParamHi() == CBN_DROPDOWN;
+        if (drop && OnDropDown)
+            OnDropDown(this);
+        else if (!drop && OnCloseUp)
+            OnCloseUp(this);
+        return;
+    }
     if (m.Msg == WM_GETDLGCODE) {
         m.Result = DLGC_WANTCHARS | DLGC_WANTARROWS;
         return;

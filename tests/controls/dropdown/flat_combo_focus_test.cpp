@@ -10,8 +10,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -109,6 +114,46 @@ TEST_F(FlatComboFocus, AComboOutsideAnyFormTakesTheFocusInItsOwnWindow)
     PointerEnters(*loose);
     EXPECT_TRUE(loose->Focused());
     delete loose;
+}
+
+// Every close-up of the list tells OnDropUp too, after OnCloseUp: by code
+// and by the keys that open and close the list.
+TEST_F(FlatComboFocus, EachCloseUpOfTheListFiresOnDropUp)
+{
+    std::vector<std::string> log;
+    Combo->Items()->Add(QStringLiteral("one"));
+    Combo->Items()->Add(QStringLiteral("two"));
+    Combo->OnDropDown = [&log](TObject *) { log.push_back("down"); };
+    Combo->OnCloseUp = [&log](TObject *) { log.push_back("closeup"); };
+    Combo->OnDropUp = [&log, this](TObject *Sender) {
+        EXPECT_EQ(Sender, Combo);
+        log.push_back("dropup");
+    };
+    for (int i = 0; i < 2; ++i) {
+        Combo->SetDroppedDown(true);
+        QApplication::processEvents();
+        ASSERT_TRUE(Combo->DroppedDown());
+        Combo->SetDroppedDown(false);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"down", "closeup", "dropup", "down", "closeup", "dropup"}));
+    // Closing a list that is not open is no close-up.
+    log.clear();
+    Combo->SetDroppedDown(false);
+    EXPECT_TRUE(log.empty());
+
+    // Alt+Down drops the list, Escape in it closes it.
+    Combo->SetFocus();
+    QApplication::processEvents();
+    QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
+    QApplication::sendEvent(Combo->Widget(), &altDown);
+    QApplication::processEvents();
+    ASSERT_TRUE(Combo->DroppedDown());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(Combo->Widget()->view(), &escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(Combo->DroppedDown());
+    EXPECT_EQ(log, (std::vector<std::string>{"down", "closeup", "dropup"}));
 }
 
 } // namespace

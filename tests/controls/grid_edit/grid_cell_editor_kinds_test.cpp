@@ -1380,6 +1380,46 @@ TEST_F(EditLinks, APopupLinkOpensAtTheCellUnlessPlaced)
     EXPECT_EQ(Grid->Cells(1, 3), QStringLiteral("cell 3"));
 }
 
+// A pop-up link's form losing the activation ends the edit and stores; the
+// focus that comes back to the grid then is the link's doing, and opens no
+// editor again even with AlwaysEdit. The next focus the grid gets is its own.
+TEST_F(EditLinks, APopupFormClosingReopensNoEditorOnTheFocusItGivesBack)
+{
+    auto *other = new TEdit(Form);
+    other->SetParent(Form);
+    other->SetBounds(10, 320, 100, 21);
+    Grid->Navigation()->SetAlwaysEdit(true);
+    Link->EditStyle = esPopup;
+    Link->PopupWidth = 150;
+    Link->PopupHeight = 80;
+    OpenAt(1, 2);
+    ActivatePopup();
+    ASSERT_TRUE(LinkShown());
+    Key(Qt::Key_A, Qt::ControlModifier);
+    TypeText(QStringLiteral("popped"));
+    const int created = Link->Created;
+    // Another window of the program becomes the active one: the grid's form.
+    QApplication::setActiveWindow(Form->Handle());
+    Grid->SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("popped")) << "the form's exit stored the edit";
+    EXPECT_FALSE(Link->PopupForm()->Visible());
+    EXPECT_TRUE(Grid->Focused());
+    EXPECT_FALSE(Grid->EditModeActive()) << "no editor opened again";
+    EXPECT_EQ(Link->Created, created);
+    EXPECT_FALSE(Grid->InvokedFocusChange()) << "the change it covered is over";
+
+    // The focus leaving and coming back is the grid's own again: AlwaysEdit
+    // opens the link.
+    other->SetFocus();
+    QApplication::processEvents();
+    Grid->SetFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(Grid->EditModeActive());
+    EXPECT_EQ(Link->Created, created + 1);
+    Key(Qt::Key_Escape);
+}
+
 TEST_F(EditLinks, AnOpenLinkOutlivesItsGridAndTheGridOutlivesItsLink)
 {
     OpenAt(1, 2);

@@ -5,10 +5,13 @@
 // going away while it is open.
 
 #include "controls/grid_edit/cell_editor_fixture.h"
+#include "controls/grid/core/grid_text.h"
 #include "platform/grid/inplace_edit.h"
 
 #include <QDateTimeEdit>
 #include <QLineEdit>
+
+#include <algorithm>
 
 using namespace gridtest;
 
@@ -611,6 +614,38 @@ TEST_F(CellEditors, DatesChangedByKeysReachTheGridOnceEachAsTheCalendarsDo)
     EXPECT_TRUE(Grid->Focused());
 }
 
+// Up right after F2, the caret where opening left it (no Home first): the
+// date moves on by a day and the grid hears that once, in every date cell.
+TEST_F(CellEditors, UpRightAfterF2TellsTheGridOnce)
+{
+    QStringList log;
+    LogDateChanges(*Grid, log);
+    Grid->SetColWidths(1, 240);
+    struct TCase
+    {
+        TEditorType Kind;
+        QString Cell;
+        std::string Told;
+        QString Stored; // the start of the stored text
+    } const cases[] = {
+        {edDateEdit, S("5/3/2024"), "datetime 1,3 2024-05-04 00:00|text 1,3 5/4/2024", S("5/4/2024")},
+        {edDateEditUpDown, S("5/3/2024"), "datetime 1,3 2024-05-04 00:00|text 1,3 5/4/2024", S("5/4/2024")},
+        {edDateTimeEdit, S("5/3/2024 10:15"), "datetime 1,3 2024-05-04 10:15", S("5/4/2024 10:15")},
+    };
+    for (const TCase &k : cases) {
+        SCOPED_TRACE(int(k.Kind));
+        ASSERT_TRUE(OpenWithF2(k.Kind, 3, k.Cell));
+        log.clear();
+        Key(Qt::Key_Up);
+        EXPECT_EQ(log.join(u'|').toStdString(), k.Told);
+        log.clear();
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        EXPECT_FALSE(Shown());
+        EXPECT_TRUE(Grid->Cells(1, 3).startsWith(k.Stored)) << Grid->Cells(1, 3).toStdString();
+        EXPECT_TRUE(log.isEmpty()) << "Enter is no change";
+    }
+}
+
 // In an open date cell a plain Down steps the date and leaves the calendar
 // closed; Alt+Down (or F4) drops the calendar.
 TEST_F(CellEditors, PlainDownStepsAnOpenDateAndOnlyAltDownDropsTheCalendar)
@@ -638,6 +673,80 @@ TEST_F(CellEditors, PlainDownStepsAnOpenDateAndOnlyAltDownDropsTheCalendar)
     Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_FALSE(Shown());
     EXPECT_EQ(Grid->Cells(1, 2), S("5/2/2024"));
+}
+
+// A cell in the wide form ("|\\" text) is validated by the wide validation
+// when a special editor leaves it, by its keys, by the focus going or by the
+// current cell moving; any other cell by the plain one.
+TEST_F(CellEditors, LeavingAWideCellValidatesWithTheWideEvent)
+{
+    Grid->OnCellValidateWide = [this](TObject *, int c, int r, QString &v, bool &valid) {
+        Log.push_back(QStringLiteral("wide %1,%2,%3").arg(c).arg(r).arg(v));
+        valid = !Refuse;
+    };
+    const QString wide = gridtext::EncodeWideText(QStringLiteral("Gr\u00FC\u00DFe"));
+    ASSERT_EQ(gridtext::GetCellTextKind(wide, false), 5);
+    enum class TLeave { Enter, Focus, Move };
+    struct TCase
+    {
+        TEditorType Kind;
+        QString Cell;
+        TLeave Leave;
+        QString Told;
+    } const cases[] = {
+        {edEditBtn, wide, TLeave::Enter, S("wide 1,2,xyz")},
+        {edComboEdit, wide, TLeave::Enter, S("wide 1,2,xyz")},
+        {edEditBtn, wide, TLeave::Focus, S("wide 1,2,xyz")},
+        {edEditBtn, wide, TLeave::Move, S("wide 1,2,xyz")},
+        {edEditBtn, S("plain"), TLeave::Enter, S("validate 1,2,xyz")},
+        {edComboEdit, S("plain"), TLeave::Enter, S("validate 1,2,xyz")},
+    };
+    auto *other = new TEdit(Form);
+    other->SetParent(Form);
+    other->SetBounds(10, 320, 100, 21);
+    Grid->AddComboString(QStringLiteral("one"));
+    // The combo editor is not among the kinds' own controls.
+    auto open = [this] {
+        return Kind == edComboEdit ? CellEditorsOf(*Grid).Combo()->Visible() : Shown();
+    };
+    for (const TCase &k : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(k.Kind) << " leave " << int(k.Leave));
+        OpenWithF2(k.Kind, 2, k.Cell);
+        ASSERT_TRUE(open());
+        Log.clear();
+        Retype(S("xyz"));
+        switch (k.Leave) {
+        case TLeave::Enter: Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); break;
+        case TLeave::Focus: other->SetFocus(); break;
+        case TLeave::Move: Grid->SetRow(3); break;
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(open());
+        ASSERT_FALSE(Log.empty());
+        EXPECT_EQ(Log.front(), k.Told);
+        EXPECT_EQ(std::count_if(Log.begin(), Log.end(), [](const QString &l) {
+                      return l.startsWith(QStringLiteral("wide")) || l.startsWith(QStringLiteral("validate"));
+                  }),
+                  1) << "one validation";
+        EXPECT_EQ(Grid->Cells(1, 2), S("xyz"));
+        Grid->SetFocus();
+        QApplication::processEvents();
+    }
+    // A refused wide value keeps the editor on the cell.
+    ASSERT_TRUE(OpenWithF2(edEditBtn, 2, wide));
+    Retype(S("bad"));
+    Refuse = true;
+    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_TRUE(Shown());
+    // Nor does the current cell move away from it.
+    Log.clear();
+    Grid->SetRow(3);
+    EXPECT_EQ(Grid->Row(), 2);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(Log, (std::vector<QString>{S("wide 1,2,bad")}));
+    Refuse = false;
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Grid->Cells(1, 2), wide);
 }
 
 } // namespace

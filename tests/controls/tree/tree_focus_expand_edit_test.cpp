@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -333,4 +334,44 @@ TEST(TreeFullExpand, AnEmptyTreeStartsNoOperationAndAThrowLeavesNothingOpen)
     EXPECT_EQ(g.Tree().OperationCount(), 0u);
     EXPECT_EQ(g.Tree().UpdateCount(), 0u);
     EXPECT_EQ(g.Log.back(), QStringLiteral("end okExpand count=0"));
+}
+
+// A tree that fills a node's children only when it expands (OnExpanding):
+// until then the node is a leaf, and the full expand and the auto-expand of
+// the focused node open it all the same, as a toggle does.
+TEST(TreeFullExpand, ExpandsLeavesThatGainTheirChildrenWhenExpanding)
+{
+    TExpandLog f;
+    std::vector<QString> asked;
+    auto fill = [&f, &asked](TBaseNodeTree *t, PTreeNode n, bool &) {
+        QString text;
+        f.Strings->OnGetText(t, n, NoColumn, ttNormal, text);
+        asked.push_back(text);
+        // Only the top-level leaves have children to give, once.
+        if (t->GetNodeLevel(n) == 0 && n->ChildCount == 0)
+            t->SetChildCount(n, 2);
+    };
+    f.Tree().OnExpanding = fill;
+    ASSERT_EQ(f.C->ChildCount, 0u);
+    f.Tree().FullExpand();
+    EXPECT_TRUE(f.Tree().Expanded(f.C)) << "C, a leaf until it expanded, is open";
+    EXPECT_EQ(f.C->ChildCount, 2u);
+    EXPECT_EQ(f.Log.back(), QStringLiteral("end okExpand count=0"));
+    EXPECT_NE(std::find(f.Log.begin(), f.Log.end(), QStringLiteral("expanded L0.2 expanding=1 update=1")), f.Log.end());
+    // Every node of the walk was asked once, the leaves and the children
+    // that expanding made included; the leaves stay closed.
+    EXPECT_EQ(asked, (std::vector<QString>{"L0.0", "L1.0", "L2.0", "L1.1", "L0.1", "L1.0", "L0.2", "L1.0", "L1.1"}));
+    EXPECT_FALSE(f.Tree().Expanded(f.Tree().GetFirstChild(f.C)));
+
+    // The focus moving onto such a leaf with toAutoExpand opens it too.
+    TExpandLog g;
+    g.Tree().OnExpanding = [&g](TBaseNodeTree *t, PTreeNode n, bool &) {
+        if (n == g.C && n->ChildCount == 0)
+            t->SetChildCount(n, 3);
+    };
+    TTreeAutoOptions o = g.Tree().TreeOptions().AutoOptions();
+    g.Tree().TreeOptions().SetAutoOptions(o + TTreeAutoOptions{toAutoExpand});
+    g.Tree().SetFocusedNode(g.C);
+    EXPECT_TRUE(g.Tree().Expanded(g.C));
+    EXPECT_EQ(g.C->ChildCount, 3u);
 }

@@ -509,3 +509,59 @@ TEST(TreeViewColumns, NodeHeightsAreDraggedAtAFixedColumnsRowEdges)
     f.View->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, thirdTop));
     EXPECT_EQ(f.Top[1]->NodeHeight, 18u);
 }
+
+// The hot cell is a node and a column: a move to another column of the same
+// node tells OnHotChange as a move to another node does; moves inside one
+// cell tell nothing.
+TEST(TreeViewColumns, HotChangeFiresForEachNewColumnOfTheSameNode)
+{
+    TColumnsFixture f;
+    std::vector<std::string> log;
+    f.Tree().OnHotChange = [&log](TBaseNodeTree *, PTreeNode oldNode, PTreeNode newNode) {
+        auto name = [](PTreeNode n) { return n ? "r" + std::to_string(n->Index) : std::string("nil"); };
+        log.push_back(name(oldNode) + ">" + name(newNode));
+    };
+    // A point on the label of a node in a column, found by the hit test.
+    auto label = [&f](PTreeNode n, TColumnIndex c) {
+        const TRect r = f.View->GetDisplayRect(n, c, true, false);
+        for (int x = r.Left; x < r.Right; ++x) {
+            THitInfo hit;
+            f.View->GetHitTestInfoAt(x, (r.Top + r.Bottom) / 2, true, hit);
+            if (hit.HitNode == n && hit.HitColumn == c && hit.HitPositions.Contains(hiOnItemLabel))
+                return TPoint(x + 2, (r.Top + r.Bottom) / 2);
+        }
+        ADD_FAILURE() << "no label in column " << c;
+        return TPoint();
+    };
+    struct TStep
+    {
+        int Row;
+        TColumnIndex Column;
+        std::vector<std::string> Told;
+    } const steps[] = {
+        {0, 0, {"nil>r0"}},
+        {0, 0, {}},          // the same cell again
+        {0, 1, {"r0>r0"}},   // the next column of the same node
+        {0, 2, {"r0>r0"}},
+        {0, 0, {"r0>r0"}},   // and back
+        {1, 0, {"r0>r1"}},
+    };
+    for (const TStep &s : steps) {
+        SCOPED_TRACE(testing::Message() << "row " << s.Row << " column " << s.Column);
+        log.clear();
+        const TPoint p = label(f.Top[size_t(s.Row)], s.Column);
+        f.Move(p.X, p.Y, 0);
+        EXPECT_EQ(log, s.Told);
+        EXPECT_EQ(f.Tree().HotNode(), f.Top[size_t(s.Row)]);
+    }
+    // With full-row selection any point of a row is hot: the empty space
+    // right of a column's text counts for that column.
+    f.Tree().TreeOptions().SetSelectionOptions(f.Tree().TreeOptions().SelectionOptions()
+                                               + TTreeSelectionOptions{toFullRowSelect});
+    const TRect cell = f.View->GetDisplayRect(f.Top[1], 1, false, false);
+    log.clear();
+    f.Move(cell.Right - 3, (cell.Top + cell.Bottom) / 2, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"r1>r1"}));
+    f.Move(cell.Right - 6, (cell.Top + cell.Bottom) / 2, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"r1>r1"})) << "the same cell tells nothing";
+}

@@ -3,6 +3,7 @@
 #include "controls/editors/lists/flat_combo.h"
 
 #include "platform/ui/form.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/wincontrol.h"
 
 #include <QAbstractItemView>
@@ -12,6 +13,7 @@
 #include <QCompleter>
 #include <QLabel>
 #include <QPainter>
+#include <QRect>
 
 namespace {
 
@@ -114,6 +116,12 @@ void TLsgComboBox::Dispatch(TMessage &Message)
     TComboBox::Dispatch(Message);
     if (Message.Msg == CM_MOUSEENTER && FAutoFocus && !HasState(csDesigning))
         FocusOnMouseEnter();
+    if (Message.Msg == CN_COMMAND && (Message.WParamHi() == CBN_DROPDOWN || Message.WParamHi() == CBN_CLOSEUP)) {
+        // The own button shows the list's state: drawn again either way.
+        FOverlay->update(QRect(Width() - FButtonWidth, 0, FButtonWidth, Height()));
+        if (Message.WParamHi() == CBN_CLOSEUP && OnDropUp)
+            OnDropUp(this);
+    }
 }
 
 void TLsgComboBox::FocusOnMouseEnter()

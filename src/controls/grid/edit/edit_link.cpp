@@ -210,9 +210,11 @@ void TEditLink::FormExit(TObject *Sender)
         SetCellValue(GetEditorValue());
         return;
     }
+    // Set before the exit: storing the edit hands the focus back to the grid
+    // at once, and that is the focus change the grid is to ignore (it
+    // would open the editor again with AlwaysEdit).
+    FGrid->SetInvokedFocusChange(true);
     EditExit(Sender);
-    if (FGrid)
-        FGrid->SetInvokedFocusChange(true);
 }
 
 void TEditLink::GiveFocusToGrid()

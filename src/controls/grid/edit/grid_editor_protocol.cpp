@@ -12,6 +12,11 @@ void TGridEditorProtocol::GridKeyDown(TLoomStringGrid &Grid, WORD &Key, TShiftSt
         Grid.KeyDown(Key, Shift);
 }
 
+bool TGridEditorProtocol::ValidateValue(TLoomStringGrid &Grid, const QString &Value)
+{
+    return Grid.ValidateSpecialEditorValue(Value);
+}
+
 bool TGridEditorProtocol::WantsTab(const TLoomStringGrid &Grid) { return Grid.WantsEditorTab(); }
 
 void TGridEditorProtocol::CancelEdit(TLoomStringGrid &Grid) { Grid.FCancelSpecial = true; }
@@ -44,7 +49,7 @@ bool TGridEditorProtocol::EditorKey(TLoomStringGrid &Grid, WORD &Key, TShiftStat
     TCellEditorSet &eds = *set;
     const TEditorType kind = Grid.EditControl;
     const QString value = eds.Value(kind);
-    if (!Grid.ValidateCell(value)) {
+    if (!Grid.ValidateSpecialEditorValue(value)) {
         // The editor stays on the cell with the text validation left.
         eds.Reload(kind, Grid.NewCellText());
         Grid.FNoAutoAdvance = true;
@@ -75,7 +80,7 @@ void TGridEditorProtocol::EditorExit(TLoomStringGrid &Grid)
         return;
     TCellEditorSet *eds = Grid.CellEditors();
     const QString value = eds ? eds->Value(Grid.EditControl) : QString();
-    if (!Grid.ValidateCell(value)) {
+    if (!Grid.ValidateSpecialEditorValue(value)) {
         // A refused value is not stored on the way out.
         Grid.FCancelSpecial = true;
     }

@@ -7,12 +7,17 @@
 
 #include "platform/ui/keys.h"
 
+#include <QString>
+
 class TLoomStringGrid;
 
 struct TGridEditorProtocol {
     // A key that ends the edit; true when the key was used.
     static bool EditorKey(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift, bool LeavesCell);
     static void EditorExit(TLoomStringGrid &Grid);
+    // Validates the value a special editor leaves its cell with (the wide
+    // validation for a cell in the wide form).
+    static bool ValidateValue(TLoomStringGrid &Grid, const QString &Value);
     static bool WantsTab(const TLoomStringGrid &Grid);
     // A key the editor hands on to the grid's own key handling.
     static void GridKeyDown(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift);

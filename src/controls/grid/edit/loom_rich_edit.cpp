@@ -234,7 +234,8 @@ void TLoomRichEdit::KeyDown(WORD &Key, TShiftState Shift)
 
 void TLoomRichEdit::DoExit()
 {
-    if (FGrid && this != FGrid->FRichConverter)
+    // A focus change the grid's own editors make keeps the edit open.
+    if (FGrid && this != FGrid->FRichConverter && !FGrid->InvokedFocusChange())
         TGridEditorProtocol::EditorExit(*FGrid);
     TWinControl::DoExit();
 }

@@ -14,6 +14,7 @@
 
 #include "controls/grid/core/cell_checker.h"
 #include "controls/grid/core/cell_graphic.h"
+#include "controls/grid/core/grid_text.h"
 #include "controls/grid/edit/cell_editor_registry.h"
 #include "controls/grid/edit/edit_link.h"
 #include "controls/grid/edit/loom_rich_edit.h"
@@ -680,6 +681,15 @@ bool TLoomStringGrid::ValidateCellWide(const QString &NewValue)
     return ValidateCell(NewValue);
 }
 
+bool TLoomStringGrid::ValidateSpecialEditorValue(const QString &Value)
+{
+    // The cell counts as wide when it was wide as the edit began or is now
+    // (an editor may have written its text into the cell meanwhile).
+    const bool wide = gridtext::GetCellTextKind(FOldCellText, false) == 5
+                      || gridtext::GetCellTextKind(CurrentCell(), false) == 5;
+    return wide ? ValidateCellWide(Value) : ValidateCell(Value);
+}
+
 void TLoomStringGrid::RestoreCellCache()
 {
     SetCells(RealCol(), Row(), FCellCache);
@@ -706,18 +716,22 @@ bool TLoomStringGrid::SelectCell(int ACol, int ARow)
         // keeps the current cell and its editor.
         if (FEditing) {
             QString t;
-            // The combo's text is read back here; for the other special
-            // editors the cell's text counts.
+            // The value the special editor holds is what leaving stores, so
+            // it is what is validated (the cell's text only for an editor
+            // of none of the registered kinds).
             TComboBox *combo = Combobox();
             const bool inCombo = FSpecialEditor && EditCtrl && EditCtrl == combo;
+            const bool kindEditor = FSpecialEditor && !inCombo && FCellEditors && FCellEditors->Control(EditControl);
             if (FSpecialEditor)
-                t = inCombo ? FCellEditors->ComboValue() : CurrentCell();
+                t = inCombo ? FCellEditors->ComboValue() : kindEditor ? FCellEditors->Value(EditControl) : CurrentCell();
             else
                 t = InplaceEditor()->Text();
-            if (!ValidateCell(t)) {
+            if (!(FSpecialEditor ? ValidateSpecialEditorValue(t) : ValidateCell(t))) {
                 FNoEditChange = true;
                 if (inCombo)
                     combo->SetText(FNewCellText);
+                else if (kindEditor)
+                    FCellEditors->Reload(EditControl, FNewCellText);
                 else if (InplaceEditor())
                     InplaceEditor()->SetText(FNewCellText);
                 FNoEditChange = false;

@@ -99,6 +99,15 @@ bool TLoomStringGrid::KeysWndProc(TMessage &Message)
         }
         return false;
     case WM_SETFOCUS: {
+        if (FInvokedFocusChange) {
+            // The focus comes back from a pop-up edit link whose form closed
+            // and ended its edit: no editor opens again for it (AlwaysEdit
+            // would reopen one). The window still notes where its focus is.
+            FInvokedFocusChange = false;
+            TCustomControl::Dispatch(Message);
+            InvalidateRect(Selection());
+            return true;
+        }
         TBaseGrid::WndProc(Message);
         if (Destroying())
             return true;

@@ -1369,8 +1369,10 @@ void TBaseNodeTree::FullExpand(PTreeNode node)
         if (start)
             EnsureInitialized(start);
         PTreeNode stop = whole ? nullptr : NextAfterSubtree(node);
+        // Leaves are toggled too: a tree that fills a node's children when
+        // it expands (OnExpanding) shows them as a leaf until then.
         for (PTreeNode n = start; n && n != stop && !OperationCanceled(); n = GetNext(n))
-            if (!n->States.Contains(vsExpanded) && n->States.Contains(vsHasChildren))
+            if (!n->States.Contains(vsExpanded))
                 ToggleNode(n);
     }
     run.Done = true;
@@ -1677,7 +1679,7 @@ void TBaseNodeTree::ApplyFocusChange(PTreeNode node)
     if (node && !FStore.IsLive(node))
         return;
     FFocusedNode = node;
-    if (node && autoExpand && !node->States.Contains(vsExpanded) && node->States.Contains(vsHasChildren))
+    if (node && autoExpand && !node->States.Contains(vsExpanded))
         ToggleNode(node);
 }
 

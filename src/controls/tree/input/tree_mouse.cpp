@@ -528,7 +528,10 @@ void TNodeTreeView::UpdateHotTrack(int x, int y)
     const bool repaint = t.FOptions->PaintOptions().Contains(toHotTrack) ||
                          t.FOptions->MiscOptions().Contains(toCheckSupport);
     PTreeNode old = t.FCurrentHotNode;
-    if (hot != old) {
+    // A move to another column of the same node is a change too: a handler
+    // that shows something per cell hears of it.
+    const bool changed = hot != old || hit.HitColumn != FCurrentHotColumn;
+    if (changed) {
         if (t.OnHotChange) {
             TBaseNodeTree::TEventGuard guard(&t);
             t.OnHotChange(&t, old, hot);
@@ -536,9 +539,10 @@ void TNodeTreeView::UpdateHotTrack(int x, int y)
         if (old && repaint && t.FStore.IsLive(old))
             InvalidateNode(old);
         t.FCurrentHotNode = hot;
+        FCurrentHotColumn = hit.HitColumn;
     }
     const bool buttonHit = hot && hit.HitPositions.Contains(hiOnItemButtonExact);
-    if (hot && (buttonHit != FHotNodeButtonHit || (hot != old && repaint))) {
+    if (hot && (buttonHit != FHotNodeButtonHit || (changed && repaint))) {
         FHotNodeButtonHit = buttonHit;
         InvalidateNode(hot);
     } else if (!hot) {
