@@ -637,6 +637,9 @@ void TFParGen::Apply(const TParGen_Arrangement &a)
     Btn_Cancel->SetTop(a.Buttons_Top);
     SetClientWidth(a.Client_Width);
     SetClientHeight(a.Client_Height);
+    // Taller than the screen, the boxes scroll and OK and Cancel stay in
+    // sight below them, with the gap that parts them from the last box.
+    SetScrollFooter(a.Client_Height - a.Buttons_Top + ParGen_Buttons_Gap);
     // The boxes are made in one fixed order and stacked by the edition and
     // the choices: Tab follows the stack as it stands, box by box, each from
     // its title line's fold button down through its fields, then OK and Cancel.

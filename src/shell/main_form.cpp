@@ -1,5 +1,6 @@
 #include "shell/main_form.h"
 
+#include "app/dialog_keys.h"
 #include "app/shared_state.h"
 #include "app/shell_look.h"
 #include "app/startup.h"
@@ -323,6 +324,10 @@ void TFWeftwrightFirmWare::Apply_Layout()
     }
     SetClientWidth(layout.Client_Width);
     SetClientHeight(layout.Client_Height);
+    // The buttons are made in one fixed order for every edition and placed by
+    // its table: Tab follows the steps as they stand, row by row, left to
+    // right in a row.
+    Order_Tabs_As_Shown(this);
 }
 
 void TFWeftwrightFirmWare::FormCreate(TObject *)

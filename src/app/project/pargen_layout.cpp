@@ -45,7 +45,7 @@ const TParGen_Box_Info Box_Table[ParGen_Box_Count] = {
 
 constexpr int Stack_Top = 70;
 constexpr int Box_Gap = 6;
-constexpr int Buttons_Gap = 13;
+constexpr int Buttons_Gap = ParGen_Buttons_Gap;
 constexpr int Buttons_Room = 41;   // button height 28 and the bottom margin 13
 
 // Unfolded height of the field-network box of the simple editions (one box each).

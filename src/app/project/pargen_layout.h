@@ -35,6 +35,8 @@ std::span<const TParGen_Box_Info> ParGen_Boxes();
 const TParGen_Box_Info &ParGen_Box_Info(TParGen_Box box);
 
 inline constexpr int ParGen_Folded_Height = 26;
+// Between the last box and the OK and Cancel row.
+inline constexpr int ParGen_Buttons_Gap = 13;
 
 struct TParGen_Box_Place
 {

@@ -3,6 +3,7 @@
 #include "platform/gfx/canvas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
+#include "platform/ui/comctrls.h"
 #include "platform/ui/dock_float.h"
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"
@@ -984,7 +985,10 @@ void TLoomPageControl::MouseDown(TMouseButton button, TShiftState shift, int x, 
     if (page < 0)
         return;
     TLoomTabSheet *sheet = FPages[size_t(page)];
+    const TLoomTabSheet *before = FActivePage;
     Change_Tab(page);
+    if (FActivePage != before)
+        Page_Takes_Keyboard(FActivePage);
     // The second press of a double click floats the client instead (DblClick).
     if (!shift.Contains(ssDouble) && std::find(FPages.begin(), FPages.end(), sheet) != FPages.end()) {
         FDragCandidate = DockedClient(sheet);
@@ -1253,7 +1257,10 @@ void TLoomPageControl::Dispatch(TMessage &message)
 {
     // Ctrl+Tab on the control or one of its children turns the pages.
     if (message.Msg == CM_CHILDKEY && message.WParam == VK_TAB && (GetKeyState(VK_CONTROL) < 0)) {
+        const TLoomTabSheet *before = FActivePage;
         SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
+        if (FActivePage != before)
+            Page_Takes_Keyboard(FActivePage);
         message.Result = 1;
         return;
     }

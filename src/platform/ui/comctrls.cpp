@@ -11,25 +11,28 @@
 
 #include <algorithm>
 
+void Page_Takes_Keyboard(TWinControl *page)
+{
+    TCustomForm *form = page ? page->GetParentForm() : nullptr;
+    if (!form || !form->Handle() || !form->Handle()->isVisible())
+        return;
+    if (TWinControl *first = page->FindNextControl(nullptr, true, true, false))
+        form->FocusControl(first, Qt::TabFocusReason);
+}
+
 namespace {
 
 void Follow_With_Keyboard(TPageControl *pages)
 {
-    // The user brought up a page (a click on its tab, Ctrl+Tab). The keyboard
-    // was on the page that went, or on no control at all: it goes to the new
-    // page's first control, where the user sees it. On the tabs themselves
-    // (arrow keys walking the pages) it stays there.
-    TCustomForm *form = pages->GetParentForm();
-    TTabSheet *page = pages->ActivePage();
-    if (!form || !page || !form->Handle() || !form->Handle()->isVisible())
-        return;
+    // The user brought up a page (a click on its tab, Ctrl+Tab): the keyboard
+    // goes to the new page's first control, wherever it was (a tab click
+    // takes no focus: Space meant for the page would press the dialog's OK).
+    // On the tabs themselves (arrow keys walking the pages) it stays there.
     const QWidget *focus = QApplication::focusWidget();
-    const bool onTabs = focus && focus->isVisible() && (focus == pages->Widget() || static_cast<const QWidget *>(pages->Widget()->tabBar()) == focus);
-    const bool inPages = focus && pages->Widget()->isAncestorOf(focus) && !onTabs;
-    if (focus && focus->isVisible() && !inPages)
-        return;
-    if (TWinControl *first = page->FindNextControl(nullptr, true, true, false))
-        form->FocusControl(first, Qt::TabFocusReason);
+    const bool onTabs = focus && focus->isVisible() &&
+                        (focus == pages->Widget() || static_cast<const QWidget *>(pages->Widget()->tabBar()) == focus);
+    if (!onTabs)
+        Page_Takes_Keyboard(pages->ActivePage());
 }
 
 } // namespace

@@ -34,6 +34,11 @@ private:
     int FImageIndex = -1;
 };
 
+// The user brought up `page` (a click on its tab, Ctrl+Tab): the keyboard goes
+// to the page's first control, where the user now looks. Every kind of page
+// control calls it for the pages the user brings up.
+void Page_Takes_Keyboard(TWinControl *page);
+
 class TPageControl : public TWinControl
 {
 public:

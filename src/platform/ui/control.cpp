@@ -915,7 +915,7 @@ void TControl::ApplyBounds()
 {
     if (QWidget *w = Handle())
         w->setGeometry(FParent ? FParent->ChildWidgetLeft(FLeft, FWidth) : FLeft,
-                       FTop - (FParent ? FParent->ClientScrollY() : 0), FWidth, FHeight);
+                       FTop - (FParent ? FParent->ChildScrollY(this) : 0), FWidth, FHeight);
 }
 
 void TControl::SetClientWidth(int v) { SetWidth(v + (FWidth - ClientWidth())); }

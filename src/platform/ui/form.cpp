@@ -150,15 +150,32 @@ struct TScreenRoom
     QSize Frame;
 };
 
+// The frame a window manager put around the last framed window seen on
+// screen. A window is placed and cut before it is shown, while its own frame
+// is not known yet: with this one it fits the first time.
+QSize gLastFrame(0, 0);
+
+bool Framed(const QWidget *w)
+{
+    return w && !(w->windowFlags() & Qt::FramelessWindowHint) && w->windowType() != Qt::Popup
+           && w->windowType() != Qt::ToolTip;
+}
+
 TScreenRoom Screen_Room(const QWidget *w)
 {
     TScreenRoom room;
     QScreen *screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
     if (screen)
         room.Area = screen->availableGeometry();
-    if (w && w->isVisible())
-        room.Frame = QSize(std::max(0, w->frameGeometry().width() - w->width()),
-                           std::max(0, w->frameGeometry().height() - w->height()));
+    if (!Framed(w))
+        return room;
+    QSize measured(0, 0);
+    if (w->isVisible())
+        measured = QSize(std::max(0, w->frameGeometry().width() - w->width()),
+                         std::max(0, w->frameGeometry().height() - w->height()));
+    if (measured.width() > 0 || measured.height() > 0)
+        gLastFrame = measured;
+    room.Frame = measured.width() > 0 || measured.height() > 0 ? measured : gLastFrame;
     return room;
 }
 
@@ -195,6 +212,9 @@ void TCustomForm::SetBounds(int left, int top, int width, int height)
                 top = std::max(room.Area.top(), room.Area.bottom() + 1 - outerHeight);
             if (left + outerWidth > room.Area.right() + 1)
                 left = std::max(room.Area.left(), room.Area.right() + 1 - outerWidth);
+            // Nor does its title bar leave the top of the screen.
+            top = std::max(top, room.Area.top());
+            left = std::max(left, room.Area.left());
         }
     }
     TWinControl::SetBounds(left, top, width, height);
@@ -218,6 +238,40 @@ QSize TCustomForm::WindowSize() const
     return Window_Size_In(Screen_Room(w), w, Width(), Height());
 }
 
+void TCustomForm::SetScrollFooter(int height)
+{
+    FFooter = std::max(height, 0);
+    UpdateClientScroll();
+}
+
+int TCustomForm::ShownFooter() const
+{
+    const int shown = WindowSize().height();
+    if (FFooter <= 0 || Height() <= shown)
+        return 0;
+    // The footer never takes more than half of what shows.
+    return std::min(FFooter, shown / 2);
+}
+
+bool TCustomForm::InFooter(const TControl *control) const
+{
+    const int footer = ShownFooter();
+    if (footer <= 0)
+        return false;
+    // The form's own child that holds the control.
+    while (control && control->Parent() != this)
+        control = control->Parent();
+    return control && control->Top() >= Height() - footer;
+}
+
+int TCustomForm::ChildScrollY(const TControl *child) const
+{
+    // A footer control shows where it would with the form scrolled to its end.
+    if (InFooter(child))
+        return std::max(0, Height() - WindowSize().height());
+    return FScrollY;
+}
+
 void TCustomForm::UpdateClientScroll()
 {
     QWidget *w = Handle();
@@ -225,6 +279,14 @@ void TCustomForm::UpdateClientScroll()
         return;
     const QSize shown = WindowSize();
     const int overflow = Height() - shown.height();
+    const int footer = ShownFooter();
+    if (FFooterStrip && footer <= 0)
+        FFooterStrip->hide();
+    // Footer controls move with the cut (they stand at its bottom edge).
+    if (FFooter > 0)
+        for (TControl *child : FControls)
+            if (child->Top() >= Height() - FFooter)
+                child->ApplyBounds();
     if (overflow <= 0) {
         if (FScrollBar)
             FScrollBar->hide();
@@ -239,11 +301,28 @@ void TCustomForm::UpdateClientScroll()
                          [this](int value) { GuardedCall(this, [this, value] { SetClientScrollY(value); }); });
     }
     const int extent = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    FScrollBar->setGeometry(shown.width() - extent, 0, extent, shown.height());
+    const int scrolled = shown.height() - footer;
+    FScrollBar->setGeometry(shown.width() - extent, 0, extent, scrolled);
     FScrollBar->setRange(0, overflow);
-    FScrollBar->setPageStep(shown.height());
+    FScrollBar->setPageStep(scrolled);
     FScrollBar->setSingleStep(20);
     FScrollBar->show();
+    if (footer > 0) {
+        // A strip of the form's own background over whatever scrolls below
+        // the footer, under the footer's controls.
+        if (!FFooterStrip) {
+            FFooterStrip = new QWidget(w);
+            FFooterStrip->setObjectName(QStringLiteral("FormFooter"));
+            FFooterStrip->setAutoFillBackground(true);
+            FFooterStrip->setFocusPolicy(Qt::NoFocus);
+        }
+        FFooterStrip->setGeometry(0, scrolled, shown.width(), footer);
+        FFooterStrip->show();
+        FFooterStrip->raise();
+        for (TControl *child : FControls)
+            if (InFooter(child) && child->Handle())
+                child->Handle()->raise();
+    }
     FScrollBar->raise();
     if (FScrollY > overflow)
         SetClientScrollY(overflow);
@@ -267,12 +346,13 @@ void TCustomForm::SetClientScrollY(int y)
 
 void TCustomForm::ScrollIntoView(TWinControl *control)
 {
-    if (!control || Height() <= WindowSize().height())
+    if (!control || Height() <= WindowSize().height() || InFooter(control))
         return;
     int top = 0;
     for (TControl *c = control; c && c != this; c = c->Parent())
         top += c->Top();
-    const int visible = WindowSize().height();
+    // What scrolls shows above the footer.
+    const int visible = WindowSize().height() - ShownFooter();
     constexpr int margin = 8;
     // A control taller than the window that already shows in it stays where
     // it is: scrolling to its far edge would move what the user works on (a
@@ -283,6 +363,32 @@ void TCustomForm::ScrollIntoView(TWinControl *control)
         SetClientScrollY(top - margin);
     else if (top + control->Height() > FScrollY + visible)
         SetClientScrollY(top + control->Height() + margin - visible);
+}
+
+void TCustomForm::FitToScreen(bool onActivation)
+{
+    // The window manager's frame came (or changed) after the window was
+    // placed and cut without it: a window reaching past the screen's work
+    // area is placed and cut again. A window manager that will not have it
+    // there is not argued with for ever.
+    QWidget *w = Handle();
+    if (!w || !w->isWindow() || !w->isVisible() || FFits >= 8)
+        return;
+    const TScreenRoom room = Screen_Room(w);
+    if (room.Area.isEmpty())
+        return;
+    // A window the user moved partly off the screen stays there: only a new
+    // frame (or a size not yet cut) places it again, or, on its activation,
+    // reaching out of the work area.
+    const bool newFrame = room.Frame != FFitFrame;
+    if (!newFrame && w->size() == WindowSize() && !(onActivation && !room.Area.contains(w->frameGeometry())))
+        return;
+    ++FFits;
+    FFitFrame = room.Frame;
+    SetBounds(Left(), Top(), Width(), Height());
+    // Where the frame stands now may not be where Left and Top say (the
+    // frame came around a window placed without it).
+    ApplyBounds();
 }
 
 void TCustomForm::PlaceWindow()
@@ -312,9 +418,14 @@ void TCustomForm::PlaceWindow()
     }
     if (area.isEmpty())
         return;
-    const QSize shown = WindowSize();
-    SetBounds(area.left() + (area.width() - shown.width()) / 2,
-              std::max(area.top(), area.top() + (area.height() - shown.height()) / 2), Width(), Height());
+    // Centred with its frame (as far as it is known yet).
+    const TScreenRoom room = Screen_Room(Handle());
+    FFitFrame = room.Frame;
+    const QSize outer = WindowSize() + room.Frame;
+    SetBounds(area.left() + (area.width() - outer.width()) / 2,
+              std::max(area.top(), area.top() + (area.height() - outer.height()) / 2), Width(), Height());
+    // Placed on the server as well when the bounds did not change.
+    ApplyBounds();
 }
 
 void TCustomForm::LinkToMainForm()
@@ -339,6 +450,12 @@ void TCustomForm::ApplyBounds()
     if (QWidget *w = Handle()) {
         w->resize(WindowSize());
         w->move(Left(), Top());
+        // Left and Top are the frame's even where the window was placed
+        // before it existed on the server (a position given then counts as
+        // the client area's, and the window manager puts its title bar
+        // above it: off the screen for a window at the top).
+        if (QWindow *window = w->windowHandle(); window && w->isWindow() && window->framePosition() != QPoint(Left(), Top()))
+            window->setFramePosition(QPoint(Left(), Top()));
     }
 }
 
@@ -605,6 +722,7 @@ bool TCustomForm::HandleNativeEvent(QEvent *event)
         FVisible = true;
         if (!FShowing) {
             FShowing = true;
+            FFits = 0;
             AfterConstruction();
             // The keyboard's place is marked from the start, not only after
             // the first Tab (a combo box or check box hides its mark until then).
@@ -649,6 +767,14 @@ bool TCustomForm::HandleNativeEvent(QEvent *event)
         }
         const bool result = TWinControl::HandleNativeEvent(event);
         UpdateClientScroll();
+        FitToScreen();
+        return result;
+    }
+    case QEvent::Move: {
+        // Also where the window manager's frame arrives (the window moves
+        // into it).
+        const bool result = TWinControl::HandleNativeEvent(event);
+        FitToScreen();
         return result;
     }
     case QEvent::Wheel:
@@ -667,12 +793,7 @@ bool TCustomForm::HandleNativeEvent(QEvent *event)
         // A window manager's frame is known only once the window is on screen:
         // a window placed and cut without it may reach past the screen's
         // bottom edge by the frame's height. Placed again, it fits.
-        if (QWidget *w = Handle(); w && w->isWindow() && w->isVisible()) {
-            const TScreenRoom room = Screen_Room(w);
-            const QRect outer = w->frameGeometry();
-            if (!room.Area.isEmpty() && (outer.bottom() > room.Area.bottom() || w->size() != WindowSize()))
-                SetBounds(Left(), Top(), Width(), Height());
-        }
+        FitToScreen(true);
         Screen->SetActive(this, FActiveControl);
         DoActivate();
         return result;

@@ -121,6 +121,12 @@ public:
     // The client's scroll position (0 while the whole form fits).
     int ClientScrollY() const override { return FScrollY; }
     void SetClientScrollY(int y);
+    // The bottom `height` pixels of the client area (a dialog's OK and Cancel
+    // row) stay in view while the form is cut to the screen; the rest scrolls
+    // above them. 0 (the default): the whole client area scrolls.
+    void SetScrollFooter(int height);
+    int ScrollFooter() const { return FFooter; }
+    int ChildScrollY(const TControl *child) const override;
 
     // ---- focus
     TWinControl *ActiveControl() const { return FActiveControl; }
@@ -165,6 +171,11 @@ private:
     void LinkToMainForm();
     void UpdateClientScroll();
     void ScrollIntoView(TWinControl *control);
+    // Placed and cut again once the window manager's frame is known.
+    void FitToScreen(bool onActivation = false);
+    // The footer's height while the form is cut, else 0.
+    int ShownFooter() const;
+    bool InFooter(const TControl *control) const;
     void CMDialogKey(TMessage &message);
     void FocusControlChanged(TWinControl *control);
     void ControlDestroying(TControl *control);
@@ -185,6 +196,10 @@ private:
     bool FKeyPreview = false;
     QScrollBar *FScrollBar = nullptr;   // owned by the window widget
     int FScrollY = 0;
+    int FFooter = 0;
+    QWidget *FFooterStrip = nullptr;    // owned by the window widget; hides what scrolls below the footer
+    int FFits = 0;                      // re-fits since the form was shown
+    QSize FFitFrame;                    // the frame the window was last placed with
 };
 
 class TForm : public TCustomForm

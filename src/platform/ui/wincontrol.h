@@ -44,6 +44,13 @@ public:
     // How far the client area is scrolled up: children keep their Top and are
     // drawn this many pixels higher (a form taller than the screen scrolls).
     virtual int ClientScrollY() const { return 0; }
+    // The same for one child: a container may keep some children in view
+    // whatever its scroll position (a dialog's button row).
+    virtual int ChildScrollY(const TControl *child) const
+    {
+        (void)child;
+        return ClientScrollY();
+    }
     // Where the widget of a child placed at `left` (and `width` wide) stands
     // in the client widget: a container that lays its client area out from
     // the right edge mirrors it there.

@@ -222,9 +222,11 @@ TEST_F(Forms, FixedBorderKeepsTheClientSizeAndPositionCentres)
     EXPECT_EQ(dlg->ClientHeight(), 120);
     EXPECT_EQ(dlg->Handle()->minimumSize(), QSize(240, 120));
     EXPECT_EQ(dlg->Handle()->maximumSize(), QSize(240, 120));
+    // Centred with its frame: Left and Top are the frame's.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(dlg->Left(), screen.left() + (screen.width() - 240) / 2);
-    EXPECT_EQ(dlg->Top(), screen.top() + (screen.height() - 120) / 2);
+    const QSize outer = dlg->Handle()->frameGeometry().size();
+    EXPECT_EQ(dlg->Left(), screen.left() + (screen.width() - outer.width()) / 2);
+    EXPECT_EQ(dlg->Top(), screen.top() + (screen.height() - outer.height()) / 2);
     EXPECT_EQ(dlg->Handle()->windowTitle(), QStringLiteral("Dialog"));
     delete dlg;
 }

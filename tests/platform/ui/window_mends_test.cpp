@@ -148,6 +148,53 @@ TEST_F(WindowMends, AWindowTallerThanTheScreenIsCutAndItsClientScrolls)
     delete dlg;
 }
 
+// A cut form with a footer (its OK row): the footer shows at the window's
+// bottom whatever the scroll position, and what scrolls is brought into view
+// above it, never behind it.
+TEST_F(WindowMends, ACutFormKeepsItsFooterInSightAndScrollsAboveIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto *dlg = CreateNewForm<TPlainDialog>(nullptr);
+    dlg->SetPosition(poScreenCenter);
+    const int height = area.height() + 400;
+    dlg->SetClientHeight(height);
+    auto *low = new TEdit(dlg);   // the last field above the footer
+    low->SetParent(dlg);
+    low->SetBounds(10, height - 54 - 30, 120, 21);
+    auto *ok = new TButton(dlg);
+    ok->SetParent(dlg);
+    ok->SetBounds(74, height - 41, 112, 28);
+    dlg->SetScrollFooter(54);
+    ShowActive(dlg);
+    QWidget *w = dlg->Handle();
+    ASSERT_LT(w->height(), height);
+    // At the top: OK whole in the window, 13 pixels above its bottom edge.
+    EXPECT_EQ(dlg->ClientScrollY(), 0);
+    EXPECT_EQ(ok->Handle()->geometry().top(), w->height() - 41);
+    EXPECT_EQ(ok->Top(), height - 41);
+    auto *bar = w->findChild<QScrollBar *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_LE(bar->geometry().bottom(), w->height() - 54) << "the scroll bar reaches into the footer";
+
+    // The field just above the footer, focused, shows above the footer.
+    low->SetFocus();
+    EXPECT_GT(dlg->ClientScrollY(), 0);
+    EXPECT_GE(low->Handle()->geometry().top(), 0);
+    EXPECT_LE(low->Handle()->geometry().bottom(), w->height() - 54);
+    EXPECT_EQ(ok->Handle()->geometry().top(), w->height() - 41);
+    // Focusing OK scrolls nothing: it is in sight.
+    const int scrolled = dlg->ClientScrollY();
+    ok->SetFocus();
+    EXPECT_EQ(dlg->ClientScrollY(), scrolled);
+
+    // A form that fits again shows its footer where it stands.
+    dlg->SetClientHeight(300);
+    ok->SetTop(300 - 41);
+    EXPECT_EQ(dlg->ClientScrollY(), 0);
+    EXPECT_EQ(ok->Handle()->geometry().top(), 300 - 41);
+    delete dlg;
+}
+
 TEST_F(WindowMends, DialogsShownWhileTheMainFormIsOnScreenAreItsTransients)
 {
     TPlainDialog *main = nullptr;
