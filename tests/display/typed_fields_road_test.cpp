@@ -47,27 +47,6 @@ protected:
     }
 };
 
-void Show_Walked_Dialog(TForm *form)
-{
-    QTimer::singleShot(0, form->Handle(), [form] { form->ShowModal(); });
-    QTimer::singleShot(60000, form->Handle(), [form] {
-        if (form->InModal())
-            form->SetModalResult(mrAbort);
-    });
-}
-
-// The control the keyboard is on (a cell editor counts as its grid).
-TWinControl *Keyboard_Control()
-{
-    const QWidget *focus = QApplication::focusWidget();
-    if (!focus)
-        return nullptr;
-    TControl *control = FindControl(focus);
-    while (control && dynamic_cast<TInplaceEdit *>(control))
-        control = control->Parent();
-    return dynamic_cast<TWinControl *>(control);
-}
-
 std::string Keyboard_Name()
 {
     const TWinControl *c = Keyboard_Control();

@@ -3,8 +3,11 @@
 #include "app/editions.h"
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
+#include "platform/grid/inplace_edit.h"
 #include "platform/services/modal_runner.h"
 #include "platform/ui/application.h"
+#include "platform/ui/control_widget.h"
+#include "platform/ui/wincontrol.h"
 #include "shell/main_form.h"
 #include "support/fake_services.h"
 #include "support/program_folder.h"
@@ -538,6 +541,26 @@ int Register_Window(const char *name, TFormFactory factory, bool modal, const ch
     ::testing::RegisterTest("DisplayWindow", name, nullptr, nullptr, file, line,
                             [n, factory, modal]() -> ::testing::Test * { return new TWindowTest(n, factory, modal); });
     return 0;
+}
+
+void Show_Walked_Dialog(TForm *form)
+{
+    QTimer::singleShot(0, form->Handle(), [form] { form->ShowModal(); });
+    QTimer::singleShot(60000, form->Handle(), [form] {
+        if (form->InModal())
+            form->SetModalResult(mrAbort);
+    });
+}
+
+TWinControl *Keyboard_Control()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return nullptr;
+    TControl *control = FindControl(focus);
+    while (control && dynamic_cast<TInplaceEdit *>(control))
+        control = control->Parent();
+    return dynamic_cast<TWinControl *>(control);
 }
 
 } // namespace display

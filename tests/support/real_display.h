@@ -91,6 +91,13 @@ int Differing_Pixels(const QImage &before, const QImage &after);
 // paint is done.
 bool Exposed(const QWidget *window);
 
+// Shows `form` modally from the event loop, as the program shows a dialog
+// that the keyboard then walks; a walk that hangs ends it after a minute.
+void Show_Walked_Dialog(TForm *form);
+// The control the keyboard is on (a cell editor counts as its grid); null
+// when the focus is on no control of ours.
+TWinControl *Keyboard_Control();
+
 // ---- roads: steps that wait for a condition, then act ------------------------------------
 
 // Steps run from a timer, so they go on inside the modal loops the program
