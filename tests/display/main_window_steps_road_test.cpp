@@ -28,18 +28,6 @@ using namespace display;
 
 namespace {
 
-// The control the keyboard is on (a cell editor counts as its grid).
-TWinControl *Steps_Keyboard()
-{
-    const QWidget *focus = QApplication::focusWidget();
-    if (!focus)
-        return nullptr;
-    TControl *control = FindControl(focus);
-    while (control && dynamic_cast<TInplaceEdit *>(control))
-        control = control->Parent();
-    return dynamic_cast<TWinControl *>(control);
-}
-
 QString Steps_Name(const TControl *control)
 {
     return control ? control->Name() : QStringLiteral("(nothing)");
@@ -118,14 +106,14 @@ TEST_P(DisplayMainWindowSteps, TabFollowsTheStepsAndOpensTheNextStep)
     bool walked = false;
     TRoad road;
     road.When(QStringLiteral("the main window with the keyboard in it"),
-              [main] { return Exposed(main->Handle()) && main->Handle()->isActiveWindow() && Steps_Keyboard(); });
+              [main] { return Exposed(main->Handle()) && main->Handle()->isActiveWindow() && Keyboard_Control(); });
     for (int i = 0; i < 40; ++i)
         road.When(QStringLiteral("Tab %1 reached a control").arg(i),
-                  [&] { return walked || (Steps_Keyboard() && (walk.empty() || Steps_Keyboard() != walk.back())); })
+                  [&] { return walked || (Keyboard_Control() && (walk.empty() || Keyboard_Control() != walk.back())); })
             .Do([&] {
                 if (walked)
                     return;
-                TWinControl *c = Steps_Keyboard();
+                TWinControl *c = Keyboard_Control();
                 if (!walk.empty() && c == walk.front()) {
                     walked = true;
                     return;
@@ -137,16 +125,16 @@ TEST_P(DisplayMainWindowSteps, TabFollowsTheStepsAndOpensTheNextStep)
     // Then the road a user takes: to Set Communication, one Tab, Enter.
     road.Do([&] {
         const auto at = std::find(walk.begin(), walk.end(), main->Btn_Prm_Gen);
-        const auto from = std::find(walk.begin(), walk.end(), Steps_Keyboard());
+        const auto from = std::find(walk.begin(), walk.end(), Keyboard_Control());
         if (at == walk.end() || from == walk.end())
             return;
         const long steps = ((at - from) + long(walk.size())) % long(walk.size());
         for (long i = 0; i < steps; ++i)
             Key(QStringLiteral("Tab"));
     })
-        .When(QStringLiteral("Tabs to Set Communication"), [main] { return Steps_Keyboard() == main->Btn_Prm_Gen; })
+        .When(QStringLiteral("Tabs to Set Communication"), [main] { return Keyboard_Control() == main->Btn_Prm_Gen; })
         .Do([] { Key(QStringLiteral("Tab")); })
-        .When(QStringLiteral("one Tab further"), [main] { return Steps_Keyboard() != main->Btn_Prm_Gen; });
+        .When(QStringLiteral("one Tab further"), [main] { return Keyboard_Control() != main->Btn_Prm_Gen; });
     const QStringList filesBefore = QDir(Project_Folder).entryList(QDir::Files, QDir::Name);
     if (nextDialog) {
         ASSERT_FALSE(filesBefore.contains(QFileInfo(edition.Step_File()).fileName()));
@@ -159,8 +147,8 @@ TEST_P(DisplayMainWindowSteps, TabFollowsTheStepsAndOpensTheNextStep)
                   [&] {
                       QWidget *active = QApplication::activeWindow();
                       opened = active && active != main->Handle() ? dynamic_cast<TForm *>(FindControl(active)) : nullptr;
-                      return opened && Exposed(active) && opened->InModal() && Steps_Keyboard() &&
-                             Steps_Keyboard()->GetParentForm() == opened;
+                      return opened && Exposed(active) && opened->InModal() && Keyboard_Control() &&
+                             Keyboard_Control()->GetParentForm() == opened;
                   })
             .Do([&] {
                 if (opened != nextDialog)
@@ -170,17 +158,17 @@ TEST_P(DisplayMainWindowSteps, TabFollowsTheStepsAndOpensTheNextStep)
         for (int i = 0; i < 8; ++i)
             road.When(QStringLiteral("Tab %1 towards OK moved the keyboard").arg(i),
                       [&] {
-                          return opened != nextDialog || Steps_Keyboard() != lastBeforeTab ||
-                                 Steps_Name(Steps_Keyboard()) == QLatin1String("Btn_OK");
+                          return opened != nextDialog || Keyboard_Control() != lastBeforeTab ||
+                                 Steps_Name(Keyboard_Control()) == QLatin1String("Btn_OK");
                       })
                 .Do([&] {
-                    if (opened != nextDialog || Steps_Name(Steps_Keyboard()) == QLatin1String("Btn_OK"))
+                    if (opened != nextDialog || Steps_Name(Keyboard_Control()) == QLatin1String("Btn_OK"))
                         return;
-                    lastBeforeTab = Steps_Keyboard();
+                    lastBeforeTab = Keyboard_Control();
                     Key(QStringLiteral("Tab"));
                 });
         road.When(QStringLiteral("the keyboard on OK"),
-                  [&] { return opened != nextDialog || Steps_Name(Steps_Keyboard()) == QLatin1String("Btn_OK"); })
+                  [&] { return opened != nextDialog || Steps_Name(Keyboard_Control()) == QLatin1String("Btn_OK"); })
             .Do([&] {
                 if (opened == nextDialog)
                     Key(QStringLiteral("Return"));
@@ -201,7 +189,7 @@ TEST_P(DisplayMainWindowSteps, TabFollowsTheStepsAndOpensTheNextStep)
     for (const TWinControl *c : walk)
         names << Steps_Name(c);
     ASSERT_TRUE(done) << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard on "
-                      << Steps_Name(Steps_Keyboard()).toStdString() << "; walk "
+                      << Steps_Name(Keyboard_Control()).toStdString() << "; walk "
                       << names.join(QStringLiteral(" > ")).toStdString();
     // The buttons in the walk, from the topmost one: as they stand.
     std::vector<TPbButton *> reached;

@@ -117,9 +117,13 @@ TEST_F(RichCellsInATableWindow, EachTextIsReadOnceAndWhatOneMayCostIsBounded)
     for (int row = 1; row <= 9; ++row) {
         const QTextDocument *doc = grid->RichCellDocument(col, row);
         ASSERT_NE(doc, nullptr);
-        EXPECT_TRUE(doc->toPlainText().startsWith(QStringLiteral("{\\rtf1 "))) << "row " << row;
-        // The cut plain text and the closing paragraph mark.
-        EXPECT_LE(doc->characterCount(), rtf::MaxPlainChars + 1) << "row " << row;
+        // Its formatted start, read only as far as the cell shows, not its
+        // source: at most 256 K characters (and the closing paragraph mark)
+        // in at most 1,024 pieces.
+        EXPECT_FALSE(doc->isEmpty()) << "row " << row;
+        EXPECT_FALSE(doc->toPlainText().startsWith(QStringLiteral("{\\rtf1"))) << "row " << row;
+        EXPECT_LE(doc->characterCount(), 256 * 1024 + 1) << "row " << row;
+        EXPECT_LE(doc->blockCount(), 1024 + 1) << "row " << row;
     }
     const QTextDocument *pictures = grid->RichCellDocument(col, 10);
     const std::vector<QSize> sizes = Picture_Sizes(*pictures);
