@@ -113,15 +113,9 @@ TEST_P(DisplayFirstFocus, EveryTableDialogTakesTypedKeysAndEnterLeavesItOpen)
     TDisplayWorld world(GetParam());
     Create_Application_Forms();
     // The start found no settings and opened nothing: the world's project again.
-    Project_Name = QStringLiteral("Plant");
-    Project_Folder = Projects_Folder + QStringLiteral("/Plant");
-    Set_Files();
     // BACnet/IP, so the broadcast table's step is open too.
-    {
-        QFile parGen(ParGen_File);
-        ASSERT_TRUE(parGen.open(QIODevice::WriteOnly));
-        parGen.write("<Par_Gen><BACnet_PORT>47808</BACnet_PORT><BACnet_Type>0</BACnet_Type></Par_Gen>");
-    }
+    ASSERT_TRUE(
+        Open_Plant_Project("<Par_Gen><BACnet_PORT>47808</BACnet_PORT><BACnet_Type>0</BACnet_Type></Par_Gen>"));
     // A frame each way, so the byte map dialogs have byte fields to type into.
     const std::pair<QString, const char *> frames[] = {
         {CAN_Rec_Frames_File, "<PROFINET_to_Receive_CAN><Receive_Frames><row Cob_Id=\"0x100\" Type=\"2.0A (11 bits)\" "

@@ -83,15 +83,9 @@ TEST_P(DisplayMainWindowSteps, TabFollowsTheStepsAndOpensTheNextStep)
     const TStepEdition edition = GetParam();
     TDisplayWorld world(edition.Type);
     Create_Application_Forms();
-    Project_Name = QStringLiteral("Plant");
-    Project_Folder = Projects_Folder + QStringLiteral("/Plant");
-    Set_Files();
     // BACnet/IP, so the broadcast table's step is open too.
-    {
-        QFile parGen(ParGen_File);
-        ASSERT_TRUE(parGen.open(QIODevice::WriteOnly));
-        parGen.write("<Par_Gen><BACnet_PORT>47808</BACnet_PORT><BACnet_Type>0</BACnet_Type></Par_Gen>");
-    }
+    ASSERT_TRUE(
+        Open_Plant_Project("<Par_Gen><BACnet_PORT>47808</BACnet_PORT><BACnet_Type>0</BACnet_Type></Par_Gen>"));
     TFWeftwrightFirmWare *main = FWeftwrightFirmWare;
     main->Show();
     const std::vector<TPbButton *> expected = Steps_Buttons_As_Shown(main);

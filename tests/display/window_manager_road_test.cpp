@@ -205,16 +205,10 @@ TEST_P(DisplayUnderWindowManager, TallSetCommunicationFitsTheScreenWithOkInSight
     const bool growsOnScreen = GetParam();
     TDisplayWorld world(converter::Modbus_RTU_Master);
     Create_Application_Forms();
-    Project_Name = QStringLiteral("Plant");
-    Project_Folder = Projects_Folder + QStringLiteral("/Plant");
-    Set_Files();
-    {
-        QFile parGen(ParGen_File);
-        ASSERT_TRUE(parGen.open(QIODevice::WriteOnly));
-        parGen.write(QStringLiteral("<Par_Gen><BACnet_PORT>47808</BACnet_PORT><BACnet_Type>%1</BACnet_Type></Par_Gen>")
-                         .arg(growsOnScreen ? 0 : 1)
-                         .toUtf8());
-    }
+    ASSERT_TRUE(Open_Plant_Project(
+        QStringLiteral("<Par_Gen><BACnet_PORT>47808</BACnet_PORT><BACnet_Type>%1</BACnet_Type></Par_Gen>")
+            .arg(growsOnScreen ? 0 : 1)
+            .toUtf8()));
     TFWeftwrightFirmWare *main = FWeftwrightFirmWare;
     main->Show();
     TFParGen *form = nullptr;

@@ -17,6 +17,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
@@ -561,6 +562,15 @@ TWinControl *Keyboard_Control()
     while (control && dynamic_cast<TInplaceEdit *>(control))
         control = control->Parent();
     return dynamic_cast<TWinControl *>(control);
+}
+
+bool Open_Plant_Project(const QByteArray &parGen)
+{
+    Project_Name = QStringLiteral("Plant");
+    Project_Folder = Projects_Folder + QStringLiteral("/Plant");
+    Set_Files();
+    QFile file(ParGen_File);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(parGen) == parGen.size();
 }
 
 } // namespace display

@@ -157,6 +157,11 @@ private:
     std::unique_ptr<TImpl> FImpl;
 };
 
+// Makes the world's project "Plant" the open one, as the program does after
+// opening it, with `parGen` as its Set Communication file. False when the
+// file cannot be written.
+bool Open_Plant_Project(const QByteArray &parGen);
+
 // ---- registration --------------------------------------------------------------------
 
 using TFormFactory = std::function<TCustomForm *()>;
