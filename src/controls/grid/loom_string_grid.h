@@ -2097,9 +2097,12 @@ public:
     // to bounds a cell's few lines never need: a text beyond them paints as
     // its plain text. Its pictures are kept only as far as they show in the
     // cell. RichCellReads counts the texts read so, RichPictureDecodes the
-    // pictures decoded for them.
+    // pictures decoded for them, RichCellCharactersHashed the characters
+    // of texts hashed to find their documents (a repaint of an unchanged
+    // cell finds its document by the shared string, not by reading it).
     QTextDocument *RichCellDocument(int ACol, int ARow);
     int RichCellReads() const { return FRichCellReads; }
+    qint64 RichCellCharactersHashed() const;
     int RichPictureDecodes() const { return FRichPictureDecodes; }
     // A selected rich cell keeps its own text colours.
     bool SelectionRTFKeep() const { return FSelectionRTFKeep; }

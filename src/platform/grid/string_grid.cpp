@@ -20,6 +20,37 @@ void TStringGrid::StoreDeferRows(int AFirst, int ACount, TRowFill Fill)
         FStore.ReserveRows(FDeferTo);
 }
 
+QString TStringGrid::HeldLargeText(int ACol, int ARow, QStringView Text) const
+{
+    FLargeGeneration = FStore.Generation();
+    for (int i = 0; i < FLargeHeld; ++i)
+        if (FLargeTexts[i].Col == ACol && FLargeTexts[i].Row == ARow) {
+            std::rotate(FLargeTexts, FLargeTexts + i, FLargeTexts + i + 1);
+            return FLargeTexts[0].Text;
+        }
+    // The one read longest ago makes room.
+    FLargeHeld = std::min(FLargeHeld + 1, HeldTexts);
+    std::rotate(FLargeTexts, FLargeTexts + FLargeHeld - 1, FLargeTexts + FLargeHeld);
+    FLargeTexts[0] = {ACol, ARow, Text.toString()};
+    // Those read before it go while they hold more than the bound with it.
+    qsizetype held = FLargeTexts[0].Text.size();
+    for (int i = 1; i < FLargeHeld; ++i)
+        if ((held += FLargeTexts[i].Text.size()) > MaxHeldCharacters) {
+            for (int k = i; k < FLargeHeld; ++k)
+                FLargeTexts[k].Text = QString();
+            FLargeHeld = i;
+            break;
+        }
+    return FLargeTexts[0].Text;
+}
+
+void TStringGrid::DropLargeTexts() const
+{
+    for (int i = 0; i < FLargeHeld; ++i)
+        FLargeTexts[i].Text = QString();
+    FLargeHeld = 0;
+}
+
 void TStringGrid::StoreSettleSome(int ACount)
 {
     if (ACount > 0 && FDeferFrom < FDeferTo)

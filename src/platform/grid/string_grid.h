@@ -43,8 +43,18 @@ public:
     virtual QString Cells(int ACol, int ARow) const
     {
         Settle(ARow);
-        return FStore.Text(ACol, ARow);
+        if (FLargeHeld && FLargeGeneration != FStore.Generation()) [[unlikely]]
+            DropLargeTexts();
+        const QStringView text = FStore.TextView(ACol, ARow);
+        if (text.size() >= LargeText) [[unlikely]]
+            return HeldLargeText(ACol, ARow, text);
+        return text.isEmpty() ? QString() : text.toString();
     }
+    // A text of at least this many characters is copied out of the store once
+    // while no cell changes: reading it again gives the same shared string.
+    // A table window reads its shown cells at every paint, and a cell holding
+    // a long report or a pasted picture runs to megabytes.
+    static constexpr qsizetype LargeText = qsizetype(1) << 16;
     virtual void SetCells(int ACol, int ARow, const QString &value);
     // The stored text without a copy (no cell rules); valid until a cell changes.
     QStringView CellView(int ACol, int ARow) const
@@ -228,6 +238,24 @@ protected:
 
 private:
     void SettleTo(int ARow);
+    QString HeldLargeText(int ACol, int ARow, QStringView Text) const;
+    void DropLargeTexts() const;
+
+    // The large texts read since the last change of cells (see LargeText),
+    // a few, the latest first: the cells a paint shows. A text the caller
+    // keeps (a paint's documents are kept by their text) shares the copy.
+    // Together they hold at most MaxHeldCharacters, or the latest alone.
+    struct THeldText
+    {
+        int Col = 0;
+        int Row = 0;
+        QString Text;
+    };
+    static constexpr int HeldTexts = 4;
+    static constexpr qsizetype MaxHeldCharacters = qsizetype(1) << 26;
+    mutable THeldText FLargeTexts[HeldTexts];
+    mutable int FLargeHeld = 0;
+    mutable std::uint64_t FLargeGeneration = 0;
 
     TGridCellStore FStore;
     // Deferred rows: [FDeferFrom, FDeferTo) wait for FDeferFill. They are

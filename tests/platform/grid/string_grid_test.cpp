@@ -5,6 +5,7 @@
 
 #include "platform/rtl/object.h"
 
+#include <map>
 #include <set>
 
 using namespace gridtest;
@@ -272,3 +273,68 @@ TEST_F(StringGridSlots, AccessorsThroughABasePointerReachTheDerivedGrid)
 }
 
 } // namespace
+
+// A large text is copied out of the store once and handed out shared while no
+// cell changes (a table window reads its shown cells at every paint); every
+// change of cells (a write, anywhere, a move of rows or columns) is seen at
+// the next read, and a string the caller changes leaves the cell as it is.
+TEST_F(StringGrid, ALargeTextReadsSharedUntilCellsChangeAndAlwaysAsStored)
+{
+    Grid->SetColCount(8);
+    Grid->SetRowCount(8);
+    const auto large = [](QChar c, int n) { return QString(TStringGrid::LargeText + n, c); };
+    // Six large cells, more than are held at once, and a short one.
+    std::map<std::pair<int, int>, QString> stored;
+    const auto write = [&](int c, int r, const QString &text) {
+        Grid->SetCells(c, r, text);
+        stored[{c, r}] = text;
+    };
+    for (int k = 0; k < 6; ++k)
+        write(1 + k, 1 + k, large(QChar(u'a' + k), k));
+    write(2, 7, QStringLiteral("short"));
+    const auto readAll = [&](const char *after) {
+        SCOPED_TRACE(after);
+        for (const auto &[at, text] : stored) {
+            const QString first = Grid->Cells(at.first, at.second);
+            const QString again = Grid->Cells(at.first, at.second);
+            EXPECT_EQ(first, text) << at.first << "," << at.second;
+            EXPECT_EQ(again, text) << at.first << "," << at.second;
+            if (text.size() >= TStringGrid::LargeText) {
+                EXPECT_EQ(first.constData(), again.constData()) << "read twice, copied twice";
+            }
+        }
+    };
+    readAll("written");
+    readAll("read once");
+
+    // The caller's string is its own.
+    QString taken = Grid->Cells(1, 1);
+    taken[0] = u'#';
+    EXPECT_EQ(Grid->Cells(1, 1), stored[std::make_pair(1, 1)]);
+
+    write(1, 1, large(u'z', 1)); // the same length, other characters
+    readAll("a large cell rewritten");
+    write(3, 3, QString(stored[std::make_pair(3, 3)]).replace(0, 1, u'!'));
+    readAll("one character of a held cell changed");
+    write(5, 0, QStringLiteral("x"));
+    readAll("a write elsewhere");
+
+    Grid->MoveRow(2, 6);
+    std::map<std::pair<int, int>, QString> moved;
+    for (const auto &[at, text] : stored) {
+        int r = at.second;
+        r = r == 2 ? 6 : (r > 2 && r <= 6 ? r - 1 : r);
+        moved[{at.first, r}] = text;
+    }
+    stored = moved;
+    readAll("a row moved");
+    Grid->MoveColumn(6, 1);
+    moved.clear();
+    for (const auto &[at, text] : stored) {
+        int c = at.first;
+        c = c == 6 ? 1 : (c >= 1 && c < 6 ? c + 1 : c);
+        moved[{c, at.second}] = text;
+    }
+    stored = moved;
+    readAll("a column moved");
+}

@@ -220,6 +220,8 @@ QTextDocument *TLoomStringGrid::RichCellDocument(int ACol, int ARow)
     return RichTextDocument(text, QColor(), shown ? ColWidths(dc) : 0, shown ? RowHeights(ARow) : 0, -1);
 }
 
+qint64 TLoomStringGrid::RichCellCharactersHashed() const { return FRichCells ? FRichCells->HashedCharacters() : 0; }
+
 void TLoomStringGrid::PaintRichCell(int ACol, int ARow, const TRect &ARect, TCanvas &Canvas)
 {
     if (Designing() || !Canvas.Painter())

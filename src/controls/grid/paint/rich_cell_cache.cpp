@@ -23,6 +23,13 @@ struct TRichCellCache::TEntry
     std::unique_ptr<QTextDocument> Doc;
     qint64 Cost = 0;
 
+    // The same string (the grid hands out one shared copy of a large text
+    // while no cell changes): equal without reading a character of it.
+    bool SameText(const TKey &key) const
+    {
+        return Text.size() == key.Text.size() && Text.constData() == key.Text.constData() && Tint == key.Tint
+               && Font == key.Font;
+    }
     bool Reads(size_t hash, const TKey &key) const
     {
         return Hash == hash && Tint == key.Tint && Text.size() == key.Text.size() && Font == key.Font
@@ -67,9 +74,23 @@ void TRichCellCache::Used(TEntry &Entry, int Paint)
 
 QTextDocument *TRichCellCache::Find(const TKey &Key, int Paint)
 {
+    // A repaint of a cell comes with the same string as the last one: found
+    // at no cost in its length. Other texts are hashed and compared.
+    if (!Key.Text.isEmpty())
+        for (auto it = FEntries.begin(); it != FEntries.end(); ++it)
+            if (it->SameText(Key) && it->Covers(Key.Area)) {
+                FEntries.splice(FEntries.begin(), FEntries, it);
+                Used(FEntries.front(), Paint);
+                return FEntries.front().Doc.get();
+            }
     const size_t hash = qHash(Key.Text);
+    FHashed += Key.Text.size();
     for (auto it = FEntries.begin(); it != FEntries.end(); ++it)
         if (it->Reads(hash, Key) && it->Covers(Key.Area)) {
+            // The same text in another string (the cell was read again after
+            // a change elsewhere): that one is kept, so that the next repaint
+            // finds it by the string again, and the old copy can go.
+            it->Text = Key.Text;
             FEntries.splice(FEntries.begin(), FEntries, it);
             Used(FEntries.front(), Paint);
             return FEntries.front().Doc.get();
@@ -80,6 +101,7 @@ QTextDocument *TRichCellCache::Find(const TKey &Key, int Paint)
 QTextDocument *TRichCellCache::Keep(const TKey &Key, bool Cut, std::unique_ptr<QTextDocument> Doc, int Paint)
 {
     const size_t hash = qHash(Key.Text);
+    FHashed += Key.Text.size();
     for (auto it = FEntries.begin(); it != FEntries.end();)
         if (it->Reads(hash, Key) && (!Cut || (it->Cut && Key.Area.width() >= it->Area.width()
                                               && Key.Area.height() >= it->Area.height()))) {

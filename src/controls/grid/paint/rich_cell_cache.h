@@ -67,6 +67,8 @@ public:
     void Clear();
     int Count() const { return int(FEntries.size()); }
     qint64 Cost() const { return FCost; }
+    // The characters of texts hashed to find or keep documents, in all.
+    qint64 HashedCharacters() const { return FHashed; }
 
 private:
     struct TEntry;
@@ -74,4 +76,5 @@ private:
     std::list<TEntry> FEntries; // most recently used first
     qint64 FCost = 0;
     int FPaint = -1; // the latest paint of the screen
+    qint64 FHashed = 0;
 };

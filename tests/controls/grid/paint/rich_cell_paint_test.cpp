@@ -313,3 +313,66 @@ TEST_F(RichCellPaint, ASelectedRichCellTakesTheSelectionTextColourAndKeepsItsOwn
 }
 
 } // namespace
+
+namespace {
+
+// A rich text of about Size characters: a short first paragraph the cell
+// shows, then words to the end.
+QString LongRichText(qsizetype size, const QString &first)
+{
+    QString text = QStringLiteral("{\\rtf1 %1\\par ").arg(first);
+    const QString words = QStringLiteral("meter 17 reads 4711 kWh ");
+    while (text.size() + words.size() + 1 < size)
+        text += words;
+    return text + u'}';
+}
+
+} // namespace
+
+// A cell of megabytes (a long report, a pasted picture) is read once and
+// then repaints without its text being hashed or compared again, also
+// selected (its tinted copy) and after a change of another cell; a change of
+// its own text is shown at the next paint.
+TEST_F(RichCellPaint, ALargeRichCellRepaintsWithoutReadingItsTextAgain)
+{
+    Size(3, 3, 160, 40);
+    Grid->SetOptions(Grid->Options() << goRangeSelect);
+    constexpr qsizetype big = qsizetype(2) << 20;
+    Grid->SetCells(1, 1, LongRichText(big, QStringLiteral("FIRST")));
+    Grid->SetCells(0, 0, LongRichText(big, QStringLiteral("OTHER")));
+    Cells();
+    const int reads = Grid->RichCellReads();
+    const qint64 hashed = Grid->RichCellCharactersHashed();
+    EXPECT_EQ(reads, 2);
+    for (int i = 0; i < 5; ++i)
+        Cells();
+    EXPECT_EQ(Grid->RichCellReads(), reads);
+    EXPECT_EQ(Grid->RichCellCharactersHashed(), hashed) << "repaints of unchanged cells";
+
+    // Selected: the tinted copy is made once, then found as the other one.
+    Grid->SetSelection(TGridRect{0, 0, 2, 2});
+    Cells();
+    const qint64 tinted = Grid->RichCellCharactersHashed();
+    Cells();
+    Cells();
+    EXPECT_EQ(Grid->RichCellCharactersHashed(), tinted);
+    EXPECT_EQ(Grid->RichCellReads(), reads);
+    Grid->SetSelection(TGridRect{2, 2, 2, 2});
+
+    // Another cell written: each large cell is compared once more, found,
+    // and then repaints without it.
+    Grid->SetCells(2, 2, QStringLiteral("plain"));
+    Cells();
+    const qint64 afterWrite = Grid->RichCellCharactersHashed();
+    EXPECT_LE(afterWrite - tinted, 2 * (big + 1));
+    Cells();
+    Cells();
+    EXPECT_EQ(Grid->RichCellCharactersHashed(), afterWrite);
+    EXPECT_EQ(Grid->RichCellReads(), reads) << "the same texts are not read again";
+
+    // Its own text changed: read again and shown.
+    Grid->SetCells(1, 1, LongRichText(big, QStringLiteral("SECOND")));
+    Cells();
+    EXPECT_EQ(Grid->RichCellReads(), reads + 1);
+    EXPECT_TRUE(Grid->RichCellDocument(1, 1)->toPlainText().startsWith(QStringLiteral("SECOND")));
+}
