@@ -712,9 +712,13 @@ TWorkbook::TWorkbook(gridzip::TZipPackage Package) : FPackage(std::move(Package)
     for (const TRel &r : rels) {
         if (TypeEndsWith(r.Type, "/sharedStrings")) {
             // Read when a sheet needs them, and then only the strings it uses.
-            if (!FPackage.Has(r.Target))
-                throw EXlsxError(QStringLiteral("The package lacks its part \"%1\"").arg(r.Target));
-            FSharedPart = r.Target;
+            // Writers name the table even when they wrote no strings and left
+            // the part out: only a sheet that shows a shared string needs it,
+            // and is refused then.
+            if (FPackage.Has(r.Target))
+                FSharedPart = r.Target;
+            else
+                FMissingSharedPart = r.Target;
         } else if (TypeEndsWith(r.Type, "/styles") && FPackage.Has(r.Target) && FStylesPart.isEmpty()) {
             // Read with the first sheet: the sheet list needs no styles.
             FStylesPart = r.Target;
@@ -895,6 +899,11 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                 if (kind == TKind::Inline) {
                     if (hasInline)
                         out.AddAppended(cellRow, cellCol, inlineAt);
+                } else if (hasValue && value.isEmpty() && kind != TKind::Str) {
+                    // A formula whose result was never computed: writers that
+                    // do not calculate (openpyxl for every formula) leave its
+                    // value empty. The cell is there, but holds nothing to show.
+                    out.Touch(cellRow, cellCol);
                 } else if (hasValue) {
                     switch (kind) {
                     case TKind::Shared: {
@@ -984,8 +993,18 @@ void TWorkbook::ResolveShared(std::vector<TSharedRef> &wanted, TSheetCells &out)
     if (!std::is_sorted(wanted.begin(), wanted.end(), byItem))
         std::stable_sort(wanted.begin(), wanted.end(), byItem);
     const size_t count = wanted.size();
-    if (FSharedPart.isEmpty())
-        Incorrect(QStringLiteral("a cell shows a shared string, but the workbook has no shared string table"));
+    if (FSharedPart.isEmpty()) {
+        // The first such cell of the sheet.
+        const auto first = std::min_element(wanted.begin(), wanted.end(), [](const TSharedRef &a, const TSharedRef &b) {
+            return a.Cell < b.Cell;
+        });
+        const TSheetCell &cell = out.Cells[first->Cell];
+        Incorrect(FMissingSharedPart.isEmpty()
+                      ? QStringLiteral("the cell %1 shows a shared string, but the workbook has no shared string table")
+                            .arg(CellName(cell.Row, cell.Col))
+                      : QStringLiteral("the cell %1 shows a shared string, but the package lacks its part \"%2\"")
+                            .arg(CellName(cell.Row, cell.Col), FMissingSharedPart));
+    }
     TPartReader r(FPackage, FSharedPart);
     out.Texts.reserve(out.Texts.size() + qsizetype(r.SizeHint() / 2));
     AdviseLargePages(out.Texts.constData(), size_t(out.Texts.capacity()) * sizeof(QChar));
