@@ -11,7 +11,9 @@
 //  - calamine-date_iso.xlsx (calamine): dates, a date with a time and a time
 //    of day as ISO 8601 texts in cells of type "d";
 //  - readxl-Ekaterinburg_IP_9.xlsx (readxl): a package whose local headers
-//    differ from its central directory (extra fields, times).
+//    differ from its central directory (extra fields, times);
+//  - xlsx-populate-encrypted.xlsx (xlsx-populate): a workbook saved with a
+//    password to open.
 
 #include "grid_files_fixture.h"
 
@@ -548,6 +550,81 @@ wb.save(sys.argv[1])
     EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("added")}}));
     g->LoadFromXLSSheet(path, QStringLiteral("Numbers"));
     EXPECT_EQ(g->Cells(1, 1), QStringLiteral("-3"));
+}
+
+// ---- a workbook saved with a password to open ---------------------------------------------------
+
+// Such a workbook is an encrypted package in a compound file, under its usual
+// name: it is refused as protected by a password (it said "holds no
+// workbook"), and a sheet is not saved into it.
+TEST_F(OtherWriters, AWorkbookEncryptedWithAPasswordIsRefusedSayingSo)
+{
+    const QString xlsx = Copy("xlsx-populate-encrypted.xlsx");
+    const QString xls = Path(QStringLiteral("encrypted.xls"));
+    ASSERT_TRUE(QFile::copy(xlsx, xls));
+    const QByteArray bytes = ReadBytes(xlsx);
+    for (const QString &path : {xlsx, xls}) {
+        SCOPED_TRACE(path.toStdString());
+        const auto says = [&](const QString &why) {
+            EXPECT_TRUE(why.contains(QStringLiteral("protected by a password")) &&
+                        why.contains(QStringLiteral("\"%1\"").arg(path)))
+                << why.toStdString();
+        };
+        Fill(*Grid, {{QStringLiteral("keep")}});
+        says(Refusal([&] { Grid->GetXLSSheets(path); }));
+        says(Refusal([&] { Grid->LoadFromXLS(path); }));
+        says(Refusal([&] { Grid->LoadFromXLSSheet(path, QStringLiteral("Sheet1")); }));
+        EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("keep")}}));
+        says(Refusal([&] { Grid->SaveToXLSSheet(path, QStringLiteral("Added")); }));
+        EXPECT_EQ(ReadBytes(path), bytes);
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+    }
+}
+
+// A sheet added to an existing workbook keeps the workbook's own format,
+// whatever its name says (the writer went by the name and refused the file as
+// no zip archive, or no compound file); a new workbook takes its name's.
+TEST_F(OtherWriters, ASheetSavedIntoAWorkbookKeepsTheWorkbooksFormatWhateverItsName)
+{
+    const QString legacy = Path(QStringLiteral("legacy.xlsx"));
+    ASSERT_TRUE(QFile::copy(OutsideFixture("poi-47920.xls"), legacy));
+    QFile::setPermissions(legacy, QFile::ReadOwner | QFile::WriteOwner);
+    const QString modern = Path(QStringLiteral("modern.xls"));
+    ASSERT_TRUE(QFile::copy(OutsideFixture("calamine-date_iso.xlsx"), modern));
+    QFile::setPermissions(modern, QFile::ReadOwner | QFile::WriteOwner);
+    const QStringList legacySheets = Grid->GetXLSSheets(legacy), modernSheets = Grid->GetXLSSheets(modern);
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLS(legacy);
+    const QList<QStringList> legacyCells = CellsOf(*g);
+    g->LoadFromXLS(modern);
+    const QList<QStringList> modernCells = CellsOf(*g);
+
+    Fill(*Grid, {{QStringLiteral("added"), QStringLiteral("2")}});
+    for (const QString &path : {legacy, modern}) {
+        SCOPED_TRACE(path.toStdString());
+        const bool wasLegacy = gridxls::IsLegacyWorkbookFile(path);
+        Grid->SaveToXLSSheet(path, QStringLiteral("Added"));
+        EXPECT_EQ(gridxls::IsLegacyWorkbookFile(path), wasLegacy);
+        EXPECT_EQ(Grid->GetXLSSheets(path), (path == legacy ? legacySheets : modernSheets) + QStringList{QStringLiteral("Added")});
+        g->LoadFromXLS(path);
+        EXPECT_EQ(CellsOf(*g), path == legacy ? legacyCells : modernCells);
+        g->LoadFromXLSSheet(path, QStringLiteral("Added"));
+        EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("added"), QStringLiteral("2")}}));
+    }
+    // The other readers agree.
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdSheet), {legacy, QStringLiteral("Added")}).mid(1),
+              (QList<QStringList>{{QStringLiteral("added"), QStringLiteral("2.0")}}));
+    // (openpyxl goes by the name: it is given a copy named as it expects.)
+    const QString named = Path(QStringLiteral("modern_named.xlsx"));
+    ASSERT_TRUE(QFile::copy(modern, named));
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kOpenpyxlSheet), {named}).value(0),
+              modernSheets + QStringList{QStringLiteral("Added")});
+
+    // Without a sheet name a new workbook is written, in its name's format.
+    Grid->SaveToXLSSheet(Path(QStringLiteral("new.xls")), QString());
+    EXPECT_TRUE(gridxls::IsLegacyWorkbookFile(Path(QStringLiteral("new.xls"))));
+    Grid->SaveToXLS(legacy, true);
+    EXPECT_FALSE(gridxls::IsLegacyWorkbookFile(legacy));
 }
 
 } // namespace
