@@ -489,6 +489,55 @@ print(json.dumps([['' if c.value is None else c.value if isinstance(c.value, str
     }
 }
 
+// xlsxwriter (in its constant-memory mode) writes the largest double with 16
+// digits, rounded up past the range of doubles: the sheet was refused as
+// holding no number. Such a number shows as written; a text that is no number
+// still refuses the sheet.
+TEST_F(OtherWriters, NumbersPastTheRangeOfDoublesShowAsWritten)
+{
+    const QString path = Path(QStringLiteral("range.xlsx"));
+    ASSERT_EQ(RunPython(QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Range'
+ws.append([12345, 'next'])
+wb.save(sys.argv[1])
+)"),
+                        {path}),
+              0);
+    gridzip::TZipPackage package = gridzip::TZipPackage::Load(path);
+    const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QByteArray sheet = package.Part(sheetPart);
+    ASSERT_EQ(sheet.count("<v>12345</v>"), 1) << sheet.toStdString();
+    const auto withA1 = [&](const char *value) {
+        QByteArray s = sheet;
+        s.replace("<v>12345</v>", QByteArray("<v>") + value + "</v>");
+        package.SetPart(sheetPart, s);
+        const QString to = Path(QStringLiteral("changed.xlsx"));
+        package.Save(to);
+        return to;
+    };
+    TLoomStringGrid *g = NewEmptyGrid();
+    for (const char *beyond : {"1.797693134862316E+308", "-2e308", "1E-400"}) {
+        SCOPED_TRACE(beyond);
+        g->LoadFromXLS(withA1(beyond));
+        EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QLatin1String(beyond), QStringLiteral("next")}}));
+    }
+    // The largest double and the smallest one read as numbers.
+    g->LoadFromXLS(withA1("1.7976931348623157E+308"));
+    EXPECT_EQ(g->Cells(0, 0), FloatToStr(1.7976931348623157e308));
+    g->LoadFromXLS(withA1("4.940656458412465E-324"));
+    EXPECT_EQ(g->Cells(0, 0), FloatToStr(4.940656458412465e-324));
+    for (const char *bad : {"1e", "inf", "nan", "1.5.2", "0x10", "--1"}) {
+        SCOPED_TRACE(bad);
+        const QString to = withA1(bad);
+        const QString why = Refusal([&] { g->LoadFromXLS(to); });
+        EXPECT_TRUE(why.contains(QStringLiteral("holds \"%1\", which is no number").arg(QLatin1String(bad))))
+            << why.toStdString();
+    }
+}
+
 // ---- a shared string table the package lacks -------------------------------------------------
 
 // Writers name a shared string table in the workbook's relationships even when

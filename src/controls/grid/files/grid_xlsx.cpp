@@ -356,6 +356,17 @@ bool ParseDouble(const char *s, double &v)
     return r.ec == std::errc() && r.ptr == end && std::isfinite(v);
 }
 
+// A decimal number no double holds (past 1.8E308, or so small it is lost).
+bool BeyondDoubleRange(const char *s)
+{
+    const char *end = s + std::strlen(s);
+    while (s < end && *s == ' ')
+        ++s;
+    double v = 0;
+    const auto r = std::from_chars(s, end, v);
+    return r.ec == std::errc::result_out_of_range && r.ptr == end;
+}
+
 // The value of a date cell (type "d"): an ISO 8601 date, time of day, or
 // date and time ("2021-01-01", "10:10:10", "2021-01-01T10:10:10.5Z"), as the
 // grid shows a date, a time or both (a date at midnight shows as the date).
@@ -949,11 +960,19 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                             v[i] = char(value[i].unicode());
                         }
                         double d = 0;
+                        bool number = false;
                         if (ascii) {
                             v[value.size()] = 0;
-                            ascii = ParseDouble(v, d);
+                            number = ParseDouble(v, d);
                         }
-                        if (!ascii)
+                        if (!number && ascii && BeyondDoubleRange(v)) {
+                            // A writer that rounds the largest double up to 16
+                            // digits writes a number past the range: it shows as
+                            // written, and the rest of the sheet reads.
+                            out.Add(cellRow, cellCol, QString::fromLatin1(v).trimmed());
+                            break;
+                        }
+                        if (!number)
                             Incorrect(QStringLiteral("the cell %1 of \"%2\" holds \"%3\", which is no number")
                                           .arg(CellName(cellRow, cellCol), FSheetNames[Index], value.left(40)));
                         const TSerialShow show = style >= 0 && size_t(style) < FSerialStyles.size()
