@@ -11,7 +11,9 @@
 //  - calamine-date_iso.xlsx (calamine): dates, a date with a time and a time
 //    of day as ISO 8601 texts in cells of type "d";
 //  - readxl-Ekaterinburg_IP_9.xlsx (readxl): a package whose local headers
-//    differ from its central directory (extra fields, times).
+//    differ from its central directory (extra fields, times);
+//  - xlsx-populate-encrypted.xlsx (xlsx-populate): a workbook saved with a
+//    password to open.
 
 #include "grid_files_fixture.h"
 
@@ -326,7 +328,7 @@ TEST_F(OtherWriters, IsoDateCellsReadAsTheDatesAndTimesTheyAre)
         EXPECT_EQ(g->Cells(0, 3), want[3][0]);
     }
     // A text that is no date refuses the sheet, naming the file and the cell.
-    for (const char *bad : {"2021-02-30", "2021-13-01", "24:00:00", "0000-01-01", "2021-01-01T", "yesterday", "",
+    for (const char *bad : {"2021-02-30", "2021-13-01", "24:00:00", "0000-01-01", "2021-01-01T", "yesterday", " ",
                             "2021-01-01T10:10:10+25:00", "10:10:10 ", "1e5"}) {
         SCOPED_TRACE(bad);
         const QString to = withA1(bad);
@@ -411,6 +413,267 @@ with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_STORED) as out:
     TLoomStringGrid *g = NewEmptyGrid();
     g->LoadFromXLS(stored);
     EXPECT_EQ(g->Cells(0, 0), DateToStr(EncodeDate(2021, 1, 1)));
+}
+
+// ---- formulas that were never calculated ------------------------------------------------------
+
+// openpyxl writes every formula with an empty value (it does not calculate);
+// other writers do so for a formula whose result they were not given. Such a
+// cell stays empty inside the used range, as openpyxl reads it back, and the
+// rest of the sheet reads.
+TEST_F(OtherWriters, FormulasWithoutAComputedValueLeaveTheirCellEmpty)
+{
+    const QString path = Path(QStringLiteral("formulas.xlsx"));
+    ASSERT_EQ(RunPython(QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Sums'
+ws.append(['price', 2.5, '=B1*2', True])
+ws.append(['=UPPER("x")', 4, '=SUM(B1:B2)'])
+ws['E3'] = '=TODAY()'
+ws['E3'].number_format = 'yyyy-mm-dd'
+wb.save(sys.argv[1])
+)"),
+                        {path}),
+              0);
+    gridzip::TZipPackage package = gridzip::TZipPackage::Load(path);
+    const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QByteArray sheet = package.Part(sheetPart);
+    ASSERT_TRUE(sheet.contains("<c r=\"C1\"><f>B1*2</f><v></v></c>")) << sheet.toStdString();
+
+    // What openpyxl reads back without calculating: the values, and no
+    // result for the formulas.
+    const QList<QStringList> other = PythonRows(QStringLiteral(R"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1], data_only=True).active
+print(json.dumps([['' if c.value is None else c.value if isinstance(c.value, str) else repr(c.value)
+                   for c in row] for row in ws.iter_rows()]))
+)"),
+                                                {path});
+    const QList<QStringList> want = {
+        {QStringLiteral("price"), QStringLiteral("2.5"), QString(), QStringLiteral("True"), QString()},
+        {QString(), QStringLiteral("4"), QString(), QString(), QString()},
+        {QString(), QString(), QString(), QString(), QString()},
+    };
+    ASSERT_EQ(other, want);
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLS(path);
+    QList<QStringList> shown = want;
+    shown[0][1] = FloatToStr(2.5);
+    EXPECT_EQ(CellsOf(*g), shown);
+
+    // An empty value in a cell of every type, and the short form of the
+    // empty element: the cell is left empty, its neighbours read.
+    const struct {
+        const char *Cell;
+    } shapes[] = {
+        {"<c r=\"C1\"><f>B1*2</f><v/></c>"},
+        {"<c r=\"C1\" t=\"n\"><f>B1*2</f><v></v></c>"},
+        {"<c r=\"C1\" t=\"b\"><f>B1&gt;2</f><v></v></c>"},
+        {"<c r=\"C1\" t=\"e\"><f>1/0</f><v></v></c>"},
+        {"<c r=\"C1\" t=\"s\"><v></v></c>"},
+        {"<c r=\"C1\" t=\"str\"><f>A1</f><v></v></c>"},
+        {"<c r=\"C1\" t=\"d\"><f>TODAY()</f><v></v></c>"},
+    };
+    for (const auto &c : shapes) {
+        SCOPED_TRACE(c.Cell);
+        QByteArray changed = sheet;
+        changed.replace("<c r=\"C1\"><f>B1*2</f><v></v></c>", c.Cell);
+        package.SetPart(sheetPart, changed);
+        const QString to = Path(QStringLiteral("shape.xlsx"));
+        package.Save(to);
+        Fill(*g, {{QStringLiteral("old"), QStringLiteral("old"), QStringLiteral("old")}});
+        g->LoadFromXLS(to);
+        EXPECT_EQ(CellsOf(*g), shown);
+    }
+}
+
+// xlsxwriter (in its constant-memory mode) writes the largest double with 16
+// digits, rounded up past the range of doubles: the sheet was refused as
+// holding no number. Such a number shows as written; a text that is no number
+// still refuses the sheet.
+TEST_F(OtherWriters, NumbersPastTheRangeOfDoublesShowAsWritten)
+{
+    const QString path = Path(QStringLiteral("range.xlsx"));
+    ASSERT_EQ(RunPython(QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Range'
+ws.append([12345, 'next'])
+wb.save(sys.argv[1])
+)"),
+                        {path}),
+              0);
+    gridzip::TZipPackage package = gridzip::TZipPackage::Load(path);
+    const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QByteArray sheet = package.Part(sheetPart);
+    ASSERT_EQ(sheet.count("<v>12345</v>"), 1) << sheet.toStdString();
+    const auto withA1 = [&](const char *value) {
+        QByteArray s = sheet;
+        s.replace("<v>12345</v>", QByteArray("<v>") + value + "</v>");
+        package.SetPart(sheetPart, s);
+        const QString to = Path(QStringLiteral("changed.xlsx"));
+        package.Save(to);
+        return to;
+    };
+    TLoomStringGrid *g = NewEmptyGrid();
+    for (const char *beyond : {"1.797693134862316E+308", "-2e308", "1E-400"}) {
+        SCOPED_TRACE(beyond);
+        g->LoadFromXLS(withA1(beyond));
+        EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QLatin1String(beyond), QStringLiteral("next")}}));
+    }
+    // The largest double and the smallest one read as numbers.
+    g->LoadFromXLS(withA1("1.7976931348623157E+308"));
+    EXPECT_EQ(g->Cells(0, 0), FloatToStr(1.7976931348623157e308));
+    g->LoadFromXLS(withA1("4.940656458412465E-324"));
+    EXPECT_EQ(g->Cells(0, 0), FloatToStr(4.940656458412465e-324));
+    for (const char *bad : {"1e", "inf", "nan", "1.5.2", "0x10", "--1"}) {
+        SCOPED_TRACE(bad);
+        const QString to = withA1(bad);
+        const QString why = Refusal([&] { g->LoadFromXLS(to); });
+        EXPECT_TRUE(why.contains(QStringLiteral("holds \"%1\", which is no number").arg(QLatin1String(bad))))
+            << why.toStdString();
+    }
+}
+
+// ---- a shared string table the package lacks -------------------------------------------------
+
+// Writers name a shared string table in the workbook's relationships even when
+// they left its part out (R's openxlsx does, for sheets of numbers). Only a sheet
+// that shows a shared string needs it: the others read, and that one is
+// refused naming the file, the cell and the missing part.
+TEST_F(OtherWriters, AMissingSharedStringTableRefusesOnlyTheSheetsThatShowItsStrings)
+{
+    const QString path = Path(QStringLiteral("no_strings.xlsx"));
+    ASSERT_EQ(RunPython(QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Numbers'
+ws.append([1, 2.5])
+ws.append([None, -3])
+wb.create_sheet('Texts').append([7, 'text'])
+wb.save(sys.argv[1])
+)"),
+                        {path}),
+              0);
+    // openpyxl writes its texts in their cells: the table is named, and a
+    // text made to show its first string, as such a writer leaves them.
+    gridzip::TZipPackage package = gridzip::TZipPackage::Load(path);
+    ASSERT_FALSE(package.Has(QStringLiteral("xl/sharedStrings.xml")));
+    const QString relsPart = QStringLiteral("xl/_rels/workbook.xml.rels"),
+                  textsPart = QStringLiteral("xl/worksheets/sheet2.xml");
+    QByteArray rels = package.Part(relsPart), texts = package.Part(textsPart);
+    ASSERT_EQ(rels.count("</Relationships>"), 1);
+    rels.replace("</Relationships>", "<Relationship Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                     "relationships/sharedStrings\" Target=\"sharedStrings.xml\" Id=\"rId99\"/>"
+                                     "</Relationships>");
+    ASSERT_EQ(texts.count("<c r=\"B1\" t=\"inlineStr\"><is><t>text</t></is></c>"), 1) << texts.toStdString();
+    texts.replace("<c r=\"B1\" t=\"inlineStr\"><is><t>text</t></is></c>", "<c r=\"B1\" t=\"s\"><v>0</v></c>");
+    package.SetPart(relsPart, rels);
+    package.SetPart(textsPart, texts);
+    package.Save(path);
+
+    EXPECT_EQ(Grid->GetXLSSheets(path), (QStringList{QStringLiteral("Numbers"), QStringLiteral("Texts")}));
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLSSheet(path, QStringLiteral("Numbers"));
+    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("1"), FloatToStr(2.5)},
+                                               {QString(), QStringLiteral("-3")}}));
+
+    const QString why = Refusal([&] { g->LoadFromXLSSheet(path, QStringLiteral("Texts")); });
+    EXPECT_TRUE(why.contains(QStringLiteral("the cell B1 shows a shared string, but the package lacks its part "
+                                            "\"xl/sharedStrings.xml\"")) &&
+                why.contains(QStringLiteral("\"%1\"").arg(path)))
+        << why.toStdString();
+    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("1"), FloatToStr(2.5)},
+                                               {QString(), QStringLiteral("-3")}}));
+
+    // A sheet saved into the workbook: the other sheets stay as they were.
+    Fill(*Grid, {{QStringLiteral("added")}});
+    Grid->SaveToXLSSheet(path, QStringLiteral("Added"));
+    EXPECT_EQ(Grid->GetXLSSheets(path),
+              (QStringList{QStringLiteral("Numbers"), QStringLiteral("Texts"), QStringLiteral("Added")}));
+    g->LoadFromXLSSheet(path, QStringLiteral("Added"));
+    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("added")}}));
+    g->LoadFromXLSSheet(path, QStringLiteral("Numbers"));
+    EXPECT_EQ(g->Cells(1, 1), QStringLiteral("-3"));
+}
+
+// ---- a workbook saved with a password to open ---------------------------------------------------
+
+// Such a workbook is an encrypted package in a compound file, under its usual
+// name: it is refused as protected by a password (it said "holds no
+// workbook"), and a sheet is not saved into it.
+TEST_F(OtherWriters, AWorkbookEncryptedWithAPasswordIsRefusedSayingSo)
+{
+    const QString xlsx = Copy("xlsx-populate-encrypted.xlsx");
+    const QString xls = Path(QStringLiteral("encrypted.xls"));
+    ASSERT_TRUE(QFile::copy(xlsx, xls));
+    const QByteArray bytes = ReadBytes(xlsx);
+    for (const QString &path : {xlsx, xls}) {
+        SCOPED_TRACE(path.toStdString());
+        const auto says = [&](const QString &why) {
+            EXPECT_TRUE(why.contains(QStringLiteral("protected by a password")) &&
+                        why.contains(QStringLiteral("\"%1\"").arg(path)))
+                << why.toStdString();
+        };
+        Fill(*Grid, {{QStringLiteral("keep")}});
+        says(Refusal([&] { Grid->GetXLSSheets(path); }));
+        says(Refusal([&] { Grid->LoadFromXLS(path); }));
+        says(Refusal([&] { Grid->LoadFromXLSSheet(path, QStringLiteral("Sheet1")); }));
+        EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("keep")}}));
+        says(Refusal([&] { Grid->SaveToXLSSheet(path, QStringLiteral("Added")); }));
+        EXPECT_EQ(ReadBytes(path), bytes);
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+    }
+}
+
+// A sheet added to an existing workbook keeps the workbook's own format,
+// whatever its name says (the writer went by the name and refused the file as
+// no zip archive, or no compound file); a new workbook takes its name's.
+TEST_F(OtherWriters, ASheetSavedIntoAWorkbookKeepsTheWorkbooksFormatWhateverItsName)
+{
+    const QString legacy = Path(QStringLiteral("legacy.xlsx"));
+    ASSERT_TRUE(QFile::copy(OutsideFixture("poi-47920.xls"), legacy));
+    QFile::setPermissions(legacy, QFile::ReadOwner | QFile::WriteOwner);
+    const QString modern = Path(QStringLiteral("modern.xls"));
+    ASSERT_TRUE(QFile::copy(OutsideFixture("calamine-date_iso.xlsx"), modern));
+    QFile::setPermissions(modern, QFile::ReadOwner | QFile::WriteOwner);
+    const QStringList legacySheets = Grid->GetXLSSheets(legacy), modernSheets = Grid->GetXLSSheets(modern);
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLS(legacy);
+    const QList<QStringList> legacyCells = CellsOf(*g);
+    g->LoadFromXLS(modern);
+    const QList<QStringList> modernCells = CellsOf(*g);
+
+    Fill(*Grid, {{QStringLiteral("added"), QStringLiteral("2")}});
+    for (const QString &path : {legacy, modern}) {
+        SCOPED_TRACE(path.toStdString());
+        const bool wasLegacy = gridxls::IsLegacyWorkbookFile(path);
+        Grid->SaveToXLSSheet(path, QStringLiteral("Added"));
+        EXPECT_EQ(gridxls::IsLegacyWorkbookFile(path), wasLegacy);
+        EXPECT_EQ(Grid->GetXLSSheets(path), (path == legacy ? legacySheets : modernSheets) + QStringList{QStringLiteral("Added")});
+        g->LoadFromXLS(path);
+        EXPECT_EQ(CellsOf(*g), path == legacy ? legacyCells : modernCells);
+        g->LoadFromXLSSheet(path, QStringLiteral("Added"));
+        EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("added"), QStringLiteral("2")}}));
+    }
+    // The other readers agree.
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdSheet), {legacy, QStringLiteral("Added")}).mid(1),
+              (QList<QStringList>{{QStringLiteral("added"), QStringLiteral("2.0")}}));
+    // (openpyxl goes by the name: it is given a copy named as it expects.)
+    const QString named = Path(QStringLiteral("modern_named.xlsx"));
+    ASSERT_TRUE(QFile::copy(modern, named));
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kOpenpyxlSheet), {named}).value(0),
+              modernSheets + QStringList{QStringLiteral("Added")});
+
+    // Without a sheet name a new workbook is written, in its name's format.
+    Grid->SaveToXLSSheet(Path(QStringLiteral("new.xls")), QString());
+    EXPECT_TRUE(gridxls::IsLegacyWorkbookFile(Path(QStringLiteral("new.xls"))));
+    Grid->SaveToXLS(legacy, true);
+    EXPECT_FALSE(gridxls::IsLegacyWorkbookFile(legacy));
 }
 
 } // namespace

@@ -72,6 +72,10 @@ std::shared_ptr<gridcfb::TStream> WorkbookStream(const gridcfb::TCompoundFile &f
         if (file.HasStream(QStringLiteral("Book")))
             throw EXlsError(QStringLiteral("The workbook is older than Excel 97 (BIFF5); only Excel 97 and later "
                                            "workbooks are read"));
+        // A workbook saved with a password to open is an encrypted package in
+        // a compound file, whatever its name says (.xlsx included).
+        if (file.HasStream(QStringLiteral("EncryptedPackage")))
+            throw EXlsError(QStringLiteral("The workbook is protected by a password"));
         throw EXlsError(QStringLiteral("The file holds no workbook"));
     }
     return std::make_shared<gridcfb::TStream>(file.OpenStream(QStringLiteral("Workbook")));

@@ -356,6 +356,17 @@ bool ParseDouble(const char *s, double &v)
     return r.ec == std::errc() && r.ptr == end && std::isfinite(v);
 }
 
+// A decimal number no double holds (past 1.8E308, or so small it is lost).
+bool BeyondDoubleRange(const char *s)
+{
+    const char *end = s + std::strlen(s);
+    while (s < end && *s == ' ')
+        ++s;
+    double v = 0;
+    const auto r = std::from_chars(s, end, v);
+    return r.ec == std::errc::result_out_of_range && r.ptr == end;
+}
+
 // The value of a date cell (type "d"): an ISO 8601 date, time of day, or
 // date and time ("2021-01-01", "10:10:10", "2021-01-01T10:10:10.5Z"), as the
 // grid shows a date, a time or both (a date at midnight shows as the date).
@@ -712,9 +723,13 @@ TWorkbook::TWorkbook(gridzip::TZipPackage Package) : FPackage(std::move(Package)
     for (const TRel &r : rels) {
         if (TypeEndsWith(r.Type, "/sharedStrings")) {
             // Read when a sheet needs them, and then only the strings it uses.
-            if (!FPackage.Has(r.Target))
-                throw EXlsxError(QStringLiteral("The package lacks its part \"%1\"").arg(r.Target));
-            FSharedPart = r.Target;
+            // Writers name the table even when they wrote no strings and left
+            // the part out: only a sheet that shows a shared string needs it,
+            // and is refused then.
+            if (FPackage.Has(r.Target))
+                FSharedPart = r.Target;
+            else
+                FMissingSharedPart = r.Target;
         } else if (TypeEndsWith(r.Type, "/styles") && FPackage.Has(r.Target) && FStylesPart.isEmpty()) {
             // Read with the first sheet: the sheet list needs no styles.
             FStylesPart = r.Target;
@@ -895,6 +910,11 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                 if (kind == TKind::Inline) {
                     if (hasInline)
                         out.AddAppended(cellRow, cellCol, inlineAt);
+                } else if (hasValue && value.isEmpty() && kind != TKind::Str) {
+                    // A formula whose result was never computed: writers that
+                    // do not calculate (openpyxl for every formula) leave its
+                    // value empty. The cell is there, but holds nothing to show.
+                    out.Touch(cellRow, cellCol);
                 } else if (hasValue) {
                     switch (kind) {
                     case TKind::Shared: {
@@ -940,11 +960,19 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                             v[i] = char(value[i].unicode());
                         }
                         double d = 0;
+                        bool number = false;
                         if (ascii) {
                             v[value.size()] = 0;
-                            ascii = ParseDouble(v, d);
+                            number = ParseDouble(v, d);
                         }
-                        if (!ascii)
+                        if (!number && ascii && BeyondDoubleRange(v)) {
+                            // A writer that rounds the largest double up to 16
+                            // digits writes a number past the range: it shows as
+                            // written, and the rest of the sheet reads.
+                            out.Add(cellRow, cellCol, QString::fromLatin1(v).trimmed());
+                            break;
+                        }
+                        if (!number)
                             Incorrect(QStringLiteral("the cell %1 of \"%2\" holds \"%3\", which is no number")
                                           .arg(CellName(cellRow, cellCol), FSheetNames[Index], value.left(40)));
                         const TSerialShow show = style >= 0 && size_t(style) < FSerialStyles.size()
@@ -984,8 +1012,18 @@ void TWorkbook::ResolveShared(std::vector<TSharedRef> &wanted, TSheetCells &out)
     if (!std::is_sorted(wanted.begin(), wanted.end(), byItem))
         std::stable_sort(wanted.begin(), wanted.end(), byItem);
     const size_t count = wanted.size();
-    if (FSharedPart.isEmpty())
-        Incorrect(QStringLiteral("a cell shows a shared string, but the workbook has no shared string table"));
+    if (FSharedPart.isEmpty()) {
+        // The first such cell of the sheet.
+        const auto first = std::min_element(wanted.begin(), wanted.end(), [](const TSharedRef &a, const TSharedRef &b) {
+            return a.Cell < b.Cell;
+        });
+        const TSheetCell &cell = out.Cells[first->Cell];
+        Incorrect(FMissingSharedPart.isEmpty()
+                      ? QStringLiteral("the cell %1 shows a shared string, but the workbook has no shared string table")
+                            .arg(CellName(cell.Row, cell.Col))
+                      : QStringLiteral("the cell %1 shows a shared string, but the package lacks its part \"%2\"")
+                            .arg(CellName(cell.Row, cell.Col), FMissingSharedPart));
+    }
     TPartReader r(FPackage, FSharedPart);
     out.Texts.reserve(out.Texts.size() + qsizetype(r.SizeHint() / 2));
     AdviseLargePages(out.Texts.constData(), size_t(out.Texts.capacity()) * sizeof(QChar));

@@ -109,6 +109,7 @@ private:
     void ReadStyles() const;
     int FActive = 0;
     QString FSharedPart; // empty when the workbook has no shared strings
+    QString FMissingSharedPart; // the table the workbook names but the package lacks
     QString FStylesPart; // empty when the workbook has no styles
     mutable bool FStylesRead = false;
     bool FDate1904 = false;

@@ -12,6 +12,8 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace {
@@ -170,7 +172,12 @@ void TLoomStringGrid::WriteXLS(const QString &Filename, const QString &SheetName
     }
     ExportNotification(esExportDone, -1);
     NamingFile(Filename, [&] {
-        if (gridxls::IsLegacyWorkbookName(Filename))
+        // A new workbook takes the format its name says; a sheet added to an
+        // existing one keeps the format the workbook has (a legacy workbook
+        // named .xlsx, or one saved with a password, says so instead of
+        // "not a zip archive").
+        const bool existing = !SheetName.isEmpty() && QFileInfo::exists(Filename);
+        if (existing ? gridxls::IsLegacyWorkbookFile(Filename) : gridxls::IsLegacyWorkbookName(Filename))
             gridxls::WriteSheet(Filename, SheetName, rows);
         else
             gridxlsx::WriteSheet(Filename, SheetName, rows);
