@@ -22,6 +22,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -191,4 +194,94 @@ TEST_F(DisplayPageKeys, MBusEditorPagesTakeTheKeysWhenClicked)
                                           << Page_Name(firstVariable).toStdString();
     EXPECT_EQ(onNodes, firstNode) << Page_Name(onNodes).toStdString() << " instead of "
                                   << Page_Name(firstNode).toStdString();
+}
+
+namespace {
+
+// Tab pressed until the keyboard is on `target`, one Tab at a time (each
+// waits until the one before has moved the keyboard), at most `maxTabs`.
+void Page_Tab_Until(TRoad &road, const QString &what, TWinControl *target, int maxTabs)
+{
+    auto last = std::make_shared<TWinControl *>(nullptr);
+    for (int i = 0; i < maxTabs; ++i)
+        road.When(what + QStringLiteral(": Tab %1").arg(i),
+                  [last, target] { return Page_Keyboard() == target || Page_Keyboard() != *last; })
+            .Do([last, target] {
+                if (Page_Keyboard() == target)
+                    return;
+                *last = Page_Keyboard();
+                Key(QStringLiteral("Tab"));
+            });
+    road.When(what, [target] { return Page_Keyboard() == target; });
+}
+
+} // namespace
+
+// The M-Bus editor's tab strip reached by Tab from the tree keeps the arrow
+// keys: Right and Down bring up the next page, Left and Up the one before,
+// without wrapping round, and the keyboard stays on the strip (the arrows
+// used to send it to the next control, past the page's fields, or back to
+// the tree). Tab from the strip goes on into the page shown; a node typed
+// there (description and address) and added with the keys is what OK writes.
+TEST_F(DisplayPageKeys, MBusEditorTabStripTurnsPagesWithTheArrows)
+{
+    TDisplayWorld world(converter::Wireless_MBus);
+    TForm *mainWindow = nullptr;
+    Application->CreateForm(mainWindow);
+    FMeter_Bus.Create();
+    TFMeter_Bus *form = FMeter_Bus;
+    TLoomPageControl *pages = form->PageControl1;
+    QTimer::singleShot(0, form->Handle(), [form] { form->ShowModal(); });
+    QTimer::singleShot(60000, form->Handle(), [form] {
+        if (form->InModal())
+            form->SetModalResult(mrAbort);
+    });
+    auto onStrip = [pages](TLoomTabSheet *page) {
+        return [pages, page] { return pages->ActivePage() == page && Page_Keyboard() == pages; };
+    };
+    TRoad road;
+    road.When(QStringLiteral("the M-Bus editor with the keyboard on its tree"),
+              [form] { return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Page_Name(Page_Keyboard()) == QLatin1String("TW"); })
+        .Do([] { Key(QStringLiteral("Tab")); })
+        .When(QStringLiteral("Tab to the strip"), onStrip(form->TS_Nodes))
+        .Do([] { Key(QStringLiteral("Right")); })
+        .When(QStringLiteral("Right: Variables"), onStrip(form->TS_Variables))
+        .Do([] {
+            // The last page: Right turns no further, Left goes back one.
+            Key(QStringLiteral("Right"));
+            Key(QStringLiteral("Left"));
+        })
+        .When(QStringLiteral("Right, Left: Nodes"), onStrip(form->TS_Nodes))
+        .Do([] { Key(QStringLiteral("Down")); })
+        .When(QStringLiteral("Down: Variables"), onStrip(form->TS_Variables))
+        .Do([] { Key(QStringLiteral("Up")); })
+        .When(QStringLiteral("Up: Nodes"), onStrip(form->TS_Nodes))
+        .Do([] { Key(QStringLiteral("Tab")); })
+        .When(QStringLiteral("Tab into the Nodes page"),
+              [form] { return Page_Keyboard() == form->TS_Nodes->FindNextControl(nullptr, true, true, false); });
+    Page_Tab_Until(road, QStringLiteral("Tabs to the description"), form->E_New_Node_Desc, 4);
+    road.Do([] { Type_Text(QStringLiteral("Gamma")); })
+        .When(QStringLiteral("the description typed"),
+              [form] { return form->E_New_Node_Desc->Text() == QLatin1String("Gamma"); });
+    Page_Tab_Until(road, QStringLiteral("Tabs to the primary address"), form->E_New_Node_ID_Pri, 6);
+    road.Do([] { Type_Text(QStringLiteral("12")); })
+        .When(QStringLiteral("the address typed"),
+              [form] { return form->E_New_Node_ID_Pri->Text() == QLatin1String("12"); });
+    Page_Tab_Until(road, QStringLiteral("Tabs to ADD NODE"), form->btn_Add_Node, 30);
+    road.Do([] { Key(QStringLiteral("space")); })
+        .When(QStringLiteral("the node added"), [form] {
+            const auto *tree = form->Handle()->findChild<QTreeWidget *>();
+            return tree && tree->topLevelItem(0) && tree->topLevelItem(0)->childCount() == 1;
+        });
+    Page_Tab_Until(road, QStringLiteral("Tabs to OK"), form->PbButton2, 30);
+    road.Do([] { Key(QStringLiteral("Return")); })
+        .When(QStringLiteral("closed by OK"), [form] { return !form->Handle()->isVisible(); });
+    road.Start();
+    ASSERT_TRUE(road.Run_To_End(90000)) << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard on "
+                                        << Page_Name(Page_Keyboard()).toStdString() << "; page "
+                                        << Page_Name(pages->ActivePage()).toStdString() << "; boxes "
+                                        << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
+    const QString written = Page_File_Text(MBus_File);
+    EXPECT_TRUE(written.contains(QStringLiteral("Descrizione=\"Gamma\""))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("ID_Primary=\"12\""))) << written.toStdString();
 }

@@ -85,14 +85,17 @@ bool Walk_Road(TRoad &road, int timeoutMs)
 // ---- CAN byte maps: a click on the frame already selected -----------------------------------
 
 // Edition 7. The frame clicked is the one already selected: the only frame
-// of a one-frame list, or the first frame right after the window opens. The
-// click gives the keyboard to that frame's first byte, so 20, Tab, 21, Tab,
-// 22, Tab, 23 fill bytes 1 to 4 and OK writes them there.
+// of a one-frame list, or the first frame right after the window opens. Or
+// the click lands in the list below its frames (the list is far taller than
+// a few frames), which picks the last frame, as a list box does. The click
+// gives the keyboard to that frame's first byte, so 20, Tab, 21, Tab, 22,
+// Tab, 23 fill bytes 1 to 4 and OK writes them there.
 struct TSelectedFrameCase
 {
     const char *Name;
     can_byte_maps::TDirection Direction;
     int Frames;
+    bool Below_The_Frames = false;
 };
 
 class DisplaySelectedFrameClick : public ::testing::TestWithParam<TSelectedFrameCase>
@@ -132,9 +135,13 @@ TEST_P(DisplaySelectedFrameClick, TypedBytesLandWhereTheyWereTyped)
     TRoad road;
     road.When(QStringLiteral("the byte maps with the keyboard in them"),
               [form] { return Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Keyboard_Control(); })
-        .Do([list] {
-            const QRect r = list->visualItemRect(list->item(0));
-            Click_At(list->viewport()->mapToGlobal(r.center()));
+        .Do([list, below = c.Below_The_Frames] {
+            if (below) {
+                const QRect last = list->visualItemRect(list->item(list->count() - 1));
+                Click_At(list->viewport()->mapToGlobal(QPoint(last.center().x(), last.bottom() + 3 * last.height())));
+            } else {
+                Click_At(list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center()));
+            }
         })
         .When(QStringLiteral("the selected frame clicked"), [&clicks] { return clicks > 0; })
         .Do([&] {
@@ -164,20 +171,29 @@ TEST_P(DisplaySelectedFrameClick, TypedBytesLandWhereTheyWereTyped)
                                         << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(afterClick, form->Edit[0]) << "the click left the keyboard on "
                                          << (afterClick ? afterClick->Name().toStdString() : std::string("nothing"));
-    EXPECT_EQ(form->ListBox1->ItemIndex(), 0);
+    const int frame = c.Below_The_Frames ? c.Frames - 1 : 0;
+    EXPECT_EQ(form->ListBox1->ItemIndex(), frame);
+    EXPECT_TRUE(list->item(frame)->isSelected()) << "the frame typed for does not show selected";
     EXPECT_EQ(form->ModalResult(), mrOk);
     const can_byte_maps::TByte_Maps written = can_byte_maps::Load(c.Direction, framesFile, infoFile);
     ASSERT_EQ(written.Data.size(), size_t(c.Frames)) << written.Error.toStdString();
     const std::array<uint16_t, 8> expected = {20, 21, 22, 23, can_byte_maps::None, can_byte_maps::None,
                                               can_byte_maps::None, can_byte_maps::None};
     for (size_t k = 0; k < 8; ++k)
-        EXPECT_EQ(written.Data[0].Pos[k], expected[k]) << "byte " << k + 1;
+        EXPECT_EQ(written.Data[size_t(frame)].Pos[k], expected[k]) << "byte " << k + 1;
+    for (int other = 0; other < c.Frames; ++other) {
+        if (other != frame) {
+            EXPECT_EQ(written.Data[size_t(other)].Pos[0], can_byte_maps::None) << "frame " << other;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, DisplaySelectedFrameClick,
                          ::testing::Values(TSelectedFrameCase{"ReceiveOnlyFrame", can_byte_maps::TDirection::Receive, 1},
                                            TSelectedFrameCase{"ReceiveFirstOfTwo", can_byte_maps::TDirection::Receive, 2},
-                                           TSelectedFrameCase{"SendFirstOfTwo", can_byte_maps::TDirection::Send, 2}),
+                                           TSelectedFrameCase{"SendFirstOfTwo", can_byte_maps::TDirection::Send, 2},
+                                           TSelectedFrameCase{"ReceiveBelowTheFrames", can_byte_maps::TDirection::Receive, 2, true},
+                                           TSelectedFrameCase{"SendBelowTheOnlyFrame", can_byte_maps::TDirection::Send, 1, true}),
                          [](const ::testing::TestParamInfo<TSelectedFrameCase> &info) {
                              return std::string(info.param.Name);
                          });

@@ -1269,6 +1269,33 @@ void TLoomPageControl::Dispatch(TMessage &message)
         Invalidate();
     }
     TCustomControl::Dispatch(message);
+    // The strip keeps the arrow keys, as a tab strip does: without them the
+    // form would move the keyboard to a neighbouring control (out of the
+    // page, past its fields) instead of turning the page.
+    if (message.Msg == WM_GETDLGCODE)
+        message.Result |= DLGC_WANTARROWS;
+}
+
+void TLoomPageControl::KeyDown(WORD &key, TShiftState shift)
+{
+    TCustomControl::KeyDown(key, shift);
+    if (key != VK_LEFT && key != VK_RIGHT && key != VK_UP && key != VK_DOWN)
+        return;
+    if (shift.Contains(ssCtrl) || shift.Contains(ssAlt) || shift.Contains(ssShift))
+        return;
+    // The neighbouring tab shown in the arrow's direction, stopping at the
+    // first and the last (the strip does not wrap round as Ctrl+Tab does).
+    // The keyboard stays on the strip, so the next arrow turns on.
+    const bool forward = key == VK_RIGHT || key == VK_DOWN;
+    key = 0;
+    const int count = PageCount();
+    for (int i = ActivePageIndex() + (forward ? 1 : -1); i >= 0 && i < count; i += forward ? 1 : -1) {
+        const TLoomTabSheet *page = FPages[size_t(i)];
+        if (!page->FTabVisible || !page->FTabEnable)
+            continue;
+        Change_Tab(i);
+        return;
+    }
 }
 
 // ---- painting ------------------------------------------------------------------------------

@@ -293,6 +293,7 @@ protected:
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void DblClick() override;
+    void KeyDown(WORD &key, TShiftState shift) override;
     void Dispatch(TMessage &message) override;
     void Notification(TComponent *component, TOperation operation) override;
 

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -1079,9 +1081,49 @@ void TGroupBox::SetTextBuf(const QString &text) { FGroup->setTitle(text); }
 
 // ---- TListBox ------------------------------------------------------------------------------
 
+namespace {
+
+// A press below the last item of a single-choice list lands on the last
+// item, as in a classic list box. Qt's list would clear the selection there
+// and keep its current row: no item would show selected while ItemIndex still
+// names one, no click would be reported, and the keyboard would stay in the
+// list without the window hearing of the click.
+class TPressBelowLastItem : public QObject
+{
+public:
+    explicit TPressBelowLastItem(QListWidget *list) : QObject(list), FList(list) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
+            && type != QEvent::MouseButtonDblClick)
+            return false;
+        if (FList->selectionMode() != QAbstractItemView::SingleSelection || FList->count() == 0)
+            return false;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint at = mouse->position().toPoint();
+        const QRect last = FList->visualItemRect(FList->item(FList->count() - 1));
+        if (FList->indexAt(at).isValid() || last.isEmpty() || at.y() <= last.bottom())
+            return false;
+        const QPointF onLast(std::clamp(at.x(), last.left(), last.right()), last.center().y());
+        const QPointF shift = onLast - mouse->position();
+        QMouseEvent moved(type, onLast, mouse->scenePosition() + shift, mouse->globalPosition() + shift,
+                          mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+        QCoreApplication::sendEvent(watched, &moved);
+        return true;
+    }
+
+private:
+    QListWidget *FList;
+};
+
+} // namespace
+
 TListBox::TListBox(TComponent *owner) : TWinControl(owner, new TWidgetBridge<QListWidget>()), FItems(new TStringList)
 {
     FList = static_cast<QListWidget *>(Handle());
+    FList->viewport()->installEventFilter(new TPressBelowLastItem(FList));
     FControlStyle >> csClickEvents;
     FControlStyle >> csSetCaption;
     SetTabStop(true);

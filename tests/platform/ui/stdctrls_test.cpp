@@ -337,6 +337,50 @@ TEST_F(StdControls, ListBoxItemIndexInCodeIsSilentUserSelectionClicks)
     EXPECT_THROW(list->Selected(5), EListError);
 }
 
+// A press in the empty part of a list, below its items, picks the last item
+// as a classic list box does: it shows selected, the list reports the change
+// and the click (the window acts on it), and a press there again keeps the
+// item. A list of several choices keeps its own handling.
+TEST_F(StdControls, ListBoxPressBelowTheItemsPicksTheLastItem)
+{
+    auto *list = Add<TListBox>();
+    list->SetBounds(0, 0, 120, 200);
+    list->Items()->Add(QStringLiteral("x"));
+    list->Items()->Add(QStringLiteral("y"));
+    list->SetItemIndex(0);
+    int changes = 0, itemClicks = 0;
+    list->OnClick = [&](TObject *) { ++changes; };
+    QObject::connect(list->Widget(), &QListWidget::itemClicked, list->Widget(),
+                     [&](QListWidgetItem *) { ++itemClicks; });
+    ShowActive(Form);
+    QWidget *view = list->Widget()->viewport();
+    const QRect last = list->Widget()->visualItemRect(list->Widget()->item(1));
+    const QPoint below(last.center().x(), last.bottom() + 40);
+    ASSERT_LT(below.y(), view->height());
+    Click(view, below);
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_TRUE(list->Selected(1));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(itemClicks, 1);
+    Click(view, below);
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_TRUE(list->Selected(1)) << "a second press below the items cleared the selection";
+    EXPECT_EQ(itemClicks, 2);
+    // A press on an item is its own.
+    Click(view, list->Widget()->visualItemRect(list->Widget()->item(0)).center());
+    EXPECT_EQ(list->ItemIndex(), 0);
+    EXPECT_EQ(itemClicks, 3);
+
+    auto *several = Add<TListBox>();
+    several->SetBounds(130, 0, 120, 200);
+    several->SetMultiSelect(true);
+    several->Items()->Add(QStringLiteral("x"));
+    several->Items()->Add(QStringLiteral("y"));
+    QApplication::processEvents();
+    Click(several->Widget()->viewport(), below);
+    EXPECT_FALSE(several->Selected(1));
+}
+
 TEST_F(StdControls, PageControlPagesTabVisibilityAndChange)
 {
     auto *pc = Add<TPageControl>();
