@@ -76,6 +76,45 @@ void ApplyIconMask(QImage &image, const QByteArray &d, int entry)
     }
 }
 
+// How many bytes an uncompressed bitmap's file lacks of the rows its header
+// declares (0 when they are all there). Qt's reader stops at the end of the
+// data and hands out the picture anyway, its missing rows never written:
+// they would show whatever the memory held before. Rows are padded to 32
+// bits and start where the file header says. A compressed bitmap (run
+// lengths, or a PNG or JPEG inside) is left to the reader, which clears its
+// picture before decoding the runs; so is a header this does not know.
+// `padding` gets the last row's padding, which some writers leave out.
+qint64 BitmapBytesMissing(const QByteArray &d, qint64 &padding)
+{
+    padding = 0;
+    const std::uint32_t headerSize = DwordAt(d, 14);
+    qint64 width = 0, height = 0;
+    int bpp = 0;
+    std::uint32_t compression = 0;
+    if (headerSize == 12) {
+        width = WordAt(d, 18);
+        height = std::int16_t(WordAt(d, 20));
+        bpp = WordAt(d, 24);
+    } else if (headerSize >= 40 && headerSize <= 124) {
+        width = qint32(DwordAt(d, 18));
+        height = qint32(DwordAt(d, 22));
+        bpp = WordAt(d, 28);
+        compression = DwordAt(d, 30);
+    } else {
+        return 0;
+    }
+    constexpr std::uint32_t Rgb = 0, Bitfields = 3, AlphaBitfields = 6;
+    if (compression != Rgb && compression != Bitfields && compression != AlphaBitfields)
+        return 0;
+    const qint64 start = DwordAt(d, 10);
+    if (width <= 0 || bpp <= 0 || bpp > 32 || start < 14 + qint64(headerSize))
+        return 0;
+    const qint64 rows = height < 0 ? -height : height;
+    const qint64 stride = (width * bpp + 31) / 32 * 4;
+    padding = stride - (width * bpp + 7) / 8;
+    return std::max<qint64>(0, start + stride * rows - d.size());
+}
+
 } // namespace
 
 // Walks the blocks as the file lays them out and stops at the first byte that
@@ -140,6 +179,16 @@ TPictureDecoder::TPictureDecoder(const QByteArray &data, const char *format, con
 {
     Set_Picture_Allocation_Floor();
     const QString invalid = QStringLiteral("%1 image is not valid").arg(kind);
+    // Of a bitmap's rows only the last one's padding may be missing: it
+    // holds no pixel and is made up; anything more is a file cut short.
+    bool bitmapCut = false;
+    if (qstricmp(format, "BMP") == 0) {
+        qint64 padding = 0;
+        const qint64 missing = BitmapBytesMissing(FData, padding);
+        bitmapCut = missing > padding;
+        if (missing > 0 && !bitmapCut)
+            FData.append(QByteArray(missing, '\0'));
+    }
     FBuffer->open(QIODevice::ReadOnly);
     FReader = std::make_unique<QImageReader>(FBuffer.get(), format);
     // The named format or nothing: a ".bmp" holding a GIF is no bitmap.
@@ -199,6 +248,9 @@ TPictureDecoder::TPictureDecoder(const QByteArray &data, const char *format, con
                        .expandedTo(QSize(1, 1));
         FReader->setScaledSize(FDecoded);
     }
+    // A bitmap cut short is refused: its pixels are not all there.
+    if (bitmapCut)
+        throw EInvalidGraphic(invalid);
     FLimits = limits;
 }
 
