@@ -393,7 +393,9 @@ private:
                 // paragraph before (Word writes it with its \itap in force).
                 s.PropsLevel = std::clamp(s.TableLevel >= 2 ? s.TableLevel : std::max(2, int(FTables.size())), 2,
                                           MaxTableDepth + 1);
-            } else if (w != "shppict") {
+            } else if (w != "shppict" && w != "fldrslt") {
+                // A field's result is its shown text, also where the writer
+                // marked it optional (AbiWord writes its links' text so).
                 s.Dest = TGroupState::Skip;
             }
             return;
