@@ -115,6 +115,64 @@ qint64 BitmapBytesMissing(const QByteArray &d, qint64 &padding)
     return std::max<qint64>(0, start + stride * rows - d.size());
 }
 
+std::uint32_t BigEndianAt(const QByteArray &d, qsizetype i)
+{
+    if (i < 0 || i + 4 > d.size())
+        return 0;
+    const auto *b = reinterpret_cast<const std::uint8_t *>(d.constData() + i);
+    return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
+}
+
+// A PNG of 16-bit grey or colour samples may name one colour transparent
+// (its tRNS chunk, a 16-bit value per sample). Qt's reader gets the pixels of
+// 16-bit colour right, but the transparency of such a picture wrong: it
+// clears pixels of other colours and leaves many of the named one opaque.
+// So the chunk is taken out of the bytes Qt reads (chunks stand on their
+// own, each with its own checksum) and the colour applied to what Qt gives,
+// sample by sample at full precision. Returns whether the chunk was found.
+bool TakePng16Key(QByteArray &d, QRgba64 &key)
+{
+    if (d.size() < 33 || BigEndianAt(d, 8) != 13 || d.mid(12, 4) != "IHDR")
+        return false;
+    const int depth = std::uint8_t(d[24]);
+    const int colourType = std::uint8_t(d[25]);
+    if (depth != 16 || (colourType != 0 && colourType != 2))
+        return false;
+    qsizetype at = 8;
+    while (at + 12 <= d.size()) {
+        const qint64 length = BigEndianAt(d, at);
+        const QByteArray type = d.mid(at + 4, 4);
+        if (length > d.size() - at - 12 || type == "IDAT" || type == "IEND")
+            return false;
+        if (type == "tRNS") {
+            const auto sample = [&d, at](int i) {
+                return std::uint16_t((std::uint8_t(d[at + 8 + 2 * i]) << 8) | std::uint8_t(d[at + 9 + 2 * i]));
+            };
+            if (colourType == 0 && length == 2)
+                key = QRgba64::fromRgba64(sample(0), sample(0), sample(0), 0xFFFF);
+            else if (colourType == 2 && length == 6)
+                key = QRgba64::fromRgba64(sample(0), sample(1), sample(2), 0xFFFF);
+            else
+                return false;
+            d.remove(at, 12 + length);
+            return true;
+        }
+        at += 12 + length;
+    }
+    return false;
+}
+
+void ApplyPng16Key(QImage &image, QRgba64 key)
+{
+    image = image.convertToFormat(QImage::Format_RGBA64);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *pixels = reinterpret_cast<QRgba64 *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (pixels[x].red() == key.red() && pixels[x].green() == key.green() && pixels[x].blue() == key.blue())
+                pixels[x] = QRgba64::fromRgba64(0, 0, 0, 0);
+    }
+}
+
 } // namespace
 
 // Walks the blocks as the file lays them out and stops at the first byte that
@@ -189,6 +247,8 @@ TPictureDecoder::TPictureDecoder(const QByteArray &data, const char *format, con
         if (missing > 0 && !bitmapCut)
             FData.append(QByteArray(missing, '\0'));
     }
+    if (qstricmp(format, "PNG") == 0)
+        FPng16Keyed = TakePng16Key(FData, FPng16Key);
     FBuffer->open(QIODevice::ReadOnly);
     FReader = std::make_unique<QImageReader>(FBuffer.get(), format);
     // The named format or nothing: a ".bmp" holding a GIF is no bitmap.
@@ -264,6 +324,8 @@ QImage TPictureDecoder::ReadNext()
         return {};
     if (qstricmp(FReader->format().constData(), "ICO") == 0)
         ApplyIconMask(image, FData, entry);
+    if (FPng16Keyed)
+        ApplyPng16Key(image, FPng16Key);
     ++FFramesRead;
     FramesDecoded.fetch_add(1, std::memory_order_relaxed);
     PixelsDecoded.fetch_add(std::uint64_t(image.width()) * std::uint64_t(image.height()), std::memory_order_relaxed);

@@ -378,3 +378,28 @@ TEST(PictureFormats, ABitmapCutShortIsRefusedNotShownWithRowsItLacks)
         }
     }
 }
+
+// PngSuite's 16-bit pictures that name one colour transparent (white, in
+// colour and in grey): exactly the pixels of that colour, 453 of 1024 (as a
+// decoder of our own in another language counts them from the raw samples),
+// show the page. Qt's reader cleared pixels of other colours in the colour
+// one (such as 11, 4) and left most of the white ones opaque (such as 0, 0).
+TEST(PictureFormats, A16BitPngsTransparentColourHidesThatColourOnly)
+{
+    for (const char *name : {"pngsuite-ftbgn2c16.png", "pngsuite-ftbwn0g16.png"}) {
+        SCOPED_TRACE(name);
+        TPicture picture;
+        picture.LoadFromFile(Fixture(name));
+        ASSERT_NE(picture.Graphic(), nullptr);
+        const QImage image = picture.Graphic()->ToImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(32, 32));
+        int transparent = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                transparent += qAlpha(image.pixel(x, y)) == 0;
+        EXPECT_EQ(transparent, 453);
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(11, 4)), 0xFF);
+        EXPECT_EQ(qAlpha(image.pixel(16, 16)), 0xFF);
+    }
+}
