@@ -76,6 +76,103 @@ void ApplyIconMask(QImage &image, const QByteArray &d, int entry)
     }
 }
 
+// How many bytes an uncompressed bitmap's file lacks of the rows its header
+// declares (0 when they are all there). Qt's reader stops at the end of the
+// data and hands out the picture anyway, its missing rows never written:
+// they would show whatever the memory held before. Rows are padded to 32
+// bits and start where the file header says. A compressed bitmap (run
+// lengths, or a PNG or JPEG inside) is left to the reader, which clears its
+// picture before decoding the runs; so is a header this does not know.
+// `padding` gets the last row's padding, which some writers leave out.
+qint64 BitmapBytesMissing(const QByteArray &d, qint64 &padding)
+{
+    padding = 0;
+    const std::uint32_t headerSize = DwordAt(d, 14);
+    qint64 width = 0, height = 0;
+    int bpp = 0;
+    std::uint32_t compression = 0;
+    if (headerSize == 12) {
+        width = WordAt(d, 18);
+        height = std::int16_t(WordAt(d, 20));
+        bpp = WordAt(d, 24);
+    } else if (headerSize >= 40 && headerSize <= 124) {
+        width = qint32(DwordAt(d, 18));
+        height = qint32(DwordAt(d, 22));
+        bpp = WordAt(d, 28);
+        compression = DwordAt(d, 30);
+    } else {
+        return 0;
+    }
+    constexpr std::uint32_t Rgb = 0, Bitfields = 3, AlphaBitfields = 6;
+    if (compression != Rgb && compression != Bitfields && compression != AlphaBitfields)
+        return 0;
+    const qint64 start = DwordAt(d, 10);
+    if (width <= 0 || bpp <= 0 || bpp > 32 || start < 14 + qint64(headerSize))
+        return 0;
+    const qint64 rows = height < 0 ? -height : height;
+    const qint64 stride = (width * bpp + 31) / 32 * 4;
+    padding = stride - (width * bpp + 7) / 8;
+    return std::max<qint64>(0, start + stride * rows - d.size());
+}
+
+std::uint32_t BigEndianAt(const QByteArray &d, qsizetype i)
+{
+    if (i < 0 || i + 4 > d.size())
+        return 0;
+    const auto *b = reinterpret_cast<const std::uint8_t *>(d.constData() + i);
+    return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
+}
+
+// A PNG of 16-bit grey or colour samples may name one colour transparent
+// (its tRNS chunk, a 16-bit value per sample). Qt's reader gets the pixels of
+// 16-bit colour right, but the transparency of such a picture wrong: it
+// clears pixels of other colours and leaves many of the named one opaque.
+// So the chunk is taken out of the bytes Qt reads (chunks stand on their
+// own, each with its own checksum) and the colour applied to what Qt gives,
+// sample by sample at full precision. Returns whether the chunk was found.
+bool TakePng16Key(QByteArray &d, QRgba64 &key)
+{
+    if (d.size() < 33 || BigEndianAt(d, 8) != 13 || d.mid(12, 4) != "IHDR")
+        return false;
+    const int depth = std::uint8_t(d[24]);
+    const int colourType = std::uint8_t(d[25]);
+    if (depth != 16 || (colourType != 0 && colourType != 2))
+        return false;
+    qsizetype at = 8;
+    while (at + 12 <= d.size()) {
+        const qint64 length = BigEndianAt(d, at);
+        const QByteArray type = d.mid(at + 4, 4);
+        if (length > d.size() - at - 12 || type == "IDAT" || type == "IEND")
+            return false;
+        if (type == "tRNS") {
+            const auto sample = [&d, at](int i) {
+                return std::uint16_t((std::uint8_t(d[at + 8 + 2 * i]) << 8) | std::uint8_t(d[at + 9 + 2 * i]));
+            };
+            if (colourType == 0 && length == 2)
+                key = QRgba64::fromRgba64(sample(0), sample(0), sample(0), 0xFFFF);
+            else if (colourType == 2 && length == 6)
+                key = QRgba64::fromRgba64(sample(0), sample(1), sample(2), 0xFFFF);
+            else
+                return false;
+            d.remove(at, 12 + length);
+            return true;
+        }
+        at += 12 + length;
+    }
+    return false;
+}
+
+void ApplyPng16Key(QImage &image, QRgba64 key)
+{
+    image = image.convertToFormat(QImage::Format_RGBA64);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *pixels = reinterpret_cast<QRgba64 *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (pixels[x].red() == key.red() && pixels[x].green() == key.green() && pixels[x].blue() == key.blue())
+                pixels[x] = QRgba64::fromRgba64(0, 0, 0, 0);
+    }
+}
+
 } // namespace
 
 // Walks the blocks as the file lays them out and stops at the first byte that
@@ -140,6 +237,18 @@ TPictureDecoder::TPictureDecoder(const QByteArray &data, const char *format, con
 {
     Set_Picture_Allocation_Floor();
     const QString invalid = QStringLiteral("%1 image is not valid").arg(kind);
+    // Of a bitmap's rows only the last one's padding may be missing: it
+    // holds no pixel and is made up; anything more is a file cut short.
+    bool bitmapCut = false;
+    if (qstricmp(format, "BMP") == 0) {
+        qint64 padding = 0;
+        const qint64 missing = BitmapBytesMissing(FData, padding);
+        bitmapCut = missing > padding;
+        if (missing > 0 && !bitmapCut)
+            FData.append(QByteArray(missing, '\0'));
+    }
+    if (qstricmp(format, "PNG") == 0)
+        FPng16Keyed = TakePng16Key(FData, FPng16Key);
     FBuffer->open(QIODevice::ReadOnly);
     FReader = std::make_unique<QImageReader>(FBuffer.get(), format);
     // The named format or nothing: a ".bmp" holding a GIF is no bitmap.
@@ -199,6 +308,9 @@ TPictureDecoder::TPictureDecoder(const QByteArray &data, const char *format, con
                        .expandedTo(QSize(1, 1));
         FReader->setScaledSize(FDecoded);
     }
+    // A bitmap cut short is refused: its pixels are not all there.
+    if (bitmapCut)
+        throw EInvalidGraphic(invalid);
     FLimits = limits;
 }
 
@@ -212,6 +324,8 @@ QImage TPictureDecoder::ReadNext()
         return {};
     if (qstricmp(FReader->format().constData(), "ICO") == 0)
         ApplyIconMask(image, FData, entry);
+    if (FPng16Keyed)
+        ApplyPng16Key(image, FPng16Key);
     ++FFramesRead;
     FramesDecoded.fetch_add(1, std::memory_order_relaxed);
     PixelsDecoded.fetch_add(std::uint64_t(image.width()) * std::uint64_t(image.height()), std::memory_order_relaxed);

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRgba64>
 #include <QSize>
 #include <cstdint>
 #include <memory>
@@ -83,6 +84,9 @@ private:
     QSize FDecoded;
     TPictureLimits FLimits = ScreenPictureLimits;
     int FFramesRead = 0;
+    // A 16-bit PNG's transparent colour, applied here rather than by Qt.
+    bool FPng16Keyed = false;
+    QRgba64 FPng16Key;
 };
 
 // The first picture of the bytes, decoded as above; EInvalidGraphic

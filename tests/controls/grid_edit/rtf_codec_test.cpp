@@ -76,6 +76,16 @@ TEST(RtfCodec, ReadsTheTextAndRefusesWhatIsNoBalancedRtf)
         {"{\\rtf1 {\\b\\u8364}{\\u8364}x}", true, "\u20ac\u20acx"},
         // Destinations that are not text.
         {"{\\rtf1 {\\*\\generator Gen;}{\\info{\\title T}}shown}", true, "shown"},
+        // A field shows its result, not its instruction, also where the
+        // result is marked optional ({\*\fldrslt ...}, as AbiWord writes links).
+        {"{\\rtf1 see {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\*\\fldrslt{\\ul link}}} here}", true,
+         "see link here"},
+        {"{\\rtf1 p. {\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}}", true, "p. 3"},
+        // A footnote shows its mark (its number, as the notes come), not its
+        // text; marks inside what is not shown count no note.
+        {"{\\rtf1 a{\\super\\chftn}{\\*\\footnote\\chftn\\~one}{\\header{\\footnote x}}"
+         " b{\\super\\chftn}{\\footnote {\\super\\chftn} two}.}",
+         true, "a1 b2."},
         {"{\\rtf1 a\\line b}", true, "a\u2028b"},
         // The document ends with its closing brace: what follows (line
         // ends, text, the brace too many of mail programs) is not read.

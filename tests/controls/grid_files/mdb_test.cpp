@@ -304,6 +304,14 @@ console.log(JSON.stringify([names, ...rows.map(r => names.map(n => shown(r[n])))
         return QString();
     }
 
+    // A message of the reader as the grid raises it: its first line ends
+    // with the database it is about.
+    static QString AboutFile(const QString &message, const QString &db)
+    {
+        const qsizetype end = message.indexOf(u'\n');
+        return QString(message).insert(end < 0 ? message.size() : end, QStringLiteral(" (file \"%1\")").arg(db));
+    }
+
     FormatSettingsGuard Settings{GermanSettings()};
 };
 
@@ -978,11 +986,11 @@ TEST_F(GridMdb, BadQueriesAndTablesRaiseTheReadersMessage)
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("evil.db")));
     // A value Access refuses while the records are read.
     EXPECT_EQ(LoadError(false, db, QStringLiteral("SELECT Round(UserId, -1) FROM Users")),
-              QStringLiteral("The query stopped: Round takes no negative number of decimal places"));
+              AboutFile(QStringLiteral("The query stopped: Round takes no negative number of decimal places"), db));
     EXPECT_EQ(LoadError(false, db, QStringLiteral("SELECT InStr(0, UserName, 'a') FROM Users")),
-              QStringLiteral("The query stopped: InStr's start must be 1 or more"));
+              AboutFile(QStringLiteral("The query stopped: InStr's start must be 1 or more"), db));
     EXPECT_EQ(LoadError(false, db, QStringLiteral("SELECT InStr(1, UserName, 'a', 3) FROM Users")),
-              QStringLiteral("The query stopped: InStr's compare must be 0, 1, 2 or -1"));
+              AboutFile(QStringLiteral("The query stopped: InStr's compare must be 0, 1, 2 or -1"), db));
     // A replacement that would grow beyond what the engine holds stops the
     // query instead of filling the memory.
     EXPECT_TRUE(LoadError(false, db,
@@ -1062,9 +1070,13 @@ TEST_F(GridMdb, DamagedDatabasesRaiseAnErrorAndTheGridGoesOn)
             const QString message = LoadError(table, Path(QLatin1String(c.name)),
                                               table ? QStringLiteral("Users") : QStringLiteral("SELECT * FROM Users WHERE UserId > 1"));
             EXPECT_TRUE(message.contains(QLatin1String(c.message))) << message.toStdString();
+            // Which file is wrong, on the message's first line.
+            EXPECT_TRUE(message.section(u'\n', 0, 0).contains(QStringLiteral("\"%1\"").arg(Path(QLatin1String(c.name)))))
+                << message.toStdString();
         }
     }
-    EXPECT_FALSE(LoadError(true, Path(QStringLiteral("missing.mdb")), QStringLiteral("Users")).isEmpty());
+    const QString missing = LoadError(true, Path(QStringLiteral("missing.mdb")), QStringLiteral("Users"));
+    EXPECT_TRUE(missing.contains(QStringLiteral("\"%1\"").arg(Path(QStringLiteral("missing.mdb"))))) << missing.toStdString();
     // The grid and the program go on.
     Grid->SetFixedRows(1);
     Grid->SetFixedCols(0);
@@ -1118,7 +1130,8 @@ TEST_F(GridMdb, RecordsReadBeforeAFailureStay)
         Grid->SetFixedCols(0);
         Fill(*Grid, {{"old", "old"}, {"old", "old"}, {"old", "old"}, {"old", "old"}, {"old", "old"}});
         Grid->SetFixedRows(1);
-        EXPECT_EQ(LoadError(true, Path(QStringLiteral("any.mdb")), QStringLiteral("Users")), c.message);
+        EXPECT_EQ(LoadError(true, Path(QStringLiteral("any.mdb")), QStringLiteral("Users")),
+                  AboutFile(c.message, Path(QStringLiteral("any.mdb"))));
         EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"UserId", "UserName"}, {"1", "a"}, {"2", "b\nc"}}));
     }
 }
@@ -1133,7 +1146,8 @@ TEST_F(GridMdb, AReaderThatNeverAnswersIsStoppedAtTheOneDeadline)
     Fill(*Grid, {{"a"}});
     const TCursor cursor = Screen->Cursor();
     const QString message = LoadError(false, Path(QStringLiteral("any.mdb")), QStringLiteral("SELECT * FROM Users WHERE 1"));
-    EXPECT_EQ(message, QStringLiteral("The database reader did not finish within 2 seconds and was stopped"));
+    EXPECT_EQ(message, AboutFile(QStringLiteral("The database reader did not finish within 2 seconds and was stopped"),
+                                 Path(QStringLiteral("any.mdb"))));
     EXPECT_EQ(Screen->Cursor(), cursor);
     // The record that arrived stays.
     EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{"1"}}));
@@ -1165,7 +1179,8 @@ TEST_F(GridMdb, DamagedObjectPropertiesNeitherHangNorHideTheRecords)
     ASSERT_EQ(undamaged.size(), 4);
     Grid->SetCells(1, 1, QStringLiteral("changed"));
     EXPECT_EQ(LoadError(true, Fixture("node-adodb-libmdb-floods.mdb"), QStringLiteral("Users")),
-              QStringLiteral("The table Users may be incomplete: the file ends inside its page 41 (it is cut short)"));
+              AboutFile(QStringLiteral("The table Users may be incomplete: the file ends inside its page 41 (it is cut short)"),
+                        Fixture("node-adodb-libmdb-floods.mdb")));
     EXPECT_EQ(CellsOf(*Grid), undamaged);
 }
 
@@ -1208,7 +1223,8 @@ TEST_F(GridMdb, TheCursorIsRestoredOnEveryExit)
     Grid->LoadFromMDBTable(Path(QStringLiteral("any.mdb")), QStringLiteral("T"));
     EXPECT_EQ(Screen->Cursor(), crHandPoint);
     StandIn(kMagic + QByteArray("E") + Text16("no"));
-    EXPECT_EQ(LoadError(true, Path(QStringLiteral("any.mdb")), QStringLiteral("T")), QStringLiteral("no"));
+    EXPECT_EQ(LoadError(true, Path(QStringLiteral("any.mdb")), QStringLiteral("T")),
+              AboutFile(QStringLiteral("no"), Path(QStringLiteral("any.mdb"))));
     EXPECT_EQ(Screen->Cursor(), crHandPoint);
     Screen->SetCursor(crDefault);
 }

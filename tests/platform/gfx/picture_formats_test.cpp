@@ -326,3 +326,80 @@ TEST(PictureFormats, AnIconWithoutAlphaShowsOnlyWhatItsMaskLetsThrough)
     EXPECT_EQ(qAlpha(picture.Graphic()->ToImage().pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(picture.Graphic()->ToImage().pixel(3, 3)), 0xFF);
 }
+
+// A bitmap cut short is refused, whichever header it has and whichever way up
+// it is stored, by the decoder and by a picture read from a file (naming the
+// file): Qt's reader would hand it out with its missing rows never written,
+// showing whatever the memory held. A file that lacks only its last row's
+// padding (which holds no pixel) still shows whole.
+TEST(PictureFormats, ABitmapCutShortIsRefusedNotShownWithRowsItLacks)
+{
+    QTemporaryDir dir;
+    for (const int headerSize : {12, 40, 124}) {
+        for (const int h : {6, -6}) {
+            SCOPED_TRACE(testing::Message() << "header of " << headerSize << ", height " << h);
+            const QByteArray whole = Bitmap_File(headerSize, 7, h); // rows of 21 bytes padded to 24
+            const qsizetype pixels = 24 * 6;
+            struct Cut
+            {
+                const char *what;
+                qsizetype keep;
+            };
+            const Cut cuts[] = {
+                {"half of its rows", whole.size() - pixels / 2},
+                {"one byte of its last row's pixels", whole.size() - 4},
+                {"all its rows", whole.size() - pixels},
+            };
+            for (const Cut &c : cuts) {
+                SCOPED_TRACE(c.what);
+                const QByteArray bytes = whole.left(c.keep);
+                EXPECT_THROW(Decode_Picture(bytes, "BMP", QStringLiteral("Bitmap"), ScreenPictureLimits),
+                             EInvalidGraphic);
+                const QString path = dir.filePath(QStringLiteral("cut.bmp"));
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(bytes);
+                file.close();
+                TPicture picture;
+                try {
+                    picture.LoadFromFile(path);
+                    ADD_FAILURE() << "a bitmap cut short was shown";
+                } catch (const EFileError &e) {
+                    EXPECT_TRUE(e.Message().contains(path)) << qPrintable(e.Message());
+                }
+                EXPECT_TRUE(picture.Empty());
+            }
+            for (const int lacking : {1, 3}) {
+                SCOPED_TRACE(testing::Message() << "the last row lacks " << lacking << " bytes of padding");
+                TBitmap bitmap;
+                bitmap.LoadFromData(whole.left(whole.size() - lacking));
+                ExpectBands(bitmap.Image(), 7, 6);
+            }
+        }
+    }
+}
+
+// PngSuite's 16-bit pictures that name one colour transparent (white, in
+// colour and in grey): exactly the pixels of that colour, 453 of 1024 (as a
+// decoder of our own in another language counts them from the raw samples),
+// show the page. Qt's reader cleared pixels of other colours in the colour
+// one (such as 11, 4) and left most of the white ones opaque (such as 0, 0).
+TEST(PictureFormats, A16BitPngsTransparentColourHidesThatColourOnly)
+{
+    for (const char *name : {"pngsuite-ftbgn2c16.png", "pngsuite-ftbwn0g16.png"}) {
+        SCOPED_TRACE(name);
+        TPicture picture;
+        picture.LoadFromFile(Fixture(name));
+        ASSERT_NE(picture.Graphic(), nullptr);
+        const QImage image = picture.Graphic()->ToImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(32, 32));
+        int transparent = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                transparent += qAlpha(image.pixel(x, y)) == 0;
+        EXPECT_EQ(transparent, 453);
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(11, 4)), 0xFF);
+        EXPECT_EQ(qAlpha(image.pixel(16, 16)), 0xFF);
+    }
+}

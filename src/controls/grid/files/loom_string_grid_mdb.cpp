@@ -23,6 +23,21 @@ private:
     TCursor FOld;
 };
 
+// The reader's message with the database it is about, as the workbooks'
+// refusals name theirs: a grid may be filled from several databases, and
+// "the file is cut short" alone does not say which. The name closes the
+// message's first line, its own sentence; lines the reader's libraries
+// wrote may follow.
+EDatabaseError DatabaseError(const QString &fileName, QString message)
+{
+    const QString quoted = QStringLiteral("\"%1\"").arg(fileName);
+    if (!message.contains(quoted)) {
+        const qsizetype end = message.indexOf(u'\n');
+        message.insert(end < 0 ? message.size() : end, QStringLiteral(" (file %1)").arg(quoted));
+    }
+    return EDatabaseError(message);
+}
+
 } // namespace
 
 void TLoomStringGrid::LoadFromMDBTable(const QString &Filename, const QString &Table)
@@ -46,7 +61,7 @@ void TLoomStringGrid::LoadFromMDBSQL(const QString &Filename, const QString &SQL
     if (answer.TooLarge)
         throw ELoomGridError(gridload::TooLargeText(Filename, qint64(fields) + FixedCols(), FixedRows() + answer.Records + 1));
     if (fields == 0)
-        throw EDatabaseError(answer.Error.isEmpty() ? QStringLiteral("The query gives no fields") : answer.Error);
+        throw DatabaseError(Filename, answer.Error.isEmpty() ? QStringLiteral("The query gives no fields") : answer.Error);
     if (!gridload::FitsGrid(qint64(fields) + FixedCols(), FixedRows() + std::max<qint64>(answer.Records, 1)))
         throw ELoomGridError(gridload::TooLargeText(Filename, qint64(fields) + FixedCols(), FixedRows() + answer.Records));
 
@@ -88,5 +103,5 @@ void TLoomStringGrid::LoadFromMDBSQL(const QString &Filename, const QString &SQL
         SetRowCount(row);
     }
     if (!answer.Error.isEmpty())
-        throw EDatabaseError(answer.Error);
+        throw DatabaseError(Filename, answer.Error);
 }

@@ -393,7 +393,11 @@ private:
                 // paragraph before (Word writes it with its \itap in force).
                 s.PropsLevel = std::clamp(s.TableLevel >= 2 ? s.TableLevel : std::max(2, int(FTables.size())), 2,
                                           MaxTableDepth + 1);
-            } else if (w != "shppict") {
+            } else if (w != "shppict" && w != "fldrslt") {
+                // A field's result is its shown text, also where the writer
+                // marked it optional (AbiWord writes its links' text so).
+                if (w == "footnote" && s.Dest != TGroupState::Skip)
+                    ++FNotes;
                 s.Dest = TGroupState::Skip;
             }
             return;
@@ -417,6 +421,8 @@ private:
             }
         }
         if (IsSkippedDestination(w)) {
+            if (w == "footnote" && s.Dest != TGroupState::Skip)
+                ++FNotes;
             s.Dest = TGroupState::Skip;
             return;
         }
@@ -586,6 +592,12 @@ private:
             Char(QChar(char16_t(0x2028)));
         } else if (w == "tab") {
             Char(QChar(u'\t'));
+        } else if (w == "chftn") {
+            // A note's mark in the text stands before the note itself (whose
+            // text is not shown): the number the note is given, counted as
+            // the notes come.
+            for (const QChar c : QString::number(FNotes + 1))
+                Char(c);
         } else if (bool TGroupState::*flag = ToggleOf(w)) {
             Flush();
             s.*flag = on;
@@ -1336,6 +1348,7 @@ private:
     const TReadLimits &FLimits;
     TReadReport *FReport;
     int FPieces = 0; // what the document got so far (see TReadLimits)
+    int FNotes = 0; // footnotes met so far
     qsizetype FCharacters = 0;
     // The open groups (0 before the document's own), the state of the one
     // read now, and the states outer groups began with, of those whose inner
