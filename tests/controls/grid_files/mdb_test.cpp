@@ -1048,6 +1048,8 @@ TEST_F(GridMdb, DamagedDatabasesRaiseAnErrorAndTheGridGoesOn)
     };
     const std::vector<Case> cases = {
         {"half.mdb", good.left(100000), "The table Users cannot be read: the file ends before its page 25 (it is cut short)"},
+        // Cut where the table's definition would begin: no byte of its page.
+        {"cut_at_definition.mdb", good.left(25 * 4096), "The table Users cannot be read: the file ends before its page 25 (it is cut short)"},
         {"first_page.mdb", good.left(4096), "The database's list of tables cannot be read: the file is cut short"},
         {"scrambled.mdb", scrambled, "The database's list of tables cannot be read"},
         {"scrambled_head.mdb", scrambledHead, "The file cannot be opened as an Access database"},
