@@ -1021,6 +1021,11 @@ TEST_F(GridMdb, ATextAQueryBuildsBeyondTheReadersMemoryStopsItWithOutOfMemory)
         const QString message = LoadError(false, db, built(23, field));
         EXPECT_TRUE(message.startsWith(QLatin1String("The query stopped: out of memory"))) << message.toStdString();
     }
+    // The text itself is bounded by that memory, a 32nd of it (8 MB here):
+    // one of 3 * 2^22 bytes stops the query, naming the bound.
+    const QString message = LoadError(false, db, built(22, "s = 'x'"));
+    EXPECT_TRUE(message.startsWith(QLatin1String("The query stopped: out of memory: a text or binary value of more than 8 MB")))
+        << message.toStdString();
 }
 
 TEST_F(GridMdb, DamagedDatabasesRaiseAnErrorAndTheGridGoesOn)
