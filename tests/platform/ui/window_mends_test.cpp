@@ -205,6 +205,11 @@ TEST_F(WindowMends, ACutFormKeepsItsFooterInSightAndScrollsAboveIt)
     const int scrolled = dlg->ClientScrollY();
     ok->SetFocus();
     EXPECT_EQ(dlg->ClientScrollY(), scrolled);
+    // A footer taller than half the window takes half of it: the rest still scrolls.
+    dlg->SetScrollFooter(height);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry().height(), w->height() - w->height() / 2);
+    dlg->SetScrollFooter(54);
 
     // A form that fits again shows its footer where it stands.
     dlg->SetClientHeight(300);
