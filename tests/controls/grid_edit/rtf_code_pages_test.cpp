@@ -142,6 +142,8 @@ TEST(RtfCodePages, EachRunOfBytesIsReadInTheCodePageInForce)
         {"Wingdings 2 is not Wingdings", "{\\rtf1{\\fonttbl{\\f5\\fcharset2 Wingdings 2;}}\\f5\\'6c}", "\uf06c"},
         {"a symbol font's name without its ';'", "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol}{\\f2\\fcharset2 Zapf Dingbats}}"
          "\\f1 a\\f2 a}", "α\uf061"},
+        // A table without groups or ';': each \f ends the font before it.
+        {"fonts without ';' or groups", "{\\rtf1{\\fonttbl\\f0\\fswiss Arial\\f1\\fcharset2 Symbol}\\f1 a}", "α"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -229,6 +231,8 @@ TEST(RtfCodePages, BytesWithoutACharacterReadAsReplacementCharacters)
         {"a\x85\x40z", 932, u"a\ufffdz"}, // a pair of no character
         {"\xb1\xdf\x82", 932, u"\uff71\uff9f\ufffd"},
         {"\x1a\x1c\x7f\x5c", 932, u"\x1a\x1c\x7f\\"},
+        // Trail bytes at each edge of their two ranges make pairs.
+        {"\x83\x40\x81\x7e\x81\x80\x81\xfc", 932, u"\u30a1\u00d7\u00f7\u25ef"},
         {"\x82\xa8\x80", 10001, u"\u304a\ufffd"},
         {"\x81\x20", 936, u"\ufffd "},
         {"\x1a\x1c\x7f\xe9", 850, u"\x1a\x1c\x7f\u00da"},

@@ -1029,6 +1029,11 @@ TEST_F(GridMdb, ATextAQueryBuildsBeyondTheReadersMemoryStopsItWithOutOfMemory)
         const QString message = LoadError(false, db, built(23, field));
         EXPECT_TRUE(message.startsWith(QLatin1String("The query stopped: out of memory"))) << message.toStdString();
     }
+    // The text itself is bounded by that memory, a 32nd of it (8 MB here):
+    // one of 3 * 2^22 bytes stops the query, naming the bound.
+    const QString message = LoadError(false, db, built(22, "s = 'x'"));
+    EXPECT_TRUE(message.startsWith(QLatin1String("The query stopped: out of memory: a text or binary value of more than 8 MB")))
+        << message.toStdString();
 }
 
 TEST_F(GridMdb, DamagedDatabasesRaiseAnErrorAndTheGridGoesOn)
@@ -1056,6 +1061,8 @@ TEST_F(GridMdb, DamagedDatabasesRaiseAnErrorAndTheGridGoesOn)
     };
     const std::vector<Case> cases = {
         {"half.mdb", good.left(100000), "The table Users cannot be read: the file ends before its page 25 (it is cut short)"},
+        // Cut where the table's definition would begin: no byte of its page.
+        {"cut_at_definition.mdb", good.left(25 * 4096), "The table Users cannot be read: the file ends before its page 25 (it is cut short)"},
         {"first_page.mdb", good.left(4096), "The database's list of tables cannot be read: the file is cut short"},
         {"scrambled.mdb", scrambled, "The database's list of tables cannot be read"},
         {"scrambled_head.mdb", scrambledHead, "The file cannot be opened as an Access database"},

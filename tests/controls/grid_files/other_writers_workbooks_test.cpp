@@ -316,6 +316,7 @@ TEST_F(OtherWriters, IsoDateCellsReadAsTheDatesAndTimesTheyAre)
         {"2021-01-01T00:00:00", DateToStr(EncodeDate(2021, 1, 1))},
         {"2024-02-29T13:45:30.250Z", DateTimeToStr(EncodeDate(2024, 2, 29) + EncodeTime(13, 45, 30, 250))},
         {"2024-02-29T13:45+01:00", DateTimeToStr(EncodeDate(2024, 2, 29) + EncodeTime(13, 45, 0, 0))},
+        {"2024-02-29 13:45:30", DateTimeToStr(EncodeDate(2024, 2, 29) + EncodeTime(13, 45, 30, 0))},
         {"1899-12-29T06:00:00", DateTimeToStr(EncodeDate(1899, 12, 29) - six)},
         {"9999-12-31", DateToStr(EncodeDate(9999, 12, 31))},
         {"23:59:59.999", TimeToStr(EncodeTime(23, 59, 59, 999))},

@@ -18,7 +18,10 @@
 #include <QWidget>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QToolTip>
+#include <QWheelEvent>
 
 using namespace gridtest;
 
@@ -498,6 +501,18 @@ TEST_F(GridMouse, UseHTMLHintsShowsEveryControlsHintThroughTheHTMLHintWindow)
     QApplication::sendEvent(w, &leave);
     EXPECT_EQ(Application->HintWindow(), nullptr);
     EXPECT_FALSE(html->Handle()->isVisible());
+    // A press, a key or the wheel anywhere takes it down too.
+    const QPointF at(5, 5), global = w->mapToGlobal(QPoint(5, 5));
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QWheelEvent wheel(at, global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    for (QEvent *e : {static_cast<QEvent *>(&press), static_cast<QEvent *>(&key), static_cast<QEvent *>(&wheel)}) {
+        SCOPED_TRACE(int(e->type()));
+        askHint();
+        ASSERT_NE(Application->HintWindow(), nullptr);
+        QApplication::sendEvent(Grid->Handle(), e);
+        EXPECT_EQ(Application->HintWindow(), nullptr);
+    }
 
     Grid->SetUseHTMLHints(false);
     EXPECT_EQ(Application->HintWindowClass(), nullptr);

@@ -317,6 +317,9 @@ TEST(PictureDecode, AJpegOfTooManyScansIsRefusedBeforeAnyIsDecoded)
         {"a scan per colour", Libjpeg_Write({QSize(300, 200), {0x11, 0x11, 0x11}, false, true}), 3, 3 * 38LL * 25,
          true},
         {"one scan", Libjpeg_Write({QSize(300, 200), {0x22, 0x11, 0x11}, false, false}), 1, 19LL * 13 * 6, true},
+        // Sampled twice as wide as tall: MCUs of 16 x 8 pixels, 19 x 25 of them.
+        {"one scan of wide MCUs", Libjpeg_Write({QSize(300, 200), {0x21, 0x11, 0x11}, false, false}), 1,
+         19LL * 25 * 4, true},
         {"500 empty scans", Jpeg_Empty_Scans(64, 64, 500), 500, 500 * 64, true},
         {"501 empty scans", Jpeg_Empty_Scans(64, 64, 501), 501, 501 * 64, false},
         {"100 KB of empty scans over the largest picture", Jpeg_Empty_Scans(8192, 8192, 9300), 501,

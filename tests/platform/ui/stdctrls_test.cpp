@@ -413,6 +413,32 @@ TEST_F(StdControls, PageControlPagesTabVisibilityAndChange)
     EXPECT_EQ(pc->PageCount(), 2);
 }
 
+// A page the user brings up takes the keyboard at its first control, also
+// from a control outside the pages (a tab click takes no focus: Space would
+// press that control instead); on the tabs themselves it stays there.
+TEST_F(StdControls, APageTheUserBringsUpTakesTheKeyboard)
+{
+    auto *outside = Add<TEdit>();
+    auto *pc = Add<TPageControl>();
+    pc->SetBounds(0, 40, 200, 120);
+    auto *p1 = new TTabSheet(Form);
+    p1->SetPageControl(pc);
+    auto *p2 = new TTabSheet(Form);
+    p2->SetPageControl(pc);
+    auto *first = Add<TEdit>(p1);
+    auto *second = Add<TEdit>(p2);
+    ShowActive(Form);
+    outside->SetFocus();
+    ASSERT_TRUE(outside->Focused());
+    pc->Widget()->tabBar()->setCurrentIndex(1); // as the user's tab click does
+    QApplication::processEvents();
+    EXPECT_TRUE(second->Focused()) << "the keyboard stayed outside the pages";
+    pc->Widget()->tabBar()->setFocus();
+    pc->Widget()->tabBar()->setCurrentIndex(0);
+    QApplication::processEvents();
+    EXPECT_FALSE(first->Focused()) << "arrow keys on the tabs walk the pages";
+}
+
 TEST_F(StdControls, LabelSizesToItsCaptionAndFocusesItsControlOnAccelerator)
 {
     auto *label = Add<TLabel>();

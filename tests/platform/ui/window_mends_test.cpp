@@ -106,6 +106,25 @@ TEST_F(WindowMends, EscapeLeavesTheMainFormOpenAndACancelButtonStillDecides)
     delete dlg;
 }
 
+// A shown window moved above or left of the screen's work area (a position
+// kept from a larger screen) stays in it: its title bar is where the user
+// can take it.
+TEST_F(WindowMends, AShownWindowPlacedAboveTheWorkAreaStaysInIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto *dlg = CreateNewForm<TPlainDialog>(nullptr);
+    dlg->SetClientHeight(200);
+    ShowActive(dlg);
+    dlg->SetBounds(area.left() - 60, area.top() - 40, dlg->Width(), dlg->Height());
+    EXPECT_EQ(dlg->Top(), area.top());
+    EXPECT_EQ(dlg->Left(), area.left());
+    // Inside the area it goes where it is put.
+    dlg->SetBounds(area.left() + 30, area.top() + 20, dlg->Width(), dlg->Height());
+    EXPECT_EQ(dlg->Top(), area.top() + 20);
+    EXPECT_EQ(dlg->Left(), area.left() + 30);
+    delete dlg;
+}
+
 TEST_F(WindowMends, AWindowTallerThanTheScreenIsCutAndItsClientScrolls)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -186,6 +205,11 @@ TEST_F(WindowMends, ACutFormKeepsItsFooterInSightAndScrollsAboveIt)
     const int scrolled = dlg->ClientScrollY();
     ok->SetFocus();
     EXPECT_EQ(dlg->ClientScrollY(), scrolled);
+    // A footer taller than half the window takes half of it: the rest still scrolls.
+    dlg->SetScrollFooter(height);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry().height(), w->height() - w->height() / 2);
+    dlg->SetScrollFooter(54);
 
     // A form that fits again shows its footer where it stands.
     dlg->SetClientHeight(300);
