@@ -12,6 +12,7 @@
 
 #include "table_bench_support.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
