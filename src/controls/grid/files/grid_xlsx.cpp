@@ -15,6 +15,7 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <cmath>
 #include <pugixml.hpp>
