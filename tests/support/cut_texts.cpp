@@ -95,6 +95,19 @@ QRect Label_Text(const QLabel *label, QSize &needed)
     return QStyle::alignedRect(label->layoutDirection(), label->alignment(), needed, room);
 }
 
+// The pixels a label's text covers: one line's ink (a line's box holds the
+// room of descenders and accents the text may not have), several lines' box.
+QRect Label_Ink(const QLabel *label)
+{
+    QSize needed;
+    const QRect box = Label_Text(label, needed) & label->contentsRect();
+    const QString text = label->text();
+    if (label->wordWrap() || text.contains(u'\n'))
+        return box;
+    const QFontMetrics fm(label->font());
+    return fm.tightBoundingRect(text).translated(box.left(), box.top() + fm.ascent()) & box;
+}
+
 // The part of the window a control's text is painted on.
 struct TText_Place
 {
@@ -195,12 +208,12 @@ private:
             if (label->Widget()->text().isEmpty())
                 return;
             QSize needed;
-            const QRect area = Label_Text(label->Widget(), needed);
+            Label_Text(label->Widget(), needed);
             const QRect room = label->Widget()->contentsRect();
             if (needed.width() > room.width() || needed.height() > room.height())
                 Cut(c, label->Widget()->text(),
                     QStringLiteral("needs %1, has %2").arg(Size_Text(needed), Size_Text(room.size())));
-            FTexts.push_back({c, label->Widget()->text(), To_Form(c, area & room)});
+            FTexts.push_back({c, label->Widget()->text(), To_Form(c, Label_Ink(label->Widget()))});
             return;
         }
         if (auto *link = dynamic_cast<TLinkLabel *>(c)) {
@@ -309,10 +322,13 @@ private:
                 if (!page->TabVisible())
                     continue;
                 const TRect r = pages->PageTabRect(i);
+                // Tabs on a side carry their text turned along the side.
+                const bool side = pages->TabPosition() == tpLeft || pages->TabPosition() == tpRight;
+                const int length = side ? r.Height() : r.Width();
                 const int needed = fm.horizontalAdvance(page->TabCaption());
-                if (r.Width() < needed || r.Left < 0 || r.Right > pages->Width())
+                if (length < needed || r.Left < 0 || r.Right > pages->Width() || r.Top < 0 || r.Bottom > pages->Height())
                     Cut(c, page->TabCaption(),
-                        QStringLiteral("the tab needs %1 pixels, has %2").arg(needed).arg(r.Width()),
+                        QStringLiteral("the tab needs %1 pixels, has %2").arg(needed).arg(length),
                         QStringLiteral(" tab %1").arg(i));
             }
             return;
@@ -349,7 +365,9 @@ private:
                     if (needed.width() <= room.width() && needed.height() <= room.height())
                         continue;
                 }
-                Cut(grid, text, QStringLiteral("needs %1, has %2").arg(Size_Text(needed), Size_Text(room)),
+                Cut(grid, text,
+                    QStringLiteral("needs %1 (%2 on one line), has %3")
+                        .arg(Size_Text(needed), QString::number(line1.cx), Size_Text(room)),
                     QStringLiteral(" column %1 row %2").arg(col).arg(r));
             }
     }
@@ -382,8 +400,7 @@ private:
             QRect other = Whole(x);
             if (const auto *label = dynamic_cast<const TLabel *>(x)) {
                 // A label paints its text only: its empty part covers nothing.
-                QSize needed;
-                other = To_Form(x, Label_Text(label->Widget(), needed) & label->Widget()->contentsRect());
+                other = To_Form(x, Label_Ink(label->Widget()));
                 if (label->Widget()->text().isEmpty())
                     continue;
             }
