@@ -181,7 +181,7 @@ TEST_F(MeterBusFormTest, AFailingWriteKeepsTheOldNetworkFileAndSaysWhy)
     ASSERT_EQ(Show([](TFMeter_Bus *f) { f->PbButton2Click(f->PbButton2); }), mrOk);
     const QByteArray old = Folder.ReadFile(QStringLiteral("M_Bus.xml"));
     ASSERT_FALSE(old.isEmpty());
-    const TModalResult result = Show([this](TFMeter_Bus *f) {
+    const TModalResult result = Show([this, &old](TFMeter_Bus *f) {
         Add_Wired(f, QStringLiteral("5"), QStringLiteral("Boiler"));
         Add_Wired(f, QStringLiteral("6"), QStringLiteral("Heat meter"));
         QString reason;
