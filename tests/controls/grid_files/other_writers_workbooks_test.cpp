@@ -31,7 +31,9 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QtEndian>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 namespace gridfilestest {
 namespace {

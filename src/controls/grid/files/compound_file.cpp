@@ -264,23 +264,26 @@ std::vector<quint32> TCompoundFile::Chain(const std::function<quint32(quint32)> 
     // far past its size that happens, and other readers refuse it. The
     // streams of a copy share one table of marks, so that their walks cost
     // the file's sectors once, not once per stream.
-    std::vector<quint32> own;
-    std::vector<quint32> &marks = Owners ? *Owners : own;
-    const quint32 mark = Of ? Of->Stream + 1 : 1;
+    std::vector<bool> seen;
     if (!Owners)
-        own.assign(size_t(Count), 0);
+        seen.assign(size_t(Count), false);
+    const quint32 mark = Of ? Of->Stream + 1 : 1;
     quint64 length = 0;
     for (quint32 s = First; s != kEndOfChain; s = Next(s)) {
-        if (s >= Count || s >= marks.size())
+        if (s >= Count || (Owners && s >= Owners->size()))
             Fail(QStringLiteral("the chain of the %1 breaks off").arg(What));
-        if (marks[s] == mark)
+        const quint32 held = Owners ? (*Owners)[s] : seen[s] ? mark : 0;
+        if (held == mark)
             Fail(QStringLiteral("the chain of the %1 loops").arg(What));
-        if (marks[s] != 0)
+        if (held != 0)
             Fail(QStringLiteral("the %1 shares sector %2 with the %3")
                      .arg(What)
                      .arg(s)
-                     .arg(Of && Of->Names ? Of->Names->value(qsizetype(marks[s]) - 1) : QString()));
-        marks[s] = mark;
+                     .arg(Of && Of->Names ? Of->Names->value(qsizetype(held) - 1) : QString()));
+        if (Owners)
+            (*Owners)[s] = mark;
+        else
+            seen[s] = true;
         if (length++ < Needed)
             out.push_back(s);
     }
