@@ -6,6 +6,8 @@
 //  - poi-47920.xls (Apache POI): a workbook with embedded-object streams, so
 //    its compound-file directory takes two sectors and the Workbook entry
 //    lies in the second;
+//  - edr-short-label-392.xls (ExcelDataReader): its empty cell A1 is a LABEL
+//    record of 8 bytes, without the flags byte of its (empty) string;
 //  - sheetjs-number_format.xls (SheetJS): -12345.6789 in every built-in
 //    format, with what the spreadsheet program showed in column D;
 //  - calamine-date_iso.xlsx (calamine): dates, a date with a time and a time
@@ -17,6 +19,7 @@
 
 #include "grid_files_fixture.h"
 
+#include "controls/grid/files/compound_file.h"
 #include "controls/grid/files/grid_xls.h"
 #include "controls/grid/files/grid_xlsx.h"
 #include "controls/grid/files/grid_zip.h"
@@ -25,9 +28,12 @@
 #include "platform/ui/application.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QtEndian>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 namespace gridfilestest {
 namespace {
@@ -154,6 +160,362 @@ TEST_F(OtherWriters, DirectoryChainsOfSeveralSectorsThatLoopOrBreakAreRefused)
         EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("keep")}}));
         const QString saving = Refusal([&] { Grid->SaveToXLSSheet(path, QStringLiteral("Added")); });
         EXPECT_TRUE(saving.contains(QLatin1String(c.Message)) && saving.contains(path)) << saving.toStdString();
+        EXPECT_EQ(ReadBytes(path), bad);
+    }
+}
+
+// ---- an empty string without its flags byte ------------------------------------------------
+
+// A LABEL record of 8 bytes (row, column, format, a length of 0 and no flags
+// byte) refused the whole sheet, for reading and for adding a sheet; an empty
+// string has nothing for the flags to say, and xlrd reads it as empty.
+TEST_F(OtherWriters, AnEmptyLabelWithoutItsFlagsByteReadsAsAnEmptyCell)
+{
+    const QString path = OutsideFixture("edr-short-label-392.xls");
+    const QByteArray stream = gridcfb::TCompoundFile(ReadBytes(path)).ReadStream(QStringLiteral("Workbook"));
+    ASSERT_TRUE(stream.contains(QByteArray("\x04\x02\x08\x00\x00\x00\x00\x00", 8))) << "A1's LABEL of 8 bytes";
+    const QList<QStringList> xlrd = PythonRows(QString::fromLatin1(kXlrdSheet), {path, QStringLiteral("Sheet1")});
+    ASSERT_EQ(xlrd.size(), 11);
+    EXPECT_EQ(xlrd.value(1).value(0), QString());
+    EXPECT_EQ(xlrd.value(10).value(9), QStringLiteral("10x27"));
+    EXPECT_EQ(Grid->GetXLSSheets(path), xlrd.value(0));
+    TLoomStringGrid *g = NewEmptyGrid();
+    g->LoadFromXLS(path);
+    // A1 is empty but in the used range: the grid starts at A1.
+    EXPECT_EQ(CellsOf(*g), xlrd.mid(1));
+
+    // A sheet added to it: both read, in our reader and in xlrd.
+    const QString book = Copy("edr-short-label-392.xls");
+    Fill(*Grid, {{QStringLiteral("added")}});
+    Grid->SaveToXLSSheet(book, QStringLiteral("Added"));
+    const QList<QStringList> again = PythonRows(QString::fromLatin1(kXlrdSheet), {book, QStringLiteral("Sheet1")});
+    EXPECT_EQ(again.value(0), (QStringList{QStringLiteral("Sheet1"), QStringLiteral("Added")}));
+    EXPECT_EQ(again.mid(1), xlrd.mid(1));
+    g->LoadFromXLSSheet(book, QStringLiteral("Sheet1"));
+    EXPECT_EQ(CellsOf(*g), xlrd.mid(1));
+    g->LoadFromXLSSheet(book, QStringLiteral("Added"));
+    EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("added")}}));
+}
+
+// ---- the compound file's other streams and storages -------------------------------------
+
+// One entry of a compound file made here: a storage, a stream or the root,
+// with its place in its storage's red-black tree given by hand.
+struct TMadeEntry {
+    QString Name;
+    quint8 Type = 2; // 1 storage, 2 stream, 5 root
+    quint8 Colour = 1; // 0 red, 1 black
+    quint32 Left = 0xFFFFFFFF, Right = 0xFFFFFFFF, Child = 0xFFFFFFFF;
+    QByteArray Data;
+    QByteArray Clsid = QByteArray(16, '\0');
+    quint32 State = 0;
+    quint64 Created = 0, Modified = 0;
+};
+
+// A compound file of 512-byte sectors written here, apart from the writer
+// under test: streams of 4096 bytes and more in sectors of their own, the
+// smaller ones in the mini stream, then the directory, the mini allocation
+// table and one allocation sector. Where things went, for tests that damage
+// them.
+struct TMadeFile {
+    QByteArray Bytes;
+    std::vector<quint32> Start;   // per entry: its first sector, or mini sector
+    qsizetype Directory = 0, MiniFat = 0, Fat = 0; // file offsets
+};
+
+TMadeFile MakeCompoundFile(const std::vector<TMadeEntry> &entries)
+{
+    constexpr quint32 end = 0xFFFFFFFE, free = 0xFFFFFFFF;
+    TMadeFile made;
+    QByteArray body, mini;
+    std::vector<quint32> fat, miniFat;
+    const auto chain = [](std::vector<quint32> &table, qsizetype count) {
+        const quint32 first = quint32(table.size());
+        for (qsizetype i = 0; i < count; ++i)
+            table.push_back(i + 1 < count ? first + quint32(i) + 1 : end);
+        return first;
+    };
+    const auto padded = [](QByteArray b, qsizetype unit) {
+        b.append(QByteArray((unit - b.size() % unit) % unit, '\0'));
+        return b;
+    };
+    made.Start.assign(entries.size(), end);
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const QByteArray &d = entries[k].Data;
+        if (entries[k].Type != 2 || d.isEmpty())
+            continue;
+        if (d.size() >= 4096) {
+            made.Start[k] = chain(fat, (d.size() + 511) / 512);
+            body += padded(d, 512);
+        } else {
+            made.Start[k] = chain(miniFat, (d.size() + 63) / 64);
+            mini += padded(d, 64);
+        }
+    }
+    const quint32 miniAt = mini.isEmpty() ? end : chain(fat, (mini.size() + 511) / 512);
+    body += padded(mini, 512);
+    made.Directory = 512 + body.size();
+    const quint32 dirAt = chain(fat, (qsizetype(entries.size()) * 128 + 511) / 512);
+    QByteArray dir(qsizetype(entries.size()) * 128, '\0');
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const TMadeEntry &e = entries[k];
+        char *p = dir.data() + qsizetype(k) * 128;
+        for (qsizetype i = 0; i < e.Name.size(); ++i)
+            qToLittleEndian<quint16>(e.Name[i].unicode(), p + 2 * i);
+        qToLittleEndian<quint16>(quint16((e.Name.size() + 1) * 2), p + 64);
+        p[66] = char(e.Type);
+        p[67] = char(e.Colour);
+        qToLittleEndian<quint32>(e.Left, p + 68);
+        qToLittleEndian<quint32>(e.Right, p + 72);
+        qToLittleEndian<quint32>(e.Child, p + 76);
+        std::memcpy(p + 80, e.Clsid.constData(), 16);
+        qToLittleEndian<quint32>(e.State, p + 96);
+        qToLittleEndian<quint64>(e.Created, p + 100);
+        qToLittleEndian<quint64>(e.Modified, p + 108);
+        qToLittleEndian<quint32>(e.Type == 5 ? miniAt : e.Type == 2 ? made.Start[k] : 0, p + 116);
+        qToLittleEndian<quint32>(quint32(e.Type == 5 ? mini.size() : e.Data.size()), p + 120);
+    }
+    body += padded(dir, 512);
+    made.MiniFat = 512 + body.size();
+    QByteArray miniTable;
+    for (quint32 v : miniFat)
+        miniTable.append(reinterpret_cast<const char *>(&v), 4); // (a little-endian machine)
+    while (miniTable.size() % 512)
+        miniTable.append(QByteArray(4, char(0xFF)));
+    const quint32 miniFatAt = miniFat.empty() ? end : chain(fat, miniTable.size() / 512);
+    body += miniTable;
+    made.Fat = 512 + body.size();
+    const quint32 fatAt = quint32(fat.size());
+    fat.push_back(0xFFFFFFFD);
+    EXPECT_LE(fat.size(), 128u) << "one allocation sector";
+    fat.resize(128, free);
+    for (quint32 v : fat)
+        body.append(reinterpret_cast<const char *>(&v), 4);
+
+    QByteArray h(512, '\0');
+    std::memcpy(h.data(), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    qToLittleEndian<quint16>(0x3E, h.data() + 24);
+    qToLittleEndian<quint16>(3, h.data() + 26);
+    qToLittleEndian<quint16>(0xFFFE, h.data() + 28);
+    qToLittleEndian<quint16>(9, h.data() + 30);
+    qToLittleEndian<quint16>(6, h.data() + 32);
+    qToLittleEndian<quint32>(1, h.data() + 44);
+    qToLittleEndian<quint32>(dirAt, h.data() + 48);
+    qToLittleEndian<quint32>(4096, h.data() + 56);
+    qToLittleEndian<quint32>(miniFatAt, h.data() + 60);
+    qToLittleEndian<quint32>(quint32(miniTable.size() / 512), h.data() + 64);
+    qToLittleEndian<quint32>(end, h.data() + 68);
+    qToLittleEndian<quint32>(fatAt, h.data() + 76);
+    for (int i = 1; i < 109; ++i)
+        qToLittleEndian<quint32>(free, h.data() + 76 + 4 * i);
+    made.Bytes = h + body;
+    return made;
+}
+
+// Bytes that are not all alike, so a stream copied from the wrong place
+// shows.
+QByteArray Noise(qsizetype size, quint32 seed)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        b[i] = char(seed >> 16);
+    }
+    return b;
+}
+
+// The entries of a workbook with macros as the spreadsheet program keeps
+// them: the workbook, its document properties and the project of its macros
+// in a storage of its own, one module (5,000 bytes) in regular sectors, the
+// others in the mini stream (4,096 and 4,095 bytes on either side of the
+// cutoff, an empty property stream too). The trees are red-black trees of
+// names ordered by length, then in upper case.
+enum : quint32 { eRoot, eWorkbook, eProjectCur, eSummary, eDocSummary, eProject, eVba, eProjectWm, eModule, eDir, eVbaProject };
+
+std::vector<TMadeEntry> WorkbookWithMacros(const QByteArray &workbook)
+{
+    std::vector<TMadeEntry> e(11);
+    e[eRoot] = {QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFF, 0xFFFFFFFF, eProjectCur, {},
+                QByteArray::fromHex("2008020000000000c000000000000046")};
+    e[eWorkbook] = {QStringLiteral("Workbook"), 2, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, workbook};
+    e[eProjectCur] = {QStringLiteral("_VBA_PROJECT_CUR"), 1, 1, eWorkbook, eSummary, eProject, {}};
+    e[eProjectCur].Created = 0x01D0A1B2C3D4E5F6ull;
+    e[eProjectCur].Modified = 0x01D0A1B2C3D4E5F7ull;
+    e[eSummary] = {QStringLiteral("\005SummaryInformation"), 2, 1, 0xFFFFFFFF, eDocSummary, 0xFFFFFFFF,
+                   QByteArray::fromHex("feff000006020000") + Noise(200, 1)};
+    e[eDocSummary] = {QStringLiteral("\005DocumentSummaryInformation"), 2, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, {}};
+    e[eProject] = {QStringLiteral("PROJECT"), 2, 1, eVba, eProjectWm, 0xFFFFFFFF,
+                   "ID=\"{00000000-0000-0000-0000-000000000000}\"\r\nDocument=ThisWorkbook/&H00000000\r\n"};
+    e[eVba] = {QStringLiteral("VBA"), 1, 1, 0xFFFFFFFF, 0xFFFFFFFF, eModule, {},
+               QByteArray::fromHex("00112233445566778899aabbccddeeff"), 0x00001234};
+    e[eProjectWm] = {QStringLiteral("PROJECTwm"), 2, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, Noise(4095, 2)};
+    e[eModule] = {QStringLiteral("ThisWorkbook"), 2, 1, eDir, eVbaProject, 0xFFFFFFFF, Noise(5000, 3)};
+    e[eDir] = {QStringLiteral("dir"), 2, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, Noise(300, 4)};
+    e[eVbaProject] = {QStringLiteral("_VBA_PROJECT"), 2, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, Noise(4096, 5)};
+    return e;
+}
+
+// olefile: every storage and stream below the root, and the root, with its
+// type, CLSID, state bits, times and its bytes' SHA-256 (the workbook's
+// stream stands for itself); then the faults of every storage's tree
+// (order of names, red-black rules) in a last row.
+const char *const kOlefileEntries = R"(
+import hashlib, json, sys, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+NO = olefile.NOSTREAM
+rows, faults = [], []
+def key(name):
+    return (len(name), name.upper())
+def check(sid, lo, hi):
+    if sid == NO:
+        return 1
+    e = ole.direntries[sid]
+    k = key(e.name)
+    if (lo is not None and not lo < k) or (hi is not None and not k < hi):
+        faults.append('order ' + e.name)
+    for c in (e.sid_left, e.sid_right):
+        if e.color == 0 and c != NO and ole.direntries[c].color == 0:
+            faults.append('red below red ' + e.name)
+    left, right = check(e.sid_left, lo, k), check(e.sid_right, k, hi)
+    if left != right:
+        faults.append('black heights differ below ' + e.name)
+    return left + e.color
+def row(path, e):
+    if e.entry_type == olefile.STGTY_STREAM:
+        data = 'the workbook' if path == 'Workbook' else hashlib.sha256(ole.openstream(path).read()).hexdigest()
+    else:
+        data = ''
+        check(e.sid_child, None, None)
+    rows.append([path, str(e.entry_type), e.clsid, str(e.dwUserFlags), str(e.createTime), str(e.modifyTime), data])
+row('', ole.root)
+for path in ole.listdir(streams=True, storages=True):
+    row('/'.join(path), ole.direntries[ole._find(path)])
+rows.append(faults)
+print(json.dumps(rows))
+)";
+
+QString Sha256(const QByteArray &b) { return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex()); }
+
+// A workbook saved by the grid, its stream cut at its last record (the
+// writer pads a short one with zero bytes), so that in the file made from
+// it the workbook lies in the mini stream.
+QByteArray SmallWorkbookStream(TLoomStringGrid &grid, const QString &path)
+{
+    grid.SaveToXLSSheet(path, QString());
+    const QByteArray padded = gridcfb::TCompoundFile::Open(path).ReadStream(QStringLiteral("Workbook"));
+    qsizetype at = 0;
+    while (at + 4 <= padded.size()) {
+        const quint16 type = qFromLittleEndian<quint16>(padded.constData() + at);
+        const quint16 size = qFromLittleEndian<quint16>(padded.constData() + at + 2);
+        if (type == 0 && size == 0)
+            break;
+        at += 4 + size;
+    }
+    return padded.left(at);
+}
+
+// Adding a sheet wrote back only the workbook stream: the file's document
+// properties, macros and embedded objects were lost. Every other stream and
+// storage now goes through as it was: its bytes, and its directory entry's
+// type, CLSID, state bits, times and place in a valid tree, as olefile reads
+// them; the new sheet reads in our reader and in xlrd.
+TEST_F(OtherWriters, AddingASheetKeepsEveryOtherStreamAndStorageOfTheFile)
+{
+    Fill(*Grid, {{QStringLiteral("kept"), QStringLiteral("1.5")}});
+    const QByteArray workbook = SmallWorkbookStream(*Grid, Path(QStringLiteral("plain.xls")));
+    ASSERT_LT(workbook.size(), 4096);
+    const std::vector<TMadeEntry> entries = WorkbookWithMacros(workbook);
+    const QString macros = Path(QStringLiteral("macros.xls"));
+    WriteBytes(macros, MakeCompoundFile(entries).Bytes);
+
+    const QList<QStringList> made = PythonRows(QString::fromLatin1(kOlefileEntries), {macros});
+    ASSERT_EQ(made.size(), 12);
+    ASSERT_EQ(made.back(), QStringList()) << "the made file's trees are valid";
+    // The made file holds what it was made of (olefile reads it so).
+    EXPECT_TRUE(made.contains(QStringList{QStringLiteral("_VBA_PROJECT_CUR/VBA/ThisWorkbook"), QStringLiteral("2"),
+                                          QString(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                                          Sha256(entries[eModule].Data)}));
+    EXPECT_TRUE(made.contains(QStringList{QStringLiteral("_VBA_PROJECT_CUR/VBA"), QStringLiteral("1"),
+                                          QStringLiteral("33221100-5544-7766-8899-AABBCCDDEEFF"),
+                                          QStringLiteral("4660"), QStringLiteral("0"), QStringLiteral("0"), QString()}));
+
+    const struct {
+        QString Path;
+        QStringList SheetsBefore;
+        int Entries;
+    } books[] = {
+        {macros, {QStringLiteral("Sheet1")}, 11},
+        {Copy("poi-47920.xls"), {QStringLiteral("Sheet1")}, 7},
+    };
+    for (const auto &b : books) {
+        SCOPED_TRACE(b.Path.toStdString());
+        const QList<QStringList> before = PythonRows(QString::fromLatin1(kOlefileEntries), {b.Path});
+        ASSERT_EQ(before.size(), b.Entries + 1);
+        TLoomStringGrid *g = NewEmptyGrid();
+        g->LoadFromXLS(b.Path);
+        const QList<QStringList> sheet = CellsOf(*g);
+
+        Fill(*Grid, {{QStringLiteral("new"), QStringLiteral("2")}});
+        Grid->SaveToXLSSheet(b.Path, QStringLiteral("Added"));
+        EXPECT_EQ(PythonRows(QString::fromLatin1(kOlefileEntries), {b.Path}), before);
+        EXPECT_EQ(Grid->GetXLSSheets(b.Path), b.SheetsBefore + QStringList{QStringLiteral("Added")});
+        g->LoadFromXLSSheet(b.Path, QStringLiteral("Sheet1"));
+        EXPECT_EQ(CellsOf(*g), sheet);
+        g->LoadFromXLSSheet(b.Path, QStringLiteral("Added"));
+        EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("new"), QStringLiteral("2")}}));
+        const QList<QStringList> xlrd =
+            PythonRows(QString::fromLatin1(kXlrdSheet), {b.Path, QStringLiteral("Added")});
+        EXPECT_EQ(xlrd.value(0), b.SheetsBefore + QStringList{QStringLiteral("Added")});
+        EXPECT_EQ(xlrd.mid(1), (QList<QStringList>{{QStringLiteral("new"), QStringLiteral("2.0")}}));
+
+        // The same sheet saved again leaves the file as it was.
+        const QByteArray once = ReadBytes(b.Path);
+        Grid->SaveToXLSSheet(b.Path, QStringLiteral("Added"));
+        EXPECT_EQ(ReadBytes(b.Path), once);
+    }
+}
+
+// The streams beside the workbook are walked and checked before a byte is
+// written: one whose chain loops or breaks off, two that share a sector, or
+// a tree that loops or links to an entry the directory does not hold
+// refuse adding a sheet, naming the file, which stays as it was. The
+// workbook itself still reads: reading does not need those streams.
+TEST_F(OtherWriters, DamagedStreamsBesideTheWorkbookRefuseAddingASheetNamingTheFile)
+{
+    Fill(*Grid, {{QStringLiteral("kept")}});
+    const std::vector<TMadeEntry> entries =
+        WorkbookWithMacros(SmallWorkbookStream(*Grid, Path(QStringLiteral("plain.xls"))));
+    const TMadeFile good = MakeCompoundFile(entries);
+    const auto put = [](QByteArray &b, qsizetype at, quint32 v) { qToLittleEndian<quint32>(v, b.data() + at); };
+    const auto entry = [&](quint32 k) { return good.Directory + qsizetype(k) * 128; };
+    const struct {
+        const char *What;
+        std::function<void(QByteArray &)> Damage;
+        const char *Message;
+    } cases[] = {
+        {"the module's chain comes back to its first sector",
+         [&](QByteArray &b) { put(b, good.Fat + 4 * qsizetype(good.Start[eModule] + 1), good.Start[eModule]); },
+         "loops"},
+        {"the mini chain of \"dir\" leads out of its table",
+         [&](QByteArray &b) { put(b, good.MiniFat + 4 * qsizetype(good.Start[eDir]), 0x00FFFFFF); }, "breaks off"},
+        {"PROJECT starts in the mini sectors of \"dir\"",
+         [&](QByteArray &b) { put(b, entry(eProject) + 116, good.Start[eDir]); }, "shares sector"},
+        {"a sibling link leads back up the tree",
+         [&](QByteArray &b) { put(b, entry(eDocSummary) + 72, eProjectCur); }, "loops"},
+        {"a storage's child is past the directory",
+         [&](QByteArray &b) { put(b, entry(eVba) + 76, 200); }, "does not hold"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        QByteArray bad = good.Bytes;
+        c.Damage(bad);
+        const QString path = Path(QStringLiteral("damaged.xls"));
+        WriteBytes(path, bad);
+        TLoomStringGrid *g = NewEmptyGrid();
+        g->LoadFromXLS(path);
+        EXPECT_EQ(CellsOf(*g), (QList<QStringList>{{QStringLiteral("kept")}}));
+        const QString why = Refusal([&] { Grid->SaveToXLSSheet(path, QStringLiteral("Added")); });
+        EXPECT_TRUE(why.contains(QLatin1String(c.Message)) && why.contains(path)) << why.toStdString();
         EXPECT_EQ(ReadBytes(path), bad);
     }
 }

@@ -1,7 +1,8 @@
-// Compound files: reading the streams of the root storage, writing a file of
-// streams (see compound_file.h).
+// Compound files: reading the streams and the directory tree (see
+// compound_file.h; writing is compound_file_write.cpp).
 
 #include "controls/grid/files/compound_file.h"
+#include "controls/grid/files/compound_file_format.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,20 +12,10 @@
 
 namespace gridcfb {
 
+using namespace format;
+
 namespace {
 
-const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-
-// Sector numbers with a meaning of their own.
-constexpr quint32 kMaxRegSect = 0xFFFFFFFA;
-constexpr quint32 kDifSect = 0xFFFFFFFC;
-constexpr quint32 kFatSect = 0xFFFFFFFD;
-constexpr quint32 kEndOfChain = 0xFFFFFFFE;
-constexpr quint32 kFreeSect = 0xFFFFFFFF;
-constexpr quint32 kNoStream = 0xFFFFFFFF;
-
-constexpr int kHeaderDifat = 109;
-constexpr int kEntrySize = 128;
 // The bytes a stream reads from the file at once (when its sectors follow
 // one another there).
 constexpr qsizetype kWindow = 64 * 1024;
@@ -205,7 +196,7 @@ TCompoundFile::TCompoundFile(std::shared_ptr<TSource> Source) : FSource(std::mov
     // properties) keeps entries past the first sector, the workbook's among
     // them. The chain is as long as the file allows at most, and walked with
     // a mark per sector like every other.
-    FDirSectors = Chain(fat, fatCount, firstDir, kWholeChain, "directory");
+    FDirSectors = Chain(fat, fatCount, firstDir, kWholeChain, QStringLiteral("directory"));
     if (FDirSectors.empty())
         Fail(QStringLiteral("the directory holds no sector"));
     for (quint32 s : FDirSectors)
@@ -219,22 +210,29 @@ TCompoundFile::TCompoundFile(std::shared_ptr<TSource> Source) : FSource(std::mov
     if (root.Size > 0 && root.Start != kEndOfChain) {
         if (root.Size > FFileSize)
             Fail(QStringLiteral("the mini stream claims more bytes than the file holds"));
-        FMiniStream = RegularUnits(root.Start, root.Size, "mini stream");
+        FMiniStream = RegularUnits(root.Start, root.Size, QStringLiteral("mini stream"));
         FMiniStreamSize = root.Size;
     }
     if (miniFatSectors > 0)
-        FMiniFatSectors = Chain(fat, fatCount, firstMiniFat, miniFatSectors, "mini allocation table");
+        FMiniFatSectors = Chain(fat, fatCount, firstMiniFat, miniFatSectors, QStringLiteral("mini allocation table"));
     for (quint32 s : FMiniFatSectors)
         if ((quint64(s) + 2) * FSectorSize > FFileSize)
             Fail(QStringLiteral("the mini allocation table runs past the end of the file (truncated?)"));
 }
 
-TCompoundFile::TEntry TCompoundFile::Entry(quint32 Index) const
+QByteArray TCompoundFile::RawEntry(quint32 Index) const
 {
     const quint32 perSector = FSectorSize / kEntrySize;
-    char e[kEntrySize];
-    ReadFile((quint64(FDirSectors[Index / perSector]) + 1) * FSectorSize + quint64(Index % perSector) * kEntrySize, e,
-             kEntrySize);
+    QByteArray e(kEntrySize, Qt::Uninitialized);
+    ReadFile((quint64(FDirSectors[Index / perSector]) + 1) * FSectorSize + quint64(Index % perSector) * kEntrySize,
+             e.data(), kEntrySize);
+    return e;
+}
+
+TCompoundFile::TEntry TCompoundFile::Entry(quint32 Index) const
+{
+    const QByteArray raw = RawEntry(Index);
+    const char *e = raw.constData();
     TEntry entry;
     const quint16 nameBytes = U16(e + 64);
     const int chars = (nameBytes >= 2 && nameBytes <= 64) ? nameBytes / 2 - 1 : 0;
@@ -251,49 +249,65 @@ TCompoundFile::TEntry TCompoundFile::Entry(quint32 Index) const
 }
 
 std::vector<quint32> TCompoundFile::Chain(const std::function<quint32(quint32)> &Next, quint64 Count, quint32 First,
-                                          quint64 Needed, const char *What) const
+                                          quint64 Needed, const QString &What, std::vector<quint32> *Owners,
+                                          const TOwners *Of) const
 {
     const bool whole = Needed == kWholeChain;
     // A chain cannot be longer than its table without visiting a sector twice.
     if (!whole && Needed > Count)
-        Fail(QStringLiteral("the %1 claims %2 sectors, more than the file holds").arg(QLatin1String(What)).arg(Needed));
+        Fail(QStringLiteral("the %1 claims %2 sectors, more than the file holds").arg(What).arg(Needed));
     std::vector<quint32> out;
     if (!whole)
         out.reserve(size_t(Needed));
     // Walked to its end with a mark per sector: a chain that comes back to
     // a sector it passed (its first, or the one it stands on) loops, however
-    // far past its size that happens, and other readers refuse it.
-    std::vector<bool> seen(size_t(Count), false);
+    // far past its size that happens, and other readers refuse it. The
+    // streams of a copy share one table of marks, so that their walks cost
+    // the file's sectors once, not once per stream.
+    std::vector<bool> seen;
+    if (!Owners)
+        seen.assign(size_t(Count), false);
+    const quint32 mark = Of ? Of->Stream + 1 : 1;
     quint64 length = 0;
     for (quint32 s = First; s != kEndOfChain; s = Next(s)) {
-        if (s >= Count)
-            Fail(QStringLiteral("the chain of the %1 breaks off").arg(QLatin1String(What)));
-        if (seen[s])
-            Fail(QStringLiteral("the chain of the %1 loops").arg(QLatin1String(What)));
-        seen[s] = true;
+        if (s >= Count || (Owners && s >= Owners->size()))
+            Fail(QStringLiteral("the chain of the %1 breaks off").arg(What));
+        const quint32 held = Owners ? (*Owners)[s] : seen[s] ? mark : 0;
+        if (held == mark)
+            Fail(QStringLiteral("the chain of the %1 loops").arg(What));
+        if (held != 0)
+            Fail(QStringLiteral("the %1 shares sector %2 with the %3")
+                     .arg(What)
+                     .arg(s)
+                     .arg(Of && Of->Names ? Of->Names->value(qsizetype(held) - 1) : QString()));
+        if (Owners)
+            (*Owners)[s] = mark;
+        else
+            seen[s] = true;
         if (length++ < Needed)
             out.push_back(s);
     }
     if (!whole && length < Needed)
-        Fail(QStringLiteral("the chain of the %1 breaks off").arg(QLatin1String(What)));
+        Fail(QStringLiteral("the chain of the %1 breaks off").arg(What));
     return out;
 }
 
-std::vector<quint64> TCompoundFile::RegularUnits(quint32 First, quint64 Size, const char *What) const
+std::vector<quint64> TCompoundFile::RegularUnits(quint32 First, quint64 Size, const QString &What,
+                                                 TOwners *Owners) const
 {
     const quint64 needed = (Size + FSectorSize - 1) / FSectorSize;
     const quint64 count = std::min<quint64>(FFat.size(), FSectorCount);
     if (needed > count)
-        Fail(QStringLiteral("the %1 claims %2 bytes, more than the file holds").arg(QLatin1String(What)).arg(Size));
-    const std::vector<quint32> sectors =
-        Chain([this](quint32 s) { return FFat[s]; }, count, First, needed, What);
+        Fail(QStringLiteral("the %1 claims %2 bytes, more than the file holds").arg(What).arg(Size));
+    const std::vector<quint32> sectors = Chain([this](quint32 s) { return FFat[s]; }, count, First, needed, What,
+                                               Owners ? &Owners->Regular : nullptr, Owners);
     std::vector<quint64> units;
     units.reserve(sectors.size());
     for (size_t i = 0; i < sectors.size(); ++i) {
         const quint64 at = (quint64(sectors[i]) + 1) * FSectorSize;
         const quint64 want = std::min<quint64>(FSectorSize, Size - quint64(i) * FSectorSize);
         if (at + want > FFileSize)
-            Fail(QStringLiteral("the %1 runs past the end of the file (truncated?)").arg(QLatin1String(What)));
+            Fail(QStringLiteral("the %1 runs past the end of the file (truncated?)").arg(What));
         units.push_back(at);
     }
     return units;
@@ -334,7 +348,11 @@ TStream TCompoundFile::OpenStream(const QString &Name) const
     const int i = FindStream(Name);
     if (i < 0)
         Fail(QStringLiteral("no stream \"%1\"").arg(Name));
-    const TEntry e = Entry(quint32(i));
+    return StreamOf(Entry(quint32(i)), Name);
+}
+
+TStream TCompoundFile::StreamOf(const TEntry &e, const QString &Name, TOwners *Owners) const
+{
     if (e.Size > FFileSize)
         Fail(QStringLiteral("the stream \"%1\" claims more bytes than the file holds").arg(Name));
     TStream s;
@@ -342,7 +360,8 @@ TStream TCompoundFile::OpenStream(const QString &Name) const
     s.FSize = e.Size;
     if (e.Size >= FMiniCutoff) {
         s.FUnit = FSectorSize;
-        s.FUnits = RegularUnits(e.Start, e.Size, "stream");
+        s.FUnits = RegularUnits(e.Start, e.Size,
+                                Owners ? QStringLiteral("stream \"%1\"").arg(Name) : QStringLiteral("stream"), Owners);
         return s;
     }
     // A small stream lies in the mini stream: each of its 64-byte sectors
@@ -351,8 +370,12 @@ TStream TCompoundFile::OpenStream(const QString &Name) const
     const quint64 miniCount =
         std::min<quint64>(quint64(FMiniFatSectors.size()) * (FSectorSize / 4),
                           (FMiniStreamSize + FMiniSectorSize - 1) / FMiniSectorSize);
+    if (Owners && Owners->Mini.size() < miniCount)
+        Owners->Mini.resize(size_t(miniCount), 0);
     const std::vector<quint32> sectors =
-        Chain([this](quint32 k) { return MiniFatEntry(k); }, miniCount, e.Start, needed, "mini stream chain");
+        Chain([this](quint32 k) { return MiniFatEntry(k); }, miniCount, e.Start, needed,
+              Owners ? QStringLiteral("mini stream chain of \"%1\"").arg(Name) : QStringLiteral("mini stream chain"),
+              Owners ? &Owners->Mini : nullptr, Owners);
     s.FUnit = FMiniSectorSize;
     for (size_t k = 0; k < sectors.size(); ++k) {
         const quint64 at = quint64(sectors[k]) * FMiniSectorSize;
@@ -366,214 +389,82 @@ TStream TCompoundFile::OpenStream(const QString &Name) const
 
 QByteArray TCompoundFile::ReadStream(const QString &Name) const { return OpenStream(Name).ReadAll(); }
 
-// ---- writing ------------------------------------------------------------------------------
-
-namespace {
-
-void PutU16(QByteArray &b, qsizetype at, quint16 v) { qToLittleEndian<quint16>(v, b.data() + at); }
-void PutU32(QByteArray &b, qsizetype at, quint32 v) { qToLittleEndian<quint32>(v, b.data() + at); }
-
-void PutEntry(QByteArray &b, qsizetype at, const QString &name, quint8 type, quint32 left, quint32 right,
-              quint32 child, quint32 start, quint32 size)
+TCompoundFile::TTree TCompoundFile::Tree(const QString &Replaced) const
 {
-    const int chars = std::min<int>(int(name.size()), 31);
-    for (int i = 0; i < chars; ++i)
-        PutU16(b, at + 2 * i, name[i].unicode());
-    PutU16(b, at + 64, quint16(chars ? (chars + 1) * 2 : 0));
-    b[at + 66] = char(type);
-    b[at + 67] = 1; // black: a tree whose nodes are all black is a valid red-black tree
-    PutU32(b, at + 68, left);
-    PutU32(b, at + 72, right);
-    PutU32(b, at + 76, child);
-    PutU32(b, at + 116, start);
-    PutU32(b, at + 120, size);
-}
-
-constexpr quint32 kSs = 512, kPerSector = kSs / 4;
-
-// Where everything of a written file goes: the streams' sectors from 0 on,
-// then the directory, the allocation table and the DIFAT sectors it needs.
-struct TLayout {
-    std::vector<quint32> First, Count, Sizes;
-    quint32 DirSectors = 0, DirFirst = 0, FatFirst = 0, DifatFirst = 0;
-    quint64 Fat = 0, Difat = 0, Total = 0;
-};
-
-TLayout Plan(const std::vector<std::pair<QString, quint64>> &streams)
-{
-    TLayout l;
-    quint64 used = 0;
-    for (const auto &s : streams) {
-        const quint64 size = std::max<quint64>(s.second, 4096);
-        if (size > 0xFFFFFFFFull - 4096)
-            throw ECompoundFileError(QStringLiteral("The stream \"%1\" is too large for a workbook").arg(s.first));
-        l.First.push_back(quint32(std::min<quint64>(used, 0xFFFFFFFFull)));
-        l.Count.push_back(quint32((size + kSs - 1) / kSs));
-        l.Sizes.push_back(quint32(size));
-        used += l.Count.back();
+    const int replaced = FindStream(Replaced);
+    if (replaced < 0)
+        Fail(QStringLiteral("no stream \"%1\"").arg(Replaced));
+    const quint64 entries = quint64(FDirSectors.size()) * (FSectorSize / kEntrySize);
+    // The walk down the tree, with a stack of our own: each entry is met
+    // once, or the tree loops. Its place in the list is its index in the
+    // directory a copy writes, so a copy's own tree is walked in the same
+    // order again.
+    std::vector<quint32> place(size_t(entries), kNoEntry);
+    std::vector<TEntry> found;
+    TTree tree;
+    std::vector<std::pair<quint32, QString>> todo{{0, QString()}}; // entry, the path of its storage
+    while (!todo.empty()) {
+        const auto [i, parent] = todo.back();
+        todo.pop_back();
+        if (i >= entries)
+            Fail(QStringLiteral("the directory's tree links to entry %1, which the directory does not hold").arg(i));
+        if (place[i] != kNoEntry)
+            Fail(QStringLiteral("the directory's tree loops at entry %1").arg(i));
+        place[i] = quint32(found.size());
+        found.push_back(Entry(i));
+        TEntry &e = found.back();
+        TTreeEntry t;
+        t.Raw = RawEntry(i);
+        t.Type = e.Type;
+        t.Path = i == 0 ? QString() : parent.isEmpty() ? e.Name : parent + QLatin1Char('/') + e.Name;
+        if (i != 0 && e.Type != kStorageEntry && e.Type != kStreamEntry)
+            Fail(QStringLiteral("the directory entry \"%1\" is neither a storage nor a stream").arg(t.Path));
+        // The root has no siblings, a stream no children.
+        if (i == 0)
+            e.Left = e.Right = kNoEntry;
+        if (e.Type == kStreamEntry)
+            e.Child = kNoEntry;
+        else
+            e.Size = 0;
+        t.Size = e.Size;
+        tree.Entries.push_back(std::move(t));
+        for (const quint32 next : {e.Right, e.Left})
+            if (next != kNoEntry)
+                todo.emplace_back(next, parent);
+        if (e.Child != kNoEntry)
+            todo.emplace_back(e.Child, tree.Entries.back().Path);
     }
-    const quint32 entries = quint32(streams.size()) + 1;
-    l.DirSectors = (entries * kEntrySize + kSs - 1) / kSs;
-    const quint64 base = used + l.DirSectors;
-    for (;;) {
-        const quint64 total = base + l.Fat + l.Difat;
-        const quint64 fatNeed = (total + kPerSector - 1) / kPerSector;
-        const quint64 difatNeed =
-            fatNeed > kHeaderDifat ? (fatNeed - kHeaderDifat + kPerSector - 2) / (kPerSector - 1) : 0;
-        if (fatNeed == l.Fat && difatNeed == l.Difat)
-            break;
-        l.Fat = fatNeed;
-        l.Difat = difatNeed;
+    const auto renumbered = [&](quint32 link) { return link == kNoEntry ? kNoEntry : place[link]; };
+    for (size_t k = 0; k < found.size(); ++k) {
+        tree.Entries[k].Left = renumbered(found[k].Left);
+        tree.Entries[k].Right = renumbered(found[k].Right);
+        tree.Entries[k].Child = renumbered(found[k].Child);
     }
-    l.Total = base + l.Fat + l.Difat;
-    if ((l.Total + 1) * kSs > quint64(MaxFileSize))
-        throw ECompoundFileError(QStringLiteral("The workbook would be larger than %1 bytes").arg(MaxFileSize));
-    l.DirFirst = quint32(used);
-    l.FatFirst = quint32(base);
-    l.DifatFirst = quint32(base + l.Fat);
-    return l;
-}
 
-QByteArray Header(const TLayout &l)
-{
-    QByteArray out(kSs, '\0');
-    std::memcpy(out.data(), kSignature, 8);
-    PutU16(out, 24, 0x003E);
-    PutU16(out, 26, 3);
-    PutU16(out, 28, 0xFFFE);
-    PutU16(out, 30, 9);
-    PutU16(out, 32, 6);
-    PutU32(out, 44, quint32(l.Fat));
-    PutU32(out, 48, l.DirFirst);
-    PutU32(out, 56, 4096);
-    PutU32(out, 60, kEndOfChain);
-    PutU32(out, 64, 0);
-    PutU32(out, 68, l.Difat ? l.DifatFirst : kEndOfChain);
-    PutU32(out, 72, quint32(l.Difat));
-    for (int i = 0; i < kHeaderDifat; ++i)
-        PutU32(out, 76 + 4 * i, quint64(i) < l.Fat ? l.FatFirst + quint32(i) : kFreeSect);
-    return out;
-}
-
-// The directory, the allocation table and the DIFAT sectors, in that order.
-QByteArray Tail(const TLayout &l, const std::vector<QString> &names)
-{
-    QByteArray out(qsizetype(l.DirSectors + l.Fat + l.Difat) * kSs, '\0');
-    // Directory: the root, then the streams chained as right siblings (a
-    // degenerate but valid tree: each name sorts after the one before it).
-    std::vector<size_t> order(names.size());
-    for (size_t k = 0; k < order.size(); ++k)
-        order[k] = k;
-    // Directory trees are ordered by name length first, then by upper-cased name.
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const QString &x = names[a], &y = names[b];
-        if (x.size() != y.size())
-            return x.size() < y.size();
-        return x.toUpper() < y.toUpper();
-    });
-    PutEntry(out, 0, QStringLiteral("Root Entry"), 5, kNoStream, kNoStream, order.empty() ? kNoStream : quint32(order[0] + 1),
-             kEndOfChain, 0);
-    for (size_t n = 0; n < order.size(); ++n) {
-        const size_t k = order[n];
-        const quint32 right = n + 1 < order.size() ? quint32(order[n + 1] + 1) : kNoStream;
-        PutEntry(out, qsizetype(k + 1) * kEntrySize, names[k], 2, kNoStream, right, kNoStream, l.First[k], l.Sizes[k]);
+    // Every stream's chain, the mini stream's first, with one table of
+    // marks: a sector two of them claim is refused.
+    QStringList names;
+    TOwners owners;
+    owners.Names = &names;
+    owners.Regular.assign(size_t(std::min<quint64>(FFat.size(), FSectorCount)), 0);
+    if (!FMiniStream.empty()) {
+        names << QStringLiteral("mini stream");
+        RegularUnits(found[0].Start, FMiniStreamSize, names.back(), &owners);
     }
-    for (quint32 e = quint32(names.size()) + 1; e < l.DirSectors * (kSs / kEntrySize); ++e) {
-        const qsizetype at = qsizetype(e) * kEntrySize;
-        PutU32(out, at + 68, kNoStream);
-        PutU32(out, at + 72, kNoStream);
-        PutU32(out, at + 76, kNoStream);
+    tree.Streams.resize(found.size());
+    for (size_t k = 1; k < found.size(); ++k) {
+        if (found[k].Type != kStreamEntry)
+            continue;
+        const QString &path = tree.Entries[k].Path;
+        owners.Stream = quint32(names.size());
+        names << QStringLiteral("stream \"%1\"").arg(path);
+        TStream s = StreamOf(found[k], path, &owners);
+        if (place[size_t(replaced)] == k)
+            tree.Replaced = int(k);
+        else
+            tree.Streams[k] = std::move(s);
     }
-    // Allocation table.
-    const qsizetype fatAt = qsizetype(l.DirSectors) * kSs;
-    const auto put = [&](quint64 i, quint32 v) { PutU32(out, fatAt + qsizetype(i) * 4, v); };
-    for (quint64 i = 0; i < l.Fat * kPerSector; ++i)
-        put(i, kFreeSect);
-    for (size_t k = 0; k < names.size(); ++k)
-        for (quint32 i = 0; i < l.Count[k]; ++i)
-            put(l.First[k] + i, i + 1 < l.Count[k] ? l.First[k] + i + 1 : kEndOfChain);
-    for (quint32 i = 0; i < l.DirSectors; ++i)
-        put(l.DirFirst + i, i + 1 < l.DirSectors ? l.DirFirst + i + 1 : kEndOfChain);
-    for (quint64 i = 0; i < l.Fat; ++i)
-        put(l.FatFirst + i, kFatSect);
-    for (quint64 i = 0; i < l.Difat; ++i)
-        put(l.DifatFirst + i, kDifSect);
-    // DIFAT sectors: the allocation sectors past the header's 109.
-    for (quint64 d = 0; d < l.Difat; ++d) {
-        const qsizetype at = qsizetype(l.DirSectors + l.Fat + d) * kSs;
-        for (quint32 i = 0; i < kPerSector - 1; ++i) {
-            const quint64 f = kHeaderDifat + d * (kPerSector - 1) + i;
-            PutU32(out, at + qsizetype(i) * 4, f < l.Fat ? l.FatFirst + quint32(f) : kFreeSect);
-        }
-        PutU32(out, at + qsizetype(kPerSector - 1) * 4, d + 1 < l.Difat ? l.DifatFirst + quint32(d + 1) : kEndOfChain);
-    }
-    return out;
-}
-
-// Passes bytes on and counts them.
-class TCounted : public TSink
-{
-public:
-    using TSink::Write;
-    explicit TCounted(TSink &out) : FOut(out) {}
-    void Write(const char *data, qsizetype count) override
-    {
-        FOut.Write(data, count);
-        Count += quint64(count);
-    }
-    quint64 Count = 0;
-
-private:
-    TSink &FOut;
-};
-
-void Pad(TSink &out, quint64 written, quint64 sectors)
-{
-    static const char zeros[kSs] = {};
-    for (quint64 n = sectors * kSs - written; n > 0;) {
-        const quint64 step = std::min<quint64>(n, kSs);
-        out.Write(zeros, qsizetype(step));
-        n -= step;
-    }
-}
-
-} // namespace
-
-void WriteCompoundFile(TSink &Out, const QString &StreamName, quint64 StreamSize,
-                       const std::function<void(TSink &)> &Produce)
-{
-    const TLayout l = Plan({{StreamName, StreamSize}});
-    Out.Write(Header(l));
-    TCounted counted(Out);
-    Produce(counted);
-    if (counted.Count != StreamSize)
-        throw ECompoundFileError(QStringLiteral("The stream \"%1\" came to %2 bytes, not the %3 planned")
-                                     .arg(StreamName)
-                                     .arg(counted.Count)
-                                     .arg(StreamSize));
-    Pad(Out, counted.Count, l.Count[0]);
-    Out.Write(Tail(l, {StreamName}));
-}
-
-QByteArray BuildCompoundFile(const std::vector<std::pair<QString, QByteArray>> &Streams)
-{
-    std::vector<std::pair<QString, quint64>> sizes;
-    std::vector<QString> names;
-    for (const auto &s : Streams) {
-        sizes.emplace_back(s.first, quint64(s.second.size()));
-        names.push_back(s.first);
-    }
-    const TLayout l = Plan(sizes);
-    QByteArray out;
-    out.reserve(qsizetype((l.Total + 1) * kSs));
-    TBytesSink sink(out);
-    sink.Write(Header(l));
-    for (size_t k = 0; k < Streams.size(); ++k) {
-        sink.Write(Streams[k].second);
-        Pad(sink, quint64(Streams[k].second.size()), l.Count[k]);
-    }
-    sink.Write(Tail(l, names));
-    return out;
+    return tree;
 }
 
 } // namespace gridcfb

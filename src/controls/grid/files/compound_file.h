@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -85,6 +86,34 @@ public:
     // The stream's bytes (OpenStream(Name).ReadAll()).
     QByteArray ReadStream(const QString &Name) const;
 
+    // No entry (a link of the directory's tree that leads nowhere).
+    static constexpr quint32 kNoEntry = 0xFFFFFFFF;
+    // A storage or stream as a copy of the file keeps it: its directory
+    // entry's 128 bytes as they are (name, type, colour, CLSID, state bits,
+    // times), its links to the others renumbered to places in the list.
+    struct TTreeEntry {
+        QByteArray Raw;
+        QString Path; // the storages' names down to it, "/" between them
+        quint8 Type = 0;
+        quint32 Left = kNoEntry, Right = kNoEntry, Child = kNoEntry;
+        quint64 Size = 0; // of a stream
+    };
+    struct TTree {
+        std::vector<TTreeEntry> Entries; // the root first
+        std::vector<TStream> Streams;    // per entry; empty for the root, storages and the replaced stream
+        int Replaced = -1;               // the entry of the root's stream a new one replaces
+    };
+    // Every storage and stream the root reaches, each once, the root first,
+    // in the order a walk down the tree meets them, with the stream of each,
+    // but for the root's stream Replaced, whose place a new stream takes.
+    // Every chain is walked and checked, Replaced's too; no two streams may
+    // share a sector (a copy would hold their bytes twice). ECompoundFileError
+    // when Replaced is missing, the tree loops or links to an entry the
+    // directory does not hold, an entry below the root is neither a storage
+    // nor a stream, or a chain breaks off, loops, runs past the file or
+    // shares a sector with another stream's.
+    TTree Tree(const QString &Replaced) const;
+
 private:
     explicit TCompoundFile(std::shared_ptr<TSource> Source);
     struct TEntry {
@@ -95,18 +124,32 @@ private:
         quint64 Size = 0;
     };
     TEntry Entry(quint32 Index) const;
+    QByteArray RawEntry(quint32 Index) const;
     int FindStream(const QString &Name) const;
+    // Which stream holds each sector (0: none yet, else the stream's number
+    // plus one), while the streams of a copy are opened one after another:
+    // one for the regular sectors, one for the mini stream's.
+    struct TOwners {
+        std::vector<quint32> Regular, Mini;
+        quint32 Stream = 0;  // the stream whose chain is walked
+        QStringList *Names = nullptr; // of the streams so far, for the message
+    };
     // The first Needed sectors of a chain in a table of Count entries
     // (Next(i) the entry of sector i), or all of them for kWholeChain. The
     // chain is walked to its end: it must end, visit no sector twice and be
     // long enough. A chain visits each of the Count sectors once at most, so
-    // the whole of one is never longer than its table.
+    // the whole of one is never longer than its table. With Owners, its
+    // sectors are marked there, and a sector another stream holds is refused.
     static constexpr quint64 kWholeChain = ~quint64(0);
     std::vector<quint32> Chain(const std::function<quint32(quint32)> &Next, quint64 Count, quint32 First,
-                               quint64 Needed, const char *What) const;
+                               quint64 Needed, const QString &What, std::vector<quint32> *Owners = nullptr,
+                               const TOwners *Of = nullptr) const;
     // The file offsets of a regular chain's sectors, each checked to lie in
     // the file (the last one as far as Size needs).
-    std::vector<quint64> RegularUnits(quint32 First, quint64 Size, const char *What) const;
+    std::vector<quint64> RegularUnits(quint32 First, quint64 Size, const QString &What,
+                                      TOwners *Owners = nullptr) const;
+    // A stream entry's stream; What names it in a refusal.
+    TStream StreamOf(const TEntry &E, const QString &What, TOwners *Owners = nullptr) const;
     void ReadFile(quint64 At, char *Out, qsizetype Count) const;
     quint32 MiniFatEntry(quint32 Index) const;
 
@@ -147,9 +190,19 @@ private:
 
 // A compound file of one stream of StreamSize bytes, whose bytes Produce
 // writes into the sink it is given (exactly StreamSize of them), written into
-// Out as it goes: the stream is never held whole. ECompoundFileError when the
-// file would pass MaxFileSize or Produce writes another count.
+// Out as it goes: the stream is never held whole. A stream shorter than the
+// mini-stream cutoff is padded with zero bytes to it. ECompoundFileError when
+// the file would pass MaxFileSize or Produce writes another count.
 void WriteCompoundFile(TSink &Out, const QString &StreamName, quint64 StreamSize,
+                       const std::function<void(TSink &)> &Produce);
+
+// The same for a new version of Keep's root stream StreamName: every other
+// storage and stream of Keep goes along as it is, its bytes and its
+// directory entry (name, type, CLSID, state bits, times, its place and
+// colour in the tree), each stream read from Keep as it is written. Keep's
+// structure is checked whole (TCompoundFile::Tree) before a byte is written;
+// ECompoundFileError as there and as above.
+void WriteCompoundFile(TSink &Out, const TCompoundFile &Keep, const QString &StreamName, quint64 StreamSize,
                        const std::function<void(TSink &)> &Produce);
 
 // A compound file (512-byte sectors) whose root storage holds the given

@@ -85,15 +85,16 @@ std::shared_ptr<gridcfb::TStream> WorkbookStream(const gridcfb::TCompoundFile &f
 
 TXlsWorkbook TXlsWorkbook::Open(const QString &FileName)
 {
-    return TXlsWorkbook(WorkbookStream(gridcfb::TCompoundFile::Open(FileName)));
+    return TXlsWorkbook(std::make_shared<const gridcfb::TCompoundFile>(gridcfb::TCompoundFile::Open(FileName)));
 }
 
 TXlsWorkbook::TXlsWorkbook(const QByteArray &FileBytes)
-    : TXlsWorkbook(WorkbookStream(gridcfb::TCompoundFile(FileBytes)))
+    : TXlsWorkbook(std::make_shared<const gridcfb::TCompoundFile>(FileBytes))
 {
 }
 
-TXlsWorkbook::TXlsWorkbook(const std::shared_ptr<gridcfb::TStream> &Stream) : FStream(Stream)
+TXlsWorkbook::TXlsWorkbook(const std::shared_ptr<const gridcfb::TCompoundFile> &File)
+    : FFile(File), FStream(WorkbookStream(*File))
 {
     TRecordCursor cur(*FStream, 0);
     TRecord r;
@@ -396,7 +397,8 @@ gridxlsx::TSheetCells TXlsWorkbook::Read(int Index, bool Keep) const
             TContinuedData data(cur, d, r.Size);
             QString text;
             const int count = data.Word();
-            const uchar flags = data.Byte();
+            // An empty text may leave out its flags byte, as an empty LABEL may.
+            const uchar flags = count == 0 && data.AtEnd() ? 0 : data.Byte();
             data.Chars(count, (flags & 0x01) != 0, pending && Keep ? &text : nullptr);
             if (!pending)
                 break;

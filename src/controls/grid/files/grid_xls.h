@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace gridcfb {
+class TCompoundFile;
 class TStream;
 }
 
@@ -79,7 +80,7 @@ public:
 
 private:
     friend class TWorkbookCopy;
-    explicit TXlsWorkbook(const std::shared_ptr<gridcfb::TStream> &Stream);
+    explicit TXlsWorkbook(const std::shared_ptr<const gridcfb::TCompoundFile> &File);
     // Reads a sheet; with Keep false only checks it (nothing is decoded or
     // kept, and the grid's load limits do not apply).
     gridxlsx::TSheetCells Read(int Index, bool Keep) const;
@@ -87,6 +88,7 @@ private:
     // of the items Wanted names (sorted by item) are set into their cells.
     // The count of strings the table holds.
     quint32 WalkShared(std::vector<std::pair<quint32, size_t>> *Wanted, gridxlsx::TSheetCells *Out) const;
+    std::shared_ptr<const gridcfb::TCompoundFile> FFile; // the rest of the file, which a copy keeps
     std::shared_ptr<gridcfb::TStream> FStream;
     QStringList FSheetNames;
     std::vector<quint32> FSheetAt; // stream offset of each worksheet's BOF
@@ -125,7 +127,9 @@ void WriteWorkbook(const QString &FileName, const std::vector<TSheetRows> &Sheet
 // with their rich-text runs, then the new sheet's, each once, so that a
 // sheet written again and again leaves the workbook's size as it was. The
 // workbook is checked whole first, and its sheets are copied a record at a
-// time: memory goes with the new sheet, not with the workbook.
+// time: memory goes with the new sheet, not with the workbook. The
+// compound file's other streams and storages (document properties, macros,
+// embedded objects) are copied through as they are.
 void WriteSheet(const QString &FileName, const QString &SheetName, const std::vector<QStringList> &Rows);
 
 } // namespace gridxls

@@ -275,13 +275,20 @@ private:
 };
 
 // A string inside one record (no continuation): 8- or 16-bit length, flags,
-// characters. False when it does not fit the record.
+// characters. False when it does not fit the record. An empty string may end
+// at its length: with no characters the flags byte has nothing to say, and
+// some writers leave it out (a LABEL record of 8 bytes), as other readers
+// take it.
 inline bool PlainString(const uchar *data, int size, int at, bool shortLength, QString &out)
 {
     const int head = shortLength ? 2 : 3;
-    if (at + head > size)
+    if (at + head - 1 > size)
         return false;
     const int count = shortLength ? data[at] : U16(data + at);
+    if (count == 0 && at + head > size)
+        return true;
+    if (at + head > size)
+        return false;
     const uchar flags = data[at + head - 1];
     const bool wide = flags & 0x01;
     at += head;

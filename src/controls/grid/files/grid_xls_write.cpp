@@ -478,7 +478,10 @@ QByteArray NewWorkbookStream(const std::vector<TSheetRows> &sheets)
     return stream;
 }
 
-void SaveWorkbook(const QString &FileName, quint64 streamSize, const std::function<void(gridcfb::TSink &)> &produce)
+// Keep: the compound file whose other streams and storages the new one
+// keeps, when there is one.
+void SaveWorkbook(const QString &FileName, quint64 streamSize, const std::function<void(gridcfb::TSink &)> &produce,
+                  const gridcfb::TCompoundFile *keep = nullptr)
 {
     // Written beside the target and renamed over it when whole: a failure
     // leaves the old file as it was.
@@ -487,7 +490,10 @@ void SaveWorkbook(const QString &FileName, quint64 streamSize, const std::functi
         throw EXlsError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, f.Reason()));
     TFileSink sink(f);
     try {
-        gridcfb::WriteCompoundFile(sink, QStringLiteral("Workbook"), streamSize, produce);
+        if (keep)
+            gridcfb::WriteCompoundFile(sink, *keep, QStringLiteral("Workbook"), streamSize, produce);
+        else
+            gridcfb::WriteCompoundFile(sink, QStringLiteral("Workbook"), streamSize, produce);
     } catch (const gridcfb::ECompoundFileError &e) {
         throw EXlsError(e.Message());
     }
@@ -601,7 +607,7 @@ public:
             }
             if (FReplaced < 0)
                 out.Write(FNewSheet);
-        });
+        }, FBook.FFile.get());
     }
 
 private:
