@@ -58,7 +58,9 @@ inline constexpr int PictureDataProperty = 0x100000 + 0x50; // + 'P'
 inline constexpr int PictureKindProperty = 0x100000 + 0x4B; // + 'K'
 // A picture of a kind not shown here (a metafile, a device independent
 // bitmap...) keeps the control words it was read with (PictureKindProperty
-// "other"), to be written back with its bytes as it came.
+// "other"), to be written back with its bytes as it came: the first
+// MaxPictureWordBytes of them, and past that the words that name its kind
+// and sizes as they stood at its end.
 inline constexpr int PictureWordsProperty = 0x100000 + 0x57; // + 'W'
 inline constexpr qsizetype MaxPictureWordBytes = 1024;
 // Set on a picture kept only in part (see TReadLimits::ShownArea).
