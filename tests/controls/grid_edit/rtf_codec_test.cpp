@@ -1306,6 +1306,28 @@ TEST(RtfCodec, ReadLimitsCutADrawnDocumentToItsStart)
         return text;
     };
     EXPECT_EQ(letters(doc), QStringLiteral("headabcd"));
+
+    // Groups nested millions deep before any text, each setting a format:
+    // a cut read stops after ReadBytes of them, keeping what came before;
+    // a picture's data is not counted (a picture is what shows).
+    limits = rtf::TReadLimits();
+    limits.CutAtLimits = true;
+    limits.ReadBytes = 1 << 16;
+    QByteArray deep = "{\\rtf1 first";
+    for (int i = 0; i < 100'000; ++i)
+        deep += "{\\b ";
+    deep += "bottom" + QByteArray(100'000, '}') + '}';
+    report = rtf::TReadReport();
+    ASSERT_TRUE(rtf::ReadRtf(deep, doc, limits, &report));
+    EXPECT_TRUE(report.TextCut);
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("first"));
+    const QByteArray wmf = QByteArray::fromHex("0100090000035a00000000001000000000000500000009020000000004000000");
+    const QByteArray big = "{\\rtf1 a{\\pict\\wmetafile8\\picw100\\pich100 " + wmf.repeated(4096).toHex() + "}b}";
+    ASSERT_GT(big.size(), limits.ReadBytes * 2);
+    report = rtf::TReadReport();
+    ASSERT_TRUE(rtf::ReadRtf(big, doc, limits, &report));
+    EXPECT_FALSE(report.TextCut);
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("a\ufffcb"));
     EXPECT_TRUE(letters(whole).startsWith(letters(doc))) << qPrintable(letters(whole));
 }
 

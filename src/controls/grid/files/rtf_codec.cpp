@@ -202,7 +202,7 @@ public:
     {
         qsizetype i = 0;
         while (i < FIn.size()) {
-            if (FCut || OverLimits())
+            if (FCut || OverLimits() || (FLimits.CutAtLimits && i - FPictureBytesRead > FLimits.ReadBytes))
                 return FLimits.CutAtLimits && Cut();
             const char ch = FIn[i];
             if (!FBytes.isEmpty() && !ContinuesBytes(i))
@@ -377,6 +377,8 @@ private:
         if (word == "bin") {
             // Raw bytes follow: never read as RTF, kept only as a picture's data.
             const qsizetype n = std::clamp<qsizetype>(qsizetype(arg), 0, FIn.size() - i);
+            if (Now().Dest == TGroupState::Pict)
+                FPictureBytesRead += n;
             if (Now().Dest == TGroupState::Pict && FPictureData.size() + n <= MaxPictureBytes)
                 FPictureData += FIn.mid(i, n);
             else if (Now().Dest == TGroupState::Pict)
@@ -693,6 +695,7 @@ private:
             }
             FRun += c;
         } else if (s.Dest == TGroupState::Pict) {
+            ++FPictureBytesRead;
             if (Hex(char(c.unicode() < 0x80 ? c.unicode() : 0)) >= 0) {
                 if (FPictureHex.size() < 2 * MaxPictureBytes)
                     FPictureHex += char(c.unicode());
@@ -1445,6 +1448,7 @@ private:
     QByteArray FPictureHex, FPictureData;
     bool FPictureTooLarge = false;
     qsizetype FPictureDepth = 0;
+    qsizetype FPictureBytesRead = 0; // of pictures' data, not counted in TReadLimits::ReadBytes
     int FPictureCount = 0;
     qint64 FPicturePixels = 0;
     int FRed = 0, FGreen = 0, FBlue = 0;
