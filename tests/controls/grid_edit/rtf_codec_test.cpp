@@ -1306,6 +1306,7 @@ TEST(RtfCodec, ReadLimitsCutADrawnDocumentToItsStart)
         return text;
     };
     EXPECT_EQ(letters(doc), QStringLiteral("headabcd"));
+    EXPECT_TRUE(letters(whole).startsWith(letters(doc))) << qPrintable(letters(whole));
 
     // Groups nested millions deep before any text, each setting a format:
     // a cut read stops after ReadBytes of them, keeping what came before;
@@ -1328,7 +1329,6 @@ TEST(RtfCodec, ReadLimitsCutADrawnDocumentToItsStart)
     ASSERT_TRUE(rtf::ReadRtf(big, doc, limits, &report));
     EXPECT_FALSE(report.TextCut);
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("a\ufffcb"));
-    EXPECT_TRUE(letters(whole).startsWith(letters(doc))) << qPrintable(letters(whole));
 }
 
 } // namespace
