@@ -2104,6 +2104,9 @@ public:
     int RichCellReads() const { return FRichCellReads; }
     qint64 RichCellCharactersHashed() const;
     int RichPictureDecodes() const { return FRichPictureDecodes; }
+    // The characters of plain cell texts handed to be laid out and drawn, in
+    // all: a paint takes only what a cell's room can show of its text.
+    qint64 PlainCellCharactersDrawn() const { return FPlainCellCharactersDrawn; }
     // A selected rich cell keeps its own text colours.
     bool SelectionRTFKeep() const { return FSelectionRTFKeep; }
     void SetSelectionRTFKeep(bool Value) { FSelectionRTFKeep = Value; }
@@ -2548,6 +2551,7 @@ private:
     std::unique_ptr<TRichCellCache> FRichCells;
     int FRichCellReads = 0;
     int FRichPictureDecodes = 0;
+    qint64 FPlainCellCharactersDrawn = 0;
     // The document Text paints as (see RichCellDocument), for a cell whose
     // text shows in Width x Height pixels (0 x 0: any cell), drawn by the
     // paint of the screen numbered Paint (-1: elsewhere).

@@ -611,6 +611,40 @@ TEST(RtfCodec, PicturesOfOtherKindsAreKeptAsTheirWordsAndBytes)
     EXPECT_EQ(rtf::WriteRtf(back), out) << "written again, the same";
 }
 
+// A picture of another kind keeps its first words only up to a bound; one
+// with more (a broken paste: table words inside its group) is still written
+// back as the kind and size it was read as, and reads back the same. The
+// kind word came past the bound and was lost, so the picture read back was
+// none at all.
+TEST(RtfCodec, APictureOfManyWordsIsWrittenBackAsWhatItWasReadAs)
+{
+    const QByteArray wmf = QByteArray::fromHex("0100090000035a00000000001000000000000500000009020000000004000000");
+    QByteArray filler;
+    while (filler.size() < rtf::MaxPictureWordBytes + 100)
+        filler += "\\trowd\\cellx1000\\intbl\\cell\\row\\picw7";
+    for (const QByteArray &kind : {QByteArray("\\wmetafile8"), QByteArray("\\dibitmap0")}) {
+        SCOPED_TRACE(kind.toStdString());
+        const QByteArray rtf = "{\\rtf1 a{\\pict" + filler + kind + "\\picw2540\\pich1270\\picwgoal900 " + wmf.toHex()
+                               + "}b}";
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::ReadRtf(rtf, doc));
+        const std::vector<TShown> shown = Pictures(doc);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].Data, wmf);
+        EXPECT_EQ(shown[0].Width, 60);
+        const QByteArray out = rtf::WriteRtf(doc);
+        QTextDocument back;
+        ASSERT_TRUE(rtf::ReadRtf(out, back)) << out.toStdString();
+        const std::vector<TShown> again = Pictures(back);
+        ASSERT_EQ(again.size(), 1u) << out.toStdString();
+        EXPECT_EQ(again[0].Data, wmf);
+        EXPECT_EQ(again[0].Width, shown[0].Width);
+        EXPECT_EQ(again[0].Height, shown[0].Height);
+        EXPECT_EQ(back.toPlainText(), doc.toPlainText());
+        EXPECT_EQ(rtf::WriteRtf(back), out) << "written again, the same";
+    }
+}
+
 // The look of a table's cells: merges across and down, shading, borders
 // and row heights are read into the QTextTable (spans, cell formats) and
 // written back with the same controls.
@@ -1247,6 +1281,54 @@ TEST(RtfCodec, ReadLimitsCutADrawnDocumentToItsStart)
     EXPECT_TRUE(doc.toPlainText().startsWith(QStringLiteral("before\n")));
     EXPECT_FALSE(doc.toPlainText().contains(QStringLiteral("more")));
     EXPECT_TRUE(rtf::WriteRtf(doc).startsWith("{\\rtf1")) << "the cut document is whole";
+
+    // Cut inside a row whose cells merge across: the row takes the merges
+    // its definition gives, as the whole read does, so the cut text is the
+    // whole read's start (unmerged, the merged cell's text came apart from
+    // the first's).
+    limits = rtf::TReadLimits();
+    limits.CutAtLimits = true;
+    limits.Characters = 8;
+    const QByteArray merged = "{\\rtf1 head\\par\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\clcbpat0\\cellx3000"
+                              "\\intbl ab\\cell cdefgh\\cell ij\\cell\\row tail}";
+    QTextDocument whole;
+    ASSERT_TRUE(rtf::ReadRtf(merged, whole));
+    report = rtf::TReadReport();
+    ASSERT_TRUE(rtf::ReadRtf(merged, doc, limits, &report));
+    EXPECT_TRUE(report.TextCut);
+    const QTextTable *cut = FirstTable(doc);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->cellAt(0, 0).columnSpan(), 2) << "merged as in the whole read";
+    EXPECT_EQ(FirstTable(whole)->cellAt(0, 0).columnSpan(), 2);
+    const auto letters = [](const QTextDocument &d) {
+        QString text = d.toPlainText();
+        text.removeIf([](QChar c) { return c.isSpace(); });
+        return text;
+    };
+    EXPECT_EQ(letters(doc), QStringLiteral("headabcd"));
+    EXPECT_TRUE(letters(whole).startsWith(letters(doc))) << qPrintable(letters(whole));
+
+    // Groups nested millions deep before any text, each setting a format:
+    // a cut read stops after ReadBytes of them, keeping what came before;
+    // a picture's data is not counted (a picture is what shows).
+    limits = rtf::TReadLimits();
+    limits.CutAtLimits = true;
+    limits.ReadBytes = 1 << 16;
+    QByteArray deep = "{\\rtf1 first";
+    for (int i = 0; i < 100'000; ++i)
+        deep += "{\\b ";
+    deep += "bottom" + QByteArray(100'000, '}') + '}';
+    report = rtf::TReadReport();
+    ASSERT_TRUE(rtf::ReadRtf(deep, doc, limits, &report));
+    EXPECT_TRUE(report.TextCut);
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("first"));
+    const QByteArray wmf = QByteArray::fromHex("0100090000035a00000000001000000000000500000009020000000004000000");
+    const QByteArray big = "{\\rtf1 a{\\pict\\wmetafile8\\picw100\\pich100 " + wmf.repeated(4096).toHex() + "}b}";
+    ASSERT_GT(big.size(), limits.ReadBytes * 2);
+    report = rtf::TReadReport();
+    ASSERT_TRUE(rtf::ReadRtf(big, doc, limits, &report));
+    EXPECT_FALSE(report.TextCut);
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("a\ufffcb"));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "controls/grid/core/grid_text.h"
 
+#include <algorithm>
+
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/strtoint.h"
@@ -183,6 +185,42 @@ QString CutFirstLine(const QString &text)
         if (text[i] == u'\r' || text[i] == u'\n')
             return text.left(i);
     return text;
+}
+
+QString ShownLinePart(const QString &line, qsizetype chars, int align)
+{
+    if (line.size() <= chars)
+        return line;
+    if (align == 1)
+        return line.right(chars);
+    if (align == 2)
+        return line.mid((line.size() - chars) / 2, chars);
+    return line.left(chars);
+}
+
+QString ShownFirstLineStart(const QString &text, qsizetype chars)
+{
+    const qsizetype n = std::min(text.size(), chars);
+    for (qsizetype i = 0; i < n; ++i)
+        if (text[i] == u'\r' || text[i] == u'\n')
+            return text.left(i);
+    return text.left(n);
+}
+
+QString ShownParagraphs(const QString &text, qsizetype lines, qsizetype chars)
+{
+    const qsizetype n = std::min(text.size(), chars);
+    qsizetype breaks = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        if (++breaks >= lines)
+            return text.left(i + 1);
+    }
+    return n == text.size() ? text : text.left(n);
 }
 
 bool IsURL(const QString &text)

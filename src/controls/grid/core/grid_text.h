@@ -39,6 +39,21 @@ bool InsertURLAnchor(const QString &text, const QString &prefix, QString &result
 int GetCellTextKind(const QString &text, bool html);
 // The text up to its first line break (CR or LF).
 QString CutFirstLine(const QString &text);
+
+// What of a plain text a cell's room can show, for a paint that lays out
+// only that (a cell may hold megabytes).
+// Of a text shown on one line: at most Chars characters, the part that
+// shows: its start, its end where it is aligned right (Align 1), its middle
+// where it is centred (Align 2). A line of no more characters comes back
+// as it is.
+QString ShownLinePart(const QString &line, qsizetype chars, int align);
+// The first line of a text (as CutFirstLine), where only its start shows:
+// at most Chars characters of it, found without looking further.
+QString ShownFirstLineStart(const QString &text, qsizetype chars);
+// Of a text shown in lines wrapped from the top: its first Lines
+// paragraphs (apart by CR, LF or CR LF, kept as they are), at most Chars
+// characters in all, found without looking further.
+QString ShownParagraphs(const QString &text, qsizetype lines, qsizetype chars);
 // A text holding "://" or "mailto:".
 bool IsURL(const QString &text);
 // The text without its scheme ("http://", "mailto:" ...).

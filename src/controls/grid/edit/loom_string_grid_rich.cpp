@@ -93,6 +93,10 @@ rtf::TReadLimits PaintLimits()
     limits.Pieces = 1024;
     limits.Characters = 256 * 1024;
     limits.CutAtLimits = true;
+    // A megabyte of groups, control words and hidden text (pictures' data
+    // aside): a cell's text and a word processor's header before it fit
+    // many times; a text past more shows what came before it.
+    limits.ReadBytes = qsizetype(1) << 20;
     limits.PicturePixels = qint64(1) << 22;
     limits.ShownSizePictures = true;
     return limits;

@@ -202,7 +202,7 @@ public:
     {
         qsizetype i = 0;
         while (i < FIn.size()) {
-            if (FCut || OverLimits())
+            if (FCut || OverLimits() || (FLimits.CutAtLimits && i - FPictureBytesRead > FLimits.ReadBytes))
                 return FLimits.CutAtLimits && Cut();
             const char ch = FIn[i];
             if (!FBytes.isEmpty() && !ContinuesBytes(i))
@@ -292,6 +292,12 @@ private:
         FCut = true;
         Flush();
         ApplyParagraph();
+        // A row cut short takes the look its definition gives it so far, as
+        // it would at its end: its cells merged as they would be, so that
+        // the text read shows in the same order as in the whole read.
+        for (size_t k = 0; k < FTables.size(); ++k)
+            if (FTables[k].RowOpen)
+                KeepRowLook(FTables[k], FDefs[k + 1]);
         while (!FTables.empty())
             CloseTable();
         Told();
@@ -371,6 +377,8 @@ private:
         if (word == "bin") {
             // Raw bytes follow: never read as RTF, kept only as a picture's data.
             const qsizetype n = std::clamp<qsizetype>(qsizetype(arg), 0, FIn.size() - i);
+            if (Now().Dest == TGroupState::Pict)
+                FPictureBytesRead += n;
             if (Now().Dest == TGroupState::Pict && FPictureData.size() + n <= MaxPictureBytes)
                 FPictureData += FIn.mid(i, n);
             else if (Now().Dest == TGroupState::Pict)
@@ -687,6 +695,7 @@ private:
             }
             FRun += c;
         } else if (s.Dest == TGroupState::Pict) {
+            ++FPictureBytesRead;
             if (Hex(char(c.unicode() < 0x80 ? c.unicode() : 0)) >= 0) {
                 if (FPictureHex.size() < 2 * MaxPictureBytes)
                     FPictureHex += char(c.unicode());
@@ -909,11 +918,10 @@ private:
         return true;
     }
 
-    // Ends the current row of the table at this level, the deepest open one.
-    void EndRow(int level)
+    // The current row of a table takes the cell looks and the height of its
+    // definition.
+    static void KeepRowLook(TOpenTable &t, const TRowDef &d)
     {
-        TOpenTable &t = FTables.back();
-        TRowDef &d = FDefs[level];
         if (t.Row >= 0 && t.Row < t.Table->rows()) {
             if (int(t.Looks.size()) <= t.Row) {
                 t.Looks.resize(t.Row + 1);
@@ -925,6 +933,14 @@ private:
         // A nested row's definition comes after its cells.
         if (t.Row == 0 && t.TableCellx.empty())
             t.TableCellx = d.Cellx;
+    }
+
+    // Ends the current row of the table at this level, the deepest open one.
+    void EndRow(int level)
+    {
+        TOpenTable &t = FTables.back();
+        TRowDef &d = FDefs[level];
+        KeepRowLook(t, d);
         t.RowOpen = false;
         t.Column = 0;
         d.Defined = false;
@@ -1080,16 +1096,19 @@ private:
     {
         // Every word as read: a picture of a kind not shown here is written
         // back with them.
+        const QByteArray word = '\\' + w + (hasArg ? QByteArray::number(arg) : QByteArray());
         if (FPicture.Words.size() < MaxPictureWordBytes)
-            FPicture.Words += '\\' + w + (hasArg ? QByteArray::number(arg) : QByteArray());
+            FPicture.Words += word;
+        else
+            FPicture.WordsCut = true;
         if (w == "pngblip")
             FPicture.Kind = "png";
         else if (w == "jpegblip")
             FPicture.Kind = "jpeg";
         else if (w == "wmetafile" || w == "emfblip" || w == "macpict" || w == "pmmetafile")
-            FPicture.Kind = "other", FPicture.Metafile = true;
+            FPicture.Kind = "other", FPicture.Metafile = true, FPicture.KindWord = word;
         else if (w == "dibitmap" || w == "wbitmap")
-            FPicture.Kind = "other";
+            FPicture.Kind = "other", FPicture.KindWord = word;
         else if (w == "picw" && hasArg)
             FPicture.Width = std::clamp(arg, 0, 1 << 20);
         else if (w == "pich" && hasArg)
@@ -1194,6 +1213,25 @@ private:
         FCursor.insertImage(f);
     }
 
+    // The words a picture of another kind is written back with: as read, or
+    // where there were more than are kept, their start and then the words
+    // that make it what it was read as (its kind, sizes and scales in force
+    // at its end), which a later word of the same name would have changed.
+    QByteArray KeptPictureWords() const
+    {
+        if (!FPicture.WordsCut)
+            return FPicture.Words;
+        QByteArray words = FPicture.Words + FPicture.KindWord;
+        const std::pair<const char *, int> sizes[] = {
+            {"\\picw", FPicture.Width},        {"\\pich", FPicture.Height},
+            {"\\picwgoal", FPicture.WidthGoal}, {"\\pichgoal", FPicture.HeightGoal},
+            {"\\picscalex", FPicture.ScaleX},   {"\\picscaley", FPicture.ScaleY},
+        };
+        for (const auto &[name, value] : sizes)
+            words += name + QByteArray::number(value);
+        return words;
+    }
+
     void InsertKeptPicture(const QByteArray &data)
     {
         if (Outer().Dest != TGroupState::Text)
@@ -1224,7 +1262,7 @@ private:
         f.setHeight(shownHeight);
         f.setProperty(PictureDataProperty, data);
         f.setProperty(PictureKindProperty, QString::fromLatin1(FPicture.Kind));
-        f.setProperty(PictureWordsProperty, FPicture.Words);
+        f.setProperty(PictureWordsProperty, KeptPictureWords());
         FCursor.insertImage(f);
     }
 
@@ -1400,6 +1438,8 @@ private:
     struct TPictureWords {
         QByteArray Kind;
         QByteArray Words; // as read, each with its backslash and number
+        bool WordsCut = false; // more words came than Words keeps
+        QByteArray KindWord; // the last word that named its kind, as read
         bool Metafile = false;
         int Width = 0, Height = 0; // \picw \pich
         int WidthGoal = 0, HeightGoal = 0;
@@ -1408,6 +1448,7 @@ private:
     QByteArray FPictureHex, FPictureData;
     bool FPictureTooLarge = false;
     qsizetype FPictureDepth = 0;
+    qsizetype FPictureBytesRead = 0; // of pictures' data, not counted in TReadLimits::ReadBytes
     int FPictureCount = 0;
     qint64 FPicturePixels = 0;
     int FRed = 0, FGreen = 0, FBlue = 0;
@@ -1783,7 +1824,7 @@ private:
     // into the written RTF from a document's properties.
     static bool IsPictureWords(const QByteArray &words)
     {
-        if (words.isEmpty() || words.size() > MaxPictureWordBytes + 64 || words[0] != '\\')
+        if (words.isEmpty() || words.size() > MaxPictureWordBytes + 256 || words[0] != '\\')
             return false;
         for (char c : words)
             if (!(c == '\\' || c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))

@@ -58,7 +58,9 @@ inline constexpr int PictureDataProperty = 0x100000 + 0x50; // + 'P'
 inline constexpr int PictureKindProperty = 0x100000 + 0x4B; // + 'K'
 // A picture of a kind not shown here (a metafile, a device independent
 // bitmap...) keeps the control words it was read with (PictureKindProperty
-// "other"), to be written back with its bytes as it came.
+// "other"), to be written back with its bytes as it came: the first
+// MaxPictureWordBytes of them, and past that the words that name its kind
+// and sizes as they stood at its end.
 inline constexpr int PictureWordsProperty = 0x100000 + 0x57; // + 'W'
 inline constexpr qsizetype MaxPictureWordBytes = 1024;
 // Set on a picture kept only in part (see TReadLimits::ShownArea).
@@ -98,6 +100,13 @@ struct TReadLimits
     // Characters it shows the same there, at a cost that the room bounds.
     // The document keeps what was read before the limit, its tables closed.
     bool CutAtLimits = false;
+    // With CutAtLimits: the bytes read, pictures' data aside, after which
+    // the read stops as at Pieces and Characters. A document's text may lie
+    // past megabytes of groups, control words and hidden text (groups nested
+    // millions deep, each setting a format): a read that must stay cheap
+    // keeps what came before. Pictures' data is not counted: a picture is
+    // what such a document shows, and its own limits bound it.
+    qsizetype ReadBytes = MaxBytes;
     // The pixels of all pictures decoded, together (at most MaxPicturePixels);
     // a picture past it is left out.
     qint64 PicturePixels = MaxPicturePixels;

@@ -17,6 +17,8 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+
 namespace {
 
 constexpr unsigned HAlignFlags[] = {DT_LEFT, DT_RIGHT, DT_CENTER}; // taLeftJustify, taRightJustify, taCenter
@@ -24,6 +26,10 @@ constexpr unsigned VAlignFlags[] = {DT_TOP, DT_VCENTER, DT_BOTTOM};
 
 unsigned HFlag(TAlignment a) { return HAlignFlags[static_cast<int>(a)]; }
 unsigned VFlag(TVAlignment a) { return VAlignFlags[static_cast<int>(a)]; }
+
+// The characters one line of a room Width pixels wide can show: two a pixel
+// (no font shows more), and a few for a glyph's overhang past the edge.
+qsizetype ShownLineCharacters(int Width) { return 2 * qsizetype(std::max(0, Width)) + 64; }
 
 } // namespace
 
@@ -77,8 +83,9 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
     }
     bool password = false;
     DoIsPasswordCell(P.RCol, ARow, password);
-    if (password)
-        text = QString(text.size(), FPasswordChar);
+    if (password) // as many as the cell can show of one line of them, wrapped or not
+        text = QString(std::min(text.size(), ShownLineCharacters(P.R.Width()) * (std::max(0, P.R.Height()) + 2)),
+                       FPasswordChar);
 
     TRect tr = P.R;
     tr.Top -= P.ScrollOffset;
@@ -255,17 +262,34 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
 
     if (sortHeader && P.HA == taCenter)
         tr.Left += 10;
-    const bool url = FURLShow && gridtext::IsURL(text);
+    // A cell shows a few lines of its text: only what they can show is laid
+    // out and drawn, the same as the whole text would show (a cell may hold
+    // megabytes, and a paint comes at every scroll and hover). Wrapped from
+    // the top, that is its first lines; on one line, the part its alignment
+    // shows.
+    const int lineHeight = std::max(1, C.TextHeight(QStringLiteral("hg")));
+    const qsizetype lineChars = ShownLineCharacters(tr.Width());
+    const qsizetype shownLines = std::max(0, tr.Height()) / lineHeight + 2;
+    QString start = gridtext::ShownParagraphs(text, shownLines, shownLines * lineChars);
+    // A link is what shows of it.
+    const bool url = FURLShow && gridtext::IsURL(start);
     const TFontStyles keepStyle = C.Font()->Style();
     if (url) {
-        if (!FURLFull)
+        if (!FURLFull) {
             text = gridtext::StripURLScheme(text);
+            start = gridtext::ShownParagraphs(text, shownLines, shownLines * lineChars);
+        }
         C.Font()->SetStyle(keepStyle + fsUnderline);
         C.Font()->SetColor(link);
     }
+    // One line unless the cell wraps or shows its lines (a line break past
+    // what is kept is looked for only where that decides it).
+    const bool oneLine =
+        !P.WW
+        && (!FMultilineCells
+            || (!start.contains(u'\r') && (start.size() == text.size() || text.indexOf(u'\r', start.size()) < 0)));
     unsigned flags = DT_EDITCONTROL;
-    if (gridtext::CountLines(text, FMultilineCells) == 1 && !P.WW) {
-        text = gridtext::CutFirstLine(text);
+    if (oneLine) {
         flags = DT_SINGLELINE;
         if (FEnhTextSize)
             flags |= DT_END_ELLIPSIS;
@@ -286,6 +310,16 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
             flags |= DT_RIGHT;
         flags |= DT_RTLREADING;
     }
+    if (oneLine) {
+        // Of a line too long for the cell its start shows, or its end or
+        // middle where it is aligned so; cut short, it shows its start.
+        const int align = (flags & DT_END_ELLIPSIS) ? 0 : (flags & DT_RIGHT) ? 1 : (flags & DT_CENTER) ? 2 : 0;
+        text = align == 0 ? gridtext::ShownFirstLineStart(text, lineChars)
+                          : gridtext::ShownLinePart(gridtext::CutFirstLine(text), lineChars, align);
+    } else {
+        text = start;
+    }
+    FPlainCellCharactersDrawn += text.size();
     C.SetBkMode(TRANSPARENT);
     if (P.FilterGlyph)
         tr.Right -= 16;

@@ -376,3 +376,58 @@ TEST_F(RichCellPaint, ALargeRichCellRepaintsWithoutReadingItsTextAgain)
     EXPECT_EQ(Grid->RichCellReads(), reads + 1);
     EXPECT_TRUE(Grid->RichCellDocument(1, 1)->toPlainText().startsWith(QStringLiteral("SECOND")));
 }
+
+// A plain cell of megabytes paints only what its room shows: on one line
+// the part its alignment shows, wrapped (or in lines) its first lines; and
+// it paints exactly as a text of only that part does.
+TEST_F(RichCellPaint, APlainCellOfMegabytesLaysOutOnlyWhatItsRoomShows)
+{
+    Size(1, 2, 200, 60);
+    QString words;
+    for (int i = 0; words.size() < (4 << 20); ++i)
+        words += QStringLiteral("w%1 ").arg(i, 6, 10, QChar(u'0'));
+    QString lines;
+    for (int i = 0; lines.size() < (4 << 20); ++i)
+        lines += QStringLiteral("line %1 of a long report\r\n").arg(i);
+    struct TCase {
+        const char *Name;
+        const QString *Text;
+        TAlignment Align;
+        bool WordWrap, Multiline;
+    } cases[] = {
+        {"one line, left", &words, taLeftJustify, false, false},
+        {"one line, right", &words, taRightJustify, false, false},
+        {"one line, centred", &words, taCenter, false, false},
+        {"wrapped", &words, taLeftJustify, true, false},
+        {"lines", &lines, taLeftJustify, false, true},
+        {"lines, right", &lines, taRightJustify, false, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->SetWordWrap(c.WordWrap);
+        Grid->SetMultilinecells(c.Multiline);
+        Grid->SetDefaultAlignment(c.Align);
+        // More than shows, and less than the paint keeps (then laid out
+        // whole), against the whole text: the same picture.
+        const qsizetype part = c.Multiline ? 150 : 400;
+        const QString shown = c.Align == taRightJustify && !c.Multiline ? c.Text->right(part)
+                              : c.Align == taCenter ? c.Text->mid((c.Text->size() - part) / 2, part)
+                                                    : c.Text->left(part);
+        Grid->SetCells(0, 0, shown);
+        Grid->SetCells(0, 1, QString());
+        const QImage expected = Cells().copy(0, 0, 200, 60);
+        Grid->SetCells(0, 0, *c.Text);
+        const qint64 before = Grid->PlainCellCharactersDrawn();
+        const QImage painted = Cells().copy(0, 0, 200, 60);
+        const qint64 drawn = Grid->PlainCellCharactersDrawn() - before;
+        EXPECT_GT(drawn, 0);
+        // Two characters a pixel of the width on each line that can show.
+        EXPECT_LE(drawn, (2 * 200 + 64) * (60 + 2)) << "of " << c.Text->size();
+        // A line too long, centred or aligned right, is placed by its
+        // width, which rounds the fractional advances of all its characters:
+        // a pixel either way.
+        if (c.Align == taLeftJustify || c.Multiline) {
+            EXPECT_EQ(painted, expected);
+        }
+    }
+}
