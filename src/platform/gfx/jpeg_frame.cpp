@@ -84,11 +84,12 @@ TMarkerRoad RoadOf(unsigned char marker)
 // any: a marker is found as libjpeg finds it (bytes that are no marker are
 // passed, 0xFF fill bytes too, a 0xFF followed by 0x00 is coded data), a
 // segment is passed as libjpeg passes it (TMarkerRoad), and what follows a
-// scan's header is coded data up to the next marker. A scan the count takes
-// is never one the decoder does not read, and no bytes the decoder reads are
-// passed over: wherever the count stops short of the end, the decoder stops
-// too. Stops at the end of the image, at the end of the bytes, or one scan
-// past the bound: linear in the bytes, whatever they hold.
+// scan's header is coded data up to the next marker. No bytes the decoder
+// reads are passed over, and wherever the count stops short of the end the
+// decoder stops too: it may count a scan the decoder never reaches (past a
+// segment libjpeg refuses), never miss one it reads. Stops at the end of the
+// image, at the end of the bytes, or one scan past the bound: linear in the
+// bytes, whatever they hold.
 void CountScans(const jpeg_decompress_struct &info, const QByteArray &data, TJpegFrame &frame)
 {
     const auto *d = reinterpret_cast<const unsigned char *>(data.constData());
