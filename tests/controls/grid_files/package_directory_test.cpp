@@ -8,7 +8,13 @@
 
 #include "controls/grid/files/grid_zip.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace gridfilestest {
 namespace {
