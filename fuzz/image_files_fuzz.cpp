@@ -15,7 +15,10 @@
 //    decoders themselves, so a slow unit fails here instead of only running
 //    long), and a JPEG whose decoding would hold more than the bound of its
 //    coefficients, or walk more scans than their bound, is not decoded at
-//    all.
+//    all;
+//  - the scans counted before decoding are never fewer than libjpeg itself
+//    reads (asked of libjpeg for pictures small enough to decode whole here,
+//    as the marker walk does not depend on the picture's size).
 
 #include "controls/html/html_draw.h"
 #include "controls/html/html_picture.h"
@@ -31,10 +34,13 @@
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <jpeglib.h>
 
 namespace image_files_fuzz {
 
@@ -148,6 +154,69 @@ void Check_Named_In_Html(const QByteArray &file)
         Fail("one file cached twice");
 }
 
+struct TLibjpegError
+{
+    jpeg_error_mgr Manager;
+    std::jmp_buf Back;
+};
+
+[[noreturn]] void LibjpegFault(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<TLibjpegError *>(info->err)->Back, 1);
+}
+
+void LibjpegQuiet(j_common_ptr) {}
+
+// Past the setjmp in a function of its own: nothing with a destructor lives
+// where a fault jumps. Stops one scan past `limit`.
+void AbsorbScans(jpeg_decompress_struct &info, const QByteArray &data, int limit)
+{
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    info.buffered_image = TRUE;
+    jpeg_start_decompress(&info);
+    int rc = JPEG_SUSPENDED;
+    do
+        rc = jpeg_consume_input(&info);
+    while (rc != JPEG_REACHED_EOI && rc != JPEG_SUSPENDED && info.input_scan_number <= limit);
+}
+
+// The scans libjpeg reads of the bytes, every one decoded, up to one past
+// `limit`; those it read before a fault count too.
+int Libjpeg_Scans_Read(const QByteArray &data, int limit)
+{
+    jpeg_decompress_struct info{};
+    TLibjpegError error{};
+    info.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = LibjpegFault;
+    error.Manager.output_message = LibjpegQuiet;
+    if (setjmp(error.Back) == 0) {
+        jpeg_create_decompress(&info);
+        AbsorbScans(info, data, limit);
+    }
+    const int scans = info.input_scan_number;
+    jpeg_destroy_decompress(&info);
+    return scans;
+}
+
+// The count made before decoding against libjpeg's own, for a picture of at
+// most 256 x 256 pixels (a few hundred scans of it decode at once).
+void Check_Scan_Count(const QByteArray &file)
+{
+    const char *format = Picture_Format_Of(file);
+    if (!format || qstrcmp(format, "JPEG") != 0)
+        return;
+    const TJpegFrame frame = Read_Jpeg_Frame(file);
+    if (!frame.Valid() || frame.Scans > MaxJpegScans || qint64(frame.Size.width()) * frame.Size.height() > 256 * 256
+        || frame.HeldBytes > (qint64(4) << 20))
+        return;
+    const int read = Libjpeg_Scans_Read(file, frame.Scans);
+    if (read > frame.Scans)
+        Fail("libjpeg reads more scans than were counted",
+             QStringLiteral("%1 read, %2 counted").arg(read).arg(frame.Scans));
+}
+
 extern "C" int LW_FUZZ_INIT(image_files)(int *argc, char ***argv)
 {
     TOffscreenApp<QGuiApplication>::Start(argc, argv);
@@ -216,6 +285,7 @@ extern "C" int LW_FUZZ_TEST(image_files)(const uint8_t *data, size_t size)
     case 6: Check_Named_In_Html(file); break;
     }
     Check_Work(reader, file, frames0, pixels0);
+    Check_Scan_Count(file);
     return 0;
 }
 

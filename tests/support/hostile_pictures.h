@@ -107,6 +107,22 @@ inline QByteArray Jpeg_Empty_Scans(int width, int height, int scans)
     return out;
 }
 
+// The JPEG with `bytes` put right after its first scan's data (before the
+// second scan), where a marker reader meets them between two scans.
+inline QByteArray Jpeg_After_First_Scan(QByteArray jpeg, const QByteArray &bytes)
+{
+    const qsizetype second = jpeg.indexOf(QByteArray("\xFF\xDA", 2), jpeg.indexOf(QByteArray("\xFF\xDA", 2)) + 2);
+    return second < 0 ? jpeg : jpeg.insert(second, bytes);
+}
+
+// The JPEG with a restart after every MCU (a segment right after its start):
+// the decoder then looks for a marker after each MCU, and passes one it does
+// not expect.
+inline QByteArray Jpeg_With_Restarts(QByteArray jpeg)
+{
+    return jpeg.insert(2, QByteArray("\xFF\xDD\x00\x04\x00\x01", 6));
+}
+
 // An icon whose directory names one size (16 x 16) and whose one entry holds
 // a PNG of another.
 inline QByteArray Icon_Holding_Png(const QByteArray &png, int declaredSide = 16)

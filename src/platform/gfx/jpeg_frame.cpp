@@ -48,12 +48,48 @@ qint64 ScanBlocks(const jpeg_decompress_struct &info, const unsigned char *selec
     return blocks;
 }
 
+// What libjpeg's marker reader does with a marker, wherever it meets it
+// (between segments, after a scan's coded data, or at a restart of a scan).
+enum class TMarkerRoad
+{
+    NoSegment, // nothing follows the two bytes (restarts, TEM; and what a
+               // restart's resynchronisation passes over as such)
+    Skipped,   // a length word and what it covers, passed by the length
+               // whatever it says (APPn, COM, DNL): a word of 0 or 1 passes
+               // the word alone and the reader goes on
+    Parsed,    // a length word that must agree with the segment's fields:
+               // libjpeg refuses the file when it is below 2
+    Ends,      // the end of the image, or a marker libjpeg refuses there
+};
+
+TMarkerRoad RoadOf(unsigned char marker)
+{
+    if (marker == 0xD9 || marker == 0xD8) // a second start of image is refused
+        return TMarkerRoad::Ends;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+        return TMarkerRoad::NoSegment;
+    if ((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDC)
+        return TMarkerRoad::Skipped;
+    if ((marker >= 0xC0 && marker <= 0xCF && marker != 0xC8) || marker == 0xDA || marker == 0xDB || marker == 0xDD)
+        return TMarkerRoad::Parsed;
+    // Any other is a marker libjpeg knows no segment of: between segments it
+    // refuses the file; at a restart inside a scan it passes the two bytes
+    // (those below the frame markers) and looks for the next marker. Taken
+    // as bare two bytes here: the count then never passes over bytes the
+    // decoder reads.
+    return marker < 0xC0 ? TMarkerRoad::NoSegment : TMarkerRoad::Ends;
+}
+
 // Counts the scans as libjpeg's marker reader meets them, without decoding
-// any: a segment is passed by its length, and what follows a scan's header
-// is coded data up to the next marker (in which a 0xFF is followed by 0x00,
-// or by a restart marker). Stops at the end of the image, at the end of the
-// bytes, or one scan past the bound: linear in the bytes, whatever they
-// hold.
+// any: a marker is found as libjpeg finds it (bytes that are no marker are
+// passed, 0xFF fill bytes too, a 0xFF followed by 0x00 is coded data), a
+// segment is passed as libjpeg passes it (TMarkerRoad), and what follows a
+// scan's header is coded data up to the next marker. No bytes the decoder
+// reads are passed over, and wherever the count stops short of the end the
+// decoder stops too: it may count a scan the decoder never reaches (past a
+// segment libjpeg refuses), never miss one it reads. Stops at the end of the
+// image, at the end of the bytes, or one scan past the bound: linear in the
+// bytes, whatever they hold.
 void CountScans(const jpeg_decompress_struct &info, const QByteArray &data, TJpegFrame &frame)
 {
     const auto *d = reinterpret_cast<const unsigned char *>(data.constData());
@@ -69,13 +105,20 @@ void CountScans(const jpeg_decompress_struct &info, const QByteArray &data, TJpe
         if (at >= size)
             break;
         const unsigned char marker = d[at++];
-        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
-            continue; // a coded 0xFF, or a marker without a segment
-        if (marker == 0xD9 || at + 2 > size)
-            break; // the end of the image
+        if (marker == 0x00)
+            continue; // a coded 0xFF
+        const TMarkerRoad road = RoadOf(marker);
+        if (road == TMarkerRoad::NoSegment)
+            continue;
+        if (road == TMarkerRoad::Ends || at + 2 > size)
+            break;
         const qsizetype length = qsizetype(d[at]) << 8 | d[at + 1];
-        if (length < 2)
-            break; // libjpeg stops at such a segment
+        if (length < 2) {
+            if (road == TMarkerRoad::Parsed)
+                break; // libjpeg refuses the segment
+            at += 2;
+            continue;
+        }
         if (marker == 0xDA) {
             ++frame.Scans;
             const int components = at + 2 < size ? d[at + 2] : 0;

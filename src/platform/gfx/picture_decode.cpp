@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -112,6 +113,11 @@ qint64 BitmapBytesMissing(const QByteArray &d, qint64 &padding)
     const qint64 rows = height < 0 ? -height : height;
     const qint64 stride = (width * bpp + 31) / 32 * 4;
     padding = stride - (width * bpp + 7) / 8;
+    // A header may declare rows of gigabytes each, and billions of them: a
+    // product past what a file can hold lacks more than any file has.
+    const qint64 room = std::numeric_limits<qint64>::max() - start;
+    if (rows > 0 && stride > room / rows)
+        return std::numeric_limits<qint64>::max();
     return std::max<qint64>(0, start + stride * rows - d.size());
 }
 

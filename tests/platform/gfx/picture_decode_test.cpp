@@ -327,6 +327,27 @@ TEST(PictureDecode, AJpegOfTooManyScansIsRefusedBeforeAnyIsDecoded)
         {"1 MB of them", Jpeg_Empty_Scans(8192, 8192, 93000), 501, 501 * largest, false},
         {"100 scans over the largest picture", Jpeg_Empty_Scans(8192, 8192, 100), 100, 100 * largest, true},
         {"101 scans over it", Jpeg_Empty_Scans(8192, 8192, 101), 101, 101 * largest, false},
+        // A segment the decoder passes by its length word, whatever the word
+        // says: of 0 or 1 it passes the word alone and reads on, every scan
+        // after it too (2,000 of them over a screen's picture took 15 s).
+        {"behind an APP1 of length 0", Jpeg_After_First_Scan(Jpeg_Empty_Scans(64, 64, 501), {"\xFF\xE1\x00\x00", 4}),
+         501, 501 * 64, false},
+        {"behind a comment of length 1", Jpeg_After_First_Scan(Jpeg_Empty_Scans(64, 64, 501), {"\xFF\xFE\x00\x01", 4}),
+         501, 501 * 64, false},
+        {"behind a line count of length 0",
+         Jpeg_After_First_Scan(Jpeg_Empty_Scans(64, 64, 501), {"\xFF\xDC\x00\x00", 4}), 501, 501 * 64, false},
+        {"behind empty segments, 500 taken",
+         Jpeg_After_First_Scan(Jpeg_Empty_Scans(64, 64, 500), {"\xFF\xE1\x00\x00\xFF\xFE\x00\x01\xFF\xEF\x00\x02", 12}),
+         500, 500 * 64, true},
+        {"2,000 behind an APP1 of length 0 over a screen's picture",
+         Jpeg_After_First_Scan(Jpeg_Empty_Scans(4096, 4096, 2001), {"\xFF\xE1\x00\x00", 4}), 501,
+         501 * (512LL * 512), false},
+        // A marker of no segment the decoder knows, met where it expects a
+        // restart: it passes the two bytes and looks for the next marker, so
+        // what would read as its length hides nothing.
+        {"behind a bare marker at a restart",
+         Jpeg_After_First_Scan(Jpeg_With_Restarts(Jpeg_Empty_Scans(64, 64, 501)), {"\xFF\x05\x7F\xFF", 4}), 501,
+         501 * 64, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -377,6 +377,24 @@ TEST(PictureFormats, ABitmapCutShortIsRefusedNotShownWithRowsItLacks)
             }
         }
     }
+    // Headers alone declaring rows of gigabytes, and billions of them: what
+    // they lack passes any 64-bit count (the first is what fuzzing met). Cut
+    // short, with no overflow on the way.
+    const struct
+    {
+        qint32 width, height;
+        int bpp;
+    } huge[] = {{1953392243, 1650553901, 24}, {INT32_MAX, INT32_MAX, 32}, {INT32_MAX, -INT32_MAX, 32}};
+    for (const auto &h : huge) {
+        SCOPED_TRACE(testing::Message() << h.width << " x " << h.height << " of " << h.bpp << " bits");
+        QByteArray bytes = Bitmap_File(40, 7, 6, false);
+        for (int i = 0; i < 4; ++i) {
+            bytes[18 + i] = char((quint32(h.width) >> (8 * i)) & 0xFF);
+            bytes[22 + i] = char((quint32(h.height) >> (8 * i)) & 0xFF);
+        }
+        bytes[28] = char(h.bpp);
+        EXPECT_THROW(Decode_Picture(bytes, "BMP", QStringLiteral("Bitmap"), ScreenPictureLimits), EInvalidGraphic);
+    }
 }
 
 // PngSuite's 16-bit pictures that name one colour transparent (white, in

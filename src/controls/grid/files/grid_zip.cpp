@@ -10,7 +10,10 @@
 #include <sstream>
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -100,6 +103,72 @@ struct FileCloser {
 
 QString ZipErrorText(zip_error_t *e) { return QString::fromLocal8Bit(ZipApi().zip_error_strerror(e)); }
 
+std::uint64_t LittleEndianAt(const QByteArray &bytes, qsizetype at, int count)
+{
+    std::uint64_t v = 0;
+    for (int i = count - 1; i >= 0; --i)
+        v = v << 8 | std::uint8_t(bytes[at + i]);
+    return v;
+}
+
+// Refuses a package larger than MaxPackageSize, or whose directory declares
+// more than MaxPackageEntries entries, before libzip reads any of it: libzip
+// makes room for every entry its end record declares and then reads them
+// all. It looks for that record in the last 64 KB of the package and tries
+// every candidate there (a comment may hold more), each with the Zip64 end
+// record that a locator right before it names; so every candidate is
+// weighed, and any that declares too many refuses the package. `read`
+// gives the bytes at an offset (fewer at the end). `subject` names the
+// package at the start of a sentence, `what` after "Package".
+void CheckDirectoryBounds(qint64 size, const std::function<QByteArray(qint64, qint64)> &read,
+                          const QString &subject, const QString &what)
+{
+    if (size > MaxPackageSize)
+        throw EZipError(
+            QStringLiteral("%1 is larger than a package may be (%2 bytes)").arg(subject).arg(MaxPackageSize));
+    constexpr qint64 EndRecord = 22, Zip64Locator = 20, Zip64EndRecord = 56, MaxComment = 65535;
+    const qint64 tailAt = std::max<qint64>(0, size - (MaxComment + EndRecord + Zip64Locator));
+    const QByteArray tail = read(tailAt, size - tailAt);
+    const QByteArray signature("PK\x05\x06", 4), locator("PK\x06\x07", 4), zip64("PK\x06\x06", 4);
+    for (qsizetype at = tail.indexOf(signature); at >= 0 && at + EndRecord <= tail.size();
+         at = tail.indexOf(signature, at + 1)) {
+        // The entries on this disk and in all, as libzip reads both.
+        std::uint64_t entries = std::max(LittleEndianAt(tail, at + 8, 2), LittleEndianAt(tail, at + 10, 2));
+        if (at >= Zip64Locator && tail.mid(at - Zip64Locator, 4) == locator) {
+            const std::uint64_t recordAt = LittleEndianAt(tail, at - Zip64Locator + 8, 8);
+            if (size >= Zip64EndRecord && recordAt <= std::uint64_t(size - Zip64EndRecord)) {
+                const QByteArray record = read(qint64(recordAt), Zip64EndRecord);
+                if (record.size() == Zip64EndRecord && record.startsWith(zip64))
+                    entries = std::max({entries, LittleEndianAt(record, 24, 8), LittleEndianAt(record, 32, 8)});
+            }
+        }
+        if (entries > std::uint64_t(MaxPackageEntries))
+            throw EZipError(QStringLiteral("Package %1: its directory declares %2 entries, more than the %3 a "
+                                           "package may hold")
+                                .arg(what)
+                                .arg(entries)
+                                .arg(MaxPackageEntries));
+    }
+}
+
+// The bounds above for a package file; a file that cannot be read is left
+// to libzip, which says why.
+void CheckFileBounds(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QString quoted = QStringLiteral("\"%1\"").arg(fileName);
+    CheckDirectoryBounds(
+        f.size(),
+        [&f](qint64 at, qint64 count) {
+            if (!f.seek(at))
+                return QByteArray();
+            return f.read(count);
+        },
+        quoted, quoted);
+}
+
 // Opens a package file; EZipError "<Verb> "<file>": <cause>" on failure.
 //
 // Packages are read as every other reader reads them: from the central
@@ -111,6 +180,8 @@ QString ZipErrorText(zip_error_t *e) { return QString::fromLocal8Bit(ZipApi().zi
 zip_t *OpenZip(const QString &fileName, int flags, const char *verb)
 {
     ZipOrThrow(QStringLiteral("%1 \"%2\"").arg(QLatin1String(verb), fileName));
+    if (!(flags & ZIP_TRUNCATE))
+        CheckFileBounds(fileName);
     int err = 0;
     zip_t *z = ZipApi().zip_open(QFile::encodeName(fileName).constData(), flags, &err);
     if (!z) {
@@ -337,6 +408,9 @@ TZipPackage TZipPackage::Open(const QString &FileName, qint64 MaxEntry, qint64 M
 TZipPackage TZipPackage::FromBytes(const QByteArray &Bytes, qint64 MaxEntry, qint64 MaxTotal)
 {
     ZipOrThrow(QStringLiteral("Cannot read package"));
+    CheckDirectoryBounds(
+        Bytes.size(), [&Bytes](qint64 at, qint64 count) { return Bytes.mid(qsizetype(at), qsizetype(count)); },
+        QStringLiteral("The package in memory"), QStringLiteral("in memory"));
     zip_error_t e;
     ZipApi().zip_error_init(&e);
     zip_source_t *src = ZipApi().zip_source_buffer_create(Bytes.constData(), zip_uint64_t(Bytes.size()), 0, &e);

@@ -36,6 +36,14 @@ public:
 inline constexpr qint64 MaxEntrySize = 256LL * 1024 * 1024;
 inline constexpr qint64 MaxTotalSize = 512LL * 1024 * 1024;
 
+// The largest package read, as the largest workbook of the older format.
+inline constexpr qint64 MaxPackageSize = 512LL * 1024 * 1024;
+// The most entries a package's directory may declare. libzip spends some
+// hundreds of bytes on each entry it reads, empty or not, before any part is
+// asked for; a workbook or document has at most some thousands of parts.
+// Checked from the directory's end records before libzip reads it.
+inline constexpr qint64 MaxPackageEntries = 65536;
+
 class TZipArchive;
 
 // One part read as a stream: inflated a block at a time from the package,
@@ -80,8 +88,9 @@ private:
 class TZipPackage
 {
 public:
-    // Reads every entry; EZipError on a damaged package, an unsafe name or an
-    // entry beyond the limits.
+    // Reads every entry; EZipError on a damaged package, an unsafe name, an
+    // entry beyond the limits, or a package beyond MaxPackageSize or
+    // MaxPackageEntries (as Open and FromBytes).
     static TZipPackage Load(const QString &FileName, qint64 MaxEntry = MaxEntrySize, qint64 MaxTotal = MaxTotalSize);
     // The same from bytes in memory (used by the fuzz target).
     static TZipPackage FromBytes(const QByteArray &Bytes, qint64 MaxEntry = MaxEntrySize,

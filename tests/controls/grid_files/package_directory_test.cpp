@@ -1,0 +1,210 @@
+// The directory of a zip package is weighed before libzip reads it: libzip
+// spends some hundreds of bytes on each entry the end record declares, empty
+// or not, so a package of a million empty entries took half a gigabyte and
+// half a minute before a part was asked for. The package file is bounded as
+// the older workbook format bounds its file.
+
+#include "grid_files_fixture.h"
+
+#include "controls/grid/files/grid_zip.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gridfilestest {
+namespace {
+
+quint64 LittleEndian(const QByteArray &bytes, qsizetype at, int count)
+{
+    quint64 v = 0;
+    for (int i = count - 1; i >= 0; --i)
+        v = v << 8 | quint8(bytes[at + i]);
+    return v;
+}
+
+void Put(QByteArray &out, quint64 v, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+}
+
+// The end records of a directory of `entries` entries, `size` bytes at
+// `at`, that starts at `recordAt` in the file: Zip64 ones before the classic
+// one when a 16-bit count cannot hold the entries.
+QByteArray End_Records(quint64 entries, quint64 size, quint64 at, quint64 recordAt, const QByteArray &comment = {})
+{
+    QByteArray out;
+    if (entries > 0xFFFF) {
+        out.append("PK\x06\x06", 4);
+        Put(out, 44, 8);
+        Put(out, 45, 2);
+        Put(out, 45, 2);
+        Put(out, 0, 4);
+        Put(out, 0, 4);
+        Put(out, entries, 8);
+        Put(out, entries, 8);
+        Put(out, size, 8);
+        Put(out, at, 8);
+        out.append("PK\x06\x07", 4);
+        Put(out, 0, 4);
+        Put(out, recordAt, 8);
+        Put(out, 1, 4);
+    }
+    out.append("PK\x05\x06", 4);
+    Put(out, 0, 2);
+    Put(out, 0, 2);
+    Put(out, std::min<quint64>(entries, 0xFFFF), 2);
+    Put(out, std::min<quint64>(entries, 0xFFFF), 2);
+    Put(out, size, 4);
+    Put(out, at, 4);
+    Put(out, quint64(comment.size()), 2);
+    return out + comment;
+}
+
+// The package (written without a comment) with `extra` empty entries added
+// to its directory ("empty/0", "empty/1"...; as a hostile package has them,
+// no data of their own), and end records declaring `declared` entries (-1:
+// as many as there are).
+QByteArray With_Directory_Entries(const QByteArray &package, int extra, qint64 declared = -1)
+{
+    const qsizetype end = package.size() - 22;
+    const quint64 count = LittleEndian(package, end + 10, 2);
+    const quint64 size = LittleEndian(package, end + 12, 4);
+    const quint64 at = LittleEndian(package, end + 16, 4);
+    QByteArray out = package.left(qsizetype(at + size));
+    for (int i = 0; i < extra; ++i) {
+        const QByteArray name = "empty/" + QByteArray::number(i);
+        out.append("PK\x01\x02", 4);
+        for (int field = 0; field < 6; ++field) // versions, flags, method, time, date
+            Put(out, field < 2 ? 20 : 0, 2);
+        Put(out, 0, 4); // checksum
+        Put(out, 0, 4); // sizes
+        Put(out, 0, 4);
+        Put(out, quint64(name.size()), 2);
+        for (int field = 0; field < 4; ++field) // extra, comment, disk, attributes
+            Put(out, 0, 2);
+        Put(out, 0, 4); // attributes
+        Put(out, 0, 4); // its local header: the first entry's
+        out.append(name);
+    }
+    const quint64 entries = declared >= 0 ? quint64(declared) : count + quint64(extra);
+    return out + End_Records(entries, quint64(out.size()) - at, at, quint64(out.size()));
+}
+
+class PackageDirectory : public GridFiles
+{
+protected:
+    // A workbook the grid writes: one sheet of two cells.
+    QByteArray Workbook()
+    {
+        const QString path = Path(QStringLiteral("book.xlsx"));
+        Fill(*Grid, {{QStringLiteral("a"), QStringLiteral("b")}});
+        Grid->SaveToXLS(path);
+        return ReadBytes(path);
+    }
+
+    // Every road that reads a package file, and the one from memory (when
+    // `bytes` are given): each refuses with a message naming the file (or
+    // the memory) and `cause`.
+    void ExpectRefused(const QString &path, const QByteArray *bytes, const QString &cause)
+    {
+        std::vector<std::pair<const char *, std::function<void()>>> roads = {
+            {"package read whole", [&] { gridzip::TZipPackage::Load(path); }},
+            {"package opened", [&] { gridzip::TZipPackage::Open(path); }},
+            {"grid loading the workbook", [&] { Grid->LoadFromXLS(path); }},
+            {"grid listing its sheets", [&] { Grid->GetXLSSheets(path); }},
+            {"grid adding a sheet", [&] { Grid->SaveToXLSSheet(path, QStringLiteral("New")); }},
+        };
+        if (bytes)
+            roads.emplace_back("package in memory", [bytes] { gridzip::TZipPackage::FromBytes(*bytes); });
+        Fill(*Grid, {{QStringLiteral("keep")}});
+        for (const auto &[what, road] : roads) {
+            SCOPED_TRACE(what);
+            const bool inMemory = std::string(what) == "package in memory";
+            try {
+                road();
+                ADD_FAILURE() << "not refused";
+            } catch (const Exception &e) {
+                EXPECT_TRUE(e.Message().contains(cause)) << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().contains(inMemory ? QStringLiteral("in memory") : path))
+                    << e.Message().toStdString();
+            }
+            EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("keep")}}));
+        }
+    }
+};
+
+// A directory declaring more entries than a package may hold is refused from
+// its end records, whether it holds them (empty ones beside a workbook's
+// parts) or only says so (in a Zip64 end record, or in a second end record
+// that a comment holds, which libzip tries as well); one of exactly as many
+// entries still opens.
+TEST_F(PackageDirectory, MoreEntriesThanAPackageHoldsAreRefusedFromTheEndRecords)
+{
+    const QByteArray book = Workbook();
+    const int parts = int(LittleEndian(book, book.size() - 22 + 10, 2));
+    ASSERT_GT(parts, 3);
+    const QByteArray comment = [&book] {
+        // A Zip64 record and locator and an end record in the comment, as if
+        // the directory started where the real one does.
+        const quint64 size = LittleEndian(book, book.size() - 22 + 12, 4);
+        const quint64 at = LittleEndian(book, book.size() - 22 + 16, 4);
+        return End_Records(1000009, size, at, quint64(book.size()));
+    }();
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        qint64 declared;
+    } cases[] = {
+        {"empty entries beside the parts", With_Directory_Entries(book, int(gridzip::MaxPackageEntries) + 1 - parts),
+         gridzip::MaxPackageEntries + 1},
+        {"a Zip64 end record declaring a million", With_Directory_Entries(book, 0, 1000009), 1000009},
+        {"an end record in the comment",
+         book.left(book.size() - 2) + QByteArray(1, char(comment.size() & 0xFF)) +
+             QByteArray(1, char(comment.size() >> 8)) + comment,
+         1000009},
+    };
+    const QString path = Path(QStringLiteral("directory.xlsx"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path, c.bytes);
+        ExpectRefused(path, &c.bytes,
+                      QStringLiteral("its directory declares %1 entries, more than the 65536 a package may hold")
+                          .arg(c.declared));
+        EXPECT_EQ(ReadBytes(path), c.bytes); // adding a sheet wrote nothing
+    }
+
+    // At the bound: the workbook beside its empty entries reads.
+    const QByteArray full = With_Directory_Entries(book, int(gridzip::MaxPackageEntries) - parts);
+    WriteBytes(path, full);
+    Grid->LoadFromXLS(path);
+    EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("a"), QStringLiteral("b")}}));
+}
+
+// A package file larger than the largest workbook of the older format is
+// refused before libzip reads it (the workbook at its end: the refusal is
+// the size's, not a damaged directory's).
+TEST_F(PackageDirectory, APackageFileLargerThanAWorkbookMayBeIsRefused)
+{
+    const QByteArray book = Workbook();
+    const QString path = Path(QStringLiteral("large.xlsx"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // A file of holes but for the workbook: it takes no room on disk.
+        ASSERT_TRUE(f.resize(gridzip::MaxPackageSize + 1 - book.size()));
+        ASSERT_TRUE(f.seek(f.size()));
+        ASSERT_EQ(f.write(book), book.size());
+    }
+    ASSERT_EQ(QFileInfo(path).size(), gridzip::MaxPackageSize + 1);
+    ExpectRefused(path, nullptr, QStringLiteral("is larger than a package may be (536870912 bytes)"));
+}
+
+} // namespace
+} // namespace gridfilestest
