@@ -182,10 +182,16 @@ TEST_F(TypedCellText, AComboLeftByAClickIsValidatedOnce)
                 EXPECT_TRUE(Open());
                 EXPECT_FALSE(Grid->Focused()) << "the editor keeps the keyboard";
                 EXPECT_EQ(Grid->Cells(1, 2), L("public"));
+                // Accepted the next time, the click moves on.
                 Refuse = false;
-                Key(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+                Log.clear();
+                ClickCell(*Grid, 2, 3);
+                QApplication::processEvents();
+                EXPECT_EQ(Validations(), 1);
+                EXPECT_EQ(Grid->Col(), 2);
+                EXPECT_EQ(Grid->Row(), 3);
                 EXPECT_FALSE(Open());
-                EXPECT_EQ(Grid->Cells(1, 2), L("public"));
+                EXPECT_EQ(Grid->Cells(1, 2), L("ab"));
             } else {
                 EXPECT_EQ(Grid->Col(), 2);
                 EXPECT_EQ(Grid->Row(), 3);
