@@ -1,8 +1,6 @@
 // The program's own start-up up to its shown and painted main window, as its
 // entry makes it, in a process of its own (loading included); then it ends.
 // The program folder (and the user's folder) is the folder given as the first argument.
-#include "controls/grid/core/grid_module.h"
-#include "controls/tree/core/tree_accessibility_providers.h"
 #include "platform/ui/application.h"
 #include "shell/main_form.h"
 #include "shell/program.h"
@@ -17,9 +15,7 @@ int main(int argc, char *argv[])
         Set_Start_Program_Folder(QString::fromLocal8Bit(argv[1]));
         Set_Start_User_Data_Folder(QString::fromLocal8Bit(argv[1]));
     }
-    RegisterTreeAccessibleProviders();
-    gridmodule::InitializeStringGridModule();
-    gridmodule::InitializeColumnGridModule();
+    Start_Program_Libraries();
     Application->Initialize();
     Application->SetTitle(QStringLiteral("Loomwright"));
     Create_Application_Forms();
@@ -29,6 +25,6 @@ int main(int argc, char *argv[])
     // window and the one dialog made at the start.
     const int code = FWeftwrightFirmWare->Visible() && Application->ComponentCount() == 2 ? 0 : 3;
     Application->Reset();
-    gridmodule::FinalizeStringGridModule();
+    Stop_Program_Libraries();
     return code;
 }

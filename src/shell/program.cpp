@@ -74,6 +74,17 @@ int Loomwright_Main(int argc, char *argv[])
     QApplication app(argc, argv);
     // Names the user data folder: projects and settings go to ~/.local/share/Loomwright.
     Set_Application_Identity();
+    Start_Program_Libraries();
+    Application->Initialize();
+    Application->SetTitle(QStringLiteral("Loomwright"));
+    Create_Application_Forms();
+    Application->Run();
+    Stop_Program_Libraries();
+    return 0;
+}
+
+void Start_Program_Libraries()
+{
     // Every picture reader of the process, ours or Qt's own (rich text,
     // icons), refuses pictures past the floor before allocating them.
     Set_Picture_Allocation_Floor();
@@ -83,11 +94,10 @@ int Loomwright_Main(int argc, char *argv[])
     gridmodule::InitializeColumnGridModule();
     // The grids' special cell editors live above the grid and join it here.
     RegisterGridCellEditors();
-    Application->Initialize();
-    Application->SetTitle(QStringLiteral("Loomwright"));
-    Create_Application_Forms();
-    Application->Run();
+}
+
+void Stop_Program_Libraries()
+{
     // The table control's process-wide state is released at the end.
     gridmodule::FinalizeStringGridModule();
-    return 0;
 }

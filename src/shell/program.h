@@ -4,6 +4,15 @@
 // runs the event loop until the main window closes.
 int Loomwright_Main(int argc, char *argv[]);
 
+// The process-wide set-up of the libraries, once the application object
+// exists and before the first window: the bound under every picture reader,
+// the trees' accessible objects, the table control's module state and its
+// special cell editors. The program's entry calls it, and so does every
+// program that must meet the grids and trees as the program does (the test
+// programs, the start-up measurement). Undone by Stop_Program_Libraries.
+void Start_Program_Libraries();
+void Stop_Program_Libraries();
+
 // Creates the windows the start-up needs, hidden: the main window first (its
 // creation prepares folders, settings, texts and the last project before any
 // dialog exists), then the one dialog whose creation leaves a mark (the

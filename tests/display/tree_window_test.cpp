@@ -479,3 +479,74 @@ TEST(DisplayTree, ThePointerMovingBetweenColumnsOfANodeFiresHotChange)
     EXPECT_EQ(log, want);
     delete form;
 }
+
+// The pointer leaving the tree straight from a shown tooltip, to the bare
+// screen or into another window of the program standing over the tree,
+// takes the tooltip down, as it takes the grid's hints down. Polled with the
+// road's generous limit: the time it takes is the server's, not a bound.
+TEST(DisplayTree, TheTooltipGoesWhenThePointerLeavesTheTree)
+{
+    if (!Available())
+        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    enum class TAway { BareScreen, OtherWindow };
+    for (TAway away : {TAway::BareScreen, TAway::OtherWindow}) {
+        SCOPED_TRACE(away == TAway::BareScreen ? "bare screen" : "other window");
+        TNodeTreeView *view = nullptr;
+        TForm *form = CreateTreeDemoForm(&view);
+        TBaseNodeTree &t = view->Tree();
+        auto *strings = dynamic_cast<TNodeStringTree *>(&t);
+        ASSERT_NE(strings, nullptr);
+        const QString longText = QStringLiteral("Meter with a name far too long for this narrow window");
+        strings->OnGetText = [longText](TBaseNodeTree *tree, PTreeNode n, TColumnIndex, TVSTTextType, QString &text) {
+            text = n->Index == 1 && tree->GetNodeLevel(n) == 0 ? longText : QStringLiteral("Value %1").arg(n->Index + 1);
+        };
+        t.ReinitNode(nullptr, true);
+        t.SetHintMode(TTreeHintMode::hmTooltip);
+        t.SetHintAnimation(THintAnimationType::hatNone);
+        view->SetShowHint(true);
+        form->SetClientWidth(160);
+        PTreeNode meter2 = t.GetNextSibling(t.GetFirst());
+        auto at = [view](int x, int y) { return view->ClientWidget()->mapToGlobal(QPoint(x, y)); };
+        // Another window of the program, over the lower part of the tree.
+        TForm *other = CreateNewForm<TForm>(nullptr);
+        other->SetBorderStyle(bsNone);
+        // It leaves the keyboard where it is: an inactive tree shows no hints.
+        other->Handle()->setAttribute(Qt::WA_ShowWithoutActivating);
+        other->SetClientWidth(120);
+        other->SetClientHeight(40);
+        form->Show();
+        TRect text;
+        QPoint target;
+        TRoad road;
+        road.When(QStringLiteral("the tree on screen"), [form] { return Exposed(form->Handle()); })
+            .Do([&] {
+                form->Handle()->activateWindow();
+                view->SetFocus();
+                text = view->GetDisplayRect(meter2, NoColumn, true, true);
+                const QPoint below = at(text.Left + 10, text.Bottom + 60);
+                if (away == TAway::OtherWindow) {
+                    other->Handle()->move(below - QPoint(20, 20));
+                    other->Show();
+                    target = below;
+                } else {
+                    const QRect frame = form->Handle()->frameGeometry();
+                    target = QPoint(frame.right() + 60, frame.bottom() + 60);
+                }
+            })
+            .When(QStringLiteral("the other window in place"),
+                  [&] { return away == TAway::BareScreen || (Exposed(other->Handle()) && other->Handle()->geometry().contains(target)); })
+            .Do([&] {
+                // The tree's window active (an inactive one shows no hints):
+                // a click on the tree, then the pointer resting on the text.
+                Click_At(at(text.Left + 10, text.Top - 4));
+                Move_To(at(text.Left + 10, (text.Top + text.Bottom) / 2));
+            })
+            .When(QStringLiteral("the tooltip on the screen"), [&] { return view->HintWindow() && Exposed(view->HintWindow()); })
+            .Do([&] { Move_To(target); })
+            .When(QStringLiteral("the tooltip gone"), [&] { return !view->HintWindow()->isVisible(); });
+        road.Start();
+        EXPECT_TRUE(road.Run_To_End(30000)) << "stopped at: " << road.Waiting_For().toStdString();
+        delete other;
+        delete form;
+    }
+}

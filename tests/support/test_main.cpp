@@ -2,7 +2,7 @@
 // headless (offscreen) unless the program is the real-display suite.
 #include "support/real_display.h"
 
-#include "controls/cell_editors/register_cell_editors.h"
+#include "shell/program.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,7 +28,12 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", QFile::encodeName(userData.path()));
     display::Choose_Platform(argc > 0 ? argv[0] : nullptr);
     QApplication app(argc, argv);
-    RegisterGridCellEditors();
+    // The grids and trees as the program sets them up at its start (their
+    // special cell editors among them): a test must not meet a lighter grid
+    // than the user does.
+    Start_Program_Libraries();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    Stop_Program_Libraries();
+    return result;
 }

@@ -20,6 +20,8 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QDateTimeEdit>
 #include <QTime>
 
@@ -879,12 +881,26 @@ TWinControl *TGridCellEditors::Show(TEditorType Kind, int ACol, int ARow, const 
     if (FGrid.CanFocus())
         c->SetFocus();
     // The character that opened the edit replaces the text of the kinds
-    // typed into; the pickers open on the cell's value.
-    if (auto *edit = dynamic_cast<TEdit *>(c); edit && !Start.isNull()) {
-        edit->SelectAll();
-        edit->Perform(WM_CHAR, Start.unicode(), 0);
+    // typed into with EditSelectAll, and is added at its end without it, as
+    // in the text editor. Opened without one by a move (Tab, Enter's
+    // advance) the text is taken whole for the next character as the text
+    // editor takes it, or the caret stands at its end without EditSelectAll;
+    // opened by a click the caret stands at the end; F2 leaves the control
+    // its own way of taking the focus. The pickers open on the cell's value.
+    const bool replace = FGrid.Navigation()->EditSelectAll();
+    const bool wholeForNext = Start.isNull() ? replace && !FGrid.EditOpenedByF2() && !FGrid.LButFlg() : replace;
+    if (auto *edit = dynamic_cast<TEdit *>(c)) {
+        if (wholeForNext)
+            edit->SelectAll();
+        else if (!Start.isNull() || !FGrid.EditOpenedByF2())
+            edit->SetSelStart(int(edit->Text().size()));
+        if (!Start.isNull())
+            edit->Perform(WM_CHAR, Start.unicode(), 0);
     } else if (auto *rich = dynamic_cast<TLoomRichEdit *>(c); rich && !Start.isNull()) {
-        rich->SelectAll();
+        if (replace)
+            rich->SelectAll();
+        else
+            rich->Widget()->moveCursor(QTextCursor::End);
         rich->TypeText(QString(Start));
     }
     return c;

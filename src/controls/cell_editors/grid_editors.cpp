@@ -9,7 +9,11 @@
 #include "platform/services/clock_service.h"
 #include "platform/ui/control.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QKeyEvent>
+
+#include <functional>
 
 namespace {
 
@@ -18,6 +22,31 @@ UINT CloseUpMessage()
     static const UINT msg = RegisterWindowMessage(QStringLiteral("GridComboCloseUp"));
     return msg;
 }
+
+// Enter pressed in the open list. Qt's list takes the keys while it is
+// open (the platform's combo keeps them and handles Enter itself): the list
+// picks the item and closes as before, and the combo is told so, so that
+// its close-up ends the edit as Enter does.
+class TListEnterWatch : public QObject
+{
+public:
+    explicit TListEnterWatch(std::function<void()> OnEnter) : FOnEnter(std::move(OnEnter)) {}
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        // The list takes Enter already when it is offered as a shortcut.
+        if (Event->type() == QEvent::ShortcutOverride || Event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(Event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                FOnEnter();
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    std::function<void()> FOnEnter;
+};
 
 bool InSet(WORD key, std::initializer_list<WORD> keys)
 {
@@ -61,6 +90,13 @@ TGridCombo::TGridCombo(TLoomStringGrid *AGrid) : TLsgComboBox(AGrid), FGrid(AGri
 {
     SetButtonWidth(16);
     OnDropDown = [this](TObject *) {
+        FEnterInList = false;
+        if (QAbstractItemView *list = Widget()->view()) {
+            if (!FListWatch)
+                FListWatch = new TListEnterWatch([this] { FEnterInList = DroppedDown(); });
+            FListWatch->setParent(list);
+            list->installEventFilter(FListWatch);
+        }
         if (FGrid && !TGridEditorProtocol::GridDestroying(*FGrid) && Visible())
             TGridEditorProtocol::ComboDroppedDown(*FGrid);
     };
@@ -76,8 +112,11 @@ TGridCombo::TGridCombo(TLoomStringGrid *AGrid) : TLsgComboBox(AGrid), FGrid(AGri
         const int row = FGrid->Row();
         if (col < 0 || row < 0)
             return;
-        const bool direct = FGrid->MouseActions()->DirectComboClose() && Visible() && FGrid->EditModeActive();
-        PostMessage(CloseUpMessage(), WPARAM(col) * 2 + (direct ? 1 : 0), LPARAM(row));
+        const bool editing = Visible() && FGrid->EditModeActive();
+        const bool direct = FGrid->MouseActions()->DirectComboClose() && editing;
+        const bool enter = FEnterInList && editing;
+        FEnterInList = false;
+        PostMessage(CloseUpMessage(), WPARAM(col) * 4 + (enter ? 2 : 0) + (direct ? 1 : 0), LPARAM(row));
     };
 }
 
@@ -422,12 +461,18 @@ void TGridCombo::ListClosedUp(const TMessage &Message)
 {
     if (!FGrid || TGridEditorProtocol::GridDestroying(*FGrid))
         return;
-    const int col = int(Message.WParam / 2);
+    const int col = int(Message.WParam / 4);
     const int row = int(Message.LParam);
     // Only the edit the list belonged to ends with it.
-    if ((Message.WParam & 1) && Visible() && FGrid->EditModeActive() && FGrid->RealCol() == col
-        && FGrid->Row() == row)
+    const bool ownEdit = Visible() && FGrid->EditModeActive() && FGrid->RealCol() == col && FGrid->Row() == row;
+    if (ownEdit && (Message.WParam & 2)) {
+        // Enter picked the item: the edit ends as Enter ends it in the
+        // closed combo (validated, stored, the grid's advance).
+        WORD key = VK_RETURN;
+        KeyDown(key, TShiftState());
+    } else if (ownEdit && (Message.WParam & 1)) {
         CloseWithList();
+    }
     TGridEditorProtocol::ComboClosedUp(*FGrid, col, row);
 }
 

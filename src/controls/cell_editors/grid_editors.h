@@ -21,6 +21,9 @@
 
 #include "platform/ui/stdctrls.h"
 
+#include <QObject>
+#include <QPointer>
+
 class TLoomStringGrid;
 
 class TGridCombo : public TLsgComboBox
@@ -71,6 +74,8 @@ private:
     int FTypedFrom = -1; // the item selected before the run began
     bool FFromNothing = false; // the list shows an item the cell does not hold
     int FOpenIndex = -1;       // the item the list opened on
+    bool FEnterInList = false; // Enter closed the open list (picking its item)
+    QPointer<QObject> FListWatch; // watches the open list for Enter; owned by the list
 };
 
 class TGridCheckBox : public TCheckBox

@@ -1968,6 +1968,9 @@ public:
     void SetNoAutoAdvance(bool Value) { FNoAutoAdvance = Value; }
     void SetLButFlg(bool Value) { FLButFlg = Value; }
     bool LButFlg() const { return FLButFlg; }
+    // An editor opening now was opened by F2 (it keeps the cell's text, the
+    // caret at its end, whatever EditSelectAll says).
+    bool EditOpenedByF2() const { return FEditByF2; }
     bool NoEditChange() const { return FNoEditChange; }
     // Completion of typed text from LookupItems.
     bool Lookup() const { return FLookup; }
@@ -2042,6 +2045,12 @@ private:
     // form ("|\" text) is validated by ValidateCellWide, any other by
     // ValidateCell.
     bool ValidateSpecialEditorValue(const QString &Value);
+    // The open editor's value asked about as the current cell is left; a
+    // refused value (the validation's own text) goes back into the editor.
+    bool ValidateLeavingEditor();
+    // A press on (ACol, ARow), display indexes, -1 outside the cells, takes
+    // the keyboard from an open special editor of another cell.
+    bool PressLeavesSpecialEditor(int ACol, int ARow);
 
     // ---- special cell editors (combo, check box, spin, edit with button,
     // unit, date and time pickers, drop-downs): the set registered from above
@@ -2182,6 +2191,7 @@ private:
     bool FBlockKill = false;
     bool FNoAutoAdvance = false;
     bool FLButFlg = false;
+    bool FEditByF2 = false;
     bool FGridModified = false;
     bool FAlwaysValidate = false;
     bool FDisableChange = false;

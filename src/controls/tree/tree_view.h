@@ -34,6 +34,8 @@
 #include <QBrush>
 #include <QKeySequence>
 
+class QTimer;
+
 #include <array>
 #include <functional>
 #include <unordered_map>
@@ -781,6 +783,10 @@ public:
     // Shows the hint for the mouse resting at `pos`; false when none shows.
     bool ShowHintAt(TPoint pos);
     void CancelHint();
+    // The pointer stands over the tree's client area, in the tree's own
+    // window (or in its hint there), not in another window over it nor
+    // outside the tree.
+    bool PointerOverTree() const;
     virtual QString NodeHint(PTreeNode node, TColumnIndex column, TTreeTooltipLineBreakStyle &style);
     virtual QString NodeTooltip(PTreeNode node, TColumnIndex column, TTreeTooltipLineBreakStyle &style);
     THintAnimationType EffectiveHintAnimation() const;
@@ -796,7 +802,12 @@ public:
 
 private:
     bool HintAllowed() const;
+    // While a hint shows, the pointer is watched: a leave the tree is not
+    // told of (the pointer going from the hint straight out of the window)
+    // still takes the hint down.
+    void WatchHintPointer();
     std::unique_ptr<TTreeHintData> FHintData;
+    QTimer *FHintWatch = nullptr; // owned by the client widget
     std::unique_ptr<TNodeTreeHintWindow> FHintWindow;
     TRect FLastHintRect;
     // ==== end of hints

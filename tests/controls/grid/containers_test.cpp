@@ -280,17 +280,19 @@ TEST(CellGraphic, PictureSizes)
 
 TEST(GridModule, InitialisesOnce)
 {
+    // The test program has set the module up as the program does at start.
+    const int started = gridmodule::InitCount();
     gridmodule::InitializeStringGridModule();
     gridmodule::InitializeStringGridModule();
     gridmodule::InitializeColumnGridModule();
-    EXPECT_EQ(gridmodule::InitCount(), 2);
+    EXPECT_EQ(gridmodule::InitCount(), started + 2);
     EXPECT_TRUE(gridmodule::HookInstalled());
     EXPECT_TRUE(gridmodule::IsClassRegistered(QStringLiteral("TLoomColumnGrid")));
     EXPECT_NE(gridmodule::GridEditDoneEvent(), gridmodule::DTPShiftFocusEvent());
     gridmodule::FinalizeStringGridModule();
     EXPECT_TRUE(gridmodule::HookInstalled());
     gridmodule::FinalizeStringGridModule();
-    EXPECT_FALSE(gridmodule::HookInstalled());
+    EXPECT_EQ(gridmodule::HookInstalled(), started > 0) << "only the last finalisation removes the hook";
 }
 
 // Undo works on real columns; with a column hidden to the left, the current

@@ -320,19 +320,18 @@ TEST_F(GridComboList, WithoutDirectCloseAPickInTheListKeepsTheEditOpen)
     EXPECT_EQ(Joined(), "drop 2,3 hidden | combo 3,2,2,C | closeup 2,3 hidden");
     EXPECT_TRUE(Grid->Combobox()->Visible()) << "the edit goes on";
     EXPECT_EQ(Grid->Cells(3, 2), QStringLiteral("A"));
-    // Opened and closed with the keys the same.
+    // Enter in the list opened with the keys is the combo's Enter: the pick
+    // is validated and stored and the edit ends in the same press.
     Log.clear();
     Key(Qt::Key_Down, Qt::AltModifier);
     ASSERT_TRUE(ListShown());
     Key(Qt::Key_Up);
     Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::processEvents();
     EXPECT_FALSE(ListShown());
-    EXPECT_EQ(Joined(), "drop 2,3 hidden | combo 3,2,1,B | closeup 2,3 hidden");
-    EXPECT_TRUE(Grid->Combobox()->Visible());
-    Log.clear();
-    Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_FALSE(Grid->Combobox()->Visible());
     EXPECT_EQ(Grid->Cells(3, 2), QStringLiteral("B"));
-    EXPECT_EQ(Joined(), "validate 3,2,B | enter | done 3,2");
+    EXPECT_EQ(Joined(), "drop 2,3 hidden | combo 3,2,1,B | validate 3,2,B | closeup 2,3 hidden | done 3,2");
 }
 
 TEST_F(GridComboList, WithDirectCloseAPickEndsTheEditAfterTheListHasClosed)

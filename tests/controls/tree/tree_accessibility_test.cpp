@@ -41,11 +41,12 @@ public:
     int Calls = 0;
 };
 
-// This system's providers, registered as the program registers them.
+// This system's providers, registered as the program registers them (the
+// test program's start has done so already; a test that took them away
+// gets them back).
 struct TProviders
 {
     TProviders() { RegisterTreeAccessibleProviders(); }
-    ~TProviders() { UnRegisterTreeAccessibleProviders(); }
 };
 
 } // namespace
@@ -146,6 +147,7 @@ TEST(TreeAccessibility, EventsFollowFocusExpandAndChecks)
 TEST(TreeAccessibility, ObjectsComeFromTheRegisteredProviders)
 {
     TTreeAccessibilityFactory &factory = TTreeAccessibilityFactory::GetAccessibilityFactory();
+    UnRegisterTreeAccessibleProviders();
     ASSERT_EQ(factory.ProviderCount(), 0);
     {
         // Without providers a tree answers WM_GETOBJECT with 0, and Qt's own

@@ -24,6 +24,7 @@
 #include "controls/html/html_text.h"
 
 #include "platform/services/clock_service.h"
+#include "platform/ui/stdctrls.h"
 
 #include <algorithm>
 #include <QComboBox>
@@ -32,6 +33,16 @@
 #include <QStyleHints>
 
 namespace {
+
+// Where typing into a free-text combo that just opened goes: over its whole
+// text (which the first character then replaces) or at its end.
+void PlaceStartCaret(TComboBox &Combo, bool SelectWhole)
+{
+    if (SelectWhole)
+        Combo.SelectAll();
+    else
+        Combo.SetSelStart(int(Combo.Text().size()));
+}
 
 // The kinds the grid shows in a control of the registered cell editors;
 // every other kind that opens an editor uses the text editor.
@@ -330,8 +341,20 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
         // once, like the text editor's: posted, it could come after (or
         // without) the keys typed right behind it, and a number typed into
         // a list of numbers would lose its first digit.
-        if (!start.isNull() && cb->Visible())
+        if (!start.isNull() && cb->Visible()) {
+            // As in the text editor: with EditSelectAll the first character
+            // replaces the cell's text, without it the character is added
+            // at its end.
+            if (style == csDropDown)
+                PlaceStartCaret(*cb, Navigation()->EditSelectAll());
             cb->Perform(WM_CHAR, start.unicode(), 0);
+        } else if (style == csDropDown && cb->Visible()) {
+            // Opened without a character: by F2 (or a click) the text is
+            // kept and typing goes on at its end; opened by a move (Tab,
+            // Enter's advance, the arrows of AlwaysEdit) it is as the text
+            // editor opens, whole for the next character with EditSelectAll.
+            PlaceStartCaret(*cb, Navigation()->EditSelectAll() && !FEditByF2 && !LButFlg());
+        }
         EditCtrl = cb;
         break;
     }
@@ -698,6 +721,48 @@ void TLoomStringGrid::RestoreCellCache()
 
 // ---- the cell-change gate ----------------------------------------------------------------------------
 
+bool TLoomStringGrid::ValidateLeavingEditor()
+{
+    // The value the special editor holds is what leaving stores, so it is
+    // what is validated (the cell's text only for an editor of none of the
+    // registered kinds).
+    TComboBox *combo = Combobox();
+    const bool inCombo = FSpecialEditor && EditCtrl && EditCtrl == combo;
+    const bool kindEditor = FSpecialEditor && !inCombo && FCellEditors && FCellEditors->Control(EditControl);
+    QString t;
+    if (FSpecialEditor)
+        t = inCombo ? FCellEditors->ComboValue() : kindEditor ? FCellEditors->Value(EditControl) : CurrentCell();
+    else if (InplaceEditor())
+        t = InplaceEditor()->Text();
+    if (!(FSpecialEditor ? ValidateSpecialEditorValue(t) : ValidateCell(t))) {
+        FNoEditChange = true;
+        if (inCombo)
+            combo->SetText(FNewCellText);
+        else if (kindEditor)
+            FCellEditors->Reload(EditControl, FNewCellText);
+        else if (InplaceEditor())
+            InplaceEditor()->SetText(FNewCellText);
+        FNoEditChange = false;
+        return false;
+    }
+    if (!FSpecialEditor && InplaceEditor())
+        InplaceEditor()->SetText(FNewCellText);
+    return true;
+}
+
+bool TLoomStringGrid::PressLeavesSpecialEditor(int ACol, int ARow)
+{
+    if (!FSpecialEditor || !FEditing || !EditMode || !EditCtrl || !EditCtrl->Visible())
+        return false;
+    if (ACol >= 0 && ARow >= 0 && ACol < ColCount() && ARow < RowCount()) {
+        const TPoint pressed = BaseCell(RealColIndex(ACol), ARow);
+        const TPoint edited = BaseCell(RealCol(), Row());
+        if (pressed.X == edited.X && pressed.Y == edited.Y)
+            return false;
+    }
+    return true;
+}
+
 bool TLoomStringGrid::SelectCell(int ACol, int ARow)
 {
     if (FForceSel)
@@ -714,32 +779,8 @@ bool TLoomStringGrid::SelectCell(int ACol, int ARow)
     if (moving && (inplaceOpen || FSpecialEditor)) {
         // Leaving a cell validates what was typed into it; a refused value
         // keeps the current cell and its editor.
-        if (FEditing) {
-            QString t;
-            // The value the special editor holds is what leaving stores, so
-            // it is what is validated (the cell's text only for an editor
-            // of none of the registered kinds).
-            TComboBox *combo = Combobox();
-            const bool inCombo = FSpecialEditor && EditCtrl && EditCtrl == combo;
-            const bool kindEditor = FSpecialEditor && !inCombo && FCellEditors && FCellEditors->Control(EditControl);
-            if (FSpecialEditor)
-                t = inCombo ? FCellEditors->ComboValue() : kindEditor ? FCellEditors->Value(EditControl) : CurrentCell();
-            else
-                t = InplaceEditor()->Text();
-            if (!(FSpecialEditor ? ValidateSpecialEditorValue(t) : ValidateCell(t))) {
-                FNoEditChange = true;
-                if (inCombo)
-                    combo->SetText(FNewCellText);
-                else if (kindEditor)
-                    FCellEditors->Reload(EditControl, FNewCellText);
-                else if (InplaceEditor())
-                    InplaceEditor()->SetText(FNewCellText);
-                FNoEditChange = false;
-                return false;
-            }
-            if (!FSpecialEditor && InplaceEditor())
-                InplaceEditor()->SetText(FNewCellText);
-        }
+        if (FEditing && !ValidateLeavingEditor())
+            return false;
         HideInplaceEdit();
     }
     // Editing switched on or off for the new cell.

@@ -608,7 +608,10 @@ void TLoomStringGrid::KeyDown(WORD &Key, TShiftState Shift)
     const int oldRow = Row();
     // The column direction of an arrow as the cells are laid out.
     const WORD key = NavigationKey(Key);
+    // An editor F2 opens keeps its text, the caret at the end.
+    FEditByF2 = Key == VK_F2;
     TBaseGrid::KeyDown(Key, Shift);
+    FEditByF2 = false;
     if (Destroying())
         return;
     TNavigation *nav = Navigation();

@@ -111,6 +111,20 @@ void TLoomStringGrid::WMLButtonDown(TMessage &Message)
     int ACol = -1;
     int ARow = -1;
     MouseToCell(x, y, ACol, ARow);
+    // A press away from the cell a special editor is open on leaves it
+    // (the grid takes the keyboard next): its value is asked about first,
+    // as every other way out of the cell asks. A refused value keeps the
+    // cell, and the editor keeps the keyboard; the press does nothing else.
+    if (PressLeavesSpecialEditor(ACol, ARow)) {
+        if (!ValidateLeavingEditor()) {
+            FDoOnClick = false;
+            FMouseDownMove = false;
+            FMouseKeepDown = false;
+            Message.Result = 1;
+            return;
+        }
+        HideInplaceEdit();
+    }
     FPressSelection = Selection();
     CancelCellHint();
     // A press takes a balloon down; it shows again on another cell.

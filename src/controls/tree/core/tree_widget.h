@@ -125,9 +125,9 @@ protected:
             }
             break;
         case QEvent::Leave:
-            // A window appearing over the tree (the hint itself) is no leave.
-            if (auto *view = dynamic_cast<TNodeTreeView *>(Control());
-                view && !viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos())))
+            // A window appearing over the tree (the hint itself) is no leave;
+            // another window over it is.
+            if (auto *view = dynamic_cast<TNodeTreeView *>(Control()); view && !view->PointerOverTree())
                 view->CancelHint();
             break;
         case QEvent::DragEnter:

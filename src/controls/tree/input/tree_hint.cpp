@@ -10,11 +10,13 @@
 #include "platform/ui/control_widget.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QToolTip>
 
 namespace {
@@ -278,11 +280,50 @@ bool TNodeTreeView::ShowHintAt(TPoint pos)
     if (FTree->HintMode() == TTreeHintMode::hmTooltip && info.HintData->Node)
         OffsetRect(r, -1, -1);
     FHintWindow->ActivateHint(r, info.HintData);
+    if (FHintWindow->isVisible())
+        WatchHintPointer();
     return FHintWindow->isVisible();
+}
+
+bool TNodeTreeView::PointerOverTree() const
+{
+    QWidget *client = ClientWidget();
+    if (!client || !client->isVisible())
+        return false;
+    const QPoint global = QCursor::pos();
+    if (!client->rect().contains(client->mapFromGlobal(global)))
+        return false;
+    // The window the pointer is in: the tree's own, or its hint lying over
+    // the tree; any other window standing over the tree hides it from the
+    // pointer.
+    QWidget *at = QApplication::widgetAt(global);
+    if (!at)
+        return false;
+    return at == client || client->isAncestorOf(at) || (FHintWindow && at->window() == FHintWindow.get());
+}
+
+void TNodeTreeView::WatchHintPointer()
+{
+    QWidget *client = ClientWidget();
+    if (!client)
+        return;
+    if (!FHintWatch) {
+        FHintWatch = new QTimer(client);
+        FHintWatch->setInterval(100);
+        QObject::connect(FHintWatch, &QTimer::timeout, client, [this] {
+            if (!FHintWindow || !FHintWindow->isVisible())
+                FHintWatch->stop();
+            else if (!PointerOverTree())
+                CancelHint();
+        });
+    }
+    FHintWatch->start();
 }
 
 void TNodeTreeView::CancelHint()
 {
+    if (FHintWatch)
+        FHintWatch->stop();
     FLastHintRect = TRect();
     if (FHintWindow)
         FHintWindow->hide();

@@ -1,0 +1,206 @@
+// What a character typed on a cell of a special editor kind does to the
+// cell's text, as the program's grids see it (the cell editors registered by
+// the program's own start routine): with EditSelectAll it replaces the text,
+// without it it is added at the end, and F2 keeps the text with the caret at
+// its end; whether the cell was reached by a click, an arrow or Tab. The
+// free-text combo also closes on Enter in its open list and asks the
+// validation once when a click leaves it.
+
+#include "controls/grid_edit/cell_editor_fixture.h"
+
+#include "controls/cell_editors/grid_editors.h"
+#include "controls/cell_editors/grid_cell_editors.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+
+#include <algorithm>
+
+using namespace gridtest;
+
+namespace {
+
+class TypedCellText : public celleditortest::CellEditorFixture
+{
+protected:
+    bool Open() const
+    {
+        if (Kind == edComboEdit || Kind == edComboList) {
+            TComboBox *combo = CellEditorsOf(*Grid).ComboIfMade();
+            return combo && combo->Visible();
+        }
+        return Shown();
+    }
+    int Validations() const
+    {
+        return int(std::count_if(Log.begin(), Log.end(),
+                                 [](const QString &l) { return l.startsWith(QStringLiteral("validate")); }));
+    }
+};
+
+enum class TReach { Click, Arrow, Tab, F2 };
+
+struct TTypedCase {
+    TEditorType Kind;
+    const char *Cell;
+    const char *Typed;
+};
+
+QString L(const char *s) { return QString::fromLatin1(s); }
+
+const char *ReachName(TReach r)
+{
+    switch (r) {
+    case TReach::Click: return "click";
+    case TReach::Arrow: return "arrow";
+    case TReach::Tab: return "tab";
+    case TReach::F2: return "F2";
+    }
+    return "";
+}
+
+TEST_F(TypedCellText, TheFirstCharacterReplacesTheTextWithEditSelectAllAndIsAddedWithoutIt)
+{
+    const TTypedCase cases[] = {
+        {edComboEdit, "public", "ab"},
+        {edEditBtn, "abc", "xy"},
+        {edNumericEditBtn, "12", "34"},
+        {edUnitEditBtn, "12", "40"},
+        {edSpinEdit, "12", "34"},
+        {edMemoDropDown, "line", "two"},
+    };
+    Grid->AddComboString(L("one"));
+    Grid->SetOptions(Grid->Options() + goTabs);
+    for (const TTypedCase &k : cases) {
+        for (bool selectAll : {true, false}) {
+            for (TReach reach : {TReach::Click, TReach::Arrow, TReach::Tab, TReach::F2}) {
+                // F2 keeps a combo's text, the caret at its end; the other
+                // kinds take the focus their own way on F2 (not checked).
+                if (reach == TReach::F2 && k.Kind != edComboEdit)
+                    continue;
+                SCOPED_TRACE(testing::Message() << "kind " << int(k.Kind) << " EditSelectAll " << selectAll << " by "
+                                                << ReachName(reach));
+                Kind = k.Kind;
+                Grid->Navigation()->SetEditSelectAll(selectAll);
+                Grid->SetCells(1, 2, L(k.Cell));
+                switch (reach) {
+                case TReach::Click:
+                case TReach::F2:
+                    ClickCell(*Grid, 2, 2);
+                    ClickCell(*Grid, 1, 2);
+                    break;
+                case TReach::Arrow:
+                    ClickCell(*Grid, 2, 2);
+                    Key(Qt::Key_Left);
+                    break;
+                case TReach::Tab:
+                    ClickCell(*Grid, 3, 1);
+                    Key(Qt::Key_Tab);
+                    break;
+                }
+                ASSERT_EQ(Grid->Col(), 1);
+                ASSERT_EQ(Grid->Row(), 2);
+                // Tab opens the editor of the cell it reaches (the grid's
+                // advance opens it); the others leave the cell selected.
+                ASSERT_EQ(Open(), reach == TReach::Tab);
+                if (reach == TReach::F2) {
+                    Key(Qt::Key_F2);
+                    ASSERT_TRUE(Open());
+                }
+                Log.clear();
+                TypeText(L(k.Typed));
+                ASSERT_TRUE(Open());
+                Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                QApplication::processEvents();
+                EXPECT_FALSE(Open());
+                const bool replaced = selectAll && reach != TReach::F2;
+                const QString expected = replaced ? L(k.Typed) : L(k.Cell) + L(k.Typed);
+                EXPECT_EQ(Grid->Cells(1, 2).toStdString(), expected.toStdString());
+                EXPECT_EQ(Validations(), 1);
+                Grid->SetFocus();
+            }
+        }
+    }
+}
+
+// Alt+Down opens the list, Down walks it, Enter takes the item and ends the
+// edit in the same press, as Enter in the closed combo does.
+TEST_F(TypedCellText, EnterInTheOpenComboListStoresThePickAndEndsTheEdit)
+{
+    for (TEditorType kind : {edComboEdit, edComboList}) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(kind));
+        Kind = kind;
+        Grid->ClearComboString();
+        for (const char *item : {"Read", "Write", "64"})
+            Grid->AddComboString(L(item));
+        Grid->SetCells(1, 2, L("Read"));
+        ClickCell(*Grid, 2, 2);
+        ClickCell(*Grid, 1, 2);
+        Key(Qt::Key_F2);
+        TComboBox *combo = CellEditorsOf(*Grid).Combo();
+        ASSERT_TRUE(combo->Visible());
+        Log.clear();
+        Key(Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(combo->DroppedDown());
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_FALSE(combo->DroppedDown());
+        EXPECT_FALSE(combo->Visible()) << "the edit ended";
+        EXPECT_EQ(Grid->Cells(1, 2), L("Write"));
+        EXPECT_EQ(Validations(), 1);
+        EXPECT_TRUE(Grid->Focused());
+    }
+}
+
+// A click on another cell leaves a combo edit as Enter would: the typed text
+// is asked about once; accepted, it is stored and the click moves on;
+// refused, the cell stays current with its editor open and its text.
+TEST_F(TypedCellText, AComboLeftByAClickIsValidatedOnce)
+{
+    Grid->AddComboString(L("one"));
+    for (TEditorType kind : {edComboEdit, edEditBtn}) {
+        for (bool refuse : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " refused " << refuse);
+            Kind = kind;
+            Refuse = false;
+            Grid->SetCells(1, 2, L("public"));
+            ClickCell(*Grid, 2, 2);
+            ClickCell(*Grid, 1, 2);
+            TypeText(L("ab"));
+            ASSERT_TRUE(Open());
+            Log.clear();
+            Refuse = refuse;
+            ClickCell(*Grid, 2, 3);
+            QApplication::processEvents();
+            EXPECT_EQ(Log.empty() ? QString() : Log.front(), L("validate 1,2,ab"));
+            EXPECT_EQ(Validations(), 1);
+            if (refuse) {
+                EXPECT_EQ(Grid->Col(), 1);
+                EXPECT_EQ(Grid->Row(), 2);
+                EXPECT_TRUE(Open());
+                EXPECT_FALSE(Grid->Focused()) << "the editor keeps the keyboard";
+                EXPECT_EQ(Grid->Cells(1, 2), L("public"));
+                // Accepted the next time, the click moves on.
+                Refuse = false;
+                Log.clear();
+                ClickCell(*Grid, 2, 3);
+                QApplication::processEvents();
+                EXPECT_EQ(Validations(), 1);
+                EXPECT_EQ(Grid->Col(), 2);
+                EXPECT_EQ(Grid->Row(), 3);
+                EXPECT_FALSE(Open());
+                EXPECT_EQ(Grid->Cells(1, 2), L("ab"));
+            } else {
+                EXPECT_EQ(Grid->Col(), 2);
+                EXPECT_EQ(Grid->Row(), 3);
+                EXPECT_FALSE(Open());
+                EXPECT_EQ(Grid->Cells(1, 2), L("ab"));
+            }
+            Grid->SetFocus();
+        }
+    }
+}
+
+} // namespace
