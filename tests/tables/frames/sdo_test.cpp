@@ -73,7 +73,8 @@ TEST_F(SDOTest, ServerFileHasBothSectionsAndNoComment)
     EXPECT_EQ(form->PROFINET_NByte_IN, 6000);
     Type_Row(form->sga(), 1, {"0x2000", "0", "1", "0", "", "", "", "Temp"});
     Type_Row(form->sga(), 2, {"0x5FFF", "255", "4", "1", "2", "3", "5999", ""});
-    // Below the first empty Index nothing is tested or written.
+    // Below the first empty Index nothing is tested: OK names the empty row
+    // before the row typed below it.
     Type_Row(form->sga(), 4, {"0x9999", "999"});
     // A bad write row is reported by its own row number while the read page stays shown.
     Type_Row(form->sgb(), 1, {"0x2000", "0", "1", "0"});
@@ -83,6 +84,19 @@ TEST_F(SDOTest, ServerFileHasBothSectionsAndNoComment)
     EXPECT_EQ(form->PageControl1->ActivePage(), form->TS_SDO_Read());
     EXPECT_FALSE(QFileInfo::exists(SDO_Server_CANopen_File));
     Type_Row(form->sgb(), 1, {""});
+    Boxes.Calls.clear();
+    form->Btn_OK_Click(nullptr);
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors()[0].contains(QStringLiteral("Row 3 is empty"))) << Errors()[0].toStdString();
+    EXPECT_EQ(form->sga()->Row(), 3);
+    EXPECT_FALSE(QFileInfo::exists(SDO_Server_CANopen_File));
+    Type_Row(form->sga(), 4, {"", ""});
+    // The write table's first row emptied above the bad row: named too.
+    form->Btn_OK_Click(nullptr);
+    ASSERT_EQ(Errors().size(), 2);
+    EXPECT_TRUE(Errors()[1].contains(QStringLiteral("Row 1 is empty"))) << Errors()[1].toStdString();
+    EXPECT_EQ(form->PageControl1->ActivePageIndex(), 1);
+    Type_Row(form->sgb(), 2, {"", "", ""});
     form->Btn_OK_Click(nullptr);
     EXPECT_EQ(form->ModalResult(), mrOk);
     EXPECT_TRUE(BytesMatchGoldenFile(Golden("SDO_Server_CANopen.xml"), Read(SDO_Server_CANopen_File)));
