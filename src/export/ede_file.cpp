@@ -6,13 +6,13 @@
 #include "image/build/project_files.h"
 #include "image/sections/bacnet_objects.h"
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/atomic_file.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strutils.h"
 #include "platform/services/clock_service.h"
 #include "platform/xml/xml_document.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace ede {
@@ -242,10 +242,10 @@ QByteArray TEDEExport::EDE_File_Bytes() const
 void TEDEExport::Write_EDE_File(const QString &fileName) const
 {
     const QByteArray bytes = EDE_File_Bytes();
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw EFileError(QStringLiteral("Cannot write the file %1: %2")
-                             .arg(QDir::toNativeSeparators(fileName), out.errorString()));
+    QString reason;
+    if (!WriteFileAtomically(fileName, bytes, &reason))
+        throw EFileError(
+            QStringLiteral("Cannot write the file %1: %2").arg(QDir::toNativeSeparators(fileName), reason));
 }
 
 bool Export_EDE_File(const TEDESources &sources, const QString &fileName)

@@ -1,12 +1,12 @@
 #include "export/export_file.h"
 
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/atomic_file.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/services/message_box_service.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace exportfile {
 
@@ -31,10 +31,10 @@ QByteArray Ansi_CRLF_Bytes(const QStringList &lines)
 
 void Write_Whole_File(const QString &fileName, const QByteArray &bytes)
 {
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw EFileError(QStringLiteral("Cannot write the file %1: %2")
-                             .arg(QDir::toNativeSeparators(fileName), out.errorString()));
+    QString reason;
+    if (!WriteFileAtomically(fileName, bytes, &reason))
+        throw EFileError(
+            QStringLiteral("Cannot write the file %1: %2").arg(QDir::toNativeSeparators(fileName), reason));
 }
 
 bool May_Write(IMessageBoxService &boxes, const QString &fileName, const QString &question)

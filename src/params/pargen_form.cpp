@@ -413,11 +413,12 @@ void TFParGen::Create_Box_Contents()
     New_Check(gb, "CB_PROFI_SNMP_Ver2", 148, 147, 60, 1935);
     New_Check(gb, "CB_PROFI_SNMP_Ver3", 214, 147, 60, 1936);
     Edit_Row(gb, "L_PROFI_SNMP_User", 1937, "E_PROFI_SNMP_User", 179, true, 19);
-    Combo_Row(gb, "L_PROFI_SNMP_Secure_Lev", 1938, "CB_PROFI_SNMP_Secure_Lev", 213, true);
+    // The mode rows' labels are longer than the wide field leaves them room for.
+    Combo_Row(gb, "L_PROFI_SNMP_Secure_Lev", 1938, "CB_PROFI_SNMP_Secure_Lev", 213, false);
     Edit_Row(gb, "L_PROFI_SNMP_Auth_Pass", 1939, "E_PROFI_SNMP_Auth_Pass", 247, true, 15);
-    Combo_Row(gb, "L_PROFI_SNMP_Auth_Mode", 1940, "CB_PROFI_SNMP_Auth_Mode", 281, true);
+    Combo_Row(gb, "L_PROFI_SNMP_Auth_Mode", 1940, "CB_PROFI_SNMP_Auth_Mode", 281, false);
     Edit_Row(gb, "L_PROFI_SNMP_Priv_Pass", 1941, "E_PROFI_SNMP_Priv_Pass", 315, true, 15);
-    Combo_Row(gb, "L_PROFI_SNMP_Priv_Mode", 1942, "CB_PROFI_SNMP_Priv_Mode", 349, true);
+    Combo_Row(gb, "L_PROFI_SNMP_Priv_Mode", 1942, "CB_PROFI_SNMP_Priv_Mode", 349, false);
 
     // Second Ethernet port
     gb = Box(B::Eth2);

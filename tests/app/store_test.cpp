@@ -9,6 +9,7 @@
 #include "app/texts/lang_table.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/xml/xml_document.h"
+#include "support/write_fault.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -299,6 +300,29 @@ TEST_F(SettingsTest, ReadingFallsBackValueByValue)
         EXPECT_FALSE(enable_jump_field_tables) << c.Name;
         EXPECT_EQ(Double_Click_Auto_Size, c.Auto_Size) << c.Name;
     }
+}
+
+// A full disk while the settings are saved: the old settings file stays byte
+// for byte and the error names it and the system's reason.
+TEST_F(SettingsTest, AFailingWriteKeepsTheOldSettingsAndSaysWhy)
+{
+    Last_IP_Address = QStringLiteral("10.0.0.7");
+    Save_Setting();
+    const QByteArray old = Folder->ReadFile(QStringLiteral("Loomwright.xml"));
+    ASSERT_FALSE(old.isEmpty());
+    Last_IP_Address = QStringLiteral("10.0.0.8");
+    QString message, reason;
+    {
+        TWriteFault fault(Folder->Path());
+        reason = fault.Reason();
+        try {
+            Save_Setting();
+        } catch (const Exception &e) {
+            message = e.Message();
+        }
+    }
+    EXPECT_TRUE(message.contains(Settings_File()) && message.contains(reason)) << message.toStdString();
+    EXPECT_EQ(Folder->ReadFile(QStringLiteral("Loomwright.xml")), old);
 }
 
 TEST_F(SettingsTest, AFailedWriteIsRaisedNotSwallowed)

@@ -1,7 +1,9 @@
 // Every window of the program on a real X display: shown as the program
 // shows it, compared with its own rendering, closed with a real Escape (a
 // table dialog, which keeps typed rows until Cancel, is seen to stay open).
-// A new dialog joins with one LW_DISPLAY_WINDOW line.
+// The program's own windows come from the one list in
+// support/program_windows.cpp; a window of the controls' demos joins here
+// with one LW_DISPLAY_WINDOW line.
 
 #include "support/dropdown_demo.h"
 #include "support/dropdown_pickers_demo.h"
@@ -18,19 +20,8 @@
 #include "controls/tree/exchange/tree_drag_image.h"
 #include "controls/tree/tree_view.h"
 #include "platform/ui/application.h"
+#include "support/program_windows.h"
 #include "support/real_display.h"
-
-#include "export/profinet_file_name_form.h"
-#include "image/update/boot_ser_form.h"
-#include "image/update/boot_tcp_form.h"
-#include "params/pargen_form.h"
-#include "shell/about_form.h"
-#include "shell/main_form.h"
-#include "shell/new_project_form.h"
-#include "shell/open_conf_form.h"
-#include "shell/program.h"
-#include "shell/soft_options_form.h"
-#include "shell/stubs/service_dialogs.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -39,20 +30,18 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-using display::Make_Form;
+// Every window of the program, under its name in the list.
+[[maybe_unused]] static const int lw_display_program_windows = [] {
+    using program_windows::TWindowKind;
+    for (const program_windows::TProgramWindow &w : program_windows::All()) {
+        if (w.Kind == TWindowKind::Kept_Dialog)
+            display::Register_Kept_Window(w.Name, w.Make, __FILE__, __LINE__);
+        else
+            display::Register_Window(w.Name, w.Make, w.Kind == TWindowKind::Dialog, __FILE__, __LINE__);
+    }
+    return 0;
+}();
 
-LW_DISPLAY_MAIN_WINDOW(Main_Window, [] {
-    Create_Application_Forms();
-    return FWeftwrightFirmWare;
-});
-LW_DISPLAY_WINDOW(Set_Communication, [] { return FParGen = Make_Form<TFParGen>(); });
-LW_DISPLAY_WINDOW(Ethernet_Update, [] { return FBootTCP = Make_Form<TFBootTCP>(); });
-LW_DISPLAY_WINDOW(Serial_Update, [] { return FBootSer = Make_Form<TFBootSer>(); });
-LW_DISPLAY_WINDOW(PROFINET_File_Name, [] { return FProfinetFileName = Make_Form<TFProfinetFileName>(); });
-LW_DISPLAY_WINDOW(Options, [] { return FSoftOptions = Make_Form<TFSoftOptions>(); });
-LW_DISPLAY_WINDOW(About, [] { return FAbout = Make_Form<TFAbout>(); });
-LW_DISPLAY_WINDOW(New_Project, [] { return FNew_Project = Make_Form<TFNew_Project>(); });
-LW_DISPLAY_WINDOW(Open_Project, [] { return FOpenConf = Make_Form<TFOpenConf>(); });
 LW_DISPLAY_WINDOW(Grid_Paint_Demo, [] { return CreateGridPaintDemoForm(); });
 LW_DISPLAY_WINDOW(Tab_Control_Demo, [] { return CreatePageControlDemoForm(); });
 LW_DISPLAY_WINDOW(Tab_Control_Layout_Demo, [] { return CreatePageControlLayoutDemoForm(); });
@@ -121,39 +110,6 @@ LW_DISPLAY_MAIN_WINDOW(Cell_Drag_Picture, [] {
     grid->SetBounds(0, 0, 380, 200);
     return grid->SelectionToForm(GridRect(0, 0, 2, 3));
 });
-LW_DISPLAY_KEPT_WINDOW(Modbus_Requests, [] { return FSetAccess = Make_Form<TFSetAccess>(); });
-LW_DISPLAY_KEPT_WINDOW(Modbus_TCP_Requests, [] { return FSetAccessTCP = Make_Form<TFSetAccessTCP>(); });
-LW_DISPLAY_KEPT_WINDOW(BACnet_Objects, [] { return FBACnetSetAccess = Make_Form<TFBACnetSetAccess>(); });
-LW_DISPLAY_KEPT_WINDOW(BACnet_Objects_Other_Editions,
-                  [] { return FBACnetSetAccess_ModSlave = Make_Form<TFBACnetSetAccess_ModSlave>(); });
-LW_DISPLAY_WINDOW(Eng_Unit_Picker, [] { return FBACnet_Eng_Unit = Make_Form<TFBACnet_Eng_Unit>(); });
-LW_DISPLAY_KEPT_WINDOW(BACnet_BDT, [] { return FBACnet_BDT = Make_Form<TFBACnet_BDT>(); });
-LW_DISPLAY_KEPT_WINDOW(KNX_Access, [] { return FKNXAccess = Make_Form<TFKNXAccess>(); });
-LW_DISPLAY_KEPT_WINDOW(DMX_Default_Values, [] { return FDMXDefVal = Make_Form<TFDMXDefVal>(); });
-LW_DISPLAY_KEPT_WINDOW(SNMP_Manager_Access, [] { return FSNMPManagerAccess = Make_Form<TFSNMPManagerAccess>(); });
-LW_DISPLAY_KEPT_WINDOW(SNMP_Trap_Access, [] { return FSNMP_Trap_Access = Make_Form<TFSNMP_Trap_Access>(); });
-LW_DISPLAY_WINDOW(MBus_Network_Editor, [] { return FMeter_Bus = Make_Form<TFMeter_Bus>(); });
-LW_DISPLAY_WINDOW(New_Node_Address, [] { return FNewIDNode = Make_Form<TFNewIDNode>(); });
-LW_DISPLAY_WINDOW(MBus_Device_Configuration, [] { return FConf_BAC_MBus_Quendari = Make_Form<TFConf_BAC_MBus_Quendari>(); });
-LW_DISPLAY_KEPT_WINDOW(CAN_Receive_Frames, [] { return FCAN_Rec_Frames = Make_Form<TFCAN_Rec_Frames>(); });
-LW_DISPLAY_KEPT_WINDOW(CAN_Send_Frames, [] { return FCAN_Send_Frame = Make_Form<TFCAN_Send_Frame>(); });
-LW_DISPLAY_KEPT_WINDOW(CAN_Receive_Byte_Maps, [] { return F_Rec_Info = Make_Form<TF_Rec_Info>(); });
-LW_DISPLAY_KEPT_WINDOW(CAN_Send_Byte_Maps, [] { return F_Sen_Info = Make_Form<TF_Sen_Info>(); });
-LW_DISPLAY_KEPT_WINDOW(SDO_Server_Table, [] { return FSet_SDO_Server_Access = Make_Form<TFSet_SDO_Server_Access>(); });
-LW_DISPLAY_KEPT_WINDOW(SDO_Client_Table, [] { return FSet_SDO_Client_Access = Make_Form<TFSet_SDO_Client_Access>(); });
-LW_DISPLAY_KEPT_WINDOW(Template_Editor, [] { return FTemplate_Creation = Make_Form<TFTemplate_Creation>(); });
-LW_DISPLAY_WINDOW(Scan_Decode, [] { return FScanDecode = Make_Form<TFScanDecode>(); });
-LW_DISPLAY_WINDOW(Wireless_Key_Entry, [] { return FInsertKeyWireless = Make_Form<TFInsertKeyWireless>(); });
-LW_DISPLAY_WINDOW(Scan_Start_Register, [] { return FScanModbusStart = Make_Form<TFScanModbusStart>(); });
-LW_DISPLAY_WINDOW(Scan_Start_Addresses, [] { return FModbusStartAdd_SD = Make_Form<TFModbusStartAdd_SD>(); });
-LW_DISPLAY_KEPT_WINDOW(CANopen_PDO, [] { return FSet_PDO_Access = Make_Form<TFSet_PDO_Access>(); });
-LW_DISPLAY_KEPT_WINDOW(DeviceNet_Network, [] { return FDNet = Make_Form<TFDNet>(); });
-LW_DISPLAY_KEPT_WINDOW(DeviceNet_Offsets, [] { return FDefOffset = Make_Form<TFDefOffset>(); });
-LW_DISPLAY_KEPT_WINDOW(J1939_Receive, [] { return FReceiveJ1939 = Make_Form<TFReceiveJ1939>(); });
-LW_DISPLAY_KEPT_WINDOW(J1939_Transmit, [] { return FTransmitJ1939 = Make_Form<TFTransmitJ1939>(); });
-LW_DISPLAY_KEPT_WINDOW(NMEA_Receive, [] { return FReceiveNMEA = Make_Form<TFReceiveNMEA>(); });
-LW_DISPLAY_KEPT_WINDOW(NMEA_Transmit, [] { return FTransmitNMEA = Make_Form<TFTransmitNMEA>(); });
-LW_DISPLAY_WINDOW(MBus_Custom, [] { return FMBus_Custom = Make_Form<TFMBus_Custom>(); });
 
 // ---- the windows a table floats over its cells --------------------------------------------
 // They are no forms: each is driven up on a table of a small host form,

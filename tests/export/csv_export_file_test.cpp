@@ -4,6 +4,14 @@
 #include "app/texts/lang_table.h"
 #include "ede_test_util.h"
 #include "export/csv_export_file.h"
+#include "export/objects_map_file.h"
+#include "platform/rtl/exceptions.h"
+#include "support/write_fault.h"
+
+#include <QDir>
+#include <functional>
+#include <utility>
+#include <vector>
 
 using ede_test::TProject;
 
@@ -95,6 +103,42 @@ TEST_F(CsvExportFile, EdeStepExportsTheChosenFile)
     const QStringList lines = p.Output_Lines();
     ASSERT_EQ(lines.size(), 7);
     EXPECT_EQ(lines[0], QStringLiteral("PROJECT_NAME; Brenlo-GT52214-Plant;;;;;;"));
+}
+
+// The exports on a write that fails (a full disk): the old file stays byte
+// for byte and the error names it and the system's reason (the launcher shows
+// it in the error box).
+TEST_F(CsvExportFile, AFailingWriteKeepsTheOldExportAndSaysWhy)
+{
+    const std::vector<std::pair<const char *, std::function<void(const TProject &)>>> roads = {
+        {"the BACnet EDE File step",
+         [this](const TProject &p) {
+             Dialogs.Choose(p.Output());
+             Boxes.Answers = {mrYes};
+             Run_BACnet_EDE_Export(Dialogs, Boxes);
+         }},
+        {"the objects map", [](const TProject &p) { Build_Objects_Map(p.Output()); }},
+    };
+    for (const auto &[name, run] : roads) {
+        SCOPED_TRACE(name);
+        TProject p(0);
+        p.Write_ParGen(QStringLiteral("<Par_Gen><BACnet_PORT>47808</BACnet_PORT></Par_Gen>"));
+        const QByteArray old = "the old list, written before the disk filled\r\n";
+        p.Write(p.Output(), old);
+        QString message, reason;
+        {
+            TWriteFault fault(Project_Folder);
+            reason = fault.Reason();
+            try {
+                run(p);
+            } catch (const EFileError &e) {
+                message = e.Message();
+            }
+        }
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(p.Output())) && message.contains(reason))
+            << message.toStdString();
+        EXPECT_EQ(TProject::Read(p.Output()), old);
+    }
 }
 
 } // namespace

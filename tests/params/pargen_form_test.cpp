@@ -11,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "support/fake_services.h"
 #include "support/golden.h"
+#include "support/write_fault.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -427,6 +428,36 @@ TEST_F(ParGenFormTest, RefusedOkKeepsTheValuesAndACorrectionSaves)
     });
     EXPECT_EQ(result, mrOk);
     EXPECT_EQ(Boxes.Calls.size(), 1u);
+    EXPECT_EQ(Element(QStringLiteral("BACnet_PORT")), QStringLiteral("47809"));
+}
+
+// A save whose write fails (a full disk) keeps the project's ParGen.xml byte
+// for byte, says why in the error box and leaves the window open with the
+// change; OK once the disk has room again saves it.
+TEST_F(ParGenFormTest, AFailingWriteKeepsTheOldFileAndSaysWhy)
+{
+    Create(0);
+    ASSERT_EQ(Show([&] { Click(FParGen->Btn_OK); }), mrOk);
+    const QByteArray old = Folder.ReadFile(QStringLiteral("ParGen.xml"));
+    ASSERT_FALSE(old.isEmpty());
+    const TModalResult result = Show([&] {
+        Edit("E_PORT")->SetText(QStringLiteral("47809"));
+        QString reason;
+        {
+            TWriteFault fault(Folder.Path());
+            reason = fault.Reason();
+            Click(FParGen->Btn_OK);
+        }
+        EXPECT_EQ(FParGen->ModalResult(), mrNone);
+        EXPECT_EQ(Folder.ReadFile(QStringLiteral("ParGen.xml")), old);
+        ASSERT_EQ(Boxes.Calls.size(), 1u);
+        EXPECT_EQ(Boxes.Calls[0].Icon, TMsgIcon::Error);
+        EXPECT_TRUE(Boxes.Calls[0].Text.contains(ParGen_File) && Boxes.Calls[0].Text.contains(reason))
+            << Boxes.Calls[0].Text.toStdString();
+        EXPECT_EQ(Edit("E_PORT")->Text(), QStringLiteral("47809"));
+        Click(FParGen->Btn_OK);
+    });
+    EXPECT_EQ(result, mrOk);
     EXPECT_EQ(Element(QStringLiteral("BACnet_PORT")), QStringLiteral("47809"));
 }
 

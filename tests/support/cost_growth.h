@@ -13,7 +13,16 @@
 // the two sizes in turn, and the cheapest run of each counts, so that a pause
 // of the machine in one run does not decide. Work that takes less than a few
 // milliseconds at the small size is repeated (as often at both sizes) until
-// it takes twenty: shorter runs are mostly noise.
+// it takes forty: shorter runs are mostly noise.
+//
+// On a machine whose every core is busy, even processor time is stretched
+// now and then (a neighbour on the same core, the caches emptied by another
+// program), and a run of the large size that happens to be slowed can put a
+// linear walk above the limit. So a ratio above the limit is not believed at
+// once: the sizes run again, in turn, until the cheapest runs fall below the
+// limit or many rounds have not brought them there. A linear walk gets there
+// within a round or two; a quadratic one stays some sixteen times above its
+// limit however often it runs, and still fails.
 
 #include <time.h>
 
@@ -50,7 +59,12 @@ struct TCostGrowth
 inline TCostGrowth MeasurePreparedGrowth(const std::function<std::function<void()>(int)> &Prepare, int Size,
                                          int Runs = 3)
 {
-    constexpr double ShortestRun = 0.02;
+    constexpr double ShortestRun = 0.04;
+    // Rounds taken at most while the ratio stays above the limit, and the
+    // processor time after which no more are begun (a quadratic walk's large
+    // size can take seconds a round, and its ratio is no closer then).
+    constexpr int MostRounds = 24;
+    constexpr double MostSeconds = 20.0;
     const std::function<void()> small = Prepare(Size);
     small(); // the first run also pays for what is set up on first use
     // The repeats follow from the cheapest of a few runs: one run slowed by
@@ -62,23 +76,42 @@ inline TCostGrowth MeasurePreparedGrowth(const std::function<std::function<void(
         small();
         once = std::min(once, ThreadCpuSeconds() - t);
     }
-    const int repeats = int(std::clamp(std::ceil(ShortestRun / std::max(once, 1e-6)), 1.0, 4000.0));
+    const auto repeatsFor = [](double seconds) {
+        return int(std::clamp(std::ceil(ShortestRun / std::max(seconds, 1e-6)), 1.0, 4000.0));
+    };
+    int repeats = repeatsFor(once);
     const std::function<void()> large = Prepare(Size * GrowthFactor);
-    const auto run = [repeats](const std::function<void()> &work) {
+    const auto run = [&repeats](const std::function<void()> &work) {
         const double start = ThreadCpuSeconds();
         for (int r = 0; r < repeats; ++r)
             work();
         return ThreadCpuSeconds() - start;
     };
-    TCostGrowth g{std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
-    for (int i = 0; i < Runs; ++i) {
-        g.Small = std::min(g.Small, run(small));
-        g.Large = std::min(g.Large, run(large));
+    TCostGrowth g;
+    int rounds = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        g = TCostGrowth{std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+        rounds = 0;
+        double spent = 0;
+        while (rounds < Runs || (g.Ratio() >= LinearGrowthLimit && rounds < MostRounds && spent < MostSeconds)) {
+            const double s = run(small);
+            const double l = run(large);
+            g.Small = std::min(g.Small, s);
+            g.Large = std::min(g.Large, l);
+            spent += s + l;
+            ++rounds;
+        }
+        // The first runs that chose the repeats may all have been slowed:
+        // when the cheapest small run proves far shorter than meant, the
+        // repeats are chosen again from it and the sizes measured anew.
+        if (g.Small >= ShortestRun / 2 || repeats >= 4000)
+            break;
+        repeats = std::max(repeats + 1, repeatsFor(g.Small / repeats));
     }
     // LW_COST_GROWTH_LOG=1 prints the figures, for choosing sizes.
     if (std::getenv("LW_COST_GROWTH_LOG"))
-        std::fprintf(stderr, "cost growth: %d -> %d, %d times: %.4f s -> %.4f s, ratio %.2f\n", Size,
-                     Size * GrowthFactor, repeats, g.Small, g.Large, g.Ratio());
+        std::fprintf(stderr, "cost growth: %d -> %d, %d times, %d rounds: %.4f s -> %.4f s, ratio %.2f\n", Size,
+                     Size * GrowthFactor, repeats, rounds, g.Small, g.Large, g.Ratio());
     return g;
 }
 

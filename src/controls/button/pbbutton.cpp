@@ -382,6 +382,20 @@ TPbFace TPbButton::FaceState()
     return f;
 }
 
+QString TPbButton::ShownCaption()
+{
+    TBitmap bitmap(1, 1);
+    TCanvas &canvas = *bitmap.Canvas();
+    canvas.SetFont(*Font());
+    TPbFace face = FaceState();
+    face.Font = Font();
+    const QString shown = PbFitCaption(canvas, face);
+    const bool hasGlyph = face.Glyph && !face.Glyph->Empty();
+    if (shown.isEmpty() && !face.HasPopup && !hasGlyph && face.Style != bsShape)
+        return face.Caption.left(1);
+    return shown;
+}
+
 void TPbButton::Paint()
 {
     if (!Visible() || HasState(csLoading) || HasState(csDestroying) || FDestroyingControl)

@@ -36,6 +36,11 @@ public:
     explicit TPbButton(TComponent *owner);
     ~TPbButton() override;
 
+    // The caption as the face shows it at the button's size and font: cut at
+    // its end where the button is too narrow (a button too narrow for even
+    // one character shows that first character on its whole face).
+    QString ShownCaption();
+
     // ---- published properties
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment value);

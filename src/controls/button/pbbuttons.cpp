@@ -142,6 +142,26 @@ void PbVerticalGradient(TCanvas &canvas, TColor c1, TColor c2, int left, int top
     canvas.Pen()->SetStyle(savedPen);
 }
 
+int PbCaptionWidth(const TPbFace &f)
+{
+    if (f.Style == bsShape || f.Layout == blGlyphTop || f.Layout == blGlyphBottom)
+        return std::max(f.W - 8, 0);
+    const bool hasGlyph = f.Glyph && !f.Glyph->Empty();
+    const int gw = (hasGlyph && f.NumGlyphs > 0) ? f.Glyph->Width() / f.NumGlyphs : 0;
+    return std::max(f.W - 8 - (gw > 0 ? gw + 4 : 0), 0);
+}
+
+QString PbFitCaption(TCanvas &canvas, const TPbFace &f)
+{
+    QString caption = f.Caption;
+    if (f.WordWrap)
+        return caption;
+    const int tw = PbCaptionWidth(f);
+    while (!caption.isEmpty() && canvas.TextWidth(caption) > tw)
+        caption.chop(1);
+    return caption;
+}
+
 void PbDrawButtonFace(TCanvas &canvas, const TPbFace &f)
 {
     const int W = f.W;
@@ -256,19 +276,8 @@ void PbDrawButtonFace(TCanvas &canvas, const TPbFace &f)
     else if (f.Alignment == taCenter)
         format |= DT_CENTER;
 
-    int tw;
-    if (f.Style == bsShape || f.Layout == blGlyphTop || f.Layout == blGlyphBottom) {
-        tw = std::max(W - 8, 0);
-    } else {
-        tw = W - 8;
-        if (gw > 0)
-            tw -= gw + 4;
-        tw = std::max(tw, 0);
-    }
-    QString caption = f.Caption;
-    if (!f.WordWrap)
-        while (!caption.isEmpty() && canvas.TextWidth(caption) > tw)
-            caption.chop(1);
+    const int tw = PbCaptionWidth(f);
+    QString caption = PbFitCaption(canvas, f);
     // A button too narrow for even the first character (the 11-pixel fold
     // buttons with "-" and "+") shows that character centred on the whole
     // face rather than a blank square.

@@ -99,6 +99,13 @@ struct TPbFace
     TAlignment Alignment = taCenter;
 };
 
+// The width the face gives its caption: the face less its margins and the glyph beside it.
+int PbCaptionWidth(const TPbFace &face);
+// The caption as the face draws it: on one line it loses characters at its end
+// until it fits its width (measured with the canvas's font); a word-wrapped
+// caption is drawn whole.
+QString PbFitCaption(TCanvas &canvas, const TPbFace &face);
+
 // Draws the face onto the canvas, with (0, 0) as its top-left corner.
 void PbDrawButtonFace(TCanvas &canvas, const TPbFace &face);
 

@@ -8,10 +8,10 @@
 #include "image/mbus/mbus_images.h"
 #include "image/snmp/snmp_agent_image.h"
 #include "image/snmp/snmp_manager_image.h"
+#include "platform/rtl/atomic_file.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <memory>
 
 namespace image {
@@ -296,20 +296,21 @@ void Write_Bank_Files(const QString &binFolder, const TBinImage &image)
         throw EFileError(QStringLiteral("Cannot create the folder %1.").arg(QDir::toNativeSeparators(binFolder)));
 
     // Stage every file first; the targets are replaced only when all of them
-    // have been written completely.
-    std::vector<std::unique_ptr<QSaveFile>> staged;
+    // have been written completely and are on the disk.
+    const auto failed = [](const TAtomicFileWriter &out) {
+        return EFileError(QStringLiteral("Cannot write the bank file %1: %2")
+                              .arg(QDir::toNativeSeparators(out.FileName()), out.Reason()));
+    };
+    std::vector<std::unique_ptr<TAtomicFileWriter>> staged;
     for (const TBankFile &file : image.Files) {
-        const QString path = QDir(binFolder).filePath(file.Name);
-        auto out = std::make_unique<QSaveFile>(path);
-        if (!out->open(QIODevice::WriteOnly) || out->write(file.Bytes) != file.Bytes.size())
-            throw EFileError(QStringLiteral("Cannot write the bank file %1: %2")
-                                 .arg(QDir::toNativeSeparators(path), out->errorString()));
+        auto out = std::make_unique<TAtomicFileWriter>(QDir(binFolder).filePath(file.Name));
+        if (!out->Write(file.Bytes) || !out->Finish())
+            throw failed(*out);
         staged.push_back(std::move(out));
     }
     for (auto &out : staged)
-        if (!out->commit())
-            throw EFileError(QStringLiteral("Cannot write the bank file %1: %2")
-                                 .arg(QDir::toNativeSeparators(out->fileName()), out->errorString()));
+        if (!out->Commit())
+            throw failed(*out);
 }
 
 } // namespace image

@@ -36,6 +36,8 @@ TFBootSer::TFBootSer(TComponent *owner) : TTransferForm(owner, QStringLiteral("F
     CB_Com = Make_Control<TComboBox>(this, this, QStringLiteral("CB_Com"), 54, 151, 145, 21);
     CB_Com->SetStyle(csDropDownList);
     Btn_COM_List = Make_Button(this, QStringLiteral("Btn_COM_List"), 209, 148, 28);
+    // A button without a caption of its own: its name is no text to show.
+    Btn_COM_List->SetCaption(QString());
     Btn_COM_List->SetShowHint(true);
     Btn_COM_List->OnClick = [this](TObject *sender) { Btn_COM_ListClick(sender); };
 

@@ -1,5 +1,6 @@
 #include "mbus/editor/conf_mbus_form.h"
 
+#include "app/header_fit.h"
 #include "app/converter_types.h"
 #include "app/shared_state.h"
 #include "app/texts/lang_table.h"
@@ -192,6 +193,8 @@ void TFConf_BAC_MBus_Quendari::Set_Lang()
     L_List_Vars->SetCaption(Lang_Text(1186));
     for (int c = 0; c < 10; ++c)
         ACG2->SetCells(c, 0, Lang_Text(1187 + c));
+    Fit_Column_Headers(ACG1);
+    Fit_Column_Headers(ACG2);
     Btn_Add->SetCaption(Lang_Text(1210));
     Btn_Modify->SetCaption(Lang_Text(1211));
     Btn_Delete->SetCaption(Lang_Text(1212));

@@ -2,12 +2,12 @@
 
 #include "app/converter_types.h"
 #include "mbus/editor/mbus_lists.h"
+#include "platform/rtl/atomic_file.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/xml/xml_document.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -178,9 +178,9 @@ QString Import_MBus_Network(const QByteArray &bytes, const QString &source, cons
     const TMBus_Load_Result probe = Read_MBus_Network_Bytes(bytes, source, converterType);
     if (!probe.Complete())
         return probe.Error;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return QStringLiteral("Cannot write \"%1\": %2").arg(target, out.errorString());
+    QString reason;
+    if (!WriteFileAtomically(target, bytes, &reason))
+        return QStringLiteral("Cannot write \"%1\": %2").arg(target, reason);
     return QString();
 }
 

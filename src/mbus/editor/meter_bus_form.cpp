@@ -24,7 +24,6 @@
 #include <QAbstractItemView>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QSaveFile>
 #include <QFile>
 #include <QStyle>
 

@@ -2,6 +2,7 @@
 
 #include "mbus/editor/template_csv.h"
 
+#include "app/header_fit.h"
 #include "app/dialog_keys.h"
 #include "app/shared_state.h"
 #include "app/table_rows.h"
@@ -131,6 +132,8 @@ void TFTemplate_Creation::Set_Lang()
         ACG_BACnet->SetCells(c, 0, Lang_Text(1420 + c));
     for (int c = 0; c < 8; ++c)
         ACG_MBus->SetCells(c, 0, Lang_Text(1433 + c));
+    Fit_Column_Headers(ACG_BACnet);
+    Fit_Column_Headers(ACG_MBus);
     // Object table: columns 1 to 12 take texts 1441 to 1452, the row-number
     // column none; request table: columns 0 to 7 take texts 1453 to 1460.
     Hint_BACnet.clear();

@@ -1,10 +1,11 @@
 #include "bitmap.h"
 
+#include "platform/rtl/atomic_file.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <optional>
 
 // ---------------------------------------------------------------- TGraphic
@@ -33,9 +34,9 @@ void TGraphic::LoadFromFile(const QString &fileName)
 void TGraphic::SaveToFile(const QString &fileName) const
 {
     const QByteArray data = SaveToData();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    QString reason;
+    if (!WriteFileAtomically(fileName, data, &reason))
+        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
 }
 
 void TGraphic::DrawOn(TCanvas &canvas, const TRect &r) const

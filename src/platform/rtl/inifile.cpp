@@ -1,11 +1,11 @@
 #include "platform/rtl/inifile.h"
 
+#include "platform/rtl/atomic_file.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strtoint.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -269,7 +269,7 @@ void TIniFile::UpdateFile()
     }
     if (FBom)
         bytes.prepend("\xEF\xBB\xBF");
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, file.errorString()));
+    QString reason;
+    if (!WriteFileAtomically(FFileName, bytes, &reason))
+        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, reason));
 }

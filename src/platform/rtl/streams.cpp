@@ -1,9 +1,9 @@
 #include "platform/rtl/streams.h"
 
+#include "platform/rtl/atomic_file.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -120,9 +120,9 @@ void TMemoryStream::SaveToFile(const QString &fileName) const
 {
     // Written beside the target and renamed over it, so a failure never leaves
     // a half-written file behind.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(FData) != FData.size() || !file.commit())
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    QString reason;
+    if (!WriteFileAtomically(fileName, FData, &reason))
+        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
 }
 
 // ---- TFileStream

@@ -3,7 +3,6 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 
-#include <QSaveFile>
 #include <algorithm>
 #include <numeric>
 

@@ -1,9 +1,9 @@
 #include "platform/xml/xml_document.h"
 
+#include "platform/rtl/atomic_file.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -857,25 +857,23 @@ void TXmlDocument::LoadFromString(const QString &xml)
 
 void TXmlDocument::SaveToFile(const QString &fileName) const
 {
-    // QSaveFile writes a temporary file next to the target and renames it over
-    // the target on commit; any failure leaves the old file untouched. The
-    // text goes out in chunks as it is produced: a large document is never
-    // held whole a second time.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
-    bool ok = true;
+    // Written to a temporary file next to the target and renamed over it only
+    // when every byte is on the disk; any failure leaves the old file
+    // untouched. The text goes out in chunks as it is produced: a large
+    // document is never held whole a second time.
+    TAtomicFileWriter file(fileName);
+    if (file.Failed())
+        throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.Reason()));
     TTreeWriter writer;
     writer.Text.reserve(TTreeWriter::kChunk + 4096);
-    writer.Flush = [&file, &ok](std::string &text) {
-        if (ok && file.write(text.data(), qint64(text.size())) != qint64(text.size()))
-            ok = false;
+    writer.Flush = [&file](std::string &text) {
+        file.Write(text.data(), qint64(text.size()));
         text.clear();
     };
     writer.Write(*FDoc);
     writer.Flush(writer.Text);
-    if (!ok || !file.commit())
-        throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
+    if (!file.Commit())
+        throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.Reason()));
 }
 
 QString TXmlDocument::SaveToString() const
@@ -928,17 +926,15 @@ void TXmlDocument::AddComment(const QString &text)
 struct TXmlFileWriter::TState
 {
     explicit TState(const QString &fileName) : File(fileName), Name(fileName) {}
-    QSaveFile File;
+    TAtomicFileWriter File;
     QString Name;
     std::string Text;
     std::vector<std::string> Open;   // names of the elements not yet ended
     bool StartTagOpen = false;       // the last start tag still takes attributes
-    bool Ok = true;
 
     void Flush()
     {
-        if (Ok && File.write(Text.data(), qint64(Text.size())) != qint64(Text.size()))
-            Ok = false;
+        File.Write(Text.data(), qint64(Text.size()));
         Text.clear();
     }
     void Maybe_Flush()
@@ -1009,8 +1005,8 @@ void Append_Attribute_Value(std::string &out, QStringView value)
 
 TXmlFileWriter::TXmlFileWriter(const QString &fileName) : F(std::make_unique<TState>(fileName))
 {
-    if (!F->File.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, F->File.errorString()));
+    if (F->File.Failed())
+        throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, F->File.Reason()));
     F->Text.reserve(TState::kChunk + 4096);
 }
 
@@ -1088,7 +1084,6 @@ void TXmlFileWriter::Commit()
     if (!F->Open.empty())
         throw EXmlError(QStringLiteral("The element <%1> is not ended").arg(QString::fromStdString(F->Open.back())));
     F->Flush();
-    if (!F->Ok || !F->File.commit())
-        throw EFileError(
-            QStringLiteral("Cannot write file \"%1\": %2").arg(F->Name, F->File.errorString()));
+    if (!F->File.Commit())
+        throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(F->Name, F->File.Reason()));
 }

@@ -1,5 +1,6 @@
 #include "tables/frames/def_offset_form.h"
 
+#include "app/header_fit.h"
 #include "app/dialog_keys.h"
 #include "app/shared_state.h"
 #include "app/shell_look.h"
@@ -193,6 +194,8 @@ void TFDefOffset::Set_Lang()
         ACG_ByteIN->SetAllCells(c, 0, Lang_Text(804 + c));
         ACG_ByteOUT->SetAllCells(c, 0, Lang_Text(807 + c));
     }
+    for (TLoomColumnGrid *grid : {ACG_DN_Slaves, ACG_ByteIN, ACG_ByteOUT})
+        Fit_Column_Headers(grid);
 }
 
 void TFDefOffset::FormShow(TObject *)

@@ -1,5 +1,7 @@
 #include "tables/points/table_editor_form.h"
 
+#include "app/header_fit.h"
+
 #include "app/dialog_keys.h"
 #include "app/shared_state.h"
 #include "app/shell_look.h"
@@ -238,6 +240,7 @@ void TTable_Editor_Form::Set_Headers(int table)
     }
     if (TTabSheet *sheet = Sheet(table); sheet && shape.Sheet_Title >= 0)
         sheet->SetCaption(Lang_Text(shape.Sheet_Title));
+    Fit_Column_Headers(grid);
 }
 
 void TTable_Editor_Form::Set_Items(int table, int col, const QStringList &items)

@@ -405,12 +405,12 @@ TEST_F(GridOffice, DamagedWorkbooksLoadNothing)
              r.replace("worksheets/sheet1.xml", "workbook.xml");
          },
          "cyclic"},
-        {"sheet pointing out of the package",
+        {"sheet pointing above the package's root, which is as far as it goes",
          [](auto &p) {
              QByteArray &r = p[QStringLiteral("xl/_rels/workbook.xml.rels")];
              r.replace("worksheets/sheet1.xml", "../../x.xml");
          },
-         "out of the package"},
+         "lacks its part \"x.xml\""},
         {"not XML", [](auto &p) { p[QStringLiteral("xl/workbook.xml")] = "<workbook"; }, "not well-formed"},
         {"sheet cut short",
          [](auto &p) { p[QStringLiteral("xl/worksheets/sheet1.xml")] = Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v>").left(90); },

@@ -3,9 +3,13 @@
 
 #include "tree_data_fixture.h"
 
+#include "platform/rtl/exceptions.h"
+#include "support/write_fault.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 using namespace tree_test;
@@ -448,4 +452,35 @@ TEST(TreeStream, FilesAndReadOnlyTrees)
     TMemoryStream stream(source.Save());
     readOnly.AddFromStream(stream, nullptr);
     EXPECT_EQ(readOnly.Shape(), QStringLiteral("9"));
+}
+
+// A save whose write fails (a full disk) keeps the old file byte for byte and
+// raises the file error with the system's reason; it used to cut the file
+// first and leave it empty or half written.
+TEST(TreeStream, AFailingWriteKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("tree.bin"));
+    TNumberTree source;
+    BuildSample(source);
+    source.SaveToFile(file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray old = f.readAll();
+    f.close();
+    for (int i = 0; i < 200; ++i)
+        source.Add(nullptr, 1000 + i);
+    QString message, reason;
+    {
+        TWriteFault fault(dir.path());
+        reason = fault.Reason();
+        try {
+            source.SaveToFile(file);
+        } catch (const EFileError &e) {
+            message = e.Message();
+        }
+    }
+    EXPECT_TRUE(message.contains(file) && message.contains(reason)) << message.toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
 }

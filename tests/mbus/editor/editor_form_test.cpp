@@ -17,6 +17,7 @@
 #include "platform/xml/xml_document.h"
 #include "support/fake_services.h"
 #include "support/program_folder.h"
+#include "support/write_fault.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -169,6 +170,37 @@ TEST_F(MeterBusFormTest, AddNodesAndVariablesThenSave)
     EXPECT_EQ(saved.Nodes[0].Description, QStringLiteral("Boiler 2"));
     EXPECT_EQ(saved.Nodes[0].Var_List.at(0).Storage_Number, 4294967295u);
     EXPECT_EQ(saved.Nodes[1].Node_ID_Type, 1);
+}
+
+// A save whose write fails (a full disk) keeps M_Bus.xml byte for byte, says
+// why and keeps the editor open with its network; OK once the disk has room
+// saves it.
+TEST_F(MeterBusFormTest, AFailingWriteKeepsTheOldNetworkFileAndSaysWhy)
+{
+    Create(converter::MBus);
+    ASSERT_EQ(Show([](TFMeter_Bus *f) { f->PbButton2Click(f->PbButton2); }), mrOk);
+    const QByteArray old = Folder.ReadFile(QStringLiteral("M_Bus.xml"));
+    ASSERT_FALSE(old.isEmpty());
+    const TModalResult result = Show([this, &old](TFMeter_Bus *f) {
+        Add_Wired(f, QStringLiteral("5"), QStringLiteral("Boiler"));
+        Add_Wired(f, QStringLiteral("6"), QStringLiteral("Heat meter"));
+        QString reason;
+        {
+            TWriteFault fault(Folder.Path());
+            reason = fault.Reason();
+            f->PbButton2Click(f->PbButton2);
+        }
+        EXPECT_EQ(f->ModalResult(), mrNone);
+        EXPECT_EQ(Folder.ReadFile(QStringLiteral("M_Bus.xml")), old);
+        ASSERT_EQ(Errors().size(), 1u);
+        EXPECT_TRUE(Errors()[0].contains(MBus_File) && Errors()[0].contains(reason)) << Errors()[0].toStdString();
+        EXPECT_EQ(f->Nodi_List.size(), 2u);
+        f->PbButton2Click(f->PbButton2);
+    });
+    EXPECT_EQ(result, mrOk);
+    const TMBus_Load_Result saved = Read_MBus_Network(MBus_File, converter::MBus);
+    ASSERT_TRUE(saved.Complete());
+    EXPECT_EQ(saved.Nodes.size(), 2u);
 }
 
 TEST_F(MeterBusFormTest, UnitFieldFollowsTheChoicesAndPostOperationIsRefused)

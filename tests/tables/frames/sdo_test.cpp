@@ -159,9 +159,15 @@ TEST_F(SDOTest, ClientFileAndTexts)
     EXPECT_EQ(form->sga()->RowCount(), 257);
     EXPECT_EQ(form->sgb()->AllCells(6, 0), QStringLiteral("On Change"));
     EXPECT_EQ(form->sgb()->Columns()->Items(6)->Editor(), edDataCheckBox);
+    // The design widths; a column whose header word is wider at the default
+    // font (SubIndex) grows to it, which the sweep of cut texts checks.
     const int widths[] = {40, 60, 55, 60, 45, 60, 68, 70, 70, 70, 70, 95};
-    for (int c = 0; c < 12; ++c)
-        EXPECT_EQ(form->sgb()->ColWidths(c), widths[c]) << c;
+    for (int c = 0; c < 12; ++c) {
+        if (c == 3)
+            EXPECT_GE(form->sgb()->ColWidths(c), widths[c]);
+        else
+            EXPECT_EQ(form->sgb()->ColWidths(c), widths[c]) << c;
+    }
 
     Type_Row(form->sga(), 1, {"1", "0x1000", "0", "2", "100000000", "10", "11", "", "", "R"});
     Type_Row(form->sgb(), 1, {"127", "0xFFFF", "255", "1", "1", "", "20", "", "", "", "W"});

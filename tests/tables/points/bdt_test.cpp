@@ -3,6 +3,7 @@
 #include "points_fixture.h"
 
 #include "support/golden.h"
+#include "support/write_fault.h"
 #include "tables/points/bdt_form.h"
 
 #include <QChar>
@@ -39,6 +40,34 @@ TEST_F(BDTTest, BadPortBelowAGapNamesItsRowAGoodTableIsSavedUpToTheGap)
     form->Btn_OKClick(nullptr);
     EXPECT_EQ(form->ModalResult(), mrOk);
     EXPECT_TRUE(BytesMatchGoldenFile(Golden("BACnet_BDT.xml"), Read(BACnet_BDT_File)));
+}
+
+// A save whose write fails (a full disk) keeps the table file byte for byte,
+// says why and keeps the dialog open; OK once the disk has room saves.
+TEST_F(BDTTest, AFailingWriteKeepsTheOldTableFileAndSaysWhy)
+{
+    TFBACnet_BDT *form = Show();
+    TLoomColumnGrid *g = form->ACG();
+    Type_Row(g, 1, {"Y", "192.168.1.125", "255.255.255.0", "47808", ""});
+    form->Btn_OKClick(nullptr);
+    ASSERT_EQ(form->ModalResult(), mrOk);
+    const QByteArray old = Read(BACnet_BDT_File);
+    ASSERT_FALSE(old.isEmpty());
+    form->SetModalResult(mrNone);
+    Type_Row(g, 2, {"Y", "10.0.0.1", "255.0.0.0", "47808", "second site"});
+    QString reason;
+    {
+        TWriteFault fault(Folder.Path());
+        reason = fault.Reason();
+        form->Btn_OKClick(nullptr);
+    }
+    EXPECT_EQ(form->ModalResult(), mrNone);
+    EXPECT_EQ(Read(BACnet_BDT_File), old);
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors()[0].contains(BACnet_BDT_File) && Errors()[0].contains(reason)) << Errors()[0].toStdString();
+    form->Btn_OKClick(nullptr);
+    EXPECT_EQ(form->ModalResult(), mrOk);
+    EXPECT_TRUE(Read(BACnet_BDT_File).contains("second site"));
 }
 
 TEST_F(BDTTest, AddressAndMaskRules)

@@ -5,11 +5,11 @@
 #include "controls/grid/files/compound_file.h"
 #include "controls/grid/files/grid_xls_records.h"
 
+#include "platform/rtl/atomic_file.h"
 #include "platform/rtl/formatsettings.h"
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <bit>
@@ -272,15 +272,15 @@ class TFileSink : public gridcfb::TSink
 {
 public:
     using TSink::Write;
-    explicit TFileSink(QSaveFile &file) : FFile(file) {}
+    explicit TFileSink(TAtomicFileWriter &file) : FFile(file) {}
     void Write(const char *data, qsizetype count) override
     {
-        if (FFile.write(data, count) != count)
-            throw EXlsError(QStringLiteral("Cannot write \"%1\": %2").arg(FFile.fileName(), FFile.errorString()));
+        if (!FFile.Write(data, count))
+            throw EXlsError(QStringLiteral("Cannot write \"%1\": %2").arg(FFile.FileName(), FFile.Reason()));
     }
 
 private:
-    QSaveFile &FFile;
+    TAtomicFileWriter &FFile;
 };
 
 // The cells of one sheet of texts, ready to write: plain decimal numbers as
@@ -482,17 +482,17 @@ void SaveWorkbook(const QString &FileName, quint64 streamSize, const std::functi
 {
     // Written beside the target and renamed over it when whole: a failure
     // leaves the old file as it was.
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EXlsError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, f.errorString()));
+    TAtomicFileWriter f(FileName);
+    if (f.Failed())
+        throw EXlsError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, f.Reason()));
     TFileSink sink(f);
     try {
         gridcfb::WriteCompoundFile(sink, QStringLiteral("Workbook"), streamSize, produce);
     } catch (const gridcfb::ECompoundFileError &e) {
         throw EXlsError(e.Message());
     }
-    if (!f.commit())
-        throw EXlsError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, f.errorString()));
+    if (!f.Commit())
+        throw EXlsError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, f.Reason()));
 }
 
 } // namespace

@@ -10,10 +10,12 @@
 #include "platform/rtl/memory_advice.h"
 
 #include <QFileInfo>
+#include <QUrl>
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <cmath>
 #include <pugixml.hpp>
@@ -78,28 +80,47 @@ void Parse(pugi::xml_document &doc, const QByteArray &bytes, const QString &part
                              .arg(part, QString::fromUtf8(r.description())));
 }
 
-// A relationship target resolved against the folder of its source part.
+// A relationship target resolved against its source part as a URI reference
+// is: the path from the package's root, its dot segments removed, and ".."
+// at the root staying at the root (a target climbing above it names a part
+// at the root, which may be missing). A query or fragment names no part.
 QString ResolveTarget(const QString &sourcePart, const QString &target)
 {
-    QString path;
-    if (target.startsWith(QLatin1Char('/')))
-        path = target.mid(1);
+    QString path = target;
+    for (qsizetype i = 0; i < path.size(); ++i)
+        if (path[i] == u'?' || path[i] == u'#') {
+            path.truncate(i);
+            break;
+        }
+    if (path.startsWith(QLatin1Char('/')))
+        path = path.mid(1);
     else {
         const int slash = int(sourcePart.lastIndexOf(QLatin1Char('/')));
-        path = (slash < 0 ? QString() : sourcePart.left(slash + 1)) + target;
+        path = (slash < 0 ? QString() : sourcePart.left(slash + 1)) + path;
     }
     QStringList out;
     for (const QString &s : path.split(QLatin1Char('/'))) {
         if (s.isEmpty() || s == QLatin1String("."))
             continue;
         if (s == QLatin1String("..")) {
-            if (out.isEmpty())
-                throw EXlsxError(QStringLiteral("A relationship points out of the package: \"%1\"").arg(target));
-            out.removeLast();
+            if (!out.isEmpty())
+                out.removeLast();
         } else
             out << s;
     }
     return out.join(QLatin1Char('/'));
+}
+
+// The name the package holds a resolved part under: its own, one differing
+// in ASCII case only, or the same with its percent escapes decoded (part
+// names are URIs; writers store them either way). The resolved name itself
+// when the package has none of them, so that a refusal names it.
+QString PartName(const gridzip::TZipPackage &pkg, const QString &resolved)
+{
+    QString actual = pkg.Actual(resolved);
+    if (actual.isEmpty() && resolved.contains(QLatin1Char('%')))
+        actual = pkg.Actual(QUrl::fromPercentEncoding(resolved.toUtf8()));
+    return actual.isEmpty() ? resolved : actual;
 }
 
 QString RelsPartOf(const QString &part)
@@ -109,13 +130,14 @@ QString RelsPartOf(const QString &part)
 }
 
 struct TRel {
-    QString Id, Type, Target; // Target resolved
+    QString Id, Type, Target; // Target resolved, as the package names it
 };
 
 std::vector<TRel> ReadRels(const gridzip::TZipPackage &pkg, const QString &sourcePart, bool required)
 {
     std::vector<TRel> rels;
-    const QString relsPart = sourcePart.isEmpty() ? QStringLiteral("_rels/.rels") : RelsPartOf(sourcePart);
+    const QString relsPart =
+        PartName(pkg, sourcePart.isEmpty() ? QStringLiteral("_rels/.rels") : RelsPartOf(sourcePart));
     if (!required && !pkg.Has(relsPart))
         return rels;
     pugi::xml_document doc;
@@ -123,22 +145,29 @@ std::vector<TRel> ReadRels(const gridzip::TZipPackage &pkg, const QString &sourc
     for (pugi::xml_node r = Child(doc, "Relationships").first_child(); r; r = r.next_sibling()) {
         if (!Is(r, "Relationship") || Text(Attr(r, "TargetMode")) == QLatin1String("External"))
             continue;
-        rels.push_back({Text(Attr(r, "Id")), Text(Attr(r, "Type")), ResolveTarget(sourcePart, Text(Attr(r, "Target")))});
+        rels.push_back({Text(Attr(r, "Id")), Text(Attr(r, "Type")),
+                        PartName(pkg, ResolveTarget(sourcePart, Text(Attr(r, "Target"))))});
     }
     return rels;
 }
 
 bool TypeEndsWith(const QString &type, const char *tail) { return type.endsWith(QLatin1String(tail)); }
 
-// A cell reference ("B2") → row and column; false for anything else.
+// A cell reference ("B2", also written "b2") → row and column; false for
+// anything else.
 bool ParseCellRef(QStringView s, int &row, int &col)
 {
     qsizetype i = 0;
     int c = 0, n = 0;
-    while (i < s.size() && s[i] >= u'A' && s[i] <= u'Z') {
+    for (; i < s.size(); ++i) {
+        char16_t ch = s[i].unicode();
+        if (ch >= u'a' && ch <= u'z')
+            ch = char16_t(ch - (u'a' - u'A'));
+        if (ch < u'A' || ch > u'Z')
+            break;
         if (++n > 3)
             return false;
-        c = c * 26 + (s[i++].unicode() - u'A' + 1);
+        c = c * 26 + (ch - u'A' + 1);
     }
     int r = 0, d = 0;
     while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') {
@@ -367,18 +396,100 @@ bool BeyondDoubleRange(const char *s)
     return r.ec == std::errc::result_out_of_range && r.ptr == end;
 }
 
-// The value of a date cell (type "d"): an ISO 8601 date, time of day, or
-// date and time ("2021-01-01", "10:10:10", "2021-01-01T10:10:10.5Z"), as the
-// grid shows a date, a time or both (a date at midnight shows as the date).
-// A zone (Z or +hh:mm) is passed over: the time shows as it was written.
-// False for anything else, or for a date or time no calendar holds.
-bool IsoDateText(QStringView s, QString &out)
+// The value of a date cell (type "d"), an ISO 8601 text: a date, a time of
+// day, a date and time ("2021-01-01", "10:10:10", "2021-01-01T10:10:10.5Z"),
+// or a duration ("PT24H0M0.000S", written for cells of elapsed-time formats).
+struct TIsoValue {
+    enum class TKind : unsigned char { Date, Time, DateTime, Duration } Kind;
+    // A date (with its time) as a TDateTime; a time of day and a duration as
+    // the days they span.
+    double Value;
+};
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// A duration "[-]P[nW][nD][T[nH][nM][nS]]", each count with an optional
+// fraction. Years and months have no fixed length in days: such a duration
+// is no value this reader can give.
+bool ReadIsoDuration(QStringView s, double &days)
 {
+    qsizetype i = 0;
+    const bool negative = s.startsWith(u'-');
+    if (negative)
+        ++i;
+    if (i >= s.size() || s[i] != u'P')
+        return false;
+    ++i;
+    static const struct {
+        char16_t Unit;
+        bool Time;
+        double Days;
+    } units[] = {{u'W', false, 7}, {u'D', false, 1}, {u'H', true, 1.0 / 24}, {u'M', true, 1.0 / 1440},
+                 {u'S', true, 1.0 / 86400}};
+    size_t next = 0; // units come in their order, each once
+    bool inTime = false, any = false, anyInTime = false;
+    days = 0;
+    while (i < s.size()) {
+        if (s[i] == u'T') {
+            if (inTime)
+                return false;
+            inTime = true;
+            ++i;
+            continue;
+        }
+        const qsizetype from = i;
+        while (i < s.size() && IsDigit(s[i]))
+            ++i;
+        const qsizetype intDigits = i - from;
+        qsizetype fracFrom = i, fracDigits = 0;
+        if (i < s.size() && (s[i] == u'.' || s[i] == u',')) {
+            fracFrom = ++i;
+            while (i < s.size() && IsDigit(s[i]))
+                ++i;
+            fracDigits = i - fracFrom;
+        }
+        // Counts past 15 digits are no duration a cell holds.
+        if (intDigits == 0 || intDigits > 15 || i >= s.size())
+            return false;
+        while (next < std::size(units) && (units[next].Unit != s[i] || units[next].Time != inTime))
+            ++next;
+        if (next == std::size(units))
+            return false;
+        double count = 0;
+        for (qsizetype k = from; k < from + intDigits; ++k)
+            count = count * 10 + (s[k].unicode() - u'0');
+        double scale = 1;
+        for (qsizetype k = fracFrom; k < fracFrom + std::min<qsizetype>(fracDigits, 17); ++k)
+            count += (s[k].unicode() - u'0') * (scale /= 10);
+        days += count * units[next].Days;
+        ++next;
+        ++i;
+        any = true;
+        anyInTime = anyInTime || inTime;
+    }
+    if (!any || (inTime && !anyInTime))
+        return false;
+    days = negative ? -days : days;
+    return true;
+}
+
+// False for a text that is no value of these forms, or a date or time no
+// calendar holds (a 61st second, year 0). A time is read to the nearest
+// second, carried into the date: a program that writes 16:00 as
+// "15:59:59.99999979" means 16:00, as the serial it computed the text from
+// shows. 24:00:00 is the midnight that ends the day. A zone (Z or +hh:mm)
+// is passed over: the time shows as it was written.
+bool ReadIsoValue(QStringView s, TIsoValue &out)
+{
+    if (s.startsWith(u'P') || s.startsWith(u"-P")) {
+        out.Kind = TIsoValue::TKind::Duration;
+        return ReadIsoDuration(s, out.Value);
+    }
     qsizetype i = 0;
     const auto digits = [&](int n, int &v) {
         v = 0;
         for (int k = 0; k < n; ++k, ++i) {
-            if (i >= s.size() || s[i] < u'0' || s[i] > u'9')
+            if (i >= s.size() || !IsDigit(s[i]))
                 return false;
             v = v * 10 + (s[i].unicode() - u'0');
         }
@@ -391,7 +502,8 @@ bool IsoDateText(QStringView s, QString &out)
         }
         return false;
     };
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool roundUp = false, fraction = false;
     const bool hasDate = s.size() >= 10 && s[4] == u'-';
     if (hasDate && !(digits(4, year) && take(u'-') && digits(2, month) && take(u'-') && digits(2, day)))
         return false;
@@ -404,11 +516,11 @@ bool IsoDateText(QStringView s, QString &out)
             if (!digits(2, second))
                 return false;
             if (take(u'.') || take(u',')) {
-                int scale = 100, d = 0;
-                if (!digits(1, d))
+                if (i >= s.size() || !IsDigit(s[i]))
                     return false;
-                for (msec = d * scale; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i)
-                    msec += (scale /= 10) * (s[i].unicode() - u'0');
+                roundUp = s[i] >= u'5';
+                for (; i < s.size() && IsDigit(s[i]); ++i)
+                    fraction = fraction || s[i] != u'0';
             }
         }
         if (!take(u'Z') && (take(u'+') || take(u'-'))) {
@@ -419,16 +531,60 @@ bool IsoDateText(QStringView s, QString &out)
     }
     if (i != s.size() || (!hasDate && !hasTime))
         return false;
-    TDateTime date = 0, time = 0;
-    if (hasDate && !TryEncodeDate(year, month, day, date))
+    const bool endOfDay = hour == 24 && minute == 0 && second == 0 && !fraction;
+    if (hasTime && !endOfDay && (hour > 23 || minute > 59 || second > 59))
         return false;
-    if (hasTime && !TryEncodeTime(hour, minute, second, msec, time))
+    const int seconds = hour * 3600 + minute * 60 + second + (roundUp ? 1 : 0); // up to a whole day
+    if (!hasDate) {
+        out = {TIsoValue::TKind::Time, seconds / double(SecsPerDay)};
+        return true;
+    }
+    TDateTime date = 0;
+    if (!TryEncodeDate(year, month, day, date))
         return false;
-    if (!hasDate)
-        out = TimeToStr(time);
-    else
-        out = DateTimeToStr(date >= 0 ? date + time : date - time);
+    if (seconds == SecsPerDay)
+        date += 1;
+    const double time = (seconds % SecsPerDay) / double(SecsPerDay);
+    out = {hasTime && time != 0 ? TIsoValue::TKind::DateTime : TIsoValue::TKind::Date,
+           date >= 0 ? date + time : date - time};
     return true;
+}
+
+// The serial a date (a TDateTime) is in the workbook's date system: days
+// from 1904-01-01, or from 1900-01-00 with the leap day 1900-02-29 that
+// never was (so 1899-12-31 is serial 0). Before 1899-12-31 the serial is the
+// date's own number, as DateText reads it.
+double SerialOfDate(TDateTime date, bool date1904)
+{
+    if (date1904)
+        return date - 1462;
+    const double day = std::trunc(date);
+    return day >= 1 && day < 61 ? date - 1 : date;
+}
+
+// The text a date cell shows: a date, time or duration is the serial it
+// stands for, shown as the cell's format shows that serial (as the same
+// workbook saved with serials reads). In a cell without a date format a date
+// or time shows as what it is, a duration as its number of days. A text
+// that is no such value, or a serial past the calendar, shows as written:
+// the rest of the sheet reads.
+QString DateCellText(QStringView value, bool date1904, TSerialShow show)
+{
+    TIsoValue v{};
+    if (!ReadIsoValue(value, v))
+        return value.toString();
+    using K = TIsoValue::TKind;
+    const double serial = v.Kind == K::Duration || v.Kind == K::Time ? v.Value : SerialOfDate(v.Value, date1904);
+    if (show == TSerialShow::Number) {
+        switch (v.Kind) {
+        case K::Duration: return FloatToStr(serial);
+        case K::Time: return TimeToStr(v.Value);
+        case K::Date: return DateToStr(v.Value);
+        case K::DateTime: return DateTimeToStr(v.Value);
+        }
+    }
+    const QString text = DateText(serial, date1904, show);
+    return !text.isEmpty() ? text : v.Kind == K::Duration ? FloatToStr(serial) : value.toString();
 }
 
 // A number as the grid shows it. Short plain decimals ("12", "-0.25") keep
@@ -696,8 +852,16 @@ TWorkbook::TWorkbook(gridzip::TZipPackage Package) : FPackage(std::move(Package)
     for (pugi::xml_node s = Child(root, "sheets").first_child(); s; s = s.next_sibling()) {
         if (!Is(s, "sheet"))
             continue;
+        // A sheet listed without a relationship has no part to show (writers
+        // leave such a very hidden sheet behind): it is no sheet to read, and
+        // the others are.
+        const QString id = Text(Attr(s, "id"));
+        if (id.isEmpty()) {
+            sheetOfTab.push_back(-1);
+            continue;
+        }
         QString type;
-        const QString part = target(Text(Attr(s, "id")), type);
+        const QString part = target(id, type);
         if (part.isEmpty())
             throw EXlsxError(QStringLiteral("The sheet \"%1\" has no part").arg(Text(Attr(s, "name"))));
         if (!TypeEndsWith(type, "/worksheet")) {
@@ -706,12 +870,12 @@ TWorkbook::TWorkbook(gridzip::TZipPackage Package) : FPackage(std::move(Package)
         }
         // A sheet that leads back to the workbook or to a relationship part
         // would make the reader go round in circles.
-        if (part == FWorkbookPart || part.endsWith(QLatin1String(".rels")) ||
-            part == QLatin1String("[Content_Types].xml"))
+        if (part == FWorkbookPart || part.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive) ||
+            part.compare(QLatin1String("[Content_Types].xml"), Qt::CaseInsensitive) == 0)
             throw EXlsxError(QStringLiteral("The sheet \"%1\" points back at \"%2\" (cyclic relationship)")
                                  .arg(Text(Attr(s, "name")), part));
-        if (!FPackage.Has(part))
-            throw EXlsxError(QStringLiteral("The package lacks its part \"%1\"").arg(part));
+        // A sheet whose part is missing is refused when it is read, naming
+        // the part: the other sheets read.
         sheetOfTab.push_back(int(FSheetNames.size()));
         FSheetNames << Text(Attr(s, "name"));
         FSheetParts << part;
@@ -822,6 +986,9 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
         if (t == u"inlineStr")
             return TKind::Inline;
         return TKind::Number;
+    };
+    const auto showOf = [&](int style) {
+        return style >= 0 && size_t(style) < FSerialStyles.size() ? FSerialStyles[size_t(style)] : TSerialShow::Number;
     };
     const auto checkSize = [&] {
         const TRangeAddress &u = out.Used;
@@ -943,14 +1110,9 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                     case TKind::Error:
                         out.Touch(cellRow, cellCol); // inside the used range, but no text
                         break;
-                    case TKind::Date: {
-                        QString text;
-                        if (!IsoDateText(value, text))
-                            Incorrect(QStringLiteral("the cell %1 of \"%2\" holds \"%3\", which is no date")
-                                          .arg(CellName(cellRow, cellCol), FSheetNames[Index], value.left(40)));
-                        out.Add(cellRow, cellCol, text);
+                    case TKind::Date:
+                        out.Add(cellRow, cellCol, DateCellText(value, FDate1904, showOf(style)));
                         break;
-                    }
                     default: {
                         // Numbers are short and ASCII; anything else is no number.
                         char v[64];
@@ -975,9 +1137,7 @@ TSheetCells TWorkbook::ReadSheet(int Index) const
                         if (!number)
                             Incorrect(QStringLiteral("the cell %1 of \"%2\" holds \"%3\", which is no number")
                                           .arg(CellName(cellRow, cellCol), FSheetNames[Index], value.left(40)));
-                        const TSerialShow show = style >= 0 && size_t(style) < FSerialStyles.size()
-                                                     ? FSerialStyles[size_t(style)]
-                                                     : TSerialShow::Number;
+                        const TSerialShow show = showOf(style);
                         const QString date = show != TSerialShow::Number ? DateText(d, FDate1904, show) : QString();
                         if (!date.isEmpty())
                             out.Add(cellRow, cellCol, date);
@@ -1251,11 +1411,13 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
     // Every part is written again: weighed whole before any is inflated.
     p.CheckBudget(p.Names());
     const int found = book.FindSheet(name);
-    const QString wbPart = book.FWorkbookPart, relsPart = RelsPartOf(wbPart);
+    // Parts are replaced under the names the package holds them by.
+    const QString wbPart = book.FWorkbookPart, relsPart = PartName(p, RelsPartOf(wbPart));
+    const QString typesPart = PartName(p, QStringLiteral("[Content_Types].xml"));
     pugi::xml_document wb, rels, types;
     Parse(wb, p.Part(wbPart), wbPart);
     Parse(rels, p.Part(relsPart), relsPart);
-    Parse(types, p.Part(QStringLiteral("[Content_Types].xml")), QStringLiteral("[Content_Types].xml"));
+    Parse(types, p.Part(typesPart), typesPart);
     if (found >= 0) {
         p.SetPart(book.FSheetParts[found], sheet);
         // The calculation chain may name formula cells the new sheet no longer
@@ -1264,11 +1426,11 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
         for (pugi::xml_node r = rr.first_child(); r;) {
             const pugi::xml_node next = r.next_sibling();
             if (TypeEndsWith(Text(Attr(r, "Type")), "/calcChain")) {
-                const QString part = ResolveTarget(wbPart, Text(Attr(r, "Target")));
+                const QString part = PartName(p, ResolveTarget(wbPart, Text(Attr(r, "Target"))));
                 p.RemovePart(part);
                 for (pugi::xml_node o = Child(types, "Types").first_child(); o;) {
                     const pugi::xml_node on = o.next_sibling();
-                    if (Text(Attr(o, "PartName")) == QLatin1Char('/') + part)
+                    if (Text(Attr(o, "PartName")).compare(QLatin1Char('/') + part, Qt::CaseInsensitive) == 0)
                         RemoveElement(Child(types, "Types"), o);
                     o = on;
                 }
@@ -1337,7 +1499,7 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
     }
     p.SetPart(wbPart, gridzip::XmlBytes(wb));
     p.SetPart(relsPart, gridzip::XmlBytes(rels));
-    p.SetPart(QStringLiteral("[Content_Types].xml"), gridzip::XmlBytes(types));
+    p.SetPart(typesPart, gridzip::XmlBytes(types));
     p.Save(FileName);
 }
 

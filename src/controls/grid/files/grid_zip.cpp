@@ -327,8 +327,10 @@ TZipPackage TZipPackage::Open(const QString &FileName, qint64 MaxEntry, qint64 M
     const std::map<QString, zip_uint64_t> names = ReadDirectory(z.get(), what);
     TZipPackage p;
     p.FArchive = std::make_shared<TZipArchive>(z.release(), what, MaxEntry, MaxTotal);
-    for (const auto &[name, index] : names)
-        p.FEntries[name] = {QByteArray(), qint64(index)};
+    for (const auto &[name, index] : names) {
+        p.SetPart(name, QByteArray());
+        p.FEntries[name].Index = qint64(index);
+    }
     return p;
 }
 
@@ -353,9 +355,64 @@ TZipPackage TZipPackage::FromBytes(const QByteArray &Bytes, qint64 MaxEntry, qin
     return ReadAll(z.get(), QStringLiteral("in memory"), MaxEntry, MaxTotal);
 }
 
-const QByteArray &TZipPackage::Part(const QString &Name) const
+namespace {
+
+// Part names compare without regard to ASCII case (and only ASCII: other
+// letters are compared as they are).
+QString AsciiFolded(const QString &Name)
+{
+    QString out = Name;
+    for (QChar &ch : out)
+        if (ch.unicode() >= u'A' && ch.unicode() <= u'Z')
+            ch = QChar(char16_t(ch.unicode() + (u'a' - u'A')));
+    return out;
+}
+
+} // namespace
+
+TZipPackage::TEntries::iterator TZipPackage::Find(const QString &Name) const
 {
     const auto it = FEntries.find(Name);
+    if (it != FEntries.end())
+        return it;
+    const auto folded = FFolded.find(AsciiFolded(Name));
+    return folded == FFolded.end() ? FEntries.end() : FEntries.find(folded->second);
+}
+
+QString TZipPackage::Actual(const QString &Name) const
+{
+    const auto it = Find(Name);
+    return it == FEntries.end() ? QString() : it->first;
+}
+
+void TZipPackage::SetPart(const QString &Name, const QByteArray &Bytes)
+{
+    FEntries[Name] = {Bytes, -1};
+    FFolded.emplace(AsciiFolded(Name), Name);
+}
+
+void TZipPackage::RemovePart(const QString &Name)
+{
+    const auto it = Find(Name);
+    if (it == FEntries.end())
+        return;
+    const QString name = it->first, folded = AsciiFolded(name);
+    FEntries.erase(it);
+    // Another entry of the same name in another case takes its place.
+    const auto index = FFolded.find(folded);
+    if (index != FFolded.end() && index->second == name) {
+        FFolded.erase(index);
+        for (const auto &e : FEntries)
+            if (AsciiFolded(e.first) == folded) {
+                FFolded.emplace(folded, e.first);
+                break;
+            }
+    }
+}
+
+const QByteArray &TZipPackage::Part(const QString &Name) const
+{
+    const auto it = Find(Name);
     if (it == FEntries.end())
         throw EZipError(QStringLiteral("The package lacks its part \"%1\"").arg(Name));
     TEntry &e = it->second;
@@ -368,7 +425,7 @@ const QByteArray &TZipPackage::Part(const QString &Name) const
 
 std::unique_ptr<TPartStream> TZipPackage::OpenPart(const QString &Name) const
 {
-    const auto it = FEntries.find(Name);
+    const auto it = Find(Name);
     if (it == FEntries.end())
         throw EZipError(QStringLiteral("The package lacks its part \"%1\"").arg(Name));
     std::unique_ptr<TPartStream> s(new TPartStream);
@@ -444,7 +501,7 @@ void TZipPackage::CheckBudget(const QStringList &Names) const
     qint64 declared = 0;
     QStringList weighed;
     for (const QString &name : Names) {
-        const auto it = FEntries.find(name);
+        const auto it = Find(name);
         if (it == FEntries.end() || it->second.Index < 0)
             continue;
         const zip_uint64_t index = zip_uint64_t(it->second.Index);

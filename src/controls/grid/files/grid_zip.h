@@ -6,7 +6,9 @@
 // inflating counts the bytes, so an entry that gives more than it declared
 // (or than the limits) fails cleanly instead of filling memory.
 // Entry names that climb out of the package ("..", absolute paths) refuse the
-// whole file.
+// whole file. Part names are looked up without regard to ASCII case, as the
+// package format compares them (a relationship may name "xl/workbook.xml" for
+// the entry "xl/WorkBook.xml").
 
 #include "platform/rtl/exceptions.h"
 
@@ -88,14 +90,20 @@ public:
     // inflated on demand, each within MaxEntry and all within MaxTotal.
     static TZipPackage Open(const QString &FileName, qint64 MaxEntry = MaxEntrySize, qint64 MaxTotal = MaxTotalSize);
 
-    bool Has(const QString &Name) const { return FEntries.count(Name) != 0; }
+    bool Has(const QString &Name) const { return Find(Name) != FEntries.end(); }
+    // The name the package holds the part under (the very name when it holds
+    // one, else one equal to it without regard to ASCII case); empty when the
+    // package has no such part.
+    QString Actual(const QString &Name) const;
     // The bytes of a part; EZipError naming the part when it is missing, or
     // when it cannot be inflated within the limits.
     const QByteArray &Part(const QString &Name) const;
     // The part as a stream (see TPartStream); EZipError when it is missing.
     std::unique_ptr<TPartStream> OpenPart(const QString &Name) const;
-    void SetPart(const QString &Name, const QByteArray &Bytes) { FEntries[Name] = {Bytes, -1}; }
-    void RemovePart(const QString &Name) { FEntries.erase(Name); }
+    // Sets the part of exactly this name (a writer that replaces a part
+    // passes the name Actual gives).
+    void SetPart(const QString &Name, const QByteArray &Bytes);
+    void RemovePart(const QString &Name);
     QStringList Names() const;
     // Refuses (EZipError naming the limit) when the named parts that are not
     // yet inflated declare more than one entry or the package may still
@@ -114,7 +122,15 @@ private:
         QByteArray Bytes;
         qint64 Index = -1; // in FArchive while not yet inflated, else -1
     };
-    mutable std::map<QString, TEntry> FEntries;
+    using TEntries = std::map<QString, TEntry>;
+    // The entry of that name, or of a name equal to it without regard to
+    // ASCII case; end() when there is none.
+    TEntries::iterator Find(const QString &Name) const;
+    mutable TEntries FEntries;
+    // Every name folded to lower case (ASCII only) → the first entry's name
+    // that folds to it: a name in another case is found without a walk over
+    // every entry.
+    std::map<QString, QString> FFolded;
     std::shared_ptr<TZipArchive> FArchive;
 };
 

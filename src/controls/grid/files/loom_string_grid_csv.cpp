@@ -7,6 +7,7 @@
 #include "controls/grid/files/grid_text_codes.h"
 #include "controls/grid/loom_string_grid.h"
 
+#include "platform/rtl/atomic_file.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/int_math.h"
 #include "platform/rtl/memory_advice.h"
@@ -14,7 +15,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -92,9 +92,8 @@ class TCSVFileWriter
 {
 public:
     explicit TCSVFileWriter(const QString &fileName)
-        : FName(fileName), FFile(fileName), FBuffer(new char[std::size_t(Size)])
+        : FFile(fileName), FBuffer(new char[std::size_t(Size)])
     {
-        FGood = FFile.open(QIODevice::WriteOnly);
     }
     void Add(const QByteArray &bytes)
     {
@@ -141,8 +140,8 @@ public:
     void Finish()
     {
         Drain();
-        if (!FGood || !FFile.commit())
-            throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(FName, FFile.errorString()));
+        if (!FFile.Commit())
+            throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(FFile.FileName(), FFile.Reason()));
     }
 
 private:
@@ -154,25 +153,23 @@ private:
     }
     void Write(const char *data, qsizetype n)
     {
-        if (!FGood || n == 0)
+        if (n == 0)
             return;
-        FGood = FFile.write(data, n) == n && FFile.flush();
+        const qint64 from = FFile.Written();
+        if (!FFile.Write(data, n))
+            return;
 #if defined(__linux__)
         // The disk starts on what was written while the table is still
         // walked, so the flush to disk of the whole file at the end
         // (commit) has less left to wait for; it still makes the file
         // durable before it replaces the old one.
-        if (FGood)
-            ::sync_file_range(FFile.handle(), FWritten, n, SYNC_FILE_RANGE_WRITE);
+        if (FFile.Written() > from)
+            ::sync_file_range(FFile.Handle(), from, FFile.Written() - from, SYNC_FILE_RANGE_WRITE);
 #endif
-        FWritten += n;
     }
-    QString FName;
-    QSaveFile FFile;
+    TAtomicFileWriter FFile;
     std::unique_ptr<char[]> FBuffer;
     qsizetype FUsed = 0;
-    qint64 FWritten = 0;
-    bool FGood = false;
 };
 
 // Progress values from rows read out of a file stay within int even for absurd rows.
@@ -615,11 +612,10 @@ void TLoomStringGrid::SaveToFixed(const QString &FileName, TIntList *Positions)
         lines << line;
     }
     ExportNotification(esExportDone, -1);
-    try {
-        WriteFile(FileName, EncodeAnsi(JoinLines(lines)));
-    } catch (const EFileError &) {
-        throw ELoomGridError(QStringLiteral("Cannot Create file ") + FileName);
-    }
+    // A file that cannot be made gives the grid's own message; a write that
+    // fails later (a full disk) raises its file error with the reason.
+    WriteFileAtomicallyOrRaise(FileName, EncodeAnsi(JoinLines(lines)),
+                               [&] { throw ELoomGridError(QStringLiteral("Cannot Create file ") + FileName); });
 }
 
 void TLoomStringGrid::LoadFromFixed(const QString &FileName, TIntList *Positions, bool DoTrim, int MaxRows)

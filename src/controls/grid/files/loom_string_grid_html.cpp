@@ -11,6 +11,7 @@
 #include "controls/html/html_text.h"
 
 #include "platform/gfx/bitmap.h"
+#include "platform/rtl/atomic_file.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/memory_advice.h"
 #include "platform/rtl/streams.h"
@@ -578,11 +579,10 @@ void TLoomStringGrid::SaveToXML(const QString &FileName, const QString &ListDesc
     QString text;
     for (const QString &l : lines)
         text += l + QLatin1String("\r\n");
-    try {
-        TMemoryStream(latin1 ? text.toLatin1() : text.toUtf8()).SaveToFile(FileName);
-    } catch (const EFileError &) {
-        throw ELoomGridError(QStringLiteral("Cannot Create file ") + FileName);
-    }
+    // A file that cannot be made gives the grid's own message; a write that
+    // fails later (a full disk) raises its file error with the reason.
+    WriteFileAtomicallyOrRaise(FileName, latin1 ? text.toLatin1() : text.toUtf8(),
+                               [&] { throw ELoomGridError(QStringLiteral("Cannot Create file ") + FileName); });
 }
 
 namespace {

@@ -8,8 +8,8 @@
 #include "controls/grid/core/grid_settings.h"
 #include "controls/grid/loom_string_grid.h"
 
+#include "platform/rtl/atomic_file.h"
 #include "platform/rtl/codepage.h"
-#include "platform/rtl/streams.h"
 
 #include <QFile>
 #include <functional>
@@ -212,11 +212,10 @@ void TLoomStringGrid::SaveVisualProps(const QString &FileName)
         }
         text += QString::fromLatin1(k.Key) + QLatin1Char('=') + v + QLatin1String("\r\n");
     }
-    try {
-        TMemoryStream(EncodeAnsi(text)).SaveToFile(FileName);
-    } catch (const EFileError &) {
-        throw Exception(QStringLiteral("Cannot Create ") + FileName);
-    }
+    // A file that cannot be made gives the grid's own message; a write that
+    // fails later (a full disk) raises its file error with the reason.
+    WriteFileAtomicallyOrRaise(FileName, EncodeAnsi(text),
+                               [&] { throw Exception(QStringLiteral("Cannot Create ") + FileName); });
 }
 
 void TLoomStringGrid::LoadVisualProps(const QString &FileName)

@@ -237,8 +237,12 @@ void TBaseNodeTree::SaveToStream(TStream &stream, PTreeNode node)
 
 void TBaseNodeTree::SaveToFile(const QString &fileName)
 {
-    TFileStream file(fileName, fmCreate);
-    SaveToStream(file);
+    // Built whole in memory, then written beside the file and renamed over
+    // it: a failing write (a full disk) keeps the old file instead of leaving
+    // it cut or empty.
+    TMemoryStream stream;
+    SaveToStream(stream);
+    stream.SaveToFile(fileName);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,203 @@
+// No text of a window is cut short by its room at the default font: every
+// window of every edition is laid out as the program shows it and each text
+// is measured with the font its control paints with. The checker itself is
+// seen to find each kind of cut on a small window first.
+
+#include "support/cut_texts.h"
+#include "support/program_windows.h"
+#include "support/real_display.h"
+
+#include "app/editions.h"
+#include "app/project/pargen_values.h"
+#include "app/shared_state.h"
+#include "controls/button/pbbutton.h"
+#include "controls/grid/loom_string_grid.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "platform/ui/stdctrls.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// ---- the checker on a small window ---------------------------------------------------------
+
+struct TPlanted
+{
+    const char *What;
+    void (*Plant)(TForm *form);
+    const char *Control; // the control named as cut; nullptr: nothing is cut
+};
+
+TLabel *Label(TForm *form, const char *name, int left, int top, const char *text)
+{
+    auto *label = new TLabel(form);
+    label->SetName(QLatin1String(name));
+    label->SetParent(form);
+    label->SetLeft(left);
+    label->SetTop(top);
+    label->SetCaption(QLatin1String(text));
+    return label;
+}
+
+const TPlanted Planted[] = {
+    {"a label with room and an edit beside it",
+     [](TForm *f) {
+         Label(f, "L_Name", 16, 19, "Name");
+         auto *e = new TEdit(f);
+         e->SetName(QStringLiteral("E_Name"));
+         e->SetParent(f);
+         e->SetBounds(120, 16, 100, 21);
+     },
+     nullptr},
+    {"a label the edit beside it covers",
+     [](TForm *f) {
+         Label(f, "L_Level", 16, 19, "Security Level");
+         auto *e = new TEdit(f);
+         e->SetName(QStringLiteral("E_Level"));
+         e->SetParent(f);
+         e->SetBounds(50, 16, 100, 21);
+     },
+     "L_Level"},
+    {"a label of fixed size narrower than its text",
+     [](TForm *f) {
+         TLabel *l = Label(f, "L_Fixed", 16, 19, "Description");
+         l->SetAutoSize(false);
+         l->SetWidth(30);
+     },
+     "L_Fixed"},
+    {"a label past the window's right edge",
+     [](TForm *f) { Label(f, "L_Edge", 280, 19, "Authority Mode"); }, "L_Edge"},
+    {"a check box narrower than its text",
+     [](TForm *f) {
+         auto *b = new TCheckBox(f);
+         b->SetName(QStringLiteral("CB_OnChange"));
+         b->SetParent(f);
+         b->SetBounds(16, 40, 40, 17);
+         b->SetCaption(QStringLiteral("OnChange"));
+     },
+     "CB_OnChange"},
+    {"a button narrower than its caption",
+     [](TForm *f) {
+         auto *b = new TPbButton(f);
+         b->SetName(QStringLiteral("Btn_Apply"));
+         b->SetParent(f);
+         b->SetBounds(16, 60, 30, 25);
+         b->SetCaption(QStringLiteral("Apply"));
+     },
+     "Btn_Apply"},
+    {"a column header wider than its column",
+     [](TForm *f) {
+         auto *g = new TLoomStringGrid(f);
+         g->SetName(QStringLiteral("SG_Objects"));
+         g->SetParent(f);
+         g->SetBounds(16, 90, 250, 80);
+         g->SetColCount(3);
+         g->SetRowCount(3);
+         g->SetColWidths(1, 40);
+         g->SetCells(1, 0, QStringLiteral("Object Type"));
+     },
+     "SG_Objects column 1 row 0"},
+};
+
+TEST(CutTextCheck, FindsEachKindOfCutAndPassesARoomyLayout)
+{
+    for (const TPlanted &p : Planted) {
+        SCOPED_TRACE(p.What);
+        auto form = std::unique_ptr<TForm>(CreateNewForm<TForm>(nullptr));
+        form->SetClientWidth(300);
+        form->SetClientHeight(200);
+        p.Plant(form.get());
+        form->Show();
+        Settle();
+        const std::vector<TCutText> cuts = Cut_Texts(form.get());
+        if (!p.Control) {
+            EXPECT_TRUE(cuts.empty()) << Describe(cuts).toStdString();
+            continue;
+        }
+        ASSERT_EQ(cuts.size(), 1u) << Describe(cuts).toStdString();
+        EXPECT_EQ(cuts[0].Control, QLatin1String(p.Control)) << Describe(cuts).toStdString();
+    }
+}
+
+// ---- every window of every edition ----------------------------------------------------------
+
+// The choices of Set Communication that open further rows: SNMP version 3
+// with authentication and privacy, the wired M-Bus line beside the wireless
+// one, and BACnet MS/TP.
+void Write_ParGen(int type, bool v3, int bacnetType)
+{
+    TParGen_Values v;
+    v.CB_BACnet_Type = bacnetType;
+    if (v3) {
+        v.CB_PROFI_SNMP_Ver3 = true;
+        v.CB_PROFI_SNMP_Secure_Lev = 2;
+        v.CB_SD_Wire_Present_MBus = 1;
+    }
+    v.Save_ParGen(ParGen_File, type);
+}
+
+struct TWindowState
+{
+    const char *Name;
+    bool V3;
+    int BACnet_Type;
+};
+
+std::vector<TWindowState> States_Of(const QString &window)
+{
+    if (window == QLatin1String("Set_Communication"))
+        return {{"as made", false, 0}, {"every row open", true, 0}, {"BACnet MS/TP", true, 1}};
+    return {{"as made", false, -1}};
+}
+
+class CutTexts : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(CutTexts, EveryWindowShowsItsTextsWhole)
+{
+    const int type = GetParam();
+    for (const program_windows::TProgramWindow &w : program_windows::All()) {
+        for (const TWindowState &state : States_Of(QLatin1String(w.Name))) {
+            SCOPED_TRACE(std::string(w.Name) + ", " + state.Name);
+            display::TDisplayWorld world(type);
+            if (state.BACnet_Type >= 0)
+                Write_ParGen(type, state.V3, state.BACnet_Type);
+            TCustomForm *form = w.Make();
+            ASSERT_NE(form, nullptr);
+            std::unique_ptr<TCustomForm> owned(form->Owner() ? nullptr : form);
+            form->Show();
+            Settle();
+            const std::vector<TCutText> cuts = Cut_Texts(form);
+            EXPECT_TRUE(cuts.empty()) << w.Name << " (" << state.Name << ") in edition " << type << ":\n"
+                                      << Describe(cuts).toStdString();
+            form->Hide();
+            Settle();
+        }
+    }
+}
+
+std::vector<int> Every_Edition()
+{
+    std::vector<int> types;
+    for (const TEdition &e : All_Editions())
+        types.push_back(e.Type);
+    return types;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEdition, CutTexts, ::testing::ValuesIn(Every_Edition()),
+                         [](const ::testing::TestParamInfo<int> &info) { return "Type" + std::to_string(info.param); });
+
+} // namespace

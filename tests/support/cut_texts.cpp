@@ -1,0 +1,450 @@
+#include "support/cut_texts.h"
+
+#include "controls/button/pbbutton.h"
+#include "controls/grid/loom_string_grid.h"
+#include "controls/pagecontrol/loom_page_control.h"
+#include "platform/gfx/graphics.h"
+#include "platform/ui/comctrls.h"
+#include "platform/ui/extctrls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/stdctrls.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace {
+
+QString Size_Text(QSize s)
+{
+    return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height());
+}
+
+QString Rect_Text(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Shown while its window is: visible up to the form, where a page counts as
+// shown when it has a tab (a click brings it up).
+bool Shown(const TControl *control, const TCustomForm *form)
+{
+    for (const TControl *c = control; c; c = c->Parent()) {
+        if (c == form)
+            return true;
+        if (const auto *sheet = dynamic_cast<const TTabSheet *>(c)) {
+            if (!sheet->TabVisible())
+                return false;
+            continue;
+        }
+        if (const auto *sheet = dynamic_cast<const TLoomTabSheet *>(c)) {
+            if (!sheet->TabVisible())
+                return false;
+            continue;
+        }
+        if (!c->Visible())
+            return false;
+    }
+    return false;
+}
+
+bool Is_Ancestor(const TControl *ancestor, const TControl *control)
+{
+    for (const TControl *c = control->Parent(); c; c = c->Parent())
+        if (c == ancestor)
+            return true;
+    return false;
+}
+
+// Controls a text may stand on: what they paint is a background to the
+// controls laid over them.
+bool Is_Backdrop(const TControl *c)
+{
+    return dynamic_cast<const TPanel *>(c) || dynamic_cast<const TGroupBox *>(c) || dynamic_cast<const TShape *>(c)
+           || dynamic_cast<const TImage *>(c) || dynamic_cast<const TPageControl *>(c)
+           || dynamic_cast<const TTabSheet *>(c) || dynamic_cast<const TLoomPageControl *>(c)
+           || dynamic_cast<const TLoomTabSheet *>(c);
+}
+
+// A label's text where it paints it, in the label's own coordinates; the size
+// it needs goes to `needed`.
+QRect Label_Text(const QLabel *label, QSize &needed)
+{
+    const QFontMetrics fm(label->font());
+    const QRect room = label->contentsRect();
+    const QString text = label->text();
+    if (label->wordWrap()) {
+        needed = fm.boundingRect(QRect(0, 0, std::max(room.width(), 1), 100000),
+                                 int(Qt::TextWordWrap | label->alignment()), text)
+                     .size();
+    } else {
+        int w = 0;
+        const QStringList lines = text.split(u'\n');
+        for (const QString &line : lines)
+            w = std::max(w, fm.horizontalAdvance(line));
+        needed = QSize(w, fm.height() * int(lines.size()));
+    }
+    return QStyle::alignedRect(label->layoutDirection(), label->alignment(), needed, room);
+}
+
+// The pixels a label's text covers: one line's ink (a line's box holds the
+// room of descenders and accents the text may not have), several lines' box.
+QRect Label_Ink(const QLabel *label)
+{
+    QSize needed;
+    const QRect box = Label_Text(label, needed) & label->contentsRect();
+    const QString text = label->text();
+    if (label->wordWrap() || text.contains(u'\n'))
+        return box;
+    const QFontMetrics fm(label->font());
+    return fm.tightBoundingRect(text).translated(box.left(), box.top() + fm.ascent()) & box;
+}
+
+// The part of the window a control's text is painted on.
+struct TText_Place
+{
+    TControl *Control;
+    QString Text;
+    QRect Area; // in the coordinates of the form's client widget
+};
+
+class TSweep
+{
+public:
+    explicit TSweep(TCustomForm *form) : FForm(form) { Collect(form); }
+
+    std::vector<TCutText> Run()
+    {
+        for (TControl *c : FShown)
+            Measure(c);
+        for (const TText_Place &t : FTexts)
+            Check_Room(t);
+        return std::move(FCuts);
+    }
+
+private:
+    void Collect(TWinControl *parent)
+    {
+        for (int i = 0; i < parent->ControlCount(); ++i) {
+            TControl *c = parent->Controls(i);
+            if (!Shown(c, FForm))
+                continue;
+            FShown.push_back(c);
+            if (auto *w = dynamic_cast<TWinControl *>(c))
+                Collect(w);
+        }
+    }
+
+    // Where a control's widget stands in the form as laid out: the form's
+    // own children at their bounds (a form taller than the screen scrolls
+    // them, which cuts nothing), a page where the page control shows its
+    // current one (the others were never laid out).
+    QPoint Origin(const TControl *c) const
+    {
+        QPoint at(0, 0);
+        for (const TControl *x = c; x && x != FForm; x = x->Parent()) {
+            const TControl *parent = x->Parent();
+            if (parent == FForm) {
+                at += QPoint(x->Left(), x->Top());
+                break;
+            }
+            if (const auto *sheet = dynamic_cast<const TTabSheet *>(x); sheet && sheet->PageControl()) {
+                const QWidget *current = sheet->PageControl()->Widget()->currentWidget();
+                at += current ? current->mapTo(parent->Handle(), QPoint(0, 0)) : QPoint(0, 0);
+            } else {
+                at += x->Handle()->mapTo(parent->Handle(), QPoint(0, 0));
+            }
+        }
+        return at;
+    }
+
+    QSize Size_Of(const TControl *c) const
+    {
+        if (const auto *sheet = dynamic_cast<const TTabSheet *>(c); sheet && sheet->PageControl())
+            if (const QWidget *current = sheet->PageControl()->Widget()->currentWidget())
+                return current->size();
+        return c->Handle()->size();
+    }
+
+    QRect To_Form(const TControl *c, const QRect &r) const { return r.translated(Origin(c)); }
+
+    QRect Whole(const TControl *c) const { return QRect(Origin(c), Size_Of(c)); }
+
+    // Controls on different pages of one page control never show together.
+    static bool On_Other_Page(const TControl *x, const TControl *c)
+    {
+        for (const TControl *s = x; s; s = s->Parent()) {
+            const TControl *pages = nullptr;
+            if (const auto *sheet = dynamic_cast<const TTabSheet *>(s))
+                pages = sheet->PageControl();
+            else if (dynamic_cast<const TLoomTabSheet *>(s))
+                pages = s->Parent();
+            if (!pages || !Is_Ancestor(pages, c))
+                continue;
+            if (s != c && !Is_Ancestor(s, c))
+                return true;
+        }
+        return false;
+    }
+
+    void Cut(const TControl *c, const QString &text, const QString &why, const QString &part = QString())
+    {
+        FCuts.push_back({c->Name() + part, text, why});
+    }
+
+    // Its own room: the text against the area the control gives it.
+    void Measure(TControl *c)
+    {
+        QWidget *w = c->Handle();
+        if (auto *label = dynamic_cast<TLabel *>(c)) {
+            if (label->Widget()->text().isEmpty())
+                return;
+            QSize needed;
+            Label_Text(label->Widget(), needed);
+            const QRect room = label->Widget()->contentsRect();
+            if (needed.width() > room.width() || needed.height() > room.height())
+                Cut(c, label->Widget()->text(),
+                    QStringLiteral("needs %1, has %2").arg(Size_Text(needed), Size_Text(room.size())));
+            FTexts.push_back({c, label->Widget()->text(), To_Form(c, Label_Ink(label->Widget()))});
+            return;
+        }
+        if (auto *link = dynamic_cast<TLinkLabel *>(c)) {
+            const QSize needed = link->Widget()->sizeHint();
+            const QRect room = link->Widget()->rect();
+            if (!link->Caption().isEmpty() && (needed.width() > room.width() || needed.height() > room.height()))
+                Cut(c, link->Caption(),
+                    QStringLiteral("needs %1, has %2").arg(Size_Text(needed), Size_Text(room.size())));
+            FTexts.push_back({c, link->Caption(), Whole(c)});
+            return;
+        }
+        if (dynamic_cast<TCheckBox *>(c) || dynamic_cast<TRadioButton *>(c)) {
+            auto *button = static_cast<QAbstractButton *>(w);
+            const bool radio = dynamic_cast<TRadioButton *>(c) != nullptr;
+            if (button->text().isEmpty())
+                return;
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            option.iconSize = button->iconSize();
+            const QRect room = button->style()->subElementRect(
+                radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
+            const QSize needed = QFontMetrics(button->font()).size(Qt::TextShowMnemonic, button->text());
+            if (needed.width() > room.width() || needed.height() > room.height())
+                Cut(c, button->text(),
+                    QStringLiteral("needs %1, has %2").arg(Size_Text(needed), Size_Text(room.size())));
+            const QRect text = QStyle::alignedRect(button->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter,
+                                                   needed, room);
+            // The box or circle belongs to what must stay in sight too.
+            FTexts.push_back({c, button->text(), To_Form(c, QRect(QPoint(0, text.top()), text.bottomRight()))});
+            return;
+        }
+        if (auto *button = dynamic_cast<TPbButton *>(c)) {
+            if (button->Caption().isEmpty())
+                return;
+            const QString shown = button->ShownCaption();
+            if (shown != button->Caption()) {
+                TBitmap probe(1, 1);
+                probe.Canvas()->SetFont(*button->Font());
+                Cut(c, button->Caption(),
+                    QStringLiteral("shows \"%1\": needs %2 pixels, has %3")
+                        .arg(shown)
+                        .arg(probe.Canvas()->TextWidth(button->Caption()))
+                        .arg(std::max(button->Width() - 8, 0)));
+            }
+            FTexts.push_back({c, button->Caption(), Whole(c)});
+            return;
+        }
+        if (dynamic_cast<TGroupBox *>(c)) {
+            auto *group = static_cast<QGroupBox *>(w);
+            if (group->title().isEmpty())
+                return;
+            QStyleOptionGroupBox option;
+            option.initFrom(group);
+            option.text = group->title();
+            option.lineWidth = 1;
+            option.midLineWidth = 0;
+            option.textAlignment = group->alignment();
+            option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            if (group->isFlat())
+                option.features |= QStyleOptionFrame::Flat;
+            const QRect label = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+            // The style sizes the title's area to the title: it must stay inside the box.
+            if (!group->rect().contains(label))
+                Cut(c, group->title(),
+                    QStringLiteral("needs %1 pixels, has %2").arg(label.right() + 1).arg(group->width()));
+            FTexts.push_back({c, group->title(), To_Form(c, label & group->rect())});
+            return;
+        }
+        if (auto *panel = dynamic_cast<TPanel *>(c)) {
+            if (!panel->ShowCaption() || panel->Caption().isEmpty())
+                return;
+            const QFontMetrics fm(panel->Font()->ToQFont());
+            const int frame = (panel->BevelOuter() != bvNone ? panel->BevelWidth() : 0) + panel->BorderWidth()
+                              + (panel->BevelInner() != bvNone ? panel->BevelWidth() : 0);
+            const QSize needed(fm.horizontalAdvance(panel->Caption()), fm.height());
+            const QSize room(panel->Width() - 2 * frame, panel->Height() - 2 * frame);
+            if (needed.width() > room.width() || needed.height() > room.height())
+                Cut(c, panel->Caption(),
+                    QStringLiteral("needs %1, has %2").arg(Size_Text(needed), Size_Text(room)));
+            return;
+        }
+        if (auto *pages = dynamic_cast<TPageControl *>(c)) {
+            const QTabBar *bar = pages->Widget()->tabBar();
+            const QFontMetrics fm(bar->font());
+            const int space = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+            for (int i = 0; i < bar->count(); ++i) {
+                if (!bar->isTabVisible(i))
+                    continue;
+                const QString text = bar->tabText(i);
+                const QRect tab = bar->tabRect(i);
+                const int needed = fm.size(Qt::TextShowMnemonic, text).width() + space;
+                if (tab.width() < needed || !bar->rect().contains(tab))
+                    Cut(c, text, QStringLiteral("the tab needs %1 pixels, has %2 of the strip's %3")
+                                     .arg(needed)
+                                     .arg((tab & bar->rect()).width())
+                                     .arg(bar->width()),
+                        QStringLiteral(" tab %1").arg(i));
+            }
+            return;
+        }
+        if (auto *pages = dynamic_cast<TLoomPageControl *>(c)) {
+            const QFontMetrics fm(pages->Font()->ToQFont());
+            for (int i = 0; i < pages->PageCount(); ++i) {
+                const TLoomTabSheet *page = pages->Pages(i);
+                if (!page->TabVisible())
+                    continue;
+                const TRect r = pages->PageTabRect(i);
+                // Tabs on a side carry their text turned along the side.
+                const bool side = pages->TabPosition() == tpLeft || pages->TabPosition() == tpRight;
+                const int length = side ? r.Height() : r.Width();
+                const int needed = fm.horizontalAdvance(page->TabCaption());
+                if (length < needed || r.Left < 0 || r.Right > pages->Width() || r.Top < 0 || r.Bottom > pages->Height())
+                    Cut(c, page->TabCaption(),
+                        QStringLiteral("the tab needs %1 pixels, has %2").arg(needed).arg(length),
+                        QStringLiteral(" tab %1").arg(i));
+            }
+            return;
+        }
+        if (auto *grid = dynamic_cast<TLoomStringGrid *>(c))
+            Measure_Headers(grid);
+    }
+
+    // The column headers: each fixed row's text against its cell, as the
+    // cell paints it (one line, or word-wrapped where the grid wraps).
+    void Measure_Headers(TLoomStringGrid *grid)
+    {
+        const int line = grid->GridLineWidth();
+        const TPoint offset = grid->XYOffset();
+        const int across = offset.X * (grid->XYOffsetTopLeftOnly() ? 1 : 2);
+        for (int r = 0; r < grid->FixedRows(); ++r)
+            for (int col = 0; col < grid->ColCount(); ++col) {
+                const QString text = grid->Cells(col, r);
+                if (text.isEmpty())
+                    continue;
+                const TRect cell = grid->CellRect(grid->DisplColIndex(col), r);
+                if (cell.Width() <= 0 || cell.Height() <= 0)
+                    continue; // a hidden column
+                const QSize room(cell.Width() - line - across, cell.Height() - line - offset.Y);
+                const TSize line1 = grid->GetCellTextSize(col, r, false, false);
+                if (line1.cx <= room.width() && line1.cy <= room.height())
+                    continue;
+                QSize needed(line1.cx, line1.cy);
+                if (grid->WordWrap()) {
+                    // Wrapped at the blanks, as the cell paints a header too long for one line.
+                    const QFontMetrics fm(grid->FixedFont()->ToQFont());
+                    needed = fm.boundingRect(QRect(0, 0, std::max(room.width(), 1), 100000), Qt::TextWordWrap, text)
+                                 .size();
+                    if (needed.width() <= room.width() && needed.height() <= room.height())
+                        continue;
+                }
+                Cut(grid, text,
+                    QStringLiteral("needs %1 (%2 on one line), has %3")
+                        .arg(Size_Text(needed), QString::number(line1.cx), Size_Text(room)),
+                    QStringLiteral(" column %1 row %2").arg(col).arg(r));
+            }
+    }
+
+    // The room around it: every parent's area and the controls over it.
+    void Check_Room(const TText_Place &t)
+    {
+        if (t.Area.isEmpty())
+            return;
+        for (const TControl *p = t.Control->Parent(); p && p != FForm; p = p->Parent()) {
+            const QRect area = Whole(p);
+            if (!area.contains(t.Area)) {
+                Cut(t.Control, t.Text, QStringLiteral("runs out of %1 (%2 of %3 wide)")
+                                           .arg(p->Name())
+                                           .arg((t.Area & area).width())
+                                           .arg(t.Area.width()));
+                return;
+            }
+        }
+        const QRect window(QPoint(0, 0), QSize(FForm->ClientWidth(), FForm->ClientHeight()));
+        if (!window.contains(t.Area)) {
+            Cut(t.Control, t.Text, QStringLiteral("runs out of the window (%1 of %2 wide)")
+                                       .arg((t.Area & window).width())
+                                       .arg(t.Area.width()));
+            return;
+        }
+        for (const TControl *x : FShown) {
+            if (x == t.Control || Is_Ancestor(x, t.Control) || On_Other_Page(x, t.Control))
+                continue;
+            QRect other = Whole(x);
+            if (const auto *label = dynamic_cast<const TLabel *>(x)) {
+                // A label paints its text only: its empty part covers nothing.
+                other = To_Form(x, Label_Ink(label->Widget()));
+                if (label->Widget()->text().isEmpty())
+                    continue;
+            }
+            if (!other.intersects(t.Area))
+                continue;
+            if (Is_Backdrop(x) && !Is_Ancestor(t.Control, x) && !Stands_Above(x, t.Control))
+                continue;
+            Cut(t.Control, t.Text, QStringLiteral("covered by %1 (%2 over %3)").arg(x->Name(), Rect_Text(other), Rect_Text(t.Area)));
+            return;
+        }
+    }
+
+    // In the stacking of their nearest common parent widget.
+    static bool Stands_Above(const TControl *a, const TControl *b)
+    {
+        const QWidget *wa = a->Handle(), *wb = b->Handle();
+        for (const QWidget *pa = wa; pa; pa = pa->parentWidget()) {
+            for (const QWidget *pb = wb; pb; pb = pb->parentWidget()) {
+                if (pa->parentWidget() && pa->parentWidget() == pb->parentWidget()) {
+                    const QObjectList &kids = pa->parentWidget()->children();
+                    return kids.indexOf(const_cast<QWidget *>(pa)) > kids.indexOf(const_cast<QWidget *>(pb));
+                }
+            }
+        }
+        return false;
+    }
+
+    TCustomForm *FForm;
+    std::vector<TControl *> FShown;
+    std::vector<TText_Place> FTexts;
+    std::vector<TCutText> FCuts;
+};
+
+} // namespace
+
+std::vector<TCutText> Cut_Texts(TCustomForm *form)
+{
+    return TSweep(form).Run();
+}
+
+QString Describe(const std::vector<TCutText> &cuts)
+{
+    QStringList lines;
+    for (const TCutText &c : cuts)
+        lines << QStringLiteral("%1 \"%2\": %3").arg(c.Control, c.Text, c.Why);
+    return lines.join(u'\n');
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// The texts of a window that its layout cuts short: each label, check box,
+// radio button, button, group box title, panel caption, tab and grid column
+// header measured with the font its control paints with, against the room it
+// gets: its own text area, every parent's area, and the controls laid over it.
+// Only what is shown counts: a control hidden by the edition or a choice is
+// skipped; the pages of a page control count each, as a click brings them up.
+
+#include <QString>
+
+#include <vector>
+
+class TCustomForm;
+
+struct TCutText
+{
+    QString Control; // the control's name (the grid's name and column for a header)
+    QString Text;
+    QString Why;     // "needs 83 x 14, has 66 x 17", "covered by CB_X"
+};
+
+std::vector<TCutText> Cut_Texts(TCustomForm *form);
+
+// One line per cut text, for a failure message.
+QString Describe(const std::vector<TCutText> &cuts);
