@@ -374,3 +374,44 @@ TEST_F(DisplayEditionRoads, UpdateDeviceOptionsPageTakesTheKeyboard)
         << "stopped at: " << road.Waiting_For().toStdString() << "; keyboard in "
         << (Road_Keyboard() ? Road_Keyboard()->Name() : QString()).toStdString();
 }
+
+// Edition 18 with a ParGen.xml that has no DMX direction: the direction is
+// "OUT", so the BACnet step opens the dialog on its write table alone, with
+// the keyboard in it (the read page is hidden, not missing).
+TEST_F(DisplayEditionRoads, DmxWithoutItsDirectionOpensOnTheWriteTable)
+{
+    if (Judged_Above)
+        return;
+    TDisplayWorld world(converter::DMX);
+    Create_Application_Forms();
+    ASSERT_TRUE(Open_Plant_Project("<Par_Gen></Par_Gen>"));
+    TFWeftwrightFirmWare *main = FWeftwrightFirmWare;
+    main->Show();
+    TBACnet_Object_Form *form = nullptr;
+    TWinControl *keyboard = nullptr;
+    bool readTab = true;
+    TRoad road;
+    road.When(QStringLiteral("the main window"), [main] { return Exposed(main->Handle()) && main->Handle()->isActiveWindow(); })
+        .Do([main] { Click(main->Btn_DMX_BACnet_SetAccess); })
+        .When(QStringLiteral("the dialog with the keyboard in it"),
+              [&] {
+                  form = FBACnetSetAccess_ModSlave;
+                  return form && Exposed(form->Handle()) && form->Handle()->isActiveWindow() && Road_Keyboard();
+              })
+        .Do([&] {
+            keyboard = Road_Keyboard();
+            readTab = form->TS_BACnet_in_Read()->TabVisible();
+            Click(form->Btn_Cancel);
+        })
+        .When(QStringLiteral("closed by Cancel"), [&] { return !form->Handle()->isVisible(); });
+    QTimer safety;
+    Close_Left_Open(safety, {FBACnetSetAccess_ModSlave}, 60000);
+    road.Start();
+    ASSERT_TRUE(road.Run_To_End(90000)) << "stopped at: " << road.Waiting_For().toStdString() << "; boxes: "
+                                        << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(form->ModalResult(), mrCancel);
+    EXPECT_EQ(keyboard, form->ACG_BACnet_in_Write());
+    EXPECT_FALSE(readTab);
+    EXPECT_EQ(form->PageControl1->ActivePage(), form->TS_BACnet_in_Write());
+    EXPECT_TRUE(world.Box_Texts().isEmpty()) << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
+}
