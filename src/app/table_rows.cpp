@@ -127,29 +127,64 @@ void Grid_Home(TLoomStringGrid *grid)
     grid->SetTopRow(grid->FixedRows());
 }
 
+int First_Typed_Col(TLoomStringGrid *grid, int row)
+{
+    // A check-box cell is toggled, not typed into: typed keys go to the
+    // first cell that takes text, and a row of check boxes only starts on
+    // its first check box.
+    int first = -1;
+    if (row < grid->FixedRows() || row >= grid->RowCount())
+        return first;
+    for (int c = grid->FixedCols(); c < grid->ColCount(); ++c) {
+        if (grid->ColWidths(c) <= 0 || !grid->IsEditable(c, row))
+            continue;
+        if (!grid->HasCheckBox(c, row))
+            return c;
+        if (first < 0)
+            first = c;
+    }
+    return first;
+}
+
 void Focus_First_Cell(TLoomStringGrid *grid)
 {
     Grid_Home(grid);
     const int row = grid->FixedRows();
-    if (row < grid->RowCount()) {
-        // A check-box cell is toggled, not typed into: typed keys go to the
-        // first cell that takes text, and a table of check boxes only starts
-        // on its first check box.
-        int first = -1;
-        for (int c = grid->FixedCols(); c < grid->ColCount(); ++c) {
-            if (grid->ColWidths(c) <= 0 || !grid->IsEditable(c, row))
-                continue;
-            if (!grid->HasCheckBox(c, row)) {
-                first = c;
-                break;
-            }
-            if (first < 0)
-                first = c;
-        }
-        if (first >= 0 && first != grid->Col())
-            grid->MoveColRow(first, row, true, false);
-    }
+    const int first = First_Typed_Col(grid, row);
+    if (first >= 0 && first != grid->Col())
+        grid->MoveColRow(first, row, true, false);
     TCustomForm *form = grid->GetParentForm();
     if (form && grid->CanFocus())
         form->SetActiveControl(grid);
+}
+
+int Row_Ending_Table_Early(int rowCount, const std::function<bool(int row)> &keyEmpty,
+                           const std::function<bool(int row)> &holdsText)
+{
+    int end = -1;
+    for (int r = 1; r < rowCount; ++r) {
+        if (end < 0) {
+            if (!keyEmpty(r))
+                continue;
+            end = r;
+        }
+        if (!keyEmpty(r) || holdsText(r))
+            return end;
+    }
+    return -1;
+}
+
+QString Incomplete_Row_Text(const QString &table, int row, const QString &key, bool rowHoldsText)
+{
+    const QString where = table.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(table);
+    const QString what = key.trimmed().isEmpty() ? QStringLiteral("its first column") : key.trimmed();
+    if (rowHoldsText)
+        return where + QStringLiteral("Row %1 has no %2: the table ends there, and this row and every row below it "
+                                      "would not be saved.\nFill in its %2 or delete the row.")
+                           .arg(row)
+                           .arg(what);
+    return where + QStringLiteral("Row %1 is empty: the table ends there, and the rows below it would not be "
+                                  "saved.\nFill in its %2 or delete the row.")
+                       .arg(row)
+                       .arg(what);
 }

@@ -8,6 +8,10 @@
 // never changes. Every data column counts, hidden ones included (their cells
 // move with their row and are copied and pasted like the others).
 
+#include <QString>
+
+#include <functional>
+
 class TLoomColumnGrid;
 class TLoomStringGrid;
 class QChar;
@@ -33,9 +37,23 @@ void Grid_Enter_Next_Cell(TLoomStringGrid *grid, QChar &key);
 void Grid_DblClick_AutoSize(TLoomStringGrid *grid, int row, int col);
 // A table shows its first rows and columns, and its first data cell is current.
 void Grid_Home(TLoomStringGrid *grid);
+// The first column of `row` that the user can type into: shown, editable
+// and without a check box (the first check box when only check boxes are
+// editable); -1 when none.
+int First_Typed_Col(TLoomStringGrid *grid, int row);
 // Where a table dialog opens: the table shows its first rows and columns, the
 // first cell of the first data row that the user can type into is current
 // (the first check box when only check boxes are editable), and the
 // table is its form's active control. Keys typed right after the dialog opens
 // then go into the table, and Enter cannot reach a button.
 void Focus_First_Cell(TLoomStringGrid *grid);
+
+// A table's file ends at its first row whose key cell is empty (the file
+// format): the row that would end the table while it, or a row below it,
+// holds text the user typed, which would then be lost unseen. Rows 1 to
+// rowCount - 1; -1 when no such row.
+int Row_Ending_Table_Early(int rowCount, const std::function<bool(int row)> &keyEmpty,
+                           const std::function<bool(int row)> &holdsText);
+// What OK says about that row: its number, the key it lacks and, in a
+// dialog of several tables, which table (empty `table`: the only one).
+QString Incomplete_Row_Text(const QString &table, int row, const QString &key, bool rowHoldsText);

@@ -4,13 +4,10 @@
 // title bar included, lies inside the screen's work area, its boxes scroll,
 // and OK and Cancel show whole without any scrolling.
 //
-// The shared X server of the display suite runs no window manager, and one
-// started on it would change every other test's windows. So each case runs
-// this same test program a second time, on a private Xvfb of its own with
-// openbox on it; the first run only starts the servers and judges the
-// second one's result.
+// Each case runs on a private Xvfb with openbox (support/window_manager_run.h).
 
 #include "support/real_display.h"
+#include "support/window_manager_run.h"
 
 #include "app/converter_types.h"
 #include "app/project/pargen_layout.h"
@@ -23,25 +20,16 @@
 #include "shell/program.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include <iostream>
 
 using namespace display;
 
 namespace {
-
-// Set in the second run, the one on the private server with openbox.
-constexpr const char *Under_Window_Manager = "LW_UNDER_WINDOW_MANAGER";
 
 TWinControl *Wm_Keyboard()
 {
@@ -66,77 +54,6 @@ int Wm_Colours_In(const QImage &image)
     return int(colours.size());
 }
 
-// A private Xvfb with openbox on it, for as long as the object lives.
-class TWindowManagerServer
-{
-public:
-    ~TWindowManagerServer()
-    {
-        for (QProcess *p : {&FOpenbox, &FXvfb})
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(5000)) {
-                    p->kill();
-                    p->waitForFinished(5000);
-                }
-            }
-    }
-
-    // Empty on success, else why not.
-    QString Start()
-    {
-        if (!FHome.isValid())
-            return QStringLiteral("no temporary folder");
-        // Xvfb picks a free display number itself and writes it to the file.
-        const QString numberFile = FHome.filePath(QStringLiteral("display"));
-        FXvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FXvfb.start(QStringLiteral("/bin/sh"),
-                    {QStringLiteral("-c"),
-                     QStringLiteral("exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>\"$0\" 2>/dev/null"),
-                     numberFile});
-        if (!FXvfb.waitForStarted(10000))
-            return QStringLiteral("Xvfb did not start: ") + FXvfb.errorString();
-        for (int i = 0; i < 200 && FDisplay.isEmpty(); ++i) {
-            QThread::msleep(50);
-            const QString number = Wm_File_Text(numberFile).trimmed();
-            if (!number.isEmpty())
-                FDisplay = QLatin1Char(':') + number;
-        }
-        if (FDisplay.isEmpty())
-            return QStringLiteral("Xvfb named no display");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), FDisplay);
-        // Its settings and caches stay in the temporary folder.
-        env.insert(QStringLiteral("HOME"), FHome.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), FHome.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), FHome.filePath(QStringLiteral("cache")));
-        FOpenbox.setProcessEnvironment(env);
-        FOpenbox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FOpenbox.start(QStandardPaths::findExecutable(QStringLiteral("openbox")), {QStringLiteral("--sm-disable")});
-        if (!FOpenbox.waitForStarted(10000))
-            return QStringLiteral("openbox did not start: ") + FOpenbox.errorString();
-        // The window manager is at work once it names itself on the root window.
-        for (int i = 0; i < 200; ++i) {
-            QProcess xprop;
-            xprop.setProcessEnvironment(env);
-            xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-            xprop.waitForFinished(5000);
-            if (xprop.readAllStandardOutput().contains("window id"))
-                return QString();
-            QThread::msleep(50);
-        }
-        return QStringLiteral("openbox never took the screen");
-    }
-
-    QString Display() const { return FDisplay; }
-
-private:
-    QTemporaryDir FHome;
-    QProcess FXvfb;
-    QProcess FOpenbox;
-    QString FDisplay;
-};
-
 // The parameter: whether the dialog opens with MS/TP from the project, or
 // opens with BACnet/IP and grows on screen when the user picks MS/TP.
 class DisplayUnderWindowManager : public ::testing::TestWithParam<bool>
@@ -144,13 +61,12 @@ class DisplayUnderWindowManager : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        if (!qEnvironmentVariableIsSet(Under_Window_Manager)) {
+        if (!Under_Window_Manager()) {
             // The first run: start the servers and run this case on them.
-            for (const char *tool : {"openbox", "Xvfb", "xprop", "xdotool"})
-                if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-                    GTEST_SKIP() << tool
-                                 << " (scripts/debian-packages.txt) is not installed: no window manager to "
-                                    "place the windows under";
+            if (const QString tool = Window_Manager_Missing_Tool(); !tool.isEmpty())
+                GTEST_SKIP() << tool.toStdString()
+                             << " (scripts/debian-packages.txt) is not installed: no window manager to "
+                                "place the windows under";
             Run_Under_Window_Manager();
             Judged_Above = true;
             return;
@@ -162,34 +78,6 @@ protected:
 
     // The first run has judged the second one's result: nothing more to do.
     bool Judged_Above = false;
-
-    void Run_Under_Window_Manager()
-    {
-        TWindowManagerServer server;
-        const QString why = server.Start();
-        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-        const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const QString filter = QStringLiteral("--gtest_filter=%1.%2")
-                                   .arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()));
-        QProcess run;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), server.Display());
-        env.insert(QLatin1String(Under_Window_Manager), QStringLiteral("1"));
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QCoreApplication::applicationFilePath(), {filter});
-        ASSERT_TRUE(run.waitForStarted(10000)) << run.errorString().toStdString();
-        if (!run.waitForFinished(300000)) {
-            run.kill();
-            run.waitForFinished(5000);
-        }
-        const QByteArray output = run.readAll();
-        std::cout << "---- under openbox on " << server.Display().toStdString() << "\n"
-                  << output.toStdString() << "---- end of the run under openbox" << std::endl;
-        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(run.exitCode(), 0);
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << "the case did not pass under openbox";
-    }
 };
 
 } // namespace

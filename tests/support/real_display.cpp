@@ -430,6 +430,11 @@ QString TDisplayWorld::Program_Folder_Path() const
     return FImpl->Folder.Path();
 }
 
+void TDisplayWorld::Answer_Next(TModalResult answer)
+{
+    FImpl->Boxes.Answers.push_back(answer);
+}
+
 QStringList TDisplayWorld::Box_Texts() const
 {
     QStringList texts;

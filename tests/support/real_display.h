@@ -151,6 +151,8 @@ public:
     QString Program_Folder_Path() const;
     // Texts of the message boxes shown so far.
     QStringList Box_Texts() const;
+    // The answer of the next message box (then Yes again).
+    void Answer_Next(TModalResult answer);
 
 private:
     struct TImpl;

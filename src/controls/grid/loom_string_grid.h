@@ -631,6 +631,8 @@ public:
     void SetSpreadSheet(bool Value);
     // The client area beyond the last column and row, filled from BackGround.
     void PaintEmptyArea(TCanvas &C);
+    // Whole-row selection: the focus mark around the selected rows.
+    void Paint_Row_Focus(TCanvas &C);
     // The border around the window for the looks that draw one; runs while
     // the grid's window paints its frame.
     void PaintOuterBorder();

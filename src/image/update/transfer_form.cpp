@@ -3,6 +3,7 @@
 #include "app/shared_state.h"
 #include "controls/button/pbbutton.h"
 #include "platform/ui/make_control.h"
+#include "platform/ui/wincontrol.h"
 
 TTransferForm::TTransferForm(TComponent *owner, const QString &Name) : TForm(owner)
 {
@@ -90,7 +91,21 @@ void TTransferForm::Show_Transfer_Page(std::initializer_list<TControl *> FirstPa
         c->SetVisible(!Options);
     for (TControl *c : {static_cast<TControl *>(Btn_Cancel), static_cast<TControl *>(Btn_Next)})
         c->SetVisible(!Options);
-    for (TControl *c : std::initializer_list<TControl *>{L_Options, CB_Firmware, CB_Read_Firm, CB_Conf, CB_Read_Conf,
-                                                         Btn_Update})
+    const std::initializer_list<TControl *> optionsPage = {L_Options, CB_Firmware, CB_Read_Firm, CB_Conf, CB_Read_Conf,
+                                                           Btn_Update};
+    for (TControl *c : optionsPage)
         c->SetVisible(Options);
+    // The control that had the keyboard (Next, pressed to get here) is gone
+    // with its page: the keyboard goes to the first control of the page on
+    // show, or the first Tab would go on from a button nobody sees.
+    TWinControl *active = ActiveControl();
+    if (active && active->Visible())
+        return;
+    for (TControl *c : Options ? optionsPage : FirstPage) {
+        auto *control = dynamic_cast<TWinControl *>(c);
+        if (control && control->CanFocus() && control->TabStop()) {
+            SetActiveControl(control);
+            return;
+        }
+    }
 }

@@ -41,6 +41,13 @@ TFConf_BAC_MBus_Quendari::TFConf_BAC_MBus_Quendari(TComponent *owner) : TForm(ow
     Build_Controls();
     OnCreate = [this](TObject *s) { FormCreate(s); };
     OnShow = [this](TObject *s) { FormShow(s); };
+    // Cancel, Escape and the close box drop the devices added since the
+    // window was shown: asked first, as the M-Bus network editor does, so an
+    // Escape meant for a field cannot take them away unseen.
+    OnCloseQuery = [this](TObject *, bool &canClose) {
+        if (ModalResult() == mrCancel)
+            canClose = May_Discard_Changes();
+    };
 }
 
 TFConf_BAC_MBus_Quendari::~TFConf_BAC_MBus_Quendari()
@@ -69,6 +76,7 @@ void TFConf_BAC_MBus_Quendari::Build_Controls()
     L_Select_Conv = Label_At(this, P_Title, QStringLiteral("L_Select_Conv"), 700, 8);
     CB_Select_Conv = Make_Control<TComboBox>(this, P_Title, QStringLiteral("CB_Select_Conv"), 810, 6, 200, 21);
     CB_Select_Conv->SetStyle(csDropDownList);
+    CB_Select_Conv->OnChange = [this](TObject *) { Is_Change = true; };
 
     // ---- the device fields
     constexpr int lx = 10, fx = 130, fw = 150;
@@ -124,6 +132,15 @@ void TFConf_BAC_MBus_Quendari::Build_Controls()
     ACG1->SetFixedRows(1);
     ACG1->SetOptions(ACG1->Options() + goRowSelect);
     ACG1->OnClick = [this](TObject *s) { ACG1Click(s); };
+    // A click on a device fills its fields: the keyboard goes to the first of
+    // them, where typed changes belong. The arrow keys walk the list and
+    // leave the keyboard there.
+    ACG1->OnMouseUp = [this](TObject *, TMouseButton button, TShiftState, int X, int Y) {
+        int col = -1, row = -1;
+        ACG1->MouseToCell(X, Y, col, row);
+        if (button == mbLeft && Selected_Device() >= 0 && row == ACG1->Row())
+            Focus_First_Field();
+    };
     L_List_Vars = Label_At(this, this, QStringLiteral("L_List_Vars"), 300, 292);
     ACG2 = Make_Control<TLoomStringGrid>(this, this, QStringLiteral("ACG2"), 300, 310, 716, 186);
     ACG2->SetColCount(10);
@@ -219,6 +236,23 @@ void TFConf_BAC_MBus_Quendari::FormShow(TObject *)
     Update_Data_Node();
     Update_List_Devices();
     Update_Vars_List();
+    Is_Change = false;
+    // Every showing, not only the first: the last one ended on a button
+    // (Cancel or OK), which would take the first typed key or Enter.
+    Focus_First_Field();
+}
+
+void TFConf_BAC_MBus_Quendari::Focus_First_Field()
+{
+    TWinControl *first = CB_Sel_Template->CanFocus() ? static_cast<TWinControl *>(CB_Sel_Template) : E_Desc;
+    SetActiveControl(first);
+}
+
+bool TFConf_BAC_MBus_Quendari::May_Discard_Changes()
+{
+    return !Is_Change
+           || MessageBoxes().Show(Lang_Text(350), QStringLiteral("Confirm"), TMsgIcon::Question, TMsgButtons::YesNo)
+                  == mrYes;
 }
 
 int TFConf_BAC_MBus_Quendari::Selected_Device() const
@@ -350,6 +384,7 @@ void TFConf_BAC_MBus_Quendari::Btn_AddClick(TObject *)
     TDevice_RV d = Device_From_Fields();
     Apply_Template(d, Template_Folder);   // raises with the template's name when it cannot be read
     Devices_List.push_back(std::move(d));
+    Is_Change = true;
     Update_List_Devices();
     if (Converter_Type == converter::MBus_PROFINET)
         Update_NumBytes_Used();
@@ -365,6 +400,7 @@ void TFConf_BAC_MBus_Quendari::Btn_ModifyClick(TObject *)
     d.Device_Type = Devices_List[size_t(selected)].Device_Type;
     Reapply_Template(d, Template_Folder);
     Devices_List[size_t(selected)] = std::move(d);
+    Is_Change = true;
     Update_List_Devices();
     Update_Vars_List();
     if (Converter_Type == converter::MBus_PROFINET)
@@ -374,8 +410,10 @@ void TFConf_BAC_MBus_Quendari::Btn_ModifyClick(TObject *)
 void TFConf_BAC_MBus_Quendari::Btn_DeleteClick(TObject *)
 {
     const int selected = Selected_Device();
-    if (selected >= 0)
+    if (selected >= 0) {
         Devices_List.erase(Devices_List.begin() + selected);
+        Is_Change = true;
+    }
     Update_Data_Node();
     Update_List_Devices();
     Update_Vars_List();

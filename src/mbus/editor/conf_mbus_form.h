@@ -32,6 +32,9 @@ public:
     // Why the device file could not be read (empty when it was); OK asks
     // before it writes over such a file.
     QString Load_Error;
+    // The device list or the variant changed since the window was shown:
+    // closing without OK asks before it drops them.
+    bool Is_Change = false;
 
     void Set_Lang();
     void FormCreate(TObject *Sender);
@@ -42,6 +45,9 @@ public:
     void Btn_OKClick(TObject *Sender);
     void PbButton1Click(TObject *Sender);
     void ACG1Click(TObject *Sender);
+    // True when closing without OK may go on: nothing changed, or the user
+    // said to drop the changes.
+    bool May_Discard_Changes();
 
     bool Controllo_dati();
     int Selected_Device() const;   // index in Devices_List, -1 for none
@@ -86,6 +92,9 @@ public:
 
 private:
     TDevice_RV Device_From_Fields() const;
+    // The first field of the device (where a click on a device and every
+    // showing leave the keyboard).
+    void Focus_First_Field();
     void Build_Controls();
 };
 

@@ -217,6 +217,9 @@ void TFMeter_Bus::Build_Controls()
     PageControl1->TabMargin()->SetTopMargin(10);
     PageControl1->TabMargin()->SetRightMargin(20);
     PageControl1->SetTabOverlap(0);
+    // The strip takes the keyboard (its arrows turn the pages): its active
+    // tab then shows the focus frame, or nothing would show where keys go.
+    PageControl1->SetShowFocus(true);
     PageControl1->Font()->SetName(QStringLiteral("Verdana"));
     PageControl1->Font()->SetSize(10);
     PageControl1->ActiveFont()->SetName(QStringLiteral("Verdana"));

@@ -208,9 +208,33 @@ bool TFTemplate_Creation::Controllo_dati()
         return [g](int c, int r) { return r < g->RowCount() ? g->Cells(c, r) : QString(); };
     };
     const QString refusal = Controllo_Dati_Template(cells(ACG_BACnet), cells(ACG_MBus), List_BACnet, List_MBus);
-    if (!refusal.isEmpty())
+    if (!refusal.isEmpty()) {
         Show_Error(refusal);
-    return refusal.isEmpty();
+        return false;
+    }
+    // A row with an empty first cell ends its table in the template: rows
+    // typed at or below it would be left out unseen. OK says which row.
+    const std::pair<TLoomStringGrid *, TTabSheet *> tables[] = {{ACG_BACnet, TS_BACnet_Objects},
+                                                                {ACG_MBus, TS_MBus_Requests}};
+    for (const auto &[grid, sheet] : tables) {
+        const auto keyEmpty = [grid](int r) { return grid->Cells(1, r).trimmed().isEmpty(); };
+        const auto holdsText = [grid](int r) {
+            for (int c = 1; c < grid->ColCount(); ++c)
+                if (!grid->Cells(c, r).trimmed().isEmpty())
+                    return true;
+            return false;
+        };
+        const int row = Row_Ending_Table_Early(std::min(grid->RowCount(), Template_Table_Rows + 1), keyEmpty, holdsText);
+        if (row < 0)
+            continue;
+        Show_Error(Incomplete_Row_Text(sheet->Caption(), row, grid->Cells(1, 0), holdsText(row)));
+        PageControl1->SetActivePage(sheet);
+        grid->MoveColRow(1, row, true, true);
+        if (grid->CanFocus())
+            SetActiveControl(grid);
+        return false;
+    }
+    return true;
 }
 
 void TFTemplate_Creation::Btn_Create_TemplateClick(TObject *)

@@ -106,6 +106,19 @@ TFDefOffset::TFDefOffset(TComponent *owner) : TForm(owner)
     }
     Color_Columns(ACG_DN_Slaves, {{0, 0xCEFFCE}, {1, 0xFFFFD5}, {2, 0xFFFFD5}});
     ACG_DN_Slaves->OnClick = [this](TObject *sender) { ACG_DN_SlavesClick(sender); };
+    // A click on a slave shows its bytes: the keyboard goes to the first
+    // offset of the page on show, where typed offsets belong (left in the
+    // slave list they went nowhere). The arrow keys walk the list and leave
+    // the keyboard there.
+    ACG_DN_Slaves->OnMouseUp = [this](TObject *, TMouseButton button, TShiftState, int X, int Y) {
+        int col = -1, row = -1;
+        ACG_DN_Slaves->MouseToCell(X, Y, col, row);
+        if (button != mbLeft || row < 1 || row != ACG_DN_Slaves->Row() || row > int(List_Slaves_DN.size()))
+            return;
+        TLoomColumnGrid *bytes = PageControl1->ActivePage() == TabSheet2 ? ACG_ByteOUT : ACG_ByteIN;
+        if (bytes->RowCount() > 1 && bytes->CanFocus())
+            Focus_First_Cell(bytes);
+    };
 
     Panel3 = Make_Panel(this, "Panel3", TAlign::alClient, 0);
     Label2 = Top_Label(this, Panel3, "Label2");

@@ -51,12 +51,21 @@ TTable_Editor_Form::TTable_Editor_Form(TComponent *owner, const QString &name, T
         PageControl1->OnChange = [this](TObject *) {
             // The page brought up gave the keyboard to its table; on a cell
             // that takes no text (never visited: its home cell) it moves to
-            // the first one that does.
+            // the first one that does. A check box is toggled, not typed
+            // into: on one the keyboard goes to the first cell of its row
+            // that takes text, or the first typed value would be lost and
+            // every later one land a column early.
             TLoomColumnGrid *grid = Grid(Active_Table());
             if (!grid->Focused())
                 return;
-            if (grid->ColWidths(grid->Col()) <= 0 || !grid->IsEditable(grid->Col(), grid->Row()))
+            const int col = grid->Col(), row = grid->Row();
+            if (grid->ColWidths(col) <= 0 || !grid->IsEditable(col, row)) {
                 Focus_First_Cell(grid);
+            } else if (grid->HasCheckBox(col, row)) {
+                const int first = First_Typed_Col(grid, row);
+                if (first >= 0 && first != col)
+                    grid->MoveColRow(first, row, true, true);
+            }
         };
 }
 
@@ -368,9 +377,54 @@ bool TTable_Editor_Form::Confirm_Overwrite() const
     return MessageBoxes().Show(text, QStringLiteral("Confirm"), TMsgIcon::Warning, TMsgButtons::YesNo) == mrYes;
 }
 
+bool TTable_Editor_Form::Check_Table_Ends()
+{
+    for (int t = 0; t < Table_Count(); ++t) {
+        const TTable_Shape &shape = Shape(t);
+        TLoomColumnGrid *grid = Grid(t);
+        const int key = shape.Key_Col;
+        if (key <= 0 || key >= grid->AllColCount())
+            continue;
+        const auto keyEmpty = [&](int r) {
+            const QString text = grid->AllCells(key, r);
+            return (shape.Key_Trimmed ? text.trimmed() : text).isEmpty();
+        };
+        // What a fresh row holds (and a check box, toggled rather than typed)
+        // is no text of the user's.
+        const auto holdsText = [&](int r) {
+            for (int c = 1; c < grid->AllColCount(); ++c) {
+                if (size_t(c) <= shape.Columns.size() && shape.Columns[size_t(c) - 1].Editor == edDataCheckBox)
+                    continue;
+                const QString text = grid->AllCells(c, r);
+                if (!text.trimmed().isEmpty() && text != Fresh_Cell(t, c))
+                    return true;
+            }
+            return false;
+        };
+        const int row = Row_Ending_Table_Early(grid->RowCount(), keyEmpty, holdsText);
+        if (row < 0)
+            continue;
+        const TTabSheet *sheet = Sheet(t);
+        Table_Error(Incomplete_Row_Text(sheet ? sheet->Caption() : QString(), row, grid->AllCells(key, 0),
+                                        holdsText(row)));
+        // The row on show, its key cell current and the table with the keys.
+        if (PageControl1 && Sheet(t))
+            PageControl1->SetActivePage(Sheet(t));
+        const int col = grid->DisplColIndex(key);
+        if (col >= grid->FixedCols() && col < grid->ColCount() && grid->ColWidths(col) > 0)
+            grid->MoveColRow(col, row, true, true);
+        if (grid->CanFocus())
+            SetActiveControl(grid);
+        return false;
+    }
+    return true;
+}
+
 void TTable_Editor_Form::Btn_OKClick(TObject *)
 {
     if (!Controllo_dati())
+        return;
+    if (!Check_Table_Ends())
         return;
     if (!Confirm_Overwrite())
         return;

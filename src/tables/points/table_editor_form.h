@@ -82,6 +82,9 @@ public:
 
     // Checks every row of every table; shows the first refusal and gives false.
     bool Controllo_dati();
+    // A row that would end a table's file before rows the user typed (its key
+    // is empty): says which, brings it into view and gives false.
+    bool Check_Table_Ends();
     // The rows in use of a table (up to the first empty key), as the file takes them.
     TTable_Rows Table_Rows(int table) const;
     // The text the last show reported about the file; empty when it was read whole.

@@ -15,6 +15,7 @@
 #include "platform/xml/xml_document.h"
 #include "support/fake_services.h"
 #include "support/program_folder.h"
+#include "support/table_end_texts.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -100,6 +101,48 @@ TEST_F(DeviceFormsTest, TemplateEditorWritesTheTemplateTheUserNames)
     ASSERT_EQ(frame.ChildCount(), 2);
     EXPECT_EQ(frame.Child(0).Text(), QStringLiteral("10"));
     EXPECT_EQ(frame.Child(1).Text(), QStringLiteral("188"));
+}
+
+// A row with an empty frame order ends the template's object table: Create
+// names it while a row below holds text, shows its page with the row current
+// and writes nothing; the row below cleared, the rows above it are written.
+TEST_F(DeviceFormsTest, TemplateEditorNamesARowThatWouldEndItsTableBeforeTypedRows)
+{
+    Converter_Type = converter::MBus_BACnet_IP;
+    FTemplate_Creation.Create();
+    const QString target = Template_Folder + QStringLiteral("/Gap.xml");
+    TFTemplate_Creation::Ask_Template_Name = [&](QString &path) {
+        path = target;
+        return true;
+    };
+    int varsWhileOpen = -1;
+    Modal.Scripts.push_back([&](QWidget *) {
+        TFTemplate_Creation *f = FTemplate_Creation;
+        const char *row[12] = {"0", "0", "4", "0", "2", "0", "0", "", "", "0", "NS xx'yy'zzz'", "NS"};
+        for (int c = 0; c < 12; ++c) {
+            f->ACG_BACnet->SetCells(c + 1, 1, QLatin1String(row[c]));
+            f->ACG_BACnet->SetCells(c + 1, 3, QLatin1String(row[c]));
+        }
+        f->PageControl1->SetActivePage(f->TS_MBus_Requests);
+        Boxes.Calls.clear();
+        f->Btn_Create_TemplateClick(f->Btn_Create_Template);
+        ASSERT_EQ(Errors().size(), 1u);
+        EXPECT_EQ(Errors()[0], Row_Is_Empty_Text(f->TS_BACnet_Objects->Caption(), 2, f->ACG_BACnet->Cells(1, 0)));
+        EXPECT_EQ(f->PageControl1->ActivePage(), f->TS_BACnet_Objects);
+        EXPECT_EQ(f->ACG_BACnet->Row(), 2);
+        EXPECT_FALSE(QFileInfo::exists(target));
+        for (int c = 1; c <= 12; ++c)
+            f->ACG_BACnet->SetCells(c, 3, QString());
+        Boxes.Calls.clear();
+        f->Btn_Create_TemplateClick(f->Btn_Create_Template);
+        EXPECT_TRUE(Errors().empty());
+        TXmlDocument doc;
+        doc.LoadFromFile(target);
+        varsWhileOpen = doc.Root().FindChild(QStringLiteral("List_Variables")).ChildCount();
+        f->SetModalResult(mrCancel);
+    });
+    FTemplate_Creation->ShowModal();
+    EXPECT_EQ(varsWhileOpen, 1);
 }
 
 TEST_F(DeviceFormsTest, TemplateTablesShowHeaderHintsAndAnswerEnterClickAndDoubleClick)

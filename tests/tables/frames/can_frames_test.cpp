@@ -3,6 +3,7 @@
 #include "frames_fixture.h"
 
 #include "support/golden.h"
+#include "support/table_end_texts.h"
 #include "tables/frames/can_frame_forms.h"
 
 namespace {
@@ -85,8 +86,34 @@ TEST_F(CANFramesTest, RefusalWritesNothingAndAGoodTableIsSavedUpToTheFirstEmptyC
     EXPECT_EQ(Errors(), QStringList{QStringLiteral("Error row 2!! TimeOut must be between 0 and 10000000 ms")});
     EXPECT_FALSE(QFileInfo::exists(CAN_Rec_Frames_File));
 
+    // Row 2 passes now, but row 3 has no Cob-Id: the file would end there and
+    // row 4 be lost unseen. OK names row 3, makes it current and writes nothing.
     g->SetAllCells(4, 2, QStringLiteral("10000000"));
+    Boxes.Calls.clear();
     form->bitbtn1Click(nullptr);
+    EXPECT_EQ(Errors(), QStringList{Row_Is_Empty_Text(QString(), 3, QStringLiteral("Cob-ID"))});
+    EXPECT_EQ(form->ModalResult(), mrNone);
+    EXPECT_EQ(g->Row(), 3);
+    EXPECT_FALSE(QFileInfo::exists(CAN_Rec_Frames_File));
+
+    // Delete Row takes the named row away; the row typed below it moves up
+    // and is checked now, its Cob-Id too big for 11 bits.
+    Boxes.Calls.clear();
+    Boxes.Answers = {mrYes};
+    form->Btn_DelRowClick(nullptr);
+    EXPECT_EQ(g->AllCells(5, 3), QStringLiteral("below the gap"));
+    form->bitbtn1Click(nullptr);
+    EXPECT_EQ(Errors(), QStringList{QStringLiteral("Error row 3!! CAN Cob-Id must be between 0x000 and 0x7FF")});
+    EXPECT_FALSE(QFileInfo::exists(CAN_Rec_Frames_File));
+
+    // That row deleted too, the table is the two good frames.
+    Boxes.Answers = {mrYes};
+    g->SetRow(3);
+    form->Btn_DelRowClick(nullptr);
+    EXPECT_EQ(g->AllCells(1, 3), QString());
+    Boxes.Calls.clear();
+    form->bitbtn1Click(nullptr);
+    EXPECT_EQ(Errors(), QStringList());
     EXPECT_EQ(form->ModalResult(), mrOk);
     EXPECT_TRUE(BytesMatchGoldenFile(Golden("CAN_Rec_Frames.xml"), Read(CAN_Rec_Frames_File)));
 

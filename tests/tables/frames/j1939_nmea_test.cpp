@@ -8,6 +8,7 @@
 #include "image/build/bin_configuration.h"
 #include "image/image_test_util.h"
 #include "support/golden.h"
+#include "support/table_end_texts.h"
 #include "tables/frames/j1939_forms.h"
 #include "tables/frames/nmea_forms.h"
 
@@ -152,9 +153,20 @@ TEST_F(J1939Test, TransmitFileRulesOnLoadAndTheFlagsWrittenBack)
     EXPECT_EQ(QStringList({g->AllCells(6, 2), g->AllCells(7, 2), g->AllCells(8, 2)}), QStringList({"N", "N", "N"}));
     EXPECT_EQ(QStringList({g->AllCells(5, 3), g->AllCells(6, 3), g->AllCells(1, 3)}), QStringList({"8", "Y", ""}));
 
+    // Row 2 emptied, row 3 (with its PGN) would be lost behind it: OK names
+    // row 2 and leaves the file as it was.
+    const QByteArray before = Read(J1939_Send_Frames_File);
     for (int c = 1; c <= 10; ++c)
         g->SetAllCells(c, 2, QString());
+    EXPECT_EQ(Ok(form), QStringList{Row_Is_Empty_Text(QString(), 2, QStringLiteral("PGN"))});
+    EXPECT_EQ(form->ModalResult(), mrNone);
+    EXPECT_EQ(g->Row(), 2);
+    EXPECT_EQ(Read(J1939_Send_Frames_File), before);
+    // Row 3 emptied as well, the table is row 1 with its flags written back.
+    for (int c = 1; c <= 10; ++c)
+        g->SetAllCells(c, 3, QString());
     EXPECT_EQ(Ok(form), QStringList());
+    EXPECT_EQ(form->ModalResult(), mrOk);
     EXPECT_TRUE(BytesMatchGoldenFile(Frames_Golden("J1939_Send_Frames.xml"), Read(J1939_Send_Frames_File)));
 }
 

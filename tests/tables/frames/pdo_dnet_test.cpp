@@ -40,11 +40,22 @@ TEST_F(PdoTest, GoodTablesAreWrittenAsTypedAndTheImageTakesThem)
     EXPECT_EQ(form->sga()->RowCount(), 31);
     EXPECT_EQ(form->sgb()->AllCells(0, 30), QStringLiteral("30"));
     Type_Row(form->sga(), 1, Good_Receive);
-    // A COB-ID of blanks ends the table: row 3 is neither checked nor written.
+    // A COB-ID of blanks ends the table: OK names that row (the rows below
+    // it would be lost unseen) and writes nothing.
     Type_Row(form->sga(), 2, {"  ", "9"});
     Type_Row(form->sga(), 3, {"0x900", "0"});
     Type_Row(form->sgb(), 1, Good_Transmit);
     Type_Row(form->sgb(), 2, Good_Transmit2);
+    form->Btn_OKClick(nullptr);
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors()[0].contains(QStringLiteral("Row 2 has no "))) << Errors()[0].toStdString();
+    EXPECT_EQ(form->ModalResult(), mrNone);
+    EXPECT_EQ(form->sga()->Row(), 2);
+    EXPECT_FALSE(QFileInfo::exists(PDO_CANopen_File));
+    // The rows taken away, the table ends at row 2 as the file says.
+    Type_Row(form->sga(), 2, {"", ""});
+    Type_Row(form->sga(), 3, {"", ""});
+    Boxes.Calls.clear();
     form->Btn_OKClick(nullptr);
     EXPECT_EQ(Errors(), QStringList());
     EXPECT_EQ(form->ModalResult(), mrOk);

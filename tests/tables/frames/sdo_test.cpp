@@ -4,6 +4,7 @@
 
 #include "platform/ui/comctrls.h"
 #include "support/golden.h"
+#include "support/table_end_texts.h"
 #include "tables/frames/sdo_forms.h"
 
 namespace {
@@ -59,7 +60,8 @@ TEST_F(SDOTest, ServerRulesOnBothPages)
         {{"0x2000", "0", "2", "0", "1", "junk", "junk"}, {}, ""},   // bytes beyond the size are not tested
         {{"0x2000", "0", "1", "0"}, {"0x1FFF", "0", "1", "0"}, w + "Index must be between 0x2000 and 0x5FFF"},
         {{"0x2000", "0", "1", "0"}, {"0x2000", "0", "2", "0", "6000"}, w + "Address Byte2 must be between 0 and 5999"},
-        {{" ", "x"}, {}, ""},                                       // a blank Index ends the table
+        // A blank Index would end the table before its own row's text: named.
+        {{" ", "x"}, {}, Row_Lacks_Key_Text(QStringLiteral("SDO in Read"), 1, QStringLiteral("Index"))},
     };
     for (const TCase &c : cases)
         EXPECT_EQ(Ok_With(FSet_SDO_Server_Access, c.Read, c.Write), c.Message) << c.Read.join(',').toStdString();
@@ -73,7 +75,8 @@ TEST_F(SDOTest, ServerFileHasBothSectionsAndNoComment)
     EXPECT_EQ(form->PROFINET_NByte_IN, 6000);
     Type_Row(form->sga(), 1, {"0x2000", "0", "1", "0", "", "", "", "Temp"});
     Type_Row(form->sga(), 2, {"0x5FFF", "255", "4", "1", "2", "3", "5999", ""});
-    // Below the first empty Index nothing is tested or written.
+    // Below the first empty Index nothing is tested: OK names the empty row
+    // before the row typed below it.
     Type_Row(form->sga(), 4, {"0x9999", "999"});
     // A bad write row is reported by its own row number while the read page stays shown.
     Type_Row(form->sgb(), 1, {"0x2000", "0", "1", "0"});
@@ -82,8 +85,31 @@ TEST_F(SDOTest, ServerFileHasBothSectionsAndNoComment)
     EXPECT_EQ(Errors(), QStringList{QStringLiteral("Error row 2!! [SDO in Write] N Byte must be 1 or 2 or 4")});
     EXPECT_EQ(form->PageControl1->ActivePage(), form->TS_SDO_Read());
     EXPECT_FALSE(QFileInfo::exists(SDO_Server_CANopen_File));
+    // The write table's Index blanked above the bad row: the write rows pass
+    // unchecked, but the read table's empty row 3 before row 4 is named first,
+    // its page shown and the row current.
     Type_Row(form->sgb(), 1, {""});
+    Boxes.Calls.clear();
     form->Btn_OK_Click(nullptr);
+    EXPECT_EQ(Errors(), QStringList{Row_Is_Empty_Text(QStringLiteral("SDO in Read"), 3, QStringLiteral("Index"))});
+    EXPECT_EQ(form->PageControl1->ActivePage(), form->TS_SDO_Read());
+    EXPECT_EQ(form->sga()->Row(), 3);
+    EXPECT_FALSE(QFileInfo::exists(SDO_Server_CANopen_File));
+    // Row 4 cleared, the write table's row 1 is named: it keeps its other
+    // cells, and row 2 below it.
+    Type_Row(form->sga(), 4, {"", ""});
+    Boxes.Calls.clear();
+    form->Btn_OK_Click(nullptr);
+    EXPECT_EQ(Errors(), QStringList{Row_Lacks_Key_Text(QStringLiteral("SDO in Write"), 1, QStringLiteral("Index"))});
+    EXPECT_EQ(form->PageControl1->ActivePage(), form->TS_SDO_Write());
+    EXPECT_EQ(form->sgb()->Row(), 1);
+    EXPECT_FALSE(QFileInfo::exists(SDO_Server_CANopen_File));
+    // Both write rows cleared: the read rows are written and an empty write section.
+    Type_Row(form->sgb(), 1, {"", "", "", ""});
+    Type_Row(form->sgb(), 2, {"", "", ""});
+    Boxes.Calls.clear();
+    form->Btn_OK_Click(nullptr);
+    EXPECT_EQ(Errors(), QStringList());
     EXPECT_EQ(form->ModalResult(), mrOk);
     EXPECT_TRUE(BytesMatchGoldenFile(Golden("SDO_Server_CANopen.xml"), Read(SDO_Server_CANopen_File)));
 

@@ -3,6 +3,7 @@
 #include "points_fixture.h"
 
 #include "support/golden.h"
+#include "support/table_end_texts.h"
 #include "support/write_fault.h"
 #include "tables/points/bdt_form.h"
 
@@ -36,8 +37,21 @@ TEST_F(BDTTest, BadPortBelowAGapNamesItsRowAGoodTableIsSavedUpToTheGap)
     EXPECT_EQ(Errors()[0], QStringLiteral("Error row 4!! Port must be between 0 and 65535"));
     EXPECT_FALSE(QFileInfo::exists(BACnet_BDT_File));
 
+    // Every port good, the gap at row 3 would end the file before row 4: OK
+    // names row 3, makes it current and writes nothing.
     g->SetAllCells(4, 4, QStringLiteral("65535"));
+    Boxes.Calls.clear();
     form->Btn_OKClick(nullptr);
+    EXPECT_EQ(Errors(), QStringList{Row_Is_Empty_Text(QString(), 3, QStringLiteral("IP Address"))});
+    EXPECT_EQ(form->ModalResult(), mrNone);
+    EXPECT_EQ(g->Row(), 3);
+    EXPECT_FALSE(QFileInfo::exists(BACnet_BDT_File));
+
+    // Row 4 cleared, the table up to the gap is saved.
+    Type_Row(g, 4, {"Y", "", "", "", ""});
+    Boxes.Calls.clear();
+    form->Btn_OKClick(nullptr);
+    EXPECT_EQ(Errors(), QStringList());
     EXPECT_EQ(form->ModalResult(), mrOk);
     EXPECT_TRUE(BytesMatchGoldenFile(Golden("BACnet_BDT.xml"), Read(BACnet_BDT_File)));
 }

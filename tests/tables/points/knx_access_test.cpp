@@ -46,8 +46,15 @@ TEST_F(KNXTest, ValidRowIsSavedAsTheGoldenFileWithTheEmptyReadSection)
     // A disabled row with any content passes and is kept as typed.
     Type_Row(form->ACG_KNX_in_Write(), 2,
              {"N", "16.0.1", "0/0", "x", "Normal", "", "abc", "", "", "", "", "", "", "", "", "", "", " spare "});
-    // Below the first empty Source Add nothing is saved.
+    // Below the first empty Source Add nothing would be saved: OK names the
+    // empty row and writes nothing until the row below is gone.
     Type_Row(form->ACG_KNX_in_Write(), 4, Good_Row());
+    form->Btn_OKClick(nullptr);
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors()[0].contains(QStringLiteral("Row 3 is empty"))) << Errors()[0].toStdString();
+    EXPECT_NE(form->ModalResult(), mrOk);
+    Type_Row(form->ACG_KNX_in_Write(), 4, QStringList(Good_Row().size(), QString()));
+    Boxes.Calls.clear();
     form->Btn_OKClick(nullptr);
     ASSERT_EQ(form->ModalResult(), mrOk) << Errors().join('|').toStdString();
     EXPECT_TRUE(BytesMatchGoldenFile(Golden("KNX_SetAccess.xml"), Read(KNX_SetAccess_File)));

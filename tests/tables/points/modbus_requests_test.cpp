@@ -4,6 +4,7 @@
 #include "points_fixture.h"
 
 #include "support/golden.h"
+#include "support/table_end_texts.h"
 #include "tables/points/modbus_request_forms.h"
 #include "tables/points/modbus_requests_table.h"
 
@@ -141,9 +142,23 @@ TEST_F(ModbusRequestsTest, RowsBelowAnEmptyKeyAreNeitherCheckedNorSaved)
     Type_Row(form->ACG_Modbus_Read(), 2, Read_Row(QStringLiteral("10")));
     form->ACG_Modbus_Read()->SetAllCells(1, 3, QStringLiteral("   "));
     Type_Row(form->ACG_Modbus_Read(), 5, Read_Row(QStringLiteral("99999")));
+    // Row 5's position is far out of range, yet OK names only the blank row 3
+    // above it (row 5 is not checked), makes it current and writes nothing.
     form->Btn_OKClick(nullptr);
+    EXPECT_EQ(Errors(),
+              QStringList{Row_Is_Empty_Text(QStringLiteral("Modbus Read"), 3, QStringLiteral("Slave ID"))});
+    EXPECT_EQ(form->ModalResult(), mrNone);
+    EXPECT_EQ(form->ACG_Modbus_Read()->Row(), 3);
+    EXPECT_FALSE(QFileInfo::exists(ModbusM_SetAccess_File));
+
+    // Row 5 cleared: the rows above the blank key are saved, and only they.
+    Type_Row(form->ACG_Modbus_Read(), 5, QStringList(Read_Row(QString()).size(), QString()));
+    Boxes.Calls.clear();
+    form->Btn_OKClick(nullptr);
+    EXPECT_EQ(Errors(), QStringList());
     EXPECT_EQ(form->ModalResult(), mrOk);
     form->FormShow(nullptr);
+    EXPECT_EQ(form->ACG_Modbus_Read()->AllCells(1, 3), QString());
     EXPECT_EQ(form->ACG_Modbus_Read()->AllCells(7, 2), QStringLiteral("10"));
     EXPECT_EQ(form->ACG_Modbus_Read()->AllCells(1, 5), QString());
     EXPECT_EQ(form->ACG_Modbus_Read()->AllCells(0, 5), QStringLiteral("5"));

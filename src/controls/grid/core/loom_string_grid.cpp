@@ -533,6 +533,7 @@ void TLoomStringGrid::Paint()
     canvas.Pen()->SetStyle(psSolid);
     canvas.Brush()->SetStyle(bsSolid);
     TBaseGrid::Paint();
+    Paint_Row_Focus(canvas);
     // A frame around the cell being edited.
     if (EditorMode()) {
         const TRect r = CellRect(Col(), Row());

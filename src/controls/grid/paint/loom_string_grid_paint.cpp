@@ -576,3 +576,42 @@ void TLoomStringGrid::DrawRowSizeLine(int Y)
     FSizeLineVert = false;
     TBaseGrid::Invalidate();
 }
+
+// ---- focus of whole-row selection ---------------------------------------------------------------
+
+void TLoomStringGrid::Paint_Row_Focus(TCanvas &C)
+{
+    // With whole rows selected no cell draws its own focus rectangle, and the
+    // selected rows look the same with the keyboard elsewhere: a list that
+    // holds the keys would show it nowhere. The selected rows, as far as they
+    // show, carry one rectangle instead.
+    if (FHideFocusRect || !Options().Contains(goRowSelect) || !GridFocused())
+        return;
+    const TGridRect sel = Selection();
+    if (sel.Top < FixedRows() || sel.Bottom >= RowCount())
+        return;
+    TRect mark;
+    bool any = false;
+    for (int r = std::max(sel.Top, TopRow()); r <= sel.Bottom; ++r) {
+        bool rowShows = false;
+        for (int c = std::max(FixedCols(), LeftCol()); c < ColCount(); ++c) {
+            const TRect cell = CellRect(c, r);
+            if (cell.IsEmpty()) {
+                if (rowShows)
+                    break;
+                continue;
+            }
+            rowShows = true;
+            mark = any ? TRect(std::min(mark.Left, cell.Left), std::min(mark.Top, cell.Top),
+                               std::max(mark.Right, cell.Right), std::max(mark.Bottom, cell.Bottom))
+                       : cell;
+            any = true;
+        }
+        if (!rowShows && any)
+            break;
+    }
+    if (!any)
+        return;
+    C.Pen()->SetColor(clBlack);
+    C.DrawFocusRect(mark);
+}

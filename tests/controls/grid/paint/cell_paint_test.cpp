@@ -151,11 +151,13 @@ TEST_F(PaintTest, MergedAreaPaintsAsOneCell)
 TEST_F(PaintTest, FocusRectangleOnlyWhenTheGridHasTheFocus)
 {
     const TRect r = Grid->CellRect(1, 1);
-    auto changedOnTopEdge = [&](const QImage &img) {
-        const TColor fill = Px(img, r.Right - 5, r.Bottom - 4);
+    // Pixels of the top edge of row 1's cell `col` that differ from its fill.
+    auto changedOnTopEdge = [&](const QImage &img, int col = 1) {
+        const TRect c = Grid->CellRect(col, 1);
+        const TColor fill = Px(img, c.Right - 5, c.Bottom - 4);
         int changed = 0;
-        for (int x = r.Left + 1; x < r.Right - 2; ++x)
-            if (Px(img, x, r.Top) != fill)
+        for (int x = c.Left + 1; x < c.Right - 2; ++x)
+            if (Px(img, x, c.Top) != fill)
                 ++changed;
         return changed;
     };
@@ -165,10 +167,50 @@ TEST_F(PaintTest, FocusRectangleOnlyWhenTheGridHasTheFocus)
     Grid->SetHideFocusRect(true);
     EXPECT_EQ(changedOnTopEdge(Cells()), 0);
     Grid->SetHideFocusRect(false);
+
+    // With whole rows selected no cell draws a rectangle of its own, and the
+    // selected row looks the same with the keyboard elsewhere: while the grid
+    // has the focus the row carries one rectangle, from its first shown cell
+    // to its last, with no edge between its cells.
     TGridOptions o = Grid->Options();
     o << goRowSelect;
     Grid->SetOptions(o);
+    const int last = Grid->ColCount() - 1;
+    const QImage row = Cells();
+    EXPECT_GT(changedOnTopEdge(row), (r.Width() - 3) / 3);
+    EXPECT_GT(changedOnTopEdge(row, last), (Grid->CellRect(last, 1).Width() - 3) / 3);
+    // Against the same row without the mark, every pixel that differs lies on
+    // the outline of the row's cells taken together, and all four sides show.
+    Grid->SetHideFocusRect(true);
+    const QImage unmarked = Cells();
+    Grid->SetHideFocusRect(false);
+    const TRect outline(r.Left, r.Top, Grid->CellRect(last, 1).Right, r.Bottom);
+    int top = 0, bottom = 0, left = 0, right = 0, inside = 0;
+    for (int y = 0; y < row.height(); ++y)
+        for (int x = 0; x < row.width(); ++x) {
+            if (row.pixel(x, y) == unmarked.pixel(x, y))
+                continue;
+            const bool onTop = y == outline.Top, onBottom = y == outline.Bottom - 1;
+            const bool onLeft = x == outline.Left, onRight = x == outline.Right - 1;
+            const bool within = x >= outline.Left && x < outline.Right && y >= outline.Top && y < outline.Bottom;
+            top += within && onTop;
+            bottom += within && onBottom;
+            left += within && onLeft;
+            right += within && onRight;
+            inside += !within || !(onTop || onBottom || onLeft || onRight);
+        }
+    EXPECT_EQ(inside, 0) << "the mark strays from the row's outline";
+    EXPECT_GT(top, outline.Width() / 3);
+    EXPECT_GT(bottom, outline.Width() / 3);
+    EXPECT_GT(left, (outline.Height() - 2) / 3);
+    EXPECT_GT(right, (outline.Height() - 2) / 3);
+    Grid->SetHideFocusRect(true);
     EXPECT_EQ(changedOnTopEdge(Cells()), 0);
+    EXPECT_EQ(changedOnTopEdge(Cells(), last), 0);
+    Grid->SetHideFocusRect(false);
+    Form->SetActiveControl(nullptr);
+    EXPECT_EQ(changedOnTopEdge(Cells()), 0);
+    EXPECT_EQ(changedOnTopEdge(Cells(), last), 0);
 }
 
 TEST_F(PaintTest, BandsAlternateByPrimaryAndTotalLength)

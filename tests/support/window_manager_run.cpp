@@ -1,0 +1,140 @@
+#include "support/window_manager_run.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace display {
+
+namespace {
+
+constexpr const char *Under_Window_Manager_Variable = "LW_UNDER_WINDOW_MANAGER";
+
+QString Wm_File_Text(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A private Xvfb with openbox on it, for as long as the object lives.
+class TWindowManagerServer
+{
+public:
+    ~TWindowManagerServer()
+    {
+        for (QProcess *p : {&FOpenbox, &FXvfb})
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(5000)) {
+                    p->kill();
+                    p->waitForFinished(5000);
+                }
+            }
+    }
+
+    // Empty on success, else why not.
+    QString Start()
+    {
+        if (!FHome.isValid())
+            return QStringLiteral("no temporary folder");
+        // Xvfb picks a free display number itself and writes it to the file.
+        const QString numberFile = FHome.filePath(QStringLiteral("display"));
+        FXvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FXvfb.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>\"$0\" 2>/dev/null"),
+                     numberFile});
+        if (!FXvfb.waitForStarted(10000))
+            return QStringLiteral("Xvfb did not start: ") + FXvfb.errorString();
+        for (int i = 0; i < 200 && FDisplay.isEmpty(); ++i) {
+            QThread::msleep(50);
+            const QString number = Wm_File_Text(numberFile).trimmed();
+            if (!number.isEmpty())
+                FDisplay = QLatin1Char(':') + number;
+        }
+        if (FDisplay.isEmpty())
+            return QStringLiteral("Xvfb named no display");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), FDisplay);
+        // Its settings and caches stay in the temporary folder.
+        env.insert(QStringLiteral("HOME"), FHome.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), FHome.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), FHome.filePath(QStringLiteral("cache")));
+        FOpenbox.setProcessEnvironment(env);
+        FOpenbox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FOpenbox.start(QStandardPaths::findExecutable(QStringLiteral("openbox")), {QStringLiteral("--sm-disable")});
+        if (!FOpenbox.waitForStarted(10000))
+            return QStringLiteral("openbox did not start: ") + FOpenbox.errorString();
+        // The window manager is at work once it names itself on the root window.
+        for (int i = 0; i < 200; ++i) {
+            QProcess xprop;
+            xprop.setProcessEnvironment(env);
+            xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            xprop.waitForFinished(5000);
+            if (xprop.readAllStandardOutput().contains("window id"))
+                return QString();
+            QThread::msleep(50);
+        }
+        return QStringLiteral("openbox never took the screen");
+    }
+
+    QString Display() const { return FDisplay; }
+
+private:
+    QTemporaryDir FHome;
+    QProcess FXvfb;
+    QProcess FOpenbox;
+    QString FDisplay;
+};
+
+} // namespace
+
+bool Under_Window_Manager()
+{
+    return qEnvironmentVariableIsSet(Under_Window_Manager_Variable);
+}
+
+QString Window_Manager_Missing_Tool()
+{
+    for (const char *tool : {"openbox", "Xvfb", "xprop", "xdotool"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            return QLatin1String(tool);
+    return QString();
+}
+
+void Run_Under_Window_Manager()
+{
+    TWindowManagerServer server;
+    const QString why = server.Start();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter = QStringLiteral("--gtest_filter=%1.%2")
+                               .arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()));
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), server.Display());
+    env.insert(QLatin1String(Under_Window_Manager_Variable), QStringLiteral("1"));
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {filter});
+    ASSERT_TRUE(run.waitForStarted(10000)) << run.errorString().toStdString();
+    if (!run.waitForFinished(300000)) {
+        run.kill();
+        run.waitForFinished(5000);
+    }
+    const QByteArray output = run.readAll();
+    std::cout << "---- under openbox on " << server.Display().toStdString() << "\n"
+              << output.toStdString() << "---- end of the run under openbox" << std::endl;
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << "the case did not pass under openbox";
+}
+
+} // namespace display
