@@ -1,6 +1,7 @@
 #include "support/window_manager_run.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -51,9 +52,16 @@ public:
                     {QStringLiteral("-c"),
                      QStringLiteral("exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>\"$0\" 2>/dev/null"),
                      numberFile});
-        if (!FXvfb.waitForStarted(10000))
+        // A server and a window manager start in well under a second on a
+        // quiet machine; on one whose every core is busy (ctest -j beside
+        // other work) they may take many times that, so the waits below end
+        // only when a minute has passed.
+        constexpr qint64 StartLimitMs = 60000;
+        QElapsedTimer clock;
+        clock.start();
+        if (!FXvfb.waitForStarted(int(StartLimitMs)))
             return QStringLiteral("Xvfb did not start: ") + FXvfb.errorString();
-        for (int i = 0; i < 200 && FDisplay.isEmpty(); ++i) {
+        while (FDisplay.isEmpty() && clock.elapsed() < StartLimitMs) {
             QThread::msleep(50);
             const QString number = Wm_File_Text(numberFile).trimmed();
             if (!number.isEmpty())
@@ -70,14 +78,15 @@ public:
         FOpenbox.setProcessEnvironment(env);
         FOpenbox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         FOpenbox.start(QStandardPaths::findExecutable(QStringLiteral("openbox")), {QStringLiteral("--sm-disable")});
-        if (!FOpenbox.waitForStarted(10000))
+        clock.restart();
+        if (!FOpenbox.waitForStarted(int(StartLimitMs)))
             return QStringLiteral("openbox did not start: ") + FOpenbox.errorString();
         // The window manager is at work once it names itself on the root window.
-        for (int i = 0; i < 200; ++i) {
+        while (clock.elapsed() < StartLimitMs) {
             QProcess xprop;
             xprop.setProcessEnvironment(env);
             xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-            xprop.waitForFinished(5000);
+            xprop.waitForFinished(10000);
             if (xprop.readAllStandardOutput().contains("window id"))
                 return QString();
             QThread::msleep(50);
