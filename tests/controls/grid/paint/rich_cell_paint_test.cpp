@@ -473,7 +473,9 @@ TEST_F(RichCellPaint, ALongPlainCellIsSearchedWholeOnceWhileItStaysTheSame)
             Grid->SetCells(0, 1, QString());
         }
         const QImage expected = Cells().copy(0, 0, 200, 60);
-        Grid->SetCells(0, 0, *c.Text);
+        // A string of its own: what is known of a text is kept with the
+        // string, and the cases share theirs.
+        Grid->SetCells(0, 0, QString(c.Text->constData(), c.Text->size()));
         const TRect r = Grid->CellRect(0, 0);
         TLoomStringGrid::TCellHintInfo info;
         // A paint, the mouse over the cell, its hint.
