@@ -12,7 +12,10 @@
 //  - a plain text with a line break every 45 bytes (a multi-line cell).
 // Reported per shape and size: the first paint (which reads the cell), a
 // repaint, both against the 1 MB peer's (ratios, goal: close to 1), and the
-// processor time of the first paint. Build in Release with
+// processor time of the first paint. A plain cell's first paint also copies
+// its text out of the cell store once (the grid hands out that copy while no
+// cell changes) and searches it once for what decides how it shows (its
+// kind, a line break); its repaints look only at what shows. Build in Release with
 // -DLOOMWRIGHT_BENCH=ON.
 
 #include "controls/grid/loom_string_grid.h"
@@ -124,12 +127,17 @@ struct TTable
         Grid->SetColWidths(1, 300);
         Grid->SetRowHeights(1, 120);
         Grid->SetMultilinecells(Shape == PlainLines);
-        Grid->SetCells(1, 1, CellText(Shape, Bytes));
         Grid->SetCells(2, 2, QStringLiteral("plain"));
         Form->Show();
         QApplication::processEvents();
         View = Grid->ScrollArea()->viewport();
         Target = QImage(View->size(), QImage::Format_ARGB32_Premultiplied);
+        View->render(&Target);
+        // The cell gets its text once the window is shown and painted, so
+        // that the paint measured is the first to see it (the window's own
+        // first paint would otherwise have read it already).
+        const QString text = CellText(Shape, Bytes);
+        Grid->SetCells(1, 1, text);
         QElapsedTimer timer;
         const double cpu = ThreadCpuMs();
         timer.start();
@@ -172,6 +180,8 @@ void BM_FirstPaintLargeCell(benchmark::State &state)
     state.counters["peer_1MB_first_ms"] = peerFirst / n;
     state.counters["large_first_ms"] = bigFirst / n;
     state.counters["large_first_cpu_ms"] = bigFirstCpu / n;
+    state.counters["peer_1MB_repaint_ms"] = peerRepaint / n;
+    state.counters["large_repaint_ms"] = bigRepaint / n;
     state.counters["first_ratio"] = peerFirst > 0 ? bigFirst / peerFirst : 0;
     state.counters["repaint_ratio"] = peerRepaint > 0 ? bigRepaint / peerRepaint : 0;
 }

@@ -75,6 +75,9 @@ class TCheckBox;
 // holds them by pointer and they stay null until that code creates them.
 class TLoomRichEdit;
 class TRichCellCache;
+namespace gridtext {
+class TLongTextFacts;
+}
 class QTextDocument;
 class QColor;
 class TGridTransEdit;
@@ -2118,6 +2121,11 @@ public:
     // The characters of plain cell texts handed to be laid out and drawn, in
     // all: a paint takes only what a cell's room can show of its text.
     qint64 PlainCellCharactersDrawn() const { return FPlainCellCharactersDrawn; }
+    // The characters of long cell texts searched whole (for their kind,
+    // their first line's end, a line break), in all: once a text while it
+    // stays the same, however often it is painted or hovered.
+    qint64 LongTextCharactersSearched() const;
+    gridtext::TLongTextFacts &LongTextFacts();
     // A selected rich cell keeps its own text colours.
     bool SelectionRTFKeep() const { return FSelectionRTFKeep; }
     void SetSelectionRTFKeep(bool Value) { FSelectionRTFKeep = Value; }
@@ -2564,6 +2572,7 @@ private:
     int FRichCellReads = 0;
     int FRichPictureDecodes = 0;
     qint64 FPlainCellCharactersDrawn = 0;
+    std::unique_ptr<gridtext::TLongTextFacts> FLongTextFacts;
     // The document Text paints as (see RichCellDocument), for a cell whose
     // text shows in Width x Height pixels (0 x 0: any cell), drawn by the
     // paint of the screen numbered Paint (-1: elsewhere).

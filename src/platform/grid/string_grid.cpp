@@ -44,6 +44,17 @@ QString TStringGrid::HeldLargeText(int ACol, int ARow, QStringView Text) const
     return FLargeTexts[0].Text;
 }
 
+void TStringGrid::HoldWrittenText(int ACol, int ARow, const QString &Text)
+{
+    // The write made every text held before stale; this one is held as it
+    // was written, shared with the writer: the paint that follows reads it
+    // without copying it out of the store again.
+    DropLargeTexts();
+    FLargeGeneration = FStore.Generation();
+    FLargeTexts[0] = {ACol, ARow, Text};
+    FLargeHeld = 1;
+}
+
 void TStringGrid::DropLargeTexts() const
 {
     for (int i = 0; i < FLargeHeld; ++i)
@@ -99,6 +110,8 @@ void TStringGrid::SetCells(int ACol, int ARow, const QString &value)
 {
     Settle(ARow);
     FStore.SetText(ACol, ARow, value);
+    if (value.size() >= LargeText) [[unlikely]]
+        HoldWrittenText(ACol, ARow, value);
     const int shown = ShownCol(ACol);
     if (shown >= 0)
         InvalidateCell(shown, ARow);

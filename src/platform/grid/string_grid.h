@@ -239,10 +239,12 @@ protected:
 private:
     void SettleTo(int ARow);
     QString HeldLargeText(int ACol, int ARow, QStringView Text) const;
+    void HoldWrittenText(int ACol, int ARow, const QString &Text);
     void DropLargeTexts() const;
 
     // The large texts read since the last change of cells (see LargeText),
-    // a few, the latest first: the cells a paint shows. A text the caller
+    // a few, the latest first: the cells a paint shows; or the one large
+    // text just written (SetCells), as the writer gave it. A text the caller
     // keeps (a paint's documents are kept by their text) shares the copy.
     // Together they hold at most MaxHeldCharacters, or the latest alone.
     struct THeldText

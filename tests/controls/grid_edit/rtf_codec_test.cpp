@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
@@ -1165,6 +1167,61 @@ TEST(RtfCodec, APictureIsReadAsWhatItsBytesAreAndAJpegByWhatItsDecodingHolds)
 // A reader that must stay cheap (a cell's paint) sets limits: a document
 // that would pass them shows as its plain text, cut; pictures may be kept
 // at the size they are shown at.
+// A whole read (a find, a sort, a save's plain text, an edit) costs steps in
+// proportion to the document's bytes whatever its shape: paragraph marks by
+// the million, groups nested as deep as the bytes go, each setting a format,
+// one paragraph of words, small formatted groups side by side, table rows.
+// The reader counts its own steps (bytes, group states kept and given back,
+// characters put into the document, cells given their looks): sixteen times
+// the bytes give about sixteen times the steps.
+TEST(RtfCodec, AWholeReadsStepsGrowWithItsBytesWhateverItsShape)
+{
+    struct TShape
+    {
+        const char *Name;
+        std::function<QByteArray(int)> Bytes;
+        int Size;
+    };
+    const QByteArray head = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+    const TShape shapes[] = {
+        {"paragraph marks",
+         [&](int n) { return head + QByteArray("Meter 17 reads 4711 kWh.\\par ").repeated(n) + '}'; }, 1000},
+        {"nested formatted groups",
+         [&](int n) {
+             QByteArray b = head;
+             for (int i = 0; i < n; ++i)
+                 b += i % 2 ? "{\\b0\\i " : "{\\b\\i0 ";
+             return b + "words at the bottom" + QByteArray(n, '}') + '}';
+         },
+         2000},
+        {"one long paragraph",
+         [&](int n) { return head + QByteArray("Meter 17 reads 4711 kWh at the plant room. ").repeated(n) + '}'; },
+         1000},
+        {"formatted groups side by side",
+         [&](int n) { return head + QByteArray("{\\b Meter}{\\i  17}{\\ul  reads} ").repeated(n) + '}'; }, 500},
+        {"table rows",
+         [&](int n) {
+             return head
+                    + QByteArray("\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\cellx3000\\intbl a\\cell b\\cell c\\cell\\row ")
+                          .repeated(n)
+                    + '}';
+         },
+         40},
+    };
+    for (const TShape &shape : shapes) {
+        SCOPED_TRACE(shape.Name);
+        const lw_test::TWorkGrowth growth = lw_test::MeasureWorkGrowth(
+            rtf::ReadSteps,
+            [&](int n) {
+                QTextDocument doc;
+                EXPECT_TRUE(rtf::ReadRtf(shape.Bytes(n), doc)) << "read whole";
+            },
+            shape.Size);
+        EXPECT_LT(growth.Ratio(), lw_test::LinearWorkLimit) << growth.Small << " -> " << growth.Large;
+        EXPECT_GE(growth.Ratio(), 8.0) << "the steps are counted";
+    }
+}
+
 TEST(RtfCodec, ReadLimitsRefuseWhatWouldCostMoreAndShowItPlain)
 {
     rtf::TReadLimits limits;

@@ -291,6 +291,9 @@ TEST_F(StringGrid, ALargeTextReadsSharedUntilCellsChangeAndAlwaysAsStored)
     };
     for (int k = 0; k < 6; ++k)
         write(1 + k, 1 + k, large(QChar(u'a' + k), k));
+    // The large text written last is held as it was written: the read
+    // that follows (a paint) takes no copy out of the store.
+    EXPECT_EQ(Grid->Cells(6, 6).constData(), stored[std::make_pair(6, 6)].constData());
     write(2, 7, QStringLiteral("short"));
     const auto readAll = [&](const char *after) {
         SCOPED_TRACE(after);

@@ -162,7 +162,10 @@ bool InsertURLAnchor(const QString &text, const QString &prefix, QString &result
     return true;
 }
 
-int GetCellTextKind(const QString &text, bool html)
+namespace {
+
+// The kind of a text by its start alone: 0 when only its tags can tell.
+int KindByStart(const QString &text)
 {
     if (text.startsWith(QStringLiteral("{\\")))
         return 2;
@@ -170,13 +173,95 @@ int GetCellTextKind(const QString &text, bool html)
         return 3;
     if (text.startsWith(QStringLiteral("|\\")))
         return 5;
-    if (html && text.contains(u'<')) {
-        if (text.contains(QStringLiteral("</")) || text.contains(QStringLiteral("<B"), Qt::CaseInsensitive)
-            || text.contains(QStringLiteral("<I"), Qt::CaseInsensitive)
-            || text.contains(QStringLiteral("<C"), Qt::CaseInsensitive))
-            return 1;
-    }
     return 0;
+}
+
+bool HoldsTags(const QString &text)
+{
+    return text.contains(u'<')
+           && (text.contains(QStringLiteral("</")) || text.contains(QStringLiteral("<B"), Qt::CaseInsensitive)
+               || text.contains(QStringLiteral("<I"), Qt::CaseInsensitive)
+               || text.contains(QStringLiteral("<C"), Qt::CaseInsensitive));
+}
+
+
+} // namespace
+
+int GetCellTextKind(const QString &text, bool html)
+{
+    if (const int kind = KindByStart(text))
+        return kind;
+    return html && HoldsTags(text) ? 1 : 0;
+}
+
+TLongTextFacts::TEntry &TLongTextFacts::Entry(const QString &text)
+{
+    Forget();
+    for (int i = 0; i < Kept; ++i)
+        if (!FEntries[i].Text.isNull() && FEntries[i].Text.constData() == text.constData()
+            && FEntries[i].Text.size() == text.size()) {
+            std::rotate(FEntries, FEntries + i, FEntries + i + 1);
+            return FEntries[0];
+        }
+    // The one asked about longest ago makes room.
+    std::rotate(FEntries, FEntries + Kept - 1, FEntries + Kept);
+    FEntries[0] = TEntry();
+    FEntries[0].Text = text;
+    return FEntries[0];
+}
+
+void TLongTextFacts::Forget()
+{
+    for (TEntry &e : FEntries)
+        if (!e.Text.isNull() && e.Text.isDetached())
+            e = TEntry();
+}
+
+int TLongTextFacts::Kind(const QString &text, bool html)
+{
+    if (const int kind = KindByStart(text))
+        return kind;
+    if (!html)
+        return 0;
+    if (text.size() < LongText)
+        return HoldsTags(text) ? 1 : 0;
+    TEntry &e = Entry(text);
+    if (e.Tags < 0) {
+        e.Tags = HoldsTags(text) ? 1 : 0;
+        FSearched += std::uint64_t(text.size());
+    }
+    return e.Tags;
+}
+
+qsizetype TLongTextFacts::FirstBreak(const QString &text)
+{
+    if (text.size() < LongText)
+        return FirstLineBreak(text);
+    TEntry &e = Entry(text);
+    if (e.Break == -2) {
+        e.Break = FirstLineBreak(text);
+        FSearched += std::uint64_t(e.Break < 0 ? text.size() : e.Break);
+    }
+    return e.Break;
+}
+
+qsizetype TLongTextFacts::FirstCR(const QString &text)
+{
+    if (text.size() < LongText)
+        return text.indexOf(u'\r');
+    TEntry &e = Entry(text);
+    if (e.CR == -2) {
+        e.CR = text.indexOf(u'\r');
+        FSearched += std::uint64_t(e.CR < 0 ? text.size() : e.CR);
+    }
+    return e.CR;
+}
+
+qsizetype FirstLineBreak(QStringView text)
+{
+    const qsizetype cr = text.indexOf(u'\r');
+    const qsizetype lf = text.first(cr < 0 ? text.size() : cr).indexOf(u'\n');
+    return lf >= 0 ? lf : cr;
 }
 
 QString CutFirstLine(const QString &text)
@@ -221,6 +306,18 @@ QString ShownParagraphs(const QString &text, qsizetype lines, qsizetype chars)
             return text.left(i + 1);
     }
     return n == text.size() ? text : text.left(n);
+}
+
+bool TLongTextFacts::IsURL(const QString &text)
+{
+    if (text.size() < LongText)
+        return gridtext::IsURL(text);
+    TEntry &e = Entry(text);
+    if (e.URL < 0) {
+        e.URL = gridtext::IsURL(text) ? 1 : 0;
+        FSearched += std::uint64_t(text.size());
+    }
+    return e.URL == 1;
 }
 
 bool IsURL(const QString &text)

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace gridtext {
 
 // A number character: any of Unicode's number categories (the ASCII digits,
@@ -39,6 +41,8 @@ bool InsertURLAnchor(const QString &text, const QString &prefix, QString &result
 int GetCellTextKind(const QString &text, bool html);
 // The text up to its first line break (CR or LF).
 QString CutFirstLine(const QString &text);
+// The index of the first CR or LF, or -1.
+qsizetype FirstLineBreak(QStringView text);
 
 // What of a plain text a cell's room can show, for a paint that lays out
 // only that (a cell may hold megabytes).
@@ -54,6 +58,49 @@ QString ShownFirstLineStart(const QString &text, qsizetype chars);
 // paragraphs (apart by CR, LF or CR LF, kept as they are), at most Chars
 // characters in all, found without looking further.
 QString ShownParagraphs(const QString &text, qsizetype lines, qsizetype chars);
+// What a cell's paint needs to know of its whole text besides the part that
+// shows: its kind (see GetCellTextKind), where its first line ends, whether
+// it holds a CR. A long text (a cell may hold megabytes) is searched for
+// each once and the answer kept while the text is the same shared string:
+// the grid hands out one copy of a long text while no cell changes, so a
+// repaint, a hover or a hint looks only at the part that shows. The texts
+// are kept with their answers (a string freed and another made at its
+// place cannot pass for it); one that nothing else holds any more is let go.
+class TLongTextFacts
+{
+public:
+    // Texts shorter than this are searched at every call: that costs less
+    // than finding them among those kept.
+    static constexpr qsizetype LongText = qsizetype(1) << 16;
+
+    int Kind(const QString &text, bool html);
+    // The index of the first CR or LF, or -1.
+    qsizetype FirstBreak(const QString &text);
+    // The index of the first CR, or -1.
+    qsizetype FirstCR(const QString &text);
+    // As IsURL.
+    bool IsURL(const QString &text);
+    // Lets go of the texts nothing else holds any more.
+    void Forget();
+    // The characters of long texts searched, in all: once each while it is
+    // kept.
+    std::uint64_t CharactersSearched() const { return FSearched; }
+
+private:
+    struct TEntry
+    {
+        QString Text;
+        signed char Tags = -1; // mini-HTML tags: -1 not searched yet, 0 none, 1 some
+        signed char URL = -1;
+        qsizetype CR = -2; // -2 not searched yet
+        qsizetype Break = -2;
+    };
+    TEntry &Entry(const QString &text);
+    static constexpr int Kept = 4;
+    TEntry FEntries[Kept];
+    std::uint64_t FSearched = 0;
+};
+
 // A text holding "://" or "mailto:".
 bool IsURL(const QString &text);
 // The text without its scheme ("http://", "mailto:" ...).

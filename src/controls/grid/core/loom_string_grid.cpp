@@ -148,6 +148,18 @@ TLoomStringGrid::TLoomStringGrid(TComponent *AOwner)
     }
 }
 
+gridtext::TLongTextFacts &TLoomStringGrid::LongTextFacts()
+{
+    if (!FLongTextFacts)
+        FLongTextFacts = std::make_unique<gridtext::TLongTextFacts>();
+    return *FLongTextFacts;
+}
+
+qint64 TLoomStringGrid::LongTextCharactersSearched() const
+{
+    return FLongTextFacts ? qint64(FLongTextFacts->CharactersSearched()) : 0;
+}
+
 TLoomStringGrid::~TLoomStringGrid()
 {
     SetDestroying();

@@ -352,6 +352,7 @@ void TLoomStringGrid::SizeColToContent(int ACol, bool GrowOnly)
         int Estimate;
         int Extra;
         bool Fixed;
+        bool Long;
     };
     std::vector<TCandidate> candidates;
     int widest = 0;
@@ -381,7 +382,7 @@ void TLoomStringGrid::SizeColToContent(int ACol, bool GrowOnly)
             } else if (!own) {
                 const int estimate = (fixed ? fixedAdvances : normalAdvances).Estimate(text);
                 if (estimate >= 0) {
-                    candidates.push_back({r, estimate, extra, fixed});
+                    candidates.push_back({r, estimate, extra, fixed, text.size() >= gridtext::TLongTextFacts::LongText});
                     widestEstimate = std::max(widestEstimate, estimate + extra);
                     continue;
                 }
@@ -405,9 +406,12 @@ void TLoomStringGrid::SizeColToContent(int ACol, bool GrowOnly)
         for (const TCandidate &c : candidates) {
             if (c.Estimate + c.Extra < floor && c.Estimate + c.Extra + MeasureSlack(c.Estimate) < widest)
                 continue;
-            if (sumsHold && measured >= Probe) {
+            // A text of a long text's length is laid out by the font at a
+            // cost of memory and time out of all proportion (a cell of
+            // megabytes); its sum, with a pixel of rounding, stands in.
+            if ((sumsHold && measured >= Probe) || c.Long) {
                 // A pixel of rounding at most: never narrower than the text.
-                widest = std::max(widest, c.Estimate + (sumsExact ? 0 : 1) + c.Extra);
+                widest = std::max(widest, c.Estimate + (sumsExact && !c.Long ? 0 : 1) + c.Extra);
                 continue;
             }
             const QFontMetrics &fm = c.Fixed ? fixedMetrics : normalMetrics;

@@ -23,6 +23,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -190,6 +191,8 @@ struct TOpenTable {
     std::vector<int> RowHeights;
 };
 
+std::atomic<std::uint64_t> Steps{0};
+
 class TReader
 {
 public:
@@ -197,11 +200,13 @@ public:
         : FIn(bytes), FCursor(&doc), FLimits(limits), FReport(report)
     {
     }
+    ~TReader() { Steps.fetch_add(FSteps + std::uint64_t(FAt), std::memory_order_relaxed); }
 
     bool Read()
     {
         qsizetype i = 0;
         while (i < FIn.size()) {
+            FAt = i;
             if (FCut || OverLimits() || (FLimits.CutAtLimits && i - FPictureBytesRead > FLimits.ReadBytes))
                 return FLimits.CutAtLimits && Cut();
             const char ch = FIn[i];
@@ -263,8 +268,10 @@ private:
     // be given back at its end.
     TGroupState &State()
     {
-        if ((FSaved.empty() || FSaved.back().Depth != FDepth) && qsizetype(FSaved.size()) < MaxFormattedDepth && FDepth > 0)
+        if ((FSaved.empty() || FSaved.back().Depth != FDepth) && qsizetype(FSaved.size()) < MaxFormattedDepth && FDepth > 0) {
             FSaved.push_back({FDepth, FState});
+            ++FSteps;
+        }
         return FState;
     }
     // The state of the group around the one read now.
@@ -753,6 +760,7 @@ private:
         if (!FSaved.empty() && FSaved.back().Depth == FDepth) {
             FState = FSaved.back().State;
             FSaved.pop_back();
+            ++FSteps;
         }
         --FDepth;
     }
@@ -1041,6 +1049,7 @@ private:
             tf.setProperty(RowHeightsProperty, heights);
         }
         table->setFormat(tf);
+        FSteps += std::uint64_t(std::max(rows, 0)) * std::uint64_t(std::max(columns, 0));
         const auto lookAt = [&t](int r, int c) -> const TCellLook * {
             return r < int(t.Looks.size()) && c < int(t.Looks[r].size()) ? &t.Looks[r][c] : nullptr;
         };
@@ -1289,6 +1298,7 @@ private:
             f.setBaselineOffset(100.0 * s.OffsetTwips / (s.HalfPoints * 10.0));
         }
         ++FPieces;
+        FSteps += std::uint64_t(FRun.size());
         FCursor.insertText(FRun, f);
         FRun.clear();
     }
@@ -1363,6 +1373,7 @@ private:
         if (FBytes.isEmpty())
             return;
         const QString text = DecodeCodePage(FBytes, FBytesCodePage);
+        FSteps += std::uint64_t(FBytes.size() + text.size());
         FBytes.clear();
         FLeadPending = false;
         for (QChar c : text)
@@ -1400,6 +1411,10 @@ private:
     };
     qsizetype FDepth = 0;
     TGroupState FState;
+    // The steps of this read (see ReadSteps): the byte reached, and the
+    // work besides.
+    qsizetype FAt = 0;
+    std::uint64_t FSteps = 0;
     std::vector<TSavedState> FSaved;
     std::vector<QColor> FColors;
     std::map<int, QString> FFonts;
@@ -1480,6 +1495,8 @@ void AppendEscaped(QByteArray &out, const QString &text)
 }
 
 } // namespace
+
+std::uint64_t ReadSteps() { return Steps.load(std::memory_order_relaxed); }
 
 bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc, const TReadLimits &Limits, TReadReport *Report)
 {

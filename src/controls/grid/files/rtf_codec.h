@@ -26,6 +26,8 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
+
 class QTextDocument;
 
 namespace rtf {
@@ -144,6 +146,12 @@ struct TReadReport
 // is false.
 bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc, const TReadLimits &Limits = TReadLimits(),
              TReadReport *Report = nullptr);
+// The steps all reads so far took: bytes looked at, group states kept and
+// given back, characters put into documents, table cells given their looks.
+// A read's steps grow with its bytes alone, whatever its shape (groups
+// nested deep, paragraphs by the million, one long paragraph); a test
+// compares them across sizes, which no busy machine can stretch.
+std::uint64_t ReadSteps();
 // Makes Doc draw its pictures as a read with ShownArea kept them: each kept
 // part at its own size from the picture's top left corner, the rest of the
 // picture's place left empty (Qt's own drawing would stretch the part over

@@ -80,13 +80,14 @@ bool TLoomStringGrid::CellTextPress(int ACol, int ARow, int X, int Y)
 {
     const int RCol = RealColIndex(ACol);
     QString text = Cells(RCol, ARow);
-    const bool html = gridtext::GetCellTextKind(text, FEnableHTML) == 1;
+    gridtext::TLongTextFacts &facts = LongTextFacts();
+    const bool html = facts.Kind(text, FEnableHTML) == 1;
     if (!FURLShow && !html)
         return false;
     QString anchor;
     THTMLDrawResult hit;
     if (!html) {
-        if (gridtext::IsURL(text))
+        if (facts.IsURL(text))
             anchor = text;
     } else {
         HitCellText(ACol, ARow, X, Y, hit);
@@ -180,14 +181,17 @@ void TLoomStringGrid::TrackAnchor(int ACol, int ARow, int X, int Y)
 {
     QString anchor, title;
     if (ACol >= 0 && ARow >= 0 && ACol < ColCount() && ARow < RowCount()) {
+        // At every move of the mouse: a long text is searched once while it
+        // stays the same (see TLongTextFacts).
+        gridtext::TLongTextFacts &facts = LongTextFacts();
         const QString text = Cells(RealColIndex(ACol), ARow);
-        if (text.contains(u'<') && gridtext::GetCellTextKind(text, FEnableHTML) == 1) {
+        if (facts.Kind(text, FEnableHTML) == 1) {
             THTMLDrawResult hit;
             if (HitCellText(ACol, ARow, X, Y, hit)) {
                 anchor = hit.HitAnchor;
                 title = hit.HitTitle;
             }
-        } else if (FURLShow && gridtext::IsURL(text)) {
+        } else if (FURLShow && facts.IsURL(text)) {
             FOverAnchor = true;
         }
     }

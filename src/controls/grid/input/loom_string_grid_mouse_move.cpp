@@ -31,6 +31,18 @@ constexpr TCursor crSelectAll = 8012;
 constexpr UINT_PTR CellHintTimer = 113;
 constexpr int CellHintPause = 500;
 
+// What a cell hint can show of a text: a hint is at most 1008 pixels wide
+// (or the look's maximum, if wider) and is laid out in 4096 pixels of
+// height, with at most two characters a pixel of a line (as a cell's paint
+// counts them). A cell of megabytes gives its hint only that start:
+// stripping, escaping, measuring and drawing the rest would stall the
+// program for text no hint shows.
+qsizetype HintShownCharacters(int MaxWidth, int LineHeight)
+{
+    const qsizetype lines = 4096 / std::max(1, LineHeight) + 2;
+    return lines * (2 * qsizetype(std::max(MaxWidth, 1008)) + 64);
+}
+
 Qt::CursorShape ShapeOf(TCursor c)
 {
     switch (c) {
@@ -406,8 +418,15 @@ void TLoomStringGrid::FillCellHint(TCellHintInfo &Info)
     TPoint pos(Info.CursorPos.X, R.Bottom + 6);
 
     const bool normal = ACol >= FixedCols() && ARow >= FixedRows() && !IsFixed(ACol, ARow);
-    const QString text = Cells(RCol, ARow);
-    const bool html = gridtext::GetCellTextKind(text, FEnableHTML) == 1;
+    QString text = Cells(RCol, ARow);
+    const bool html = LongTextFacts().Kind(text, FEnableHTML) == 1;
+    TCanvas &c = *Canvas();
+    if ((FHintShowCells || FHintShowLargeText) && normal) {
+        c.Font()->Assign(*Font());
+        const qsizetype most = HintShownCharacters(Info.HintMaxWidth, c.TextHeight(QStringLiteral("hg")));
+        if (text.size() > most)
+            text.truncate(most);
+    }
     if (FHintShowCells && normal) {
         pos.Y = R.Top;
         if (html && !FHTMLHint)
@@ -416,10 +435,13 @@ void TLoomStringGrid::FillCellHint(TCellHintInfo &Info)
             Info.HintStr = text;
     }
     if (FHintShowLargeText && normal) {
-        TCanvas &c = *Canvas();
-        c.Font()->Assign(*Font());
+        // Wider than the cell: a line of more characters than two a pixel
+        // of the cell's width is, and is measured no further.
         const QString shown = html ? HTMLStripTags(text) : text;
-        const bool large = c.TextWidth(shown) > R.Width() - 2 * FXYOffset.X || c.TextHeight(shown) > R.Height();
+        const qsizetype room = 2 * qsizetype(std::max(0, R.Width())) + 64;
+        const QString measured = shown.size() > room ? shown.left(room + 1) : shown;
+        const bool large =
+            c.TextWidth(measured) > R.Width() - 2 * FXYOffset.X || c.TextHeight(measured) > R.Height();
         if (large) {
             if (FHintShowLargeTextPos == hpCell)
                 pos = TPoint(R.Left, R.Top);

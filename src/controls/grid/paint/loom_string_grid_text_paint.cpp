@@ -75,11 +75,15 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
         }
     }
 
+    // A long text's kind and line breaks are searched for once while it is
+    // the same string (see TLongTextFacts): a repaint looks only at what shows.
+    gridtext::TLongTextFacts &facts = LongTextFacts();
+    facts.Forget();
     QString text = GetFormattedCell(P.RCol, ARow);
-    int kind = gridtext::GetCellTextKind(text, FEnableHTML);
+    int kind = facts.Kind(text, FEnableHTML);
     if (kind == 3) {
         text = GetCellValue(P.RCol, ARow);
-        kind = gridtext::GetCellTextKind(text, FEnableHTML);
+        kind = facts.Kind(text, FEnableHTML);
     }
     bool password = false;
     DoIsPasswordCell(P.RCol, ARow, password);
@@ -271,23 +275,33 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
     const qsizetype lineChars = ShownLineCharacters(tr.Width());
     const qsizetype shownLines = std::max(0, tr.Height()) / lineHeight + 2;
     QString start = gridtext::ShownParagraphs(text, shownLines, shownLines * lineChars);
-    // A link is what shows of it.
+    // A link is what shows of it: its scheme (found in what shows) is left
+    // out of the text's start.
     const bool url = FURLShow && gridtext::IsURL(start);
     const TFontStyles keepStyle = C.Font()->Style();
+    qsizetype from = 0;
     if (url) {
         if (!FURLFull) {
-            text = gridtext::StripURLScheme(text);
-            start = gridtext::ShownParagraphs(text, shownLines, shownLines * lineChars);
+            // As StripURLScheme on the whole text: from its first "://",
+            // else after a "mailto:" it starts with.
+            qsizetype scheme = start.indexOf(QStringLiteral("://"));
+            if (scheme < 0 && start.size() < text.size())
+                scheme = text.indexOf(QStringLiteral("://"), std::max<qsizetype>(0, start.size() - 2));
+            from = scheme >= 0 ? scheme + 3
+                               : text.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive) ? 7 : 0;
+            start = gridtext::ShownParagraphs(text.mid(from, shownLines * lineChars + 2), shownLines,
+                                              shownLines * lineChars);
         }
         C.Font()->SetStyle(keepStyle + fsUnderline);
         C.Font()->SetColor(link);
     }
     // One line unless the cell wraps or shows its lines (a line break past
-    // what is kept is looked for only where that decides it).
-    const bool oneLine =
-        !P.WW
-        && (!FMultilineCells
-            || (!start.contains(u'\r') && (start.size() == text.size() || text.indexOf(u'\r', start.size()) < 0)));
+    // what is kept is looked for only where that decides it, once a text).
+    const auto firstCR = [&] {
+        const qsizetype cr = facts.FirstCR(text);
+        return cr < from && cr >= 0 ? text.indexOf(u'\r', from) : cr;
+    };
+    const bool oneLine = !P.WW && (!FMultilineCells || (!start.contains(u'\r') && firstCR() < 0));
     unsigned flags = DT_EDITCONTROL;
     if (oneLine) {
         flags = DT_SINGLELINE;
@@ -313,9 +327,20 @@ void TLoomStringGrid::PaintCellText(TCanvas &C, TCellPaint &P)
     if (oneLine) {
         // Of a line too long for the cell its start shows, or its end or
         // middle where it is aligned so; cut short, it shows its start.
+        // The first line's end is searched for once a text.
         const int align = (flags & DT_END_ELLIPSIS) ? 0 : (flags & DT_RIGHT) ? 1 : (flags & DT_CENTER) ? 2 : 0;
-        text = align == 0 ? gridtext::ShownFirstLineStart(text, lineChars)
-                          : gridtext::ShownLinePart(gridtext::CutFirstLine(text), lineChars, align);
+        if (align == 0) {
+            text = gridtext::ShownFirstLineStart(from > 0 ? text.mid(from, lineChars) : text, lineChars);
+        } else {
+            qsizetype lineEnd = facts.FirstBreak(text);
+            if (lineEnd >= 0 && lineEnd < from)
+                lineEnd = gridtext::FirstLineBreak(QStringView(text).sliced(from)) + from;
+            const qsizetype end = lineEnd < from ? text.size() : lineEnd;
+            const qsizetype size = std::max<qsizetype>(0, end - from);
+            const qsizetype at = align == 1 ? std::max(from, end - lineChars)
+                                            : from + (size > lineChars ? (size - lineChars) / 2 : 0);
+            text = text.mid(at, std::min(lineChars, end - at));
+        }
     } else {
         text = start;
     }

@@ -8,6 +8,7 @@
 
 #include "controls/grid/files/rtf_codec.h"
 #include "controls/grid/paint/rich_cell_cache.h"
+#include "platform/grid/grid_test_util.h"
 
 #include <QBuffer>
 #include <QTextBlock>
@@ -430,4 +431,90 @@ TEST_F(RichCellPaint, APlainCellOfMegabytesLaysOutOnlyWhatItsRoomShows)
             EXPECT_EQ(painted, expected);
         }
     }
+}
+
+// What a paint needs of a long plain text beyond the part that shows (its
+// kind: mini-HTML tags anywhere make it one; where its first line ends; a
+// line break past what shows; a link's scheme) is searched for once while
+// the text stays the same: repaints, moves of the mouse over it, a click's
+// test for a link and its hint look only at what shows, however long the
+// text. A link shows without its scheme as a text of only its start does.
+TEST_F(RichCellPaint, ALongPlainCellIsSearchedWholeOnceWhileItStaysTheSame)
+{
+    Size(1, 2, 200, 60);
+    QString words;
+    for (int i = 0; words.size() < (2 << 20); ++i)
+        words += QStringLiteral("w%1 ").arg(i, 6, 10, QChar(u'0'));
+    QString lines;
+    for (int i = 0; lines.size() < (2 << 20); ++i)
+        lines += QStringLiteral("line %1 of a long report\r\n").arg(i);
+    const QString link = QStringLiteral("http://") + words;
+    struct TCase {
+        const char *Name;
+        const QString *Text;
+        TAlignment Align;
+        bool Multiline, Link;
+    } cases[] = {
+        {"one line, right", &words, taRightJustify, false, false},
+        {"one line, centred", &words, taCenter, false, false},
+        {"in lines, all on one line", &words, taLeftJustify, true, false},
+        {"in lines", &lines, taLeftJustify, true, false},
+        {"a link", &link, taLeftJustify, false, true},
+    };
+    Grid->SetHintShowCells(true);
+    Grid->SetHintShowLargeText(true);
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->SetMultilinecells(c.Multiline);
+        Grid->SetDefaultAlignment(c.Align);
+        Grid->SetURLShow(c.Link);
+        if (c.Link) {
+            Grid->SetCells(0, 0, c.Text->left(1000));
+            Grid->SetCells(0, 1, QString());
+        }
+        const QImage expected = Cells().copy(0, 0, 200, 60);
+        // A string of its own: what is known of a text is kept with the
+        // string, and the cases share theirs.
+        Grid->SetCells(0, 0, QString(c.Text->constData(), c.Text->size()));
+        const TRect r = Grid->CellRect(0, 0);
+        TLoomStringGrid::TCellHintInfo info;
+        // A paint, the mouse over the cell, its hint.
+        const auto visit = [&] {
+            const QImage painted = Cells().copy(0, 0, 200, 60);
+            gridtest::MouseAt(*Grid, QEvent::MouseMove, QPoint(r.Left + 20, r.Top + 10), Qt::NoButton);
+            gridtest::MouseAt(*Grid, QEvent::MouseMove, QPoint(r.Left + 30, r.Top + 20), Qt::NoButton);
+            info = TLoomStringGrid::TCellHintInfo();
+            info.CursorPos = TPoint(r.Left + 20, r.Top + 10);
+            Grid->FillCellHint(info);
+            return painted;
+        };
+        const qint64 before = Grid->LongTextCharactersSearched();
+        const QImage painted = visit();
+        const qint64 first = Grid->LongTextCharactersSearched() - before;
+        EXPECT_GT(first, 0);
+        EXPECT_LE(first, 4 * c.Text->size()) << "each thing looked for once";
+        if (c.Link) {
+            EXPECT_EQ(painted, expected);
+        }
+        for (int again = 0; again < 3; ++again)
+            visit();
+        EXPECT_EQ(Grid->LongTextCharactersSearched() - before, first)
+            << "repaints, the mouse and the hint search nothing again";
+        // The hint takes the start a hint can show: a hint's width at two
+        // characters a pixel, on the lines of its height.
+        EXPECT_TRUE(c.Text->startsWith(info.HintStr));
+        EXPECT_GT(info.HintStr.size(), 10000);
+        EXPECT_LT(info.HintStr.size(), c.Text->size() / 2);
+    }
+    Grid->SetURLShow(false);
+    Grid->SetMultilinecells(false);
+    Grid->SetDefaultAlignment(taLeftJustify);
+
+    // Tags at the far end of a long text make it mini-HTML as they always
+    // did: it paints as the renderer shows it, not as plain text.
+    Grid->SetCells(0, 0, words + QStringLiteral("<B>end</B>"));
+    Grid->SetCells(0, 1, QString());
+    const qint64 drawn = Grid->PlainCellCharactersDrawn();
+    Cells();
+    EXPECT_EQ(Grid->PlainCellCharactersDrawn(), drawn) << "not drawn as plain text";
 }
