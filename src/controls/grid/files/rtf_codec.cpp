@@ -1919,9 +1919,19 @@ void DrawPicturesAsKept(QTextDocument &Doc)
 
 QByteArray CellBytes(const QString &CellText)
 {
-    QByteArray out;
-    out.reserve(CellText.size());
-    for (QChar c : CellText) {
+    // A cell's RTF is nearly always all Latin-1: that much goes over in one
+    // block copy (tens of megabytes in a few milliseconds, where a character
+    // at a time took most of a large cell's first paint); from the first
+    // wider character on, each is written as its RTF Unicode word.
+    const QStringView text(CellText);
+    qsizetype plain = 0;
+    while (plain < text.size() && text[plain].unicode() <= 0xFF)
+        ++plain;
+    QByteArray out = text.first(plain).toLatin1();
+    if (plain == text.size())
+        return out;
+    out.reserve(text.size() + 8);
+    for (QChar c : text.sliced(plain)) {
         if (c.unicode() <= 0xFF)
             out += char(c.unicode());
         else
