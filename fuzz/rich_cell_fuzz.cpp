@@ -12,7 +12,8 @@
 //    as the cell shows them), and draws into a cell;
 //  - read as a paint reads, cut at its limits, the document holds no more
 //    characters than the limit and its text is the start of the full
-//    read's (table and paragraph marks aside).
+//    read's (table and paragraph marks aside); where a table merges cells,
+//    place by place (see Places).
 
 #include "controls/grid/files/rtf_codec.h"
 #include "platform/rtl/codepage.h"
@@ -24,6 +25,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +46,66 @@ namespace {
 
 // The text as the document keeps it, paragraph ends as line feeds.
 QString Raw(const QTextDocument &doc) { return doc.toRawText().replace(QChar(0x2029), u'\n'); }
+
+// Only the characters of text, in order.
+QString Letters(QString s)
+{
+    s.removeIf([](QChar c) {
+        return c.unicode() < 0x20 || c == QChar::ParagraphSeparator || c == QChar::LineSeparator
+               || c == QChar::ObjectReplacementCharacter || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+    });
+    return s;
+}
+
+// The text of a document place by place: each run of paragraphs between
+// tables, and each table cell (its rows and columns, spans and the places
+// inside it), named by where it stands.
+struct TPlace {
+    QString Name;
+    QString Letters;
+    QString Spans; // of the cells it is in, outermost first, where one spans more than one
+};
+
+template <typename TIt>
+void Places(TIt it, const QString &name, std::vector<TPlace> &out)
+{
+    QString text;
+    int runs = 0, tables = 0;
+    for (; !it.atEnd(); ++it) {
+        if (const QTextBlock block = it.currentBlock(); block.isValid()) {
+            text += block.text();
+            continue;
+        }
+        out.push_back({name + QStringLiteral("/p%1").arg(runs++), Letters(text), QString()});
+        text.clear();
+        const auto *table = qobject_cast<const QTextTable *>(it.currentFrame());
+        const QString tableName = name + QStringLiteral("/t%1").arg(tables++);
+        if (!table) {
+            Places(it.currentFrame()->begin(), tableName, out);
+            continue;
+        }
+        for (int r = 0; r < table->rows(); ++r)
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                const QString cellName = tableName + QStringLiteral("/%1,%2").arg(r).arg(c);
+                const size_t first = out.size();
+                Places(cell.begin(), cellName, out);
+                if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
+                    for (size_t k = first; k < out.size(); ++k)
+                        out[k].Spans.prepend(QStringLiteral("%1x%2 ").arg(cell.rowSpan()).arg(cell.columnSpan()));
+            }
+    }
+    out.push_back({name + QStringLiteral("/p%1").arg(runs), Letters(text), QString()});
+}
+
+std::vector<TPlace> Places(const QTextDocument &doc)
+{
+    std::vector<TPlace> out;
+    Places(doc.rootFrame()->begin(), QString(), out);
+    return out;
+}
 
 } // namespace
 
@@ -96,17 +160,36 @@ extern "C" int LW_FUZZ_TEST(rich_cell)(const uint8_t *data, size_t size)
             Fail("a cut read took characters past its limit");
         if (!report.TextCut && !read)
             Fail("a read under limits accepts what the full read refuses", Raw(start));
-        // Only the characters of text, in order.
-        const auto letters = [](const QTextDocument &d) {
-            QString s = d.toRawText();
-            s.removeIf([](QChar c) {
-                return c.unicode() < 0x20 || c == QChar::ParagraphSeparator || c == QChar::LineSeparator
-                       || c == QChar::ObjectReplacementCharacter || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
-            });
-            return s;
+        // Merged cells take in the text of the cells they cover, a merge down
+        // before the rest of the row above: a row merged into the one above
+        // and cut puts its cut cell's text before that row's later cells,
+        // where the whole read has the cell's full text. So with merges the
+        // text is compared place by place, each place of the cut read the
+        // start of the same place of the full read. A place that the two
+        // merge differently is left out: the row was cut before its
+        // definition's end (a nested row is defined after its cells, a row
+        // may be defined again before its end, a merge reaches cells not
+        // read yet), and which cells it takes in is not known at the cut.
+        const std::vector<TPlace> full = read ? Places(doc) : std::vector<TPlace>();
+        const std::vector<TPlace> cutPlaces = read ? Places(start) : std::vector<TPlace>();
+        const auto merged = [](const std::vector<TPlace> &places) {
+            return std::any_of(places.begin(), places.end(), [](const TPlace &p) { return !p.Spans.isEmpty(); });
         };
-        if (read && !letters(doc).startsWith(letters(start)))
-            Fail("a document cut at its limits is not its start", Raw(start));
+        if (read && !merged(full) && !merged(cutPlaces)) {
+            if (!Letters(doc.toRawText()).startsWith(Letters(start.toRawText())))
+                Fail("a document cut at its limits is not its start", Raw(start));
+        } else if (read) {
+            for (const TPlace &place : cutPlaces) {
+                const auto same = std::find_if(full.begin(), full.end(),
+                                               [&](const TPlace &p) { return p.Name == place.Name; });
+                // Missing in the full read: a cell that read merges away.
+                if (same == full.end() ? place.Letters.isEmpty() || merged(full) || !place.Spans.isEmpty()
+                                       : same->Spans != place.Spans)
+                    continue;
+                if (same == full.end() || !same->Letters.startsWith(place.Letters))
+                    Fail("a document cut at its limits is not its start in its place", place.Name + u' ' + place.Letters);
+            }
+        }
     }
     if (!read)
         return 0;

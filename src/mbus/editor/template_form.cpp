@@ -216,7 +216,10 @@ bool TFTemplate_Creation::Controllo_dati()
     // typed at or below it would be left out unseen. OK says which row.
     const std::pair<TLoomStringGrid *, TTabSheet *> tables[] = {{ACG_BACnet, TS_BACnet_Objects},
                                                                 {ACG_MBus, TS_MBus_Requests}};
-    for (const auto &[grid, sheet] : tables) {
+    for (const auto &table : tables) {
+        // Named, not bound: clang before 16 cannot capture a structured binding.
+        TLoomStringGrid *const grid = table.first;
+        TTabSheet *const sheet = table.second;
         const auto keyEmpty = [grid](int r) { return grid->Cells(1, r).trimmed().isEmpty(); };
         const auto holdsText = [grid](int r) {
             for (int c = 1; c < grid->ColCount(); ++c)

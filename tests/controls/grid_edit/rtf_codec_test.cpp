@@ -1365,6 +1365,20 @@ TEST(RtfCodec, ReadLimitsCutADrawnDocumentToItsStart)
     EXPECT_EQ(letters(doc), QStringLiteral("headabcd"));
     EXPECT_TRUE(letters(whole).startsWith(letters(doc))) << qPrintable(letters(whole));
 
+    // A row the document ends in before its row mark: the whole read merges
+    // its cells as its definition says, as the read cut inside it does (the
+    // whole read left them apart, so the cut text, merged, was not its start).
+    const QByteArray open = "{\\rtf1 \\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\intbl ab\\cell cdefgh}";
+    ASSERT_TRUE(rtf::ReadRtf(open, whole));
+    ASSERT_NE(FirstTable(whole), nullptr);
+    EXPECT_EQ(FirstTable(whole)->cellAt(0, 0).columnSpan(), 2);
+    limits.Characters = 4;
+    ASSERT_TRUE(rtf::ReadRtf(open, doc, limits));
+    ASSERT_NE(FirstTable(doc), nullptr);
+    EXPECT_EQ(FirstTable(doc)->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(doc.toPlainText().trimmed(), QStringLiteral("ab cd")) << "the merge joins the cells' text";
+    EXPECT_EQ(whole.toPlainText().trimmed(), QStringLiteral("ab cdefgh"));
+
     // Groups nested millions deep before any text, each setting a format:
     // a cut read stops after ReadBytes of them, keeping what came before;
     // a picture's data is not counted (a picture is what shows).

@@ -299,12 +299,6 @@ private:
         FCut = true;
         Flush();
         ApplyParagraph();
-        // A row cut short takes the look its definition gives it so far, as
-        // it would at its end: its cells merged as they would be, so that
-        // the text read shows in the same order as in the whole read.
-        for (size_t k = 0; k < FTables.size(); ++k)
-            if (FTables[k].RowOpen)
-                KeepRowLook(FTables[k], FDefs[k + 1]);
         while (!FTables.empty())
             CloseTable();
         Told();
@@ -968,6 +962,13 @@ private:
         if (FTables.empty())
             return;
         TOpenTable &t = FTables.back();
+        // A row left open (the document, the outer cell or the read ends
+        // before its row mark) takes the look its definition gives it so far,
+        // as at its end: a read cut inside the row and the whole read that
+        // ends there merge its cells alike (they came apart in the whole
+        // read only), so the cut text is the whole read's start.
+        if (t.RowOpen)
+            KeepRowLook(t, FDefs[FTables.size()]);
         // The first row's cell edges, as widths, when they fit the columns.
         if (int(t.TableCellx.size()) == t.Table->columns()) {
             QTextTableFormat f = t.Table->format();
