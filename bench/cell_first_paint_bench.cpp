@@ -9,7 +9,10 @@
 //  - rich text of short paragraphs (\par),
 //  - rich text of one paragraph of plain words,
 //  - a plain (not rich) text of words, on one line,
-//  - a plain text with a line break every 45 bytes (a multi-line cell).
+//  - a plain text with a line break every 45 bytes (a multi-line cell),
+//  - rich text of table rows,
+//  - rich text of pictures that show nothing (bytes of no picture kind),
+//    one after the other.
 // Reported per shape and size: the first paint (which reads the cell), a
 // repaint, both against the 1 MB peer's (ratios, goal: close to 1), and the
 // processor time of the first paint. A plain cell's first paint also copies
@@ -48,9 +51,9 @@ double ThreadCpuMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-enum TShape { Nested, Groups, Paragraphs, RichWords, PlainWords, PlainLines };
-const char *const ShapeNames[] = {"nested_groups", "side_groups", "par_lines", "rich_words", "plain_words",
-                                  "plain_lines"};
+enum TShape { Nested, Groups, Paragraphs, RichWords, PlainWords, PlainLines, TableRows, LeftOutPictures };
+const char *const ShapeNames[] = {"nested_groups", "side_groups", "par_lines",  "rich_words",
+                                  "plain_words",   "plain_lines", "table_rows", "left_out_pictures"};
 
 // A cell text of about Bytes bytes of the shape.
 QString CellText(TShape Shape, qsizetype Bytes)
@@ -90,6 +93,21 @@ QString CellText(TShape Shape, qsizetype Bytes)
                                                  : words;
         while (text.size() + line.size() + 1 < Bytes)
             text += line;
+        text += u'}';
+        return text;
+    }
+    case TableRows:
+    case LeftOutPictures: {
+        // Rows of a table of three cells; or pictures no cell shows (4 KB
+        // of bytes of no picture kind each).
+        text = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ");
+        const QString piece = Shape == TableRows
+                                  ? QStringLiteral("\\trowd\\cellx1000\\cellx2000\\cellx3000\\intbl Meter\\cell 17\\cell "
+                                                   "4711 kWh\\cell\\row ")
+                                  : QStringLiteral("{\\pict\\pngblip\\picw16\\pich16 ") +
+                                        QString(4096, u'0') + u'}';
+        while (text.size() + piece.size() + 1 < Bytes)
+            text += piece;
         text += u'}';
         return text;
     }
@@ -186,7 +204,8 @@ void BM_FirstPaintLargeCell(benchmark::State &state)
     state.counters["repaint_ratio"] = peerRepaint > 0 ? bigRepaint / peerRepaint : 0;
 }
 BENCHMARK(BM_FirstPaintLargeCell)
-    ->ArgsProduct({{Nested, Groups, Paragraphs, RichWords, PlainWords, PlainLines}, {16, 64}})
+    ->ArgsProduct({{Nested, Groups, Paragraphs, RichWords, PlainWords, PlainLines, TableRows, LeftOutPictures},
+                   {16, 64}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(BenchIterations(3));
 

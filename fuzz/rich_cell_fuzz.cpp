@@ -13,7 +13,9 @@
 //  - read as a paint reads, cut at its limits, the document holds no more
 //    characters than the limit and its text is the start of the full
 //    read's (table and paragraph marks aside); where a table merges cells,
-//    place by place (see Places).
+//    place by place (see Places);
+//  - a cell text (the bytes as UTF-8, so that wide characters come in) read
+//    in place reads as its bytes made whole do, whole and cut.
 
 #include "controls/grid/files/rtf_codec.h"
 #include "platform/rtl/codepage.h"
@@ -190,6 +192,15 @@ extern "C" int LW_FUZZ_TEST(rich_cell)(const uint8_t *data, size_t size)
                     Fail("a document cut at its limits is not its start in its place", place.Name + u' ' + place.Letters);
             }
         }
+    }
+    const QString cell = QString::fromUtf8(bytes);
+    for (const rtf::TReadLimits &limits : {rtf::TReadLimits(), cut}) {
+        QTextDocument inPlace, whole;
+        rtf::TReadReport a, b;
+        if (rtf::ReadCellRtf(cell, inPlace, limits, &a) != rtf::ReadRtf(rtf::CellBytes(cell), whole, limits, &b)
+            || Raw(inPlace) != Raw(whole) || a.TextCut != b.TextCut || a.Characters != b.Characters
+            || a.Pieces != b.Pieces)
+            Fail("a cell read in place does not read as its bytes", Raw(inPlace) + QStringLiteral(" | ") + Raw(whole));
     }
     if (!read)
         return 0;

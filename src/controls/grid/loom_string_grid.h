@@ -2113,11 +2113,14 @@ public:
     // cell. RichCellReads counts the texts read so, RichPictureDecodes the
     // pictures decoded for them, RichCellCharactersHashed the characters
     // of texts hashed to find their documents (a repaint of an unchanged
-    // cell finds its document by the shared string, not by reading it).
+    // cell finds its document by the shared string, not by reading it; a
+    // long text is hashed by its start and end), RichCellCharactersMade the
+    // characters made bytes for those reads (only as far as a read goes).
     QTextDocument *RichCellDocument(int ACol, int ARow);
     int RichCellReads() const { return FRichCellReads; }
     qint64 RichCellCharactersHashed() const;
     int RichPictureDecodes() const { return FRichPictureDecodes; }
+    qint64 RichCellCharactersMade() const { return FRichCellCharactersMade; }
     // The characters of plain cell texts handed to be laid out and drawn, in
     // all: a paint takes only what a cell's room can show of its text.
     qint64 PlainCellCharactersDrawn() const { return FPlainCellCharactersDrawn; }
@@ -2571,6 +2574,7 @@ private:
     std::unique_ptr<TRichCellCache> FRichCells;
     int FRichCellReads = 0;
     int FRichPictureDecodes = 0;
+    qint64 FRichCellCharactersMade = 0;
     qint64 FPlainCellCharactersDrawn = 0;
     std::unique_ptr<gridtext::TLongTextFacts> FLongTextFacts;
     // The document Text paints as (see RichCellDocument), for a cell whose

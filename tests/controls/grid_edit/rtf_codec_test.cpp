@@ -1403,3 +1403,115 @@ TEST(RtfCodec, ReadLimitsCutADrawnDocumentToItsStart)
 }
 
 } // namespace
+
+namespace {
+
+// A cell text read in place is made bytes only as far as the read goes, in
+// steps: it reads as its bytes made whole do wherever those steps fall (a
+// control word, a \'hh byte, a wide character's \uN escape, \bin data or a
+// paragraph mark across them), read whole or cut at a paint's limits.
+TEST(RtfCodec, ACellReadInPlaceReadsAsItsBytesMadeWhole)
+{
+    const auto compare = [](const QString &cell, const rtf::TReadLimits &limits) {
+        QTextDocument inPlace, whole;
+        rtf::TReadReport a, b;
+        const bool readInPlace = rtf::ReadCellRtf(cell, inPlace, limits, &a);
+        EXPECT_EQ(readInPlace, rtf::ReadRtf(rtf::CellBytes(cell), whole, limits, &b));
+        EXPECT_EQ(Runs(inPlace), Runs(whole));
+        EXPECT_EQ(a.TextCut, b.TextCut);
+        EXPECT_EQ(a.Characters, b.Characters);
+        EXPECT_EQ(a.Pieces, b.Pieces);
+    };
+    rtf::TReadLimits cut;
+    cut.CutAtLimits = true;
+    cut.Characters = 70'000;
+    const QString tokens[] = {QStringLiteral("\\b bold\\b0 "), QStringLiteral("\\'e9\\'e8"),
+                              QStringLiteral("\u20ac\u2603"), QStringLiteral("{\\pict\\pngblip\\bin6 ABCDEF}"),
+                              QStringLiteral("\\par "), QStringLiteral("\\u8364?")};
+    for (const qsizetype step : {qsizetype(1) << 16, qsizetype(1) << 17})
+        for (const QString &token : tokens)
+            for (qsizetype at = step - 10; at <= step + 2; ++at) {
+                SCOPED_TRACE(qPrintable(QStringLiteral("%1 at %2").arg(token).arg(at)));
+                // Raw bytes in a group skipped take the read there at once.
+                const QString skipped = QStringLiteral("{\\rtf1 {\\*\\filler\\bin%1 ").arg(at - 32, 8, 10, QChar(u'0'));
+                ASSERT_EQ(skipped.size(), 30);
+                const QString cell = skipped + QString(at - 32, u'x') + QStringLiteral("}x") + token + QStringLiteral("tail}");
+                compare(cell, rtf::TReadLimits());
+                compare(cell, cut);
+            }
+    // Not RTF, and a group left open: the start as plain text.
+    compare(QStringLiteral("plain \u20ac text"), rtf::TReadLimits());
+    compare(QStringLiteral("{\\rtf1 ") + QString(100'000, u'o'), rtf::TReadLimits());
+
+    // Over the bytes: a cell of more characters is not read; nor one whose
+    // wide characters' escapes take the read past it (the plain text is
+    // the start of its bytes, as before).
+    rtf::TReadLimits small;
+    small.Bytes = 64;
+    QTextDocument doc;
+    EXPECT_TRUE(rtf::ReadCellRtf(QStringLiteral("{\\rtf1 ") + QString(56, u'a') + u'}', doc, small));
+    EXPECT_FALSE(rtf::ReadCellRtf(QStringLiteral("{\\rtf1 ") + QString(57, u'a') + u'}', doc, small));
+    const QString wide = QStringLiteral("{\\rtf1 ") + QString(10, QChar(0x20ac)) + u'}';
+    EXPECT_FALSE(rtf::ReadCellRtf(wide, doc, small));
+    EXPECT_EQ(doc.toPlainText(), QString::fromLatin1(rtf::CellBytes(wide).left(rtf::MaxPlainChars)));
+    // What follows the closing brace is no part of the document: a cell
+    // read in place does not make it bytes.
+    EXPECT_TRUE(rtf::ReadCellRtf(QStringLiteral("{\\rtf1 ab}") + QString(10, QChar(0x20ac)), doc, small));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("ab"));
+}
+
+// Read as a cell's paint reads it (cut at its room's characters, its
+// pieces, and its bytes of groups, control words, hidden text and
+// pictures that show nothing), a cell of megabytes of any shape makes
+// bytes of, and reads, only its start: a cell four times as long costs the
+// same steps.
+TEST(RtfCodec, APaintReadOfAHugeCellMakesBytesOnlyOfWhatItReads)
+{
+    rtf::TReadLimits paint;
+    paint.CutAtLimits = true;
+    paint.Pieces = 1024;
+    paint.Characters = 72'000;
+    paint.ReadBytes = qsizetype(1) << 18; // a paint's is a megabyte
+    paint.ShownSizePictures = true;
+    paint.ShownArea = QSize(300, 120);
+    const QString head = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ");
+    const QString wmf = QString::fromLatin1(
+        QByteArray::fromHex("0100090000035a00000000001000000000000500000009020000000004000000").toHex());
+    const struct
+    {
+        const char *Name;
+        QString Piece; // repeated to the size
+        QString Before, After;
+    } shapes[] = {
+        {"groups nested to the bottom", QStringLiteral("{\\b\\i0 "), QString(), QStringLiteral("words")},
+        {"groups side by side", QStringLiteral("{\\b Meter}{\\i  17}{\\ul  reads} "), QString(), QString()},
+        {"paragraph marks", QStringLiteral("Meter 17 reads 4711 kWh.\\par "), QString(), QString()},
+        {"one paragraph", QStringLiteral("Meter 17 reads 4711 kWh at the plant room. "), QString(), QString()},
+        {"hidden text", QStringLiteral("{\\v hidden words of a field} "), QString(), QString()},
+        {"table rows", QStringLiteral("\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row "), QString(), QString()},
+        {"pictures of no kind", QStringLiteral("{\\pict\\pngblip ") + QString(4096, u'0') + u'}', QString(), QString()},
+        {"metafiles, shown as nothing", QStringLiteral("{\\pict\\wmetafile8\\picw10\\pich10 ") + wmf.repeated(64) + u'}', QString(), QString()},
+    };
+    for (const auto &shape : shapes) {
+        SCOPED_TRACE(shape.Name);
+        qsizetype made[2] = {};
+        std::uint64_t steps[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const qsizetype size = qsizetype(1) << (20 + 2 * k); // 1 and 4 M characters
+            const QString cell = head + shape.Before + shape.Piece.repeated(size / shape.Piece.size()) + shape.After + u'}';
+            QTextDocument doc;
+            rtf::TReadReport report;
+            const std::uint64_t before = rtf::ReadSteps();
+            EXPECT_TRUE(rtf::ReadCellRtf(cell, doc, paint, &report));
+            steps[k] = rtf::ReadSteps() - before;
+            made[k] = report.CellCharactersMade;
+            EXPECT_TRUE(report.TextCut);
+        }
+        EXPECT_EQ(made[0], made[1]);
+        EXPECT_EQ(steps[0], steps[1]);
+        // About twice what it may read.
+        EXPECT_LE(made[1], 3 * paint.ReadBytes);
+    }
+}
+
+} // namespace

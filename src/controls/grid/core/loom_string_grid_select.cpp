@@ -220,7 +220,7 @@ QString RtfPlainText(const QString &rtf)
     rtf::TReadLimits limits;
     limits.Pieces = rtf::MaxEditPieces;
     limits.Characters = rtf::MaxEditCharacters;
-    if (!rtf::ReadRtf(rtf::CellBytes(rtf), doc, limits))
+    if (!rtf::ReadCellRtf(rtf, doc, limits))
         return rtf;
     QString plain = doc.toPlainText();
     plain.replace(QChar::ParagraphSeparator, u'\n');

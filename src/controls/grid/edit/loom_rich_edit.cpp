@@ -66,16 +66,34 @@ void TLoomRichEdit::ForgetSelection()
     FToldSelLength = SelLength();
 }
 
-bool TLoomRichEdit::LoadRtf(const QByteArray &Bytes)
+namespace {
+
+// A document to edit is read whole, up to bounds on its pieces and
+// characters (each costs the editor a part of its layout): past them, it
+// shows as plain text.
+rtf::TReadLimits EditLimits()
 {
-    const QSignalBlocker block(FEdit);
-    // A document to edit is read whole, up to bounds on its pieces and
-    // characters (each costs the editor a part of its layout): past them,
-    // it shows as plain text.
     rtf::TReadLimits limits;
     limits.Pieces = rtf::MaxEditPieces;
     limits.Characters = rtf::MaxEditCharacters;
-    const bool ok = rtf::ReadRtf(Bytes, *FEdit->document(), limits);
+    return limits;
+}
+
+} // namespace
+
+bool TLoomRichEdit::LoadRtf(const QByteArray &Bytes)
+{
+    const QSignalBlocker block(FEdit);
+    const bool ok = rtf::ReadRtf(Bytes, *FEdit->document(), EditLimits());
+    ForgetSelection();
+    RequestResize();
+    return ok;
+}
+
+bool TLoomRichEdit::LoadCellRtf(const QString &Text)
+{
+    const QSignalBlocker block(FEdit);
+    const bool ok = rtf::ReadCellRtf(Text, *FEdit->document(), EditLimits());
     ForgetSelection();
     RequestResize();
     return ok;
@@ -86,7 +104,7 @@ void TLoomRichEdit::LoadCellText(const QString &Text)
     if (Text.isEmpty())
         Clear();
     else
-        LoadRtf(rtf::CellBytes(Text));
+        LoadCellRtf(Text);
     FCellText = Text;
     FEdit->document()->setModified(false);
 }

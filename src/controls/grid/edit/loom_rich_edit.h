@@ -50,6 +50,9 @@ public:
     void TypeText(const QString &Text);
     // True when the bytes were read as RTF; otherwise they show as plain text.
     bool LoadRtf(const QByteArray &Bytes);
+    // The same for a cell text (RTF one byte per character), made bytes
+    // only as far as the read goes.
+    bool LoadCellRtf(const QString &Text);
     QByteArray SaveRtf() const;
     void Clear();
     bool IsEmpty() const;

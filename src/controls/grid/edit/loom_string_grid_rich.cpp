@@ -62,7 +62,7 @@ void TLoomStringGrid::CellToRich(int ACol, int ARow, TLoomRichEdit *RichEditor)
     if (text.isEmpty())
         RichEditor->Clear();
     else
-        RichEditor->LoadRtf(rtf::CellBytes(text));
+        RichEditor->LoadCellRtf(text);
 }
 
 QString TLoomStringGrid::RichToString(TLoomRichEdit *RichEditor)
@@ -192,16 +192,16 @@ QTextDocument *TLoomStringGrid::RichTextDocument(const QString &Text, const QCol
         // Read by the hidden rich edit, as a cell to edit is; the paint
         // keeps a copy.
         ++FRichCellReads;
-        const QByteArray bytes = rtf::CellBytes(key);
         rtf::TReadLimits limits = PaintLimits();
         limits.ShownArea = room;
         limits.Characters = ShownCharacters(room);
         rtf::TReadReport report;
         {
             const QSignalBlocker block(rich->Widget());
-            rtf::ReadRtf(bytes, *rich->Document(), limits, &report);
+            rtf::ReadCellRtf(key, *rich->Document(), limits, &report);
         }
         FRichPictureDecodes += report.PicturesDecoded;
+        FRichCellCharactersMade += report.CellCharactersMade;
         textCut = report.TextCut;
         doc.reset(rich->Document()->clone());
     }

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -193,11 +194,94 @@ struct TOpenTable {
 
 std::atomic<std::uint64_t> Steps{0};
 
+// Appends a cell text's characters as the bytes of its RTF (see CellBytes).
+void AppendCellBytes(QByteArray &out, QStringView text)
+{
+    // A cell's RTF is nearly always all Latin-1: that much goes over in one
+    // block copy (tens of megabytes in a few milliseconds, where a character
+    // at a time took most of a large cell's first paint); from the first
+    // wider character on, each is written as its RTF Unicode word.
+    qsizetype plain = 0;
+    while (plain < text.size() && text[plain].unicode() <= 0xFF)
+        ++plain;
+    out += text.first(plain).toLatin1();
+    for (QChar c : text.sliced(plain)) {
+        if (c.unicode() <= 0xFF)
+            out += char(c.unicode());
+        else
+            out += "\\u" + QByteArray::number(int(short(c.unicode()))) + '?';
+    }
+}
+
+// The bytes a read goes through: given whole, or made from a cell text's
+// characters (as CellBytes makes them) only as far as the read reaches, so
+// that a read that stops early (a paint's, at its limits) never turns a
+// cell of megabytes into bytes. Bytes at or past Most are not given: a read
+// that asks for one finds the input ended and Over() tells the caller.
+class TInput
+{
+public:
+    explicit TInput(const QByteArray &bytes) : FBytes(bytes), FData(FBytes.constData()), FSize(bytes.size()) {}
+    TInput(QStringView cell, qsizetype most) : FCell(cell), FMost(most) {}
+
+    // Whether there is a byte at i.
+    bool Has(qsizetype i) { return i < FSize || Grow(i); }
+    char operator[](qsizetype i) const { return FData[i]; }
+    // The bytes from i, n at most (fewer where the input ends).
+    QByteArray Mid(qsizetype i, qsizetype n)
+    {
+        const qsizetype there = Available(i, n); // first: making more bytes moves them
+        return QByteArray(FData + i, there);
+    }
+    // How many of the n bytes from i there are.
+    qsizetype Available(qsizetype i, qsizetype n)
+    {
+        if (n > 0)
+            Has(i + std::min(n, FMost) - 1);
+        return std::clamp<qsizetype>(FSize - i, 0, n);
+    }
+    // Whether a byte at or past Most was asked for and is there.
+    bool Over() const { return FOver; }
+    // The characters of the cell turned into bytes so far.
+    qsizetype CharactersMade() const { return FMade; }
+
+private:
+    bool Grow(qsizetype i)
+    {
+        while (FSize <= i && FMade < FCell.size()) {
+            if (FSize >= FMost) {
+                FOver = true;
+                return false;
+            }
+            // A step as long as what was made (64 K characters at least, 4 M
+            // at most): a read that stops early makes at most about twice
+            // what it read.
+            const qsizetype step = std::clamp<qsizetype>(FMade, qsizetype(1) << 16, qsizetype(1) << 22);
+            const QStringView part = FCell.sliced(FMade, std::min(step, FCell.size() - FMade));
+            AppendCellBytes(FBytes, part);
+            FMade += part.size();
+            FData = FBytes.constData();
+            FSize = std::min(FBytes.size(), FMost);
+            if (FBytes.size() > FMost && i >= FMost)
+                FOver = true;
+        }
+        return i < FSize;
+    }
+
+    QByteArray FBytes;
+    const char *FData = nullptr;
+    qsizetype FSize = 0; // the bytes given, at most FMost
+    QStringView FCell;
+    qsizetype FMade = 0;
+    qsizetype FMost = std::numeric_limits<qsizetype>::max();
+    bool FOver = false;
+};
+
 class TReader
 {
 public:
-    TReader(const QByteArray &bytes, QTextDocument &doc, const TReadLimits &limits, TReadReport *report)
-        : FIn(bytes), FCursor(&doc), FLimits(limits), FReport(report)
+    TReader(TInput &input, QTextDocument &doc, const TReadLimits &limits, TReadReport *report)
+        : FIn(input), FCursor(&doc), FLimits(limits), FReport(report)
     {
     }
     ~TReader() { Steps.fetch_add(FSteps + std::uint64_t(FAt), std::memory_order_relaxed); }
@@ -205,7 +289,7 @@ public:
     bool Read()
     {
         qsizetype i = 0;
-        while (i < FIn.size()) {
+        while (FIn.Has(i)) {
             FAt = i;
             if (FCut || OverLimits() || (FLimits.CutAtLimits && i - FPictureBytesRead > FLimits.ReadBytes))
                 return FLimits.CutAtLimits && Cut();
@@ -308,7 +392,7 @@ private:
     // Reads a control word or symbol after its backslash; the index behind it.
     qsizetype ControlWord(qsizetype i)
     {
-        if (i >= FIn.size())
+        if (!FIn.Has(i))
             return i;
         const char c = FIn[i];
         if (!IsLetter(c)) {
@@ -329,7 +413,7 @@ private:
             case '\'': {
                 int v = 0;
                 int n = 0;
-                while (n < 2 && i < FIn.size() && Hex(FIn[i]) >= 0) {
+                while (n < 2 && FIn.Has(i) && Hex(FIn[i]) >= 0) {
                     v = v * 16 + Hex(FIn[i]);
                     ++i;
                     ++n;
@@ -352,36 +436,36 @@ private:
             return i;
         }
         const qsizetype start = i;
-        while (i < FIn.size() && IsLetter(FIn[i]) && i - start < 32)
+        while (FIn.Has(i) && IsLetter(FIn[i]) && i - start < 32)
             ++i;
-        const QByteArray word = FIn.mid(start, i - start);
-        while (i < FIn.size() && IsLetter(FIn[i]))
+        const QByteArray word = FIn.Mid(start, i - start);
+        while (FIn.Has(i) && IsLetter(FIn[i]))
             ++i; // an over-long word is read as far as it goes and dropped
         bool hasArg = false;
         bool negative = false;
         long long arg = 0;
-        if (i < FIn.size() && FIn[i] == '-') {
+        if (FIn.Has(i) && FIn[i] == '-') {
             negative = true;
             ++i;
         }
         const qsizetype digits = i;
-        while (i < FIn.size() && FIn[i] >= '0' && FIn[i] <= '9') {
+        while (FIn.Has(i) && FIn[i] >= '0' && FIn[i] <= '9') {
             if (i - digits < 10)
                 arg = arg * 10 + (FIn[i] - '0');
             ++i;
             hasArg = true;
         }
-        if (i < FIn.size() && FIn[i] == ' ')
+        if (FIn.Has(i) && FIn[i] == ' ')
             ++i;
         if (negative)
             arg = -arg;
         if (word == "bin") {
             // Raw bytes follow: never read as RTF, kept only as a picture's data.
-            const qsizetype n = std::clamp<qsizetype>(qsizetype(arg), 0, FIn.size() - i);
-            if (Now().Dest == TGroupState::Pict)
+            const qsizetype n = FIn.Available(i, std::max<qsizetype>(qsizetype(arg), 0));
+            if (Now().Dest == TGroupState::Pict && FPictureMayShow)
                 FPictureBytesRead += n;
             if (Now().Dest == TGroupState::Pict && FPictureData.size() + n <= MaxPictureBytes)
-                FPictureData += FIn.mid(i, n);
+                FPictureData += FIn.Mid(i, n);
             else if (Now().Dest == TGroupState::Pict)
                 FPictureTooLarge = true;
             FIgnorable = false;
@@ -476,6 +560,11 @@ private:
             FPictureHex.clear();
             FPictureTooLarge = false;
             FPictureDepth = FDepth;
+            // Its data is left out of the bytes read (TReadLimits::ReadBytes)
+            // only while it may still show: not past the pictures a document
+            // keeps or their pixels, and not once it was left out.
+            FPictureBytesFrom = FPictureBytesRead;
+            FPictureMayShow = FPictureCount < MaxPictures && FPicturePixels < FLimits.PicturePixels;
             return;
         }
         if (s.Dest == TGroupState::Pict) {
@@ -696,7 +785,8 @@ private:
             }
             FRun += c;
         } else if (s.Dest == TGroupState::Pict) {
-            ++FPictureBytesRead;
+            if (FPictureMayShow)
+                ++FPictureBytesRead;
             if (Hex(char(c.unicode() < 0x80 ? c.unicode() : 0)) >= 0) {
                 if (FPictureHex.size() < 2 * MaxPictureBytes)
                     FPictureHex += char(c.unicode());
@@ -746,7 +836,13 @@ private:
             EndFont();
         if (Now().Dest == TGroupState::Pict && FDepth == FPictureDepth) {
             FPictureDepth = 0;
+            const int kept = FPictureCount;
             InsertPicture();
+            // A picture left out, or one of a kind not shown in a document
+            // only drawn (its place shows nothing), counts as what it is:
+            // bytes read.
+            if (FPictureCount == kept || (FLimits.ShownSizePictures && FPicture.Kind == "other"))
+                FPictureBytesRead = FPictureBytesFrom;
         }
         // A fallback the writer left out does not take characters after the group.
         if (FDepth <= FSkipDepth)
@@ -1360,11 +1456,11 @@ private:
     // Whether the input at i goes on with the bytes gathered: another byte
     // (\'hh or 8-bit), a line end (never text), the trail byte of a pair
     // written as it is, or a letter of a symbol font.
-    bool ContinuesBytes(qsizetype i) const
+    bool ContinuesBytes(qsizetype i)
     {
         const char ch = FIn[i];
         if (ch == '\\')
-            return i + 1 < FIn.size() && FIn[i + 1] == '\'';
+            return FIn.Has(i + 1) && FIn[i + 1] == '\'';
         return ch == '\r' || ch == '\n' || uchar(ch) >= 0x80 ||
                ((FLeadPending || IsSymbolCodePage(FBytesCodePage)) && ch != '{' && ch != '}');
     }
@@ -1393,7 +1489,7 @@ private:
         return -1;
     }
 
-    const QByteArray &FIn;
+    TInput &FIn;
     QTextCursor FCursor;
     const TReadLimits &FLimits;
     TReadReport *FReport;
@@ -1465,6 +1561,8 @@ private:
     bool FPictureTooLarge = false;
     qsizetype FPictureDepth = 0;
     qsizetype FPictureBytesRead = 0; // of pictures' data, not counted in TReadLimits::ReadBytes
+    qsizetype FPictureBytesFrom = 0; // FPictureBytesRead before the picture being read
+    bool FPictureMayShow = false;
     int FPictureCount = 0;
     qint64 FPicturePixels = 0;
     int FRed = 0, FGreen = 0, FBlue = 0;
@@ -1499,7 +1597,13 @@ void AppendEscaped(QByteArray &out, const QString &text)
 
 std::uint64_t ReadSteps() { return Steps.load(std::memory_order_relaxed); }
 
-bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc, const TReadLimits &Limits, TReadReport *Report)
+namespace {
+
+// Reads In (when Fits) into Doc; Plain gives the text shown where it is
+// not read as RTF.
+template <class TPlain>
+bool ReadInput(TInput &In, bool Fits, QTextDocument &Doc, const TReadLimits &Limits, TReadReport *Report,
+               const TPlain &Plain)
 {
     Doc.clear();
     // The document is built as one edit without undo steps: otherwise its
@@ -1508,17 +1612,37 @@ bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc, const TReadLimits &Lim
     const bool undo = Doc.isUndoRedoEnabled();
     Doc.setUndoRedoEnabled(false);
     bool read = false;
-    if (Bytes.size() <= std::min(Limits.Bytes, MaxBytes) && Bytes.startsWith("{\\")) {
+    if (Fits && In.Has(1) && In[0] == '{' && In[1] == '\\') {
         QTextCursor edit(&Doc);
         edit.beginEditBlock();
-        read = TReader(Bytes, Doc, Limits, Report).Read();
+        read = TReader(In, Doc, Limits, Report).Read() && !In.Over();
         edit.endEditBlock();
         if (!read)
             Doc.clear();
     }
     if (!read)
-        Doc.setPlainText(DecodeAnsi(Bytes.left(MaxPlainChars)));
+        Doc.setPlainText(DecodeAnsi(Plain()));
     Doc.setUndoRedoEnabled(undo);
+    return read;
+}
+
+} // namespace
+
+bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc, const TReadLimits &Limits, TReadReport *Report)
+{
+    TInput in(Bytes);
+    return ReadInput(in, Bytes.size() <= std::min(Limits.Bytes, MaxBytes), Doc, Limits, Report,
+                     [&] { return Bytes.left(MaxPlainChars); });
+}
+
+bool ReadCellRtf(const QString &CellText, QTextDocument &Doc, const TReadLimits &Limits, TReadReport *Report)
+{
+    const qsizetype most = std::min(Limits.Bytes, MaxBytes);
+    TInput in(CellText, most);
+    const bool read = ReadInput(in, CellText.size() <= most, Doc, Limits, Report,
+                                [&] { return CellBytes(CellText.left(MaxPlainChars)).left(MaxPlainChars); });
+    if (Report)
+        Report->CellCharactersMade = in.CharactersMade();
     return read;
 }
 
@@ -1920,24 +2044,8 @@ void DrawPicturesAsKept(QTextDocument &Doc)
 
 QByteArray CellBytes(const QString &CellText)
 {
-    // A cell's RTF is nearly always all Latin-1: that much goes over in one
-    // block copy (tens of megabytes in a few milliseconds, where a character
-    // at a time took most of a large cell's first paint); from the first
-    // wider character on, each is written as its RTF Unicode word.
-    const QStringView text(CellText);
-    qsizetype plain = 0;
-    while (plain < text.size() && text[plain].unicode() <= 0xFF)
-        ++plain;
-    QByteArray out = text.first(plain).toLatin1();
-    if (plain == text.size())
-        return out;
-    out.reserve(text.size() + 8);
-    for (QChar c : text.sliced(plain)) {
-        if (c.unicode() <= 0xFF)
-            out += char(c.unicode());
-        else
-            out += "\\u" + QByteArray::number(int(short(c.unicode()))) + '?';
-    }
+    QByteArray out;
+    AppendCellBytes(out, CellText);
     return out;
 }
 

@@ -106,8 +106,11 @@ struct TReadLimits
     // the read stops as at Pieces and Characters. A document's text may lie
     // past megabytes of groups, control words and hidden text (groups nested
     // millions deep, each setting a format): a read that must stay cheap
-    // keeps what came before. Pictures' data is not counted: a picture is
-    // what such a document shows, and its own limits bound it.
+    // keeps what came before. The data of the pictures the document keeps
+    // is not counted: a picture is what such a document shows, and its own
+    // limits bound it. That of a picture left out is (bytes of no picture
+    // kind, past MaxPictures or the pixels), and with ShownSizePictures that
+    // of a picture of a kind not shown.
     qsizetype ReadBytes = MaxBytes;
     // The pixels of all pictures decoded, together (at most MaxPicturePixels);
     // a picture past it is left out.
@@ -139,6 +142,8 @@ struct TReadReport
     bool TextCut = false; // the read stopped at a limit (CutAtLimits)
     int Pieces = 0; // the pieces and characters the document got
     qsizetype Characters = 0;
+    // ReadCellRtf: the cell's characters made bytes for the read.
+    qsizetype CellCharactersMade = 0;
 };
 
 // True when Bytes was read as RTF into Doc. Otherwise Doc holds Bytes as
@@ -146,6 +151,13 @@ struct TReadReport
 // is false.
 bool ReadRtf(const QByteArray &Bytes, QTextDocument &Doc, const TReadLimits &Limits = TReadLimits(),
              TReadReport *Report = nullptr);
+// As ReadRtf(CellBytes(CellText), ...), but the cell's characters are made
+// bytes only as far as the read goes: a read that stops at its limits (a
+// paint's) costs what it read, not the cell's length. The text is over
+// Limits.Bytes (and read as plain text) when its characters are, or when
+// the read reaches a byte past it.
+bool ReadCellRtf(const QString &CellText, QTextDocument &Doc, const TReadLimits &Limits = TReadLimits(),
+                 TReadReport *Report = nullptr);
 // The steps all reads so far took: bytes looked at, group states kept and
 // given back, characters put into documents, table cells given their looks.
 // A read's steps grow with its bytes alone, whatever its shape (groups

@@ -59,6 +59,21 @@ qint64 PictureBytes(const QTextDocument &doc)
     return bytes;
 }
 
+// A text's hash, of its length, its start and its end: a cell may hold
+// megabytes, and a document is found or kept at its first paint. Texts the
+// same there are told apart by comparing them (which a hit costs anyway).
+constexpr qsizetype HashedEnds = qsizetype(1) << 15;
+size_t TextHash(const QString &text, qint64 &hashed)
+{
+    if (text.size() <= 2 * HashedEnds) {
+        hashed += text.size();
+        return qHash(text);
+    }
+    hashed += 2 * HashedEnds;
+    const QStringView view(text);
+    return qHashMulti(0, text.size(), view.first(HashedEnds), view.last(HashedEnds));
+}
+
 } // namespace
 
 TRichCellCache::TRichCellCache() = default;
@@ -83,8 +98,7 @@ QTextDocument *TRichCellCache::Find(const TKey &Key, int Paint)
                 Used(FEntries.front(), Paint);
                 return FEntries.front().Doc.get();
             }
-    const size_t hash = qHash(Key.Text);
-    FHashed += Key.Text.size();
+    const size_t hash = TextHash(Key.Text, FHashed);
     for (auto it = FEntries.begin(); it != FEntries.end(); ++it)
         if (it->Reads(hash, Key) && it->Covers(Key.Area)) {
             // The same text in another string (the cell was read again after
@@ -100,8 +114,7 @@ QTextDocument *TRichCellCache::Find(const TKey &Key, int Paint)
 
 QTextDocument *TRichCellCache::Keep(const TKey &Key, bool Cut, std::unique_ptr<QTextDocument> Doc, int Paint)
 {
-    const size_t hash = qHash(Key.Text);
-    FHashed += Key.Text.size();
+    const size_t hash = TextHash(Key.Text, FHashed);
     for (auto it = FEntries.begin(); it != FEntries.end();)
         if (it->Reads(hash, Key) && (!Cut || (it->Cut && Key.Area.width() >= it->Area.width()
                                               && Key.Area.height() >= it->Area.height()))) {

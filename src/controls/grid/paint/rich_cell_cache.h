@@ -67,7 +67,8 @@ public:
     void Clear();
     int Count() const { return int(FEntries.size()); }
     qint64 Cost() const { return FCost; }
-    // The characters of texts hashed to find or keep documents, in all.
+    // The characters of texts hashed to find or keep documents, in all (of a
+    // long text, its start and end).
     qint64 HashedCharacters() const { return FHashed; }
 
 private:

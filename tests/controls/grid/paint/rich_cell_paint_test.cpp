@@ -381,6 +381,46 @@ TEST_F(RichCellPaint, ALargeRichCellRepaintsWithoutReadingItsTextAgain)
 // A plain cell of megabytes paints only what its room shows: on one line
 // the part its alignment shows, wrapped (or in lines) its first lines; and
 // it paints exactly as a text of only that part does.
+// The first paint of a rich cell of megabytes reads only its start, whatever
+// the text's shape: its characters are made bytes only as far as the read
+// goes, and its document is found and kept by the text's length, start and
+// end. A cell four times as long costs the same, and shows the same start.
+TEST_F(RichCellPaint, AHugeRichCellsFirstPaintLooksOnlyAtItsStart)
+{
+    Size(1, 1, 300, 120);
+    const QString head = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Meter list\\par ");
+    const struct
+    {
+        const char *Name;
+        QString Piece;
+    } shapes[] = {
+        {"groups nested to the bottom", QStringLiteral("{\\b\\i0 ")},
+        {"groups side by side", QStringLiteral("{\\b Meter}{\\i  17}{\\ul  reads} ")},
+        {"paragraph marks", QStringLiteral("Meter 17 reads 4711 kWh.\\par ")},
+    };
+    for (const auto &shape : shapes) {
+        SCOPED_TRACE(shape.Name);
+        qint64 made[2] = {}, hashed[2] = {};
+        QString shown[2];
+        for (int k = 0; k < 2; ++k) {
+            const qsizetype size = qsizetype(2) << (20 + 2 * k); // 2 and 8 M characters
+            Grid->SetCells(0, 0, head + shape.Piece.repeated(size / shape.Piece.size()) + u'}');
+            const qint64 madeBefore = Grid->RichCellCharactersMade();
+            const qint64 hashedBefore = Grid->RichCellCharactersHashed();
+            Cells();
+            made[k] = Grid->RichCellCharactersMade() - madeBefore;
+            hashed[k] = Grid->RichCellCharactersHashed() - hashedBefore;
+            shown[k] = Grid->RichCellDocument(0, 0)->toPlainText().left(200);
+        }
+        EXPECT_EQ(made[0], made[1]);
+        EXPECT_LE(made[1], qint64(3) << 20) << "about twice the megabyte a paint may read";
+        EXPECT_EQ(hashed[0], hashed[1]);
+        EXPECT_LE(hashed[1], qint64(4) << 16);
+        EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Meter list"))) << qPrintable(shown[1]);
+        EXPECT_EQ(shown[0], shown[1]);
+    }
+}
+
 TEST_F(RichCellPaint, APlainCellOfMegabytesLaysOutOnlyWhatItsRoomShows)
 {
     Size(1, 2, 200, 60);
