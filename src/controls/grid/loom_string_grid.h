@@ -2311,6 +2311,7 @@ public:
 
 protected:
     void KeyUp(WORD &Key, TShiftState Shift) override;
+    void LargeTextWritten(int ACol, int ARow, const QString &Text) override;
     void TopLeftChanged() override;
     void SizeChanged(int OldColCount, int OldRowCount) override;
     void RowHeightsChanged() override;

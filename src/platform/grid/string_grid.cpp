@@ -110,8 +110,10 @@ void TStringGrid::SetCells(int ACol, int ARow, const QString &value)
 {
     Settle(ARow);
     FStore.SetText(ACol, ARow, value);
-    if (value.size() >= LargeText) [[unlikely]]
+    if (value.size() >= LargeText) [[unlikely]] {
         HoldWrittenText(ACol, ARow, value);
+        LargeTextWritten(ACol, ARow, value);
+    }
     const int shown = ShownCol(ACol);
     if (shown >= 0)
         InvalidateCell(shown, ARow);

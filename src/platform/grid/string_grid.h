@@ -79,6 +79,10 @@ public:
     void SetCols(int ACol, const TStrings &value);
 
 protected:
+    // A text of LargeText characters or more was written to the cell (and
+    // is held as given, see HoldWrittenText): what a paint needs to know of
+    // it may be learnt now, while the same string is at hand.
+    virtual void LargeTextWritten(int ACol, int ARow, const QString &Text) {}
     // The store column shown at grid column ACol, and the grid column showing
     // store column AStoreCol (-1 when none shows it). The identity here.
     virtual int StoreCol(int ACol) const { return ACol; }

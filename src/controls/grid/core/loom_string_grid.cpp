@@ -155,6 +155,16 @@ gridtext::TLongTextFacts &TLoomStringGrid::LongTextFacts()
     return *FLongTextFacts;
 }
 
+void TLoomStringGrid::LargeTextWritten(int ACol, int ARow, const QString &Text)
+{
+    // Whether the text holds mini-HTML tags anywhere is searched for now
+    // (the write has just read it whole): its first paint then looks only
+    // at what shows. The grid hands out this same string while no cell
+    // changes, and the answer is kept with it.
+    if (FEnableHTML)
+        LongTextFacts().Kind(Text, true);
+}
+
 qint64 TLoomStringGrid::LongTextCharactersSearched() const
 {
     return FLongTextFacts ? qint64(FLongTextFacts->CharactersSearched()) : 0;

@@ -494,12 +494,14 @@ TEST_F(RichCellPaint, ALongPlainCellIsSearchedWholeOnceWhileItStaysTheSame)
         const QString *Text;
         TAlignment Align;
         bool Multiline, Link;
+        bool Shown; // a visit looks only at what shows once the text is written
     } cases[] = {
-        {"one line, right", &words, taRightJustify, false, false},
-        {"one line, centred", &words, taCenter, false, false},
-        {"in lines, all on one line", &words, taLeftJustify, true, false},
-        {"in lines", &lines, taLeftJustify, true, false},
-        {"a link", &link, taLeftJustify, false, true},
+        {"one line, left", &words, taLeftJustify, false, false, true},
+        {"one line, right", &words, taRightJustify, false, false, false},
+        {"one line, centred", &words, taCenter, false, false, false},
+        {"in lines, all on one line", &words, taLeftJustify, true, false, false},
+        {"in lines", &lines, taLeftJustify, true, false, true},
+        {"a link", &link, taLeftJustify, false, true, false},
     };
     Grid->SetHintShowCells(true);
     Grid->SetHintShowLargeText(true);
@@ -514,8 +516,11 @@ TEST_F(RichCellPaint, ALongPlainCellIsSearchedWholeOnceWhileItStaysTheSame)
         }
         const QImage expected = Cells().copy(0, 0, 200, 60);
         // A string of its own: what is known of a text is kept with the
-        // string, and the cases share theirs.
+        // string, and the cases share theirs. (Its kind is searched for as
+        // it is written.)
+        const qint64 before = Grid->LongTextCharactersSearched();
         Grid->SetCells(0, 0, QString(c.Text->constData(), c.Text->size()));
+        const qint64 written = Grid->LongTextCharactersSearched() - before;
         const TRect r = Grid->CellRect(0, 0);
         TLoomStringGrid::TCellHintInfo info;
         // A paint, the mouse over the cell, its hint.
@@ -528,11 +533,14 @@ TEST_F(RichCellPaint, ALongPlainCellIsSearchedWholeOnceWhileItStaysTheSame)
             Grid->FillCellHint(info);
             return painted;
         };
-        const qint64 before = Grid->LongTextCharactersSearched();
         const QImage painted = visit();
         const qint64 first = Grid->LongTextCharactersSearched() - before;
         EXPECT_GT(first, 0);
         EXPECT_LE(first, 4 * c.Text->size()) << "each thing looked for once";
+        EXPECT_EQ(written, c.Text->size()) << "its kind, as it is written";
+        if (c.Shown) {
+            EXPECT_LE(first - written, 1000) << "the first paint";
+        }
         if (c.Link) {
             EXPECT_EQ(painted, expected);
         }
