@@ -15,11 +15,11 @@
 //    one after the other.
 // Reported per shape and size: the first paint (which reads the cell), a
 // repaint, both against the 1 MB peer's (ratios, goal: close to 1), and the
-// processor time of the first paint. A plain cell's first paint also copies
-// its text out of the cell store once (the grid hands out that copy while no
-// cell changes) and searches it once for what decides how it shows (its
-// kind, a line break); its repaints look only at what shows. Build in Release with
-// -DLOOMWRIGHT_BENCH=ON.
+// processor time of the first paint. A long text written to a cell is held
+// as written until the next change of cells, so the first paint reads it
+// without copying it out of the store; a plain text's kind is learnt as it is
+// written, a rich text is made bytes only as far as its read goes. Build in
+// Release with -DLOOMWRIGHT_BENCH=ON.
 
 #include "controls/grid/loom_string_grid.h"
 
