@@ -1490,6 +1490,7 @@ TEST(RtfCodec, APaintReadOfAHugeCellMakesBytesOnlyOfWhatItReads)
         {"hidden text", QStringLiteral("{\\v hidden words of a field} "), QString(), QString()},
         {"table rows", QStringLiteral("\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row "), QString(), QString()},
         {"pictures of no kind", QStringLiteral("{\\pict\\pngblip ") + QString(4096, u'0') + u'}', QString(), QString()},
+        {"raw bytes skipped", QStringLiteral("raw bytes "), QStringLiteral("{\\*\\blob\\bin999999999 "), QString()},
         {"metafiles, shown as nothing", QStringLiteral("{\\pict\\wmetafile8\\picw10\\pich10 ") + wmf.repeated(64) + u'}', QString(), QString()},
     };
     for (const auto &shape : shapes) {

@@ -461,7 +461,16 @@ private:
             arg = -arg;
         if (word == "bin") {
             // Raw bytes follow: never read as RTF, kept only as a picture's data.
-            const qsizetype n = FIn.Available(i, std::max<qsizetype>(qsizetype(arg), 0));
+            const qsizetype want = std::max<qsizetype>(qsizetype(arg), 0);
+            const bool kept = Now().Dest == TGroupState::Pict && FPictureMayShow
+                              && FPictureData.size() + want <= MaxPictureBytes;
+            // A read cut at its bytes stops before raw bytes it would only
+            // skip past them: they are not looked at (nor made, in a cell).
+            if (FLimits.CutAtLimits && !kept && i + want - FPictureBytesRead > FLimits.ReadBytes) {
+                FCut = true;
+                return i;
+            }
+            const qsizetype n = FIn.Available(i, want);
             if (Now().Dest == TGroupState::Pict && FPictureMayShow)
                 FPictureBytesRead += n;
             if (Now().Dest == TGroupState::Pict && FPictureData.size() + n <= MaxPictureBytes)

@@ -110,7 +110,8 @@ struct TReadLimits
     // is not counted: a picture is what such a document shows, and its own
     // limits bound it. That of a picture left out is (bytes of no picture
     // kind, past MaxPictures or the pixels), and with ShownSizePictures that
-    // of a picture of a kind not shown.
+    // of a picture of a kind not shown. Raw bytes (\bin) that are no kept
+    // picture's data and would take the read past the bound end it before them.
     qsizetype ReadBytes = MaxBytes;
     // The pixels of all pictures decoded, together (at most MaxPicturePixels);
     // a picture past it is left out.
