@@ -84,19 +84,20 @@ rtf::TReadLimits EditLimits()
 bool TLoomRichEdit::LoadRtf(const QByteArray &Bytes)
 {
     const QSignalBlocker block(FEdit);
-    const bool ok = rtf::ReadRtf(Bytes, *FEdit->document(), EditLimits());
-    ForgetSelection();
-    RequestResize();
-    return ok;
+    return Loaded(rtf::ReadRtf(Bytes, *FEdit->document(), EditLimits()));
 }
 
 bool TLoomRichEdit::LoadCellRtf(const QString &Text)
 {
     const QSignalBlocker block(FEdit);
-    const bool ok = rtf::ReadCellRtf(Text, *FEdit->document(), EditLimits());
+    return Loaded(rtf::ReadCellRtf(Text, *FEdit->document(), EditLimits()));
+}
+
+bool TLoomRichEdit::Loaded(bool Read)
+{
     ForgetSelection();
     RequestResize();
-    return ok;
+    return Read;
 }
 
 void TLoomRichEdit::LoadCellText(const QString &Text)

@@ -83,6 +83,8 @@ private:
     void RequestResize();
     void TellSelection();
     void ForgetSelection();
+    // After a document was loaded (Read: as RTF): the selection and size anew.
+    bool Loaded(bool Read);
 
     TLoomStringGrid *FGrid;
     QTextEdit *FEdit;
