@@ -1474,7 +1474,12 @@ TEST(RtfCodec, APaintReadOfAHugeCellMakesBytesOnlyOfWhatItReads)
     paint.ReadBytes = qsizetype(1) << 18; // a paint's is a megabyte
     paint.ShownSizePictures = true;
     paint.ShownArea = QSize(300, 120);
+    paint.PicturePixels = qint64(1) << 22;
     const QString head = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ");
+    // Nine million pixels: more than the paint decodes.
+    QImage huge(3000, 3000, QImage::Format_Mono);
+    huge.fill(0);
+    const QByteArray png = Encoded(huge, "PNG");
     const QString wmf = QString::fromLatin1(
         QByteArray::fromHex("0100090000035a00000000001000000000000500000009020000000004000000").toHex());
     const struct
@@ -1491,6 +1496,10 @@ TEST(RtfCodec, APaintReadOfAHugeCellMakesBytesOnlyOfWhatItReads)
         {"table rows", QStringLiteral("\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row "), QString(), QString()},
         {"pictures of no kind", QStringLiteral("{\\pict\\pngblip ") + QString(4096, u'0') + u'}', QString(), QString()},
         {"raw bytes skipped", QStringLiteral("raw bytes "), QStringLiteral("{\\*\\blob\\bin999999999 "), QString()},
+        {"a picture too large to decode", QString(16, u'0'),
+         QStringLiteral("{\\pict\\pngblip ") + QString::fromLatin1(png.toHex()), QStringLiteral("}")},
+        {"a picture too large to decode, raw", QString(16, u'x'),
+         QStringLiteral("{\\pict\\pngblip\\bin3145728 ") + QString::fromLatin1(png), QStringLiteral("}")},
         {"metafiles, shown as nothing", QStringLiteral("{\\pict\\wmetafile8\\picw10\\pich10 ") + wmf.repeated(64) + u'}', QString(), QString()},
     };
     for (const auto &shape : shapes) {

@@ -462,8 +462,14 @@ private:
         if (word == "bin") {
             // Raw bytes follow: never read as RTF, kept only as a picture's data.
             const qsizetype want = std::max<qsizetype>(qsizetype(arg), 0);
-            const bool kept = Now().Dest == TGroupState::Pict && FPictureMayShow
-                              && FPictureData.size() + want <= MaxPictureBytes;
+            bool kept = Now().Dest == TGroupState::Pict && FPictureMayShow
+                        && FPictureData.size() + want <= MaxPictureBytes;
+            if (kept && FLimits.CutAtLimits && want > 0
+                && LeftOutForItsSize(FPictureData + FIn.Mid(i, std::min(want, qsizetype(1) << 16)))) {
+                kept = false;
+                FPictureMayShow = false;
+                FPictureBytesRead = FPictureBytesFrom;
+            }
             // A read cut at its bytes stops before raw bytes it would only
             // skip past them: they are not looked at (nor made, in a cell).
             if (FLimits.CutAtLimits && !kept && i + want - FPictureBytesRead > FLimits.ReadBytes) {
@@ -574,6 +580,7 @@ private:
             // keeps or their pixels, and not once it was left out.
             FPictureBytesFrom = FPictureBytesRead;
             FPictureMayShow = FPictureCount < MaxPictures && FPicturePixels < FLimits.PicturePixels;
+            FPictureHeadAt = 4096;
             return;
         }
         if (s.Dest == TGroupState::Pict) {
@@ -801,6 +808,14 @@ private:
                     FPictureHex += char(c.unicode());
                 else
                     FPictureTooLarge = true;
+                if (FPictureMayShow && FLimits.CutAtLimits && FPictureData.isEmpty()
+                    && FPictureHex.size() == 2 * FPictureHeadAt) {
+                    FPictureHeadAt = FPictureHeadAt < MaxPictureHead ? 2 * FPictureHeadAt : -1;
+                    if (LeftOutForItsSize(QByteArray::fromHex(FPictureHex))) {
+                        FPictureMayShow = false;
+                        FPictureBytesRead = FPictureBytesFrom;
+                    }
+                }
             }
         } else if (s.Dest == TGroupState::Colors && c == u';') {
             // An entry without values (usually the first) is the automatic colour.
@@ -1238,6 +1253,24 @@ private:
             FPicture.ScaleY = std::clamp(arg, 1, 1000);
     }
 
+    // Whether a PNG or JPEG whose data starts with Head is left out for its
+    // size (in its header), whatever follows: past MaxPictureSide, or the
+    // pixels left to decode (see InsertPicture).
+    bool LeftOutForItsSize(QByteArray Head) const
+    {
+        const char *format = PictureFormatOf(Head);
+        if (!format)
+            return false;
+        QBuffer buffer(&Head);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, format);
+        reader.setAutoDetectImageFormat(false);
+        const QSize size = reader.size();
+        return size.isValid()
+               && (size.width() > MaxPictureSide || size.height() > MaxPictureSide
+                   || FPicturePixels + qint64(size.width()) * size.height() > FLimits.PicturePixels);
+    }
+
     // The picture whose group just ended, when the limits allow it: a PNG
     // or JPEG shown, a picture of another known kind (metafiles, device
     // independent bitmaps...) kept as its words and bytes in a place of its
@@ -1572,6 +1605,11 @@ private:
     qsizetype FPictureBytesRead = 0; // of pictures' data, not counted in TReadLimits::ReadBytes
     qsizetype FPictureBytesFrom = 0; // FPictureBytesRead before the picture being read
     bool FPictureMayShow = false;
+    // A read cut at its limits looks at a picture's header when its data
+    // reaches this many bytes (4 KB, doubling up to MaxPictureHead; -1 no
+    // more): a picture too large to decode costs no more than its bytes.
+    qsizetype FPictureHeadAt = -1;
+    static constexpr qsizetype MaxPictureHead = qsizetype(1) << 20;
     int FPictureCount = 0;
     qint64 FPicturePixels = 0;
     int FRed = 0, FGreen = 0, FBlue = 0;
