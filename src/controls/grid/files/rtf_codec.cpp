@@ -231,7 +231,7 @@ public:
     QByteArray Mid(qsizetype i, qsizetype n)
     {
         const qsizetype there = Available(i, n); // first: making more bytes moves them
-        return QByteArray(FData + i, there);
+        return there > 0 ? QByteArray(FData + i, there) : QByteArray();
     }
     // How many of the n bytes from i there are.
     qsizetype Available(qsizetype i, qsizetype n)
