@@ -112,6 +112,9 @@ extern "C" int LW_FUZZ_TEST(tables)(const uint8_t *data, size_t size)
     if (!Lang_Strings)
         Set_Default_Texts();
 
+    // Each input starts from no project: a path a converter of another type
+    // set for an earlier input must not stand in for one this type lacks.
+    Clear_Project_State();
     Converter_Type = type;
     Set_Folders(Folder().path());
     Project_Name = QStringLiteral("Fuzz");
@@ -126,6 +129,8 @@ extern "C" int LW_FUZZ_TEST(tables)(const uint8_t *data, size_t size)
                              BACnet_BDT_File};
     const int which = data[1] % 3;
     const QString file = files[which];
+    if (file.isEmpty())
+        return 0; // a table this converter does not have (a slave's field side)
     Write(file, QByteArray(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2)));
 
     try {
