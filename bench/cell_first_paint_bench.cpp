@@ -44,13 +44,6 @@ namespace {
 
 QApplication &App() { return BenchApplication("cell_first_paint_bench"); }
 
-double ThreadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
 enum TShape { Nested, Groups, Paragraphs, RichWords, PlainWords, PlainLines, TableRows, LeftOutPictures };
 const char *const ShapeNames[] = {"nested_groups", "side_groups", "par_lines",  "rich_words",
                                   "plain_words",   "plain_lines", "table_rows", "left_out_pictures"};
@@ -157,11 +150,11 @@ struct TTable
         const QString text = CellText(Shape, Bytes);
         Grid->SetCells(1, 1, text);
         QElapsedTimer timer;
-        const double cpu = ThreadCpuMs();
+        const double cpu = BenchThreadCpuMs();
         timer.start();
         View->render(&Target);
         FirstMs = double(timer.nsecsElapsed()) / 1e6;
-        FirstCpuMs = ThreadCpuMs() - cpu;
+        FirstCpuMs = BenchThreadCpuMs() - cpu;
     }
     ~TTable() { delete Form; }
     double Repaint()

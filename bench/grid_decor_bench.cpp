@@ -12,6 +12,8 @@
 #include "platform/grid/string_grid.h"
 #include "platform/ui/form.h"
 
+#include "table_bench_support.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,14 +43,6 @@ QApplication &App()
         return new QApplication(argc, argv);
     }();
     return *app;
-}
-
-// The thread's CPU time in ms: steadier than wall time on a busy machine.
-double ThreadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 template <class TGrid>
@@ -114,16 +108,16 @@ void BM_DecoratedPagePaint(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         QElapsedTimer t;
-        double cpu = ThreadCpuMs();
+        double cpu = BenchThreadCpuMs();
         t.start();
         loom.Paint();
         loomNs += double(t.nsecsElapsed());
-        loomCpu += ThreadCpuMs() - cpu;
-        cpu = ThreadCpuMs();
+        loomCpu += BenchThreadCpuMs() - cpu;
+        cpu = BenchThreadCpuMs();
         t.restart();
         plain.Paint();
         plainNs += double(t.nsecsElapsed());
-        plainCpu += ThreadCpuMs() - cpu;
+        plainCpu += BenchThreadCpuMs() - cpu;
         ++n;
     }
     state.counters["loom_ms"] = loomNs / n / 1e6;

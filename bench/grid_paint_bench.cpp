@@ -14,6 +14,8 @@
 #include "platform/grid/string_grid.h"
 #include "platform/ui/form.h"
 
+#include "table_bench_support.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -76,15 +78,6 @@ void FillRows(TGrid &grid, int from, int to)
         for (int c = 0; c < Cols; ++c)
             grid.SetCells(c, r, QStringLiteral("c%1:").arg(c) + n);
     }
-}
-
-// The thread's CPU time in ms: on a busy shared machine wall time mostly
-// measures the other processes; CPU time is what painting itself costs.
-double ThreadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 QImage &Target(QWidget *w)
@@ -150,12 +143,12 @@ struct TScroller
         if (Top > 500000 + 3900)
             Top = 500000;
         QElapsedTimer timer;
-        const double cpu = ThreadCpuMs();
+        const double cpu = BenchThreadCpuMs();
         timer.start();
         T.Grid->SetTopRow(Top);
         W->render(&Target(W));
         const double ms = double(timer.nsecsElapsed()) / 1e6;
-        CpuMs = ThreadCpuMs() - cpu;
+        CpuMs = BenchThreadCpuMs() - cpu;
         return ms;
     }
 };

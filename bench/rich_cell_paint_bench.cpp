@@ -29,13 +29,6 @@ namespace {
 
 QApplication &App() { return BenchApplication("rich_cell_paint_bench"); }
 
-double ThreadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
 // An RTF text of about Bytes bytes: words in paragraphs, as a report is.
 QString RichText(qsizetype Bytes)
 {
@@ -76,22 +69,22 @@ struct TTable
         View = Grid->ScrollArea()->viewport();
         Target = QImage(View->size(), QImage::Format_ARGB32_Premultiplied);
         QElapsedTimer timer;
-        const double cpu = ThreadCpuMs();
+        const double cpu = BenchThreadCpuMs();
         timer.start();
         View->render(&Target);
         FirstMs = double(timer.nsecsElapsed()) / 1e6;
-        FirstCpuMs = ThreadCpuMs() - cpu;
+        FirstCpuMs = BenchThreadCpuMs() - cpu;
     }
     ~TTable() { delete Form; }
     double CpuMs = 0; // of the last repaint
     double Repaint()
     {
         QElapsedTimer timer;
-        const double cpu = ThreadCpuMs();
+        const double cpu = BenchThreadCpuMs();
         timer.start();
         View->render(&Target);
         const double ms = double(timer.nsecsElapsed()) / 1e6;
-        CpuMs = ThreadCpuMs() - cpu;
+        CpuMs = BenchThreadCpuMs() - cpu;
         return ms;
     }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the table benchmarks share: the offscreen application, a grid that
+// What the table benchmarks share: the offscreen application, the thread's
+// processor time, a grid that
 // counts the cells it paints, and a key pressed and released on the widget
 // that has the focus.
 
@@ -9,6 +10,17 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
+
+#include <ctime>
+
+// The calling thread's processor time in ms: what the work itself costs,
+// steadier than wall time on a busy machine.
+inline double BenchThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 inline QApplication &BenchApplication(const char *programName)
 {
