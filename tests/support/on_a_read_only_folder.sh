@@ -12,9 +12,13 @@
 set -u
 program=$1
 filter=$2
-if ! unshare --user --map-root-user --mount sh -c \
-    'd=$(mktemp -d) && mount --bind "$d" "$d" && mount -o remount,bind,ro "$d"; s=$?; umount "$d" 2>/dev/null; rmdir "$d"; exit $s' \
-    2>/dev/null; then
+probe='d=$(mktemp -d) || exit 1
+mount --bind "$d" "$d" && mount -o remount,bind,ro "$d"
+s=$?
+umount "$d" 2>/dev/null
+rmdir "$d"
+exit $s'
+if ! unshare --user --map-root-user --mount sh -c "$probe" 2>/dev/null; then
     echo "skipped: no user and mount namespace with a read-only bind mount here"
     exit 77
 fi

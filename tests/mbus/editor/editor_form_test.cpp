@@ -589,7 +589,8 @@ TEST_F(MeterBusFormTest, BothAddressFieldsAreReadForEveryWiredNode)
             bool Enable, Secondary;
             const char *Primary, *Secondary_Text, *Error;
         } const refused[] = {
-            {"primary chosen, secondary empty", true, false, "5", "", "Secondary ID Node: '' is not a valid integer value"},
+            {"primary chosen, secondary empty", true, false, "5", "",
+             "Secondary ID Node: '' is not a valid integer value"},
             {"primary chosen, secondary no number", true, false, "5", "abc",
              "Secondary ID Node: 'abc' is not a valid integer value"},
             {"secondary chosen, primary empty", true, true, "", "12345678",

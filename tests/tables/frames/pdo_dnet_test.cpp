@@ -90,7 +90,8 @@ TEST_F(PdoTest, InsertRowOnAFullTableKeepsEveryTypedRowInTheFile)
     ASSERT_EQ(g->RowCount(), 31);
     auto cob = [](int r) { return QStringLiteral("0x%1").arg(0x180 + r, 0, 16); };
     for (int r = 1; r <= 30; ++r)
-        Type_Row(g, r, {cob(r), "1", QString::number(r), "", "", "", "", "", "", "", "0", QStringLiteral("in %1").arg(r)});
+        Type_Row(g, r,
+                 {cob(r), "1", QString::number(r), "", "", "", "", "", "", "", "0", QStringLiteral("in %1").arg(r)});
     g->SetRow(1);
     form->Btn_InsRowClick(nullptr);
     EXPECT_EQ(Errors(), QStringList{QStringLiteral("Error!! [%1] The table is full: its last row (row 30) holds text "
