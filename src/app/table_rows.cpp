@@ -9,6 +9,8 @@
 
 #include <QChar>
 
+#include <algorithm>
+
 namespace {
 
 // Real data columns 1 .. last, hidden columns included.
@@ -46,6 +48,18 @@ void Insert_Grid_Row(int row, TLoomColumnGrid *grid)
         Copy_Row_Cells(grid, r, r + 1);
     Empty_Row(grid, row);
     grid->EndUpdate();
+}
+
+bool Room_For_Insert(const QString &table, int lastRow, bool lastRowHoldsText)
+{
+    if (!lastRowHoldsText)
+        return true;
+    const QString where = table.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(table);
+    Show_Error(QStringLiteral("Error!! ") + where
+               + QStringLiteral("The table is full: its last row (row %1) holds text that Insert Row would push out "
+                                "of the table.\nDelete a row first, then insert.")
+                     .arg(lastRow));
+    return false;
 }
 
 void Delete_Grid_Row(int row, TLoomColumnGrid *grid)
@@ -174,17 +188,26 @@ int Row_Ending_Table_Early(int rowCount, const std::function<bool(int row)> &key
     return -1;
 }
 
-QString Incomplete_Row_Text(const QString &table, int row, const QString &key, bool rowHoldsText)
+int First_Row_In_Use(int from, int rowCount, const std::function<bool(int row)> &keyEmpty,
+                     const std::function<bool(int row)> &holdsText)
+{
+    for (int r = std::max(from, 1); r < rowCount; ++r)
+        if (!keyEmpty(r) || holdsText(r))
+            return r;
+    return -1;
+}
+
+QString Incomplete_Row_Text(const QString &table, int row, const QString &key, int textRow)
 {
     const QString where = table.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(table);
     const QString what = key.trimmed().isEmpty() ? QStringLiteral("its first column") : key.trimmed();
-    if (rowHoldsText)
+    if (textRow == row)
         return where + QStringLiteral("Row %1 has no %2: the table ends there, and this row and every row below it "
                                       "would not be saved.\nFill in its %2 or delete the row.")
                            .arg(row)
                            .arg(what);
-    return where + QStringLiteral("Row %1 is empty: the table ends there, and the rows below it would not be "
-                                  "saved.\nFill in its %2 or delete the row.")
+    return where + QStringLiteral("Row %1 is empty: the table ends there, and row %2 below it holds text that would "
+                                  "not be saved.\nMove that text up to row %1 or delete row %2.")
                        .arg(row)
-                       .arg(what);
+                       .arg(textRow);
 }

@@ -17,8 +17,12 @@ class TLoomStringGrid;
 class QChar;
 
 // Moves the rows from `row` down by one (the last row's content is dropped)
-// and empties `row`.
+// and empties `row`. Callers ask Room_For_Insert first.
 void Insert_Grid_Row(int row, TLoomColumnGrid *grid);
+// Insert Row pushes a table's last row out of it. While that row holds text
+// the insert is refused: an error box says the table is full (in a dialog of
+// several tables, which one), and false returns.
+bool Room_For_Insert(const QString &table, int lastRow, bool lastRowHoldsText);
 // Moves the rows below `row` up by one and empties the last row.
 void Delete_Grid_Row(int row, TLoomColumnGrid *grid);
 // Copy_Row_List := the texts of the data columns of `row`, in column order.
@@ -54,6 +58,13 @@ void Focus_First_Cell(TLoomStringGrid *grid);
 // rowCount - 1; -1 when no such row.
 int Row_Ending_Table_Early(int rowCount, const std::function<bool(int row)> &keyEmpty,
                            const std::function<bool(int row)> &holdsText);
+// The first row from `from` on that the file would keep if the table did not
+// end before it: its key is filled or it holds text. -1 when none.
+int First_Row_In_Use(int from, int rowCount, const std::function<bool(int row)> &keyEmpty,
+                     const std::function<bool(int row)> &holdsText);
 // What OK says about that row: its number, the key it lacks and, in a
 // dialog of several tables, which table (empty `table`: the only one).
-QString Incomplete_Row_Text(const QString &table, int row, const QString &key, bool rowHoldsText);
+// `textRow` is the first row in use from `row` on: `row` itself when it holds
+// text without its key; else the row below that holds text, which the
+// message names (deleting the empty row alone would only move that text up).
+QString Incomplete_Row_Text(const QString &table, int row, const QString &key, int textRow);

@@ -190,9 +190,11 @@ TEST_F(DisplayDialogRoads, TheKNXTableReopensShowingEnable)
                                         << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
 }
 
-// ADD NODE under primary addressing with the Secondary ID field emptied adds
-// the node.
-TEST_F(DisplayDialogRoads, AddNodeWithAnEmptySecondaryId)
+// ADD NODE under primary addressing with the Secondary ID field emptied: both
+// address fields are read for every wired node, so the conversion error names
+// the empty field and no node is added (none is stored with an address the
+// user did not type).
+TEST_F(DisplayDialogRoads, AddNodeWithAnEmptySecondaryIdShowsTheConversionError)
 {
     TDisplayWorld world(converter::MBus);
     FMeter_Bus.Create();
@@ -217,16 +219,15 @@ TEST_F(DisplayDialogRoads, AddNodeWithAnEmptySecondaryId)
         .When(QStringLiteral("the node added or refused"),
               [form, &world] { return !form->Nodi_List.empty() || !world.Box_Texts().isEmpty(); })
         .Do([form, &world, &refusals] {
-            // Leaving then asks about the added node (answered Yes): no refusal before it.
             refusals = world.Box_Texts();
             form->SetModalResult(mrCancel);
         })
         .When(QStringLiteral("the editor closed"), [form] { return !form->Handle()->isVisible(); });
     road.Start();
     EXPECT_TRUE(road.Run_To_End(60000)) << "stopped at: " << road.Waiting_For().toStdString();
-    EXPECT_TRUE(refusals.isEmpty()) << refusals.join(QStringLiteral(" | ")).toStdString();
-    ASSERT_EQ(form->Nodi_List.size(), 1u);
-    EXPECT_EQ(form->Nodi_List[0].Node_ID_Primary, 5);
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("Secondary ID Node: '' is not a valid integer value")});
+    EXPECT_TRUE(form->Nodi_List.empty());
+    EXPECT_FALSE(QFile::exists(MBus_File));
 }
 
 // Two frames under one COB ID whose bytes share a position: the refusal on

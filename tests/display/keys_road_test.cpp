@@ -123,9 +123,15 @@ TEST_F(DisplayKeys, EscapeInTheMBusEditorAsksBeforeDroppingANode)
             Click(form->E_New_Node_ID_Pri);
             Key(QStringLiteral("ctrl+a"));
             Type_Text(QStringLiteral("5"));
+            Click(form->E_New_Node_ID_Sec);
+            Key(QStringLiteral("ctrl+a"));
+            Type_Text(QStringLiteral("0"));
         })
-        .When(QStringLiteral("the address typed"),
-              [form] { return form->E_New_Node_ID_Pri->Text() == QLatin1String("5"); })
+        .When(QStringLiteral("the addresses typed"),
+              [form] {
+                  return form->E_New_Node_ID_Pri->Text() == QLatin1String("5")
+                         && form->E_New_Node_ID_Sec->Text() == QLatin1String("0");
+              })
         .Do([form] { Click(form->btn_Add_Node); })
         .When(QStringLiteral("the node added"), [form] { return !form->Nodi_List.empty(); })
         .Do([] { Key(QStringLiteral("Escape")); })

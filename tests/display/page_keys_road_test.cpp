@@ -267,6 +267,11 @@ TEST_F(DisplayPageKeys, MBusEditorTabStripTurnsPagesWithTheArrows)
     road.Do([] { Type_Text(QStringLiteral("12")); })
         .When(QStringLiteral("the address typed"),
               [form] { return form->E_New_Node_ID_Pri->Text() == QLatin1String("12"); });
+    // Both addresses are read for a wired node: the secondary one is typed too.
+    Page_Tab_Until(road, QStringLiteral("Tabs to the secondary address"), form->E_New_Node_ID_Sec, 6);
+    road.Do([] { Type_Text(QStringLiteral("0")); })
+        .When(QStringLiteral("the secondary address typed"),
+              [form] { return form->E_New_Node_ID_Sec->Text() == QLatin1String("0"); });
     Page_Tab_Until(road, QStringLiteral("Tabs to ADD NODE"), form->btn_Add_Node, 30);
     road.Do([] { Key(QStringLiteral("space")); })
         .When(QStringLiteral("the node added"), [form] {
@@ -283,5 +288,5 @@ TEST_F(DisplayPageKeys, MBusEditorTabStripTurnsPagesWithTheArrows)
                                         << world.Box_Texts().join(QStringLiteral(" | ")).toStdString();
     const QString written = Page_File_Text(MBus_File);
     EXPECT_TRUE(written.contains(QStringLiteral("Descrizione=\"Gamma\""))) << written.toStdString();
-    EXPECT_TRUE(written.contains(QStringLiteral("ID_Primary=\"12\""))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("ID_Primary=\"12\" ID_Secondary=\"0\""))) << written.toStdString();
 }

@@ -3,7 +3,8 @@
 // What OK says, word for word, about a row whose empty key would end a table's
 // file before rows the user typed below it. `table` is the sheet's caption in a
 // dialog of several tables, empty in a dialog of one; `key` the key column's
-// header.
+// header. A row that holds text is made current, so that the next step (its
+// key typed, or Delete Row) mends the table at once.
 
 #include <QString>
 
@@ -17,12 +18,12 @@ inline QString Row_Lacks_Key_Text(const QString &table, int row, const QString &
                  .arg(key);
 }
 
-// The row is empty, and a row below it holds text.
-inline QString Row_Is_Empty_Text(const QString &table, int row, const QString &key)
+// The row is empty, and `textRow` below it is the first row that holds text.
+inline QString Row_Is_Empty_Text(const QString &table, int row, int textRow)
 {
     return (table.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(table))
-           + QStringLiteral("Row %1 is empty: the table ends there, and the rows below it would not be saved.\n"
-                            "Fill in its %2 or delete the row.")
+           + QStringLiteral("Row %1 is empty: the table ends there, and row %2 below it holds text that would not be "
+                            "saved.\nMove that text up to row %1 or delete row %2.")
                  .arg(row)
-                 .arg(key);
+                 .arg(textRow);
 }

@@ -113,14 +113,12 @@ void Select_Width_ComboBox(TComboBox *combo, int extra)
     combo->Widget()->view()->setMinimumWidth(widest);
 }
 
-// A node address from its field. Only the kind of address the node uses must
-// be a number: the other field is not used by the meter, so whatever it holds
-// (often nothing) keeps the value the node had. A text that is no number in
-// the field that counts names that field in the error.
-int Node_Address(const QString &text, bool used, int unusedValue, const TRadioButton *field)
+// A wired node's address from its field. Both fields are read for every
+// wired node, the one of the kind not chosen too: a node is stored with no
+// address the user did not type, so an empty field (or any text that is no
+// number) refuses the node with the conversion error, which names the field.
+int Node_Address(const QString &text, const TRadioButton *field)
 {
-    if (!used)
-        return StrToIntDef(text, unusedValue);
     int value = 0;
     if (TryStrToInt(text, value))
         return value;
@@ -850,11 +848,8 @@ TNodo TFMeter_Bus::Node_From_Fields(const TNodo *previous) const
         n.Node_ID_Primary = StrToIntDef(E_New_Node_ID_Pri->Text(), previous ? previous->Node_ID_Primary : 1);
         n.Node_ID_Secondary = StrToIntDef(E_New_Node_ID_Sec->Text(), previous ? previous->Node_ID_Secondary : 1);
     } else {
-        const bool secondary = !RB_ID_Primary->Checked();
-        n.Node_ID_Primary = Node_Address(E_New_Node_ID_Pri->Text(), !secondary,
-                                         previous ? previous->Node_ID_Primary : 1, RB_ID_Primary);
-        n.Node_ID_Secondary = Node_Address(E_New_Node_ID_Sec->Text(), secondary,
-                                           previous ? previous->Node_ID_Secondary : 1, RB_ID_Secondary);
+        n.Node_ID_Primary = Node_Address(E_New_Node_ID_Pri->Text(), RB_ID_Primary);
+        n.Node_ID_Secondary = Node_Address(E_New_Node_ID_Sec->Text(), RB_ID_Secondary);
     }
     n.Send_SNK = CB_SND_NKE->Checked() ? 1 : 0;
     n.Reset_App = CB_Reset_App->Checked() ? 1 : 0;
@@ -1095,10 +1090,8 @@ void TFMeter_Bus::PasteNode1Click(TObject *)
     TNodo node = copy;
     if (wired) {
         const bool secondary = dialog->RB_ID_Secondary->Checked();
-        node.Node_ID_Primary = Node_Address(dialog->E_New_Node_ID_Pri->Text(), !secondary, copy.Node_ID_Primary,
-                                            dialog->RB_ID_Primary);
-        node.Node_ID_Secondary = Node_Address(dialog->E_New_Node_ID_Sec->Text(), secondary,
-                                              copy.Node_ID_Secondary, dialog->RB_ID_Secondary);
+        node.Node_ID_Primary = Node_Address(dialog->E_New_Node_ID_Pri->Text(), dialog->RB_ID_Primary);
+        node.Node_ID_Secondary = Node_Address(dialog->E_New_Node_ID_Sec->Text(), dialog->RB_ID_Secondary);
         node.Node_ID_Type = secondary ? 1 : 0;
     } else {
         // The address fields are hidden in this mode: what they still hold from

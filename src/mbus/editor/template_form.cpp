@@ -227,12 +227,20 @@ bool TFTemplate_Creation::Controllo_dati()
                     return true;
             return false;
         };
-        const int row = Row_Ending_Table_Early(std::min(grid->RowCount(), Template_Table_Rows + 1), keyEmpty, holdsText);
+        const int rows = std::min(grid->RowCount(), Template_Table_Rows + 1);
+        const int row = Row_Ending_Table_Early(rows, keyEmpty, holdsText);
         if (row < 0)
             continue;
-        Show_Error(Incomplete_Row_Text(sheet->Caption(), row, grid->Cells(1, 0), holdsText(row)));
+        const int textRow = First_Row_In_Use(row, rows, keyEmpty, holdsText);
+        Show_Error(Incomplete_Row_Text(sheet->Caption(), row, grid->Cells(1, 0), textRow));
         PageControl1->SetActivePage(sheet);
-        grid->MoveColRow(1, row, true, true);
+        if (textRow == row) {
+            grid->MoveColRow(1, row, true, true);
+        } else {
+            // The row that holds the text, on show and selected whole.
+            grid->MoveColRow(grid->ColCount() - 1, textRow, true, false);
+            grid->MoveColRow(1, textRow, false, true);
+        }
         if (grid->CanFocus())
             SetActiveControl(grid);
         return false;
@@ -260,6 +268,12 @@ void TFTemplate_Creation::Btn_InsRowClick(TObject *)
 {
     TLoomStringGrid *g = Active_Grid();
     const int at = std::max(1, g->Row());
+    const int last = g->RowCount() - 1;
+    bool lastHoldsText = false;
+    for (int c = 1; c < g->ColCount() && !lastHoldsText; ++c)
+        lastHoldsText = !g->Cells(c, last).trimmed().isEmpty();
+    if (!Room_For_Insert(PageControl1->ActivePage()->Caption(), last, lastHoldsText))
+        return;
     for (int r = g->RowCount() - 1; r > at; --r)
         for (int c = 1; c < g->ColCount(); ++c)
             g->SetCells(c, r, g->Cells(c, r - 1));

@@ -2,10 +2,13 @@
 
 #include "platform/rtl/exceptions.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -13,6 +16,20 @@ namespace {
 // Small pieces (a compound file's sectors, one XML chunk) are gathered to
 // this size before they go to the disk.
 constexpr qint64 BufferSize = qint64(64) << 10;
+
+// Why a save could not even start. For a file that exists, the platform's
+// words blame the file ("Existing file ... is not writable") also when the
+// file's own permissions allow writing and it is the file system under its
+// folder that refuses every write: that is said instead, in the words a new
+// file in the same folder gets.
+QString Open_Failure(const QString &fileName, const QString &platformReason)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
+    struct statvfs fs {};
+    if (::statvfs(folder.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0)
+        return QString::fromLocal8Bit(std::strerror(EROFS));
+    return platformReason;
+}
 
 } // namespace
 
@@ -22,7 +39,7 @@ TAtomicFileWriter::TAtomicFileWriter(const QString &fileName)
     // Unbuffered: nothing ever goes through Qt's write buffer, whose flush at
     // commit would not be checked. The bytes are written to the handle below.
     if (!FFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        FailWith(FFile->errorString());
+        FailWith(Open_Failure(fileName, FFile->errorString()));
         return;
     }
     FBuffer.reserve(BufferSize);

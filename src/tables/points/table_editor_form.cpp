@@ -377,6 +377,22 @@ bool TTable_Editor_Form::Confirm_Overwrite() const
     return MessageBoxes().Show(text, QStringLiteral("Confirm"), TMsgIcon::Warning, TMsgButtons::YesNo) == mrYes;
 }
 
+bool TTable_Editor_Form::Row_Holds_Text(int table, int row) const
+{
+    // What a fresh row holds (and a check box, toggled rather than typed) is
+    // no text of the user's.
+    const TTable_Shape &shape = Shape(table);
+    const TLoomColumnGrid *grid = Grid(table);
+    for (int c = 1; c < grid->AllColCount(); ++c) {
+        if (size_t(c) <= shape.Columns.size() && shape.Columns[size_t(c) - 1].Editor == edDataCheckBox)
+            continue;
+        const QString text = grid->AllCells(c, row);
+        if (!text.trimmed().isEmpty() && text != Fresh_Cell(table, c))
+            return true;
+    }
+    return false;
+}
+
 bool TTable_Editor_Form::Check_Table_Ends()
 {
     for (int t = 0; t < Table_Count(); ++t) {
@@ -389,30 +405,27 @@ bool TTable_Editor_Form::Check_Table_Ends()
             const QString text = grid->AllCells(key, r);
             return (shape.Key_Trimmed ? text.trimmed() : text).isEmpty();
         };
-        // What a fresh row holds (and a check box, toggled rather than typed)
-        // is no text of the user's.
-        const auto holdsText = [&](int r) {
-            for (int c = 1; c < grid->AllColCount(); ++c) {
-                if (size_t(c) <= shape.Columns.size() && shape.Columns[size_t(c) - 1].Editor == edDataCheckBox)
-                    continue;
-                const QString text = grid->AllCells(c, r);
-                if (!text.trimmed().isEmpty() && text != Fresh_Cell(t, c))
-                    return true;
-            }
-            return false;
-        };
+        const auto holdsText = [&](int r) { return Row_Holds_Text(t, r); };
         const int row = Row_Ending_Table_Early(grid->RowCount(), keyEmpty, holdsText);
         if (row < 0)
             continue;
+        const int textRow = First_Row_In_Use(row, grid->RowCount(), keyEmpty, holdsText);
         const TTabSheet *sheet = Sheet(t);
-        Table_Error(Incomplete_Row_Text(sheet ? sheet->Caption() : QString(), row, grid->AllCells(key, 0),
-                                        holdsText(row)));
-        // The row on show, its key cell current and the table with the keys.
+        Table_Error(Incomplete_Row_Text(sheet ? sheet->Caption() : QString(), row, grid->AllCells(key, 0), textRow));
         if (PageControl1 && Sheet(t))
             PageControl1->SetActivePage(Sheet(t));
-        const int col = grid->DisplColIndex(key);
-        if (col >= grid->FixedCols() && col < grid->ColCount() && grid->ColWidths(col) > 0)
-            grid->MoveColRow(col, row, true, true);
+        if (textRow == row) {
+            // The row on show, its key cell current and the table with the keys.
+            const int col = grid->DisplColIndex(key);
+            if (col >= grid->FixedCols() && col < grid->ColCount() && grid->ColWidths(col) > 0)
+                grid->MoveColRow(col, row, true, true);
+        } else {
+            // The row that holds the text, scrolled into view and selected
+            // whole (from its last cell back to its first, which is current
+            // and on show): Delete Row or Copy Row acts on it at once.
+            grid->MoveColRow(grid->ColCount() - 1, textRow, true, false);
+            grid->MoveColRow(grid->FixedCols(), textRow, false, true);
+        }
         if (grid->CanFocus())
             SetActiveControl(grid);
         return false;
@@ -467,7 +480,12 @@ void TTable_Editor_Form::Btn_InsRowClick(TObject *)
 {
     if (FGrids.empty())
         return;
-    TLoomColumnGrid *grid = Grid(Active_Table());
+    const int table = Active_Table();
+    TLoomColumnGrid *grid = Grid(table);
+    const int last = grid->RowCount() - 1;
+    const TTabSheet *sheet = Sheet(table);
+    if (!Room_For_Insert(sheet ? sheet->Caption() : QString(), last, Row_Holds_Text(table, last)))
+        return;
     Insert_Grid_Row(grid->Row(), grid);
 }
 

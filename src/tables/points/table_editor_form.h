@@ -85,6 +85,9 @@ public:
     // A row that would end a table's file before rows the user typed (its key
     // is empty): says which, brings it into view and gives false.
     bool Check_Table_Ends();
+    // A row of a table holds text the user typed: a cell other than a check
+    // box that is neither empty nor what a fresh row holds there.
+    bool Row_Holds_Text(int table, int row) const;
     // The rows in use of a table (up to the first empty key), as the file takes them.
     TTable_Rows Table_Rows(int table) const;
     // The text the last show reported about the file; empty when it was read whole.

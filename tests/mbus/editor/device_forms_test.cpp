@@ -104,8 +104,8 @@ TEST_F(DeviceFormsTest, TemplateEditorWritesTheTemplateTheUserNames)
 }
 
 // A row with an empty frame order ends the template's object table: Create
-// names it while a row below holds text, shows its page with the row current
-// and writes nothing; the row below cleared, the rows above it are written.
+// names it and the row below that holds text, shows its page with that row
+// current and writes nothing; the row below cleared, the rows above it are written.
 TEST_F(DeviceFormsTest, TemplateEditorNamesARowThatWouldEndItsTableBeforeTypedRows)
 {
     Converter_Type = converter::MBus_BACnet_IP;
@@ -127,9 +127,9 @@ TEST_F(DeviceFormsTest, TemplateEditorNamesARowThatWouldEndItsTableBeforeTypedRo
         Boxes.Calls.clear();
         f->Btn_Create_TemplateClick(f->Btn_Create_Template);
         ASSERT_EQ(Errors().size(), 1u);
-        EXPECT_EQ(Errors()[0], Row_Is_Empty_Text(f->TS_BACnet_Objects->Caption(), 2, f->ACG_BACnet->Cells(1, 0)));
+        EXPECT_EQ(Errors()[0], Row_Is_Empty_Text(f->TS_BACnet_Objects->Caption(), 2, 3));
         EXPECT_EQ(f->PageControl1->ActivePage(), f->TS_BACnet_Objects);
-        EXPECT_EQ(f->ACG_BACnet->Row(), 2);
+        EXPECT_EQ(f->ACG_BACnet->Row(), 3);
         EXPECT_FALSE(QFileInfo::exists(target));
         for (int c = 1; c <= 12; ++c)
             f->ACG_BACnet->SetCells(c, 3, QString());
@@ -143,6 +143,41 @@ TEST_F(DeviceFormsTest, TemplateEditorNamesARowThatWouldEndItsTableBeforeTypedRo
     });
     FTemplate_Creation->ShowModal();
     EXPECT_EQ(varsWhileOpen, 1);
+}
+
+// Insert Row would push the last of the 2000 rows out of the table: while it
+// holds text the insert is refused, saying which table is full; with it
+// empty the rows move down.
+TEST_F(DeviceFormsTest, TemplateEditorRefusesInsertRowWhileItsLastRowHoldsText)
+{
+    Converter_Type = converter::MBus_BACnet_IP;
+    FTemplate_Creation.Create();
+    Modal.Scripts.push_back([this](QWidget *) {
+        TFTemplate_Creation *f = FTemplate_Creation;
+        f->PageControl1->SetActivePage(f->TS_MBus_Requests);
+        TLoomStringGrid *g = f->ACG_MBus;
+        const int last = g->RowCount() - 1;
+        ASSERT_EQ(last, 2000);
+        g->SetCells(1, 1, QStringLiteral("first"));
+        g->SetCells(3, last, QStringLiteral("last"));
+        g->SetRow(1);
+        f->Btn_InsRowClick(f->Btn_InsRow);
+        ASSERT_EQ(Errors().size(), 1u);
+        EXPECT_EQ(Errors()[0], QStringLiteral("Error!! [%1] The table is full: its last row (row 2000) holds text "
+                                              "that Insert Row would push out of the table.\nDelete a row first, "
+                                              "then insert.")
+                                   .arg(f->TS_MBus_Requests->Caption()));
+        EXPECT_EQ(g->Cells(1, 1), QStringLiteral("first"));
+        EXPECT_EQ(g->Cells(3, last), QStringLiteral("last"));
+        g->SetCells(3, last, QString());
+        Boxes.Calls.clear();
+        f->Btn_InsRowClick(f->Btn_InsRow);
+        EXPECT_TRUE(Errors().empty());
+        EXPECT_EQ(g->Cells(1, 1), QString());
+        EXPECT_EQ(g->Cells(1, 2), QStringLiteral("first"));
+        f->SetModalResult(mrCancel);
+    });
+    FTemplate_Creation->ShowModal();
 }
 
 TEST_F(DeviceFormsTest, TemplateTablesShowHeaderHintsAndAnswerEnterClickAndDoubleClick)

@@ -14,6 +14,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/treeview.h"
+#include "platform/ui/ui_test_util.h"
 #include "platform/xml/xml_document.h"
 #include "support/fake_services.h"
 #include "support/program_folder.h"
@@ -560,41 +561,76 @@ TEST_F(MeterBusFormTest, WirelessNodeShowsItsKeysAndPanel)
     EXPECT_TRUE(text.endsWith(QStringLiteral("<!--SW_VERSION = 1.005-->\n")));
 }
 
-// The address field of the kind not chosen is not used by the meter: left
-// empty or holding text, it never refuses the node, and the node keeps what
-// it had there (1 for a new node).
-TEST_F(MeterBusFormTest, TheUnusedAddressFieldNeverRefusesTheNode)
+// Both address fields are read for every wired node, the one of the kind not
+// chosen too, so that a node is stored with no address the user did not type:
+// a field left empty (or holding no number) shows the conversion error, which
+// names the field, and the node is neither added nor changed; a disabled node,
+// which passes unchecked, too. The press on the button goes to the error box
+// as on screen. "x1" is a number: by the program's one integer rule "$", "x"
+// and "0x" start hexadecimal digits, so it is 1 and saved so.
+TEST_F(MeterBusFormTest, BothAddressFieldsAreReadForEveryWiredNode)
 {
     Create(converter::MBus);
     Show([this](TFMeter_Bus *f) {
+        auto press = [f]() {
+            QWidget *button = f->btn_Add_Node->Handle();
+            uitest::Click(button, QPoint(button->width() / 2, button->height() / 2));
+        };
+        auto fill = [f](bool enable, bool secondary, const char *primary, const char *secondaryText) {
+            f->CB_Enable_Node->SetChecked(enable);
+            f->E_New_Node_Desc->SetText(QStringLiteral("Node"));
+            (secondary ? f->RB_ID_Secondary : f->RB_ID_Primary)->SetChecked(true);
+            f->E_New_Node_ID_Pri->SetText(QLatin1String(primary));
+            f->E_New_Node_ID_Sec->SetText(QLatin1String(secondaryText));
+        };
         struct TCase
         {
-            bool Secondary;
-            const char *Used, *Unused;
-        } const cases[] = {{false, "5", ""}, {false, "6", "abc"}, {true, "12345678", ""}, {true, "7", " "}};
-        for (const TCase &c : cases) {
+            const char *What;
+            bool Enable, Secondary;
+            const char *Primary, *Secondary_Text, *Error;
+        } const refused[] = {
+            {"primary chosen, secondary empty", true, false, "5", "",
+             "Secondary ID Node: '' is not a valid integer value"},
+            {"primary chosen, secondary no number", true, false, "5", "abc",
+             "Secondary ID Node: 'abc' is not a valid integer value"},
+            {"secondary chosen, primary empty", true, true, "", "12345678",
+             "Primary ID Node: '' is not a valid integer value"},
+            {"a disabled node", false, false, "300", "", "Secondary ID Node: '' is not a valid integer value"},
+        };
+        for (const TCase &c : refused) {
+            SCOPED_TRACE(c.What);
             Select(f, f->NODE_ORIG);
-            f->CB_Enable_Node->SetChecked(true);
-            f->E_New_Node_Desc->SetText(QStringLiteral("Node"));
-            (c.Secondary ? f->RB_ID_Secondary : f->RB_ID_Primary)->SetChecked(true);
-            (c.Secondary ? f->E_New_Node_ID_Sec : f->E_New_Node_ID_Pri)->SetText(QLatin1String(c.Used));
-            (c.Secondary ? f->E_New_Node_ID_Pri : f->E_New_Node_ID_Sec)->SetText(QLatin1String(c.Unused));
-            f->btn_Add_NodeClick(f->btn_Add_Node);
+            fill(c.Enable, c.Secondary, c.Primary, c.Secondary_Text);
+            Boxes.Calls.clear();
+            press();
+            ASSERT_EQ(Errors().size(), 1u);
+            EXPECT_EQ(Errors()[0], QLatin1String(c.Error));
+            EXPECT_TRUE(f->Nodi_List.empty());
+            EXPECT_EQ(f->NODE_ORIG->Count(), 0);
         }
-        EXPECT_TRUE(Errors().empty()) << Errors().front().toStdString();
-        ASSERT_EQ(f->Nodi_List.size(), 4u);
+
+        // Both fields numbers: the node is added with what was typed.
+        Select(f, f->NODE_ORIG);
+        fill(true, false, "5", "x1");
+        Boxes.Calls.clear();
+        press();
+        EXPECT_TRUE(Errors().empty());
+        ASSERT_EQ(f->Nodi_List.size(), 1u);
         EXPECT_EQ(f->Nodi_List[0].Node_ID_Primary, 5);
         EXPECT_EQ(f->Nodi_List[0].Node_ID_Secondary, 1);
-        EXPECT_EQ(f->Nodi_List[2].Node_ID_Secondary, 12345678);
-        EXPECT_EQ(f->Nodi_List[2].Node_ID_Primary, 1);
-        // Modifying a node with the unused field emptied keeps its old value there.
-        Select(f, Node_Item(f, 2));
-        f->E_New_Node_ID_Pri->SetText(QString());
-        f->btn_Add_NodeClick(f->btn_Add_Node);
-        EXPECT_EQ(f->Nodi_List[2].Node_ID_Primary, 1);
-        EXPECT_TRUE(Errors().empty());
-        // A pasted node under a secondary address with the primary field empty.
+
+        // Changing the node with its secondary field emptied changes nothing.
         Select(f, Node_Item(f, 0));
+        f->E_New_Node_Desc->SetText(QStringLiteral("Changed"));
+        f->E_New_Node_ID_Sec->SetText(QString());
+        press();
+        ASSERT_EQ(Errors().size(), 1u);
+        EXPECT_EQ(Errors()[0], QStringLiteral("Secondary ID Node: '' is not a valid integer value"));
+        EXPECT_EQ(f->Nodi_List[0].Description, QStringLiteral("Node"));
+        EXPECT_EQ(f->Nodi_List[0].Node_ID_Secondary, 1);
+        EXPECT_EQ(Node_Item(f, 0)->Text(), QStringLiteral("ID 5 - Node"));
+
+        // A pasted node: the address dialog's field not chosen, emptied, pastes nothing.
         f->CopyNode1Click(f->CopyNode1);
         Modal.Scripts.push_back([](QWidget *) {
             FNewIDNode->RB_ID_Secondary->SetChecked(true);
@@ -602,14 +638,17 @@ TEST_F(MeterBusFormTest, TheUnusedAddressFieldNeverRefusesTheNode)
             FNewIDNode->E_New_Node_ID_Pri->SetText(QString());
             FNewIDNode->PbButton2Click(FNewIDNode->Btn_OK);
         });
-        f->PasteNode1Click(f->PasteNode1);
-        EXPECT_TRUE(Errors().empty());
-        ASSERT_EQ(f->Nodi_List.size(), 5u);
-        EXPECT_EQ(f->Nodi_List[4].Node_ID_Type, 1);
-        EXPECT_EQ(f->Nodi_List[4].Node_ID_Secondary, 777);
-        EXPECT_EQ(f->Nodi_List[4].Node_ID_Primary, 5);
+        Boxes.Calls.clear();
+        GuardedCall(f->PasteNode1, [f] { f->PasteNode1->Click(); });
+        ASSERT_EQ(Errors().size(), 1u);
+        EXPECT_EQ(Errors()[0], QStringLiteral("Primary ID Node: '' is not a valid integer value"));
+        EXPECT_EQ(f->Nodi_List.size(), 1u);
+        EXPECT_EQ(f->NODE_ORIG->Count(), 1);
         f->PbButton2Click(f->PbButton2);
     });
+    const QString text = Folder.ReadText(QStringLiteral("M_Bus.xml"));
+    EXPECT_TRUE(text.contains(QStringLiteral("ID_Primary=\"5\" ID_Secondary=\"1\""))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("<Nodo ")), 1) << text.toStdString();
 }
 
 namespace {

@@ -154,13 +154,13 @@ TEST_F(J1939Test, TransmitFileRulesOnLoadAndTheFlagsWrittenBack)
     EXPECT_EQ(QStringList({g->AllCells(5, 3), g->AllCells(6, 3), g->AllCells(1, 3)}), QStringList({"8", "Y", ""}));
 
     // Row 2 emptied, row 3 (with its PGN) would be lost behind it: OK names
-    // row 2 and leaves the file as it was.
+    // both rows, makes row 3 current and leaves the file as it was.
     const QByteArray before = Read(J1939_Send_Frames_File);
     for (int c = 1; c <= 10; ++c)
         g->SetAllCells(c, 2, QString());
-    EXPECT_EQ(Ok(form), QStringList{Row_Is_Empty_Text(QString(), 2, QStringLiteral("PGN"))});
+    EXPECT_EQ(Ok(form), QStringList{Row_Is_Empty_Text(QString(), 2, 3)});
     EXPECT_EQ(form->ModalResult(), mrNone);
-    EXPECT_EQ(g->Row(), 2);
+    EXPECT_EQ(g->Row(), 3);
     EXPECT_EQ(Read(J1939_Send_Frames_File), before);
     // Row 3 emptied as well, the table is row 1 with its flags written back.
     for (int c = 1; c <= 10; ++c)
@@ -300,6 +300,35 @@ TEST_F(NMEATest, ReceiveTotalsAndRules)
     Type_Row(form->sga(), 2, {"127250", "239", "N", "N", "", "", "Y", ""});
     EXPECT_EQ(Ok(form), QStringList());
     EXPECT_TRUE(BytesMatchGoldenFile(Frames_Golden("NMEA_Rec_Frames.xml"), Read(NMEA_Rec_Frames_File)));
+}
+
+// Rows 1-5 typed and a stray text far below, in the last row (62): the table
+// ends at the empty row 6, and deleting row 6 would only move the text up a
+// row. OK names row 6 and row 62, brings row 62 into view and selects it
+// whole, so that one Delete Row mends the table.
+TEST_F(NMEATest, AStrayTextFarBelowTheTableIsNamedShownAndSelected)
+{
+    TFReceiveNMEA *form = Receive();
+    TLoomColumnGrid *g = form->sga();
+    ASSERT_EQ(g->RowCount(), 63);
+    for (int r = 1; r <= 5; ++r)
+        Type_Row(g, r, Nx("N", "N", "", ""));
+    g->SetAllCells(8, 62, QStringLiteral("stray"));
+    ASSERT_GT(g->VisibleRowCount(), 0);
+    ASSERT_LT(g->TopRow() + g->VisibleRowCount(), 62) << "row 62 starts out of view";
+    EXPECT_EQ(Ok(form), QStringList{Row_Is_Empty_Text(QString(), 6, 62)});
+    EXPECT_EQ(form->ModalResult(), mrNone);
+    EXPECT_EQ(g->Row(), 62);
+    EXPECT_EQ(g->Selection(), (TGridRect{1, 62, g->ColCount() - 1, 62}));
+    EXPECT_LE(g->TopRow(), 62);
+    EXPECT_LT(62, g->TopRow() + g->VisibleRowCount()) << "row 62 on show";
+    EXPECT_FALSE(QFileInfo::exists(NMEA_Rec_Frames_File));
+
+    Boxes.Answers = {mrYes};
+    form->Btn_DelRowClick(nullptr);
+    EXPECT_EQ(Ok(form), QStringList());
+    EXPECT_EQ(form->ModalResult(), mrOk);
+    EXPECT_EQ(Read(NMEA_Rec_Frames_File).count("<row "), 5);
 }
 
 TEST_F(NMEATest, TransmitTypeTimerAndTheSharedRootName)

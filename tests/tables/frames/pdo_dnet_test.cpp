@@ -80,6 +80,35 @@ TEST_F(PdoTest, GoodTablesAreWrittenAsTypedAndTheImageTakesThem)
     EXPECT_EQ(u32(0x1E000 + 32), 0x182u);
 }
 
+// All 30 receive rows typed: Insert Row at the top would push row 30 out of
+// the table. It is refused with a message naming the table, and the saved
+// file holds all 30 rows.
+TEST_F(PdoTest, InsertRowOnAFullTableKeepsEveryTypedRowInTheFile)
+{
+    TFSet_PDO_Access *form = Open();
+    TLoomColumnGrid *g = form->sga();
+    ASSERT_EQ(g->RowCount(), 31);
+    auto cob = [](int r) { return QStringLiteral("0x%1").arg(0x180 + r, 0, 16); };
+    for (int r = 1; r <= 30; ++r)
+        Type_Row(g, r,
+                 {cob(r), "1", QString::number(r), "", "", "", "", "", "", "", "0", QStringLiteral("in %1").arg(r)});
+    g->SetRow(1);
+    form->Btn_InsRowClick(nullptr);
+    EXPECT_EQ(Errors(), QStringList{QStringLiteral("Error!! [%1] The table is full: its last row (row 30) holds text "
+                                                   "that Insert Row would push out of the table.\nDelete a row "
+                                                   "first, then insert.")
+                                        .arg(form->Sheet(0)->Caption())});
+    EXPECT_EQ(g->AllCells(1, 1), cob(1));
+    EXPECT_EQ(g->AllCells(1, 30), cob(30));
+    Boxes.Calls.clear();
+    form->Btn_OKClick(nullptr);
+    EXPECT_EQ(Errors(), QStringList());
+    EXPECT_EQ(form->ModalResult(), mrOk);
+    const QByteArray saved = Read(PDO_CANopen_File);
+    EXPECT_EQ(saved.count("<row "), 30) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\"0x19e\"") && saved.contains("in 30")) << saved.toStdString();
+}
+
 TEST_F(PdoTest, RefusalsNameTheRowTheTableAndTheRule)
 {
     struct TCase

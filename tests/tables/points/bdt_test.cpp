@@ -3,11 +3,15 @@
 #include "points_fixture.h"
 
 #include "support/golden.h"
+#include "support/read_only_folder.h"
 #include "support/table_end_texts.h"
 #include "support/write_fault.h"
 #include "tables/points/bdt_form.h"
 
 #include <QChar>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -38,13 +42,13 @@ TEST_F(BDTTest, BadPortBelowAGapNamesItsRowAGoodTableIsSavedUpToTheGap)
     EXPECT_FALSE(QFileInfo::exists(BACnet_BDT_File));
 
     // Every port good, the gap at row 3 would end the file before row 4: OK
-    // names row 3, makes it current and writes nothing.
+    // names both rows, makes row 4 current and writes nothing.
     g->SetAllCells(4, 4, QStringLiteral("65535"));
     Boxes.Calls.clear();
     form->Btn_OKClick(nullptr);
-    EXPECT_EQ(Errors(), QStringList{Row_Is_Empty_Text(QString(), 3, QStringLiteral("IP Address"))});
+    EXPECT_EQ(Errors(), QStringList{Row_Is_Empty_Text(QString(), 3, 4)});
     EXPECT_EQ(form->ModalResult(), mrNone);
-    EXPECT_EQ(g->Row(), 3);
+    EXPECT_EQ(g->Row(), 4);
     EXPECT_FALSE(QFileInfo::exists(BACnet_BDT_File));
 
     // Row 4 cleared, the table up to the gap is saved.
@@ -84,6 +88,52 @@ TEST_F(BDTTest, AFailingWriteKeepsTheOldTableFileAndSaysWhy)
     EXPECT_TRUE(Read(BACnet_BDT_File).contains("second site"));
 }
 
+// A folder on a read-only file system: the save of a file that is already
+// there (its own permissions allow writing) says that the file system is
+// read-only, in the words a new file in the same folder gets, not that the
+// file is not writable. The old file stays and the dialog stays open.
+TEST_F(BDTTest, AReadOnlyFolderIsNamedForWhatItIs)
+{
+    if (!TReadOnlyFolder::Available())
+        GTEST_SKIP() << "needs a mount namespace of its own: run through tests/support/on_a_read_only_folder.sh";
+    TFBACnet_BDT *form = Show();
+    TLoomColumnGrid *g = form->ACG();
+    Type_Row(g, 1, {"Y", "192.168.1.125", "255.255.255.0", "47808", ""});
+    form->Btn_OKClick(nullptr);
+    ASSERT_EQ(form->ModalResult(), mrOk);
+    const QByteArray old = Read(BACnet_BDT_File);
+    ASSERT_TRUE(QFileInfo(BACnet_BDT_File).isWritable());
+    const QString readOnly = QString::fromLocal8Bit(std::strerror(EROFS));
+    Type_Row(g, 2, {"Y", "10.0.0.1", "255.0.0.0", "47808", "second site"});
+    const QString fresh = Path("New_Table.xml");
+    QStringList errors;
+    {
+        TReadOnlyFolder folder(Folder.Path());
+        ASSERT_FALSE(HasFatalFailure());
+        for (const QString &file : {BACnet_BDT_File, fresh}) {
+            SCOPED_TRACE(file.toStdString());
+            const QString saved = BACnet_BDT_File;
+            BACnet_BDT_File = file;
+            Boxes.Calls.clear();
+            form->SetModalResult(mrNone);
+            form->Btn_OKClick(nullptr);
+            BACnet_BDT_File = saved;
+            EXPECT_EQ(form->ModalResult(), mrNone);
+            ASSERT_EQ(Errors().size(), 1);
+            errors << Errors()[0];
+            EXPECT_TRUE(Errors()[0].contains(file) && Errors()[0].endsWith(readOnly)) << Errors()[0].toStdString();
+            EXPECT_FALSE(Errors()[0].contains(QLatin1String("not writable"))) << Errors()[0].toStdString();
+        }
+    }
+    EXPECT_EQ(Read(BACnet_BDT_File), old);
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_EQ(errors.size(), 2);
+    form->SetModalResult(mrNone);
+    form->Btn_OKClick(nullptr);
+    EXPECT_EQ(form->ModalResult(), mrOk);
+    EXPECT_TRUE(Read(BACnet_BDT_File).contains("second site"));
+}
+
 TEST_F(BDTTest, AddressAndMaskRules)
 {
     const std::pair<QStringList, const char *> cases[] = {
@@ -104,6 +154,49 @@ TEST_F(BDTTest, AddressAndMaskRules)
         form->Btn_OKClick(nullptr);
         EXPECT_EQ(Errors().join(QString()), QLatin1String(message)) << cells.join(',').toStdString();
     }
+}
+
+// Insert Row moves the rows from the current one down a row, and the last
+// row out of the table. While that row holds text the insert is refused with
+// a message (from the top, and on the last row itself, which it would empty),
+// and OK saves every typed row. With the last row free it opens the row.
+TEST_F(BDTTest, InsertRowOnAFullTableIsRefusedAndEveryTypedRowIsSaved)
+{
+    TFBACnet_BDT *form = Show();
+    TLoomColumnGrid *g = form->ACG();
+    ASSERT_EQ(g->RowCount(), 11);
+    auto ip = [](int r) { return QStringLiteral("10.0.0.%1").arg(r); };
+    for (int r = 1; r <= 10; ++r)
+        Type_Row(g, r, {"Y", ip(r), "255.0.0.0", "47808", QStringLiteral("site %1").arg(r)});
+    for (int at : {1, 10}) {
+        Boxes.Calls.clear();
+        g->SetRow(at);
+        form->Btn_InsRowClick(nullptr);
+        EXPECT_EQ(Errors(), QStringList{QStringLiteral("Error!! The table is full: its last row (row 10) holds text "
+                                                       "that Insert Row would push out of the table.\nDelete a row "
+                                                       "first, then insert.")})
+            << "at row " << at;
+        for (int r = 1; r <= 10; ++r)
+            EXPECT_EQ(g->AllCells(2, r), ip(r)) << "at row " << at;
+    }
+    Boxes.Calls.clear();
+    form->Btn_OKClick(nullptr);
+    EXPECT_EQ(Errors(), QStringList());
+    EXPECT_EQ(form->ModalResult(), mrOk);
+    const QByteArray saved = Read(BACnet_BDT_File);
+    EXPECT_EQ(saved.count("<row "), 10) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\"10.0.0.10\"") && saved.contains("site 10")) << saved.toStdString();
+
+    // The last row emptied (a fresh row's "Y" is no text): the insert opens row 1.
+    form->SetModalResult(mrNone);
+    Type_Row(g, 10, {"Y", "", "", "", ""});
+    Boxes.Calls.clear();
+    g->SetRow(1);
+    form->Btn_InsRowClick(nullptr);
+    EXPECT_EQ(Errors(), QStringList());
+    EXPECT_EQ(g->AllCells(2, 1), QString());
+    EXPECT_EQ(g->AllCells(2, 2), ip(1));
+    EXPECT_EQ(g->AllCells(2, 10), ip(9));
 }
 
 TEST_F(BDTTest, PasteNeedsACopyOfThisShowingAndAsksBeforeOverwriting)

@@ -143,12 +143,13 @@ TEST_F(ModbusRequestsTest, RowsBelowAnEmptyKeyAreNeitherCheckedNorSaved)
     form->ACG_Modbus_Read()->SetAllCells(1, 3, QStringLiteral("   "));
     Type_Row(form->ACG_Modbus_Read(), 5, Read_Row(QStringLiteral("99999")));
     // Row 5's position is far out of range, yet OK names only the blank row 3
-    // above it (row 5 is not checked), makes it current and writes nothing.
+    // above it and row 5 below the gap (row 5 is not checked), makes row 5
+    // current and writes nothing.
     form->Btn_OKClick(nullptr);
     EXPECT_EQ(Errors(),
-              QStringList{Row_Is_Empty_Text(QStringLiteral("Modbus Read"), 3, QStringLiteral("Slave ID"))});
+              QStringList{Row_Is_Empty_Text(QStringLiteral("Modbus Read"), 3, 5)});
     EXPECT_EQ(form->ModalResult(), mrNone);
-    EXPECT_EQ(form->ACG_Modbus_Read()->Row(), 3);
+    EXPECT_EQ(form->ACG_Modbus_Read()->Row(), 5);
     EXPECT_FALSE(QFileInfo::exists(ModbusM_SetAccess_File));
 
     // Row 5 cleared: the rows above the blank key are saved, and only they.
@@ -214,7 +215,7 @@ TEST_F(ModbusRequestsTest, ForeignOrBrokenFileIsReportedByNameAndKept)
     }
 }
 
-TEST_F(ModbusRequestsTest, DeleteAsksAndMovesRowsUpInsertDropsTheLastRow)
+TEST_F(ModbusRequestsTest, DeleteAsksAndMovesRowsUpInsertKeepsTheLastRow)
 {
     TFSetAccess *form = Rtu();
     TLoomColumnGrid *g = form->ACG_Modbus_Read();
@@ -234,12 +235,25 @@ TEST_F(ModbusRequestsTest, DeleteAsksAndMovesRowsUpInsertDropsTheLastRow)
     EXPECT_EQ(g->AllCells(7, 2000), QString());
     EXPECT_EQ(g->AllCells(0, 2000), QStringLiteral("2000"));
 
+    // Insert Row would push row 2000 out of the table: refused while it
+    // holds text, the rows as they were.
     Type_Row(g, 2000, Read_Row(QStringLiteral("77")));
     g->SetRow(1);
+    Boxes.Calls.clear();
+    form->Btn_InsRowClick(nullptr);
+    ASSERT_EQ(Boxes.Calls.size(), 1u);
+    EXPECT_EQ(Boxes.Calls[0].Icon, TMsgIcon::Error);
+    EXPECT_TRUE(Boxes.Calls[0].Text.startsWith(QStringLiteral("Error!! [%1] The table is full: its last row (row 2000)")
+                                                   .arg(form->Sheet(0)->Caption())))
+        << Boxes.Calls[0].Text.toStdString();
+    EXPECT_EQ(g->AllCells(7, 1), QStringLiteral("2"));
+    EXPECT_EQ(g->AllCells(7, 2000), QStringLiteral("77"));
+    // Row 2000 emptied: the rows from the current one move down.
+    Type_Row(g, 2000, QStringList(g->AllColCount() - 1, QString()));
     form->Btn_InsRowClick(nullptr);
     EXPECT_EQ(g->AllCells(1, 1), QString());
     EXPECT_EQ(g->AllCells(7, 2), QStringLiteral("2"));
-    EXPECT_EQ(g->AllCells(7, 2000), QStringLiteral("2000"));   // 77 was dropped
+    EXPECT_EQ(g->AllCells(7, 2000), QStringLiteral("2000"));
 }
 
 TEST_F(ModbusRequestsTest, TcpAddressRuleFollowsTheFieldSplit)
