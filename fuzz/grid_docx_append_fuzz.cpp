@@ -7,14 +7,19 @@
 //  - appending raises nothing but the program's own errors, and a refused
 //    document is left on disk byte for byte;
 //  - an appended document keeps every other part unchanged, and its document
-//    part gains exactly one table at body level and starts with the caption.
+//    part gains exactly one table at body level and starts with the caption;
+//  - the document part's own bytes stay, in their order: new bytes go in at
+//    two places (the caption and the table), and what lies between those
+//    is found whole in the new part.
 
 #include "controls/grid/files/grid_zip.h"
 #include "grid_files_common.h"
 #include "fuzz_target.h"
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -84,6 +89,22 @@ QString ParagraphText(const pugi::xml_node &p)
     return t;
 }
 
+// Whether `after` is `before` with bytes put in at two places at most: past
+// their common start and before their common end, the rest of `before` lies
+// whole in what is left of `after`.
+bool KeepsItsBytes(const QByteArray &before, const QByteArray &after)
+{
+    const qsizetype n = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < n && before[head] == after[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < n - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    const QByteArray middle = before.mid(head, before.size() - head - tail);
+    return QByteArrayView(after).sliced(head, after.size() - head - tail).indexOf(middle) >= 0;
+}
+
 } // namespace
 
 extern "C" int LW_FUZZ_INIT(grid_docx_append)(int *, char ***)
@@ -142,6 +163,8 @@ extern "C" int LW_FUZZ_TEST(grid_docx_append)(const uint8_t *data, size_t size)
         Fail("the document did not gain exactly one table", QStringLiteral("%1 -> %2").arg(old).arg(now));
     if (std::strcmp(first.name(), "w:p") != 0 || ParagraphText(first) != kCaption)
         Fail("the document does not start with the caption");
+    if (!KeepsItsBytes(before.Part(changed), after.Part(changed)))
+        Fail("the document part's own bytes were not kept");
     return 0;
 }
 

@@ -10,8 +10,11 @@
 //    every other sheet's cells as they were, with no more bytes than the
 //    input and the new sheet account for;
 //  - the same sheet written into that workbook again leaves it byte for byte
-//    as it was (the strings of the sheet it replaces are not kept).
+//    as it was (the strings of the sheet it replaces are not kept);
+//  - every storage and stream of the compound file keeps its index in the
+//    directory (readers rely on where an entry lies).
 
+#include "controls/grid/files/compound_file.h"
 #include "controls/grid/files/grid_xls.h"
 #include "fuzz_target.h"
 #include "platform/rtl/floatconv.h"
@@ -64,6 +67,29 @@ QByteArray FileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The storages and streams of the written file lie at the indices they had
+// in the input's directory (when the input's tree holds together).
+void KeepsEveryEntrysIndex(const QByteArray &input, const QByteArray &written)
+{
+    gridcfb::TCompoundFile::TTree before;
+    try {
+        before = gridcfb::TCompoundFile(input).Tree(QStringLiteral("Workbook"));
+    } catch (const Exception &) {
+        return;
+    }
+    gridcfb::TCompoundFile::TTree after;
+    try {
+        after = gridcfb::TCompoundFile(written).Tree(QStringLiteral("Workbook"));
+    } catch (const Exception &) {
+        Fail("the written compound file does not hold together");
+    }
+    if (after.Entries.size() != before.Entries.size() || after.Replaced != before.Replaced)
+        Fail("the directory's entries moved");
+    for (size_t i = 0; i < after.Entries.size(); ++i)
+        if (after.Entries[i].Type != before.Entries[i].Type || after.Entries[i].Path != before.Entries[i].Path)
+            Fail("a directory entry moved");
+}
+
 void WriteInto(const QByteArray &bytes, const gridxls::TXlsWorkbook &book)
 {
     static QTemporaryDir dir;
@@ -89,6 +115,7 @@ void WriteInto(const QByteArray &bytes, const gridxls::TXlsWorkbook &book)
     const QByteArray written = FileBytes(path);
     if (written.size() > bytes.size() + 64 * 1024)
         Fail("the written workbook grew past the input and the new sheet");
+    KeepsEveryEntrysIndex(bytes, written);
     try {
         const gridxls::TXlsWorkbook again(written);
         QStringList names = book.SheetNames();

@@ -203,7 +203,7 @@ TEST_F(OtherWriters, AnEmptyLabelWithoutItsFlagsByteReadsAsAnEmptyCell)
 // with its place in its storage's red-black tree given by hand.
 struct TMadeEntry {
     QString Name;
-    quint8 Type = 2; // 1 storage, 2 stream, 5 root
+    quint8 Type = 2; // 1 storage, 2 stream, 5 root, 0 a free entry
     quint8 Colour = 1; // 0 red, 1 black
     quint32 Left = 0xFFFFFFFF, Right = 0xFFFFFFFF, Child = 0xFFFFFFFF;
     QByteArray Data;
@@ -215,7 +215,7 @@ struct TMadeEntry {
 // A compound file of 512-byte sectors written here, apart from the writer
 // under test: streams of 4096 bytes and more in sectors of their own, the
 // smaller ones in the mini stream, then the directory, the mini allocation
-// table and one allocation sector. Where things went, for tests that damage
+// table and the allocation sectors. Where things went, for tests that damage
 // them.
 struct TMadeFile {
     QByteArray Bytes;
@@ -260,6 +260,11 @@ TMadeFile MakeCompoundFile(const std::vector<TMadeEntry> &entries)
     for (size_t k = 0; k < entries.size(); ++k) {
         const TMadeEntry &e = entries[k];
         char *p = dir.data() + qsizetype(k) * 128;
+        if (e.Type == 0) {
+            // A free entry: zero bytes but for the links, which lead nowhere.
+            std::memset(p + 68, 0xFF, 12);
+            continue;
+        }
         for (qsizetype i = 0; i < e.Name.size(); ++i)
             qToLittleEndian<quint16>(e.Name[i].unicode(), p + 2 * i);
         qToLittleEndian<quint16>(quint16((e.Name.size() + 1) * 2), p + 64);
@@ -285,10 +290,15 @@ TMadeFile MakeCompoundFile(const std::vector<TMadeEntry> &entries)
     const quint32 miniFatAt = miniFat.empty() ? end : chain(fat, miniTable.size() / 512);
     body += miniTable;
     made.Fat = 512 + body.size();
+    // The allocation sectors (as many as the header lists, 109) come last
+    // and count themselves.
     const quint32 fatAt = quint32(fat.size());
-    fat.push_back(0xFFFFFFFD);
-    EXPECT_LE(fat.size(), 128u) << "one allocation sector";
-    fat.resize(128, free);
+    quint32 fatSectors = 1;
+    while ((fat.size() + fatSectors + 127) / 128 > fatSectors)
+        ++fatSectors;
+    EXPECT_LE(fatSectors, 109u) << "the header's allocation sectors";
+    fat.resize(fat.size() + fatSectors, 0xFFFFFFFD);
+    fat.resize(size_t(fatSectors) * 128, free);
     for (quint32 v : fat)
         body.append(reinterpret_cast<const char *>(&v), 4);
 
@@ -299,15 +309,14 @@ TMadeFile MakeCompoundFile(const std::vector<TMadeEntry> &entries)
     qToLittleEndian<quint16>(0xFFFE, h.data() + 28);
     qToLittleEndian<quint16>(9, h.data() + 30);
     qToLittleEndian<quint16>(6, h.data() + 32);
-    qToLittleEndian<quint32>(1, h.data() + 44);
+    qToLittleEndian<quint32>(fatSectors, h.data() + 44);
     qToLittleEndian<quint32>(dirAt, h.data() + 48);
     qToLittleEndian<quint32>(4096, h.data() + 56);
     qToLittleEndian<quint32>(miniFatAt, h.data() + 60);
     qToLittleEndian<quint32>(quint32(miniTable.size() / 512), h.data() + 64);
     qToLittleEndian<quint32>(end, h.data() + 68);
-    qToLittleEndian<quint32>(fatAt, h.data() + 76);
-    for (int i = 1; i < 109; ++i)
-        qToLittleEndian<quint32>(free, h.data() + 76 + 4 * i);
+    for (quint32 i = 0; i < 109; ++i)
+        qToLittleEndian<quint32>(i < fatSectors ? fatAt + i : free, h.data() + 76 + 4 * i);
     made.Bytes = h + body;
     return made;
 }
@@ -473,6 +482,112 @@ TEST_F(OtherWriters, AddingASheetKeepsEveryOtherStreamAndStorageOfTheFile)
         Grid->SaveToXLSSheet(b.Path, QStringLiteral("Added"));
         EXPECT_EQ(ReadBytes(b.Path), once);
     }
+}
+
+// The directory's entries by index, as they lie in a file of 512-byte
+// sectors whose allocation sectors the header lists.
+std::vector<QByteArray> DirectoryEntries(const QByteArray &file)
+{
+    const auto word = [&](qsizetype at) { return qFromLittleEndian<quint32>(file.constData() + at); };
+    std::vector<quint32> fat;
+    for (quint32 i = 0; i < std::min<quint32>(word(44), 109); ++i)
+        for (qsizetype k = 0; k < 128; ++k)
+            fat.push_back(word((qsizetype(word(76 + 4 * i)) + 1) * 512 + 4 * k));
+    std::vector<QByteArray> entries;
+    for (quint32 s = word(48); s < fat.size() && entries.size() < fat.size() * 4; s = fat[s])
+        for (qsizetype k = 0; k < 4; ++k)
+            entries.push_back(file.mid((qsizetype(s) + 1) * 512 + k * 128, 128));
+    return entries;
+}
+
+// xlrd marks the sectors it reads with the stream's entry index plus six, in
+// one byte. Adding a sheet to a workbook of 1,001 streams wrote the directory
+// in the order of a walk down the root's tree, which moved the Workbook entry
+// from index 1 to 1,000: xlrd refused the result ("unsigned byte integer is
+// greater than maximum") though it read the source. Every entry now keeps its
+// index and its bytes (but where its stream starts, and the workbook's size),
+// a free entry among them stays free, every stream keeps its bytes, and xlrd
+// and olefile read the result as they read the source, with the new sheet.
+TEST_F(OtherWriters, AddingASheetToAWorkbookOfAThousandStreamsKeepsEveryEntrysIndex)
+{
+    Fill(*Grid, {{QStringLiteral("kept"), QStringLiteral("1.5")}});
+    const QByteArray workbook = SmallWorkbookStream(*Grid, Path(QStringLiteral("plain.xls")));
+    // The root, the workbook, then 1,000 streams with shorter names, which
+    // the root's tree orders before "Workbook"; a free entry among them.
+    constexpr quint32 none = 0xFFFFFFFF, freeAt = 700;
+    std::vector<TMadeEntry> e(1003);
+    e[0].Name = QStringLiteral("Root Entry");
+    e[0].Type = 5;
+    e[1].Name = QStringLiteral("Workbook");
+    e[1].Data = workbook;
+    std::vector<quint32> byName;
+    for (quint32 k = 2, n = 0; k < e.size(); ++k) {
+        if (k == freeAt) {
+            e[k].Type = 0;
+            continue;
+        }
+        e[k].Name = QStringLiteral("S%1").arg(n, 3, 10, QLatin1Char('0'));
+        e[k].Data = Noise(100 + n % 200, n);
+        byName.push_back(k);
+        ++n;
+    }
+    byName.push_back(1);
+    // A red-black tree of the 1,001 names: the halves below every node differ
+    // by one at most, so rows 0 to 8 are full and black, and row 9 red.
+    const std::function<quint32(size_t, size_t, int)> subtree = [&](size_t lo, size_t hi, int depth) {
+        if (lo >= hi)
+            return none;
+        const size_t mid = lo + (hi - lo) / 2;
+        TMadeEntry &m = e[byName[mid]];
+        m.Colour = depth == 9 ? 0 : 1;
+        m.Left = subtree(lo, mid, depth + 1);
+        m.Right = subtree(mid + 1, hi, depth + 1);
+        return byName[mid];
+    };
+    e[0].Child = subtree(0, byName.size(), 0);
+    const QString path = Path(QStringLiteral("streams.xls"));
+    const QByteArray source = MakeCompoundFile(e).Bytes;
+    WriteBytes(path, source);
+    const QList<QStringList> olefile = PythonRows(QString::fromLatin1(kOlefileEntries), {path});
+    ASSERT_EQ(olefile.size(), 1003); // the root, 1,001 streams, the faults
+    ASSERT_EQ(olefile.back(), QStringList()) << "the made tree is valid";
+    const QList<QStringList> kept{{QStringLiteral("kept"), QStringLiteral("1.5")}};
+    ASSERT_EQ(PythonRows(QString::fromLatin1(kXlrdSheet), {path, QStringLiteral("Sheet1")}),
+              QList<QStringList>{{QStringLiteral("Sheet1")}} + kept);
+
+    Fill(*Grid, {{QStringLiteral("new"), QStringLiteral("2")}});
+    Grid->SaveToXLSSheet(path, QStringLiteral("Added"));
+    const QStringList sheets{QStringLiteral("Sheet1"), QStringLiteral("Added")};
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdSheet), {path, QStringLiteral("Sheet1")}),
+              QList<QStringList>{sheets} + kept);
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kXlrdSheet), {path, QStringLiteral("Added")}),
+              (QList<QStringList>{sheets, {QStringLiteral("new"), QStringLiteral("2.0")}}));
+    EXPECT_EQ(PythonRows(QString::fromLatin1(kOlefileEntries), {path}), olefile);
+
+    const QByteArray result = ReadBytes(path);
+    const std::vector<QByteArray> was = DirectoryEntries(source), now = DirectoryEntries(result);
+    ASSERT_GE(now.size(), e.size());
+    QStringList moved, changed, lost;
+    const gridcfb::TCompoundFile file(result);
+    for (size_t k = 0; k < now.size(); ++k) {
+        if (k >= e.size()) {
+            if (now[k][66] != 0)
+                moved << QString::number(k); // past the source's entries: free ones only
+            continue;
+        }
+        // Name, type, colour, links, CLSID, state bits and times (116 bytes),
+        // then the start, which moves, and the size, which the workbook's
+        // and the root's (its mini stream's) may change.
+        if (now[k].left(116) != was[k].left(116))
+            moved << QString::number(k);
+        if (k >= 2 && now[k].mid(120) != was[k].mid(120))
+            changed << QString::number(k);
+        if (k >= 2 && e[k].Type == 2 && file.ReadStream(e[k].Name) != e[k].Data)
+            lost << e[k].Name;
+    }
+    EXPECT_EQ(moved, QStringList());
+    EXPECT_EQ(changed, QStringList());
+    EXPECT_EQ(lost, QStringList());
 }
 
 // The streams beside the workbook are walked and checked before a byte is

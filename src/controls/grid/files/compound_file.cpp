@@ -396,12 +396,11 @@ TCompoundFile::TTree TCompoundFile::Tree(const QString &Replaced) const
         Fail(QStringLiteral("no stream \"%1\"").arg(Replaced));
     const quint64 entries = quint64(FDirSectors.size()) * (FSectorSize / kEntrySize);
     // The walk down the tree, with a stack of our own: each entry is met
-    // once, or the tree loops. Its place in the list is its index in the
-    // directory a copy writes, so a copy's own tree is walked in the same
-    // order again.
-    std::vector<quint32> place(size_t(entries), kNoEntry);
+    // once, or the tree loops.
+    std::vector<quint32> place(size_t(entries), kNoEntry); // where each entry met lies in `found`
     std::vector<TEntry> found;
-    TTree tree;
+    std::vector<TTreeEntry> met;
+    quint32 last = 0;
     std::vector<std::pair<quint32, QString>> todo{{0, QString()}}; // entry, the path of its storage
     while (!todo.empty()) {
         const auto [i, parent] = todo.back();
@@ -411,6 +410,7 @@ TCompoundFile::TTree TCompoundFile::Tree(const QString &Replaced) const
         if (place[i] != kNoEntry)
             Fail(QStringLiteral("the directory's tree loops at entry %1").arg(i));
         place[i] = quint32(found.size());
+        last = std::max(last, i);
         found.push_back(Entry(i));
         TEntry &e = found.back();
         TTreeEntry t;
@@ -427,18 +427,28 @@ TCompoundFile::TTree TCompoundFile::Tree(const QString &Replaced) const
         else
             e.Size = 0;
         t.Size = e.Size;
-        tree.Entries.push_back(std::move(t));
+        t.Left = e.Left;
+        t.Right = e.Right;
+        t.Child = e.Child;
+        met.push_back(std::move(t));
         for (const quint32 next : {e.Right, e.Left})
             if (next != kNoEntry)
                 todo.emplace_back(next, parent);
         if (e.Child != kNoEntry)
-            todo.emplace_back(e.Child, tree.Entries.back().Path);
+            todo.emplace_back(e.Child, met.back().Path);
     }
-    const auto renumbered = [&](quint32 link) { return link == kNoEntry ? kNoEntry : place[link]; };
-    for (size_t k = 0; k < found.size(); ++k) {
-        tree.Entries[k].Left = renumbered(found[k].Left);
-        tree.Entries[k].Right = renumbered(found[k].Right);
-        tree.Entries[k].Child = renumbered(found[k].Child);
+    // Every entry keeps its index, and so the tree its links: a reader may
+    // depend on where an entry lies (xlrd marks the sectors it reads with the
+    // entry's index plus six, in a byte, and refuses a workbook whose entry
+    // lies past 249). A place the tree does not reach is written free.
+    TTree tree;
+    tree.Entries.resize(size_t(last) + 1);
+    const QByteArray freeEntry(kEntrySize, '\0');
+    for (quint32 i = 0; i <= last; ++i) {
+        if (place[i] == kNoEntry)
+            tree.Entries[i].Raw = freeEntry;
+        else
+            tree.Entries[i] = std::move(met[place[i]]);
     }
 
     // Every stream's chain, the mini stream's first, with one table of
@@ -451,18 +461,18 @@ TCompoundFile::TTree TCompoundFile::Tree(const QString &Replaced) const
         names << QStringLiteral("mini stream");
         RegularUnits(found[0].Start, FMiniStreamSize, names.back(), &owners);
     }
-    tree.Streams.resize(found.size());
-    for (size_t k = 1; k < found.size(); ++k) {
-        if (found[k].Type != kStreamEntry)
+    tree.Streams.resize(tree.Entries.size());
+    for (quint32 i = 1; i <= last; ++i) {
+        if (tree.Entries[i].Type != kStreamEntry)
             continue;
-        const QString &path = tree.Entries[k].Path;
+        const QString &path = tree.Entries[i].Path;
         owners.Stream = quint32(names.size());
         names << QStringLiteral("stream \"%1\"").arg(path);
-        TStream s = StreamOf(found[k], path, &owners);
-        if (place[size_t(replaced)] == k)
-            tree.Replaced = int(k);
+        TStream s = StreamOf(found[place[i]], path, &owners);
+        if (int(i) == replaced)
+            tree.Replaced = int(i);
         else
-            tree.Streams[k] = std::move(s);
+            tree.Streams[i] = std::move(s);
     }
     return tree;
 }

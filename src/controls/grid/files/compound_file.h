@@ -90,7 +90,8 @@ public:
     static constexpr quint32 kNoEntry = 0xFFFFFFFF;
     // A storage or stream as a copy of the file keeps it: its directory
     // entry's 128 bytes as they are (name, type, colour, CLSID, state bits,
-    // times), its links to the others renumbered to places in the list.
+    // times), its links to the others as they were. A place of the directory
+    // the tree does not reach is a free entry (type 0, all zero bytes).
     struct TTreeEntry {
         QByteArray Raw;
         QString Path; // the storages' names down to it, "/" between them
@@ -99,13 +100,14 @@ public:
         quint64 Size = 0; // of a stream
     };
     struct TTree {
-        std::vector<TTreeEntry> Entries; // the root first
-        std::vector<TStream> Streams;    // per entry; empty for the root, storages and the replaced stream
+        std::vector<TTreeEntry> Entries; // by their index in the directory, the root first
+        std::vector<TStream> Streams;    // per entry; empty but for the streams kept
         int Replaced = -1;               // the entry of the root's stream a new one replaces
     };
-    // Every storage and stream the root reaches, each once, the root first,
-    // in the order a walk down the tree meets them, with the stream of each,
-    // but for the root's stream Replaced, whose place a new stream takes.
+    // Every storage and stream the root reaches, each once and at its index
+    // in the directory (the places between that the tree does not reach are
+    // free, those after the last it reaches left out), with the stream of
+    // each, but for the root's stream Replaced, whose place a new stream takes.
     // Every chain is walked and checked, Replaced's too; no two streams may
     // share a sector (a copy would hold their bytes twice). ECompoundFileError
     // when Replaced is missing, the tree loops or links to an entry the
@@ -198,10 +200,10 @@ void WriteCompoundFile(TSink &Out, const QString &StreamName, quint64 StreamSize
 
 // The same for a new version of Keep's root stream StreamName: every other
 // storage and stream of Keep goes along as it is, its bytes and its
-// directory entry (name, type, CLSID, state bits, times, its place and
-// colour in the tree), each stream read from Keep as it is written. Keep's
-// structure is checked whole (TCompoundFile::Tree) before a byte is written;
-// ECompoundFileError as there and as above.
+// directory entry (name, type, CLSID, state bits, times, its index in the
+// directory, its links and colour in the tree), each stream read from Keep
+// as it is written. Keep's structure is checked whole (TCompoundFile::Tree)
+// before a byte is written; ECompoundFileError as there and as above.
 void WriteCompoundFile(TSink &Out, const TCompoundFile &Keep, const QString &StreamName, quint64 StreamSize,
                        const std::function<void(TSink &)> &Produce);
 

@@ -3,7 +3,10 @@
 #include "controls/grid/files/grid_docx.h"
 #include "controls/grid/files/grid_zip.h"
 
+#include <QByteArrayView>
+#include <QStringConverter>
 #include <cstring>
+#include <optional>
 #include <pugixml.hpp>
 
 namespace griddocx {
@@ -77,12 +80,99 @@ QByteArray TableXml(const TDocTable &t)
     return x + "</w:tbl><w:p/>";
 }
 
-// Parses body-level XML written with the "w" prefix into a holder element.
-void ParseFragment(pugi::xml_document &holder, const QByteArray &fragment)
+// Past the end of the start tag that opens at `lt` (its '<'), or -1; Empty
+// tells whether it ends with "/>". Attribute values may hold '>'.
+qsizetype StartTagEnd(const QByteArray &x, qsizetype lt, bool &Empty)
 {
-    const QByteArray doc = QByteArray("<x xmlns:w=\"") + kWNs + "\">" + fragment + "</x>";
-    if (!holder.load_buffer(doc.constData(), size_t(doc.size())))
-        throw EDocxError(QStringLiteral("Cannot build the document table"));
+    char quote = 0;
+    for (qsizetype i = lt + 1; i < x.size(); ++i) {
+        const char c = x[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            Empty = x[i - 1] == '/';
+            return i + 1;
+        }
+    }
+    return -1;
+}
+
+// Past the end of the element whose start tag opens at `lt`, with where its
+// end tag starts (for an empty element, where it ends), or -1. The document
+// has been parsed whole already: this only counts tags, stepping over
+// comments, character data sections and processing instructions.
+qsizetype ElementEnd(const QByteArray &x, qsizetype lt, qsizetype &CloseAt)
+{
+    const auto past = [&](qsizetype from, const char *what) {
+        const qsizetype at = x.indexOf(what, from);
+        return at < 0 ? at : at + qsizetype(std::strlen(what));
+    };
+    qsizetype depth = 0;
+    for (qsizetype i = lt; i >= 0 && i < x.size(); i = i < 0 ? i : x.indexOf('<', i)) {
+        const QByteArrayView at = QByteArrayView(x).sliced(i);
+        if (at.startsWith("<!--")) {
+            i = past(i + 4, "-->");
+        } else if (at.startsWith("<![CDATA[")) {
+            i = past(i + 9, "]]>");
+        } else if (at.startsWith("<?")) {
+            i = past(i + 2, "?>");
+        } else if (at.startsWith("</")) {
+            const qsizetype end = past(i + 2, ">");
+            if (--depth == 0) {
+                CloseAt = i;
+                return end;
+            }
+            i = end;
+        } else if (at.startsWith("<!")) {
+            return -1;
+        } else {
+            bool empty = false;
+            const qsizetype end = StartTagEnd(x, i, empty);
+            if (end >= 0 && empty && depth == 0) {
+                CloseAt = end;
+                return end;
+            }
+            if (!empty)
+                ++depth;
+            i = end;
+        }
+    }
+    return -1;
+}
+
+QByteArray ByteOrderMark(const QByteArray &b, QStringConverter::Encoding e)
+{
+    static const struct {
+        QStringConverter::Encoding Encoding;
+        const char *Mark;
+        qsizetype Size;
+    } marks[] = {
+        {QStringConverter::Utf32LE, "\xFF\xFE\0\0", 4},
+        {QStringConverter::Utf32BE, "\0\0\xFE\xFF", 4},
+        {QStringConverter::Utf16LE, "\xFF\xFE", 2},
+        {QStringConverter::Utf16BE, "\xFE\xFF", 2},
+    };
+    for (const auto &m : marks)
+        if (m.Encoding == e && b.startsWith(QByteArrayView(m.Mark, m.Size)))
+            return b.left(m.Size);
+    return {};
+}
+
+// Text written into a part that is not UTF-8: ASCII, with every other
+// character as a character reference, which every encoding can carry.
+QByteArray AsciiOnlyXml(const QByteArray &utf8)
+{
+    QByteArray out;
+    for (const uint c : QString::fromUtf8(utf8).toUcs4()) {
+        if (c < 0x80)
+            out += char(c);
+        else
+            out += "&#" + QByteArray::number(c) + ';';
+    }
+    return out;
 }
 
 // The first bookmark of that name below `n`, in document order. Walked
@@ -109,6 +199,110 @@ pugi::xml_node FindBookmark(const pugi::xml_node &n, const QByteArray &name)
     }
     return {};
 }
+
+// A document part as it is spliced: UTF-8 bytes where the new XML goes. A
+// part in UTF-16, UTF-32 or Latin-1 is converted to them and back, so its
+// own bytes come back as they were.
+struct TDocumentText {
+    QByteArray Bom;  // of a converted part, kept in front of it
+    QByteArray Utf8; // where the new XML goes
+    std::optional<QStringConverter::Encoding> Converted;
+    bool AsciiOnly = false; // new text in ASCII, other characters by reference
+
+    // Parses Bytes into Doc, whose nodes then point into Utf8; false when
+    // the part is no well-formed XML (or its characters do not convert).
+    bool Load(const QByteArray &Bytes, pugi::xml_document &Doc)
+    {
+        constexpr unsigned options = pugi::parse_default | pugi::parse_declaration;
+        const pugi::xml_parse_result parsed = Doc.load_buffer(Bytes.constData(), size_t(Bytes.size()), options);
+        if (!parsed)
+            return false;
+        switch (parsed.encoding) {
+        case pugi::encoding_utf16_le: Converted = QStringConverter::Utf16LE; break;
+        case pugi::encoding_utf16_be: Converted = QStringConverter::Utf16BE; break;
+        case pugi::encoding_utf32_le: Converted = QStringConverter::Utf32LE; break;
+        case pugi::encoding_utf32_be: Converted = QStringConverter::Utf32BE; break;
+        case pugi::encoding_latin1: Converted = QStringConverter::Latin1; break;
+        default: break;
+        }
+        if (!Converted) {
+            Utf8 = Bytes;
+            // A declaration of an encoding the parser reads as UTF-8
+            // (windows-1252...) gets no UTF-8 from us.
+            const pugi::xml_node decl = Doc.first_child();
+            const QByteArray declared =
+                decl.type() == pugi::node_declaration ? QByteArray(decl.attribute("encoding").value()).toUpper() : "";
+            AsciiOnly = !declared.isEmpty() && declared != "UTF-8" && declared != "UTF8";
+            return true;
+        }
+        Bom = ByteOrderMark(Bytes, *Converted);
+        QStringDecoder decode(*Converted, QStringConverter::Flag::ConvertInitialBom);
+        const QString text = decode(QByteArrayView(Bytes).sliced(Bom.size()));
+        if (decode.hasError() || Bom + Back(text) != Bytes)
+            return false;
+        Utf8 = text.toUtf8();
+        AsciiOnly = *Converted == QStringConverter::Latin1;
+        return bool(Doc.load_buffer(Utf8.constData(), size_t(Utf8.size()), options, pugi::encoding_utf8));
+    }
+
+    // The part's bytes for spliced UTF-8.
+    QByteArray Bytes(const QByteArray &utf8) const
+    {
+        return Converted ? Bom + Back(QString::fromUtf8(utf8)) : utf8;
+    }
+
+    // New XML as it goes into the part.
+    QByteArray Written(const QByteArray &xml) const { return AsciiOnly ? AsciiOnlyXml(xml) : xml; }
+
+private:
+    QByteArray Back(const QString &text) const
+    {
+        QStringEncoder encode(*Converted, QStringConverter::Flag::ConvertInitialBom);
+        return encode(text);
+    }
+};
+
+// Where the new XML goes in a document's text: the caption just inside the
+// body, the table after the body element holding the bookmark, else before
+// the closing section properties, else at the body's end. A body written
+// "<w:body/>" is opened around them.
+struct TPlaces {
+    qsizetype BodyOpen = -1; // past the body's start tag
+    bool BodyEmpty = false;
+    qsizetype Table = -1;
+
+    // False when a place cannot be found where the parse says it is.
+    bool Find(const QByteArray &x, const pugi::xml_node &body, const QString &Bookmark)
+    {
+        // Where an element's start tag opens: just before its name, which the
+        // parser points into the text it was given.
+        const auto opens = [&](const pugi::xml_node &n) -> qsizetype {
+            const ptrdiff_t at = n.offset_debug();
+            const size_t len = std::strlen(n.name());
+            if (at < 1 || size_t(at) + len > size_t(x.size()) || x[qsizetype(at) - 1] != '<' ||
+                std::memcmp(x.constData() + at, n.name(), len) != 0)
+                return -1;
+            return qsizetype(at) - 1;
+        };
+        const qsizetype bodyAt = opens(body);
+        if (bodyAt < 0 || (BodyOpen = StartTagEnd(x, bodyAt, BodyEmpty)) < 0)
+            return false;
+        qsizetype closeAt = -1;
+        if (pugi::xml_node b = FindBookmark(body, Bookmark.toUtf8()); b && !Bookmark.isEmpty()) {
+            while (b.parent() != body)
+                b = b.parent();
+            const qsizetype at = opens(b);
+            Table = at < 0 ? -1 : ElementEnd(x, at, closeAt);
+        } else if (const pugi::xml_node sect = body.last_child(); std::strcmp(sect.name(), "w:sectPr") == 0) {
+            Table = opens(sect);
+        } else if (BodyEmpty) {
+            Table = BodyOpen;
+        } else if (ElementEnd(x, bodyAt, closeAt) >= 0) {
+            Table = closeAt;
+        }
+        return Table >= BodyOpen;
+    }
+};
 
 } // namespace
 
@@ -154,40 +348,32 @@ void AppendToDocument(const QString &FileName, const QString &Bookmark, const QS
         main = main.mid(1);
     if (main.isEmpty() || !gridzip::IsSafeEntryName(main))
         throw EDocxError(QStringLiteral("\"%1\" names no document part").arg(FileName));
+    // The document is parsed to find where the table goes, and the new XML
+    // spliced into its own bytes there: a copy written from the parsed tree
+    // would lose what the parse does not keep (runs of blanks only, the
+    // declaration's encoding and standalone, quotes and references as written).
+    const QString damaged = QStringLiteral("\"%1\": the document part is damaged").arg(FileName);
+    TDocumentText text;
     pugi::xml_document doc;
-    const QByteArray &bytes = p.Part(main);
-    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size())))
-        throw EDocxError(QStringLiteral("\"%1\": the document part is damaged").arg(FileName));
+    if (!text.Load(p.Part(main), doc))
+        throw EDocxError(damaged);
     const pugi::xml_node root = doc.document_element();
-    pugi::xml_node body = root.child("w:body");
+    const pugi::xml_node body = root.child("w:body");
     if (std::strcmp(root.name(), "w:document") != 0 || std::strcmp(root.attribute("xmlns:w").value(), kWNs) != 0 ||
         !body)
         throw EDocxError(QStringLiteral("\"%1\" is not a word-processing document").arg(FileName));
+    TPlaces at;
+    if (!at.Find(text.Utf8, body, Bookmark))
+        throw EDocxError(damaged);
 
-    pugi::xml_document caption, tbl;
-    ParseFragment(caption, Paragraph(Caption));
-    ParseFragment(tbl, table);
-    // Where the table goes: after the body element holding the bookmark, else
-    // before the closing section properties.
-    pugi::xml_node after;
-    if (pugi::xml_node b = FindBookmark(body, Bookmark.toUtf8()); b && !Bookmark.isEmpty()) {
-        after = b;
-        while (after.parent() != body)
-            after = after.parent();
-    }
-    pugi::xml_node sect = body.last_child();
-    if (std::strcmp(sect.name(), "w:sectPr") != 0)
-        sect = {};
-    for (pugi::xml_node n = tbl.first_child().first_child(); n; n = n.next_sibling()) {
-        if (after)
-            after = body.insert_copy_after(n, after);
-        else if (sect)
-            body.insert_copy_before(n, sect);
-        else
-            body.append_copy(n);
-    }
-    body.prepend_copy(caption.first_child().first_child());
-    p.SetPart(main, gridzip::XmlBytes(doc));
+    const QByteArray &x = text.Utf8;
+    const QByteArray caption = text.Written(Paragraph(Caption)), tableXml = text.Written(table);
+    QByteArray out;
+    if (at.BodyEmpty)
+        out = x.left(at.BodyOpen - 2) + '>' + caption + tableXml + "</w:body>" + x.mid(at.BodyOpen);
+    else
+        out = x.left(at.BodyOpen) + caption + x.mid(at.BodyOpen, at.Table - at.BodyOpen) + tableXml + x.mid(at.Table);
+    p.SetPart(main, text.Bytes(out));
     p.Save(FileName);
 }
 
