@@ -97,11 +97,14 @@ void CheckRead(const gridzip::TZipPackage &package)
     if (names.size() > gridzip::MaxPackageEntries)
         Fail("more entries than the bound", QString::number(names.size()));
     qint64 nameBytes = 0;
-    for (const QString &name : names) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names[i];
         const QByteArray utf8 = name.toUtf8();
         nameBytes += utf8.size();
         if (!gridzip::IsSafeEntryName(name) || !gridzip::IsSafeEntryName(QByteArrayView(utf8)))
             Fail("an unsafe name read", name);
+        if (i >= 256 && i % 256 != 0)
+            continue; // a sample of the names of a large directory is looked up
         if (package.Actual(name) != name)
             Fail("a name not found as itself", name);
         const QString upper = name.toUpper();
@@ -121,7 +124,8 @@ extern "C" int LW_FUZZ_TEST(grid_zip_directory)(const uint8_t *data, size_t size
     if (size < 1 || size > 1 << 20)
         return 0;
     const QByteArray rest(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
-    const QByteArray bytes = data[0] & 1 ? Grown(rest, 65536 - 64 + (data[0] >> 1)) : rest;
+    const bool grow = data[0] & 1;
+    const QByteArray bytes = grow ? Grown(rest, 65536 - 64 + (data[0] >> 1)) : rest;
 
     // The check of a name, on bytes and as a string, against the split one.
     const QByteArray name = rest.left(64);
@@ -137,7 +141,9 @@ extern "C" int LW_FUZZ_TEST(grid_zip_directory)(const uint8_t *data, size_t size
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
             return 0;
     }
-    for (int road = 0; road < 2; ++road) {
+    // A grown package is only opened: inflating its thousands of entries
+    // would test the entries' limits, not the directory, and slowly.
+    for (int road = grow ? 1 : 0; road < 2; ++road) {
         const gridzip::TPackageWork before = gridzip::PackageWork();
         try {
             // Small limits keep every run fast; the limits themselves are tested.

@@ -104,6 +104,41 @@ QByteArray With_Directory_Entries(const QByteArray &package, int extra, qint64 d
     return out + End_Records(entries, quint64(out.size()) - at, at, quint64(out.size()));
 }
 
+// The package (written without a comment) with Zip64 end records before
+// its end record, whose fields then hold all ones, as a Zip64 writer leaves
+// them.
+QByteArray As_Zip64(const QByteArray &package)
+{
+    const qsizetype end = package.size() - 22;
+    const quint64 entries = LittleEndian(package, end + 10, 2);
+    const quint64 size = LittleEndian(package, end + 12, 4);
+    const quint64 at = LittleEndian(package, end + 16, 4);
+    QByteArray out = package.left(end);
+    const quint64 recordAt = quint64(out.size());
+    out.append("PK\x06\x06", 4);
+    Put(out, 44, 8);
+    Put(out, 45, 2);
+    Put(out, 45, 2);
+    Put(out, 0, 4);
+    Put(out, 0, 4);
+    Put(out, entries, 8);
+    Put(out, entries, 8);
+    Put(out, size, 8);
+    Put(out, at, 8);
+    out.append("PK\x06\x07", 4);
+    Put(out, 0, 4);
+    Put(out, recordAt, 8);
+    Put(out, 1, 4);
+    out.append("PK\x05\x06", 4);
+    Put(out, 0, 4);
+    Put(out, 0xFFFF, 2);
+    Put(out, 0xFFFF, 2);
+    Put(out, 0xFFFFFFFF, 4);
+    Put(out, 0xFFFFFFFF, 4);
+    Put(out, 0, 2);
+    return out;
+}
+
 class PackageDirectory : public GridFiles
 {
 protected:
@@ -193,12 +228,19 @@ TEST_F(PackageDirectory, MoreEntriesThanAPackageHoldsAreRefusedFromTheEndRecords
         EXPECT_EQ(ReadBytes(path), c.bytes); // adding a sheet wrote nothing
     }
 
-    // At the bound: the workbook beside its empty entries reads, also when
-    // its writer wrapped the count of a full directory to 0.
-    for (const qint64 declared : {qint64(-1), qint64(0)}) {
-        SCOPED_TRACE(declared);
-        const QByteArray full = With_Directory_Entries(book, int(gridzip::MaxPackageEntries) - parts, declared);
-        WriteBytes(path, full);
+    // At the bound: the workbook beside its empty entries reads (the count
+    // in Zip64 end records), also when its writer wrapped the 16-bit count
+    // to 0; and one short of it with Zip64 end records that leave the end
+    // record's fields all ones.
+    const int extra = int(gridzip::MaxPackageEntries) - parts;
+    const std::pair<const char *, QByteArray> full[] = {
+        {"declared", With_Directory_Entries(book, extra)},
+        {"wrapped to 0", With_Directory_Entries(book, extra, 0)},
+        {"Zip64 fields only", As_Zip64(With_Directory_Entries(book, extra - 1))},
+    };
+    for (const auto &[what, bytes] : full) {
+        SCOPED_TRACE(what);
+        WriteBytes(path, bytes);
         Fill(*Grid, {{QStringLiteral("keep")}});
         Grid->LoadFromXLS(path);
         EXPECT_EQ(CellsOf(*Grid), (QList<QStringList>{{QStringLiteral("a"), QStringLiteral("b")}}));
@@ -236,6 +278,8 @@ TEST_F(PackageDirectory, ADirectoryHoldingMoreThanItDeclaresIsRefusedFromItsHead
         {"the count wrapped past the bound", With_Directory_Entries(book, int(gridzip::MaxPackageEntries), parts),
          holds.arg(parts)},
         {"far more than declared", With_Directory_Entries(book, 70000, parts), holds.arg(parts)},
+        {"a Zip64 directory holding more than declared",
+         As_Zip64(With_Directory_Entries(book, int(gridzip::MaxPackageEntries), parts)), holds.arg(parts)},
         {"more entries than the bound, declaring as many as a count holds",
          With_Directory_Entries(book, 0xFFFF + 2 - int(parts), 0xFFFF), holds.arg(0xFFFF)},
         {"long names", With_Directory_Entries(book, 2049, -1, 8192),

@@ -227,13 +227,19 @@ void CheckDirectoryBounds(qint64 size, const std::function<QByteArray(qint64, qi
                                 .arg(what)
                                 .arg(entries)
                                 .arg(MaxPackageEntries));
-        // libzip reads no directory that does not end before its end record.
+        // libzip reads no directory that does not end before its end record
+        // (a Zip64 package fills the end record's fields with all ones), nor
+        // one that starts past the file. Which of the two it reads when both
+        // are there is libzip's affair: both are weighed.
         const std::uint64_t recordAt = std::uint64_t(tailAt + at);
+        bool classicWalked = false;
         for (int i = 0; i < count; ++i) {
             const TDirectory &d = directories[i];
-            if (d.At > recordAt || d.Size > recordAt - d.At ||
-                (i == 1 && d.At == directories[0].At && d.Size == directories[0].Size))
+            if (i == 0 ? d.At > recordAt || d.Size > recordAt - d.At : d.At >= std::uint64_t(size))
                 continue;
+            if (i == 1 && classicWalked && d.At == directories[0].At && d.Size == directories[0].Size)
+                continue;
+            classicWalked = i == 0;
             if (d.Size > std::uint64_t(MaxDirectorySize))
                 throw EZipError(QStringLiteral("Package %1: its directory takes %2 bytes, more than the %3 a "
                                                "package's directory may take")

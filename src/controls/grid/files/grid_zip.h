@@ -115,8 +115,9 @@ class TZipPackage
 {
 public:
     // Reads every entry; EZipError on a damaged package, an unsafe name, an
-    // entry beyond the limits, or a package beyond MaxPackageSize or
-    // MaxPackageEntries (as Open and FromBytes).
+    // entry beyond the limits, a package beyond MaxPackageSize, or a
+    // directory that declares or holds more than MaxPackageEntries entries
+    // or more bytes than its bounds (as Open and FromBytes).
     static TZipPackage Load(const QString &FileName, qint64 MaxEntry = MaxEntrySize, qint64 MaxTotal = MaxTotalSize);
     // The same from bytes in memory (used by the fuzz target).
     static TZipPackage FromBytes(const QByteArray &Bytes, qint64 MaxEntry = MaxEntrySize,
