@@ -11,6 +11,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -111,15 +112,83 @@ std::uint64_t LittleEndianAt(const QByteArray &bytes, qsizetype at, int count)
     return v;
 }
 
+// The work counted for TPackageWork.
+std::atomic<qint64> HeadersWalked{0}, DirectoriesRead{0}, NamesFolded{0};
+
+// What the directories libzip may read hold, counted as their fixed headers
+// are walked, against what a package may hold: every directory libzip reads
+// builds its entries, so all it may read share one bound.
+struct TDirectoryHeld {
+    qint64 Entries = 0, NameBytes = 0, ExtraBytes = 0;
+};
+
+// Walks the fixed headers of the directory of `dirSize` bytes at `dirAt`
+// as libzip reads them, counting each and what its names and extra fields
+// take, and refuses the package as soon as the count passes a bound; a
+// header that is not one ends the walk (libzip stops there too, refusing
+// the package). libzip reads until its count of the bytes left reaches
+// zero: an entry that runs past the directory's end wraps that count, and
+// libzip reads on, so the walk does too. The bytes are read a window at a
+// time: nothing is held per entry.
+void WalkDirectory(qint64 dirAt, qint64 dirSize, const std::function<QByteArray(qint64, qint64)> &read,
+                   TDirectoryHeld &held, std::uint64_t declared, const QString &what)
+{
+    constexpr qint64 Header = 46, Window = 1 << 20;
+    const QByteArray signature("PK\x01\x02", 4);
+    QByteArray window;
+    qint64 windowAt = 0;
+    const qint64 end = dirAt + dirSize;
+    qint64 walked = 0;
+    for (qint64 at = dirAt; at != end;) {
+        if (at < windowAt || at + Header > windowAt + window.size()) {
+            window = read(at, Window);
+            windowAt = at;
+        }
+        if (at + Header > windowAt + window.size())
+            break;
+        const qsizetype h = qsizetype(at - windowAt);
+        if (std::memcmp(window.constData() + h, signature.constData(), 4) != 0)
+            break;
+        ++walked;
+        const qint64 nameBytes = qint64(LittleEndianAt(window, h + 28, 2));
+        const qint64 extraBytes = qint64(LittleEndianAt(window, h + 30, 2) + LittleEndianAt(window, h + 32, 2));
+        held.Entries += 1;
+        held.NameBytes += nameBytes;
+        held.ExtraBytes += extraBytes;
+        QString why;
+        if (held.Entries > MaxPackageEntries)
+            why = QStringLiteral("its directory holds more than the %1 entries a package may hold (its end record "
+                                 "declares %2)")
+                      .arg(MaxPackageEntries)
+                      .arg(declared);
+        else if (held.NameBytes > MaxPackageNameBytes)
+            why = QStringLiteral("the names in its directory take more than %1 bytes, the most a package's names "
+                                 "may take")
+                      .arg(MaxPackageNameBytes);
+        else if (held.ExtraBytes > MaxPackageExtraBytes)
+            why = QStringLiteral("the extra fields and comments in its directory take more than %1 bytes, the most "
+                                 "a package's directory may give them")
+                      .arg(MaxPackageExtraBytes);
+        if (!why.isEmpty()) {
+            HeadersWalked += walked;
+            throw EZipError(QStringLiteral("Package %1: %2").arg(what, why));
+        }
+        at += Header + nameBytes + extraBytes;
+    }
+    HeadersWalked += walked;
+}
+
 // Refuses a package larger than MaxPackageSize, or whose directory declares
-// more than MaxPackageEntries entries, before libzip reads any of it: libzip
-// makes room for every entry its end record declares and then reads them
-// all. It looks for that record in the last 64 KB of the package and tries
-// every candidate there (a comment may hold more), each with the Zip64 end
-// record that a locator right before it names; so every candidate is
-// weighed, and any that declares too many refuses the package. `read`
-// gives the bytes at an offset (fewer at the end). `subject` names the
-// package at the start of a sentence, `what` after "Package".
+// or holds more than MaxPackageEntries entries (or more name, extra field
+// and comment bytes than their bounds), before libzip reads any of it:
+// libzip makes room for every entry its end record declares and then reads
+// as many as the directory's bytes hold. It looks for that record in the
+// last 64 KB of the package and reads the directory of every candidate there
+// (a comment may hold more), the Zip64 end record that a locator right
+// before it names giving the directory instead; so every directory a
+// candidate names is weighed, and all of them together must stay within the
+// bounds. `read` gives the bytes at an offset (fewer at the end). `subject`
+// names the package at the start of a sentence, `what` after "Package".
 void CheckDirectoryBounds(qint64 size, const std::function<QByteArray(qint64, qint64)> &read,
                           const QString &subject, const QString &what)
 {
@@ -130,16 +199,26 @@ void CheckDirectoryBounds(qint64 size, const std::function<QByteArray(qint64, qi
     const qint64 tailAt = std::max<qint64>(0, size - (MaxComment + EndRecord + Zip64Locator));
     const QByteArray tail = read(tailAt, size - tailAt);
     const QByteArray signature("PK\x05\x06", 4), locator("PK\x06\x07", 4), zip64("PK\x06\x06", 4);
+    TDirectoryHeld held;
     for (qsizetype at = tail.indexOf(signature); at >= 0 && at + EndRecord <= tail.size();
          at = tail.indexOf(signature, at + 1)) {
+        struct TDirectory {
+            std::uint64_t Entries, Size, At;
+        };
         // The entries on this disk and in all, as libzip reads both.
-        std::uint64_t entries = std::max(LittleEndianAt(tail, at + 8, 2), LittleEndianAt(tail, at + 10, 2));
+        TDirectory directories[2] = {{std::max(LittleEndianAt(tail, at + 8, 2), LittleEndianAt(tail, at + 10, 2)),
+                                      LittleEndianAt(tail, at + 12, 4), LittleEndianAt(tail, at + 16, 4)}};
+        int count = 1;
+        std::uint64_t entries = directories[0].Entries;
         if (at >= Zip64Locator && tail.mid(at - Zip64Locator, 4) == locator) {
             const std::uint64_t recordAt = LittleEndianAt(tail, at - Zip64Locator + 8, 8);
             if (size >= Zip64EndRecord && recordAt <= std::uint64_t(size - Zip64EndRecord)) {
                 const QByteArray record = read(qint64(recordAt), Zip64EndRecord);
-                if (record.size() == Zip64EndRecord && record.startsWith(zip64))
-                    entries = std::max({entries, LittleEndianAt(record, 24, 8), LittleEndianAt(record, 32, 8)});
+                if (record.size() == Zip64EndRecord && record.startsWith(zip64)) {
+                    directories[count++] = {std::max(LittleEndianAt(record, 24, 8), LittleEndianAt(record, 32, 8)),
+                                            LittleEndianAt(record, 40, 8), LittleEndianAt(record, 48, 8)};
+                    entries = std::max(entries, directories[1].Entries);
+                }
             }
         }
         if (entries > std::uint64_t(MaxPackageEntries))
@@ -148,6 +227,27 @@ void CheckDirectoryBounds(qint64 size, const std::function<QByteArray(qint64, qi
                                 .arg(what)
                                 .arg(entries)
                                 .arg(MaxPackageEntries));
+        // libzip reads no directory that does not end before its end record
+        // (a Zip64 package fills the end record's fields with all ones), nor
+        // one that starts past the file. Which of the two it reads when both
+        // are there is libzip's affair: both are weighed.
+        const std::uint64_t recordAt = std::uint64_t(tailAt + at);
+        bool classicWalked = false;
+        for (int i = 0; i < count; ++i) {
+            const TDirectory &d = directories[i];
+            if (i == 0 ? d.At > recordAt || d.Size > recordAt - d.At : d.At >= std::uint64_t(size))
+                continue;
+            if (i == 1 && classicWalked && d.At == directories[0].At && d.Size == directories[0].Size)
+                continue;
+            classicWalked = i == 0;
+            if (d.Size > std::uint64_t(MaxDirectorySize))
+                throw EZipError(QStringLiteral("Package %1: its directory takes %2 bytes, more than the %3 a "
+                                               "package's directory may take")
+                                    .arg(what)
+                                    .arg(d.Size)
+                                    .arg(MaxDirectorySize));
+            WalkDirectory(qint64(d.At), qint64(d.Size), read, held, d.Entries, what);
+        }
     }
 }
 
@@ -183,6 +283,8 @@ zip_t *OpenZip(const QString &fileName, int flags, const char *verb)
     if (!(flags & ZIP_TRUNCATE))
         CheckFileBounds(fileName);
     int err = 0;
+    if (!(flags & ZIP_TRUNCATE))
+        ++DirectoriesRead;
     zip_t *z = ZipApi().zip_open(QFile::encodeName(fileName).constData(), flags, &err);
     if (!z) {
         zip_error_t e;
@@ -206,11 +308,14 @@ std::map<QString, zip_uint64_t> ReadDirectory(zip_t *z, const QString &what)
         const char *raw = ZipApi().zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!raw)
             throw EZipError(QStringLiteral("Damaged package %1").arg(what));
-        const QString name = QString::fromUtf8(raw);
-        if (!IsSafeEntryName(name))
-            throw EZipError(QStringLiteral("Package %1 holds an entry with an unsafe path: \"%2\"").arg(what, name));
-        if (name.endsWith(QLatin1Char('/')))
+        // The name is checked as bytes, and made a string only once it passes.
+        const QByteArrayView bytes(raw);
+        if (!IsSafeEntryName(bytes))
+            throw EZipError(QStringLiteral("Package %1 holds an entry with an unsafe path: \"%2\"")
+                                .arg(what, QString::fromUtf8(bytes)));
+        if (bytes.endsWith('/'))
             continue; // a folder
+        const QString name = QString::fromUtf8(bytes);
         if (!names.emplace(name, zip_uint64_t(i)).second)
             throw EZipError(QStringLiteral("Package %1 holds the entry \"%2\" twice").arg(what, name));
     }
@@ -373,17 +478,57 @@ TZipPackage ReadAll(zip_t *z, const QString &what, qint64 maxEntry, qint64 maxTo
 
 } // namespace
 
-bool IsSafeEntryName(const QString &Name)
+namespace {
+
+// Part names compare without regard to ASCII case (and only ASCII: other
+// letters are compared as they are).
+char16_t AsciiFolded(char16_t u) { return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u; }
+
+// A hash of the name folded, without a folded copy (FNV-1a over the units).
+std::size_t FoldedHash(const QString &Name)
 {
-    if (Name.isEmpty() || Name.startsWith(QLatin1Char('/')) || Name.startsWith(QLatin1Char('\\')) ||
-        Name.contains(QLatin1Char(':')) || Name.contains(QChar(0)))
+    std::uint64_t h = 14695981039346656037ULL;
+    for (const QChar ch : Name)
+        h = (h ^ AsciiFolded(ch.unicode())) * 1099511628211ULL;
+    return std::size_t(h);
+}
+
+bool EqualFolded(const QString &a, const QString &b)
+{
+    ++NamesFolded;
+    if (a.size() != b.size())
         return false;
-    const QStringList parts = QString(Name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
-    for (const QString &s : parts)
-        if (s == QLatin1String(".."))
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (AsciiFolded(a[i].unicode()) != AsciiFolded(b[i].unicode()))
             return false;
     return true;
 }
+
+// One walk over a name's units ('/' and '\\' both separate).
+template <typename Unit> bool IsSafeName(const Unit *name, qsizetype size)
+{
+    if (size == 0 || name[0] == Unit('/') || name[0] == Unit('\\'))
+        return false;
+    qsizetype segment = 0;
+    for (qsizetype i = 0; i <= size; ++i) {
+        const bool last = i == size;
+        const Unit u = last ? Unit('/') : name[i];
+        if (u == Unit(':') || u == Unit(0))
+            return false;
+        if (u == Unit('/') || u == Unit('\\')) {
+            if (i - segment == 2 && name[segment] == Unit('.') && name[segment + 1] == Unit('.'))
+                return false;
+            segment = i + 1;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsSafeEntryName(const QString &Name) { return IsSafeName(Name.utf16(), Name.size()); }
+
+bool IsSafeEntryName(QByteArrayView Name) { return IsSafeName(Name.data(), Name.size()); }
 
 TZipPackage TZipPackage::Load(const QString &FileName, qint64 MaxEntry, qint64 MaxTotal)
 {
@@ -399,8 +544,8 @@ TZipPackage TZipPackage::Open(const QString &FileName, qint64 MaxEntry, qint64 M
     TZipPackage p;
     p.FArchive = std::make_shared<TZipArchive>(z.release(), what, MaxEntry, MaxTotal);
     for (const auto &[name, index] : names) {
-        p.SetPart(name, QByteArray());
-        p.FEntries[name].Index = qint64(index);
+        p.FEntries.emplace_hint(p.FEntries.end(), name, TEntry{QByteArray(), qint64(index)});
+        p.FFolded.emplace(FoldedHash(name), name);
     }
     return p;
 }
@@ -418,6 +563,7 @@ TZipPackage TZipPackage::FromBytes(const QByteArray &Bytes, qint64 MaxEntry, qin
         ZipApi().zip_error_fini(&e);
         throw EZipError(QStringLiteral("Cannot read package from memory"));
     }
+    ++DirectoriesRead;
     ZipPtr z(ZipApi().zip_open_from_source(src, ZIP_RDONLY, &e));
     if (!z) {
         ZipApi().zip_source_free(src);
@@ -429,28 +575,18 @@ TZipPackage TZipPackage::FromBytes(const QByteArray &Bytes, qint64 MaxEntry, qin
     return ReadAll(z.get(), QStringLiteral("in memory"), MaxEntry, MaxTotal);
 }
 
-namespace {
-
-// Part names compare without regard to ASCII case (and only ASCII: other
-// letters are compared as they are).
-QString AsciiFolded(const QString &Name)
-{
-    QString out = Name;
-    for (QChar &ch : out)
-        if (ch.unicode() >= u'A' && ch.unicode() <= u'Z')
-            ch = QChar(char16_t(ch.unicode() + (u'a' - u'A')));
-    return out;
-}
-
-} // namespace
+TPackageWork PackageWork() { return {HeadersWalked.load(), DirectoriesRead.load(), NamesFolded.load()}; }
 
 TZipPackage::TEntries::iterator TZipPackage::Find(const QString &Name) const
 {
     const auto it = FEntries.find(Name);
     if (it != FEntries.end())
         return it;
-    const auto folded = FFolded.find(AsciiFolded(Name));
-    return folded == FFolded.end() ? FEntries.end() : FEntries.find(folded->second);
+    const QString *least = nullptr;
+    for (auto [at, end] = FFolded.equal_range(FoldedHash(Name)); at != end; ++at)
+        if ((!least || at->second < *least) && EqualFolded(at->second, Name))
+            least = &at->second;
+    return least ? FEntries.find(*least) : FEntries.end();
 }
 
 QString TZipPackage::Actual(const QString &Name) const
@@ -461,8 +597,8 @@ QString TZipPackage::Actual(const QString &Name) const
 
 void TZipPackage::SetPart(const QString &Name, const QByteArray &Bytes)
 {
-    FEntries[Name] = {Bytes, -1};
-    FFolded.emplace(AsciiFolded(Name), Name);
+    if (FEntries.insert_or_assign(Name, TEntry{Bytes, -1}).second)
+        FFolded.emplace(FoldedHash(Name), Name);
 }
 
 void TZipPackage::RemovePart(const QString &Name)
@@ -470,18 +606,12 @@ void TZipPackage::RemovePart(const QString &Name)
     const auto it = Find(Name);
     if (it == FEntries.end())
         return;
-    const QString name = it->first, folded = AsciiFolded(name);
+    for (auto [at, end] = FFolded.equal_range(FoldedHash(it->first)); at != end; ++at)
+        if (at->second == it->first) {
+            FFolded.erase(at);
+            break;
+        }
     FEntries.erase(it);
-    // Another entry of the same name in another case takes its place.
-    const auto index = FFolded.find(folded);
-    if (index != FFolded.end() && index->second == name) {
-        FFolded.erase(index);
-        for (const auto &e : FEntries)
-            if (AsciiFolded(e.first) == folded) {
-                FFolded.emplace(folded, e.first);
-                break;
-            }
-    }
 }
 
 const QByteArray &TZipPackage::Part(const QString &Name) const

@@ -13,11 +13,14 @@
 #include "platform/rtl/exceptions.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 namespace pugi {
 class xml_document;
@@ -38,11 +41,34 @@ inline constexpr qint64 MaxTotalSize = 512LL * 1024 * 1024;
 
 // The largest package read, as the largest workbook of the older format.
 inline constexpr qint64 MaxPackageSize = 512LL * 1024 * 1024;
-// The most entries a package's directory may declare. libzip spends some
-// hundreds of bytes on each entry it reads, empty or not, before any part is
-// asked for; a workbook or document has at most some thousands of parts.
-// Checked from the directory's end records before libzip reads it.
+// The most entries a package's directory may declare or hold. libzip spends
+// some hundreds of bytes on each entry it reads, empty or not, before any part
+// is asked for; a workbook or document has at most some thousands of parts.
+// Checked from the directory's end records, and by walking the fixed headers
+// of its entries, before libzip reads it: libzip reads entries for as long as
+// the directory's bytes last, and takes a count that matches modulo 65,536
+// (old writers wrap the 16-bit count so), so the end record alone does not
+// bound what it builds.
 inline constexpr qint64 MaxPackageEntries = 65536;
+// The most bytes the names of all entries may take together, and their extra
+// fields and comments. Office writers name parts in tens of bytes and give
+// them few or no extra fields: 256 bytes of name for each entry of a full
+// directory is far more than a real package needs, and libzip copies every
+// name (and parses every extra field) before a part is asked for.
+inline constexpr qint64 MaxPackageNameBytes = 16LL * 1024 * 1024;
+inline constexpr qint64 MaxPackageExtraBytes = 4LL * 1024 * 1024;
+// The largest directory: the fixed 46 bytes of each entry with the most its
+// names, extra fields and comments may add.
+inline constexpr qint64 MaxDirectorySize = MaxPackageEntries * 46 + MaxPackageNameBytes + MaxPackageExtraBytes;
+
+// The work reading packages has done in this process, for tests and the fuzz
+// target that weigh what a hostile directory buys.
+struct TPackageWork {
+    qint64 HeadersWalked = 0;   // entries' fixed headers walked before libzip was asked
+    qint64 DirectoriesRead = 0; // packages libzip was asked to open (it reads their directories)
+    qint64 NamesFolded = 0;     // names an entry's lookup compared without regard to case
+};
+TPackageWork PackageWork();
 
 class TZipArchive;
 
@@ -89,8 +115,9 @@ class TZipPackage
 {
 public:
     // Reads every entry; EZipError on a damaged package, an unsafe name, an
-    // entry beyond the limits, or a package beyond MaxPackageSize or
-    // MaxPackageEntries (as Open and FromBytes).
+    // entry beyond the limits, a package beyond MaxPackageSize, or a
+    // directory that declares or holds more than MaxPackageEntries entries
+    // or more bytes than its bounds (as Open and FromBytes).
     static TZipPackage Load(const QString &FileName, qint64 MaxEntry = MaxEntrySize, qint64 MaxTotal = MaxTotalSize);
     // The same from bytes in memory (used by the fuzz target).
     static TZipPackage FromBytes(const QByteArray &Bytes, qint64 MaxEntry = MaxEntrySize,
@@ -133,18 +160,22 @@ private:
     };
     using TEntries = std::map<QString, TEntry>;
     // The entry of that name, or of a name equal to it without regard to
-    // ASCII case; end() when there is none.
+    // ASCII case (the least such name, as the names sort); end() when there
+    // is none.
     TEntries::iterator Find(const QString &Name) const;
     mutable TEntries FEntries;
-    // Every name folded to lower case (ASCII only) → the first entry's name
-    // that folds to it: a name in another case is found without a walk over
-    // every entry.
-    std::map<QString, QString> FFolded;
+    // Every name by a hash of it folded to lower case (ASCII only), computed
+    // as it goes without a folded copy: a name in another case is found by
+    // comparing the few names of its hash, not by folding every name.
+    std::unordered_multimap<std::size_t, QString> FFolded;
     std::shared_ptr<TZipArchive> FArchive;
 };
 
-// True for a name that stays inside the package.
+// True for a name that stays inside the package: not empty, not absolute,
+// without ':' or NUL, no ".." between the separators ('/' or '\\'). The
+// bytes are a name as UTF-8; both walk the name once, without copies.
 bool IsSafeEntryName(const QString &Name);
+bool IsSafeEntryName(QByteArrayView Name);
 
 // Text escaped for the content or an attribute of an XML part; characters
 // XML cannot hold are dropped (line feeds and tabs stay).
