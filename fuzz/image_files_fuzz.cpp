@@ -16,6 +16,8 @@
 //    long), and a JPEG whose decoding would hold more than the bound of its
 //    coefficients, or walk more scans than their bound, is not decoded at
 //    all;
+//  - a PNG, or an icon's PNG, whose chunk declares more than its bytes hold
+//    reaches no decoder (libpng allocates what a chunk declares);
 //  - the scans counted before decoding are never fewer than libjpeg itself
 //    reads (asked of libjpeg for pictures small enough to decode whole here,
 //    as the marker walk does not depend on the picture's size).
@@ -226,8 +228,17 @@ extern "C" int LW_FUZZ_INIT(image_files)(int *argc, char ***argv)
 // Frames and pixels one input may cost: a graphic is decoded at most twice
 // (loaded, and a bitmap once more from what it saves); a GIF once on loading,
 // up to its bounded frames for the frame chosen, and one frame per step.
-void Check_Work(int reader, const QByteArray &file, std::uint64_t frames0, std::uint64_t pixels0)
+void Check_Work(int reader, const QByteArray &file, std::uint64_t frames0, std::uint64_t pixels0,
+                std::uint64_t readers0)
 {
+    // Bytes of a PNG (or an icon holding one) whose chunk runs past them
+    // reach no decoder: libpng would allocate what the chunk declares. The
+    // readers that open bytes by what they are, and the one named for them.
+    if (const char *format = Picture_Format_Of(file); format && !Picture_Structure_Fault(file, format).isEmpty()) {
+        const bool named = (reader == 2 && qstrcmp(format, "PNG") == 0) || (reader == 1 && qstrcmp(format, "ICO") == 0);
+        if ((reader >= 4 || named) && PictureReadersOpened() != readers0)
+            Fail("a picture whose chunk runs past its bytes reached a decoder", Picture_Structure_Fault(file, format));
+    }
     const std::uint64_t frames = PictureFramesDecoded() - frames0;
     const std::uint64_t pixels = PicturePixelsDecoded() - pixels0;
     std::uint64_t maxFrames = 2;
@@ -258,6 +269,7 @@ extern "C" int LW_FUZZ_TEST(image_files)(const uint8_t *data, size_t size)
     const QByteArray file(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2));
     const std::uint64_t frames0 = PictureFramesDecoded();
     const std::uint64_t pixels0 = PicturePixelsDecoded();
+    const std::uint64_t readers0 = PictureReadersOpened();
     const int reader = data[0] % 7;
     switch (reader) {
     case 0: {
@@ -284,7 +296,7 @@ extern "C" int LW_FUZZ_TEST(image_files)(const uint8_t *data, size_t size)
     case 5: Check_Gif(file, data[1]); break;
     case 6: Check_Named_In_Html(file); break;
     }
-    Check_Work(reader, file, frames0, pixels0);
+    Check_Work(reader, file, frames0, pixels0, readers0);
     Check_Scan_Count(file);
     return 0;
 }

@@ -10,11 +10,14 @@
 #include <climits>
 #include <limits>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
 std::atomic<std::uint64_t> FramesDecoded{0};
 std::atomic<std::uint64_t> PixelsDecoded{0};
+std::atomic<std::uint64_t> ReadersOpened{0};
 
 // A format that scales while decoding still reads the whole file; libjpeg
 // decodes at an eighth of the size at best, so a picture of more than 64
@@ -168,6 +171,74 @@ bool TakePng16Key(QByteArray &d, QRgba64 &key)
     return false;
 }
 
+const char PngSignature[] = "\x89PNG\r\n\x1A\n";
+
+// A chunk's type as a message shows it: its four letters, or their codes
+// when they are not letters.
+QString ChunkTypeText(const QByteArray &type)
+{
+    for (const char c : type)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return QString::fromLatin1(type.toHex(' '));
+    return QString::fromLatin1(type);
+}
+
+// The chunks of the PNG at `at` in d, walked up to `end` (exclusive) or to
+// IEND; empty when each one's declared length fits what follows it. A file
+// cut inside a chunk's length field declares nothing and is left to the
+// decoder, which stops there.
+QString PngChunkFault(const QByteArray &d, qsizetype at, qsizetype end)
+{
+    constexpr qint64 MaxChunkLength = 0x7FFFFFFF;
+    qsizetype p = at + 8;
+    while (end - p >= 4) {
+        const qint64 length = BigEndianAt(d, p);
+        const QByteArray type = d.mid(p + 4, std::min<qsizetype>(4, end - p - 4));
+        // The length, the type, the data and the checksum.
+        const qint64 follow = end - p - 12;
+        if (length > MaxChunkLength || length > follow)
+            return QStringLiteral("the %1 chunk at byte %2 declares %3 bytes, %4 follow")
+                .arg(ChunkTypeText(type))
+                .arg(p - at)
+                .arg(length)
+                .arg(std::max<qint64>(0, follow));
+        if (type == "IEND")
+            break;
+        p += 12 + length;
+    }
+    return {};
+}
+
+// The pictures of an icon stored as PNGs, each where its directory entry
+// says and as long as it says (what Qt's icon reader hands to its PNG
+// reader). Entries naming the same bytes are walked once; entries whose
+// pictures overlap otherwise walk more than the file holds and are refused.
+QString IconPngFault(const QByteArray &d)
+{
+    if (d.size() < 6)
+        return {};
+    const int count = WordAt(d, 4);
+    std::vector<std::pair<qint64, qint64>> windows;
+    for (int i = 0; i < count && 6 + 16 * qsizetype(i + 1) <= d.size(); ++i) {
+        const qint64 bytes = DwordAt(d, 6 + 16 * qsizetype(i) + 8);
+        const qint64 offset = DwordAt(d, 6 + 16 * qsizetype(i) + 12);
+        if (offset + 8 <= d.size() && d.mid(qsizetype(offset), 8) == QByteArray(PngSignature, 8))
+            windows.emplace_back(offset, std::min<qint64>(bytes, d.size() - offset));
+    }
+    std::sort(windows.begin(), windows.end());
+    windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
+    qint64 walked = 0;
+    for (const auto &[offset, bytes] : windows) {
+        walked += bytes;
+        if (walked > d.size())
+            return QStringLiteral("its pictures overlap");
+        const QString fault = PngChunkFault(d, qsizetype(offset), qsizetype(offset + bytes));
+        if (!fault.isEmpty())
+            return QStringLiteral("the picture at byte %1: %2").arg(offset).arg(fault);
+    }
+    return {};
+}
+
 void ApplyPng16Key(QImage &image, QRgba64 key)
 {
     image = image.convertToFormat(QImage::Format_RGBA64);
@@ -220,6 +291,40 @@ QSize Gif_Canvas_Size(const QByteArray &d)
 }
 
 std::uint64_t PictureFramesDecoded() { return FramesDecoded.load(std::memory_order_relaxed); }
+std::uint64_t PictureReadersOpened() { return ReadersOpened.load(std::memory_order_relaxed); }
+
+QString Picture_Structure_Fault(const QByteArray &data, const char *format)
+{
+    if (qstricmp(format, "PNG") == 0)
+        return data.startsWith(PngSignature) ? PngChunkFault(data, 0, data.size()) : QString();
+    if (qstricmp(format, "ICO") == 0)
+        return IconPngFault(data);
+    return {};
+}
+
+std::unique_ptr<QImageReader> Open_Picture_Reader(QBuffer &buffer, const char *format, QString &fault)
+{
+    fault = Picture_Structure_Fault(buffer.data(), format);
+    if (!fault.isEmpty())
+        return nullptr;
+    if (!buffer.isOpen())
+        buffer.open(QIODevice::ReadOnly);
+    auto reader = std::make_unique<QImageReader>(&buffer, format);
+    reader->setAutoDetectImageFormat(false);
+    reader->setDecideFormatFromContent(false);
+    ReadersOpened.fetch_add(1, std::memory_order_relaxed);
+    return reader;
+}
+
+QSize Png_Header_Size(const QByteArray &head)
+{
+    if (head.size() < 24 || !head.startsWith(PngSignature) || head.mid(12, 4) != "IHDR")
+        return {};
+    const qint64 w = BigEndianAt(head, 16), h = BigEndianAt(head, 20);
+    if (w <= 0 || h <= 0 || w > INT_MAX || h > INT_MAX)
+        return {};
+    return QSize(int(w), int(h));
+}
 std::uint64_t PicturePixelsDecoded() { return PixelsDecoded.load(std::memory_order_relaxed); }
 
 void Set_Picture_Allocation_Floor()
@@ -256,10 +361,11 @@ TPictureDecoder::TPictureDecoder(const QByteArray &data, const char *format, con
     if (qstricmp(format, "PNG") == 0)
         FPng16Keyed = TakePng16Key(FData, FPng16Key);
     FBuffer->open(QIODevice::ReadOnly);
-    FReader = std::make_unique<QImageReader>(FBuffer.get(), format);
     // The named format or nothing: a ".bmp" holding a GIF is no bitmap.
-    FReader->setAutoDetectImageFormat(false);
-    FReader->setDecideFormatFromContent(false);
+    QString fault;
+    FReader = Open_Picture_Reader(*FBuffer, format, fault);
+    if (!FReader)
+        throw EInvalidGraphic(QStringLiteral("%1 (%2)").arg(invalid, fault));
     if (!FReader->canRead())
         throw EInvalidGraphic(invalid);
     FDeclared = FReader->size();

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QRgba64>
 #include <QSize>
+#include <QString>
 #include <cstdint>
 #include <memory>
 
@@ -45,6 +46,29 @@ std::uint64_t PicturePixelsDecoded();
 // declared size lies). Done once when the first decoder is made; the
 // application calls it at start, before any other thread runs.
 void Set_Picture_Allocation_Floor();
+
+// Why the bytes, opened as the named format, must not reach Qt's decoder;
+// empty when they may. libpng allocates what a chunk's length field says
+// before reading the chunk (a text chunk in a file of 57 bytes may declare
+// a gigabyte), so a PNG, or an icon's picture stored as one, whose chunks,
+// walked as the file lays them out, hold one that runs past the bytes there
+// are (or past 2^31-1, the most a PNG allows) is refused here. The walk is
+// linear in the chunks, whatever their lengths say.
+QString Picture_Structure_Fault(const QByteArray &data, const char *format);
+
+// Qt's reader of a picture's bytes (`buffer` holds them) as the one named
+// format, never guessing another from the content, once the bytes pass
+// Picture_Structure_Fault; nullptr, with the reason in `fault`, otherwise.
+// Every decoding of bytes from a file goes through here.
+std::unique_ptr<QImageReader> Open_Picture_Reader(QBuffer &buffer, const char *format, QString &fault);
+
+// Readers Open_Picture_Reader gave since the program started (tests take
+// differences: a refused picture never reached a decoder).
+std::uint64_t PictureReadersOpened();
+
+// The size a PNG's header chunk declares, read from the bytes alone (the
+// first 24 of the file are enough); invalid for bytes that are no PNG.
+QSize Png_Header_Size(const QByteArray &head);
 
 // One picture file's bytes opened as one named format ("BMP", "PNG", "JPEG",
 // "ICO", "GIF"): the reader never guesses another format from the content.

@@ -4,6 +4,7 @@
 
 #include "controls/grid/files/rtf_codec.h"
 #include "platform/gfx/jpeg_frame.h"
+#include "platform/gfx/picture_decode.h"
 #include "support/cost_growth.h"
 #include "support/hostile_pictures.h"
 #include "support/libjpeg_probe.h"
@@ -13,6 +14,9 @@
 #include <functional>
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -1161,6 +1165,35 @@ TEST(RtfCodec, APictureIsReadAsWhatItsBytesAreAndAJpegByWhatItsDecodingHolds)
         // Written back as what it is, its bytes unchanged.
         EXPECT_TRUE(written.contains(c.writtenAs)) << written.left(200).constData();
         EXPECT_TRUE(written.contains(c.data.left(48).toHex()));
+    }
+}
+
+// libpng's crashers in a rich cell: a PNG of 57 bytes whose text chunk
+// declares a gigabyte (Qt's reader allocated it, reading the size alone). As
+// hex and as binary data, the picture is left out before any decoder is given
+// it, and the rest of the cell reads.
+TEST(RtfCodec, APngWhoseChunkRunsPastItsBytesIsLeftOutBeforeAnyDecoder)
+{
+    QFileInfo source(QStringLiteral(__FILE__));
+    if (source.isRelative())
+        source = QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + QStringLiteral(__FILE__));
+    for (const char *name : {"libpng-huge_tEXt_chunk.png", "libpng-huge_iTXt_chunk.png"}) {
+        QFile f(source.absolutePath() + QStringLiteral("/../../platform/gfx/fixtures/pictures/") + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        const QByteArray png = f.readAll();
+        ASSERT_EQ(png.size(), 57);
+        for (const QByteArray &data : {" " + png.toHex(), "\\bin57 " + png}) {
+            SCOPED_TRACE(testing::Message() << name << (data.startsWith(' ') ? " as hex" : " as binary data"));
+            const std::uint64_t readers = PictureReadersOpened();
+            rtf::TReadReport report;
+            QTextDocument doc;
+            ASSERT_TRUE(rtf::ReadRtf("{\\rtf1 before{\\pict\\pngblip" + data + "}after}", doc, rtf::TReadLimits(),
+                                     &report));
+            EXPECT_TRUE(Pictures(doc).empty());
+            EXPECT_EQ(doc.toPlainText(), QStringLiteral("beforeafter"));
+            EXPECT_EQ(report.PicturesDecoded, 0);
+            EXPECT_EQ(PictureReadersOpened(), readers);
+        }
     }
 }
 

@@ -572,6 +572,64 @@ TEST_F(GridOffice, AnAddedSheetTakesTheIdAfterTheHighest)
                                   {QStringLiteral("More"), QStringLiteral("9")}}));
 }
 
+// A sheet relationship may name a part no package can hold (the reader
+// refuses a package holding such an entry, so the sheet never had one):
+// replacing that sheet wrote its table under the name, and the workbook
+// never opened again. The table goes under a free part name of its own, the
+// relationship points at it, and the workbook opens with every sheet, again
+// after a second save; openpyxl reads it too.
+TEST_F(GridOffice, ASheetWhosePartNameIsUnsafeIsWrittenUnderASafeOne)
+{
+    for (const char *target : {"/xl/worksheets/sheet2.x:ml", "worksheets\\..\\..\\sheet2.xml"}) {
+        SCOPED_TRACE(target);
+        std::map<QString, QByteArray> parts = MinimalParts();
+        parts[QStringLiteral("xl/workbook.xml")].replace(
+            "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>",
+            "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Data\" sheetId=\"2\" r:id=\"rId3\"/>");
+        QByteArray &rels = parts[QStringLiteral("xl/_rels/workbook.xml.rels")];
+        rels.insert(rels.indexOf("</Relationships>"),
+                    "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                    "relationships/worksheet\" Target=\"" + QByteArray(target) + "\"/>");
+        // Types as office programs write them (openpyxl finds the workbook by its type).
+        parts[QStringLiteral("[Content_Types].xml")] =
+            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+            "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+            "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+            "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/"
+            "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+            "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
+            "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/></Types>";
+        const QString path = Path(QStringLiteral("unsafe.xlsx"));
+        SavePackage(path, parts);
+        ASSERT_EQ(Grid->GetXLSSheets(path), (QStringList{QStringLiteral("S"), QStringLiteral("Data")}));
+        TLoomStringGrid *kept = NewEmptyGrid();
+        kept->LoadFromXLSSheet(path, QStringLiteral("S"));
+        const QList<QStringList> first = CellsOf(*kept);
+
+        for (int save = 0; save < 2; ++save) {
+            SCOPED_TRACE(save);
+            Fill(*Grid, {{QStringLiteral("saved %1").arg(save), QStringLiteral("x")}});
+            Grid->SaveToXLSSheet(path, QStringLiteral("Data"));
+            ASSERT_EQ(Grid->GetXLSSheets(path), (QStringList{QStringLiteral("S"), QStringLiteral("Data")}));
+            TLoomStringGrid *back = NewEmptyGrid();
+            back->LoadFromXLSSheet(path, QStringLiteral("Data"));
+            EXPECT_EQ(CellsOf(*back), (QList<QStringList>{{QStringLiteral("saved %1").arg(save), QStringLiteral("x")}}));
+            back->LoadFromXLSSheet(path, QStringLiteral("S"));
+            EXPECT_EQ(CellsOf(*back), first);
+            const gridzip::TZipPackage saved = gridzip::TZipPackage::Load(path);
+            EXPECT_TRUE(saved.Has(QStringLiteral("xl/worksheets/sheet2.xml")));
+            EXPECT_EQ(saved.Names().size(), 7);
+        }
+        const QList<QStringList> other = PythonRows(QString::fromLatin1(kOpenpyxlDump), {path});
+        ASSERT_GE(other.size(), 1);
+        EXPECT_EQ(other[0], (QStringList{QStringLiteral("S"), QStringLiteral("Data")}));
+        EXPECT_TRUE(other.contains(QStringList{QStringLiteral("saved 1"), QStringLiteral("x")}));
+
+    }
+}
+
 // A sheet id is a number the workbook chooses: one at the top of the range
 // left no "next" id for an added sheet (an overflow). Every sheet added
 // after it then takes the lowest id no sheet uses, each one its own.

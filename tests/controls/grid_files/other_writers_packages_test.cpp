@@ -161,8 +161,8 @@ TEST_F(OtherWriterPackages, StrictWorkbooksReadAsTheSameWorkbookInTheUsualForm)
 // a date format, a time format and no format at all. Times are read to the
 // nearest second and carry into the date; 24:00:00 ends its day; a duration
 // is that many days. A text no calendar holds (a leap second, year 0, no date
-// at all) shows as it stands and the rest of the workbook reads (one such
-// cell refused the whole workbook).
+// at all, a time rounding past 9999-12-31) shows as it stands and the rest
+// of the workbook reads (one such cell refused the whole workbook).
 TEST_F(OtherWriterPackages, IsoValuesOfDateCellsAreTheSerialsTheyStandFor)
 {
     const QString path = Path(QStringLiteral("iso.xlsx"));
@@ -228,6 +228,13 @@ wb.save(sys.argv[1])
         {"0000-01-01", "0000-01-01", "0000-01-01", "0000-01-01"},
         {"2021-02-30", "2021-02-30", "2021-02-30", "2021-02-30"},
         {"2021-01-01T24:00:01", "2021-01-01T24:00:01", "2021-01-01T24:00:01", "2021-01-01T24:00:01"},
+        // The last second of the calendar reads; its last half second rounds
+        // past it (and refused the workbook).
+        {"9999-12-31T23:59:59", DateTimeToStr(EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59, 0)),
+         DateTimeToStr(EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59, 0)),
+         DateTimeToStr(EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59, 0))},
+        {"9999-12-31T23:59:59.5", "9999-12-31T23:59:59.5", "9999-12-31T23:59:59.5", "9999-12-31T23:59:59.5"},
+        {"9999-12-31T24:00:00Z", "9999-12-31T24:00:00Z", "9999-12-31T24:00:00Z", "9999-12-31T24:00:00Z"},
         {"yesterday", "yesterday", "yesterday", "yesterday"},
         {"P1Y", "P1Y", "P1Y", "P1Y"},
         {"PT", "PT", "PT", "PT"},

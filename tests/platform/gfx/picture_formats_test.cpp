@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -420,4 +421,84 @@ TEST(PictureFormats, A16BitPngsTransparentColourHidesThatColourOnly)
         EXPECT_EQ(qAlpha(image.pixel(11, 4)), 0xFF);
         EXPECT_EQ(qAlpha(image.pixel(16, 16)), 0xFF);
     }
+}
+
+namespace {
+
+QByteArray FixtureBytes(const char *name)
+{
+    QFile f(Fixture(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+} // namespace
+
+// libpng's own crashers: 57 bytes whose text chunk declares a gigabyte. Qt's
+// PNG reader allocated what the length said (and took seconds) before it
+// refused them. A chunk that runs past the bytes there are is refused before
+// any decoder is given the file, naming the chunk and the file; so are the
+// other chunks libpng holds whole (compressed text, a suggested palette, a
+// pixel calibration, a physical scale) and an icon's picture stored as such
+// a PNG. A PNG whose chunks fit, text and all, still shows.
+TEST(PictureFormats, APngChunkRunningPastTheFileIsRefusedBeforeAnyDecoder)
+{
+    for (const char *name : {"libpng-huge_tEXt_chunk.png", "libpng-huge_iTXt_chunk.png"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(FixtureBytes(name).size(), 57);
+        const std::uint64_t readers = PictureReadersOpened();
+        TPicture picture;
+        try {
+            picture.LoadFromFile(Fixture(name));
+            ADD_FAILURE() << "the picture was shown";
+        } catch (const EFileError &e) {
+            EXPECT_TRUE(e.Message().contains(Fixture(name))) << qPrintable(e.Message());
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("PNG image is not valid (the ")))
+                << qPrintable(e.Message());
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("declares 1073741823 bytes, 12 follow")))
+                << qPrintable(e.Message());
+        }
+        EXPECT_TRUE(picture.Empty());
+        EXPECT_EQ(PictureReadersOpened(), readers);
+    }
+
+    const QByteArray crasher = FixtureBytes("libpng-huge_tEXt_chunk.png");
+    ASSERT_EQ(crasher.mid(37, 4), "tEXt");
+    for (const char *type : {"tEXt", "iTXt", "zTXt", "sPLT", "pCAL", "sCAL", "iCCP", "IDAT"}) {
+        SCOPED_TRACE(type);
+        QByteArray png = crasher;
+        png.replace(37, 4, type);
+        const std::uint64_t readers = PictureReadersOpened();
+        for (const auto &[bytes, format] : {std::pair{png, "PNG"}, std::pair{Icon_Holding_Png(png), "ICO"}}) {
+            try {
+                Decode_Picture(bytes, format, QString::fromLatin1(format), ScreenPictureLimits);
+                ADD_FAILURE() << format << " was shown";
+            } catch (const EInvalidGraphic &e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("the %1 chunk").arg(QLatin1String(type))))
+                    << qPrintable(e.Message());
+            }
+        }
+        EXPECT_EQ(PictureReadersOpened(), readers);
+    }
+
+    // What fits reads: a grey picture of the same suite, and one with text.
+    QImage texted(5, 3, QImage::Format_RGB32);
+    texted.fill(Qt::red);
+    texted.setText(QStringLiteral("Title"), QStringLiteral("short"));
+    texted.setText(QStringLiteral("Comment"), QString(5000, QLatin1Char('x')));
+    QByteArray withText;
+    {
+        QBuffer buffer(&withText);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(texted.save(&buffer, "PNG"));
+    }
+    ASSERT_TRUE(withText.contains("tEXt") && withText.contains("zTXt"));
+    const std::uint64_t readers = PictureReadersOpened();
+    EXPECT_EQ(Decode_Picture(withText, "PNG", QStringLiteral("PNG"), ScreenPictureLimits).size(), QSize(5, 3));
+    EXPECT_EQ(Decode_Picture(Icon_Holding_Png(withText), "ICO", QStringLiteral("Icon"), ScreenPictureLimits).size(),
+              QSize(5, 3));
+    TPicture grey;
+    grey.LoadFromFile(Fixture("libpng-gray-1-1.8-tRNS.png"));
+    EXPECT_FALSE(grey.Empty());
+    EXPECT_EQ(PictureReadersOpened(), readers + 3);
 }

@@ -542,8 +542,13 @@ bool ReadIsoValue(QStringView s, TIsoValue &out)
     TDateTime date = 0;
     if (!TryEncodeDate(year, month, day, date))
         return false;
-    if (seconds == SecsPerDay)
+    // The last half second of 9999-12-31 (and its 24:00) rounds into a day
+    // past the last one the calendar holds.
+    if (seconds == SecsPerDay) {
+        if (year == 9999 && month == 12 && day == 31)
+            return false;
         date += 1;
+    }
     const double time = (seconds % SecsPerDay) / double(SecsPerDay);
     out = {hasTime && time != 0 ? TIsoValue::TKind::DateTime : TIsoValue::TKind::Date,
            date >= 0 ? date + time : date - time};
@@ -1418,8 +1423,38 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
     Parse(wb, p.Part(wbPart), wbPart);
     Parse(rels, p.Part(relsPart), relsPart);
     Parse(types, p.Part(typesPart), typesPart);
+    // A new sheet's part: beside the workbook, under the first free number.
+    const QString dir = wbPart.left(wbPart.lastIndexOf(QLatin1Char('/')) + 1);
+    const auto freeSheetTarget = [&p, &dir] {
+        int n = 1;
+        while (p.Has(dir + QStringLiteral("worksheets/sheet%1.xml").arg(n)))
+            ++n;
+        return QStringLiteral("worksheets/sheet%1.xml").arg(n);
+    };
+    const auto addSheetType = [&types](const QString &part) {
+        pugi::xml_node o = Child(types, "Types").append_child("Override");
+        o.append_attribute("PartName") = ('/' + part.toUtf8()).constData();
+        o.append_attribute("ContentType") = kSheetContentType;
+    };
     if (found >= 0) {
-        p.SetPart(book.FSheetParts[found], sheet);
+        QString part = book.FSheetParts[found];
+        // A relationship may name a part no package can hold (the package
+        // reader refuses such an entry, so the sheet never had its part).
+        // Written under that name, the workbook would never open again; the
+        // sheet goes under a free name of its own instead, and whatever
+        // pointed at the old name points at it: nothing the workbook held is
+        // lost, and the table the user saved is there.
+        if (!gridzip::IsSafeEntryName(part)) {
+            const QString target = freeSheetTarget();
+            pugi::xml_node rr = Child(rels, "Relationships");
+            for (pugi::xml_node r = rr.first_child(); r; r = r.next_sibling())
+                if (TypeEndsWith(Text(Attr(r, "Type")), "/worksheet")
+                    && PartName(p, ResolveTarget(wbPart, Text(Attr(r, "Target")))) == part)
+                    Attr(r, "Target").set_value(target.toUtf8().constData());
+            part = dir + target;
+            addSheetType(part);
+        }
+        p.SetPart(part, sheet);
         // The calculation chain may name formula cells the new sheet no longer
         // has; spreadsheet programs rebuild it when it is missing.
         pugi::xml_node rr = Child(rels, "Relationships");
@@ -1439,12 +1474,7 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
             r = next;
         }
     } else {
-        const int slash = int(wbPart.lastIndexOf(QLatin1Char('/')));
-        const QString dir = wbPart.left(slash + 1);
-        int n = 1;
-        while (p.Has(dir + QStringLiteral("worksheets/sheet%1.xml").arg(n)))
-            ++n;
-        const QString target = QStringLiteral("worksheets/sheet%1.xml").arg(n);
+        const QString target = freeSheetTarget();
         std::set<QString> ids;
         pugi::xml_node rr = Child(rels, "Relationships");
         for (pugi::xml_node r = rr.first_child(); r; r = r.next_sibling())
@@ -1492,9 +1522,7 @@ void WriteSheet(const QString &FileName, const QString &SheetName, const std::ve
         }
         s.append_attribute((relPrefix + ":id").constData()) = id.constData();
 
-        pugi::xml_node o = Child(types, "Types").append_child("Override");
-        o.append_attribute("PartName") = ('/' + (dir + target).toUtf8()).constData();
-        o.append_attribute("ContentType") = kSheetContentType;
+        addSheetType(dir + target);
         p.SetPart(dir + target, sheet);
     }
     p.SetPart(wbPart, gridzip::XmlBytes(wb));

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace rtf {
@@ -1261,11 +1262,17 @@ private:
         const char *format = PictureFormatOf(Head);
         if (!format)
             return false;
-        QBuffer buffer(&Head);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, format);
-        reader.setAutoDetectImageFormat(false);
-        const QSize size = reader.size();
+        // A PNG's size stands in its first chunk: the head of a picture
+        // cut short is no PNG a decoder may be given, whatever follows.
+        QSize size;
+        if (qstrcmp(format, "PNG") == 0) {
+            size = Png_Header_Size(Head);
+        } else {
+            QBuffer buffer(&Head);
+            QString fault;
+            if (const std::unique_ptr<QImageReader> reader = Open_Picture_Reader(buffer, format, fault))
+                size = reader->size();
+        }
         return size.isValid()
                && (size.width() > MaxPictureSide || size.height() > MaxPictureSide
                    || FPicturePixels + qint64(size.width()) * size.height() > FLimits.PicturePixels);
@@ -1298,9 +1305,11 @@ private:
         // while decoding (every coefficient of a progressive one), whatever
         // it is shown at, and the time its scans take.
         QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, format);
-        reader.setAutoDetectImageFormat(false);
+        QString fault;
+        const std::unique_ptr<QImageReader> opened = Open_Picture_Reader(buffer, format, fault);
+        if (!opened)
+            return;
+        QImageReader &reader = *opened;
         const QSize size = reader.size();
         if (!size.isValid() || size.width() > MaxPictureSide || size.height() > MaxPictureSide)
             return;
@@ -1972,10 +1981,9 @@ private:
             // Named as what the bytes are, whatever the RTF read named them.
             kind = QByteArray(format).toLower();
             QBuffer buffer(&data);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer, format);
-            reader.setAutoDetectImageFormat(false);
-            size = reader.size();
+            QString fault;
+            if (const std::unique_ptr<QImageReader> reader = Open_Picture_Reader(buffer, format, fault))
+                size = reader->size();
         }
         if (!size.isValid()) {
             const QVariant resource = FDoc.resource(QTextDocument::ImageResource, QUrl(f.name()));
