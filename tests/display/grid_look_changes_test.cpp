@@ -1,11 +1,13 @@
 // A look changed on a table that stands on the screen shows by itself: the
 // setter's repaint reaches the cells, with no other paint (no pointer, no
-// key, no window over it) to bring the change on screen.
+// key, no window over it) to bring the change on screen. The table is as the
+// program's table dialogs have theirs: editing is switched on cell by cell
+// as the current cell moves.
 
 #include "support/real_display.h"
 #include "display/grid_dialog.h"
 
-#include "controls/grid/loom_string_grid.h"
+#include "controls/grid/core/column_grid.h"
 #include "platform/ui/form.h"
 
 #include <QApplication>
@@ -30,7 +32,7 @@ protected:
         Dialog->SetPosition(poScreenCenter);
         Dialog->SetClientWidth(420);
         Dialog->SetClientHeight(220);
-        Grid = new TLoomStringGrid(Dialog);
+        Grid = new TLoomColumnGrid(Dialog);
         Grid->SetParent(Dialog);
         Grid->SetBounds(10, 10, 400, 200);
         Grid->SetColCount(4);
@@ -81,7 +83,7 @@ protected:
     }
 
     TForm *Dialog = nullptr;
-    TLoomStringGrid *Grid = nullptr;
+    TLoomColumnGrid *Grid = nullptr;
     QElapsedTimer Timer;
     QImage Before, Shown, Repainted;
 };

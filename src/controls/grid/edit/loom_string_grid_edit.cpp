@@ -850,6 +850,10 @@ bool TLoomStringGrid::SelectCell(int ACol, int ARow)
                 SetEditorMode(false);
         }
     }
+    // The flag spares the repaint that switching goEditing would cause; the
+    // switch repaints nothing here, and a flag left set would swallow the
+    // next repaint asked for (a look changed on the shown grid).
+    FEditChange = false;
     const bool allow = !moving || DoCellChanging(Row(), Col(), ARow, ACol);
     bool result;
     if (IsFixed(ACol, ARow) || !allow)
