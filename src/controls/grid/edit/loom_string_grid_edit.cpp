@@ -727,14 +727,21 @@ bool TLoomStringGrid::ValidateSpecialEditorValue(const QString &Value)
 {
     if (FEditWide)
         return ValidateCellWide(Value);
-    // An editor that gives the cell's text as it is (a custom one) leaves a
-    // cell in the wide form with its encoded text: the characters are what
-    // is validated. The cell counts as wide when it was wide as the edit
-    // began or is now (an editor may have written its text into the cell
-    // meanwhile).
+    // An editor that gives the cell's text as it is (a custom one) has it
+    // validated as it is, by the wide handler when the cell counts as wide:
+    // when it was wide as the edit began or is now (an editor may have
+    // written its text into the cell meanwhile).
     const bool wide = gridtext::GetCellTextKind(FOldCellText, false) == 5
                       || gridtext::GetCellTextKind(CurrentCell(), false) == 5;
-    return wide ? ValidateCellWide(gridtext::DecodeWideText(Value)) : ValidateCell(Value);
+    if (!wide || !OnCellValidateWide)
+        return ValidateCell(Value);
+    std::swap(OnCellValidate, OnCellValidateWide);
+    struct TBack
+    {
+        TLoomStringGrid *g;
+        ~TBack() { std::swap(g->OnCellValidate, g->OnCellValidateWide); }
+    } back{this};
+    return ValidateCell(Value);
 }
 
 QString TLoomStringGrid::EditorTextOf(const QString &CellText) const
