@@ -880,24 +880,28 @@ TWinControl *TGridCellEditors::Show(TEditorType Kind, int ACol, int ARow, const 
     c->BringToFront();
     if (FGrid.CanFocus())
         c->SetFocus();
-    // The character that opened the edit replaces the text of the kinds
-    // typed into with EditSelectAll, and is added at its end without it, as
-    // in the text editor. Opened without one by a move (Tab, Enter's
-    // advance) the text is taken whole for the next character as the text
-    // editor takes it, or the caret stands at its end without EditSelectAll;
-    // opened by a click the caret stands at the end; F2 leaves the control
-    // its own way of taking the focus. The pickers open on the cell's value.
-    const bool replace = FGrid.Navigation()->EditSelectAll();
-    const bool wholeForNext = Start.isNull() ? replace && !FGrid.EditOpenedByF2() && !FGrid.LButFlg() : replace;
+    // These kinds take the focus their own way, whatever EditSelectAll says
+    // (it is the text editor's, the combo's and the rich editor's): the memo
+    // with the caret at the start and nothing selected, so that the
+    // character that opened the edit goes before its text; the others as
+    // their control takes the focus (the whole text, unless the mouse is
+    // down), and the character that opened the edit replaces their text.
+    // Opened by a click that places the caret, the text is kept with the
+    // caret at its end. The pickers open on the cell's value.
+    const bool clicked = Start.isNull() && FGrid.LButFlg();
     if (auto *edit = dynamic_cast<TEdit *>(c)) {
-        if (wholeForNext)
-            edit->SelectAll();
-        else if (!Start.isNull() || !FGrid.EditOpenedByF2())
+        if (clicked) {
             edit->SetSelStart(int(edit->Text().size()));
+        } else if (dynamic_cast<TGridMemoDropDown *>(c)) {
+            edit->SetSelStart(0);
+            edit->SetSelLength(0);
+        } else if (!Start.isNull()) {
+            edit->SelectAll();
+        }
         if (!Start.isNull())
             edit->Perform(WM_CHAR, Start.unicode(), 0);
     } else if (auto *rich = dynamic_cast<TLoomRichEdit *>(c); rich && !Start.isNull()) {
-        if (replace)
+        if (FGrid.Navigation()->EditSelectAll())
             rich->SelectAll();
         else
             rich->Widget()->moveCursor(QTextCursor::End);

@@ -123,7 +123,7 @@ TGridCombo::TGridCombo(TLoomStringGrid *AGrid) : TLsgComboBox(AGrid), FGrid(AGri
 QString TGridCombo::EditValue() const
 {
     if (Style() == csDropDownList && ItemIndex() < 0 && FGrid)
-        return FGrid->CurrentCell();
+        return TGridEditorProtocol::StoredText(*FGrid);
     return Text();
 }
 
@@ -155,9 +155,9 @@ void TGridCombo::Revalidated(bool Accepted)
 {
     if (Accepted) {
         if (Style() == csDropDownList)
-            SetItemIndex(Items()->IndexOf(FGrid->CurrentCell()));
+            SetItemIndex(Items()->IndexOf(TGridEditorProtocol::StoredText(*FGrid)));
         else
-            SetText(FGrid->CurrentCell());
+            SetText(TGridEditorProtocol::StoredText(*FGrid));
         return;
     }
     const int i = Items()->IndexOf(FGrid->NewCellText());
@@ -198,7 +198,7 @@ void TGridCombo::KeyDown(WORD &Key, TShiftState Shift)
         return;
     }
     if (Key == VK_ESCAPE) {
-        const QString stored = FGrid->CurrentCell();
+        const QString stored = TGridEditorProtocol::StoredText(*FGrid);
         const int i = Items()->IndexOf(stored);
         if (Style() == csDropDownList)
             SetItemIndex(i);
@@ -215,7 +215,7 @@ void TGridCombo::KeyDown(WORD &Key, TShiftState Shift)
     }
     if (Key == VK_RETURN || Key == VK_UP || Key == VK_DOWN) {
         const QString t = EditValue();
-        FGrid->SetCurrentCell(t);
+        TGridEditorProtocol::SetStoredText(*FGrid, t);
         const bool ok = TGridEditorProtocol::ValidateValue(*FGrid, t);
         Revalidated(ok);
         if (!ok) {
@@ -226,7 +226,7 @@ void TGridCombo::KeyDown(WORD &Key, TShiftState Shift)
     }
     if (Key == VK_TAB && FGrid->WantsEditorTab()) {
         const QString t = EditValue();
-        FGrid->SetCurrentCell(t);
+        TGridEditorProtocol::SetStoredText(*FGrid, t);
         const bool ok = TGridEditorProtocol::ValidateValue(*FGrid, t);
         Revalidated(ok);
         if (!ok) {
@@ -488,7 +488,7 @@ void TGridCombo::CloseWithList()
     if (!Visible() || !FGrid->EditModeActive())
         return;
     const QString t = EditValue();
-    FGrid->SetCurrentCell(t);
+    TGridEditorProtocol::SetStoredText(*FGrid, t);
     const bool ok = TGridEditorProtocol::ValidateValue(*FGrid, t);
     Revalidated(ok);
     if (!ok)

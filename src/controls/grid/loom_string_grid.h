@@ -189,7 +189,7 @@ public:
     virtual void CreateWnd();
     void SetParent(TWinControl *AParent) override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
-    void Invalidate();
+    void Invalidate() override;
 
     // ---- dimensions and fixed areas
     int ColCount() const { return TBaseGrid::ColCount(); }
@@ -1078,6 +1078,8 @@ public:
     virtual int GetVersionNr();
     virtual QString GetVersionString();
     virtual bool ValidateCell(const QString &NewValue);
+    // Validates the characters of a cell in the wide form: OnCellValidateWide
+    // (OnCellValidate without it) hears them; the cell takes them encoded.
     virtual bool ValidateCellWide(const QString &NewValue);
     virtual void RemoveRowsEx(int RowIndex, int RCount);
     virtual void RemoveRows(int RowIndex, int RCount);
@@ -2050,6 +2052,11 @@ private:
     // form ("|\" text) is validated by ValidateCellWide, any other by
     // ValidateCell.
     bool ValidateSpecialEditorValue(const QString &Value);
+    // A cell in the wide form is edited as the characters it encodes: the
+    // special editor opens on them and gives them back, and the cell keeps
+    // its form. These turn a cell's text into the open editor's and back.
+    QString EditorTextOf(const QString &CellText) const;
+    QString CellTextOf(const QString &EditorText) const;
     // The open editor's value asked about as the current cell is left; a
     // refused value (the validation's own text) goes back into the editor.
     bool ValidateLeavingEditor();
@@ -2211,6 +2218,7 @@ private:
     bool FForceSel = false;
     bool FEditSession = false;   // an edit whose end is still to be told (OnEditingDone)
     bool FCancelSpecial = false; // the special editor closes by Escape: nothing is stored
+    bool FEditWide = false;      // the special editor edits the characters of a cell in the wide form
     QString FSearchInc; // the type-ahead text
     QString FInvalidEntryTitle;
     QString FInvalidEntryText;

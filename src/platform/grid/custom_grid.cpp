@@ -434,6 +434,19 @@ void TCustomGrid::InvalidateGrid()
         FGridWidget->viewport()->update();
 }
 
+void TCustomGrid::Invalidate()
+{
+    TCustomControl::Invalidate();
+    InvalidateGrid();
+}
+
+void TCustomGrid::Repaint()
+{
+    TCustomControl::Repaint();
+    if (FGridWidget->isVisible())
+        FGridWidget->viewport()->repaint();
+}
+
 // ---- painting -------------------------------------------------------------------------
 
 void TCustomGrid::DrawCell(int, int, const TRect &, TGridDrawState) {}

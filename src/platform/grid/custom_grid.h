@@ -172,6 +172,10 @@ public:
     void InvalidateRow(int ARow);
     void InvalidateGrid();
     void InvalidateRect(const TGridRect &cells);
+    // The cells are painted in the scroll area's viewport, which the scroll
+    // area's own update or repaint leaves as it was: these reach it too.
+    void Invalidate() override;
+    void Repaint() override;
 
     // ---- moving: the column (row) at FromIndex goes to ToIndex, the ones in
     // between shift by one; sizes, the current cell and the anchor follow.

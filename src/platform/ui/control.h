@@ -243,7 +243,9 @@ public:
     void SetControlStyle(TControlStyle style);
 
     // ---- painting
-    void Invalidate();  // paint soon
+    // Paint soon. A control that paints into a child of its widget (a scroll
+    // area's viewport) asks that child too.
+    virtual void Invalidate();
     virtual void Repaint(); // paint now (when showing)
     void Update();      // paint what is pending now
     void Refresh() { Repaint(); }

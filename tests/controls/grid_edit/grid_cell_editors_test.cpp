@@ -112,8 +112,13 @@ TEST_F(CellEditors, EveryKindOpensTakesTypedTextAndStoresItsValueOnEnter)
             ASSERT_TRUE(Shown());
             EXPECT_FALSE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible())
                 << "the text editor does not show over the kind's own";
+            // The memo opens with the caret before its text: the opening
+            // character goes there; it replaces the text of the others.
+            const bool before = k.Kind == edMemoDropDown && how == TOpen::Typed;
+            const QString stored = before ? k.Typed + k.Cell : k.Stored;
             if (how == TOpen::Typed) {
-                EXPECT_EQ(CellEditorsOf(*Grid).Value(k.Kind).toStdString(), k.Typed.left(1).toStdString())
+                EXPECT_EQ(CellEditorsOf(*Grid).Value(k.Kind).toStdString(),
+                          (before ? k.Typed.left(1) + k.Cell : k.Typed.left(1)).toStdString())
                     << "the opening character replaces the text";
             } else {
                 EXPECT_EQ(CellEditorsOf(*Grid).Value(k.Kind).toStdString(), k.Shows.toStdString());
@@ -126,11 +131,11 @@ TEST_F(CellEditors, EveryKindOpensTakesTypedTextAndStoresItsValueOnEnter)
             Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
             QApplication::processEvents();
             EXPECT_FALSE(Shown());
-            EXPECT_EQ(Grid->Cells(1, 2).toStdString(), k.Stored.toStdString());
-            const bool changed = k.Stored != k.Cell;
+            EXPECT_EQ(Grid->Cells(1, 2).toStdString(), stored.toStdString());
+            const bool changed = stored != k.Cell;
             std::vector<QString> expected;
             if (changed)
-                expected.push_back(QStringLiteral("validate 1,2,%1").arg(k.Stored));
+                expected.push_back(QStringLiteral("validate 1,2,%1").arg(stored));
             expected.push_back(QStringLiteral("done 1,2"));
             EXPECT_EQ(Log, expected);
             EXPECT_TRUE(Grid->Focused());
@@ -728,7 +733,8 @@ TEST_F(CellEditors, LeavingAWideCellValidatesWithTheWideEvent)
                       return l.startsWith(QStringLiteral("wide")) || l.startsWith(QStringLiteral("validate"));
                   }),
                   1) << "one validation";
-        EXPECT_EQ(Grid->Cells(1, 2), S("xyz"));
+        // A wide cell keeps its form.
+        EXPECT_EQ(Grid->Cells(1, 2), k.Cell == wide ? gridtext::EncodeWideText(S("xyz")) : S("xyz"));
         Grid->SetFocus();
         QApplication::processEvents();
     }

@@ -1,15 +1,19 @@
 // What a character typed on a cell of a special editor kind does to the
 // cell's text, as the program's grids see it (the cell editors registered by
-// the program's own start routine): with EditSelectAll it replaces the text,
-// without it it is added at the end, and F2 keeps the text with the caret at
-// its end; whether the cell was reached by a click, an arrow or Tab. The
-// free-text combo also closes on Enter in its open list and asks the
-// validation once when a click leaves it.
+// the program's own start routine), whether the cell was reached by a click,
+// an arrow or Tab, or opened by F2. In the free-text combo, with
+// EditSelectAll it replaces the text, without it it is added at the end, and
+// F2 keeps the text with the caret at its end; the edit-with-button, unit
+// and spin kinds take their whole text for it whatever EditSelectAll says,
+// and the memo puts it before its text. The free-text combo also closes on
+// Enter in its open list and asks the validation once when a click leaves
+// it. A cell holding an encoded wide text is edited as its characters.
 
 #include "controls/grid_edit/cell_editor_fixture.h"
 
 #include "controls/cell_editors/grid_editors.h"
 #include "controls/cell_editors/grid_cell_editors.h"
+#include "controls/grid/core/grid_text.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -59,7 +63,7 @@ const char *ReachName(TReach r)
     return "";
 }
 
-TEST_F(TypedCellText, TheFirstCharacterReplacesTheTextWithEditSelectAllAndIsAddedWithoutIt)
+TEST_F(TypedCellText, TheFirstCharacterFollowsEachKindsWayOfTakingTheFocus)
 {
     const TTypedCase cases[] = {
         {edComboEdit, "public", "ab"},
@@ -74,10 +78,6 @@ TEST_F(TypedCellText, TheFirstCharacterReplacesTheTextWithEditSelectAllAndIsAdde
     for (const TTypedCase &k : cases) {
         for (bool selectAll : {true, false}) {
             for (TReach reach : {TReach::Click, TReach::Arrow, TReach::Tab, TReach::F2}) {
-                // F2 keeps a combo's text, the caret at its end; the other
-                // kinds take the focus their own way on F2 (not checked).
-                if (reach == TReach::F2 && k.Kind != edComboEdit)
-                    continue;
                 SCOPED_TRACE(testing::Message() << "kind " << int(k.Kind) << " EditSelectAll " << selectAll << " by "
                                                 << ReachName(reach));
                 Kind = k.Kind;
@@ -113,8 +113,13 @@ TEST_F(TypedCellText, TheFirstCharacterReplacesTheTextWithEditSelectAllAndIsAdde
                 Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
                 QApplication::processEvents();
                 EXPECT_FALSE(Open());
-                const bool replaced = selectAll && reach != TReach::F2;
-                const QString expected = replaced ? L(k.Typed) : L(k.Cell) + L(k.Typed);
+                QString expected;
+                if (k.Kind == edComboEdit)
+                    expected = selectAll && reach != TReach::F2 ? L(k.Typed) : L(k.Cell) + L(k.Typed);
+                else if (k.Kind == edMemoDropDown)
+                    expected = L(k.Typed) + L(k.Cell);
+                else
+                    expected = L(k.Typed);
                 EXPECT_EQ(Grid->Cells(1, 2).toStdString(), expected.toStdString());
                 EXPECT_EQ(Validations(), 1);
                 Grid->SetFocus();
@@ -200,6 +205,78 @@ TEST_F(TypedCellText, AComboLeftByAClickIsValidatedOnce)
             }
             Grid->SetFocus();
         }
+    }
+}
+
+// A cell holding the encoded form of a wide text is edited as its
+// characters in the free-text combo and the edit with button: F2 shows
+// them, the wide validation hears them with what was typed, and the cell
+// keeps what was typed in its encoded form, whether Enter, Tab or a click on
+// another cell ends the edit. A refused value leaves the characters in the
+// editor and the cell as it was.
+TEST_F(TypedCellText, AWideCellIsEditedAsItsCharacters)
+{
+    Grid->OnCellValidateWide = [this](TObject *, int c, int r, QString &v, bool &valid) {
+        Log.push_back(QStringLiteral("wide %1,%2,%3").arg(c).arg(r).arg(v));
+        valid = !Refuse;
+    };
+    Grid->AddComboString(L("one"));
+    Grid->SetOptions(Grid->Options() + goTabs);
+    const QString chars = QStringLiteral("\u03A9\u0416");
+    const QString cell = gridtext::EncodeWideText(chars);
+    enum class TLeave { Enter, Tab, Click };
+    auto editorText = [this] {
+        if (Kind == edComboEdit)
+            return CellEditorsOf(*Grid).Combo()->Text();
+        return CellEditorsOf(*Grid).Control(Kind)->Text();
+    };
+    for (TEditorType kind : {edComboEdit, edEditBtn}) {
+        for (TLeave leave : {TLeave::Enter, TLeave::Tab, TLeave::Click}) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " leave " << int(leave));
+            Kind = kind;
+            Refuse = false;
+            Grid->SetCells(1, 2, cell);
+            ClickCell(*Grid, 2, 2);
+            ClickCell(*Grid, 1, 2);
+            Key(Qt::Key_F2);
+            ASSERT_TRUE(Open());
+            EXPECT_EQ(editorText(), chars);
+            Key(Qt::Key_End);
+            Log.clear();
+            TypeText(L("x"));
+            switch (leave) {
+            case TLeave::Enter: Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); break;
+            case TLeave::Tab: Key(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")); break;
+            case TLeave::Click: ClickCell(*Grid, 2, 3); break;
+            }
+            QApplication::processEvents();
+            EXPECT_FALSE(Open());
+            EXPECT_EQ(Log.empty() ? QString() : Log.front(), QStringLiteral("wide 1,2,") + chars + u'x');
+            EXPECT_EQ(Validations(), 0) << "the wide validation is the one asked";
+            EXPECT_EQ(std::count_if(Log.begin(), Log.end(),
+                                    [](const QString &l) { return l.startsWith(QStringLiteral("wide")); }),
+                      1);
+            EXPECT_EQ(Grid->Cells(1, 2), gridtext::EncodeWideText(chars + u'x'));
+            EXPECT_EQ(gridtext::DecodeWideText(Grid->Cells(1, 2)), chars + u'x');
+            Grid->SetFocus();
+        }
+        SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " refused");
+        Grid->SetCells(1, 2, cell);
+        ClickCell(*Grid, 2, 2);
+        ClickCell(*Grid, 1, 2);
+        Key(Qt::Key_F2);
+        Key(Qt::Key_End);
+        TypeText(L("y"));
+        Refuse = true;
+        Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        ASSERT_TRUE(Open());
+        EXPECT_EQ(editorText(), chars + u'y');
+        EXPECT_EQ(Grid->Cells(1, 2), cell);
+        Refuse = false;
+        Key(Qt::Key_Escape);
+        EXPECT_FALSE(Open());
+        EXPECT_EQ(Grid->Cells(1, 2), cell);
+        Grid->SetFocus();
     }
 }
 

@@ -610,8 +610,9 @@ void TLoomStringGrid::F2Pressed() {}
 
 void TLoomStringGrid::StoreEditorText(int ACol, int ARow, const QString &Value)
 {
-    TBaseGrid::SetEditText(ACol, ARow, Value);
-    SetCells(RealColIndex(ACol), ARow, Value);
+    const QString text = CellTextOf(Value);
+    TBaseGrid::SetEditText(ACol, ARow, text);
+    SetCells(RealColIndex(ACol), ARow, text);
 }
 
 void TLoomStringGrid::AdjustKeySelection(TGridRect &) {}

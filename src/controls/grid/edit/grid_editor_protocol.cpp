@@ -25,7 +25,17 @@ bool TGridEditorProtocol::GridDestroying(const TLoomStringGrid &Grid) { return G
 
 bool TGridEditorProtocol::ClosingEditor(const TLoomStringGrid &Grid) { return Grid.FBlockKill; }
 
-QString TGridEditorProtocol::EditText(TLoomStringGrid &Grid, int ACol, int ARow) { return Grid.GetEditText(ACol, ARow); }
+QString TGridEditorProtocol::EditText(TLoomStringGrid &Grid, int ACol, int ARow)
+{
+    return Grid.EditorTextOf(Grid.GetEditText(ACol, ARow));
+}
+
+QString TGridEditorProtocol::StoredText(TLoomStringGrid &Grid) { return Grid.EditorTextOf(Grid.CurrentCell()); }
+
+void TGridEditorProtocol::SetStoredText(TLoomStringGrid &Grid, const QString &Text)
+{
+    Grid.SetCurrentCell(Grid.CellTextOf(Text));
+}
 
 bool TGridEditorProtocol::EditorKey(TLoomStringGrid &Grid, WORD &Key, TShiftState Shift, bool LeavesCell)
 {

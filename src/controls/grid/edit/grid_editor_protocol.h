@@ -32,6 +32,11 @@ struct TGridEditorProtocol {
     // opened on (OnComboCloseUp).
     static void ComboDroppedDown(TLoomStringGrid &Grid);
     static void ComboClosedUp(TLoomStringGrid &Grid, int ACol, int ARow);
-    // The text an editor of the cell (display column) opens on.
+    // The text an editor of the cell (display column) opens on: the
+    // characters of a cell in the wide form.
     static QString EditText(TLoomStringGrid &Grid, int ACol, int ARow);
+    // The current cell's text as the open editor shows it, and the editor's
+    // text written into the current cell in the cell's form.
+    static QString StoredText(TLoomStringGrid &Grid);
+    static void SetStoredText(TLoomStringGrid &Grid, const QString &Text);
 };

@@ -275,6 +275,10 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
     FLastValidation = true;
     const QChar start = FStartEditChar;
     FStartEditChar = QChar();
+    // A custom editor and the rich editor take the cell's own text; the
+    // others show the characters of a cell in the wide form.
+    FEditWide = EditControl != edCustom && EditControl != edRichEdit
+                && gridtext::GetCellTextKind(GetEditText(ACol, ARow), false) == 5;
     switch (EditControl) {
     case edComboEdit:
     case edComboList: {
@@ -299,7 +303,7 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
         bool onCellValue = false;
         if (EditControl == edComboEdit) {
             cb->SetMaxLength(0); // the last edit's limit must not cut this cell's text
-            cb->SetText(GetEditText(ACol, ARow));
+            cb->SetText(EditorTextOf(GetEditText(ACol, ARow)));
             if (FComboIdx != -1 && cb->ItemIndex() < 0 && FComboIdx < count)
                 cb->SetItemIndex(FComboIdx);
             // The limit holds for typing; a cell text already longer is
@@ -308,9 +312,9 @@ void TLoomStringGrid::ShowEditControl(int ACol, int ARow)
             const int loaded = int(cb->Text().size());
             cb->SetMaxLength(FMaxComboLength > 0 ? std::max(FMaxComboLength, loaded) : 0);
         } else {
-            int idx = cb->Items()->IndexOf(Cells(rc, ARow));
+            int idx = cb->Items()->IndexOf(EditorTextOf(Cells(rc, ARow)));
             if (idx < 0 && FComboIdx == -1) {
-                idx = cb->Items()->IndexOf(GetEditText(ACol, ARow));
+                idx = cb->Items()->IndexOf(EditorTextOf(GetEditText(ACol, ARow)));
                 onCellValue = idx >= 0;
                 if (idx < 0)
                     idx = 0;
@@ -462,6 +466,7 @@ void TLoomStringGrid::HideEditControl(int ACol, int ARow)
     FBlockKill = false;
     FEditActive = false;
     FCancelSpecial = false;
+    FEditWide = false;
     EditCtrl = nullptr;
 }
 
@@ -693,24 +698,60 @@ void TLoomStringGrid::ShowInvalidEntryBalloon()
 
 bool TLoomStringGrid::ValidateCellWide(const QString &NewValue)
 {
-    if (!OnCellValidateWide)
-        return ValidateCell(NewValue);
+    // What the cell holds stays encoded: the validation compares, stores and
+    // registers for undo the encoded text, and only the handler sees the
+    // characters (what it gives back is encoded again).
+    TCellValidateEvent plain = std::move(OnCellValidate);
+    struct TBack
+    {
+        TLoomStringGrid *g;
+        TCellValidateEvent &plain;
+        ~TBack() { g->OnCellValidate = std::move(plain); }
+    } back{this, plain};
+    const TCellValidateEvent &handler = OnCellValidateWide ? OnCellValidateWide : plain;
+    OnCellValidate = [&handler](TObject *Sender, int ACol, int ARow, QString &Value, bool &Valid) {
+        QString wide = gridtext::DecodeWideText(Value);
+        if (handler)
+            handler(Sender, ACol, ARow, wide, Valid);
+        Value = gridtext::EncodeWideText(wide);
+    };
+    const bool validating = FEditing && !FValidating;
+    const bool valid = ValidateCell(gridtext::EncodeWideText(NewValue));
+    // The text the editor goes on with is the characters again.
+    if (validating)
+        FNewCellText = gridtext::DecodeWideText(FNewCellText);
+    return valid;
+}
+
+bool TLoomStringGrid::ValidateSpecialEditorValue(const QString &Value)
+{
+    if (FEditWide)
+        return ValidateCellWide(Value);
+    // An editor that gives the cell's text as it is (a custom one) has it
+    // validated as it is, by the wide handler when the cell counts as wide:
+    // when it was wide as the edit began or is now (an editor may have
+    // written its text into the cell meanwhile).
+    const bool wide = gridtext::GetCellTextKind(FOldCellText, false) == 5
+                      || gridtext::GetCellTextKind(CurrentCell(), false) == 5;
+    if (!wide || !OnCellValidateWide)
+        return ValidateCell(Value);
     std::swap(OnCellValidate, OnCellValidateWide);
     struct TBack
     {
         TLoomStringGrid *g;
         ~TBack() { std::swap(g->OnCellValidate, g->OnCellValidateWide); }
     } back{this};
-    return ValidateCell(NewValue);
+    return ValidateCell(Value);
 }
 
-bool TLoomStringGrid::ValidateSpecialEditorValue(const QString &Value)
+QString TLoomStringGrid::EditorTextOf(const QString &CellText) const
 {
-    // The cell counts as wide when it was wide as the edit began or is now
-    // (an editor may have written its text into the cell meanwhile).
-    const bool wide = gridtext::GetCellTextKind(FOldCellText, false) == 5
-                      || gridtext::GetCellTextKind(CurrentCell(), false) == 5;
-    return wide ? ValidateCellWide(Value) : ValidateCell(Value);
+    return FEditWide ? gridtext::DecodeWideText(CellText) : CellText;
+}
+
+QString TLoomStringGrid::CellTextOf(const QString &EditorText) const
+{
+    return FEditWide ? gridtext::EncodeWideText(EditorText) : EditorText;
 }
 
 void TLoomStringGrid::RestoreCellCache()
@@ -816,6 +857,10 @@ bool TLoomStringGrid::SelectCell(int ACol, int ARow)
                 SetEditorMode(false);
         }
     }
+    // The flag spares the repaint that switching goEditing would cause; the
+    // switch repaints nothing here, and a flag left set would swallow the
+    // next repaint asked for (a look changed on the shown grid).
+    FEditChange = false;
     const bool allow = !moving || DoCellChanging(Row(), Col(), ARow, ACol);
     bool result;
     if (IsFixed(ACol, ARow) || !allow)
