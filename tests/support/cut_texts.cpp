@@ -3,6 +3,7 @@
 #include "controls/button/pbbutton.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/pagecontrol/loom_page_control.h"
+#include "platform/gfx/drawn_text.h"
 #include "platform/gfx/graphics.h"
 #include "platform/ui/comctrls.h"
 #include "platform/ui/extctrls.h"
@@ -106,6 +107,17 @@ QRect Label_Ink(const QLabel *label)
         return box;
     const QFontMetrics fm(label->font());
     return fm.tightBoundingRect(text).translated(box.left(), box.top() + fm.ascent()) & box;
+}
+
+// What of a drawn text can be read: the lines drawn inside the part that
+// shows (a line the edge cuts counts as cut).
+QString Shown_Part(const TDrawnText &drawn)
+{
+    QStringList lines;
+    for (const TDrawnLine &line : drawn.Lines)
+        if (line.Drawn)
+            lines << (drawn.Shown.contains(line.Box) ? line.Text : line.Text + QStringLiteral("[cut]"));
+    return lines.join(u' ');
 }
 
 // The part of the window a control's text is painted on.
@@ -337,38 +349,39 @@ private:
             Measure_Headers(grid);
     }
 
-    // The column headers: each fixed row's text against its cell, as the
-    // cell paints it (one line, or word-wrapped where the grid wraps).
+    // The column headers: each fixed row's text as the cell's own paint
+    // draws it at the cell's size, in the text routine's account of what it
+    // drew (a line left out or cut by the cell's edge shows as it does on
+    // the screen; font metrics would see room that the paint does not give).
     void Measure_Headers(TLoomStringGrid *grid)
     {
-        const int line = grid->GridLineWidth();
-        const TPoint offset = grid->XYOffset();
-        const int across = offset.X * (grid->XYOffsetTopLeftOnly() ? 1 : 2);
         for (int r = 0; r < grid->FixedRows(); ++r)
-            for (int col = 0; col < grid->ColCount(); ++col) {
+            for (int d = 0; d < grid->ColCount(); ++d) {
+                const int col = grid->RealColIndex(d);
                 const QString text = grid->Cells(col, r);
-                if (text.isEmpty())
+                const int width = grid->ColWidths(d);
+                const int height = grid->RowHeights(r);
+                if (text.isEmpty() || width <= 0 || height <= 0)
                     continue;
-                const TRect cell = grid->CellRect(grid->DisplColIndex(col), r);
-                if (cell.Width() <= 0 || cell.Height() <= 0)
-                    continue; // a hidden column
-                const QSize room(cell.Width() - line - across, cell.Height() - line - offset.Y);
-                const TSize line1 = grid->GetCellTextSize(col, r, false, false);
-                if (line1.cx <= room.width() && line1.cy <= room.height())
+                const QString part = QStringLiteral(" column %1 row %2").arg(col).arg(r);
+                const std::vector<TDrawnText> drawn = grid->PaintedCellText(d, r, width, height);
+                const TDrawnText *own = nullptr;
+                for (const TDrawnText &t : drawn)
+                    if (!own || t.Text == text)
+                        own = &t;
+                if (!own) {
+                    Cut(grid, text, QStringLiteral("the cell's paint draws none of it"), part);
                     continue;
-                QSize needed(line1.cx, line1.cy);
-                if (grid->WordWrap()) {
-                    // Wrapped at the blanks, as the cell paints a header too long for one line.
-                    const QFontMetrics fm(grid->FixedFont()->ToQFont());
-                    needed = fm.boundingRect(QRect(0, 0, std::max(room.width(), 1), 100000), Qt::TextWordWrap, text)
-                                 .size();
-                    if (needed.width() <= room.width() && needed.height() <= room.height())
-                        continue;
                 }
+                if (own->Whole())
+                    continue;
                 Cut(grid, text,
-                    QStringLiteral("needs %1 (%2 on one line), has %3")
-                        .arg(Size_Text(needed), QString::number(line1.cx), Size_Text(room)),
-                    QStringLiteral(" column %1 row %2").arg(col).arg(r));
+                    QStringLiteral("shows \"%1\" of %2 line(s) laid out in %3 (%4 a line)")
+                        .arg(Shown_Part(*own))
+                        .arg(own->Lines.size())
+                        .arg(Size_Text(own->Rect.ToQRect().size()))
+                        .arg(own->LineHeight),
+                    part);
             }
     }
 

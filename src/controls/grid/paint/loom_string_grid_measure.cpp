@@ -10,6 +10,9 @@
 #include "controls/grid/core/grid_text.h"
 #include "controls/html/html_text.h"
 
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/drawn_text.h"
+
 #include <QFontMetricsF>
 #include <QRegularExpression>
 
@@ -152,4 +155,12 @@ TSize TLoomStringGrid::MeasureCellText(int RCol, int DCol, bool VS, bool SB, int
         return TSize(nw, nh);
     }
     return TSize(w, h);
+}
+
+std::vector<TDrawnText> TLoomStringGrid::PaintedCellText(int DCol, int ARow, int Width, int Height)
+{
+    TBitmap probe(std::max(Width, 1), std::max(Height, 1));
+    TDrawnTextLog log;
+    PaintCell(probe.Canvas(), DCol, ARow, TRect(0, 0, Width, Height), TGridDrawState{});
+    return log.Texts();
 }
