@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 using namespace display;
@@ -38,6 +39,11 @@ const THeaderWindow Header_Windows[] = {
     {1003, "Template_Editor", {"Frame Num", "Object Type", "Object Name", "Use in More Vars", "Post Operation"}},
     {1003, "MBus_Device_Configuration", {"Frame Num", "Object Type", "Object Name"}},
 };
+
+void PrintTo(const THeaderWindow &w, std::ostream *os)
+{
+    *os << w.Window << " in edition " << w.Edition;
+}
 
 void Collect_Grids(TWinControl *parent, std::vector<TLoomStringGrid *> &grids)
 {

@@ -12,6 +12,7 @@
 #include "app/shared_state.h"
 #include "controls/button/pbbutton.h"
 #include "controls/grid/loom_string_grid.h"
+#include "platform/gfx/drawn_text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/stdctrls.h"
@@ -49,6 +50,30 @@ TLabel *Label(TForm *form, const char *name, int left, int top, const char *text
     label->SetTop(top);
     label->SetCaption(QLatin1String(text));
     return label;
+}
+
+// A wrapping grid whose header "Object Type" stands on two lines in its
+// column, the header row `spare` pixels taller than the two lines and the
+// cell's own margins need (the text routine leaves out a last line that is
+// only partly inside the text's rectangle).
+void Two_Line_Header(TForm *f, int spare)
+{
+    auto *g = new TLoomStringGrid(f);
+    g->SetName(QStringLiteral("SG_Objects"));
+    g->SetParent(f);
+    g->SetBounds(16, 90, 250, 100);
+    g->SetColCount(3);
+    g->SetRowCount(3);
+    g->SetWordWrap(true);
+    g->SetCells(1, 0, QStringLiteral("Object Type"));
+    const QFontMetrics fm(g->FixedFont()->ToQFont());
+    g->SetColWidths(1, fm.horizontalAdvance(QStringLiteral("Object")) + 12);
+    // The cell's margins: what a tall cell keeps around its text's rectangle.
+    const int tall = 200;
+    const std::vector<TDrawnText> drawn = g->PaintedCellText(1, 0, g->ColWidths(1), tall);
+    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(drawn[0].Lines.size(), 2u) << drawn[0].DrawnText().toStdString();
+    g->SetRowHeights(0, 2 * drawn[0].LineHeight + tall - drawn[0].Rect.Height() + spare);
 }
 
 const TPlanted Planted[] = {
@@ -109,6 +134,10 @@ const TPlanted Planted[] = {
          g->SetCells(1, 0, QStringLiteral("Object Type"));
      },
      "SG_Objects column 1 row 0"},
+    {"a header on two lines whose row holds both",
+     [](TForm *f) { Two_Line_Header(f, 0); }, nullptr},
+    {"a header on two lines whose row is a pixel short of the second",
+     [](TForm *f) { Two_Line_Header(f, -1); }, "SG_Objects column 1 row 0"},
 };
 
 TEST(CutTextCheck, FindsEachKindOfCutAndPassesARoomyLayout)

@@ -116,7 +116,7 @@ QString Shown_Part(const TDrawnText &drawn)
     QStringList lines;
     for (const TDrawnLine &line : drawn.Lines)
         if (line.Drawn)
-            lines << (drawn.Shown.contains(line.Box) ? line.Text : line.Text + QStringLiteral("[cut]"));
+            lines << (drawn.Shown.contains(line.Box) ? line.Text : line.Text + QStringLiteral("[cut %1 in %2]").arg(Rect_Text(line.Box), Rect_Text(drawn.Shown)));
     return lines.join(u' ');
 }
 
