@@ -1,8 +1,14 @@
 #include "app/header_fit.h"
 
+#include "controls/grid/core/column_grid.h"
 #include "controls/grid/loom_string_grid.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/drawn_text.h"
+
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QWidget>
 
 #include <algorithm>
 #include <optional>
@@ -41,6 +47,41 @@ std::optional<THeader_Layout> Lay_Out(TLoomStringGrid *grid, int col, int row, i
         layout.Widest = std::max(layout.Widest, line.Width);
     layout.Wraps = (own->Flags & DT_WORDBREAK) && !(own->Flags & DT_SINGLELINE);
     return layout;
+}
+
+// The pixels of a combo editor that its field does not get (frame, button,
+// and the margin of the line edit of one that edits), as the style lays it out.
+int Combo_Field_Margin(const QWidget *grid, bool editable, int height)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(grid);
+    constexpr int width = 200;
+    option.rect = QRect(0, 0, width, height);
+    option.editable = editable;
+    option.frame = true;
+    const QRect field = grid->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField);
+    return width - field.width() + (editable ? 4 : 0);
+}
+
+// A column with a pick list grows until the combo editor an edit opens in
+// it (a pixel narrower than the column) shows its longest item in its field.
+void Fit_Pick_Lists(TLoomColumnGrid *grid)
+{
+    const QFontMetrics fm(grid->Font()->ToQFont());
+    const int height = grid->RowCount() > grid->FixedRows() ? grid->RowHeights(grid->FixedRows()) : grid->DefaultRowHeight();
+    for (int d = grid->FixedCols(); d < grid->ColCount(); ++d) {
+        const TGridColumnItem *item = grid->ItemOf(grid->RealColIndex(d));
+        if (!item || item->ComboItems()->Count() == 0 || item->ReadOnly() || grid->ColWidths(d) <= 0)
+            continue;
+        if (item->Editor() != edComboList && item->Editor() != edComboEdit)
+            continue;
+        int widest = 0;
+        for (int i = 0; i < item->ComboItems()->Count(); ++i)
+            widest = std::max(widest, fm.horizontalAdvance(item->ComboItems()->Get(i)));
+        const int needed = widest + Combo_Field_Margin(grid->Handle(), item->Editor() == edComboEdit, height) + 1;
+        if (grid->ColWidths(d) < needed)
+            grid->SetColWidths(d, needed);
+    }
 }
 
 } // namespace
@@ -87,4 +128,6 @@ void Fit_Column_Headers(TLoomStringGrid *grid, int maxLines)
         if (grid->RowHeights(r) < rowNeeds)
             grid->SetRowHeights(r, rowNeeds);
     }
+    if (auto *columns = dynamic_cast<TLoomColumnGrid *>(grid))
+        Fit_Pick_Lists(columns);
 }

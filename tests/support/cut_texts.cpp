@@ -1,6 +1,7 @@
 #include "support/cut_texts.h"
 
 #include "controls/button/pbbutton.h"
+#include "controls/grid/core/column_grid.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/pagecontrol/loom_page_control.h"
 #include "platform/gfx/drawn_text.h"
@@ -11,6 +12,9 @@
 #include "platform/ui/stdctrls.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -18,6 +22,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -345,8 +350,89 @@ private:
             }
             return;
         }
-        if (auto *grid = dynamic_cast<TLoomStringGrid *>(c))
+        if (auto *combo = dynamic_cast<TComboBox *>(c)) {
+            Measure_Combo(combo, c, QString(), false);
+            return;
+        }
+        if (auto *grid = dynamic_cast<TLoomStringGrid *>(c)) {
             Measure_Headers(grid);
+            if (auto *columns = dynamic_cast<TLoomColumnGrid *>(grid))
+                Measure_Column_Combos(columns);
+        }
+    }
+
+    // A combo box as a user meets it: its list, opened as a click opens it,
+    // shows each item whole (the item view's own measure of an item against
+    // the room the list gives it); the field of a table cell's combo editor
+    // shows whole whichever item is picked (a window's own combo box may
+    // show the start of a long item, as its list shows it whole).
+    void Measure_Combo(TComboBox *combo, const TControl *owner, const QString &part, bool field_too)
+    {
+        QComboBox *box = combo->Widget();
+        if (box->count() == 0)
+            return;
+        if (field_too)
+            Measure_Combo_Field(box, owner, part);
+        box->showPopup();
+        QCoreApplication::processEvents();
+        const QAbstractItemView *view = box->view();
+        const int room = view->viewport()->width();
+        for (int i = 0; i < box->count(); ++i) {
+            const int needed = view->sizeHintForIndex(box->model()->index(i, box->modelColumn())).width();
+            if (needed > room) {
+                Cut(owner, box->itemText(i),
+                    QStringLiteral("the open list gives %1 pixels, the item needs %2").arg(room).arg(needed),
+                    part + QStringLiteral(" list"));
+                break;
+            }
+        }
+        box->hidePopup();
+        QCoreApplication::processEvents();
+    }
+
+    void Measure_Combo_Field(QComboBox *box, const TControl *owner, const QString &part)
+    {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        option.frame = box->hasFrame();
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        const QFontMetrics fm(box->font());
+        for (int i = 0; i < box->count(); ++i) {
+            const QString item = box->itemText(i);
+            // A field that edits shows its text through a line edit with a margin of its own.
+            const int needed = fm.horizontalAdvance(item) + (box->isEditable() ? 4 : 0);
+            if (needed > field.width()) {
+                Cut(owner, item, QStringLiteral("picked, needs %1 pixels of the field's %2").arg(needed).arg(field.width()),
+                    part + QStringLiteral(" field"));
+                break;
+            }
+        }
+    }
+
+    // The pick lists of a table's columns, in the combo editor an edit of
+    // the column's first row opens.
+    void Measure_Column_Combos(TLoomColumnGrid *grid)
+    {
+        if (!grid->Options().Contains(goEditing) || grid->RowCount() <= grid->FixedRows())
+            return;
+        const int keepCol = grid->Col(), keepRow = grid->Row();
+        for (int d = grid->FixedCols(); d < grid->ColCount(); ++d) {
+            const TGridColumnItem *item = grid->ItemOf(grid->RealColIndex(d));
+            if (!item || item->ComboItems()->Count() == 0 || item->ReadOnly() || grid->ColWidths(d) <= 0)
+                continue;
+            grid->SetCol(d);
+            grid->SetRow(grid->FixedRows());
+            grid->ShowInplaceEdit();
+            QCoreApplication::processEvents();
+            TComboBox *combo = grid->Combobox();
+            if (combo && combo->Handle()->isVisible())
+                Measure_Combo(combo, grid, QStringLiteral(" column %1").arg(grid->RealColIndex(d)), true);
+            grid->HideInplaceEdit();
+        }
+        grid->SetCol(keepCol);
+        grid->SetRow(keepRow);
+        QCoreApplication::processEvents();
     }
 
     // The column headers: each fixed row's text as the cell's own paint
