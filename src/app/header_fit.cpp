@@ -49,18 +49,23 @@ std::optional<THeader_Layout> Lay_Out(TLoomStringGrid *grid, int col, int row, i
     return layout;
 }
 
-// The pixels of a combo editor that its field does not get (frame, button,
-// and the margin of the line edit of one that edits), as the style lays it out.
+// The pixels of a combo editor that its field's text does not get: the
+// style's frame and button, a pixel each side of the label (the margins of
+// the line edit of one that edits), and the flat button the table's combo
+// editor draws over the field (at most as wide as a flat combo's own).
 int Combo_Field_Margin(const QWidget *grid, bool editable, int height)
 {
     QStyleOptionComboBox option;
     option.initFrom(grid);
     constexpr int width = 200;
+    constexpr int flatButton = 19;
     option.rect = QRect(0, 0, width, height);
     option.editable = editable;
     option.frame = true;
     const QRect field = grid->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField);
-    return width - field.width() + (editable ? 4 : 0);
+    const int margin = editable ? 2 : 1;
+    const int right = std::min(field.right() + 1 - margin, width - flatButton - 1);
+    return width - (right - (field.left() + margin));
 }
 
 // A column with a pick list grows until the combo editor an edit opens in

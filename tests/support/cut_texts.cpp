@@ -1,6 +1,8 @@
 #include "support/cut_texts.h"
 
 #include "controls/button/pbbutton.h"
+#include "controls/editors/lists/flat_combo.h"
+#include "controls/editors/lists/flat_combo_paint.h"
 #include "controls/grid/core/column_grid.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/pagecontrol/loom_page_control.h"
@@ -372,7 +374,7 @@ private:
         if (box->count() == 0)
             return;
         if (field_too)
-            Measure_Combo_Field(box, owner, part);
+            Measure_Combo_Field(combo, owner, part);
         box->showPopup();
         QCoreApplication::processEvents();
         const QAbstractItemView *view = box->view();
@@ -390,20 +392,28 @@ private:
         QCoreApplication::processEvents();
     }
 
-    void Measure_Combo_Field(QComboBox *box, const TControl *owner, const QString &part)
+    // The field's text as the combo paints it: the style's label in its edit
+    // field less a pixel each side (a line edit's margins where it edits),
+    // up to where a combo that paints itself draws its own button over it.
+    void Measure_Combo_Field(TComboBox *combo, const TControl *owner, const QString &part)
     {
+        QComboBox *box = combo->Widget();
         QStyleOptionComboBox option;
         option.initFrom(box);
         option.editable = box->isEditable();
         option.frame = box->hasFrame();
         const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        const int margin = box->isEditable() ? 2 : 1;
+        const int left = field.left() + margin;
+        int right = field.right() + 1 - margin;
+        if (const auto *flat = dynamic_cast<const TLsgComboBox *>(combo); flat && ComboPaintsItself(flat->Look()))
+            right = std::min(right, flat->Width() - flat->ButtonWidth() - 1);
         const QFontMetrics fm(box->font());
         for (int i = 0; i < box->count(); ++i) {
             const QString item = box->itemText(i);
-            // A field that edits shows its text through a line edit with a margin of its own.
-            const int needed = fm.horizontalAdvance(item) + (box->isEditable() ? 4 : 0);
-            if (needed > field.width()) {
-                Cut(owner, item, QStringLiteral("picked, needs %1 pixels of the field's %2").arg(needed).arg(field.width()),
+            const int needed = fm.horizontalAdvance(item);
+            if (needed > right - left) {
+                Cut(owner, item, QStringLiteral("picked, needs %1 pixels of the field's %2").arg(needed).arg(right - left),
                     part + QStringLiteral(" field"));
                 break;
             }
