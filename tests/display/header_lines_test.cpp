@@ -1,16 +1,21 @@
 // Column headers that wrap onto two lines, on a real X display: each line
 // that the cell's text routine lays a header out in must show on the screen,
 // its ink as wide as the line. A line the paint leaves out (its rectangle a
-// pixel short of it) leaves its part of the header empty.
+// pixel short of it) leaves its part of the header empty. A table's pick
+// list shows its longest item whole in the cell's combo editor.
 
 #include "support/program_windows.h"
 #include "support/real_display.h"
+#include "display/grid_dialog.h"
 
+#include "controls/editors/lists/flat_combo.h"
 #include "controls/grid/loom_string_grid.h"
 #include "platform/gfx/drawn_text.h"
 #include "platform/ui/comctrls.h"
 #include "platform/ui/form.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QSet>
@@ -158,5 +163,61 @@ INSTANTIATE_TEST_SUITE_P(NamedHeaders, DisplayHeaders, ::testing::ValuesIn(Heade
                          [](const ::testing::TestParamInfo<THeaderWindow> &info) {
                              return std::string(info.param.Window) + "_" + std::to_string(info.param.Edition);
                          });
+
+// The longest item of a table's pick list, picked in the cell's combo editor:
+// its text ends before the editor's button, with the field's background
+// between them (a text the button covers runs on to the button's edge).
+TEST(DisplayPickList, TheComboEditorShowsTheLongestItemBeforeItsButton)
+{
+    if (!Available())
+        GTEST_SKIP() << "No X display: " << Unavailable_Reason().toStdString();
+    TDisplayWorld world(13);
+    TCustomForm *form = nullptr;
+    for (const program_windows::TProgramWindow &p : program_windows::All())
+        if (QLatin1String(p.Name) == QLatin1String("NMEA_Transmit"))
+            form = p.Make();
+    ASSERT_NE(form, nullptr);
+    std::unique_ptr<TCustomForm> owned(form->Owner() ? nullptr : form);
+    std::vector<TLoomStringGrid *> grids;
+    Collect_Grids(form, grids);
+    ASSERT_EQ(grids.size(), 1u);
+    TLoomStringGrid *grid = grids[0];
+    int col = -1;
+    for (int d = 0; d < grid->ColCount(); ++d)
+        if (grid->Cells(grid->RealColIndex(d), 0) == QLatin1String("Transmition Type"))
+            col = d;
+    ASSERT_GE(col, 0);
+    grid->SetCells(grid->RealColIndex(col), 1, QStringLiteral("On Data Change"));
+    form->Show();
+    QImage field;
+    int buttonLeft = 0;
+    TRoad road;
+    road.When(QStringLiteral("the window on screen"), [form] { return Exposed(form->Handle()); })
+        .Do([&] { Click_At(Cell_Centre_On_Screen(grid, col, 1)); })
+        .When(QStringLiteral("the cell current"), [&] { return grid->Col() == col && grid->Row() == 1; })
+        .Do([] { Key(QStringLiteral("F2")); })
+        .When(QStringLiteral("the combo editor with the keyboard"),
+              [] { return qobject_cast<QComboBox *>(QApplication::focusWidget()) != nullptr; })
+        .Do([&] {
+            auto *combo = dynamic_cast<TLsgComboBox *>(grid->Combobox());
+            ASSERT_NE(combo, nullptr);
+            QWidget *w = combo->Handle();
+            field = Grab_Screen(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+            buttonLeft = combo->Width() - combo->ButtonWidth() - 1;
+            Key(QStringLiteral("Escape"));
+        });
+    road.Start();
+    ASSERT_TRUE(road.Run_To_End()) << "stopped at: " << road.Waiting_For().toStdString();
+    ASSERT_FALSE(field.isNull());
+    int inkRight = -1;
+    for (int y = 2; y < field.height() - 2; ++y)
+        for (int x = 2; x < buttonLeft; ++x)
+            if (Ink(field.pixel(x, y)))
+                inkRight = std::max(inkRight, x);
+    EXPECT_GT(inkRight, 2) << "the item's text shows";
+    EXPECT_LT(inkRight, buttonLeft - 1) << "the text runs on under the button at " << buttonLeft;
+    form->Hide();
+    QCoreApplication::processEvents();
+}
 
 } // namespace
