@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -190,7 +191,7 @@ TEST(DisplayPickList, TheComboEditorShowsTheLongestItemBeforeItsButton)
     grid->SetCells(grid->RealColIndex(col), 1, QStringLiteral("On Data Change"));
     form->Show();
     QImage field;
-    int buttonLeft = 0;
+    int buttonLeft = 0, advance = 0;
     TRoad road;
     road.When(QStringLiteral("the window on screen"), [form] { return Exposed(form->Handle()); })
         .Do([&] { Click_At(Cell_Centre_On_Screen(grid, col, 1)); })
@@ -204,17 +205,23 @@ TEST(DisplayPickList, TheComboEditorShowsTheLongestItemBeforeItsButton)
             QWidget *w = combo->Handle();
             field = Grab_Screen(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
             buttonLeft = combo->Width() - combo->ButtonWidth() - 1;
+            advance = QFontMetrics(combo->Widget()->font()).horizontalAdvance(QStringLiteral("On Data Change"));
             Key(QStringLiteral("Escape"));
         });
     road.Start();
     ASSERT_TRUE(road.Run_To_End()) << "stopped at: " << road.Waiting_For().toStdString();
     ASSERT_FALSE(field.isNull());
-    int inkRight = -1;
+    int inkLeft = field.width(), inkRight = -1;
     for (int y = 2; y < field.height() - 2; ++y)
         for (int x = 2; x < buttonLeft; ++x)
-            if (Ink(field.pixel(x, y)))
+            if (Ink(field.pixel(x, y))) {
+                inkLeft = std::min(inkLeft, x);
                 inkRight = std::max(inkRight, x);
-    EXPECT_GT(inkRight, 2) << "the item's text shows";
+            }
+    const int inkWidth = inkRight < 0 ? 0 : inkRight - inkLeft + 1;
+    // A glyph's side bearings leave a few pixels of its advance blank.
+    EXPECT_GE(inkWidth, advance - 4) << "\"On Data Change\" (" << advance << " pixels) shows " << inkWidth
+                                     << " pixels of ink";
     EXPECT_LT(inkRight, buttonLeft - 1) << "the text runs on under the button at " << buttonLeft;
     form->Hide();
     QCoreApplication::processEvents();
