@@ -11,7 +11,9 @@
 #include "app/project/pargen_values.h"
 #include "app/shared_state.h"
 #include "controls/button/pbbutton.h"
+#include "controls/grid/core/column_grid.h"
 #include "controls/grid/loom_string_grid.h"
+#include "platform/gfx/drawn_text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/stdctrls.h"
@@ -38,6 +40,7 @@ struct TPlanted
     const char *What;
     void (*Plant)(TForm *form);
     const char *Control; // the control named as cut; nullptr: nothing is cut
+    const char *Also = nullptr; // a second part of it named as cut
 };
 
 TLabel *Label(TForm *form, const char *name, int left, int top, const char *text)
@@ -49,6 +52,48 @@ TLabel *Label(TForm *form, const char *name, int left, int top, const char *text
     label->SetTop(top);
     label->SetCaption(QLatin1String(text));
     return label;
+}
+
+// A wrapping grid whose header "Object Type" stands on two lines in its
+// column, the header row `spare` pixels taller than the two lines and the
+// cell's own margins need (the text routine leaves out a last line that is
+// only partly inside the text's rectangle).
+void Two_Line_Header(TForm *f, int spare)
+{
+    auto *g = new TLoomStringGrid(f);
+    g->SetName(QStringLiteral("SG_Objects"));
+    g->SetParent(f);
+    g->SetBounds(16, 90, 250, 100);
+    g->SetColCount(3);
+    g->SetRowCount(3);
+    g->SetWordWrap(true);
+    g->SetCells(1, 0, QStringLiteral("Object Type"));
+    const QFontMetrics fm(g->FixedFont()->ToQFont());
+    g->SetColWidths(1, fm.horizontalAdvance(QStringLiteral("Object")) + 12);
+    // The cell's margins: what a tall cell keeps around its text's rectangle.
+    const int tall = 200;
+    const std::vector<TDrawnText> drawn = g->PaintedCellText(1, 0, g->ColWidths(1), tall);
+    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(drawn[0].Lines.size(), 2u) << drawn[0].DrawnText().toStdString();
+    g->SetRowHeights(0, 2 * drawn[0].LineHeight + tall - drawn[0].Rect.Height() + spare);
+}
+
+// An editable table whose column 1 picks from a list in a combo editor.
+void Pick_List_Column(TForm *f, int width, bool listToWidestItem)
+{
+    auto *g = new TLoomColumnGrid(f);
+    g->SetName(QStringLiteral("SG_Picks"));
+    g->SetParent(f);
+    g->SetBounds(16, 90, 250, 100);
+    g->SetColCount(3);
+    g->SetRowCount(3);
+    g->SetOptions(g->Options() + goEditing);
+    TGridColumnItem *item = g->Columns()->Items(1);
+    item->SetEditor(edComboList);
+    item->ComboItems()->Add(QStringLiteral("On Data Change"));
+    item->ComboItems()->Add(QStringLiteral("On Timer"));
+    g->SetColWidths(1, width);
+    g->Navigation()->SetAutoComboDropSize(listToWidestItem);
 }
 
 const TPlanted Planted[] = {
@@ -109,6 +154,16 @@ const TPlanted Planted[] = {
          g->SetCells(1, 0, QStringLiteral("Object Type"));
      },
      "SG_Objects column 1 row 0"},
+    {"a header on two lines whose row holds both",
+     [](TForm *f) { Two_Line_Header(f, 0); }, nullptr},
+    {"a header on two lines whose row is a pixel short of the second",
+     [](TForm *f) { Two_Line_Header(f, -1); }, "SG_Objects column 1 row 0"},
+    {"a pick list whose longest item the cell's combo editor shows whole",
+     [](TForm *f) { Pick_List_Column(f, 150, false); }, nullptr},
+    {"a pick list whose longest item the cell's combo editor cuts in its field, its list sized to it",
+     [](TForm *f) { Pick_List_Column(f, 80, true); }, "SG_Picks column 1 field"},
+    {"a pick list whose longest item the cell's combo editor cuts in its field and its list",
+     [](TForm *f) { Pick_List_Column(f, 80, false); }, "SG_Picks column 1 field", "SG_Picks column 1 list"},
 };
 
 TEST(CutTextCheck, FindsEachKindOfCutAndPassesARoomyLayout)
@@ -126,8 +181,11 @@ TEST(CutTextCheck, FindsEachKindOfCutAndPassesARoomyLayout)
             EXPECT_TRUE(cuts.empty()) << Describe(cuts).toStdString();
             continue;
         }
-        ASSERT_EQ(cuts.size(), 1u) << Describe(cuts).toStdString();
+        ASSERT_EQ(cuts.size(), p.Also ? 2u : 1u) << Describe(cuts).toStdString();
         EXPECT_EQ(cuts[0].Control, QLatin1String(p.Control)) << Describe(cuts).toStdString();
+        if (p.Also) {
+            EXPECT_EQ(cuts[1].Control, QLatin1String(p.Also)) << Describe(cuts).toStdString();
+        }
     }
 }
 

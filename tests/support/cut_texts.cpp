@@ -1,8 +1,12 @@
 #include "support/cut_texts.h"
 
 #include "controls/button/pbbutton.h"
+#include "controls/editors/lists/flat_combo.h"
+#include "controls/editors/lists/flat_combo_paint.h"
+#include "controls/grid/core/column_grid.h"
 #include "controls/grid/loom_string_grid.h"
 #include "controls/pagecontrol/loom_page_control.h"
+#include "platform/gfx/drawn_text.h"
 #include "platform/gfx/graphics.h"
 #include "platform/ui/comctrls.h"
 #include "platform/ui/extctrls.h"
@@ -10,6 +14,9 @@
 #include "platform/ui/stdctrls.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -17,6 +24,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -106,6 +114,17 @@ QRect Label_Ink(const QLabel *label)
         return box;
     const QFontMetrics fm(label->font());
     return fm.tightBoundingRect(text).translated(box.left(), box.top() + fm.ascent()) & box;
+}
+
+// What of a drawn text can be read: the lines drawn inside the part that
+// shows (a line the edge cuts counts as cut).
+QString Shown_Part(const TDrawnText &drawn)
+{
+    QStringList lines;
+    for (const TDrawnLine &line : drawn.Lines)
+        if (line.Drawn)
+            lines << (drawn.Shown.contains(line.Box) ? line.Text : line.Text + QStringLiteral("[cut %1 in %2]").arg(Rect_Text(line.Box), Rect_Text(drawn.Shown)));
+    return lines.join(u' ');
 }
 
 // The part of the window a control's text is painted on.
@@ -333,42 +352,132 @@ private:
             }
             return;
         }
-        if (auto *grid = dynamic_cast<TLoomStringGrid *>(c))
+        if (auto *combo = dynamic_cast<TComboBox *>(c)) {
+            Measure_Combo(combo, c, QString(), false);
+            return;
+        }
+        if (auto *grid = dynamic_cast<TLoomStringGrid *>(c)) {
             Measure_Headers(grid);
+            if (auto *columns = dynamic_cast<TLoomColumnGrid *>(grid))
+                Measure_Column_Combos(columns);
+        }
     }
 
-    // The column headers: each fixed row's text against its cell, as the
-    // cell paints it (one line, or word-wrapped where the grid wraps).
+    // A combo box as a user meets it: its list, opened as a click opens it,
+    // shows each item whole (the item view's own measure of an item against
+    // the room the list gives it); the field of a table cell's combo editor
+    // shows whole whichever item is picked (a window's own combo box may
+    // show the start of a long item, as its list shows it whole).
+    void Measure_Combo(TComboBox *combo, const TControl *owner, const QString &part, bool field_too)
+    {
+        QComboBox *box = combo->Widget();
+        if (box->count() == 0)
+            return;
+        if (field_too)
+            Measure_Combo_Field(combo, owner, part);
+        box->showPopup();
+        QCoreApplication::processEvents();
+        const QAbstractItemView *view = box->view();
+        const int room = view->viewport()->width();
+        for (int i = 0; i < box->count(); ++i) {
+            const int needed = view->sizeHintForIndex(box->model()->index(i, box->modelColumn())).width();
+            if (needed > room) {
+                Cut(owner, box->itemText(i),
+                    QStringLiteral("the open list gives %1 pixels, the item needs %2").arg(room).arg(needed),
+                    part + QStringLiteral(" list"));
+                break;
+            }
+        }
+        box->hidePopup();
+        QCoreApplication::processEvents();
+    }
+
+    // The field's text as the combo paints it: the style's label in its edit
+    // field less a pixel each side (a line edit's margins where it edits),
+    // up to where a combo that paints itself draws its own button over it.
+    void Measure_Combo_Field(TComboBox *combo, const TControl *owner, const QString &part)
+    {
+        QComboBox *box = combo->Widget();
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        option.frame = box->hasFrame();
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        const int margin = box->isEditable() ? 2 : 1;
+        const int left = field.left() + margin;
+        int right = field.right() + 1 - margin;
+        if (const auto *flat = dynamic_cast<const TLsgComboBox *>(combo); flat && ComboPaintsItself(flat->Look()))
+            right = std::min(right, flat->Width() - flat->ButtonWidth() - 1);
+        const QFontMetrics fm(box->font());
+        for (int i = 0; i < box->count(); ++i) {
+            const QString item = box->itemText(i);
+            const int needed = fm.horizontalAdvance(item);
+            if (needed > right - left) {
+                Cut(owner, item, QStringLiteral("picked, needs %1 pixels of the field's %2").arg(needed).arg(right - left),
+                    part + QStringLiteral(" field"));
+                break;
+            }
+        }
+    }
+
+    // The pick lists of a table's columns, in the combo editor an edit of
+    // the column's first row opens.
+    void Measure_Column_Combos(TLoomColumnGrid *grid)
+    {
+        if (!grid->Options().Contains(goEditing) || grid->RowCount() <= grid->FixedRows())
+            return;
+        const int keepCol = grid->Col(), keepRow = grid->Row();
+        for (int d = grid->FixedCols(); d < grid->ColCount(); ++d) {
+            const TGridColumnItem *item = grid->ItemOf(grid->RealColIndex(d));
+            if (!item || item->ComboItems()->Count() == 0 || item->ReadOnly() || grid->ColWidths(d) <= 0)
+                continue;
+            grid->SetCol(d);
+            grid->SetRow(grid->FixedRows());
+            grid->ShowInplaceEdit();
+            QCoreApplication::processEvents();
+            TComboBox *combo = grid->Combobox();
+            if (combo && combo->Handle()->isVisible())
+                Measure_Combo(combo, grid, QStringLiteral(" column %1").arg(grid->RealColIndex(d)), true);
+            grid->HideInplaceEdit();
+        }
+        grid->SetCol(keepCol);
+        grid->SetRow(keepRow);
+        QCoreApplication::processEvents();
+    }
+
+    // The column headers: each fixed row's text as the cell's own paint
+    // draws it at the cell's size, in the text routine's account of what it
+    // drew (a line left out or cut by the cell's edge shows as it does on
+    // the screen; font metrics would see room that the paint does not give).
     void Measure_Headers(TLoomStringGrid *grid)
     {
-        const int line = grid->GridLineWidth();
-        const TPoint offset = grid->XYOffset();
-        const int across = offset.X * (grid->XYOffsetTopLeftOnly() ? 1 : 2);
         for (int r = 0; r < grid->FixedRows(); ++r)
-            for (int col = 0; col < grid->ColCount(); ++col) {
+            for (int d = 0; d < grid->ColCount(); ++d) {
+                const int col = grid->RealColIndex(d);
                 const QString text = grid->Cells(col, r);
-                if (text.isEmpty())
+                const int width = grid->ColWidths(d);
+                const int height = grid->RowHeights(r);
+                if (text.isEmpty() || width <= 0 || height <= 0)
                     continue;
-                const TRect cell = grid->CellRect(grid->DisplColIndex(col), r);
-                if (cell.Width() <= 0 || cell.Height() <= 0)
-                    continue; // a hidden column
-                const QSize room(cell.Width() - line - across, cell.Height() - line - offset.Y);
-                const TSize line1 = grid->GetCellTextSize(col, r, false, false);
-                if (line1.cx <= room.width() && line1.cy <= room.height())
+                const QString part = QStringLiteral(" column %1 row %2").arg(col).arg(r);
+                const std::vector<TDrawnText> drawn = grid->PaintedCellText(d, r, width, height);
+                const TDrawnText *own = nullptr;
+                for (const TDrawnText &t : drawn)
+                    if (!own || t.Text == text)
+                        own = &t;
+                if (!own) {
+                    Cut(grid, text, QStringLiteral("the cell's paint draws none of it"), part);
                     continue;
-                QSize needed(line1.cx, line1.cy);
-                if (grid->WordWrap()) {
-                    // Wrapped at the blanks, as the cell paints a header too long for one line.
-                    const QFontMetrics fm(grid->FixedFont()->ToQFont());
-                    needed = fm.boundingRect(QRect(0, 0, std::max(room.width(), 1), 100000), Qt::TextWordWrap, text)
-                                 .size();
-                    if (needed.width() <= room.width() && needed.height() <= room.height())
-                        continue;
                 }
+                if (own->Whole())
+                    continue;
                 Cut(grid, text,
-                    QStringLiteral("needs %1 (%2 on one line), has %3")
-                        .arg(Size_Text(needed), QString::number(line1.cx), Size_Text(room)),
-                    QStringLiteral(" column %1 row %2").arg(col).arg(r));
+                    QStringLiteral("shows \"%1\" of %2 line(s) laid out in %3 (%4 a line)")
+                        .arg(Shown_Part(*own))
+                        .arg(own->Lines.size())
+                        .arg(Size_Text(own->Rect.ToQRect().size()))
+                        .arg(own->LineHeight),
+                    part);
             }
     }
 

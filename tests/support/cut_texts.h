@@ -1,9 +1,12 @@
 #pragma once
 
 // The texts of a window that its layout cuts short: each label, check box,
-// radio button, button, group box title, panel caption, tab and grid column
-// header measured with the font its control paints with, against the room it
-// gets: its own text area, every parent's area, and the controls laid over it.
+// radio button, button, group box title, panel caption and tab measured with
+// the font its control paints with, against the room it gets: its own text
+// area, every parent's area, and the controls laid over it. Column headers are
+// judged by what the cell's paint draws (the text routine's own account); the
+// lists of combo boxes by their item views, opened, and a table's pick lists
+// in the cell's combo editor, whose field shows the longest item whole.
 // Only what is shown counts: a control hidden by the edition or a choice is
 // skipped; the pages of a page control count each, as a click brings them up.
 

@@ -51,6 +51,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include <QPointer>
 
@@ -60,6 +61,7 @@ class QPixmap;
 class QPoint;
 
 class TStream;
+struct TDrawnText;
 class TCellGraphic;
 class TControlList;
 class TLoomStringGridCheck;
@@ -2776,6 +2778,10 @@ public:
     // rotated cells give the box of the turned text.
     TSize GetCellTextSize(int ACol, int ARow, bool VS, bool SB);
     TSize MeasureCellText(int RCol, int DCol, bool VS, bool SB, int ARow);
+    // What the paint of a cell (display column DCol) Width by Height pixels
+    // draws of its texts, in the text routine's own account: the lines it
+    // laid out, which it drew and where they show (see TDrawnTextLog).
+    std::vector<TDrawnText> PaintedCellText(int DCol, int ARow, int Width, int Height);
 
 private:
     TPoint FHoverButton{-1, -1};

@@ -1,6 +1,7 @@
 #include "canvas.h"
 
 #include "bitmap.h"
+#include "drawn_text.h"
 #include "font_face.h"
 
 #include <QFontMetrics>
@@ -1009,6 +1010,11 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
                 inside = x + std::min(0, fm.leftBearing(text.front())) >= r.Left &&
                          x + width - std::min(0, fm.rightBearing(text.back())) + 1 <= r.Right;
             }
+            if (TDrawnTextLog *log = TDrawnTextLog::Current()) {
+                TDrawnText &drawn = LogDrawnText(*log, text, r, flags, lineHeight);
+                const int width = needWidth ? w : face.Width(text);
+                drawn.Lines.push_back({text, width, true, QRect(x, y, width, lineHeight)});
+            }
             if (!(flags & DT_NOCLIP) && !inside)
                 FPainter->setClipRect(r.ToQRect(), FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
             TextLine line;
@@ -1207,6 +1213,12 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
     if (!FPainter)
         return result;
 
+    TDrawnText *drawn = nullptr;
+    if (TDrawnTextLog *log = TDrawnTextLog::Current()) {
+        drawn = &LogDrawnText(*log, text, r, flags, lineHeight);
+        for (const TextLine &line : lines)
+            drawn->Lines.push_back({line.Text, needWidths ? line.Width : width(line.Text), false, QRect()});
+    }
     PainterScope scope(FPainter);
     if (!(flags & DT_NOCLIP)) {
         if (FPainter->hasClipping())
@@ -1224,9 +1236,34 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned flags)
             x = r.Left + (r.Width() - line.Width) / 2;
         else if (flags & DT_RIGHT)
             x = r.Right - line.Width;
+        if (drawn) {
+            TDrawnLine &logged = drawn->Lines[size_t(i)];
+            logged.Drawn = true;
+            logged.Box = QRect(x, y, logged.Width, lineHeight);
+        }
         DrawTextLine(line, x, y, lineHeight, flags);
     }
     return result;
+}
+
+// A new entry of the log for a text about to be drawn in r: where its
+// drawing can show (before the text's own clip is set).
+TDrawnText &TCanvas::LogDrawnText(TDrawnTextLog &log, const QString &text, const TRect &r, unsigned flags,
+                                  int lineHeight) const
+{
+    TDrawnText &drawn = log.Add();
+    drawn.Text = text;
+    drawn.Rect = r;
+    drawn.Flags = flags;
+    drawn.LineHeight = lineHeight;
+    const QPaintDevice *device = FPainter->device();
+    QRect shown = FPainter->transform().inverted().mapRect(QRect(0, 0, device->width(), device->height()));
+    if (FPainter->hasClipping())
+        shown &= FPainter->clipBoundingRect().toAlignedRect();
+    if (!(flags & DT_NOCLIP))
+        shown &= r.ToQRect();
+    drawn.Shown = shown;
+    return drawn;
 }
 
 // Draws one line at (x, y) (inside the caller's painter scope).

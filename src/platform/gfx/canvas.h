@@ -52,6 +52,8 @@ struct ShapeMask;
 class QImage;
 class TGraphic;
 class TFontFace;
+class TDrawnTextLog;
+struct TDrawnText;
 
 // DrawText format flags, classic values.
 inline constexpr unsigned DT_TOP = 0x0;
@@ -227,6 +229,8 @@ private:
     void FillMask(const gfx_detail::ShapeMask &mask);
     void FillSolid(const QRect &r, TColor color);
     void DrawTextLine(const TextLine &line, int x, int y, int lineHeight, unsigned flags);
+    TDrawnText &LogDrawnText(TDrawnTextLog &log, const QString &text, const TRect &r, unsigned flags,
+                             int lineHeight) const;
     QRegion DeviceRegion() const;
 
     QPainter *FPainter = nullptr;

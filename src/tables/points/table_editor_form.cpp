@@ -173,6 +173,8 @@ TLoomColumnGrid *TTable_Editor_Form::Create_Grid(TWinControl *parent, const TTab
     grid->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect,
                                   goColSizing, goEditing});
     grid->FixedFont()->SetStyle({fsBold});
+    // A pick list opens as wide as its longest item.
+    grid->Navigation()->SetAutoComboDropSize(true);
     grid->SetColWidths(0, shape.N_Width);
     for (size_t c = 0; c < shape.Columns.size(); ++c) {
         const TColumn_Shape &col = shape.Columns[c];

@@ -10,6 +10,9 @@
 #include "controls/grid/core/grid_text.h"
 #include "controls/html/html_text.h"
 
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/drawn_text.h"
+
 #include <QFontMetricsF>
 #include <QRegularExpression>
 
@@ -152,4 +155,23 @@ TSize TLoomStringGrid::MeasureCellText(int RCol, int DCol, bool VS, bool SB, int
         return TSize(nw, nh);
     }
     return TSize(w, h);
+}
+
+std::vector<TDrawnText> TLoomStringGrid::PaintedCellText(int DCol, int ARow, int Width, int Height)
+{
+    // Past the fixed cells, as a scrolled cell stands (a cell under them is
+    // clipped to what they leave); the account is given from the cell's corner.
+    const int left = DCol >= FixedCols() ? FixedColsWidth() : 0;
+    const int top = ARow >= FixedRows() ? FixedRowsHeight() : 0;
+    TBitmap probe(left + std::max(Width, 1), top + std::max(Height, 1));
+    TDrawnTextLog log;
+    PaintCell(probe.Canvas(), DCol, ARow, TRect(left, top, left + Width, top + Height), TGridDrawState{});
+    std::vector<TDrawnText> texts = log.Texts();
+    for (TDrawnText &t : texts) {
+        t.Rect = TRect(t.Rect.Left - left, t.Rect.Top - top, t.Rect.Right - left, t.Rect.Bottom - top);
+        t.Shown.translate(-left, -top);
+        for (TDrawnLine &line : t.Lines)
+            line.Box.translate(-left, -top);
+    }
+    return texts;
 }
